@@ -23,6 +23,7 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
+#include "ImportTestKit.h"
 #include "TextTestKit.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "context/DgnImportContext.h"
@@ -703,87 +704,55 @@ TEST(DimStylesRun, AWrittenFileBringsItsStylesIntoTheDrawing)
 
 TEST(DimStylesRun, TheRealDrawingsGiveAStyleForEveryDimensionStyleTheyHold)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
-  std::vector<std::string> paths;
-  for (const std::string& p : dgntest::v8TestFiles())
-  {
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    try
-    {
-      dgn->readFile(OdString(p.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
-    OdSmartPtr<OdDgDimStyleTable> table = dgn->getDimStyleTable();
-    if (!table.isNull() && liveRecords(table.get()).size() > 1)
-      paths.push_back(p);
-  }
-  if (paths.empty())
-    GTEST_SKIP() << "no test drawing with named dimension styles";
-  OdDgnImportModulePtr importModule = loadImportModule();
-  ASSERT_FALSE(importModule.isNull());
-  OdDbHostAppServices dbServices;
-  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
-  for (const std::string& path : paths)
-  {
-    SCOPED_TRACE(path);
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    dgn->readFile(OdString(path.c_str()));
-    OdDbDatabasePtr db = dbServices.createDatabase();
-    OdDgnImportPtr run = importModule->create();
-    run->properties()->putAt(OdString("Services"), services.get());
-    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
-    run->properties()->putAt(OdString("Database"), db.get());
-    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
-    ASSERT_EQ(run->import(), 0);
-    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
-    const DgnDimModelUnits units = activeModelUnits(dgn.get());
-    int compared = 0;
-    // The names the drawing has before the step and those the step takes:
-    // a DGN style whose name is among them stays without a record.
-    std::set<std::wstring> taken{L"STANDARD"};
-    for (const OdDgElementId& id : liveRecords(dgn->getDimStyleTable().get()))
-    {
-      OdDgDimStyleTableRecordPtr record = OdDgDimStyleTableRecord::cast(id.openObject().get());
-      ASSERT_FALSE(record.isNull());
-      const OdString name = record->getName();
-      const OdDbObjectId recorded = importer->findElementObject(id);
-      if (!name.isEmpty())
-      {
-        OdString key = repairedSymbolName(name, db.get());
-        key.makeUpper();
-        if (!taken.insert(std::wstring(key.c_str())).second)
+  importtest::importEachRealDrawing(
+      "named dimension styles",
+      [](OdDgDatabase* dgn) {
+        OdSmartPtr<OdDgDimStyleTable> table = dgn->getDimStyleTable();
+        return !table.isNull() && liveRecords(table.get()).size() > 1;
+      },
+      [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter* importer) {
+        const DgnDimModelUnits units = activeModelUnits(dgn.get());
+        int compared = 0;
+        // The names the drawing has before the step and those the step takes:
+        // a DGN style whose name is among them stays without a record.
+        std::set<std::wstring> taken{L"STANDARD"};
+        for (const OdDgElementId& id : liveRecords(dgn->getDimStyleTable().get()))
         {
-          OdDgnImportPathData none;
-          EXPECT_FALSE(importer->getImportedPath(id, none)) << OdAnsiString(name).c_str();
-          continue;
+          OdDgDimStyleTableRecordPtr record = OdDgDimStyleTableRecord::cast(id.openObject().get());
+          ASSERT_FALSE(record.isNull());
+          const OdString name = record->getName();
+          const OdDbObjectId recorded = importer->findElementObject(id);
+          if (!name.isEmpty())
+          {
+            OdString key = repairedSymbolName(name, db.get());
+            key.makeUpper();
+            if (!taken.insert(std::wstring(key.c_str())).second)
+            {
+              OdDgnImportPathData none;
+              EXPECT_FALSE(importer->getImportedPath(id, none)) << OdAnsiString(name).c_str();
+              continue;
+            }
+          }
+          else
+            EXPECT_EQ(recorded, db->getDimStyleStandardId());
+          ASSERT_FALSE(recorded.isNull()) << OdAnsiString(name).c_str();
+          OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(recorded.openObject().get());
+          ASSERT_FALSE(style.isNull());
+          EXPECT_EQ(style->getName(), name.isEmpty() ? OdString(L"Standard") : repairedSymbolName(name, db.get()));
+          // Values read from the DGN record itself.
+          EXPECT_DOUBLE_EQ(style->dimasz(), std::max(record->getTerminatorWidth(), record->getTerminatorHeight()));
+          EXPECT_DOUBLE_EQ(style->dimcen(), record->getCenterMarkSize() * units.factor);
+          EXPECT_DOUBLE_EQ(style->dimexe(), std::fabs(record->getWitnessLineExtension()));
+          EXPECT_EQ(style->dimalt(), record->getExtendedFlag9());
+          EXPECT_TRUE(style->dimsah());
+          // A style in the units of its model measures as the model does.
+          const OdDgDimUnitDefinition own = record->getPrimaryMasterUnit();
+          if (!record->getExtendedFlag7() || own.label == units.master.label)
+            EXPECT_NEAR(style->dimlfac(), 1.0, 1e-9) << OdAnsiString(name).c_str();
+          ++compared;
         }
-      }
-      else
-        EXPECT_EQ(recorded, db->getDimStyleStandardId());
-      ASSERT_FALSE(recorded.isNull()) << OdAnsiString(name).c_str();
-      OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::cast(recorded.openObject().get());
-      ASSERT_FALSE(style.isNull());
-      EXPECT_EQ(style->getName(), name.isEmpty() ? OdString(L"Standard") : repairedSymbolName(name, db.get()));
-      // Values read from the DGN record itself.
-      EXPECT_DOUBLE_EQ(style->dimasz(), std::max(record->getTerminatorWidth(), record->getTerminatorHeight()));
-      EXPECT_DOUBLE_EQ(style->dimcen(), record->getCenterMarkSize() * units.factor);
-      EXPECT_DOUBLE_EQ(style->dimexe(), std::fabs(record->getWitnessLineExtension()));
-      EXPECT_EQ(style->dimalt(), record->getExtendedFlag9());
-      EXPECT_TRUE(style->dimsah());
-      // A style in the units of its model measures as the model does.
-      const OdDgDimUnitDefinition own = record->getPrimaryMasterUnit();
-      if (!record->getExtendedFlag7() || own.label == units.master.label)
-        EXPECT_NEAR(style->dimlfac(), 1.0, 1e-9) << OdAnsiString(name).c_str();
-      ++compared;
-    }
-    EXPECT_GT(compared, 0);
-  }
-  importModule.release();
-  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+        EXPECT_GT(compared, 0);
+      });
 }
 
 namespace

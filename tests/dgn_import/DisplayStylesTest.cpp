@@ -19,6 +19,7 @@
 #include "OdDbHostAppServicesObject.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
+#include "ImportTestKit.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbVisualStyle.h"
 #include "context/DgnImportScopes.h"
@@ -301,65 +302,41 @@ TEST_F(DisplayStyles, TheStepNeedsBothDatabases)
 
 TEST(DisplayStylesRun, TheRealDrawingsGiveAVisualStyleForEveryDisplayStyleTheyHold)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
-  std::vector<std::string> paths;
-  dgntest::forEachV8Database(readServices, [&](OdDgDatabasePtr& dgn, const std::string& path) {
-    OdDgDisplayStyleTablePtr table = dgn->getDisplayStyleTable(kDgOpenForRead);
-    OdDgElementIteratorPtr it = table.isNull() ? OdDgElementIteratorPtr() : table->createIterator();
-    if (!it.isNull() && !it->done())
-      paths.push_back(path);
-  });
-  if (paths.empty())
-    GTEST_SKIP() << "no test drawing with display styles";
-  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
-  OdDgnImportModulePtr importModule =
-      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
-  ASSERT_FALSE(importModule.isNull());
-  OdDbHostAppServices dbServices;
-  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
-  for (const std::string& path : paths)
-  {
-    SCOPED_TRACE(path);
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    dgn->readFile(OdString(path.c_str()));
-    OdDbDatabasePtr db = dbServices.createDatabase();
-    OdDgnImportPtr run = importModule->create();
-    run->properties()->putAt(OdString("Services"), services.get());
-    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
-    run->properties()->putAt(OdString("Database"), db.get());
-    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
-    ASSERT_EQ(run->import(), 0);
-    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
-    OdDbDictionaryPtr styles = OdDbDictionary::cast(db->getVisualStyleDictionaryId(false).openObject().get());
-    ASSERT_FALSE(styles.isNull());
-    // The first style of each name is in the drawing under that name (as
-    // a symbol name) with its mode's faces; a later one of the same name
-    // has no record.
-    std::set<std::wstring> seen;
-    for (OdDgElementIteratorPtr it = dgn->getDisplayStyleTable(kDgOpenForRead)->createIterator(); !it->done();
-         it->step())
-    {
-      OdSmartPtr<OdDgDisplayStyleTableRecord> style =
-          OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
-      ASSERT_FALSE(style.isNull());
-      const OdString key = repairedSymbolName(style->getName(), db.get());
-      const OdDbObjectId made = importer->findElementObject(it->elementId());
-      if (key.isEmpty() || !seen.insert(std::wstring(OdString(key).makeUpper().c_str())).second)
-      {
-        EXPECT_TRUE(made.isNull()) << OdAnsiString(key).c_str();
-        continue;
-      }
-      ASSERT_FALSE(made.isNull()) << OdAnsiString(key).c_str();
-      EXPECT_EQ(styles->getAt(key), made);
-      OdDbVisualStylePtr visual = OdDbVisualStyle::cast(made.openObject().get());
-      ASSERT_FALSE(visual.isNull());
-      EXPECT_EQ(visual->isInternalUseOnly(), style->getHideInPickerFlag());
-      EXPECT_EQ(visual->displayStyle().isDisplaySettingsFlagSet(OdGiDisplayStyle::kMaterials),
-                style->getDisplayMode() == 6);
-    }
-    EXPECT_EQ(styles->numEntries(), seen.size());
-  }
-  importModule.release();
-  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+  importtest::importEachRealDrawing(
+      "display styles",
+      [](OdDgDatabase* dgn) {
+        OdDgDisplayStyleTablePtr table = dgn->getDisplayStyleTable(kDgOpenForRead);
+        OdDgElementIteratorPtr it = table.isNull() ? OdDgElementIteratorPtr() : table->createIterator();
+        return !it.isNull() && !it->done();
+      },
+      [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter* importer) {
+        OdDbDictionaryPtr styles = OdDbDictionary::cast(db->getVisualStyleDictionaryId(false).openObject().get());
+        ASSERT_FALSE(styles.isNull());
+        // The first style of each name is in the drawing under that name (as
+        // a symbol name) with its mode's faces; a later one of the same name
+        // has no record.
+        std::set<std::wstring> seen;
+        for (OdDgElementIteratorPtr it = dgn->getDisplayStyleTable(kDgOpenForRead)->createIterator(); !it->done();
+             it->step())
+        {
+          OdSmartPtr<OdDgDisplayStyleTableRecord> style =
+              OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
+          ASSERT_FALSE(style.isNull());
+          const OdString key = repairedSymbolName(style->getName(), db.get());
+          const OdDbObjectId made = importer->findElementObject(it->elementId());
+          if (key.isEmpty() || !seen.insert(std::wstring(OdString(key).makeUpper().c_str())).second)
+          {
+            EXPECT_TRUE(made.isNull()) << OdAnsiString(key).c_str();
+            continue;
+          }
+          ASSERT_FALSE(made.isNull()) << OdAnsiString(key).c_str();
+          EXPECT_EQ(styles->getAt(key), made);
+          OdDbVisualStylePtr visual = OdDbVisualStyle::cast(made.openObject().get());
+          ASSERT_FALSE(visual.isNull());
+          EXPECT_EQ(visual->isInternalUseOnly(), style->getHideInPickerFlag());
+          EXPECT_EQ(visual->displayStyle().isDisplaySettingsFlagSet(OdGiDisplayStyle::kMaterials),
+                    style->getDisplayMode() == 6);
+        }
+        EXPECT_EQ(styles->numEntries(), seen.size());
+      });
 }

@@ -7,16 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "DgnImport.h"
 #include "OdDbDatabase.h"
 #include "OdDbDgnLineStyles.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbHostAppServicesObject.h"
+#include "OdRxDynamicLinker.h"
+#include "OdVariant.h"
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbObjectId.h"
 #include "OdDbStub.h"
 #include "database/DgDatabase.h"
 #include "database/DgElementId.h"
 #include "database/DgHostAppServices.h"
+#include "importer/DgnImporter.h"
+#include "module/OdDgnImport.h"
 #include "module/DgModule.h"
 
 namespace importtest
@@ -94,4 +102,43 @@ protected:
   OdDbDatabasePtr drawing;
   TD_DGN_IMPORT::DgnImporter importer;
 };
+
+// Each real V8 drawing that `holds` takes, imported by a whole run of the
+// import module into a drawing of its own and handed to `check` with the
+// run's importer. The test skips when no drawing qualifies (the folder of
+// real drawings is absent, or none holds what the test is about).
+template <class Holds, class Check> void importEachRealDrawing(const char* what, Holds holds, Check check)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
+  std::vector<std::string> paths;
+  dgntest::forEachV8Database(readServices, [&](OdDgDatabasePtr& dgn, const std::string& path) {
+    if (holds(dgn.get()))
+      paths.push_back(path);
+  });
+  if (paths.empty())
+    GTEST_SKIP() << "no test drawing with " << what;
+  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
+  TD_DGN_IMPORT::OdDgnImportModulePtr importModule =
+      TD_DGN_IMPORT::OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+  ASSERT_FALSE(importModule.isNull());
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr dgn = readServices->createDatabase();
+    dgn->readFile(OdString(path.c_str()));
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    TD_DGN_IMPORT::OdDgnImportPtr run = importModule->create();
+    run->properties()->putAt(OdString("Services"), services.get());
+    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
+    run->properties()->putAt(OdString("Database"), db.get());
+    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
+    ASSERT_EQ(run->import(), 0);
+    check(dgn, db, static_cast<TD_DGN_IMPORT::DgnImporter*>(run.get()));
+  }
+  importModule.release();
+  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
 } // namespace importtest

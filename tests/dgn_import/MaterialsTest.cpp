@@ -17,6 +17,7 @@
 #include "OdDbMaterial.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
+#include "ImportTestKit.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "context/DgnImportScopes.h"
 #include "database/DgDatabase.h"
@@ -358,59 +359,35 @@ TEST_F(Materials, AMaterialMetOnlyByAnElementIsConvertedOnceAndRecorded)
 
 TEST(MaterialsRun, TheRealDrawingsGiveADrawingMaterialForEveryMaterialTheyHold)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
-  std::vector<std::string> paths;
-  dgntest::forEachV8Database(readServices, [&](OdDgDatabasePtr& dgn, const std::string& path) {
-    OdSmartPtr<OdDgMaterialTable> table = dgn->getMaterialTable(kDgOpenForRead);
-    if (!table.isNull() && !liveRecords(table.get()).empty())
-      paths.push_back(path);
-  });
-  if (paths.empty())
-    GTEST_SKIP() << "no test drawing with materials";
-  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
-  OdDgnImportModulePtr importModule =
-      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
-  ASSERT_FALSE(importModule.isNull());
-  OdDbHostAppServices dbServices;
-  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
-  for (const std::string& path : paths)
-  {
-    SCOPED_TRACE(path);
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    dgn->readFile(OdString(path.c_str()));
-    OdDbDatabasePtr db = dbServices.createDatabase();
-    OdDgnImportPtr run = importModule->create();
-    run->properties()->putAt(OdString("Services"), services.get());
-    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
-    run->properties()->putAt(OdString("Database"), db.get());
-    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
-    ASSERT_EQ(run->import(), 0);
-    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
-    OdDbDictionaryPtr materials = OdDbDictionary::cast(db->getMaterialDictionaryId(false).openObject().get());
-    ASSERT_FALSE(materials.isNull());
-    unsigned records = 0;
-    for (const OdDgElementId& id : liveRecords(dgn->getMaterialTable(kDgOpenForRead).get()))
-    {
-      OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(id.openObject().get());
-      ASSERT_FALSE(record.isNull());
-      ++records;
-      const OdDbObjectId made = importer->findElementObject(id);
-      OdDbMaterialPtr material = OdDbMaterial::cast(made.openObject().get());
-      ASSERT_FALSE(material.isNull()) << OdAnsiString(record->getName()).c_str();
-      EXPECT_EQ(materials->getAt(material->name()), made);
-      // Its own name repaired, or that name numbered when taken.
-      const OdString base =
-          record->getName().isEmpty() ? OdString(L"DgnMaterial") : repairedSymbolName(record->getName(), db.get());
-      const OdString name = material->name();
-      EXPECT_TRUE(name == base || name.left(base.getLength() + 1) == base + OdString(L"_"))
-          << OdAnsiString(name).c_str();
-    }
-    // Materials met by elements (palette ones) may come on top.
-    EXPECT_GE(materials->numEntries(), records);
-  }
-  importModule.release();
-  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+  importtest::importEachRealDrawing(
+      "materials",
+      [](OdDgDatabase* dgn) {
+        OdSmartPtr<OdDgMaterialTable> table = dgn->getMaterialTable(kDgOpenForRead);
+        return !table.isNull() && !liveRecords(table.get()).empty();
+      },
+      [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter* importer) {
+        OdDbDictionaryPtr materials = OdDbDictionary::cast(db->getMaterialDictionaryId(false).openObject().get());
+        ASSERT_FALSE(materials.isNull());
+        unsigned records = 0;
+        for (const OdDgElementId& id : liveRecords(dgn->getMaterialTable(kDgOpenForRead).get()))
+        {
+          OdSmartPtr<OdDgMaterialTableRecord> record = OdDgMaterialTableRecord::cast(id.openObject().get());
+          ASSERT_FALSE(record.isNull());
+          ++records;
+          const OdDbObjectId made = importer->findElementObject(id);
+          OdDbMaterialPtr material = OdDbMaterial::cast(made.openObject().get());
+          ASSERT_FALSE(material.isNull()) << OdAnsiString(record->getName()).c_str();
+          EXPECT_EQ(materials->getAt(material->name()), made);
+          // Its own name repaired, or that name numbered when taken.
+          const OdString base =
+              record->getName().isEmpty() ? OdString(L"DgnMaterial") : repairedSymbolName(record->getName(), db.get());
+          const OdString name = material->name();
+          EXPECT_TRUE(name == base || name.left(base.getLength() + 1) == base + OdString(L"_"))
+              << OdAnsiString(name).c_str();
+        }
+        // Materials met by elements (palette ones) may come on top.
+        EXPECT_GE(materials->numEntries(), records);
+      });
 }
 
 TEST_F(Materials, MaterialsNoEntityUsesAreErasedWhenUnusedResourcesGo)

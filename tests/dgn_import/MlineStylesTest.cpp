@@ -572,67 +572,32 @@ TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
 
 TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
 {
-  OdDgModuleScope module;
-  std::vector<std::string> paths;
-  OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
-  for (const std::string& p : dgntest::v8TestFiles())
-  {
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    try
-    {
-      dgn->readFile(OdString(p.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;
-    }
-    OdDgMultilineStyleTablePtr table = dgn->getMultilineStyleTable();
-    if (!table.isNull() && !liveRecords(table.get()).empty())
-      paths.push_back(p);
-  }
-  if (paths.empty())
-    GTEST_SKIP() << "no test drawing with multiline styles";
-  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
-  OdDgnImportModulePtr importModule =
-      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
-  ASSERT_FALSE(importModule.isNull());
-  OdDbHostAppServices dbServices;
-  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
-  for (const std::string& path : paths)
-  {
-    SCOPED_TRACE(path);
-    OdDgDatabasePtr dgn = readServices->createDatabase();
-    dgn->readFile(OdString(path.c_str()));
-    OdDbDatabasePtr db = dbServices.createDatabase();
-    OdDgnImportPtr run = importModule->create();
-    run->properties()->putAt(OdString("Services"), services.get());
-    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
-    run->properties()->putAt(OdString("Database"), db.get());
-    run->properties()->putAt(OdString("DgnPath"), OdRxVariant::createObject(OdVariant(OdString(path.c_str()))).get());
-    ASSERT_EQ(run->import(), 0);
-    DgnImporter* importer = static_cast<DgnImporter*>(run.get());
-
-    const double factor = runUnitFactor(dgn.get());
-    DgnImportContextScope scope(importer, false);
-    setColorIndexMapFromDatabase(dgn.get());
-    // The styles are in the drawing under the records' names, each with
-    // the record's lines, and the importer's records lead to them.
-    OdDbDictionaryPtr styles = styleDictionary(db.get());
-    int compared = 0;
-    for (const OdDgElementId& id : liveRecords(dgn->getMultilineStyleTable().get()))
-    {
-      OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(id.openObject().get());
-      if (record.isNull())
-        continue;
-      const OdString name = record->getName().isEmpty() ? OdString(L"Default") : record->getName();
-      OdDbMlineStylePtr style = openStyle(styles->getAt(repairedSymbolName(name, db.get()).left(32)));
-      ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
-      EXPECT_EQ(importer->findElementObject(id), style->objectId());
-      expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
-      ++compared;
-    }
-    EXPECT_GT(compared, 0);
-  }
-  importModule.release();
-  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+  importtest::importEachRealDrawing(
+      "multiline styles",
+      [](OdDgDatabase* dgn) {
+        OdDgMultilineStyleTablePtr table = dgn->getMultilineStyleTable();
+        return !table.isNull() && !liveRecords(table.get()).empty();
+      },
+      [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter* importer) {
+        const double factor = runUnitFactor(dgn.get());
+        DgnImportContextScope scope(importer, false);
+        setColorIndexMapFromDatabase(dgn.get());
+        // The styles are in the drawing under the records' names, each with
+        // the record's lines, and the importer's records lead to them.
+        OdDbDictionaryPtr styles = styleDictionary(db.get());
+        int compared = 0;
+        for (const OdDgElementId& id : liveRecords(dgn->getMultilineStyleTable().get()))
+        {
+          OdDgMultilineStyleTableRecordPtr record = OdDgMultilineStyleTableRecord::cast(id.openObject().get());
+          if (record.isNull())
+            continue;
+          const OdString name = record->getName().isEmpty() ? OdString(L"Default") : record->getName();
+          OdDbMlineStylePtr style = openStyle(styles->getAt(repairedSymbolName(name, db.get()).left(32)));
+          ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
+          EXPECT_EQ(importer->findElementObject(id), style->objectId());
+          expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
+          ++compared;
+        }
+        EXPECT_GT(compared, 0);
+      });
 }
