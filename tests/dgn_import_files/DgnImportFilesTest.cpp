@@ -35,11 +35,15 @@
 #include "module/DgModule.h"
 #include "references/DgReferenceAttachment.h"
 #include "text/DgTextElements.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
 
 // DGN element types as the records store them.
@@ -223,32 +227,11 @@ struct Written
   }
 };
 
-int runTool(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 bool readWritten(const std::string& dxf, Written& out, std::string& why)
 {
   std::string text;
-  const int status = runTool("/usr/bin/python3 " + quoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_summary.py") +
-                                 " " + quoted(dxf) + " 2>&1",
+  const int status = runTool("/usr/bin/python3 " + shellQuoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_summary.py") +
+                                 " " + shellQuoted(dxf) + " 2>&1",
                              text);
   if (status != 0)
   {
@@ -434,7 +417,7 @@ protected:
   }
   int convert(const std::string& input, const fs::path& output, const char* format, std::string& log)
   {
-    return runTool(quoted(kProgram) + " " + quoted(input) + " " + quoted(output.string()) + " -F=" + format +
+    return runTool(shellQuoted(kProgram) + " " + shellQuoted(input) + " " + shellQuoted(output.string()) + " -F=" + format +
                        " -QUIET 2>&1",
                    log);
   }
@@ -560,7 +543,7 @@ TEST_P(DgnImportSweep, EveryDrawingConvertsOrIsRefused)
     const fs::path dxf = dir / "plan.dxf";
     std::string log;
     const int status =
-        runTool(quoted(kProgram) + " " + quoted(file) + " " + quoted(dxf.string()) + " -F=DXF -TREATAS=DGN -QUIET 2>&1",
+        runTool(shellQuoted(kProgram) + " " + shellQuoted(file) + " " + shellQuoted(dxf.string()) + " -F=DXF -TREATAS=DGN -QUIET 2>&1",
                 log);
     if (isProtected)
     {

@@ -23,33 +23,16 @@
 #include "elements/DgOwnRecordElements.h"
 #include "module/DgModule.h"
 #include "storage/DgElementIterator.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
-
-std::string quoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-int runTool(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Resources
 {
@@ -61,8 +44,8 @@ struct Resources
 bool readResources(const fs::path& dxf, Resources& out, std::string& why)
 {
   std::string text;
-  if (runTool("/usr/bin/python3 " + quoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_resources.py") + " " +
-                  quoted(dxf.string()) + " 2>&1",
+  if (runTool("/usr/bin/python3 " + shellQuoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_resources.py") + " " +
+                  shellQuoted(dxf.string()) + " 2>&1",
               text) != 0)
   {
     why = text;
@@ -143,7 +126,7 @@ protected:
   }
   int convert(const fs::path& from, const fs::path& to, const char* format, std::string& log)
   {
-    return runTool(quoted(kProgram) + " " + quoted(from.string()) + " " + quoted(to.string()) + " -F=" + format +
+    return runTool(shellQuoted(kProgram) + " " + shellQuoted(from.string()) + " " + shellQuoted(to.string()) + " -F=" + format +
                        " -QUIET 2>&1",
                    log);
   }

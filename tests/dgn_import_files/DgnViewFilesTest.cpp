@@ -22,33 +22,16 @@
 #include "elements/DgElement.h"
 #include "models/DgViewClasses.h"
 #include "module/DgModule.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kConverter = VT_BINARY_DIR "/vt2020";
-
-int runCommand(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quote(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // The view the converter's run opens the drawing on: in the model's view
 // group (the active one when it shows the model, else the first that
@@ -123,19 +106,19 @@ TEST(DgnViewFiles, DrawingsOpenOnTheirViewAndCameraViewsStillDraw)
       continue;
     const fs::path dxf = dir / "plan.dxf";
     std::string log;
-    ASSERT_EQ(runCommand(quote(kConverter) + " " + quote(file) + " " + quote(dxf.string()) +
+    ASSERT_EQ(runTool(shellQuoted(kConverter) + " " + shellQuoted(file) + " " + shellQuoted(dxf.string()) +
                              " -F=DXF -TREATAS=DGN -QUIET 2>&1",
                          log),
               0)
         << log;
     std::string active;
-    ASSERT_EQ(runCommand("/usr/bin/python3 -c " +
-                             quote("import sys, ezdxf\n"
+    ASSERT_EQ(runTool("/usr/bin/python3 -c " +
+                             shellQuoted("import sys, ezdxf\n"
                                    "d = ezdxf.readfile(sys.argv[1])\n"
                                    "v = d.viewports.get('*Active')[0]\n"
                                    "x, y, z = v.dxf.direction\n"
                                    "print(x, y, z, v.dxf.view_mode)\n") +
-                             " " + quote(dxf.string()) + " 2>&1",
+                             " " + shellQuoted(dxf.string()) + " 2>&1",
                          active),
               0)
         << active;
@@ -155,7 +138,7 @@ TEST(DgnViewFiles, DrawingsOpenOnTheirViewAndCameraViewsStillDraw)
       continue;
     ++cameras;
     const fs::path svg = dir / "plan.svg";
-    EXPECT_EQ(runCommand(quote(kConverter) + " " + quote(file) + " " + quote(svg.string()) + " -F=SVG 2>&1", log), 0)
+    EXPECT_EQ(runTool(shellQuoted(kConverter) + " " + shellQuoted(file) + " " + shellQuoted(svg.string()) + " -F=SVG 2>&1", log), 0)
         << log;
     EXPECT_EQ(log.find("Empty View"), std::string::npos) << log;
     fs::remove(svg);

@@ -22,31 +22,14 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-int run(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using filestest::runTool;
+using filestest::shellQuoted;
 
 std::string upper(std::string s)
 {
@@ -81,7 +64,7 @@ bool listStyles(const std::string& dxf, std::map<std::string, Read>& out, std::s
     std::fclose(f);
   }
   std::string text;
-  const int status = run("/usr/bin/python3 " + quoted(script) + " " + quoted(dxf) + " 2>&1", text);
+  const int status = runTool("/usr/bin/python3 " + shellQuoted(script) + " " + shellQuoted(dxf) + " 2>&1", text);
   fs::remove(script);
   if (status != 0)
   {
@@ -151,7 +134,7 @@ TEST(DimStylesFiles, EveryNamedDimensionStyleReachesTheDxfCopyWithItsArrows)
     ++files;
     const std::string dxf = (out / (std::to_string(files) + ".dxf")).string();
     std::string log;
-    ASSERT_EQ(run(quoted(VT_BINARY_DIR "/vt2020") + " " + quoted(path) + " " + quoted(dxf) +
+    ASSERT_EQ(runTool(shellQuoted(VT_BINARY_DIR "/vt2020") + " " + shellQuoted(path) + " " + shellQuoted(dxf) +
                       " -F=DXF -TREATAS=DGN -QUIET 2>&1",
                   log),
               0)

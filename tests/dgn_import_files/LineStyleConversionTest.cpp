@@ -25,33 +25,16 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "module/DgModule.h"
 #include "rsc/DgLineStyleResources.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
-
-int runCommand(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quote(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string upper(const std::string& s)
 {
@@ -127,14 +110,14 @@ TEST(DgnLineStyleConversion, EveryLineStyleOfTheDrawingsReachesTheDxfCopyWithIts
     SCOPED_TRACE(file);
     const fs::path dxf = dir / "plan.dxf";
     std::string log;
-    ASSERT_EQ(runCommand(quote(kProgram) + " " + quote(file) + " " + quote(dxf.string()) +
+    ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(file) + " " + shellQuoted(dxf.string()) +
                              " -F=DXF -TREATAS=DGN -QUIET 2>&1",
                          log),
               0)
         << log;
     std::string text;
-    ASSERT_EQ(runCommand("/usr/bin/python3 " + quote(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_linestyles.py") +
-                             " " + quote(dxf.string()) + " 2>&1",
+    ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(VT_SOURCE_DIR "/tests/dgn_import_files/dgn_dxf_linestyles.py") +
+                             " " + shellQuoted(dxf.string()) + " 2>&1",
                          text),
               0)
         << text;
@@ -159,13 +142,13 @@ TEST(DgnLineStyleConversion, EveryLineStyleOfTheDrawingsReachesTheDxfCopyWithIts
     // The DWG copy keeps them: read again by a run that knows no DGN line
     // styles, they come back as proxies under the same keys.
     const fs::path svg = dir / "plan.svg", dwg = dir / "plan.svgpostbind.dwg", again = dir / "again.dxf";
-    ASSERT_EQ(runCommand(quote(kProgram) + " " + quote(file) + " " + quote(svg.string()) +
+    ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(file) + " " + shellQuoted(svg.string()) +
                              " -F=DRAWSVG -TREATAS=DGN -SAVEDWG -QUIET 2>&1",
                          log),
               0)
         << log;
     ASSERT_TRUE(fs::exists(dwg));
-    ASSERT_EQ(runCommand(quote(kProgram) + " " + quote(dwg.string()) + " " + quote(again.string()) +
+    ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(dwg.string()) + " " + shellQuoted(again.string()) +
                              " -F=DXF -QUIET 2>&1",
                          log),
               0)

@@ -13,34 +13,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
 const std::string kDrawing = std::string(VT_TESTDATA) + "/dgn/v8/mspython/FindMultiLinesByScanCriteria.dgn";
-
-int run(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // One line per MLINE: its style's name as the copy's MLINESTYLE objects
 // know it (by handle), the style's line count and whether every vertex
@@ -80,7 +63,7 @@ protected:
   }
   int convert(const fs::path& output, const char* format, std::string& log)
   {
-    return run(quoted(kProgram) + " " + quoted(kDrawing) + " " + quoted(output.string()) + " -F=" + format +
+    return runTool(shellQuoted(kProgram) + " " + shellQuoted(kDrawing) + " " + shellQuoted(output.string()) + " -F=" + format +
                    " -QUIET 2>&1",
                log);
   }
@@ -90,7 +73,7 @@ protected:
     const fs::path script = out / "summary.py";
     std::ofstream(script) << kSummary;
     std::string summary;
-    EXPECT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", summary), 0)
+    EXPECT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", summary), 0)
         << summary;
     return summary;
   }
@@ -179,8 +162,8 @@ doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name'
 doc.saveas(sys.argv[1])
 )";
   std::string log;
-  ASSERT_EQ(run("/usr/bin/python3 " + quoted(script.string()) + " " + quoted(dxf.string()) + " 2>&1", log), 0) << log;
-  ASSERT_EQ(run(quoted(kProgram) + " " + quoted(dxf.string()) + " " + quoted(svg.string()) + " -F=SVG -QUIET 2>&1",
+  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", log), 0) << log;
+  ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(dxf.string()) + " " + shellQuoted(svg.string()) + " -F=SVG -QUIET 2>&1",
                 log),
             0)
       << log;

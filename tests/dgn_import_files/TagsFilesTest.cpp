@@ -31,11 +31,15 @@
 #include "module/DgModule.h"
 #include "storage/DgElementIterator.h"
 #include "tags/DgTagElements.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
 const int kCellType = 2;
 
@@ -114,27 +118,6 @@ TagFigures readFigures(const std::string& path)
       ++f.texts[value];
   }
   return f;
-}
-
-int runTool(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shellQuoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 struct Written
