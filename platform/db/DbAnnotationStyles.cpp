@@ -233,6 +233,16 @@ OdDbObjectId OdDbDatabase::getMLeaderStyleDictionaryId(bool createIfNotFound)
   return namedDictionary(this, L"ACAD_MLEADERSTYLE", createIfNotFound);
 }
 
+OdDbObjectId OdDbDatabase::getMaterialDictionaryId(bool createIfNotFound)
+{
+  return namedDictionary(this, L"ACAD_MATERIAL", createIfNotFound);
+}
+
+OdDbObjectId OdDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound)
+{
+  return namedDictionary(this, L"ACAD_VISUALSTYLE", createIfNotFound);
+}
+
 // ---------------------------------------------------------------------------
 // Multiline styles
 

@@ -397,32 +397,7 @@ void writeVisualStyle(OdDbDxfGroups& groups, const VisualStyleData& d)
   body.appendAll(d.others);
   replaceSection(groups, kVisualStyleSection, body);
 }
-
-OdDbObjectId namedDictionary(OdDbDatabase* pDb, const wchar_t* name, bool create)
-{
-  OdDbDictionaryPtr pNod = OdDbDictionary::cast(pDb->getNamedObjectsDictionaryId().openObject().get());
-  if (pNod.isNull())
-    return OdDbObjectId();
-  const OdDbObjectId id = pNod->getAt(name);
-  if (!id.isNull() && !OdDbDictionary::cast(id.openObject().get()).isNull())
-    return id;
-  if (!create)
-    return OdDbObjectId();
-  pNod->upgradeOpen();
-  OdDbDictionaryPtr pDict = OdDbDictionary::createObject();
-  return pNod->setAt(name, pDict);
-}
 } // namespace
-
-OdDbObjectId OdDbDatabase::getMaterialDictionaryId(bool createIfNotFound)
-{
-  return namedDictionary(this, L"ACAD_MATERIAL", createIfNotFound);
-}
-
-OdDbObjectId OdDbDatabase::getVisualStyleDictionaryId(bool createIfNotFound)
-{
-  return namedDictionary(this, L"ACAD_VISUALSTYLE", createIfNotFound);
-}
 
 // ---------------------------------------------------------------------------
 // OdDbMaterial
