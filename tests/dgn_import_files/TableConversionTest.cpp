@@ -1,0 +1,129 @@
+// The converter on a drawing holding one text table: the DXF copy holds it
+// as one table entity with its rows, columns and cell texts, and the SVG
+// view shows the texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kConverter = VT_BINARY_DIR "/vt2020";
+
+std::string quote(const std::string& s)
+{
+  std::string q = "'";
+  for (char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int run(const std::string& input, const fs::path& output, const char* format)
+{
+  const std::string cmd = quote(kConverter) + " " + quote(input) + " " + quote(output.string()) + " -F=" + format +
+                          " -QUIET >/dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
+
+struct Group
+{
+  int code;
+  std::string value;
+};
+
+std::vector<Group> readGroups(const fs::path& path)
+{
+  std::vector<Group> groups;
+  std::ifstream in(path);
+  std::string code, value;
+  while (std::getline(in, code) && std::getline(in, value))
+  {
+    if (!value.empty() && value.back() == '\r')
+      value.pop_back();
+    groups.push_back({std::stoi(code), value});
+  }
+  return groups;
+}
+
+class TableConversion : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    input = std::string(VT_TESTDATA) + "/dgn/v8/mspython/ReadTableDetails_Test.dgn";
+    if (!fs::is_regular_file(input))
+      GTEST_SKIP() << "no test drawing " << input;
+    dir = fs::path(VT_BINARY_DIR) / "table_conversion";
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string input;
+  fs::path dir;
+};
+
+TEST_F(TableConversion, TheDxfCopyHoldsTheTableWithItsGridAndTexts)
+{
+  const fs::path dxf = dir / "table.dxf";
+  ASSERT_EQ(run(input, dxf, "DXF"), 0);
+  const std::vector<Group> groups = readGroups(dxf);
+  int tables = 0;
+  long rows = -1, columns = -1;
+  std::vector<std::string> texts;
+  bool inTable = false, inBody = false;
+  for (const Group& g : groups)
+  {
+    if (g.code == 0)
+    {
+      inTable = g.value == "ACAD_TABLE";
+      inBody = false;
+      tables += inTable;
+      continue;
+    }
+    if (!inTable)
+      continue;
+    if (g.code == 100)
+      inBody = g.value == "AcDbTable";
+    else if (inBody && g.code == 91 && rows < 0)
+      rows = std::stol(g.value);
+    else if (inBody && g.code == 92 && columns < 0)
+      columns = std::stol(g.value);
+    else if (inBody && g.code == 1)
+      texts.push_back(g.value);
+  }
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(rows, 11);
+  EXPECT_EQ(columns, 2);
+  ASSERT_EQ(texts.size(), 22u);
+  EXPECT_EQ(texts[0], "Level Name");
+  EXPECT_EQ(texts[1], "Element Count");
+  for (int level = 1; level <= 10; ++level)
+  {
+    EXPECT_EQ(texts[2 * level], "Level " + std::to_string(level));
+    EXPECT_EQ(texts[2 * level + 1], std::to_string(10 * level));
+  }
+}
+
+TEST_F(TableConversion, TheSvgViewShowsTheCellTexts)
+{
+  const fs::path svg = dir / "table.svg";
+  ASSERT_EQ(run(input, svg, "SVG"), 0);
+  std::ifstream in(svg);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  for (const char* cell : {"Level Name", "Element Count", "Level 10", ">100<"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell;
+}
+} // namespace
