@@ -744,6 +744,8 @@ void OdDbTable::recomputeTableBlock()
       const OdDbObjectId style = !cell.textStyle.isNull() ? cell.textStyle : t.styles[0];
       if (!style.isNull())
         text->setTextStyle(style);
+      // Texts take the table's colour unless their contents say otherwise.
+      text->setColor(OdCmEntityColor(OdCmEntityColor::kByBlock));
       text->setNormal(normal);
       text->setLocation(OdGePoint3d::kOrigin + xAxis * x - yAxis * y);
       text->setDirection(OdGeVector3d(xAxis).rotateBy(cell.rotation, normal));

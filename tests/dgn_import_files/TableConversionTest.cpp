@@ -73,46 +73,93 @@ protected:
   fs::path dir;
 };
 
-TEST_F(TableConversion, TheDxfCopyHoldsTheTableWithItsGridAndTexts)
+// The table of a DXF copy: its count, grid and cell texts.
+struct TableSeen
 {
-  const fs::path dxf = dir / "table.dxf";
-  ASSERT_EQ(run(input, dxf, "DXF"), 0);
-  const std::vector<Group> groups = readGroups(dxf);
   int tables = 0;
   long rows = -1, columns = -1;
   std::vector<std::string> texts;
+};
+
+TableSeen tableOf(const fs::path& dxf)
+{
+  TableSeen seen;
   bool inTable = false, inBody = false;
-  for (const Group& g : groups)
+  for (const Group& g : readGroups(dxf))
   {
     if (g.code == 0)
     {
       inTable = g.value == "ACAD_TABLE";
       inBody = false;
-      tables += inTable;
+      seen.tables += inTable;
       continue;
     }
     if (!inTable)
       continue;
     if (g.code == 100)
       inBody = g.value == "AcDbTable";
-    else if (inBody && g.code == 91 && rows < 0)
-      rows = std::stol(g.value);
-    else if (inBody && g.code == 92 && columns < 0)
-      columns = std::stol(g.value);
+    else if (inBody && g.code == 91 && seen.rows < 0)
+      seen.rows = std::stol(g.value);
+    else if (inBody && g.code == 92 && seen.columns < 0)
+      seen.columns = std::stol(g.value);
     else if (inBody && g.code == 1)
-      texts.push_back(g.value);
+      seen.texts.push_back(g.value);
   }
-  EXPECT_EQ(tables, 1);
-  EXPECT_EQ(rows, 11);
-  EXPECT_EQ(columns, 2);
-  ASSERT_EQ(texts.size(), 22u);
-  EXPECT_EQ(texts[0], "Level Name");
-  EXPECT_EQ(texts[1], "Element Count");
+  return seen;
+}
+
+TEST_F(TableConversion, TheDxfCopyHoldsTheTableWithItsGridAndTexts)
+{
+  const fs::path dxf = dir / "table.dxf";
+  ASSERT_EQ(run(input, dxf, "DXF"), 0);
+  const TableSeen seen = tableOf(dxf);
+  EXPECT_EQ(seen.tables, 1);
+  EXPECT_EQ(seen.rows, 11);
+  EXPECT_EQ(seen.columns, 2);
+  ASSERT_EQ(seen.texts.size(), 22u);
+  EXPECT_EQ(seen.texts[0], "Level Name");
+  EXPECT_EQ(seen.texts[1], "Element Count");
   for (int level = 1; level <= 10; ++level)
   {
-    EXPECT_EQ(texts[2 * level], "Level " + std::to_string(level));
-    EXPECT_EQ(texts[2 * level + 1], std::to_string(10 * level));
+    EXPECT_EQ(seen.texts[2 * level], "Level " + std::to_string(level));
+    EXPECT_EQ(seen.texts[2 * level + 1], std::to_string(10 * level));
   }
+}
+
+TEST_F(TableConversion, ADwgCopyKeepsTheTable)
+{
+  const fs::path dwg = dir / "table.dwg", dxf = dir / "back.dxf";
+  ASSERT_EQ(run(input, dwg, "DWG"), 0);
+  ASSERT_EQ(run(dwg.string(), dxf, "DXF"), 0);
+  const TableSeen seen = tableOf(dxf);
+  EXPECT_EQ(seen.tables, 1);
+  EXPECT_EQ(seen.rows, 11);
+  EXPECT_EQ(seen.columns, 2);
+  ASSERT_EQ(seen.texts.size(), 22u);
+  EXPECT_EQ(seen.texts[21], "100");
+}
+
+// An outside reader takes the table and finds its block's texts.
+TEST_F(TableConversion, AnOutsideReaderReadsTheTable)
+{
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no ezdxf";
+  const fs::path dxf = dir / "table.dxf";
+  ASSERT_EQ(run(input, dxf, "DXF"), 0);
+  const std::string script =
+      "import ezdxf,sys\n"
+      "d=ezdxf.readfile(sys.argv[1])\n"
+      "t=d.modelspace().query('ACAD_TABLE')\n"
+      "assert len(t)==1, len(t)\n"
+      "tags=t[0].xtags.get_subclass('AcDbTable')\n"
+      "assert tags.get_first_value(91)==11 and tags.get_first_value(92)==2\n"
+      "b=d.blocks[t[0].xtags.get_subclass('AcDbBlockReference').get_first_value(2)]\n"
+      "texts=sorted(e.plain_text() for e in b if e.dxftype()=='MTEXT')\n"
+      "assert 'Level 10' in texts and 'Element Count' in texts and len(texts)==22, texts\n"
+      "assert not d.audit().has_errors\n";
+  const fs::path py = dir / "check.py";
+  std::ofstream(py) << script;
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + quote(py.string()) + " " + quote(dxf.string())).c_str()), 0);
 }
 
 TEST_F(TableConversion, TheSvgViewShowsTheCellTexts)
