@@ -204,20 +204,35 @@ bool prepareTableCellText(OdDgTextNode3d* node)
 
 OdString getTableCellText(OdDbDatabase* db, OdDgTextNode3d* node)
 {
-  if (!db || !node || node->getTexts().empty())
+  if (!db || !node)
+    return OdString();
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = node->getTexts();
+  if (texts.empty())
     return OdString();
   TextFormatState state;
   getMTextStyleForTextNode(node, db, state, false, cellTextHeight(*node));
-  try
+  // A cell's node is read through its texts, not through ids: a node the
+  // cell holds outside the file's element list hands out none.
+  OdString contents = formatTextNodeTabStops(node) + getTextWhiteSpaceText(node);
+  for (const OdSmartPtr<OdDgTextElement>& text : texts)
   {
-    return getTextNodeMTextContents(node, state);
+    if (text.isNull())
+      continue;
+    contents += formatTextFragment(text.get(), state);
+    contents += getTextWhiteSpaceText(text.get());
   }
-  catch (const OdError&)
-  {
-    // A child that is no text of the node's dimension: the plain content
-    // takes over.
+  // Codes alone (tab stops, a font) show nothing: the plain content takes
+  // over.
+  bool shows = false;
+  for (const OdSmartPtr<OdDgTextElement>& text : texts)
+    shows = shows || (!text.isNull() && !text->getText().isEmpty());
+  if (!shows)
     return OdString();
-  }
+  // The paragraph end after the last text would add an empty line to the
+  // cell.
+  while (contents.getLength() >= 2 && contents.right(2) == OdString(L"\\P"))
+    contents = contents.left(contents.getLength() - 2);
+  return contents;
 }
 
 void importTableCellContent(OdDbTable* table, const OdDgTableElement* element, OdUInt32 column, OdUInt32 row)

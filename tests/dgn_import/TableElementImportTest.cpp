@@ -22,6 +22,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
+#include "text/DgTextElements.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "texttables/DgnTableElementImport.h"
@@ -31,6 +32,33 @@ using namespace TD_DGN_IMPORT;
 namespace
 {
 const double kPi = 3.14159265358979323846;
+
+// The characters multi-line text contents show: codes ("\\C7;", "\\P",
+// braces) left out.
+std::wstring plainOf(const std::wstring& s)
+{
+  std::wstring out;
+  for (std::size_t i = 0; i < s.size(); ++i)
+  {
+    if (s[i] == L'{' || s[i] == L'}')
+      continue;
+    if (s[i] != L'\\' || i + 1 >= s.size())
+    {
+      out += s[i];
+      continue;
+    }
+    const wchar_t c = s[++i];
+    if (c == L'\\' || c == L'{' || c == L'}')
+      out += c;
+    else if (c == L'P')
+      out += L'\n';
+    else if (std::wstring(L"CcFfHhWwQqTtAap").find(c) != std::wstring::npos)
+      while (i < s.size() && s[i] != L';')
+        ++i;
+  }
+  return out;
+}
+
 
 TEST(TableCellServices, AlignmentCodesCountDownEachColumn)
 {
@@ -264,6 +292,66 @@ TEST_F(TableImport, HiddenEdgesStayHiddenAndOwnColoursWin)
   EXPECT_EQ(made[0]->gridColor(0, 1, OdDbTable::kBottomMask), byCell);
 }
 
+// A cell's text node: one text, outside any database.
+OdSmartPtr<OdDgTextNode3d> cellNode(const wchar_t* chars, double height)
+{
+  OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
+  text->setOpenMode(kDgForWrite);
+  text->setText(chars);
+  text->setTextHeight(height);
+  text->setTextWidth(height);
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  node->setOpenMode(kDgForWrite);
+  node->setTextHeight(height);
+  node->setTextWidth(height);
+  node->add(text.get());
+  return node;
+}
+
+TEST_F(TableImport, CellTextsKeepTheirHeightAlignmentAndTurn)
+{
+  OdDgTableElementPtr t = grid(2, 2);
+  struct Case
+  {
+    OdUInt32 row, column;
+    const wchar_t* chars;
+    OdUInt32 alignment, orientation;
+    OdDbTable::CellAlignment wantAlignment;
+    double wantRotation;
+  };
+  const Case cases[] = {{0, 0, L"plain", 0, 0, OdDbTable::kTopLeft, 0.0},
+                        {0, 1, L"turned", 4, 1, OdDbTable::kMiddleCenter, 1.5 * kPi},
+                        {1, 0, L"back", 8, 2, OdDbTable::kBottomRight, 0.5 * kPi},
+                        // Vertical text without a drawing style for the table's
+                        // style: no copy is made, the cell keeps the table's.
+                        {1, 1, L"down", 2, 3, OdDbTable::kBottomLeft, 0.0}};
+  for (const Case& c : cases)
+  {
+    t->getCell(c.row, c.column)->setTextNode(cellNode(c.chars, 0.75));
+    t->getCell(c.row, c.column)->setAlignment(c.alignment);
+    t->getCell(c.row, c.column)->setOrientation(c.orientation);
+  }
+  OdDbBlockTableRecordPtr block = newBlock();
+  tableElementImporter()->convertElement(t.get(), block.get());
+  const std::vector<OdDbTablePtr> made = tablesIn(block.get());
+  ASSERT_EQ(made.size(), 1u);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(OdString(c.chars).toUtf8());
+    EXPECT_EQ(plainOf(made[0]->textString(c.row, c.column).c_str()), c.chars);
+    EXPECT_DOUBLE_EQ(made[0]->textHeight(c.row, c.column), 0.75);
+    EXPECT_EQ(made[0]->alignment(c.row, c.column), c.wantAlignment);
+    EXPECT_NEAR(made[0]->textRotation(c.row, c.column), c.wantRotation, 1e-12);
+    EXPECT_TRUE(made[0]->textStyle(c.row, c.column).isNull());
+  }
+  OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(db->getTextStyleTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step())
+  {
+    OdDbSymbolTableRecordPtr rec = OdDbSymbolTableRecord::cast(it->getRecordId().openObject().get());
+    EXPECT_EQ(rec->getName().find(L"_V"), -1) << rec->getName().toUtf8();
+  }
+}
+
 TEST_F(TableImport, ATableWithoutGridIsSkippedAndLeavesNothing)
 {
   // A table whose stored counts were out of bounds is read without grid:
@@ -323,12 +411,17 @@ TEST(TableImportRealFile, TheTableKeepsItsRowsColumnsAndTexts)
       const OdDbTable* t = tables[0].get();
       EXPECT_EQ(t->numRows(), 11u);
       EXPECT_EQ(t->numColumns(), 2u);
-      EXPECT_EQ(t->textString(0, 0), OdString(L"Level Name"));
-      EXPECT_EQ(t->textString(0, 1), OdString(L"Element Count"));
-      for (int level = 1; level <= 10; ++level)
+      auto plain = [&](OdUInt32 r, OdUInt32 c) { return plainOf(t->textString(r, c).c_str()); };
+      EXPECT_EQ(plain(0, 0), L"Level Name");
+      EXPECT_EQ(plain(0, 1), L"Element Count");
+      for (OdUInt32 level = 1; level <= 10; ++level)
       {
-        EXPECT_EQ(t->textString(level, 0), OdString((L"Level " + std::to_wstring(level)).c_str()));
-        EXPECT_EQ(t->textString(level, 1), OdString(std::to_wstring(level * 10).c_str()));
+        EXPECT_EQ(plain(level, 0), L"Level " + std::to_wstring(level));
+        EXPECT_EQ(plain(level, 1), std::to_wstring(level * 10));
+        // Counts stand at the right, names at the left.
+        EXPECT_EQ(t->alignment(level, 0) % 3, 1);
+        EXPECT_EQ(t->alignment(level, 1) % 3, 0);
+        EXPECT_GT(t->textHeight(level, 0), 0.0);
       }
       EXPECT_GT(t->width(), 0.0);
       EXPECT_GT(t->height(), 0.0);

@@ -33,6 +33,31 @@ int run(const std::string& input, const fs::path& output, const char* format)
   return std::system(cmd.c_str());
 }
 
+// What a cell text shows: its codes ("\\C7;", "\\P", braces) left out.
+std::string plainOf(const std::string& s)
+{
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i)
+  {
+    if (s[i] == '{' || s[i] == '}')
+      continue;
+    if (s[i] != '\\' || i + 1 >= s.size())
+    {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    if (c == '\\' || c == '{' || c == '}')
+      out += c;
+    else if (c == 'P')
+      out += '\n';
+    else if (std::string("CcFfHhWwQqTtAap").find(c) != std::string::npos)
+      while (i < s.size() && s[i] != ';')
+        ++i;
+  }
+  return out;
+}
+
 struct Group
 {
   int code;
@@ -103,7 +128,7 @@ TableSeen tableOf(const fs::path& dxf)
     else if (inBody && g.code == 92 && seen.columns < 0)
       seen.columns = std::stol(g.value);
     else if (inBody && g.code == 1)
-      seen.texts.push_back(g.value);
+      seen.texts.push_back(plainOf(g.value));
   }
   return seen;
 }
