@@ -2,6 +2,8 @@
 // groups (the layout of 2000 to 2007 files, which every reader takes) and
 // the anonymous block the table draws through.
 #include <algorithm>
+#include <array>
+#include <set>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -695,6 +697,7 @@ void OdDbTable::recomputeTableBlock()
     return e;
   };
 
+  std::set<std::array<OdUInt32, 4>> drawnEdges;
   for (OdUInt32 r = 0; r < t.rows; ++r)
     for (OdUInt32 c = 0; c < t.columns; ++c)
     {
@@ -715,10 +718,14 @@ void OdDbTable::recomputeTableBlock()
         pBlock->appendOdDbEntity(fill.get());
       }
       const std::pair<OdGePoint3d, OdGePoint3d> ends[4] = {{tl, tr}, {tr, br}, {bl, br}, {tl, bl}};
+      // Grid lines by their place in the grid: the edge two neighbours
+      // share is drawn once, by the first cell that shows it.
+      const std::array<OdUInt32, 4> keys[4] = {
+          {0, r, c, c1}, {1, c1, r, r1}, {0, r1, c, c1}, {1, c, r, r1}};
       for (int slot = 0; slot < 4; ++slot)
       {
         const Edge& e = cell.edges[slot];
-        if (!e.visible)
+        if (!e.visible || !drawnEdges.insert(keys[slot]).second)
           continue;
         OdDbLinePtr line = OdDbLine::createObject();
         append(line.get());

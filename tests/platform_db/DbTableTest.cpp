@@ -145,8 +145,11 @@ TEST_F(DbTable, TheBlockDrawsVisibleEdgesFillsAndTexts)
   t->recomputeTableBlock();
   ASSERT_FALSE(t->blockTableRecord().isNull());
   std::map<std::string, int> kinds = blockContent(t.get());
-  // Five cells shown (the merge covers one), four edges each, two hidden.
-  EXPECT_EQ(kinds["line"], 5 * 4 - 2);
+  // Grid lines drawn once each: the 2 x 3 grid's 17, less the inner one
+  // the merge covers, its right edge one line for both rows, its left edge
+  // one more over both rows beside its neighbours' own, less the two
+  // hidden.
+  EXPECT_EQ(kinds["line"], 14);
   // The fill belongs to a covered cell: the merge's first cell has none.
   EXPECT_EQ(kinds["fill"], 0);
   EXPECT_EQ(kinds["text"], 2);
@@ -154,7 +157,9 @@ TEST_F(DbTable, TheBlockDrawsVisibleEdgesFillsAndTexts)
   t->unmergeCells(0, 1, 2, 2);
   t->recomputeTableBlock();
   kinds = blockContent(t.get());
-  EXPECT_EQ(kinds["line"], 6 * 4 - 2);
+  // Three rows of three horizontal lines and two of four vertical ones,
+  // two of them hidden.
+  EXPECT_EQ(kinds["line"], 3 * 3 + 2 * 4 - 2);
   EXPECT_EQ(kinds["fill"], 1);
 }
 
