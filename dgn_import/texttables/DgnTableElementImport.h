@@ -54,6 +54,20 @@ bool hasTableCellFontCode(const OdString& contents);
 // taken; drawn with "txt.shx". Null for a null or unopenable style.
 OdDbObjectId createVerticalTableTextStyle(OdDbDatabase* db, const OdDbObjectId& style);
 
+// The vertical style of one table's cells: one copy of the table's style
+// made on the first vertical cell and shared by the others; none without a
+// table style.
+class TableVerticalStyle
+{
+public:
+  explicit TableVerticalStyle(const OdDbObjectId& tableStyle) : m_tableStyle(tableStyle) {}
+  OdDbObjectId styleFor(OdDbDatabase* db);
+
+private:
+  OdDbObjectId m_tableStyle;
+  OdDbObjectId m_copy;
+};
+
 // A cell's text node made ready to be read: its children loaded; false
 // for no node.
 bool prepareTableCellText(OdDgTextNode3d* node);

@@ -188,6 +188,13 @@ OdDbObjectId createVerticalTableTextStyle(OdDbDatabase* db, const OdDbObjectId& 
   return id;
 }
 
+OdDbObjectId TableVerticalStyle::styleFor(OdDbDatabase* db)
+{
+  if (m_copy.isNull() && !m_tableStyle.isNull())
+    m_copy = createVerticalTableTextStyle(db, m_tableStyle);
+  return m_copy;
+}
+
 bool prepareTableCellText(OdDgTextNode3d* node)
 {
   if (!node)
@@ -312,7 +319,7 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
   fills.oddOn = dgnTable->getOddRowFillOn();
   fills.evenColor = dgnTable->getEvenRowFillColor();
   fills.oddColor = dgnTable->getOddRowFillColor();
-  OdDbObjectId verticalStyle;
+  TableVerticalStyle verticalStyle(tableStyle);
 
   static const OdUInt32 kEdgeMasks[4] = {OdDbTable::kTopMask, OdDbTable::kBottomMask, OdDbTable::kLeftMask,
                                          OdDbTable::kRightMask};
@@ -367,13 +374,8 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
         table->setTextRotation(r, c, getTableCellRotation(cell->getOrientation()));
       else if (hasTableCellFontCode(contents))
         table->setTextRotation(r, c, 4.71238898038469);
-      else
-      {
-        if (verticalStyle.isNull() && !tableStyle.isNull())
-          verticalStyle = createVerticalTableTextStyle(db, tableStyle);
-        if (!verticalStyle.isNull())
-          table->setTextStyle(r, c, verticalStyle);
-      }
+      else if (const OdDbObjectId vertical = verticalStyle.styleFor(db); !vertical.isNull())
+        table->setTextStyle(r, c, vertical);
     }
 
   for (OdUInt32 k = 0; k < dgnTable->getMergeCount(); ++k)

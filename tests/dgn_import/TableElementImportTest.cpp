@@ -173,6 +173,30 @@ TEST(TableCellServices, VerticalCopiesTakeTheFirstFreeName)
   EXPECT_TRUE(createVerticalTableTextStyle(db.get(), OdDbObjectId()).isNull());
 }
 
+TEST(TableCellServices, VerticalCellsOfATableShareOneCopy)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+  OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+  style->setName(L"Grid");
+  const OdDbObjectId id = styles->add(style.get());
+  styles.release();
+
+  TableVerticalStyle first(id);
+  const OdDbObjectId a = first.styleFor(db.get());
+  EXPECT_EQ(first.styleFor(db.get()), a);
+  TableVerticalStyle second(id);
+  const OdDbObjectId b = second.styleFor(db.get());
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(OdDbTextStyleTableRecord::cast(a.openObject().get())->getName(), OdString(L"Grid_V"));
+  EXPECT_EQ(OdDbTextStyleTableRecord::cast(b.openObject().get())->getName(), OdString(L"Grid_V_1"));
+  // Without a table style no copy is made.
+  TableVerticalStyle none{OdDbObjectId()};
+  EXPECT_TRUE(none.styleFor(db.get()).isNull());
+}
+
 class TableImport : public ::testing::Test
 {
 protected:
