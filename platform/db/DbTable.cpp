@@ -129,6 +129,10 @@ struct OdDbTableContent
   std::vector<double> breakHeights;
   double breakSpacing = 0.0;
   OdDbTable::TableBreakFlowDirection flow = OdDbTable::kTableBreakFlowRight;
+  // Whether the grid speaks for the table: made or changed here, or read
+  // whole from its groups. A grid its groups could not give leaves the
+  // counts to the groups.
+  bool authoritative = false;
 
   Cell& at(OdUInt32 r, OdUInt32 c)
   {
@@ -226,6 +230,8 @@ OdDbTableContent& OdDbTable::content()
   if (m_content)
     return *m_content;
   auto made = std::make_shared<OdDbTableContent>();
+  // A table made here, not read: its grid is all there is.
+  made->authoritative = m_groups.empty() || !m_groups.section(kTableMarker).found();
   // A table read from a file: what its groups tell of the grid, bounded by
   // the groups actually present, not by the counts they announce.
   const OdDbDxfGroups::Section s = m_groups.section(kTableMarker);
@@ -265,6 +271,7 @@ OdDbTableContent& OdDbTable::content()
         cells.size() == std::size_t(rows) * std::size_t(columns))
     {
       made->resize(OdUInt32(rows), OdUInt32(columns));
+      made->authoritative = true;
       made->heights = heights;
       made->widths = widths;
       for (OdUInt32 r = 0; r < made->rows; ++r)
@@ -294,14 +301,14 @@ const OdDbTableContent* OdDbTable::contentIfAny() const { return m_content.get()
 
 OdUInt32 OdDbTable::numRows() const
 {
-  if (const OdDbTableContent* t = contentIfAny())
+  if (const OdDbTableContent* t = contentIfAny(); t && t->authoritative)
     return t->rows;
   return OdUInt32(std::max<OdInt64>(0, std::min<OdInt64>(m_groups.getInt(91, 0, kTableMarker), 0xFFFFFFFF)));
 }
 
 OdUInt32 OdDbTable::numColumns() const
 {
-  if (const OdDbTableContent* t = contentIfAny())
+  if (const OdDbTableContent* t = contentIfAny(); t && t->authoritative)
     return t->columns;
   return OdUInt32(std::max<OdInt64>(0, std::min<OdInt64>(m_groups.getInt(92, 0, kTableMarker), 0xFFFFFFFF)));
 }
@@ -309,7 +316,9 @@ OdUInt32 OdDbTable::numColumns() const
 void OdDbTable::setSize(OdUInt32 rows, OdUInt32 columns)
 {
   assertWriteEnabled();
-  content().resize(rows, columns);
+  OdDbTableContent& t = content();
+  t.resize(rows, columns);
+  t.authoritative = true;
 }
 
 OdGeVector3d OdDbTable::direction() const

@@ -248,7 +248,16 @@ TEST_F(DbTable, ATableReadWithCountsItsGroupsDoNotHoldStaysEmpty)
     if (OdDbTablePtr p = OdDbTable::cast(it->objectId().openObject(OdDb::kForWrite).get()); !p.isNull())
       read = p;
   ASSERT_FALSE(read.isNull());
+  // No grid is made from it: its cells are out of reach and the counts
+  // stay what the file says.
   EXPECT_THROW(read->textString(0, 0), OdError);
-  EXPECT_EQ(read->numRows(), 0u);
+  EXPECT_THROW(read->setTextString(0, 0, L"x"), OdError);
+  EXPECT_EQ(read->numRows(), 1000000u);
+  EXPECT_DOUBLE_EQ(read->height(), 0.0);
+  // A grid set on it replaces it.
+  read->setSize(2, 1);
+  EXPECT_EQ(read->numRows(), 2u);
+  read->setTextString(1, 0, L"new");
+  EXPECT_EQ(read->textString(1, 0), OdString(L"new"));
 }
 } // namespace
