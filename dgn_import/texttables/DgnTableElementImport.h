@@ -1,7 +1,7 @@
 // The importer of DGN text tables: one drawing table per table element with
 // its rows, columns, sizes, cell edges, margins, fills, texts, merges and
 // breaking, drawn through the table's own block. The cell services below
-// are the pieces of that conversion that stand on their own.
+// are the steps of that conversion that stand on their own.
 #pragma once
 
 #include "OdDbEntities.h"

@@ -582,7 +582,8 @@ void OdDbTable::setBreakHeight(OdUInt32 index, double height)
   if (!usable(height))
     throw OdError(eInvalidInput);
   OdDbTableContent& t = content();
-  // One height per part, and no more parts than rows.
+  // One height per portion of the broken table, and no more portions than
+  // rows.
   if (index > t.rows)
     throw OdError_InvalidIndex();
   if (t.breakHeights.size() <= index)

@@ -1152,10 +1152,11 @@ class OdDbTable : public OdDbBlockReference
   bool isMergedCell(OdUInt32 row, OdUInt32 column, OdUInt32* minRow = nullptr, OdUInt32* maxRow = nullptr,
                     OdUInt32* minColumn = nullptr, OdUInt32* maxColumn = nullptr) const;
 
-  // Breaking into parts (bits of TableBreakOption).
+  // Breaking into portions (bits of TableBreakOption).
   OdUInt32 breakOption() const;
   void setBreakOption(OdUInt32 option);
-  // The height of a part; parts without one of their own take the first's.
+  // The height of each portion of a broken table; a portion without one of
+  // its own takes the first's.
   double breakHeight(OdUInt32 index) const;
   void setBreakHeight(OdUInt32 index, double height);
   double breakSpacing() const;
