@@ -2836,8 +2836,6 @@ OdGeVector3d OdDbRay::unitDir() const { return toVector(m_groups.getPoint(11, Od
 void OdDbRay::setUnitDir(const OdGeVector3d& d) { dxfGroupsForWrite().setPoint(11, toPoint(d), kRay); }
 
 DB_DEFINE_ENTITY(OdDbTable, OdDbBlockReference, "ACAD_TABLE")
-OdUInt32 OdDbTable::numRows() const { return OdUInt32(std::max<OdInt64>(0, m_groups.getInt(91, 0, "AcDbTable"))); }
-OdUInt32 OdDbTable::numColumns() const { return OdUInt32(std::max<OdInt64>(0, m_groups.getInt(92, 0, "AcDbTable"))); }
 
 DB_DEFINE_ENTITY(OdDbShape, OdDbEntity, "SHAPE")
 OdGePoint3d OdDbShape::position() const { return m_groups.getPoint(10, OdGePoint3d(), kShape); }

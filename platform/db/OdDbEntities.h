@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "OdDbBlockTableRecord.h"
@@ -1021,11 +1022,165 @@ class OdDbRay : public OdDbCurve
 };
 typedef OdSmartPtr<OdDbRay> OdDbRayPtr;
 
+struct OdDbTableContent;
+
+// A table: rows and columns of cells, drawn through an anonymous block of
+// lines, fills and multi-line texts that recomputeTableBlock() builds.
+// A table read from a file keeps its groups as they came; the first change
+// takes its rows, columns, sizes, texts and merges from them. The changes
+// reach the groups (and the block) when recomputeTableBlock() runs.
 class OdDbTable : public OdDbBlockReference
 {
   DB_DECLARE_ENTITY(OdDbTable)
+
+  // Grid lines of a cell, as bits.
+  enum CellEdgeMask
+  {
+    kTopMask = 1,
+    kHorzInsideMask = 2,
+    kBottomMask = 4,
+    kLeftMask = 8,
+    kVertInsideMask = 16,
+    kRightMask = 32,
+    kAllEdgesMask = 63
+  };
+  enum CellMargin
+  {
+    kCellMarginTop = 1,
+    kCellMarginLeft = 2,
+    kCellMarginBottom = 4,
+    kCellMarginRight = 8
+  };
+  enum RowType
+  {
+    kDataRow = 1,
+    kTitleRow = 2,
+    kHeaderRow = 4,
+    kAllRowTypes = 7
+  };
+  enum CellAlignment
+  {
+    kTopLeft = 1,
+    kTopCenter,
+    kTopRight,
+    kMiddleLeft,
+    kMiddleCenter,
+    kMiddleRight,
+    kBottomLeft,
+    kBottomCenter,
+    kBottomRight
+  };
+  enum TableBreakOption
+  {
+    kTableBreakNone = 0,
+    kTableBreakEnable = 1,
+    kTableBreakRepeatTopLabels = 2,
+    kTableBreakRepeatBottomLabels = 4
+  };
+  enum TableBreakFlowDirection
+  {
+    kTableBreakFlowRight = 1,
+    kTableBreakFlowDownOrUp = 2,
+    kTableBreakFlowLeft = 4
+  };
+  // The most cells a table holds: a larger grid throws OdError(eOutOfMemory)
+  // and leaves the table as it was.
+  static constexpr OdUInt64 kMaxCells = OdUInt64(1) << 20;
+
   OdUInt32 numRows() const;
   OdUInt32 numColumns() const;
+  // Needs write access. New rows and columns take the size of the last one
+  // (1 for the first); cells beyond the new size are dropped, merges
+  // reaching beyond it undone.
+  void setSize(OdUInt32 rows, OdUInt32 columns);
+  void setNumRows(OdUInt32 rows) { setSize(rows, numColumns()); }
+  void setNumColumns(OdUInt32 columns) { setSize(numRows(), columns); }
+
+  // The table's X axis (unit length; a null vector is refused with
+  // OdError(eInvalidInput)).
+  OdGeVector3d direction() const;
+  void setDirection(const OdGeVector3d& direction);
+
+  // The text style of the rows of the given types (bits of RowType).
+  OdDbObjectId textStyle(RowType type = kDataRow) const;
+  void setTextStyle(const OdDbObjectId& styleId, OdUInt32 rowTypes);
+
+  double rowHeight(OdUInt32 row) const;
+  void setRowHeight(OdUInt32 row, double height);
+  double columnWidth(OdUInt32 column) const;
+  void setColumnWidth(OdUInt32 column, double width);
+  double width() const;
+  double height() const;
+
+  // Cell values. An index outside the grid throws OdError(eInvalidIndex).
+  OdString textString(OdUInt32 row, OdUInt32 column) const;
+  void setTextString(OdUInt32 row, OdUInt32 column, const OdString& text);
+  // 0: the height of the cell's text style (or 1/5 of the row height).
+  double textHeight(OdUInt32 row, OdUInt32 column) const;
+  void setTextHeight(OdUInt32 row, OdUInt32 column, double height);
+  CellAlignment alignment(OdUInt32 row, OdUInt32 column) const;
+  void setAlignment(OdUInt32 row, OdUInt32 column, CellAlignment alignment);
+  // Radians, counter-clockwise from the table's X axis.
+  double textRotation(OdUInt32 row, OdUInt32 column) const;
+  void setTextRotation(OdUInt32 row, OdUInt32 column, double angle);
+  // Null: the style of the cell's row type.
+  OdDbObjectId textStyle(OdUInt32 row, OdUInt32 column) const;
+  void setTextStyle(OdUInt32 row, OdUInt32 column, const OdDbObjectId& styleId);
+
+  // One margin (a single CellMargin value).
+  double margin(OdUInt32 row, OdUInt32 column, CellMargin which) const;
+  void setMargin(OdUInt32 row, OdUInt32 column, CellMargin which, double value);
+
+  bool isBackgroundColorNone(OdUInt32 row, OdUInt32 column) const;
+  void setBackgroundColorNone(OdUInt32 row, OdUInt32 column, bool none);
+  OdCmEntityColor backgroundColor(OdUInt32 row, OdUInt32 column) const;
+  // Also switches the background on.
+  void setBackgroundColor(OdUInt32 row, OdUInt32 column, const OdCmEntityColor& color);
+
+  // Grid lines: the setters take any bits of CellEdgeMask (the outer four
+  // count), the getters one edge.
+  OdCmEntityColor gridColor(OdUInt32 row, OdUInt32 column, CellEdgeMask edge) const;
+  void setGridColor(OdUInt32 row, OdUInt32 column, OdUInt32 edges, const OdCmEntityColor& color);
+  OdDbObjectId gridLinetype(OdUInt32 row, OdUInt32 column, CellEdgeMask edge) const;
+  void setGridLinetype(OdUInt32 row, OdUInt32 column, OdUInt32 edges, const OdDbObjectId& linetype);
+  OdDb::LineWeight gridLineWeight(OdUInt32 row, OdUInt32 column, CellEdgeMask edge) const;
+  void setGridLineWeight(OdUInt32 row, OdUInt32 column, OdUInt32 edges, OdDb::LineWeight weight);
+  bool gridVisibility(OdUInt32 row, OdUInt32 column, CellEdgeMask edge) const;
+  void setGridVisibility(OdUInt32 row, OdUInt32 column, OdUInt32 edges, bool visible);
+
+  // Merges the range into one cell shown by its first one.
+  // OdError(eInvalidInput) for a range reversed or beyond the grid; a range
+  // of one cell changes nothing; cells of merges the range overlaps are
+  // unmerged first.
+  void mergeCells(OdUInt32 minRow, OdUInt32 maxRow, OdUInt32 minColumn, OdUInt32 maxColumn);
+  // Undoes every merge that has a cell in the range; indexes beyond the
+  // grid are cut to it.
+  void unmergeCells(OdUInt32 minRow, OdUInt32 maxRow, OdUInt32 minColumn, OdUInt32 maxColumn);
+  // Whether the cell belongs to a merge, and that merge's range.
+  bool isMergedCell(OdUInt32 row, OdUInt32 column, OdUInt32* minRow = nullptr, OdUInt32* maxRow = nullptr,
+                    OdUInt32* minColumn = nullptr, OdUInt32* maxColumn = nullptr) const;
+
+  // Breaking into portions (bits of TableBreakOption).
+  OdUInt32 breakOption() const;
+  void setBreakOption(OdUInt32 option);
+  // The height of each portion of a broken table; a portion without one of
+  // its own takes the first's.
+  double breakHeight(OdUInt32 index) const;
+  void setBreakHeight(OdUInt32 index, double height);
+  double breakSpacing() const;
+  void setBreakSpacing(double spacing);
+  TableBreakFlowDirection breakFlowDirection() const;
+  void setBreakFlowDirection(TableBreakFlowDirection direction);
+
+  // Writes the content into the table's groups and (re)builds the block it
+  // draws through: a new anonymous "*T" block the first time. The table
+  // must be in a database (OdError(eNoDatabase)) and open for write.
+  void recomputeTableBlock();
+
+private:
+  OdDbTableContent& content();
+  const OdDbTableContent* contentIfAny() const;
+  std::shared_ptr<OdDbTableContent> m_content;
 };
 typedef OdSmartPtr<OdDbTable> OdDbTablePtr;
 
