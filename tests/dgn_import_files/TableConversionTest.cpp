@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
@@ -86,7 +87,8 @@ protected:
     input = std::string(VT_TESTDATA) + "/dgn/v8/mspython/ReadTableDetails_Test.dgn";
     if (!fs::is_regular_file(input))
       GTEST_SKIP() << "no test drawing " << input;
-    dir = fs::path(VT_BINARY_DIR) / "table_conversion";
+    // A folder per process: the tests of this file run side by side.
+    dir = fs::path(VT_BINARY_DIR) / ("table_conversion_" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
   void TearDown() override
