@@ -185,19 +185,28 @@ TEST_F(MeshImport, ListsGiveEveryItemItsOwnCornersInStoredOrder)
   EXPECT_EQ(recordedFor(quads.get()), meshes[1]->objectId());
 }
 
-TEST_F(MeshImport, EmptyListsStillGiveAMeshWithTheElementsSymbology)
+TEST_F(MeshImport, MeshesTakeTheElementsSymbologyEmptyListsToo)
 {
   OdSmartPtr<OdDgMeshTriangleList> triangles = add(OdDgMeshTriangleList::createObject());
   OdSmartPtr<OdDgMeshQuadList> quads = add(OdDgMeshQuadList::createObject());
-  for (OdDgMesh* m : {static_cast<OdDgMesh*>(triangles.get()), static_cast<OdDgMesh*>(quads.get())})
+  OdSmartPtr<OdDgMeshTriangleGrid> grid = add(OdDgMeshTriangleGrid::createObject());
+  OdSmartPtr<OdDgMeshQuadGrid> quadGrid = add(OdDgMeshQuadGrid::createObject());
+  fillGrid(*grid, 2, 2);
+  fillGrid(*quadGrid, 2, 2);
+  for (OdDgMesh* m : {static_cast<OdDgMesh*>(triangles.get()), static_cast<OdDgMesh*>(quads.get()),
+                      static_cast<OdDgMesh*>(grid.get()), static_cast<OdDgMesh*>(quadGrid.get())})
   {
     m->setColorIndex(5);
     m->setLineWeight(4);
   }
   meshTriangleListImporter()->convertElement(triangles.get(), owner);
   meshQuadListImporter()->convertElement(quads.get(), owner);
+  meshTriangleGridImporter()->convertElement(grid.get(), owner);
+  meshQuadGridImporter()->convertElement(quadGrid.get(), owner);
   const std::vector<OdDbPolyFaceMeshPtr> meshes = entitiesOf<OdDbPolyFaceMesh>();
-  ASSERT_EQ(meshes.size(), 2u);
+  ASSERT_EQ(meshes.size(), 3u);
+  const std::vector<OdDbPolygonMeshPtr> polygonMeshes = entitiesOf<OdDbPolygonMesh>();
+  ASSERT_EQ(polygonMeshes.size(), 1u);
 
   // What the symbology transfer gives an entity of the same drawing, and
   // what the entity would have without it.
@@ -208,14 +217,28 @@ TEST_F(MeshImport, EmptyListsStillGiveAMeshWithTheElementsSymbology)
   applyElementSymbology(triangles.get(), styled.get());
   ASSERT_NE(styled->entityColor(), plain->entityColor());
   ASSERT_NE(styled->lineWeight(), plain->lineWeight());
+  EXPECT_EQ(meshes[0]->numVertices(), 0);
+  EXPECT_EQ(meshes[0]->numFaces(), 0);
+  EXPECT_EQ(meshes[1]->numVertices(), 0);
+  EXPECT_EQ(meshes[1]->numFaces(), 0);
+  std::vector<OdDbPolylineBase*> all;
   for (const OdDbPolyFaceMeshPtr& mesh : meshes)
+    all.push_back(mesh.get());
+  all.push_back(polygonMeshes[0].get());
+  for (OdDbPolylineBase* mesh : all)
   {
-    EXPECT_EQ(mesh->numVertices(), 0);
-    EXPECT_EQ(mesh->numFaces(), 0);
     EXPECT_EQ(mesh->entityColor(), styled->entityColor());
     EXPECT_EQ(mesh->lineWeight(), styled->lineWeight());
     EXPECT_EQ(mesh->layerId(), styled->layerId());
     EXPECT_EQ(mesh->linetypeId(), styled->linetypeId());
+    // The vertices and face records go with their mesh in a file.
+    for (OdDbObjectIteratorPtr it = mesh->vertexIterator(); !it->done(); it->step())
+    {
+      OdDbEntityPtr v = it->entity();
+      EXPECT_EQ(v->entityColor(), styled->entityColor());
+      EXPECT_EQ(v->layerId(), styled->layerId());
+      EXPECT_EQ(v->lineWeight(), styled->lineWeight());
+    }
   }
 }
 
