@@ -108,6 +108,7 @@ std::string shellQuoted(const std::string& s)
 struct Written
 {
   std::map<MeshKey, int> polyfaces;
+  std::vector<std::pair<long, long>> polygonMeshes;  // M, N
   int strays = -1;
   int auditErrors = -1;
 };
@@ -135,6 +136,12 @@ bool readWritten(const std::string& dxf, Written& out, std::string& why)
     }
     else if (key == "AUDIT")
       lines >> out.auditErrors;
+    else if (key == "POLYMESH")
+    {
+      long m = 0, n = 0, v = 0;
+      lines >> m >> n >> v;
+      out.polygonMeshes.emplace_back(m, n);
+    }
     else if (key == "STRAYS")
       lines >> out.strays;
     else
@@ -215,6 +222,92 @@ TEST_P(MeshFiles, TheSvgPictureDrawsEveryFace)
             0)
       << png;
   EXPECT_GT(fs::file_size(out / "meshes.png"), 0u);
+}
+
+// A drawing we write ourselves with meshes beyond the 16-bit counts of the
+// drawing's meshes: a triangle list of 40002 corners, a triangle grid of
+// 200 x 200 points and a quad grid of 2 x 40000. The DXF holds them as
+// meshes within those counts that together have every face and cell; the
+// picture draws.
+TEST(MeshFilesLarge, MeshesBeyondSixteenBitCountsReachTheDxfWhole)
+{
+  if (!fs::is_regular_file(kProgram))
+    GTEST_SKIP() << "no " << kProgram;
+  const fs::path out = fs::temp_directory_path() / ("vt_dgn_large_meshes_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path dgnPath = out / "large.dgn";
+  const OdUInt32 triangles = 13334, n = 200, columns = 40000;
+  {
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgn = services->createDatabase();
+    dgn->initialize();
+    OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject(kDgForWrite).get());
+    ASSERT_FALSE(model.isNull());
+    OdSmartPtr<OdDgMeshTriangleList> list = OdDgMeshTriangleList::createObject();
+    model->addElement(list.get());
+    for (OdUInt32 j = 0; j < triangles; ++j)
+    {
+      // Rows of 120 triangles, side by side: the meshes lie in one square
+      // of the picture each, large enough to be drawn.
+      const double x = j % 120, y = j / 120;
+      list->addTriangle({{OdGePoint3d(x, y, 0), OdGePoint3d(x + 1, y, 1), OdGePoint3d(x, y + 1, 2)}});
+    }
+    OdSmartPtr<OdDgMeshTriangleGrid> grid = OdDgMeshTriangleGrid::createObject();
+    model->addElement(grid.get());
+    grid->setGridSize(n, n);
+    for (OdUInt32 r = 0; r < n; ++r)
+      for (OdUInt32 c = 0; c < n; ++c)
+        grid->setPoint(r, c, OdGePoint3d(c + 150, r, 0.01 * r * c));
+    OdSmartPtr<OdDgMeshQuadGrid> quads = OdDgMeshQuadGrid::createObject();
+    model->addElement(quads.get());
+    quads->setGridSize(2, columns);
+    for (OdUInt32 r = 0; r < 2; ++r)
+      for (OdUInt32 c = 0; c < columns; ++c)
+        quads->setPoint(r, c, OdGePoint3d(400 + c % 200, c / 200 + 0.5 * r, r));
+    dgn->writeFile(OdString(dgnPath.string().c_str()));
+  }
+  auto run = [&](const fs::path& output, const char* format, std::string& log) {
+    return runTool(shellQuoted(kProgram) + " " + shellQuoted(dgnPath.string()) + " " + shellQuoted(output.string()) +
+                       " -F=" + format + " -QUIET 2>&1",
+                   log);
+  };
+  std::string log, why;
+  ASSERT_EQ(run(out / "large.dxf", "DXF", log), 0) << log;
+  Written w;
+  ASSERT_TRUE(readWritten((out / "large.dxf").string(), w, why)) << why;
+  EXPECT_EQ(w.auditErrors, 0);
+  EXPECT_EQ(w.strays, 0);
+  long faces = 0, meshes = 0;
+  for (const auto& mesh : w.polyfaces)
+  {
+    EXPECT_LE(std::get<0>(mesh.first), 32767);
+    EXPECT_LE(std::get<1>(mesh.first), 32767);
+    faces += std::get<1>(mesh.first) * mesh.second;
+    meshes += mesh.second;
+  }
+  EXPECT_GT(meshes, 3);
+  EXPECT_EQ(faces, long(triangles + 2 * (n - 1) * (n - 1)));
+  long cells = 0;
+  for (const auto& mn : w.polygonMeshes)
+  {
+    EXPECT_LE(mn.first, 32767);
+    EXPECT_LE(mn.second, 32767);
+    cells += (mn.first - 1) * (mn.second - 1);
+  }
+  EXPECT_EQ(w.polygonMeshes.size(), 2u);
+  EXPECT_EQ(cells, long(columns - 1));
+  ASSERT_EQ(run(out / "large.svg", "SVG", log), 0) << log;
+  // Every face of the polyface meshes is a figure of the picture.
+  std::ifstream in(out / "large.svg");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long paths = 0;
+  for (std::size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1))
+    ++paths;
+  EXPECT_GE(paths, faces);
+  std::error_code ec;
+  fs::remove_all(out, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, MeshFiles,
