@@ -327,6 +327,26 @@ TEST_F(MeshImport, CornersNamingNoVertexLeaveTheirFaceOut)
   EXPECT_EQ(parts[0].faces, (std::vector<std::vector<OdInt16>>{{1, 2, 3}, {2, -4, 3}}));
 }
 
+TEST_F(MeshImport, AFaceLoopNamingNoPointIsLeftOutOfAWholeMesh)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> loops = add(OdDgMeshFaceLoops::createObject());
+  const OdGePoint3d p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+  for (const OdGePoint3d& q : p)
+    loops->addPoint(q);
+  loops->addFace({corner(0), corner(1), corner(9)});
+  loops->addFace({corner(2), corner(0, false), corner(1)});
+  std::vector<OdDgMeshFaceLoops::VertexData> stored;
+  loops->getFace(0, stored);
+  ASSERT_EQ(stored.size(), 3u);
+  ASSERT_EQ(stored[2].pointIndex, 9) << "the mesh keeps the index as given";
+  meshFaceLoopsImporter()->convertElement(loops.get(), owner);
+  const std::vector<OdDbPolyFaceMeshPtr> meshes = entitiesOf<OdDbPolyFaceMesh>();
+  ASSERT_EQ(meshes.size(), 1u);
+  const ReadMesh m = readMesh(meshes[0].get());
+  EXPECT_EQ(m.vertices, std::vector<OdGePoint3d>(p, p + 3));
+  EXPECT_EQ(m.faces, (std::vector<Face>{{3, -1, 2, 0}}));
+}
+
 TEST_F(MeshImport, DuringARunEveryMeshKindCarriesItsImporter)
 {
   // The import module gives the protocol its class.
