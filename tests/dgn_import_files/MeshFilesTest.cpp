@@ -26,11 +26,15 @@
 #include "levels/DgLevelClasses.h"
 #include "module/DgModule.h"
 #include "storage/DgElementIterator.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+using filestest::runTool;
+using filestest::shellQuoted;
+
 const std::string kProgram = VT_BINARY_DIR "/vt2020";
 
 typedef std::tuple<long, long, long long> MeshKey;  // points, faces, index sum
@@ -82,27 +86,6 @@ MeshFigures readFigures(const std::string& path)
     f.faces += mesh->getFacesCount();
   }
   return f;
-}
-
-int runTool(const std::string& cmd, std::string& output)
-{
-  output.clear();
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p)
-    return -1;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p))
-    output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shellQuoted(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 struct Written
