@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../dgn_testkit/DgLightsFile.h"
 #include "DgnImport.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -20,10 +21,6 @@
 #include "OdDbLight.h"
 #include "OdRxDynamicLinker.h"
 #include "OdVariant.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
-#include "geometry/DgLinearElements.h"
-#include "lights/DgLightElements.h"
 #include "module/DgModule.h"
 
 using namespace TD_DGN_IMPORT;
@@ -35,32 +32,7 @@ const double kDeg = 3.14159265358979323846 / 180.0;
 std::string writeLightsDgn()
 {
   const std::string path = "/tmp/vt_lights_run_" + std::to_string(::getpid()) + ".dgn";
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr dgn = services->createDatabase();
-  dgn->initialize();
-  OdSmartPtr<OdDgModel> model = dgn->getDefaultModelId().openObject();
-  auto place = [&](OdDgLightCell* light, const wchar_t* name, const OdGePoint3d& at, bool symbol) {
-    model->addElement(light);
-    light->setOrigin(at);
-    light->initLight(symbol, 1.0);
-    light->setLightName(name);
-  };
-  OdDgLightPointPtr point = OdDgLightPoint::createObject();
-  place(point.get(), L"Bulb", OdGePoint3d(1, 0, 3), true);
-  OdDgLightDistantPtr distant = OdDgLightDistant::createObject();
-  place(distant.get(), L"Daylight", OdGePoint3d(0, 0, 50), true);
-  OdDgLightSpotPtr spot = OdDgLightSpot::createObject();
-  place(spot.get(), L"Desk", OdGePoint3d(5, 5, 2), true);
-  spot->setConeAngle(30 * kDeg);
-  spot->setDeltaAngle(5 * kDeg);
-  OdDgLightAreaPtr area = OdDgLightArea::createObject();
-  place(area.get(), L"Panel", OdGePoint3d(0, 0, 4), false);
-  OdSmartPtr<OdDgShape3d> panel = OdDgShape3d::createObject();
-  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 4), OdGePoint3d(4, 0, 4), OdGePoint3d(4, 2, 4), OdGePoint3d(0, 2, 4),
-                               OdGePoint3d(0, 0, 4)})
-    panel->addVertex(p);
-  area->add(panel.get());
-  dgn->writeFile(OdString(path.c_str()));
+  dgntest::writeDgLightsFile(path);
   return path;
 }
 
