@@ -237,20 +237,23 @@ TEST_F(LightsImport, AttenuationIsInverseLinearUpToTheDistanceOrNone)
 
 TEST_F(LightsImport, ADistantLightLeavesTheAttenuationAlone)
 {
-  const OdDbLightPtr fresh = OdDbLight::createObject();
-  fresh->setLightAttenuation([] {
-    OdGiLightAttenuation a;
-    a.setAttenuationType(OdGiLightAttenuation::kInverseSquare);
-    return a;
-  }());
+  // A distant light lights everything alike: whatever its DGN settings
+  // say about falling off, the drawing light keeps its own default.
   OdDgLightDistantPtr distant = newLight<OdDgLightDistant>(true);
+  distant->setRed(0.2);
+  distant->setResolution(512);
   const OdDbLightPtr light = convert(distantLightImporter(), distant.get());
   ASSERT_FALSE(light.isNull());
-  // No attenuation group was written beyond the light's own layout.
-  const OdDbLightPtr untouched = OdDbLight::createObject();
-  untouched->setName(L"x");
-  EXPECT_EQ(light->lightAttenuation().attenuationType(), untouched->lightAttenuation().attenuationType());
-  EXPECT_EQ(light->lightAttenuation().endLimit(), untouched->lightAttenuation().endLimit());
+  OdDbLightPtr untouched = OdDbLight::createObject();
+  untouched->setName(L"default");
+  const OdGiLightAttenuation a = light->lightAttenuation(), d = untouched->lightAttenuation();
+  EXPECT_EQ(a.attenuationType(), d.attenuationType());
+  EXPECT_EQ(a.useLimits(), d.useLimits());
+  EXPECT_DOUBLE_EQ(a.startLimit(), d.startLimit());
+  EXPECT_DOUBLE_EQ(a.endLimit(), d.endLimit());
+  // Its shadows and colour still come from the DGN light.
+  EXPECT_EQ(light->shadowParameters().shadowMapSize(), 512);
+  EXPECT_EQ(light->lightColor().color(), OdCmEntityColor(51, 255, 255).color());
 }
 
 TEST_F(LightsImport, TheGlyphIsNotImportedAndTheLightIsRecordedForItsElement)
