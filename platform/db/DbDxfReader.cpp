@@ -19,6 +19,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbLight.h"
 #include "OdDbMLeaderStyle.h"
 #include "OdDbMaterial.h"
 #include "OdDbMlineStyle.h"
@@ -1219,6 +1220,7 @@ const ClassEntry kClasses[] = {
     {"BODY", &make<OdDbBody>},
     {"MLINE", &make<OdDbMline>},
     {"MPOLYGON", &make<OdDbMPolygon>},
+    {"LIGHT", &make<OdDbLight>},
     {"SUN", &make<OdDbSun>},
     {"DICTIONARY", &make<OdDbDictionary>},
     {"ACDBDICTIONARYWDFLT", &make<OdDbDictionaryWithDefault>},
