@@ -225,6 +225,22 @@ TEST_F(ProxyImport, ElementsWithoutACacheAndOtherKindsFallBackToTheGenericConver
   OdDgElementPtr plain = unknownRecord(false);
   EXPECT_NO_THROW(importer->convertElement(plain.get(), space.get()));
   EXPECT_TRUE(entitiesOf(space.get()).empty());
+
+  // A record that is no graphic one but answers for a cache is refused.
+  OdRxObjectPtr extension = OdDgProxyGraphicsElement::desc()->getX(OdDgProxyElementGraphicsCachePE::desc());
+  ASSERT_FALSE(extension.isNull());
+  OdDgProxyElement::desc()->addX(OdDgProxyElementGraphicsCachePE::desc(), extension.get());
+  int code = -1;
+  try
+  {
+    importer->convertElement(plain.get(), space.get());
+  }
+  catch (const OdError& error)
+  {
+    code = error.code();
+  }
+  OdDgProxyElement::desc()->delX(OdDgProxyElementGraphicsCachePE::desc());
+  EXPECT_EQ(code, eNotThatKindOfClass);
 }
 
 TEST_F(ProxyImport, AGroupThatFailsLeavesNoBlockAndNoReferenceBehind)
