@@ -74,6 +74,16 @@ bool OdDgProxyElementGraphicsCachePE::cacheHasBRepData(const OdDgElement* elemen
   return !cell.isNull() && carriesBRep(*cell, 0);
 }
 
+bool OdDgProxyElementGraphicsCachePE::isSmartSolidCache(const OdDgElement* element) const
+{
+  return cacheHasBRepData(element);
+}
+
+OdSmartPtr<OdDgCellHeader3d> OdDgProxyElementGraphicsCachePE::getCacheCell(const OdDgElement* element) const
+{
+  return getGraphicsCache(element);
+}
+
 void odDgRegisterProxyGraphicsCacheExtension(std::vector<std::function<void()>>& undo)
 {
   OdDgProxyElementGraphicsCachePE::rxInit();

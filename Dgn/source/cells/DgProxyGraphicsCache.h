@@ -42,6 +42,11 @@ public:
   // Whether the cache cell, or a cell below it, carries a B-rep body (a
   // B-rep linkage); false without a cell.
   bool cacheHasBRepData(const OdDgElement* element) const;
+  // The same answers under the names the importers ask by: a cache whose
+  // cell carries bodies is a smart solid, converted as a solid rather than
+  // element by element.
+  bool isSmartSolidCache(const OdDgElement* element) const;
+  OdSmartPtr<OdDgCellHeader3d> getCacheCell(const OdDgElement* element) const;
 
 private:
   OdUInt32 m_refs = 0;
