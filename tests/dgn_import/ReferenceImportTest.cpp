@@ -86,6 +86,10 @@ struct Attach
   std::string model;
   double scale = 1.0;
   int units = 0;
+  // The colour adjustment's value percent (none when negative) and the
+  // named group shown (the whole model when empty).
+  double valueAdjustment = -1.0;
+  std::string group;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -144,6 +148,10 @@ protected:
       if (a.units != 0)
         reference->setReferenceUnits(a.units);
       reference->setMasterOrigin(a.masterOrigin);
+      if (a.valueAdjustment >= 0.0)
+        reference->setValueAdjustment(a.valueAdjustment);
+      if (!a.group.empty())
+        reference->setNamedGroupName(OdString(a.group.c_str()));
       if (!a.level.empty())
       {
         OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
@@ -1091,4 +1099,229 @@ TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)
     EXPECT_NEAR(drawn.minPoint().x, kept.x, 0.01) << drawn.minPoint().x << " " << drawn.maxPoint().x;
     EXPECT_NEAR(drawn.maxPoint().x, kept.x + 1, 0.01);
   }
+}
+
+TEST(ReferencePalette, AdjustmentsDarkenAndGreyEveryEntryAndValuesOutOfRangeChangeNothing)
+{
+  // (200, 100, 50) with red in the low byte.
+  const OdUInt32 colour = 200u | (100u << 8) | (50u << 16);
+  struct Case
+  {
+    double a, b;
+    OdUInt32 expected;
+  };
+  const Case cases[] = {
+      {50.0, 0.0, 100u | (50u << 8) | (25u << 16)},
+      {50.9, 0.0, 100u | (50u << 8) | (25u << 16)},
+      {0.0, 100.0, 200u | (200u << 8) | (200u << 16)},
+      {0.0, 50.0, 200u | (150u << 8) | (125u << 16)},
+      {50.0, 50.0, 100u | (75u << 8) | (62u << 16)},
+      {101.0, 0.0, colour},
+      {0.0, -1.0, colour},
+      {0.0, 0.0, colour},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+    std::vector<OdUInt32> palette(256, colour);
+    adjustReferencePalette(palette.data(), c.a, c.b);
+    for (OdUInt32 v : palette)
+      ASSERT_EQ(v, c.expected);
+  }
+}
+
+TEST(ReferencePalette, TheAttachmentsValueAdjustmentHalvesTheReferencedFilesPalette)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> plain = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(plain.get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> darker = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(darker.get());
+  ASSERT_TRUE(darker->setValueAdjustment(50.0));
+
+  std::vector<OdUInt32> own(256), halved(256);
+  EXPECT_FALSE(getAdjustedReferencePalette(nullptr, referenced.get(), own.data()));
+  EXPECT_FALSE(getAdjustedReferencePalette(plain.get(), nullptr, own.data()));
+  EXPECT_FALSE(getAdjustedReferencePalette(plain.get(), referenced.get(), nullptr));
+  ASSERT_TRUE(getAdjustedReferencePalette(plain.get(), referenced.get(), own.data()));
+  ASSERT_TRUE(getAdjustedReferencePalette(darker.get(), referenced.get(), halved.data()));
+  int coloured = 0;
+  for (int i = 0; i < 256; ++i)
+    for (int shift : {0, 8, 16})
+    {
+      const OdUInt32 c = (own[i] >> shift) & 0xFF;
+      EXPECT_EQ((halved[i] >> shift) & 0xFF, c / 2) << i;
+      coloured += c != 0;
+    }
+  EXPECT_GT(coloured, 100);
+}
+
+TEST(ReferenceColours, AFileWithItsOwnTableKeepsTheHostColoursOnlyWhenV7OrNestedTwice)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  EXPECT_TRUE(keepsHostColors(nullptr, 1));
+  if (referenced->getColorTableElement().isNull())
+  {
+    // Without a table of its own the file brings the default palette at
+    // any depth.
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 1));
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 3));
+  }
+  else
+  {
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 1));
+    EXPECT_TRUE(keepsHostColors(referenced.get(), 2));
+  }
+}
+
+TEST(ReferenceLineStyles, TheScaleFollowsTheScaleFlagOrTheTwoBitMode)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = dgnServices->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgForWrite).get());
+  model->setAnnotationScale(2.0);
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  struct Case
+  {
+    bool byScale;
+    int mode;
+    double attachmentScale, hostScale, expected;
+  };
+  const Case cases[] = {
+      {true, 0, 4.0, 3.0, 0.5}, {true, 2, 0.5, 3.0, 4.0}, {false, 0, 4.0, 3.0, 3.0},
+      {false, 1, 4.0, 3.0, 1.0}, {false, 2, 4.0, 3.0, 6.0}, {false, 3, 4.0, 3.0, 2.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.byScale) + " mode " + std::to_string(c.mode));
+    a->setLineStyleScaleByScaleFlag(c.byScale);
+    a->setLineStyleScaleMode(c.mode);
+    ASSERT_EQ(a->setScale(c.attachmentScale), eOk);
+    EXPECT_DOUBLE_EQ(referenceLineStyleScale(a.get(), model.get(), c.hostScale), c.expected);
+  }
+}
+
+TEST(ReferencedDrawings, TheDrawingGoesBesideTheOutputWithItsExtensionReplaced)
+{
+  struct Case
+  {
+    const char* referenced;
+    const char* output;
+    const char* outermost;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data/in/plan.dgn", "/out/result.dxf", "/data/host.dgn", "/out/plan.dwg"},
+      {"/data/in/plan.dgn", "", "/work/host.dgn", "/work/plan.dwg"},
+      {"C:\\drawings\\plan.dgn", "/out/result.dxf", "", "/out/plan.dwg"},
+      {"/data/in/plan.dgn", "", "", ""},
+      {"abc", "/out/result.dxf", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(referencedDrawingPath(OdString(c.referenced), OdString(c.output), OdString(c.outermost)),
+              OdString(c.expected))
+        << c.referenced;
+}
+
+TEST_F(ReferenceImport, ModeOneWritesTheReferencedFileAsADrawingAndAttachesIt)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = run(host, 1);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_TRUE(block->isFromExternalReference());
+  EXPECT_EQ(block->getName(), OdString("plan"));
+  const fs::path written = folder / "plan.dwg";
+  EXPECT_EQ(block->pathName(), OdString(written.string().c_str()));
+  ASSERT_TRUE(fs::exists(written));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString(written.string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  EXPECT_EQ(linesIn(drawing->getModelSpaceId()), 3u);
+}
+
+TEST_F(ReferenceImport, ModeOneAttachesADrawingTheServicesFindWithoutANestedRun)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  const fs::path existing = folder / "plan.dwg";
+  {
+    std::ofstream marker(existing, std::ios::binary);
+    marker << "kept as it is";
+  }
+  OdDbDatabasePtr db = run(host, 1);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_TRUE(block->isFromExternalReference());
+  std::ifstream in(existing, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "kept as it is");
+}
+
+TEST_F(ReferenceImport, ModeOneWithANamedGroupImportsTheModelAsABlock)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  a.group = "Walls";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 1, {a}), 1);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+}
+
+TEST_F(ReferenceImport, ModeOneEndsACycleThroughTwoFiles)
+{
+  Attach toB, toA;
+  toB.file = "b.dgn";
+  toA.file = "a.dgn";
+  toB.nestDepth = toA.nestDepth = 99;
+  writeDgn("b.dgn", 2, {toA});
+  const std::string host = writeDgn("a.dgn", 1, {toB});
+  OdDbDatabasePtr db = run(host, 1);
+  ASSERT_FALSE(db.isNull());
+  EXPECT_EQ(linesIn(db->getModelSpaceId()), 1u);
+  ASSERT_TRUE(fs::exists(folder / "b.dwg"));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString((folder / "b.dwg").string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  EXPECT_EQ(linesIn(drawing->getModelSpaceId()), 2u);
+}
+
+TEST_F(ReferenceImport, AttachmentsThatDifferOnlyInTheirColourAdjustmentShareTheBlockMadeFirst)
+{
+  writeDgn("b.dgn", 1, {});
+  Attach plain, darker;
+  plain.file = darker.file = "b.dgn";
+  darker.valueAdjustment = 50.0;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain, darker}));
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  // Both show the same model with the same levels and switches: the
+  // colours are not part of the key, so they share the block made first.
+  EXPECT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
 }
