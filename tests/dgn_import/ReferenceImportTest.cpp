@@ -69,6 +69,8 @@ public:
 struct Extras
 {
   bool door = false;
+  // The colour index of the lines (their default when negative).
+  int lineColor = -1;
 };
 
 struct Attach
@@ -126,6 +128,8 @@ protected:
       line->setStartPoint(OdGePoint2d(i, 0));
       line->setEndPoint(OdGePoint2d(i + 1, 2));
       model->addElement(line.get());
+      if (extras.lineColor >= 0)
+        line->setColorIndex(OdUInt32(extras.lineColor));
     }
     if (extras.door)
     {
@@ -1324,4 +1328,128 @@ TEST_F(ReferenceImport, AttachmentsThatDifferOnlyInTheirColourAdjustmentShareThe
   // Both show the same model with the same levels and switches: the
   // colours are not part of the key, so they share the block made first.
   EXPECT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+}
+
+TEST_F(ReferenceImport, AValueAdjustmentDarkensTheColoursOfTheReferencedContent)
+{
+  Extras red;
+  red.lineColor = 3;
+  writeDgn("b.dgn", 1, {}, red);
+  // The brightness (sum of the channels) of the colour the referenced line
+  // gets under an attachment with the given value adjustment.
+  auto brightness = [&](double valueAdjustment) {
+    Attach a;
+    a.file = "b.dgn";
+    a.valueAdjustment = valueAdjustment;
+    OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {a}));
+    EXPECT_FALSE(db.isNull());
+    auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    EXPECT_EQ(inserts.size(), 1u);
+    auto lines = entitiesOf<OdDbLine>(inserts.empty() ? OdDbObjectId() : inserts[0]->blockTableRecord());
+    EXPECT_EQ(lines.size(), 1u);
+    if (lines.empty())
+      return -1;
+    const OdCmEntityColor c = lines[0]->entityColor();
+    EXPECT_TRUE(c.isByColor() || c.isByACI());
+    return int(c.red()) + int(c.green()) + int(c.blue());
+  };
+  const int plain = brightness(-1.0);
+  const int darker = brightness(60.0);
+  ASSERT_GT(plain, 0);
+  EXPECT_LT(darker, plain);
+}
+
+namespace
+{
+struct LevelSpec
+{
+  const char* name;
+  OdUInt32 color;
+  bool displayed;
+};
+
+void addLevels(OdDgDatabase* db, const std::vector<LevelSpec>& levels)
+{
+  OdSmartPtr<OdDgLevelTable> table = db->getLevelTable(kDgForWrite);
+  for (const LevelSpec& l : levels)
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+    level->setName(OdString(l.name));
+    level->setElementColorIndex(l.color);
+    level->setIsDisplayed(l.displayed);
+    table->add(level.get());
+  }
+}
+
+OdDgLevelTableRecordPtr levelNamed(const OdDgLevelTable* table, const char* name)
+{
+  const OdDgElementId id = table->getAt(OdString(name));
+  return id.isNull() ? OdDgLevelTableRecordPtr() : OdDgLevelTableRecord::cast(id.openObject().get());
+}
+} // namespace
+
+TEST(ReferenceLevels, ATableEqualsTheFilesLevelsOnlyWhenEveryLevelAgreesWithItsNamesake)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(referenced.get(), {{"Walls", 3, true}, {"Doors", 4, true}});
+  struct Case
+  {
+    std::vector<LevelSpec> levels;
+    bool equal;
+  };
+  const Case cases[] = {
+      {{{"Walls", 3, true}}, true},
+      {{{"Walls", 3, true}, {"Doors", 4, true}}, true},
+      {{{"Walls", 5, true}}, false},
+      {{{"Doors", 4, false}}, false},
+      {{{"Windows", 3, true}}, false},
+  };
+  EXPECT_TRUE(compareReferenceLevels(referenced.get(), referenced->getLevelTable(kDgForRead).get()));
+  EXPECT_FALSE(compareReferenceLevels(nullptr, referenced->getLevelTable(kDgForRead).get()));
+  EXPECT_FALSE(compareReferenceLevels(referenced.get(), nullptr));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.levels.front().name + std::to_string(c.levels.front().color));
+    OdDgDatabasePtr other = dgnServices->createDatabase();
+    other->initialize();
+    addLevels(other.get(), c.levels);
+    OdSmartPtr<OdDgLevelTable> table = other->getLevelTable(kDgForRead);
+    // The default level both files have agrees as well.
+    EXPECT_EQ(compareReferenceLevels(referenced.get(), table.get()), c.equal);
+  }
+}
+
+TEST(ReferenceLevels, AnOverriddenTableTakesTheSecondTablesNamesakesInTheFirstTablesOrder)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(host.get(), {{"Walls", 3, true}, {"Doors", 4, false}});
+  addLevels(referenced.get(), {{"Doors", 9, true}, {"Roof", 2, true}});
+  OdSmartPtr<OdDgLevelTable> first = host->getLevelTable(kDgForRead);
+  OdSmartPtr<OdDgLevelTable> second = referenced->getLevelTable(kDgForRead);
+  OdSmartPtr<OdDgLevelTable> merged = copyOverriddenLevelTable(first.get(), second.get());
+  ASSERT_FALSE(merged.isNull());
+  EXPECT_EQ(merged->database(), referenced.get());
+  EXPECT_EQ(merged->getLevelCount(), first->getLevelCount());
+  OdDgLevelTableRecordPtr walls = levelNamed(merged.get(), "Walls");
+  OdDgLevelTableRecordPtr doors = levelNamed(merged.get(), "Doors");
+  ASSERT_FALSE(walls.isNull());
+  ASSERT_FALSE(doors.isNull());
+  EXPECT_EQ(walls->getElementColorIndex(), 3u);
+  EXPECT_EQ(doors->getElementColorIndex(), 9u);
+  EXPECT_TRUE(doors->getIsDisplayed());
+  EXPECT_TRUE(levelNamed(merged.get(), "Roof").isNull());
+  EXPECT_THROW(copyOverriddenLevelTable(nullptr, second.get()), OdError);
+  // Outside a nested reference the file's own table describes the levels.
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), second.get());
 }
