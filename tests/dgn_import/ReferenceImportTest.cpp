@@ -1453,3 +1453,69 @@ TEST(ReferenceLevels, AnOverriddenTableTakesTheSecondTablesNamesakesInTheFirstTa
   model->addElement(a.get());
   EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), second.get());
 }
+
+TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGivesABlockOfItsOwn)
+{
+  // b.dgn: one line on "Walls", one on "Doors".
+  OdUInt32 doors = 0;
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
+    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
+    for (const char* name : {"Walls", "Doors"})
+    {
+      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
+      ASSERT_FALSE(level.isNull());
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setEndPoint(OdGePoint2d(1, 1));
+      model->addElement(line.get());
+      line->setLevelEntryId(level->getEntryId());
+      if (std::string(name) == "Doors")
+        doors = level->getEntryId();
+    }
+    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
+  }
+  ASSERT_NE(doors, 0u);
+  // a.dgn: the same file twice, once with a mask for view 3 that hides
+  // "Doors".
+  const std::string host = writeDgn("a.dgn", 0, {});
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(host.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    for (bool masked : {true, false})
+    {
+      OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+      model->addElement(reference.get());
+      reference->setFileName(OdString("b.dgn"));
+      reference->setNestDepth(1);
+      reference->setDisplayFlag(true);
+      if (!masked)
+        continue;
+      OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+      mask->setViewIndex(3);
+      reference->addLevelMask(mask.get());
+      mask->setLevelIsVisible(doors, false);
+    }
+    dgnDb->writeFile(OdString(host.c_str()));
+  }
+  OdDbDatabasePtr db = run(host, 2, true, true, 3);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_NE(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+  auto visibleLines = [](const OdDbObjectId& block) {
+    size_t n = 0;
+    for (const auto& line : entitiesOf<OdDbLine>(block))
+      n += line->visibility() == OdDb::kVisible;
+    return n;
+  };
+  EXPECT_EQ(visibleLines(inserts[0]->blockTableRecord()), 1u);
+  EXPECT_EQ(visibleLines(inserts[1]->blockTableRecord()), 2u);
+}
