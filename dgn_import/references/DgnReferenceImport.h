@@ -194,19 +194,18 @@ OdRxVariant* castToVariant(OdRxObject* value);
 
 // Mode 1: the referenced file written by a nested import run into a drawing
 // of its own, attached as an external reference; the external-reference
-// block, or null when no drawing resulted (the caller then imports the
-// model as a block). The drawing goes beside the output drawing (or, when
-// that has no file yet, beside the DGN file the run imports), named after
-// the referenced file with the extension ".dwg"; a drawing the host
-// services already find under that name is attached as it is.
+// block, or null when no drawing resulted. The drawing goes beside the
+// output drawing (separateDrawingPath); a drawing the host services
+// already find under that name is attached as it is, without a run.
 OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHeader* attachment,
                                      OdDgDatabase* referenced, OdUInt8 viewIndex);
-// Where that drawing goes for the referenced file `referencedPath`, given
-// the output drawing's file name and the outermost DGN file's: the folder
-// of the first of them that names one, the leaf of the referenced file
-// with its last four characters replaced by ".dwg".
-OdString referencedDrawingPath(const OdString& referencedPath, const OdString& outputPath,
-                               const OdString& outermostDgnPath);
+// Where that drawing goes: the folder of the output drawing's file, the
+// leaf of the referenced file with its last four characters replaced by
+// ".dwg"; empty when either name is missing or too short.
+OdString referencedDrawingPath(const OdString& referencedPath, const OdString& outputPath);
+// The same for the drawing `db` of the run in progress: in a nested run
+// the outermost run's output counts. Empty when that drawing has no file.
+OdString separateDrawingPath(const OdDbDatabase* db, const OdDgDatabase* referenced);
 
 // Mode 3: a DGN underlay of the referenced file and model in `owner`.
 void importDgnUnderlay(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,

@@ -2,10 +2,12 @@
 // written by a nested import run, and the host drawing attaches it as an
 // external reference.
 //
-// The drawing is written beside the output drawing, not beside the
-// referenced file: the referenced path comes from the DGN file being read,
-// and a file name taken from the input must not decide where the run
-// writes. The run also never writes over the referenced file itself, and a
+// The drawing is written beside the output drawing (the file of the
+// drawing the outermost run fills), never beside the referenced file or
+// the DGN file being read: the referenced path comes from the input, and a
+// name taken from the input must not decide where the run writes, nor may
+// the run write into the folders it reads. Without an output file there is
+// no place for the drawing, and the caller imports the model as a block. The run also never writes over the referenced file itself, and a
 // file of one name is written by one nested run at a time, so that two
 // files that show each other end instead of writing each other in turn.
 #include <filesystem>
@@ -58,6 +60,13 @@ OdString canonical(const OdString& path)
   std::error_code error;
   const std::filesystem::path c = std::filesystem::weakly_canonical(asPath(path), error);
   return error ? path : fromPath(c);
+}
+
+// The file of the outermost run's drawing while nested runs write theirs.
+OdString& outermostOutput()
+{
+  static OdString path;
+  return path;
 }
 
 // The target files of the nested runs in progress.
@@ -231,19 +240,27 @@ bool writeDrawing(OdDbDatabase* drawing, const OdString& fileName)
 }
 } // namespace
 
-OdString referencedDrawingPath(const OdString& referencedPath, const OdString& outputPath,
-                               const OdString& outermostDgnPath)
+OdString referencedDrawingPath(const OdString& referencedPath, const OdString& outputPath)
 {
-  if (referencedPath.getLength() <= 3)
+  if (referencedPath.getLength() <= 3 || outputPath.isEmpty())
     return OdString();
   const OdString leaf = leafOf(referencedPath);
   if (leaf.getLength() <= 3)
     return OdString();
   const OdString name = leaf.left(leaf.getLength() - 4) + L".dwg";
-  const OdString beside = !outputPath.isEmpty() ? outputPath : outermostDgnPath;
-  if (beside.isEmpty())
+  return fromPath(asPath(outputPath).parent_path() / asPath(name));
+}
+
+OdString separateDrawingPath(const OdDbDatabase* db, const OdDgDatabase* referenced)
+{
+  if (!db || !referenced)
     return OdString();
-  return fromPath(asPath(beside).parent_path() / asPath(name));
+  // A nested run's drawing is new and has no file: its references go
+  // beside the outermost run's output.
+  OdString& outermost = outermostOutput();
+  if (drawingsBeingWritten().empty())
+    outermost = db->getFilename();
+  return referencedDrawingPath(referenced->getFilename(), outermost);
 }
 
 OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHeader* attachment,
@@ -255,16 +272,7 @@ OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHe
   const DgnProperties& p = importer->propertyRecord();
   OdDbHostAppServicesObject* servicesObject = dynamic_cast<OdDbHostAppServicesObject*>(p.services.get());
   OdDbHostAppServices* services = servicesObject ? servicesObject->services() : nullptr;
-
-  // Drawings of nested runs go where the outermost run's go: beside its
-  // output, or beside its DGN file when the drawing has no file yet.
-  static OdString outermostOutput, outermostDgn;
-  if (drawingsBeingWritten().empty())
-  {
-    outermostOutput = db->getFilename();
-    outermostDgn = p.dgnPath;
-  }
-  const OdString fileName = referencedDrawingPath(referenced->getFilename(), outermostOutput, outermostDgn);
+  const OdString fileName = separateDrawingPath(db, referenced);
   if (fileName.isEmpty())
     return OdDbObjectId();
 

@@ -421,7 +421,10 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
       lineStyleScale.push(referenceLineStyleScale(attachment, model.get(), hostScale));
     }
 
-    if (mode == 1 && referenced && referenced != attachment->database() && group.isEmpty() && levelsUnchanged)
+    // Without an output file the separate drawing has no place: the
+    // content comes as a block instead of being lost.
+    if (mode == 1 && referenced && referenced != attachment->database() && group.isEmpty() && levelsUnchanged &&
+        !separateDrawingPath(db, referenced).isEmpty())
       blockId = importReferencedDrawing(db, attachment, referenced, viewIndex);
     else
       blockId = buildModelBlock(db, attachment, model.get(), name, levelTable.get(), viewIndex);

@@ -6,6 +6,7 @@
 // the real drawings of the test data run when present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,16 @@ protected:
     EXPECT_EQ(getReferenceNestingDepth(), 0u);
     EXPECT_EQ(currentImportContext(), nullptr);
     return OdDbDatabase::cast(props->getAt(OdString("Database")).get());
+  }
+
+  // An empty drawing read from `name` in the folder: the output of a run
+  // that has a file.
+  OdDbDatabasePtr outputDrawing(const std::string& name)
+  {
+    OdDbDatabasePtr empty = dbServices.createDatabase();
+    const OdString path((folder / name).string().c_str());
+    empty->writeFile(path, OdDb::kDxf, empty->originalFileVersion());
+    return dbServices.readFile(path);
   }
 
   bool warned(const std::string& part) const
@@ -1223,20 +1234,16 @@ TEST(ReferencedDrawings, TheDrawingGoesBesideTheOutputWithItsExtensionReplaced)
   {
     const char* referenced;
     const char* output;
-    const char* outermost;
     const char* expected;
   };
   const Case cases[] = {
-      {"/data/in/plan.dgn", "/out/result.dxf", "/data/host.dgn", "/out/plan.dwg"},
-      {"/data/in/plan.dgn", "", "/work/host.dgn", "/work/plan.dwg"},
-      {"C:\\drawings\\plan.dgn", "/out/result.dxf", "", "/out/plan.dwg"},
-      {"/data/in/plan.dgn", "", "", ""},
-      {"abc", "/out/result.dxf", "", ""},
+      {"/data/in/plan.dgn", "/out/result.dxf", "/out/plan.dwg"},
+      {"C:\\drawings\\plan.dgn", "/out/result.dxf", "/out/plan.dwg"},
+      {"/data/in/plan.dgn", "", ""},
+      {"abc", "/out/result.dxf", ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(referencedDrawingPath(OdString(c.referenced), OdString(c.output), OdString(c.outermost)),
-              OdString(c.expected))
-        << c.referenced;
+    EXPECT_EQ(referencedDrawingPath(OdString(c.referenced), OdString(c.output)), OdString(c.expected)) << c.referenced;
 }
 
 TEST_F(ReferenceImport, ModeOneWritesTheReferencedFileAsADrawingAndAttachesIt)
@@ -1244,16 +1251,24 @@ TEST_F(ReferenceImport, ModeOneWritesTheReferencedFileAsADrawingAndAttachesIt)
   writeDgn("plan.dgn", 3, {});
   Attach a;
   a.file = "plan.dgn";
+  fs::create_directories(folder / "in");
+  fs::create_directories(folder / "out");
+  fs::rename(folder / "plan.dgn", folder / "in" / "plan.dgn");
+  a.file = "in/plan.dgn";
   const std::string host = writeDgn("a.dgn", 1, {a});
-  OdDbDatabasePtr db = run(host, 1);
+  OdDbDatabasePtr db = outputDrawing("out/result.dxf");
   ASSERT_FALSE(db.isNull());
+  run(host, 1, true, false, 255, nullptr, db.get());
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
   ASSERT_FALSE(block.isNull());
   EXPECT_TRUE(block->isFromExternalReference());
   EXPECT_EQ(block->getName(), OdString("plan"));
-  const fs::path written = folder / "plan.dwg";
+  // Beside the output, not beside the referenced file nor the host file.
+  EXPECT_FALSE(fs::exists(folder / "in" / "plan.dwg"));
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+  const fs::path written = folder / "out" / "plan.dwg";
   EXPECT_EQ(block->pathName(), OdString(written.string().c_str()));
   ASSERT_TRUE(fs::exists(written));
   OdDbDatabasePtr drawing = dbServices.readFile(OdString(written.string().c_str()));
@@ -1267,13 +1282,14 @@ TEST_F(ReferenceImport, ModeOneAttachesADrawingTheServicesFindWithoutANestedRun)
   Attach a;
   a.file = "plan.dgn";
   const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
+  ASSERT_FALSE(db.isNull());
   const fs::path existing = folder / "plan.dwg";
   {
     std::ofstream marker(existing, std::ios::binary);
     marker << "kept as it is";
   }
-  OdDbDatabasePtr db = run(host, 1);
-  ASSERT_FALSE(db.isNull());
+  run(host, 1, true, false, 255, nullptr, db.get());
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
@@ -1289,12 +1305,28 @@ TEST_F(ReferenceImport, ModeOneWithANamedGroupImportsTheModelAsABlock)
   Attach a;
   a.file = "plan.dgn";
   a.group = "Walls";
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
+  ASSERT_FALSE(db.isNull());
+  run(writeDgn("a.dgn", 1, {a}), 1, true, false, 255, nullptr, db.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+}
+
+TEST_F(ReferenceImport, ModeOneWithoutAnOutputFileImportsTheModelAsABlockAndWritesNothing)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
   OdDbDatabasePtr db = run(writeDgn("a.dgn", 1, {a}), 1);
   ASSERT_FALSE(db.isNull());
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
   EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_EQ(linesIn(inserts[0]->blockTableRecord()), 3u);
   EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
 }
 
@@ -1306,8 +1338,9 @@ TEST_F(ReferenceImport, ModeOneEndsACycleThroughTwoFiles)
   toB.nestDepth = toA.nestDepth = 99;
   writeDgn("b.dgn", 2, {toA});
   const std::string host = writeDgn("a.dgn", 1, {toB});
-  OdDbDatabasePtr db = run(host, 1);
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
   ASSERT_FALSE(db.isNull());
+  run(host, 1, true, false, 255, nullptr, db.get());
   EXPECT_EQ(linesIn(db->getModelSpaceId()), 1u);
   ASSERT_TRUE(fs::exists(folder / "b.dwg"));
   OdDbDatabasePtr drawing = dbServices.readFile(OdString((folder / "b.dwg").string().c_str()));
@@ -1518,4 +1551,58 @@ TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGiv
   };
   EXPECT_EQ(visibleLines(inserts[0]->blockTableRecord()), 1u);
   EXPECT_EQ(visibleLines(inserts[1]->blockTableRecord()), 2u);
+}
+
+TEST_F(ReferenceImport, RealDrawingsUnderModeOneWriteTheirReferencesBesideTheOutputOnly)
+{
+  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
+  if (!fs::is_directory(dir))
+    GTEST_SKIP() << "no test data";
+  auto listing = [&]() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  // What the references of a drawing became: per block reference, the
+  // number of entities its block holds (-1 for an external reference).
+  auto shown = [&](const std::string& file, int mode, OdDbDatabase* into) {
+    // As the converter runs: view 0, invisible elements left out.
+    OdDbDatabasePtr db = run(dir + file, mode, true, true, 0, nullptr, into);
+    std::vector<long> sizes;
+    EXPECT_FALSE(db.isNull());
+    if (db.isNull())
+      return sizes;
+    for (const auto& insert : entitiesOf<OdDbBlockReference>(db->getModelSpaceId()))
+    {
+      OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(insert->blockTableRecord().openObject().get());
+      if (block->isFromExternalReference())
+      {
+        EXPECT_TRUE(fs::exists(fs::u8path(OdAnsiString(block->pathName(), CP_UTF_8).c_str())));
+        EXPECT_EQ(fs::u8path(OdAnsiString(block->pathName(), CP_UTF_8).c_str()).parent_path(), folder);
+        sizes.push_back(-1);
+      }
+      else
+        sizes.push_back(long(entitiesOf<OdDbEntity>(insert->blockTableRecord()).size()));
+    }
+    return sizes;
+  };
+  for (const char* file : {"Reference.dgn", "AnnotationAttachment_Section_Plan_Elevantion.dgn"})
+  {
+    SCOPED_TRACE(file);
+    const std::vector<long> blocks = shown(file, 2, nullptr);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_GT(*std::max_element(blocks.begin(), blocks.end()), 0);
+    // Without an output file mode 1 has no place for drawings: blocks.
+    EXPECT_EQ(shown(file, 1, nullptr), blocks);
+  }
+  // Reference.dgn shows another file: under mode 1 with an output file it
+  // becomes a drawing beside that output.
+  OdDbDatabasePtr output = outputDrawing("result.dxf");
+  ASSERT_FALSE(output.isNull());
+  const std::vector<long> drawings = shown("Reference.dgn", 1, output.get());
+  EXPECT_EQ(std::count(drawings.begin(), drawings.end(), -1L), 1);
+  EXPECT_EQ(listing(), before);
 }
