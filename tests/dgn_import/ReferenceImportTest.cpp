@@ -93,6 +93,8 @@ struct Attach
   // named group shown (the whole model when empty).
   double valueAdjustment = -1.0;
   std::string group;
+  // Display flags of its own for host view 0 (texts hidden).
+  bool ownViewFlags = false;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -157,6 +159,11 @@ protected:
         reference->setValueAdjustment(a.valueAdjustment);
       if (!a.group.empty())
         reference->setNamedGroupName(OdString(a.group.c_str()));
+      if (a.ownViewFlags)
+      {
+        reference->setAttachFlag1Bit24(true);
+        reference->setViewEntry(0, 1u << 1, 0, 0);
+      }
       if (!a.level.empty())
       {
         OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
@@ -1605,4 +1612,19 @@ TEST_F(ReferenceImport, RealDrawingsUnderModeOneWriteTheirReferencesBesideTheOut
   const std::vector<long> drawings = shown("Reference.dgn", 1, output.get());
   EXPECT_EQ(std::count(drawings.begin(), drawings.end(), -1L), 1);
   EXPECT_EQ(listing(), before);
+}
+
+TEST_F(ReferenceImport, AnAttachmentWithViewSwitchesOfItsOwnGetsABlockOfItsOwn)
+{
+  writeDgn("b.dgn", 2, {});
+  Attach plain, own, ownAgain;
+  plain.file = own.file = ownAgain.file = "b.dgn";
+  own.ownViewFlags = ownAgain.ownViewFlags = true;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain, own, ownAgain}), 2, true, false, 0);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 3u);
+  EXPECT_NE(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+  EXPECT_EQ(inserts[1]->blockTableRecord(), inserts[2]->blockTableRecord());
+  EXPECT_EQ(linesIn(inserts[1]->blockTableRecord()), 2u);
 }
