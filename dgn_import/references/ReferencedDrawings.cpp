@@ -287,7 +287,21 @@ OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHe
   if (!mark.entered())
     return OdDbObjectId();
 
-  OdDgnImportModulePtr module = OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+  // The load taken for the nested importer is given back after the
+  // importer and what it made are let go (declared first, ends last).
+  struct ModuleLoad
+  {
+    OdRxModulePtr module = odrxDynamicLinker()->loadModule(kOdDgnImportModuleName);
+    ~ModuleLoad()
+    {
+      if (!module.isNull())
+      {
+        module.release();
+        odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+      }
+    }
+  } load;
+  OdDgnImportModulePtr module = OdDgnImportModule::cast(load.module.get());
   if (module.isNull())
     return OdDbObjectId();
   OdDgnImportPtr nested = module->create();

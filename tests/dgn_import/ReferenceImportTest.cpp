@@ -1265,7 +1265,10 @@ TEST_F(ReferenceImport, ModeOneWritesTheReferencedFileAsADrawingAndAttachesIt)
   const std::string host = writeDgn("a.dgn", 1, {a});
   OdDbDatabasePtr db = outputDrawing("out/result.dxf");
   ASSERT_FALSE(db.isNull());
+  const OdUInt32 loads = odrxDynamicLinker()->numLoads(kOdDgnImportModuleName);
   run(host, 1, true, false, 255, nullptr, db.get());
+  // The nested run gives back the module load it took.
+  EXPECT_EQ(odrxDynamicLinker()->numLoads(kOdDgnImportModuleName), loads);
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
   ASSERT_EQ(inserts.size(), 1u);
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
