@@ -1404,17 +1404,17 @@ TEST_F(ReferenceImport, AValueAdjustmentDarkensTheColoursOfTheReferencedContent)
 
 namespace
 {
-struct LevelSpec
+struct LevelFixture
 {
   const char* name;
   OdUInt32 color;
   bool displayed;
 };
 
-void addLevels(OdDgDatabase* db, const std::vector<LevelSpec>& levels)
+void addLevels(OdDgDatabase* db, const std::vector<LevelFixture>& levels)
 {
   OdSmartPtr<OdDgLevelTable> table = db->getLevelTable(kDgForWrite);
-  for (const LevelSpec& l : levels)
+  for (const LevelFixture& l : levels)
   {
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
     level->setName(OdString(l.name));
@@ -1440,7 +1440,7 @@ TEST(ReferenceLevels, ATableEqualsTheFilesLevelsOnlyWhenEveryLevelAgreesWithItsN
   addLevels(referenced.get(), {{"Walls", 3, true}, {"Doors", 4, true}});
   struct Case
   {
-    std::vector<LevelSpec> levels;
+    std::vector<LevelFixture> levels;
     bool equal;
   };
   const Case cases[] = {
@@ -1630,4 +1630,43 @@ TEST_F(ReferenceImport, AnAttachmentWithViewSwitchesOfItsOwnGetsABlockOfItsOwn)
   EXPECT_NE(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
   EXPECT_EQ(inserts[1]->blockTableRecord(), inserts[2]->blockTableRecord());
   EXPECT_EQ(linesIn(inserts[1]->blockTableRecord()), 2u);
+}
+
+TEST(ReferenceLevels, ANestedAttachmentsLevelsComeFromTheTableTheHostKeepsForIt)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(referenced.get(), {{"Walls", 3, true}});
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgLevelTable> kept = a->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(kept.isNull());
+  for (const LevelFixture& l : std::vector<LevelFixture>{{"Walls", 7, true}, {"Extra", 5, true}})
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+    level->setName(OdString(l.name));
+    level->setElementColorIndex(l.color);
+    kept->add(level.get(), true);
+  }
+  kept.release();
+
+  // At the top of the chain the file's own table.
+  EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), referenced->getLevelTable(kDgForRead).get());
+  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, OdDgElementId(), L"host");
+  ASSERT_TRUE(entry.entered());
+  OdSmartPtr<OdDgLevelTable> levels = getReferenceLevelTable(a.get(), referenced.get());
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_NE(levels.get(), referenced->getLevelTable(kDgForRead).get());
+  // The file's levels win over their namesakes; levels only the host keeps
+  // come from its table.
+  ASSERT_FALSE(levelNamed(levels.get(), "Walls").isNull());
+  ASSERT_FALSE(levelNamed(levels.get(), "Extra").isNull());
+  EXPECT_EQ(levelNamed(levels.get(), "Walls")->getElementColorIndex(), 3u);
+  EXPECT_EQ(levelNamed(levels.get(), "Extra")->getElementColorIndex(), 5u);
+  EXPECT_FALSE(compareReferenceLevels(referenced.get(), levels.get()));
 }
