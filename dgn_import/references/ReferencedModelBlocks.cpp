@@ -17,6 +17,8 @@
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
+#include "OdRxDictionary.h"
+#include "OdVariant.h"
 #include "colors/DgnColorIndexMap.h"
 #include "context/DgnImportContext.h"
 #include "context/DgnImportScopes.h"
@@ -356,7 +358,12 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
   if (levelsUnchanged && referenced)
     usedTable = referenced->getLevelTable(kDgOpenForRead);
 
-  OdUInt8 viewIndex = importer ? importer->propertyRecord().importViewIndex : OdUInt8(kNoImportView);
+  OdUInt8 viewIndex = OdUInt8(kNoImportView);
+  if (importer)
+  {
+    OdRxObjectPtr value = importer->properties()->getAt(OdString("ImportViewIndex"));
+    viewIndex = static_cast<OdUInt8>(castToVariant(value.get())->getInt8());
+  }
   OdString levelString;
   OptionalLevelMaskScope levelMask;
   if (mode == 2 && hasLevelMask())

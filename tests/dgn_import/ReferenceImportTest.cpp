@@ -1670,3 +1670,16 @@ TEST(ReferenceLevels, ANestedAttachmentsLevelsComeFromTheTableTheHostKeepsForIt)
   EXPECT_EQ(levelNamed(levels.get(), "Extra")->getElementColorIndex(), 5u);
   EXPECT_FALSE(compareReferenceLevels(referenced.get(), levels.get()));
 }
+
+TEST(ReferenceProperties, ByteValuesKeepTheirUnsignedBitsAndOnlyVariantsAreVariants)
+{
+  for (OdUInt8 v : {OdUInt8(0), OdUInt8(3), OdUInt8(200), OdUInt8(255)})
+  {
+    OdRxObjectPtr boxed = makeUInt8Variant(v);
+    EXPECT_EQ(static_cast<OdUInt8>(castToVariant(boxed.get())->getInt8()), v);
+  }
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr notAVariant = OdDbHostAppServicesObject::create(&dbServices);
+  EXPECT_THROW(castToVariant(notAVariant.get()), OdError);
+  EXPECT_THROW(castToVariant(nullptr), OdError);
+}
