@@ -260,7 +260,12 @@ OdString separateDrawingPath(const OdDbDatabase* db, const OdDgDatabase* referen
   OdString& outermost = outermostOutput();
   if (drawingsBeingWritten().empty())
     outermost = db->getFilename();
-  return referencedDrawingPath(referenced->getFilename(), outermost);
+  const OdString path = referencedDrawingPath(referenced->getFilename(), outermost);
+  // A referenced file named as the output would attach the output to
+  // itself, and the output written last would replace the drawing.
+  if (!path.isEmpty() && canonical(path) == canonical(outermost))
+    return OdString();
+  return path;
 }
 
 OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHeader* attachment,

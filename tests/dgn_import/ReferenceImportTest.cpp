@@ -1683,3 +1683,20 @@ TEST(ReferenceProperties, ByteValuesKeepTheirUnsignedBitsAndOnlyVariantsAreVaria
   EXPECT_THROW(castToVariant(notAVariant.get()), OdError);
   EXPECT_THROW(castToVariant(nullptr), OdError);
 }
+
+TEST_F(ReferenceImport, ModeOneNeverAttachesTheOutputToItself)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = outputDrawing("plan.dwg");
+  ASSERT_FALSE(db.isNull());
+  ASSERT_EQ(db->getFilename(), OdString((folder / "plan.dwg").string().c_str()));
+  run(host, 1, true, false, 255, nullptr, db.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_EQ(linesIn(inserts[0]->blockTableRecord()), 3u);
+}
