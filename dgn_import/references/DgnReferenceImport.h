@@ -15,6 +15,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
+#include "OdRxObject.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
 #include "database/DgElementId.h"
@@ -24,8 +25,11 @@ class OdDbBlockReference;
 class OdDbDatabase;
 class OdDbViewport;
 class OdDgElement;
+class OdDgDatabase;
 class OdDgLevelMask;
+class OdDgLevelTable;
 class OdDgModel;
+class OdRxVariant;
 class OdDgReferenceAttachmentHeader;
 struct OdGiClipBoundary;
 
@@ -134,6 +138,74 @@ void setViewportClipFilter(const OdDbViewport* viewport, OdDbBlockReference* ref
 // The metres one unit of a foreign reference's code measures (1 for codes
 // without a length of their own, 3 among them).
 double referenceUnitToMeters(int unitCode);
+
+// ---------------------------------------------------------------------------
+// What a referenced model is shown with
+
+// The level table that describes the attachment's levels: the referenced
+// file's own at the top of the chain; deeper down the table the host keeps
+// for the attachment (one step) or the one of the reference override the
+// outermost attachment keeps for the whole path, merged over the file's
+// levels. Null when the referenced database has no level table.
+OdSmartPtr<OdDgLevelTable> getReferenceLevelTable(const OdDgReferenceAttachmentHeader* attachment,
+                                                  OdDgDatabase* referenced);
+// True when every level of `table` has a level of the same name in the
+// referenced file that agrees in display, the bit-14 flag, colour, line
+// style and weight, and, while the view switches show level symbology, in
+// the three symbology overrides. False for a missing argument.
+bool compareReferenceLevels(OdDgDatabase* referenced, const OdDgLevelTable* table);
+// A new level table in the database of `second`, with the defaults of that
+// database: for each level of `first`, in its order, a copy of the level of
+// the same name of `second` when it has one, else a copy of the level of
+// `first`. OdError(eNotThatKindOfClass) when the table cannot be made.
+OdSmartPtr<OdDgLevelTable> copyOverriddenLevelTable(const OdDgLevelTable* first, const OdDgLevelTable* second);
+// The 256 colours (red in the low byte) the referenced content is drawn
+// with: the referenced file's palette (or the default DGN one) corrected for
+// a white background, then darkened and greyed as the attachment's colour
+// adjustment linkages say. False when an argument is missing.
+bool getAdjustedReferencePalette(const OdDgReferenceAttachmentHeader* attachment, OdDgDatabase* referenced,
+                                 OdUInt32* palette);
+// The palette adjustment of one pair of adjustment values: a darkens every
+// channel by a percent, b moves every channel towards the brightest one of
+// its entry by b percent. Values outside [0, 101) change nothing.
+void adjustReferencePalette(OdUInt32* palette, double a, double b);
+
+// The line-style scale the referenced content is imported with, given the
+// scale in force in the host (the enclosing reference's, else the host
+// model's annotation scale): with the attachment's scale-by-scale flag the
+// referenced model's annotation scale (else the file's line-style scale,
+// else 1) divided by the attachment's scale; otherwise by the 2-bit mode
+// 0 the host's, 1 one, 2 the model's times the host's, 3 the model's.
+double referenceLineStyleScale(const OdDgReferenceAttachmentHeader* attachment, const OdDgModel* referencedModel,
+                               double hostScale);
+// Whether the referenced content keeps the host's colours: without a
+// referenced database, and for a file with its own colour table that is a
+// V7 file or is met at nesting depth 2 or more.
+bool keepsHostColors(const OdDgDatabase* referenced, OdUInt32 nestingDepth);
+// The block name for a referenced model: its name trimmed, or the next of
+// "Name_1", "Name_2" ... (or "DgnModel_1" ... for an unnamed model) that
+// the drawing lacks, repaired for the drawing.
+OdString referencedModelBlockName(OdDbDatabase* db, const OdString& modelName);
+
+// An 8-bit unsigned property value; a property value as a variant
+// (OdError(eNotThatKindOfClass) for any other object).
+OdRxObjectPtr makeUInt8Variant(OdUInt8 value);
+OdRxVariant* castToVariant(OdRxObject* value);
+
+// Mode 1: the referenced file written by a nested import run into a drawing
+// of its own, attached as an external reference; the external-reference
+// block, or null when no drawing resulted. The drawing goes beside the
+// output drawing (separateDrawingPath); a drawing the host services
+// already find under that name is attached as it is, without a run.
+OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHeader* attachment,
+                                     OdDgDatabase* referenced, OdUInt8 viewIndex);
+// Where that drawing goes: the folder of the output drawing's file, the
+// leaf of the referenced file with its last four characters replaced by
+// ".dwg"; empty when either name is missing or too short.
+OdString referencedDrawingPath(const OdString& referencedPath, const OdString& outputPath);
+// The same for the drawing `db` of the run in progress: in a nested run
+// the outermost run's output counts. Empty when that drawing has no file.
+OdString separateDrawingPath(const OdDbDatabase* db, const OdDgDatabase* referenced);
 
 // Mode 3: a DGN underlay of the referenced file and model in `owner`.
 void importDgnUnderlay(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeader* attachment,

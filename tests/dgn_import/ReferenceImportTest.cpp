@@ -6,6 +6,7 @@
 // the real drawings of the test data run when present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,8 @@ public:
 struct Extras
 {
   bool door = false;
+  // The colour index of the lines (their default when negative).
+  int lineColor = -1;
 };
 
 struct Attach
@@ -86,6 +89,12 @@ struct Attach
   std::string model;
   double scale = 1.0;
   int units = 0;
+  // The colour adjustment's value percent (none when negative) and the
+  // named group shown (the whole model when empty).
+  double valueAdjustment = -1.0;
+  std::string group;
+  // Display flags of its own for host view 0 (texts hidden).
+  bool ownViewFlags = false;
 };
 
 class ReferenceImport : public ::testing::Test
@@ -122,6 +131,8 @@ protected:
       line->setStartPoint(OdGePoint2d(i, 0));
       line->setEndPoint(OdGePoint2d(i + 1, 2));
       model->addElement(line.get());
+      if (extras.lineColor >= 0)
+        line->setColorIndex(OdUInt32(extras.lineColor));
     }
     if (extras.door)
     {
@@ -144,6 +155,15 @@ protected:
       if (a.units != 0)
         reference->setReferenceUnits(a.units);
       reference->setMasterOrigin(a.masterOrigin);
+      if (a.valueAdjustment >= 0.0)
+        reference->setValueAdjustment(a.valueAdjustment);
+      if (!a.group.empty())
+        reference->setNamedGroupName(OdString(a.group.c_str()));
+      if (a.ownViewFlags)
+      {
+        reference->setAttachFlag1Bit24(true);
+        reference->setViewEntry(0, 1u << 1, 0, 0);
+      }
       if (!a.level.empty())
       {
         OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
@@ -195,6 +215,16 @@ protected:
     EXPECT_EQ(getReferenceNestingDepth(), 0u);
     EXPECT_EQ(currentImportContext(), nullptr);
     return OdDbDatabase::cast(props->getAt(OdString("Database")).get());
+  }
+
+  // An empty drawing read from `name` in the folder: the output of a run
+  // that has a file.
+  OdDbDatabasePtr outputDrawing(const std::string& name)
+  {
+    OdDbDatabasePtr empty = dbServices.createDatabase();
+    const OdString path((folder / name).string().c_str());
+    empty->writeFile(path, OdDb::kDxf, empty->originalFileVersion());
+    return dbServices.readFile(path);
   }
 
   bool warned(const std::string& part) const
@@ -1091,4 +1121,582 @@ TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)
     EXPECT_NEAR(drawn.minPoint().x, kept.x, 0.01) << drawn.minPoint().x << " " << drawn.maxPoint().x;
     EXPECT_NEAR(drawn.maxPoint().x, kept.x + 1, 0.01);
   }
+}
+
+TEST(ReferencePalette, AdjustmentsDarkenAndGreyEveryEntryAndValuesOutOfRangeChangeNothing)
+{
+  // (200, 100, 50) with red in the low byte.
+  const OdUInt32 colour = 200u | (100u << 8) | (50u << 16);
+  struct Case
+  {
+    double a, b;
+    OdUInt32 expected;
+  };
+  const Case cases[] = {
+      {50.0, 0.0, 100u | (50u << 8) | (25u << 16)},
+      {50.9, 0.0, 100u | (50u << 8) | (25u << 16)},
+      {0.0, 100.0, 200u | (200u << 8) | (200u << 16)},
+      {0.0, 50.0, 200u | (150u << 8) | (125u << 16)},
+      {50.0, 50.0, 100u | (75u << 8) | (62u << 16)},
+      {101.0, 0.0, colour},
+      {0.0, -1.0, colour},
+      {0.0, 0.0, colour},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+    std::vector<OdUInt32> palette(256, colour);
+    adjustReferencePalette(palette.data(), c.a, c.b);
+    for (OdUInt32 v : palette)
+      ASSERT_EQ(v, c.expected);
+  }
+}
+
+TEST(ReferencePalette, TheAttachmentsValueAdjustmentHalvesTheReferencedFilesPalette)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> plain = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(plain.get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> darker = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(darker.get());
+  ASSERT_TRUE(darker->setValueAdjustment(50.0));
+
+  std::vector<OdUInt32> own(256), halved(256);
+  EXPECT_FALSE(getAdjustedReferencePalette(nullptr, referenced.get(), own.data()));
+  EXPECT_FALSE(getAdjustedReferencePalette(plain.get(), nullptr, own.data()));
+  EXPECT_FALSE(getAdjustedReferencePalette(plain.get(), referenced.get(), nullptr));
+  ASSERT_TRUE(getAdjustedReferencePalette(plain.get(), referenced.get(), own.data()));
+  ASSERT_TRUE(getAdjustedReferencePalette(darker.get(), referenced.get(), halved.data()));
+  int coloured = 0;
+  for (int i = 0; i < 256; ++i)
+    for (int shift : {0, 8, 16})
+    {
+      const OdUInt32 c = (own[i] >> shift) & 0xFF;
+      EXPECT_EQ((halved[i] >> shift) & 0xFF, c / 2) << i;
+      coloured += c != 0;
+    }
+  EXPECT_GT(coloured, 100);
+}
+
+TEST(ReferenceColours, AFileWithItsOwnTableKeepsTheHostColoursOnlyWhenV7OrNestedTwice)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  EXPECT_TRUE(keepsHostColors(nullptr, 1));
+  if (referenced->getColorTableElement().isNull())
+  {
+    // Without a table of its own the file brings the default palette at
+    // any depth.
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 1));
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 3));
+  }
+  else
+  {
+    EXPECT_FALSE(keepsHostColors(referenced.get(), 1));
+    EXPECT_TRUE(keepsHostColors(referenced.get(), 2));
+  }
+}
+
+TEST(ReferenceLineStyles, TheScaleFollowsTheScaleFlagOrTheTwoBitMode)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = dgnServices->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgForWrite).get());
+  model->setAnnotationScale(2.0);
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  struct Case
+  {
+    bool byScale;
+    int mode;
+    double attachmentScale, hostScale, expected;
+  };
+  const Case cases[] = {
+      {true, 0, 4.0, 3.0, 0.5}, {true, 2, 0.5, 3.0, 4.0}, {false, 0, 4.0, 3.0, 3.0},
+      {false, 1, 4.0, 3.0, 1.0}, {false, 2, 4.0, 3.0, 6.0}, {false, 3, 4.0, 3.0, 2.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.byScale) + " mode " + std::to_string(c.mode));
+    a->setLineStyleScaleByScaleFlag(c.byScale);
+    a->setLineStyleScaleMode(c.mode);
+    ASSERT_EQ(a->setScale(c.attachmentScale), eOk);
+    EXPECT_DOUBLE_EQ(referenceLineStyleScale(a.get(), model.get(), c.hostScale), c.expected);
+  }
+}
+
+TEST(ReferencedDrawings, TheDrawingGoesBesideTheOutputWithItsExtensionReplaced)
+{
+  struct Case
+  {
+    const char* referenced;
+    const char* output;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data/in/plan.dgn", "/out/result.dxf", "/out/plan.dwg"},
+      {"C:\\drawings\\plan.dgn", "/out/result.dxf", "/out/plan.dwg"},
+      {"/data/in/plan.dgn", "", ""},
+      {"abc", "/out/result.dxf", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(referencedDrawingPath(OdString(c.referenced), OdString(c.output)), OdString(c.expected)) << c.referenced;
+}
+
+TEST_F(ReferenceImport, ModeOneWritesTheReferencedFileAsADrawingAndAttachesIt)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  fs::create_directories(folder / "in");
+  fs::create_directories(folder / "out");
+  fs::rename(folder / "plan.dgn", folder / "in" / "plan.dgn");
+  a.file = "in/plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = outputDrawing("out/result.dxf");
+  ASSERT_FALSE(db.isNull());
+  const OdUInt32 loads = odrxDynamicLinker()->numLoads(kOdDgnImportModuleName);
+  run(host, 1, true, false, 255, nullptr, db.get());
+  // The nested run gives back the module load it took.
+  EXPECT_EQ(odrxDynamicLinker()->numLoads(kOdDgnImportModuleName), loads);
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_TRUE(block->isFromExternalReference());
+  EXPECT_EQ(block->getName(), OdString("plan"));
+  // Beside the output, not beside the referenced file nor the host file.
+  EXPECT_FALSE(fs::exists(folder / "in" / "plan.dwg"));
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+  const fs::path written = folder / "out" / "plan.dwg";
+  EXPECT_EQ(block->pathName(), OdString(written.string().c_str()));
+  ASSERT_TRUE(fs::exists(written));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString(written.string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  EXPECT_EQ(linesIn(drawing->getModelSpaceId()), 3u);
+}
+
+TEST_F(ReferenceImport, ModeOneAttachesADrawingTheServicesFindWithoutANestedRun)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
+  ASSERT_FALSE(db.isNull());
+  const fs::path existing = folder / "plan.dwg";
+  {
+    std::ofstream marker(existing, std::ios::binary);
+    marker << "kept as it is";
+  }
+  run(host, 1, true, false, 255, nullptr, db.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_TRUE(block->isFromExternalReference());
+  std::ifstream in(existing, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "kept as it is");
+}
+
+TEST_F(ReferenceImport, ModeOneWithANamedGroupImportsTheModelAsABlock)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  a.group = "Walls";
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
+  ASSERT_FALSE(db.isNull());
+  run(writeDgn("a.dgn", 1, {a}), 1, true, false, 255, nullptr, db.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+}
+
+TEST_F(ReferenceImport, ModeOneWithoutAnOutputFileImportsTheModelAsABlockAndWritesNothing)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 1, {a}), 1);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_EQ(linesIn(inserts[0]->blockTableRecord()), 3u);
+  EXPECT_FALSE(fs::exists(folder / "plan.dwg"));
+}
+
+TEST_F(ReferenceImport, ModeOneEndsACycleThroughTwoFiles)
+{
+  Attach toB, toA;
+  toB.file = "b.dgn";
+  toA.file = "a.dgn";
+  toB.nestDepth = toA.nestDepth = 99;
+  writeDgn("b.dgn", 2, {toA});
+  const std::string host = writeDgn("a.dgn", 1, {toB});
+  OdDbDatabasePtr db = outputDrawing("result.dxf");
+  ASSERT_FALSE(db.isNull());
+  run(host, 1, true, false, 255, nullptr, db.get());
+  EXPECT_EQ(linesIn(db->getModelSpaceId()), 1u);
+  ASSERT_TRUE(fs::exists(folder / "b.dwg"));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString((folder / "b.dwg").string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  EXPECT_EQ(linesIn(drawing->getModelSpaceId()), 2u);
+}
+
+TEST_F(ReferenceImport, AttachmentsThatDifferOnlyInTheirColourAdjustmentShareTheBlockMadeFirst)
+{
+  writeDgn("b.dgn", 1, {});
+  Attach plain, darker;
+  plain.file = darker.file = "b.dgn";
+  darker.valueAdjustment = 50.0;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain, darker}));
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  // Both show the same model with the same levels and switches: the
+  // colours are not part of the key, so they share the block made first.
+  EXPECT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+}
+
+TEST_F(ReferenceImport, AValueAdjustmentDarkensTheColoursOfTheReferencedContent)
+{
+  Extras red;
+  red.lineColor = 3;
+  writeDgn("b.dgn", 1, {}, red);
+  // The brightness (sum of the channels) of the colour the referenced line
+  // gets under an attachment with the given value adjustment.
+  auto brightness = [&](double valueAdjustment) {
+    Attach a;
+    a.file = "b.dgn";
+    a.valueAdjustment = valueAdjustment;
+    OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {a}));
+    EXPECT_FALSE(db.isNull());
+    auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    EXPECT_EQ(inserts.size(), 1u);
+    auto lines = entitiesOf<OdDbLine>(inserts.empty() ? OdDbObjectId() : inserts[0]->blockTableRecord());
+    EXPECT_EQ(lines.size(), 1u);
+    if (lines.empty())
+      return -1;
+    const OdCmEntityColor c = lines[0]->entityColor();
+    EXPECT_TRUE(c.isByColor() || c.isByACI());
+    return int(c.red()) + int(c.green()) + int(c.blue());
+  };
+  const int plain = brightness(-1.0);
+  const int darker = brightness(60.0);
+  ASSERT_GT(plain, 0);
+  EXPECT_LT(darker, plain);
+}
+
+namespace
+{
+struct LevelFixture
+{
+  const char* name;
+  OdUInt32 color;
+  bool displayed;
+};
+
+void addLevels(OdDgDatabase* db, const std::vector<LevelFixture>& levels)
+{
+  OdSmartPtr<OdDgLevelTable> table = db->getLevelTable(kDgForWrite);
+  for (const LevelFixture& l : levels)
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+    level->setName(OdString(l.name));
+    level->setElementColorIndex(l.color);
+    level->setIsDisplayed(l.displayed);
+    table->add(level.get());
+  }
+}
+
+OdDgLevelTableRecordPtr levelNamed(const OdDgLevelTable* table, const char* name)
+{
+  const OdDgElementId id = table->getAt(OdString(name));
+  return id.isNull() ? OdDgLevelTableRecordPtr() : OdDgLevelTableRecord::cast(id.openObject().get());
+}
+} // namespace
+
+TEST(ReferenceLevels, ATableEqualsTheFilesLevelsOnlyWhenEveryLevelAgreesWithItsNamesake)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(referenced.get(), {{"Walls", 3, true}, {"Doors", 4, true}});
+  struct Case
+  {
+    std::vector<LevelFixture> levels;
+    bool equal;
+  };
+  const Case cases[] = {
+      {{{"Walls", 3, true}}, true},
+      {{{"Walls", 3, true}, {"Doors", 4, true}}, true},
+      {{{"Walls", 5, true}}, false},
+      {{{"Doors", 4, false}}, false},
+      {{{"Windows", 3, true}}, false},
+  };
+  EXPECT_TRUE(compareReferenceLevels(referenced.get(), referenced->getLevelTable(kDgForRead).get()));
+  EXPECT_FALSE(compareReferenceLevels(nullptr, referenced->getLevelTable(kDgForRead).get()));
+  EXPECT_FALSE(compareReferenceLevels(referenced.get(), nullptr));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.levels.front().name + std::to_string(c.levels.front().color));
+    OdDgDatabasePtr other = dgnServices->createDatabase();
+    other->initialize();
+    addLevels(other.get(), c.levels);
+    OdSmartPtr<OdDgLevelTable> table = other->getLevelTable(kDgForRead);
+    // The default level both files have agrees as well.
+    EXPECT_EQ(compareReferenceLevels(referenced.get(), table.get()), c.equal);
+  }
+}
+
+TEST(ReferenceLevels, AnOverriddenTableTakesTheSecondTablesNamesakesInTheFirstTablesOrder)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(host.get(), {{"Walls", 3, true}, {"Doors", 4, false}});
+  addLevels(referenced.get(), {{"Doors", 9, true}, {"Roof", 2, true}});
+  OdSmartPtr<OdDgLevelTable> first = host->getLevelTable(kDgForRead);
+  OdSmartPtr<OdDgLevelTable> second = referenced->getLevelTable(kDgForRead);
+  OdSmartPtr<OdDgLevelTable> merged = copyOverriddenLevelTable(first.get(), second.get());
+  ASSERT_FALSE(merged.isNull());
+  EXPECT_EQ(merged->database(), referenced.get());
+  EXPECT_EQ(merged->getLevelCount(), first->getLevelCount());
+  OdDgLevelTableRecordPtr walls = levelNamed(merged.get(), "Walls");
+  OdDgLevelTableRecordPtr doors = levelNamed(merged.get(), "Doors");
+  ASSERT_FALSE(walls.isNull());
+  ASSERT_FALSE(doors.isNull());
+  EXPECT_EQ(walls->getElementColorIndex(), 3u);
+  EXPECT_EQ(doors->getElementColorIndex(), 9u);
+  EXPECT_TRUE(doors->getIsDisplayed());
+  EXPECT_TRUE(levelNamed(merged.get(), "Roof").isNull());
+  EXPECT_THROW(copyOverriddenLevelTable(nullptr, second.get()), OdError);
+  // Outside a nested reference the file's own table describes the levels.
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), second.get());
+}
+
+TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGivesABlockOfItsOwn)
+{
+  // b.dgn: one line on "Walls", one on "Doors".
+  OdUInt32 doors = 0;
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
+    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
+    for (const char* name : {"Walls", "Doors"})
+    {
+      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
+      ASSERT_FALSE(level.isNull());
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setEndPoint(OdGePoint2d(1, 1));
+      model->addElement(line.get());
+      line->setLevelEntryId(level->getEntryId());
+      if (std::string(name) == "Doors")
+        doors = level->getEntryId();
+    }
+    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
+  }
+  ASSERT_NE(doors, 0u);
+  // a.dgn: the same file twice, once with a mask for view 3 that hides
+  // "Doors".
+  const std::string host = writeDgn("a.dgn", 0, {});
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(host.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    for (bool masked : {true, false})
+    {
+      OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+      model->addElement(reference.get());
+      reference->setFileName(OdString("b.dgn"));
+      reference->setNestDepth(1);
+      reference->setDisplayFlag(true);
+      if (!masked)
+        continue;
+      OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+      mask->setViewIndex(3);
+      reference->addLevelMask(mask.get());
+      mask->setLevelIsVisible(doors, false);
+    }
+    dgnDb->writeFile(OdString(host.c_str()));
+  }
+  OdDbDatabasePtr db = run(host, 2, true, true, 3);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 2u);
+  EXPECT_NE(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+  auto visibleLines = [](const OdDbObjectId& block) {
+    size_t n = 0;
+    for (const auto& line : entitiesOf<OdDbLine>(block))
+      n += line->visibility() == OdDb::kVisible;
+    return n;
+  };
+  EXPECT_EQ(visibleLines(inserts[0]->blockTableRecord()), 1u);
+  EXPECT_EQ(visibleLines(inserts[1]->blockTableRecord()), 2u);
+}
+
+TEST_F(ReferenceImport, RealDrawingsUnderModeOneWriteTheirReferencesBesideTheOutputOnly)
+{
+  const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
+  if (!fs::is_directory(dir))
+    GTEST_SKIP() << "no test data";
+  auto listing = [&]() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  // What the references of a drawing became: per block reference, the
+  // number of entities its block holds (-1 for an external reference).
+  auto shown = [&](const std::string& file, int mode, OdDbDatabase* into) {
+    // As the converter runs: view 0, invisible elements left out.
+    OdDbDatabasePtr db = run(dir + file, mode, true, true, 0, nullptr, into);
+    std::vector<long> sizes;
+    EXPECT_FALSE(db.isNull());
+    if (db.isNull())
+      return sizes;
+    for (const auto& insert : entitiesOf<OdDbBlockReference>(db->getModelSpaceId()))
+    {
+      OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(insert->blockTableRecord().openObject().get());
+      if (block->isFromExternalReference())
+      {
+        EXPECT_TRUE(fs::exists(fs::u8path(OdAnsiString(block->pathName(), CP_UTF_8).c_str())));
+        EXPECT_EQ(fs::u8path(OdAnsiString(block->pathName(), CP_UTF_8).c_str()).parent_path(), folder);
+        sizes.push_back(-1);
+      }
+      else
+        sizes.push_back(long(entitiesOf<OdDbEntity>(insert->blockTableRecord()).size()));
+    }
+    return sizes;
+  };
+  for (const char* file : {"Reference.dgn", "AnnotationAttachment_Section_Plan_Elevantion.dgn"})
+  {
+    SCOPED_TRACE(file);
+    const std::vector<long> blocks = shown(file, 2, nullptr);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_GT(*std::max_element(blocks.begin(), blocks.end()), 0);
+    // Without an output file mode 1 has no place for drawings: blocks.
+    EXPECT_EQ(shown(file, 1, nullptr), blocks);
+  }
+  // Reference.dgn shows another file: under mode 1 with an output file it
+  // becomes a drawing beside that output.
+  OdDbDatabasePtr output = outputDrawing("result.dxf");
+  ASSERT_FALSE(output.isNull());
+  const std::vector<long> drawings = shown("Reference.dgn", 1, output.get());
+  EXPECT_EQ(std::count(drawings.begin(), drawings.end(), -1L), 1);
+  EXPECT_EQ(listing(), before);
+}
+
+TEST_F(ReferenceImport, AnAttachmentWithViewSwitchesOfItsOwnGetsABlockOfItsOwn)
+{
+  writeDgn("b.dgn", 2, {});
+  Attach plain, own, ownAgain;
+  plain.file = own.file = ownAgain.file = "b.dgn";
+  own.ownViewFlags = ownAgain.ownViewFlags = true;
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain, own, ownAgain}), 2, true, false, 0);
+  ASSERT_FALSE(db.isNull());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 3u);
+  EXPECT_NE(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+  EXPECT_EQ(inserts[1]->blockTableRecord(), inserts[2]->blockTableRecord());
+  EXPECT_EQ(linesIn(inserts[1]->blockTableRecord()), 2u);
+}
+
+TEST(ReferenceLevels, ANestedAttachmentsLevelsComeFromTheTableTheHostKeepsForIt)
+{
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr host = dgnServices->createDatabase();
+  host->initialize();
+  OdDgDatabasePtr referenced = dgnServices->createDatabase();
+  referenced->initialize();
+  addLevels(referenced.get(), {{"Walls", 3, true}});
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject(kDgForWrite).get());
+  OdSmartPtr<OdDgReferenceAttachmentHeader> a = OdDgReferenceAttachmentHeader::createObject();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgLevelTable> kept = a->getLevelTable(kDgForWrite);
+  ASSERT_FALSE(kept.isNull());
+  for (const LevelFixture& l : std::vector<LevelFixture>{{"Walls", 7, true}, {"Extra", 5, true}})
+  {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+    level->setName(OdString(l.name));
+    level->setElementColorIndex(l.color);
+    kept->add(level.get(), true);
+  }
+  kept.release();
+
+  // At the top of the chain the file's own table.
+  EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), referenced->getLevelTable(kDgForRead).get());
+  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, OdDgElementId(), L"host");
+  ASSERT_TRUE(entry.entered());
+  OdSmartPtr<OdDgLevelTable> levels = getReferenceLevelTable(a.get(), referenced.get());
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_NE(levels.get(), referenced->getLevelTable(kDgForRead).get());
+  // The file's levels win over their namesakes; levels only the host keeps
+  // come from its table.
+  ASSERT_FALSE(levelNamed(levels.get(), "Walls").isNull());
+  ASSERT_FALSE(levelNamed(levels.get(), "Extra").isNull());
+  EXPECT_EQ(levelNamed(levels.get(), "Walls")->getElementColorIndex(), 3u);
+  EXPECT_EQ(levelNamed(levels.get(), "Extra")->getElementColorIndex(), 5u);
+  EXPECT_FALSE(compareReferenceLevels(referenced.get(), levels.get()));
+}
+
+TEST(ReferenceProperties, ByteValuesKeepTheirUnsignedBitsAndOnlyVariantsAreVariants)
+{
+  for (OdUInt8 v : {OdUInt8(0), OdUInt8(3), OdUInt8(200), OdUInt8(255)})
+  {
+    OdRxObjectPtr boxed = makeUInt8Variant(v);
+    EXPECT_EQ(static_cast<OdUInt8>(castToVariant(boxed.get())->getInt8()), v);
+  }
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr notAVariant = OdDbHostAppServicesObject::create(&dbServices);
+  EXPECT_THROW(castToVariant(notAVariant.get()), OdError);
+  EXPECT_THROW(castToVariant(nullptr), OdError);
+}
+
+TEST_F(ReferenceImport, ModeOneNeverAttachesTheOutputToItself)
+{
+  writeDgn("plan.dgn", 3, {});
+  Attach a;
+  a.file = "plan.dgn";
+  const std::string host = writeDgn("a.dgn", 1, {a});
+  OdDbDatabasePtr db = outputDrawing("plan.dwg");
+  ASSERT_FALSE(db.isNull());
+  ASSERT_EQ(db->getFilename(), OdString((folder / "plan.dwg").string().c_str()));
+  run(host, 1, true, false, 255, nullptr, db.get());
+  auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(inserts.size(), 1u);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(inserts[0]->blockTableRecord().openObject().get());
+  EXPECT_FALSE(block->isFromExternalReference());
+  EXPECT_EQ(linesIn(inserts[0]->blockTableRecord()), 3u);
 }
