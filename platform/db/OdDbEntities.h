@@ -953,6 +953,38 @@ class OdDbRasterImage : public OdDbEntity
   int contrast() const;
   int fade() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+  // Display options (bit values of group 70).
+  enum ImageDisplayOpt
+  {
+    kShow = 1,
+    kShowUnAligned = 2,
+    kClip = 4,
+    kTransparent = 8
+  };
+  enum ClipBoundaryType
+  {
+    kInvalid = 0,
+    kRect = 1,
+    kPoly = 2
+  };
+  void setImageDefId(const OdDbObjectId& id);
+  // Places the whole image: `u` and `v` span its width and height. The
+  // entity keeps the vectors of one pixel, so it needs the pixel size of
+  // its image definition: false, nothing changed, without a definition of
+  // at least one pixel each way or for vectors that are not finite.
+  bool setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
+  void setDisplayOpt(ImageDisplayOpt option, bool on);
+  bool isSetDisplayOpt(ImageDisplayOpt option) const;
+  // 0 to 100; values outside are refused (eOutOfRange).
+  OdResult setBrightness(OdInt8 value);
+  OdResult setContrast(OdInt8 value);
+  // The clip boundary in pixel coordinates from the image's top-left
+  // corner (pixel centres at whole numbers): two points make a rectangle,
+  // more a polygon (closed by repeating the first). Fewer than two points,
+  // or a point that is not finite, is eInvalidInput. The clipping switch
+  // (group 280) is turned on; display option kClip is the caller's.
+  OdResult setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points);
 };
 typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
 
