@@ -1027,9 +1027,24 @@ class OdDbOle2Frame : public OdDbEntity
   void setPosition(const Rectangle& rect);
   Rectangle position() const;
 
+  // The embedded object of an item handler, its bytes taken whole (groups
+  // 90 and 310 of an embedded object), replacing what the frame held.
+  // Needs write access.
+  void setOleItem(const class OdOleItemHandler& item);
+  // How the object asks to be shown (1 its content), kept beside the
+  // object and handed over as it is.
+  OdInt32 drawAspect() const { return m_drawAspect; }
+  void setDrawAspect(OdInt32 aspect);
+  // The frame's turn about Z (radians), signed: the position rectangle
+  // carries it; the file keeps only two corners.
+  double rotation() const { return m_rotation; }
+  void setRotation(double angle);
+
 private:
   PlotQuality m_outputQuality = kLowGraphics;
   Rectangle m_position;
+  OdInt32 m_drawAspect = 1;
+  double m_rotation = 0.0;
 };
 typedef OdSmartPtr<OdDbOle2Frame> OdDbOle2FramePtr;
 
