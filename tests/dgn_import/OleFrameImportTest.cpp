@@ -112,6 +112,33 @@ TEST_F(OleFrameImport, DrawAspectOfTheFrameIsKept)
   EXPECT_EQ(frames[0]->drawAspect(), 4);
 }
 
+TEST_F(OleFrameImport, ThreeDFrameKeepsTheHeightOfItsOrigin)
+{
+  OdDgOle2Frame3dPtr f = add(OdDgOle2Frame3dPtr(OdDgOle2Frame3d::createObject()));
+  f->setOrigin(OdGePoint3d(50, 60, 7));
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+  for (const OdGePoint3d& p : {OdGePoint3d(30, 50, 7), OdGePoint3d(70, 50, 7), OdGePoint3d(70, 70, 7),
+                               OdGePoint3d(30, 70, 7), OdGePoint3d(30, 50, 7)})
+    shape->addVertex(p);
+  f->add(shape.get());
+  f->setObjectWidth(40);
+  f->setObjectHeight(20);
+  const std::vector<OdUInt8> bytes(20, 0x11);
+  OdSmartPtr<OdFlatMemStream> in = OdFlatMemStream::create(bytes.data(), bytes.size());
+  ASSERT_EQ(f->setOleData(OdUInt32(bytes.size()), *in), eOk);
+  const OdGePoint3d o = f->getFrameOrigin();
+  ole2Frame3dImporter()->convertElement(f.get(), owner.get());
+  const auto frames = entitiesOf<OdDbOle2Frame>();
+  ASSERT_EQ(frames.size(), 1u);
+  const OdDbOle2Frame::Rectangle r = frames[0]->position();
+  EXPECT_TRUE(r.lowerLeft.isEqualTo(o));
+  EXPECT_NEAR(o.z, 7.0, 1e-9);
+  for (const OdGePoint3d& p : {r.lowerLeft, r.lowerRight, r.upperLeft, r.upperRight})
+    EXPECT_NEAR(p.z, o.z, 1e-9);
+  EXPECT_NEAR(r.lowerRight.distanceTo(r.lowerLeft), f->getObjectWidth() * f->getHorizontalScale(), 1e-9);
+  EXPECT_EQ(frames[0]->data(), bytes);
+}
+
 TEST_F(OleFrameImport, FrameWithoutAnObjectLeavesNoTrace)
 {
   OdDgOle2Frame2dPtr f = frame2d(OdGePoint3d(5, 5, 0), {});
