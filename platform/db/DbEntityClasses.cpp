@@ -2780,6 +2780,24 @@ OdResult OdDbRasterImage::getGeomExtents(OdGeExtents3d& extents) const
   return eOk;
 }
 
+OdResult OdDbRasterImage::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGePoint3d at = origin();
+  OdGeVector3d u = uVector(), v = vVector();
+  at.transformBy(xform);
+  u.transformBy(xform);
+  v.transformBy(xform);
+  auto finite = [](double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); };
+  if (!finite(at.x, at.y, at.z) || !finite(u.x, u.y, u.z) || !finite(v.x, v.y, v.z) || u.isZeroLength() ||
+      v.isZeroLength())
+    return eInvalidInput;
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setPoint(10, at, kImage);
+  g.setPoint(11, toPoint(u), kImage);
+  g.setPoint(12, toPoint(v), kImage);
+  return eOk;
+}
+
 void OdDbRasterImage::setImageDefId(const OdDbObjectId& id)
 {
   dxfGroupsForWrite().setHandle(340, OdUInt64(id.handle()), kImage);

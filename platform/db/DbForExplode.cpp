@@ -3,6 +3,7 @@
 // vertices of polylines built before they join a database, OLE frames that
 // carry a raster image, and the exchange of two objects' ids.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "DbEntityHelpers.h"
@@ -162,6 +163,19 @@ void OdDbOle2Frame::setOutputQuality(PlotQuality quality)
 OdDbOle2Frame::PlotQuality OdDbOle2Frame::outputQuality() const
 {
   return m_outputQuality;
+}
+
+OdResult OdDbOle2Frame::transformBy(const OdGeMatrix3d& xform)
+{
+  Rectangle r = position();
+  for (OdGePoint3d* corner : {&r.upperLeft, &r.upperRight, &r.lowerLeft, &r.lowerRight})
+  {
+    corner->transformBy(xform);
+    if (!std::isfinite(corner->x) || !std::isfinite(corner->y) || !std::isfinite(corner->z))
+      return eInvalidInput;
+  }
+  setPosition(r);
+  return eOk;
 }
 
 void OdDbOle2Frame::setPosition(const Rectangle& rect)

@@ -941,6 +941,9 @@ DB_DECLARE_DIMENSION(OdDbRadialDimensionLarge)
 class OdDbRasterImage : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbRasterImage)
+  // The image's place is its origin and the vectors of one pixel: a
+  // move, turn or scale carries the three (the clip stays in pixels).
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdDbObjectId imageDefId() const;
   OdGePoint3d origin() const;
   OdGeVector3d uVector() const;
@@ -997,6 +1000,8 @@ typedef OdSmartPtr<OdDbWipeout> OdDbWipeoutPtr;
 class OdDbOle2Frame : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbOle2Frame)
+  // The four corners go with the drawing's moves, turns and scales.
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdGePoint3d upperLeft() const;
   OdGePoint3d lowerRight() const;
   // The embedded object's bytes (groups 310).

@@ -192,6 +192,57 @@ TEST(RasterImageEntity, OrientationNeedsADefinitionWithPixels)
   EXPECT_FALSE(def->isLoaded());
 }
 
+// The model import moves what it appended by the model's global origin:
+// images and OLE frames must go along, or they stay where the file's raw
+// coordinates put them, far from the rest of the drawing.
+TEST(RasterImageEntity, ImagesAndOleFramesMoveTurnAndScaleWithTheDrawing)
+{
+  OdDbDatabasePtr db = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbDictionaryPtr named = db->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+  OdDbRasterImageDefPtr def = OdDbRasterImageDef::createObject();
+  const OdDbObjectId defId = named->setAt(L"pic", def.get());
+  def->setImage(std::make_shared<OdGiRasterImageDesc>(20, 10, OdGiRasterImageDesc::kInch));
+  OdDbRasterImagePtr image = OdDbRasterImage::createObject();
+  space->appendOdDbEntity(image.get());
+  image->setImageDefId(defId);
+  ASSERT_TRUE(image->setOrientation(OdGePoint3d(1, 2, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 5, 0)));
+  OdDbOle2FramePtr ole = OdDbOle2Frame::createObject();
+  space->appendOdDbEntity(ole.get());
+  OdDbOle2Frame::Rectangle r;
+  r.upperLeft = OdGePoint3d(0, 2, 0);
+  r.upperRight = OdGePoint3d(4, 2, 0);
+  r.lowerLeft = OdGePoint3d(0, 0, 0);
+  r.lowerRight = OdGePoint3d(4, 0, 0);
+  ole->setPosition(r);
+
+  // Twice as large, a quarter turn, then far off.
+  const OdGeMatrix3d xform = OdGeMatrix3d::translation(OdGeVector3d(-1e6, 5e5, 0)) *
+                             OdGeMatrix3d::rotation(OdPI / 2, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0);
+  ASSERT_EQ(image->transformBy(xform), eOk);
+  EXPECT_TRUE(image->origin().isEqualTo(OdGePoint3d(-1e6 - 4, 5e5 + 2, 0)));
+  EXPECT_TRUE(image->uVector().isEqualTo(OdGeVector3d(0, 1, 0)));
+  EXPECT_TRUE(image->vVector().isEqualTo(OdGeVector3d(-1, 0, 0)));
+  EXPECT_EQ(image->imageSize(), OdGePoint2d(20, 10));
+  OdGeExtents3d extents;
+  ASSERT_EQ(image->getGeomExtents(extents), eOk);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(-1e6 - 14, 5e5 + 2, 0)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(OdGePoint3d(-1e6 - 4, 5e5 + 22, 0)));
+
+  ASSERT_EQ(ole->transformBy(xform), eOk);
+  const OdDbOle2Frame::Rectangle moved = ole->position();
+  EXPECT_TRUE(moved.upperLeft.isEqualTo(OdGePoint3d(-1e6 - 4, 5e5, 0)));
+  EXPECT_TRUE(moved.lowerRight.isEqualTo(OdGePoint3d(-1e6, 5e5 + 8, 0)));
+  EXPECT_TRUE(ole->upperLeft().isEqualTo(moved.upperLeft));
+
+  // A move that leaves no finite place changes nothing.
+  OdGeMatrix3d broken = OdGeMatrix3d::translation(OdGeVector3d(std::nan(""), 0, 0));
+  EXPECT_NE(image->transformBy(broken), eOk);
+  EXPECT_TRUE(image->origin().isEqualTo(OdGePoint3d(-1e6 - 4, 5e5 + 2, 0)));
+  EXPECT_NE(ole->transformBy(broken), eOk);
+  EXPECT_TRUE(ole->upperLeft().isEqualTo(moved.upperLeft));
+}
+
 TEST(RasterImageEntity, ClipBoundaryAndOptionsReadBack)
 {
   OdDbRasterImagePtr image = OdDbRasterImage::createObject();
