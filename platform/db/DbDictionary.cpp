@@ -7,6 +7,9 @@
 #include "DbNameKey.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdGiRasterImageDesc.h"
+#include "OdGiRasterImageFile.h"
 #include "OdRxClass.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdDbDictionaryIterator, OdRxObject, nullptr)
@@ -371,6 +374,61 @@ OdGePoint2d OdDbRasterImageDef::resolutionMMPerPixel() const
   return OdGePoint2d(p.x, p.y);
 }
 bool OdDbRasterImageDef::isLoaded() const { return m_groups.getInt(280, 1, "AcDbRasterImageDef") != 0; }
+int OdDbRasterImageDef::resolutionUnits() const { return int(m_groups.getInt(281, 0, "AcDbRasterImageDef")); }
+
+void OdDbRasterImageDef::setImage(const std::shared_ptr<OdGiRasterImage>& image)
+{
+  m_image = image;
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  if (!image)
+  {
+    g.setInt(280, 0, "AcDbRasterImageDef");
+    return;
+  }
+  g.setInt(90, 0, "AcDbRasterImageDef");
+  g.setPoint(10, OdGePoint3d(double(image->pixelWidth()), double(image->pixelHeight()), 0.0), "AcDbRasterImageDef");
+  // One pixel is one drawing unit unless the image says how many pixels
+  // make a unit.
+  OdGePoint3d pixel(1.0, 1.0, 0.0);
+  int units = 0;
+  if (const OdGiRasterImageDesc* desc = dynamic_cast<const OdGiRasterImageDesc*>(image.get()))
+  {
+    units = int(desc->defaultResolutionUnits());
+    if (desc->xPixelsPerUnit() > 0.0 && desc->yPixelsPerUnit() > 0.0)
+      pixel.set(1.0 / desc->xPixelsPerUnit(), 1.0 / desc->yPixelsPerUnit(), 0.0);
+  }
+  g.setPoint(11, pixel, "AcDbRasterImageDef");
+  g.setInt(280, image->hasPixels() ? 1 : 0, "AcDbRasterImageDef");
+  g.setInt(281, units, "AcDbRasterImageDef");
+}
+
+OdResult OdDbRasterImageDef::load()
+{
+  OdDbDatabase* db = database();
+  if (!db || !db->appServices())
+    return eNoDatabase;
+  const OdString source = sourceFileName();
+  if (source.isEmpty())
+    return eFileNotFound;
+  // Only the file name is looked for: the folders of the name are those of
+  // the machine that made the drawing, and a drawing must not steer a read
+  // outside the folders the host searches.
+  OdString name = source;
+  name.replace(L'\\', L'/');
+  const int slash = name.reverseFind(L'/');
+  if (slash >= 0)
+    name = name.mid(slash + 1);
+  if (name.isEmpty() || name == OdString(".") || name == OdString(".."))
+    return eFileNotFound;
+  const OdString path = db->appServices()->findFile(name, db);
+  if (path.isEmpty())
+    return eFileNotFound;
+  auto file = std::make_shared<OdGiRasterImageFile>(source, path, 0, 0);
+  if (!file->hasPixels() || file->pixelWidth() == 0 || file->pixelHeight() == 0)
+    return eInvalidInput;
+  setImage(file);
+  return eOk;
+}
 
 OdDbSun::OdDbSun() = default;
 OdString OdDbSun::dxfName() const { return L"SUN"; }

@@ -11,6 +11,7 @@
 #include "DbEntityHelpers.h"
 #include "DbIdCursor.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdRxClass.h"
@@ -2776,6 +2777,101 @@ OdResult OdDbRasterImage::getGeomExtents(OdGeExtents3d& extents) const
   e.addPoint(o + v);
   e.addPoint(o + u + v);
   extents = e;
+  return eOk;
+}
+
+OdResult OdDbRasterImage::transformBy(const OdGeMatrix3d& xform)
+{
+  OdGePoint3d at = origin();
+  OdGeVector3d u = uVector(), v = vVector();
+  at.transformBy(xform);
+  u.transformBy(xform);
+  v.transformBy(xform);
+  auto finite = [](double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); };
+  if (!finite(at.x, at.y, at.z) || !finite(u.x, u.y, u.z) || !finite(v.x, v.y, v.z) || u.isZeroLength() ||
+      v.isZeroLength())
+    return eInvalidInput;
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.setPoint(10, at, kImage);
+  g.setPoint(11, toPoint(u), kImage);
+  g.setPoint(12, toPoint(v), kImage);
+  return eOk;
+}
+
+void OdDbRasterImage::setImageDefId(const OdDbObjectId& id)
+{
+  dxfGroupsForWrite().setHandle(340, OdUInt64(id.handle()), kImage);
+}
+
+bool OdDbRasterImage::setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
+{
+  OdDbObjectPtr defObj = imageDefId().openObject();
+  const OdDbRasterImageDef* def = dynamic_cast<const OdDbRasterImageDef*>(defObj.get());
+  if (!def)
+    return false;
+  const OdGePoint2d size = def->size();
+  auto finite3 = [](double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); };
+  if (!(size.x >= 1.0 && size.y >= 1.0) || !finite3(origin.x, origin.y, origin.z) || !finite3(u.x, u.y, u.z) ||
+      !finite3(v.x, v.y, v.z))
+    return false;
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  if (!g.has(90, kImage))
+    g.setInt(90, 0, kImage);
+  g.setPoint(10, origin, kImage);
+  g.setPoint(11, toPoint(u / size.x), kImage);
+  g.setPoint(12, toPoint(v / size.y), kImage);
+  g.setPoint(13, OdGePoint3d(size.x, size.y, 0.0), kImage);
+  return true;
+}
+
+void OdDbRasterImage::setDisplayOpt(ImageDisplayOpt option, bool on)
+{
+  const OdInt64 flags = m_groups.getInt(70, kShow | kShowUnAligned, kImage);
+  dxfGroupsForWrite().setInt(70, on ? (flags | option) : (flags & ~OdInt64(option)), kImage);
+}
+
+bool OdDbRasterImage::isSetDisplayOpt(ImageDisplayOpt option) const
+{
+  return (m_groups.getInt(70, kShow | kShowUnAligned, kImage) & option) != 0;
+}
+
+OdResult OdDbRasterImage::setBrightness(OdInt8 value)
+{
+  if (value < 0 || value > 100)
+    return eOutOfRange;
+  dxfGroupsForWrite().setInt(281, value, kImage);
+  return eOk;
+}
+
+OdResult OdDbRasterImage::setContrast(OdInt8 value)
+{
+  if (value < 0 || value > 100)
+    return eOutOfRange;
+  dxfGroupsForWrite().setInt(282, value, kImage);
+  return eOk;
+}
+
+OdResult OdDbRasterImage::setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points)
+{
+  if (points.length() < 2 || (type != kRect && type != kPoly))
+    return eInvalidInput;
+  for (unsigned i = 0; i < points.length(); ++i)
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y))
+      return eInvalidInput;
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.remove(14, kImage);
+  g.remove(24, kImage);
+  g.remove(71, kImage);
+  g.remove(91, kImage);
+  g.setInt(280, 1, kImage);
+  g.setInt(71, type, kImage);
+  g.setInt(91, OdInt64(points.length()), kImage);
+  // The vertices follow their count at the end of the section, in order.
+  for (unsigned i = 0; i < points.length(); ++i)
+  {
+    g.insert(g.section(kImage).end, 14, OdDbDxfGroups::formatDouble(points[i].x));
+    g.insert(g.section(kImage).end, 24, OdDbDxfGroups::formatDouble(points[i].y));
+  }
   return eOk;
 }
 

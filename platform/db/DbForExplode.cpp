@@ -3,6 +3,7 @@
 // vertices of polylines built before they join a database, OLE frames that
 // carry a raster image, and the exchange of two objects' ids.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "DbEntityHelpers.h"
@@ -11,6 +12,7 @@
 #include "OdDbStub.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "OdOleItemHandler.h"
 
 namespace
 {
@@ -163,6 +165,19 @@ OdDbOle2Frame::PlotQuality OdDbOle2Frame::outputQuality() const
   return m_outputQuality;
 }
 
+OdResult OdDbOle2Frame::transformBy(const OdGeMatrix3d& xform)
+{
+  Rectangle r = position();
+  for (OdGePoint3d* corner : {&r.upperLeft, &r.upperRight, &r.lowerLeft, &r.lowerRight})
+  {
+    corner->transformBy(xform);
+    if (!std::isfinite(corner->x) || !std::isfinite(corner->y) || !std::isfinite(corner->z))
+      return eInvalidInput;
+  }
+  setPosition(r);
+  return eOk;
+}
+
 void OdDbOle2Frame::setPosition(const Rectangle& rect)
 {
   OdDbDxfGroups& g = dxfGroupsForWrite();
@@ -177,6 +192,47 @@ OdDbOle2Frame::Rectangle OdDbOle2Frame::position() const
   r.upperLeft = upperLeft();
   r.lowerRight = lowerRight();
   return r;
+}
+
+void OdDbOle2Frame::setOleItem(const OdOleItemHandler& item)
+{
+  assertWriteEnabled();
+  const std::vector<OdUInt8>& bytes = item.data();
+  OdDbDxfGroups& g = dxfGroupsForWrite();
+  g.remove(310, kOleSection);
+  g.setInt(70, 2, kOleSection);
+  g.setPoint(10, upperLeft(), kOleSection);
+  g.setPoint(11, lowerRight(), kOleSection);
+  // An embedded object, not linked and not a static picture.
+  g.setInt(71, 2, kOleSection);
+  g.setInt(72, 0, kOleSection);
+  g.setInt(90, OdInt64(bytes.size()), kOleSection);
+  // Chunks of 127 bytes as hex text, in order at the end of the section.
+  static const char kHex[] = "0123456789ABCDEF";
+  for (std::size_t at = 0; at < bytes.size(); at += 127)
+  {
+    const std::size_t n = std::min<std::size_t>(127, bytes.size() - at);
+    std::string hex;
+    hex.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+      hex += kHex[bytes[at + i] >> 4];
+      hex += kHex[bytes[at + i] & 15];
+    }
+    g.insert(g.section(kOleSection).end, 310, hex);
+  }
+}
+
+void OdDbOle2Frame::setDrawAspect(OdInt32 aspect)
+{
+  assertWriteEnabled();
+  m_drawAspect = aspect;
+}
+
+void OdDbOle2Frame::setRotation(double angle)
+{
+  assertWriteEnabled();
+  m_rotation = angle;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // definitions, and proxies for every other object class a file holds.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "OdDbObject.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+
+class OdGiRasterImage;
 
 class OdDbDictionaryIterator : public OdRxObject
 {
@@ -180,9 +183,28 @@ public:
   OdGePoint2d size() const;
   OdGePoint2d resolutionMMPerPixel() const;
   bool isLoaded() const;
+  // The resolution units of the image (0 none, 2 mm, 5 inches, ...).
+  int resolutionUnits() const;
+
+  // The image the definition stands for: its pixels, or only a
+  // description of them. Setting one keeps its pixel size, its resolution
+  // units and whether it holds pixels (loaded) in the definition; none
+  // leaves the definition unloaded with the last known size, so that a
+  // copy of the drawing still tells readers how many pixels it spans.
+  void setImage(const std::shared_ptr<OdGiRasterImage>& image);
+  std::shared_ptr<OdGiRasterImage> image() const { return m_image; }
+  // Reads the source file, its name alone looked for by the database's
+  // host services (in their own folders): eOk with the image set;
+  // eNoDatabase outside a database or without services, eFileNotFound
+  // when nothing is found, eInvalidInput when the file found holds no
+  // image. The definition is unchanged on failure.
+  OdResult load();
 
 protected:
   OdDbRasterImageDef();
+
+private:
+  std::shared_ptr<OdGiRasterImage> m_image;
 };
 typedef OdSmartPtr<OdDbRasterImageDef> OdDbRasterImageDefPtr;
 

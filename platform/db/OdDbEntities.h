@@ -942,6 +942,9 @@ DB_DECLARE_DIMENSION(OdDbRadialDimensionLarge)
 class OdDbRasterImage : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbRasterImage)
+  // The image's place is its origin and the vectors of one pixel: a
+  // move, turn or scale carries the three (the clip stays in pixels).
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdDbObjectId imageDefId() const;
   OdGePoint3d origin() const;
   OdGeVector3d uVector() const;
@@ -954,6 +957,38 @@ class OdDbRasterImage : public OdDbEntity
   int contrast() const;
   int fade() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+  // Display options (bit values of group 70).
+  enum ImageDisplayOpt
+  {
+    kShow = 1,
+    kShowUnAligned = 2,
+    kClip = 4,
+    kTransparent = 8
+  };
+  enum ClipBoundaryType
+  {
+    kInvalid = 0,
+    kRect = 1,
+    kPoly = 2
+  };
+  void setImageDefId(const OdDbObjectId& id);
+  // Places the whole image: `u` and `v` span its width and height. The
+  // entity keeps the vectors of one pixel, so it needs the pixel size of
+  // its image definition: false, nothing changed, without a definition of
+  // at least one pixel each way or for vectors that are not finite.
+  bool setOrientation(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v);
+  void setDisplayOpt(ImageDisplayOpt option, bool on);
+  bool isSetDisplayOpt(ImageDisplayOpt option) const;
+  // 0 to 100; values outside are refused (eOutOfRange).
+  OdResult setBrightness(OdInt8 value);
+  OdResult setContrast(OdInt8 value);
+  // The clip boundary in pixel coordinates from the image's top-left
+  // corner (pixel centres at whole numbers): two points make a rectangle,
+  // more a polygon (closed by repeating the first). Fewer than two points,
+  // or a point that is not finite, is eInvalidInput. The clipping switch
+  // (group 280) is turned on; display option kClip is the caller's.
+  OdResult setClipBoundary(ClipBoundaryType type, const OdGePoint2dArray& points);
 };
 typedef OdSmartPtr<OdDbRasterImage> OdDbRasterImagePtr;
 
@@ -966,6 +1001,8 @@ typedef OdSmartPtr<OdDbWipeout> OdDbWipeoutPtr;
 class OdDbOle2Frame : public OdDbEntity
 {
   DB_DECLARE_ENTITY(OdDbOle2Frame)
+  // The four corners go with the drawing's moves, turns and scales.
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
   OdGePoint3d upperLeft() const;
   OdGePoint3d lowerRight() const;
   // The embedded object's bytes (groups 310).
@@ -996,9 +1033,24 @@ class OdDbOle2Frame : public OdDbEntity
   void setPosition(const Rectangle& rect);
   Rectangle position() const;
 
+  // The embedded object of an item handler, its bytes taken whole (groups
+  // 90 and 310 of an embedded object), replacing what the frame held.
+  // Needs write access.
+  void setOleItem(const class OdOleItemHandler& item);
+  // How the object asks to be shown (1 its content), kept beside the
+  // object and handed over as it is.
+  OdInt32 drawAspect() const { return m_drawAspect; }
+  void setDrawAspect(OdInt32 aspect);
+  // The frame's turn about Z (radians), signed: the position rectangle
+  // carries it; the file keeps only two corners.
+  double rotation() const { return m_rotation; }
+  void setRotation(double angle);
+
 private:
   PlotQuality m_outputQuality = kLowGraphics;
   Rectangle m_position;
+  OdInt32 m_drawAspect = 1;
+  double m_rotation = 0.0;
 };
 typedef OdSmartPtr<OdDbOle2Frame> OdDbOle2FramePtr;
 

@@ -457,6 +457,8 @@ public:
   OdResult setInverted(bool on) { return setInvert(on); }
   bool isViewOn(OdUInt32 view) const { return getViewDisplay(view); }
   OdResult setViewOn(OdUInt32 view, bool on) { return setViewDisplay(view, on); }
+  // Views 0 to 7 by their bits, view 0 the top one; true for any other.
+  bool isShownInView(OdUInt32 view) const { return getViewDisplay(view); }
   OdUInt32 getDisplayOrder() const { return getRenderMode(); }
   OdResult setDisplayOrder(OdUInt32 key) { return setRenderMode(key); }
   // The four colour indexes in file order: the tint, the colour behind

@@ -111,6 +111,21 @@ public:
   OdResult setOleData(OdUInt32 size, OdStreamBuf& in) override;
   OdOleItemHandlerPtr getItemHandler() const override;
   OdOleItemHandlerPtr getItemHandlerForWrite() override;
+  // The handler of the frame's object; null when the frame holds none.
+  OdOleItemHandlerPtr getOleItemHandler() const
+  {
+    return getOleDataSize() == 0 ? OdOleItemHandlerPtr() : getItemHandler();
+  }
+  // How the object asks to be shown: the linkage's word 3, 1 while unset.
+  OdInt32 getDrawAspect() const
+  {
+    const OdInt32 aspect = getOleWord3();
+    return aspect == 0 ? 1 : aspect;
+  }
+  // Frame extent over object extent: object width times this is the
+  // frame's X extent, likewise for the height.
+  double getHorizontalScale() const { return getScaleX(); }
+  double getVerticalScale() const { return getScaleY(); }
   void setOleDataModified(bool modified);
   void getOleDataArray(std::vector<OdUInt8>& bytes) const;
   // Bytes taken as they stand (the handler is made first); nothing is

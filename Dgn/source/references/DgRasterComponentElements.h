@@ -470,6 +470,10 @@ public:
   OdUInt32 getDisplayOrder() const { return getRenderMode(); }
   void setDisplayOrder(OdUInt32 key) { setRenderMode(key); }
   OdString getFullFileName() const { return getAlternateFileName(); }
+  // The path of the image file (key 31, may begin with "FILE://") and the
+  // clip switch, as importers ask for them.
+  OdString getFilePath() const { return getAlternateFileName(); }
+  bool getClippingFlag() const { return getClipOn(); }
   void setFullFileName(const OdString& name) { setAlternateFileName(name); }
   OdString getName4() const { return getKey4Text(); }
   void setName4(const OdString& text) { setKey4Text(text); }

@@ -1,0 +1,124 @@
+#include "ole/DgnOleImport.h"
+
+#include <cmath>
+
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdError.h"
+#include "OdGeMatrix2d.h"
+#include "OdGeMatrix3d.h"
+#include "OdMemoryStream.h"
+#include "OdOleItemHandler.h"
+#include "OdRxObjectImpl.h"
+#include "ole/DgOle2Frame.h"
+#include "symbology/DgnElementSymbology.h"
+
+namespace TD_DGN_IMPORT
+{
+namespace
+{
+const double kZeroLength = 1e-10;
+// The stream's pages: OLE objects are mostly small pictures.
+const OdUInt32 kStreamPageSize = 2048;
+
+double rotationOf(double x, double y)
+{
+  if (!(std::hypot(x, y) > kZeroLength) || !std::isfinite(x) || !std::isfinite(y))
+    return 0.0;
+  return std::atan2(y, x);
+}
+
+OdGePoint3d originOf(const OdDgOle2Frame2d* frame) { return getOle2FrameOrigin2d(frame); }
+OdGePoint3d originOf(const OdDgOle2Frame3d* frame) { return getOle2FrameOrigin3d(frame); }
+double rotationOf(const OdDgOle2Frame2d* frame) { return getOle2FrameRotation2d(frame); }
+double rotationOf(const OdDgOle2Frame3d* frame) { return getOle2FrameRotation3d(frame); }
+} // namespace
+
+double getOle2FrameRotation2d(const OdGeMatrix2d& m) { return rotationOf(m.entry[0][0], m.entry[1][0]); }
+
+double getOle2FrameRotation3d(const OdGeMatrix3d& m) { return rotationOf(m.entry[0][0], m.entry[1][0]); }
+
+double getOle2FrameRotation2d(const OdDgOle2Frame2d* frame)
+{
+  return getOle2FrameRotation2d(frame->getTransformation2d());
+}
+
+double getOle2FrameRotation3d(const OdDgOle2Frame3d* frame)
+{
+  return getOle2FrameRotation3d(frame->getTransformation());
+}
+
+OdGePoint3d getOle2FrameOrigin2d(const OdDgOle2Frame2d* frame)
+{
+  OdGePoint3d o = frame->getFrameOrigin();
+  o.z = 0.0;
+  return o;
+}
+
+OdGePoint3d getOle2FrameOrigin3d(const OdDgOle2Frame3d* frame) { return frame->getFrameOrigin(); }
+
+template <class Frame>
+void OdDgOle2FrameImportPE<Frame>::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
+{
+  Frame* frame = Frame::cast(element).get();
+  if (!frame || !owner)
+    return;
+  if (!OdDbOle2Frame::desc())
+    throw OdError(OdString("OdDbOdDbOle2Frameis not loaded"));
+  OdDbOle2FramePtr ole = OdDbOle2Frame::createObject();
+  // A frame without an object leaves no trace.
+  OdOleItemHandlerPtr source = frame->getOleItemHandler();
+  if (source.isNull())
+    return;
+  OdDbDatabase* database = owner->database();
+  if (!database)
+    throw OdError(eNoDatabase);
+  ole->setDatabaseDefaults(database);
+  owner->appendOdDbEntity(ole.get());
+
+  // The object goes through a stream, as one handler saves it and the
+  // other loads it.
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(kStreamPageSize);
+  source->getData(*stream);
+  stream->rewind();
+  OdStaticRxObject<OdOleItemHandler> item;
+  const OdResult loaded = item.setData(*stream, source->getDataSize());
+  if (loaded != eOk)
+    throw OdError(loaded);
+  item.setItemWord(source->getItemWord());
+  ole->setOleItem(item);
+  ole->setDrawAspect(frame->getDrawAspect());
+
+  const double angle = rotationOf(frame);
+  OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+  x.rotateBy(angle, OdGeVector3d::kZAxis);
+  y.rotateBy(angle, OdGeVector3d::kZAxis);
+  const OdGePoint3d o = originOf(frame);
+  const double w = frame->getObjectWidth() * frame->getHorizontalScale();
+  const double h = frame->getObjectHeight() * frame->getVerticalScale();
+  OdDbOle2Frame::Rectangle rect;
+  rect.upperLeft = o + y * h;
+  rect.upperRight = o + x * w + y * h;
+  rect.lowerLeft = o;
+  rect.lowerRight = o + x * w;
+  ole->setPosition(rect);
+  ole->setRotation(angle);
+  applyElementSymbology(frame, ole.get());
+}
+
+template class OdDgOle2FrameImportPE<OdDgOle2Frame2d>;
+template class OdDgOle2FrameImportPE<OdDgOle2Frame3d>;
+
+OdDgnImportPE* ole2Frame2dImporter()
+{
+  static OdDgOle2FrameImportPE<OdDgOle2Frame2d> s_importer;
+  return &s_importer;
+}
+
+OdDgnImportPE* ole2Frame3dImporter()
+{
+  static OdDgOle2FrameImportPE<OdDgOle2Frame3d> s_importer;
+  return &s_importer;
+}
+} // namespace TD_DGN_IMPORT
