@@ -12,23 +12,26 @@
 #include "OdCmEntityColor.h"
 #include "OdGiDrawable.h"
 
+// The enumerations take any 32-bit value: visual styles read from files
+// carry numbers and flag words beyond the values named here, and they are
+// kept as read.
 class OdGiFaceStyle
 {
 public:
-  enum LightingModel
+  enum LightingModel : OdUInt32
   {
     kInvisible = 0,
     kConstant = 1,
     kPhong = 2,
     kGooch = 3
   };
-  enum LightingQuality
+  enum LightingQuality : OdUInt32
   {
     kNoLighting = 0,
     kPerFaceLighting = 1,
     kPerVertexLighting = 2
   };
-  enum FaceColorMode
+  enum FaceColorMode : OdUInt32
   {
     kNoColorMode = 0,
     kObjectColor = 1,
@@ -37,7 +40,7 @@ public:
     kTint = 4,
     kDesaturate = 5
   };
-  enum FaceModifier
+  enum FaceModifier : OdUInt32
   {
     kNoFaceModifiers = 0,
     kOpacity = 1,
@@ -82,13 +85,13 @@ private:
 class OdGiEdgeStyle
 {
 public:
-  enum EdgeModel
+  enum EdgeModel : OdUInt32
   {
     kNoEdges = 0,
     kIsolines = 1,
     kFacetEdges = 2
   };
-  enum EdgeStyle
+  enum EdgeStyle : OdUInt32
   {
     kNoEdgeStyle = 0,
     kVisible = 1,
@@ -96,7 +99,7 @@ public:
     kObscured = 4,
     kIntersection = 8
   };
-  enum EdgeModifier
+  enum EdgeModifier : OdUInt32
   {
     kEdgeNoModifiers = 0,
     kOverhang = 1,
@@ -106,7 +109,7 @@ public:
     kOpacity = 0x10
   };
   // Patterns of obscured edges.
-  enum LinePattern
+  enum LinePattern : OdUInt32
   {
     kSolid = 1,
     kDashedLine = 2,
@@ -162,7 +165,7 @@ private:
 class OdGiDisplayStyle
 {
 public:
-  enum DisplaySettings
+  enum DisplaySettings : OdUInt32
   {
     kNone = 0,
     kBackgrounds = 1,
@@ -170,7 +173,7 @@ public:
     kMaterials = 4,
     kTextures = 8
   };
-  enum ShadowType
+  enum ShadowType : OdUInt32
   {
     kShadowsNone = 0,
     kShadowsGroundPlane = 1,
@@ -197,7 +200,7 @@ private:
 class OdGiVisualStyle
 {
 public:
-  enum Type
+  enum Type : OdUInt32
   {
     kFlat = 0,
     kFlatWithEdges = 1,
@@ -213,7 +216,7 @@ public:
   };
   // Properties set one by one beside the three parts; only the boolean
   // ones a style needs so far are kept.
-  enum Property
+  enum Property : OdUInt32
   {
     kUseDrawOrder = 28
   };

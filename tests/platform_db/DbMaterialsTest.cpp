@@ -462,3 +462,38 @@ TEST(DbMaterial, BadlyWrittenRecordsReadWithoutHarm)
   EXPECT_EQ(m->name(), OdString(L"Odd"));
   EXPECT_DOUBLE_EQ(m->translucence(), 0.5);
 }
+
+// Visual styles of files carry numbers and flag words beyond the values the
+// program names: they are read and kept as they are, every bit of a flag
+// word included (the sanitizer builds stop on a value an enumeration
+// cannot hold).
+TEST(DbVisualStyle, NumbersAndFlagWordsBeyondTheNamedOnesAreKept)
+{
+  const std::string body = "0\nVISUALSTYLE\n5\nB1\n330\nD\n100\nAcDbVisualStyle\n2\nOdd\n70\n2\n71\n9\n72\n9\n"
+                           "73\n9\n90\n4294967295\n74\n9\n91\n4294967295\n75\n99\n92\n4294967295\n"
+                           "93\n4294967295\n173\n9\n";
+  const std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+                          "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_VISUALSTYLE\n350\nD\n"
+                          "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n3\nOdd\n350\nB1\n" +
+                          body + "0\nENDSEC\n0\nEOF\n";
+  OdDbAuditInfo audit;
+  OdDbDatabasePtr pDb = odDbReadDxf(dxf.data(), dxf.size(), &audit);
+  ASSERT_FALSE(pDb.isNull());
+  OdDbVisualStylePtr v = OdDbVisualStyle::cast(pDb->getOdDbObjectId(OdDbHandle(0xB1)).openObject().get());
+  ASSERT_FALSE(v.isNull());
+  const OdGiFaceStyle face = v->faceStyle();
+  EXPECT_EQ(OdUInt32(face.lightingModel()), 9u);
+  EXPECT_EQ(OdUInt32(face.faceColorMode()), 9u);
+  EXPECT_EQ(face.faceModifiers(), 0xFFFFFFFFu);
+  EXPECT_TRUE(face.isFaceModifierFlagSet(OdGiFaceStyle::kSpecular));
+  const OdGiEdgeStyle edge = v->edgeStyle();
+  EXPECT_EQ(OdUInt32(edge.edgeModel()), 9u);
+  EXPECT_EQ(OdUInt32(edge.obscuredLinePattern()), 99u);
+  EXPECT_EQ(edge.edgeModifiers(), 0xFFFFFFFFu);
+  EXPECT_EQ(OdUInt32(v->displayStyle().shadowType()), 9u);
+  // Setting a part writes the record again with what it read.
+  v->upgradeOpen();
+  v->setType(OdGiVisualStyle::kCustom);
+  EXPECT_EQ(v->faceStyle().faceModifiers(), 0xFFFFFFFFu);
+  EXPECT_EQ(OdUInt32(v->edgeStyle().obscuredLinePattern()), 99u);
+}
