@@ -344,7 +344,11 @@ TEST_F(LightsImport, AnAreaLightsRectangleSizesItsShadowAndGoesInFirstEvenInvisi
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
-    SetUp();
+    // A drawing of its own for each case; the DGN database stays, as the
+    // importer's records of the earlier cases name its elements.
+    drawing = drawingServices.createDatabase();
+    owner = OdDbBlockTableRecord::cast(drawing->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    ASSERT_FALSE(owner.isNull());
     OdDgLightAreaPtr area = newLight<OdDgLightArea>(false, OdGePoint3d());
     if (!c.rectangle.empty())
     {
