@@ -106,30 +106,10 @@ Expected readExpected(const std::string& path)
 const char* const kFiles[] = {"mspython/DgnMaterials_081107.dgn",
                               "mspython/AnnotationAttachment_Section_Plan_Elevantion.dgn"};
 
-class DgnResourceFiles : public ::testing::TestWithParam<const char*>
+class DgnResourceFiles : public filestest::RealDrawingRun
 {
 protected:
-  void SetUp() override
-  {
-    input = std::string(VT_TESTDATA) + "/dgn/v8/" + GetParam();
-    if (!fs::is_regular_file(input))
-      GTEST_SKIP() << "no test drawing " << GetParam();
-    out = fs::temp_directory_path() / ("vt_dgn_resources_" + std::to_string(::getpid()));
-    fs::remove_all(out);
-    fs::create_directories(out);
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    if (!out.empty())
-      fs::remove_all(out, ec);
-  }
-  int convert(const fs::path& from, const fs::path& to, const char* format, std::string& log)
-  {
-    return runTool(shellQuoted(kProgram) + " " + shellQuoted(from.string()) + " " + shellQuoted(to.string()) + " -F=" + format +
-                       " -QUIET 2>&1",
-                   log);
-  }
+  void SetUp() override { setUpRun("", "vt_dgn_resources_"); }
   void expectResources(const fs::path& dxf, const Expected& expected)
   {
     Resources got;
@@ -143,8 +123,6 @@ protected:
     EXPECT_EQ(got.materials, expected.materials);
     EXPECT_EQ(got.visualStyles, expected.displayStyles);
   }
-  std::string input;
-  fs::path out;
 };
 } // namespace
 

@@ -157,32 +157,10 @@ bool readWritten(const std::string& dxf, Written& out, std::string& why)
   return true;
 }
 
-class TagsFiles : public ::testing::TestWithParam<const char*>
+class TagsFiles : public filestest::RealDrawingRun
 {
 protected:
-  void SetUp() override
-  {
-    input = std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + GetParam();
-    if (!fs::is_regular_file(input))
-      GTEST_SKIP() << "no test drawing " << GetParam();
-    out = fs::temp_directory_path() / ("vt_dgn_tags_" + std::to_string(::getpid()));
-    fs::remove_all(out);
-    fs::create_directories(out);
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    if (!out.empty())
-      fs::remove_all(out, ec);
-  }
-  int convert(const fs::path& output, const char* format, std::string& log)
-  {
-    return runTool(shellQuoted(kProgram) + " " + shellQuoted(input) + " " + shellQuoted(output.string()) + " -F=" + format +
-                       " -QUIET 2>&1",
-                   log);
-  }
-  std::string input;
-  fs::path out;
+  void SetUp() override { setUpRun("mspython/", "vt_dgn_tags_"); }
 };
 
 TEST_P(TagsFiles, ShownTagsAreTextsOrAttributesAndHiddenOnesNothing)
