@@ -81,6 +81,10 @@ bool isReferenceKeyNested(const OdString& key);
 // (symbolic links, "." and ".." resolved, so that two spellings of one
 // file are one) followed by the model's handle as "%08X".
 OdString referencedModelIdentity(const OdDgModel* model);
+// A file's path with its links and "." and ".." resolved as far as the file
+// system allows: the same file always reads the same (empty stays empty;
+// a path the file system refuses stays as given).
+OdString canonicalFilePath(const OdString& path);
 // Whether the model is the one the chain started from or is on it.
 bool isModelOnReferenceChain(const OdString& identity);
 

@@ -42,16 +42,6 @@ OdString& chainRoot()
   return s_root;
 }
 
-OdString canonicalPath(const OdString& path)
-{
-  if (path.isEmpty())
-    return path;
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::u8path(OdAnsiString(path, CP_UTF_8).c_str()), error);
-  if (error)
-    return path;
-  return OdString(canonical.u8string().c_str(), CP_UTF_8);
-}
 } // namespace
 
 OdUInt32 getReferenceNestingDepth()
@@ -91,12 +81,23 @@ bool isReferenceKeyNested(const OdString& key)
   return false;
 }
 
+OdString canonicalFilePath(const OdString& path)
+{
+  if (path.isEmpty())
+    return path;
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::u8path(OdAnsiString(path, CP_UTF_8).c_str()), error);
+  if (error)
+    return path;
+  return OdString(canonical.u8string().c_str(), CP_UTF_8);
+}
+
 OdString referencedModelIdentity(const OdDgModel* model)
 {
   if (!model)
     return OdString();
   const OdDgDatabase* db = model->database();
-  OdString identity = canonicalPath(db ? db->getFilename() : OdString());
+  OdString identity = canonicalFilePath(db ? db->getFilename() : OdString());
   OdString handle;
   handle.format(L"%08X", static_cast<unsigned>(model->elementId().getHandle()));
   return identity + handle;

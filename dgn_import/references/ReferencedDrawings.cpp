@@ -55,13 +55,6 @@ OdString fromPath(const std::filesystem::path& p)
   return OdString(p.u8string().c_str(), CP_UTF_8);
 }
 
-OdString canonical(const OdString& path)
-{
-  std::error_code error;
-  const std::filesystem::path c = std::filesystem::weakly_canonical(asPath(path), error);
-  return error ? path : fromPath(c);
-}
-
 // The file of the outermost run's drawing while nested runs write theirs.
 OdString& outermostOutput()
 {
@@ -263,7 +256,7 @@ OdString separateDrawingPath(const OdDbDatabase* db, const OdDgDatabase* referen
   const OdString path = referencedDrawingPath(referenced->getFilename(), outermost);
   // A referenced file named as the output would attach the output to
   // itself, and the output written last would replace the drawing.
-  if (!path.isEmpty() && canonical(path) == canonical(outermost))
+  if (!path.isEmpty() && canonicalFilePath(path) == canonicalFilePath(outermost))
     return OdString();
   return path;
 }
@@ -285,8 +278,8 @@ OdDbObjectId importReferencedDrawing(OdDbDatabase* db, OdDgReferenceAttachmentHe
   if (!found.isEmpty())
     return attachDrawing(db, found);
 
-  const OdString target = canonical(fileName);
-  if (target == canonical(referenced->getFilename()))
+  const OdString target = canonicalFilePath(fileName);
+  if (target == canonicalFilePath(referenced->getFilename()))
     return OdDbObjectId();
   DrawingWriteMark mark(target);
   if (!mark.entered())

@@ -3,9 +3,7 @@
 #include "symbology/DgnElementSymbology.h"
 
 #include <cmath>
-#include <filesystem>
 
-#include "OdAnsiString.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntity.h"
@@ -28,6 +26,7 @@
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "elements/DgOwnRecordElements.h"
 #include "materials/DgnMaterials.h"
+#include "references/DgnReferenceImport.h"
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
@@ -406,17 +405,8 @@ OdDgElementId sameMaterialOfTheImportedFile(const OdDgElementId& material)
   // imported: its material is the one recorded before the nested map.
   if (imported == source)
     return material;
-  const auto canonical = [](OdDgDatabase* db) {
-    const OdString name = db->getFilename();
-    if (name.isEmpty())
-      return std::filesystem::path();
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::weakly_canonical(
-        std::filesystem::u8path(OdAnsiString(name, CP_UTF_8).c_str()), error);
-    return error ? std::filesystem::path() : path;
-  };
-  const std::filesystem::path file = canonical(imported);
-  if (file.empty() || file != canonical(source))
+  const OdString file = canonicalFilePath(imported->getFilename());
+  if (file.isEmpty() || file != canonicalFilePath(source->getFilename()))
     return OdDgElementId();
   return imported->getElementId(material.getHandle());
 }
