@@ -14,6 +14,7 @@
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "support/DgnNumbers.h"
 #include "tables/DgTables.h"
 #include "tables/DgnTableImport.h"
 #include "tables/DgnTableRecords.h"
@@ -22,16 +23,14 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-constexpr double kTolerance = 1e-10;
 
-bool isZero(double v) { return std::fabs(v) <= kTolerance; }
 
 // r(u) = denominator / numerator. A unit with a zero part (a damaged
 // style) counts as the base unit, so that no factor becomes infinite or
 // undefined and reaches the drawing as such.
 double unitRatio(const DgnDimUnit& u)
 {
-  if (isZero(u.numerator) || isZero(u.denominator) || !std::isfinite(u.numerator) || !std::isfinite(u.denominator))
+  if (isNearZero(u.numerator) || isNearZero(u.denominator) || !std::isfinite(u.numerator) || !std::isfinite(u.denominator))
     return 1.0;
   return u.denominator / u.numerator;
 }
@@ -192,7 +191,7 @@ void setDimStyleFromDgn(const DgnDimStyleSettings& s, const DgnDimModelUnits& un
 
   // 13. Tolerances.
   const bool tolerance =
-      s.tolerance && !isZero(s.toleranceTextScale * height) && !isZero(s.toleranceTextScale * width);
+      s.tolerance && !isNearZero(s.toleranceTextScale * height) && !isNearZero(s.toleranceTextScale * width);
   d->setDimtol(tolerance);
   if (tolerance)
   {
@@ -201,7 +200,7 @@ void setDimStyleFromDgn(const DgnDimStyleSettings& s, const DgnDimModelUnits& un
     const double b = s.secondTolerance * f;
     // Equal tolerances the style shows stacked stay two values apart by a
     // hair, so that the drawing does not show them as one plus-minus.
-    if (std::fabs(a - b) <= kTolerance && s.stackEqualTolerances)
+    if (std::fabs(a - b) <= kDgnZeroTolerance && s.stackEqualTolerances)
       a -= 1e-9;
     d->setDimtm(a);
     d->setDimtp(b);
@@ -232,7 +231,7 @@ void setDimStyleFromDgn(const DgnDimStyleSettings& s, const DgnDimModelUnits& un
 
   // 17-23. Text.
   d->setDimtfill(0);
-  if (!isZero(height))
+  if (!isNearZero(height))
     d->setDimtxt(std::fabs(height));
   d->setDimtxtdirection(false);
   d->setDimclrt(drawingColor(source, s.useTextColor ? s.textColor : s.dimLineColor));

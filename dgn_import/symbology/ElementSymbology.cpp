@@ -30,6 +30,7 @@
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
+#include "support/DgnNumbers.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 #include "solids/DgSurfaceSolidAccessor.h"
 
@@ -37,8 +38,6 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-constexpr double kZero = 1e-10;
-bool isZero(double d) { return d >= -kZero && d <= kZero; }
 
 // The level record of an id; null for a null or unopenable id, and the
 // not-that-kind-of-class error for a record that is no level.
@@ -100,7 +99,7 @@ OdDgModelPtr owningModel(const OdDgElement* element)
 double globalLineStyleScale(const OdDgDatabase* database)
 {
   const double s = database ? database->getLineStyleScale() : 0.0;
-  return isZero(s) ? 1.0 : s;
+  return isNearZero(s) ? 1.0 : s;
 }
 
 // The model line-style scale the entity's linetype scale is multiplied by.
@@ -108,7 +107,7 @@ double modelLineStyleScale(const OdDgElement* element)
 {
   double scale = 0.0;
   if (getLineStyleScale(scale))
-    return isZero(scale) ? globalLineStyleScale(element->database()) : scale;
+    return isNearZero(scale) ? globalLineStyleScale(element->database()) : scale;
   double found = 1.0;
   OdDgElementId owner = element->ownerId();
   for (int depth = 0; depth < 4096 && !owner.isNull(); ++depth)
@@ -119,7 +118,7 @@ double modelLineStyleScale(const OdDgElement* element)
     if (const OdDgModel* model = OdDgModel::cast(object.get()).get())
     {
       const double a = model->getAnnotationScale();
-      if (isZero(a))
+      if (isNearZero(a))
         return globalLineStyleScale(model->database());
       found = a;
     }
@@ -165,7 +164,7 @@ OdCmTransparency entityTransparency(OdUInt32 value, const OdDbObjectId& layerId)
 {
   const OdUInt32 method = value >> 24;
   const OdUInt32 alpha = value & 0xFF;
-  if (method != 2 || isZero(alpha / 255.0 - 1.0))
+  if (method != 2 || isNearZero(alpha / 255.0 - 1.0))
     return OdCmTransparency();
   OdCmTransparency result;
   if (layerId.isNull())
@@ -363,10 +362,10 @@ double getLineStyleScaleCompensation(OdUInt32 lineStyle, const OdDgElement* elem
   double m = model->getAnnotationScale();
   const double own = model->getLineStyleScale();
   if (model->getFlagBit13())
-    m = (isZero(m) ? 1.0 : m) * (isZero(own) ? 1.0 : own);
+    m = (isNearZero(m) ? 1.0 : m) * (isNearZero(own) ? 1.0 : own);
   else if (model->getFlagBit5())
     m = own;
-  if (isZero(m))
+  if (isNearZero(m))
     m = globalLineStyleScale(model->database());
   return 1.0 / m;
 }
@@ -652,7 +651,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   }
 
   const double m = modelLineStyleScale(element);
-  if (!isZero(m))
+  if (!isNearZero(m))
     entity->setLinetypeScale(entity->linetypeScale() * m);
 
   entity->setLineWeight(static_cast<OdDb::LineWeight>(convertLineWeight(weight)));

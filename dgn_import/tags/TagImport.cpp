@@ -15,6 +15,7 @@
 #include "importer/DgnImporter.h"
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
+#include "support/DgnNumbers.h"
 #include "symbology/DgnElementSymbology.h"
 #include "tags/DgTagDefinitions.h"
 #include "tags/DgTagElements.h"
@@ -26,27 +27,14 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kEpsilon = 1e-10;
 // Slants steeper than 85 degrees are no oblique a text can take.
 const double kObliqueLimit = 1.4835298641951802;
 const OdUInt32 kCellType = 2;
 // An owner chain longer than this is damage (or a loop), not nesting.
 const unsigned kMaxOwnerDepth = 1024;
 
-bool isZero(double v)
-{
-  return !(v > kEpsilon) && !(v < -kEpsilon);
-}
 
-bool finite(const OdGePoint3d& p)
-{
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
-bool finite(const OdGeVector3d& v)
-{
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Where a tag lies, as its owners tell.
 enum class TagPlace
@@ -122,8 +110,8 @@ bool mayBecomeBlockReference(const OdDgElementId& tagged)
 // A text whose size or place is no number cannot be placed.
 bool placeable(const OdDgTagElement* tag)
 {
-  return std::isfinite(tag->getHeight()) && std::isfinite(tag->getWidth()) && finite(tag->getOrigin()) &&
-         (!tag->getFlagBit1() || finite(tag->getOffset()));
+  return std::isfinite(tag->getHeight()) && std::isfinite(tag->getWidth()) && isFinitePoint(tag->getOrigin()) &&
+         (!tag->getFlagBit1() || isFiniteVector(tag->getOffset()));
 }
 
 // The text, already carrying its string, placed as the tag says. The order
@@ -155,7 +143,7 @@ void placeTagText(const OdDgTagElement* tag, OdDbText* text, OdDbDatabase* datab
     if (std::fabs(a) <= kObliqueLimit)
       text->setOblique(a);
   }
-  if (!isZero(h) && !isZero(w))
+  if (!isNearZero(h) && !isNearZero(w))
     text->setWidthFactor(std::fabs(w) / std::fabs(h));
 
   if (text->verticalMode() != OdDb::kTextBase || text->horizontalMode() != OdDb::kTextLeft)
@@ -249,7 +237,7 @@ void applyTextStyle(const OdDgTagElement* tag, OdDbText* text)
   source.textStyleEntryId = tag->getTextStyleEntryId();
   source.fontEntryId = tag->getFontEntryId();
   source.bold = tag->getFlagBit15();
-  source.italic = tag->getSlantFlag() && isZero(tag->getSlant());
+  source.italic = tag->getSlantFlag() && isNearZero(tag->getSlant());
   source.vertical = tag->getVerticalFlag();
   applyTextStyle(source, text);
 }

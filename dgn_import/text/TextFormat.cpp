@@ -17,6 +17,7 @@
 #include "elements/DgTextRecord.h"
 #include "importer/DgnImporter.h"
 #include "registry/DgnCreatedObjects.h"
+#include "support/DgnNumbers.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 #include "textstyles/DgnTextStyles.h"
@@ -25,14 +26,9 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kEpsilon = 1e-10;
 const double kCodeTolerance = 1e-4;
 const OdUInt32 kTrueTypeFont = 2;
 
-bool isZero(double v)
-{
-  return !(v > kEpsilon) && !(v < -kEpsilon);
-}
 
 bool differs(double d)
 {
@@ -46,7 +42,7 @@ double trackingOf(double length, double value, bool factorKind)
   if (factorKind)
     return value;
   const double base = 0.7 * std::fabs(length);
-  return isZero(base) ? 1.0 : (base + value) / base;
+  return isNearZero(base) ? 1.0 : (base + value) / base;
 }
 
 template <class E> OdDgDatabase* databaseOf(const E* e)
@@ -95,9 +91,9 @@ OdDbObjectId mtextStyleFor(const E* e, OdDbDatabase* target, TextFormatState& st
   const double h = std::fabs(e->getTextHeight());
   const double length = std::fabs(e->getTextWidth());
   double xs = 1.0;
-  if (!isZero(h) && !isZero(length / h))
+  if (!isNearZero(h) && !isNearZero(length / h))
     xs = length / h;
-  if (isZero(size))
+  if (isNearZero(size))
     size = h;
   gi.setBackward(e->getBackwardsFlag());
   gi.setUpsideDown(e->getUpsideDownFlag());
@@ -107,7 +103,7 @@ OdDbObjectId mtextStyleFor(const E* e, OdDbDatabase* target, TextFormatState& st
 
   const double slant = e->getSlantAngle();
   const bool bold = e->getBoldFlag();
-  const bool italic = e->getSlantFlag() && isZero(slant);
+  const bool italic = e->getSlantFlag() && isNearZero(slant);
 
   OdString fontName;
   const OdDgFontTableRecordPtr font = dgnDb ? OdDgFontTable::getFontOrDefault(dgnDb, e->getFontEntryId())
@@ -125,7 +121,7 @@ OdDbObjectId mtextStyleFor(const E* e, OdDbDatabase* target, TextFormatState& st
       gi.setFileName(fontName);
     }
   }
-  gi.setObliquingAngle(e->getSlantFlag() && !isZero(slant) && !e->getVerticalFlag() ? slant : 0.0);
+  gi.setObliquingAngle(e->getSlantFlag() && !isNearZero(slant) && !e->getVerticalFlag() ? slant : 0.0);
   loadDgnTextStyleFonts(gi, dgnDb, font.get());
 
   double spacing = 0.0;
@@ -215,7 +211,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   const double a = text->getSlantAngle();
   const double length = std::fabs(text->getTextWidth());
   const double h = std::fabs(text->getTextHeight());
-  const double wf = isZero(h) ? 1.0 : length / h;
+  const double wf = isNearZero(h) ? 1.0 : length / h;
   double spacing = 0.0;
   OdDgTextProperties::SpacingType kind = OdDgTextProperties::kSpacingNone;
   text->getCharacterSpacing(spacing, kind);
@@ -223,7 +219,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   const bool underline = text->getUnderlineFlag();
   const bool overline = text->getOverlineFlag();
   const bool bold = text->getBoldFlag();
-  const bool italic = text->getSlantFlag() && isZero(a);
+  const bool italic = text->getSlantFlag() && isNearZero(a);
 
   const OdCmEntityColor colour = getElementColor(text);
   bool trueColour = false;
@@ -301,7 +297,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   {
     // Heights travel relative to the one in force, so that the entity's
     // own height keeps scaling the whole text.
-    const double base = isZero(state.height) ? 1.0 : state.height;
+    const double base = isNearZero(state.height) ? 1.0 : state.height;
     out += numberCode(L"\\H", h / base, L"x;");
     state.height = h;
   }

@@ -18,6 +18,7 @@
 #include "linkages/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
+#include "support/DgnNumbers.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
@@ -28,21 +29,13 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kEpsilon = 1e-10;
+const double kEpsilon = kDgnZeroTolerance;
 const double kObliqueLimit = 1.4835298641951802;
 const OdUInt32 kShxFont = 1;
 const OdUInt32 kTrueTypeFont = 2;
 const OdUInt32 kResourceFont = 5;
 
-bool isZero(double v)
-{
-  return !(v > kEpsilon) && !(v < -kEpsilon);
-}
 
-bool finite(const OdGePoint3d& p)
-{
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // A size that is not a number counts as none.
 double sizeOr0(double v)
@@ -96,7 +89,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
 {
   const double h = element->getTextHeight();
   // A text without height shows nothing; one placed nowhere cannot be.
-  if (isZero(h) || !std::isfinite(h) || !finite(element->getOrigin()))
+  if (isNearZero(h) || !std::isfinite(h) || !isFinitePoint(element->getOrigin()))
     return;
   OdDbDatabase* db = owner->database();
   if (!db)
@@ -140,7 +133,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
     if (std::fabs(a) <= kObliqueLimit)
       text->setOblique(a);
   }
-  if (!isZero(h) && !isZero(w))
+  if (!isNearZero(h) && !isNearZero(w))
     text->setWidthFactor(std::fabs(w) / std::fabs(h));
 
   const OdGePoint3d o = element->getOrigin();
@@ -167,7 +160,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
 void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecord* owner)
 {
   const double h = std::fabs(element->getTextHeight());
-  if (isZero(h) || !std::isfinite(h) || !finite(element->getOrigin()))
+  if (isNearZero(h) || !std::isfinite(h) || !isFinitePoint(element->getOrigin()))
     return;
   OdDbDatabase* db = owner->database();
   if (!db)
@@ -193,7 +186,7 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
   mtext->setTextStyle(style);
   const double n = element->getText().getLength();
   const double w = sizeOr0(element->getTextWidth());
-  mtext->setWidth(!isZero(w) ? n * std::fabs(w) : n * h);
+  mtext->setWidth(!isNearZero(w) ? n * std::fabs(w) : n * h);
   mtext->setLineSpacingStyle(OdDbMText::kAtLeast);
   mtext->setLineSpacingFactor(1.0);
 
@@ -268,7 +261,7 @@ void applyTextStyle(const OdDgTextElement* element, OdDbText* text)
   source.textStyleEntryId = OdUInt32(element->getTextStyleEntryId());
   source.fontEntryId = element->getFontEntryId();
   source.bold = element->getBoldFlag();
-  source.italic = element->getSlantFlag() && isZero(element->getSlantAngle());
+  source.italic = element->getSlantFlag() && isNearZero(element->getSlantAngle());
   source.vertical = element->getVerticalFlag();
   applyTextStyle(source, text);
 }
@@ -303,7 +296,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
       if (!font.isNull() && font->getType() == kTrueTypeFont)
       {
         boldMatches = bold == style->getBoldFlag();
-        italicMatches = italic == (style->getItalicFlag() && isZero(style->getSlant()));
+        italicMatches = italic == (style->getItalicFlag() && isNearZero(style->getSlant()));
       }
     }
     // A DGN style the drawing has no record of would leave the text
@@ -407,7 +400,7 @@ void convertTextElement(OdDgElement* element, OdDbBlockTableRecord* owner, bool 
     throw OdError(eNotThatKindOfClass);
   if (getImportDgTextsAsDbMTexts())
   {
-    if (!isZero(text->getTextHeight()))
+    if (!isNearZero(text->getTextHeight()))
       convertTextToMText(text, owner);
     return;
   }

@@ -15,6 +15,7 @@
 #include "importer/DgnProperties.h"
 #include "database/DgDatabase.h"
 #include "support/DgnImportSupport.h"
+#include "support/DgnNumbers.h"
 #include "text/DgTextElements.h"
 #include "text/DgTextTableClasses.h"
 #include "text/DgnImportedEntity.h"
@@ -25,17 +26,12 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kEpsilon = 1e-10;
 const double kMinSpacingFactor = 0.25;
 const double kMaxSpacingFactor = 4.0;
 const OdUInt32 kDefaultMaxLength = 255;
 const OdUInt32 kTrueTypeFont = 2;
 const OdInt32 kTextType = 17;
 
-bool isZero(double v)
-{
-  return !(v > kEpsilon) && !(v < -kEpsilon);
-}
 
 double clampFactor(double f)
 {
@@ -87,7 +83,7 @@ double descentOverAscent(const OdDgTextNodeElement* node, OdUInt32 fontNumber)
   if (f.isNull())
     return 0.0;
   const double above = std::fabs(f->getAbove());
-  return isZero(above) ? 0.0 : std::fabs(f->getBelow()) / above;
+  return isNearZero(above) ? 0.0 : std::fabs(f->getBelow()) / above;
 }
 
 int firstLineDivisor(OdDbMText::AttachmentPoint a)
@@ -112,8 +108,8 @@ int firstLineDivisor(OdDbMText::AttachmentPoint a)
 TextNodeLineSpacing textNodeLineSpacing(OdUInt32 spacingType, double spacing, double height, double ratio)
 {
   TextNodeLineSpacing s;
-  const double h = isZero(height) ? 1.0 : height;
-  if (spacingType != 0 && !isZero(spacing))
+  const double h = isNearZero(height) ? 1.0 : height;
+  if (spacingType != 0 && !isNearZero(spacing))
   {
     // The node keeps a distance between lines; the multi-line text wants
     // it as a factor of its height.
@@ -121,7 +117,7 @@ TextNodeLineSpacing textNodeLineSpacing(OdUInt32 spacingType, double spacing, do
     return s;
   }
   double l = spacing;
-  if (isZero(l))
+  if (isNearZero(l))
     l = ratio * h;
   s.exactly = true;
   s.factor = clampFactor((std::fabs(l) + h) / h * 3.0 / 5.0);
@@ -176,7 +172,7 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
       text = OdDgText2d::cast(child.get()).get();
     if (!text)
       continue;
-    if (!isZero(text->getTextHeight()))
+    if (!isNearZero(text->getTextHeight()))
     {
       h = std::fabs(text->getTextHeight());
       w = std::isfinite(text->getTextWidth()) ? std::fabs(text->getTextWidth()) : 0.0;
@@ -184,7 +180,7 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
     font = text->getFontEntryId();
     break;
   }
-  if (isZero(h) || !std::isfinite(h))
+  if (isNearZero(h) || !std::isfinite(h))
   {
     OdDgnComplexElementImportPE<T>::convertElement(element, owner);
     return;
@@ -213,12 +209,12 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
   mtext->setTextHeight(h);
   mtext->setTextStyle(style);
   const OdUInt32 maxLength = node->getMaxLength() ? node->getMaxLength() : kDefaultMaxLength;
-  mtext->setWidth(!isZero(w) ? maxLength * w : maxLength * h);
+  mtext->setWidth(!isNearZero(w) ? maxLength * w : maxLength * h);
 
   const OdUInt32 spacingType = node->getLineSpacingType();
   // A node without a spacing of its own is spaced by its font, whatever
   // kind of spacing it names.
-  const double ratio = isZero(spacing) ? descentOverAscent(node, font) : 0.0;
+  const double ratio = isNearZero(spacing) ? descentOverAscent(node, font) : 0.0;
   const TextNodeLineSpacing lines = textNodeLineSpacing(spacingType, spacing, h, ratio);
   mtext->setLineSpacingStyle(lines.exactly ? OdDbMText::kExactly : OdDbMText::kAtLeast);
   mtext->setLineSpacingFactor(lines.factor);
@@ -234,7 +230,7 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
     if (k)
     {
       const double j = getFirstLineExtraHeight(contents, mtext->textHeight()) / k;
-      if (!isZero(j))
+      if (!isNearZero(j))
       {
         OdGeVector3d up = mtext->direction();
         up.normalize();
