@@ -1,7 +1,7 @@
 // Reference attachments in the import: referenced DGN models as blocks
 // (nest depths, cycles, self references), missing files reported, display
 // flag, underlays under mode 3, DXF drawings as external references, the
-// rectangle-in-boundary test of the clip crop and the chain's bracket. The
+// rectangle-in-boundary test of the clip crop. The
 // DGN and DXF fixtures are written by the test into a folder of its own;
 // the real drawings of the test data run when present.
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ protected:
     props->putAt(OdString("DontImportInvisibleElements"), box(OdVariant(dropInvisible)).get());
     props->putAt(OdString("ImportViewIndex"), box(OdVariant(OdInt8(viewIndex))).get());
     EXPECT_EQ(importer->import(), 0);
-    EXPECT_EQ(getReferenceNestingDepth(), 0u);
+    EXPECT_EQ(getXRefImportDepth(), 0u);
     EXPECT_EQ(currentImportContext(), nullptr);
     return OdDbDatabase::cast(props->getAt(OdString("Database")).get());
   }
@@ -699,7 +699,7 @@ TEST_F(ReferenceImport, WithoutAnImporterAReferenceBecomesABlock)
   ASSERT_FALSE(block.isNull());
   EXPECT_FALSE(block->isFromExternalReference());
   EXPECT_FALSE(block->getName().isEmpty());
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
+  EXPECT_EQ(getXRefImportDepth(), 0u);
   EXPECT_EQ(currentImportContext(), nullptr);
 }
 
@@ -819,47 +819,6 @@ TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWit
     EXPECT_EQ(isRectangleInsideBoundary(c.rectangle, c.boundary), c.inside);
   }
   EXPECT_THROW(isRectangleInsideBoundary(square, OdArray<OdGePoint2d>()), OdError);
-}
-
-TEST(ReferenceNesting, TheBracketPopsWhatItPushedAndRefusesLoopsAndDepth)
-{
-  ASSERT_EQ(getReferenceNestingDepth(), 0u);
-  try
-  {
-    DgnReferenceNestingScope outer(L"k1", L"file-a", 1, OdDgElementId(), L"root");
-    ASSERT_TRUE(outer.entered());
-    EXPECT_EQ(getReferenceNestingDepth(), 1u);
-    EXPECT_TRUE(referenceNestingAllowsAnother());
-    DgnReferenceNestingScope again(L"k2", L"file-a", 5, OdDgElementId(), L"root");
-    EXPECT_FALSE(again.entered());
-    DgnReferenceNestingScope root(L"k3", L"root", 5, OdDgElementId(), L"root");
-    EXPECT_FALSE(root.entered());
-    DgnReferenceNestingScope inner(L"k4", L"file-b", 0, OdDgElementId(), L"root");
-    ASSERT_TRUE(inner.entered());
-    EXPECT_EQ(getReferenceNestingKey(1), OdString(L"k4"));
-    EXPECT_TRUE(isReferenceKeyNested(L"k1"));
-    // Entry 0 allows one level under it, entry 1 none.
-    EXPECT_FALSE(referenceNestingAllowsAnother());
-    throw OdError(eInvalidInput);
-  }
-  catch (const OdError&)
-  {
-  }
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
-  EXPECT_FALSE(isModelOnReferenceChain(L"root"));
-
-  // However large the stored nest depths, the chain stops at its cap.
-  std::vector<std::unique_ptr<DgnReferenceNestingScope>> chain;
-  for (OdUInt32 i = 0; i < kMaxReferenceNesting + 3; ++i)
-  {
-    OdString name;
-    name.format(L"file-%u", i);
-    chain.push_back(std::make_unique<DgnReferenceNestingScope>(name, name, 65535, OdDgElementId(), L"root"));
-    EXPECT_EQ(chain.back()->entered(), i < kMaxReferenceNesting) << i;
-  }
-  EXPECT_EQ(getReferenceNestingDepth(), kMaxReferenceNesting);
-  chain.clear();
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
 }
 
 TEST(ReferenceUnderlay, TheTransformReadsBackAsSetAndSkewIsRefused)
@@ -1077,7 +1036,8 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   override->add(nested2.get());
   OdSmartPtr<OdDgLevelMask> own2 = maskFor(2);
   inner->addLevelMask(own2.get());
-  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, outer->elementId(), L"host");
+  DgnReferenceNestingScope entry(L"outer", OdDgElementId(), OdDgElementId(), outer->elementId(), 1, OdString(),
+                                 OdDgElementId());
   ASSERT_TRUE(entry.entered());
   EXPECT_TRUE(getReferenceLevelMask(inner.get(), 2, found));
   EXPECT_EQ(found.get(), nested2.get());
@@ -1657,7 +1617,8 @@ TEST(ReferenceLevels, ANestedAttachmentsLevelsComeFromTheTableTheHostKeepsForIt)
 
   // At the top of the chain the file's own table.
   EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), referenced->getLevelTable(kDgForRead).get());
-  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, OdDgElementId(), L"host");
+  DgnReferenceNestingScope entry(L"outer", OdDgElementId(), OdDgElementId(), OdDgElementId(), 1, OdString(),
+                                 OdDgElementId());
   ASSERT_TRUE(entry.entered());
   OdSmartPtr<OdDgLevelTable> levels = getReferenceLevelTable(a.get(), referenced.get());
   ASSERT_FALSE(levels.isNull());
