@@ -1042,6 +1042,17 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   EXPECT_TRUE(getReferenceLevelMask(inner.get(), 2, found));
   EXPECT_EQ(found.get(), nested2.get());
   EXPECT_FALSE(getReferenceLevelMask(inner.get(), 3, found));
+
+  // While `inner`'s own model is walked it is the last entry: its mask is
+  // looked for with that entry set aside, which is back afterwards.
+  pushXRefImport(L"inner", OdDgElementId(), OdDgElementId(), inner->elementId(), 1, OdString());
+  found = nullptr;
+  EXPECT_FALSE(getReferenceLevelMask(inner.get(), 2, found));
+  EXPECT_TRUE(getCurrentReferenceLevelMask(inner.get(), 2, found));
+  EXPECT_EQ(found.get(), nested2.get());
+  ASSERT_EQ(getXRefImportDepth(), 2u);
+  EXPECT_EQ(getXRefImportAttachment(1), inner->elementId());
+  popXRefImport();
 }
 
 TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)

@@ -35,6 +35,7 @@
 #include "protocol/OdDgnImportPE.h"
 #include "text/DgTextTableClasses.h"
 #include "text/DgnTextImport.h"
+#include "support/DgnImportSupport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -561,6 +562,23 @@ TEST(TableCellText, TheStringIsWhatTheTextBecomesAndTheScratchBlockGoes)
   line->setOpenMode(kDgForWrite);
   line->setEndPoint(OdGePoint3d(1, 0, 0));
   EXPECT_TRUE(textElementToString(db.get(), line.get()).isEmpty());
+}
+
+TEST(TableCellText, TheOwningModelIsTheFirstModelUpTheOwnersOrTheModelItself)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  dgn->initialize();
+  OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject(kDgForWrite).get());
+  ASSERT_FALSE(model.isNull());
+  OdDgTableElementPtr inModel = OdDgTableElement::createObject();
+  model->addElement(inModel.get());
+  OdDgTableElementPtr loose = OdDgTableElement::createObject();
+  EXPECT_EQ(findOwningModel(inModel.get()), model->elementId());
+  EXPECT_EQ(findOwningModel(model.get()), model->elementId());
+  EXPECT_TRUE(findOwningModel(loose.get()).isNull());
+  EXPECT_TRUE(findOwningModel(nullptr).isNull());
 }
 
 TEST(TableCellText, AnEmptyCellTakesTheRowLessItsMarginsCappedByItsTextStyle)
