@@ -1534,6 +1534,67 @@ TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGiv
   EXPECT_EQ(visibleLines(inserts[1]->blockTableRecord()), 2u);
 }
 
+TEST_F(ReferenceImport, ModeOnesSeparateDrawingTakesTheAttachmentsLevelMaskForTheImportView)
+{
+  // b.dgn: one line on "Walls", one on "Doors".
+  OdUInt32 doors = 0;
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
+    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
+    for (const char* name : {"Walls", "Doors"})
+    {
+      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
+      ASSERT_FALSE(level.isNull());
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setEndPoint(OdGePoint2d(1, 1));
+      model->addElement(line.get());
+      line->setLevelEntryId(level->getEntryId());
+      if (std::string(name) == "Doors")
+        doors = level->getEntryId();
+    }
+    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
+  }
+  ASSERT_NE(doors, 0u);
+  // a.dgn: b.dgn once, with a mask for view 3 that hides "Doors". The
+  // nested run that writes b.dwg walks b's model with the attachment as the
+  // last entry of the list, set aside while its mask is looked for.
+  const std::string host = writeDgn("a.dgn", 0, {});
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(host.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+    model->addElement(reference.get());
+    reference->setFileName(OdString("b.dgn"));
+    reference->setNestDepth(1);
+    reference->setDisplayFlag(true);
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    mask->setViewIndex(3);
+    reference->addLevelMask(mask.get());
+    mask->setLevelIsVisible(doors, false);
+    dgnDb->writeFile(OdString(host.c_str()));
+  }
+  fs::create_directories(folder / "out");
+  OdDbDatabasePtr db = outputDrawing("out/result.dxf");
+  ASSERT_FALSE(db.isNull());
+  run(host, 1, true, true, 3, nullptr, db.get());
+  const fs::path written = folder / "out" / "b.dwg";
+  ASSERT_TRUE(fs::exists(written));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString(written.string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  size_t visible = 0;
+  for (const auto& line : entitiesOf<OdDbLine>(drawing->getModelSpaceId()))
+    visible += line->visibility() == OdDb::kVisible;
+  EXPECT_EQ(visible, 1u);
+}
+
 TEST_F(ReferenceImport, RealDrawingsUnderModeOneWriteTheirReferencesBesideTheOutputOnly)
 {
   const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
