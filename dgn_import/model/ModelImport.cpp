@@ -30,6 +30,7 @@
 #include "viewflags/OdDgnImportViewFlags.h"
 #include "tags/DgnTagImport.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgnReferenceImport.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -272,14 +273,13 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
     OdDgElementPtr attachment = attachmentId.openObject();
     if (!attachment.isNull() && !attachment->isKindOf(OdDgReferenceAttachmentHeader::desc()))
       throw OdError(eNotThatKindOfClass);
-    if (!attachment.isNull())
+    OdSmartPtr<OdDgLevelMask> levelMask;
+    if (!attachment.isNull() &&
+        getCurrentReferenceLevelMask(static_cast<const OdDgReferenceAttachmentHeader*>(attachment.get()),
+                                     static_cast<OdInt8>(viewIndex), levelMask))
     {
-      OdDgElementPtr mask = odDgReferenceFindChildLevelMask(*attachment, OdUInt16(viewIndex));
-      if (OdDgLevelMask* levelMask = OdDgLevelMask::cast(mask.get()).get())
-      {
-        pushLevelMask(levelMask, levels.get(), showNew);
-        return;
-      }
+      pushLevelMask(levelMask.get(), levels.get(), showNew);
+      return;
     }
   }
   OdDgViewPtr view = findModelView(model, viewIndex);

@@ -236,11 +236,11 @@ void OdDgReferenceAttachmentImportPE::convertElement(OdDgElement* element, OdDbB
   OdDgReferenceAttachmentHeader* attachment = dynamic_cast<OdDgReferenceAttachmentHeader*>(element);
   if (!attachment || !owner || !owner->database())
     return;
-  const OdUInt32 depth = getReferenceNestingDepth();
+  const OdUInt32 depth = getXRefImportDepth();
   if (depth > 0 && attachment->getAttachFlag2Bit19())
     return;
   if (depth > 0 && attachment->isSelfReference() &&
-      attachment->elementId() == getReferenceNestingAttachment(depth - 1))
+      attachment->elementId() == getXRefImportAttachment(depth - 1))
     return;
 
   OdSmartPtr<OdDgModel> model = attachment->getReferencedModel();
@@ -249,7 +249,7 @@ void OdDgReferenceAttachmentImportPE::convertElement(OdDgElement* element, OdDbB
   if (!model.isNull())
   {
     // An exhausted nesting allowance gives nothing and says nothing.
-    if (!referenceNestingAllowsAnother())
+    if (!isXRefNestingAllowed())
       return;
     importReferencedModel(owner, attachment, transform, mode, reference);
     attachment->resetReferencedFile();
@@ -372,8 +372,8 @@ bool firstMask(const std::vector<OdDgElementPtr>& candidates, const std::functio
 std::vector<OdUInt64> nestedPath(OdUInt64 last)
 {
   std::vector<OdUInt64> path;
-  for (OdUInt32 i = 1; i < getReferenceNestingDepth(); ++i)
-    path.push_back(getReferenceNestingAttachment(i).getHandle());
+  for (OdUInt32 i = 1; i < getXRefImportDepth(); ++i)
+    path.push_back(getXRefImportAttachment(i).getHandle());
   path.push_back(last);
   return path;
 }
@@ -385,7 +385,7 @@ bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdIn
   if (!attachment)
     return false;
   const OdUInt64 handle = attachment->elementId().getHandle();
-  const OdUInt32 depth = getReferenceNestingDepth();
+  const OdUInt32 depth = getXRefImportDepth();
   OdDgViewPtr view = getCurrentView();
   if (!view.isNull() && depth > 0)
   {
@@ -394,7 +394,7 @@ bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdIn
     std::vector<OdDgElementPtr> candidates = childrenOf(view.get());
     for (OdUInt32 i = 0; i < depth; ++i)
     {
-      const OdUInt64 entry = getReferenceNestingAttachment(i).getHandle();
+      const OdUInt64 entry = getXRefImportAttachment(i).getHandle();
       for (const OdDgElementPtr& e : candidates)
       {
         const OdDgReferenceAttachmentLevelMaskGroup* group =
@@ -416,9 +416,9 @@ bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdIn
     candidates = childrenOf(attachment);
   else
   {
-    OdDgElementPtr outermost = getReferenceNestingAttachment(0).isNull()
+    OdDgElementPtr outermost = getXRefImportAttachment(0).isNull()
                                    ? OdDgElementPtr()
-                                   : getReferenceNestingAttachment(0).openObject();
+                                   : getXRefImportAttachment(0).openObject();
     const std::vector<OdUInt64> wanted = nestedPath(handle);
     for (const OdDgElementPtr& e : childrenOf(outermost.get()))
     {
@@ -437,5 +437,12 @@ bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdIn
   const OdUInt16 wantedView = static_cast<OdUInt16>(viewIndex);
   return firstMask(candidates, [wantedView](const OdDgLevelMask& m) { return m.getViewIndex() == wantedView; },
                    mask);
+}
+
+bool getCurrentReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdInt8 viewIndex,
+                                  OdSmartPtr<OdDgLevelMask>& mask)
+{
+  XRefImportSetAsideScope aside;
+  return getReferenceLevelMask(attachment, viewIndex, mask);
 }
 } // namespace TD_DGN_IMPORT

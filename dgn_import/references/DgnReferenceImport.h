@@ -55,50 +55,105 @@ OdDgnImportPE* referenceAttachmentImporter();
 OdUInt8 referenceImportMode();
 
 // ---------------------------------------------------------------------------
-// The chain of referenced models being imported
+// Reference keys and the list of references being imported
+
+// The text under which the import remembers the block of a referenced
+// model, its parts one after the other: `text` (the referenced file's path
+// and the attachment's named group), the model's handle as "%08X", the
+// handle of `second` (the level table that applies) as "%x" or "0" without
+// one, `suffix` (the level-mask signature) and the switch signature. The
+// handles count with their low 32 bits.
+OdString composeXRefKey(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                        const OdString& suffix);
+// "1"/"0" for showText, showTags, showPatterns, showDimensions, showFill
+// and levelSymbology of the switches in force, then for the other five
+// (showTextNodes, showCustomLineStyles, showLineWeights, showConstructions,
+// showTransparency): a model shown under other switches gets a block of
+// its own.
+OdString xrefSwitchSignature();
+// The block stored in the import context under the key; null when none is
+// or no import runs.
+OdDbObjectId findXRefBlock(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                           const OdString& suffix);
+// Stores (replaces) the block under the key; nothing when no import runs.
+// A null block makes the key find nothing again.
+void setXRefBlock(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                  const OdString& suffix, const OdDbObjectId& block);
+
+// One entry of the list: the key pushXRefImport composed, the attachment's
+// nest depth and the attachment; `identity` is what the cycle check
+// compares, the canonical path of the model's file and its handle as
+// "%08X".
+struct XRefImportEntry
+{
+  OdString key;
+  OdUInt32 nestDepth = 0;
+  OdDgElementId attachment;
+  OdString identity;
+};
+
+// Entries on the list, outermost first; 0 at the top level of an import.
+OdUInt32 getXRefImportDepth();
+// Appends an entry for the attachment showing `model` (key as for
+// findXRefBlock).
+void pushXRefImport(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                    const OdDgElementId& attachment, OdUInt32 nestDepth, const OdString& suffix);
+// Removes the last entry; nothing on an empty list.
+void popXRefImport();
+// Whether one more level may be entered: for each entry i of n (counted
+// from 0), its nest depth is at least n minus i. True on an empty list.
+bool isXRefNestingAllowed();
+// Whether the model of the file at `path` is on the list (or is the model
+// the list started from), whatever the rest of its entry's key holds.
+bool isXRefBeingImported(const OdString& path, const OdDgElementId& model);
+// The attachment and key of entry `index` (0 outermost); null and empty
+// past the count.
+OdDgElementId getXRefImportAttachment(OdUInt32 index);
+OdString getXRefImportKey(OdUInt32 index);
+// Takes the last entry off the list into the one set-aside slot (an empty
+// list leaves the slot empty), and appends it again; a restore with an
+// empty slot does nothing.
+void setAsideLastXRefImport();
+void restoreSetAsideXRefImport();
+
+// The last entry set aside for the life of the scope (also when the work
+// inside throws): the list then ends with the enclosing attachment.
+class XRefImportSetAsideScope
+{
+public:
+  XRefImportSetAsideScope();
+  ~XRefImportSetAsideScope();
+  XRefImportSetAsideScope(const XRefImportSetAsideScope&) = delete;
+  XRefImportSetAsideScope& operator=(const XRefImportSetAsideScope&) = delete;
+
+private:
+  XRefImportEntry m_entry;
+};
 
 // A file shows another which shows the first again, or an attachment shows
 // the model that holds it: the nest depths stored in files would end such a
 // loop only after as many rounds as they allow (up to 65535). The chain is
-// cut here instead: a model already on the chain (by canonical file path
-// and model handle) is not imported again, and no chain grows past this.
+// cut here instead: a model already on the list (by canonical file path
+// and model handle) is not imported again, and no list grows past this.
 constexpr OdUInt32 kMaxReferenceNesting = 16;
 
-// Entries, innermost last; 0 at the top level of an import.
-OdUInt32 getReferenceNestingDepth();
-// The attachment, nest depth and key of entry `index` (0 outermost); a null
-// id, 0 and empty past the count.
-OdDgElementId getReferenceNestingAttachment(OdUInt32 index);
-OdUInt32 getReferenceNestingNestDepth(OdUInt32 index);
-OdString getReferenceNestingKey(OdUInt32 index);
-// Whether one more level may be entered: for each entry i of n (counted
-// from 0), its nest depth is at least n minus i.
-bool referenceNestingAllowsAnother();
-// Whether an entry carries exactly this key.
-bool isReferenceKeyNested(const OdString& key);
-
-// What a referenced model is on the chain: the file's canonical path
-// (symbolic links, "." and ".." resolved, so that two spellings of one
-// file are one) followed by the model's handle as "%08X".
-OdString referencedModelIdentity(const OdDgModel* model);
 // A file's path with its links and "." and ".." resolved as far as the file
 // system allows: the same file always reads the same (empty stays empty;
 // a path the file system refuses stays as given).
 OdString canonicalFilePath(const OdString& path);
-// Whether the model is the one the chain started from or is on it.
-bool isModelOnReferenceChain(const OdString& identity);
 
-// One entry on the chain for the life of the bracket. `entered()` is false,
-// and nothing is pushed, when the model is already on the chain or the
-// chain is kMaxReferenceNesting long; the run is then warned once per
-// attachment, naming `label` (the file and model). The bracket pops what it pushed also when the import inside
-// it throws.
+// One entry on the list for the life of the bracket, the key's parts as
+// for pushXRefImport. `entered()` is false, and nothing is pushed, when the
+// model is being imported already (or is `host`, the model the list starts
+// from) or the list is kMaxReferenceNesting long; the run is then warned
+// once per attachment, naming `label` (the file and model). The bracket
+// pops what it pushed also when the import inside it throws.
 class DgnReferenceNestingScope
 {
 public:
-  DgnReferenceNestingScope(const OdString& key, const OdString& identity, OdUInt32 nestDepth,
-                           const OdDgElementId& attachment, const OdString& hostIdentity,
-                           const OdString& label = OdString());
+  DgnReferenceNestingScope(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                           const OdDgElementId& attachment, OdUInt32 nestDepth, const OdString& suffix,
+                           const OdDgElementId& host, const OdString& label = OdString());
   ~DgnReferenceNestingScope();
   DgnReferenceNestingScope(const DgnReferenceNestingScope&) = delete;
   DgnReferenceNestingScope& operator=(const DgnReferenceNestingScope&) = delete;
@@ -222,6 +277,11 @@ void importDgnUnderlay(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentHeade
 // files its own child; false, `mask` untouched, when none.
 bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdInt8 viewIndex,
                            OdSmartPtr<OdDgLevelMask>& mask);
+// The same for the attachment whose model is being walked, the last entry
+// of the list: found along the chain of the attachments that enclose it,
+// with its own entry set aside meanwhile.
+bool getCurrentReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdInt8 viewIndex,
+                                  OdSmartPtr<OdDgLevelMask>& mask);
 // The extents of the block reference as drawn, grown by a thousandth of
 // their size on every side; invalid when nothing was drawn.
 OdGeExtents3d computeXRefBlockExtents(const OdDbBlockReference* reference);

@@ -19,6 +19,7 @@
 #include "references/DgReferenceAttachment.h"
 #include "references/DgnClipLoops.h"
 #include "references/DgnReferenceImport.h"
+#include "support/DgnImportSupport.h"
 #include "tables/DgnTableImport.h"
 
 namespace TD_DGN_IMPORT
@@ -240,7 +241,8 @@ void importMissingReference(OdDbBlockTableRecord* owner, OdDgReferenceAttachment
       f = kInsertionUnitMetres[units];
   }
   OdGeVector3d t = -attachment->getReferenceOrigin().asVector();
-  OdDgElementPtr ownerObject = attachment->ownerId().isNull() ? OdDgElementPtr() : attachment->ownerId().openObject();
+  const OdDgElementId hostId = findOwningModel(attachment);
+  OdDgElementPtr ownerObject = hostId.isNull() ? OdDgElementPtr() : hostId.openObject();
   if (const OdDgModel* host = dynamic_cast<const OdDgModel*>(ownerObject.get()))
   {
     // Metres into the host's working units (unit kind 2 is the metre).

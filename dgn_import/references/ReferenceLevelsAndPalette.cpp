@@ -51,14 +51,14 @@ bool sameLevel(const OdDgLevelTableRecord& a, const OdDgLevelTableRecord& b, boo
 // reference override the outermost attachment keeps for the path.
 OdDgElementPtr overriddenLevelTable(const OdDgReferenceAttachmentHeader* attachment)
 {
-  const OdUInt32 depth = getReferenceNestingDepth();
+  const OdUInt32 depth = getXRefImportDepth();
   std::vector<OdUInt64> path;
   for (OdUInt32 i = 1; i < depth; ++i)
-    path.push_back(getReferenceNestingAttachment(i).getHandle());
+    path.push_back(getXRefImportAttachment(i).getHandle());
   path.push_back(attachment->elementId().getHandle());
   if (path.size() == 1)
     return OdDgElementPtr(attachment->getLevelTable(kDgForRead).get());
-  const OdDgElementId outermost = getReferenceNestingAttachment(0);
+  const OdDgElementId outermost = getXRefImportAttachment(0);
   OdDgElementPtr outer = outermost.isNull() ? OdDgElementPtr() : outermost.openObject();
   if (outer.isNull())
     return OdDgElementPtr();
@@ -78,7 +78,7 @@ OdSmartPtr<OdDgLevelTable> getReferenceLevelTable(const OdDgReferenceAttachmentH
                                                   OdDgDatabase* referenced)
 {
   OdSmartPtr<OdDgLevelTable> result = referenced ? referenced->getLevelTable(kDgOpenForRead) : OdSmartPtr<OdDgLevelTable>();
-  if (!attachment || getReferenceNestingDepth() == 0)
+  if (!attachment || getXRefImportDepth() == 0)
     return result;
   OdDgElementPtr found = overriddenLevelTable(attachment);
   OdDgLevelTable* table = dynamic_cast<OdDgLevelTable*>(found.get());

@@ -1,10 +1,10 @@
-// The chain of referenced models being imported. It is process-wide, like
-// the import context stack: one import runs per process at a time, and a
-// nested run for a separate reference drawing stays on the same chain.
+// The list of references being imported and the keys of referenced-model
+// blocks. The list is process-wide, like the import context stack: one
+// import runs per process at a time, and a nested run for a separate
+// reference drawing stays on the same list.
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "OdAnsiString.h"
 #include "OdDbHostAppServicesObject.h"
@@ -14,71 +14,159 @@
 #include "elements/DgElement.h"
 #include "importer/DgnImporter.h"
 #include "references/DgnReferenceImport.h"
+#include "viewflags/OdDgnImportViewFlags.h"
 
 namespace TD_DGN_IMPORT
 {
 namespace
 {
-struct NestingEntry
-{
-  OdString key;
-  OdString identity;
-  OdUInt32 nestDepth = 0;
-  OdDgElementId attachment;
-};
-
-std::vector<NestingEntry>& chain()
-{
-  static std::vector<NestingEntry> s_chain;
-  return s_chain;
-}
+// Built before main and gone after it, so that the list outlives every
+// import run.
+OdArray<XRefImportEntry> xrefImportList;
+XRefImportEntry xrefImportSetAside;
 
 // The model the outermost entry was entered from: the host of the first
-// attachment on the chain. A reference back to it is as much a loop as one
+// attachment on the list. A reference back to it is as much a loop as one
 // to an entry.
-OdString& chainRoot()
+OdString xrefImportRoot;
+
+// The low 32 bits of a handle: keys and probes name a model by them.
+OdString handleDigits(const wchar_t* format, const OdDgElementId& id)
 {
-  static OdString s_root;
-  return s_root;
+  OdString digits;
+  digits.format(format, static_cast<unsigned>(id.getHandle() & 0xFFFFFFFFu));
+  return digits;
 }
 
+// What a referenced model is on the list: its file's canonical path (so that
+// two spellings of one file are one) and its handle as "%08X".
+OdString modelIdentity(const OdString& path, const OdDgElementId& model)
+{
+  return canonicalFilePath(path) + handleDigits(L"%08X", model);
+}
+
+OdString modelIdentity(const OdDgElementId& model)
+{
+  const OdDgDatabase* db = model.database();
+  return modelIdentity(db ? db->getFilename() : OdString(), model);
+}
 } // namespace
 
-OdUInt32 getReferenceNestingDepth()
+OdString xrefSwitchSignature()
 {
-  return static_cast<OdUInt32>(chain().size());
+  // The switches that change what a referenced model's import makes come
+  // after the six of the view signature: constructions decide whether
+  // construction elements come along at all, and the others are kept
+  // apart as well, so that no attachment takes a block made under switches
+  // it does not show.
+  const OdDgnImportViewFlags f = OdDgnImportViewFlags::getCurrent();
+  const bool rest[] = {f.getShowTextNodes(), f.getShowCustomLineStyles(), f.getShowLineWeights(),
+                       f.getShowConstructions(), f.getShowTransparency()};
+  OdString s = OdDgnImportViewFlags::currentSignature();
+  for (bool on : rest)
+    s += on ? L'1' : L'0';
+  return s;
 }
 
-OdDgElementId getReferenceNestingAttachment(OdUInt32 index)
+OdString composeXRefKey(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                        const OdString& suffix)
 {
-  return index < chain().size() ? chain()[index].attachment : OdDgElementId();
+  OdString key = text + handleDigits(L"%08X", model);
+  key += second.isNull() ? OdString(L"0") : handleDigits(L"%x", second);
+  key += suffix;
+  key += xrefSwitchSignature();
+  return key;
 }
 
-OdUInt32 getReferenceNestingNestDepth(OdUInt32 index)
+OdDbObjectId findXRefBlock(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                           const OdString& suffix)
 {
-  return index < chain().size() ? chain()[index].nestDepth : 0;
+  DgnImportContext* context = currentImportContext();
+  if (!context)
+    return OdDbObjectId();
+  auto found = context->xrefBlocks.find(composeXRefKey(text, model, second, suffix));
+  return found == context->xrefBlocks.end() ? OdDbObjectId() : found->second;
 }
 
-OdString getReferenceNestingKey(OdUInt32 index)
+void setXRefBlock(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                  const OdString& suffix, const OdDbObjectId& block)
 {
-  return index < chain().size() ? chain()[index].key : OdString();
+  if (DgnImportContext* context = currentImportContext())
+    context->xrefBlocks[composeXRefKey(text, model, second, suffix)] = block;
 }
 
-bool referenceNestingAllowsAnother()
+OdUInt32 getXRefImportDepth()
 {
-  const std::size_t n = chain().size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (chain()[i].nestDepth < n - i)
+  return xrefImportList.size();
+}
+
+void pushXRefImport(const OdString& text, const OdDgElementId& model, const OdDgElementId& second,
+                    const OdDgElementId& attachment, OdUInt32 nestDepth, const OdString& suffix)
+{
+  XRefImportEntry entry;
+  entry.key = composeXRefKey(text, model, second, suffix);
+  entry.nestDepth = nestDepth;
+  entry.attachment = attachment;
+  entry.identity = modelIdentity(model);
+  xrefImportList.push_back(entry);
+}
+
+void popXRefImport()
+{
+  if (!xrefImportList.isEmpty())
+    xrefImportList.removeLast();
+}
+
+bool isXRefNestingAllowed()
+{
+  const OdUInt32 n = xrefImportList.size();
+  for (OdUInt32 i = 0; i < n; ++i)
+    if (xrefImportList[i].nestDepth < n - i)
       return false;
   return true;
 }
 
-bool isReferenceKeyNested(const OdString& key)
+bool isXRefBeingImported(const OdString& path, const OdDgElementId& model)
 {
-  for (const NestingEntry& entry : chain())
-    if (entry.key == key)
+  // The entries are compared by the identity of their model, not by the
+  // start of their keys: a key carries the attachment's named group between
+  // the path and the handle, and two spellings of one path are one file.
+  const OdString probe = modelIdentity(path, model);
+  if (!xrefImportRoot.isEmpty() && probe == xrefImportRoot)
+    return true;
+  for (const XRefImportEntry& entry : xrefImportList)
+    if (entry.identity == probe)
       return true;
   return false;
+}
+
+OdDgElementId getXRefImportAttachment(OdUInt32 index)
+{
+  return index < xrefImportList.size() ? xrefImportList[index].attachment : OdDgElementId();
+}
+
+OdString getXRefImportKey(OdUInt32 index)
+{
+  return index < xrefImportList.size() ? xrefImportList[index].key : OdString();
+}
+
+void setAsideLastXRefImport()
+{
+  if (xrefImportList.isEmpty())
+  {
+    xrefImportSetAside.key = OdString();
+    return;
+  }
+  xrefImportSetAside = xrefImportList.last();
+  xrefImportList.removeLast();
+}
+
+void restoreSetAsideXRefImport()
+{
+  if (xrefImportSetAside.key.isEmpty())
+    return;
+  xrefImportList.push_back(xrefImportSetAside);
+  xrefImportSetAside.key = OdString();
 }
 
 OdString canonicalFilePath(const OdString& path)
@@ -92,29 +180,6 @@ OdString canonicalFilePath(const OdString& path)
   return OdString(canonical.u8string().c_str(), CP_UTF_8);
 }
 
-OdString referencedModelIdentity(const OdDgModel* model)
-{
-  if (!model)
-    return OdString();
-  const OdDgDatabase* db = model->database();
-  OdString identity = canonicalFilePath(db ? db->getFilename() : OdString());
-  OdString handle;
-  handle.format(L"%08X", static_cast<unsigned>(model->elementId().getHandle()));
-  return identity + handle;
-}
-
-bool isModelOnReferenceChain(const OdString& identity)
-{
-  if (identity.isEmpty())
-    return false;
-  if (identity == chainRoot())
-    return true;
-  for (const NestingEntry& entry : chain())
-    if (entry.identity == identity)
-      return true;
-  return false;
-}
-
 void warnReference(const OdString& text)
 {
   DgnImporter* importer = currentImporter();
@@ -123,47 +188,58 @@ void warnReference(const OdString& text)
     services->warning(OdError(eExtendedError, text));
 }
 
-DgnReferenceNestingScope::DgnReferenceNestingScope(const OdString& key, const OdString& identity, OdUInt32 nestDepth,
-                                                   const OdDgElementId& attachment, const OdString& hostIdentity,
-                                                   const OdString& label)
+DgnReferenceNestingScope::DgnReferenceNestingScope(const OdString& text, const OdDgElementId& model,
+                                                   const OdDgElementId& second, const OdDgElementId& attachment,
+                                                   OdUInt32 nestDepth, const OdString& suffix,
+                                                   const OdDgElementId& host, const OdString& label)
 {
-  const OdString named = label.isEmpty() ? key : label;
-  if (chain().empty())
+  const OdString named = label.isEmpty() ? text : label;
+  if (xrefImportList.isEmpty())
   {
-    chainRoot() = hostIdentity;
+    xrefImportRoot = host.isNull() ? OdString() : modelIdentity(host);
     m_rootSet = true;
   }
-  if (isModelOnReferenceChain(identity))
+  const OdDgDatabase* db = model.database();
+  if (isXRefBeingImported(db ? db->getFilename() : OdString(), model))
   {
     warnReference(OdString(L"Reference cycle not followed: ") + named);
   }
-  else if (chain().size() >= kMaxReferenceNesting)
+  else if (getXRefImportDepth() >= kMaxReferenceNesting)
   {
     warnReference(OdString(L"Reference nesting too deep, not followed: ") + named);
   }
   else
   {
-    NestingEntry entry;
-    entry.key = key;
-    entry.identity = identity;
-    entry.nestDepth = nestDepth;
-    entry.attachment = attachment;
-    chain().push_back(entry);
+    pushXRefImport(text, model, second, attachment, nestDepth, suffix);
     m_entered = true;
     return;
   }
   if (m_rootSet)
   {
-    chainRoot() = OdString();
+    xrefImportRoot = OdString();
     m_rootSet = false;
   }
 }
 
 DgnReferenceNestingScope::~DgnReferenceNestingScope()
 {
-  if (m_entered && !chain().empty())
-    chain().pop_back();
+  if (m_entered)
+    popXRefImport();
   if (m_rootSet)
-    chainRoot() = OdString();
+    xrefImportRoot = OdString();
+}
+
+XRefImportSetAsideScope::XRefImportSetAsideScope()
+{
+  setAsideLastXRefImport();
+  m_entry = xrefImportSetAside;
+}
+
+XRefImportSetAsideScope::~XRefImportSetAsideScope()
+{
+  // The scope's own copy goes back: a set-aside made and restored inside
+  // the scope has overwritten the one slot meanwhile.
+  xrefImportSetAside = m_entry;
+  restoreSetAsideXRefImport();
 }
 } // namespace TD_DGN_IMPORT

@@ -31,6 +31,7 @@
 #include "model/DgnModelImport.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgnReferenceImport.h"
+#include "support/DgnImportSupport.h"
 #include "tables/DgnTableImport.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
@@ -82,21 +83,6 @@ OdString freeBlockName(OdDbSymbolTable* blocks, const OdString& modelName, OdDbD
   }
   const OdString repaired = repairedSymbolName(name, db);
   return repaired.isEmpty() ? name : repaired;
-}
-
-OdDgModel* hostModelOf(const OdDgElement* element, OdDgElementPtr& holder)
-{
-  OdDgElementId owner = element->ownerId();
-  for (int guard = 0; guard < 64 && !owner.isNull(); ++guard)
-  {
-    holder = owner.openObject();
-    if (holder.isNull())
-      return nullptr;
-    if (OdDgModel* model = dynamic_cast<OdDgModel*>(holder.get()))
-      return model;
-    owner = holder->ownerId();
-  }
-  return nullptr;
 }
 
 OdGeMatrix3d modelPlacement(const OdDgReferenceAttachmentHeader* attachment, const OdDgModel* model)
@@ -163,17 +149,6 @@ OdDbObjectId buildModelBlock(OdDbDatabase* db, OdDgReferenceAttachmentHeader* at
   else if (importer)
     importer->createDimensionAssociations(referenced);
   return blockId;
-}
-
-// "1"/"0" for every view switch in force, in their order.
-OdString viewSwitchString()
-{
-  const OdDgnImportViewFlags f = OdDgnImportViewFlags::getCurrent();
-  OdString s;
-#define DG_VIEW_SWITCH(member, Name, byDefault) s += f.get##Name() ? L'1' : L'0';
-#include "viewflags/DgnImportViewSwitches.def"
-#undef DG_VIEW_SWITCH
-  return s;
 }
 
 // The switches the attachment shows its model with in the current view.
@@ -344,8 +319,7 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
   OdDgDatabase* referenced = model->database();
   const OdString path = referenced ? referenced->getFilename() : OdString();
   const OdString group = attachment->getNamedGroupName();
-  OdString key = path + group;
-  DgnImportContext* context = currentImportContext();
+  const OdString key = path + group;
   DgnImporter* importer = currentImporter();
 
   // The attachment's own view switches for the view in force.
@@ -381,41 +355,26 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
     levelString = getLevelMaskSignature();
   }
 
-  OdString part;
-  part.format(L"%08X", static_cast<unsigned>(model->elementId().getHandle()));
-  key += part;
-  if (usedTable.isNull())
-    key += L"0";
-  else
-  {
-    part.format(L"%x", static_cast<unsigned>(usedTable->elementId().getHandle()));
-    key += part;
-  }
-  key += levelString;
-  key += viewSwitchString();
-
-  OdDbObjectId blockId;
-  if (context)
-  {
-    auto found = context->xrefBlocks.find(key);
-    if (found != context->xrefBlocks.end())
-      blockId = found->second;
-  }
+  // The level table in the key is the one the content is imported with:
+  // the file's own when the attachment changes none of its levels.
+  const OdDgElementId tableId = usedTable.isNull() ? OdDgElementId() : usedTable->elementId();
+  OdDbObjectId blockId = findXRefBlock(key, model->elementId(), tableId, levelString);
   bool newBlock = false;
   if (blockId.isNull())
   {
     const OdString name = referencedModelBlockName(db, model->getName());
-    const OdString identity = referencedModelIdentity(model.get());
-    OdDgElementPtr hostHolder;
-    const OdDgModel* host = hostModelOf(attachment, hostHolder);
-    DgnReferenceNestingScope nesting(key, identity, attachment->getNestDepth(), attachment->elementId(),
-                                     referencedModelIdentity(host), path + L" (" + model->getName() + L")");
+    const OdDgElementId hostId = findOwningModel(attachment);
+    OdDgElementPtr hostHolder = hostId.isNull() ? OdDgElementPtr() : hostId.openObject();
+    const OdDgModel* host = dynamic_cast<const OdDgModel*>(hostHolder.get());
+    DgnReferenceNestingScope nesting(key, model->elementId(), tableId, attachment->elementId(),
+                                     attachment->getNestDepth(), levelString, hostId,
+                                     path + L" (" + model->getName() + L")");
     if (!nesting.entered())
       return;
 
     OdUInt32 palette[256];
     OptionalColorMapScope colors;
-    if (!keepsHostColors(referenced, getReferenceNestingDepth()) &&
+    if (!keepsHostColors(referenced, getXRefImportDepth()) &&
         getAdjustedReferencePalette(attachment, referenced, palette))
       colors.push(palette);
 
@@ -435,8 +394,7 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
       blockId = importReferencedDrawing(db, attachment, referenced, viewIndex);
     else
       blockId = buildModelBlock(db, attachment, model.get(), name, levelTable.get(), viewIndex);
-    if (context)
-      context->xrefBlocks[key] = blockId;
+    setXRefBlock(key, model->elementId(), tableId, levelString, blockId);
     newBlock = !blockId.isNull();
   }
   if (blockId.isNull())
@@ -456,8 +414,7 @@ void importReferencedModel(OdDbBlockTableRecord* owner, OdDgReferenceAttachmentH
     // stays for the attachments that use it.
     if (newBlock)
     {
-      if (context)
-        context->xrefBlocks.erase(key);
+      setXRefBlock(key, model->elementId(), tableId, levelString, OdDbObjectId());
       OdDbObjectPtr block = blockId.openObject(OdDb::kForWrite);
       if (!block.isNull())
         block->erase(true);

@@ -16,6 +16,7 @@
 #include "OdRxObjectImpl.h"
 #include "OdStreamBuf.h"
 #include "OdString.h"
+#include "database/DgElementId.h"
 
 class OdDgCellHeader2d;
 class OdDgCellHeader3d;
@@ -23,6 +24,7 @@ class OdDgCellHeaderElement;
 class OdDgCurve2d;
 class OdDgCurve3d;
 class OdDgDatabase;
+class OdDgElement;
 class OdDgShape2d;
 class OdDgShape3d;
 class OdDgTextNode2d;
@@ -32,6 +34,11 @@ class OdGeNurbCurve3d;
 namespace TD_DGN_IMPORT
 {
 struct TextFormatState;
+
+// The model that holds the element: the element itself when it is a
+// model, else the first model among its owners; null when the chain of
+// owners ends (or an owner does not open) before one.
+OdDgElementId findOwningModel(const OdDgElement* element);
 
 // The transpose of the rotation a unit quaternion stands for: it turns an
 // element's own axes (a text's, a node's) into the model's.

@@ -59,6 +59,27 @@ void checkVertexIndex(const Shape* shape, OdUInt32 index)
 }
 } // namespace
 
+OdDgElementId findOwningModel(const OdDgElement* element)
+{
+  if (!element)
+    return OdDgElementId();
+  if (element->isKindOf(OdDgModel::desc()))
+    return element->elementId();
+  OdDgElementId owner = element->ownerId();
+  // Owner chains are short; the bound only guards against a damaged file
+  // whose owners run in a circle.
+  for (int depth = 0; depth < 4096 && !owner.isNull(); ++depth)
+  {
+    OdDgElementPtr object = owner.openObject();
+    if (object.isNull())
+      return OdDgElementId();
+    if (object->isKindOf(OdDgModel::desc()))
+      return owner;
+    owner = object->ownerId();
+  }
+  return OdDgElementId();
+}
+
 OdGeMatrix3d quaternionAxes(const OdGeQuaternion& q) { return odDgQuaternionMatrix(q).transpose(); }
 
 void getCurveGeometry(const OdDgCurve2d* curve, OdGeNurbCurve3d& geometry)

@@ -18,12 +18,10 @@ OdString mtextContents(const Node* node, TextFormatState& format)
   if (!node)
     return OdString();
   OdString contents = formatTextNodeTabStops(node) + getTextWhiteSpaceText(node);
-  OdSmartPtr<OdDgElementIterator> it = node->createIterator();
-  for (; !it.isNull() && !it->done(); it->step())
+  // Through the children, not their ids: a node outside the file's element
+  // list (the copy a table cell hands out) holds its texts itself.
+  for (const OdDgElementPtr& child : node->getChildren())
   {
-    OdDgElementPtr child = it->elementId().openObject();
-    if (child.isNull())
-      continue;
     const Text* text = Text::cast(child.get()).get();
     if (!text)
       throw OdError(eNotThatKindOfClass);

@@ -78,24 +78,6 @@ OdDgLineStyleTableRecordPtr findLineStyle(OdDgDatabase* database, OdUInt32 entry
   return record;
 }
 
-// The first model among the element's owners; null when none opens.
-OdDgModelPtr owningModel(const OdDgElement* element)
-{
-  OdDgElementId owner = element ? element->ownerId() : OdDgElementId();
-  // Owner chains are short; the bound only guards against a damaged file
-  // whose owners run in a circle.
-  for (int depth = 0; depth < 4096 && !owner.isNull(); ++depth)
-  {
-    OdDgElementPtr object = owner.openObject();
-    if (object.isNull())
-      break;
-    if (OdDgModel* model = OdDgModel::cast(object.get()).get())
-      return OdDgModelPtr(model);
-    owner = object->ownerId();
-  }
-  return OdDgModelPtr();
-}
-
 double globalLineStyleScale(const OdDgDatabase* database)
 {
   const double s = database ? database->getLineStyleScale() : 0.0;
@@ -356,7 +338,8 @@ double getLineStyleScaleCompensation(OdUInt32 lineStyle, const OdDgElement* elem
   OdDgLineStyleTableRecordPtr record = findLineStyle(element->database(), lineStyle);
   if (record.isNull() || !record->getFlagB7())
     return 1.0;
-  OdDgModelPtr model = owningModel(element);
+  const OdDgElementId modelId = findOwningModel(element);
+  OdDgModelPtr model = modelId.isNull() ? OdDgModelPtr() : OdDgModel::cast(modelId.openObject().get());
   if (model.isNull())
     return 1.0;
   double m = model->getAnnotationScale();

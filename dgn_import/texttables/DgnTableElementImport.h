@@ -9,20 +9,23 @@
 #include "protocol/OdDgnImportPE.h"
 
 class OdDbDatabase;
+class OdDgElement;
 class OdDgTableElement;
-class OdDgTextNode3d;
 
 namespace TD_DGN_IMPORT
 {
-// Drawing alignment of a DGN cell alignment code: codes 0 to 8 count down
-// the rows of a column (top, middle, bottom) and then across the columns
-// (left, centre, right); other codes are top left.
-OdDbTable::CellAlignment getTableCellAlignment(OdUInt32 code);
-// Text rotation (radians) of a DGN text orientation code: 1 turns the text
-// a quarter clockwise, 2 a quarter counter-clockwise, others not at all.
-double getTableCellRotation(OdUInt32 code);
-// Break flow of a DGN break position: 0 right, 1 left, others down or up.
-OdDbTable::TableBreakFlowDirection getTableBreakFlowDirection(OdInt32 code);
+// The drawing cell alignment (its DXF value, 1 top left to 9 bottom right)
+// of a DGN cell alignment code: codes 1 to 8 count down the rows of a
+// column (top, middle, bottom) and then across the columns (left, centre,
+// right) from middle left; 0 and other codes are top left.
+OdUInt32 cellAlignmentFromDgn(OdUInt32 code);
+// The content rotation (radians) of a DGN cell orientation code: 1 turns
+// the text a quarter clockwise (3 pi / 2), 2 a quarter counter-clockwise
+// (pi / 2), others not at all.
+double cellRotationFromDgn(int code);
+// The drawing table's break flow of a DGN break position: 0 right (1),
+// 1 left (4), others down or up (2).
+int breakFlowFromDgn(int code);
 // The break option of a table that breaks.
 OdUInt32 getTableBreakOption(bool repeatTop, bool repeatBottom);
 
@@ -68,11 +71,24 @@ private:
   OdDbObjectId m_copy;
 };
 
-// A cell's text node made ready to be read: its children loaded; false
-// for no node.
-bool prepareTableCellText(OdDgTextNode3d* node);
-// The node's texts as multi-line text contents; empty without texts.
-OdString getTableCellText(OdDbDatabase* db, OdDgTextNode3d* node);
+// The text height of a cell without text: the row's height less the
+// cell's top and bottom margins (the whole row when they leave nothing),
+// capped by the height of the text style of the cell's part of the table
+// (the table's own style when that part has none the file knows) in the
+// working units of the table's model. 1 without a table.
+double emptyCellTextHeight(const OdDgTableElement* table, OdUInt32 row, OdUInt32 column);
+// A 3D text node takes the height of its tallest text (a node without
+// texts of height keeps its own); anything else, or null, is left alone.
+// Changes the element in memory only.
+void normalizeTextNodeHeight(OdDgElement* text);
+// What the text element becomes in the drawing, imported by its own
+// importer into a scratch block of `db` that is erased again: the
+// contents of the first multi-line text or the string of the first text
+// among the entities made (text codes kept). Text nodes are imported
+// whole for the call, whatever "ExplodeTextNodes" says, so that a cell
+// keeps all its texts. Empty without a current importer or when nothing
+// textual came of it. OdError from the import itself.
+OdString textElementToString(OdDbDatabase* db, OdDgElement* text);
 // The content of a cell whose node gave no contents: the plain characters
 // of its texts, one line each; nothing for a cell without texts.
 void importTableCellContent(OdDbTable* table, const OdDgTableElement* element, OdUInt32 column, OdUInt32 row);

@@ -12,6 +12,8 @@
 #include "conversions/DgnTextConversions.h"
 #include "curves/DgnImportedEntities.h"
 #include "database/DgDatabase.h"
+#include "elements/DgWriteModeScope.h"
+#include "importer/DgnImporter.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
 #include "symbology/DgnElementSymbology.h"
 #include "tables/DgnTableRecords.h"
@@ -19,6 +21,7 @@
 #include "text/DgTextTableClasses.h"
 #include "text/DgnTextFormat.h"
 #include "support/DgnImportSupport.h"
+#include "text/DgnTextImport.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 
@@ -26,9 +29,8 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-const double kPi = 3.14159265358979323846;
 // The orientation code of text set one character under the other.
-const OdUInt32 kVerticalOrientation = 3;
+const int kVerticalOrientation = 3;
 
 // The drawing colour of a DGN colour index of the table's file.
 OdCmEntityColor tableColor(const OdDgElement* element, OdUInt32 index)
@@ -64,38 +66,123 @@ OdDbObjectId tableTextStyle(const OdDgTableElement& table)
   return record.isNull() ? OdDbObjectId() : usedRecordObject(*importer, record);
 }
 
-// The height of a cell's text: the node's, else its first text's.
-double cellTextHeight(const OdDgTextNode3d& node)
+// Codes alone (tab stops, a font, a colour) show nothing in a cell: such
+// contents count as none, and the paragraph end after the last text
+// would add an empty line.
+OdString cellContents(OdString contents, const OdDgTextNode3d& node)
 {
-  double h = std::fabs(node.getTextHeight());
-  if (h > 0.0 && std::isfinite(h))
-    return h;
+  bool shows = false;
   for (const auto& text : node.getTexts())
-    if (!text.isNull() && std::isfinite(text->getTextHeight()) && text->getTextHeight() != 0.0)
-      return std::fabs(text->getTextHeight());
-  return 0.0;
+    shows = shows || (!text.isNull() && !text->getText().isEmpty());
+  if (!shows)
+    return OdString();
+  while (contents.getLength() >= 2 && contents.right(2) == OdString(L"\\P"))
+    contents = contents.left(contents.getLength() - 2);
+  return contents;
 }
+
+// The text style entry id of a cell's part of the table (its region
+// code), the table's own for the body.
+OdUInt32 regionTextStyleId(const OdDgTableElement& table, OdUInt32 region)
+{
+  switch (region)
+  {
+  case 1: return table.getTitleRowTextStyle();
+  case 2: return table.getHeaderRowTextStyle();
+  case 3: return table.getFooterRowTextStyle();
+  case 4: return table.getHeaderColumnTextStyle();
+  case 5: return table.getFooterColumnTextStyle();
+  default: return table.getTextStyleId();
+  }
+}
+
+const OdUInt32 kNoTextStyle = 0xFFFFFFFFu;
+
+OdDgTextStyleTableRecordPtr textStyleOfEntry(OdDgDatabase* dgn, OdUInt32 entryId)
+{
+  if (!dgn || entryId == kNoTextStyle)
+    return OdDgTextStyleTableRecordPtr();
+  OdSmartPtr<OdDgTextStyleTable> styles = dgn->getTextStyleTable();
+  const OdDgElementId id = styles.isNull() ? OdDgElementId() : styles->getAtEntryId(entryId);
+  OdDgElementPtr opened = id.isNull() ? OdDgElementPtr() : id.openObject();
+  return OdDgTextStyleTableRecord::cast(opened.get());
+}
+
+// The multi-line text code of a colour of its own, as the text formatting
+// writes it (a true colour with red in the lowest byte); nothing for a
+// colour by layer or by block.
+OdString colourCode(const OdCmEntityColor& colour)
+{
+  OdString code;
+  switch (colour.colorMethod())
+  {
+  case OdCmEntityColor::kByColor:
+    code.format(L"\\c%d;", int(OdInt32(colour.red()) | (OdInt32(colour.green()) << 8) | (OdInt32(colour.blue()) << 16)));
+    break;
+  case OdCmEntityColor::kByACI:
+  case OdCmEntityColor::kByDgnIndex:
+    code.format(L"\\C%d;", int(colour.colorIndex()));
+    break;
+  default:
+    break;
+  }
+  return code;
+}
+
+// A scratch block name the block table does not hold: "*D", else "*D1",
+// "*D2" ...
+OdString scratchBlockName(const OdDbSymbolTable* blocks)
+{
+  OdString name(L"*D");
+  for (OdUInt32 n = 1; blocks->has(name); ++n)
+    name.format(L"*D%u", n);
+  return name;
+}
+
+// The scratch block goes again when the conversion is done, also when the
+// import inside it throws.
+class ScratchBlockEraser
+{
+public:
+  explicit ScratchBlockEraser(OdDbBlockTableRecord* block) : m_block(block) {}
+  ~ScratchBlockEraser()
+  {
+    try
+    {
+      m_block->erase(true);
+    }
+    catch (const OdError&)
+    {
+      // A block that cannot be erased stays as an empty anonymous block.
+    }
+  }
+  ScratchBlockEraser(const ScratchBlockEraser&) = delete;
+  ScratchBlockEraser& operator=(const ScratchBlockEraser&) = delete;
+
+private:
+  OdDbBlockTableRecord* m_block;
+};
 } // namespace
 
-OdDbTable::CellAlignment getTableCellAlignment(OdUInt32 code)
+OdUInt32 cellAlignmentFromDgn(OdUInt32 code)
 {
-  if (code > 8)
+  if (code == 0 || code > 8)
     return OdDbTable::kTopLeft;
   const OdUInt32 line = code % 3, column = code / 3;
-  return static_cast<OdDbTable::CellAlignment>(1 + line * 3 + column);
+  return 1 + line * 3 + column;
 }
 
-double getTableCellRotation(OdUInt32 code)
+double cellRotationFromDgn(int code)
 {
   switch (code)
   {
-  case 1: return 1.5 * kPi;
-  case 2: return 0.5 * kPi;
+  case 1: return 4.71238898038469;
+  case 2: return 1.5707963267948966;
   default: return 0.0;
   }
 }
 
-OdDbTable::TableBreakFlowDirection getTableBreakFlowDirection(OdInt32 code)
+int breakFlowFromDgn(int code)
 {
   switch (code)
   {
@@ -195,51 +282,92 @@ OdDbObjectId TableVerticalStyle::styleFor(OdDbDatabase* db)
   return m_copy;
 }
 
-bool prepareTableCellText(OdDgTextNode3d* node)
+double emptyCellTextHeight(const OdDgTableElement* table, OdUInt32 row, OdUInt32 column)
 {
-  if (!node)
-    return false;
-  // The texts of a cell's node are read through it: a node outside any
-  // database holds them itself, one inside opens them by id; either way
-  // they must all be there before the contents are made.
-  bool complete = true;
-  if (node->database())
-    for (OdSmartPtr<OdDgElementIterator> it = node->createIterator(); !it.isNull() && !it->done(); it->step())
-      complete = complete && !it->elementId().openObject().isNull();
-  return complete;
+  if (!table)
+    return 1.0;
+  OdSmartPtr<OdDgTableRowElementImpl> rowElement = table->getRow(row);
+  OdSmartPtr<OdDgTableCellElementImpl> cell = table->getCell(row, column);
+  const double h = rowElement.isNull() ? 0.0 : rowElement->getHeight();
+  TableCellMargins defaults;
+  defaults.top = table->getDefaultMarginTop();
+  defaults.bottom = table->getDefaultMarginBottom();
+  defaults.left = table->getDefaultMarginLeft();
+  // Top and bottom by the margin mode: 1 and 2 as the table has them, 3
+  // top plus left on both, other modes none.
+  const TableCellMargins m = getTableCellMargins(cell.isNull() ? 0 : cell->getMarginMode(), defaults);
+  double available = h - m.top - m.bottom;
+  if (!(available > 0.0))
+    available = h;
+
+  OdDgDatabase* dgn = table->database();
+  OdDgTextStyleTableRecordPtr style =
+      textStyleOfEntry(dgn, regionTextStyleId(*table, cell.isNull() ? 0 : cell->getCellType()));
+  if (style.isNull())
+    style = textStyleOfEntry(dgn, table->getTextStyleId());
+  if (style.isNull())
+    return available;
+  // The style keeps its height in the file's resolution units; the table
+  // measures in the working units of its model.
+  double limit = style->getHeight();
+  const OdDgElementId modelId = findOwningModel(table);
+  OdDgElementPtr opened = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get()))
+    limit = model->convertUORsToWorkingUnits(limit);
+  return limit > 0.0 && limit < available ? limit : available;
 }
 
-OdString getTableCellText(OdDbDatabase* db, OdDgTextNode3d* node)
+void normalizeTextNodeHeight(OdDgElement* element)
 {
-  if (!db || !node)
-    return OdString();
-  const std::vector<OdSmartPtr<OdDgTextElement>> texts = node->getTexts();
-  if (texts.empty())
-    return OdString();
-  TextFormatState state;
-  getMTextStyleForTextNode(node, db, state, false, cellTextHeight(*node));
-  // A cell's node is read through its texts, not through ids: a node the
-  // cell holds outside the file's element list hands out none.
-  OdString contents = formatTextNodeTabStops(node) + getTextWhiteSpaceText(node);
-  for (const OdSmartPtr<OdDgTextElement>& text : texts)
+  OdDgTextNode3d* node = dynamic_cast<OdDgTextNode3d*>(element);
+  if (!node)
+    return;
+  double largest = 0.0;
+  for (const OdDgElementPtr& child : node->getChildren())
+    if (const OdDgText3d* text = dynamic_cast<const OdDgText3d*>(child.get()))
+      if (std::isfinite(text->getTextHeight()) && text->getTextHeight() > largest)
+        largest = text->getTextHeight();
+  // The node's own height is left as it is when it already agrees: a set
+  // marks the height as the node's own override.
+  if (!(largest > 1e-10) || std::fabs(node->getTextHeight() - largest) <= 1e-10)
+    return;
+  OdDgWriteModeScope writing(*node);
+  // A height the node refuses leaves it as it was.
+  node->setTextHeight(largest);
+}
+
+OdString textElementToString(OdDbDatabase* db, OdDgElement* element)
+{
+  OdString result;
+  if (!currentImporter() || !db || !element || !OdDgnImportPE::desc())
+    return result;
+  TextNodeWholeImportScope wholeNodes;
+  if (!OdDbBlockTableRecord::desc())
+    throw OdError(eNotInitializedYet, L"OdDbOdDbBlockTableRecordis not loaded");
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   {
-    if (text.isNull())
-      continue;
-    contents += formatTextFragment(text.get(), state);
-    contents += getTextWhiteSpaceText(text.get());
+    OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+    if (blocks.isNull())
+      return result;
+    block->setName(scratchBlockName(blocks.get()));
+    blocks->add(block.get());
   }
-  // Codes alone (tab stops, a font) show nothing: the plain content takes
-  // over.
-  bool shows = false;
-  for (const OdSmartPtr<OdDgTextElement>& text : texts)
-    shows = shows || (!text.isNull() && !text->getText().isEmpty());
-  if (!shows)
-    return OdString();
-  // The paragraph end after the last text would add an empty line to the
-  // cell.
-  while (contents.getLength() >= 2 && contents.right(2) == OdString(L"\\P"))
-    contents = contents.left(contents.getLength() - 2);
-  return contents;
+  ScratchBlockEraser eraser(block.get());
+  OdRxObjectPtr importer(element->queryX(OdDgnImportPE::desc()), kOdRxAttach);
+  if (importer.isNull())
+    return result;
+  static_cast<OdDgnImportPE*>(importer.get())->convertElement(element, block.get());
+  for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+  {
+    OdDbObjectPtr entity = it->objectId().openObject();
+    // The entity's own colour is no part of its contents: without its code
+    // in front, the string would take the colour of whatever receives it.
+    if (const OdDbMText* mtext = dynamic_cast<const OdDbMText*>(entity.get()))
+      return colourCode(mtext->entityColor()) + mtext->contents();
+    if (const OdDbText* text = dynamic_cast<const OdDbText*>(entity.get()))
+      return colourCode(text->entityColor()) + text->textString();
+  }
+  return result;
 }
 
 void importTableCellContent(OdDbTable* table, const OdDgTableElement* element, OdUInt32 column, OdUInt32 row)
@@ -357,23 +485,27 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
       }
 
       OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
-      OdString contents;
-      if (!node.isNull() && prepareTableCellText(node.get()))
-        contents = getTableCellText(db, node.get());
-      if (node.isNull() || contents.isEmpty())
+      normalizeTextNodeHeight(node.get());
+      const OdString contents = node.isNull() ? OdString() : cellContents(textElementToString(db, node.get()), *node);
+      if (contents.isEmpty())
       {
+        // Texts whose import gave nothing still show their characters.
         importTableCellContent(table.get(), dgnTable, c, r);
+        const double height = emptyCellTextHeight(dgnTable, r, c);
+        if (height > 0.0 && std::isfinite(height))
+          table->setTextHeight(r, c, height);
         continue;
       }
-      const double height = cellTextHeight(*node);
-      if (height > 0.0)
+      const double height = std::fabs(node->getTextHeight());
+      if (height > 0.0 && std::isfinite(height))
         table->setTextHeight(r, c, height);
       table->setTextString(r, c, contents);
-      table->setAlignment(r, c, getTableCellAlignment(cell->getAlignment()));
-      if (cell->getOrientation() != kVerticalOrientation)
-        table->setTextRotation(r, c, getTableCellRotation(cell->getOrientation()));
+      table->setAlignment(r, c, static_cast<OdDbTable::CellAlignment>(cellAlignmentFromDgn(cell->getAlignment())));
+      const int orientation = static_cast<int>(cell->getOrientation());
+      if (orientation != kVerticalOrientation)
+        table->setTextRotation(r, c, cellRotationFromDgn(orientation));
       else if (hasTableCellFontCode(contents))
-        table->setTextRotation(r, c, 4.71238898038469);
+        table->setTextRotation(r, c, cellRotationFromDgn(1));
       else if (const OdDbObjectId vertical = verticalStyle.styleFor(db); !vertical.isNull())
         table->setTextStyle(r, c, vertical);
     }
@@ -411,7 +543,8 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
       table->setBreakHeight(0, length);
     if (std::isfinite(gap) && gap >= 0.0)
       table->setBreakSpacing(gap);
-    table->setBreakFlowDirection(getTableBreakFlowDirection(dgnTable->getBreakPosition()));
+    table->setBreakFlowDirection(
+        static_cast<OdDbTable::TableBreakFlowDirection>(breakFlowFromDgn(dgnTable->getBreakPosition())));
   }
 
   try

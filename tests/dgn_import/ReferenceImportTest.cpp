@@ -1,7 +1,7 @@
 // Reference attachments in the import: referenced DGN models as blocks
 // (nest depths, cycles, self references), missing files reported, display
 // flag, underlays under mode 3, DXF drawings as external references, the
-// rectangle-in-boundary test of the clip crop and the chain's bracket. The
+// rectangle-in-boundary test of the clip crop. The
 // DGN and DXF fixtures are written by the test into a folder of its own;
 // the real drawings of the test data run when present.
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ protected:
     props->putAt(OdString("DontImportInvisibleElements"), box(OdVariant(dropInvisible)).get());
     props->putAt(OdString("ImportViewIndex"), box(OdVariant(OdInt8(viewIndex))).get());
     EXPECT_EQ(importer->import(), 0);
-    EXPECT_EQ(getReferenceNestingDepth(), 0u);
+    EXPECT_EQ(getXRefImportDepth(), 0u);
     EXPECT_EQ(currentImportContext(), nullptr);
     return OdDbDatabase::cast(props->getAt(OdString("Database")).get());
   }
@@ -699,7 +699,7 @@ TEST_F(ReferenceImport, WithoutAnImporterAReferenceBecomesABlock)
   ASSERT_FALSE(block.isNull());
   EXPECT_FALSE(block->isFromExternalReference());
   EXPECT_FALSE(block->getName().isEmpty());
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
+  EXPECT_EQ(getXRefImportDepth(), 0u);
   EXPECT_EQ(currentImportContext(), nullptr);
 }
 
@@ -819,47 +819,6 @@ TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWit
     EXPECT_EQ(isRectangleInsideBoundary(c.rectangle, c.boundary), c.inside);
   }
   EXPECT_THROW(isRectangleInsideBoundary(square, OdArray<OdGePoint2d>()), OdError);
-}
-
-TEST(ReferenceNesting, TheBracketPopsWhatItPushedAndRefusesLoopsAndDepth)
-{
-  ASSERT_EQ(getReferenceNestingDepth(), 0u);
-  try
-  {
-    DgnReferenceNestingScope outer(L"k1", L"file-a", 1, OdDgElementId(), L"root");
-    ASSERT_TRUE(outer.entered());
-    EXPECT_EQ(getReferenceNestingDepth(), 1u);
-    EXPECT_TRUE(referenceNestingAllowsAnother());
-    DgnReferenceNestingScope again(L"k2", L"file-a", 5, OdDgElementId(), L"root");
-    EXPECT_FALSE(again.entered());
-    DgnReferenceNestingScope root(L"k3", L"root", 5, OdDgElementId(), L"root");
-    EXPECT_FALSE(root.entered());
-    DgnReferenceNestingScope inner(L"k4", L"file-b", 0, OdDgElementId(), L"root");
-    ASSERT_TRUE(inner.entered());
-    EXPECT_EQ(getReferenceNestingKey(1), OdString(L"k4"));
-    EXPECT_TRUE(isReferenceKeyNested(L"k1"));
-    // Entry 0 allows one level under it, entry 1 none.
-    EXPECT_FALSE(referenceNestingAllowsAnother());
-    throw OdError(eInvalidInput);
-  }
-  catch (const OdError&)
-  {
-  }
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
-  EXPECT_FALSE(isModelOnReferenceChain(L"root"));
-
-  // However large the stored nest depths, the chain stops at its cap.
-  std::vector<std::unique_ptr<DgnReferenceNestingScope>> chain;
-  for (OdUInt32 i = 0; i < kMaxReferenceNesting + 3; ++i)
-  {
-    OdString name;
-    name.format(L"file-%u", i);
-    chain.push_back(std::make_unique<DgnReferenceNestingScope>(name, name, 65535, OdDgElementId(), L"root"));
-    EXPECT_EQ(chain.back()->entered(), i < kMaxReferenceNesting) << i;
-  }
-  EXPECT_EQ(getReferenceNestingDepth(), kMaxReferenceNesting);
-  chain.clear();
-  EXPECT_EQ(getReferenceNestingDepth(), 0u);
 }
 
 TEST(ReferenceUnderlay, TheTransformReadsBackAsSetAndSkewIsRefused)
@@ -1077,11 +1036,23 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   override->add(nested2.get());
   OdSmartPtr<OdDgLevelMask> own2 = maskFor(2);
   inner->addLevelMask(own2.get());
-  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, outer->elementId(), L"host");
+  DgnReferenceNestingScope entry(L"outer", OdDgElementId(), OdDgElementId(), outer->elementId(), 1, OdString(),
+                                 OdDgElementId());
   ASSERT_TRUE(entry.entered());
   EXPECT_TRUE(getReferenceLevelMask(inner.get(), 2, found));
   EXPECT_EQ(found.get(), nested2.get());
   EXPECT_FALSE(getReferenceLevelMask(inner.get(), 3, found));
+
+  // While `inner`'s own model is walked it is the last entry: its mask is
+  // looked for with that entry set aside, which is back afterwards.
+  pushXRefImport(L"inner", OdDgElementId(), OdDgElementId(), inner->elementId(), 1, OdString());
+  found = nullptr;
+  EXPECT_FALSE(getReferenceLevelMask(inner.get(), 2, found));
+  EXPECT_TRUE(getCurrentReferenceLevelMask(inner.get(), 2, found));
+  EXPECT_EQ(found.get(), nested2.get());
+  ASSERT_EQ(getXRefImportDepth(), 2u);
+  EXPECT_EQ(getXRefImportAttachment(1), inner->elementId());
+  popXRefImport();
 }
 
 TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)
@@ -1563,6 +1534,67 @@ TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGiv
   EXPECT_EQ(visibleLines(inserts[1]->blockTableRecord()), 2u);
 }
 
+TEST_F(ReferenceImport, ModeOnesSeparateDrawingTakesTheAttachmentsLevelMaskForTheImportView)
+{
+  // b.dgn: one line on "Walls", one on "Doors".
+  OdUInt32 doors = 0;
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
+    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
+    for (const char* name : {"Walls", "Doors"})
+    {
+      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
+      ASSERT_FALSE(level.isNull());
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setEndPoint(OdGePoint2d(1, 1));
+      model->addElement(line.get());
+      line->setLevelEntryId(level->getEntryId());
+      if (std::string(name) == "Doors")
+        doors = level->getEntryId();
+    }
+    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
+  }
+  ASSERT_NE(doors, 0u);
+  // a.dgn: b.dgn once, with a mask for view 3 that hides "Doors". The
+  // nested run that writes b.dwg walks b's model with the attachment as the
+  // last entry of the list, set aside while its mask is looked for.
+  const std::string host = writeDgn("a.dgn", 0, {});
+  {
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(host.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+    model->addElement(reference.get());
+    reference->setFileName(OdString("b.dgn"));
+    reference->setNestDepth(1);
+    reference->setDisplayFlag(true);
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+    mask->setViewIndex(3);
+    reference->addLevelMask(mask.get());
+    mask->setLevelIsVisible(doors, false);
+    dgnDb->writeFile(OdString(host.c_str()));
+  }
+  fs::create_directories(folder / "out");
+  OdDbDatabasePtr db = outputDrawing("out/result.dxf");
+  ASSERT_FALSE(db.isNull());
+  run(host, 1, true, true, 3, nullptr, db.get());
+  const fs::path written = folder / "out" / "b.dwg";
+  ASSERT_TRUE(fs::exists(written));
+  OdDbDatabasePtr drawing = dbServices.readFile(OdString(written.string().c_str()));
+  ASSERT_FALSE(drawing.isNull());
+  size_t visible = 0;
+  for (const auto& line : entitiesOf<OdDbLine>(drawing->getModelSpaceId()))
+    visible += line->visibility() == OdDb::kVisible;
+  EXPECT_EQ(visible, 1u);
+}
+
 TEST_F(ReferenceImport, RealDrawingsUnderModeOneWriteTheirReferencesBesideTheOutputOnly)
 {
   const std::string dir = std::string(VT_TESTDATA) + "/dgn/v8/mspython/";
@@ -1657,7 +1689,8 @@ TEST(ReferenceLevels, ANestedAttachmentsLevelsComeFromTheTableTheHostKeepsForIt)
 
   // At the top of the chain the file's own table.
   EXPECT_EQ(getReferenceLevelTable(a.get(), referenced.get()).get(), referenced->getLevelTable(kDgForRead).get());
-  DgnReferenceNestingScope entry(L"outer", L"outer-model", 1, OdDgElementId(), L"host");
+  DgnReferenceNestingScope entry(L"outer", OdDgElementId(), OdDgElementId(), OdDgElementId(), 1, OdString(),
+                                 OdDgElementId());
   ASSERT_TRUE(entry.entered());
   OdSmartPtr<OdDgLevelTable> levels = getReferenceLevelTable(a.get(), referenced.get());
   ASSERT_FALSE(levels.isNull());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbDatabase.h"
@@ -26,6 +28,14 @@
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "texttables/DgnTableElementImport.h"
+#include "context/DgnImportContext.h"
+#include "geometry/DgLinearElements.h"
+#include "importer/DgnImportRegistry.h"
+#include "importer/DgnImporter.h"
+#include "protocol/OdDgnImportPE.h"
+#include "text/DgTextTableClasses.h"
+#include "text/DgnTextImport.h"
+#include "support/DgnImportSupport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -60,32 +70,30 @@ std::wstring plainOf(const std::wstring& s)
 }
 
 
-TEST(TableCellServices, AlignmentCodesCountDownEachColumn)
+TEST(TableCellServices, AlignmentCodesGiveTheDrawingCellAlignment)
 {
-  struct Case
-  {
-    OdUInt32 code;
-    OdDbTable::CellAlignment want;
-  };
-  const Case cases[] = {{0, OdDbTable::kTopLeft},     {1, OdDbTable::kMiddleLeft},   {2, OdDbTable::kBottomLeft},
-                        {3, OdDbTable::kTopCenter},   {4, OdDbTable::kMiddleCenter}, {5, OdDbTable::kBottomCenter},
-                        {6, OdDbTable::kTopRight},    {7, OdDbTable::kMiddleRight},  {8, OdDbTable::kBottomRight},
-                        {9, OdDbTable::kTopLeft},     {0xFFFFFFFFu, OdDbTable::kTopLeft}};
-  for (const Case& c : cases)
-    EXPECT_EQ(getTableCellAlignment(c.code), c.want) << c.code;
+  // The DXF values: 1 top left ... 9 bottom right.
+  const OdUInt32 cases[][2] = {{0, 1}, {1, 4}, {2, 7}, {3, 2}, {4, 5},  {5, 8},
+                               {6, 3}, {7, 6}, {8, 9}, {9, 1}, {100, 1}, {0xFFFFFFFFu, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(cellAlignmentFromDgn(c[0]), c[1]) << c[0];
+  EXPECT_EQ(cellAlignmentFromDgn(4), OdUInt32(OdDbTable::kMiddleCenter));
 }
 
-TEST(TableCellServices, OrientationsBreakFlowsAndBreakOptions)
+TEST(TableCellServices, OrientationsTurnTheContentAndBreakPositionsGiveTheFlow)
 {
-  EXPECT_DOUBLE_EQ(getTableCellRotation(0), 0.0);
-  EXPECT_DOUBLE_EQ(getTableCellRotation(1), 1.5 * kPi);
-  EXPECT_DOUBLE_EQ(getTableCellRotation(2), 0.5 * kPi);
-  EXPECT_DOUBLE_EQ(getTableCellRotation(3), 0.0);
+  const struct
+  {
+    int code;
+    double radians;
+  } turns[] = {{0, 0.0}, {1, 4.71238898038469}, {2, 1.5707963267948966}, {3, 0.0}, {-1, 0.0}, {7, 0.0}};
+  for (const auto& c : turns)
+    EXPECT_DOUBLE_EQ(cellRotationFromDgn(c.code), c.radians) << c.code;
 
-  EXPECT_EQ(getTableBreakFlowDirection(0), OdDbTable::kTableBreakFlowRight);
-  EXPECT_EQ(getTableBreakFlowDirection(1), OdDbTable::kTableBreakFlowLeft);
-  for (OdInt32 code : {2, 3, -1})
-    EXPECT_EQ(getTableBreakFlowDirection(code), OdDbTable::kTableBreakFlowDownOrUp) << code;
+  const int flows[][2] = {{0, 1}, {1, 4}, {2, 2}, {3, 2}, {-1, 2}, {1000, 2}};
+  for (const auto& c : flows)
+    EXPECT_EQ(breakFlowFromDgn(c[0]), c[1]) << c[0];
+  EXPECT_EQ(breakFlowFromDgn(1), int(OdDbTable::kTableBreakFlowLeft));
 
   EXPECT_EQ(getTableBreakOption(false, false), 1u);
   EXPECT_EQ(getTableBreakOption(true, false), 3u);
@@ -332,8 +340,73 @@ OdSmartPtr<OdDgTextNode3d> cellNode(const wchar_t* chars, double height)
   return node;
 }
 
+// The element importers attached and an import context around an
+// importer for the life of the scope, as during a run; "ExplodeTextNodes"
+// as asked.
+class RunScope
+{
+public:
+  explicit RunScope(bool explodeTextNodes = false)
+  {
+    if (!OdDgnImportPE::desc())
+    {
+      OdDgnImportPE::rxInit();
+      m_ownsProtocolClass = true;
+    }
+    importer.properties()->putAt(OdString("ExplodeTextNodes"),
+                                 OdRxVariant::createObject(OdVariant(explodeTextNodes)).get());
+    registerElementImportPEs(explodeTextNodes);
+    pushImportContext(&importer, false);
+  }
+  ~RunScope()
+  {
+    popImportContext();
+    unregisterElementImportPEs();
+    if (m_ownsProtocolClass)
+      OdDgnImportPE::rxUninit();
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  DgnImporter importer;
+
+private:
+  bool m_ownsProtocolClass = false;
+};
+
+// A 3D text node outside any database holding texts of the heights and
+// characters given, one paragraph each, its own height `nodeHeight`.
+OdSmartPtr<OdDgTextNode3d> nodeOf(const std::vector<std::pair<const wchar_t*, double>>& texts, double nodeHeight)
+{
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  node->setOpenMode(kDgForWrite);
+  node->setTextHeight(nodeHeight);
+  node->setTextWidth(nodeHeight);
+  for (const auto& t : texts)
+  {
+    OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
+    text->setOpenMode(kDgForWrite);
+    text->setText(t.first);
+    text->setTextHeight(t.second);
+    text->setTextWidth(t.second);
+    if (&t != &texts.back())
+      text->setParagraphEnd(true);
+    node->add(text.get());
+  }
+  return node;
+}
+
+std::size_t liveBlockCount(OdDbDatabase* db)
+{
+  std::size_t n = 0;
+  OdDbSymbolTablePtr blocks = OdDbSymbolTable::cast(db->getBlockTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step())
+    ++n;
+  return n;
+}
+
 TEST_F(TableImport, CellTextsKeepTheirHeightAlignmentAndTurn)
 {
+  RunScope run;
   OdDgTableElementPtr t = grid(2, 2);
   struct Case
   {
@@ -355,6 +428,7 @@ TEST_F(TableImport, CellTextsKeepTheirHeightAlignmentAndTurn)
     t->getCell(c.row, c.column)->setAlignment(c.alignment);
     t->getCell(c.row, c.column)->setOrientation(c.orientation);
   }
+  const std::size_t blocksBefore = liveBlockCount(db.get());
   OdDbBlockTableRecordPtr block = newBlock();
   tableElementImporter()->convertElement(t.get(), block.get());
   const std::vector<OdDbTablePtr> made = tablesIn(block.get());
@@ -373,6 +447,206 @@ TEST_F(TableImport, CellTextsKeepTheirHeightAlignmentAndTurn)
   {
     OdDbSymbolTableRecordPtr rec = OdDbSymbolTableRecord::cast(it->getRecordId().openObject().get());
     EXPECT_EQ(rec->getName().find(L"_V"), -1) << rec->getName().toUtf8();
+  }
+  // Only the owner block and the table's own block are left: the scratch
+  // blocks the cell texts were imported into are gone.
+  EXPECT_EQ(liveBlockCount(db.get()), blocksBefore + 2);
+}
+
+TEST(TableCellText, ANodeTakesTheHeightOfItsTallestText)
+{
+  OdDgModuleScope module;
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<const wchar_t*, double>> texts;
+    double nodeHeight, want;
+  };
+  const Case cases[] = {
+      {"the taller of two", {{L"a", 2.5}, {L"b", 3.5}}, 1.0, 3.5},
+      {"taller first", {{L"a", 3.5}, {L"b", 2.5}}, 5.0, 3.5},
+      {"no texts keeps its own", {}, 2.0, 2.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgTextNode3d> node = nodeOf(c.texts, c.nodeHeight);
+    node->setOpenMode(kDgForRead);
+    normalizeTextNodeHeight(node.get());
+    EXPECT_DOUBLE_EQ(node->getTextHeight(), c.want);
+  }
+  // A 2D node and no element at all are left alone.
+  OdSmartPtr<OdDgTextNode2d> flat = OdDgTextNode2d::createObject();
+  flat->setOpenMode(kDgForWrite);
+  flat->setTextHeight(1.0);
+  OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+  text->setOpenMode(kDgForWrite);
+  text->setTextHeight(4.0);
+  flat->add(text.get());
+  normalizeTextNodeHeight(flat.get());
+  EXPECT_DOUBLE_EQ(flat->getTextHeight(), 1.0);
+  normalizeTextNodeHeight(nullptr);
+}
+
+TEST(TableCellText, ACellOfTextsOfTwoHeightsTakesTheTaller)
+{
+  OdDgModuleScope module;
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  RunScope run;
+  OdDgTableElementPtr t = OdDgTableElement::createObject();
+  t->insertRow(0);
+  t->insertRow(1);
+  t->insertColumn(0);
+  t->getRow(1)->setHeight(6.0);
+  t->getCell(0, 0)->setTextNode(nodeOf({{L"low", 2.5}, {L"high", 3.5}}, 2.5));
+  // A text of no characters imports as nothing textual: the cell is empty.
+  t->getCell(1, 0)->setTextNode(nodeOf({{L"", 2.0}}, 2.0));
+  OdDbBlockTableRecordPtr owner = db->getModelSpaceId().openObject(OdDb::kForWrite);
+  tableElementImporter()->convertElement(t.get(), owner.get());
+  OdDbTablePtr table;
+  for (OdDbObjectIteratorPtr it = owner->newIterator(); !it->done() && table.isNull(); it->step())
+    table = OdDbTable::cast(it->objectId().openObject().get());
+  ASSERT_FALSE(table.isNull());
+  EXPECT_DOUBLE_EQ(table->textHeight(0, 0), 3.5);
+  EXPECT_EQ(plainOf(table->textString(0, 0).c_str()), L"low\nhigh");
+  EXPECT_TRUE(table->textString(1, 0).isEmpty());
+  EXPECT_DOUBLE_EQ(table->textHeight(1, 0), emptyCellTextHeight(t.get(), 1, 0));
+  EXPECT_NE(table->textHeight(1, 0), 2.0);
+}
+
+TEST(TableCellText, TheStringIsWhatTheTextBecomesAndTheScratchBlockGoes)
+{
+  OdDgModuleScope module;
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  OdSmartPtr<OdDgTextNode3d> node = nodeOf({{L"first", 1.0}, {L"second", 1.0}}, 1.0);
+  // Without an import run nothing is imported.
+  EXPECT_TRUE(textElementToString(db.get(), node.get()).isEmpty());
+
+  struct Case
+  {
+    const char* what;
+    bool explode;
+  };
+  // A cell can hold one string only: a node keeps all its texts also in a
+  // run that explodes text nodes, and the run's importers are back after.
+  for (const Case& c : {Case{"whole nodes", false}, Case{"exploding run", true}})
+  {
+    SCOPED_TRACE(c.what);
+    RunScope run(c.explode);
+    // A scratch block name already taken is passed over.
+    OdDbBlockTableRecordPtr taken = OdDbBlockTableRecord::createObject();
+    taken->setName(L"*D");
+    OdDbSymbolTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get())->add(taken.get());
+    const std::size_t blocks = liveBlockCount(db.get());
+    const OdString s = textElementToString(db.get(), node.get());
+    EXPECT_EQ(plainOf(s.c_str()), L"first\nsecond");
+    EXPECT_EQ(liveBlockCount(db.get()), blocks);
+    OdRxObject* expected = c.explode ? static_cast<OdRxObject*>(textNode3dExplodeImporter())
+                                     : static_cast<OdRxObject*>(textNode3dImporter());
+    EXPECT_EQ(OdDgTextNode3d::desc()->getX(OdDgnImportPE::desc()).get(), expected);
+    taken->erase(true);
+  }
+
+  RunScope run;
+  // A text alone becomes a single-line text: its string; a text of no
+  // characters imports as nothing textual.
+  OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
+  text->setOpenMode(kDgForWrite);
+  text->setText(L"single");
+  text->setTextHeight(1.0);
+  text->setTextWidth(1.0);
+  EXPECT_EQ(plainOf(textElementToString(db.get(), text.get()).c_str()), L"single");
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setOpenMode(kDgForWrite);
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  EXPECT_TRUE(textElementToString(db.get(), line.get()).isEmpty());
+}
+
+TEST(TableCellText, TheOwningModelIsTheFirstModelUpTheOwnersOrTheModelItself)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  dgn->initialize();
+  OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject(kDgForWrite).get());
+  ASSERT_FALSE(model.isNull());
+  OdDgTableElementPtr inModel = OdDgTableElement::createObject();
+  model->addElement(inModel.get());
+  OdDgTableElementPtr loose = OdDgTableElement::createObject();
+  EXPECT_EQ(findOwningModel(inModel.get()), model->elementId());
+  EXPECT_EQ(findOwningModel(model.get()), model->elementId());
+  EXPECT_TRUE(findOwningModel(loose.get()).isNull());
+  EXPECT_TRUE(findOwningModel(nullptr).isNull());
+}
+
+TEST(TableCellText, AnEmptyCellTakesTheRowLessItsMarginsCappedByItsTextStyle)
+{
+  OdDgModuleScope module;
+  EXPECT_DOUBLE_EQ(emptyCellTextHeight(nullptr, 0, 0), 1.0);
+
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  dgn->initialize();
+  OdDgModelPtr model = OdDgModel::cast(dgn->getDefaultModelId().openObject(kDgForWrite).get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgTextStyleTable> styles = dgn->getTextStyleTable(kDgOpenForWrite);
+  const double toWorking = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(toWorking, 0.0);
+  // Styles of 3 and 12 working units, kept in resolution units.
+  auto style = [&](const wchar_t* name, double workingHeight) {
+    OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::createObject();
+    s->setName(name);
+    s->setHeight(workingHeight / toWorking);
+    const OdDgElementId id = styles->add(s.get());
+    return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
+  };
+  const OdUInt32 small = style(L"Small", 3.0), large = style(L"Large", 12.0);
+  const OdUInt32 none = 0xFFFFFFFFu, missing = 9999;
+
+  struct Case
+  {
+    const char* what;
+    double top, bottom, left;
+    OdUInt32 marginMode;
+    OdUInt32 bodyStyle, headerStyle;
+    bool headerCell;
+    double want;
+  };
+  const Case cases[] = {
+      {"mode 2 keeps top and bottom", 1, 1, 2, 2, none, none, false, 8},
+      {"mode 1 too", 1, 1, 2, 1, none, none, false, 8},
+      {"mode 3 top plus left on both", 1, 1, 2, 3, none, none, false, 4},
+      {"mode 0 none", 1, 1, 2, 0, none, none, false, 10},
+      {"modes above 3 none", 1, 1, 2, 7, none, none, false, 10},
+      {"margins past the row leave the row", 6, 5, 0, 2, none, none, false, 10},
+      {"margins filling the row leave the row", 5, 5, 0, 2, none, none, false, 10},
+      {"the body style caps", 1, 1, 2, 2, small, none, false, 3},
+      {"a style above what is left does not", 1, 1, 2, 2, large, none, false, 8},
+      {"the header row's own style", 0, 0, 0, 0, large, small, true, 3},
+      {"a header without one takes the body's", 0, 0, 0, 0, small, none, true, 3},
+      {"a style the file lacks counts as none", 0, 0, 0, 0, small, missing, true, 3},
+      {"no style at all leaves the row", 0, 0, 0, 0, missing, missing, true, 10},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgTableElementPtr t = OdDgTableElement::createObject();
+    t->insertRow(0);
+    t->insertRow(1);
+    t->insertColumn(0);
+    model->addElement(t.get());
+    t->getRow(0)->setHeight(10.0);
+    t->getRow(1)->setHeight(10.0);
+    t->record().defaultMarginTop = c.top;
+    t->record().defaultMarginBottom = c.bottom;
+    t->record().defaultMarginLeft = c.left;
+    t->record().textStyleId = static_cast<OdInt32>(c.bodyStyle);
+    t->record().headerRowTextStyle = static_cast<OdInt32>(c.headerStyle);
+    t->getCell(0, 0)->setMarginMode(c.marginMode);
+    t->getCell(0, 0)->setCellType(c.headerCell ? 2 : 0);
+    EXPECT_NEAR(emptyCellTextHeight(t.get(), 0, 0), c.want, 1e-9);
   }
 }
 

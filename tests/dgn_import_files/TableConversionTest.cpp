@@ -200,4 +200,47 @@ TEST_F(TableConversion, TheSvgViewShowsTheCellTexts)
   for (const char* cell : {"Level Name", "Element Count", "Level 10", ">100<"})
     EXPECT_NE(text.find(cell), std::string::npos) << cell;
 }
+
+// The cell texts are imported on the side into scratch blocks: none of them
+// reaches the copy, and every cell text stands within its row, each keeping
+// the colour its text has in the file.
+TEST_F(TableConversion, TheCellTextsLeaveNoScratchBlockAndFitTheirRows)
+{
+  const fs::path dxf = dir / "table.dxf";
+  ASSERT_EQ(run(input, dxf, "DXF"), 0);
+  std::vector<double> rowHeights, textHeights;
+  std::vector<std::string> contents;
+  bool inTable = false, inBody = false, lastWasText = false;
+  for (const Group& g : readGroups(dxf))
+  {
+    if (g.code == 2)
+      EXPECT_NE(g.value.rfind("*D", 0), 0u) << g.value;
+    if (g.code == 0)
+    {
+      inTable = g.value == "ACAD_TABLE";
+      inBody = false;
+      continue;
+    }
+    if (!inTable)
+      continue;
+    if (g.code == 100)
+      inBody = g.value == "AcDbTable";
+    else if (inBody && g.code == 141)
+      rowHeights.push_back(std::stod(g.value));
+    else if (inBody && g.code == 1)
+      contents.push_back(g.value);
+    else if (inBody && g.code == 140 && lastWasText)
+      textHeights.push_back(std::stod(g.value));
+    lastWasText = inBody && g.code == 1;
+  }
+  ASSERT_EQ(rowHeights.size(), 11u);
+  ASSERT_EQ(textHeights.size(), 22u);
+  ASSERT_EQ(contents.size(), 22u);
+  for (std::size_t i = 0; i < textHeights.size(); ++i)
+  {
+    EXPECT_GT(textHeights[i], 0.0) << i;
+    EXPECT_LE(textHeights[i], rowHeights[i / 2]) << i;
+    EXPECT_EQ(contents[i].rfind("\\C", 0), 0u) << contents[i];
+  }
+}
 } // namespace
