@@ -20,6 +20,7 @@
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
+#include "OdGeMatrix2d.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgSharedCellElements.h"
 #include "context/DgnImportContext.h"
@@ -99,7 +100,9 @@ TEST(SymbolLattice, PiecesInAUnitTileGiveTheirFamilies)
     EXPECT_NEAR(c.angleDeg, line.angle / kDegree, 1e-5);
     // The shift along the line is checked by the repetition test below.
     if (std::isfinite(c.offset.x))
+    {
       EXPECT_NEAR(c.offset.x, line.offset.x, 1e-5);
+    }
     EXPECT_NEAR(c.offset.y, line.offset.y, 1e-7);
     expectDashes(c.dashes, line.dashes, 1e-5);
   }
@@ -387,6 +390,39 @@ TEST_F(SymbolPatterns, TheHatchTakesTheFamiliesLaidOutByAngleScaleAndOrigin)
   EXPECT_EQ(0u, countOf(OdDbBlockReference::desc()));
 }
 
+TEST_F(SymbolPatterns, A2dElementTurnsItsPatternByThePatternsMatrix)
+{
+  OdSmartPtr<OdDgSharedCellDefinition> d = cell(L"Bar", {line(OdGePoint2d(0, 0), OdGePoint2d(2, 0), 6).get()});
+  OdDgHatchPattern* pattern = addPattern(d.get(), 1.0, 1.0, 30 * kDegree);
+  // A quarter turn: the pattern's 30 degrees become 120.
+  OdGeMatrix2d quarter;
+  quarter[0][0] = 0;
+  quarter[0][1] = -1;
+  quarter[1][0] = 1;
+  quarter[1][1] = 0;
+  setRotationMatrix2d(*odDgPatternValues(pattern), quarter);
+  ASSERT_TRUE(odDgPatternValues(pattern)->hasRotation());
+  OdDbHatchPtr hatch = newHatch();
+  setHatchFromSymbolPattern(hatch.get(), shape.get(), pattern, space.get());
+  EXPECT_NEAR(120 * kDegree, hatch->patternAngle(), 1e-12);
+  ASSERT_EQ(1u, hatch->patternLines().size());
+  EXPECT_NEAR(120 * kDegree, hatch->patternLines()[0].angle, 1e-12);
+}
+
+TEST_F(SymbolPatterns, ACellThatKeepsTheElementsSymbologyLeavesTheHatchAlone)
+{
+  OdSmartPtr<OdDgSharedCellDefinition> d = cell(L"Own", {line(OdGePoint2d(0, 0), OdGePoint2d(2, 1), 6).get()});
+  ASSERT_EQ(eOk, d->setPropertyBit12(true));
+  OdDgHatchPattern* pattern = addPattern(d.get(), 1.0, 1.0);
+  OdDbHatchPtr hatch = newHatch();
+  hatch->setColorIndex(3);
+  const OdDbObjectId before = hatch->linetypeId();
+  setHatchFromSymbolPattern(hatch.get(), shape.get(), pattern, space.get());
+  EXPECT_EQ(1u, hatch->patternLines().size());
+  EXPECT_EQ(3, hatch->colorIndex());
+  EXPECT_EQ(before, hatch->linetypeId());
+}
+
 TEST_F(SymbolPatterns, WithoutACellTheHatchIsErased)
 {
   OdSmartPtr<OdDgLine2d> notACell = line(OdGePoint2d(0, 0), OdGePoint2d(1, 1), 1);
@@ -426,9 +462,13 @@ TEST_F(SymbolPatterns, ACellOfNoSizeGivesANumberedBlockOfItsSymbols)
   }
   ASSERT_EQ(2u, countOf(OdDbBlockReference::desc()));
   for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+  {
+    // Placed at the middle of the shape.
     if (OdDbBlockReferencePtr r = OdDbBlockReference::cast(it->objectId().openObject().get()))
-      // Placed at the middle of the shape.
+    {
       EXPECT_TRUE(r->position().isEqualTo(OdGePoint3d(105, 202.5, 0), OdGeTol(1e-9)));
+    }
+  }
 }
 
 TEST_F(SymbolPatterns, AnImportConvertsACellOncePerPairOfGaps)
