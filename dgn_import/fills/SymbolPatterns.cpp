@@ -190,6 +190,11 @@ bool OdDgnImportSymbolToHatchConverter::setTile(const OdGePoint2d& low, double w
   if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(low.x) || !std::isfinite(low.y) ||
       std::fabs(width) <= 1e-8 || std::fabs(height) <= 1e-8)
     return false;
+  // Symbols that overlap by more than their size (a negative gap) lie on
+  // the same grid as with the gap's opposite: the tile is its size's
+  // magnitude, and the lattice search always looks at positive ratios.
+  width = std::fabs(width);
+  height = std::fabs(height);
   m_diagonalAngle = std::atan(height / width);
   m_unitScale = std::max(width, height);
   m_tileWidth = width / m_unitScale;

@@ -189,6 +189,22 @@ TEST(SymbolLattice, DegenerateTilesAndDenseFamiliesAreRefused)
   }
 }
 
+TEST(SymbolLattice, ATileOfNegativeSizeIsTheSameGrid)
+{
+  Converter negative, positive;
+  ASSERT_TRUE(negative.setTile(OdGePoint2d(0, 0), -2.0, -1.0));
+  ASSERT_TRUE(positive.setTile(OdGePoint2d(0, 0), 2.0, 1.0));
+  EXPECT_DOUBLE_EQ(2.0, negative.unitScale());
+  const OdGePoint3d piece[2] = {{0.2, 0.1, 0}, {1.1, 0.8, 0}};
+  negative.addPolyline(2, piece);
+  positive.addPolyline(2, piece);
+  ASSERT_EQ(1u, negative.lines().size());
+  ASSERT_EQ(1u, positive.lines().size());
+  EXPECT_DOUBLE_EQ(positive.lines()[0].angle, negative.lines()[0].angle);
+  EXPECT_TRUE(positive.lines()[0].offset.isEqualTo(negative.lines()[0].offset));
+  expectDashes(positive.lines()[0].dashes, negative.lines()[0].dashes, 1e-12);
+}
+
 TEST(SymbolLattice, NoMoreFamiliesThanAHatchHolds)
 {
   Converter converter;
