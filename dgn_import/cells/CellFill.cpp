@@ -303,10 +303,9 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
     });
     const OdDgHatchPattern::PatternType kind = pattern->getType();
     if (!hatch.isNull() && kind != OdDgHatchPattern::kLinearPattern && kind != OdDgHatchPattern::kCrossPattern &&
-        kind != OdDgHatchPattern::kDWGPattern)
+        kind != OdDgHatchPattern::kDWGPattern && kind != OdDgHatchPattern::kSymbolPattern)
     {
-      // A pattern the drawing cannot lay (symbol patterns are not made
-      // yet) leaves no empty hatch behind.
+      // A pattern the drawing cannot lay leaves no empty hatch behind.
       added.forget(hatch->objectId());
       hatch->erase(true);
     }
@@ -315,6 +314,15 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
       applyElementSymbology(hatchSymbology, hatch.get());
       if (isAssocRegion(symbologySource))
         setEntityVisibility(symbologySource, hatch.get());
+      // The symbol cell's colour and lines replace the symbology just
+      // given, so the symbol pattern comes after it; it needs the hatch in
+      // the block (its fallback places a block reference beside it).
+      if (kind == OdDgHatchPattern::kSymbolPattern)
+      {
+        setHatchFromSymbolPattern(hatch.get(), symbologySource, pattern, block);
+        if (hatch->isErased())
+          added.forget(hatch->objectId());
+      }
     }
   }
   added.keep();

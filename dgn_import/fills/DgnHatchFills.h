@@ -3,7 +3,8 @@
 // point list; the operations here then add a SOLID hatch for a solid fill,
 // a gradient hatch for a gradient fill and one pattern hatch for the first
 // usable hatch pattern ("HATCH" for a linear pattern, "CROSSHATCH" for a
-// cross pattern, a copy of the lines of a DWG-style pattern). The fill
+// cross pattern, a copy of the lines of a DWG-style pattern, the symbol
+// cell's linework as line families for a symbol pattern). The fill
 // switch of the import view gates the solid fill, the patterns switch the
 // gradients and patterns.
 //
@@ -54,6 +55,17 @@ bool getLoopNormal(const OdDbObjectIdArray& loopIds, OdGeVector3d& normal);
 void setHatchFromLinearPattern(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPattern* pattern);
 void setHatchFromCrossPattern(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPattern* pattern);
 void setHatchFromDWGPattern(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPattern* pattern);
+// A symbol pattern: the symbol cell's linework as the hatch's families
+// (converted once per cell and pair of gaps in an import), with the cell's
+// colour when one dominates and continuous lines. Without a symbol cell
+// the hatch is erased; a cell that gives no families is exploded into a
+// "SymbolPattern_n" block referenced in `owner` instead, and the hatch
+// keeps only its boundary.
+void setHatchFromSymbolPattern(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPattern* pattern,
+                               OdDbBlockTableRecord* owner);
+// The element's symbols as geometry in a new "SymbolPattern_n" block, laid
+// about the element's centre and referenced there from `owner`.
+void createSymbolPatternBlock(const OdDgElement* element, OdDbBlockTableRecord* owner);
 // The gradient's kind, angle, colours and their positions.
 void setHatchGradient(OdDbHatch* hatch, const OdDgGradientFill& gradient);
 // The line weight and line style a linear or cross pattern carries.

@@ -270,13 +270,10 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
         pattern = p;
     }
   }
-  // Proxy patterns are never imported; symbol patterns need the symbol
-  // cell's conversion, which this import does not make, so they give no
-  // pattern hatch either.
+  // Proxy patterns are never imported.
   const OdDgHatchPattern* patternObject =
       pattern ? dynamic_cast<const OdDgHatchPattern*>(pattern->pattern.get()) : nullptr;
-  if (patternObject && (patternObject->getType() == OdDgHatchPattern::kProxyPattern ||
-                        patternObject->getType() == OdDgHatchPattern::kSymbolPattern))
+  if (patternObject && patternObject->getType() == OdDgHatchPattern::kProxyPattern)
     patternObject = nullptr;
   if (!gradient && !patternObject)
     return;
@@ -320,6 +317,8 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
     setHatchFromCrossPattern(hatch.get(), element, patternObject);
   else if (patternObject->isKindOf(OdDgDWGHatchPattern::desc()))
     setHatchFromDWGPattern(hatch.get(), element, patternObject);
+  else if (patternObject->isKindOf(OdDgSymbolHatchPattern::desc()))
+    setHatchFromSymbolPattern(hatch.get(), element, patternObject, owner);
   else
     hatch->erase();
   inProgress->done();

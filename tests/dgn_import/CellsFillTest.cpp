@@ -3,6 +3,7 @@
 // hatch over invisible outlines, a pattern hatch, and the outline itself
 // (a region or the exploded cell) when there is no colour fill.
 #include "CellsFixtures.h"
+#include "../dgn_testkit/DgSharedCellBuild.h"
 
 #include "cells/DgnCellImport.h"
 #include "cells/DgAssocRegionElements.h"
@@ -348,3 +349,46 @@ TEST_F(CellsFill, ProxyPatternsAreNotCollected)
   }
 }
 } // namespace
+
+TEST_F(CellsFill, ASymbolPatternFillsTheCellWithTheSymbolsFamilies)
+{
+  OdSmartPtr<OdDgSharedCellDefinition> symbol = dgntest::addSharedCellDefinition(*dgn, L"Tick");
+  OdSmartPtr<OdDgLine2d> tick = OdDgLine2d::createObject();
+  tick->setStartPoint(OdGePoint2d(0, 0));
+  tick->setEndPoint(OdGePoint2d(1, 0.5));
+  symbol->add(tick.get());
+  // A moved element takes its range from its geometry (one made here has
+  // none, and is not drawn without).
+  tick->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  tick->transformBy(OdGeMatrix3d::translation(OdGeVector3d(-1, 0, 0)));
+
+  OdSmartPtr<OdDgCellHeader2d> area = cell(L"Area");
+  OdSmartPtr<OdDgShape2d> o = outer();
+  OdSmartPtr<OdDgShape2d> h = hole();
+  area->add(o.get());
+  area->add(h.get());
+  OdDgHatchPatternEntry entry;
+  entry.type = OdDgHatchPatternEntry::kSymbol;
+  entry.pattern = createHatchPattern(OdDgHatchPattern::kSymbolPattern);
+  OdDgHatchPattern* p = static_cast<OdDgHatchPattern*>(entry.pattern.get());
+  p->setSpacing(0, 0.5);
+  p->setSpacing(1, 0.5);
+  p->setSymbolScale(1.0);
+  entry.symbol = symbol->elementId().getHandle();
+  ASSERT_TRUE(o->setHatchPattern(entry));
+
+  import(area.get());
+  const std::vector<OdDbEntityPtr> placed = entitiesOf(space.get());
+  ASSERT_FALSE(placed.empty());
+  OdDbBlockTableRecordPtr block = blockOf(placed.back().get());
+  ASSERT_FALSE(block.isNull());
+  const Content got = contentOf(block.get());
+  EXPECT_EQ(1, got.pattern) << got;
+  for (const OdDbEntityPtr& e : entitiesOf(block.get()))
+    if (OdDbHatch* hatch = dynamic_cast<OdDbHatch*>(e.get()))
+    {
+      EXPECT_EQ(OdString(L"Tick"), hatch->patternName());
+      EXPECT_EQ(1u, hatch->patternLines().size());
+      EXPECT_EQ(2, hatch->numLoops());
+    }
+}
