@@ -36,7 +36,11 @@ constexpr int kDatabaseBody = 2;
 class BRepPlacement
 {
 public:
-  BRepPlacement(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, double bRepScale)
+  // `entityMoves`: whether the entity's body can be transformed. Modeler
+  // data kept as read cannot: such an entity goes unmoved into the block,
+  // whose reference carries the placement, unless the placement is the
+  // identity.
+  BRepPlacement(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, double bRepScale, bool entityMoves)
       : m_target(owner), m_placement(brepCellPlacement(cell, bRepScale))
   {
     // Symbology of the body's first graphic member: the cell's own is
@@ -46,8 +50,8 @@ public:
     m_source = dynamic_cast<OdDgGraphicsElement*>(leaf.get());
     if (m_source.isNull())
       m_source = cell;
-    m_moveEntity = m_placement.isUniScaledOrtho();
-    if (!m_moveEntity)
+    m_moveEntity = m_placement.isUniScaledOrtho() && entityMoves;
+    if (!m_moveEntity && m_placement != OdGeMatrix3d())
       placeInBlock(owner);
   }
   ~BRepPlacement()
@@ -79,8 +83,7 @@ public:
     applyElementSymbology(m_source.get(), entity);
     applyElementMaterial(cell, entity, database);
     appendImportedEntity(entity, m_target);
-    // Data that no modeler can move stays where the identity leaves it.
-    if (m_moveEntity && m_placement != OdGeMatrix3d() && entity->transformBy(m_placement) != eOk)
+    if (m_moveEntity && entity->transformBy(m_placement) != eOk)
       return false;
     return true;
   }
@@ -194,7 +197,7 @@ bool importBRepFromStream(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbBlock
     return false;
   try
   {
-    BRepPlacement placement(cell, owner, bRepScaleOf(cell));
+    BRepPlacement placement(cell, owner, bRepScaleOf(cell), false);
     OdDbEntityPtr entity = newBRepEntity(bRepType);
     // An entity that read nothing would stand for the cell empty: the
     // cell's block keeps what it shows instead.
@@ -254,7 +257,7 @@ bool importBRepThroughModeler(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbB
     if (body.isNull())
       return false;
 
-    BRepPlacement placement(cell, owner, bRepScaleOf(cell));
+    BRepPlacement placement(cell, owner, bRepScaleOf(cell), true);
     OdDbEntityPtr entity = newBRepEntity(bRepType);
     if (OdDbBody* b = OdDbBody::cast(entity.get()).get())
       b->setBody(body);

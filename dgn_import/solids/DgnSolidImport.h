@@ -81,7 +81,9 @@ bool convertConeToBrep(OdDgElement* element, OdDbBlockTableRecord* owner);
 // Placed by origin x transformation x B-rep scale; when that is not a
 // uniformly scaled orthogonal transform the entity goes into a new block
 // "TransformedSolid" ("_2", "_4" ... after it) and a reference carries the
-// transform. False (the cell becomes a block) on any failure.
+// transform. Data read from the stream is kept as read, which nothing can
+// move: that entity takes the block whenever the placement is not the
+// identity. False (the cell becomes a block) on any failure.
 bool importBRepCell(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt32 bRepType);
 bool importBRepFromStream(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner,
                           OdUInt32 bRepType);

@@ -33,6 +33,7 @@
 #include "solids/DgSurfaceSolid.h"
 #include "solids/DgSurfaceSolidAccessor.h"
 #include "solids/DgnSolidImport.h"
+#include "symbology/DgnElementSymbology.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -44,9 +45,13 @@ constexpr double kHalfPi = 1.57079632679489661923;
 struct TestModelerState
 {
   bool builds = true;
+  int buildFailsAt = -1;   // the builder (from 0) that is refused
+  int builderCalls = 0;
   int revolveFailsAt = -1; // the revolve call (from 0) that fails
   int revolveCalls = 0;
   std::vector<int> builderKinds;
+  int sourceKind = -1;
+  int destinationKind = -1;
 };
 TestModelerState g_modeler;
 
@@ -69,8 +74,10 @@ public:
     fed = !data.complexes.empty();
     return eOk;
   }
-  OdResult addBrep(const OdBrBrep&, int, int) override
+  OdResult addBrep(const OdBrBrep&, int sourceKind, int destinationKind) override
   {
+    g_modeler.sourceKind = sourceKind;
+    g_modeler.destinationKind = destinationKind;
     fed = true;
     return eOk;
   }
@@ -89,7 +96,7 @@ public:
   OdResult initBrepBuilder(OdBrepBuilder& builder, int brepType) override
   {
     g_modeler.builderKinds.push_back(brepType);
-    if (!g_modeler.builds)
+    if (!g_modeler.builds || g_modeler.builderCalls++ == g_modeler.buildFailsAt)
       return eNotImplementedYet;
     builder.set(std::make_unique<TestBackend>(), brepType);
     return eOk;
@@ -257,6 +264,30 @@ protected:
     return b;
   }
 
+  // A quarter turn about Z of a square frame: each profile holds the outer
+  // and the inner square, so a profile that is no region gives two loops.
+  OdDgElementPtr frameRevolution()
+  {
+    OdDgElementPtr b = newBody(false);
+    OdDgSurfaceSolidAccessor accessor(b);
+    auto square = [&](double a0, double a1, double z0, double z1, bool alongX) {
+      std::vector<OdGePoint3d> points;
+      for (const OdGePoint2d& p : {OdGePoint2d(a0, z0), OdGePoint2d(a1, z0), OdGePoint2d(a1, z1), OdGePoint2d(a0, z1),
+                                   OdGePoint2d(a0, z0)})
+        points.push_back(alongX ? OdGePoint3d(p.x, 0, p.y) : OdGePoint3d(0, p.x, p.y));
+      return OdDgElementPtr(shape3d(points).get());
+    };
+    for (bool alongX : {true, false})
+    {
+      accessor.addBoundaryElement(square(1, 3, 0, 2, alongX));
+      accessor.addBoundaryElement(square(1.5, 2.5, 0.5, 1.5, alongX));
+    }
+    OdDgSurface::cast(b.get())->setBoundaryElementCount(2);
+    for (const OdGePoint2d& corner : {OdGePoint2d(1, 0), OdGePoint2d(3, 0), OdGePoint2d(3, 2), OdGePoint2d(1, 2)})
+      accessor.addRuleElement(OdDgElementPtr(arc3d(OdGePoint3d(0, 0, corner.y), corner.x, 0.0, kHalfPi).get()));
+    return b;
+  }
+
   OdDgElementPtr mixedBox()
   {
     OdDgElementPtr b = box(true, 2);
@@ -327,6 +358,7 @@ TEST_F(SolidsImport, EveryModelerFailureExplodesTheElementOnce)
     bool publish;   // the test modeler is there
     bool builds;    // and builds
     int revolveFailsAt;
+    int buildFailsAt = -1;
   };
   const std::vector<Case> cases = {
       {"no modeler at all", [&] { return box(true); }, false, true, -1},
@@ -334,6 +366,9 @@ TEST_F(SolidsImport, EveryModelerFailureExplodesTheElementOnce)
       {"rules mixing lines and arcs", [&] { return mixedBox(); }, true, true, -1},
       {"revolve of a solid fails", [&] { return revolution(true); }, true, true, 0},
       {"revolve of a surface fails", [&] { return revolution(false); }, true, true, 0},
+      // The profile region is refused, so the two loops are revolved one
+      // by one: the first revolved surface goes again with the fall-back.
+      {"second loop of a surface fails", [&] { return frameRevolution(); }, true, true, 1, 1},
   };
   for (const Case& c : cases)
   {
@@ -346,6 +381,7 @@ TEST_F(SolidsImport, EveryModelerFailureExplodesTheElementOnce)
       modeler = std::make_unique<TestModelerScope>();
     g_modeler.builds = c.builds;
     g_modeler.revolveFailsAt = c.revolveFailsAt;
+    g_modeler.buildFailsAt = c.buildFailsAt;
     EXPECT_EQ(histogram(convert(element.get(), 1)), histogram(exploded));
     // The failure is the one the case is about, not an earlier one.
     if (c.revolveFailsAt >= 0)
@@ -443,10 +479,10 @@ TEST_F(SolidsImport, SolidsAndSurfacesPassTheFilterOfTheirFirstBoundary)
     }
 }
 
-// The cell's placement decides where its body goes: a rotation with a
-// uniform scale moves the entity itself; a stretch puts it, unmoved, into
-// a block "TransformedSolid" (then _2, _4) whose reference carries it.
-TEST_F(SolidsImport, CellBodiesGoIntoTheOwnerOrATransformedSolidBlock)
+// Stretched cells put their bodies, unmoved, into the blocks
+// "TransformedSolid", then _2, _4 (the cell blocks' name counters), whose
+// references carry the placement.
+TEST_F(SolidsImport, StretchedCellBodiesNameTheirBlocksTransformedSolid)
 {
   const std::string sat = "700 0 1 0\n@6 vt2020 @3 7.0 @24 Thu Jan 01 00:00:00 1970\n1 1e-06 1e-10\nEnd-of-ACIS-data\n";
   auto cellWith = [&](const OdGeMatrix3d& transformation) {
@@ -495,6 +531,231 @@ TEST_F(SolidsImport, CellBodiesGoIntoTheOwnerOrATransformedSolidBlock)
     EXPECT_FALSE(importBRepFromStream(streamOf(std::string("\x01\x02garbage", 9)).get(), bad.get(), space.get(), 1));
     EXPECT_EQ(entitiesOf(space.get()).size(), before);
     EXPECT_FALSE(hasBlock(OdString(L"TransformedSolid_8")));
+  }
+}
+
+// A B-rep extension for 3D cells that writes SAT text for one version only,
+// attached in place of the library's for the scope.
+class TestBRepExtension : public OdDgBRepEntityPE
+{
+public:
+  BRepEntityType getBRepEntityType(const OdDgElement*) const override { return eSmartSolid; }
+  OdUInt32 getBodyKind(const OdDgElement*) const override { return kind; }
+  OdUInt32 getBRepFormat(const OdDgElement*) const override { return version; }
+  OdResult exportBRep(const OdDgElement*, OdUInt32 format, OdStreamBuf* stream) const override
+  {
+    if (format != version)
+      return eNotImplementedYet;
+    stream->putBytes(data.data(), data.size());
+    return eOk;
+  }
+  double getBRepScale(const OdDgElement*, double) const override { return scale; }
+
+  OdUInt32 kind = 2;
+  OdUInt32 version = 0;
+  double scale = 1.0;
+  std::string data;
+};
+
+class TestBRepExtensionScope
+{
+public:
+  explicit TestBRepExtensionScope(TestBRepExtension* extension)
+      : m_before(OdDgCellHeader3d::desc()->getX(OdDgBRepEntityPE::desc()))
+  {
+    OdDgCellHeader3d::desc()->addX(OdDgBRepEntityPE::desc(), extension);
+  }
+  ~TestBRepExtensionScope() { OdDgCellHeader3d::desc()->addX(OdDgBRepEntityPE::desc(), m_before.get()); }
+
+private:
+  OdRxObjectPtr m_before;
+};
+
+// A DGN modeler that reads one body from any stream, handing it over with
+// the version word it is given.
+OdUInt32 g_dgnVersionWord = 0;
+class TestDgnBody : public OdDgModelerGeometry, public OdBrBrepSource
+{
+public:
+  OdResult getBrep(OdBrBrep& brep, OdUInt32& versionWord) const override
+  {
+    brep.set(OdRxObjectPtr(OdRxObjectImpl<FakeBody>::createObject().get()));
+    versionWord = g_dgnVersionWord;
+    return eOk;
+  }
+};
+class TestDgnModelerCreator : public OdDgModelerGeometryCreator
+{
+  RX_DECLARE_BUILTIN_MEMBERS(TestDgnModelerCreator)
+
+public:
+  OdResult createModelerGeometries(OdDgModelerGeometryPtrArray& geometries, OdStreamBuf* stream, OdDgDatabase*,
+                                   bool) override
+  {
+    if (!stream || stream->length() == 0)
+      return eInvalidInput;
+    geometries.append(OdDgModelerGeometryPtr(OdRxObjectImpl<TestDgnBody>::createObject().get()));
+    return eOk;
+  }
+  OdInt32 getCreatorKind() const override { return 0; }
+};
+OdRxObjectPtr newTestDgnCreator()
+{
+  return OdRxObjectPtr(OdRxObjectImpl<TestDgnModelerCreator>::createObject().get());
+}
+} // namespace
+RX_DEFINE_BUILTIN_MEMBERS(TestDgnModelerCreator, OdDgModelerGeometryCreator, &newTestDgnCreator)
+namespace
+{
+class TestDgnModelerScope
+{
+public:
+  TestDgnModelerScope() : m_before(odrxServiceDictionary()->getAt(OdString(L"OdDgModelerGeometryCreator")))
+  {
+    odrxServiceDictionary()->putAt(OdString(L"OdDgModelerGeometryCreator"), TestDgnModelerCreator::desc());
+  }
+  ~TestDgnModelerScope()
+  {
+    if (m_before.isNull())
+      odrxServiceDictionary()->remove(OdString(L"OdDgModelerGeometryCreator"));
+    else
+      odrxServiceDictionary()->putAt(OdString(L"OdDgModelerGeometryCreator"), m_before.get());
+  }
+
+private:
+  OdRxObjectPtr m_before;
+};
+
+// Kind 1 through the DGN modeler and a builder: the body's kit decides the
+// filler's source kind (7 for XT words, 1 for SAT words); a rotation with a
+// uniform scale moves the body itself in the owner, a stretch puts it
+// unmoved into a "TransformedSolid" block whose reference carries it.
+TEST_F(SolidsImport, ModelerCellBodiesArePlacedByTheirTransform)
+{
+  static OdStaticRxObject<TestBRepExtension> extension;
+  extension.kind = 1;
+  extension.version = 0x700;
+  extension.scale = 0.5;
+  extension.data = "XT body bytes";
+  TestBRepExtensionScope attached(&extension);
+  TestDgnModelerScope dgnModeler;
+  TestModelerScope modeler;
+  struct Case
+  {
+    const char* name;
+    OdGeMatrix3d transformation;
+    OdUInt32 versionWord;
+    int sourceKind;
+    bool inBlock;
+  };
+  const OdGeMatrix3d turned = OdGeMatrix3d::rotation(kHalfPi, OdGeVector3d::kZAxis) * OdGeMatrix3d::scaling(2.0);
+  const std::vector<Case> cases = {
+      {"turned and scaled, XT", turned, 0x00000700u, 7, false},
+      {"turned and scaled, SAT", turned, 0xF0000000u | 700u, 1, false},
+      {"stretched", OdGeMatrix3d::scaling(OdGeScale3d(2, 1, 1)), 0u, 7, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    g_dgnVersionWord = c.versionWord;
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    model->addElement(cell.get());
+    ASSERT_EQ(eOk, cell->setName(OdString("Smart Solid")));
+    cell->add(line3d(OdGePoint3d(), OdGePoint3d(1, 0, 0)).get());
+    ASSERT_EQ(eOk, cell->setTransformation(c.transformation));
+    ASSERT_EQ(eOk, cell->setOrigin(OdGePoint3d(10, 20, 30)));
+    const OdGeMatrix3d placement = brepCellPlacement(cell.get(), 0.5);
+    ASSERT_EQ(convert(cell.get(), 1), std::vector<std::string>{c.inBlock ? "OdDbBlockReference" : "OdDb3dSolid"});
+    EXPECT_EQ(g_modeler.sourceKind, c.sourceKind);
+    EXPECT_EQ(g_modeler.destinationKind, 2);
+    OdDbEntityPtr made = entitiesOf(target.get()).front();
+    OdDbEntityPtr solid = made;
+    if (c.inBlock)
+    {
+      OdDbBlockTableRecordPtr block = blockOf(made.get());
+      ASSERT_FALSE(block.isNull());
+      EXPECT_EQ(block->getName().left(16), OdString(L"TransformedSolid"));
+      EXPECT_TRUE(OdDbBlockReference::cast(made.get())->blockTransform().isEqualTo(placement));
+      solid = entitiesOf(block.get()).front();
+    }
+    const OdDbModelerBody* holder = dynamic_cast<const OdDbModelerBody*>(solid.get());
+    ASSERT_TRUE(holder && !holder->body().isNull());
+    const OdGeMatrix3d moved = static_cast<const FakeBody*>(holder->body().get())->moved;
+    EXPECT_TRUE(moved.isEqualTo(c.inBlock ? OdGeMatrix3d() : placement));
+  }
+}
+
+// The whole cell path with a body the extension writes: the version is the
+// data's own however high, kind 2 is read by the entity, the symbology is
+// the first member's, and a cell away from the origin puts its (unmovable)
+// data into a block whose reference carries the placement. Kinds other
+// than 1 and 2, and a version the extension does not write, make the block.
+TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
+{
+  static OdStaticRxObject<TestBRepExtension> extension;
+  extension.data = "700 0 1 0\n@6 vt2020 @3 7.0 @24 Thu Jan 01 00:00:00 1970\n1 1e-06 1e-10\nEnd-of-ACIS-data\n";
+  TestBRepExtensionScope attached(&extension);
+  auto smartCell = [&](const OdGePoint3d& origin) {
+    OdSmartPtr<OdDgCellHeader3d> c = OdDgCellHeader3d::createObject();
+    model->addElement(c.get());
+    EXPECT_EQ(eOk, c->setName(OdString("Smart Solid")));
+    EXPECT_EQ(eOk, c->setColorIndex(1));
+    OdSmartPtr<OdDgLine3d> member = line3d(origin, origin + OdGeVector3d(1, 0, 0));
+    c->add(member.get());
+    EXPECT_EQ(eOk, member->setColorIndex(5));
+    EXPECT_EQ(eOk, c->setOrigin(origin));
+    return c;
+  };
+  struct Case
+  {
+    const char* name;
+    OdUInt32 kind;
+    OdUInt32 version;
+    bool atOrigin;
+    std::vector<std::string> made;
+  };
+  const std::vector<Case> cases = {
+      {"kind 2 at the origin", 2, 0x10B00, true, {"OdDb3dSolid"}},
+      {"kind 2 moved", 2, 0x10B00, false, {"OdDbBlockReference"}},
+      {"no B-rep data", 0, 0x700, true, {"OdDbBlockReference"}},
+      {"kind 1, the DGN modeler reads no body", 1, 0x700, true, {"OdDbBlockReference"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    extension.kind = c.kind;
+    extension.version = c.version;
+    OdSmartPtr<OdDgCellHeader3d> cell = smartCell(c.atOrigin ? OdGePoint3d() : OdGePoint3d(10, 20, 30));
+    ASSERT_EQ(convert(cell.get(), 1), c.made);
+    OdDbEntityPtr made = entitiesOf(target.get()).front();
+    OdDbBlockTableRecordPtr block = blockOf(made.get());
+    if (c.made.front() == "OdDb3dSolid")
+    {
+      EXPECT_TRUE(OdDb3dSolid::cast(made.get())->hasModelerData());
+      // The member's colour, not the cell's.
+      OdDbLinePtr probe = OdDbLine::createObject();
+      space->appendOdDbEntity(probe.get());
+      OdDgElementPtr member = cell->createIterator()->elementId().openObject();
+      applyElementSymbology(OdDgGraphicsElement::cast(member.get()).get(), probe.get());
+      EXPECT_EQ(made->colorIndex(), probe->colorIndex());
+      applyElementSymbology(cell.get(), probe.get());
+      EXPECT_NE(made->colorIndex(), probe->colorIndex());
+    }
+    else if (c.kind == 2)
+    {
+      // The data in a "TransformedSolid" block, the placement on the reference.
+      ASSERT_FALSE(block.isNull());
+      EXPECT_EQ(block->getName().left(16), OdString(L"TransformedSolid"));
+      EXPECT_EQ(entitiesOf(block.get()).size(), 1u);
+      EXPECT_TRUE(OdDbBlockReference::cast(made.get())->blockTransform().isEqualTo(
+          OdGeMatrix3d::translation(OdGeVector3d(10, 20, 30))));
+    }
+    else
+    {
+      // The cell's own block with its member.
+      ASSERT_FALSE(block.isNull());
+      EXPECT_NE(block->getName().left(16), OdString(L"TransformedSolid"));
+    }
   }
 }
 
