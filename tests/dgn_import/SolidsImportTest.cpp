@@ -347,6 +347,39 @@ TEST_F(SolidsImport, ModeOneMakesOneModelerEntityPerKind)
   }
 }
 
+// A B-spline surface's body is built at unit size and scaled back by the
+// factor the surface's data gives (the diagonal of its extents); its rule
+// line counts become the isoline densities.
+TEST_F(SolidsImport, BSplineSurfacesComeBackToTheirSizeWithTheirRuleLines)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = OdDgBSplineSurface::createObject();
+  model->addElement(surface.get());
+  OdGePoint3dArray poles;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(0, 3, 0), OdGePoint3d(4, 3, 0)})
+    poles.push_back(p);
+  const double knots[] = {0, 0, 1, 1};
+  ASSERT_EQ(surface->setBSplineSurfaceData(2, 2, false, false, false, 2, 2, poles, OdGeDoubleArray(),
+                                           OdGeKnotVector(4, knots), OdGeKnotVector(4, knots)),
+            eOk);
+  ASSERT_EQ(surface->setNumberOfRuleLinesU(4), eOk);
+  ASSERT_EQ(surface->setNumberOfRuleLinesV(7), eOk);
+  OdSmartPtr<OdDgBSplineSurfaceBrepBuilderInitialDataPE> extension(
+      surface->isA()->getX(OdDgBrepBuilderInitialDataPE::desc()));
+  ASSERT_FALSE(extension.isNull());
+  OdDgBrepBuilderInitialData data;
+  double scale = 1.0;
+  ASSERT_TRUE(extension->getBrepBuilderInitialData(surface.get(), data, scale));
+  ASSERT_GT(scale, 1.0);
+
+  TestModelerScope modeler;
+  ASSERT_EQ(convert(surface.get(), 1), std::vector<std::string>{"OdDbSurface"});
+  EXPECT_EQ(g_modeler.builderKinds, std::vector<int>{0});
+  OdDbSurfacePtr made = OdDbSurface::cast(entitiesOf(target.get()).front().get());
+  EXPECT_EQ(made->uIsolineDensity(), 4);
+  EXPECT_EQ(made->vIsolineDensity(), 7);
+  EXPECT_TRUE(static_cast<const FakeBody*>(made->body().get())->moved.isEqualTo(OdGeMatrix3d::scaling(scale)));
+}
+
 // Whatever keeps the modeler from building, the element is exploded once,
 // exactly as with mode 0, and nothing the conversion made stays.
 TEST_F(SolidsImport, EveryModelerFailureExplodesTheElementOnce)
