@@ -27,6 +27,7 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "levels/DgLevelClasses.h"
+#include "elements/DgOwnRecordElements.h"
 #include "models/DgModelLists.h"
 #include "module/OdDgnImport.h"
 #include "solids/DgSolidBrep.h"
@@ -510,6 +511,16 @@ TEST_F(SolidsImport, SolidsAndSurfacesPassTheFilterOfTheirFirstBoundary)
       EXPECT_EQ(static_cast<OdDgnImportPE*>(protocol.get())->canImportElement(body.get()), c.expected);
       setImportInvisibleElements(false);
     }
+  // A body whose children form no profiles is filtered by its own level,
+  // so that its explode still gets the chance to show it.
+  for (const OdUInt32 level : {shown, hidden})
+  {
+    OdDgElementPtr body = newBody(true);
+    OdDgSurfaceSolidAccessor(body).addBoundaryElement(OdDgElementPtr(line3d(OdGePoint3d(), OdGePoint3d(1, 0, 0)).get()));
+    ASSERT_EQ(eOk, OdDgGraphicsElement::cast(body.get())->setLevelEntryId(level));
+    OdRxObjectPtr protocol(body->queryX(OdDgnImportPE::desc()), kOdRxAttach);
+    EXPECT_EQ(static_cast<OdDgnImportPE*>(protocol.get())->canImportElement(body.get()), level == shown);
+  }
 }
 
 // Stretched cells put their bodies, unmoved, into the blocks
@@ -790,6 +801,35 @@ TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
       EXPECT_NE(block->getName().left(16), OdString(L"TransformedSolid"));
     }
   }
+}
+
+// The element's DGN material becomes the entity's drawing material,
+// imported on the spot; without one the entity keeps its own.
+TEST_F(SolidsImport, ElementMaterialsAreImportedOntoTheEntity)
+{
+  OdSmartPtr<OdDgMaterialTable> table = dgn->getMaterialTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  OdSmartPtr<OdDgMaterialTableRecord> steel =
+      OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
+  steel->setName(OdString("Steel"));
+  const OdDgElementId steelId = dgn->addElement(steel.get(), 0, table->elementId());
+  table->appendChildId(steelId);
+  OdSmartPtr<OdDgShape3d> withMaterial = shape3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
+  model->addElement(withMaterial.get());
+  ASSERT_TRUE(withMaterial->setMaterial(steelId));
+  OdSmartPtr<OdDgShape3d> without = shape3d({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
+  model->addElement(without.get());
+
+  OdDb3dSolidPtr solid = OdDb3dSolid::createObject();
+  space->appendOdDbEntity(solid.get());
+  const OdDbObjectId before = solid->materialId();
+  applyElementMaterial(without.get(), solid.get(), drawing.get());
+  EXPECT_EQ(solid->materialId(), before);
+  applyElementMaterial(withMaterial.get(), solid.get(), drawing.get());
+  const OdDbObjectId steelMaterial = solid->materialId();
+  EXPECT_FALSE(steelMaterial.isNull());
+  EXPECT_NE(steelMaterial, before);
+  EXPECT_EQ(steelMaterial, getMaterialForDgnMaterial(steelId, drawing.get()));
 }
 
 // Smart-solid cells: the DGN library writes no body without a modeler, so
