@@ -87,6 +87,10 @@
 //                                 references, nested cells as nested
 //                                 blocks; fills of area cells as hatches
 
+//   solids/DgnSolidImport.h       solids, surfaces, cones, B-spline surfaces
+//                                 and smart-solid cells as modeler entities
+//                                 with "3dObjectImportMode" 1; exploded (or
+//                                 their block) when no modeler builds them
 //   sharedcells/DgnSharedCells.h  shared cell definitions as blocks, their
 //                                 references as block references to them
 //                                 or to variants with overridden symbology
@@ -120,6 +124,7 @@
 #include "protocol/OdDgnImportPE.h"
 #include "registry/DgnCreatedObjects.h"
 #include "sharedcells/DgnSharedCells.h"
+#include "solids/DgnSolidImport.h"
 #include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "text/DgnTextFormat.h"

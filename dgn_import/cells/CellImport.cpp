@@ -27,8 +27,10 @@
 #include "levels/DgnLevelMasks.h"
 #include "linkages/DgDependencyKinds.h"
 #include "registry/DgnCreatedObjects.h"
+#include "solids/DgnSolidImport.h"
 #include "storage/DgElementIterator.h"
 #include "support/DgnImportSupport.h"
+#include "viewflags/OdDgnImportViewFlags.h"
 #include "symbology/DgnElementSymbology.h"
 
 namespace TD_DGN_IMPORT
@@ -346,8 +348,14 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
     importCellMembers(cell->createIterator().get(), owner);
     return;
   }
-  // Bodies of smart-solid cells are not made yet: such a cell goes into its
-  // block exploded, as with the 3D object mode 0.
+  // With the 3D object mode 1 a smart-solid cell becomes one body or solid
+  // when a modeler builds it; otherwise it goes into its block exploded.
+  if (OdDgCellHeader3d* cell3d = dynamic_cast<OdDgCellHeader3d*>(element))
+  {
+    const OdUInt32 bRepType = get3dObjectImportMode() == 1 ? bRepTypeOf(cell3d) : 0u;
+    if (bRepType != 0 && importBRepCell(cell3d, owner, bRepType))
+      return;
+  }
   const OdDgElementId cellId = cell->elementId();
   if (isConsumedElement(cellId))
   {

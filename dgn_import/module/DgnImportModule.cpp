@@ -1,5 +1,6 @@
 #include "module/OdDgnImport.h"
 
+#include "OdDbModelerGeometry.h"
 #include "OdRxClass.h"
 #include "OdRxDynamicLinker.h"
 #include "importer/DgnImportSteps.h"
@@ -28,6 +29,9 @@ public:
     // The DGN library's module is in the program's table whenever this
     // one is: the import cannot read a file without it.
     odDgRegisterStaticModule();
+    // The solid import asks for the modeler module by name; without a
+    // modeler kit entered before, it finds the one that builds nothing.
+    odDbRegisterModelerGeometryModule();
     m_dgnModule = odrxDynamicLinker()->loadModule(kDgnModule, true);
     try
     {

@@ -18,6 +18,7 @@
 #include "DbEntityHelpers.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbModelerEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbLight.h"
 #include "OdDbMLeaderStyle.h"

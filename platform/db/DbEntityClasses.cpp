@@ -10,6 +10,7 @@
 #include "DbBlockWalk.h"
 #include "DbEntityHelpers.h"
 #include "DbIdCursor.h"
+#include "OdDbModelerEntities.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 #include "OdDbSymbolTable.h"
@@ -2949,6 +2950,8 @@ OdResult OdDbShape::getGeomExtents(OdGeExtents3d& extents) const
 DB_DEFINE_ENTITY(OdDbRegion, OdDbEntity, "REGION")
 DB_DEFINE_ENTITY(OdDb3dSolid, OdDbEntity, "3DSOLID")
 DB_DEFINE_ENTITY(OdDbBody, OdDbEntity, "BODY")
+DB_DEFINE_ENTITY(OdDbSurface, OdDbEntity, "SURFACE")
+DB_DEFINE_ENTITY(OdDbRevolvedSurface, OdDbSurface, "REVOLVEDSURFACE")
 DB_DEFINE_ENTITY(OdDbMline, OdDbEntity, "MLINE")
 DB_DEFINE_ENTITY(OdDbMPolygon, OdDbEntity, "MPOLYGON")
 

@@ -54,5 +54,10 @@ void odDbCopyTextBody(const OdDbText* pSource, OdDbText* pTarget);
 // Lays the line families of a user-defined hatch pattern out again from its
 // angle, spacing and double flag (DbHatchEdits.cpp).
 void odDbLayUserPattern(OdDbHatch* pHatch);
+// The modeler data section of a body entity ("AcDbModelerGeometry"): the
+// lines of SAT text, encoded as files hold them, in place of any the
+// entity had (DbRegion.cpp).
+void odDbWriteModelerText(OdDbEntity* entity, const std::vector<std::string>& lines);
+bool odDbHasModelerText(const OdDbEntity* entity);
 // A record of a table of the database by name; null when missing.
 OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);

@@ -161,6 +161,12 @@ void writeData(OdDbEntity* pRegion, const std::vector<std::string>& records)
   for (const std::string& rec : records)
     lines.push_back(rec);
   lines.push_back("End-of-ACIS-data ");
+  odDbWriteModelerText(pRegion, lines);
+}
+} // namespace
+
+void odDbWriteModelerText(OdDbEntity* pRegion, const std::vector<std::string>& lines)
+{
   OdDbDxfGroups& g = pRegion->dxfGroupsForWrite();
   OdDbDxfGroups out;
   const OdDbDxfGroups::Section s = g.section(kModeler);
@@ -180,6 +186,14 @@ void writeData(OdDbEntity* pRegion, const std::vector<std::string>& records)
     out.appendCopy(g, pos);
   g = std::move(out);
 }
+
+bool odDbHasModelerText(const OdDbEntity* entity)
+{
+  return entity && entity->dxfGroups().section(kModeler).found();
+}
+
+namespace
+{
 
 // ---------------------------------------------------------------------------
 // Reading the data back

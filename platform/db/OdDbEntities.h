@@ -13,6 +13,7 @@
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntity.h"
+#include "OdDbModelerGeometry.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3dArray.h"
@@ -1247,16 +1248,7 @@ class OdDbShape : public OdDbEntity
 };
 typedef OdSmartPtr<OdDbShape> OdDbShapePtr;
 
-// Solids, regions and bodies: modeller data kept as it was read.
-#define DB_DECLARE_DATA_ENTITY(ClassName)                                                              \
-  class ClassName : public OdDbEntity                                                                  \
-  {                                                                                                    \
-    DB_DECLARE_ENTITY(ClassName)                                                                       \
-  };                                                                                                   \
-  typedef OdSmartPtr<ClassName> ClassName##Ptr;
-DB_DECLARE_DATA_ENTITY(OdDb3dSolid)
-DB_DECLARE_DATA_ENTITY(OdDbBody)
-#undef DB_DECLARE_DATA_ENTITY
+// Solids, bodies and surfaces: OdDbModelerEntities.h.
 
 // A region: a planar area bounded by closed loops. Regions made here hold
 // loops of lines and arcs (curves are taken as arcs and lines within the
@@ -1270,7 +1262,7 @@ std::vector<OdGePoint3dArray> odDbRegionDrawnLoops(const OdDbRegion& region,
                                                    const std::function<double(double size)>& deviationForSize);
 }
 
-class OdDbRegion : public OdDbEntity
+class OdDbRegion : public OdDbEntity, public OdDbModelerBody
 {
   DB_DECLARE_ENTITY(OdDbRegion)
   // One region per closed loop found among the curves (lines, arcs,
