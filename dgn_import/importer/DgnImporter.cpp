@@ -406,7 +406,7 @@ void DgnImporter::checkSheetModels(OdDgDatabase* database)
   setNoSheetModelsImported(!sheet);
 }
 
-void DgnImporter::createDimensionAssociations(OdDgDatabase* database)
+void DgnImporter::transferDimAssociations(OdDgDatabase* database)
 {
   transferDimensionAssociations(*this, database);
   clearPendingDimAssociations();
@@ -577,7 +577,7 @@ OdUInt8 DgnImporter::import()
     fitActiveViewToModelSpace(db.get());
 
     if (!p.breakDimensionAssociation)
-      createDimensionAssociations(dgnDb.get());
+      transferDimAssociations(dgnDb.get());
     else
       clearPendingDimAssociations();
   }
