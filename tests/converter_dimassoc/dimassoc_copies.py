@@ -24,6 +24,7 @@ DRAWINGS = [
     "dgn/v8/mspython/AnnotationAttachment_Section_Plan_Elevantion.dgn",
     "dgn/v8/mspython/TerrainVolumeWithHoles.dgn",
     "dgn/v8/mspython/dim_center.dgn",
+    "dgn/v8/mspython/dim_cust_text.dgn",
     "dgn/v8/mspython/leader.dgn",
     "dgn/v8/mspython/leader_only.dgn",
 ]

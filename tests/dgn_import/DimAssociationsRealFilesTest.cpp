@@ -25,8 +25,9 @@
 
 namespace
 {
-// Whether a dimension of the file has a point attached to an element.
-bool holdsAssociatedDimension(OdDgDatabase* dgn)
+// Whether the file holds a dimension (its points may be attached to
+// other elements through the point data or through dependency linkages).
+bool holdsDimension(OdDgDatabase* dgn)
 {
   const OdUInt64 seed = dgn->getHandleSeed();
   for (OdUInt64 h = 1; h < seed; ++h)
@@ -35,12 +36,8 @@ bool holdsAssociatedDimension(OdDgDatabase* dgn)
     if (id.isNull())
       continue;
     OdDgElementPtr element = id.openObject();
-    const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(element.get());
-    if (!dimension)
-      continue;
-    for (OdUInt32 i = 0; i < dimension->getPointsCount(); ++i)
-      if (!dimension->getPoint(i).getDimAssoc().isNull())
-        return true;
+    if (dynamic_cast<const OdDgDimension*>(element.get()))
+      return true;
   }
   return false;
 }
@@ -100,11 +97,11 @@ TEST(DimAssociationsRun, TheRealDrawingsAssociateTheirDimensionsUnlessTheRunBrea
   OdDgHostAppServicesPtr readServices = odDgCreateHostAppServices();
   std::vector<std::string> paths;
   dgntest::forEachV8Database(readServices, [&](OdDgDatabasePtr& dgn, const std::string& path) {
-    if (holdsAssociatedDimension(dgn.get()))
+    if (holdsDimension(dgn.get()))
       paths.push_back(path);
   });
   if (paths.empty())
-    GTEST_SKIP() << "no test drawing with associated dimensions";
+    GTEST_SKIP() << "no test drawing with dimensions";
   odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
   TD_DGN_IMPORT::OdDgnImportModulePtr importModule =
       TD_DGN_IMPORT::OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
