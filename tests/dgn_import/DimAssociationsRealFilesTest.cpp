@@ -20,6 +20,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
+#include "module/DgElementKinds.h"
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 
@@ -29,15 +30,20 @@ namespace
 // other elements through the point data or through dependency linkages).
 bool holdsDimension(OdDgDatabase* dgn)
 {
-  const OdUInt64 seed = dgn->getHandleSeed();
-  for (OdUInt64 h = 1; h < seed; ++h)
+  OdDgModelTablePtr models = dgn->getModelTable();
+  if (models.isNull())
+    return false;
+  for (OdDgElementIteratorPtr m = models->createIterator(); !m->done(); m->step())
   {
-    OdDgElementId id = dgn->getElementId(h);
-    if (id.isNull())
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(m->elementId().openObject().get());
+    if (model.isNull())
       continue;
-    OdDgElementPtr element = id.openObject();
-    if (dynamic_cast<const OdDgDimension*>(element.get()))
-      return true;
+    for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+    {
+      OdDgElementPtr element = it->elementId().openObject();
+      if (dynamic_cast<const OdDgDimension*>(element.get()))
+        return true;
+    }
   }
   return false;
 }
