@@ -8,7 +8,9 @@
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
 #include "OdError.h"
+#include "OdGeKnotVector.h"
 #include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "geometry/DgArcElements.h"
@@ -338,6 +340,30 @@ double intersectionParam(const OdDbEntity* entity, const OdGePoint3d& q)
     return ellipseParam(ellipse, q, c) ? c.p : 0.0;
   if (const OdDbArc* arc = dynamic_cast<const OdDbArc*>(entity))
     return arcParam(arcOf(arc), q, c) ? c.p : 0.0;
+  if (const OdDbSpline* spline = dynamic_cast<const OdDbSpline*>(entity))
+  {
+    int degree = 0;
+    bool rational = false, closed = false, periodic = false;
+    OdGePoint3dArray points;
+    OdGeDoubleArray knots, weights;
+    double pointTol = 0.0, knotTol = 0.0;
+    spline->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol);
+    if (degree <= 0 || points.isEmpty() || knots.size() != points.size() + unsigned(degree) + 1)
+      return 0.0;
+    try
+    {
+      const OdGeKnotVector knotVector(knots);
+      const OdGeNurbCurve3d curve = rational && weights.size() == points.size()
+                                        ? OdGeNurbCurve3d(degree, knotVector, points, weights, periodic)
+                                        : OdGeNurbCurve3d(degree, knotVector, points, periodic);
+      const double p = curve.paramOf(q);
+      return std::isfinite(p) ? p : 0.0;
+    }
+    catch (const OdError&)
+    {
+      return 0.0;
+    }
+  }
   return 0.0;
 }
 

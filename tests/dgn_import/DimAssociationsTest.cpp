@@ -546,6 +546,26 @@ TEST_F(DimAssociations, TheIntersectionOfTwoLinesNamesBoth)
   EXPECT_EQ(reactors.size(), 2u);
 }
 
+TEST_F(DimAssociations, AnIntersectionOnASplineTakesTheSplinesParameter)
+{
+  OdSmartPtr<OdDgBSplineCurve2d> curve = element<OdDgBSplineCurve2d>();
+  OdDbSplinePtr s = OdDbSpline::createObject();
+  OdGePoint3dArray points;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)})
+    points.append(p);
+  OdGeDoubleArray knots;
+  for (double k : {0.0, 0.0, 0.0, 0.0, 3.0, 3.0, 3.0, 3.0})
+    knots.append(k);
+  s->setNurbsData(3, false, false, false, points, knots, OdGeDoubleArray());
+  record(curve, OdDbObjectIdArray{append(s)});
+  OdSmartPtr<OdDgLine2d> line = importedLine(1, -1, 1, 1);
+  OdDbOsnapPointRefPtr r = call(&setIntersect2AssocPointRef, crossing(curve, 0, line, 0), OdGePoint3d(1, 0, 0));
+  ASSERT_FALSE(r.isNull());
+  // Evenly spaced control points: the parameter runs with x.
+  EXPECT_NEAR(r->nearPointParam(), 1.0, 1e-6);
+  EXPECT_EQ(r->mainEntity().subentId(), OdDbSubentId(OdDb::kVertexSubentType, 0));
+}
+
 TEST_F(DimAssociations, IntersectionsWithStrokedCurvesGiveNoReference)
 {
   OdSmartPtr<OdDgLine2d> line = importedLine(0, 0, 10, 0);
