@@ -61,11 +61,9 @@ bool postDimAssoc(OdDbDimension* dimension, OdDbDimAssoc* assoc, bool anySet, Di
   return true;
 }
 
-typedef bool (*Handler)(OdDbDimAssoc*, const OdDgAssocPointRoot*, int, OdDgDatabase*, const OdGePoint3d&,
-                        DimAssocReactors&);
 struct Call
 {
-  Handler handler;
+  DimAssocPointRefHandler handler;
   int slot;
   int pointIndex;
   OdGePoint3d point;
@@ -366,7 +364,7 @@ bool setDimAssocPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* assoc
 {
   if (!association || !dimAssoc || !database)
     return false;
-  Handler handler = nullptr;
+  DimAssocPointRefHandler handler = nullptr;
   switch (association->getType())
   {
   case kLinearAssoc:

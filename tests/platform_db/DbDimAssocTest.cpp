@@ -173,6 +173,48 @@ TEST(DbDimAssoc, ReferencesAreReplacedByNumberAndRefusedOutsideTheFour)
   EXPECT_EQ(dbfixtures::errorOf([&] { assoc->setPointRef(-1, nullptr); }), eInvalidIndex);
 }
 
+// A record another program wrote, damaged or of kinds this system does not
+// make: what reads is kept, the rest is passed over.
+TEST(DbDimAssoc, ADamagedRecordGivesWhatItHoldsAndNoMore)
+{
+  Drawing d;
+  OdDbDimAssocPtr assoc = OdDbDimAssoc::createObject();
+  OdDbDxfGroups& g = assoc->dxfGroupsForWrite();
+  g.append(100, std::string_view("AcDbDimAssoc"));
+  g.append(330, std::string_view("not a handle"));
+  // Flags beyond the four references.
+  g.append(90, OdInt64(0x7FF));
+  g.append(1, std::string_view("AcDbOsnapPointRef"));
+  g.append(72, std::string_view("end"));
+  g.append(331, std::string_view("FFFFFFFFFF"));
+  g.append(73, OdInt64(99));
+  g.append(40, std::string_view("nan"));
+  g.append(10, std::string_view("1e999"));
+  g.append(1, std::string_view("AcDbParamPointRef"));
+  g.append(72, OdInt64(5));
+  g.append(1, std::string_view("AcDbOsnapPointRef"));
+  g.append(72, OdInt64(3));
+  g.append(40, 0.75);
+  for (int i = 0; i < 3; ++i)
+    g.append(1, std::string_view("AcDbOsnapPointRef"));
+  d.db->addOdDbObject(assoc);
+  EXPECT_TRUE(assoc->dimObjId().isNull());
+  OdDbOsnapPointRefPtr first = OdDbOsnapPointRef::cast(assoc->pointRef(0).get());
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first->osnapType(), OdDbPointRef::kOsModeEnd);
+  EXPECT_EQ(first->nearPointParam(), 0.0);
+  EXPECT_EQ(first->point(), OdGePoint3d());
+  EXPECT_EQ(first->mainEntity().subentId().type(), OdDb::kNullSubentType);
+  // A reference of another class takes its number and is passed over.
+  EXPECT_TRUE(assoc->pointRef(1).isNull());
+  OdDbOsnapPointRefPtr third = OdDbOsnapPointRef::cast(assoc->pointRef(2).get());
+  ASSERT_FALSE(third.isNull());
+  EXPECT_EQ(third->osnapType(), OdDbPointRef::kOsModeCen);
+  EXPECT_DOUBLE_EQ(third->nearPointParam(), 0.75);
+  EXPECT_FALSE(assoc->pointRef(3).isNull());
+  EXPECT_EQ(dbfixtures::errorOf([&] { assoc->pointRef(4); }), eInvalidIndex);
+}
+
 TEST(DbDimAssoc, AnErasedExtensionDictionaryComesBackWithWhatItHeld)
 {
   Drawing d;
