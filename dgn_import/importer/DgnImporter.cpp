@@ -15,6 +15,7 @@
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgnDimAssociations.h"
 #include "dimstyles/OdDgnImportDimStyle.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImportSteps.h"
@@ -405,11 +406,9 @@ void DgnImporter::checkSheetModels(OdDgDatabase* database)
   setNoSheetModelsImported(!sheet);
 }
 
-void DgnImporter::createDimensionAssociations(OdDgDatabase*)
+void DgnImporter::transferDimAssociations(OdDgDatabase* database)
 {
-  // The drawing database has no associative dimensions: dimensions come in
-  // exploded, so what the dimension importers recorded has nothing to be
-  // attached to and is dropped.
+  transferDimensionAssociations(*this, database);
   clearPendingDimAssociations();
 }
 
@@ -578,7 +577,7 @@ OdUInt8 DgnImporter::import()
     fitActiveViewToModelSpace(db.get());
 
     if (!p.breakDimensionAssociation)
-      createDimensionAssociations(dgnDb.get());
+      transferDimAssociations(dgnDb.get());
     else
       clearPendingDimAssociations();
   }

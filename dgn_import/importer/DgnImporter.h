@@ -148,7 +148,7 @@ public:
   void checkSheetModels(OdDgDatabase* database);
   // The dimension associations the dimension importers recorded, made
   // into drawing associations; the list is emptied after.
-  void createDimensionAssociations(OdDgDatabase* database);
+  void transferDimAssociations(OdDgDatabase* database);
 
   // After a sheet model went to a layout of a drawing the run made: once
   // the drawing has more than two layouts, the default ones that are there

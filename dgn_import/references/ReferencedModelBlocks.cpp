@@ -147,7 +147,7 @@ OdDbObjectId buildModelBlock(OdDbDatabase* db, OdDgReferenceAttachmentHeader* at
     clearSharedCellBlocks();
   }
   else if (importer)
-    importer->createDimensionAssociations(referenced);
+    importer->transferDimAssociations(referenced);
   return blockId;
 }
 

@@ -3,6 +3,7 @@
 
 #include "DbDxfReader.h"
 #include "OdDbSpatialFilter.h"
+#include "OdDbDimAssoc.h"
 #include "OdDbUnderlay.h"
 
 #include <algorithm>
@@ -1235,6 +1236,7 @@ const ClassEntry kClasses[] = {
     {"IMAGEDEF", &make<OdDbRasterImageDef>},
     {"ACDBPLACEHOLDER", &make<OdDbPlaceHolder>},
     {"SPATIAL_FILTER", &make<OdDbSpatialFilter>},
+    {"DIMASSOC", &make<OdDbDimAssoc>},
     {"DGNDEFINITION", &make<OdDbDgnDefinition>},
     {"DGNUNDERLAY", &make<OdDbDgnReference>},
 };

@@ -12,6 +12,7 @@
 #include "DbDxfText.h"
 #include "DbEntityHelpers.h"
 #include "OdDbDictionary.h"
+#include "OdDbDimAssoc.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTable.h"
@@ -678,6 +679,24 @@ void OdDbDxfWriter::classes()
     groupInt(280, 0);
     groupInt(281, 0);
   }
+  // Dimension associations too, when the drawing holds one.
+  bool dimAssocListed = false;
+  for (const OdDbDxfGroups& g : m_db->m_classes)
+    dimAssocListed = dimAssocListed || odDbDxfEqualsNoCase(g.getText(1), "DIMASSOC");
+  if (!dimAssocListed)
+    for (const OdDbObjectId& id : m_db->allObjectIds(false))
+      if (id.stub()->object && id.stub()->object->isKindOf(OdDbDimAssoc::desc()))
+      {
+        group(0, "CLASS");
+        group(1, "DIMASSOC");
+        group(2, "AcDbDimAssoc");
+        group(3, "ObjectDBX Classes");
+        groupInt(90, 0);
+        groupInt(91, 0);
+        groupInt(280, 0);
+        groupInt(281, 0);
+        break;
+      }
   group(0, "ENDSEC");
 }
 
