@@ -524,16 +524,29 @@ DIM_KIND(OdDbRadialDimensionLarge, kRadialLarge, 9)
   bool ClassName::Get() const { return m_groups.getInt(code, 0, marker) != 0; }                        \
   void ClassName::Set(bool on) { dimGroupsForWrite().setInt(code, on ? 1 : 0, marker); }
 
+// The angles of linear dimensions: files put them in the aligned section or
+// after the rotated marker, so they are found in either (neither code
+// appears elsewhere in a dimension) and written back into the aligned one.
+#define DIM_LINEAR_ANGLE(ClassName, Get, Set, code)                                                   \
+  double ClassName::Get() const { return m_groups.getDouble(code, 0.0) * kDegree; }                    \
+  void ClassName::Set(double angle)                                                                    \
+  {                                                                                                    \
+    OdDbDxfGroups& g = dimGroupsForWrite();                                                            \
+    g.remove(code, kRotated);                                                                          \
+    g.setDouble(code, angle / kDegree, kAligned);                                                      \
+  }
+
 DIM_POINT(OdDbRotatedDimension, xLine1Point, setXLine1Point, 13, kAligned)
 DIM_POINT(OdDbRotatedDimension, xLine2Point, setXLine2Point, 14, kAligned)
 DIM_POINT(OdDbRotatedDimension, dimLinePoint, setDimLinePoint, 10, kDimension)
-DIM_REAL(OdDbRotatedDimension, rotation, setRotation, 50, kAligned, kDegree)
-DIM_REAL(OdDbRotatedDimension, oblique, setOblique, 52, kAligned, kDegree)
+DIM_LINEAR_ANGLE(OdDbRotatedDimension, rotation, setRotation, 50)
+DIM_LINEAR_ANGLE(OdDbRotatedDimension, oblique, setOblique, 52)
 
 DIM_POINT(OdDbAlignedDimension, xLine1Point, setXLine1Point, 13, kAligned)
 DIM_POINT(OdDbAlignedDimension, xLine2Point, setXLine2Point, 14, kAligned)
 DIM_POINT(OdDbAlignedDimension, dimLinePoint, setDimLinePoint, 10, kDimension)
-DIM_REAL(OdDbAlignedDimension, oblique, setOblique, 52, kAligned, kDegree)
+DIM_LINEAR_ANGLE(OdDbAlignedDimension, oblique, setOblique, 52)
+#undef DIM_LINEAR_ANGLE
 
 DIM_POINT(OdDb3PointAngularDimension, xLine1Point, setXLine1Point, 13, kAngular3)
 DIM_POINT(OdDb3PointAngularDimension, xLine2Point, setXLine2Point, 14, kAngular3)
