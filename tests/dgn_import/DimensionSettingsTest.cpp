@@ -16,6 +16,8 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionExportPE.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "linkages/DgAssociations.h"
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnDimensionImport.h"
 #include "importer/DgnProperties.h"
@@ -436,4 +438,102 @@ TEST_F(DimensionSettings, APointOnTheAngularArcIsAThirdInFromOneEnd)
   const OdGePoint3d e = getAngularArcPoint(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0),
                                            OdGeVector3d::kZAxis, 1, nullptr, middle);
   EXPECT_EQ(e, OdGePoint3d(0, 1, 0));
+}
+
+namespace
+{
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> textItem(const wchar_t* text, double height, bool lineEnd = false)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = EDimension::createTextItemLinkage();
+  l->setText(OdString(text));
+  l->setValue1(0);
+  l->setValue7(height);
+  l->setValue5(height);
+  l->setBlockField(58, lineEnd ? 1u : 0u);
+  return l;
+}
+} // namespace
+
+TEST_F(DimensionSettings, TextItemsWriteAHeightChangeOnceAndStandInForTheValue)
+{
+  OdSmartPtr<OdDgDimension> dim = linear(1u << 18);
+  EDimension r = dim->dimensionRecord();
+  r.addTextItem(0, textItem(L"A *", 2.0, true).get());
+  r.addTextItem(0, textItem(L"B", 2.0).get());
+  // An item of another segment stays out.
+  r.addTextItem(1, textItem(L"C", 2.0).get());
+  ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+  const OdCmEntityColor color(OdCmEntityColor::kByLayer);
+  OdDgDimPoint p = dim->getPoint(1);
+  p.setPrimaryText(L"*!");
+  // Items in units of resolution, the factor 1 here: twice the text height.
+  EXPECT_EQ(buildDimensionTextOverride(p, dim.get(), 0, color, 0, 1.0, 1.0),
+            OdString(L"\\L\\H0.500000x;A <>!\\PB"));
+
+  // Item by item: the state starts at the dimension's text and follows.
+  DimensionTextItemState state;
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> same = textItem(L"x", 1.0);
+  EXPECT_EQ(formatDimensionTextItem(same.get(), color, 0, dgn.get(), state, 1.0, 1.0, true), OdString(L"x"));
+  EXPECT_DOUBLE_EQ(state.textHeight, 1.0);
+  // An item of no height counts as one of height 1 for the factor.
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> flat = textItem(L"y", 0.0);
+  EXPECT_EQ(formatDimensionTextItem(flat.get(), color, 0, dgn.get(), state, 2.0, 1.0, false),
+            OdString(L"\\H2.000000x;y"));
+  EXPECT_THROW(formatDimensionTextItem(nullptr, color, 0, dgn.get(), state, 1.0, 1.0, false), OdError);
+}
+
+TEST_F(DimensionSettings, TextItemsOfTheirOwnColourChangeItOnce)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> a = textItem(L"a", 1.0), b = textItem(L"b", 1.0);
+  for (OdDgDimensionTextItemLinkageImpl* item : {a.get(), b.get()})
+  {
+    item->setBlockField(24, 1);
+    item->setBlockField(57, 3);
+  }
+  DimensionTextItemState state;
+  const OdCmEntityColor byLayer(OdCmEntityColor::kByLayer);
+  const OdString first = formatDimensionTextItem(a.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, true);
+  const OdString second = formatDimensionTextItem(b.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, false);
+  ASSERT_GE(first.getLength(), 4);
+  EXPECT_EQ(first.left(1), OdString(L"\\"));
+  EXPECT_TRUE(first.mid(1, 1) == OdString(L"C") || first.mid(1, 1) == OdString(L"c")) << first.c_str();
+  EXPECT_EQ(first.right(2), OdString(L";a"));
+  EXPECT_EQ(second, OdString(L"b"));
+}
+
+TEST_F(DimensionSettings, AssociatedPointsAreCollectedByPointNumber)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  std::map<OdUInt32, OdDgAssocPointRootPtr> roots;
+  EXPECT_FALSE(collectAssocPointRoots(dim.get(), roots));
+  EXPECT_TRUE(roots.empty());
+  OdSmartPtr<OdDgLinearAssociation> association = OdDgLinearAssociation::createObject();
+  association->setElementId(0x42);
+  OdDgDimPoint p = dim->getPoint(1);
+  p.setDimAssoc(association);
+  dim->setPoint(1, p);
+  EXPECT_TRUE(collectAssocPointRoots(dim.get(), roots));
+  ASSERT_EQ(roots.size(), 1u);
+  ASSERT_EQ(roots.count(1), 1u);
+  EXPECT_EQ(roots[1]->getElementId(), 0x42u);
+  EXPECT_FALSE(collectAssocPointRoots(nullptr, roots));
+}
+
+TEST_F(DimensionSettings, UnitsOfNoSizeGiveFiniteFactors)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDgDimOptionUnits> units =
+      OdDgDimOptionUnits::cast(OdDgDimOption::createObject(OdDgDimOption::kPrimaryUnits).get());
+  ASSERT_FALSE(units.isNull());
+  OdDgDimUnitDefinition master, sub;
+  master.numerator = 0.0;
+  master.denominator = 0.0;
+  sub.numerator = 0.0;
+  sub.denominator = 1000.0;
+  units->setMasterUnit(master);
+  units->setSubUnit(sub);
+  dim->setOption(units.get());
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_TRUE(std::isfinite(db->dimlfac()));
+  EXPECT_TRUE(std::isfinite(db->dimmzf()));
 }
