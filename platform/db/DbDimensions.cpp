@@ -223,6 +223,14 @@ OdDbDxfGroups& OdDbDimension::dimGroupsForWrite()
   body.appendPoint(11, OdGePoint3d());
   body.append(70, OdInt64(kindNumber()));
   body.append(71, OdInt64(5));
+  // A dimension made in a drawing starts with the drawing's current style,
+  // named so that every reader of a copy takes the same one.
+  if (OdDbDatabase* pDb = database())
+  {
+    OdDbObject* style = dbObjectOf(pDb->getDIMSTYLE());
+    if (style && style->isKindOf(OdDbDimStyleTableRecord::desc()))
+      body.append(3, std::string_view(odDbDxfUtf8(static_cast<OdDbDimStyleTableRecord*>(style)->getName())));
+  }
   if (const char* marker = kindMarker())
   {
     // Rotated dimensions keep their data in the aligned section and mark
