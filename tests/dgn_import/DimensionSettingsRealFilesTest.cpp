@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <unistd.h>
 #include <set>
 #include <string>
 
@@ -31,6 +35,9 @@ namespace
 {
 struct Tally
 {
+  // The first drawing with dimensions, kept for the outside reader.
+  OdDbDatabasePtr sample;
+  int sampleDimensions = 0;
   int dimensions = 0;
   int settled = 0;
   int blocks = 0;
@@ -38,10 +45,10 @@ struct Tally
   std::vector<std::string> failures;
 };
 
-void settleModel(OdDgModel* model, Tally& tally, const std::string& path)
+void settleModel(OdDgModel* model, Tally& tally, const std::string& path, OdDbHostAppServices& dbServices)
 {
-  OdDbHostAppServices dbServices;
   OdDbDatabasePtr db = dbServices.createDatabase();
+  const int before = tally.settled;
   DgnImporter importer;
   pushImportContext(&importer, false);
   OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
@@ -81,6 +88,24 @@ void settleModel(OdDgModel* model, Tally& tally, const std::string& path)
     }
   }
   popImportContext();
+  if (tally.sample.isNull() && tally.settled > before)
+  {
+    tally.sample = db;
+    tally.sampleDimensions = tally.settled - before;
+  }
+}
+
+std::string runEzdxf(const std::string& script, const std::string& dxf)
+{
+  const std::string py = dxf + ".py", out = dxf + ".txt";
+  std::ofstream(py) << script;
+  const int rc = std::system(("/usr/bin/python3 " + py + " " + dxf + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(out.c_str());
+  std::remove(py.c_str());
+  return rc == 0 ? text.str() : "failed: " + text.str();
 }
 } // namespace
 
@@ -88,13 +113,14 @@ TEST(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
 {
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbHostAppServices dbServices;
   Tally tally;
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
     for (OdDgElementIteratorPtr it = dgn->getModelTable()->createIterator(); !it->done(); it->step())
     {
       OdDgModelPtr model = OdDgModel::cast(it->elementId().openObject().get());
       if (!model.isNull())
-        settleModel(model.get(), tally, path);
+        settleModel(model.get(), tally, path, dbServices);
     }
   });
   if (tally.dimensions == 0)
@@ -106,6 +132,24 @@ TEST(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
   EXPECT_GE(tally.blocks * 10, tally.dimensions * 9) << tally.blocks << " of " << tally.dimensions;
   // The drawings hold decimal accuracies of several places.
   EXPECT_GE(tally.codes.size(), 2u);
+
+  // An outside reader sees each dimension with its block and the text
+  // size among its overrides.
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1"), 0)
+      << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const std::string dxf = "/tmp/vt_dimension_settings_" + std::to_string(::getpid()) + ".dxf";
+  tally.sample->writeFile(OdString(dxf.c_str()), OdDb::kDxf, OdDb::vAC27);
+  const std::string out = runEzdxf("import ezdxf, sys\n"
+                                   "doc = ezdxf.readfile(sys.argv[1])\n"
+                                   "dims = doc.modelspace().query('DIMENSION')\n"
+                                   "drawn = sum(1 for d in dims if d.get_geometry_block() is not None and"
+                                   " len(d.get_geometry_block()) > 0)\n"
+                                   "sized = sum(1 for d in dims if (d.override().get('dimtxt') or 0) > 0)\n"
+                                   "print(len(dims), drawn, sized)\n",
+                                   dxf);
+  std::remove(dxf.c_str());
+  const int n = tally.sampleDimensions;
+  EXPECT_EQ(out, std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n");
 }
 
 TEST(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextStyleOfItsOwn)
