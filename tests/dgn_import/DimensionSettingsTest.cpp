@@ -537,3 +537,91 @@ TEST_F(DimensionSettings, UnitsOfNoSizeGiveFiniteFactors)
   EXPECT_TRUE(std::isfinite(db->dimlfac()));
   EXPECT_TRUE(std::isfinite(db->dimmzf()));
 }
+
+TEST_F(DimensionSettings, TheFitOptionAndTheTerminatorOrientationChooseFitAndFlips)
+{
+  struct Case
+  {
+    OdUInt32 fit, orientation;
+    int atfit;
+    bool flipped, tix;
+  } cases[] = {{0, 0, 1, false, false}, {1, 0, 3, true, false}, {2, 0, 3, false, false}, {3, 0, 3, true, false},
+               {4, 0, 3, false, true},  {5, 0, 2, false, false}, {6, 0, 0, false, false}, {7, 0, 3, false, false},
+               {2, 1, 3, true, false},  {2, 3, 3, true, false},  {2, 2, 3, false, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "fit " << c.fit << " orientation " << c.orientation);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    dim->setInfoCode1(c.fit);
+    dim->setTerminatorMode(c.orientation);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->dimatfit(), c.atfit);
+    EXPECT_EQ(db->getArrowFirstIsFlipped(), c.flipped);
+    EXPECT_EQ(db->getArrowSecondIsFlipped(), c.flipped);
+    EXPECT_EQ(db->dimtix(), c.tix);
+  }
+}
+
+TEST_F(DimensionSettings, TheJustificationOfThePointPlacesTheText)
+{
+  struct Case
+  {
+    OdUInt32 justification;
+    bool userPlaced;
+    int dimjust;
+  } cases[] = {{0, true, 0}, {1, false, 1}, {4, false, 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.justification);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    OdDgDimPoint p = dim->getPoint(1);
+    p.setJustification(c.justification);
+    dim->setPoint(1, p);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->isUsingDefaultTextPosition(), !c.userPlaced);
+    EXPECT_EQ(db->dimjust(), c.dimjust);
+  }
+}
+
+TEST_F(DimensionSettings, HorizontalTextStaysHorizontalExceptOnOrdinates)
+{
+  OdSmartPtr<OdDgDimension> dim = linear(1u << 10);
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_TRUE(db->dimtih());
+  EXPECT_TRUE(db->dimtoh());
+  OdSmartPtr<OdDbOrdinateDimension> ord = OdDbOrdinateDimension::createObject();
+  space->appendOdDbEntity(ord.get());
+  importDimensionSettings(dim.get(), OdGeVector3d::kZAxis, 1, dim->getPoint(0), dim->getPoint(1), OdGePoint3d(),
+                          OdGePoint3d(10, 0, 0), OdGePoint3d(), OdGeVector3d::kXAxis, true, true, true, false, ord.get(),
+                          drawing.get(), 1, true);
+  EXPECT_FALSE(ord->dimtih());
+  EXPECT_FALSE(ord->dimtoh());
+  // Without an offset option the caller's text movement applies; with one
+  // its mode decides.
+  EXPECT_EQ(db->dimtmove(), 1);
+  OdSmartPtr<OdDgDimOptionOffset> offset =
+      OdDgDimOptionOffset::cast(OdDgDimOption::createObject(OdDgDimOption::kOffset).get());
+  ASSERT_FALSE(offset.isNull());
+  dim->setOption(offset.get());
+  EXPECT_EQ(settle(dim.get())->dimtmove(), 2);
+}
+
+TEST_F(DimensionSettings, ADimensionWithoutItsExportExtensionIsRefused)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  // The library attaches the extension to the dimension class.
+  const OdRxObjectPtr library = OdDgDimension::desc()->getX(OdDgDimensionExportPE::desc());
+  ASSERT_FALSE(library.isNull());
+  OdDgDimension::desc()->delX(OdDgDimensionExportPE::desc());
+  OdResult result = eOk;
+  try
+  {
+    settle(dim.get());
+  }
+  catch (const OdError& e)
+  {
+    result = e.code();
+  }
+  OdDgDimension::desc()->addX(OdDgDimensionExportPE::desc(), library.get());
+  EXPECT_EQ(result, eNotThatKindOfClass);
+}
