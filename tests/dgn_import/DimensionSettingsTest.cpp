@@ -625,3 +625,29 @@ TEST_F(DimensionSettings, ADimensionWithoutItsExportExtensionIsRefused)
   OdDgDimension::desc()->addX(OdDgDimensionExportPE::desc(), library.get());
   EXPECT_EQ(result, eNotThatKindOfClass);
 }
+
+TEST_F(DimensionSettings, WitnessLinesTakeTheAlternateSymbologyWhenThePointAsks)
+{
+  struct Case
+  {
+    bool alternate, ignored;
+    int witness;
+  } cases[] = {{false, false, 3}, {true, false, 5}, {true, true, 3}};
+  // Colours 3 and 5 of the DGN table stay apart in the drawing.
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.alternate << c.ignored);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    ASSERT_EQ(dim->setColorIndex(3), eOk);
+    dim->setExtensionLineColor(5);
+    OdDgDimPoint p = dim->getPoint(1);
+    p.setUseAltSymbology(c.alternate);
+    dim->setPoint(1, p);
+    OdSmartPtr<OdDbRotatedDimension> db = OdDbRotatedDimension::createObject();
+    space->appendOdDbEntity(db.get());
+    importDimensionSettings(dim.get(), OdGeVector3d::kZAxis, 1, dim->getPoint(0), dim->getPoint(1), OdGePoint3d(),
+                            OdGePoint3d(10, 0, 0), OdGePoint3d(), OdGeVector3d::kXAxis, true, true, true, false,
+                            db.get(), drawing.get(), 1, false, c.ignored);
+    EXPECT_EQ(db->dimclre() == db->dimclrd(), c.witness == 3);
+  }
+}
