@@ -159,30 +159,6 @@ const OdDbDimStyleTableRecord* fallbackStyle(const OdDbDimension* dim)
              : nullptr;
 }
 
-int colorNumber(const OdCmEntityColor& color)
-{
-  if (color.isByLayer())
-    return 256;
-  if (color.isByBlock())
-    return 0;
-  if (color.isByColor())
-    return OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue());
-  if (color.isByACI())
-    return color.colorIndex();
-  return 0;
-}
-
-OdCmEntityColor colorOfNumber(OdInt64 number)
-{
-  if (number == 256)
-    return OdCmEntityColor(OdCmEntityColor::kByLayer);
-  if (number <= 0 || number > 256)
-    return OdCmEntityColor(OdCmEntityColor::kByBlock);
-  OdCmEntityColor color(OdCmEntityColor::kByACI);
-  color.setColorIndex(OdInt16(number));
-  return color;
-}
-
 OdInt64 intOf(const Override& o)
 {
   OdInt64 v = 0;
@@ -402,14 +378,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   {                                                                                                                  \
     const OverrideList list = readOverrides(this);                                                                   \
     if (const Override* o = findOverride(list, code))                                                                \
-      return colorOfNumber(intOf(*o));                                                                               \
+      return dimColorOfNumber(intOf(*o));                                                                               \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
     return style ? style->name() : OdCmEntityColor(OdCmEntityColor::kByBlock);                                       \
   }                                                                                                                  \
   void OdDbDimension::set##Name(const OdCmEntityColor& value)                                                        \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1070, intText(colorNumber(value)));                                                      \
+    setOverride(this, code, 1070, intText(dimColorNumber(value)));                                                      \
   }
 #define DIMVAR_REF(name, Name, code)                                                                                \
   OdDbObjectId OdDbDimension::name() const                                                                           \
