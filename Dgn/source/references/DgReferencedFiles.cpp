@@ -325,6 +325,18 @@ void OdDgReferenceDatabaseRegistry::markReadByDrawingModule(OdDgDatabase& databa
   of(database).m_readByModule = true;
 }
 
+void OdDgReferenceDatabaseRegistry::keepDrawing(OdDgDatabase& standIn, OdRxObject* drawing)
+{
+  of(standIn).m_drawing = drawing;
+}
+
+OdRxObjectPtr OdDgReferenceDatabaseRegistry::drawingOf(OdDgDatabase& standIn)
+{
+  if (standIn.referencedFileRegistry().isNull())
+    return OdRxObjectPtr();
+  return of(standIn).m_drawing;
+}
+
 bool OdDgReferenceDatabaseRegistry::isReadByDrawingModule(OdDgDatabase& database)
 {
   return !database.referencedFileRegistry().isNull() && of(database).readByDrawingModule();
