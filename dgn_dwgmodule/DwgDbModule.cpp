@@ -108,6 +108,12 @@ public:
     if (module)
       module->applyLevelsToLayers(drawingBehind(referenced).get(), levels);
   }
+  void extendByDrawingExtents(OdDgDatabase* referenced, OdGeExtents3d& extents) const override
+  {
+    ModuleCall module;
+    if (module)
+      module->extendByDrawingExtents(drawingBehind(referenced).get(), extents);
+  }
 };
 
 class OdDgElementXDataPEImpl : public OdDgElementXDataPE

@@ -19,6 +19,7 @@
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
 #include "references/DgReferenceImages.h"
+#include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
 #include "tables/DgTables.h"
 
@@ -249,7 +250,11 @@ TEST_F(ModuleTest, ADgnFileAttachingADxfFileShowsTheDrawingAndItsLayersAsLevels)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();
-  OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::createObject();
+  // Displayed (bit 1 of the second flag word), as attachments are drawn.
+  OdDgReferenceFields fields;
+  fields.flags2 = 1u << 1;
+  OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::cast(odDgNewReferenceAttachment(fields).get());
+  ASSERT_FALSE(a.isNull());
   a->setFileName(OdString("plan.dxf"));
   a->setMasterOrigin(OdGePoint3d(100, 200, 0));
   model->addElement(a.get());
@@ -288,6 +293,13 @@ TEST_F(ModuleTest, ADgnFileAttachingADxfFileShowsTheDrawingAndItsLayersAsLevels)
   EXPECT_TRUE(lines[0].points[1].isEqualTo(OdGePoint3d(10, 0, 0)));
   EXPECT_TRUE((lines[0].transform * lines[0].points[0]).isEqualTo(OdGePoint3d(100, 200, 0), OdGeTol(1e-6)));
   EXPECT_EQ(target.depth, 0);
+  // The attachment's extents are the drawing's box, placed the same way.
+  OdGeExtents3d extents;
+  ASSERT_EQ(attachment->getGeomExtents(extents), eOk);
+  ASSERT_TRUE(extents.isValidExtents());
+  const OdGePoint3d far = lines[0].transform * OdGePoint3d(10, 0, 0);
+  EXPECT_TRUE(extents.minPoint().isEqualTo(OdGePoint3d(100, 200, 0), OdGeTol(1e-6)));
+  EXPECT_TRUE(extents.maxPoint().isEqualTo(far, OdGeTol(1e-6)));
 
   // The drawing's layers become the attachment's levels, locked as they are.
   OdDgLevelTablePtr levels = attachment->getLevelTable(kDgForWrite);

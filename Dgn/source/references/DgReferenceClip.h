@@ -15,6 +15,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgElementReactor.h"
+#include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 
@@ -153,6 +154,9 @@ public:
   // Fills the host's new level table for the attachment from the drawing's
   // layers. The base adds none: the table stays empty.
   virtual void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const;
+  // Extends `extents` by the drawing's own box, in the drawing's units.
+  // The base measures nothing: the attachment stays without extents.
+  virtual void extendByDrawingExtents(OdDgDatabase* referenced, OdGeExtents3d& extents) const;
 };
 
 // The extension on the attachment's class, or OdError(eNotThatKindOfClass)

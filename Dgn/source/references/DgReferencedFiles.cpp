@@ -1015,3 +1015,7 @@ OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::load(OdDgDatabase*, const OdString
 void OdDgDwgReferenceAttachmentPE::fillLevelTable(OdDgDatabase*, OdDgLevelTable*) const
 {
 }
+
+void OdDgDwgReferenceAttachmentPE::extendByDrawingExtents(OdDgDatabase*, OdGeExtents3d&) const
+{
+}
