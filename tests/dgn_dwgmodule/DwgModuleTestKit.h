@@ -108,6 +108,7 @@ public:
   std::vector<Drawn> drawn;
   int pushedTransforms = 0;
   int pushedClips = 0;
+  int clipsEverPushed = 0;
   int depth = 0;  // transforms now pushed
   OdGiContext* giContext = nullptr;
   OdDbStub* currentLineType = nullptr;
@@ -131,7 +132,11 @@ public:
     if (!stack.empty())
       stack.pop_back();
   }
-  void pushClipBoundary(OdGiClipBoundary*) override { ++pushedClips; }
+  void pushClipBoundary(OdGiClipBoundary*) override
+  {
+    ++pushedClips;
+    ++clipsEverPushed;
+  }
   void popClipBoundary() override { --pushedClips; }
   void polyline(OdInt32 n, const OdGePoint3d* pts, const OdGeVector3d* = nullptr, const OdGeVector3d* = nullptr,
                 OdGiSelectionMarker = -1) override

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "DwgModuleTestKit.h"
+#include "DbGiContext.h"
 #include "OdDbDevice.h"
 #include "OdDwgDbInternalLineTypeMap.h"
 #include "OdError.h"
@@ -463,4 +464,70 @@ TEST(DbView, TextIsPlacedFromItsVectorsAndDegenerateVectorsGiveThePlainPlacement
     EXPECT_NEAR(p.widthFactor, c.width, 1e-12);
     EXPECT_NEAR(p.oblique, c.oblique, 1e-12);
   }
+}
+
+TEST_F(DrawCase, TheTargetsBackgroundChoosesTheLightOrTheDarkPalette)
+{
+  lineForWrite(addLine(drawing.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)))->setColorIndex(7);
+  OdSmartPtr<OdGiContextForDgDatabase> context = OdGiContextForDgDatabase::createObject();
+  context->setDatabase(dgn.get());
+  const struct
+  {
+    OdUInt32 background;
+    const ODCOLORREF* palette;
+  } cases[] = {{0xFFFFFF, odcmLightPalette()}, {0x000080, odcmLightPalette()}, {0x7F7F7F, odcmDarkPalette()},
+               {0x000000, odcmDarkPalette()}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.background);
+    context->setBackgroundColor(c.background);
+    RecordingTarget target;
+    target.giContext = context.get();
+    ASSERT_TRUE(dwg()->drawReferencedDrawing(dgn.get(), drawing.get(), OdString(), true, &target));
+    std::vector<Drawn> lines = polylines(target);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].color.red(), ODGETRED(c.palette[7]));
+    EXPECT_EQ(lines[0].color.blue(), ODGETBLUE(c.palette[7]));
+  }
+}
+
+TEST_F(DrawCase, AViewOnTheOverallViewPushesItsTransformAndClipAndTakesThemBack)
+{
+  addLine(drawing.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+  OdSmartPtr<OdGiContextForDbDatabase> context = OdGiContextForDbDatabase::createObject();
+  context->setDatabase(drawing.get());
+  OdGsDevicePtr device = OdRxObjectImpl<OdDbDevice, OdGsDevice>::createObject();
+  OdDbDevice* dbDevice = static_cast<OdDbDevice*>(device.get());
+  device->setUserGiContext(context.get());
+  device->setLogicalPalette(odcmDarkPalette(), 256);
+  device->onSize(OdGsDCRect(0, 1000, 0, 1000));
+  RecordingTarget target;
+  dbDevice->setDrawTarget(&target);
+  OdGsClientViewInfo overallInfo;
+  OdGsViewPtr overall = device->createView(&overallInfo);
+  overall->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 100, 100);
+  device->addView(overall.get());
+  OdGsClientViewInfo dependentInfo;
+  dependentInfo.viewportFlags = 1;
+  OdGsViewPtr dependent = device->createView(&dependentInfo);
+  dependent->setView(OdGePoint3d(5, 0, 1), OdGePoint3d(5, 0, 0), OdGeVector3d::kYAxis, 20, 20);
+  OdDbObjectPtr space = drawing->getModelSpaceId().openObject();
+  OdDbObjectPtr line = static_cast<OdDbBlockTableRecord*>(space.get())->entityIds().front().openObject();
+  dependent->add(dynamic_cast<OdGiDrawable*>(line.get()), nullptr);
+  device->addView(dependent.get());
+  // Taken before drawing: the dependent view then takes the overall view's
+  // parameters.
+  const OdGeMatrix3d c = overall->worldToDeviceMatrix().inverse() * dependent->worldToDeviceMatrix();
+  ASSERT_FALSE(c.isEqualTo(OdGeMatrix3d()));
+  device->update();
+  EXPECT_EQ(target.pushedTransforms, 1);
+  EXPECT_EQ(target.clipsEverPushed, 1);
+  // End took back exactly what begin pushed.
+  EXPECT_EQ(target.depth, 0);
+  EXPECT_EQ(target.pushedClips, 0);
+  std::vector<Drawn> lines = polylines(target);
+  ASSERT_EQ(lines.size(), 1u);
+  // The line went through the dependent view's transform to the overall one.
+  EXPECT_TRUE(lines[0].transform.isEqualTo(c));
+  EXPECT_TRUE(dependent->target().isEqualTo(overall->target()));
 }
