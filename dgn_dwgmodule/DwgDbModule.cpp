@@ -68,7 +68,8 @@ OdRxObjectPtr drawingBehind(OdDgDatabase* standIn)
 class OdDgDwgReferenceAttachmentPEImpl : public OdDgDwgReferenceAttachmentPE
 {
 public:
-  OdDgDatabasePtr load(OdDgDatabase* host, const OdString& path, int shareMode, bool multiThreaded) const override
+  OdDgDatabasePtr loadReferencedDrawing(OdDgDatabase* host, const OdString& path, int shareMode,
+                                        bool multiThreaded) const override
   {
     ModuleCall module;
     if (!module || !host)
@@ -82,27 +83,27 @@ public:
     OdDgReferenceDatabaseRegistry::keepDrawing(*standIn, drawing.get());
     return standIn;
   }
-  void draw(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
-            OdGiWorldDraw* wd) const override
+  void drawReferencedDrawing(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& layout,
+                             bool lineWeightDisplay, OdGiWorldDraw* wd) const override
   {
     ModuleCall module;
     if (module)
-      module->drawReferencedDrawing(host, drawingBehind(referenced).get(), model, displayFlag, wd);
+      module->drawReferencedDrawing(host, drawingBehind(referenced).get(), layout, lineWeightDisplay, wd);
   }
-  double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const override
+  double getDrawingUnitsFactor(OdDgDatabase* host, OdDgDatabase* referenced) const override
   {
     ModuleCall module;
     if (!module)
-      return metres;
+      return 1.0;
     return module->getDrawingUnitsFactor(host, drawingBehind(referenced).get());
   }
-  void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
+  void importLayersAsLevels(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
   {
     ModuleCall module;
     if (module)
       module->importLayersAsLevels(drawingBehind(referenced).get(), levels);
   }
-  void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
+  void applyLevelsToLayers(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
   {
     ModuleCall module;
     if (module)

@@ -275,7 +275,7 @@ OdGeMatrix3d dwgPlacement(const OdDgReferenceAttachmentHeader& a, const OdDgMode
   const int units = a.getReferenceUnits();
   double metres = odDgReferenceUnitsToMetres(units);
   if (units == kDrawingDefinedUnits)
-    metres = extension.getUnitScale(a.database(), referenced, metres);
+    metres = extension.getDrawingUnitsFactor(a.database(), referenced);
   const double k = host.getUnitConversionFactor(2, host.getWorkingUnitKind());
   return OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
          OdGeMatrix3d::scaling(a.getScale() * k * metres) *
@@ -318,11 +318,11 @@ bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgMode
   OdDgObjectPoolLock lock(referenced.get(), a.database());
   OdSmartPtr<OdDgLevelTable> levels = a.getLevelTable(kDgForRead);
   if (!levels.isNull())
-    extension->applyLevelTable(referenced.get(), levels.get());
+    extension->applyLevelsToLayers(referenced.get(), levels.get());
   // The line-weight switch of the drawing data, else of the view drawn.
   const OdDgViewPtr view = context ? context->openView() : OdDgViewPtr();
   const bool displayFlag = OdGiAuxDataForDgDatabase::getDisplayFlag3(aux, view.get());
-  extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
+  extension->drawReferencedDrawing(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
   return true;
 }
 

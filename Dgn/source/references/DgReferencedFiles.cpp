@@ -96,7 +96,7 @@ OdDgDatabasePtr readForeignDrawing(OdDgDatabase& host, const OdDgElement& attach
   OdDgHostAppServices* services = host.appServices();
   try
   {
-    return extension->load(&host, path, kReferenceShareMode, services && services->multiThreadedLoad());
+    return extension->loadReferencedDrawing(&host, path, kReferenceShareMode, services && services->multiThreadedLoad());
   }
   catch (const OdError&)
   {
@@ -1007,12 +1007,12 @@ void OdDgReferenceAttachmentHeader::releaseReferencedDatabase(const OdDgElement&
   odDgReferenceReleaseReferencedDatabase(attachment);
 }
 
-OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::load(OdDgDatabase*, const OdString&, int, bool) const
+OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::loadReferencedDrawing(OdDgDatabase*, const OdString&, int, bool) const
 {
   return OdDgDatabasePtr();
 }
 
-void OdDgDwgReferenceAttachmentPE::fillLevelTable(OdDgDatabase*, OdDgLevelTable*) const
+void OdDgDwgReferenceAttachmentPE::importLayersAsLevels(OdDgDatabase*, OdDgLevelTable*) const
 {
 }
 
