@@ -561,13 +561,11 @@ void OdDgXDataBuffer::setXData(OdDgDatabase* db, const OdResBuf* chain)
   if (chain->restype() != kAppCode)
     throw OdError(eInvalidResBuf);
   // Worked on a copy, so that a failure leaves the buffer as it was.
-  std::vector<Block> blocks = m_blocks;
-  OdDgXDataBuffer work;
+  OdDgXDataBuffer work = *this;
   const OdResBuf* rb = chain;
   while (rb)
   {
     const OdString name = rb->getString();
-    work.m_blocks = blocks;
     const std::size_t at = work.find(db, name);
     std::vector<OdUInt8> items;
     OdDgXDataIterator it(items);
@@ -577,31 +575,36 @@ void OdDgXDataBuffer::setXData(OdDgDatabase* db, const OdResBuf* chain)
       if (items.size() > kMaxItemBytes)
         throw OdError(eXdataSizeExceeded);
     }
-    if (!items.empty())
+    if (items.empty())
     {
-      OdDgElementPtr table;
-      if (db)
-        table = db->getRegAppTable(kDgOpenForRead);
-      const OdDgElementId app = table.isNull() ? OdDgElementId() : odDgTableGetAt(table.get(), name);
-      // Names match without regard to case, the table's look-up with it:
-      // a group named like a stored application in other letters keeps
-      // that application.
-      if (app.isNull() && at >= blocks.size())
-        throw OdError(eRegappIdNotFound);
-      Block block;
-      block.appHandle = app.isNull() ? blocks[at].appHandle : app.getHandle();
-      block.items = std::move(items);
-      if (at < blocks.size())
-        blocks[at] = std::move(block);
-      else
-        blocks.push_back(std::move(block));
+      // An application that has no block is left alone.
+      if (at < work.m_blocks.size())
+        work.resizeBlock(at, 0);
+      continue;
     }
-    else if (at < blocks.size())
+    OdDgElementPtr table;
+    if (db)
+      table = db->getRegAppTable(kDgOpenForRead);
+    const OdDgElementId app = table.isNull() ? OdDgElementId() : odDgTableGetAt(table.get(), name);
+    // Names match without regard to case, the table's look-up with it: a
+    // group named like a stored application in other letters keeps that
+    // application.
+    if (app.isNull() && at >= work.m_blocks.size())
+      throw OdError(eRegappIdNotFound);
+    if (at >= work.m_blocks.size())
     {
-      blocks.erase(blocks.begin() + std::ptrdiff_t(at));
+      work.m_blocks.push_back(Block());
+      work.m_blocks.back().appHandle = app.getHandle();
     }
+    else if (!app.isNull())
+    {
+      work.m_blocks[at].appHandle = app.getHandle();
+    }
+    // A new application was appended at the index the search answered.
+    const std::size_t index = work.resizeBlock(at, items.size());
+    std::copy(items.begin(), items.end(), work.m_blocks[index].items.begin());
   }
-  m_blocks = std::move(blocks);
+  *this = std::move(work);
 }
 
 // ---------------------------------------------------------------------------

@@ -364,6 +364,22 @@ TEST_F(XData, AnApplicationOfAnUnknownHandleIsKeptAndMakesNoRecord)
   EXPECT_TRUE(std::search(bytes.begin(), bytes.end(), records.begin(), records.end()) != bytes.end());
 }
 
+TEST_F(XData, AnElementOutsideADatabaseTakesNoXData)
+{
+  OdSmartPtr<OdDgLine3d> loose = OdDgLine3d::createObject();
+  EXPECT_TRUE(dwg()->getXData(loose.get(), OdString()).isNull());
+  try
+  {
+    dwg()->setXData(loose.get(), chain({text(1001, L"SURVEY"), text(1000, L"north")}).get());
+    ADD_FAILURE() << "accepted";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNoDatabase);
+  }
+  EXPECT_FALSE(loose->hasLinkage(kXData));
+}
+
 TEST(XDataWithoutModule, ElementsReportNoXDataWhileTheModuleIsNotLoaded)
 {
   OdDgModuleScope library;
