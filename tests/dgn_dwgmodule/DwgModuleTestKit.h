@@ -126,6 +126,10 @@ public:
     ++depth;
     stack.push_back(stack.empty() ? m : stack.back() * m);
   }
+  void pushModelTransform(const OdGeVector3d& normal) override
+  {
+    pushModelTransform(OdGeMatrix3d::planeToWorld(normal));
+  }
   void popModelTransform() override
   {
     --depth;
@@ -146,6 +150,36 @@ public:
   void circle(const OdGePoint3d& c, double r, const OdGeVector3d&, const OdGeVector3d* = nullptr) override
   {
     note("circle", {c, OdGePoint3d(r, 0, 0)});
+  }
+  void circle(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c) override { note("circle", {a, b, c}); }
+  void circularArc(const OdGePoint3d& center, double r, const OdGeVector3d&, const OdGeVector3d&, double,
+                   OdGiArcType = kOdGiArcSimple) override
+  {
+    note("arc", {center, OdGePoint3d(r, 0, 0)});
+  }
+  void circularArc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, OdGiArcType = kOdGiArcSimple,
+                   const OdGeVector3d* = nullptr) override
+  {
+    note("arc", {a, b, c});
+  }
+  void polygon(OdInt32 n, const OdGePoint3d* pts) override { note("polygon", std::vector<OdGePoint3d>(pts, pts + n)); }
+  void pline(const OdGiPolyline&, OdUInt32 = 0, OdUInt32 = 0) override { note("pline", {}); }
+  void ellipArc(const OdGeEllipArc3d&, const OdGePoint3d* = nullptr, OdGiArcType = kOdGiArcSimple) override
+  {
+    note("ellipse", {});
+  }
+  void nurbs(const OdGeNurbCurve3d&) override { note("nurbs", {}); }
+  void xline(const OdGePoint3d& a, const OdGePoint3d& b) override { note("xline", {a, b}); }
+  void ray(const OdGePoint3d& a, const OdGePoint3d& b) override { note("ray", {a, b}); }
+  void mesh(OdInt32, OdInt32, const OdGePoint3d*, const OdGiEdgeData* = nullptr, const OdGiFaceData* = nullptr,
+            const OdGiVertexData* = nullptr) override
+  {
+    note("mesh", {});
+  }
+  void shell(OdInt32, const OdGePoint3d*, OdInt32, const OdInt32*, const OdGiEdgeData* = nullptr,
+             const OdGiFaceData* = nullptr, const OdGiVertexData* = nullptr) override
+  {
+    note("shell", {});
   }
   void text(const OdGePoint3d& p, const OdGeVector3d& normal, const OdGeVector3d& direction, const OdChar*, OdInt32,
             bool, const OdGiTextStyle* style) override

@@ -1,10 +1,13 @@
 // Real drawings: the XData linkages their elements carry read through the
 // module without failing, and a whole import run, as the converter makes
 // it, never loads the module (DWG and DXF attachments stay undrawn there).
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "../dgn_testkit/DgnLoadedElements.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "DbDrawExtents.h"
 #include "DwgModuleTestKit.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdVariant.h"
@@ -134,4 +137,70 @@ TEST_F(ModuleTest, WithTheModuleLoadedAnImportRunPutsTheElementsXDataOnTheirEnti
   importModule.release();
   loaded.release();
   odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
+
+namespace
+{
+// The DXF drawings of the test data below 2 MB, in name order.
+std::vector<std::string> realDxfFiles()
+{
+  std::vector<std::string> files;
+  for (const char* sub : {"/dxf/libredwg", "/dxf/acadsharp"})
+  {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(VT_TESTDATA) + sub, ec))
+      if (e.is_regular_file() && e.path().extension() == ".dxf" && e.file_size() < (2u << 20))
+        files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+TEST_F(ModuleTest, RealDxfDrawingsDrawIntoADgnTargetWithEveryPushTakenBack)
+{
+  const std::vector<std::string> files = realDxfFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DXF drawings below " << VT_TESTDATA;
+  OdDgHostAppServicesPtr services = drawingHostServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  dgn->initialize();
+  std::size_t drawn = 0, withEntities = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    OdDbDatabasePtr drawing;
+    try
+    {
+      drawing = dwg()->loadReferencedDrawing(dgn.get(), OdString(path.c_str()), 32, false);
+    }
+    catch (const OdError&)
+    {
+      continue;  // the reader's refusals are its own tests' concern
+    }
+    ASSERT_FALSE(drawing.isNull());
+    // Something of model space that has extents must reach the target.
+    OdDbObjectPtr space = drawing->getModelSpaceId().openObject();
+    bool hasEntities = false;
+    for (const OdDbObjectId& id : static_cast<OdDbBlockTableRecord*>(space.get())->entityIds())
+    {
+      OdDbObjectPtr e = id.openObject();
+      OdGeExtents3d box;
+      const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(e.get());
+      hasEntities = hasEntities || (entity && entity->visibility() == OdDb::kVisible &&
+                                    odDbEntityExtents(entity, box) == eOk && box.isValidExtents());
+    }
+    RecordingTarget target;
+    EXPECT_NO_THROW(dwg()->drawReferencedModelSpace(dgn.get(), drawing.get(), &target));
+    EXPECT_EQ(target.depth, 0);
+    EXPECT_EQ(target.pushedClips, 0);
+    ++drawn;
+    if (hasEntities)
+    {
+      ++withEntities;
+      EXPECT_FALSE(target.drawn.empty());
+    }
+  }
+  EXPECT_GT(withEntities, 0u);
+  RecordProperty("drawings drawn", int(drawn));
 }
