@@ -316,8 +316,15 @@ bool OdDgXDataBuffer::readItem(OdByteReader& filer, OdDgXDataIterator& items, Od
   switch (type)
   {
   case OdDxfCode::String:
-    items.appendText(code, wide(v, n));
+  {
+    // A text whose buffer form outgrows an item's count ends the
+    // application like any value that does not fit.
+    const OdString value = wide(v, n);
+    if (value.toUtf8().size() > 0xFFFF)
+      return false;
+    items.appendText(code, value);
     break;
+  }
   case OdDxfCode::LayerName:
     items.appendHandle(code, levelNamed(db, wide(v, n)).getHandle());
     break;
