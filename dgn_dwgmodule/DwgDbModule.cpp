@@ -28,7 +28,12 @@ OdDwgDbModulePtr odDwgDbLoadModule()
     return OdDwgDbModulePtr();
   OdDwgDbModule* dwg = dynamic_cast<OdDwgDbModule*>(module.get());
   if (!dwg)
+  {
+    // The load just taken is given back before the refusal.
+    module.release();
+    odrxDynamicLinker()->unloadModule(kOdDwgDbModuleName);
     throw OdError(eNotThatKindOfClass);
+  }
   return OdDwgDbModulePtr(dwg);
 }
 

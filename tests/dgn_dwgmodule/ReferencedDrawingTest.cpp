@@ -94,6 +94,39 @@ TEST(DwgModuleLife, TheProgramsTableListsItAndItsExtensionsLiveOnlyWhileItIsLoad
   EXPECT_EQ(OdDwgDbModule::desc(), nullptr);
 }
 
+namespace
+{
+// Another module under the module's name.
+class StrangerModule : public OdRxModule
+{
+public:
+  void initApp() override {}
+  void uninitApp() override {}
+};
+} // namespace
+
+TEST(DwgModuleLife, AnotherModuleUnderItsNameIsRefusedAndKeepsItsLoads)
+{
+  OdDgModuleScope library;
+  ASSERT_TRUE(odrxDynamicLinker()->getModule(kOdDwgDbModuleName).isNull());
+  OdRxModulePtr stranger =
+      odrxDynamicLinker()->addModule(OdRxStaticModule<StrangerModule>::createModule(kOdDwgDbModuleName));
+  ASSERT_FALSE(stranger.isNull());
+  stranger.release();
+  try
+  {
+    odDwgDbLoadModule();
+    ADD_FAILURE() << "another module was taken for the DWG reference module";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(odrxDynamicLinker()->numLoads(kOdDwgDbModuleName), 1u);
+  EXPECT_TRUE(odrxDynamicLinker()->unloadModule(kOdDwgDbModuleName));
+  EXPECT_TRUE(odrxDynamicLinker()->getModule(kOdDwgDbModuleName).isNull());
+}
+
 // ---------------------------------------------------------------------------
 // Line-type map
 
