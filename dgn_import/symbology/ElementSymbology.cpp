@@ -11,6 +11,7 @@
 #include "OdDbSymUtil.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdResBuf.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgSmartSolid.h"
@@ -684,6 +685,13 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   {
     if (!list->groups.empty() && registerXDataApplications(list->groups, entity))
       entity->setXData(list->groups);
+  }
+  else if (const OdResBuf* chain = dynamic_cast<const OdResBuf*>(xdata.get()))
+  {
+    // The chain the DWG reference module hands out, as the entity keeps it.
+    const OdDbDxfGroups groups = odDbResBufToDxfGroups(chain);
+    if (!groups.empty() && registerXDataApplications(groups, entity))
+      entity->setXData(groups);
   }
 }
 } // namespace TD_DGN_IMPORT

@@ -379,9 +379,9 @@ struct DwgCalls
 {
   int draws = 0, levelTables = 0, unitScales = 0;
   OdString model;
-  // The metres the extension was offered, what it answers (0: the same),
-  // and the display switch it was given.
-  double metresOffered = 0, unitScaleAnswer = 0;
+  // What the extension answers for the drawing's units (0: it cannot
+  // tell), and the display switch it was given.
+  double unitScaleAnswer = 0;
   bool displayFlag = false;
 };
 DwgCalls g_dwg;
@@ -389,21 +389,20 @@ DwgCalls g_dwg;
 class NotingDwgExtension : public OdDgDwgReferenceAttachmentPE
 {
 public:
-  void draw(OdDgDatabase*, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
-            OdGiWorldDraw*) const override
+  void drawReferencedDrawing(OdDgDatabase*, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
+                             OdGiWorldDraw*) const override
   {
     ++g_dwg.draws;
     g_dwg.model = model;
     g_dwg.displayFlag = displayFlag;
     EXPECT_NE(referenced, nullptr);
   }
-  double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override
+  double getDrawingUnitsFactor(OdDgDatabase*, OdDgDatabase*) const override
   {
     ++g_dwg.unitScales;
-    g_dwg.metresOffered = metres;
-    return g_dwg.unitScaleAnswer > 0 ? g_dwg.unitScaleAnswer : metres;
+    return g_dwg.unitScaleAnswer > 0 ? g_dwg.unitScaleAnswer : 1.0;
   }
-  void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override { ++g_dwg.levelTables; }
+  void applyLevelsToLayers(OdDgDatabase*, OdDgLevelTable*) const override { ++g_dwg.levelTables; }
 };
 } // namespace
 
@@ -492,10 +491,6 @@ TEST_F(ReferenceImages, TheDwgRoadScalesByTheAttachmentsOwnUnits)
     ASSERT_EQ(world.log.transforms.size(), 1u);
     EXPECT_NEAR(world.log.transforms[0].getCsXAxis().length(), k * c.metres, 1e-12 * k);
     EXPECT_EQ(g_dwg.unitScales, c.asked ? 1 : 0);
-    if (c.asked)
-    {
-      EXPECT_EQ(g_dwg.metresOffered, 1.0);
-    }
   }
   // Units 3 is stored as code 1000, not 3.
   EXPECT_EQ(OdDgReferenceAttachment(*a).fields().unitsCode, 1000);

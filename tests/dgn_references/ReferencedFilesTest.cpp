@@ -207,17 +207,18 @@ DrawingReads g_reads;
 class ReadingDwgExtension : public OdDgDwgReferenceAttachmentPE
 {
 public:
-  void draw(OdDgDatabase*, OdDgDatabase*, const OdString&, bool, OdGiWorldDraw*) const override {}
-  double getUnitScale(OdDgDatabase*, OdDgDatabase*, double metres) const override { return metres; }
-  void applyLevelTable(OdDgDatabase*, OdDgLevelTable*) const override {}
-  void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
+  void drawReferencedDrawing(OdDgDatabase*, OdDgDatabase*, const OdString&, bool, OdGiWorldDraw*) const override {}
+  double getDrawingUnitsFactor(OdDgDatabase*, OdDgDatabase*) const override { return 1.0; }
+  void applyLevelsToLayers(OdDgDatabase*, OdDgLevelTable*) const override {}
+  void importLayersAsLevels(OdDgDatabase* referenced, OdDgLevelTable* levels) const override
   {
     EXPECT_EQ(g_reads.answer.get(), referenced);
     OdDgElementPtr layer = odDgCreateLevelRecord(OdString("Layer 0"), 10);
     levels->database()->addElement(layer.get(), 0, levels->elementId());
     odDgAppendTableRecord(levels, layer.get());
   }
-  OdDgDatabasePtr load(OdDgDatabase*, const OdString& path, int shareMode, bool multiThreaded) const override
+  OdDgDatabasePtr loadReferencedDrawing(OdDgDatabase*, const OdString& path, int shareMode,
+                                        bool multiThreaded) const override
   {
     ++g_reads.calls;
     g_reads.path = path;

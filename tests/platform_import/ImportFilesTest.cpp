@@ -97,12 +97,14 @@ TEST(ImportModuleTable, EveryModuleLoadsByItsName)
 {
   std::size_t count = 0;
   const OdRxStaticModuleEntry* entries = odImportStaticModules(count);
-  ASSERT_EQ(count, 4u);
+  ASSERT_EQ(count, 5u);
   EXPECT_EQ(OdString(entries[0].moduleName), OdString(L"TD_Dwf7Import"));
   EXPECT_EQ(OdString(entries[1].moduleName), OdString(L"TD_PdfImport"));
   EXPECT_EQ(OdString(entries[2].moduleName), OdString(L"TD_DgnImport"));
   // The DGN line-style module, which the DGN import loads by name.
   EXPECT_EQ(OdString(entries[3].moduleName), OdString(L"AcDgnLS"));
+  // The DWG reference module, which nothing on the converter's road loads.
+  EXPECT_EQ(OdString(entries[4].moduleName), OdString(L"ZO_VorOz"));
   registerModules();
   EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(L"TD_PdfImport"));
   EXPECT_FALSE(pdfImporter().isNull());

@@ -16,6 +16,8 @@
 #include "OdString.h"
 
 class OdDgDatabase;
+// The drawing side is a host's: only named here.
+class OdDbHostAppServices;
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 typedef std::vector<OdUInt8> OdDgByteArray;
 class OdGsDevice;
@@ -230,6 +232,10 @@ public:
   bool isOptionSet(OdUInt16 mask) const { return mask ? (m_options & mask) != 0 : m_options == 0; }
   void setOption(OdUInt16 mask, bool on);
   bool multiThreadedLoad() const { return (m_options & kMtLoading) != 0; }
+  // The services through which referenced DWG and DXF files are read; the
+  // library's own services have none (such references then stay unread),
+  // a host that reads drawings answers its own.
+  virtual OdDbHostAppServices* drawingHostServices() const { return nullptr; }
 
   // Threads for a purpose (0: one per processor).
   virtual int numThreads(int purpose) const;

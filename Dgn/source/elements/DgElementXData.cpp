@@ -19,3 +19,19 @@ OdRxObjectPtr odDgElementXData(const OdDgElement* element, const OdString& key)
     return OdRxObjectPtr();
   return static_cast<OdDgElementXDataPE*>(reader.get())->getXData(element, key);
 }
+
+bool odDgElementSetXData(OdDgElement* element, const OdRxObject* list)
+{
+  if (!element)
+    return false;
+  OdRxClass* pe = OdDgElementXDataPE::desc();
+  OdRxClass* cls = element->isA();
+  if (!pe || !cls)
+    return false;
+  OdRxObjectPtr writer = cls->getX(pe);
+  if (!writer)
+    return false;
+  element->assertWriteEnabled();
+  static_cast<OdDgElementXDataPE*>(writer.get())->setXData(element, list);
+  return true;
+}

@@ -29,3 +29,7 @@ typedef OdSmartPtr<OdDgElementXDataPE> OdDgElementXDataPEPtr;
 // the marker linkage is asked, and only through an extension attached to
 // its class (or a parent of it). Null for no element.
 OdRxObjectPtr odDgElementXData(const OdDgElement* element, const OdString& key);
+// Stores a drawing-style XData list on the element through the extension
+// attached to its class (or a parent of it); the element must be open for
+// write. Without an extension nothing is stored and the answer is false.
+bool odDgElementSetXData(OdDgElement* element, const OdRxObject* list);

@@ -342,7 +342,7 @@ OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode
     if (mode == kDgForWrite && extension)
     {
       OdDgLevelTablePtr table = inMode(*db, newTableFor(*db, *this), kDgForWrite);
-      extension->fillLevelTable(referenced.get(), table.get());
+      extension->importLayersAsLevels(referenced.get(), table.get());
       table->setReferenceFileName(getFileName());
       if (!getModelName().isEmpty())
         table->setReferenceModelName(getModelName());

@@ -15,6 +15,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgElementReactor.h"
+#include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
 
@@ -129,30 +130,35 @@ public:
 };
 
 // Implemented by the module that reads DWG and DXF references; declared
-// here so that the attachment class can carry it.
+// here so that the attachment class can carry it. The referenced drawing
+// is handed around as the DGN database that stands for it in the host's
+// registry of referenced files (OdDgReferenceDatabaseRegistry::drawingOf).
 class OdDgDwgReferenceAttachmentPE : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgDwgReferenceAttachmentPE);
 
 public:
-  // Draws `model` (empty: the drawing's own) of `referenced` for `host`;
-  // `displayFlag` is handed over as the host's drawing gives it.
-  virtual void draw(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& model, bool displayFlag,
-                    OdGiWorldDraw* wd) const = 0;
-  // The metres a unit of the referenced drawing measures, `metres` when
-  // it cannot tell.
-  virtual double getUnitScale(OdDgDatabase* host, OdDgDatabase* referenced, double metres) const = 0;
-  // Hands the host's level table for the attachment to the drawing.
-  virtual void applyLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
   // Reads the drawing at `path` for `host` with the share mode, in several
   // threads when `multiThreaded`; null when it cannot. The base reads no
   // drawing: a module that only draws leaves each one unloadable
   // (references/DgReferencedFiles.cpp).
-  virtual OdSmartPtr<OdDgDatabase> load(OdDgDatabase* host, const OdString& path, int shareMode,
-                                        bool multiThreaded) const;
+  virtual OdSmartPtr<OdDgDatabase> loadReferencedDrawing(OdDgDatabase* host, const OdString& path, int shareMode,
+                                                         bool multiThreaded) const;
+  // Draws `layout` (empty: model space) of `referenced` for `host`;
+  // `lineWeightDisplay` is handed over as the host's drawing gives it.
+  virtual void drawReferencedDrawing(OdDgDatabase* host, OdDgDatabase* referenced, const OdString& layout,
+                                     bool lineWeightDisplay, OdGiWorldDraw* wd) const = 0;
+  // Extends `extents` by the drawing's own box, in the drawing's units.
+  // The base measures nothing: the attachment stays without extents.
+  virtual void extendByDrawingExtents(OdDgDatabase* referenced, OdGeExtents3d& extents) const;
+  // The metres a unit of the referenced drawing measures, 1 when it cannot
+  // tell.
+  virtual double getDrawingUnitsFactor(OdDgDatabase* host, OdDgDatabase* referenced) const = 0;
   // Fills the host's new level table for the attachment from the drawing's
   // layers. The base adds none: the table stays empty.
-  virtual void fillLevelTable(OdDgDatabase* referenced, OdDgLevelTable* levels) const;
+  virtual void importLayersAsLevels(OdDgDatabase* referenced, OdDgLevelTable* levels) const;
+  // Hands the host's level table for the attachment to the drawing.
+  virtual void applyLevelsToLayers(OdDgDatabase* referenced, OdDgLevelTable* levels) const = 0;
 };
 
 // The extension on the attachment's class, or OdError(eNotThatKindOfClass)

@@ -454,13 +454,15 @@ OdResult OdDgReferenceAttachmentHeader::subGetGeomExtents(OdGeExtents3d& extents
     return eOk;
   OdGeExtents3d local;
   const OdDgModelPtr referenced = odDgReferenceGetReferencedModel(*this);
-  // Without a referenced model an image or PDF file is measured by drawing
-  // the outline of its frame; a missing file (or a DWG or DXF drawing, for
-  // which no extension is attached) leaves the box empty.
+  // Without a referenced model a DWG or DXF drawing is measured by the
+  // extension that reads it, an image or PDF file by drawing the outline of
+  // its frame; a missing file (or a drawing for which no extension is
+  // attached) leaves the box empty.
   if (referenced.isNull())
   {
     OdString path;
-    if (odDgFindImageReferenceFile(*this, path))
+    const OdDgModelPtr host = odDgReferenceHostModel(*this, false);
+    if (!odDgDwgReferenceExtents(*this, host.get(), local) && odDgFindImageReferenceFile(*this, path))
     {
       OdGiDrawXRefForExtents vectorizer;
       OdGeExtents3d drawn;

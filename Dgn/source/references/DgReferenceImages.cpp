@@ -256,37 +256,73 @@ void odDgViewportDrawImageReference(const OdDgReferenceAttachmentHeader& a, cons
     frame->viewportDraw(vd);
 }
 
+namespace
+{
+const OdDgDwgReferenceAttachmentPE* dwgExtensionOf(const OdDgReferenceAttachmentHeader& a, OdRxObjectPtr& held)
+{
+  const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
+  held = pe ? a.isA()->getX(pe) : OdRxObjectPtr();
+  return dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
+}
+
+// Drawing units to the host model: the reference origin onto the master
+// origin, through the attachment's transformation and scale and the units
+// of the drawing (the drawing's own when the attachment says so).
+OdGeMatrix3d dwgPlacement(const OdDgReferenceAttachmentHeader& a, const OdDgModel& host,
+                          const OdDgDwgReferenceAttachmentPE& extension, OdDgDatabase* referenced)
+{
+  const OdDgReferenceAttachment record(a);
+  const int units = a.getReferenceUnits();
+  double metres = odDgReferenceUnitsToMetres(units);
+  if (units == kDrawingDefinedUnits)
+    metres = extension.getDrawingUnitsFactor(a.database(), referenced);
+  const double k = host.getUnitConversionFactor(2, host.getWorkingUnitKind());
+  return OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
+         OdGeMatrix3d::scaling(a.getScale() * k * metres) *
+         OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
+}
+} // namespace
+
+bool odDgDwgReferenceExtents(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host, OdGeExtents3d& extents)
+{
+  OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(a);
+  if (referenced.isNull() || !OdDgReferenceDatabaseRegistry::isReadByDrawingModule(*referenced) || !host)
+    return false;
+  OdRxObjectPtr held;
+  const OdDgDwgReferenceAttachmentPE* extension = dwgExtensionOf(a, held);
+  if (!extension)
+    return false;
+  OdGeExtents3d box;
+  extension->extendByDrawingExtents(referenced.get(), box);
+  if (!box.isValidExtents())
+    return false;
+  box.transformBy(dwgPlacement(a, *host, *extension, referenced.get()));
+  extents = box;
+  return true;
+}
+
 bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& a, const OdDgModel* host,
                           OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd)
 {
   OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(a);
   if (referenced.isNull())
     return false;
-  const OdRxClass* pe = OdDgDwgReferenceAttachmentPE::desc();
-  OdRxObjectPtr held = pe ? a.isA()->getX(pe) : OdRxObjectPtr();
-  const OdDgDwgReferenceAttachmentPE* extension = dynamic_cast<const OdDgDwgReferenceAttachmentPE*>(held.get());
+  OdRxObjectPtr held;
+  const OdDgDwgReferenceAttachmentPE* extension = dwgExtensionOf(a, held);
   if (!extension || !wd)
     return true;
-  const OdDgReferenceAttachment record(a);
-  const int units = a.getReferenceUnits();
-  double metres = odDgReferenceUnitsToMetres(units);
-  if (units == kDrawingDefinedUnits)
-    metres = extension->getUnitScale(a.database(), referenced.get(), metres);
-  OdGeMatrix3d m = OdGeMatrix3d::translation(-record.fields().referenceOrigin.asVector());
   if (!host)
     return false;
-  const double k = host->getUnitConversionFactor(2, host->getWorkingUnitKind());
-  m = OdGeMatrix3d::translation(a.getMasterOrigin().asVector()) * a.getTransformation() *
-      OdGeMatrix3d::scaling(a.getScale() * k * metres) * m;
+  const OdGeMatrix3d m = dwgPlacement(a, *host, *extension, referenced.get());
   PlacedClip placed(a, m, *wd, wd->geometry());
   OdDgObjectPoolLock lock(referenced.get(), a.database());
   OdSmartPtr<OdDgLevelTable> levels = a.getLevelTable(kDgForRead);
   if (!levels.isNull())
-    extension->applyLevelTable(referenced.get(), levels.get());
+    extension->applyLevelsToLayers(referenced.get(), levels.get());
   // The line-weight switch of the drawing data, else of the view drawn.
   const OdDgViewPtr view = context ? context->openView() : OdDgViewPtr();
   const bool displayFlag = OdGiAuxDataForDgDatabase::getDisplayFlag3(aux, view.get());
-  extension->draw(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
+  extension->drawReferencedDrawing(a.database(), referenced.get(), a.getModelName(), displayFlag, wd);
   return true;
 }
 

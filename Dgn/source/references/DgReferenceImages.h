@@ -60,6 +60,12 @@ typedef OdSmartPtr<OdDgImageReferenceFrame> OdDgImageReferenceFramePtr;
 // True when the attachment is settled (drawn by the extension, or nothing
 // to do); false when it may be an image or PDF attachment (no referenced
 // database) or there is no host model.
+// The extents of a DWG or DXF attachment in the host model: the drawing's
+// box as the extension measures it, placed as the drawing is drawn. False
+// (extents untouched) when the attachment shows no such drawing, no
+// extension is attached or there is no host model.
+bool odDgDwgReferenceExtents(const OdDgReferenceAttachmentHeader& attachment, const OdDgModel* host,
+                             OdGeExtents3d& extents);
 bool odDgDrawDwgReference(const OdDgReferenceAttachmentHeader& attachment, const OdDgModel* host,
                           OdGiAuxDataForDgDatabase* aux, OdGiContextForDgDatabase* context, OdGiWorldDraw* wd);
 // True when the attachment names an image or PDF file that can be shown;

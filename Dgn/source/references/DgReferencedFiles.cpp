@@ -96,7 +96,7 @@ OdDgDatabasePtr readForeignDrawing(OdDgDatabase& host, const OdDgElement& attach
   OdDgHostAppServices* services = host.appServices();
   try
   {
-    return extension->load(&host, path, kReferenceShareMode, services && services->multiThreadedLoad());
+    return extension->loadReferencedDrawing(&host, path, kReferenceShareMode, services && services->multiThreadedLoad());
   }
   catch (const OdError&)
   {
@@ -323,6 +323,18 @@ OdDgReferenceDatabaseRegistry& OdDgReferenceDatabaseRegistry::of(OdDgDatabase& h
 void OdDgReferenceDatabaseRegistry::markReadByDrawingModule(OdDgDatabase& database)
 {
   of(database).m_readByModule = true;
+}
+
+void OdDgReferenceDatabaseRegistry::keepDrawing(OdDgDatabase& standIn, OdRxObject* drawing)
+{
+  of(standIn).m_drawing = drawing;
+}
+
+OdRxObjectPtr OdDgReferenceDatabaseRegistry::drawingOf(OdDgDatabase& standIn)
+{
+  if (standIn.referencedFileRegistry().isNull())
+    return OdRxObjectPtr();
+  return of(standIn).m_drawing;
 }
 
 bool OdDgReferenceDatabaseRegistry::isReadByDrawingModule(OdDgDatabase& database)
@@ -995,11 +1007,15 @@ void OdDgReferenceAttachmentHeader::releaseReferencedDatabase(const OdDgElement&
   odDgReferenceReleaseReferencedDatabase(attachment);
 }
 
-OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::load(OdDgDatabase*, const OdString&, int, bool) const
+OdDgDatabasePtr OdDgDwgReferenceAttachmentPE::loadReferencedDrawing(OdDgDatabase*, const OdString&, int, bool) const
 {
   return OdDgDatabasePtr();
 }
 
-void OdDgDwgReferenceAttachmentPE::fillLevelTable(OdDgDatabase*, OdDgLevelTable*) const
+void OdDgDwgReferenceAttachmentPE::importLayersAsLevels(OdDgDatabase*, OdDgLevelTable*) const
+{
+}
+
+void OdDgDwgReferenceAttachmentPE::extendByDrawingExtents(OdDgDatabase*, OdGeExtents3d&) const
 {
 }

@@ -124,6 +124,11 @@ public:
   bool readByDrawingModule() const { return m_readByModule; }
   static bool isReadByDrawingModule(OdDgDatabase& database);
   static void markReadByDrawingModule(OdDgDatabase& database);
+  // The drawing database such a module read, kept by the database that
+  // stands for it in the host's registry so that it lives exactly as long;
+  // the library never looks inside (null when none was kept).
+  static void keepDrawing(OdDgDatabase& standIn, OdRxObject* drawing);
+  static OdRxObjectPtr drawingOf(OdDgDatabase& standIn);
 
 private:
   void forget(const OdDgDatabasePtr& database);
@@ -132,6 +137,7 @@ private:
   OdDgDatabase* m_host = nullptr;
   OdDgDatabase* m_loadedBy = nullptr;
   bool m_readByModule = false;
+  OdRxObjectPtr m_drawing;
   std::map<std::wstring, OdDgDatabasePtr> m_databases;
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
   std::map<OdDgElementId, std::wstring> m_keyOf;

@@ -1,6 +1,7 @@
 #include "OdImportModules.h"
 
 #include "OdDgnLSModule.h"
+#include "OdDwgDbModule.h"
 #include "OdDwfImport.h"
 #include "OdPdfImport.h"
 #include "module/OdDgnImport.h"
@@ -12,6 +13,7 @@ const OdRxStaticModuleEntry kImportModules[] = {
   {L"TD_PdfImport", odPdfImportCreateModule},
   {L"TD_DgnImport", odDgnImportCreateModule},
   {L"AcDgnLS", odDgnLSCreateModule},
+  {L"ZO_VorOz", odDwgDbCreateModule},
 };
 } // namespace
 
