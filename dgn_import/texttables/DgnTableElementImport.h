@@ -89,8 +89,12 @@ void normalizeTextNodeHeight(OdDgElement* text);
 // keeps all its texts. Empty without a current importer or when nothing
 // textual came of it. OdError from the import itself.
 OdString textElementToString(OdDbDatabase* db, OdDgElement* text);
-// The content of a cell whose node gave no contents: the plain characters
-// of its texts, one line each; nothing for a cell without texts.
+// The content of a cell whose node gave no contents: what the cell's
+// stored document holds, one line a paragraph, with its fields as the
+// texts they show, enter-data fields as their characters and stacked
+// fractions as stacks; without a document that shows anything, the plain
+// characters of the node's texts, one line each; nothing for a cell
+// without either.
 void importTableCellContent(OdDbTable* table, const OdDgTableElement* element, OdUInt32 column, OdUInt32 row);
 
 class OdDgnTableElementImportPE : public OdDgnImportPE

@@ -22,6 +22,7 @@
 #include "text/DgnTextFormat.h"
 #include "support/DgnImportSupport.h"
 #include "text/DgnTextImport.h"
+#include "texttables/DgTableCellContent.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 
@@ -127,6 +128,92 @@ OdString colourCode(const OdCmEntityColor& colour)
     break;
   }
   return code;
+}
+
+// Plain characters as multi-line text: a backslash or a brace would start
+// a code there. Inside a stack the separators are codes as well.
+OdString escapedContents(const OdString& text, bool inStack)
+{
+  OdString out;
+  for (int i = 0; i < text.getLength(); ++i)
+  {
+    const OdChar c = text[i];
+    if (c == L'\\' || c == L'{' || c == L'}' || (inStack && (c == L'/' || c == L'#' || c == L'^' || c == L';')))
+      out += L'\\';
+    out += c;
+  }
+  return out;
+}
+
+// One run of a cell's document as multi-line text: text and enter-data
+// fields as their characters, a field as the text it shows, a stacked
+// fraction as a stack ("/" over a bar, "#" with a diagonal bar, "^"
+// without one), tabs before and after it as tabs.
+OdString runContents(const OdDgTableCellContentRun& run)
+{
+  OdString out;
+  for (OdUInt32 i = 0; i < run.m_tabsBefore; ++i)
+    out += L'\t';
+  switch (run.m_kind)
+  {
+  case OdDgTableCellContentRun::kRunText: out += escapedContents(run.m_text, false); break;
+  case OdDgTableCellContentRun::kRunEnterDataField: out += escapedContents(run.m_enterDataFieldText, false); break;
+  case OdDgTableCellContentRun::kRunFieldText: out += escapedContents(run.m_fieldText, false); break;
+  case OdDgTableCellContentRun::kRunStackedFraction:
+    if (!run.m_numerator.isEmpty() || !run.m_denominator.isEmpty())
+    {
+      const OdChar bar = run.m_fractionType == 0 ? L'^' : run.m_fractionType == 2 ? L'#' : L'/';
+      out += L"\\S";
+      out += escapedContents(run.m_numerator, true);
+      out += bar;
+      out += escapedContents(run.m_denominator, true);
+      out += L';';
+    }
+    break;
+  default: break;
+  }
+  for (OdUInt32 i = 0; i < run.m_tabsAfter; ++i)
+    out += L'\t';
+  return out;
+}
+
+// What a cell's stored document holds, paragraph by paragraph: every kind
+// of run, not only plain text, so that a cell of fields, fractions or
+// enter-data fields keeps them where its text node gave nothing. Empty
+// without a document or when it shows no characters.
+OdString documentContents(const OdDgTableCellElementImpl& cell)
+{
+  if (cell.getTextBlock().getName() != L"TextBlock")
+    return OdString();
+  // The parser takes what it reads out of the list: it reads a copy.
+  OdDgProcessedXmlItemList copy = OdDgProcessedXmlItemList::constructCopy(cell.getTextBlock());
+  OdDgTableCellContentParser parser;
+  try
+  {
+    parser.parseTextBlock(copy);
+  }
+  catch (const OdError&)
+  {
+    // A field closed that was never opened: the paragraphs before it are
+    // what the document gives.
+  }
+  OdString out;
+  bool shows = false;
+  for (const OdDgTableCellContentParagraph& paragraph : parser.paragraphs())
+  {
+    OdString line;
+    for (const OdDgTableCellContentTextStyleAndOverrides& run : paragraph.m_runs)
+      line += runContents(run.runContent());
+    for (int i = 0; i < line.getLength() && !shows; ++i)
+      shows = line[i] != L' ' && line[i] != L'\t';
+    if (!out.isEmpty() || !line.isEmpty())
+      out += (out.isEmpty() ? OdString() : OdString(L"\\P")) + line;
+  }
+  if (!shows)
+    return OdString();
+  while (out.getLength() >= 2 && out.right(2) == OdString(L"\\P"))
+    out = out.left(out.getLength() - 2);
+  return out;
 }
 
 // A scratch block name the block table does not hold: "*D", else "*D1",
@@ -375,7 +462,15 @@ void importTableCellContent(OdDbTable* table, const OdDgTableElement* element, O
   if (!table || !element)
     return;
   OdSmartPtr<OdDgTableCellElementImpl> cell = element->getCell(row, column);
-  OdSmartPtr<OdDgTextNode3d> node = cell.isNull() ? OdSmartPtr<OdDgTextNode3d>() : cell->getTextNode();
+  if (cell.isNull())
+    return;
+  const OdString document = documentContents(*cell);
+  if (!document.isEmpty())
+  {
+    table->setTextString(row, column, document);
+    return;
+  }
+  OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
   if (node.isNull())
     return;
   OdString text;

@@ -25,6 +25,7 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "text/DgTextElements.h"
+#include "texttables/DgTableCellContent.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "texttables/DgnTableElementImport.h"
@@ -451,6 +452,106 @@ TEST_F(TableImport, CellTextsKeepTheirHeightAlignmentAndTurn)
   // Only the owner block and the table's own block are left: the scratch
   // blocks the cell texts were imported into are gone.
   EXPECT_EQ(liveBlockCount(db.get()), blocksBefore + 2);
+}
+
+// A cell's stored document of runs of every kind: one paragraph of the
+// given runs each.
+OdDgProcessedXmlItemList cellDocument(const std::vector<std::vector<OdDgTableCellContentRun>>& paragraphs)
+{
+  OdDgTableCellContentParser parser;
+  for (const auto& runs : paragraphs)
+  {
+    OdDgTableCellContentParagraph paragraph;
+    for (const OdDgTableCellContentRun& content : runs)
+    {
+      OdDgTableCellContentTextStyleAndOverrides run;
+      run.setRunContent(content);
+      paragraph.m_runs.push_back(run);
+    }
+    parser.paragraphs().push_back(paragraph);
+  }
+  OdDgProcessedXmlItemList block;
+  parser.writeTextBlock(block);
+  return block;
+}
+
+OdDgTableCellContentRun textRun(const wchar_t* text)
+{
+  OdDgTableCellContentRun run;
+  run.m_kind = OdDgTableCellContentRun::kRunText;
+  run.m_text = text;
+  return run;
+}
+
+OdDgTableCellContentRun fractionRun(const wchar_t* numerator, const wchar_t* denominator, OdUInt32 type)
+{
+  OdDgTableCellContentRun run;
+  run.m_kind = OdDgTableCellContentRun::kRunStackedFraction;
+  run.m_numerator = numerator;
+  run.m_denominator = denominator;
+  run.m_fractionType = type;
+  return run;
+}
+
+OdDgTableCellContentRun fieldRun(const wchar_t* shown)
+{
+  OdDgTableCellContentRun run;
+  run.m_kind = OdDgTableCellContentRun::kRunFieldText;
+  run.m_field = L"<field/>";
+  run.m_fieldText = shown;
+  return run;
+}
+
+OdDgTableCellContentRun enterDataRun(const wchar_t* chars)
+{
+  OdDgTableCellContentRun run;
+  run.m_kind = OdDgTableCellContentRun::kRunEnterDataField;
+  run.m_enterDataFieldText = chars;
+  return run;
+}
+
+// A cell that has its document but no text node to import (a table outside
+// a database makes none) keeps what the document holds: fields as the text
+// they show, enter-data fields, fractions as stacks, paragraphs as lines,
+// characters that are codes in the drawing's text escaped.
+TEST_F(TableImport, ACellWithoutTextNodeKeepsTheFieldsFractionsAndTextsOfItsDocument)
+{
+  RunScope run;
+  OdDgTableElementPtr t = grid(1, 4);
+  struct Case
+  {
+    std::vector<std::vector<OdDgTableCellContentRun>> paragraphs;
+    const wchar_t* want;
+  };
+  const Case cases[] = {
+      {{{textRun(L"Total "), fieldRun(L"42")}, {enterDataRun(L"AB__")}}, L"Total 42\\PAB__"},
+      {{{fractionRun(L"3", L"4", 1), textRun(L" in")}}, L"\\S3/4; in"},
+      {{{fractionRun(L"1", L"8", 2), fractionRun(L"a/b", L"c", 0)}}, L"\\S1#8;\\Sa\\/b^c;"},
+      {{{textRun(L"{x}\\y")}}, L"\\{x\\}\\\\y"}};
+  for (OdUInt32 c = 0; c < 4; ++c)
+  {
+    t->getCell(0, c)->setTextBlock(cellDocument(cases[c].paragraphs));
+    ASSERT_TRUE(t->getCell(0, c)->getTextNode().isNull());
+  }
+  OdDbBlockTableRecordPtr block = newBlock();
+  tableElementImporter()->convertElement(t.get(), block.get());
+  const std::vector<OdDbTablePtr> made = tablesIn(block.get());
+  ASSERT_EQ(made.size(), 1u);
+  for (OdUInt32 c = 0; c < 4; ++c)
+    EXPECT_EQ(std::wstring(made[0]->textString(0, c).c_str()), std::wstring(cases[c].want)) << c;
+}
+
+// A document of blanks alone shows nothing: the cell stays empty.
+TEST_F(TableImport, ACellWhoseDocumentShowsNothingStaysEmpty)
+{
+  RunScope run;
+  OdDgTableElementPtr t = grid(1, 1);
+  t->getCell(0, 0)->setTextBlock(cellDocument({{textRun(L"  "), enterDataRun(L" ")}}));
+  OdDbBlockTableRecordPtr block = newBlock();
+  tableElementImporter()->convertElement(t.get(), block.get());
+  const std::vector<OdDbTablePtr> made = tablesIn(block.get());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_TRUE(made[0]->textString(0, 0).isEmpty());
 }
 
 TEST(TableCellText, ANodeTakesTheHeightOfItsTallestText)
