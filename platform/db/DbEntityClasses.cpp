@@ -2593,7 +2593,9 @@ OdString OdDbMLeader::textContents() const
 
 OdGePoint3d OdDbMLeader::textLocation() const { return m_groups.getPoint(12); }
 double OdDbMLeader::textHeight() const { return m_groups.getDouble(41, 0.18); }
-OdDbObjectId OdDbMLeader::blockContentId() const { return idOfHandle(this, m_groups.getHandle(341)); }
+// The multileader's own block content pointer (344): the context data's
+// 341 is absent without block content and the next 341 is the linetype.
+OdDbObjectId OdDbMLeader::blockContentId() const { return idOfHandle(this, m_groups.getHandle(344)); }
 
 OdResult OdDbMLeader::getGeomExtents(OdGeExtents3d& extents) const
 {
@@ -2627,6 +2629,14 @@ OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const
       pLine->setPropertiesFrom(this);
       entitySet.append(OdRxObjectPtr(pLine.get()));
     }
+  for (const auto& landing : landings())
+  {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(landing.first);
+    pLine->setEndPoint(landing.second);
+    pLine->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pLine.get()));
+  }
   const OdString text = textContents();
   if (!text.isEmpty())
   {
