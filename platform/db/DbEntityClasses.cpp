@@ -2679,7 +2679,10 @@ OdDbObjectId OdDbDimension::dimensionStyle() const
   OdDbDatabase* pDb = database();
   return pDb ? odDbRecordByName(pDb, pDb->getDimStyleTableId(), m_groups.getText(3, kDimension)) : OdDbObjectId();
 }
-int OdDbDimension::dimType() const { return int(m_groups.getInt(70, 0, kDimension) & 7); }
+int OdDbDimension::dimType() const
+{
+  return int(m_groups.getInt(70, kindNumber(), kDimension) & 7);
+}
 
 OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
 {

@@ -910,7 +910,7 @@ OdCmEntityColor dimColorOfNumber(int number)
     else                                                                                                             \
       m_groups.setHandle(code, OdUInt64(value.handle()));                                                            \
   }
-#include "OdDbDimStyleVars.def"
+#include "OdDbDimVars.def"
 
 void OdDbDimStyleTableRecord::setDimmzf(double value)
 {
@@ -950,7 +950,7 @@ void OdDbDimStyleTableRecord::copyDimVarsFrom(const OdDbDimStyleTableRecord& oth
 #define DIMVAR_TEXT(name, Name, code) copy(code);
 #define DIMVAR_COLOR(name, Name, code) copy(code);
 #define DIMVAR_REF(name, Name, code) copy(code);
-#include "OdDbDimStyleVars.def"
+#include "OdDbDimVars.def"
   m_mzf = other.m_mzf;
   m_mzs = other.m_mzs;
   m_altMzf = other.m_altMzf;

@@ -965,47 +965,258 @@ class OdDbMLeader : public OdDbEntity
 };
 typedef OdSmartPtr<OdDbMLeader> OdDbMLeaderPtr;
 
-// Dimensions: drawn through their anonymous block (group 2).
+// Dimensions: drawn through their anonymous block (group 2). A new
+// dimension (createObject) lays down the groups of its kind with its first
+// change, so that DXF and DWG copies write it as that kind.
 class OdDbDimension : public OdDbEntity
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdDbDimension)
 public:
   OdString dxfName() const override;
   OdDbObjectId dimBlockId() const;
+  // The block the dimension draws (group 2, by name); a null id removes
+  // it. With `singleReferenced` the block counts as this dimension's own
+  // (group 70 bit 32), which files need before they rebuild or drop it.
+  void setDimBlockId(const OdDbObjectId& blockId, bool singleReferenced = true);
+  bool isSingleDimBlockReference() const;
+  // The middle of the text (group 11), and whether it is where the user
+  // put it (group 70 bit 128) rather than where the style would.
   OdGePoint3d textPosition() const;
+  void setTextPosition(const OdGePoint3d& position);
+  bool isUsingDefaultTextPosition() const;
+  void useSetTextPosition();
+  void useDefaultTextPosition();
+  // The text that replaces the measurement (group 1): empty shows the
+  // measurement, "<>" stands for it inside a longer text.
   OdString dimensionText() const;
+  void setDimensionText(const OdString& text);
   double measurement() const;
   double textRotation() const;
+  void setTextRotation(double angle);
   OdGeVector3d normal() const;
+  // OdError(eInvalidInput) for a zero vector.
+  void setNormal(const OdGeVector3d& normal);
+  // The height of the dimension's plane above the origin along its normal
+  // (of the definition point, group 10).
+  double elevation() const;
   OdDbObjectId dimensionStyle() const;
+  // By name (group 3); a null id or one that is no dimension style of the
+  // drawing throws OdError(eInvalidInput).
+  void setDimensionStyle(const OdDbObjectId& styleId);
+  // The arrows turned to the other side of their witness lines (groups 74
+  // and 75).
+  bool getArrowFirstIsFlipped() const;
+  void setArrowFirstIsFlipped(bool flipped);
+  bool getArrowSecondIsFlipped() const;
+  void setArrowSecondIsFlipped(bool flipped);
   // The kind (group 70, low three bits).
   int dimType() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // The entities of the dimension's block.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 
+  // The dimension variables (OdDbDimVars.def) with per-dimension
+  // overrides: each getter answers this dimension's override, else the
+  // value of its dimension style (the drawing's current style when it
+  // names none), else the drawing default of the table. Each setter needs
+  // write access and keeps the override in the dimension's "ACAD"
+  // extended data as its "DSTYLE" list (group code of the variable, then
+  // the value), the form DXF and DWG copies carry and readers give back.
+  // An object reference set to the null id overrides with "none" (the
+  // default arrow, no text style, the line type by block).
+#define DIMVAR_REAL(name, Name, code, def) double name() const; void set##Name(double value);
+#define DIMVAR_INT(name, Name, code, def) int name() const; void set##Name(int value);
+#define DIMVAR_FLAG(name, Name, code, def) bool name() const; void set##Name(bool value);
+#define DIMVAR_TEXT(name, Name, code) OdString name() const; void set##Name(const OdString& value);
+#define DIMVAR_COLOR(name, Name, code) OdCmEntityColor name() const; void set##Name(const OdCmEntityColor& value);
+#define DIMVAR_REF(name, Name, code) OdDbObjectId name() const; void set##Name(const OdDbObjectId& value);
+#include "OdDbDimVars.def"
+  // Whether the dimension overrides the variable of that group code.
+  bool hasDimVarOverride(int code) const;
+  // Drops every override: the style's values apply again.
+  void removeDimVarOverrides();
+
+  // The sub-unit settings of the main and the alternate units (DIMMZF,
+  // DIMMZS, DIMALTMZF, DIMALTMZS). Files have no group code for them, so
+  // the overrides live with the object only; without one the style's
+  // value applies.
+  double dimmzf() const;
+  void setDimmzf(double value);
+  OdString dimmzs() const;
+  void setDimmzs(const OdString& value);
+  double dimaltmzf() const;
+  void setDimaltmzf(double value);
+  OdString dimaltmzs() const;
+  void setDimaltmzs(const OdString& value);
+
 protected:
   OdDbDimension();
+  // The groups for a change, with the sections of the dimension's kind
+  // laid down first when the body has none yet.
+  OdDbDxfGroups& dimGroupsForWrite();
+  // The section marker of the kind's own data ("AcDbAlignedDimension"...);
+  // null for kinds without one.
+  virtual const char* kindMarker() const { return nullptr; }
+  // The kind number of group 70 a new dimension of the class starts with.
+  virtual int kindNumber() const { return 0; }
+
+private:
+  struct SubUnits;
+  std::shared_ptr<SubUnits> m_subUnits;
 };
 typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
 
+// The declaration every dimension kind shares.
 #define DB_DECLARE_DIMENSION(ClassName)                                                                \
-  class ClassName : public OdDbDimension                                                               \
-  {                                                                                                    \
-    DB_DECLARE_MEMBERS(ClassName)                                                                      \
-  protected:                                                                                           \
-    ClassName();                                                                                       \
-  };                                                                                                   \
-  typedef OdSmartPtr<ClassName> ClassName##Ptr;
-DB_DECLARE_DIMENSION(OdDbRotatedDimension)
-DB_DECLARE_DIMENSION(OdDbAlignedDimension)
-DB_DECLARE_DIMENSION(OdDb2LineAngularDimension)
-DB_DECLARE_DIMENSION(OdDb3PointAngularDimension)
-DB_DECLARE_DIMENSION(OdDbDiametricDimension)
-DB_DECLARE_DIMENSION(OdDbRadialDimension)
-DB_DECLARE_DIMENSION(OdDbOrdinateDimension)
-DB_DECLARE_DIMENSION(OdDbArcDimension)
-DB_DECLARE_DIMENSION(OdDbRadialDimensionLarge)
+  DB_DECLARE_MEMBERS(ClassName)                                                                        \
+protected:                                                                                             \
+  ClassName();                                                                                         \
+  const char* kindMarker() const override;                                                             \
+  int kindNumber() const override;                                                                     \
+                                                                                                       \
+public:
+
+// A linear dimension measured along a direction of its own (rotation,
+// group 50): the extension lines start at xLine1Point (13) and
+// xLine2Point (14), the dimension line passes through dimLinePoint (10);
+// oblique (52) slants the extension lines.
+class OdDbRotatedDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbRotatedDimension)
+  OdGePoint3d xLine1Point() const;
+  void setXLine1Point(const OdGePoint3d& point);
+  OdGePoint3d xLine2Point() const;
+  void setXLine2Point(const OdGePoint3d& point);
+  OdGePoint3d dimLinePoint() const;
+  void setDimLinePoint(const OdGePoint3d& point);
+  double rotation() const;
+  void setRotation(double angle);
+  double oblique() const;
+  void setOblique(double angle);
+};
+typedef OdSmartPtr<OdDbRotatedDimension> OdDbRotatedDimensionPtr;
+
+// A linear dimension along the line between its two extension points.
+class OdDbAlignedDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbAlignedDimension)
+  OdGePoint3d xLine1Point() const;
+  void setXLine1Point(const OdGePoint3d& point);
+  OdGePoint3d xLine2Point() const;
+  void setXLine2Point(const OdGePoint3d& point);
+  OdGePoint3d dimLinePoint() const;
+  void setDimLinePoint(const OdGePoint3d& point);
+  double oblique() const;
+  void setOblique(double angle);
+};
+typedef OdSmartPtr<OdDbAlignedDimension> OdDbAlignedDimensionPtr;
+
+class OdDb2LineAngularDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDb2LineAngularDimension)
+};
+typedef OdSmartPtr<OdDb2LineAngularDimension> OdDb2LineAngularDimensionPtr;
+
+// An angle at centerPoint (15) between the rays to xLine1Point (13) and
+// xLine2Point (14); the arc of the dimension line passes through arcPoint
+// (10).
+class OdDb3PointAngularDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDb3PointAngularDimension)
+  OdGePoint3d centerPoint() const;
+  void setCenterPoint(const OdGePoint3d& point);
+  OdGePoint3d xLine1Point() const;
+  void setXLine1Point(const OdGePoint3d& point);
+  OdGePoint3d xLine2Point() const;
+  void setXLine2Point(const OdGePoint3d& point);
+  OdGePoint3d arcPoint() const;
+  void setArcPoint(const OdGePoint3d& point);
+};
+typedef OdSmartPtr<OdDb3PointAngularDimension> OdDb3PointAngularDimensionPtr;
+
+// A diameter between chordPoint (15) and farChordPoint (10); the leader
+// reaches leaderLength (40) beyond the chord point.
+class OdDbDiametricDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbDiametricDimension)
+  OdGePoint3d chordPoint() const;
+  void setChordPoint(const OdGePoint3d& point);
+  OdGePoint3d farChordPoint() const;
+  void setFarChordPoint(const OdGePoint3d& point);
+  double leaderLength() const;
+  void setLeaderLength(double length);
+};
+typedef OdSmartPtr<OdDbDiametricDimension> OdDbDiametricDimensionPtr;
+
+// A radius from center (10) to chordPoint (15).
+class OdDbRadialDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbRadialDimension)
+  OdGePoint3d center() const;
+  void setCenter(const OdGePoint3d& point);
+  OdGePoint3d chordPoint() const;
+  void setChordPoint(const OdGePoint3d& point);
+  double leaderLength() const;
+  void setLeaderLength(double length);
+};
+typedef OdSmartPtr<OdDbRadialDimension> OdDbRadialDimensionPtr;
+
+// The distance of definingPoint (13) from origin (10) along the X axis
+// (group 70 bit 64) or the Y axis; the leader ends at leaderEndPoint (14).
+class OdDbOrdinateDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbOrdinateDimension)
+  OdGePoint3d origin() const;
+  void setOrigin(const OdGePoint3d& point);
+  OdGePoint3d definingPoint() const;
+  void setDefiningPoint(const OdGePoint3d& point);
+  OdGePoint3d leaderEndPoint() const;
+  void setLeaderEndPoint(const OdGePoint3d& point);
+  bool isUsingXAxis() const;
+  bool isUsingYAxis() const { return !isUsingXAxis(); }
+  void useXAxis();
+  void useYAxis();
+};
+typedef OdSmartPtr<OdDbOrdinateDimension> OdDbOrdinateDimensionPtr;
+
+// The length of an arc about centerPoint (15) from xLine1Point (13) to
+// xLine2Point (14); the dimension arc passes through arcPoint (10). A
+// partial dimension (70) measures between the parameters 40 and 41; a
+// leader (71) runs from leader1Point (16) to leader2Point (17). The arc
+// symbol is DIMARCSYM (0 before the text, 1 above it, 2 none).
+class OdDbArcDimension : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbArcDimension)
+  OdGePoint3d centerPoint() const;
+  void setCenterPoint(const OdGePoint3d& point);
+  OdGePoint3d xLine1Point() const;
+  void setXLine1Point(const OdGePoint3d& point);
+  OdGePoint3d xLine2Point() const;
+  void setXLine2Point(const OdGePoint3d& point);
+  OdGePoint3d arcPoint() const;
+  void setArcPoint(const OdGePoint3d& point);
+  OdGePoint3d leader1Point() const;
+  void setLeader1Point(const OdGePoint3d& point);
+  OdGePoint3d leader2Point() const;
+  void setLeader2Point(const OdGePoint3d& point);
+  bool isPartial() const;
+  void setIsPartial(bool partial);
+  double arcStartParam() const;
+  void setArcStartParam(double param);
+  double arcEndParam() const;
+  void setArcEndParam(double param);
+  bool hasLeader() const;
+  void setHasLeader(bool leader);
+  int arcSymbolType() const { return dimarcsym(); }
+  void setArcSymbolType(int type) { setDimarcsym(type); }
+};
+typedef OdSmartPtr<OdDbArcDimension> OdDbArcDimensionPtr;
+
+class OdDbRadialDimensionLarge : public OdDbDimension
+{
+  DB_DECLARE_DIMENSION(OdDbRadialDimensionLarge)
+};
+typedef OdSmartPtr<OdDbRadialDimensionLarge> OdDbRadialDimensionLargePtr;
 #undef DB_DECLARE_DIMENSION
 
 class OdDbRasterImage : public OdDbEntity

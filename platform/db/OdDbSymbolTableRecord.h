@@ -382,7 +382,7 @@ public:
   int getInt(int code, int def = 0) const;
   OdString getText(int code) const;
 
-  // The variables by name (OdDbDimStyleVars.def): each getter answers the
+  // The variables by name (OdDbDimVars.def): each getter answers the
   // default when the style leaves the variable out, each setter needs
   // write access and keeps the value under its group code, so that DXF
   // and DWG copies carry it. An object reference set to the null id is
@@ -394,7 +394,7 @@ public:
 #define DIMVAR_TEXT(name, Name, code) OdString name() const; void set##Name(const OdString& value);
 #define DIMVAR_COLOR(name, Name, code) OdCmEntityColor name() const; void set##Name(const OdCmEntityColor& value);
 #define DIMVAR_REF(name, Name, code) OdDbObjectId name() const; void set##Name(const OdDbObjectId& value);
-#include "OdDbDimStyleVars.def"
+#include "OdDbDimVars.def"
 
   // The sub-unit settings of the main and the alternate units (DIMMZF,
   // DIMMZS, DIMALTMZF, DIMALTMZS). DXF files have no group code for them
