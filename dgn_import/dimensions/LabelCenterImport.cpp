@@ -99,6 +99,7 @@ void OdDgnCenterMarkDimensionImportPE::convertElement(OdDgElement* element, OdDb
   OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
   reference->setDatabaseDefaults(owner->database());
   reference->setBlockTableRecord(block->objectId());
+  reference->setBlockTransform(transform);
   owner->appendOdDbEntity(reference);
   applyElementSymbology(dimension, reference);
   // The block stays as the reference's own.
