@@ -3,7 +3,12 @@
 // labelled line, centre marks a block with one reference.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "OdDbMLeaderStyle.h"
+#include "OdGePoint3d.h"
+#include "OdString.h"
 #include "OdDbObjectId.h"
 #include "database/DgElementId.h"
 #include "protocol/OdDgnImportPE.h"
@@ -62,6 +67,19 @@ OdDbObjectId importNoteText(OdDgDimension* note, OdDbBlockTableRecord* owner);
 OdDbObjectId convertTextToMText(const OdDbText* text, OdDbBlockTableRecord* block);
 // The multileader attachment of a note attachment code (0 to 7).
 OdDbMLeaderStyle::TextAttachmentType convertNoteAttachment(OdUInt32 code, bool multiLine);
+
+// Whether a note's text counts as several lines: a paragraph break left
+// once the last two characters are dropped (a text that ends with one
+// break is one line).
+bool isMultiLineNoteText(const OdString& contents);
+// The horizontal landing of a note: of the leader's points (projected into
+// its plane, at least two), the trailing repeats of the last point are
+// dropped (never below two) and a last leg along the plane's x axis
+// becomes the landing: `doglegLength` its length, plus two text widths for
+// frame types 0 and 1. The number of points the leader keeps comes back;
+// `found` tells whether the last leg became the landing.
+std::size_t trimNoteLanding(const std::vector<OdGePoint3d>& points, double textWidth, OdUInt32 frameType,
+                            double& doglegLength, bool& found);
 
 // The static importers the registration attaches to the three classes.
 OdDgnImportPE* noteDimensionImporter();

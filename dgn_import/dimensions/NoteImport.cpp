@@ -192,6 +192,45 @@ NoteSettings noteSettingsOf(const OdDgDimension* dimension)
 }
 } // namespace
 
+bool isMultiLineNoteText(const OdString& contents)
+{
+  OdString upper = contents;
+  upper.makeUpper();
+  if (upper.find(L"\\P") < 0)
+    return false;
+  upper = upper.left(upper.getLength() - 2);
+  return upper.find(L"\\P") >= 0;
+}
+
+std::size_t trimNoteLanding(const std::vector<OdGePoint3d>& points, double textWidth, OdUInt32 frameType,
+                            double& doglegLength, bool& found)
+{
+  found = false;
+  std::size_t k = points.size();
+  if (k < 2)
+    return k;
+  OdGePoint3d last = points[k - 1];
+  while (k > 2)
+  {
+    const OdGePoint3d& p = points[k - 2];
+    if (p.isEqualTo(last))
+    {
+      --k;
+      continue;
+    }
+    if (isZeroValue(p.y - last.y))
+    {
+      doglegLength = std::fabs(last.x - p.x);
+      if (frameType == 0 || frameType == 1)
+        doglegLength += 2.0 * textWidth;
+      --k;
+      found = true;
+    }
+    break;
+  }
+  return k;
+}
+
 OdDbMLeaderStyle::TextAttachmentType convertNoteAttachment(OdUInt32 code, bool multiLine)
 {
   switch (code)
@@ -516,13 +555,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   {
     text->setWidth(0.0);
     setAttachmentKeepingPlace(text.get(), OdDbMText::kTopLeft);
-    OdString upper = text->contents();
-    upper.makeUpper();
-    if (upper.find(L"\\P") >= 0)
-    {
-      upper = upper.left(upper.getLength() - 2);
-      multiLine = upper.find(L"\\P") >= 0;
-    }
+    multiLine = isMultiLineNoteText(text->contents());
     location = onPlane(plane, text->location());
     const double height = text->textHeight();
     const OdDbObjectId style =
@@ -546,28 +579,19 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   }
 
   // 11. A last leg along the landing becomes the landing.
+  std::vector<OdGePoint3d> projected;
+  for (const OdGePoint3d& p : points)
+    projected.push_back(onPlane(plane, p));
   std::size_t k = n;
   if (!text.isNull() && n > 2 && isZeroValue(dogleg))
   {
-    while (k > 2)
+    bool found = false;
+    k = trimNoteLanding(projected, textWidth, settings.frame, dogleg, found);
+    last = projected[k - 1];
+    if (found)
     {
-      const OdGePoint3d p = onPlane(plane, points[k - 2]);
-      if (p.isEqualTo(last))
-      {
-        --k;
-        continue;
-      }
-      if (isZeroValue(p.y - last.y))
-      {
-        dogleg = std::fabs(last.x - p.x);
-        if (settings.frame == 0 || settings.frame == 1)
-          dogleg += 2.0 * textWidth;
-        --k;
-        last = p;
-        noDogleg = false;
-        angleType = OdDbMLeaderStyle::kHorizontalAngle;
-      }
-      break;
+      noDogleg = false;
+      angleType = OdDbMLeaderStyle::kHorizontalAngle;
     }
   }
 
