@@ -11,6 +11,8 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbMLeaderStyle.h"
+#include "OdDbSymbolTable.h"
+#include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -258,4 +260,73 @@ TEST_F(NoteDimensions, CentreMarkIsOneReferenceAtItsPoint)
   const OdGePoint3d middle = drawn.minPoint() + (drawn.maxPoint() - drawn.minPoint()) / 2.0;
   EXPECT_NEAR(middle.x, 10.0, 1e-6);
   EXPECT_NEAR(middle.y, 20.0, 1e-6);
+}
+
+namespace
+{
+// The label line's single text, when it brought one.
+OdDbMTextPtr labelOf(const std::vector<OdDbEntityPtr>& entities)
+{
+  for (const OdDbEntityPtr& e : entities)
+    if (OdDbMText* text = OdDbMText::cast(e.get()).get())
+      return text;
+  return OdDbMTextPtr();
+}
+
+// The blocks of the drawing that are not erased.
+int liveBlocks(OdDbDatabase* drawing)
+{
+  int count = 0;
+  OdDbSymbolTablePtr blocks = drawing->getBlockTableId().openObject();
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step())
+    ++count;
+  return count;
+}
+} // namespace
+
+TEST_F(NoteDimensions, LabelLineJoinsItsTextsOnTheLine)
+{
+  struct Case
+  {
+    const char* what;
+    OdUInt32 mode;
+    const wchar_t* separator;
+  };
+  const Case cases[] = {{"mode 0", 0, L"\\P"}, {"mode 1", 1, L"\\P"}, {"mode 6", 6, L"  "}, {"mode 7", 7, L"  "}};
+  for (const Case& c : cases)
+  {
+    for (const OdDbEntityPtr& e : entitiesOf(space))
+    {
+      OdDbEntityPtr w = e->objectId().openObject(OdDb::kForWrite);
+      w->erase();
+    }
+    OdSmartPtr<OdDgDimension> label = dimension<OdDgDimLabelLine>({{0, 0, 0}, {10, 0, 0}});
+    dynamic_cast<OdDgDimToolLabelLine*>(label.get())->setLabelLineMode(c.mode);
+    const int blocksBefore = liveBlocks(drawing);
+    labelLineDimensionImporter()->convertElement(label.get(), space);
+    EXPECT_EQ(liveBlocks(drawing), blocksBefore) << c.what << ": the scratch block goes";
+    OdDbMTextPtr text = labelOf(entitiesOf(space));
+    ASSERT_FALSE(text.isNull()) << c.what;
+    EXPECT_EQ(text->attachment(), OdDbMText::kMiddleCenter) << c.what;
+    EXPECT_EQ(text->lineSpacingStyle(), OdDbMText::kExactly) << c.what;
+    const OdString contents = text->contents();
+    EXPECT_GE(contents.find(c.separator), 0) << c.what << ": " << contents.c_str();
+    if (c.mode <= 1)
+      EXPECT_NEAR(text->location().y, 0.0, 1e-9) << c.what << ": on the labelled line";
+  }
+}
+
+TEST_F(NoteDimensions, RefusedLabelLineLeavesNoBlockBehind)
+{
+  OdSmartPtr<OdDgDimension> label = dimension<OdDgDimLabelLine>({{0, 0, 0}, {10, 0, 0}});
+  OdDgDimGeometrySettings geometry;
+  label->getDimGeometry(geometry);
+  // A lift of five text heights: a spacing factor of 6, more than texts
+  // take.
+  geometry.setTextLift(5.0);
+  label->setDimGeometry(geometry);
+  const int blocksBefore = liveBlocks(drawing);
+  EXPECT_THROW(labelLineDimensionImporter()->convertElement(label.get(), space), OdError);
+  EXPECT_TRUE(entitiesOf(space).empty());
+  EXPECT_EQ(liveBlocks(drawing), blocksBefore);
 }
