@@ -18,6 +18,9 @@
 #include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnNoteDimensionImport.h"
+#include "importer/DgnImportRegistry.h"
+#include "text/DgTextElements.h"
+#include "text/DgnTextImport.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -329,4 +332,20 @@ TEST_F(NoteDimensions, RefusedLabelLineLeavesNoBlockBehind)
   EXPECT_THROW(labelLineDimensionImporter()->convertElement(label.get(), space), OdError);
   EXPECT_TRUE(entitiesOf(space).empty());
   EXPECT_EQ(liveBlocks(drawing), blocksBefore);
+}
+
+TEST_F(NoteDimensions, TextNodeImporterComesBackAfterANote)
+{
+  for (bool explode : {false, true})
+  {
+    SCOPED_TRACE(explode ? "ExplodeTextNodes on" : "ExplodeTextNodes off");
+    OdRxVariantPtr value = OdRxVariant::createObject(OdVariant(explode));
+    importer.properties()->putAt(OdString("ExplodeTextNodes"), value.get());
+    attachTextNodeImportPEs(explode);
+    OdSmartPtr<OdDgDimension> note = dimension<OdDgDimNote>({{0, 0, 0}, {5, 5, 0}});
+    EXPECT_TRUE(importNoteText(note.get(), space).isNull());
+    noteDimensionImporter()->convertElement(note.get(), space);
+    OdRxObjectPtr attached(OdDgTextNode2d::desc()->getX(OdDgnImportPE::desc()));
+    EXPECT_EQ(attached.get(), explode ? textNode2dExplodeImporter() : textNode2dImporter());
+  }
 }

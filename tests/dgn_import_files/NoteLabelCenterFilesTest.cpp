@@ -27,6 +27,10 @@ print('MULTILEADER', len(leaders))
 print('WITH TEXT', sum(1 for m in leaders if m.context.mtext is not None and m.dxf.content_type == 2))
 print('CUSTOM STYLE', sum(1 for m in leaders if styles.get(m.dxf.style_handle, '').startswith('CustomMLeaderStyle')))
 print('LINES', sum(1 for m in leaders for l in m.context.leaders for ln in l.lines if len(ln.vertices) >= 2))
+for m in leaders:
+    if m.context.mtext is not None:
+        print('TEXT', m.context.mtext.default_content.replace('\\P', ' | '))
+print('INSERT', len(msp.query('INSERT')))
 print('ATTRIB', len(msp.query('ATTRIB')) + sum(len(i.attribs) for i in msp.query('INSERT')))
 marks = [i for i in msp.query('INSERT') if i.dxf.name.startswith('*D') and len(doc.blocks[i.dxf.name]) > 0]
 print('D INSERT', len(marks))
@@ -81,9 +85,10 @@ const Case kCases[] = {
     // Every note a multileader of a style of its own kind; no note brings
     // attributes.
     {"problem_dims.dgn", {"MULTILEADER 114", "CUSTOM STYLE 114", "LINES 114", "ATTRIB 0"}},
-    // Notes whose text is their own drawing's or their cell's.
-    {"dim_radial_note.dgn", {"MULTILEADER 1", "WITH TEXT 1", "CUSTOM STYLE 1", "LINES 1"}},
-    {"leader_only.dgn", {"MULTILEADER 1", "WITH TEXT 1", "CUSTOM STYLE 1", "LINES 1"}},
+    // A note whose text is its own drawing's.
+    {"dim_radial_note.dgn", {"MULTILEADER 1", "TEXT R 0.5101", "CUSTOM STYLE 1", "LINES 1"}},
+    // The text of the note's cell, which is not brought in a second time.
+    {"leader_only.dgn", {"MULTILEADER 1", "CUSTOM STYLE 1", "TEXT 1'-5\" Subbase of | Crushed Gravel", "INSERT 0"}},
     {"dim_center.dgn", {"D INSERT 1", "MARKS ON CIRCLES 1", "MULTILEADER 0", nullptr}},
     {"dim_radial_center.dgn", {"D INSERT 1", "MARKS ON CIRCLES 1", nullptr, nullptr}},
     // Four centre marks and two label lines of two paragraphs each.
