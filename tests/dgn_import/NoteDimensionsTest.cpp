@@ -349,3 +349,4 @@ TEST_F(NoteDimensions, TextNodeImporterComesBackAfterANote)
     EXPECT_EQ(attached.get(), explode ? textNode2dExplodeImporter() : textNode2dImporter());
   }
 }
+
