@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DbDxfText.h"
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdDbMLeaderStyle.h"
@@ -742,4 +743,90 @@ void OdDbMLeader::setBlockContentId(const OdDbObjectId& blockId)
     l.hasBlock = !blockId.isNull();
     l.block = handleOf(blockId);
   });
+}
+
+// Lines for the leader lines and landings, an arrowhead at the start of
+// each line (the arrow block placed at the arrow size, or the standard
+// closed filled arrow), and the text.
+OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const
+{
+  const Layout l = readLayout(m_groups);
+  auto line = [&](const OdGePoint3d& from, const OdGePoint3d& to) {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setStartPoint(from);
+    pLine->setEndPoint(to);
+    pLine->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pLine.get()));
+  };
+  const OdGeVector3d normal = planeNormal(l);
+  const OdDbObjectId arrowBlock = idOf(this, l.arrow);
+  for (const LeaderRoot& root : l.roots)
+  {
+    const OdGePoint3dArray& v = root.line.vertices;
+    for (unsigned i = 0; i + 1 < v.length(); ++i)
+      line(v[i], v[i + 1]);
+    if (v.length() < 2 || !(l.arrowSize > 0) || l.leaderType == OdDbMLeaderStyle::kInVisibleLeader)
+      continue;
+    // The arrow points along the first segment, towards the first vertex.
+    OdGeVector3d along = v[0] - v[1];
+    if (along.isZeroLength())
+      continue;
+    along.normalize();
+    if (!arrowBlock.isNull())
+    {
+      OdDbBlockReferencePtr pArrow = OdDbBlockReference::createObject();
+      pArrow->setPropertiesFrom(this);
+      const OdGeVector3d side = normal.crossProduct(along);
+      OdGeMatrix3d place;
+      place.setCoordSystem(v[0], along * l.arrowSize, side * l.arrowSize, normal * l.arrowSize);
+      try
+      {
+        pArrow->setBlockTableRecord(arrowBlock);
+        pArrow->setBlockTransform(place);
+        entitySet.append(OdRxObjectPtr(pArrow.get()));
+      }
+      catch (const OdError&)
+      {
+        // An arrow that cannot be placed is left out; the leader stands.
+      }
+      continue;
+    }
+    const OdGeVector3d side = normal.crossProduct(along) * (l.arrowSize / 6.0);
+    const OdGePoint3d base = v[0] - along * l.arrowSize;
+    OdDbSolidPtr pSolid = OdDbSolid::createObject();
+    pSolid->setPropertiesFrom(this);
+    pSolid->setPointAt(0, v[0]);
+    pSolid->setPointAt(1, base + side);
+    pSolid->setPointAt(2, base - side);
+    pSolid->setPointAt(3, base - side);
+    pSolid->setNormal(normal);
+    entitySet.append(OdRxObjectPtr(pSolid.get()));
+  }
+  for (const auto& landing : landings())
+    line(landing.first, landing.second);
+  OdDbMTextPtr pText = mtext();
+  if (!pText.isNull() && !pText->contents().isEmpty())
+  {
+    pText->setPropertiesFrom(this);
+    entitySet.append(OdRxObjectPtr(pText.get()));
+  }
+  return eOk;
+}
+
+OdResult OdDbMLeader::getGeomExtents(OdGeExtents3d& extents) const
+{
+  OdRxObjectPtrArray pieces;
+  explode(pieces);
+  OdGeExtents3d e;
+  for (const OdRxObjectPtr& piece : pieces)
+  {
+    OdGeExtents3d part;
+    const OdDbEntity* pEntity = dynamic_cast<const OdDbEntity*>(piece.get());
+    if (pEntity && pEntity->getGeomExtents(part) == eOk && part.isValidExtents())
+      e.addExt(part);
+  }
+  if (!e.isValidExtents())
+    return eInvalidExtents;
+  extents = e;
+  return eOk;
 }

@@ -10,6 +10,7 @@
 #include "OdDbEntities.h"
 #include "OdDbMLeaderStyle.h"
 #include "OdError.h"
+#include "OdGeExtents3d.h"
 
 using namespace dxftest;
 
@@ -102,10 +103,23 @@ TEST_F(DxfMLeader, SettersReadBack)
   OdDbMTextPtr pText = pLeader->mtext();
   ASSERT_FALSE(pText.isNull());
   EXPECT_EQ(pText->attachment(), OdDbMText::kTopLeft);
-  // Drawn as its three leader segments' two lines, the landing and the text.
+  // Drawn as its leader's two lines, the arrowhead (a closed filled one
+  // with its tip at the first vertex), the landing and the text.
   OdRxObjectPtrArray pieces;
   ASSERT_EQ(pLeader->explode(pieces), eOk);
-  EXPECT_EQ(pieces.size(), 4u);
+  ASSERT_EQ(pieces.size(), 5u);
+  OdDbSolidPtr pArrow = OdDbSolid::cast(pieces[2].get());
+  ASSERT_FALSE(pArrow.isNull());
+  OdGePoint3d tip;
+  pArrow->getPointAt(0, tip);
+  EXPECT_EQ(tip, OdGePoint3d(0, 0, 0));
+  // The extents hold the whole text, not only where it is placed.
+  OdGeExtents3d all, text;
+  ASSERT_EQ(pLeader->getGeomExtents(all), eOk);
+  ASSERT_EQ(pText->getGeomExtents(text), eOk);
+  EXPECT_GE(all.maxPoint().x, text.maxPoint().x);
+  EXPECT_LE(all.minPoint().y, text.minPoint().y);
+  EXPECT_GT(text.maxPoint().x, 12.0 + 2.0 * 3);
 }
 
 TEST_F(DxfMLeader, RefusedValues)
