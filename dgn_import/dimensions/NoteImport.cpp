@@ -478,7 +478,6 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   double dogleg = mode == 2 ? 0.0 : 2.0 * textWidth;
   OdDbMLeaderStyle::TextAngleType angleType =
       mode == 2 ? OdDbMLeaderStyle::kAlwaysRightReadingAngle : OdDbMLeaderStyle::kHorizontalAngle;
-  bool noDogleg = isZeroValue(dogleg);
 
   // 5. The plane and the points.
   OdDgDimRotation rotation;
@@ -508,7 +507,6 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   auto horizontalAgain = [&] {
     dogleg = 2.0 * textWidth;
     angleType = OdDbMLeaderStyle::kHorizontalAngle;
-    noDogleg = isZeroValue(dogleg);
   };
   if (!text.isNull() && mode == 2)
   {
@@ -533,8 +531,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
     if (!contents.isEmpty() && contents.find(L"\\P") < 0)
     {
       dogleg = gap;
-      noDogleg = isZeroValue(dogleg);
-    }
+      }
   }
 
   // 9. The multileader, built whole before it goes into the owner.
@@ -565,8 +562,6 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
     leader->setTextAngleType(angleType);
     leader->setTextHeight(height);
     leader->setLandingGap(landingGap);
-    if (settings.spline)
-      noDogleg = true;
   }
   else
   {
@@ -574,7 +569,6 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
     leader->setMLeaderStyle(style);
     leader->setContentType(OdDbMLeaderStyle::kNoneContent);
     leader->setLandingGap(0.0);
-    noDogleg = true;
     dogleg = 0.0;
   }
 
@@ -589,10 +583,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
     k = trimNoteLanding(projected, textWidth, settings.frame, dogleg, found);
     last = projected[k - 1];
     if (found)
-    {
-      noDogleg = false;
       angleType = OdDbMLeaderStyle::kHorizontalAngle;
-    }
   }
 
   // 12.-13. The leader line.
