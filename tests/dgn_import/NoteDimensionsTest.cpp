@@ -19,6 +19,10 @@
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnNoteDimensionImport.h"
 #include "importer/DgnImportRegistry.h"
+#include "cells/DgCellHeaderElements.h"
+#include "dimensions/DgDimensionStyleLinkages.h"
+#include "linkages/DgDependencyKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "text/DgTextElements.h"
 #include "text/DgnTextImport.h"
 
@@ -350,3 +354,48 @@ TEST_F(NoteDimensions, TextNodeImporterComesBackAfterANote)
   }
 }
 
+
+TEST_F(NoteDimensions, NoteCellIsACellWithTheNoteLinkage)
+{
+  // Two cells: one with the note linkage, one without; and a line.
+  auto addCell = [&](bool noteLinkage) {
+    OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+    model->addElement(cell.get());
+    if (noteLinkage)
+      EXPECT_EQ(odDgAppendLinkage(*cell, *OdDgNoteLinkageImpl::createObject()), eOk);
+    return cell;
+  };
+  OdSmartPtr<OdDgCellHeader2d> noteCell = addCell(true);
+  OdSmartPtr<OdDgCellHeader2d> plainCell = addCell(false);
+  OdSmartPtr<OdDgLine2d> other = line(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  model->addElement(other.get());
+  struct Case
+  {
+    const char* what;
+    std::vector<OdDgElement*> named;
+    bool found;
+  };
+  const Case cases[] = {
+      {"no dependency", {}, false},
+      {"the note cell", {noteCell.get()}, true},
+      {"a cell without the note linkage", {plainCell.get()}, false},
+      {"a line", {other.get()}, false},
+      // A later linkage takes the place of an earlier candidate.
+      {"the note cell, then a line", {noteCell.get(), other.get()}, true},
+      {"the note cell, then the plain cell", {noteCell.get(), plainCell.get()}, false},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> note = dimension<OdDgDimNote>({{0, 0, 0}, {5, 5, 0}});
+    for (OdDgElement* named : c.named)
+    {
+      OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+      dependency->append(OdUInt64(named->elementId().getHandle()));
+      EXPECT_EQ(odDgAppendLinkage(*note, *dependency), eOk) << c.what;
+    }
+    const OdDgElementId found = findNoteCell(note.get());
+    EXPECT_EQ(found.isNull(), !c.found) << c.what;
+    if (c.found)
+      EXPECT_EQ(found, noteCell->elementId()) << c.what;
+  }
+}
