@@ -19,6 +19,7 @@
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnNoteDimensionImport.h"
 #include "importer/DgnImportRegistry.h"
+#include "registry/DgnCreatedObjects.h"
 #include "cells/DgCellHeaderElements.h"
 #include "dimensions/DgDimensionStyleLinkages.h"
 #include "linkages/DgDependencyKinds.h"
@@ -398,4 +399,42 @@ TEST_F(NoteDimensions, NoteCellIsACellWithTheNoteLinkage)
     if (c.found)
       EXPECT_EQ(found, noteCell->elementId()) << c.what;
   }
+}
+
+TEST_F(NoteDimensions, NoteTakesItsCellTextAndTheCellIsNotImportedAgain)
+{
+  OdSmartPtr<OdDgTextNode2d> node = OdDgTextNode2d::createObject();
+  node->setDatabaseDefaults(dgn.get(), false);
+  for (const wchar_t* s : {L"FIRST", L"SECOND"})
+  {
+    OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
+    t->setDatabaseDefaults(dgn.get(), false);
+    ASSERT_EQ(t->setText(s), eOk);
+    ASSERT_EQ(t->setTextHeight(2.0), eOk);
+    ASSERT_EQ(t->setTextWidth(2.0), eOk);
+    node->add(t.get());
+  }
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  cell->add(node.get());
+  model->addElement(cell.get());
+  ASSERT_EQ(odDgAppendLinkage(*cell, *OdDgNoteLinkageImpl::createObject()), eOk);
+  OdSmartPtr<OdDgDimension> note = dimension<OdDgDimNote>({{0, 0, 0}, {5, 5, 0}, {9, 5, 0}});
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::createObject();
+  dependency->append(OdUInt64(cell->elementId().getHandle()));
+  ASSERT_EQ(odDgAppendLinkage(*note, *dependency), eOk);
+
+  noteDimensionImporter()->convertElement(note.get(), space);
+  const std::vector<OdDbEntityPtr> entities = entitiesOf(space);
+  ASSERT_EQ(entities.size(), 1u) << "the text stays inside the multileader";
+  OdDbMLeaderPtr leader = OdDbMLeader::cast(entities[0].get());
+  ASSERT_FALSE(leader.isNull());
+  EXPECT_EQ(leader->contentType(), OdDbMLeaderStyle::kMTextContent);
+  const OdString contents = leader->textContents();
+  EXPECT_GE(contents.find(L"FIRST"), 0) << contents.c_str();
+  EXPECT_GE(contents.find(L"SECOND"), 0) << contents.c_str();
+  EXPECT_TRUE(isConsumedElement(cell->elementId())) << "the cell import skips the note's cell";
+  // Met later in the model, the cell brings nothing.
+  OdRxObjectPtr protocol(cell->queryX(OdDgnImportPE::desc()), kOdRxAttach);
+  static_cast<OdDgnImportPE*>(protocol.get())->runImport(cell.get(), space);
+  EXPECT_EQ(entitiesOf(space).size(), 1u);
 }
