@@ -2,7 +2,8 @@
 // program: in the DXF copy, read by an outside reader (ezdxf), each note is
 // a MULTILEADER naming a "CustomMLeaderStyle" style, each centre mark an
 // INSERT of an anonymous "*D" block holding the mark, each label line one
-// middle-centre MTEXT with its two texts as two paragraphs.
+// middle-centre MTEXT with its two texts as two paragraphs. The DWG copy
+// keeps the multileaders as the DXF copy has them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,6 +81,37 @@ TEST_P(NoteLabelCenterFile, DxfCopyHoldsTheKinds)
     if (line)
       EXPECT_NE(summary.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << summary;
 }
+
+// The DWG copy, read back and copied to DXF, keeps the multileaders.
+class NoteDwgCopy : public filestest::RealDrawingRun
+{
+protected:
+  void SetUp() override { setUpRun("mspython/", "vt_dgn_notes_dwg_"); }
+};
+
+TEST_P(NoteDwgCopy, KeepsTheMultileaders)
+{
+  const fs::path direct = out / "direct.dxf", dwg = out / "copy.dwg", again = out / "again.dxf";
+  std::string log;
+  ASSERT_EQ(convert(direct, "DXF", log), 0) << log;
+  ASSERT_EQ(convert(dwg, "DWG", log), 0) << log;
+  ASSERT_EQ(convert(dwg, again, "DXF", log), 0) << log;
+  const fs::path script = out / "summary.py";
+  std::ofstream(script) << kSummary;
+  std::string first, second;
+  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(direct.string()) +
+                        " 2>/dev/null",
+                    first),
+            0);
+  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(again.string()) +
+                        " 2>/dev/null",
+                    second),
+            0);
+  EXPECT_EQ(first.substr(0, first.find("ATTRIB")), second.substr(0, second.find("ATTRIB")));
+  EXPECT_EQ(first.find("MULTILEADER 0\n"), std::string::npos) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, NoteDwgCopy, ::testing::Values("problem_dims.dgn", "leader_only.dgn"));
 
 const Case kCases[] = {
     // Every note a multileader of a style of its own kind; no note brings
