@@ -438,3 +438,35 @@ TEST_F(NoteDimensions, NoteTakesItsCellTextAndTheCellIsNotImportedAgain)
   static_cast<OdDgnImportPE*>(protocol.get())->runImport(cell.get(), space);
   EXPECT_EQ(entitiesOf(space).size(), 1u);
 }
+
+TEST_F(NoteDimensions, NoteWithItsOwnTextTakesIt)
+{
+  OdSmartPtr<OdDgDimension> note = OdDgDimNote::createObject();
+  EDimension r = note->dimensionRecord();
+  r.fixedPartForChange().textHeight = 1.0;
+  r.fixedPartForChange().textWidth = 1.0;
+  ASSERT_EQ(note->setDimensionRecord(r), eOk);
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)})
+  {
+    OdDgDimPoint point;
+    point.setPoint(p);
+    point.setPrimaryTextFlag(true);
+    point.setPrimaryText(L"OWN TEXT");
+    note->appendPoint(point);
+  }
+  model->addElement(note.get());
+  OdDgObjectArray pieces;
+  note->subExplode(pieces);
+  bool hasText = false;
+  for (const OdRxObjectPtr& piece : pieces)
+    hasText = hasText || OdDgText2d::cast(piece.get()) || OdDgText3d::cast(piece.get()) ||
+              OdDgTextNode2d::cast(piece.get()) || OdDgTextNode3d::cast(piece.get());
+  ASSERT_TRUE(hasText) << "the note draws its point text";
+  noteDimensionImporter()->convertElement(note.get(), space);
+  const std::vector<OdDbEntityPtr> entities = entitiesOf(space);
+  ASSERT_EQ(entities.size(), 1u);
+  OdDbMLeaderPtr leader = OdDbMLeader::cast(entities[0].get());
+  ASSERT_FALSE(leader.isNull());
+  EXPECT_EQ(leader->contentType(), OdDbMLeaderStyle::kMTextContent);
+  EXPECT_GE(leader->textContents().find(L"OWN TEXT"), 0) << leader->textContents().c_str();
+}
