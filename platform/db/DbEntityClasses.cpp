@@ -2594,52 +2594,11 @@ OdString OdDbMLeader::textContents() const
 
 OdGePoint3d OdDbMLeader::textLocation() const { return m_groups.getPoint(12); }
 double OdDbMLeader::textHeight() const { return m_groups.getDouble(41, 0.18); }
-OdDbObjectId OdDbMLeader::blockContentId() const { return idOfHandle(this, m_groups.getHandle(341)); }
+// The multileader's own block content pointer (344): the context data's
+// 341 is absent without block content and the next 341 is the linetype.
+OdDbObjectId OdDbMLeader::blockContentId() const { return idOfHandle(this, m_groups.getHandle(344)); }
 
-OdResult OdDbMLeader::getGeomExtents(OdGeExtents3d& extents) const
-{
-  OdGeExtents3d e;
-  bool any = false;
-  for (const OdGePoint3dArray& line : leaderLines())
-    for (unsigned i = 0; i < line.length(); ++i)
-    {
-      e.addPoint(line[i]);
-      any = true;
-    }
-  if (m_groups.has(12))
-  {
-    e.addPoint(textLocation());
-    any = true;
-  }
-  if (!any)
-    return eInvalidExtents;
-  extents = e;
-  return eOk;
-}
-
-OdResult OdDbMLeader::explode(OdRxObjectPtrArray& entitySet) const
-{
-  for (const OdGePoint3dArray& line : leaderLines())
-    for (unsigned i = 0; i + 1 < line.length(); ++i)
-    {
-      OdDbLinePtr pLine = OdDbLine::createObject();
-      pLine->setStartPoint(line[i]);
-      pLine->setEndPoint(line[i + 1]);
-      pLine->setPropertiesFrom(this);
-      entitySet.append(OdRxObjectPtr(pLine.get()));
-    }
-  const OdString text = textContents();
-  if (!text.isEmpty())
-  {
-    OdDbMTextPtr pText = OdDbMText::createObject();
-    pText->setLocation(textLocation());
-    pText->setTextHeight(textHeight());
-    pText->setContents(text);
-    pText->setPropertiesFrom(this);
-    entitySet.append(OdRxObjectPtr(pText.get()));
-  }
-  return eOk;
-}
+// Drawing multileaders: DbMLeader.cpp.
 
 // ---------------------------------------------------------------------------
 // Dimensions

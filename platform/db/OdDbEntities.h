@@ -13,7 +13,9 @@
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntity.h"
+#include "OdDbMLeaderStyle.h"
 #include "OdDbModelerGeometry.h"
+#include "OdGePlane.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint2dArray.h"
 #include "OdGePoint3dArray.h"
@@ -891,6 +893,73 @@ class OdDbMLeader : public OdDbEntity
   // A non-null id that is no multileader style throws
   // OdError(eWrongObjectType).
   void setMLeaderStyle(const OdDbObjectId& styleId);
+
+  // Building a multileader (DbMLeader.cpp). Each setter rewrites the
+  // multileader's groups whole in the standard layout, so files and copies
+  // carry what was set; groups of a read multileader that the layout does
+  // not name are dropped by the first setter. The leader lines hang on
+  // roots of their own: a root's landing starts at its line's last vertex
+  // and runs along the plane's x axis towards the text.
+  //
+  // The plane of the leader (origin, x and y axes, normal).
+  OdGePlane plane() const;
+  void setPlane(const OdGePlane& plane);
+  // A new leader line of one vertex; its index comes back.
+  void addLeaderLine(const OdGePoint3d& point, int& leaderLineIndex);
+  int numLeaderLines() const;
+  // Vertices of line `leaderLineIndex`; an index that names no line (or
+  // no vertex) throws OdError(eInvalidIndex).
+  int numVertices(int leaderLineIndex) const;
+  OdGePoint3d firstVertex(int leaderLineIndex) const;
+  OdGePoint3d lastVertex(int leaderLineIndex) const;
+  void setFirstVertex(int leaderLineIndex, const OdGePoint3d& point);
+  void setLastVertex(int leaderLineIndex, const OdGePoint3d& point);
+  void addFirstVertex(int leaderLineIndex, const OdGePoint3d& point);
+  void addLastVertex(int leaderLineIndex, const OdGePoint3d& point);
+  // The landing of the line's root; negative or not finite lengths throw
+  // OdError(eInvalidInput).
+  double doglegLength(int leaderLineIndex) const;
+  void setDoglegLength(int leaderLineIndex, double length);
+  // The text content: its contents, location, height, direction, normal,
+  // style, width, line spacing and attachment are copied (the text itself
+  // stays the caller's). A null text drops the text content.
+  void setMText(const OdDbMText* pMText);
+  // A new text of the content (null without text content).
+  OdSmartPtr<OdDbMText> mtext() const;
+  void setTextLocation(const OdGePoint3d& location);
+  // Positive and finite, else OdError(eInvalidInput).
+  void setTextHeight(double height);
+  OdDbMLeaderStyle::ContentType contentType() const;
+  void setContentType(OdDbMLeaderStyle::ContentType type);
+  OdDbMLeaderStyle::TextAngleType textAngleType() const;
+  void setTextAngleType(OdDbMLeaderStyle::TextAngleType type);
+  OdDbMLeaderStyle::LeaderType leaderLineType() const;
+  void setLeaderLineType(OdDbMLeaderStyle::LeaderType type);
+  // Left and right take the horizontal kinds (0 to 8), top and bottom the
+  // centre kinds (9, 10); another kind for a side, or kUnknownLeader,
+  // throws OdError(eInvalidInput).
+  OdDbMLeaderStyle::TextAttachmentType textAttachmentType(OdDbMLeaderStyle::LeaderDirectionType direction) const;
+  void setTextAttachmentType(OdDbMLeaderStyle::TextAttachmentType type,
+                             OdDbMLeaderStyle::LeaderDirectionType direction);
+  bool enableLanding() const;
+  void setEnableLanding(bool on);
+  bool enableDogleg() const;
+  void setEnableDogleg(bool on);
+  bool enableFrameText() const;
+  void setEnableFrameText(bool on);
+  // Non-negative and finite, else OdError(eInvalidInput).
+  double landingGap() const;
+  void setLandingGap(double gap);
+  double arrowSize() const;
+  void setArrowSize(double size);
+  // The arrow head block; null for the standard closed filled one.
+  OdDbObjectId arrowSymbolId() const;
+  void setArrowSymbolId(const OdDbObjectId& blockId);
+  // The block of block content (a block table record id, or null).
+  void setBlockContentId(const OdDbObjectId& blockId);
+  // The landings drawn (while landing and dogleg are on): from each
+  // line's last vertex along its root's direction by its length.
+  std::vector<std::pair<OdGePoint3d, OdGePoint3d>> landings() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // Lines for the leader lines and a text for the contents.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;

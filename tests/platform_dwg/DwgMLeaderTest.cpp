@@ -16,6 +16,7 @@
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
+#include "OdDbMLeaderStyle.h"
 #include "OdDbSymbolTable.h"
 #include "OdError.h"
 #include "dwg/DwgFile.h"
@@ -260,3 +261,55 @@ TEST_P(DwgMLeaderShards, CopiesInEveryVersionKeepThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, DwgMLeaderShards, ::testing::Range(0, kMLeaderShards));
+
+// A multileader built in code goes into DWG and comes back with its lines,
+// landing, text, arrow size and attachments, in the versions before and
+// after the leader lines took their own settings.
+TEST(DwgMLeaders, BuiltInCodeSurviveDwg)
+{
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.createDatabase(true, OdDb::kMetric);
+  {
+    OdDbBlockTableRecordPtr pSpace = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbMLeaderPtr pLeader = OdDbMLeader::createObject();
+    pLeader->setDatabaseDefaults(pDb);
+    pSpace->appendOdDbEntity(pLeader);
+    OdDbMTextPtr pText = OdDbMText::createObject();
+    pText->setContents(OdString(L"ONE\\PTWO"));
+    pText->setLocation(OdGePoint3d(12, 6, 0));
+    pText->setTextHeight(2.0);
+    pText->setAttachment(OdDbMText::kTopLeft);
+    pLeader->setMText(pText);
+    int line = -1;
+    pLeader->addLeaderLine(OdGePoint3d(10, 5, 0), line);
+    pLeader->addFirstVertex(line, OdGePoint3d(0, 0, 0));
+    pLeader->setDoglegLength(line, 1.5);
+    pLeader->setArrowSize(0.75);
+    pLeader->setTextAttachmentType(OdDbMLeaderStyle::kAttachmentBottomLine, OdDbMLeaderStyle::kLeftLeader);
+  }
+  for (OdDb::DwgVersion version : {OdDb::vAC21, OdDb::vAC24, OdDb::vAC27})
+  {
+    const DwgWriteResult written = odDbWriteDwg(pDb.get(), version);
+    OdDbDatabasePtr pCopy = odDbReadDwg(written.bytes.data(), written.bytes.size());
+    ASSERT_FALSE(pCopy.isNull()) << version;
+    OdDbBlockTableRecordPtr pSpace = pCopy->getModelSpaceId().safeOpenObject();
+    int found = 0;
+    for (OdDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+    {
+      OdDbMLeaderPtr pLeader = OdDbMLeader::cast(it->entity().get());
+      if (pLeader.isNull())
+        continue;
+      ++found;
+      ASSERT_EQ(pLeader->numLeaderLines(), 1) << version;
+      EXPECT_EQ(pLeader->numVertices(0), 2) << version;
+      EXPECT_EQ(pLeader->firstVertex(0), OdGePoint3d(0, 0, 0)) << version;
+      EXPECT_DOUBLE_EQ(pLeader->doglegLength(0), 1.5) << version;
+      EXPECT_EQ(pLeader->textContents(), OdString(L"ONE\\PTWO")) << version;
+      EXPECT_EQ(pLeader->textLocation(), OdGePoint3d(12, 6, 0)) << version;
+      EXPECT_DOUBLE_EQ(pLeader->arrowSize(), 0.75) << version;
+      EXPECT_EQ(pLeader->textAttachmentType(OdDbMLeaderStyle::kLeftLeader), OdDbMLeaderStyle::kAttachmentBottomLine)
+          << version;
+    }
+    EXPECT_EQ(found, 1) << version;
+  }
+}
