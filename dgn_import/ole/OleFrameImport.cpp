@@ -12,6 +12,7 @@
 #include "OdOleItemHandler.h"
 #include "OdRxObjectImpl.h"
 #include "ole/DgOle2Frame.h"
+#include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 
 namespace TD_DGN_IMPORT
@@ -78,12 +79,14 @@ void OdDgOle2FrameImportPE<Frame>::convertElement(OdDgElement* element, OdDbBloc
   owner->appendOdDbEntity(ole.get());
 
   // The object goes through a stream, as one handler saves it and the
-  // other loads it.
+  // other loads it; the wrapper tells the loading side which frame it
+  // fills, and releases the stream on every way out.
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(kStreamPageSize);
-  source->getData(*stream);
+  _tmpStream wrapper(stream.get(), ole->objectId());
+  source->getData(wrapper);
   stream->rewind();
   OdStaticRxObject<OdOleItemHandler> item;
-  const OdResult loaded = item.setData(*stream, source->getDataSize());
+  const OdResult loaded = item.setData(wrapper, source->getDataSize());
   if (loaded != eOk)
     throw OdError(loaded);
   item.setItemWord(source->getItemWord());

@@ -7,6 +7,7 @@
 // stream that hands OLE data to a drawing OLE frame.
 #pragma once
 
+#include "OdDbObjectId.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -124,6 +125,10 @@ class _tmpStream : public OdStaticRxObject<OdOleItemInitStream>
 {
 public:
   _tmpStream(OdStreamBuf* stream, OdUInt64 initFlags);
+  // The wrapper of an OLE frame import: the init value is the handle of the
+  // drawing OLE frame being filled, so the handler that loads the object
+  // knows which frame it loads into.
+  _tmpStream(OdStreamBuf* stream, const OdDbObjectId& frameId);
   ~_tmpStream() override;
 
   OdString fileName() override;
@@ -140,9 +145,12 @@ public:
   void copyDataTo(OdStreamBuf* destination) override;
   void copyDataTo(OdStreamBuf* destination, OdUInt64 sourceStart, OdUInt64 sourceEnd) override;
   OdUInt64 getInitFlags() const override;
+  // The frame given to the frame constructor; null for the other one.
+  OdDbObjectId frameId() const { return m_frameId; }
 
 private:
   OdStreamBufPtr m_stream;
   OdUInt64 m_initFlags;
+  OdDbObjectId m_frameId;
 };
 } // namespace TD_DGN_IMPORT

@@ -3,6 +3,10 @@
 namespace TD_DGN_IMPORT
 {
 _tmpStream::_tmpStream(OdStreamBuf* stream, OdUInt64 initFlags) : m_stream(stream), m_initFlags(initFlags) {}
+_tmpStream::_tmpStream(OdStreamBuf* stream, const OdDbObjectId& frameId)
+    : m_stream(stream), m_initFlags(OdUInt64(frameId.handle())), m_frameId(frameId)
+{
+}
 _tmpStream::~_tmpStream() = default;
 OdString _tmpStream::fileName() { return m_stream->fileName(); }
 bool _tmpStream::isEof() { return m_stream->isEof(); }

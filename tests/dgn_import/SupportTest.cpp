@@ -9,7 +9,9 @@
 #include "DgnImport.h"
 #include "TextTestKit.h"
 #include "text/DgnTextFormat.h"
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
@@ -311,6 +313,38 @@ TEST(SupportStream, OleItemStreamForwards)
   EXPECT_EQ(data->getByte(), 'O');
   EXPECT_EQ(data->getByte(), 'L');
   EXPECT_EQ(data->getByte(), 'X');
+}
+
+// The wrapper of an OLE frame import names the drawing frame it fills, by
+// id and, for a handler that sees only the stream interface, by handle;
+// it lets go of the stream it wraps when it goes.
+TEST(SupportStream, OleItemStreamNamesTheFrameItFills)
+{
+  OdDbDatabasePtr drawing = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr space = drawing->getModelSpaceId().openObject(OdDb::kForWrite);
+  OdDbOle2FramePtr frame = OdDbOle2Frame::createObject();
+  frame->setDatabaseDefaults(drawing.get());
+  const OdDbObjectId id = space->appendOdDbEntity(frame.get());
+  ASSERT_FALSE(id.isNull());
+  ASSERT_NE(OdUInt64(id.handle()), 0u);
+
+  OdSmartPtr<OdMemoryStream> data = OdMemoryStream::create(2048);
+  const long before = data->numRefs();
+  {
+    _tmpStream stream(data.get(), id);
+    EXPECT_EQ(stream.frameId(), id);
+    const OdOleItemInitStream& init = stream;
+    EXPECT_EQ(init.getInitFlags(), OdUInt64(id.handle()));
+    EXPECT_GT(data->numRefs(), before);
+    const OdUInt8 bytes[] = {1, 2, 3};
+    stream.putBytes(bytes, 3);
+    EXPECT_EQ(data->length(), 3u);
+  }
+  EXPECT_EQ(data->numRefs(), before);
+
+  _tmpStream detached(data.get(), OdDbObjectId());
+  EXPECT_TRUE(detached.frameId().isNull());
+  EXPECT_EQ(detached.getInitFlags(), 0u);
 }
 } // namespace
 
