@@ -4,6 +4,7 @@
 // suppresses the caps of that end.
 #include <cmath>
 
+#include "DbDrawExtents.h"
 #include "DbDrawTestKit.h"
 #include "OdDbDictionary.h"
 #include "OdDbMlineStyle.h"
@@ -153,4 +154,16 @@ TEST(DbDrawMline, AFilledStyleFillsBetweenTheOutermostLinesInItsColour)
   }
   MlineDrawing unfilled;
   EXPECT_TRUE(unfilled.draw("polygon").empty());
+}
+
+TEST(DbDrawMline, TheExtentsTakeInTheRoundCaps)
+{
+  MlineDrawing d;
+  d.style->setStartRoundCap(true);
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(d.db);
+  OdGeExtents3d drawn;
+  ASSERT_EQ(odDbEntityExtents(d.mline.get(), drawn, ctx.get()), eOk);
+  // The arc behind the first vertex reaches 1.5 back from it.
+  EXPECT_NEAR(drawn.minPoint().x, -1.5, 1e-6);
 }
