@@ -63,9 +63,12 @@ bool createAttributeDefinitionFromTag(const OdDgTagElement* tag, const OdDgTagDe
 // An attribute of the block reference (owned by it, in the owner's frame):
 // tag = the definition's name when there is one, invisible when the tag is
 // invisible or hidden. The value keeps its characters even in a resource
-// font.
+// font. `referenceFromOwner` takes the text from the owner's frame into
+// that of the block holding the reference (a cell nested in other cells);
+// null when the owner holds the reference.
 void createAttributeFromTag(const OdDgTagElement* tag, const OdDgTagDefinition* definition,
-                            OdDbBlockReference* reference, OdDbBlockTableRecord* owner);
+                            OdDbBlockReference* reference, OdDbBlockTableRecord* owner,
+                            const OdGeMatrix3d* referenceFromOwner = nullptr);
 
 // A single-line text of the value in `owner`; nothing for an empty value
 // or a hidden tag.

@@ -107,6 +107,44 @@ bool mayBecomeBlockReference(const OdDgElementId& tagged)
          (element->getElementType() == kCellType || dynamic_cast<const OdDgSharedCellReference*>(element.get()));
 }
 
+// The frame of the block that holds `reference`, seen from the model: a
+// tagged cell nested in other cells sits in their blocks, each holding its
+// content in its own frame, while the tag lies in the model. The enclosing
+// cells are the tagged element's owners; each became the block reference
+// that holds the block one level down. False (and `frame` left alone) when
+// the chain of references does not lead to `modelBlock`.
+bool referenceFrameFromModel(const OdDgElementId& tagged, const OdDbBlockReference* reference,
+                             const OdDbObjectId& modelBlock, OdGeMatrix3d& frame)
+{
+  OdDbObjectId holder = reference->ownerId();
+  if (holder == modelBlock)
+    return true;
+  const OdDgElementPtr element = tagged.openObject();
+  if (element.isNull())
+    return false;
+  OdGeMatrix3d found;
+  OdDgElementId ownerId = element->ownerId();
+  for (unsigned depth = 0; depth < kMaxOwnerDepth && !ownerId.isNull(); ++depth)
+  {
+    const OdDgElementPtr owner = ownerId.openObject();
+    if (owner.isNull() || dynamic_cast<const OdDgModel*>(owner.get()))
+      break;
+    const OdDbBlockReferencePtr enclosing = OdDbBlockReference::cast(importedObjectOf(ownerId).openObject().get());
+    if (!enclosing.isNull() && enclosing->blockTableRecord() == holder)
+    {
+      found.postMultBy(enclosing->blockTransform().inverse());
+      holder = enclosing->ownerId();
+      if (holder == modelBlock)
+      {
+        frame = found;
+        return true;
+      }
+    }
+    ownerId = owner->ownerId();
+  }
+  return false;
+}
+
 // A text whose size or place is no number cannot be placed.
 bool placeable(const OdDgTagElement* tag)
 {
@@ -272,7 +310,8 @@ bool createAttributeDefinitionFromTag(const OdDgTagElement* tag, const OdDgTagDe
 }
 
 void createAttributeFromTag(const OdDgTagElement* tag, const OdDgTagDefinition* definition,
-                            OdDbBlockReference* reference, OdDbBlockTableRecord* owner)
+                            OdDbBlockReference* reference, OdDbBlockTableRecord* owner,
+                            const OdGeMatrix3d* referenceFromOwner)
 {
   if (!tag || !reference || !owner)
     return;
@@ -293,6 +332,8 @@ void createAttributeFromTag(const OdDgTagElement* tag, const OdDgTagDefinition* 
   attribute->setTextString(getTagValueString(tag));
   attribute->setInvisible(tag->getInvisibleFlag() || tag->isHidden() != 0);
   placeTagText(tag, attribute.get(), database);
+  if (referenceFromOwner)
+    attribute->transformBy(*referenceFromOwner);
   reference->appendAttribute(attribute.get());
   added.keep();
 }
@@ -336,6 +377,8 @@ void OdDgTagImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord*
 
   const OdDgElementId tagged = tag->getAssociationId();
   OdDbObjectId imported;
+  // From the model into the frame of the block holding the reference.
+  OdGeMatrix3d referenceFromOwner;
   if (!tagged.isNull())
   {
     imported = importedObjectOf(tagged);
@@ -344,19 +387,24 @@ void OdDgTagImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord*
       if (mayBecomeBlockReference(tagged) && WaitingTagsScope::wait(tag->elementId(), owner->objectId()))
         return;
     }
-    else if (!isTagDefinedInSharedCell(tagged, tag))
+    else
     {
-      OdDbBlockTableRecordPtr block;
-      if (getCellBlockForTag(tagged, tag, block, imported))
+      const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(imported.openObject().get());
+      if (!reference.isNull())
+        referenceFrameFromModel(tagged, reference.get(), owner->objectId(), referenceFromOwner);
+      if (!isTagDefinedInSharedCell(tagged, tag))
       {
-        // The cell's block holds its content in its own frame.
-        const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(imported.openObject().get());
-        const OdGeMatrix3d blockFromOwner = reference->blockTransform().inverse();
-        if (!createAttributeDefinitionFromTag(tag, definition.get(), block.get(), &blockFromOwner))
-          return;
+        OdDbBlockTableRecordPtr block;
+        if (getCellBlockForTag(tagged, tag, block, imported))
+        {
+          // The cell's block holds its content in its own frame.
+          const OdGeMatrix3d blockFromOwner = reference->blockTransform().inverse() * referenceFromOwner;
+          if (!createAttributeDefinitionFromTag(tag, definition.get(), block.get(), &blockFromOwner))
+            return;
+        }
+        else
+          imported = OdDbObjectId();
       }
-      else
-        imported = OdDbObjectId();
     }
   }
   if (imported.isNull())
@@ -366,7 +414,7 @@ void OdDgTagImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord*
   }
   const OdDbBlockReferencePtr reference = OdDbBlockReference::cast(imported.openObject(OdDb::kForWrite).get());
   if (!reference.isNull())
-    createAttributeFromTag(tag, definition.get(), reference.get(), owner);
+    createAttributeFromTag(tag, definition.get(), reference.get(), owner, &referenceFromOwner);
 }
 
 OdDgnImportPE* tagImporter()

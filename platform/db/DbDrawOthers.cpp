@@ -397,6 +397,125 @@ std::vector<MlineVertexGroups> mlineVertices(const OdDbDxfGroups& g)
   return vertices;
 }
 
+// Where the lines of the style cross a vertex's miter, smallest first.
+std::vector<OdGePoint3d> mlineCrossings(const MlineVertexGroups& v)
+{
+  std::vector<double> starts;
+  for (const std::vector<double>& line : v.lines)
+    if (!line.empty() && std::isfinite(line[0]))
+      starts.push_back(line[0]);
+  std::sort(starts.begin(), starts.end());
+  const OdGeVector3d miter = v.miter - OdGePoint3d::kOrigin;
+  std::vector<OdGePoint3d> pts;
+  for (const double s : starts)
+    pts.push_back(v.point + miter * s);
+  if (!pts.empty() && !odgiAllFinite(pts.data(), OdInt32(pts.size())))
+    pts.clear();
+  return pts;
+}
+
+// The area between the outermost lines, one band per segment: the bands
+// of neighbouring segments meet on the miter between them, so a closed
+// multiline fills its ring and leaves the inside open.
+void fillMline(OdGiWorldDraw* pWd, const OdDbMlineStyle& style, const std::vector<MlineVertexGroups>& vertices,
+               bool closed)
+{
+  const std::size_t n = vertices.size();
+  if (n < 2)
+    return;
+  OdGiSubEntityTraits& traits = pWd->subEntityTraits();
+  const OdCmEntityColor entityColor = traits.trueColor();
+  const OdGiFillType oldFill = traits.fillType();
+  const OdCmEntityColor fill = style.fillColor();
+  if (!fill.isByLayer() && !fill.isByBlock())
+    traits.setTrueColor(fill);
+  traits.setFillType(kOdGiFillAlways);
+  const std::size_t segments = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segments; ++i)
+  {
+    const std::vector<OdGePoint3d> a = mlineCrossings(vertices[i]);
+    const std::vector<OdGePoint3d> b = mlineCrossings(vertices[(i + 1) % n]);
+    if (a.size() < 2 || b.size() < 2)
+      continue;
+    const OdGePoint3d band[4] = {a.front(), a.back(), b.back(), b.front()};
+    pWd->geometry().polygon(4, band);
+  }
+  traits.setFillType(oldFill);
+  traits.setTrueColor(entityColor);
+}
+
+// Half a circle from `a` to `b` that bulges away from the multiline:
+// against the first segment's direction at the start, along the last
+// one's at the end.
+void mlineCapArc(OdGiWorldDraw* pWd, const OdGePoint3d& a, const OdGePoint3d& b, const OdGeVector3d& outward,
+                 const OdGeVector3d& normal)
+{
+  const OdGeVector3d chord = b - a;
+  const double radius = chord.length() / 2.0;
+  if (!(radius > 1e-12) || !std::isfinite(radius))
+    return;
+  OdGeVector3d bulge = normal.crossProduct(chord);
+  if (bulge.isZeroLength())
+    return;
+  bulge.normalize();
+  if (bulge.dotProduct(outward) < 0)
+    bulge = -bulge;
+  const OdGePoint3d middle = a + chord / 2.0 + bulge * radius;
+  pWd->geometry().circularArc(a, middle, b);
+}
+
+// What the style draws besides its lines: the joints across the miters of
+// the inner vertices, and at the ends of an open multiline (unless it
+// suppresses them, group 71 bits 4 and 8) a line across the outermost
+// lines, an arc joining them and arcs joining each inner pair of lines,
+// the second line with the last but one and so on inwards.
+void drawMlineStyleMarks(OdGiWorldDraw* pWd, const OdDbMlineStyle& style,
+                         const std::vector<MlineVertexGroups>& vertices, bool closed, const OdGeVector3d& normal,
+                         int flags)
+{
+  const std::size_t n = vertices.size();
+  if (n < 2)
+    return;
+  OdGeVector3d z = normal;
+  if (z.isZeroLength() || !std::isfinite(z.x) || !std::isfinite(z.y) || !std::isfinite(z.z))
+    z = OdGeVector3d::kZAxis;
+  z.normalize();
+  if (style.showMiters())
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+    {
+      const std::vector<OdGePoint3d> across = mlineCrossings(vertices[i]);
+      if (across.size() >= 2 && !across.front().isEqualTo(across.back()))
+      {
+        const OdGePoint3d pts[2] = {across.front(), across.back()};
+        pWd->geometry().polyline(2, pts);
+      }
+    }
+  if (closed)
+    return;
+  auto cap = [&](const MlineVertexGroups& v, const OdGeVector3d& outward, bool square, bool round, bool inner) {
+    const std::vector<OdGePoint3d> across = mlineCrossings(v);
+    const std::size_t m = across.size();
+    if (m < 2 || across.front().isEqualTo(across.back()))
+      return;
+    if (square)
+    {
+      const OdGePoint3d pts[2] = {across.front(), across.back()};
+      pWd->geometry().polyline(2, pts);
+    }
+    if (round)
+      mlineCapArc(pWd, across.front(), across.back(), outward, z);
+    if (inner)
+      for (std::size_t lo = 1, hi = m - 2; lo < hi && hi < m; ++lo, --hi)
+        mlineCapArc(pWd, across[lo], across[hi], outward, z);
+  };
+  const OdGeVector3d startDir = vertices.front().direction - OdGePoint3d::kOrigin;
+  const OdGeVector3d endDir = vertices[n - 2].direction - OdGePoint3d::kOrigin;
+  if (!(flags & 4))
+    cap(vertices.front(), -startDir, style.startSquareCap(), style.startRoundCap(), style.startInnerArcs());
+  if (!(flags & 8))
+    cap(vertices.back(), endDir, style.endSquareCap(), style.endRoundCap(), style.endInnerArcs());
+}
+
 bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
 {
   const OdDbDxfGroups& g = o->dxfGroups();
@@ -423,6 +542,9 @@ bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
   OdDbMlineStylePtr style = mline ? OdDbMlineStyle::cast(mline->style().openObject().get()) : OdDbMlineStylePtr();
   OdGiSubEntityTraits& traits = pWd->subEntityTraits();
   const OdCmEntityColor entityColor = traits.trueColor();
+  // The fill lies under the lines.
+  if (lineCount > 0 && !style.isNull() && style->filled())
+    fillMline(pWd, *style, vertices, closed);
   for (std::size_t k = 0; k < lineCount; ++k)
   {
     OdCmEntityColor lineColor = entityColor;
@@ -479,31 +601,9 @@ bool drawMline(const OdDbObject* o, OdGiWorldDraw* pWd)
     flush();
   }
   traits.setTrueColor(entityColor);
-  // Square caps join the outermost lines' starts across the first vertex's
-  // miter and their ends across the last one's, as the style asks and the
-  // multiline does not suppress.
-  if (drewLines && !closed && !style.isNull())
-  {
-    auto cap = [&](const MlineVertexGroups& v) {
-      double low = 0.0, high = 0.0;
-      bool any = false;
-      for (const std::vector<double>& line : v.lines)
-        if (!line.empty())
-        {
-          low = any ? std::min(low, line[0]) : line[0];
-          high = any ? std::max(high, line[0]) : line[0];
-          any = true;
-        }
-      const OdGeVector3d miter = v.miter - OdGePoint3d::kOrigin;
-      const OdGePoint3d pts[2] = {v.point + miter * low, v.point + miter * high};
-      if (any && high > low && odgiAllFinite(pts, 2))
-        pWd->geometry().polyline(2, pts);
-    };
-    if (style->startSquareCap() && !(g.getInt(71, 0, "AcDbMline") & 4))
-      cap(vertices.front());
-    if (style->endSquareCap() && !(g.getInt(71, 0, "AcDbMline") & 8))
-      cap(vertices.back());
-  }
+  if (drewLines && !style.isNull())
+    drawMlineStyleMarks(pWd, *style, vertices, closed, mline ? mline->normal() : OdGeVector3d::kZAxis,
+                        g.getInt(71, 0, "AcDbMline"));
   if (drewLines)
     return true;
   // Without the lines' layout the vertices show the multiline's course.

@@ -292,6 +292,45 @@ TEST_F(TagImport, ACellTagGivesADefinitionInTheCellsBlockAndAnAttribute)
   EXPECT_TRUE(plainTexts().empty());
 }
 
+TEST_F(TagImport, ATagOnACellNestedInAnotherIsPlacedInTheBlocksItSitsIn)
+{
+  // DOOR at (130, 60) inside ROOM at (100, 50); the tag at (10, 20) of the
+  // model names the door.
+  OdSmartPtr<OdDgCellHeader2d> room = cell(L"ROOM", OdGePoint3d(100, 50, 0));
+  OdSmartPtr<OdDgCellHeader2d> door = OdDgCellHeader2d::createObject();
+  door->setName(L"DOOR");
+  door->setOrigin(OdGePoint3d(130, 60, 0));
+  OdSmartPtr<OdDgLine2d> l = OdDgLine2d::createObject();
+  l->setStartPoint(OdGePoint2d(130, 60));
+  l->setEndPoint(OdGePoint2d(135, 65));
+  door->add(l.get());
+  room->add(door.get());
+  OdDgTagElementPtr tag = modelTag(nameEntry, L"Inner", door.get());
+  import(room.get());
+  convert(tag.get());
+
+  const std::vector<OdDbBlockReferencePtr> refs = entitiesOf<OdDbBlockReference>();
+  ASSERT_EQ(refs.size(), 1u);
+  const OdDbBlockTableRecordPtr roomBlock = blockOfReference(refs[0].get());
+  const std::vector<OdDbBlockReferencePtr> inner = of<OdDbBlockReference>(contents(roomBlock.get()));
+  ASSERT_EQ(inner.size(), 1u);
+  const std::vector<OdDbAttributePtr> attributes = attributesOf(inner[0].get());
+  ASSERT_EQ(attributes.size(), 1u);
+  // The attribute lies in the room's block with the door: placed by the
+  // room it is where the tag is.
+  OdGePoint3d placed = attributes[0]->alignmentPoint();
+  placed.transformBy(refs[0]->blockTransform());
+  EXPECT_TRUE(placed.isEqualTo(OdGePoint3d(10, 20, 0), OdGeTol(1e-9))) << placed.x << " " << placed.y;
+  // The definition lies in the door's block, placed by both references.
+  const std::vector<OdDbAttributeDefinitionPtr> attdefs =
+      of<OdDbAttributeDefinition>(contents(blockOfReference(inner[0].get()).get()));
+  ASSERT_EQ(attdefs.size(), 1u);
+  OdGePoint3d defined = attdefs[0]->alignmentPoint();
+  defined.transformBy(refs[0]->blockTransform() * inner[0]->blockTransform());
+  EXPECT_TRUE(defined.isEqualTo(OdGePoint3d(10, 20, 0), OdGeTol(1e-9))) << defined.x << " " << defined.y;
+  EXPECT_TRUE(plainTexts().empty());
+}
+
 TEST_F(TagImport, WithoutADefinitionACellTagBringsNothing)
 {
   OdSmartPtr<OdDgCellHeader2d> door = cell(L"DOOR", OdGePoint3d(0, 0, 0));

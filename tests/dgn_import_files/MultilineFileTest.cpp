@@ -200,3 +200,47 @@ doc.saveas(sys.argv[1])
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
+
+TEST(MultilineDrawing, AFilledStyleWithRoundCapsDrawsItsFillAndArcs)
+{
+  const fs::path dir = fs::temp_directory_path() / ("vt_mline_round_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path dxf = dir / "round.dxf", svg = dir / "round.svg", script = dir / "make.py";
+  // Four green lines filled in blue (colour 5), a round cap and inner arcs
+  // at the start, a round cap at the end.
+  std::ofstream(script) << R"(import sys, ezdxf
+doc = ezdxf.new('R2010')
+style = doc.mline_styles.new('ROUND')
+for offset in (1.0, 0.5, -0.5, -1.0):
+    style.elements.append(offset, 256)
+style.dxf.flags = style.FILL | style.START_ROUND | style.END_ROUND | style.START_INNER_ARC
+style.dxf.fill_color = 5
+doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'ROUND', 'color': 3})
+doc.saveas(sys.argv[1])
+)";
+  std::string log;
+  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", log), 0) << log;
+  ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(dxf.string()) + " " + shellQuoted(svg.string()) + " -F=SVG -QUIET 2>&1",
+                log),
+            0)
+      << log;
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  // The fill: a group filled in blue holding the bands.
+  const std::size_t fill = s.find("fill=\"#00F\"");
+  ASSERT_NE(fill, std::string::npos) << s;
+  EXPECT_LT(s.find("<path", fill), s.find("</g>", fill));
+  // The three cap arcs: elliptical-arc commands of the green group.
+  const std::size_t green = s.find("stroke=\"#0F0\"");
+  ASSERT_NE(green, std::string::npos) << s;
+  const std::string lines = s.substr(green, s.find("</g>", green) - green);
+  int arcs = 0;
+  for (std::size_t at = lines.find('A'); at != std::string::npos; at = lines.find('A', at + 1))
+    ++arcs;
+  EXPECT_EQ(arcs, 3) << lines;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
