@@ -241,6 +241,11 @@ public:
   // Every object of the database, in handle order, not erased unless asked.
   std::vector<OdDbObjectId> allObjectIds(bool includeErased = false) const;
   std::size_t numObjects() const { return m_stubs.size(); }
+  // Moves on whenever an object of the database may change (asserted or
+  // opened for write, added, a transaction undone): what is derived from
+  // the objects and kept is stale once it moved.
+  OdUInt64 changeStamp() const { return m_changeStamp; }
+  void noteChange() { ++m_changeStamp; }
 
   // Adds an object to the database under ownerId and answers its id. A null
   // handle takes the seed; a given one must not belong to another object
@@ -343,6 +348,7 @@ private:
   OdString m_fileName;
   OdDbHostAppServices* m_pServices = nullptr;
   bool m_blockExpansionCut = false;
+  OdUInt64 m_changeStamp = 0;
   friend class DbTransactionLog;
   friend class OdDbObjectId;
   friend class OdDbObject;
