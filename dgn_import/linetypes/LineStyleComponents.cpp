@@ -190,7 +190,15 @@ OdDbLSComponentPtr OdDgnImportLineStyleContext::findComponent(const void* key) c
   const auto found = m_components.find(key);
   if (found == m_components.end())
     return OdDbLSComponentPtr();
-  return OdDbLSComponent::cast(found->second.openObject().get());
+  // A component that is gone is no component; an object of another class
+  // under the recorded id is a damaged drawing, not a missing part.
+  OdDbObjectPtr object = found->second.openObject();
+  if (object.isNull())
+    return OdDbLSComponentPtr();
+  OdDbLSComponentPtr component = OdDbLSComponent::cast(object.get());
+  if (component.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return component;
 }
 
 OdString OdDgnImportLineStyleContext::makeComponentName(const OdDgLineStyleResource* resource, OdUInt32 number,

@@ -5,7 +5,9 @@
 
 #include "DbEntityHelpers.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbFiler.h"
 #include "OdDbSymbolTable.h"
 #include "OdRxClass.h"
 
@@ -18,9 +20,19 @@ public:
   }
 
   OdDbObjectId cloneEntity(const OdDbObjectId& sourceId, const OdDbObjectId& ownerId, int depth);
+  OdDbObjectId mapRecord(const OdDbObjectId& sourceId, const OdDbObjectId& destTableId, int depth);
+  // An object a copied object points to (hard pointer or ownership): its
+  // copy, made once.
+  OdDbObjectId cloneReferenced(const OdDbObjectId& sourceId, int depth);
+  // The target's table that stands for a table of the source; null for
+  // one it has not.
+  OdDbObjectId destTableOf(const OdDbObjectId& sourceTableId) const;
 
 private:
-  OdDbObjectId mapRecord(const OdDbObjectId& sourceId, const OdDbObjectId& destTableId, int depth);
+  void cloneExtensionDictionary(const OdDbObject* pSource, OdDbObject* pCopy, int depth);
+  OdDbObjectId cloneFiledObject(const OdDbObject* pSource, const OdDbObjectId& sourceId,
+                                const OdDbObjectId& destDictionaryId, const OdString& key, int depth);
+  OdDbObjectId destDictionary(const OdDbObjectId& sourceDictionaryId, int depth);
   OdDbObjectId cloneBlock(const OdDbObjectId& sourceId, int depth);
   OdDbObjectId mapped(const OdDbObjectId& id) const
   {
@@ -95,9 +107,172 @@ OdDbObjectId DbCloner::mapRecord(const OdDbObjectId& sourceId, const OdDbObjectI
       p->setComments(pLt->comments());
     }
     id = pTable->add(pRec);
+    m_map.assign(OdDbIdMapping::IdPair{sourceId, id});
+    // What the record keeps in its extension dictionary (a linetype's DGN
+    // line style) comes along.
+    cloneExtensionDictionary(pSource, pRec, depth + 1);
+    return id;
   }
   m_map.assign(OdDbIdMapping::IdPair{sourceId, id});
   return id;
+}
+
+namespace
+{
+// Reads what an object filed, with every reference to the source's
+// objects turned into one to their copies.
+class DbTranslatingFiler : public OdDbDwgBitFiler
+{
+public:
+  DbTranslatingFiler(OdDbDatabase* pSource, DbCloner& cloner, int depth)
+      : OdDbDwgBitFiler(pSource), m_cloner(cloner), m_depth(depth)
+  {
+  }
+  OdDbObjectId rdHardPointerId() override { return m_cloner.cloneReferenced(OdDbDwgBitFiler::rdHardPointerId(), m_depth); }
+  OdDbObjectId rdHardOwnershipId() override
+  {
+    return m_cloner.cloneReferenced(OdDbDwgBitFiler::rdHardOwnershipId(), m_depth);
+  }
+  // A soft pointer does not make its object come along.
+  OdDbObjectId rdSoftPointerId() override
+  {
+    const OdDbObjectId id = OdDbDwgBitFiler::rdSoftPointerId();
+    return m_cloner.cloneReferenced(id, -1);
+  }
+
+private:
+  DbCloner& m_cloner;
+  int m_depth;
+};
+
+const int kMaxCloneDepth = 64;
+} // namespace
+
+OdDbObjectId DbCloner::destTableOf(const OdDbObjectId& sourceTableId) const
+{
+  OdDbDatabase* pSource = sourceTableId.database();
+  if (!pSource)
+    return OdDbObjectId();
+  if (sourceTableId == pSource->getLinetypeTableId())
+    return m_dest->getLinetypeTableId();
+  if (sourceTableId == pSource->getLayerTableId())
+    return m_dest->getLayerTableId();
+  if (sourceTableId == pSource->getTextStyleTableId())
+    return m_dest->getTextStyleTableId();
+  if (sourceTableId == pSource->getBlockTableId())
+    return m_dest->getBlockTableId();
+  return OdDbObjectId();
+}
+
+OdDbObjectId DbCloner::destDictionary(const OdDbObjectId& sourceDictionaryId, int depth)
+{
+  OdDbDatabase* pSource = sourceDictionaryId.database();
+  if (!pSource || depth > kMaxCloneDepth)
+    return OdDbObjectId();
+  if (sourceDictionaryId == pSource->getNamedObjectsDictionaryId())
+    return m_dest->getNamedObjectsDictionaryId();
+  const OdDbObjectId done = mapped(sourceDictionaryId);
+  if (!done.isNull())
+    return done;
+  // A dictionary of a dictionary is the target's of the same name, made
+  // when it is missing; one owned by anything else is no place to copy to.
+  OdDbDictionaryPtr pSourceDictionary = OdDbDictionary::cast(sourceDictionaryId.openObject().get());
+  if (pSourceDictionary.isNull())
+    return OdDbObjectId();
+  const OdDbObjectId sourceParentId = pSourceDictionary->ownerId();
+  OdDbDictionaryPtr pSourceParent = OdDbDictionary::cast(sourceParentId.openObject().get());
+  if (pSourceParent.isNull())
+    return OdDbObjectId();
+  const OdString name = pSourceParent->nameAt(sourceDictionaryId);
+  const OdDbObjectId destParentId = destDictionary(sourceParentId, depth + 1);
+  OdDbDictionaryPtr pDestParent = OdDbDictionary::cast(destParentId.openObject(OdDb::kForWrite).get());
+  if (name.isEmpty() || pDestParent.isNull())
+    return OdDbObjectId();
+  OdDbObjectId id = pDestParent->getAt(name);
+  if (OdDbDictionary::cast(id.openObject().get()).isNull())
+  {
+    OdDbDictionaryPtr pNew = OdDbDictionary::createObject();
+    id = pDestParent->has(name) ? OdDbObjectId() : pDestParent->setAt(name, pNew.get());
+    if (id.isNull())
+      return OdDbObjectId();
+  }
+  m_map.assign(OdDbIdMapping::IdPair{sourceDictionaryId, id});
+  return id;
+}
+
+OdDbObjectId DbCloner::cloneFiledObject(const OdDbObject* pSource, const OdDbObjectId& sourceId,
+                                        const OdDbObjectId& destDictionaryId, const OdString& key, int depth)
+{
+  OdDbDictionaryPtr pDictionary = OdDbDictionary::cast(destDictionaryId.openObject(OdDb::kForWrite).get());
+  if (pDictionary.isNull() || key.isEmpty() || !pSource->saveOwnFields(nullptr) || !pSource->isA())
+    return OdDbObjectId();
+  OdDbObjectPtr pCopy = OdDbObject::cast(pSource->isA()->create().get());
+  if (pCopy.isNull())
+    return OdDbObjectId();
+  // An entry of the target keeps its name and object: a copy of another
+  // object under that name takes the next free one.
+  OdString name = key;
+  for (int i = 1; pDictionary->has(name); ++i)
+    name = key + L"-" + OdString(std::to_wstring(i).c_str());
+  // In the target and in the mapping before its references are followed:
+  // they may lead back to it.
+  const OdDbObjectId id = pDictionary->setAt(name, pCopy.get());
+  m_map.assign(OdDbIdMapping::IdPair{sourceId, id});
+  pDictionary.release();
+  DbTranslatingFiler filer(sourceId.database(), *this, depth + 1);
+  pSource->saveOwnFields(&filer);
+  filer.startReading();
+  if (pCopy->loadOwnFields(&filer) != eOk)
+    throw OdError(eDwgObjectImproperlyRead);
+  cloneExtensionDictionary(pSource, pCopy.get(), depth + 1);
+  return id;
+}
+
+void DbCloner::cloneExtensionDictionary(const OdDbObject* pSource, OdDbObject* pCopy, int depth)
+{
+  OdDbDictionaryPtr pExtension = OdDbDictionary::cast(pSource->extensionDictionary().openObject().get());
+  if (pExtension.isNull() || pExtension->numEntries() == 0 || depth > kMaxCloneDepth)
+    return;
+  OdDbObjectId destId = pCopy->extensionDictionary();
+  if (destId.isNull())
+    destId = pCopy->createExtensionDictionary();
+  m_map.assign(OdDbIdMapping::IdPair{pSource->extensionDictionary(), destId});
+  for (OdDbDictionaryIteratorPtr it = pExtension->newIterator(); !it->done(); it->next())
+  {
+    const OdDbObjectId entryId = it->objectId();
+    if (!mapped(entryId).isNull())
+      continue;
+    OdDbObjectPtr pEntry = entryId.openObject();
+    if (!pEntry.isNull())
+      cloneFiledObject(pEntry.get(), entryId, destId, it->name(), depth);
+  }
+}
+
+OdDbObjectId DbCloner::cloneReferenced(const OdDbObjectId& sourceId, int depth)
+{
+  if (sourceId.isNull() || sourceId.database() == m_dest)
+    return sourceId;
+  const OdDbObjectId done = mapped(sourceId);
+  if (!done.isNull() || depth < 0 || depth > kMaxCloneDepth)
+    return done;
+  OdDbObjectPtr pSource = sourceId.openObject();
+  if (pSource.isNull())
+    return OdDbObjectId();
+  if (pSource->isKindOf(OdDbBlockTableRecord::desc()))
+    return cloneBlock(sourceId, depth);
+  if (pSource->isKindOf(OdDbSymbolTableRecord::desc()))
+    return mapRecord(sourceId, destTableOf(pSource->ownerId()), depth);
+  if (pSource->isKindOf(OdDbEntity::desc()))
+    return OdDbObjectId();
+  // Any other object lives in a dictionary: the copy in the target's
+  // dictionary of the same place.
+  OdDbDictionaryPtr pOwner = OdDbDictionary::cast(pSource->ownerId().openObject().get());
+  if (pOwner.isNull())
+    return OdDbObjectId();
+  const OdDbObjectId destOwnerId = destDictionary(pSource->ownerId(), depth + 1);
+  if (destOwnerId.isNull())
+    return OdDbObjectId();
+  return cloneFiledObject(pSource.get(), sourceId, destOwnerId, pOwner->nameAt(sourceId), depth);
 }
 
 OdDbObjectId DbCloner::cloneBlock(const OdDbObjectId& sourceId, int depth)
@@ -228,10 +403,27 @@ void OdDbDatabase::wblockCloneObjects(const OdDbObjectIdArray& objectIds, const 
   OdDbDatabase* pDest = ownerId.database();
   if (!pDest)
     throw OdError(eNullObjectId);
-  if (!OdDbBlockTableRecord::cast(dbObjectOf(ownerId)).get())
-    throw OdError(eWrongObjectType);
   idMap.setDestDb(pDest);
   DbCloner cloner(pDest, idMap, drc);
+  // Records into a table of the target: each by its name, a record of that
+  // name there already kept; what a new record keeps in its extension
+  // dictionary comes with it.
+  if (OdDbSymbolTable::cast(dbObjectOf(ownerId)).get())
+  {
+    for (unsigned i = 0; i < objectIds.length(); ++i)
+    {
+      const OdDbObjectId& id = objectIds[i];
+      if (id.database() != this)
+        throw OdError(eWrongDatabase);
+      OdDbSymbolTableRecordPtr pRecord = OdDbSymbolTableRecord::cast(id.openObject().get());
+      if (pRecord.isNull() || cloner.destTableOf(pRecord->ownerId()) != ownerId)
+        throw OdError(eWrongObjectType);
+      cloner.mapRecord(id, ownerId, 0);
+    }
+    return;
+  }
+  if (!OdDbBlockTableRecord::cast(dbObjectOf(ownerId)).get())
+    throw OdError(eWrongObjectType);
   for (unsigned i = 0; i < objectIds.length(); ++i)
   {
     const OdDbObjectId& id = objectIds[i];

@@ -109,6 +109,9 @@ void OdDbObject::assertWriteEnabled() const
 {
   if (!isWriteEnabled())
     throw OdError(eNotOpenForWrite);
+  // Every change passes here first: a cache of the database learns it.
+  if (m_pStub && m_pStub->database)
+    m_pStub->database->noteChange();
 }
 
 void OdDbObject::upgradeOpen()

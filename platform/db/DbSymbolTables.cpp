@@ -389,8 +389,32 @@ OdUInt32 OdDbLinetypeTableRecord::setAttributes(OdGiDrawableTraits* pTraits) con
   // The extension leaves the flags as they are for a linetype without a
   // DGN line style.
   OdRxObjectPtr x = OdDbDgnLSPE::desc() ? isA()->getX(OdDbDgnLSPE::desc()) : OdRxObjectPtr();
-  if (!x.isNull())
-    static_cast<const OdDbDgnLSPE*>(x.get())->setAttributes(this, flags, pTraits);
+  if (x.isNull())
+    return flags;
+  const OdDbDgnLSPE* pLineStyles = static_cast<const OdDbDgnLSPE*>(x.get());
+  // Asked without traits (is it a DGN line style at all?) nothing is built;
+  // a linetype outside a database has no stamp to keep a cache by.
+  OdDbDatabase* pDb = database();
+  if (pTraits && pDb)
+  {
+    const OdUInt64 stamp = pDb->changeStamp();
+    if (m_pLSCacheMaker != pLineStyles || m_lsCacheStamp != stamp)
+    {
+      // The stamp of before the build: a change made while building leaves
+      // the cache stale.
+      OdRxObjectPtr made;
+      if (!pLineStyles->createCache(this, made))
+        made = nullptr;
+      m_pLSCache = made;
+      m_pLSCacheMaker = pLineStyles;
+      m_lsCacheStamp = stamp;
+    }
+    if (!m_pLSCache.isNull() && pLineStyles->setAttributesFromCache(m_pLSCache.get(), flags, pTraits))
+      return flags;
+  }
+  // Without a cache: no definition (the flags stay), or a pattern that
+  // cannot be built (drawn continuous).
+  pLineStyles->setAttributes(this, flags, pTraits);
   return flags;
 }
 

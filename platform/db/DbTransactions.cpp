@@ -315,18 +315,21 @@ void OdDbDatabase::abortTransaction()
   std::shared_ptr<DbTransactionLog> inner = m_transactions.back();
   m_transactions.pop_back();
   inner->abort(this);
+  noteChange();
 }
 
 int OdDbDatabase::numActiveTransactions() const { return int(m_transactions.size()); }
 
 void OdDbDatabase::noteWriteOpen(OdDbObject* pObject)
 {
+  noteChange();
   if (!m_transactions.empty() && pObject)
     m_transactions.back()->noteWriteOpen(pObject);
 }
 
 void OdDbDatabase::noteAdded(OdDbStub* pStub)
 {
+  noteChange();
   if (!m_transactions.empty())
     m_transactions.back()->noteAdded(pStub);
 }

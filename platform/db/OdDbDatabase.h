@@ -62,6 +62,13 @@ enum MeasurementValue
   kEnglish = 0,
   kMetric = 1
 };
+// What a clone operation is doing; kDcWblockObjects copies chosen objects
+// into another drawing.
+enum DeepCloneType
+{
+  kDcCopy = 0,
+  kDcWblockObjects = 7
+};
 enum DuplicateRecordCloning
 {
   kDrcNotApplicable = 0,
@@ -230,7 +237,13 @@ public:
 
   // Copies the objects (entities with what they need: block definitions,
   // layers, line types, styles) into the owner of another (or this)
-  // database. idMap receives source -> copy for every object copied.
+  // database. idMap receives source -> copy for every object copied. An
+  // owner that is a table (linetypes, layers, text styles) takes records of
+  // the source's table of that kind: each by name, a record of that name
+  // there already kept and mapped to; a new record brings what its
+  // extension dictionary holds, with the objects those reach by reference
+  // (into the target's dictionary of the same place, under their name or,
+  // when the target has that name already, the next free one).
   void wblockCloneObjects(const OdDbObjectIdArray& objectIds, const OdDbObjectId& ownerId, OdDbIdMapping& idMap,
                           OdDb::DuplicateRecordCloning drc = OdDb::kDrcIgnore, bool deferXlation = false);
 
@@ -241,6 +254,11 @@ public:
   // Every object of the database, in handle order, not erased unless asked.
   std::vector<OdDbObjectId> allObjectIds(bool includeErased = false) const;
   std::size_t numObjects() const { return m_stubs.size(); }
+  // Moves on whenever an object of the database may change (asserted or
+  // opened for write, added, a transaction undone): what is derived from
+  // the objects and kept is stale once it moved.
+  OdUInt64 changeStamp() const { return m_changeStamp; }
+  void noteChange() { ++m_changeStamp; }
 
   // Adds an object to the database under ownerId and answers its id. A null
   // handle takes the seed; a given one must not belong to another object
@@ -343,6 +361,7 @@ private:
   OdString m_fileName;
   OdDbHostAppServices* m_pServices = nullptr;
   bool m_blockExpansionCut = false;
+  OdUInt64 m_changeStamp = 0;
   friend class DbTransactionLog;
   friend class OdDbObjectId;
   friend class OdDbObject;
@@ -363,6 +382,10 @@ public:
     OdDbObjectId key;
     OdDbObjectId value;
   };
+  OdDbIdMapping() = default;
+  // How the copy is made, kept for whoever looks at the mapping.
+  explicit OdDbIdMapping(OdDb::DeepCloneType context) : m_context(context) {}
+  OdDb::DeepCloneType deepCloneContext() const { return m_context; }
   void assign(const IdPair& pair) { m_map[pair.key] = pair.value; }
   bool compute(IdPair& pair) const
   {
@@ -379,4 +402,5 @@ public:
 private:
   std::map<OdDbObjectId, OdDbObjectId> m_map;
   OdDbDatabase* m_pDest = nullptr;
+  OdDb::DeepCloneType m_context = OdDb::kDcCopy;
 };

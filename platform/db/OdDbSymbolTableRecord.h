@@ -225,7 +225,9 @@ public:
 
   // A linetype that carries a DGN line style is set up by the line-style
   // drawing extension (OdDbDgnLSPE) when one is attached: its flags
-  // (0x400000 and more); otherwise the flags of any record.
+  // (0x400000 and more); otherwise the flags of any record. The extension
+  // builds the pattern once into a cache that serves every entity drawn
+  // with the linetype until the drawing changes.
   OdUInt32 setAttributes(OdGiDrawableTraits* pTraits) const override;
 
 protected:
@@ -249,6 +251,12 @@ private:
   std::vector<Dash> m_dashes;
   double m_patternLength = 0.0;
   OdString m_comments;
+  // The DGN line-style pattern as the extension `m_pLSCacheMaker` built it
+  // at the database's change stamp `m_lsCacheStamp`; null when it could not
+  // build one then.
+  mutable OdRxObjectPtr m_pLSCache;
+  mutable const OdRxObject* m_pLSCacheMaker = nullptr;
+  mutable OdUInt64 m_lsCacheStamp = 0;
 };
 
 typedef OdSmartPtr<OdDbLinetypeTableRecord> OdDbLinetypeTableRecordPtr;

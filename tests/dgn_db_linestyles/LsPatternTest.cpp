@@ -382,3 +382,51 @@ TEST(LsPattern, ACacheSharesItsListAndOutlivesEditsOfTheDefinition)
   EXPECT_FALSE(draw().setAttributesFromCache(d.linetype().get(), flags, &traits));
   EXPECT_EQ(flags, 0u);
 }
+
+TEST(LsPattern, TheLinetypeBuildsItsPatternOnceUntilTheDrawingChanges)
+{
+  LsDrawing d;
+  const OdDbObjectId pattern = d.strokePattern({{true, 2.0}, {false, 1.0}});
+  d.define(pattern);
+  const OdUInt32 plainFlags = OdDbLinetypeTableRecordPtr(d.pDb->getLinetypeContinuousId().safeOpenObject())
+                                  ->setAttributes(nullptr);
+
+  // Every entity drawn with the linetype gets the one list built for it.
+  PatternTraits first, second;
+  EXPECT_EQ(d.linetype()->setAttributes(&first), plainFlags | 0x600000u);
+  EXPECT_EQ(d.linetype()->setAttributes(&second), plainFlags | 0x600000u);
+  ASSERT_TRUE(first.patternList());
+  EXPECT_EQ(second.patternList().get(), first.patternList().get());
+  EXPECT_EQ(second.lengths, 1);
+  EXPECT_EQ(second.length, 0.0);
+  // Asked without traits it only says what it is.
+  EXPECT_EQ(d.linetype()->setAttributes(nullptr), plainFlags | 0x400000u);
+
+  // An edit of a component is seen at the next drawing.
+  {
+    OdDbLSStrokePatternComponentPtr p = pattern.safeOpenObject(OdDb::kForWrite);
+    p->removeStroke(1);
+  }
+  PatternTraits edited;
+  d.linetype()->setAttributes(&edited);
+  ASSERT_TRUE(edited.patternList());
+  EXPECT_NE(edited.patternList().get(), first.patternList().get());
+  ASSERT_EQ(edited.patternList()->size(), 1u);
+  EXPECT_EQ(edited.patternList()->front().strokes.size(), 1u);
+  EXPECT_EQ(first.patternList()->front().strokes.size(), 2u);
+
+  // A top component that gives no pattern draws continuous, every time.
+  OdDbLSSymbolComponentPtr symbol = OdDbLSSymbolComponent::createObject();
+  const OdDbObjectId symbolId = d.addComponent(symbol, 1);
+  {
+    OdDbLSDefinitionPtr definition = OdDbDgnLSDraw::getDefinition(d.linetype().get());
+    definition->upgradeOpen();
+    definition->setTopComponent(symbolId);
+  }
+  for (int i = 0; i < 2; ++i)
+  {
+    PatternTraits none;
+    EXPECT_EQ(d.linetype()->setAttributes(&none), plainFlags | 0x80000u);
+    EXPECT_EQ(none.lists, 0);
+  }
+}

@@ -996,3 +996,50 @@ TEST_F(LineStyleDefinitions, AChainOfCompoundsTooDeepToFollowStillConverts)
   EXPECT_GT(followed, 1u);
   EXPECT_LT(followed, depth);
 }
+
+TEST_F(LineStyleDefinitions, AComponentMadeBeforeIsReusedGoneOrRefusedWhenItsIdHoldsSomethingElse)
+{
+  const OdDgElementId code = lineCode("shared", {stroke(2000, true), stroke(1000, false)});
+  OdDgnImportLineStyleContext context(dgn.get(), drawing.get());
+  OdDbLinetypeTableRecordPtr first = context.importLineStyle(fileStyle("First", code).get());
+  ASSERT_FALSE(first.isNull());
+  const OdDbObjectId shared = definitionOf(first.get())->topComponent();
+  ASSERT_FALSE(open<OdDbLSStrokePatternComponent>(shared).isNull());
+
+  // Another style of the same record takes the component made for the first.
+  OdDbLinetypeTableRecordPtr second = context.importLineStyle(fileStyle("Second", code).get());
+  ASSERT_FALSE(second.isNull());
+  EXPECT_EQ(definitionOf(second.get())->topComponent(), shared);
+
+  // The id the context recorded now holds an object of another class: the
+  // drawing is damaged, which is said, not taken for a missing part.
+  OdDbDictionaryPtr named =
+      OdDbDictionary::cast(drawing->getNamedObjectsDictionaryId().openObject(OdDb::kForWrite).get());
+  OdDbXrecordPtr stranger = OdDbXrecord::createObject();
+  const OdDbObjectId strangerId = named->setAt(L"STRANGER", stranger.get());
+  OdDbObjectPtr component = shared.openObject(OdDb::kForWrite);
+  component->swapIdWith(strangerId);
+  ASSERT_TRUE(OdDbLSComponent::cast(shared.openObject().get()).isNull());
+  OdResult raised = eOk;
+  try
+  {
+    context.importLineStyle(fileStyle("Third", code).get());
+  }
+  catch (const OdError& e)
+  {
+    raised = e.code();
+  }
+  EXPECT_EQ(raised, eNotThatKindOfClass);
+
+  // A component that is gone leaves the style with its dashes only.
+  OdDbObjectPtr back = strangerId.openObject(OdDb::kForWrite);
+  ASSERT_FALSE(OdDbLSComponent::cast(back.get()).isNull());
+  back->swapIdWith(shared);
+  OdDbObjectPtr gone = shared.openObject(OdDb::kForWrite);
+  ASSERT_FALSE(OdDbLSComponent::cast(gone.get()).isNull());
+  gone->erase(true);
+  OdDbLinetypeTableRecordPtr fourth = context.importLineStyle(fileStyle("Fourth", code).get());
+  ASSERT_FALSE(fourth.isNull());
+  EXPECT_EQ(fourth->numDashes(), 2);
+  EXPECT_TRUE(definitionOf(fourth.get()).isNull());
+}

@@ -502,3 +502,120 @@ TEST(LsModifiers, ModifiersSurviveADwgRoundTrip)
   OdDbSymbolTablePtr apps = back->getRegAppTableId().safeOpenObject();
   EXPECT_FALSE(apps->getAt(L"ACAD_DGNLS").isNull());
 }
+
+namespace
+{
+OdDbObjectId addLinetype(OdDbDatabase* pDb, const OdString& name, double dash)
+{
+  OdDbLinetypeTableRecordPtr lt = OdDbLinetypeTableRecord::createObject();
+  lt->setName(name);
+  lt->setNumDashes(1);
+  lt->setDashLengthAt(0, dash);
+  lt->setPatternLength(dash);
+  OdDbSymbolTablePtr table = pDb->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+  return table->add(lt.get());
+}
+
+// A compound that lists itself and a stroke pattern, under "DGNLSDEF" of
+// the linetype.
+void defineStyle(OdDbDatabase* pDb, const OdDbObjectId& linetypeId, const OdString& prefix)
+{
+  OdDbDictionaryPtr components = getLineStyleComponentDictionary(pDb, OdDb::kForWrite, true);
+  OdDbLSStrokePatternComponentPtr pattern = OdDbLSStrokePatternComponent::createObject();
+  pattern->setComponentType(3);
+  pattern->addStroke(1, 2, 5.0, 0.5, 0.25)->dash = true;
+  pattern->addStroke(0, 0, 2.0, 0.0, 0.0);
+  const OdDbObjectId patternId = components->setAt(prefix + L"1", pattern.get());
+  OdDbLSCompoundComponentPtr compound = OdDbLSCompoundComponent::createObject();
+  compound->setComponentType(2);
+  const OdDbObjectId compoundId = components->setAt(prefix + L"2", compound.get());
+  compound->addComponent(compoundId, 0.0);
+  compound->addComponent(patternId, 1.5);
+  setIdBytes(compound.get(), 7);
+
+  OdDbLinetypeTableRecordPtr lt = linetypeId.safeOpenObject(OdDb::kForWrite);
+  OdDbDictionaryPtr extension = lt->createExtensionDictionary().safeOpenObject(OdDb::kForWrite);
+  OdDbLSDefinitionPtr definition = OdDbLSDefinition::createObject();
+  definition->setName(L"rail");
+  definition->setUnitsScale(0.25);
+  definition->setTopComponent(compoundId);
+  setIdBytes(definition.get(), 7);
+  extension->setAt(L"DGNLSDEF", definition.get());
+}
+} // namespace
+
+TEST(LsStorage, AWriteBlockCloneOfALinetypeBringsItsDefinitionAndComponents)
+{
+  Drawing source, target;
+  const OdDbObjectId railId = addLinetype(source.pDb.get(), L"RAIL", 3.0);
+  defineStyle(source.pDb.get(), railId, L"C");
+  const OdDbObjectId keptSource = addLinetype(source.pDb.get(), L"KEPT", 4.0);
+  defineStyle(source.pDb.get(), keptSource, L"K");
+  // The target has a linetype of one name and a component of another's.
+  const OdDbObjectId keptTarget = addLinetype(target.pDb.get(), L"KEPT", 9.0);
+  OdDbLSStrokePatternComponentPtr own = OdDbLSStrokePatternComponent::createObject();
+  const OdDbObjectId ownId =
+      getLineStyleComponentDictionary(target.pDb.get(), OdDb::kForWrite, true)->setAt(L"C1", own.get());
+
+  OdDbIdMapping mapping(OdDb::kDcWblockObjects);
+  OdDbObjectIdArray ids;
+  ids.push_back(railId);
+  ids.push_back(keptSource);
+  source.pDb->wblockCloneObjects(ids, target.pDb->getLinetypeTableId(), mapping, OdDb::kDrcIgnore, false);
+  EXPECT_EQ(mapping.deepCloneContext(), OdDb::kDcWblockObjects);
+
+  OdDbIdMapping::IdPair kept{keptSource, OdDbObjectId()};
+  ASSERT_TRUE(mapping.compute(kept));
+  EXPECT_EQ(kept.value, keptTarget);
+  OdDbLinetypeTableRecordPtr keptRecord = keptTarget.safeOpenObject();
+  EXPECT_DOUBLE_EQ(keptRecord->dashLengthAt(0), 9.0);
+  EXPECT_TRUE(keptRecord->extensionDictionary().isNull());
+  // Nothing of the kept linetype's style comes along.
+  EXPECT_FALSE(getLineStyleComponentDictionary(target.pDb.get(), OdDb::kForRead, false)->has(L"K2"));
+
+  OdDbIdMapping::IdPair rail{railId, OdDbObjectId()};
+  ASSERT_TRUE(mapping.compute(rail));
+  OdDbLinetypeTableRecordPtr copy = rail.value.safeOpenObject();
+  EXPECT_EQ(copy->database(), target.pDb.get());
+  EXPECT_EQ(copy->getName(), OdString(L"RAIL"));
+  EXPECT_DOUBLE_EQ(copy->dashLengthAt(0), 3.0);
+  OdDbDictionaryPtr extension = OdDbDictionary::cast(copy->extensionDictionary().openObject().get());
+  ASSERT_FALSE(extension.isNull());
+  OdDbLSDefinitionPtr definition = OdDbLSDefinition::cast(extension->getAt(L"DGNLSDEF").openObject().get());
+  ASSERT_FALSE(definition.isNull());
+  EXPECT_EQ(definition->name(), OdString(L"rail"));
+  EXPECT_DOUBLE_EQ(definition->unitsScale(), 0.25);
+  EXPECT_EQ(idOf(definition.get())[0], 7);
+
+  OdDbDictionaryPtr components = getLineStyleComponentDictionary(target.pDb.get(), OdDb::kForRead, false);
+  ASSERT_FALSE(components.isNull());
+  OdDbLSCompoundComponentPtr compound = OdDbLSCompoundComponent::cast(definition->topComponent().openObject().get());
+  ASSERT_FALSE(compound.isNull());
+  EXPECT_EQ(compound->database(), target.pDb.get());
+  EXPECT_EQ(components->nameAt(compound->objectId()), OdString(L"C2"));
+  ASSERT_EQ(compound->numComponents(), 2u);
+  EXPECT_EQ(compound->componentAt(0), compound->objectId());
+  EXPECT_DOUBLE_EQ(compound->offsetAt(1), 1.5);
+  // The target's own "C1" stays; the copy takes the next free name.
+  EXPECT_EQ(components->getAt(L"C1"), ownId);
+  OdDbLSStrokePatternComponentPtr pattern =
+      OdDbLSStrokePatternComponent::cast(compound->componentAt(1).openObject().get());
+  ASSERT_FALSE(pattern.isNull());
+  EXPECT_EQ(pattern->database(), target.pDb.get());
+  EXPECT_EQ(components->nameAt(pattern->objectId()), OdString(L"C1-1"));
+  ASSERT_EQ(pattern->numStrokes(), 2u);
+  EXPECT_TRUE(pattern->strokeAt(0)->dash);
+  EXPECT_DOUBLE_EQ(pattern->strokeAt(0)->length, 5.0);
+  EXPECT_DOUBLE_EQ(pattern->strokeAt(0)->endWidth, 0.25);
+  EXPECT_EQ(pattern->strokeAt(0)->capMode, 2);
+
+  // A record of another table is no linetype.
+  OdDbIdMapping other;
+  OdDbObjectIdArray layers;
+  layers.push_back(source.pDb->getLayerZeroId());
+  EXPECT_EQ(errorOf([&] {
+              source.pDb->wblockCloneObjects(layers, target.pDb->getLinetypeTableId(), other, OdDb::kDrcIgnore,
+                                             false);
+            }),
+            eWrongObjectType);
+}
