@@ -414,8 +414,9 @@ TEST(DwgDatabase, ThumbnailsOfEveryKind)
 
 // The view mode of viewport and view records as their DXF twin has it:
 // DWG stores front clipping at the eye where the view mode keeps the
-// opposite (16), and UCS following (8) only in viewport records.
-TEST(DwgDatabase, ViewModesOfViewsAndViewportsMatchTheDxfTwin)
+// opposite (16), and UCS following (8) only in viewport records. From 2007
+// on the records name their visual style too.
+TEST(DwgDatabase, ViewModesAndVisualStylesOfViewsAndViewportsMatchTheDxfTwin)
 {
   const char* const kVersions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
   if (!fs::is_directory(testdataDir() / "dwg"))
@@ -423,7 +424,7 @@ TEST(DwgDatabase, ViewModesOfViewsAndViewportsMatchTheDxfTwin)
   odDbInstallDwgReader();
   OdDbHostAppServices services;
   auto modes = [](OdDbDatabase* pDb) {
-    std::map<std::string, long long> out;
+    std::map<std::string, std::string> out;
     for (const OdDbObjectId& tableId : {pDb->getViewportTableId(), pDb->getViewTableId()})
     {
       OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
@@ -433,12 +434,14 @@ TEST(DwgDatabase, ViewModesOfViewsAndViewportsMatchTheDxfTwin)
       {
         OdDbSymbolTableRecordPtr record = it->getRecord();
         if (OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record.get()).get())
-          out[utf8(record->isA()->name()) + " " + utf8(record->getName())] = view->dxfGroups().getInt(71, -1);
+          out[utf8(record->isA()->name()) + " " + utf8(record->getName())] =
+              "mode " + std::to_string(view->dxfGroups().getInt(71, -1)) + " style " +
+              std::to_string(view->dxfGroups().getHandle(348));
       }
     }
     return out;
   };
-  std::size_t compared = 0;
+  std::size_t compared = 0, styled = 0;
   for (const char* version : kVersions)
   {
     SCOPED_TRACE(version);
@@ -448,12 +451,15 @@ TEST(DwgDatabase, ViewModesOfViewsAndViewportsMatchTheDxfTwin)
     OdDbDatabasePtr fromDxf = services.readFile(OdString(dxf.string()));
     ASSERT_FALSE(fromDwg.isNull());
     ASSERT_FALSE(fromDxf.isNull());
-    const std::map<std::string, long long> expected = modes(fromDxf.get());
+    const std::map<std::string, std::string> expected = modes(fromDxf.get());
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(modes(fromDwg.get()), expected);
     compared += expected.size();
+    for (const auto& entry : expected)
+      styled += entry.second.find(" style 0") == std::string::npos;
   }
   EXPECT_GT(compared, 0u);
+  EXPECT_GT(styled, 0u);
 }
 
 TEST(DwgDatabase, HostServicesReadDwgOnceInstalled)
