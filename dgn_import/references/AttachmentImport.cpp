@@ -24,6 +24,8 @@
 #include "levels/DgnLevelMasks.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelMaskGroupElement.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
 #include "references/DgnReferenceImport.h"
@@ -367,6 +369,21 @@ bool firstMask(const std::vector<OdDgElementPtr>& candidates, const std::functio
   return false;
 }
 
+// Whether a child of a view holds the masks kept for the attachment of
+// `handle`: a mask group naming it, or a complex element of a kind the
+// library does not read (files written by later versions keep the group so)
+// whose attach path ends with it.
+bool leadsToAttachment(const OdDgElement& e, OdUInt64 handle)
+{
+  if (const auto* group = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&e))
+    return group->getReferenceAttachHandle() == handle;
+  if (!dynamic_cast<const OdDgComplexProxyElement*>(&e))
+    return false;
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(
+      odDgLinkageAt(e, OdDgReferenceAttachmentLevelMaskGroup::kAttachPathLinkageId, 0).get());
+  return !path.isNull() && path->getCount() != 0 && path->getId(path->getCount() - 1) == handle;
+}
+
 // The handles of the chain's attachments from the second on, then `last`:
 // the path by which the outermost attachment names a nested one.
 std::vector<OdUInt64> nestedPath(OdUInt64 last)
@@ -397,11 +414,9 @@ bool getReferenceLevelMask(const OdDgReferenceAttachmentHeader* attachment, OdIn
       const OdUInt64 entry = getXRefImportAttachment(i).getHandle();
       for (const OdDgElementPtr& e : candidates)
       {
-        const OdDgReferenceAttachmentLevelMaskGroup* group =
-            dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(e.get());
-        if (group && group->getReferenceAttachHandle() == entry)
+        if (leadsToAttachment(*e, entry))
         {
-          candidates = childrenOf(group);
+          candidates = childrenOf(e.get());
           break;
         }
       }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,11 @@
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdDbDimAssoc.h"
+#include "dimensions/DgnDimensionImport.h"
+#include "importer/DgnImportRegistry.h"
+#include "importer/DgnImporter.h"
+#include "protocol/OdDgnImportPE.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdDbSpatialFilter.h"
@@ -31,11 +37,20 @@
 #include "OdRxObjectImpl.h"
 #include "OdVariant.h"
 #include "context/DgnImportContext.h"
+#include "context/DgnImportScopes.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
+#include "linkages/DgAssociations.h"
+#include "levels/DgLevelMaskGroupElement.h"
+#include "linkages/DgLinkageKinds.h"
+#include "linkages/DgValueLinkages.h"
+#include "models/DgViewClasses.h"
+#include "tables/DgTables.h"
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 #include "references/DgReferenceAttachment.h"
@@ -72,6 +87,9 @@ struct Extras
   bool door = false;
   // The colour index of the lines (their default when negative).
   int lineColor = -1;
+  // A linear dimension whose two points are associated with the ends of
+  // the first line.
+  bool dimensionOnFirstLine = false;
 };
 
 struct Attach
@@ -125,14 +143,40 @@ protected:
     OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
     dgnDb->initialize();
     OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    OdDgElementId first;
     for (int i = 0; i < lines; ++i)
     {
       OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
       line->setStartPoint(OdGePoint2d(i, 0));
       line->setEndPoint(OdGePoint2d(i + 1, 2));
       model->addElement(line.get());
+      if (first.isNull())
+        first = line->elementId();
       if (extras.lineColor >= 0)
         line->setColorIndex(OdUInt32(extras.lineColor));
+    }
+    if (extras.dimensionOnFirstLine && lines > 0)
+    {
+      OdSmartPtr<OdDgDimension> dim = OdDgDimSizeArrow::createObject();
+      EDimension r = dim->dimensionRecord();
+      EDimensionFixedPart& f = r.fixedPartForChange();
+      f.textHeight = 0.2;
+      f.textWidth = 0.2;
+      EXPECT_EQ(dim->setDimensionRecord(r), eOk);
+      for (OdUInt16 vertex : {0, 1})
+      {
+        OdSmartPtr<OdDgLinearAssociation> association = OdDgLinearAssociation::createObject();
+        association->setElementId(first.getHandle());
+        association->setVertexIndex(vertex);
+        association->setNumerator(0);
+        association->setDivisor(1);
+        OdDgDimPoint p;
+        p.setPoint(vertex == 0 ? OdGePoint3d(0, 0, 0) : OdGePoint3d(1, 2, 0));
+        p.setOffset(1.0);
+        p.setDimAssoc(association);
+        dim->appendPoint(p);
+      }
+      model->addElement(dim.get());
     }
     if (extras.door)
     {
@@ -780,6 +824,110 @@ TEST_F(ReferenceImport, AReferencedFilesSharedCellsComeWithIt)
   EXPECT_EQ(linesIn(door->objectId()), 1u);
 }
 
+namespace
+{
+// Stands in for the importer of linear dimensions: a drawing dimension
+// between the first two points and the association record of its
+// associated points, left in the import context as a dimension's import
+// leaves them for the association step.
+class RecordingDimensionImportPE : public OdDgnImportPE
+{
+public:
+  void convertElement(OdDgElement* element, OdDbBlockTableRecord* owner) override
+  {
+    OdDgDimension* dim = dynamic_cast<OdDgDimension*>(element);
+    ASSERT_TRUE(dim);
+    OdDbRotatedDimensionPtr made = OdDbRotatedDimension::createObject();
+    made->setXLine1Point(dim->getPoint(0).getPoint());
+    made->setXLine2Point(dim->getPoint(1).getPoint());
+    const OdDbObjectId id = owner->appendOdDbEntity(made.get());
+    std::map<OdUInt32, OdDgAssocPointRootPtr> roots;
+    ASSERT_TRUE(collectAssocPointRoots(element, roots));
+    PendingDimAssociation record;
+    for (const auto& root : roots)
+      if (root.first < record.slots.size())
+        record.slots[root.first] = root.second;
+    addPendingDimAssociation(id, record);
+  }
+};
+} // namespace
+
+TEST_F(ReferenceImport, AReferencedFilesAssociatedDimensionIsAssociatedInsideItsBlockOnce)
+{
+  Extras withDimension;
+  withDimension.dimensionOnFirstLine = true;
+  writeDgn("b.dgn", 2, {}, withDimension);
+  Attach a;
+  a.file = "b.dgn";
+  Attach again = a;
+  again.masterOrigin = OdGePoint3d(50, 0, 0);
+  const std::string hostPath = writeDgn("a.dgn", 1, {a, again});
+  RecordingDimensionImportPE recorder;
+  for (const bool breakThem : {false, true})
+  {
+    SCOPED_TRACE(breakThem ? "associations broken" : "associations kept");
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr host = dgnServices->readFile(OdString(hostPath.c_str()));
+    ASSERT_FALSE(host.isNull());
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDbBlockTableRecordPtr space =
+        OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    DgnImporter importer;
+    importer.properties()->putAt(OdString("BreakDimensionAssociation"), box(OdVariant(breakThem)).get());
+    {
+      DgnImportContextScope run(&importer, false);
+      registerElementImportPEs(false);
+      OdDgDimSizeArrow::desc()->delX(OdDgnImportPE::desc());
+      OdDgDimSizeArrow::desc()->addX(OdDgnImportPE::desc(), &recorder);
+      // An association the host itself left pending is the host's: the
+      // referenced file's step neither makes nor drops it.
+      addPendingDimAssociation(OdDbObjectId(), PendingDimAssociation());
+      OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject().get());
+      for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done(); it->step())
+      {
+        OdDgElementPtr e = it->elementId().openObject();
+        if (OdDgReferenceAttachmentHeader::cast(e.get()).get())
+          referenceAttachmentImporter()->runImport(e.get(), space.get());
+      }
+      EXPECT_EQ(getPendingDimAssociationCount(), 1u);
+      clearPendingDimAssociations();
+      unregisterElementImportPEs();
+    }
+    auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+    ASSERT_EQ(inserts.size(), 2u);
+    ASSERT_EQ(inserts[0]->blockTableRecord(), inserts[1]->blockTableRecord());
+    const OdDbObjectId blockId = inserts[0]->blockTableRecord();
+    auto dimensions = entitiesOf<OdDbDimension>(blockId);
+    ASSERT_EQ(dimensions.size(), 1u);
+    ASSERT_EQ(entitiesOf<OdDbLine>(blockId).size(), 2u);
+    const OdDbObjectId assocId = OdDbDimAssoc::dimAssocOf(dimensions[0].get());
+    if (breakThem)
+    {
+      EXPECT_TRUE(assocId.isNull());
+      continue;
+    }
+    OdDbDimAssocPtr assoc = OdDbDimAssoc::cast(assocId.openObject().get());
+    ASSERT_FALSE(assoc.isNull());
+    // Both points name the line of the block, which carries the association.
+    OdDbObjectId named;
+    for (int i = 0; i < 2; ++i)
+    {
+      OdDbOsnapPointRefPtr ref = OdDbOsnapPointRef::cast(assoc->pointRef(i).get());
+      ASSERT_FALSE(ref.isNull()) << i;
+      const OdDbObjectIdArray& path = ref->mainEntity().objectIds();
+      ASSERT_EQ(path.size(), 1u) << i;
+      if (i == 1)
+        EXPECT_EQ(path.last(), named);
+      named = path.last();
+      OdDbLinePtr target = OdDbLine::cast(named.openObject().get());
+      ASSERT_FALSE(target.isNull()) << i;
+      EXPECT_EQ(target->ownerId(), blockId) << i;
+    }
+    const OdDbObjectIdArray reactors = named.openObject()->getPersistentReactors();
+    EXPECT_EQ(std::count(reactors.begin(), reactors.end(), assocId), 1);
+  }
+}
+
 TEST(ReferenceClip, ARectangleIsInsideABoundaryOnlyWhenNoEdgeCrossesAndItLiesWithin)
 {
   auto closed = [](std::initializer_list<OdGePoint2d> pts) {
@@ -1053,6 +1201,96 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   ASSERT_EQ(getXRefImportDepth(), 2u);
   EXPECT_EQ(getXRefImportAttachment(1), inner->elementId());
   popXRefImport();
+}
+
+// A complex element of a type no class reads, holding an attach path.
+OdDgElementPtr newPathProxy(const std::vector<OdUInt64>& attachPath)
+{
+  std::vector<OdUInt8> b(40, 0);
+  const OdInt16 type = 200;
+  std::memcpy(b.data() + 4, &type, 2);
+  const OdUInt16 flags = 0x2000;
+  std::memcpy(b.data() + 6, &flags, 2);
+  const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2);
+  std::memcpy(b.data() + 8, &words, 4);
+  std::memcpy(b.data() + 12, &words, 4);
+  OdDgElementPtr e = odDgCreateElementFromRecord(b);
+  EXPECT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
+  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
+  for (OdUInt64 h : attachPath)
+    l->addId(h);
+  EXPECT_EQ(eOk, odDgAppendLinkage(*e, *l));
+  return e;
+}
+
+TEST(ReferenceLevelMasks, InAViewANestedMaskIsFoundInsideTheGroupOrProxyOfTheEnclosingAttachment)
+{
+  enum class Holder
+  {
+    group,
+    proxy
+  };
+  for (Holder holder : {Holder::group, Holder::proxy})
+  {
+    SCOPED_TRACE(holder == Holder::group ? "mask group" : "complex proxy");
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgReferenceAttachmentHeader> outer = OdDgReferenceAttachmentHeader::createObject();
+    OdSmartPtr<OdDgReferenceAttachmentHeader> inner = OdDgReferenceAttachmentHeader::createObject();
+    OdSmartPtr<OdDgReferenceAttachmentHeader> other = OdDgReferenceAttachmentHeader::createObject();
+    model->addElement(outer.get());
+    model->addElement(inner.get());
+    model->addElement(other.get());
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(model->getViewGroup(true).openObject().get());
+    ASSERT_FALSE(group.isNull());
+    OdDgViewPtr view = OdDgView::cast(group->getAt(0).openObject().get());
+    ASSERT_FALSE(view.isNull());
+    const OdUInt64 outerHandle = outer->elementId().getHandle();
+    const OdUInt64 innerHandle = inner->elementId().getHandle();
+
+    // What the view keeps for `other` comes first and holds a mask for
+    // `inner` as well: only the holder of the enclosing attachment counts.
+    auto addHolder = [&](OdUInt64 handle) {
+      OdDgElementPtr e;
+      if (holder == Holder::group)
+      {
+        OdDgReferenceAttachmentLevelMaskGroupPtr g = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+        view->add(g.get());
+        g->setReferenceAttachHandle(handle);
+        e = g.get();
+      }
+      else
+      {
+        e = newPathProxy({0x99, handle});
+        view->add(e.get());
+      }
+      OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+      mask->setLevelTableHandle(innerHandle);
+      db->addElement(mask.get(), 0, e->elementId());
+      e->appendChildId(mask->elementId());
+      return mask;
+    };
+    OdSmartPtr<OdDgLevelMask> decoy = addHolder(other->elementId().getHandle());
+    OdSmartPtr<OdDgLevelMask> kept = addHolder(outerHandle);
+    ASSERT_NE(decoy.get(), kept.get());
+
+    DgnImportContextScope run(nullptr, false);
+    setCurrentView(view.get());
+    DgnReferenceNestingScope entry(L"outer", OdDgElementId(), OdDgElementId(), outer->elementId(), 1, OdString(),
+                                   OdDgElementId());
+    ASSERT_TRUE(entry.entered());
+    OdSmartPtr<OdDgLevelMask> found;
+    EXPECT_TRUE(getReferenceLevelMask(inner.get(), -1, found));
+    EXPECT_EQ(found.get(), kept.get());
+    // Inside the holder of `outer` no mask is kept for `outer` itself.
+    found = nullptr;
+    EXPECT_FALSE(getReferenceLevelMask(outer.get(), -1, found));
+    EXPECT_TRUE(found.isNull());
+    setCurrentView(nullptr);
+  }
 }
 
 TEST(ReferenceClip, AnInvertedFilterHidesWhatLiesInsideItsBoundary)

@@ -22,6 +22,7 @@
 #include "OdDbHostAppServices.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdDbVisualStyle.h"
 #include "OdError.h"
 #include "OdGiVisualStyle.h"
 #include "OdGsLayoutHelper.h"
@@ -476,6 +477,64 @@ TEST_F(Views, ADwgCopyKeepsBackClippingApartFromUcsFollow)
     EXPECT_EQ(r->backClipEnabled(), (mode & 4) != 0);
     EXPECT_NEAR(r->height(), 10.0, 0);
   }
+}
+
+// DWG stores "front clip at the eye" where the view mode keeps front
+// clipping away from the eye (16): both records keep it through a copy,
+// apart from UCS following the view (8), and a named view keeps its visual
+// style.
+TEST_F(Views, ADwgCopyKeepsFrontClipAwayFromTheEyeAndTheVisualStyleOfAView)
+{
+  for (OdDb::DwgVersion version : {OdDb::vAC18, OdDb::vAC24})
+    for (OdInt64 mode : {OdInt64(0), OdInt64(16), OdInt64(2 | 16), OdInt64(8 | 16), OdInt64(1 | 2 | 4)})
+    {
+      SCOPED_TRACE(std::to_string(int(version)) + " mode " + std::to_string(mode));
+      drawing = drawingServices.createDatabase();
+      const OdDbObjectId id = OdDbViewportTableRecord::findOrCreateActive(drawing.get());
+      OdDbViewportTableRecordPtr vp = OdDbViewportTableRecord::cast(id.openObject(OdDb::kForWrite).get());
+      vp->setHeight(10.0);
+      vp->dxfGroupsForWrite().setInt(71, mode);
+      vp.release();
+      OdDbVisualStylePtr style = OdDbVisualStyle::createObject();
+      OdDbDictionaryPtr styles =
+          OdDbDictionary::cast(drawing->getVisualStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
+      ASSERT_FALSE(styles.isNull());
+      const OdDbObjectId styleId = styles->setAt(OdString(L"Shown"), style.get());
+      OdDbViewTableRecordPtr view = OdDbViewTableRecord::createObject();
+      view->setName(OdString(L"Kept"));
+      view->setHeight(3.0);
+      view->dxfGroupsForWrite().setInt(71, mode);
+      view->setVisualStyle(styleId);
+      OdDbSymbolTablePtr views = OdDbSymbolTable::cast(drawing->getViewTableId().openObject(OdDb::kForWrite).get());
+      views->add(view.get());
+      view.release();
+      const OdUInt64 styleHandle = OdUInt64(styleId.handle());
+
+      const std::string path = ::testing::TempDir() + "views_copy_" + std::to_string(::getpid()) + ".dwg";
+      drawing->writeFile(OdString(path.c_str()), OdDb::kDwg, version);
+      OdDbDatabasePtr back = drawingServices.readFile(OdString(path.c_str()));
+      std::remove(path.c_str());
+      ASSERT_FALSE(back.isNull());
+      OdDbSymbolTablePtr table = OdDbSymbolTable::cast(back->getViewportTableId().openObject().get());
+      OdDbViewportTableRecordPtr r =
+          OdDbViewportTableRecord::cast(table->getAt(OdString(L"*Active")).openObject().get());
+      ASSERT_FALSE(r.isNull());
+      EXPECT_EQ(r->dxfGroups().getInt(71, -1), mode);
+      EXPECT_EQ(r->frontClipAtEye(), (mode & 16) == 0);
+      OdDbSymbolTablePtr backViews = OdDbSymbolTable::cast(back->getViewTableId().openObject().get());
+      OdDbViewTableRecordPtr v = OdDbViewTableRecord::cast(backViews->getAt(OdString(L"Kept")).openObject().get());
+      ASSERT_FALSE(v.isNull());
+      // A named view stores no UCS following.
+      EXPECT_EQ(v->dxfGroups().getInt(71, -1), mode & ~OdInt64(8));
+      EXPECT_NEAR(v->height(), 3.0, 0);
+      // Visual styles are stored with views from 2007 on.
+      if (version >= OdDb::vAC21)
+      {
+        ASSERT_FALSE(v->visualStyle().isNull());
+        EXPECT_EQ(OdUInt64(v->visualStyle().handle()), styleHandle);
+        EXPECT_FALSE(OdDbVisualStyle::cast(v->visualStyle().openObject().get()).isNull());
+      }
+    }
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -146,4 +147,80 @@ TEST(DgnViewFiles, DrawingsOpenOnTheirViewAndCameraViewsStillDraw)
   fs::remove_all(dir);
   EXPECT_GT(withView, 0);
   EXPECT_GT(cameras, 0);
+}
+
+namespace
+{
+// The view mode of every viewport and view record of a DXF file, read by
+// ezdxf: one "VPORT *Active 22" line each, in table order.
+std::string viewModesOf(const fs::path& dxf)
+{
+  std::string out;
+  EXPECT_EQ(runTool("/usr/bin/python3 -c " +
+                        shellQuoted("import sys, ezdxf\n"
+                                    "d = ezdxf.readfile(sys.argv[1])\n"
+                                    "for t, records in (('VPORT', d.viewports), ('VIEW', d.views)):\n"
+                                    "    for v in records:\n"
+                                    "        print(t, v.dxf.name, v.dxf.get('view_mode', 0))\n") +
+                        " " + shellQuoted(dxf.string()) + " 2>&1",
+                    out),
+            0)
+      << out;
+  return out;
+}
+} // namespace
+
+// The DWG copy of a converted drawing keeps the view modes of its views and
+// viewports, front clipping away from the eye (16) among them: a DXF copy
+// of that DWG copy shows what the DXF copy of the DGN drawing shows.
+TEST(DgnViewFiles, DwgCopiesKeepTheViewModesOfTheirViews)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test drawings";
+  const fs::path dir = fs::temp_directory_path() / ("vt_dgn_view_modes_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  int compared = 0, awayFromEye = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    const fs::path dxf = dir / "plan.dxf", svg = dir / "plan.svg", again = dir / "again.dxf";
+    const fs::path dwg = dir / "plan.svgpostbind.dwg";
+    std::string log;
+    if (runTool(shellQuoted(kConverter) + " " + shellQuoted(file) + " " + shellQuoted(dxf.string()) +
+                    " -F=DXF -TREATAS=DGN -QUIET 2>&1",
+                log) != 0)
+      continue;
+    const std::string direct = viewModesOf(dxf);
+    if (direct.find(" ") == std::string::npos)
+      continue;
+    // A drawing with nothing to draw gives no DWG copy.
+    if (runTool(shellQuoted(kConverter) + " " + shellQuoted(file) + " " + shellQuoted(svg.string()) +
+                    " -F=DRAWSVG -TREATAS=DGN -SAVEDWG -QUIET 2>&1",
+                log) != 0)
+      continue;
+    ASSERT_TRUE(fs::exists(dwg)) << log;
+    ASSERT_EQ(runTool(shellQuoted(kConverter) + " " + shellQuoted(dwg.string()) + " " + shellQuoted(again.string()) +
+                          " -F=DXF -QUIET 2>&1",
+                      log),
+              0)
+        << log;
+    EXPECT_EQ(viewModesOf(again), direct);
+    ++compared;
+    std::istringstream lines(direct);
+    for (std::string line; std::getline(lines, line);)
+    {
+      const std::size_t cut = line.rfind(' ');
+      if (cut != std::string::npos && (std::atoi(line.c_str() + cut + 1) & 16) != 0)
+        ++awayFromEye;
+    }
+    fs::remove(dxf);
+    fs::remove(svg);
+    fs::remove(dwg);
+    fs::remove(again);
+  }
+  fs::remove_all(dir);
+  EXPECT_GT(compared, 0);
+  EXPECT_GT(awayFromEye, 0);
 }

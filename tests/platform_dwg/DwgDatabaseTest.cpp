@@ -12,6 +12,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "dwg/DwgDrawing.h"
 #include "dwg/OdDbDwgReader.h"
 
@@ -409,6 +410,56 @@ TEST(DwgDatabase, ThumbnailsOfEveryKind)
       EXPECT_EQ(std::string(t.bytes.begin(), t.bytes.begin() + 4), "\x89PNG");
     }
   }
+}
+
+// The view mode of viewport and view records as their DXF twin has it:
+// DWG stores front clipping at the eye where the view mode keeps the
+// opposite (16), and UCS following (8) only in viewport records. From 2007
+// on the records name their visual style too.
+TEST(DwgDatabase, ViewModesAndVisualStylesOfViewsAndViewportsMatchTheDxfTwin)
+{
+  const char* const kVersions[] = {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
+  if (!fs::is_directory(testdataDir() / "dwg"))
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  odDbInstallDwgReader();
+  OdDbHostAppServices services;
+  auto modes = [](OdDbDatabase* pDb) {
+    std::map<std::string, std::string> out;
+    for (const OdDbObjectId& tableId : {pDb->getViewportTableId(), pDb->getViewTableId()})
+    {
+      OdDbSymbolTablePtr table = OdDbSymbolTable::cast(tableId.openObject().get());
+      if (table.isNull())
+        continue;
+      for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+      {
+        OdDbSymbolTableRecordPtr record = it->getRecord();
+        if (OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record.get()).get())
+          out[utf8(record->isA()->name()) + " " + utf8(record->getName())] =
+              "mode " + std::to_string(view->dxfGroups().getInt(71, -1)) + " style " +
+              std::to_string(view->dxfGroups().getHandle(348));
+      }
+    }
+    return out;
+  };
+  std::size_t compared = 0, styled = 0;
+  for (const char* version : kVersions)
+  {
+    SCOPED_TRACE(version);
+    const fs::path dwg = testdataDir() / "dwg/acadsharp" / (std::string("sample_") + version + ".dwg");
+    const fs::path dxf = testdataDir() / "dxf/acadsharp" / (std::string("sample_") + version + "_ascii.dxf");
+    OdDbDatabasePtr fromDwg = services.readFile(OdString(dwg.string()));
+    OdDbDatabasePtr fromDxf = services.readFile(OdString(dxf.string()));
+    ASSERT_FALSE(fromDwg.isNull());
+    ASSERT_FALSE(fromDxf.isNull());
+    const std::map<std::string, std::string> expected = modes(fromDxf.get());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(modes(fromDwg.get()), expected);
+    compared += expected.size();
+    for (const auto& entry : expected)
+      styled += entry.second.find(" style 0") == std::string::npos;
+  }
+  EXPECT_GT(compared, 0u);
+  EXPECT_GT(styled, 0u);
 }
 
 TEST(DwgDatabase, HostServicesReadDwgOnceInstalled)

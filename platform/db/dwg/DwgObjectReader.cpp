@@ -448,6 +448,16 @@ void readLayer(Streams& s)
   s.object->linetype = s.ref();
 }
 
+// A hard reference as DXF writes it: the handle in hexadecimal, "0" for none.
+void handleGroup(Streams& s, int code, OdUInt64 handle)
+{
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
+  s.group(code, buffer);
+  if (handle)
+    s.object->references.push_back(handle);
+}
+
 // The camera both named views and viewport records store in the same
 // order; the second size is a width for views and an aspect for viewports.
 struct ViewCamera
@@ -470,8 +480,14 @@ ViewCamera readViewCamera(Streams& s)
   c.lens = s.data.readBD();
   c.front = s.data.readBD();
   c.back = s.data.readBD();
-  for (int bit = 0; bit < 4; ++bit)
+  // Perspective, front clipping, back clipping, then front clipping at the
+  // eye: the view mode keeps the opposite, front clipping away from the
+  // eye, as bit 4 (16). Bit 3 is UCS following the view, which viewport
+  // records store on their own.
+  for (int bit = 0; bit < 3; ++bit)
     c.viewMode |= s.data.readB() ? (1 << bit) : 0;
+  if (!s.data.readB())
+    c.viewMode |= 16;
   if (s.atLeast(DwgVersion::kR2000))
     c.renderMode = s.data.readRC();
   if (s.atLeast(DwgVersion::kR2007))
@@ -503,6 +519,37 @@ void readView(Streams& s)
   s.group(50, c.twist * 180.0 / M_PI);
   s.groupInt(71, c.viewMode);
   s.groupInt(281, c.renderMode);
+  bool ucs = false;
+  if (s.atLeast(DwgVersion::kR2000))
+  {
+    ucs = s.data.readB();
+    if (ucs)
+    {
+      s.groupInt(72, 1);
+      s.point(110, s.data.read3BD());
+      s.point(111, s.data.read3BD());
+      s.point(112, s.data.read3BD());
+      s.group(146, s.data.readBD());
+      s.groupInt(79, s.data.readBS());
+    }
+  }
+  if (s.atLeast(DwgVersion::kR2007) && s.data.readB())
+    s.groupInt(73, 1);                              // camera plottable
+  s.ref();                                          // xref block
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.ref();                                        // background
+    if (const OdUInt64 style = s.ref())
+      handleGroup(s, 348, style);
+    s.ref();                                        // sun
+  }
+  if (ucs)
+  {
+    if (const OdUInt64 base = s.ref())
+      handleGroup(s, 346, base);
+    if (const OdUInt64 named = s.ref())
+      handleGroup(s, 345, named);
+  }
 }
 
 // A viewport configuration record ("*Active" is the current model view):
@@ -530,16 +577,13 @@ void readViewportRecord(Streams& s)
   s.group(51, c.twist * 180.0 / M_PI);
   s.groupInt(71, viewMode);
   s.groupInt(281, c.renderMode);
-}
-
-// A hard reference as DXF writes it: the handle in hexadecimal, "0" for none.
-void handleGroup(Streams& s, int code, OdUInt64 handle)
-{
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
-  s.group(code, buffer);
-  if (handle)
-    s.object->references.push_back(handle);
+  s.ref();                                          // xref block
+  if (s.atLeast(DwgVersion::kR2007))
+  {
+    s.ref();                                        // background
+    if (const OdUInt64 style = s.ref())
+      handleGroup(s, 348, style);
+  }
 }
 
 // A named coordinate system: its origin and axes, and from 2000 on the

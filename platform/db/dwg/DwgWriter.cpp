@@ -2152,8 +2152,9 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bd(43, 0);
     bd(44, 0);
     const long long mode = r.i(71);
-    for (int bit = 0; bit < 4; ++bit)
+    for (int bit = 0; bit < 3; ++bit)
       w.writeB((mode >> bit) & 1);
+    w.writeB((mode & 16) == 0);                     // front clip at the eye
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
     cameraLights(w, r);
     w.writeB(r.i(70) & 1);
@@ -2170,18 +2171,21 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     if (m_unicode)
       w.writeB(r.i(73) != 0);                       // camera plottable
     o.ref(5, 0);
+    if (m_unicode)
+    {
+      o.ref(5, 0);                                  // background
+      o.ref(5, written(handleOf(348)) ? handleOf(348) : 0); // visual style, when the copy has it
+      o.ref(5, 0);                                  // sun
+    }
+    // The UCS handles come after the visual style's and before the live
+    // section's.
     if (ucs)
     {
       o.ref(5, handleOf(346));
       o.ref(5, handleOf(345));
     }
     if (m_unicode)
-    {
-      o.ref(5, 0);                                  // background
-      o.ref(5, written(handleOf(348)) ? handleOf(348) : 0); // visual style, when the copy has it
-      o.ref(5, 0);                                  // sun
       o.ref(5, 0);                                  // live section
-    }
     return true;
   }
   case 0x3F:
@@ -2211,8 +2215,9 @@ bool DwgWriter::objectBody(ObjectOut& o, const Record& r, int type)
     bd(43, 0);
     bd(44, 0);
     const long long mode = r.i(71);
-    for (int bit = 0; bit < 4; ++bit)
+    for (int bit = 0; bit < 3; ++bit)
       w.writeB((mode >> bit) & 1);
+    w.writeB((mode & 16) == 0);                     // front clip at the eye
     w.writeRC(static_cast<OdUInt8>(r.i(281)));
     cameraLights(w, r);
     w.write2RD(r.d(10), r.d(20));
