@@ -13,6 +13,7 @@
 #include "OdError.h"
 #include "OdGiTextStyle.h"
 #include "context/DgnImportContext.h"
+#include "dimensions/DgnScratchBlock.h"
 #include "dimstyles/OdDgnImportDimStyle.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimMeasure.h"
@@ -40,20 +41,6 @@ bool nearZero(double v)
   return std::fabs(v) <= 1e-10;
 }
 
-// A "*D<n>" name no block of the drawing has yet.
-OdString dimensionBlockName(const OdDbSymbolTable* blocks)
-{
-  OdUInt32 number = 0;
-  getNameCounter(L"*D", number);
-  OdString name;
-  do
-  {
-    name.format(L"*D%u", ++number);
-  } while (blocks && blocks->has(name));
-  setNameCounter(L"*D", number);
-  return name;
-}
-
 const OdDgDimensionExportPE* exportExtensionOf(const OdDgDimension* dimension)
 {
   OdRxObject* x = dimension ? dimension->isA()->getX(OdDgDimensionExportPE::desc()).get() : nullptr;
@@ -72,40 +59,32 @@ void setDimensionBlockFromElement(OdDgDimension* dgDimension, OdUInt32 explodeSe
   if (DgnImporter* importer = currentImporter())
     if (importer->propertyRecord().recomputeDimensionsAfterImport)
       return;
-  OdDbBlockTablePtr blocks = OdDbBlockTable::cast(database->getBlockTableId().openObject(OdDb::kForWrite).get());
-  if (blocks.isNull())
+  // The block goes again with what it holds on every way out but the one
+  // that hands it to the dimension.
+  DgnScratchBlock scratch(database);
+  OdDbBlockTableRecord* block = scratch.block();
+  if (!block)
     return;
-  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-  block->setName(dimensionBlockName(blocks.get()));
-  blocks->add(block.get());
-  try
-  {
-    const double elevation = dbDimension->elevation();
-    explodeElementInPlane(dgDimension, explodeSelector, normal, block.get(), elevation);
-    // The drawing keeps a dimension's block where the dimension is (its
-    // entities in world coordinates), as outside readers draw it: the plane
-    // coordinates of the explode go back into the world, which keeps only
-    // the move out of the import's current transformation.
-    OdGeVector3d n = normal;
-    if (n.isZeroLength())
-      n = OdGeVector3d::kZAxis;
-    const OdGeMatrix3d toWorld =
-        OdGeMatrix3d::planeToWorld(n) * OdGeMatrix3d::translation(OdGeVector3d(0.0, 0.0, elevation));
-    if (!toWorld.isEqualTo(OdGeMatrix3d::kIdentity))
-      for (const OdDbObjectId& id : block->entityIds())
-      {
-        OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
-        if (!entity.isNull())
-          entity->transformBy(toWorld);
-      }
-    dbDimension->setDimBlockId(block->objectId(), true);
-  }
-  catch (...)
-  {
-    // The scratch block goes with the failure: no unreferenced "*D" stays.
-    block->erase(true);
-    throw;
-  }
+  const double elevation = dbDimension->elevation();
+  explodeElementInPlane(dgDimension, explodeSelector, normal, block, elevation);
+  // The drawing keeps a dimension's block where the dimension is (its
+  // entities in world coordinates), as outside readers draw it: the plane
+  // coordinates of the explode go back into the world, which keeps only
+  // the move out of the import's current transformation.
+  OdGeVector3d n = normal;
+  if (n.isZeroLength())
+    n = OdGeVector3d::kZAxis;
+  const OdGeMatrix3d toWorld =
+      OdGeMatrix3d::planeToWorld(n) * OdGeMatrix3d::translation(OdGeVector3d(0.0, 0.0, elevation));
+  if (!toWorld.isEqualTo(OdGeMatrix3d::kIdentity))
+    for (const OdDbObjectId& id : block->entityIds())
+    {
+      OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
+      if (!entity.isNull())
+        entity->transformBy(toWorld);
+    }
+  dbDimension->setDimBlockId(block->objectId(), true);
+  scratch.keep();
 }
 
 OdDbObjectId getDimensionTextStyle(const OdDgDimension* dimension, OdDbDatabase* database)
@@ -156,9 +135,10 @@ OdDbObjectId getDimensionTextStyle(const OdDgDimension* dimension, OdDbDatabase*
     }
     loadDgnTextStyleFonts(description, dgn, font.get());
   }
-  // Dimension texts here run along their dimension line: the drawing's
-  // vertical switch stays off.
-  description.setVertical(false);
+  // A dimension whose text stands along its witness lines (text location
+  // 1) draws it with a vertical style; TrueType typefaces have no vertical
+  // form in the drawing.
+  description.setVertical(!trueType && exportExtensionOf(dimension)->getTextLocation(dimension) == 1);
   return findOrCreateTextStyle(database, description, true, false);
 }
 

@@ -636,7 +636,9 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   if (!text.isNull())
   {
     OdUInt32 left = settings.left, right = settings.right;
-    const OdUInt32 placement = note->getTextPlacementLock() ? 0u : 1u;
+    // The placement the note draws its text at: the info linkage's mode 2
+    // or 3 when it keeps one, else the flag word's lock.
+    const OdUInt32 placement = note->getExtendedMode();
     if (cellId.isNull() && placement == 1)
     {
       if (left == 2)
@@ -646,6 +648,9 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
     }
     leader->setTextAttachmentType(convertNoteAttachment(left, multiLine), OdDbMLeaderStyle::kLeftLeader);
     leader->setTextAttachmentType(convertNoteAttachment(right, multiLine), OdDbMLeaderStyle::kRightLeader);
+    // Leaders from above and below take only the centre kinds in the
+    // drawing (and its files); the side codes name horizontal ones, so
+    // those two keep the style's.
   }
 
   // 17. Curved leaders.

@@ -655,3 +655,35 @@ TEST_F(DimensionSettings, WitnessLinesTakeTheAlternateSymbologyWhenThePointAsks)
     EXPECT_EQ(db->dimclre() == db->dimclrd(), c.witness == 3);
   }
 }
+
+TEST_F(DimensionSettings, TextAlongTheWitnessLinesTakesAVerticalStyleUnlessItsFontIsTrueType)
+{
+  OdDgFontTablePtr fonts = dgn->getFontTable(kDgOpenForWrite);
+  auto addFont = [&](const wchar_t* name, OdUInt32 type) {
+    OdDgFontTableRecordPtr font = OdDgFontTableRecord::createObject();
+    font->setName(OdString(name));
+    font->setType(type);
+    return OdDgFontTableRecord::cast(fonts->add(font.get()).openObject().get())->getNumber();
+  };
+  const OdUInt32 shx = addFont(L"simplex", 1), trueType = addFont(L"DejaVu Sans", 2);
+  OdSmartPtr<OdDgDimensionExportPE> pe(OdDgDimension::desc()->getX(OdDgDimensionExportPE::desc()));
+  ASSERT_FALSE(pe.isNull());
+  struct Case
+  {
+    OdUInt32 font, location;
+    bool vertical;
+  } cases[] = {{shx, 1, true}, {shx, 0, false}, {shx, 2, false}, {trueType, 1, false}};
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = linear();
+    EDimension r = dim->dimensionRecord();
+    r.setTextFontEntryId(c.font);
+    ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+    pe->setTextLocation(dim.get(), c.location);
+    ASSERT_EQ(pe->getTextLocation(dim.get()), c.location);
+    const OdDbObjectId id = getDimensionTextStyle(dim.get(), drawing.get());
+    OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(id.openObject().get());
+    ASSERT_FALSE(style.isNull()) << c.font << " " << c.location;
+    EXPECT_EQ(style->isVertical(), c.vertical) << c.font << " " << c.location;
+  }
+}

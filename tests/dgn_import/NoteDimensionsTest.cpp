@@ -470,3 +470,52 @@ TEST_F(NoteDimensions, NoteWithItsOwnTextTakesIt)
   EXPECT_EQ(leader->contentType(), OdDbMLeaderStyle::kMTextContent);
   EXPECT_GE(leader->textContents().find(L"OWN TEXT"), 0) << leader->textContents().c_str();
 }
+
+TEST_F(NoteDimensions, ACentredCodeHangsOnTheLastLineOnlyWhereTheNotePlacesItsTextAbove)
+{
+  // A note's own text (no cell) with both attachment codes 2: a note that
+  // draws its text above (placement 1) hangs it on its last line; one
+  // centred (0) or of an extended placement (2, 3) keeps it centred.
+  struct Case
+  {
+    OdUInt32 placement;
+    OdDbMLeaderStyle::TextAttachmentType expected;
+  } cases[] = {{1, OdDbMLeaderStyle::kAttachmentAllLine},
+               {0, OdDbMLeaderStyle::kAttachmentMiddle},
+               {2, OdDbMLeaderStyle::kAttachmentMiddle},
+               {3, OdDbMLeaderStyle::kAttachmentMiddle}};
+  double x = 0.0;
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> note = OdDgDimNote::createObject();
+    EDimension r = note->dimensionRecord();
+    r.fixedPartForChange().textHeight = 1.0;
+    r.fixedPartForChange().textWidth = 1.0;
+    r.setExtendedMode(c.placement);
+    ASSERT_EQ(note->setDimensionRecord(r), eOk);
+    ASSERT_EQ(note->getExtendedMode(), c.placement);
+    OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(note.get());
+    ASSERT_NE(tool, nullptr);
+    tool->setNoteFirstAttachment(2);
+    tool->setNoteSecondAttachment(2);
+    for (const OdGePoint3d& p : {OdGePoint3d(x, 0, 0), OdGePoint3d(x + 5, 5, 0)})
+    {
+      OdDgDimPoint point;
+      point.setPoint(p);
+      point.setPrimaryTextFlag(true);
+      point.setPrimaryText(L"ONE LINE");
+      note->appendPoint(point);
+    }
+    x += 20.0;
+    model->addElement(note.get());
+    const std::size_t before = entitiesOf(space).size();
+    noteDimensionImporter()->convertElement(note.get(), space);
+    const std::vector<OdDbEntityPtr> entities = entitiesOf(space);
+    ASSERT_EQ(entities.size(), before + 1) << c.placement;
+    OdDbMLeaderPtr leader = OdDbMLeader::cast(entities.back().get());
+    ASSERT_FALSE(leader.isNull());
+    ASSERT_EQ(leader->contentType(), OdDbMLeaderStyle::kMTextContent) << c.placement;
+    EXPECT_EQ(leader->textAttachmentType(OdDbMLeaderStyle::kLeftLeader), c.expected) << c.placement;
+    EXPECT_EQ(leader->textAttachmentType(OdDbMLeaderStyle::kRightLeader), c.expected) << c.placement;
+  }
+}
