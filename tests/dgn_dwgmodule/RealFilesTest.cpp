@@ -15,6 +15,7 @@
 #include "module/OdDgnImport.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
+#include "tables/DgTableRecord.h"
 
 using namespace dwgtest;
 
@@ -53,6 +54,34 @@ TEST_F(ModuleTest, TheXDataLinkagesOfRealDrawingsReadAsWholeApplications)
   // own RegApp records.
   EXPECT_GT(named, 0u);
   RecordProperty("named applications", int(named));
+}
+
+TEST_F(ModuleTest, EveryRegisteredApplicationOfTheRealDrawingsReadsWithItsName)
+{
+  // Some writers store these records with an attribute offset past their
+  // end; their names are read all the same.
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::size_t records = 0;
+  const int read = dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    OdSmartPtr<OdDgRegAppTable> table = db->getRegAppTable();
+    if (table.isNull())
+      return;
+    for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+    {
+      OdDgTableRecordPtr record = OdDgTableRecord::cast(it->elementId().openObject().get());
+      ASSERT_FALSE(record.isNull());
+      ++records;
+      const OdString name = record->getName();
+      EXPECT_FALSE(name.isEmpty()) << std::hex << record->elementId().getHandle();
+      // The table finds the record by that name.
+      EXPECT_EQ(table->getAt(name), record->elementId());
+    }
+  });
+  if (read == 0)
+    GTEST_SKIP() << "no V8 drawings below " << VT_TESTDATA;
+  EXPECT_GT(records, 0u);
+  RecordProperty("registered applications", int(records));
 }
 
 TEST(DwgModuleRealFiles, AnImportRunAsTheConverterMakesItLoadsNoDwgReferenceModule)
