@@ -15,6 +15,7 @@
 #include "module/OdDgnImport.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceClip.h"
+#include "tables/DgTableRecord.h"
 
 using namespace dwgtest;
 
@@ -35,9 +36,14 @@ TEST_F(ModuleTest, TheXDataLinkagesOfRealDrawingsReadAsWholeApplications)
       // Every chain starts with an application, and each application named
       // there answers on its own.
       EXPECT_EQ(all->restype(), 1001);
+      // Every application has a name: its record's, or the one made for a
+      // handle the file does not hold.
       for (const OdResBuf* rb = all.get(); rb; rb = rb->next())
-        if (rb->restype() == 1001 && !rb->getString().isEmpty())
+        if (rb->restype() == 1001)
         {
+          EXPECT_FALSE(rb->getString().isEmpty());
+          if (rb->getString().isEmpty())
+            continue;
           ++named;
           EXPECT_FALSE(dwg()->getXData(e.get(), rb->getString()).isNull());
         }
@@ -53,6 +59,34 @@ TEST_F(ModuleTest, TheXDataLinkagesOfRealDrawingsReadAsWholeApplications)
   // own RegApp records.
   EXPECT_GT(named, 0u);
   RecordProperty("named applications", int(named));
+}
+
+TEST_F(ModuleTest, EveryRegisteredApplicationOfTheRealDrawingsReadsWithItsName)
+{
+  // Some writers store these records with an attribute offset past their
+  // end; their names are read all the same.
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::size_t records = 0;
+  const int read = dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    OdSmartPtr<OdDgRegAppTable> table = db->getRegAppTable();
+    if (table.isNull())
+      return;
+    for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
+    {
+      OdDgTableRecordPtr record = OdDgTableRecord::cast(it->elementId().openObject().get());
+      ASSERT_FALSE(record.isNull());
+      ++records;
+      const OdString name = record->getName();
+      EXPECT_FALSE(name.isEmpty()) << std::hex << record->elementId().getHandle();
+      // The table finds the record by that name.
+      EXPECT_EQ(table->getAt(name), record->elementId());
+    }
+  });
+  if (read == 0)
+    GTEST_SKIP() << "no V8 drawings below " << VT_TESTDATA;
+  EXPECT_GT(records, 0u);
+  RecordProperty("registered applications", int(records));
 }
 
 TEST(DwgModuleRealFiles, AnImportRunAsTheConverterMakesItLoadsNoDwgReferenceModule)

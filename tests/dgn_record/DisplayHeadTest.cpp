@@ -124,3 +124,60 @@ TEST(RecordView, AnAttributeStartInsideTheHeadLeavesNoFields)
   std::size_t begin = 0, end = 0;
   EXPECT_FALSE(view.linkageArea(begin, end));
 }
+
+TEST(RecordView, LinkagesHiddenByAnAttributeOffsetPastTheEndAreFoundWhereTheyFillTheTail)
+{
+  // A registered application as some writers store it: a bare header, 36
+  // bytes of own fields, its linkages, and an attribute offset (52) that
+  // counts a display block the record does not hold.
+  Head h;
+  h.type = 95;
+  h.flags = 0x4440;
+  h.displayBlock = false;
+  const std::vector<OdUInt8> zeros(36, 0);
+  std::vector<OdUInt8> two = userLinkage(0x56D2, 6);
+  const std::vector<OdUInt8> second = userLinkage(0x22, 2);
+  two.insert(two.end(), second.begin(), second.end());
+  std::vector<OdUInt8> junkTail = userLinkage(0x56D2, 6);
+  junkTail.push_back(0);
+  junkTail.push_back(0);
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> linkages;
+    OdUInt32 attributeOffset;  // 0: as the builder set it
+    bool found;
+  } const cases[] = {
+      {"one linkage behind the fields", userLinkage(0x56D2, 6), 52, true},
+      {"two linkages behind the fields", two, 52, true},
+      {"a tail the linkages do not fill", junkTail, 52, false},
+      {"an attribute offset inside the record", userLinkage(0x56D2, 6), 0, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdUInt8> record = makeRecord(h, zeros, c.linkages);
+    if (c.attributeOffset)
+    {
+      ASSERT_TRUE(OdDgRecordEditor(record).setAttributeOffset(c.attributeOffset));
+    }
+    const OdDgRecordView view(record);
+    std::size_t begin = 0, end = 0;
+    if (c.attributeOffset)
+    {
+      EXPECT_FALSE(view.linkageArea(begin, end));
+    }
+    std::size_t at = 0;
+    EXPECT_EQ(view.misplacedLinkageStart(at), c.found);
+    if (c.found)
+    {
+      EXPECT_EQ(at, OdDgRecord::kHeaderSize + zeros.size());
+    }
+  }
+  // An attribute offset equal to the words to follow means no linkages.
+  std::vector<OdUInt8> none = makeRecord(h, std::vector<OdUInt8>(40, 0));
+  OdDgRecordEditor edit(none);
+  ASSERT_TRUE(edit.setAttributeOffset(edit.view().wordsToFollow()));
+  std::size_t at = 0;
+  EXPECT_FALSE(OdDgRecordView(none).misplacedLinkageStart(at));
+}

@@ -91,9 +91,22 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
 {
   if (!record || size < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
+  // A header whose attribute offset hides the linkages behind the own
+  // fields (record/DgRecordView.h) is read, and written back, with the
+  // offset at which they lie: otherwise the names they hold are lost.
+  OdDgByteArray repaired;
+  std::size_t linkagesAt = 0;
+  if (OdDgRecordView(record, size).misplacedLinkageStart(linkagesAt))
+  {
+    repaired.assign(record, record + size);
+    OdDgRecordEditor(repaired).setAttributeOffset(static_cast<OdUInt32>((linkagesAt - 4) / 2));
+    record = repaired.data();
+  }
   CDGDispHeader disp;
   disp.read(OdDgRecordView(record, size));
   m_header = key.header;
+  if (!repaired.empty())
+    m_header.attributeOffset = disp.attributeOffset;
   m_subtype = key.subtype;
   m_threeD = key.threeD;
   m_formUndecided = false;

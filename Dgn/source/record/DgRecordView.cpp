@@ -4,6 +4,7 @@
 
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "record/DgLinkageStore.h"
 
 bool OdDgRecordView::announcesDisplayBlock(OdInt16 type, OdUInt16 flags, OdUInt64 attributeStart)
 {
@@ -98,6 +99,39 @@ bool OdDgRecordView::linkageArea(std::size_t& begin, std::size_t& end) const
   begin = static_cast<std::size_t>(start);
   end = static_cast<std::size_t>(stop);
   return true;
+}
+
+bool OdDgRecordView::misplacedLinkageStart(std::size_t& begin) const
+{
+  if (!holdsHeader() || attributeOffset() <= wordsToFollow() || recordSize() > m_size)
+    return false;
+  const std::size_t end = static_cast<std::size_t>(recordSize()), head = headSize();
+  if (end < head + 4)
+    return false;
+  // One pass from the end: fills[i] tells whether linkages starting at
+  // head + 2i reach the end exactly, so the work stays linear in the record.
+  const std::size_t n = (end - head) / 2;
+  std::vector<bool> fills(n + 1, false);
+  fills[n] = true;
+  bool found = false;
+  for (std::size_t i = n; i-- > 0;)
+  {
+    const std::size_t at = head + 2 * i;
+    if (end - at < 4)
+      continue;
+    const OdUInt16 word = u16(at);
+    const std::size_t length = OdDgLinkageHeader::encodedSize(word);
+    // "The rest of the area" (size 0) would fit anywhere: only a stated
+    // size counts as evidence of a linkage.
+    if ((word & OdDgLinkageHeader::kUserData) && length >= 4 && length <= end - at && (length & 1) == 0)
+      fills[i] = fills[i + length / 2];
+    if (fills[i])
+    {
+      begin = at;
+      found = true;
+    }
+  }
+  return found;
 }
 
 std::size_t OdDgRecordView::fieldsEnd() const

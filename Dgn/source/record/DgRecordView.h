@@ -133,6 +133,14 @@ public:
   // attribute offset at or past the words to follow, a record end past the
   // bytes, or an attribute start inside the head.
   bool linkageArea(std::size_t& begin, std::size_t& end) const;
+  // Some writers store registered applications with an attribute offset
+  // past the record's end (it counts a display block the record does not
+  // hold), so the header hides the name linkage behind the own fields. For
+  // a record whose attribute offset lies beyond its words to follow: the
+  // first even offset behind the head from which user-data linkages of
+  // stated sizes fill the rest of the record exactly. False when there is
+  // none, or when the header is not of that kind.
+  bool misplacedLinkageStart(std::size_t& begin) const;
   // The end of the own fields: the attribute start, or the end of the bytes
   // when that comes first.
   std::size_t fieldsEnd() const;
