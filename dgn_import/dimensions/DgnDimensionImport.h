@@ -105,8 +105,9 @@ void getDimensionViewRotation(const OdDgDimension* dimension, OdDgDimRotation& r
 bool collectAssocPointRoots(const OdDgElement* element, std::map<OdUInt32, OdDgAssocPointRootPtr>& roots);
 
 // A point on the arc about `center` from `start` to `end` a third of the
-// way in from the end nearer the dimension's text (segment `textIndex`),
-// the first third without a dimension; `middleDirection` the unit
+// way in from one end: the third away from the far corner of the
+// dimension's text (text `textIndex`), the first third without a
+// dimension; `middleDirection` the unit
 // direction from the centre to the arc's middle.
 OdGePoint3d getAngularArcPoint(const OdGePoint3d& start, const OdGePoint3d& end, const OdGePoint3d& center,
                                const OdGeVector3d& normal, OdUInt32 textIndex, const OdDgDimension* dimension,

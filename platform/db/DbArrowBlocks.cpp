@@ -15,6 +15,10 @@ enum class Shape
   kClosedBlank, // the outline of the triangle
   kClosed,      // the outline with the stroke along the line through it
   kOpen30,      // two strokes at 15 degrees each side
+  kOblique,     // one stroke across the line at 45 degrees
+  kOrigin,      // a circle about the tip
+  kDot,         // a filled disc about the tip
+  kBlank,       // nothing: the block of no arrowhead
 };
 
 Shape shapeOf(const OdString& name)
@@ -29,6 +33,14 @@ Shape shapeOf(const OdString& name)
     return Shape::kClosed;
   if (upper == L"_OPEN30")
     return Shape::kOpen30;
+  if (upper == L"_OBLIQUE")
+    return Shape::kOblique;
+  if (upper == L"_ORIGIN")
+    return Shape::kOrigin;
+  if (upper == L"_DOT")
+    return Shape::kDot;
+  if (upper == L"_NONE")
+    return Shape::kBlank;
   return Shape::kNone;
 }
 
@@ -66,6 +78,29 @@ void fill(OdDbBlockTableRecord* block, Shape shape)
     block->appendOdDbEntity(outline.get());
     break;
   }
+  case Shape::kOblique:
+    addLine(block, OdGePoint3d(-0.5, -0.5, 0), OdGePoint3d(0.5, 0.5, 0));
+    break;
+  case Shape::kOrigin:
+  {
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setRadius(0.5);
+    block->appendOdDbEntity(circle.get());
+    break;
+  }
+  case Shape::kDot:
+  {
+    // Two half circles a quarter unit from the tip, drawn half a unit
+    // wide: a disc of unit diameter, filled as the line's width is.
+    OdDbPolylinePtr disc = OdDbPolyline::createObject();
+    disc->addVertexAt(0, OdGePoint2d(-0.25, 0), 1.0);
+    disc->addVertexAt(1, OdGePoint2d(0.25, 0), 1.0);
+    disc->setClosed(true);
+    disc->setConstantWidth(0.5);
+    block->appendOdDbEntity(disc.get());
+    break;
+  }
+  case Shape::kBlank:
   case Shape::kNone:
     break;
   }

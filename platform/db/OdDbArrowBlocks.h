@@ -1,7 +1,8 @@
 // The standard arrowheads of dimensions as blocks of the drawing: a
 // dimension style names the arrow of its dimension lines by the block that
 // draws it, and the drawing keeps such blocks under fixed names ("_OPEN",
-// "_CLOSEDBLANK", ...). The empty name is the default closed filled arrow,
+// "_CLOSEDBLANK", "_OBLIQUE", "_ORIGIN", "_DOT", "_NONE" for no arrowhead
+// at all, ...). The empty name is the default closed filled arrow,
 // which needs no block.
 #pragma once
 

@@ -1,0 +1,439 @@
+// The shared pieces of the dimension import and the settings a DGN
+// dimension hands to its drawing dimension: accuracy codes, terminator
+// blocks, the "*D" block, the text override and the variable overrides of
+// small DGN dimensions made here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CellsFixtures.h"
+#include "OdDbSymbolTableRecord.h"
+#include "cells/DgSharedCellElements.h"
+#include "geometry/DgLinearElements.h"
+#include "tables/DgTables.h"
+#include "dimensions/DgDimOptions.h"
+#include "dimensions/DgDimRotation.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionExportPE.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionValues.h"
+#include "dimensions/DgnDimensionImport.h"
+#include "importer/DgnProperties.h"
+#include "text/DgTextTableClasses.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+class DimensionSettings : public cellstest::CellFixture
+{
+protected:
+  // A linear dimension of the model from (0, 0) to (10, 0) with text size
+  // 1, the geometry distances given and the flag word given.
+  OdSmartPtr<OdDgDimension> linear(OdUInt32 flagWord = 0, OdUInt32 accuracy = 130)
+  {
+    OdSmartPtr<OdDgDimension> dim = OdDgDimSizeArrow::createObject();
+    EDimension r = dim->dimensionRecord();
+    EDimensionFixedPart& f = r.fixedPartForChange();
+    f.textHeight = 1.0;
+    f.textWidth = 1.0;
+    f.accuracy = accuracy << 8;
+    EXPECT_EQ(dim->setDimensionRecord(r), eOk);
+    OdDgDimPoint p;
+    p.setPoint(OdGePoint3d(0, 0, 0));
+    dim->appendPoint(p);
+    p.setPoint(OdGePoint3d(10, 0, 0));
+    p.setOffset(2.0);
+    dim->appendPoint(p);
+    dim->setFlagWord(flagWord);
+    model->addElement(dim.get());
+    return dim;
+  }
+
+  OdSmartPtr<OdDbRotatedDimension> settle(OdDgDimension* dim, bool noTextTemplates = false)
+  {
+    OdSmartPtr<OdDbRotatedDimension> db = OdDbRotatedDimension::createObject();
+    space->appendOdDbEntity(db.get());
+    importDimensionSettings(dim, OdGeVector3d::kZAxis, 1, dim->getPoint(0), dim->getPoint(1), OdGePoint3d(0, 2, 0),
+                            OdGePoint3d(10, 2, 0), OdGePoint3d(0, 2, 0), OdGeVector3d::kXAxis, true, true, true,
+                            noTextTemplates, db.get(), drawing.get(), 1);
+    return db;
+  }
+
+  OdString blockName(const OdDbObjectId& id)
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(id.openObject().get());
+    return block.isNull() ? OdString() : block->getName();
+  }
+
+  OdDbObjectId addBlock(const OdString& name)
+  {
+    OdDbBlockTablePtr blocks = OdDbBlockTable::cast(drawing->getBlockTableId().openObject(OdDb::kForWrite).get());
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    return blocks->add(block.get());
+  }
+
+  OdSmartPtr<OdDgDimOptionTerminators> terminatorsOf(OdDgDimension* dim)
+  {
+    OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOptionTerminators::cast(
+        OdDgDimOption::createObject(OdDgDimOption::kTerminators).get());
+    EXPECT_FALSE(t.isNull());
+    dim->setOption(t.get());
+    return OdDgDimOptionTerminators::cast(dim->getOption(OdDgDimOption::kTerminators).get());
+  }
+};
+} // namespace
+
+TEST(DimensionCodes, AccuracyCodesGiveTheUnitFormatAndPrecision)
+{
+  struct Case
+  {
+    OdUInt32 code, format, precision;
+  } cases[] = {{132, 2, 3}, {16, 5, 5}, {3, 2, 0},  {1, 5, 1},   {32, 5, 6},   {64, 1, 1},
+               {71, 1, 8},  {128, 2, 8}, {129, 2, 1}, {192, 2, 7}, {72, 2, 0}, {255, 2, 0}};
+  for (const Case& c : cases)
+  {
+    OdUInt32 format = 99, precision = 99;
+    convertDimAccuracy(c.code, format, precision);
+    EXPECT_EQ(format, c.format) << c.code;
+    EXPECT_EQ(precision, c.precision) << c.code;
+  }
+}
+
+TEST(DimensionCodes, SymbolCodesGiveTheirPrefixes)
+{
+  EXPECT_EQ(getDimSymbolPrefix(1), OdString(L"%%c"));
+  EXPECT_EQ(getDimSymbolPrefix(2), OdString(L"R"));
+  EXPECT_EQ(getDimSymbolPrefix(4), OdString(L"SR"));
+  EXPECT_EQ(getDimSymbolPrefix(5), OdString(L"S%%c"));
+  EXPECT_TRUE(getDimSymbolPrefix(3).isEmpty());
+  EXPECT_TRUE(getDimSymbolPrefix(0).isEmpty());
+}
+
+TEST_F(DimensionSettings, DefaultTerminatorsAreTheStandardArrowheadsAtTheirSizes)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  struct Case
+  {
+    OdUInt32 selector, arrowHead;
+    const wchar_t* name; // null: the drawing's default arrowhead
+    double factor;
+  } cases[] = {{0, 0, L"_NONE", 1.0},     {1, 0, L"_OPEN", 1.0},    {1, 1, L"_CLOSEDBLANK", 1.0},
+               {1, 2, nullptr, 1.0},      {2, 1, L"_OBLIQUE", 1.0}, {3, 0, L"_ORIGIN", 0.7},
+               {4, 2, L"_DOT", 0.2},      {4, 0, L"_ORIGIN", 0.2},  {4, 1, L"_ORIGIN", 0.2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "selector " << c.selector << " kind " << c.arrowHead);
+    double size = 2.0;
+    const OdDbObjectId block = getTerminatorArrowBlock(c.selector, c.arrowHead, dim.get(), drawing.get(), size, 1.0);
+    if (c.name)
+      EXPECT_EQ(blockName(block), OdString(c.name));
+    else
+      EXPECT_TRUE(block.isNull());
+    EXPECT_NEAR(size, 2.0 * c.factor, 1e-12);
+  }
+  // Each standard block is made once.
+  double size = 1.0;
+  EXPECT_EQ(getTerminatorArrowBlock(4, 2, dim.get(), drawing.get(), size, 1.0),
+            getTerminatorArrowBlock(4, 2, nullptr, drawing.get(), size, 1.0));
+}
+
+TEST_F(DimensionSettings, SymbolTerminatorsBecomeOneGlyphBlockPerDrawing)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDgDimOptionTerminators> t = terminatorsOf(dim.get());
+  ASSERT_FALSE(t.isNull());
+  t->setTerminatorStyle(0, 1);
+  t->setTerminatorSymbol(0, 0, 65);
+  dim->setOption(t.get());
+  bool trueType = false;
+  const OdString font = getFontNameAndKind(dgn.get(), 0, trueType);
+  double size = 1.5;
+  const OdDbObjectId glyph = getTerminatorArrowBlock(1, 0, dim.get(), drawing.get(), size, 1.0);
+  EXPECT_EQ(blockName(glyph), font + OdString(L"65"));
+  EXPECT_DOUBLE_EQ(size, 1.5);
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(glyph.openObject().get());
+  ASSERT_FALSE(block.isNull());
+  const std::vector<OdDbEntityPtr> entities = entitiesOf(block.get());
+  ASSERT_EQ(entities.size(), 1u);
+  const OdDbText* text = dynamic_cast<const OdDbText*>(entities[0].get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textString(), OdString(L"A"));
+  EXPECT_DOUBLE_EQ(text->height(), 1.0);
+  EXPECT_EQ(text->horizontalMode(), OdDb::kTextRight);
+  EXPECT_EQ(text->verticalMode(), OdDb::kTextVertMid);
+  // A second dimension with the same symbol reuses the block.
+  OdSmartPtr<OdDgDimension> other = linear();
+  OdSmartPtr<OdDgDimOptionTerminators> t2 = terminatorsOf(other.get());
+  t2->setTerminatorStyle(0, 1);
+  t2->setTerminatorSymbol(0, 0, 65);
+  other->setOption(t2.get());
+  EXPECT_EQ(getTerminatorArrowBlock(1, 0, other.get(), drawing.get(), size, 1.0), glyph);
+}
+
+TEST_F(DimensionSettings, CellTerminatorsTakeTheImportedBlockAndItsScale)
+{
+  // A definition 4 units wide and 2 high, imported as a block.
+  OdDgSharedCellDefinitionPtr definition = OdDgSharedCellDefinition::createObject();
+  dgn->addElement(definition.get(), 0x7000);
+  definition->setName(L"ARROW");
+  OdDgSharedCellDefinitionTablePtr table = dgn->getSharedCellDefinitionTable(kDgOpenForWrite);
+  table->addDefinition(definition.get());
+  OdSmartPtr<OdDgLine3d> stroke = OdDgLine3d::createObject();
+  stroke->setStartPoint(OdGePoint3d(0, 0, 0));
+  stroke->setEndPoint(OdGePoint3d(4, 2, 0));
+  definition->add(stroke.get());
+  EXPECT_NEAR(getCellTerminatorScale(definition->elementId(), 1.0), 0.25, 1e-12);
+  EXPECT_DOUBLE_EQ(getCellTerminatorScale(OdDgElementId(), 3.0), 1.0);
+
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDgDimOptionTerminators> t = terminatorsOf(dim.get());
+  t->setTerminatorStyle(1, 2);
+  t->setTerminatorCellId(1, definition->elementId().getHandle());
+  t->setTerminatorStyle(2, 3);
+  t->setTerminatorCellId(2, definition->elementId().getHandle());
+  t->setScale(3.0);
+  dim->setOption(t.get());
+  // Not imported as a block: the slot's own default.
+  double size = 1.0;
+  EXPECT_EQ(blockName(getTerminatorArrowBlock(2, 0, dim.get(), drawing.get(), size, 1.0)), OdString(L"_OBLIQUE"));
+  size = 1.0;
+  EXPECT_EQ(blockName(getTerminatorArrowBlock(3, 0, dim.get(), drawing.get(), size, 1.0)), OdString(L"_ORIGIN"));
+  EXPECT_NEAR(size, 0.7, 1e-12);
+
+  const OdDbObjectId block = addBlock(L"ARROW");
+  DgnElementImportRecord record;
+  record.objectIds.append(block);
+  importer.setImportedPath(definition->elementId(), record);
+  size = 1.0;
+  EXPECT_EQ(getTerminatorArrowBlock(2, 0, dim.get(), drawing.get(), size, 1.0), block);
+  EXPECT_NEAR(size, 0.25, 1e-12);
+  size = 1.0;
+  EXPECT_EQ(getTerminatorArrowBlock(3, 0, dim.get(), drawing.get(), size, 0.5), block);
+  EXPECT_NEAR(size, 1.5, 1e-12);
+}
+
+TEST_F(DimensionSettings, TemplateFieldsChooseTheTerminatorsOfBothEnds)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDgDimensionExportPE> pe(dim->isA()->getX(OdDgDimensionExportPE::desc()));
+  ASSERT_FALSE(pe.isNull());
+  pe->setFirstTerminator(dim.get(), 3);
+  pe->setLeftTerminator(dim.get(), 1);
+  pe->setRightTerminator(dim.get(), 2);
+  pe->setJointTerminator(dim.get(), 4);
+  struct Case
+  {
+    bool useFirst, clearSecond;
+    OdUInt32 first, second;
+  } cases[] = {{true, false, 3, 2}, {false, false, 4, 2}, {true, true, 3, 0}, {false, true, 4, 0}};
+  for (const Case& c : cases)
+  {
+    OdUInt32 first = 9, second = 9;
+    getDimTerminators(dim.get(), c.useFirst, c.clearSecond, first, second);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+  }
+  // Without joint and first terminators the template's own ends stay.
+  pe->setFirstTerminator(dim.get(), 0);
+  pe->setJointTerminator(dim.get(), 0);
+  OdUInt32 first = 9, second = 9;
+  getDimTerminators(dim.get(), true, true, first, second);
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 2u);
+}
+
+TEST_F(DimensionSettings, TheViewOptionGivesTheRotationInTheDimensionsForm)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdDgDimRotation rotation;
+  getDimensionViewRotation(dim.get(), rotation);
+  EXPECT_TRUE(rotation.getMatrix().isEqualTo(OdGeMatrix3d::kIdentity));
+  OdSmartPtr<OdDgDimOptionView> view =
+      OdDgDimOptionView::cast(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  ASSERT_FALSE(view.isNull());
+  // A quarter turn as a 2 x 2 matrix, column by column: (0, 1), (-1, 0).
+  view->setRotation3d(0.0, 1.0, -1.0, 0.0);
+  dim->setOption(view.get());
+  getDimensionViewRotation(dim.get(), rotation);
+  const OdGeVector3d x = rotation.rotateVector(OdGeVector3d::kXAxis);
+  EXPECT_NEAR(x.x, 0.0, 1e-12);
+  EXPECT_NEAR(std::fabs(x.y), 1.0, 1e-12);
+}
+
+TEST_F(DimensionSettings, ALinearDimensionWithPlainUnitsShowsTheValueAlone)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_EQ(db->dimpost(), OdString(L"<>"));
+  EXPECT_TRUE(db->dimmzs().isEmpty());
+  EXPECT_EQ(db->dimdec(), 2);
+  EXPECT_EQ(db->dimlunit(), 2);
+  EXPECT_EQ(db->dimdsep(), 46);
+  EXPECT_EQ(db->dimzin(), 12);
+  EXPECT_FALSE(db->dimalt());
+  EXPECT_FALSE(db->dimtol());
+  EXPECT_DOUBLE_EQ(db->dimtxt(), 1.0);
+  EXPECT_EQ(db->dimtsz(), 0.0);
+  EXPECT_TRUE(db->dimsah());
+  EXPECT_EQ(db->dimsoxd(), true);
+  EXPECT_FALSE(db->dimtxsty().isNull());
+  EXPECT_TRUE(db->dimensionText().isEmpty());
+  EXPECT_TRUE(db->hasDimVarOverride(144)); // DIMLFAC
+  // No text templates asked for: both stay empty.
+  OdSmartPtr<OdDbRotatedDimension> bare = settle(dim.get(), true);
+  EXPECT_TRUE(bare->dimpost().isEmpty());
+}
+
+TEST_F(DimensionSettings, AccuracyCodesOfTheDimensionReachItsDecimals)
+{
+  struct Case
+  {
+    OdUInt32 code;
+    int lunit, dec;
+  } cases[] = {{132, 2, 3}, {16, 5, 5}, {3, 2, 0}};
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = linear(0, c.code);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->dimlunit(), c.lunit) << c.code;
+    EXPECT_EQ(db->dimdec(), c.dec) << c.code;
+  }
+}
+
+TEST_F(DimensionSettings, BoxedOrCapsuleTextHalvesTheGapBelowTheLine)
+{
+  struct Case
+  {
+    OdUInt32 flags;
+    double factor;
+  } cases[] = {{0, 1.0}, {1u << 1, -0.5}, {1u << 2, -0.5}, {(1u << 1) | (1u << 2), -0.5}};
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = linear(c.flags);
+    OdDgDimGeometrySettings g;
+    dim->getDimGeometry(g);
+    g.setTextMargin(0.4);
+    dim->setDimGeometry(g);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_NEAR(db->dimgap(), 0.4 * c.factor, 1e-12) << c.flags;
+  }
+}
+
+TEST_F(DimensionSettings, ToleranceNeedsItsTextSizeAndKeepsStackedEqualValuesApart)
+{
+  struct Case
+  {
+    const char* what;
+    double width, lower, upper;
+    bool stack, on;
+    double dimtm;
+  } cases[] = {
+    {"equal stacked", 0.5, 0.1, 0.1, true, true, 0.1 - 1e-9},
+    {"equal side by side", 0.5, 0.1, 0.1, false, true, 0.1},
+    {"different", 0.5, 0.2, 0.1, true, true, 0.2},
+    {"no text width", 0.0, 0.1, 0.1, true, false, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgDimension> dim = linear(1u << 7);
+    OdSmartPtr<OdDgDimOptionTolerance> t =
+        OdDgDimOptionTolerance::cast(OdDgDimOption::createObject(OdDgDimOption::kTolerance).get());
+    ASSERT_FALSE(t.isNull());
+    t->setValue(0, c.width);
+    t->setValue(1, 0.5);
+    t->setValue(2, c.lower);
+    t->setValue(3, c.upper);
+    t->setFlags(c.stack ? 1 : 0);
+    dim->setOption(t.get());
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->dimtol(), c.on);
+    if (!c.on)
+      continue;
+    EXPECT_NEAR(db->dimtm(), c.dimtm, 1e-15);
+    EXPECT_DOUBLE_EQ(db->dimtp(), c.upper);
+    EXPECT_EQ(db->dimtolj(), 1);
+    EXPECT_DOUBLE_EQ(db->dimtfac(), 0.5);
+    EXPECT_EQ(db->dimtzin(), 8);
+  }
+}
+
+TEST_F(DimensionSettings, SecondaryFractionsUseTheAlternateFractionForm)
+{
+  OdSmartPtr<OdDgDimension> dim = linear(1u << 6);
+  OdDgDimTextFormatData format;
+  dim->getDimTextFormat(format);
+  format.setSecondaryAccuracy(8);
+  dim->setDimTextFormat(format);
+  OdSmartPtr<OdDgDimOptionUnits> units =
+      OdDgDimOptionUnits::cast(OdDgDimOption::createObject(OdDgDimOption::kSecondaryUnits).get());
+  ASSERT_FALSE(units.isNull());
+  dim->setOption(units.get());
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_TRUE(db->dimalt());
+  EXPECT_EQ(db->dimaltu(), 7);
+  EXPECT_EQ(db->dimaltd(), 4);
+  EXPECT_EQ(db->dimapost(), OdString(L"[]"));
+  EXPECT_EQ(db->dimpost(), OdString(L"<>\\X"));
+}
+
+TEST_F(DimensionSettings, UnderlinedTextWithoutItemsOrPointTextsIsTheUnderlinedValue)
+{
+  const OdCmEntityColor color(OdCmEntityColor::kByLayer);
+  OdSmartPtr<OdDgDimension> plain = linear();
+  EXPECT_TRUE(buildDimensionTextOverride(plain->getPoint(1), plain.get(), 0, color, 0, 1.0, 1.0).isEmpty());
+  OdSmartPtr<OdDgDimension> underlined = linear(1u << 18);
+  EXPECT_EQ(buildDimensionTextOverride(underlined->getPoint(1), underlined.get(), 0, color, 0, 1.0, 1.0),
+            OdString(L"\\L<>"));
+  // Point texts: "*" stands for the value, the secondary text follows.
+  OdDgDimPoint p = plain->getPoint(1);
+  p.setPrimaryText(L"* mm");
+  p.setSecondaryText(L"(*)");
+  EXPECT_EQ(buildDimensionTextOverride(p, plain.get(), 0, color, 0, 1.0, 1.0), OdString(L"<> mm\\X(*)"));
+  OdDgDimPoint q = plain->getPoint(1);
+  q.setSecondaryText(L"* in");
+  EXPECT_EQ(buildDimensionTextOverride(q, plain.get(), 0, color, 0, 1.0, 1.0), OdString(L"\\X<> in"));
+}
+
+TEST_F(DimensionSettings, TheDimensionBlockHoldsTheDgnGraphicsUnlessDimensionsAreRecomputed)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDbRotatedDimension> db = OdDbRotatedDimension::createObject();
+  space->appendOdDbEntity(db.get());
+  importer.propertyRecord().recomputeDimensionsAfterImport = true;
+  setDimensionBlockFromElement(dim.get(), 0, OdGeVector3d::kZAxis, db.get(), drawing.get());
+  EXPECT_TRUE(db->dimBlockId().isNull());
+  importer.propertyRecord().recomputeDimensionsAfterImport = false;
+  setDimensionBlockFromElement(dim.get(), 0, OdGeVector3d::kZAxis, db.get(), drawing.get());
+  const OdDbObjectId block = db->dimBlockId();
+  ASSERT_FALSE(block.isNull());
+  EXPECT_TRUE(db->isSingleDimBlockReference());
+  EXPECT_EQ(blockName(block).left(2), OdString(L"*D"));
+  OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject().get());
+  EXPECT_FALSE(entitiesOf(record.get()).empty());
+  // A second dimension gets a block of its own.
+  OdSmartPtr<OdDbRotatedDimension> other = OdDbRotatedDimension::createObject();
+  space->appendOdDbEntity(other.get());
+  setDimensionBlockFromElement(dim.get(), 0, OdGeVector3d::kZAxis, other.get(), drawing.get());
+  EXPECT_NE(other->dimBlockId(), block);
+  // Nothing without either dimension.
+  EXPECT_NO_THROW(setDimensionBlockFromElement(nullptr, 0, OdGeVector3d::kZAxis, db.get(), drawing.get()));
+  EXPECT_NO_THROW(setDimensionBlockFromElement(dim.get(), 0, OdGeVector3d::kZAxis, nullptr, drawing.get()));
+}
+
+TEST_F(DimensionSettings, APointOnTheAngularArcIsAThirdInFromOneEnd)
+{
+  OdGeVector3d middle;
+  const OdGePoint3d p = getAngularArcPoint(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0),
+                                           OdGeVector3d::kZAxis, 1, nullptr, middle);
+  EXPECT_NEAR(p.x, std::cos(3.14159265358979323846 / 6.0), 1e-12);
+  EXPECT_NEAR(p.y, 0.5, 1e-12);
+  EXPECT_NEAR(middle.x, std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(middle.y, std::sqrt(0.5), 1e-12);
+  // A start at the centre gives the end.
+  const OdGePoint3d e = getAngularArcPoint(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0),
+                                           OdGeVector3d::kZAxis, 1, nullptr, middle);
+  EXPECT_EQ(e, OdGePoint3d(0, 1, 0));
+}
