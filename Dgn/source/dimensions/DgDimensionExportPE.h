@@ -70,12 +70,12 @@ public:
   // The laid-out text of a segment (the key its drawing caches it under),
   // the dimension measured once first when it holds no layout yet: origin
   // (0, 0, 0), direction (1, 0, 0), flag true and sizes 0 for a segment
-  // without text. `secondLine` asks the width of the text's second line
-  // (the dual units' one) instead of the first.
+  // without text. `valueOnly` asks the width of the value alone, without
+  // what the layout draws around it.
   virtual OdGePoint3d getTextOrigin(const OdDgElement* element, OdUInt32 segment) const;
   virtual OdGeVector3d getTextDirection(const OdDgElement* element, OdUInt32 segment) const;
   virtual bool getTextFlag(const OdDgElement* element, OdUInt32 segment) const;
-  virtual double getTextWidth(const OdDgElement* element, OdUInt32 segment, bool secondLine = false) const;
+  virtual double getTextWidth(const OdDgElement* element, OdUInt32 segment, bool valueOnly = false) const;
   virtual double getTextHeight(const OdDgElement* element, OdUInt32 segment) const;
   // Whether the text of the chained segment from `lineStart` to `lineEnd`
   // on its dimension line, ending at `point`, runs into the text before it:

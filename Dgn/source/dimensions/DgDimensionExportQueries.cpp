@@ -53,9 +53,9 @@ bool OdDgDimensionExportPE::getTextFlag(const OdDgElement* element, OdUInt32 seg
   return getDimTextFlag(dimensionOf(element), segment);
 }
 
-double OdDgDimensionExportPE::getTextWidth(const OdDgElement* element, OdUInt32 segment, bool secondLine) const
+double OdDgDimensionExportPE::getTextWidth(const OdDgElement* element, OdUInt32 segment, bool valueOnly) const
 {
-  return getDimTextLength(dimensionOf(element), segment, secondLine ? 1u : 0u);
+  return getDimTextLength(dimensionOf(element), segment, valueOnly ? 1u : 0u);
 }
 
 double OdDgDimensionExportPE::getTextHeight(const OdDgElement* element, OdUInt32 segment) const
