@@ -554,3 +554,39 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
     EXPECT_EQ(filed, c.records);
   }
 }
+
+TEST_F(DimensionKinds, AngularSegmentsChainArmToArmOrStackFromTheFirstArm)
+{
+  struct Case
+  {
+    const char* what;
+    OdUInt32 templateBits;
+    OdGePoint3d secondStart;
+    double secondRadius;
+  } cases[] = {
+    {"chained", 0, OdGePoint3d(0, 4, 0), 5.0},
+    // Stacked arcs step out by twice the text height, or four times with
+    // the arc symbol.
+    {"stacked", 1u << 15, OdGePoint3d(4, 0, 0), 7.0},
+    {"stacked with arc symbol", (1u << 15) | (1u << 19), OdGePoint3d(4, 0, 0), 9.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4), at(-4, 0)}, [&](EDimension& r) {
+        r.fixedPartForChange().textFormatFlags |= 1u;
+        r.setTemplateFlags((r.getTemplateFlags() & ~((1u << 15) | (1u << 19))) | c.templateBits);
+      });
+    import(dim.get());
+    const auto dims = made<OdDb3PointAngularDimension>();
+    ASSERT_EQ(dims.size(), 2u);
+    expectPoint(dims[0]->xLine1Point(), OdGePoint3d(4, 0, 0), "first DXF 13");
+    expectPoint(dims[0]->xLine2Point(), OdGePoint3d(0, 4, 0), "first DXF 14");
+    EXPECT_NEAR(dims[0]->arcPoint().asVector().length(), 5.0, 1e-9);
+    expectPoint(dims[1]->xLine1Point(), c.secondStart, "second DXF 13");
+    expectPoint(dims[1]->xLine2Point(), OdGePoint3d(-4, 0, 0), "second DXF 14");
+    EXPECT_NEAR(dims[1]->arcPoint().asVector().length(), c.secondRadius, 1e-9);
+  }
+}
