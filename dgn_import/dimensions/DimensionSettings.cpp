@@ -7,8 +7,9 @@
 
 #include "DgnDimensionImport.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -134,7 +135,7 @@ bool intersect(const OdGePoint3d& p1, const OdGeVector3d& d1, const OdGePoint3d&
   return true;
 }
 
-// The drawing's colour of a DGN colour index, or of the level's when the
+// A DGN colour, weight and line style, replaced by the level's where the
 // view shows level symbology.
 struct Symbology
 {
@@ -166,22 +167,13 @@ OdDbObjectId linetypeOf(const OdDgGraphicsElement* element, const Symbology& s, 
   return linetype;
 }
 
-OdString formatNumber(const wchar_t* pattern, double value)
+// The height change of multi-line text, \H<factor>x; with six decimals and
+// a point whatever the locale.
+OdString heightCode(double factor)
 {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%f", value);
-  // The multi-line text reads a point whatever the locale printed.
-  for (char* c = buf; *c; ++c)
-    if (*c == ',')
-      *c = '.';
-  OdString out;
-  out.format(pattern, OdString(buf).c_str());
-  return out;
-}
-
-bool sameColor(const OdCmEntityColor& a, const OdCmEntityColor& b)
-{
-  return a == b;
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::fixed, 6);
+  return OdString(L"\\H") + OdString(std::string(buf, r.ptr).c_str()) + OdString(L"x;");
 }
 } // namespace
 
@@ -604,7 +596,7 @@ OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const
   {
     OdCmEntityColor color;
     convertDgnColor(database, color, linkage->getBlockField(57));
-    if (!sameColor(color, state.color))
+    if (!(color == state.color))
     {
       OdString code;
       if (color.isByColor())
@@ -642,7 +634,7 @@ OdString formatDimensionTextItem(const OdDgDimensionTextItemLinkage* item, const
   const double itemHeight = linkage->getValue7() * uorFactor;
   if (std::fabs(itemHeight - state.textHeight) > 1e-10)
   {
-    out += formatNumber(L"\\H%lsx;", textHeight / divisor(itemHeight));
+    out += heightCode(textHeight / divisor(itemHeight));
     state.textHeight = itemHeight;
   }
   out += linkage->getText();

@@ -148,11 +148,10 @@ OdDbObjectId getSymbolTerminatorBlock(OdUInt32 fontEntryId, OdUInt32 charCode, O
 
   OdGiTextStyle description;
   description.setTextSize(0.0);
-  if (trueType)
-    description.setFont(fontName, false, false);
-  else
+  // A TrueType font is found by its typeface; any other by its file too.
+  description.setFont(fontName, false, false);
+  if (!trueType)
   {
-    description.setFont(fontName, false, false);
     description.setFileName(fontName);
     if (DgnImporter* importer = currentImporter())
       importer->resolveShxFont(fontName);

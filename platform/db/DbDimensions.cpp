@@ -159,30 +159,6 @@ const OdDbDimStyleTableRecord* fallbackStyle(const OdDbDimension* dim)
              : nullptr;
 }
 
-int colorNumber(const OdCmEntityColor& color)
-{
-  if (color.isByLayer())
-    return 256;
-  if (color.isByBlock())
-    return 0;
-  if (color.isByColor())
-    return OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue());
-  if (color.isByACI())
-    return color.colorIndex();
-  return 0;
-}
-
-OdCmEntityColor colorOfNumber(OdInt64 number)
-{
-  if (number == 256)
-    return OdCmEntityColor(OdCmEntityColor::kByLayer);
-  if (number <= 0 || number > 256)
-    return OdCmEntityColor(OdCmEntityColor::kByBlock);
-  OdCmEntityColor color(OdCmEntityColor::kByACI);
-  color.setColorIndex(OdInt16(number));
-  return color;
-}
-
 OdInt64 intOf(const Override& o)
 {
   OdInt64 v = 0;
@@ -223,6 +199,14 @@ OdDbDxfGroups& OdDbDimension::dimGroupsForWrite()
   body.appendPoint(11, OdGePoint3d());
   body.append(70, OdInt64(kindNumber()));
   body.append(71, OdInt64(5));
+  // A dimension made in a drawing starts with the drawing's current style,
+  // named so that every reader of a copy takes the same one.
+  if (OdDbDatabase* pDb = database())
+  {
+    OdDbObject* style = dbObjectOf(pDb->getDIMSTYLE());
+    if (style && style->isKindOf(OdDbDimStyleTableRecord::desc()))
+      body.append(3, std::string_view(odDbDxfUtf8(static_cast<OdDbDimStyleTableRecord*>(style)->getName())));
+  }
   if (const char* marker = kindMarker())
   {
     // Rotated dimensions keep their data in the aligned section and mark
@@ -394,14 +378,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   {                                                                                                                  \
     const OverrideList list = readOverrides(this);                                                                   \
     if (const Override* o = findOverride(list, code))                                                                \
-      return colorOfNumber(intOf(*o));                                                                               \
+      return dimColorOfNumber(intOf(*o));                                                                               \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
     return style ? style->name() : OdCmEntityColor(OdCmEntityColor::kByBlock);                                       \
   }                                                                                                                  \
   void OdDbDimension::set##Name(const OdCmEntityColor& value)                                                        \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1070, intText(colorNumber(value)));                                                      \
+    setOverride(this, code, 1070, intText(dimColorNumber(value)));                                                      \
   }
 #define DIMVAR_REF(name, Name, code)                                                                                \
   OdDbObjectId OdDbDimension::name() const                                                                           \
@@ -524,16 +508,29 @@ DIM_KIND(OdDbRadialDimensionLarge, kRadialLarge, 9)
   bool ClassName::Get() const { return m_groups.getInt(code, 0, marker) != 0; }                        \
   void ClassName::Set(bool on) { dimGroupsForWrite().setInt(code, on ? 1 : 0, marker); }
 
+// The angles of linear dimensions: files put them in the aligned section or
+// after the rotated marker, so they are found in either (neither code
+// appears elsewhere in a dimension) and written back into the aligned one.
+#define DIM_LINEAR_ANGLE(ClassName, Get, Set, code)                                                   \
+  double ClassName::Get() const { return m_groups.getDouble(code, 0.0) * kDegree; }                    \
+  void ClassName::Set(double angle)                                                                    \
+  {                                                                                                    \
+    OdDbDxfGroups& g = dimGroupsForWrite();                                                            \
+    g.remove(code, kRotated);                                                                          \
+    g.setDouble(code, angle / kDegree, kAligned);                                                      \
+  }
+
 DIM_POINT(OdDbRotatedDimension, xLine1Point, setXLine1Point, 13, kAligned)
 DIM_POINT(OdDbRotatedDimension, xLine2Point, setXLine2Point, 14, kAligned)
 DIM_POINT(OdDbRotatedDimension, dimLinePoint, setDimLinePoint, 10, kDimension)
-DIM_REAL(OdDbRotatedDimension, rotation, setRotation, 50, kAligned, kDegree)
-DIM_REAL(OdDbRotatedDimension, oblique, setOblique, 52, kAligned, kDegree)
+DIM_LINEAR_ANGLE(OdDbRotatedDimension, rotation, setRotation, 50)
+DIM_LINEAR_ANGLE(OdDbRotatedDimension, oblique, setOblique, 52)
 
 DIM_POINT(OdDbAlignedDimension, xLine1Point, setXLine1Point, 13, kAligned)
 DIM_POINT(OdDbAlignedDimension, xLine2Point, setXLine2Point, 14, kAligned)
 DIM_POINT(OdDbAlignedDimension, dimLinePoint, setDimLinePoint, 10, kDimension)
-DIM_REAL(OdDbAlignedDimension, oblique, setOblique, 52, kAligned, kDegree)
+DIM_LINEAR_ANGLE(OdDbAlignedDimension, oblique, setOblique, 52)
+#undef DIM_LINEAR_ANGLE
 
 DIM_POINT(OdDb3PointAngularDimension, xLine1Point, setXLine1Point, 13, kAngular3)
 DIM_POINT(OdDb3PointAngularDimension, xLine2Point, setXLine2Point, 14, kAngular3)

@@ -56,3 +56,30 @@ void odDbCopyTextBody(const OdDbText* pSource, OdDbText* pTarget);
 void odDbLayUserPattern(OdDbHatch* pHatch);
 // A record of a table of the database by name; null when missing.
 OdDbObjectId odDbRecordByName(OdDbDatabase* pDb, const OdDbObjectId& tableId, std::string_view name);
+
+// Dimension styles and dimension overrides keep colours as DXF does: the
+// colour number alone (0 by block, 256 by layer, a true colour as its
+// nearest number).
+inline int dimColorNumber(const OdCmEntityColor& color)
+{
+  if (color.isByLayer())
+    return 256;
+  if (color.isByBlock())
+    return 0;
+  if (color.isByColor())
+    return OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue());
+  if (color.isByACI())
+    return color.colorIndex();
+  return 0;
+}
+
+inline OdCmEntityColor dimColorOfNumber(OdInt64 number)
+{
+  if (number == 256)
+    return OdCmEntityColor(OdCmEntityColor::kByLayer);
+  if (number <= 0 || number > 256)
+    return OdCmEntityColor(OdCmEntityColor::kByBlock);
+  OdCmEntityColor color(OdCmEntityColor::kByACI);
+  color.setColorIndex(OdInt16(number));
+  return color;
+}

@@ -832,33 +832,6 @@ double OdDbDimStyleTableRecord::getDouble(int code, double def) const { return m
 int OdDbDimStyleTableRecord::getInt(int code, int def) const { return int(m_groups.getInt(code, def)); }
 OdString OdDbDimStyleTableRecord::getText(int code) const { return odDbDxfDecodeText(m_groups.getText(code)); }
 
-namespace
-{
-// A style keeps colours as DXF does: the colour number alone.
-int dimColorNumber(const OdCmEntityColor& color)
-{
-  if (color.isByLayer())
-    return 256;
-  if (color.isByBlock())
-    return 0;
-  if (color.isByColor())
-    return OdCmEntityColor::lookUpACI(color.red(), color.green(), color.blue());
-  if (color.isByACI())
-    return color.colorIndex();
-  return 0;
-}
-
-OdCmEntityColor dimColorOfNumber(int number)
-{
-  if (number == 256)
-    return OdCmEntityColor(OdCmEntityColor::kByLayer);
-  if (number <= 0 || number > 256)
-    return OdCmEntityColor(OdCmEntityColor::kByBlock);
-  OdCmEntityColor color(OdCmEntityColor::kByACI);
-  color.setColorIndex(OdInt16(number));
-  return color;
-}
-} // namespace
 
 #define DIMVAR_REAL(name, Name, code, def)                                                                          \
   double OdDbDimStyleTableRecord::name() const { return m_groups.getDouble(code, def); }                            \

@@ -16,6 +16,8 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionExportPE.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionTextItem.h"
+#include "linkages/DgAssociations.h"
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnDimensionImport.h"
 #include "importer/DgnProperties.h"
@@ -436,4 +438,216 @@ TEST_F(DimensionSettings, APointOnTheAngularArcIsAThirdInFromOneEnd)
   const OdGePoint3d e = getAngularArcPoint(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 0),
                                            OdGeVector3d::kZAxis, 1, nullptr, middle);
   EXPECT_EQ(e, OdGePoint3d(0, 1, 0));
+}
+
+namespace
+{
+OdSmartPtr<OdDgDimensionTextItemLinkageImpl> textItem(const wchar_t* text, double height, bool lineEnd = false)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> l = EDimension::createTextItemLinkage();
+  l->setText(OdString(text));
+  l->setValue1(0);
+  l->setValue7(height);
+  l->setValue5(height);
+  l->setBlockField(58, lineEnd ? 1u : 0u);
+  return l;
+}
+} // namespace
+
+TEST_F(DimensionSettings, TextItemsWriteAHeightChangeOnceAndStandInForTheValue)
+{
+  OdSmartPtr<OdDgDimension> dim = linear(1u << 18);
+  EDimension r = dim->dimensionRecord();
+  r.addTextItem(0, textItem(L"A *", 2.0, true).get());
+  r.addTextItem(0, textItem(L"B", 2.0).get());
+  // An item of another segment stays out.
+  r.addTextItem(1, textItem(L"C", 2.0).get());
+  ASSERT_EQ(dim->setDimensionRecord(r), eOk);
+  const OdCmEntityColor color(OdCmEntityColor::kByLayer);
+  OdDgDimPoint p = dim->getPoint(1);
+  p.setPrimaryText(L"*!");
+  // Items in units of resolution, the factor 1 here: twice the text height.
+  EXPECT_EQ(buildDimensionTextOverride(p, dim.get(), 0, color, 0, 1.0, 1.0),
+            OdString(L"\\L\\H0.500000x;A <>!\\PB"));
+
+  // Item by item: the state starts at the dimension's text and follows.
+  DimensionTextItemState state;
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> same = textItem(L"x", 1.0);
+  EXPECT_EQ(formatDimensionTextItem(same.get(), color, 0, dgn.get(), state, 1.0, 1.0, true), OdString(L"x"));
+  EXPECT_DOUBLE_EQ(state.textHeight, 1.0);
+  // An item of no height counts as one of height 1 for the factor.
+  const OdSmartPtr<OdDgDimensionTextItemLinkageImpl> flat = textItem(L"y", 0.0);
+  EXPECT_EQ(formatDimensionTextItem(flat.get(), color, 0, dgn.get(), state, 2.0, 1.0, false),
+            OdString(L"\\H2.000000x;y"));
+  EXPECT_THROW(formatDimensionTextItem(nullptr, color, 0, dgn.get(), state, 1.0, 1.0, false), OdError);
+}
+
+TEST_F(DimensionSettings, TextItemsOfTheirOwnColourChangeItOnce)
+{
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> a = textItem(L"a", 1.0), b = textItem(L"b", 1.0);
+  for (OdDgDimensionTextItemLinkageImpl* item : {a.get(), b.get()})
+  {
+    item->setBlockField(24, 1);
+    item->setBlockField(57, 3);
+  }
+  DimensionTextItemState state;
+  const OdCmEntityColor byLayer(OdCmEntityColor::kByLayer);
+  const OdString first = formatDimensionTextItem(a.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, true);
+  const OdString second = formatDimensionTextItem(b.get(), byLayer, 0, dgn.get(), state, 1.0, 1.0, false);
+  ASSERT_GE(first.getLength(), 4);
+  EXPECT_EQ(first.left(1), OdString(L"\\"));
+  EXPECT_TRUE(first.mid(1, 1) == OdString(L"C") || first.mid(1, 1) == OdString(L"c")) << first.c_str();
+  EXPECT_EQ(first.right(2), OdString(L";a"));
+  EXPECT_EQ(second, OdString(L"b"));
+}
+
+TEST_F(DimensionSettings, AssociatedPointsAreCollectedByPointNumber)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  std::map<OdUInt32, OdDgAssocPointRootPtr> roots;
+  EXPECT_FALSE(collectAssocPointRoots(dim.get(), roots));
+  EXPECT_TRUE(roots.empty());
+  OdSmartPtr<OdDgLinearAssociation> association = OdDgLinearAssociation::createObject();
+  association->setElementId(0x42);
+  OdDgDimPoint p = dim->getPoint(1);
+  p.setDimAssoc(association);
+  dim->setPoint(1, p);
+  EXPECT_TRUE(collectAssocPointRoots(dim.get(), roots));
+  ASSERT_EQ(roots.size(), 1u);
+  ASSERT_EQ(roots.count(1), 1u);
+  EXPECT_EQ(roots[1]->getElementId(), 0x42u);
+  EXPECT_FALSE(collectAssocPointRoots(nullptr, roots));
+}
+
+TEST_F(DimensionSettings, UnitsOfNoSizeGiveFiniteFactors)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  OdSmartPtr<OdDgDimOptionUnits> units =
+      OdDgDimOptionUnits::cast(OdDgDimOption::createObject(OdDgDimOption::kPrimaryUnits).get());
+  ASSERT_FALSE(units.isNull());
+  OdDgDimUnitDefinition master, sub;
+  master.numerator = 0.0;
+  master.denominator = 0.0;
+  sub.numerator = 0.0;
+  sub.denominator = 1000.0;
+  units->setMasterUnit(master);
+  units->setSubUnit(sub);
+  dim->setOption(units.get());
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_TRUE(std::isfinite(db->dimlfac()));
+  EXPECT_TRUE(std::isfinite(db->dimmzf()));
+}
+
+TEST_F(DimensionSettings, TheFitOptionAndTheTerminatorOrientationChooseFitAndFlips)
+{
+  struct Case
+  {
+    OdUInt32 fit, orientation;
+    int atfit;
+    bool flipped, tix;
+  } cases[] = {{0, 0, 1, false, false}, {1, 0, 3, true, false}, {2, 0, 3, false, false}, {3, 0, 3, true, false},
+               {4, 0, 3, false, true},  {5, 0, 2, false, false}, {6, 0, 0, false, false}, {7, 0, 3, false, false},
+               {2, 1, 3, true, false},  {2, 3, 3, true, false},  {2, 2, 3, false, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "fit " << c.fit << " orientation " << c.orientation);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    dim->setInfoCode1(c.fit);
+    dim->setTerminatorMode(c.orientation);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->dimatfit(), c.atfit);
+    EXPECT_EQ(db->getArrowFirstIsFlipped(), c.flipped);
+    EXPECT_EQ(db->getArrowSecondIsFlipped(), c.flipped);
+    EXPECT_EQ(db->dimtix(), c.tix);
+  }
+}
+
+TEST_F(DimensionSettings, TheJustificationOfThePointPlacesTheText)
+{
+  struct Case
+  {
+    OdUInt32 justification;
+    bool userPlaced;
+    int dimjust;
+  } cases[] = {{0, true, 0}, {1, false, 1}, {4, false, 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.justification);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    OdDgDimPoint p = dim->getPoint(1);
+    p.setJustification(c.justification);
+    dim->setPoint(1, p);
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_EQ(db->isUsingDefaultTextPosition(), !c.userPlaced);
+    EXPECT_EQ(db->dimjust(), c.dimjust);
+  }
+}
+
+TEST_F(DimensionSettings, HorizontalTextStaysHorizontalExceptOnOrdinates)
+{
+  OdSmartPtr<OdDgDimension> dim = linear(1u << 10);
+  OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+  EXPECT_TRUE(db->dimtih());
+  EXPECT_TRUE(db->dimtoh());
+  OdSmartPtr<OdDbOrdinateDimension> ord = OdDbOrdinateDimension::createObject();
+  space->appendOdDbEntity(ord.get());
+  importDimensionSettings(dim.get(), OdGeVector3d::kZAxis, 1, dim->getPoint(0), dim->getPoint(1), OdGePoint3d(),
+                          OdGePoint3d(10, 0, 0), OdGePoint3d(), OdGeVector3d::kXAxis, true, true, true, false, ord.get(),
+                          drawing.get(), 1, true);
+  EXPECT_FALSE(ord->dimtih());
+  EXPECT_FALSE(ord->dimtoh());
+  // Without an offset option the caller's text movement applies; with one
+  // its mode decides.
+  EXPECT_EQ(db->dimtmove(), 1);
+  OdSmartPtr<OdDgDimOptionOffset> offset =
+      OdDgDimOptionOffset::cast(OdDgDimOption::createObject(OdDgDimOption::kOffset).get());
+  ASSERT_FALSE(offset.isNull());
+  dim->setOption(offset.get());
+  EXPECT_EQ(settle(dim.get())->dimtmove(), 2);
+}
+
+TEST_F(DimensionSettings, ADimensionWithoutItsExportExtensionIsRefused)
+{
+  OdSmartPtr<OdDgDimension> dim = linear();
+  // The library attaches the extension to the dimension class.
+  const OdRxObjectPtr library = OdDgDimension::desc()->getX(OdDgDimensionExportPE::desc());
+  ASSERT_FALSE(library.isNull());
+  OdDgDimension::desc()->delX(OdDgDimensionExportPE::desc());
+  OdResult result = eOk;
+  try
+  {
+    settle(dim.get());
+  }
+  catch (const OdError& e)
+  {
+    result = e.code();
+  }
+  OdDgDimension::desc()->addX(OdDgDimensionExportPE::desc(), library.get());
+  EXPECT_EQ(result, eNotThatKindOfClass);
+}
+
+TEST_F(DimensionSettings, WitnessLinesTakeTheAlternateSymbologyWhenThePointAsks)
+{
+  struct Case
+  {
+    bool alternate, ignored;
+    int witness;
+  } cases[] = {{false, false, 3}, {true, false, 5}, {true, true, 3}};
+  // Colours 3 and 5 of the DGN table stay apart in the drawing.
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.alternate << c.ignored);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    ASSERT_EQ(dim->setColorIndex(3), eOk);
+    dim->setExtensionLineColor(5);
+    OdDgDimPoint p = dim->getPoint(1);
+    p.setUseAltSymbology(c.alternate);
+    dim->setPoint(1, p);
+    OdSmartPtr<OdDbRotatedDimension> db = OdDbRotatedDimension::createObject();
+    space->appendOdDbEntity(db.get());
+    importDimensionSettings(dim.get(), OdGeVector3d::kZAxis, 1, dim->getPoint(0), dim->getPoint(1), OdGePoint3d(),
+                            OdGePoint3d(10, 0, 0), OdGePoint3d(), OdGeVector3d::kXAxis, true, true, true, false,
+                            db.get(), drawing.get(), 1, false, c.ignored);
+    EXPECT_EQ(db->dimclre() == db->dimclrd(), c.witness == 3);
+  }
 }

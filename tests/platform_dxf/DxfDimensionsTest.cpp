@@ -88,6 +88,8 @@ TEST(DxfDimensions, SharedDataAndFlagsAreKeptApart)
   dim->setArrowSecondIsFlipped(true);
   EXPECT_FALSE(dim->getArrowFirstIsFlipped());
   EXPECT_TRUE(dim->getArrowSecondIsFlipped());
+  // Made in the drawing, it names the drawing's current style.
+  EXPECT_EQ(dim->dimensionStyle(), d.db->getDIMSTYLE());
   EXPECT_THROW(dim->setNormal(OdGeVector3d()), OdError);
   EXPECT_THROW(dim->setDimensionStyle(block), OdError);
 }

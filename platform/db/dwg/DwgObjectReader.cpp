@@ -1267,11 +1267,12 @@ void readDimension(Streams& s, int type)
     s.data.readBD();                                // line spacing factor
     measurement = s.data.readBD();
   }
+  bool flipFirst = false, flipSecond = false;
   if (s.atLeast(DwgVersion::kR2007))
   {
     s.data.readB();
-    s.data.readB();                                 // flipped arrows
-    s.data.readB();
+    flipFirst = s.data.readB();                     // flipped arrows
+    flipSecond = s.data.readB();
   }
   const OdGePoint2d clonePoint = s.data.read2RD();
   std::vector<DwgGroup> own;
@@ -1361,7 +1362,10 @@ void readDimension(Streams& s, int type)
     marker = type == 0x19 ? "AcDbRadialDimension" : "AcDbDiametricDimension";
     break;
   }
-  (void)flags1;
+  // Bit 0 of the first flags says the text stands where the style puts
+  // it; a text the user placed is bit 128 of the kind.
+  if (!(flags1 & 1))
+    kind |= 128;
   kind |= 32;                                       // the block is this dimension's own
   const OdUInt64 style = s.ref();
   const OdUInt64 block = s.ref();
@@ -1382,6 +1386,10 @@ void readDimension(Streams& s, int type)
   if (horizontal != 0.0)
     s.group(51, horizontal * 180.0 / M_PI);
   s.point(210, extrusion);
+  if (flipFirst)
+    s.groupInt(74, 1);
+  if (flipSecond)
+    s.groupInt(75, 1);
   s.group(3, std::string());                        // the style's name, filled on output
   s.group(100, std::string(marker));
   for (const DwgGroup& g : own)

@@ -1,0 +1,190 @@
+// The dimensions of real drawings through the dimension settings and the
+// dimension block: every dimension with two points takes its settings as
+// overrides of a drawing dimension whose decimals follow its accuracy code,
+// and gets a "*D" block with its DGN graphics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+#include <set>
+#include <string>
+
+#include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbEntities.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbSymbolTableRecord.h"
+#include "context/DgnImportContext.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionValues.h"
+#include "dimensions/DgnDimensionImport.h"
+#include "importer/DgnImporter.h"
+#include "module/DgModule.h"
+#include "tables/DgTables.h"
+
+using namespace TD_DGN_IMPORT;
+
+namespace
+{
+struct Tally
+{
+  // The first drawing with dimensions, kept for the outside reader.
+  OdDbDatabasePtr sample;
+  int sampleDimensions = 0;
+  int dimensions = 0;
+  int settled = 0;
+  int blocks = 0;
+  std::set<OdUInt32> codes;
+  std::vector<std::string> failures;
+};
+
+void settleModel(OdDgModel* model, Tally& tally, const std::string& path, OdDbHostAppServices& dbServices)
+{
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  const int before = tally.settled;
+  DgnImporter importer;
+  pushImportContext(&importer, false);
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+    OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
+    if (!dim || dim->getPointsCount() < 2)
+      continue;
+    ++tally.dimensions;
+    OdDgDimTextFormatData format;
+    dim->getDimTextFormat(format);
+    OdDbRotatedDimensionPtr target = OdDbRotatedDimension::createObject();
+    ms->appendOdDbEntity(target.get());
+    try
+    {
+      const OdDgDimPoint first = dim->getPoint(0), second = dim->getPoint(1);
+      importDimensionSettings(dim, OdGeVector3d::kZAxis, 1, first, second, first.getPoint(), second.getPoint(),
+                              first.getPoint(), second.getPoint() - first.getPoint(), true, true, true, false,
+                              target.get(), db.get(), 1);
+      ++tally.settled;
+      OdUInt32 unit = 0, decimals = 0;
+      convertDimAccuracy(format.getPrimaryAccuracy(), unit, decimals);
+      tally.codes.insert(format.getPrimaryAccuracy());
+      if (target->dimdec() != int(decimals) || target->dimlunit() != int(unit))
+        tally.failures.push_back(path + ": decimals of accuracy " + std::to_string(format.getPrimaryAccuracy()));
+      if (!std::isfinite(target->dimlfac()) || !std::isfinite(target->dimmzf()) || target->dimtxt() < 0.0)
+        tally.failures.push_back(path + ": a factor or size that is no number");
+      setDimensionBlockFromElement(dim, 0, OdGeVector3d::kZAxis, target.get(), db.get());
+      OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(target->dimBlockId().openObject().get());
+      if (!block.isNull() && !block->newIterator()->done())
+        ++tally.blocks;
+    }
+    catch (const OdError& error)
+    {
+      tally.failures.push_back(path + ": " + std::string(OdAnsiString(error.description()).c_str()));
+    }
+  }
+  popImportContext();
+  if (tally.sample.isNull() && tally.settled > before)
+  {
+    tally.sample = db;
+    tally.sampleDimensions = tally.settled - before;
+  }
+}
+
+std::string runEzdxf(const std::string& script, const std::string& dxf)
+{
+  const std::string py = dxf + ".py", out = dxf + ".txt";
+  std::ofstream(py) << script;
+  const int rc = std::system(("/usr/bin/python3 " + py + " " + dxf + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(out.c_str());
+  std::remove(py.c_str());
+  return rc == 0 ? text.str() : "failed: " + text.str();
+}
+} // namespace
+
+TEST(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbHostAppServices dbServices;
+  Tally tally;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
+    for (OdDgElementIteratorPtr it = dgn->getModelTable()->createIterator(); !it->done(); it->step())
+    {
+      OdDgModelPtr model = OdDgModel::cast(it->elementId().openObject().get());
+      if (!model.isNull())
+        settleModel(model.get(), tally, path, dbServices);
+    }
+  });
+  if (tally.dimensions == 0)
+    GTEST_SKIP() << "no test drawing with dimensions";
+  for (const std::string& f : tally.failures)
+    ADD_FAILURE() << f;
+  EXPECT_EQ(tally.settled, tally.dimensions);
+  // Nearly every dimension draws something; a suppressed one may not.
+  EXPECT_GE(tally.blocks * 10, tally.dimensions * 9) << tally.blocks << " of " << tally.dimensions;
+  // The drawings hold decimal accuracies of several places.
+  EXPECT_GE(tally.codes.size(), 2u);
+
+  // An outside reader sees each dimension with its block and the text
+  // size among its overrides.
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1"), 0)
+      << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const std::string dxf = "/tmp/vt_dimension_settings_" + std::to_string(::getpid()) + ".dxf";
+  tally.sample->writeFile(OdString(dxf.c_str()), OdDb::kDxf, OdDb::vAC27);
+  const std::string out = runEzdxf("import ezdxf, sys\n"
+                                   "doc = ezdxf.readfile(sys.argv[1])\n"
+                                   "dims = doc.modelspace().query('DIMENSION')\n"
+                                   "drawn = sum(1 for d in dims if d.get_geometry_block() is not None and"
+                                   " len(d.get_geometry_block()) > 0)\n"
+                                   "sized = sum(1 for d in dims if (d.override().get('dimtxt') or 0) > 0)\n"
+                                   "print(len(dims), drawn, sized)\n",
+                                   dxf);
+  std::remove(dxf.c_str());
+  const int n = tally.sampleDimensions;
+  EXPECT_EQ(out, std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n");
+}
+
+TEST(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextStyleOfItsOwn)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/dim_with_dflt_txt_and_zero_style_size.dgn";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  try
+  {
+    dgn->readFile(OdString(path.c_str()));
+  }
+  catch (const OdError&)
+  {
+    GTEST_SKIP() << "no " << path;
+  }
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  DgnImporter importer;
+  pushImportContext(&importer, false);
+  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  int found = 0;
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
+    if (!dim)
+      continue;
+    OdDbTextStyleTableRecordPtr style =
+        OdDbTextStyleTableRecord::cast(getDimensionTextStyle(dim, db.get()).openObject().get());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName().left(6), OdString(L"Style_"));
+    ++found;
+  }
+  popImportContext();
+  EXPECT_GT(found, 0);
+}
