@@ -509,6 +509,9 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
     // Per drawing dimension: the elements of slots 0 to 2 and the
     // diameter flag.
     std::vector<std::array<OdUInt64, 4>> records;
+    OdUInt32 templateBits = 0;
+    // Which points get an association (to element 100 + index).
+    std::vector<OdUInt32> associated = {0, 2};
   } cases[] = {
     // Point 1 has no association: its slots stay empty. An ordinate
     // without start distance keeps the datum's in slot 0.
@@ -519,17 +522,26 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
      {{100, 0, 0, 1}}},
     {"ordinate", OdDgDimOrdinate::desc(), {at(0, 0), at(0, 2), at(0, 4)},
      {{100, 100, 0, 0}, {100, 0, 0, 0}, {100, 102, 0, 0}}},
+    // Ordered ordinates: each records its own point and the datum the
+    // ordering chose (point 2, the most negative), not the points that
+    // happen to share its place in the list.
+    {"ordered ordinate",
+     OdDgDimOrdinate::desc(),
+     {at(0, 0), at(0, 3), at(0, -2)},
+     {{102, 102, 0, 0}, {102, 100, 0, 0}, {102, 101, 0, 0}},
+     1u << 15,
+     {0, 1, 2}},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     freshSpace();
     TD_DGN_IMPORT::clearPendingDimAssociations();
-    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points);
-    for (OdUInt32 i = 0; i < dim->getPointsCount(); ++i)
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
+      r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | c.templateBits);
+    });
+    for (OdUInt32 i : c.associated)
     {
-      if (i == 1)
-        continue;
       OdDgDimPoint p = dim->getPoint(i);
       p.setDimAssoc(associationTo(100 + i));
       dim->setPoint(i, p);
