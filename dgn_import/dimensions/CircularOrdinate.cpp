@@ -122,7 +122,7 @@ void importRotatedDimension(OdDgDimension* dgDimension, const OdGePoint3d& exten
   dimension->setRotation(-ccwAngle(v, OdGeVector3d::kXAxis, normal));
   importDimensionSettings(dgDimension, normal, 0, referencePoint, referencePoint, lineStart, lineEnd, lineStart, v,
                           false, false, true, false, dimension.get(), database, 0, false, true);
-  const OdDbObjectId id = appendDimension(dgDimension, dimension.get(), owner);
+  const OdDbObjectId id = appendDimension(dimension.get(), owner);
   if (hasRoots)
     recordCentreRoot(id, roots, true);
   finishDimension(dgDimension, dimension.get(), 0, normal);
@@ -349,7 +349,7 @@ void importRadialDimension(OdDgDimension* dgDimension, OdDbBlockTableRecord* own
   dimension->setDimtix(inside);
   if (inside)
     dimension->setDimatfit(1);
-  const OdDbObjectId id = appendDimension(dgDimension, dimension.get(), owner);
+  const OdDbObjectId id = appendDimension(dimension.get(), owner);
   if (hasRoots)
     recordCentreRoot(id, roots, false);
   finishDimension(dgDimension, dimension.get(), 0, N);
@@ -520,7 +520,7 @@ void importOrdinateDimensions(OdDgDimension* dgDimension, OdDbBlockTableRecord* 
     dimension->setNormal(N);
     importDimensionSettings(dgDimension, N, k, E, E, L, leaderEnd, leaderEnd, d, false, false, true, false,
                             dimension.get(), database, 0, true, false);
-    const OdDbObjectId id = appendDimension(dgDimension, dimension.get(), owner);
+    const OdDbObjectId id = appendDimension(dimension.get(), owner);
     if (hasRoots)
     {
       // The roots of the points this ordinate measures: its own point and

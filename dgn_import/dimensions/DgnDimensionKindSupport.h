@@ -75,10 +75,11 @@ bool collectRoots(OdDgDimension* dgDimension, AssocRoots& roots);
 // The root of a point number, null when there is none.
 OdDgAssocPointRootPtr rootOf(const AssocRoots& roots, OdUInt32 index);
 
-// Files a drawing dimension whose settings are done: appended to `owner`,
-// then its "*D" block made from the DGN graphics of `explodeSelector` in
-// the plane of `normal`. The object id, for the association record.
-OdDbObjectId appendDimension(OdDgDimension* dgDimension, OdDbDimension* dimension, OdDbBlockTableRecord* owner);
+// A drawing dimension whose settings are done goes into `owner` (its
+// object id names it in the association record), and then takes as its
+// "*D" block the DGN graphics of part `explodeSelector` in the plane of
+// `normal`: the block needs the database the dimension joined.
+OdDbObjectId appendDimension(OdDbDimension* dimension, OdDbBlockTableRecord* owner);
 void finishDimension(OdDgDimension* dgDimension, OdDbDimension* dimension, OdUInt32 explodeSelector,
                      const OdGeVector3d& normal);
 } // namespace dimkind

@@ -100,7 +100,7 @@ OdDgAssocPointRootPtr rootOf(const AssocRoots& roots, OdUInt32 index)
   return it == roots.end() ? OdDgAssocPointRootPtr() : it->second;
 }
 
-OdDbObjectId appendDimension(OdDgDimension*, OdDbDimension* dimension, OdDbBlockTableRecord* owner)
+OdDbObjectId appendDimension(OdDbDimension* dimension, OdDbBlockTableRecord* owner)
 {
   return owner->appendOdDbEntity(dimension);
 }

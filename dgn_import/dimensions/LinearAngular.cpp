@@ -124,7 +124,7 @@ OdDbObjectId importLinearDimensionSegment(OdDgDimension* dgDimension, const OdDg
   dimension->setOblique(ccwAngle(a.x, a.w, N) - kPi);
   importDimensionSettings(dgDimension, N, segment, firstPoint, secondPoint, L, X, L, a.x, firstSegment, lastSegment,
                           true, false, dimension.get(), database, 0, false, false);
-  const OdDbObjectId id = appendDimension(dgDimension, dimension.get(), owner);
+  const OdDbObjectId id = appendDimension(dimension.get(), owner);
   finishDimension(dgDimension, dimension.get(), segment - 1, N);
   return id;
 }
@@ -411,7 +411,7 @@ OdDbObjectId importAngularDimensionSegment(OdDgDimension* dgDimension, OdUInt32 
   }
   importDimensionSettings(dgDimension, N, segment, firstPoint, secondPoint, arcEnd1, arcEnd2, arcEnd1, middle,
                           firstSegment, false, false, angle, dimension.get(), database, 0, false, false);
-  const OdDbObjectId id = appendDimension(dgDimension, dimension.get(), owner);
+  const OdDbObjectId id = appendDimension(dimension.get(), owner);
   finishDimension(dgDimension, dimension.get(), segment, N);
   return id;
 }
