@@ -366,16 +366,33 @@ TEST_F(DimensionKinds, APerpendicularDiameterSpreadsTowardsItsTextPoint)
   expectAngle(dims[0]->rotation(), -kPi / 2, "rotation");
 }
 
-TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatum)
+TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLeaderCrosses)
 {
-  OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)});
-  import(dim.get());
-  const auto dims = made<OdDbOrdinateDimension>();
-  ASSERT_EQ(dims.size(), 1u);
-  expectPoint(dims[0]->definingPoint(), OdGePoint3d(3, 4, 0), "feature location");
-  expectPoint(dims[0]->origin(), OdGePoint3d(3, 4, 0), "origin");
-  // The extension direction is the view's x axis: a Y-type ordinate.
-  EXPECT_FALSE(dims[0]->isUsingXAxis());
+  struct Case
+  {
+    double degrees;
+    bool xType;
+  } cases[] = {
+    // The extension direction within 45 degrees of the view's x axis:
+    // a Y-type ordinate; farther off, an X-type one.
+    {0.0, false},
+    {30.0, false},
+    {60.0, true},
+    {90.0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)});
+    dim->setRotation2d(OdGeMatrix3d::rotation(c.degrees * kPi / 180.0, OdGeVector3d::kZAxis));
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->definingPoint(), OdGePoint3d(3, 4, 0), "feature location");
+    expectPoint(dims[0]->origin(), OdGePoint3d(3, 4, 0), "origin");
+    EXPECT_EQ(dims[0]->isUsingXAxis(), c.xType);
+  }
 }
 
 TEST_F(DimensionKinds, OrderedOrdinatesStartFromTheMostNegativePoint)
@@ -401,10 +418,15 @@ TEST_F(DimensionKinds, StackedOrdinateTextsArePushedPastTheirNeighboursEvenByHid
   {
     const char* what;
     OdUInt16 middleFlags;
+    bool noStacking;
     std::size_t count;
+    double lastLeaderEnd;
   } cases[] = {
-    {"all shown", 0, 3},
-    {"the middle one without witness line", 0x10, 2},
+    // Pushed across by 0.3, up to the limit the 1.0 point left (1.5).
+    {"all shown", 0, false, 3, 1.5},
+    {"the middle one without witness line", 0x10, false, 2, 1.5},
+    // The info linkage's switch keeps every text at its point.
+    {"stacking off", 0, true, 3, 1.2},
   };
   for (const Case& c : cases)
   {
@@ -412,14 +434,18 @@ TEST_F(DimensionKinds, StackedOrdinateTextsArePushedPastTheirNeighboursEvenByHid
     freshSpace();
     OdSmartPtr<OdDgDimension> dim = place(
       OdDgDimOrdinate::desc(), {at(0, 0), at(0, 1.0, 0, c.middleFlags), at(0, 1.2)},
-      [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); }, 0.25);
+      [&](EDimension& r) {
+        r.setTemplateFlags(r.getTemplateFlags() | (1u << 15));
+        if (c.noStacking)
+          r.setInfoFlagB18(true);
+      },
+      0.25);
     import(dim.get());
     const auto dims = made<OdDbOrdinateDimension>();
     ASSERT_EQ(dims.size(), c.count);
     const OdDbOrdinateDimension* last = dims.back().get();
     expectPoint(last->definingPoint(), OdGePoint3d(0, 1.2, 0), "feature location");
-    // Pushed across by 0.3, up to the limit the 1.0 point left (1.5).
-    expectPoint(last->leaderEndPoint(), OdGePoint3d(0, 1.5, 0), "leader end");
+    expectPoint(last->leaderEndPoint(), OdGePoint3d(0, c.lastLeaderEnd, 0), "leader end");
     if (c.count == 3)
       expectPoint(dims[1]->leaderEndPoint(), OdGePoint3d(0, 1.0, 0), "the first keeps its place");
   }
