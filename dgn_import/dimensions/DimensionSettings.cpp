@@ -566,8 +566,12 @@ OdString buildDimensionTextOverride(const OdDgDimPoint& point, const OdDgDimensi
     if (underline)
       R = OdString(L"\\L") + R;
   }
-  else if (underline && R.isEmpty())
-    R = OdString(L"\\L<>");
+  else if (underline)
+  {
+    // Underlined point texts are underlined as the text items are; without
+    // any text the value alone is.
+    R = R.isEmpty() ? OdString(L"\\L<>") : OdString(L"\\L") + R;
+  }
   return R;
 }
 

@@ -188,3 +188,45 @@ TEST(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextS
   popImportContext();
   EXPECT_GT(found, 0);
 }
+
+TEST(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/dim_cust_text.dgn";
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = services->createDatabase();
+  try
+  {
+    dgn->readFile(OdString(path.c_str()));
+  }
+  catch (const OdError&)
+  {
+    GTEST_SKIP() << "no " << path;
+  }
+  OdDbHostAppServices dbServices;
+  OdDbDatabasePtr db = dbServices.createDatabase();
+  DgnImporter importer;
+  pushImportContext(&importer, false);
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  std::vector<OdString> texts;
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+    OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
+    if (!dim || dim->getPointsCount() < 2)
+      continue;
+    OdDbRotatedDimensionPtr target = OdDbRotatedDimension::createObject();
+    ms->appendOdDbEntity(target.get());
+    const OdDgDimPoint first = dim->getPoint(0), second = dim->getPoint(1);
+    importDimensionSettings(dim, OdGeVector3d::kZAxis, 1, first, second, first.getPoint(), second.getPoint(),
+                            first.getPoint(), second.getPoint() - first.getPoint(), true, true, true, false,
+                            target.get(), db.get(), 1);
+    texts.push_back(target->dimensionText());
+  }
+  popImportContext();
+  ASSERT_EQ(texts.size(), 1u);
+  // The text the DGN dimension shows around its value, which stays "<>".
+  EXPECT_EQ(texts[0], OdString(L"dim <> text"));
+}

@@ -394,6 +394,10 @@ TEST_F(DimensionSettings, UnderlinedTextWithoutItemsOrPointTextsIsTheUnderlinedV
   p.setPrimaryText(L"* mm");
   p.setSecondaryText(L"(*)");
   EXPECT_EQ(buildDimensionTextOverride(p, plain.get(), 0, color, 0, 1.0, 1.0), OdString(L"<> mm\\X(*)"));
+  // Underlined, the point texts are underlined too.
+  OdDgDimPoint u = underlined->getPoint(1);
+  u.setPrimaryText(L"R*");
+  EXPECT_EQ(buildDimensionTextOverride(u, underlined.get(), 0, color, 0, 1.0, 1.0), OdString(L"\\LR<>"));
   OdDgDimPoint q = plain->getPoint(1);
   q.setSecondaryText(L"* in");
   EXPECT_EQ(buildDimensionTextOverride(q, plain.get(), 0, color, 0, 1.0, 1.0), OdString(L"\\X<> in"));
