@@ -372,13 +372,17 @@ TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLea
   {
     double degrees;
     bool xType;
+    // Group 51 in degrees: the turn from the extension direction to the
+    // view axis the ordinate measures across, half a turn less beyond a
+    // right angle.
+    double horizontal;
   } cases[] = {
     // The extension direction within 45 degrees of the view's x axis:
     // a Y-type ordinate; farther off, an X-type one.
-    {0.0, false},
-    {30.0, false},
-    {60.0, true},
-    {90.0, true},
+    {0.0, false, 0.0},
+    {30.0, false, 150.0},
+    {60.0, true, 30.0},
+    {90.0, true, 0.0},
   };
   for (const Case& c : cases)
   {
@@ -392,6 +396,7 @@ TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLea
     expectPoint(dims[0]->definingPoint(), OdGePoint3d(3, 4, 0), "feature location");
     expectPoint(dims[0]->origin(), OdGePoint3d(3, 4, 0), "origin");
     EXPECT_EQ(dims[0]->isUsingXAxis(), c.xType);
+    EXPECT_NEAR(dims[0]->dxfGroups().getDouble(51, -1.0, "AcDbDimension"), c.horizontal, 1e-9);
   }
 }
 
