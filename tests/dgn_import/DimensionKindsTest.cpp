@@ -633,3 +633,20 @@ TEST_F(DimensionKinds, AngularSegmentsChainArmToArmOrStackFromTheFirstArm)
     EXPECT_NEAR(dims[1]->arcPoint().asVector().length(), c.secondRadius, 1e-9);
   }
 }
+
+TEST_F(DimensionKinds, WitnessLinesAlongTheDimensionLineMeetItNowhereAndGiveNoSegment)
+{
+  for (OdRxClass* kind : {OdDgDimSizeArrow::desc(), OdDgDimStackedLocation::desc()})
+  {
+    SCOPED_TRACE(kind->name().c_str());
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(kind, {at(0, 0, 3), at(10, 0), at(20, 0)}, [&](EDimension& r) {
+      if (kind == OdDgDimStackedLocation::desc())
+        r.setTemplateFlags(r.getTemplateFlags() | (1u << 15));
+    });
+    // Half a turn (an angle of 0 reads as none kept, a right angle).
+    setDimWitnessAngle(dim.get(), kPi);
+    import(dim.get());
+    EXPECT_EQ(dimensionCount(), 0u);
+  }
+}
