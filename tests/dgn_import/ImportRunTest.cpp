@@ -25,6 +25,7 @@
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "dimensions/DgnDimensionKindImport.h"
 #include "geometry/DgLinearElements.h"
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImporter.h"
@@ -262,7 +263,7 @@ TEST_F(ImportRun, DuringARunEveryClassCarriesTheImporterOfItsRowOrOfItsNearestBa
       {"a class without a row inherits it", OdDgGraphicsElement::desc(), baseElementImporter()},
       {"point clouds are dropped", OdDgMeshPointCloud::desc(), ignoredElementImporter()},
       {"references have their own importer", OdDgReferenceAttachmentHeader::desc(), referenceAttachmentImporter()},
-      {"dimensions are exploded", OdDgDimRadius::desc(), baseElementImporter()},
+      {"radius dimensions become drawing dimensions", OdDgDimRadius::desc(), radiusDimensionImporter()},
       {"tags have their own importer", OdDgTagElement::desc(), tagImporter()},
   };
   for (const auto& c : cases)

@@ -1,0 +1,652 @@
+// The measuring DGN dimensions as drawing dimensions: the definition
+// points, orientation and kind each DGN kind gives, segment by segment,
+// from small dimensions made in the test's model.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "../dgn_dimensions/DimensionDrawSetUp.h"
+#include "CellsFixtures.h"
+#include "context/DgnImportContext.h"
+#include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimRotation.h"
+#include "dimensions/DgDimensionExportPE.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgnDimensionKindImport.h"
+#include "dimensions/DgnDimensionKindSupport.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+CDGDimensionPoint at(double x, double y, double offset = 0.0, OdUInt16 flags = 0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setOffset(offset);
+  p.setFlags(flags);
+  return p;
+}
+
+void expectPoint(const OdGePoint3d& got, const OdGePoint3d& want, const char* what)
+{
+  EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-9) << what;
+}
+
+// Two angles alike up to whole turns.
+void expectAngle(double got, double want, const char* what)
+{
+  EXPECT_NEAR(std::cos(got), std::cos(want), 1e-9) << what;
+  EXPECT_NEAR(std::sin(got), std::sin(want), 1e-9) << what;
+}
+
+class DimensionKinds : public cellstest::CellFixture
+{
+protected:
+  // A dimension of `kind` in the model: text 1 high, text margin 0.25,
+  // witness offset and extension 0.25, no stack offset; `edit` changes
+  // the record after its points went in.
+  OdSmartPtr<OdDgDimension> place(OdRxClass* kind, const std::vector<CDGDimensionPoint>& points,
+                                  const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0)
+  {
+    const dimdraw::DimensionSizes sizes{
+      textHeight, textHeight, {{0, 0.25}, {1, 0.25}, {3, 0.25}, {4, 1.0}, {5, 0.5}, {6, 0.25}, {7, 0.0}}, true};
+    OdSmartPtr<OdDgDimension> dim = dimdraw::makeDimension(
+      kind, sizes,
+      [&](EDimension& r) {
+        // Aligned texts, terminators inside: the plain layout.
+        r.setDimFlags(r.getDimFlags() & ~((1u << 10) | (3u << 21)));
+        for (const CDGDimensionPoint& p : points)
+          EXPECT_EQ(r.appendPoint(p), eOk);
+      },
+      edit);
+    model->addElement(dim.get());
+    return dim;
+  }
+  // A new block to import into, so that each case counts its own.
+  void freshSpace()
+  {
+    space = OdDbBlockTableRecord::createObject();
+    space->setName(OdString().format(L"Case%u", ++cases));
+    OdSmartPtr<OdDbBlockTable> table =
+      OdDbBlockTable::cast(drawing->getBlockTableId().openObject(OdDb::kForWrite).get());
+    table->add(space.get());
+  }
+  template <class T> std::vector<OdSmartPtr<T>> made()
+  {
+    std::vector<OdSmartPtr<T>> out;
+    for (const OdDbEntityPtr& e : entitiesOf(space.get()))
+      if (T* t = dynamic_cast<T*>(e.get()))
+        out.push_back(OdSmartPtr<T>(t));
+    return out;
+  }
+  std::size_t dimensionCount()
+  {
+    std::size_t n = 0;
+    for (const OdDbEntityPtr& e : entitiesOf(space.get()))
+      if (dynamic_cast<OdDbDimension*>(e.get()))
+        ++n;
+    return n;
+  }
+  unsigned cases = 0;
+};
+} // namespace
+
+TEST_F(DimensionKinds, ATwoPointSizeDimensionIsOneRotatedDimensionThroughPointZerosOffset)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0)});
+  import(dim.get());
+  const auto dims = made<OdDbRotatedDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  expectPoint(dims[0]->xLine1Point(), OdGePoint3d(0, 0, 0), "DXF 13");
+  expectPoint(dims[0]->xLine2Point(), OdGePoint3d(10, 0, 0), "DXF 14");
+  expectPoint(dims[0]->dimLinePoint(), OdGePoint3d(10, 3, 0), "DXF 10");
+  expectAngle(dims[0]->rotation(), 0.0, "rotation");
+  EXPECT_NEAR(dims[0]->normal().z, 1.0, 1e-12);
+  EXPECT_FALSE(dims[0]->dimBlockId().isNull()) << "the DGN graphics as its block";
+}
+
+TEST_F(DimensionKinds, TheWitnessAngleSlantsTheExtensionLinesAndMovesTheLinePoint)
+{
+  struct Case
+  {
+    double witnessDegrees;
+    double oblique;
+    OdGePoint3d linePoint;
+  } cases[] = {
+    {90.0, -kPi / 2, OdGePoint3d(10, 3, 0)},
+    // W leans by 30 degrees towards x: the line is 3 along W from point
+    // 0, and the second witness line runs along W from (10, 0).
+    {60.0, kPi / 3 - kPi, OdGePoint3d(11.5, 1.5 * std::sqrt(3.0), 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.witnessDegrees);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0)});
+    setDimWitnessAngle(dim.get(), c.witnessDegrees * kPi / 180.0);
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_NEAR(dims[0]->oblique(), c.oblique, 1e-9);
+    expectPoint(dims[0]->dimLinePoint(), c.linePoint, "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, AStackedDimensionMeasuresEverySegmentFromPointZeroEachLineFurtherOut)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimStackedLocation::desc(), {at(0, 0, 2), at(10, 0), at(16, 0), at(25, 0)},
+                                        [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); });
+  import(dim.get());
+  const auto dims = made<OdDbRotatedDimension>();
+  ASSERT_EQ(dims.size(), 3u);
+  // No stack offset: 2 x text height + text margin between the lines.
+  const double G = 2 * 1.0 + 0.25;
+  const double ends[] = {10, 16, 25};
+  for (std::size_t i = 0; i < dims.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    expectPoint(dims[i]->xLine1Point(), OdGePoint3d(0, 0, 0), "DXF 13");
+    expectPoint(dims[i]->xLine2Point(), OdGePoint3d(ends[i], 0, 0), "DXF 14");
+    expectPoint(dims[i]->dimLinePoint(), OdGePoint3d(ends[i], 2 + G * double(i), 0), "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, ChainedSegmentsWhoseTextsCollideAreLiftedUnlessTheTerminatorsAreOutside)
+{
+  struct Case
+  {
+    const char* what;
+    OdUInt32 orientation;
+    bool textOnLine;
+    bool lifted;
+  } cases[] = {
+    {"terminators inside", 0, true, true},
+    {"terminators inside, text above the line", 0, false, true},
+    {"terminators outside", 1, true, false},
+    {"terminators reversed", 2, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(20, 0), at(20.5, 0), at(21, 0)}, [&](EDimension& r) {
+        // Flag bit 9 set puts the text on the line (placement 0).
+        r.setDimFlags((r.getDimFlags() & ~((3u << 21) | (1u << 9))) | (c.orientation << 21) |
+                      (c.textOnLine ? 1u << 9 : 0u));
+      });
+    import(dim.get());
+    // The spacing without stack offset is text height + text margin (one
+    // text height more for a text off the line), or text height + the
+    // laid-out text's height when that is taller.
+    const double h = TD_DGN_IMPORT::getDimensionExportPE(dim.get())->getTextHeight(dim.get(), 2);
+    const double S = c.textOnLine ? 1.25 : 2.25;
+    const double lift = !c.lifted ? 0.0 : h > S ? 1.0 + h : S;
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 3u);
+    EXPECT_NEAR(dims[0]->dimLinePoint().y, 3.0, 1e-9);
+    EXPECT_NEAR(dims[1]->dimLinePoint().y, 3.0 + lift, 1e-9);
+    // The third segment starts from the second's line again and takes the
+    // spacing the first collision left.
+    EXPECT_NEAR(dims[2]->dimLinePoint().y, 3.0 + lift, 1e-9);
+    expectPoint(dims[2]->xLine1Point(), OdGePoint3d(20.5, 0, 0), "DXF 13 of the third");
+  }
+}
+
+TEST_F(DimensionKinds, ADimensionThatDrawsNothingOrHasTooFewPointsImportsNothing)
+{
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    std::vector<CDGDimensionPoint> points;
+    bool suppressed;
+  } cases[] = {
+    {"suppressed size", OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0)}, true},
+    {"suppressed angle", OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0), at(0, 4)}, true},
+    {"suppressed radius", OdDgDimRadius::desc(), {at(0, 0), at(5, 0), at(3, 4)}, true},
+    {"two-point radius", OdDgDimRadius::desc(), {at(0, 0), at(5, 0)}, false},
+    {"two-point diameter", OdDgDimDiameter::desc(), {at(0, 0), at(5, 0)}, false},
+    {"two-point parallel diameter", OdDgDimDiameterParallel::desc(), {at(0, 0), at(5, 0)}, false},
+    {"two-point perpendicular diameter", OdDgDimDiameterPerpendicular::desc(), {at(0, 0), at(5, 0)}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
+      r.fixedPartForChange().suppressed = c.suppressed ? 1u : 0u;
+    });
+    import(dim.get());
+    EXPECT_EQ(dimensionCount(), 0u);
+  }
+}
+
+TEST_F(DimensionKinds, AThreePointAngleIsAnAngularDimensionAboutPointZeroSweptEitherWay)
+{
+  for (const bool reversed : {false, true})
+  {
+    SCOPED_TRACE(reversed);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)}, [&](EDimension& r) {
+      EDimensionFixedPart& f = r.fixedPartForChange();
+      f.textFormatFlags |= 1u;
+      f.auxShort = static_cast<OdInt16>(reversed ? (f.auxShort | 0x10) : (f.auxShort & ~0x10));
+    });
+    import(dim.get());
+    const auto dims = made<OdDb3PointAngularDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->centerPoint(), OdGePoint3d(0, 0, 0), "centre");
+    expectPoint(dims[0]->xLine1Point(), reversed ? OdGePoint3d(0, 4, 0) : OdGePoint3d(4, 0, 0), "DXF 13");
+    expectPoint(dims[0]->xLine2Point(), reversed ? OdGePoint3d(4, 0, 0) : OdGePoint3d(0, 4, 0), "DXF 14");
+    // The arc runs at the first arm's distance plus its offset.
+    EXPECT_NEAR(dims[0]->arcPoint().asVector().length(), 5.0, 1e-9);
+    EXPECT_TRUE(dims[0]->dimpost().isEmpty());
+  }
+}
+
+TEST_F(DimensionKinds, AnArcSizeOfALengthIsAnArcDimensionWithTheUnitTemplates)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimArcSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)},
+                                        [](EDimension& r) {
+                                          // A length, the arc where the points put it.
+                                          r.fixedPartForChange().textFormatFlags &= ~1u;
+                                          r.setTemplateFlags(r.getTemplateFlags() & ~(1u << 31));
+                                        });
+  import(dim.get());
+  const auto dims = made<OdDbArcDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  expectPoint(dims[0]->centerPoint(), OdGePoint3d(0, 0, 0), "centre");
+  expectPoint(dims[0]->xLine1Point(), OdGePoint3d(4, 0, 0), "DXF 13");
+  expectPoint(dims[0]->xLine2Point(), OdGePoint3d(0, 4, 0), "DXF 14");
+  EXPECT_NE(dims[0]->dimpost().find(L"<>"), -1) << dims[0]->dimpost().c_str();
+  EXPECT_TRUE(made<OdDb3PointAngularDimension>().empty());
+}
+
+TEST_F(DimensionKinds, ARadiusTakesItsFitFromWhereItsLeaderEnds)
+{
+  struct Case
+  {
+    const char* what;
+    CDGDimensionPoint textPoint;
+    OdUInt32 templateCode;
+    bool inside, textOutside;
+    int fit, move;
+  } cases[] = {
+    {"inside", at(3, 0), 0, true, false, 1, 0},
+    {"inside with a template code", at(3, 0), 1, true, true, 1, 2},
+    {"on the circle", at(0, 5), 0, false, false, -1, 0},
+    {"outside with a template code", at(0, 8), 1, false, true, -1, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimRadius::desc(), {at(0, 0), at(5, 0), c.textPoint}, [&](EDimension& r) {
+      r.setTemplateFlags((r.getTemplateFlags() & ~7u) | c.templateCode);
+    });
+    import(dim.get());
+    const auto dims = made<OdDbRadialDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->center(), OdGePoint3d(0, 0, 0), "centre");
+    expectPoint(dims[0]->chordPoint(), OdGePoint3d(5, 0, 0), "chord point");
+    EXPECT_EQ(dims[0]->dimtix(), c.inside);
+    EXPECT_EQ(dims[0]->dimtofl(), c.textOutside);
+    if (c.fit >= 0)
+      EXPECT_EQ(dims[0]->dimatfit(), c.fit);
+    EXPECT_EQ(dims[0]->dimtmove(), c.move);
+  }
+}
+
+TEST_F(DimensionKinds, ADiameterEndsItsLeaderAtTheLastPointAndSpansTheCircle)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimDiameter::desc(), {at(0, 0), at(5, 0), at(3, 4), at(8, 6)});
+  import(dim.get());
+  const auto dims = made<OdDbDiametricDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  expectPoint(dims[0]->chordPoint(), OdGePoint3d(5, 0, 0), "chord point");
+  expectPoint(dims[0]->farChordPoint(), OdGePoint3d(-5, 0, 0), "far chord point");
+  EXPECT_NEAR(dims[0]->leaderLength(), 0.0, 1e-12);
+  // Point 3, outside the circle, is where the leader ends.
+  EXPECT_FALSE(dims[0]->dimtix());
+}
+
+TEST_F(DimensionKinds, AParallelDiameterLiesAcrossTheCircleByItsAlignment)
+{
+  struct Case
+  {
+    const char* what;
+    OdUInt32 alignment;
+    CDGDimensionPoint textPoint;
+    OdGePoint3d first, second, line;
+  } cases[] = {
+    // Square to the direction from the centre to point 2, through it.
+    {"following point 2", 2, at(0, 8), OdGePoint3d(-5, 0, 0), OdGePoint3d(5, 0, 0), OdGePoint3d(5, 8, 0)},
+    // Point 2 below the centre: the line's ends change places so that it
+    // still runs left to right seen from the circle.
+    {"following point 2 below", 3, at(0, -8), OdGePoint3d(-5, 0, 0), OdGePoint3d(5, 0, 0),
+     OdGePoint3d(-5, -8, 0)},
+    // Snapped to the drawing's axes: the diameter along x, the line at
+    // point 2's distance from it.
+    {"drawing axes", 1, at(2, 8), OdGePoint3d(-5, 0, 0), OdGePoint3d(5, 0, 0), OdGePoint3d(5, 8, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(OdDgDimDiameterParallel::desc(), {at(0, 0), at(5, 0), c.textPoint}, [&](EDimension& r) {
+        r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (c.alignment << 12));
+      });
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->xLine1Point(), c.first, "DXF 13");
+    expectPoint(dims[0]->xLine2Point(), c.second, "DXF 14");
+    expectPoint(dims[0]->dimLinePoint(), c.line, "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, APerpendicularDiameterSpreadsTowardsItsTextPoint)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimDiameterPerpendicular::desc(), {at(0, 0), at(5, 0), at(0, 8)});
+  import(dim.get());
+  const auto dims = made<OdDbRotatedDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  expectPoint(dims[0]->xLine1Point(), OdGePoint3d(0, 5, 0), "DXF 13");
+  expectPoint(dims[0]->xLine2Point(), OdGePoint3d(0, -5, 0), "DXF 14");
+  // Point 2 lies in the circle's plane: the line runs through the two.
+  expectPoint(dims[0]->dimLinePoint(), OdGePoint3d(0, -5, 0), "DXF 10");
+  expectAngle(dims[0]->rotation(), -kPi / 2, "rotation");
+}
+
+TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLeaderCrosses)
+{
+  struct Case
+  {
+    double degrees;
+    bool xType;
+    // Group 51 in degrees: the turn from the extension direction to the
+    // view axis the ordinate measures across, half a turn less beyond a
+    // right angle.
+    double horizontal;
+  } cases[] = {
+    // The extension direction within 45 degrees of the view's x axis:
+    // a Y-type ordinate; farther off, an X-type one.
+    {0.0, false, 0.0},
+    {30.0, false, 150.0},
+    {60.0, true, 30.0},
+    {90.0, true, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)});
+    dim->setRotation2d(OdGeMatrix3d::rotation(c.degrees * kPi / 180.0, OdGeVector3d::kZAxis));
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->definingPoint(), OdGePoint3d(3, 4, 0), "feature location");
+    expectPoint(dims[0]->origin(), OdGePoint3d(3, 4, 0), "origin");
+    EXPECT_EQ(dims[0]->isUsingXAxis(), c.xType);
+    EXPECT_NEAR(dims[0]->dxfGroups().getDouble(51, -1.0, "AcDbDimension"), c.horizontal, 1e-9);
+  }
+}
+
+TEST_F(DimensionKinds, OrderedOrdinatesStartFromTheMostNegativePoint)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(0, 0), at(0, 3), at(0, -2)},
+                                        [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); });
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 3u);
+  const double features[] = {-2, 0, 3};
+  for (std::size_t i = 0; i < dims.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    expectPoint(dims[i]->origin(), OdGePoint3d(0, -2, 0), "origin");
+    expectPoint(dims[i]->definingPoint(), OdGePoint3d(0, features[i], 0), "feature location");
+  }
+}
+
+TEST_F(DimensionKinds, StackedOrdinateTextsArePushedPastTheirNeighboursEvenByHiddenOnes)
+{
+  // Text height 0.25 and margin 0.25: texts step 0.5 apart.
+  struct Case
+  {
+    const char* what;
+    OdUInt16 middleFlags;
+    bool noStacking;
+    std::size_t count;
+    double lastLeaderEnd;
+  } cases[] = {
+    // Pushed across by 0.3, up to the limit the 1.0 point left (1.5).
+    {"all shown", 0, false, 3, 1.5},
+    {"the middle one without witness line", 0x10, false, 2, 1.5},
+    // The info linkage's switch keeps every text at its point.
+    {"stacking off", 0, true, 3, 1.2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(
+      OdDgDimOrdinate::desc(), {at(0, 0), at(0, 1.0, 0, c.middleFlags), at(0, 1.2)},
+      [&](EDimension& r) {
+        r.setTemplateFlags(r.getTemplateFlags() | (1u << 15));
+        if (c.noStacking)
+          r.setInfoFlagB18(true);
+      },
+      0.25);
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), c.count);
+    const OdDbOrdinateDimension* last = dims.back().get();
+    expectPoint(last->definingPoint(), OdGePoint3d(0, 1.2, 0), "feature location");
+    expectPoint(last->leaderEndPoint(), OdGePoint3d(0, c.lastLeaderEnd, 0), "leader end");
+    if (c.count == 3)
+      expectPoint(dims[1]->leaderEndPoint(), OdGePoint3d(0, 1.0, 0), "the first keeps its place");
+  }
+}
+
+TEST_F(DimensionKinds, TheExportExtensionIsTheDimensionsOrAnError)
+{
+  EXPECT_EQ(TD_DGN_IMPORT::getDimensionExportPE(nullptr), nullptr);
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0), at(1, 0)});
+  EXPECT_NE(TD_DGN_IMPORT::getDimensionExportPE(dim.get()), nullptr);
+  OdSmartPtr<OdDgLine2d> other = line(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  try
+  {
+    TD_DGN_IMPORT::getDimensionExportPE(other.get());
+    ADD_FAILURE() << "no error for an element without the extension";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+}
+
+TEST_F(DimensionKinds, ADrawingDimensionClassThatIsNotLoadedIsNamedInTheError)
+{
+  try
+  {
+    TD_DGN_IMPORT::dimkind::createThroughClass(nullptr, "OdDbRotatedDimension");
+    ADD_FAILURE() << "no error for a missing class";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.description(), OdString("OdDbOdDbRotatedDimensionis not loaded"));
+  }
+}
+
+TEST_F(DimensionKinds, TheExportExtensionReadsTheInfoLinkageAndTheWitnessAngle)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(0, 0), at(0, 2)});
+  const OdDgDimensionExportPE* pe = TD_DGN_IMPORT::getDimensionExportPE(dim.get());
+  // Without an info linkage every value is off, the angle a right one.
+  EXPECT_FALSE(pe->getInfoFlag18(dim.get()));
+  EXPECT_FALSE(pe->getFitWordBit8(dim.get()));
+  EXPECT_EQ(pe->getInfoDistance(dim.get()), 0.0);
+  EXPECT_NEAR(pe->getWitnessLineAngle(dim.get()), kPi / 2, 1e-12);
+
+  dim->kindRecordForChange().setInfoFlagB18(true);
+  EXPECT_TRUE(pe->getInfoFlag18(dim.get()));
+  EXPECT_FALSE(pe->getFitWordBit8(dim.get()));
+  dim->kindRecordForChange().setInfoFlagC8(true);
+  EXPECT_TRUE(pe->getFitWordBit8(dim.get()));
+  dim->setOrdinateStartValue(2.5);
+  EXPECT_NEAR(pe->getInfoDistance(dim.get()), 2.5, 1e-9);
+  setDimWitnessAngle(dim.get(), 1.0);
+  EXPECT_NEAR(pe->getWitnessLineAngle(dim.get()), 1.0, 1e-12);
+  // Nothing to answer for: no element, or one that is no dimension.
+  EXPECT_FALSE(pe->getInfoFlag18(nullptr));
+  OdSmartPtr<OdDgLine2d> other = line(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  EXPECT_EQ(pe->getWitnessLineAngle(other.get()), 0.0);
+  EXPECT_EQ(pe->getTextWidth(other.get(), 1), 0.0);
+}
+
+namespace
+{
+OdDgAssocPointRootPtr associationTo(OdUInt64 element)
+{
+  OdSmartPtr<OdDgLinearAssociation> link = OdDgLinearAssociation::cast(OdDgLinearAssociation::desc()->create().get());
+  link->setElementId(element);
+  return OdDgAssocPointRootPtr(link.get());
+}
+
+// The element the association in a slot of a record points at; 0 for an
+// empty slot.
+OdUInt64 slotElement(const TD_DGN_IMPORT::PendingDimAssociation& record, std::size_t slot)
+{
+  const OdDgAssocPointRoot* root = record.slots[slot].get();
+  return root ? root->getElementId() : 0;
+}
+} // namespace
+
+TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
+{
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    std::vector<CDGDimensionPoint> points;
+    // Per drawing dimension: the elements of slots 0 to 2 and the
+    // diameter flag.
+    std::vector<std::array<OdUInt64, 4>> records;
+    OdUInt32 templateBits = 0;
+    // Which points get an association (to element 100 + index).
+    std::vector<OdUInt32> associated = {0, 2};
+  } cases[] = {
+    // Point 1 has no association: its slots stay empty. An ordinate
+    // without start distance keeps the datum's in slot 0.
+    {"chained size", OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0), at(20, 0)}, {{100, 0, 0, 0}, {0, 102, 0, 0}}},
+    {"angle", OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)}, {{0, 102, 100, 0}}},
+    {"radius", OdDgDimRadius::desc(), {at(0, 0), at(5, 0), at(3, 0)}, {{100, 0, 0, 0}}},
+    {"perpendicular diameter", OdDgDimDiameterPerpendicular::desc(), {at(0, 0), at(5, 0), at(0, 8)},
+     {{100, 0, 0, 1}}},
+    {"ordinate", OdDgDimOrdinate::desc(), {at(0, 0), at(0, 2), at(0, 4)},
+     {{100, 100, 0, 0}, {100, 0, 0, 0}, {100, 102, 0, 0}}},
+    // Ordered ordinates: each records its own point and the datum the
+    // ordering chose (point 2, the most negative), not the points that
+    // happen to share its place in the list.
+    {"ordered ordinate",
+     OdDgDimOrdinate::desc(),
+     {at(0, 0), at(0, 3), at(0, -2)},
+     {{102, 102, 0, 0}, {102, 100, 0, 0}, {102, 101, 0, 0}},
+     1u << 15,
+     {0, 1, 2}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    TD_DGN_IMPORT::clearPendingDimAssociations();
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
+      r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | c.templateBits);
+    });
+    for (OdUInt32 i : c.associated)
+    {
+      OdDgDimPoint p = dim->getPoint(i);
+      p.setDimAssoc(associationTo(100 + i));
+      dim->setPoint(i, p);
+    }
+    import(dim.get());
+    std::vector<std::array<OdUInt64, 4>> filed;
+    for (const OdDbEntityPtr& e : entitiesOf(space.get()))
+    {
+      if (!dynamic_cast<OdDbDimension*>(e.get()))
+        continue;
+      std::array<OdUInt64, 4> got{};
+      for (OdUInt32 k = 0; k < TD_DGN_IMPORT::getPendingDimAssociationCount(); ++k)
+      {
+        OdDbObjectId id;
+        TD_DGN_IMPORT::PendingDimAssociation record;
+        TD_DGN_IMPORT::getPendingDimAssociation(k, id, record);
+        if (id == e->objectId())
+          got = {slotElement(record, 0), slotElement(record, 1), slotElement(record, 2), record.diameter ? 1u : 0u};
+      }
+      filed.push_back(got);
+    }
+    EXPECT_EQ(filed, c.records);
+  }
+}
+
+TEST_F(DimensionKinds, AngularSegmentsChainArmToArmOrStackFromTheFirstArm)
+{
+  struct Case
+  {
+    const char* what;
+    OdUInt32 templateBits;
+    OdGePoint3d secondStart;
+    double secondRadius;
+  } cases[] = {
+    {"chained", 0, OdGePoint3d(0, 4, 0), 5.0},
+    // Stacked arcs step out by twice the text height, or four times with
+    // the arc symbol.
+    {"stacked", 1u << 15, OdGePoint3d(4, 0, 0), 7.0},
+    {"stacked with arc symbol", (1u << 15) | (1u << 19), OdGePoint3d(4, 0, 0), 9.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4), at(-4, 0)}, [&](EDimension& r) {
+        r.fixedPartForChange().textFormatFlags |= 1u;
+        r.setTemplateFlags((r.getTemplateFlags() & ~((1u << 15) | (1u << 19))) | c.templateBits);
+      });
+    import(dim.get());
+    const auto dims = made<OdDb3PointAngularDimension>();
+    ASSERT_EQ(dims.size(), 2u);
+    expectPoint(dims[0]->xLine1Point(), OdGePoint3d(4, 0, 0), "first DXF 13");
+    expectPoint(dims[0]->xLine2Point(), OdGePoint3d(0, 4, 0), "first DXF 14");
+    EXPECT_NEAR(dims[0]->arcPoint().asVector().length(), 5.0, 1e-9);
+    expectPoint(dims[1]->xLine1Point(), c.secondStart, "second DXF 13");
+    expectPoint(dims[1]->xLine2Point(), OdGePoint3d(-4, 0, 0), "second DXF 14");
+    EXPECT_NEAR(dims[1]->arcPoint().asVector().length(), c.secondRadius, 1e-9);
+  }
+}
+
+TEST_F(DimensionKinds, WitnessLinesAlongTheDimensionLineMeetItNowhereAndGiveNoSegment)
+{
+  for (OdRxClass* kind : {OdDgDimSizeArrow::desc(), OdDgDimStackedLocation::desc()})
+  {
+    SCOPED_TRACE(kind->name().c_str());
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(kind, {at(0, 0, 3), at(10, 0), at(20, 0)}, [&](EDimension& r) {
+      if (kind == OdDgDimStackedLocation::desc())
+        r.setTemplateFlags(r.getTemplateFlags() | (1u << 15));
+    });
+    // Half a turn (an angle of 0 reads as none kept, a right angle).
+    setDimWitnessAngle(dim.get(), kPi);
+    import(dim.get());
+    EXPECT_EQ(dimensionCount(), 0u);
+  }
+}
