@@ -105,21 +105,7 @@ void moveAppendedEntities(OdDbBlockTableRecord* block, const std::vector<OdDbObj
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
     if (entity.isNull())
       continue;
-    // A dimension's block holds its picture in the dimension's plane: it
-    // is moved there so that it stays with the dimension.
-    if (OdDbDimension* dimension = OdDbDimension::cast(entity.get()).get())
-    {
-      OdDbBlockTableRecordPtr picture = OdDbBlockTableRecord::cast(dimension->dimBlockId().openObject(OdDb::kForWrite).get());
-      if (!picture.isNull())
-      {
-        const OdGeVector3d normal = dimension->normal();
-        const OdGeMatrix3d inPlane =
-            OdGeMatrix3d::worldToPlane(normal) * move * OdGeMatrix3d::planeToWorld(normal);
-        for (OdDbObjectIteratorPtr inner = picture->newIterator(); !inner->done(); inner->step())
-          if (OdDbEntityPtr member = inner->entity(OdDb::kForWrite))
-            member->transformBy(inPlane);
-      }
-    }
+    // A dimension takes its own picture block along.
     entity->transformBy(move);
   }
 }

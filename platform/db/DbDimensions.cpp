@@ -1,11 +1,13 @@
 // What a program changes on a dimension: its shared data, the data of each
 // kind, and the per-dimension overrides of the dimension variables.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DbEntityHelpers.h"
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTableRecord.h"
 
@@ -578,3 +580,97 @@ DIM_FLAG(OdDbArcDimension, hasLeader, setHasLeader, 71, kArcDim)
 #undef DIM_POINT
 #undef DIM_REAL
 #undef DIM_FLAG
+
+// ---------------------------------------------------------------------------
+// Moving a dimension.
+
+namespace
+{
+// An angle measured in the plane of one normal, carried by the transform
+// into the plane of the other.
+double transformedAngle(double degrees, const OdGeVector3d& normal, const OdGeVector3d& newNormal,
+                        const OdGeMatrix3d& xform)
+{
+  const double a = degrees * kDegree;
+  OdGeVector3d d = OdGeMatrix3d::planeToWorld(normal) * OdGeVector3d(std::cos(a), std::sin(a), 0.0);
+  d.transformBy(xform);
+  const OdGeVector3d local = OdGeMatrix3d::worldToPlane(newNormal) * d;
+  if (local.x == 0.0 && local.y == 0.0)
+    return degrees;
+  return std::atan2(local.y, local.x) / kDegree;
+}
+
+// A dimension block that holds dimensions drawing from blocks of their own
+// again is followed this deep at most (a damaged drawing may loop).
+thread_local int gDimensionTransformDepth = 0;
+constexpr int kMaxDimensionTransformDepth = 8;
+struct DimensionTransformDepth
+{
+  DimensionTransformDepth() { ++gDimensionTransformDepth; }
+  ~DimensionTransformDepth() { --gDimensionTransformDepth; }
+  DimensionTransformDepth(const DimensionTransformDepth&) = delete;
+  DimensionTransformDepth& operator=(const DimensionTransformDepth&) = delete;
+};
+} // namespace
+
+OdResult OdDbDimension::transformBy(const OdGeMatrix3d& xform)
+{
+  if (gDimensionTransformDepth >= kMaxDimensionTransformDepth)
+    return eInvalidInput;
+  const OdGeVector3d oldNormal = normal();
+  OdGeVector3d newNormal = oldNormal;
+  newNormal.transformBy(xform);
+  if (newNormal.isZeroLength())
+    return eCannotScaleNonUniformly;
+  newNormal.normalize();
+
+  OdDbDxfGroups& g = dimGroupsForWrite();
+  // Every point of the shared section and of the kind's own sections; each
+  // code stands once in its section.
+  const char* const sections[] = {kDimension, kAligned, kRotated, kAngular3, kAngular2,
+                                  kDiametric, kRadial, kOrdinate, kArcDim, kRadialLarge};
+  for (const char* marker : sections)
+  {
+    if (marker != kDimension && !g.section(marker).found())
+      continue;
+    for (int code = 10; code <= 18; ++code)
+      if (g.has(code, marker))
+      {
+        OdGePoint3d p = g.getPoint(code, OdGePoint3d(), marker);
+        g.setPoint(code, p.transformBy(xform), marker);
+      }
+  }
+  // Lengths: the leader of radial and diametric dimensions.
+  const double scale = xform.scale();
+  for (const char* marker : {kDiametric, kRadial, kRadialLarge})
+    if (g.section(marker).found() && g.has(40, marker))
+      g.setDouble(40, g.getDouble(40, 0.0, marker) * scale, marker);
+  // Angles in the dimension's plane: rotation and oblique of linear kinds
+  // (in the aligned or the rotated section), the horizontal direction and
+  // the text rotation.
+  for (const char* marker : {kAligned, kRotated})
+    for (int code : {50, 52})
+      if (g.section(marker).found() && g.has(code, marker))
+        g.setDouble(code, transformedAngle(g.getDouble(code, 0.0, marker), oldNormal, newNormal, xform), marker);
+  for (int code : {51, 53})
+    if (g.has(code, kDimension))
+      g.setDouble(code, transformedAngle(g.getDouble(code, 0.0, kDimension), oldNormal, newNormal, xform),
+                  kDimension);
+  setNormalOf(g, newNormal, kDimension);
+
+  // The block holds the picture in world coordinates: it goes along when
+  // this dimension alone draws from it.
+  if (isSingleDimBlockReference())
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(dimBlockId().openObject(OdDb::kForWrite).get());
+    if (!block.isNull() && block->getName().left(1) == L"*")
+    {
+      const DimensionTransformDepth depth;
+      for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+        if (it->objectId() != objectId())
+          if (OdDbEntityPtr member = it->entity(OdDb::kForWrite))
+            member->transformBy(xform);
+    }
+  }
+  return eOk;
+}

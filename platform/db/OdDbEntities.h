@@ -1015,6 +1015,10 @@ public:
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
   // The entities of the dimension's block.
   OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+  // Moves the definition points, the text position, the normal and the
+  // angles, and the block the dimension alone draws from (a shared block
+  // stays where it is).
+  OdResult transformBy(const OdGeMatrix3d& xform) override;
 
   // The dimension variables (OdDbDimVars.def) with per-dimension
   // overrides: each getter answers this dimension's override, else the

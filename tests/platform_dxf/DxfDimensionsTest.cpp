@@ -215,3 +215,62 @@ TEST(DxfDimensions, AnOutsideReaderSeesTheKindsAndTheOverrides)
   EXPECT_NE(out.find("3 2.5 <> m"), std::string::npos) << out;
   EXPECT_NE(out.find("5  None None None 2"), std::string::npos) << out;
 }
+
+// Moving a dimension carries its points, its angles and the picture block it
+// alone draws from; a block other dimensions draw from too stays put.
+TEST(DxfDimensions, AMoveCarriesThePointsTheAnglesAndTheOwnBlock)
+{
+  Drawing d;
+  const OdDbObjectId own = d.addBlock(L"*D1");
+  const OdDbObjectId shared = d.addBlock(L"*D2");
+  const OdGeMatrix3d quarterTurn = OdGeMatrix3d::rotation((OdPI / 2), OdGeVector3d::kZAxis);
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(100, 50, 0)) * quarterTurn;
+  struct Case
+  {
+    const char* what;
+    OdDbObjectId block;
+    bool single;
+    OdGePoint3d lineEnd;  // where the block's line ends afterwards
+  };
+  const Case cases[] = {{"own block", own, true, OdGePoint3d(100, 60, 0)},
+                        {"shared block", shared, false, OdGePoint3d(10, 0, 0)}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDbRotatedDimensionPtr dim = d.rotated();
+    dim->setDimBlockId(c.block, c.single);
+    dim->setTextPosition(OdGePoint3d(5, 5, 0));
+    dim->setTextRotation(0.25);
+    ASSERT_EQ(dim->transformBy(move), eOk);
+    EXPECT_TRUE(dim->xLine1Point().isEqualTo(OdGePoint3d(100, 50, 0)));
+    EXPECT_TRUE(dim->xLine2Point().isEqualTo(OdGePoint3d(100, 60, 0)));
+    EXPECT_TRUE(dim->dimLinePoint().isEqualTo(OdGePoint3d(95, 60, 0)));
+    EXPECT_TRUE(dim->textPosition().isEqualTo(OdGePoint3d(95, 55, 0)));
+    EXPECT_NEAR(dim->rotation(), (OdPI / 2), 1e-9);
+    EXPECT_NEAR(dim->textRotation(), 0.25 + (OdPI / 2), 1e-9);
+    EXPECT_TRUE(dim->normal().isEqualTo(OdGeVector3d::kZAxis));
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(c.block.openObject().get());
+    OdDbObjectIteratorPtr it = block->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbLinePtr line = OdDbLine::cast(it->entity().get());
+    ASSERT_FALSE(line.isNull());
+    EXPECT_TRUE(line->endPoint().isEqualTo(c.lineEnd)) << line->endPoint().x << " " << line->endPoint().y;
+  }
+}
+
+// A damaged drawing whose dimension block holds the dimension itself does
+// not send the move round in a circle.
+TEST(DxfDimensions, ADimensionInsideItsOwnBlockIsMovedOnce)
+{
+  Drawing d;
+  OdDbBlockTablePtr table = OdDbBlockTable::cast(d.db->getBlockTableId().openObject(OdDb::kForWrite).get());
+  OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+  block->setName(L"*D7");
+  const OdDbObjectId blockId = table->add(block.get());
+  OdDbRotatedDimensionPtr dim = OdDbRotatedDimension::createObject();
+  block->appendOdDbEntity(dim.get());
+  dim->setXLine1Point(OdGePoint3d(1, 0, 0));
+  dim->setDimBlockId(blockId, true);
+  ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 2, 0))), eOk);
+  EXPECT_TRUE(dim->xLine1Point().isEqualTo(OdGePoint3d(1, 2, 0)));
+}
