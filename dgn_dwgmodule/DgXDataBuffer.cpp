@@ -22,13 +22,16 @@ OdUInt16 getU16(const std::vector<OdUInt8>& b, std::size_t at)
   return OdUInt16(b[at] | (b[at + 1] << 8));
 }
 
-OdUInt64 getU64(const OdUInt8* p)
+// A little-endian value of n bytes (at most 8).
+OdUInt64 getLE(const OdUInt8* p, int n)
 {
   OdUInt64 v = 0;
-  for (int i = 7; i >= 0; --i)
+  for (int i = n - 1; i >= 0; --i)
     v = (v << 8) | p[i];
   return v;
 }
+
+OdUInt64 getU64(const OdUInt8* p) { return getLE(p, 8); }
 
 void putLE(std::vector<OdUInt8>& out, OdUInt64 value, int n)
 {
@@ -232,7 +235,7 @@ OdResBufPtr OdDgXDataIterator::getResBuf(OdDgDatabase* db)
     rb->setValue(OdInt64(OdInt16(v[0] | (v[1] << 8))));
     break;
   case OdDxfCode::Integer32:
-    rb->setValue(OdInt64(OdInt32(OdUInt32(getU64(v) & 0xFFFFFFFFu))));
+    rb->setValue(OdInt64(OdInt32(OdUInt32(getLE(v, 4)))));
     break;
   case OdDxfCode::Double:
   case OdDxfCode::Angle:

@@ -160,6 +160,19 @@ TEST_F(XData, EveryItemTypeComesBackAsItWasGiven)
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 4));
 }
 
+// A 32-bit value closing the data is read from its own four bytes (it
+// read eight, past the end of the items), with its sign.
+TEST_F(XData, ALongIntegerLastInTheDataReadsFromItsOwnBytes)
+{
+  OdResBufPtr given = chain({text(1001, L"SURVEY"), OdResBuf::newRb(1071, OdInt64(-70000))});
+  ASSERT_TRUE(odDgElementSetXData(line.get(), given.get()));
+  OdResBufPtr back = OdResBuf::cast(odDgElementXData(line.get(), OdString("SURVEY")).get());
+  ASSERT_FALSE(back.isNull());
+  ASSERT_NE(back->next(), nullptr);
+  EXPECT_EQ(back->next()->getInt32(), -70000);
+  EXPECT_EQ(back->next()->next(), nullptr);
+}
+
 TEST_F(XData, TheApplicationHandleIsStoredMostSignificantByteFirst)
 {
   // A handle of 0x1A2 read from a record is the application of that handle.
