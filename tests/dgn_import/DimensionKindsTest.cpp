@@ -166,11 +166,15 @@ TEST_F(DimensionKinds, ChainedSegmentsWhoseTextsCollideAreLiftedUnlessTheTermina
     OdUInt32 orientation;
     bool textOnLine;
     bool lifted;
+    bool fitOff;
   } cases[] = {
-    {"terminators inside", 0, true, true},
-    {"terminators inside, text above the line", 0, false, true},
-    {"terminators outside", 1, true, false},
-    {"terminators reversed", 2, true, false},
+    {"terminators inside", 0, true, true, false},
+    {"terminators inside, text above the line", 0, false, true, false},
+    {"terminators outside", 1, true, false, false},
+    {"terminators reversed", 2, true, false, false},
+    // The DGN drawing of the dimension (its block) keeps the line where it
+    // is with fit off; the line point must stay with it.
+    {"fit off", 0, true, false, true},
   };
   for (const Case& c : cases)
   {
@@ -179,8 +183,8 @@ TEST_F(DimensionKinds, ChainedSegmentsWhoseTextsCollideAreLiftedUnlessTheTermina
     OdSmartPtr<OdDgDimension> dim =
       place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(20, 0), at(20.5, 0), at(21, 0)}, [&](EDimension& r) {
         // Flag bit 9 set puts the text on the line (placement 0).
-        r.setDimFlags((r.getDimFlags() & ~((3u << 21) | (1u << 9))) | (c.orientation << 21) |
-                      (c.textOnLine ? 1u << 9 : 0u));
+        r.setDimFlags((r.getDimFlags() & ~((3u << 21) | (1u << 9) | (1u << 16))) | (c.orientation << 21) |
+                      (c.textOnLine ? 1u << 9 : 0u) | (c.fitOff ? 1u << 16 : 0u));
       });
     import(dim.get());
     // The spacing without stack offset is text height + text margin (one
