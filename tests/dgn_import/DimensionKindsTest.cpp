@@ -377,16 +377,21 @@ TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLea
     double degrees;
     bool xType;
     // Group 51 in degrees: the turn from the extension direction to the
-    // view axis the ordinate measures across, half a turn less beyond a
-    // right angle.
+    // view axis the ordinate measures across, taken as a line (within a
+    // right angle either way), so that a slight turn of the dimension
+    // turns it slightly and never half round.
     double horizontal;
   } cases[] = {
     // The extension direction within 45 degrees of the view's x axis:
     // a Y-type ordinate; farther off, an X-type one.
     {0.0, false, 0.0},
-    {30.0, false, 150.0},
+    {1.0, false, -1.0},
+    {30.0, false, -30.0},
     {60.0, true, 30.0},
     {90.0, true, 0.0},
+    {120.0, true, -30.0},
+    {160.0, false, 20.0},
+    {200.0, false, -20.0},
   };
   for (const Case& c : cases)
   {
