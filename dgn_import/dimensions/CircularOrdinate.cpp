@@ -458,7 +458,11 @@ void importOrdinateDimensions(OdDgDimension* dgDimension, OdDbBlockTableRecord* 
   const double phi = folded(angleBetween(d, vX));
   const bool xType = phi > kPi / 4;
   double horizontal = xType ? ccwAngle(d, vY, N) : ccwAngle(d, vX, N);
-  if (horizontal > kPi / 2)
+  // The horizontal direction counts as a line: it is folded into a right
+  // angle either way, which takes a half turn off twice for turns past
+  // three right angles (a slight clockwise turn gives a slight negative
+  // angle, not nearly half a turn).
+  while (horizontal > kPi / 2)
     horizontal -= kPi;
   double theta = angleBetween(d, vX);
   if (std::fabs(theta - kPi / 2) <= kZero)

@@ -146,6 +146,10 @@ void importChainedLinearDimension(OdDgDimension* dgDimension, OdDbBlockTableReco
   const OdUInt32 orientation = dgDimension->getTerminatorMode();
   const OdUInt32 fit = dgDimension->getInfoCode1();
   bool noCollisionTest = !(orientation == 0 && (fit < 1 || fit > 4));
+  // With fit off the dimension's own drawing never lifts a line past a
+  // colliding text: the line points must stay where its block draws them.
+  if (dgDimension->isFitOff())
+    noCollisionTest = true;
 
   const double th = textHeightOf(dgDimension);
   const OdDgDimGeometrySettings geometry = geometryOf(dgDimension);

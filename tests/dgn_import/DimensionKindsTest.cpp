@@ -166,11 +166,15 @@ TEST_F(DimensionKinds, ChainedSegmentsWhoseTextsCollideAreLiftedUnlessTheTermina
     OdUInt32 orientation;
     bool textOnLine;
     bool lifted;
+    bool fitOff;
   } cases[] = {
-    {"terminators inside", 0, true, true},
-    {"terminators inside, text above the line", 0, false, true},
-    {"terminators outside", 1, true, false},
-    {"terminators reversed", 2, true, false},
+    {"terminators inside", 0, true, true, false},
+    {"terminators inside, text above the line", 0, false, true, false},
+    {"terminators outside", 1, true, false, false},
+    {"terminators reversed", 2, true, false, false},
+    // The DGN drawing of the dimension (its block) keeps the line where it
+    // is with fit off; the line point must stay with it.
+    {"fit off", 0, true, false, true},
   };
   for (const Case& c : cases)
   {
@@ -179,8 +183,8 @@ TEST_F(DimensionKinds, ChainedSegmentsWhoseTextsCollideAreLiftedUnlessTheTermina
     OdSmartPtr<OdDgDimension> dim =
       place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(20, 0), at(20.5, 0), at(21, 0)}, [&](EDimension& r) {
         // Flag bit 9 set puts the text on the line (placement 0).
-        r.setDimFlags((r.getDimFlags() & ~((3u << 21) | (1u << 9))) | (c.orientation << 21) |
-                      (c.textOnLine ? 1u << 9 : 0u));
+        r.setDimFlags((r.getDimFlags() & ~((3u << 21) | (1u << 9) | (1u << 16))) | (c.orientation << 21) |
+                      (c.textOnLine ? 1u << 9 : 0u) | (c.fitOff ? 1u << 16 : 0u));
       });
     import(dim.get());
     // The spacing without stack offset is text height + text margin (one
@@ -373,16 +377,21 @@ TEST_F(DimensionKinds, AnOrdinateOfOnePointMeasuresItsOwnDatumAlongTheAxisItsLea
     double degrees;
     bool xType;
     // Group 51 in degrees: the turn from the extension direction to the
-    // view axis the ordinate measures across, half a turn less beyond a
-    // right angle.
+    // view axis the ordinate measures across, taken as a line (within a
+    // right angle either way), so that a slight turn of the dimension
+    // turns it slightly and never half round.
     double horizontal;
   } cases[] = {
     // The extension direction within 45 degrees of the view's x axis:
     // a Y-type ordinate; farther off, an X-type one.
     {0.0, false, 0.0},
-    {30.0, false, 150.0},
+    {1.0, false, -1.0},
+    {30.0, false, -30.0},
     {60.0, true, 30.0},
     {90.0, true, 0.0},
+    {120.0, true, -30.0},
+    {160.0, false, 20.0},
+    {200.0, false, -20.0},
   };
   for (const Case& c : cases)
   {

@@ -23,6 +23,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnDimensionImport.h"
 #include "importer/DgnImporter.h"
@@ -229,4 +230,65 @@ TEST(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
   ASSERT_EQ(texts.size(), 1u);
   // The text the DGN dimension shows around its value, which stays "<>".
   EXPECT_EQ(texts[0], OdString(L"dim <> text"));
+}
+
+// Which dimensions of a drawing carry a text of their own (a point text or
+// a text item of a segment) decides which drawing dimensions get one:
+// dim_ord_from_export's points carry none, so its dimensions rightly show
+// their measured values only; dim_cust_text's one dimension has its text.
+TEST(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextGetOne)
+{
+  struct Case
+  {
+    const char* file;
+    int dimensions;
+    int withText;
+  } cases[] = {
+    {"dim_ord_from_export.dgn", 3, 0},
+    {"dim_cust_text.dgn", 1, 1},
+  };
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + c.file;
+    OdDgDatabasePtr dgn = services->createDatabase();
+    try
+    {
+      dgn->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      GTEST_SKIP() << "no " << path;
+    }
+    OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+    ASSERT_FALSE(model.isNull());
+    int dimensions = 0, inFile = 0, imported = 0;
+    for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+    {
+      OdDgElementPtr e = it->elementId().openObject();
+      const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
+      if (!dim)
+        continue;
+      ++dimensions;
+      const EDimension record = dim->dimensionRecord();
+      bool holds = false, gets = false;
+      for (OdUInt32 i = 0; i < dim->getPointsCount(); ++i)
+      {
+        const OdDgDimPoint point = dim->getPoint(i);
+        for (int t = 0; t < OdDgDimPoint::kTextCount; ++t)
+          holds = holds || point.hasText(t);
+        holds = holds || record.getTextItemCount(i) != 0;
+        const OdString text = buildDimensionTextOverride(point, dim, i == 0 ? 0 : i - 1, OdCmEntityColor(), 0, 1.0, 1.0);
+        // An underlined value alone is no text of the dimension's own.
+        gets = gets || (!text.isEmpty() && text != OdString(L"\\L<>"));
+      }
+      inFile += holds ? 1 : 0;
+      imported += gets ? 1 : 0;
+    }
+    EXPECT_EQ(dimensions, c.dimensions);
+    EXPECT_EQ(inFile, c.withText);
+    EXPECT_EQ(imported, c.withText);
+  }
 }
