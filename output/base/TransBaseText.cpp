@@ -112,6 +112,42 @@ long DotCount(std::wstring_view text)
   return static_cast<long>(std::count(utf8.begin(), utf8.end(), '.'));
 }
 
+// Advance widths of the printable ASCII characters (space to tilde) in
+// thousandths of the font size, as the sans-serif faces the writers name
+// (arial, helvetica) lay them out.
+const short kSansAdvance[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // space to '/'
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // '0' to '?'
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // '@' to 'O'
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // 'P' to '_'
+    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // '`' to 'o'
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};    // 'p' to '~'
+
+// How far the first line of a text runs, in font sizes, when a writer draws
+// it in its sans-serif face: an SVG or PDF viewer lays the text out with
+// that face, and a box estimated from a character count alone cuts off a
+// line of wide letters at the picture's edge. Characters beyond ASCII take
+// an average width, those of the wide East Asian blocks a full one.
+double SansLineAdvance(std::wstring_view text)
+{
+  const size_t paragraph = text.find(L"\\P");
+  if (paragraph != std::wstring_view::npos)
+    text = text.substr(0, paragraph);
+  long total = 0;
+  for (const wchar_t c : text) {
+    const std::uint32_t code = static_cast<std::uint32_t>(c);
+    if (code == 0)
+      break;
+    if (code >= 0x20 && code <= 0x7E)
+      total += kSansAdvance[code - 0x20];
+    else if (code >= 0x2E80 && code <= 0xFFEF)
+      total += 1000;
+    else if (code >= 0x20)
+      total += 556;
+  }
+  return total / 1000.0;
+}
+
 OdString LowerCopy(const OdString& text)
 {
   OdString lower = text;
@@ -242,11 +278,27 @@ int TRANS_BASE2::DrawText(const TextRecord& d)
     const long k = static_cast<long>(length - dots / 2.0);
     const double a = d.rotation * kDegreeFactor;
     const double f = d.heightFactor != 0.0 ? d.widthFactor / d.heightFactor : d.widthFactor;
-    const double X = x0 + 0.6 * coordinateFactor * (0.8 * h * f * std::sin(a) + 0.67 * h * f * k * std::cos(a));
-    const double Y = y0 + 0.6 * coordinateFactor * (0.8 * h * f * std::cos(a) + 0.67 * h * f * k * std::sin(a));
+    // The count estimate falls short of the line the writers draw (their
+    // face at 0.9 of the height, stretched by the width factor over 0.9):
+    // the longer of the two is taken.
+    const double counted = 0.6 * 0.67 * h * f * k;
+    const double drawn = h * f * SansLineAdvance(given);
+    const bool drawnLonger = std::isfinite(drawn) && std::fabs(drawn) > std::fabs(counted);
+    const double along = coordinateFactor * (drawnLonger ? drawn : counted);
+    // The rotation turns counter-clockwise: the baseline runs along
+    // (cos a, sin a) and the top of the letters lies along (-sin a, cos a).
+    // A turned text is a turned box, so its other two corners count as well.
+    const double up = 0.6 * coordinateFactor * 0.8 * h * f;
+    const double baseX = x0 + along * std::cos(a), baseY = y0 + along * std::sin(a);
+    const double topX = x0 - up * std::sin(a), topY = y0 + up * std::cos(a);
+    const double X = baseX - up * std::sin(a);
+    const double Y = baseY + up * std::cos(a);
     // A width factor far beyond its height factor gives no usable corner.
-    if (IsUsablePoint(X, Y))
+    if (IsUsablePoint(X, Y) && IsUsablePoint(baseX, baseY) && IsUsablePoint(topX, topY)) {
       UpdateExtents(true, X, Y);
+      UpdateExtents(true, baseX, baseY);
+      UpdateExtents(true, topX, topY);
+    }
   } catch (...) {
     // A text that cannot be recorded is dropped without a message.
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +455,38 @@ TEST(RealDrawingPixels, ModelSpaceLooksAsEzdxfDrawsIt)
     ASSERT_NE(at, std::string::npos) << cmp.output;
     const double agreement = std::atof(cmp.output.c_str() + at + 10);
     EXPECT_GE(agreement, 0.6) << cmp.output;
+  }
+  fs::remove_all(out);
+}
+} // namespace
+
+namespace
+{
+// The notes and dimension texts of DGN drawings stay inside the picture: the
+// SVG's view box takes in each text as a viewer draws it, a turned one too.
+TEST(RealDrawingPixels, DgnNoteTextsStayInsideThePicture)
+{
+  const std::string folder = kTestdata + "/dgn/v8/mspython";
+  if (!fs::is_directory(folder))
+    GTEST_SKIP() << "no test data at " << folder;
+  if (std::system("/usr/bin/python3 -c 'import PIL, numpy' >/dev/null 2>&1") != 0)
+    FAIL() << "python3 with PIL and numpy is missing; scripts/setup.sh installs them";
+  if (!tool("/usr/bin/rsvg-convert"))
+    FAIL() << "rsvg-convert is missing; scripts/setup.sh installs librsvg2-bin";
+  const std::string out = fs::temp_directory_path().string() + "/vt_e2e_notes_" + std::to_string(::getpid());
+  fs::create_directories(out);
+  const std::string script = std::string(VT_SOURCE_DIR) + "/tests/converter_e2e/ink_outside.py";
+  for (const char* name : {"leader_only.dgn", "problem_dims.dgn", "dim_radial_note.dgn"})
+  {
+    SCOPED_TRACE(name);
+    const RunResult r = run({kProgram, folder + "/" + name, out + "/n.svg", "-F=SVG", "-QUIET"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const RunResult ink = run({"/usr/bin/python3", script, out + "/n.svg", out});
+    ASSERT_EQ(ink.status, 0) << ink.output;
+    long total = 0, outside = -1;
+    ASSERT_EQ(std::sscanf(ink.output.c_str(), "ink %ld outside %ld", &total, &outside), 2) << ink.output;
+    EXPECT_GT(total, 0) << ink.output;
+    EXPECT_EQ(outside, 0) << ink.output;
   }
   fs::remove_all(out);
 }

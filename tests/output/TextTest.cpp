@@ -85,11 +85,12 @@ TEST(OutputText, ReferenceLinksAreFoundInEveryKindOfText)
 
 // The width estimate counts the points of the text's UTF-8: a code that is
 // no character keeps its low byte there, and a low byte of '.' is a point.
+// Narrow letters keep the count estimate the longer one.
 TEST(OutputText, WidthEstimateCountsPointsOfEveryKindOfText)
 {
   const double expected = 0.6 * 0.67 * 2 * 9; // ten characters, two points
-  for (const std::wstring& text : {std::wstring(L"01234567.."), std::wstring(L"0123456\u00e9.."),
-                                   std::wstring(L"01234567") + wchar_t(-210) + L"."})
+  for (const std::wstring& text : {std::wstring(L"iiiiiiii.."), std::wstring(L"iiiiiii\u00e9.."),
+                                   std::wstring(L"iiiiiiii") + wchar_t(-210) + L"."})
   {
     auto d = MakeDevice();
     d->DrawText(Text(text.c_str(), 2.0));
@@ -167,18 +168,54 @@ TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
   EXPECT_TRUE(rec.marker);
   EXPECT_EQ(1, rec.decoration);
   EXPECT_EQ("3C", rec.handle);
-  EXPECT_NEAR(8.04, d->viewExtents.maxX, 1e-9);
+  // Ten digits of 0.556 of the size each, as a sans-serif face draws them:
+  // longer than the count estimate (8.04).
+  EXPECT_NEAR(11.12, d->viewExtents.maxX, 1e-9);
   EXPECT_NEAR(0.96, d->viewExtents.maxY, 1e-9);
 
   auto dots = MakeDevice();
   dots->DrawText(Text(L"01234567..", 2.0));
-  EXPECT_NEAR(0.6 * 0.67 * 2 * 9, dots->viewExtents.maxX, 1e-9);
+  EXPECT_NEAR(2 * (8 * 0.556 + 2 * 0.278), dots->viewExtents.maxX, 1e-9);
 
   auto node = MakeDevice();
   node->SetCurrentLayer(OdString(L"NODE_X1"));
   node->SetAttributes();
   node->DrawText(Text(L"ignored"));
   EXPECT_TRUE(node->views.front().layers.empty());
+}
+
+// A line of wide letters reaches as far as a sans-serif face draws it (W is
+// 0.944 of the size), whichever way the text is turned (counter-clockwise
+// degrees); only the first paragraph counts, and the box of a turned text
+// holds all four of its corners.
+TEST(OutputText, ExtentsTakeTheDrawnLineOfWideLettersInEveryTurn)
+{
+  const double run = 4 * 0.944, up = 0.6 * 0.8;
+  const struct
+  {
+    const wchar_t* text;
+    double rotation, minX, minY, maxX, maxY;
+  } cases[] = {
+      {L"WWWW", 0.0, 0.0, 0.0, run, up},
+      {L"WWWW\\PWWWWWWWW", 0.0, 0.0, 0.0, run, up},
+      {L"WWWW", 90.0, -up, 0.0, 0.0, run},
+      {L"WWWW", 180.0, -run, -up, 0.0, 0.0},
+      {L"WWWW", 270.0, 0.0, -run, up, 0.0},
+  };
+  for (const auto& c : cases)
+  {
+    auto d = MakeDevice();
+    TextRecord t = Text(c.text, 1.0);
+    t.rotation = c.rotation;
+    d->DrawText(t);
+    ASSERT_EQ(1u, TextCount(*d));
+    // Degrees turn into radians by the device's five-digit factor.
+    const std::string label = std::to_string(c.rotation);
+    EXPECT_NEAR(c.minX, d->viewExtents.minX, 1e-3) << label;
+    EXPECT_NEAR(c.minY, d->viewExtents.minY, 1e-3) << label;
+    EXPECT_NEAR(c.maxX, d->viewExtents.maxX, 1e-3) << label;
+    EXPECT_NEAR(c.maxY, d->viewExtents.maxY, 1e-3) << label;
+  }
 }
 
 TEST(OutputText, RoomLabelsAreScaledAndKept)
