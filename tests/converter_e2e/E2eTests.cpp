@@ -491,3 +491,41 @@ TEST(RealDrawingPixels, DgnNoteTextsStayInsideThePicture)
   fs::remove_all(out);
 }
 } // namespace
+
+// A 2D DGN drawing has no z range: its elements are written with the z low
+// at the largest 64-bit integer. They are still drawn, so the drawing
+// converts to an SVG that holds their lines instead of an empty view.
+TEST(RealDgnDrawings, ATwoDimensionalDrawingConvertsToAnSvgWithItsLines)
+{
+  const std::string input = kTestdata + "/dgn/v8/mspython/2dMetricGeneral.dgn";
+  if (!fs::exists(input))
+    GTEST_SKIP() << "no " << input;
+  const std::string dir = fs::temp_directory_path().string() + "/vt_e2e_dgn2d_" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* extents : {"", "-EXTENTS"})
+  {
+    SCOPED_TRACE(extents);
+    const std::string output = dir + "/out.svg";
+    fs::remove(output);
+    std::vector<std::string> args = {kProgram, input, output, "-F=SVG"};
+    if (*extents)
+      args.push_back(extents);
+    const RunResult r = run(args);
+    ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Empty View"), std::string::npos) << r.output;
+    std::string svg;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".svg")
+      {
+        std::ifstream in(entry.path(), std::ios::binary);
+        svg.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        fs::remove(entry.path());
+      }
+    EXPECT_TRUE(svg.find("<path") != std::string::npos || svg.find("<line") != std::string::npos ||
+                svg.find("<polyline") != std::string::npos)
+        << svg.substr(0, 2000);
+  }
+  fs::remove_all(dir);
+}

@@ -262,11 +262,15 @@ TEST_F(DgnElementFiles, TraitsOfGraphicElementsMatchTheirDisplayBlocks)
       RecordingTraits t;
       const OdUInt32 flags = e.setAttributes(&t);
       EXPECT_EQ(flags & 0x01u, 0x01u);
-      // Not drawn: invisible, class 5 or 6, or a range never computed.
+      // Not drawn: invisible, class 5 or 6, or a range never computed (in
+      // 2D only x and y: a 2D element is written with its z low at the
+      // largest 64-bit integer).
       const OdUInt16 props = getU16(r, 44);
       bool hidden = (props & 0x80) != 0 || (props & 0xF) == 5 || (props & 0xF) == 6;
       for (int i = 0; i < 6; ++i)
       {
+        if (!(props & 0x0800) && (i == 2 || i == 5))
+          continue;
         const OdInt64 v = getI64(r, 60 + 8 * i);
         hidden = hidden || v == std::numeric_limits<OdInt64>::min() || v == std::numeric_limits<OdInt64>::max() ||
                  (i >= 3 && (props & 0x0800) && v < 0);

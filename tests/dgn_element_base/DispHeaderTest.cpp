@@ -177,6 +177,11 @@ TEST(DgDispHeader, RangeValidity)
       {{0, 0, 0, 1, 1, -1}, false, true},     // 2D keeps whatever z says
       {{lo, 0, 0, 1, 1, 1}, false, false},
       {{0, 0, 0, 1, hi, 1}, true, false},
+      // The z low a 2D element is written with says nothing of x and y.
+      {{0, -2500, hi, 300000, 22500, 1}, false, true},
+      {{0, 0, lo, 1, 1, hi}, false, true},
+      {{0, -2500, hi, 300000, 22500, 1}, true, false},
+      {{0, hi, hi, 1, 1, 1}, false, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(odDgIsRangeValid(c.v, c.threeD), c.valid);

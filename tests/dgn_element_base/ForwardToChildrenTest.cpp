@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,4 +112,39 @@ TEST_F(ForwardToChildren, TheDatabaseReachesEveryModelAndItsLoadedGraphicElement
   EXPECT_EQ(seen, expected);
   // An empty operation is ignored.
   odDgForwardToChildren(db.get(), std::function<void(OdDgElement*)>());
+}
+
+// The elements of a 2D drawing are written with the z low of their range at
+// the largest 64-bit integer: a 2D element has no z, so they are displayed.
+TEST_F(ForwardToChildren, TheElementsOfATwoDimensionalDrawingAreDisplayed)
+{
+  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/2dMetricGeneral.dgn";
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+    std::fclose(f);
+  else
+    GTEST_SKIP() << "no " << path;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path.c_str()));
+  int graphics = 0, displayed = 0, noZ = 0;
+  for (const OdDgModelPtr& model : db->models())
+  {
+    ASSERT_FALSE(model->is3d());
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (e.isNull() || !e->displayHeader().hasDisplayBlock())
+        continue;
+      ++graphics;
+      OdInt64 range[6];
+      e->displayHeader().getRawRange(range);
+      if (range[2] == std::numeric_limits<OdInt64>::max())
+        ++noZ;
+      if (odDgIsElementDisplayed(*e))
+        ++displayed;
+    }
+  }
+  EXPECT_GT(noZ, 0);
+  EXPECT_GT(graphics, 0);
+  EXPECT_EQ(displayed, graphics);
 }

@@ -10,8 +10,14 @@
 bool odDgIsRangeValid(const OdInt64 range[6], bool threeD)
 {
   for (int i = 0; i < 6; ++i)
+  {
+    // A 2D element has no z: the drawing programs leave its z low at the
+    // largest 64-bit integer (z size 1), which marks nothing as uncomputed.
+    if (!threeD && (i == 2 || i == 5))
+      continue;
     if (range[i] == std::numeric_limits<OdInt64>::min() || range[i] == std::numeric_limits<OdInt64>::max())
       return false;
+  }
   if (threeD)
     for (int i = 3; i < 6; ++i)
       if (range[i] < 0)

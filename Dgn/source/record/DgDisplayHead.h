@@ -19,7 +19,8 @@ constexpr OdUInt16 kHole = 0x8000;
 } // namespace OdDgDisplayProps
 
 // False when any value is the smallest or largest 64-bit integer (the marks
-// of a range never computed); in 3D also when any size is negative.
+// of a range never computed; in 2D only x and y count); in 3D also when any
+// size is negative.
 bool odDgIsRangeValid(const OdInt64 range[6], bool threeD);
 
 class OdDgDisplayHead
