@@ -20,6 +20,7 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
 #include "elements/DgElement.h"
+#include "elements/DgUnitDefinition.h"
 #include "module/DgModule.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
@@ -993,6 +994,38 @@ TEST_F(AngularDraw, LengthTextIsTheAngleTimesTheStartDistance)
   const std::vector<std::string> angle = texts(3, true);
   ASSERT_EQ(angle.size(), 1u);
   EXPECT_EQ(texts(6, true), angle);
+}
+
+// In a model of 1000 storage units to the master unit a quarter arc of
+// radius 3000 storage units is 4.71 master units long: the length text
+// shows master units, as the linear kinds' texts do, never storage units.
+TEST_F(AngularDraw, LengthTextIsInTheModelsMasterUnits)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  storage.numerator = 1.0;
+  storage.denominator = 1.0;
+  storage.uorPerStorage = 1000.0;
+  model->setStorageUnit(storage);
+  OdDgUnitDefinition master = model->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;
+  model->setMasterUnit(master);
+  // Coordinates in storage units, as a file's model keeps them.
+  ASSERT_EQ(model->setWorkingUnitKind(0), eOk);
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimArcSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(3000, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(centred(point(0, 3000))), eOk);
+  });
+  model->addElement(dim.get());
+  ASSERT_NEAR(dgdim::valueUnitFactor(*dim), 0.001, 1e-12);
+  ArcDraw wd;
+  dim->worldDraw(&wd);
+  EXPECT_EQ(wd.texts(), std::vector<std::string>{"4.71"});
 }
 
 // The quarter-ellipse leader's terminator lies along the ellipse where it

@@ -817,7 +817,9 @@ bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) cons
       {
         OdDgDimTextDrawCreator creator;
         OdDgDimTextDrawHolder made = creator.createTextDraw(*this, record, t, true, false, false);
-        made->computeTexts(*this, &record, wd, t, a, r);
+        // A length text shows the arc's length in master units, as the
+        // linear kinds show theirs: the radius is a coordinate distance.
+        made->computeTexts(*this, &record, wd, t, a, r * valueUnitFactor(*this));
         return made;
       }
       catch (const OdError&)
