@@ -245,7 +245,18 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
     primaryUnits->getSubUnit(u);
     S = unitOf(u);
   }
-  const double scale = dgDimension->getScaleFactor();
+  // The drawing keeps the DGN coordinates in the model's working units,
+  // which for a file's model are its resolution units: the length factor
+  // also takes them to master units, so that the measured length times
+  // DIMLFAC reads what the DGN text shows.
+  double shown = 1.0;
+  if (!model.isNull())
+  {
+    const double f = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
+    if (std::isfinite(f) && f > 0.0)
+      shown = f;
+  }
+  const double scale = dgDimension->getScaleFactor() * shown;
   const double lfac = scale * master.size() / divisor(P.size());
   const double mzf = P.size() / divisor(S.size());
 

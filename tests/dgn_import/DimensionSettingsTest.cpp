@@ -19,6 +19,7 @@
 #include "dimensions/DgDimensionTextItem.h"
 #include "linkages/DgAssociations.h"
 #include "dimensions/DgDimensionValues.h"
+#include "elements/DgUnitDefinition.h"
 #include "dimensions/DgnDimensionImport.h"
 #include "importer/DgnProperties.h"
 #include "text/DgTextTableClasses.h"
@@ -540,6 +541,34 @@ TEST_F(DimensionSettings, UnitsOfNoSizeGiveFiniteFactors)
   OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
   EXPECT_TRUE(std::isfinite(db->dimlfac()));
   EXPECT_TRUE(std::isfinite(db->dimmzf()));
+}
+
+// The drawing keeps the model's coordinates in its working units: the
+// length factor takes them to the master units the DGN text shows, so a
+// dimension measured again reads the same number.
+TEST_F(DimensionSettings, TheLengthFactorTakesWorkingUnitsToMasterUnits)
+{
+  OdDgStorageUnitDefinition storage = model->getStorageUnit();
+  storage.numerator = 1.0;
+  storage.denominator = 1.0;
+  storage.uorPerStorage = 1000.0;
+  model->setStorageUnit(storage);
+  OdDgUnitDefinition master = model->getMasterUnit();
+  master.numerator = 1.0;
+  master.denominator = 1.0;
+  model->setMasterUnit(master);
+  struct Case
+  {
+    int workingKind;
+    double dimlfac;
+  } cases[] = {{0, 0.001}, {1, 1.0}, {3, 1.0}};
+  for (const Case& c : cases)
+  {
+    ASSERT_EQ(model->setWorkingUnitKind(c.workingKind), eOk);
+    OdSmartPtr<OdDgDimension> dim = linear();
+    OdSmartPtr<OdDbRotatedDimension> db = settle(dim.get());
+    EXPECT_NEAR(db->dimlfac(), c.dimlfac, 1e-12) << c.workingKind;
+  }
 }
 
 TEST_F(DimensionSettings, TheFitOptionAndTheTerminatorOrientationChooseFitAndFlips)

@@ -21,13 +21,16 @@ using filestest::shellQuoted;
 
 // One line per dimension of model space (DIMENSION, and ARC_DIMENSION
 // for the arc lengths): its kind (group 70, low bits), whether its block
-// exists, and its text (group 1, "-" when empty).
-// One line per dimension of model space (DIMENSION, and ARC_DIMENSION
-// for the arc lengths): its kind (group 70, low bits), whether its block
 // exists, whether its nearest definition point lies with the picture of
 // its block (within three times the picture's size: a dimension moved
-// without its points, or the other way round, lies far off), and its text
-// (group 1, "-" when empty).
+// without its points, or the other way round, lies far off), whether a
+// rotated dimension's measured length times its length factor (DIMLFAC)
+// is in the unit of the decimal number its picture shows (1 yes, 0 no, 2
+// not a rotated dimension or no plain decimal number in its picture), and
+// its text (group 1, "-" when empty). The check allows a factor below
+// ten: a location chain shows its distances from the chain's first point,
+// which the drawing dimension between two neighbours does not measure,
+// while a length in the wrong unit is off a thousand times or more.
 // The measuring of texts for the extents looks fonts up and warns about
 // the ones it lacks: the warnings are not wanted among the lines.
 const char* const kLister = "import logging, sys, ezdxf\n"
@@ -48,8 +51,16 @@ const char* const kLister = "import logging, sys, ezdxf\n"
                             "        near = 1 if gap <= 3 * size else 0\n"
                             "    elif blk is not None:\n"
                             "        near = 1\n"
+                            "    agree = 2\n"
+                            "    shown = [t.plain_text().strip() for t in (blk or []) if t.dxftype() == 'MTEXT']\n"
+                            "    if d.dxftype() == 'DIMENSION' and d.dimtype & 7 == 0 and len(shown) == 1:\n"
+                            "        s = shown[0]\n"
+                            "        if s.replace('.', '', 1).isdigit():\n"
+                            "            lfac = d.override().get('dimlfac', doc.dimstyles.get(d.dxf.dimstyle).dxf.get('dimlfac', 1.0))\n"
+                            "            value, number = abs(d.get_measurement() * lfac), float(s)\n"
+                            "            agree = 1 if max(value, number) < 10 * max(min(value, number), 1e-9) else 0\n"
                             "    text = d.dxf.get('text', '') or '-'\n"
-                            "    print('DIMENSION', d.dimtype & 7, block, near, text.replace(' ', '_'))\n";
+                            "    print('DIMENSION', d.dimtype & 7, block, near, agree, text.replace(' ', '_'))\n";
 
 struct Listed
 {
@@ -57,6 +68,8 @@ struct Listed
   int withBlock = 0;
   int withText = 0;
   int nearTheirBlock = 0;
+  int lengthsChecked = 0;
+  int lengthsAgreeing = 0;
 };
 
 bool listDimensions(const fs::path& dxf, Listed& out, std::string& why)
@@ -81,14 +94,19 @@ bool listDimensions(const fs::path& dxf, Listed& out, std::string& why)
   }
   std::istringstream lines(text);
   std::string key, label;
-  int kind = 0, block = 0, near = 0;
-  while (lines >> key >> kind >> block >> near >> label)
+  int kind = 0, block = 0, near = 0, agree = 0;
+  while (lines >> key >> kind >> block >> near >> agree >> label)
   {
     if (key != "DIMENSION")
       continue;
     ++out.dimensions;
     out.withBlock += block;
     out.nearTheirBlock += near;
+    if (agree != 2)
+    {
+      ++out.lengthsChecked;
+      out.lengthsAgreeing += agree;
+    }
     if (label != "-")
       ++out.withText;
   }
@@ -100,6 +118,7 @@ struct FileCase
   const char* file;
   int leastDimensions;
   bool textExpected;
+  bool lengthsToCheck;
 };
 
 class DimensionFiles : public ::testing::TestWithParam<FileCase>
@@ -142,6 +161,16 @@ TEST_P(DimensionFiles, MeasuringDimensionsReachTheDxfAsDimensionsWithTheirBlocks
   // Moves of the import (the model's global origin, cells) carry the
   // points with the picture.
   EXPECT_EQ(listed.nearTheirBlock, listed.withBlock);
+  // A program that measures the dimension again (an edit, a regeneration)
+  // shows it in the unit of the DGN drawing's text: the drawing's
+  // coordinates are the model's resolution units, and the length factor
+  // takes them to its master units (the decimal drawings only: the
+  // architectural texts of the others count inches).
+  if (GetParam().lengthsToCheck)
+  {
+    EXPECT_GT(listed.lengthsChecked, 0);
+    EXPECT_EQ(listed.lengthsAgreeing, listed.lengthsChecked);
+  }
   if (GetParam().textExpected)
     EXPECT_GT(listed.withText, 0) << "no dimension with the text of its DGN point";
 }
@@ -153,10 +182,10 @@ TEST_P(DimensionFiles, MeasuringDimensionsReachTheDxfAsDimensionsWithTheirBlocks
 // whose point carries a text of its own; the V7 drawing hundreds of
 // dimensions away from its model's global origin.
 INSTANTIATE_TEST_SUITE_P(RealDrawings, DimensionFiles,
-                         ::testing::Values(FileCase{"v8/mspython/2dMetricGeneral.dgn", 64, false},
-                                           FileCase{"v8/mspython/dim_ord_from_export.dgn", 5, false},
-                                           FileCase{"v8/mspython/dim_cust_text.dgn", 1, true},
-                                           FileCase{"v7/tika/1344468370.dgn", 300, false}),
+                         ::testing::Values(FileCase{"v8/mspython/2dMetricGeneral.dgn", 64, false, true},
+                                           FileCase{"v8/mspython/dim_ord_from_export.dgn", 5, false, false},
+                                           FileCase{"v8/mspython/dim_cust_text.dgn", 1, true, false},
+                                           FileCase{"v7/tika/1344468370.dgn", 300, false, false}),
                          [](const ::testing::TestParamInfo<FileCase>& info) {
                            std::string name = fs::path(info.param.file).filename().string();
                            for (char& c : name)
