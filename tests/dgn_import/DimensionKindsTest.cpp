@@ -659,3 +659,22 @@ TEST_F(DimensionKinds, WitnessLinesAlongTheDimensionLineMeetItNowhereAndGiveNoSe
     EXPECT_EQ(dimensionCount(), 0u);
   }
 }
+
+// Angle dimensions of kind code 10 are measured like the other angular
+// kinds: one drawing dimension, not their loose arcs and texts.
+TEST_F(DimensionKinds, AnAngleOfKindCodeTenIsAnAngularDimension)
+{
+  for (const bool angleText : {true, false})
+  {
+    SCOPED_TRACE(angleText);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimAngleLines10::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)}, [&](EDimension& r) {
+      EDimensionFixedPart& f = r.fixedPartForChange();
+      f.textFormatFlags = angleText ? (f.textFormatFlags | 1u) : (f.textFormatFlags & ~1u);
+    });
+    import(dim.get());
+    EXPECT_EQ(made<OdDb3PointAngularDimension>().size(), angleText ? 1u : 0u);
+    EXPECT_EQ(made<OdDbArcDimension>().size(), angleText ? 0u : 1u);
+    EXPECT_EQ(dimensionCount(), 1u);
+  }
+}

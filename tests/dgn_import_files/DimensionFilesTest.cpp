@@ -175,8 +175,9 @@ TEST_P(DimensionFiles, MeasuringDimensionsReachTheDxfAsDimensionsWithTheirBlocks
     EXPECT_GT(listed.withText, 0) << "no dimension with the text of its DGN point";
 }
 
-// 2dMetricGeneral holds 64 measuring dimensions among its 74 (its angle
-// kinds, whose values the file keeps as lengths, become arc dimensions);
+// 2dMetricGeneral holds 64 measuring dimensions among its 74, and 4 angle
+// dimensions of kind code 10 (its angle kinds, whose values the file keeps
+// as lengths, become arc dimensions);
 // dim_ord_from_export two ordinates (one point without witness line) and
 // a chained size dimension of two segments; dim_cust_text a dimension
 // whose point carries a text of its own; the V7 drawing hundreds of

@@ -46,6 +46,7 @@ def middle(i):
 print('MARKS ON CIRCLES', sum(1 for i in marks if middle(i) is not None and any(middle(i).isclose(c, abs_tol=1e-6 * max(1.0, c.magnitude)) for c in centres)))
 labels = [t for t in msp.query('MTEXT') if t.dxf.attachment_point == 5 and t.dxf.get('line_spacing_style') == 2]
 print('LABEL', len(labels), sum(1 for t in labels if len(t.plain_text().split('\n')) == 2))
+print('MTEXT', len(msp.query('MTEXT')))
 )";
 
 struct Case
@@ -123,8 +124,10 @@ const Case kCases[] = {
     {"leader_only.dgn", {"MULTILEADER 1", "CUSTOM STYLE 1", "TEXT 1'-5\" Subbase of | Crushed Gravel", "INSERT 0"}},
     {"dim_center.dgn", {"D INSERT 1", "MARKS ON CIRCLES 1", "MULTILEADER 0", nullptr}},
     {"dim_radial_center.dgn", {"D INSERT 1", "MARKS ON CIRCLES 1", nullptr, nullptr}},
-    // Four centre marks and two label lines of two paragraphs each.
-    {"2dMetricGeneral.dgn", {"D INSERT 4", "LABEL 2 2", nullptr, nullptr}},
+    // Four centre marks and two label lines of two paragraphs each; no
+    // other text: its angle dimensions of kind code 10 come as dimensions,
+    // not as their loose pieces.
+    {"2dMetricGeneral.dgn", {"D INSERT 4", "INSERT 4", "LABEL 2 2", "MTEXT 2"}},
 };
 
 const Case* caseOf(const char* drawing)
