@@ -78,7 +78,8 @@ protected:
   // witness offset and extension 0.25, no stack offset; `edit` changes
   // the record after its points went in.
   OdSmartPtr<OdDgDimension> place(OdRxClass* kind, const std::vector<CDGDimensionPoint>& points,
-                                  const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0)
+                                  const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0,
+                                  bool threeD = false)
   {
     const dimdraw::DimensionSizes sizes{
       textHeight, textHeight, {{0, 0.25}, {1, 0.25}, {3, 0.25}, {4, 1.0}, {5, 0.5}, {6, 0.25}, {7, 0.0}}, true};
@@ -91,6 +92,10 @@ protected:
           EXPECT_EQ(r.appendPoint(p), eOk);
       },
       edit);
+    // The kind of rotation a dimension keeps is fixed before it joins a
+    // model.
+    if (threeD)
+      dim->set3dFlag(true);
     model->addElement(dim.get());
     return dim;
   }
@@ -924,4 +929,65 @@ TEST_F(DimensionKinds, CircleAsLineDiametersTakeTheirCircleFromRelativePointsAnd
     expectPoint(dims[0]->xLine2Point(), c.second, "DXF 14");
     expectPoint(dims[0]->dimLinePoint(), c.line, "DXF 10");
   }
+}
+
+TEST_F(DimensionKinds, CircularKindsReadPointZerosJustificationAsTheirTextStands)
+{
+  // Justification 0 (flag bits 6 and 7 clear) reads as centred for the
+  // diameters seen as a line, so their text takes its default place;
+  // diameters and radii read every justification as 0, their text where
+  // the DGN drawing put it. The element keeps its own code.
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    OdUInt16 flags;
+    bool defaultPlace;
+  } cases[] = {
+    {"perpendicular, none given", OdDgDimDiameterPerpendicular::desc(), 0, true},
+    {"parallel, none given", OdDgDimDiameterParallel::desc(), 0, true},
+    {"radius, centred", OdDgDimRadius::desc(), 0x80, false},
+    {"diameter, centred", OdDgDimDiameter::desc(), 0x80, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, {at(0, 0, 0, c.flags), at(5, 0), at(2, 8)});
+    const OdUInt32 before = dim->getPoint(0).getJustification();
+    import(dim.get());
+    const auto dims = made<OdDbDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->isUsingDefaultTextPosition(), c.defaultPlace);
+    EXPECT_EQ(dim->getPoint(0).getJustification(), before);
+  }
+}
+
+TEST_F(DimensionKinds, AnOrdinateSeenFromBehindTakesTheViewsSideAsItsNormal)
+{
+  // A 3D ordinate turned 30 degrees about z, in a view turned half round
+  // about x: its plane is seen from behind, so it lies in the plane with
+  // the normal facing the view, and the turn from its extension
+  // direction to the view's x axis counts about that normal.
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)}, {}, 1.0, true);
+  ASSERT_TRUE(dim->get3dFlag());
+  const double half = 15.0 * kPi / 180.0;
+  dim->setRotation3d(OdGeQuaternion(std::cos(half), 0, 0, std::sin(half)));
+  OdSmartPtr<OdDgDimOptionView> view =
+    OdDgDimOptionView::cast(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  view->setRotation3d(0.0, 1.0, 0.0, 0.0);
+  dim->setOption(view.get());
+  OdDgDimRotation rotation, viewRotation;
+  rotation.setFromDimension(*dim);
+  TD_DGN_IMPORT::getDimensionViewRotation(dim.get(), viewRotation);
+  ASSERT_LT(viewRotation.rotateVector(OdGeVector3d::kZAxis).z, -0.99) << "the view looks from behind";
+  const OdGeVector3d d = rotation.rotateVector(OdGeVector3d::kXAxis);
+  ASSERT_NEAR(std::fabs(d.y), 0.5, 1e-12) << "turned by 30 degrees";
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_NEAR(dims[0]->normal().z, -1.0, 1e-12);
+  EXPECT_FALSE(dims[0]->isUsingXAxis());
+  // About -z the turn from d to x is d's own angle, not its negative.
+  EXPECT_NEAR(dims[0]->dxfGroups().getDouble(51, 0.0, "AcDbDimension"), std::atan2(d.y, d.x) * 180.0 / kPi, 1e-9);
 }
