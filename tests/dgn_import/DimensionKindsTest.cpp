@@ -991,3 +991,41 @@ TEST_F(DimensionKinds, AnOrdinateSeenFromBehindTakesTheViewsSideAsItsNormal)
   // About -z the turn from d to x is d's own angle, not its negative.
   EXPECT_NEAR(dims[0]->dxfGroups().getDouble(51, 0.0, "AcDbDimension"), std::atan2(d.y, d.x) * 180.0 / kPi, 1e-9);
 }
+
+TEST_F(DimensionKinds, OnlyRadiiDiametersAndOrdinatesDrawWitnessLinesInTheAlternateSymbology)
+{
+  // Point 0 asks for the alternate witness symbology (flag 0x20); the
+  // diameters seen as a line draw their extension lines as the dimension
+  // line, the others in the alternate colour. Horizontal texts (flag bit
+  // 10) stay horizontal except along an ordinate's leader.
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    std::vector<CDGDimensionPoint> points;
+    bool alternate;
+    bool horizontalText;
+  } cases[] = {
+    {"perpendicular diameter", OdDgDimDiameterPerpendicular::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, false,
+     true},
+    {"parallel diameter", OdDgDimDiameterParallel::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, false, true},
+    {"radius", OdDgDimRadius::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, true, true},
+    {"diameter", OdDgDimDiameter::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, true, true},
+    {"ordinate", OdDgDimOrdinate::desc(), {at(0, 0, 0, 0x20)}, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(c.kind, c.points, [](EDimension& r) { r.setDimFlags(r.getDimFlags() | (1u << 10)); });
+    dim->setColorIndex(1);
+    dim->setExtensionLineColor(3);
+    import(dim.get());
+    const auto dims = made<OdDbDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    // The two DGN colours map to two drawing colours.
+    EXPECT_EQ(dims[0]->dimclre().colorIndex() != dims[0]->dimclrd().colorIndex(), c.alternate);
+    EXPECT_EQ(dims[0]->dimtih(), c.horizontalText);
+  }
+}
