@@ -1029,3 +1029,21 @@ TEST_F(DimensionKinds, OnlyRadiiDiametersAndOrdinatesDrawWitnessLinesInTheAltern
     EXPECT_EQ(dims[0]->dimtih(), c.horizontalText);
   }
 }
+
+TEST_F(DimensionKinds, AStackedOrdinateTextPushedAcrossSetsTheLimitPastItsNewPlace)
+{
+  // Step 0.5: 1.0 keeps its place (limit 1.5), 1.2 goes to 1.5 (limit
+  // 1.2 + 0.3 + 0.5 = 2.0), so 1.8 goes to 2.0.
+  OdSmartPtr<OdDgDimension> dim = place(
+    OdDgDimOrdinate::desc(), {at(0, 0), at(0, 1.0), at(0, 1.2), at(0, 1.8)},
+    [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); }, 0.25);
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 4u);
+  const double leaderEnds[] = {0.0, 1.0, 1.5, 2.0};
+  for (std::size_t i = 0; i < dims.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    expectPoint(dims[i]->leaderEndPoint(), OdGePoint3d(0, leaderEnds[i], 0), "leader end");
+  }
+}
