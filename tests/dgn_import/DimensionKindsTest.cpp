@@ -12,10 +12,12 @@
 #include "CellsFixtures.h"
 #include "context/DgnImportContext.h"
 #include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimRotation.h"
 #include "dimensions/DgDimensionExportPE.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgnDimensionImport.h"
 #include "dimensions/DgnDimensionKindImport.h"
 #include "dimensions/DgnDimensionKindSupport.h"
 
@@ -30,6 +32,29 @@ CDGDimensionPoint at(double x, double y, double offset = 0.0, OdUInt16 flags = 0
   p.setOffset(offset);
   p.setFlags(flags);
   return p;
+}
+
+// A point at (x, y, z) with its flag word (0x2: an offset from point 0,
+// 0x10: no witness line) and its offsets along and across.
+CDGDimensionPoint at3(double x, double y, double z, OdUInt16 flags = 0, double along = 0.0, double across = 0.0)
+{
+  CDGDimensionPoint p;
+  p.setLocation(OdGePoint3d(x, y, z));
+  p.setOffset(along);
+  p.setSecondOffset(across);
+  p.setFlags(flags);
+  return p;
+}
+
+// A view option turning the view by `degrees` (a 2D dimension keeps its
+// 2 x 2 matrix column by column).
+void setViewTurn(OdDgDimension* dim, double degrees)
+{
+  OdSmartPtr<OdDgDimOptionView> view =
+    OdDgDimOptionView::cast(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+  view->setRotation3d(c, s, -s, c);
+  dim->setOption(view.get());
 }
 
 void expectPoint(const OdGePoint3d& got, const OdGePoint3d& want, const char* what)
@@ -53,7 +78,8 @@ protected:
   // witness offset and extension 0.25, no stack offset; `edit` changes
   // the record after its points went in.
   OdSmartPtr<OdDgDimension> place(OdRxClass* kind, const std::vector<CDGDimensionPoint>& points,
-                                  const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0)
+                                  const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0,
+                                  bool threeD = false)
   {
     const dimdraw::DimensionSizes sizes{
       textHeight, textHeight, {{0, 0.25}, {1, 0.25}, {3, 0.25}, {4, 1.0}, {5, 0.5}, {6, 0.25}, {7, 0.0}}, true};
@@ -66,6 +92,10 @@ protected:
           EXPECT_EQ(r.appendPoint(p), eOk);
       },
       edit);
+    // The kind of rotation a dimension keeps is fixed before it joins a
+    // model.
+    if (threeD)
+      dim->set3dFlag(true);
     model->addElement(dim.get());
     return dim;
   }
@@ -552,6 +582,8 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
     OdUInt32 templateBits = 0;
     // Which points get an association (to element 100 + index).
     std::vector<OdUInt32> associated = {0, 2};
+    // The ordinates' start distance.
+    double start = 0.0;
   } cases[] = {
     // Point 1 has no association: its slots stay empty. An ordinate
     // without start distance keeps the datum's in slot 0.
@@ -571,6 +603,15 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
      {{102, 102, 0, 0}, {102, 100, 0, 0}, {102, 101, 0, 0}},
      1u << 15,
      {0, 1, 2}},
+    // Ordinates that start away from the datum measure from no point: each
+    // records its own point alone, and one without an association none.
+    {"ordinate with a start distance",
+     OdDgDimOrdinate::desc(),
+     {at(0, 0), at(0, 2), at(0, 4)},
+     {{0, 100, 0, 0}, {0, 0, 0, 0}, {0, 102, 0, 0}},
+     0,
+     {0, 2},
+     2.5},
   };
   for (const Case& c : cases)
   {
@@ -580,6 +621,8 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
     OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
       r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | c.templateBits);
     });
+    if (c.start != 0.0)
+      dim->setOrdinateStartValue(c.start);
     for (OdUInt32 i : c.associated)
     {
       OdDgDimPoint p = dim->getPoint(i);
@@ -676,5 +719,350 @@ TEST_F(DimensionKinds, AnAngleOfKindCodeTenIsAnAngularDimension)
     EXPECT_EQ(made<OdDb3PointAngularDimension>().size(), angleText ? 1u : 0u);
     EXPECT_EQ(made<OdDbArcDimension>().size(), angleText ? 0u : 1u);
     EXPECT_EQ(dimensionCount(), 1u);
+  }
+}
+
+TEST_F(DimensionKinds, AnOrdinatesLeaderEndsByItsOffsetsAndTheSideItsTextReadsFrom)
+{
+  // Text margin and witness offset 0.25. While the extension direction
+  // lies less than a right angle from the view's x axis the margin comes
+  // off an offset along it, else off one against it; a right angle counts
+  // by the view's y axis. Offsets along within the witness offset (and
+  // the margin where it comes off) leave the leader at the point.
+  struct Case
+  {
+    const char* what;
+    double degrees;
+    double along, across;
+    OdGePoint3d leaderEnd;
+  } cases[] = {
+    {"along, past the margin", 0, 2, 0, OdGePoint3d(4.75, 4, 0)},
+    {"along, within offset and margin", 0, 0.4, 0, OdGePoint3d(3, 4, 0)},
+    {"against, past the witness offset", 0, -0.4, 0, OdGePoint3d(2.6, 4, 0)},
+    {"against, within the witness offset", 0, -0.2, 0, OdGePoint3d(3, 4, 0)},
+    {"jogged across, along", 0, 2, 1, OdGePoint3d(4.75, 5, 0)},
+    {"jogged across, against", 0, -2, 1, OdGePoint3d(1, 5, 0)},
+    {"no offsets", 0, 0, 0, OdGePoint3d(3, 4, 0)},
+    {"half a turn, along", 180, 2, 0, OdGePoint3d(1, 4, 0)},
+    {"half a turn, along within the witness offset", 180, 0.2, 0, OdGePoint3d(3, 4, 0)},
+    {"half a turn, against within offset and margin", 180, -0.4, 0, OdGePoint3d(3, 4, 0)},
+    {"half a turn, against", 180, -2, 0, OdGePoint3d(4.75, 4, 0)},
+    {"half a turn, jogged across, along", 180, 2, 1, OdGePoint3d(1, 3, 0)},
+    {"half a turn, jogged across, against", 180, -2, 1, OdGePoint3d(4.75, 3, 0)},
+    {"a quarter turn reads as less than a right angle", 90, 2, 0, OdGePoint3d(3, 5.75, 0)},
+    {"three quarters of a turn read as more", 270, 2, 0, OdGePoint3d(3, 2, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at3(3, 4, 0, 0, c.along, c.across)});
+    dim->setRotation2d(OdGeMatrix3d::rotation(c.degrees * kPi / 180.0, OdGeVector3d::kZAxis));
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->definingPoint(), OdGePoint3d(3, 4, 0), "feature location");
+    expectPoint(dims[0]->leaderEndPoint(), c.leaderEnd, "leader end");
+  }
+}
+
+TEST_F(DimensionKinds, AStartDistanceMovesTheOrdinatesOriginAcrossTheExtensionDirection)
+{
+  struct Case
+  {
+    double degrees;
+    bool ordered;
+    OdGePoint3d origin;
+  } cases[] = {
+    {0, false, OdGePoint3d(0, 2.5, 0)},
+    {0, true, OdGePoint3d(0, 2.5, 0)},
+    {90, false, OdGePoint3d(-2.5, 0, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    SCOPED_TRACE(c.ordered);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(0, 0), at(4, 3)}, [&](EDimension& r) {
+      r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | (c.ordered ? 1u << 15 : 0u));
+    });
+    dim->setRotation2d(OdGeMatrix3d::rotation(c.degrees * kPi / 180.0, OdGeVector3d::kZAxis));
+    dim->setOrdinateStartValue(2.5);
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), 2u);
+    for (const auto& d : dims)
+      expectPoint(d->origin(), c.origin, "origin");
+  }
+}
+
+TEST_F(DimensionKinds, OrdinatesWhoseAxesAreMirroredOrderFromTheMostPositivePointAndStackTheOtherWay)
+{
+  // A mirrored rotation keeps x and z but turns y round: the dimension's
+  // y axis runs against the measuring direction, so the list falls from
+  // the datum and the texts below it push downwards (step 0.5).
+  OdSmartPtr<OdDgDimension> dim = place(
+    OdDgDimOrdinate::desc(), {at(0, 0), at(0, -1.2), at(0, -1.0)},
+    [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); }, 0.25);
+  OdGeMatrix3d mirror;
+  mirror[1][1] = -1.0;
+  dim->setRotation2d(mirror);
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 3u);
+  const OdGePoint3d features[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, -1.0, 0), OdGePoint3d(0, -1.2, 0)};
+  // The first below the datum keeps its place; the next is pushed down to
+  // the limit the first left (-1.0 - 0.5).
+  const OdGePoint3d leaderEnds[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, -1.0, 0), OdGePoint3d(0, -1.5, 0)};
+  for (std::size_t i = 0; i < dims.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    expectPoint(dims[i]->origin(), OdGePoint3d(0, 0, 0), "origin");
+    expectPoint(dims[i]->definingPoint(), features[i], "feature location");
+    expectPoint(dims[i]->leaderEndPoint(), leaderEnds[i], "leader end");
+  }
+}
+
+TEST_F(DimensionKinds, TheViewsAxesDecideTheOrdinatesTypeAndTheParallelDiametersSnap)
+{
+  {
+    SCOPED_TRACE("ordinate in a view turned a quarter");
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)});
+    setViewTurn(dim.get(), 90.0);
+    import(dim.get());
+    const auto dims = made<OdDbOrdinateDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    // The extension direction (x) is square to the view's x axis.
+    EXPECT_TRUE(dims[0]->isUsingXAxis());
+  }
+  {
+    SCOPED_TRACE("parallel diameter snapped to a view turned 30 degrees");
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimDiameterParallel::desc(), {at(0, 0), at(5, 0), at(2, 8)},
+                                          [](EDimension& r) { r.setDimFlags(r.getDimFlags() & ~(3u << 12)); });
+    setViewTurn(dim.get(), 30.0);
+    OdDgDimRotation view;
+    TD_DGN_IMPORT::getDimensionViewRotation(dim.get(), view);
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    // Point 2 lies nearest the view's y axis: the diameter along the
+    // view's x axis, the line through point 2 along it.
+    const OdGeVector3d vX = view.rotateVector(OdGeVector3d::kXAxis);
+    const OdGeVector3d vY = view.rotateVector(OdGeVector3d::kYAxis);
+    ASSERT_NEAR(std::fabs(vX.y), 0.5, 1e-12) << "the view turns by 30 degrees";
+    const OdGeVector3d T(2, 8, 0);
+    expectPoint(dims[0]->xLine1Point(), OdGePoint3d::kOrigin - 5 * vX, "DXF 13");
+    expectPoint(dims[0]->xLine2Point(), OdGePoint3d::kOrigin + 5 * vX, "DXF 14");
+    expectPoint(dims[0]->dimLinePoint(), OdGePoint3d::kOrigin + 5 * vX + T.dotProduct(vY) * vY, "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, DiametersAndRadiiReadRelativePointsAndEndAtTheLastPoint)
+{
+  // 0x2: the point is an offset from point 0.
+  struct Case
+  {
+    const char* what;
+    bool diameter;
+    std::vector<CDGDimensionPoint> points;
+    OdGePoint3d chord, far;
+    bool inside;
+  } cases[] = {
+    {"diameter ending inside", true, {at(0, 0), at(5, 0), at(1, 1)}, OdGePoint3d(5, 0, 0), OdGePoint3d(-5, 0, 0), true},
+    {"diameter whose point 3 lies outside", true, {at(0, 0), at(5, 0), at(1, 1), at(8, 6)}, OdGePoint3d(5, 0, 0),
+     OdGePoint3d(-5, 0, 0), false},
+    {"diameter whose point 3 lies inside", true, {at(0, 0), at(5, 0), at(8, 6), at(1, 1)}, OdGePoint3d(5, 0, 0),
+     OdGePoint3d(-5, 0, 0), true},
+    {"diameter across a slanted chord", true, {at(0, 0), at(3, 4), at(8, 6)}, OdGePoint3d(3, 4, 0),
+     OdGePoint3d(-3, -4, 0), false},
+    {"diameter with a relative point 3", true, {at(10, 0), at(15, 0), at(18, 6), at(1, 1, 0, 0x2)},
+     OdGePoint3d(15, 0, 0), OdGePoint3d(5, 0, 0), true},
+    {"radius with a relative chord point", false, {at(10, 0), at(0, 5, 0, 0x2), at(11, 1)}, OdGePoint3d(10, 5, 0),
+     OdGePoint3d(10, 0, 0), true},
+    {"radius with a relative point 2", false, {at(10, 0), at(15, 0), at(1, 1, 0, 0x2)}, OdGePoint3d(15, 0, 0),
+     OdGePoint3d(10, 0, 0), true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(c.diameter ? OdDgDimDiameter::desc() : OdDgDimRadius::desc(), c.points);
+    import(dim.get());
+    if (c.diameter)
+    {
+      const auto dims = made<OdDbDiametricDimension>();
+      ASSERT_EQ(dims.size(), 1u);
+      expectPoint(dims[0]->chordPoint(), c.chord, "chord point");
+      expectPoint(dims[0]->farChordPoint(), c.far, "far chord point");
+      EXPECT_EQ(dims[0]->dimtix(), c.inside);
+    }
+    else
+    {
+      const auto dims = made<OdDbRadialDimension>();
+      ASSERT_EQ(dims.size(), 1u);
+      expectPoint(dims[0]->chordPoint(), c.chord, "chord point");
+      expectPoint(dims[0]->center(), c.far, "centre");
+      EXPECT_EQ(dims[0]->dimtix(), c.inside);
+    }
+  }
+}
+
+TEST_F(DimensionKinds, CircleAsLineDiametersTakeTheirCircleFromRelativePointsAndTheNormal)
+{
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    OdUInt32 alignment;
+    std::vector<CDGDimensionPoint> points;
+    OdGePoint3d first, second, line;
+  } cases[] = {
+    // Point 2 above the centre on the normal: the diameter spreads along
+    // the normal, the line at point 2's height.
+    {"perpendicular, point 2 on the axis", OdDgDimDiameterPerpendicular::desc(), 0,
+     {at3(0, 0, 0), at3(5, 0, 0), at3(0, 0, 8)}, OdGePoint3d(0, 0, 5), OdGePoint3d(0, 0, -5), OdGePoint3d(0, 0, 3)},
+    {"perpendicular, point 2 off the plane", OdDgDimDiameterPerpendicular::desc(), 0,
+     {at3(0, 0, 0), at3(5, 0, 0), at3(0, 6, 8)}, OdGePoint3d(0, 5, 0), OdGePoint3d(0, -5, 0), OdGePoint3d(0, -5, 8)},
+    // Relative points 1 and 2: the radius is point 1's offset (3, not its
+    // distance from the centre), point 2 lies off the centre.
+    {"parallel on the drawing's axes", OdDgDimDiameterParallel::desc(), 1,
+     {at(10, 0), at(0, 3, 0, 0x2), at(2, 8, 0, 0x2)}, OdGePoint3d(7, 0, 0), OdGePoint3d(13, 0, 0),
+     OdGePoint3d(13, 8, 0)},
+    {"parallel following point 2", OdDgDimDiameterParallel::desc(), 2,
+     {at(10, 0), at(0, 3, 0, 0x2), at(0, 8, 0, 0x2)}, OdGePoint3d(7, 0, 0), OdGePoint3d(13, 0, 0),
+     OdGePoint3d(13, 8, 0)},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
+      r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (c.alignment << 12));
+    });
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->xLine1Point(), c.first, "DXF 13");
+    expectPoint(dims[0]->xLine2Point(), c.second, "DXF 14");
+    expectPoint(dims[0]->dimLinePoint(), c.line, "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, CircularKindsReadPointZerosJustificationAsTheirTextStands)
+{
+  // Justification 0 (flag bits 6 and 7 clear) reads as centred for the
+  // diameters seen as a line, so their text takes its default place;
+  // diameters and radii read every justification as 0, their text where
+  // the DGN drawing put it. The element keeps its own code.
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    OdUInt16 flags;
+    bool defaultPlace;
+  } cases[] = {
+    {"perpendicular, none given", OdDgDimDiameterPerpendicular::desc(), 0, true},
+    {"parallel, none given", OdDgDimDiameterParallel::desc(), 0, true},
+    {"radius, centred", OdDgDimRadius::desc(), 0x80, false},
+    {"diameter, centred", OdDgDimDiameter::desc(), 0x80, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, {at(0, 0, 0, c.flags), at(5, 0), at(2, 8)});
+    const OdUInt32 before = dim->getPoint(0).getJustification();
+    import(dim.get());
+    const auto dims = made<OdDbDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->isUsingDefaultTextPosition(), c.defaultPlace);
+    EXPECT_EQ(dim->getPoint(0).getJustification(), before);
+  }
+}
+
+TEST_F(DimensionKinds, AnOrdinateSeenFromBehindTakesTheViewsSideAsItsNormal)
+{
+  // A 3D ordinate turned 30 degrees about z, in a view turned half round
+  // about x: its plane is seen from behind, so it lies in the plane with
+  // the normal facing the view, and the turn from its extension
+  // direction to the view's x axis counts about that normal.
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimOrdinate::desc(), {at(3, 4)}, {}, 1.0, true);
+  ASSERT_TRUE(dim->get3dFlag());
+  const double half = 15.0 * kPi / 180.0;
+  dim->setRotation3d(OdGeQuaternion(std::cos(half), 0, 0, std::sin(half)));
+  OdSmartPtr<OdDgDimOptionView> view =
+    OdDgDimOptionView::cast(OdDgDimOption::createObject(OdDgDimOption::kView).get());
+  view->setRotation3d(0.0, 1.0, 0.0, 0.0);
+  dim->setOption(view.get());
+  OdDgDimRotation rotation, viewRotation;
+  rotation.setFromDimension(*dim);
+  TD_DGN_IMPORT::getDimensionViewRotation(dim.get(), viewRotation);
+  ASSERT_LT(viewRotation.rotateVector(OdGeVector3d::kZAxis).z, -0.99) << "the view looks from behind";
+  const OdGeVector3d d = rotation.rotateVector(OdGeVector3d::kXAxis);
+  ASSERT_NEAR(std::fabs(d.y), 0.5, 1e-12) << "turned by 30 degrees";
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_NEAR(dims[0]->normal().z, -1.0, 1e-12);
+  EXPECT_FALSE(dims[0]->isUsingXAxis());
+  // About -z the turn from d to x is d's own angle, not its negative.
+  EXPECT_NEAR(dims[0]->dxfGroups().getDouble(51, 0.0, "AcDbDimension"), std::atan2(d.y, d.x) * 180.0 / kPi, 1e-9);
+}
+
+TEST_F(DimensionKinds, OnlyRadiiDiametersAndOrdinatesDrawWitnessLinesInTheAlternateSymbology)
+{
+  // Point 0 asks for the alternate witness symbology (flag 0x20); the
+  // diameters seen as a line draw their extension lines as the dimension
+  // line, the others in the alternate colour. Horizontal texts (flag bit
+  // 10) stay horizontal except along an ordinate's leader.
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    std::vector<CDGDimensionPoint> points;
+    bool alternate;
+    bool horizontalText;
+  } cases[] = {
+    {"perpendicular diameter", OdDgDimDiameterPerpendicular::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, false,
+     true},
+    {"parallel diameter", OdDgDimDiameterParallel::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, false, true},
+    {"radius", OdDgDimRadius::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, true, true},
+    {"diameter", OdDgDimDiameter::desc(), {at(0, 0, 0, 0x20), at(5, 0), at(2, 8)}, true, true},
+    {"ordinate", OdDgDimOrdinate::desc(), {at(0, 0, 0, 0x20)}, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(c.kind, c.points, [](EDimension& r) { r.setDimFlags(r.getDimFlags() | (1u << 10)); });
+    dim->setColorIndex(1);
+    dim->setExtensionLineColor(3);
+    import(dim.get());
+    const auto dims = made<OdDbDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    // The two DGN colours map to two drawing colours.
+    EXPECT_EQ(dims[0]->dimclre().colorIndex() != dims[0]->dimclrd().colorIndex(), c.alternate);
+    EXPECT_EQ(dims[0]->dimtih(), c.horizontalText);
+  }
+}
+
+TEST_F(DimensionKinds, AStackedOrdinateTextPushedAcrossSetsTheLimitPastItsNewPlace)
+{
+  // Step 0.5: 1.0 keeps its place (limit 1.5), 1.2 goes to 1.5 (limit
+  // 1.2 + 0.3 + 0.5 = 2.0), so 1.8 goes to 2.0.
+  OdSmartPtr<OdDgDimension> dim = place(
+    OdDgDimOrdinate::desc(), {at(0, 0), at(0, 1.0), at(0, 1.2), at(0, 1.8)},
+    [](EDimension& r) { r.setTemplateFlags(r.getTemplateFlags() | (1u << 15)); }, 0.25);
+  import(dim.get());
+  const auto dims = made<OdDbOrdinateDimension>();
+  ASSERT_EQ(dims.size(), 4u);
+  const double leaderEnds[] = {0.0, 1.0, 1.5, 2.0};
+  for (std::size_t i = 0; i < dims.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    expectPoint(dims[i]->leaderEndPoint(), OdGePoint3d(0, leaderEnds[i], 0), "leader end");
   }
 }

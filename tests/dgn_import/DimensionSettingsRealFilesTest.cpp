@@ -4,6 +4,7 @@
 // and gets a "*D" block with its DGN graphics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "ImportTestKit.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
@@ -24,7 +26,9 @@
 #include "database/DgHostAppServices.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionExportPE.h"
 #include "dimensions/DgDimensionValues.h"
+#include "dimensions/DgnDimensionKindImport.h"
 #include "dimensions/DgnDimensionImport.h"
 #include "importer/DgnImporter.h"
 #include "module/DgModule.h"
@@ -291,4 +295,83 @@ TEST(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextGet
     EXPECT_EQ(inFile, c.withText);
     EXPECT_EQ(imported, c.withText);
   }
+}
+
+namespace
+{
+// The ordinates of a drawing's default model: how many points with a
+// witness line they hold (one drawing dimension each), and every
+// feature's place from point 0 as a sorted list of (x, y) steps; `plain`
+// while none orders its points (which may move the datum to another
+// point) or starts away from its datum.
+struct OrdinatePoints
+{
+  int withWitnessLine = 0;
+  bool plain = true;
+  std::vector<std::pair<double, double>> steps;
+};
+
+OrdinatePoints ordinatePointsOf(OdDgDatabase* dgn)
+{
+  OrdinatePoints out;
+  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  if (model.isNull())
+    return out;
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+  {
+    OdDgElementPtr e = it->elementId().openObject();
+    const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
+    if (!dim || !dynamic_cast<const OdDgDimOrdinate*>(dim) || dim->getDrawSuppression() != 0)
+      continue;
+    const OdDgDimensionExportPE* pe = getDimensionExportPE(dim);
+    if (pe->getStackedFlag(dim) || pe->getInfoDistance(dim) != 0.0)
+      out.plain = false;
+    for (OdUInt32 i = 0; i < dim->getPointsCount(); ++i)
+      if (!dim->getPoint(i).getNoWitnessLine())
+      {
+        ++out.withWitnessLine;
+        const OdGeVector3d step = dim->getPoint(i).getPoint() - dim->getPoint(0).getPoint();
+        out.steps.emplace_back(step.x, step.y);
+      }
+  }
+  std::sort(out.steps.begin(), out.steps.end());
+  return out;
+}
+} // namespace
+
+// The whole import run turns each ordinate point with a witness line into
+// an ordinate dimension from its datum: the datum of dim_ord_from_export's
+// first ordinate has none and gives no dimension of its own, yet every
+// ordinate still measures from it.
+TEST(DimensionSettingsRealFiles, EveryOrdinatePointWithAWitnessLineBecomesAnOrdinateDimensionFromItsDatum)
+{
+  importtest::importEachRealDrawing(
+      "ordinate dimensions", [](OdDgDatabase* dgn) {
+        const OrdinatePoints points = ordinatePointsOf(dgn);
+        return points.withWitnessLine > 0 && points.plain;
+      },
+      [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter*) {
+        const OrdinatePoints want = ordinatePointsOf(dgn.get());
+        OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+        ASSERT_FALSE(ms.isNull());
+        std::vector<std::pair<double, double>> got;
+        double size = 1.0;
+        for (OdDbObjectIteratorPtr it = ms->newIterator(); !it->done(); it->step())
+        {
+          OdDbOrdinateDimensionPtr ordinate = OdDbOrdinateDimension::cast(it->objectId().openObject().get());
+          if (ordinate.isNull())
+            continue;
+          const OdGeVector3d step = ordinate->definingPoint() - ordinate->origin();
+          got.emplace_back(step.x, step.y);
+          size = std::max(size, step.length());
+          EXPECT_FALSE(ordinate->dimBlockId().isNull()) << "the DGN graphics of its point as its block";
+        }
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(int(got.size()), want.withWitnessLine);
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+          EXPECT_NEAR(got[i].first, want.steps[i].first, 1e-9 * size) << i;
+          EXPECT_NEAR(got[i].second, want.steps[i].second, 1e-9 * size) << i;
+        }
+      });
 }
