@@ -382,6 +382,19 @@ bool intersectionSegment(const DimAssocTarget& target, const OdDbPolyline* polyl
     return false;
   return true;
 }
+
+// The arc association's element resolved into `target`; null when it does
+// not resolve. Another kind of association is the caller's mistake.
+const OdDgArcAssociation* resolveArcTarget(const OdDgAssocPointRoot* association, OdDgDatabase* database,
+                                           DimAssocTarget& target)
+{
+  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
+  if (!arc)
+    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
+  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+    return nullptr;
+  return arc;
+}
 } // namespace
 
 bool setArcAssocPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* association, int pointIndex,
@@ -389,11 +402,9 @@ bool setArcAssocPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* assoc
 {
   if (!association || !dimAssoc)
     return false;
-  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
-  if (!arc)
-    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
   DimAssocTarget target;
-  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+  const OdDgArcAssociation* arc = resolveArcTarget(association, database, target);
+  if (!arc)
     return false;
   OdDgElementPtr element = target.element.openObject();
   OdGePoint3d centre;
@@ -437,11 +448,8 @@ bool setArcChordPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* assoc
 {
   if (!association || !dimAssoc || association->getType() != 3)
     return false;
-  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
-  if (!arc)
-    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
   DimAssocTarget target;
-  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+  if (!resolveArcTarget(association, database, target))
     return false;
   const OdGePoint3d q = intoTarget(target, dimPoint);
   OdDbPointRef::OsnapType mode = OdDbPointRef::kOsModeNear;
