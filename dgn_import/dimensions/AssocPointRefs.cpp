@@ -4,6 +4,7 @@
 #include "dimensions/DgnDimAssociations.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
@@ -233,60 +234,59 @@ OdGePoint3d intoTarget(const DimAssocTarget& target, const OdGePoint3d& q)
   return intoPath(ids, true, q);
 }
 
-// Centre, axes and angles of a DGN arc or ellipse; false for other
-// elements.
-bool dgnConic(const OdDgElement* element, OdGePoint3d& centre, OdGeVector3d& u, OdGeVector3d& v, double& start,
-              double& sweep)
+// Where an arc or an ellipse of either dimension stands and how it is
+// turned: a 3D element's axes are the rows of its rotation; a 2D one lies
+// in the XY plane with the X and Y axes turned by its angle.
+template <class Conic> void conicFrame(const Conic* conic, OdGePoint3d& centre, OdGeVector3d& x, OdGeVector3d& y)
 {
-  auto rows = [](const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y) {
+  if constexpr (std::is_base_of<OdDgCurveElement3d, Conic>::value)
+  {
+    centre = conic->getOrigin();
+    const OdGeQuaternion q = conic->getRotation();
     const double values[4] = {q.w, q.x, q.y, q.z};
     OdGeMatrix3d m;
     odDgQuaternionToMatrix(m, values);
     x.set(m[0][0], m[0][1], m[0][2]);
     y.set(m[1][0], m[1][1], m[1][2]);
-  };
-  auto turned = [](double angle, OdGeVector3d& x, OdGeVector3d& y) {
+  }
+  else
+  {
+    const OdGePoint2d o = conic->getOrigin();
+    centre.set(o.x, o.y, 0.0);
+    const double angle = conic->getRotationAngle();
     x.set(std::cos(angle), std::sin(angle), 0.0);
     y.set(-std::sin(angle), std::cos(angle), 0.0);
-  };
+  }
+}
+
+// Centre, axes and angles of a DGN arc or ellipse; false for other
+// elements.
+bool dgnConic(const OdDgElement* element, OdGePoint3d& centre, OdGeVector3d& u, OdGeVector3d& v, double& start,
+              double& sweep)
+{
   OdGeVector3d x, y;
   double primary = 0.0, secondary = 0.0;
   start = 0.0;
   sweep = kTwoPi;
+  const auto conic = [&](const auto* c) {
+    conicFrame(c, centre, x, y);
+    primary = c->getPrimaryAxis();
+    secondary = c->getSecondaryAxis();
+  };
+  // An ellipse is whole: only an arc has a range of its own.
+  const auto arc = [&](const auto* a) {
+    conic(a);
+    start = a->getStartAngle();
+    sweep = a->getSweepAngle();
+  };
   if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(element))
-  {
-    centre = a3->getOrigin();
-    rows(a3->getRotation(), x, y);
-    primary = a3->getPrimaryAxis();
-    secondary = a3->getSecondaryAxis();
-    start = a3->getStartAngle();
-    sweep = a3->getSweepAngle();
-  }
+    arc(a3);
   else if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(element))
-  {
-    const OdGePoint2d o = a2->getOrigin();
-    centre.set(o.x, o.y, 0.0);
-    turned(a2->getRotationAngle(), x, y);
-    primary = a2->getPrimaryAxis();
-    secondary = a2->getSecondaryAxis();
-    start = a2->getStartAngle();
-    sweep = a2->getSweepAngle();
-  }
+    arc(a2);
   else if (const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(element))
-  {
-    centre = e3->getOrigin();
-    rows(e3->getRotation(), x, y);
-    primary = e3->getPrimaryAxis();
-    secondary = e3->getSecondaryAxis();
-  }
+    conic(e3);
   else if (const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(element))
-  {
-    const OdGePoint2d o = e2->getOrigin();
-    centre.set(o.x, o.y, 0.0);
-    turned(e2->getRotationAngle(), x, y);
-    primary = e2->getPrimaryAxis();
-    secondary = e2->getSecondaryAxis();
-  }
+    conic(e2);
   else
     return false;
   u = x * primary;
@@ -382,6 +382,19 @@ bool intersectionSegment(const DimAssocTarget& target, const OdDbPolyline* polyl
     return false;
   return true;
 }
+
+// The arc association's element resolved into `target`; null when it does
+// not resolve. Another kind of association is the caller's mistake.
+const OdDgArcAssociation* resolveArcTarget(const OdDgAssocPointRoot* association, OdDgDatabase* database,
+                                           DimAssocTarget& target)
+{
+  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
+  if (!arc)
+    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
+  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+    return nullptr;
+  return arc;
+}
 } // namespace
 
 bool setArcAssocPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* association, int pointIndex,
@@ -389,11 +402,9 @@ bool setArcAssocPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* assoc
 {
   if (!association || !dimAssoc)
     return false;
-  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
-  if (!arc)
-    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
   DimAssocTarget target;
-  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+  const OdDgArcAssociation* arc = resolveArcTarget(association, database, target);
+  if (!arc)
     return false;
   OdDgElementPtr element = target.element.openObject();
   OdGePoint3d centre;
@@ -437,11 +448,8 @@ bool setArcChordPointRef(OdDbDimAssoc* dimAssoc, const OdDgAssocPointRoot* assoc
 {
   if (!association || !dimAssoc || association->getType() != 3)
     return false;
-  const OdDgArcAssociation* arc = dynamic_cast<const OdDgArcAssociation*>(association);
-  if (!arc)
-    throw OdError_NotThatKindOfClass(association->isA(), OdDgArcAssociation::desc());
   DimAssocTarget target;
-  if (!resolveDimAssocTarget(arc->getElementId(), arc->getRefAttachId(), database, target))
+  if (!resolveArcTarget(association, database, target))
     return false;
   const OdGePoint3d q = intoTarget(target, dimPoint);
   OdDbPointRef::OsnapType mode = OdDbPointRef::kOsModeNear;

@@ -150,6 +150,40 @@ OdDgModelerGeometryCreator* dgnModelerCreator(OdRxObjectPtr& holder)
   holder = cls->create();
   return dynamic_cast<OdDgModelerGeometryCreator*>(holder.get());
 }
+
+// A body the modeler or the stream cannot give is a cell imported without
+// it, never a failed import: every error on the way answers false.
+template <class Step> bool withoutErrors(Step step)
+{
+  try
+  {
+    return step();
+  }
+  catch (const OdError&)
+  {
+  }
+  catch (const std::exception&)
+  {
+  }
+  return false;
+}
+
+// A new body or solid for the cell, filled by `fill` and then placed; false
+// when it takes nothing or cannot be placed, and then everything it added
+// is taken back.
+template <class Fill>
+bool placeBRepEntity(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt32 bRepType, bool entityMoves,
+                     Fill fill)
+{
+  BRepPlacement placement(cell, owner, bRepScaleOf(cell), entityMoves);
+  OdDbEntityPtr entity = newBRepEntity(bRepType);
+  if (!fill(entity.get()))
+    return false;
+  if (!placement.place(entity.get(), cell))
+    return false;
+  placement.keep(cell->elementId());
+  return true;
+}
 } // namespace
 
 OdGeMatrix3d brepCellPlacement(const OdDgCellHeader3d* cell, double bRepScale)
@@ -162,8 +196,7 @@ bool importBRepCell(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt3
 {
   if (!cell || !owner)
     return false;
-  try
-  {
+  return withoutErrors([&] {
     OdDgBRepEntityPEPtr extension = odDgBRepEntityPE(cell);
     OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(2048);
     // The data is asked for in its own version: the library writes no
@@ -180,14 +213,7 @@ bool importBRepCell(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt3
     case kModelerBRepKind: return importBRepThroughModeler(stream.get(), cell, owner, bRepType);
     default: return false;
     }
-  }
-  catch (const OdError&)
-  {
-  }
-  catch (const std::exception&)
-  {
-  }
-  return false;
+  });
 }
 
 bool importBRepFromStream(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner,
@@ -195,31 +221,18 @@ bool importBRepFromStream(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbBlock
 {
   if (!stream || !cell || !owner)
     return false;
-  try
-  {
-    BRepPlacement placement(cell, owner, bRepScaleOf(cell), false);
-    OdDbEntityPtr entity = newBRepEntity(bRepType);
-    // An entity that read nothing would stand for the cell empty: the
-    // cell's block keeps what it shows instead.
-    OdResult read = eInvalidInput;
-    if (OdDbBody* body = OdDbBody::cast(entity.get()).get())
-      read = body->acisIn(stream);
-    else if (OdDb3dSolid* solid = OdDb3dSolid::cast(entity.get()).get())
-      read = solid->acisIn(stream);
-    if (read != eOk)
-      return false;
-    if (!placement.place(entity.get(), cell))
-      return false;
-    placement.keep(cell->elementId());
-    return true;
-  }
-  catch (const OdError&)
-  {
-  }
-  catch (const std::exception&)
-  {
-  }
-  return false;
+  return withoutErrors([&] {
+    return placeBRepEntity(cell, owner, bRepType, false, [stream](OdDbEntity* entity) {
+      // An entity that read nothing would stand for the cell empty: the
+      // cell's block keeps what it shows instead.
+      OdResult read = eInvalidInput;
+      if (OdDbBody* body = OdDbBody::cast(entity).get())
+        read = body->acisIn(stream);
+      else if (OdDb3dSolid* solid = OdDb3dSolid::cast(entity).get())
+        read = solid->acisIn(stream);
+      return read == eOk;
+    });
+  });
 }
 
 bool importBRepThroughModeler(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner,
@@ -227,8 +240,7 @@ bool importBRepThroughModeler(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbB
 {
   if (!stream || !cell || !owner)
     return false;
-  try
-  {
+  return withoutErrors([&] {
     OdRxObjectPtr dgnCreatorHolder;
     OdDgModelerGeometryCreator* dgnCreator = dgnModelerCreator(dgnCreatorHolder);
     if (!dgnCreator)
@@ -257,24 +269,14 @@ bool importBRepThroughModeler(OdStreamBuf* stream, OdDgCellHeader3d* cell, OdDbB
     if (body.isNull())
       return false;
 
-    BRepPlacement placement(cell, owner, bRepScaleOf(cell), true);
-    OdDbEntityPtr entity = newBRepEntity(bRepType);
-    if (OdDbBody* b = OdDbBody::cast(entity.get()).get())
-      b->setBody(body);
-    else if (OdDb3dSolid* s = OdDb3dSolid::cast(entity.get()).get())
-      s->setBody(body);
-    if (!placement.place(entity.get(), cell))
-      return false;
-    placement.keep(cell->elementId());
-    return true;
-  }
-  catch (const OdError&)
-  {
-  }
-  catch (const std::exception&)
-  {
-  }
-  return false;
+    return placeBRepEntity(cell, owner, bRepType, true, [&body](OdDbEntity* entity) {
+      if (OdDbBody* b = OdDbBody::cast(entity).get())
+        b->setBody(body);
+      else if (OdDb3dSolid* s = OdDb3dSolid::cast(entity).get())
+        s->setBody(body);
+      return true;
+    });
+  });
 }
 
 void applyElementMaterial(const OdDgElement* element, OdDbEntity* entity, OdDbDatabase* database)

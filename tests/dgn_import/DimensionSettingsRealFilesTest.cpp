@@ -114,11 +114,47 @@ std::string runEzdxf(const std::string& script, const std::string& dxf)
 }
 } // namespace
 
-TEST(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
+// One drawing of the test data's "mspython" folder read, with an import
+// context for the dimension functions and a drawing database for their
+// results; the test is skipped without the drawing.
+class DimensionSettingsRealFiles : public ::testing::Test
 {
+protected:
+  void read(const char* file)
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/" + file;
+    dgn = services->createDatabase();
+    try
+    {
+      dgn->readFile(OdString(path.c_str()));
+    }
+    catch (const OdError&)
+    {
+      GTEST_SKIP() << "no " << path;
+    }
+    db = dbServices.createDatabase();
+    pushImportContext(&importer, false);
+    pushed = true;
+    model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  }
+  void TearDown() override
+  {
+    if (pushed)
+      popImportContext();
+  }
+
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDbHostAppServices dbServices;
+  OdDgDatabasePtr dgn;
+  OdDgModelPtr model;
+  OdDbDatabasePtr db;
+  DgnImporter importer;
+  bool pushed = false;
+};
+
+TEST_F(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
+{
   Tally tally;
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
     for (OdDgElementIteratorPtr it = dgn->getModelTable()->createIterator(); !it->done(); it->step())
@@ -157,25 +193,11 @@ TEST(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
   EXPECT_EQ(out, std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n");
 }
 
-TEST(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextStyleOfItsOwn)
+TEST_F(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextStyleOfItsOwn)
 {
-  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/dim_with_dflt_txt_and_zero_style_size.dgn";
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr dgn = services->createDatabase();
-  try
-  {
-    dgn->readFile(OdString(path.c_str()));
-  }
-  catch (const OdError&)
-  {
-    GTEST_SKIP() << "no " << path;
-  }
-  OdDbHostAppServices dbServices;
-  OdDbDatabasePtr db = dbServices.createDatabase();
-  DgnImporter importer;
-  pushImportContext(&importer, false);
-  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  read("dim_with_dflt_txt_and_zero_style_size.dgn");
+  if (IsSkipped())
+    return;
   ASSERT_FALSE(model.isNull());
   int found = 0;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
@@ -190,31 +212,16 @@ TEST(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATextS
     EXPECT_EQ(style->getName().left(6), OdString(L"Style_"));
     ++found;
   }
-  popImportContext();
   EXPECT_GT(found, 0);
 }
 
-TEST(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
+TEST_F(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
 {
-  const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/mspython/dim_cust_text.dgn";
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr dgn = services->createDatabase();
-  try
-  {
-    dgn->readFile(OdString(path.c_str()));
-  }
-  catch (const OdError&)
-  {
-    GTEST_SKIP() << "no " << path;
-  }
-  OdDbHostAppServices dbServices;
-  OdDbDatabasePtr db = dbServices.createDatabase();
-  DgnImporter importer;
-  pushImportContext(&importer, false);
-  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
-  OdDgModelPtr model = OdDgModel::cast(dgn->getActiveModelId().openObject().get());
+  read("dim_cust_text.dgn");
+  if (IsSkipped())
+    return;
   ASSERT_FALSE(model.isNull());
+  OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
   std::vector<OdString> texts;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
@@ -230,7 +237,6 @@ TEST(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
                             target.get(), db.get(), 1);
     texts.push_back(target->dimensionText());
   }
-  popImportContext();
   ASSERT_EQ(texts.size(), 1u);
   // The text the DGN dimension shows around its value, which stays "<>".
   EXPECT_EQ(texts[0], OdString(L"dim <> text"));
@@ -240,7 +246,7 @@ TEST(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
 // a text item of a segment) decides which drawing dimensions get one:
 // dim_ord_from_export's points carry none, so its dimensions rightly show
 // their measured values only; dim_cust_text's one dimension has its text.
-TEST(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextGetOne)
+TEST_F(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextGetOne)
 {
   struct Case
   {
@@ -251,8 +257,6 @@ TEST(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextGet
     {"dim_ord_from_export.dgn", 3, 0},
     {"dim_cust_text.dgn", 1, 1},
   };
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.file);
