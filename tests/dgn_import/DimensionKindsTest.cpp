@@ -1040,3 +1040,23 @@ TEST_F(DimensionKinds, ALocationChainMeasuresInThePlaneOfItsFirstPointASizeChain
     expectPoint(dims[1]->dimLinePoint(), OdGePoint3d(20, 3, c.secondPlane), "second DXF 10");
   }
 }
+
+TEST_F(DimensionKinds, AnOffsetOptionOfAnotherClassIsRefused)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0), at(20, 0)});
+  // A view option filed under the offset option's type.
+  OdSmartPtr<OdDgDimOption> stranger = newOption(OdDgDimOption::kView);
+  stranger->setClassValue(OdDgDimOption::kOffset);
+  dim->setOption(stranger.get());
+  ASSERT_EQ(dim->getOption(OdDgDimOption::kOffset).get(), stranger.get());
+  try
+  {
+    TD_DGN_IMPORT::linearDimensionImporter()->convertElement(dim.get(), space.get());
+    ADD_FAILURE() << "no error for an offset option of another class";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(dimensionCount(), 0u);
+}
