@@ -962,21 +962,25 @@ TEST_F(DimensionKinds, AChordAlignedArcSizeMovesItsArcAlongTheBisectorByTheOffse
     bool angleValue;
     bool chordAligned;
     bool reversed;
+    double offset;
     OdGePoint3d centre;
     double radius;
   } cases[] = {
-    {"arc size aligned to its chord", OdDgDimArcSize::desc(), false, true, false, OdGePoint3d(h, h, 0), 4.0},
-    {"arc size", OdDgDimArcSize::desc(), false, false, false, OdGePoint3d(0, 0, 0), 5.0},
+    {"arc size aligned to its chord", OdDgDimArcSize::desc(), false, true, false, 1.0, OdGePoint3d(h, h, 0), 4.0},
+    // An offset towards the vertex moves the arc the other way.
+    {"arc size aligned, offset inwards", OdDgDimArcSize::desc(), false, true, false, -1.0, OdGePoint3d(-h, -h, 0), 4.0},
+    {"arc size", OdDgDimArcSize::desc(), false, false, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
     // Swept the other way the arc spans three quarters: no chord to align.
-    {"arc size aligned, swept the other way", OdDgDimArcSize::desc(), false, true, true, OdGePoint3d(0, 0, 0), 5.0},
-    {"arc size of an angle, aligned", OdDgDimArcSize::desc(), true, true, false, OdGePoint3d(0, 0, 0), 5.0},
-    {"arc location aligned", OdDgDimArcLocation::desc(), false, true, false, OdGePoint3d(0, 0, 0), 5.0},
+    {"arc size aligned, swept the other way", OdDgDimArcSize::desc(), false, true, true, 1.0, OdGePoint3d(0, 0, 0),
+     5.0},
+    {"arc size of an angle, aligned", OdDgDimArcSize::desc(), true, true, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
+    {"arc location aligned", OdDgDimArcLocation::desc(), false, true, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     freshSpace();
-    OdSmartPtr<OdDgDimension> dim = place(c.kind, {at(0, 0), at(4, 0, 1), at(0, 4)}, [&](EDimension& r) {
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, {at(0, 0), at(4, 0, c.offset), at(0, 4)}, [&](EDimension& r) {
       EDimensionFixedPart& f = r.fixedPartForChange();
       f.textFormatFlags = c.angleValue ? (f.textFormatFlags | 1u) : (f.textFormatFlags & ~1u);
       f.auxShort = static_cast<OdInt16>(c.reversed ? (f.auxShort | 0x10) : (f.auxShort & ~0x10));
