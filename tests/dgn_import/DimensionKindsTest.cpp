@@ -874,6 +874,8 @@ TEST_F(DimensionKinds, TheLiftOfAChainedSegmentFollowsTheDimensionsSpacing)
     import(dim.get());
     const auto dims = made<OdDbRotatedDimension>();
     ASSERT_EQ(dims.size(), 3u);
+    // The line runs along the dimension's x, turned from the drawing's.
+    expectAngle(dims[0]->rotation(), turn, "rotation");
     EXPECT_NEAR(lineOffsetAlong(dims[0].get(), w), 3.0, 1e-9);
     // Each colliding segment is lifted off the common line by the spacing,
     // which grows for a text that needs more and keeps what it grew to.
