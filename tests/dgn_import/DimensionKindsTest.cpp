@@ -76,7 +76,8 @@ class DimensionKinds : public cellstest::CellFixture
 protected:
   // A dimension of `kind` in the model: text 1 high, text margin 0.25,
   // witness offset and extension 0.25, no stack offset; `edit` changes
-  // the record after its points went in.
+  // the record after its points went in. A 3D one keeps its rotation as
+  // a quaternion (the identity), so that a view can turn it over.
   OdSmartPtr<OdDgDimension> place(OdRxClass* kind, const std::vector<CDGDimensionPoint>& points,
                                   const dimdraw::RecordEdit& edit = {}, double textHeight = 1.0,
                                   bool threeD = false)
@@ -95,7 +96,10 @@ protected:
     // The kind of rotation a dimension keeps is fixed before it joins a
     // model.
     if (threeD)
+    {
       dim->set3dFlag(true);
+      dim->setRotation3d(OdGeQuaternion(1, 0, 0, 0));
+    }
     model->addElement(dim.get());
     return dim;
   }
@@ -270,7 +274,8 @@ TEST_F(DimensionKinds, AThreePointAngleIsAnAngularDimensionAboutPointZeroSweptEi
     freshSpace();
     OdSmartPtr<OdDgDimension> dim = place(OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)}, [&](EDimension& r) {
       EDimensionFixedPart& f = r.fixedPartForChange();
-      f.textFormatFlags |= 1u;
+      // An angle, with unit labels that an angle shows none of.
+      f.textFormatFlags |= 1u | (1u << 6);
       f.auxShort = static_cast<OdInt16>(reversed ? (f.auxShort | 0x10) : (f.auxShort & ~0x10));
     });
     import(dim.get());
@@ -282,6 +287,7 @@ TEST_F(DimensionKinds, AThreePointAngleIsAnAngularDimensionAboutPointZeroSweptEi
     // The arc runs at the first arm's distance plus its offset.
     EXPECT_NEAR(dims[0]->arcPoint().asVector().length(), 5.0, 1e-9);
     EXPECT_TRUE(dims[0]->dimpost().isEmpty());
+    EXPECT_TRUE(dims[0]->dimmzs().isEmpty());
   }
 }
 
@@ -289,8 +295,10 @@ TEST_F(DimensionKinds, AnArcSizeOfALengthIsAnArcDimensionWithTheUnitTemplates)
 {
   OdSmartPtr<OdDgDimension> dim = place(OdDgDimArcSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)},
                                         [](EDimension& r) {
-                                          // A length, the arc where the points put it.
+                                          // A length, the arc where the points put it,
+                                          // its unit labels shown.
                                           r.fixedPartForChange().textFormatFlags &= ~1u;
+                                          r.fixedPartForChange().textFormatFlags |= 1u << 6;
                                           r.setTemplateFlags(r.getTemplateFlags() & ~(1u << 31));
                                         });
   import(dim.get());
@@ -300,6 +308,8 @@ TEST_F(DimensionKinds, AnArcSizeOfALengthIsAnArcDimensionWithTheUnitTemplates)
   expectPoint(dims[0]->xLine1Point(), OdGePoint3d(4, 0, 0), "DXF 13");
   expectPoint(dims[0]->xLine2Point(), OdGePoint3d(0, 4, 0), "DXF 14");
   EXPECT_NE(dims[0]->dimpost().find(L"<>"), -1) << dims[0]->dimpost().c_str();
+  // The sub unit's label, for values below one master unit.
+  EXPECT_FALSE(dims[0]->dimmzs().isEmpty());
   EXPECT_TRUE(made<OdDb3PointAngularDimension>().empty());
 }
 
@@ -589,6 +599,25 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
     // without start distance keeps the datum's in slot 0.
     {"chained size", OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0), at(20, 0)}, {{100, 0, 0, 0}, {0, 102, 0, 0}}},
     {"angle", OdDgDimAngleSize::desc(), {at(0, 0), at(4, 0, 1), at(0, 4)}, {{0, 102, 100, 0}}},
+    // Stacked segments all start at point 0; chained angles run arm to
+    // arm, stacked ones from the first arm, all about point 0.
+    {"stacked size",
+     OdDgDimStackedLocation::desc(),
+     {at(0, 0, 3), at(10, 0), at(20, 0)},
+     {{100, 0, 0, 0}, {100, 102, 0, 0}},
+     1u << 15},
+    {"chained angle",
+     OdDgDimAngleSize::desc(),
+     {at(0, 0), at(4, 0, 1), at(0, 4), at(-4, 0)},
+     {{101, 102, 100, 0}, {102, 103, 100, 0}},
+     0,
+     {0, 1, 2, 3}},
+    {"stacked angle",
+     OdDgDimAngleSize::desc(),
+     {at(0, 0), at(4, 0, 1), at(0, 4), at(-4, 0)},
+     {{101, 102, 100, 0}, {101, 103, 100, 0}},
+     1u << 15,
+     {0, 1, 2, 3}},
     {"radius", OdDgDimRadius::desc(), {at(0, 0), at(5, 0), at(3, 0)}, {{100, 0, 0, 0}}},
     {"perpendicular diameter", OdDgDimDiameterPerpendicular::desc(), {at(0, 0), at(5, 0), at(0, 8)},
      {{100, 0, 0, 1}}},
@@ -1065,4 +1094,378 @@ TEST_F(DimensionKinds, AStackedOrdinateTextPushedAcrossSetsTheLimitPastItsNewPla
     SCOPED_TRACE(i);
     expectPoint(dims[i]->leaderEndPoint(), OdGePoint3d(0, leaderEnds[i], 0), "leader end");
   }
+}
+
+namespace
+{
+// How far the dimension line of a rotated dimension lies from its second
+// point along the witness direction `w`.
+double lineOffsetAlong(const OdDbRotatedDimension* d, const OdGeVector3d& w)
+{
+  return (d->dimLinePoint() - d->xLine2Point()).dotProduct(w);
+}
+
+OdSmartPtr<OdDgDimOption> newOption(OdDgDimOption::Type type)
+{
+  OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(type);
+  EXPECT_FALSE(option.isNull());
+  return option;
+}
+} // namespace
+
+TEST_F(DimensionKinds, ALinearDimensionSeenFromBehindTakesTheViewsSideAsItsNormal)
+{
+  struct Case
+  {
+    const char* what;
+    bool view;
+    OdGeQuaternion turn;
+    double normalZ;
+    double oblique;
+  } cases[] = {
+    {"no view", false, OdGeQuaternion(1, 0, 0, 0), 1.0, -kPi / 2},
+    // Half a turn about x: the view looks at the dimension from behind.
+    {"view turned over", true, OdGeQuaternion(0, 1, 0, 0), -1.0, kPi / 2},
+    // A view turned in the dimension's plane keeps the normal.
+    {"view turned about z", true, OdGeQuaternion(std::sqrt(0.5), 0, 0, std::sqrt(0.5)), 1.0, -kPi / 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0)}, {}, 1.0, true);
+    if (c.view)
+    {
+      OdSmartPtr<OdDgDimOptionView> view = OdDgDimOptionView::cast(newOption(OdDgDimOption::kView).get());
+      view->setRotationQuaternion(c.turn);
+      dim->setOption(view.get());
+    }
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_NEAR(dims[0]->normal().z, c.normalZ, 1e-12);
+    // The witness lines stay square to the line, measured about the normal
+    // the dimension took.
+    expectAngle(dims[0]->oblique(), c.oblique, "oblique");
+    expectAngle(dims[0]->rotation(), 0.0, "rotation");
+    expectPoint(dims[0]->xLine1Point(), OdGePoint3d(0, 0, 0), "DXF 13");
+    expectPoint(dims[0]->dimLinePoint(), OdGePoint3d(10, 3, 0), "DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, StackedLinesStepByTheSpacingOrByTheirOwnTextWhenThatIsLarger)
+{
+  struct Case
+  {
+    const char* what;
+    double degrees;
+    bool horizontal;
+    bool dual;
+    bool box;
+    double stackOffset;
+    double margin;
+  } cases[] = {
+    {"aligned texts", 90.0, false, false, false, 0.0, 2.0},
+    // Horizontal texts on a line along the view's x axis stand no higher
+    // than the spacing; on a line along its y axis they stand their width
+    // and a margin either side, more than the spacing once the margin is
+    // wide.
+    {"horizontal texts along the view's x", 0.0, true, false, false, 0.0, 2.0},
+    {"horizontal texts across the view's x", 90.0, true, false, false, 0.0, 2.0},
+    // A stack offset of the dimension's own is the step, whatever the text.
+    {"horizontal texts across, stack offset", 90.0, true, false, false, 1.5, 2.0},
+    // Dual units stand two texts high, a box around them a text width more.
+    {"dual units", 0.0, false, true, false, 0.0, 0.25},
+    {"dual units in a box", 0.0, false, true, true, 0.0, 0.25},
+  };
+  const double lengths[] = {10, 16, 25};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    const double turn = c.degrees * kPi / 180.0;
+    const OdGeVector3d x(std::cos(turn), std::sin(turn), 0);
+    std::vector<CDGDimensionPoint> points = {at(0, 0, 2)};
+    for (double l : lengths)
+      points.push_back(at(l * x.x, l * x.y));
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimStackedLocation::desc(), points, [&](EDimension& r) {
+      r.setTemplateFlags(r.getTemplateFlags() | (1u << 15));
+      r.setDimFlags((r.getDimFlags() & ~((1u << 10) | (1u << 6) | (1u << 1))) | (c.horizontal ? 1u << 10 : 0u) |
+                    (c.dual ? 1u << 6 : 0u) | (c.box ? 1u << 1 : 0u));
+      r.fixedPartForChange().geometryDistances[7] = c.stackOffset;
+      r.fixedPartForChange().geometryDistances[3] = c.margin;
+    });
+    dim->setRotation2d(OdGeMatrix3d::rotation(turn, OdGeVector3d::kZAxis));
+    if (c.dual)
+      dim->setOption(newOption(OdDgDimOption::kSecondaryUnits).get());
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 3u);
+    // The step after each segment: the spacing (2 x text height + text
+    // margin, or the stack offset), or without a stack offset what the
+    // segment's text needs when that is more.
+    const OdDgDimensionExportPE* pe = TD_DGN_IMPORT::getDimensionExportPE(dim.get());
+    const double G = c.stackOffset != 0.0 ? c.stackOffset : 2 * 1.0 + c.margin;
+    const OdGeVector3d w(-x.y, x.x, 0);
+    double expected = 2.0;
+    bool wider = false;
+    for (std::size_t i = 0; i < dims.size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(lineOffsetAlong(dims[i].get(), w), expected, 1e-9);
+      const OdUInt32 segment = OdUInt32(i + 1);
+      double v = 0.0;
+      if (c.horizontal)
+        v = (2 * c.margin + pe->getTextWidth(dim.get(), segment, true)) * std::fabs(x.y);
+      if (c.stackOffset == 0.0 && c.dual)
+        v = std::max(v, 2 * c.margin + pe->getTextHeight(dim.get(), segment) + (c.box ? 1.0 : 0.0));
+      const double step = (c.stackOffset == 0.0 && v > G) ? v : G;
+      wider = wider || step > G;
+      expected += step;
+    }
+    // The cases with a text of their own must step by it.
+    if (c.stackOffset == 0.0 && (c.dual || (c.horizontal && c.degrees != 0.0)))
+      EXPECT_TRUE(wider) << "no text wider than the spacing: the case shows nothing";
+  }
+}
+
+TEST_F(DimensionKinds, TheLiftOfAChainedSegmentFollowsTheDimensionsSpacing)
+{
+  // Points 20, 20.5 and 21 along the dimension's x: the texts of the
+  // second and third segment run into the ones before them.
+  struct Case
+  {
+    const char* what;
+    double degrees;
+    bool horizontal;
+    bool secondaryUnits;
+    double stackOffset;
+    double margin;
+    // The spacing before any collision.
+    double spacing;
+  } cases[] = {
+    // Text height + text margin with aligned texts, 1.5 text heights +
+    // margin with horizontal ones, two text heights more with secondary
+    // units; a stack offset replaces them all.
+    {"aligned texts", 0.0, false, false, 0.0, 0.25, 1.25},
+    {"horizontal texts", 0.0, true, false, 0.0, 0.25, 1.75},
+    {"secondary units", 0.0, false, true, 0.0, 0.25, 3.25},
+    {"stack offset", 0.0, false, false, 4.0, 0.25, 4.0},
+    // A line turned off the view's x: a horizontal text stands its width
+    // and two margins times the sine of the turn across the line, more
+    // than the spacing with a wide margin.
+    {"horizontal texts on a turned line", 60.0, true, false, 0.0, 2.0, 3.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    const double turn = c.degrees * kPi / 180.0;
+    const OdGeVector3d x(std::cos(turn), std::sin(turn), 0), w(-x.y, x.x, 0);
+    std::vector<CDGDimensionPoint> points = {at(0, 0, 3)};
+    for (double l : {20.0, 20.5, 21.0})
+      points.push_back(at(l * x.x, l * x.y));
+    OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), points, [&](EDimension& r) {
+      // Text on the line (placement 0).
+      r.setDimFlags((r.getDimFlags() & ~(1u << 10)) | (1u << 9) | (c.horizontal ? 1u << 10 : 0u));
+      r.fixedPartForChange().geometryDistances[7] = c.stackOffset;
+      r.fixedPartForChange().geometryDistances[3] = c.margin;
+    });
+    dim->setRotation2d(OdGeMatrix3d::rotation(turn, OdGeVector3d::kZAxis));
+    if (c.secondaryUnits)
+      dim->setOption(newOption(OdDgDimOption::kSecondaryUnits).get());
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 3u);
+    // The line runs along the dimension's x, turned from the drawing's.
+    expectAngle(dims[0]->rotation(), turn, "rotation");
+    EXPECT_NEAR(lineOffsetAlong(dims[0].get(), w), 3.0, 1e-9);
+    // Each colliding segment is lifted off the common line by the spacing,
+    // which grows for a text that needs more and keeps what it grew to.
+    const OdDgDimensionExportPE* pe = TD_DGN_IMPORT::getDimensionExportPE(dim.get());
+    double S = c.spacing;
+    for (OdUInt32 segment = 2; segment <= 3; ++segment)
+    {
+      SCOPED_TRACE(segment);
+      const double width = pe->getTextWidth(dim.get(), segment), height = pe->getTextHeight(dim.get(), segment);
+      if (c.horizontal)
+        S = std::max(S, (2 * c.margin + width) * std::sin(turn));
+      if (height > S)
+        S = 1.0 + height;
+      EXPECT_NEAR(lineOffsetAlong(dims[segment - 1].get(), w), 3.0 + S, 1e-9);
+    }
+  }
+}
+
+TEST_F(DimensionKinds, AnOffsetTextKeepsTheChainedLinesWhereTheyAre)
+{
+  // The texts of the second and third segment collide, as above; the
+  // second point's text is moved along the line by `across`.
+  struct Case
+  {
+    const char* what;
+    bool offsetOption;
+    bool fitWordBit8;
+    double across;
+    OdUInt16 justification;
+    bool lifted;
+  } cases[] = {
+    {"no offset option", false, false, 0.0, 0, true},
+    {"offset option, text in place", true, false, 0.0, 0, true},
+    // The info linkage's fit word says the text was moved off its place.
+    {"offset option, moved by the fit word", true, true, 0.0, 0, false},
+    // A text moved along the line with no justification of its own no
+    // longer sits between the witness lines.
+    {"offset option, text moved along", true, false, 0.5, 0, false},
+    // One justified on its own still sits there.
+    {"offset option, justified text moved along", true, false, 0.5, 0x40, true},
+    // Without the option a moved text is no sign.
+    {"no offset option, text moved along", false, false, 0.5, 0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    CDGDimensionPoint second = at(20.5, 0, 0, c.justification);
+    second.setSecondOffset(c.across);
+    OdSmartPtr<OdDgDimension> dim =
+      place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(20, 0), second, at(21, 0)}, [&](EDimension& r) {
+        r.setDimFlags(r.getDimFlags() | (1u << 9));
+        if (c.fitWordBit8)
+          r.setInfoFlagC8(true);
+      });
+    if (c.offsetOption)
+      dim->setOption(newOption(OdDgDimOption::kOffset).get());
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 3u);
+    const OdGeVector3d w = OdGeVector3d::kYAxis;
+    EXPECT_NEAR(lineOffsetAlong(dims[0].get(), w), 3.0, 1e-9);
+    if (c.lifted)
+    {
+      EXPECT_GT(lineOffsetAlong(dims[1].get(), w), 3.0 + 1.0);
+      EXPECT_GT(lineOffsetAlong(dims[2].get(), w), 3.0 + 1.0);
+    }
+    else
+    {
+      EXPECT_NEAR(lineOffsetAlong(dims[1].get(), w), 3.0, 1e-9);
+      EXPECT_NEAR(lineOffsetAlong(dims[2].get(), w), 3.0, 1e-9);
+    }
+  }
+}
+
+TEST_F(DimensionKinds, AChordAlignedArcSizeMovesItsArcAlongTheBisectorByTheOffset)
+{
+  // Vertex (0, 0), arms through (4, 0) and (0, 4), the first arm's offset
+  // 1: the arc at radius 5. Aligned to the chord, the arc keeps the arms'
+  // length 4 and its centre moves by the offset along the bisector.
+  const double h = std::sqrt(0.5);
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    bool angleValue;
+    bool chordAligned;
+    bool reversed;
+    double offset;
+    OdGePoint3d centre;
+    double radius;
+  } cases[] = {
+    {"arc size aligned to its chord", OdDgDimArcSize::desc(), false, true, false, 1.0, OdGePoint3d(h, h, 0), 4.0},
+    // An offset towards the vertex moves the arc the other way.
+    {"arc size aligned, offset inwards", OdDgDimArcSize::desc(), false, true, false, -1.0, OdGePoint3d(-h, -h, 0), 4.0},
+    {"arc size", OdDgDimArcSize::desc(), false, false, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
+    // Swept the other way the arc spans three quarters: no chord to align.
+    {"arc size aligned, swept the other way", OdDgDimArcSize::desc(), false, true, true, 1.0, OdGePoint3d(0, 0, 0),
+     5.0},
+    {"arc size of an angle, aligned", OdDgDimArcSize::desc(), true, true, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
+    {"arc location aligned", OdDgDimArcLocation::desc(), false, true, false, 1.0, OdGePoint3d(0, 0, 0), 5.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(c.kind, {at(0, 0), at(4, 0, c.offset), at(0, 4)}, [&](EDimension& r) {
+      EDimensionFixedPart& f = r.fixedPartForChange();
+      f.textFormatFlags = c.angleValue ? (f.textFormatFlags | 1u) : (f.textFormatFlags & ~1u);
+      f.auxShort = static_cast<OdInt16>(c.reversed ? (f.auxShort | 0x10) : (f.auxShort & ~0x10));
+      r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 31)) | (c.chordAligned ? 1u << 31 : 0u));
+    });
+    import(dim.get());
+    OdGePoint3d centre, first, second, arc;
+    if (c.angleValue)
+    {
+      const auto dims = made<OdDb3PointAngularDimension>();
+      ASSERT_EQ(dims.size(), 1u);
+      centre = dims[0]->centerPoint();
+      first = dims[0]->xLine1Point();
+      second = dims[0]->xLine2Point();
+      arc = dims[0]->arcPoint();
+    }
+    else
+    {
+      const auto dims = made<OdDbArcDimension>();
+      ASSERT_EQ(dims.size(), 1u);
+      centre = dims[0]->centerPoint();
+      first = dims[0]->xLine1Point();
+      second = dims[0]->xLine2Point();
+      arc = dims[0]->arcPoint();
+    }
+    expectPoint(centre, c.centre, "centre");
+    expectPoint(first, c.reversed ? OdGePoint3d(0, 4, 0) : OdGePoint3d(4, 0, 0), "DXF 13");
+    expectPoint(second, c.reversed ? OdGePoint3d(4, 0, 0) : OdGePoint3d(0, 4, 0), "DXF 14");
+    EXPECT_NEAR(arc.distanceTo(c.centre), c.radius, 1e-9);
+  }
+}
+
+TEST_F(DimensionKinds, ALocationChainMeasuresInThePlaneOfItsFirstPointASizeChainInThePlaneOfEachStart)
+{
+  // Points at heights 0, 2 and 5 above the dimension's plane.
+  struct Case
+  {
+    const char* what;
+    OdRxClass* kind;
+    double secondPlane;
+  } cases[] = {
+    {"size", OdDgDimSizeArrow::desc(), 2.0},
+    {"location", OdDgDimSingleLocation::desc(), 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim =
+      place(c.kind,
+            {dimdraw::flaggedPoint(0, 0, 0, 0, 3), dimdraw::flaggedPoint(10, 0, 2), dimdraw::flaggedPoint(20, 0, 5)},
+            {}, 1.0, true);
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 2u);
+    expectPoint(dims[0]->xLine1Point(), OdGePoint3d(0, 0, 0), "first DXF 13");
+    expectPoint(dims[0]->xLine2Point(), OdGePoint3d(10, 0, 0), "first DXF 14");
+    expectPoint(dims[0]->dimLinePoint(), OdGePoint3d(10, 3, 0), "first DXF 10");
+    expectPoint(dims[1]->xLine1Point(), OdGePoint3d(10, 0, c.secondPlane), "second DXF 13");
+    expectPoint(dims[1]->xLine2Point(), OdGePoint3d(20, 0, c.secondPlane), "second DXF 14");
+    expectPoint(dims[1]->dimLinePoint(), OdGePoint3d(20, 3, c.secondPlane), "second DXF 10");
+  }
+}
+
+TEST_F(DimensionKinds, AnOffsetOptionOfAnotherClassIsRefused)
+{
+  OdSmartPtr<OdDgDimension> dim = place(OdDgDimSizeArrow::desc(), {at(0, 0, 3), at(10, 0), at(20, 0)});
+  // A view option filed under the offset option's type.
+  OdSmartPtr<OdDgDimOption> stranger = newOption(OdDgDimOption::kView);
+  stranger->setClassValue(OdDgDimOption::kOffset);
+  dim->setOption(stranger.get());
+  ASSERT_EQ(dim->getOption(OdDgDimOption::kOffset).get(), stranger.get());
+  try
+  {
+    TD_DGN_IMPORT::linearDimensionImporter()->convertElement(dim.get(), space.get());
+    ADD_FAILURE() << "no error for an offset option of another class";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotThatKindOfClass);
+  }
+  EXPECT_EQ(dimensionCount(), 0u);
 }

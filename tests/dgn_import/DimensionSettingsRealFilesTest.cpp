@@ -20,6 +20,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbEntities.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
@@ -30,6 +31,7 @@
 #include "dimensions/DgDimensionValues.h"
 #include "dimensions/DgnDimensionKindImport.h"
 #include "dimensions/DgnDimensionImport.h"
+#include "dimensions/DgnDimensionKindImport.h"
 #include "importer/DgnImporter.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
@@ -347,7 +349,7 @@ OrdinatePoints ordinatePointsOf(OdDgDatabase* dgn)
 // an ordinate dimension from its datum: the datum of dim_ord_from_export's
 // first ordinate has none and gives no dimension of its own, yet every
 // ordinate still measures from it.
-TEST(DimensionSettingsRealFiles, EveryOrdinatePointWithAWitnessLineBecomesAnOrdinateDimensionFromItsDatum)
+TEST(DimensionKindsRealFiles, EveryOrdinatePointWithAWitnessLineBecomesAnOrdinateDimensionFromItsDatum)
 {
   importtest::importEachRealDrawing(
       "ordinate dimensions", [](OdDgDatabase* dgn) {
@@ -378,4 +380,93 @@ TEST(DimensionSettingsRealFiles, EveryOrdinatePointWithAWitnessLineBecomesAnOrdi
           EXPECT_NEAR(got[i].second, want.steps[i].second, 1e-9 * size) << i;
         }
       });
+}
+
+// The measuring kinds of real drawings give one drawing dimension per
+// segment: n - 1 rotated dimensions for n linear points (each stacked one
+// measured from point 0), n - 2 angular or arc dimensions about point 0.
+TEST(DimensionKindsRealFiles, EveryLinearAndAngularSegmentBecomesOneDrawingDimension)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDbHostAppServices dbServices;
+  int linear = 0, stacked = 0, angular = 0;
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
+    for (OdDgElementIteratorPtr m = dgn->getModelTable()->createIterator(); !m->done(); m->step())
+    {
+      OdDgModelPtr model = OdDgModel::cast(m->elementId().openObject().get());
+      if (model.isNull())
+        continue;
+      OdDbDatabasePtr db = dbServices.createDatabase();
+      DgnImporter importer;
+      pushImportContext(&importer, false);
+      OdSmartPtr<OdDbBlockTable> table = OdDbBlockTable::cast(db->getBlockTableId().openObject(OdDb::kForWrite).get());
+      int block = 0;
+      for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+      {
+        OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+        OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
+        if (!dim || dim->getDrawSuppression() != 0)
+          continue;
+        const bool isLinear = dim->isKindOf(OdDgDimSizeArrow::desc()) || dim->isKindOf(OdDgDimSizeStroke::desc()) ||
+                              dim->isKindOf(OdDgDimSingleLocation::desc()) ||
+                              dim->isKindOf(OdDgDimStackedLocation::desc()) ||
+                              dim->isKindOf(OdDgDimCustomLinear::desc());
+        const bool isAngular =
+          dim->isKindOf(OdDgDimAngleSize::desc()) || dim->isKindOf(OdDgDimArcSize::desc()) ||
+          dim->isKindOf(OdDgDimAngleLocation::desc()) || dim->isKindOf(OdDgDimArcLocation::desc()) ||
+          dim->isKindOf(OdDgDimAngleLines::desc()) || dim->isKindOf(OdDgDimAngleAxisX::desc()) ||
+          dim->isKindOf(OdDgDimAngleAxisY::desc());
+        if (!isLinear && !isAngular)
+          continue;
+        OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::createObject();
+        space->setName(OdString().format(L"Dimension%d", ++block));
+        table->add(space.get());
+        const OdUInt32 n = dim->getPointsCount();
+        const std::string what = path + " dimension kind " + std::to_string(dim->getDimensionType());
+        try
+        {
+          (isLinear ? linearDimensionImporter() : angularDimensionImporter())->convertElement(dim, space.get());
+        }
+        catch (const OdError& error)
+        {
+          ADD_FAILURE() << what << ": " << OdAnsiString(error.description()).c_str();
+          continue;
+        }
+        const bool isStacked = getDimensionExportPE(dim)->getStackedFlag(dim);
+        const OdGePoint3d p0 = dim->getPoint(0).getPoint();
+        std::size_t made = 0;
+        for (OdDbObjectIteratorPtr d = space->newIterator(); !d->done(); d->step())
+        {
+          OdDbEntityPtr entity = OdDbEntity::cast(d->objectId().openObject().get());
+          if (OdDbRotatedDimension* r = dynamic_cast<OdDbRotatedDimension*>(entity.get()))
+          {
+            ++made;
+            if (isStacked)
+              EXPECT_LT(r->xLine1Point().distanceTo(p0), 1e-6) << what;
+          }
+          else if (dynamic_cast<OdDb3PointAngularDimension*>(entity.get()) ||
+                   dynamic_cast<OdDbArcDimension*>(entity.get()))
+            ++made;
+        }
+        if (isLinear)
+        {
+          EXPECT_EQ(made, n >= 2 ? n - 1 : 0u) << what;
+          ++linear;
+          stacked += isStacked ? 1 : 0;
+        }
+        else
+        {
+          EXPECT_EQ(made, n >= 3 ? n - 2 : 0u) << what;
+          ++angular;
+        }
+      }
+      popImportContext();
+    }
+  });
+  if (linear + angular == 0)
+    GTEST_SKIP() << "no test drawing with linear or angular dimensions";
+  EXPECT_GT(linear, 0);
+  EXPECT_GT(angular, 0);
+  EXPECT_GT(stacked, 0);
 }
