@@ -606,6 +606,42 @@ TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
   }
 }
 
+// The record's text-offset flag (bit 8 of the info linkage's fit word)
+// keeps a placed text that fits on its arc: the point's text offset then
+// draws no leader.
+TEST_F(AngularDraw, TheRecordsTextOffsetFlagKeepsAFittingTextOnTheArc)
+{
+  std::vector<double> distances;
+  for (bool flag : {false, true})
+  {
+    SCOPED_TRACE(flag);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      CDGDimensionPoint e = centred(point(0, 5));
+      e.setSecondOffset(2.0);
+      ASSERT_EQ(r.appendPoint(e), eOk);
+      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+      ASSERT_TRUE(offset);
+      offset->setBits4to7(1);
+      ASSERT_EQ(r.setOption(option.get()), eOk);
+      r.setInfoFlagC8(flag);
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
+    bool leader = false;
+    for (const auto* l : wd.of("polyline"))
+      leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
+    EXPECT_EQ(leader, !flag);
+    // Set off, the text sits farther out than on the arc.
+    distances.push_back(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin));
+  }
+  ASSERT_EQ(distances.size(), 2u);
+  EXPECT_GT(distances[0], distances[1] + 0.25);
+}
+
 // Horizontal text: level in the view, the arc broken where it enters and
 // leaves the text's box, one margin either side.
 TEST_F(AngularDraw, HorizontalTextBreaksTheArcAtItsBox)

@@ -427,14 +427,20 @@ TEST_F(DimSegmentDraw, StackedLinesStepOutFromPointZero)
 TEST_F(DimSegmentDraw, LinearSegmentsMoveOutOnlyWhenTheirTextDoesNotFit)
 {
   // A second segment too short for its text is drawn one spacing farther
-  // out; the terminator mode 1 moves nothing.
+  // out; the terminator mode 1 moves nothing, nor does the record's
+  // text-offset flag (bit 8 of the info linkage's fit word) under an
+  // offset option: its texts go off on leaders instead.
   struct Case
   {
     OdUInt32 terminatorMode;
+    bool offsetOption, textOffsetFlag;
     std::set<long> heights;
   } cases[] = {
-    {0, {2000, 3250}}, // spacing: margin 0.25 + text height 1
-    {1, {2000}},
+    {0, false, false, {2000, 3250}}, // spacing: margin 0.25 + text height 1
+    {1, false, false, {2000}},
+    {0, true, false, {2000, 3250}},
+    {0, true, true, {2000}},
+    {0, false, true, {2000, 3250}}, // the flag alone, without the option
   };
   for (const Case& c : cases)
   {
@@ -443,10 +449,19 @@ TEST_F(DimSegmentDraw, LinearSegmentsMoveOutOnlyWhenTheirTextDoesNotFit)
       r.appendPoint(point(10, 0, 0, justified(2)));
       r.appendPoint(point(11, 0, 0, justified(2)));
       r.setDimFlags(r.getDimFlags() | c.terminatorMode << 21);
+      if (c.offsetOption)
+      {
+        OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOptionOffset::createObject();
+        o->setBits4to7(1);
+        ASSERT_EQ(r.setOption(o.get()), eOk);
+      }
+      if (c.textOffsetFlag)
+        r.setInfoFlagC8(true);
     });
     dgntest::RecordingDraw wd;
     dim->worldDraw(&wd);
-    EXPECT_EQ(lineHeights(wd, 1000), c.heights) << c.terminatorMode;
+    EXPECT_EQ(lineHeights(wd, 1000), c.heights)
+        << c.terminatorMode << " " << c.offsetOption << " " << c.textOffsetFlag;
   }
 }
 

@@ -55,6 +55,7 @@ struct OffsetSettings
   OdUInt32 leaderTerminator = 0;
   OdUInt32 alignment = 0;
   double elbowLength = 0.0;
+  bool byRecord = false;
 };
 
 // OdError(eNotThatKindOfClass) for an option of the offset's type that is
@@ -68,6 +69,8 @@ OffsetSettings readOffsetSettings(const EDimension& record, double minLeader)
   const OdDgDimOptionOffset* offset = dynamic_cast<const OdDgDimOptionOffset*>(option.get());
   if (!offset)
     throw OdError(eNotThatKindOfClass);
+  // The record's text-offset flag: bit 8 of its info linkage's fit word.
+  s.byRecord = record.getInfoFlagC8();
   s.chainType = offset->getBits4to7();
   s.leaderTerminator = offset->getBits0to3();
   s.alignment = offset->getBits9to10();
@@ -432,9 +435,10 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
     phi = L / (2 * R);
     horizontalGap(phi);
   }
-  // The record keeps no switch of its own that asks for offset text: the
-  // point's text offset alone sets the text off.
-  const bool offsetActive = arcTextOffsetActive(false, j, o, XI);
+  // With an offset option the record's text-offset flag may set the text
+  // off (or keep it on the arc where it fits); else the point's text
+  // offset alone does.
+  const bool offsetActive = arcTextOffsetActive(offset.byRecord, j, o, XI);
 
   OdGePoint3d origin = C;
   OdGeVector3d X = Vx, Y = Vy;

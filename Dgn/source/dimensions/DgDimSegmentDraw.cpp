@@ -37,9 +37,11 @@ void line(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
 
 double folded(double a) { return a > kPi / 2 ? kPi - a : a; }
 
+// The record's text-offset flag: bit 8 of its info linkage's fit word,
+// the bit a converter also reads to leave an offset text's line in place.
+bool offsetFitValue(const EDimension& r) { return r.getInfoFlagC8(); }
 // Values of the record that no stored place is known for: read as absent.
 double centredTextShiftFactor(const EDimension&) { return 0.0; }
-bool offsetFitValue(const EDimension&) { return false; }
 bool hasElbowLength(const EDimension&) { return false; }
 double elbowLength(const EDimension&) { return 0.0; }
 bool fitFlagA(const EDimension& r) { return r.getNumberedInfoFlag(6, false); }
