@@ -657,10 +657,18 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   if (settings.spline)
     leader->setLeaderLineType(OdDbMLeaderStyle::kSplineLeader);
 
-  // Complete: into the owner, with the note's symbology; the layout is
-  // up to date after every change, so nothing is left to bring in line.
+  // Complete: into the owner, with the note's symbology.
   owner->appendOdDbEntity(leader);
   applyElementSymbology(note, leader);
+
+  // 18. A text note without a dogleg goes through one read and write open
+  // more, which brings a database's layout of it up to date (this one's
+  // is kept current by every setter already).
+  if (!text.isNull() && (settings.spline || std::fabs(dogleg) <= kZero))
+  {
+    leader->downgradeOpen();
+    leader->upgradeOpen();
+  }
 
   // 19. What the note became.
   DgnElementImportRecord record;

@@ -471,6 +471,38 @@ TEST_F(NoteDimensions, NoteWithItsOwnTextTakesIt)
   EXPECT_GE(leader->textContents().find(L"OWN TEXT"), 0) << leader->textContents().c_str();
 }
 
+// A note on a curved leader has no dogleg: it comes complete as one
+// multileader on a spline leader (its layout brought up to date once more).
+TEST_F(NoteDimensions, ACurvedNoteIsASplineLeaderWithoutDogleg)
+{
+  OdSmartPtr<OdDgDimension> note = OdDgDimNote::createObject();
+  EDimension r = note->dimensionRecord();
+  r.fixedPartForChange().textHeight = 1.0;
+  r.fixedPartForChange().textWidth = 1.0;
+  ASSERT_EQ(note->setDimensionRecord(r), eOk);
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0), OdGePoint3d(6, 5, 0)})
+  {
+    OdDgDimPoint point;
+    point.setPoint(p);
+    point.setPrimaryTextFlag(true);
+    point.setPrimaryText(L"CURVED");
+    note->appendPoint(point);
+  }
+  OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(note.get());
+  ASSERT_NE(tool, nullptr);
+  tool->setNoteCurvedLeaderFlag(true);
+  ASSERT_TRUE(tool->getNoteCurvedLeaderFlag());
+  model->addElement(note.get());
+  noteDimensionImporter()->convertElement(note.get(), space);
+  const std::vector<OdDbEntityPtr> entities = entitiesOf(space);
+  ASSERT_EQ(entities.size(), 1u);
+  OdDbMLeaderPtr leader = OdDbMLeader::cast(entities[0].get());
+  ASSERT_FALSE(leader.isNull());
+  EXPECT_EQ(leader->leaderLineType(), OdDbMLeaderStyle::kSplineLeader);
+  EXPECT_EQ(leader->contentType(), OdDbMLeaderStyle::kMTextContent);
+  EXPECT_GE(leader->textContents().find(L"CURVED"), 0) << leader->textContents().c_str();
+}
+
 TEST_F(NoteDimensions, ACentredCodeHangsOnTheLastLineOnlyWhereTheNotePlacesItsTextAbove)
 {
   // A note's own text (no cell) with both attachment codes 2: a note that
