@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DimensionDrawSetUp.h"
+#include "../dgn_testkit/DgModelUnits.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -567,6 +568,40 @@ TEST_F(AngularDraw, TextOutsideTheArcGoesBeforeTheStart)
   EXPECT_FALSE(getDimTextFlag(dim.get(), 0));
 }
 
+namespace
+{
+// An angle of a quarter arc of radius 5 whose text point carries a text
+// offset of 2 under an offset option of straight leaders.
+OdSmartPtr<OdDgDimension> offsetTextAngle(bool horizontal, bool textOffsetFlag)
+{
+  return makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+    if (horizontal)
+      r.setDimFlags(r.getDimFlags() | (1u << 10));
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+    CDGDimensionPoint e = centred(point(0, 5));
+    e.setSecondOffset(2.0);
+    ASSERT_EQ(r.appendPoint(e), eOk);
+    OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+    OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+    ASSERT_TRUE(offset);
+    offset->setBits4to7(1);
+    ASSERT_EQ(r.setOption(option.get()), eOk);
+    r.setInfoFlagC8(textOffsetFlag);
+  });
+}
+
+// Whether a leader runs to the quarter arc's middle from beyond it.
+bool leaderToTheArcsMiddle(const ArcDraw& wd)
+{
+  const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
+  bool leader = false;
+  for (const auto* l : wd.of("polyline"))
+    leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
+  return leader;
+}
+} // namespace
+
 // A text offset sets the text off the middle of the arc: the arc is drawn
 // whole and a leader runs from the text to the arc's middle.
 TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
@@ -574,29 +609,12 @@ TEST_F(AngularDraw, OffsetTextHasALeaderToTheArcsMiddle)
   for (bool horizontal : {false, true})
   {
     SCOPED_TRACE(horizontal);
-    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
-      if (horizontal)
-        r.setDimFlags(r.getDimFlags() | (1u << 10));
-      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
-      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
-      CDGDimensionPoint e = centred(point(0, 5));
-      e.setSecondOffset(2.0);
-      ASSERT_EQ(r.appendPoint(e), eOk);
-      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
-      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
-      ASSERT_TRUE(offset);
-      offset->setBits4to7(1);
-      ASSERT_EQ(r.setOption(option.get()), eOk);
-    });
+    OdSmartPtr<OdDgDimension> dim = offsetTextAngle(horizontal, false);
     ArcDraw wd;
     dim->worldDraw(&wd);
     ASSERT_EQ(wd.of("arc").size(), 1u);
     EXPECT_NEAR(sweepOf(*wd.of("arc")[0], OdGePoint3d::kOrigin), kPi / 2, 1e-9);
-    const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
-    bool leader = false;
-    for (const auto* l : wd.of("polyline"))
-      leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
-    EXPECT_TRUE(leader);
+    EXPECT_TRUE(leaderToTheArcsMiddle(wd));
     // The text sits out beyond the arc's middle; level text reads along the
     // view's x direction.
     EXPECT_GT(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin), 5.0);
@@ -615,26 +633,10 @@ TEST_F(AngularDraw, TheRecordsTextOffsetFlagKeepsAFittingTextOnTheArc)
   for (bool flag : {false, true})
   {
     SCOPED_TRACE(flag);
-    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
-      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
-      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
-      CDGDimensionPoint e = centred(point(0, 5));
-      e.setSecondOffset(2.0);
-      ASSERT_EQ(r.appendPoint(e), eOk);
-      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
-      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
-      ASSERT_TRUE(offset);
-      offset->setBits4to7(1);
-      ASSERT_EQ(r.setOption(option.get()), eOk);
-      r.setInfoFlagC8(flag);
-    });
+    OdSmartPtr<OdDgDimension> dim = offsetTextAngle(false, flag);
     ArcDraw wd;
     dim->worldDraw(&wd);
-    const OdGePoint3d mid(5 / std::sqrt(2.0), 5 / std::sqrt(2.0), 0);
-    bool leader = false;
-    for (const auto* l : wd.of("polyline"))
-      leader |= l->points.size() == 2 && near(l->points[1], mid) && l->points[0].distanceTo(mid) > 0.5;
-    EXPECT_EQ(leader, !flag);
+    EXPECT_EQ(leaderToTheArcsMiddle(wd), !flag);
     // Set off, the text sits farther out than on the arc.
     distances.push_back(getDimTextOrigin(dim.get(), 0).distanceTo(OdGePoint3d::kOrigin));
   }
@@ -1041,15 +1043,7 @@ TEST_F(AngularDraw, LengthTextIsInTheModelsMasterUnits)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();
-  OdDgStorageUnitDefinition storage = model->getStorageUnit();
-  storage.numerator = 1.0;
-  storage.denominator = 1.0;
-  storage.uorPerStorage = 1000.0;
-  model->setStorageUnit(storage);
-  OdDgUnitDefinition master = model->getMasterUnit();
-  master.numerator = 1.0;
-  master.denominator = 1.0;
-  model->setMasterUnit(master);
+  dgntest::setOneUnitOf(*model, 1000.0);
   // Coordinates in storage units, as a file's model keeps them.
   ASSERT_EQ(model->setWorkingUnitKind(0), eOk);
   OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimArcSize>([](EDimension& r) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DimensionDrawSetUp.h"
+#include "../dgn_testkit/DgModelUnits.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
@@ -498,15 +499,7 @@ TEST_F(LeaderKindsDraw, OrdinateReferenceValueInTheModelsUnits)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();
-  OdDgStorageUnitDefinition storage = model->getStorageUnit();
-  storage.numerator = 1.0;
-  storage.denominator = 1.0;
-  storage.uorPerStorage = 1000.0;
-  model->setStorageUnit(storage);
-  OdDgUnitDefinition master = model->getMasterUnit();
-  master.numerator = 1.0;
-  master.denominator = 1.0;
-  model->setMasterUnit(master);
+  dgntest::setOneUnitOf(*model, 1000.0);
   ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
   OdSmartPtr<OdDgDimension> dim = ordinate({point(0, 0, 2000), point(0, 3000, 2000)});
   model->addElement(dim.get());

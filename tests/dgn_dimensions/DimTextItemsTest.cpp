@@ -13,6 +13,7 @@
 
 #include "DimStringDraw.h"
 #include "DimensionDrawSetUp.h"
+#include "../dgn_testkit/DgModelUnits.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "../dgn_testkit/LevelDatabaseFixture.h"
@@ -286,15 +287,7 @@ TEST_F(DimTextItems, LengthsGoIntoTheModelsWorkingUnits)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();
-  OdDgStorageUnitDefinition storage = model->getStorageUnit();
-  storage.numerator = 1.0;
-  storage.denominator = 1.0;
-  storage.uorPerStorage = 1000.0;
-  model->setStorageUnit(storage);
-  OdDgUnitDefinition master = model->getMasterUnit();
-  master.numerator = 1.0;
-  master.denominator = 1.0;
-  model->setMasterUnit(master);
+  dgntest::setOneUnitOf(*model, 1000.0);
   ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
   const double k = model->convertUORsToWorkingUnits(1.0);
   ASSERT_NE(k, 1.0);

@@ -103,6 +103,22 @@ protected:
     model->addElement(dim.get());
     return dim;
   }
+  // A diameter seen as a line of `kind` and `alignment` through `points`
+  // comes in as one rotated dimension with these DXF 13, 14 and 10.
+  void expectDiameterLine(OdRxClass* kind, OdUInt32 alignment, const std::vector<CDGDimensionPoint>& points,
+                          const OdGePoint3d& first, const OdGePoint3d& second, const OdGePoint3d& line)
+  {
+    freshSpace();
+    OdSmartPtr<OdDgDimension> dim = place(kind, points, [&](EDimension& r) {
+      r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (alignment << 12));
+    });
+    import(dim.get());
+    const auto dims = made<OdDbRotatedDimension>();
+    ASSERT_EQ(dims.size(), 1u);
+    expectPoint(dims[0]->xLine1Point(), first, "DXF 13");
+    expectPoint(dims[0]->xLine2Point(), second, "DXF 14");
+    expectPoint(dims[0]->dimLinePoint(), line, "DXF 10");
+  }
   // A new block to import into, so that each case counts its own.
   void freshSpace()
   {
@@ -383,17 +399,8 @@ TEST_F(DimensionKinds, AParallelDiameterLiesAcrossTheCircleByItsAlignment)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    freshSpace();
-    OdSmartPtr<OdDgDimension> dim =
-      place(OdDgDimDiameterParallel::desc(), {at(0, 0), at(5, 0), c.textPoint}, [&](EDimension& r) {
-        r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (c.alignment << 12));
-      });
-    import(dim.get());
-    const auto dims = made<OdDbRotatedDimension>();
-    ASSERT_EQ(dims.size(), 1u);
-    expectPoint(dims[0]->xLine1Point(), c.first, "DXF 13");
-    expectPoint(dims[0]->xLine2Point(), c.second, "DXF 14");
-    expectPoint(dims[0]->dimLinePoint(), c.line, "DXF 10");
+    expectDiameterLine(OdDgDimDiameterParallel::desc(), c.alignment, {at(0, 0), at(5, 0), c.textPoint}, c.first,
+                       c.second, c.line);
   }
 }
 
@@ -966,16 +973,7 @@ TEST_F(DimensionKinds, CircleAsLineDiametersTakeTheirCircleFromRelativePointsAnd
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    freshSpace();
-    OdSmartPtr<OdDgDimension> dim = place(c.kind, c.points, [&](EDimension& r) {
-      r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (c.alignment << 12));
-    });
-    import(dim.get());
-    const auto dims = made<OdDbRotatedDimension>();
-    ASSERT_EQ(dims.size(), 1u);
-    expectPoint(dims[0]->xLine1Point(), c.first, "DXF 13");
-    expectPoint(dims[0]->xLine2Point(), c.second, "DXF 14");
-    expectPoint(dims[0]->dimLinePoint(), c.line, "DXF 10");
+    expectDiameterLine(c.kind, c.alignment, c.points, c.first, c.second, c.line);
   }
 }
 

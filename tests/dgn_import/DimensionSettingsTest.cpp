@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../dgn_testkit/DgModelUnits.h"
 #include "CellsFixtures.h"
 #include "OdDbSymbolTableRecord.h"
 #include "cells/DgSharedCellElements.h"
@@ -548,15 +549,7 @@ TEST_F(DimensionSettings, UnitsOfNoSizeGiveFiniteFactors)
 // dimension measured again reads the same number.
 TEST_F(DimensionSettings, TheLengthFactorTakesWorkingUnitsToMasterUnits)
 {
-  OdDgStorageUnitDefinition storage = model->getStorageUnit();
-  storage.numerator = 1.0;
-  storage.denominator = 1.0;
-  storage.uorPerStorage = 1000.0;
-  model->setStorageUnit(storage);
-  OdDgUnitDefinition master = model->getMasterUnit();
-  master.numerator = 1.0;
-  master.denominator = 1.0;
-  model->setMasterUnit(master);
+  dgntest::setOneUnitOf(*model, 1000.0);
   struct Case
   {
     int workingKind;

@@ -34,8 +34,10 @@ namespace
 class NoteDimensions : public cellstest::CellFixture
 {
 protected:
-  // A dimension of `kind` in the model through `points`, text size 1.
-  template <class Kind> OdSmartPtr<OdDgDimension> dimension(const std::vector<OdGePoint3d>& points)
+  // A dimension of `kind` in the model through `points`, text size 1;
+  // each point holds `pointText` as its own text when one is given.
+  template <class Kind>
+  OdSmartPtr<OdDgDimension> dimension(const std::vector<OdGePoint3d>& points, const OdString& pointText = OdString())
   {
     OdSmartPtr<OdDgDimension> dim = Kind::createObject();
     EDimension r = dim->dimensionRecord();
@@ -47,6 +49,11 @@ protected:
     {
       OdDgDimPoint point;
       point.setPoint(p);
+      if (!pointText.isEmpty())
+      {
+        point.setPrimaryTextFlag(true);
+        point.setPrimaryText(pointText);
+      }
       dim->appendPoint(point);
     }
     model->addElement(dim.get());
@@ -441,20 +448,8 @@ TEST_F(NoteDimensions, NoteTakesItsCellTextAndTheCellIsNotImportedAgain)
 
 TEST_F(NoteDimensions, NoteWithItsOwnTextTakesIt)
 {
-  OdSmartPtr<OdDgDimension> note = OdDgDimNote::createObject();
-  EDimension r = note->dimensionRecord();
-  r.fixedPartForChange().textHeight = 1.0;
-  r.fixedPartForChange().textWidth = 1.0;
-  ASSERT_EQ(note->setDimensionRecord(r), eOk);
-  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)})
-  {
-    OdDgDimPoint point;
-    point.setPoint(p);
-    point.setPrimaryTextFlag(true);
-    point.setPrimaryText(L"OWN TEXT");
-    note->appendPoint(point);
-  }
-  model->addElement(note.get());
+  OdSmartPtr<OdDgDimension> note =
+      dimension<OdDgDimNote>({OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0)}, OdString(L"OWN TEXT"));
   OdDgObjectArray pieces;
   note->subExplode(pieces);
   bool hasText = false;
@@ -475,24 +470,12 @@ TEST_F(NoteDimensions, NoteWithItsOwnTextTakesIt)
 // multileader on a spline leader (its layout brought up to date once more).
 TEST_F(NoteDimensions, ACurvedNoteIsASplineLeaderWithoutDogleg)
 {
-  OdSmartPtr<OdDgDimension> note = OdDgDimNote::createObject();
-  EDimension r = note->dimensionRecord();
-  r.fixedPartForChange().textHeight = 1.0;
-  r.fixedPartForChange().textWidth = 1.0;
-  ASSERT_EQ(note->setDimensionRecord(r), eOk);
-  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0), OdGePoint3d(6, 5, 0)})
-  {
-    OdDgDimPoint point;
-    point.setPoint(p);
-    point.setPrimaryTextFlag(true);
-    point.setPrimaryText(L"CURVED");
-    note->appendPoint(point);
-  }
+  OdSmartPtr<OdDgDimension> note = dimension<OdDgDimNote>(
+      {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0), OdGePoint3d(6, 5, 0)}, OdString(L"CURVED"));
   OdDgDimToolNote* tool = dynamic_cast<OdDgDimToolNote*>(note.get());
   ASSERT_NE(tool, nullptr);
   tool->setNoteCurvedLeaderFlag(true);
   ASSERT_TRUE(tool->getNoteCurvedLeaderFlag());
-  model->addElement(note.get());
   noteDimensionImporter()->convertElement(note.get(), space);
   const std::vector<OdDbEntityPtr> entities = entitiesOf(space);
   ASSERT_EQ(entities.size(), 1u);
