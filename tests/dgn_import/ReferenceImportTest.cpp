@@ -1638,6 +1638,35 @@ OdDgLevelTableRecordPtr levelNamed(const OdDgLevelTable* table, const char* name
   const OdDgElementId id = table->getAt(OdString(name));
   return id.isNull() ? OdDgLevelTableRecordPtr() : OdDgLevelTableRecord::cast(id.openObject().get());
 }
+
+// b.dgn in `folder`: one line on "Walls", one on "Doors"; the result
+// is the entry id of "Doors" (0 when it was not made).
+OdUInt32 writeWallsAndDoors(const fs::path& folder)
+{
+  OdUInt32 doors = 0;
+  OdDgModuleScope dgnModule;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+  dgnDb->initialize();
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+  addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
+  OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
+  for (const char* name : {"Walls", "Doors"})
+  {
+    OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
+    EXPECT_FALSE(level.isNull()) << name;
+    if (level.isNull())
+      return 0;
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    line->setEndPoint(OdGePoint2d(1, 1));
+    model->addElement(line.get());
+    line->setLevelEntryId(level->getEntryId());
+    if (std::string(name) == "Doors")
+      doors = level->getEntryId();
+  }
+  dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
+  return doors;
+}
 } // namespace
 
 TEST(ReferenceLevels, ATableEqualsTheFilesLevelsOnlyWhenEveryLevelAgreesWithItsNamesake)
@@ -1709,28 +1738,7 @@ TEST(ReferenceLevels, AnOverriddenTableTakesTheSecondTablesNamesakesInTheFirstTa
 TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGivesABlockOfItsOwn)
 {
   // b.dgn: one line on "Walls", one on "Doors".
-  OdUInt32 doors = 0;
-  {
-    OdDgModuleScope dgnModule;
-    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
-    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
-    dgnDb->initialize();
-    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
-    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
-    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
-    for (const char* name : {"Walls", "Doors"})
-    {
-      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
-      ASSERT_FALSE(level.isNull());
-      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
-      line->setEndPoint(OdGePoint2d(1, 1));
-      model->addElement(line.get());
-      line->setLevelEntryId(level->getEntryId());
-      if (std::string(name) == "Doors")
-        doors = level->getEntryId();
-    }
-    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
-  }
+  const OdUInt32 doors = writeWallsAndDoors(folder);
   ASSERT_NE(doors, 0u);
   // a.dgn: the same file twice, once with a mask for view 3 that hides
   // "Doors".
@@ -1775,28 +1783,7 @@ TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGiv
 TEST_F(ReferenceImport, ModeOnesSeparateDrawingTakesTheAttachmentsLevelMaskForTheImportView)
 {
   // b.dgn: one line on "Walls", one on "Doors".
-  OdUInt32 doors = 0;
-  {
-    OdDgModuleScope dgnModule;
-    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
-    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
-    dgnDb->initialize();
-    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
-    addLevels(dgnDb.get(), {{"Walls", 1, true}, {"Doors", 1, true}});
-    OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgForRead);
-    for (const char* name : {"Walls", "Doors"})
-    {
-      OdDgLevelTableRecordPtr level = levelNamed(levels.get(), name);
-      ASSERT_FALSE(level.isNull());
-      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
-      line->setEndPoint(OdGePoint2d(1, 1));
-      model->addElement(line.get());
-      line->setLevelEntryId(level->getEntryId());
-      if (std::string(name) == "Doors")
-        doors = level->getEntryId();
-    }
-    dgnDb->writeFile(OdString((folder / "b.dgn").string().c_str()));
-  }
+  const OdUInt32 doors = writeWallsAndDoors(folder);
   ASSERT_NE(doors, 0u);
   // a.dgn: b.dgn once, with a mask for view 3 that hides "Doors". The
   // nested run that writes b.dwg walks b's model with the attachment as the

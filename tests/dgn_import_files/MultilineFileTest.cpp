@@ -85,6 +85,25 @@ int valueAfter(const std::string& text, const std::string& key)
   const std::size_t at = text.find(key + " ");
   return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 1));
 }
+// The SVG picture the program draws of the DXF drawing that the ezdxf
+// script `make` writes (it takes the file name as its argument), made in
+// `dir`; false with `why` when a step fails.
+bool svgOfScriptDrawing(const fs::path& dir, const char* make, std::string& svgText, std::string& why)
+{
+  const fs::path dxf = dir / "drawing.dxf", svg = dir / "drawing.svg", script = dir / "make.py";
+  std::ofstream(script) << make;
+  if (runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", why) != 0)
+    return false;
+  if (runTool(shellQuoted(kProgram) + " " + shellQuoted(dxf.string()) + " " + shellQuoted(svg.string()) +
+                  " -F=SVG -QUIET 2>&1",
+              why) != 0)
+    return false;
+  std::ifstream in(svg);
+  std::stringstream text;
+  text << in.rdbuf();
+  svgText = text.str();
+  return true;
+}
 } // namespace
 
 TEST_F(MultilineFile, TheDxfCopyHoldsAnMlinePerMultilineWithItsStyle)
@@ -167,10 +186,9 @@ TEST(MultilineDrawing, ALineWithAColourOfItsOwnIsDrawnInIt)
   const fs::path dir = fs::temp_directory_path() / ("vt_mline_colour_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path dxf = dir / "red.dxf", svg = dir / "red.svg", script = dir / "make.py";
   // One multiline of a style whose upper line is red (colour 1) and whose
   // lower line follows the entity, which is green (3).
-  std::ofstream(script) << R"(import sys, ezdxf
+  const char* const make = R"(import sys, ezdxf
 doc = ezdxf.new('R2010')
 style = doc.mline_styles.new('RED')
 style.elements.append(0.5, 1)
@@ -178,16 +196,8 @@ style.elements.append(-0.5, 256)
 doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'RED', 'color': 3})
 doc.saveas(sys.argv[1])
 )";
-  std::string log;
-  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", log), 0) << log;
-  ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(dxf.string()) + " " + shellQuoted(svg.string()) + " -F=SVG -QUIET 2>&1",
-                log),
-            0)
-      << log;
-  std::ifstream in(svg);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
+  std::string s, why;
+  ASSERT_TRUE(svgOfScriptDrawing(dir, make, s, why)) << why;
   // Each colour is one group of the SVG holding a path.
   for (const char* stroke : {"stroke=\"#F00\"", "stroke=\"#0F0\""})
   {
@@ -206,10 +216,9 @@ TEST(MultilineDrawing, AFilledStyleWithRoundCapsDrawsItsFillAndArcs)
   const fs::path dir = fs::temp_directory_path() / ("vt_mline_round_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path dxf = dir / "round.dxf", svg = dir / "round.svg", script = dir / "make.py";
   // Four green lines filled in blue (colour 5), a round cap and inner arcs
   // at the start, a round cap at the end.
-  std::ofstream(script) << R"(import sys, ezdxf
+  const char* const make = R"(import sys, ezdxf
 doc = ezdxf.new('R2010')
 style = doc.mline_styles.new('ROUND')
 for offset in (1.0, 0.5, -0.5, -1.0):
@@ -219,16 +228,8 @@ style.dxf.fill_color = 5
 doc.modelspace().add_mline([(0, 0), (10, 0), (10, 10)], dxfattribs={'style_name': 'ROUND', 'color': 3})
 doc.saveas(sys.argv[1])
 )";
-  std::string log;
-  ASSERT_EQ(runTool("/usr/bin/python3 " + shellQuoted(script.string()) + " " + shellQuoted(dxf.string()) + " 2>&1", log), 0) << log;
-  ASSERT_EQ(runTool(shellQuoted(kProgram) + " " + shellQuoted(dxf.string()) + " " + shellQuoted(svg.string()) + " -F=SVG -QUIET 2>&1",
-                log),
-            0)
-      << log;
-  std::ifstream in(svg);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
+  std::string s, why;
+  ASSERT_TRUE(svgOfScriptDrawing(dir, make, s, why)) << why;
   // The fill: a group filled in blue holding the bands.
   const std::size_t fill = s.find("fill=\"#00F\"");
   ASSERT_NE(fill, std::string::npos) << s;
