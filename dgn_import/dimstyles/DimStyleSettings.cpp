@@ -182,6 +182,9 @@ DgnDimModelUnits activeModelUnits(OdDgDatabase* dgnDatabase)
   units.sub.denominator = sub.denominator;
   units.sub.label = sub.label;
   units.factor = model->convertUORsToWorkingUnits(1.0);
+  const double toMaster = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
+  if (std::isfinite(toMaster) && toMaster > 0.0)
+    units.toMaster = toMaster;
   return units;
 }
 } // namespace TD_DGN_IMPORT

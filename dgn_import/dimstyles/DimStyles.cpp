@@ -136,8 +136,10 @@ void setDimStyleFromDgn(const DgnDimStyleSettings& s, const DgnDimModelUnits& un
     }
   }
 
-  // 9. Primary units.
-  const double modelRatio = unitRatio(units.master);
+  // 9. Primary units. The drawing keeps the model's coordinates in its
+  // working units: the length factors also take those to master units,
+  // so that a length measured in the drawing reads as the DGN shows it.
+  const double modelRatio = unitRatio(units.master) * units.toMaster;
   d->setDimlfac(finiteOr(modelRatio / unitRatio(primaryMaster), 1.0));
   d->setDimmzf(finiteOr(unitRatio(primaryMaster) / unitRatio(primarySub), 1.0));
   d->setDimrnd(0.0);

@@ -115,12 +115,15 @@ struct DgnDimStyleSettings
 };
 
 // The units of the translation: the master and sub units of the DGN
-// database's active model and its factor from storage to working units
-// (without an active model: factor 1, master 1 over 1, sub the same).
+// database's active model, its factor from storage to working units and
+// its factor from working units (the drawing's coordinates) to master
+// units (without an active model: factors 1, master 1 over 1, sub the
+// same).
 struct DgnDimModelUnits
 {
   DgnDimUnit master, sub;
   double factor = 1.0;
+  double toMaster = 1.0;
 };
 
 DgnDimStyleSettings readDimStyleSettings(const OdDgDimStyleTableRecord* style);

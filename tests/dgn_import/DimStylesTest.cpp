@@ -291,6 +291,14 @@ TEST_F(DimStyles, UnitFactorsCompareTheStylesUnitsWithTheModels)
   OdDbDimStyleTableRecordPtr modelUnits = translated(s, drawing.get(), model);
   EXPECT_DOUBLE_EQ(modelUnits->dimlfac(), 1.0);
   EXPECT_NEAR(modelUnits->dimmzf(), 10.0, 1e-9);
+  // A model working in resolution units, 1000 to its master unit: the
+  // factors also take the drawing's coordinates to master units.
+  DgnDimModelUnits resolution = model;
+  resolution.toMaster = 0.001;
+  OdDbDimStyleTableRecordPtr inResolutionUnits = translated(s, drawing.get(), resolution);
+  EXPECT_NEAR(inResolutionUnits->dimlfac(), 0.001, 1e-15);
+  EXPECT_NEAR(inResolutionUnits->dimaltf(), 0.001 / 25.4, 1e-15);
+  EXPECT_NEAR(inResolutionUnits->dimmzf(), 10.0, 1e-9);
 
   // A unit with a zero part gives no infinite factor: it counts as the
   // base unit.
@@ -745,10 +753,12 @@ TEST(DimStylesRun, TheRealDrawingsGiveAStyleForEveryDimensionStyleTheyHold)
           EXPECT_DOUBLE_EQ(style->dimexe(), std::fabs(record->getWitnessLineExtension()));
           EXPECT_EQ(style->dimalt(), record->getExtendedFlag9());
           EXPECT_TRUE(style->dimsah());
-          // A style in the units of its model measures as the model does.
+          // A style in the units of its model measures as the model does:
+          // the drawing's coordinates (the model's working units) to its
+          // master units.
           const OdDgDimUnitDefinition own = record->getPrimaryMasterUnit();
           if (!record->getExtendedFlag7() || own.label == units.master.label)
-            EXPECT_NEAR(style->dimlfac(), 1.0, 1e-9) << OdAnsiString(name).c_str();
+            EXPECT_NEAR(style->dimlfac(), units.toMaster, 1e-9 * units.toMaster) << OdAnsiString(name).c_str();
           ++compared;
         }
         EXPECT_GT(compared, 0);
