@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../dgn_testkit/AttachPathProxy.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbBlockTableRecord.h"
@@ -1203,26 +1204,6 @@ TEST(ReferenceLevelMasks, AnAttachmentsMaskIsFoundByViewAndANestedOnesThroughThe
   popXRefImport();
 }
 
-// A complex element of a type no class reads, holding an attach path.
-OdDgElementPtr newPathProxy(const std::vector<OdUInt64>& attachPath)
-{
-  std::vector<OdUInt8> b(40, 0);
-  const OdInt16 type = 200;
-  std::memcpy(b.data() + 4, &type, 2);
-  const OdUInt16 flags = 0x2000;
-  std::memcpy(b.data() + 6, &flags, 2);
-  const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2);
-  std::memcpy(b.data() + 8, &words, 4);
-  std::memcpy(b.data() + 12, &words, 4);
-  OdDgElementPtr e = odDgCreateElementFromRecord(b);
-  EXPECT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
-  for (OdUInt64 h : attachPath)
-    l->addId(h);
-  EXPECT_EQ(eOk, odDgAppendLinkage(*e, *l));
-  return e;
-}
-
 TEST(ReferenceLevelMasks, InAViewANestedMaskIsFoundInsideTheGroupOrProxyOfTheEnclosingAttachment)
 {
   enum class Holder
@@ -1264,7 +1245,7 @@ TEST(ReferenceLevelMasks, InAViewANestedMaskIsFoundInsideTheGroupOrProxyOfTheEnc
       }
       else
       {
-        e = newPathProxy({0x99, handle});
+        e = dgntest::newAttachPathProxy({0x99, handle});
         view->add(e.get());
       }
       OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();

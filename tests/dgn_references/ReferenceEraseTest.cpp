@@ -28,29 +28,10 @@
 #include "tables/DgTables.h"
 
 #include "ReferenceTestKit.h"
+#include "../dgn_testkit/AttachPathProxy.h"
 
 namespace
 {
-// A complex element of a type no class reads, with an attach path linkage.
-OdDgElementPtr newComplexProxy(const std::vector<OdUInt64>& attachPath)
-{
-  std::vector<OdUInt8> b(40, 0);
-  const OdInt16 type = 200;
-  std::memcpy(b.data() + 4, &type, 2);
-  const OdUInt16 flags = 0x2000;
-  std::memcpy(b.data() + 6, &flags, 2);
-  const OdUInt32 words = static_cast<OdUInt32>((b.size() - 4) / 2);
-  std::memcpy(b.data() + 8, &words, 4);
-  std::memcpy(b.data() + 12, &words, 4);
-  OdDgElementPtr e = odDgCreateElementFromRecord(b);
-  EXPECT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
-  for (OdUInt64 h : attachPath)
-    l->addId(h);
-  EXPECT_EQ(eOk, odDgAppendLinkage(*e, *l));
-  return e;
-}
-
 class ReferenceErase : public reftest::HostTest
 {
 protected:
@@ -82,7 +63,7 @@ protected:
   }
   OdDgElementId addProxy(OdDgView& view, const std::vector<OdUInt64>& path)
   {
-    OdDgElementPtr proxy = newComplexProxy(path);
+    OdDgElementPtr proxy = dgntest::newAttachPathProxy(path);
     view.add(proxy.get());
     return proxy->elementId();
   }

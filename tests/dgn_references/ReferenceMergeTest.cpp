@@ -34,6 +34,7 @@
 #include "cells/DgSharedCellElements.h"
 
 #include "ReferenceTestKit.h"
+#include "../dgn_testkit/AttachPathProxy.h"
 
 namespace
 {
@@ -725,26 +726,6 @@ std::vector<OdUInt16> viewIndexes(const std::vector<OdDgElementPtr>& masks)
   return out;
 }
 
-// A complex element of a type no class reads: a proxy, as the nested
-// mask groups of files whose group class is not known are read.
-OdDgElementPtr newComplexProxy(const std::vector<OdUInt64>& attachPath)
-{
-  std::vector<OdUInt8> b(40, 0);
-  const OdInt16 type = 200;
-  std::memcpy(b.data() + 4, &type, 2);
-  const OdUInt16 flags = 0x2000;
-  std::memcpy(b.data() + 6, &flags, 2);
-  put32(b, 8, static_cast<OdUInt32>((b.size() - 4) / 2));
-  put32(b, 12, static_cast<OdUInt32>((b.size() - 4) / 2));
-  OdDgElementPtr e = odDgCreateElementFromRecord(b);
-  EXPECT_TRUE(dynamic_cast<OdDgComplexProxyElement*>(e.get()));
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
-  for (OdUInt64 h : attachPath)
-    l->addId(h);
-  EXPECT_EQ(eOk, odDgAppendLinkage(*e, *l));
-  return e;
-}
-
 std::vector<OdUInt64> attachPathOf(const OdDgElement& e, std::size_t* count = nullptr)
 {
   if (count)
@@ -997,15 +978,15 @@ TEST_F(ReferenceMerge, NestedMaskGroupsKeptAsProxiesNameTheNewAttachmentAndTheCo
   // The view's group of the old attachment, kept as a proxy: a mask of the
   // nested attachment and a nested group (also a proxy) of it.
   const OdUInt64 oldHandle = oldAttachment->elementId().getHandle();
-  OdDgElementPtr proxy = newComplexProxy({0x5, oldHandle});
+  OdDgElementPtr proxy = dgntest::newAttachPathProxy({0x5, oldHandle});
   view->add(proxy.get());
   ASSERT_FALSE(proxy->elementId().isNull());
   addMask(proxy->elementId(), 0, s);
-  OdDgElementPtr inner = newComplexProxy({oldHandle, s});
+  OdDgElementPtr inner = dgntest::newAttachPathProxy({oldHandle, s});
   db->addElement(inner.get(), 0, proxy->elementId());
   proxy->appendChildId(inner->elementId());
   // A proxy of another attachment is left alone.
-  OdDgElementPtr other = newComplexProxy({0x6});
+  OdDgElementPtr other = dgntest::newAttachPathProxy({0x6});
   view->add(other.get());
   const std::size_t viewChildren = view->childIds().size();
 
@@ -1048,10 +1029,10 @@ TEST_F(ReferenceMerge, ANestedCopyTakesTheProxyOfItsSourceFromTheOuterProxy)
   ASSERT_FALSE(view.isNull());
 
   const OdUInt64 outerHandle = outer->elementId().getHandle(), s = source->elementId().getHandle();
-  OdDgElementPtr outerProxy = newComplexProxy({outerHandle});
+  OdDgElementPtr outerProxy = dgntest::newAttachPathProxy({outerHandle});
   view->add(outerProxy.get());
   addMask(outerProxy->elementId(), 1, s);
-  OdDgElementPtr nested = newComplexProxy({outerHandle, s});
+  OdDgElementPtr nested = dgntest::newAttachPathProxy({outerHandle, s});
   db->addElement(nested.get(), 0, outerProxy->elementId());
   outerProxy->appendChildId(nested->elementId());
   addMask(nested->elementId(), 1, 0x77);
