@@ -136,6 +136,37 @@ protected:
     odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
   }
 
+  // a.dgn in the folder: an attachment of b.dgn with a level mask for
+  // view 3 that hides level `hidden`, and with `unmaskedToo` a second one
+  // of the same file without a mask.
+  std::string writeMaskedHost(OdUInt32 hidden, bool unmaskedToo)
+  {
+    const std::string host = writeDgn("a.dgn", 0, {});
+    OdDgModuleScope dgnModule;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(host.c_str()));
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
+    for (bool masked : {true, false})
+    {
+      if (!masked && !unmaskedToo)
+        break;
+      OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
+      model->addElement(reference.get());
+      reference->setFileName(OdString("b.dgn"));
+      reference->setNestDepth(1);
+      reference->setDisplayFlag(true);
+      if (!masked)
+        continue;
+      OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+      mask->setViewIndex(3);
+      reference->addLevelMask(mask.get());
+      mask->setLevelIsVisible(hidden, false);
+    }
+    dgnDb->writeFile(OdString(host.c_str()));
+    return host;
+  }
+
   // A DGN file of one model with `lines` lines and the attachments.
   std::string writeDgn(const std::string& name, int lines, const std::vector<Attach>& attachments,
                        Extras extras = Extras())
@@ -1723,29 +1754,7 @@ TEST_F(ReferenceImport, TheAttachmentsLevelMaskForTheImportViewHidesLevelsAndGiv
   ASSERT_NE(doors, 0u);
   // a.dgn: the same file twice, once with a mask for view 3 that hides
   // "Doors".
-  const std::string host = writeDgn("a.dgn", 0, {});
-  {
-    OdDgModuleScope dgnModule;
-    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
-    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
-    dgnDb->readFile(OdString(host.c_str()));
-    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
-    for (bool masked : {true, false})
-    {
-      OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
-      model->addElement(reference.get());
-      reference->setFileName(OdString("b.dgn"));
-      reference->setNestDepth(1);
-      reference->setDisplayFlag(true);
-      if (!masked)
-        continue;
-      OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
-      mask->setViewIndex(3);
-      reference->addLevelMask(mask.get());
-      mask->setLevelIsVisible(doors, false);
-    }
-    dgnDb->writeFile(OdString(host.c_str()));
-  }
+  const std::string host = writeMaskedHost(doors, true);
   OdDbDatabasePtr db = run(host, 2, true, true, 3);
   ASSERT_FALSE(db.isNull());
   auto inserts = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
@@ -1769,24 +1778,7 @@ TEST_F(ReferenceImport, ModeOnesSeparateDrawingTakesTheAttachmentsLevelMaskForTh
   // a.dgn: b.dgn once, with a mask for view 3 that hides "Doors". The
   // nested run that writes b.dwg walks b's model with the attachment as the
   // last entry of the list, set aside while its mask is looked for.
-  const std::string host = writeDgn("a.dgn", 0, {});
-  {
-    OdDgModuleScope dgnModule;
-    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
-    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
-    dgnDb->readFile(OdString(host.c_str()));
-    OdSmartPtr<OdDgModel> model = OdDgModel::cast(dgnDb->getDefaultModelId().openObject().get());
-    OdSmartPtr<OdDgReferenceAttachmentHeader> reference = OdDgReferenceAttachmentHeader::createObject();
-    model->addElement(reference.get());
-    reference->setFileName(OdString("b.dgn"));
-    reference->setNestDepth(1);
-    reference->setDisplayFlag(true);
-    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
-    mask->setViewIndex(3);
-    reference->addLevelMask(mask.get());
-    mask->setLevelIsVisible(doors, false);
-    dgnDb->writeFile(OdString(host.c_str()));
-  }
+  const std::string host = writeMaskedHost(doors, false);
   fs::create_directories(folder / "out");
   OdDbDatabasePtr db = outputDrawing("out/result.dxf");
   ASSERT_FALSE(db.isNull());
