@@ -5,6 +5,7 @@
 #include "CurvesFixtures.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "OdDbDictionary.h"
 #include "OdDbDimAssoc.h"
@@ -26,6 +27,21 @@ namespace
 typedef OdSmartPtr<OdDgGraphicsElement> GraphicsPtr;
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
+
+// A cubic spline of one span through the four control points, its
+// parameter running from 0 to `end`.
+OdDbSplinePtr cubicSpline(std::initializer_list<OdGePoint3d> controlPoints, double end)
+{
+  OdDbSplinePtr s = OdDbSpline::createObject();
+  OdGePoint3dArray points;
+  for (const OdGePoint3d& p : controlPoints)
+    points.append(p);
+  OdGeDoubleArray knots;
+  for (double k : {0.0, 0.0, 0.0, 0.0, end, end, end, end})
+    knots.append(k);
+  s->setNurbsData(3, false, false, false, points, knots, OdGeDoubleArray());
+  return s;
+}
 
 OdDgAssocPointRootPtr linear(const OdDgElement* e, OdUInt16 vertex, OdUInt16 numerator, OdUInt16 divisor)
 {
@@ -311,14 +327,7 @@ TEST_F(DimAssociations, ABSplineCurveMergedIntoAPolylineGivesOnlyItsEnds)
 TEST_F(DimAssociations, ABSplineCurveThatStaysASplineIsEvaluatedAtItsParameter)
 {
   OdSmartPtr<OdDgBSplineCurve2d> curve = element<OdDgBSplineCurve2d>();
-  OdDbSplinePtr s = OdDbSpline::createObject();
-  OdGePoint3dArray points;
-  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 2, 0), OdGePoint3d(4, 0, 0)})
-    points.append(p);
-  OdGeDoubleArray knots;
-  for (double k : {0.0, 0.0, 0.0, 0.0, 2.0, 2.0, 2.0, 2.0})
-    knots.append(k);
-  s->setNurbsData(3, false, false, false, points, knots, OdGeDoubleArray());
+  OdDbSplinePtr s = cubicSpline({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0), OdGePoint3d(3, 2, 0), OdGePoint3d(4, 0, 0)}, 2.0);
   record(curve, OdDbObjectIdArray{append(s)});
   OdDbOsnapPointRefPtr mid = call(&setBSplineCurveAssocPointRef, bspline(curve, 0.5));
   ASSERT_FALSE(mid.isNull());
@@ -549,14 +558,7 @@ TEST_F(DimAssociations, TheIntersectionOfTwoLinesNamesBoth)
 TEST_F(DimAssociations, AnIntersectionOnASplineTakesTheSplinesParameter)
 {
   OdSmartPtr<OdDgBSplineCurve2d> curve = element<OdDgBSplineCurve2d>();
-  OdDbSplinePtr s = OdDbSpline::createObject();
-  OdGePoint3dArray points;
-  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)})
-    points.append(p);
-  OdGeDoubleArray knots;
-  for (double k : {0.0, 0.0, 0.0, 0.0, 3.0, 3.0, 3.0, 3.0})
-    knots.append(k);
-  s->setNurbsData(3, false, false, false, points, knots, OdGeDoubleArray());
+  OdDbSplinePtr s = cubicSpline({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)}, 3.0);
   record(curve, OdDbObjectIdArray{append(s)});
   OdSmartPtr<OdDgLine2d> line = importedLine(1, -1, 1, 1);
   OdDbOsnapPointRefPtr r = call(&setIntersect2AssocPointRef, crossing(curve, 0, line, 0), OdGePoint3d(1, 0, 0));
