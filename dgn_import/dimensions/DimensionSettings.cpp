@@ -25,6 +25,7 @@
 #include "dimensions/DgDimensionValues.h"
 #include "elements/DgUnitDefinition.h"
 #include "lineweights/OdDgnImportLineWeightsMap.h"
+#include "support/DgnImportSupport.h"
 #include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
@@ -249,14 +250,7 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   // which for a file's model are its resolution units: the length factor
   // also takes them to master units, so that the measured length times
   // DIMLFAC reads what the DGN text shows.
-  double shown = 1.0;
-  if (!model.isNull())
-  {
-    const double f = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
-    if (std::isfinite(f) && f > 0.0)
-      shown = f;
-  }
-  const double scale = dgDimension->getScaleFactor() * shown;
+  const double scale = dgDimension->getScaleFactor() * workingToMasterUnits(model.get());
   const double lfac = scale * master.size() / divisor(P.size());
   const double mzf = P.size() / divisor(S.size());
 

@@ -9,6 +9,7 @@
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimstyles/OdDgnImportDimStyle.h"
 #include "elements/DgElement.h"
+#include "support/DgnImportSupport.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 
@@ -182,9 +183,7 @@ DgnDimModelUnits activeModelUnits(OdDgDatabase* dgnDatabase)
   units.sub.denominator = sub.denominator;
   units.sub.label = sub.label;
   units.factor = model->convertUORsToWorkingUnits(1.0);
-  const double toMaster = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
-  if (std::isfinite(toMaster) && toMaster > 0.0)
-    units.toMaster = toMaster;
+  units.toMaster = workingToMasterUnits(model);
   return units;
 }
 } // namespace TD_DGN_IMPORT

@@ -26,6 +26,7 @@ class OdDgCurve2d;
 class OdDgCurve3d;
 class OdDgDatabase;
 class OdDgElement;
+class OdDgModel;
 class OdDgShape2d;
 class OdDgShape3d;
 class OdDgTextNode2d;
@@ -40,6 +41,11 @@ struct TextFormatState;
 // model, else the first model among its owners; null when the chain of
 // owners ends (or an owner does not open) before one.
 OdDgElementId findOwningModel(const OdDgElement* element);
+
+// The factor from the model's working units, the unit the drawing keeps
+// its coordinates in, to its master units, the unit its values are shown
+// in; 1 without a model or for a factor that is not a positive number.
+double workingToMasterUnits(const OdDgModel* model);
 
 // The transpose of the rotation a unit quaternion stands for: it turns an
 // element's own axes (a text's, a node's) into the model's.

@@ -27,6 +27,14 @@
 
 namespace TD_DGN_IMPORT
 {
+double workingToMasterUnits(const OdDgModel* model)
+{
+  if (!model)
+    return 1.0;
+  const double f = model->getUnitConversionFactor(model->getWorkingUnitKind(), 3);
+  return std::isfinite(f) && f > 0.0 ? f : 1.0;
+}
+
 namespace
 {
 constexpr double kZero = 1e-10;
