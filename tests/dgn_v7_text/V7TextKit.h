@@ -88,6 +88,39 @@ inline void addText(V7FileBuilder& file, const TextFields& fields, std::uint16_t
   e.done();
 }
 
+struct NodeFields
+{
+  std::uint16_t count = 0;                // the components that follow
+  std::int16_t number = 0;
+  std::uint16_t lengths = 0x0A20;         // most characters (low byte), most used
+  std::uint8_t font = 5;
+  std::uint8_t justification = 2;
+  std::int32_t lineSpacing = 300;
+  std::int32_t lengthMult = 400;
+  std::int32_t heightMult = 500;
+  std::int32_t angle = 0;                 // 2D, 1/360000 degree
+  std::vector<std::int32_t> quaternion;   // 3D, four values
+  std::vector<std::int32_t> origin = {7, 8};
+};
+
+// A text node (type 7) of `fields`, appended to `file`; its components are
+// the elements appended after it, marked complex.
+inline void addNode(V7FileBuilder& file, const NodeFields& fields)
+{
+  auto e = file.element(7, 1);
+  e.range(0, 0, 0, 10, 10, 0).display(0, 0, 0, 0);
+  e.word(0).word(fields.count).word(static_cast<std::uint16_t>(fields.number)).word(fields.lengths);
+  e.word(static_cast<std::uint16_t>(fields.font | (fields.justification << 8)));
+  e.int32(fields.lineSpacing).int32(fields.lengthMult).int32(fields.heightMult);
+  if (fields.quaternion.empty())
+    e.int32(fields.angle);
+  for (std::int32_t q : fields.quaternion)
+    e.int32(q);
+  for (std::int32_t c : fields.origin)
+    e.int32(c);
+  e.done();
+}
+
 // The tree of a file, read as the module reads one; `dropped` gets the
 // elements a parse error dropped.
 inline std::unique_ptr<CIsffRecordsList> readTree(const V7FileBuilder& file, OdUInt32* dropped = nullptr)

@@ -185,21 +185,13 @@ TEST(V7TextRecords, ACountPastTheElementDropsOnlyThatText)
   EXPECT_EQ(dropped, 1u);
 }
 
-// A text node (type 7) of `count` components.
-void addNode(V7FileBuilder& file, std::uint16_t count, std::int16_t number)
-{
-  auto e = file.element(7, 1);
-  e.range(0, 0, 0, 10, 10, 0).display(0, 0, 0, 0);
-  e.word(0).word(count).word(static_cast<std::uint16_t>(number)).word(0x0A20);
-  e.word(static_cast<std::uint16_t>(5 | (2 << 8)));
-  e.int32(300).int32(400).int32(500).int32(0).int32(7).int32(8);
-  e.done();
-}
-
 TEST(V7TextRecords, TextNodeCollectsExactlyItsComponents)
 {
   V7FileBuilder file(false);
-  addNode(file, 2, -3);
+  NodeFields nodeFields;
+  nodeFields.count = 2;
+  nodeFields.number = -3;
+  addNode(file, nodeFields);
   TextFields longer;
   longer.text = {'A', 'B', 'C', 'D', 'E'};
   addText(file, TextFields(), 17, true);
