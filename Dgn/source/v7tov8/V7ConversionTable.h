@@ -43,9 +43,12 @@ bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associa
 // A cell carrying an embedded object's linkage becomes an OLE frame of its
 // dimension, with its identity; any other element is handed back as is.
 OdDgElementPtr odDgV7ReplaceOleCell(OdDgElement* element);
-// A cell whose components are all in: recorded when it holds a B-rep body,
-// its grouped-hole answer forgotten.
-void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
+// Cells and text nodes have a step once their components are all in: a
+// cell is recorded when it holds a B-rep body and its grouped-hole answer
+// forgotten; a text node's texts take the line feeds their places give
+// (a node that refuses keeps its lines run together, with a warning).
+bool odDgV7HasComponentsToFinish(const OdDgElement* element);
+void odDgV7FinishComponents(OdDgDgnV7ToV8Converter* converter, OdDgElement* element);
 // The type a record converts as (reference attachments stored as 5/9 and
 // 66/5 give 100), 0 for a record that gives nothing; `referenceOrder` tells
 // a reference order record (66/25).

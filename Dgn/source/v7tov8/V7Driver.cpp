@@ -11,6 +11,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "solids/DgSurfaceSolid.h"
 #include "tags/DgTagElements.h"
+#include "text/DgTextElements.h"
 #include "v7io/IsffComplexity.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/associations/V7Associations.h"
@@ -18,6 +19,7 @@
 #include "v7tov8/linkages/V7Linkages.h"
 #include "v7io/settings/IsffSettings.h"
 #include "v7tov8/tables/V7Tables.h"
+#include "v7tov8/text/V7Text.h"
 
 namespace
 {
@@ -232,12 +234,30 @@ void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgD
       continue;
     if (I_dgRecordsList* children = record->getRecordsList())
       convertRecordList(module, database, converter, children, element.get());
-    odDgV7FinishCell(converter, element.get());
+    odDgV7FinishComponents(converter, element.get());
   }
 }
 
-void odDgV7FinishCell(OdDgDgnV7ToV8Converter* converter, OdDgElement* element)
+bool odDgV7HasComponentsToFinish(const OdDgElement* element)
 {
+  return dynamic_cast<const OdDgCellHeaderElement*>(element) || dynamic_cast<const OdDgTextNodeElement*>(element);
+}
+
+void odDgV7FinishComponents(OdDgDgnV7ToV8Converter* converter, OdDgElement* element)
+{
+  if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(element))
+  {
+    const OdResult res = odDgV7SetTextNodeLineFeeds(node);
+    // The node stays as it is, its lines run together.
+    if (res != eOk)
+    {
+      const unsigned long long handle = node->elementId().getHandle();
+      OdDgDgnV7ToV8Converter::warning(node->database(),
+                                      OdString().format(L"text node %llu keeps no line breaks: %ls", handle,
+                                                        describe(OdError(res)).c_str()));
+    }
+    return;
+  }
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
   if (!cell)
     return;

@@ -2,8 +2,8 @@
 // walk in file order converts what changes the database's models and
 // tables and queues one resolver per other record; worker threads create
 // the queued elements, touching nothing of the database; the calling
-// thread attaches and records them in file order; last the cells are
-// finished. The queue keeps parents before their components, so that each
+// thread attaches and records them in file order; last the cells and text
+// nodes are finished. The queue keeps parents before their components, so that each
 // owner is attached before its children, and the database comes out as on
 // the sequential road.
 #include <atomic>
@@ -11,7 +11,6 @@
 #include "OdError.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
-#include "cells/DgCellHeaderElements.h"
 #include "v7io/IsffComplexity.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/V7ToV8Converter.h"
@@ -136,7 +135,7 @@ bool OdDgDgnV7ToV8Resolver::attachToOwner(OdDgn7IOModuleImpl* module, OdDgDataba
     OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(m_position, m_type, describe(e)));
     return false;
   }
-  return dynamic_cast<OdDgCellHeaderElement*>(m_element.get()) != nullptr;
+  return odDgV7HasComponentsToFinish(m_element.get());
 }
 
 OdDgDgnV7ToV8MtConversionContext::OdDgDgnV7ToV8MtConversionContext(OdDgDatabase* database,
@@ -170,7 +169,7 @@ void OdDgDgnV7ToV8MtConversionContext::clear()
 {
   m_next.store(0);
   m_resolvers.clear();
-  m_cells.clear();
+  m_toFinish.clear();
 }
 
 void OdDgDgnV7ToV8MtConversionContext::runOnThisThread()
@@ -245,17 +244,17 @@ void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdDgn7IOModuleImpl* mod
   {
     OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
     if (resolver.attachToOwner(module, m_database, m_converter, m_resolvers))
-      m_cells.push_back(resolver.element()->elementId());
+      m_toFinish.push_back(resolver.element()->elementId());
   }
 }
 
-void OdDgDgnV7ToV8MtConversionContext::finishCells()
+void OdDgDgnV7ToV8MtConversionContext::finishComponents()
 {
-  for (const OdDgElementId& id : m_cells)
+  for (const OdDgElementId& id : m_toFinish)
   {
-    OdDgElementPtr cell = m_database ? m_database->openForWrite(id) : id.openObject();
-    if (!cell.isNull())
-      odDgV7FinishCell(m_converter, cell.get());
+    OdDgElementPtr element = m_database ? m_database->openForWrite(id) : id.openObject();
+    if (!element.isNull())
+      odDgV7FinishComponents(m_converter, element.get());
   }
 }
 
@@ -355,6 +354,6 @@ void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdD
   if (!context.runOnThreadPool())
     context.runOnThisThread();
   context.attachAndRegister(module);
-  context.finishCells();
+  context.finishComponents();
   context.clear();
 }

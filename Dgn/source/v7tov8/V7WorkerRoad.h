@@ -53,7 +53,7 @@ public:
   // Adds the element to its owner (the owner's element, or the element of
   // the resolver that names it) and finishes it as the sequential road
   // does; an element whose owner gave nothing goes with it. True for a
-  // cell, to be finished once its components are in.
+  // cell or a text node, to be finished once its components are in.
   bool attachToOwner(OdDgn7IOModuleImpl* module, OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
                      const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
 
@@ -99,7 +99,8 @@ public:
   void clear();
   // The attach pass, in file order; tags go to the module's list.
   void attachAndRegister(OdDgn7IOModuleImpl* module);
-  void finishCells();
+  // The cells and text nodes attached, in file order (odDgV7FinishComponents).
+  void finishComponents();
   int threadCount() const { return m_threadCount; }
   void setThreadCount(int count) { m_threadCount = count; }
   // False when there is no thread pool.
@@ -114,7 +115,7 @@ private:
   OdDgDatabase* m_database;
   OdDgDgnV7ToV8Converter* m_converter;
   std::vector<OdDgDgnV7ToV8Resolver> m_resolvers;
-  std::vector<OdDgElementId> m_cells;
+  std::vector<OdDgElementId> m_toFinish;
   std::atomic<std::size_t> m_next{0};
   int m_threadCount = 0;
   bool m_is3d = false;
