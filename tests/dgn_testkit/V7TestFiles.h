@@ -70,12 +70,14 @@ inline std::vector<std::uint8_t> bytesOf(const std::string& path)
 // An outside reader's script (a path below the source tree, such as
 // "tests/dgn_v7_text/gdal_texts.py") run by python3 on a drawing: its exit
 // status, and what it printed in `text`; -1 when it could not be run. The
-// scripts exit with 3 when the GDAL bindings are missing.
-inline int runOutsideScript(const std::string& script, const std::string& drawing, std::string& text)
+// scripts exit with 3 when the GDAL bindings are missing. `option`, when
+// given, follows the drawing as one more argument.
+inline int runOutsideScript(const std::string& script, const std::string& drawing, std::string& text,
+                            const std::string& option = std::string())
 {
   text.clear();
-  const std::string command =
-    "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/" + script + "' '" + drawing + "' 2>/dev/null";
+  const std::string command = "/usr/bin/python3 '" + std::string(VT_SOURCE_DIR) + "/" + script + "' '" + drawing +
+                              "'" + (option.empty() ? std::string() : " '" + option + "'") + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe)
     return -1;
