@@ -85,14 +85,18 @@ bool isRegularFile(const std::string& path)
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isSameExistingFile(const std::string& a, const std::string& b)
+{
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 bool copyFile(const std::string& source, const std::string& destination, bool /*binary: POSIX copies bytes either way*/)
 {
-  struct stat srcStat;
-  if (::stat(source.c_str(), &srcStat) != 0)
+  if (!fileExists(source, false))
     return false;
-  struct stat dstStat;
-  if (::stat(destination.c_str(), &dstStat) == 0 &&
-      dstStat.st_dev == srcStat.st_dev && dstStat.st_ino == srcStat.st_ino)
+  if (isSameExistingFile(source, destination))
     return true;
 
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -140,9 +144,7 @@ bool copyFile(const std::string& source, const std::string& destination, bool /*
 
 bool moveFile(const std::string& source, const std::string& destination)
 {
-  struct stat a, b;
-  const bool same = ::stat(source.c_str(), &a) == 0 && ::stat(destination.c_str(), &b) == 0 &&
-                    a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  const bool same = isSameExistingFile(source, destination);
   if (!copyFile(source, destination, false))
     return false;
   if (!same)
@@ -154,9 +156,7 @@ bool moveFile(const OdString& source, const OdString& destination)
 {
   const std::string src = odStringToUtf8(source);
   const std::string dst = odStringToUtf8(destination);
-  struct stat a, b;
-  const bool same = ::stat(src.c_str(), &a) == 0 && ::stat(dst.c_str(), &b) == 0 &&
-                    a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  const bool same = isSameExistingFile(src, dst);
   if (!copyFile(src, dst, false))
     return false;
   if (!same) {

@@ -18,6 +18,9 @@ bool isDirectory(const std::string& path);
 bool isDirectoryWithError(const std::string& path, int& error);
 bool isFile(const std::string& path);
 bool isRegularFile(const std::string& path);
+// True when both names lead to one existing file (same device and inode):
+// the same name, a symbolic link or a hard link of it.
+bool isSameExistingFile(const std::string& a, const std::string& b);
 
 // Copy and move: true only when the whole content reached the destination.
 bool copyFile(const std::string& source, const std::string& destination, bool binary);

@@ -1,7 +1,9 @@
 #include "OutputFiles.h"
 
 #include "FileServices.h"
+#include "MessageLog.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +35,53 @@ void removeFolderContents(const std::string& folder)
   ::closedir(dir);
 }
 
+struct ProtectedInput
+{
+  bool set = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  // Image writers may run beside the drawing walk.
+  std::atomic<bool> refused{false};
+};
+
+ProtectedInput& protectedInput()
+{
+  static ProtectedInput input;
+  return input;
+}
+
 } // namespace
+
+void protectInputFile(const std::string& path)
+{
+  ProtectedInput& input = protectedInput();
+  struct stat info;
+  input.set = !path.empty() && ::stat(path.c_str(), &info) == 0;
+  input.device = input.set ? info.st_dev : 0;
+  input.inode = input.set ? info.st_ino : 0;
+  input.refused = false;
+}
+
+bool refusesInputFile(const std::string& path)
+{
+  ProtectedInput& input = protectedInput();
+  struct stat info;
+  if (!input.set || path.empty() || ::stat(path.c_str(), &info) != 0 || info.st_dev != input.device ||
+      info.st_ino != input.inode)
+    return false;
+  logMessageString("Output File is the Input File, not written", path);
+  input.refused = true;
+  return true;
+}
+
+bool inputFileRefused()
+{
+  return protectedInput().refused;
+}
 
 bool writeFileReplacing(const std::string& path, const void* data, size_t size)
 {
-  if (path.empty() || path.back() == '/')
+  if (path.empty() || path.back() == '/' || refusesInputFile(path))
     return false;
   std::string temp = folderOf(path) + ".vt2020-XXXXXX";
   const int fd = ::mkstemp(&temp[0]);
@@ -59,13 +103,6 @@ bool writeFileReplacing(const std::string& path, const void* data, size_t size)
 bool writeFileReplacing(const std::string& path, const std::string& bytes)
 {
   return writeFileReplacing(path, bytes.data(), bytes.size());
-}
-
-bool isSameExistingFile(const std::string& a, const std::string& b)
-{
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 PrivateTempFolder::PrivateTempFolder()

@@ -2,11 +2,11 @@
 
 #include "FileServices.h"
 #include "MessageLog.h"
+#include "OutputFiles.h"
 #include "TextConversion.h"
 
 #include <FreeImage.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const kImageConvertProgram = "/usr/bin/convert";
@@ -75,13 +75,6 @@ std::string programFileArgument(const std::string& name)
   return name;
 }
 
-bool sameFile(const std::string& a, const std::string& b)
-{
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 } // namespace
 
 void setRasterFileFinder(RasterFileFinder finder)
@@ -115,7 +108,7 @@ FIBITMAP* loadRasterImage(const std::string& fileName, int flags)
 
 bool saveRasterImage(FIBITMAP* bitmap, const std::string& fileName, int flags, bool quantize)
 {
-  if (!bitmap)
+  if (!bitmap || refusesInputFile(fileName))
     return false;
   const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(fileName.c_str());
   if (format == FIF_UNKNOWN)
@@ -196,10 +189,12 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     return 1;
   // A target that is the source itself is never deleted or rewritten: the
   // image the drawing references stays as it is.
-  if (sameFile(located, target)) {
+  if (isSameExistingFile(located, target)) {
     traceString("Image is already the target", target);
     return 0;
   }
+  if (refusesInputFile(target))
+    return 1;
   if (fileExists(target, false))
     ::unlink(target.c_str());
 

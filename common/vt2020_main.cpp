@@ -12,6 +12,7 @@
 
 #include "CommonRoutines.h"
 #include "DrawingConverter.h"
+#include "OutputFiles.h"
 #include "ParameterHandOver.h"
 #include "ParseCommandLine.h"
 
@@ -20,7 +21,6 @@
 #include <ctime>
 #include <execinfo.h>
 #include <iostream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -90,11 +90,7 @@ OdString cleanPath(const OdString& path)
 
 bool sameFile(const std::string& a, const std::string& b)
 {
-  if (a == b)
-    return true;
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return a == b || isSameExistingFile(a, b);
 }
 
 // The log goes beside the output (or the input): every "." + extension of its
@@ -252,11 +248,17 @@ int run(int argc, char** argv, std::clock_t startClock)
 
   int status = kExitNotConverted;
   converter.readyToConvert = true;
-  if (converter.ReadInputFile(params.InputFile) == 0) {
-    if (converter.StartConversion() == 0)
+  int result = converter.ReadInputFile(params.InputFile);
+  if (result == 0) {
+    result = converter.StartConversion();
+    if (result == 0)
       status = kExitConverted;
     converter.ReleaseDatabase();
   }
+  // An output named as the input, or leading to it through a link, was not
+  // written: to the caller that output exists and cannot be rewritten.
+  if (result == kSameInputAndOutputName || inputFileRefused())
+    status = kExitOutputNotWritable;
 
   const double seconds = double(std::clock() - startClock) / CLOCKS_PER_SEC;
   std::cout << "\nElapsed Time: " << seconds << " seconds" << std::endl;

@@ -4,7 +4,6 @@
 // never renamed, moved or written.
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "AppAuditInfo.h"
@@ -34,6 +33,7 @@
 #include "OdRxDynamicLinker.h"
 #include "module/OdDgnImport.h"
 #include "textstyles/DgnTextStyles.h"
+#include "OutputFiles.h"
 #include "OutputGuard.h"
 #include "ProcessState.h"
 #include "RasterInput.h"
@@ -51,19 +51,6 @@ std::string lowerExtensionOf(const OdString& path)
   std::string ext = name.substr(dot);
   toLowerCase(ext);
   return ext;
-}
-
-bool copyWhole(const std::string& from, const std::string& to)
-{
-  std::ifstream in(from, std::ios::binary);
-  if (!in)
-    return false;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out)
-    return false;
-  out << in.rdbuf();
-  out.flush();
-  return bool(out);
 }
 } // namespace
 
@@ -124,14 +111,7 @@ int CDrawingConverter::ReadDwgFile(const OdString& path, OdDbDatabasePtr& db)
   if (fd >= 0)
   {
     ::close(fd);
-    std::ifstream from(narrowPath, std::ios::binary);
-    std::ofstream to(retryName, std::ios::binary | std::ios::trunc);
-    if (from && to)
-    {
-      to << from.rdbuf();
-      to.close();
-      copied = bool(to);
-    }
+    copied = copyFile(narrowPath, retryName, true);
     if (!copied)
       ::unlink(retryName.c_str());
   }
@@ -176,6 +156,8 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
 
   const std::string extension = lowerExtensionOf(path);
   traceString("Input extension", extension);
+  // Whatever name a road gives a file it writes, it is never the input.
+  protectInputFile(odStringToUtf8(path));
   if (!m_outputFile.isEmpty() && sameFileName(path, m_outputFile))
   {
     logMessage("Input and Output Names must differ");
@@ -206,7 +188,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     if (m_outputFormat == 1007)
     {
       // The PDF is its own output: a byte copy, which is the whole conversion.
-      if (!copyWhole(name, odStringToUtf8(m_outputFile)))
+      if (!copyFile(name, odStringToUtf8(m_outputFile), true))
       {
         logMessage("Error copying Input PDF file to Output PDF File");
         return -101;

@@ -1,8 +1,6 @@
 #include "OutputGuard.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +9,6 @@
 
 namespace
 {
-std::string realPathOf(const std::string& path)
-{
-  char buffer[PATH_MAX];
-  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
 std::map<std::string, std::string> listing(const std::string& folder, const std::string& prefix,
                                            const std::set<std::pair<dev_t, ino_t>>& kept)
 {
@@ -47,10 +39,7 @@ std::map<std::string, std::string> listing(const std::string& folder, const std:
 
 bool sameFileName(const OdString& a, const OdString& b)
 {
-  if (a.iCompare(b) == 0)
-    return true;
-  const std::string ra = realPathOf(odStringToUtf8(a)), rb = realPathOf(odStringToUtf8(b));
-  return !ra.empty() && ra == rb;
+  return a.iCompare(b) == 0 || isSameExistingFile(odStringToUtf8(a), odStringToUtf8(b));
 }
 
 OutputGuard::OutputGuard(const OdString& outputName, const OdString& logFile)

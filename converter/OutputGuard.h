@@ -11,7 +11,8 @@
 
 #include "OdString.h"
 
-// Equal ignoring case, or the same file once resolved.
+// Equal ignoring case, or one existing file (same device and inode: a
+// symbolic or hard link of the other name).
 bool sameFileName(const OdString& a, const OdString& b);
 
 // Remembers the files of the output folder whose names begin with the

@@ -16,14 +16,6 @@
 
 namespace
 {
-bool sameFile(const std::string& a, const std::string& b)
-{
-  struct stat sa, sb;
-  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 std::string folderOf(const std::string& path)
 {
   size_t slash = path.find_last_of('/');
@@ -62,7 +54,7 @@ int writeDrawingFile(OdDbDatabase* pDb, const std::string& path, OdDb::SaveType 
 {
   if (pDb == nullptr)
     return kSaveFailed;
-  if (sameFile(path, inputPath))
+  if (isSameExistingFile(path, inputPath))
   {
     logMessage("Input and Output Names must differ");
     return kSaveSameAsInput;

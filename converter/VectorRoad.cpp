@@ -21,6 +21,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
+#include "OutputFiles.h"
 #include "OutputGuard.h"
 #include "PlotStyleSheets.h"
 #include "HostServices.h"
@@ -212,7 +213,7 @@ void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const OdString& na
   {
     logMessageString("Layer list incomplete", odStringToUtf8(e.description()));
   }
-  FILE* f = std::fopen(file.c_str(), "wb");
+  FILE* f = refusesInputFile(file) ? nullptr : std::fopen(file.c_str(), "wb");
   if (f == nullptr)
   {
     logMessageString("Unable to write the layer list", file);
@@ -354,6 +355,10 @@ int CDrawingConverter::ConvertToVector(int code)
   traceOdString("Fix Output Name", output);
   device.GetDefaultExtension(output);
   logMessageString("Output File Name", odStringToUtf8(output));
+  // The device's own name for the output (its extension put in) is checked
+  // before anything of the road is opened.
+  if (refusesInputFile(odStringToUtf8(output)))
+    return kSameInputAndOutputName;
   const OutputGuard guard(output, m_logFile);
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
@@ -498,6 +503,9 @@ int CDrawingConverter::ConvertToVector(int code)
   layoutHelper.release();
   gsDevice.release();
   giContext.release();
+  // A file of the road refused for being the input fails the whole road.
+  if (result >= 0 && inputFileRefused())
+    result = kSameInputAndOutputName;
   if (result >= 0 && !guard.anyWritten())
   {
     logMessage("No output was written");

@@ -9,6 +9,7 @@
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
+#include "OutputFiles.h"
 #include "RasterImages.h"
 #include "TRANS_BASE2.h"
 #include "TempDrawables.h"
@@ -121,6 +122,10 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   const int n = ++imageFileCounter;
   const std::string bmp = base + "__" + std::to_string(n) + ".bmp";
   const std::string png = base + "__" + std::to_string(n) + ".png";
+  // The bitmap is written, read back and removed: a name that leads to the
+  // input is left alone, and the frame draws as itself.
+  if (refusesInputFile(bmp) || refusesInputFile(png))
+    return toTail();
   if (std::FILE* out = std::fopen(bmp.c_str(), "wb"))
   {
     const bool written = std::fwrite(data.data() + offset, 1, size, out) == size;

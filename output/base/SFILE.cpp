@@ -1,5 +1,7 @@
 #include "SFILE.h"
 
+#include "OutputFiles.h"
+
 SFILE::SFILE() = default;
 
 SFILE::~SFILE()
@@ -18,7 +20,7 @@ int SFILE::Open(const char* name, int write)
   // stream's default buffer of a few kilobytes a drawing of many layers
   // became one system call for every few of them.
   if (write != 0)
-    open = writeBuffer.Open(name);
+    open = !refusesInputFile(name) && writeBuffer.Open(name);
   else
     open = readBuffer.open(name, std::ios::in) != nullptr;
   if (open)

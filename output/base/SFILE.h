@@ -18,8 +18,9 @@ public:
   SFILE& operator=(const SFILE&) = delete;
 
   // 0 on success, 1 on failure (never negative). write != 0 opens for output,
-  // creating or truncating; 0 opens an existing file for input. An open file
-  // is closed first. Nothing is logged.
+  // creating or truncating, and refuses the run's input under any name (that
+  // refusal alone is logged); 0 opens an existing file for input. An open
+  // file is closed first.
   int Open(const char* name, int write);
 
   // Reads the next line into buffer (which must hold max + 1 bytes) without its

@@ -2,6 +2,7 @@
 // handle, linking its SVG id to the drawing entity behind it.
 #include "CommonRoutines.h"
 #include "OutputText.h"
+#include "OutputFiles.h"
 #include "TRANS_BASE2.h"
 
 std::string TRANS_BASE2::CsvFileName() const
@@ -30,7 +31,7 @@ void TRANS_BASE2::WriteCsvRow(std::int64_t element, const std::string& handle, c
     return;
   if (!csvStream.is_open()) {
     const std::string name = CsvFileName();
-    if (outputFileName.isEmpty() || name == odStringToUtf8(outputFileName)) {
+    if (outputFileName.isEmpty() || name == odStringToUtf8(outputFileName) || refusesInputFile(name)) {
       csvFailed = true;
       return;
     }

@@ -6,13 +6,14 @@
 #include <zlib.h>
 
 #include "CommonRoutines.h"
+#include "OutputFiles.h"
 #include "TRANS_BASE2.h"
 
 bool TRANS_BASE2::gzipFile(const OdString& source, const OdString& target)
 {
   const std::string sourceName = odStringToUtf8(source);
   const std::string targetName = odStringToUtf8(target);
-  if (sourceName.empty() || targetName.empty() || sourceName == targetName)
+  if (sourceName.empty() || targetName.empty() || sourceName == targetName || refusesInputFile(targetName))
     return false;
   FILE* in = std::fopen(sourceName.c_str(), "rb");
   if (in == nullptr)

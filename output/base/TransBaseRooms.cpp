@@ -6,6 +6,7 @@
 
 #include "CommonRoutines.h"
 #include "OutputText.h"
+#include "OutputFiles.h"
 #include "TRANS_BASE2.h"
 #include "TextConversion.h"
 
@@ -56,10 +57,10 @@ void TRANS_BASE2::WriteRoomLinks()
   std::vector<std::string> unlinked;
   CollectMarkedTexts(unlinked);
 
-  // The link file must never replace the output itself.
+  // The link file must never replace the output itself, nor the input.
   const std::string fileName = RoomLinkFileName();
   std::ofstream out;
-  if (fileName != odStringToUtf8(outputFileName))
+  if (fileName != odStringToUtf8(outputFileName) && !refusesInputFile(fileName))
     out.open(fileName, std::ios::out | std::ios::trunc);
   out << odStringToUtf8(outputFileName) << "  Version:2\n";
   out << "[LINKED]\n";

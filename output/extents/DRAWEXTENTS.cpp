@@ -8,6 +8,7 @@
 #include "CommonRoutines.h"
 #include "DeviceShared.h"
 #include "OutputText.h"
+#include "OutputFiles.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ int DRAWEXTENTS::OutputDrawing(bool)
   output->flush();
   if (image != nullptr) {
     const std::string marked = ReplaceSuffix(imageFile, ".png", "_new.png");
-    if (!marked.empty() && FreeImage_Save(FIF_PNG, image, marked.c_str(), 0))
+    if (!marked.empty() && !refusesInputFile(marked) && FreeImage_Save(FIF_PNG, image, marked.c_str(), 0))
       MarkCreatedFile(marked);
     FreeImage_Unload(image);
     FreeImage_DeInitialise();

@@ -632,3 +632,77 @@ TEST_F(Cli, CopiesKeepKindsWithoutADwgFormAndSaySo)
                              "100=AcDbSubDMesh;71=2;72=0;91=0;92=3;"})
     EXPECT_NE(back.find(record), std::string::npos) << record;
 }
+
+// No road writes onto its input, whatever name leads there: the output named
+// on the command line, or a file the road names after it, may be a hard or a
+// symbolic link of the input. Such a run is refused as an output that cannot
+// be rewritten, and the input keeps every byte.
+TEST_F(Cli, NoRoadWritesOntoItsInputThroughALink)
+{
+  const std::string sample = VT_SOURCE_DIR "/examples/sample.dxf";
+  if (!fs::exists(sample))
+    GTEST_SKIP() << "no sample drawing at " << sample;
+  fs::copy_file(sample, path("plan.dxf"));
+  // The PDF road copies the bytes of its input: any bytes named .pdf will do.
+  std::ofstream(path("plan.pdf"), std::ios::binary) << "%PDF-1.4\n% not a drawing, only bytes to copy\n%%EOF\n";
+  struct Case
+  {
+    const char* input;
+    const char* output;  // as given on the command line
+    const char* linked;  // the name that leads to the input
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+    {"plan.dxf", "out.svg", "out.svg", {"-F=SVG"}},
+    {"plan.dxf", "out.svgz", "out.svgz", {"-F=SVGZ"}},
+    {"plan.dxf", "out.svg", "out.svg", {"-F=SSVG"}},
+    {"plan.dxf", "out.extents", "out.extents", {"-F=EXT"}},
+    {"plan.dxf", "out.pdf", "out.pdf", {"-F=PDF"}},
+    {"plan.dxf", "out.png", "out.png", {"-F=PNG", "-RWD=200", "-RHT=150"}},
+    {"plan.dxf", "out.tif", "out.tif", {"-F=TIFF", "-RWD=200", "-RHT=150"}},
+    {"plan.dxf", "out.pdf", "out.pdf", {"-F=RPDF", "-RWD=200", "-RHT=150"}},
+    {"plan.dxf", "out.dwg", "out.dwg", {"-F=DWG"}},
+    {"plan.pdf", "out.pdf", "out.pdf", {"-F=PDF"}},
+    // Files the road names itself: the device's extension, a file per
+    // layer, the layer list, a DWG copy beside a drawing of another kind.
+    {"plan.dxf", "out.txt", "out.svg", {"-F=SVG"}},
+    {"plan.dxf", "out.txt", "out.svg", {"-F=SSVG"}},
+    {"plan.dxf", "out.txt", "out.extents", {"-F=EXT"}},
+    {"plan.dxf", "out.txt", "out.pdf", {"-F=PDF"}},
+    {"plan.dxf", "out.svg", "out__WALLS.svg", {"-F=SVG", "-BL"}},
+    {"plan.dxf", "out.svg", "out.csv", {"-F=SVG", "-CSV"}},
+    {"plan.dxf", "out.svg", "out.dwg", {"-F=DWG"}},
+  };
+  for (const Case& c : cases) {
+    const std::string before = readFile(path(c.input));
+    ASSERT_FALSE(before.empty());
+    for (const bool hard : {true, false}) {
+      SCOPED_TRACE(std::string(c.input) + " -> " + c.output + " " + c.options[0] + " with " + c.linked + " a " +
+                   (hard ? "hard" : "symbolic") + " link of the input");
+      ::mkdir(path("out").c_str(), 0755);
+      const std::string linked = path("out/") + c.linked;
+      ASSERT_EQ(hard ? ::link(path(c.input).c_str(), linked.c_str()) : ::symlink(path(c.input).c_str(), linked.c_str()),
+                0);
+      std::vector<std::string> args = {path(c.input), path("out/") + c.output};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      const RunResult r = runVt(args, dir);
+      EXPECT_EQ(r.status, 100) << r.output;
+      EXPECT_TRUE(readFile(path(c.input)) == before) << "the input changed";
+      EXPECT_TRUE(fs::equivalent(linked, path(c.input)));
+      // Nothing of the refused run stays beside the link.
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(path("out")))
+        left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{c.linked});
+      fs::remove_all(path("out"));
+    }
+  }
+  // A layer list named as the input itself is refused in the same way.
+  const std::string before = readFile(path("plan.dxf"));
+  const RunResult named = runVt({path("plan.dxf"), path("plan.svg"), "-F=SVG", "-CSV=" + path("plan.dxf")}, dir);
+  EXPECT_EQ(named.status, 100) << named.output;
+  EXPECT_NE(named.output.find("Output File is the Input File, not written: " + path("plan.dxf")), std::string::npos)
+    << named.output;
+  EXPECT_TRUE(readFile(path("plan.dxf")) == before) << "the input changed";
+  EXPECT_FALSE(fs::exists(path("plan.svg")));
+}
