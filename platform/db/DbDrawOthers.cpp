@@ -1,6 +1,7 @@
 // The remaining entities: solids, traces and 3D faces, viewport frames,
-// leaders and multileaders, raster images and wipeouts, OLE frames and
-// multilines. Modeller data (regions, solids, bodies) has no graphics here.
+// leaders and multileaders, raster images and wipeouts, OLE frames,
+// underlay frames and multilines. Modeller data (regions, solids, bodies)
+// has no graphics here.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "OdDbEntities.h"
 #include "OdDbMlineStyle.h"
 #include "OdDbSymbolTableRecord.h"
+#include "OdDbUnderlay.h"
 #include "OdGiConveyorGeometry.h"
 #include "OdGiRasterImageFile.h"
 
@@ -205,6 +207,20 @@ bool drawMLeader(const OdDbObject* o, OdGiWorldDraw* pWd)
   return true;
 }
 
+// A clip boundary of two points stands for the rectangle they are opposite
+// corners of: its four corners in their place.
+void cornersOfRectangle(OdGePoint2dArray& clip)
+{
+  if (clip.length() != 2)
+    return;
+  const OdGePoint2d a = clip[0], b = clip[1];
+  clip.clear();
+  clip.append(a);
+  clip.append(OdGePoint2d(b.x, a.y));
+  clip.append(b);
+  clip.append(OdGePoint2d(a.x, b.y));
+}
+
 // The frame of an image or wipeout: its clip boundary, or the whole image.
 std::vector<OdGePoint3d> imageFrame(const OdDbRasterImage* img)
 {
@@ -217,15 +233,7 @@ std::vector<OdGePoint3d> imageFrame(const OdDbRasterImage* img)
   // Pixel coordinates run from the top-left pixel's centre downwards.
   auto at = [&](const OdGePoint2d& px) { return origin + u * (px.x + 0.5) + v * (size.y - (px.y + 0.5)); };
   OdGePoint2dArray clip = img->isClipped() ? img->clipBoundary() : OdGePoint2dArray();
-  if (clip.length() == 2)
-  {
-    const OdGePoint2d a = clip[0], b = clip[1];
-    clip.clear();
-    clip.append(a);
-    clip.append(OdGePoint2d(b.x, a.y));
-    clip.append(b);
-    clip.append(OdGePoint2d(a.x, b.y));
-  }
+  cornersOfRectangle(clip);
   if (clip.length() < 3)
   {
     clip.clear();
@@ -335,6 +343,49 @@ bool drawOleFrame(const OdDbObject* o, OdGiWorldDraw* pWd)
     return true;
   const OdGePoint3d pts[5] = {a, OdGePoint3d(b.x, a.y, a.z), b, OdGePoint3d(a.x, b.y, b.z), a};
   pWd->geometry().polyline(5, pts);
+  return true;
+}
+
+// The frame of an underlay: its clip boundary (two points are opposite
+// corners of a rectangle) in underlay coordinates, placed by its transform,
+// closed. Empty when it has no boundary: the size of the page, model or
+// sheet shown is in the file, not in the drawing.
+std::vector<OdGePoint3d> underlayFrame(const OdDbUnderlayReference* u)
+{
+  std::vector<OdGePoint3d> out;
+  OdGePoint2dArray clip = u->clipBoundary();
+  cornersOfRectangle(clip);
+  if (clip.length() < 3)
+    return out;
+  const OdGeMatrix3d placement = u->transform();
+  for (unsigned i = 0; i < clip.length() && i < 100000; ++i)
+  {
+    const OdGePoint3d p = OdGePoint3d(clip[i].x, clip[i].y, 0.0).transformBy(placement);
+    if (finite(p))
+      out.push_back(p);
+  }
+  if (out.size() > 2 && !out.front().isEqualTo(out.back()))
+    out.push_back(out.front());
+  return out;
+}
+
+// No renderer of the underlaid files is built in: an underlay that is on
+// draws its frame, which is what a viewer shows of one whose file is
+// missing; the missing file is reported.
+bool drawUnderlay(const OdDbObject* o, OdGiWorldDraw* pWd)
+{
+  const auto* u = static_cast<const OdDbUnderlayReference*>(o);
+  if (!u->isOn())
+    return true;
+  const std::vector<OdGePoint3d> frame = underlayFrame(u);
+  if (frame.size() >= 4)
+    pWd->geometry().polyline(OdInt32(frame.size()), frame.data());
+  OdDbObjectPtr defObj = u->definitionId().openObject();
+  const auto* def = dynamic_cast<const OdDbUnderlayDefinition*>(defObj.get());
+  const OdString source = def ? def->sourceFileName() : OdString();
+  const OdGiContext* ctx = pWd->context();
+  if (!source.isEmpty() && ctx && ctx->findFile(source).isEmpty())
+    warn(pWd, OdString("the underlay file \"") + source + OdString("\" was not found"));
   return true;
 }
 
@@ -673,6 +724,7 @@ void registerOthers()
   registerDrawFn(OdDbRasterImage::desc(), drawRasterImage);
   registerDrawFn(OdDbWipeout::desc(), drawWipeout);
   registerDrawFn(OdDbOle2Frame::desc(), drawOleFrame);
+  registerDrawFn(OdDbUnderlayReference::desc(), drawUnderlay);
   registerDrawFn(OdDbMline::desc(), drawMline);
   registerDrawFn(OdDbShape::desc(), drawShape);
   // Block begin and end records, sequence ends and vertices are drawn by

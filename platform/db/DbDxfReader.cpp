@@ -1239,6 +1239,10 @@ const ClassEntry kClasses[] = {
     {"DIMASSOC", &make<OdDbDimAssoc>},
     {"DGNDEFINITION", &make<OdDbDgnDefinition>},
     {"DGNUNDERLAY", &make<OdDbDgnReference>},
+    {"PDFDEFINITION", &make<OdDbPdfDefinition>},
+    {"PDFUNDERLAY", &make<OdDbPdfReference>},
+    {"DWFDEFINITION", &make<OdDbDwfDefinition>},
+    {"DWFUNDERLAY", &make<OdDbDwfReference>},
 };
 
 const std::unordered_map<std::string_view, Creator>& classTable()

@@ -175,8 +175,9 @@ bool rigidScale(const OdGeMatrix3d& m, double& scale)
   return std::fabs(sx - sy) <= tol && std::fabs(sx - sz) <= tol && std::fabs(x.dotProduct(y)) <= tol * sx &&
          std::fabs(x.dotProduct(z)) <= tol * sx && std::fabs(y.dotProduct(z)) <= tol * sx;
 }
-// Every point of one code in a section (repeated vertex groups).
-void splineValuesInSection(const OdDbDxfGroups& g, const char* marker, int code, OdGePoint3dArray& points)
+} // namespace
+
+void odDbPointsInSection(const OdDbDxfGroups& g, const char* marker, int code, OdGePoint3dArray& points)
 {
   const OdDbDxfGroups::Section s = g.section(marker);
   if (!s.found())
@@ -196,7 +197,16 @@ void splineValuesInSection(const OdDbDxfGroups& g, const char* marker, int code,
     }
   }
 }
-} // namespace
+
+OdGePoint2dArray odDbPlanePointsInSection(const OdDbDxfGroups& g, const char* marker, int code)
+{
+  OdGePoint3dArray points;
+  odDbPointsInSection(g, marker, code, points);
+  OdGePoint2dArray out;
+  for (unsigned i = 0; i < points.length(); ++i)
+    out.append(OdGePoint2d(points[i].x, points[i].y));
+  return out;
+}
 
 // ---------------------------------------------------------------------------
 // Line
@@ -2493,7 +2503,7 @@ namespace
 OdGePoint3dArray leaderVertices(const OdDbDxfGroups& g)
 {
   OdGePoint3dArray p;
-  splineValuesInSection(g, kLeader, 10, p);
+  odDbPointsInSection(g, kLeader, 10, p);
   return p;
 }
 } // namespace
@@ -2718,12 +2728,7 @@ OdGePoint2d OdDbRasterImage::imageSize() const
 bool OdDbRasterImage::isClipped() const { return m_groups.getInt(280, 0, kImage) != 0; }
 OdGePoint2dArray OdDbRasterImage::clipBoundary() const
 {
-  OdGePoint3dArray p;
-  splineValuesInSection(m_groups, kImage, 14, p);
-  OdGePoint2dArray out;
-  for (unsigned i = 0; i < p.length(); ++i)
-    out.append(OdGePoint2d(p[i].x, p[i].y));
-  return out;
+  return odDbPlanePointsInSection(m_groups, kImage, 14);
 }
 int OdDbRasterImage::brightness() const { return int(m_groups.getInt(281, 50, kImage)); }
 int OdDbRasterImage::contrast() const { return int(m_groups.getInt(282, 50, kImage)); }

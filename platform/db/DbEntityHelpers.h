@@ -39,6 +39,12 @@ inline void setNormalOf(OdDbDxfGroups& groups, const OdGeVector3d& normal, const
   groups.setPoint(210, OdGePoint3d(n.x, n.y, n.z), marker);
 }
 
+// Every point of one code in a section, in order (repeated vertex groups:
+// code, code + 10, code + 20); appended to points.
+void odDbPointsInSection(const OdDbDxfGroups& g, const char* marker, int code, OdGePoint3dArray& points);
+// The same points in their plane (x and y), as clip boundaries keep them.
+OdGePoint2dArray odDbPlanePointsInSection(const OdDbDxfGroups& g, const char* marker, int code);
+
 inline OdDbObject* dbObjectOf(const OdDbObjectId& id)
 {
   return id.stub() ? id.stub()->object : nullptr;

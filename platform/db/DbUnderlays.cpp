@@ -1,4 +1,4 @@
-// DGN underlay definitions and references over their DXF groups.
+// Underlay definitions and references of every kind over their DXF groups.
 #include "OdDbUnderlay.h"
 
 #include <cmath>
@@ -24,55 +24,67 @@ bool finite(const OdGeMatrix3d& m)
 }
 } // namespace
 
-DB_DEFINE_MEMBERS(OdDbDgnDefinition, OdDbObject)
-OdDbDgnDefinition::OdDbDgnDefinition() = default;
-OdString OdDbDgnDefinition::dxfName() const { return L"DGNDEFINITION"; }
-OdString OdDbDgnDefinition::dictionaryKey() { return L"ACAD_DGNDEFINITIONS"; }
+RX_DEFINE_BUILTIN_MEMBERS(OdDbUnderlayDefinition, OdDbObject, nullptr)
+OdDbUnderlayDefinition::OdDbUnderlayDefinition() = default;
 
-OdString OdDbDgnDefinition::sourceFileName() const { return odDbDxfDecodeText(m_groups.getText(1, kDefinition)); }
-void OdDbDgnDefinition::setSourceFileName(const OdString& path)
+OdString OdDbUnderlayDefinition::sourceFileName() const { return odDbDxfDecodeText(m_groups.getText(1, kDefinition)); }
+void OdDbUnderlayDefinition::setSourceFileName(const OdString& path)
 {
   assertWriteEnabled();
   dxfGroupsForWrite().set(1, odDbDxfUtf8(path), kDefinition);
 }
-OdString OdDbDgnDefinition::itemName() const { return odDbDxfDecodeText(m_groups.getText(2, kDefinition)); }
-void OdDbDgnDefinition::setItemName(const OdString& name)
+OdString OdDbUnderlayDefinition::itemName() const { return odDbDxfDecodeText(m_groups.getText(2, kDefinition)); }
+void OdDbUnderlayDefinition::setItemName(const OdString& name)
 {
   assertWriteEnabled();
   dxfGroupsForWrite().set(2, odDbDxfUtf8(name), kDefinition);
 }
 
-DB_DEFINE_MEMBERS(OdDbDgnReference, OdDbEntity)
-OdDbDgnReference::OdDbDgnReference() = default;
-OdString OdDbDgnReference::dxfName() const { return L"DGNUNDERLAY"; }
+RX_DEFINE_BUILTIN_MEMBERS(OdDbUnderlayReference, OdDbEntity, nullptr)
+OdDbUnderlayReference::OdDbUnderlayReference() = default;
 
-OdDbObjectId OdDbDgnReference::definitionId() const
+#define OD_DB_DEFINE_UNDERLAY_KIND(Definition, Reference, Kind)                                        \
+  DB_DEFINE_MEMBERS(Definition, OdDbUnderlayDefinition)                                                \
+  Definition::Definition() = default;                                                                  \
+  OdString Definition::dxfName() const { return L"" Kind "DEFINITION"; }                               \
+  OdString Definition::dictionaryKey() { return L"ACAD_" Kind "DEFINITIONS"; }                         \
+  DB_DEFINE_MEMBERS(Reference, OdDbUnderlayReference)                                                  \
+  Reference::Reference() = default;                                                                    \
+  OdString Reference::dxfName() const { return L"" Kind "UNDERLAY"; }
+
+OD_DB_DEFINE_UNDERLAY_KIND(OdDbDgnDefinition, OdDbDgnReference, "DGN")
+OD_DB_DEFINE_UNDERLAY_KIND(OdDbPdfDefinition, OdDbPdfReference, "PDF")
+OD_DB_DEFINE_UNDERLAY_KIND(OdDbDwfDefinition, OdDbDwfReference, "DWF")
+#undef OD_DB_DEFINE_UNDERLAY_KIND
+
+OdDbObjectId OdDbUnderlayReference::definitionId() const
 {
   const OdUInt64 handle = m_groups.getHandle(340, kReference);
   OdDbDatabase* db = database();
   return db && handle ? db->getOdDbObjectId(OdDbHandle(handle)) : OdDbObjectId();
 }
 
-void OdDbDgnReference::setDefinitionId(const OdDbObjectId& id)
+void OdDbUnderlayReference::setDefinitionId(const OdDbObjectId& id)
 {
   assertWriteEnabled();
   dxfGroupsForWrite().setHandle(340, id.isNull() ? 0 : OdUInt64(id.handle()), kReference);
 }
 
-OdGePoint3d OdDbDgnReference::position() const { return m_groups.getPoint(10, OdGePoint3d(), kReference); }
-OdGeScale3d OdDbDgnReference::scaleFactors() const
+OdGePoint3d OdDbUnderlayReference::position() const { return m_groups.getPoint(10, OdGePoint3d(), kReference); }
+OdGeScale3d OdDbUnderlayReference::scaleFactors() const
 {
   return OdGeScale3d(m_groups.getDouble(41, 1.0, kReference), m_groups.getDouble(42, 1.0, kReference),
                      m_groups.getDouble(43, 1.0, kReference));
 }
-double OdDbDgnReference::rotation() const { return m_groups.getDouble(50, 0.0, kReference); }
-OdGeVector3d OdDbDgnReference::normal() const
+// Files hold the angle in degrees.
+double OdDbUnderlayReference::rotation() const { return m_groups.getDouble(50, 0.0, kReference) * kDegree; }
+OdGeVector3d OdDbUnderlayReference::normal() const
 {
   const OdGePoint3d n = m_groups.getPoint(210, OdGePoint3d(0, 0, 1), kReference);
   return OdGeVector3d(n.x, n.y, n.z);
 }
 
-OdGeMatrix3d OdDbDgnReference::transform() const
+OdGeMatrix3d OdDbUnderlayReference::transform() const
 {
   const OdGeScale3d s = scaleFactors();
   OdGeMatrix3d scale;
@@ -83,7 +95,7 @@ OdGeMatrix3d OdDbDgnReference::transform() const
          OdGeMatrix3d::rotation(rotation(), OdGeVector3d::kZAxis) * scale;
 }
 
-void OdDbDgnReference::setTransform(const OdGeMatrix3d& xform)
+void OdDbUnderlayReference::setTransform(const OdGeMatrix3d& xform)
 {
   assertWriteEnabled();
   if (!finite(xform) || !xform.isUniScaledOrtho())
@@ -107,6 +119,13 @@ void OdDbDgnReference::setTransform(const OdGeMatrix3d& xform)
   g.setDouble(41, sx, kReference);
   g.setDouble(42, s, kReference);
   g.setDouble(43, s, kReference);
-  g.setDouble(50, std::atan2(inPlane.y, inPlane.x), kReference);
+  g.setDouble(50, std::atan2(inPlane.y, inPlane.x) / kDegree, kReference);
   g.setPoint(210, OdGePoint3d(n.x, n.y, n.z), kReference);
+}
+
+bool OdDbUnderlayReference::isOn() const { return (m_groups.getInt(280, 2, kReference) & 2) != 0; }
+
+OdGePoint2dArray OdDbUnderlayReference::clipBoundary() const
+{
+  return odDbPlanePointsInSection(m_groups, kReference, 11);
 }

@@ -706,3 +706,91 @@ TEST_F(Cli, NoRoadWritesOntoItsInputThroughALink)
   EXPECT_TRUE(readFile(path("plan.dxf")) == before) << "the input changed";
   EXPECT_FALSE(fs::exists(path("plan.svg")));
 }
+
+namespace {
+// A drawing of underlays of one kind on one definition whose file is
+// missing; each underlay is given by its groups after the definition handle.
+std::string underlayDrawing(const std::string& kind, const std::vector<std::string>& underlays)
+{
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  int handle = 0x30;
+  for (const std::string& groups : underlays) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", handle++);
+    dxf += "0\n" + kind + "UNDERLAY\n5\n" + text + "\n100\nAcDbEntity\n8\n0\n100\nAcDbUnderlayReference\n340\n2F\n" +
+           groups;
+  }
+  dxf += "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\n" + kind +
+         "DEFINITION\n5\n2F\n100\nAcDbUnderlayDefinition\n1\nmissing/sheet.file\n2\n1\n0\nENDSEC\n0\nEOF\n";
+  return dxf;
+}
+
+// Width over height of an SVG document's canvas; 0 when it has none.
+double canvasAspect(const std::string& svg)
+{
+  std::smatch m;
+  if (!std::regex_search(svg, m, std::regex("<svg [^>]*width=\"([0-9.]+)\" height=\"([0-9.]+)\"")))
+    return 0.0;
+  const double height = std::stod(m[2].str());
+  return height > 0 ? std::stod(m[1].str()) / height : 0.0;
+}
+} // namespace
+
+// No renderer of underlaid files is built in, and here the file is missing
+// anyway: an underlay draws as its frame, its clip boundary (two points are
+// the corners of a rectangle) placed by position, scale and rotation (in
+// degrees, as files hold it); one that is turned off draws nothing. The
+// canvas takes the proportions of what is drawn.
+TEST_F(Cli, UnderlaysWhoseFileIsMissingDrawTheirFrame)
+{
+  ::mkdir(path("out").c_str(), 0755);
+  struct Case
+  {
+    const char* kind;
+    std::vector<std::string> underlays;
+    double aspect;
+  };
+  const Case cases[] = {
+    // A 4 by 3 rectangle turned a quarter: 3 wide, 4 high.
+    {"PDF", {"10\n10\n20\n20\n30\n0\n41\n2\n42\n2\n43\n2\n50\n90\n280\n3\n11\n0\n21\n0\n11\n4\n21\n3\n"}, 0.75},
+    // A triangle kept while clipping is off still shows where the sheet is.
+    {"DWF", {"10\n0\n20\n0\n30\n0\n280\n2\n11\n0\n21\n0\n11\n6\n21\n0\n11\n0\n21\n2\n"}, 3.0},
+    // Only the underlay that is on is drawn.
+    {"DGN",
+     {"10\n0\n20\n0\n30\n0\n280\n3\n11\n0\n21\n0\n11\n2\n21\n1\n",
+      "10\n50\n20\n50\n30\n0\n280\n1\n11\n0\n21\n0\n11\n1\n21\n9\n"},
+     2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string input = path(std::string("under_") + c.kind + ".dxf");
+    std::ofstream(input, std::ios::binary) << underlayDrawing(c.kind, c.underlays);
+    const std::string output = path(std::string("out/under_") + c.kind + ".svg");
+    const RunResult r = runVt({input, output, "-F=SVG"}, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Empty View"), std::string::npos) << r.output;
+    const std::string svg = readFile(output);
+    EXPECT_NE(svg.find("<path"), std::string::npos) << svg;
+    EXPECT_NEAR(canvasAspect(svg), c.aspect, 0.01) << svg.substr(0, 800);
+  }
+}
+
+// A drawing of three PDF underlays whose PDF is not beside it converts:
+// their frames are drawn.
+TEST_F(Cli, ARealDrawingOfUnderlaysWithoutTheirPdfConverts)
+{
+  const std::string drawing = VT_TESTDATA "/dxf/libredwg/2004/Underlay.dxf";
+  if (!fs::exists(drawing))
+    GTEST_SKIP() << "no test drawing at " << drawing;
+  ::mkdir(path("out").c_str(), 0755);
+  const RunResult r = runVt({drawing, path("out/underlay.svg"), "-F=SVG"}, dir);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("Empty View"), std::string::npos) << r.output;
+  const std::string svg = readFile(path("out/underlay.svg"));
+  EXPECT_NE(svg.find("<path"), std::string::npos);
+  // Across, the frames span the width of the drawing's saved extents
+  // (22.967, from the corner of the underlay turned 10 degrees to the right
+  // edge of the unturned one); up, the 12.701 from the lowest to the
+  // highest corner of their clip boundaries.
+  EXPECT_NEAR(canvasAspect(svg), 22.966937 / 12.700897, 0.01) << svg.substr(0, 800);
+}
