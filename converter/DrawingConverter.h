@@ -91,6 +91,9 @@ public:
   void ProcessModelSpace(const OdString& viewName);
   // The paper view fitted to what the layout's overall viewport shows.
   void FitPaperView(const OdDbObjectIdArray& viewports);
+  // After the drawing of a view: gives the output device the view's frame,
+  // the drawing-unit box of what the device collected.
+  void FrameDrawnView();
   // Geographic reference from the marker blocks "GPS_MARKERS" in model space:
   // their attributes "latitude,longitude" against their insertion points.
   void ProcessGpsMarkers();

@@ -799,6 +799,9 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   layoutHelper->update();
   viewDrawState().namedViewWindow = OdGeExtents3d();
   namedViewClip() = OdGeExtents3d();
+  // The window of the view is known once it is drawn; it waits in the device
+  // for the view's settings to be saved.
+  FrameDrawnView();
 
   ViewDrawState& s = viewDrawState();
   if (!s.entityExtents.empty())

@@ -472,6 +472,54 @@ void CDrawingConverter::FitPaperView(const OdDbObjectIdArray& viewports)
 
 namespace
 {
+// The drawing-unit box that a box of device coordinates stands for. Only a
+// view that looks straight down on its drawing, unturned and without
+// perspective, keeps the device's axes on the drawing's: for such a view two
+// corners say where everything lies, for any other they cannot.
+bool drawingBoxOf(const OdGeMatrix3d& toDevice, double x0, double y0, double x1, double y1, OdGeExtents3d& box)
+{
+  const double sx = toDevice[0][0], sy = toDevice[1][1];
+  if (!(std::fabs(sx) > 0.0) || !(std::fabs(sy) > 0.0) || !std::isfinite(sx) || !std::isfinite(sy))
+    return false;
+  const double tolerance = 1e-9 * std::max(std::fabs(sx), std::fabs(sy));
+  if (std::fabs(toDevice[0][1]) > tolerance || std::fabs(toDevice[0][2]) > tolerance ||
+      std::fabs(toDevice[1][0]) > tolerance || std::fabs(toDevice[1][2]) > tolerance ||
+      toDevice[3][0] != 0.0 || toDevice[3][1] != 0.0 || toDevice[3][2] != 0.0 || toDevice[3][3] != 1.0)
+    return false;
+  const double ax = (x0 - toDevice[0][3]) / sx, bx = (x1 - toDevice[0][3]) / sx;
+  const double ay = (y0 - toDevice[1][3]) / sy, by = (y1 - toDevice[1][3]) / sy;
+  if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(ay) || !std::isfinite(by))
+    return false;
+  // A device axis may run against the drawing's.
+  box = OdGeExtents3d(OdGePoint3d(std::min(ax, bx), std::min(ay, by), 0.0),
+                      OdGePoint3d(std::max(ax, bx), std::max(ay, by), 0.0));
+  return true;
+}
+} // namespace
+
+// The canvas shows what the device collected, fitted: the frame is the same
+// box in the units of what the view shows (model space: the drawing's world
+// coordinates, so also a named view's window and a zoom to extents as drawn;
+// a layout: its paper), taken back through the view the device drew with.
+void CDrawingConverter::FrameDrawnView()
+{
+  if (!m_device)
+    return;
+  OdGsView* view = firstView();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (view == nullptr || !m_device->GetDrawnBox(x0, y0, x1, y1))
+    return;
+  OdGeExtents3d frame;
+  if (!drawingBoxOf(view->worldToDeviceMatrix(), x0, y0, x1, y1, frame))
+  {
+    traceMessage("View Frame: the view does not look straight down on the drawing");
+    return;
+  }
+  m_device->SetViewFrame(frame.minPoint().x, frame.minPoint().y, frame.maxPoint().x, frame.maxPoint().y);
+}
+
+namespace
+{
 // A number that is the whole text (blanks around allowed).
 bool wholeNumber(const std::string& text, double& value)
 {

@@ -339,6 +339,11 @@ public:
   void ClearViewFrame() { frameSet = false; }
   int SaveViewSettings(const OdString& name);
   bool GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const;
+  // The box of what the current view has collected so far, as the fit will
+  // place it on the canvas (a flat box given its padding), in the
+  // coordinates the primitives were handed; false while the view holds no
+  // drawing. The driver turns it into the view's frame.
+  bool GetDrawnBox(double& minX, double& minY, double& maxX, double& maxY);
   int ClearDrawing();
   int OutputFrame(bool firstConversion);
   void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);

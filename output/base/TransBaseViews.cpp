@@ -196,6 +196,30 @@ void PadFlatBox(DrawBox& box, double W, double H)
 
 } // namespace
 
+bool TRANS_BASE2::GetDrawnBox(double& minX, double& minY, double& maxX, double& maxY)
+{
+  PlaceQueuedLines();
+  // A box waiting to start again holds what an earlier view saved, not this
+  // view's drawing (see SaveViewSettings).
+  if (currentView == nullptr || allExtentsRestart || allExtents.IsEmpty())
+    return false;
+  DrawBox box = allExtents;
+  if (!(box.Width() > 0.0) || !(box.Height() > 0.0))
+    PadFlatBox(box, static_cast<double>(outputWidth), static_cast<double>(outputHeight));
+  // The records hold the primitives' coordinates times the factor.
+  const double f = coordinateFactor;
+  if (!(f > 0.0) || !std::isfinite(f))
+    return false;
+  const double x0 = box.minX / f, y0 = box.minY / f, x1 = box.maxX / f, y1 = box.maxY / f;
+  if (!IsUsablePoint(x0, y0) || !IsUsablePoint(x1, y1))
+    return false;
+  minX = x0;
+  minY = y0;
+  maxX = x1;
+  maxY = y1;
+  return true;
+}
+
 int TRANS_BASE2::OutputFrame(bool firstConversion)
 {
   PlaceQueuedLines();
