@@ -240,10 +240,12 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
     out << "      \"upperRight\": { \"x\": " << FormatNumber(fx1) << ", \"y\" : " << FormatNumber(fy1) << "} \n";
     out << "    },\n";
     out << " \"SVG\": \n";
-    out << "    { \"lowerLeft\": { \"x\": " << FormatNumber(viewExtents.minX) << ", \"y\" : "
-        << FormatNumber(viewExtents.maxY) << "}, \n";
-    out << "      \"upperRight\": { \"x\": " << FormatNumber(viewExtents.maxX) << ", \"y\" : "
-        << FormatNumber(viewExtents.minY) << "} \n";
+    // In the coordinates the shapes are written in (from the drawing's upper
+    // left corner, y downwards), wherever the fit placed the drawing.
+    out << "    { \"lowerLeft\": { \"x\": " << FormatNumber(viewExtents.minX - OriginX()) << ", \"y\" : "
+        << FormatNumber(OriginY() - viewExtents.minY) << "}, \n";
+    out << "      \"upperRight\": { \"x\": " << FormatNumber(viewExtents.maxX - OriginX()) << ", \"y\" : "
+        << FormatNumber(OriginY() - viewExtents.maxY) << "} \n";
     out << "    },\n";
     out << " \"Drawing Height\": " << outputHeight << "\n";
     out << "}\n";

@@ -434,8 +434,12 @@ void DRAWSVG::WriteWorldUnits(double x1, double y1, double x2, double y2, const 
     out << "{ \"DWG\": " << '\n';
     corners(out, x1, y1, x2, y2);
     out << " \"SVG\": " << '\n';
-    // y grows downwards in the SVG: its lower left corner has the largest y.
-    corners(out, viewExtents.minX, viewExtents.maxY, viewExtents.maxX, viewExtents.minY);
+    // The corners in the coordinates the elements of the file are written in
+    // (measured from the drawing's upper left corner, y growing downwards, so
+    // the lower left corner has the largest y): the canvas' own numbers would
+    // be off by wherever the fit centred the drawing on the canvas.
+    corners(out, viewExtents.minX - OriginX(), OriginY() - viewExtents.minY, viewExtents.maxX - OriginX(),
+            OriginY() - viewExtents.maxY);
     out << " \"Drawing Height\": " << outputHeight << '\n';
     out << "}" << '\n';
   });
