@@ -181,7 +181,12 @@ int DRAWEXTENTS::OutputDrawing(bool)
     FreeImage_Unload(image);
     FreeImage_DeInitialise();
   }
-  return output->good() ? 0 : 1;
+  // The views are written: the driver's garbage collection keeps the views
+  // it is given, and the next call would write these again (with the next
+  // view's raster size).
+  const bool written = output->good();
+  ClearDrawing();
+  return written ? 0 : 1;
 }
 
 void DRAWEXTENTS::WriteView(std::ostream& out, const DrawView& view, FIBITMAP*& image, std::string& imageFile)
