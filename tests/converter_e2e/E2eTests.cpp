@@ -19,63 +19,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "E2eRig.h"
+
 namespace fs = std::filesystem;
+using namespace e2e;
 
 namespace
 {
-const std::string kProgram = VT_BINARY_DIR "/vt2020";
-const std::string kTestdata = VT_TESTDATA;
-
-struct RunResult
-{
-  bool exited = false;
-  int status = -1;
-  int signal = 0;
-  std::string output;
-};
-
-// Runs a program with its output captured; killed after the time limit.
-RunResult run(const std::vector<std::string>& args, int seconds = 300)
-{
-  RunResult result;
-  const std::string log = fs::temp_directory_path().string() + "/vt_e2e_" + std::to_string(::getpid()) + ".log";
-  const pid_t pid = ::fork();
-  if (pid == 0)
-  {
-    FILE* f = std::freopen(log.c_str(), "w", stdout);
-    (void)f;
-    ::dup2(1, 2);
-    ::alarm(unsigned(seconds));
-    std::vector<char*> raw;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-      raw.push_back(&a[0]);
-    raw.push_back(nullptr);
-    ::execv(raw[0], raw.data());
-    ::_exit(121);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status))
-  {
-    result.exited = true;
-    result.status = WEXITSTATUS(status);
-  }
-  else if (WIFSIGNALED(status))
-    result.signal = WTERMSIG(status);
-  std::ifstream in(log, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  result.output = text.str();
-  std::remove(log.c_str());
-  return result;
-}
-
-bool tool(const char* path)
-{
-  return ::access(path, X_OK) == 0;
-}
-
 std::vector<std::string> drawingFolders(const std::string& kind)
 {
   std::vector<std::string> out;

@@ -15,51 +15,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../converter_e2e/E2eRig.h"
 #include "../dgn_testkit/V7FixtureBuilder.h"
 
 namespace fs = std::filesystem;
+using e2e::kProgram;
+using e2e::run;
+using e2e::RunResult;
 
 namespace
 {
-const std::string kProgram = VT_BINARY_DIR "/vt2020";
-
-struct RunResult
-{
-  bool exited = false;
-  int status = -1;
-  std::string output;
-};
-
-// Runs a program with its output captured; killed after the time limit.
-RunResult run(const std::vector<std::string>& args, const std::string& log, int seconds = 300)
-{
-  RunResult result;
-  const pid_t pid = ::fork();
-  if (pid == 0)
-  {
-    if (!std::freopen(log.c_str(), "w", stdout))
-      ::_exit(120);
-    ::dup2(1, 2);
-    ::alarm(unsigned(seconds));
-    std::vector<std::string> copy = args;
-    std::vector<char*> raw;
-    for (std::string& a : copy)
-      raw.push_back(&a[0]);
-    raw.push_back(nullptr);
-    ::execv(raw[0], raw.data());
-    ::_exit(121);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exited = WIFEXITED(status);
-  result.status = result.exited ? WEXITSTATUS(status) : -1;
-  std::ifstream in(log, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  result.output = text.str();
-  return result;
-}
-
 // A 2D file in feet with 100 units of resolution per foot, one with
 // attachments whose files are missing and a 3D file with 96000: the
 // kinds of V7 file the whole program meets.
@@ -89,7 +54,7 @@ TEST(ConverterV7, V7FilesConvertToWellFormedSvg)
     const std::string name = fs::path(file).stem().string();
     fs::remove_all(out);
     fs::create_directories(out);
-    const RunResult r = run({kProgram, file, (out / (name + ".svg")).string(), "-F=SVG"}, (out / "log").string());
+    const RunResult r = run({kProgram, file, (out / (name + ".svg")).string(), "-F=SVG"});
     if (r.output.find("DGN V7 is not supported yet") != std::string::npos)
     {
       fs::remove_all(out);
@@ -207,7 +172,7 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
   fs::remove_all(out);
   fs::create_directories(out);
   const std::string file = textFile((out / "texts.dgn").string());
-  const RunResult r = run({kProgram, file, (out / "texts.svg").string(), "-F=SVG"}, (out / "log").string());
+  const RunResult r = run({kProgram, file, (out / "texts.svg").string(), "-F=SVG"});
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.status, 0) << r.output;
   expectNoStandIn("texts.dgn", r.output);
@@ -216,7 +181,7 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
   EXPECT_NE(svg.find("CENTRE 12"), std::string::npos) << svg;
   EXPECT_NE(svg.find("char_fast_font"), std::string::npos) << svg;
   // A raster output draws the glyphs themselves.
-  const RunResult png = run({kProgram, file, (out / "texts.png").string(), "-F=PNG"}, (out / "log2").string());
+  const RunResult png = run({kProgram, file, (out / "texts.png").string(), "-F=PNG"});
   ASSERT_TRUE(png.exited) << png.output;
   EXPECT_EQ(png.status, 0) << png.output;
   expectNoStandIn("texts.dgn as PNG", png.output);
@@ -237,8 +202,7 @@ TEST(ConverterV7, TextsOfTheTestDataTakeTheirFont)
   {
     fs::remove_all(out);
     fs::create_directories(out);
-    const RunResult r = run({kProgram, (root / (name + ".dgn")).string(), (out / (name + ".svg")).string(), "-F=SVG"},
-                            (out / "log").string());
+    const RunResult r = run({kProgram, (root / (name + ".dgn")).string(), (out / (name + ".svg")).string(), "-F=SVG"});
     ASSERT_TRUE(r.exited) << name << "\n" << r.output;
     EXPECT_EQ(r.status, 0) << name << "\n" << r.output;
     expectNoStandIn(name, r.output);
