@@ -342,6 +342,10 @@ int DRAWSVG::OutputUnifiedDrawing()
     firstCall = true;
   }
   WriteUnifiedPages(firstCall);
+  // Each view is one page: the views written here must not come back as
+  // pages of the next call.
+  writingView = nullptr;
+  ClearDrawing();
   return 0;
 }
 
