@@ -24,7 +24,7 @@ namespace
 // JSON, nested keys joined by dots), the bounding box ezdxf gives a DXF's
 // model space (with the drawing's UCS origin and header extents), or the
 // extent GDAL gives a DGN.
-const char* kProbe = R"(import json, logging, re, subprocess, sys
+const char* kProbe = R"py(import json, logging, re, subprocess, sys
 import xml.etree.ElementTree as ET
 logging.disable(logging.CRITICAL)
 
@@ -52,6 +52,15 @@ if kind == 'svg':
         elif tag == 'circle' and 'circle.r' not in out:
             for a in ('cx', 'cy', 'r'):
                 out['circle.' + a] = e.get(a)
+elif kind == 'pages':
+    # The pages of a unified SVG keep their texts inside comments.
+    text = open(path, encoding='utf-8').read().replace('&#x002D;', '-')
+    for n, name, body in re.findall(r'<text id="lumvero_page(\d+)_(\w+)">\s*<!--(.*?)-->\s*</text>', text, re.S):
+        body = body.strip()
+        if body.startswith('{'):
+            flat('page.' + n + '.' + name, json.loads(body), out)
+        else:
+            out['page.' + n + '.' + name] = body
 elif kind == 'extents':
     flat('', json.load(open(path)), out)
 elif kind == 'ezdxf':
@@ -73,7 +82,7 @@ elif kind == 'ogr':
     flat('box', {'min': {'x': x0, 'y': y0}, 'max': {'x': x1, 'y': y1}}, out)
 for k, v in out.items():
     print(k + '\t' + v)
-)";
+)py";
 
 // Our own drawing: a grid of lines from (1000, 500) to (1200, 600), so that
 // any window inside it is drawn to its edges, a circle, the named plan view
@@ -368,6 +377,37 @@ TEST_F(ViewFrames, AGeolocatedDrawingTellsItsPlace)
   EXPECT_NEAR(number(v, "geoLocation.West"), -122.25, 1e-9);
   EXPECT_NEAR(number(v, "geoLocation.Longitude Scale"), 0.5 / 200, 1e-12);
   EXPECT_NEAR(number(v, "geoLocation.Latitude Scale"), 0.25 / 100, 1e-12);
+}
+
+// A unified SVG holds one page for each view the run converts, each page
+// with the frame of its view.
+TEST_F(ViewFrames, AUnifiedSvgHasOnePageForEachViewWithItsFrame)
+{
+  const std::string drawing = grid();
+  const auto v = probe("pages", convert(drawing, "u.svg", {"-F=SVG", "-UNIFIED"}));
+  std::vector<std::string> converted;
+  std::istringstream lines(lastLog);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("ViewName: ", 0) == 0)
+      converted.push_back(line.substr(10));
+  std::vector<std::string> pages;
+  for (int n = 1; v.count("page." + std::to_string(n) + ".name"); ++n)
+    pages.push_back(v.at("page." + std::to_string(n) + ".name"));
+  ASSERT_GE(converted.size(), 2u) << lastLog;
+  ASSERT_EQ(pages, converted);
+  for (size_t i = 0; i < pages.size(); ++i)
+  {
+    SCOPED_TRACE(pages[i]);
+    const std::string page = "page." + std::to_string(i + 1) + ".drawingCoordinates.DWG.";
+    const Box frame = boxOf(v, page + "lowerLeft", page + "upperRight");
+    if (pages[i] == "ModelSpace")
+      expectBox(frame, {1000, 500, 1200, 600}, 1e-4);
+    else if (pages[i] == "Sheet")
+      expectBox(frame, {0, 0, 300, 200}, 1e-4);
+    else
+      EXPECT_GT(frame.size(), 0.0);
+  }
 }
 
 // A run over every view writes each view once, each with the box it shows.
