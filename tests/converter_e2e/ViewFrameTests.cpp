@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -164,15 +165,20 @@ protected:
     return file;
   }
 
-  // Converts with the options given; the output's path.
-  std::string convert(const std::string& input, const std::string& output, std::vector<std::string> options)
+  // Converts with the options given; the output's path. Every view of the
+  // run has its frame unless said otherwise.
+  std::string convert(const std::string& input, const std::string& output, std::vector<std::string> options,
+                      bool framed = true)
   {
     std::vector<std::string> args = {kProgram, input, dir + "/" + output};
     args.insert(args.end(), options.begin(), options.end());
     const RunResult r = run(args);
     EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output.find("without a frame"), std::string::npos) << r.output;
+    if (framed)
+    {
+      EXPECT_EQ(r.output.find("without a frame"), std::string::npos) << r.output;
+    }
     lastLog = r.output;
     return dir + "/" + output;
   }
@@ -408,6 +414,49 @@ TEST_F(ViewFrames, AUnifiedSvgHasOnePageForEachViewWithItsFrame)
     else
       EXPECT_GT(frame.size(), 0.0);
   }
+}
+
+// A drawing of one horizontal line has no height: the canvas gives its box
+// one in the canvas' proportion, around the line, and the frame is that box,
+// so the line lies across the middle of the picture where the frame says.
+// A view that does not look straight down on the drawing has no frame at
+// all: no two corners could say where its points lie.
+TEST_F(ViewFrames, AFlatDrawingIsFramedAsItIsPlacedAndATiltedViewIsNot)
+{
+  const std::string flat = dir + "/flat.dxf", tilted = dir + "/tilted.dxf";
+  std::ofstream(dir + "/edge.py") << "import ezdxf, sys\n"
+                                     "doc = ezdxf.new('R2010')\n"
+                                     "doc.modelspace().add_line((0, 0), (100, 0))\n"
+                                     "doc.saveas(sys.argv[1])\n"
+                                     "doc.modelspace().add_circle((50, 25), 10)\n"
+                                     "view = doc.viewports.get('*Active')[0]\n"
+                                     "view.dxf.direction = (1, 1, 1)\n"
+                                     "doc.saveas(sys.argv[2])\n";
+  ASSERT_EQ(run({"/usr/bin/python3", dir + "/edge.py", flat, tilted}).status, 0);
+
+  const auto v = probe("svg", convert(flat, "f.svg", {"-F=SVG", "-MODEL", "-QUIET"}));
+  const Box frame = boxOf(v, "drawingCoordinates.DWG.lowerLeft", "drawingCoordinates.DWG.upperRight");
+  const double width = number(v, "viewBox.width"), height = number(v, "viewBox.height");
+  EXPECT_NEAR(frame.minX, 0.0, 1e-4);
+  EXPECT_NEAR(frame.maxX, 100.0, 1e-4);
+  EXPECT_NEAR(frame.minY, -frame.maxY, 1e-4);
+  EXPECT_NEAR(frame.maxY - frame.minY, 100.0 * height / width, 1e-3);
+  const std::string svg = [&] {
+    std::ifstream in(dir + "/f.svg");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }();
+  // The line's path starts at its left end.
+  const size_t path = svg.find("d=\"M");
+  ASSERT_NE(path, std::string::npos) << svg;
+  double x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(svg.c_str() + path + 4, "%lf,%lf", &x, &y), 2) << svg.substr(path, 40);
+  EXPECT_NEAR(x, 0.0, 0.01);
+  EXPECT_NEAR(y, height / 2, 0.01);
+
+  convert(tilted, "t.extents", {"-F=EXT"}, false);
+  EXPECT_NE(lastLog.find("Extents view without a frame"), std::string::npos) << lastLog;
 }
 
 // A run over every view writes each view once, each with the box it shows.
