@@ -21,13 +21,19 @@ namespace
   void invalid(const wchar_t* what) { throw OdError(eInvalidInput, OdString(what)); }
 
   // End moved up by whole turns until it is not below start; sweeps beyond
-  // a full turn cut to one.
+  // a full turn cut to one. Far from zero those whole turns are rounded by
+  // more than a turn (at 1e231 radians by some 1e215): an end still below
+  // its start then sweeps nothing. Left there, the arc's interval would
+  // span the whole distance between the two, its circle retraced countless
+  // times by whoever samples it along its parameter.
   void normalizeAngles(double& start, double& end)
   {
     if (!std::isfinite(start) || !std::isfinite(end))
       invalid(L"arc angles must be finite");
     if (end < start)
       end += Od2PI * std::ceil((start - end) / Od2PI);
+    if (end < start)
+      end = start;
     if (end - start > Od2PI)
       end = start + Od2PI;
   }

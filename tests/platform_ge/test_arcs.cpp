@@ -182,3 +182,46 @@ TEST(GeEllipArc2d, ReverseKeepsThePointSet)
   m.transformBy(OdGeMatrix2d::mirroring(OdGePoint2d(0, 0)));
   EXPECT_TRUE(m.evalPoint(m.startAng()).isEqualTo(OdGePoint2d(-f.x, -f.y), OdGeTol(1e-9)));
 }
+
+TEST(GeArcs, AnglesOfAnyMagnitudeSweepAtMostOneTurn)
+{
+  // Whatever the angles, every kind of arc runs from its start through at
+  // most one turn: far from zero the whole turns that bring the end above
+  // the start are rounded by many turns.
+  struct Case { double start, end; double sweep; };  // sweep < 0: any within a turn
+  const Case cases[] = {
+    { 5.5, 0.3, Od2PI - 5.2 },
+    { 0.5, 0.5 + 3 * Od2PI, Od2PI },
+    { 0.0, 2e37, Od2PI },
+    { 0.0, -2e37, -1 },
+    { 1.999035726212353e+37, -3.1050361846411092e+231, -1 },
+    { -1e300, 1e300, -1 },
+    { 1e300, -1e300, -1 },
+  };
+  const OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+    OdGeInterval intervals[4];
+    OdGeCircArc2d(OdGePoint2d(), 1.0, c.start, c.end).getInterval(intervals[0]);
+    OdGeCircArc3d(OdGePoint3d(), OdGeVector3d::kZAxis, x, 1.0, c.start, c.end).getInterval(intervals[1]);
+    OdGeEllipArc2d(OdGePoint2d(), OdGeVector2d::kXAxis, OdGeVector2d::kYAxis, 2.0, 1.0, c.start, c.end)
+      .getInterval(intervals[2]);
+    OdGeEllipArc3d(OdGePoint3d(), x, y, 2.0, 1.0, c.start, c.end).getInterval(intervals[3]);
+    OdGeCircArc2d moved;
+    moved.setAngles(c.start, c.end);
+    OdGeInterval set;
+    moved.getInterval(set);
+    for (const OdGeInterval& i : intervals)
+    {
+      EXPECT_EQ(i.lowerBound(), set.lowerBound());
+      EXPECT_EQ(i.upperBound(), set.upperBound());
+    }
+    EXPECT_LE(set.lowerBound(), set.upperBound());
+    EXPECT_LE(set.upperBound() - set.lowerBound(), Od2PI);
+    if (c.sweep >= 0)
+    {
+      EXPECT_NEAR(set.upperBound() - set.lowerBound(), c.sweep, 1e-12);
+    }
+  }
+}

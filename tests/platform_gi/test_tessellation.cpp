@@ -267,3 +267,37 @@ TEST(GiTessellation, EdgeLoopsBecomeOneClosedOutline)
   ASSERT_EQ(filled.areas.size(), 1u);
   EXPECT_NEAR(filled.extents().minPoint().x, 9.0, 1e-9);
 }
+
+TEST(GiTessellation, FilledLoopsWithArcsOfHugeAnglesStaySmall)
+{
+  // A loop closed by an arc whose angles lie 1e37 radians and more from
+  // zero. Sampled along that parameter range, its points would scatter
+  // round the circle, sixteen thousand of them in a loop that crosses
+  // itself millions of times, which the clipper takes long seconds and
+  // gigabytes to cut. Its turns lost to rounding, the arc sweeps nothing:
+  // the loop is its segment and one point, whether clipped or not.
+  OdGeLineSeg2d chord(OdGePoint2d(0, 0), OdGePoint2d(10, 0));
+  OdGeCircArc2d arc(OdGePoint2d(5, 0), 5.0, 1.999035726212353e+37, -3.1050361846411092e+231);
+  OdGiEdge2dArray edges;
+  edges.append(&chord);
+  edges.append(&arc);
+  const OdGiClipRegion regions[] = {
+      OdGiClipRegion(),
+      OdGiClipRegion::polygons({{OdGePoint2d(-1, -6), OdGePoint2d(11, -6), OdGePoint2d(5, 6)}})};
+  for (const OdGiClipRegion& region : regions)
+  {
+    SCOPED_TRACE(region.isUnbounded() ? "unclipped" : "clipped by a triangle");
+    Rig rig;
+    LineRecorder filled;
+    filled.setDeviation(1e-3);
+    rig.vect.setDestGeometry(&filled);
+    filled.setDrawContext(&rig.vect);
+    rig.vect.setViewClipRegion(region);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      wd->geometry().edge(edges);
+    });
+    rig.vect.draw(d.get());
+    EXPECT_LE(filled.pointCount(), 8u);
+  }
+}
