@@ -160,11 +160,15 @@ bool drawBlockReference(const OdDbObject* o, OdGiWorldDraw* pWd)
       ScopeGuard guard(scope);
       const auto* pIns =
           pRef->isKindOf(OdDbMInsertBlock::desc()) ? static_cast<const OdDbMInsertBlock*>(pRef) : nullptr;
-      const OdUInt64 rows = pIns ? std::max<OdUInt16>(pIns->rows(), 1) : 1;
-      const OdUInt64 cols = pIns ? std::max<OdUInt16>(pIns->columns(), 1) : 1;
+      const double rowSpacing = pIns ? pIns->rowSpacing() : 0.0, colSpacing = pIns ? pIns->columnSpacing() : 0.0;
+      // Rows (or columns) no distance apart stack their copies exactly on
+      // one another, and one copy shows all that the stack shows: a grid of
+      // thousands of them in a damaged file would otherwise draw the block
+      // thousands of times in one place, in every view.
+      const OdUInt64 rows = pIns && rowSpacing != 0.0 ? std::max<OdUInt16>(pIns->rows(), 1) : 1;
+      const OdUInt64 cols = pIns && colSpacing != 0.0 ? std::max<OdUInt16>(pIns->columns(), 1) : 1;
       if (rows * cols > kMaxInsertCopies)
         warn(pWd, OdString("a multiple insert with more copies than can be drawn was cut short"));
-      const double rowSpacing = pIns ? pIns->rowSpacing() : 0.0, colSpacing = pIns ? pIns->columnSpacing() : 0.0;
       // Copies step along the reference's own rotated axes, unscaled.
       const OdGeMatrix3d axes =
           OdGeMatrix3d::planeToWorld(safeNormal(pRef->normal())) * OdGeMatrix3d::rotation(pRef->rotation(),

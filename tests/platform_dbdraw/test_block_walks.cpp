@@ -37,6 +37,53 @@ struct LineCounter : gitest::Recorder
   }
 };
 
+// A multiple insert of a block of two lines from (0,0): rows and columns
+// with their spacings (group codes 71 and 70, 45 and 44).
+std::string gridDxf(int rows, int columns, double rowSpacing, double columnSpacing)
+{
+  using dxftest::dxfGroup;
+  std::string d;
+  dxfGroup(d, 0, "SECTION");
+  dxfGroup(d, 2, "BLOCKS");
+  dxfGroup(d, 0, "BLOCK");
+  dxfGroup(d, 8, "0");
+  dxfGroup(d, 2, "CELL");
+  dxfGroup(d, 70, "0");
+  dxfGroup(d, 10, "0");
+  dxfGroup(d, 20, "0");
+  dxfGroup(d, 30, "0");
+  dxfGroup(d, 3, "CELL");
+  for (const char* end : {"1", "2"})
+  {
+    dxfGroup(d, 0, "LINE");
+    dxfGroup(d, 8, "0");
+    dxfGroup(d, 10, "0");
+    dxfGroup(d, 20, "0");
+    dxfGroup(d, 30, "0");
+    dxfGroup(d, 11, end);
+    dxfGroup(d, 21, "1");
+    dxfGroup(d, 31, "0");
+  }
+  dxfGroup(d, 0, "ENDBLK");
+  dxfGroup(d, 8, "0");
+  dxfGroup(d, 0, "ENDSEC");
+  dxfGroup(d, 0, "SECTION");
+  dxfGroup(d, 2, "ENTITIES");
+  dxfGroup(d, 0, "INSERT");
+  dxfGroup(d, 8, "0");
+  dxfGroup(d, 2, "CELL");
+  dxfGroup(d, 10, "0");
+  dxfGroup(d, 20, "0");
+  dxfGroup(d, 30, "0");
+  dxfGroup(d, 70, std::to_string(columns));
+  dxfGroup(d, 71, std::to_string(rows));
+  dxfGroup(d, 44, std::to_string(columnSpacing));
+  dxfGroup(d, 45, std::to_string(rowSpacing));
+  dxfGroup(d, 0, "ENDSEC");
+  dxfGroup(d, 0, "EOF");
+  return d;
+}
+
 int countWarnings(const Scene& scene, const std::string& part)
 {
   int n = 0;
@@ -173,4 +220,39 @@ TEST(DbBlockWalks, ExpansionBeyondTheBudgetStopsWithOneWarning)
   other.draw(smallModel.get());
   EXPECT_EQ(other.rec.of("polyline").size(), 27u);
   EXPECT_FALSE(small->blockExpansionCut());
+}
+
+TEST(DbBlockWalks, MultipleInsertsDrawCopiesThatCoincideOnce)
+{
+  // Rows or columns no distance apart put their copies on top of one
+  // another: one of them is drawn, however many the file asks for (a
+  // damaged file asked for 25,000 columns of a block of 52 entities at
+  // one place, drawn again in every view). Spaced rows and columns each
+  // draw their copies in places of their own.
+  struct Case
+  {
+    int rows, columns;
+    double rowSpacing, columnSpacing;
+    std::size_t copies;
+  };
+  const Case cases[] = {
+      {1, 30000, 0, 0, 1},  {30000, 1, 0, 0, 1},  {300, 100, 0, 0, 1},
+      {3, 20000, 5, 0, 3},  {20000, 2, 0, 7, 2},  {4, 3, 5, 7, 12},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " spaced " << c.rowSpacing << ", "
+                                    << c.columnSpacing);
+    OdDbDatabasePtr db = readText("grid.dxf", gridDxf(c.rows, c.columns, c.rowSpacing, c.columnSpacing));
+    ASSERT_FALSE(db.isNull());
+    Scene scene(db);
+    scene.draw(firstOf(db, "INSERT").get());
+    const auto lines = scene.rec.of("polyline");
+    EXPECT_EQ(lines.size(), 2 * c.copies);
+    std::set<std::pair<double, double>> places;
+    for (const auto& l : lines)
+      places.emplace(l.points[0].x, l.points[0].y);
+    EXPECT_EQ(places.size(), c.copies);
+    EXPECT_TRUE(scene.ctx->warnings().empty());
+  }
 }
