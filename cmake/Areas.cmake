@@ -13,6 +13,61 @@ function(vt_add_dirs)
   endforeach()
 endfunction()
 
+# vt_build_library(<name> SOURCES <files>... [INCLUDES <dirs>...] [LINK <items>...])
+# The library <name> from the files, with the include folders and link items
+# it hands on to its users, and <name>_static, the same code as an archive:
+# what the program and the benchmarks link, so that what is timed and shipped
+# is one self-contained program. In a build of shared floors (VT_SHARED_LIBS)
+# the files are compiled once and linked twice: <name> is then the shared
+# library that the test programs load, and <name>_static links the archives of
+# the floors below. Otherwise <name>_static is <name>.
+function(vt_build_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;LINK" ${ARGN})
+  if(NOT VT_SHARED_LIBS)
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${A_INCLUDES})
+    target_link_libraries(${name} PUBLIC ${A_LINK})
+    add_library(${name}_static ALIAS ${name})
+    return()
+  endif()
+  add_library(${name}_objects OBJECT ${A_SOURCES})
+  target_include_directories(${name}_objects PUBLIC ${A_INCLUDES})
+  target_link_libraries(${name}_objects PUBLIC ${A_LINK})
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_LINK})
+  add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}_objects>)
+  set_target_properties(${name}_static PROPERTIES OUTPUT_NAME ${name})
+  target_include_directories(${name}_static PUBLIC ${A_INCLUDES})
+  vt_static_links(links ${A_LINK})
+  target_link_libraries(${name}_static PUBLIC ${links})
+endfunction()
+
+# vt_static_links(<out> <items>...): the items with each of our libraries
+# replaced by its archive. Decided when the build is generated: a library may
+# name one of a floor defined after it (the module table names the modules).
+function(vt_static_links out)
+  set(links)
+  foreach(item ${ARGN})
+    if(item MATCHES "^(platform|vt)_[A-Za-z0-9_]+$")
+      list(APPEND links "$<IF:$<TARGET_EXISTS:${item}_static>,${item}_static,${item}>")
+    else()
+      list(APPEND links ${item})
+    endif()
+  endforeach()
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# vt_compile_options(<library> <options>...): compile options of a library's
+# own files, in either kind of build.
+function(vt_compile_options name)
+  if(TARGET ${name}_objects)
+    target_compile_options(${name}_objects PRIVATE ${ARGN})
+  else()
+    target_compile_options(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # vt_library(<name> [DIR <folder>] [ROOT <folder>] [DEPS <targets>...] [LIBS <system libs>...] [EXCLUDE <regex>...])
 # One library from every .cpp below the folder (default: the current one). The
 # folder is the public include directory, unless ROOT names another.
@@ -29,13 +84,19 @@ function(vt_library name)
     list(FILTER srcs EXCLUDE REGEX "${rx}")
   endforeach()
   if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${A_ROOT} ${A_INCLUDES})
-    target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
+    vt_build_library(${name} SOURCES ${srcs} INCLUDES ${A_ROOT} ${A_INCLUDES} LINK ${A_DEPS} ${A_LIBS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${A_ROOT} ${A_INCLUDES})
     target_link_libraries(${name} INTERFACE ${A_DEPS} ${A_LIBS})
+    if(VT_SHARED_LIBS)
+      add_library(${name}_static INTERFACE)
+      target_include_directories(${name}_static INTERFACE ${A_ROOT} ${A_INCLUDES})
+      vt_static_links(links ${A_DEPS} ${A_LIBS})
+      target_link_libraries(${name}_static INTERFACE ${links})
+    else()
+      add_library(${name}_static ALIAS ${name})
+    endif()
   endif()
 endfunction()
 

@@ -16,8 +16,11 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 bash scripts/setup.sh
 
+# Every tree builds its floors as shared libraries: the test programs then
+# load one copy of them instead of each carrying its own (about 150 MB a
+# program, 300 MB under the sanitizers). The program itself links them whole.
 echo "== plain build"
-bash scripts/build.sh build
+bash scripts/build.sh build -DVT_SHARED_LIBS=ON
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee -a "$summary"
@@ -30,46 +33,9 @@ drop_stage() {
 drop_stage build
 
 echo "== sanitizer build"
-# Each test program of this build links the whole library stack with its checks,
-# some 300 MB a program and 25 GB for all of them: more than a CI machine's disk
-# holds beside the compiler cache. So the programs are built and run a batch at
-# a time, and in CI a batch's programs are removed once their tests have run
-# (the libraries and the converter, which the tests run, stay).
-VT_BUILD_TARGETS=vt2020 bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-mapfile -t asan_programs < <(ninja -C build-asan -t targets all |
-  sed -n 's#^\(tests/[^/:]*/test_[A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*#\1#p' | sort -u)
-if [ "${#asan_programs[@]}" = 0 ]; then
-  echo "the sanitizer build has no test programs" >&2
-  exit 1
-fi
-asan_summary=$(mktemp)
-trap 'rm -f "$summary" "$asan_summary"' EXIT
-asan_batch=16
-for ((i = 0; i < ${#asan_programs[@]}; i += asan_batch)); do
-  batch=("${asan_programs[@]:i:asan_batch}")
-  names=()
-  for program in "${batch[@]}"; do names+=("$(basename "$program")"); done
-  cmake --build build-asan --parallel "$jobs" --target "${names[@]}"
-  # Every test carries its program's name as a label.
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest --output-on-failure -j "$jobs" --timeout 600 -L "^($(IFS='|'; echo "${names[*]}"))\$") | tee -a "$summary" "$asan_summary"
-  if [ "${CI:-}" = true ]; then
-    for program in "${batch[@]}"; do rm -f "build-asan/$program"; done
-  fi
-done
-# Then the tests that are no program's (scripts, the build rules): only now,
-# as a program not yet built stands in the list as a test without a label.
+bash scripts/build.sh build-asan -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVT_SHARED_LIBS=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure -j "$jobs" --timeout 600 -LE .) | tee -a "$summary" "$asan_summary"
-# A label that picked nothing would pass unseen: the batches together must
-# have run every test the build knows.
-asan_ran=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$asan_summary" | awk '{ s += $1 } END { print s + 0 }')
-asan_known=$(cd build-asan && ctest -N | sed -n 's/^Total Tests: \([0-9]*\).*/\1/p')
-if [ "$asan_ran" != "$asan_known" ]; then
-  echo "the sanitizer batches ran $asan_ran tests of $asan_known" >&2
-  exit 1
-fi
-
+   ctest --output-on-failure -j "$jobs" --timeout 600) | tee -a "$summary"
 drop_stage build-asan
 
 echo "== thread sanitizer build (runtime tests)"
@@ -87,7 +53,7 @@ declare -A tsan_filter=(
 )
 tsan_targets=()
 for t in "${tsan_tests[@]}"; do tsan_targets+=("test_$t"); done
-cmake -S . -B build-tsan -G Ninja -DVT_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-tsan -G Ninja -DVT_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SHARED_LIBS=ON >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_targets[@]}"
 for t in "${tsan_tests[@]}"; do
   echo "-- test_$t"
@@ -108,7 +74,7 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   # which other programs are not linked for.
   targets=()
   for src in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
-  cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DVT_TESTS=OFF \
+  cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DVT_TESTS=OFF -DVT_SHARED_LIBS=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-fuzz --parallel "$jobs" --target "${targets[@]}"
   # The targets run side by side, one process on each core; their reports are
