@@ -75,9 +75,9 @@ void setFormatStateColour(TextFormatState& state, const OdCmEntityColor& colour)
 void convertTextToMText(const OdDgText2d* element, OdDbBlockTableRecord* owner);
 void convertTextToMText(const OdDgText3d* element, OdDbBlockTableRecord* owner);
 
-// The multi-line text's line spacing of a text node: at least the node's
-// spacing over the height (spacing types other than 0) or exactly one
-// line plus the spacing; factors kept within 0.25 to 4.
+// The multi-line text's line spacing of a text node: one line plus the
+// node's spacing, at least (spacing types other than 0) or exactly;
+// factors kept within 0.25 to 4.
 struct TextNodeLineSpacing
 {
   bool exactly = false;

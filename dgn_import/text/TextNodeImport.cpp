@@ -109,18 +109,22 @@ TextNodeLineSpacing textNodeLineSpacing(OdUInt32 spacingType, double spacing, do
 {
   TextNodeLineSpacing s;
   const double h = isNearZero(height) ? 1.0 : height;
+  // A multi-line text steps 5/3 of its height times the factor from line to
+  // line; the node steps its height plus the spacing. The spacing is a
+  // distance, so it becomes a factor through the height: the spacing alone
+  // as the factor put lines of a large drawing's nodes up to four times too
+  // far apart, and the spacing over the height alone set lines closer than
+  // their own height.
   if (spacingType != 0 && !isNearZero(spacing))
   {
-    // The node keeps a distance between lines; the multi-line text wants
-    // it as a factor of its height.
-    s.factor = clampFactor(std::fabs(spacing) / h);
+    s.factor = clampFactor((spacing + h) / h * 3.0 / 5.0);
     return s;
   }
   double l = spacing;
   if (isNearZero(l))
     l = ratio * h;
   s.exactly = true;
-  s.factor = clampFactor((std::fabs(l) + h) / h * 3.0 / 5.0);
+  s.factor = clampFactor((l + h) / h * 3.0 / 5.0);
   return s;
 }
 
@@ -241,6 +245,8 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
   }
   if (mtext->actualWidth() < 0.9 * mtext->width())
     mtext->setWidth(mtext->actualWidth() * 1.1);
+  // Registered as what the node became, as every other imported element:
+  // a dimension associated with the node finds its text through the registry.
   added.complete();
 }
 

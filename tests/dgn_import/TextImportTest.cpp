@@ -232,8 +232,13 @@ TEST_F(TextImport, NodeLineSpacingIsAFactorOfTheHeight)
     bool exactly;
     double factor;
   } cases[] = {
-      {3, 10.0, 1.0, 0.0, false, 4.0}, {3, 0.1, 1.0, 0.0, false, 0.25}, {3, 4.0, 2.0, 0.0, false, 2.0},
+      // At least one line plus the spacing: a spacing of the height steps
+      // two lines, 6/5 of the text's own step.
+      {3, 10.0, 1.0, 0.0, false, 4.0}, {3, 0.01, 10.0, 0.0, false, 0.6006}, {3, 4.0, 2.0, 0.0, false, 1.8},
+      {2, 500.0, 1000.0, 0.0, false, 0.9}, {3, -5.0, 1.0, 0.0, false, 0.25},
       {0, 1.0, 2.0, 0.0, true, 0.9},   {1, 0.0, 2.0, 0.5, true, 0.9},    {0, 0.0, 1.0, 0.0, true, 0.6},
+      // A negative spacing draws the lines closer, down to the limit.
+      {0, -1.0, 2.0, 0.0, true, 0.3}, {0, -3.0, 2.0, 0.0, true, 0.25},
   };
   for (const Case& c : cases)
   {
