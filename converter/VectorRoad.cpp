@@ -369,6 +369,7 @@ int CDrawingConverter::ConvertToVector(int code)
   if (m_toolTips)
     device.SetDoTooltips();
   device.SetOrientation(m_orientation);
+  device.SetPointDisplayMode(m_ptc);
   if (drawingDatabase)
     device.LoadTextStyles(*drawingDatabase);
   if (m_handleLayersAll)

@@ -183,6 +183,8 @@ public:
   void SetMargin(int value) { margin = value; }
   void SetDoTooltips();
   bool GetDoTooltips() const { return tooltips; }
+  // Non-zero: the SVG writers draw each point as a circle of the style's
+  // point radius instead of a short stroke.
   void SetPointDisplayMode(int mode) { writePoints = mode; }
   int GetPointDisplayMode() const { return writePoints; }
   void SetBreakByLayer(bool on) { layerFiles = on; }
