@@ -732,6 +732,10 @@ public:
   {
     change([on](OdGiDrawOverrides& o) { o.defaultLineWeight = on; });
   }
+  void setDrawInvisibleAttribute(bool on) const override
+  {
+    change([on](OdGiDrawOverrides& o) { o.invisibleAttributeShown = on; });
+  }
   void setDrawAsMText(int attachment, bool ownStyle) const override
   {
     change([&](OdGiDrawOverrides& o) {

@@ -226,4 +226,6 @@ public:
   virtual void setDrawWithoutWidths(bool on) const { (void)on; }
   virtual void setDrawContinuous(bool on) const { (void)on; }
   virtual void setDrawDefaultLineWeight(bool on) const { (void)on; }
+  // An attribute marked invisible is drawn all the same.
+  virtual void setDrawInvisibleAttribute(bool on) const { (void)on; }
 };

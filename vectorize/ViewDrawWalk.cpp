@@ -179,6 +179,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   bool groupOpened = false;
   bool restoreFill = true;
   bool restoreLineType = false;
+  bool invisibleShown = false;
   bool patternHatch = false;
   const bool textKind = kind == EntityFacts::kText || kind == EntityFacts::kMText;
   const EntityFacts& entity = f;
@@ -186,6 +187,8 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     s.noColorChange = false;
     if (restoreLineType)
       entity.setDrawContinuous(false);
+    if (invisibleShown)
+      entity.setDrawInvisibleAttribute(false);
     entity.setDrawWithoutWidths(false);
     entity.setDrawDefaultLineWeight(false);
     if (textKind)
@@ -275,6 +278,14 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   {
     if (!attribute(f, parent))
       return;
+    // All attributes asked for: one marked invisible is exported too, as a
+    // text the device marks hidden (its entity visibility and its layer
+    // still hide it).
+    if (device && device->GetAllAttributes() && f.attribute().invisible)
+    {
+      entity.setDrawInvisibleAttribute(true);
+      invisibleShown = true;
+    }
   }
   else if (device)
     device->ClearAttributeTag();

@@ -317,7 +317,13 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
       if (dbCtx->isLayerFrozenInViewport(view->viewInfo().viewportObjectId, layer))
         flags |= kDrawableIsInvisible;
   if (isKindOf(OdDbAttribute::desc()) && static_cast<const OdDbAttribute*>(this)->isInvisible())
-    flags |= kDrawableIsInvisible;
+  {
+    // The vectorizer is both a world and a viewport draw: ask it as the first.
+    const auto* draw = dynamic_cast<const OdGiWorldDraw*>(pTraits);
+    const OdGiDrawOverrides* overrides = draw ? draw->drawOverrides() : nullptr;
+    if (!overrides || !overrides->invisibleAttributeShown)
+      flags |= kDrawableIsInvisible;
+  }
   // Attribute definitions show their tag where they are defined, not in
   // the references that place their block (constant ones excepted).
   if (isKindOf(OdDbAttributeDefinition::desc()) && !blockScopes().empty() &&

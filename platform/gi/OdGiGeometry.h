@@ -378,10 +378,14 @@ struct OdGiDrawOverrides
   bool mtextOwnStyle = true;
   // Above 0: the line spacing factor of a multi-line text.
   double lineSpacing = 0.0;
+  // A block attribute marked invisible is drawn all the same (its entity
+  // visibility and its layer still decide).
+  bool invisibleAttributeShown = false;
 
   bool any() const
   {
-    return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0 || lineSpacing > 0.0;
+    return noWidths || continuous || defaultLineWeight || hasText || mtextAttachment > 0 || lineSpacing > 0.0 ||
+           invisibleAttributeShown;
   }
 };
 

@@ -147,4 +147,24 @@ TEST_F(OptionEffects, PointCirclesDrawEachPointAsACircle)
   });
 }
 
+// Invisible attributes are exported too, as texts the viewer keeps hidden;
+// the visible one is drawn as before. Without the option they stay out, and
+// an attribute whose entity is invisible stays out either way.
+TEST_F(OptionEffects, AllAttributesExportTheInvisibleOnesHidden)
+{
+  const std::string shown = "lmjs:tag='VIS' >shown</text>";
+  const std::string hidden = "lmjs:tag='HID' style=\"visibility: hidden;\" >secret</text>";
+  check({
+    {{"-F=SVG"}, {shown}, {"secret", "gone"}},
+    {{"-F=SVG", "-AA"}, {shown, hidden}, {"gone"}},
+    {{"-F=SVG", "-ALL_ATTRIBUTES"}, {shown, hidden}, {"gone"}},
+    {{"-F=SVG", "-IA"}, {shown, hidden}, {"gone"}},
+    {{"-F=SVG", "-INVISIBLE_ATTRIBUTES"}, {shown, hidden}, {"gone"}},
+    {{"-F=SSVG"}, {shown}, {"secret", "gone"}},
+    {{"-F=SSVG", "-AA"}, {shown, hidden}, {"gone"}},
+    // The blank-attribute text is written empty, the others stay.
+    {{"-F=SVG", "-AA", "-BA=SECRET"}, {shown, "lmjs:tag='HID' style=\"visibility: hidden;\" ></text>"}, {"secret"}},
+  });
+}
+
 } // namespace
