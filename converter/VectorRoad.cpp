@@ -368,6 +368,8 @@ int CDrawingConverter::ConvertToVector(int code)
   imageBrightness = m_brightness;
   if (m_toolTips)
     device.SetDoTooltips();
+  if (m_strokeText)
+    device.SetStrokeText();
   device.SetOrientation(m_orientation);
   device.SetPointDisplayMode(m_ptc);
   if (drawingDatabase)

@@ -45,6 +45,21 @@ double guardedFontAbove(const OdFont* font)
   return std::fabs(above) < 1e-10 || !std::isfinite(above) ? 1.0 : above;
 }
 
+// The lines of a text drawn as strokes carry the text flag of the device's
+// line records (the SVG writers' class "STxt"), for as long as the simplifier
+// draws them.
+class StrokingText
+{
+public:
+  StrokingText() : m_saved(strokeTextActive) { strokeTextActive = true; }
+  ~StrokingText() { strokeTextActive = m_saved; }
+  StrokingText(const StrokingText&) = delete;
+  StrokingText& operator=(const StrokingText&) = delete;
+
+private:
+  bool m_saved;
+};
+
 // The vector's length, or 0 for a vector that is not finite.
 double lengthOf(double x, double y)
 {
@@ -96,11 +111,16 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (debug)
     std::cout << "------------------- textProc ---------------------" << std::endl;
   auto stroke = [&](const OdGiTextStyle* style, const OdGeVector3d& up) {
+    const StrokingText flag;
     OdGiGeometrySimplifier::textProc(position, u, up, msg, length, raw, style, pExtrusion);
   };
   if (pTextStyle == nullptr)
     return;
-  if (s.forceStroke || s.dgnInput)
+  // Stroking every text on request leaves room-label markers alone: they
+  // become labels, not drawing.
+  const bool strokeAll =
+    currentOutputDevice != nullptr && currentOutputDevice->GetStrokeText() && !s.roomLabelFlag;
+  if (s.forceStroke || s.dgnInput || strokeAll)
   {
     if (debug)
     {
@@ -215,6 +235,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     for (wchar_t c : text)
       std::cout << unsigned(c) << ' ';
     std::cout << std::endl;
+    const StrokingText flag;
     OdGiGeometrySimplifier::textProc(position, u, v, text.c_str(), OdInt32(text.size()), raw, &withBig, pExtrusion);
     return;
   }

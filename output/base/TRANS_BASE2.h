@@ -187,6 +187,9 @@ public:
   // point radius instead of a short stroke.
   void SetPointDisplayMode(int mode) { writePoints = mode; }
   int GetPointDisplayMode() const { return writePoints; }
+  // Every text reaches the device as the lines of its glyphs, not as text.
+  void SetStrokeText() { strokeAllText = true; }
+  bool GetStrokeText() const { return strokeAllText; }
   void SetBreakByLayer(bool on) { layerFiles = on; }
   void SetConvertImages() { convertImages = true; }
   bool GetConvertImages() const { return convertImages; }
@@ -545,6 +548,7 @@ public:
   bool widthFactorMode = true;
   bool uniqueIds = false;
   bool tooltips = false;
+  bool strokeAllText = false;
   bool paletteSubstitution = false;
   int substitutedColor = -1;
   int substituteColor = -1;

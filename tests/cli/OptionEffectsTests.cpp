@@ -167,4 +167,21 @@ TEST_F(OptionEffects, AllAttributesExportTheInvisibleOnesHidden)
   });
 }
 
+// Stroked text reaches the output as the lines of its glyphs: the three
+// strokes of "III" from y 40 to 45 at x 10, 12 and 14 of the drawing, and
+// no text element at all. Their width is the text's lineweight only with
+// LWTEXT; then they are written apart as stroked text.
+TEST_F(OptionEffects, StrokedTextIsDrawnAsTheLinesOfItsGlyphs)
+{
+  const std::string glyphs = "M250,250V125M300,250V125M350,250V125\"";
+  check({
+    {{"-F=SVG"}, {">III</text>"}, {glyphs}},
+    {{"-F=SVG", "-LWTEXT"}, {">III</text>"}, {glyphs, "STxt"}},
+    {{"-F=SVG", "-ST"}, {"class=\"ZW\" d=\"[^\"]*" + glyphs}, {"<text id=\"lm_"}},
+    {{"-F=SVG", "-STROKE"}, {"class=\"ZW\" d=\"[^\"]*" + glyphs}, {"<text id=\"lm_"}},
+    {{"-F=SVG", "-ST", "-LWTEXT"}, {"class=\"STxt nZW sLW_0_6\" d=\"" + glyphs}, {"<text id=\"lm_"}},
+    {{"-F=SSVG", "-ST", "-LWTEXT"}, {"class=\" STxt nZW sLW_0_6\" d=\"" + glyphs}, {"<text id=\"lm_"}},
+  });
+}
+
 } // namespace
