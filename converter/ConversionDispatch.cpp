@@ -37,7 +37,7 @@ int CDrawingConverter::StartConversion()
   traceMessage("Start Conversion");
   if (!readyToConvert)
     return kNotReady;
-  if (m_rasterInputConverted)
+  if (m_convertedByRead)
     return kConverterOk;
   if (drawingDb.isNull())
   {

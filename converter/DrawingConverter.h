@@ -128,8 +128,7 @@ public:
   double GetViewWidth() const { return m_viewWidth; }
   double GetViewHeight() const { return m_viewHeight; }
   bool IsViewPrepared() const { return m_viewPrepared; }
-  void SetInitialiseEmptyLayouts(bool on) { m_initialiseEmptyLayouts = on; }
-  bool IsRasterInputConverted() const { return m_rasterInputConverted; }
+  bool IsConvertedByRead() const { return m_convertedByRead; }
   bool IsLogRedirected() const { return m_savedNarrowBuffer != nullptr; }
 
   // Files and folders.
@@ -191,7 +190,8 @@ public:
   int SetListArea(bool on) { m_listArea = on; return 0; }
   int SetBreakByLayer(bool on) { m_breakByLayer = on; return 0; }
   int SetAllAttributes(bool on) { m_allAttributes = on; return 0; }
-  int SetNUI(bool on) { m_nui = on; return 0; }
+  // Empty paper layouts get a viewport onto model space (NUI / NOUNINIT clear it).
+  int SetNUI(bool on) { m_initialiseEmptyLayouts = on; return 0; }
   int SetSaveDwg(bool on) { m_saveDwg = on; return 0; }
   int SetUnified(bool on) { m_unified = on; return 0; }
   int SetWMSet(bool on) { m_wmSet = on; return 0; }
@@ -290,7 +290,7 @@ public:
   bool GetListArea() const { return m_listArea; }
   bool GetBreakByLayer() const { return m_breakByLayer; }
   bool GetAllAttributes() const { return m_allAttributes; }
-  bool GetNUI() const { return m_nui; }
+  bool GetNUI() const { return m_initialiseEmptyLayouts; }
   bool GetSaveDwg() const { return m_saveDwg; }
   bool GetUnified() const { return m_unified; }
   bool GetWMSet() const { return m_wmSet; }
@@ -411,7 +411,6 @@ private:
   bool m_listArea = false;
   bool m_breakByLayer = false;
   bool m_allAttributes = false;
-  bool m_nui = true;
   bool m_saveDwg = false;
   bool m_unified = false;
   bool m_wmSet = false;
@@ -456,8 +455,9 @@ private:
   int m_wmColor = 0;
   std::string m_wmRGB;
 
-  // Set when the input was a raster image and its output is written.
-  bool m_rasterInputConverted = false;
+  // Set when the read itself did the whole job: a raster input written, a PDF
+  // copied to a PDF output, the DWG copy of a PDF under the EFR switch.
+  bool m_convertedByRead = false;
 
   // The drawing as read.
   int m_inputFormat = 0;

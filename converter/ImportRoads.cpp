@@ -20,15 +20,6 @@ void logImportMessages(const std::vector<std::string>& messages)
 }
 } // namespace
 
-std::string importedDrawingCopyName(const std::string& outputName, const std::string& inputPath)
-{
-  const size_t outputSep = outputName.find_last_of("/\\");
-  const size_t inputSep = inputPath.find_last_of("/\\");
-  const std::string folder = outputSep == std::string::npos ? std::string() : outputName.substr(0, outputSep + 1);
-  const std::string file = inputSep == std::string::npos ? inputPath : inputPath.substr(inputSep + 1);
-  return folder + file + ".dwg";
-}
-
 int ImportDwfDrawing(OdDbHostAppServices& services, const OdString& path, int layoutNumber, OdDbDatabasePtr& db)
 {
   registerImportModules();

@@ -19,11 +19,6 @@ enum ImportRoadResult
   kImportRoadFailed = -2,       // the import ran and failed
 };
 
-// Where the DWG copy of an imported drawing goes: the output's folder, under
-// the input's file name with ".dwg" appended (plan.dwf gives plan.dwf.dwg),
-// never beside the input, whose folder may not be ours to write.
-std::string importedDrawingCopyName(const std::string& outputName, const std::string& inputPath);
-
 // The sheet layoutNumber (-1: the first) of a DWF file into db.
 int ImportDwfDrawing(OdDbHostAppServices& services, const OdString& path, int layoutNumber, OdDbDatabasePtr& db);
 

@@ -171,15 +171,25 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     return kUnsupportedInputType;
   }
 
+  // The DWG copy of an imported drawing goes beside the input, under its name
+  // with ".dwg" appended (plan.dwf gives plan.dwf.dwg): it is found where the
+  // drawing it stands for is. One that would still be the input (a link of it
+  // under the copy's name) is refused as any output onto the input is.
+  auto saveImportedCopy = [&]() {
+    const std::string input = odStringToFileName(path);
+    const int saved = SaveDwgCopy(drawingDb.get(), input + ".dwg", input);
+    return saved == kSaveOk ? int(kConverterOk) : saved == kSaveSameAsInput ? int(kSameInputAndOutputName) : int(kReadFailed);
+  };
+
   if (extension == ".dwf" || m_treatAs == 1000)
   {
     m_inputFormat = 1000;
     if (ImportDwfDrawing(services, path, m_pageNumber, drawingDb) == kImportRoadOk)
     {
       inputIsDwf = true;
-      const std::string copy = importedDrawingCopyName(odStringToUtf8(m_outputFile), name);
-      if (m_saveDwg && SaveDwgCopy(drawingDb.get(), copy, name) != kSaveOk)
-        return kReadFailed;
+      if (m_saveDwg)
+        if (const int saved = saveImportedCopy())
+          return saved;
     }
     return afterRead(path);
   }
@@ -193,7 +203,7 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
         logMessage("Error copying Input PDF file to Output PDF File");
         return -101;
       }
-      m_rasterInputConverted = true;
+      m_convertedByRead = true;
       return 0;
     }
     int pageCount = 0;
@@ -204,10 +214,12 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     inputIsPdf = true;
     if (efrMode)
     {
-      // The DWG copy is the whole of this run.
-      SaveDwgCopy(drawingDb.get(), importedDrawingCopyName(odStringToUtf8(m_outputFile), name), name);
+      // The DWG copy is the whole of this run: once it is written the run has
+      // done its job, and nothing is converted.
+      const int saved = saveImportedCopy();
       drawingDb.release();
-      return -1;
+      m_convertedByRead = saved == kConverterOk;
+      return saved;
     }
     return afterRead(path);
   }
@@ -217,8 +229,8 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
   // conversion start has nothing left to do.
   if (isRasterInputExtension(extension))
   {
-    m_rasterInputConverted = ConvertRasterInput(*this, path) == 1;
-    return m_rasterInputConverted ? 0 : 1;
+    m_convertedByRead = ConvertRasterInput(*this, path) == 1;
+    return m_convertedByRead ? 0 : 1;
   }
   if (extension == ".dwg" || extension == ".dxf")
   {

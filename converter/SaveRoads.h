@@ -1,6 +1,6 @@
 #pragma once
-// Saving the drawing beside the output: the DWG copies of an imported
-// drawing and of the preprocessed drawing. Every file is
+// Saving DWG copies of the drawing: of an imported drawing (beside its
+// input) and of the preprocessed drawing (beside the output). Every file is
 // written whole under a private name in its folder and renamed into place,
 // so a failed save leaves neither a partial file nor a damaged earlier one,
 // and the input file is never the target.

@@ -359,7 +359,9 @@ int CDrawingConverter::ConvertToVector(int code)
   // before anything of the road is opened.
   if (refusesInputFile(odStringToUtf8(output)))
     return kSameInputAndOutputName;
-  const OutputGuard guard(output, m_logFile);
+  // The guard watches the names the device writes, which are not always the
+  // name it was given (escaped file names).
+  const OutputGuard guard(device.FileNameOnDisk(output), m_logFile);
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
   device.SetDefaultFont(m_defaultFont);

@@ -82,6 +82,9 @@ public:
   virtual bool MayAddColors() const;
   // 1007 PDF, 1016 SVG, 1018 simplified SVG, 1019 extents; 0 for the base.
   virtual int GetFormatCode() const;
+  // The name under which a file of the given output name lands on disk; the
+  // base writes names as given.
+  virtual OdString FileNameOnDisk(const OdString& name) const;
 
   // ---- Per-view state (TransBaseState.cpp) --------------------------------
   void ResetView();
@@ -382,10 +385,18 @@ public:
   OdString GetBlockNameOption() const { return specialBlockName; }
   void SetTagOption(const OdString& tag) { labelTag = tag; }
   OdString GetTagOption() const { return labelTag; }
-  // The sheet of a paper size code (1 to 18); the standard is named by the
-  // code itself, so paperStandard is taken for the caller's record only.
+  // The sheet of a paper size code (1 to 18) as the table gives it; which
+  // series the code is read in is SheetOfStandard's concern, so paperStandard
+  // is taken for the caller's record only.
   static bool GetPaperSize(int code, int formatCode, int paperStandard, int orientation, double& width,
                            double& height);
+  // The size code of the sheet that a code names under a size standard
+  // (0 ANSI, 1 DIN, 2 points). Under DIN the American sheets (ANSI A to E,
+  // architectural A to E) become the DIN sheet of the same rank, A4 to A0;
+  // every other code, and every code under the other standards, names its
+  // own sheet. DIN codes keep their sheet under ANSI, the default standard,
+  // in which the options naming DIN sheets (A=4, DIN4) leave it.
+  static int SheetOfStandard(int code, int standard);
   bool GetPaperSize(double& width, double& height) const;
   bool IsRightToLeftFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }

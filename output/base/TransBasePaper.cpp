@@ -5,27 +5,39 @@
 
 #include "TRANS_BASE2.h"
 
+int TRANS_BASE2::SheetOfStandard(int code, int standard)
+{
+  if (standard != 1)
+    return code;
+  // ANSI A..E (1..5) and architectural A..E (12..16) by rank onto A4..A0.
+  if (code >= 1 && code <= 5)
+    return 11 - code;
+  if (code >= 12 && code <= 16)
+    return 22 - code;
+  return code;
+}
+
 void TRANS_BASE2::FixPaperSize(double& width, double& height) const
 {
   if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
     return;
   // The orientation follows the requested size unless one was chosen.
   const int orientation = paperOrientation == -1 ? (width > height ? 1 : 0) : paperOrientation;
+  const int sheet = SheetOfStandard(paperSizeCode, paperMode);
   double sheetW = 0.0, sheetH = 0.0;
   // Points: the sheet itself, at 72 to the inch, is the output size.
   if (paperMode == 2)
   {
-    if (GetPaperSize(paperSizeCode, 1007, paperMode, orientation, sheetW, sheetH))
+    if (GetPaperSize(sheet, 1007, paperMode, orientation, sheetW, sheetH))
     {
       width = sheetW;
       height = sheetH;
     }
     return;
   }
-  // ANSI and DIN (the code itself names the sheet of either standard): the
-  // longer requested side keeps its length, the other takes the sheet's
-  // proportion, so the resolution asked for is kept.
-  if (!GetPaperSize(paperSizeCode, GetFormatCode(), paperMode, orientation, sheetW, sheetH))
+  // ANSI and DIN: the longer requested side keeps its length, the other takes
+  // the sheet's proportion, so the resolution asked for is kept.
+  if (!GetPaperSize(sheet, GetFormatCode(), paperMode, orientation, sheetW, sheetH))
     return;
   const double longest = width > height ? width : height;
   if (sheetW >= sheetH)

@@ -162,6 +162,11 @@ int TRANS_BASE2::GetFormatCode() const
   return 0;
 }
 
+OdString TRANS_BASE2::FileNameOnDisk(const OdString& name) const
+{
+  return name;
+}
+
 void TRANS_BASE2::ResetView()
 {
   currentViewport = 0;

@@ -40,6 +40,9 @@ public:
   double LineWidthFromLineweight(int viewport, bool weighted, double lineweight) override;
   bool MayAddColors() const override { return true; }
   int GetFormatCode() const override { return 1016; }
+  // With the file-name escape switch, non-ASCII characters of the file name
+  // (not of its folder, which must be found as it is) as "_u" and hex digits.
+  OdString FileNameOnDisk(const OdString& name) const override;
 
   // ---- Device and files (SvgDevice.cpp) -------------------------------------
   int ResetFile();

@@ -98,6 +98,16 @@ int DRAWSVG::GetDefaultExtension(OdString& name)
   return 0;
 }
 
+OdString DRAWSVG::FileNameOnDisk(const OdString& name) const
+{
+  if (!unicodeFileNames)
+    return name;
+  const int sep = lastSeparatorPosition(name);
+  const OdString file = sep < 0 ? name : name.mid(sep + 1);
+  return (sep < 0 ? OdString() : name.left(sep + 1)) +
+         utf8ToOdString(escapeNonAscii(file, OdString("_u"), OdString(), false));
+}
+
 int DRAWSVG::ResetFile()
 {
   traceMessage("In ResetFile SVG");
@@ -279,7 +289,7 @@ int DRAWSVG::OutputDrawing(bool firstConversion)
     if (!layerFiles)
     {
       traceOdString("Open Output File", name);
-      outputFileName = unicodeFileNames ? utf8ToOdString(escapeNonAscii(name, OdString("_u"), OdString(), false)) : name;
+      outputFileName = FileNameOnDisk(name);
       if (!OpenSvgFile(odStringToUtf8(outputFileName) + ".svg"))
         return 1;
       BeginDocument();
@@ -306,8 +316,7 @@ int DRAWSVG::OutputUnifiedDrawing()
   if (!unifiedOpen)
   {
     traceOdString("Open Output File", drawingName);
-    outputFileName = unicodeFileNames ? utf8ToOdString(escapeNonAscii(drawingName, OdString("_u"), OdString(), false))
-                                      : drawingName;
+    outputFileName = FileNameOnDisk(drawingName);
     if (!OpenSvgFile(odStringToUtf8(outputFileName) + ".svg"))
       return 1;
     usedFileNames.insert(odStringToUtf8(drawingName));

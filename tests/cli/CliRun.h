@@ -1,18 +1,23 @@
 #pragma once
-// Runs of the vt2020 program as a parent process sees them: its exit
-// status, what it prints, the memory it held.
+// Black-box runs of the vt2020 program for the tests of this folder: the
+// program run in a working folder as a parent process runs it, and a private
+// folder per test.
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-namespace clitest {
-
+namespace clitest
+{
 inline const std::string kProgram = VT_BINARY_DIR "/vt2020";
 inline const char* const kSetpriv = "/usr/bin/setpriv";
 
@@ -74,5 +79,32 @@ inline std::string readFile(const std::string& path)
   s << in.rdbuf();
   return s.str();
 }
+
+class Cli : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/vt_cli_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ::chmod(dir.c_str(), 0777);
+    std::ofstream(dir + "/plan.dwg", std::ios::binary) << "AC1015 not really a drawing";
+  }
+  void TearDown() override
+  {
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::all, ignored);
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  bool canDropPrivileges() const
+  {
+    return ::geteuid() == 0 && ::access(kSetpriv, X_OK) == 0 &&
+           runVt({}, dir, true).status == 1;
+  }
+
+  std::string dir;
+};
 
 } // namespace clitest

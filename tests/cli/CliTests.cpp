@@ -24,41 +24,9 @@
 #include "../platform_pdfimport/PdfTextFixtures.h"
 
 namespace fs = std::filesystem;
+using namespace clitest;
 
 namespace {
-
-using clitest::kProgram;
-using clitest::kSetpriv;
-using clitest::readFile;
-using clitest::RunResult;
-using clitest::runVt;
-
-class Cli : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    char pattern[] = "/tmp/vt_cli_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-    ::chmod(dir.c_str(), 0777);
-    std::ofstream(dir + "/plan.dwg", std::ios::binary) << "AC1015 not really a drawing";
-  }
-  void TearDown() override
-  {
-    std::error_code ignored;
-    fs::permissions(dir, fs::perms::all, ignored);
-    fs::remove_all(dir, ignored);
-  }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  bool canDropPrivileges() const
-  {
-    return ::geteuid() == 0 && ::access(kSetpriv, X_OK) == 0 &&
-           runVt({}, dir, true).status == 1;
-  }
-
-  std::string dir;
-};
 
 TEST_F(Cli, RefusalsHaveTheirStatuses)
 {

@@ -8,18 +8,6 @@
 
 namespace
 {
-TEST(ImportRoads, DwgCopiesOfImportedDrawingsGoToTheOutputFolder)
-{
-  const char* cases[][3] = {
-      {"out/plan.svg", "in/plan.dwf", "out/plan.dwf.dwg"},
-      {"plan.svg", "/read/only/plan.pdf", "plan.pdf.dwg"},
-      {"/a/b.c/out.svg", "sheet.dwf", "/a/b.c/sheet.dwf.dwg"},
-      {"out\\plan.svg", "in\\x.pdf", "out\\x.pdf.dwg"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(importedDrawingCopyName(c[0], c[1]), c[2]) << c[0] << " " << c[1];
-}
-
 TEST(ImportRoads, DamagedFilesGiveNoDrawing)
 {
   ScratchFolder dir;

@@ -206,7 +206,7 @@ doc.saveas(path)
   traceMode = true;
   const Outcome o = convert(file, path("layouts.svg"), 1016, [&](CDrawingConverter& c) {
     c.SetViewMode(6);
-    c.SetInitialiseEmptyLayouts(false);
+    c.SetNUI(false);
     ASSERT_EQ(c.OpenLogFile(utf8ToOdString(path("layouts.log"))), 0);
   });
   traceMode = before;

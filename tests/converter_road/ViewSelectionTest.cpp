@@ -55,7 +55,7 @@ TEST_F(Road, ViewModesChooseTheirLayoutsAndViews)
     fs::create_directories(out);
     const Outcome o = convert(plan, out + "/plan.svg", 1016, [&](CDrawingConverter& c) {
       c.SetViewMode(k.mode);
-      c.SetInitialiseEmptyLayouts(k.keepEmptyLayouts);
+      c.SetNUI(k.keepEmptyLayouts);
       if (*k.layout)
         c.SetLayoutName(OdString(k.layout));
     });

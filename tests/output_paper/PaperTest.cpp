@@ -28,6 +28,13 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
       {"A4 portrait from the shape", 10, 1, -1, 1000, 2970, 2100, 2970},
       {"A4 in points", 10, 2, 0, 5, 5, 210 * 72 / 25.4, 297 * 72 / 25.4},
       {"ANSI D in points, landscape", 4, 2, 1, 5, 5, 34 * 72, 22 * 72},
+      // Under DIN the American sheets are the DIN sheets of their rank.
+      {"letter under DIN is A4", 1, 1, 0, 1100, 500, 1100 * 210.0 / 297, 1100},
+      {"ANSI E under DIN is A0", 5, 1, 0, 1189, 5, 841, 1189},
+      {"architectural B under DIN is A3", 13, 1, 1, 420, 5, 420, 297},
+      {"legal has no DIN sheet of its rank", 18, 1, 0, 1400, 5, 850, 1400},
+      {"A4 stays A4 under ANSI", 10, 0, 0, 2970, 5, 2100, 2970},
+      {"letter in points keeps its sheet", 1, 2, 0, 5, 5, 8.5 * 72, 11 * 72},
   };
   for (const Case& c : cases)
   {
