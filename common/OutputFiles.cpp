@@ -40,6 +40,10 @@ struct ProtectedInput
   bool set = false;
   dev_t device = 0;
   ino_t inode = 0;
+  // Held open while protected: a deleted input's inode could otherwise be
+  // handed to a file written later in the same process (runs of the
+  // converter in a library), which would then be refused as the input.
+  int fd = -1;
   // Image writers may run beside the drawing walk.
   std::atomic<bool> refused{false};
 };
@@ -55,8 +59,11 @@ ProtectedInput& protectedInput()
 void protectInputFile(const std::string& path)
 {
   ProtectedInput& input = protectedInput();
+  if (input.fd >= 0)
+    ::close(input.fd);
+  input.fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
-  input.set = !path.empty() && ::stat(path.c_str(), &info) == 0;
+  input.set = input.fd >= 0 ? ::fstat(input.fd, &info) == 0 : !path.empty() && ::stat(path.c_str(), &info) == 0;
   input.device = input.set ? info.st_dev : 0;
   input.inode = input.set ? info.st_ino : 0;
   input.refused = false;

@@ -1,4 +1,5 @@
 #include "CommonRoutines.h"
+#include "OutputFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,41 @@ TEST(CommandRunner, CurrentUserComesFromThePasswordDatabase)
   const passwd* pw = ::getpwuid(::geteuid());
   ASSERT_NE(pw, nullptr);
   EXPECT_EQ(currentUserName(), pw->pw_name);
+}
+
+} // namespace
+
+namespace {
+
+// A protected input is refused by device and inode, whatever name leads to
+// it; once deleted its inode must not make a file written later (the next
+// conversion of a process that converts many) count as the input.
+TEST(ProtectedInput, LinksAreRefusedAndADeletedInputsInodeIsNotReusedForAnother)
+{
+  TempDir dir;
+  const std::string input = dir.write("in.dxf", "0\nEOF\n");
+  ASSERT_EQ(::link(input.c_str(), dir.file("hard.dxf").c_str()), 0);
+  ASSERT_EQ(::symlink(input.c_str(), dir.file("soft.dxf").c_str()), 0);
+  protectInputFile(input);
+  EXPECT_TRUE(refusesInputFile(dir.file("hard.dxf")));
+  EXPECT_TRUE(refusesInputFile(dir.file("soft.dxf")));
+  EXPECT_TRUE(inputFileRefused());
+  EXPECT_FALSE(writeFileReplacing(dir.file("hard.dxf"), "x", 1));
+
+  protectInputFile(input);
+  EXPECT_FALSE(inputFileRefused());
+  ASSERT_EQ(::unlink(dir.file("hard.dxf").c_str()), 0);
+  ASSERT_EQ(::unlink(dir.file("soft.dxf").c_str()), 0);
+  ASSERT_EQ(::unlink(input.c_str()), 0);
+  // File systems hand a freed inode to the next new file more often than
+  // not: many new files give every chance to.
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = dir.file("out" + std::to_string(i) + ".svg");
+    ASSERT_TRUE(writeFileReplacing(name, "<svg/>", 6)) << name;
+    EXPECT_FALSE(refusesInputFile(name)) << name;
+  }
+  EXPECT_FALSE(inputFileRefused());
+  protectInputFile("");
 }
 
 } // namespace
