@@ -212,6 +212,9 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
     m_inputFormat = 1007;
     m_pageCount = pageCount;
     inputIsPdf = true;
+    // The pages of a PDF are what its layouts show: none is given a view of
+    // model space.
+    m_initialiseEmptyLayouts = false;
     if (efrMode)
     {
       // The DWG copy is the whole of this run: once it is written the run has

@@ -359,9 +359,6 @@ int CDrawingConverter::ConvertToVector(int code)
   // before anything of the road is opened.
   if (refusesInputFile(odStringToUtf8(output)))
     return kSameInputAndOutputName;
-  // The guard watches the names the device writes, which are not always the
-  // name it was given (escaped file names).
-  const OutputGuard guard(device.FileNameOnDisk(output), m_logFile);
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
   device.SetDefaultFont(m_defaultFont);
@@ -373,6 +370,7 @@ int CDrawingConverter::ConvertToVector(int code)
   if (m_strokeText)
     device.SetStrokeText();
   device.SetOrientation(m_orientation);
+  device.SetJsonParameters(m_json);
   device.SetPointDisplayMode(m_ptc);
   if (drawingDatabase)
     device.LoadTextStyles(*drawingDatabase);
@@ -388,6 +386,17 @@ int CDrawingConverter::ConvertToVector(int code)
   if (!m_blankAttributes.isEmpty())
     device.SetBlankAttributes(m_blankAttributes);
   device.SetFontSize(m_minFontSize);
+  if (m_toleranceSet)
+    device.SetTolerance(m_tolerance);
+  else if (code == 1007)
+    device.SetTolerance(0.01);
+  if (m_handleBased)
+    device.SetHandleBased();
+  // The guard watches the names the device writes, which are not always the
+  // name it was given (escaped file names, unless each layer has a file);
+  // it is set once the settings that decide them are in, before anything
+  // is written.
+  const OutputGuard guard(device.FileNameOnDisk(output), m_logFile);
 
   if ((code == 1016 || code == 1017) && m_csv)
     WriteLayerListFile(db, m_csvFileName.isEmpty() ? output : m_csvFileName);
@@ -450,6 +459,8 @@ int CDrawingConverter::ConvertToVector(int code)
     device.SetTextLayers(m_tLayers);
   if (!m_handleLayers.isEmpty())
     device.SetHandleLayers(m_handleLayers);
+  if (!m_regex.empty())
+    device.SetNamePattern(m_regex);
   device.SetLineWidthScale(m_inputFormat == 1000 ? m_lineWidthScale * 0.2 : m_lineWidthScale);
   if (m_lineTypeScale > 0.0)
     device.SetLinetypeScale(m_lineTypeScale);

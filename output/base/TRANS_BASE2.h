@@ -194,6 +194,16 @@ public:
   void SetStrokeText() { strokeAllText = true; }
   bool GetStrokeText() const { return strokeAllText; }
   void SetBreakByLayer(bool on) { layerFiles = on; }
+  // Settings of the run the device is handed and keeps for its writers; none
+  // of the writers here changes its output by them.
+  void SetNamePattern(const std::string& pattern) { namePattern = pattern; }
+  const std::string& GetNamePattern() const { return namePattern; }
+  void SetTolerance(double value) { tolerance = value; }
+  double GetTolerance() const { return tolerance; }
+  void SetHandleBased() { handleBased = true; }
+  bool GetHandleBased() const { return handleBased; }
+  void SetJsonParameters(const std::string& text) { jsonParameters = text; }
+  const std::string& GetJsonParameters() const { return jsonParameters; }
   void SetConvertImages() { convertImages = true; }
   bool GetConvertImages() const { return convertImages; }
   void SetPostfix() { uniqueIds = true; }
@@ -506,6 +516,10 @@ public:
   OdString outputFileName;
   OdString outputBaseName;
   double minSegment = 15.1;
+  std::string namePattern;
+  double tolerance = 0.0;
+  bool handleBased = false;
+  std::string jsonParameters;
   double thumbnailFraction = 0.02;
   OdString fontFolder;
   int paletteMode = 0;

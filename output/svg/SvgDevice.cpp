@@ -100,7 +100,8 @@ int DRAWSVG::GetDefaultExtension(OdString& name)
 
 OdString DRAWSVG::FileNameOnDisk(const OdString& name) const
 {
-  if (!unicodeFileNames)
+  // The files of single layers keep the name as given.
+  if (!unicodeFileNames || layerFiles)
     return name;
   const int sep = lastSeparatorPosition(name);
   const OdString file = sep < 0 ? name : name.mid(sep + 1);

@@ -194,6 +194,17 @@ TEST_F(Cli, EscapedOutputFileNamesAreWrittenAndTheRunSucceeds)
     EXPECT_EQ(filesIn(folder), std::set<std::string>{c.written}) << r.output;
     EXPECT_TRUE(contains(readFile(folder + "/" + c.written), "</svg>"));
   }
+  // The files of single layers keep the name as given, and the run still
+  // sees them as its output.
+  fs::remove_all(path("out"));
+  fs::create_directories(path("out"));
+  const RunResult r = convert(path("square.dxf"), path("out/plan_\xC3\xA9.svg"), {"-ufn", "-BL"}, dir);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(contains(r.output, "No output was written")) << r.output;
+  const std::set<std::string> written = filesIn(path("out"));
+  ASSERT_FALSE(written.empty()) << r.output;
+  for (const std::string& name : written)
+    EXPECT_EQ(name.rfind("plan_\xC3\xA9", 0), 0u) << name;
 }
 
 // EFR: a PDF input is imported and saved as a DWG copy beside it (its name
