@@ -20,6 +20,23 @@ inline OdDgHostAppServices* services()
   return s.get();
 }
 
+// Drops the warnings an input left in services the process keeps, however
+// the input ends. Kept, they pile up over the run; and every input that
+// leaves more blocks allocated than it freed looks like a leak to
+// libFuzzer, which then runs it again and scans the whole heap: many times
+// the cost of the input itself.
+class WarningsDropped
+{
+public:
+  explicit WarningsDropped(OdDgHostAppServices* services) : m_services(services) {}
+  WarningsDropped(const WarningsDropped&) = delete;
+  WarningsDropped& operator=(const WarningsDropped&) = delete;
+  ~WarningsDropped() { m_services->clearWarnings(); }
+
+private:
+  OdDgHostAppServices* m_services;
+};
+
 // The drawing in the bytes, or a null pointer when the reader refuses them.
 inline OdDgDatabasePtr readDgnFile(const std::uint8_t* data, std::size_t size)
 {

@@ -208,9 +208,9 @@ void file(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  const WarningsDropped dropped(services());
   if (size < 1)
     return 0;
-  services();
   const std::uint8_t road = data[0] % 4;
   ++data;
   --size;

@@ -17,10 +17,8 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "geometry/DgBSplineCurveRecord.h"
-#include "database/DgDatabase.h"
+#include "FuzzDgnFile.h"
 #include "elements/DgElement.h"
-#include "database/DgHostAppServices.h"
-#include "module/DgModule.h"
 #include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
@@ -33,20 +31,11 @@
 
 namespace
 {
-// One database for every input: making one costs far more than a run.
-// Each run's curve and components are erased at its end.
-struct Env
-{
-  OdDgModuleScope scope;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  OdUInt64 nextHandle = 0x10000;
-};
-Env& env()
-{
-  static Env e;
-  return e;
-}
+// Each run's curve and components are erased at its end, in a database
+// of the run's own: erased elements stay in their database until it
+// closes, and blocks an input leaves allocated make libFuzzer scan the
+// whole heap for leaks after it.
+constexpr OdUInt64 kFirstHandle = 0x10000;
 
 class Reader
 {
@@ -80,13 +69,13 @@ private:
 
 void curveRoad(Reader& in)
 {
-  OdDgDatabase* db = env().db.get();
+  OdDgDatabasePtr db = services()->createDatabase();
   const OdUInt32 word = in.u32();
   const unsigned nPoles = in.byte() % 40, nKnots = in.byte() % 48, nWeights = in.byte() % 40;
   const bool threeD = (word & 0x80000000u) != 0;
   OdDgElementPtr e = threeD ? OdDgElementPtr(OdDgBSplineCurve3d::createObject().get())
                             : OdDgElementPtr(OdDgBSplineCurve2d::createObject().get());
-  db->addElement(e.get(), env().nextHandle++);
+  db->addElement(e.get(), kFirstHandle);
   e->setOpenMode(kDgForWrite);
   struct EraseAtEnd
   {
@@ -237,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1)
     return 0;
-  env();
+  const WarningsDropped dropped(services());
   Reader in(data + 1, size - 1);
   try
   {

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
-#include "database/DgDatabase.h"
+#include "FuzzDgnFile.h"
 #include "elements/DgElement.h"
-#include "database/DgHostAppServices.h"
-#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "geometry/DgMeshElements.h"
@@ -89,21 +87,14 @@ void replaceFields(OdDgElement& e, const uint8_t*& data, size_t& size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  // One database for many runs (making one is slow); each run's mesh is
-  // erased with its tables at the end. Erased elements stay in their
-  // database as a drawing's do until it closes, so a fresh one every few
-  // hundred runs keeps a long campaign's memory flat.
-  static OdDgDatabasePtr db;
-  static unsigned runs = 0;
-  if (db.isNull() || ++runs % 512 == 0)
-  {
-    db.release();
-    db = services->createDatabase();
-  }
   if (size < 1)
     return 0;
+  const WarningsDropped dropped(services());
+  // Each run's mesh is erased with its tables at the end, in a database of
+  // the run's own: erased elements stay in their database until it closes,
+  // and blocks an input leaves allocated make libFuzzer scan the whole heap
+  // for leaks after it.
+  OdDgDatabasePtr db = services()->createDatabase();
   const int form = data[0] % 6;
   ++data;
   --size;

@@ -7,26 +7,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
+#include "FuzzDgnFile.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiBaseVectorizer.h"
 #include "OdGiConveyorNodes.h"
-#include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
 namespace
 {
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
-
 void mustBeFinite(OdInt32 n, const OdGePoint3d* p)
 {
   for (OdInt32 i = 0; i < n; ++i)
@@ -57,19 +47,10 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  OdDgHostAppServices* s = services();
-  OdMemoryStreamPtr stream = OdMemoryStream::create();
-  if (size)
-    stream->putBytes(data, size);
-  OdDgDatabasePtr db = s->createDatabase();
-  try
-  {
-    db->readFile(stream.get());
-  }
-  catch (const OdError&)
-  {
+  const WarningsDropped dropped(services());
+  OdDgDatabasePtr db = readDgnFile(data, size);
+  if (db.isNull())
     return 0;
-  }
   OdSmartPtr<OdGiContextForDgDatabase> ctx(new OdRxObjectImpl<OdGiContextForDgDatabase>(), kOdRxAttach);
   ctx->setDatabase(db.get());
   Output output;

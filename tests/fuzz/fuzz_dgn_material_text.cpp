@@ -170,9 +170,9 @@ void file(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  const WarningsDropped dropped(services());
   if (size == 0)
     return 0;
-  (void)services();
   const uint8_t road = data[0] % 4;
   ++data;
   --size;

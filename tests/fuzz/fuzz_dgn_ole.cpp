@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
+#include "FuzzDgnFile.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "geometry/DgLinearElements.h"
-#include "module/DgModule.h"
 #include "ole/DgOle2Frame.h"
 #include "tags/DgTagElements.h"
 #include "OdError.h"
@@ -136,12 +134,11 @@ void exercise(OdDgDatabase* db, FuzzInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const WarningsDropped dropped(services());
   for (const bool threeD : {false, true})
   {
     FuzzInput in{data, size};
-    OdDgDatabasePtr db = services->createDatabase();
+    OdDgDatabasePtr db = services()->createDatabase();
     try
     {
       db->initialize();

@@ -8,10 +8,8 @@
 
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
+#include "FuzzDgnFile.h"
 #include "elements/DgElement.h"
-#include "module/DgModule.h"
 #include "references/DgRasterComponentElements.h"
 #include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
@@ -53,17 +51,12 @@ OdDgElementPtr withData(OdRxClass* cls, const OdDgByteArray& own)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  // Erased attachments stay in their model, so the database is made anew
-  // now and then.
-  static OdDgDatabasePtr db;
-  static unsigned runs = 0;
-  if (!db || ++runs % 64 == 0)
-  {
-    db = services->createDatabase();
-    db->initialize();
-  }
+  const WarningsDropped dropped(services());
+  // A database of the input's own: the erased attachment stays in its model
+  // until the database closes, and blocks an input leaves allocated make
+  // libFuzzer scan the whole heap for leaks after it.
+  OdDgDatabasePtr db = services()->createDatabase();
+  db->initialize();
   OdRxClass* const kinds[] = {OdDgRasterAttachmentComponentGeo::desc(),
                               OdDgRasterAttachmentComponentRender::desc(),
                               OdDgRasterAttachmentComponentClip::desc(),

@@ -7,10 +7,8 @@
 
 #include "OdError.h"
 #include "OdGiWorldDrawDummy.h"
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
+#include "FuzzDgnFile.h"
 #include "elements/DgOwnRecordElements.h"
-#include "module/DgModule.h"
 #include "references/DgRasterHeaderElements.h"
 #include "references/DgRasterHeaderImage.h"
 
@@ -28,18 +26,12 @@ struct Input
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  // Erased headers stay in their model, so the database is made anew now
-  // and then: memory stays bounded over a long run without paying for a
-  // new database on every input.
-  static OdDgDatabasePtr db;
-  static unsigned runs = 0;
-  if (!db || ++runs % 64 == 0)
-  {
-    db = services->createDatabase();
-    db->initialize();
-  }
+  const WarningsDropped dropped(services());
+  // A database of the input's own: the erased header stays in its model
+  // until the database closes, and blocks an input leaves allocated make
+  // libFuzzer scan the whole heap for leaks after it.
+  OdDgDatabasePtr db = services()->createDatabase();
+  db->initialize();
   Input in{data, size};
   try
   {

@@ -201,6 +201,7 @@ void wiresRoad(FuzzInput& in, OdDgDatabase* db)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  const WarningsDropped dropped(services());
   if (size < 1)
     return 0;
   FuzzInput in{data + 1, size - 1};

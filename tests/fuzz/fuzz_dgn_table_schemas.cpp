@@ -199,7 +199,7 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  services();
+  const WarningsDropped dropped(services());
   if (size < 1)
     return 0;
   if (data[0] & 1)

@@ -22,6 +22,7 @@ const OdUInt32 kHandlers[] = {0x58EC012C, 0x58EC012D, 0x58EC012E, 0x58EC012F, 0x
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  const WarningsDropped dropped(services());
   OdDgDatabasePtr db = services()->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();

@@ -10,11 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "database/DgDatabase.h"
-#include "database/DgHostAppServices.h"
-#include "module/DgModule.h"
-#include "OdError.h"
-#include "OdMemoryStream.h"
+#include "FuzzDgnFile.h"
 #include "v7io/IsffInStream.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordsList.h"
@@ -22,13 +18,6 @@
 
 namespace
 {
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
-
 // Every record of a tree, at every depth, asked for what the conversion
 // asks of each.
 std::size_t visit(I_dgRecordsList* list, int depth)
@@ -59,7 +48,7 @@ std::size_t visit(I_dgRecordsList* list, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  services();
+  const WarningsDropped dropped(services());
   {
     CIsffInStream in(data, size);
     CIsffRecordsList list;

@@ -587,6 +587,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  const WarningsDropped dropped(services());
   OdDgDatabasePtr db = services()->createDatabase();
   db->initialize();
   OdDgVariablesListPtr list;
