@@ -37,12 +37,180 @@ def table_rows(target):
 def real_files(target, testdata, limit):
     if not os.path.isdir(testdata):
         return
+    slicer = SLICERS.get(target)
     for prefix, globs in table_rows(target):
+        seen = set()
         for pattern in globs:
             for path in sorted(glob.glob(os.path.join(testdata, pattern))):
-                if os.path.isfile(path) and os.path.getsize(path) <= limit:
-                    with open(path, "rb") as f:
-                        yield prefix + f.read()
+                if not os.path.isfile(path):
+                    continue
+                size = os.path.getsize(path)
+                # A file is cut into slices whatever its size; unsliced, the
+                # stage's limit leaves the largest out.
+                if slicer is None and size > limit:
+                    continue
+                with open(path, "rb") as f:
+                    data = f.read()
+                if not slicer:
+                    yield prefix + data
+                    continue
+                # Each file's first slice (its settings and first records),
+                # then only slices that hold a kind of record no slice
+                # before them held: the files repeat their kinds many times.
+                for i, (piece, kinds) in enumerate(slicer(data)):
+                    if len(piece) > limit:
+                        continue
+                    if i == 0 or not kinds <= seen:
+                        seen |= kinds
+                        yield prefix + piece
+
+
+# --- Slices of real files: a target that reads a whole file spends its
+# time in proportion to the file, and libFuzzer mutates one byte of
+# hundreds of kilobytes as slowly. A slice is a small file of the same
+# form that holds one run of a real file's records; a file no larger than
+# a slice stays whole. A slicer gives each slice with the kinds of record
+# it holds.
+
+SLICE_BYTES = 4096
+# Small files stay whole beside their slices too: only whole files show
+# what joins their parts (the records a slice names but does not hold).
+WHOLE_BYTES = 24576
+
+
+def v7_elements(data):
+    """A V7 design's elements as (type, complex bit, bytes), up to the end
+    marker; None when the words do not parse as elements."""
+    out, at = [], 0
+    while at + 4 <= len(data):
+        head, follows = struct.unpack_from("<HH", data, at)
+        if head == 0xFFFF:
+            return out
+        end = at + 2 * (follows + 2)
+        if end > len(data):
+            return None
+        out.append(((head >> 8) & 0x7F, head & 0x80, data[at:end]))
+        at = end
+    return out
+
+
+# The design's settings: the control block, the digitiser setup and the
+# level symbology, which every slice keeps in front of its elements.
+V7_SETTINGS = (9, 8, 10)
+
+
+def v7_slices(data):
+    elements = v7_elements(data)
+    if elements is None or len(data) <= SLICE_BYTES:
+        return [(data, set())]
+    settings = b"".join(e for kind, _, e in elements if kind in V7_SETTINGS)
+    rest = [(kind, flag, e) for kind, flag, e in elements if kind not in V7_SETTINGS]
+    slices, run, kinds = [], b"", set()
+    for kind, flag, e in rest:
+        # A complex element's components (the complex bit set) stay with
+        # their header.
+        if run and not flag and len(run) + len(e) > SLICE_BYTES:
+            slices.append((settings + run + b"\xff\xff", kinds))
+            run, kinds = b"", set()
+        run += e
+        kinds.add((kind, flag))
+    if run:
+        slices.append((settings + run + b"\xff\xff", kinds))
+    return slices or [(data, set())]
+
+
+def dxf_pairs(text):
+    lines = text.split("\n")
+    if len(lines) % 2:
+        lines.append("")
+    return [(lines[i], lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
+
+
+# Records that belong to the entity (or block) before them.
+DXF_FOLLOWERS = {"VERTEX", "SEQEND", "ATTRIB", "ENDBLK"}
+
+
+# Header variables every slice keeps, as they decide how the rest reads.
+DXF_KEPT_VARIABLES = {"$ACADVER", "$ACADMAINTVER", "$DWGCODEPAGE", "$HANDSEED"}
+
+
+def dxf_slices(data):
+    """An ASCII DXF cut into files of one section each: the header and the
+    classes whole, the tables in runs of whole tables and the other
+    sections in runs of whole records, each behind the header variables
+    that say how to read it. Binary files and files that do not split into sections
+    stay whole."""
+    if len(data) <= SLICE_BYTES or data.startswith(b"AutoCAD Binary DXF"):
+        return [(data, set())]
+    text = data.decode("latin-1")
+    newline = "\r\n" if "\r\n" in text else "\n"
+    pairs = dxf_pairs(text.replace("\r\n", "\n"))
+    sections, at = [], 0
+    while at < len(pairs):
+        code, value = pairs[at][0].strip(), pairs[at][1].strip()
+        if code == "0" and value == "SECTION" and at + 1 < len(pairs):
+            end = at + 1
+            while end < len(pairs) and not (pairs[end][0].strip() == "0" and pairs[end][1].strip() == "ENDSEC"):
+                end += 1
+            sections.append(pairs[at:end + 1])
+            at = end + 1
+        else:
+            at += 1
+    if not sections:
+        return [(data, set())]
+
+    def text_of(pieces):
+        return "".join(c + newline + v + newline for c, v in pieces).encode("latin-1")
+
+    def name_of(section):
+        return section[1][1].strip() if len(section) > 1 else ""
+
+    kept = []
+    for section in sections:
+        if name_of(section) == "HEADER":
+            body = section[2:-1]
+            for i, (code, value) in enumerate(body):
+                if code.strip() == "9" and value.strip() in DXF_KEPT_VARIABLES and i + 1 < len(body):
+                    kept += body[i:i + 2]
+    header = [("  0", "SECTION"), ("  2", "HEADER")] + kept + [("  0", "ENDSEC")] if kept else []
+
+    out = [(data, set())] if len(data) <= WHOLE_BYTES else []
+    for section in sections:
+        head, body, tail = section[:2], section[2:-1], section[-1:]
+        name = name_of(section)
+        if name in ("HEADER", "CLASSES"):
+            runs = [body]
+        else:
+            # Tables are cut between their tables only, the other sections
+            # between any two records.
+            cut = {"TABLE"} if name == "TABLES" else None
+            runs, run, size = [], [], 0
+            for pair in body:
+                value = pair[1].strip()
+                starts = pair[0].strip() == "0" and (value in cut if cut else value not in DXF_FOLLOWERS)
+                if starts and run and size > SLICE_BYTES:
+                    runs.append(run)
+                    run, size = [], 0
+                run.append(pair)
+                size += len(pair[0]) + len(pair[1]) + 2
+            runs.append(run)
+        for run in runs:
+            kinds = {(name, v.strip()) for c, v in run if c.strip() == "0"}
+            # The header's variables and the tables' records by name too.
+            if name not in ("BLOCKS", "ENTITIES"):
+                kinds |= {(name, v.strip()) for c, v in run if c.strip() in ("9", "2")}
+            front = header if name != "HEADER" else []
+            out.append((text_of(front + head + run + tail + [("  0", "EOF")]), kinds))
+    return out
+
+
+SLICERS = {
+    "fuzz_dgn_v7": v7_slices,
+    "fuzz_dxf": dxf_slices,
+    "fuzz_dxf_draw": dxf_slices,
+    "fuzz_converter_road": dxf_slices,
+    "fuzz_raster_road": dxf_slices,
+}
 
 
 # --- Fixtures of our own: little-endian fields as the targets decode them.
