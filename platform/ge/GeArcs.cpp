@@ -129,6 +129,12 @@ namespace
     params.clear();
     if (!std::isfinite(from) || !std::isfinite(to))
       return;
+    // A conic with a coordinate that is not finite has none to give either:
+    // its radius is then no measure of the step, and every sample up to the
+    // cap would be NaN.
+    for (unsigned i = 0; i < q.dims; ++i)
+      if (!std::isfinite(q.c[i]) || !std::isfinite(q.a[i]) || !std::isfinite(q.b[i]))
+        return;
     const double sweep = std::fabs(to - from);
     if (!(eps > 0.0) || !std::isfinite(eps))
       eps = maxR * 1.e-3;

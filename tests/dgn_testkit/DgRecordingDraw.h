@@ -53,6 +53,7 @@ public:
                 OdGiSelectionMarker marker) override
   {
     DrawnPrimitive& p = add("polyline");
+    p.points.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
     for (OdInt32 i = 0; i < n; ++i)
       p.points.push_back(toWorld(v[i]));
     if (normal)
@@ -62,6 +63,7 @@ public:
   void polygon(OdInt32 n, const OdGePoint3d* v) override
   {
     DrawnPrimitive& p = add("polygon");
+    p.points.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
     for (OdInt32 i = 0; i < n; ++i)
       p.points.push_back(toWorld(v[i]));
   }
@@ -94,6 +96,7 @@ public:
              const OdGiFaceData*, const OdGiVertexData* vertexData) override
   {
     DrawnPrimitive& p = add("shell");
+    p.points.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
     for (OdInt32 i = 0; i < n; ++i)
       p.points.push_back(toWorld(v[i]));
     p.faces.assign(faceList, faceList + faceListSize);

@@ -225,3 +225,45 @@ TEST(GeArcs, AnglesOfAnyMagnitudeSweepAtMostOneTurn)
     }
   }
 }
+
+// An ellipse read from damaged fields may hold a NaN or an infinity: it has
+// no points to sample, and stepping it to the sample cap gave that many NaN
+// points to every drawing of it. A finite one beside them still samples.
+TEST(GeEllipArc3d, SamplingGivesNoPointsOfANonFiniteEllipse)
+{
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case
+  {
+    const char* what;
+    OdGePoint3d center;
+    OdGeVector3d major;
+    double majorRadius, minorRadius;
+  };
+  const Case cases[] = {
+    {"NaN centre", OdGePoint3d(nan, 0, 0), OdGeVector3d::kXAxis, 4.0, 1.0},
+    {"infinite centre", OdGePoint3d(0, 0, -inf), OdGeVector3d::kXAxis, 4.0, 1.0},
+    {"NaN axis", OdGePoint3d(0, 0, 0), OdGeVector3d(nan, 1, 0), 4.0, 1.0},
+    {"infinite major radius", OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, inf, 1.0},
+    {"NaN minor radius", OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, 4.0, nan},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdGeEllipArc3d e(c.center, c.major, OdGeVector3d::kYAxis, c.majorRadius, c.minorRadius, 0.0, Od2PI);
+    OdGePoint3dArray pts;
+    OdGeDoubleArray params;
+    e.getSamplePoints(0.0, Od2PI, 1e-9, pts, params);
+    EXPECT_EQ(pts.size(), 0u);
+    EXPECT_EQ(params.size(), 0u);
+    OdGePoint3dArray appended;
+    appended.append(OdGePoint3d(1, 2, 3));
+    e.appendSamplePoints(0.0, Od2PI, 1e-9, appended);
+    EXPECT_EQ(appended.size(), 1u);
+  }
+  const OdGeEllipArc3d finite(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 4.0, 1.0, 0.0, Od2PI);
+  OdGePoint3dArray pts;
+  OdGeDoubleArray params;
+  finite.getSamplePoints(0.0, Od2PI, 1e-3, pts, params);
+  EXPECT_GT(pts.size(), 4u);
+  EXPECT_EQ(pts.size(), params.size());
+}
