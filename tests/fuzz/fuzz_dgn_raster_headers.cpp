@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OdSmartPtr<OdDgRasterHeader2d> header = OdDgRasterHeader2d::createObject();
     db->models().front()->addElement(header.get());
     header->setFormat(in.byte());
-    // Sizes up to 1023 pixels a side: the size limits have tests of their
-    // own, and images of millions of pixels would spend the run decoding.
+    // Up to 1023 pixels a row and 255 rows: the size limits have tests of
+    // their own, images of millions of pixels would spend the run decoding,
+    // and every row of an image set on the header becomes an element of its
+    // own.
     header->setXExtent(static_cast<OdUInt16>(in.word() & 0x3FF));
-    header->setYExtent(static_cast<OdUInt16>(in.word() & 0x3FF));
+    header->setYExtent(static_cast<OdUInt16>(in.word() & 0xFF));
     const unsigned flags = in.byte();
     header->setHorizontalData((flags & 1) != 0);
     header->setTransparent((flags & 2) != 0);
