@@ -143,6 +143,27 @@ TEST(DwgChecksums, KnownValues)
   const OdUInt8* p = reinterpret_cast<const OdUInt8*>(digits);
   // CRC-16/ARC check value.
   EXPECT_EQ(dwgCrc16(0, p, 9), 0xBB3D);
+  // Against the bit-by-bit definition, from the seeds the format uses and
+  // over every byte value, and carried on from a partial sum.
+  auto bitwise = [](OdUInt16 crc, const std::vector<OdUInt8>& bytes) {
+    for (OdUInt8 b : bytes)
+    {
+      crc ^= b;
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 1) ? static_cast<OdUInt16>((crc >> 1) ^ 0xA001) : static_cast<OdUInt16>(crc >> 1);
+    }
+    return crc;
+  };
+  std::vector<OdUInt8> every(512);
+  for (std::size_t i = 0; i < every.size(); ++i)
+    every[i] = static_cast<OdUInt8>(i * 37 + (i >> 8));
+  for (OdUInt16 seed : {OdUInt16(0), OdUInt16(0xC0C1), OdUInt16(0xFFFF)})
+  {
+    EXPECT_EQ(dwgCrc16(seed, every.data(), every.size()), bitwise(seed, every)) << seed;
+    const OdUInt16 half = dwgCrc16(seed, every.data(), 100);
+    EXPECT_EQ(dwgCrc16(half, every.data() + 100, every.size() - 100), bitwise(seed, every)) << seed;
+    EXPECT_EQ(dwgCrc16(seed, every.data(), 0), seed);
+  }
   // The Adler-style page sum with seed 1 is Adler-32.
   EXPECT_EQ(dwgPageChecksum(1, p, 9), 0x091E01DEu);
   // Long inputs reduce in chunks and keep matching Adler-32.

@@ -359,16 +359,34 @@ OdUInt32 dwgPageChecksum(OdUInt32 seed, const OdUInt8* data, std::size_t size)
   return (sum2 << 16) | (sum1 & 0xFFFF);
 }
 
+namespace {
+
+// The reflected CRC-16 with polynomial 0xA001 ("CRC-16/ARC" family) of
+// each byte value: a byte then costs one look-up instead of eight shifts,
+// and every object of a drawing and every section is checked.
+struct Crc16Table
+{
+  OdUInt16 of[256];
+  constexpr Crc16Table() : of()
+  {
+    for (int n = 0; n < 256; ++n)
+    {
+      OdUInt16 crc = static_cast<OdUInt16>(n);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 1) ? static_cast<OdUInt16>((crc >> 1) ^ 0xA001) : static_cast<OdUInt16>(crc >> 1);
+      of[n] = crc;
+    }
+  }
+};
+constexpr Crc16Table kCrc16;
+
+} // namespace
+
 OdUInt16 dwgCrc16(OdUInt16 seed, const OdUInt8* data, std::size_t size)
 {
-  // The reflected CRC-16 with polynomial 0xA001 ("CRC-16/ARC" family).
   OdUInt16 crc = seed;
   for (std::size_t i = 0; i < size; ++i)
-  {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit)
-      crc = (crc & 1) ? static_cast<OdUInt16>((crc >> 1) ^ 0xA001) : static_cast<OdUInt16>(crc >> 1);
-  }
+    crc = static_cast<OdUInt16>((crc >> 8) ^ kCrc16.of[(crc ^ data[i]) & 0xFF]);
   return crc;
 }
 
