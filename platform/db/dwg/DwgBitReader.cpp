@@ -3,6 +3,7 @@
 #include "DbDxfText.h"
 #include "OdAnsiString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -119,12 +120,18 @@ void DwgBitReader::skipBits(OdUInt64 n)
 
 OdUInt32 DwgBitReader::readBits(unsigned count)
 {
+  // As many bits of a byte at a time as the position leaves: most fields
+  // are whole bytes or runs of them, read once per byte rather than once
+  // per bit.
   OdUInt32 value = 0;
-  for (unsigned i = 0; i < count; ++i)
+  while (count > 0)
   {
-    const OdUInt8 byte = m_data[m_bit >> 3];
-    value = (value << 1) | ((byte >> (7 - (m_bit & 7))) & 1u);
-    ++m_bit;
+    const unsigned offset = static_cast<unsigned>(m_bit & 7);
+    const unsigned take = std::min(count, 8u - offset);
+    const unsigned byte = m_data[m_bit >> 3];
+    value = (value << take) | ((byte >> (8u - offset - take)) & ((1u << take) - 1u));
+    m_bit += take;
+    count -= take;
   }
   return value;
 }
