@@ -249,7 +249,18 @@ TEST(GeEllipArc3d, SamplingGivesNoPointsOfANonFiniteEllipse)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    const OdGeEllipArc3d e(c.center, c.major, OdGeVector3d::kYAxis, c.majorRadius, c.minorRadius, 0.0, Od2PI);
+    // A radius that is no length is refused when the ellipse is made; what
+    // is accepted must sample to nothing.
+    OdGeEllipArc3d e;
+    try
+    {
+      e.set(c.center, c.major, OdGeVector3d::kYAxis, c.majorRadius, c.minorRadius, 0.0, Od2PI);
+    }
+    catch (const OdError&)
+    {
+      EXPECT_FALSE(std::isfinite(c.majorRadius) && std::isfinite(c.minorRadius));
+      continue;
+    }
     OdGePoint3dArray pts;
     OdGeDoubleArray params;
     e.getSamplePoints(0.0, Od2PI, 1e-9, pts, params);
