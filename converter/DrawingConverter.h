@@ -99,7 +99,6 @@ public:
   void ProcessGpsMarkers();
   double CalculateViewSize(double width, double height);
   static int RecalculateExtents(OdGeExtents3d& extents, const OdGeExtents3d& drawn, const OdGeExtents3d& frame);
-  static void StripExtension(OdString& name, const OdString& extension);
   bool IsModelSpaceEmpty() const;
   bool IsPaperSpaceEmpty() const;
   bool IsLayoutEmpty(const OdString& name) const;
@@ -354,7 +353,6 @@ private:
   // drawn, and makes the layout current before it current again: the next
   // view, and any copy saved later, see the drawing as read.
   void removeTemporaryViewport();
-  int registerOutputNames(bool modelStep, bool singleView, bool modelOnly, bool firstLayout, OdString& lastName);
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);
   void restoreStandardOutput();

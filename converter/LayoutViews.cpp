@@ -253,15 +253,6 @@ void CDrawingConverter::removeTemporaryViewport()
   m_layoutBeforeViewport = OdString();
 }
 
-void CDrawingConverter::StripExtension(OdString& name, const OdString& extension)
-{
-  const int n = name.getLength(), e = extension.getLength();
-  if (name.find(L'.') < 0 || n <= e)
-    return;
-  if (name.right(e).iCompare(extension) == 0)
-    name = name.left(name.reverseFind(L'.'));
-}
-
 int CDrawingConverter::RecalculateExtents(OdGeExtents3d& E, const OdGeExtents3d& A, const OdGeExtents3d& P)
 {
   if (!E.isValidExtents() || !A.isValidExtents() || !P.isValidExtents())
@@ -309,7 +300,14 @@ int CDrawingConverter::Convert()
       m_layoutName = OdString();
     }
     else
+    {
+      // The sheet shown last, by its name: it is registered and converted as
+      // that layout, under the layout's own page.
       m_viewMode = 2;
+      OdDbLayoutPtr active = OdDbLayout::cast(drawingDb->currentLayoutId().openObject().get());
+      if (!active.isNull() && !active->modelType())
+        m_layoutName = active->getLayoutName();
+    }
   }
   if (equalsName(m_layoutName, L"Model") || equalsName(m_layoutName, L"ModelSpace"))
   {
@@ -395,13 +393,19 @@ int CDrawingConverter::Convert()
   if (IsPaperSpaceEmpty())
     stepPaper = false;
 
-  // Output names.
-  OdString outputName = m_outputFile;
-  device.SetOutputBaseName(outputName);
-  const OdString base = outputName;
+  // Output names. The device keeps the output name without its extension;
+  // the walk goes on with that shortened name.
+  device.SetOutputBaseName(m_outputFile);
+  const OdString base = m_outputFile;
   bool first = true;
+  // The file name registered last: the name the paper and last saved view
+  // steps convert under.
   OdString lastName = base;
   const bool pdfInput = m_inputFormat == 1007, dwfInput = m_inputFormat == 1000;
+  auto addName = [&](const OdString& key, const OdString& file) {
+    lastName = file;
+    device.AddOutputName(key, file);
+  };
   if (pdfInput)
   {
     // The page that was imported takes the output name; the document's other
@@ -412,21 +416,18 @@ int CDrawingConverter::Convert()
     {
       const OdString key = OdString(L"Page_") + OdString(std::to_wstring(page).c_str());
       if (page == converted)
-      {
-        lastName = base;
         first = false;
-      }
-      device.AddOutputName(key, page == converted ? base : base + L"__" + key);
+      addName(key, page == converted ? base : base + L"__" + key);
     }
   }
   else if (!dwfInput && (stepModel || m_viewMode == 1))
   {
-    lastName = (first || single) ? base : base + L"__ModelSpace";
+    const bool plain = first || single;
     first = false;
-    device.AddOutputName(OdString(L"ModelSpace"), lastName);
+    addName(OdString(L"ModelSpace"), plain ? base : base + L"__ModelSpace");
   }
   else if (!dwfInput)
-    device.AddOutputName(OdString(L"ModelSpace"), base + L"__ModelSpace");
+    addName(OdString(L"ModelSpace"), base + L"__ModelSpace");
   if (!pdfInput && !(modelOnly && m_viewMode == 1))
   {
     bool firstRegistered = true;
@@ -446,8 +447,7 @@ int CDrawingConverter::Convert()
       if (firstLayout && firstRegistered)
         m_layoutName = l.first;
       firstRegistered = false;
-      lastName = file;
-      device.AddOutputName(escapedName(l.first, "\\u"), file);
+      addName(escapedName(l.first, "\\u"), file);
     }
   }
   if (!single)
@@ -470,6 +470,7 @@ int CDrawingConverter::Convert()
 
   if (stepLast)
   {
+    m_outputFile = lastName;
     m_viewMode = 0;
     if (drawingDb->getTILEMODE())
       SetDpi(0);
@@ -488,6 +489,7 @@ int CDrawingConverter::Convert()
   }
   if (stepPaper)
   {
+    m_outputFile = lastName;
     m_height = rasterHeight;
     m_width = rasterWidth;
     m_viewMode = 2;
@@ -521,13 +523,18 @@ int CDrawingConverter::Convert()
     m_viewName = OdString();
     m_dpi = dpi;
   }
-  if (stepLayouts)
+  // An imported PDF page is drawn into model space: the drawing's layouts
+  // are only the empty ones every drawing has, and a viewport made for one
+  // would show the page a second time.
+  if (stepLayouts && !pdfInput)
   {
     for (const auto& l : layouts)
     {
-      if (equalsName(l.first, L"Model") || equalsName(l.first, L"ModelSpace") || beginsWith(l.first, L"OLE"))
+      // A layout named for an embedded object holds no sheet of its own; the
+      // names that only begin so are sheets, converted as they stand.
+      if (equalsName(l.first, L"Model") || equalsName(l.first, L"ModelSpace") || equalsName(l.first, L"OLE"))
         continue;
-      if (blockEmpty(layoutBlock(l.second)) && !prepareEmptyLayout(l.first, l.second))
+      if (!beginsWith(l.first, L"OLE") && blockEmpty(layoutBlock(l.second)) && !prepareEmptyLayout(l.first, l.second))
         continue;
       m_viewPrepared = false;
       m_viewMode = 2;

@@ -89,7 +89,8 @@ protected:
   }
 
   // Reads and converts as the entry point does; the read's and the
-  // conversion's results.
+  // conversion's results. `inspect` sees the converter once it has
+  // converted, before the drawing goes.
   struct Outcome
   {
     int read = -9999;
@@ -97,7 +98,8 @@ protected:
     std::string log;
   };
   Outcome convert(const std::string& input, const std::string& output, int format,
-                  const std::function<void(CDrawingConverter&)>& configure = nullptr)
+                  const std::function<void(CDrawingConverter&)>& configure = nullptr,
+                  const std::function<void(CDrawingConverter&)>& inspect = nullptr)
   {
     Outcome o;
     std::ostringstream captured;
@@ -113,6 +115,8 @@ protected:
       if (o.read == 0)
       {
         o.convert = c.StartConversion();
+        if (inspect)
+          inspect(c);
         c.ReleaseDatabase();
       }
     }

@@ -113,25 +113,6 @@ TEST(RoadExtents, RecalculatedExtentsGrowOnlyWhereTheFrameReachesFurther)
   EXPECT_TRUE(std::isfinite(e.minPoint().x) && std::isfinite(e.maxPoint().x));
   EXPECT_TRUE(std::isfinite(e.minPoint().y) && std::isfinite(e.maxPoint().y));
 }
-
-TEST(RoadNames, StripExtensionCutsOnlyAMatchingExtension)
-{
-  const struct
-  {
-    const char* name;
-    const char* extension;
-    const char* expect;
-  } cases[] = {
-    {"plan.svg", ".svg", "plan"}, {"plan.SVG", ".svg", "plan"}, {"plan.pdf", ".svg", "plan.pdf"},
-    {".svg", ".svg", ".svg"},     {"plan", ".svg", "plan"},     {"a.b.svg", ".svg", "a.b"},
-  };
-  for (const auto& k : cases)
-  {
-    OdString name(k.name);
-    CDrawingConverter::StripExtension(name, OdString(k.extension));
-    EXPECT_EQ(odStringToUtf8(name), k.expect) << k.name;
-  }
-}
 } // namespace
 
 namespace

@@ -1,4 +1,5 @@
 // Which layouts and views a run converts, and under which file names.
+#include <regex>
 #include <set>
 
 #include "OdDbDictionary.h"
@@ -194,6 +195,68 @@ doc.saveas(path)
           EXPECT_LE(v, 2501.0) << path;
           i = std::size_t(stop - path.c_str());
         }
+      }
+    }
+  }
+}
+} // namespace
+
+namespace
+{
+// The page list each file carries: file name and page name of every entry.
+std::vector<std::pair<std::string, std::string>> pageList(const std::string& svg)
+{
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::regex entry("\\{ \"fileName\":\"([^\"]*)\", \"pageName\":\"([^\"]*)\"\\}");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), entry); it != std::sregex_iterator(); ++it)
+    out.emplace_back((*it)[1], (*it)[2]);
+  return out;
+}
+
+// The walk names its files as the device does, whatever dots the output name
+// holds: a run over every view writes a file for each page of its list. The
+// converter keeps the name without its extension, and the name registered
+// last once the last saved view is converted.
+TEST_F(Road, ThePageListNamesTheFilesTheRunWrote)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const struct
+  {
+    const char* output;
+    int mode;
+    const char* nameAfter;
+    bool everyPageWritten;
+  } cases[] = {
+    {"plan.svg", 1, "plan", false},
+    {"plan.svg", 3, "plan_Layout_Sheet", true},
+    {"plan.v2.svg", 3, "plan.v2_Layout_Sheet", true},
+    {"plan.v2.svg", 6, "plan.v2", false},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(std::string(k.output) + " mode " + std::to_string(k.mode));
+    const std::string out = path(std::string("n") + std::to_string(&k - cases));
+    fs::create_directories(out);
+    std::string nameAfter;
+    const Outcome o = convert(
+        plan, out + "/" + k.output, 1016, [&](CDrawingConverter& c) { c.SetViewMode(k.mode); },
+        [&](CDrawingConverter& c) { nameAfter = odStringToUtf8(c.GetOutputFile()); });
+    ASSERT_EQ(o.convert, 0) << o.log;
+    EXPECT_EQ(nameAfter, out + "/" + k.nameAfter);
+    const std::set<std::string> written = svgFiles(out);
+    ASSERT_FALSE(written.empty());
+    const auto pages = pageList(roadtest::readText(out + "/" + *written.begin()));
+    ASSERT_FALSE(pages.empty());
+    for (const std::string& file : written)
+      EXPECT_EQ(pageList(roadtest::readText(out + "/" + file)), pages) << file;
+    for (const auto& page : pages)
+    {
+      EXPECT_EQ(page.first.find('/'), std::string::npos) << page.first;
+      if (k.everyPageWritten)
+      {
+        EXPECT_EQ(written.count(page.first + ".svg"), 1u) << page.first << " of " << page.second;
       }
     }
   }
