@@ -92,8 +92,9 @@ public:
   // The paper view fitted to what the layout's overall viewport shows.
   void FitPaperView(const OdDbObjectIdArray& viewports);
   // After the drawing of a view: gives the output device the view's frame,
-  // the drawing-unit box of what the device collected.
-  void FrameDrawnView();
+  // the drawing-unit box of what the device collected; false, and no frame,
+  // when the view cannot say where its points lie in the drawing.
+  bool FrameDrawnView(OdGeExtents3d& frame);
   // Geographic reference from the marker blocks "GPS_MARKERS" in model space:
   // their attributes "latitude,longitude" against their insertion points.
   void ProcessGpsMarkers();
@@ -353,6 +354,9 @@ private:
   // drawn, and makes the layout current before it current again: the next
   // view, and any copy saved later, see the drawing as read.
   void removeTemporaryViewport();
+  // A box of the SDK device's coordinates in the units of what the view
+  // being drawn shows; false for a view that is not a plan of its drawing.
+  bool drawingBoxOfView(const OdGeExtents3d& deviceBox, OdGeExtents3d& box) const;
   static void appendToList(OdString& joined, const OdString& text);
   static int addToLayerList(OdString& joined, std::vector<std::string>& list, const OdString& text);
   void restoreStandardOutput();

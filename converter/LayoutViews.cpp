@@ -747,13 +747,16 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
     return kWalkFailed;
   TRANS_BASE2& device = *m_device;
 
-  // Palette and background.
+  // Palette and background. Over a black background the dark palette;
+  // over white, and over the grey of a sheet, the light one. The device
+  // calls a background white when it is white or was never chosen.
   const bool tile = drawingDb->getTILEMODE();
-  bool dark = false;
+  bool dark = false, whiteBackground = true;
   ODCOLORREF helperBackground = ODRGB(255, 255, 255);
   if (m_background == 0)
   {
     dark = true;
+    whiteBackground = false;
     helperBackground = ODRGB(0, 0, 0);
     device.SetBackground(0);
   }
@@ -762,19 +765,24 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   else if (m_background != -1)
   {
     device.SetBackground(m_background);
+    whiteBackground = false;
     helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
   }
   else if (!(m_inputFormat == 1000 || tile))
     helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
-  device.SetDarkBackground(dark);
   layoutHelper->setBackgroundColor(helperBackground);
   layoutHelper->setLogicalPalette(dark ? odcmDarkPalette() : odcmLightPalette(), 256);
   giContext->setPaletteBackground(dark);
   int count = 0;
   const ODCOLORREF* palette = layoutHelper->getLogicalPalette(count);
   m_paletteSize = count;
-  for (int i = 0; palette && i < count && i < 256; ++i)
-    device.SetColorTableEntry(i, ODGETRED(palette[i]), ODGETGREEN(palette[i]), ODGETBLUE(palette[i]));
+  // The flag goes first: its swap of entries 0 and 7 is meant for the
+  // device's own table, whose 7 is a light grey. The palette loaded after it
+  // already holds the drawing colour 7 in the background's contrast, which
+  // the swap would turn into the background's own colour.
+  device.SetDarkBackground(!whiteBackground);
+  if (palette != nullptr && count > 0)
+    device.LoadPackedPalette(std::vector<std::uint32_t>(palette, palette + std::min(count, 256)));
 
   traceMessage("Scale Drawing");
   double w = double(m_width), h = double(m_height);
@@ -808,21 +816,27 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   namedViewClip() = OdGeExtents3d();
   // The window of the view is known once it is drawn; it waits in the device
   // for the view's settings to be saved.
-  FrameDrawnView();
+  OdGeExtents3d frame;
+  const bool framed = FrameDrawnView(frame);
 
+  // Model space's extents reach as far as the window shows: what the frame
+  // holds beyond the drawn extents is added to them, in drawing units.
   ViewDrawState& s = viewDrawState();
   if (!s.entityExtents.empty())
   {
     ExGsSimpleDevice* simple = dynamic_cast<ExGsSimpleDevice*>(gsDevice.get());
-    OdGeExtents3d projected;
+    OdGeExtents3d projected, drawn;
     if (simple)
     {
       simple->projectExtents(s.entityExtents[0]);
       simple->getProjectedExtents(projected);
     }
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (device.GetOutputFrame(x0, y0, x1, y1))
-      RecalculateExtents(s.entityExtents[0], projected, OdGeExtents3d(OdGePoint3d(x0, y0, 0), OdGePoint3d(x1, y1, 0)));
+    if (framed)
+    {
+      if (!drawingBoxOfView(projected, drawn))
+        drawn = OdGeExtents3d();
+      RecalculateExtents(s.entityExtents[0], drawn, frame);
+    }
   }
   traceMessage("Release Layout Helper");
   layoutHelper.release();

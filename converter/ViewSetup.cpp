@@ -501,21 +501,27 @@ bool drawingBoxOf(const OdGeMatrix3d& toDevice, double x0, double y0, double x1,
 // box in the units of what the view shows (model space: the drawing's world
 // coordinates, so also a named view's window and a zoom to extents as drawn;
 // a layout: its paper), taken back through the view the device drew with.
-void CDrawingConverter::FrameDrawnView()
+bool CDrawingConverter::FrameDrawnView(OdGeExtents3d& frame)
 {
-  if (!m_device)
-    return;
-  OdGsView* view = firstView();
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (view == nullptr || !m_device->GetDrawnBox(x0, y0, x1, y1))
-    return;
-  OdGeExtents3d frame;
-  if (!drawingBoxOf(view->worldToDeviceMatrix(), x0, y0, x1, y1, frame))
+  if (!m_device || firstView() == nullptr || !m_device->GetDrawnBox(x0, y0, x1, y1))
+    return false;
+  if (!drawingBoxOfView(OdGeExtents3d(OdGePoint3d(x0, y0, 0), OdGePoint3d(x1, y1, 0)), frame))
   {
     traceMessage("View Frame: the view does not look straight down on the drawing");
-    return;
+    return false;
   }
   m_device->SetViewFrame(frame.minPoint().x, frame.minPoint().y, frame.maxPoint().x, frame.maxPoint().y);
+  return true;
+}
+
+bool CDrawingConverter::drawingBoxOfView(const OdGeExtents3d& deviceBox, OdGeExtents3d& box) const
+{
+  OdGsView* view = firstView();
+  if (view == nullptr || !deviceBox.isValidExtents())
+    return false;
+  return drawingBoxOf(view->worldToDeviceMatrix(), deviceBox.minPoint().x, deviceBox.minPoint().y,
+                      deviceBox.maxPoint().x, deviceBox.maxPoint().y, box);
 }
 
 namespace

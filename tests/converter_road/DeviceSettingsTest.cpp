@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "RoadRig.h"
+#include "TRANS_BASE2.h"
 
 namespace
 {
@@ -86,6 +87,70 @@ TEST_F(Road, TheOutputSettingsOfTheParametersReachTheSvg)
         EXPECT_EQ(file->substr(file->size() - 10), "</g></svg>");
       }
     }
+  }
+}
+
+// Each view loads the drawing's palette for its background into the device:
+// the dark palette over black, the light one otherwise, with the colour that
+// stands for the background and its contrast. The drawing colour 7 contrasts
+// with the background whatever the device's flag for it does to its own
+// table.
+TEST_F(Road, EachViewLoadsThePaletteOfItsBackground)
+{
+  const std::string drawing = fixture("colours.dxf", R"(
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 0))
+msp.add_line((0, 10), (100, 10), dxfattribs={'color': 1})
+doc.saveas(path)
+)");
+  if (drawing.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  const struct
+  {
+    int background;
+    bool dark;
+    const char* colourSeven; // stroke of the colour-7 line
+    int substitute, substituted;
+  } cases[] = {
+      {255, false, "#000", 7, 0}, // white stands for the background, black contrasts
+      {-1, false, "#000", 7, 0},  // a background never chosen is white
+      {0, true, "#FFF", 7, 0},    // black stands for the background, white contrasts
+      {254, true, "#000", -1, -1},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.background);
+    bool dark = !k.dark, substitution = false;
+    int substitute = -9, substituted = -9;
+    size_t colours = 0;
+    const Outcome o = convert(
+        drawing, path("c.svg"), 1016,
+        [&](CDrawingConverter& c) {
+          c.SetModelSpaceMode();
+          c.SetBackground(k.background);
+        },
+        [&](CDrawingConverter& c) {
+          const TRANS_BASE2* device = c.GetOutputDevice();
+          ASSERT_NE(device, nullptr);
+          dark = device->IsDarkBackground();
+          substitution = device->paletteSubstitution;
+          substitute = device->substituteColor;
+          substituted = device->substitutedColor;
+          colours = device->colorTable.size();
+        });
+    ASSERT_EQ(o.convert, 0) << o.log;
+    EXPECT_EQ(dark, k.dark);
+    EXPECT_TRUE(substitution);
+    EXPECT_EQ(substitute, k.substitute);
+    EXPECT_EQ(substituted, k.substituted);
+    EXPECT_GE(colours, 256u);
+    const std::string svg = roadtest::readText(path("c.svg"));
+    std::smatch m;
+    // The first line drawn is the colour-7 one.
+    ASSERT_TRUE(std::regex_search(svg, m, std::regex("stroke=\"([^\"]+)\"[^>]*>\\s*<path [^>]*d=\"M"))) << svg;
+    EXPECT_EQ(m[1].str(), k.colourSeven);
+    EXPECT_NE(svg.find("stroke=\"#F00\""), std::string::npos) << "colour 1 stays red";
   }
 }
 } // namespace
