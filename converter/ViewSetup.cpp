@@ -18,6 +18,7 @@
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "OdGsLayoutHelper.h"
+#include "OdRxClass.h"
 #include "DbLayoutSource.h"
 #include "TRANS_BASE2.h"
 #include "ViewDrawState.h"
@@ -71,15 +72,21 @@ void refreshLineTypeTables(OdDbDatabase* db)
   }
 }
 
-// The extents of what model space draws, entity by entity; entities far
-// beyond any sensible drawing are left out.
-bool modelGeometryExtents(OdDbDatabase* db, OdGeExtents3d& out)
+// What model space draws, measured entity by entity: the box of all of it,
+// and the box of it without the entities that reach far beyond any sensible
+// drawing (a stray point at 1e20 would make everything else a speck).
+struct ModelGeometry
 {
+  OdGeExtents3d all, kept;
+  bool anyAll = false, anyKept = false;
+};
+
+ModelGeometry measureModelSpace(OdDbDatabase* db)
+{
+  ModelGeometry g;
   OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
   if (model.isNull())
-    return false;
-  OdGeExtents3d sum;
-  bool any = false;
+    return g;
   for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
   {
     try
@@ -90,19 +97,25 @@ bool modelGeometryExtents(OdDbDatabase* db, OdGeExtents3d& out)
       OdGeExtents3d box;
       if (entity->getGeomExtents(box) != eOk || !box.isValidExtents())
         continue;
+      g.all.addExt(box);
+      g.anyAll = true;
       const OdGePoint3d a = box.minPoint(), b = box.maxPoint();
-      if (!(a.x > -1e8 && a.y > -1e8 && b.x < 1e8 && b.y < 1e8))
+      if (!(a.x >= -1e8 && a.y >= -1e8 && b.x <= 1e8 && b.y <= 1e8))
+      {
+        if (isDebugMode())
+          std::cout << odStringToUtf8(entity->isA() ? entity->isA()->name() : OdString()) << "\n"
+                    << "       min x: " << a.x << "   y: " << a.y << "\n"
+                    << "       max x: " << b.x << "   y: " << b.y << std::endl;
         continue;
-      sum.addExt(box);
-      any = true;
+      }
+      g.kept.addExt(box);
+      g.anyKept = true;
     }
     catch (const OdError&)
     {
     }
   }
-  if (any)
-    out = sum;
-  return any;
+  return g;
 }
 
 OdGsView* firstView()
@@ -148,9 +161,9 @@ bool namedViewWindow(OdDbDatabase* db, const OdString& name, OdGeExtents3d& wind
   return false;
 }
 
-// Fits the view onto the box with a margin; a box without size is given one
-// so that the view never becomes degenerate.
-void zoomView(OdGsView* view, const OdGeExtents3d& box, double margin = 1.02)
+// Fits the view onto the box with a margin, looking down the Z axis; a box
+// without size is given one so that the view never becomes degenerate.
+void zoomView(OdGsView* view, const OdGeExtents3d& box, double margin, const OdGeVector3d& up = OdGeVector3d::kYAxis)
 {
   if (!view || !box.isValidExtents())
     return;
@@ -168,8 +181,32 @@ void zoomView(OdGsView* view, const OdGeExtents3d& box, double margin = 1.02)
     b.y += size / 2;
   }
   const OdGePoint3d centre((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
-  view->setView(centre + OdGeVector3d::kZAxis, centre, OdGeVector3d::kYAxis, (b.x - a.x) * margin,
-                (b.y - a.y) * margin, OdGsView::kParallel);
+  view->setView(centre + OdGeVector3d::kZAxis, centre, up, (b.x - a.x) * margin, (b.y - a.y) * margin,
+                OdGsView::kParallel);
+}
+
+// Zooms the view to the box as it sees it: its direction, up vector and
+// projection stay, the target moves to the middle of the box and the field
+// takes in all of the box's corners, with the margin. A box without size on
+// the screen keeps the view's field.
+bool zoomToExtents(OdGsView* view, const OdGeExtents3d& box, double margin = 1.02)
+{
+  OdAbstractViewPE* pe = odgsViewAbstractViewPE(view);
+  if (view == nullptr || pe == nullptr || !box.isValidExtents())
+    return false;
+  const OdGeMatrix3d eyeToWorld = pe->eyeToWorld(view);
+  const OdGeMatrix3d worldToEye = eyeToWorld.inverse();
+  OdGeExtents3d eye;
+  const OdGePoint3d a = box.minPoint(), b = box.maxPoint();
+  for (int i = 0; i < 8; ++i)
+    eye.addPoint(worldToEye * OdGePoint3d((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z));
+  const double w = (eye.maxPoint().x - eye.minPoint().x) * margin, h = (eye.maxPoint().y - eye.minPoint().y) * margin;
+  if (!std::isfinite(w) || !std::isfinite(h))
+    return false;
+  const OdGePoint3d middle((eye.minPoint().x + eye.maxPoint().x) / 2, (eye.minPoint().y + eye.maxPoint().y) / 2, 0.0);
+  pe->setView(view, eyeToWorld * middle, pe->direction(view), pe->upVector(view), w > 0 ? w : view->fieldWidth(),
+              h > 0 ? h : view->fieldHeight(), pe->isPerspective(view));
+  return true;
 }
 
 int unitsCodeOf(int insunits, double& factor)
@@ -617,12 +654,18 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   modelSpaceActive = true;
   traceMessage("******************* In ProcessModelSpace *********************");
   traceOdString("   ViewName", viewName);
+  // A view asked for by name is shown by the header's extents (or its own
+  // window), not by what the geometry measures.
+  bool headerZoom = false;
   ProcessGpsMarkers();
   ViewDrawState& s = viewDrawState();
   s.entityExtents.push_back(OdGeExtents3d());
   s.entityExtentsSet.push_back(false);
   if (m_viewMode != 0)
+  {
     traceMessage("   setCurrentLayout");
+    headerZoom = !viewName.isEmpty();
+  }
   giContext->setActiveLayout(db->findLayoutNamed(OdString(L"Model")));
   try
   {
@@ -641,26 +684,69 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
     return;
   }
   traceMessage("    getActiveViewportId");
-  traceMessage("    getEXTMIN/getEXTMAX");
-  OdGeExtents3d header(db->getEXTMIN(), db->getEXTMAX());
-  const bool headerSet = header.isValidExtents() && header.maxPoint().x - header.minPoint().x > -2e20;
-  OdGeExtents3d geometry;
-  const bool haveGeometry = modelGeometryExtents(db, geometry);
-  const OdGeExtents3d shown = haveGeometry ? geometry : header;
-  if (m_device && shown.isValidExtents())
-    m_device->SetDrawingExtents(shown.minPoint().x, shown.minPoint().y, shown.maxPoint().x, shown.maxPoint().y);
   OdGsView* view = layoutHelper.isNull() ? nullptr : layoutHelper->activeView();
   if (!view)
     view = firstView();
-  // A named view shows its own window; the last saved view is shown as
-  // saved; every other model view shows the whole drawing.
+
+  traceMessage("    getEXTMIN/getEXTMAX");
+  const OdGePoint3d h0 = db->getEXTMIN(), h1 = db->getEXTMAX();
+  double width = h1.x - h0.x, height = h1.y - h0.y;
+  // Only the plan of the header's extents counts: a drawing's elevations are
+  // often left unset.
+  const bool headerPlan = std::isfinite(h0.x) && std::isfinite(h0.y) && std::isfinite(h1.x) && std::isfinite(h1.y) &&
+                          h0.x <= h1.x && h0.y <= h1.y;
+  const OdGeExtents3d header =
+      headerPlan ? OdGeExtents3d(OdGePoint3d(h0.x, h0.y, 0.0), OdGePoint3d(h1.x, h1.y, 0.0)) : OdGeExtents3d();
+  if (m_device && headerPlan)
+    m_device->SetDrawingExtents(h0.x, h0.y, h1.x, h1.y);
+  // Header extents never set (EXTMIN above EXTMAX by 2e20) say nothing of
+  // where the drawing is: from here on every view is zoomed to what it holds.
+  if (width <= -2e20 || height <= -2e20)
+  {
+    headerZoom = false;
+    m_extents = true;
+  }
+
+  // The geometry's own answer fails when there is none or when it is a
+  // sliver (one side over a hundred times the other: a stray entity far
+  // away); then, and when it reaches beyond the header's extents, the box of
+  // the entities within sensible reach stands for the drawing.
+  const ModelGeometry geometry = measureModelSpace(db);
+  const OdGeExtents3d& G = geometry.all;
+  bool geometryFailed = !geometry.anyAll;
+  OdGeExtents3d shown = header;
+  if (geometry.anyAll)
+  {
+    const double gw = G.maxPoint().x - G.minPoint().x, gh = G.maxPoint().y - G.minPoint().y;
+    width = gw;
+    height = gh;
+    const double ratio = gw > gh ? gw / gh : gh / gw;
+    geometryFailed = ratio > 100;
+  }
+  const bool beyondHeader = geometry.anyAll && (G.minPoint().x < h0.x || G.maxPoint().x > h1.x ||
+                                                G.minPoint().y < h0.y || G.maxPoint().y > h1.y);
+  if (geometryFailed || beyondHeader)
+  {
+    if (geometry.anyKept)
+    {
+      shown = geometry.kept;
+      width = shown.maxPoint().x - shown.minPoint().x;
+      height = shown.maxPoint().y - shown.minPoint().y;
+    }
+  }
+  else
+    shown = G;
+  if (m_device && shown.isValidExtents())
+    m_device->SetDrawingExtents(shown.minPoint().x, shown.minPoint().y, shown.maxPoint().x, shown.maxPoint().y);
+
+  // A named view shows its own window, cut at its edge.
   OdGeExtents3d named;
   const bool namedView = !viewName.isEmpty() && namedViewWindow(db, viewName, named);
   namedViewClip() = namedView ? named : OdGeExtents3d();
+  bool viewTaken = false;
   if (view && namedView)
   {
     zoomView(view, named, 1.0);
-    // What crosses the window's edge is cut there, as the view shows it.
     const double z = named.minPoint().z;
     const OdGePoint3d corners[4] = {OdGePoint3d(named.minPoint().x, named.minPoint().y, z),
                                     OdGePoint3d(named.maxPoint().x, named.minPoint().y, z),
@@ -668,59 +754,74 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
                                     OdGePoint3d(named.minPoint().x, named.maxPoint().y, z)};
     const int four = 4;
     view->setWorldClipRegion(1, &four, corners);
+    width = named.maxPoint().x - named.minPoint().x;
+    height = named.maxPoint().y - named.minPoint().y;
+    viewTaken = true;
   }
   else
   {
     if (view)
       view->setWorldClipRegion(0, nullptr, nullptr);
-    if (m_viewMode != 0)
+    // A view is zoomed to its extents only when the run asks for it (or the
+    // header knew none); otherwise it stays as the drawing saved it. The
+    // walk prepares a view once: a view already sized keeps its zoom.
+    if (m_viewMode != 0 && !m_viewPrepared)
     {
       traceMessage("Not LastSavedView and View Not Set");
       traceMessage("    Zoom To Header");
-      traceMessage("    Zoom to GeomExtents");
-      if (haveGeometry)
-        traceMessage("Calculate Geometric Extents");
+      if (headerZoom)
+      {
+        traceMessage("    Define Layer Helper");
+        traceMessage("    Get Viewport Table");
+        traceMessage("    Define Abstract View Pointer");
+        if (view && headerPlan)
+          zoomView(view, header, 1.02, view->upVector());
+        viewTaken = true;
+      }
+      else
+      {
+        geometryFailed = geometryFailed || !G.isValidExtents();
+        traceMessage("    Zoom to GeomExtents");
+        if (!geometryFailed)
+        {
+          traceMessage("Calculate Geometric Extents");
+          width = G.maxPoint().x - G.minPoint().x;
+          height = G.maxPoint().y - G.minPoint().y;
+          shown = G;
+          if (m_device)
+            m_device->SetDrawingExtents(G.minPoint().x, G.minPoint().y, G.maxPoint().x, G.maxPoint().y);
+        }
+        if (m_extents)
+        {
+          traceMessage("    Open id");
+          traceMessage("zoomExtents");
+          if (!zoomToExtents(view, shown))
+            traceMessage("No Valid Active Viewport");
+        }
+      }
     }
     else
     {
       traceMessage("    Last Save View or View Set");
       traceMessage("    Open id");
+      if (m_extents)
+      {
+        traceMessage("    ZoomToExtents");
+        zoomToExtents(view, shown);
+      }
       traceMessage("    Define Layer Helper");
       traceMessage("    Get Viewport Table");
       traceMessage("    Define Abstract View Pointer");
       traceMessage("    Define Abstract View");
+      viewTaken = true;
     }
-    if (view && m_viewMode != 0 && (haveGeometry || headerSet))
-      zoomView(view, shown);
-  }
-  double width = 0.0, height = 0.0;
-  if (namedView)
-  {
-    width = named.maxPoint().x - named.minPoint().x;
-    height = named.maxPoint().y - named.minPoint().y;
-  }
-  else if (view && m_viewMode == 0)
-  {
-    width = view->fieldWidth();
-    height = view->fieldHeight();
-  }
-  else if (shown.isValidExtents())
-  {
-    width = shown.maxPoint().x - shown.minPoint().x;
-    height = shown.maxPoint().y - shown.minPoint().y;
   }
   traceDouble("MS Width", width);
   traceDouble("MS Height", height);
   CalculateViewSize(width, height);
-  // The last saved view and a named view are pages of the header's extents;
-  // header extents that were never set give no page (only their plan
-  // counts: a drawing's elevations are often left unset).
-  const OdGePoint3d h0 = header.minPoint(), h1 = header.maxPoint();
-  const bool headerPlan = std::isfinite(h0.x) && std::isfinite(h0.y) && std::isfinite(h1.x) && std::isfinite(h1.y) &&
-                          h0.x <= h1.x && h0.y <= h1.y;
-  if (m_device && view && (m_viewMode == 0 || !viewName.isEmpty()) && headerPlan)
-    m_device->SetPageSize(0, 0, view->worldToDeviceMatrix().scale(), header.minPoint().x, header.minPoint().y,
-                            header.maxPoint().x, header.maxPoint().y);
+  // The page of a view taken as it stands is the header's extents.
+  if (m_device && view && viewTaken && headerPlan)
+    m_device->SetPageSize(0, 0, view->worldToDeviceMatrix().scale(), h0.x, h0.y, h1.x, h1.y);
 }
 
 double CDrawingConverter::CalculateViewSize(double width, double height)

@@ -1,4 +1,4 @@
-// Which views a run converts, through the program: on
+// Which views a run converts and how each is sized, through the program: on
 // a drawing of our own whose sheets and saved view are known by
 // construction, and on an imported PDF of the test data.
 #include <gtest/gtest.h>
@@ -145,6 +145,26 @@ TEST_F(Walk, EachRunConvertsTheSheetsItsOptionsChoose)
       EXPECT_EQ(files[page - 1], "o");
     }
   }
+}
+
+// The last saved view shows all that model space holds, in the proportion of
+// what it holds, whatever window the drawing was saved with: the raster it
+// is fitted to has the frame's proportion, one scale for both axes.
+TEST_F(Walk, TheLastSavedViewHasTheProportionOfWhatItShows)
+{
+  const std::string log = convert(dir + "/model.dxf", "o.extents", {"-F=EXT"});
+  EXPECT_EQ(convertedViews(log), std::vector<std::string>{"Last Saved View"}) << log;
+  const std::string extents = readFile(dir + "/out/o.extents");
+  auto value = [&](const char* key) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(extents, m, std::regex(std::string("\"") + key + "\": \"([-0-9.e+]+)\"")))
+        << key << "\n" << extents;
+    return m.empty() ? -1.0 : std::strtod(m[1].str().c_str(), nullptr);
+  };
+  EXPECT_EQ(value("Raster_Width"), 2500.0);
+  EXPECT_EQ(value("Raster_Height"), 625.0);
+  EXPECT_NEAR(value("Scale_X"), value("Scale_Y"), 1e-9);
+  EXPECT_NEAR(value("Scale_X") * 400.0, 2500.0, 1e-6);
 }
 
 // An imported PDF is its page, drawn into model space: a run over every view
