@@ -652,7 +652,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   s.resetForView();
   s.entityExtents.clear();
   s.entityExtentsSet.clear();
-  layoutScales.clear();
+  viewportScales.clear();
   const int insunits = drawingDb->getINSUNITS();
   const double factor = insunits == 2 ? 0.0032808398950131237 : insunits == 3 ? 6.213711922373341e-7
                       : insunits == 5 ? 0.1 : insunits == 6 ? 0.001 : insunits == 7 ? 1e-6 : 0.03937007874015748;
@@ -694,12 +694,12 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
     if (!std::isfinite(scale))
       scale = 0.0;
     if (isDebugMode())
-      std::cout << " LayoutScale:  " << (j < layoutScales.size() ? layoutScales[j] : 0.0) << " scaleFactor: " << factor
+      std::cout << " LayoutScale:  " << (j < viewportScales.size() ? viewportScales[j] : 0.0) << " scaleFactor: " << factor
                 << " scale: " << scale << std::endl;
-    if (j < layoutScales.size())
-      layoutScales[j] = std::min(layoutScales[j], scale) * factor;
+    if (j < viewportScales.size())
+      viewportScales[j] = std::min(viewportScales[j], scale) * factor;
     else
-      layoutScales.push_back(scale * factor);
+      viewportScales.push_back(scale * factor);
   }
   int result = 0;
   if (device.OutputFrame(firstOutput) != 0)

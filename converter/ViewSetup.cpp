@@ -43,7 +43,7 @@ void refreshLineTypeTables(OdDbDatabase* db)
       continue;
     std::string name = odStringToUtf8(lt->getName());
     toUpperCase(name);
-    if (inNames(complexLineTypes, name) || FindLineTypePattern(name) != nullptr)
+    if (inNames(complexLinetypeNames, name) || FindLinetypeDashRecord(name) != nullptr)
       continue;
     const int n = lt->numDashes();
     bool complex = false;
@@ -51,24 +51,23 @@ void refreshLineTypeTables(OdDbDatabase* db)
       complex = lt->shapeNumberAt(i) != 0 || !lt->textAt(i).isEmpty();
     if (complex)
     {
-      complexLineTypes.push_back(name);
+      complexLinetypeNames.push_back(name);
       continue;
     }
-    LineTypePattern pattern;
-    pattern.name = name;
+    LinetypeDashRecord record;
+    record.name = name;
     bool positive = false;
     for (int i = 0; i < n; ++i)
     {
       const double d = lt->dashLengthAt(i);
-      pattern.dashes.push_back(std::isfinite(d) ? d : 0.0);
+      record.dashes.push_back(std::isfinite(d) ? d : 0.0);
       positive = positive || d > 0.0;
     }
-    if (n <= 1 || !positive)
-    {
-      if (!inNames(dotLineTypes, name))
-        dotLineTypes.push_back(name);
-    }
-    lineTypePatterns.push_back(std::move(pattern));
+    record.singleDash = n <= 1;
+    record.noPositiveDash = record.singleDash || !positive;
+    if (record.noPositiveDash && !inNames(dashlessLinetypeNames, name))
+      dashlessLinetypeNames.push_back(name);
+    linetypeDashTable.push_back(std::move(record));
   }
 }
 
@@ -348,7 +347,7 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   {
     s.entityExtents.clear();
     s.entityExtentsSet.clear();
-    layoutScales.clear();
+    viewportScales.clear();
     int i = 0;
     for (unsigned k = 0; k < viewports.length(); ++k)
     {
@@ -365,14 +364,14 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
         logMessageDouble("Custom Scale", scale);
         logMessageInt("Standard Scale", vp->standardScale());
       }
-      layoutScales.push_back(scale);
+      viewportScales.push_back(scale);
       const OdGePoint3d c = vp->centerPoint();
       if (m_device)
         m_device->AddViewport(++i, scale, c.x - vp->width() / 2, c.y - vp->height() / 2, c.x + vp->width() / 2,
                               c.y + vp->height() / 2);
     }
     if (i == 0)
-      layoutScales.push_back(0.03937007874015748);
+      viewportScales.push_back(0.03937007874015748);
   }
   traceMessage("Set Units");
   if (m_inputUnits == 0)

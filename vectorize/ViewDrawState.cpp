@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "DriverState.h"
 #include "MessageLog.h"
 
 ViewDrawState& viewDrawState()
@@ -111,7 +112,7 @@ int SetLineType(const OdString& name, double scale)
   s.lineTypeScale = scale;
   s.lineTypeContinuous = false;
   s.lineTypeComplex = false;
-  for (const std::string& complex : s.complexLineTypeNames)
+  for (const std::string& complex : complexLinetypeNames)
   {
     if (complex == narrow)
     {
@@ -119,7 +120,7 @@ int SetLineType(const OdString& name, double scale)
       return 0;
     }
   }
-  for (const ViewDrawState::DeviceLineType& type : s.deviceLineTypes)
+  for (const LinetypeDashRecord& type : linetypeDashTable)
   {
     if (equalNoCase(type.name, narrow))
     {

@@ -95,18 +95,6 @@ struct ViewDrawState
   std::vector<std::string> excludedBlockNames;
   OdString blockLineType;
 
-  // Complex line-type names (their patterns hold shapes or text) and the
-  // device line types, both filled by the view set-up.
-  struct DeviceLineType
-  {
-    std::string name;
-    std::vector<double> dashes;
-    bool singleDash = false;
-    bool noPositiveDash = false;
-  };
-  std::vector<std::string> complexLineTypeNames;
-  std::vector<DeviceLineType> deviceLineTypes;
-
   // Back to the start of a conversion: what a new device starts from.
   void resetForDevice();
   // Back to the start of a view: nothing one view set may leak into the next.
@@ -118,8 +106,9 @@ ViewDrawState& viewDrawState();
 
 // Line type state.
 void ResetLineType();
-// 1 when a dashed device line type of that name is known; 0 otherwise (the
-// state then says continuous, complex or the plain name).
+// 1 when the line type table of the view set-up knows the name as a dashed
+// line type (more than one dash), which the device then draws; 0 otherwise
+// (the state then says continuous, complex or the plain name).
 int SetLineType(const OdString& name, double scale);
 
 // Merges a box into the extents of the viewport being drawn.

@@ -4,10 +4,10 @@
 
 TRANS_BASE2* currentOutputDevice = nullptr;
 std::shared_ptr<DeviceDatabase> drawingDatabase;
-std::vector<double> layoutScales;
-std::vector<LineTypePattern> lineTypePatterns;
-std::vector<std::string> dotLineTypes;
-std::vector<std::string> complexLineTypes;
+std::vector<double> viewportScales;
+std::vector<LinetypeDashRecord> linetypeDashTable;
+std::vector<std::string> dashlessLinetypeNames;
+std::vector<std::string> complexLinetypeNames;
 bool modelSpaceActive = false;
 bool pdfInputDrawing = false;
 bool strokeTextActive = false;
@@ -41,9 +41,9 @@ std::size_t RegisterLineClass(bool weighted, int viewport, double lineweight)
   return lastFound;
 }
 
-const LineTypePattern* FindLineTypePattern(const std::string& name)
+const LinetypeDashRecord* FindLinetypeDashRecord(const std::string& name)
 {
-  for (const LineTypePattern& pattern : lineTypePatterns) {
+  for (const LinetypeDashRecord& pattern : linetypeDashTable) {
     if (pattern.name == name)
       return &pattern;
   }

@@ -22,29 +22,30 @@ extern TRANS_BASE2* currentOutputDevice;
 //   drawingDatabase   - an adapter over the drawing database; empty means "no
 //                       database" (the driver keeps the SDK pointer itself
 //                       under another name)
-//   layoutScales      - the driver's viewportScales
-//   lineTypePatterns  - the driver's linetypeDashTable
-//   dotLineTypes      - the driver's dashlessLinetypeNames
-//   complexLineTypes  - the driver's complexLinetypeNames
 //   pdfInputDrawing   - the driver's inputIsPdf
 extern std::shared_ptr<DeviceDatabase> drawingDatabase;
 
-// One entry per paper-space viewport of the current layout.
-extern std::vector<double> layoutScales;
+// The scale of each paper-space viewport of the current layout, in the
+// viewports' order.
+extern std::vector<double> viewportScales;
 
 // A line type of the drawing whose pattern holds no shape and no text: the
-// upper-cased name and its dash lengths in drawing units (positive a dash,
-// negative a gap, 0 a dot).
-struct LineTypePattern
+// upper-cased name, its dash lengths in drawing units (positive a dash,
+// negative a gap, 0 a dot), whether it has at most one dash (such a type is
+// drawn as a solid line) and whether no dash has a positive length (true too
+// for at most one dash).
+struct LinetypeDashRecord
 {
   std::string name;
   std::vector<double> dashes;
+  bool singleDash = false;
+  bool noPositiveDash = false;
 };
-extern std::vector<LineTypePattern> lineTypePatterns;
-// Upper-cased names of the line types without a dash of positive length.
-extern std::vector<std::string> dotLineTypes;
+extern std::vector<LinetypeDashRecord> linetypeDashTable;
+// Upper-cased names of the line types whose records have no positive dash.
+extern std::vector<std::string> dashlessLinetypeNames;
 // Upper-cased names of the line types whose pattern holds a shape or a text.
-extern std::vector<std::string> complexLineTypes;
+extern std::vector<std::string> complexLinetypeNames;
 
 // True while the driver converts the model space.
 extern bool modelSpaceActive;
@@ -77,5 +78,5 @@ inline std::size_t RegisterLineClass(bool weighted, int viewport, double linewei
 // Room labels handed over by the bridge for the whole run.
 extern std::list<DrawRoomLabel> roomLabels;
 
-// Looks a line type pattern up by name (exact comparison); null when absent.
-const LineTypePattern* FindLineTypePattern(const std::string& name);
+// Looks a line type record up by name (exact comparison); null when absent.
+const LinetypeDashRecord* FindLinetypeDashRecord(const std::string& name);

@@ -425,10 +425,10 @@ bool TRANS_BASE2::IsHandleLayer(const OdString& name) const
 
 bool TRANS_BASE2::IsDotLineType(const OdString& name) const
 {
-  if (dotLineTypes.empty())
+  if (dashlessLinetypeNames.empty())
     return false;
   const std::string text = odStringToUtf8(name);
-  for (const std::string& entry : dotLineTypes) {
+  for (const std::string& entry : dashlessLinetypeNames) {
     if (entry == text)
       return true;
   }

@@ -112,10 +112,10 @@ double DRAWPDF::LineWidthFromLineweight(int viewport, bool weighted, double line
   // The layout's viewport scale, capped; with no layout scales (nothing set
   // up by the driver) the cap itself.
   double s = 0.01;
-  if (!layoutScales.empty())
+  if (!viewportScales.empty())
   {
-    const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < layoutScales.size()) ? viewport : 0;
-    s = std::min(layoutScales[i], 0.01);
+    const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < viewportScales.size()) ? viewport : 0;
+    s = std::min(viewportScales[i], 0.01);
   }
   // The pen table is keyed by whole lineweight codes; a lineweight outside
   // the int range (or not a number) has no entry and must not be converted.
@@ -161,7 +161,7 @@ bool DRAWPDF::DashPattern(const OdString& lineType, std::vector<double>& dashes,
     return true;
   const std::string name = odStringToUtf8(lineType);
   const double scale = worldScale > 0 ? worldScale : 1.0;
-  for (const LineTypePattern& pattern : lineTypePatterns)
+  for (const LinetypeDashRecord& pattern : linetypeDashTable)
   {
     if (!equalsIgnoreCase(pattern.name, name))
       continue;

@@ -53,11 +53,11 @@ double DRAWSIMPLESVG::LineWidthFromLineweight(int viewport, bool weighted, doubl
   // The scale of the viewport the shape was drawn in, capped at 0.1; a layout
   // without viewport scales (model space) takes the cap.
   double f = 0.1;
-  if (!layoutScales.empty()) {
-    const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < layoutScales.size())
+  if (!viewportScales.empty()) {
+    const size_t i = (viewport >= 0 && static_cast<size_t>(viewport) < viewportScales.size())
                          ? static_cast<size_t>(viewport)
                          : 0;
-    f = layoutScales[i] < 0.1 ? layoutScales[i] : 0.1;
+    f = viewportScales[i] < 0.1 ? viewportScales[i] : 0.1;
   }
   double width = f * lineweight;
   const auto pen = penWidths.find(static_cast<int>(lineweight));

@@ -95,7 +95,7 @@ bool DRAWSIMPLESVG::DashArray(const OdString& lineType, std::string& text, doubl
   if (!drawingDatabase)
     return false;
   const std::string name = odStringToUtf8(lineType);
-  for (const LineTypePattern& pattern : lineTypePatterns) {
+  for (const LinetypeDashRecord& pattern : linetypeDashTable) {
     if (!equalsIgnoreCase(pattern.name, name))
       continue;
     for (size_t i = 0; i < pattern.dashes.size(); ++i) {
@@ -205,7 +205,7 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
     out << "\t\t}\n";
   }
 
-  for (const LineTypePattern& pattern : lineTypePatterns) {
+  for (const LinetypeDashRecord& pattern : linetypeDashTable) {
     if (pattern.dashes.empty())
       continue;
     std::string dashes;

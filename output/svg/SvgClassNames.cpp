@@ -123,8 +123,8 @@ std::string LineTypeClassName(const OdString& lineTypeName)
 std::string LineTypeClassName(const std::string& utf8LineTypeName)
 {
   // Complex line types carry shapes or texts that a dash array cannot show.
-  if (std::find(complexLineTypes.begin(), complexLineTypes.end(), utf8LineTypeName) !=
-      complexLineTypes.end())
+  if (std::find(complexLinetypeNames.begin(), complexLinetypeNames.end(), utf8LineTypeName) !=
+      complexLinetypeNames.end())
     return std::string();
   return "sLt_" + CssClassText(utf8LineTypeName);
 }

@@ -32,7 +32,7 @@ std::string CssClassText(const std::string& utf8Name);
 std::string CssSelectorText(const std::string& classText);
 
 // "sLt_" and the class text of a line type name; empty for the complex line
-// types of the conversion driver (complexLineTypes, exact comparison), which
+// types of the conversion driver (complexLinetypeNames, exact comparison), which
 // get neither a rule nor a class.
 std::string LineTypeClassName(const OdString& lineTypeName);
 std::string LineTypeClassName(const std::string& utf8LineTypeName);

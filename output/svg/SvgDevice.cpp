@@ -382,12 +382,12 @@ double DRAWSVG::LineWidthFromLineweight(int viewport, bool weighted, double line
   else
   {
     double s = 0.1;
-    if (!layoutScales.empty())
+    if (!viewportScales.empty())
     {
-      const size_t index = (viewport >= 0 && static_cast<size_t>(viewport) < layoutScales.size())
+      const size_t index = (viewport >= 0 && static_cast<size_t>(viewport) < viewportScales.size())
                              ? static_cast<size_t>(viewport)
                              : 0;
-      s = std::min(layoutScales[index], 0.1);
+      s = std::min(viewportScales[index], 0.1);
     }
     double base = lineweight;
     const auto pen = penWidths.find(static_cast<int>(lineweight));
@@ -433,7 +433,7 @@ bool DRAWSVG::DashArray(const OdString& lineType, std::string& text, double scal
   text.clear();
   if (!drawingDatabase)
     return false;
-  const LineTypePattern* pattern = FindLineTypePattern(odStringToUtf8(lineType));
+  const LinetypeDashRecord* pattern = FindLinetypeDashRecord(odStringToUtf8(lineType));
   if (pattern == nullptr)
     return false;
   for (size_t i = 0; i < pattern->dashes.size(); ++i)

@@ -268,7 +268,7 @@ void DRAWSVG::WriteStyles(bool commentSafe)
   property("--brwMinLineWidth: " + num(minLineWidth) + ";");
   property("--brwMinDashLength: " + num(minLineWidth) + ";");
   property("--brwHLWidth: " + num(minLineWidth) + ";");
-  property("--brwNumberOfLayouts: " + std::to_string(layoutScales.size()) + ";");
+  property("--brwNumberOfLayouts: " + std::to_string(viewportScales.size()) + ";");
   property("--brwNumberOfSVGViewports: " + std::to_string(viewportBoxes.size()) + ";");
   out << "         " << CommentSafe("--brwMinFixedLineWidth: " + num(MF) + ";", C) << '\n';
   if (uniqueIds)
@@ -309,7 +309,7 @@ void DRAWSVG::WriteStyles(bool commentSafe)
       rule("." + entry.second + "{", {"stroke-width: var(--brwMinFixedLineWidth);"}, fourBlanks);
   }
 
-  for (size_t i = 0; i < layoutScales.size(); ++i)
+  for (size_t i = 0; i < viewportScales.size(); ++i)
   {
     double scale = 1.0;
     DrawPoint minimum, maximum;
@@ -349,7 +349,7 @@ void DRAWSVG::WriteStyles(bool commentSafe)
   else
   {
     continuousLines = false;
-    for (const LineTypePattern& pattern : lineTypePatterns)
+    for (const LinetypeDashRecord& pattern : linetypeDashTable)
     {
       if (pattern.dashes.empty())
         continue;

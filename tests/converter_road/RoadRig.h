@@ -43,10 +43,10 @@ inline void resetDriverTables()
 {
   lineClasses.clear();
   roomLabels.clear();
-  layoutScales.clear();
-  lineTypePatterns.clear();
-  dotLineTypes.clear();
-  complexLineTypes.clear();
+  viewportScales.clear();
+  linetypeDashTable.clear();
+  dashlessLinetypeNames.clear();
+  complexLinetypeNames.clear();
   viewportClipOutlines.clear();
   modelSpaceActive = false;
 }

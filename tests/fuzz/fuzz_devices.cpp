@@ -162,10 +162,10 @@ void ResetProcess()
 {
   lineClasses.clear();
   roomLabels.clear();
-  layoutScales.clear();
-  lineTypePatterns.clear();
-  dotLineTypes.clear();
-  complexLineTypes.clear();
+  viewportScales.clear();
+  linetypeDashTable.clear();
+  dashlessLinetypeNames.clear();
+  complexLinetypeNames.clear();
   viewportClipOutlines.clear();
   modelSpaceActive = true;
   pdfInputDrawing = false;

@@ -103,7 +103,7 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   d.SetHandleAllLayers();
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"roof")));
 
-  dotLineTypes = {"DOT"};
+  dashlessLinetypeNames = {"DOT"};
   EXPECT_TRUE(d.IsDotLineType(OdString(L"DOT")));
   EXPECT_FALSE(d.IsDotLineType(OdString(L"dot")));
 

@@ -45,8 +45,8 @@ inline void ResetDriverState()
   forceContrastColor = false;
   strokeTextActive = false;
   drawingDatabase.reset();
-  dotLineTypes.clear();
-  lineTypePatterns.clear();
+  dashlessLinetypeNames.clear();
+  linetypeDashTable.clear();
   viewportClipOutlines.clear();
   programFolder = std::string(VT_BINARY_DIR) + "/test_output_tmp/no_program_folder/";
   cleanMode = false;

@@ -43,8 +43,8 @@ protected:
   void SetUp() override
   {
     folder = pdfcheck::makeTempFolder("pdfdevice");
-    lineTypePatterns.clear();
-    layoutScales.clear();
+    linetypeDashTable.clear();
+    viewportScales.clear();
     lineClasses.clear();
     roomLabels.clear();
     database = std::make_shared<FakeDatabase>();

@@ -33,7 +33,7 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
   device->hiddenLayers.push_back("hidden");
   // Lines wide enough to be seen at 72 dpi: 7.2 x 0.5 x 200 x (8 / 288) = 20
   // points, times 0.24 for a page of 600 points (less than 2500).
-  layoutScales = {1.0};
+  viewportScales = {1.0};
   device->SetLineWidthScale(200);
   OdString name(folder + "/plan.dwg");
   EXPECT_EQ(device->GetDefaultExtension(name), 0);
@@ -150,7 +150,7 @@ TEST_F(PdfDeviceTest, PageLevelCases)
 {
   device->SetOutputFileName(OdString(folder + "/pages.pdf"));
   ASSERT_EQ(device->BeginOutput(), 0);
-  lineTypePatterns.push_back(LineTypePattern{"DASHED", {0.5, -0.25}});
+  linetypeDashTable.push_back(LinetypeDashRecord{"DASHED", {0.5, -0.25}});
   device->SetMargin(10);
   device->SetBackground(0); // black
   auto dashedView = [&] {

@@ -40,7 +40,7 @@ TEST_F(PdfDeviceTest, InnerLoopWithoutOuterLoopIsKept)
 TEST_F(PdfDeviceTest, DashPatternsFromTheLineTypeTable)
 {
   OpenPage();
-  lineTypePatterns.push_back(LineTypePattern{"DASHDOT", {0.5, -0.25, 0}});
+  linetypeDashTable.push_back(LinetypeDashRecord{"DASHDOT", {0.5, -0.25, 0}});
   device->worldScale = 0.5;
   device->dashScale = 1;
   std::vector<double> dashes;
@@ -67,7 +67,7 @@ TEST_F(PdfDeviceTest, DashPatternsFromTheLineTypeTable)
 TEST_F(PdfDeviceTest, DashCacheComparesTheWholeState)
 {
   OpenPage();
-  lineTypePatterns.push_back(LineTypePattern{"DASHDOT", {0.5, -0.25, 0}});
+  linetypeDashTable.push_back(LinetypeDashRecord{"DASHDOT", {0.5, -0.25, 0}});
   device->worldScale = 0.5;
   device->dashScale = 1;
   device->dashLineType.empty();
@@ -162,7 +162,7 @@ TEST_F(PdfDeviceTest, StrokeWidthsFromLineweights)
   device->lineWidthScale = 1;
   device->minLineWidth = 0;
   EXPECT_NEAR(device->LineWidthFromLineweight(0, true, 0.5), 7.2 * 0.5 * 2, 1e-9);
-  layoutScales = {0.5, 0.001};
+  viewportScales = {0.5, 0.001};
   EXPECT_NEAR(device->LineWidthFromLineweight(0, false, 30), 7.2 * 0.01 * 30 * 2, 1e-9) << "scale capped at 0.01";
   EXPECT_NEAR(device->LineWidthFromLineweight(1, false, 30), 7.2 * 0.001 * 30 * 2, 1e-9);
   EXPECT_NEAR(device->LineWidthFromLineweight(9, false, 30), 7.2 * 0.01 * 30 * 2, 1e-9) << "unknown viewport: entry 0";

@@ -42,7 +42,7 @@ struct WidthCase
 
 TEST_F(SimpleSvgTest, LineWidthFromLineweightTable)
 {
-  layoutScales = {0.05, 1.0};
+  viewportScales = {0.05, 1.0};
   device->SetLineWidthScale(1.0);
   device->SetMinimumLineWidth(0.3);
   const WidthCase cases[] = {
@@ -60,7 +60,7 @@ TEST_F(SimpleSvgTest, LineWidthFromLineweightTable)
         << c.weighted << " " << c.viewport << " " << c.lineweight;
   }
   // A pen table width replaces the lineweight; no scale list takes the cap.
-  layoutScales.clear();
+  viewportScales.clear();
   lineScaleFactor = 4.5;
   device->penWidths[2] = 60.0;
   EXPECT_DOUBLE_EQ(6.0, device->LineWidthFromLineweight(0, false, 2.9)); // key: the integer part

@@ -166,8 +166,8 @@ TEST_F(SimpleSvgTest, UniqueIdsUseOnePrefixEverywhere)
 
 TEST_F(SimpleSvgTest, WidthClassesAndLineTypeRules)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}, {"DOTS", {0.0, -0.1}}, {"EMPTY", {}}, {"DASH DOT (2X)", {1.0}}};
-  layoutScales = {1.0};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}, {"DOTS", {0.0, -0.1}}, {"EMPTY", {}}, {"DASH DOT (2X)", {1.0}}};
+  viewportScales = {1.0};
   lineClasses = {{5.0, 0, false}}; // 0.1 * 5 = 0.5
   DrawView view;
   device->allExtents.SetCorners(0, 0, 2500, 2500);
@@ -205,7 +205,7 @@ TEST_F(SimpleSvgTest, WidthClassNameTable)
 
 TEST_F(SimpleSvgTest, DashArrayCases)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}, {"DOT", {0.0}}, {"NONE", {}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}, {"DOT", {0.0}}, {"NONE", {}}};
   std::string text;
   EXPECT_TRUE(device->DashArray(OdString(L"dashed"), text, 4.5));
   EXPECT_EQ("3.600000 1.800000", text);

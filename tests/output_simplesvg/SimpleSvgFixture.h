@@ -94,10 +94,10 @@ protected:
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
-    lineTypePatterns.clear();
-    dotLineTypes.clear();
-    complexLineTypes.clear();
-    layoutScales.clear();
+    linetypeDashTable.clear();
+    dashlessLinetypeNames.clear();
+    complexLinetypeNames.clear();
+    viewportScales.clear();
     lineClasses.clear();
     roomLabels.clear();
     strokeTextActive = false;

@@ -103,7 +103,7 @@ TEST_F(SimpleSvgRenderTest, RendersFillsHolesAndLines)
 // entity is read) must select exactly that class, or the line is drawn solid.
 TEST_F(SimpleSvgRenderTest, DashRuleMatchesAClassWithAnAmpersand)
 {
-  lineTypePatterns = {{"R&D", {50.0, -50.0}}};
+  linetypeDashTable = {{"R&D", {50.0, -50.0}}};
   SetOutput("dashes.dwg");
   device->SetOutputWidth(200);
   device->SetOutputHeight(200);

@@ -104,7 +104,7 @@ TEST_F(SimpleSvgTest, PolylineShortStepsAddUpBeyondTheTolerance)
 
 TEST_F(SimpleSvgTest, PolylineClassesWidthsAndDashes)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
   lineScaleFactor = 4.5;
   WriteToString();
   DrawPolyShape a = Poly({DrawPoint(0, 0), DrawPoint(5, 0)}, 0, 50.0);
@@ -128,7 +128,7 @@ TEST_F(SimpleSvgTest, LineSegmentsAndHeads)
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M3,99v-3h2M10,95h2M0,100l5,-5M10,95H210\" />\n", written.str());
 
   written.str("");
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
   DrawLineShape dashed = Line(0, 0, 5, 0, 0.3);
   Dashed(dashed, 1.0);
   dashed.strokeText = true;
@@ -201,7 +201,7 @@ TEST_F(SimpleSvgTest, SolidLinesNameTheirOwnWidthFromBucketToBucket)
 TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
 {
   WriteToString();
-  complexLineTypes = {"FENCE"};
+  complexLinetypeNames = {"FENCE"};
   DrawLineShape fence = Line(0, 20, 10, 20);
   fence.SetContinuous(false);
   fence.SetLineType(OdString(L"FENCE"));
@@ -211,12 +211,12 @@ TEST_F(SimpleSvgTest, LineAfterASkippedFirstLineStillGetsItsHead)
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,90h10\" />\n"
             "<path id=\"lm_2\" class=\"ZW\" d=\"M0,80h10\" />\n",
             written.str());
-  complexLineTypes.clear();
+  complexLinetypeNames.clear();
 }
 
 TEST_F(SimpleSvgTest, ArcsShareElementsByWeightTypeAndViewport)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
   WriteToString();
   DrawArcShape a;
   a.SetContinuous(true);
@@ -241,7 +241,7 @@ TEST_F(SimpleSvgTest, ArcsShareElementsByWeightTypeAndViewport)
 
 TEST_F(SimpleSvgTest, CirclesByLineweightAndEllipses)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
   WriteToString();
   device->fillColor = "#F00";
   auto circle = [](double x, double r, double lw) {
@@ -385,7 +385,7 @@ struct ArcHeadCase
 
 TEST_F(SimpleSvgTest, ArcHeadsByLineTypeScaleAndWeight)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
   lineScaleFactor = 4.5;
   const ArcHeadCase cases[] = {
       {true, 1.0, 0.0, "class=\" ZW\" d=\"M"},

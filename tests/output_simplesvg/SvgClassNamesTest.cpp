@@ -45,14 +45,14 @@ TEST(SvgClassNames, CssClassTextTable)
 
 TEST(SvgClassNames, LineTypeClassNameSkipsComplexLineTypes)
 {
-  complexLineTypes = {"BATTING", "Fenceline1"};
+  complexLinetypeNames = {"BATTING", "Fenceline1"};
   EXPECT_EQ("", LineTypeClassName(OdString(L"BATTING")));
   EXPECT_EQ("", LineTypeClassName(OdString(L"Fenceline1")));
   // The comparison is exact: another spelling is an ordinary line type.
   EXPECT_EQ("sLt_FENCELINE1", LineTypeClassName(OdString(L"FENCELINE1")));
   EXPECT_EQ("sLt_DASHED", LineTypeClassName(OdString(L"dashed")));
   EXPECT_EQ("sLt_DASH_DOT__2X_", LineTypeClassName(std::string("Dash dot (2x)")));
-  complexLineTypes.clear();
+  complexLinetypeNames.clear();
 }
 
 TEST(SvgClassNames, CssSelectorTextTable)

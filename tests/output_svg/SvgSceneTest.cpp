@@ -415,7 +415,7 @@ TEST_F(SvgDeviceTest, LineTypesGetClassesRulesAndDashArrays)
     SCOPED_TRACE(zoomedOut ? "zoomed out" : "normal");
     const std::string name = zoomedOut ? "far.svg" : "near.svg";
     NewRun(name);
-    lineTypePatterns = {{"DASHED", {0.5, -0.25}}, {"A<B", {1.0, -1.0}}};
+    linetypeDashTable = {{"DASHED", {0.5, -0.25}}, {"A<B", {1.0, -1.0}}};
     BeginView("ModelSpace", 1);
     Frame();
     Layer("Walls", 1);

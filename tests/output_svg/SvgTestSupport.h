@@ -207,10 +207,10 @@ inline void ResetProcessState()
 {
   lineClasses.clear();
   roomLabels.clear();
-  layoutScales.clear();
-  lineTypePatterns.clear();
-  dotLineTypes.clear();
-  complexLineTypes.clear();
+  viewportScales.clear();
+  linetypeDashTable.clear();
+  dashlessLinetypeNames.clear();
+  complexLinetypeNames.clear();
   viewportClipOutlines.clear();
   modelSpaceActive = true;
   pdfInputDrawing = false;

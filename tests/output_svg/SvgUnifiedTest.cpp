@@ -33,7 +33,7 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
     Frame();
     Layer("x--y", 1);
     DrawText("a--b-", 20, 50);
-    lineTypePatterns = {{"DASHED", {0.5, -0.25}}};
+    linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
     ASSERT_EQ(0, EndView(name, page == 1));
   }
   device->FinishHeader();

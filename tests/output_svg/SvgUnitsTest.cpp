@@ -201,7 +201,7 @@ TEST_F(SvgWidthTest, LineWidthsAndTheirClasses)
   lineScaleFactor = 1.0;
   EXPECT_DOUBLE_EQ(0.3, device->LineWidthFromLineweight(0, true, 0.0));
   EXPECT_DOUBLE_EQ(1.0, device->LineWidthFromLineweight(0, true, 2.0));
-  layoutScales = {0.05, 1.0};
+  viewportScales = {0.05, 1.0};
   // Viewport 3 is beyond the list: entry 0 is used.
   EXPECT_DOUBLE_EQ(0.5, device->LineWidthFromLineweight(3, false, 10.0));
   // Entry 1 is capped at 0.1.
@@ -223,7 +223,7 @@ TEST_F(SvgWidthTest, LineWidthsAndTheirClasses)
 
 TEST_F(SvgWidthTest, DashArraysFollowTheLineTypeList)
 {
-  lineTypePatterns = {{"DASHED", {0.5, -0.25, 0.0}}};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25, 0.0}}};
   device->dashScale = 1.0;
   frameRatio = 1.0;
   device->minLineWidth = 0.3;

@@ -69,10 +69,7 @@ TEST(DrawOverrides, DrawingLeavesTheDatabaseAsItWas)
     SCOPED_TRACE(pass);
     Rig rig;
     // The device knows the dashes: the vectorizer draws the line solid.
-    ViewDrawState::DeviceLineType dashed;
-    dashed.name = "DASHED";
-    dashed.dashes = {0.5, -0.25};
-    viewDrawState().deviceLineTypes = {dashed};
+    linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
     scene.draw(rig);
     EXPECT_EQ(snapshot(scene), before);
 
@@ -234,7 +231,7 @@ doc.saveas(path)
     SCOPED_TRACE(deviceDashes ? "the device dashes" : "the vectorizer dashes");
     Rig rig;
     if (deviceDashes)
-      viewDrawState().deviceLineTypes = {{"DASHED", {0.5, -0.25}, false, false}};
+      linetypeDashTable = {{"DASHED", {0.5, -0.25}, false, false}};
     scene.draw(rig);
     size_t pieces = Polylines(*rig.out).size() + Lines(*rig.out).size();
     const auto circles = Ellipses(*rig.out);

@@ -8,8 +8,8 @@ TEST(DrawState, LineTypes)
 {
   ViewDrawState& s = viewDrawState();
   s = ViewDrawState();
-  s.deviceLineTypes = {{"DASHED", {0.5, -0.25}, false, false}, {"BORDER", {1.0}, true, false}};
-  s.complexLineTypeNames = {"GAS_LINE"};
+  linetypeDashTable = {{"DASHED", {0.5, -0.25}, false, false}, {"BORDER", {1.0}, true, false}};
+  complexLinetypeNames = {"GAS_LINE"};
   struct Case
   {
     const char* name;
@@ -33,6 +33,8 @@ TEST(DrawState, LineTypes)
   }
   ResetLineType();
   EXPECT_DOUBLE_EQ(1.0, s.lineTypeScale);
+  linetypeDashTable.clear();
+  complexLinetypeNames.clear();
 }
 
 TEST(DrawState, EntityExtentsPerViewport)

@@ -252,6 +252,9 @@ public:
   {
     lineClasses.clear();
     roomLabels.clear();
+    linetypeDashTable.clear();
+    dashlessLinetypeNames.clear();
+    complexLinetypeNames.clear();
     modelSpaceActive = true;
     debugMode = false;
     ViewDrawState& s = viewDrawState();

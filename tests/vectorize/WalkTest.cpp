@@ -195,7 +195,7 @@ TEST(Walk, GroupsAndStacksCloseOnEveryWayOut)
 TEST(Walk, NothingADrawableOrAViewSetsReachesTheNext)
 {
   Rig rig;
-  viewDrawState().deviceLineTypes.push_back({"DASHED", {0.5, -0.25}, false, false});
+  linetypeDashTable.push_back({"DASHED", {0.5, -0.25}, false, false});
   // View one ends with a ring donut (its width is carried on purpose) and a
   // dashed line whose drawing fails.
   auto ring = Polyline({V(0, 0, 1), V(10, 0, 1)}, 25.4);
@@ -223,8 +223,8 @@ TEST(Walk, NothingADrawableOrAViewSetsReachesTheNext)
 TEST(Walk, StylesFollowTheEntity)
 {
   Rig rig;
-  viewDrawState().deviceLineTypes.push_back({"DASHED", {0.5, -0.25}, false, false});
-  viewDrawState().deviceLineTypes.push_back({"SINGLE", {0.5}, true, false});
+  linetypeDashTable.push_back({"DASHED", {0.5, -0.25}, false, false});
+  linetypeDashTable.push_back({"SINGLE", {0.5}, true, false});
   bool sawContinuous = false;
   auto dashed = Entity(EntityFacts::kLine, "LINE", [&](OdGiWorldDraw* wd, const FakeEntity& self) {
     sawContinuous = self.continuous;
