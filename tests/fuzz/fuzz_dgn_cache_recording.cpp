@@ -127,14 +127,6 @@ void file(const std::uint8_t* data, std::size_t size)
 }
 } // namespace
 
-// Seeds: slices of the real drawings, which this program writes itself
-// (see writeDrawingSlicesIfAsked).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  writeDrawingSlicesIfAsked(*argc, *argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   services();

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "FuzzDgnFile.h"
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdError.h"
@@ -45,14 +44,6 @@ Import& import()
   return *state;
 }
 } // namespace
-
-// Seeds: slices of the real drawings, which this program writes itself
-// (see writeDrawingSlicesIfAsked).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  writeDrawingSlicesIfAsked(*argc, *argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -45,14 +45,6 @@ public:
 };
 } // namespace
 
-// Seeds: slices of the real drawings, which this program writes itself
-// (see writeDrawingSlicesIfAsked).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-  writeDrawingSlicesIfAsked(*argc, *argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   const WarningsDropped dropped(services());

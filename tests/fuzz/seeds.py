@@ -635,12 +635,6 @@ FIXTURES = {
 EXTRACTED = {
     # The variables lists' stored parameters of the sample drawings.
     "fuzz_dgn_variables_list": ["dgn/v8/mspython/CellsCountSample.dgn", "dgn/v8/mspython/*.cel"],
-    # Small drawings cut out of the real ones, a few graphic elements each
-    # (writeDrawingSlices in FuzzDgnFile.h).
-    "fuzz_dgn_cache_recording": ["dgn/v8/*/*"],
-    "fuzz_dgn_solids": ["dgn/v8/*/*"],
-    "fuzz_dgn_import": ["dgn/v8/*/*"],
-    "fuzz_dgn_linestyle_draw": ["dgn/v8/*/*"],
 }
 
 
@@ -681,7 +675,7 @@ def main():
     largest = 0
     seeds = list(real_files(target, testdata, limit))
     seeds += FIXTURES.get(target, list)()
-    seeds += [data for data in extracted(target, testdata) if len(data) <= limit]
+    seeds += list(extracted(target, testdata))
     seeds += list(regressions(target))
     for data in seeds:
         # Named by content, as libFuzzer names its own corpus files.
