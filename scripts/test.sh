@@ -96,9 +96,13 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
       return
     fi
     # Inputs as long as the longest seed, so that no seed is cut short;
-    # without seeds libFuzzer's own default.
+    # without seeds libFuzzer's own default. The entropic schedule is off:
+    # it counts every feature of every run in a table of millions, and in
+    # the targets that reach tens of thousands of features a run (whole
+    # drawings read, converted, written) that bookkeeping took up to two
+    # thirds of the time, leaving a short stage a third of the inputs.
     status=0
-    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 \
+    "$f" -seed=1 -max_total_time="${VT_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -timeout=10 -entropic=0 \
       -max_len="$((largest > 4096 ? largest : 4096))" "$corpus" "$seeds" \
       >"$logs/$name.log" 2>&1 || status=$?
     rm -rf "$corpus" "$seeds"
