@@ -447,7 +447,9 @@ int CDrawingConverter::Convert()
       if (firstLayout && firstRegistered)
         m_layoutName = l.first;
       firstRegistered = false;
-      addName(escapedName(l.first, "\\u"), file);
+      // The key is the name as the writers look it up (non-ASCII escaped);
+      // only the file name is kept inside the output folder.
+      addName(utf8ToOdString(escapeNonAscii(l.first, OdString("\\u"), OdString(), false)), file);
     }
   }
   if (!single)
@@ -681,7 +683,12 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
   {
     const OdGeExtents3d& e = s.entityExtents[j];
     if (!e.isValidExtents())
+    {
+      // The entry keeps its place, so each later box scales its own viewport.
+      if (j >= viewportScales.size())
+        viewportScales.push_back(0.0);
       continue;
+    }
     const double w = e.maxPoint().x - e.minPoint().x, h = e.maxPoint().y - e.minPoint().y;
     // A box without width or height sets no scale of its own.
     double scale = 0.0;

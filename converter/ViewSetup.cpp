@@ -284,8 +284,9 @@ bool CDrawingConverter::SetView()
     ProcessModelSpace(m_viewName);
     return false;
   }
-  // Codes beyond paper space reach here only from the walk's model step
-  // (a run of model space alone): they are drawn as model space.
+  // Codes beyond paper space reach here from the walk's model step (a run of
+  // model space alone) and from the raster road, which draws one picture of
+  // a run of several views: both are drawn as model space.
   const bool model = m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()) ||
                      (m_viewMode != 2 && m_viewMode != 0);
   if (model)
@@ -313,11 +314,19 @@ void CDrawingConverter::ProcessPaperSpace(const OdString& layoutName)
   else
   {
     traceMessage(m_viewMode != 0 ? "Paperspace Default" : "Last Saved View");
-    // The paper layout shown last, else the first paper layout.
+    // The paper layout shown last, else the one of the paper space block
+    // (the layout the emptiness test looked at), else the first paper layout.
     const OdDbObjectId current = db->currentLayoutId();
     OdDbLayoutPtr layout = OdDbLayout::cast(current.openObject().get());
     if (!layout.isNull() && !layout->modelType())
       id = current;
+    if (id.isNull())
+    {
+      OdDbBlockTableRecordPtr paper = OdDbBlockTableRecord::cast(db->getPaperSpaceId().openObject().get());
+      OdDbLayoutPtr own = paper.isNull() ? OdDbLayoutPtr() : OdDbLayout::cast(paper->getLayoutId().openObject().get());
+      if (!own.isNull() && !own->modelType())
+        id = paper->getLayoutId();
+    }
     if (id.isNull())
     {
       OdDbDictionaryPtr dict = OdDbDictionary::cast(db->getLayoutDictionaryId().openObject().get());
