@@ -174,6 +174,12 @@ def dxf_slices(data):
                     kept += body[i:i + 2]
     header = [("  0", "SECTION"), ("  2", "HEADER")] + kept + [("  0", "ENDSEC")] if kept else []
 
+    # The entities name their blocks: a small blocks section goes in front
+    # of each run of them, so that inserts find what they draw.
+    blocks = [p for section in sections if name_of(section) == "BLOCKS" for p in section]
+    if sum(len(c) + len(v) + 2 for c, v in blocks) > SLICE_BYTES:
+        blocks = []
+
     out = [(data, set())] if len(data) <= WHOLE_BYTES else []
     for section in sections:
         head, body, tail = section[:2], section[2:-1], section[-1:]
@@ -200,6 +206,8 @@ def dxf_slices(data):
             if name not in ("BLOCKS", "ENTITIES"):
                 kinds |= {(name, v.strip()) for c, v in run if c.strip() in ("9", "2")}
             front = header if name != "HEADER" else []
+            if name == "ENTITIES":
+                front = front + blocks
             out.append((text_of(front + head + run + tail + [("  0", "EOF")]), kinds))
     return out
 
