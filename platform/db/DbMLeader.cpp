@@ -83,7 +83,13 @@ public:
   bool at(int code) const { return m_at < m_end && m_g.codeAt(m_at) == code; }
   bool atText(int code, std::string_view text) const { return at(code) && m_g.at(m_at).value == text; }
   bool done() const { return m_at >= m_end; }
-  void skip() { m_at = m_g.next(m_at); }
+  // At the record's end there is nothing to pass over: a record cut short
+  // must not send the cursor past its groups.
+  void skip()
+  {
+    if (m_at < m_end)
+      m_at = m_g.next(m_at);
+  }
   std::string text(int code, const std::string& def = std::string())
   {
     if (!at(code))

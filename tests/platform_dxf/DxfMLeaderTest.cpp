@@ -214,3 +214,49 @@ print('errors', len(auditor.errors))
   }
   EXPECT_EQ(leaders, 1);
 }
+
+namespace
+{
+// A multileader whose record ends inside its context data: reading its
+// layout passes over groups to the record's end and not beyond (the
+// sanitizer build sees a read past the groups).
+TEST(DxfMLeaderCut, ARecordEndingInItsContextDataReadsNoFurther)
+{
+  std::string d;
+  auto g = [&d](int code, const std::string& value) { d += std::to_string(code) + "\n" + value + "\n"; };
+  g(0, "SECTION");
+  g(2, "HEADER");
+  g(9, "$ACADVER");
+  g(1, "AC1021");
+  g(0, "ENDSEC");
+  g(0, "SECTION");
+  g(2, "ENTITIES");
+  g(0, "MULTILEADER");
+  g(5, "4A6");
+  g(100, "AcDbEntity");
+  g(8, "0");
+  g(100, "AcDbMLeader");
+  g(300, "CONTEXT_DATA{");
+  g(40, "1.0");
+  g(0, "ENDSEC");
+  g(0, "EOF");
+  const std::string path = tempDir() + "/cut_mleader.dxf";
+  writeBytes(path, d);
+  OdDbHostAppServices services;
+  OdDbDatabasePtr pDb = services.readFile(OdString(path.c_str(), CP_UTF_8));
+  OdDbBlockTableRecordPtr pSpace = pDb->getModelSpaceId().safeOpenObject();
+  int leaders = 0;
+  for (OdDbObjectIteratorPtr it = pSpace->newIterator(); !it->done(); it->step())
+  {
+    OdDbMLeaderPtr pLeader = OdDbMLeader::cast(it->objectId().openObject().get());
+    if (pLeader.isNull())
+      continue;
+    ++leaders;
+    OdRxObjectPtrArray pieces;
+    pLeader->explode(pieces);
+    OdGeExtents3d box;
+    pLeader->getGeomExtents(box);
+  }
+  EXPECT_EQ(leaders, 1);
+}
+} // namespace
