@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -67,4 +68,43 @@ inline bool tool(const char* path)
 {
   return ::access(path, X_OK) == 0;
 }
+
+inline std::string readFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A test that writes its drawings with ezdxf into a folder of its own,
+// named after the test so that parallel runs never share one; the folder
+// goes when the test ends.
+class DrawingFolderTest : public ::testing::Test
+{
+protected:
+  explicit DrawingFolderTest(const char* prefix) : m_prefix(prefix) {}
+
+  void SetUp() override
+  {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path().string() + "/vt_e2e_" + m_prefix + "_" + std::to_string(::getpid()) + "_" +
+          info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    std::error_code ec;
+    if (!dir.empty())
+      fs::remove_all(dir, ec);
+  }
+
+  std::string dir;
+
+private:
+  std::string m_prefix;
+};
 } // namespace e2e

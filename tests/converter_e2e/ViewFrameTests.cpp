@@ -116,24 +116,17 @@ if len(sys.argv) > 2:
 doc.saveas(sys.argv[1])
 )";
 
-class ViewFrames : public ::testing::Test
+class ViewFrames : public DrawingFolderTest
 {
 protected:
+  ViewFrames() : DrawingFolderTest("frames") {}
+
   void SetUp() override
   {
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
-      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path().string() + "/vt_e2e_frames_" + std::to_string(::getpid()) + "_" + info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    DrawingFolderTest::SetUp();
+    if (HasFatalFailure())
+      return;
     std::ofstream(dir + "/probe.py") << kProbe;
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    if (!dir.empty())
-      fs::remove_all(dir, ec);
   }
 
   // The values the probe reads of a file; a probe that fails fails the test.
@@ -183,7 +176,6 @@ protected:
     return dir + "/" + output;
   }
 
-  std::string dir;
   std::string lastLog;
 };
 
@@ -441,12 +433,7 @@ TEST_F(ViewFrames, AFlatDrawingIsFramedAsItIsPlacedAndATiltedViewIsNot)
   EXPECT_NEAR(frame.maxX, 100.0, 1e-4);
   EXPECT_NEAR(frame.minY, -frame.maxY, 1e-4);
   EXPECT_NEAR(frame.maxY - frame.minY, 100.0 * height / width, 1e-3);
-  const std::string svg = [&] {
-    std::ifstream in(dir + "/f.svg");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }();
+  const std::string svg = readFile(dir + "/f.svg");
   // The line's path starts at its left end.
   const size_t path = svg.find("d=\"M");
   ASSERT_NE(path, std::string::npos) << svg;

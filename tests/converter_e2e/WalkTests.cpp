@@ -39,14 +39,6 @@ if sys.argv[2] == 'paper':
 doc.saveas(sys.argv[1])
 )";
 
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The views a run converted, in order, as the program names them.
 std::vector<std::string> convertedViews(const std::string& log)
 {
@@ -59,29 +51,22 @@ std::vector<std::string> convertedViews(const std::string& log)
   return views;
 }
 
-class Walk : public ::testing::Test
+class Walk : public DrawingFolderTest
 {
 protected:
+  Walk() : DrawingFolderTest("walk") {}
+
   void SetUp() override
   {
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
-      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path().string() + "/vt_e2e_walk_" + std::to_string(::getpid()) + "_" + info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    DrawingFolderTest::SetUp();
+    if (HasFatalFailure())
+      return;
     std::ofstream(dir + "/sheets.py") << kSheets;
     for (const char* kind : {"paper", "model"})
     {
       const RunResult r = run({"/usr/bin/python3", dir + "/sheets.py", dir + "/" + kind + ".dxf", kind});
       ASSERT_EQ(r.status, 0) << r.output;
     }
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    if (!dir.empty())
-      fs::remove_all(dir, ec);
   }
 
   // Converts into a fresh folder; the log of the run.
@@ -96,8 +81,6 @@ protected:
     EXPECT_EQ(r.status, 0) << r.output;
     return r.output;
   }
-
-  std::string dir;
 };
 
 // A run converts the sheets its options choose: the last saved view zoomed
