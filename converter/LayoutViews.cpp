@@ -625,7 +625,11 @@ int CDrawingConverter::Convert()
     else if (m_viewMode == 2)
       result = ConvertView(OdString(L"PaperSpace"), 2, true);
     else
+    {
+      // Any other mode converts model space, set up as model space.
+      m_viewMode = 1;
       result = ConvertView(OdString(L"ModelSpace"), 1, true);
+    }
   }
   if (m_unified)
   {

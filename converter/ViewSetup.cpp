@@ -284,21 +284,23 @@ bool CDrawingConverter::SetView()
     ProcessModelSpace(m_viewName);
     return false;
   }
-  // Codes beyond paper space reach here from the walk's model step (a run of
-  // model space alone) and from the raster road, which draws one picture of
-  // a run of several views: both are drawn as model space.
-  const bool model = m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()) ||
-                     (m_viewMode != 2 && m_viewMode != 0);
-  if (model)
+  // Modes that name several views (the raster road draws one picture of
+  // them) show the space the drawing was saved in, as it was saved: the
+  // views are set up on the active layout, neither zoomed nor sized here.
+  if (m_viewMode == 1 || (m_viewMode == 0 && db->getTILEMODE()))
   {
     traceMessage("Process ModelSpace");
     ProcessModelSpace(OdString());
+    return false;
   }
-  else
+  if (m_viewMode == 0 || m_viewMode == 2)
   {
     traceMessage("Process PaperSpace");
     ProcessPaperSpace(OdString());
+    return false;
   }
+  traceMessage("Create pLayoutHelper");
+  layoutHelper = OdGsLayoutHelper::setupActiveLayoutViews(gsDevice.get(), giContext.get());
   return false;
 }
 
