@@ -212,7 +212,10 @@ std::string programFolderPath()
 int ApplyCodePageDefaultFont(CDrawingConverter& converter, int codePage)
 {
   const std::string current = converter.GetDefaultFont().c_str();
-  const std::string chosen = codePageDefaultFont(current, codePage, programFolderPath());
+  // The site's map in the working folder; an installation's own map beside
+  // the program when the working folder has none.
+  const std::string folder = fileExists(std::string(kMapFileName), false) ? std::string() : programFolderPath();
+  const std::string chosen = codePageDefaultFont(current, codePage, folder);
   if (chosen != current)
     converter.SetDefaultFont(OdString(chosen, CP_UTF_8));
   return 0;

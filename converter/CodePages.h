@@ -1,7 +1,7 @@
 #pragma once
 // Code pages of drawings and the default font that suits each, from the
 // built-in table or the site's map file "vt_codepage_map.csv" (columns
-// "codepage" and "font") in the program's folder.
+// "codepage" and "font") in the working folder, else in the program's folder.
 
 #include <string>
 #include <vector>

@@ -126,9 +126,9 @@ TEST(CodePageFont, AFolderNamedLikeTheMapKeepsTheTableFont)
   EXPECT_FALSE(error.empty());
 }
 
-TEST(CodePageFont, ConverterReadsTheMapFromTheProgramFolder)
+TEST(CodePageFont, ConverterReadsTheMapFromTheWorkingFolderThenTheProgramFolder)
 {
-  MapFolder programDir, workDir;
+  MapFolder programDir, workDir, emptyDir;
   programDir.write("codepage,font\nCP_ANSI_1251,Program Sans\n");
   workDir.write("codepage,font\nCP_ANSI_1251,Working Sans\n");
   const std::string savedProgramFolder = programFolder;
@@ -139,9 +139,15 @@ TEST(CodePageFont, ConverterReadsTheMapFromTheProgramFolder)
 
   CDrawingConverter c;
   EXPECT_EQ(ApplyCodePageDefaultFont(c, 29), 0);
-  EXPECT_STREQ(c.GetDefaultFont().c_str(), "Program Sans");
+  EXPECT_STREQ(c.GetDefaultFont().c_str(), "Working Sans");
   EXPECT_EQ(ApplyCodePageDefaultFont(c, 22), 0);   // no longer Arial: kept
-  EXPECT_STREQ(c.GetDefaultFont().c_str(), "Program Sans");
+  EXPECT_STREQ(c.GetDefaultFont().c_str(), "Working Sans");
+
+  // A working folder without a map: the program's own.
+  ASSERT_EQ(::chdir(emptyDir.path().c_str()), 0);
+  CDrawingConverter e;
+  EXPECT_EQ(ApplyCodePageDefaultFont(e, 29), 0);
+  EXPECT_STREQ(e.GetDefaultFont().c_str(), "Program Sans");
 
   CDrawingConverter d;
   EXPECT_EQ(ApplyCodePageDefaultFont(d, 0), 0);
