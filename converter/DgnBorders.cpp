@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "CommonRoutines.h"
+#include "DbEntityFacts.h"
+#include "ExGsSimpleDevice.h"
 #include "DrawingConverter.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -196,9 +199,11 @@ int detectBorder(CDrawingConverter& converter, OdDbDatabase* pDb, OdDbLayerTable
     OdGeExtents3d extents;
     if (entity->getGeomExtents(extents) != eOk || !extents.isValidExtents())
       continue;
-    // Only what is shown counts: entities on layers that are off or frozen do not.
-    if (layerVisible(pLayers, entity->layer()))
-      content.addExt(extents);
+    // Only what is shown counts, measured as the view measures it.
+    const std::unique_ptr<EntityFacts> facts = dbEntityFacts(entity.get());
+    OdGeExtents3d visible;
+    if (facts && visibleEntityExtents(*facts, visible) && visible.isValidExtents())
+      content.addExt(visible);
   }
   switchLayer(pLayers, OdString(L"0"), true);
   const OdGePoint3d centre = content.isValidExtents()

@@ -458,6 +458,19 @@ void ExSimpleView::extentsStep(const EntityFacts& f, bool logged)
   }
 }
 
+bool visibleEntityExtents(const EntityFacts& entity, OdGeExtents3d& out)
+{
+  if (!entity.visible() || hiddenLayer(entity))
+    return false;
+  OdGeExtents3d box;
+  if (!entity.extents(box) || !box.isValidExtents())
+    return false;
+  if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
+    return false;
+  out = box;
+  return true;
+}
+
 bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents3d& out)
 {
   ViewDrawState& s = viewDrawState();
@@ -466,15 +479,7 @@ bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents
   s.extentsDepth = int(blockNameStack.size());
   try
   {
-    if (!entity.visible() || hiddenLayer(entity))
-      return false;
-    OdGeExtents3d box;
-    if (!entity.extents(box) || !box.isValidExtents())
-      return false;
-    if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
-      return false;
-    out = box;
-    return true;
+    return visibleEntityExtents(entity, out);
   }
   catch (...)
   {

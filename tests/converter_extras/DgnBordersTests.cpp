@@ -173,6 +173,45 @@ TEST(DgnBorders, TheBorderAroundTheContentGivesTheOutputSize)
   EXPECT_NE(lost.log.find("Border C - 210/20   610/320\n"), std::string::npos) << lost.log;
   EXPECT_NE(lost.log.find("NonBorder - 2000/2000   2100/2100\n"), std::string::npos) << lost.log;
 
+  // The content is what the view would show, measured as the view measures
+  // it: an invisible line, a line on a hidden layer and a point-sized line
+  // beyond the C border do not pull the centre out of the A border.
+  for (const char* what : {"invisible", "hidden layer", "point sized"})
+  {
+    SCOPED_TRACE(what);
+    OdDbDatabasePtr db = sheet({a, c}, {"Content", 20, 30, 60, 60});
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(350, 100, 0));
+    line->setEndPoint(OdGePoint3d(std::string(what) == "point sized" ? 350 : 450, std::string(what) == "point sized" ? 100 : 200, 0));
+    model->appendOdDbEntity(line);
+    if (std::string(what) == "invisible")
+      line->setVisibility(OdDb::kInvisible);
+    if (std::string(what) == "hidden layer")
+    {
+      addLayer(db, "*Hidden");
+      line->setLayer(OdString("*Hidden"));
+    }
+    line.release();
+    model.release();
+    const BorderRun r = detect(db);
+    EXPECT_EQ(r.width, 649) << r.log;
+    EXPECT_NE(r.log.find("oldref|A Size Border"), std::string::npos) << r.log;
+  }
+  // Counted when it is shown: the same line, visible, makes it the C border.
+  {
+    OdDbDatabasePtr db = sheet({a, c}, {"Content", 20, 30, 60, 60});
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(350, 100, 0));
+    line->setEndPoint(OdGePoint3d(450, 200, 0));
+    model->appendOdDbEntity(line);
+    line->setLayer(OdString("Content"));
+    line.release();
+    model.release();
+    EXPECT_EQ(detect(db).width, 1728);
+  }
+
   // The chosen border's layer alone stays on.
   OdDbDatabasePtr db = sheet({a, c}, {"Content", 300, 100, 400, 200});
   ASSERT_EQ(detect(db).result, 0);
