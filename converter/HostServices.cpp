@@ -130,6 +130,80 @@ void MyServices::setFontPaths(const OdString& list)
     addFontPath(utf8ToOdString(p));
 }
 
+namespace
+{
+// The text before the last separator; empty when that separator is the
+// first character or there is none.
+OdString folderPart(const OdString& path)
+{
+  const int sep = lastSeparatorPosition(path);
+  return sep >= 1 ? path.left(sep) : OdString();
+}
+} // namespace
+
+void MyServices::addDefaultXRefPaths(const OdString& workingDirectory, const OdString& inputFolder)
+{
+  // A path without a folder part takes no further part.
+  OdString paths[2] = {inputFolder, workingDirectory};
+  for (OdString& path : paths)
+  {
+    const OdString folder = folderPart(path);
+    if (folder.isEmpty())
+      path = OdString();
+    else
+      addXRefPath(folder);
+  }
+  if (m_xrefPaths.empty())
+    return;
+  const OdString first = m_xrefPaths.front();
+  const wchar_t* f = first.c_str();
+  auto isSeparator = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+  if (f[0] == L'/')
+    return;
+  if (f[0] == L'.' && f[1] == L'.' && isSeparator(f[2]))
+  {
+    const OdString rest = first.mid(3);
+    for (const OdString& path : paths)
+    {
+      const OdString folder = folderPart(path);
+      const int sep = lastSeparatorPosition(folder);
+      if (path.isEmpty() || sep < 1)
+        continue;
+      OdString joined = folder.left(sep + 1);
+      joinPath(joined, rest);
+      addXRefPath(joined);
+    }
+    return;
+  }
+  if (f[0] == L'.' && isSeparator(f[1]))
+  {
+    const OdString rest = first.mid(2);
+    for (const OdString& path : paths)
+    {
+      const int sep = lastSeparatorPosition(path);
+      if (path.isEmpty() || sep < 1)
+        continue;
+      OdString joined = path.left(sep + 1);
+      joinPath(joined, rest);
+      addXRefPath(joined);
+    }
+    return;
+  }
+  for (const OdString& path : paths)
+  {
+    if (path.isEmpty())
+      continue;
+    OdString joined = path;
+    joinPath(joined, first);
+    addXRefPath(joined);
+  }
+}
+
+OdString MyServices::lookupFile(const OdString& fileName, OdDbDatabase*, OdDbBaseHostAppServices::FindFileHint) const
+{
+  return confined(odStringToUtf8(fileName));
+}
+
 void MyServices::setDrawingFolder(const OdString& folder)
 {
   m_drawingFolder = folder;
@@ -227,7 +301,6 @@ OdString MyServices::systemFont(const OdString& base, const std::string& lowerBa
 OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
                               OdDbBaseHostAppServices::FindFileHint hint)
 {
-  (void)pDb;
   if (fileName.isEmpty())
     return fileName;
   std::string lower = odStringToUtf8(fileName);
@@ -253,12 +326,12 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
   }
   if (!m_repo)
   {
-    OdString hit = confined(odStringToUtf8(name));
+    OdString hit = lookupFile(name, pDb, hint);
     if (hit.isEmpty() && !m_drawingFolder.isEmpty() && name.c_str()[0] != L'/')
     {
       OdString inFolder = m_drawingFolder;
       joinPath(inFolder, name);
-      hit = confined(odStringToUtf8(inFolder));
+      hit = lookupFile(inFolder, pDb, hint);
     }
     if (!hit.isEmpty())
       return hit;
@@ -309,7 +382,7 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
       joinPath(candidate, base);
       traceOdString("Checking newPath", candidate);
       const std::string utf8 = odStringToUtf8(candidate);
-      OdString hit = confined(utf8);
+      OdString hit = lookupFile(candidate, pDb, hint);
       if (hit.isEmpty())
       {
         // The same name as it would be spelt in the drawing's own code page.
@@ -317,14 +390,14 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
         traceOdString("Checking nPath as Unicode", candidate);
         const std::string latin = utf8ToLatin1(utf8);
         if (latin != utf8)
-          hit = confined(latin);
+          hit = confined(latin); // the bytes as a Latin-1 file system holds them
       }
       if (hit.isEmpty() && lowerBase.find(".dwg") == std::string::npos &&
           lowerBase.find(".dxf") == std::string::npos && lowerBase.find(".dgn") == std::string::npos)
       {
         for (const wchar_t* ext : {L".dwg", L".dxf", L".dgn"})
           if (hit.isEmpty())
-            hit = confined(odStringToUtf8(candidate + ext));
+            hit = lookupFile(candidate + ext, pDb, hint);
       }
       if (!hit.isEmpty())
         return found("Found XRef", hit);
@@ -344,13 +417,13 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
       OdString candidate = folder;
       joinPath(candidate, base);
       traceOdString("Checking", candidate);
-      OdString hit = confined(odStringToUtf8(candidate));
+      OdString hit = lookupFile(candidate, pDb, hint);
       if (hit.isEmpty() && lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
       {
-        hit = confined(odStringToUtf8(candidate + L".shx"));
+        hit = lookupFile(candidate + L".shx", pDb, hint);
         if (hit.isEmpty())
         {
-          hit = confined(odStringToUtf8(candidate + L".ttf"));
+          hit = lookupFile(candidate + L".ttf", pDb, hint);
           if (!hit.isEmpty())
             return found("Found TTF Font", hit);
         }

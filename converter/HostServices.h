@@ -20,6 +20,15 @@ public:
   void setXRefPaths(const OdString& list);
   void addFontPath(const OdString& folder);
   void setFontPaths(const OdString& list);
+  // Folders derived from the working directory (no closing separator) and
+  // the input's folder (with it; the whole input path when it has none):
+  // their folder parts, and a relative first reference folder resolved
+  // against both.
+  void addDefaultXRefPaths(const OdString& workingDirectory, const OdString& inputFolder);
+  // One candidate trial: the candidate when it is an existing file inside
+  // the allowed folders; empty otherwise.
+  OdString lookupFile(const OdString& fileName, OdDbDatabase* pDb = nullptr,
+                      OdDbBaseHostAppServices::FindFileHint hint = OdDbBaseHostAppServices::kDefault) const;
   // The drawing's own folder (with or without its closing separator).
   void setDrawingFolder(const OdString& folder);
   // The program's own folder: support files of the program (the character

@@ -153,6 +153,25 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
   m_outputBaseName = getBaseName(m_outputFile);
   const int sep = lastSeparatorPosition(path);
   services.setDrawingFolder(sep >= 1 ? path.left(sep + 1) : OdString(L"./"));
+  // The default reference folders are those of a run standing in the
+  // drawing's folder, as for DGN inputs: the drawing's folder and its parent,
+  // never the server's own working folder (only a bare input name lies there).
+  {
+    OdString workingDirectory;
+    if (sep >= 1)
+    {
+      char real[PATH_MAX];
+      const std::string folder = odStringToUtf8(path.left(sep));
+      workingDirectory = utf8ToOdString(::realpath(folder.c_str(), real) ? std::string(real) : folder);
+    }
+    else
+    {
+      char cwd[PATH_MAX];
+      if (::getcwd(cwd, sizeof cwd))
+        workingDirectory = utf8ToOdString(cwd);
+    }
+    services.addDefaultXRefPaths(workingDirectory, sep >= 1 ? path.left(sep + 1) : path);
+  }
 
   const std::string extension = lowerExtensionOf(path);
   traceString("Input extension", extension);
@@ -406,6 +425,9 @@ int CDrawingConverter::afterRead(const OdString& path)
   {
     // Layers: the room and text layers are always shown; the list keeps
     // every layer's name and state.
+    // The layer the converter draws its own helpers on (the extents probe);
+    // no device writes it.
+    CreateLayerIfMissing(drawingDb.get(), "brwExtraLayerDoNotConvert");
     traceMessage("Get Layer Table");
     m_layerStates.clear();
     const OdString roomLayer = m_rLayers, textLayer = m_tLayers;

@@ -196,7 +196,8 @@ void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const OdString& na
       for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
       {
         OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(it->getRecordId().openObject().get());
-        if (layer.isNull())
+        // The converter's own helper layer holds nothing the viewer shows.
+        if (layer.isNull() || layer->getName().iCompare(OdString(L"brwExtraLayerDoNotConvert")) == 0)
           continue;
         out << "L," << hexHandle(layer->objectId()) << "," << csvField(odStringToUtf8(layer->getName())) << ",0,1,"
             << (layer->isOff() || layer->isFrozen() ? "hidden" : "visible") << "\n";

@@ -44,6 +44,40 @@ TEST(RoadServices, ListsTakeEachFolderOnceWithItsSeparator)
   EXPECT_EQ(odStringToUtf8(s.fontPaths()[0]), "fonts/");
 }
 
+// The default reference folders: the folder parts of the input folder and
+// of the working directory, then the first folder, when relative, resolved
+// against both.
+TEST(RoadServices, DefaultReferenceFoldersFollowTheFirstFolder)
+{
+  const struct
+  {
+    const char* xpath;
+    const char* working;
+    const char* input;
+    std::vector<std::string> expect;
+  } cases[] = {
+    {"refs", "/home/work", "/data/in/", {"refs/", "/data/in/", "/home/", "/data/in/refs/", "/home/work/refs/"}},
+    {"refs", "/work", "/data/in/", {"refs/", "/data/in/", "/data/in/refs/"}},
+    {"", "/home/work", "/data/in/", {"/data/in/", "/home/"}},
+    {"../common", "/home/work", "/data/in/", {"../common/", "/data/in/", "/home/", "/data/common/"}},
+    {"./sub", "/home/work", "/data/in/", {"./sub/", "/data/in/", "/home/", "/data/in/sub/", "/home/sub/"}},
+    {"/abs/refs", "/home/work", "/data/in/", {"/abs/refs/", "/data/in/", "/home/"}},
+    {"", "/home/work", "a.dwg", {"/home/"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.xpath) + " | " + c.working + " | " + c.input);
+    MyServices s;
+    if (*c.xpath)
+      s.setXRefPaths(OdString(c.xpath));
+    s.addDefaultXRefPaths(OdString(c.working), OdString(c.input));
+    std::vector<std::string> got;
+    for (const OdString& f : s.xrefPaths())
+      got.push_back(odStringToUtf8(f));
+    EXPECT_EQ(got, c.expect);
+  }
+}
+
 TEST_F(Road, LookupsStayInsideTheirFolders)
 {
   fs::create_directories(path("drawing/refs"));
