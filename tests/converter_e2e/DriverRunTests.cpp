@@ -14,14 +14,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Width and height from a PNG's header; (0, 0) when it is none.
 std::pair<unsigned, unsigned> pngSize(const std::string& path)
 {
@@ -35,24 +27,10 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path)
   return {be32(16), be32(20)};
 }
 
-class DriverRun : public ::testing::Test
+class DriverRun : public DrawingFolderTest
 {
 protected:
-  void SetUp() override
-  {
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
-      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path().string() + "/vt_e2e_driver_" + std::to_string(::getpid()) + "_" + info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override
-  {
-    std::error_code ec;
-    if (!dir.empty())
-      fs::remove_all(dir, ec);
-  }
+  DriverRun() : DrawingFolderTest("driver") {}
 
   // Runs a python script with the arguments given; the test fails when it does.
   void python(const std::string& script, const std::vector<std::string>& args)
@@ -75,8 +53,6 @@ protected:
     EXPECT_EQ(r.status, 0) << r.output;
     return r.output;
   }
-
-  std::string dir;
 };
 
 // Model space a wide frame, 400 by 100; the sheet Sheet2, shown when the
