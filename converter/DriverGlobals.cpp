@@ -1,4 +1,5 @@
 #include "DriverGlobals.h"
+#include "DriverState.h"
 #include "database/DgHostAppServices.h"
 
 OdDbDatabasePtr drawingDb;
@@ -7,7 +8,7 @@ OdGiContextForDbDatabasePtr giContext;
 OdGsLayoutHelperPtr layoutHelper;
 
 bool inputIsDwf = false;
-bool inputIsPdf = false;
+bool& inputIsPdf = pdfInputDrawing;
 bool inputIsDgn = false;
 std::vector<std::string> ignoredBlockNames;
 double imageBrightness = 0.0;

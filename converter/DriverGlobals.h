@@ -19,7 +19,9 @@ extern OdGiContextForDbDatabasePtr giContext;
 extern OdGsLayoutHelperPtr layoutHelper;
 
 extern bool inputIsDwf;
-extern bool inputIsPdf;
+// Set after a PDF import; the one flag the SVG layer writer reads as
+// pdfInputDrawing (DriverState.h), not a copy of it.
+extern bool& inputIsPdf;
 extern bool inputIsDgn;
 extern std::vector<std::string> ignoredBlockNames;
 extern double imageBrightness;
