@@ -125,6 +125,11 @@ int DRAWSVG::BeginBlockGroup(const OdString& name, const OdString&, const OdStri
 
 void DRAWSVG::OutputNodePath(const std::string& nodeName, const DrawBox& box)
 {
+  // A box that collected no point has no corners: no outline to click.
+  DrawPoint minimum;
+  DrawPoint maximum;
+  if (!box.GetCorners(minimum, maximum))
+    return;
   WriterScope out(writer);
   const std::string node = SvgXmlText(nodeName);
   out << "<path id=\"" << NextElementId() << "\" class = \"ZW lmjs_nodes\" ";
@@ -133,8 +138,8 @@ void DRAWSVG::OutputNodePath(const std::string& nodeName, const DrawBox& box)
   if (WritesBlockAttributes())
     out << "lmjs:block='" << svgCurrentBlockName << "' lmjs:attribId='" << svgCurrentAttributeId
         << "' lmjs:attribCount=\"" << svgAttributeCount << "\" ";
-  const std::string x = p2x(box.minX - OriginX());
-  const std::string y = p2y(OriginY() - box.maxY);
+  const std::string x = p2x(minimum.x - OriginX());
+  const std::string y = p2y(OriginY() - maximum.y);
   out << "fill=\"transparent\" d=\"M" << x << "," << y << "h" << box.Width() << "v" << box.Height() << "h"
       << -box.Width() << "v" << -box.Height() << "\" />" << '\n';
 }

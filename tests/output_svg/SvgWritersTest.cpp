@@ -417,6 +417,44 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
   EXPECT_NE(std::string::npos, Text().find("h5.000000v2.500000")) << Text();
 }
 
+TEST_F(SvgWriterTest, NodePathOutlinesTheCornersOfItsBox)
+{
+  DrawBox box;
+  box.AddPoint(40, 5);
+  box.AddPoint(10, 20);
+  const struct
+  {
+    bool cleared;
+    const char* written; // nullptr: nothing at all
+  } cases[] = {
+    {false, "fill=\"transparent\" d=\"M10,80h30.000000v15.000000h-30.000000v-15.000000\" />\n"},
+    // A box that collected no point (the numbers it still holds are stale).
+    {true, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.cleared ? "cleared" : "with points");
+    Capture(0, 0, 100, 100);
+    DrawBox used = box;
+    if (c.cleared)
+      used.Clear();
+    const std::int64_t before = device->elementCounter;
+    const int nodesBefore = svgNodeCounter;
+    device->OutputNodePath("R1", used);
+    if (c.written == nullptr)
+    {
+      EXPECT_EQ("", Text());
+      EXPECT_EQ(before, device->elementCounter);
+      EXPECT_EQ(nodesBefore, svgNodeCounter);
+    }
+    else
+    {
+      EXPECT_NE(std::string::npos, Text().find(c.written)) << Text();
+      EXPECT_NE(std::string::npos, Text().find("lmjs:roomName='R1' lmjs:roomId='R1' ")) << Text();
+    }
+  }
+}
+
 TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
 {
   const std::string png = Path("picture.png");
