@@ -325,10 +325,22 @@ int DRAWSVG::OutputLayers(DrawView& view, const OdString& baseName, bool unified
         << "\"  lmjs:layerName=\"" << display << "\"" << " lmjs:plottable=\"" << (plottable ? "YES" : "NO") << "\""
         << '\n';
     // Most drawings turn no layer off: the name is spelled only to be looked up.
-    const std::string escaped = offNames.empty() && frozenNames.empty() ? std::string() : SpelledName(nameInDrawing);
-    if (!offNames.empty() && offNames.count(escaped) != 0)
+    // The driver lists a layer by its name in UTF-8; the name spelled with
+    // backslash-u escapes counts as well, so that a layer with a letter
+    // beyond ASCII is not shown while it is off.
+    std::string utf8Name;
+    std::string escaped;
+    if (!offNames.empty() || !frozenNames.empty())
+    {
+      utf8Name = odStringToUtf8(nameInDrawing);
+      escaped = SpelledName(nameInDrawing);
+    }
+    auto listed = [&](const std::unordered_set<std::string>& names) {
+      return !names.empty() && (names.count(utf8Name) != 0 || names.count(escaped) != 0);
+    };
+    if (listed(offNames))
       out << " lmjs:status=\"OFF\" visibility=\"hidden\">" << '\n';
-    else if (!frozenNames.empty() && frozenNames.count(escaped) != 0)
+    else if (listed(frozenNames))
       out << " lmjs:status=\"FROZEN\" visibility=\"hidden\">" << '\n';
     else
       out << " lmjs:status=\"ON\" visibility=\"visible\">" << '\n';
