@@ -214,6 +214,7 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
   double lastLineweight = -1.0;
   int lastViewport = -1;
   DrawLineTypeName lastLineType; // compared by number
+  double lastScale = 1.0;
   int previousLoop = 0;
   int wrote = 0;
   try {
@@ -223,8 +224,11 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
       const DrawPolyShape& poly = *it;
       const bool takesPart = poly.points.size() > 1 && poly.Lineweight() >= 0.0;
       if (takesPart) {
+        // A different line-type scale changes the dash array, which belongs
+        // to the element: such a polyline starts an element of its own.
         const bool begin = poly.Lineweight() != lastLineweight || poly.Viewport() != lastViewport ||
-                           poly.LineType() != lastLineType || index == 0 || !poly.label.empty() ||
+                           poly.LineType() != lastLineType || poly.LineTypeScale() != lastScale || index == 0 ||
+                           !poly.label.empty() ||
                            poly.area > 0.0 || poly.hatchLoop == 1 ||
                            (poly.hatchLoop == 0 && previousLoop != 0) || poly.points.size() > 999 || !open;
         if (begin) {
@@ -243,6 +247,7 @@ int DRAWSIMPLESVG::OutputPath(const DrawPolyList& polylines, int)
             out << " " << lineTypeClass;
           out << "\" " << DashAttribute(poly);
           lastLineType = poly.LineType();
+          lastScale = poly.LineTypeScale();
           out << "d=\"";
           open = true;
         }
@@ -315,6 +320,7 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
   bool open = false;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
+  double openScale = 1.0;
   double previousLineweight = -1.0;
   DrawPoint lastEnd(0.0, 0.0);
   // The class part of a solid line's start tag depends on its weight alone:
@@ -359,13 +365,15 @@ int DRAWSIMPLESVG::OutputLines(const DrawLineList& lines)
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     if (std::fabs(dx) > tol || std::fabs(dy) > tol) {
-      const bool begin = !open || stroke.lineweight != previousLineweight ||
-                         stroke.lineType != openLineType || stroke.viewport != openViewport;
+      // A different line-type scale changes the dash array: a new element.
+      const bool begin = !open || stroke.lineweight != previousLineweight || stroke.lineType != openLineType ||
+                         stroke.viewport != openViewport || stroke.lineTypeScale != openScale;
       const bool far = begin || std::fabs(a.x - lastEnd.x) > tol || std::fabs(a.y - lastEnd.y) > tol;
       const std::string* head = nullptr;
       if (begin) {
         openViewport = stroke.viewport;
         openLineType = stroke.lineType;
+        openScale = stroke.lineTypeScale;
         if (stroke.continuous) {
           head = &solidHead(line);
         } else {
@@ -454,12 +462,14 @@ int DRAWSIMPLESVG::OutputArcs(const DrawArcList& arcs)
   double previousLineweight = -1.0;
   int openViewport = 0;
   DrawLineTypeName openLineType; // compared by number
+  double openScale = 1.0;
   // By iterator: a record list is reached by number only by walking its segments.
   size_t index = 0;
   for (auto it = arcs.begin(); it != arcs.end(); ++it, ++index) {
     const DrawArcShape& arc = *it;
+    // A different line-type scale changes the dash array: a new element.
     if (index == 0 || arc.Lineweight() != previousLineweight || arc.Viewport() != openViewport ||
-        arc.LineType() != openLineType) {
+        arc.LineType() != openLineType || arc.LineTypeScale() != openScale) {
       if (index > 0)
         out << "\" />";
       out << "<path id=\"" << ElementId() << "\" class=\"";
@@ -472,6 +482,7 @@ int DRAWSIMPLESVG::OutputArcs(const DrawArcList& arcs)
       out << DashAttribute(arc) << "d=\"";
       openViewport = arc.Viewport();
       openLineType = arc.LineType();
+      openScale = arc.LineTypeScale();
     }
     previousLineweight = arc.Lineweight();
     double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0;

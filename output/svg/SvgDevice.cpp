@@ -433,7 +433,13 @@ bool DRAWSVG::DashArray(const OdString& lineType, std::string& text, double scal
   text.clear();
   if (!drawingDatabase)
     return false;
-  const LinetypeDashRecord* pattern = FindLinetypeDashRecord(odStringToUtf8(lineType));
+  // The driver lists its line types by their upper-cased names; a shape
+  // carries the name as the drawing spells it.
+  const std::string name = odStringToUtf8(lineType);
+  const LinetypeDashRecord* pattern = FindLinetypeDashRecord(name);
+  for (size_t i = 0; pattern == nullptr && i < linetypeDashTable.size(); ++i)
+    if (equalsIgnoreCase(linetypeDashTable[i].name, name))
+      pattern = &linetypeDashTable[i];
   if (pattern == nullptr)
     return false;
   for (size_t i = 0; i < pattern->dashes.size(); ++i)

@@ -230,7 +230,11 @@ TEST_F(SvgWidthTest, DashArraysFollowTheLineTypeList)
   std::string text = "old";
   EXPECT_TRUE(device->DashArray(OdString("DASHED"), text, 1.0));
   EXPECT_EQ("0.312500 0.156250 2.000000", text);
-  EXPECT_FALSE(device->DashArray(OdString("dashed"), text, 1.0));
+  // The list holds the upper-cased names, a shape the drawing's spelling.
+  text = "old";
+  EXPECT_TRUE(device->DashArray(OdString("Dashed"), text, 1.0));
+  EXPECT_EQ("0.312500 0.156250 2.000000", text);
+  EXPECT_FALSE(device->DashArray(OdString("DOTTED"), text, 1.0));
   EXPECT_EQ("", text);
   drawingDatabase.reset();
   EXPECT_FALSE(device->DashArray(OdString("DASHED"), text, 1.0));
