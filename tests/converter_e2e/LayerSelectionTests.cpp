@@ -19,12 +19,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 size_t countOf(const std::string& text, const std::string& part)
 {
   size_t n = 0;
@@ -91,7 +85,7 @@ TEST(LayerOptions, ChooseTheLayersBothSvgDevicesWrite)
       const RunResult r = run(args);
       ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
       ASSERT_EQ(r.status, 0) << r.output;
-      const std::string svg = readText(output);
+      const std::string svg = readFile(output);
       for (const std::string& colour : k.written)
         EXPECT_NE(svg.find(colour), std::string::npos) << colour << "\n" << svg;
       for (const std::string& colour : k.left)

@@ -17,12 +17,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct LayerCase
 {
   const char* name;   // UTF-8
@@ -69,7 +63,7 @@ TEST(AllLayers, OffAndFrozenLayersAreWrittenHiddenWhateverTheirLetters)
   const RunResult r = run({kProgram, input, output, "-F=SVG", "-ALLLAYERS", "-QUIET"});
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
-  const std::string svg = readText(output);
+  const std::string svg = readFile(output);
   for (const LayerCase& l : layers)
   {
     SCOPED_TRACE(l.id);

@@ -17,12 +17,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string entity(const char* kind, bool scaled, const std::string& body)
 {
   return std::string("0\n") + kind + "\n100\nAcDbEntity\n8\n0\n6\nDashed\n" + (scaled ? "48\n2.0\n" : "") + body;
@@ -75,7 +69,7 @@ TEST(ScaledLineTypes, TakeTheirDashArrayOnElementsOfTheirOwn)
     const RunResult r = run({kProgram, input, output, format, "-QUIET"});
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string svg = readText(output);
+    const std::string svg = readFile(output);
     int dashed = 0, classed = 0;
     for (const std::string& tag : pathTags(svg))
     {

@@ -18,12 +18,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // One page: a blue filled rectangle and a stroked line.
 std::string pdfWithFill()
 {
@@ -71,7 +65,7 @@ TEST(ImportedPdfFills, AreFillGroupsOutsideTheLayerGroups)
     const RunResult r = run({kProgram, input, output, "-F=SVG", "-QUIET"});
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string svg = readText(output);
+    const std::string svg = readFile(output);
     const size_t drawing = svg.find("<g id=\"lm_main_drawing\">");
     ASSERT_NE(drawing, std::string::npos) << svg;
     const size_t fillsLayer = svg.find("<g id=\"layer_PDF_Solid_20_Fills\"");

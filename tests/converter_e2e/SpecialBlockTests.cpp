@@ -20,12 +20,6 @@ using namespace e2e;
 
 namespace
 {
-std::string readText(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string groups(const std::vector<std::pair<int, std::string>>& list)
 {
   std::string text;
@@ -106,7 +100,7 @@ TEST(SpecialBlock, BecomesARoomOfTheViewerWithItsAttributes)
     const RunResult r = run(args);
     ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string svg = readText(output);
+    const std::string svg = readFile(output);
     for (const std::string& text : c.present)
       EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
     for (const std::string& text : c.absent)
