@@ -9,6 +9,7 @@
 
 #include "OdAnsiString.h"
 #include "OdString.h"
+#include "ParameterNumbers.h"
 
 class CParseCommandLine;
 
@@ -36,8 +37,10 @@ struct OptionContext
   void takeDecimalAfterComma(double& target, const char* emptyMessage, bool emptyUsesNumber) const;
   // Kind "folder".
   void takeFolder(OdString& target) const;
-  // Decimal text read, with an out-of-range value reported; false leaves the target alone.
+  // Decimal text read through the parameter object's conversion, with an
+  // out-of-range value reported; false leaves the target alone.
   bool readDecimal(const std::string& numberText, double& target) const;
+  bool storeDecimal(double converted, NumberRead read, double& target) const;
   // Information was printed on request (format list, history).
   void markHelpShown() const;
 };

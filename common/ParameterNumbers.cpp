@@ -56,7 +56,7 @@ NumberRead readWholeNumber(std::string_view text, int& value)
   return NumberRead::Ok;
 }
 
-NumberRead readDecimalNumber(std::string_view text, double& value)
+NumberRead readDecimalNumber(std::string_view text, double& value, char separator)
 {
   value = 0.0;
   std::size_t i = skipBlanks(text);
@@ -72,14 +72,14 @@ NumberRead readDecimalNumber(std::string_view text, double& value)
     ++digits;
   }
   // A separator counts only when a digit follows it, as in strtod ("5." is 5).
-  if (i + 1 < text.size() && (text[i] == '.' || text[i] == ',') && isDigit(text[i + 1])) {
+  if (i + 1 < text.size() && text[i] == separator && isDigit(text[i + 1])) {
     number += '.';
     ++i;
     while (i < text.size() && isDigit(text[i])) {
       number += text[i++];
       ++digits;
     }
-  } else if (i < text.size() && text[i] == '.') {
+  } else if (i < text.size() && text[i] == separator) {
     ++i;
   }
   if (digits == 0)

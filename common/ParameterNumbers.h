@@ -1,9 +1,10 @@
 #pragma once
-// Locale-free reading of the numbers in option values and JSON texts. The C
-// library's atof/strtol follow LC_NUMERIC, so a server started under a
-// decimal-comma locale would read "0.5" as 0; these readers always take "."
-// and, in a number written without ".", also "," as the decimal separator.
-// They never change the text they read.
+// Checked reading of the numbers in option values and JSON texts: what the C
+// library's atoi/atof take from the start of a text, without their silent
+// overflow (a value beyond the range is reported, not wrapped or made
+// infinite). The decimal separator is the caller's: "." as the C library reads
+// it in the C locale, or "," when the locale reads a decimal comma. They never
+// change the text they read.
 
 #include <string_view>
 
@@ -19,6 +20,7 @@ enum class NumberRead
 NumberRead readWholeNumber(std::string_view text, int& value);
 
 // The decimal number at the start of the text, as strtod reads it (leading
-// white space, sign, digits, fraction, exponent; the rest ignored), with the
-// decimal comma rule above. Hexadecimal, "inf" and "nan" are not numbers here.
-NumberRead readDecimalNumber(std::string_view text, double& value);
+// white space, sign, digits, fraction, exponent; the rest ignored), with
+// `separator` as the decimal point: "2,5" is 2 when the separator is ".".
+// Hexadecimal, "inf" and "nan" are not numbers here.
+NumberRead readDecimalNumber(std::string_view text, double& value, char separator = '.');

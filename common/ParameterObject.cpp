@@ -168,17 +168,26 @@ bool CParseCommandLine::UsesDecimalComma()
   return std::atof("0.1") == 0.0;
 }
 
-double CParseCommandLine::TextToDouble(const OdString& text) const
+double CParseCommandLine::TextToDouble(const OdString& text, NumberRead* read) const
 {
-  double value = 0.0;
-  readDecimalNumber(odStringToUtf8(text), value);
-  return value;
+  // The system code page of this platform is UTF-8, OdAnsiString's own.
+  OdAnsiString narrow(text);
+  return AnsiTextToDouble(narrow, read);
 }
 
-double CParseCommandLine::AnsiTextToDouble(const OdAnsiString& text) const
+double CParseCommandLine::AnsiTextToDouble(OdAnsiString& text, NumberRead* read) const
 {
+  // Values are written with "."; a locale that reads a decimal comma gets the
+  // text in its own spelling, so a value written with "," reads there too.
+  char separator = '.';
+  if (DecimalComma) {
+    text.replace('.', ',');
+    separator = ',';
+  }
   double value = 0.0;
-  readDecimalNumber(text.str(), value);
+  const NumberRead result = readDecimalNumber(text.str(), value, separator);
+  if (read)
+    *read = result;
   return value;
 }
 
@@ -241,16 +250,16 @@ OdString CParseCommandLine::GetroomAtt() const { return traced("GetroomAtt", roo
 OdAnsiString CParseCommandLine::GetDefaultHatch() const { return traced("GetDefaultHatch", DefaultHatch); }
 OdString CParseCommandLine::GetWorkspaceFile() const { return traced("WorkspaceFile", WorkspaceFile); }
 
-// The passwords are traced by name with a stand-in, so a trace shows that a
-// password was asked for without ever showing it.
+// The passwords are traced by name alone, so a trace shows that a password
+// was asked for without ever showing it.
 OdAnsiString CParseCommandLine::GetUserPassword() const
 {
-  traceText("GetUserPassword", kMaskedSecret);
+  traceMessage("GetUserPassword");
   return UserPassword;
 }
 
 OdAnsiString CParseCommandLine::GetMasterPassword() const
 {
-  traceText("GetMasterPassword", kMaskedSecret);
+  traceMessage("GetMasterPassword");
   return MasterPassword;
 }

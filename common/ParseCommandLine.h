@@ -8,9 +8,10 @@
 // Text members keep the types the converter hands on: OdString for wide texts,
 // OdAnsiString for 8-bit texts, std::string for UTF-8 texts.
 //
-// Numbers in option values and JSON texts are read without the C locale: "."
-// is the decimal separator everywhere, and a "," stands for it in a number that
-// has no "." (so 2,5 reads 2.5 on every machine). Whole numbers cover the full
+// Numbers in option values and JSON texts are written with "." as the decimal
+// separator (2,5 reads 2: "," separates list items in option values). Under a
+// C locale that reads a decimal comma, the conversion turns every "." into ","
+// first, so both spellings read the same there. Whole numbers cover the full
 // signed 32-bit range; values beyond it are reported and leave their setting
 // unchanged.
 
@@ -20,6 +21,7 @@
 #include <rapidjson/fwd.h>
 
 #include "BlockAttributes.h"
+#include "ParameterNumbers.h"
 #include "OdAnsiString.h"
 #include "OdString.h"
 
@@ -73,11 +75,14 @@ public:
                             const rapidjson::Value*& found);
 
   // Number conversion of option values and JSON texts (see the file comment).
-  // The caller's text is never changed. A text without a number gives 0.0.
-  double TextToDouble(const OdString& text) const;
-  double AnsiTextToDouble(const OdAnsiString& text) const;
-  // Whether the C library's atof takes a comma in the current locale; kept for
-  // diagnostics only, the conversion above does not depend on it.
+  // A text without a number gives 0.0. With DecimalComma set, AnsiTextToDouble
+  // turns every "." of the caller's text into "," before it reads it.
+  // `read`, when given, tells whether a number was read or was out of range
+  // (then the result is 0.0).
+  double TextToDouble(const OdString& text, NumberRead* read = nullptr) const;
+  double AnsiTextToDouble(OdAnsiString& text, NumberRead* read = nullptr) const;
+  // Whether the C library's atof reads a decimal comma in the current locale;
+  // SetDefaults stores it in DecimalComma.
   static bool UsesDecimalComma();
 
   // True once "?" (or HELP / --help, F=? or HISTORY) printed information: the

@@ -68,10 +68,11 @@ bool wholeNumberText(const std::string& key, const std::string& text, int& targe
   return true;
 }
 
-bool decimalText(const std::string& key, const std::string& text, double& target)
+bool decimalText(const CParseCommandLine& p, const std::string& key, const std::string& text, double& target)
 {
-  double value = 0.0;
-  const NumberRead read = readDecimalNumber(text, value);
+  OdAnsiString narrow(text, CP_UTF_8);
+  NumberRead read = NumberRead::NoNumber;
+  const double value = p.AnsiTextToDouble(narrow, &read);
   if (read == NumberRead::OutOfRange)
     logMessageString("Number out of range", key + ": " + text);
   if (read != NumberRead::Ok)
@@ -357,20 +358,20 @@ void CParseCommandLine::ApplyGeneralText(const std::string& key, const std::stri
       Width = Height;
   } else if (is(key, {"HIGHPRECISION", "HIGHRES", "HIRES"})) HighRes = true;
   else if (is(key, {"Brightness"})) {
-    if (decimalText(key, text, Brightness))
+    if (decimalText(*this, key, text, Brightness))
       BrightnessSet = true;
   }
   // Lines.
-  else if (is(key, {"MinimumLineWidth", "LWMIN", "ML"})) decimalText(key, text, MinLineWidth);
-  else if (is(key, {"LineTypeDivisor", "LTD"})) decimalText(key, text, LineTypeDivisor);
-  else if (is(key, {"LineWidthScale", "LWS", "LW"})) decimalText(key, text, LineWidthScale);
+  else if (is(key, {"MinimumLineWidth", "LWMIN", "ML"})) decimalText(*this, key, text, MinLineWidth);
+  else if (is(key, {"LineTypeDivisor", "LTD"})) decimalText(*this, key, text, LineTypeDivisor);
+  else if (is(key, {"LineWidthScale", "LWS", "LW"})) decimalText(*this, key, text, LineWidthScale);
   // Watermark.
   else if (is(key, {"WM_Content", "WM_Contents"})) WMContents = wide(text);
   else if (is(key, {"WM_XPos", "WM_X"})) WMX = text;
   else if (is(key, {"WM_YPos", "WM_Y"})) WMY = text;
   else if (is(key, {"WM_Angle"})) {
     double angle = 0.0;
-    if (decimalText(key, text, angle))
+    if (decimalText(*this, key, text, angle))
       WMAngle = text.find('d') != std::string::npos ? angle * kDegreeFactor : angle;
   } else if (is(key, {"WM_Anchor"})) WMAnchor = text;
   else if (is(key, {"WM_Layout"})) WMLayout = text;
@@ -378,7 +379,7 @@ void CParseCommandLine::ApplyGeneralText(const std::string& key, const std::stri
   else if (is(key, {"WM _Font", "WM_Font", "WM_TextStyle"})) WMTextStyle = text;
   else if (is(key, {"WM_RGB"})) WMRGB = text;
   else if (is(key, {"WM_Color"})) wholeNumberText(key, text, WMColor);
-  else if (is(key, {"WM_Height"})) decimalText(key, text, WMHeight);
+  else if (is(key, {"WM_Height"})) decimalText(*this, key, text, WMHeight);
   // PDF document.
   else if (is(key, {"Author"})) Author = OdAnsiString(text);
   else if (is(key, {"SUBJECT"})) Subject = OdAnsiString(text);

@@ -110,10 +110,9 @@ bool OptionContext::takeNumber(int& target) const
   return true;
 }
 
-bool OptionContext::readDecimal(const std::string& numberText, double& target) const
+bool OptionContext::storeDecimal(double converted, NumberRead read, double& target) const
 {
-  double converted = 0.0;
-  if (readDecimalNumber(numberText, converted) == NumberRead::OutOfRange) {
+  if (read == NumberRead::OutOfRange) {
     logMessageString("Number out of range", upper + "=" + value);
     return false;
   }
@@ -121,10 +120,21 @@ bool OptionContext::readDecimal(const std::string& numberText, double& target) c
   return true;
 }
 
+bool OptionContext::readDecimal(const std::string& numberText, double& target) const
+{
+  // The parameter object's conversion may respell the copy for the locale.
+  OdAnsiString narrowText(numberText, CP_UTF_8);
+  NumberRead read = NumberRead::NoNumber;
+  const double converted = p.AnsiTextToDouble(narrowText, &read);
+  return storeDecimal(converted, read, target);
+}
+
 void OptionContext::takeDecimal(double& target, bool emptyZeroKeeps) const
 {
   if (!value.empty()) {
-    readDecimal(value, target);
+    NumberRead read = NumberRead::NoNumber;
+    const double converted = p.TextToDouble(text, &read);
+    storeDecimal(converted, read, target);
     return;
   }
   if (emptyZeroKeeps && number == 0)

@@ -178,7 +178,9 @@ TEST_F(CommonParserTest, JsonGeneralValueKindsAndRules)
     {R"("language": "Kor")", [](auto& p) { EXPECT_EQ(p.Language, 0); }},
     {R"("CreateBlocks": false)", [](auto& p) { EXPECT_FALSE(p.Blocks); EXPECT_FALSE(t2mMode); }},
     {R"("Layout": true, "Brightness": 0.5)", [](auto& p) { EXPECT_EQ(s(p.LayoutName), ""); EXPECT_FALSE(p.BrightnessSet); }},
-    {R"("Brightness": "0,25")", [](auto& p) { EXPECT_DOUBLE_EQ(p.Brightness, 0.25); EXPECT_TRUE(p.BrightnessSet); }},
+    // Numbers are written with "."; the C library reads "0,25" as 0.
+    {R"("Brightness": "0.25")", [](auto& p) { EXPECT_DOUBLE_EQ(p.Brightness, 0.25); EXPECT_TRUE(p.BrightnessSet); }},
+    {R"("Brightness": "0,25")", [](auto& p) { EXPECT_DOUBLE_EQ(p.Brightness, 0.0); EXPECT_TRUE(p.BrightnessSet); }},
     {R"("background": "grey")", [](auto& p) { EXPECT_EQ(p.Background, 254); }},
     {R"("b": "7")", [](auto& p) { EXPECT_EQ(p.Background, 7); }},
     {R"("bgd": "teal")", [](auto& p) { EXPECT_EQ(p.Background, 255); }},

@@ -97,7 +97,10 @@ TEST_F(CommonParserTest, PasswordsAreNeverTraced)
   EXPECT_EQ(p.GetMasterPassword().str(), "ownerSecret");
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.find("Secret"), std::string::npos) << out;
-  EXPECT_NE(out.find("GetUserPassword: ***"), std::string::npos) << out;
+  // Traced by name alone.
+  EXPECT_NE(out.find("GetUserPassword\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("GetMasterPassword\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("GetUserPassword: "), std::string::npos) << out;
   EXPECT_TRUE(p.HasPdfProtectionRequest());
 }
 
@@ -112,36 +115,56 @@ TEST_F(CommonParserTest, MaskSecretArgumentHidesPasswordValuesOnly)
     EXPECT_EQ(maskSecretArgument(c.argument), c.shown) << c.argument;
 }
 
-TEST_F(CommonParserTest, NumbersDoNotDependOnTheCLocaleAndKeepTheText)
+// Values are written with "." and read as the C library reads them: "," ends
+// the number in the C locale. Under a locale that reads a decimal comma, the
+// conversion respells the caller's text first, so both spellings read alike.
+TEST_F(CommonParserTest, NumbersAreReadWithADecimalPointAndRespelledForACommaLocale)
 {
-  CParseCommandLine p;
-  struct Case { const char* text; double value; };
-  const Case cases[] = {{"2.5", 2.5},   {"2,5", 2.5},     {"  -0.25mm", -0.25}, {"abc", 0.0},
-                        {"", 0.0},      {"1e3", 1000.0},  {".5", 0.5},          {"+7", 7.0},
-                        {"1,5.3", 1.5}, {"5.", 5.0}};
-  auto check = [&](const char* label) {
+  struct Case { const char* text; double cLocale; double commaLocale; const char* respelled; };
+  const Case cases[] = {
+    {"2.5", 2.5, 2.5, "2,5"},        {"2,5", 2.0, 2.5, "2,5"},   {"  -0.25mm", -0.25, -0.25, "  -0,25mm"},
+    {"abc", 0.0, 0.0, "abc"},        {"", 0.0, 0.0, ""},         {"1e3", 1000.0, 1000.0, "1e3"},
+    {".5", 0.5, 0.5, ",5"},          {"+7", 7.0, 7.0, "+7"},     {"1,5.3", 1.0, 1.5, "1,5,3"},
+    {"5.", 5.0, 5.0, "5,"},          {"1e999", 0.0, 0.0, "1e999"}};
+  auto check = [&](CParseCommandLine& p, bool comma, const char* label) {
     for (const Case& c : cases) {
+      const double expected = comma ? c.commaLocale : c.cLocale;
       OdAnsiString narrow(c.text);
-      EXPECT_DOUBLE_EQ(p.AnsiTextToDouble(narrow), c.value) << label << " " << c.text;
-      EXPECT_EQ(narrow.str(), c.text) << "the caller's text must stay as it was";
-      EXPECT_DOUBLE_EQ(p.TextToDouble(OdString(c.text)), c.value) << label << " " << c.text;
+      EXPECT_DOUBLE_EQ(p.AnsiTextToDouble(narrow), expected) << label << " " << c.text;
+      EXPECT_EQ(narrow.str(), comma ? c.respelled : c.text) << label << " " << c.text;
+      EXPECT_DOUBLE_EQ(p.TextToDouble(OdString(c.text)), expected) << label << " " << c.text;
     }
   };
-  check("C locale");
-  // Under a decimal-comma locale the results must be the same.
+  CParseCommandLine p;
+  EXPECT_FALSE(p.DecimalComma);
+  check(p, false, "C locale");
+  NumberRead read = NumberRead::Ok;
+  OdAnsiString huge("1e999");
+  EXPECT_DOUBLE_EQ(p.AnsiTextToDouble(huge, &read), 0.0);
+  EXPECT_EQ(read, NumberRead::OutOfRange);
+  // The options read their values through the same conversion.
+  CParseCommandLine q;
+  parseArgs(q, {"plan.dwg", "-LTS=2,5", "-BRIGHTNESS=0.75"});
+  EXPECT_DOUBLE_EQ(q.LineTypeScale, 2.0);
+  EXPECT_DOUBLE_EQ(q.Brightness, 0.75);
   const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"};
   for (const char* name : commaLocales) {
     if (std::setlocale(LC_NUMERIC, name)) {
-      check(name);
-      CParseCommandLine q;
-      EXPECT_TRUE(q.DecimalComma);
+      CParseCommandLine r;
+      EXPECT_TRUE(r.DecimalComma);
+      check(r, true, name);
+      CParseCommandLine t;
+      parseArgs(t, {"plan.dwg", "-LTS=2,5", "-BRIGHTNESS=0.75"});
+      EXPECT_DOUBLE_EQ(t.LineTypeScale, 2.5);
+      EXPECT_DOUBLE_EQ(t.Brightness, 0.75);
       std::setlocale(LC_NUMERIC, "C");
       return;
     }
   }
-  // No such locale on this machine: the flag alone must not change anything.
-  p.DecimalComma = true;
-  check("DecimalComma flag");
+  // No such locale on this machine: the flag stands for it.
+  CParseCommandLine r;
+  r.DecimalComma = true;
+  check(r, true, "DecimalComma flag");
 }
 
 TEST_F(CommonParserTest, MaskSecretArgumentsHidesSplitPasswords)
