@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -41,6 +42,53 @@ void lineAndColumn(const std::string& text, std::size_t offset, std::size_t& lin
       ++column;
     }
   }
+}
+
+// The padding of a parameter document goes before it is parsed: tabs and line
+// breaks wherever they stand (a value broken over lines reads as one line,
+// and a tab typed into a value disappears from it), blanks outside quoted
+// texts. An escaped character is no padding and no quote: "\"" inside a text
+// does not end it. `origin` receives, for each character kept, its offset in
+// `text`, and one more entry for the end, so messages can point into the
+// document as written.
+std::string withoutPadding(const std::string& text, std::vector<std::size_t>& origin)
+{
+  std::string kept;
+  kept.reserve(text.size());
+  origin.clear();
+  origin.reserve(text.size() + 1);
+  bool inText = false;
+  bool escaped = false;
+  std::size_t doubleQuotes = 0;
+  std::size_t singleQuotes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (escaped) {
+      escaped = false;
+    } else if (inText && c == '\\') {
+      escaped = true;
+    } else {
+      if (isJsonPadding(c))
+        continue;
+      if (c == '"') {
+        inText = !inText;
+        ++doubleQuotes;
+      } else if (c == '\'') {
+        ++singleQuotes;
+      }
+    }
+    kept += c;
+    origin.push_back(i);
+  }
+  // The padding test keeps its quote state from one call to the next: after a
+  // document with an odd count of either quote it is turned back, so that the
+  // next document starts outside quotes again.
+  if (doubleQuotes % 2 != 0)
+    isJsonPadding('"');
+  if (singleQuotes % 2 != 0)
+    isJsonPadding('\'');
+  origin.push_back(text.size());
+  return kept;
 }
 
 } // namespace
@@ -111,8 +159,10 @@ bool CParseCommandLine::ReadJSON()
   return ReadJSONDocument(nonEmpty, JSON);
 }
 
-bool CParseCommandLine::ReadJSONDocument(const std::string& text, const std::string& source)
+bool CParseCommandLine::ReadJSONDocument(const std::string& written, const std::string& source)
 {
+  std::vector<std::size_t> origin;
+  const std::string text = withoutPadding(written, origin);
   rapidjson::Document document;
   // The iterative parser keeps its nesting on the heap: a document of a few
   // megabytes of "[" must end in a parse error, not in a stack overflow.
@@ -120,8 +170,8 @@ bool CParseCommandLine::ReadJSONDocument(const std::string& text, const std::str
   if (document.HasParseError()) {
     std::size_t line = 0;
     std::size_t column = 0;
-    const std::size_t offset = document.GetErrorOffset();
-    lineAndColumn(text, offset, line, column);
+    const std::size_t offset = origin[std::min(document.GetErrorOffset(), origin.size() - 1)];
+    lineAndColumn(written, offset, line, column);
     logMessageString("Error in JSON Parameters",
                      source + ": offset " + std::to_string(offset) + " (line " + std::to_string(line) +
                        ", column " + std::to_string(column) + "): " +

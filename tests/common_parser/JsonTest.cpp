@@ -61,6 +61,35 @@ TEST_F(CommonParserTest, InlineJsonKeepsEscapesAndWhitespace)
   }
 }
 
+// Tabs and line breaks typed into a value are padding and go; blanks stay
+// inside quoted texts, escaped quotes included, and go outside them.
+TEST_F(CommonParserTest, JsonPaddingGoesBeforeParsing)
+{
+  const std::string document =
+    "{ \"General\" : {\t\"Layout\": \"Sheet\t1 A\",\r\n \"BLOCKNAME\": \"Door\nFrame\",\n"
+    "  \"TAG\": \"say \\\"hi there\\\" now\", \"Font\": \"it's mine\"}}";
+  TempFile file("padding.json", document);
+  struct Case { std::string argument; };
+  const Case cases[] = {{"-JSON=" + document}, {"-JSON=" + file.path()}};
+  for (const Case& c : cases) {
+    // Twice, so that a quote state left over from the first document would show.
+    for (int round = 0; round < 2; ++round) {
+      CParseCommandLine p;
+      EXPECT_EQ(parseArgs(p, {"plan.dwg", c.argument}), kParseOk) << c.argument;
+      EXPECT_EQ(s(p.LayoutName), "Sheet1 A");
+      EXPECT_EQ(s(p.BlockName), "DoorFrame");
+      EXPECT_EQ(s(p.AttributeName), "say \"hi there\" now");
+      EXPECT_EQ(s(p.DefaultFont), "it's mine");
+    }
+  }
+  // A message still points into the document as written.
+  CParseCommandLine p;
+  int result = 0;
+  const std::string out = parseCaptured(p, {"plan.dwg", "-json={\n\t\"General\": [1,}"}, &result);
+  EXPECT_EQ(result, kParseJsonError);
+  EXPECT_NE(out.find("offset 17 (line 2, column 16)"), std::string::npos) << out;
+}
+
 TEST_F(CommonParserTest, JsonOutputFileIsNotReplacedByADerivedName)
 {
   TempFile named("named.json", "{\"General\": {\"OutputFile\": \"/out/x.pdf\"}}");
