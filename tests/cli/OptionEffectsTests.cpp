@@ -185,3 +185,27 @@ TEST_F(OptionEffects, StrokedTextIsDrawnAsTheLinesOfItsGlyphs)
 }
 
 } // namespace
+
+namespace {
+
+// The JSON parameter file acts at its place among the options: its General
+// section chooses the format and the background, its Blocks section gives
+// the attribute VIS of block TAG a new text (block names ignore case, and a
+// tab typed into the value is padding). An option after the file overrides
+// it, one before it is overridden.
+TEST_F(OptionEffects, JsonParameterFileSectionsReachTheOutput)
+{
+  const std::string json = dir + "/params.json";
+  std::ofstream(json, std::ios::binary)
+    << "{\n\t\"General\": {\"Format\": \"ssvg\", \"background\": \"black\"},\n"
+       "\t\"Blocks\": {\"first\": {\"Blockname\": \" tag\", \"Attributes\": {\"VIS\": \"re\tplaced\"}}}\n}\n";
+  const std::string replaced = "lmjs:tag='VIS' >replaced</text>";
+  check({
+    {{"-F=SVG"}, {"lmjs:tag='VIS' >shown</text>", "background-color: white;"}, {"replaced"}},
+    {{"-JSON=" + json}, {replaced, "background-color: black;"}, {">shown</text>", "background-color: white;"}},
+    {{"-JSON=" + json, "-WHITE"}, {replaced, "background-color: white;"}, {">shown</text>"}},
+    {{"-WHITE", "-JSON=" + json}, {replaced, "background-color: black;"}, {">shown</text>"}},
+  });
+}
+
+} // namespace

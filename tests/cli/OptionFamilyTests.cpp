@@ -1,0 +1,175 @@
+// The format, colour, view, size and raster options through vt2020: a small
+// drawing of our own is converted with and without each option, and the
+// output shows what the option stands for.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::readFile;
+using clitest::RunResult;
+using clitest::runVt;
+
+// A red line from (0, 0) to (100, 50) and a blue circle of radius 10 at
+// (50, 25): at the default size of 2500 the SVG canvas is 2500 by 1250.
+const char* const kPlanDxf =
+  "0\nSECTION\n2\nENTITIES\n"
+  "0\nLINE\n8\n0\n62\n1\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+  "0\nCIRCLE\n8\n0\n62\n5\n10\n50\n20\n25\n30\n0\n40\n10\n"
+  "0\nENDSEC\n0\nEOF\n";
+
+struct Case
+{
+  std::vector<std::string> options;
+  const char* extension;             // of the output file
+  std::vector<std::string> present;  // regular expressions
+  std::vector<std::string> absent;   // plain texts
+};
+
+class OptionFamilies : public clitest::Cli
+{
+protected:
+  void SetUp() override
+  {
+    Cli::SetUp();
+    std::ofstream(path("plan.dxf"), std::ios::binary) << kPlanDxf;
+  }
+
+  // Converts with the options and answers the output, "" when none was written.
+  std::string convert(const std::vector<std::string>& options, const std::string& extension)
+  {
+    const std::string output = dir + "/out" + std::to_string(++runs) + "." + extension;
+    std::vector<std::string> args = {dir + "/plan.dxf", output};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult r = runVt(args, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return fs::exists(output) ? readFile(output) : std::string();
+  }
+
+  void check(const std::vector<Case>& cases)
+  {
+    for (const Case& c : cases) {
+      std::string name;
+      for (const std::string& o : c.options)
+        name += o + " ";
+      SCOPED_TRACE(name);
+      std::string out = convert(c.options, c.extension);
+      ASSERT_FALSE(out.empty());
+      // PDF page contents are compressed: read them through qpdf.
+      if (std::string(c.extension) == "pdf") {
+        const std::string pdf = dir + "/page.pdf";
+        std::ofstream(pdf, std::ios::binary) << out;
+        const std::string qdf = dir + "/page.qdf";
+        ASSERT_EQ(std::system(("qpdf --qdf --object-streams=disable " + pdf + " " + qdf).c_str()), 0);
+        out = readFile(qdf);
+      }
+      for (const std::string& p : c.present)
+        EXPECT_TRUE(std::regex_search(out, std::regex(p))) << p;
+      for (const std::string& a : c.absent)
+        EXPECT_EQ(out.find(a), std::string::npos) << a;
+    }
+  }
+
+  // Width and height of a PNG, from its header.
+  static std::pair<unsigned, unsigned> pngSize(const std::string& png)
+  {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0)
+      return {0, 0};
+    auto be32 = [&](std::size_t at) {
+      return unsigned(static_cast<unsigned char>(png[at])) << 24 | unsigned(static_cast<unsigned char>(png[at + 1])) << 16 |
+             unsigned(static_cast<unsigned char>(png[at + 2])) << 8 | unsigned(static_cast<unsigned char>(png[at + 3]));
+    };
+    return {be32(16), be32(20)};
+  }
+
+  int runs = 0;
+};
+
+const char* const kRedLine = "<g id=\"lmclr_[0-9]+\" stroke=\"#F00\" fill=\"none\">\\s*<path id=\"lm_[0-9]+\" class=\"ZW\" "
+                             "d=\"M0,1250L2500,0\" />";
+
+// The format option in its spellings, the format flags, the background
+// words and numbers, and the colour modes.
+TEST_F(OptionFamilies, FormatBackgroundAndColourOptions)
+{
+  const std::string white = "background-color: white;";
+  check({
+    {{}, "svg", {kRedLine, white}, {}},
+    {{"-F=svg"}, "svg", {kRedLine, white}, {}},
+    {{"/F=SVG"}, "svg", {kRedLine}, {}},
+    {{"-f=.svg"}, "svg", {kRedLine}, {}},
+    {{"-F=1016"}, "svg", {kRedLine}, {}},
+    {{"-F=SSVG"}, "svg", {"M0,1250L2500,0"}, {}},
+    {{"-SIMPLESVG"}, "svg", {"M0,1250L2500,0"}, {}},
+    {{"-F=PDF"}, "pdf", {"^%PDF-", "\n1 0 0 RG\n", "\n0 0 1 RG\n"}, {}},
+    {{"-PDF"}, "pdf", {"^%PDF-", "\n1 0 0 RG\n"}, {}},
+    {{"-F=SVG", "-BLACK"}, "svg", {"background-color: black;"}, {white}},
+    {{"-F=SVG", "-B=BLACK"}, "svg", {"background-color: black;"}, {white}},
+    {{"-F=SVG", "-BACKGROUND=Cyan"}, "svg", {"background-color: cyan;"}, {white}},
+    {{"-F=SVG", "-BGDCOLOR=0"}, "svg", {"background-color: black;"}, {white}},
+    {{"-F=SVG", "-BACKGROUND=Pink"}, "svg", {white}, {}},
+    {{"-F=SVG", "-BLACK", "-WHITE"}, "svg", {white}, {}},
+    // Monochrome draws the red line black; the blue circle goes black too.
+    {{"-F=SVG", "-MONO"}, "svg", {"stroke=\"#000\" fill=\"none\">\\s*<path"}, {"stroke=\"#F00\"", "stroke=\"#00F\""}},
+    {{"-F=SVG", "-BW"}, "svg", {"stroke=\"#000\" fill=\"none\">\\s*<path"}, {"stroke=\"#F00\""}},
+    // The PDF page of a greyscale run has grey levels (0.3 red, 0.11 blue), no RGB.
+    {{"-F=PDF", "-GREY"}, "pdf", {"\n0\\.302 G\n", "\n0\\.1098 G\n"}, {" RG\n"}},
+    {{"-F=PDF", "-GS"}, "pdf", {"\n0\\.302 G\n"}, {" RG\n"}},
+    {{"-F=PDF", "-MONO"}, "pdf", {"\n0 G\n"}, {" RG\n"}},
+  });
+  // A raster format writes an image.
+  EXPECT_EQ(pngSize(convert({"-F=PNG"}, "png")), std::make_pair(2500u, 1250u));
+  EXPECT_EQ(pngSize(convert({"-PNG"}, "png")), std::make_pair(2500u, 1250u));
+}
+
+// The size options set the canvas; model space and the drawing extents
+// make the model the first page of the SVG.
+TEST_F(OptionFamilies, ViewAndSizeOptions)
+{
+  const std::string canvas = "width=\"2500\" height=\"1250\" viewBox=\"0 0 2500 1250\"";
+  const std::string layoutFirst = "\"currentPage\":2,";
+  check({
+    {{"-F=SVG"}, "svg", {canvas, layoutFirst}, {}},
+    {{"-F=SVG", "-SIZE=1200"}, "svg", {"width=\"1200\" height=\"600\" viewBox=\"0 0 1200 600\"", "M0,600L1200,0"}, {canvas}},
+    {{"-F=SVG", "-RSZ=1200"}, "svg", {"width=\"1200\" height=\"600\""}, {canvas}},
+    {{"-F=SVG", "-WIDTH=1000"}, "svg", {"width=\"1000\" height=\"500\""}, {canvas}},
+    {{"-F=SVG", "-HEIGHT=500"}, "svg", {"width=\"1000\" height=\"500\""}, {canvas}},
+    {{"-F=SVG", "-MODEL"}, "svg", {canvas, "\"currentPage\":1,"}, {layoutFirst}},
+    {{"-F=SVG", "-EXTENTS"}, "svg", {"\"currentPage\":1,"}, {layoutFirst}},
+    {{"-F=SVG", "-EXTENTS", "-NOEXTENTS"}, "svg", {layoutFirst}, {}},
+  });
+}
+
+// The raster options: the size of the image and its resolution.
+TEST_F(OptionFamilies, RasterOptions)
+{
+  struct RasterCase { std::vector<std::string> options; unsigned width, height; };
+  const RasterCase cases[] = {
+    {{"-F=PNG"}, 2500, 1250},
+    {{"-F=PNG", "-SIZE=400"}, 400, 200},
+    {{"-F=PNG", "-*RWD=800"}, 800, 400},
+    // A forced resolution renders the drawing at that many dots per unit.
+    {{"-F=PNG", "-DPI=100"}, 10000, 5000},
+    {{"-F=PNG", "-RDPI=100.9"}, 10000, 5000},
+  };
+  for (const RasterCase& c : cases) {
+    std::string name;
+    for (const std::string& o : c.options)
+      name += o + " ";
+    SCOPED_TRACE(name);
+    EXPECT_EQ(pngSize(convert(c.options, "png")), std::make_pair(c.width, c.height));
+  }
+}
+
+} // namespace
