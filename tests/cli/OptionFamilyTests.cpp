@@ -151,6 +151,25 @@ TEST_F(OptionFamilies, ViewAndSizeOptions)
   });
 }
 
+// Decimal numbers of options and JSON texts are written with "."; a ","
+// ends the number, and in a list option only the item after the last ","
+// counts. The minimum line width shows in the SVG's style block.
+TEST_F(OptionFamilies, DecimalNumbersAreWrittenWithAPoint)
+{
+  const auto json = [](const char* value) {
+    return std::string("-JSON={\"General\": {\"MinimumLineWidth\": ") + value + "}}";
+  };
+  check({
+    {{"-F=SVG"}, "svg", {"--brwMinLineWidth: 0\\.6;"}, {}},
+    {{"-F=SVG", json("\"2.5\"")}, "svg", {"--brwMinLineWidth: 2\\.5;"}, {}},
+    {{"-F=SVG", json("2.5")}, "svg", {"--brwMinLineWidth: 2\\.5;"}, {}},
+    {{"-F=SVG", json("\"2,5\"")}, "svg", {"--brwMinLineWidth: 2;"}, {}},
+    {{"-F=SVG", "-LWMIN=1.25"}, "svg", {"--brwMinLineWidth: 1\\.25;"}, {}},
+    {{"-F=SVG", "-ML=1,0.75"}, "svg", {"--brwMinLineWidth: 0\\.75;"}, {}},
+    {{"-F=SVG", "-ML=0,5"}, "svg", {"--brwMinLineWidth: 5;"}, {}},
+  });
+}
+
 // The raster options: the size of the image and its resolution.
 TEST_F(OptionFamilies, RasterOptions)
 {
