@@ -2,6 +2,7 @@
 
 #include "CommonRoutines.h"
 #include "OutputFiles.h"
+#include "ProcessState.h"
 #include "RasterBitmap.h"
 #include "RasterImages.h"
 
@@ -11,7 +12,8 @@
 #include <cmath>
 #include <memory>
 
-int colorQuantizeMode = 0;
+// The quantizer the entry point hands over from the QUANT / CQ options.
+int& colorQuantizeMode = colorQuantizeMethod;
 int sinkImageFileCounter = 0;
 
 namespace {

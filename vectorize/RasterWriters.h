@@ -35,8 +35,8 @@ public:
 };
 
 // Colour reduction of true-colour PNGs: 1 Wu, 2 fast lossless, 3 NeuQuant,
-// others none.
-extern int colorQuantizeMode;
+// others none. The process-wide quantizer setting under this floor's name.
+extern int& colorQuantizeMode;
 
 // 0 when a writer saved the file or no writer suits the image; non-zero when
 // saving failed. Width and height are set to the image's size.

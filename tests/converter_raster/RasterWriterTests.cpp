@@ -1,7 +1,10 @@
 #include "RasterTestSupport.h"
 #include "RasterWriters.h"
 
+#include "DrawingConverter.h"
 #include "ImageLookup.h"
+#include "ParameterHandOver.h"
+#include "ParseCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,31 @@ TEST_F(Writers, QuantiserModesAndShortLines)
   // Rows shorter than their pixels: refused instead of read past their end.
   EXPECT_TRUE(exportTrueColorRaster(i, name("short.png"), 17, 4, false, false, 0, false));
   EXPECT_FALSE(fileThere(folder.file("short.png")));
+}
+
+// The quantizer options reach the writers through the parameter hand-over:
+// QUANT / CQ given on the command line reduce a true-colour image to a
+// palette, CQ=0 keeps it whole.
+TEST_F(Writers, QuantizerOptionsReachTheWriterThroughTheHandOver)
+{
+  FakeImage i = image(16, 4, 48, 24);
+  i.format = trueColour(false, false);
+  for (size_t k = 0; k < i.pixels.size(); ++k)
+    i.pixels[k] = uint8_t(k * 7);
+  struct Case { const char* option; unsigned bpp; };
+  const Case cases[] = {{"-CQ=1", 8}, {"-QUANTIZE=2", 8}, {"-CQ=3", 8}, {"-CQ=0", 24}, {"-QUANT=7", 24}};
+  int n = 0;
+  for (const Case& c : cases) {
+    CParseCommandLine p;
+    const char* argv[] = {"vt2020", "plan.dwg", "plan.svg", c.option};
+    ASSERT_EQ(p.ParseArguments(4, argv), kParseOk);
+    CDrawingConverter converter;
+    handOverParameters(p, converter);
+    const std::string file = "h" + std::to_string(++n) + ".png";
+    unsigned w = 0, h = 0;
+    ASSERT_EQ(createRasterFile(i, name(file), w, h, false, 0), 0) << c.option;
+    EXPECT_EQ(FreeImage_GetBPP(loadFile(folder.file(file)).get()), c.bpp) << c.option;
+  }
 }
 
 TEST_F(Writers, RotationTakesRadians)
