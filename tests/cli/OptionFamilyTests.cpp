@@ -149,6 +149,19 @@ TEST_F(OptionFamilies, ViewAndSizeOptions)
     {{"-F=SVG", "-EXTENTS"}, "svg", {"\"currentPage\":1,"}, {layoutFirst}},
     {{"-F=SVG", "-EXTENTS", "-NOEXTENTS"}, "svg", {layoutFirst}, {}},
   });
+  // On an A4 sheet the orientation turns the PDF page; calculated, the wide
+  // drawing gets a landscape page.
+  const std::string landscape = "/MediaBox \\[\\s*0\\s*0\\s*2500\\s*1768\\s*\\]";
+  const std::string portrait = "/MediaBox \\[\\s*0\\s*0\\s*1768\\s*2500\\s*\\]";
+  check({
+    {{"-F=PDF", "-A4"}, "pdf", {landscape}, {}},
+    {{"-F=PDF", "-A4", "-PORTRAIT"}, "pdf", {portrait}, {}},
+    {{"-F=PDF", "-A4", "-R=0"}, "pdf", {portrait}, {}},
+    {{"-F=PDF", "-A4", "-PORTRAIT", "-ORNT=1"}, "pdf", {landscape}, {}},
+    {{"-F=PDF", "-A4", "-PORTRAIT", "-LANDSCAPE"}, "pdf", {landscape}, {}},
+    // An orientation out of range is refused and the earlier one stays.
+    {{"-F=PDF", "-A4", "-PORTRAIT", "-ORNT=2"}, "pdf", {portrait}, {}},
+  });
 }
 
 // Decimal numbers of options and JSON texts are written with "."; a ","
