@@ -149,6 +149,15 @@ TEST_F(OptionFamilies, ViewAndSizeOptions)
     {{"-F=SVG", "-EXTENTS"}, "svg", {"\"currentPage\":1,"}, {layoutFirst}},
     {{"-F=SVG", "-EXTENTS", "-NOEXTENTS"}, "svg", {layoutFirst}, {}},
   });
+  // The list mode reports the fonts the drawing uses.
+  for (const bool list : {false, true}) {
+    std::vector<std::string> args = {path("plan.dxf"), path("list.svg"), "-F=SVG"};
+    if (list)
+      args.push_back("-LIST");
+    const RunResult r = runVt(args, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Used Font Files") != std::string::npos, list) << r.output;
+  }
   // On an A4 sheet the orientation turns the PDF page; calculated, the wide
   // drawing gets a landscape page.
   const std::string landscape = "/MediaBox \\[\\s*0\\s*0\\s*2500\\s*1768\\s*\\]";
