@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,26 @@ TEST_F(OptionFamilies, ViewAndSizeOptions)
     {{"-F=SVG", "-EXTENTS"}, "svg", {"\"currentPage\":1,"}, {layoutFirst}},
     {{"-F=SVG", "-EXTENTS", "-NOEXTENTS"}, "svg", {layoutFirst}, {}},
   });
+  // The selections decide which pages become files: the model and the one
+  // layout of the drawing.
+  struct Selection { const char* option; std::vector<std::string> files; };
+  const Selection selections[] = {
+    {"-LAST", {"sel.svg"}},
+    {"-ALL", {"sel.svg", "sel_Layout_Layout1.svg", "sel__ModelSpace.svg"}},
+    {"-BASIC", {"sel.svg", "sel_Layout_Layout1.svg"}},
+    {"-MODELONLY", {"sel.svg"}},
+  };
+  for (const Selection& c : selections) {
+    const std::string folder = path(std::string("sel") + c.option);
+    fs::create_directory(folder);
+    const RunResult r = runVt({path("plan.dxf"), folder + "/sel.svg", "-F=SVG", c.option}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, c.files) << c.option;
+  }
   // The list mode reports the fonts the drawing uses.
   for (const bool list : {false, true}) {
     std::vector<std::string> args = {path("plan.dxf"), path("list.svg"), "-F=SVG"};
