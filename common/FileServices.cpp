@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,115 @@ bool isSameExistingFile(const std::string& a, const std::string& b)
          sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name an open of path would write: symbolic links followed, also to a
+// file that does not exist yet. A loop of links is left as it is (the open
+// would fail, and so will the rename over it).
+std::string followLinks(std::string path)
+{
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return path;
+    std::vector<char> buffer(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || size_t(n) >= buffer.size())
+      return path;
+    std::string link(buffer.data(), size_t(n));
+    path = link.front() == '/' ? link : folderOf(path) + link;
+  }
+  return path;
+}
+
+// The permission bits a plain create gives a new file. The mask is read
+// without changing it where the system tells it, since changing it for a
+// moment would touch files that other threads create meanwhile.
+mode_t newFileMode()
+{
+  static const mode_t mask = [] {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned value = 0;
+      bool found = false;
+      while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "Umask: %o", &value) == 1;
+      std::fclose(status);
+      if (found)
+        return mode_t(value);
+    }
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return 0666 & ~mask;
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const std::string& target)
+{
+  if (target.empty() || target.back() == '/')
+    return;
+  m_replaced = followLinks(target);
+  std::string scratch = folderOf(m_replaced) + ".vt2020-XXXXXX";
+  m_fd = ::mkostemp(&scratch[0], O_CLOEXEC);
+  if (m_fd >= 0)
+    m_scratch = scratch;
+}
+
+ReplacementFile::~ReplacementFile()
+{
+  if (m_fd >= 0)
+    ::close(m_fd);
+  if (!m_scratch.empty())
+    ::unlink(m_scratch.c_str());
+}
+
+const std::string& ReplacementFile::scratchPath()
+{
+  if (m_fd >= 0) {
+    if (::close(m_fd) != 0)
+      m_failed = true;
+    m_fd = -1;
+  }
+  return m_scratch;
+}
+
+bool ReplacementFile::write(const void* data, size_t size)
+{
+  if (m_fd < 0 || !writeAll(m_fd, static_cast<const char*>(data), size))
+    m_failed = true;
+  return !m_failed;
+}
+
+bool ReplacementFile::commit(bool sync)
+{
+  if (m_scratch.empty())
+    return false;
+  struct stat existing;
+  const mode_t mode = ::stat(m_replaced.c_str(), &existing) == 0 ? (existing.st_mode & 0777) : newFileMode();
+  bool ok = !m_failed;
+  if (m_fd >= 0) {
+    ok = ok && ::fchmod(m_fd, mode) == 0;
+    ok = ok && (!sync || ::fsync(m_fd) == 0);
+    ok = (::close(m_fd) == 0) && ok;
+    m_fd = -1;
+  } else {
+    ok = ok && ::chmod(m_scratch.c_str(), mode) == 0;
+  }
+  ok = ok && ::rename(m_scratch.c_str(), m_replaced.c_str()) == 0;
+  if (ok)
+    m_scratch.clear();   // it is the target now
+  return ok;
+}
+
 bool copyFile(const std::string& source, const std::string& destination, bool /*binary: POSIX copies bytes either way*/)
 {
   if (!fileExists(source, false))
@@ -102,44 +212,22 @@ bool copyFile(const std::string& source, const std::string& destination, bool /*
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
     return false;
-  // The copy goes to a temporary file beside the destination and replaces it
-  // only once complete, so a failed copy never leaves a truncated destination.
-  std::string temp = destination + ".XXXXXX";
-  const int out = ::mkostemp(&temp[0], O_CLOEXEC);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
+  // Complete or not at all: a failed copy never leaves a truncated destination.
+  ReplacementFile out(destination);
+  bool ok = out.isOpen();
   char buffer[64 * 1024];
-  for (;;) {
+  while (ok) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n == 0)
       break;
     if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
+      ok = errno == EINTR;
+      continue;
     }
-    if (!writeAll(out, buffer, size_t(n))) {
-      ok = false;
-      break;
-    }
+    ok = out.write(buffer, size_t(n));
   }
-  // mkostemp creates the file private; give it the mode a plain create would have.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (ok && ::fchmod(out, 0666 & ~mask) != 0)
-    ok = false;
-  if (::close(out) != 0)
-    ok = false;
   ::close(in);
-  if (ok && ::rename(temp.c_str(), destination.c_str()) != 0)
-    ok = false;
-  if (!ok)
-    ::unlink(temp.c_str());
-  return ok;
+  return ok && out.commit();
 }
 
 bool moveFile(const std::string& source, const std::string& destination)
@@ -200,21 +288,30 @@ std::string permissionText(const char* path)
 
 int readFileToString(const std::string& path, std::string& text)
 {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f)
+  // Not blocking on the open: a FIFO or device under a parameter file's name
+  // would wait for a writer forever. Only a regular file has a size to go by.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
     return 0;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0)
-    size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0 || size > kMaxWholeFileBytes) {
+  struct stat st;
+  const int64_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? getFileSizeByDescriptor(fd) : -1;
+  if (size < 0 || size > kMaxWholeFileBytes) {
     if (size > kMaxWholeFileBytes)
       logMessageString("File too large to read", path);
-    std::fclose(f);
+    ::close(fd);
     return 0;
   }
   std::string buffer(size_t(size) + 1, '\0');
-  const size_t got = size > 0 ? std::fread(&buffer[0], 1, size_t(size), f) : 0;
-  std::fclose(f);
+  size_t got = 0;
+  while (got < size_t(size)) {
+    const ssize_t n = ::read(fd, &buffer[got], size_t(size) - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    got += size_t(n);
+  }
+  ::close(fd);
   // A short read means the file changed under us or could not be read: no partial text.
   if (got != size_t(size))
     return 0;

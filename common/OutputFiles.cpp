@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string folderOf(const std::string& path)
-{
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 // Only the files this process put there: the folder is private, so nothing
 // else can have added to it, and subfolders are never made.
 void removeFolderContents(const std::string& folder)
@@ -90,21 +84,8 @@ bool writeFileReplacing(const std::string& path, const void* data, size_t size)
 {
   if (path.empty() || path.back() == '/' || refusesInputFile(path))
     return false;
-  std::string temp = folderOf(path) + ".vt2020-XXXXXX";
-  const int fd = ::mkstemp(&temp[0]);
-  if (fd < 0)
-    return false;
-  bool ok = writeAll(fd, static_cast<const char*>(data), size);
-  // mkstemp creates the file readable by its owner only; an output file gets
-  // the usual permissions of a new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok)
-    ::unlink(temp.c_str());
-  return ok;
+  ReplacementFile file(path);
+  return file.write(data, size) && file.commit();
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& bytes)

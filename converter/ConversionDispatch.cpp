@@ -163,42 +163,33 @@ int CDrawingConverter::SaveDrawing(int asDxf, int version)
     logMessage("Input and Output Names must differ");
     return kSameInputAndOutputName;
   }
-  // The copy is written beside its final name and moved there only when
-  // complete: a failed write leaves no partial file.
+  // The copy is written under a private name beside its final one and moved
+  // there only when complete: a failed write leaves no partial file, and
+  // nothing that exists is overwritten or removed on failure.
   const std::string finalPath = odStringToUtf8(name);
-  // An exclusive new name beside the final one: nothing that exists is
-  // overwritten or removed on failure.
-  std::string partPath = finalPath + ".XXXXXX";
-  const int fd = ::mkstemp(&partPath[0]);
-  if (fd < 0)
+  ReplacementFile part(finalPath);
+  if (!part.isOpen())
   {
     logMessageString("Unable to write the output file", finalPath);
     return -1;
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
   try
   {
-    drawingDb->writeFile(utf8ToOdString(partPath), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
+    drawingDb->writeFile(utf8ToOdString(part.scratchPath()), asDxf ? OdDb::kDxf : OdDb::kDwg, dwgVersion, false, 16);
     logSaveNotes(drawingDb.get());
   }
   catch (const OdError& e)
   {
-    std::remove(partPath.c_str());
     logMessageString("Error  ", odStringToUtf8(e.description()));
     return -1;
   }
   catch (...)
   {
-    std::remove(partPath.c_str());
     logMessage("Unexpected error saving dwg file");
     return -1;
   }
-  if (std::rename(partPath.c_str(), finalPath.c_str()) != 0)
+  if (!part.commit())
   {
-    std::remove(partPath.c_str());
     logMessageString("Unable to write the output file", finalPath);
     return -1;
   }

@@ -16,35 +16,18 @@
 
 namespace
 {
-std::string folderOf(const std::string& path)
-{
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // The bytes go to a private file beside the target, which replaces the
-// target only once it is complete.
+// target only once it is complete and on disk. errno tells the failure.
 bool replaceWithBytes(const std::string& path, const std::vector<char>& bytes)
 {
-  std::string temp = folderOf(path);
-  if (temp.back() != '/')
-    temp += '/';
-  temp += ".vt2020-save-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0)
-    return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  ok = (::fsync(fd) == 0) && ok;
-  ok = (::close(fd) == 0) && ok;
-  // New files get the permissions an ordinary create would give them.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(name.data(), 0666 & ~mask);
-  if (ok && ::rename(name.data(), path.c_str()) == 0)
-    return true;
-  ::unlink(name.data());
+  int error = 0;
+  {
+    ReplacementFile file(path);
+    if (file.write(bytes.data(), bytes.size()) && file.commit(true))
+      return true;
+    error = errno;
+  }
+  errno = error;
   return false;
 }
 } // namespace

@@ -620,6 +620,45 @@ TEST_F(Cli, NoRoadWritesOntoItsInputThroughALink)
   EXPECT_FALSE(fs::exists(path("plan.svg")));
 }
 
+// A PDF converted to PDF is a copy of its bytes. The copy takes the place of
+// the output only when whole, under any name the folder can hold, and leaves
+// what writing the name would leave: an existing output's permissions, and a
+// link at the output name in place with the file it leads to replaced.
+TEST_F(Cli, ThePdfCopyReplacesItsOutputAsWritingTheNameWould)
+{
+  const std::string bytes = "%PDF-1.4\n% only bytes to copy\n%%EOF\n";
+  std::ofstream(path("plan.pdf"), std::ios::binary) << bytes;
+  ::mkdir(path("out").c_str(), 0755);
+  std::ofstream(path("out/kept.pdf")) << "old";
+  ::chmod(path("out/kept.pdf").c_str(), 0640);
+  std::ofstream(path("out/real.pdf")) << "old";
+  ASSERT_EQ(::symlink(path("out/real.pdf").c_str(), path("out/link.pdf").c_str()), 0);
+  struct Case
+  {
+    std::string output;  // the name given
+    std::string written; // the file that must hold the copy
+  };
+  const std::string longName = std::string(250, 'n') + ".pdf";
+  const Case cases[] = {
+    {longName, longName},
+    {"kept.pdf", "kept.pdf"},
+    {"link.pdf", "real.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output.size() > 40 ? "a name of " + std::to_string(c.output.size()) + " bytes" : c.output);
+    const RunResult r = runVt({path("plan.pdf"), path("out/") + c.output, "-F=PDF"}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Error copying Input PDF file to Output PDF File"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(path("out/") + c.written), bytes);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path("out/kept.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(fs::is_symlink(path("out/link.pdf")));
+  for (const auto& e : fs::directory_iterator(path("out")))
+    EXPECT_NE(e.path().filename().string().rfind(".vt2020-", 0), 0u) << "a private file stayed behind";
+}
+
 namespace {
 // A drawing of underlays of one kind on one definition whose file is
 // missing; each underlay is given by its groups after the definition handle.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
 #include <chrono>
 #include <cstring>
 #include <pwd.h>
@@ -109,6 +111,84 @@ TEST(FileServices, ReadWholeFile)
   EXPECT_EQ(text, std::string("{\"a\":1}") + '\0');
   text = "unchanged";
   EXPECT_EQ(readFileToString(dir.path(), text), 0);  // a folder is no file to read
+  EXPECT_EQ(text, "unchanged");
+}
+
+// Both ways of replacing a file (a copy, and the writers of output files) go
+// through one routine: it must write any name the folder can hold, and leave
+// what an open of the name would leave: the permissions of a file that is
+// there, and a symbolic link in place with its file replaced.
+TEST(FileServices, ReplacingAFileKeepsWhatAnOpenOfTheNameKeeps)
+{
+  struct Writer
+  {
+    const char* name;
+    bool (*write)(const std::string& source, const std::string& target);
+  };
+  const Writer writers[] = {
+    {"copyFile", [](const std::string& source, const std::string& target) { return copyFile(source, target, true); }},
+    {"writeFileReplacing",
+     [](const std::string& source, const std::string& target) { return writeFileReplacing(target, readWhole(source)); }},
+  };
+  const mode_t oldMask = ::umask(022);
+  for (const Writer& w : writers) {
+    TempDir dir;
+    const std::string content("new\0content", 11);
+    const std::string source = dir.write("source.bin", content);
+    auto scratchLeft = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind(".vt2020-", 0) == 0)
+          return true;
+      return false;
+    };
+
+    // A name within a few bytes of the longest a folder entry may have.
+    const std::string longName = dir.file(std::string(250, 'n') + ".pdf");
+    EXPECT_TRUE(w.write(source, longName)) << w.name;
+    EXPECT_EQ(readWhole(longName), content) << w.name;
+
+    // A new file gets the permissions of a plain create; an existing one keeps its own.
+    const std::string fresh = dir.file("fresh.pdf");
+    ASSERT_TRUE(w.write(source, fresh)) << w.name;
+    struct stat st;
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << w.name;
+    const std::string kept = dir.write("kept.pdf", "old");
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    ASSERT_TRUE(w.write(source, kept)) << w.name;
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << w.name;
+    EXPECT_EQ(readWhole(kept), content) << w.name;
+
+    // A link is written through, also to a file that does not exist yet, and
+    // a relative link is read from the link's folder.
+    const std::string real = dir.write("real.pdf", "old");
+    ASSERT_EQ(::symlink(real.c_str(), dir.file("link.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink("later.pdf", dir.file("dangling.pdf").c_str()), 0);
+    for (const char* link : {"link.pdf", "dangling.pdf"}) {
+      ASSERT_TRUE(w.write(source, dir.file(link))) << w.name << " " << link;
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << w.name << " " << link;
+      EXPECT_EQ(readWhole(dir.file(link)), content) << w.name << " " << link;
+    }
+    EXPECT_EQ(readWhole(real), content) << w.name;
+    EXPECT_EQ(readWhole(dir.file("later.pdf")), content) << w.name;
+
+    // A failure leaves no private file behind.
+    EXPECT_FALSE(w.write(source, dir.file("nofolder/x.pdf"))) << w.name;
+    EXPECT_FALSE(scratchLeft()) << w.name;
+  }
+  ::umask(oldMask);
+}
+
+TEST(FileServices, ReadingAWholeFileNeverWaitsOnAPipe)
+{
+  TempDir dir;
+  const std::string pipe = dir.file("params.json");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string text = "unchanged";
+  EXPECT_EQ(readFileToString(pipe, text), 0);
+  EXPECT_EQ(text, "unchanged");
+  EXPECT_EQ(readFileToString(std::string("/dev/zero"), text), 0);
   EXPECT_EQ(text, "unchanged");
 }
 
