@@ -125,9 +125,21 @@ std::string runCommand(const std::vector<std::string>& argv)
   return output;
 }
 
-std::string currentUserName()
+namespace {
+
+std::string withoutWhitespace(const std::string& text)
 {
-  // Looked up in the password database; no command is run for it.
+  std::string clean;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+      clean += c;
+  return clean;
+}
+
+// The effective user's name from the password database, or the number when
+// the database has no entry for it.
+std::string passwordDatabaseName()
+{
   const uid_t uid = ::geteuid();
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   if (size <= 0)
@@ -135,13 +147,23 @@ std::string currentUserName()
   std::vector<char> buffer(static_cast<size_t>(size));
   passwd entry;
   passwd* result = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name) {
-    std::string name = result->pw_name;
-    std::string clean;
-    for (char c : name)
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
-        clean += c;
-    return clean;
-  }
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
+    return withoutWhitespace(result->pw_name);
   return std::to_string(unsigned(uid));
+}
+
+} // namespace
+
+std::string currentUserName()
+{
+  // The system's own answer, from the program at its fixed place (no search
+  // path, no shell). A system without it still gets a name: the report of an
+  // unwritable output must not end the run with an exception of its own.
+  try {
+    const std::string name = withoutWhitespace(runCommand({"/usr/bin/whoami"}));
+    if (!name.empty())
+      return name;
+  } catch (const std::runtime_error&) {
+  }
+  return passwordDatabaseName();
 }
