@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DatabaseOperations.h"
+#include "DrawingDatabaseRoutines.h"
 #include "MessageLog.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbEntities.h"
@@ -102,10 +103,16 @@ void copyOver(OdDbDatabase* pCompareDb, OdDbDatabase* pNewDb, const OdDbObjectId
 
 OdString compareTextStyleName(OdDbDatabase* pDb, const OdDbObjectId& styleId)
 {
-  OdDbTextStyleTableRecordPtr pStyle = OdDbTextStyleTableRecord::cast(styleId.openObject().get());
-  if (pStyle.isNull() && pDb != nullptr)
-    pStyle = OdDbTextStyleTableRecord::cast(pDb->getTEXTSTYLE().openObject().get());
-  return pStyle.isNull() ? OdString() : pStyle->getName();
+  // A style that cannot be read compares as no name: the comparison of one
+  // pair of texts must not end the comparison of the drawings.
+  try
+  {
+    return getTextStyleName(pDb, styleId);
+  }
+  catch (const OdError&)
+  {
+    return OdString();
+  }
 }
 
 int CompareCommonProperties(const OdDbEntity* pNew, const OdDbEntity* pOld)

@@ -57,6 +57,7 @@ int CompareSplines(const OdDbSpline* pNew, const OdDbSpline* pOld);
 int CompareTexts(const OdDbText* pNew, OdDbDatabase* pNewDb, const OdDbText* pOld, OdDbDatabase* pOldDb);
 int CompareMTexts(const OdDbMText* pNew, OdDbDatabase* pNewDb, const OdDbMText* pOld, OdDbDatabase* pOldDb);
 
-// The name of an entity's text style; the drawing's current text style
-// when the id is null or names no text style. Empty when neither opens.
+// The name of an entity's text style, as the shared routine resolves it (the
+// first text style of the drawing when the id is null or names no text
+// style). Empty when nothing opens.
 OdString compareTextStyleName(OdDbDatabase* pDb, const OdDbObjectId& styleId);

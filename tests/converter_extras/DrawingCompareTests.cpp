@@ -169,5 +169,15 @@ TEST(DrawingCompare, TextStylesResolveInTheirOwnDrawing)
   // Null style ids fall back on each drawing's current style ("Standard").
   EXPECT_EQ(CompareTexts(a, newer, b, older), kCompareEqual);
   EXPECT_EQ(compareTextStyleName(newer, OdDbObjectId()), OdString("Standard"));
+
+  // An id of something that is no text style resolves as a null one; a style
+  // of its own name differs from it; no drawing at all gives no name.
+  OdDbTextStyleTablePtr styles = newer->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+  OdDbTextStyleTableRecordPtr notes = OdDbTextStyleTableRecord::createObject();
+  notes->setName(OdString("Notes"));
+  const OdDbObjectId notesId = styles->add(notes);
+  EXPECT_EQ(compareTextStyleName(newer, newer->getLayerZeroId()), OdString("Standard"));
+  EXPECT_EQ(compareTextStyleName(newer, notesId), OdString("Notes"));
+  EXPECT_EQ(compareTextStyleName(nullptr, OdDbObjectId()), OdString());
 }
 } // namespace
