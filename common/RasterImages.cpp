@@ -3,11 +3,13 @@
 #include "FileServices.h"
 #include "MessageLog.h"
 #include "OutputFiles.h"
+#include "RasterBitmap.h"
 #include "TextConversion.h"
 
 #include <FreeImage.h>
 
 #include <unistd.h>
+#include <vector>
 
 const char* const kImageConvertProgram = "/usr/bin/convert";
 
@@ -75,6 +77,25 @@ std::string programFileArgument(const std::string& name)
   return name;
 }
 
+// The first page or frame of the source, written as PNG by the external
+// program (no shell involved) under a private name beside the target, which
+// becomes the target only when the program succeeded and wrote something.
+int convertWithProgram(const std::string& located, const std::string& target)
+{
+  ReplacementFile png(target);
+  if (!png.isOpen())
+    return 1;
+  const std::string scratch = png.scratchPath();
+  const int status = runProgram({kImageConvertProgram, programFileArgument(located) + "[0]",
+                                 "png:" + programFileArgument(scratch)},
+                                nullptr, kImageConvertSeconds);
+  if (status != 0) {
+    logMessageInt("Image conversion program failed with status", status);
+    return 1;
+  }
+  return getFileSize(scratch) > 0 && png.commit() ? 0 : 1;
+}
+
 } // namespace
 
 void setRasterFileFinder(RasterFileFinder finder)
@@ -116,16 +137,22 @@ bool saveRasterImage(FIBITMAP* bitmap, const std::string& fileName, int flags, b
   const unsigned bpp = FreeImage_GetBPP(bitmap);
   if (!FreeImage_FIFSupportsWriting(format) || !FreeImage_FIFSupportsExportBPP(format, int(bpp)))
     return false;
-  if (!quantize || (bpp != 24 && bpp != 32))
-    return FreeImage_Save(format, bitmap, fileName.c_str(), flags) != 0;
-  FIBITMAP* reduced = FreeImage_ColorQuantize(bitmap, FIQ_LFPQUANT);
-  if (!reduced)
-    reduced = FreeImage_ColorQuantize(bitmap, FIQ_NNQUANT);
-  if (!reduced)
-    return false;
-  const bool ok = FreeImage_Save(format, reduced, fileName.c_str(), flags) != 0;
-  FreeImage_Unload(reduced);
-  return ok;
+  // The file is made whole in memory and takes the target's place only then:
+  // a failed save leaves no partial image and keeps an older one.
+  std::vector<uint8_t> bytes;
+  bool encoded = false;
+  if (!quantize || (bpp != 24 && bpp != 32)) {
+    encoded = encodeRasterBitmap(bitmap, int(format), flags, bytes);
+  } else {
+    FIBITMAP* reduced = FreeImage_ColorQuantize(bitmap, FIQ_LFPQUANT);
+    if (!reduced)
+      reduced = FreeImage_ColorQuantize(bitmap, FIQ_NNQUANT);
+    if (!reduced)
+      return false;
+    encoded = encodeRasterBitmap(reduced, int(format), flags, bytes);
+    FreeImage_Unload(reduced);
+  }
+  return encoded && writeFileReplacing(fileName, bytes.data(), bytes.size());
 }
 
 bool getRasterImageSize(const std::string& fileName, uint64_t& width, uint64_t& height)
@@ -187,35 +214,33 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
   std::string located;
   if (!locateSource(source, true, located))
     return 1;
-  // A target that is the source itself is never deleted or rewritten: the
-  // image the drawing references stays as it is.
+  // A target that is the source itself is never rewritten: the image the
+  // drawing references stays as it is.
   if (isSameExistingFile(located, target)) {
     traceString("Image is already the target", target);
     return 0;
   }
   if (refusesInputFile(target))
     return 1;
-  if (fileExists(target, false))
-    ::unlink(target.c_str());
 
-  // The first page or frame of the source, written as PNG; no shell is involved.
-  const int status = runProgram({kImageConvertProgram, programFileArgument(located) + "[0]",
-                                 "png:" + programFileArgument(target)},
-                                nullptr, kImageConvertSeconds);
-  if (status != 0)
-    logMessageInt("Image conversion program failed with status", status);
-
+  // The image library converts what it can read, with the brightness
+  // applied; the external program only what the library cannot read, which
+  // is the one case where its result would stand. A header that claims more
+  // pixels than any picture has is refused before anything is decoded.
   installRasterMessageHandler();
-  FIBITMAP* bitmap = loadRasterImage(located, 0);
-  if (!bitmap) {
-    // Only the external program's result can stand; without it there is no PNG.
-    return status == 0 && fileExists(target, false) ? 0 : 1;
-  }
+  if (!rasterWithinPixelLimit(located))
+    return 1;
+  Bitmap bitmap(loadRasterImage(located, 0));
+  if (!bitmap)
+    return convertWithProgram(located, target);
   if (brightness != 50) {
     logMessageInt("Adjusting brightness", brightness);
-    adjustBrightness(bitmap, brightness);
+    adjustBrightness(bitmap.get(), brightness);
   }
-  saveOrLog(bitmap, target, located);
-  FreeImage_Unload(bitmap);
+  // Without its PNG the caller has no image to place: a failed save is a failure.
+  if (!saveRasterImage(bitmap.get(), target, 0, false)) {
+    logMessageString("Error loading or converter raster file", located);
+    return 1;
+  }
   return 0;
 }

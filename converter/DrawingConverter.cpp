@@ -14,6 +14,7 @@
 #include "OdFontTable.h"
 #include "OdShxFont.h"
 #include "PlotStyleSheets.h"
+#include "RasterImages.h"
 #include "RasterInput.h"
 #include "TRANS_BASE2.h"
 
@@ -85,6 +86,11 @@ CDrawingConverter::CDrawingConverter()
   odSetAssertFunc(converterAssertion);
   registerModuleTable();
   hostServices().setSupportFolder(utf8ToOdString(programFolderPath()));
+  // Raster images a drawing names that are not where it says are looked for
+  // in the run's search paths as well, as every other file it references.
+  setRasterFileFinder([](const std::string& name) {
+    return odStringToUtf8(hostServices().findFile(utf8ToOdString(name)));
+  });
   loadCharacterMapping();
   FreeImage_Initialise(FALSE);
 }

@@ -226,17 +226,10 @@ bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& te
   const bool hasExtension = splitPath(outputPath, folder, base, extension);
   const std::string stem = hasExtension ? folder + base : outputPath;
   const std::string target = stem + "__" + std::to_string(++sinkImageFileCounter) + ".png";
-  if (getLowerExtension(found) != ".png" && !ConvertRasterToPng(found, target))
+  // Converted to PNG, as bright as the drawing and the run ask: a copy made
+  // lighter or darker, never the drawing's own file.
+  if (ConvertToPNG(found, target, brightness) != 0)
     return false;
-  // The image is shown as bright as the drawing and the run ask: a copy
-  // made lighter or darker, never the drawing's own file.
-  if (adjusted) {
-    const std::string& from = getLowerExtension(found) == ".png" ? found : target;
-    if (adjustRasterBrightness(from, target, brightness) != 0) {
-      if (from == found)
-        return false;
-    }
-  }
   temporary = true;
   pngPath = target;
   return true;

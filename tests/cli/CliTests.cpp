@@ -659,6 +659,44 @@ TEST_F(Cli, ThePdfCopyReplacesItsOutputAsWritingTheNameWould)
     EXPECT_NE(e.path().filename().string().rfind(".vt2020-", 0), 0u) << "a private file stayed behind";
 }
 
+// A raster image of a format the image library cannot read (here an SVG
+// picture beside the drawing) is converted by the external image program and
+// embedded as PNG; one that nothing can read is left out, and the run goes on.
+TEST_F(Cli, ImagesTheLibraryCannotReadAreConvertedByTheImageProgram)
+{
+  if (!fs::exists("/usr/bin/convert"))
+    GTEST_SKIP() << "no image program at /usr/bin/convert";
+  auto drawingOf = [](const std::string& image) {
+    return "0\nSECTION\n2\nENTITIES\n0\nIMAGE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n"
+           "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n6\n23\n4\n340\n2F\n70\n7\n"
+           "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\n2F\n100\nAcDbRasterImageDef\n1\n" +
+           image + "\n10\n6\n20\n4\n0\nENDSEC\n0\nEOF\n";
+  };
+  std::ofstream(path("mark.svg")) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"4\">"
+                                     "<rect width=\"6\" height=\"4\" fill=\"#c80000\"/></svg>";
+  std::ofstream(path("junk.tif")) << "no image at all";
+  struct Case
+  {
+    const char* image;
+    bool embedded;
+  };
+  for (const Case& c : {Case{"mark.svg", true}, Case{"junk.tif", false}}) {
+    SCOPED_TRACE(c.image);
+    std::ofstream(path("plan.dxf")) << drawingOf(c.image);
+    ::mkdir(path("out").c_str(), 0755);
+    const RunResult r = runVt({path("plan.dxf"), path("out/plan.svg"), "-F=SVG"}, dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string svg = readFile(path("out/plan.svg"));
+    // The PNG signature, base64-encoded, opens the embedded data.
+    EXPECT_EQ(svg.find("xlink:href=\"data:image/png;base64,iVBORw0KGgo") != std::string::npos, c.embedded) << svg;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(path("out")))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plan.svg"});
+    fs::remove_all(path("out"));
+  }
+}
+
 namespace {
 // A drawing of underlays of one kind on one definition whose file is
 // missing; each underlay is given by its groups after the definition handle.

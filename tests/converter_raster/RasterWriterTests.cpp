@@ -5,11 +5,13 @@
 #include "ImageLookup.h"
 #include "ParameterHandOver.h"
 #include "ParseCommandLine.h"
+#include "RasterImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -325,6 +327,37 @@ TEST_F(Writers, SourcesOfAnotherBrightnessAreCopiedLighterOrDarker)
     EXPECT_EQ(c.redCompared, (red > 0x40) - (red < 0x40)) << c.source << " " << c.brightness << ": " << red;
   }
   EXPECT_EQ(0x40, redOf(drawingDir.file("grey.png"))) << "the drawing's own file stays as it was";
+}
+
+// What the image library cannot read is handed to the external image program;
+// its PNG takes its name beside the output only when the program made one.
+TEST_F(Writers, SourcesTheLibraryCannotReadAreConvertedByTheImageProgram)
+{
+  ASSERT_TRUE(fileThere(kImageConvertProgram)) << kImageConvertProgram << " is missing: install imagemagick";
+  ScratchFolder drawingDir;
+  {
+    std::ofstream svg(drawingDir.file("mark.svg"));
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"4\">"
+           "<rect width=\"6\" height=\"4\" fill=\"#c80000\"/></svg>";
+  }
+  std::ofstream(drawingDir.file("junk.tif")) << "neither library nor program reads this";
+  setReferenceImageFolders({});
+  const std::string drawing = drawingDir.file("plan.dwg");
+  const std::string output = folder.file("plan.svg");
+  sinkImageFileCounter = 0;
+  std::string png;
+  bool temporary = false;
+  ASSERT_TRUE(findRasterSource(OdString("mark.svg"), png, temporary, drawing, output, false, 50));
+  EXPECT_TRUE(temporary);
+  EXPECT_EQ(png, folder.file("plan__1.png"));
+  TestBitmap converted = loadFile(png);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(FreeImage_GetWidth(converted.get()), 6u);
+  EXPECT_EQ(pixelAt(converted.get(), 2, 2), 0xC80000u);
+
+  EXPECT_FALSE(findRasterSource(OdString("junk.tif"), png, temporary, drawing, output, false, 50));
+  // Neither a PNG for the junk nor a private file of either conversion is left.
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"plan__1.png"});
 }
 
 } // namespace

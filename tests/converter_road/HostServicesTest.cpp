@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <FreeImage.h>
+
+#include "DrawingConverter.h"
 #include "HostServices.h"
 #include "OdDbFontServices.h"
 #include "OdRxDictionary.h"
+#include "RasterImages.h"
 #include "RoadRig.h"
 
 namespace
@@ -183,5 +187,28 @@ TEST_F(Road, TracedSearchesNameEveryStep)
         "Check Font Path Item #: 1", "   Path: " + path("fonts/"), "Checking: " + path("fonts/romans"),
         "Found TTF Font: ", "File Not Found: nothing.dwg"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+} // namespace
+
+namespace
+{
+// Once the converter has started, a raster image that is not where its name
+// says is looked for in the run's search paths too, as any file a drawing
+// references; the size and the flip keep to the name's own folder.
+TEST_F(Road, RasterImagesAreAlsoLookedForInTheSearchPaths)
+{
+  fs::create_directories(path("refs"));
+  FIBITMAP* bitmap = FreeImage_Allocate(3, 2, 24);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_TRUE(FreeImage_Save(FIF_BMP, bitmap, path("refs/scan.bmp").c_str(), 0));
+  FreeImage_Unload(bitmap);
+  CDrawingConverter converter;
+  hostServices().clear();
+  hostServices().setXRefPaths(utf8ToOdString(path("refs")));
+  EXPECT_EQ(ConvertToPNG("C:\\scans\\scan.bmp", path("scan.png"), 50), 0);
+  EXPECT_EQ(FreeImage_GetFileType(path("scan.png").c_str(), 0), FIF_PNG);
+  uint64_t width = 0, height = 0;
+  EXPECT_FALSE(getRasterImageSize("C:\\scans\\scan.bmp", width, height));
+  hostServices().clear();
 }
 } // namespace
