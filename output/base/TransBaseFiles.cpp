@@ -2,7 +2,7 @@
 // and the compression of a finished SVG file.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "CommonRoutines.h"
@@ -18,11 +18,14 @@ bool TRANS_BASE2::gzipFile(const OdString& source, const OdString& target)
   FILE* in = std::fopen(sourceName.c_str(), "rb");
   if (in == nullptr)
     return false;
-  // The compressed data goes to a scratch name first and replaces the target
-  // only once complete: a failure never leaves a half-written file behind.
-  const std::string scratch = targetName + ".part";
-  gzFile out = gzopen(scratch.c_str(), "wb");
+  // The compressed data goes to a private file beside the target and replaces
+  // it only once complete: a failure never leaves a half-written file behind.
+  ReplacementFile part(targetName);
+  const int descriptor = part.isOpen() ? ::dup(part.descriptor()) : -1;
+  gzFile out = descriptor >= 0 ? gzdopen(descriptor, "wb") : nullptr;
   if (out == nullptr) {
+    if (descriptor >= 0)
+      ::close(descriptor);
     std::fclose(in);
     return false;
   }
@@ -44,16 +47,8 @@ bool TRANS_BASE2::gzipFile(const OdString& source, const OdString& target)
   std::fclose(in);
   if (gzclose(out) != Z_OK)
     ok = false;
-  std::error_code ec;
-  if (!ok) {
-    std::filesystem::remove(scratch, ec);
+  if (!ok || !part.commit())
     return false;
-  }
-  std::filesystem::rename(scratch, targetName, ec);
-  if (ec) {
-    std::filesystem::remove(scratch, ec);
-    return false;
-  }
   const long written = FileSize(targetName);
   // An empty source compresses by nothing rather than by a division by zero.
   const double factor = bytesRead > 0 ? (1.0 - static_cast<double>(written) / static_cast<double>(bytesRead)) * 100.0 : 0.0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <zlib.h>
 
 #include "TestDevice.h"
@@ -39,6 +41,15 @@ TEST(OutputFiles, GzipWritesCompleteFileOrNothing)
   EXPECT_NE(std::string::npos, report.find("Read 2400 bytes, Wrote "));
   EXPECT_NE(std::string::npos, report.find("Compression factor"));
   EXPECT_FALSE(folder.Exists("plan.svgz.part"));
+  // A target name within a few bytes of the longest a folder entry may have
+  // is written too, and no private file of the compression stays behind.
+  const std::string longTarget = folder.Path(std::string(250, 'n') + ".svgz");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(d.gzipFile(OdString(source.c_str()), OdString(longTarget.c_str())));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(svg, Gunzip(longTarget));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("")))
+    EXPECT_NE(entry.path().filename().string().rfind(".vt2020-", 0), 0u) << entry.path();
 
   // A missing source or an unwritable target: false, nothing written, the
   // source kept for the caller.
