@@ -125,21 +125,20 @@ std::string followLinks(std::string path)
 // moment would touch files that other threads create meanwhile.
 mode_t newFileMode()
 {
-  static const mode_t mask = [] {
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      unsigned value = 0;
-      bool found = false;
-      while (!found && std::fgets(line, sizeof line, status))
-        found = std::sscanf(line, "Umask: %o", &value) == 1;
-      std::fclose(status);
-      if (found)
-        return mode_t(value);
-    }
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
+  mode_t mask = 0;
+  bool found = false;
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned value = 0;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &value) == 1;
+    std::fclose(status);
+    mask = mode_t(value);
+  }
+  if (!found) {
+    mask = ::umask(0);
+    ::umask(mask);
+  }
   return 0666 & ~mask;
 }
 
