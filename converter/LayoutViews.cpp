@@ -410,8 +410,8 @@ int CDrawingConverter::Convert()
   {
     // The page that was imported takes the output name; the document's other
     // pages are named for the links between them.
-    device.SetPageNumber(m_pageNumber);
     const int converted = m_pageNumber > 0 ? m_pageNumber : 1;
+    device.SetCurrentPage(converted);
     for (int page = 1; page <= m_pageCount; ++page)
     {
       const OdString key = OdString(L"Page_") + OdString(std::to_wstring(page).c_str());

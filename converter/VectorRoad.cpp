@@ -12,6 +12,7 @@
 #include "DRAWSIMPLESVG.h"
 #include "DRAWSVG.h"
 #include "DbBlockWalk.h"
+#include "DgnBorders.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "DriverState.h"
@@ -347,6 +348,13 @@ int CDrawingConverter::ConvertToVector(int code)
   device.SetLinearUnits(db->getLUNITS());
   device.SetLinearPrecision(db->getLUPREC());
   device.SetInsertionUnits(db->getINSUNITS());
+  // A DGN drawing is drawn with the widths of its pen table, keyed by the
+  // lineweights its weights became, and its palette knows the table.
+  if (inputIsDgn)
+  {
+    device.LoadPenWidths(penWidthTable);
+    device.SetPenTable(m_pdkMode >= 1 && m_pdkMode <= 4 ? m_pdkMode : 0);
+  }
   if (!m_fontPath.isEmpty())
     device.SetFontPath(m_fontPath);
   traceMessage("Set Output Format Pointer");
@@ -433,6 +441,9 @@ int CDrawingConverter::ConvertToVector(int code)
     logMessageString("Layer switches incomplete", odStringToUtf8(e.description()));
   }
 
+  // The input's format picks the device's palette (DWF) and how the SVG
+  // metadata names the current page (PDF).
+  device.SetInputFormat(m_inputFormat);
   if (!m_blocks)
     device.SetBlocksAsGroups(false);
   if (m_monochrome)

@@ -314,6 +314,7 @@ public:
   int FindPageByName(const OdString& name) const;
   int FindPageByFile(OdString& path) const;
   void SetCurrentPage(int page) { currentPage = page; }
+  int GetCurrentPage() const { return currentPage; }
   void SetGeoLocation(double north, double east, double south, double west, double longitudeScale,
                       double latitudeScale, double minX, double minY, double minZ, double maxX, double maxY,
                       double maxZ);
@@ -336,8 +337,6 @@ public:
   // The drawing-unit box of what the view shows, as the walk measured it.
   void SetDrawingExtents(double minX, double minY, double maxX, double maxY);
   bool GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const;
-  void SetPageNumber(int page) { pageNumber = page; }
-  int GetPageNumber() const { return pageNumber; }
   // Points collected for a view (empty name: the current one) that are not
   // yet written: their number; kept unless `keep` is false, listed on
   // standard output when `list` is set.
@@ -591,7 +590,6 @@ public:
   int paperOrientation = -1;
   int paperSizeCode = 0;
   int paperMode = 0;
-  int pageNumber = 0;
   bool drawingExtentsSet = false;
   double drawingExtents[4] = {0.0, 0.0, 0.0, 0.0};
   std::string hiddenText;

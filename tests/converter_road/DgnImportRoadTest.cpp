@@ -1,6 +1,9 @@
 // The converter's DGN road: the import module is loaded by name, run on the
 // input and judged; a drawing it imports is what the conversion writes.
 #include "RoadRig.h"
+#include "DgnBorders.h"
+#include "DriverGlobals.h"
+#include "TRANS_BASE2.h"
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbHostAppServices.h"
@@ -97,5 +100,71 @@ TEST_F(Road, RealDgnDrawingsTheLibraryReadsAreImported)
   }
   if (tried == 0)
     GTEST_SKIP() << "no test data";
+}
+} // namespace
+
+namespace
+{
+// A DGN drawing reaches the device with the widths of its pen table, keyed by
+// the lineweights of the DGN weights, and with the table's number; every
+// input tells the device its format.
+TEST_F(Road, TheDevicesOfADgnDrawingKnowItsPenTable)
+{
+  writeDgn(path("pens.dgn"));
+  const std::string dxf = fixture("pens.dxf", "doc = ezdxf.new('R2010')\ndoc.modelspace().add_line((0, 0), (1, 1))\ndoc.saveas(path)\n");
+  const struct
+  {
+    const char* what;
+    std::string input;
+    int pdk;
+    int inputFormat;
+    int penTable;
+    size_t widths;
+  } cases[] = {
+      {"DXF", dxf, 2, 1014, 0, 0},
+      {"DGN without a pen table", path("pens.dgn"), 0, 0, 0, 14},
+      {"DGN with pen table 2", path("pens.dgn"), 2, 0, 2, 14},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    if (k.input.empty())
+      continue; // no ezdxf for the DXF fixture
+    for (int format : {1016, 1007})
+    {
+      SCOPED_TRACE(format);
+      std::map<int, double> widths;
+      int paletteMode = -1, penTable = -1;
+      double table1 = -1, table14 = -1;
+      const Outcome o = convert(
+          k.input, path(format == 1007 ? "pens.pdf" : "pens.svg"), format,
+          [&](CDrawingConverter& c) {
+            c.SetModelSpaceMode();
+            c.SetPdkMode(k.pdk);
+            // The DGN flag is the process's and stays set once a DGN drawing
+            // was read: a run of its own starts without it.
+            inputIsDgn = false;
+          },
+          [&](CDrawingConverter& c) {
+            const TRANS_BASE2* device = c.GetOutputDevice();
+            ASSERT_NE(device, nullptr);
+            widths = device->penWidths;
+            paletteMode = device->paletteMode;
+            penTable = device->GetPenTable();
+            table1 = penWidthTable[1];
+            table14 = penWidthTable[14];
+          });
+      ASSERT_EQ(o.read, 0) << o.log;
+      ASSERT_EQ(o.convert, 0) << o.log;
+      EXPECT_EQ(paletteMode, k.inputFormat);
+      EXPECT_EQ(penTable, k.penTable);
+      ASSERT_EQ(widths.size(), k.widths);
+      if (k.widths == 0)
+        continue;
+      EXPECT_EQ(widths.at(13), table1);
+      EXPECT_EQ(widths.at(200), table14);
+      EXPECT_EQ(widths.count(211), 1u);
+    }
+  }
 }
 } // namespace

@@ -65,6 +65,14 @@ TEST_F(Road, EveryPdfPageIsNamedAndTheConvertedOneTakesTheOutputName)
     }
     EXPECT_EQ(names, c.names);
     EXPECT_TRUE(fs::exists(path("out.svg"))) << log.str();
+    // The device knows its input is a PDF and which page it converts, and
+    // the metadata names that page as the current one.
+    const int page = c.page > 0 ? c.page : 1;
+    EXPECT_EQ(device->paletteMode, 1007);
+    EXPECT_EQ(device->GetCurrentPage(), page);
+    const std::string svg = roadtest::readText(path("out.svg"));
+    EXPECT_NE(svg.find("\"currentPage\":" + std::to_string(page) + ","), std::string::npos)
+        << svg.substr(0, 3000);
     converter.ReleaseDatabase();
   }
 }

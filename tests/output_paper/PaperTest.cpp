@@ -71,9 +71,9 @@ TEST(OutputPaper, DrawingExtentsAndPageNumberAreKept)
   EXPECT_EQ(b, 2);
   EXPECT_EQ(c, 30);
   EXPECT_EQ(e, 40);
-  EXPECT_EQ(d->GetPageNumber(), 0);
-  d->SetPageNumber(3);
-  EXPECT_EQ(d->GetPageNumber(), 3);
+  EXPECT_EQ(d->GetCurrentPage(), 0);
+  d->SetCurrentPage(3);
+  EXPECT_EQ(d->GetCurrentPage(), 3);
 }
 
 // The page origin belongs to the view that set it: the next view starts
