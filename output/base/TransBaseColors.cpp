@@ -263,8 +263,9 @@ int TRANS_BASE2::SetAttributes()
     // Compared in place: a new text for the first five characters of every
     // layer name met was a large part of a change of layer.
     if (layerName.getLength() >= 5 && std::char_traits<OdChar>::compare(layerName.c_str(), L"NODE_", 5) == 0) {
-      // The prefix goes whenever a name follows it; "NODE_" alone stays as it is.
-      nodeName = layerName.getLength() > kNodePrefix.getLength() ? layerName.mid(kNodePrefix.getLength()) : layerName;
+      // The prefix goes only before a name of two letters or more: "NODE_A"
+      // and "NODE_" alone name their nodes as the layer is named.
+      nodeName = layerName.getLength() > kNodePrefix.getLength() + 1 ? layerName.mid(kNodePrefix.getLength()) : layerName;
       lastLayerName = layerName;
       inNode = true;
       // Node layers are looked up by name: a drawing of many rooms changes

@@ -161,11 +161,11 @@ TEST(OutputColors, NodeLayersAndGroupLayers)
   EXPECT_TRUE(d->inNode);
   ASSERT_EQ(1u, d->nodes.size());
   EXPECT_TRUE(d->nodes.front().name == OdString(L"AB"));
-  // A one-letter node name loses the prefix like any longer one; the bare
-  // prefix has nothing to keep but itself.
+  // Only a name of two letters or more after the prefix loses it: a node of
+  // one letter keeps the whole layer name, as the bare prefix does.
   d->SetCurrentLayer(OdString(L"NODE_A"));
   d->SetAttributes();
-  EXPECT_TRUE(d->nodes.back().name == OdString(L"A"));
+  EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_A"));
   d->SetCurrentLayer(OdString(L"NODE_"));
   d->SetAttributes();
   EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_"));
