@@ -157,8 +157,8 @@ bool WriteRasterPdf(const CDrawingConverter& converter, const std::string& pngPa
     return false;
   double paperWidth = 0, paperHeight = 0;
   const bool paperKnown =
-    TRANS_BASE2::GetPaperSize(TRANS_BASE2::SheetOfStandard(converter.GetDrawingSize(), converter.GetDrawingSizeMode()),
-                              1007, converter.GetDrawingSizeMode(), 0, paperWidth, paperHeight);
+    TRANS_BASE2::PaperSizeFromCode(TRANS_BASE2::SheetOfStandard(converter.GetDrawingSize(), converter.GetDrawingSizeMode()),
+                                   1007, 0, paperWidth, paperHeight);
   int orientation = converter.GetOrientation();
   if (paperKnown && orientation == 1)
     std::swap(paperWidth, paperHeight);

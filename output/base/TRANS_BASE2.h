@@ -395,10 +395,8 @@ public:
   void SetTagOption(const OdString& tag) { labelTag = tag; }
   OdString GetTagOption() const { return labelTag; }
   // The sheet of a paper size code (1 to 18) as the table gives it; which
-  // series the code is read in is SheetOfStandard's concern, so paperStandard
-  // is taken for the caller's record only.
-  static bool GetPaperSize(int code, int formatCode, int paperStandard, int orientation, double& width,
-                           double& height);
+  // series the code is read in is SheetOfStandard's concern.
+  static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
   // The size code of the sheet that a code names under a size standard
   // (0 ANSI, 1 DIN, 2 points). Under DIN the American sheets (ANSI A to E,
   // architectural A to E) become the DIN sheet of the same rank, A4 to A0;

@@ -144,7 +144,7 @@ void TRANS_BASE2::SetPartOffList(const OdString& list)
   AppendLayerNames(hiddenLayers, list);
 }
 
-bool TRANS_BASE2::GetPaperSize(int code, int formatCode, int, int orientation, double& width, double& height)
+bool TRANS_BASE2::PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height)
 {
   struct Paper
   {
@@ -184,7 +184,7 @@ bool TRANS_BASE2::GetPaperSize(double& width, double& height) const
     const double h = std::fabs(allExtents.maxY - allExtents.minY);
     orientation = h > w ? 0 : 1;
   }
-  return GetPaperSize(paperSizeCode, GetFormatCode(), paperMode, orientation, width, height);
+  return PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, width, height);
 }
 
 bool TRANS_BASE2::IsRightToLeftFont(const OdString& fontFile) const

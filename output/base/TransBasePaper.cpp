@@ -28,7 +28,7 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) const
   // Points: the sheet itself, at 72 to the inch, is the output size.
   if (paperMode == 2)
   {
-    if (GetPaperSize(sheet, 1007, paperMode, orientation, sheetW, sheetH))
+    if (PaperSizeFromCode(sheet, 1007, orientation, sheetW, sheetH))
     {
       width = sheetW;
       height = sheetH;
@@ -37,7 +37,7 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) const
   }
   // ANSI and DIN: the longer requested side keeps its length, the other takes
   // the sheet's proportion, so the resolution asked for is kept.
-  if (!GetPaperSize(sheet, GetFormatCode(), paperMode, orientation, sheetW, sheetH))
+  if (!PaperSizeFromCode(sheet, GetFormatCode(), orientation, sheetW, sheetH))
     return;
   const double longest = width > height ? width : height;
   if (sheetW >= sheetH)

@@ -134,16 +134,9 @@ TEST(OutputFiles, PaperSizes)
   };
   for (const Case& c : cases) {
     double w = -1, h = -1;
-    EXPECT_EQ(c.known, TRANS_BASE2::GetPaperSize(c.code, c.format, 0, c.orientation, w, h)) << c.code;
+    EXPECT_EQ(c.known, TRANS_BASE2::PaperSizeFromCode(c.code, c.format, c.orientation, w, h)) << c.code;
     EXPECT_NEAR(c.w, w, 1e-9) << c.code;
     EXPECT_NEAR(c.h, h, 1e-9) << c.code;
-    // The code alone names the sheet: the paper standard changes nothing.
-    for (int standard : {1, 2}) {
-      double sw = -1, sh = -1;
-      EXPECT_EQ(c.known, TRANS_BASE2::GetPaperSize(c.code, c.format, standard, c.orientation, sw, sh)) << c.code;
-      EXPECT_EQ(w, sw) << c.code << " standard " << standard;
-      EXPECT_EQ(h, sh) << c.code << " standard " << standard;
-    }
   }
   auto d = MakeDevice();
   d->SetPaperSize(10);
