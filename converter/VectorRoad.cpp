@@ -476,6 +476,7 @@ int CDrawingConverter::ConvertToVector(int code)
   device.SetLineWidthScale(m_inputFormat == 1000 ? m_lineWidthScale * 0.2 : m_lineWidthScale);
   if (m_lineTypeScale > 0.0)
     device.SetLinetypeScale(m_lineTypeScale);
+  device.SetThumbnailFraction(m_thumbnailThreshold);
   device.SetMinimumLineWidth(m_minLineWidth);
   device.SetListAreas(m_listArea || !m_rLayers.isEmpty());
   const int units = db->getINSUNITS();

@@ -153,4 +153,26 @@ doc.saveas(path)
     EXPECT_NE(svg.find("stroke=\"#F00\""), std::string::npos) << "colour 1 stays red";
   }
 }
+
+// The converter's numbers that the device only keeps reach it as given.
+TEST_F(Road, TheDeviceKeepsTheThumbnailThreshold)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  for (double threshold : {0.02, 0.125})
+  {
+    SCOPED_TRACE(threshold);
+    double kept = -1.0;
+    const Outcome o = convert(
+        plan, path("t.svg"), 1016,
+        [&](CDrawingConverter& c) {
+          c.SetModelSpaceMode();
+          c.SetThumbnailThreshold(threshold);
+        },
+        [&](CDrawingConverter& c) { kept = c.GetOutputDevice()->thumbnailFraction; });
+    ASSERT_EQ(o.convert, 0) << o.log;
+    EXPECT_EQ(kept, threshold);
+  }
+}
 } // namespace
