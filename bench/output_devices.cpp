@@ -123,17 +123,17 @@ const DeviceKind kSceneOnly = {"scene", nullptr};
 class SceneSum
 {
 public:
-  void SetCurrentLayer(const OdString& name) { sum += name.getLength(); }
+  void SetLayerName(const OdString& name) { sum += name.getLength(); }
   void SetLayerHandle(std::uint64_t handle) { sum += double(handle); }
   void SetColor(int color) { sum += color; }
   void SetRGBColor(int r, int g, int b) { sum += r + g + b; }
-  void SetRecordHandleFromObject(std::uint64_t handle) { sum += double(handle); }
+  void SetEntityHandle(std::uint64_t handle) { sum += double(handle); }
   void DrawLine(const DrawPoint& start, const DrawPoint& end, const OdString& lineType, double, bool, int,
                 double lineweight)
   {
     sum += start.x + start.y + end.x + end.y + lineweight + lineType.getLength();
   }
-  void DrawText(const TextRecord& d) { sum += d.position.x + d.position.y + d.height + d.text.getLength(); }
+  void AddText(const TextDescription& d) { sum += d.position.x + d.position.y + d.height + d.text.getLength(); }
 
   double sum = 0.0;
 };
@@ -221,7 +221,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
     if (freshLayerNames)
     {
       std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
-      device.SetCurrentLayer(OdString(text));
+      device.SetLayerName(OdString(text));
     }
     else
     {
@@ -231,7 +231,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
         std::snprintf(text, sizeof text, "LAYER_%02ld", layer);
         name = OdString(text);
       }
-      device.SetCurrentLayer(name);
+      device.SetLayerName(name);
     }
     device.SetLayerHandle(0x10 + std::uint64_t(layer));
   };
@@ -249,7 +249,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
       selectLayer(block % 16);
       device.SetColor(int(1 + (block % 16) * 3 + (block / 16) % 4));
     }
-    device.SetRecordHandleFromObject(handle++);
+    device.SetEntityHandle(handle++);
     if (trueColors)
       nextTrueColor();
     const double x = random.Uniform(0.0, side);
@@ -260,10 +260,10 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
                     kContinuous, 1.0, true, 0, kLineweights[i % 4]);
     if (i % 10 == 9 && t < texts)
     {
-      device.SetRecordHandleFromObject(handle++);
+      device.SetEntityHandle(handle++);
       if (trueColors)
         nextTrueColor();
-      TextRecord d;
+      TextDescription d;
       d.position = DrawPoint(random.Uniform(0.0, side), random.Uniform(0.0, side));
       std::snprintf(text, sizeof text, "Room %ld", t);
       d.text = OdString(text);
@@ -271,7 +271,7 @@ void DrawScene(Device& device, long n, bool trueColors, long layers, bool freshL
       d.rotation = t % 5 == 0 ? 90.0 : 0.0;
       d.widthFactor = 1.0;
       d.fontName = "DejaVu Sans";
-      device.DrawText(d);
+      device.AddText(d);
       ++t;
     }
   }
@@ -360,13 +360,13 @@ int RunDevice(const DeviceKind& kind, long n, bool trueColors, long layers, bool
   }
   else
   {
-    device->ResetView();
+    device->ResetViewState();
     device->DefineView(OdString("Model"), 1);
     device->SetOutputSize(2000.0, 1500.0);
     DrawScene(*device, n, trueColors, layers, freshLayerNames);
     timings.collect = Since(mark);
     device->SaveViewSettings(OdString());
-    if (device->OutputFrame(true) != 0)
+    if (device->FitAndOutputDrawing(true) != 0)
     {
       std::fprintf(stderr, "%s: OutputFrame failed\n", kind.name);
       status = 1;

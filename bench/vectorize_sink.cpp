@@ -32,7 +32,7 @@ double run(int primitives)
   device.minSegment = 0.001;
   currentOutputDevice = &device;
   device.DefineView(OdString(L"ModelSpace"), 1);
-  device.SetCurrentLayer(OdString(L"0"));
+  device.SetLayerName(OdString(L"0"));
   OdGsDevicePtr gs = ExGsSimpleDevice::createDevice(1);
   OdGiConveyorGeometryDumper& sink = *static_cast<ExGsSimpleDevice*>(gs.get())->sink();
   ViewDrawState& s = viewDrawState();

@@ -101,7 +101,7 @@ CDrawingConverter::~CDrawingConverter()
   {
     if (m_device)
     {
-      m_device->CloseCsvFile();
+      m_device->CloseCsv();
       if (currentOutputDevice == m_device.get())
         currentOutputDevice = nullptr;
       m_device.reset();

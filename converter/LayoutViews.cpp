@@ -404,7 +404,7 @@ int CDrawingConverter::Convert()
   const bool pdfInput = m_inputFormat == 1007, dwfInput = m_inputFormat == 1000;
   auto addName = [&](const OdString& key, const OdString& file) {
     lastName = file;
-    device.AddOutputName(key, file);
+    device.AddPage(key, file);
   };
   if (pdfInput)
   {
@@ -561,8 +561,8 @@ int CDrawingConverter::Convert()
   }
   if (single)
   {
-    if (device.OutputNameCount() == 0)
-      device.AddOutputName(OdString(L"Default View"), m_outputFile);
+    if (device.PageCount() == 0)
+      device.AddPage(OdString(L"Default View"), m_outputFile);
     if (m_viewMode == 2 && IsPaperSpaceEmpty() && m_layoutName.isEmpty() && !firstLayout)
     {
       if (IsModelSpaceEmpty())
@@ -653,7 +653,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
 {
   std::cout << "ViewName: " << odStringToUtf8(name) << std::endl;
   TRANS_BASE2& device = *m_device;
-  device.ResetView();
+  device.ResetViewState();
   ViewDrawState& s = viewDrawState();
   s.resetForView();
   s.entityExtents.clear();
@@ -713,7 +713,7 @@ int CDrawingConverter::ConvertView(const OdString& name, int kind, bool firstOut
       viewportScales.push_back(scale * factor);
   }
   int result = 0;
-  if (device.OutputFrame(firstOutput) != 0)
+  if (device.FitAndOutputDrawing(firstOutput) != 0)
     result = kOutputFailed;
   traceMessage("Garbage Collection");
   device.CollectGarbage();
@@ -769,13 +769,13 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
     dark = true;
     whiteBackground = false;
     helperBackground = ODRGB(0, 0, 0);
-    device.SetBackground(0);
+    device.SetBackgroundColor(0);
   }
   else if (m_background == 255)
-    device.SetBackground(255);
+    device.SetBackgroundColor(255);
   else if (m_background != -1)
   {
-    device.SetBackground(m_background);
+    device.SetBackgroundColor(m_background);
     whiteBackground = false;
     helperBackground = ODRGB(0xA8, 0xA8, 0xA8);
   }
@@ -802,7 +802,7 @@ int CDrawingConverter::ConvertToVectorByView(const OdString& name)
   if (!(h > 0.0) || !std::isfinite(h))
     h = 2500.0;
   traceInt("SetPaperSize", m_drawingSize);
-  device.SetPaperSize(m_drawingSize);
+  device.SetPaperSizeCode(m_drawingSize);
   traceInt("SetPaperMode", m_drawingSizeMode);
   device.SetPaperMode(m_drawingSizeMode);
   traceMessage("FixPaperSize");

@@ -345,8 +345,8 @@ int CDrawingConverter::ConvertToVector(int code)
   TRANS_BASE2& device = *m_device;
   OdDbDatabase* db = drawingDb.get();
   device.SetMeasurement(int(db->getMEASUREMENT()));
-  device.SetLinearUnits(db->getLUNITS());
-  device.SetLinearPrecision(db->getLUPREC());
+  device.SetUnitFormat(db->getLUNITS());
+  device.SetUnitPrecision(db->getLUPREC());
   device.SetInsertionUnits(db->getINSUNITS());
   // A DGN drawing is drawn with the widths of its pen table, keyed by the
   // lineweights its weights became, and its palette knows the table.
@@ -356,7 +356,7 @@ int CDrawingConverter::ConvertToVector(int code)
     device.SetPenTable(m_pdkMode >= 1 && m_pdkMode <= 4 ? m_pdkMode : 0);
   }
   if (!m_fontPath.isEmpty())
-    device.SetFontPath(m_fontPath);
+    device.SetFontFolder(m_fontPath);
   traceMessage("Set Output Format Pointer");
   currentOutputDevice = &device;
 
@@ -371,30 +371,30 @@ int CDrawingConverter::ConvertToVector(int code)
   device.SetInputFileName(m_inputFile);
   device.SetOutputFileName(output);
   device.SetDefaultFont(m_defaultFont);
-  device.SetDefaultItalicFont(m_defaultItalicFont);
+  device.SetItalicFont(m_defaultItalicFont);
   device.SetMargin(m_margin);
   imageBrightness = m_brightness;
   if (m_toolTips)
     device.SetDoTooltips();
   if (m_strokeText)
     device.SetStrokeText();
-  device.SetOrientation(m_orientation);
+  device.SetPaperOrientation(m_orientation);
   device.SetJsonParameters(m_json);
-  device.SetPointDisplayMode(m_ptc);
+  device.SetPointOutput(m_ptc);
   if (drawingDatabase)
     device.LoadTextStyles(*drawingDatabase);
   if (m_handleLayersAll)
-    device.SetHandleAllLayers();
-  device.SetAllAttributes(m_allAttributes);
+    device.SetAllHandleLayers();
+  device.SetExportBlockAttributes(m_allAttributes);
   // The output settings the parameters carry, which the device's writers read:
   // the random id prefix, one file per layer, the text shown as empty and the
   // smallest text drawn.
   if (m_postfix)
-    device.SetPostfix();
-  device.SetBreakByLayer(m_breakByLayer);
+    device.SetUniqueIds();
+  device.SetLayerFiles(m_breakByLayer);
   if (!m_blankAttributes.isEmpty())
-    device.SetBlankAttributes(m_blankAttributes);
-  device.SetFontSize(m_minFontSize);
+    device.SetHiddenText(m_blankAttributes);
+  device.SetMinTextHeight(m_minFontSize);
   if (m_toleranceSet)
     device.SetTolerance(m_tolerance);
   else if (code == 1007)
@@ -424,7 +424,7 @@ int CDrawingConverter::ConvertToVector(int code)
         const std::string name = odStringToUtf8(layer->getName());
         if (layer->isOff())
         {
-          device.AddHiddenLayer(name);
+          device.AddOffLayer(name);
           layer->setIsOff(false);
         }
         else if (layer->isFrozen())
@@ -443,9 +443,9 @@ int CDrawingConverter::ConvertToVector(int code)
 
   // The input's format picks the device's palette (DWF) and how the SVG
   // metadata names the current page (PDF).
-  device.SetInputFormat(m_inputFormat);
+  device.SetPaletteMode(m_inputFormat);
   if (!m_blocks)
-    device.SetBlocksAsGroups(false);
+    device.SetGroupBlocks(false);
   if (m_monochrome)
     device.SetColorMode(1);
   else if (m_greyscale)
@@ -460,13 +460,13 @@ int CDrawingConverter::ConvertToVector(int code)
   if (!m_layersOnText.isEmpty())
     device.SetLayersOnList(m_layersOnText);
   if (!m_partOffText.isEmpty())
-    device.SetPartOffList(m_partOffText);
+    device.SetPartialOffList(m_partOffText);
   if (!m_partOnText.isEmpty())
-    device.SetPartOnList(m_partOnText);
+    device.SetPartialOnList(m_partOnText);
   if (!m_blockName.isEmpty())
-    device.SetBlockNameOption(m_blockName);
+    device.SetSpecialBlockName(m_blockName);
   if (!m_attributeName.isEmpty())
-    device.SetTagOption(m_attributeName);
+    device.SetLabelTag(m_attributeName);
   if (!m_tLayers.isEmpty())
     device.SetTextLayers(m_tLayers);
   if (!m_handleLayers.isEmpty())
@@ -475,14 +475,14 @@ int CDrawingConverter::ConvertToVector(int code)
     device.SetNamePattern(m_regex);
   device.SetLineWidthScale(m_inputFormat == 1000 ? m_lineWidthScale * 0.2 : m_lineWidthScale);
   if (m_lineTypeScale > 0.0)
-    device.SetLinetypeScale(m_lineTypeScale);
+    device.SetDashScale(m_lineTypeScale);
   device.SetThumbnailFraction(m_thumbnailThreshold);
-  device.SetMinimumLineWidth(m_minLineWidth);
-  device.SetListAreas(m_listArea || !m_rLayers.isEmpty());
+  device.SetMinLineWidth(m_minLineWidth);
+  device.SetExportAreas(m_listArea || !m_rLayers.isEmpty());
   const int units = db->getINSUNITS();
   const char* word = units == 1 ? "in" : units == 2 ? "ft" : units == 3 ? "mi" : units == 4 ? "mm" : units == 5 ? "cm"
                    : units == 6 ? "m" : units == 10 ? "yd" : db->getMEASUREMENT() == OdDb::kMetric ? "mm" : "in";
-  device.SetUnitsName(word);
+  device.SetUnitsText(word);
 
   traceMessage("Create Context Object");
   giContext = OdGiContextForDbDatabase::createObject();

@@ -506,7 +506,7 @@ void CDrawingConverter::FitPaperView(const OdDbObjectIdArray& viewports)
       // own placement.
       const OdGeVector3d t = eyeToWorld.translation();
       const double originX = eye.minPoint().x + t.x, originY = eye.minPoint().y + t.y;
-      m_device->SetPageSize(0, 0, eyeToWorld.scale(), originX, originY, originX + width, originY + height);
+      m_device->WritePageSize(0, 0, eyeToWorld.scale(), originX, originY, originX + width, originY + height);
       m_device->SetDrawingExtents(originX, originY, eye.maxPoint().x + t.x, eye.maxPoint().y + t.y);
     }
     return;
@@ -831,7 +831,7 @@ void CDrawingConverter::ProcessModelSpace(const OdString& viewName)
   CalculateViewSize(width, height);
   // The page of a view taken as it stands is the header's extents.
   if (m_device && view && viewTaken && headerPlan)
-    m_device->SetPageSize(0, 0, view->worldToDeviceMatrix().scale(), h0.x, h0.y, h1.x, h1.y);
+    m_device->WritePageSize(0, 0, view->worldToDeviceMatrix().scale(), h0.x, h0.y, h1.x, h1.y);
 }
 
 double CDrawingConverter::CalculateViewSize(double width, double height)

@@ -118,7 +118,7 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
     // where the device scales the picture into it).
     if (device && box.maxPoint().x - box.minPoint().x > 0.0 && box.maxPoint().y - box.minPoint().y > 0.0)
     {
-      device->DrawImage(s.pendingImageFile, std::uint64_t(std::max(0L, s.pendingImageWidth)),
+      device->AddImage(s.pendingImageFile, std::uint64_t(std::max(0L, s.pendingImageWidth)),
                        std::uint64_t(std::max(0L, s.pendingImageHeight)), {}, 1, box.minPoint().x,
                        box.minPoint().y, box.maxPoint().x, box.maxPoint().y, 0.0);
     }
@@ -143,7 +143,7 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
   {
     const DrawPoint a(points[0].x, points[0].y), b(points[1].x, points[1].y);
     if (std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol)
-      device->DrawDot(a.x, a.y);
+      device->AddPoint(a.x, a.y);
     else
       device->DrawLine(a, b, s.lineTypeName, s.lineTypeScale, s.lineTypeContinuous, 0, s.lineWidth);
     return;
@@ -155,14 +155,14 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
 
   if (list.size() == 1)
   {
-    device->DrawDot(list[0].x, list[0].y);
+    device->AddPoint(list[0].x, list[0].y);
     return;
   }
   if (list.size() == 2)
   {
     if (std::fabs(list[0].x - list[1].x) < kTol && std::fabs(list[0].y - list[1].y) < kTol)
     {
-      device->DrawDot(list[0].x, list[0].y);
+      device->AddPoint(list[0].x, list[0].y);
       return;
     }
     if (s.widthIsOwn == 0)

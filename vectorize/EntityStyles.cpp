@@ -53,7 +53,7 @@ void recordArea(const EntityFacts& f)
 {
   double area = 0.0;
   if (currentOutputDevice != nullptr && polylineArea(f.vertices(), area))
-    currentOutputDevice->SetEntityArea(f.handle(), area);
+    currentOutputDevice->SetHatchArea(f.handle(), area);
 }
 
 // The pen of the plot style table for an entity of that colour number.

@@ -23,7 +23,7 @@ ViewDrawState& state()
 ExGsSimpleDevice::ExGsSimpleDevice()
 {
   const bool light = currentOutputDevice != nullptr && !currentOutputDevice->IsDarkBackground() &&
-                     currentOutputDevice->GetBackground() == 0;
+                     currentOutputDevice->GetBackgroundColor() == 0;
   setLogicalPalette(light ? odcmLightPalette() : odcmDarkPalette(), 256);
   onSize(OdGsDCRect(0, 100, 0, 100));
 }
@@ -68,7 +68,7 @@ OdGsViewPtr ExGsSimpleDevice::createView(const OdGsClientViewInfo* pViewInfo, bo
   OdSmartPtr<ExSimpleView> view(new OdRxObjectImpl<ExSimpleView>(), kOdRxAttach);
   view->init(this, pViewInfo, enable);
   view->setDestGeometry(m_destGeometry.get());
-  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetBlocks();
+  view->groupBlocks = currentOutputDevice != nullptr && currentOutputDevice->GetGroupBlocks();
   ViewDrawState& s = state();
   s.lastViewportId = -1;
   s.viewportExtentsList.clear();
@@ -271,12 +271,12 @@ void ExSimpleView::drawExtentsProbe(const OdGeExtents3d& box)
   // Should anything of the probe reach the device, it lands on the layer
   // that is never written; the layer of the drawing comes back after it.
   TRANS_BASE2* out = currentOutputDevice;
-  const OdString layerBefore = out ? out->GetCurrentLayer() : OdString();
+  const OdString layerBefore = out ? out->GetLayerName() : OdString();
   if (out)
-    out->SetCurrentLayer(OdString(kProbeLayerName));
+    out->SetLayerName(OdString(kProbeLayerName));
   drawBase(probe.get());
   if (out)
-    out->SetCurrentLayer(layerBefore);
+    out->SetLayerName(layerBefore);
   // A probe the sink never saw (clipped away) must not swallow the next line.
   s.probeArmed = false;
 }

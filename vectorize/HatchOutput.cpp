@@ -190,7 +190,7 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
   for (size_t i = 0; i < polygons.size(); ++i)
     s.hatchHandleQueue.push_back("0");
   if (device && !polygons.empty())
-    device->BeginHatch();
+    device->RaiseSkippedHatches();
   bool first = true;
   for (const std::vector<OdGePoint2d>& flat : polygons)
   {

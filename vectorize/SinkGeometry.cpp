@@ -29,7 +29,7 @@ OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::create(OdGiDu
   if (currentOutputDevice != nullptr)
   {
     s.defaultFontName = std::string(currentOutputDevice->GetDefaultFont().c_str());
-    s.defaultItalicFontName = std::string(currentOutputDevice->GetDefaultItalicFont().c_str());
+    s.defaultItalicFontName = std::string(currentOutputDevice->GetItalicFont().c_str());
   }
   return sink;
 }

@@ -107,7 +107,7 @@ void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdG
   if (!findRasterSource(sourceName, png, temporary, odStringToUtf8(device.GetInputFileName()),
                         odStringToUtf8(device.GetOutputFileName()), false, brightness))
     return;
-  device.DrawImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
+  device.AddImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
                   origin.y + ey, angleU);
 }
 
@@ -187,5 +187,5 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
         clip.emplace_back(u.x * b.x + origin.x, v.y > 0.0 ? (h - b.y) * v.y + origin.y : b.y * v.y + origin.y);
     }
   }
-  device->DrawImage(name, pw, ph, clip, 1, x0, origin.y, x0 + ex, origin.y + ey, quarter ? 0.0 : angleU);
+  device->AddImage(name, pw, ph, clip, 1, x0, origin.y, x0 + ex, origin.y + ey, quarter ? 0.0 : angleU);
 }

@@ -154,7 +154,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   s.lineWidth = 0.0;
   s.widthIsOwn = 0;
   TRANS_BASE2* device = currentOutputDevice;
-  TextRecord record;
+  TextDescription record;
   record.marker = true;
   if (device != nullptr)
   {
@@ -246,7 +246,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     OdString styleFont;
     if (equalNoCase(Q, L"CHAR_FAST_FONT"))
       P = L"Char_Fast_Font";
-    else if (device == nullptr || !device->FindTextStyleFont(OdString(O), styleFont))
+    else if (device == nullptr || !device->LookupTextStyleFont(OdString(O), styleFont))
     {
       const std::wstring base = Q.empty() && device ? utf8ToOdString(std::string(device->GetDefaultFont().c_str())).c_str() : Q;
       P = utf8ToOdString(fontNameOf(odStringToUtf8(OdString(base)))).c_str();
@@ -266,7 +266,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     stroke(pTextStyle, OdGeVector3d(v.x, v.y * 0.8, v.z));
     return;
   }
-  if (device != nullptr && !Q.empty() && device->IsRightToLeftFont(OdString(Q)))
+  if (device != nullptr && !Q.empty() && device->IsStrokeFont(OdString(Q)))
   {
     stroke(pTextStyle, v);
     return;
@@ -278,9 +278,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (device != nullptr)
   {
     OdString target;
-    if (!Q.empty() && device->MapFont(OdString(Q), target, W, H))
+    if (!Q.empty() && device->FindFontMapping(OdString(Q), target, W, H))
       mapped = true;
-    else if (!P.empty() && device->MapFont(OdString(P), target, W, H))
+    else if (!P.empty() && device->FindFontMapping(OdString(P), target, W, H))
       mapped = true;
     if (mapped)
       Q = target.c_str();
@@ -458,5 +458,5 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   record.secondPoint = DrawPoint(anchor.x + 0.3 * (0.8 * std::sin(a) * h + 0.67 * std::cos(a) * h * double(n)),
                                  anchor.y + 0.3 * (0.8 * std::cos(a) * h + 0.67 * std::sin(a) * h * double(n)));
   if (device != nullptr)
-    device->DrawText(record);
+    device->AddText(record);
 }

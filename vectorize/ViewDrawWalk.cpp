@@ -124,7 +124,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   s.circleRadius = 0.0;
   s.entityDxfName = dxf;
   if (device)
-    device->SetRecordClassName(f.className());
+    device->SetEntityClass(f.className());
   // Only objects of the drawing are walked; a fragment made for drawing alone
   // has no identity to record.
   if (f.handle().empty())
@@ -203,7 +203,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     if (patternHatch)
     {
       if (device)
-        device->EndHatch();
+        device->LowerSkippedHatches();
       s.hatchHandle.clear();
     }
     if (groupOpened)
@@ -245,12 +245,12 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   entityLayer = layer;
   if (device && kind != EntityFacts::kBlockReference)
   {
-    s.currentLayerName = device->GetCurrentLayer();
+    s.currentLayerName = device->GetLayerName();
     if (s.currentLayerName.iCompare(layer) != 0)
     {
       s.currentLayerName = layer;
       s.colorForced = true;
-      device->SetCurrentLayer(layer);
+      device->SetLayerName(layer);
       device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
     }
     else
@@ -281,7 +281,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // All attributes asked for: one marked invisible is exported too, as a
     // text the device marks hidden (its entity visibility and its layer
     // still hide it).
-    if (device && device->GetAllAttributes() && f.attribute().invisible)
+    if (device && device->GetExportBlockAttributes() && f.attribute().invisible)
     {
       entity.setDrawInvisibleAttribute(true);
       invisibleShown = true;
@@ -354,7 +354,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
     // it as a hatch while they arrive, with the debug switch on or off.
     if (device)
     {
-      device->BeginHatch();
+      device->RaiseSkippedHatches();
       patternHatch = true;
     }
     break;
@@ -415,14 +415,14 @@ void ExSimpleView::recordIdentity(const std::string& ownHandle)
   s.entityHandle = s.hatchHandle.empty() ? ownHandle : s.hatchHandle;
   if (device)
   {
-    device->SetRecordHandle(s.entityHandle);
-    device->SetRecordParentHandle(parent);
+    device->SetEntityHandle(s.entityHandle);
+    device->SetBlockHandle(parent);
   }
   if (queueEmptied)
   {
     s.hatchHandle.clear();
     if (device)
-      device->EndHatch();
+      device->LowerSkippedHatches();
   }
 }
 
@@ -554,7 +554,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
   s.colorForced = true;
   if (device)
   {
-    device->SetCurrentLayer(layer);
+    device->SetLayerName(layer);
     device->SetCurrentLayerObject(std::strtoull(f.handle().c_str(), nullptr, 16));
   }
   s.blockOnLayerZero = layer == OdString(L"0") ? 1 : 0;
@@ -603,7 +603,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
   blockHandleStack.push_back(f.handle());
   if (groupBlocks && device && wname.find(L"AnonymusCell") == std::wstring::npos)
   {
-    device->SetRecordHandle(f.handle());
+    device->SetEntityHandle(f.handle());
     device->BeginGroup(name);
   }
   blockLayer = layer;
@@ -659,7 +659,7 @@ bool ExSimpleView::attribute(const EntityFacts& f, const std::string& parent)
   {
     s.currentLayerName = blockLayer;
     if (device)
-      device->SetCurrentLayer(blockLayer);
+      device->SetLayerName(blockLayer);
   }
   if (!a.text.isEmpty())
     blockAttributeList.Add(parent, a.tag, a.text);
@@ -754,7 +754,7 @@ void ExSimpleView::prepareText(const EntityFacts& f)
     }
     needBig = needBig && !big.empty();
   }
-  const bool rightToLeft = device != nullptr && !file.empty() && device->IsRightToLeftFont(OdString(file));
+  const bool rightToLeft = device != nullptr && !file.empty() && device->IsStrokeFont(OdString(file));
   if (needBig || rightToLeft)
   {
     s.forceStroke = true;

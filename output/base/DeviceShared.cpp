@@ -67,7 +67,7 @@ bool IsLayerSelected(TRANS_BASE2& device, const std::string& nameText, const OdS
 
 void UseFixedCanvas(TRANS_BASE2& device)
 {
-  device.SetBlocksAsGroups(false);
+  device.SetGroupBlocks(false);
   device.outputBaseName.empty();
   device.outputWidth = 2500;
   device.outputHeight = 2500;

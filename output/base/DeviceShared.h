@@ -39,7 +39,7 @@ void UseFixedCanvas(TRANS_BASE2& device);
 
 // Appends the right-to-left SHX fonts, which the PDF and SVG devices draw as
 // strokes, to the device's strokeFonts: texts in them reach the device as geometry
-// (TRANS_BASE2::IsRightToLeftFont), not as text records.
+// (TRANS_BASE2::IsStrokeFont), not as text records.
 void AddStrokeFontNames(TRANS_BASE2& device);
 
 // Whether the device base takes a coordinate, radius, angle or size from the

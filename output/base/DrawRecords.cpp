@@ -516,7 +516,7 @@ double DrawPolyShape::DistanceToCentre(double x, double y)
   return std::hypot(x - centre.x, y - centre.y);
 }
 
-void DrawImageShape::SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad)
+void DrawImage::SetFile(const std::string& name, std::uint64_t widthPx, std::uint64_t heightPx, double rotationRad)
 {
   corner1 = DrawPoint();
   corner2 = DrawPoint();
@@ -528,7 +528,7 @@ void DrawImageShape::SetFile(const std::string& name, std::uint64_t widthPx, std
   rotation = rotationRad;
 }
 
-bool DrawImageShape::GetClipPoint(int i, DrawPoint& p) const
+bool DrawImage::GetClipPoint(int i, DrawPoint& p) const
 {
   if (i < 1 || i > ClipCount())
     return false;
@@ -536,7 +536,7 @@ bool DrawImageShape::GetClipPoint(int i, DrawPoint& p) const
   return true;
 }
 
-bool DrawImageShape::SetClipPoint(int i, const DrawPoint& p)
+bool DrawImage::SetClipPoint(int i, const DrawPoint& p)
 {
   if (i < 1 || i > ClipCount())
     return false;
@@ -544,7 +544,7 @@ bool DrawImageShape::SetClipPoint(int i, const DrawPoint& p)
   return true;
 }
 
-void DrawImageShape::SetClip(const std::vector<DrawPoint>& points)
+void DrawImage::SetClip(const std::vector<DrawPoint>& points)
 {
   clip = points;
 }

@@ -3,7 +3,7 @@
 // primitive into these plain records, grouped view -> layer -> colour (DrawPath);
 // the device's output hook writes them once the view is complete and fitted.
 // Coordinates are output units (drawing units times the device's coordinate
-// factor until OutputFrame, canvas units after it); angles are degrees.
+// factor until FitAndOutputDrawing, canvas units after it); angles are degrees.
 
 #include <algorithm>
 #include <cstdint>
@@ -686,7 +686,7 @@ struct DrawPolyShape : DrawShape
 // points stay in an array of their own.
 using DrawPolyList = DrawSegmentList<DrawPolyShape>;
 
-struct DrawTextShape
+struct DrawText
 {
   DrawPoint position;
   OdString text;
@@ -709,10 +709,10 @@ struct DrawFont
   std::string style;
   double size = 0.0;
   bool written = false;
-  std::vector<DrawTextShape> texts;
+  std::vector<DrawText> texts;
 };
 
-struct DrawImageShape
+struct DrawImage
 {
   DrawPoint corner1;
   DrawPoint corner2;
@@ -826,7 +826,7 @@ struct DrawPath
   DrawPolyList fills;
   std::vector<DrawEllipseShape> ellipses;
   std::list<DrawFont> fonts; // a list: the device keeps a pointer to the current font
-  std::vector<DrawImageShape> images;
+  std::vector<DrawImage> images;
   DrawFontIndex fontIndex; // over fonts; see DrawFontIndex
 
   void Clear();
@@ -1445,8 +1445,8 @@ struct DrawView
   bool fitted = false; // the records are already in canvas units
 };
 
-// The description of one text that the vectorization bridge hands to DrawText.
-struct TextRecord
+// The description of one text that the vectorization bridge hands to AddText.
+struct TextDescription
 {
   DrawPoint position;
   DrawPoint secondPoint;

@@ -87,16 +87,16 @@ public:
   virtual OdString FileNameOnDisk(const OdString& name) const;
 
   // ---- Per-view state (TransBaseState.cpp) --------------------------------
-  void ResetView();
+  void ResetViewState();
   int SetOutputBaseName(OdString& name);
   // Position of the dot that starts the extension of the file name, or -1.
   static int ExtensionDot(const OdString& name);
 
-  void SetRecordHandle(const std::string& handle);
+  void SetEntityHandle(const std::string& handle);
   // The handle of the object the next records stand for, as its number.
-  void SetRecordHandleFromObject(std::uint64_t handle);
-  void SetRecordParentHandle(const std::string& handle);
-  void SetRecordClassName(const std::string& className);
+  void SetEntityHandle(std::uint64_t handle);
+  void SetBlockHandle(const std::string& handle);
+  void SetEntityClass(const std::string& className);
   std::string GetEntityHandle() const { return entityHandle; }
   std::string GetBlockHandle() const { return blockHandle; }
   std::string GetEntityClass() const { return entityClass; }
@@ -105,16 +105,16 @@ public:
   OdString GetAttributeTag() const { return attributeTag; }
   bool GetTagHidden() const { return tagHidden; }
   // The layer of the records that follow; returns 0.
-  int SetCurrentLayer(const OdString& name);
-  OdString GetCurrentLayer() const { return layerName; }
+  int SetLayerName(const OdString& name);
+  OdString GetLayerName() const { return layerName; }
   // The handle of the entity that made the current layer current; returns 0.
   int SetCurrentLayerObject(std::uint64_t handle);
   std::uint64_t GetCurrentLayerObject() const { return currentLayerObject; }
   void SetLayerHandle(std::uint64_t handle);
   // The hatch nesting counter: raised per pattern hatch the vectorizer
   // draws as lines, lowered when it is done (never below 0).
-  void BeginHatch();
-  void EndHatch();
+  void RaiseSkippedHatches();
+  void LowerSkippedHatches();
   std::int16_t GetSavedColor() const { return savedColor; }
 
   int AddViewport(int number, double scale, double x1, double y1, double x2, double y2);
@@ -149,13 +149,13 @@ public:
   bool IsLayerPlottable() const { return lastLayerPlottable; }
   bool IsTextLayer(const OdString& name) const;
   void SetHandleLayers(const OdString& listText);
-  void SetHandleAllLayers() { allHandleLayers = true; }
+  void SetAllHandleLayers() { allHandleLayers = true; }
   bool HasAllHandleLayers() const { return allHandleLayers; }
   bool IsHandleLayer(const OdString& name) const;
   bool IsDotLineType(const OdString& name) const;
-  bool MapFont(const OdString& name, OdString& target, double& first, double& second) const;
-  void SetEntityArea(const std::string& handle, double area);
-  bool GetEntityArea(const std::string& handle, double& area) const;
+  bool FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const;
+  void SetHatchArea(const std::string& handle, double area);
+  bool GetHatchArea(const std::string& handle, double& area) const;
 
   // Files the run created and may delete (see the destructor): the device or the
   // bridge marks what it wrote; a writer asks for deletion of a file it used.
@@ -167,33 +167,33 @@ public:
   bool IsUnifiedOutput() const { return unifiedOutput; }
   void SetMeasurement(int value) { measurement = value; }
   std::string MeasurementName() const;
-  void SetLinearUnits(int value) { unitFormat = value; }
+  void SetUnitFormat(int value) { unitFormat = value; }
   std::string UnitFormatName() const;
-  void SetLinearPrecision(int value) { unitPrecision = value; }
-  int GetLinearPrecision() const { return unitPrecision; }
+  void SetUnitPrecision(int value) { unitPrecision = value; }
+  int GetUnitPrecision() const { return unitPrecision; }
   void SetInsertionUnits(int value) { insertionUnits = value; }
   std::string InsertionUnitsName() const;
   // widths: the 16-position width table of the selected pen table.
   void LoadPenWidths(const double widths[16]);
   void SetPenTable(int number) { penTable = number; }
   int GetPenTable() const { return penTable; }
-  void SetFontPath(const OdString& folder) { fontFolder = folder; }
-  bool GetFontPath(OdString& folder) const;
+  void SetFontFolder(const OdString& folder) { fontFolder = folder; }
+  bool GetFontFolder(OdString& folder) const;
   void SetDefaultFont(const OdAnsiString& name) { defaultFont = name; }
   OdAnsiString GetDefaultFont() const { return defaultFont; }
-  void SetDefaultItalicFont(const OdAnsiString& name) { defaultItalicFont = name; }
-  OdAnsiString GetDefaultItalicFont() const { return defaultItalicFont; }
+  void SetItalicFont(const OdAnsiString& name) { defaultItalicFont = name; }
+  OdAnsiString GetItalicFont() const { return defaultItalicFont; }
   void SetMargin(int value) { margin = value; }
   void SetDoTooltips();
   bool GetDoTooltips() const { return tooltips; }
   // Non-zero: the SVG writers draw each point as a circle of the style's
   // point radius instead of a short stroke.
-  void SetPointDisplayMode(int mode) { writePoints = mode; }
-  int GetPointDisplayMode() const { return writePoints; }
+  void SetPointOutput(int mode) { writePoints = mode; }
+  int GetPointOutput() const { return writePoints; }
   // Every text reaches the device as the lines of its glyphs, not as text.
   void SetStrokeText() { strokeAllText = true; }
   bool GetStrokeText() const { return strokeAllText; }
-  void SetBreakByLayer(bool on) { layerFiles = on; }
+  void SetLayerFiles(bool on) { layerFiles = on; }
   // Settings of the run the device is handed and keeps for its writers; none
   // of the writers here changes its output by them.
   void SetNamePattern(const std::string& pattern) { namePattern = pattern; }
@@ -206,26 +206,26 @@ public:
   const std::string& GetJsonParameters() const { return jsonParameters; }
   void SetConvertImages() { convertImages = true; }
   bool GetConvertImages() const { return convertImages; }
-  void SetPostfix() { uniqueIds = true; }
-  bool GetPostfix() const { return uniqueIds; }
+  void SetUniqueIds() { uniqueIds = true; }
+  bool GetUniqueIds() const { return uniqueIds; }
   void SetDetectRooms(bool on) { detectRooms = on; }
   bool GetDetectRooms() const { return detectRooms; }
-  void SetListAreas(bool on) { exportAreas = on; }
-  bool GetListAreas() const { return exportAreas; }
-  void SetFontSize(double height) { minTextHeight = height; }
-  double GetFontSize() const { return minTextHeight; }
-  void SetBackground(int color) { backgroundColor = color; }
-  int GetBackground() const { return backgroundColor; }
-  void SetInputFormat(int mode);
+  void SetExportAreas(bool on) { exportAreas = on; }
+  bool GetExportAreas() const { return exportAreas; }
+  void SetMinTextHeight(double height) { minTextHeight = height; }
+  double GetMinTextHeight() const { return minTextHeight; }
+  void SetBackgroundColor(int color) { backgroundColor = color; }
+  int GetBackgroundColor() const { return backgroundColor; }
+  void SetPaletteMode(int mode);
   // Each entry holds red, green, blue.
   void LoadPalette(const int (*rgb)[3], int count);
   // Red in the lowest byte, green in the next, blue in the third.
   void LoadPackedPalette(const std::vector<std::uint32_t>& packed);
   void SetDarkBackground(bool dark);
   bool IsDarkBackground() const { return darkBackground; }
-  void AddHiddenLayer(const std::string& name);
+  void AddOffLayer(const std::string& name);
   void AddFrozenLayer(const std::string& name);
-  void SetUnitsName(const std::string& text) { unitsText = text; }
+  void SetUnitsText(const std::string& text) { unitsText = text; }
 
   // ---- Colours and layer buckets (TransBaseColors.cpp) --------------------
   int SetColorTableEntry(int index, int red, int green, int blue);
@@ -247,8 +247,8 @@ public:
   int SetAttributes();
   int SetAttributes(int, int) { return SetAttributes(); }
   int LineWidthIndex(double width) const;
-  void SetMinimumLineWidth(double width) { minLineWidth = width; }
-  double GetMinimumLineWidth() const { return minLineWidth; }
+  void SetMinLineWidth(double width) { minLineWidth = width; }
+  double GetMinLineWidth() const { return minLineWidth; }
   void SetLineWidthScale(double scale);
   double GetLineWidthScale() const { return lineWidthScale; }
 
@@ -292,23 +292,23 @@ public:
                   double rotation, double lineTypeScale, double lineweight);
   int DrawPolyline(const std::vector<DrawPoint>& points, bool filled, int hatchLoop, const OdString& lineType,
                    bool continuous, double lineTypeScale, double lineweight, int weighted);
-  int DrawDot(double x, double y);
+  int AddPoint(double x, double y);
   int BeginGroup(const OdString& blockName);
   int EndGroup(const OdString& blockName);
 
   // ---- Text and images (TransBaseText.cpp) --------------------------------
   DrawFont* SetFont(std::string& name, const std::string& style, double size);
-  int DrawText(const TextRecord& text);
+  int AddText(const TextDescription& text);
   int AddRoomLabel(const DrawRoomLabel& label);
   void LoadTextStyles(const DeviceDatabase& database);
-  bool FindTextStyleFont(const OdString& styleName, OdString& fontFile) const;
-  int DrawImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+  bool LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const;
+  int AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
                const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2, double y2,
                double rotation);
 
   // ---- Pages and page settings (TransBasePages.cpp) -----------------------
-  int AddOutputName(const OdString& name, const OdString& path);
-  int OutputNameCount() const { return static_cast<int>(pages.size()); }
+  int AddPage(const OdString& name, const OdString& path);
+  int PageCount() const { return static_cast<int>(pages.size()); }
   OdString GetPageName(int index) const;
   OdString GetPageFile(int index) const;
   int FindPageByName(const OdString& name) const;
@@ -319,14 +319,14 @@ public:
                       double latitudeScale, double minX, double minY, double minZ, double maxX, double maxY,
                       double maxZ);
   bool HasGeoLocation() const { return geoLocationSet; }
-  void SetPageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
+  void WritePageSize(double a, double b, double scale, double minX, double minY, double maxX, double maxY);
   void SetOutputWidth(std::int64_t width);
   void SetOutputHeight(std::int64_t height);
   std::int64_t GetOutputWidth() const { return outputWidth; }
   std::int64_t GetOutputHeight() const { return outputHeight; }
-  void SetOrientation(int orientation) { paperOrientation = orientation; }
-  int GetOrientation() const { return paperOrientation; }
-  void SetPaperSize(int code) { paperSizeCode = code; }
+  void SetPaperOrientation(int orientation) { paperOrientation = orientation; }
+  int GetPaperOrientation() const { return paperOrientation; }
+  void SetPaperSizeCode(int code) { paperSizeCode = code; }
   int GetPaperSizeCode() const { return paperSizeCode; }
   // The size standard the sheet is named in: 0 ANSI, 1 DIN, 2 points.
   void SetPaperMode(int mode) { paperMode = mode; }
@@ -344,29 +344,29 @@ public:
   // Gives back the spare room of the records of views already fitted; what
   // is drawn stays as it is.
   void CollectGarbage();
-  void SetBlankAttributes(const OdString& text);
-  std::string GetBlankAttributes() const { return hiddenText; }
-  bool HasBlankAttributes() const { return !hiddenText.empty(); }
-  void SetAllAttributes(bool on) { exportBlockAttributes = on; }
-  bool GetAllAttributes() const { return exportBlockAttributes; }
+  void SetHiddenText(const OdString& text);
+  std::string GetHiddenText() const { return hiddenText; }
+  bool HasHiddenText() const { return !hiddenText.empty(); }
+  void SetExportBlockAttributes(bool on) { exportBlockAttributes = on; }
+  bool GetExportBlockAttributes() const { return exportBlockAttributes; }
 
   // ---- Views, fitting and coordinate text (TransBaseViews.cpp) ------------
   int DefineView(const OdString& name, int kind);
   void SetViewFrame(double minX, double minY, double maxX, double maxY);
   void ClearViewFrame() { frameSet = false; }
   int SaveViewSettings(const OdString& name);
-  bool GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const;
+  bool GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const;
   // The box of what the current view has collected so far, as the fit will
   // place it on the canvas (a flat box given its padding), in the
   // coordinates the primitives were handed; false while the view holds no
   // drawing. The driver turns it into the view's frame.
   bool GetDrawnBox(double& minX, double& minY, double& maxX, double& maxY);
   int ClearDrawing();
-  int OutputFrame(bool firstConversion);
+  int FitAndOutputDrawing(bool firstConversion);
   void ScaleLayers(DrawLayerList& layers, double s, double ox, double oy);
   bool ScalePolylines(DrawPolyList& list, double s, double ox, double oy);
   bool ScaleLines(DrawLineList& list, double s, double ox, double oy);
-  bool ScaleImages(std::vector<DrawImageShape>& list, double s, double ox, double oy);
+  bool ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy);
   bool ScaleTexts(std::list<DrawFont>& list, double s, double ox, double oy);
   bool ScalePoints(std::vector<DrawPoint>& list, double s, double ox, double oy);
   bool ScaleArcs(DrawArcList& list, double s, double ox, double oy);
@@ -388,12 +388,12 @@ public:
   void SetTextLayers(const OdString& list);
   void SetLayersOnList(const OdString& list);
   void SetLayersOffList(const OdString& list);
-  void SetPartOnList(const OdString& list);
-  void SetPartOffList(const OdString& list);
-  void SetBlockNameOption(const OdString& name) { specialBlockName = name; }
-  OdString GetBlockNameOption() const { return specialBlockName; }
-  void SetTagOption(const OdString& tag) { labelTag = tag; }
-  OdString GetTagOption() const { return labelTag; }
+  void SetPartialOnList(const OdString& list);
+  void SetPartialOffList(const OdString& list);
+  void SetSpecialBlockName(const OdString& name) { specialBlockName = name; }
+  OdString GetSpecialBlockName() const { return specialBlockName; }
+  void SetLabelTag(const OdString& tag) { labelTag = tag; }
+  OdString GetLabelTag() const { return labelTag; }
   // The sheet of a paper size code (1 to 18) as the table gives it; which
   // series the code is read in is SheetOfStandard's concern.
   static bool PaperSizeFromCode(int code, int formatCode, int orientation, double& width, double& height);
@@ -405,12 +405,12 @@ public:
   // in which the options naming DIN sheets (A=4, DIN4) leave it.
   static int SheetOfStandard(int code, int standard);
   bool GetPaperSize(double& width, double& height) const;
-  bool IsRightToLeftFont(const OdString& fontFile) const;
+  bool IsStrokeFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }
-  void SetLinetypeScale(double scale) { dashScale = scale; }
-  double GetLinetypeScale() const { return dashScale; }
-  void SetBlocksAsGroups(bool on) { groupBlocks = on; }
-  bool GetBlocks() const { return groupBlocks; }
+  void SetDashScale(double scale) { dashScale = scale; }
+  double GetDashScale() const { return dashScale; }
+  void SetGroupBlocks(bool on) { groupBlocks = on; }
+  bool GetGroupBlocks() const { return groupBlocks; }
   // The folder of the output file (with its closing separator, or empty).
   std::string OutputFolder() const;
 
@@ -425,7 +425,7 @@ public:
   // ---- Per-entity CSV (TransBaseCsv.cpp) ----------------------------------
   void WriteCsvRow(std::int64_t element, const std::string& handle, const std::string& blockHandle,
                    const std::string& className);
-  void CloseCsvFile();
+  void CloseCsv();
   std::string CsvFileName() const;
   // Block group most recently begun by the SVG writer (name and running number).
   void SetBlockGroup(const OdString& name, int number);
@@ -487,7 +487,7 @@ public:
   DrawPolyList* currentFills = nullptr;
   std::vector<DrawEllipseShape>* currentEllipses = nullptr;
   std::list<DrawFont>* currentFonts = nullptr;
-  std::vector<DrawImageShape>* currentImages = nullptr;
+  std::vector<DrawImage>* currentImages = nullptr;
   std::list<DrawNode> nodes;
   std::vector<std::string> temporaryFiles;
   std::vector<std::string> roomLayers;

@@ -50,7 +50,7 @@ void TRANS_BASE2::WriteCsvRow(std::int64_t element, const std::string& handle, c
   csvStream << "\n";
 }
 
-void TRANS_BASE2::CloseCsvFile()
+void TRANS_BASE2::CloseCsv()
 {
   if (csvStream.is_open())
     csvStream.close();

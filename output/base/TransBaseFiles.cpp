@@ -134,12 +134,12 @@ void TRANS_BASE2::SetLayersOffList(const OdString& list)
   AppendLayerNames(skipLayers, list);
 }
 
-void TRANS_BASE2::SetPartOnList(const OdString& list)
+void TRANS_BASE2::SetPartialOnList(const OdString& list)
 {
   AppendLayerNames(visibleLayers, list);
 }
 
-void TRANS_BASE2::SetPartOffList(const OdString& list)
+void TRANS_BASE2::SetPartialOffList(const OdString& list)
 {
   AppendLayerNames(hiddenLayers, list);
 }
@@ -187,7 +187,7 @@ bool TRANS_BASE2::GetPaperSize(double& width, double& height) const
   return PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, width, height);
 }
 
-bool TRANS_BASE2::IsRightToLeftFont(const OdString& fontFile) const
+bool TRANS_BASE2::IsStrokeFont(const OdString& fontFile) const
 {
   OdString name = fontFile;
   name.trim();

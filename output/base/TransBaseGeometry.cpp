@@ -437,7 +437,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
     if (!hyperlinkUrl.isEmpty())
       poly.SetHyperlink(recordNames, DrawName(odStringToUtf8(hyperlinkUrl)));
     double area = 0.0;
-    if (GetEntityArea(poly.handle, area))
+    if (GetHatchArea(poly.handle, area))
       poly.area = area;
 
     if (equalsIgnoreCase(poly.ClassName(), "AcDbViewport")) {
@@ -459,7 +459,7 @@ int TRANS_BASE2::DrawPolyline(const std::vector<DrawPoint>& points, bool filled,
   return 0;
 }
 
-int TRANS_BASE2::DrawDot(double x, double y)
+int TRANS_BASE2::AddPoint(double x, double y)
 {
   PlaceQueuedLines();
   if (!IsUsablePoint(x, y))
@@ -524,7 +524,7 @@ int TRANS_BASE2::EndGroup(const OdString& blockName)
     if (currentLayer == nullptr)
       return 0;
     if (!currentLayer->name.isEmpty()) {
-      SetCurrentLayer(currentLayer->name);
+      SetLayerName(currentLayer->name);
       lastLayerName = currentLayer->name;
       if (currentPath != nullptr) {
         currentColor = currentPath->color;

@@ -2,7 +2,7 @@
 #include "CommonRoutines.h"
 #include "TRANS_BASE2.h"
 
-int TRANS_BASE2::AddOutputName(const OdString& name, const OdString& path)
+int TRANS_BASE2::AddPage(const OdString& name, const OdString& path)
 {
   const int slash = path.reverseFind(L'/');
   const int backslash = path.reverseFind(L'\\');
@@ -16,14 +16,14 @@ int TRANS_BASE2::AddOutputName(const OdString& name, const OdString& path)
 
 OdString TRANS_BASE2::GetPageName(int index) const
 {
-  if (index < 0 || index >= OutputNameCount())
+  if (index < 0 || index >= PageCount())
     return OdString();
   return pages[static_cast<size_t>(index)].name;
 }
 
 OdString TRANS_BASE2::GetPageFile(int index) const
 {
-  if (index < 0 || index >= OutputNameCount())
+  if (index < 0 || index >= PageCount())
     return OdString();
   return pages[static_cast<size_t>(index)].file;
 }
@@ -76,7 +76,7 @@ void TRANS_BASE2::SetGeoLocation(double north, double east, double south, double
   geoLocationSet = true;
 }
 
-void TRANS_BASE2::SetPageSize(double, double, double, double minX, double minY, double, double)
+void TRANS_BASE2::WritePageSize(double, double, double, double minX, double minY, double, double)
 {
   traceMessage("Write Page Size");
   geoOriginSet = true;
@@ -96,7 +96,7 @@ void TRANS_BASE2::SetOutputHeight(std::int64_t height)
   outputSizeSet = true;
 }
 
-void TRANS_BASE2::SetBlankAttributes(const OdString& text)
+void TRANS_BASE2::SetHiddenText(const OdString& text)
 {
   hiddenText = odStringToUtf8(text);
 }

@@ -31,7 +31,7 @@ void ForEachText(DrawLayer& layer, Visit visit)
 {
   for (DrawPath& path : layer.paths)
     for (DrawFont& font : path.fonts)
-      for (DrawTextShape& text : font.texts)
+      for (DrawText& text : font.texts)
         visit(text);
 }
 
@@ -130,7 +130,7 @@ bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& 
   for (DrawLayer& layer : currentView->layers) {
     if (found || !NameMatches(layer, textLayer))
       continue;
-    ForEachText(layer, [&](const DrawTextShape& text) {
+    ForEachText(layer, [&](const DrawText& text) {
       if (!found && text.marker && pointInPolygon(polygon, text.position.x, text.position.y)) {
         roomText = odStringToUtf8(text.text);
         found = true;
@@ -143,7 +143,7 @@ bool TRANS_BASE2::FindRoomText(const DrawPolyShape& outline, const std::string& 
     for (DrawLayer& layer : group.layers) {
       if (found || !(NameMatches(layer, textLayer) || NameMatches(layer, "0")))
         continue;
-      ForEachText(layer, [&](const DrawTextShape& text) {
+      ForEachText(layer, [&](const DrawText& text) {
         const bool qualifies = text.marker || (!labelTag.isEmpty() && text.tag.iCompare(labelTag) == 0);
         if (!found && qualifies && pointInPolygon(polygon, text.position.x, text.position.y)) {
           roomText = odStringToUtf8(text.text);
@@ -163,7 +163,7 @@ int TRANS_BASE2::CollectMarkedTexts(std::vector<std::string>& unlinked)
   auto collect = [&](DrawLayer& layer) {
     if (!containsIgnoreCase(textLayers, layer.nameText))
       return;
-    ForEachText(layer, [&](const DrawTextShape& text) {
+    ForEachText(layer, [&](const DrawText& text) {
       if (!text.marker)
         return;
       const std::string utf8 = odStringToUtf8(text.text);

@@ -76,7 +76,7 @@ void TRANS_BASE2::LoadPenWidths(const double widths[16])
     penWidths[kPenWidthCodes[i]] = widths[kPenWidthPositions[i]];
 }
 
-bool TRANS_BASE2::GetFontPath(OdString& folder) const
+bool TRANS_BASE2::GetFontFolder(OdString& folder) const
 {
   folder = fontFolder;
   return !fontFolder.isEmpty();
@@ -88,7 +88,7 @@ void TRANS_BASE2::SetDoTooltips()
   logMessage("TRANS_BASE2::SetDoTooltips");
 }
 
-void TRANS_BASE2::SetInputFormat(int mode)
+void TRANS_BASE2::SetPaletteMode(int mode)
 {
   paletteMode = mode;
   if (mode != 1000)
@@ -167,7 +167,7 @@ void TRANS_BASE2::SetDarkBackground(bool dark)
   }
 }
 
-void TRANS_BASE2::AddHiddenLayer(const std::string& name)
+void TRANS_BASE2::AddOffLayer(const std::string& name)
 {
   for (const std::string& entry : offLayers) {
     if (entry == name)

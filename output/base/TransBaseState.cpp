@@ -54,7 +54,7 @@ TRANS_BASE2::TRANS_BASE2()
   outputBaseName.empty();
   SetColor(7);
   layerName.empty();
-  SetInputFormat(0);
+  SetPaletteMode(0);
   backgroundColor = 255;
   hatchNesting = 0;
   widthFactorMode = true;
@@ -91,7 +91,7 @@ TRANS_BASE2::~TRANS_BASE2()
 {
   colorTable.clear();
   WriteUnmappedFonts();
-  CloseCsvFile();
+  CloseCsv();
   // Only files this run wrote are deleted: a writer may ask for the deletion of
   // an image it used, but an image the run did not create stays untouched.
   for (const std::string& file : temporaryFiles) {
@@ -167,7 +167,7 @@ OdString TRANS_BASE2::FileNameOnDisk(const OdString& name) const
   return name;
 }
 
-void TRANS_BASE2::ResetView()
+void TRANS_BASE2::ResetViewState()
 {
   currentViewport = 0;
   geoLocationSet = false;
@@ -198,22 +198,22 @@ int TRANS_BASE2::ExtensionDot(const OdString& name)
   return (dot > slash && dot > backslash) ? dot : -1;
 }
 
-void TRANS_BASE2::SetRecordHandle(const std::string& handle)
+void TRANS_BASE2::SetEntityHandle(const std::string& handle)
 {
   entityHandle = handle;
 }
 
-void TRANS_BASE2::SetRecordHandleFromObject(std::uint64_t handle)
+void TRANS_BASE2::SetEntityHandle(std::uint64_t handle)
 {
   AssignHexHandle(entityHandle, handle);
 }
 
-void TRANS_BASE2::SetRecordParentHandle(const std::string& handle)
+void TRANS_BASE2::SetBlockHandle(const std::string& handle)
 {
   blockHandle = handle;
 }
 
-void TRANS_BASE2::SetRecordClassName(const std::string& className)
+void TRANS_BASE2::SetEntityClass(const std::string& className)
 {
   entityClass = className;
 }
@@ -229,7 +229,7 @@ void TRANS_BASE2::ClearAttributeTag()
   attributeTag.empty();
 }
 
-int TRANS_BASE2::SetCurrentLayer(const OdString& name)
+int TRANS_BASE2::SetLayerName(const OdString& name)
 {
   // Callers name the layer of every entity, often in a text of their own each
   // time: the same name keeps the text the device has, so that the bucket of
@@ -254,12 +254,12 @@ void TRANS_BASE2::SetLayerHandle(std::uint64_t handle)
   layerHandle = handle;
 }
 
-void TRANS_BASE2::BeginHatch()
+void TRANS_BASE2::RaiseSkippedHatches()
 {
   ++hatchNesting;
 }
 
-void TRANS_BASE2::EndHatch()
+void TRANS_BASE2::LowerSkippedHatches()
 {
   if (hatchNesting > 0)
     --hatchNesting;
@@ -435,7 +435,7 @@ bool TRANS_BASE2::IsDotLineType(const OdString& name) const
   return false;
 }
 
-bool TRANS_BASE2::MapFont(const OdString& name, OdString& target, double& first, double& second) const
+bool TRANS_BASE2::FindFontMapping(const OdString& name, OdString& target, double& first, double& second) const
 {
   auto search = [&](const OdString& wanted) {
     for (const auto& entry : fontMap) {
@@ -458,7 +458,7 @@ bool TRANS_BASE2::MapFont(const OdString& name, OdString& target, double& first,
   return search(incoming);
 }
 
-void TRANS_BASE2::SetEntityArea(const std::string& handle, double area)
+void TRANS_BASE2::SetHatchArea(const std::string& handle, double area)
 {
   if (!exportAreas)
     return;
@@ -466,7 +466,7 @@ void TRANS_BASE2::SetEntityArea(const std::string& handle, double area)
   areaValue = area;
 }
 
-bool TRANS_BASE2::GetEntityArea(const std::string& handle, double& area) const
+bool TRANS_BASE2::GetHatchArea(const std::string& handle, double& area) const
 {
   if (equalsIgnoreCase(handle, areaHandle) && areaValue > 0.0) {
     area = areaValue;

@@ -189,7 +189,7 @@ DrawFont* TRANS_BASE2::SetFont(std::string& name, const std::string& style, doub
   }
 }
 
-int TRANS_BASE2::DrawText(const TextRecord& d)
+int TRANS_BASE2::AddText(const TextDescription& d)
 {
   PlaceQueuedLines();
   try {
@@ -242,9 +242,9 @@ int TRANS_BASE2::DrawText(const TextRecord& d)
     if (currentFont == nullptr)
       return 0;
     // Made in its place: a record moved into the font's list costs as much again.
-    std::vector<DrawTextShape>& texts = currentFont->texts;
+    std::vector<DrawText>& texts = currentFont->texts;
     MakeRoomForOne(texts);
-    DrawTextShape& text = texts.emplace_back();
+    DrawText& text = texts.emplace_back();
     try {
       text.position = DrawPoint(x0, y0);
       text.text = rewrite ? OdString(rewrittenText) : d.text;
@@ -327,7 +327,7 @@ void TRANS_BASE2::LoadTextStyles(const DeviceDatabase& database)
   }
 }
 
-bool TRANS_BASE2::FindTextStyleFont(const OdString& styleName, OdString& fontFile) const
+bool TRANS_BASE2::LookupTextStyleFont(const OdString& styleName, OdString& fontFile) const
 {
   const auto found = textStyleFonts.find(LowerCopy(styleName));
   if (found == textStyleFonts.end())
@@ -336,7 +336,7 @@ bool TRANS_BASE2::FindTextStyleFont(const OdString& styleName, OdString& fontFil
   return true;
 }
 
-int TRANS_BASE2::DrawImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
+int TRANS_BASE2::AddImage(const std::string& file, std::uint64_t widthPx, std::uint64_t heightPx,
                           const std::vector<DrawPoint>& clip, std::uint8_t flag, double x1, double y1, double x2,
                           double y2, double rotation)
 {
@@ -368,7 +368,7 @@ int TRANS_BASE2::DrawImage(const std::string& file, std::uint64_t widthPx, std::
     std::swap(y1, y2);
   }
   SetPathAttributes(false);
-  DrawImageShape image;
+  DrawImage image;
   image.SetFile(imageFile, widthPx, heightPx, rotation);
   image.corner1 = DrawPoint(x1, y1);
   image.corner2 = DrawPoint(x2, y2);

@@ -115,7 +115,7 @@ int TRANS_BASE2::SaveViewSettings(const OdString&)
   return 1;
 }
 
-bool TRANS_BASE2::GetOutputFrame(double& minX, double& minY, double& maxX, double& maxY) const
+bool TRANS_BASE2::GetCurrentViewFrame(double& minX, double& minY, double& maxX, double& maxY) const
 {
   if (currentView == nullptr || currentView->frameSet == 0)
     return false;
@@ -220,7 +220,7 @@ bool TRANS_BASE2::GetDrawnBox(double& minX, double& minY, double& maxX, double& 
   return true;
 }
 
-int TRANS_BASE2::OutputFrame(bool firstConversion)
+int TRANS_BASE2::FitAndOutputDrawing(bool firstConversion)
 {
   PlaceQueuedLines();
   const double W = static_cast<double>(outputWidth);
@@ -372,9 +372,9 @@ bool TRANS_BASE2::ScaleLines(DrawLineList& list, double s, double ox, double oy)
   return !list.empty();
 }
 
-bool TRANS_BASE2::ScaleImages(std::vector<DrawImageShape>& list, double s, double ox, double oy)
+bool TRANS_BASE2::ScaleImages(std::vector<DrawImage>& list, double s, double ox, double oy)
 {
-  for (DrawImageShape& image : list) {
+  for (DrawImage& image : list) {
     image.corner1 = Transform(image.corner1, s, ox, oy);
     image.corner2 = Transform(image.corner2, s, ox, oy);
     image.scale *= s;
@@ -393,7 +393,7 @@ bool TRANS_BASE2::ScaleTexts(std::list<DrawFont>& list, double s, double ox, dou
     if (font.texts.empty())
       continue;
     font.size *= s;
-    for (DrawTextShape& text : font.texts)
+    for (DrawText& text : font.texts)
       text.position = Transform(text.position, s, ox, oy);
     changed = true;
   }

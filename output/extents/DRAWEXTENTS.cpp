@@ -81,7 +81,7 @@ int DRAWEXTENTS::ResetFile()
   try {
     traceMessage("In ResetFile EXTENTS");
     minSegment = 1.0 / std::pow(10.0, precision);
-    SetCurrentLayer(OdString(L"0"));
+    SetLayerName(OdString(L"0"));
     SetColor(7);
     backgroundColor = 255;
     selectedColor = -1;

@@ -67,10 +67,10 @@ public:
 
   // ---- Text, fonts and images ----------------------------------------------
   bool OutputFonts(std::list<DrawFont>& fonts);
-  bool OutputText(std::vector<DrawTextShape>& texts, const std::string& fontName, double size);
+  bool OutputText(std::vector<DrawText>& texts, const std::string& fontName, double size);
   bool SetPdfFont(OdString& name, bool bold, bool italic);
   void ReportMissingFont(const OdString& fontFile);
-  int OutputImages(std::vector<DrawImageShape>& images);
+  int OutputImages(std::vector<DrawImage>& images);
 
   // ---- State -----------------------------------------------------------------
   struct FontCacheEntry

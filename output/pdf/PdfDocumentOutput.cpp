@@ -120,9 +120,9 @@ int DRAWPDF::ResetFile()
   {
     traceMessage("In ResetFile PDF");
     minSegment = 1.0 / std::pow(10.0, precision);
-    SetCurrentLayer(OdString("0"));
+    SetLayerName(OdString("0"));
     SetColor(7);
-    SetBackground(255);
+    SetBackgroundColor(255);
     selectedColor = -1;
     currentColor = -1;
     currentFont = nullptr;
@@ -210,7 +210,7 @@ int DRAWPDF::WriteTrailer()
   traceMessage("Calculate Model to World Transform");
   double pdftoworld = 1.0;
   double fminX, fminY, fmaxX, fmaxY;
-  if (GetOutputFrame(fminX, fminY, fmaxX, fmaxY))
+  if (GetCurrentViewFrame(fminX, fminY, fmaxX, fmaxY))
   {
     const double frameWidth = std::fabs(fmaxX - fminX), frameHeight = std::fabs(fmaxY - fminY);
     const double viewWidth = std::fabs(viewExtents.maxX - viewExtents.minX);

@@ -250,11 +250,11 @@ bool DRAWPDF::OutputFonts(std::list<DrawFont>& fonts)
   return true;
 }
 
-bool DRAWPDF::OutputText(std::vector<DrawTextShape>& texts, const std::string& fontName, double size)
+bool DRAWPDF::OutputText(std::vector<DrawText>& texts, const std::string& fontName, double size)
 {
   PDFUsedFont* base = pdfFont;
   bool written = false;
-  for (const DrawTextShape& text : texts)
+  for (const DrawText& text : texts)
   {
     traceOdString("OutputText", text.text);
     pdfFont = base;
@@ -313,9 +313,9 @@ bool DRAWPDF::OutputText(std::vector<DrawTextShape>& texts, const std::string& f
   return written;
 }
 
-int DRAWPDF::OutputImages(std::vector<DrawImageShape>& images)
+int DRAWPDF::OutputImages(std::vector<DrawImage>& images)
 {
-  for (const DrawImageShape& image : images)
+  for (const DrawImage& image : images)
   {
     const int n = image.ClipCount();
     const bool clipped = n >= 2 && image.rotation == 0;

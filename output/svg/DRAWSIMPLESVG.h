@@ -68,8 +68,8 @@ public:
 
   // ---- Texts and images (SimpleSvgText.cpp) ---------------------------------
   int OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blockHandle);
-  bool OutputTexts(std::vector<DrawTextShape>& texts, const std::string& blockHandle, bool smallFont);
-  int OutputEmbeddedImages(std::vector<DrawImageShape>& images);
+  bool OutputTexts(std::vector<DrawText>& texts, const std::string& blockHandle, bool smallFont);
+  int OutputEmbeddedImages(std::vector<DrawImage>& images);
   // The CSS font-family list of a font record (font name, requested name).
   std::string FontFamilyList(const std::string& fontName, const std::string& requestedName) const;
 

@@ -102,12 +102,12 @@ public:
   bool OutputCirclesOfWidth(std::vector<DrawEllipseShape>& shapes, double lineweight);
   int OutputPoints(const std::vector<DrawPoint>& points);
   int OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blockHandleText, bool hyphens);
-  bool OutputTexts(const std::vector<DrawTextShape>& texts, const std::string& blockHandleText, bool smallFont,
+  bool OutputTexts(const std::vector<DrawText>& texts, const std::string& blockHandleText, bool smallFont,
                    bool hyphens);
   std::string FontFamilyList(const DrawFont& font) const;
   std::string MakeFontFamilyList(const DrawFont& font) const;
   int OutputPath(DrawPolyList& polylines, int nodeMode);
-  int OutputImages(std::vector<DrawImageShape>& images);
+  int OutputImages(std::vector<DrawImage>& images);
 
   // ---- State -------------------------------------------------------------------------
   std::ostream* outputStream = nullptr;

@@ -14,14 +14,14 @@ DRAWSIMPLESVG::DRAWSIMPLESVG()
   SetOutputHeight(2500);
   SetOutputWidth(2500);
   coordinateFactor = 1.0;
-  SetMinimumLineWidth(0.3);
+  SetMinLineWidth(0.3);
   ResetFile();
   geoOriginSet = false;
   currentGroup = nullptr;
   svgVersion = 2;
   // The bridge opens no group per block reference: every shape lands in the
   // view's own layers, which is all this device writes.
-  SetBlocksAsGroups(false);
+  SetGroupBlocks(false);
 }
 
 int DRAWSIMPLESVG::GetDefaultExtension(OdString& name)

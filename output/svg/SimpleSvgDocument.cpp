@@ -255,7 +255,7 @@ void DRAWSIMPLESVG::WriteHeader(const DrawView& view)
   out << "<text id=\"lumvero_mwBuilding" << D << "\"></text>\n";
   out << "<text id=\"lumvero_mwFloor" << D << "\"></text>\n";
 
-  const int n = OutputNameCount();
+  const int n = PageCount();
   int c = 0;
   if (paletteMode == 1007) {
     c = currentPage;

@@ -206,7 +206,7 @@ std::string TagText(const OdString& tag)
 
 } // namespace
 
-bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawTextShape>& texts, const std::string& blockHandle, bool smallFont)
+bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawText>& texts, const std::string& blockHandle, bool smallFont)
 {
   WriterScope out(writer);
   bool wrote = false;
@@ -214,7 +214,7 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawTextShape>& texts, const std::st
   // written from the text made for the text before when the value is the same.
   double scaleValue = std::nan("");
   std::string scaleText;
-  for (const DrawTextShape& text : texts) {
+  for (const DrawText& text : texts) {
     // Rotated text at a size no reader can see only costs file size.
     if (smallFont && text.rotation != 0.0)
       continue;
@@ -274,13 +274,13 @@ bool DRAWSIMPLESVG::OutputTexts(std::vector<DrawTextShape>& texts, const std::st
   return wrote;
 }
 
-int DRAWSIMPLESVG::OutputEmbeddedImages(std::vector<DrawImageShape>& images)
+int DRAWSIMPLESVG::OutputEmbeddedImages(std::vector<DrawImage>& images)
 {
   if (images.empty())
     return 0;
   WriterScope out(writer);
   traceInt("OutputEmbeddedImages", static_cast<int>(images.size()));
-  for (const DrawImageShape& image : images) {
+  for (const DrawImage& image : images) {
     double r = image.rotation;
     if (std::fabs(r) < 0.01)
       r = 0.0;

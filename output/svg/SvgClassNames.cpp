@@ -354,7 +354,7 @@ void StandardizeViewLayerNames(std::list<DrawView>& views, std::vector<OdString>
   }
 }
 
-std::string TextStyleAttributes(const DrawTextShape& text)
+std::string TextStyleAttributes(const DrawText& text)
 {
   std::string attributes;
   switch (text.decoration)

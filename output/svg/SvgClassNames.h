@@ -79,7 +79,7 @@ template <typename SvgDevice> void OutputBucketStrokes(SvgDevice& device, DrawPa
 // by a blank: text-decoration for decoration 1 (underline), 2 (line-through)
 // and 3 (overline), then font-style="italic" and font-weight="bold". Empty for
 // a plain text.
-std::string TextStyleAttributes(const DrawTextShape& text);
+std::string TextStyleAttributes(const DrawText& text);
 
 // ---- Geometry --------------------------------------------------------------
 

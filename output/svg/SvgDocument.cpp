@@ -206,7 +206,7 @@ void DRAWSVG::WriteHeader(const DrawView& view)
 void DRAWSVG::WritePagesText(int currentPageNumber, const std::string& suffix)
 {
   WriterScope out(writer);
-  const int count = OutputNameCount();
+  const int count = PageCount();
   const std::string indent19(19, ' ');
   const std::string indent24(24, ' ');
   out << "<text id=\"lumvero_multiPages" << suffix << "\">" << '\n';

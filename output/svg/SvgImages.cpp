@@ -34,14 +34,14 @@ bool IsPngFile(const std::string& path)
   return true;
 }
 
-bool SameImage(const DrawImageShape& a, const DrawImageShape& b)
+bool SameImage(const DrawImage& a, const DrawImage& b)
 {
   return equalsIgnoreCase(a.file, b.file) && a.corner1.x == b.corner1.x && a.corner1.y == b.corner1.y &&
          a.scale == b.scale && a.width == b.width && a.height == b.height;
 }
 } // namespace
 
-int DRAWSVG::OutputImages(std::vector<DrawImageShape>& images)
+int DRAWSVG::OutputImages(std::vector<DrawImage>& images)
 {
   if (outputStream == nullptr)
     return 0;
@@ -50,7 +50,7 @@ int DRAWSVG::OutputImages(std::vector<DrawImageShape>& images)
   const double y0 = OriginY();
   for (size_t i = 0; i < images.size(); ++i)
   {
-    DrawImageShape& image = images[i];
+    DrawImage& image = images[i];
     if (!odFileExists(utf8ToOdString(image.file)))
       continue;
     bool duplicate = false;

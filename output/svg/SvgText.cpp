@@ -144,14 +144,14 @@ int DRAWSVG::OutputFontGroups(std::list<DrawFont>& fonts, const std::string& blo
   return result;
 }
 
-bool DRAWSVG::OutputTexts(const std::vector<DrawTextShape>& texts, const std::string& blockHandleText, bool smallFont,
+bool DRAWSVG::OutputTexts(const std::vector<DrawText>& texts, const std::string& blockHandleText, bool smallFont,
                           bool hyphens)
 {
   if (outputStream == nullptr)
     return false;
   WriterScope out(writer);
   bool any = false;
-  for (const DrawTextShape& text : texts)
+  for (const DrawText& text : texts)
   {
     if (smallFont && text.rotation != 0.0)
       continue;

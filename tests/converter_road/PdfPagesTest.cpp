@@ -58,7 +58,7 @@ TEST_F(Road, EveryPdfPageIsNamedAndTheConvertedOneTakesTheOutputName)
     const TRANS_BASE2* device = converter.GetOutputDevice();
     ASSERT_NE(device, nullptr);
     std::vector<std::pair<std::string, std::string>> names;
-    for (int i = 0; i < device->OutputNameCount(); ++i)
+    for (int i = 0; i < device->PageCount(); ++i)
     {
       std::string file = odStringToUtf8(device->GetPageFile(i));
       names.emplace_back(odStringToUtf8(device->GetPageName(i)), file.substr(file.find_last_of('/') + 1));

@@ -340,7 +340,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     switch (op % 33)
     {
     case 0:
-      d.ResetView();
+      d.ResetViewState();
       break;
     case 1:
       d.DefineView(in.Name(kLayers, 1), in.Int(0, 3));
@@ -352,7 +352,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       break;
     }
     case 3:
-      d.SetCurrentLayer(in.Name(kLayers, 8));
+      d.SetLayerName(in.Name(kLayers, 8));
       break;
     case 4:
       d.SetColor(in.Int(-2, 260));
@@ -424,7 +424,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     case 12:
     case 13:
     {
-      TextRecord t;
+      TextDescription t;
       t.position = in.Point();
       if (in.Bool())
         t.secondPoint = in.Point();
@@ -439,7 +439,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       t.italic = in.Bool();
       t.decoration = in.Byte();
       t.marker = in.Bool();
-      d.DrawText(t);
+      d.AddText(t);
       break;
     }
     case 14:
@@ -468,21 +468,21 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
       break;
     }
     case 20:
-      d.OutputFrame(in.Bool());
+      d.FitAndOutputDrawing(in.Bool());
       break;
     case 21:
       d.ClearDrawing();
       break;
     case 22:
       if (in.Bool())
-        d.SetRecordHandleFromObject(std::uint64_t(in.Byte()) << in.Int(0, 56));
+        d.SetEntityHandle(std::uint64_t(in.Byte()) << in.Int(0, 56));
       else
-        d.SetRecordHandle(in.Text().toUtf8());
+        d.SetEntityHandle(in.Text().toUtf8());
       break;
     case 23:
     {
       static const char* const kClasses[] = {"AcDbLine", "AcDbViewport", "AcDbHatch", "AcDbText", "AcDbMText"};
-      d.SetRecordClassName(in.Bool() ? std::string(kClasses[in.Int(0, 4)]) : in.Text().toUtf8());
+      d.SetEntityClass(in.Bool() ? std::string(kClasses[in.Int(0, 4)]) : in.Text().toUtf8());
       break;
     }
     case 24:
@@ -497,7 +497,7 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
     case 26:
     {
       const double x = in.Double();
-      d.DrawDot(x, in.Double());
+      d.AddPoint(x, in.Double());
       break;
     }
     case 27:
@@ -548,14 +548,14 @@ void RunProgram(TRANS_BASE2& d, Input& in, FuzzDatabase& database)
         p = in.Point();
       const std::uint64_t w = in.Byte(), h = in.Byte();
       const double x0 = in.Double(), y0 = in.Double(), x1 = in.Double(), y1 = in.Double();
-      d.DrawImage(scratch + "/missing.png", w, h, clip, 0, x0, y0, x1, y1, in.Double());
+      d.AddImage(scratch + "/missing.png", w, h, clip, 0, x0, y0, x1, y1, in.Double());
       break;
     }
     default:
       if (in.Bool())
-        d.BeginHatch();
+        d.RaiseSkippedHatches();
       else
-        d.EndHatch();
+        d.LowerSkippedHatches();
       break;
     }
   }
@@ -615,22 +615,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 2)
       device->SetDoTooltips();
     if (flags & 4)
-      device->SetPostfix();
-    device->SetPointDisplayMode((flags >> 3) & 1);
-    device->SetBlocksAsGroups((flags & 0x10) != 0);
-    device->SetAllAttributes((flags & 0x20) != 0);
+      device->SetUniqueIds();
+    device->SetPointOutput((flags >> 3) & 1);
+    device->SetGroupBlocks((flags & 0x10) != 0);
+    device->SetExportBlockAttributes((flags & 0x20) != 0);
     device->SetColorMode((flags >> 6) & 3);
     OdString name((scratch + "/fuzz.dwg").c_str());
     device->GetDefaultExtension(name);
     device->SetOutputFileName(name);
     if (device->BeginOutput() == 0)
     {
-      device->ResetView();
+      device->ResetViewState();
       device->DefineView(OdString("Model"), 1);
       device->SetOutputSize(1000.0, 800.0);
       RunProgram(*device, in, *database);
       device->SaveViewSettings(OdString());
-      device->OutputFrame(false);
+      device->FitAndOutputDrawing(false);
       device->ClearDrawing();
       device->EndOutput();
     }

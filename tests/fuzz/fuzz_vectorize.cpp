@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
   device.minSegment = 0.001;
   currentOutputDevice = &device;
   device.DefineView(OdString(L"ModelSpace"), 1);
-  device.SetCurrentLayer(OdString(L"0"));
+  device.SetLayerName(OdString(L"0"));
   viewDrawState() = ViewDrawState();
   {
     OdGsDevicePtr gs = ExGsSimpleDevice::createDevice(1);

@@ -68,7 +68,7 @@ TEST(OutputColors, NamesAndHexTable)
   EXPECT_EQ("grey", d->ColorName(254, true));
   EXPECT_EQ("white", d->ColorName(255, true));
   EXPECT_EQ("black", d->ColorName(0, true));
-  d->SetBackground(0);
+  d->SetBackgroundColor(0);
   EXPECT_EQ("#FFF", d->ColorHex(255));
   EXPECT_EQ("#000", d->ColorHex(99));
   d->SetColorMode(1);
@@ -100,9 +100,9 @@ TEST(OutputColors, LayerNameChangedInPlaceIsALayerOfItsOwn)
   auto d = MakeDevice();
   const DrawPoint a(0, 0), b(10, 0), c(0, 10), e(10, 10);
   const OdString walls(L"Walls");
-  d->SetCurrentLayer(walls);
+  d->SetLayerName(walls);
   d->DrawLine(a, b, Continuous(), 1, true, 0, 0);
-  d->SetCurrentLayer(walls);
+  d->SetLayerName(walls);
   d->DrawLine(a, c, Continuous(), 1, true, 0, 0);
   d->layerName += L"2";
   d->DrawLine(b, e, Continuous(), 1, true, 0, 0);
@@ -125,17 +125,17 @@ TEST(OutputColors, RecordsAreGroupedByLayerAndColour)
 {
   auto d = MakeDevice();
   const DrawPoint a(0, 0), b(10, 0), c(0, 10), e(10, 10);
-  d->SetCurrentLayer(OdString(L"Walls"));
+  d->SetLayerName(OdString(L"Walls"));
   d->SetColor(1);
   d->DrawLine(a, b, Continuous(), 1, true, 0, 0);
   d->SetColor(3);
   d->DrawLine(a, c, Continuous(), 1, true, 0, 0);
-  d->SetCurrentLayer(OdString(L"Doors"));
+  d->SetLayerName(OdString(L"Doors"));
   d->DrawLine(b, e, Continuous(), 1, true, 0, 0);
-  d->SetCurrentLayer(OdString(L"Walls"));
+  d->SetLayerName(OdString(L"Walls"));
   d->SetColor(1);
   d->DrawLine(c, e, Continuous(), 1, true, 0, 0);
-  d->SetCurrentLayer(OdString());
+  d->SetLayerName(OdString());
   d->DrawLine(a, e, Continuous(), 1, true, 0, 0);
 
   const DrawView& v = d->views.front();
@@ -150,31 +150,31 @@ TEST(OutputColors, RecordsAreGroupedByLayerAndColour)
   EXPECT_TRUE(layer->name == OdString(L"Doors"));
   ++layer;
   EXPECT_TRUE(layer->name == OdString(L"0")); // an empty layer name files under "0"
-  EXPECT_TRUE(d->GetCurrentLayer() == OdString(L"0"));
+  EXPECT_TRUE(d->GetLayerName() == OdString(L"0"));
 }
 
 TEST(OutputColors, NodeLayersAndGroupLayers)
 {
   auto d = MakeDevice();
-  d->SetCurrentLayer(OdString(L"NODE_AB"));
+  d->SetLayerName(OdString(L"NODE_AB"));
   d->SetAttributes();
   EXPECT_TRUE(d->inNode);
   ASSERT_EQ(1u, d->nodes.size());
   EXPECT_TRUE(d->nodes.front().name == OdString(L"AB"));
   // Only a name of two letters or more after the prefix loses it: a node of
   // one letter keeps the whole layer name, as the bare prefix does.
-  d->SetCurrentLayer(OdString(L"NODE_A"));
+  d->SetLayerName(OdString(L"NODE_A"));
   d->SetAttributes();
   EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_A"));
-  d->SetCurrentLayer(OdString(L"NODE_"));
+  d->SetLayerName(OdString(L"NODE_"));
   d->SetAttributes();
   EXPECT_TRUE(d->nodes.back().name == OdString(L"NODE_"));
-  d->SetCurrentLayer(OdString(L"NODE_AB"));
+  d->SetLayerName(OdString(L"NODE_AB"));
   d->SetAttributes();
   EXPECT_EQ(3u, d->nodes.size());
   EXPECT_TRUE(d->currentNode == &d->nodes.front());
 
-  d->SetCurrentLayer(OdString(L"Walls"));
+  d->SetLayerName(OdString(L"Walls"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(5, 0), Continuous(), 1, true, 0, 0);
   EXPECT_FALSE(d->inNode);
   d->BeginGroup(OdString(L"Door"));

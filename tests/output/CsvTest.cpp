@@ -12,7 +12,7 @@ TEST(OutputEntityCsv, RowsNamesAndQuoting)
     d.SetOutputFileName(OdString(folder.Path("plan.svg").c_str()));
     d.WriteCsvRow(1, "2F", "", "AcDbLine"); // not a handle-layer run: nothing
     EXPECT_FALSE(folder.Exists("plan_entities.csv"));
-    d.SetHandleAllLayers();
+    d.SetAllHandleLayers();
     d.WriteCsvRow(17, "2F", "", "AcDbLine");
     d.SetBlockGroup(OdString(L"Door"), 3);
     d.WriteCsvRow(17, "2F", "", "AcDbLine");
@@ -20,7 +20,7 @@ TEST(OutputEntityCsv, RowsNamesAndQuoting)
     d.WriteCsvRow(19, "31", "1A", "MyAcDbThing");
     d.SetBlockGroup(OdString(L"Odd, \"name\""), 4);
     d.WriteCsvRow(20, "32", "", "AcDbText");
-    d.CloseCsvFile();
+    d.CloseCsv();
   }
   EXPECT_FALSE(folder.Exists("plan.csv")); // the layer list keeps its own name
   EXPECT_EQ("lm_17,2F,,Line,\"\"\n"
@@ -42,7 +42,7 @@ TEST(OutputEntityCsv, RowsNamesAndQuoting)
   noExtension.SetOutputFileName(OdString(L"out/plan"));
   EXPECT_EQ("out/plan_entities.csv", noExtension.CsvFileName());
   TestDevice unwritable;
-  unwritable.SetHandleAllLayers();
+  unwritable.SetAllHandleLayers();
   unwritable.SetOutputFileName(OdString(folder.Path("no/dir/plan.svg").c_str()));
   unwritable.WriteCsvRow(1, "1", "", "AcDbLine");
   EXPECT_TRUE(unwritable.csvFailed);

@@ -59,7 +59,7 @@ TEST(OutputDeviceBase, ViewportsAndOutputSize)
   EXPECT_DOUBLE_EQ(10, hi.y);
   EXPECT_EQ(1, d.SelectViewport(3));
   EXPECT_EQ(3, d.GetCurrentViewport());
-  d.ResetView();
+  d.ResetViewState();
   EXPECT_EQ(0, d.GetCurrentViewport());
   EXPECT_TRUE(d.viewports.empty());
 
@@ -81,18 +81,18 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   TestDevice d;
   for (const auto& [handle, text] : {std::pair<std::uint64_t, const char*>{0, "0"}, {0xA, "A"}, {0x10, "10"},
                                      {0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}, {0x1234ABCD, "1234ABCD"}}) {
-    d.SetRecordHandleFromObject(handle);
+    d.SetEntityHandle(handle);
     EXPECT_EQ(text, d.GetEntityHandle());
   }
-  d.SetRecordHandleFromObject(std::uint64_t{0x2F});
+  d.SetEntityHandle(std::uint64_t{0x2F});
   EXPECT_EQ("2F", d.GetEntityHandle());
   d.SetAttributeTag(OdString(L"ROOM"), true);
   d.ClearAttributeTag();
   EXPECT_TRUE(d.GetAttributeTag().isEmpty());
   EXPECT_TRUE(d.GetTagHidden());
-  d.EndHatch();
+  d.LowerSkippedHatches();
   EXPECT_EQ(0, d.hatchNesting);
-  d.BeginHatch();
+  d.RaiseSkippedHatches();
   EXPECT_EQ(1, d.hatchNesting);
 
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"walls")));
@@ -100,19 +100,19 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"WALLS")));
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"doors")));
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"roof")));
-  d.SetHandleAllLayers();
+  d.SetAllHandleLayers();
   EXPECT_TRUE(d.IsHandleLayer(OdString(L"roof")));
 
   dashlessLinetypeNames = {"DOT"};
   EXPECT_TRUE(d.IsDotLineType(OdString(L"DOT")));
   EXPECT_FALSE(d.IsDotLineType(OdString(L"dot")));
 
-  d.SetEntityArea("1A", 12.5);
+  d.SetHatchArea("1A", 12.5);
   double area = 0;
-  EXPECT_FALSE(d.GetEntityArea("1A", area)); // only with exportAreas
-  d.SetListAreas(true);
-  d.SetEntityArea("1A", 12.5);
-  EXPECT_TRUE(d.GetEntityArea("1a", area));
+  EXPECT_FALSE(d.GetHatchArea("1A", area)); // only with exportAreas
+  d.SetExportAreas(true);
+  d.SetHatchArea("1A", 12.5);
+  EXPECT_TRUE(d.GetHatchArea("1a", area));
   EXPECT_DOUBLE_EQ(12.5, area);
 }
 
@@ -168,12 +168,12 @@ TEST(OutputDeviceBase, LayerQueriesAndTextStylesThroughTheDatabase)
 
   d.LoadTextStyles(*drawingDatabase);
   OdString font;
-  ASSERT_TRUE(d.FindTextStyleFont(OdString(L"NOTES"), font));
+  ASSERT_TRUE(d.LookupTextStyleFont(OdString(L"NOTES"), font));
   EXPECT_TRUE(font == OdString(L"arial.ttf"));
-  ASSERT_TRUE(d.FindTextStyleFont(OdString(L"standard"), font));
+  ASSERT_TRUE(d.LookupTextStyleFont(OdString(L"standard"), font));
   EXPECT_TRUE(font == OdString(L"txt.shx")); // the first entry of a name stays
   OdString untouched(L"keep");
-  EXPECT_FALSE(d.FindTextStyleFont(OdString(L"none"), untouched));
+  EXPECT_FALSE(d.LookupTextStyleFont(OdString(L"none"), untouched));
   EXPECT_TRUE(untouched == OdString(L"keep"));
 }
 
@@ -203,18 +203,18 @@ TEST(OutputDeviceBase, FontMappingLookup)
   d.fontMap[OdString(L"Liberation Sans")] = FontMapEntry{OdString(L"DejaVu Sans"), 1.0, 1.0};
   OdString target;
   double w = 0, h = 0;
-  ASSERT_TRUE(d.MapFont(OdString(L"arial"), target, w, h));
+  ASSERT_TRUE(d.FindFontMapping(OdString(L"arial"), target, w, h));
   EXPECT_TRUE(target == OdString(L"Liberation Sans"));
   EXPECT_DOUBLE_EQ(0.9, w);
   EXPECT_DOUBLE_EQ(1.1, h);
   OdString empty;
-  EXPECT_FALSE(d.MapFont(OdString(L"Courier"), empty, w, h));
+  EXPECT_FALSE(d.FindFontMapping(OdString(L"Courier"), empty, w, h));
   // No key for the name: the incoming target is tried next.
   OdString incoming(L"liberation sans");
-  ASSERT_TRUE(d.MapFont(OdString(L"Courier"), incoming, w, h));
+  ASSERT_TRUE(d.FindFontMapping(OdString(L"Courier"), incoming, w, h));
   EXPECT_TRUE(incoming == OdString(L"DejaVu Sans"));
   OdString unknown(L"Nothing");
-  EXPECT_FALSE(d.MapFont(OdString(L"Courier"), unknown, w, h));
+  EXPECT_FALSE(d.FindFontMapping(OdString(L"Courier"), unknown, w, h));
   EXPECT_TRUE(unknown == OdString(L"Nothing"));
 }
 
@@ -234,9 +234,9 @@ TEST(OutputDeviceSettings, UnitNamesKeepTheirLastAnswer)
   EXPECT_EQ("Metric", d.MeasurementName());
   d.SetMeasurement(0);
   EXPECT_EQ("English", d.MeasurementName());
-  d.SetLinearUnits(4);
+  d.SetUnitFormat(4);
   EXPECT_EQ("Architectural", d.UnitFormatName());
-  d.SetLinearUnits(0);
+  d.SetUnitFormat(0);
   EXPECT_EQ("Architectural", d.UnitFormatName());
 }
 
@@ -244,7 +244,7 @@ TEST(OutputDeviceSettings, PalettesAndPenWidths)
 {
   ResetDriverState();
   TestDevice d;
-  d.SetInputFormat(1000);
+  d.SetPaletteMode(1000);
   EXPECT_EQ(256u, d.colorTable.size());
   EXPECT_EQ(256, d.colorCount);
   EXPECT_EQ(225, d.substitutedColor);
@@ -266,7 +266,7 @@ TEST(OutputDeviceSettings, PalettesAndPenWidths)
   EXPECT_EQ(2, pens.substituteColor);               // first black on white
   EXPECT_EQ(0, pens.substitutedColor);              // first white
   TestDevice dark;
-  dark.SetBackground(0);
+  dark.SetBackgroundColor(0);
   dark.LoadPackedPalette({0x0000FF, 0xFFFFFF, 0x000000});
   EXPECT_TRUE(dark.colorTable[0].Equals(255, 0, 0));
   EXPECT_EQ(1, dark.substituteColor);

@@ -70,19 +70,19 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
 {
   auto d = MakeDevice();
   const OdString& lt = Continuous();
-  d->SetRecordHandle(std::string("2F"));
-  d->SetRecordParentHandle("1A");
-  d->SetRecordClassName("AcDbPolyline");
+  d->SetEntityHandle(std::string("2F"));
+  d->SetBlockHandle("1A");
+  d->SetEntityClass("AcDbPolyline");
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
   d->DrawLine(DrawPoint(10, 0), DrawPoint(10, 10), lt, 1, true, 0, 0);
-  d->SetRecordHandle(std::string("30"));
-  d->SetRecordParentHandle("");
+  d->SetEntityHandle(std::string("30"));
+  d->SetBlockHandle("");
   d->DrawLine(DrawPoint(0, 5), DrawPoint(10, 5), lt, 1, true, 0, 0);
-  TextRecord t;
+  TextDescription t;
   t.text = OdString(L"A");
   t.height = 2.5;
   t.fontName = "DejaVu Sans";
-  d->DrawText(t);
+  d->AddText(t);
 
   const DrawPath& path = d->views.front().layers.front().paths.front();
   ASSERT_EQ(3u, path.lines.size());
@@ -96,7 +96,7 @@ TEST(DrawName, RecordsOfOneEntityShareItsNamesAndLaterEntitiesGetTheirOwn)
   EXPECT_EQ(&path.lines[0].ClassName().str(), &path.lines[2].ClassName().str());
   ASSERT_FALSE(path.fonts.empty());
   ASSERT_FALSE(path.fonts.front().texts.empty());
-  const DrawTextShape& text = path.fonts.front().texts.front();
+  const DrawText& text = path.fonts.front().texts.front();
   EXPECT_EQ("30", text.handle);
   EXPECT_EQ(&text.className.str(), &path.lines[2].ClassName().str());
   EXPECT_TRUE(text.blockHandle.empty());
@@ -117,9 +117,9 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
                                  std::string(DrawHandle::kInlineLength + 1, 'B'), std::string(200, 'C'), "2F"};
   const char* blocks[] = {"1A", "1A", "", "7C"};
   for (int i = 0; i < 4; ++i) {
-    d->SetRecordHandle(handles[i]);
-    d->SetRecordParentHandle(blocks[i]);
-    d->SetRecordClassName("AcDbLine");
+    d->SetEntityHandle(handles[i]);
+    d->SetBlockHandle(blocks[i]);
+    d->SetEntityClass("AcDbLine");
     for (int k = 0; k < 3; ++k)
       d->DrawLine(DrawPoint(0, i * 10 + k), DrawPoint(10, i * 10 + k), lt, 1, true, 0, 0);
   }
@@ -146,9 +146,9 @@ TEST(DrawNameStore, DeviceRecordsKeepTheirTextsInTheDeviceStore)
   EXPECT_EQ(0u, d->recordNames.TagCount());
   EXPECT_EQ(0u, d->recordNames.TextCount());
   d->DefineView(OdString(L"ModelSpace"), 1);
-  d->SetRecordHandle(handles[1]);
-  d->SetRecordParentHandle(blocks[1]);
-  d->SetRecordClassName("AcDbLine");
+  d->SetEntityHandle(handles[1]);
+  d->SetBlockHandle(blocks[1]);
+  d->SetEntityClass("AcDbLine");
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), lt, 1, true, 0, 0);
   EXPECT_EQ(1u, d->recordNames.TagCount());
   EXPECT_EQ(1u, d->recordNames.TextCount());

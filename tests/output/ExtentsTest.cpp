@@ -53,12 +53,12 @@ DeviceEntity Polyline(DeviceEntityKind kind, std::vector<DevicePoint3> vertices,
 void ConvertView(DRAWEXTENTS& d, const wchar_t* name, double minX, double minY, double maxX, double maxY,
                  bool first)
 {
-  d.ResetView();
+  d.ResetViewState();
   d.DefineView(OdString(name), 1);
   d.DrawLine(DrawPoint(minX, minY), DrawPoint(maxX, maxY), Continuous(), 1, true, 0, 0);
   d.SetViewFrame(minX, minY, maxX, maxY);
   d.SaveViewSettings(OdString(name));
-  EXPECT_EQ(0, d.OutputFrame(first));
+  EXPECT_EQ(0, d.FitAndOutputDrawing(first));
   d.ClearDrawing();
 }
 
@@ -95,7 +95,7 @@ TEST(OutputExtents, HooksAndNames)
   EXPECT_DOUBLE_EQ(0.0, d.LineWidthFromLineweight(1, true, 30));
   EXPECT_EQ(0, d.EndOutput());
   EXPECT_DOUBLE_EQ(0.01, d.minSegment);
-  EXPECT_FALSE(d.GetBlocks());
+  EXPECT_FALSE(d.GetGroupBlocks());
   EXPECT_EQ(2500, d.GetOutputWidth());
   d.SetHyperlink(OdString(L"u"), OdString(L"n"), 1);
   d.ClearHyperlink(); // keeps the stored link
@@ -280,10 +280,10 @@ TEST(OutputExtents, DegenerateFramesGiveNoNaN)
   testing::internal::CaptureStdout();
   ConvertView(*d, L"ModelSpace", 5, 5, 5, 5, true);    // one point
   ConvertView(*d, L"Line", 0, 0, 100, 0, false);        // zero height
-  d->ResetView();                                  // no frame at all
+  d->ResetViewState();                                  // no frame at all
   d->DefineView(OdString(L"NoFrame"), 4);
   d->SaveViewSettings(OdString());
-  d->OutputFrame(false);
+  d->FitAndOutputDrawing(false);
   d->ClearDrawing();
   testing::internal::GetCapturedStdout();
   d.reset();

@@ -97,8 +97,8 @@ TEST(OutputFiles, NamesAndLayerLists)
   EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), d.roomLayers);
   d.SetLayersOnList(OdString(L"Only"));
   d.SetLayersOffList(OdString(L"Skip"));
-  d.SetPartOnList(OdString(L"Shown"));
-  d.SetPartOffList(OdString(L"Hidden"));
+  d.SetPartialOnList(OdString(L"Shown"));
+  d.SetPartialOffList(OdString(L"Hidden"));
   EXPECT_EQ(std::vector<std::string>{"Only"}, d.onlyLayers);
   EXPECT_EQ(std::vector<std::string>{"Skip"}, d.skipLayers);
   EXPECT_EQ(std::vector<std::string>{"Shown"}, d.visibleLayers);
@@ -139,12 +139,12 @@ TEST(OutputFiles, PaperSizes)
     EXPECT_NEAR(c.h, h, 1e-9) << c.code;
   }
   auto d = MakeDevice();
-  d->SetPaperSize(10);
+  d->SetPaperSizeCode(10);
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 50), Continuous(), 1, true, 0, 0);
   double w = 0, h = 0;
   ASSERT_TRUE(d->GetPaperSize(w, h)); // higher than wide: portrait
   EXPECT_DOUBLE_EQ(210, w);
-  d->SetOrientation(1);
+  d->SetPaperOrientation(1);
   d->GetPaperSize(w, h);
   EXPECT_DOUBLE_EQ(297, w);
 }
@@ -154,14 +154,14 @@ TEST(OutputFiles, StrokeFontsAndPages)
   ResetDriverState();
   TestDevice d;
   d.strokeFonts = {OdString(L"txt.shx"), OdString(L"simplex")};
-  EXPECT_TRUE(d.IsRightToLeftFont(OdString(L"  C:\\fonts\\TXT.SHX ")));
-  EXPECT_TRUE(d.IsRightToLeftFont(OdString(L"/usr/share/simplex")));
-  EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"txt")));
-  EXPECT_FALSE(d.IsRightToLeftFont(OdString(L"  ")));
+  EXPECT_TRUE(d.IsStrokeFont(OdString(L"  C:\\fonts\\TXT.SHX ")));
+  EXPECT_TRUE(d.IsStrokeFont(OdString(L"/usr/share/simplex")));
+  EXPECT_FALSE(d.IsStrokeFont(OdString(L"txt")));
+  EXPECT_FALSE(d.IsStrokeFont(OdString(L"  ")));
 
-  EXPECT_EQ(1, d.AddOutputName(OdString(L"Layout1"), OdString(L"out/plan_Layout1.svg")));
-  EXPECT_EQ(2, d.AddOutputName(OdString(L"B\u00FCro"), OdString(L"C:\\out\\a.svg")));
-  EXPECT_EQ(3, d.AddOutputName(OdString(L"x"), OdString(L"ab")));
+  EXPECT_EQ(1, d.AddPage(OdString(L"Layout1"), OdString(L"out/plan_Layout1.svg")));
+  EXPECT_EQ(2, d.AddPage(OdString(L"B\u00FCro"), OdString(L"C:\\out\\a.svg")));
+  EXPECT_EQ(3, d.AddPage(OdString(L"x"), OdString(L"ab")));
   EXPECT_TRUE(d.GetPageFile(0) == OdString(L"plan_Layout1.svg"));
   EXPECT_TRUE(d.GetPageFile(1) == OdString(L"a.svg"));
   EXPECT_TRUE(d.GetPageFile(2) == OdString(L"ab"));
@@ -170,21 +170,21 @@ TEST(OutputFiles, StrokeFontsAndPages)
   EXPECT_EQ(1, d.FindPageByName(OdString(L"b\\u00fcRO")));
   EXPECT_EQ(0, d.FindPageByName(OdString(L"LAYOUT1")));
   EXPECT_EQ(-1, d.FindPageByName(OdString(L"Layout2")));
-  d.AddOutputName(OdString(L"P"), OdString(L"PLAN.SVG"));
+  d.AddPage(OdString(L"P"), OdString(L"PLAN.SVG"));
   OdString path(L"out/plan.svg");
   EXPECT_EQ(3, d.FindPageByFile(path));
   EXPECT_TRUE(path == OdString(L"plan.svg"));
 
   EXPECT_FALSE(d.geoOriginSet);
-  d.SetPageSize(0, 0, 1, 5, 6, 7, 8);
+  d.WritePageSize(0, 0, 1, 5, 6, 7, 8);
   EXPECT_TRUE(d.geoOriginSet);
   EXPECT_DOUBLE_EQ(6, d.geoOriginY);
   d.SetGeoLocation(1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 1);
   EXPECT_TRUE(d.HasGeoLocation());
-  d.ResetView();
+  d.ResetViewState();
   EXPECT_FALSE(d.HasGeoLocation());
-  d.SetBlankAttributes(OdString(L"DRAFT"));
-  EXPECT_TRUE(d.HasBlankAttributes());
+  d.SetHiddenText(OdString(L"DRAFT"));
+  EXPECT_TRUE(d.HasHiddenText());
   d.SetOutputWidth(300);
   EXPECT_EQ(300, d.GetOutputWidth());
   EXPECT_TRUE(d.outputSizeSet);

@@ -43,7 +43,7 @@ TEST(OutputFontMap, MappingLinesAndSections)
   ASSERT_EQ(3u, d.strokeFonts.size());
   EXPECT_TRUE(d.strokeFonts[0] == OdString(L"simplex"));
   EXPECT_TRUE(d.strokeFonts[1] == OdString(L"simplex"));
-  EXPECT_TRUE(d.IsRightToLeftFont(OdString(L"fonts/txt.shx")));
+  EXPECT_TRUE(d.IsStrokeFont(OdString(L"fonts/txt.shx")));
 }
 
 TEST(OutputFontMap, UnmappedListIsRewrittenOnlyWhenSomethingIsAdded)

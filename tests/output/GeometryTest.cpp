@@ -63,9 +63,9 @@ TEST(OutputGeometry, RingKeepsExactlyTheLastFiveLinesAfterWrapping)
 TEST(OutputGeometry, ShapeHeadCarriesDrawableAndLineAttributes)
 {
   auto d = MakeDevice();
-  d->SetRecordHandle(std::string("2F"));
-  d->SetRecordParentHandle("1A");
-  d->SetRecordClassName("AcDbLine");
+  d->SetEntityHandle(std::string("2F"));
+  d->SetBlockHandle("1A");
+  d->SetEntityClass("AcDbLine");
   d->AddViewport(1, 1.0, 0, 0, 1, 1);
   d->SelectViewport(1);
   strokeTextActive = true;
@@ -238,15 +238,15 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
   EXPECT_EQ(1, FirstPath(*d).fills[0].hatchLoop);
   EXPECT_EQ(2, FirstPath(*d).fills[1].hatchLoop);
 
-  d->SetRecordClassName("AcDbViewport");
+  d->SetEntityClass("AcDbViewport");
   d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
   ASSERT_EQ(1u, d->viewportBoxes.size());
   EXPECT_DOUBLE_EQ(10, d->viewportBoxes[0].maxX);
 
-  d->SetListAreas(true);
-  d->SetEntityArea("ab", 42.0);
-  d->SetRecordHandle(std::string("AB"));
-  d->SetRecordClassName("AcDbHatch");
+  d->SetExportAreas(true);
+  d->SetHatchArea("ab", 42.0);
+  d->SetEntityHandle(std::string("AB"));
+  d->SetEntityClass("AcDbHatch");
   d->SetHyperlink(OdString(L"https://example.org/a"), OdString(L"A"), 1);
   d->DrawPolyline(square, false, 0, Continuous(), true, 1, 0, 0);
   EXPECT_DOUBLE_EQ(42.0, FirstPath(*d).polylines.back().area);
@@ -259,7 +259,7 @@ TEST(OutputGeometry, PolylinePointsClosingFillsAndViewportOutlines)
 TEST(OutputGeometry, PointsAndNoViewDropRecordsQuietly)
 {
   auto d = MakeDevice();
-  EXPECT_EQ(1, d->DrawDot(3, 4));
+  EXPECT_EQ(1, d->AddPoint(3, 4));
   EXPECT_EQ(1u, FirstPath(*d).points.size());
   EXPECT_TRUE(d->viewExtents.IsEmpty()); // points do not widen the extents
 
@@ -268,7 +268,7 @@ TEST(OutputGeometry, PointsAndNoViewDropRecordsQuietly)
   noView.minSegment = 0.001;
   noView.DrawLine(DrawPoint(0, 0), DrawPoint(1, 1), Continuous(), 1, true, 0, 0);
   noView.DrawPolyline({DrawPoint(0, 0), DrawPoint(1, 1)}, false, 0, Continuous(), true, 1, 0, 0);
-  noView.DrawDot(1, 1);
+  noView.AddPoint(1, 1);
   // A group cannot be opened without a view: that failure is logged by name.
   testing::internal::CaptureStdout();
   noView.BeginGroup(OdString(L"GroupWithoutView"));
@@ -290,17 +290,17 @@ TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
   const int kLines = 40000;
   for (int i = 0; i < kLines; ++i)
   {
-    d->SetRecordHandle(std::to_string(i));
+    d->SetEntityHandle(std::to_string(i));
     d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), lt, 1, true, 0, double(i % 3));
   }
-  TextRecord t;
+  TextDescription t;
   t.height = 2.0;
   t.fontName = "Arial";
   for (int i = 0; i < 5000; ++i)
   {
     t.text = OdString(std::to_string(i).c_str());
     t.position = DrawPoint(i, 1);
-    d->DrawText(t);
+    d->AddText(t);
   }
   const DrawPath& path = FirstPath(*d);
   ASSERT_EQ(size_t(kLines), path.lines.size());
@@ -310,7 +310,7 @@ TEST(OutputGeometry, LargeBucketsKeepEveryRecordInOrder)
     ASSERT_EQ(std::to_string(i), path.lines[size_t(i)].handle) << i;
   }
   ASSERT_EQ(1u, path.fonts.size());
-  const std::vector<DrawTextShape>& texts = path.fonts.front().texts;
+  const std::vector<DrawText>& texts = path.fonts.front().texts;
   ASSERT_EQ(5000u, texts.size());
   for (size_t i = 0; i < texts.size(); ++i)
     ASSERT_TRUE(texts[i].text == OdString(std::to_string(i).c_str())) << i;

@@ -136,7 +136,7 @@ TEST(OutputLayerIndex, ManyLayersInMixedOrderMatchASearchFromTheFront)
   auto draw = [&](ModelList& model, int nameCount) {
     const OdString& name = names[static_cast<size_t>(random.Below(nameCount))];
     const int color = 1 + random.Below(4);
-    d->SetCurrentLayer(name);
+    d->SetLayerName(name);
     d->SetColor(color);
     x += 1.0;
     d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
@@ -177,7 +177,7 @@ TEST(OutputLayerIndex, FollowsLayersAddedAndRemovedOutsideTheDevice)
   auto d = MakeDevice();
   ModelList model;
   auto draw = [&](const std::string& name, double x) {
-    d->SetCurrentLayer(OdString(name.c_str()));
+    d->SetLayerName(OdString(name.c_str()));
     d->SetColor(3);
     d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
     ModelDraw(model, OdString(name.c_str()), 3, x);
@@ -404,7 +404,7 @@ TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
   auto drawView = [&](int layers) {
     d->DefineView(OdString(L"Model"), 1);
     for (int i = 0; i < layers; ++i) {
-      d->SetCurrentLayer(OdString(("L" + std::to_string(i * 7919 % layers)).c_str()));
+      d->SetLayerName(OdString(("L" + std::to_string(i * 7919 % layers)).c_str()));
       d->SetColor(1 + i % 5);
       d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), Continuous(), 1, true, 0, 0);
     }
@@ -426,7 +426,7 @@ TEST(OutputLayerIndex, LayerNodesComeFromTheDevicesPoolAndServeTheNextView)
   drawView(20000);
   EXPECT_EQ(chunks, pool->ChunkCount()); // the cleared view's nodes, taken again
   d->BeginGroup(OdString(L"BLOCK"));
-  d->SetCurrentLayer(OdString(L"InBlock"));
+  d->SetLayerName(OdString(L"InBlock"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(0, 5), Continuous(), 1, true, 0, 0);
   d->EndGroup(OdString(L"BLOCK"));
   ASSERT_EQ(1u, d->currentView->groups.size());
@@ -505,7 +505,7 @@ std::unique_ptr<TestDevice> DeviceWithQueueingView(ModelList& model)
   auto d = MakeDevice();
   for (size_t i = 0; i < TRANS_BASE2::kQueueFromLayers; ++i) {
     const OdString name(("Q" + std::to_string(i)).c_str());
-    d->SetCurrentLayer(name);
+    d->SetLayerName(name);
     d->SetColor(2);
     d->DrawLine(DrawPoint(double(i), 0), DrawPoint(double(i), 5), Continuous(), 1, true, 0, 0);
     ModelDraw(model, name, 2, double(i));
@@ -516,7 +516,7 @@ std::unique_ptr<TestDevice> DeviceWithQueueingView(ModelList& model)
 
 void DrawAt(TestDevice& d, const OdString& layer, int color, double x)
 {
-  d.SetCurrentLayer(layer);
+  d.SetLayerName(layer);
   d.SetColor(color);
   d.DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
 }
@@ -547,7 +547,7 @@ TEST(OutputLayerIndex, QueuedLinesEndInTheBucketsASearchFromTheFrontGives)
       DrawAt(*d, OdString(L"NODE_Room"), color, ++x);
       ModelDraw(view, name, color, x);
       // An unset colour is colour 7 in the bucket.
-      d->SetCurrentLayer(name);
+      d->SetLayerName(name);
       d->SetColor(-1);
       x += 1.0;
       d->DrawLine(DrawPoint(x, 0), DrawPoint(x, 5), Continuous(), 1, true, 0, 0);
@@ -617,7 +617,7 @@ TEST(OutputLayerIndex, LinesQueueOnlyWhereTheQueueHelps)
 // the current bucket is the line's, as if it had been placed at once.
 TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
 {
-  TextRecord text;
+  TextDescription text;
   text.text = OdString(L"Label");
   text.height = 2.0;
   text.fontName = "DejaVu Sans";
@@ -629,8 +629,8 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
     bool keepsView; // the view and its records stay
   };
   const std::vector<Case> cases = {
-    {"DrawText", [&](TestDevice& d) { d.DrawText(text); }, true},
-    {"DrawDot", [](TestDevice& d) { d.DrawDot(3, 4); }, true},
+    {"DrawText", [&](TestDevice& d) { d.AddText(text); }, true},
+    {"DrawDot", [](TestDevice& d) { d.AddPoint(3, 4); }, true},
     {"DrawArc", [](TestDevice& d) { d.DrawArc(DrawPoint(0, 0), 5, 0, 90, Continuous(), 1, true, 0, 0); }, true},
     {"DrawCircle", [](TestDevice& d) { d.DrawCircle(false, Continuous(), true, 0, DrawPoint(0, 0), 5, 1, 0); }, true},
     {"DrawPolyline", [&](TestDevice& d) { d.DrawPolyline(outline, false, 0, Continuous(), true, 1, 0, 0); }, true},
@@ -640,7 +640,7 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
     {"DefineView", [](TestDevice& d) { d.DefineView(OdString(L"Layout1"), 3); }, true},
     {"CheckExistingPoints", [](TestDevice& d) { d.CheckExistingPoints(OdString(), 1, 0, true, false); }, true},
     {"CollectGarbage", [](TestDevice& d) { d.CollectGarbage(); }, true},
-    {"OutputFrame", [](TestDevice& d) { d.OutputFrame(true); }, true},
+    {"OutputFrame", [](TestDevice& d) { d.FitAndOutputDrawing(true); }, true},
     {"ClearDrawing", [](TestDevice& d) { d.ClearDrawing(); }, false},
   };
   ModelList model;
@@ -678,8 +678,8 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
   d = DeviceWithQueueingView(model);
   DrawAt(*d, OdString(L"Waiting"), 5, 4242.0);
   d->SetColor(5);
-  d->DrawText(text);
-  d->DrawDot(1, 2);
+  d->AddText(text);
+  d->AddPoint(1, 2);
   ASSERT_NE(nullptr, d->currentLayer);
   EXPECT_TRUE(d->currentLayer->name == OdString(L"Waiting"));
   ASSERT_NE(nullptr, d->currentPath);
@@ -689,10 +689,10 @@ TEST(OutputLayerIndex, EveryOperationOnTheBucketsPlacesTheQueuedLinesFirst)
   EXPECT_EQ(1u, d->currentPath->points.size());
   // The state drawn with after the line is the one set, not the line's.
   DrawAt(*d, OdString(L"Waiting2"), 6, 1.0);
-  d->SetCurrentLayer(OdString(L"Next"));
+  d->SetLayerName(OdString(L"Next"));
   d->SetColor(9);
   d->PlaceQueuedLines();
-  EXPECT_TRUE(d->GetCurrentLayer() == OdString(L"Next"));
+  EXPECT_TRUE(d->GetLayerName() == OdString(L"Next"));
   EXPECT_EQ(9, d->selectedColor);
   EXPECT_EQ(9, d->currentColor);
 }

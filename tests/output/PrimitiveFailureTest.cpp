@@ -89,7 +89,7 @@ TEST(OutputPrimitiveFailure, AnArcThatCannotBeStoredIsReportedAsAFailure)
     // The arc's room comes from the device's record pool, which has it already;
     // a handle too long for the record is kept in a name of its own, which
     // is the allocation the second arc needs.
-    d->SetRecordHandle(std::string(40, 'F'));
+    d->SetEntityHandle(std::string(40, 'F'));
     testing::internal::CaptureStdout();
     allocationsBeforeFailure = n;
     const int result = d->DrawArc(DrawPoint(5, 5), 3, 0, 90, Continuous(), 1, true, 0, 0);
@@ -116,20 +116,20 @@ TEST(OutputPrimitiveFailure, ATextThatCannotBeStoredLeavesNoPartOfItself)
   const std::string handle(40, 'E'); // too long to be kept without an allocation
   for (long n = 0; n < 12; ++n) {
     auto d = MakeDevice();
-    TextRecord t;
+    TextDescription t;
     t.position = DrawPoint(10, 10);
     t.text = OdString(L"First");
     t.height = 2.5;
     t.fontName = "Sans";
-    ASSERT_EQ(0, d->DrawText(t));
+    ASSERT_EQ(0, d->AddText(t));
     const DrawPath& path = d->views.front().layers.front().paths.front();
     ASSERT_EQ(1u, path.fonts.size());
-    const std::vector<DrawTextShape>& texts = path.fonts.front().texts;
+    const std::vector<DrawText>& texts = path.fonts.front().texts;
     ASSERT_EQ(1u, texts.size());
-    d->SetRecordHandle(handle);
+    d->SetEntityHandle(handle);
     t.text = OdString(L"Second");
     allocationsBeforeFailure = n;
-    d->DrawText(t);
+    d->AddText(t);
     allocationsBeforeFailure = -1;
     if (texts.size() == 1) {
       ++dropped;

@@ -84,7 +84,7 @@ TEST(OutputDrawRecords, SameBitsTellsZeroFromMinusZeroAndFindsNaN)
 
 TEST(OutputDrawRecords, ImageClipPointsAreNumberedFromOne)
 {
-  DrawImageShape image;
+  DrawImage image;
   image.SetFile("a.png", 100, 50, 0.5);
   image.SetClip({DrawPoint(1, 1), DrawPoint(2, 2)});
   DrawPoint p;

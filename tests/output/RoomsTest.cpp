@@ -13,22 +13,22 @@ const std::vector<DrawPoint> Square(double x, double y, double size)
 
 void MarkedText(TestDevice& d, const wchar_t* text, double x, double y, const char* layer = "RoomText")
 {
-  d.SetCurrentLayer(OdString(layer));
-  TextRecord t;
+  d.SetLayerName(OdString(layer));
+  TextDescription t;
   t.text = OdString(text);
   t.height = 1;
   t.position = DrawPoint(x, y);
   t.fontName = "Arial";
   t.marker = true;
-  d.DrawText(t);
+  d.AddText(t);
 }
 
 void Outline(TestDevice& d, double x, double y, const char* handle, double area = 0)
 {
-  d.SetCurrentLayer(OdString(L"rooms"));
-  d.SetRecordHandle(std::string(handle));
-  d.SetListAreas(true);
-  d.SetEntityArea(handle, area);
+  d.SetLayerName(OdString(L"rooms"));
+  d.SetEntityHandle(std::string(handle));
+  d.SetExportAreas(true);
+  d.SetHatchArea(handle, area);
   d.DrawPolyline(Square(x, y, 10), false, 0, Continuous(), true, 1, 0, 0);
 }
 
@@ -113,7 +113,7 @@ TEST(OutputRooms, LabelsGroupsAndEmptySections)
   d->SetOutputFileName(OdString(folder.Path("plan.svg").c_str()));
   d->SetRoomLayers(OdString(L"rooms"));
   d->SetTextLayers(OdString(L"RoomText;Other"));
-  d->SetTagOption(OdString(L"ROOMNO"));
+  d->SetLabelTag(OdString(L"ROOMNO"));
   Outline(*d, 0, 0, "A1");
   Outline(*d, 20, 0, "A2");
   // A room label inside the first outline: found once per text layer.
@@ -123,14 +123,14 @@ TEST(OutputRooms, LabelsGroupsAndEmptySections)
   d->AddRoomLabel(label);
   // A block attribute with the label tag inside the second outline, in a group on layer 0.
   d->BeginGroup(OdString(L"Tag"));
-  d->SetCurrentLayer(OdString(L"0"));
+  d->SetLayerName(OdString(L"0"));
   d->SetAttributeTag(OdString(L"roomno"), false);
-  TextRecord t;
+  TextDescription t;
   t.text = OdString(L"B\u00FCro 1");
   t.height = 1;
   t.position = DrawPoint(25, 5);
   t.fontName = "Arial";
-  d->DrawText(t);
+  d->AddText(t);
   d->EndGroup(OdString(L"Tag"));
   NameLayers(*d);
   d->WriteRoomLinks();

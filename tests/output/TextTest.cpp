@@ -13,9 +13,9 @@
 
 namespace {
 
-TextRecord Text(const wchar_t* text, double height = 2.0)
+TextDescription Text(const wchar_t* text, double height = 2.0)
 {
-  TextRecord d;
+  TextDescription d;
   d.text = OdString(text);
   d.height = height;
   d.fontName = "Arial";
@@ -43,15 +43,15 @@ size_t TextCount(const TestDevice& d)
 TEST(OutputText, ReferenceLinksEmptyTextsAndLowTextsAreDropped)
 {
   auto d = MakeDevice();
-  d->DrawText(Text(L"XREF C:\\plans\\a.dwg"));
-  d->DrawText(Text(L""));
+  d->AddText(Text(L"XREF C:\\plans\\a.dwg"));
+  d->AddText(Text(L""));
   EXPECT_EQ(0u, TextCount(*d));
-  d->DrawText(Text(L"see a.dwg"));
-  d->DrawText(Text(L"xref"));
+  d->AddText(Text(L"see a.dwg"));
+  d->AddText(Text(L"xref"));
   EXPECT_EQ(2u, TextCount(*d));
-  d->SetFontSize(1.5);
-  d->DrawText(Text(L"low", 1.0));
-  d->DrawText(Text(L"exact", 1.5));
+  d->SetMinTextHeight(1.5);
+  d->AddText(Text(L"low", 1.0));
+  d->AddText(Text(L"exact", 1.5));
   EXPECT_EQ(3u, TextCount(*d));
 }
 
@@ -78,7 +78,7 @@ TEST(OutputText, ReferenceLinksAreFoundInEveryKindOfText)
   for (const auto& c : cases)
   {
     auto d = MakeDevice();
-    d->DrawText(Text(c.text.c_str()));
+    d->AddText(Text(c.text.c_str()));
     EXPECT_EQ(c.dropped ? 0u : 1u, TextCount(*d)) << std::string(c.text.begin(), c.text.end());
   }
 }
@@ -93,7 +93,7 @@ TEST(OutputText, WidthEstimateCountsPointsOfEveryKindOfText)
                                    std::wstring(L"iiiiiiii") + wchar_t(-210) + L"."})
   {
     auto d = MakeDevice();
-    d->DrawText(Text(text.c_str(), 2.0));
+    d->AddText(Text(text.c_str(), 2.0));
     ASSERT_EQ(1u, TextCount(*d));
     EXPECT_NEAR(expected, d->viewExtents.maxX, 1e-9);
   }
@@ -103,16 +103,16 @@ TEST(OutputText, FontsAreSharedBySizeAndTxtUsesTheDefault)
 {
   auto d = MakeDevice();
   d->SetDefaultFont(OdAnsiString("Liberation Sans"));
-  d->DrawText(Text(L"one"));
-  d->DrawText(Text(L"two"));
-  TextRecord bigger = Text(L"three", 3.0);
-  d->DrawText(bigger);
-  TextRecord txt = Text(L"four");
+  d->AddText(Text(L"one"));
+  d->AddText(Text(L"two"));
+  TextDescription bigger = Text(L"three", 3.0);
+  d->AddText(bigger);
+  TextDescription txt = Text(L"four");
   txt.fontName = "TXT";
-  d->DrawText(txt);
-  TextRecord none = Text(L"five");
+  d->AddText(txt);
+  TextDescription none = Text(L"five");
   none.fontName.clear();
-  d->DrawText(none);
+  d->AddText(none);
   const auto& fonts = FirstPath(*d).fonts;
   ASSERT_EQ(3u, fonts.size());
   auto f = fonts.begin();
@@ -126,9 +126,9 @@ TEST(OutputText, FontsAreSharedBySizeAndTxtUsesTheDefault)
 
   // The font map is looked up with the lower-cased name.
   d->fontMap[OdString(L"romans")] = FontMapEntry{OdString(L"  DejaVu Sans "), 1, 1};
-  TextRecord mapped = Text(L"six");
+  TextDescription mapped = Text(L"six");
   mapped.fontName = "ROMANS";
-  d->DrawText(mapped);
+  d->AddText(mapped);
   EXPECT_EQ("DejaVu Sans", FirstPath(*d).fonts.back().name);
 }
 
@@ -146,7 +146,7 @@ TEST(OutputText, CodesOfTheDrawingAreRewritten)
   };
   for (const Case& c : cases) {
     auto d = MakeDevice();
-    d->DrawText(Text(c.in));
+    d->AddText(Text(c.in));
     ASSERT_EQ(1u, TextCount(*d));
     EXPECT_TRUE(FirstPath(*d).fonts.front().texts.front().text == OdString(c.out))
       << FirstPath(*d).fonts.front().texts.front().text.toUtf8();
@@ -157,12 +157,12 @@ TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
 {
   auto d = MakeDevice();
   d->SetAttributeTag(OdString(L"ROOM"), true);
-  d->SetRecordHandle(std::string("3C"));
-  TextRecord t = Text(L"0123456789", 2.0);
+  d->SetEntityHandle(std::string("3C"));
+  TextDescription t = Text(L"0123456789", 2.0);
   t.marker = true;
   t.decoration = 1;
-  d->DrawText(t);
-  const DrawTextShape& rec = FirstPath(*d).fonts.front().texts.front();
+  d->AddText(t);
+  const DrawText& rec = FirstPath(*d).fonts.front().texts.front();
   EXPECT_TRUE(rec.tag == OdString(L"ROOM"));
   EXPECT_TRUE(rec.hidden);
   EXPECT_TRUE(rec.marker);
@@ -174,13 +174,13 @@ TEST(OutputText, RecordCarriesDescriptionAndExtentsEstimate)
   EXPECT_NEAR(0.96, d->viewExtents.maxY, 1e-9);
 
   auto dots = MakeDevice();
-  dots->DrawText(Text(L"01234567..", 2.0));
+  dots->AddText(Text(L"01234567..", 2.0));
   EXPECT_NEAR(2 * (8 * 0.556 + 2 * 0.278), dots->viewExtents.maxX, 1e-9);
 
   auto node = MakeDevice();
-  node->SetCurrentLayer(OdString(L"NODE_X1"));
+  node->SetLayerName(OdString(L"NODE_X1"));
   node->SetAttributes();
-  node->DrawText(Text(L"ignored"));
+  node->AddText(Text(L"ignored"));
   EXPECT_TRUE(node->views.front().layers.empty());
 }
 
@@ -205,9 +205,9 @@ TEST(OutputText, ExtentsTakeTheDrawnLineOfWideLettersInEveryTurn)
   for (const auto& c : cases)
   {
     auto d = MakeDevice();
-    TextRecord t = Text(c.text, 1.0);
+    TextDescription t = Text(c.text, 1.0);
     t.rotation = c.rotation;
-    d->DrawText(t);
+    d->AddText(t);
     ASSERT_EQ(1u, TextCount(*d));
     // Degrees turn into radians by the device's five-digit factor.
     const std::string label = std::to_string(c.rotation);
@@ -258,8 +258,8 @@ TEST(OutputImages, UpsideDownImageIsFlippedIntoANewFileOnly)
   {
     auto d = MakeDevice();
     d->SetOutputFileName(OdString(folder.Path("plan.svg").c_str()));
-    d->DrawImage(source, 100, 50, {}, 0, 0, 10, 10, 0, 0.0);
-    const DrawImageShape& image = FirstPath(*d).images.front();
+    d->AddImage(source, 100, 50, {}, 0, 0, 10, 10, 0, 0.0);
+    const DrawImage& image = FirstPath(*d).images.front();
     EXPECT_DOUBLE_EQ(0, image.corner1.y);
     EXPECT_DOUBLE_EQ(10, image.corner2.y);
     EXPECT_DOUBLE_EQ(0.1, image.scale);
@@ -271,7 +271,7 @@ TEST(OutputImages, UpsideDownImageIsFlippedIntoANewFileOnly)
     // An unclipped image widens only the extents of everything.
     EXPECT_TRUE(d->viewExtents.IsEmpty());
     EXPECT_DOUBLE_EQ(10, d->allExtents.maxY);
-    d->DrawImage(source, 100, 50, {DrawPoint(1, 1), DrawPoint(2, 2)}, 0, 0, 0, 10, 10, 0.0);
+    d->AddImage(source, 100, 50, {DrawPoint(1, 1), DrawPoint(2, 2)}, 0, 0, 0, 10, 10, 0.0);
     EXPECT_DOUBLE_EQ(2, d->viewExtents.maxX);
     EXPECT_EQ(2, FirstPath(*d).images.back().ClipCount());
     EXPECT_EQ(source, FirstPath(*d).images.back().file);
@@ -294,9 +294,9 @@ TEST(OutputText, ManyFontsInOneBucketEachTextFindsItsOwn)
   for (int i = 0; i < 2000; ++i)
   {
     state = state * 1664525u + 1013904223u;
-    TextRecord t = Text(L"T", 1.0 + double((state >> 8) % kHeights) * 0.25);
+    TextDescription t = Text(L"T", 1.0 + double((state >> 8) % kHeights) * 0.25);
     t.fontName = names[(state >> 20) & 1];
-    d->DrawText(t);
+    d->AddText(t);
     ++want[{t.fontName, t.height}];
   }
   const std::list<DrawFont>& fonts = FirstPath(*d).fonts;

@@ -175,7 +175,7 @@ TEST(OutputTrueColors, PathsAreGroupedByLayerAndColourInOrderOfArrival)
   for (int i = 0; i < 2000; ++i) {
     const int layer = (i / 7) % 3;
     const Rgb& c = colours[static_cast<size_t>((i * 37) % 400)];
-    d->SetCurrentLayer(layers[layer]);
+    d->SetLayerName(layers[layer]);
     const int index = d->SetRGBColor(c.r, c.g, c.b);
     d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 5), Continuous(), 1, true, 0, 0);
     std::vector<int>& order = colourOrder[layer];

@@ -32,9 +32,9 @@ size_t RecordCount(const TestDevice& d)
   return n;
 }
 
-TextRecord Text(double x, double y, double height)
+TextDescription Text(double x, double y, double height)
 {
-  TextRecord t;
+  TextDescription t;
   t.position = DrawPoint(x, y);
   t.text = OdString(L"Room");
   t.height = height;
@@ -79,29 +79,29 @@ TEST(OutputUnusableNumbers, PrimitivesWithABadNumberAreDropped)
      [&](TestDevice& d) { d.DrawPolyline({{0, 0}, {10, 0}, {kNaN, 10}, {0, 0}}, false, 0, lt, true, 1, 0, 0); }},
     {"hatch loop with infinite vertex",
      [&](TestDevice& d) { d.DrawPolyline({{0, 0}, {kInf, 0}, {10, 10}, {0, 0}}, true, 1, lt, true, 1, 0, 0); }},
-    {"point infinite", [&](TestDevice& d) { d.DrawDot(kInf, 1); }},
-    {"text NaN position", [&](TestDevice& d) { d.DrawText(Text(kNaN, 0, 2.5)); }},
-    {"text infinite height", [&](TestDevice& d) { d.DrawText(Text(0, 0, kInf)); }},
+    {"point infinite", [&](TestDevice& d) { d.AddPoint(kInf, 1); }},
+    {"text NaN position", [&](TestDevice& d) { d.AddText(Text(kNaN, 0, 2.5)); }},
+    {"text infinite height", [&](TestDevice& d) { d.AddText(Text(0, 0, kInf)); }},
     {"text NaN rotation",
      [&](TestDevice& d) {
-       TextRecord t = Text(0, 0, 2.5);
+       TextDescription t = Text(0, 0, 2.5);
        t.rotation = kNaN;
-       d.DrawText(t);
+       d.AddText(t);
      }},
     {"text infinite width factor",
      [&](TestDevice& d) {
-       TextRecord t = Text(0, 0, 2.5);
+       TextDescription t = Text(0, 0, 2.5);
        t.widthFactor = kInf;
-       d.DrawText(t);
+       d.AddText(t);
      }},
-    {"image NaN corner", [&](TestDevice& d) { d.DrawImage("a.png", 10, 10, {}, 0, 0, 0, kNaN, 10, 0); }},
+    {"image NaN corner", [&](TestDevice& d) { d.AddImage("a.png", 10, 10, {}, 0, 0, 0, kNaN, 10, 0); }},
     {"image infinite clip point",
-     [&](TestDevice& d) { d.DrawImage("a.png", 10, 10, {{0, 0}, {kInf, 0}, {5, 5}}, 0, 0, 0, 10, 10, 0); }},
+     [&](TestDevice& d) { d.AddImage("a.png", 10, 10, {{0, 0}, {kInf, 0}, {5, 5}}, 0, 0, 0, 10, 10, 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = MakeDevice();
-    d->SetCurrentLayer(OdString(L"0"));
+    d->SetLayerName(OdString(L"0"));
     c.draw(*d);
     EXPECT_EQ(0u, RecordCount(*d));
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -114,17 +114,17 @@ TEST(OutputUnusableNumbers, GoodRecordsBesideBadOnesAreFittedFinitely)
 {
   auto d = MakeDevice();
   d->SetOutputSize(100, 100);
-  d->SetCurrentLayer(OdString(L"0"));
+  d->SetLayerName(OdString(L"0"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 10), Continuous(), 1, true, 0, 0);
   d->DrawEllipse(Continuous(), true, 0, DrawPoint(kHuge, 0), 1e300, 1e300, 0, 6.28, 0, 1, 0);
   d->DrawLine(DrawPoint(-kHuge, -kHuge), DrawPoint(kHuge, kHuge), Continuous(), 1, true, 0, 0);
-  d->DrawText(Text(5, 5, 1e-300));
-  TextRecord wide = Text(5, 5, 1e100);
+  d->AddText(Text(5, 5, 1e-300));
+  TextDescription wide = Text(5, 5, 1e100);
   wide.heightFactor = 1e-300; // corner beyond any number: the text stays, its corner does not count
-  d->DrawText(wide);
+  d->AddText(wide);
   d->SetViewFrame(kNaN, 0, 10, 10); // ignored: the drawn extents hold
   d->SaveViewSettings(OdString());
-  ASSERT_EQ(0, d->OutputFrame(true));
+  ASSERT_EQ(0, d->FitAndOutputDrawing(true));
   const DrawView& view = d->seen.front();
   EXPECT_TRUE(std::isfinite(view.extents.minX) && std::isfinite(view.extents.maxX));
   const DrawLineShape& line = view.layers.front().paths.front().lines.front();
@@ -152,7 +152,7 @@ TEST(OutputUnusableNumbers, CanvasSizeAndWeightsAreHeldInRange)
   }
 
   auto d = MakeDevice();
-  d->SetCurrentLayer(OdString(L"0"));
+  d->SetLayerName(OdString(L"0"));
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 0), Continuous(), kNaN, true, 1, kInf);
   d->DrawLine(DrawPoint(0, 1), DrawPoint(10, 1), Continuous(), 1e300, true, 1, 1e15);
   d->DrawLine(DrawPoint(0, 2), DrawPoint(10, 2), Continuous(), 2.0, true, 1, -1e15);

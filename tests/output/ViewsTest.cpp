@@ -13,7 +13,7 @@ TEST(OutputViews, DefineSaveAndClear)
 
   double a = -1, b = -1, c = -1, e = -1;
   EXPECT_EQ(1, d->SaveViewSettings(OdString()));
-  EXPECT_FALSE(d->GetOutputFrame(a, b, c, e));
+  EXPECT_FALSE(d->GetCurrentViewFrame(a, b, c, e));
   EXPECT_DOUBLE_EQ(-1, a);
   EXPECT_DOUBLE_EQ(10, d->views.front().extents.maxX);
   EXPECT_DOUBLE_EQ(5, d->views.front().viewBox.maxY);
@@ -22,7 +22,7 @@ TEST(OutputViews, DefineSaveAndClear)
 
   d->SetViewFrame(1, 2, 3, 4);
   d->SaveViewSettings(OdString());
-  ASSERT_TRUE(d->GetOutputFrame(a, b, c, e));
+  ASSERT_TRUE(d->GetCurrentViewFrame(a, b, c, e));
   EXPECT_DOUBLE_EQ(1, a);
   EXPECT_DOUBLE_EQ(4, e);
   EXPECT_FALSE(d->frameSet);
@@ -30,7 +30,7 @@ TEST(OutputViews, DefineSaveAndClear)
   EXPECT_EQ(0, d->ClearDrawing());
   EXPECT_TRUE(d->views.empty());
   EXPECT_EQ(7, d->currentColor);
-  EXPECT_FALSE(d->GetOutputFrame(a, b, c, e));
+  EXPECT_FALSE(d->GetCurrentViewFrame(a, b, c, e));
   EXPECT_EQ(1, d->DefineView(OdString(L"Layout1"), 3));
   EXPECT_EQ(1u, d->views.size());
   d->DrawLine(DrawPoint(0, 0), DrawPoint(10, 5), Continuous(), 1, true, 0, 0);
@@ -106,7 +106,7 @@ TEST(OutputViews, FittingTable)
     d->SetOutputSize(c.W, c.H);
     d->DrawPolyline(c.points, false, 0, Continuous(), true, 1, 0, 0);
     d->SaveViewSettings(OdString());
-    EXPECT_EQ(0, d->OutputFrame(true));
+    EXPECT_EQ(0, d->FitAndOutputDrawing(true));
     ASSERT_EQ(1, d->outputCalls) << c.name;
     EXPECT_TRUE(d->lastFlag);
     const DrawView& v = d->seen.front();
@@ -132,13 +132,13 @@ TEST(OutputViews, FittingScalesEveryKindOnceAndKeepsAnglesAndHoles)
   d->DrawArc(DrawPoint(50, 50), 10, 30, 60, Continuous(), 1, true, 0, 0);
   d->DrawCircle(false, Continuous(), true, 0, DrawPoint(50, 50), 5, 1, 0);
   d->DrawEllipse(Continuous(), true, 0, DrawPoint(50, 50), 8, 4, 0, 6.28, 0, 1, 0);
-  d->DrawDot(10, 10);
-  TextRecord t;
+  d->AddPoint(10, 10);
+  TextDescription t;
   t.text = OdString(L"A");
   t.height = 2;
   t.position = DrawPoint(20, 20);
   t.fontName = "Arial";
-  d->DrawText(t);
+  d->AddText(t);
   d->currentFonts->push_back(DrawFont{"Empty", "Empty", 7.0, false, {}});
   const std::vector<DrawPoint> outer = {DrawPoint(0, 0), DrawPoint(100, 0), DrawPoint(100, 100), DrawPoint(0, 0)};
   const std::vector<DrawPoint> hole = {DrawPoint(40, 10), DrawPoint(60, 10), DrawPoint(60, 30), DrawPoint(40, 10)};
@@ -149,9 +149,9 @@ TEST(OutputViews, FittingScalesEveryKindOnceAndKeepsAnglesAndHoles)
   label.point = DrawPoint(50, 50);
   d->AddRoomLabel(label);
   d->SaveViewSettings(OdString());
-  d->OutputFrame(false);
+  d->FitAndOutputDrawing(false);
   // A second call must not scale the same records again.
-  d->OutputFrame(false);
+  d->FitAndOutputDrawing(false);
   EXPECT_EQ(2, d->outputCalls);
 
   const DrawPath& p = d->views.front().layers.front().paths.front();
@@ -176,7 +176,7 @@ TEST(OutputViews, FittingScalesEveryKindOnceAndKeepsAnglesAndHoles)
   d->DefineView(OdString(L"Layout1"), 3);
   d->DrawPolyline({DrawPoint(0, 0), DrawPoint(50, 50)}, false, 0, Continuous(), true, 1, 0, 0);
   d->SaveViewSettings(OdString());
-  d->OutputFrame(false);
+  d->FitAndOutputDrawing(false);
   EXPECT_DOUBLE_EQ(200, roomLabels.front().point.x);
 }
 
@@ -185,7 +185,7 @@ TEST(OutputViews, EmptyViewStillReachesTheOutputHook)
   auto d = MakeDevice();
   d->SetOutputSize(100, 100);
   d->SaveViewSettings(OdString());
-  EXPECT_EQ(0, d->OutputFrame(true));
+  EXPECT_EQ(0, d->FitAndOutputDrawing(true));
   EXPECT_EQ(1, d->outputCalls);
   EXPECT_TRUE(d->IsViewEmpty(d->views.front()));
 }
@@ -220,7 +220,7 @@ TEST(OutputViews, FlatExtentsAreNotEmptyAndFitCentred)
     d->DrawLine(c.a, c.b, Continuous(), 1, true, 0, 0);
     d->SaveViewSettings(OdString());
     ASSERT_FALSE(d->IsViewEmpty(d->views.front()));
-    EXPECT_EQ(0, d->OutputFrame(true));
+    EXPECT_EQ(0, d->FitAndOutputDrawing(true));
     EXPECT_EQ(1, d->outputCalls);
     const DrawView& view = d->views.front();
     const DrawBox& want = boxes[n++];

@@ -40,9 +40,9 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
   {
     SCOPED_TRACE(c.what);
     auto d = MakeDevice();
-    d->SetPaperSize(c.code);
+    d->SetPaperSizeCode(c.code);
     d->SetPaperMode(c.mode);
-    d->SetOrientation(c.orientation);
+    d->SetPaperOrientation(c.orientation);
     double w = c.w, h = c.h;
     d->FixPaperSize(w, h);
     EXPECT_NEAR(w, c.expectW, 1e-9);
@@ -50,7 +50,7 @@ TEST(OutputPaper, SheetSizesFitTheOutput)
   }
   // Sizes that cannot be fitted are left for the caller's own checks.
   auto d = MakeDevice();
-  d->SetPaperSize(10);
+  d->SetPaperSizeCode(10);
   for (double bad : {0.0, -5.0, double(NAN), double(INFINITY)})
   {
     double w = bad, h = 100;
@@ -81,15 +81,15 @@ TEST(OutputPaper, DrawingExtentsAndPageNumberAreKept)
 TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
 {
   auto d = MakeDevice();
-  d->SetPageSize(0, 0, 1, 5, 6, 7, 8);
+  d->WritePageSize(0, 0, 1, 5, 6, 7, 8);
   d->SetGeoLocation(1, 2, 3, 4, 5, 6, 0, 0, 0, 1, 1, 0);
   ASSERT_TRUE(d->geoOriginSet);
   EXPECT_EQ(d->geoOriginX, 5);
   EXPECT_EQ(d->geoOriginY, 6);
-  d->ResetView();
+  d->ResetViewState();
   EXPECT_FALSE(d->geoOriginSet);
   EXPECT_FALSE(d->geoLocationSet);
-  d->SetPageSize(0, 0, 1, -3, 4, 0, 9);
+  d->WritePageSize(0, 0, 1, -3, 4, 0, 9);
   EXPECT_TRUE(d->geoOriginSet);
   EXPECT_EQ(d->geoOriginX, -3);
   EXPECT_EQ(d->geoOriginY, 4);
@@ -98,8 +98,8 @@ TEST(OutputPaper, EachViewStartsWithoutThePageOriginOfTheOneBefore)
 TEST(OutputPaper, PendingPointsAreCountedKeptOrDropped)
 {
   auto d = MakeDevice();
-  d->DrawDot(1, 2);
-  d->DrawDot(3, 4);
+  d->AddPoint(1, 2);
+  d->AddPoint(3, 4);
   EXPECT_EQ(d->CheckExistingPoints(OdString(), 1.0, 0.0, true, false), 2);
   EXPECT_EQ(d->CheckExistingPoints(OdString(L"No such view"), 1.0, 0.0, true, false), 0);
   testing::internal::CaptureStdout();
@@ -116,7 +116,7 @@ TEST(OutputPaper, GarbageCollectionKeepsWhatIsDrawn)
     d->DrawLine(DrawPoint(i, 0), DrawPoint(i, 10), Continuous(), 1, true, 0, 0);
   d->DrawPolyline({DrawPoint(0, 0), DrawPoint(5, 5), DrawPoint(9, 1)}, false, 0, Continuous(), true, 1, 0, 0);
   d->CollectGarbage();   // not fitted yet: left as it grows
-  ASSERT_EQ(0, d->OutputFrame(true));
+  ASSERT_EQ(0, d->FitAndOutputDrawing(true));
   const DrawPath before = FirstPath(*d);
   d->CollectGarbage();
   const DrawPath& after = FirstPath(*d);

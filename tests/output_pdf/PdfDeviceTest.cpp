@@ -19,12 +19,12 @@ void Square(DRAWPDF& d, double x0, double y0, double x1, double y1, bool filled,
 // One view as the driver converts it: reset, define, size, draw, save, fit.
 template <class Draw> void ConvertView(DRAWPDF& d, const char* name, double width, double height, Draw draw)
 {
-  d.ResetView();
+  d.ResetViewState();
   d.DefineView(OdString(name), 3);
   d.SetOutputSize(width, height);
   draw();
   d.SaveViewSettings(OdString());
-  EXPECT_EQ(d.OutputFrame(true), 0);
+  EXPECT_EQ(d.FitAndOutputDrawing(true), 0);
 }
 } // namespace
 
@@ -44,31 +44,31 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
   ConvertView(*device, "Model", 800, 600, [&] {
     device->SetViewFrame(0, 0, 100, 75);
     // Drawing of 100 x 75 units on a canvas of 800 x 600 points: 8 points a unit.
-    device->SetCurrentLayer(OdString("Walls"));
+    device->SetLayerName(OdString("Walls"));
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 0), kContinuous, 1, true, 0, 50);
     device->DrawLine(DrawPoint(100, 75), DrawPoint(0, 75), kContinuous, 1, true, 0, 50);
     device->DrawLine(DrawPoint(5, 60), DrawPoint(45, 60), kContinuous, 1, true, 0, 50);
     device->DrawArc(DrawPoint(70, 60), 8, 0, 180, kContinuous, 1, true, 0, 50);
-    device->SetCurrentLayer(OdString("Hatch"));
+    device->SetLayerName(OdString("Hatch"));
     device->SetColor(4);
     Square(*device, 10, 10, 40, 40, true, 1);
     Square(*device, 20, 20, 30, 30, true, 2); // same direction as the outer loop
-    device->SetCurrentLayer(OdString("Hidden"));
+    device->SetLayerName(OdString("Hidden"));
     device->SetColor(3);
     Square(*device, 60, 10, 90, 40, true, 0);
-    device->SetCurrentLayer(OdString("Text"));
+    device->SetLayerName(OdString("Text"));
     device->SetColor(0);
-    TextRecord text;
+    TextDescription text;
     text.text = OdString(L"B\u00fcro \u03a9");
     text.position = DrawPoint(5, 48);
     text.height = 6;
     text.fontName = "DejaVu Sans";
-    device->DrawText(text);
+    device->AddText(text);
   });
   ConvertView(*device, "Layout1", 400, 300, [&] {
     device->SetViewFrame(0, 0, 40, 30);
-    device->SetCurrentLayer(OdString("Walls"));
+    device->SetLayerName(OdString("Walls"));
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(40, 30), kContinuous, 1, true, 0, 50);
     device->DrawCircle(false, kContinuous, true, 0, DrawPoint(20, 15), 5, 1, 0);
@@ -126,12 +126,12 @@ TEST_F(PdfDeviceTest, OversizedPageIsScaledToFitNotCut)
 {
   device->SetOutputFileName(OdString(folder + "/wide.pdf"));
   ASSERT_EQ(device->BeginOutput(), 0);
-  device->SetLinetypeScale(1.0);
+  device->SetDashScale(1.0);
   ConvertView(*device, "Wide", 20000, 500, [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(400, 10), kContinuous, 1, true, 0, 50);
   });
-  EXPECT_DOUBLE_EQ(device->GetLinetypeScale(), 1.0) << "the page's dash reduction is not kept for later pages";
+  EXPECT_DOUBLE_EQ(device->GetDashScale(), 1.0) << "the page's dash reduction is not kept for later pages";
   device->EndOutput();
   std::string output;
   ASSERT_EQ(pdfcheck::run("/usr/bin/qpdf --qdf --object-streams=disable " +
@@ -152,7 +152,7 @@ TEST_F(PdfDeviceTest, PageLevelCases)
   ASSERT_EQ(device->BeginOutput(), 0);
   linetypeDashTable.push_back(LinetypeDashRecord{"DASHED", {0.5, -0.25}});
   device->SetMargin(10);
-  device->SetBackground(0); // black
+  device->SetBackgroundColor(0); // black
   auto dashedView = [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), OdString("DASHED"), 1, false, 0, 0);
@@ -297,8 +297,8 @@ TEST_F(PdfDeviceTest, OnlyImagesTheRunCreatedAreDeleted)
     FreeImage_Unload(bitmap);
   }
   device->MarkCreatedFile(own);
-  std::vector<DrawImageShape> images(3);
-  for (DrawImageShape& image : images)
+  std::vector<DrawImage> images(3);
+  for (DrawImage& image : images)
   {
     image.corner1 = DrawPoint(0, 0);
     image.corner2 = DrawPoint(100, 100);
@@ -377,7 +377,7 @@ TEST_F(PdfDeviceTest, PaletteShorterThanEightEntries)
   ASSERT_EQ(device->BeginOutput(), 0);
   const int rgb[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   device->LoadPalette(rgb, 3);
-  device->SetBackground(300);
+  device->SetBackgroundColor(300);
   ConvertView(*device, "Short", 500, 400, [&] {
     device->SetColor(1);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(100, 40), kContinuous, 1, true, 0, 0);
@@ -407,7 +407,7 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
   device->SetOutputFileName(OdString(folder + "/bad.pdf"));
   ASSERT_EQ(device->BeginOutput(), 0);
   ConvertView(*device, "Model", 800, 600, [&] {
-    device->SetCurrentLayer(OdString("Walls"));
+    device->SetLayerName(OdString("Walls"));
     device->SetColor(1);
     Square(*device, 0, 0, 100, 75, false, 0);
     device->DrawLine(DrawPoint(0, 0), DrawPoint(nan, 10), kContinuous, 1, true, 0, 50);
@@ -417,12 +417,12 @@ TEST_F(PdfDeviceTest, UnusableNumbersLeaveAValidPage)
     device->DrawPolyline({DrawPoint(10, 10), DrawPoint(-inf, 10), DrawPoint(20, 20), DrawPoint(10, 10)}, true, 1,
                          kContinuous, true, 1, inf, 1);
     device->DrawLine(DrawPoint(10, 70), DrawPoint(90, 70), kContinuous, nan, true, 1, 1e300);
-    TextRecord text;
+    TextDescription text;
     text.text = OdString(L"Room");
     text.position = DrawPoint(5, 48);
     text.height = inf;
     text.fontName = "DejaVu Sans";
-    device->DrawText(text);
+    device->AddText(text);
   });
   EXPECT_EQ(device->EndOutput(), 0);
   const std::string pdf = folder + "/bad.pdf";
@@ -468,11 +468,11 @@ TEST_F(PdfDeviceTest, FlatViewsGetAPage)
   ConvertView(*device, "Horizontal", 400, 200, horizontal);
   ConvertView(*device, "Vertical", 400, 200, vertical);
   // Without a page size the padded extents give the page.
-  device->ResetView();
+  device->ResetViewState();
   device->DefineView(OdString("Unsized"), 3);
   horizontal();
   device->SaveViewSettings(OdString());
-  EXPECT_EQ(device->OutputFrame(true), 0);
+  EXPECT_EQ(device->FitAndOutputDrawing(true), 0);
   EXPECT_EQ(device->EndOutput(), 0);
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(printed.find("Empty View"), std::string::npos) << printed;

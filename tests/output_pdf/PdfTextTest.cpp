@@ -7,9 +7,9 @@
 
 namespace
 {
-DrawTextShape Text(const wchar_t* text, double x = 10, double y = 20)
+DrawText Text(const wchar_t* text, double x = 10, double y = 20)
 {
-  DrawTextShape t;
+  DrawText t;
   t.text = OdString(text);
   t.position = DrawPoint(x, y);
   return t;
@@ -37,7 +37,7 @@ TEST_F(PdfDeviceTest, TextRotationWidthAndSkippedTexts)
   std::list<DrawFont> fonts(1);
   fonts.front().name = "DejaVu Sans";
   fonts.front().size = 10;
-  DrawTextShape rotated = Text(L"R", 100, 200);
+  DrawText rotated = Text(L"R", 100, 200);
   rotated.rotation = 90;
   rotated.widthFactor = 0.8;
   fonts.front().texts = {rotated, Text(L"**EMPTY**"), Text(L"plain \\U+2205", 5, 6)};
@@ -66,7 +66,7 @@ TEST_F(PdfDeviceTest, BoldTextUsesTheBoldFaceAndRegularTextTheRecordsFont)
   std::list<DrawFont> fonts(1);
   fonts.front().name = "DejaVu Sans";
   fonts.front().size = 10;
-  DrawTextShape bold = Text(L"bold");
+  DrawText bold = Text(L"bold");
   bold.bold = true;
   fonts.front().texts = {bold, Text(L"regular")};
   device->OutputFonts(fonts);
@@ -119,7 +119,7 @@ TEST_F(PdfDeviceTest, FontFolderIsSearchedForTheRequestedFont)
   const std::string source = device->fontCache[0].font->GetFontFilePath();
   std::filesystem::create_directories(folder + "/Fonts");
   std::filesystem::copy_file(source, folder + "/Fonts/myplanfont.ttf");
-  device->SetFontPath(OdString(folder + "/Fonts"));
+  device->SetFontFolder(OdString(folder + "/Fonts"));
   OdString name("MyPlanFont");
   ASSERT_TRUE(device->SetPdfFont(name, false, false));
   EXPECT_EQ(device->fontCache.back().font->GetFontFilePath(), folder + "/Fonts/myplanfont.ttf");
@@ -133,8 +133,8 @@ TEST_F(PdfDeviceTest, ImageRotationAndClipping)
   FIBITMAP* bitmap = FreeImage_Allocate(4, 4, 24);
   FreeImage_Save(FIF_PNG, bitmap, png.c_str(), PNG_DEFAULT);
   FreeImage_Unload(bitmap);
-  std::vector<DrawImageShape> images(3);
-  for (DrawImageShape& image : images)
+  std::vector<DrawImage> images(3);
+  for (DrawImage& image : images)
   {
     image.file = png;
     image.corner1 = DrawPoint(40, 80);
@@ -174,7 +174,7 @@ TEST_F(PdfDeviceTest, ImagesLandWhereTheirCornersSay)
   } cases[] = {{5000, 37, 3000}, {12000, 1, 7}, {300, 250, 4}};
   for (const auto& k : cases)
   {
-    std::vector<DrawImageShape> images(1);
+    std::vector<DrawImage> images(1);
     images[0].file = png;
     images[0].corner1 = DrawPoint(k.x, 10);
     images[0].corner2 = DrawPoint(k.x + k.width, 20);
@@ -214,7 +214,7 @@ TEST_F(PdfDeviceTest, OddWidthFactorsAndRotationsStayWellFormed)
     std::list<DrawFont> fonts(1);
     fonts.front().name = "DejaVu Sans";
     fonts.front().size = 10;
-    DrawTextShape t = Text(L"x");
+    DrawText t = Text(L"x");
     t.rotation = c.rotation;
     t.widthFactor = c.widthFactor;
     fonts.front().texts = {t};

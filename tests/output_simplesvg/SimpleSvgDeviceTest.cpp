@@ -16,8 +16,8 @@ TEST_F(SimpleSvgTest, HooksAndDefaults)
   EXPECT_EQ(1, device->EndOutput());
   EXPECT_EQ(2500, device->GetOutputWidth());
   EXPECT_EQ(2500, device->GetOutputHeight());
-  EXPECT_DOUBLE_EQ(0.3, device->GetMinimumLineWidth());
-  EXPECT_FALSE(device->GetBlocks());
+  EXPECT_DOUBLE_EQ(0.3, device->GetMinLineWidth());
+  EXPECT_FALSE(device->GetGroupBlocks());
 
   OdString name(L"out/plan.dwg");
   EXPECT_EQ(0, device->GetDefaultExtension(name));
@@ -44,7 +44,7 @@ TEST_F(SimpleSvgTest, LineWidthFromLineweightTable)
 {
   viewportScales = {0.05, 1.0};
   device->SetLineWidthScale(1.0);
-  device->SetMinimumLineWidth(0.3);
+  device->SetMinLineWidth(0.3);
   const WidthCase cases[] = {
       {true, 4.5, 0, 90.0, 5.0},   // 90 / (4 * 4.5)
       {true, 4.5, 0, 1.0, 0.3},    // below the minimum
@@ -72,10 +72,10 @@ TEST_F(SimpleSvgTest, LineWidthFromLineweightTable)
 // One view with one line in it, converted as its own output call.
 void OneLineView(SimpleSvgTest& t, DRAWSIMPLESVG& d, const wchar_t* name, int kind, bool empty = false)
 {
-  d.ResetView();
+  d.ResetViewState();
   d.DefineView(OdString(name), kind);
   if (!empty) {
-    d.SetCurrentLayer(OdString("Walls"));
+    d.SetLayerName(OdString("Walls"));
     d.SetColor(1);
     d.DrawLine(DrawPoint(0, 0), DrawPoint(10, 5), OdString("CONTINUOUS"), 1.0, true, 0, 0.0);
   }
@@ -91,18 +91,18 @@ TEST_F(SimpleSvgTest, FileNamesFollowTheOrderOfWriting)
 {
   SetOutput("plan.dwg");
   OneLineView(*this, *device, L"Model", 1);
-  EXPECT_EQ(0, device->OutputFrame(true));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(true));
   OneLineView(*this, *device, L"A-1", 3);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   OneLineView(*this, *device, L"Empty", 3, true); // no file, no number
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   OneLineView(*this, *device, L"B", 3);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   OneLineView(*this, *device, L"North", 4);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   // The first written of its call would keep the bare name; that file exists.
   OneLineView(*this, *device, L"Paper", 2);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
 
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -121,11 +121,11 @@ TEST_F(SimpleSvgTest, LaterViewsNeverOverwriteAnEarlierFile)
 {
   SetOutput("keep.dwg");
   OneLineView(*this, *device, L"Model", 1);
-  EXPECT_EQ(0, device->OutputFrame(true));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(true));
   OneLineView(*this, *device, L"Paper", 2); // would take the bare name again
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   OneLineView(*this, *device, L"Paper", 2);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   EXPECT_TRUE(std::filesystem::exists(Path("keep.svg")));
   EXPECT_TRUE(std::filesystem::exists(Path("keep__PaperSpace.svg")));
   EXPECT_TRUE(std::filesystem::exists(Path("keep__PaperSpace_02.svg")));
@@ -136,10 +136,10 @@ TEST_F(SimpleSvgTest, CounterKeepsTwoDigitsAtLeast)
   SetOutput("a.b.dwg");
   device->layoutCounter = 11;
   OneLineView(*this, *device, L"L", 3);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   device->layoutCounter = 99;
   OneLineView(*this, *device, L"L", 3);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   EXPECT_TRUE(std::filesystem::exists(Path("a.b__Layout12.svg")));
   EXPECT_TRUE(std::filesystem::exists(Path("a.b__Layout100.svg")));
 }
@@ -148,7 +148,7 @@ TEST_F(SimpleSvgTest, NameWithoutExtensionKeepsWholeName)
 {
   device->SetOutputFileName(OdString(Path("plain").c_str()));
   OneLineView(*this, *device, L"Model", 1);
-  EXPECT_EQ(0, device->OutputFrame(true));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(true));
   EXPECT_TRUE(std::filesystem::exists(Path("plain.svg")));
 }
 
@@ -156,9 +156,9 @@ TEST_F(SimpleSvgTest, ElementIdsContinueOverFiles)
 {
   SetOutput("ids.dwg");
   OneLineView(*this, *device, L"Model", 1);
-  device->OutputFrame(true);
+  device->FitAndOutputDrawing(true);
   OneLineView(*this, *device, L"L1", 3);
-  device->OutputFrame(false);
+  device->FitAndOutputDrawing(false);
   // One colour group and one path per file: 1, 2 in the first, 3, 4 in the second.
   const std::string first = Path("ids.svg");
   const std::string second = Path("ids__Layout01.svg");
@@ -173,7 +173,7 @@ TEST_F(SimpleSvgTest, FileThatCannotBeOpenedStopsTheCall)
   device->SetOutputFileName(OdString((folder + "/missing/sub/x.svg").c_str()));
   OneLineView(*this, *device, L"Model", 1);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(1, device->OutputFrame(true));
+  EXPECT_EQ(1, device->FitAndOutputDrawing(true));
   const std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(std::string::npos, printed.find("Output File Open Error\nFile May Be In Use By Another Program\n"));
   // The drawing is left for the driver to clear.
@@ -183,16 +183,16 @@ TEST_F(SimpleSvgTest, FileThatCannotBeOpenedStopsTheCall)
 TEST_F(SimpleSvgTest, NoOutputNameWritesNothing)
 {
   OneLineView(*this, *device, L"Model", 1);
-  EXPECT_EQ(1, device->OutputFrame(true));
+  EXPECT_EQ(1, device->FitAndOutputDrawing(true));
   EXPECT_FALSE(std::filesystem::exists(".svg"));
 }
 
 TEST_F(SimpleSvgTest, LayerFilesSwitchStillWritesOneFile)
 {
-  device->SetBreakByLayer(true);
+  device->SetLayerFiles(true);
   SetOutput("layers.dwg");
   OneLineView(*this, *device, L"Model", 1);
-  EXPECT_EQ(0, device->OutputFrame(true));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(true));
   EXPECT_EQ("", XmlErrors(Path("layers.svg")));
 }
 
@@ -231,9 +231,9 @@ TEST_F(SimpleSvgTest, LayerNamesAreStandardisedOnce)
 TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
 {
   SetOutput("full.dwg");
-  device->ResetView();
+  device->ResetViewState();
   device->DefineView(OdString(L"Model"), 1);
-  device->SetCurrentLayer(OdString("Walls"));
+  device->SetLayerName(OdString("Walls"));
   device->SetColor(1);
   for (int i = 0; i < 4000; ++i)
     device->DrawLine(DrawPoint(i % 90, i / 90), DrawPoint(5 + i % 90, 9 + i / 90), OdString("CONTINUOUS"), 1.0,
@@ -247,7 +247,7 @@ TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
   small.rlim_cur = 16384;
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
   testing::internal::CaptureStdout();
-  const int result = device->OutputFrame(true);
+  const int result = device->FitAndOutputDrawing(true);
   const std::string printed = testing::internal::GetCapturedStdout();
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, savedSignal);
@@ -257,7 +257,7 @@ TEST_F(SimpleSvgTest, FailedWriteLeavesNoPartialFile)
   EXPECT_FALSE(std::filesystem::exists(Path("full.svg")));
 
   OneLineView(*this, *device, L"Paper", 2);
-  EXPECT_EQ(0, device->OutputFrame(false));
+  EXPECT_EQ(0, device->FitAndOutputDrawing(false));
   EXPECT_EQ("", XmlErrors(Path("full__PaperSpace.svg")));
 }
 
@@ -279,7 +279,7 @@ TEST_F(SimpleSvgTest, FlatDrawingsAreWrittenWithoutNaN)
     device->SetDefaultFont(OdAnsiString("arial"));
     SetOutput(c.file);
     device->SetOutputSize(200, 100);
-    device->ResetView();
+    device->ResetViewState();
     device->DefineView(OdString(L"Model"), 1);
     device->SetOutputSize(200, 100);
     Layer("Walls", 1);

@@ -78,7 +78,7 @@ TEST_F(SimpleSvgTest, HeadStyleBlockAndMetadataGolden)
 
 TEST_F(SimpleSvgTest, FrameWritesWorldTextsAndScaleFactor)
 {
-  device->SetUnitsName("mm");
+  device->SetUnitsText("mm");
   DrawView view;
   view.frame.SetCorners(10, 20, 1010, 520); // 1000 x 500 drawing units
   view.frameSet = 1;
@@ -142,7 +142,7 @@ TEST_F(SimpleSvgTest, ScaleFactorFromFrameRatio)
 
 TEST_F(SimpleSvgTest, UniqueIdsUseOnePrefixEverywhere)
 {
-  device->SetPostfix();
+  device->SetUniqueIds();
   DrawView view;
   device->allExtents.SetCorners(0, 0, 100, 100);
   device->viewExtents.SetCorners(0, 0, 100, 100);
@@ -209,10 +209,10 @@ TEST_F(SimpleSvgTest, DashArrayCases)
   std::string text;
   EXPECT_TRUE(device->DashArray(OdString(L"dashed"), text, 4.5));
   EXPECT_EQ("3.600000 1.800000", text);
-  device->SetMinimumLineWidth(0.3);
+  device->SetMinLineWidth(0.3);
   EXPECT_TRUE(device->DashArray(OdString(L"DOT"), text, 1.0));
   EXPECT_EQ("0.400000", text);
-  device->SetMinimumLineWidth(0.6);
+  device->SetMinLineWidth(0.6);
   EXPECT_TRUE(device->DashArray(OdString(L"DOT"), text, 1.0));
   EXPECT_EQ("0.600000", text);
   EXPECT_TRUE(device->DashArray(OdString(L"NONE"), text, 1.0));
@@ -225,7 +225,7 @@ TEST_F(SimpleSvgTest, DashArrayCases)
 
 TEST_F(SimpleSvgTest, SmallDrawingDashReductionIsNotCompounded)
 {
-  device->SetLinetypeScale(2.0);
+  device->SetDashScale(2.0);
   DrawView view;
   for (int file = 0; file < 3; ++file) {
     std::ostringstream out;
@@ -233,20 +233,20 @@ TEST_F(SimpleSvgTest, SmallDrawingDashReductionIsNotCompounded)
     device->allExtents.SetCorners(0, 0, 1250, 100);
     device->viewExtents.SetCorners(0, 0, 1250, 100);
     device->WriteHeader(view);
-    EXPECT_DOUBLE_EQ(1.0, device->GetLinetypeScale()) << "file " << file;
+    EXPECT_DOUBLE_EQ(1.0, device->GetDashScale()) << "file " << file;
   }
   // A new setting of the driver is taken as the new base.
-  device->SetLinetypeScale(4.0);
+  device->SetDashScale(4.0);
   device->outputStream = &written;
   device->WriteHeader(view);
-  EXPECT_DOUBLE_EQ(2.0, device->GetLinetypeScale());
+  EXPECT_DOUBLE_EQ(2.0, device->GetDashScale());
 }
 
 TEST_F(SimpleSvgTest, PagesMetadataIsValidJsonInValidXml)
 {
   // A character beyond four hexadecimal digits goes as a surrogate pair.
-  device->AddOutputName(OdString(L"First \"A\" & <B> \U0001F600"), OdString(L"caf\u00e9 \"1\".dwg"));
-  device->AddOutputName(OdString(L"Second"), OdString(L"second.dwg"));
+  device->AddPage(OdString(L"First \"A\" & <B> \U0001F600"), OdString(L"caf\u00e9 \"1\".dwg"));
+  device->AddPage(OdString(L"Second"), OdString(L"second.dwg"));
   SetOutput("pages.dwg");
   BeginView(L"Second", 3);
   Layer("Walls", 1);

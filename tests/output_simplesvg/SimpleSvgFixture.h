@@ -138,18 +138,18 @@ protected:
   // Starts a view with the driver's calls; the caller draws, then EndView.
   void BeginView(const wchar_t* name, int kind)
   {
-    device->ResetView();
+    device->ResetViewState();
     device->DefineView(OdString(name), kind);
   }
   int EndView(bool first)
   {
     device->SaveViewSettings(OdString());
-    return device->OutputFrame(first);
+    return device->FitAndOutputDrawing(first);
   }
 
   void Layer(const char* name, int color)
   {
-    device->SetCurrentLayer(OdString(name));
+    device->SetLayerName(OdString(name));
     device->SetColor(color);
   }
 

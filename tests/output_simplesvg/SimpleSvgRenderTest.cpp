@@ -30,14 +30,14 @@ protected:
     Layer("Off", 3);
     device->DrawLine(DrawPoint(5, 5), DrawPoint(95, 95), OdString("CONTINUOUS"), 1.0, true, 0, 30.0);
     Layer("Text", 7);
-    TextRecord text;
+    TextDescription text;
     text.position = DrawPoint(20, 85);
     text.text = OdString(L"Caf\u00e9 <1> & \"2\"");
     text.fontName = "txt";
     text.fontStyle = "txt.shx";
     text.height = 5;
     text.widthFactor = 1.0;
-    device->DrawText(text);
+    device->AddText(text);
     EXPECT_EQ(0, EndView(true));
     return Path(std::string(output).substr(0, std::string(output).rfind('.')) + ".svg");
   }

@@ -285,19 +285,19 @@ TEST_F(SimpleSvgTest, CirclesByLineweightAndEllipses)
 TEST_F(SimpleSvgTest, PointsAsStrokesOrCircles)
 {
   WriteToString();
-  device->SetMinimumLineWidth(0.5);
+  device->SetMinLineWidth(0.5);
   std::vector<DrawPoint> points = {DrawPoint(10, 10), DrawPoint(20, 10), DrawPoint(30, 10)};
   device->OutputPoints(points);
   EXPECT_EQ("<path id=\"lm_1\" class=\"brwPoints\" d=\"M9.75,90h0.5M19.75,90h0.5M29.75,90h0.5\" />\n",
             written.str());
   written.str("");
-  device->SetPointDisplayMode(1);
+  device->SetPointOutput(1);
   device->OutputPoints(points);
   EXPECT_EQ(3u, CountOf(written.str(), "class=\"brwPoints\" cx="));
   EXPECT_EQ(std::string::npos, written.str().find(" r="));
 
   written.str("");
-  device->SetPointDisplayMode(0);
+  device->SetPointOutput(0);
   std::vector<DrawPoint> many(300, DrawPoint(1, 1));
   device->OutputPoints(many);
   EXPECT_EQ(1u, CountOf(written.str(), "<path "));

@@ -5,9 +5,9 @@
 
 namespace {
 
-DrawTextShape Text(const wchar_t* content, double x = 10, double y = 20)
+DrawText Text(const wchar_t* content, double x = 10, double y = 20)
 {
-  DrawTextShape t;
+  DrawText t;
   t.text = OdString(content);
   t.position = DrawPoint(x, y);
   t.widthFactor = 0.9;
@@ -78,7 +78,7 @@ TEST_F(SimpleSvgTest, FontGroupsByFamilyAndSize)
 TEST_F(SimpleSvgTest, TextPositionAndTransforms)
 {
   WriteToString();
-  std::vector<DrawTextShape> texts = {Text(L"plain"), Text(L"turned"), Text(L"wide")};
+  std::vector<DrawText> texts = {Text(L"plain"), Text(L"turned"), Text(L"wide")};
   texts[1].rotation = 30;
   texts[2].widthFactor = 1.0;
   device->OutputTexts(texts, std::string(), false);
@@ -90,7 +90,7 @@ TEST_F(SimpleSvgTest, TextPositionAndTransforms)
 
   // Small rotated texts are left out; small unrotated ones are written.
   written.str("");
-  std::vector<DrawTextShape> small = {Text(L"r"), Text(L"u")};
+  std::vector<DrawText> small = {Text(L"r"), Text(L"u")};
   small[0].rotation = 90;
   EXPECT_TRUE(device->OutputTexts(small, std::string(), true));
   EXPECT_EQ(std::string::npos, written.str().find(">r<"));
@@ -104,7 +104,7 @@ TEST_F(SimpleSvgTest, WidthScalesFollowEveryChangeOfFactor)
   WriteToString();
   const double factors[] = {1.0, 1.0, 1.8, 1.8, 1.0, 0.45, 1.0};
   const char* const scales[] = {"1.11111", "1.11111", "2", "2", "1.11111", "0.5", "1.11111"};
-  std::vector<DrawTextShape> texts;
+  std::vector<DrawText> texts;
   for (double factor : factors) {
     texts.push_back(Text(L"w"));
     texts.back().widthFactor = factor;
@@ -124,7 +124,7 @@ TEST_F(SimpleSvgTest, WidthScalesFollowEveryChangeOfFactor)
 TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
 {
   WriteToString();
-  std::vector<DrawTextShape> texts = {Text(L"x<1 \\(a\\\\b) & a-b"), Text(L"caf\u00e9\tA\\u0001\\u00e9"),
+  std::vector<DrawText> texts = {Text(L"x<1 \\(a\\\\b) & a-b"), Text(L"caf\u00e9\tA\\u0001\\u00e9"),
                                  Text(L"value"), Text(L"  Room 12  ")};
   texts[0].decoration = 1;
   texts[0].italic = true;
@@ -153,9 +153,9 @@ TEST_F(SimpleSvgTest, TextAttributesTagsAndContentEscapes)
 TEST_F(SimpleSvgTest, HiddenTextAndTooltips)
 {
   WriteToString();
-  device->SetBlankAttributes(OdString(L"SECRET"));
+  device->SetHiddenText(OdString(L"SECRET"));
   device->SetDoTooltips();
-  std::vector<DrawTextShape> texts = {Text(L"secret"), Text(L"shown")};
+  std::vector<DrawText> texts = {Text(L"secret"), Text(L"shown")};
   device->OutputTexts(texts, std::string(), false);
   EXPECT_NE(std::string::npos, written.str().find("><title></title></text>"));
   EXPECT_NE(std::string::npos, written.str().find(">shown<title>shown</title></text>"));
@@ -175,8 +175,8 @@ TEST_F(SimpleSvgTest, ImagesWithClipPathsAndRotation)
   WriteToString();
   const std::string png = MakePng(Path("pic.png"));
   const int before = svgClipPathCounter;
-  std::vector<DrawImageShape> images(3);
-  for (DrawImageShape& image : images) {
+  std::vector<DrawImage> images(3);
+  for (DrawImage& image : images) {
     image.file = png;
     image.corner1 = DrawPoint(10, 10);
     image.corner2 = DrawPoint(60, 40);
@@ -205,7 +205,7 @@ TEST_F(SimpleSvgTest, TemporaryImagesAreDeletedOnlyWhenTheRunMadeThem)
   const std::string made = MakePng(Path("made.png"));
   const std::string foreign = MakePng(Path("foreign.png"));
   device->MarkCreatedFile(made);
-  std::vector<DrawImageShape> images(3);
+  std::vector<DrawImage> images(3);
   images[0].file = made;
   images[0].flag = true;
   images[1].file = foreign; // flagged but not written by this run: kept

@@ -36,9 +36,9 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
     if (*c.skip)
       device->SetLayersOffList(OdString(c.skip));
     if (*c.on)
-      device->SetPartOnList(OdString(c.on));
+      device->SetPartialOnList(OdString(c.on));
     if (*c.off)
-      device->SetPartOffList(OdString(c.off));
+      device->SetPartialOffList(OdString(c.off));
     BeginView("ModelSpace", 1);
     Frame();
     double y = 10;
@@ -63,7 +63,7 @@ TEST_F(SvgDeviceTest, LayerSelectionListsDecideWhatIsWritten)
 
 TEST_F(SvgDeviceTest, OffAndFrozenLayersAreWrittenHidden)
 {
-  device->AddHiddenLayer("Walls");
+  device->AddOffLayer("Walls");
   device->AddFrozenLayer("Text");
   database->layers["Text"].plottable = false;
   BeginView("ModelSpace", 1);
@@ -84,7 +84,7 @@ TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)
 {
   BeginView("ModelSpace", 1);
   Frame();
-  device->SetRecordHandle(std::string("40"));
+  device->SetEntityHandle(std::string("40"));
   device->BeginGroup(OdString("Speck"));
   Layer("Walls", 1);
   Line(50, 50, 50.0005, 50.0005);
@@ -101,7 +101,7 @@ TEST_F(SvgDeviceTest, TinyBlocksAreLeftOut)
 
 TEST_F(SvgDeviceTest, UniqueIdsCarryTheRandomPrefix)
 {
-  device->SetPostfix();
+  device->SetUniqueIds();
   BeginView("ModelSpace", 1);
   Frame();
   ASSERT_EQ(0, EndView("ModelSpace", true));
@@ -173,7 +173,7 @@ TEST_F(SvgBlockTest, TextNodesOpenNoGroupAndNodeGroupsMuteLinks)
 
 TEST_F(SvgBlockTest, SpecialBlockNameMatchesItsStandardForm)
 {
-  device->SetBlockNameOption(OdString("ROOM-A"));
+  device->SetSpecialBlockName(OdString("ROOM-A"));
   for (const char* name : {"ROOM_2D_A", "room_2d_a"})
   {
     out.str(std::string());
@@ -189,7 +189,7 @@ TEST_F(SvgBlockTest, SpecialBlockNameMatchesItsStandardForm)
 
 TEST_F(SvgBlockTest, AnInnerGroupTakesTheOuterEntryOffTheStack)
 {
-  device->SetAllAttributes(true);
+  device->SetExportBlockAttributes(true);
   blockAttributeList.Add("2F", OdString("A"), OdString("1"));
   device->BeginBlockGroup(OdString("Outer"), OdString(), OdString(), "2F");
   device->BeginBlockGroup(OdString("Inner"), OdString(), OdString(), std::string());
@@ -221,7 +221,7 @@ TEST_F(SvgDeviceTest, BlockLayerGroupsMatchWholeNames)
   int handle = 0x40;
   for (const auto& b : blocks)
   {
-    device->SetRecordHandle(std::to_string(handle++));
+    device->SetEntityHandle(std::to_string(handle++));
     device->BeginGroup(OdString(b.block));
     Layer(b.layer, 1);
     Line(10, b.y, 30, b.y + 10);

@@ -114,9 +114,9 @@ TEST_F(SvgDeviceTest, TextIsEscapedAndGroupedByFont)
   BeginView("ModelSpace", 1);
   Frame();
   Layer("Text", 1);
-  DrawText("Caf\xC3\xA9 <&> \"q\" x--y", 20, 50);
+  AddText("Caf\xC3\xA9 <&> \"q\" x--y", 20, 50);
   device->SetAttributeTag(OdString(L"A>B+C \u00E9'"), false);
-  DrawText("tagged", 20, 30);
+  AddText("tagged", 20, 30);
   device->ClearAttributeTag();
   ASSERT_EQ(0, EndView("ModelSpace", true));
 
@@ -134,23 +134,23 @@ TEST_F(SvgDeviceTest, TextIsEscapedAndGroupedByFont)
 
 TEST_F(SvgDeviceTest, SpecialBlockCarriesHandleAttributesAndNode)
 {
-  device->SetBlockNameOption(OdString("Door"));
-  device->SetAllAttributes(true);
+  device->SetSpecialBlockName(OdString("Door"));
+  device->SetExportBlockAttributes(true);
   textLayerTag = "ROOM";
   // The device's label tag belongs to the room-label linking; it does not name the room.
-  device->SetTagOption(OdString("WIDTH"));
+  device->SetLabelTag(OdString("WIDTH"));
   blockAttributeList.Add("2F", OdString("WIDTH"), OdString("900"));
   blockAttributeList.Add("2F", OdString("NOTE"), OdString("a<b & \"c\" +1"));
   blockAttributeList.Add("2F", OdString("ROOM"), OdString("R101"));
 
   BeginView("ModelSpace", 1);
   Frame();
-  device->SetRecordHandle(std::string("31"));
+  device->SetEntityHandle(std::string("31"));
   device->BeginGroup(OdString("Window"));
   Layer("Walls", 2);
   Line(70, 70, 80, 70);
   device->EndGroup(OdString("Window"));
-  device->SetRecordHandle(std::string("2F"));
+  device->SetEntityHandle(std::string("2F"));
   device->BeginGroup(OdString("Door"));
   Layer("Doors", 3);
   Line(30, 30, 40, 30);
@@ -221,7 +221,7 @@ TEST_F(SvgDeviceTest, ViewsGetFilesOfTheirOwnInsideTheOutputFolder)
     BeginView(name, kind);
     Frame();
     Layer("Text", 1);
-    DrawText(marker, 20, 50);
+    AddText(marker, 20, 50);
     return EndView(name, first);
   };
   ASSERT_EQ(0, view("ModelSpace", 1, true, "first"));
@@ -284,7 +284,7 @@ TEST_F(SvgDeviceTest, FlatDrawingsAreWrittenCentredWithoutNaN)
       Line(10, 40, 10, 80);
     }
     else
-      DrawText("Room", 20, 30);
+      AddText("Room", 20, 30);
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, EndView("ModelSpace", true));
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -334,14 +334,14 @@ TEST_F(SvgDeviceTest, FramesGiveWorldUnitsWithoutNaN)
 
 TEST_F(SvgDeviceTest, SmallDrawingsReduceTheDashScaleOnce)
 {
-  device->SetLinetypeScale(1.0);
+  device->SetDashScale(1.0);
   for (int i = 0; i < 3; ++i)
   {
     SetOutput("small" + std::to_string(i) + ".svg");
     BeginView("ModelSpace", 1, 1250.0);
     Frame();
     ASSERT_EQ(0, EndView("ModelSpace", true));
-    EXPECT_DOUBLE_EQ(0.5, device->GetLinetypeScale()) << "file " << i;
+    EXPECT_DOUBLE_EQ(0.5, device->GetDashScale()) << "file " << i;
   }
 }
 
@@ -362,7 +362,7 @@ TEST_F(SvgDeviceTest, PerLayerFilesHaveDistinctSafeNames)
 {
   for (const char* name : {"A/B", "A_B", "../up"})
     database->layers[name] = DeviceLayerState();
-  device->SetBreakByLayer(true);
+  device->SetLayerFiles(true);
   BeginView("ModelSpace", 1);
   Frame("A/B");
   Layer("A_B", 1);
@@ -452,7 +452,7 @@ TEST_F(SvgDeviceTest, MetadataCarriesClippingAndGeolocation)
 {
   viewportClipOutlines = {{DrawPoint(0, 0), DrawPoint(1.5, 2)}, {DrawPoint(3, 4), DrawPoint(5, 6), DrawPoint(7, 8)}};
   device->SetGeoLocation(52.5, 13.4, 52.4, 13.3, 0.25, 0.125, 1, 2, 0, 3, 4, 0);
-  device->SetUnitsName("Meters");
+  device->SetUnitsText("Meters");
   BeginView("ModelSpace", 1);
   Frame();
   device->SetGeoLocation(52.5, 13.4, 52.4, 13.3, 0.25, 0.125, 1, 2, 0, 3, 4, 0);

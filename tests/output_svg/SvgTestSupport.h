@@ -275,14 +275,14 @@ protected:
   // Starts a view of 100 by 100 output units whose geometry is fitted 1:1.
   void BeginView(const std::string& name, int kind, double size = 100.0)
   {
-    device->ResetView();
+    device->ResetViewState();
     device->DefineView(utf8ToOdString(name), kind);
     device->SetOutputSize(size, size);
   }
 
   void Layer(const std::string& name, int color)
   {
-    device->SetCurrentLayer(utf8ToOdString(name));
+    device->SetLayerName(utf8ToOdString(name));
     device->SetColor(color);
   }
 
@@ -320,21 +320,21 @@ protected:
     Polyline({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
   }
 
-  void DrawText(const std::string& utf8, double x, double y, double height = 5.0)
+  void AddText(const std::string& utf8, double x, double y, double height = 5.0)
   {
-    TextRecord d;
+    TextDescription d;
     d.position = DrawPoint(x, y);
     d.text = utf8ToOdString(utf8);
     d.height = height;
     d.widthFactor = 0.9;
     d.fontName = "arial";
-    device->DrawText(d);
+    device->AddText(d);
   }
 
   int EndView(const std::string& name, bool first)
   {
     device->SaveViewSettings(utf8ToOdString(name));
-    const int result = device->OutputFrame(first);
+    const int result = device->FitAndOutputDrawing(first);
     device->ClearDrawing();
     return result;
   }

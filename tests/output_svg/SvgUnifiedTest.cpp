@@ -24,15 +24,15 @@ TEST_F(SvgDeviceTest, UnifiedFileHoldsEveryViewAsAHiddenPage)
 {
   database->layers["x--y"] = DeviceLayerState();
   device->SetUnifiedOutput(true);
-  device->AddOutputName(OdString("Ground--floor"), OdString("/srv/plans/ground.svg"));
-  device->SetPostfix();
+  device->AddPage(OdString("Ground--floor"), OdString("/srv/plans/ground.svg"));
+  device->SetUniqueIds();
   for (int page = 1; page <= 2; ++page)
   {
     const std::string name = page == 1 ? "ModelSpace" : "Sheet--2";
     BeginView(name, page == 1 ? 1 : 3);
     Frame();
     Layer("x--y", 1);
-    DrawText("a--b-", 20, 50);
+    AddText("a--b-", 20, 50);
     linetypeDashTable = {{"DASHED", {0.5, -0.25}}};
     ASSERT_EQ(0, EndView(name, page == 1));
   }

@@ -86,7 +86,7 @@ TEST(SvgUnitStateTest, ConstructionSetsRootIdAndEmptiesGroupStack)
     EXPECT_DOUBLE_EQ(0.3, device.minLineWidth);
     EXPECT_EQ(1016, device.GetFormatCode());
     EXPECT_TRUE(device.SupportsEllipses());
-    EXPECT_TRUE(device.IsRightToLeftFont(OdString("HEBTXT")));
+    EXPECT_TRUE(device.IsStrokeFont(OdString("HEBTXT")));
   }
 }
 

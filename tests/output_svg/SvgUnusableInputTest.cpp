@@ -56,12 +56,12 @@ TEST_F(SvgDeviceTest, UnusableNumbersAndNamesGiveAWellFormedFiniteFile)
      }},
     {"text in a font named with U+FFFF and a stray byte",
      [&](DRAWSVG& d) {
-       TextRecord t;
+       TextDescription t;
        t.position = DrawPoint(20, 20);
        t.text = OdString(L"Room");
        t.height = 5;
        t.fontName = "Ari\xEF\xBF\xBF" "al\xFF\"";
-       d.DrawText(t);
+       d.AddText(t);
      }},
     {"view frame with a NaN corner", [&](DRAWSVG& d) { d.SetViewFrame(kNaN, 0, 100, 100); }},
   };

@@ -89,14 +89,14 @@ TEST_F(SvgDeviceTest, TextGroupsNameTheirOwnFontFamilyInEveryView)
     {
       database->layers[t.layer] = DeviceLayerState();
       Layer(t.layer, 1);
-      TextRecord d;
+      TextDescription d;
       d.position = DrawPoint(10, y);
       d.text = OdString(L"label");
       d.height = 5.0;
       d.widthFactor = 1.0;
       d.fontName = t.font;
       d.fontStyle = t.style;
-      device->DrawText(d);
+      device->AddText(d);
       y += 10;
     }
   };

@@ -37,9 +37,9 @@ DrawEllipseShape MakeCircle(double x, double y, double r, double lineweight = 0.
   return circle;
 }
 
-DrawTextShape MakeText(const std::string& utf8, double x, double y, double rotation = 0.0, double widthFactor = 0.9)
+DrawText MakeText(const std::string& utf8, double x, double y, double rotation = 0.0, double widthFactor = 0.9)
 {
-  DrawTextShape text;
+  DrawText text;
   text.text = utf8ToOdString(utf8);
   text.position = DrawPoint(x, y);
   text.rotation = rotation;
@@ -137,7 +137,7 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   EXPECT_EQ("<path id=\"lm_1\" class=\"ZW\" d=\"M0,0h10v-10M50,-50h10\" />\n", Text());
 
   Capture(0, -100, 100, 0);
-  device->SetHandleAllLayers();
+  device->SetAllHandleLayers();
   device->handlesOn = true;
   lines[0].handle = "A1";
   lines[0].SetClassName("AcDbLine");
@@ -149,7 +149,7 @@ TEST_F(SvgWriterTest, ConnectedLinesShareAnElementUnlessHandlesAreOn)
   EXPECT_NE(std::string::npos, text.find("class=\"ZW lmjs_handles AcDbLine\" lmjs:handle='A1' d=\"M0,0h10\" />"))
     << text;
   EXPECT_NE(std::string::npos, text.find("lmjs:handle='A2' lmjs:bhandle='B7' d=\"M10,0v-10\" />")) << text;
-  device->CloseCsvFile();
+  device->CloseCsv();
   const std::string csv = ReadText(device->CsvFileName());
   EXPECT_NE(std::string::npos, csv.find("lm_2,A1,,Line,")) << csv;
   EXPECT_NE(std::string::npos, csv.find("lm_3,A2,B7,Line,")) << csv;
@@ -255,7 +255,7 @@ TEST_F(SvgWriterTest, PointsBecomeShortStrokes)
   EXPECT_EQ(252u, CountOf(text, "h0.010000"));
 
   Capture(0, 0, 100, 100);
-  device->SetPointDisplayMode(1);
+  device->SetPointOutput(1);
   device->OutputPoints(two);
   EXPECT_EQ(2u, CountOf(Text(), "<circle id=\"lm_"));
   EXPECT_NE(std::string::npos, Text().find("class=\"brwPoints\" cx=\"10.5\" cy=\"90\" />"));
@@ -266,7 +266,7 @@ TEST_F(SvgWriterTest, PointsBecomeShortStrokes)
   for (int mode : {0, 1})
   {
     Capture(0, 0, 100, 100);
-    device->SetPointDisplayMode(mode);
+    device->SetPointOutput(mode);
     device->OutputPoints(stacked);
     const std::string text = Text();
     EXPECT_EQ(3u, CountOf(text, mode ? "<circle id=\"lm_" : "h0.010000")) << mode;
@@ -278,7 +278,7 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
   device->colorText = "#FFF";
   const struct
   {
-    DrawTextShape text;
+    DrawText text;
     bool widthFactorMode;
     const char* expected;
   } cases[] = {
@@ -312,9 +312,9 @@ TEST_F(SvgWriterTest, TextPositionsTransformsAndContent)
   EXPECT_EQ("", Text());
 
   Capture(0, 0, 100, 100);
-  device->SetBlankAttributes(OdString("HIDE"));
+  device->SetHiddenText(OdString("HIDE"));
   device->SetDoTooltips();
-  DrawTextShape tagged = MakeText("hide", 0, 0);
+  DrawText tagged = MakeText("hide", 0, 0);
   tagged.tag = OdString("T");
   tagged.hidden = true;
   tagged.decoration = 1;
@@ -402,7 +402,7 @@ TEST_F(SvgWriterTest, PolylinesMergeRunAndCarryNodes)
 
   Capture(0, 0, 100, 100);
   modelSpaceActive = true;
-  device->SetListAreas(true);
+  device->SetExportAreas(true);
   polys = {MakePoly({{0, 0}, {5, 0}, {5, 2.5}, {0, 0}}), MakePoly({{50, 50}, {60, 50}})};
   polys[0].label = "Room 1";
   polys[0].area = 12.5;
@@ -462,23 +462,23 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
   const std::string fake = Path("secret.png");
   std::ofstream(fake) << "not an image";
   svgClipPathCounter = 0;
-  DrawImageShape image;
+  DrawImage image;
   image.file = png;
   image.corner1 = DrawPoint(10, 10);
   image.corner2 = DrawPoint(60, 40);
   image.width = 4;
   image.height = 4;
   image.clip = {DrawPoint(10, 40), DrawPoint(60, 10)};
-  DrawImageShape twin = image;
+  DrawImage twin = image;
   std::string upper = png;
   upper.replace(upper.size() - 3, 3, "PNG");
   twin.file = upper;
-  DrawImageShape notPng = image;
+  DrawImage notPng = image;
   notPng.file = fake;
   notPng.flag = true;
-  DrawImageShape missing = image;
+  DrawImage missing = image;
   missing.file = Path("missing.png");
-  std::vector<DrawImageShape> images{image, twin, notPng, missing};
+  std::vector<DrawImage> images{image, twin, notPng, missing};
   testing::internal::CaptureStdout();
   device->OutputImages(images);
   testing::internal::GetCapturedStdout();
@@ -508,7 +508,7 @@ TEST_F(SvgWriterTest, ImagesAreEmbeddedOnceWithTheirClipPaths)
 
   Capture(0, 0, 100, 100);
   image.rotation = 0.5;
-  DrawImageShape negative = image;
+  DrawImage negative = image;
   negative.rotation = -0.5;
   negative.corner1 = DrawPoint(20, 10);
   images = {image, negative};
@@ -534,7 +534,7 @@ TEST_F(SvgDeviceTest, EmbeddedImagesRender)
   BeginView("ModelSpace", 1);
   Frame();
   Layer("Walls", 1);
-  device->DrawImage(png, 8, 8, {}, 0, 20, 20, 60, 60, 0.0);
+  device->AddImage(png, 8, 8, {}, 0, 20, 20, 60, 60, 0.0);
   ASSERT_EQ(0, EndView("ModelSpace", true));
   const std::string file = Path("plan.svg");
   ASSERT_TRUE(WellFormed(file));

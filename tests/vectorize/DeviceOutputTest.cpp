@@ -68,7 +68,7 @@ class BridgeSvgTest : public svgtest::SvgDeviceTest
 
 TEST_F(BridgeSvgTest, SceneBecomesAWellFormedFileWithHolesAndHandles)
 {
-  device->SetHandleAllLayers();
+  device->SetAllHandleLayers();
   BeginView("ModelSpace", 1);
   Frame("0");
   {
@@ -100,10 +100,10 @@ TEST_F(BridgePdfTest, SceneBecomesACheckedDocument)
   const std::string pdf = folder + "/scene.pdf";
   device->SetOutputFileName(OdString(pdf));
   ASSERT_EQ(device->BeginOutput(), 0);
-  device->ResetView();
+  device->ResetViewState();
   device->DefineView(OdString("Model"), 3);
   device->SetOutputSize(100, 100);
-  device->SetCurrentLayer(OdString(L"0"));
+  device->SetLayerName(OdString(L"0"));
   device->SetColor(7);
   {
     Rig rig(1007, device.get());
@@ -111,7 +111,7 @@ TEST_F(BridgePdfTest, SceneBecomesACheckedDocument)
     rig.Draw(Raw(scene));
   }
   device->SaveViewSettings(OdString());
-  EXPECT_EQ(device->OutputFrame(true), 0);
+  EXPECT_EQ(device->FitAndOutputDrawing(true), 0);
   EXPECT_EQ(device->EndOutput(), 0);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   // setup installs qpdf: without it nothing was checked.

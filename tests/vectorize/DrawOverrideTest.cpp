@@ -90,7 +90,7 @@ TEST(DrawOverrides, DrawingLeavesTheDatabaseAsItWas)
 
     // Fields show their values, the percent text its remainder.
     std::vector<std::string> texts;
-    for (const DrawTextShape& t : Texts(*rig.out))
+    for (const DrawText& t : Texts(*rig.out))
       texts.push_back(odStringToUtf8(t.text));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Lumvero"), 2) << ::testing::PrintToString(texts);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Legend"), 1) << ::testing::PrintToString(texts);
@@ -134,7 +134,7 @@ doc.saveas(path)
     Rig rig;
     scene.draw(rig);
     std::map<std::string, DrawPoint> out;
-    for (const DrawTextShape& t : Texts(*rig.out))
+    for (const DrawText& t : Texts(*rig.out))
       out[odStringToUtf8(t.text)] = t.position;
     return out;
   };
@@ -194,7 +194,7 @@ doc.saveas(path)
       lo = std::min({lo, l.start.y, l.end.y});
       hi = std::max({hi, l.start.y, l.end.y});
     }
-    for (const DrawTextShape& t : Texts(*rig.out))
+    for (const DrawText& t : Texts(*rig.out))
     {
       lo = std::min(lo, t.position.y);
       hi = std::max(hi, t.position.y);

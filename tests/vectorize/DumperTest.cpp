@@ -233,7 +233,7 @@ TEST(Dumper, ProbesFramesAndImages)
   // A frame of no area places no image and draws nothing.
   Output(rig, Pts({{0, 0}, {10, 0}, {10, 0}, {0, 0}, {0, 0}}));
   EXPECT_TRUE(s.pendingImageFile.empty());
-  EXPECT_TRUE(Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& {
+  EXPECT_TRUE(Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& {
                 return p.images;
               }).empty());
   EXPECT_TRUE(Polylines(*rig.out).empty());

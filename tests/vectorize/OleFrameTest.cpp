@@ -84,7 +84,7 @@ TEST(OleFrames, FrameCarriesItsImage)
   flat->oleData = Document(0, Bitmap());
   rig.Draw({frame.get(), flat.get()});
   const auto images =
-    Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
   ASSERT_EQ(1u, images.size());
   EXPECT_TRUE(std::filesystem::exists(images[0].file)) << images[0].file;
   EXPECT_EQ(2u, images[0].width);
@@ -137,7 +137,7 @@ TEST(OleFrames, WhatCannotBeConvertedIsLeftToTheFramesOwnDrawing)
     rig.Draw({frame.get()});
     EXPECT_EQ(c.draws, frame->draws) << c.name;
     const auto images =
-      Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+      Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
     EXPECT_TRUE(images.empty()) << c.name;
   }
 }

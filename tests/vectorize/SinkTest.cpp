@@ -174,7 +174,7 @@ TEST(Sink, EmbeddedImagesBecomePngFilesOnTheirRectangle)
   rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(0, 0, 0), OdGeVector3d(0, 2, 0), &image, nullptr,
                              0);
   const auto images =
-    Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
   ASSERT_EQ(1u, images.size());
   EXPECT_TRUE(std::filesystem::exists(images[0].file)) << images[0].file;
   EXPECT_EQ(4u, images[0].width);
@@ -220,7 +220,7 @@ TEST(Sink, SourceImagesArePlacedFromTheirFile)
   rig.sink().rasterImageProc(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), &drawn, nullptr,
                              0);
   const auto images =
-    Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
   ASSERT_EQ(2u, images.size());
   EXPECT_EQ(folder + "/pic.png", images[0].file);
   EXPECT_DOUBLE_EQ(18, std::max(images[0].corner1.x, images[0].corner2.x));

@@ -114,10 +114,10 @@ TEST(DrawState, ExtentsProbeProjectsABoxIntoDeviceCoordinates)
 {
   Rig rig;
   rig.view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 200, 200);
-  rig.out->SetCurrentLayer(OdString(L"Walls"));
+  rig.out->SetLayerName(OdString(L"Walls"));
   rig.device().projectExtents(OdGeExtents3d(OdGePoint3d(-50, -20, 0), OdGePoint3d(50, 20, 0)));
   // Drawn on the layer no device writes, then the drawing's layer is back.
-  EXPECT_TRUE(rig.out->GetCurrentLayer() == OdString(L"Walls"));
+  EXPECT_TRUE(rig.out->GetLayerName() == OdString(L"Walls"));
   OdGeExtents3d box;
   ASSERT_TRUE(rig.device().getProjectedExtents(box));
   // 200 units of the view on 100 device units: half size, centred at 50.

@@ -230,9 +230,9 @@ inline std::vector<DrawPoint> Dots(const TRANS_BASE2& d)
 {
   return Collect<DrawPoint>(d, [](const DrawPath& p) -> const std::vector<DrawPoint>& { return p.points; });
 }
-inline std::vector<DrawTextShape> Texts(const TRANS_BASE2& d)
+inline std::vector<DrawText> Texts(const TRANS_BASE2& d)
 {
-  std::vector<DrawTextShape> out;
+  std::vector<DrawText> out;
   for (const DrawPath* p : Paths(d))
     for (const DrawFont& f : p->fonts)
       out.insert(out.end(), f.texts.begin(), f.texts.end());
@@ -273,7 +273,7 @@ public:
     if (external == nullptr)
     {
       out->DefineView(OdString(L"ModelSpace"), 1);
-      out->SetCurrentLayer(OdString(L"0"));
+      out->SetLayerName(OdString(L"0"));
       out->SetColor(7);
     }
     gs = ExGsSimpleDevice::createDevice(1);

@@ -73,7 +73,7 @@ TEST(WalkIdentity, TheLoopsOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
     ViewDrawState& s = viewDrawState();
     s.hatchHandle = "H9";
     s.hatchHandleQueue = {"0", "0"};
-    currentOutputDevice->BeginHatch();
+    currentOutputDevice->RaiseSkippedHatches();
     nestingAtStart = currentOutputDevice->hatchNesting;
   };
   std::vector<FakeEntityPtr> after;
@@ -134,17 +134,17 @@ TEST(WalkIdentity, TheEntityThatChangesTheLayerIsKept)
   sameLayer->layer = OdString(L"WALLS");
   sameLayer->entityHandle = "20";
   rig.Draw({walls.get(), sameLayer.get()});
-  EXPECT_TRUE(rig.out->GetCurrentLayer() == OdString(L"Walls"));
+  EXPECT_TRUE(rig.out->GetLayerName() == OdString(L"Walls"));
   EXPECT_EQ(0x1Fu, rig.out->GetCurrentLayerObject()) << "a layer name differing in case only changes nothing";
   EXPECT_FALSE(viewDrawState().colorForced);
 
   // A layer the device was switched to elsewhere is read back from it.
-  rig.out->SetCurrentLayer(OdString(L"Doors"));
+  rig.out->SetLayerName(OdString(L"Doors"));
   auto again = Line(0, 20, 10, 20);
   again->layer = OdString(L"Walls");
   again->entityHandle = "21";
   rig.Draw({again.get()});
-  EXPECT_TRUE(rig.out->GetCurrentLayer() == OdString(L"Walls"));
+  EXPECT_TRUE(rig.out->GetLayerName() == OdString(L"Walls"));
   EXPECT_EQ(0x21u, rig.out->GetCurrentLayerObject());
 }
 
@@ -169,7 +169,7 @@ TEST(WalkIdentity, AMultileaderIsDrawnAsItsExplodedEntitiesOnly)
   const auto lines = Lines(*rig.out);
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ("M1", lines[0].handle);
-  EXPECT_TRUE(rig.out->GetCurrentLayer() == OdString(L"Notes"));
+  EXPECT_TRUE(rig.out->GetLayerName() == OdString(L"Notes"));
 }
 
 TEST(WalkIdentity, DrawingMultileadersAndWipeoutsOfADrawing)
@@ -227,7 +227,7 @@ doc.saveas(path)
     fromLeader += p.handle == own ? 1 : 0;
   EXPECT_GE(fromLeader, 1u) << "the leader lines are recorded as the multileader";
   bool note = false;
-  for (const DrawTextShape& t : Texts(*rig.out))
+  for (const DrawText& t : Texts(*rig.out))
     note = note || std::wstring(t.text.c_str()).find(L"Note") != std::wstring::npos;
   EXPECT_TRUE(note) << "the contents are drawn too";
 }
@@ -401,7 +401,7 @@ TEST(WalkIdentity, PolylinesHandTheirAreaToTheDevice)
   for (const Case& c : cases)
   {
     Rig rig;
-    rig.out->SetListAreas(c.areas);
+    rig.out->SetExportAreas(c.areas);
     auto e = Entity(c.kind, c.kind == EntityFacts::kPolyline ? "LWPOLYLINE" : "POLYLINE",
                     [](OdGiWorldDraw* wd, const FakeEntity&) {
                       const OdGePoint3d p[5] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
