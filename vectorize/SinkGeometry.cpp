@@ -19,6 +19,21 @@ void setClosed(bool closed)
 {
   viewDrawState().closedPath = closed;
 }
+
+// The circular arc through three points; false when they bound none
+// (collinear or coincident points), or its radius is no usable number.
+bool circleThrough(const OdGePoint3d& p1, const OdGePoint3d& p2, const OdGePoint3d& p3, OdGeCircArc3d& arc)
+{
+  try
+  {
+    arc = OdGeCircArc3d(p1, p2, p3);
+  }
+  catch (...)
+  {
+    return false;
+  }
+  return arc.radius() > 0.0 && std::isfinite(arc.radius());
+}
 } // namespace
 
 OdSmartPtr<OdGiConveyorGeometryDumper> OdGiConveyorGeometryDumper::create(OdGiDumper* pDumper)
@@ -118,16 +133,14 @@ void OdGiConveyorGeometryDumper::circleProc(const OdGePoint3d& p1, const OdGePoi
 {
   setClosed(false);
   OdGeCircArc3d arc;
-  try
+  if (!circleThrough(p1, p2, p3, arc))
   {
-    arc = OdGeCircArc3d(p1, p2, p3);
-  }
-  catch (...)
-  {
-    return; // collinear points bound no circle
-  }
-  if (!(arc.radius() > 0.0) || !std::isfinite(arc.radius()))
+    // No circle passes through the points (collinear or coincident): the
+    // base simplifier draws what they describe, as for any figure the sink
+    // does not draw itself.
+    OdGiGeometrySimplifier::circleProc(p1, p2, p3, pExtrusion);
     return;
+  }
   circleProc(arc.center(), arc.radius(), arc.normal(), pExtrusion);
 }
 
@@ -175,21 +188,12 @@ void OdGiConveyorGeometryDumper::circularArcProc(const OdGePoint3d& p1, const Od
     return;
   }
   OdGeCircArc3d arc;
-  bool fitted = true;
-  try
+  const double sweep = circleThrough(p1, p2, p3, arc) ? arc.endAng() - arc.startAng() : 0.0;
+  if (!std::isfinite(sweep) || sweep == 0.0)
   {
-    arc = OdGeCircArc3d(p1, p2, p3);
-  }
-  catch (...)
-  {
-    fitted = false;
-  }
-  const double sweep = arc.endAng() - arc.startAng();
-  if (!fitted || !(arc.radius() > 0.0) || !std::isfinite(arc.radius()) || !std::isfinite(sweep))
-  {
-    // Collinear points: the arc is the straight run through them.
-    const OdGePoint3d run[3] = {p1, p2, p3};
-    polylineOut(3, run);
+    // No arc passes through the points: the base simplifier draws what they
+    // describe (the straight run through collinear points).
+    OdGiGeometrySimplifier::circularArcProc(p1, p2, p3, arcType, pExtrusion);
     return;
   }
   circularArcProc(arc.center(), arc.radius(), arc.normal(), p1 - arc.center(), sweep, arcType, pExtrusion);

@@ -149,6 +149,59 @@ TEST(Sink, HolesOfAnAreaStayHoles)
   EXPECT_EQ(0, s.contourType) << "the loop kind does not outlive the area";
 }
 
+// The three-point circle: points that bound no circle are drawn as what
+// they describe, by the base simplifier, like any other figure the sink
+// does not draw itself.
+TEST(Sink, ThreePointCirclesWithoutACircle)
+{
+  struct Case
+  {
+    const char* name;
+    OdGePoint3d a, b, c;
+    size_t circles, lines, dots;
+  };
+  const Case cases[] = {
+    {"three points on a circle", OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0), 1, 0, 0},
+    {"collinear points: the run through them", OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), 0,
+     1, 0},
+    {"one point three times: a dot", OdGePoint3d(3, 3, 0), OdGePoint3d(3, 3, 0), OdGePoint3d(3, 3, 0), 0, 0, 1},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.sink().circleProc(c.a, c.b, c.c);
+    EXPECT_EQ(c.circles, Ellipses(*rig.out).size()) << c.name;
+    EXPECT_EQ(c.lines, Polylines(*rig.out).size() + Lines(*rig.out).size()) << c.name;
+    EXPECT_EQ(c.dots, Dots(*rig.out).size()) << c.name;
+    EXPECT_FALSE(viewDrawState().closedPath) << c.name;
+  }
+  Rig rig;
+  rig.sink().circleProc(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0));
+  const auto polylines = Polylines(*rig.out);
+  ASSERT_EQ(1u, polylines.size());
+  ASSERT_EQ(3u, polylines[0].points.size());
+  EXPECT_DOUBLE_EQ(2, polylines[0].points[2].x);
+}
+
+// A filled shell with a hole reaches the device as one area whose second
+// loop is a hole: the base simplifier hands faces with holes to the sink's
+// area operation.
+TEST(Sink, HolesOfAShellStayHoles)
+{
+  Rig rig;
+  const OdGePoint3d pts[8] = {OdGePoint3d(0, 0, 0),  OdGePoint3d(40, 0, 0),  OdGePoint3d(40, 40, 0),
+                              OdGePoint3d(0, 40, 0), OdGePoint3d(10, 10, 0), OdGePoint3d(20, 10, 0),
+                              OdGePoint3d(20, 20, 0), OdGePoint3d(10, 20, 0)};
+  const OdInt32 faces[10] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7};
+  rig.sink().shellProc(8, pts, 10, faces);
+  const auto fills = Fills(*rig.out);
+  ASSERT_EQ(2u, fills.size());
+  EXPECT_EQ(1, fills[0].hatchLoop);
+  EXPECT_EQ(2, fills[1].hatchLoop);
+  EXPECT_DOUBLE_EQ(10, fills[1].points[0].x);
+  EXPECT_EQ(0, viewDrawState().contourType);
+}
+
 namespace
 {
 class Checker : public OdGiRasterImage
