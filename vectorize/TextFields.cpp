@@ -3,6 +3,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "PathNames.h"
+#include "TextConversion.h"
 #include "Variables.h"
 
 namespace
@@ -28,33 +30,6 @@ std::string formatNow(const std::string& format)
   char buffer[80];
   const size_t n = std::strftime(buffer, sizeof buffer, format.c_str(), &local);
   return std::string(buffer, n);
-}
-
-// Folder and extension split at the last separator and the last dot; the
-// backslashes of "\U+" and "\M+" escapes are no separators.
-void splitName(const std::string& path, std::string& base, std::string& extension)
-{
-  size_t cut = std::string::npos;
-  for (size_t i = 0; i < path.size(); ++i)
-  {
-    if (path[i] == '/')
-      cut = i;
-    else if (path[i] == '\\' &&
-             !(i + 2 < path.size() && (path[i + 1] == 'U' || path[i + 1] == 'M') && path[i + 2] == '+'))
-      cut = i;
-  }
-  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos)
-  {
-    base = name;
-    extension.clear();
-  }
-  else
-  {
-    base = name.substr(0, dot);
-    extension = name.substr(dot + 1);
-  }
 }
 } // namespace
 
@@ -82,8 +57,11 @@ bool substituteTextField(const std::string& content, bool multiLine, const std::
     out = known ? variable.value : "Lumvero";
   else if (key == "dgnspec" || key == "dwgspec")
   {
-    std::string base, extension;
-    splitName(inputFile, base, extension);
+    // The shared split: the backslashes of "\U+" and "\M+" escapes in the
+    // name are no folder separators.
+    OdString folder, wideBase, wideExtension;
+    splitPath(utf8ToOdString(inputFile), folder, wideBase, wideExtension);
+    const std::string base = odStringToUtf8(wideBase), extension = odStringToUtf8(wideExtension);
     const std::string prefix = known ? variable.prefix : defaultPrefix;
     if (multiLine)
       out = prefix + (extension.empty() ? inputFile : base + "." + extension);

@@ -51,6 +51,27 @@ TEST(TextFields, FieldsAndTheirValues)
       EXPECT_EQ(c.out, out) << c.text;
   }
 
+  // The input's name as the shared path split gives it: the backslash of a
+  // "\U+" escape is no folder separator, a name without extension is whole.
+  struct NameCase
+  {
+    const char* input;
+    bool multiLine;
+    std::string out;
+  };
+  const NameCase names[] = {
+    {"C:\\plans\\Plan\\U+00C4.dwg", true, "Plan\\U+00C4.dwg"},
+    {"C:\\plans\\Plan\\U+00C4.dwg", false, prefix + "Plan\\U+00C4%2Edwg"},
+    {"/data/plans/README", true, "/data/plans/README"},
+    {"/data/plans/README", false, prefix},
+  };
+  for (const NameCase& c : names)
+  {
+    std::string out;
+    ASSERT_TRUE(substituteTextField("$$$dwgspec$$$", c.multiLine, c.input, c.multiLine ? "" : prefix, out)) << c.input;
+    EXPECT_EQ(c.out, out) << c.input;
+  }
+
   CVariable job;
   job.name = "JOB";
   job.prefix = "Job: ";
