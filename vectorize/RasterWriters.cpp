@@ -215,6 +215,9 @@ bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& te
   std::string found;
   if (!findReferencedImage(name, found, repository, OdString(drawingPath, CP_UTF_8))) {
     logMessageString("Raster Image File Not Found", name);
+    // A picture missing from the output is an error the run's owner must
+    // hear of, as is every input file that cannot be found.
+    logCriticalError("Raster File Not found", name);
     return false;
   }
   const bool adjusted = brightness != 50;
