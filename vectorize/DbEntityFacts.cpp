@@ -709,6 +709,16 @@ public:
     corners[3] = lr;
     return true;
   }
+  int oleType() const override
+  {
+    const OdDbOle2Frame* f = OdDbOle2Frame::cast(m_object).get();
+    return f ? f->oleType() : 2;
+  }
+  int oleQuality() const override
+  {
+    const OdDbOle2Frame* f = OdDbOle2Frame::cast(m_object).get();
+    return f ? int(f->outputQuality()) : 1;
+  }
   std::vector<unsigned char> oleDocument() const override
   {
     const OdDbOle2Frame* f = OdDbOle2Frame::cast(m_object).get();

@@ -204,14 +204,17 @@ public:
   virtual std::vector<OdGePoint2d> viewportClipBoundary() const { return {}; }
 
   // OLE frames: the corners (upper left, upper right, lower left, lower
-  // right), the linked switch, the embedded compound document and the size
-  // in himetric units.
+  // right), the object's kind (1 linked, 2 embedded, 3 static) and output
+  // quality (0 monochrome, 1 low, 2 high graphics), the linked switch, the
+  // embedded compound document and the size in himetric units.
   virtual bool oleFrame(OdGePoint3d corners[4]) const
   {
     (void)corners;
     return false;
   }
-  virtual bool oleLinked() const { return false; }
+  virtual int oleType() const { return 2; }
+  virtual int oleQuality() const { return 1; }
+  virtual bool oleLinked() const { return oleType() == 1; }
   virtual std::vector<unsigned char> oleDocument() const { return {}; }
   virtual void oleHimetricSize(unsigned& width, unsigned& height) const
   {

@@ -98,6 +98,8 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
     logMessageOdString("      upRight", traceText(c[1]));
     logMessageOdString("      lowRight", traceText(c[3]));
     logMessageOdString("      lowLeft", traceText(c[2]));
+    logMessageInt("   OLE Type", f.oleType());
+    logMessageInt("   Quality", f.oleQuality());
   }
   // What cannot be taken apart is left to the frame's own drawing.
   auto toTail = [debug] {

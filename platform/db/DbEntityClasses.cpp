@@ -2848,6 +2848,11 @@ DB_DEFINE_ENTITY(OdDbWipeout, OdDbRasterImage, "WIPEOUT")
 DB_DEFINE_ENTITY(OdDbOle2Frame, OdDbEntity, "OLE2FRAME")
 OdGePoint3d OdDbOle2Frame::upperLeft() const { return m_groups.getPoint(10, OdGePoint3d(), kOle); }
 OdGePoint3d OdDbOle2Frame::lowerRight() const { return m_groups.getPoint(11, OdGePoint3d(), kOle); }
+OdInt16 OdDbOle2Frame::oleType() const
+{
+  const OdInt64 type = m_groups.getInt(71, 2, kOle);
+  return type >= 1 && type <= 3 ? OdInt16(type) : OdInt16(2);
+}
 std::vector<OdUInt8> OdDbOle2Frame::data() const
 {
   std::vector<OdUInt8> bytes;

@@ -1292,6 +1292,8 @@ class OdDbOle2Frame : public OdDbEntity
   OdGePoint3d lowerRight() const;
   // The embedded object's bytes (groups 310).
   std::vector<OdUInt8> data() const;
+  // The object's kind (group 71): 1 linked, 2 embedded, 3 static.
+  OdInt16 oleType() const;
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
   // Added for the DGN import's explode: a frame holding a raster image as

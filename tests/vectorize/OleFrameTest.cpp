@@ -1,7 +1,10 @@
 // OLE frames: the bitmap inside the compound document is found, checked
 // against the data, written as a PNG and placed on the frame.
 #include <filesystem>
+#include <fstream>
 
+#include "DbSceneKit.h"
+#include "OdDbEntities.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
 
@@ -140,4 +143,67 @@ TEST(OleFrames, WhatCannotBeConvertedIsLeftToTheFramesOwnDrawing)
       Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
     EXPECT_TRUE(images.empty()) << c.name;
   }
+}
+
+namespace
+{
+// A drawing of our own with two frames holding the same document, one
+// embedded (kind 2) and one linked (kind 1).
+std::string HexChunks(const std::vector<unsigned char>& bytes)
+{
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t at = 0; at < bytes.size(); at += 127)
+  {
+    out += "310\n";
+    for (size_t i = at; i < bytes.size() && i < at + 127; ++i)
+    {
+      out += digits[bytes[i] >> 4];
+      out += digits[bytes[i] & 15];
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string FrameGroups(const char* handle, int kind, double x, const std::vector<unsigned char>& document)
+{
+  return std::string("0\nOLE2FRAME\n5\n") + handle + "\n100\nAcDbEntity\n8\n0\n100\nAcDbOle2Frame\n70\n2\n3\nPicture\n" +
+         "10\n" + std::to_string(x) + "\n20\n40.0\n30\n0.0\n11\n" + std::to_string(x + 40) + "\n21\n20.0\n31\n0.0\n" +
+         "71\n" + std::to_string(kind) + "\n72\n0\n90\n" + std::to_string(document.size()) + "\n" +
+         HexChunks(document) + "1\nOLE\n";
+}
+} // namespace
+
+// The frame's kind comes from the drawing: a linked object is left to the
+// frame's own drawing (its outline), an embedded one shows its bitmap.
+TEST(OleFrames, ALinkedObjectOfADrawingIsDrawnAsItsFrame)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/ole_kinds";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string dxf = folder + "/frames.dxf";
+  const std::vector<unsigned char> document = Document(0, Bitmap());
+  std::ofstream(dxf) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                        "0\nSECTION\n2\nENTITIES\n"
+                     << FrameGroups("2A", 2, 10, document) << FrameGroups("2B", 1, 100, document)
+                     << "0\nENDSEC\n0\nEOF\n";
+  DbScene scene(dxf);
+  ASSERT_FALSE(scene.db.isNull());
+  {
+    OdDbObjectPtr linked = scene.db->getOdDbObjectId(OdDbHandle(0x2B)).openObject();
+    ASSERT_FALSE(linked.isNull());
+    EXPECT_EQ(1, OdDbOle2Frame::cast(linked)->oleType());
+  }
+  Rig rig;
+  rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+  scene.draw(rig);
+  const auto images =
+    Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+  ASSERT_EQ(1u, images.size()) << "only the embedded object's bitmap is placed";
+  EXPECT_DOUBLE_EQ(10, std::min(images[0].corner1.x, images[0].corner2.x));
+  // Both frames then draw their own outline; the linked one nothing else.
+  const auto outlines = Polylines(*rig.out);
+  ASSERT_EQ(2u, outlines.size());
+  EXPECT_DOUBLE_EQ(100, std::max(outlines[0].points[0].x, outlines[1].points[0].x));
 }
