@@ -591,6 +591,19 @@ public:
     const OdDbHatch* h = OdDbHatch::cast(m_object).get();
     return h && h->isSolidFill() && !h->isGradient();
   }
+  HatchSummary hatchSummary() const override
+  {
+    HatchSummary out;
+    if (const OdDbHatch* h = OdDbHatch::cast(m_object).get())
+    {
+      out.patternName = h->patternName();
+      out.patternSpace = h->patternSpace();
+      out.patternScale = h->patternScale();
+      out.loopCount = h->numLoops();
+      out.hatchStyle = h->hatchStyle();
+    }
+    return out;
+  }
   std::vector<HatchLoop> hatchLoops() const override
   {
     std::vector<HatchLoop> out;

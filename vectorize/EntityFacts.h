@@ -155,6 +155,16 @@ public:
 
   // Hatches.
   virtual bool solidFill() const { return false; }
+  // What the debug listing of a hatch names besides its loops.
+  struct HatchSummary
+  {
+    OdString patternName;
+    double patternSpace = 0.0;
+    double patternScale = 0.0;
+    int loopCount = 0;
+    int hatchStyle = 0;
+  };
+  virtual HatchSummary hatchSummary() const { return HatchSummary(); }
   virtual std::vector<HatchLoop> hatchLoops() const { return {}; }
 
   // Texts and multiline texts.

@@ -117,11 +117,17 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
   const bool debug = isDebugMode();
   if (debug)
   {
+    const EntityFacts::HatchSummary summary = f.hatchSummary();
     std::cout << "   Hatch" << std::endl;
     std::cout << "--------------------------" << std::endl;
+    std::cout << odStringToUtf8(summary.patternName) << std::endl;
     std::cout << odStringToUtf8(f.layerName()) << std::endl;
     std::cout << "Layer LineWidth: " << f.layerLineWeight() << std::endl;
     std::cout << (f.solidFill() ? "Solid" : "Not Solid") << std::endl;
+    std::cout << "Pattern Space: " << summary.patternSpace << std::endl;
+    std::cout << "Pattern Scale: " << summary.patternScale << std::endl;
+    std::cout << "Number of Loops: " << summary.loopCount << std::endl;
+    std::cout << "HatchStyle: " << summary.hatchStyle << std::endl;
     std::cout << "Handle: " << f.handle() << std::endl;
   }
   if (!f.solidFill())

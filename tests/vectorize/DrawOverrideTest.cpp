@@ -249,3 +249,36 @@ doc.saveas(path)
     EXPECT_EQ(rig.simpleView().drawOverridesOf(ellipse.get()), nullptr) << "no switch outlives the drawing";
   }
 }
+
+// The debug listing of a hatch names its pattern, spacing, scale, loop count
+// and style, read from the drawing, in the order the listing has them.
+TEST(DrawOverrides, TheDebugListingOfAHatchNamesItsPattern)
+{
+  const std::string file = ezdxfDrawing("hatch_listing.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+hatch = msp.add_hatch(color=3)
+hatch.set_pattern_fill('ANSI31', scale=2.5, style=2)
+hatch.paths.add_polyline_path([(0, 0), (40, 0), (40, 30), (0, 30)], is_closed=True)
+hatch.paths.add_polyline_path([(10, 10), (20, 10), (20, 20)], is_closed=True)
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  Rig rig;
+  debugMode = true;
+  testing::internal::CaptureStdout();
+  scene.draw(rig);
+  const std::string out = testing::internal::GetCapturedStdout();
+  debugMode = false;
+  size_t at = 0;
+  for (const char* line : {"   Hatch\n", "ANSI31\n", "Not Solid\n", "Pattern Scale: 2.5\n", "Number of Loops: 2\n",
+                           "HatchStyle: 2\n", "Handle: "})
+  {
+    const size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << out;
+    at = found;
+  }
+}
