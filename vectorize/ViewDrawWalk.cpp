@@ -225,7 +225,7 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
       if (std::isfinite(p.x) && std::isfinite(p.y))
         AppendPointIfNew(outline, p.x, p.y);
     if (!outline.empty())
-      viewportClipOutlines.push_back(std::move(outline));
+      viewportClipPolygons.push_back(std::move(outline));
     OdGeExtents3d box;
     if (f.extents(box))
       s.viewportExtentsList.push_back(box);

@@ -12,7 +12,7 @@ bool modelSpaceActive = false;
 bool pdfInputDrawing = false;
 bool strokeTextActive = false;
 bool forceContrastColor = false;
-std::vector<std::vector<DrawPoint>> viewportClipOutlines;
+std::vector<std::vector<DrawPoint>> viewportClipPolygons;
 std::vector<DrawLineClass> lineClasses;
 std::list<DrawRoomLabel> roomLabels;
 

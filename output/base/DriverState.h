@@ -57,7 +57,7 @@ extern bool strokeTextActive;
 // Set by the bridge while it draws a wipeout; SetColor reads and clears it.
 extern bool forceContrastColor;
 // Clip outlines of the paper-space viewports drawn so far.
-extern std::vector<std::vector<DrawPoint>> viewportClipOutlines;
+extern std::vector<std::vector<DrawPoint>> viewportClipPolygons;
 
 // Distinct line classes of the current view, in order of first appearance.
 extern std::vector<DrawLineClass> lineClasses;

@@ -148,15 +148,15 @@ void DRAWSVG::WriteHeader(const DrawView& view)
   if (frame)
   {
     WriteWorldUnits(fx1, fy1, fx2, fy2, suffix, -1);
-    if (!viewportClipOutlines.empty())
+    if (!viewportClipPolygons.empty())
     {
       out << "<text id=\"lumvero_ViewportClipping" << suffix << "\">" << '\n';
       out << "{ \"paths\":" << '\n';
       out << "   {" << '\n';
-      for (size_t i = 0; i < viewportClipOutlines.size(); ++i)
+      for (size_t i = 0; i < viewportClipPolygons.size(); ++i)
       {
         out << "      [";
-        const std::vector<DrawPoint>& outline = viewportClipOutlines[i];
+        const std::vector<DrawPoint>& outline = viewportClipPolygons[i];
         for (size_t j = 0; j < outline.size(); ++j)
         {
           if (j > 0)
@@ -164,7 +164,7 @@ void DRAWSVG::WriteHeader(const DrawView& view)
           out << "[" << Finite(outline[j].x) << "," << Finite(outline[j].y) << "]";
         }
         out << " ]";
-        if (i + 1 < viewportClipOutlines.size())
+        if (i + 1 < viewportClipPolygons.size())
           out << ",";
         out << '\n';
       }

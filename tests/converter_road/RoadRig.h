@@ -47,7 +47,7 @@ inline void resetDriverTables()
   linetypeDashTable.clear();
   dashlessLinetypeNames.clear();
   complexLinetypeNames.clear();
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
   modelSpaceActive = false;
 }
 

@@ -166,7 +166,7 @@ void ResetProcess()
   linetypeDashTable.clear();
   dashlessLinetypeNames.clear();
   complexLinetypeNames.clear();
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
   modelSpaceActive = true;
   pdfInputDrawing = false;
   strokeTextActive = false;

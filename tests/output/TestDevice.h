@@ -47,7 +47,7 @@ inline void ResetDriverState()
   drawingDatabase.reset();
   dashlessLinetypeNames.clear();
   linetypeDashTable.clear();
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
   programFolder = std::string(VT_BINARY_DIR) + "/test_output_tmp/no_program_folder/";
   cleanMode = false;
 }

@@ -450,7 +450,7 @@ TEST_F(SvgDeviceTest, LineTypesGetClassesRulesAndDashArrays)
 
 TEST_F(SvgDeviceTest, MetadataCarriesClippingAndGeolocation)
 {
-  viewportClipOutlines = {{DrawPoint(0, 0), DrawPoint(1.5, 2)}, {DrawPoint(3, 4), DrawPoint(5, 6), DrawPoint(7, 8)}};
+  viewportClipPolygons = {{DrawPoint(0, 0), DrawPoint(1.5, 2)}, {DrawPoint(3, 4), DrawPoint(5, 6), DrawPoint(7, 8)}};
   device->SetGeoLocation(52.5, 13.4, 52.4, 13.3, 0.25, 0.125, 1, 2, 0, 3, 4, 0);
   device->SetUnitsText("Meters");
   BeginView("ModelSpace", 1);

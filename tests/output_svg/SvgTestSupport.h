@@ -211,7 +211,7 @@ inline void ResetProcessState()
   linetypeDashTable.clear();
   dashlessLinetypeNames.clear();
   complexLinetypeNames.clear();
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
   modelSpaceActive = true;
   pdfInputDrawing = false;
   strokeTextActive = false;

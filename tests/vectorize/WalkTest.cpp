@@ -321,7 +321,7 @@ TEST(Walk, HyperlinksAreSentOncePerUrl)
 
 TEST(Walk, ViewportsGiveClipOutlinesAndExtentsButNoGeometry)
 {
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
   Rig rig;
   auto viewport = Entity(EntityFacts::kViewport, "VIEWPORT", [](OdGiWorldDraw* wd, const FakeEntity&) {
     const OdGePoint3d p[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0)};
@@ -337,10 +337,10 @@ TEST(Walk, ViewportsGiveClipOutlinesAndExtentsButNoGeometry)
   rig.Draw({viewport.get(), sun.get()});
   EXPECT_EQ(0, viewport->draws);
   EXPECT_EQ(0, sun->draws);
-  ASSERT_EQ(1u, viewportClipOutlines.size());
-  EXPECT_EQ(4u, viewportClipOutlines[0].size()) << "the repeated point is kept once";
+  ASSERT_EQ(1u, viewportClipPolygons.size());
+  EXPECT_EQ(4u, viewportClipPolygons[0].size()) << "the repeated point is kept once";
   ASSERT_EQ(1u, viewDrawState().viewportExtentsList.size());
-  viewportClipOutlines.clear();
+  viewportClipPolygons.clear();
 }
 
 TEST(Walk, ModelSpaceEntitiesWidenTheViewportExtents)
