@@ -165,5 +165,8 @@ void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool cl
 // its declared size, checked against the data; false (logged) when there is
 // none that fits.
 bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_t& size);
+// The frame's data is itself a Windows bitmap (a static picture): its
+// declared size, checked against the data.
+bool heldBitmap(const std::vector<unsigned char>& data, size_t& size);
 // Numbers the image files of the OLE frames.
 extern int imageFileCounter;

@@ -28,7 +28,27 @@ bool signatureAt(const std::vector<unsigned char>& data, size_t at)
 {
   return data.size() >= at + 8 && std::memcmp(data.data() + at, kSignature, 8) == 0;
 }
+
+// The size a Windows bitmap file starting at `at` declares (the two bytes
+// "BM" are known to be there); 0 when it is no size the data can hold: a
+// larger number would copy past the end of the data.
+size_t declaredBitmapSize(const std::vector<unsigned char>& data, size_t at)
+{
+  if (at + 6 > data.size())
+    return 0;
+  const size_t declared = size_t(data[at + 2]) | (size_t(data[at + 3]) << 8) | (size_t(data[at + 4]) << 16) |
+                          (size_t(data[at + 5]) << 24);
+  return declared < 14 || declared > data.size() - at ? 0 : declared;
+}
 } // namespace
+
+bool heldBitmap(const std::vector<unsigned char>& data, size_t& size)
+{
+  if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
+    return false;
+  size = declaredBitmapSize(data, 0);
+  return size != 0;
+}
 
 bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_t& size)
 {
@@ -48,11 +68,8 @@ bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_
       continue;
     if (i + 6 > data.size())
       break;
-    const size_t declared = size_t(data[i + 2]) | (size_t(data[i + 3]) << 8) | (size_t(data[i + 4]) << 16) |
-                            (size_t(data[i + 5]) << 24);
-    // The bitmap's own size must fit in what the document still holds: a
-    // larger number would copy past the end of the data.
-    if (declared < 14 || declared > data.size() - i)
+    const size_t declared = declaredBitmapSize(data, i);
+    if (declared == 0)
     {
       logMessage("OLE2Frame: Bitmap size does not fit the document");
       return false;
@@ -113,7 +130,13 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   if (data.empty() || device == nullptr)
     return toTail();
   size_t offset = 0, size = 0;
-  if (!findOleBitmap(data, offset, size))
+  if (heldBitmap(data, size))
+  {
+    // A static picture held as the bitmap itself (as the DGN import makes
+    // them), not inside a compound document: shown like an embedded one.
+    logMessage("Got Bitmap");
+  }
+  else if (!findOleBitmap(data, offset, size))
     return true;
 
   // Both files go beside the output: the drawing's own folder is not ours

@@ -1,5 +1,6 @@
 // OLE frames: the bitmap inside the compound document is found, checked
 // against the data, written as a PNG and placed on the frame.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -68,6 +69,12 @@ TEST(OleFrames, BitmapSearchIsCheckedAgainstTheData)
   cut.resize(8 + 40 + 4);
   EXPECT_FALSE(findOleBitmap(cut, offset, size));
   EXPECT_FALSE(findOleBitmap({}, offset, size));
+  // A frame's data that is the bitmap itself.
+  EXPECT_TRUE(heldBitmap(bitmap, size));
+  EXPECT_EQ(bitmap.size(), size);
+  EXPECT_FALSE(heldBitmap(oversized, size)) << "a size beyond the data";
+  EXPECT_FALSE(heldBitmap(Document(0, bitmap), size));
+  EXPECT_FALSE(heldBitmap({'B', 'M', 1}, size));
 }
 
 TEST(OleFrames, FrameCarriesItsImage)
@@ -176,8 +183,10 @@ std::string FrameGroups(const char* handle, int kind, double x, const std::vecto
 } // namespace
 
 // The frame's kind comes from the drawing: a linked object is left to the
-// frame's own drawing (its outline), an embedded one shows its bitmap.
-TEST(OleFrames, ALinkedObjectOfADrawingIsDrawnAsItsFrame)
+// frame's own drawing (its outline), an embedded one shows the bitmap in its
+// compound document, a static picture held as the bitmap itself (as the
+// DGN import makes them) shows that bitmap.
+TEST(OleFrames, EachKindOfFrameOfADrawingShowsWhatItHolds)
 {
   const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/ole_kinds";
   std::filesystem::remove_all(folder);
@@ -187,7 +196,7 @@ TEST(OleFrames, ALinkedObjectOfADrawingIsDrawnAsItsFrame)
   std::ofstream(dxf) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
                         "0\nSECTION\n2\nENTITIES\n"
                      << FrameGroups("2A", 2, 10, document) << FrameGroups("2B", 1, 100, document)
-                     << "0\nENDSEC\n0\nEOF\n";
+                     << FrameGroups("2C", 3, 200, Bitmap()) << "0\nENDSEC\n0\nEOF\n";
   DbScene scene(dxf);
   ASSERT_FALSE(scene.db.isNull());
   {
@@ -198,12 +207,18 @@ TEST(OleFrames, ALinkedObjectOfADrawingIsDrawnAsItsFrame)
   Rig rig;
   rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
   scene.draw(rig);
-  const auto images =
+  auto images =
     Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
-  ASSERT_EQ(1u, images.size()) << "only the embedded object's bitmap is placed";
-  EXPECT_DOUBLE_EQ(10, std::min(images[0].corner1.x, images[0].corner2.x));
-  // Both frames then draw their own outline; the linked one nothing else.
-  const auto outlines = Polylines(*rig.out);
-  ASSERT_EQ(2u, outlines.size());
-  EXPECT_DOUBLE_EQ(100, std::max(outlines[0].points[0].x, outlines[1].points[0].x));
+  ASSERT_EQ(2u, images.size()) << "the embedded bitmap and the static picture are placed, the linked object not";
+  std::vector<double> left;
+  for (const DrawImageShape& image : images)
+  {
+    left.push_back(std::min(image.corner1.x, image.corner2.x));
+    EXPECT_EQ(2u, image.width);
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_DOUBLE_EQ(10, left[0]);
+  EXPECT_DOUBLE_EQ(200, left[1]);
+  // Every frame then draws its own outline; the linked one nothing else.
+  EXPECT_EQ(3u, Polylines(*rig.out).size());
 }
