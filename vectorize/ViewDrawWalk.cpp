@@ -603,7 +603,7 @@ bool ExSimpleView::blockReference(const EntityFacts& f, bool& groupOpened)
   blockHandleStack.push_back(f.handle());
   if (groupBlocks && device && wname.find(L"AnonymusCell") == std::wstring::npos)
   {
-    device->SetEntityHandle(f.handle());
+    device->SetEntityHandle(std::strtoull(f.handle().c_str(), nullptr, 16));
     device->BeginGroup(name);
   }
   blockLayer = layer;

@@ -41,6 +41,7 @@ TEST(Blocks, OneGroupPerTopLevelReferenceWithItsAttributes)
   rig.Draw({outer.get()});
   ASSERT_EQ(1u, rig.out->views.back().groups.size()) << "the nested reference opens no group of its own";
   EXPECT_TRUE(rig.out->views.back().groups.front().name == OdString(L"DOOR"));
+  EXPECT_EQ("B1", rig.out->views.back().groups.front().GetHandle()) << "the group carries the reference's handle";
   std::string value;
   ASSERT_TRUE(blockAttributeList.FindValue("b1", OdString(L"ROOM"), value));
   EXPECT_EQ("101", value);
