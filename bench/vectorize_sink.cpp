@@ -34,7 +34,7 @@ double run(int primitives)
   device.DefineView(OdString(L"ModelSpace"), 1);
   device.SetLayerName(OdString(L"0"));
   OdGsDevicePtr gs = ExGsSimpleDevice::createDevice(1);
-  OdGiConveyorGeometryDumper& sink = *static_cast<ExGsSimpleDevice*>(gs.get())->sink();
+  OdGiConveyorGeometryDumper& sink = *static_cast<ExGsSimpleDevice*>(gs.get())->destGeometry();
   ViewDrawState& s = viewDrawState();
   OdGiTextStyle style;
   style.setFont(OdString(L"DejaVu Sans"), false, false);

@@ -182,7 +182,7 @@ void ExSimpleView::beginViewVectorization()
   if (ExGsSimpleDevice* device = simpleDevice())
   {
     device->setupSimplifier(this);
-    setDestGeometry(device->sink());
+    setDestGeometry(device->destGeometry());
   }
   drawContextFlags() = 0;
 }
@@ -210,8 +210,8 @@ void ExSimpleView::loadViewport()
   try
   {
     if (ExGsSimpleDevice* device = simpleDevice())
-      if (device->sink())
-        device->sink()->setDrawContext(this);
+      if (device->destGeometry())
+        device->destGeometry()->setDrawContext(this);
     OdGsBaseVectorizeViewDef::loadViewport();
     viewportRecord.target = target();
     viewportRecord.camera = position();
@@ -266,7 +266,7 @@ void ExSimpleView::drawExtentsProbe(const OdGeExtents3d& box)
   auto probe = makeTemp<TempPolyline>();
   probe->points = {OdGePoint3d(box.minPoint().x, box.minPoint().y, 0), OdGePoint3d(box.maxPoint().x, box.maxPoint().y, 0)};
   if (ExGsSimpleDevice* device = simpleDevice())
-    setDestGeometry(device->sink());
+    setDestGeometry(device->destGeometry());
   setWorldToDeviceTransform(worldToDeviceMatrix());
   // Should anything of the probe reach the device, it lands on the layer
   // that is never written; the layer of the drawing comes back after it.

@@ -32,7 +32,9 @@ public:
                          bool enableLayerVisibilityPerView = false) override;
 
   void setupSimplifier(const OdGiDeviation* pDeviation);
-  OdGiConveyorGeometryDumper* sink() const { return m_destGeometry.get(); }
+  // The geometry sink (the same object the base device holds as its
+  // destination, with its own type).
+  OdGiConveyorGeometryDumper* destGeometry() const { return m_destGeometry.get(); }
   int deviceType() const { return m_deviceType; }
 
   // Colour and fill forwarding of the views.

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     OdGsViewPtr view = gs->createView();
     gs->addView(view.get());
     view->setView(OdGePoint3d(50, 50, 1), OdGePoint3d(50, 50, 0), OdGeVector3d::kYAxis, 100, 100);
-    OdGiConveyorGeometryDumper& sink = *static_cast<ExGsSimpleDevice*>(gs.get())->sink();
+    OdGiConveyorGeometryDumper& sink = *static_cast<ExGsSimpleDevice*>(gs.get())->destGeometry();
     ViewDrawState& s = viewDrawState();
     OdGiTextStyle style;
     style.setFont(OdString(L"DejaVu Sans"), false, false);

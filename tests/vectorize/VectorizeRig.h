@@ -291,7 +291,7 @@ public:
 
   ExGsSimpleDevice& device() { return *static_cast<ExGsSimpleDevice*>(gs.get()); }
   ExSimpleView& simpleView() { return *static_cast<ExSimpleView*>(view.get()); }
-  OdGiConveyorGeometryDumper& sink() { return *device().sink(); }
+  OdGiConveyorGeometryDumper& sink() { return *device().destGeometry(); }
 
   void Draw(const std::vector<OdGiDrawable*>& drawables)
   {
