@@ -8,10 +8,10 @@ BlockAttributeList blockAttributeList;
 
 namespace
 {
-OdString WithoutTrailingBlanks(const OdString& text)
+OdString WithoutTrailingSpace(const OdString& text)
 {
   OdString copy(text);
-  copy.trimRight(L' ');
+  copy.trimRight();
   return copy;
 }
 } // namespace
@@ -41,12 +41,12 @@ bool BlockAttributeEntry::FindValue(const std::string& other, const OdString& ta
   return true;
 }
 
-void BlockAttributeList::Add(const std::string& name, const OdString& tag, const OdString& value)
+int BlockAttributeList::Add(const std::string& name, const OdString& tag, const OdString& value)
 {
-  const OdString cleanTag = WithoutTrailingBlanks(tag);
-  const OdString cleanValue = WithoutTrailingBlanks(value);
+  const OdString cleanTag = WithoutTrailingSpace(tag);
+  const OdString cleanValue = WithoutTrailingSpace(value);
   if (cleanValue.isEmpty() || cleanValue.compare(L".") == 0)
-    return;
+    return 1;
   // References of one block usually arrive one after the other, so the entry
   // added last is the likeliest match.
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -54,13 +54,14 @@ void BlockAttributeList::Add(const std::string& name, const OdString& tag, const
     if (it->MatchesName(name))
     {
       it->pairs.emplace_back(cleanTag, cleanValue);
-      return;
+      return 0;
     }
   }
   BlockAttributeEntry entry;
   entry.name = name;
   entry.pairs.emplace_back(cleanTag, cleanValue);
   entries.push_back(std::move(entry));
+  return 0;
 }
 
 bool BlockAttributeList::FindValue(const std::string& name, const OdString& tag, std::string& value) const

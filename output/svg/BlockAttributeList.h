@@ -34,10 +34,11 @@ struct BlockAttributeEntry
 class BlockAttributeList
 {
 public:
-  // Used by the bridge: stores (tag, value), both without trailing blanks,
-  // under the entry of that name (ignoring case; the entry added last is tried
-  // first) or under a new entry. An empty value or "." is not stored.
-  void Add(const std::string& name, const OdString& tag, const OdString& value);
+  // Used by the bridge: stores (tag, value), both without trailing white
+  // space, under the entry of that name (ignoring case; the entry added last
+  // is tried first) or under a new entry: 0. An empty value or "." is not
+  // stored: 1.
+  int Add(const std::string& name, const OdString& tag, const OdString& value);
 
   // BlockAttributeEntry::FindValue on the entries in order; true at the first
   // entry whose name matches.

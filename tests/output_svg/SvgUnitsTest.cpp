@@ -24,11 +24,12 @@ TEST(BlockAttributeListTest, EntryLookupIsCaseBlindForNamesAndExactForTags)
 TEST(BlockAttributeListTest, AddTrimsSkipsEmptyValuesAndGroupsByName)
 {
   BlockAttributeList list;
-  list.Add("2F", OdString("TAG1  "), OdString("A  "));
-  list.Add("2f", OdString("TAG2"), OdString("."));
-  list.Add("2f", OdString("TAG3"), OdString("   "));
-  list.Add("2F", OdString("TAG4"), OdString("B"));
-  list.Add("30", OdString("TAG1"), OdString("C"));
+  EXPECT_EQ(0, list.Add("2F", OdString("TAG1  "), OdString("A \t\r\n")));
+  EXPECT_EQ(1, list.Add("2f", OdString("TAG2"), OdString(".")));
+  EXPECT_EQ(1, list.Add("2f", OdString("TAG3"), OdString("   ")));
+  EXPECT_EQ(1, list.Add("2f", OdString("TAG5"), OdString("\t")));
+  EXPECT_EQ(0, list.Add("2F", OdString("TAG4"), OdString("B")));
+  EXPECT_EQ(0, list.Add("30", OdString("TAG1"), OdString("C")));
   ASSERT_EQ(2u, list.Entries().size());
   int count = -1;
   EXPECT_TRUE(list.CountFor("2f", count));
