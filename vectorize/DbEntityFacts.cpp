@@ -614,6 +614,9 @@ public:
     {
       HatchLoop l;
       l.outer = (loop.type & OdDbHatch::kExternal) != 0;
+      l.type = loop.type;
+      l.bulgeCount = loop.bulges.size();
+      l.edgeCount = (loop.type & OdDbHatch::kPolyline) ? 0 : loop.edges.size();
       if (loop.type & OdDbHatch::kPolyline)
       {
         l.closed = loop.closed;

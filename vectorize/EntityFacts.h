@@ -72,6 +72,12 @@ public:
   {
     bool outer = false;
     bool closed = true;
+    // What the drawing says of the loop, for the debug listing: its type
+    // bits, the number of bulges a polyline loop lists and the number of
+    // edges of an edge loop.
+    int type = 0;
+    size_t bulgeCount = 0;
+    size_t edgeCount = 0;
     // Points in the hatch's own plane (bulges as in a polyline).
     std::vector<Vertex> vertices;
   };

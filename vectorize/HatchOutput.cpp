@@ -158,6 +158,32 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     if (!loop.outer)
       order.push_back(&loop);
 
+  if (debug)
+  {
+    // The loops as the drawing lists them.
+    for (size_t i = 0; i < loops.size(); ++i)
+    {
+      const EntityFacts::HatchLoop& loop = loops[i];
+      std::cout << '\n' << "    LoopType #" << i << ": " << loop.type << std::endl;
+      logMessageInt("PolylineContourType", loop.outer ? 1 : 2);
+      if (loop.type & 0x2)
+      {
+        logMessage("Loop Type kPolyline");
+        logMessage(std::string(81, '=').c_str());
+        std::cout << "Number of Vertices: " << loop.vertices.size() << '\n'
+                  << "Number of bulges: " << loop.bulgeCount << '\n';
+        for (size_t k = 0; k < loop.bulgeCount && k < loop.vertices.size(); ++k)
+          std::cout << "   Bulge #" << k << ": " << loop.vertices[k].bulge << '\n';
+        std::cout << (loop.closed ? "Closed" : "Not Closed") << std::endl;
+      }
+      else
+      {
+        logMessage("Edge Pointers");
+        std::cout << "    Number of EdgePtrs: " << loop.edgeCount << std::endl;
+        logMessageInt("Loop Type kOutermost", int(loop.vertices.size()));
+      }
+    }
+  }
   const std::string handle = f.handle();
   s.hatchHandle = handle;
   s.hatchHandleQueue.clear();

@@ -282,3 +282,42 @@ doc.saveas(path)
     at = found;
   }
 }
+
+
+// The debug listing of a solid hatch lists its loops as the drawing has
+// them: type, contour kind, vertices and bulges of a polyline loop, the
+// edge count of an edge loop.
+TEST(DrawOverrides, TheDebugListingOfASolidHatchListsItsLoops)
+{
+  const std::string file = ezdxfDrawing("hatch_loops.dxf", R"(
+doc = ezdxf.new('R2010', setup=True)
+msp = doc.modelspace()
+hatch = msp.add_hatch(color=3)
+hatch.paths.add_polyline_path([(0, 0, 0), (40, 0, 0.5), (40, 30, 0)], is_closed=True, flags=1)
+edges = hatch.paths.add_edge_path(flags=16)
+edges.add_line((10, 10), (20, 10))
+edges.add_line((20, 10), (20, 20))
+edges.add_line((20, 20), (10, 10))
+doc.saveas(path)
+)");
+  if (file.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(file);
+  ASSERT_FALSE(scene.db.isNull());
+  Rig rig;
+  debugMode = true;
+  testing::internal::CaptureStdout();
+  scene.draw(rig);
+  const std::string out = testing::internal::GetCapturedStdout();
+  debugMode = false;
+  size_t at = 0;
+  for (const char* line : {"   *** Processing Hatch ***\n", "    LoopType #0: 3\n", "PolylineContourType: 1\n",
+                           "Loop Type kPolyline\n", "Number of Vertices: 3\n", "Number of bulges: 3\n",
+                           "   Bulge #1: 0.5\n", "Closed\n", "    LoopType #1: 16\n", "PolylineContourType: 2\n",
+                           "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "Done with Hatch"})
+  {
+    const size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << out;
+    at = found;
+  }
+}
