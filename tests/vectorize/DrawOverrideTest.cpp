@@ -250,74 +250,58 @@ doc.saveas(path)
   }
 }
 
-// The debug listing of a hatch names its pattern, spacing, scale, loop count
-// and style, read from the drawing, in the order the listing has them.
-TEST(DrawOverrides, TheDebugListingOfAHatchNamesItsPattern)
+// The debug listing of a hatch, read from the drawing, in the order the
+// listing has them: its pattern, spacing, scale, loop count and style; for a
+// solid hatch also its loops as the drawing has them (type, contour kind,
+// vertices and bulges of a polyline loop, the edge count of an edge loop).
+TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
 {
-  const std::string file = ezdxfDrawing("hatch_listing.dxf", R"(
-doc = ezdxf.new('R2010', setup=True)
-msp = doc.modelspace()
-hatch = msp.add_hatch(color=3)
-hatch.set_pattern_fill('ANSI31', scale=2.5, style=2)
-hatch.paths.add_polyline_path([(0, 0), (40, 0), (40, 30), (0, 30)], is_closed=True)
-hatch.paths.add_polyline_path([(10, 10), (20, 10), (20, 20)], is_closed=True)
-doc.saveas(path)
-)");
-  if (file.empty())
-    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-  DbScene scene(file);
-  ASSERT_FALSE(scene.db.isNull());
-  Rig rig;
-  debugMode = true;
-  testing::internal::CaptureStdout();
-  scene.draw(rig);
-  const std::string out = testing::internal::GetCapturedStdout();
-  debugMode = false;
-  size_t at = 0;
-  for (const char* line : {"   Hatch\n", "ANSI31\n", "Not Solid\n", "Pattern Scale: 2.5\n", "Number of Loops: 2\n",
-                           "HatchStyle: 2\n", "Handle: "})
+  struct Case
   {
-    const size_t found = out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << out;
-    at = found;
-  }
-}
-
-
-// The debug listing of a solid hatch lists its loops as the drawing has
-// them: type, contour kind, vertices and bulges of a polyline loop, the
-// edge count of an edge loop.
-TEST(DrawOverrides, TheDebugListingOfASolidHatchListsItsLoops)
-{
-  const std::string file = ezdxfDrawing("hatch_loops.dxf", R"(
-doc = ezdxf.new('R2010', setup=True)
-msp = doc.modelspace()
-hatch = msp.add_hatch(color=3)
-hatch.paths.add_polyline_path([(0, 0, 0), (40, 0, 0.5), (40, 30, 0)], is_closed=True, flags=1)
-edges = hatch.paths.add_edge_path(flags=16)
-edges.add_line((10, 10), (20, 10))
-edges.add_line((20, 10), (20, 20))
-edges.add_line((20, 20), (10, 10))
-doc.saveas(path)
-)");
-  if (file.empty())
-    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-  DbScene scene(file);
-  ASSERT_FALSE(scene.db.isNull());
-  Rig rig;
-  debugMode = true;
-  testing::internal::CaptureStdout();
-  scene.draw(rig);
-  const std::string out = testing::internal::GetCapturedStdout();
-  debugMode = false;
-  size_t at = 0;
-  for (const char* line : {"   *** Processing Hatch ***\n", "    LoopType #0: 3\n", "PolylineContourType: 1\n",
-                           "Loop Type kPolyline\n", "Number of Vertices: 3\n", "Number of bulges: 3\n",
-                           "   Bulge #1: 0.5\n", "Closed\n", "    LoopType #1: 16\n", "PolylineContourType: 2\n",
-                           "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "Done with Hatch"})
+    const char* name;
+    const char* hatch; // ezdxf lines that give `hatch` its fill and loops
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+    {"pattern",
+     "hatch.set_pattern_fill('ANSI31', scale=2.5, style=2)\n"
+     "hatch.paths.add_polyline_path([(0, 0), (40, 0), (40, 30), (0, 30)], is_closed=True)\n"
+     "hatch.paths.add_polyline_path([(10, 10), (20, 10), (20, 20)], is_closed=True)\n",
+     {"   Hatch\n", "ANSI31\n", "Not Solid\n", "Pattern Scale: 2.5\n", "Number of Loops: 2\n", "HatchStyle: 2\n",
+      "Handle: "}},
+    {"solid",
+     "hatch.paths.add_polyline_path([(0, 0, 0), (40, 0, 0.5), (40, 30, 0)], is_closed=True, flags=1)\n"
+     "edges = hatch.paths.add_edge_path(flags=16)\n"
+     "edges.add_line((10, 10), (20, 10))\n"
+     "edges.add_line((20, 10), (20, 20))\n"
+     "edges.add_line((20, 20), (10, 10))\n",
+     {"   *** Processing Hatch ***\n", "    LoopType #0: 3\n", "PolylineContourType: 1\n", "Loop Type kPolyline\n",
+      "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "    LoopType #1: 16\n",
+      "PolylineContourType: 2\n", "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "Done with Hatch"}},
+  };
+  for (const Case& c : cases)
   {
-    const size_t found = out.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << out;
-    at = found;
+    const std::string file =
+      ezdxfDrawing(std::string("hatch_") + c.name + ".dxf",
+                   std::string("doc = ezdxf.new('R2010', setup=True)\nmsp = doc.modelspace()\n"
+                               "hatch = msp.add_hatch(color=3)\n") +
+                     c.hatch + "doc.saveas(path)\n");
+    if (file.empty())
+      FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+    DbScene scene(file);
+    ASSERT_FALSE(scene.db.isNull()) << c.name;
+    Rig rig;
+    debugMode = true;
+    testing::internal::CaptureStdout();
+    scene.draw(rig);
+    const std::string out = testing::internal::GetCapturedStdout();
+    debugMode = false;
+    size_t at = 0;
+    for (const char* line : c.lines)
+    {
+      const size_t found = out.find(line, at);
+      ASSERT_NE(found, std::string::npos) << c.name << ": " << line << " after " << at << " in\n" << out;
+      at = found;
+    }
   }
 }
