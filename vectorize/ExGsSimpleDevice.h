@@ -161,7 +161,7 @@ OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation);
 // Points of the loop a polyline's vertices describe, bulges flattened to
 // chords of at most 5 degrees. Zero-length segments add no arc.
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
-                       std::vector<OdGePoint2d>& points);
+                       std::vector<OdGePoint2d>& points, bool debug = false);
 
 // The Windows bitmap inside an OLE frame's compound document: its offset and
 // its declared size, checked against the data; false (logged) when there is

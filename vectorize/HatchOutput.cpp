@@ -18,7 +18,8 @@ namespace
 constexpr double kTwoPi = 6.28318530718;
 constexpr double kArcStep = 0.087265; // 5 degrees
 
-void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::vector<OdGePoint2d>& points)
+void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::vector<OdGePoint2d>& points,
+               bool debug)
 {
   const double dx = p1.x - p0.x, dy = p1.y - p0.y;
   const double h = std::sqrt(dx * dx + dy * dy) / 2.0;
@@ -57,6 +58,17 @@ void appendArc(const OdGePoint2d& p0, const OdGePoint2d& p1, double bulge, std::
     points.push_back(p1);
     return;
   }
+  if (debug)
+  {
+    logMessageDouble("Bulge", bulge);
+    std::cout << "Start Point : " << p0.x << "," << p0.y << '\n'
+              << "End Point : " << p1.x << "," << p1.y << '\n'
+              << "Center : " << c.x << "," << c.y << std::endl;
+    logMessageDouble("Radius", r);
+    logMessageDouble("Start Angle", start * 57.29578);
+    logMessageDouble("End Angle", end * 57.29578);
+    logMessageDouble("Difference", sweep * 57.29578);
+  }
   const int steps = std::max(1, int(std::fabs(sweep) / kArcStep + 0.99));
   const double step = std::fabs(sweep) / steps;
   for (int k = 1; k < steps; ++k)
@@ -88,26 +100,39 @@ OdGeMatrix3d entityPlaneToWorld(const OdGeVector3d& normal, double elevation)
 }
 
 void flattenBulgedLoop(const std::vector<EntityFacts::Vertex>& vertices, bool closed,
-                       std::vector<OdGePoint2d>& points)
+                       std::vector<OdGePoint2d>& points, bool debug)
 {
   if (vertices.empty())
     return;
+  auto vertexLine = [&] {
+    if (debug)
+      std::cout << "   vertex #" << points.size() << ": " << points.back().x << "," << points.back().y << std::endl;
+  };
+  if (debug)
+    logMessage("     Segment #0");
   points.push_back(vertices[0].point);
   for (size_t j = 1; j < vertices.size(); ++j)
   {
+    if (debug)
+      logMessageInt("     Segment #", int(j));
     const double bulge = vertices[j - 1].bulge;
     if (bulge == 0.0)
+    {
       points.push_back(vertices[j].point);
+      vertexLine();
+    }
     else
-      appendArc(vertices[j - 1].point, vertices[j].point, bulge, points);
+      appendArc(vertices[j - 1].point, vertices[j].point, bulge, points, debug);
   }
   if (closed && vertices.size() > 1)
   {
+    if (debug)
+      logMessage("Close the loop");
     const double bulge = vertices.back().bulge;
     if (bulge == 0.0)
       points.push_back(vertices[0].point);
     else
-      appendArc(vertices.back().point, vertices[0].point, bulge, points);
+      appendArc(vertices.back().point, vertices[0].point, bulge, points, debug);
   }
 }
 
@@ -208,13 +233,18 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     }
   } restore{s, savedContour, savedFill};
 
-  std::vector<std::vector<OdGePoint2d>> polygons;
+  // Polyline loops close with their last bulge only when the drawing says
+  // they are closed; every polygon is closed as an area all the same.
+  std::vector<std::pair<const EntityFacts::HatchLoop*, std::vector<OdGePoint2d>>> polygons;
+  size_t leftOver = 0;
   for (const EntityFacts::HatchLoop* loop : order)
   {
+    const bool polylineLoop = (loop->type & 0x2) != 0;
     std::vector<OdGePoint2d> flat;
-    flattenBulgedLoop(loop->vertices, true, flat);
+    flattenBulgedLoop(loop->vertices, polylineLoop ? loop->closed : true, flat, debug && polylineLoop);
+    leftOver = flat.size() >= 3 ? 0 : flat.size();
     if (flat.size() >= 3)
-      polygons.push_back(std::move(flat));
+      polygons.emplace_back(loop, std::move(flat));
   }
   // One queue entry per loop polygon (a polygon made for drawing has the
   // handle "0"); each polygon takes one off as it is drawn, and the last
@@ -224,8 +254,16 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
   if (device && !polygons.empty())
     device->RaiseSkippedHatches();
   bool first = true;
-  for (const std::vector<OdGePoint2d>& flat : polygons)
+  for (const auto& entry : polygons)
   {
+    const std::vector<OdGePoint2d>& flat = entry.second;
+    const bool polylineLoop = (entry.first->type & 0x2) != 0;
+    if (debug && !polylineLoop)
+      std::cout << "By Color: " << (byColor ? "true" : "false") << std::endl;
+    if (debug && polylineLoop && !flat.front().isEqualTo(flat.back()))
+      std::cout << ">>> Close the polygon" << std::endl;
+    if (debug && !polylineLoop)
+      std::cout << "*** Draw Polygon: " << flat.size() << std::endl;
     auto polygon = makeTemp<TempPolyline>();
     polygon->closed = true;
     polygon->colorIndex = color;
@@ -244,6 +282,9 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
     first = false;
   }
   if (debug)
+  {
+    std::cout << "    Number of Vertices: " << leftOver << std::endl;
     logMessage("Done with Hatch");
+  }
   return true;
 }

@@ -158,6 +158,39 @@ TEST(Walk, HatchLoopsAreOneAreaWithHolesAndCarryOnlyTheirHandle)
   EXPECT_EQ(0, viewDrawState().contourType);
 }
 
+// A polyline loop closes with the bulge of its last vertex only when the
+// drawing says it is closed; open or closed, it is drawn as a closed area.
+// Edge loops (sampled to points) always close.
+TEST(Walk, APolylineLoopClosesWithItsLastBulgeOnlyWhenItIsClosed)
+{
+  struct Case
+  {
+    const char* name;
+    int type;
+    bool closed;
+    bool arcBack; // the way back from the last vertex is an arc
+  };
+  const Case cases[] = {
+    {"closed polyline loop", 0x3, true, true},
+    {"open polyline loop", 0x3, false, false},
+    {"edge loop", 0x1, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    EntityFacts::HatchLoop loop = Loop(true, 0, 0, 40, 40);
+    loop.type = c.type;
+    loop.closed = c.closed;
+    loop.vertices.back().bulge = 1.0; // a half circle from (0, 40) back to (0, 0)
+    auto hatch = Hatch("H1", {loop});
+    rig.Draw({hatch.get()});
+    const auto fills = Fills(*rig.out);
+    ASSERT_EQ(1u, fills.size()) << c.name;
+    EXPECT_TRUE(fills[0].closed) << c.name;
+    EXPECT_EQ(c.arcBack, fills[0].box.minX < -1.0) << c.name << ": the half circle bulges out to x = -20";
+  }
+}
+
 TEST(Walk, GroupsAndStacksCloseOnEveryWayOut)
 {
   Rig rig;
