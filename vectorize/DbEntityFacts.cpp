@@ -616,7 +616,9 @@ public:
       l.outer = (loop.type & OdDbHatch::kExternal) != 0;
       l.type = loop.type;
       l.bulgeCount = loop.bulges.size();
-      l.edgeCount = (loop.type & OdDbHatch::kPolyline) ? 0 : loop.edges.size();
+      if (!(loop.type & OdDbHatch::kPolyline))
+        for (const OdDbHatch::Edge& e : loop.edges)
+          l.edgeTypes.push_back(int(e.type));
       if (loop.type & OdDbHatch::kPolyline)
       {
         l.closed = loop.closed;

@@ -73,11 +73,12 @@ public:
     bool outer = false;
     bool closed = true;
     // What the drawing says of the loop, for the debug listing: its type
-    // bits, the number of bulges a polyline loop lists and the number of
-    // edges of an edge loop.
+    // bits, the number of bulges a polyline loop lists and the kind of each
+    // edge of an edge loop (1 line, 2 circular arc, 3 elliptical arc, 4
+    // spline).
     int type = 0;
     size_t bulgeCount = 0;
-    size_t edgeCount = 0;
+    std::vector<int> edgeTypes;
     // Points in the hatch's own plane (bulges as in a polyline).
     std::vector<Vertex> vertices;
   };

@@ -204,7 +204,18 @@ bool ExSimpleView::drawHatch(const OdGiDrawable*, const EntityFacts& f)
       else
       {
         logMessage("Edge Pointers");
-        std::cout << "    Number of EdgePtrs: " << loop.edgeCount << std::endl;
+        std::cout << "    Number of EdgePtrs: " << loop.edgeTypes.size() << std::endl;
+        static const char* const kinds[] = {"      Line Segment", "      Circular Arc", "      Elliptical Arc",
+                                            "      Nurb Curve2d"};
+        for (size_t k = 0; k < loop.edgeTypes.size(); ++k)
+        {
+          const int kind = loop.edgeTypes[k];
+          std::cout << '\n' << "Edge Counter: " << k << '\n' << "Edge Type: " << kind << std::endl;
+          if (kind >= 1 && kind <= 4)
+            std::cout << kinds[kind - 1] << std::endl;
+          else
+            logMessageInt("*** Other Edge Type ***", kind);
+        }
         logMessageInt("Loop Type kOutermost", int(loop.vertices.size()));
       }
     }

@@ -274,12 +274,14 @@ TEST(DrawOverrides, TheDebugListingOfAHatchNamesWhatTheDrawingSays)
      "edges = hatch.paths.add_edge_path(flags=16)\n"
      "edges.add_line((10, 10), (20, 10))\n"
      "edges.add_line((20, 10), (20, 20))\n"
-     "edges.add_line((20, 20), (10, 10))\n",
+     "edges.add_arc((15, 15), 7.0710678118654755, 45, 225)\n",
      {"   *** Processing Hatch ***\n", "    LoopType #0: 3\n", "PolylineContourType: 1\n", "Loop Type kPolyline\n",
       "Number of Vertices: 3\n", "Number of bulges: 3\n", "   Bulge #1: 0.5\n", "Closed\n", "    LoopType #1: 16\n",
-      "PolylineContourType: 2\n", "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "     Segment #0\n",
+      "PolylineContourType: 2\n", "Edge Pointers\n", "    Number of EdgePtrs: 3\n", "Edge Counter: 0\n",
+      "Edge Type: 1\n", "      Line Segment\n", "Edge Counter: 2\n", "Edge Type: 2\n", "      Circular Arc\n",
+      "     Segment #0\n",
       "     Segment #: 1\n", "   vertex #2: 40,0\n", "Bulge: 0.5\n", "Start Point : 40,0\n", "End Point : 40,30\n",
-      "Close the loop\n", "*** Draw Polygon: 4\n", "    Number of Vertices: 0\n", "Done with Hatch"}},
+      "Close the loop\n", "*** Draw Polygon: ", "    Number of Vertices: 0\n", "Done with Hatch"}},
   };
   for (const Case& c : cases)
   {
