@@ -208,10 +208,10 @@ TEST(OleFrames, EachKindOfFrameOfADrawingShowsWhatItHolds)
   rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
   scene.draw(rig);
   auto images =
-    Collect<DrawImageShape>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImageShape>& { return p.images; });
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
   ASSERT_EQ(2u, images.size()) << "the embedded bitmap and the static picture are placed, the linked object not";
   std::vector<double> left;
-  for (const DrawImageShape& image : images)
+  for (const DrawImage& image : images)
   {
     left.push_back(std::min(image.corner1.x, image.corner2.x));
     EXPECT_EQ(2u, image.width);
