@@ -185,3 +185,41 @@ INSTANTIATE_TEST_SUITE_P(DepthAndFanOut, SharedCellBudget,
                            return "Depth" + std::to_string(info.param.depth) + "FanOut" +
                                   std::to_string(info.param.fanOut);
                          });
+
+// A host may give its walks a smaller budget: the same walk then ends
+// sooner, warns once, and the next thread-wide setting is what later calls
+// start with.
+TEST_F(SharedCellBudget, ASmallerBudgetEndsTheSameWalkSooner)
+{
+  struct Restore
+  {
+    ~Restore() { OdDgSharedCellWalk::setMaxExpansion(OdDgSharedCellWalk::kMaxExpansion); }
+  } restore;
+  OdDgSharedCellReferencePtr top = build(Fan{20, 2});
+  for (const std::size_t budget : {std::size_t(1), std::size_t(100), std::size_t(5000)})
+  {
+    OdDgSharedCellWalk::setMaxExpansion(budget);
+    EXPECT_EQ(OdDgSharedCellWalk::maxExpansion(), budget);
+    services->clearWarnings();
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(top->worldDraw(&draw));
+    EXPECT_LE(draw.count("polyline"), budget);
+    EXPECT_EQ(budgetWarnings(), 1u) << budget;
+    services->clearWarnings();
+    OdGeExtents3d ext;
+    (void)top->getGeomExtents(ext);
+    EXPECT_EQ(budgetWarnings(), 1u) << budget;
+  }
+  // Zero would refuse every walk before its first element: one is kept.
+  OdDgSharedCellWalk::setMaxExpansion(0);
+  EXPECT_EQ(OdDgSharedCellWalk::maxExpansion(), 1u);
+  // Back to the default, a walk that fits draws all it holds again: the
+  // next to last level holds two references to the last, of two lines each.
+  OdDgSharedCellWalk::setMaxExpansion(OdDgSharedCellWalk::kMaxExpansion);
+  OdDgSharedCellReferencePtr small = reference(name(18), nullptr);
+  services->clearWarnings();
+  dgntest::RecordingDraw draw;
+  EXPECT_TRUE(small->worldDraw(&draw));
+  EXPECT_EQ(draw.count("polyline"), 4u);
+  EXPECT_EQ(budgetWarnings(), 0u);
+}

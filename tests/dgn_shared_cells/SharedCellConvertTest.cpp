@@ -3,7 +3,10 @@
 // view, and the B-rep rescale of cells copied into definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
@@ -543,6 +546,32 @@ TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
   EXPECT_EQ(inner->members(true).size(), 2u);
   OdDgObjectArray pieces;
   EXPECT_EQ(ref->explode(pieces), eOk);
+
+  // The nested reference is refused as drawing refuses it: converted, its
+  // form holds nothing, instead of the definition exploded again level
+  // after level until the nesting limit ends the whole conversion.
+  for (const bool threeD : {false, true})
+  {
+    ASSERT_TRUE(ref->setPropertyBit11(threeD ? 0 : 1));
+    services->clearWarnings();
+    OdDgElementPtr made = threeD ? ref->convertTo3d() : ref->convertTo2d();
+    const OdDgCellHeaderElement* top = dynamic_cast<const OdDgCellHeaderElement*>(made.get());
+    ASSERT_NE(top, nullptr) << threeD;
+    std::function<int(const OdDgCellHeaderElement&)> depth = [&](const OdDgCellHeaderElement& c) {
+      int deepest = 0;
+      for (const OdDgElementPtr& m : c.members(true))
+        if (const OdDgCellHeaderElement* in = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
+          deepest = std::max(deepest, depth(*in));
+      return deepest + 1;
+    };
+    // To 3D the nested reference (2D in the exploded copy) becomes an empty
+    // cell; to 2D it stays the reference it is.
+    EXPECT_EQ(depth(*top), threeD ? 3 : 2) << threeD;
+    std::size_t refusals = 0;
+    for (const OdString& w : services->warnings())
+      refusals += w.toUtf8().find("contains itself") != std::string::npos;
+    EXPECT_GE(refusals, 1u) << threeD;
+  }
 }
 
 TEST_F(SharedCellConvert, TheColourOverrideReachesTheMembersOfComplexChildren)

@@ -2,8 +2,15 @@
 // fields, its boundary clip, its lookup in a database whose definitions
 // contain themselves or name the next many times over, drawing, extents,
 // explode and transform.
+//
+// Seeds: the shared cell definitions and references of the sample
+// drawings, each on the roads of its kind, which the program writes itself
+// when started with VT_FUZZ_EXTRACT_SEEDS naming a folder and the drawings
+// as arguments.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgSharedCellWalk.h"
 
 namespace
 {
@@ -113,18 +121,95 @@ void exercise(OdDgElement& e)
   }
   e.transformBy(OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis));
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+OdDgHostAppServices* hostServices()
 {
   static OdDgModuleScope module;
   static OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  return services.get();
+}
+
+// Records of this kind past this many in one drawing add nothing new: the
+// drawings repeat a few definitions many times over.
+constexpr int kRecordsPerKind = 12;
+
+// The walks' budget here: far below what the fanned-out database holds.
+constexpr std::size_t kFuzzExpansion = 400;
+
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  int made = 0;
+  auto put = [&](std::uint8_t road, const OdDgByteArray& record) {
+    const std::string name = std::string(folder) + "/seed" + std::to_string(made++);
+    if (FILE* f = std::fopen(name.c_str(), "wb"))
+    {
+      std::fwrite(&road, 1, 1, f);
+      std::fwrite(record.data(), 1, record.size(), f);
+      std::fclose(f);
+    }
+  };
+  for (int i = 1; i < argc; ++i)
+  {
+    OdDgDatabasePtr db = hostServices()->createDatabase();
+    try
+    {
+      db->readFile(OdString(argv[i]));
+    }
+    catch (const OdError&)
+    {
+      std::fprintf(stderr, "%s could not be read\n", argv[i]);
+      continue;
+    }
+    int definitions = 0, references = 0;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e;
+      try
+      {
+        e = OdDgElementId(&stub).openObject();
+      }
+      catch (const OdError&)
+      {
+        return;
+      }
+      const bool definition = dynamic_cast<OdDgSharedCellDefinition*>(e.get()) != nullptr;
+      if (!definition && !dynamic_cast<OdDgSharedCellReference*>(e.get()))
+        return;
+      int& count = definition ? definitions : references;
+      if (count++ >= kRecordsPerKind)
+        return;
+      OdDgByteArray record;
+      e->writeRecord(record);
+      // Alone, and in the database whose definitions contain themselves.
+      put(definition ? 1 : 0, record);
+      put(definition ? 3 : 2, record);
+    });
+    hostServices()->clearWarnings();
+  }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  if (const char* folder = std::getenv("VT_FUZZ_EXTRACT_SEEDS"))
+  {
+    extractSeeds(folder, *argc, *argv);
+    std::exit(0);
+  }
+  // Walks that run out of their budget cost the whole budget in every one
+  // of the calls below: a small one keeps those inputs as short as the
+  // others and still ends each walk of the fanned-out database early.
+  OdDgSharedCellWalk::setMaxExpansion(kFuzzExpansion);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  OdDgHostAppServices* services = hostServices();
   if (size < 2)
     return 0;
   const bool definition = (data[0] & 1) != 0;
   const bool inDatabase = (data[0] & 2) != 0;
-  // Walks that run out of their budget are slow under the sanitizers:
-  // one input in eight asks for them.
+  // One input in eight asks for walks that run out of their budget.
   const bool fanOut = (data[0] & 0x1C) == 0x1C;
   OdDgByteArray record(data + 1, data + size);
   if (record.size() >= 6)
@@ -141,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdDgDatabasePtr db;
     if (inDatabase)
     {
-      db = cyclicDatabase(services.get(), fanOut);
+      db = cyclicDatabase(services, fanOut);
       db->addElement(e.get(), 0, db->modelAt(0)->elementId());
       if (OdDgSharedCellReference* ref = dynamic_cast<OdDgSharedCellReference*>(e.get()))
         ref->setDefinitionName("F");

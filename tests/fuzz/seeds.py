@@ -643,6 +643,9 @@ FIXTURES = {
 EXTRACTED = {
     # The variables lists' stored parameters of the sample drawings.
     "fuzz_dgn_variables_list": ["dgn/v8/mspython/CellsCountSample.dgn", "dgn/v8/mspython/*.cel"],
+    # The shared cell definitions and references of the V8 drawings, each
+    # alone and in a database of its own.
+    "fuzz_dgn_shared_cells": ["dgn/v8/*/*"],
 }
 
 

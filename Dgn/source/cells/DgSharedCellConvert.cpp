@@ -14,6 +14,7 @@
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgSharedCellWalk.h"
 
 namespace
 {
@@ -213,6 +214,20 @@ OdDgElementPtr odDgConvertSharedCellReference(const OdDgElement* element, bool t
   OdDgObjectArray pieces;
   if (ref->explode(pieces) == eOk)
   {
+    // The definition stays in the walk's chain while its pieces convert: a
+    // nested reference to it again (a definition that contains itself) is
+    // then refused as drawing refuses it, instead of exploding and
+    // converting once more at every level down to the nesting limit, and
+    // the nested explodes spend one budget.
+    OdDgSharedCellDefinitionPtr def;
+    try
+    {
+      def = ref->findDefinition();
+    }
+    catch (const OdError&)
+    {
+    }
+    OdDgSharedCellWalk walk(def.get());
     for (const OdRxObjectPtr& p : pieces)
     {
       OdDgElement* piece = dynamic_cast<OdDgElement*>(p.get());

@@ -67,6 +67,15 @@ bool OdDgSharedCellWalk::spend() const
 
 std::size_t OdDgSharedCellWalk::depth() { return t_walks.chain.size(); }
 
+void OdDgSharedCellWalk::setMaxExpansion(std::size_t elements)
+{
+  // Inside a walk the budget being spent stays as it is; the next
+  // top-level call starts with the new one.
+  t_walks.budget.setLimit(std::max<std::size_t>(elements, 1));
+}
+
+std::size_t OdDgSharedCellWalk::maxExpansion() { return t_walks.budget.limit(); }
+
 void odDgSharedCellWarning(const OdDgElement* element, const OdGiCommonDraw* draw, const OdString& message)
 {
   if (draw && draw->context())

@@ -28,6 +28,12 @@ public:
   // file of many references that each run out stays slow only in step
   // with its size.
   static constexpr std::size_t kMaxExpansion = 50000;
+  // The budget of the current thread's later top-level calls (at first
+  // kMaxExpansion): a host that draws on a tight clock, or a harness that
+  // runs many inputs a second, may choose a smaller one. Zero is taken as
+  // one element.
+  static void setMaxExpansion(std::size_t elements);
+  static std::size_t maxExpansion();
 
   // Enters `definition`; entered() is false when it is already in the
   // chain, the chain is too deep or the call's budget is spent, and the

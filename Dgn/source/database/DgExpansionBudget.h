@@ -41,7 +41,9 @@ public:
     return true;
   }
   std::size_t limit() const { return m_limit; }
-  std::size_t spent() const { return m_limit - m_left; }
+  // The budget the next reset() starts with; what is left now is kept.
+  void setLimit(std::size_t limit) { m_limit = limit; }
+  std::size_t spent() const { return m_limit > m_left ? m_limit - m_left : 0; }
 
 private:
   std::size_t m_limit;
