@@ -7,6 +7,7 @@
 
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "dimstyles/OdDgnImportDimStyle.h"
 #include "elements/DgElement.h"
 #include "support/DgnImportSupport.h"
@@ -54,58 +55,61 @@ DgnDimStyleSettings readDimStyleSettings(const OdDgDimStyleTableRecord* style)
   if (!style)
     return s;
   s.name = style->getName();
+  // Each getter of the record reads the whole style block and its
+  // linkages again: the settings are read from one reading.
+  const CDGDimStyle v = style->readStyle();
   // The unit format group: the angle accuracy and format, the
   // degrees-minutes-seconds switch, the angle zero switches, and the zero
   // switches of both units (those the dimension draws its leading and
   // trailing zeros by).
-  s.angleAccuracy = decimalsOfAngleCode(style->getFractionAccuracy());
-  s.angleFormat = style->getUnitFormatCode();
-  s.degreesMinutesSeconds = style->getOverrideFlag16();
-  s.angleLeadingZeros = style->getFormatFlag0();
-  s.angleTrailingZeros = style->getFormatFlag1();
-  s.leadingZeros = style->getDisplayFlag3();
-  s.trailingZeros = style->getDisplayFlag4();
-  s.secondaryLeadingZeros = style->getDisplayFlag30();
-  s.secondaryTrailingZeros = style->getDisplayFlag31();
-  s.decimalComma = style->getUseDecimalComma();
-  s.primaryAccuracy = style->getPrimaryAccuracy();
-  s.secondaryAccuracy = style->getSecondaryAccuracy();
+  s.angleAccuracy = decimalsOfAngleCode(v.getFractionAccuracy());
+  s.angleFormat = v.getUnitFormatCode();
+  s.degreesMinutesSeconds = v.getOverrideFlag16();
+  s.angleLeadingZeros = v.getFormatFlag0();
+  s.angleTrailingZeros = v.getFormatFlag1();
+  s.leadingZeros = v.getDisplayFlag3();
+  s.trailingZeros = v.getDisplayFlag4();
+  s.secondaryLeadingZeros = v.getDisplayFlag30();
+  s.secondaryTrailingZeros = v.getDisplayFlag31();
+  s.decimalComma = v.getUseDecimalComma();
+  s.primaryAccuracy = v.getPrimaryAccuracy();
+  s.secondaryAccuracy = v.getSecondaryAccuracy();
   // The style keeps no tolerance accuracy of its own: tolerances are shown
   // with the accuracy of their value.
   s.primaryToleranceAccuracy = s.primaryAccuracy;
   s.secondaryToleranceAccuracy = s.secondaryAccuracy;
 
   // Set in a new style, as a new style shows its extension lines.
-  s.extensionLines = style->getDisplayFlag29();
-  s.dualUnits = style->getExtendedFlag9();
+  s.extensionLines = v.getDisplayFlag29();
+  s.dualUnits = v.getExtendedFlag9();
   // The style hands its own primary units to its dimensions when this bit
   // is set; otherwise they measure in the model's units.
-  s.useModelUnits = !style->getExtendedFlag7();
-  s.primaryMaster = unitOf(style->getPrimaryMasterUnit());
-  s.primarySub = unitOf(style->getPrimarySubUnit());
-  s.secondaryMaster = unitOf(style->getSecondaryMasterUnit());
-  s.secondarySub = unitOf(style->getSecondarySubUnit());
-  s.centerMarkSize = style->getCenterMarkSize();
-  s.primaryLabelMode = style->getPrimaryLabelDisplayMode();
-  s.secondaryLabelMode = style->getSecondaryLabelDisplayMode();
+  s.useModelUnits = !v.getExtendedFlag7();
+  s.primaryMaster = unitOf(v.getPrimaryMasterUnit());
+  s.primarySub = unitOf(v.getPrimarySubUnit());
+  s.secondaryMaster = unitOf(v.getSecondaryMasterUnit());
+  s.secondarySub = unitOf(v.getSecondarySubUnit());
+  s.centerMarkSize = v.getCenterMarkSize();
+  s.primaryLabelMode = v.getPrimaryLabelDisplayMode();
+  s.secondaryLabelMode = v.getSecondaryLabelDisplayMode();
   // Characters 1 and 2 are the value's prefix and suffix, 5 and 6 those of
   // the upper (primary) value of dual units, 7 and 8 of the lower one.
-  s.mainPrefix = style->getCharacterCode1();
-  s.mainSuffix = style->getCharacterCode2();
-  s.upperPrefix = style->getCharacterCode5();
-  s.upperSuffix = style->getCharacterCode6();
-  s.lowerPrefix = style->getCharacterCode7();
-  s.lowerSuffix = style->getCharacterCode8();
-  s.underline = style->getDisplayFlag22();
+  s.mainPrefix = v.getCharacterCode1();
+  s.mainSuffix = v.getCharacterCode2();
+  s.upperPrefix = v.getCharacterCode5();
+  s.upperSuffix = v.getCharacterCode6();
+  s.lowerPrefix = v.getCharacterCode7();
+  s.lowerSuffix = v.getCharacterCode8();
+  s.underline = v.getDisplayFlag22();
   // A dimension draws its fractions side by side while the bit the style
   // hands it is set; the fraction form 2 (slanted bar) is the diagonal one.
-  s.stackedFractions = !style->getOverrideFlag26();
-  s.fractionKind = style->getOverrideCode22() == 2 ? 1u : 0u;
+  s.stackedFractions = !v.getOverrideFlag26();
+  s.fractionKind = v.getOverrideCode22() == 2 ? 1u : 0u;
 
-  s.textHeight = style->getTextHeight();
-  s.textWidth = style->getTextWidth();
-  s.useTextHeight = style->getUseTextHeight();
-  s.useTextWidth = style->getUseTextWidth();
+  s.textHeight = v.getTextHeight();
+  s.textWidth = v.getTextWidth();
+  s.useTextHeight = v.getUseTextHeight();
+  s.useTextWidth = v.getUseTextWidth();
   if (OdDgDatabase* db = style->database())
   {
     OdSmartPtr<OdDgTextStyleTable> texts = db->getTextStyleTable();
@@ -122,45 +126,45 @@ DgnDimStyleSettings readDimStyleSettings(const OdDgDimStyleTableRecord* style)
     }
   }
 
-  s.tolerance = style->getStrictExtendedFlag10();
-  s.limits = style->getExtendedFlag11();
+  s.tolerance = v.getStrictExtendedFlag10();
+  s.limits = v.getExtendedFlag11();
   // The dimension takes the second distance as its lower tolerance and the
   // first as its upper one.
-  s.firstTolerance = style->getToleranceDistance2();
-  s.secondTolerance = style->getToleranceDistance1();
-  s.toleranceTextScale = style->getToleranceFactor1();
-  s.stackEqualTolerances = style->getExtendedFlag15();
+  s.firstTolerance = v.getToleranceDistance2();
+  s.secondTolerance = v.getToleranceDistance1();
+  s.toleranceTextScale = v.getToleranceFactor1();
+  s.stackEqualTolerances = v.getExtendedFlag15();
   // The line inside, between the extension lines: the one switch the
   // extension line group holds.
-  s.dimLineBetweenExtensionLines = style->getInnerLineFlag();
+  s.dimLineBetweenExtensionLines = v.getInnerLineFlag();
   // The dimension's fit option comes from this info code.
-  s.fitOption = style->getInfoCode1();
-  s.textMovement = style->getInfoFlag8();
-  s.textMovementMode = style->getInfoCode5();
+  s.fitOption = v.getInfoCode1();
+  s.textMovement = v.getInfoFlag8();
+  s.textMovementMode = v.getInfoCode5();
 
-  s.textColor = style->getTextColor();
-  s.useTextColor = style->getUseTextColor();
-  s.dimLineColor = style->getDimLineColor();
-  s.dimLineWeight = style->getDimLineWeight();
-  s.dimLineStyle = style->getDimLineStyleEntryId();
-  s.extensionLineColor = style->getExtensionLineColor();
-  s.extensionLineWeight = style->getExtensionLineWeight();
-  s.extensionLineStyle = style->getExtensionLineStyle();
-  s.useExtensionLineColor = style->getUseExtensionLineColor();
-  s.useExtensionLineWeight = style->getUseExtensionLineWeight();
-  s.useExtensionLineStyle = style->getUseExtensionLineStyle();
-  s.horizontalText = style->getTextHorizontal();
-  s.textMargin = style->getTextMargin();
-  s.boxText = style->getDisplayFlag1();
-  s.capsuleText = style->getDisplayFlag6();
-  s.textVerticalPosition = style->getTextLift();
-  s.textAbove = style->getGeneralFlag2();
-  s.textJustification = style->getTextJustification();
-  s.extensionLineExtension = style->getWitnessLineExtension();
-  s.extensionLineOffset = style->getWitnessLineOffset();
-  s.arrowType = style->getArrowheadType();
-  s.terminatorWidth = style->getTerminatorWidth();
-  s.terminatorHeight = style->getTerminatorHeight();
+  s.textColor = v.getTextColor();
+  s.useTextColor = v.getUseTextColor();
+  s.dimLineColor = v.getDimLineColor();
+  s.dimLineWeight = v.getDimLineWeight();
+  s.dimLineStyle = v.getDimLineStyleEntryId();
+  s.extensionLineColor = v.getExtensionLineColor();
+  s.extensionLineWeight = v.getExtensionLineWeight();
+  s.extensionLineStyle = v.getExtensionLineStyle();
+  s.useExtensionLineColor = v.getUseExtensionLineColor();
+  s.useExtensionLineWeight = v.getUseExtensionLineWeight();
+  s.useExtensionLineStyle = v.getUseExtensionLineStyle();
+  s.horizontalText = v.getTextHorizontal();
+  s.textMargin = v.getTextMargin();
+  s.boxText = v.getDisplayFlag1();
+  s.capsuleText = v.getDisplayFlag6();
+  s.textVerticalPosition = v.getTextLift();
+  s.textAbove = v.getGeneralFlag2();
+  s.textJustification = v.getTextJustification();
+  s.extensionLineExtension = v.getWitnessLineExtension();
+  s.extensionLineOffset = v.getWitnessLineOffset();
+  s.arrowType = v.getArrowheadType();
+  s.terminatorWidth = v.getTerminatorWidth();
+  s.terminatorHeight = v.getTerminatorHeight();
   return s;
 }
 

@@ -66,7 +66,10 @@ OdUInt32 OdCmEntityColor::lookUpRGB(OdUInt8 colorIndex)
 
 OdUInt8 OdCmEntityColor::lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
 {
-  const std::array<OdUInt32, 256>& p = palette();
+  // Through a plain pointer: the search runs 255 times per colour, and
+  // the checked element access of an unoptimised build costs more than
+  // the arithmetic.
+  const OdUInt32* p = palette().data();
   int best = 1;
   long bestDist = -1;
   for (int i = 1; i < 256; ++i)

@@ -938,3 +938,24 @@ TEST(DimStyleInfoSettings, OnlySettingsWithAStoredPlaceReachTheRecordsLinkage)
     EXPECT_EQ(!back.getInfoLinkage(false).isNull(), c.linkage);
   }
 }
+
+// A style read once answers as the record's own getters, and stays as it
+// was read while the record changes.
+TEST_F(DimStyleApply, AStyleReadOnceAnswersAsTheRecordAndDoesNotFollowIt)
+{
+  OdDgDimStyleTableRecordPtr rec = addStyle(L"Once", [](CDGDimStyle& s) {
+    s.setTextHeight(2.5);
+    s.setDimLineColor(5);
+    s.setExtendedFlag9(true);
+  });
+  const CDGDimStyle read = rec->readStyle();
+  EXPECT_EQ(read.getTextHeight(), rec->getTextHeight());
+  EXPECT_EQ(read.getDimLineColor(), rec->getDimLineColor());
+  EXPECT_EQ(read.getExtendedFlag9(), rec->getExtendedFlag9());
+  EXPECT_EQ(read.getInfoCode1(), rec->getInfoCode1());
+  EXPECT_EQ(read.getPrimaryAccuracy(), rec->getPrimaryAccuracy());
+  EXPECT_EQ(read.getDimLineColor(), 5u);
+  rec->setDimLineColor(9);
+  EXPECT_EQ(rec->getDimLineColor(), 9u);
+  EXPECT_EQ(read.getDimLineColor(), 5u);
+}

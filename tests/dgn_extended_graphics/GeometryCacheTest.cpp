@@ -1624,3 +1624,36 @@ TEST_F(GeometryCache, TraitsTransparencyBecomesTheElementsAlpha)
     EXPECT_EQ(m[0]->getTransparency(), 0x02000000u | c.alpha);
   }
 }
+
+// Runs of points become line strings and shapes holding every point in
+// order; a run past the vertex limit keeps its first points, as many as an
+// element holds.
+TEST_F(GeometryCache, LongRunsKeepTheirPointsUpToTheVertexLimit)
+{
+  const std::size_t limit = 5456;
+  for (const std::size_t count : {std::size_t(3), std::size_t(2000), limit + 100})
+    for (const OdUInt32 kind : {1u, 9u})
+    {
+      OdDgGeometryCacheActionPtr run = createGeometryCacheAction(kind);
+      for (std::size_t i = 0; i < count; ++i)
+      {
+        const OdGePoint3d p(double(i), double(i % 7), 1.0);
+        if (kind == 1)
+          OdDgPolyline3dGeometryCacheAction::cast(run.get())->addVertex(p);
+        else
+          OdDgPolygon3dGeometryCacheAction::cast(run.get())->addVertex(p);
+      }
+      OdDgElementPtr source = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+      OdDgConvertDgnCacheToDgElementsTool tool;
+      tool.setSourceElement(source, 0x100, {run}, OdDgElementId());
+      const std::vector<OdDgElementPtr> m = membersOf(tool.createCell());
+      ASSERT_EQ(m.size(), 1u) << count << " " << kind;
+      const OdDgMultiVertex3d* made = dynamic_cast<const OdDgMultiVertex3d*>(m[0].get());
+      ASSERT_NE(made, nullptr);
+      const std::vector<OdGePoint3d> held = made->getVertices3d();
+      ASSERT_EQ(held.size(), std::min(count, limit)) << count << " " << kind;
+      for (std::size_t i = 0; i < held.size(); i += 97)
+        EXPECT_EQ(held[i], OdGePoint3d(double(i), double(i % 7), 1.0)) << i;
+      EXPECT_EQ(held.back(), OdGePoint3d(double(held.size() - 1), double((held.size() - 1) % 7), 1.0));
+    }
+}

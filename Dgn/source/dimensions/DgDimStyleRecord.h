@@ -128,6 +128,13 @@ public:
   // translation is odDgTranslateDimStyleReferences, DgCloneRemap.h).
   void collectReferences(OdDgFiler* filer) const;
 
+  // The style read once, for a caller that reads many of its settings
+  // (each getter above reads the whole data block and its linkages again):
+  // its getters answer as the record's do, and it does not follow later
+  // changes of the record. OdError(eInvalidInput) for a record too short
+  // to hold its data block.
+  CDGDimStyle readStyle() const;
+
 private:
   // The style as its accessors see it; OdError(eInvalidInput) for a record
   // too short to hold its data block.

@@ -22,6 +22,8 @@ CDGDimStyle OdDgDimStyleTableRecord::values() const
   return style;
 }
 
+CDGDimStyle OdDgDimStyleTableRecord::readStyle() const { return values(); }
+
 template <class Change>
 void OdDgDimStyleTableRecord::change(Change&& how)
 {

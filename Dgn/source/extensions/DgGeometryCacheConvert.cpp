@@ -20,6 +20,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "record/DgMultiVertexFields.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -70,6 +71,20 @@ OdGeQuaternion turnAboutZ(double angle)
   OdGeQuaternion q;
   q.set(OdGeMatrix3d::rotation(-angle, OdGeVector3d::kZAxis));
   return q;
+}
+
+// The run's points in one record rewrite: added a vertex at a time, the
+// record is written again for each, the square of the count. Past the
+// vertex limit the element keeps the first ones, as one at a time did;
+// refused all at once for another reason, they go one at a time.
+void addPoints(OdDgMultiVertex3d& element, const std::vector<OdGePoint3d>& points)
+{
+  const std::size_t kept = std::min<std::size_t>(points.size(), OdDgMultiVertexFields::kMaxVertices);
+  if (element.addVertices(std::vector<OdGePoint3d>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(kept))) ==
+      eOk)
+    return;
+  for (const OdGePoint3d& p : points)
+    element.addVertex(p);
 }
 } // namespace
 
@@ -507,8 +522,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolyline(const std::vector<OdGe
   // The vertices go in before the symbology: a new multi-vertex element
   // whose header was set first refuses them (eInvalidInput).
   OdSmartPtr<OdDgLineString3d> line = odDgNewObject<OdDgLineString3d>();
-  for (const OdGePoint3d& p : points)
-    line->addVertex(p);
+  addPoints(*line, points);
   applyTraits(*line);
   if (twoD)
     line->setDisplayHeaderValue(priorityOfDepth(depth));
@@ -526,8 +540,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
   if (shape)
   {
     OdSmartPtr<OdDgShape3d> s = odDgNewObject<OdDgShape3d>();
-    for (const OdGePoint3d& p : points)
-      s->addVertex(p);
+    addPoints(*s, points);
     applyTraits(*s);
     applyFill(*s);
     if (!m_material.isNull())
@@ -537,8 +550,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertPolygon(const std::vector<OdGeP
   else
   {
     OdSmartPtr<OdDgLineString3d> l = odDgNewObject<OdDgLineString3d>();
-    for (const OdGePoint3d& p : points)
-      l->addVertex(p);
+    addPoints(*l, points);
     applyTraits(*l);
     made = l;
   }
