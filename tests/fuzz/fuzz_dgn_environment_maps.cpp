@@ -199,5 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file(data + 1, size - 1);
   else
     table(data + 1, size - 1, (road & 2) != 0);
+  // Warnings kept in the services the process keeps look like a leak to
+  // libFuzzer, which then scans the whole heap after the input: every road
+  // drops them.
+  services()->clearWarnings();
   return 0;
 }

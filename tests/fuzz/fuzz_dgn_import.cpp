@@ -43,11 +43,20 @@ Import& import()
   static Import* state = new Import();
   return *state;
 }
+// Warnings the DGN services keep past the input look like a leak to
+// libFuzzer, which then scans the whole heap after it: dropped however the
+// input ends.
+struct WarningsDropped
+{
+  OdDgHostAppServices* services;
+  ~WarningsDropped() { services->clearWarnings(); }
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   Import& state = import();
+  const WarningsDropped dropped{state.dgnServices.get()};
   OdMemoryStreamPtr stream = OdMemoryStream::create();
   if (size)
     stream->putBytes(data, size);

@@ -38,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OdSmartPtr<OdDgRasterHeader2d> header = OdDgRasterHeader2d::createObject();
     db->models().front()->addElement(header.get());
     header->setFormat(in.byte());
-    // Up to 1023 pixels a row and 255 rows: the size limits have tests of
+    // Up to 1023 pixels a row and 63 rows: the size limits have tests of
     // their own, images of millions of pixels would spend the run decoding,
     // and every row of an image set on the header becomes an element of its
-    // own.
+    // own, written three times over (more rows take the same code).
     header->setXExtent(static_cast<OdUInt16>(in.word() & 0x3FF));
-    header->setYExtent(static_cast<OdUInt16>(in.word() & 0xFF));
+    header->setYExtent(static_cast<OdUInt16>(in.word() & 0x3F));
     const unsigned flags = in.byte();
     header->setHorizontalData((flags & 1) != 0);
     header->setTransparent((flags & 2) != 0);

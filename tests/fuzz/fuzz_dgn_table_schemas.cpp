@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -61,6 +62,17 @@ const std::vector<OdDgTablePrototypeData>& prototypes()
 }
 
 using schematest::vec;
+
+// The bytes in one copy (a byte at a time they cost the run more than the
+// reading of a short record).
+OdBinaryData bytesOf(const OdUInt8* data, std::size_t size)
+{
+  OdBinaryData out;
+  out.resize(static_cast<OdBinaryData::size_type>(size));
+  if (size)
+    std::memcpy(out.asArrayPtr(), data, size);
+  return out;
+}
 
 void require(bool ok)
 {
@@ -182,9 +194,7 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
       continue;
     for (const OdDgXAttributeEntry& entry : e->getAllXAttributes())
     {
-      OdBinaryData record;
-      for (OdUInt8 b : entry.data)
-        record.push_back(b);
+      const OdBinaryData record = bytesOf(entry.data.data(), entry.data.size());
       if (entry.handlerId == OdDgSetVariableAsPropertyXAttribute::kHandlerId)
         setVariableRecord(record);
       if (entry.handlerId != OdDgElementSchemaXAttribute::kHandlerId)
@@ -209,9 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size < 2)
     return 0;
-  OdBinaryData record;
-  for (std::size_t i = 2; i < size; ++i)
-    record.push_back(data[i]);
+  const OdBinaryData record = bytesOf(data + 2, size - 2);
   schemaRecord(data[1] % 16, record);
   setVariableRecord(record);
   return 0;

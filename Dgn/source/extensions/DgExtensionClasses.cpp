@@ -989,10 +989,14 @@ bool odDgWriteXmlXAttributeText(const OdString& xml, std::vector<OdUInt8>& out)
   if (2 * (n + 1) > kMaxXmlPayload)
     return false;
   units.reserve(2 * (n + 1));
+  // Low byte first, without a field writer per unit: documents run to many
+  // thousands of units.
+  const OdChar* text = xml.c_str();
   for (std::size_t i = 0; i < n; ++i)
   {
-    const OdUInt32 unit = static_cast<OdUInt32>(xml.c_str()[i]) & 0xFFFFu;
-    OdDgRecordFields::putU16(units, static_cast<OdUInt16>(unit));
+    const OdUInt32 unit = static_cast<OdUInt32>(text[i]) & 0xFFFFu;
+    units.push_back(static_cast<OdUInt8>(unit & 0xFF));
+    units.push_back(static_cast<OdUInt8>(unit >> 8));
   }
   units.push_back(0);
   units.push_back(0);

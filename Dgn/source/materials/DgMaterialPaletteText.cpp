@@ -45,9 +45,11 @@ OdString decodedLine(const std::string& bytes)
 template <std::size_t N>
 int codeOf(const char* const (&words)[N], const OdString& text, int last)
 {
-  const OdString key = lower(text);
+  // Compared as bytes: the words are ASCII, so a key equals one exactly
+  // when its UTF-8 does, and no string is made per word of the list.
+  const std::string key = lower(text).toUtf8();
   for (int code = 1; code <= last && code <= static_cast<int>(N); ++code)
-    if (key == OdString(words[code - 1]))
+    if (key == words[code - 1])
       return code;
   return 0;
 }

@@ -11,10 +11,19 @@
 
 inline void odDgPutSchemaText(std::vector<OdUInt8>& out, const OdString& text)
 {
+  // Byte by byte, without a field writer per unit: records are written
+  // again whole at every change of an entry, so this runs over every text
+  // each time.
   const OdChar* s = text.c_str();
-  for (int i = 0; i < text.getLength(); ++i)
-    dgxattr::putU16(out, static_cast<OdUInt16>(s[i]));
-  dgxattr::putU16(out, 0);
+  const std::size_t n = static_cast<std::size_t>(text.getLength());
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    const OdUInt16 unit = static_cast<OdUInt16>(s[i]);
+    out.push_back(static_cast<OdUInt8>(unit & 0xFF));
+    out.push_back(static_cast<OdUInt8>(unit >> 8));
+  }
+  out.push_back(0);
+  out.push_back(0);
 }
 
 // The units from `r`'s position up to a 0 unit or the end of its span.
