@@ -1,12 +1,13 @@
 // Graphics cache recording over untrusted bytes: the input is a whole DGN
-// file. Each graphic element of it (the first few hundred, so that a large
-// file keeps a unit short) is drawn into a new geometry cache by the cache
+// file. Each graphic element of it (the first few of each class and a few
+// hundred in all, so that a large file keeps a unit short) is drawn into a new geometry cache by the cache
 // creation tool; the cache is written, read back from its bytes (which
 // must give as many actions, none cut short) and both the recorded and
 // the read actions are converted back into elements.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "FuzzDgnFile.h"
@@ -26,6 +27,9 @@ namespace
 // Elements recorded per input: each is drawn, written, read and converted
 // twice, and a file may hold many thousands.
 constexpr std::size_t kElementLimit = 300;
+// Of one class: the drawings repeat their kinds hundreds of times, and the
+// repeats spent most of a run on code the first few had already taken.
+constexpr int kPerClassLimit = 6;
 
 std::vector<OdDgGeometryCacheActionPtr> actionsOf(const OdDgGeometryCacheXAttribute& cache)
 {
@@ -105,6 +109,7 @@ void file(const std::uint8_t* data, std::size_t size)
     return;
   const std::vector<OdDgElementId> ids = elementIds(db.get());
   std::size_t recorded = 0;
+  std::map<const OdRxClass*, int> ofClass;
   for (const OdDgElementId& id : ids)
   {
     if (recorded >= kElementLimit)
@@ -119,7 +124,7 @@ void file(const std::uint8_t* data, std::size_t size)
       continue;
     }
     OdDgGraphicsElementPtr graphic = OdDgGraphicsElement::cast(opened.get());
-    if (graphic.isNull())
+    if (graphic.isNull() || ++ofClass[graphic->isA()] > kPerClassLimit)
       continue;
     ++recorded;
     record(graphic);

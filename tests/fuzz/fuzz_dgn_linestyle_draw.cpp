@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "FuzzDgnFile.h"
 #include "elements/DgElement.h"
@@ -17,6 +19,8 @@
 
 namespace
 {
+constexpr int kPerKindLimit = 6;
+
 void mustBeFinite(OdInt32 n, const OdGePoint3d* p)
 {
   for (OdInt32 i = 0; i < n; ++i)
@@ -58,12 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   vect.setDrawContext(ctx.get());
   vect.setDestGeometry(&output);
   // A bound on the work of one input; the files of the seeds hold more.
+  // Of one class and line style only the first few are drawn: the drawings
+  // repeat them hundreds of times over, on code the first ones took.
   int budget = 1500;
+  std::map<std::pair<const OdRxClass*, OdInt32>, int> drawn;
   db->forEachStub([&](OdDgElementStub& stub) {
     if (budget <= 0)
       return;
     OdDgElementPtr e = OdDgElementId(&stub).openObject();
     if (e.isNull() || !e->header().isGraphic() || !e->header().hasDisplayBlock())
+      return;
+    if (++drawn[{e->isA(), e->getLineStyleEntryId()}] > kPerKindLimit)
       return;
     --budget;
     try
