@@ -168,20 +168,45 @@ std::string viewModesOf(const fs::path& dxf)
       << out;
   return out;
 }
+
+// Whether a line of viewModesOf shows front clipping away from the eye (16).
+bool clipsAwayFromEye(const std::string& modes)
+{
+  std::istringstream lines(modes);
+  for (std::string line; std::getline(lines, line);)
+  {
+    const std::size_t cut = line.rfind(' ');
+    if (cut != std::string::npos && (std::atoi(line.c_str() + cut + 1) & 16) != 0)
+      return true;
+  }
+  return false;
+}
+
+// Six shards, so that ctest runs them side by side: each drawing is
+// converted three times.
+constexpr std::size_t kViewModeShards = 6;
+
+class DgnViewModeCopies : public ::testing::TestWithParam<std::size_t>
+{
+};
 } // namespace
 
 // The DWG copy of a converted drawing keeps the view modes of its views and
 // viewports, front clipping away from the eye (16) among them: a DXF copy
 // of that DWG copy shows what the DXF copy of the DGN drawing shows.
-TEST(DgnViewFiles, DwgCopiesKeepTheViewModesOfTheirViews)
+TEST_P(DgnViewModeCopies, DwgCopiesKeepTheViewModesOfTheirViews)
 {
-  const std::vector<std::string> files = dgntest::v8TestFiles();
-  if (files.empty())
+  std::vector<std::string> files;
+  const std::vector<std::string> all = dgntest::v8TestFiles();
+  if (all.empty())
     GTEST_SKIP() << "no test drawings";
-  const fs::path dir = fs::temp_directory_path() / ("vt_dgn_view_modes_" + std::to_string(::getpid()));
+  for (std::size_t i = GetParam(); i < all.size(); i += kViewModeShards)
+    files.push_back(all[i]);
+  const fs::path dir =
+      fs::temp_directory_path() / ("vt_dgn_view_modes_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  int compared = 0, awayFromEye = 0;
+  int compared = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -208,13 +233,6 @@ TEST(DgnViewFiles, DwgCopiesKeepTheViewModesOfTheirViews)
         << log;
     EXPECT_EQ(viewModesOf(again), direct);
     ++compared;
-    std::istringstream lines(direct);
-    for (std::string line; std::getline(lines, line);)
-    {
-      const std::size_t cut = line.rfind(' ');
-      if (cut != std::string::npos && (std::atoi(line.c_str() + cut + 1) & 16) != 0)
-        ++awayFromEye;
-    }
     fs::remove(dxf);
     fs::remove(svg);
     fs::remove(dwg);
@@ -222,5 +240,34 @@ TEST(DgnViewFiles, DwgCopiesKeepTheViewModesOfTheirViews)
   }
   fs::remove_all(dir);
   EXPECT_GT(compared, 0);
-  EXPECT_GT(awayFromEye, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, DgnViewModeCopies, ::testing::Range<std::size_t>(0, kViewModeShards));
+
+// The comparison above means something only if some drawing clips away from
+// the eye: the first one found ends the search.
+TEST(DgnViewFiles, SomeTestDrawingClipsAwayFromTheEye)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no test drawings";
+  const fs::path dir = fs::temp_directory_path() / ("vt_dgn_away_from_eye_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  bool found = false;
+  for (const std::string& file : files)
+  {
+    const fs::path dxf = dir / "plan.dxf";
+    std::string log;
+    if (runTool(shellQuoted(kConverter) + " " + shellQuoted(file) + " " + shellQuoted(dxf.string()) +
+                    " -F=DXF -TREATAS=DGN -QUIET 2>&1",
+                log) == 0 &&
+        clipsAwayFromEye(viewModesOf(dxf)))
+    {
+      found = true;
+      break;
+    }
+  }
+  fs::remove_all(dir);
+  EXPECT_TRUE(found);
 }
