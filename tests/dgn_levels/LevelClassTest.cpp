@@ -172,6 +172,67 @@ TEST_F(LevelClass, EachSetterChangesItsFieldOnly)
   }
 }
 
+TEST_F(LevelClass, ChangingFieldsAtOnceStoresWhatTheSettersStoreOneByOne)
+{
+  // Two levels of the same start, one given its switches and symbology
+  // setter by setter, the other in one change (as a V7 level is made): the
+  // records end byte for byte the same, and the change passes the write
+  // check.
+  struct Case
+  {
+    const char* name;
+    OdUInt32 color, style, weight;
+    bool useColor, useStyle, useWeight, frozen;
+  };
+  const Case cases[] = {{"plain", 0, 0, 0, false, false, false, false},
+                        {"symbology", 200, 7, 31, true, true, true, true},
+                        {"mixed", 3, 2, 9, false, true, false, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgLevelTableRecordPtr oneByOne = addLevel((std::string(c.name) + " one").c_str());
+    OdDgLevelTableRecordPtr atOnce = addLevel((std::string(c.name) + " all").c_str());
+    oneByOne->setIsDisplayed(false);
+    oneByOne->setUseOverrideColor(c.useColor);
+    oneByOne->setUseOverrideLineStyle(c.useStyle);
+    oneByOne->setUseOverrideLineWeight(c.useWeight);
+    oneByOne->setElementColorIndex(c.color);
+    oneByOne->setElementLineStyleEntryId(c.style);
+    oneByOne->setElementLineWeight(c.weight);
+    oneByOne->setIsPlotted(true);
+    oneByOne->setFlagBit14(c.frozen);
+    oneByOne->setFlagBit10(true);
+    atOnce->changeFields([&](CDGLevel& l) {
+      l.setIsDisplayed(0);
+      l.setUseOverrideColor(c.useColor ? 1 : 0);
+      l.setUseOverrideLineStyle(c.useStyle ? 1 : 0);
+      l.setUseOverrideLineWeight(c.useWeight ? 1 : 0);
+      l.setElementColorIndex(c.color);
+      l.setElementLineStyleEntryId(c.style);
+      l.setElementLineWeight(c.weight);
+      l.setFlag(CDGLevel::kPlotted, true);
+      l.setFlag(0x4000, c.frozen);
+      l.setFlag(0x0400, true);
+    });
+    // The entry ids and level numbers differ; every other own field is the
+    // same.
+    CDGLevel a = odDgReadLevel(*oneByOne), b = odDgReadLevel(*atOnce);
+    b.setEntryId(a.getEntryId());
+    b.setNumber(a.getNumber());
+    OdDgByteArray bytesA, bytesB;
+    a.writeFields(bytesA, db.get(), false);
+    b.writeFields(bytesB, db.get(), false);
+    EXPECT_EQ(bytesA, bytesB);
+    EXPECT_EQ(atOnce->getElementColorIndex(), c.color);
+    EXPECT_EQ(atOnce->getFlagBit14(), c.frozen);
+    EXPECT_FALSE(atOnce->getIsDisplayed());
+    EXPECT_TRUE(atOnce->isModified());
+  }
+  OdDgLevelTableRecordPtr level = addLevel("read only");
+  level->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { level->changeFields([](CDGLevel& l) { l.setElementColorIndex(1); }); }), eNotOpenForWrite);
+}
+
 TEST_F(LevelClass, SettingTheStoredValueLeavesTheRecordAsItWas)
 {
   OdDgLevelTableRecordPtr level = addLevel("Same");

@@ -326,3 +326,80 @@ TEST_F(LevelMaskClass, EntriesByPositionFromNameStatesOrEntryIdBits)
   EXPECT_EQ(name, OdString("Default"));
   EXPECT_EQ(state, 1u);
 }
+
+TEST(LevelMaskBatch, SettingLevelsAtOnceStoresWhatOneByOneStores)
+{
+  // The same drawing made twice: one mask set level by level, the other
+  // with the same list at once. Entry-id bits alone, and name states (an
+  // index table that names a level), each with a level set twice and an
+  // entry id no level has.
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::vector<std::pair<OdUInt32, bool>> levels = {{0, false}, {1, false}, {999, false}, {2, true}, {0, true}};
+  for (bool indexed : {false, true})
+  {
+    SCOPED_TRACE(indexed ? "name states" : "entry-id bits");
+    struct Made
+    {
+      OdDgDatabasePtr db;
+      OdDgLevelMaskPtr mask;
+      std::vector<OdUInt32> entryIds;
+    };
+    auto make = [&](bool atOnce) {
+      Made m;
+      m.db = services->createDatabase();
+      m.db->initialize();
+      OdDgLevelTablePtr table = m.db->getLevelTable(kDgOpenForWrite);
+      for (const char* name : {"A", "B", "C"})
+      {
+        OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
+        level->setIsDisplayed(name[0] != 'B');
+        table->add(level.get(), true);
+        m.entryIds.push_back(level->getEntryId());
+      }
+      if (indexed)
+      {
+        OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+        first->setName(OdString("Default"));
+        first->setIndex(1);
+        EXPECT_EQ(m.db->getLevelMaskIndexTable(kDgOpenForWrite)->addIndexRecord(first.get()), eOk);
+      }
+      OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+      m.db->addElement(group.get(), 0);
+      m.db->getViewGroupTable(kDgOpenForWrite)->add(group->elementId());
+      OdDgViewPtr view = OdDgView::createObject();
+      m.db->addElement(view.get(), 0, group->elementId());
+      group->appendChildId(view->elementId());
+      // The levels of the list by index into the made ones; 999 stays.
+      std::vector<std::pair<OdUInt32, bool>> list;
+      for (const auto& l : levels)
+        list.emplace_back(l.first < m.entryIds.size() ? m.entryIds[l.first] : l.first, l.second);
+      if (atOnce)
+        view->setLevelsVisible(list);
+      else
+        for (const auto& l : list)
+          view->setLevelVisible(l.first, l.second);
+      for (const OdDgElementId& id : view->childIds())
+        if (!(m.mask = OdDgLevelMask::cast(id.openObject().get())).isNull())
+          break;
+      return m;
+    };
+    const Made oneByOne = make(false), atOnce = make(true);
+    ASSERT_FALSE(oneByOne.mask.isNull());
+    ASSERT_FALSE(atOnce.mask.isNull());
+    EXPECT_EQ(atOnce.mask->recordBytes(), oneByOne.mask->recordBytes());
+    EXPECT_EQ(atOnce.mask->fields().hasNameStates(), indexed);
+    // The last word on level A shows it; B and C as set.
+    EXPECT_TRUE(atOnce.mask->getLevelIsVisibleByEntryId(atOnce.entryIds[0]));
+    EXPECT_FALSE(atOnce.mask->getLevelIsVisibleByEntryId(atOnce.entryIds[1]));
+    EXPECT_TRUE(atOnce.mask->getLevelIsVisibleByEntryId(atOnce.entryIds[2]));
+    EXPECT_FALSE(atOnce.mask->getLevelIsVisibleByEntryId(999));
+    // The index table gave the same names the same indexes.
+    OdDgLevelMaskIndexTablePtr a = oneByOne.db->getLevelMaskIndexTable(), b = atOnce.db->getLevelMaskIndexTable();
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(b->getMaxIndex(), a->getMaxIndex());
+    for (const char* name : {"Default", "A", "B", "C"})
+      EXPECT_EQ(b->getIndex(OdString(name)), a->getIndex(OdString(name))) << name;
+  }
+}

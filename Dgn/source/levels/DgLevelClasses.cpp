@@ -262,6 +262,11 @@ void OdDgLevelTableRecord::setFlagWordBit(OdUInt16 mask, bool on)
   change([&](CDGLevel& l) { l.setFlag(mask, on); });
 }
 
+void OdDgLevelTableRecord::changeFields(const std::function<void(CDGLevel&)>& edit)
+{
+  change([&](CDGLevel& l) { edit(l); });
+}
+
 OdUInt16 OdDgLevelTableRecord::getFlagWord() const
 {
   return readLevel(*this).getFlags();
@@ -1257,32 +1262,44 @@ void OdDgLevelMask::registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& 
 
 void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
 {
+  setLevelsVisible({{entryId, visible}});
+}
+
+void OdDgLevelMask::setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels)
+{
   assertWriteEnabled();
   OdDgLevelMaskImpl mask = readMask(*this);
   if (!mask.hasNameStates())
     createNameStates(mask);
+  // The table is the same for every level of the batch: none of the steps
+  // below changes which one the mask belongs to.
+  OdDgLevelTablePtr table;
   if (mask.hasNameStates())
+    table = OdDgLevelTable::cast(levelTable().get());
+  for (const std::pair<OdUInt32, bool>& entry : levels)
   {
-    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
-    OdDgLevelTableRecordPtr level =
-        table.isNull() ? OdDgLevelTableRecordPtr()
-                       : OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
-    if (!level.isNull())
+    const OdUInt32 entryId = entry.first;
+    const bool visible = entry.second;
+    if (!table.isNull() && mask.hasNameStates())
     {
-      // A failure to index the name leaves the entry-id bit to answer.
-      try
+      OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
+      if (!level.isNull())
       {
-        registerLevelNames(mask, level->getName());
-        const OdUInt32 index = nameIndex(level->getName());
-        if (index != 0)
-          mask.setNameState(index, visible);
-      }
-      catch (const OdError&)
-      {
+        // A failure to index the name leaves the entry-id bit to answer.
+        try
+        {
+          registerLevelNames(mask, level->getName());
+          const OdUInt32 index = nameIndex(level->getName());
+          if (index != 0)
+            mask.setNameState(index, visible);
+        }
+        catch (const OdError&)
+        {
+        }
       }
     }
+    mask.setLevelBit(entryId, visible);
   }
-  mask.setLevelBit(entryId, visible);
   store(mask);
 }
 

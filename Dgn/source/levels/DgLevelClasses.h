@@ -197,6 +197,11 @@ public:
   // The fields as the record reader holds them (a copy), with this
   // object's run-time state.
   CDGLevel fields() const;
+  // Several of the own fields at once: `edit` changes a copy of them as
+  // the setters above would, one after the other, and the record is
+  // written once, with the write check, instead of once a field. A level
+  // made from another format's settings takes them all this way.
+  void changeFields(const std::function<void(CDGLevel&)>& edit);
   // The default level (entry id 64) cannot be erased
   // (eCannotBeErasedByCaller).
   OdResult subErase(bool erasing) override;
@@ -291,6 +296,10 @@ public:
   // name states and the index table knows its name, and always its
   // entry-id bit.
   void setLevelIsVisible(OdUInt32 entryId, bool visible);
+  // Each level (entry id, visible) as setLevelIsVisible sets it, in order,
+  // with the record written once: a whole view's mask costs one rewrite
+  // rather than one a level.
+  void setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels);
   // After the mask was copied from `source` into another database: entry
   // ids do not carry over, names do. Each level of the mask's table here
   // takes the visibility `source` gives the first level of the same name

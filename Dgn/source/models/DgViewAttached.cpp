@@ -306,13 +306,18 @@ bool OdDgView::isLevelVisible(OdUInt32 levelEntryId) const
 
 void OdDgView::setLevelVisible(OdUInt32 levelEntryId, bool visible)
 {
+  setLevelsVisible({{levelEntryId, visible}});
+}
+
+void OdDgView::setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels)
+{
   OdSmartPtr<OdDgLevelMask> mask = firstLevelMask(*this);
   if (mask.isNull())
   {
     mask = odDgNewObject<OdDgLevelMask>();
     add(mask.get());
   }
-  mask->setLevelIsVisible(levelEntryId, visible);
+  mask->setLevelsVisible(levels);
 }
 
 bool OdDgView::isLevelIdVisible(const OdDgElementId& levelId) const

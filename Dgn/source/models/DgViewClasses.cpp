@@ -245,14 +245,29 @@ bool OdDgView::getViewFlag(int bit) const
 
 void OdDgView::setViewFlag(int bit, bool on)
 {
-  if (bit == 7)
-    return setViewOn(on);
-  if (bit == 22)
-    return setCameraOn(on);
-  if (bit >= 23 && bit <= 28)
+  if (bit >= 0 && bit < 32)
+    setViewFlags(1u << bit, on ? 1u << bit : 0u);
+}
+
+void OdDgView::setViewFlags(OdUInt32 mask, OdUInt32 values)
+{
+  // The render mode's bits are no switches.
+  mask &= ~(0x3Fu << 23);
+  if (mask == 0)
     return;
   change([&](CDGView& v) {
-    v.setFlag1Bit(bit, on);
+    for (int bit = 0; bit < 32; ++bit)
+    {
+      if ((mask & (1u << bit)) == 0)
+        continue;
+      const bool on = (values & (1u << bit)) != 0;
+      if (bit == 7)
+        v.setViewOn(on);
+      else if (bit == 22)
+        v.setCameraOn(on);
+      else
+        v.setFlag1Bit(bit, on);
+    }
     return true;
   });
 }
@@ -264,8 +279,18 @@ bool OdDgView::getViewFlagB(int bit) const
 
 void OdDgView::setViewFlagB(int bit, bool on)
 {
+  if (bit >= 0 && bit < 32)
+    setViewFlagsB(1u << bit, on ? 1u << bit : 0u);
+}
+
+void OdDgView::setViewFlagsB(OdUInt32 mask, OdUInt32 values)
+{
+  if (mask == 0)
+    return;
   change([&](CDGView& v) {
-    v.setFlag2Bit(bit, on);
+    for (int bit = 0; bit < 32; ++bit)
+      if ((mask & (1u << bit)) != 0)
+        v.setFlag2Bit(bit, (values & (1u << bit)) != 0);
     return true;
   });
 }

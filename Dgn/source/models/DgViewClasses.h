@@ -59,6 +59,11 @@ public:
   void setViewFlag(int bit, bool on);
   bool getViewFlagB(int bit) const;
   void setViewFlagB(int bit, bool on);
+  // Every bit of `mask` as setViewFlag (setViewFlagB for the second word)
+  // sets it to that bit of `values`, with the record written once rather
+  // than once a switch.
+  void setViewFlags(OdUInt32 mask, OdUInt32 values);
+  void setViewFlagsB(OdUInt32 mask, OdUInt32 values);
 
   // The switches by name, as callers that copy a view's display settings
   // know them. The "Clear" accessors of the second word speak of the
@@ -212,6 +217,9 @@ public:
   // Adds a level mask child when the view has none (OdError(
   // eNotInitializedYet) while its class is not registered).
   void setLevelVisible(OdUInt32 levelEntryId, bool visible);
+  // Several levels (entry id, visible) at once, as setLevelVisible sets
+  // each, the mask written once.
+  void setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels);
   // By level id, as terrain drawing asks: the mask on top of the id stack,
   // else the first child; true for the null id, without a mask or for a
   // first child that is not one. OdError(eNotThatKindOfClass) for an id

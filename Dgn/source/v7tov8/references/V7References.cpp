@@ -79,8 +79,10 @@ void convertLevelMasks(const I_dgReference& v7, OdDgReferenceAttachmentHeader& a
     if (mask->setViewIndex(static_cast<OdUInt16>(view)) != eOk)
       throw OdError(eInvalidInput);
     const OdUInt64 bits = v7.getViewLevelMask(view);
+    std::vector<std::pair<OdUInt32, bool>> levels;
     for (OdUInt32 level = 1; level <= kLevels; ++level)
-      mask->setLevelIsVisible(level, ((bits >> (level - 1)) & 1u) != 0);
+      levels.emplace_back(level, ((bits >> (level - 1)) & 1u) != 0);
+    mask->setLevelsVisible(levels);
   }
 }
 

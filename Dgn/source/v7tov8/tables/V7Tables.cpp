@@ -190,12 +190,15 @@ void convertView(const OdDgElementId& id, int v, I_dgRecordsList* records, const
     convertOrthography(*view, r, v7);
 
   // The display switches V7 has; the others stay as a new view has them.
+  // Each view's record is written once for all of them.
+  OdUInt32 switches = 0;
   for (int bit : {0, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14})
-    view->setViewFlag(bit, (flags & (1u << bit)) != 0);
-  view->setViewFlagB20Clear(false);
-  view->setViewFlagB19Clear(false);
-  view->setViewFlagB18Clear(false);
-  view->setViewFlag16(app && (camera.e0 & (1 << 16)) != 0);
+    switches |= 1u << bit;
+  const OdUInt32 flag16 = 1u << 16;
+  view->setViewFlags(switches | flag16, (flags & switches) | (app && (camera.e0 & (1 << 16)) != 0 ? flag16 : 0u));
+  // The clip switches off: their "cleared" bits set.
+  const OdUInt32 clips = (1u << 18) | (1u << 19) | (1u << 20);
+  view->setViewFlagsB(clips, clips);
 
   if (layout)
   {
@@ -204,8 +207,10 @@ void convertView(const OdDgElementId& id, int v, I_dgRecordsList* records, const
   }
   // Bit 63 of the mask would be a level 64, which V7 has not.
   const OdUInt64 mask = v7.getLevelMask();
+  std::vector<std::pair<OdUInt32, bool>> levels;
   for (OdUInt32 level = 1; level <= 63; ++level)
-    view->setLevelVisible(level, ((mask >> (level - 1)) & 1) != 0);
+    levels.emplace_back(level, ((mask >> (level - 1)) & 1) != 0);
+  view->setLevelsVisible(levels);
 }
 } // namespace
 
@@ -362,20 +367,28 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
       OdDgLevelTableRecordPtr record = odDgNewObject<OdDgLevelTableRecord>();
       record->setName(name);
       record->setDescription(descriptions[level - 1]);
-      record->setIsDisplayed(true);
-      if (symbology)
-      {
-        const OdUInt16 word = symbology->getSymbology(level);
-        record->setUseOverrideColor(symbology->getFlag16Clear());
-        record->setUseOverrideLineStyle(symbology->getFlag17());
-        record->setUseOverrideLineWeight(symbology->getFlag18());
-        record->setElementColorIndex(word >> 8);
-        record->setElementLineStyleEntryId(word & 0x7);
-        record->setElementLineWeight((word >> 3) & 0x1F);
-      }
-      record->setIsPlotted(true);
-      record->setFlagBit14(false);
-      record->setFlagBit10(false);
+      // The switches and the symbology in one rewrite of the record. The
+      // level keeps its V7 number as its entry id (and number), which the
+      // elements name it by, whether or not a level before it was left
+      // out; the table need not look for a free one.
+      record->changeFields([&](CDGLevel& l) {
+        l.setEntryId(OdUInt32(level));
+        l.setNumber(OdUInt32(level));
+        l.setIsDisplayed(1);
+        if (symbology)
+        {
+          const OdUInt16 word = symbology->getSymbology(level);
+          l.setUseOverrideColor(symbology->getFlag16Clear() ? 1 : 0);
+          l.setUseOverrideLineStyle(symbology->getFlag17() ? 1 : 0);
+          l.setUseOverrideLineWeight(symbology->getFlag18() ? 1 : 0);
+          l.setElementColorIndex(word >> 8);
+          l.setElementLineStyleEntryId(word & 0x7);
+          l.setElementLineWeight((word >> 3) & 0x1F);
+        }
+        l.setFlag(CDGLevel::kPlotted, true);
+        l.setFlag(0x4000, false);
+        l.setFlag(0x0400, false);
+      });
       // The views have their masks from the file already.
       table->add(record.get(), true);
     }
@@ -389,14 +402,14 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
 
   const OdDgElementId defaultId = table->getAt(OdUInt32(CDGLevel::kDefaultEntryId));
   if (OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(defaultId.openObject().get()))
-  {
-    level->setUseOverrideColor(true);
-    level->setUseOverrideLineStyle(true);
-    level->setUseOverrideLineWeight(true);
-    level->setIsPlotted(true);
-    level->setFlagBit14(false);
-    level->setFlagBit10(false);
-  }
+    level->changeFields([](CDGLevel& l) {
+      l.setUseOverrideColor(1);
+      l.setUseOverrideLineStyle(1);
+      l.setUseOverrideLineWeight(1);
+      l.setFlag(CDGLevel::kPlotted, true);
+      l.setFlag(0x4000, false);
+      l.setFlag(0x0400, false);
+    });
 }
 
 void odDgV7ConvertColorTable(OdDgDatabase* database, I_dgRecordsList* records)
