@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "FuzzDgnFile.h"
+#include "FuzzSeedFolder.h"
 #include "record/DgXAttributes.h"
 #include "tables/DgTables.h"
 #include "texttables/DgTablePrototype.h"
@@ -456,16 +457,6 @@ std::string inputOf(const OdDgElement& list)
   return out;
 }
 
-void writeSeed(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-  const std::string path = folder + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 Description variableDescription(OdUInt32 key, const wchar_t* name, const wchar_t* value, const wchar_t* type)
 {
   Description d;
@@ -542,7 +533,7 @@ std::string fixture()
 void extractSeeds(const char* folder, int argc, char** argv)
 {
   int made = 0;
-  auto put = [&](const std::string& bytes) { writeSeed(folder, "seed" + std::to_string(made++), bytes); };
+  auto put = [&](const std::string& bytes) { writeFuzzSeed(folder, "seed" + std::to_string(made++), bytes); };
   try
   {
     put(fixture());

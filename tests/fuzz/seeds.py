@@ -646,6 +646,8 @@ EXTRACTED = {
     # The shared cell definitions and references of the V8 drawings, each
     # alone and in a database of its own.
     "fuzz_dgn_shared_cells": ["dgn/v8/*/*"],
+    # The object maps, class lists and objects of every DWG drawing.
+    "fuzz_dwg": ["dwg/*/*.dwg", "dwg/*/*/*.dwg"],
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "OdError.h"
 #include "DwgTestBits.h"
@@ -202,6 +203,31 @@ TEST(DwgBitReader, ColoursOfEachVersion)
   EXPECT_TRUE(c.hasBookReference);
   EXPECT_FALSE(c.hasRgb);
   EXPECT_EQ(r.readENC().index, 3);
+}
+
+TEST(DwgBitReader, BytesOffTheByteGridAreTheBitsThatFollow)
+{
+  // Runs of bytes read at every bit offset are the bytes one at a time
+  // would give, up to the last bit of the data and no further.
+  const OdUInt8 data[] = {0x81, 0x7E, 0xC3, 0x3C, 0xF0, 0x0F, 0xAA, 0x55, 0xFF};
+  for (unsigned offset = 0; offset < 8; ++offset)
+  {
+    SCOPED_TRACE(offset);
+    const std::size_t n = (sizeof data * 8 - offset) / 8;
+    DwgBitReader one(data, sizeof data, DwgVersion::kR2000);
+    DwgBitReader run(data, sizeof data, DwgVersion::kR2000);
+    one.skipBits(offset);
+    run.skipBits(offset);
+    std::string expected;
+    for (std::size_t i = 0; i < n; ++i)
+      expected.push_back(static_cast<char>(one.readRC()));
+    EXPECT_EQ(run.readBytes(n), expected);
+    EXPECT_EQ(run.bitPosition(), one.bitPosition());
+    DwgBitReader past(data, sizeof data, DwgVersion::kR2000);
+    past.skipBits(offset);
+    EXPECT_THROW(past.readBytes(n + 1), OdError);
+    EXPECT_EQ(past.bitPosition(), offset);
+  }
 }
 
 TEST(DwgBitReader, ReadsPastTheLimitFailAndKeepThePosition)

@@ -57,6 +57,29 @@ TEST(DwgDecompressR2004, LongCopyCounts)
     EXPECT_EQ(out[i], "abcd"[i % 4]) << i;
 }
 
+TEST(DwgDecompressR2004, EveryCopyRepeatsItsPeriodAsByteByByte)
+{
+  // Ten literals, then one copy of every count from 3 to 33 at every
+  // distance from 1 to 10: the copy overlaps its own output whenever the
+  // count passes the distance, and each output byte is the one `distance`
+  // before it.
+  const std::string literals = "abcdefghij";
+  for (std::size_t distance = 1; distance <= literals.size(); ++distance)
+    for (std::size_t count = 3; count <= 33; ++count)
+    {
+      std::vector<OdUInt8> in = {0x07};
+      in.insert(in.end(), literals.begin(), literals.end());
+      in.push_back(static_cast<OdUInt8>(0x1E + count));
+      in.push_back(static_cast<OdUInt8>((distance - 1) << 2));
+      in.push_back(0x00);
+      in.push_back(0x11);
+      std::string expected = literals;
+      for (std::size_t i = 0; i < count; ++i)
+        expected.push_back(expected[expected.size() - distance]);
+      EXPECT_EQ(decompress2004(in, 64), expected) << "distance " << distance << ", count " << count;
+    }
+}
+
 TEST(DwgDecompressR2004, DamagedStreamsFailWithoutWritingPastTheCap)
 {
   struct Case

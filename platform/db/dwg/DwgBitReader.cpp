@@ -475,8 +475,13 @@ std::string DwgBitReader::readBytes(std::size_t n)
   }
   else
   {
+    // Off the byte grid each byte is the tail of one stored byte and the
+    // head of the next, the same bits readBits(8) would take.
+    const unsigned shift = static_cast<unsigned>(m_bit & 7);
+    const OdUInt8* p = m_data + (m_bit >> 3);
     for (std::size_t i = 0; i < n; ++i)
-      bytes[i] = static_cast<char>(readBits(8));
+      bytes[i] = static_cast<char>(static_cast<OdUInt8>((p[i] << shift) | (p[i + 1] >> (8u - shift))));
+    m_bit += static_cast<OdUInt64>(n) * 8;
   }
   return bytes;
 }
@@ -485,8 +490,9 @@ OdString dwgNarrowText(const std::string& bytes, OdCodePageId codePage)
 {
   // Characters outside the code page are stored as \U+XXXX (or \M+nXXXX)
   // escapes, as in DXF files of these versions.
-  if (bytes.find("\\U+") != std::string::npos || bytes.find("\\u+") != std::string::npos ||
-      bytes.find("\\M+") != std::string::npos || bytes.find("\\m+") != std::string::npos)
+  if (bytes.find('\\') != std::string::npos &&
+      (bytes.find("\\U+") != std::string::npos || bytes.find("\\u+") != std::string::npos ||
+       bytes.find("\\M+") != std::string::npos || bytes.find("\\m+") != std::string::npos))
     return odDbDxfDecodeText(OdAnsiString(OdString(bytes, codePage), CP_UTF_8).str());
   return OdString(bytes, codePage);
 }

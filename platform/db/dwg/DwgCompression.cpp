@@ -1,5 +1,6 @@
 #include "dwg/DwgCompression.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "OdError.h"
@@ -52,8 +53,10 @@ public:
     dwgCopyBytes(m_data + m_pos, src, n);
     m_pos += n;
   }
-  // Back-references may overlap their own output (a run), so the copy goes
-  // byte by byte.
+  // Back-references may overlap their own output (a run): the bytes repeat
+  // with the period of the distance. They are copied in whole periods, each
+  // copy twice as long as the one before, so that a long run of a short
+  // pattern (pages of zeros) costs a few block copies, not one a byte.
   void copy(std::size_t distance, std::size_t n)
   {
     if (distance == 0 || distance > m_pos)
@@ -61,8 +64,16 @@ public:
     if (n > m_size - m_pos)
       fail("compressed DWG page expands beyond its stated size");
     const OdUInt8* from = m_data + m_pos - distance;
-    for (std::size_t i = 0; i < n; ++i)
-      m_data[m_pos + i] = from[i];
+    OdUInt8* to = m_data + m_pos;
+    // `done` stays a multiple of the period until the last piece, and the
+    // source of each piece ends where its destination starts.
+    std::size_t done = 0;
+    while (done < n)
+    {
+      const std::size_t piece = std::min(n - done, done + distance);
+      dwgCopyBytes(to + done, from, piece);
+      done += piece;
+    }
     m_pos += n;
   }
   OdUInt8* at() { return m_data + m_pos; }
