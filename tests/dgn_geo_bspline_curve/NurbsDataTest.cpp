@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/DgNurbsData.h"
@@ -207,6 +208,63 @@ TEST(DgNurbsTools, ClosedPoleFormUnwrapsIntoAClampedCurveWithTheSameShape)
   NURBSTools2::toPeriodicForm(2, k2, p2, w2);
   EXPECT_EQ(p2.size(), 3u);
   EXPECT_EQ(k2.length(), 6);
+}
+
+TEST(DgNurbsTools, PeriodicFormsOfEveryOrderClampAndComeBack)
+{
+  // Closed rational curves of orders 2 to 9, from a few poles to many,
+  // with uneven knots: clamped, their periodic form is the poles, weights
+  // and knots they came from, and it clamps back to the same curve. The
+  // clamps insert up to a degree's worth of copies of a knot at each end.
+  for (int order = 2; order <= 9; ++order)
+    for (int count : {order, order + 2, 2 * order + 5, 40})
+    {
+      SCOPED_TRACE("order " + std::to_string(order) + ", " + std::to_string(count) + " poles");
+      OdGePoint3dArray poles;
+      OdGeDoubleArray weights, knots;
+      for (int i = 0; i < count; ++i)
+      {
+        const double t = 6.283185307179586 * i / count;
+        poles.append(OdGePoint3d(10 * std::cos(t) + (i % 3), 7 * std::sin(t), 0.5 * (i % 4)));
+        weights.append(1.0 + 0.25 * (i % 3));
+      }
+      double at = 0;
+      for (int i = 0; i <= count; ++i)
+      {
+        knots.append(at);
+        at += 1.0 + 0.5 * (i % 2);
+      }
+      NURBSTools2::CurveData clamped;
+      clamped.fromPoles(poles, weights, knots, order, true);
+      ASSERT_EQ(clamped.knots.size(), clamped.poles.size() + unsigned(order));
+      const OdGeNurbCurve3d curve(order - 1, OdGeKnotVector(clamped.knots), clamped.poles, clamped.weights);
+
+      OdGeKnotVector periodicKnots(clamped.knots);
+      OdGePoint3dArray periodicPoles = clamped.poles;
+      OdGeDoubleArray periodicWeights = clamped.weights;
+      NURBSTools2::toPeriodicForm(order - 1, periodicKnots, periodicPoles, periodicWeights);
+      if (order - 1 >= int(clamped.poles.size()) - 1)
+      {
+        EXPECT_EQ(periodicPoles.size(), clamped.poles.size());     // too short: left open
+        continue;
+      }
+      ASSERT_EQ(periodicPoles.size(), unsigned(count));
+      ASSERT_EQ(periodicKnots.length(), count + 1);
+      for (int i = 0; i < count; ++i)
+      {
+        EXPECT_TRUE(periodicPoles[unsigned(i)].isEqualTo(poles[unsigned(i)], OdGeTol(1e-9))) << i;
+        EXPECT_NEAR(periodicWeights[unsigned(i)], weights[unsigned(i)], 1e-9) << i;
+      }
+      NURBSTools2::CurveData again;
+      again.fromPoles(periodicPoles, periodicWeights, periodicKnots.getArray(), order, true);
+      const OdGeNurbCurve3d back(order - 1, OdGeKnotVector(again.knots), again.poles, again.weights);
+      const double start = clamped.knots[0], end = clamped.knots[clamped.knots.size() - 1];
+      for (int i = 0; i <= 24; ++i)
+      {
+        const double u = start + (end - start) * i / 24.0;
+        EXPECT_TRUE(back.evalPoint(u).isEqualTo(curve.evalPoint(u), OdGeTol(1e-8))) << u;
+      }
+    }
 }
 
 TEST(DgNurbsTools, ClampingKeepsRationalCurvesExact)

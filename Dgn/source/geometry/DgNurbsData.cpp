@@ -52,6 +52,57 @@ void insertOnce(std::vector<double>& U, std::vector<HPoint>& P, int p, double u)
   P.swap(Q);
 }
 
+// The knot `u` inserted `r` times, as `r` single insertions would insert
+// it, with the poles written once (the triangle of Boehm's insertion kept
+// in a window of p + 1 poles): a clamp inserts up to p copies of a knot,
+// and copying every pole for each made clamping long curves of high degree
+// cost their degree times their length.
+void insertTimes(std::vector<double>& U, std::vector<HPoint>& P, int p, double u, int r)
+{
+  const int n = int(P.size()) - 1;
+  int k = p;
+  for (int i = p; i <= n; ++i)
+    if (U[std::size_t(i)] <= u + kTol)
+      k = i;
+  int s = 0;
+  for (double knot : U)
+    if (eqKnot(knot, u))
+      ++s;
+  // The copy that brings the knot to p + 1 (a pole repeated) and any past
+  // it go one at a time.
+  const int inWindow = std::min(r, p - s);
+  if (inWindow > 0)
+  {
+    std::vector<HPoint> Q(std::size_t(n) + 1 + std::size_t(inWindow));
+    for (int i = 0; i <= k - p; ++i)
+      Q[std::size_t(i)] = P[std::size_t(i)];
+    for (int i = k - s; i <= n; ++i)
+      Q[std::size_t(i + inWindow)] = P[std::size_t(i)];
+    std::vector<HPoint> R(P.begin() + (k - p), P.begin() + (k - s) + 1);
+    int L = k - p;
+    for (int j = 1; j <= inWindow; ++j)
+    {
+      L = k - p + j;
+      for (int i = 0; i <= p - j - s; ++i)
+      {
+        // The knots of the curve with j - 1 copies in, by their place in
+        // the curve before.
+        const double den = U[std::size_t(i + k + 1)] - U[std::size_t(L + i)];
+        const double a = den > 0 ? (u - U[std::size_t(L + i)]) / den : 0.0;
+        R[std::size_t(i)] = lerp(R[std::size_t(i)], R[std::size_t(i + 1)], a);
+      }
+      Q[std::size_t(L)] = R[0];
+      Q[std::size_t(k + inWindow - j - s)] = R[std::size_t(p - j - s)];
+    }
+    for (int i = L + 1; i < k - s; ++i)
+      Q[std::size_t(i)] = R[std::size_t(i - L)];
+    U.insert(U.begin() + k + 1, std::size_t(inWindow), u);
+    P.swap(Q);
+  }
+  for (int times = r - std::max(inWindow, 0); times > 0; --times)
+    insertOnce(U, P, p, u);
+}
+
 // Clamps the start of the domain: the domain start gets multiplicity p + 1
 // and the knots and poles before it go.
 void clampStart(std::vector<double>& U, std::vector<HPoint>& P, int p)
@@ -66,8 +117,7 @@ void clampStart(std::vector<double>& U, std::vector<HPoint>& P, int p)
   // Make the run exact before inserting so that the run stays one value.
   for (int i = first; i <= last; ++i)
     U[std::size_t(i)] = c;
-  for (int times = (p + 1) - (last - first + 1); times > 0; --times)
-    insertOnce(U, P, p, c);
+  insertTimes(U, P, p, c, (p + 1) - (last - first + 1));
   U.erase(U.begin(), U.begin() + first);
   P.erase(P.begin(), P.begin() + first);
 }
@@ -740,16 +790,29 @@ void toPeriodicForm(int d, OdGeKnotVector& knots, OdGePoint3dArray& poles, OdGeD
       continue;
     std::vector<HPoint> Q(static_cast<std::size_t>(n));
     std::vector<bool> found(std::size_t(n), false);
-    // Column i of the linear map from periodic to clamped poles.
+    // Column i of the linear map from periodic to clamped poles. Clamping
+    // treats the four coordinates alike and apart, so four unit poles go
+    // through one clamp, each in a coordinate of its own.
     std::vector<std::vector<double>> A(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
+    for (int first = 0; first < n; first += 4)
     {
-      unit[std::size_t(i)] = {1, 0, 0, 0};
+      const int last = std::min(n, first + 4);
+      for (int i = first; i < last; ++i)
+      {
+        HPoint& h = unit[std::size_t(i)];
+        (i - first == 0 ? h.x : i - first == 1 ? h.y : i - first == 2 ? h.z : h.w) = 1;
+      }
       clampPeriodic(unit, stored, d + 1, Uc, Pc);
-      unit[std::size_t(i)] = {0, 0, 0, 0};
-      A[std::size_t(i)].resize(Pc.size());
-      for (std::size_t j = 0; j < Pc.size(); ++j)
-        A[std::size_t(i)][j] = Pc[j].x;
+      for (int i = first; i < last; ++i)
+      {
+        unit[std::size_t(i)] = {0, 0, 0, 0};
+        A[std::size_t(i)].resize(Pc.size());
+        for (std::size_t j = 0; j < Pc.size(); ++j)
+        {
+          const HPoint& h = Pc[j];
+          A[std::size_t(i)][j] = i - first == 0 ? h.x : i - first == 1 ? h.y : i - first == 2 ? h.z : h.w;
+        }
+      }
     }
     // A clamped pole that only one periodic pole reaches, with factor 1,
     // is that pole.
@@ -775,11 +838,26 @@ void toPeriodicForm(int d, OdGeKnotVector& knots, OdGePoint3dArray& poles, OdGeD
       if (n > 256)
         continue;
       std::vector<std::vector<double>> N(std::size_t(n), std::vector<double>(std::size_t(n) + 4, 0.0));
+      // Each clamped pole is reached by a few periodic poles only: the
+      // products of the others are zeros, left out (the sums keep their
+      // order). A pole with a factor that is not finite keeps them all, as
+      // its zeros times that factor are no zeros.
+      std::vector<std::vector<int>> reaching(C.size());
+      for (std::size_t j = 0; j < C.size(); ++j)
+      {
+        bool finite = true;
+        for (int a = 0; a < n; ++a)
+          finite = finite && std::isfinite(A[std::size_t(a)][j]);
+        for (int a = 0; a < n; ++a)
+          if (!finite || A[std::size_t(a)][j] != 0.0)
+            reaching[j].push_back(a);
+      }
+      for (std::size_t j = 0; j < C.size(); ++j)
+        for (int a : reaching[j])
+          for (int b : reaching[j])
+            N[std::size_t(a)][std::size_t(b)] += A[std::size_t(a)][j] * A[std::size_t(b)][j];
       for (int a = 0; a < n; ++a)
       {
-        for (int b = 0; b < n; ++b)
-          for (std::size_t j = 0; j < C.size(); ++j)
-            N[std::size_t(a)][std::size_t(b)] += A[std::size_t(a)][j] * A[std::size_t(b)][j];
         for (std::size_t j = 0; j < C.size(); ++j)
         {
           const double f = A[std::size_t(a)][j];
