@@ -251,6 +251,34 @@ TEST_F(EllipseElements, DrawingChoosesArcPolygonCircleOrPolyline)
   EXPECT_EQ(round->subSetAttributes(nullptr) & 0x40u, 0x40u);
 }
 
+TEST_F(EllipseElements, StrokesAreNoFinerThanTheirRadiusCanShow)
+{
+  // A deviation a billionth of the radius or less strokes as one of a
+  // hundred millionth (a few ten thousand points, not the sampler's cap);
+  // coarser deviations, and none at all, stroke as they always did.
+  const struct
+  {
+    double primary, deviation;
+    bool floored;
+  } cases[] = {{2, 1e-20, true}, {2e9, 1e-3, true}, {2, 2e-9, true}, {2, 1e-6, false}, {2, 0.01, false}, {2, 0.0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.deviation);
+    OdSmartPtr<OdDgEllipse2d> e = ellipse2d(c.primary, c.primary / 2, 0.3, OdGePoint2d(1, 1));
+    OdGePoint3dArray stroked, plain;
+    ASSERT_TRUE(e->getStrokePoints(stroked, c.deviation));
+    e->getRecordEllipArc().appendSamplePoints(0.0, 2 * kPi, c.floored ? c.primary * 1e-8 : c.deviation, plain);
+    EXPECT_EQ(stroked.size(), plain.size());
+    EXPECT_LE(stroked.size(), 25000u);
+    // The hidden-line polygon is stroked the same way.
+    dgntest::RecordingDraw draw(kOdGiHideOrShadeCommand);
+    draw.setDeviation(c.deviation);
+    e->worldDraw(&draw);
+    ASSERT_EQ(draw.count("polygon"), 1u);
+    EXPECT_LE(draw.drawn()[0].points.size(), 25000u);
+  }
+}
+
 TEST_F(EllipseElements, ConversionTo3dCarriesTheRotationAsAQuaternion)
 {
   OdSmartPtr<OdDgEllipse2d> e = ellipse2d(2, 1, kPi / 6, OdGePoint2d(1, 2));

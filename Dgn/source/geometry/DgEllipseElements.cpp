@@ -4,6 +4,7 @@
 #include "geometry/DgClosedGradient.h"
 #include "elements/DgElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -147,8 +148,17 @@ FillState prepareFill(const OdDgGraphicsElement& e, OdGiWorldDraw& wd)
   return s;
 }
 
+// Chords closer to the curve than this part of its radius show nothing a
+// coarser stroke would not: a deviation below it (a view zoomed far in, or
+// an ellipse far larger than the drawing's units) would only give up to
+// the sampler's cap of a quarter of a million points for each stroke.
+constexpr double kFinestRelativeDeviation = 1e-8;
+
 void strokeEllipse(const OdGeEllipArc3d& c, OdGePoint3dArray& points, double deviation)
 {
+  const double finest = std::max(std::fabs(c.majorRadius()), std::fabs(c.minorRadius())) * kFinestRelativeDeviation;
+  if (deviation > 0.0 && std::isfinite(finest) && deviation < finest)
+    deviation = finest;
   c.appendSamplePoints(0.0, Od2PI, deviation, points);
 }
 
