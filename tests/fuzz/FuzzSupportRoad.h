@@ -10,16 +10,24 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "CommonRoutines.h"
 #include "DrawingConverter.h"
 
-// Makes the run's folder from a mkdtemp pattern. The log goes nowhere:
-// libFuzzer reports on standard error.
+// Makes the run's folder from a mkdtemp pattern of its name, in memory
+// (/dev/shm) where the system has it: every run writes its input there, the
+// road its output and its private temporary folder (under TMPDIR, pointed
+// there too), which on a disk cost a run more than converting a small
+// drawing. The log goes nowhere: libFuzzer reports on standard error.
 inline std::string makeRoadFolder(const char* pattern)
 {
   if (!std::freopen("/dev/null", "w", stdout))
     std::abort();
-  std::string path(pattern);
+  const bool inMemory = ::access("/dev/shm", W_OK | X_OK) == 0;
+  if (inMemory && ::setenv("TMPDIR", "/dev/shm", 1) != 0)
+    std::abort();
+  std::string path = std::string(inMemory ? "/dev/shm/" : "/tmp/") + pattern;
   if (!::mkdtemp(&path[0]))
     std::abort();
   return path;

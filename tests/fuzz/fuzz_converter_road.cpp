@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1)
     return 0;
-  static const std::string dir = makeRoadFolder("/tmp/vt_fuzz_road_XXXXXX");
+  static const std::string dir = makeRoadFolder("vt_fuzz_road_XXXXXX");
   static const int kFormats[] = {1016, 1007, 1019, 1018};
   const int format = kFormats[data[0] % 4];
   runRoad(dir, data + 1, size - 1, [&](CDrawingConverter& c) {

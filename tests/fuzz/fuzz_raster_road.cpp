@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 2)
     return 0;
-  static const std::string dir = makeRoadFolder("/tmp/vt_fuzz_raster_XXXXXX");
+  static const std::string dir = makeRoadFolder("vt_fuzz_raster_XXXXXX");
   static const int kFormats[] = {2001, 2000, 2002, 2003, 2101, 2103, 1016, 1016};
   const int format = kFormats[data[0] % 8];
   runRoad(dir, data + 2, size - 2, [&](CDrawingConverter& c) {
