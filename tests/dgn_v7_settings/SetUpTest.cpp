@@ -144,6 +144,14 @@ TEST_F(V7SetUp, LevelsAreNamedFromTheFileAndRepeatedNamesMadeUnique)
   expect[8] = L"Level 5-0";
   expect[19] = L"Doors";
   EXPECT_EQ(levelNames(), expect);
+  // Each level keeps its V7 number as its entry id and number: the
+  // elements name their levels by it.
+  for (OdUInt32 id = 1; id <= 63; ++id)
+  {
+    ASSERT_FALSE(level(id).isNull()) << id;
+    EXPECT_EQ(level(id)->getEntryId(), id);
+    EXPECT_EQ(level(id)->getNumber(), id);
+  }
   EXPECT_EQ(level(3)->getDescription(), OdString(L"outer"));
   EXPECT_EQ(level(7)->getDescription(), OdString(L"inner"));
   EXPECT_TRUE(level(4)->getDescription().isEmpty());
