@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "CommonRoutines.h"
@@ -43,6 +44,11 @@ void runRoad(const std::string& dir, const uint8_t* body, size_t size, const Con
     std::ofstream out(input, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(body), std::streamsize(size));
   }
+  // The road's last try at reading copies the input into the working
+  // folder: the run's own folder (in memory) is that while it converts.
+  const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (home < 0 || ::chdir(dir.c_str()) != 0)
+    std::abort();
   int status = -1;
   {
     CDrawingConverter c;
@@ -54,6 +60,9 @@ void runRoad(const std::string& dir, const uint8_t* body, size_t size, const Con
       c.ReleaseDatabase();
     }
   }
+  if (::fchdir(home) != 0)
+    std::abort();
+  ::close(home);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
   {
