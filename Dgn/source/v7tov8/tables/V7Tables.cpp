@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "OdError.h"
@@ -354,13 +356,20 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
       }
     }
 
+  // The names the table holds, kept here as levels are added: asking the
+  // table for each candidate name looked through its records again.
+  std::set<std::wstring> taken;
+  for (const OdDgElementId& id : table->childIds())
+    if (!id.isNull() && !id.isErased())
+      if (OdDgTableRecordPtr record = OdDgTableRecord::cast(id.openObject().get()))
+        taken.insert(record->getName().c_str());
   for (int level = 1; level <= 63; ++level)
   {
     OdString base = names[level - 1];
     if (base.isEmpty())
       base.format(L"Level %d", level);
     OdString name = base;
-    for (int counter = 0; table->has(name); ++counter)
+    for (int counter = 0; taken.count(name.c_str()) != 0; ++counter)
       name.format(L"%ls-%d", base.c_str(), counter);
     try
     {
@@ -391,6 +400,7 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
       });
       // The views have their masks from the file already.
       table->add(record.get(), true);
+      taken.insert(name.c_str());
     }
     catch (const OdError& e)
     {
