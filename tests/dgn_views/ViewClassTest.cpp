@@ -386,6 +386,52 @@ TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
   EXPECT_FALSE(loose->fitToModel());
 }
 
+TEST(ViewClass, SwitchesSetAtOnceStoreWhatTheyStoreOneByOne)
+{
+  // Two views of one database: one given its switches bit by bit, the
+  // other the same bits of both words at once (the view-on and camera
+  // switches and the render mode's bits among them): the same words, the
+  // same view-on and camera state, the render mode untouched.
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const struct
+  {
+    OdUInt32 mask1, values1, mask2, values2;
+  } cases[] = {{0x00007EF9u, 0x00001289u, 0x001C0000u, 0x001C0000u},
+               {0xFFFFFFFFu, 0x00400080u, 0x0u, 0x0u},
+               {0x1F800000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x0F0F0F0Fu},
+               {0x0u, 0xFFFFFFFFu, 0x00000100u, 0x00000100u}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mask1);
+    OdDgViewPtr oneByOne = OdDgView::createObject(), atOnce = OdDgView::createObject();
+    for (const OdDgViewPtr& v : {oneByOne, atOnce})
+      db->addElement(v.get(), 0);
+    for (int bit = 0; bit < 32; ++bit)
+    {
+      if (c.mask1 & (1u << bit))
+        oneByOne->setViewFlag(bit, (c.values1 & (1u << bit)) != 0);
+      if (c.mask2 & (1u << bit))
+        oneByOne->setViewFlagB(bit, (c.values2 & (1u << bit)) != 0);
+    }
+    atOnce->setViewFlags(c.mask1, c.values1);
+    atOnce->setViewFlagsB(c.mask2, c.values2);
+    EXPECT_EQ(atOnce->getFlags1(), oneByOne->getFlags1());
+    EXPECT_EQ(atOnce->getFlags2(), oneByOne->getFlags2());
+    EXPECT_EQ(atOnce->getViewOn(), oneByOne->getViewOn());
+    EXPECT_EQ(atOnce->isCameraOn(), oneByOne->isCameraOn());
+    EXPECT_EQ(atOnce->getRenderMode(), OdDgView::createObject()->getRenderMode());
+  }
+  // A view open for reading refuses them all.
+  OdDgViewPtr readOnly = OdDgView::createObject();
+  db->addElement(readOnly.get(), 0);
+  readOnly->setOpenMode(kDgForRead);
+  EXPECT_THROW(readOnly->setViewFlags(1, 1), OdError);
+  EXPECT_THROW(readOnly->setViewFlagsB(1, 1), OdError);
+}
+
 TEST(ViewClass, SwitchesWindowAndOrthographyReachTheRecord)
 {
   OdDgModuleScope module;
