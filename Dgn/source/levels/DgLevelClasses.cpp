@@ -130,7 +130,19 @@ template <class F> void OdDgLevelTableRecord::change(F f)
 
 OdUInt32 OdDgLevelTableRecord::getEntryId() const
 {
-  return readLevel(*this).getEntryId();
+  // The first of the fixed fields, read as readLevel reads them but without
+  // the linkages and the owner's kind, which do not touch it: the table's
+  // index asks every level it takes in.
+  if (ownData().size() < CDGLevel::kFixedSize)
+    return CDGLevel().getEntryId();
+  const OdDgByteArray& r = recordBytes();
+  const std::size_t start = OdDgRecord::kHeaderSize;
+  std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(header().attributeStart(), r.size()));
+  if (end < start)
+    end = start;
+  CDGLevel level;
+  level.readFields(r.size() >= start ? r.data() + start : nullptr, r.size() >= start ? end - start : 0);
+  return level.getEntryId();
 }
 
 void OdDgLevelTableRecord::setEntryId(OdUInt32 id)
