@@ -28,9 +28,16 @@ inline std::string makeRoadFolder(const char* pattern)
   const bool inMemory = ::access("/dev/shm", W_OK | X_OK) == 0;
   if (inMemory && ::setenv("TMPDIR", "/dev/shm", 1) != 0)
     std::abort();
-  std::string path = std::string(inMemory ? "/dev/shm/" : "/tmp/") + pattern;
+  static std::string path;
+  path = std::string(inMemory ? "/dev/shm/" : "/tmp/") + pattern;
   if (!::mkdtemp(&path[0]))
     std::abort();
+  // Memory is not cleared by a reboot only: the folder goes when the
+  // process ends.
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  });
   return path;
 }
 
