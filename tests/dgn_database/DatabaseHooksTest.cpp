@@ -104,7 +104,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
   EXPECT_NE(hooks.setImageBackgroundName, nullptr);
   EXPECT_NE(hooks.nameNewModel, nullptr);
   EXPECT_NE(hooks.switchModelUnits, nullptr);
-  EXPECT_NE(hooks.viewGroupForModel, nullptr);
+  EXPECT_NE(hooks.selectViewGroupForModel, nullptr);
   EXPECT_NE(hooks.ensureActiveViewGroup, nullptr);
   EXPECT_NE(hooks.dependencyHandles, nullptr);
   EXPECT_NE(hooks.loadDisplayStyleRecords, nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "database/DgRxEvent.h"
 #include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
 
@@ -70,6 +71,42 @@ TEST(DgDatabaseReactors, KeptAndToldInOrder)
     EXPECT_TRUE(log.empty());
   }
   EXPECT_EQ((std::vector<std::string>{"b:goodbye", "c:goodbye"}), log);
+}
+
+namespace
+{
+struct EventRecorder : OdDgRxEventReactor
+{
+  std::vector<std::string>* log = nullptr;
+  const OdDgDatabase* watched = nullptr;
+  void databaseDestroying(OdDgDatabase* db) override
+  {
+    if (db == watched)
+      log->push_back("event:destroying");
+  }
+};
+} // namespace
+
+// A database that goes tells the DGN event reactors first, then its own
+// reactors, each once.
+TEST(DgDatabaseReactors, TheEventReactorsHearOfTheEndBeforeTheGoodbye)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::string> log;
+  auto a = recorder("a", log);
+  OdSmartPtr<EventRecorder> events(new OdRxObjectImpl<EventRecorder>(), kOdRxAttach);
+  events->log = &log;
+  OdDgRxEventPtr service = odDgRxEvent();
+  ASSERT_FALSE(service.isNull());
+  service->addReactor(events.get());
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    events->watched = db.get();
+    db->addReactor(a.get());
+  }
+  service->removeReactor(events.get());
+  EXPECT_EQ((std::vector<std::string>{"event:destroying", "a:goodbye"}), log);
 }
 
 TEST(DgDatabaseReactors, TheLineStyleScaleSetterTellsThem)

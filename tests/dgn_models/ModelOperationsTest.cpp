@@ -548,6 +548,86 @@ TEST_F(ModelOperations, MakingAModelActiveMakesAViewGroupThatShowsItActive)
 
 namespace
 {
+struct ActiveModelLog : OdDgDatabaseReactor
+{
+  std::vector<int> kinds;
+  void addRef() override {}
+  void release() override {}
+  void settingChanged(const OdDgDatabase*, int kind) override { kinds.push_back(kind); }
+};
+} // namespace
+
+// No model active: the header names none, the active view group stays and
+// nobody is told, since no model became active.
+TEST_F(ModelOperations, MakingNoModelActiveKeepsTheViewGroupAndTellsNobody)
+{
+  const OdDgElementId group = model->getViewGroup(true);
+  db->setActiveModelId(model->elementId());
+  db->setActiveViewGroupId(group);
+  ActiveModelLog log;
+  db->addReactor(&log);
+  db->setActiveModelId(OdDgElementId());
+  db->removeReactor(&log);
+  EXPECT_TRUE(log.kinds.empty());
+  EXPECT_TRUE(db->getActiveModelId().isNull());
+  EXPECT_EQ(db->getActiveViewGroupId(), group);
+  // Making a model active again tells the reactors once.
+  db->addReactor(&log);
+  db->setActiveModelId(model->elementId());
+  db->removeReactor(&log);
+  EXPECT_EQ(log.kinds, std::vector<int>{1});
+}
+
+// An element of another class where a view group must be (in the view
+// group table, or named by the header as the active group) is refused,
+// not passed over.
+TEST_F(ModelOperations, AViewGroupOfAnotherClassIsRefused)
+{
+  OdDgModelPtr second = addModel(5);
+  const OdDgElementId own = second->getViewGroup(true);
+  ASSERT_FALSE(own.isNull());
+  const OdDgElementId stranger = db->getFontTable()->elementId();
+  ASSERT_FALSE(stranger.isNull());
+
+  struct Row
+  {
+    const char* name;
+    std::function<void()> setUp;
+  };
+  const std::vector<Row> rows = {
+    {"named as the active view group", [&] { db->headerSettings().setActiveViewGroupHandle(stranger.getHandle()); }},
+    {"a member of the view group table", [&] {
+       db->headerSettings().setActiveViewGroupHandle(0);
+       OdDgViewGroupTablePtr table = db->getViewGroupTable(kDgOpenForWrite);
+       std::vector<OdDgElementId> members = table->members();
+       for (const OdDgElementId& id : members)
+         table->removeElementId(id);
+       table->add(stranger);
+       for (const OdDgElementId& id : members)
+         table->add(id);
+     }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    row.setUp();
+    const OdUInt64 activeBefore = db->getActiveViewGroupHandle();
+    try
+    {
+      db->setActiveModelId(second->elementId());
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError_NotThatKindOfClass& e)
+    {
+      EXPECT_EQ(e.fromClass(), stranger.openObject()->isA());
+      EXPECT_EQ(e.toClass(), OdDgViewGroup::desc());
+    }
+    EXPECT_EQ(db->getActiveViewGroupHandle(), activeBefore);
+  }
+}
+
+namespace
+{
 void addBRepLinkage(OdDgElement& e, double scale)
 {
   OdDgLinkageBytes d(12, 0);

@@ -150,7 +150,7 @@ TEST(DgViewRecord, SampleFilesReadAndRoundTrip)
         EXPECT_FALSE(v.isNamedView());  // views of a group
         // Files keep view groups of models since deleted (Blank.dgn shows
         // model 10): the model need not exist, but most views show one.
-        if (v.getModelIndex() >= 0 && db->findModel(static_cast<OdUInt32>(v.getModelIndex())))
+        if (v.getModelIndex() >= 0 && db->findByEntryId(static_cast<OdUInt32>(v.getModelIndex())))
           ++showingModels;
         const OdDgViewBytes out = v.writeFields();
         std::size_t differ = 0;

@@ -8,6 +8,7 @@
 #include "database/DgLockFlags.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <shared_mutex>
@@ -164,7 +165,24 @@ void OdDgDatabase::removeReferencedDatabase(OdDgDatabase* referenced)
 
 OdDgDatabase::~OdDgDatabase()
 {
-  notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
+  // The DGN event reactors hear of the end first, then the database's own.
+  // A teardown cannot pass an error on: a notification that fails (no
+  // memory for its snapshot, a reactor that throws) ends only itself.
+  try
+  {
+    if (OdDgRxEventPtr events = odDgRxEvent())
+      events->fire([&](OdDgRxEventReactor* r) { r->databaseDestroying(this); });
+  }
+  catch (...)
+  {
+  }
+  try
+  {
+    notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
+  }
+  catch (...)
+  {
+  }
   // Instances that go with the elements leave the registry alone, and
   // those held beyond the database forget it before it goes.
   m_ecRegistry.setDestroying(true);
@@ -187,7 +205,7 @@ void OdDgDatabase::warning(const OdString& message) const
     m_services->warning(message);
 }
 
-OdDgModel* OdDgDatabase::findModel(OdUInt32 number) const
+OdDgModel* OdDgDatabase::findByEntryId(OdUInt32 number) const
 {
   for (const OdDgModelPtr& m : m_models)
     if (m->getEntryId() == number)
@@ -289,7 +307,7 @@ double OdDgDatabase::getHeaderTimeStamp() const
 
 OdDgElementId OdDgDatabase::getDefaultModelId() const
 {
-  if (OdDgModel* m = findModel(getDefaultModelEntryId()))
+  if (OdDgModel* m = findByEntryId(getDefaultModelEntryId()))
     if (!m->elementId().isErased())
       return m->elementId();
   // The first live model in table order (the table lists the file's
@@ -363,7 +381,27 @@ bool OdDgDatabase::setLineStyleScale(double scale)
 
 void OdDgDatabase::addReactor(OdDgDatabaseReactor* reactor)
 {
-  m_reactors.push_back(reactor);
+  // A failed growth leaves the array as it was.
+  try
+  {
+    m_reactors.push_back(reactor);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory, OdString("No memory to add a DGN database reactor"));
+  }
+}
+
+std::vector<OdDgDatabaseReactor*> OdDgDatabase::reactorSnapshot() const
+{
+  try
+  {
+    return m_reactors;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory, OdString("No memory to tell the DGN database reactors"));
+  }
 }
 
 void OdDgDatabase::removeReactor(OdDgDatabaseReactor* reactor)
@@ -375,7 +413,7 @@ void OdDgDatabase::removeReactor(OdDgDatabaseReactor* reactor)
 
 OdDgElementId OdDgDatabase::getActiveModelId() const
 {
-  OdDgModel* m = findModel(getActiveModelEntryId());
+  OdDgModel* m = findByEntryId(getActiveModelEntryId());
   return m ? m->elementId() : OdDgElementId();
 }
 
@@ -2136,7 +2174,7 @@ void OdDgDatabase::initHeaderDefaults()
     }
   settings.setActiveLevelEntryId(level);
   settings.setActiveModelEntryId(0);
-  const OdDgElementId group = viewGroupForModel(getActiveModelId());
+  const OdDgElementId group = findActiveModelViewGroupId();
   settings.setActiveViewGroupHandle(group.isNull() ? 0 : group.getHandle());
 }
 

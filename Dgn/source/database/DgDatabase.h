@@ -416,7 +416,8 @@ public:
   // or something else.
   OdDgElementId getActiveViewGroupId() const;
   // Makes a model of this database the active one and tells the reactors
-  // (settingChanged, kind 1); the null id leaves no model active.
+  // (settingChanged, kind 1); the null id leaves no model active and tells
+  // nobody.
   // eInvalidInput for an id that is no model of this database (the header
   // is opened for write first, so the refusal is recorded for undo).
   void setActiveModelId(const OdDgElementId& id);
@@ -425,7 +426,7 @@ public:
   const std::vector<OdDgModelPtr>& models() const { return m_models; }
   OdUInt32 numModels() const { return static_cast<OdUInt32>(m_models.size()); }
   OdDgModel* modelAt(OdUInt32 index) const { return index < m_models.size() ? m_models[index].get() : nullptr; }
-  OdDgModel* findModel(OdUInt32 number) const;
+  OdDgModel* findByEntryId(OdUInt32 number) const;
   // Top-level non-model elements (tables, styles, tag sets ...), in file order.
   const std::vector<OdDgElementId>& nonModelElementIds() const { return m_nonModel; }
   // The non-model elements of one collection, in file order. Tables, the
@@ -899,6 +900,9 @@ public:
   // share there (null while none is shared).
   OdRxObject* gsNode() const { return m_gsNode.get(); }
   void setGsNode(OdRxObject* node) { m_gsNode = node; }
+  // The reactors as they are now; OdError(eOutOfMemory) when there is no
+  // memory for the copy.
+  std::vector<OdDgDatabaseReactor*> reactorSnapshot() const;
   // Tells every reactor registered when the call starts and still registered
   // at its turn: a reactor may add or remove reactors while it is told.
   template <class F>
@@ -906,7 +910,7 @@ public:
   {
     if (m_loading && multiThreadedLoad())
       return;
-    const std::vector<OdDgDatabaseReactor*> snapshot = m_reactors;
+    const std::vector<OdDgDatabaseReactor*> snapshot = reactorSnapshot();
     for (OdDgDatabaseReactor* r : snapshot)
       if (std::find(m_reactors.begin(), m_reactors.end(), r) != m_reactors.end())
         tell(r);
@@ -1420,7 +1424,7 @@ private:
   // The view group that shows a model made active: the active group when
   // it shows the model, else the first group of that model alone, else the
   // first mixed group with an open view of it; null when none does.
-  OdDgElementId viewGroupForModel(const OdDgElementId& modelId) const;
+  OdDgElementId selectViewGroupForModel(const OdDgElementId& modelId) const;
   void notifySettingChanged(int kind);
   // Before a save: an active model that is no model of the file gives way
   // to the first model. The save takes the change back afterwards.

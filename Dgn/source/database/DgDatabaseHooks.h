@@ -94,7 +94,7 @@ struct OdDgDatabaseHooks
 
   // ---- views
   // The view group the model is best shown in, or the null id.
-  OdDgElementId (*viewGroupForModel)(const OdDgDatabase& db, const OdDgElementId& model) = nullptr;
+  OdDgElementId (*selectViewGroupForModel)(const OdDgDatabase& db, const OdDgElementId& model) = nullptr;
   // Before a save: the active model gets a view group when it has none.
   void (*ensureActiveViewGroup)(OdDgDatabase& db) = nullptr;
   // The first live view of the active view group that is open (view flag

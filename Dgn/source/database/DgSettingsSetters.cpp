@@ -230,9 +230,11 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
 {
   if (id.isNull())
   {
-    // No model is active (a save makes the first one active again).
+    // No model is active (a save makes the first one active again). -1,
+    // not 0: entry id 0 is a model's own (a new database's first model
+    // has it). Nothing else changes: the active view group stays, and no
+    // reactor is told, as no model became active.
     headerForWrite().setActiveModelEntryId(-1);
-    notifySettingChanged(1);
     return;
   }
   OdDgHeaderSettings header = headerForWrite();
@@ -240,15 +242,15 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
   if (!model || id.database() != this)
     throw OdError(eInvalidInput, OdString("The active model must be a model of the database"));
   header.setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
-  const OdDgElementId group = viewGroupForModel(id);
+  const OdDgElementId group = selectViewGroupForModel(id);
   if (!group.isNull() && group.getHandle() != getActiveViewGroupHandle())
     header.setActiveViewGroupHandle(group.getHandle());
   notifySettingChanged(1);
 }
 
-OdDgElementId OdDgDatabase::viewGroupForModel(const OdDgElementId& modelId) const
+OdDgElementId OdDgDatabase::selectViewGroupForModel(const OdDgElementId& modelId) const
 {
-  auto find = odDgDatabaseHooks().viewGroupForModel;
+  auto find = odDgDatabaseHooks().selectViewGroupForModel;
   return find ? find(*this, modelId) : OdDgElementId();
 }
 

@@ -14,14 +14,33 @@
 
 namespace
 {
-OdDgElementId viewGroupForModel(const OdDgDatabase& db, const OdDgElementId& modelId)
+// A member of the view group table or of a group's views opened as the
+// class it must be: an element of another class there is refused, not
+// passed over. Null for an id that opens to nothing.
+template <class T>
+OdSmartPtr<T> openAs(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdSmartPtr<T>();
+  OdSmartPtr<T> t = T::cast(e.get());
+  if (t.isNull())
+    throw OdError_NotThatKindOfClass(e->isA(), T::desc());
+  return t;
+}
+
+OdDgElementId selectViewGroupForModel(const OdDgDatabase& db, const OdDgElementId& modelId)
 {
   // The active group is kept while it shows the model, even when an earlier
   // one does too.
-  const OdDgElementId active = db.getActiveViewGroupId();
-  if (OdDgViewGroupPtr group = OdDgViewGroup::cast(active.openObject().get()))
-    if (group->getModelId() == modelId)
-      return active;
+  if (const OdUInt64 handle = db.getActiveViewGroupHandle())
+  {
+    const OdDgElementId active = db.getElementId(handle);
+    if (!active.isNull() && !active.isErased())
+      if (OdDgViewGroupPtr group = openAs<OdDgViewGroup>(active))
+        if (group->getModelId() == modelId)
+          return active;
+  }
   OdSmartPtr<OdDgViewGroupTable> table = const_cast<OdDgDatabase&>(db).getViewGroupTable();
   if (table.isNull())
     return OdDgElementId();
@@ -32,7 +51,7 @@ OdDgElementId viewGroupForModel(const OdDgDatabase& db, const OdDgElementId& mod
   {
     if (id.isNull() || id.isErased())
       continue;
-    OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
+    OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id);
     if (group.isNull())
       continue;
     if (group->hasViewsOfSeveralModels())
@@ -45,7 +64,7 @@ OdDgElementId viewGroupForModel(const OdDgDatabase& db, const OdDgElementId& mod
     {
       if (viewId.isNull() || viewId.isErased())
         continue;
-      OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
+      OdDgViewPtr view = openAs<OdDgView>(viewId);
       if (!view.isNull() && view->getModelId() == modelId && view->getViewFlag7())
         return group->elementId();
     }
@@ -151,7 +170,7 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
   const OdInt32 number = CDGViewGroup::modelIndexOf(views);
   if (number < 0)
     return OdDgElementId();
-  OdDgModel* model = findModel(static_cast<OdUInt32>(number));
+  OdDgModel* model = findByEntryId(static_cast<OdUInt32>(number));
   return model ? model->elementId() : OdDgElementId();
 }
 
@@ -190,7 +209,7 @@ void odDgRegisterViewDatabaseHooks()
 {
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgViewGroupClass] = &OdDgViewGroup::desc;
-  hooks.viewGroupForModel = &viewGroupForModel;
+  hooks.selectViewGroupForModel = &selectViewGroupForModel;
   hooks.ensureActiveViewGroup = &ensureActiveViewGroup;
   hooks.openViewOfActiveGroup = &openViewOfActiveGroup;
 }
