@@ -666,3 +666,29 @@ TEST_F(ElementUndo, ReactorChangesWaitForAThreadHoldingTheElementWhenThreadsShar
   odThreadsCounterDecrease();
   db->setMultithreadingMode(0);
 }
+
+// An add outside transactions is part of the undo record that is open:
+// undo takes the element out again (erased, as an undone append) and redo
+// brings it back. Without an open record nothing is recorded.
+TEST_F(ElementUndo, AnAddJoinsTheOpenUndoRecord)
+{
+  startRecording();
+  OdDgElementPtr line = addLine();
+  EXPECT_EQ(newestOpcode(), OdDgElement::kUndoUnerasedAppend);
+  DbLog log;
+  db->addReactor(&log);
+  db->undo();
+  EXPECT_TRUE(line->elementId().isErased());
+  EXPECT_EQ(std::count(log.heard.begin(), log.heard.end(), "elementUnappended"), 1);
+  db->redo();
+  EXPECT_FALSE(line->elementId().isErased());
+  db->removeReactor(&log);
+
+  // Without an undo record begun, an add leaves no undo data.
+  OdDgDatabasePtr quiet = services->createDatabase();
+  OdDgModelPtr other = OdDgModel::createObject();
+  const OdDgElementId otherId = quiet->addElement(other.get(), 0x10);
+  OdDgElementPtr loose = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 116, 116, 0x11));
+  quiet->addElement(loose.get(), 0x11, otherId);
+  EXPECT_FALSE(quiet->hasUndoData());
+}

@@ -1462,6 +1462,9 @@ private:
   // Puts one image back.
   void putBack(OdDgElementStub* stub, const OdDgElementImage& image);
   void recordAdded(OdDgElementStub* stub);
+  // An element added outside transactions: its append record in the undo
+  // filer (addElement).
+  void recordAppend(OdDgElementStub* stub);
   // Enters the stub in the open transaction and writes `image` into the
   // undo filer, once per transaction depth.
   void recordImage(OdDgElementStub* stub, const OdDgElementImage& image);

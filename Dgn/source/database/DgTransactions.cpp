@@ -267,8 +267,13 @@ void OdDgDatabase::recordAdded(OdDgElementStub* stub)
 {
   if (stub && stub->handle != 0)
     odDgNoteResidentChange();
-  if (m_transactions.empty() || m_undoDisabled > 0 || m_undoSuspended)
+  if (m_undoDisabled > 0 || m_undoSuspended)
     return;
+  if (m_transactions.empty())
+  {
+    recordAppend(stub);
+    return;
+  }
   if (m_transactions.back().has(stub))
     return;
   // Before the add the element did not exist: its image is an erased one.
@@ -276,6 +281,21 @@ void OdDgDatabase::recordAdded(OdDgElementStub* stub)
   image.erased = true;
   image.added = true;
   recordImage(stub, image);
+}
+
+void OdDgDatabase::recordAppend(OdDgElementStub* stub)
+{
+  // Outside transactions an add joins the open undo record as an append
+  // record: taking it back erases the element and marks it as an undone
+  // append, so that a redo brings it back. Only a record the undo filer
+  // has begun takes it (as for every change the write check records).
+  OdDgElement* element = stub ? dynamic_cast<OdDgElement*>(stub->object.get()) : nullptr;
+  OdDgUndoFiler* undo = undoFiler(false);
+  if (!element || !undo || !undo->hasData())
+    return;
+  undo->writeObjectRecord(element, false);
+  undo->writeClass(OdDgElement::desc());
+  undo->writeInt16(OdDgElement::kUndoUnerasedAppend);
 }
 
 OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
