@@ -887,3 +887,34 @@ TEST(DgnThumbnail, RealDrawingsSaveWithAThumbnailOfTheirActiveView)
   if (tried == 0)
     GTEST_SKIP() << "no V8 test data below " << VT_TESTDATA;
 }
+
+// Outside transactions a setting changed after an undo record began is
+// part of that record: undo puts the old value back.
+TEST_F(DgnSettings, SettingsChangedOutsideTransactionsAreUndone)
+{
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  struct Row
+  {
+    const char* name;
+    std::function<double()> read;
+    std::function<void()> change;
+  };
+  const std::vector<Row> rows = {
+    {"active colour", [&] { return double(db->getActiveColor()); }, [&] { db->setActiveColor(7); }},
+    {"active level", [&] { return double(db->getActiveLevelEntryId()); }, [&] { db->setActiveLevelEntryId(70); }},
+    {"units code", [&] { return double(db->getUnitsCode()); }, [&] { db->setUnitsCode(5); }},
+    {"line style scale", [&] { return db->getLineStyleScale(); }, [&] { ASSERT_TRUE(db->setLineStyleScale(3.5)); }},
+    {"no active model", [&] { return double(db->getActiveModelEntryId()); },
+     [&] { db->setActiveModelId(OdDgElementId()); }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const double before = row.read();
+    db->startUndoRecord();
+    row.change();
+    ASSERT_NE(row.read(), before);
+    db->undo();
+    EXPECT_EQ(row.read(), before);
+  }
+}

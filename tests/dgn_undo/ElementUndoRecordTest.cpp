@@ -692,3 +692,26 @@ TEST_F(ElementUndo, AnAddJoinsTheOpenUndoRecord)
   quiet->addElement(loose.get(), 0x11, otherId);
   EXPECT_FALSE(quiet->hasUndoData());
 }
+
+// An element stays open from one command to the next here: a change in a
+// later top-level undo record is recorded again, so undo takes back just
+// the last command.
+TEST_F(ElementUndo, EachTopLevelRecordKeepsItsOwnImageOfAnElement)
+{
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setEndPoint(OdGePoint2d(1, 0));
+  db->addElement(line.get(), nextHandle++, modelId);
+  auto endX = [&] { return line->getEndPoint().x; };
+  startRecording();
+  line->setEndPoint(OdGePoint2d(5, 0));
+  db->startUndoRecord();
+  line->setEndPoint(OdGePoint2d(6, 0));
+  db->undo();
+  EXPECT_EQ(endX(), 5.0);
+  // Within one record the first image is the one kept.
+  db->startUndoRecord();
+  line->setEndPoint(OdGePoint2d(7, 0));
+  line->setEndPoint(OdGePoint2d(8, 0));
+  db->undo();
+  EXPECT_EQ(endX(), 5.0);
+}

@@ -367,6 +367,9 @@ bool OdDgDatabase::setLineStyleScale(double scale)
     return false;
   // Opened for write: the change is recorded for undo.
   OdDgElementPtr element = openForWrite(id);
+  if (element.isNull())
+    return false;
+  element->assertWriteEnabled();
   OdDgHeaderSettings header(element.get());
   if (!header.isValid())
     return false;

@@ -564,6 +564,12 @@ public:
   // raises it, false lowers it while above 0).
   void disableUndoRecording(bool disable);
   bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
+  // Counts the top-level undo records begun (the undo filer raises it).
+  // Elements stay open here from one command to the next, where a host of
+  // the kit closes them: an element recorded in an earlier top-level record
+  // is recorded again in the next one, as a reopened element would be.
+  OdUInt32 undoRecordSerial() const { return m_undoRecordSerial; }
+  void noteUndoRecordStarted() { ++m_undoRecordSerial; }
 
   // The undo filer: the undo records as bytes. Undo flags: 0x01 replay running, 0x02 the caller may
   // write partial data, 0x04 record even when recorded at this depth,
@@ -1523,6 +1529,7 @@ private:
   void releaseHeldStubs();
   void numberTextNode(OdDgElement* element);
   std::atomic<int> m_undoDisabled{0};
+  OdUInt32 m_undoRecordSerial = 0;
   OdUInt32 m_undoFlags = 0;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };

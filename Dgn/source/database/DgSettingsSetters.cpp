@@ -12,6 +12,10 @@ OdDgHeaderSettings OdDgDatabase::headerForWrite()
   if (id.isNull())
     throw OdError(eNotInDatabase, OdString("The DGN database has no design file header"));
   OdDgElementPtr header = openForWrite(id);
+  // The write check records the header's state for undo (also outside
+  // transactions, into the open undo record) and marks it modified.
+  if (header.get())
+    header->assertWriteEnabled();
   OdDgHeaderSettings settings(header.get());
   if (!settings.isValid())
     throw OdError(eInvalidInput, OdString("The design file header is too short for its settings"));

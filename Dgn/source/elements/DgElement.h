@@ -1282,6 +1282,9 @@ protected:
   OdDgUndoRecorder* m_eraseUndo = nullptr;
   OdInt32 m_undoDepth = -1;
   OdInt32 m_transactionDepth = -1;
+  // The database's top-level undo record (its serial) that the last whole
+  // image outside transactions went into.
+  OdUInt32 m_undoRecordSerial = 0;
   std::atomic<int> m_noUndo{0};
   std::vector<OdUInt8> m_undoSuspendStack;
   bool m_graphicsChangedFlag = false;

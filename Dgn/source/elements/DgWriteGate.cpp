@@ -82,7 +82,10 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
     clearPartialFlags(*db);
     return;
   }
-  if (m_noUndo != 0 || (!(db->undoFlags() & OdDgDatabase::kUndoForce) && depth <= m_undoDepth))
+  // Recorded at this depth already; outside transactions only within the
+  // same top-level undo record.
+  const bool recorded = depth <= m_undoDepth && (depth > 0 || m_undoRecordSerial == db->undoRecordSerial());
+  if (m_noUndo != 0 || (!(db->undoFlags() & OdDgDatabase::kUndoForce) && recorded))
   {
     clearPartialFlags(*db);
     return;
@@ -102,6 +105,7 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoPartialAllowed);
   undo->writeObjectRecord(this, true);
   m_undoDepth = depth;
+  m_undoRecordSerial = db->undoRecordSerial();
   db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
 }
 

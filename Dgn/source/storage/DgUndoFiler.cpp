@@ -369,6 +369,11 @@ void OdDgUndoFiler::startUndoRecord(OdInt32 depth)
 {
   if (depth == 0)
   {
+    // A replay's own records (undo into the redo data, redo back) are no
+    // new command: what they record they record themselves.
+    if (OdDgDatabase* db = database())
+      if (!(db->undoFlags() & OdDgDatabase::kUndoReplaying))
+        db->noteUndoRecordStarted();
     if (m_hasRecords)
     {
       if (!m_controllerAsked && m_controller.isNull())
