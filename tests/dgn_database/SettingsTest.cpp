@@ -295,11 +295,15 @@ TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
   db->removeReactor(&log);
 
   EXPECT_EQ(codeOf([&] { db->setDefaultModelId(db->getFontTable()->elementId()); }), eNotThatKindOfClass);
-  EXPECT_EQ(codeOf([&] { db->setDefaultModelId(OdDgElementId()); }), eWasErased);
+  EXPECT_EQ(codeOf([&] { db->setDefaultModelId(OdDgElementId()); }), eNullObjectId);
   OdDgModelPtr second = OdDgModel::cast(OdDgModel::desc()->create().get());
   second->setEntryId(5);
   db->addElement(second.get(), 0);
   EXPECT_TRUE(db->setDefaultModelId(second->elementId()));
+  EXPECT_EQ(db->getDefaultModelEntryId(), 5u);
+  // An erased model cannot be opened: the header keeps the default it has.
+  db->eraseElement(second->elementId());
+  EXPECT_EQ(codeOf([&] { db->setDefaultModelId(second->elementId()); }), eWasErased);
   EXPECT_EQ(db->getDefaultModelEntryId(), 5u);
 }
 

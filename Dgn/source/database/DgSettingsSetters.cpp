@@ -218,11 +218,11 @@ bool OdDgDatabase::addRegAppName(const OdString& name)
 
 bool OdDgDatabase::setDefaultModelId(const OdDgElementId& id)
 {
-  if (id.isNull() || id.isErased())
-    throw OdError(eWasErased);
-  OdDgModel* model = dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  // eNullObjectId for the null id, eWasErased for an erased one.
+  OdDgElementPtr opened = id.safeOpenObject();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(opened.get());
   if (!model)
-    throw OdError(eNotThatKindOfClass);
+    throw OdError_NotThatKindOfClass(opened->isA(), OdDgModel::desc());
   if (m_header.size() < kHeaderDefaultModelAt + 4)
     throw OdError(eInvalidInput, OdString("The DGN database has no header data"));
   const OdUInt32 entry = model->getEntryId();
@@ -242,7 +242,9 @@ void OdDgDatabase::setActiveModelId(const OdDgElementId& id)
     return;
   }
   OdDgHeaderSettings header = headerForWrite();
-  OdDgModel* model = id.isErased() ? nullptr : dynamic_cast<OdDgModel*>(id.stub()->object.get());
+  // Opened, so that a model still waiting for its record is read first.
+  OdDgElementPtr opened = id.openObject();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(opened.get());
   if (!model || id.database() != this)
     throw OdError(eInvalidInput, OdString("The active model must be a model of the database"));
   header.setActiveModelEntryId(static_cast<OdInt32>(model->getEntryId()));
