@@ -150,28 +150,51 @@ OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable)
   return OdGiPlotStyleTablePtr(pens.get());
 }
 
-bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,
-                        const OdString& styleSheet)
+OdStreamBufPtr openPlotStyleTable(OdDbDatabase* pDb, OdDbHostAppServices& services, const OdString& styleSheet)
 {
-  if (pContext == nullptr || styleSheet.isEmpty())
-    return false;
+  if (styleSheet.isEmpty())
+    return OdStreamBufPtr();
   const OdString fullPath = services.findFile(styleSheet, pDb);
   if (fullPath.isEmpty())
-    return false;
-  registerPlotStyleServicesModule();
+    return OdStreamBufPtr();
   try
   {
-    OdStreamBufPtr stream(OdFileStream::create(fullPath, OdFileMode::kFileRead).get());
-    traceMessage("Load Plot Style Table");
-    pContext->loadPlotStyleTable(stream.get());
+    return OdStreamBufPtr(OdFileStream::create(fullPath, OdFileMode::kFileRead).get());
   }
   catch (const OdError& e)
   {
     logMessageString("Unable to read plot style table",
                      odStringToUtf8(fullPath) + ": " + odStringToUtf8(e.description()));
+    return OdStreamBufPtr();
+  }
+}
+
+bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdStreamBuf* pStream)
+{
+  if (pContext == nullptr || pStream == nullptr)
+    return false;
+  registerPlotStyleServicesModule();
+  try
+  {
+    traceMessage("Load Plot Style Table");
+    pContext->loadPlotStyleTable(pStream);
+  }
+  catch (const OdError& e)
+  {
+    logMessageString("Unable to read plot style table",
+                     odStringToUtf8(pStream->fileName()) + ": " + odStringToUtf8(e.description()));
     return false;
   }
   return true;
+}
+
+bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,
+                        const OdString& styleSheet)
+{
+  if (pContext == nullptr)
+    return false;
+  OdStreamBufPtr stream = openPlotStyleTable(pDb, services, styleSheet);
+  return loadPlotStyleTable(pContext, stream.get());
 }
 
 void registerPlotSettingsValidatorModule()

@@ -4,6 +4,7 @@
 // settings validator module), and its pens are what the drawing is drawn with.
 
 #include "OdGiPlotStyle.h"
+#include "OdStreamBuf.h"
 #include "OdString.h"
 
 class OdDbDatabase;
@@ -35,10 +36,17 @@ OdSmartPtr<OdPsPlotStyleServices> plotStyleServices();
 // drawing interface asks for them. Null for a null table.
 OdGiPlotStyleTablePtr plotStylePens(const OdPsPlotStyleTable* pTable);
 
-// Finds the named table through the host services and, when the file can be
-// opened and read, loads it into the context as the table the drawing is
-// drawn with (traced "Load Plot Style Table"). Does nothing for an empty name.
-// Returns whether a table was loaded; a file that cannot be found, opened
-// or read is logged and leaves the context without a table.
+// The named table found through the host services and opened for reading;
+// null for an empty name, a file that cannot be found, or one that cannot be
+// opened (logged).
+OdStreamBufPtr openPlotStyleTable(OdDbDatabase* pDb, OdDbHostAppServices& services, const OdString& styleSheet);
+
+// Loads the table from an opened stream into the context as the table the
+// drawing is drawn with (traced "Load Plot Style Table"). Returns whether a
+// table was loaded; a null stream does nothing, one that cannot be read is
+// logged and leaves the context without a table.
+bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdStreamBuf* pStream);
+
+// Both of the above for the named table; does nothing for an empty name.
 bool loadPlotStyleTable(OdGiContextForDbDatabase* pContext, OdDbDatabase* pDb, OdDbHostAppServices& services,
                         const OdString& styleSheet);

@@ -148,7 +148,10 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
     changes.thinDefaultWeights();
 
   OdGiContextForDbDatabasePtr pContext = OdGiContextForDbDatabase::createObject();
-  if (!settings.plotStyleFile.empty() && fileExists(settings.plotStyleFile, false))
+  // The table is found as it is loaded below, through the file search, so a
+  // table beside the drawing shows its line weights too.
+  OdStreamBufPtr plotStyles = openPlotStyleTable(pDb, hostServices(), utf8ToOdString(settings.plotStyleFile));
+  if (!plotStyles.isNull())
   {
     traceString("CTB File", settings.plotStyleFile);
     changes.showLineWeights();
@@ -168,7 +171,7 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   }
   pContext->setDatabase(pDb);
   pContext->setLineWeightDisplay(pDb->getLWDISPLAY());
-  loadPlotStyleTable(pContext.get(), pDb, hostServices(), utf8ToOdString(settings.plotStyleFile));
+  loadPlotStyleTable(pContext.get(), plotStyles.get());
 
   // Palette and background: the dark palette only over black.
   const RasterBackground background =

@@ -169,3 +169,37 @@ sys.exit(0 if 'brwExtraLayerDoNotConvert' in [l.dxf.name for l in doc.layers] el
   EXPECT_EQ(csv.find("brwExtraLayerDoNotConvert"), std::string::npos) << csv;
 }
 } // namespace
+
+namespace
+{
+// A raster run's plot style table named without a folder is found as any file
+// the drawing needs, beside the drawing, wherever the run stands: the run then
+// shows line weights; a table found nowhere leaves them as the drawing has them.
+TEST_F(DriverRun, ARasterRunFindsItsPlotStyleTableBesideTheDrawing)
+{
+  fs::create_directories(dir + "/in");
+  fs::create_directories(dir + "/elsewhere");
+  python(R"(import ezdxf, sys
+from ezdxf.addons import acadctb
+doc = ezdxf.new('R2010')
+doc.header['$LWDISPLAY'] = 0
+doc.modelspace().add_line((0, 0), (100, 50), dxfattribs={'lineweight': 200})
+doc.saveas(sys.argv[1])
+acadctb.new_ctb().save(sys.argv[2])
+)",
+         {dir + "/in/plan.dxf", dir + "/in/mono.ctb"});
+  const struct
+  {
+    const char* ctb;
+    bool shown;
+  } cases[] = {
+    {"mono.ctb", true}, {"../in/mono.ctb", true}, {"absent.ctb", false},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string log = convertIn(dir + "/elsewhere", {"../in/plan.dxf", "o.png", "-PNG", "-TRACE",
+                                                           std::string("-CTB=") + c.ctb});
+    EXPECT_EQ(log.find("CTB File: ") != std::string::npos, c.shown) << c.ctb << "\n" << log;
+  }
+}
+} // namespace
