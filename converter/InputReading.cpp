@@ -153,23 +153,14 @@ int CDrawingConverter::ReadInputFile(const OdString& path)
   m_outputBaseName = getBaseName(m_outputFile);
   const int sep = lastSeparatorPosition(path);
   services.setDrawingFolder(sep >= 1 ? path.left(sep + 1) : OdString(L"./"));
-  // The default reference folders are those of a run standing in the
-  // drawing's folder, as for DGN inputs: the drawing's folder and its parent,
-  // never the server's own working folder (only a bare input name lies there).
+  // The default reference folders come from the drawing's folder and the
+  // process's working folder. Never from the drawing's parent: a drawing
+  // among others (one upload folder per job) would reach its neighbours'.
   {
     OdString workingDirectory;
-    if (sep >= 1)
-    {
-      char real[PATH_MAX];
-      const std::string folder = odStringToUtf8(path.left(sep));
-      workingDirectory = utf8ToOdString(::realpath(folder.c_str(), real) ? std::string(real) : folder);
-    }
-    else
-    {
-      char cwd[PATH_MAX];
-      if (::getcwd(cwd, sizeof cwd))
-        workingDirectory = utf8ToOdString(cwd);
-    }
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd))
+      workingDirectory = utf8ToOdString(cwd);
     services.addDefaultXRefPaths(workingDirectory, sep >= 1 ? path.left(sep + 1) : path);
   }
 
@@ -303,14 +294,10 @@ int CDrawingConverter::readDgnInput(const OdString& path)
   const OdString inputFolder = sep >= 1 ? path.left(sep + 1) : OdString();
   if (!inputFolder.isEmpty())
     dgnServices.setInputPath(inputFolder);
-  // The search lists are made as if the run stood in the drawing's folder,
-  // without moving the process there: the importer gets the whole input
-  // path, and the server's own working folder is never searched. Only a
-  // bare input name lies in the working folder itself.
+  // The search lists are made from the drawing's folder and the process's
+  // working folder, without moving the process: the importer gets the whole
+  // input path.
   OdString workingDirectory;
-  if (sep >= 1)
-    workingDirectory = path.left(sep);
-  else
   {
     char cwd[4096];
     if (::getcwd(cwd, sizeof cwd))

@@ -429,10 +429,10 @@ TEST_F(Cli, HeavyLibrariesAreOpenedOnlyByRunsThatNeedThem)
 } // namespace
 
 namespace {
-// A DGN run builds its reference and font search lists as if it stood in the
-// drawing's folder; the folder the server happens to run in is never one of
-// them (the run neither moves there nor searches there).
-TEST_F(Cli, DgnSearchListsNeverNameTheServersWorkingFolder)
+// A DGN run builds its reference search list from the drawing's folder and
+// the folder the run stands in, as a DWG run does: never from the drawing's
+// parent, where the drawings of other jobs lie (the run does not move).
+TEST_F(Cli, DgnSearchListsComeFromTheDrawingsFolderAndTheWorkingFolder)
 {
   const std::string drawings = path("drawings/site");
   const std::string server = path("server/work");
@@ -442,9 +442,10 @@ TEST_F(Cli, DgnSearchListsNeverNameTheServersWorkingFolder)
   std::ofstream(drawings + "/plan.dgn", std::ios::binary) << "not really a design file";
   const RunResult r = runVt({drawings + "/plan.dgn", path("out/plan.svg"), "-DEBUG=1"}, server);
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("DGN Services: addXrefItem - " + drawings + "\n"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find(server), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find(path("server")), std::string::npos) << r.output;
+  for (const std::string& listed : {drawings, path("server"), server})
+    EXPECT_NE(r.output.find("DGN Services: addXrefItem - " + listed + "\n"), std::string::npos) << listed << "\n"
+                                                                                               << r.output;
+  EXPECT_EQ(r.output.find("DGN Services: addXrefItem - " + path("drawings") + "\n"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(path("out/plan.svg")));
 }
 } // namespace

@@ -94,9 +94,9 @@ TEST_F(DriverRun, ARasterOfSeveralViewsShowsTheSpaceTheDrawingWasSavedIn)
   }
 }
 
-// A relative reference folder is a folder of the drawing's, wherever the
-// run stands: the drawing's reference is found there, and without the
-// option it is not found.
+// A relative reference folder is a folder of the drawing's and of the
+// working folder: the drawing's reference is found beside the drawing, and
+// without the option it is not found.
 TEST_F(DriverRun, ARelativeReferenceFolderIsTakenBesideTheDrawing)
 {
   fs::create_directories(dir + "/in/refs");
@@ -119,6 +119,37 @@ doc.saveas(sys.argv[1])
   EXPECT_NE(with.find("Modified XRef Name: " + where), std::string::npos) << with;
   const std::string without = convertIn(dir + "/elsewhere", {"../in/plan.dxf", "p.svg", "-TRACE"});
   EXPECT_EQ(without.find("Modified XRef Name"), std::string::npos) << without;
+}
+
+// Drawings that stand side by side (one folder per job) never reach each
+// other's files: the parent of the drawing's folder is no search folder, the
+// working folder's parent is.
+TEST_F(DriverRun, ADrawingCannotReachTheFilesOfItsNeighbourJob)
+{
+  fs::create_directories(dir + "/uploads/job1");
+  fs::create_directories(dir + "/uploads/job2");
+  fs::create_directories(dir + "/srv/app");
+  fs::create_directories(dir + "/srv/shared");
+  const std::string secret = fs::weakly_canonical(dir + "/uploads/job2/secret.dxf").string();
+  const std::string shared = fs::weakly_canonical(dir + "/srv/shared/common.dxf").string();
+  const char* script = R"(import ezdxf, sys
+ref = ezdxf.new('R2010')
+ref.modelspace().add_circle((0, 0), 7)
+ref.saveas(sys.argv[2])
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 50))
+doc.add_xref_def(sys.argv[2], 'REF')
+msp.add_blockref('REF', (50, 25))
+doc.saveas(sys.argv[1])
+)";
+  python(script, {dir + "/uploads/job1/plan.dxf", secret});
+  const std::string out = convertIn(dir + "/srv/app", {dir + "/uploads/job1/plan.dxf", "o.svg", "-TRACE"});
+  EXPECT_EQ(out.find("Modified XRef Name"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Add to XPath: " + dir + "/uploads/\n"), std::string::npos) << out;
+  python(script, {dir + "/uploads/job1/plan.dxf", shared});
+  const std::string in = convertIn(dir + "/srv/app", {dir + "/uploads/job1/plan.dxf", "p.svg", "-TRACE"});
+  EXPECT_NE(in.find("Modified XRef Name: " + shared), std::string::npos) << in;
 }
 
 // The site's code page map in the working folder picks the default font of a
