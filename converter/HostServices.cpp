@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "CommonRoutines.h"
@@ -57,6 +58,15 @@ OdString filePart(const OdString& name)
 {
   const int sep = lastSeparatorPosition(name);
   return sep >= 0 ? name.mid(sep + 1) : name;
+}
+
+// The path made absolute against the working folder, "." and ".." resolved
+// by its text alone.
+std::string lexicalPath(const std::string& path)
+{
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? std::string() : absolute.lexically_normal().string();
 }
 
 bool hasExtension(const OdString& name)
@@ -253,6 +263,36 @@ void MyServices::clear()
   m_repo = false;
 }
 
+// The reference and font folders and the drawing's folder: no answer lies
+// outside them.
+bool MyServices::insideRoots(const std::string& path, std::string (*form)(const std::string&)) const
+{
+  std::vector<OdString> roots = m_xrefPaths;
+  roots.insert(roots.end(), m_fontPaths.begin(), m_fontPaths.end());
+  if (!m_drawingFolder.isEmpty())
+    roots.push_back(m_drawingFolder);
+  for (const OdString& root : roots)
+  {
+    std::string folder = form(odStringToUtf8(root));
+    if (folder.empty())
+      continue;
+    if (folder.back() != '/')
+      folder += '/';
+    if (insideFolder(path, folder))
+      return true;
+  }
+  return false;
+}
+
+bool MyServices::namesInsideRoots(const std::string& candidate) const
+{
+  const std::string path = lexicalPath(candidate);
+  if (!path.empty() && insideRoots(path, lexicalPath))
+    return true;
+  traceString("Outside the search folders", candidate);
+  return false;
+}
+
 OdString MyServices::confined(const std::string& candidate) const
 {
   struct stat info;
@@ -261,20 +301,8 @@ OdString MyServices::confined(const std::string& candidate) const
   const std::string real = realPath(candidate);
   if (real.empty())
     return OdString();
-  std::vector<OdString> roots = m_xrefPaths;
-  roots.insert(roots.end(), m_fontPaths.begin(), m_fontPaths.end());
-  if (!m_drawingFolder.isEmpty())
-    roots.push_back(m_drawingFolder);
-  for (const OdString& root : roots)
-  {
-    std::string folder = realPath(odStringToUtf8(root));
-    if (folder.empty())
-      continue;
-    if (folder.back() != '/')
-      folder += '/';
-    if (insideFolder(real, folder))
-      return utf8ToOdString(real);
-  }
+  if (insideRoots(real, realPath))
+    return utf8ToOdString(real);
   traceString("Outside the search folders", candidate);
   return OdString();
 }
@@ -316,13 +344,19 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
   const OdString support = supportFile(name);
   if (!support.isEmpty())
     return support;
-  // Windows folders of the drawing's author.
-  if (lastSeparatorPosition(name) >= 0)
+  // Windows folders of the drawing's author. The file part keeps its "\":
+  // there it begins a "\U+" code of the name's own characters.
+  const int sep = lastSeparatorPosition(name);
+  if (sep >= 0)
   {
     if (m_repo)
       name = filePart(name);
     else
-      name.replace(L'\\', L'/');
+    {
+      OdString folder = name.left(sep + 1);
+      folder.replace(L'\\', L'/');
+      name = folder + name.mid(sep + 1);
+    }
   }
   if (!m_repo)
   {
@@ -337,7 +371,10 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
       return hit;
   }
   traceMessage("-------------------------------------");
-  OdString base = filePart(name);
+  // A relative name ("./", "../") keeps its folders and is joined onto each
+  // search folder below; any other is looked for by its file part.
+  const bool relative = !m_repo && name.c_str()[0] == L'.';
+  OdString base = relative ? name : filePart(name);
   if (!hasExtension(base))
   {
     if (hint == OdDbBaseHostAppServices::kTrueTypeFontFile)
@@ -345,15 +382,37 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     else if (hint == OdDbBaseHostAppServices::kCompiledShapeFile)
       base += L".shx";
   }
-  traceOdString("Checking File", base);
-  traceString("Checking File", utf8ToLatin1(odStringToUtf8(base)));
-  traceOdString("File Not Found", base);
-  std::string lowerBase = odStringToUtf8(base);
-  toLowerCase(lowerBase);
   auto found = [](const char* how, const OdString& hit) {
     traceOdString(how, hit);
     traceOdString("File Found", hit);
     return hit;
+  };
+  traceOdString("Checking File", base);
+  {
+    // The name as the drawing's own code page would spell it.
+    const std::string utf8 = odStringToUtf8(base);
+    const std::string latin = utf8ToLatin1(utf8);
+    traceString("Checking File", latin);
+    const OdString hit = latin == utf8 ? lookupFile(base, pDb, hint) : confined(latin);
+    if (!hit.isEmpty())
+    {
+      traceOdString("File Found", hit);
+      return hit;
+    }
+  }
+  traceOdString("File Not Found", base);
+  std::string lowerBase = odStringToUtf8(base);
+  toLowerCase(lowerBase);
+  // A relative name joined onto a folder is taken as its text says, and only
+  // when that still lies in one of the search folders.
+  auto joined = [&](const OdString& folder, OdString& candidate) {
+    candidate = folder;
+    joinPath(candidate, base);
+    if (!relative)
+      return true;
+    std::string path = std::filesystem::path(odStringToUtf8(candidate)).lexically_normal().string();
+    candidate = utf8ToOdString(path);
+    return namesInsideRoots(path);
   };
   const bool fontHint = hint == OdDbBaseHostAppServices::kFontFile ||
                         hint == OdDbBaseHostAppServices::kCompiledShapeFile ||
@@ -378,8 +437,9 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
   {
     for (const OdString& folder : referenceFolders)
     {
-      OdString candidate = folder;
-      joinPath(candidate, base);
+      OdString candidate;
+      if (!joined(folder, candidate))
+        continue;
       traceOdString("Checking newPath", candidate);
       const std::string utf8 = odStringToUtf8(candidate);
       OdString hit = lookupFile(candidate, pDb, hint);
@@ -414,8 +474,9 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
     {
       traceInt("Check Font Path Item #", ++position);
       traceOdString("   Path", folder);
-      OdString candidate = folder;
-      joinPath(candidate, base);
+      OdString candidate;
+      if (!joined(folder, candidate))
+        continue;
       traceOdString("Checking", candidate);
       OdString hit = lookupFile(candidate, pDb, hint);
       if (hit.isEmpty() && lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)

@@ -46,6 +46,12 @@ private:
   // The candidate when it is an existing regular file inside an allowed
   // folder; empty otherwise.
   OdString confined(const std::string& candidate) const;
+  // Whether the path lies inside a search folder, the folders taken in the
+  // same form as the path (real or by their text).
+  bool insideRoots(const std::string& path, std::string (*form)(const std::string&)) const;
+  // Whether the path, "." and ".." taken by their text, names a place inside
+  // one of the search roots (traced when it does not).
+  bool namesInsideRoots(const std::string& candidate) const;
   OdString supportFile(const OdString& name) const;
   // A font the system has installed under that bare name (or with ".ttf"
   // appended), as the drawing database's font services find it.

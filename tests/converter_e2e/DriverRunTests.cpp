@@ -94,6 +94,20 @@ TEST_F(DriverRun, ARasterOfSeveralViewsShowsTheSpaceTheDrawingWasSavedIn)
   }
 }
 
+// A plan (argument 1) that references, under the name given (argument 3), a
+// drawing of a circle written to argument 2.
+const char* kReferencingPlan = R"(import ezdxf, sys
+ref = ezdxf.new('R2010')
+ref.modelspace().add_circle((0, 0), 7)
+ref.saveas(sys.argv[2])
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+msp.add_line((0, 0), (100, 50))
+doc.add_xref_def(sys.argv[3], 'REF')
+msp.add_blockref('REF', (50, 25))
+doc.saveas(sys.argv[1])
+)";
+
 // A relative reference folder is a folder of the drawing's and of the
 // working folder: the drawing's reference is found beside the drawing, and
 // without the option it is not found.
@@ -101,18 +115,7 @@ TEST_F(DriverRun, ARelativeReferenceFolderIsTakenBesideTheDrawing)
 {
   fs::create_directories(dir + "/in/refs");
   fs::create_directories(dir + "/elsewhere");
-  python(R"(import ezdxf, sys
-ref = ezdxf.new('R2010')
-ref.modelspace().add_circle((0, 0), 7)
-ref.saveas(sys.argv[2])
-doc = ezdxf.new('R2010')
-msp = doc.modelspace()
-msp.add_line((0, 0), (100, 50))
-doc.add_xref_def('ref.dxf', 'REF')
-msp.add_blockref('REF', (50, 25))
-doc.saveas(sys.argv[1])
-)",
-         {dir + "/in/plan.dxf", dir + "/in/refs/ref.dxf"});
+  python(kReferencingPlan, {dir + "/in/plan.dxf", dir + "/in/refs/ref.dxf", "ref.dxf"});
   const std::string where = fs::canonical(dir + "/in/refs/ref.dxf").string();
   const std::string with =
       convertIn(dir + "/elsewhere", {"../in/plan.dxf", "o.svg", "-XPATH=refs", "-TRACE"});
@@ -132,24 +135,29 @@ TEST_F(DriverRun, ADrawingCannotReachTheFilesOfItsNeighbourJob)
   fs::create_directories(dir + "/srv/shared");
   const std::string secret = fs::weakly_canonical(dir + "/uploads/job2/secret.dxf").string();
   const std::string shared = fs::weakly_canonical(dir + "/srv/shared/common.dxf").string();
-  const char* script = R"(import ezdxf, sys
-ref = ezdxf.new('R2010')
-ref.modelspace().add_circle((0, 0), 7)
-ref.saveas(sys.argv[2])
-doc = ezdxf.new('R2010')
-msp = doc.modelspace()
-msp.add_line((0, 0), (100, 50))
-doc.add_xref_def(sys.argv[2], 'REF')
-msp.add_blockref('REF', (50, 25))
-doc.saveas(sys.argv[1])
-)";
-  python(script, {dir + "/uploads/job1/plan.dxf", secret});
+  python(kReferencingPlan, {dir + "/uploads/job1/plan.dxf", secret, secret});
   const std::string out = convertIn(dir + "/srv/app", {dir + "/uploads/job1/plan.dxf", "o.svg", "-TRACE"});
   EXPECT_EQ(out.find("Modified XRef Name"), std::string::npos) << out;
   EXPECT_EQ(out.find("Add to XPath: " + dir + "/uploads/\n"), std::string::npos) << out;
-  python(script, {dir + "/uploads/job1/plan.dxf", shared});
+  python(kReferencingPlan, {dir + "/uploads/job1/plan.dxf", shared, shared});
   const std::string in = convertIn(dir + "/srv/app", {dir + "/uploads/job1/plan.dxf", "p.svg", "-TRACE"});
   EXPECT_NE(in.find("Modified XRef Name: " + shared), std::string::npos) << in;
+}
+
+// A reference named relative to the drawing's author's folder is looked for
+// relative to each reference folder, but only inside the search folders.
+TEST_F(DriverRun, ARelativeReferenceNameIsJoinedOntoTheReferenceFolders)
+{
+  for (const char* sub : {"/jobs/a", "/lib/plans", "/lib/common", "/srv/app"})
+    fs::create_directories(dir + sub);
+  python(kReferencingPlan, {dir + "/jobs/a/plan.dxf", dir + "/lib/common/t.dxf", "..\\common\\t.dxf"});
+  const std::string where = fs::canonical(dir + "/lib/common/t.dxf").string();
+  const std::string inside = convertIn(
+      dir + "/srv/app", {dir + "/jobs/a/plan.dxf", "o.svg", "-TRACE", "-XPATH=" + dir + "/lib/plans;" + dir + "/lib"});
+  EXPECT_NE(inside.find("Modified XRef Name: " + where), std::string::npos) << inside;
+  const std::string outside =
+      convertIn(dir + "/srv/app", {dir + "/jobs/a/plan.dxf", "p.svg", "-TRACE", "-XPATH=" + dir + "/lib/plans"});
+  EXPECT_EQ(outside.find("Modified XRef Name"), std::string::npos) << outside;
 }
 
 // The site's code page map in the working folder picks the default font of a

@@ -130,6 +130,65 @@ TEST_F(Road, LookupsStayInsideTheirFolders)
 
 namespace
 {
+// A relative name keeps its folders and is joined onto each reference and
+// font folder, as its text says, but never reaches beyond every search
+// folder; a "\U+" code in a file name is no folder; the bare name is tried
+// in the working folder before the lists.
+TEST_F(Road, RelativeNamesAreJoinedOntoTheSearchFolders)
+{
+  for (const char* sub : {"lib/plans/sub", "lib/common", "lib/fonts", "secret", "drawing", "work"})
+    fs::create_directories(path(sub));
+  for (const char* file : {"lib/common/t.dxf", "lib/plans/sub/deep.dwg", "lib/common/romans.shx", "secret/t.dxf",
+                           "drawing/caf\\U+00E9.dwg", "work/bare.dwg"})
+    std::ofstream(path(file)) << "x";
+  const std::string real = fs::canonical(folder).string();
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(::chdir(path("work").c_str()), 0);
+  const struct
+  {
+    const char* what;
+    const char* xpath;
+    bool repo;
+    const char* name;
+    OdDbBaseHostAppServices::FindFileHint hint;
+    std::string expect;
+  } cases[] = {
+    {"up from a folder into another listed one", "lib/plans;lib", false, "../common/t.dxf",
+     OdDbBaseHostAppServices::kDefault, real + "/lib/common/t.dxf"},
+    {"the author's spelling", "lib/plans;lib", false, "..\\common\\t.dxf", OdDbBaseHostAppServices::kDefault,
+     real + "/lib/common/t.dxf"},
+    {"down into a folder's sub folder", "lib/plans", false, "./sub/deep.dwg", OdDbBaseHostAppServices::kDefault,
+     real + "/lib/plans/sub/deep.dwg"},
+    {"a font up and over", "lib/plans;lib", false, "../common/romans", OdDbBaseHostAppServices::kCompiledShapeFile,
+     real + "/lib/common/romans.shx"},
+    {"out of every listed folder", "lib/plans", false, "../common/t.dxf", OdDbBaseHostAppServices::kDefault, ""},
+    {"far out of every listed folder", "lib/plans;lib", false, "../../secret/t.dxf",
+     OdDbBaseHostAppServices::kDefault, ""},
+    {"the repository ignores the folders", "lib/plans;lib", true, "../common/t.dxf",
+     OdDbBaseHostAppServices::kDefault, ""},
+    {"a \\U+ code in the file part", "", false, "C:\\plans\\caf\\U+00E9.dwg", OdDbBaseHostAppServices::kDefault,
+     real + "/drawing/caf\\U+00E9.dwg"},
+    {"the bare name in the working folder", "", true, "C:\\old\\bare.dwg", OdDbBaseHostAppServices::kDefault,
+     real + "/work/bare.dwg"},
+  };
+  for (const auto& k : cases)
+  {
+    MyServices s;
+    std::vector<std::string> items;
+    split(items, k.xpath, ";");
+    std::string xpath;
+    for (const std::string& item : items)
+      xpath += path(item) + ";";
+    s.setXRefPaths(utf8ToOdString(xpath));
+    s.setFontPaths(utf8ToOdString(path("lib/fonts") + ";" + path("work")));
+    s.setDrawingFolder(utf8ToOdString(path("drawing")));
+    s.setRepoMode(k.repo);
+    EXPECT_EQ(odStringToUtf8(s.findFile(utf8ToOdString(k.name), nullptr, k.hint)), k.expect) << k.what;
+  }
+  ASSERT_EQ(::chdir(saved), 0);
+}
+
 // Fonts the system has installed are found by bare name after the font
 // folders; a folder in the requested name never steers that search.
 TEST_F(Road, InstalledFontsAreFoundByTheirBareName)
