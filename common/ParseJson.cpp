@@ -44,6 +44,27 @@ void lineAndColumn(const std::string& text, std::size_t offset, std::size_t& lin
   }
 }
 
+// Parameter files are written with every backslash of the JSON text doubled
+// (four in the file are one in the value): each pair of backslashes is one,
+// the scan going on behind the one kept (four are two, three are two, a lone
+// one stays). `origin` receives, for each character kept, its offset in
+// `text`, and one more entry for the end.
+std::string halvedBackslashes(const std::string& text, std::vector<std::size_t>& origin)
+{
+  std::string kept;
+  kept.reserve(text.size());
+  origin.clear();
+  origin.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    origin.push_back(i);
+    kept += text[i];
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\')
+      ++i;
+  }
+  origin.push_back(text.size());
+  return kept;
+}
+
 // The padding of a parameter document goes before it is parsed: tabs and line
 // breaks wherever they stand (a value broken over lines reads as one line,
 // and a tab typed into a value disappears from it), blanks outside quoted
@@ -161,8 +182,14 @@ bool CParseCommandLine::ReadJSON()
 
 bool CParseCommandLine::ReadJSONDocument(const std::string& written, const std::string& source)
 {
+  // The pairs are halved first, so that the padding pass and the parser agree
+  // on where each quoted text ends.
+  std::vector<std::size_t> halvedOrigin;
+  const std::string halved = halvedBackslashes(written, halvedOrigin);
   std::vector<std::size_t> origin;
-  const std::string text = withoutPadding(written, origin);
+  const std::string text = withoutPadding(halved, origin);
+  for (std::size_t& at : origin)
+    at = halvedOrigin[at];
   rapidjson::Document document;
   // The iterative parser keeps its nesting on the heap: a document of a few
   // megabytes of "[" must end in a parse error, not in a stack overflow.

@@ -208,4 +208,16 @@ TEST_F(OptionEffects, JsonParameterFileSectionsReachTheOutput)
   });
 }
 
+// A parameter file writes each backslash of a value as four: the attribute
+// text gets one.
+TEST_F(OptionEffects, JsonParameterFileBackslashesAreWrittenFourForOne)
+{
+  const std::string json = dir + "/paths.json";
+  std::ofstream(json, std::ios::binary)
+    << R"({"Blocks": {"first": {"Blockname": "TAG", "Attributes": {"VIS": "C:\\\\plans\\\\a"}}}})";
+  check({
+    {{"-F=SVG", "-JSON=" + json}, {R"(lmjs:tag='VIS' >C:\\plans\\a</text>)"}, {"C:\\\\plans", ">shown</text>"}},
+  });
+}
+
 } // namespace

@@ -46,9 +46,10 @@ TEST_F(CommonParserTest, JsonFileOrderAgainstOptions)
 TEST_F(CommonParserTest, InlineJsonKeepsEscapesAndWhitespace)
 {
   CParseCommandLine p;
-  // Valid JSON: an escaped backslash, a tab escape and line breaks between members.
+  // Backslashes written twice over (four for one), a tab escape and line
+  // breaks between members.
   const std::string json =
-    "{\n\t\"General\": {\n\t\t\"XrefPath\": \"C:\\\\x\\\\y\",\n\t\t\"Layout\": \"A\\tB C\"\n\t}\n}";
+    "{\n\t\"General\": {\n\t\t\"XrefPath\": \"C:\\\\\\\\x\\\\\\\\y\",\n\t\t\"Layout\": \"A\\tB C\"\n\t}\n}";
   EXPECT_EQ(parseArgs(p, {"plan.dwg", "-JSON=" + json}), kParseOk);
   EXPECT_EQ(s(p.XrefPath), "C:\\x\\y");
   EXPECT_EQ(s(p.LayoutName), "A\tB C");
@@ -58,6 +59,36 @@ TEST_F(CommonParserTest, InlineJsonKeepsEscapesAndWhitespace)
     EXPECT_EQ(parseArgs(q, {"plan.dwg", std::string(leader) + "JSON=" + json}), kParseOk) << leader;
     EXPECT_EQ(s(q.XrefPath), "C:\\x\\y") << leader;
     EXPECT_EQ(s(q.LayoutName), "A\tB C") << leader;
+  }
+}
+
+// Each pair of backslashes in a document is one before it is parsed, in a
+// file as inline: four written are one in the value, eight are two, three are
+// one; two written leave a lone backslash before a letter, which is no JSON.
+TEST_F(CommonParserTest, JsonBackslashPairsAreHalvedBeforeParsing)
+{
+  const struct
+  {
+    const char* written;   // the value as the document holds it
+    int result;
+    const char* value;
+  } cases[] = {
+    {R"(C:\\\\dwg\\\\refs)", kParseOk, R"(C:\dwg\refs)"},
+    {R"(\\\\\\\\server\\\\share)", kParseOk, R"(\\server\share)"},
+    {R"(a\\\b)", kParseOk, R"(a\b)"},   // three are two: one escaped backslash
+    {R"(A\tB)", kParseOk, "A\tB"},      // a lone one stays an escape
+    {R"(C:\\dwg)", kParseJsonError, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string document = std::string(R"({"General": {"XrefPath": ")") + c.written + R"("}})";
+    TempFile file("halved.json", document);
+    for (const std::string& argument : {"-JSON=" + document, "-JSON=" + file.path()}) {
+      CParseCommandLine p;
+      EXPECT_EQ(parseArgs(p, {"plan.dwg", argument}), c.result) << argument;
+      if (c.result == kParseOk) {
+        EXPECT_EQ(s(p.XrefPath), c.value) << argument;
+      }
+    }
   }
 }
 
@@ -165,7 +196,7 @@ TEST_F(CommonParserTest, JsonGeneralFilesOutputAndSelection)
       "Log": "run.log", "CSV": "yes", "savedwg": "true", "EXTENTS": "maybe", "quiet": "",
       "TLPOSTFIX": "_d%DCNT", "NOTEXTSCALE": "on", "ToolTip": "x", "Clean": "",
       "View": "Plan1", "HLALL": "", "TREATAS": "dxf", "CreateBlocks": "1", "Blocks": "no",
-      "language": "Korean", "CP": 1252, "Regex": "a\\b"}})";
+      "language": "Korean", "CP": 1252, "Regex": "a\\\\b"}})";
   CParseCommandLine p;
   parseCaptured(p, {"plan.dwg", std::string("-json=") + json});
   EXPECT_EQ(s(p.InputFile), "/in/a.dwg");
