@@ -2177,7 +2177,16 @@ void OdDgDatabase::initHeaderDefaults()
     }
   settings.setActiveLevelEntryId(level);
   settings.setActiveModelEntryId(0);
-  const OdDgElementId group = findActiveModelViewGroupId();
+  // A slot of another class refuses the choice; the header then names no
+  // view group rather than failing the defaults.
+  OdDgElementId group;
+  try
+  {
+    group = selectViewGroupForModel(getActiveModelId());
+  }
+  catch (const OdError&)
+  {
+  }
   settings.setActiveViewGroupHandle(group.isNull() ? 0 : group.getHandle());
 }
 
