@@ -548,7 +548,7 @@ public:
   int selectedColor = 7;
   int currentColor = 7;
   int precision = 2;
-  int hatchNesting = 0;
+  int skippedHatches = 0;
   bool tagHidden = false;
   bool layerFiles = false;
   bool convertImages = false;

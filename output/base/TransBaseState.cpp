@@ -56,7 +56,7 @@ TRANS_BASE2::TRANS_BASE2()
   layerName.empty();
   SetPaletteMode(0);
   backgroundColor = 255;
-  hatchNesting = 0;
+  skippedHatches = 0;
   widthFactorMode = true;
   lastLayerName.empty();
   pathColor = -1;
@@ -256,13 +256,13 @@ void TRANS_BASE2::SetLayerHandle(std::uint64_t handle)
 
 void TRANS_BASE2::RaiseSkippedHatches()
 {
-  ++hatchNesting;
+  ++skippedHatches;
 }
 
 void TRANS_BASE2::LowerSkippedHatches()
 {
-  if (hatchNesting > 0)
-    --hatchNesting;
+  if (skippedHatches > 0)
+    --skippedHatches;
 }
 
 int TRANS_BASE2::AddViewport(int number, double scale, double x1, double y1, double x2, double y2)

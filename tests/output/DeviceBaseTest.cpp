@@ -91,9 +91,9 @@ TEST(OutputDeviceBase, IdentificationAndHandleLayers)
   EXPECT_TRUE(d.GetAttributeTag().isEmpty());
   EXPECT_TRUE(d.GetTagHidden());
   d.LowerSkippedHatches();
-  EXPECT_EQ(0, d.hatchNesting);
+  EXPECT_EQ(0, d.skippedHatches);
   d.RaiseSkippedHatches();
-  EXPECT_EQ(1, d.hatchNesting);
+  EXPECT_EQ(1, d.skippedHatches);
 
   EXPECT_FALSE(d.IsHandleLayer(OdString(L"walls")));
   d.SetHandleLayers(OdString(L"walls;Doors"));

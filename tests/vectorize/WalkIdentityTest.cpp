@@ -74,7 +74,7 @@ TEST(WalkIdentity, TheLoopsOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
     s.hatchHandle = "H9";
     s.hatchHandleQueue = {"0", "0"};
     currentOutputDevice->RaiseSkippedHatches();
-    nestingAtStart = currentOutputDevice->hatchNesting;
+    nestingAtStart = currentOutputDevice->skippedHatches;
   };
   std::vector<FakeEntityPtr> after;
   for (int i = 1; i <= 3; ++i)
@@ -88,7 +88,7 @@ TEST(WalkIdentity, TheLoopsOfAHatchCarryItsHandleUntilItsQueueRunsEmpty)
   EXPECT_EQ("L0;H9;H9;L3;", handles(Lines(*rig.out)));
   EXPECT_TRUE(viewDrawState().hatchHandle.empty());
   EXPECT_TRUE(viewDrawState().hatchHandleQueue.empty());
-  EXPECT_EQ(0, rig.out->hatchNesting) << "the last loop ended the hatch";
+  EXPECT_EQ(0, rig.out->skippedHatches) << "the last loop ended the hatch";
 }
 
 TEST(WalkIdentity, ASolidHatchsLoopsTakeItsQueueAndLeaveTheNestingAsItWas)
@@ -96,7 +96,7 @@ TEST(WalkIdentity, ASolidHatchsLoopsTakeItsQueueAndLeaveTheNestingAsItWas)
   for (int outer : {0, 1})
   {
     Rig rig;
-    rig.out->hatchNesting = outer;
+    rig.out->skippedHatches = outer;
     auto hatch = Entity(EntityFacts::kHatch, "HATCH");
     hatch->entityHandle = "H1";
     hatch->solid = true;
@@ -120,7 +120,7 @@ TEST(WalkIdentity, ASolidHatchsLoopsTakeItsQueueAndLeaveTheNestingAsItWas)
     EXPECT_EQ("H1", fills[1].handle);
     EXPECT_EQ("L1;", handles(Lines(*rig.out))) << "what follows the hatch carries its own handle";
     EXPECT_TRUE(viewDrawState().hatchHandleQueue.empty());
-    EXPECT_EQ(outer, rig.out->hatchNesting) << "the hatch's loops raise and lower the nesting once";
+    EXPECT_EQ(outer, rig.out->skippedHatches) << "the hatch's loops raise and lower the nesting once";
   }
 }
 

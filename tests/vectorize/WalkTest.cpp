@@ -401,12 +401,12 @@ TEST(Walk, PatternHatchesAreCountedWhileTheyDrawWhateverTheDebugSwitch)
     debugMode = debug;
     int during = -1;
     auto pattern = Entity(EntityFacts::kHatch, "HATCH", [&](OdGiWorldDraw*, const FakeEntity&) {
-      during = currentOutputDevice->hatchNesting;
+      during = currentOutputDevice->skippedHatches;
     });
     pattern->solid = false;
     rig.Draw({pattern.get()});
     debugMode = false;
     EXPECT_EQ(1, during) << debug;
-    EXPECT_EQ(0, rig.out->hatchNesting) << debug;
+    EXPECT_EQ(0, rig.out->skippedHatches) << debug;
   }
 }
