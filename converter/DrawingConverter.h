@@ -108,7 +108,10 @@ public:
   bool CreateModelSpaceViewport(const OdDbObjectId& layoutId, const OdDbObjectId& layoutBlockId);
 
   // Layer lists and switching.
-  void WriteLayerListFile(OdDbDatabase* pDb, const OdString& name);
+  // The layer list goes to the name given for it, or to the output name with
+  // ".csv" for ".svg".
+  std::string LayerListFileName(const OdString& output) const;
+  void WriteLayerListFile(OdDbDatabase* pDb, const std::string& file);
   int SetLayersOff(const std::vector<OdString>& names) { return switchLayers(names, false); }
   int SetLayersOn(const std::vector<OdString>& names) { return switchLayers(names, true); }
   int SetAllLayersOff() { return switchAllLayers(false); }

@@ -176,18 +176,22 @@ void WriteEntityRecords(std::ostream& out, OdDbObjectIterator* it, double scale,
 }
 } // namespace
 
-void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const OdString& name)
+std::string CDrawingConverter::LayerListFileName(const OdString& output) const
+{
+  if (!m_csvFileName.isEmpty())
+    return odStringToUtf8(m_csvFileName);
+  std::string file = odStringToUtf8(output);
+  for (size_t at; (at = file.find(".svg")) != std::string::npos;)
+    file.replace(at, 4, ".csv");
+  if (file == odStringToUtf8(output))
+    file += ".csv";
+  return file;
+}
+
+void CDrawingConverter::WriteLayerListFile(OdDbDatabase* pDb, const std::string& file)
 {
   if (pDb == nullptr)
     return;
-  std::string file = odStringToUtf8(name);
-  if (m_csvFileName.isEmpty())
-  {
-    for (size_t at; (at = file.find(".svg")) != std::string::npos;)
-      file.replace(at, 4, ".csv");
-    if (file == odStringToUtf8(name))
-      file += ".csv";
-  }
   std::ostringstream out;
   try
   {
@@ -408,7 +412,11 @@ int CDrawingConverter::ConvertToVector(int code)
   const OutputGuard guard(device.FileNameOnDisk(output), m_logFile);
 
   if ((code == 1016 || code == 1017) && m_csv)
-    WriteLayerListFile(db, m_csvFileName.isEmpty() ? output : m_csvFileName);
+  {
+    const std::string list = LayerListFileName(output);
+    device.SetLayerListFile(list);
+    WriteLayerListFile(db, list);
+  }
 
   try
   {

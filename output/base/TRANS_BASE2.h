@@ -427,6 +427,9 @@ public:
                    const std::string& className);
   void CloseCsv();
   std::string CsvFileName() const;
+  // The file the driver writes its layer list to in this run, so that the
+  // entity rows do not take that name.
+  void SetLayerListFile(const std::string& name) { layerListFile = name; }
   // Block group most recently begun by the SVG writer (name and running number).
   void SetBlockGroup(const OdString& name, int number);
 
@@ -559,6 +562,7 @@ public:
   double areaValue = 0.0;
   std::ofstream csvStream;
   bool csvFailed = false;
+  std::string layerListFile;
   OdString layerName;
   std::uint64_t currentLayerObject = 0;
   std::uint64_t layerHandle = 0;

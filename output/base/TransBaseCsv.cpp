@@ -1,20 +1,25 @@
 // The per-entity CSV side file: one row per written element that carries a
 // handle, linking its SVG id to the drawing entity behind it.
 #include "CommonRoutines.h"
+#include "FileServices.h"
 #include "OutputText.h"
 #include "OutputFiles.h"
 #include "TRANS_BASE2.h"
 
 std::string TRANS_BASE2::CsvFileName() const
 {
-  // "<base>.csv" is the layer list file of the conversion driver; the entity
-  // rows get a name of their own so that neither replaces the other.
+  // The viewer looks for the rows beside the drawing as "<base>.csv". Only
+  // when the driver's layer list takes that name in the same run do the rows
+  // move aside, so that neither file replaces the other.
   std::string name = odStringToUtf8(outputFileName);
   const size_t separator = name.find_last_of('/');
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
     name.resize(dot);
-  return name + "_entities.csv";
+  const std::string rows = name + ".csv";
+  if (!layerListFile.empty() && (rows == layerListFile || isSameExistingFile(rows, layerListFile)))
+    return name + "_entities.csv";
+  return rows;
 }
 
 void TRANS_BASE2::SetBlockGroup(const OdString& name, int number)

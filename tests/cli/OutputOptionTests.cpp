@@ -162,6 +162,46 @@ TEST_F(Cli, TheSizeStandardDecidesTheSheetOfASizeCode)
   }
 }
 
+// HLALL: the rows that tie each written element to its drawing entity go
+// beside the SVG as "<base>.csv", where the viewer looks for them. When the
+// layer list of CSV takes that name in the same run, the rows move aside to
+// "<base>_entities.csv" and neither file replaces the other.
+TEST_F(Cli, EntityRowsTakeTheOutputsCsvNameUnlessTheLayerListHasIt)
+{
+  std::ofstream(path("square.dxf"), std::ios::binary)
+    << "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2F\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n100\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  struct Case
+  {
+    std::vector<std::string> options;
+    std::set<std::string> files;
+    std::string rows, layerList;  // the files that hold each, if any
+  };
+  const Case cases[] = {
+    {{"-HLALL"}, {"plan.svg", "plan.csv"}, "plan.csv", ""},
+    {{"-CSV"}, {"plan.svg", "plan.csv"}, "", "plan.csv"},
+    {{"-HLALL", "-CSV"}, {"plan.svg", "plan.csv", "plan_entities.csv"}, "plan_entities.csv", "plan.csv"},
+    {{"-HLALL", "-CSV=" + path("out/list.csv")}, {"plan.svg", "plan.csv", "list.csv"}, "plan.csv", "list.csv"},
+    // Another spelling of the same file is still the same file.
+    {{"-HLALL", "-CSV=" + path("out/./plan.csv")}, {"plan.svg", "plan.csv", "plan_entities.csv"},
+     "plan_entities.csv", "plan.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.options));
+    const std::string out = path("out");
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::vector<std::string> options = c.options;
+    options.push_back("-F=SVG");
+    const RunResult r = convert(path("square.dxf"), out + "/plan.svg", options, dir);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(filesIn(out), c.files) << r.output;
+    if (!c.rows.empty())
+      EXPECT_EQ(readFile(out + "/" + c.rows).rfind("lm_", 0), 0u) << readFile(out + "/" + c.rows);
+    if (!c.layerList.empty())
+      EXPECT_EQ(readFile(out + "/" + c.layerList).rfind("L,", 0), 0u) << readFile(out + "/" + c.layerList);
+  }
+}
+
 // UnicodeFileName / ufn: the non-ASCII characters of the output's file name
 // are written as "_u" and four hex digits; its folder is the folder given.
 // The run ends as the conversion did.
