@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FileServices.h"
 #include "OdString.h"
 #include "PDFWriter.h"
 #include "TRANS_BASE2.h"
@@ -80,6 +81,9 @@ public:
   };
 
   std::unique_ptr<PDFWriter> pdfWriter;
+  // The kit's log, "<output>.log": it grows in a private file beside the PDF
+  // and takes its name only when the document is done.
+  std::unique_ptr<ReplacementFile> kitLog;
   std::unique_ptr<PDFPage> pdfPage;
   PDFUsedFont* pdfFont = nullptr;
   PageContentContext* pageContext = nullptr;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "CommonRoutines.h"
+#include "OutputFiles.h"
 #include "DRAWPDF.h"
 #include "OdCharMapper.h"
 #include "DrawRecordWalk.h"
@@ -163,13 +164,21 @@ int DRAWPDF::BeginOutput()
   traceString("Creeate new PDF Drawing", path);
   pdfWriter.reset(new PDFWriter);
   lastFont = LastFont();
-  // The kit's own log is a diagnostic: written beside the PDF only while the
-  // debug switch is on, never on an unattended run.
-  LogConfiguration log(isDebugMode(), true, path + ".log");
+  // The kit keeps its log beside the PDF. The kit writes it as it goes, so
+  // it is handed a private file that replaces "<output>.log" only once the
+  // document is done: a link planted under that name is not written into in
+  // place, and a run cut short leaves no half log over the last one.
+  const std::string logName = path + ".log";
+  kitLog.reset();
+  if (!refusesInputFile(logName))
+    kitLog.reset(new ReplacementFile(logName));
+  const std::string logPath = kitLog && kitLog->isOpen() ? kitLog->scratchPath() : std::string();
+  LogConfiguration log(!logPath.empty(), true, logPath);
   if (pdfWriter->StartPDF(path, ePDFVersion13, log, PDFCreationSettings(true, true)) != eSuccess)
   {
     logMessageString("Error Starting PDF File", path);
     pdfWriter.reset();
+    kitLog.reset();
     return 1;
   }
   return 0;
@@ -183,7 +192,10 @@ int DRAWPDF::EndOutput()
   traceMessage("Cleanup PDF File");
   pageContext = nullptr;
   pdfPage.reset();
-  pdfWriter.reset();
+  pdfWriter.reset();   // closes the kit's log
+  if (kitLog && !kitLog->commit())
+    logMessageString("Unable to write the PDF log", odStringToUtf8(outputFileName) + ".log");
+  kitLog.reset();
   fontCache.clear();
   lastFont = LastFont();
   pdfFont = nullptr;

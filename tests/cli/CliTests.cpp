@@ -585,6 +585,8 @@ TEST_F(Cli, NoRoadWritesOntoItsInputThroughALink)
     {"plan.dxf", "out.txt", "out.pdf", {"-F=PDF"}},
     {"plan.dxf", "out.svg", "out__WALLS.svg", {"-F=SVG", "-BL"}},
     {"plan.dxf", "out.svg", "out.csv", {"-F=SVG", "-CSV"}},
+    {"plan.dxf", "out.svg", "out.csv", {"-F=SVG", "-HLALL"}},
+    {"plan.dxf", "out.pdf", "out.pdf.log", {"-F=PDF"}},
     {"plan.dxf", "out.svg", "out.dwg", {"-F=DWG"}},
   };
   for (const Case& c : cases) {

@@ -162,6 +162,19 @@ TEST_F(Cli, TheSizeStandardDecidesTheSheetOfASizeCode)
   }
 }
 
+// A PDF run leaves the PDF kit's log beside the PDF as "<output>.log".
+TEST_F(Cli, APdfRunLeavesTheKitLogBesideThePdf)
+{
+  std::ofstream(path("square.dxf"), std::ios::binary) << kSquareDxf;
+  fs::create_directories(path("out"));
+  const RunResult r = convert(path("square.dxf"), path("out/square.pdf"), {"-F=PDF"}, dir);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(filesIn(path("out")), (std::set<std::string>{"square.pdf", "square.pdf.log"}));
+  const std::string log = readFile(path("out/square.pdf.log"));
+  EXPECT_NE(log.find("Start PDF file " + path("out/square.pdf")), std::string::npos) << log;
+  EXPECT_NE(log.find("complete, 1 pages"), std::string::npos) << log;
+}
+
 // HLALL: the rows that tie each written element to its drawing entity go
 // beside the SVG as "<base>.csv", where the viewer looks for them. When the
 // layer list of CSV takes that name in the same run, the rows move aside to

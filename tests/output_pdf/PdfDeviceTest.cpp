@@ -2,9 +2,13 @@
 // does: a small scene of two views becomes a two-page document that the PDF
 // tools accept.
 #include "PdfDeviceFixture.h"
+#include "OutputFiles.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 namespace
 {
@@ -77,7 +81,11 @@ TEST_F(PdfDeviceTest, TwoViewsBecomeTwoCheckedPages)
 
   const std::string pdf = folder + "/plan.pdf";
   ASSERT_TRUE(pdfcheck::fileExists(pdf));
-  EXPECT_FALSE(pdfcheck::fileExists(pdf + ".log")) << "no kit log beside the PDF unless debugging";
+  // The kit's log goes beside the PDF on every run, with its byte order mark.
+  ASSERT_TRUE(pdfcheck::fileExists(pdf + ".log"));
+  const std::string kitLog = pdfcheck::readFile(pdf + ".log");
+  EXPECT_EQ(kitLog.rfind("\xEF\xBB\xBF", 0), 0u) << kitLog;
+  EXPECT_NE(kitLog.find("complete, 2 pages"), std::string::npos) << kitLog;
   std::string output;
   if (pdfcheck::toolExists("qpdf"))
   {
@@ -276,7 +284,7 @@ TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
   EXPECT_EQ(debugging.EndOutput(), 0);
   debugMode = false;
   EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf"));
-  EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf.log")) << "the kit's log is a debugging aid";
+  EXPECT_TRUE(pdfcheck::fileExists(folder + "/debug.pdf.log")) << "the kit's log is written in debug mode too";
   // A run that wrote no page still leaves a file readers open.
   std::string output;
   if (pdfcheck::toolExists("pdfinfo"))
@@ -284,6 +292,34 @@ TEST_F(PdfDeviceTest, StartFailureAndDebugLog)
     EXPECT_EQ(pdfcheck::run("/usr/bin/pdfinfo " + pdfcheck::shellQuote(folder + "/debug.pdf"), output), 0) << output;
     EXPECT_NE(output.find("Pages:           1\n"), std::string::npos) << output;
   }
+}
+
+// The log's name may already be a link to another file. The log replaces
+// the name whole and never writes into the file behind it in place; a link to
+// the drawing being converted is refused as every output is.
+TEST_F(PdfDeviceTest, TheKitLogReplacesItsNameWhole)
+{
+  const std::string kept = folder + "/kept.txt";
+  for (const bool input : {false, true})
+  {
+    SCOPED_TRACE(input ? "a symbolic link of the input" : "a hard link of another file");
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << "keep me\n";
+    const std::string log = folder + "/linked.pdf.log";
+    std::remove(log.c_str());
+    ASSERT_EQ(input ? ::symlink(kept.c_str(), log.c_str()) : ::link(kept.c_str(), log.c_str()), 0);
+    protectInputFile(input ? kept : std::string());
+    DRAWPDF pdf;
+    pdf.SetOutputFileName(OdString((folder + "/linked.pdf").c_str()));
+    EXPECT_EQ(pdf.BeginOutput(), 0);
+    EXPECT_EQ(pdf.EndOutput(), 0);
+    protectInputFile(std::string());
+    EXPECT_EQ(pdfcheck::readFile(kept), "keep me\n");
+    EXPECT_TRUE(pdfcheck::fileExists(folder + "/linked.pdf"));
+    const std::string written = pdfcheck::readFile(log);
+    EXPECT_EQ(written.find("complete, 1 pages") != std::string::npos, !input) << written;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().rfind(".vt2020-", 0), std::string::npos) << "no scratch file is left";
 }
 
 TEST_F(PdfDeviceTest, OnlyImagesTheRunCreatedAreDeleted)
