@@ -224,9 +224,10 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     return 1;
 
   // The image library converts what it can read, with the brightness
-  // applied; the external program only what the library cannot read, which
-  // is the one case where its result would stand. A header that claims more
-  // pixels than any picture has is refused before anything is decoded.
+  // applied; the external program what the library cannot read or cannot
+  // write as PNG (16-bit grey, 48-bit colour), the cases where its result
+  // would stand. A header that claims more pixels than any picture has is
+  // refused before anything is decoded.
   installRasterMessageHandler();
   if (!rasterWithinPixelLimit(located))
     return 1;
@@ -237,10 +238,12 @@ int ConvertToPNG(const std::string& source, const std::string& target, int brigh
     logMessageInt("Adjusting brightness", brightness);
     adjustBrightness(bitmap.get(), brightness);
   }
-  // Without its PNG the caller has no image to place: a failed save is a failure.
+  // A save that fails leaves the target untouched; the program's PNG, made
+  // without the brightness change, is then the image. Without either the
+  // caller has no image to place, which is a failure.
   if (!saveRasterImage(bitmap.get(), target, 0, false)) {
     logMessageString("Error loading or converter raster file", located);
-    return 1;
+    return convertWithProgram(located, target);
   }
   return 0;
 }

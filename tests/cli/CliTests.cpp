@@ -662,9 +662,47 @@ TEST_F(Cli, ThePdfCopyReplacesItsOutputAsWritingTheNameWould)
     EXPECT_NE(e.path().filename().string().rfind(".vt2020-", 0), 0u) << "a private file stayed behind";
 }
 
+namespace {
+// An uncompressed little-endian TIFF of 16 bits a sample, 6 x 4 pixels, in
+// grey (one sample) or RGB (three): pictures the image library reads but
+// cannot write as PNG.
+std::string sixteenBitTiff(int samples)
+{
+  const unsigned width = 6, height = 4, entries = 9;
+  const unsigned ifd = 8, after = ifd + 2 + entries * 12 + 4;
+  const unsigned bitsAt = after, dataAt = after + (samples > 1 ? 2 * samples : 0);
+  const unsigned bytes = width * height * samples * 2;
+  std::string t("II*\0", 4);
+  auto u16 = [&](unsigned v) { t += char(v & 0xFF); t += char(v >> 8 & 0xFF); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+  auto entry = [&](unsigned tag, unsigned type, unsigned count, unsigned value) {
+    u16(tag); u16(type); u32(count);
+    if (type == 3 && count == 1) { u16(value); u16(0); } else u32(value);
+  };
+  u32(ifd);
+  u16(entries);
+  entry(256, 3, 1, width);
+  entry(257, 3, 1, height);
+  entry(258, 3, samples, samples > 1 ? bitsAt : 16);
+  entry(259, 3, 1, 1);                    // no compression
+  entry(262, 3, 1, samples > 1 ? 2 : 1);  // RGB or grey, black is zero
+  entry(273, 4, 1, dataAt);
+  entry(277, 3, 1, samples);
+  entry(278, 3, 1, height);
+  entry(279, 4, 1, bytes);
+  u32(0);
+  for (int i = 0; samples > 1 && i < samples; ++i)
+    u16(16);
+  for (unsigned i = 0; i < bytes / 2; ++i)
+    u16(i * 2500 & 0xFFFF);
+  return t;
+}
+} // namespace
+
 // A raster image of a format the image library cannot read (here an SVG
-// picture beside the drawing) is converted by the external image program and
-// embedded as PNG; one that nothing can read is left out, and the run goes on.
+// picture beside the drawing), or one it reads but cannot write as PNG (16
+// bits a sample), is converted by the external image program and embedded as
+// PNG; one that nothing can read is left out, and the run goes on.
 TEST_F(Cli, ImagesTheLibraryCannotReadAreConvertedByTheImageProgram)
 {
   if (!fs::exists("/usr/bin/convert"))
@@ -678,12 +716,15 @@ TEST_F(Cli, ImagesTheLibraryCannotReadAreConvertedByTheImageProgram)
   std::ofstream(path("mark.svg")) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"4\">"
                                      "<rect width=\"6\" height=\"4\" fill=\"#c80000\"/></svg>";
   std::ofstream(path("junk.tif")) << "no image at all";
+  std::ofstream(path("grey16.tif"), std::ios::binary) << sixteenBitTiff(1);
+  std::ofstream(path("rgb48.tif"), std::ios::binary) << sixteenBitTiff(3);
   struct Case
   {
     const char* image;
     bool embedded;
   };
-  for (const Case& c : {Case{"mark.svg", true}, Case{"junk.tif", false}}) {
+  for (const Case& c : {Case{"mark.svg", true}, Case{"grey16.tif", true}, Case{"rgb48.tif", true},
+                        Case{"junk.tif", false}}) {
     SCOPED_TRACE(c.image);
     std::ofstream(path("plan.dxf")) << drawingOf(c.image);
     ::mkdir(path("out").c_str(), 0755);
