@@ -331,7 +331,9 @@ public:
   // The size standard the sheet is named in: 0 ANSI, 1 DIN, 2 points.
   void SetPaperMode(int mode) { paperMode = mode; }
   int GetPaperMode() const { return paperMode; }
-  // Fits an output size to the chosen sheet (TransBasePaper.cpp); without a
+  // Fits an output size to the chosen sheet (TransBasePaper.cpp): a PDF page,
+  // and any output under the points standard, becomes the sheet in points;
+  // another canvas keeps its longer side at the sheet's proportion. Without a
   // sheet the size stays as given.
   void FixPaperSize(double& width, double& height) const;
   // The drawing-unit box of what the view shows, as the walk measured it.
@@ -404,6 +406,9 @@ public:
   // own sheet. DIN codes keep their sheet under ANSI, the default standard,
   // in which the options naming DIN sheets (A=4, DIN4) leave it.
   static int SheetOfStandard(int code, int standard);
+  // The sheet of the size code under the standard, in the device's units
+  // (points for PDF), turned by the orientation or, when that is -1, by the
+  // view's drawing extents. Unchanged, false, for a code of no sheet.
   bool GetPaperSize(double& width, double& height) const;
   bool IsStrokeFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }

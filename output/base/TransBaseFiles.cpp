@@ -180,11 +180,15 @@ bool TRANS_BASE2::GetPaperSize(double& width, double& height) const
 {
   int orientation = paperOrientation;
   if (orientation == -1) {
-    const double w = std::fabs(allExtents.maxX - allExtents.minX);
-    const double h = std::fabs(allExtents.maxY - allExtents.minY);
-    orientation = h > w ? 0 : 1;
+    // The view's drawing extents, which the walk hands over before the view
+    // is sized; before any, what has been drawn.
+    double minX = allExtents.minX, minY = allExtents.minY, maxX = allExtents.maxX, maxY = allExtents.maxY;
+    GetDrawingExtents(minX, minY, maxX, maxY);
+    orientation = std::fabs(maxY - minY) > std::fabs(maxX - minX) ? 0 : 1;
   }
-  return PaperSizeFromCode(paperSizeCode, GetFormatCode(), orientation, width, height);
+  // Under the DIN standard the American size codes name the DIN sheet of
+  // their rank.
+  return PaperSizeFromCode(SheetOfStandard(paperSizeCode, paperMode), GetFormatCode(), orientation, width, height);
 }
 
 bool TRANS_BASE2::IsStrokeFont(const OdString& fontFile) const

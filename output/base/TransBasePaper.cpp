@@ -21,24 +21,27 @@ void TRANS_BASE2::FixPaperSize(double& width, double& height) const
 {
   if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
     return;
-  // The orientation follows the requested size unless one was chosen.
-  const int orientation = paperOrientation == -1 ? (width > height ? 1 : 0) : paperOrientation;
-  const int sheet = SheetOfStandard(paperSizeCode, paperMode);
-  double sheetW = 0.0, sheetH = 0.0;
-  // Points: the sheet itself, at 72 to the inch, is the output size.
-  if (paperMode == 2)
+  // The sheet of the size code, turned as the drawing asks; without one the
+  // requested size stays.
+  double sheetW = width, sheetH = height;
+  if (!GetPaperSize(sheetW, sheetH))
+    return;
+  // A PDF page is the sheet itself, in points.
+  if (GetFormatCode() == 1007)
   {
-    if (PaperSizeFromCode(sheet, 1007, orientation, sheetW, sheetH))
-    {
-      width = sheetW;
-      height = sheetH;
-    }
+    width = sheetW;
+    height = sheetH;
     return;
   }
-  // ANSI and DIN: the longer requested side keeps its length, the other takes
-  // the sheet's proportion, so the resolution asked for is kept.
-  if (!PaperSizeFromCode(sheet, GetFormatCode(), orientation, sheetW, sheetH))
+  // The points standard gives every device the sheet in points.
+  if (paperMode == 2)
+  {
+    PaperSizeFromCode(SheetOfStandard(paperSizeCode, paperMode), 1007, sheetW > sheetH ? 1 : 0, width, height);
     return;
+  }
+  // On a canvas of pixels the sheet's inches or millimetres would be a few
+  // pixels wide: the longer requested side keeps its length and the other
+  // takes the sheet's proportion, so the resolution asked for is kept.
   const double longest = width > height ? width : height;
   if (sheetW >= sheetH)
   {

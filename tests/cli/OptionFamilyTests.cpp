@@ -179,14 +179,16 @@ TEST_F(OptionFamilies, ViewAndSizeOptions)
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Used Font Files") != std::string::npos, list) << r.output;
   }
-  // On an A4 sheet the orientation turns the PDF page; calculated, the wide
-  // drawing gets a landscape page.
-  const std::string landscape = "/MediaBox \\[\\s*0\\s*0\\s*2500\\s*1768\\s*\\]";
-  const std::string portrait = "/MediaBox \\[\\s*0\\s*0\\s*1768\\s*2500\\s*\\]";
+  // On an A4 sheet the PDF page is the sheet in points, turned by the
+  // orientation; calculated, the wide drawing gets a landscape page.
+  const std::string landscape = "/MediaBox \\[\\s*0\\s*0\\s*842\\s*596\\s*\\]";
+  const std::string portrait = "/MediaBox \\[\\s*0\\s*0\\s*596\\s*842\\s*\\]";
   check({
     {{"-F=PDF", "-A4"}, "pdf", {landscape}, {}},
     {{"-F=PDF", "-A4", "-PORTRAIT"}, "pdf", {portrait}, {}},
     {{"-F=PDF", "-A4", "-R=0"}, "pdf", {portrait}, {}},
+    // The drawing turns the sheet, not the shape of the size asked for.
+    {{"-F=PDF", "-A4", "-WIDTH=1000", "-HEIGHT=2000"}, "pdf", {landscape}, {}},
     {{"-F=PDF", "-A4", "-PORTRAIT", "-ORNT=1"}, "pdf", {landscape}, {}},
     {{"-F=PDF", "-A4", "-PORTRAIT", "-LANDSCAPE"}, "pdf", {landscape}, {}},
     // An orientation out of range is refused and the earlier one stays.

@@ -117,31 +117,32 @@ doc.saveas(path)
 }
 
 // ANSI / DIN: the size standard decides which sheet a size code names. The
-// PDF page takes the sheet's proportion at the requested 2500 points, or,
-// in points, the sheet's own size.
+// PDF page is that sheet in points, under the points standard too.
 TEST_F(Cli, TheSizeStandardDecidesTheSheetOfASizeCode)
 {
   std::ofstream(path("square.dxf"), std::ios::binary) << kSquareDxf;
   ::mkdir(path("out").c_str(), 0755);
-  const double letter = 11.0 / 8.5, a4 = 297.0 / 210.0, archA = 12.0 / 9.0, legal = 14.0 / 8.5;
+  const double mm = 72 / 25.4;
+  const double letter[] = {11 * 72, 8.5 * 72}, a4[] = {297 * mm, 210 * mm}, archA[] = {12 * 72, 9 * 72},
+               legal[] = {14 * 72, 8.5 * 72}, a0[] = {1189 * mm, 841 * mm};
   struct Case
   {
     std::vector<std::string> options;
-    double longSide, shortSide;  // of the page, in points
+    const double* sheet;  // long and short side, in points
   };
   const Case cases[] = {
-    {{"-USA"}, 2500, 2500 / letter},
-    {{"-USA", "-DIN"}, 2500, 2500 / a4},
-    {{"-DIN", "-USA", "-ANSI"}, 2500, 2500 / letter},
-    {{"-USA", "-MM"}, 2500, 2500 / a4},  // millimetres give the DIN standard
-    {{"-A4"}, 2500, 2500 / a4},
-    {{"-A4", "-ANSI"}, 2500, 2500 / a4},  // a DIN sheet stays one under ANSI
-    {{"-ARCHA"}, 2500, 2500 / archA},
-    {{"-ARCHA", "-DIN"}, 2500, 2500 / a4},
-    {{"-USE", "-DRAWSZ=1"}, 2500, 2500 * 841.0 / 1189.0},  // E by rank is A0
-    {{"-LEGAL", "-DIN"}, 2500, 2500 / legal},  // no DIN sheet of its rank
-    {{"-USA", "-PTS"}, 792, 612},
-    {{"-A4", "-PTS"}, 297 * 72 / 25.4, 210 * 72 / 25.4},
+    {{"-USA"}, letter},
+    {{"-USA", "-DIN"}, a4},
+    {{"-DIN", "-USA", "-ANSI"}, letter},
+    {{"-USA", "-MM"}, a4},  // millimetres give the DIN standard
+    {{"-A4"}, a4},
+    {{"-A4", "-ANSI"}, a4},  // a DIN sheet stays one under ANSI
+    {{"-ARCHA"}, archA},
+    {{"-ARCHA", "-DIN"}, a4},
+    {{"-USE", "-DRAWSZ=1"}, a0},  // E by rank is A0
+    {{"-LEGAL", "-DIN"}, legal},  // no DIN sheet of its rank
+    {{"-USA", "-PTS"}, letter},
+    {{"-A4", "-PTS"}, a4},
   };
   const std::regex mediaBox("/MediaBox \\[(-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)\\]");
   for (const Case& c : cases) {
@@ -157,8 +158,8 @@ TEST_F(Cli, TheSizeStandardDecidesTheSheetOfASizeCode)
     const double w = std::stod(m[3].str()) - std::stod(m[1].str());
     const double h = std::stod(m[4].str()) - std::stod(m[2].str());
     // The page sides are whole points.
-    EXPECT_NEAR(std::max(w, h), c.longSide, 1.0) << w << " x " << h;
-    EXPECT_NEAR(std::min(w, h), c.shortSide, 1.0) << w << " x " << h;
+    EXPECT_NEAR(std::max(w, h), c.sheet[0], 1.0) << w << " x " << h;
+    EXPECT_NEAR(std::min(w, h), c.sheet[1], 1.0) << w << " x " << h;
   }
 }
 

@@ -34,7 +34,8 @@ public:
   }
   bool SupportsEllipses() const override { return ellipses; }
   bool MayAddColors() const override { return mayAdd; }
-  int GetFormatCode() const override { return 1016; }
+  int formatCode = 1016;
+  int GetFormatCode() const override { return formatCode; }
 };
 
 // Empties the process-wide values between tests.

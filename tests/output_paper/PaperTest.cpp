@@ -13,36 +13,50 @@ const DrawPath& FirstPath(const TestDevice& d)
 
 TEST(OutputPaper, SheetSizesFitTheOutput)
 {
+  const double pt = 72 / 25.4;  // points to the millimetre
   struct Case
   {
     const char* what;
-    int code, mode, orientation;
+    int format, code, mode, orientation;
+    double extentW, extentH;  // the view's drawing extents; 0 when none were given
     double w, h;
     double expectW, expectH;
   } cases[] = {
-      {"no sheet", 0, 0, 0, 800, 600, 800, 600},
-      {"unknown sheet", 26, 1, 0, 800, 600, 800, 600},
-      {"letter portrait keeps the long side", 1, 0, 0, 1100, 500, 1100 * 8.5 / 11, 1100},
-      {"letter landscape", 1, 0, 1, 500, 1100, 1100, 1100 * 8.5 / 11},
-      {"A4 from the requested shape", 10, 1, -1, 2970, 1000, 2970, 2100},
-      {"A4 portrait from the shape", 10, 1, -1, 1000, 2970, 2100, 2970},
-      {"A4 in points", 10, 2, 0, 5, 5, 210 * 72 / 25.4, 297 * 72 / 25.4},
-      {"ANSI D in points, landscape", 4, 2, 1, 5, 5, 34 * 72, 22 * 72},
+      {"no sheet", 1016, 0, 0, 0, 0, 0, 800, 600, 800, 600},
+      {"unknown sheet", 1016, 26, 1, 0, 0, 0, 800, 600, 800, 600},
+      {"letter portrait keeps the long side", 1016, 1, 0, 0, 0, 0, 1100, 500, 1100 * 8.5 / 11, 1100},
+      {"letter landscape", 1016, 1, 0, 1, 0, 0, 500, 1100, 1100, 1100 * 8.5 / 11},
+      // Orientation -1: the drawing's extents turn the sheet, whatever shape
+      // was requested.
+      {"A4 of a wide drawing", 1016, 10, 1, -1, 30, 10, 1000, 2970, 2970, 2100},
+      {"A4 of a tall drawing", 1016, 10, 1, -1, 10, 30, 2970, 1000, 2100, 2970},
+      {"A4 of a square drawing is landscape", 1016, 10, 1, -1, 10, 10, 1000, 2970, 2970, 2100},
+      {"A4 in points", 1016, 10, 2, 0, 0, 0, 5, 5, 210 * pt, 297 * pt},
+      {"ANSI D in points, landscape", 1016, 4, 2, 1, 0, 0, 5, 5, 34 * 72, 22 * 72},
       // Under DIN the American sheets are the DIN sheets of their rank.
-      {"letter under DIN is A4", 1, 1, 0, 1100, 500, 1100 * 210.0 / 297, 1100},
-      {"ANSI E under DIN is A0", 5, 1, 0, 1189, 5, 841, 1189},
-      {"architectural B under DIN is A3", 13, 1, 1, 420, 5, 420, 297},
-      {"legal has no DIN sheet of its rank", 18, 1, 0, 1400, 5, 850, 1400},
-      {"A4 stays A4 under ANSI", 10, 0, 0, 2970, 5, 2100, 2970},
-      {"letter in points keeps its sheet", 1, 2, 0, 5, 5, 8.5 * 72, 11 * 72},
+      {"letter under DIN is A4", 1016, 1, 1, 0, 0, 0, 1100, 500, 1100 * 210.0 / 297, 1100},
+      {"ANSI E under DIN is A0", 1016, 5, 1, 0, 0, 0, 1189, 5, 841, 1189},
+      {"architectural B under DIN is A3", 1016, 13, 1, 1, 0, 0, 420, 5, 420, 297},
+      {"legal has no DIN sheet of its rank", 1016, 18, 1, 0, 0, 0, 1400, 5, 850, 1400},
+      {"A4 stays A4 under ANSI", 1016, 10, 0, 0, 0, 0, 2970, 5, 2100, 2970},
+      {"letter in points keeps its sheet", 1016, 1, 2, 0, 0, 0, 5, 5, 8.5 * 72, 11 * 72},
+      // A PDF page is the sheet in points under every standard.
+      {"PDF letter", 1007, 1, 0, 0, 0, 0, 2500, 2500, 8.5 * 72, 11 * 72},
+      {"PDF A4 of a wide drawing", 1007, 10, 1, -1, 30, 10, 1000, 2970, 297 * pt, 210 * pt},
+      {"PDF letter under DIN is A4", 1007, 1, 1, 1, 0, 0, 2500, 2500, 297 * pt, 210 * pt},
+      {"PDF A3 in points", 1007, 9, 2, 0, 0, 0, 5, 5, 297 * pt, 420 * pt},
+      {"PDF without a sheet", 1007, 0, 0, 0, 0, 0, 2500, 1250, 2500, 1250},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     auto d = MakeDevice();
+    d->formatCode = c.format;
     d->SetPaperSizeCode(c.code);
     d->SetPaperMode(c.mode);
     d->SetPaperOrientation(c.orientation);
+    if (c.extentW > 0)
+      d->SetDrawingExtents(100, 200, 100 + c.extentW, 200 + c.extentH);
     double w = c.w, h = c.h;
     d->FixPaperSize(w, h);
     EXPECT_NEAR(w, c.expectW, 1e-9);
