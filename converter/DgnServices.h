@@ -16,7 +16,10 @@
 #include "OdString.h"
 
 // Progress of a DGN load, printed on standard output unless switched off.
-class OdExDgnHostAppProgressMeter : public OdDbHostAppProgressMeter
+// The one meter answers both the drawing side and the DGN library, whose
+// file controller asks its host services for a meter of its own kind when
+// it reads or saves a DGN file.
+class OdExDgnHostAppProgressMeter : public OdDbHostAppProgressMeter, public OdDgHostAppProgressMeter
 {
 public:
   void start(const OdString& displayString = OdString()) override;
@@ -43,6 +46,9 @@ class OdExDgnHostAppServices : public OdDgHostAppServices
 public:
   virtual OdDbHostAppProgressMeter* newProgressMeter() { return &m_meter; }
   virtual void releaseProgressMeter(OdDbHostAppProgressMeter*) {}
+  // The same meter for every DGN file the library reads or saves.
+  OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase* /*db*/) override { return &m_meter; }
+  void releaseProgressMeter(OdDgHostAppProgressMeter* /*meter*/) override {}
   // The drawing-database services behind these ones, which drawing
   // references inside a DGN file and TrueType lookups go to; the converter
   // has none.

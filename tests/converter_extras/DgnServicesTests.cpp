@@ -1,4 +1,6 @@
 #include "DgnServices.h"
+#include "database/DgDatabase.h"
+#include "module/DgModule.h"
 #include "DrawingConverter.h"
 #include "DriverGlobals.h"
 #include "ExtrasSupport.h"
@@ -221,6 +223,48 @@ TEST(DgnServices, ProgressMeterPrintsItsStepsUnlessSwitchedOff)
   EXPECT_EQ(out.str(), "------- Started Load\nMeter Limit: 200\nProgress: 1.00%\n------- Stopped\n");
   EXPECT_EQ(meter.count(), 1);
   EXPECT_EQ(meter.limit(), 10);
+}
+
+// The DGN library's file controller takes the services' meter when it
+// reads a V8 file: the load is reported on standard output.
+TEST(DgnServices, ReadingADgnFileReportsThroughTheMeter)
+{
+  const std::string file = testdata("dgn/v8/tika/testDGN8.dgn");
+  if (access(file.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no test data";
+  OdDgModuleScope library;
+  OdStaticRxObject<OdExDgnHostAppServices> services;
+  std::ostringstream out;
+  std::streambuf* saved = std::cout.rdbuf(out.rdbuf());
+  OdDgDatabasePtr db;
+  try
+  {
+    db = services.readFile(utf8ToOdString(file));
+  }
+  catch (...)
+  {
+    std::cout.rdbuf(saved);
+    throw;
+  }
+  std::cout.rdbuf(saved);
+  ASSERT_FALSE(db.isNull());
+  const std::string text = out.str();
+  EXPECT_EQ(text.find("------- Started Loading DGN file...\n"), 0u) << text;
+  const std::string limit = "Meter Limit: " + std::to_string(services.meter().limit()) + "\n";
+  EXPECT_NE(text.find(limit), std::string::npos) << text;
+  EXPECT_GT(services.meter().limit(), 0);
+  EXPECT_GT(services.meter().count(), 0);
+  EXPECT_LE(services.meter().count(), services.meter().limit());
+  EXPECT_NE(text.find("------- Stopped\n"), std::string::npos) << text;
+
+  // Switched off, as the converter's run does, the load prints nothing.
+  services.disableProgressMeterOutput(true);
+  std::ostringstream quiet;
+  saved = std::cout.rdbuf(quiet.rdbuf());
+  OdDgDatabasePtr again = services.readFile(utf8ToOdString(file));
+  std::cout.rdbuf(saved);
+  EXPECT_EQ(quiet.str(), "");
+  EXPECT_GT(services.meter().count(), 0);
 }
 
 TEST(DgnServices, DebugModeNamesEachCall)
