@@ -167,12 +167,12 @@ TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)
   db->registerNamedObject(OdString("font"), notTable.get());
   EXPECT_THROW(db->findNamedLevelTable(OdString("font")), OdError);
 
-  EXPECT_FALSE(db->hasNamedStubs());
-  db->setNamedStub(OdString("17_42"), attachment);
-  EXPECT_EQ(db->findNamedStub(OdString("17_42")), attachment);
-  EXPECT_TRUE(db->findNamedStub(OdString("17")).isNull());
-  db->clearNamedStubs();
-  EXPECT_TRUE(db->findNamedStub(OdString("17_42")).isNull());
+  EXPECT_FALSE(db->hasHandlePaths());
+  db->setHandlePathElement(OdString("17_42"), attachment);
+  EXPECT_EQ(db->findHandlePathElement(OdString("17_42")), attachment);
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17")).isNull());
+  db->clearHandlePaths();
+  EXPECT_TRUE(db->findHandlePathElement(OdString("17_42")).isNull());
 }
 
 namespace

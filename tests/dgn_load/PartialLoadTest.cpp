@@ -503,19 +503,19 @@ TEST(DgPartialLoad, UnloadedReferencesAreFoundByTheirPathKeys)
   const std::string path = tempPath("partial_reference_keys.dgn");
   writeV8(path, {{"$1", stream(chunkData({attachment, over, full, loose}, 4), 16)}});
   OdDgDatabasePtr db = services->createDatabase();
-  EXPECT_FALSE(db->hasNamedStubs());
+  EXPECT_FALSE(db->hasHandlePaths());
   db->readFile(OdString(path), true);
-  EXPECT_EQ(db->findNamedStub(OdString("32")), db->getElementId(0x20));
-  EXPECT_EQ(db->findNamedStub(OdString("32_49_66")), db->getElementId(0x30));
+  EXPECT_EQ(db->findHandlePathElement(OdString("32")), db->getElementId(0x20));
+  EXPECT_EQ(db->findHandlePathElement(OdString("32_49_66")), db->getElementId(0x30));
   std::string twenty = "32";
   for (int i = 0; i < 20; ++i)
     twenty += "_" + std::to_string(0x100 + i);
-  EXPECT_EQ(db->findNamedStub(OdString(twenty.c_str())), db->getElementId(0x33));
-  EXPECT_EQ(db->findNamedStub(OdString("52")), db->getElementId(0x34));
+  EXPECT_EQ(db->findHandlePathElement(OdString(twenty.c_str())), db->getElementId(0x33));
+  EXPECT_EQ(db->findHandlePathElement(OdString("52")), db->getElementId(0x34));
   EXPECT_FALSE(db->getElementId(0x20).isLoaded());
   // A full read leaves them loaded and enters nothing.
   OdDgDatabasePtr whole = services->createDatabase();
   whole->readFile(OdString(path), false);
-  EXPECT_FALSE(whole->hasNamedStubs());
+  EXPECT_FALSE(whole->hasHandlePaths());
   std::remove(path.c_str());
 }

@@ -816,14 +816,14 @@ public:
   // The level table registered under the name; null when the name is not
   // registered, eNotThatKindOfClass when it names something else.
   OdDgElementPtr findNamedLevelTable(const OdString& name) const;
-  // The named stubs: element ids by the path keys a partial load builds
+  // The handle paths: element ids by the path keys a partial load builds
   // for the reference attachments and overrides it leaves unloaded ("%lld",
   // then "_%lld" for each further handle of a path, storage/
   // DgDeferredLoading.h). An existing key takes the new id.
-  void setNamedStub(const OdString& key, const OdDgElementId& id);
-  OdDgElementId findNamedStub(const OdString& key) const;
-  bool hasNamedStubs() const { return !m_handlePaths.empty(); }
-  void clearNamedStubs() { m_handlePaths.clear(); }
+  void setHandlePathElement(const OdString& key, const OdDgElementId& id);
+  OdDgElementId findHandlePathElement(const OdString& key) const;
+  bool hasHandlePaths() const { return !m_handlePaths.empty(); }
+  void clearHandlePaths() { m_handlePaths.clear(); }
 
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;

@@ -129,12 +129,12 @@ OdDgElementPtr OdDgDatabase::findNamedLevelTable(const OdString& name) const
   return e;
 }
 
-void OdDgDatabase::setNamedStub(const OdString& key, const OdDgElementId& id)
+void OdDgDatabase::setHandlePathElement(const OdString& key, const OdDgElementId& id)
 {
   m_handlePaths[key] = id;
 }
 
-OdDgElementId OdDgDatabase::findNamedStub(const OdString& key) const
+OdDgElementId OdDgDatabase::findHandlePathElement(const OdString& key) const
 {
   const auto it = m_handlePaths.find(key);
   return it == m_handlePaths.end() ? OdDgElementId() : it->second;

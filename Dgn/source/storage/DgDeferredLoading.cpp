@@ -148,5 +148,5 @@ void registerReferencePathKey(OdDgDatabase* db, bool isOverride, const OdUInt8* 
   if (!db || elementId.isNull())
     return;
   const OdUInt64 parent = parentId.isNull() ? 0 : parentId.getHandle();
-  db->setNamedStub(odDgReferencePathKey(isOverride, record, size, parent, elementId.getHandle()), elementId);
+  db->setHandlePathElement(odDgReferencePathKey(isOverride, record, size, parent, elementId.getHandle()), elementId);
 }

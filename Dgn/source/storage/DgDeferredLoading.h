@@ -39,8 +39,8 @@ void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, 
 // (up to 20, ending at the first 0). `record` spans the record.
 OdString odDgReferencePathKey(bool isOverride, const OdUInt8* record, std::size_t size, OdUInt64 parentHandle,
                               OdUInt64 elementHandle);
-// Enters that key for `elementId` into the database's named stubs
-// (OdDgDatabase::setNamedStub): an existing key takes the new id.
+// Enters that key for `elementId` into the database's handle paths
+// (OdDgDatabase::setHandlePathElement): an existing key takes the new id.
 void registerReferencePathKey(OdDgDatabase* db, bool isOverride, const OdUInt8* record, std::size_t size,
                               const OdDgElementId& parentId, const OdDgElementId& elementId);
 
