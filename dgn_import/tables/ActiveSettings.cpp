@@ -28,9 +28,7 @@ void importHeader(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* databa
 {
   if (!dgn || !database)
     throw OdError(eNullObjectPointer);
-  const OdDgHeaderSettings header = dgn->headerSettings();
-
-  const OdUInt32 colorIndex = OdUInt32(header.getActiveColor());
+  const OdUInt32 colorIndex = dgn->getActiveColor();
   OdCmEntityColor color;
   if (colorIndex == 0xFFFFFFFF)
     color.setColorMethod(OdCmEntityColor::kByLayer);
@@ -49,16 +47,16 @@ void importHeader(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* databa
                                            : color.colorMethod() == OdCmEntityColor::kByBlock ? 0
                                                                                               : color.colorIndex());
 
-  const OdDbObjectId linetype = linetypeFromDgn(database, dgn, OdUInt32(header.getActiveLineStyleEntryId()));
+  const OdDbObjectId linetype = linetypeFromDgn(database, dgn, OdUInt32(dgn->getActiveLineStyleEntryId()));
   if (!linetype.isNull())
     database->setHeaderText("$CELTYPE", 6, recordName(linetype));
 
-  database->setHeaderInt("$CELWEIGHT", 370, convertLineWeight(header.getActiveLineWeight()));
+  database->setHeaderInt("$CELWEIGHT", 370, convertLineWeight(dgn->getActiveLineWeight()));
 
   OdSmartPtr<OdDgLevelTable> levels = dgn->getLevelTable();
   if (!levels.isNull())
   {
-    const OdDgElementId level = levels->getAt(OdUInt32(header.getActiveLevelEntryId()));
+    const OdDgElementId level = levels->getAt(dgn->getActiveLevelEntryId());
     const OdDbObjectId layer = usedRecordObject(importer, level);
     if (!layer.isNull())
       database->setCLAYER(layer);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <type_traits>
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -405,6 +406,146 @@ TEST_F(DgnSettings, HeaderWordsReadThroughTheDatabase)
   EXPECT_EQ(db->getLockFlagWord3(), -17);
   db->setFilename(OdString("/some/where.dgn"));
   EXPECT_EQ(db->getFilename(), OdString("/some/where.dgn"));
+}
+
+namespace
+{
+// A value of each kind the header keeps, different for every `n`.
+template <class T> T sampleValue(int n) { return static_cast<T>(n + 1); }
+template <> bool sampleValue<bool>(int n) { return n % 2 == 0; }
+template <> OdGePoint3d sampleValue<OdGePoint3d>(int n) { return OdGePoint3d(n + 0.5, -n - 1.0, 2.0 * n); }
+template <> OdDgHeaderColor sampleValue<OdDgHeaderColor>(int n)
+{
+  OdDgHeaderColor c;
+  c.red = 0.1 * n;
+  c.green = 0.25;
+  c.blue = 1.0 - 0.01 * n;
+  c.intensity = n + 3.0;
+  return c;
+}
+template <> OdDgLineStyleInfo sampleValue<OdDgLineStyleInfo>(int n)
+{
+  OdDgLineStyleInfo info;
+  info.intValue = n + 7;
+  for (int i = 0; i < 4; ++i)
+    info.values[i] = n * 10.0 + i;
+  return info;
+}
+bool sameValue(double a, double b) { return a == b; }
+bool sameValue(const OdGePoint3d& a, const OdGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool sameValue(const OdDgHeaderColor& a, const OdDgHeaderColor& b)
+{
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.intensity == b.intensity;
+}
+bool sameValue(const OdDgLineStyleInfo& a, const OdDgLineStyleInfo& b)
+{
+  return a.intValue == b.intValue && std::equal(a.values, a.values + 4, b.values);
+}
+template <class T> bool sameValue(T a, T b) { return a == b; }
+} // namespace
+
+// Every setting the database passes through plainly: the setter stores
+// into the header (and nowhere else: the previous settings keep their
+// values), tells nobody, and undo puts the old value back.
+TEST_F(DgnSettings, EveryPassThroughStoresInTheHeaderAndUndoes)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  std::vector<std::string> wrong;
+  std::vector<std::function<bool()>> kept;
+  int n = 0;
+  db->startTransaction();
+#define DG_DB_GETTER(Name, Type)
+#define DG_DB_NOTIFYING(Name, Type, Arg, Kind)
+#define DG_DB_SETTING(Name, Type, Arg)                                                              \
+  {                                                                                                 \
+    typedef std::decay<Arg>::type ArgType;                                                          \
+    const ArgType value = sampleValue<ArgType>(n);                                                  \
+    db->set##Name(value);                                                                           \
+    if (!sameValue(db->get##Name(), static_cast<Type>(value)) ||                                    \
+        !sameValue(db->headerSettings().get##Name(), static_cast<Type>(value)))                     \
+      wrong.push_back(#Name);                                                                       \
+    kept.push_back([this, value] { return sameValue(db->get##Name(), static_cast<Type>(value)); });\
+    ++n;                                                                                            \
+  }
+#include "database/DgDatabaseSettings.def"
+#undef DG_DB_SETTING
+#undef DG_DB_GETTER
+#undef DG_DB_NOTIFYING
+  db->endTransaction();
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+  EXPECT_GT(n, 80);                                       // the table expanded
+  // Each value is still there after all the others were stored.
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_TRUE(kept[i]()) << "setting " << i;
+  EXPECT_TRUE(log.kinds.empty());
+  db->undo();
+  EXPECT_DOUBLE_EQ(db->getField13E0(), 90.0);            // the defaults are back
+  EXPECT_EQ(db->getField1478(), 6u);
+  EXPECT_TRUE(db->getAmbientLightOn());
+  EXPECT_FALSE(db->getSolarLightOn());
+  EXPECT_DOUBLE_EQ(db->getAmbientLightColor().intensity, 0.3);
+  EXPECT_DOUBLE_EQ(db->getField0A8().x, 100000.0);
+  db->removeReactor(&log);
+}
+
+// The settings whose setters tell the reactors one by one, and those read
+// through the database beside their own setters.
+TEST_F(DgnSettings, SingleSettersTellTheirKindAndGettersReadTheHeader)
+{
+  SettingLog log;
+  db->addReactor(&log);
+  db->setFieldED8(1.5);
+  db->setFieldEE0(2.5);
+  db->setFieldEE8(3.5);
+  db->setFieldEF0(4.5);
+  db->setFieldEF8(5.5);
+  db->setFieldF08(6);
+  db->setFieldF0C(7);
+  db->setTextF0EAlt(OdString("alt"));
+  EXPECT_EQ(log.kinds, (std::vector<int>{9, 9, 9, 9, 9, 10, 10, 10}));
+  db->removeReactor(&log);
+  const OdDgHeaderSettings s = db->headerSettings();
+  const double doubles[] = {s.getFieldED8(), s.getFieldEE0(), s.getFieldEE8(), s.getFieldEF0(), s.getFieldEF8()};
+  EXPECT_EQ(std::vector<double>(doubles, doubles + 5), (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5}));
+  EXPECT_DOUBLE_EQ(db->getFieldEE8(), 3.5);
+  EXPECT_EQ(db->getFieldF08(), 6);
+  EXPECT_EQ(db->getFieldF0C(), 7);
+  EXPECT_EQ(db->getTextF0E(), OdString("alt"));
+  EXPECT_EQ(db->getTextF0EAlt(), OdString("alt"));
+
+  db->setActiveLineStyleEntryId(3);
+  db->setActiveLineWeight(5);
+  db->setField0D0(-4);
+  db->setText2D0(OdString("two"));
+  db->setText6D0(OdString("six"));
+  db->setTextAD8(OdString("ad8"));
+  db->setImageBackgroundName(OdString("sky.jpg"));
+  db->setSolarYear(2024);
+  db->setSolarGmtOffset(1.5);
+  db->setViewLightOn(false);
+  EXPECT_EQ(db->getActiveLineStyleEntryId(), 3);
+  EXPECT_EQ(db->getActiveLineWeight(), 5);
+  EXPECT_EQ(db->getField0D0(), -4);
+  EXPECT_EQ(db->getText2D0(), OdString("two"));
+  EXPECT_EQ(db->getText6D0(), OdString("six"));
+  EXPECT_EQ(db->getTextAD8(), OdString("ad8"));
+  EXPECT_EQ(db->getImageBackgroundName(), OdString("sky.jpg"));
+  EXPECT_EQ(db->getSolarYear(), 2024);
+  EXPECT_DOUBLE_EQ(db->getSolarGmtOffset(), 1.5);
+  EXPECT_FALSE(db->getViewLightOn());
+  EXPECT_TRUE(db->getSolarDirectionFixed());
+  EXPECT_EQ(db->getSolarLatitude().degrees, 39);
+  EXPECT_EQ(db->getSolarLongitude().degrees, -75);
+  EXPECT_EQ(db->getSolarDateTimeWord(), 0x66000A01u);
+  EXPECT_DOUBLE_EQ(db->getViewLightColor().red, 1.0);
+
+  // A 16-bit value kept in 32 bits is stored zero-extended.
+  db->setField2C0(0xFFFF);
+  EXPECT_EQ(db->getField2C0(), 0xFFFF);
+  // The units the host is given: 0 to 20, whatever the header holds.
+  db->setUnitsCode(-1);
+  EXPECT_EQ(db->getUnitsCode(), 0u);
 }
 
 TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)

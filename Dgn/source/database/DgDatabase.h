@@ -1003,6 +1003,17 @@ public:
   // both ways.
   OdUInt16 getField234() const;
   void setField234(OdUInt16 value);
+  // The other settings of the design file header, passed through
+  // (DgDatabaseSettings.def; the setters record the header for undo).
+#define DG_DB_SETTING(Name, Type, Arg) Type get##Name() const; void set##Name(Arg value);
+#define DG_DB_GETTER(Name, Type) Type get##Name() const;
+#define DG_DB_NOTIFYING(Name, Type, Arg, Kind) Type get##Name() const; void set##Name(Arg value);
+#include "database/DgDatabaseSettings.def"
+#undef DG_DB_SETTING
+#undef DG_DB_GETTER
+#undef DG_DB_NOTIFYING
+  OdString getTextF0EAlt() const;
+  void setTextF0EAlt(const OdString& text);
   // Adds a registered-application record of that name; false, nothing
   // added, when the table holds one of the name already.
   bool addRegAppName(const OdString& name);

@@ -275,11 +275,8 @@ OdTimeStamp OdDgDatabasePE::getLastSaveTime(OdRxObject* database) const
 
 OdInt32 OdDgDatabasePE::getDrawingUnits(OdRxObject* database) const
 {
-  const OdDgHeaderSettings settings = requireDatabase(database)->headerSettings();
-  if (!settings.isValid())
-    return 0;
-  const OdInt32 code = settings.getUnitsCode();
-  return code > 20 ? 0 : code;
+  // Codes above 20 read as 0 (no header: 0 too).
+  return requireDatabase(database)->getUnitsCode();
 }
 
 OdRxObjectPtr OdDgDatabasePE::getUnitsFormatter(OdRxObject* database) const

@@ -680,9 +680,8 @@ void odDgSetupViewDistantLight(OdDgView* view)
   OdDgDatabase* db = view->database();
   if (!light || !db)
     return;
-  const OdDgHeaderSettings header = db->headerSettings();
-  const OdDgHeaderColor color = header.getViewLightColor();
-  light->setOnFlag(header.getViewLightOn());
+  const OdDgHeaderColor color = db->getViewLightColor();
+  light->setOnFlag(db->getViewLightOn());
   light->setRed(color.red);
   light->setGreen(color.green);
   light->setBlue(color.blue);

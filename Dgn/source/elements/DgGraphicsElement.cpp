@@ -419,13 +419,12 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
   if (!db)
     throw OdError(eNoDatabase);
   assertWriteEnabled();
-  const OdDgHeaderSettings header = db->headerSettings();
   // The level first: the element may not be in `db` yet, so the entry id
   // goes in as it stands and the level is looked up when it is used.
   OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
   OdDgElement::setColorIndex(db->getActiveColor());
-  OdDgElement::setLineStyleEntryId(header.getActiveLineStyleEntryId());
-  OdDgElement::setLineWeight(header.getActiveLineWeight());
+  OdDgElement::setLineStyleEntryId(db->getActiveLineStyleEntryId());
+  OdDgElement::setLineWeight(db->getActiveLineWeight());
   if (!children || childIds().empty())
     return;
   passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
