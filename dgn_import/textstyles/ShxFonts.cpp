@@ -113,7 +113,8 @@ void searchFolder(OdDgHostAppServices* services, const std::string& dir)
 {
   if (!services)
     return;
-  std::vector<OdString> paths = services->getFontPaths();
+  std::vector<OdString> paths;
+  services->getFontPaths(paths);
   const OdString dirPath(dir.c_str());
   if (std::find(paths.begin(), paths.end(), dirPath) == paths.end())
   {

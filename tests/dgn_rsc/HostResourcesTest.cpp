@@ -111,6 +111,16 @@ TEST_F(HostResources, SettingsStartAtTheirDefaultsAndListGettersAppend)
   host->getPathList3(out);
   host->getPathList4(out);
   EXPECT_EQ(out, std::vector<OdString>{OdString("/p")});
+  // The font and material search lists append as well.
+  host->setFontPaths({OdString("/fonts")});
+  host->setMaterialPaths({OdString("/materials")});
+  out.assign(1, OdString("kept"));
+  host->getFontPaths(out);
+  host->getFontPaths(out);
+  host->getMaterialPaths(out);
+  host->getMaterialPaths(out);
+  EXPECT_EQ(out, (std::vector<OdString>{OdString("kept"), OdString("/fonts"), OdString("/fonts"), OdString("/materials"),
+                                        OdString("/materials")}));
 
   // The fast font answers for every font that is not found.
   EXPECT_EQ(host->getSubstituteFont(OdString("ANY"), 1), OdString("CHAR_FAST_FONT"));

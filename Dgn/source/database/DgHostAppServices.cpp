@@ -280,9 +280,13 @@ OdString OdDgHostAppServices::findFile(const OdString& fileName, const OdDgDatab
     }
   }
 
+  // The font search list as the host answers it.
+  std::vector<OdString> fontPaths;
+  if (hint == kTrueTypeFont || hint == kSHXFont)
+    getFontPaths(fontPaths);
   if (hint == kTrueTypeFont)
   {
-    for (const OdString& p : m_fontPaths)
+    for (const OdString& p : fontPaths)
     {
       const std::wstring c = join(p.toStdWString(), bare);
       if (found(c))
@@ -304,7 +308,7 @@ OdString OdDgHostAppServices::findFile(const OdString& fileName, const OdDgDatab
     for (wchar_t& ch : ext)
       ch = static_cast<wchar_t>(std::towupper(ch));
     if (ext == L".SHX")
-      for (const OdString& p : m_fontPaths)
+      for (const OdString& p : fontPaths)
       {
         const std::wstring c = join(p.toStdWString(), bare);
         if (found(c))

@@ -264,7 +264,11 @@ public:
   // folder and findFile, and the palette files a drawing without a material
   // assignment file takes.
   void setMaterialPaths(const std::vector<OdString>& paths) { m_materialPaths = paths; }
-  const std::vector<OdString>& getMaterialPaths() const { return m_materialPaths; }
+  // Appends the list to `paths` (it does not empty it first).
+  virtual void getMaterialPaths(std::vector<OdString>& paths) const
+  {
+    paths.insert(paths.end(), m_materialPaths.begin(), m_materialPaths.end());
+  }
   void setDefaultPalettes(const std::vector<OdString>& names) { m_defaultPalettes = names; }
   virtual std::vector<OdString> getDefaultPalettes() const { return m_defaultPalettes; }
   // The first readable file of that bare name (folders the name carries
@@ -291,7 +295,11 @@ public:
 
   // Folders of SHX and TrueType fonts, tried after the DGN's own folder.
   void setFontPaths(const std::vector<OdString>& paths) { m_fontPaths = paths; }
-  const std::vector<OdString>& getFontPaths() const { return m_fontPaths; }
+  // Appends the list to `paths` (it does not empty it first).
+  virtual void getFontPaths(std::vector<OdString>& paths) const
+  {
+    paths.insert(paths.end(), m_fontPaths.begin(), m_fontPaths.end());
+  }
 
   // The path of an existing, readable file for a name found in a DGN file,
   // or empty. Only these places are searched: the folder of `database`'s

@@ -211,7 +211,9 @@ OdString odDgFindMaterialFile(const OdDgDatabase* database, const OdString& name
   const OdString found = services->findFile(name, database);
   if (!found.isEmpty())
     return found;
-  return OdDgHostAppServices::findInFolders(name, services->getMaterialPaths());
+  std::vector<OdString> folders;
+  services->getMaterialPaths(folders);
+  return OdDgHostAppServices::findInFolders(name, folders);
 }
 
 std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes)
