@@ -84,7 +84,8 @@ TEST_F(DgnDatabasePE, DrawingUnitsAreTheHeadersCodeUpTo20)
     OdInt16 stored;
     OdInt32 answered;
   };
-  const Case cases[] = {{0, 0}, {1, 1}, {8, 8}, {20, 20}, {21, 0}, {300, 0}};
+  // A negative word is a code far above 20 too.
+  const Case cases[] = {{0, 0}, {1, 1}, {8, 8}, {20, 20}, {21, 0}, {300, 0}, {-1, 0}, {-32768, 0}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.stored);
