@@ -215,7 +215,7 @@ TEST_F(ModelCloning, SharedCellDefinitionsThatTheModelsElementsUseComeAlong)
   OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
   source->addElement(def.get(), 0);
   def->setName(OdString("DOOR"));
-  source->getSharedCellDefinitionTable()->addDefinition(def.get());
+  source->getSharedCellDefinitionTable()->add(def.get());
   OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
   model->addElement(ref.get());
   ref->setDefinitionName(OdString("DOOR"));

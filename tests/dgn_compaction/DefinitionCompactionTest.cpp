@@ -94,7 +94,7 @@ TEST_F(DefinitionCompaction, DefinitionsStayWhenTheirInstancesNameThem)
     OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
     db->addElement(def.get(), 0);
     def->setName(OdString(name));
-    db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(def.get());
+    db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(def.get());
     return def;
   };
   OdDgSharedCellDefinitionPtr window = named("WINDOW"), frame = named("FRAME"), door = named("DOOR");
@@ -153,7 +153,7 @@ TEST_F(DefinitionCompaction, DimensionStylesKeepTheCellsOfTheirCellSymbols)
   OdDgSharedCellDefinitionPtr arrow = OdDgSharedCellDefinition::createObject();
   db->addElement(arrow.get(), 0);
   arrow->setName(OdString("ARROW"));
-  db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(arrow.get());
+  db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(arrow.get());
   const OdDgByteArray styleBytes = OdDgDimStyleTableRecord::newRecordBytes();
   OdDgElementPtr style = odDgCreateElementFromRecord(std::vector<OdUInt8>(styleBytes.begin(), styleBytes.end()));
   OdDgElementPtr table = db->getBuiltinTable(kDgDimStyleTable, kDgOpenForWrite);

@@ -263,9 +263,9 @@ TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->getElementType(), 107);
   EXPECT_EQ(made->getElementSubType(), 6);
-  EXPECT_TRUE(made->acceptsChildClass(OdDgPrototypeElement::desc()));
-  EXPECT_FALSE(made->acceptsChildClass(OdDgLine3d::desc()));
-  EXPECT_FALSE(made->acceptsChildClass(nullptr));
+  EXPECT_TRUE(made->isAcceptedClass(OdDgPrototypeElement::desc()));
+  EXPECT_FALSE(made->isAcceptedClass(OdDgLine3d::desc()));
+  EXPECT_FALSE(made->isAcceptedClass(nullptr));
 
   // The database's table lists the database's prototype elements, the
   // ones it had before and the ones added after.

@@ -253,8 +253,8 @@ TEST_F(Dictionary, EntriesAreDictionariesOnly)
   EXPECT_EQ(codeOf([&] { root->add(table.get()); }), eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { root->add(nullptr); }), eNullObjectPointer);
   EXPECT_TRUE(root->childIds().empty());
-  EXPECT_TRUE(OdDgDictionary::acceptsChildClass(OdDgDictionary::desc()));
-  EXPECT_FALSE(OdDgDictionary::acceptsChildClass(OdDgDictionaryTable::desc()));
+  EXPECT_TRUE(OdDgDictionary::isAcceptedClass(OdDgDictionary::desc()));
+  EXPECT_FALSE(OdDgDictionary::isAcceptedClass(OdDgDictionaryTable::desc()));
   // A new entry joins the dictionary's database.
   OdDgDictionaryPtr entry = OdDgDictionary::createObject();
   root->add(entry.get());

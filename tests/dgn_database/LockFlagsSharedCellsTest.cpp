@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,9 +90,9 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
     return e;
   };
   OdDgElementPtr door = definition("Door"), window = definition("Window"), door2 = definition("Door");
-  table->addDefinition(door.get());
-  table->addDefinition(window.get());
-  table->addDefinition(door2.get());
+  table->add(door.get());
+  table->add(window.get());
+  table->add(door2.get());
   EXPECT_EQ(table->getAt(OdString("Door")), door->elementId());
   EXPECT_EQ(table->getAt(OdString("Window")), window->elementId());
   EXPECT_TRUE(table->getAt(OdString("door")).isNull());
@@ -105,7 +106,7 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
 
   // Only definitions of this database.
   OdDgElementPtr font = db->getFontTable();
-  EXPECT_THROW(table->addDefinition(font.get()), OdError);
+  EXPECT_THROW(table->add(font.get()), OdError);
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
   auto r = record(34, 0, 60, 0);
@@ -113,7 +114,7 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
   other->addElement(stranger.get(), 0);
   try
   {
-    table->addDefinition(stranger.get());
+    table->add(stranger.get());
     ADD_FAILURE() << "a definition of another database was added";
   }
   catch (const OdError& e)
@@ -131,6 +132,25 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
   EXPECT_EQ(table->setScale(-1.0), eInvalidInput);
   EXPECT_EQ(table->setScale(0.0), eInvalidInput);
   EXPECT_DOUBLE_EQ(table->scale(), 3.0);
+}
+
+// A definition made outside any database joins the table's database when
+// it is added, and a save keeps it.
+TEST_F(DgnLocksAndCells, ADefinitionOutsideAnyDatabaseJoinsTheTablesDatabase)
+{
+  OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
+  auto r = record(34, 0, 60, 0);
+  addStringLinkage(r, 1, "Loose");
+  OdDgElementPtr loose = odDgCreateElementFromRecord(r);
+  ASSERT_TRUE(loose->elementId().isNull());
+  const OdUInt32 before = table->count();
+  table->add(loose.get());
+  EXPECT_EQ(loose->database(), db.get());
+  EXPECT_FALSE(loose->elementId().isNull());
+  EXPECT_EQ(table->count(), before + 1);
+  EXPECT_EQ(table->getAt(OdString("Loose")), loose->elementId());
+  const std::vector<OdDgElementId>& nonModel = db->nonModelElementIds();
+  EXPECT_NE(std::find(nonModel.begin(), nonModel.end(), loose->elementId()), nonModel.end());
 }
 
 TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)

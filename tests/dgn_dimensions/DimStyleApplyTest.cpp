@@ -379,7 +379,7 @@ TEST_F(DimStyleApply, TheOptionBlocksCarryTheStylesSettings)
   ASSERT_EQ(cell->setName(OdString(L"ARROWCELL")), eOk);
   db->addElement(cell.get(), 0);
   ASSERT_FALSE(cell->elementId().isNull());
-  db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(cell.get());
+  db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(cell.get());
   ASSERT_EQ(db->getSharedCellDefinitionTable()->getAt(OdString(L"ARROWCELL")), cell->elementId());
 
   OdDgDimStyleTableRecordPtr rec = addStyle(L"options", [](CDGDimStyle& s) {

@@ -183,7 +183,7 @@ TEST_F(DimensionSettings, CellTerminatorsTakeTheImportedBlockAndItsScale)
   dgn->addElement(definition.get(), 0x7000);
   definition->setName(L"ARROW");
   OdDgSharedCellDefinitionTablePtr table = dgn->getSharedCellDefinitionTable(kDgOpenForWrite);
-  table->addDefinition(definition.get());
+  table->add(definition.get());
   OdSmartPtr<OdDgLine3d> stroke = OdDgLine3d::createObject();
   stroke->setStartPoint(OdGePoint3d(0, 0, 0));
   stroke->setEndPoint(OdGePoint3d(4, 2, 0));

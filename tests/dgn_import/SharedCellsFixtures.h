@@ -43,7 +43,7 @@ protected:
     dgn->addElement(def.get(), nextHandle++);
     def->setName(name);
     def->setDescription(OdString(L"about ") + name);
-    table->addDefinition(def.get());
+    table->add(def.get());
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(from);
     line->setEndPoint(to);

@@ -509,7 +509,7 @@ TEST_F(SharedCells, ATerminatorWithoutSizeStaysAsItIs)
     OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
     dgn->addElement(def.get(), nextHandle++);
     def->setName(OdString(c.name));
-    table->addDefinition(def.get());
+    table->add(def.get());
     if (c.withLine)
     {
       OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();

@@ -475,7 +475,7 @@ TEST_F(ModelSteps, ASharedCellComparesByTheHighestOrLowestOfItsDefinition)
   OdDgSharedCellDefinitionPtr definition = OdDgSharedCellDefinition::createObject();
   db->addElement(definition.get(), 0);
   definition->setName(OdString("pair"));
-  db->getSharedCellDefinitionTable()->addDefinition(definition.get());
+  db->getSharedCellDefinitionTable()->add(definition.get());
   for (OdInt32 priority : {3, 8})
   {
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();

@@ -203,7 +203,7 @@ protected:
     OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
     db->addElement(def.get(), 0);
     def->setName(name);
-    db->getSharedCellDefinitionTable()->addDefinition(def.get());
+    db->getSharedCellDefinitionTable()->add(def.get());
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(OdGePoint3d(0, 0, 0));
     line->setEndPoint(OdGePoint3d(1, 0, 0));

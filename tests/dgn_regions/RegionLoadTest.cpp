@@ -35,7 +35,7 @@ TEST_F(DgRegionLoad, ARegionInsideADefinitionGetsItsBoundaryReactorsWhenItLoads)
   OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
   db->addElement(def.get(), 0);
   def->setName(OdString("HOLDS REGION"));
-  db->getSharedCellDefinitionTable()->addDefinition(def.get());
+  db->getSharedCellDefinitionTable()->add(def.get());
   // Four sides and the region, all children of the definition.
   const OdGePoint3d p[4] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
   std::vector<OdDgElementId> sides;

@@ -45,7 +45,7 @@ protected:
     db->addElement(d.def.get(), 0);
     d.def->setName(OdString(name));
     EXPECT_EQ(d.def->setOrigin(origin), eOk);
-    table->addDefinition(d.def.get());
+    table->add(d.def.get());
     d.line->setStartPoint(start);
     d.line->setEndPoint(end);
     d.def->add(d.line.get());
@@ -230,11 +230,11 @@ TEST_F(DefinitionScale, AddingNeedsATableOpenForWrite)
   db->addElement(def.get(), 0);
   def->setName(OdString("Gate"));
   table->setOpenMode(kDgForRead);
-  EXPECT_EQ(codeOf([&] { table->addDefinition(def.get()); }), eNotOpenForWrite);
+  EXPECT_EQ(codeOf([&] { table->add(def.get()); }), eNotOpenForWrite);
   EXPECT_EQ(table->count(), 2u);
   EXPECT_TRUE(table->getAt(OdString("Gate")).isNull());
   table->setOpenMode(kDgForWrite);
-  table->addDefinition(def.get());
+  table->add(def.get());
   EXPECT_EQ(table->count(), 3u);
   EXPECT_EQ(table->getAt(OdString("Gate")), def->elementId());
   EXPECT_TRUE(table->has(def->elementId()));

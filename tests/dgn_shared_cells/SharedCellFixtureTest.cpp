@@ -252,7 +252,7 @@ TEST_F(SharedCells, HighlightPathsRunIntoThePlacedDefinition)
 TEST_F(SharedCells, ANewDefinitionIsSavedAndReadBack)
 {
   OdDgSharedCellDefinitionPtr def = definition("Saved", {{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)}});
-  db->getSharedCellDefinitionTable()->addDefinition(def.get());
+  db->getSharedCellDefinitionTable()->add(def.get());
   reference("Saved", OdGePoint3d(10, 0, 0));
   EXPECT_EQ(std::count(db->nonModelElementIds().begin(), db->nonModelElementIds().end(), def->elementId()), 1);
 
@@ -283,7 +283,7 @@ TEST_F(SharedCells, ANewDefinitionIsSavedAndReadBack)
   // Another database's definition is refused.
   OdDgSharedCellDefinitionPtr foreign = OdDgSharedCellDefinition::createObject();
   back->addElement(foreign.get(), 0);
-  EXPECT_THROW(db->getSharedCellDefinitionTable()->addDefinition(foreign.get()), OdError);
+  EXPECT_THROW(db->getSharedCellDefinitionTable()->add(foreign.get()), OdError);
 }
 
 TEST_F(SharedCells, AnOwnLinkToAnotherElementHidesTheName)

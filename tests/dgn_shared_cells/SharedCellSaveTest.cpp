@@ -254,7 +254,7 @@ TEST_F(SharedCellSave, ReferencesCopiedIntoAnotherDatabaseTakeTheirDefinitionAlo
     OdDgSharedCellDefinitionPtr taken = OdDgSharedCellDefinition::createObject();
     target->addElement(taken.get(), 0);
     taken->setName("BOX");
-    target->getSharedCellDefinitionTable()->addDefinition(taken.get());
+    target->getSharedCellDefinitionTable()->add(taken.get());
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
     OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 1);
     ASSERT_FALSE(copy.isNull());
@@ -274,7 +274,7 @@ TEST_F(SharedCellSave, ReferencesCopiedIntoAnotherDatabaseTakeTheirDefinitionAlo
   OdDgSharedCellDefinitionPtr taken = OdDgSharedCellDefinition::createObject();
   target->addElement(taken.get(), 0);
   taken->setName("BOX");
-  target->getSharedCellDefinitionTable()->addDefinition(taken.get());
+  target->getSharedCellDefinitionTable()->add(taken.get());
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
   OdDgSharedCellReferencePtr copy = copyInto(target.get(), mapping.get(), ref->elementId(), 3);
   ASSERT_FALSE(copy.isNull());

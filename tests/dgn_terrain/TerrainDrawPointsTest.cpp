@@ -50,7 +50,7 @@ protected:
     w.db->addElement(def.get(), 0);
     def->setName(OdString(name));
     def->setOrigin(OdGePoint3d(0, 0, 0));
-    w.db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(def.get());
+    w.db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(def.get());
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setStartPoint(OdGePoint3d(0, 0, 0));
     line->setEndPoint(OdGePoint3d(1, 0, 0));

@@ -13,7 +13,7 @@ inline OdDgSharedCellDefinitionPtr addSharedCellDefinition(OdDgDatabase& db, con
   OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
   db.addElement(def.get(), 0);
   def->setName(name);
-  db.getSharedCellDefinitionTable()->addDefinition(def.get());
+  db.getSharedCellDefinitionTable()->add(def.get());
   return def;
 }
 

@@ -38,7 +38,7 @@ protected:
     OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
     db->addElement(def.get(), 0);
     def->setName(OdString(name));
-    db->getSharedCellDefinitionTable(kDgOpenForWrite)->addDefinition(def.get());
+    db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(def.get());
     return def->elementId();
   }
   static OdDgHatchPatternEntry pattern(int type)

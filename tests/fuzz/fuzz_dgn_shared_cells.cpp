@@ -34,7 +34,7 @@ OdDgSharedCellDefinitionPtr addDefinition(OdDgDatabase& db, const OdString& name
   OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
   db.addElement(def.get(), 0);
   def->setName(name);
-  db.getSharedCellDefinitionTable()->addDefinition(def.get());
+  db.getSharedCellDefinitionTable()->add(def.get());
   return def;
 }
 

@@ -329,7 +329,7 @@ OdDgElementId OdDgDictionary::getAt(const OdString& name) const
 
 bool OdDgDictionary::has(const OdDgElementId& id) const { return hasChild(id); }
 
-bool OdDgDictionary::acceptsChildClass(const OdRxClass* cls)
+bool OdDgDictionary::isAcceptedClass(const OdRxClass* cls)
 {
   return cls && OdDgDictionary::desc() && cls->isDerivedFrom(OdDgDictionary::desc());
 }
@@ -338,7 +338,7 @@ void OdDgDictionary::add(OdDgElement* entry)
 {
   if (!entry)
     throw OdError(eNullObjectPointer);
-  if (!acceptsChildClass(entry->isA()))
+  if (!isAcceptedClass(entry->isA()))
     throw OdError(eNotThatKindOfClass);
   odDgAddOwnedChild(*this, entry);
   if (OdDgElementStub* stub = entry->elementId().stub())

@@ -116,7 +116,7 @@ public:
   // owner that is no element.
   bool isNameAvailable(const OdString& name) const;
   // Only dictionaries are entries.
-  static bool acceptsChildClass(const OdRxClass* cls);
+  static bool isAcceptedClass(const OdRxClass* cls);
 
   // Cloning: the item and table item elements, reported so that a clone
   // takes them along; then mapped to their clones (unmapped ones stay).

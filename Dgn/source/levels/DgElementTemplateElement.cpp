@@ -365,7 +365,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgElementTemplateTable, OdDgCollectionElement, OdDgElem
 OdInt32 OdDgElementTemplateTable::getElementType() const { return -1; }
 OdInt32 OdDgElementTemplateTable::getElementSubType() const { return -1; }
 
-bool OdDgElementTemplateTable::acceptsChildClass(const OdRxClass* cls) const
+bool OdDgElementTemplateTable::isAcceptedClass(const OdRxClass* cls) const
 {
   return cls && OdDgElementTemplate::desc() && cls->isDerivedFrom(OdDgElementTemplate::desc());
 }

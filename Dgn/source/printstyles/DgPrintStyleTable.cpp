@@ -8,7 +8,7 @@ RX_CONS_DEFINE_MEMBERS(OdDgPrintStyleTable, OdDgCollectionElement, OdDgPrintStyl
 OdInt32 OdDgPrintStyleTable::getElementType() const { return -1; }
 OdInt32 OdDgPrintStyleTable::getElementSubType() const { return -1; }
 
-bool OdDgPrintStyleTable::acceptsChildClass(const OdRxClass* cls) const
+bool OdDgPrintStyleTable::isAcceptedClass(const OdRxClass* cls) const
 {
   return cls && OdDgPrintStyleTableRecord::desc() && cls->isDerivedFrom(OdDgPrintStyleTableRecord::desc());
 }
@@ -37,7 +37,7 @@ void OdDgPrintStyleTable::add(OdDgElement* element)
   assertWriteEnabled(false, true);
   if (!element)
     return;
-  if (!acceptsChildClass(element->isA()))
+  if (!isAcceptedClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!db)

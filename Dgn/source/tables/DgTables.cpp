@@ -38,14 +38,14 @@ DG_NO_PAIR_ANSWERS(OdDgCollectionElement)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
-  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
+  bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
 #define DG_KIND_COLLECTION_CLASS(Name, KindClass)                                                 \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
-  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
+  bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return isDerivedFromKind(cls, KindClass);                                                 \
   }
@@ -74,7 +74,7 @@ OdDgPrototypeElementTable::OdDgPrototypeElementTable()
   initNewRecord(107, 6, false);
 }
 
-bool OdDgPrototypeElementTable::acceptsChildClass(const OdRxClass* cls) const
+bool OdDgPrototypeElementTable::isAcceptedClass(const OdRxClass* cls) const
 {
   return isDerivedFromKind(cls, kDgPrototypeElementClass);
 }
@@ -195,7 +195,7 @@ void OdDgCollectionElement::addNonResident(OdDgElement* element)
   assertWriteEnabled();
   if (!element)
     return;
-  if (!acceptsChildClass(element->isA()))
+  if (!isAcceptedClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   if (owningDatabase())
   {
@@ -271,7 +271,7 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
   m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const
+bool OdDgCollectionElement::isAcceptedClass(const OdRxClass*) const
 {
   return true;
 }
@@ -281,7 +281,7 @@ void OdDgCollectionElement::add(OdDgElement* element)
   assertWriteEnabled();
   if (!element)
     return;
-  if (!acceptsChildClass(element->isA()))
+  if (!isAcceptedClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!element->elementId().isNull())
@@ -571,12 +571,12 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, 
   return OdDgElementId();
 }
 
-bool OdDgSharedCellDefinitionTable::acceptsChildClass(const OdRxClass* cls) const
+bool OdDgSharedCellDefinitionTable::isAcceptedClass(const OdRxClass* cls) const
 {
   return isDerivedFromKind(cls, kDgSharedCellDefinitionClass);
 }
 
-void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
+void OdDgSharedCellDefinitionTable::add(OdDgElement* definition)
 {
   assertWriteEnabled();
   if (!definition)
@@ -584,7 +584,11 @@ void OdDgSharedCellDefinitionTable::addDefinition(OdDgElement* definition)
   if (!odDgIsDatabaseKind(*definition, kDgSharedCellDefinitionClass))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
-  if (!db || definition->database() != db || definition->elementId().isNull())
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (definition->elementId().isNull())
+    db->addElement(definition, 0);
+  else if (definition->database() != db)
     throw OdError(eWrongDatabase);
   add(definition->elementId());
   // The table is a view of the non-model elements; a definition not listed

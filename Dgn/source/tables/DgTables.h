@@ -38,7 +38,7 @@ public:
   void add(OdDgElement* element);
   // Whether elements of the class may be members: the class the collection
   // holds and the classes derived from it.
-  virtual bool acceptsChildClass(const OdRxClass* cls) const;
+  virtual bool isAcceptedClass(const OdRxClass* cls) const;
   // Takes one id out without erasing its element: the first member equal
   // to it, else the held element of that id, whose own id goes with it
   // (the element is let go). An id the collection does not hold changes
@@ -116,7 +116,7 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
     DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
-    bool acceptsChildClass(const OdRxClass* cls) const override;                                  \
+    bool isAcceptedClass(const OdRxClass* cls) const override;                                  \
   };                                                                                              \
   typedef OdSmartPtr<Name> Name##Ptr;
 #define DG_OWN_COLLECTION_CLASS(Name, Member)
@@ -135,7 +135,7 @@ class OdDgTagDefinitionSetTable : public OdDgCollectionElement
 public:
   using OdDgCollectionElement::getAt;
   using OdDgCollectionElement::add;
-  bool acceptsChildClass(const OdRxClass* cls) const override;
+  bool isAcceptedClass(const OdRxClass* cls) const override;
   // The collection's add; the member is listed among the database's
   // non-model elements too, which is what a save writes: a set added here
   // alone would otherwise be lost by the next save.
@@ -178,12 +178,14 @@ class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgSharedCellDefinitionTable);
 
 public:
-  // Write check, then adds a definition of this database.
-  // eNotThatKindOfClass for an element that is no shared cell definition,
-  // eWrongDatabase for one of another database; the table is unchanged
-  // then.
-  void addDefinition(OdDgElement* definition);
-  bool acceptsChildClass(const OdRxClass* cls) const override;
+  // Write check, then adds a definition: one outside any database is
+  // first added to the table's database; it is listed among the non-model
+  // elements too, so a save keeps it. eNotThatKindOfClass for an element
+  // that is no shared cell definition, eWrongDatabase for one of another
+  // database; the table is unchanged then.
+  using OdDgCollectionElement::add;
+  void add(OdDgElement* definition);
+  bool isAcceptedClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
   // when asked for. The null id when there is none.
   // Answered from a name index, built from the members when they changed
@@ -278,7 +280,7 @@ public:
   using OdDgCollectionElement::add;
   using OdDgCollectionElement::getAt;
   OdDgPrototypeElementTable();
-  bool acceptsChildClass(const OdRxClass* cls) const override;
+  bool isAcceptedClass(const OdRxClass* cls) const override;
   // The write check (without an undo record), then the collection's add.
   // Elements name a prototype by its index and find it by name, so a new
   // prototype of a name the table holds is not added: the id of the one

@@ -293,7 +293,7 @@ OdDgElementPtr odDgV7ConvertSharedCellDefinition(OdDgDatabase* database, I_dgRec
   // The table lists definitions of its database only: the definition
   // joins it first, so that its components join it as they are added.
   database->addElement(definition.get(), 0);
-  table->addDefinition(definition.get());
+  table->add(definition.get());
   return OdDgElementPtr(definition);
 }
 
