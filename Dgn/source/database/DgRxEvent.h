@@ -25,6 +25,21 @@ public:
   virtual void saveStarting(OdDgDatabase*, const OdString&) {}
   virtual void saveCompleted(OdDgDatabase*, const OdString&) {}
   virtual void saveAborted(OdDgDatabase*) {}
+  // Notifications 8 to 19 and 25 are never sent by this library: they are
+  // slots of their own so that reactors written for the full interface
+  // fit, in their places.
+  virtual void notification8() {}
+  virtual void notification9() {}
+  virtual void notification10() {}
+  virtual void notification11() {}
+  virtual void notification12() {}
+  virtual void notification13() {}
+  virtual void notification14() {}
+  virtual void notification15() {}
+  virtual void notification16() {}
+  virtual void notification17() {}
+  virtual void notification18() {}
+  virtual void notification19() {}
   // Clones: elements leave `source` for another database; elements arrive
   // in `destination`; ids are being translated; the clone failed or ended.
   virtual void wblockStarting(OdDgDatabase* /*source*/, OdDgIdMapping*) {}
@@ -32,6 +47,7 @@ public:
   virtual void translationStarting(OdDgIdMapping*) {}
   virtual void cloneAborted(OdDgIdMapping*) {}
   virtual void cloneEnded(OdDgIdMapping*) {}
+  virtual void notification25() {}
 };
 typedef OdSmartPtr<OdDgRxEventReactor> OdDgRxEventReactorPtr;
 

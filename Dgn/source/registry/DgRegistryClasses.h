@@ -51,6 +51,50 @@ class OdDgEditorReactor : public OdDgRxEventReactor
 {
 public:
   void fileRead(OdDgDatabase*, const OdString&) override {}
+  // The editor's own notifications 26 to 67: nothing here obtains the
+  // service under "OdDgEditor" to send them, so they are slots only.
+  virtual void notification26() {}
+  virtual void notification27() {}
+  virtual void notification28() {}
+  virtual void notification29() {}
+  virtual void notification30() {}
+  virtual void notification31() {}
+  virtual void notification32() {}
+  virtual void notification33() {}
+  virtual void notification34() {}
+  virtual void notification35() {}
+  virtual void notification36() {}
+  virtual void notification37() {}
+  virtual void notification38() {}
+  virtual void notification39() {}
+  virtual void notification40() {}
+  virtual void notification41() {}
+  virtual void notification42() {}
+  virtual void notification43() {}
+  virtual void notification44() {}
+  virtual void notification45() {}
+  virtual void notification46() {}
+  virtual void notification47() {}
+  virtual void notification48() {}
+  virtual void notification49() {}
+  virtual void notification50() {}
+  virtual void notification51() {}
+  virtual void notification52() {}
+  virtual void notification53() {}
+  virtual void notification54() {}
+  virtual void notification55() {}
+  virtual void notification56() {}
+  virtual void notification57() {}
+  virtual void notification58() {}
+  virtual void notification59() {}
+  virtual void notification60() {}
+  virtual void notification61() {}
+  virtual void notification62() {}
+  virtual void notification63() {}
+  virtual void notification64() {}
+  virtual void notification65() {}
+  virtual void notification66() {}
+  virtual void notification67() {}
 };
 typedef OdSmartPtr<OdDgEditorReactor> OdDgEditorReactorPtr;
 class OdDgDatabase;
