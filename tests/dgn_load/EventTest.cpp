@@ -298,3 +298,46 @@ TEST(DgEvents, TheEditorServiceIsTheEventService)
   }
   EXPECT_TRUE(odDgEditor().isNull());
 }
+
+namespace
+{
+// Every notification slot the library never sends, noted when called.
+struct FullInterfaceLog : public OdDgEditorReactor
+{
+  std::vector<std::string> seen;
+  void databaseCreated(OdDgDatabase*) override { seen.push_back("databaseCreated"); }
+  void fileRead(OdDgDatabase*, const OdString&) override { seen.push_back("fileRead"); }
+  void loadCompleted(OdDgDatabase*) override { seen.push_back("loadCompleted"); }
+  void databaseDestroying(OdDgDatabase*) override { seen.push_back("databaseDestroying"); }
+#define DG_UNSENT(n)                                                                                \
+  void notification##n() override { seen.push_back("notification" #n); }
+  DG_UNSENT(8) DG_UNSENT(9) DG_UNSENT(10) DG_UNSENT(11) DG_UNSENT(12) DG_UNSENT(13) DG_UNSENT(14)
+  DG_UNSENT(15) DG_UNSENT(16) DG_UNSENT(17) DG_UNSENT(18) DG_UNSENT(19) DG_UNSENT(25)
+  DG_UNSENT(26) DG_UNSENT(27) DG_UNSENT(28) DG_UNSENT(29) DG_UNSENT(30) DG_UNSENT(31) DG_UNSENT(32)
+  DG_UNSENT(33) DG_UNSENT(34) DG_UNSENT(35) DG_UNSENT(36) DG_UNSENT(37) DG_UNSENT(38) DG_UNSENT(39)
+  DG_UNSENT(40) DG_UNSENT(41) DG_UNSENT(42) DG_UNSENT(43) DG_UNSENT(44) DG_UNSENT(45) DG_UNSENT(46)
+  DG_UNSENT(47) DG_UNSENT(48) DG_UNSENT(49) DG_UNSENT(50) DG_UNSENT(51) DG_UNSENT(52) DG_UNSENT(53)
+  DG_UNSENT(54) DG_UNSENT(55) DG_UNSENT(56) DG_UNSENT(57) DG_UNSENT(58) DG_UNSENT(59) DG_UNSENT(60)
+  DG_UNSENT(61) DG_UNSENT(62) DG_UNSENT(63) DG_UNSENT(64) DG_UNSENT(65) DG_UNSENT(66) DG_UNSENT(67)
+#undef DG_UNSENT
+};
+} // namespace
+
+// A reactor written for the whole interface fits the slots and hears only
+// what the library sends: creation, the read and the end of the database.
+TEST(DgEvents, AReactorOfTheWholeInterfaceHearsOnlyWhatIsSent)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<FullInterfaceLog> r(new OdRxObjectImpl<FullInterfaceLog>(), kOdRxAttach);
+  odDgRxEvent()->addReactor(r.get());
+  const std::string path = tempPath("full_interface_events.dgn");
+  writeV8(path, {});
+  {
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->readFile(OdString(path));
+  }
+  odDgRxEvent()->removeReactor(r.get());
+  EXPECT_EQ(r->seen,
+            (std::vector<std::string>{"databaseCreated", "fileRead", "loadCompleted", "databaseDestroying"}));
+  std::remove(path.c_str());
+}
