@@ -681,14 +681,14 @@ TEST(DgPropertySet, DamagedStreamsAreRefusedWithoutReadingPastThem)
   putU32(section, 0, static_cast<OdUInt32>(section.size()));
   s.insert(s.end(), section.begin(), section.end());
   OdDgSummaryInformation si;
-  ASSERT_TRUE(si.read(s));
+  ASSERT_TRUE(si.readStream(s));
   EXPECT_EQ(str(si.getTitle()), "Hi");
   // Each cut of the stream, and a string length far past its end, is refused.
   for (std::size_t cut = 0; cut < s.size(); cut += 7)
-    EXPECT_FALSE(si.read(OdDgByteArray(s.begin(), s.begin() + cut))) << cut;
+    EXPECT_FALSE(si.readStream(OdDgByteArray(s.begin(), s.begin() + cut))) << cut;
   auto longer = s;
   putU32(longer, 48 + 32 + 4, 0x7FFFFFFF);
-  EXPECT_FALSE(si.read(longer));
+  EXPECT_FALSE(si.readStream(longer));
   EXPECT_EQ(str(si.getTitle()), "Hi");                // a refused stream changes nothing
 }
 
@@ -727,7 +727,7 @@ TEST(DgPropertySet, TextsFollowTheirSectionsCodePage)
     std::vector<OdUInt8> bytes;
     odWriteSummaryInformation({{1, int16(c.codePage)}, {4, narrow(c.stored)}}, {}, bytes);
     OdDgSummaryInformation si;
-    ASSERT_TRUE(si.read(bytes));
+    ASSERT_TRUE(si.readStream(bytes));
     EXPECT_EQ(OdString(c.expected), si.getAuthor());
 
     OdDocumentSummary doc;
@@ -737,7 +737,7 @@ TEST(DgPropertySet, TextsFollowTheirSectionsCodePage)
     std::vector<OdUInt8> docBytes;
     odWriteDocumentSummaryInformation(doc, docBytes);
     OdDgDocumentSummaryInformation dsi;
-    ASSERT_TRUE(dsi.read(docBytes));
+    ASSERT_TRUE(dsi.readStream(docBytes));
     EXPECT_EQ(OdString(c.expected), dsi.getCompany());
     EXPECT_EQ(OdString(c.expected), dsi.userDefinedText(OdString(L"Sheet")));
     ASSERT_EQ(1u, dsi.userDefinedProperties().size());

@@ -161,9 +161,9 @@ TEST(DgSummaryInformation, UserDefinedPropertiesByName)
 
   // Written and read back: names, ids and values as they were.
   OdDgByteArray bytes;
-  dsi.write(bytes);
+  dsi.writeStream(bytes);
   OdDgDocumentSummaryInformation back;
-  ASSERT_TRUE(back.read(bytes));
+  ASSERT_TRUE(back.readStream(bytes));
   ASSERT_EQ(2u, back.userDefinedProperties().size());
   EXPECT_EQ(OdString(L"Second"), back.userDefinedProperties()[0].name);
   EXPECT_EQ(3u, back.userDefinedProperties()[0].id);
@@ -182,12 +182,12 @@ TEST(DgSummaryInformation, StreamsMergeIntoWhatIsHeldAndStampTheSave)
   const OdTimeStamp old = utc(2001, 1, 2, 3, 4, 5);
   si.setLastSavedTime(old);
   OdDgByteArray bytes;
-  si.write(bytes);
+  si.writeStream(bytes);
   EXPECT_GT(si.getLastSavedTime().secondsSince1970(), old.secondsSince1970());  // stamped now
 
   OdDgSummaryInformation back;
   back.setComments(L"kept");
-  ASSERT_TRUE(back.read(bytes));
+  ASSERT_TRUE(back.readStream(bytes));
   EXPECT_EQ(OdString(L"Bridge"), back.getTitle());
   EXPECT_EQ(OdString(L"Surveyor \u00E9"), back.getAuthor());
   EXPECT_EQ(OdString(L"kept"), back.getComments());
@@ -197,8 +197,8 @@ TEST(DgSummaryInformation, StreamsMergeIntoWhatIsHeldAndStampTheSave)
   OdDgByteArray damaged(bytes.begin(), bytes.begin() + bytes.size() / 2);
   OdDgSummaryInformation untouched;
   untouched.setTitle(L"before");
-  EXPECT_FALSE(untouched.read(damaged));
-  EXPECT_FALSE(untouched.read(OdDgByteArray(100, 0)));
+  EXPECT_FALSE(untouched.readStream(damaged));
+  EXPECT_FALSE(untouched.readStream(OdDgByteArray(100, 0)));
   EXPECT_EQ(OdString(L"before"), untouched.getTitle());
 }
 
@@ -353,12 +353,12 @@ TEST(DgSummaryInformation, NarrowTextsSurviveACodePageChange)
 {
   const OdDgByteArray stream{0xFE, 0xFF, 0x00, 0x00, 0x05, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10, 0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE, 0x30, 0x00, 0x00, 0x00, 0x58, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x38, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x4C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2E, 0x00, 0x00, 0x00, 0xB0, 0x04, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x09, 0x04, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   OdDgDocumentSummaryInformation dsi;
-  ASSERT_TRUE(dsi.read(stream));
+  ASSERT_TRUE(dsi.readStream(stream));
   EXPECT_EQ(31u, dsi.getProperty(14)->type);
   OdDgByteArray written;
-  dsi.write(written);
+  dsi.writeStream(written);
   OdDgDocumentSummaryInformation again;
-  ASSERT_TRUE(again.read(written));
+  ASSERT_TRUE(again.readStream(written));
   EXPECT_EQ(dsi.properties(), again.properties());
 
   // The same with text: "Caf\xE9" read as Windows-1252 bytes.
@@ -376,17 +376,17 @@ TEST(DgSummaryInformation, NarrowTextsSurviveACodePageChange)
   OdDgByteArray bytes;
   odWriteSummaryInformation({{1, int16(1252)}, {4, narrow}}, {}, bytes);
   OdDgSummaryInformation si;                           // code page 1200 by default
-  ASSERT_TRUE(si.read(bytes));
+  ASSERT_TRUE(si.readStream(bytes));
   EXPECT_EQ(OdString(L"Caf\u00E9"), si.getAuthor());
   // A later stream without a code page of its own keeps 1252: the text stays narrow.
   EXPECT_EQ(OdPropertyValue::kNarrowString, si.getProperty(4)->kind);
   OdDgByteArray noCodePage;
   odWriteSummaryInformation({{2, odDgMakeTextProperty(L"t")}}, {}, noCodePage);
-  ASSERT_TRUE(si.read(noCodePage));
+  ASSERT_TRUE(si.readStream(noCodePage));
   EXPECT_EQ(OdString(L"Caf\u00E9"), si.getAuthor());
-  si.write(written);
+  si.writeStream(written);
   OdDgSummaryInformation back;
-  ASSERT_TRUE(back.read(written));
+  ASSERT_TRUE(back.readStream(written));
   EXPECT_EQ(OdString(L"Caf\u00E9"), back.getAuthor());
 }
 
@@ -497,9 +497,9 @@ TEST(DgSummaryInformation, UserDefinedPropertiesAsADictionary)
 
   // Written and read back.
   OdDgByteArray bytes;
-  dsi.write(bytes);
+  dsi.writeStream(bytes);
   OdDgDocumentSummaryInformation back;
-  ASSERT_TRUE(back.read(bytes));
+  ASSERT_TRUE(back.readStream(bytes));
   EXPECT_EQ(OdString(L"A1"), back.userDefinedText(L"Sheet"));
   ASSERT_NE(nullptr, back.getUserDefinedProperty(L"Count"));
   EXPECT_EQ(4, back.getUserDefinedProperty(L"Count")->integer);

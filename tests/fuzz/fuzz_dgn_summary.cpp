@@ -17,7 +17,7 @@ namespace
 void summary(const OdDgByteArray& bytes)
 {
   OdDgSummaryInformation si;
-  if (!si.read(bytes))
+  if (!si.readStream(bytes))
     return;
   (void)si.getTitle();
   (void)si.getCreatedTime();
@@ -25,9 +25,9 @@ void summary(const OdDgByteArray& bytes)
   (void)si.getThumbnailBitmap();
   const OdPropertyMap before = si.properties();
   OdDgByteArray written;
-  si.write(written);
+  si.writeStream(written);
   OdDgSummaryInformation again;
-  if (!again.read(written))
+  if (!again.readStream(written))
     std::abort();
   // Everything but the save time (written anew) must come back.
   OdPropertyMap a = before, b = again.properties();
@@ -40,15 +40,15 @@ void summary(const OdDgByteArray& bytes)
 void documentSummary(const OdDgByteArray& bytes)
 {
   OdDgDocumentSummaryInformation dsi;
-  if (!dsi.read(bytes))
+  if (!dsi.readStream(bytes))
     return;
   (void)dsi.getCompany();
   for (const OdNamedProperty& p : dsi.userDefinedProperties())
     (void)dsi.userDefinedText(p.name);
   OdDgByteArray written;
-  dsi.write(written);
+  dsi.writeStream(written);
   OdDgDocumentSummaryInformation again;
-  if (!again.read(written) || !(again.properties() == dsi.properties()))
+  if (!again.readStream(written) || !(again.properties() == dsi.properties()))
     std::abort();
 }
 

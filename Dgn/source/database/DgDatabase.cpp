@@ -839,9 +839,9 @@ bool OdDgDatabase::takeFileStream(FileStream which, const OdDgByteArray& bytes)
     m_settings2 = bytes;
     return true;
   case kSummary:
-    return m_summaryInfo.read(bytes);
+    return m_summaryInfo.readStream(bytes);
   case kDocumentSummary:
-    return m_docSummaryInfo.read(bytes);
+    return m_docSummaryInfo.readStream(bytes);
   case kModelIndex:
     m_modelIndex = bytes;
     return true;

@@ -190,7 +190,7 @@ OdDgSummaryInformation::OdDgSummaryInformation()
   setDate(13, created);
 }
 
-bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
+bool OdDgSummaryInformation::readStream(const OdDgByteArray& stream)
 {
   // Read apart first: a stream that fails half-way changes nothing.
   OdPropertyMap fresh;
@@ -214,7 +214,7 @@ bool OdDgSummaryInformation::read(const OdDgByteArray& stream)
   return true;
 }
 
-void OdDgSummaryInformation::write(OdDgByteArray& stream)
+void OdDgSummaryInformation::writeStream(OdDgByteArray& stream)
 {
   setDate(13, now());
   stream.clear();
@@ -337,7 +337,7 @@ OdDgDocumentSummaryInformation::OdDgDocumentSummaryInformation()
   m_summary.first[15] = odDgMakeTextProperty(kCompanyName);
 }
 
-bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
+bool OdDgDocumentSummaryInformation::readStream(const OdDgByteArray& stream)
 {
   OdDocumentSummary fresh;
   try
@@ -390,7 +390,7 @@ bool OdDgDocumentSummaryInformation::read(const OdDgByteArray& stream)
   return true;
 }
 
-void OdDgDocumentSummaryInformation::write(OdDgByteArray& stream) const
+void OdDgDocumentSummaryInformation::writeStream(OdDgByteArray& stream) const
 {
   stream.clear();
   odWriteDocumentSummaryInformation(m_summary, stream);
@@ -525,7 +525,7 @@ std::unique_ptr<T> readFromFile(const OdString& fileName, const wchar_t* name)
   if (!rootStreamBytes(fileName, name, bytes))
     return nullptr;
   std::unique_ptr<T> result(new T);
-  result->read(bytes);                 // a damaged stream leaves the defaults
+  result->readStream(bytes);                 // a damaged stream leaves the defaults
   return result;
 }
 } // namespace
@@ -562,7 +562,7 @@ bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bit
     OdDgByteArray bytes(stream->getSize());
     if (!bytes.empty())
       stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
-    si.read(bytes);                    // a damaged stream is replaced by the defaults
+    si.readStream(bytes);                    // a damaged stream is replaced by the defaults
   }
   else
   {
@@ -572,7 +572,7 @@ bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bit
   }
   si.setThumbnailBitmap(bitmap);
   OdDgByteArray out;
-  si.write(out);
+  si.writeStream(out);
   // Every object here is of the portable kind the open made.
   auto* impl = static_cast<OdDgOle2StreamPortableImpl*>(stream.get());
   impl->setLength(0);

@@ -47,9 +47,9 @@ public:
 
   // Merges one summary information stream. False, with nothing changed,
   // for a stream that is no property set of this kind or is damaged.
-  bool read(const OdDgByteArray& stream);
+  bool readStream(const OdDgByteArray& stream);
   // The stream of this object, after setting the last-saved time to now.
-  void write(OdDgByteArray& stream);
+  void writeStream(OdDgByteArray& stream);
 
   OdString getTitle() const { return text(2); }
   void setTitle(const OdString& s) { setText(2, s); }
@@ -123,8 +123,8 @@ public:
 
   // Merges one document summary information stream; false, with nothing
   // changed, for a stream that is none or is damaged.
-  bool read(const OdDgByteArray& stream);
-  void write(OdDgByteArray& stream) const;
+  bool readStream(const OdDgByteArray& stream);
+  void writeStream(OdDgByteArray& stream) const;
 
   OdString getCategory() const { return text(2); }
   void setCategory(const OdString& s) { setProperty(2, odDgMakeTextProperty(s)); }

@@ -1305,10 +1305,10 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
   OdDgByteArray summary;
-  db->summaryInfo().write(summary);
+  db->summaryInfo().writeStream(summary);
   addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(), summary);
   OdDgByteArray docSummary;
-  db->documentSummaryInfo().write(docSummary);
+  db->documentSummaryInfo().writeStream(docSummary);
   addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(), docSummary);
   CDGRawStream secondSettings(OdDgNames::kModelFlagsStream);
   secondSettings.setBytes(db->settingsBlock2());
