@@ -141,21 +141,21 @@ int OdExDgnHostAppServices::numThreads(int purpose) const
       odAssert("Invalid Execution.", __FILE__, __LINE__);
     return 1;
   }
-  if (!getOption(static_cast<OdUInt32>(purpose)))
+  if (!isOptionSet(static_cast<OdUInt32>(purpose)))
     return 1;
-  const int stored = purpose == kLoading ? m_threadsLoading : m_threadsDisplay;
+  const int stored = OdDgHostAppServices::numThreads(purpose);
   if (stored != 0)
     return stored;
   const unsigned cores = std::thread::hardware_concurrency();
   return cores ? static_cast<int>(cores) : 1;
 }
 
-bool OdExDgnHostAppServices::getOption(OdUInt32 mask) const
+bool OdExDgnHostAppServices::isOptionSet(OdUInt32 mask) const
 {
   return mask == 0 ? getOptionFlags() == 0 : (getOptionFlags() & mask) != 0;
 }
 
-void OdExDgnHostAppServices::setOption32(OdUInt32 mask, bool on)
+void OdExDgnHostAppServices::setOption(OdUInt32 mask, bool on)
 {
   if (mask == 0)
   {
@@ -163,15 +163,7 @@ void OdExDgnHostAppServices::setOption32(OdUInt32 mask, bool on)
       setOptionFlags(0);
     return;
   }
-  setOption(static_cast<OdUInt16>(mask & 0xFFFFu), on);
-}
-
-void OdExDgnHostAppServices::storeNumThreads(int purpose, int count)
-{
-  if (purpose == kLoading)
-    m_threadsLoading = count;
-  else if (purpose == kDisplay)
-    m_threadsDisplay = count;
+  OdDgHostAppServices::setOption(static_cast<OdUInt16>(mask & 0xFFFFu), on);
 }
 
 // ---------------------------------------------------------------- lists

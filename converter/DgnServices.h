@@ -56,18 +56,23 @@ public:
   // The file of a TrueType face, through the drawing-database services;
   // false (and `fileName` untouched) without them or when they find none.
   virtual bool findTrueTypeFile(const OdString& faceName, OdString& fileName) const;
+  // Threads for loading (1) or display (2): 1 while the purpose's option
+  // bit is off, else the count stored for it (setNumThreads), else one per
+  // processor.
   int numThreads(int purpose) const override;
-  virtual bool getOption(OdUInt32 mask) const;
-  virtual void setOption32(OdUInt32 mask, bool on);
-  virtual void storeNumThreads(int purpose, int count);
+  // The option word with a 32-bit mask: mask 0 asks whether no bit is set;
+  // setting with mask 0 and on clears the word, with off changes nothing.
+  virtual bool isOptionSet(OdUInt32 mask) const;
+  virtual void setOption(OdUInt32 mask, bool on);
+  // Stores the count of purpose 1 or 2 (others are ignored); the library's
+  // own store, so that every caller of either class reads the same count.
+  virtual void setNumThreads(int purpose, int count) { OdDgHostAppServices::setNumThreads(purpose, count); }
 
   OdExDgnHostAppProgressMeter& meter() { return m_meter; }
   void disableProgressMeterOutput(bool disable) { m_meter.disableOutput(disable); }
 
 private:
   OdExDgnHostAppProgressMeter m_meter;
-  int m_threadsLoading = 0;
-  int m_threadsDisplay = 0;
 };
 
 class MyDgnServices : public OdExDgnHostAppServices

@@ -176,31 +176,38 @@ TEST_F(DgnSearch, TrueTypeLookupsGoToTheDrawingServicesBehind)
 TEST(DgnServices, ThreadCountsAndOptions)
 {
   OdStaticRxObject<MyDgnServices> services;
-  EXPECT_TRUE(services.getOption(0));   // no bit set
-  EXPECT_FALSE(services.getOption(1));
+  EXPECT_TRUE(services.isOptionSet(0));   // no bit set
+  EXPECT_FALSE(services.isOptionSet(1));
   EXPECT_EQ(services.numThreads(1), 1);
   EXPECT_EQ(services.numThreads(2), 1);
-  services.setOption32(1, true);
-  EXPECT_TRUE(services.getOption(1));
-  EXPECT_FALSE(services.getOption(0));
-  EXPECT_FALSE(services.getOption(2));
+  services.setOption(1, true);
+  EXPECT_TRUE(services.isOptionSet(1));
+  EXPECT_FALSE(services.isOptionSet(0));
+  EXPECT_FALSE(services.isOptionSet(2));
   EXPECT_GE(services.numThreads(1), 1);   // processor count
-  services.storeNumThreads(1, 3);
-  services.storeNumThreads(7, 9);
+  services.setNumThreads(1, 3);
+  services.setNumThreads(7, 9);
   EXPECT_EQ(services.numThreads(1), 3);
   EXPECT_EQ(services.numThreads(2), 1);   // its option is off
-  services.setOption32(2, true);
-  services.storeNumThreads(2, 5);
+  services.setOption(2, true);
+  services.setNumThreads(2, 5);
   EXPECT_EQ(services.numThreads(2), 5);
-  services.setOption32(1, false);
+  services.setOption(1, false);
   EXPECT_EQ(services.numThreads(1), 1);
-  services.setOption32(0, true);   // mask 0 clears the word
-  EXPECT_TRUE(services.getOption(0));
+  services.setOption(0, true);   // mask 0 clears the word
+  EXPECT_TRUE(services.isOptionSet(0));
   EXPECT_EQ(services.getDbHostAppServices(), nullptr);
   OdString file = "untouched";
   EXPECT_FALSE(services.findTrueTypeFile("Arial", file));
   EXPECT_EQ(file, OdString("untouched"));
   EXPECT_EQ(services.newProgressMeter(), &services.meter());
+
+  // The count stored through the library's own services is the one read:
+  // a caller holding the library's class reaches the same store.
+  services.setOption(1, true);
+  OdDgHostAppServices& library = services;
+  library.setNumThreads(1, 4);
+  EXPECT_EQ(services.numThreads(1), 4);
 }
 
 TEST(DgnServices, ProgressMeterPrintsItsStepsUnlessSwitchedOff)
