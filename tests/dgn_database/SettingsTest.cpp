@@ -546,6 +546,17 @@ TEST_F(DgnSettings, SingleSettersTellTheirKindAndGettersReadTheHeader)
   // The units the host is given: 0 to 20, whatever the header holds.
   db->setUnitsCode(-1);
   EXPECT_EQ(db->getUnitsCode(), 0u);
+  // The header's own getter gives the same answer.
+  const struct
+  {
+    OdInt16 stored;
+    OdUInt16 read;
+  } codes[] = {{20, 20}, {21, 0}, {-1, 0}, {3, 3}};
+  for (const auto& c : codes)
+  {
+    db->setUnitsCode(c.stored);
+    EXPECT_EQ(db->headerSettings().getUnitsCode(), c.read) << c.stored;
+  }
 }
 
 TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)

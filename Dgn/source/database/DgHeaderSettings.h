@@ -109,6 +109,18 @@ public:
   OdString getImageBackgroundName() const;
   bool setImageBackgroundName(const OdString& name);
 
+  // The units code given to the host: a stored code above 20 (one a host
+  // cannot know) reads as 0; the setter stores any code.
+  OdUInt16 getUnitsCode() const
+  {
+    const OdUInt16 code = static_cast<OdUInt16>(read<OdInt16>(0x25DC));
+    return code > 20 ? 0 : code;
+  }
+  bool setUnitsCode(OdUInt16 code) { return write<OdInt16>(0x25DC, static_cast<OdInt16>(code)); }
+  // A 16-bit value kept in 32 bits: stored zero-extended.
+  OdInt32 getField2C0() const { return read<OdInt32>(0x02C0); }
+  bool setField2C0(OdUInt16 value) { return write<OdInt32>(0x02C0, static_cast<OdInt32>(value)); }
+
   // Bit 0 of the flag word at 0x02C6; the setter changes that bit only.
   bool getField2C6Bit0() const { return bit(0x02C6, 0); }
   bool setField2C6Bit0(bool on) { return setBit(0x02C6, 0, on); }

@@ -174,8 +174,7 @@ void OdDgDatabase::setUnitsCode(OdInt16 code)
 
 OdUInt16 OdDgDatabase::getUnitsCode() const
 {
-  const OdUInt16 code = static_cast<OdUInt16>(headerSettings().getUnitsCode());
-  return code > 20 ? 0 : code;
+  return headerSettings().getUnitsCode();
 }
 
 OdInt32 OdDgDatabase::getField000() const { return headerSettings().getField000(); }
