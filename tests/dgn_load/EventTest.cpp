@@ -341,3 +341,27 @@ TEST(DgEvents, AReactorOfTheWholeInterfaceHearsOnlyWhatIsSent)
             (std::vector<std::string>{"databaseCreated", "fileRead", "loadCompleted", "databaseDestroying"}));
   std::remove(path.c_str());
 }
+
+// Another object under the service's name is told to whoever fires: a
+// database is not made as if nobody listened.
+TEST(DgEvents, AnotherObjectUnderTheServicesNameIsRefused)
+{
+  OdDgModuleScope module;
+  OdRxObjectPtr service = odrxSysRegistry()->getAt(OdString("OdDgRxEvent"));
+  ASSERT_FALSE(service.isNull());
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), services.get());
+  OdResult code = eOk;
+  try
+  {
+    services->createDatabase();
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  odrxSysRegistry()->putAt(OdString("OdDgRxEvent"), service.get());
+  EXPECT_EQ(code, eNotThatKindOfClass);
+  EXPECT_FALSE(odDgRxEvent().isNull());
+  EXPECT_FALSE(services->createDatabase().isNull());
+}

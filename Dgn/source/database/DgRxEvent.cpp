@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
 
@@ -43,5 +44,12 @@ OdDgRxEventPtr odDgRxEvent()
   if (registry.isNull())
     return OdDgRxEventPtr();
   OdRxObjectPtr obj = registry->getAt(OdString("OdDgRxEvent"));
-  return obj.isNull() || !OdDgRxEvent::desc() ? OdDgRxEventPtr() : OdDgRxEvent::cast(obj.get());
+  if (obj.isNull() || !OdDgRxEvent::desc())
+    return OdDgRxEventPtr();
+  OdDgRxEventPtr service = OdDgRxEvent::cast(obj.get());
+  // Something else under the service's name is a broken set-up, not "no
+  // reactors": whoever fires hears of it.
+  if (service.isNull())
+    throw OdError_NotThatKindOfClass(obj->isA(), OdDgRxEvent::desc());
+  return service;
 }

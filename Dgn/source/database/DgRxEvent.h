@@ -86,5 +86,7 @@ private:
 };
 typedef OdSmartPtr<OdDgRxEvent> OdDgRxEventPtr;
 
-// The service of the running DGN module, or null.
+// The service of the running DGN module, or null when it is not running.
+// OdError_NotThatKindOfClass when something else is registered under its
+// name.
 OdDgRxEventPtr odDgRxEvent();
