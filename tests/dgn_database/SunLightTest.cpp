@@ -374,3 +374,31 @@ TEST(DgnViewLights, ViewLightSettersRefreshTheLightsOfLiveViewsThatHaveOne)
   EXPECT_FALSE(goneLight->getOnFlag());
   EXPECT_EQ(goneLight->getIntensity(), 0.0);
 }
+
+// The refresh opens each light for write: a light left open for read takes
+// the header's settings and is open for read again afterwards.
+TEST(DgnViewLights, ViewLightSettersReachLightsLeftOpenForRead)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  db->addNonModelElement(group->elementId());
+  OdDgViewPtr view = OdDgView::createObject();
+  group->add(view.get());
+  OdDgLightDistant* light = view->getOrCreateDistantLight(true);
+  ASSERT_NE(light, nullptr);
+  light->setOpenMode(kDgForRead);
+  ASSERT_THROW(light->setIntensity(1.0), OdError);
+  OdDgHeaderColor color;
+  color.red = 0.5;
+  color.intensity = 1.5;
+  EXPECT_NO_THROW(db->setViewLightColor(color));
+  EXPECT_NO_THROW(db->setViewLightOn(true));
+  EXPECT_TRUE(light->getOnFlag());
+  EXPECT_EQ(light->getRed(), 0.5);
+  EXPECT_DOUBLE_EQ(light->getIntensity(), 1.2);
+  EXPECT_EQ(light->openMode(), kDgForRead);
+}

@@ -70,9 +70,29 @@ void updateViewLights(OdDgDatabase& db)
       if (view.isNull())
         throw OdError(eNotThatKindOfClass);
       // Only lights that exist follow the header: asking makes none.
-      OdDgLightDistant* light = view->getOrCreateDistantLight(false);
-      if (!light)
+      if (!view->getOrCreateDistantLight(false))
         continue;
+      // The light is changed as any element is: opened for write through
+      // its id (a transaction records it first). A light some caller left
+      // open for read takes the change instead of refusing it, and is open
+      // for read again afterwards.
+      OdDgElementPtr opened = db.openForWrite(view->getOrCreateDistantLight(false)->elementId());
+      OdDgLightDistant* light = dynamic_cast<OdDgLightDistant*>(opened.get());
+      if (!light)
+        throw OdError(eNotThatKindOfClass);
+      // Given back in the mode it was found in, also when a setter fails.
+      struct WriteScope
+      {
+        OdDgLightDistant* light;
+        OdDgOpenMode was;
+        ~WriteScope()
+        {
+          if (was != kDgForWrite)
+            light->setOpenMode(was);
+        }
+      } scope{light, light->openMode()};
+      if (scope.was != kDgForWrite)
+        light->setOpenMode(kDgForWrite);
       const OdDgHeaderColor color = header.getViewLightColor();
       light->setOnFlag(header.getViewLightOn());
       light->setRed(color.red);
