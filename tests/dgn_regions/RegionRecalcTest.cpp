@@ -413,3 +413,69 @@ TEST_F(DgRegionRecalc, AGroupedHoleMemberChangeDropsTheCellsShell)
   for (const OdDgElementReactorPtr& r : member->getReactors())
     EXPECT_EQ(dynamic_cast<OdDgGroupedHoleItemReactor*>(r.get()), nullptr);
 }
+
+namespace
+{
+// Closes the given elements, changed, when the outermost transaction ends,
+// as an editor does with what it kept open; counts what ran before.
+class ClosingReactor : public OdDgTransactionReactor
+{
+public:
+  std::vector<OdDgElementId> toClose;
+  std::function<void()> atEnd;
+  void beforeOutermostTransactionEnd(OdDgDatabase*) override
+  {
+    for (const OdDgElementId& id : toClose)
+    {
+      OdDgElementPtr e = id.openObject();
+      e->setGraphicsChangedFlag(true);
+      e->setModified(true);
+      e->notifyOnClose();
+    }
+    if (atEnd)
+      atEnd();
+  }
+};
+} // namespace
+
+// Boundaries closed while a transaction ends register their region; it is
+// recalculated once, after all of them are closed. Outside that moment a
+// closed boundary recalculates its region at once.
+TEST_F(DgRegionRecalc, BoundariesClosedAtTheEndOfATransactionRecalculateTheirRegionOnce)
+{
+  RecordingScope scope;
+  const std::vector<OdDgElementId> rect = rectangle(0, 0, 1, 1);
+  OdSmartPtr<OdDgAssocRegion3d> r = region3(rect);
+  int calls = 0;
+  scope.pe->during = [&] { ++calls; };
+  // Armed as a recalculation by the module's extension leaves them.
+  for (const OdDgElementId& id : rect)
+    for (const OdDgElementReactorPtr& reactor : id.openObject()->getReactors())
+      if (auto* item = dynamic_cast<OdDgAssocRegionItemReactor*>(reactor.get()))
+        item->setArmed(true);
+  OdDgElementPtr edge = rect[1].openObject();
+  edge->setGraphicsChangedFlag(true);
+  edge->setModified(true);
+  edge->notifyOnClose();
+  ASSERT_EQ(calls, 1);
+
+  calls = 0;
+  OdSmartPtr<ClosingReactor> closer = OdRxObjectImpl<ClosingReactor>::createObject();
+  closer->toClose = {rect[0], rect[1], rect[2]};
+  int callsWhileClosing = -1;
+  std::size_t registered = 0;
+  closer->atEnd = [&] {
+    callsWhileClosing = calls;
+    registered = db->numDeferredUpdates();
+  };
+  db->addTransactionReactor(closer.get());
+  db->startTransaction();
+  db->endTransaction();
+  db->removeTransactionReactor(closer.get());
+  EXPECT_EQ(callsWhileClosing, 0);
+  EXPECT_EQ(registered, 1u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(scope.pe->called, "elements");
+  EXPECT_EQ(db->numDeferredUpdates(), 0u);
+  EXPECT_FALSE(db->isCollectingDeferredUpdates());
+}

@@ -18,6 +18,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 #include "cells/DgCellHeaderElements.h"
+#include "database/DgRecordHooks.h"
 #include "elements/DgElementReactor.h"
 
 class OdGiWorldDraw;
@@ -66,8 +67,11 @@ OdUInt32 odDgMergeAssocRegionFlagWord(OdUInt32 stored, OdUInt32 type, OdUInt32 m
 // key 38.
 bool odDgIsAssocRegionCell(const OdDgElement& element);
 
-// The members shared by the 2D and 3D region classes.
-class OdDgAssocRegionElement
+// The members shared by the 2D and 3D region classes. A region whose
+// boundary changes while the database collects deferred updates (the end of
+// a transaction) is registered and recalculated once, after every element
+// of the transaction has been closed.
+class OdDgAssocRegionElement : public OdDgDeferredUpdateClient
 {
 public:
   // Set (true) while a recalculation of the region runs.
@@ -119,6 +123,9 @@ public:                                                                         
   /* Rebuilds the region's area through the recalculation extension of */                       \
   /* its class; false when nothing was rebuilt. */                                                 \
   bool recalculate();                                                                              \
+  /* The deferred recalculation: the region opened for write, then */                            \
+  /* recalculate. */                                                                               \
+  void deferredUpdate() override;                                                                  \
   void afterLoad() override;                                                                       \
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 

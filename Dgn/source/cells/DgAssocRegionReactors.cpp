@@ -185,7 +185,59 @@ bool recalculateOf(OdDgElement& region)
     return r2->recalculate();
   return static_cast<OdDgAssocRegion3d&>(region).recalculate();
 }
+
+// While the database collects deferred updates the region is registered
+// (once) instead of recalculated: several boundaries closed at the end of
+// one transaction then rebuild it once, from all of their new shapes.
+void recalculateOrDefer(OdDgElement& region)
+{
+  OdDgDatabase* db = region.database();
+  const OdDgElementId id = region.elementId();
+  if (db && db->isCollectingDeferredUpdates() && id.getHandle() != 0)
+  {
+    const auto slot = db->findDeferredUpdateSlot(id);
+    if (!db->isDeferredUpdateSlotOf(slot, id))
+      db->addDeferredUpdate(slot, id);
+    return;
+  }
+  recalculateOf(region);
+}
+
+// The pass opens the region after the transaction has closed it: it is
+// opened for write here for the recalculation and given back as found.
+void deferredRecalculation(const OdDgElementId& id)
+{
+  if (id.isNull() || id.isErased())
+    return;
+  OdDgDatabase* db = id.database();
+  OdDgElementPtr region = db ? db->openForWrite(id) : id.openObject();
+  if (region.isNull() || !(region->isKindOf(OdDgAssocRegion2d::desc()) || region->isKindOf(OdDgAssocRegion3d::desc())))
+    return;
+  struct WriteScope
+  {
+    OdDgElement& element;
+    OdDgOpenMode was;
+    ~WriteScope()
+    {
+      if (was != kDgForWrite)
+        element.setOpenMode(was);
+    }
+  } scope{*region, region->openMode()};
+  if (scope.was != kDgForWrite)
+    region->setOpenMode(kDgForWrite);
+  recalculateOf(*region);
+}
 } // namespace
+
+void OdDgAssocRegion2d::deferredUpdate()
+{
+  deferredRecalculation(elementId());
+}
+
+void OdDgAssocRegion3d::deferredUpdate()
+{
+  deferredRecalculation(elementId());
+}
 
 void OdDgAssocRegionItemReactor::erased(const OdDgElement* element, bool erasing)
 {
@@ -211,7 +263,7 @@ void OdDgAssocRegionItemReactor::erased(const OdDgElement* element, bool erasing
   }
   setBoundariesOf(*region, ids);
   region->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
-  recalculateOf(*region);
+  recalculateOrDefer(*region);
 }
 
 void OdDgAssocRegionItemReactor::modifiedGraphics(const OdDgElement* element)
@@ -222,7 +274,7 @@ void OdDgAssocRegionItemReactor::modifiedGraphics(const OdDgElement* element)
   if (region.isNull())
     return;
   region->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
-  recalculateOf(*region);
+  recalculateOrDefer(*region);
 }
 
 void OdDgGroupedHoleItemReactor::modifiedGraphics(const OdDgElement* element)

@@ -1253,8 +1253,21 @@ public:
   // and forgets them.
   bool isCollectingDeferredUpdates() const { return m_collectingDeferred; }
   void setCollectingDeferredUpdates(bool collect) { m_collectingDeferred = collect; }
-  // False when the element was registered already.
-  bool addDeferredUpdate(const OdDgElementId& id);
+  // Where `id` would go in the registered set: the first entry not before
+  // it (the entry itself when it is registered already). The caller
+  // completes the insert with addDeferredUpdate(slot, id).
+  std::set<OdDgElementId>::const_iterator findDeferredUpdateSlot(const OdDgElementId& id) const
+  {
+    return m_deferredUpdates.lower_bound(id);
+  }
+  bool isDeferredUpdateSlotOf(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id) const
+  {
+    return slot != m_deferredUpdates.end() && *slot == id;
+  }
+  // False when the element was registered already (a null id registers
+  // nothing).
+  bool addDeferredUpdate(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id);
+  bool addDeferredUpdate(const OdDgElementId& id) { return addDeferredUpdate(findDeferredUpdateSlot(id), id); }
   std::size_t numDeferredUpdates() const { return m_deferredUpdates.size(); }
   void runDeferredUpdates();
 

@@ -48,11 +48,12 @@ OdDgElementId OdDgDatabase::findResourceLineStyle(OdUInt32 number, bool firstMap
   return it == map.end() ? OdDgElementId() : it->second;
 }
 
-bool OdDgDatabase::addDeferredUpdate(const OdDgElementId& id)
+bool OdDgDatabase::addDeferredUpdate(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id)
 {
-  if (id.isNull())
+  if (id.isNull() || isDeferredUpdateSlotOf(slot, id))
     return false;
-  return m_deferredUpdates.insert(id).second;
+  m_deferredUpdates.insert(slot, id);
+  return true;
 }
 
 void OdDgDatabase::runDeferredUpdates()
