@@ -9,6 +9,8 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "levels/DgLevelClasses.h"
+#include "linestyles/DgLineStyleRecord.h"
+#include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
 #include "references/DgReferenceAttachment.h"
 
@@ -42,7 +44,56 @@ TEST(DgnBuiltInLineStyles, CodesOneFourAndSixHaveTheirStrokes)
   }
   for (OdUInt32 code : {0u, 2u, 3u, 5u, 7u, 0x7FFFFFFFu})
     EXPECT_EQ(odDgBuiltInLineStyle(code), nullptr);
-  EXPECT_EQ(OdDgDatabase::getLineStyleRecord4(), odDgBuiltInLineStyle(4));
+}
+
+// The database's own records of the three codes: made with its default
+// elements, once, never resident, drawing with the strokes above.
+TEST(DgnBuiltInLineStyles, TheDatabaseMakesItsRecordsOnceAndDrawsWithTheStrokes)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr fresh = services->createDatabase();
+  EXPECT_TRUE(fresh->getLineStyleRecord1().isNull());
+  fresh->initialize();
+  const std::string path = "/tmp/vt_dgn_builtin_styles_" + std::to_string(getpid()) + ".dgn";
+  fresh->writeFile(OdString(path));
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString(path));
+  std::remove(path.c_str());
+  for (OdDgDatabase* db : {fresh.get(), read.get()})
+  {
+    const OdDgElementPtr records[3] = {db->getLineStyleRecord1(), db->getLineStyleRecord4(), db->getLineStyleRecord6()};
+    const OdUInt32 codes[3] = {1, 4, 6};
+    for (int i = 0; i < 3; ++i)
+    {
+      SCOPED_TRACE(codes[i]);
+      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::cast(records[i].get());
+      ASSERT_FALSE(record.isNull());
+      EXPECT_EQ(record->getEntryId(), codes[i]);
+      EXPECT_EQ(record->elementId().getHandle(), 0u);
+      EXPECT_EQ(record->database(), db);
+      EXPECT_TRUE(record->drawingDataValid());
+      EXPECT_FALSE(record->drawingFlag());
+      const OdDgBuiltInLineStyle* style = odDgBuiltInLineStyle(codes[i]);
+      EXPECT_EQ(record->simplePatternLength(), style->patternLength);
+      ASSERT_EQ(record->simpleDashes().size(), style->strokes.size());
+      for (std::size_t k = 0; k < style->strokes.size(); ++k)
+      {
+        EXPECT_EQ(record->simpleDashes()[k].length, style->strokes[k].length);
+        EXPECT_EQ(record->simpleDashes()[k].shapeScale, style->strokes[k].width);
+      }
+    }
+  }
+  // Reading again keeps the records of the first read.
+  const OdDgElementPtr first = read->getLineStyleRecord4();
+  read->writeFile(OdString(path));
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString(path));
+  std::remove(path.c_str());
+  const OdDgElementPtr made = again->getLineStyleRecord4();
+  again->addDefaultElements();
+  EXPECT_EQ(again->getLineStyleRecord4().get(), made.get());
+  EXPECT_NE(first.get(), made.get());
 }
 
 TEST(DgnTrueColors, IndexesAreHandedOutOnlyWhenAsked)

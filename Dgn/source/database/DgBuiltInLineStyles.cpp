@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
+#include "elements/DgElement.h"
+
 namespace
 {
 // Every stroke is this wide.
@@ -32,4 +36,23 @@ const OdDgBuiltInLineStyle* odDgBuiltInLineStyle(OdUInt32 lineCode)
     if (s.entryId == lineCode)
       return &s;
   return nullptr;
+}
+
+void OdDgDatabase::createBuiltInLineStyles()
+{
+  const auto create = odDgDatabaseHooks().createBuiltInLineStyle;
+  if (!create)
+    return;
+  const OdUInt32 codes[3] = {1, 4, 6};
+  for (int i = 0; i < 3; ++i)
+  {
+    OdDgElementPtr& slot = m_builtInLineStyles[i];
+    if (!slot.isNull())
+      continue;
+    slot = create(*odDgBuiltInLineStyle(codes[i]));
+    // Never resident: the record follows this database for what it asks
+    // of it (units, the line style definitions).
+    if (!slot.isNull() && slot->elementId().getHandle() == 0)
+      slot->setDatabase(this);
+  }
 }

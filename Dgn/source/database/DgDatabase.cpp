@@ -1759,6 +1759,7 @@ void OdDgDatabase::addDefaultElements()
     if (slot->elementId().isNull())
       addElement(slot.get(), 0);
   }
+  createBuiltInLineStyles();
   adoptModels();
 }
 

@@ -843,10 +843,11 @@ public:
   OdDgElementId addTableOwnedRecord(OdDgElement* record, OdUInt64 handle, const OdDgElementId& tableId);
   void assignPendingHandles();
   // The default distant light, image background and white material become
-  // resident when they are not, and so does the model table (adoptModels).
-  // A new database runs it; a read does not: these elements are no records
-  // of the file, and handles given to them during a read would sit beyond
-  // the file's handle seed.
+  // resident when they are not (taking handles beyond the file's), the
+  // built-in line style records are made (createBuiltInLineStyles), and
+  // the model table becomes resident and owns every model (adoptModels).
+  // Every read runs it once the file's elements are in, and initialize; a
+  // database read twice keeps the objects of the first time.
   void addDefaultElements();
   // The model table becomes resident when it is not, and owns every model.
   void adoptModels();
@@ -1084,10 +1085,15 @@ public:
   bool defersItemTypeLoading() const { return m_deferItemTypes; }
   void setDeferItemTypeLoading(bool on) { m_deferItemTypes = on; }
 
-  // The built-in line styles of line codes 1, 4 and 6.
-  static const OdDgBuiltInLineStyle* getLineStyleRecord1() { return odDgBuiltInLineStyle(1); }
-  static const OdDgBuiltInLineStyle* getLineStyleRecord4() { return odDgBuiltInLineStyle(4); }
-  static const OdDgBuiltInLineStyle* getLineStyleRecord6() { return odDgBuiltInLineStyle(6); }
+  // The database's own line style records of line codes 1, 4 and 6 (the
+  // strokes of odDgBuiltInLineStyle), made with the default elements
+  // (addDefaultElements: every read, and initialize); null before, or where
+  // the line style kind is not there.
+  OdDgElementPtr getLineStyleRecord1() const { return m_builtInLineStyles[0]; }
+  OdDgElementPtr getLineStyleRecord4() const { return m_builtInLineStyles[1]; }
+  OdDgElementPtr getLineStyleRecord6() const { return m_builtInLineStyles[2]; }
+  // Makes each of the three that does not exist yet (database/DgBuiltInLineStyles.cpp).
+  void createBuiltInLineStyles();
 
   // The keyed locks of multi-threading mode 2 (97 buckets then, none
   // otherwise) and the named locks of reference attachments.
@@ -1402,6 +1408,9 @@ private:
   std::mutex m_plotStylesMutex;
   OdDgElementId m_displayStyleTableId, m_environmentMapTableId, m_colorTableId, m_dictionaryId;
   OdDgElementPtr m_defaultElements[3];
+  // Line codes 1, 4 and 6, in this order; kept here, in no table or list
+  // that is saved.
+  OdDgElementPtr m_builtInLineStyles[3];
   // The stubs of what the last read added for the database itself.
   std::unordered_set<const OdDgElementStub*> m_ownStubs;
   void noteOwnStubs();

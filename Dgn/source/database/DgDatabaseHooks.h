@@ -15,6 +15,7 @@
 
 class OdDgDatabase;
 class OdDgElement;
+struct OdDgBuiltInLineStyle;
 class OdDgHostAppServices;
 class OdDgIdMapping;
 class OdDgModel;
@@ -147,6 +148,11 @@ struct OdDgDatabaseHooks
   // header's list (X-attributes it could not read stay behind it); an
   // unchanged list leaves the header as the file gave it.
   void (*storeTrueColors)(OdDgDatabase& db, OdDgElement& header) = nullptr;
+
+  // ---- line styles
+  // A line style record (not in any table) for a built-in line code, drawn
+  // with the style's strokes: the database's own records of codes 1, 4, 6.
+  OdDgElementPtr (*createBuiltInLineStyle)(const OdDgBuiltInLineStyle& style) = nullptr;
 
   // ---- resources
   // The services made a database: the resource fonts and line styles of
