@@ -1943,7 +1943,7 @@ void OdDgDatabase::bindFileTables()
     if (auto load = odDgDatabaseHooks().loadDisplayStyleRecords)
       load(*this, *styles);
   m_dictionaryId = OdDgElementId();
-  fileReferenceLevelTables();
+  fileModelLevelTables();
   loadHeaderColorsAndMaterials();
   OdDgElementPtr header = findLoaded(OdDgDesignFileHeader::desc());
   const OdUInt64 dictionaryHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();

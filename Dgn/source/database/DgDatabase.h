@@ -1396,7 +1396,7 @@ private:
   // Enters the reference level tables of a read in their map: under the
   // attachment their handle names, else the one their names name; the
   // others join the non-model collection and the unplaced list.
-  void fileReferenceLevelTables();
+  void fileModelLevelTables();
   // The design file header, made and listed first when there is none.
   OdDgElementPtr ensureDesignFileHeader();
   void setHandleSeed(OdUInt64 seed);

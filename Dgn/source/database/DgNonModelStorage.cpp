@@ -103,7 +103,7 @@ bool OdDgDatabase::isTableWritten(const OdDgElement& table)
   return hasLiveChild(table) || !table.linkages().empty() || hasXAttributes(table);
 }
 
-void OdDgDatabase::fileReferenceLevelTables()
+void OdDgDatabase::fileModelLevelTables()
 {
   m_unplacedReferenceLevelTables.clear();
   const auto& hooks = odDgDatabaseHooks();
