@@ -257,3 +257,15 @@ TEST(DgnDefaultModel, AnErasedDefaultGivesWayAndTheHeaderKeepsTheNewOne)
   EXPECT_TRUE(db->getDefaultModelId().isNull());
   EXPECT_EQ(db->getDefaultModelEntryId(), plan->getEntryId());
 }
+
+// A new database's state word: partial undo data allowed (0x02), nothing
+// forced (0x04) and no undo running.
+TEST(DgnDatabaseState, ANewDatabaseAllowsPartialUndoDataAndForcesNothing)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_EQ(db->undoFlags(), OdUInt32(OdDgDatabase::kUndoPartialAllowed));
+  db->initialize();
+  EXPECT_FALSE(db->undoFlags() & (OdDgDatabase::kUndoForce | OdDgDatabase::kUndoReplaying));
+}

@@ -1563,7 +1563,9 @@ private:
   void numberTextNode(OdDgElement* element);
   std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoRecordSerial = 0;
-  OdUInt32 m_undoFlags = 0;
+  // A new database starts with partial undo data allowed (0x02); the write
+  // gate sets and clears it from then on.
+  OdUInt32 m_undoFlags = kUndoPartialAllowed;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
