@@ -269,3 +269,20 @@ TEST(DgnDatabaseState, ANewDatabaseAllowsPartialUndoDataAndForcesNothing)
   db->initialize();
   EXPECT_FALSE(db->undoFlags() & (OdDgDatabase::kUndoForce | OdDgDatabase::kUndoReplaying));
 }
+
+// The design file header is found, never made, by its getter.
+TEST(DgnDatabaseState, TheDesignFileHeaderIsOpenedOnlyWhenThereIsOne)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const std::size_t before = db->nonModelElementIds().size();
+  EXPECT_TRUE(db->getDesignFileHeader().isNull());
+  EXPECT_TRUE(db->getDesignFileHeader(kDgOpenForWrite).isNull());
+  EXPECT_EQ(db->nonModelElementIds().size(), before);
+  db->initialize();
+  OdDgElementPtr header = db->getDesignFileHeader();
+  ASSERT_FALSE(header.isNull());
+  EXPECT_TRUE(header->isKindOf(OdDgDesignFileHeader::desc()));
+  EXPECT_EQ(db->getDesignFileHeader(kDgOpenForWrite).get(), header.get());
+}

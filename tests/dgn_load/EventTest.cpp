@@ -112,7 +112,7 @@ TEST(DgLoading, FlagsAndControllerAreResetOnEveryWayOut)
     OdDgDatabasePtr db = services->createDatabase();
     EXPECT_THROW(db->readFile(OdString(path), partial), OdError);
     EXPECT_FALSE(db->isLoading());
-    EXPECT_FALSE(db->isPartialLoading());
+    EXPECT_FALSE(db->isPartialLoad());
     EXPECT_EQ(db->fileController(), nullptr);
   }
   std::remove(path.c_str());

@@ -2191,7 +2191,7 @@ void OdDgDatabase::initHeaderDefaults()
   settings.setActiveViewGroupHandle(group.isNull() ? 0 : group.getHandle());
 }
 
-OdDgElementPtr OdDgDatabase::ensureDesignFileHeader()
+OdDgElementPtr OdDgDatabase::getDesignFileHeader(int mode) const
 {
   // The header is never left unloaded: what a partial read left waiting
   // is not loaded to look for it.
@@ -2200,9 +2200,19 @@ OdDgElementPtr OdDgDatabase::ensureDesignFileHeader()
     if (id.isNull() || id.isErased() || !id.isLoaded())
       continue;
     OdDgElementPtr e = id.openObject();
-    if (e.get() && e->isKindOf(OdDgDesignFileHeader::desc()))
-      return e;
+    if (e.isNull() || !e->isKindOf(OdDgDesignFileHeader::desc()))
+      continue;
+    if (mode == kDgOpenForWrite)
+      return const_cast<OdDgDatabase*>(this)->openForWrite(id);
+    return e;
   }
+  return OdDgElementPtr();
+}
+
+OdDgElementPtr OdDgDatabase::ensureDesignFileHeader()
+{
+  if (OdDgElementPtr header = getDesignFileHeader())
+    return header;
   OdRxClass* cls = OdDgDesignFileHeader::desc();
   if (!cls)
     throw OdError(eNotInitializedYet);

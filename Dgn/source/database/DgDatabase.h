@@ -297,9 +297,15 @@ public:
     return m_fileVersion;
   }
 
+  // The design file header element, opened for read (kDgOpenForRead) or
+  // for write (kDgOpenForWrite: recorded first inside a transaction); null
+  // while the database has none. A header a partial read left unloaded is
+  // not loaded for it.
+  OdDgElementPtr getDesignFileHeader(int mode = kDgOpenForRead) const;
+
   // While a read runs; cleared on every way out of it.
   bool isLoading() const { return m_loading; }
-  bool isPartialLoading() const { return m_partialLoading; }
+  bool isPartialLoad() const { return m_partialLoading; }
 
   // 0 off, 1 multi-threaded loading (chunks inflated and elements restored
   // on the thread pool), 2 multi-threaded access. A new database takes 1
@@ -560,10 +566,13 @@ public:
   // mark's byte record either way. setUndoMark writes one and counts it.
   void writeUndoMark();
   OdUInt32 undoMarkCount() const;
-  // The undo count that switches recording off (disableUndoRecording true
-  // raises it, false lowers it while above 0).
-  void disableUndoRecording(bool disable);
-  bool isUndoRecordingDisabled() const { return m_undoDisabled > 0; }
+  // The undo-disable count that switches recording off: disableUndo(true)
+  // raises it, disableUndo(false) lowers it while above 0. The recording
+  // forms are the operations hosts call.
+  void disableUndo(bool raise);
+  bool isUndoDisabled() const { return m_undoDisabled > 0; }
+  void disableUndoRecording(bool disable) { disableUndo(disable); }
+  bool isUndoRecordingDisabled() const { return isUndoDisabled(); }
   // Counts the top-level undo records begun (the undo filer raises it).
   // Elements stay open here from one command to the next, where a host of
   // the kit closes them: an element recorded in an earlier top-level record

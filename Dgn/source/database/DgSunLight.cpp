@@ -163,12 +163,8 @@ void odDgDistantLightAxes(const OdGeVector3d& direction, OdGeVector3d& x, OdGeVe
 
 OdDgHeaderSettings odDgLoadedHeaderSettings(const OdDgDatabase* db)
 {
-  if (db)
-    for (const OdDgElementId& id : db->nonModelElementIds())
-      if (id.isLoaded() && !id.isErased())
-        if (OdDgDesignFileHeader* header = dynamic_cast<OdDgDesignFileHeader*>(id.stub()->object.get()))
-          return OdDgHeaderSettings(header);
-  return OdDgHeaderSettings(nullptr);
+  const OdDgElementPtr header = db ? db->getDesignFileHeader() : OdDgElementPtr();
+  return OdDgHeaderSettings(dynamic_cast<OdDgDesignFileHeader*>(header.get()));
 }
 
 void OdDgDatabase::updateSunLight(bool recompute)

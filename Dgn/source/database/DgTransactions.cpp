@@ -494,13 +494,13 @@ void OdDgDatabase::undo()
     m_undoFlags |= kUndoPartialAllowed;
   }
   else
-    disableUndoRecording(true);
+    disableUndo(true);
   auto finish = [&] {
     m_undoFlags &= ~OdUInt32(kUndoReplaying);
     if (redo.get())
       filer->setRedoFiler(redo.get());
     else
-      disableUndoRecording(false);
+      disableUndo(false);
     m_undoFiler = filer;
     m_undoFlags |= kUndoPartialAllowed;
     if (!filer->hasData())
@@ -652,7 +652,7 @@ bool OdDgDatabase::undoToMark()
   return hasUndoData();
 }
 
-void OdDgDatabase::disableUndoRecording(bool disable)
+void OdDgDatabase::disableUndo(bool disable)
 {
   if (disable)
   {
