@@ -1329,7 +1329,7 @@ void OdDgDatabase::readFile(const OdString& fileName, bool partial)
   // A read on several threads leaves the material table data to the end.
   if (multiThreadedLoad())
     loadMaterialTableData();
-  odDgReadMaterialAssignmentFile(this);
+  readMaterialAssignmentFile();
   addDefaultElements();
   noteOwnStubs();
   initElementsAfterLoad(multiThreadedLoad(), partial);

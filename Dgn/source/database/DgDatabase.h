@@ -13,6 +13,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <string>
 #include <vector>
 
 #include "elements/DgEditorServices.h"
@@ -1093,6 +1094,21 @@ public:
   // default: a read makes no instances the registry must collect).
   bool defersItemTypeLoading() const { return m_deferItemTypes; }
   void setDeferItemTypeLoading(bool on) { m_deferItemTypes = on; }
+
+  // The material assignment file beside the database's file
+  // (database/DgMaterialAssignments.cpp). Reading applies it: each
+  // assignment line adds its (colour, material) pair to the level of that
+  // name, the rendering parameters go to the material table, palette files
+  // are registered; a missing or foreign file changes nothing, and then the
+  // host's default palettes are registered.
+  void readMaterialAssignmentFile();
+  // The assignment block of the level records' assignments ("assign",
+  // materials with their "level" colour lines, "end"); true when it names a
+  // material.
+  bool collectMaterialAssignments(std::vector<std::string>& lines);
+  // The rendering parameters block of the material table; false (no lines)
+  // without a material table or when it has no parameters.
+  bool collectRenderingParameters(std::vector<std::string>& lines);
 
   // The database's own line style records of line codes 1, 4 and 6 (the
   // strokes of odDgBuiltInLineStyle), made with the default elements

@@ -165,7 +165,7 @@ OdSmartPtr<OdDgMaterialTable> materialTableOf(OdDgDatabase* db)
 }
 
 // A record opened for write; null when it cannot be.
-OdDgElementPtr openForWrite(OdDgDatabase& db, const OdDgElementId& id)
+OdDgElementPtr openRecordForWrite(OdDgDatabase& db, const OdDgElementId& id)
 {
   try
   {
@@ -270,10 +270,9 @@ void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& na
   names.insert(names.end(), found.begin(), found.end());
 }
 
-void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
+void OdDgDatabase::readMaterialAssignmentFile()
 {
-  if (!db)
-    return;
+  OdDgDatabase* db = this;
   const OdString path = odDgFindMaterialFile(db, odDgMaterialFileName(db->getFilename()));
   std::string bytes;
   if (path.isEmpty() || !readWhole(path, bytes))
@@ -328,7 +327,7 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
       const OdDgElementId level = odDgTableGetAt(levels.get(), OdString(levelName));
       if (level.isNull() || !addAssignment)
         continue;
-      OdDgElementPtr record = openForWrite(*db, level);
+      OdDgElementPtr record = openRecordForWrite(*db, level);
       if (record.isNull() || !odDgIsDatabaseKind(*record, kDgLevelTableRecordClass))
         continue;
       addAssignment(*record, color, material);
@@ -343,8 +342,9 @@ void odDgReadMaterialAssignmentFile(OdDgDatabase* db)
   }
 }
 
-bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& lines)
+bool OdDgDatabase::collectMaterialAssignments(std::vector<std::string>& lines)
 {
+  OdDgDatabase* db = this;
   lines.clear();
   lines.push_back("assign");
   // Materials in order of first appearance, each with its (level, colour)
@@ -385,10 +385,10 @@ bool odDgCollectMaterialAssignments(OdDgDatabase* db, std::vector<std::string>& 
   return lines.size() > 2;
 }
 
-bool odDgCollectRenderingParameters(OdDgDatabase* db, std::vector<std::string>& lines)
+bool OdDgDatabase::collectRenderingParameters(std::vector<std::string>& lines)
 {
   lines.clear();
-  OdSmartPtr<OdDgMaterialTable> table = db ? materialTableOf(db) : OdSmartPtr<OdDgMaterialTable>();
+  OdSmartPtr<OdDgMaterialTable> table = materialTableOf(this);
   if (table.isNull() || !table->getHasRenderingParameters())
     return false;
   lines.push_back("rendering_parameters");
@@ -412,8 +412,8 @@ void odDgWriteMaterialAssignmentFile(OdDgDatabase* db, const OdString& target)
                              ? OdString()
                              : odDgFindMaterialFile(db, odDgMaterialFileName(db->getFilename()));
   std::vector<std::string> assign, rendering;
-  const bool hasAssignments = odDgCollectMaterialAssignments(db, assign);
-  odDgCollectRenderingParameters(db, rendering);
+  const bool hasAssignments = db->collectMaterialAssignments(assign);
+  db->collectRenderingParameters(rendering);
   if (!hasAssignments && rendering.empty() && target == db->getFilename())
     return;
   std::vector<std::string> out;

@@ -64,21 +64,11 @@ std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes);
 // position, appended to `names`.
 void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names);
 
-// Reads the material assignment file of the database's file and applies it:
-// each assignment line adds its (colour, material) pair to the level of
-// that name, the rendering parameters go to the material table, palette
-// files are registered. A missing or foreign file changes nothing; then
-// the host's default palettes are registered.
-void odDgReadMaterialAssignmentFile(OdDgDatabase* database);
+// The reading of the material assignment file and the two blocks a write
+// collects are the database's own (readMaterialAssignmentFile,
+// collectMaterialAssignments, collectRenderingParameters, DgDatabase.h).
 // Writes or updates the material assignment file of `target` (a DGN path):
 // the old file's lines are kept, its assignment and rendering blocks are
 // replaced by the database's own.
 void odDgWriteMaterialAssignmentFile(OdDgDatabase* database, const OdString& target);
 
-// The assignment block of the level records' assignments ("assign",
-// materials with their "level" colour lines, "end"); true when it names a
-// material.
-bool odDgCollectMaterialAssignments(OdDgDatabase* database, std::vector<std::string>& lines);
-// The rendering parameters block of the material table; false (no lines)
-// without a material table or when it has no parameters.
-bool odDgCollectRenderingParameters(OdDgDatabase* database, std::vector<std::string>& lines);
