@@ -1445,7 +1445,10 @@ private:
   }
   OdDgElementId m_rootDictionaryId;
   std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
-  void convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
+  // Turns the records `entries` into dictionaries owned by `parent`, and
+  // the entries of each record's table below them in turn: depth first, on
+  // a stack of its own rather than by recursion into each table.
+  void convertDictionaryRecords(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
                                 std::set<OdDgElementId>& visited);
   // For the file alone, the tree takes the form files keep: the root
   // dictionary hands its identity to a dictionary table, every dictionary

@@ -100,20 +100,9 @@ void OdDgDatabase::rebuildDictionaries()
 {
   UndoSuspension suspended(*this);
   std::set<OdDgElementId> visited;
-  // The header is never left unloaded; elements of a partial read that
-  // still wait for their records stay waiting.
-  OdDgElementPtr header;
-  for (const OdDgElementId& id : m_nonModel)
-  {
-    if (!id.isLoaded() || id.isErased())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    if (e.get() && e->isKindOf(OdDgDesignFileHeader::desc()))
-    {
-      header = e;
-      break;
-    }
-  }
+  // Elements of a partial read that still wait for their records stay
+  // waiting (the header is never one of them).
+  const OdDgElementPtr header = getDesignFileHeader();
   const OdUInt64 rootHandle = OdDgHeaderSettings(header.get()).getDictionaryTableHandle();
   const OdDgElementId rootId = rootHandle ? getElementId(rootHandle) : OdDgElementId();
   OdDgElementPtr root = openIncludingErased(rootId);
@@ -127,7 +116,7 @@ void OdDgDatabase::rebuildDictionaries()
       d->setSourceTableId(rootId);
     m_rootDictionaryId = rootId;
     m_dictionaries[rootId] = DictionaryInfo();
-    convertDictionaryEntries(rootId, entries, visited);
+    convertDictionaryRecords(rootId, entries, visited);
   }
   // Tables an earlier rebuild met stay with the tree: a save fills them
   // with their dictionary's entries again.
@@ -179,7 +168,7 @@ void OdDgDatabase::rebuildDictionaries()
   }
 }
 
-void OdDgDatabase::convertDictionaryEntries(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
+void OdDgDatabase::convertDictionaryRecords(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
                                             std::set<OdDgElementId>& visited)
 {
   // Depth first in entry order, on a stack of our own: a file can chain
