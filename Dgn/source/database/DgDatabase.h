@@ -270,6 +270,8 @@ public:
   // write it is made first when missing, the way files keep it: a
   // dictionary table that the header names, handed over to the dictionary.
   OdDgElementPtr getRootDictionary(int mode = kDgOpenForRead);
+  // What getRootDictionary runs for write access without a root dictionary.
+  void createRootDictionary();
   // What the rebuild learnt of a dictionary; null for anything else.
   const DictionaryInfo* getDictionaryInfo(const OdDgElementId& id) const;
 

@@ -250,11 +250,16 @@ OdDgElementPtr OdDgDatabase::getRootDictionary(int mode)
   if (mode != kDgOpenForWrite)
     return m_rootDictionaryId.openObject();
   if (m_rootDictionaryId.isNull())
-  {
-    getDictionaryTable(kDgOpenForWrite);
-    rebuildDictionaries();
-  }
+    createRootDictionary();
   return openForWrite(m_rootDictionaryId);
+}
+
+void OdDgDatabase::createRootDictionary()
+{
+  // The stored form first (a dictionary table the header names), which the
+  // rebuild turns into the root dictionary as it does after a read.
+  getDictionaryTable(kDgOpenForWrite);
+  rebuildDictionaries();
 }
 
 const OdDgDatabase::DictionaryInfo* OdDgDatabase::getDictionaryInfo(const OdDgElementId& id) const
