@@ -88,12 +88,18 @@ void OdDgDatabase::setMultithreadingMode(int mode)
   // Mode 1 is each read's own business; 0 and 2 hold for the references.
   if (mode == 1)
     return;
-  const std::vector<OdSmartPtr<OdDgDatabase>> referenced = m_referencedDatabases;
-  for (const OdSmartPtr<OdDgDatabase>& db : referenced)
-    db->setMultithreadingMode(mode);
+  propagateMultithreadingMode(mode);
   // Files the attachments show that are not loaded yet load now.
   if (auto take = odDgDatabaseHooks().takeMultithreadingMode)
     take(*this, mode);
+}
+
+void OdDgDatabase::propagateMultithreadingMode(int mode)
+{
+  // A copy: a referenced database that changes mode may change the list.
+  const std::vector<OdSmartPtr<OdDgDatabase>> referenced = m_referencedDatabases;
+  for (const OdSmartPtr<OdDgDatabase>& db : referenced)
+    db->setMultithreadingMode(mode);
 }
 
 bool OdDgDatabase::loadThreadPool(OdDgDatabase* database, bool wanted)

@@ -317,6 +317,9 @@ public:
   // a read's threaded loading.
   void setMultithreadingMode(int mode);
   int getMultithreadingMode() const { return m_mtMode; }
+  // Hands the mode to the databases of the referenced files (modes 0 and
+  // 2: setMultithreadingMode calls it for those).
+  void propagateMultithreadingMode(int mode);
   bool isMultithreaded() const { return m_mtMode != 0; }
   // While a read runs: whether it loads on worker threads (mode 1 and a
   // thread pool, see loadThreadPool); false otherwise.
