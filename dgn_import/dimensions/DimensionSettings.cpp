@@ -200,6 +200,8 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   const OdUInt32 flags = dgDimension->getFlagWord();
   const OdUInt32 formatFlags = format.getFlags();
   OdDbDimension* d = dbDimension;
+  // Dozens of overrides follow: read and written once, not once each.
+  OdDbDimension::OverrideBatch batch(d);
 
   // 2. Centre mark and arc symbol.
   d->setDimcen(pe->getCenterMarkFlag(dgDimension) ? geometry.getCenterMarkSize() : 0.0);
@@ -534,6 +536,7 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   d->setDimblk2(block2);
   d->setDimasz(std::max(size1, size2));
   d->setDimtsz(0.0);
+  batch.end();
 }
 
 OdString buildDimensionTextOverride(const OdDgDimPoint& point, const OdDgDimension* dgDimension,

@@ -132,18 +132,46 @@ const Override* findOverride(const OverrideList& list, int code)
   return nullptr;
 }
 
-void setOverride(OdDbObject* object, int code, int valueCode, const std::string& value)
+// The list to read: an open batch's, else the object's read into scratch.
+const OverrideList& overridesOf(const OdDbObject* object, const OverrideList* batch, OverrideList& scratch)
 {
-  OverrideList list = readOverrides(object);
+  if (batch)
+    return *batch;
+  scratch = readOverrides(object);
+  return scratch;
+}
+
+void putOverride(OverrideList& list, int code, int valueCode, const std::string& value)
+{
   for (Override& o : list.items)
     if (o.code == code)
     {
       o.valueCode = valueCode;
       o.value = value;
-      writeOverrides(object, list);
       return;
     }
   list.items.push_back(Override{code, valueCode, value});
+}
+
+// The list a change goes to: the open batch's (now changed), else null.
+template <class Batch> OverrideList* batchForChange(const std::shared_ptr<Batch>& batch)
+{
+  if (!batch)
+    return nullptr;
+  batch->changed = true;
+  return &batch->list;
+}
+
+// In an open batch the change stays in its list; otherwise it is written now.
+void setOverride(OdDbObject* object, OverrideList* batch, int code, int valueCode, const std::string& value)
+{
+  if (batch)
+  {
+    putOverride(*batch, code, valueCode, value);
+    return;
+  }
+  OverrideList list = readOverrides(object);
+  putOverride(list, code, valueCode, value);
   writeOverrides(object, list);
 }
 
@@ -187,6 +215,56 @@ struct OdDbDimension::SubUnits
   std::optional<double> mzf, altMzf;
   std::optional<OdString> mzs, altMzs;
 };
+
+struct OdDbDimension::Overrides
+{
+  OverrideList list;
+  int depth = 0;
+  // Whether a setter ran: a batch that only read writes nothing back, so
+  // that a list it could not read whole stays as the file had it.
+  bool changed = false;
+};
+
+OdDbDimension::OverrideBatch::OverrideBatch(OdDbDimension* dimension) : m_dimension(dimension)
+{
+  if (!dimension)
+    throw OdError(eNullObjectPointer);
+  dimension->assertWriteEnabled();
+  if (!dimension->m_batch)
+  {
+    auto batch = std::make_shared<Overrides>();
+    batch->list = readOverrides(dimension);
+    dimension->m_batch = std::move(batch);
+  }
+  ++dimension->m_batch->depth;
+}
+
+OdDbDimension::OverrideBatch::~OverrideBatch()
+{
+  try
+  {
+    end();
+  }
+  catch (...)
+  {
+    // A destructor must not throw; left without end() an exception is on
+    // its way already, and the dimension is not kept.
+  }
+}
+
+void OdDbDimension::OverrideBatch::end()
+{
+  if (m_dimension.isNull())
+    return;
+  OdDbDimensionPtr dimension = m_dimension;
+  m_dimension = OdDbDimensionPtr();
+  const std::shared_ptr<Overrides> batch = dimension->m_batch;
+  if (!batch || --batch->depth > 0)
+    return;
+  dimension->m_batch.reset();
+  if (batch->changed)
+    writeOverrides(dimension.get(), batch->list);
+}
 
 OdDbDxfGroups& OdDbDimension::dimGroupsForWrite()
 {
@@ -322,7 +400,8 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
 #define DIMVAR_REAL(name, Name, code, def)                                                                          \
   double OdDbDimension::name() const                                                                                 \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
       return doubleOf(*o);                                                                                           \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
@@ -331,12 +410,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(double value)                                                                        \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1040, OdDbDxfGroups::formatDouble(value));                                               \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    setOverride(this, batch, code, 1040, OdDbDxfGroups::formatDouble(value));                                        \
   }
 #define DIMVAR_INT(name, Name, code, def)                                                                           \
   int OdDbDimension::name() const                                                                                    \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
       return int(intOf(*o));                                                                                         \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
@@ -345,12 +426,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(int value)                                                                           \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1070, intText(value));                                                                   \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    setOverride(this, batch, code, 1070, intText(value));                                                            \
   }
 #define DIMVAR_FLAG(name, Name, code, def)                                                                          \
   bool OdDbDimension::name() const                                                                                   \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
       return intOf(*o) != 0;                                                                                         \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
@@ -359,12 +442,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(bool value)                                                                          \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1070, value ? "1" : "0");                                                                \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    setOverride(this, batch, code, 1070, value ? "1" : "0");                                                         \
   }
 #define DIMVAR_TEXT(name, Name, code)                                                                               \
   OdString OdDbDimension::name() const                                                                               \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
       return odDbDxfDecodeText(o->value);                                                                            \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
@@ -373,12 +458,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(const OdString& value)                                                               \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1000, odDbDxfUtf8(value));                                                               \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    setOverride(this, batch, code, 1000, odDbDxfUtf8(value));                                                        \
   }
 #define DIMVAR_COLOR(name, Name, code)                                                                              \
   OdCmEntityColor OdDbDimension::name() const                                                                        \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
       return dimColorOfNumber(intOf(*o));                                                                               \
     const OdDbDimStyleTableRecord* style = fallbackStyle(this);                                                      \
@@ -387,12 +474,14 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(const OdCmEntityColor& value)                                                        \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1070, intText(dimColorNumber(value)));                                                      \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    setOverride(this, batch, code, 1070, intText(dimColorNumber(value)));                                            \
   }
 #define DIMVAR_REF(name, Name, code)                                                                                \
   OdDbObjectId OdDbDimension::name() const                                                                           \
   {                                                                                                                  \
-    const OverrideList list = readOverrides(this);                                                                   \
+    OverrideList scratch;                                                                                            \
+    const OverrideList& list = overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch);                       \
     if (const Override* o = findOverride(list, code))                                                                \
     {                                                                                                                \
       OdDbDatabase* pDb = database();                                                                                \
@@ -406,22 +495,29 @@ void OdDbDimension::setArrowSecondIsFlipped(bool flipped)
   void OdDbDimension::set##Name(const OdDbObjectId& value)                                                           \
   {                                                                                                                  \
     assertWriteEnabled();                                                                                            \
-    setOverride(this, code, 1005, OdDbDxfGroups::formatHandle(value.isNull() ? 0 : OdUInt64(value.handle())));      \
+    OverrideList* batch = batchForChange(m_batch);                                                                   \
+    const OdUInt64 handle = value.isNull() ? 0 : OdUInt64(value.handle());                                           \
+    setOverride(this, batch, code, 1005, OdDbDxfGroups::formatHandle(handle));                                       \
   }
 #include "OdDbDimVars.def"
 
 bool OdDbDimension::hasDimVarOverride(int code) const
 {
-  const OverrideList list = readOverrides(this);
-  return findOverride(list, code) != nullptr;
+  OverrideList scratch;
+  return findOverride(overridesOf(this, m_batch ? &m_batch->list : nullptr, scratch), code) != nullptr;
 }
 
 void OdDbDimension::removeDimVarOverrides()
 {
   assertWriteEnabled();
-  OverrideList list = readOverrides(this);
-  list.items.clear();
-  writeOverrides(this, list);
+  if (OverrideList* batch = batchForChange(m_batch))
+    batch->items.clear();
+  else
+  {
+    OverrideList list = readOverrides(this);
+    list.items.clear();
+    writeOverrides(this, list);
+  }
   m_subUnits.reset();
 }
 

@@ -1041,6 +1041,28 @@ public:
   // Drops every override: the style's values apply again.
   void removeDimVarOverrides();
 
+  // Many overrides set at once (an import sets dozens per dimension): while
+  // a batch is open the "DSTYLE" list is read once and kept with the
+  // dimension, the variables' getters and setters work on that copy, and
+  // the end writes it back once, as the same setters one by one would have
+  // left it. Until then the extended data holds what it held when the
+  // batch began, so nothing else should read or write the dimension's
+  // "ACAD" data meanwhile. Opening needs write access; batches nest (the
+  // outermost end writes). A batch left without end() (an exception) still
+  // writes, quietly.
+  class OverrideBatch
+  {
+  public:
+    explicit OverrideBatch(OdDbDimension* dimension);
+    ~OverrideBatch();
+    OverrideBatch(const OverrideBatch&) = delete;
+    OverrideBatch& operator=(const OverrideBatch&) = delete;
+    void end();
+
+  private:
+    OdSmartPtr<OdDbDimension> m_dimension;
+  };
+
   // The sub-unit settings of the main and the alternate units (DIMMZF,
   // DIMMZS, DIMALTMZF, DIMALTMZS). Files have no group code for them, so
   // the overrides live with the object only; without one the style's
@@ -1068,6 +1090,9 @@ protected:
 private:
   struct SubUnits;
   std::shared_ptr<SubUnits> m_subUnits;
+  // The overrides of an open batch; null outside one.
+  struct Overrides;
+  std::shared_ptr<Overrides> m_batch;
 };
 typedef OdSmartPtr<OdDbDimension> OdDbDimensionPtr;
 

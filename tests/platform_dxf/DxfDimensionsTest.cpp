@@ -274,3 +274,105 @@ TEST(DxfDimensions, ADimensionInsideItsOwnBlockIsMovedOnce)
   ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 2, 0))), eOk);
   EXPECT_TRUE(dim->xLine1Point().isEqualTo(OdGePoint3d(1, 2, 0)));
 }
+
+namespace
+{
+// Overrides of every value kind, one set twice and one dropped by the end.
+void setOverrides(OdDbDimension* dim, const OdDbObjectId& arrow)
+{
+  dim->setDimdec(3);
+  dim->setDimtxt(2.5);
+  dim->setDimpost(L"<> m\u00b2");
+  OdCmEntityColor red;
+  red.setColorIndex(1);
+  dim->setDimclrt(red);
+  dim->setDimblk1(arrow);
+  dim->setDimblk2(OdDbObjectId());
+  dim->setDimtix(true);
+  dim->setDimdec(4);
+}
+
+OdDbDxfGroups acadWithAList()
+{
+  // Other "ACAD" data on both sides of the list, and a pair the list
+  // cannot read (a code with no value before the next code).
+  OdDbDxfGroups g;
+  g.append(1001, std::string_view("ACAD"));
+  g.append(1000, std::string_view("KEEP"));
+  g.append(1000, std::string_view("DSTYLE"));
+  g.append(1002, std::string_view("{"));
+  g.append(1070, OdInt64(42));
+  g.append(1040, std::string_view("1.5"));
+  g.append(1070, OdInt64(140));
+  g.append(1002, std::string_view("}"));
+  g.append(1000, std::string_view("AFTER"));
+  return g;
+}
+} // namespace
+
+TEST(DxfDimensions, ABatchOfOverridesLeavesWhatTheSettersOneByOneLeave)
+{
+  for (const bool withData : {false, true})
+  {
+    SCOPED_TRACE(withData ? "with other ACAD data" : "without extended data");
+    Drawing d;
+    const OdDbObjectId arrow = d.addBlock(L"_DOT");
+    OdDbRotatedDimensionPtr single = d.rotated();
+    OdDbRotatedDimensionPtr batched = d.rotated();
+    if (withData)
+    {
+      single->setXData(acadWithAList());
+      batched->setXData(acadWithAList());
+    }
+    setOverrides(single.get(), arrow);
+
+    const OdDbDxfGroups before = batched->xData();
+    {
+      OdDbDimension::OverrideBatch batch(batched.get());
+      {
+        OdDbDimension::OverrideBatch inner(batched.get());
+        setOverrides(batched.get(), arrow);
+        inner.end();
+      }
+      // The getters answer the batch; the extended data waits for its end.
+      EXPECT_EQ(batched->dimdec(), 4);
+      EXPECT_DOUBLE_EQ(batched->dimtxt(), 2.5);
+      EXPECT_EQ(batched->dimpost(), OdString(L"<> m\u00b2"));
+      EXPECT_EQ(batched->dimblk1(), arrow);
+      EXPECT_TRUE(batched->hasDimVarOverride(140));
+      EXPECT_TRUE(batched->xData() == before);
+      batch.end();
+      batch.end();
+    }
+    EXPECT_TRUE(batched->xData() == single->xData());
+    EXPECT_EQ(batched->dimclrt().colorIndex(), 1);
+    EXPECT_TRUE(batched->dimblk2().isNull());
+    EXPECT_TRUE(batched->dimtix());
+
+    // Dropping every override in a batch leaves what dropping them leaves.
+    single->removeDimVarOverrides();
+    {
+      OdDbDimension::OverrideBatch batch(batched.get());
+      batched->setDimdec(7);
+      batched->removeDimVarOverrides();
+      EXPECT_FALSE(batched->hasDimVarOverride(271));
+    }
+    EXPECT_TRUE(batched->xData() == single->xData());
+  }
+}
+
+TEST(DxfDimensions, ABatchThatOnlyReadsLeavesTheListAsItWas)
+{
+  Drawing d;
+  OdDbRotatedDimensionPtr dim = d.rotated();
+  dim->setXData(acadWithAList());
+  const OdDbDxfGroups before = dim->xData();
+  {
+    OdDbDimension::OverrideBatch batch(dim.get());
+    EXPECT_DOUBLE_EQ(dim->dimexo(), 1.5);
+    EXPECT_FALSE(dim->hasDimVarOverride(140));
+  }
+  EXPECT_TRUE(dim->xData() == before);
+  // Opening one needs a dimension open for write.
+  EXPECT_THROW(OdDbDimension::OverrideBatch(nullptr), OdError);
+}
