@@ -276,6 +276,53 @@ TEST(ModelClass, UnitsAndTheirStandardCodes)
   EXPECT_EQ(OdString("in"), model->getSubUnit().label);
 }
 
+// The units are kept as last read from the header: every way the header
+// changes makes them read again, as the record itself answers.
+TEST(ModelClass, UnitsFollowEveryChangeOfTheHeader)
+{
+  OdDgModuleScope module;
+  OdDgModelPtr model = modelWithHeader();
+  OdDgModelPtr other = modelWithHeader();
+  other->setMasterUnitCode(15);
+  OdDgStorageUnitDefinition otherStorage = other->getStorageUnit();
+  otherStorage.uorPerStorage = 250.0;
+  other->setStorageUnit(otherStorage);
+  struct Change
+  {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+    {"master unit", [&] { model->setMasterUnitCode(12); }},
+    {"storage unit",
+     [&] {
+       OdDgStorageUnitDefinition s = model->getStorageUnit();
+       s.uorPerStorage = 500.0;
+       model->setStorageUnit(s);
+     }},
+    {"header data", [&] { model->setHeaderData(modelWithHeader()->headerData()); }},
+    {"fields of another model", [&] { model->copyModelFieldsFrom(*other); }},
+    {"working unit kind", [&] { model->setWorkingUnitKind(3); }},
+    {"header data again", [&] { model->setHeaderData(modelWithHeader()->headerData()); }},
+  };
+  for (const Change& c : changes)
+  {
+    SCOPED_TRACE(c.what);
+    // Read before the change, so that a kept copy would answer stale.
+    (void)model->getMasterUnit();
+    (void)model->getStorageUnit();
+    c.change();
+    const CDGModel record = model->fields();
+    EXPECT_EQ(record.masterUnit().label, model->getMasterUnit().label);
+    EXPECT_EQ(record.masterUnit().numerator, model->getMasterUnit().numerator);
+    EXPECT_EQ(record.masterUnit().denominator, model->getMasterUnit().denominator);
+    EXPECT_EQ(record.storageUnit().numerator, model->getStorageUnit().numerator);
+    EXPECT_EQ(record.uorPerStorage(), model->getStorageUnit().uorPerStorage);
+  }
+  EXPECT_EQ(250.0, other->getStorageUnit().uorPerStorage);
+  EXPECT_EQ(15, other->getMasterUnitCode());
+}
+
 TEST(ModelClass, AcsRotationElementAndBackground)
 {
   OdDgModuleScope module;

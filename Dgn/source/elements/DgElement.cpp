@@ -916,6 +916,7 @@ void OdDgModel::setHeaderData(const OdDgByteArray& data)
 {
   m_headerData = data;
   m_flags.word.store(0, std::memory_order_relaxed);
+  forgetUnits();
   m_headerNameKnown.store(false, std::memory_order_release);
   // The linkage head is a word count and flag byte 0x10, id 0x56D2 and key
   // 1; the rest of the header has no such run of bytes in any known file.

@@ -1723,6 +1723,15 @@ private:
     }
   };
   mutable FlagsCache m_flags;
+  // The storage and master units as last parsed from the header, with the
+  // working unit kind they were read under; null until asked for after a
+  // change of the header. Line styles ask for them for every element drawn.
+  // A snapshot never changes once made, so copies of the model may share it,
+  // and drawing threads swap it atomically.
+  struct UnitsSnapshot;
+  std::shared_ptr<const UnitsSnapshot> units() const;
+  void forgetUnits() const;
+  mutable std::shared_ptr<const UnitsSnapshot> m_units;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
   bool m_contentChanged = false;

@@ -416,7 +416,8 @@ void odDgLineStyleUnitsFactors(OdDgDatabase* db, double& g, double& m)
     return;
   const OdDgStorageUnitDefinition storage = model->getStorageUnit();
   const OdDgUnitDefinition master = model->getMasterUnit();
-  m = odDgLsUnitsPerStorage(db);
+  // As odDgLsUnitsPerStorage answers, without opening the model again.
+  m = storage.uorPerStorage > 0.0 && storage.uorPerStorage < 1e300 ? storage.uorPerStorage : 1.0;
   const double ratio = (storage.numerator / storage.denominator) / (master.numerator / master.denominator);
   g = ratio * m;
   if (!(g > 0.0 && g < 1e300))

@@ -158,6 +158,7 @@ template <class F> void OdDgModel::change(F f)
     return;
   m_headerData = std::move(after);
   m_flags.word.store(0, std::memory_order_relaxed);
+  forgetUnits();
   m_name = m.getName();
   m_headerNameKnown.store(false, std::memory_order_release);
 }
@@ -168,6 +169,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   // kind comes along unscaled, or the copy would be rescaled twice.
   m_headerData = other.m_headerData;
   m_flags.word.store(0, std::memory_order_relaxed);
+  forgetUnits();
   m_name = other.m_name;
   m_headerNameKnown.store(false, std::memory_order_release);
   m_workingUnitKind = other.m_workingUnitKind;
@@ -290,9 +292,41 @@ void OdDgModel::setTimeStamp(double time)
 // ---------------------------------------------------------------------------
 // Units
 
+struct OdDgModel::UnitsSnapshot
+{
+  OdDgStorageUnitDefinition storage;
+  OdDgUnitDefinition master;
+  int workingUnitKind;
+};
+
+std::shared_ptr<const OdDgModel::UnitsSnapshot> OdDgModel::units() const
+{
+  std::shared_ptr<const UnitsSnapshot> known = std::atomic_load(&m_units);
+  if (known && known->workingUnitKind == m_workingUnitKind)
+    return known;
+  const CDGModel m = fields();
+  const OdDgUnitDefinition& s = m.storageUnit();
+  auto made = std::make_shared<UnitsSnapshot>();
+  made->storage.base = s.base;
+  made->storage.system = s.system;
+  made->storage.numerator = s.numerator;
+  made->storage.denominator = s.denominator;
+  made->storage.uorPerStorage = m.uorPerStorage();
+  made->master = m.masterUnit();
+  made->workingUnitKind = m_workingUnitKind;
+  std::shared_ptr<const UnitsSnapshot> result = std::move(made);
+  std::atomic_store(&m_units, result);
+  return result;
+}
+
+void OdDgModel::forgetUnits() const
+{
+  std::atomic_store(&m_units, std::shared_ptr<const UnitsSnapshot>());
+}
+
 OdDgUnitDefinition OdDgModel::getMasterUnit() const
 {
-  return fields().masterUnit();
+  return units()->master;
 }
 
 void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
@@ -367,15 +401,7 @@ void OdDgModel::setSubUnitCode(int code)
 
 OdDgStorageUnitDefinition OdDgModel::getStorageUnit() const
 {
-  const CDGModel m = fields();
-  const OdDgUnitDefinition& s = m.storageUnit();
-  OdDgStorageUnitDefinition out;
-  out.base = s.base;
-  out.system = s.system;
-  out.numerator = s.numerator;
-  out.denominator = s.denominator;
-  out.uorPerStorage = m.uorPerStorage();
-  return out;
+  return units()->storage;
 }
 
 void OdDgModel::setStorageUnit(const OdDgStorageUnitDefinition& def)
