@@ -407,6 +407,40 @@ TEST(SetVariableXAttribute, WritesItsRecordInKeyOrder)
   EXPECT_EQ(0u, x->getEntryCount());
 }
 
+TEST(SetVariableXAttribute, AListSetAtOnceWritesWhatEntryByEntryWrites)
+{
+  OdDgModuleScope module;
+  const OdDgSetVariableAsPropertyXAttribute::Entries list = {
+      {L"k3", L"c"}, {L"k1", L"a"}, {L"K2", L"b"}, {L"k1", L"again"}, {L"", L"empty key"}};
+  OdDgSetVariableAsPropertyXAttributePtr one = OdDgSetVariableAsPropertyXAttribute::createObject();
+  OdDgSetVariableAsPropertyXAttributePtr all = OdDgSetVariableAsPropertyXAttribute::createObject();
+  // An entry there before is replaced by the list's, one not named stays.
+  for (const auto& x : {one, all})
+  {
+    x->setEntry(L"old", L"k3");
+    x->setEntry(L"kept", L"k9");
+  }
+  for (const auto& e : list)
+    one->setEntry(e.second, e.first);
+  all->setEntries(list);
+  OdBinaryData a, b;
+  one->writeData(a);
+  all->writeData(b);
+  EXPECT_EQ(vec(a), vec(b));
+  EXPECT_EQ(vec(b), all->getData());
+  const OdDgSetVariableAsPropertyXAttribute::Entries read = all->getEntries();
+  const OdDgSetVariableAsPropertyXAttribute::Entries expected = {
+      {L"", L"empty key"}, {L"K2", L"b"}, {L"k1", L"again"}, {L"k3", L"c"}, {L"k9", L"kept"}};
+  EXPECT_EQ(expected, read);
+  for (OdUInt32 i = 0; i < read.size(); ++i)
+  {
+    OdString value, key;
+    ASSERT_TRUE(all->getEntryAt(i, value, key));
+    EXPECT_EQ(read[i].first, key);
+    EXPECT_EQ(read[i].second, value);
+  }
+}
+
 TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
 {
   OdDgModuleScope module;

@@ -151,8 +151,11 @@ void setVariableRecord(const OdBinaryData& record)
     same->setNumber(x->getNumber());
     same->setMarkerFlag(x->getMarkerFlag());
     same->setText(x->getText());
+    // The list in one write; the last entry again one by one, as set
+    // and as read by its place, changes nothing.
+    same->setEntries(x->getEntries());
     OdString value, key;
-    for (OdUInt32 i = 0; x->getEntryAt(i, value, key); ++i)
+    if (x->getEntryCount() > 0 && x->getEntryAt(x->getEntryCount() - 1, value, key))
       same->setEntry(value, key);
     OdBinaryData fromFields;
     same->writeData(fromFields);

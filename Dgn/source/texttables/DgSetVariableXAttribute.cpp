@@ -115,6 +115,18 @@ bool OdDgSetVariableAsPropertyXAttribute::getEntryAt(OdUInt32 index, OdString& v
   return true;
 }
 
+OdDgSetVariableAsPropertyXAttribute::Entries OdDgSetVariableAsPropertyXAttribute::getEntries() const
+{
+  return Entries(m_entries.begin(), m_entries.end());
+}
+
+void OdDgSetVariableAsPropertyXAttribute::setEntries(const Entries& entries)
+{
+  for (const auto& e : entries)
+    m_entries[e.first] = e.second;
+  rewrite();
+}
+
 OdString OdDgSetVariableAsPropertyXAttribute::getEntry(const OdString& key) const
 {
   const auto it = m_entries.find(key);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "extensions/DgExtensionClasses.h"
 #include "OdError.h"
@@ -53,6 +55,14 @@ public:
     m_entries[key] = value;
     rewrite();
   }
+  // Entries as (key, value) pairs.
+  typedef std::vector<std::pair<OdString, OdString>> Entries;
+  // Every entry in key order, in one walk (getEntryAt walks to its index).
+  Entries getEntries() const;
+  // Sets each entry as setEntry would, in that order (a later pair of the
+  // same key wins), and writes the record once: entry by entry, a list
+  // of n entries would be written n times over.
+  void setEntries(const Entries& entries);
   // Empty when there is no such entry.
   OdString getEntry(const OdString& key) const;
   void removeEntryAt(OdUInt32 index);
