@@ -44,6 +44,8 @@ bool rewriteDashLetterMarker(std::wstring& text)
   rewritten += text[1];
   rewritten += L' ';
   rewritten += dash;
+  // What follows the marker is the text itself ("-B-Door"): it stays, or
+  // the marked text would reach the output as its marker alone.
   rewritten += text.substr(3);
   text = rewritten;
   return true;

@@ -189,6 +189,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const bool namesShx = named.size() > 4 && endsWithNoCase(named, L".shx");
   const bool trueType = !namesShx && (namesTrueType || !pTextStyle->typeface().isEmpty() || pTextStyle->isTtfFont());
   std::wstring Q = trueType ? F : S;
+  if (debug)
+    std::cout << (trueType ? "TTF Font" : "SHX Font") << std::endl;
   std::wstring B = pTextStyle->bigFontFileName().c_str();
   const size_t hebrew = lower(P).find(L" (hebrew)", 1);
   if (hebrew != std::wstring::npos && hebrew > 0)
@@ -201,7 +203,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   const bool useBigFont = !B.empty() && (Q.empty() || wide);
   if (debug)
   {
-    std::cout << "     Text String:       " << odStringToUtf8(OdString(text)) << '\n'
+    const char* const rule = "-----------------------------------------------";
+    std::cout << rule << '\n'
+              << "     Text String:       " << odStringToUtf8(OdString(text)) << '\n'
               << "     Typeface:          " << odStringToUtf8(OdString(P)) << "   Style Name:       "
               << odStringToUtf8(OdString(O)) << '\n'
               << "     Font File Name:    " << odStringToUtf8(OdString(Q)) << "  BigFont File Name: "
@@ -209,7 +213,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
               << "     Use Big Font:      " << (useBigFont ? "True" : "False") << '\n'
               << "     Force Stroke Font: " << (s.forceStroke ? "True" : "False") << '\n'
               << "     ForceSHXFont:      " << s.forcedFontFile << '\n'
-              << "     ForceBigFont:      " << s.forcedBigFontFile << std::endl;
+              << "     ForceBigFont:      " << s.forcedBigFontFile << '\n'
+              << rule << std::endl;
   }
 
   if (useBigFont)
@@ -235,6 +240,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     for (wchar_t c : text)
       std::cout << unsigned(c) << ' ';
     std::cout << std::endl;
+    // Stroked once, with the big font: stroking it first with the text's own
+    // style as well would lay a second drawing of every glyph over the first
+    // (in another font where the forced font differs).
     const StrokingText flag;
     OdGiGeometrySimplifier::textProc(position, u, v, text.c_str(), OdInt32(text.size()), raw, &withBig, pExtrusion);
     return;
@@ -278,9 +286,9 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (device != nullptr)
   {
     OdString target;
-    if (!Q.empty() && device->FindFontMapping(OdString(Q), target, W, H))
+    if (!P.empty() && device->FindFontMapping(OdString(P), target, W, H))
       mapped = true;
-    else if (!P.empty() && device->FindFontMapping(OdString(P), target, W, H))
+    else if (!Q.empty() && device->FindFontMapping(OdString(Q), target, W, H))
       mapped = true;
     if (mapped)
       Q = target.c_str();
@@ -293,25 +301,64 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   if (!(H > 0.0) || !std::isfinite(H))
     H = 1.0;
   record.heightFactor = H;
+  OdGiTextStyle I = *pTextStyle;
   if (equalNoCase(Q, L"arial narrow") && P.empty())
   {
     P = Q;
     mapped = true;
   }
+  // The stroke cases below draw with the file the style names, given an
+  // extension when it has none.
+  bool noExtension = false;
+  if (!mapped && Q.size() > 5)
+  {
+    noExtension = Q.find(L'.') == std::wstring::npos;
+    std::wstring E = Q.substr(Q.size() - 4);
+    if (noExtension || E[0] != L'.')
+      E.clear();
+    if (equalNoCase(E, L".shx"))
+    {
+      I.setFileName(OdString(Q));
+      I.setBigFontFileName(OdString(Q));
+    }
+    else if (!trueType && !equalNoCase(E, L".ttf") && !equalNoCase(E, L".ttc"))
+    {
+      if (E.empty())
+        Q += L".shx";
+      I.setFileName(OdString(Q));
+      I.setBigFontFileName(OdString(Q));
+    }
+  }
+  // A mapped text is named by its target alone.
+  if (mapped)
+    P.clear();
 
   // Stroke cases and the system font.
   if (odStringToUtf8(OdString(text)).find("\\M+") != std::string::npos)
   {
-    stroke(pTextStyle, v);
+    stroke(&I, v);
+    return;
+  }
+  // Right-to-left SHX fonts are listed by name without an extension, which
+  // the style name carries; the file name is asked too where it differs.
+  if (device != nullptr && (device->IsStrokeFont(OdString(O)) ||
+                            (!Q.empty() && !equalNoCase(Q, O) && device->IsStrokeFont(OdString(Q)))))
+  {
+    stroke(&I, v);
     return;
   }
   std::string secondName = fontNameOf(odStringToUtf8(OdString(P)));
-  bool countsAsTrueType = trueType;
+  // A TrueType style naming a file without an extension is sized as an SHX
+  // text.
+  bool countsAsTrueType = trueType && !noExtension;
   if (!mapped)
   {
     std::string found;
     if (!P.empty() && lxGetFontPath(odStringToUtf8(OdString(P)), found) == 1)
+    {
+      Q = utf8ToOdString(found).c_str();
       secondName = fontNameOf(found);
+    }
     else
     {
       if (!trueType && Q.find(L".ttc") == std::wstring::npos && Q.find(L".ttf") == std::wstring::npos)
@@ -326,14 +373,21 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
       }
     }
   }
-  if (trueType && !mapped)
+  if (trueType && !mapped && !noExtension)
   {
+    P = pTextStyle->typeface().c_str();
     record.bold = pTextStyle->isBold();
     record.italic = pTextStyle->isItalic();
+    if (secondName.empty())
+      secondName = fontNameOf(odStringToUtf8(OdString(P)));
     W *= 0.9;
   }
-  else if (Q.size() > 1 && (Q.find(L".ttc", 1) != std::wstring::npos || Q.find(L".ttf", 1) != std::wstring::npos))
+  else if (Q.size() > 1 && (lower(Q).find(L".ttc", 1) != std::wstring::npos || lower(Q).find(L".ttf", 1) != std::wstring::npos))
+  {
     countsAsTrueType = true;
+    if (secondName.empty())
+      secondName = fontNameOf(odStringToUtf8(OdString(P.empty() ? Q : P)));
+  }
 
   // Metrics. Up and direction of no length give no text: every size below
   // divides by them.

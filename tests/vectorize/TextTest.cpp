@@ -2,7 +2,9 @@
 // labels, and sizes that would divide by zero.
 #include <cmath>
 
+#include "FontLookup.h"
 #include "OdGiTextStyle.h"
+#include "TextConversion.h"
 #include "VectorizeRig.h"
 
 using namespace vtest;
@@ -152,8 +154,8 @@ TEST(SinkText, StrokedTextsReachTheDeviceAsLines)
 
 namespace
 {
-// Font name and height of the first text the device keeps.
-bool FirstFont(const TRANS_BASE2& d, std::string& name, double& size)
+// Font name, second font name and height of the first text the device keeps.
+bool FirstFont(const TRANS_BASE2& d, std::string& name, double& size, std::string* style = nullptr)
 {
   for (const DrawPath* p : Paths(d))
     for (const DrawFont& f : p->fonts)
@@ -161,6 +163,8 @@ bool FirstFont(const TRANS_BASE2& d, std::string& name, double& size)
       {
         name = f.name;
         size = f.size;
+        if (style)
+          *style = f.style;
         return true;
       }
   return false;
@@ -194,11 +198,102 @@ TEST(SinkText, ShxFontsSpecialCharactersAndTheFontMap)
     const auto texts = Texts(*rig.out);
     ASSERT_EQ(1u, texts.size());
     EXPECT_NEAR(0.8, texts[0].widthFactor, 1e-9) << "baseline over up vector, times the map's width factor";
+    std::string name, second;
+    double size = 0;
+    ASSERT_TRUE(FirstFont(*rig.out, name, size, &second));
+    EXPECT_EQ("Liberation Sans", name);
+    EXPECT_EQ("Liberation Sans", second) << "a mapped text is named by its target alone";
+    EXPECT_GT(size, 0.0);
+  }
+}
+
+TEST(SinkText, TheFontMapAsksTheTypefaceBeforeTheFile)
+{
+  Rig rig;
+  FontMapEntry byFile, byFace;
+  byFile.target = OdString(L"Target Of The File");
+  byFace.target = OdString(L"Target Of The Face");
+  rig.out->fontMap[OdString(L"plainface.ttf")] = byFile;
+  rig.out->fontMap[OdString(L"Plain Face")] = byFace;
+  OdGiTextStyle style;
+  style.setFont(OdString(L"Plain Face"), false, false);
+  style.setFileName(OdString(L"plainface.ttf"));
+  rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"Door", 4, false,
+                      &style);
+  std::string name;
+  double size = 0;
+  ASSERT_TRUE(FirstFont(*rig.out, name, size));
+  EXPECT_EQ("Target Of The Face", name);
+}
+
+// Right-to-left SHX fonts are listed by name without an extension: a text
+// whose style carries such a name is drawn as strokes, whatever file the
+// style names; another style with the same file stays text.
+TEST(SinkText, RightToLeftStylesAreStroked)
+{
+  struct Case
+  {
+    const wchar_t* styleName;
+    const wchar_t* file;
+    bool stroked;
+  };
+  const Case cases[] = {
+    {L"SIVAN", L"sivan.shx", true},
+    {L"hebrew", L"romans.shx", true},
+    {L"Standard", L"romans.shx", false},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    rig.out->strokeFonts.push_back(OdString(L"SIVAN"));
+    rig.out->strokeFonts.push_back(OdString(L"HEBREW"));
+    OdGiTextStyle style;
+    style.setStyleName(OdString(c.styleName));
+    style.setFileName(OdString(c.file));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"AB", 2, false,
+                        &style);
+    EXPECT_EQ(c.stroked, Texts(*rig.out).empty()) << odStringToUtf8(OdString(c.styleName));
+    EXPECT_EQ(c.stroked, !(Polylines(*rig.out).empty() && Lines(*rig.out).empty() && Fills(*rig.out).empty()))
+      << odStringToUtf8(OdString(c.styleName));
+  }
+}
+
+// Whether a text is sized as TrueType (1.4 x the up vector, width x 0.95)
+// follows the file finally chosen: a system font found for the typeface
+// makes an SHX style's text TrueType; a TrueType style naming a file without
+// extension, whose face is not installed, is sized as an SHX text.
+TEST(SinkText, TrueTypeSizeFollowsTheFileFound)
+{
+  std::string installed;
+  if (lxGetFontPath("DejaVu Sans", installed) != 1)
+    GTEST_SKIP() << "no DejaVu Sans on this system";
+  struct Case
+  {
+    const char* name;
+    const wchar_t* typeface;
+    const wchar_t* file;
+    bool trueTypeSize;
+  };
+  const Case cases[] = {
+    {"SHX style whose face is installed", L"DejaVu Sans", L"romans.shx", true},
+    {"TrueType style, file without extension", L"No Such Face Here", L"nosuchfacehere", false},
+    {"TrueType style, file with extension", L"No Such Face Here", L"nosuchfacehere.ttf", true},
+  };
+  for (const Case& c : cases)
+  {
+    Rig rig;
+    OdGiTextStyle style;
+    style.setFont(OdString(c.typeface), false, false);
+    style.setFileName(OdString(c.file));
+    rig.sink().textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0), L"Door", 4, false,
+                        &style);
+    const auto texts = Texts(*rig.out);
+    ASSERT_EQ(1u, texts.size()) << c.name;
     std::string name;
     double size = 0;
-    ASSERT_TRUE(FirstFont(*rig.out, name, size));
-    EXPECT_EQ("Liberation Sans", name);
-    EXPECT_GT(size, 0.0);
+    ASSERT_TRUE(FirstFont(*rig.out, name, size)) << c.name;
+    EXPECT_EQ(c.trueTypeSize, std::fabs(size - 2.8) < 1e-9) << c.name << ": height " << size;
+    EXPECT_EQ(c.trueTypeSize, texts[0].widthFactor < 0.99) << c.name << ": width " << texts[0].widthFactor;
   }
 }
 
@@ -239,7 +334,9 @@ TEST(SinkText, DebugLinesTellTheFontsOfStrokedAndWrittenTexts)
   const std::string out = testing::internal::GetCapturedStdout();
   debugMode = false;
   for (const char* line : {"65 66 \n", "isShxFont?: false\n", "isTtfFont?: true\n", "isShape?: false\n",
-                           "     ForceSHXFont:      romans.shx\n", "     ForceBigFont:      \n",
+                           "     ForceSHXFont:      romans.shx\n", "TTF Font\n",
+                           "-----------------------------------------------\n     Text String:       Plan\n",
+                           "     ForceBigFont:      \n-----------------------------------------------\n", "     ForceBigFont:      \n",
                            "Mapped Font   -  typeface : "})
     EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 }
