@@ -83,7 +83,7 @@ typedef std::shared_ptr<OdShxGlyph> OdShxGlyphPtr;
 // State one text carries from character to character: the scale a shape
 // left behind and the pen positions it pushed. The text engine makes one per
 // text; character code 0 resets it.
-class OdShxTextState
+class OdShxTextState : public OdFontTextState
 {
 public:
   double xScale = 1.0;
@@ -140,6 +140,11 @@ public:
                     OdShxTextState* pState);
   int drawCharacterInContext(OdChar code, OdGePoint2d& advance, OdGiCommonDraw* pDraw,
                              const OdShxTextParams& params, OdShxTextState* pState);
+  // Every kind of SHX font but the extended big font carries a state
+  // through a text.
+  std::unique_ptr<OdFontTextState> beginText() const override;
+  int drawTextCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry, const OdShxTextParams& params,
+                        OdFontTextState* pState) override;
 
   // A font from prepared bytes: `count` index records of 6 bytes (code,
   // offset from the data start) followed by `dataSize` bytes of definitions.

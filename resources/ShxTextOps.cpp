@@ -96,6 +96,18 @@ int OdShxFont::drawCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pG
   return kOk;
 }
 
+std::unique_ptr<OdFontTextState> OdShxFont::beginText() const
+{
+  return odShxCreateTextState((getFlags() & 0x1DF) != 0);
+}
+
+int OdShxFont::drawTextCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry,
+                                 const OdShxTextParams& params, OdFontTextState* pState)
+{
+  // A state another font opened is none of this font's.
+  return drawCharacter(code, advance, pGeometry, params, dynamic_cast<OdShxTextState*>(pState));
+}
+
 int OdShxFont::drawCharacterInContext(OdChar code, OdGePoint2d& advance, OdGiCommonDraw* pDraw,
                                       const OdShxTextParams& params)
 {

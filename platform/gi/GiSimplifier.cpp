@@ -729,6 +729,9 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
   const bool unicodeFont = (font->getFlags() & (kOdGiFontTrueType | 0x002)) != 0;
   const OdCodePageId page = pStyle->getCodePage();
   OdGePoint2d pen(0, 0);  // in text heights
+  // The characters of one text share what each font carries between them.
+  const std::unique_ptr<OdFontTextState> fontState = font->beginText();
+  const std::unique_ptr<OdFontTextState> bigFontState = bigFont ? bigFont->beginText() : nullptr;
   for (const TextChar& tc : chars)
   {
     OdFont* f = font.get();
@@ -756,9 +759,9 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
     params.trackingFactor = pStyle->trackingPercent() > 0 ? pStyle->trackingPercent() : 1.0;
     sink.place(position + du * pen.x + dv * pen.y, du / above, dv / above);
     OdGePoint2d adv;
-    int rc = f->drawCharacter(code, adv, &sink, params);
+    int rc = f->drawTextCharacter(code, adv, &sink, params, f == font.get() ? fontState.get() : bigFontState.get());
     if (rc != OdFont::kOk && f != font.get())
-      rc = font->drawCharacter(code, adv, &sink, params);
+      rc = font->drawTextCharacter(code, adv, &sink, params, fontState.get());
     if (rc != OdFont::kOk)
     {
       // Characters the font lacks keep their room, so the rest of the text

@@ -3,6 +3,8 @@
 // draws it, in its own units; the text engine scales and places the result.
 #pragma once
 
+#include <memory>
+
 #include "OdArray.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
@@ -43,6 +45,15 @@ struct OdFontDescriptor
 
 typedef OdArray<OdChar> OdCharArray;
 
+// What a font carries from one character of a text to the next (a stroke
+// font's pushed pen positions, a scale one shape leaves to the next). The
+// text engine opens one per text and drops it when the text is drawn.
+class OdFontTextState
+{
+public:
+  virtual ~OdFontTextState() = default;
+};
+
 class OdFont : public OdRxObject
 {
   RX_DECLARE_BUILTIN_MEMBERS(OdFont)
@@ -66,6 +77,15 @@ public:
   // Draws one character into a geometry sink (null: only the advance).
   virtual int drawCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry,
                             const OdShxTextParams& params) = 0;
+  // The state of one text about to be drawn, or null for a font whose
+  // characters draw alone.
+  virtual std::unique_ptr<OdFontTextState> beginText() const { return nullptr; }
+  // drawCharacter for a character of the text whose state beginText gave.
+  virtual int drawTextCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry,
+                                const OdShxTextParams& params, OdFontTextState* /*pState*/)
+  {
+    return drawCharacter(code, advance, pGeometry, params);
+  }
   virtual double getAbove() const = 0;
   virtual double getBelow() const = 0;
   // Fills `characters` with every character the font has, ascending; returns

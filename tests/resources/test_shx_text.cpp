@@ -7,6 +7,8 @@
 
 #include "OdError.h"
 #include "OdFontTable.h"
+#include "OdGiConveyorGeometry.h"
+#include "OdGiTextStyle.h"
 #include "OdFileStream.h"
 #include "ShxFixtures.h"
 
@@ -242,4 +244,51 @@ TEST(ShxText, FontTableLoadsOnceAndReportsMissingFonts)
   EXPECT_NE(reason.find(L"missing.shx"), -1);
   EXPECT_FALSE(table.isLoaded(missing));
   std::remove(path.c_str());
+}
+
+namespace
+{
+// The polylines the text engine strokes a text into.
+class Strokes : public OdGiGeometrySimplifier
+{
+public:
+  std::vector<std::vector<OdGePoint3d>> lines;
+  void polylineOut(OdInt32 n, const OdGePoint3d* pts) override { lines.emplace_back(pts, pts + n); }
+};
+
+// The height of the last polyline the text engine draws for `text`, in
+// font units (one text height is the font's above).
+double lastStrokeHeight(const OdShxFontPtr& font, const std::wstring& text)
+{
+  OdGiTextStyle style;
+  style.setLoadedFont(OdFontPtr(font.get()));
+  Strokes out;
+  out.textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), text.c_str(),
+               OdInt32(text.size()), true, &style);
+  if (out.lines.empty())
+    return -1.0;
+  double low = 1e300, high = -1e300;
+  for (const OdGePoint3d& p : out.lines.back())
+  {
+    low = std::min(low, p.y);
+    high = std::max(high, p.y);
+  }
+  return high - low;
+}
+} // namespace
+
+// The text engine draws the characters of one text with one state: the
+// scale "S" leaves behind shrinks the "A" after it in the same text, and a
+// new text starts afresh.
+TEST(ShxText, TheCharactersOfATextShareOneState)
+{
+  OdShxFontPtr f = textFont();
+  struct Case
+  {
+    const wchar_t* text;
+    double height;
+  };
+  const Case cases[] = {{L"A", 1.0}, {L"SA", 0.5}, {L"A", 1.0}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(c.height, lastStrokeHeight(f, c.text), 1e-9) << "case " << (&c - cases);
 }
