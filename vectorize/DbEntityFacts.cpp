@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <string>
 
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -379,17 +380,118 @@ public:
     return out;
   }
 
+  // The box the view's extents take for the entity: the classes below have
+  // a box of their own (a text reaches up to 1.25 x its height, a clipped
+  // image spans its clip, a polyline of one vertex has none); every other
+  // class takes its geometric extents, so that no drawn curve, hatch or
+  // dimension falls outside the view.
   bool extents(OdGeExtents3d& box) const override
   {
     OdGeExtents3d e;
-    if (m_object->getGeomExtents(e) != eOk || !e.isValidExtents())
-      return false;
-    const OdGePoint3d a = e.minPoint(), b = e.maxPoint();
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || !std::isfinite(b.x) ||
-        !std::isfinite(b.y) || !std::isfinite(b.z))
+    const bool geometric = m_object->getGeomExtents(e) == eOk && e.isValidExtents() && finiteBox(e);
+    if (const OdDbTable* table = exact<OdDbTable>(m_object))
+    {
+      if (!geometric)
+      {
+        const OdGePoint3d at = table->position();
+        const OdGeVector3d dir = table->direction();
+        const OdGePoint3d corner(at.x + (dir.x > 0 ? table->width() : -table->width()),
+                                 at.y + (dir.y > 0 ? table->height() : -table->height()), at.z);
+        e = OdGeExtents3d();
+        e.addPoint(at);
+        e.addPoint(corner);
+        return accept(e, box);
+      }
+    }
+    else if (const OdDbText* text = exact<OdDbText>(m_object))
+    {
+      if (text->textString().isEmpty() || !geometric)
+        return false;
+      const OdGePoint3d low = e.minPoint();
+      e.addPoint(OdGePoint3d(low.x, low.y + 1.25 * text->height(), low.z));
+      return accept(e, box);
+    }
+    else if (const OdDbMText* mtext = exact<OdDbMText>(m_object))
+    {
+      const std::wstring contents = mtext->contents().c_str();
+      if (contents.empty() || !geometric)
+        return false;
+      double lines = 1.0;
+      for (size_t at = contents.find(L"\\P"); at != std::wstring::npos; at = contents.find(L"\\P", at + 1))
+        lines += 1.0;
+      const OdGePoint3d low = e.minPoint(), location = mtext->location();
+      const double width = mtext->actualWidth(), height = mtext->textHeight();
+      e.addPoint(OdGePoint3d(low.x + width, low.y + (lines - 1.0) * height + lines * mtext->actualHeight(), low.z));
+      e.addPoint(OdGePoint3d(location.x + width, location.y + (lines - 1.0) * height + lines * height, location.z));
+      return accept(e, box);
+    }
+    else if (const OdDbRasterImage* image = exact<OdDbRasterImage>(m_object))
+    {
+      OdGeExtents3d clipped;
+      if (clipBox(*image, clipped))
+        return accept(clipped, box);
+    }
+    else if (const OdDbPolyline* lw = exact<OdDbPolyline>(m_object))
+    {
+      if (lw->numVerts() <= 1)
+        return false;
+    }
+    else if (exact<OdDb2dPolyline>(m_object) || exact<OdDb3dPolyline>(m_object))
+    {
+      int vertices = 0;
+      for (OdDbObjectIteratorPtr it = static_cast<const OdDbPolylineBase*>(m_object)->vertexIterator();
+           !it.isNull() && !it->done() && vertices < 2; it->step())
+        ++vertices;
+      if (vertices <= 1)
+        return false;
+    }
+    if (!geometric)
       return false;
     box = e;
     return true;
+  }
+
+  static bool finiteBox(const OdGeExtents3d& e)
+  {
+    const OdGePoint3d a = e.minPoint(), b = e.maxPoint();
+    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+           std::isfinite(b.y) && std::isfinite(b.z);
+  }
+
+  static bool accept(const OdGeExtents3d& e, OdGeExtents3d& box)
+  {
+    if (!e.isValidExtents() || !finiteBox(e))
+      return false;
+    box = e;
+    return true;
+  }
+
+  // The box of a clipped image's clip boundary (pixel centres from the top
+  // left pixel, two points for a rectangle) in the drawing.
+  static bool clipBox(const OdDbRasterImage& image, OdGeExtents3d& out)
+  {
+    if (!image.isClipped())
+      return false;
+    const OdGePoint2dArray clip = image.clipBoundary();
+    if (clip.length() < 2)
+      return false;
+    const OdGePoint3d origin = image.origin();
+    const OdGeVector3d u = image.uVector(), v = image.vVector();
+    const double rows = image.imageSize().y;
+    auto add = [&](double x, double y) {
+      out.addPoint(origin + u * (x + 0.5) + v * (rows - (y + 0.5)));
+    };
+    if (clip.length() == 2)
+    {
+      add(clip[0].x, clip[0].y);
+      add(clip[1].x, clip[0].y);
+      add(clip[1].x, clip[1].y);
+      add(clip[0].x, clip[1].y);
+    }
+    else
+      for (unsigned i = 0; i < clip.length() && i < 100000; ++i)
+        add(clip[i].x, clip[i].y);
+    return out.isValidExtents() && finiteBox(out);
   }
 
   // Block references.
