@@ -68,8 +68,11 @@ void setReferenceImageFolders(const std::vector<std::string>& folders)
 }
 
 bool findReferencedImage(const std::string& storedReference, std::string& found,
-                         bool repository, const OdString& drawingPath)
+                         bool repository, const OdString& drawingPath, ImageLookupMiss* miss)
 {
+  ImageLookupMiss unused;
+  ImageLookupMiss& why = miss ? *miss : unused;
+  why = ImageLookupMiss();
   found.clear();
   std::string drawingFolder, drawingName, drawingExtension;
   splitPath(odStringToUtf8(drawingPath), drawingFolder, drawingName, drawingExtension);
@@ -107,8 +110,24 @@ bool findReferencedImage(const std::string& storedReference, std::string& found,
   }
   if (relative) {
     resolvePathCase(F);
-    if (tryCandidate(F + "/" + B + "." + E, D, found))
+    const std::string candidate = F + "/" + B + "." + E;
+    if (tryCandidate(candidate, D, found))
       return true;
+    why = {"Raster Image File Not Found1", candidate};
+    return false;
   }
+  // A folder named without "./" ("sub/photo.jpg") is beside the drawing too;
+  // a drive's folder is not.
+  if (!R.empty() && R[0] != '.' && R.find(":/") == std::string::npos) {
+    const std::string candidate = D + R + B + "." + E;
+    if (tryCandidate(candidate, D, found))
+      return true;
+    why = {"Raster Image File Not Found2", candidate};
+    return false;
+  }
+  if (equalsIgnoreCase(E, "png"))
+    why = {"Raster Image File Not Found4", std::string()};
+  else
+    why = {"Raster Image File Not Found3", D + B + ".png"};
   return false;
 }

@@ -7,7 +7,18 @@
 
 #include "OdString.h"
 
+// Why a lookup found nothing: the message for the log and its value (the
+// last place looked at, or empty).
+struct ImageLookupMiss
+{
+  std::string message;
+  std::string value;
+};
+
+// A stored name is looked for as it is, by its name in the working folder
+// and beside the drawing (also as a PNG of the same name), then in the
+// folder it names relative to the drawing ("./sub/", "../sub/", "sub/").
 bool findReferencedImage(const std::string& storedReference, std::string& found,
-                         bool repository, const OdString& drawingPath);
+                         bool repository, const OdString& drawingPath, ImageLookupMiss* miss = nullptr);
 // Further folders whose files drawings may reference (the XREF search path).
 void setReferenceImageFolders(const std::vector<std::string>& folders);

@@ -213,8 +213,10 @@ bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& te
   temporary = false;
   const std::string name = odStringToUtf8(sourceName);
   std::string found;
-  if (!findReferencedImage(name, found, repository, OdString(drawingPath, CP_UTF_8))) {
-    logMessageString("Raster Image File Not Found", name);
+  logMessageString("imageFileName", name);
+  ImageLookupMiss miss;
+  if (!findReferencedImage(name, found, repository, OdString(drawingPath, CP_UTF_8), &miss)) {
+    logMessageString(miss.message.c_str(), miss.value);
     // A picture missing from the output is an error the run's owner must
     // hear of, as is every input file that cannot be found.
     logCriticalError("Raster File Not found", name);

@@ -64,6 +64,36 @@ TEST(ImageLookup, CandidatesInsideTheDrawingFolder)
   }
 }
 
+// A folder named without "./" is beside the drawing; what was not found is
+// told by where the lookup stopped.
+TEST(ImageLookup, FoldersBesideTheDrawingAndWhyNothingWasFound)
+{
+  TempDir dir;
+  dir.mkdir("in");
+  dir.mkdir("in/sub");
+  dir.write("in/sub/photo.jpg", "jpg");
+  const OdString drawing((dir.file("in/site.dwg")).c_str());
+  setReferenceImageFolders({});
+
+  struct Case { std::string stored; bool found; std::string path; std::string message; std::string value; };
+  const Case cases[] = {
+    {"sub/photo.jpg", true, dir.file("in/sub/photo.jpg"), "", ""},
+    {"sub\\photo.jpg", true, dir.file("in/sub/photo.jpg"), "", ""},
+    {"./sub/none.jpg", false, "", "Raster Image File Not Found1", dir.file("in/sub//none.jpg")},
+    {"sub/none.jpg", false, "", "Raster Image File Not Found2", dir.file("in/sub/none.jpg")},
+    {"C:\\img\\none.jpg", false, "", "Raster Image File Not Found3", dir.file("in/none.png")},
+    {"C:\\img\\none.png", false, "", "Raster Image File Not Found4", ""},
+  };
+  for (const Case& c : cases) {
+    std::string found = "stale";
+    ImageLookupMiss miss;
+    EXPECT_EQ(findReferencedImage(c.stored, found, false, drawing, &miss), c.found) << c.stored;
+    EXPECT_EQ(found, c.path) << c.stored;
+    EXPECT_EQ(miss.message, c.message) << c.stored;
+    EXPECT_EQ(miss.value, c.value) << c.stored;
+  }
+}
+
 TEST(ImageLookup, NothingOutsideTheAllowedFolders)
 {
   TempDir dir;

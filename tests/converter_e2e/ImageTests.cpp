@@ -64,7 +64,10 @@ TEST(DrawingImages, AMissingPictureIsACriticalErrorAndAFoundOneIsPlaced)
   const Case cases[] = {
     {"found", "photo.png", true},
     {"missing", "missing_photo.png", false},
+    // A folder named without "./" is the drawing's sub folder.
+    {"in_a_folder", "sub/inner.png", true},
   };
+  fs::create_directories(dir + "/sub");
   for (const Case& c : cases)
   {
     const std::string dxf = dir + "/" + c.name + ".dxf";
