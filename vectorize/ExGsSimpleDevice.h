@@ -170,5 +170,8 @@ bool findOleBitmap(const std::vector<unsigned char>& data, size_t& offset, size_
 // The frame's data is itself a Windows bitmap (a static picture): its
 // declared size, checked against the data.
 bool heldBitmap(const std::vector<unsigned char>& data, size_t& size);
+// The user type an embedded compound document gives its object (what kind
+// of object it is, for the log); empty when it gives none.
+OdString oleUserType(const std::vector<unsigned char>& data);
 // Numbers the image files of the OLE frames.
 extern int imageFileCounter;

@@ -1,7 +1,9 @@
 // OLE frames: the Windows bitmap inside an embedded compound document is
 // written as a PNG beside the output and placed on the frame's rectangle.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,9 @@
 #include "DriverState.h"
 #include "ExGsSimpleDevice.h"
 #include "MessageLog.h"
+#include "OdByteReader.h"
+#include "OdCompoundFile.h"
+#include "OdError.h"
 #include "OutputFiles.h"
 #include "RasterImages.h"
 #include "TRANS_BASE2.h"
@@ -40,7 +45,100 @@ size_t declaredBitmapSize(const std::vector<unsigned char>& data, size_t at)
                           (size_t(data[at + 5]) << 24);
   return declared < 14 || declared > data.size() - at ? 0 : declared;
 }
+// A compound document read from memory: the reader's callbacks over a span
+// of bytes that nothing writes to.
+struct MemoryDocument
+{
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t position;
+};
+
+MemoryDocument& documentOf(SSRWIS* block) { return *static_cast<MemoryDocument*>(block->userHandle); }
+
+std::size_t readDocument(void* buffer, std::size_t elementSize, std::size_t count, SSRWIS* block)
+{
+  MemoryDocument& d = documentOf(block);
+  if (elementSize == 0 || d.position >= d.size)
+    return 0;
+  const std::size_t whole = std::min(count, (d.size - d.position) / elementSize);
+  std::memcpy(buffer, d.data + d.position, whole * elementSize);
+  d.position += whole * elementSize;
+  return whole;
+}
+
+std::size_t writeNothing(const void*, std::size_t, std::size_t, SSRWIS*) { return 0; }
+int closeDocument(SSRWIS*) { return 0; }
+int setNoSize(SSRWIS*, OdUInt64) { return -1; }
+
+int seekDocument(SSRWIS* block, OdInt64 offset, int origin)
+{
+  MemoryDocument& d = documentOf(block);
+  const OdInt64 from = origin == 0 ? 0 : origin == 1 ? OdInt64(d.position) : OdInt64(d.size);
+  if (offset < -from || offset > OdInt64(d.size) - from)
+    return -1;
+  d.position = std::size_t(from + offset);
+  return 0;
+}
+
+OdInt64 tellDocument(SSRWIS* block) { return OdInt64(documentOf(block).position); }
+
+// The bytes of one stream of the document's root storage; false when the
+// document or the stream cannot be read.
+bool rootStream(const unsigned char* data, std::size_t size, const wchar_t* name, std::vector<unsigned char>& out)
+{
+  MemoryDocument document{data, size, 0};
+  SSRWIS* block = static_cast<SSRWIS*>(std::calloc(1, sizeof(SSRWIS)));
+  if (!block)
+    return false;
+  *block = SSRWIS{&document, readDocument, writeNothing, closeDocument, seekDocument, tellDocument, setNoSize};
+  CfbFile* file = nullptr;
+  if (openStructuredStorageEx(block, kCfbRead, &file) != kCfbOk)
+  {
+    std::free(block);
+    return false;
+  }
+  bool read = false;
+  CfbStorage* root = nullptr;
+  CfbStream* stream = nullptr;
+  OdUInt64 left = 0;
+  if (getRootStorage(file, &root) == kCfbOk && openStreamEntry(root, name, &stream) == kCfbOk &&
+      getStreamBytesLeft(stream, &left) == kCfbOk && left <= size)
+  {
+    out.resize(std::size_t(left));
+    OdUInt32 count = OdUInt32(left);
+    read = readStreamBytes(stream, out.data(), &count) == kCfbOk && count == left;
+    closeStreamEntry(&stream);
+  }
+  closeStructuredStorage(&file);
+  return read;
+}
 } // namespace
+
+OdString oleUserType(const std::vector<unsigned char>& data)
+{
+  const std::size_t at = signatureAt(data, 0) ? 0 : signatureAt(data, 22) ? 22 : data.size();
+  std::vector<unsigned char> compObj;
+  if (at == data.size() || !rootStream(data.data() + at, data.size() - at, L"\x01" L"CompObj", compObj))
+    return OdString();
+  // The object's description: a header of 28 bytes, then the user type as a
+  // counted text (the count holds its closing NUL).
+  try
+  {
+    OdByteReader in(compObj.data(), compObj.size());
+    in.skip(28);
+    const OdUInt32 length = in.readU32();
+    if (length == 0 || !in.canRead(length))
+      return OdString();
+    std::string text(reinterpret_cast<const char*>(compObj.data() + 32), length);
+    text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+    return OdString(text.c_str(), CP_ANSI_1252);
+  }
+  catch (const OdError&)
+  {
+    return OdString();
+  }
+}
 
 bool heldBitmap(const std::vector<unsigned char>& data, size_t& size)
 {
@@ -127,7 +225,12 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   if (f.oleLinked())
     return toTail();
   const std::vector<unsigned char> data = f.oleDocument();
-  if (data.empty() || device == nullptr)
+  if (data.empty())
+    return toTail();
+  const OdString userType = oleUserType(data);
+  if (!userType.isEmpty())
+    logMessageOdString("OLE Type", userType);
+  if (device == nullptr)
     return toTail();
   size_t offset = 0, size = 0;
   if (heldBitmap(data, size))

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "DbSceneKit.h"
+#include "OdCompoundFile.h"
 #include "OdDbEntities.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
@@ -221,4 +222,73 @@ TEST(OleFrames, EachKindOfFrameOfADrawingShowsWhatItHolds)
   EXPECT_DOUBLE_EQ(200, left[1]);
   // Every frame then draws its own outline; the linked one nothing else.
   EXPECT_EQ(3u, Polylines(*rig.out).size());
+}
+
+namespace
+{
+// A compound document whose root holds the object's description stream,
+// with the user type given (the stream is left out for a null one).
+std::vector<unsigned char> DescribedDocument(const char* userType)
+{
+  const std::string path = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/described.ole";
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::filesystem::remove(path);
+  CfbFile* file = nullptr;
+  const std::wstring wide(path.begin(), path.end());
+  EXPECT_EQ(kCfbOk, createStructuredStorage(wide.c_str(), kCfbReadWrite, &file, 512));
+  CfbStorage* root = nullptr;
+  EXPECT_EQ(kCfbOk, getRootStorage(file, &root));
+  if (userType)
+  {
+    std::vector<unsigned char> bytes(28, 0);
+    Put32(bytes, uint32_t(std::strlen(userType) + 1));
+    bytes.insert(bytes.end(), userType, userType + std::strlen(userType) + 1);
+    Put32(bytes, 0);
+    CfbStream* stream = nullptr;
+    EXPECT_EQ(kCfbOk, createStreamEntry(root, L"\x01" L"CompObj", &stream));
+    OdUInt32 count = OdUInt32(bytes.size());
+    EXPECT_EQ(kCfbOk, writeStreamBytes(stream, bytes.data(), &count));
+    closeStreamEntry(&stream);
+  }
+  closeStructuredStorage(&file);
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(OleFrames, TheObjectsUserTypeIsLogged)
+{
+  const std::vector<unsigned char> described = DescribedDocument("Bitmap Image");
+  std::vector<unsigned char> framed(22, 0);
+  framed.insert(framed.end(), described.begin(), described.end());
+  std::vector<unsigned char> cut = described;
+  cut.resize(cut.size() / 2);
+  struct Case
+  {
+    const char* name;
+    std::vector<unsigned char> data;
+    std::string userType;
+  };
+  const Case cases[] = {
+    {"document", described, "Bitmap Image"},
+    {"document after the frame's header", framed, "Bitmap Image"},
+    {"no description", DescribedDocument(nullptr), ""},
+    {"cut document", cut, ""},
+    {"no compound file", Document(0, Bitmap()), ""},
+    {"nothing", {}, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.userType, odStringToUtf8(oleUserType(c.data))) << c.name;
+
+  // Always logged, not only when debugging.
+  Rig rig;
+  auto frame = Entity(EntityFacts::kOle2Frame, "OLE2FRAME");
+  frame->oleCorners = {OdGePoint3d(10, 40, 0), OdGePoint3d(50, 40, 0), OdGePoint3d(10, 20, 0),
+                       OdGePoint3d(50, 20, 0)};
+  frame->oleData = described;
+  testing::internal::CaptureStdout();
+  rig.Draw({frame.get()});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("OLE Type"), std::string::npos) << out;
+  EXPECT_NE(out.find("Bitmap Image"), std::string::npos) << out;
 }
