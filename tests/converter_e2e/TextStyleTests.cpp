@@ -28,19 +28,20 @@ doc.saveas(sys.argv[1])
 )py";
 } // namespace
 
-TEST(DrawingTexts, RightToLeftShxStylesAreStroked)
+class DrawingTexts : public DrawingFolderTest
 {
-  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
-    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
-  const std::string dir = fs::temp_directory_path().string() + "/vt_e2e_rtl_" + std::to_string(::getpid());
-  fs::remove_all(dir);
-  fs::create_directories(dir + "/out");
+protected:
+  DrawingTexts() : DrawingFolderTest("texts") {}
+};
+
+TEST_F(DrawingTexts, RightToLeftShxStylesAreStroked)
+{
   const std::string script = dir + "/make.py";
   std::ofstream(script) << kMakeDrawing;
   const std::string dxf = dir + "/texts.dxf";
   const RunResult made = run({"/usr/bin/python3", script, dxf});
   ASSERT_TRUE(made.exited && made.status == 0) << made.output;
-  const std::string svg = dir + "/out/texts.svg";
+  const std::string svg = dir + "/texts.svg";
   const RunResult r = run({kProgram, dxf, svg, "-MODEL"});
   ASSERT_TRUE(r.exited) << r.output;
   ASSERT_EQ(0, r.status) << r.output;
@@ -53,5 +54,4 @@ TEST(DrawingTexts, RightToLeftShxStylesAreStroked)
   for (size_t at = content.find("<path"); at != std::string::npos; at = content.find("<path", at + 1))
     ++paths;
   EXPECT_GT(paths, 5u) << "the right-to-left text's strokes are drawn";
-  fs::remove_all(dir);
 }
