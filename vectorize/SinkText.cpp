@@ -375,7 +375,8 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
   }
   if (trueType && !mapped && !noExtension)
   {
-    P = pTextStyle->typeface().c_str();
+    // P already holds the style's typeface where it gives one, without its
+    // " (hebrew)" suffix, which no installed font is named by.
     record.bold = pTextStyle->isBold();
     record.italic = pTextStyle->isItalic();
     if (secondName.empty())
