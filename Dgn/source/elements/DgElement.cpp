@@ -912,6 +912,13 @@ OdString linkageText(const OdUInt8* bytes, std::size_t n)
 }
 } // namespace
 
+// The units snapshot is made by the model's class above; any writer of the
+// header drops it here, below, where every writer passes.
+void OdDgModel::forgetUnits() const
+{
+  std::atomic_store(&m_units, std::shared_ptr<const UnitsSnapshot>());
+}
+
 void OdDgModel::setHeaderData(const OdDgByteArray& data)
 {
   m_headerData = data;

@@ -319,11 +319,6 @@ std::shared_ptr<const OdDgModel::UnitsSnapshot> OdDgModel::units() const
   return result;
 }
 
-void OdDgModel::forgetUnits() const
-{
-  std::atomic_store(&m_units, std::shared_ptr<const UnitsSnapshot>());
-}
-
 OdDgUnitDefinition OdDgModel::getMasterUnit() const
 {
   return units()->master;
