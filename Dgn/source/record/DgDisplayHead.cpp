@@ -74,6 +74,7 @@ void OdDgDisplayHead::read(const OdDgRecordView& record)
 void OdDgDisplayHead::write(std::vector<OdUInt8>& out) const
 {
   using namespace OdDgRecordFields;
+  out.reserve(out.size() + size());
   putU32(out, firstWord);
   putU16(out, static_cast<OdUInt16>(type));
   putU16(out, flags);

@@ -16,12 +16,17 @@
 namespace OdDgRecordFields
 {
 // Inline: records are written field by field, and these are the fields.
+// The bytes go straight into the grown vector: a range insert per field
+// cost more than the field.
 inline void putLittleEndian(std::vector<OdUInt8>& out, OdUInt64 value, std::size_t n)
 {
-  OdUInt8 bytes[8];
+  if (n > 8)
+    n = 8;
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  OdUInt8* bytes = out.data() + at;
   for (std::size_t i = 0; i < n; ++i)
     bytes[i] = static_cast<OdUInt8>(value >> (8 * i));
-  out.insert(out.end(), bytes, bytes + n);
 }
 inline void putU16(std::vector<OdUInt8>& out, OdUInt16 value) { putLittleEndian(out, value, 2); }
 inline void putU32(std::vector<OdUInt8>& out, OdUInt32 value) { putLittleEndian(out, value, 4); }
