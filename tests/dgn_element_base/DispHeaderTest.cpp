@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "elements/DgDispHeader.h"
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
 #include "storage/DgFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
@@ -270,4 +273,112 @@ TEST(DgDispHeader, ANewHeadIsStampedNowInWholeSeconds)
   // After 2020 and not in the far future: milliseconds since 1970 in UTC.
   EXPECT_GT(fresh.lastModified, 1.5e12);
   EXPECT_LT(fresh.lastModified, 1.0e13);
+}
+
+TEST(DgDispHeader, ItsOwnWriterLaysDownWhatAFileFilerDoes)
+{
+  // Element records take their head from the head's own writer; files and
+  // filers from writeFields. Both must give the same bytes.
+  std::vector<OdUInt8> graphic = graphicRecord(3, 140, 140, 0xFEDCBA9876543210ull);
+  putU32(graphic, 16, 0xFFFFFFFFu);
+  putU32(graphic, 40, static_cast<OdUInt32>(-123456));
+  putU16(graphic, 44, 0xF80F);
+  putU16(graphic, 46, 0x1234);
+  for (int i = 0; i < 6; ++i)
+    putI64(graphic, 60 + 8 * i, (i % 2 ? -1 : 1) * (OdInt64(1) << (10 * i + 3)));
+  std::vector<OdUInt8> bare = graphicRecord(9, 36, 36, 77);
+  putU16(bare, 6, 0); // no graphic flag: no block
+  for (const std::vector<OdUInt8>* r : {&graphic, &bare})
+  {
+    const CDGDispHeader h = readHead(*r);
+    std::vector<OdUInt8> own;
+    h.write(own);
+    EXPECT_EQ(own, writeHead(h));
+    EXPECT_EQ(own.size(), h.size());
+  }
+}
+
+namespace
+{
+// The display-header changes the V7 conversion makes, by name, as calls.
+struct HeaderChange
+{
+  const char* what;
+  std::function<void(OdDgGraphicsElement&)> apply;
+};
+
+OdSmartPtr<OdDgGraphicsElement> loadedLine()
+{
+  const std::vector<OdUInt8> r = graphicRecord(3, 108, 108, 0x4321);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(OdDgLine2d::desc()->create().get());
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return e;
+}
+} // namespace
+
+TEST(DgDispHeader, ChangesMadeTogetherStoreWhatTheyStoreOneByOne)
+{
+  OdDgModuleScope module;
+  const OdInt64 range[6] = {-5, 7, 0, 30, 40, 0};
+  const OdInt64 badRange[6] = {std::numeric_limits<OdInt64>::min(), 0, 0, 1, 1, 0};
+  const std::vector<HeaderChange> changes = {
+      {"colour", [](OdDgGraphicsElement& e) { e.setColorIndex(200, false); }},
+      {"style", [](OdDgGraphicsElement& e) { e.setLineStyleEntryId(5, false); }},
+      {"weight", [](OdDgGraphicsElement& e) { e.setLineWeight(17, false); }},
+      {"weight refused", [](OdDgGraphicsElement& e) { e.setLineWeight(99, false); }},
+      {"group", [](OdDgGraphicsElement& e) { e.setGroupValue(4242, false); }},
+      {"class", [](OdDgGraphicsElement& e) { e.setElementClass(3, false); }},
+      {"class refused", [](OdDgGraphicsElement& e) { e.setElementClass(40, false); }},
+      {"bit 12", [](OdDgGraphicsElement& e) { e.setPropertyBit12(true); }},
+      {"bit 13", [](OdDgGraphicsElement& e) { e.setPropertyBit13(true); }},
+      {"bit 14 cleared", [](OdDgGraphicsElement& e) { e.setPropertyBit14(false); }},
+      {"bit 15", [](OdDgGraphicsElement& e) { e.setPropertyBit15(true); }},
+      {"range", [&](OdDgGraphicsElement& e) { e.setRange(range, false); }},
+      {"range refused", [&](OdDgGraphicsElement& e) { e.setRange(badRange, true); }},
+  };
+  // Every prefix of the list: each ends in the same bytes both ways.
+  for (std::size_t n = 1; n <= changes.size(); ++n)
+  {
+    SCOPED_TRACE(changes[n - 1].what);
+    OdSmartPtr<OdDgGraphicsElement> one = loadedLine();
+    OdSmartPtr<OdDgGraphicsElement> together = loadedLine();
+    for (std::size_t i = 0; i < n; ++i)
+      changes[i].apply(*one);
+    together->changeHeaderFields([&] {
+      for (std::size_t i = 0; i < n; ++i)
+        changes[i].apply(*together);
+    });
+    EXPECT_EQ(together->recordBytes(), one->recordBytes());
+    EXPECT_EQ(together->getColorIndex(), one->getColorIndex());
+    EXPECT_EQ(together->getElementClass(), one->getElementClass());
+    EXPECT_EQ(together->isModified(), one->isModified());
+  }
+  // The bytes wait for the end: inside, they are as they were.
+  OdSmartPtr<OdDgGraphicsElement> e = loadedLine();
+  const std::vector<OdUInt8> before = e->recordBytes();
+  e->changeHeaderFields([&] {
+    e->setColorIndex(9, false);
+    EXPECT_EQ(e->recordBytes(), before);
+  });
+  EXPECT_NE(e->recordBytes(), before);
+}
+
+TEST(DgDispHeader, ChangesBeforeAFailureReachTheBytes)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgGraphicsElement> one = loadedLine();
+  one->setColorIndex(33, false);
+  OdSmartPtr<OdDgGraphicsElement> together = loadedLine();
+  EXPECT_THROW(together->changeHeaderFields([&] {
+    together->setColorIndex(33, false);
+    throw OdError(eInvalidInput);
+  }),
+               OdError);
+  EXPECT_EQ(together->recordBytes(), one->recordBytes());
+  // The element is no longer holding its writes.
+  together->setColorIndex(34, false);
+  one->setColorIndex(34, false);
+  EXPECT_EQ(together->recordBytes(), one->recordBytes());
 }

@@ -188,18 +188,14 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   {
     // A new element: its head, and behind it whatever linkages it was
     // given (without them the linkages of a new element were lost).
-    OdMemoryStreamPtr stream = OdMemoryStream::create(256);
-    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
     // The record names its element by the handle its database gave it: a
     // file read back otherwise hands out a new one, and what was kept
     // under the old one (its X-attributes, references to it) is lost.
     CDGDispHeader disp = m_disp;
     if (m_id.getHandle())
       disp.handle = m_id.getHandle();
-    disp.writeFields(filer.get());
-    head.resize(static_cast<std::size_t>(stream->tell()));
-    stream->seek(0, OdDb::kSeekFromStart);
-    stream->getBytes(head.data(), head.size());
+    head.reserve(disp.size());
+    disp.write(head);
     if (m_linkages.empty() && !thicknessStale)
     {
       record.swap(head);
@@ -297,14 +293,49 @@ void OdDgElement::syncHeaderBytes()
   if (m_disp.handle == 0 && m_record.empty())
     if (const OdUInt64 handle = elementId().getHandle())
       m_disp.handle = m_header.elementId = handle;
-  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
-  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
-  m_disp.writeFields(filer.get());
-  const OdUInt64 n = stream->tell();
-  if (m_record.size() < n)
-    m_record.resize(static_cast<std::size_t>(n), 0);
-  stream->seek(0, OdDb::kSeekFromStart);
-  stream->getBytes(m_record.data(), n);
+  // Changes made together write the bytes once, when they are done.
+  if (m_headerChangesHeld)
+  {
+    m_headerSyncPending = true;
+    return;
+  }
+  m_headerSyncPending = false;
+  // The head's own writer lays the fields down as a plain file filer
+  // does; every setter comes here, and a stream and filer per change cost
+  // more than the change. The scratch is kept per thread (the writer
+  // never comes back here).
+  thread_local std::vector<OdUInt8> head;
+  head.clear();
+  m_disp.write(head);
+  if (m_record.size() < head.size())
+    m_record.resize(head.size(), 0);
+  std::copy(head.begin(), head.end(), m_record.begin());
+}
+
+void OdDgElement::changeHeaderFields(const std::function<void()>& changes)
+{
+  if (m_headerChangesHeld)
+  {
+    changes();
+    return;
+  }
+  m_headerChangesHeld = true;
+  try
+  {
+    changes();
+  }
+  catch (...)
+  {
+    // What was changed before the failure reaches the bytes, as it would
+    // one by one.
+    m_headerChangesHeld = false;
+    if (m_headerSyncPending)
+      syncHeaderBytes();
+    throw;
+  }
+  m_headerChangesHeld = false;
+  if (m_headerSyncPending)
+    syncHeaderBytes();
 }
 
 OdResult OdDgElement::rebuildOwnFields(std::size_t at, const std::vector<OdUInt8>& fields)

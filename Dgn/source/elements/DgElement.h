@@ -495,6 +495,13 @@ public:
   OdResult setElementClass(OdUInt32 cls);
   OdResult setGroupValue(OdUInt32 value);
   OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
+  // Runs `changes` (calls of the setters above and their kin) and writes
+  // the header into the record bytes once, after them, instead of once per
+  // setter: each setter still checks, refuses and marks as it does alone,
+  // and the record ends as the same calls made one by one leave it. Code
+  // inside must not read the record bytes. An exception from `changes`
+  // passes on after what was changed before it is written.
+  void changeHeaderFields(const std::function<void()>& changes);
   // The level of a graphic element; eInvalidInput without a display block
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
@@ -1179,7 +1186,8 @@ protected:
   // Re-reads the linkage store from the record's attribute area; the store
   // stays empty when the header's offsets do not describe one.
   void readLinkages();
-  // Writes the display header back into the record bytes.
+  // Writes the display header back into the record bytes (once, at the
+  // end, inside changeHeaderFields).
   void syncHeaderBytes();
   // Drops what was read from linkages of `id` (0: of every id).
   void forgetLinkageCaches(OdUInt16 id);
@@ -1241,6 +1249,9 @@ protected:
   OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   bool m_formUndecided = false;
+  // Inside changeHeaderFields: header writes wait, and whether one is due.
+  bool m_headerChangesHeld = false;
+  bool m_headerSyncPending = false;
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;

@@ -64,14 +64,32 @@ bool copyDisplayHeader(I_dgRecHeader* record, OdDgElement* element, bool deferRu
 
   // Symbology: style bits 0-2, weight bits 3-7, colour bits 8-15; the V7
   // style numbers are the V8 line style entry ids of the same value.
+  // Every conversion passes here: the header is written once for all the
+  // fields.
   const OdUInt16 symbology = disp->getSymbology();
-  graphic->setColorIndex(static_cast<OdUInt32>(symbology >> 8), false);
-  graphic->setLineStyleEntryId(static_cast<OdInt32>(symbology & 7), false);
-  graphic->setLineWeight(static_cast<OdInt32>((symbology >> 3) & 31), false);
-  graphic->setGroupValue(disp->getGraphicGroup(), false);
-
   const OdUInt16 properties = disp->getProperties();
-  graphic->setElementClass(properties & 15u, false);
+  OdGePoint3d low, high;
+  elemHeader->getRange(low, high);
+  if (low.z > high.z)
+    std::swap(low.z, high.z);
+  const OdInt64 range[6] = {truncated(low.x),          truncated(low.y),          truncated(low.z),
+                            truncated(high.x - low.x), truncated(high.y - low.y), truncated(high.z - low.z)};
+  graphic->changeHeaderFields([&] {
+    graphic->setColorIndex(static_cast<OdUInt32>(symbology >> 8), false);
+    graphic->setLineStyleEntryId(static_cast<OdInt32>(symbology & 7), false);
+    graphic->setLineWeight(static_cast<OdInt32>((symbology >> 3) & 31), false);
+    graphic->setGroupValue(disp->getGraphicGroup(), false);
+    graphic->setElementClass(properties & 15u, false);
+    // The upper property bits keep their places; bits 4-11 are the V7
+    // file's own.
+    graphic->setPropertyBit12((properties & 0x1000) != 0);
+    graphic->setPropertyBit13((properties & 0x2000) != 0);
+    graphic->setPropertyBit14((properties & 0x4000) != 0);
+    graphic->setPropertyBit15((properties & 0x8000) != 0);
+    graphic->setRange(range, false);
+  });
+
+  // A rule class is demoted after: demoting opens the owners.
   bool pending = false;
   if (isRuleClass(graphic->getElementClass()))
   {
@@ -80,20 +98,5 @@ bool copyDisplayHeader(I_dgRecHeader* record, OdDgElement* element, bool deferRu
     else
       odDgV7DemoteRuleClass(graphic);
   }
-
-  // The upper property bits keep their places; bits 4-11 are the V7
-  // file's own.
-  graphic->setPropertyBit12((properties & 0x1000) != 0);
-  graphic->setPropertyBit13((properties & 0x2000) != 0);
-  graphic->setPropertyBit14((properties & 0x4000) != 0);
-  graphic->setPropertyBit15((properties & 0x8000) != 0);
-
-  OdGePoint3d low, high;
-  elemHeader->getRange(low, high);
-  if (low.z > high.z)
-    std::swap(low.z, high.z);
-  const OdInt64 range[6] = {truncated(low.x),          truncated(low.y),          truncated(low.z),
-                            truncated(high.x - low.x), truncated(high.y - low.y), truncated(high.z - low.z)};
-  graphic->setRange(range, false);
   return pending;
 }
