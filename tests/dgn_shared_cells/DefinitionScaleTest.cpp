@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -320,4 +321,80 @@ TEST(DefinitionScaleFiles, DefinitionsOfRealDrawingsScaleAndComeBack)
   if (checked == 0)
     GTEST_SKIP() << "no drawing of the test data has a line in a shared cell definition";
   RecordProperty("drawings", checked);
+}
+
+namespace
+{
+// Definitions built from the same lines, child by child or all at once.
+class DefinitionComponents : public dbtest::FreshDatabase
+{
+protected:
+  OdDgSharedCellDefinitionPtr definition(const char* name)
+  {
+    OdDgSharedCellDefinitionPtr d = OdDgSharedCellDefinition::createObject();
+    db->addElement(d.get(), 0);
+    d->setName(OdString(name));
+    db->getSharedCellDefinitionTable()->addDefinition(d.get());
+    return d;
+  }
+  void addLine(OdDgSharedCellDefinition& d, int i)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(-3.0 * i, i, 0.5 * i));
+    line->setEndPoint(OdGePoint3d(7.0 + i * i, -2.0 * i, 1));
+    d.add(line.get());
+  }
+  // The stored range and the header's range, which each refresh sets.
+  static void expectSameRanges(const OdDgSharedCellDefinition& a, const OdDgSharedCellDefinition& b)
+  {
+    EXPECT_EQ(a.getRangeLow(), b.getRangeLow());
+    EXPECT_EQ(a.getRangeHigh(), b.getRangeHigh());
+    OdInt64 ra[6], rb[6];
+    a.displayHeader().getRawRange(ra);
+    b.displayHeader().getRawRange(rb);
+    EXPECT_EQ(std::vector<OdInt64>(ra, ra + 6), std::vector<OdInt64>(rb, rb + 6));
+  }
+};
+} // namespace
+
+TEST_F(DefinitionComponents, AddedAtOnceTheyStoreTheRangeTheyStoreAddedOneByOne)
+{
+  for (int n : {1, 2, 5, 12})
+  {
+    SCOPED_TRACE(n);
+    OdDgSharedCellDefinitionPtr one = definition(("one" + std::to_string(n)).c_str());
+    OdDgSharedCellDefinitionPtr together = definition(("together" + std::to_string(n)).c_str());
+    for (int i = 0; i < n; ++i)
+      addLine(*one, i);
+    const std::vector<OdUInt8> empty = together->recordBytes();
+    OdDgSharedCellDefinition::addComponents([&] {
+      for (int i = 0; i < n; ++i)
+        addLine(*together, i);
+      // The range waits for the end.
+      EXPECT_EQ(together->recordBytes(), empty);
+    });
+    // The names differ; the ranges agree, and reach every line.
+    expectSameRanges(*together, *one);
+    EXPECT_LE(together->getRangeLow().x, -3.0 * (n - 1));
+    EXPECT_GE(together->getRangeHigh().x, 7.0 + (n - 1) * (n - 1));
+  }
+}
+
+TEST_F(DefinitionComponents, AFailureAmongTheAddsStillLeavesTheRangeOfThoseMade)
+{
+  OdDgSharedCellDefinitionPtr one = definition("one");
+  addLine(*one, 1);
+  addLine(*one, 4);
+  OdDgSharedCellDefinitionPtr together = definition("together");
+  EXPECT_THROW(OdDgSharedCellDefinition::addComponents([&] {
+    addLine(*together, 1);
+    addLine(*together, 4);
+    throw OdError(eInvalidInput);
+  }),
+               OdError);
+  expectSameRanges(*together, *one);
+  // No longer held: a later add refreshes at once.
+  addLine(*one, 9);
+  addLine(*together, 9);
+  expectSameRanges(*together, *one);
 }

@@ -201,8 +201,64 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   refreshStoredRange();
 }
 
+namespace
+{
+// The definitions whose range refresh waits for the end of addComponents
+// on this thread, in the order their first refresh came.
+struct HeldRangeRefreshes
+{
+  int depth = 0;
+  std::vector<OdDgElementId> pending;
+};
+thread_local HeldRangeRefreshes t_heldRefreshes;
+} // namespace
+
+void OdDgSharedCellDefinition::refreshHeldRanges()
+{
+  std::vector<OdDgElementId> ids;
+  ids.swap(t_heldRefreshes.pending);
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased() || !id.database())
+      continue;
+    OdDgSharedCellDefinitionPtr definition = OdDgSharedCellDefinition::cast(id.database()->openForWrite(id));
+    if (!definition.isNull())
+      definition->refreshStoredRange();
+  }
+}
+
+void OdDgSharedCellDefinition::addComponents(const std::function<void()>& adds)
+{
+  if (t_heldRefreshes.depth > 0)
+  {
+    adds();
+    return;
+  }
+  ++t_heldRefreshes.depth;
+  try
+  {
+    adds();
+  }
+  catch (...)
+  {
+    --t_heldRefreshes.depth;
+    refreshHeldRanges();
+    throw;
+  }
+  --t_heldRefreshes.depth;
+  refreshHeldRanges();
+}
+
 void OdDgSharedCellDefinition::refreshStoredRange()
 {
+  if (t_heldRefreshes.depth > 0 && !elementId().isNull())
+  {
+    if (!m_rangeRefreshPending)
+      t_heldRefreshes.pending.push_back(elementId());
+    m_rangeRefreshPending = true;
+    return;
+  }
+  m_rangeRefreshPending = false;
   // The stored range follows the children; a definition whose children
   // have no extents keeps the range it had.
   OdGeExtents3d ext;

@@ -87,6 +87,15 @@ public:
   // element joins the definition's database first). The stored range
   // follows the children's extents.
   void add(OdDgElement* element);
+  // Runs `adds` (which may add components to any number of definitions,
+  // on this thread) and refreshes each definition's stored range once,
+  // after them, instead of once per child: each refresh walks every child,
+  // so a definition read child by child cost the square of its size. Each
+  // stored range ends as the refresh after the last add leaves it, taken
+  // over the children the definition has at the end (a complex child's
+  // own components included); inside, the ranges are stale. An exception
+  // from `adds` passes on after the ranges are refreshed.
+  static void addComponents(const std::function<void()>& adds);
   // The children from the first, erased ones skipped.
   OdSmartPtr<OdDgElementIterator> createIterator(bool skipErased = true) const;
 
@@ -175,6 +184,8 @@ private:
   OdResult changeDefinition(const std::function<OdResult(OdDgSharedCellDefinitionRecord&)>& change);
   // The stored range and display range around the children's extents.
   void refreshStoredRange();
+  // The refreshes addComponents held on this thread, made now.
+  static void refreshHeldRanges();
 
   mutable std::shared_ptr<OdDgSharedCellDefinitionRecord> m_fields;
   mutable bool m_fieldsRead = false;
@@ -197,6 +208,8 @@ private:
   mutable bool m_displayArrayStale = true;
   mutable bool m_drawInListOrder = true;
   mutable bool m_computingExtents = false;
+  // Inside addComponents: a range refresh is due at the end.
+  bool m_rangeRefreshPending = false;
   bool m_childReactorsAttached = false;
 };
 typedef OdSmartPtr<OdDgSharedCellDefinition> OdDgSharedCellDefinitionPtr;

@@ -5,6 +5,7 @@
 
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "ole/DgOle2Frame.h"
 #include "cells/DgSmartSolid.h"
 #include "elements/DgElementUndo.h"
@@ -212,30 +213,34 @@ void OdDgDgnV7ToV8Converter::convertRecordList(OdDgn7IOModuleImpl* module, OdDgD
     throw OdError(eInvalidInput);
   if (!owner || !odIsffComplexityOf(owner))
     return;
-  const OdUInt32 count = records->getCount();
-  for (OdUInt32 i = 0; i < count; ++i)
-  {
-    CRecHeader* record = records->getAt(i);
-    if (!record)
-      continue;
-    OdDgElementPtr element;
-    try
+  const auto convertAll = [&] {
+    const OdUInt32 count = records->getCount();
+    for (OdUInt32 i = 0; i < count; ++i)
     {
-      element = convertRecord(module, database, converter, record, owner);
+      CRecHeader* record = records->getAt(i);
+      if (!record)
+        continue;
+      OdDgElementPtr element;
+      try
+      {
+        element = convertRecord(module, database, converter, record, owner);
+      }
+      catch (const OdError& e)
+      {
+        // One record that cannot be converted costs that record (and its
+        // components), not the file.
+        warning(database, odDgV7DroppedText(i, record->getType(), describe(e)));
+        continue;
+      }
+      if (element.isNull())
+        continue;
+      if (I_dgRecordsList* children = record->getRecordsList())
+        convertRecordList(module, database, converter, children, element.get());
+      odDgV7FinishComponents(converter, element.get());
     }
-    catch (const OdError& e)
-    {
-      // One record that cannot be converted costs that record (and its
-      // components), not the file.
-      warning(database, odDgV7DroppedText(i, record->getType(), describe(e)));
-      continue;
-    }
-    if (element.isNull())
-      continue;
-    if (I_dgRecordsList* children = record->getRecordsList())
-      convertRecordList(module, database, converter, children, element.get());
-    odDgV7FinishComponents(converter, element.get());
-  }
+  };
+  // Each definition takes its range once, from all its components.
+  OdDgSharedCellDefinition::addComponents(convertAll);
 }
 
 bool odDgV7HasComponentsToFinish(const OdDgElement* element)

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "OdError.h"
+#include "cells/DgSharedCellElements.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "v7io/IsffComplexity.h"
@@ -353,7 +354,11 @@ void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdD
   collectRecordList(module, context, records, root);
   if (!context.runOnThreadPool())
     context.runOnThisThread();
-  context.attachAndRegister(module);
-  context.finishComponents();
+  // Each definition takes its range once, from all its components, as on
+  // the sequential road.
+  OdDgSharedCellDefinition::addComponents([&] {
+    context.attachAndRegister(module);
+    context.finishComponents();
+  });
   context.clear();
 }
