@@ -334,7 +334,7 @@ protected:
     OdDgSharedCellDefinitionPtr d = OdDgSharedCellDefinition::createObject();
     db->addElement(d.get(), 0);
     d->setName(OdString(name));
-    db->getSharedCellDefinitionTable()->addDefinition(d.get());
+    db->getSharedCellDefinitionTable()->add(d.get());
     return d;
   }
   void addLine(OdDgSharedCellDefinition& d, int i)
