@@ -29,9 +29,7 @@ struct Registered
   const char* parent;
   // Where this library registers the class under another parent: a kit
   // base the platform does not register gives OdRxObject; the collections
-  // share OdDgCollectionElement and the solid builders their own base;
-  // the proxies of graphic records are declared with the element base,
-  // beside the other proxies, and derive from it directly; the database
+  // share OdDgCollectionElement and the solid builders their own base; the database
   // is no drawable here.
   const char* heldUnder;
 };
@@ -425,9 +423,9 @@ const Registered kRegistered[] = {
   {21, "OdDgWhiteMaterial", "OdDgElement", nullptr},
   {21, "OdDgModelSheetDraw", "OdDgElement", nullptr},
   {21, "OdDgProxyElement", "OdDgElement", nullptr},
-  {21, "OdDgProxyGraphicsElement", "OdDgGraphicsElement", "OdDgElement"},
+  {21, "OdDgProxyGraphicsElement", "OdDgGraphicsElement", nullptr},
   {21, "OdDgComplexProxyElement", "OdDgElement", nullptr},
-  {21, "OdDgComplexProxyGraphicsElement", "OdDgGraphicsElement", "OdDgElement"},
+  {21, "OdDgComplexProxyGraphicsElement", "OdDgGraphicsElement", nullptr},
   {21, "OdDgModel", "OdDgElement", nullptr},
   {21, "OdDgModelSheetPE", "OdRxObject", nullptr},
   {21, "OdDgViewGroupTable", "OdDgElement", "OdDgCollectionElement"},

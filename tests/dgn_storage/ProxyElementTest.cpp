@@ -51,6 +51,9 @@ TEST(DgProxyElements, UnknownTypesKeepTheirBytesInTheirKindOfProxy)
     OdDgElementPtr e = odDgCreateElementFromRecord(bytes);
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(e->isA(), c.cls()) << c.flags;
+    // The graphic proxies are graphic elements, the others are not.
+    EXPECT_EQ(e->isKindOf(OdDgGraphicsElement::desc()), (c.flags & 0x1000) != 0) << c.flags;
+    EXPECT_EQ(OdDgGraphicsElement::cast(e.get()).isNull(), (c.flags & 0x1000) == 0) << c.flags;
     EXPECT_EQ(e->getElementType(), 200) << c.flags;
     EXPECT_EQ(odDgProxyElementData(e.get()), own) << c.flags;
     // Written back byte for byte.
@@ -209,5 +212,26 @@ TEST(DgProxyElements, ClassesRegisterOnceAndNoTypeFindsThem)
     {
       EXPECT_EQ(e.code(), eNotInitializedYet);
     }
+  }
+}
+
+TEST(DgProxyElements, GraphicProxiesTakeTheSymbologyOfGraphicElements)
+{
+  OdDgModuleScope module;
+  for (OdUInt16 flags : {0x1000, 0x3000})
+  {
+    SCOPED_TRACE(flags);
+    const OdDgByteArray own = {1, 2, 3, 4};
+    OdDgElementPtr e = odDgCreateElementFromRecord(unknownRecord(200, flags, own, 8));
+    e->setOpenMode(kDgForWrite);
+    OdSmartPtr<OdDgGraphicsElement> graphic = OdDgGraphicsElement::cast(e.get());
+    ASSERT_FALSE(graphic.isNull());
+    EXPECT_FALSE(graphic->getInvisibleFlag());
+    EXPECT_EQ(graphic->setInvisibleFlag(true, false), eOk);
+    EXPECT_TRUE(graphic->getInvisibleFlag());
+    EXPECT_EQ(graphic->setColorIndex(5, false), eOk);
+    EXPECT_EQ(graphic->getColorIndex(), 5u);
+    // The bytes no class interprets stay as they were.
+    EXPECT_EQ(odDgProxyElementData(e.get()), own);
   }
 }

@@ -28,8 +28,8 @@
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
 RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyElement)
-RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgElement, OdDgProxyGraphicsElement)
-RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgElement, OdDgComplexProxyGraphicsElement)
+RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgGraphicsElement, OdDgProxyGraphicsElement)
+RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgGraphicsElement, OdDgComplexProxyGraphicsElement)
 RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
 
 // A proxy stands for an element no class answers for: it answers the type

@@ -1368,32 +1368,6 @@ public:
   // The components, through newChildIterator.
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
 };
-class OdDgProxyGraphicsElement : public OdDgElement
-{
-  DG_DECLARE_PROXY_MEMBERS(OdDgProxyGraphicsElement);
-
-public:
-  // As OdDgProxyElement's.
-  OdRxClass* getOriginalClass() const { return m_originalClass.get(); }
-  void setOriginalClass(OdRxClass* cls) { m_originalClass = cls; }
-  // eInvalidExtents also while the database is still loading: the cache
-  // is built in the units of the element's model, not known before.
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
-
-private:
-  OdSmartPtr<OdRxClass> m_originalClass;
-};
-class OdDgComplexProxyGraphicsElement : public OdDgElement
-{
-  DG_DECLARE_PROXY_MEMBERS(OdDgComplexProxyGraphicsElement);
-
-public:
-  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
-  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
-  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
-};
-#undef DG_DECLARE_PROXY_MEMBERS
 
 class CDGModel;
 class OdGeMatrix3d;
@@ -1956,6 +1930,35 @@ private:
   // Runs `set` on every graphic component below this element.
   void passOn(const std::function<void(OdDgGraphicsElement&)>& set);
 };
+
+// The graphic proxies are graphic elements: symbology, level and display
+// settings reach them as they reach every graphic element.
+class OdDgProxyGraphicsElement : public OdDgGraphicsElement
+{
+  DG_DECLARE_PROXY_MEMBERS(OdDgProxyGraphicsElement);
+
+public:
+  // As OdDgProxyElement's.
+  OdRxClass* getOriginalClass() const { return m_originalClass.get(); }
+  void setOriginalClass(OdRxClass* cls) { m_originalClass = cls; }
+  // eInvalidExtents also while the database is still loading: the cache
+  // is built in the units of the element's model, not known before.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+
+private:
+  OdSmartPtr<OdRxClass> m_originalClass;
+};
+class OdDgComplexProxyGraphicsElement : public OdDgGraphicsElement
+{
+  DG_DECLARE_PROXY_MEMBERS(OdDgComplexProxyGraphicsElement);
+
+public:
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+};
+#undef DG_DECLARE_PROXY_MEMBERS
 
 // Application data: a 16-bit signature naming the kind of data, then the
 // data bytes, both in the record's fixed part.

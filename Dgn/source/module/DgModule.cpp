@@ -201,8 +201,6 @@ void odDgInitialize()
     registerClass<OdDgElement>();
     registerClass<OdDgProxyElement>();
     registerClass<OdDgComplexProxyElement>();
-    registerClass<OdDgProxyGraphicsElement>();
-    registerClass<OdDgComplexProxyGraphicsElement>();
     registerClass<OdDgModel>();
     registerClass<OdDgProxyClass>();
     odDgRegisterCollectionClasses();
@@ -261,6 +259,10 @@ void odDgInitialize()
 #undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
+    // The graphic proxies rank under the graphic element class, which the
+    // element classes above bring.
+    registerClass<OdDgProxyGraphicsElement>();
+    registerClass<OdDgComplexProxyGraphicsElement>();
     // What kinds ask of the loader for their records; the table goes with
     // the module, so nothing is undone here.
     odDgRegisterCellRefinement(*g_table);
