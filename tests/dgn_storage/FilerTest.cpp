@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgFiler.h"
+#include "storage/Dgn8FileController.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -207,4 +208,31 @@ TEST(DgFiler, DimensionConversionFilers)
 
   auto copy = memory();
   EXPECT_EQ(1, OdDgCopyFiler::createObject(copy.get(), nullptr)->filerType());
+}
+
+TEST(DgFiler, ByteFilersTakeTheControllerOfTheFileTheDatabaseWasReadFrom)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  auto stream = memory();
+  // A database not read from a file, and no database: no controller.
+  EXPECT_EQ(nullptr, OdDgFileFiler::createObject(stream.get(), db.get())->controller());
+  EXPECT_EQ(nullptr, OdDgFileFiler::createObject(stream.get(), nullptr)->controller());
+
+  OdSmartPtr<OdDgn8FileController> controller = OdDgn8FileController::create(db.get());
+  db->setFileController(controller.get());
+  struct Case
+  {
+    const char* name;
+    OdDgFilerPtr filer;
+  } cases[] = {
+    {"file", OdDgFileFiler::createObject(stream.get(), db.get())},
+    {"copy", OdDgCopyFiler::createObject(stream.get(), db.get())},
+    {"2d to 3d", OdDg2dTo3dFiler::createObject(stream.get(), db.get())},
+    {"3d to 2d", OdDg3dTo2dFiler::createObject(stream.get(), db.get())},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<OdDgFilerController*>(controller.get()), c.filer->controller()) << c.name;
+  db->setFileController(nullptr);
 }

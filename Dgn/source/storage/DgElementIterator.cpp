@@ -15,12 +15,12 @@ void OdDgElementIterator::skipErased(bool forward)
     step(forward, false);
 }
 
-namespace
-{
 // The position is an index; -1 and size() are the two ends (done).
-class ArrayIterator : public OdDgElementIterator
+class OdDgElementIteratorImpl : public OdDgElementIterator
 {
 public:
+  static OdDgElementIteratorPtr create(const std::vector<OdDgElementId>* ids, bool atBeginning, bool skipErased);
+
   const std::vector<OdDgElementId>* ids = nullptr;
   std::ptrdiff_t pos = 0;
 
@@ -61,14 +61,19 @@ public:
     }
   }
 };
-} // namespace
 
 OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId>* ids, bool atBeginning,
                                                  bool skipErased)
 {
+  return OdDgElementIteratorImpl::create(ids, atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgElementIteratorImpl::create(const std::vector<OdDgElementId>* ids, bool atBeginning,
+                                                       bool skipErased)
+{
   if (!ids)
     throw OdError(eNullObjectPointer);
-  OdSmartPtr<ArrayIterator> it(new OdRxObjectImpl<ArrayIterator>(), kOdRxAttach);
+  OdSmartPtr<OdDgElementIteratorImpl> it(new OdRxObjectImpl<OdDgElementIteratorImpl>(), kOdRxAttach);
   it->ids = ids;
   it->start(atBeginning, skipErased);
   return OdDgElementIteratorPtr(it.get());
@@ -77,12 +82,12 @@ OdDgElementIteratorPtr odDgCreateElementIterator(const std::vector<OdDgElementId
 OdDgElementIteratorPtr odDgCloneElementIterator(const OdDgElementIterator& source,
                                                 const std::vector<OdDgElementId>* ids)
 {
-  const ArrayIterator* from = dynamic_cast<const ArrayIterator*>(&source);
+  const OdDgElementIteratorImpl* from = dynamic_cast<const OdDgElementIteratorImpl*>(&source);
   if (!from)
     throw OdError(eNotThatKindOfClass);
   if (!ids)
     throw OdError(eNullObjectPointer);
-  OdSmartPtr<ArrayIterator> it(new OdRxObjectImpl<ArrayIterator>(), kOdRxAttach);
+  OdSmartPtr<OdDgElementIteratorImpl> it(new OdRxObjectImpl<OdDgElementIteratorImpl>(), kOdRxAttach);
   it->ids = ids;
   it->pos = from->pos;
   return OdDgElementIteratorPtr(it.get());

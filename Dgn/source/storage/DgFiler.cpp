@@ -7,6 +7,7 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgFiler, OdRxObject)
 #include <cstring>
 
 #include "database/DgDatabase.h"
+#include "storage/Dgn8FileController.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
@@ -38,6 +39,7 @@ void OdDgFileFiler::init(OdStreamBuf* stream, OdDgDatabase* database)
 {
   m_stream = stream;
   m_database = database;
+  m_controller = database ? database->fileController() : nullptr;
 }
 
 OdSmartPtr<OdDgFileFiler> OdDgFileFiler::createObject(OdStreamBuf* stream, OdDgDatabase* database)

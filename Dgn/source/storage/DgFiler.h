@@ -23,7 +23,12 @@
 #include "OdString.h"
 
 class OdDgDatabase;
-class OdDgFilerController;             // a database's file controller, as filers see it
+
+// The controller of the file a database was read from, as filers see it:
+// byte filers keep it for the records that read through them.
+class OdDgFilerController : public OdRxObject
+{
+};
 
 class OdDgFiler : public OdRxObject
 {
@@ -112,6 +117,8 @@ typedef OdSmartPtr<OdDgFiler> OdDgFilerPtr;
 class OdDgFileFiler : public OdDgFiler
 {
 public:
+  // Keeps the database and takes the controller of the file it was read
+  // from (none for a null database or one not read from a file).
   static OdSmartPtr<OdDgFileFiler> createObject(OdStreamBuf* stream, OdDgDatabase* database);
 
   int filerType() const override { return kFileFiler; }

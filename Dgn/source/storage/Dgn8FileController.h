@@ -12,6 +12,7 @@
 #include "record/DgBlock.h"
 #include "database/DgDatabase.h"
 #include "record/DgElementChunk.h"
+#include "storage/DgFiler.h"
 #include "storage/DgLoadSink.h"
 #include "OdGeExtents3d.h"
 
@@ -126,7 +127,7 @@ bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 
 class OdDgHostAppProgressMeter;
 
-class OdDgn8FileController : public OdRxObject
+class OdDgn8FileController : public OdDgFilerController
 {
 public:
   // A loader filling `db` through the database's own sink, or through
