@@ -183,3 +183,42 @@ TEST_F(DgnCloneFilers, FilersHaveRunTimeClassesWhileTheModuleRuns)
   EXPECT_EQ(OdDgXlateFilerImpl::createObject(mapping.get())->isA(), OdDgXlateFilerImpl::desc());
   EXPECT_FALSE(OdDgXlateFilerImpl::createObject(mapping.get())->isKindOf(OdDgDeepCloneFiler::desc()));
 }
+
+TEST(DgnIdMappingClasses, MappingsAreMadeByTheirRunTimeClassWhileTheModuleRuns)
+{
+  {
+    OdDgModuleScope module;
+    ASSERT_NE(OdDgIdMapping::desc(), nullptr);
+    ASSERT_NE(OdDgIdMappingImpl::desc(), nullptr);
+    EXPECT_EQ(OdAnsiString(OdDgIdMappingImpl::desc()->name()), OdAnsiString("OdDgIdMappingImpl"));
+    EXPECT_EQ(OdDgIdMappingImpl::desc()->myParent(), OdDgIdMapping::desc());
+    EXPECT_EQ(OdDgIdMapping::desc()->myParent(), OdRxObject::desc());
+    struct
+    {
+      const char* how;
+      OdDgIdMappingPtr mapping;
+      int context;
+    } cases[] = {
+      {"createObject()", OdDgIdMapping::createObject(), 8},
+      {"createObject(11)", OdDgIdMapping::createObject(11), 11},
+      {"by the class OdDgIdMapping", OdDgIdMapping::cast(OdDgIdMapping::desc()->create().get()), 8},
+      {"by the class OdDgIdMappingImpl", OdDgIdMapping::cast(OdDgIdMappingImpl::desc()->create().get()), 8},
+    };
+    for (const auto& c : cases)
+    {
+      ASSERT_FALSE(c.mapping.isNull()) << c.how;
+      EXPECT_EQ(c.mapping->isA(), OdDgIdMappingImpl::desc()) << c.how;
+      EXPECT_EQ(c.mapping->cloneContext(), c.context) << c.how;
+    }
+  }
+  // Without the module there is no class to make one.
+  try
+  {
+    OdDgIdMapping::createObject();
+    ADD_FAILURE() << "a mapping without the module";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
+}

@@ -21,6 +21,7 @@
 #include "record/DgCompoundStorage.h"
 #include "cells/DgCellRefinement.h"
 #include "cells/DgProxyGraphicsCache.h"
+#include "storage/DgIdMapping.h"
 #include "dimensions/DgDimAssocReactor.h"
 #include "dimensions/DgDimensionHooks.h"
 #include "dimensions/DgDimStyleTable.h"
@@ -203,6 +204,8 @@ void odDgInitialize()
     registerClass<OdDgComplexProxyElement>();
     registerClass<OdDgModel>();
     registerClass<OdDgProxyClass>();
+    registerClass<OdDgIdMapping>();
+    registerClass<OdDgIdMappingImpl>();
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();

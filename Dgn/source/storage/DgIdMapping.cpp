@@ -3,9 +3,28 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
+RX_DEFINE_CLASS_MEMBERS(OdDgIdMapping, OdRxObject, "OdDgIdMapping", true)
+RX_CONS_DEFINE_MEMBERS(OdDgIdMappingImpl, OdDgIdMapping, OdDgIdMappingImpl)
+
+OdDgIdMappingPtr OdDgIdMapping::createObject()
+{
+  OdRxClass* impl = OdDgIdMappingImpl::desc();
+  if (!impl)
+    throw OdError(eNotInitializedYet);
+  OdDgIdMappingPtr m = OdDgIdMapping::cast(impl->create().get());
+  if (m.isNull())
+    throw OdError(eNotInitializedYet);
+  return m;
+}
+
+OdRxObjectPtr OdDgIdMapping::pseudoConstructor()
+{
+  return OdRxObjectPtr(createObject().get());
+}
+
 OdDgIdMappingPtr OdDgIdMapping::createObject(int cloneContext)
 {
-  OdDgIdMappingPtr m(new OdRxObjectImpl<OdDgIdMapping>(), kOdRxAttach);
+  OdDgIdMappingPtr m = createObject();
   m->m_context = cloneContext;
   return m;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/DgElementId.h"
+#include "OdRxClass.h"
 #include "OdRxObject.h"
 #include "OdSmartPtr.h"
 
@@ -54,9 +55,15 @@ class OdDgDatabase;
 
 class OdDgIdMapping : public OdRxObject
 {
+  // The mapping's run-time class; creating one asks the class
+  // "OdDgIdMappingImpl", so a mapping exists only while the DGN module runs
+  // (OdError(eNotInitializedYet) otherwise).
+  RX_DECLARE_MEMBERS(OdDgIdMapping);
+
 public:
-  // 8 for a deep clone; a wblock clone uses 11. With 6 no copy is made.
-  static OdSmartPtr<OdDgIdMapping> createObject(int cloneContext = 8);
+  // With clone context 8 (a deep clone); a wblock clone uses 11. With 6 no
+  // copy is made.
+  static OdSmartPtr<OdDgIdMapping> createObject(int cloneContext);
 
   // eNullObjectId for a null key.
   void assign(const OdDgIdPair& pair);
@@ -100,3 +107,10 @@ private:
   std::map<OdUInt32, OdUInt32> m_colors;
 };
 typedef OdSmartPtr<OdDgIdMapping> OdDgIdMappingPtr;
+
+// The class that makes mappings: run-time class "OdDgIdMappingImpl" with
+// parent OdDgIdMapping, registered by the DGN module.
+class OdDgIdMappingImpl : public OdDgIdMapping
+{
+  RX_DECLARE_MEMBERS(OdDgIdMappingImpl);
+};
