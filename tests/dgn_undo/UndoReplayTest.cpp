@@ -466,3 +466,52 @@ TEST(DgnUndoReplay, ChangesThroughTheWriteGateInLaterTransactionsAreEachUndone)
     EXPECT_EQ(line->getStartPoint(), OdGePoint3d(x, x, 9));
   }
 }
+
+TEST(DgnUndoReplay, GroupAndMarkRecordsNeedTheDatabaseOpenForWrite)
+{
+  // Each operation that writes or replays a group or mark record of the
+  // database itself, run with the database's own write access taken away.
+  const struct
+  {
+    const char* name;
+    void (*prepare)(OdDgDatabase*);
+    void (*run)(OdDgDatabase*);
+  } cases[] = {
+      {"begin group", [](OdDgDatabase*) {}, [](OdDgDatabase* db) { db->markUndoGroup(true); }},
+      {"end group", [](OdDgDatabase* db) { db->markUndoGroup(true); },
+       [](OdDgDatabase* db) { db->markUndoGroup(false); }},
+      {"write mark", [](OdDgDatabase*) {}, [](OdDgDatabase* db) { db->writeUndoMark(); }},
+      {"set mark", [](OdDgDatabase*) {}, [](OdDgDatabase* db) { db->setUndoMark(); }},
+      {"undo a mark", [](OdDgDatabase* db) { db->setUndoMark(); }, [](OdDgDatabase* db) { db->undo(); }},
+      {"undo a group end", [](OdDgDatabase* db) {
+         db->markUndoGroup(true);
+         db->markUndoGroup(false);
+       },
+       [](OdDgDatabase* db) { db->undo(); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.open();
+    f.addLevel("A", 95);
+    EXPECT_TRUE(f.db->isWriteEnabled());
+    c.prepare(f.db.get());
+    f.db->setWriteEnabled(false);
+    EXPECT_FALSE(f.db->isWriteEnabled());
+    try
+    {
+      c.run(f.db.get());
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError_WithId& e)
+    {
+      EXPECT_EQ(e.code(), eNotOpenForWrite);
+      EXPECT_EQ(e.id(), OdDgUndoFiler::kDatabaseObject);
+      EXPECT_EQ(std::string(OdAnsiString(e.className()).c_str()), "OdDgDatabase");
+    }
+    // With the access back, the same operation goes through.
+    f.db->setWriteEnabled(true);
+    EXPECT_EQ(codeOf([&] { c.run(f.db.get()); }), eOk);
+  }
+}

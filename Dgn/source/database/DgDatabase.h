@@ -561,6 +561,17 @@ public:
   // (unless an undo replays the mark).
   void markUndoGroup(bool begin);
   bool isUndoGroupOpen() const { return (m_undoFlags & kUndoGroupOpen) != 0; }
+  // Write access to the database object itself, which the undo group and
+  // mark records change. A database starts open for write; a host that
+  // hands it on for reading only takes the access away.
+  // assertWriteEnabled: OdError_WithId(eNotOpenForWrite) naming the
+  // database (the handle the undo records give it) unless open for write.
+  bool isWriteEnabled() const { return (m_objectFlags & kObjectWriteEnabled) != 0; }
+  void setWriteEnabled(bool enabled)
+  {
+    m_objectFlags = enabled ? (m_objectFlags | kObjectWriteEnabled) : (m_objectFlags & ~kObjectWriteEnabled);
+  }
+  void assertWriteEnabled() const;
   // A mark outside groups counts (outside transactions; nothing inside
   // one). undoToMark ends an open group, then undoes until it has taken
   // back a mark or a group begin or no undo data is left; it answers
@@ -1599,6 +1610,8 @@ private:
   // A new database starts with partial undo data allowed (0x02); the write
   // gate sets and clears it from then on.
   OdUInt32 m_undoFlags = kUndoPartialAllowed;
+  static constexpr OdUInt32 kObjectWriteEnabled = 0x0010;
+  OdUInt32 m_objectFlags = kObjectWriteEnabled;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;

@@ -581,6 +581,12 @@ void OdDgDatabase::clearUndoHistory()
     m_undoFiler->clearHistory();
 }
 
+void OdDgDatabase::assertWriteEnabled() const
+{
+  if (!isWriteEnabled())
+    throw OdError_WithId(eNotOpenForWrite, OdDgUndoFiler::kDatabaseObject, isA()->name());
+}
+
 void OdDgDatabase::markUndoGroup(bool begin)
 {
   if (!m_transactions.empty() && !(m_undoFlags & kUndoReplaying))
@@ -590,6 +596,7 @@ void OdDgDatabase::markUndoGroup(bool begin)
   if (begin && (m_undoFlags & kUndoGroupOpen))
     markUndoGroup(false);
   startUndoRecord();
+  assertWriteEnabled();
   OdDgUndoFiler* filer = undoFiler(false);
   if (!filer)
   {
@@ -613,6 +620,7 @@ void OdDgDatabase::writeUndoMark()
   // Inside a transaction no top-level record starts: the mark goes only
   // into the records of the transaction.
   startUndoRecord();
+  assertWriteEnabled();
   if (OdDgUndoFiler* filer = undoFiler(false))
     writeDatabaseOpcode(filer, -3);
 }
@@ -719,6 +727,7 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
   }
   case -1: // end of a group: undoing it reopens the group for redo
   {
+    assertWriteEnabled();
     filer->readInt32();
     if (OdDgUndoFiler* redo = partialUndoFiler())
       writeDatabaseOpcode(redo, -6);
@@ -728,6 +737,7 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
   }
   case -2: // begin of a group
   {
+    assertWriteEnabled();
     const OdInt32 nesting = filer->readInt32();
     if (OdDgUndoFiler* redo = partialUndoFiler())
       writeDatabaseOpcode(redo, -5);
@@ -738,6 +748,7 @@ void OdDgDatabase::applyPartialUndo(OdDgUndoFiler* filer, const OdRxClass* pClas
     break;
   }
   case -3: // a mark
+    assertWriteEnabled();
     if (OdDgUndoFiler* redo = partialUndoFiler())
       writeDatabaseOpcode(redo, -4);
     m_undoFlags &= ~OdUInt32(kUndoToMark);
