@@ -84,6 +84,17 @@ protected:
     line->addReactor(&elementReactor);
     return line;
   }
+  // A line in the default model, closed once and held open for write,
+  // with nothing told yet.
+  OdDgElementPtr residentLineOpenForWrite()
+  {
+    OdDgElementPtr line = newLine();
+    db->addElement(line.get(), 0, db->getDefaultModelId());
+    line->downgradeOpen();
+    line->setOpenMode(kDgForWrite);
+    take();
+    return line;
+  }
   // The events since the last call.
   Events take()
   {
@@ -254,7 +265,9 @@ TEST_F(ElementNotification, UndoingAndRedoingAnAdditionTellsTheErasedStateItLeav
   OdDgElementPtr line = newLine();
   const OdDgElementId id = db->addElement(line.get(), 0, db->getDefaultModelId());
   db->endTransaction();
-  EXPECT_EQ(take(), (Events{"el opened", "db opened", "db appended"}));
+  // The end of the transaction closes the element, and its close reports
+  // the change.
+  EXPECT_EQ(take(), (Events{"el opened", "db opened", "db appended", "el modified", "db modified", "el closed"}));
 
   db->undo();
   EXPECT_TRUE(id.isErased());
@@ -415,4 +428,77 @@ TEST_F(ElementNotification, AppendEventsReachOnlyTheReactorsStillRegistered)
   EXPECT_TRUE(take().empty());
   db->removeReactor(&first);
   db->removeReactor(&second);
+}
+
+TEST_F(ElementNotification, TheOutermostEndClosesWhatTheTransactionsChangedAndOnlyThen)
+{
+  OdDgElementPtr line = residentLineOpenForWrite();
+
+  db->startTransaction();
+  db->startTransaction();
+  line->assertWriteEnabled();
+  db->endTransaction();
+  // The inner end hands the element to the outer transaction: no close yet.
+  EXPECT_EQ(take(), (Events{"db opened", "el opened"}));
+  // Changed again while still open: the outer transaction holds it once.
+  line->assertWriteEnabled();
+  db->endTransaction();
+  EXPECT_EQ(take(), (Events{"el graphics", "el modified", "db modified", "el closed"}));
+  // The caller keeps the write access it had.
+  EXPECT_EQ(line->openMode(), kDgForWrite);
+  EXPECT_FALSE(line->isModified());
+}
+
+namespace
+{
+// On its element's close, changes another element.
+class Chain : public OdDgElementReactor
+{
+public:
+  OdDgElement* next = nullptr;
+  std::vector<std::string>* log = nullptr;
+  void closed(const OdDgElementId&) override
+  {
+    log->push_back("first closed");
+    if (next)
+      next->assertWriteEnabled();
+  }
+  void addRef() override {}
+  void release() override {}
+};
+} // namespace
+
+TEST_F(ElementNotification, AnElementChangedWhileAnotherClosesIsClosedInTheSameEnd)
+{
+  OdDgElementPtr first = residentLineOpenForWrite();
+  OdDgElementPtr second = residentLineOpenForWrite();
+  first->removeReactor(&elementReactor);
+  Chain chain;
+  chain.next = second.get();
+  chain.log = &log.events;
+  first->addReactor(&chain);
+
+  db->startTransaction();
+  first->assertWriteEnabled();
+  db->endTransaction();
+  EXPECT_EQ(take(), (Events{"db opened", "db modified", "first closed", "db opened", "el opened", "el graphics",
+                            "el modified", "db modified", "el closed"}));
+  EXPECT_FALSE(second->isModified());
+  first->removeReactor(&chain);
+}
+
+TEST_F(ElementNotification, AnOutermostAbortClosesWhatItChangedAndEndsTheWriteAccess)
+{
+  OdDgElementPtr line = residentLineOpenForWrite();
+
+  db->startTransaction();
+  db->startTransaction();
+  line->assertWriteEnabled();
+  db->abortTransaction();
+  // The inner abort leaves it open for the outer transaction.
+  EXPECT_EQ(line->openMode(), kDgForWrite);
+  line->assertWriteEnabled();
+  db->abortTransaction();
+  EXPECT_EQ(line->openMode(), kDgForRead);
+  EXPECT_FALSE(line->isModified());
 }

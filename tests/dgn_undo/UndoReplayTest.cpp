@@ -515,3 +515,21 @@ TEST(DgnUndoReplay, GroupAndMarkRecordsNeedTheDatabaseOpenForWrite)
     EXPECT_EQ(codeOf([&] { c.run(f.db.get()); }), eOk);
   }
 }
+
+TEST(DgnUndoReplay, AChangeAfterAnInnerAbortIsTakenBackByTheOuterAbort)
+{
+  Fixture f;
+  f.open();
+  const OdDgElementId a = f.addLevel("A", 96);
+  f.db->startTransaction();
+  f.db->startTransaction();
+  OdDgElementPtr level = f.db->openForWrite(a);
+  odDgSetTableRecordName(level.get(), OdString("B"));
+  f.db->abortTransaction();
+  EXPECT_EQ(Fixture::state(a), "A");
+  level = f.db->openForWrite(a);
+  odDgSetTableRecordName(level.get(), OdString("C"));
+  EXPECT_EQ(Fixture::state(a), "C");
+  f.db->abortTransaction();
+  EXPECT_EQ(Fixture::state(a), "A");
+}

@@ -157,6 +157,9 @@ struct OdDgUndoStep
   bool has(const OdDgElementStub* stub) const { return m_index.count(stub) != 0; }
   // Keeps the first image of each stub.
   void add(OdDgElementStub* stub, OdDgElementImage image);
+  // Elements an inner transaction changed and aborted: put back, not
+  // recorded here, but still closed with the outermost transaction.
+  std::vector<OdDgElementStub*> abandoned;
 
 private:
   std::unordered_set<const OdDgElementStub*> m_index;
@@ -1572,6 +1575,11 @@ private:
   // runs until the translation pass ends or aborts it.
   void finishWblockClone(OdDgIdMapping* mapping, bool deferTranslation);
   std::vector<OdDgUndoStep> m_transactions;
+  // At the end of the outermost transaction (or its abort): each element
+  // it changed is closed, in the order first changed, those changed while
+  // closing included; `keepWriteAccess` gives write access back to those
+  // that had it.
+  void closeTransactionElements(bool keepWriteAccess);
   // The deepest transaction depth whose depth record is written into the
   // undo filer; -1 while the open transactions have recorded nothing.
   OdInt32 m_markedDepth = -1;

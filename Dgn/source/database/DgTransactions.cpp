@@ -49,17 +49,18 @@ void OdDgDatabase::endTransaction()
   if (m_transactions.empty())
     throw OdError(eNoActiveTransactions);
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionEnd(this); });
-  OdDgUndoStep done = std::move(m_transactions.back());
-  m_transactions.pop_back();
-  const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
-  lowerUndoDepths(done, depth);
-  if (depth > 0)
+  if (m_transactions.size() > 1)
   {
+    OdDgUndoStep done = std::move(m_transactions.back());
+    m_transactions.pop_back();
+    const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
+    lowerUndoDepths(done, depth);
     // The enclosing transaction takes the elements over; their states
     // before stay in the undo filer under this depth's record.
     OdDgUndoStep& outer = m_transactions.back();
     for (auto& entry : done.images)
       outer.add(entry.first, OdDgElementImage());
+    outer.abandoned.insert(outer.abandoned.end(), done.abandoned.begin(), done.abandoned.end());
     m_markedDepth = std::min(m_markedDepth, depth);
   }
   else
@@ -70,13 +71,16 @@ void OdDgDatabase::endTransaction()
     try
     {
       tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeOutermostTransactionEnd(this); });
+      closeTransactionElements(true);
     }
     catch (...)
     {
       m_collectingDeferred = false;
       m_deferredUpdates.clear();
+      m_transactions.pop_back();
       throw;
     }
+    m_transactions.pop_back();
     // What the transactions recorded becomes the newest top-level record.
     if (m_markedDepth >= 0 && m_undoFiler.get())
       m_undoFiler->commitHeldRecord();
@@ -84,6 +88,32 @@ void OdDgDatabase::endTransaction()
     runDeferredUpdates();
   }
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionEnd(this); });
+}
+
+void OdDgDatabase::closeTransactionElements(bool keepWriteAccess)
+{
+  const auto close = [&](OdDgElementStub* stub) {
+    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+      return;
+    OdDgElementPtr element(dynamic_cast<OdDgElement*>(stub->object.get()));
+    if (element.isNull())
+      return;
+    element->lowerUndoDepths(0);
+    // Elements stay open from one command to the next here: one the
+    // caller holds open for write keeps that access after its close.
+    const bool forWrite = element->openMode() == kDgForWrite;
+    element->downgradeOpen();
+    if (forWrite && keepWriteAccess)
+      element->setOpenMode(kDgForWrite);
+  };
+  // Closing an element tells its watchers what changed; what they change
+  // in turn joins the same transaction and is closed in this same pass,
+  // so the walk goes by index while the list grows.
+  for (std::size_t i = 0; i < m_transactions.front().images.size(); ++i)
+    close(m_transactions.front().images[i].first);
+  for (std::size_t i = 0; i < m_transactions.front().abandoned.size(); ++i)
+    if (!m_transactions.front().has(m_transactions.front().abandoned[i]))
+      close(m_transactions.front().abandoned[i]);
 }
 
 void OdDgDatabase::abortTransaction()
@@ -117,7 +147,32 @@ void OdDgDatabase::abortTransaction()
     }
     --m_undoDisabled;
   }
-  lowerUndoDepths(m_transactions.back(), depth - 1);
+  // What the aborted transactions changed is closed; its write access
+  // ends with them.
+  if (depth == 1)
+  {
+    lowerUndoDepths(m_transactions.back(), 0);
+    closeTransactionElements(false);
+  }
+  else
+  {
+    // An inner abort leaves its elements to the enclosing transaction,
+    // whose own end or abort closes them. One the enclosing transaction
+    // has not recorded is put back to before it: its next change there
+    // must be recorded, or the enclosing abort could not take it back.
+    OdDgUndoStep& aborted = m_transactions.back();
+    OdDgUndoStep& outer = m_transactions[m_transactions.size() - 2];
+    for (const auto& entry : aborted.images)
+    {
+      const bool held = outer.has(entry.first);
+      if (!entry.first->hasFlag(OdDgStubFlags::kRestorePending))
+        if (OdDgElement* element = dynamic_cast<OdDgElement*>(entry.first->object.get()))
+          element->lowerUndoDepths(held ? depth - 1 : depth - 2);
+      if (!held)
+        outer.abandoned.push_back(entry.first);
+    }
+    outer.abandoned.insert(outer.abandoned.end(), aborted.abandoned.begin(), aborted.abandoned.end());
+  }
   m_transactions.pop_back();
   if (depth == 1)
   {
