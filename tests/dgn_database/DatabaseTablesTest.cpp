@@ -15,6 +15,7 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "levels/DgLevelTable.h"
 #include "record/DgXAttributes.h"
 #include "OdAnsiString.h"
 #include "OdByteReader.h"
@@ -562,4 +563,38 @@ TEST_F(DgnDatabase, HeaderDefaultsTakeTheFirstLiveLevelOrNone)
   db->initHeaderDefaults();
   EXPECT_EQ(static_cast<OdInt32>(db->getActiveLevelEntryId()), -1);
   EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
+}
+
+TEST_F(DgnDatabase, TheActiveLevelCarriesTheActiveMarkAndItMovesWithTheSetting)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const auto marked = [&](OdUInt32 entry) {
+    OdDgElementPtr table = db->getLevelTable();
+    OdDgElementPtr e = odDgLevelTableGetAtEntryId(table.get(), entry).openObject();
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
+    return level && level->getRunTimeSwitch2();
+  };
+  // The defaults make the first level active and mark it.
+  const OdUInt32 first = db->getActiveLevelEntryId();
+  EXPECT_TRUE(marked(first));
+
+  OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
+  OdDgElementPtr walls = odDgCreateLevelRecord(OdString("Walls"), 65);
+  db->addElement(walls.get(), 0, table->elementId());
+  odDgAppendTableRecord(table.get(), walls.get());
+  const OdDgByteArray bytes = walls->recordBytes();
+  EXPECT_FALSE(marked(65));
+
+  db->setActiveLevelEntryId(65);
+  EXPECT_EQ(db->getActiveLevelEntryId(), 65u);
+  EXPECT_TRUE(marked(65));
+  EXPECT_FALSE(marked(first));
+  // The mark is beside the record: its bytes are as they were.
+  EXPECT_EQ(walls->recordBytes(), bytes);
+
+  // An entry no level has: the previous level loses the mark all the same.
+  db->setActiveLevelEntryId(999);
+  EXPECT_FALSE(marked(65));
+  EXPECT_FALSE(marked(first));
 }

@@ -2183,6 +2183,8 @@ void OdDgDatabase::initHeaderDefaults()
       }
     }
   settings.setActiveLevelEntryId(level);
+  if (level >= 0)
+    markActiveLevel(static_cast<OdUInt32>(level), true);
   settings.setActiveModelEntryId(0);
   // A slot of another class refuses the choice; the header then names no
   // view group rather than failing the defaults.

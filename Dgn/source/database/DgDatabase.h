@@ -1580,6 +1580,9 @@ private:
   // closing included; `keepWriteAccess` gives write access back to those
   // that had it.
   void closeTransactionElements(bool keepWriteAccess);
+  // Sets or clears the active mark of the level with `entryId`, when the
+  // level table holds one.
+  void markActiveLevel(OdUInt32 entryId, bool active);
   // The deepest transaction depth whose depth record is written into the
   // undo filer; -1 while the open transactions have recorded nothing.
   OdInt32 m_markedDepth = -1;

@@ -204,6 +204,9 @@ struct OdDgDatabaseHooks
   // The material assignments of a level record in their order; false for
   // an element that is no level record.
   bool (*levelMaterialAssignments)(const OdDgElement& level, std::vector<std::pair<OdInt32, OdString>>& pairs) = nullptr;
+  // Sets or clears the run-time mark of the active level on a level
+  // record; false for an element that is no level record.
+  bool (*setLevelActiveMark)(OdDgElement& level, bool active) = nullptr;
 
   // ---- table prototypes
   // The name and index of a prototype element as it holds them now; false

@@ -27,10 +27,32 @@ void OdDgDatabase::notifySettingChanged(int kind)
   notifyReactors([&](OdDgDatabaseReactor* r) { r->settingChanged(this, kind); });
 }
 
+void OdDgDatabase::markActiveLevel(OdUInt32 entryId, bool active)
+{
+  const auto mark = odDgDatabaseHooks().setLevelActiveMark;
+  OdDgElementPtr levels = m_tables[kDgLevelTable];
+  if (!mark || levels.isNull())
+    return;
+  for (const OdDgElementId& id : levels->childIds())
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr record = id.openObject();
+    if (record.get() && odDgTableRecordEntryId(record.get()) == entryId)
+    {
+      mark(*record, active);
+      return;
+    }
+  }
+}
+
 void OdDgDatabase::setActiveLevelEntryId(OdUInt32 entryId)
 {
+  // The active level carries a mark of its own: it moves with the setting.
+  markActiveLevel(getActiveLevelEntryId(), false);
   headerForWrite().setActiveLevelEntryId(static_cast<OdInt32>(entryId));
   notifySettingChanged(2);
+  markActiveLevel(entryId, true);
 }
 
 void OdDgDatabase::setActiveColor(OdUInt32 color)

@@ -69,6 +69,17 @@ bool addLevelMaterialAssignment(OdDgElement& level, OdInt32 color, const OdStrin
   return true;
 }
 
+bool setLevelActiveMark(OdDgElement& level, bool active)
+{
+  OdDgLevelTableRecord* record = OdDgLevelTableRecord::cast(&level).get();
+  if (!record)
+    return false;
+  // The mark lives beside the record, not in it: the level's bytes and
+  // modified state are untouched.
+  record->setRunTimeSwitch2(active);
+  return true;
+}
+
 bool levelMaterialAssignments(const OdDgElement& level, std::vector<std::pair<OdInt32, OdString>>& pairs)
 {
   pairs.clear();
@@ -184,5 +195,6 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
   hooks.loadMaterialTableData = &loadMaterialTableData;
   hooks.addLevelMaterialAssignment = &addLevelMaterialAssignment;
   hooks.levelMaterialAssignments = &levelMaterialAssignments;
+  hooks.setLevelActiveMark = &setLevelActiveMark;
   hooks.storeMaterialTableData = &storeMaterialTableData;
 }
