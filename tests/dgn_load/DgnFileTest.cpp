@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "database/DgDatabase.h"
+#include "database/DgMaterialAssignments.h"
 #include "module/DgModule.h"
 #include "storage/DgDatabaseHeaderData.h"
 #include "storage/Dgn8FileController.h"
@@ -456,6 +457,65 @@ TEST_F(DgnFixtureFiles, ProtectedFilesAreRefusedAsStorageOrStream)
   std::remove(path.c_str());
 }
 
+namespace
+{
+// A V7 design: a design file header followed by zero words.
+std::vector<OdUInt8> minimalV7()
+{
+  std::vector<OdUInt8> v7(2048, 0);
+  v7[0] = 0x08; v7[1] = 0x09; v7[2] = 0xFE; v7[3] = 0x02;
+  return v7;
+}
+
+OdSmartPtr<OdMemoryStream> streamOf(const std::vector<OdUInt8>& bytes)
+{
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  stream->putBytes(bytes.data(), bytes.size());
+  stream->rewind();
+  return stream;
+}
+} // namespace
+
+TEST_F(DgnFixtureFiles, AV7FileTakesItsMaterialFileBesideIt)
+{
+  const std::string dgn = tempPath("v7mat.dgn"), mat = tempPath("v7mat.mat"), pal = tempPath("v7woods.pal");
+  const std::vector<OdUInt8> v7 = minimalV7();
+  std::ofstream(dgn, std::ios::binary).write(reinterpret_cast<const char*>(v7.data()), v7.size());
+  std::ofstream(mat, std::ios::binary) << "MV_AS--0\r\npalette " << pal.substr(pal.rfind('/') + 1) << "\r\n";
+  std::ofstream(pal, std::ios::binary) << "material Oak\r\n";
+  OdDgDatabasePtr db = services->createDatabase();
+  ASSERT_NO_THROW(db->readFile(OdString(dgn)));
+  EXPECT_EQ(db->getFileVersion(), 7u);
+  const OdDgMaterialAssignments& m = db->materialAssignments();
+  ASSERT_EQ(m.paletteMaterials.size(), 1u);
+  EXPECT_EQ(m.paletteMaterials[0].first, OdString("Oak"));
+  for (const std::string& f : {dgn, mat, pal})
+    std::remove(f.c_str());
+}
+
+TEST_F(DgnFixtureFiles, AStreamReadTakesTheHostLoadOptionAndEndsSingleThreaded)
+{
+  const std::string path = tempPath("mtstream.dgn");
+  writeV8(path, {});
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<OdUInt8> v8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  for (const auto& bytes : {v8, minimalV7()})
+    for (bool threaded : {true, false})
+    {
+      SCOPED_TRACE(std::string(bytes.size() == 2048 ? "V7" : "V8") + (threaded ? " threaded" : ""));
+      services->setOption(OdDgHostAppServices::kMtLoading, threaded);
+      OdDgDatabasePtr db = services->createDatabase();
+      // A mode set on the database is not what decides a stream read.
+      db->setMultithreadingMode(threaded ? 0 : 1);
+      ASSERT_NO_THROW(db->readFile(streamOf(bytes).get()));
+      EXPECT_EQ(db->getMultithreadingMode(), 0);
+      EXPECT_FALSE(db->multiThreadedLoad());
+      EXPECT_FALSE(db->isLoading());
+    }
+  services->setOption(OdDgHostAppServices::kMtLoading, false);
+}
+
 TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
 {
   struct Case
@@ -469,8 +529,21 @@ TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)
   // as raw records, up to the end.
   std::vector<OdUInt8> v7(2048, 0);
   v7[0] = 0x08; v7[1] = 0x09; v7[2] = 0xFE; v7[3] = 0x02;
+  // The V7 reader passes a deleted first element over and looks at a type-9
+  // first element on any level: the router lets those files through too.
+  std::vector<OdUInt8> deletedFirst = {0x08, 0x83, 0x01, 0x00, 0x00, 0x00};
+  deletedFirst.insert(deletedFirst.end(), v7.begin(), v7.end());
+  std::vector<OdUInt8> otherLevel = v7;
+  otherLevel[0] = 0x01;
+  std::vector<OdUInt8> deletedThenLine = {0x08, 0x83, 0x01, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00};
   std::vector<Case> cases = {
     {"V7 header", v7, eOk, ""},
+    {"deleted first element", deletedFirst, eOk, ""},
+    // A header off level 8 passes the reader's first look; the reader then
+    // refuses it with its own cause.
+    {"header on level 1", otherLevel, eInvalidInput, "design file header"},
+    {"deleted element, then a line", deletedThenLine, eUnknownFileType, "not a DGN file"},
+    {"only deleted elements", {0x08, 0x83, 0x00, 0x00, 0x08, 0x83, 0xFF, 0x7F}, eUnknownFileType, "not a DGN file"},
     // The header announces 766 words and holds none: the file has no
     // design file header, which a V7 read refuses with its cause.
     {"V7 header cut short", {0x08, 0x09, 0xFE, 0x02}, eInvalidInput, "design file header"},

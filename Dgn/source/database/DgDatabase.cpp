@@ -1053,12 +1053,32 @@ void OdDgDatabase::clearContents()
 
 namespace
 {
-// The road of files that are no compound file: DGN V7 (ISFF) files start
-// with a type-9 header element (bytes 08 09 or C8 09 with the 0x800 words
-// marker in byte 2 and 3).
-bool isV7Start(const unsigned char* b, std::size_t n)
+// The road of files that are no compound file: DGN V7 (ISFF) files. The
+// V7 reader passes deleted elements at the start of a file over and takes
+// the first live element when it is a type-9 header, on whatever level; the
+// router lets the same files through. `at` reads the 4 bytes of an element
+// header at a position (false at the end of the input).
+template <class ReadAt>
+bool isV7Start(ReadAt&& at)
 {
-  return n >= 4 && (b[0] == 0x08 || b[0] == 0xC8) && b[1] == 0x09 && b[2] == 0xFE && b[3] == 0x02;
+  unsigned char b[8];
+  if (at(0, b, 8) && b[0] == 0xD0 && b[1] == 0xCF && b[2] == 0x11 && b[3] == 0xE0)
+    return false; // a compound file is a V8 file
+  OdUInt64 pos = 0;
+  // Deleted elements are passed over, each of at most 128 KiB: a file of
+  // nothing else costs one look per element, and the look stops at the end.
+  for (;;)
+  {
+    if (!at(pos, b, 4))
+      return false;
+    const unsigned word = b[0] | (b[1] << 8);
+    if (word == 0xFFFF)
+      return false; // end of design before any header
+    const unsigned type = (word >> 8) & 0x7F;
+    if (!(word & 0x8000))
+      return type == 9;
+    pos += 4 + 2ull * (b[2] | (b[3] << 8));
+  }
 }
 
 bool looksLikeV7(const OdString& fileName)
@@ -1066,10 +1086,26 @@ bool looksLikeV7(const OdString& fileName)
   std::FILE* f = std::fopen(OdAnsiString(fileName).c_str(), "rb");
   if (!f)
     return false;
-  unsigned char b[4] = {0, 0, 0, 0};
-  const std::size_t n = std::fread(b, 1, 4, f);
+  const bool v7 = isV7Start([f](OdUInt64 pos, unsigned char* out, std::size_t n) {
+    return pos <= 0x7FFFFFFFull && std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0 &&
+           std::fread(out, 1, n, f) == n;
+  });
   std::fclose(f);
-  return isV7Start(b, n);
+  return v7;
+}
+
+bool looksLikeV7(OdStreamBuf* stream)
+{
+  const OdUInt64 length = stream->length();
+  const bool v7 = isV7Start([stream, length](OdUInt64 pos, unsigned char* out, std::size_t n) {
+    if (pos > length || length - pos < n)
+      return false;
+    stream->seek(static_cast<OdInt64>(pos), OdDb::kSeekFromStart);
+    stream->getBytes(out, n);
+    return true;
+  });
+  stream->rewind();
+  return v7;
 }
 
 } // namespace
@@ -1298,6 +1334,10 @@ void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
     v7->readFile(this, fileName);
   m_fileName = fileName;
   m_fileVersion = 7;
+  // A converted V7 file takes its material assignments from the file
+  // beside it, as a V8 file does.
+  if (!stream && !getDesignFileHeaderId().isNull())
+    readMaterialAssignmentFile();
   noteOwnStubs();
   initElementsAfterLoad(false, false);
   if (OdDgRxEventPtr events = odDgRxEvent())
@@ -1361,24 +1401,26 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
 {
   if (!stream)
     throw OdError(eNullObjectPointer);
+  // A stream read leaves the database single-threaded on every way out.
+  struct ModeReset
   {
-    unsigned char start[4] = {0, 0, 0, 0};
-    const OdUInt64 n = std::min<OdUInt64>(stream->length(), 4);
-    stream->rewind();
-    if (n)
-      stream->getBytes(start, n);
-    stream->rewind();
-    if (isV7Start(start, static_cast<std::size_t>(n)))
-    {
-      readV7File(OdString(), stream);
-      return;
-    }
+    OdDgDatabase* db;
+    ~ModeReset() { db->setMultithreadingMode(0); }
+  } modeReset{this};
+  if (looksLikeV7(stream))
+  {
+    setMultithreadingMode(0);
+    readV7File(OdString(), stream);
+    return;
   }
   clearContents();
   m_fileVersion = 8;
   m_fileName = OdString();
   LoadScope scope(this, false);
-  m_threadedLoad = loadThreadPool(this, m_mtMode == 1);
+  // The host's load option decides here; no thread pool is loaded.
+  const bool threaded = m_services && m_services->multiThreadedLoad();
+  setMultithreadingMode(threaded ? 1 : 0);
+  m_threadedLoad = threaded;
   const OdUInt64 length = stream->length();
   if (length > 0x7FFFFFFFull)
     throw OdError(eOutOfRange, OdString("The DGN stream is too large"));
