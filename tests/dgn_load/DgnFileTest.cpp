@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "database/DgDatabase.h"
+#include "tables/DgTables.h"
+#include "record/DgXAttributes.h"
+#include "text/DgTextTableClasses.h"
 #include "database/DgMaterialAssignments.h"
 #include "module/DgModule.h"
 #include "storage/DgDatabaseHeaderData.h"
@@ -514,6 +517,45 @@ TEST_F(DgnFixtureFiles, AStreamReadTakesTheHostLoadOptionAndEndsSingleThreaded)
       EXPECT_FALSE(db->isLoading());
     }
   services->setOption(OdDgHostAppServices::kMtLoading, false);
+}
+
+TEST_F(DgnFixtureFiles, AFileWithoutNonModelStorageLoadsWithAWarning)
+{
+  const std::string path = tempPath("nonm.dgn");
+  writeV8(path, {});
+  services->clearWarnings();
+  OdDgDatabasePtr db = services->createDatabase();
+  ASSERT_NO_THROW(db->readFile(OdString(path)));
+  std::remove(path.c_str());
+  bool warned = false;
+  for (const OdString& w : services->warnings())
+    warned = warned || str(w).find("no non-model storage") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(db->numModels(), 1u);
+}
+
+TEST_F(DgnFixtureFiles, OfTwoTablesOfOneKindTheLaterOneIsTheTable)
+{
+  const std::string path = tempPath("twotables.dgn");
+  OdDgDatabasePtr db = services->createDatabase();
+  // Each table carries an X-attribute, so that the save writes both.
+  OdDgRawXAttributeSet set;
+  set.add(odDgExtendedTypeXAttribute(1));
+  OdDgElementPtr firstTable = db->getFontTable(kDgOpenForWrite);
+  firstTable->setXAttributeSet(set.toBytes());
+  const OdDgElementId first = firstTable->elementId();
+  OdDgElementPtr second = odDgCreateTable(2);
+  second->setXAttributeSet(set.toBytes());
+  db->addElement(second.get(), 0);
+  db->addNonModelElement(second->elementId());
+  const OdUInt64 secondHandle = second->elementId().getHandle();
+  ASSERT_NE(first.getHandle(), secondHandle);
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  ASSERT_NO_THROW(back->readFile(OdString(path)));
+  std::remove(path.c_str());
+  EXPECT_EQ(back->getFontTableId().getHandle(), secondHandle);
+  EXPECT_EQ(back->getFontTable()->elementId().getHandle(), secondHandle);
 }
 
 TEST_F(DgnFixtureFiles, NonCompoundFilesTakeTheV7Road)

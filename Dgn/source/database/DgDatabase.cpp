@@ -426,21 +426,26 @@ OdDgElementId OdDgDatabase::getActiveModelId() const
   return m ? m->elementId() : OdDgElementId();
 }
 
-OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls) const
+OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls, bool last) const
 {
   if (!cls)
     return OdDgElementId();
   // A copy: opening an element left unloaded may drop one that fails to
   // read from the list being walked.
   const std::vector<OdDgElementId> ids = m_nonModel;
+  OdDgElementId found;
   for (const OdDgElementId& id : ids)
   {
     OdDgElementPtr e = id.openObject();
     // Level tables of reference attachments may come before the file's own.
     if (e.get() && e->isKindOf(cls) && !isReferenceLevelTable(*e))
-      return id;
+    {
+      if (!last)
+        return id;
+      found = id;
+    }
   }
-  return OdDgElementId();
+  return found;
 }
 
 OdDgElementId OdDgDatabase::getDesignFileHeaderId() const
@@ -450,57 +455,57 @@ OdDgElementId OdDgDatabase::getDesignFileHeaderId() const
 
 OdDgElementId OdDgDatabase::getLevelTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgLevelTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgLevelTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getLevelFilterTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgLevelFilterTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgLevelFilterTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getFontTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgFontTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgFontTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getTextStyleTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgTextStyleTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgTextStyleTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getDimStyleTableId() const
 {
-  return findNonModelElement(OdDgDimStyleTable::desc());
+  return findNonModelElement(OdDgDimStyleTable::desc(), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getMultilineStyleTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgMultilineStyleTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgMultilineStyleTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getLineStyleTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getLineStyleDefTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleDefTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgLineStyleDefTableClass), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getRegAppTableId() const
 {
-  return findNonModelElement(OdDgRegAppTable::desc());
+  return findNonModelElement(OdDgRegAppTable::desc(), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getMaterialTableId() const
 {
-  return findNonModelElement(OdDgMaterialTable::desc());
+  return findNonModelElement(OdDgMaterialTable::desc(), kLastOfKind);
 }
 
 OdDgElementId OdDgDatabase::getColorTableId() const
 {
-  return findNonModelElement(odDgDatabaseKindClass(kDgColorTableClass));
+  return findNonModelElement(odDgDatabaseKindClass(kDgColorTableClass), kLastOfKind);
 }
 
 const std::vector<OdDgElementId>& OdDgDatabase::collection(OdDgNonModelCollection kind) const
@@ -1956,18 +1961,25 @@ void OdDgDatabase::bindFileTables()
 {
   // Tables are loaded with the file even by a partial read; what a partial
   // read left unloaded stays so.
-  auto findLoaded = [this](const OdRxClass* cls) -> OdDgElementPtr {
+  // A file holding two tables of one kind: the later one counts, except
+  // for the display style and environment map tables and the header.
+  auto findLoaded = [this](const OdRxClass* cls, bool last = false) -> OdDgElementPtr {
+    OdDgElementPtr found;
     if (!cls)
-      return OdDgElementPtr();
+      return found;
     for (const OdDgElementId& id : m_nonModel)
     {
       if (!id.isLoaded())
         continue;
       OdDgElementPtr e = id.openObject();
       if (e.get() && e->isKindOf(cls) && !isReferenceLevelTable(*e))
-        return e;
+      {
+        if (!last)
+          return e;
+        found = e;
+      }
     }
-    return OdDgElementPtr();
+    return found;
   };
   auto idOf = [](const OdDgElementPtr& e) { return e.isNull() ? OdDgElementId() : e->elementId(); };
   // Every table the file brought is marked as filed from it.
@@ -1981,10 +1993,10 @@ void OdDgDatabase::bindFileTables()
   {
     m_tables[i] = nullptr;
     if (i != kDgSecondMaterialTable)
-      m_tables[i] = findLoaded(kBuiltinTables[i].desc());
+      m_tables[i] = findLoaded(kBuiltinTables[i].desc(), kLastOfKind);
     markMemberTable(m_tables[i].get());
   }
-  m_colorTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgColorTableClass)));
+  m_colorTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgColorTableClass), kLastOfKind));
   m_displayStyleTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgDisplayStyleTableClass)));
   m_environmentMapTableId = idOf(findLoaded(odDgDatabaseKindClass(kDgEnvironmentMapTableClass)));
   if (OdDgElementPtr styles = m_displayStyleTableId.openObject())

@@ -487,7 +487,10 @@ public:
 
   // The first top-level non-model element of a class (a table, the design
   // file header ...), or the null id.
-  OdDgElementId findNonModelElement(const OdRxClass* cls) const;
+  // The first non-model element of a class, or with `last` the last one
+  // (of two tables of one kind in a file, the later one is the table).
+  static constexpr bool kLastOfKind = true;
+  OdDgElementId findNonModelElement(const OdRxClass* cls, bool last = false) const;
   OdDgElementId getDesignFileHeaderId() const;
   OdDgElementId getLevelTableId() const;
   OdDgElementId getLevelFilterTableId() const;

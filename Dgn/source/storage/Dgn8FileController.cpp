@@ -622,6 +622,12 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     OdDgBaseBlock* nmA = file->findBlock(OdString("Dgn^NmA"));
     loadElementChunks(nm, nmA, nullptr, false);
   }
+  else
+  {
+    // The models are kept rather than the whole file refused: the database
+    // makes the tables a file without its non-model storage lacks.
+    m_db->warning(OdString("The DGN file has no non-model storage (Dgn^Nm): it is loaded without its tables"));
+  }
 
   if (m_mtLoad)
     runRestoreThreads(threads);
