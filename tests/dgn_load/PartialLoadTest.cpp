@@ -484,9 +484,10 @@ TEST(DgDeferredLoading, TagSetNamesComeFromTheLibraryNameXAttributes)
   }
 }
 
-// A partial read enters its unloaded reference attachments under their own
-// handles and the overrides they hold under the path of handles they store.
-TEST(DgPartialLoad, UnloadedReferencesAreFoundByTheirPathKeys)
+// The unloaded reference attachments of a partial read are keyed by their
+// own handles and the overrides they hold by the path of handles they store;
+// the keys serve the load only and are gone once the non-model elements are in.
+TEST(DgPartialLoad, UnloadedReferencesAreKeyedByTheirPathsDuringTheLoadOnly)
 {
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
@@ -504,15 +505,18 @@ TEST(DgPartialLoad, UnloadedReferencesAreFoundByTheirPathKeys)
   writeV8(path, {{"$1", stream(chunkData({attachment, over, full, loose}, 4), 16)}});
   OdDgDatabasePtr db = services->createDatabase();
   EXPECT_FALSE(db->hasHandlePaths());
-  db->readFile(OdString(path), true);
-  EXPECT_EQ(db->findHandlePathElement(OdString("32")), db->getElementId(0x20));
-  EXPECT_EQ(db->findHandlePathElement(OdString("32_49_66")), db->getElementId(0x30));
   std::string twenty = "32";
   for (int i = 0; i < 20; ++i)
     twenty += "_" + std::to_string(0x100 + i);
-  EXPECT_EQ(db->findHandlePathElement(OdString(twenty.c_str())), db->getElementId(0x33));
-  EXPECT_EQ(db->findHandlePathElement(OdString("52")), db->getElementId(0x34));
+  EXPECT_EQ(str(odDgReferencePathKey(false, attachment.data(), attachment.size(), 0, 0x20)), "32");
+  EXPECT_EQ(str(odDgReferencePathKey(true, over.data(), over.size(), 0x20, 0x30)), "32_49_66");
+  EXPECT_EQ(str(odDgReferencePathKey(true, full.data(), full.size(), 0x20, 0x33)), twenty);
+  EXPECT_EQ(str(odDgReferencePathKey(true, loose.data(), loose.size(), 0, 0x34)), "52");
+  db->readFile(OdString(path), true);
+  EXPECT_FALSE(db->hasHandlePaths());
+  EXPECT_TRUE(db->findHandlePathElement(OdString("32")).isNull());
   EXPECT_FALSE(db->getElementId(0x20).isLoaded());
+  EXPECT_FALSE(db->getElementId(0x30).isLoaded());
   // A full read leaves them loaded and enters nothing.
   OdDgDatabasePtr whole = services->createDatabase();
   whole->readFile(OdString(path), false);

@@ -628,6 +628,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
     // makes the tables a file without its non-model storage lacks.
     m_db->warning(OdString("The DGN file has no non-model storage (Dgn^Nm): it is loaded without its tables"));
   }
+  // The handle paths serve the restoring of the elements read so far; a
+  // partial read keeps no map of them for the rest of its life.
+  if (partial)
+    m_db->clearHandlePaths();
 
   if (m_mtLoad)
     runRestoreThreads(threads);
