@@ -474,7 +474,7 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
   {
     SCOPED_TRACE(c.activeId);
     ASSERT_TRUE(db->headerSettings().setActiveTextStyleEntryId(c.activeId));
-    EXPECT_EQ(static_cast<OdUInt32>(c.activeId), db->getActiveTextStyleEntryId());
+    EXPECT_EQ(c.activeId, db->getActiveTextStyleEntryId());
     OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
     t->setDatabaseDefaults(db.get(), false);
     EXPECT_NEAR(c.height, t->getTextHeight(), 1e-9);

@@ -360,10 +360,6 @@ OdUInt32 OdDgDatabase::getActiveLevelEntryId() const
   return static_cast<OdUInt32>(headerSettings().getActiveLevelEntryId());
 }
 OdUInt32 OdDgDatabase::getActiveColor() const { return static_cast<OdUInt32>(headerSettings().getActiveColor()); }
-OdUInt32 OdDgDatabase::getActiveTextStyleEntryId() const
-{
-  return static_cast<OdUInt32>(headerSettings().getActiveTextStyleEntryId());
-}
 double OdDgDatabase::getLineStyleScale() const { return headerSettings().getLineStyleScale(); }
 
 bool OdDgDatabase::setLineStyleScale(double scale)

@@ -423,7 +423,6 @@ public:
   OdUInt32 getActiveLevelEntryId() const;
   OdUInt32 getActiveColor() const;
   // The entry id of the text style new texts and text nodes take.
-  OdUInt32 getActiveTextStyleEntryId() const;
   double getLineStyleScale() const;
   // The active model, or null when none is active or it is not loaded.
   OdDgElementId getActiveModelId() const;
