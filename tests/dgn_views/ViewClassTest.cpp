@@ -234,9 +234,9 @@ TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
   const OdDgElementId modelId = models->members().front();
   group->setModel(modelId);
   EXPECT_EQ(group->getModelId(), modelId);
-  EXPECT_FALSE(group->hasViewsOfSeveralModels());
+  EXPECT_FALSE(group->showsSeveralModels());
   OdDgView::cast(views[2].openObject().get())->setModelIndex(99);
-  EXPECT_TRUE(group->hasViewsOfSeveralModels());
+  EXPECT_TRUE(group->showsSeveralModels());
   EXPECT_THROW(group->setModel(OdDgElementId()), OdError);
   EXPECT_THROW(group->setModel(views[0]), OdError);
 

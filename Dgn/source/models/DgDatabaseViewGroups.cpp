@@ -54,7 +54,7 @@ OdDgElementId selectViewGroupForModel(const OdDgDatabase& db, const OdDgElementI
     OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id);
     if (group.isNull())
       continue;
-    if (group->hasViewsOfSeveralModels())
+    if (group->showsSeveralModels())
       mixed.push_back(group);
     else if (group->getModelId() == modelId)
       return id;

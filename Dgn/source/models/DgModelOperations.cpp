@@ -72,7 +72,7 @@ bool showsModel(const OdDgView& view, const OdDgModel& model)
 // index speaks for it when its views are not several models' views.
 bool groupShowsOnly(const OdDgViewGroup& group, const OdDgModel& model)
 {
-  return !group.hasViewsOfSeveralModels() && group.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
+  return !group.showsSeveralModels() && group.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
 }
 } // namespace
 
@@ -238,7 +238,7 @@ void odDgModelOnErase(OdDgModel& model)
       group->erase(true);
       continue;
     }
-    if (!group->hasViewsOfSeveralModels())
+    if (!group->showsSeveralModels())
       continue;
     for (const OdDgElementId& viewId : group->getViewIds())
     {
@@ -262,7 +262,7 @@ void odDgModelOnUnerase(OdDgModel& model)
         group->erase(false);
       continue;
     }
-    if (!group->hasViewsOfSeveralModels())
+    if (!group->showsSeveralModels())
       continue;
     for (const OdDgElementId& viewId : group->getViewIds())
     {

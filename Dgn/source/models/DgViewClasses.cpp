@@ -888,7 +888,7 @@ void OdDgViewGroup::setModel(const OdDgElementId& modelId)
     throw OdError(eInvalidInput);
 }
 
-bool OdDgViewGroup::hasViewsOfSeveralModels() const
+bool OdDgViewGroup::showsSeveralModels() const
 {
   bool first = true;
   OdInt32 shown = 0;

@@ -355,7 +355,7 @@ public:
   // Makes every numbered view show the model.
   void setModel(const OdDgElementId& modelId);
   // Two of the group's views show different models.
-  bool hasViewsOfSeveralModels() const;
+  bool showsSeveralModels() const;
   // The standard layout of a 3D model's group: the first four views get
   // the windows of a two-by-two screen from the upper-left (`a`) and
   // lower-right (`b`) pixel rectangles (left, top, right, bottom) and the
