@@ -259,6 +259,29 @@ TEST_F(Cloning, EntryIdsMapToTheirClonesAndStayWhenNotCloned)
   EXPECT_EQ(source->remapElementHandle(h, mapping.get(), true), copy->elementId().getHandle());
 }
 
+// A model added through the model table is found by its entry id like the
+// file's own models, so references to it follow its clone.
+TEST_F(Cloning, ModelEntryIdsOfModelsInTheModelTableMapToTheirClones)
+{
+  auto tableModel = [](OdDgDatabase* db, OdUInt32 entryId) {
+    OdDgModelPtr m = OdDgModel::createObject();
+    m->setEntryId(entryId);
+    db->addElement(m.get(), 0);
+    db->getModelTable()->add(m->elementId());
+    return m;
+  };
+  OdDgModelPtr added = tableModel(source.get(), 7);
+  OdDgModelPtr clone = tableModel(target.get(), 9);
+  ASSERT_EQ(source->findByEntryId(7), added.get());
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  mapping->setDestinationDatabase(target.get());
+  EXPECT_EQ(OdDgDatabase::remapModelEntryId(7, mapping.get()), 7u);    // not cloned
+  mapping->assign(OdDgIdPair(added->elementId(), clone->elementId(), true));
+  EXPECT_EQ(OdDgDatabase::remapModelEntryId(7, mapping.get()), 9u);
+  EXPECT_EQ(OdDgDatabase::remapModelEntryId(8, mapping.get()), 8u);    // no such model
+}
+
 TEST_F(Cloning, PaletteColoursMapToTheNearestAndSpecialValuesStay)
 {
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);

@@ -183,21 +183,18 @@ OdUInt32 OdDgDatabase::remapModelEntryId(OdUInt32 entryId, const OdDgIdMapping* 
   OdDgDatabase* source = mapping ? mapping->originDatabase() : nullptr;
   if (!source)
     return entryId;
-  for (OdUInt32 i = 0; i < source->numModels(); ++i)
-  {
-    OdDgModel* model = source->modelAt(i);
-    if (!model || model->getEntryId() != entryId)
-      continue;
-    OdDgIdPair pair(model->elementId());
-    if (!mapping->lookup(pair) || pair.value.isNull())
-      return entryId;
-    OdDgElementPtr clone = pair.value.openObject();
-    OdDgModel* cloneModel = dynamic_cast<OdDgModel*>(clone.get());
-    if (!cloneModel)
-      throw OdError(eNotThatKindOfClass);
-    return cloneModel->getEntryId();
-  }
-  return entryId;
+  // Models added through the model table count as well as the file's.
+  OdDgModel* model = source->findByEntryId(entryId);
+  if (!model)
+    return entryId;
+  OdDgIdPair pair(model->elementId());
+  if (!mapping->lookup(pair) || pair.value.isNull())
+    return entryId;
+  OdDgElementPtr clone = pair.value.openObject();
+  OdDgModel* cloneModel = dynamic_cast<OdDgModel*>(clone.get());
+  if (!cloneModel)
+    throw OdError(eNotThatKindOfClass);
+  return cloneModel->getEntryId();
 }
 
 OdUInt32 OdDgDatabase::remapColorIndex(OdUInt32 color, OdDgIdMapping* mapping)
