@@ -24,11 +24,19 @@ bool endsWithSeparator(const OdString& s)
   return n > 0 && (s.c_str()[n - 1] == L'/' || s.c_str()[n - 1] == L'\\');
 }
 
-void addUnique(std::vector<OdString>& list, OdString folder, const char* trace)
+bool endsWithSlash(const OdString& s)
+{
+  const int n = s.getLength();
+  return n > 0 && s.c_str()[n - 1] == L'/';
+}
+
+// `slashOnly`: only a "/" at the end counts as one (font folders: a
+// folder ending with "\" gets "/" as well).
+void addUnique(std::vector<OdString>& list, OdString folder, const char* trace, bool slashOnly = false)
 {
   if (folder.isEmpty())
     return;
-  if (!endsWithSeparator(folder))
+  if (slashOnly ? !endsWithSlash(folder) : !endsWithSeparator(folder))
     folder += L"/";
   for (const OdString& f : list)
     if (f == folder)
@@ -119,7 +127,7 @@ void MyServices::addXRefPath(const OdString& folder)
 
 void MyServices::addFontPath(const OdString& folder)
 {
-  addUnique(m_fontPaths, folder, "Add to fontPath");
+  addUnique(m_fontPaths, folder, "Add to fontPath", true);
 }
 
 void MyServices::setXRefPaths(const OdString& list)

@@ -46,6 +46,29 @@ TEST(RoadServices, ListsTakeEachFolderOnceWithItsSeparator)
   s.addFontPath(OdString("fonts"));
   ASSERT_EQ(s.fontPaths().size(), 1u);
   EXPECT_EQ(odStringToUtf8(s.fontPaths()[0]), "fonts/");
+  // A folder ending with a backslash keeps it as a reference folder; as a font
+  // folder it gets "/" as well.
+  const struct
+  {
+    const char* folder;
+    const char* xref;
+    const char* font;
+  } separators[] = {
+    {"a/", "a/", "a/"},
+    {"b\\", "b\\", "b\\/"},
+    {"c", "c/", "c/"},
+  };
+  for (const auto& c : separators)
+  {
+    SCOPED_TRACE(c.folder);
+    MyServices t;
+    t.addXRefPath(OdString(c.folder));
+    t.addFontPath(OdString(c.folder));
+    ASSERT_EQ(t.xrefPaths().size(), 1u);
+    ASSERT_EQ(t.fontPaths().size(), 1u);
+    EXPECT_EQ(odStringToUtf8(t.xrefPaths()[0]), c.xref);
+    EXPECT_EQ(odStringToUtf8(t.fontPaths()[0]), c.font);
+  }
 }
 
 // The default reference folders: the folder parts of the input folder and
