@@ -528,3 +528,17 @@ TEST(DgSummaryInformation, TheDatabaseHandsOutItsOwnPropertySets)
   getDatabaseSummaryInformation(db.get())->setTitle(L"Bridge");
   EXPECT_EQ(OdString(L"Bridge"), db->summaryInfo().getTitle());
 }
+
+// A section as the DGN summary streams write it: size, count, (id, offset
+// from the section start) pairs, then the typed values.
+TEST(DgPropertySection, ASectionHoldsItsSizeCountPairsAndValues)
+{
+  OdDgPropertySectionWriter writer;
+  writer.writeProperty(2, odDgMakeInt32Property(3, 7));
+  writer.writeProperty(5, OdPropertyValue());               // no value: not written
+  std::vector<OdUInt8> out;
+  writer.flush(out);
+  const std::vector<OdUInt8> expected = {24, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0,
+                                         3,  0, 0, 0, 7, 0, 0, 0};
+  EXPECT_EQ(out, expected);
+}

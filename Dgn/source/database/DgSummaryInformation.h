@@ -37,6 +37,11 @@ OdPropertyValue odDgMakeTextProperty(const OdString& text);         // type 31, 
 OdPropertyValue odDgMakeInt32Property(OdUInt32 type, OdInt32 value);
 OdPropertyValue odDgMakeInt64Property(OdUInt32 type, OdInt64 value);
 
+// The writer of one property section of the DGN summary streams: the
+// compound file library's section writer, shared with every other stream of
+// that format.
+using OdDgPropertySectionWriter = OdPropertySectionWriter;
+
 class OdDgSummaryInformation
 {
 public:
