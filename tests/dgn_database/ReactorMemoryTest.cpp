@@ -12,31 +12,7 @@
 #include "database/DgDatabase.h"
 #include "OdError.h"
 
-namespace
-{
-// Allocations of at least this many bytes are refused while it is not 0.
-std::size_t g_refuseFrom = 0;
-} // namespace
-
-void* operator new(std::size_t n)
-{
-  if (g_refuseFrom != 0 && n >= g_refuseFrom)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-// The forms that do not throw come from the same heap, so every delete
-// (which frees) meets an allocation of its own kind.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  if (g_refuseFrom != 0 && n >= g_refuseFrom)
-    return nullptr;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "../dgn_testkit/TestAllocator.h"
 
 namespace
 {
@@ -53,8 +29,8 @@ struct Counter : OdDgDatabaseReactor
 // Refuses large allocations while it lives.
 struct RefuseFrom
 {
-  explicit RefuseFrom(std::size_t n) { g_refuseFrom = n; }
-  ~RefuseFrom() { g_refuseFrom = 0; }
+  explicit RefuseFrom(std::size_t n) { testalloc::refuseFrom = n; }
+  ~RefuseFrom() { testalloc::refuseFrom = 0; }
 };
 
 class DgnReactorMemory : public dbtest::FreshDatabase

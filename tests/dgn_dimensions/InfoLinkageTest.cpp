@@ -15,6 +15,7 @@
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
+#include "../dgn_testkit/TestAllocator.h"
 
 using namespace lk;
 
@@ -429,33 +430,6 @@ TEST_F(DgInfoLinkage, EachValueHasItsOwnPresenceAccessors)
   EXPECT_EQ(to->getValue13(), 2.5);
 }
 
-// The allocations of this test program, with a size from which they are
-// refused (0: none), so that a linkage's data can be made not to fit.
-namespace
-{
-std::size_t g_refuseFrom = 0;
-} // namespace
-
-void* operator new(std::size_t n)
-{
-  if (g_refuseFrom != 0 && n >= g_refuseFrom)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-// The forms that do not throw come from the same heap, so every delete
-// (which frees) meets an allocation of its own kind.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  if (g_refuseFrom != 0 && n >= g_refuseFrom)
-    return nullptr;
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 // Data that cannot be allocated give eOutOfMemory, and the array handed in
 // and the linkage stay as they were.
 TEST_F(DgInfoLinkage, DataWithoutMemoryForThemAreOutOfMemory)
@@ -468,7 +442,7 @@ TEST_F(DgInfoLinkage, DataWithoutMemoryForThemAreOutOfMemory)
 
   Bytes out = {1, 2, 3};
   OdResult status = eOk;
-  g_refuseFrom = 100000;
+  testalloc::refuseFrom = 100000;
   try
   {
     item->getData(out);
@@ -481,7 +455,7 @@ TEST_F(DgInfoLinkage, DataWithoutMemoryForThemAreOutOfMemory)
   {
     status = eInvalidInput;
   }
-  g_refuseFrom = 0;
+  testalloc::refuseFrom = 0;
   EXPECT_EQ(status, eOutOfMemory);
   EXPECT_EQ(out, (Bytes{1, 2, 3}));
   Bytes again;

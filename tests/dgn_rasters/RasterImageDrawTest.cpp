@@ -32,34 +32,7 @@
 
 namespace fs = std::filesystem;
 
-// The largest allocation made while watched, so that a drawing can be
-// shown to allocate nothing big.
-namespace
-{
-std::atomic<bool> g_watch{false};
-std::atomic<std::size_t> g_largest{0};
-void note(std::size_t n)
-{
-  if (g_watch && n > g_largest)
-    g_largest = n;
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-  note(n);
-  if (void* p = std::malloc(n ? n : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  note(n);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "../dgn_testkit/TestAllocator.h"
 
 namespace
 {
@@ -660,11 +633,11 @@ std::vector<FrameDrawing> drawFrames(OdDgDatabase* db, std::size_t& largestAlloc
       if (!frame.isNull())
       {
         Recorder r;
-        g_largest = 0;
-        g_watch = true;
+        testalloc::largest = 0;
+        testalloc::watching = true;
         frame->viewportDraw(&r);
-        g_watch = false;
-        largestAllocation = std::max<std::size_t>(largestAllocation, g_largest);
+        testalloc::watching = false;
+        largestAllocation = std::max<std::size_t>(largestAllocation, testalloc::largest);
         d.images = r.images.size();
         d.polylines = r.polylines.size();
         if (!r.images.empty())
