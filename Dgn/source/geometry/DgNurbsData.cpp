@@ -25,18 +25,26 @@ HPoint lerp(const HPoint& a, const HPoint& b, double t)   // (1 - t) a + t b
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
 }
 
+// The span of `u` (the last knot index k >= p with U[k] <= u) and how many
+// times `u` already stands in the knots.
+void spanOf(const std::vector<double>& U, int n, int p, double u, int& k, int& s)
+{
+  k = p;
+  for (int i = p; i <= n; ++i)
+    if (U[std::size_t(i)] <= u + kTol)
+      k = i;
+  s = 0;
+  for (double knot : U)
+    if (eqKnot(knot, u))
+      ++s;
+}
+
 // One knot `u` inserted into a curve of degree p (Boehm).
 void insertOnce(std::vector<double>& U, std::vector<HPoint>& P, int p, double u)
 {
   const int n = int(P.size()) - 1;
-  int k = p;
-  for (int i = p; i <= n; ++i)
-    if (U[std::size_t(i)] <= u + kTol)
-      k = i;
-  int s = 0;
-  for (double knot : U)
-    if (eqKnot(knot, u))
-      ++s;
+  int k = 0, s = 0;
+  spanOf(U, n, p, u, k, s);
   std::vector<HPoint> Q(std::size_t(n) + 2);
   for (int i = 0; i <= k - p; ++i)
     Q[std::size_t(i)] = P[std::size_t(i)];
@@ -60,14 +68,8 @@ void insertOnce(std::vector<double>& U, std::vector<HPoint>& P, int p, double u)
 void insertTimes(std::vector<double>& U, std::vector<HPoint>& P, int p, double u, int r)
 {
   const int n = int(P.size()) - 1;
-  int k = p;
-  for (int i = p; i <= n; ++i)
-    if (U[std::size_t(i)] <= u + kTol)
-      k = i;
-  int s = 0;
-  for (double knot : U)
-    if (eqKnot(knot, u))
-      ++s;
+  int k = 0, s = 0;
+  spanOf(U, n, p, u, k, s);
   // The copy that brings the knot to p + 1 (a pole repeated) and any past
   // it go one at a time.
   const int inWindow = std::min(r, p - s);
