@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
+#include "FuzzSeedFolder.h"
 #include "database/DgDatabase.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgElement.h"
@@ -140,13 +141,9 @@ void extractSeeds(const char* folder, int argc, char** argv)
 {
   int made = 0;
   auto put = [&](std::uint8_t road, const OdDgByteArray& record) {
-    const std::string name = std::string(folder) + "/seed" + std::to_string(made++);
-    if (FILE* f = std::fopen(name.c_str(), "wb"))
-    {
-      std::fwrite(&road, 1, 1, f);
-      std::fwrite(record.data(), 1, record.size(), f);
-      std::fclose(f);
-    }
+    std::string bytes(1, char(road));
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+    writeFuzzSeed(folder, "seed" + std::to_string(made++), bytes);
   };
   for (int i = 1; i < argc; ++i)
   {
@@ -190,11 +187,7 @@ void extractSeeds(const char* folder, int argc, char** argv)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  if (const char* folder = std::getenv("VT_FUZZ_EXTRACT_SEEDS"))
-  {
-    extractSeeds(folder, *argc, *argv);
-    std::exit(0);
-  }
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
   // Walks that run out of their budget cost the whole budget in every one
   // of the calls below: a small one keeps those inputs as short as the
   // others and still ends each walk of the fanned-out database early.

@@ -568,11 +568,7 @@ void extractSeeds(const char* folder, int argc, char** argv)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  if (const char* folder = std::getenv("VT_FUZZ_EXTRACT_SEEDS"))
-  {
-    extractSeeds(folder, *argc, *argv);
-    std::exit(0);
-  }
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
   return 0;
 }
 
