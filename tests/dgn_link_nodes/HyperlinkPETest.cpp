@@ -222,3 +222,18 @@ TEST_F(DgnHyperlinks, StoredHyperlinksFollowTheExistingLinkNodes)
   EXPECT_EQ(codeOf([&] { pe->setHyperlinks(line.get(), links.get()); }), eNotInitializedYet);
   EXPECT_EQ(line->getXAttributes(OdDgLinkNodeElementPE::kHandlerId).size(), 5u);
 }
+
+// Hosts find the extension through the element's class, not by name: the
+// module start attaches the one instance to the element base class.
+TEST_F(DgnHyperlinks, EveryElementClassAnswersTheExtension)
+{
+  ASSERT_NE(OdDgEntityHyperlinkPE::desc(), nullptr);
+  OdDgElementPtr line = linkedLine(db->modelAt(0)->elementId());
+  OdSmartPtr<OdDgEntityHyperlinkPE> asked = OdDgEntityHyperlinkPE::cast(line.get());
+  ASSERT_FALSE(asked.isNull());
+  EXPECT_EQ(asked.get(), pe);
+  EXPECT_EQ(asked->countHyperlinks(line.get(), true), 2u);
+  // A model is an element too.
+  EXPECT_EQ(OdDgEntityHyperlinkPE::cast(db->modelAt(0)).get(), pe);
+  EXPECT_EQ(OdDgElement::desc()->getX(OdDgEntityHyperlinkPE::desc()).get(), pe);
+}

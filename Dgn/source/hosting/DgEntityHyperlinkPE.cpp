@@ -7,6 +7,8 @@
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"
 
+RX_NO_CONS_DEFINE_MEMBERS(OdDgEntityHyperlinkPE, OdRxObject)
+
 OdDgHyperlinkCollectionPtr OdDgHyperlinkCollection::createObject()
 {
   return OdDgHyperlinkCollectionPtr(new OdRxObjectImpl<OdDgHyperlinkCollection>(), kOdRxAttach);
@@ -173,4 +175,21 @@ OdDgEntityHyperlinkPE* odDgEntityHyperlinkPE()
 {
   static OdDgEntityHyperlinkPEImpl instance;
   return &instance;
+}
+
+void odDgRegisterEntityHyperlinkExtension(std::vector<std::function<void()>>& undo)
+{
+  if (!OdDgEntityHyperlinkPE::desc())
+  {
+    OdDgEntityHyperlinkPE::rxInit();
+    undo.push_back([] { OdDgEntityHyperlinkPE::rxUninit(); });
+  }
+  OdRxClass* cls = OdDgElement::desc();
+  if (!cls)
+    return;
+  cls->addX(OdDgEntityHyperlinkPE::desc(), odDgEntityHyperlinkPE());
+  undo.push_back([cls] {
+    if (OdDgEntityHyperlinkPE::desc())
+      cls->delX(OdDgEntityHyperlinkPE::desc());
+  });
 }

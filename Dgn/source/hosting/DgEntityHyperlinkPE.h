@@ -3,6 +3,7 @@
 // sub-location) the way hosts ask for them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -41,6 +42,8 @@ typedef OdSmartPtr<OdDgHyperlinkCollection> OdDgHyperlinkCollectionPtr;
 // leaves out entities inside block definitions (shared cell definitions).
 class OdDgEntityHyperlinkPE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgEntityHyperlinkPE);
+
 public:
   virtual OdDgHyperlinkCollectionPtr collectHyperlinks(const OdDgElement* element, bool oneOnly,
                                                        bool skipDefinitions) const = 0;
@@ -77,6 +80,11 @@ public:
 
 // The one instance every element answers with.
 OdDgEntityHyperlinkPE* odDgEntityHyperlinkPE();
+
+// Module start: registers the interface class and attaches the one
+// instance to the element class, so that every element answers it; `undo`
+// receives what the module stop runs to take both back.
+void odDgRegisterEntityHyperlinkExtension(std::vector<std::function<void()>>& undo);
 
 // Whether the element, or an owner of it before a model is met, is a
 // shared cell definition. False for null.

@@ -69,6 +69,7 @@
 #include "rsc/DgRscFontMap.h"
 #include "database/DgRxEvent.h"
 #include "hosting/DgHostAccessPE.h"
+#include "hosting/DgEntityHyperlinkPE.h"
 #include "cells/DgSmartSolid.h"
 #include "solids/DgModelerGeometry.h"
 #include "elements/DgSummaryInfo.h"
@@ -318,6 +319,8 @@ void odDgInitialize()
     // What generic host code asks of layouts, blocks, block references,
     // layers, materials and visual styles.
     odDgRegisterHostAccessExtensions(g_undo);
+    // What hosts ask every element about its hyperlinks.
+    odDgRegisterEntityHyperlinkExtension(g_undo);
     odDgRegisterAssocRegionExtensions(g_undo);
     odDgRegisterDatabaseSideClasses(g_undo);
     // Below the filer interface the database side registers.
