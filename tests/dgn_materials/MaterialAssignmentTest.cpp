@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -257,4 +258,50 @@ TEST_F(DgnMaterialFile, TheActiveLevelOfAReadCountsAsUsed)
   ASSERT_TRUE(active.get() && other.get());
   EXPECT_TRUE(active->getIsUsed());
   EXPECT_FALSE(other->getIsUsed());
+}
+
+// Palette files are looked for in the host's palette folders, which a host
+// may keep apart from its material file folders.
+TEST_F(DgnMaterialFile, PalettesAreFoundInThePaletteFolders)
+{
+  struct PaletteHost : OdDgHostAppServices
+  {
+    std::vector<OdString> palettes;
+    void getPaletteFolders(std::vector<OdString>& folders) const override
+    {
+      folders.insert(folders.end(), palettes.begin(), palettes.end());
+    }
+  };
+  const std::string pals = dir + "/pals", mats = dir + "/mats";
+  ASSERT_EQ(mkdir(pals.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(mats.c_str(), 0700), 0);
+  const std::string palette = pals + "/woods.pal", decoy = mats + "/woods.pal";
+  std::ofstream(palette, std::ios::binary) << "material Oak\r\n";
+  std::ofstream(decoy, std::ios::binary) << "material Decoy\r\n";
+  OdSmartPtr<PaletteHost> host(new OdRxObjectImpl<PaletteHost>(), kOdRxAttach);
+  host->palettes = {OdString(pals)};
+  host->setMaterialPaths({OdString(mats)});
+  host->setDefaultPalettes({OdString("woods.pal")});
+
+  db->materialAssignments().writeMaterialFile = false;
+  db->writeFile(OdString(path("pal.dgn")));
+  // Named by the material file, and taken by a drawing without one.
+  put("pal.mat", "MV_AS--0\r\npalette woods.pal\r\n");
+  for (bool withFile : {true, false})
+  {
+    SCOPED_TRACE(withFile ? "material file" : "default palettes");
+    if (!withFile)
+      std::remove(path("pal.mat").c_str());
+    OdDgDatabasePtr back = host->createDatabase();
+    back->readFile(OdString(path("pal.dgn")));
+    const OdDgMaterialAssignments& m = back->materialAssignments();
+    ASSERT_EQ(m.loadedPalettes.size(), 1u);
+    EXPECT_EQ(m.loadedPalettes[0], OdString(palette));
+    ASSERT_EQ(m.paletteMaterials.size(), 1u);
+    EXPECT_EQ(m.paletteMaterials[0].first, OdString("Oak"));
+  }
+  std::remove(palette.c_str());
+  std::remove(decoy.c_str());
+  rmdir(pals.c_str());
+  rmdir(mats.c_str());
 }

@@ -115,10 +115,25 @@ void parseRendering(const std::wstring& line, OdDgMaterialTable& table)
 
 // Registers a palette file once and reads its materials, unless it is a
 // DGN file (registered only).
+// A palette file is looked for by the host, then by its bare name in the
+// host's palette folders (which need not be its material file folders).
+OdString findPalette(const OdDgDatabase* db, const OdString& name)
+{
+  OdDgHostAppServices* services = db->appServices();
+  if (!services || name.isEmpty())
+    return OdString();
+  const OdString found = services->findFile(name, db);
+  if (!found.isEmpty())
+    return found;
+  std::vector<OdString> folders;
+  services->getPaletteFolders(folders);
+  return OdDgHostAppServices::findInFolders(name, folders);
+}
+
 void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
 {
   OdDgMaterialAssignments& store = db->materialAssignments();
-  const OdString path = odDgFindMaterialFile(db, name);
+  const OdString path = findPalette(db, name);
   if (path.isEmpty())
     return;
   if (std::find(store.loadedPalettes.begin(), store.loadedPalettes.end(), path) != store.loadedPalettes.end())
