@@ -317,7 +317,7 @@ struct OdDgCompactor
   }
 
   // The live shared cell definition of a name, or the null id.
-  OdDgElementId sharedCellByName(const OdString& name) const
+  OdDgElementId findSharedCellDefinitionByName(const OdString& name) const
   {
     if (name.isEmpty())
       return OdDgElementId();
@@ -384,7 +384,7 @@ struct OdDgCompactor
         return;
       for (const OdString& name : {vertex->getSymbolText(), vertex->getSecondText(), vertex->getThirdText()})
       {
-        const OdDgElementId id = sharedCellByName(name);
+        const OdDgElementId id = findSharedCellDefinitionByName(name);
         if (!id.isNull())
           uses.insert(id);
       }
@@ -484,7 +484,7 @@ struct OdDgCompactor
   // terrain markers, definitions named by dependency linkages and the
   // cells of symbol hatch patterns. False when an element names
   // definitions in fields not read here (the step then keeps them all).
-  bool markSharedCellUse(const OdDgElementId& root, std::set<OdDgElementId>& uses)
+  bool collectSharedCellUse(const OdDgElementId& root, std::set<OdDgElementId>& uses)
   {
     std::vector<OdDgElementId> pending(1, root);
     while (!pending.empty())
@@ -540,25 +540,14 @@ struct OdDgCompactor
 
 void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult* result)
 {
-  OdDgCompactor c{this, result};
+  // The order matters in erase mode: what an earlier step erased no longer
+  // counts as a user in the later ones.
   if (flags & (kRemoveEmptyTexts | kRemoveSpaceOnlyTexts))
-  {
-    auto visit = [&](const OdDgElementId& id) {
-      if (flags & kRemoveEmptyTexts)
-        c.checkEmptyText(id);
-      if (!id.isErased() && (flags & kRemoveSpaceOnlyTexts))
-        c.checkSpaceOnlyText(id);
-    };
-    c.forModelElements(false, visit);
-    c.forSharedCellDefinitions(visit);
-  }
+    removeEmptyTexts((flags & kRemoveEmptyTexts) != 0, (flags & kRemoveSpaceOnlyTexts) != 0, result);
   if (flags & kRemoveEmptyCells)
-  {
-    c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
-    c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
-  }
+    removeEmptyCells(result);
   if (flags & kRemoveUnusedSharedCellDefinitions)
-    removeUnusedSharedCellDefinitions(c);
+    removeUnusedSharedCellDefinitions(result);
   if (flags & kRemoveUnusedDimensionStyles)
     removeUnusedStyles(true, result);
   if (flags & kRemoveUnusedMultilineStyles)
@@ -566,7 +555,7 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
   if (flags & kRemoveUnusedTextStyles)
     removeUnusedTextStyles(result);
   if (flags & kRemoveReferenceLevelTables)
-    removeReferenceLevelTables(c);
+    removeReferenceLevelTables(result);
   if (flags & kRemoveUnusedLevels)
     removeUnusedLevels(result);
   if (flags & kRemoveUnusedLineStyles)
@@ -574,13 +563,57 @@ void OdDgDatabase::compressDatabase(OdUInt32& flags, OdDgCompressDatabaseResult*
   if (flags & kRemoveUnusedElementTemplates)
     removeUnusedElementTemplates(result);
   if (flags & kRemoveUnusedItemTypeLibraries)
-    removeUnusedItemTypeLibraries(c);
+    removeUnusedItemTypeLibraries(result);
   if (flags & kRemoveUnresolvedReferences)
-    odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kRemoveUnresolvedReferences); });
+    removeUnresolvedReferences(result);
 }
 
-void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)
+void OdDgDatabase::removeEmptyTexts(bool emptyTexts, bool spaceOnlyTexts, OdDgCompressDatabaseResult* result)
 {
+  OdDgCompactor c{this, result};
+  // One walk for both kinds; a text the first check erased is not judged
+  // again.
+  auto visit = [&](const OdDgElementId& id) {
+    if (emptyTexts)
+      c.checkEmptyText(id);
+    if (!id.isErased() && spaceOnlyTexts)
+      c.checkSpaceOnlyText(id);
+  };
+  c.forModelElements(false, visit);
+  c.forSharedCellDefinitions(visit);
+}
+
+void OdDgDatabase::removeEmptyCells(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
+  c.forModelElements(true, [&](const OdDgElementId& id) { c.checkEmptyCell(id); });
+  c.forSharedCellDefinitions([&](const OdDgElementId& id) { c.checkEmptyCell(id); });
+}
+
+void OdDgDatabase::removeUnresolvedReferences(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
+  odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kRemoveUnresolvedReferences); });
+}
+
+void reportUnusedElements(const std::map<OdDgElementId, bool>& used, OdDgCompressDatabaseResult* result,
+                          const OdUInt32& flags)
+{
+  for (const auto& u : used)
+  {
+    const OdDgElementId& id = u.first;
+    if (u.second || id.isNull() || id.isErased() || !id.database())
+      continue;
+    if (result)
+      result->addElement(id, flags);
+    else
+      id.database()->eraseElement(id, true);
+  }
+}
+
+void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompressDatabaseResult* result)
+{
+  OdDgCompactor c{this, result};
   std::map<OdDgElementId, bool> used;
   for (const OdDgElementId& id : getTagDefinitionSetTable()->members())
   {
@@ -609,13 +642,12 @@ void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompactor& c)
       visit(id);
   if (!sure)
     return;
-  for (const auto& u : used)
-    if (!u.second && !u.first.isErased())
-      c.take(u.first, kRemoveUnusedItemTypeLibraries);
+  reportUnusedElements(used, result, kRemoveUnusedItemTypeLibraries);
 }
 
-void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
+void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompressDatabaseResult* result)
 {
+  OdDgCompactor c{this, result};
   const std::vector<OdDgElementId> definitions = getSharedCellDefinitionTable()->members();
   std::map<OdDgElementId, bool> used;
   for (const OdDgElementId& id : definitions)
@@ -632,14 +664,14 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
     if (def.isNull())
       continue;
     for (const OdDgElementId& child : std::vector<OdDgElementId>(def->childIds()))
-      if (!child.isErased() && !c.markSharedCellUse(child, uses))
+      if (!child.isErased() && !c.collectSharedCellUse(child, uses))
         return;
   }
   std::set<OdDgElementId> direct;
   bool sure = true;
   c.forModelElements(true, [&](const OdDgElementId& id) {
     if (sure)
-      sure = c.markSharedCellUse(id, direct);
+      sure = c.collectSharedCellUse(id, direct);
   });
   // Dimension styles name the cells of their symbols (terminators,
   // prefix and suffix) by name; symbols of the cell kinds count.
@@ -666,7 +698,7 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
         const CDGDimSymbol& symbol = values.symbol(i);
         if (symbol.getKind() < CDGDimSymbol::kCell)
           continue;
-        const OdDgElementId cell = c.sharedCellByName(symbol.getText());
+        const OdDgElementId cell = c.findSharedCellDefinitionByName(symbol.getText());
         if (!cell.isNull())
           direct.insert(cell);
       }
@@ -679,7 +711,7 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
         continue;
       OdDgElementPtr e = id.openObject();
       if (e.get() && !e->isKindOf(OdDgLineStyleDefTableRecord::desc()))
-        sure = c.markSharedCellUse(id, direct);
+        sure = c.collectSharedCellUse(id, direct);
     }
   if (!sure)
     return;
@@ -701,8 +733,9 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompactor& c)
       c.take(u.first, kRemoveUnusedSharedCellDefinitions);
 }
 
-void OdDgDatabase::removeReferenceLevelTables(OdDgCompactor& c)
+void OdDgDatabase::removeReferenceLevelTables(OdDgCompressDatabaseResult* result)
 {
+  OdDgCompactor c{this, result};
   // Level tables beside the database's own are those of reference
   // attachments.
   OdDgElementPtr own = m_tables[kDgLevelTable];
@@ -1187,7 +1220,5 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
          node = tree.find(node->second.parent))
       used[node->second.parent] = true;
   }
-  for (const auto& u : used)
-    if (!u.second && !u.first.isNull() && !u.first.isErased())
-      c.take(u.first, kRemoveUnusedElementTemplates);
+  reportUnusedElements(used, result, kRemoveUnusedElementTemplates);
 }

@@ -81,3 +81,8 @@ void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used);
 bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool& stop);
 void markStyleUse(const OdDgElement& e, std::map<OdUInt64, bool>& used, bool dimensions);
 bool markTemplateUse(const OdDgElement& e, std::map<OdDgElementId, bool>& used);
+// The removal the usage-map steps share: every unmarked id of `used`, in id
+// order, reported into `result` with `flags` or, without a result, erased
+// at once. Ids that are null or already erased are passed over.
+void reportUnusedElements(const std::map<OdDgElementId, bool>& used, OdDgCompressDatabaseResult* result,
+                          const OdUInt32& flags);

@@ -805,8 +805,16 @@ public:
   // texts and text nodes, multilines, terrains, text and dimension style
   // records); definitions stay when one is named by type and number only.
   void removeUnusedLineStyles(OdDgCompressDatabaseResult* result);
-  // The compaction steps over one run's reporter (compaction/DgCompaction.cpp).
-  void removeUnusedSharedCellDefinitions(struct OdDgCompactor& c);
+  // The compaction steps (compaction/DgCompaction.cpp), each reporting into
+  // `result` or, without one, erasing at once: empty texts and text nodes
+  // (0x2) and texts of blanks only (0x4) in one walk; cells without
+  // components (0x1); shared cell definitions nothing uses (0x8); the
+  // level tables of reference attachments (0x100); item type libraries no
+  // instance names (0x800); attachments whose file cannot be resolved, with
+  // their level tables and the view masks naming them (0x1000).
+  void removeEmptyTexts(bool emptyTexts, bool spaceOnlyTexts, OdDgCompressDatabaseResult* result);
+  void removeEmptyCells(OdDgCompressDatabaseResult* result);
+  void removeUnusedSharedCellDefinitions(OdDgCompressDatabaseResult* result);
   // Levels (0x40; the level of entry id 64 always stays), text styles
   // (0x20; a used style keeps its parent), dimension styles (true, 0x80) or
   // multiline styles (false, 0x200; unnamed and keyless styles stay) and
@@ -817,8 +825,9 @@ public:
   void removeUnusedTextStyles(OdDgCompressDatabaseResult* result);
   void removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResult* result);
   void removeUnusedElementTemplates(OdDgCompressDatabaseResult* result);
-  void removeReferenceLevelTables(struct OdDgCompactor& c);
-  void removeUnusedItemTypeLibraries(struct OdDgCompactor& c);
+  void removeReferenceLevelTables(OdDgCompressDatabaseResult* result);
+  void removeUnusedItemTypeLibraries(OdDgCompressDatabaseResult* result);
+  void removeUnresolvedReferences(OdDgCompressDatabaseResult* result);
   void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
                                         OdDgCompressDatabaseResult* result);
 
