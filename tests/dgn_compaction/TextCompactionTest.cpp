@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -106,4 +108,63 @@ TEST_F(TextCompaction, ANodeOfEmptyTextsGoesWithThemOnlyWhenErasing)
   EXPECT_TRUE(a.isErased());
   EXPECT_TRUE(node.isErased());
   EXPECT_FALSE(kept.isErased());
+}
+
+// Each step is an operation of the database a host may run alone; the
+// driver only chooses them by bit.
+TEST_F(TextCompaction, StepsRunAloneAsTheDriverRunsThem)
+{
+  const OdDgElementId empty = add(textRecord(""));
+  const OdDgElementId blanks = add(textRecord("  "));
+  const OdDgElementId node = addNode(0);
+  struct Case
+  {
+    const char* step;
+    std::function<void(OdDgCompressDatabaseResult*)> run;
+    std::vector<std::pair<OdDgElementId, OdUInt16>> reported;
+  };
+  const std::vector<Case> cases = {
+    {"empty texts", [&](OdDgCompressDatabaseResult* r) { db->removeEmptyTexts(true, false, r); },
+     {{empty, kRemoveEmptyTexts}, {node, kRemoveEmptyTexts}}},
+    {"blank texts", [&](OdDgCompressDatabaseResult* r) { db->removeEmptyTexts(false, true, r); },
+     {{blanks, kRemoveSpaceOnlyTexts}}},
+    {"empty cells", [&](OdDgCompressDatabaseResult* r) { db->removeEmptyCells(r); }, {}},
+    {"reference level tables", [&](OdDgCompressDatabaseResult* r) { db->removeReferenceLevelTables(r); }, {}},
+    {"unresolved references", [&](OdDgCompressDatabaseResult* r) { db->removeUnresolvedReferences(r); }, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.step);
+    OdDgCompressDatabaseResult result;
+    c.run(&result);
+    ASSERT_EQ(result.numElements(), c.reported.size());
+    for (const auto& r : c.reported)
+      EXPECT_EQ(result.getElementFlags(r.first), r.second);
+  }
+  // Without a record a step erases what it finds at once.
+  db->removeEmptyTexts(true, true, nullptr);
+  EXPECT_TRUE(empty.isErased());
+  EXPECT_TRUE(blanks.isErased());
+  EXPECT_TRUE(node.isErased());
+}
+
+// The removal the usage-map steps share: the unmarked entries, reported
+// with the caller's bits or erased; marked, null and erased ones are passed
+// over.
+TEST_F(TextCompaction, UnusedEntriesAreReportedOrErased)
+{
+  const OdDgElementId used = add(textRecord("kept"));
+  const OdDgElementId unused = add(textRecord("dropped"));
+  const OdDgElementId gone = add(textRecord("gone"));
+  db->eraseElement(gone, true);
+  const std::map<OdDgElementId, bool> marks = {
+    {used, true}, {unused, false}, {gone, false}, {OdDgElementId(), false}};
+  OdDgCompressDatabaseResult result;
+  reportUnusedElements(marks, &result, OdUInt32(kRemoveUnusedElementTemplates));
+  ASSERT_EQ(result.numElements(), 1u);
+  EXPECT_EQ(result.getElementFlags(unused), kRemoveUnusedElementTemplates);
+  EXPECT_FALSE(unused.isErased());
+  reportUnusedElements(marks, nullptr, OdUInt32(kRemoveUnusedItemTypeLibraries));
+  EXPECT_TRUE(unused.isErased());
+  EXPECT_FALSE(used.isErased());
 }
