@@ -241,3 +241,33 @@ TEST_F(StyleCompaction, ParentsPassTheirMarkOnOnceInTableOrder)
     EXPECT_EQ(result.hasElement(ids['G']), !c.grandparentStays);
   }
 }
+
+// A style table holding a record of another class is a damaged database:
+// the style steps refuse it rather than judge its records.
+TEST_F(StyleCompaction, AForeignRecordInAStyleTableIsRefused)
+{
+  const struct
+  {
+    OdDgBuiltinTable table;
+    OdUInt32 bit;
+  } cases[] = {
+    {kDgTextStyleTable, kRemoveUnusedTextStyles},
+    {kDgDimStyleTable, kRemoveUnusedDimensionStyles},
+    {kDgMultilineStyleTable, kRemoveUnusedMultilineStyles},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.bit);
+    OdDgElementPtr level = odDgCreateLevelRecord(OdString("Stray"), 70 + c.bit);
+    OdDgElementPtr t = db->getBuiltinTable(c.table, kDgOpenForWrite);
+    db->addElement(level.get(), 0, t->elementId());
+    odDgAppendTableRecord(t.get(), level.get());
+    OdUInt32 flags = c.bit;
+    OdDgCompressDatabaseResult result;
+    EXPECT_EQ(dbtest::codeOf([&] { db->compressDatabase(flags, &result); }), eNotThatKindOfClass);
+    EXPECT_EQ(result.numElements(), 0u);
+    db->eraseElement(level->elementId(), true);
+    // Without it the step runs again.
+    EXPECT_EQ(dbtest::codeOf([&] { db->compressDatabase(flags, &result); }), eOk);
+  }
+}

@@ -13,6 +13,7 @@
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextStyleTable.h"
+#include "text/DgTextTableClasses.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "dimensions/DgDimStyleRecord.h"
@@ -1046,8 +1047,14 @@ void OdDgDatabase::removeUnusedTextStyles(OdDgCompressDatabaseResult* result)
   bool stop = true;
   c.forTableRecords(table, [&](const OdDgElementId& id) {
     OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      return;
+    // A record of another class in the table is a damaged database.
+    if (!e->isKindOf(OdDgTextStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    // A style whose fields cannot be read is no candidate: it stays.
     CDGTextStyle style;
-    if (e.isNull() || !odDgReadTextStyleRecord(*e, style))
+    if (!odDgReadTextStyleRecord(*e, style))
       return;
     used.emplace(style.getEntryId(), false);
     styles.emplace_back(id, style);
@@ -1087,8 +1094,11 @@ void OdDgDatabase::removeUnusedStyles(bool dimensions, OdDgCompressDatabaseResul
   std::map<OdUInt64, bool> used;
   c.forTableRecords(table, [&](const OdDgElementId& id) {
     OdDgElementPtr e = id.openObject();
-    if (!e.isNull())
-      used.emplace(dimensions ? OdUInt64(odDgTableRecordEntryId(e.get())) : id.getHandle(), false);
+    if (e.isNull())
+      return;
+    if (!e->isKindOf(dimensions ? OdDgDimStyleTableRecord::desc() : OdDgMultilineStyleTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+    used.emplace(dimensions ? OdUInt64(odDgTableRecordEntryId(e.get())) : id.getHandle(), false);
   });
   auto visit = [&](const OdDgElementId& id) {
     walkElement(id, [&](const OdDgElement& e) { markStyleUse(e, used, dimensions); });
