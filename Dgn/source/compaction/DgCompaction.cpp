@@ -335,44 +335,76 @@ struct OdDgCompactor
       uses.insert(id);
   }
 
-  // The cells a dimension draws: its terminators (of the cell kinds), its
-  // prefix and suffix symbols and its proxy cell. Every terminator cell
-  // the option holds counts, the kinds the dimension does not use as well.
-  void dimensionCells(const OdDgDimension& dimension, std::set<OdDgElementId>& uses) const
+  // The terminator cell of one kind (1 to 4) the dimension's terminators
+  // option holds, when that terminator is a cell (style 2 or 3); else null.
+  OdDgElementId getDimensionTerminatorCell(OdUInt32 kind, const OdDgDimension& dimension) const
   {
+    if (kind < 1 || kind > 4)
+      return OdDgElementId();
     OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTerminators);
-    if (!option.isNull())
+    if (option.isNull())
+      return OdDgElementId();
+    const OdDgDimOptionTerminators* terminators = dynamic_cast<const OdDgDimOptionTerminators*>(option.get());
+    if (!terminators)
+      throw OdError(eNotThatKindOfClass);
+    const int index = static_cast<int>(kind) - 1;
+    const OdUInt32 style = terminators->getTerminatorStyle(index);
+    const OdUInt64 handle = terminators->getCellHandle(index);
+    if ((style != 2 && style != 3) || handle == 0)
+      return OdDgElementId();
+    return db->getElementId(handle);
+  }
+
+  // The cells of the prefix and the suffix symbol, each null unless that
+  // symbol is a cell.
+  void getDimensionSymbolCells(const OdDgDimension& dimension, OdDgElementId& prefix, OdDgElementId& suffix) const
+  {
+    OdDgElementId* cells[] = {&prefix, &suffix};
+    const int types[] = {OdDgDimOption::kPrefixSymbol, OdDgDimOption::kSuffixSymbol};
+    for (int i = 0; i < 2; ++i)
     {
-      const OdDgDimOptionTerminators* terminators = dynamic_cast<const OdDgDimOptionTerminators*>(option.get());
-      if (!terminators)
-        throw OdError(eNotThatKindOfClass);
-      for (int i = 0; i < 4; ++i)
-      {
-        const OdUInt32 style = terminators->getTerminatorStyle(i);
-        if (style == 2 || style == 3)
-          insertHandle(terminators->getCellHandle(i), uses);
-      }
-    }
-    for (int type : {OdDgDimOption::kPrefixSymbol, OdDgDimOption::kSuffixSymbol})
-    {
-      option = dimension.getOption(type);
+      *cells[i] = OdDgElementId();
+      OdSmartPtr<OdDgDimOption> option = dimension.getOption(types[i]);
       if (option.isNull())
         continue;
       const OdDgDimOptionPrefixSuffixSymbol* symbol = dynamic_cast<const OdDgDimOptionPrefixSuffixSymbol*>(option.get());
       if (!symbol)
         throw OdError(eNotThatKindOfClass);
-      if (symbol->getSymbolKind() == OdDgDimOptionPrefixSuffixSymbol::kCell)
-        insertHandle(symbol->getCellHandle(), uses);
+      if (symbol->getSymbolKind() == OdDgDimOptionPrefixSuffixSymbol::kCell && symbol->getCellHandle() != 0)
+        *cells[i] = db->getElementId(symbol->getCellHandle());
     }
-    option = dimension.getOption(OdDgDimOption::kProxyCell);
-    if (!option.isNull())
-    {
-      const OdDgDimOptionProxyCell* proxy = dynamic_cast<const OdDgDimOptionProxyCell*>(option.get());
-      if (!proxy)
-        throw OdError(eNotThatKindOfClass);
-      if (!proxy->getProxyCellId().isNull())
-        uses.insert(proxy->getProxyCellId());
-    }
+  }
+
+  // The dimension's proxy cell, or null.
+  OdDgElementId getDimensionProxyCell(const OdDgDimension& dimension) const
+  {
+    OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kProxyCell);
+    if (option.isNull())
+      return OdDgElementId();
+    const OdDgDimOptionProxyCell* proxy = dynamic_cast<const OdDgDimOptionProxyCell*>(option.get());
+    if (!proxy)
+      throw OdError(eNotThatKindOfClass);
+    return proxy->getProxyCellId();
+  }
+
+  // The cells a dimension draws: its terminators (of the cell kinds), its
+  // prefix and suffix symbols and its proxy cell. Every terminator cell
+  // the option holds counts, the kinds the dimension does not use as well:
+  // the option names them by handle, and a cell taken out would leave the
+  // handle naming nothing once the dimension uses that kind.
+  void dimensionCells(const OdDgDimension& dimension, std::set<OdDgElementId>& uses) const
+  {
+    std::vector<OdDgElementId> cells;
+    for (OdUInt32 kind = 1; kind <= 4; ++kind)
+      cells.push_back(getDimensionTerminatorCell(kind, dimension));
+    OdDgElementId prefix, suffix;
+    getDimensionSymbolCells(dimension, prefix, suffix);
+    cells.push_back(prefix);
+    cells.push_back(suffix);
+    cells.push_back(getDimensionProxyCell(dimension));
+    for (const OdDgElementId& id : cells)
+      if (!id.isNull())
+        uses.insert(id);
   }
 
   // The symbol cells of a terrain's vertex markers, by name. The marker
