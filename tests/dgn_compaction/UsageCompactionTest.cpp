@@ -166,6 +166,18 @@ OdDgByteArray contourOption(OdUInt32 level, OdInt32 labelStyle)
   return OdDgByteArray(option->getData().begin(), option->getData().end());
 }
 
+// A terrain display option of a vertex kind, its labels in a text style
+// (kept as the option's extra number).
+OdDgByteArray vertexOption(OdInt32 labelStyle)
+{
+  OdSmartPtr<OdDgTerrainGraphicsSettingsXAttribute> option = OdDgTerrainGraphicsSettingsXAttribute::createObject();
+  option->setSettingsType(OdDgTerrainGraphicsSettingsXAttribute::kVertexFeature);
+  OdDgTerrainGraphicsSettingsPtr s = option->getSettings();
+  static_cast<OdDgTerrainVertexFeatureSettings&>(*s).setExtraNumber(labelStyle);
+  option->writeData();
+  return OdDgByteArray(option->getData().begin(), option->getData().end());
+}
+
 std::set<OdDgElementId> reported(const OdDgCompressDatabaseResult& result)
 {
   std::set<OdDgElementId> out;
@@ -359,19 +371,29 @@ TEST_F(UsageCompaction, TextStylesNamedByDimensionsTagsTablesAndTerrainsStay)
        }},
       {"dimension style", 18, [&](OdUInt32 style) { return addDimStyle(5, "Texted", 0, style); }},
   };
+  // The vertex options with labels: triangle vertices, source vertices,
+  // low and high points, kept under the indices 4, 5, 7 and 8.
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  const OdUInt32 vertexIndex[] = {4, 5, 7, 8};
+  for (OdUInt32 i = 0; i < 4; ++i)
+    all.push_back({"terrain vertex labels", 20 + i, [&, i](OdUInt32 style) {
+                     OdSmartPtr<OdDgTerrain> terrain = OdDgTerrain::createObject();
+                     terrain->addXAttribute(handler, vertexIndex[i], vertexOption(static_cast<OdInt32>(style)));
+                     return addGraphic(terrain.get());
+                   }});
   std::map<OdUInt32, OdDgElementId> styles;
-  for (OdUInt32 entry : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u})
+  for (OdUInt32 entry : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u})
     styles[entry] = addTextStyle(entry);
   std::map<OdUInt32, OdDgElementId> users;
-  for (const Case& c : cases)
+  for (const Case& c : all)
     users[c.style] = c.add(c.style);
 
   const std::set<OdDgElementId> unused = reported(report(kRemoveUnusedTextStyles));
   EXPECT_TRUE(unused.count(styles[19]));
-  for (const Case& c : cases)
+  for (const Case& c : all)
     EXPECT_FALSE(unused.count(styles[c.style])) << c.name;
 
-  for (const Case& c : cases)
+  for (const Case& c : all)
   {
     SCOPED_TRACE(c.name);
     db->eraseElement(users[c.style]);

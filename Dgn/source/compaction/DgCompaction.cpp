@@ -983,18 +983,29 @@ bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool
   }
   else if (e.isKindOf(OdDgTerrain::desc()))
   {
-    // Of the display options only the contours carry a text style (their
-    // labels'); the major contour is asked before the minor one.
+    // The options whose labels carry a text style, by the index the element
+    // keeps them under: triangle vertices (4), low (7) and high points (8),
+    // major (3) and minor contours (2), source vertices (5), asked in this
+    // order. A vertex option keeps its labels' style as its extra number,
+    // a contour option as its label style.
     std::map<OdUInt32, OdUInt32> labels;
     forTerrainOptions(e, [&](OdUInt32 number, const OdDgTerrainGraphicsSettings& s) {
-      if (number != 2 && number != 3)
-        return;
-      const OdDgTerrainContourFeatureSettings* contour = dynamic_cast<const OdDgTerrainContourFeatureSettings*>(&s);
-      if (!contour)
-        throw OdError(eNotThatKindOfClass);
-      labels[number] = static_cast<OdUInt32>(contour->getLabelTextStyleEntryId());
+      if (number == 2 || number == 3)
+      {
+        const OdDgTerrainContourFeatureSettings* contour = dynamic_cast<const OdDgTerrainContourFeatureSettings*>(&s);
+        if (!contour)
+          throw OdError(eNotThatKindOfClass);
+        labels[number] = static_cast<OdUInt32>(contour->getLabelTextStyleEntryId());
+      }
+      else if (number == 4 || number == 5 || number == 7 || number == 8)
+      {
+        const OdDgTerrainVertexFeatureSettings* vertex = dynamic_cast<const OdDgTerrainVertexFeatureSettings*>(&s);
+        if (!vertex)
+          throw OdError(eNotThatKindOfClass);
+        labels[number] = static_cast<OdUInt32>(vertex->getExtraNumber());
+      }
     });
-    for (OdUInt32 number : {3u, 2u})
+    for (OdUInt32 number : {4u, 7u, 8u, 3u, 2u, 5u})
       if (labels.count(number))
         mark(labels[number]);
   }
