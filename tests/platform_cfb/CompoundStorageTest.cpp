@@ -70,9 +70,9 @@ void listObjects(OdDgOle2Storage* storage, const std::string& prefix, std::vecto
     {
       OdDgOle2StreamPtr stream = OdDgOle2Stream::cast(object);
       ASSERT_FALSE(stream.isNull());
-      Bytes data(stream->getSize());
+      Bytes data(stream->size());
       stream->getBytes(data.data(), OdUInt32(data.size()));
-      out.push_back(prefix + stream->getName().toUtf8() + "=" + std::to_string(data.size()) + ":" +
+      out.push_back(prefix + stream->name().toUtf8() + "=" + std::to_string(data.size()) + ":" +
                     std::to_string(crc32Of(data)));
     }
   }
@@ -205,8 +205,8 @@ TEST_F(CompoundStorage, StreamReadsAreExact)
   OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(fileWith("exact.cfb", fixture()));
   OdDgOle2StreamPtr stream = root->openStream(L"Dgn~H");
   ASSERT_FALSE(stream.isNull());
-  EXPECT_EQ(300u, stream->getSize());
-  EXPECT_EQ(OdString(L"Dgn~H"), stream->getName());
+  EXPECT_EQ(300u, stream->size());
+  EXPECT_EQ(OdString(L"Dgn~H"), stream->name());
   Bytes head(100);
   stream->getBytes(head.data(), 100);
   Bytes rest(201);
@@ -231,7 +231,7 @@ TEST_F(CompoundStorage, CreatedFileIsWrittenWhenTheLastObjectGoes)
     stream = model->createStream(L"$1");
     ASSERT_FALSE(stream.isNull());
     stream->putBytes("abc", 3);
-    EXPECT_EQ(0u, stream->getSize());                       // recorded at the stream's close
+    EXPECT_EQ(0u, stream->size());                       // recorded at the stream's close
     root->flush();
   }
   EXPECT_EQ(0u, target->length());                       // the stream still holds the file open
@@ -264,7 +264,7 @@ TEST_F(CompoundStorage, CreateFileWritesA512ByteSectorFile)
   EXPECT_EQ(9, written[30]);
   OdDgOle2StoragePtr root = OdDgOle2StoragePortableImpl::openFile(wide(path));
   ASSERT_FALSE(root.isNull());
-  EXPECT_EQ(6u, root->openStream(L"Dgn~H")->getSize());
+  EXPECT_EQ(6u, root->openStream(L"Dgn~H")->size());
   EXPECT_TRUE(OdDgOle2StoragePortableImpl::createFile(L"/nonexistent/dir/x.dgn").isNull());
 }
 

@@ -512,7 +512,7 @@ bool rootStreamBytes(const OdString& fileName, const wchar_t* name, OdDgByteArra
   OdDgOle2StreamPtr stream = root->openStream(OdString(name));
   if (stream.isNull())
     return false;
-  bytes.resize(stream->getSize());
+  bytes.resize(stream->size());
   if (!bytes.empty())
     stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
   return true;
@@ -559,7 +559,7 @@ bool odDgWriteThumbnailToFile(const OdString& fileName, const OdDgByteArray& bit
   OdDgOle2StreamPtr stream = root->openStream(OdString(kSummaryInformationStream));
   if (!stream.isNull())
   {
-    OdDgByteArray bytes(stream->getSize());
+    OdDgByteArray bytes(stream->size());
     if (!bytes.empty())
       stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
     si.readStream(bytes);                    // a damaged stream is replaced by the defaults

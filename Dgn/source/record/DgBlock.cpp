@@ -17,7 +17,7 @@ bool readStream(OdDgOle2Stream* stream, OdDgByteArray& bytes)
 {
   try
   {
-    bytes.resize(stream->getSize());
+    bytes.resize(stream->size());
     if (!bytes.empty())
       stream->getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
     return true;

@@ -433,7 +433,7 @@ OdDgOle2StreamPtr OdDgOle2StreamPortableImpl::wrap(CfbStream* pStream, OdDgOle2S
   return OdDgOle2StreamPtr(static_cast<OdDgOle2Stream*>(pImpl), kOdRxAttach);
 }
 
-OdUInt32 OdDgOle2StreamPortableImpl::getSize()
+OdUInt32 OdDgOle2StreamPortableImpl::size()
 {
   OdUInt64 result = 0;
   if (!entryInfo(m_pStream, &getStreamEntryInfo, nullptr, &result))
@@ -441,7 +441,7 @@ OdUInt32 OdDgOle2StreamPortableImpl::getSize()
   return static_cast<OdUInt32>(result);
 }
 
-OdString OdDgOle2StreamPortableImpl::getName()
+OdString OdDgOle2StreamPortableImpl::name()
 {
   OdString result;
   if (!entryInfo(m_pStream, &getStreamEntryInfo, &result, nullptr))

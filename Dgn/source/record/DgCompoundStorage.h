@@ -38,9 +38,9 @@ class OdDgOle2Stream : public OdRxObject
 public:
   // The size recorded in the stream's directory entry (for a stream being
   // written: at its last close); 0 when the entry cannot be had.
-  virtual OdUInt32 getSize() = 0;
+  virtual OdUInt32 size() = 0;
   // The entry's name; empty when the entry cannot be had.
-  virtual OdString getName() = 0;
+  virtual OdString name() = 0;
   // Exactly count bytes from the position: OdError(eInvalidInput), before
   // anything is read, when fewer remain or the kit fails.
   virtual void getBytes(void* buffer, OdUInt32 count) = 0;
@@ -132,8 +132,8 @@ private:
 class OdDgOle2StreamPortableImpl : public OdDgOle2Stream
 {
 public:
-  OdUInt32 getSize() override;
-  OdString getName() override;
+  OdUInt32 size() override;
+  OdString name() override;
   void getBytes(void* buffer, OdUInt32 count) override;
   void putBytes(const void* buffer, OdUInt32 count) override;
   // Cuts the stream or grows it with zero bytes (a position past the new end
