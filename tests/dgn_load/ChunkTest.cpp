@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/DgChunk.h"
 #include "record/DgElementChunk.h"
 #include "DgnFixtures.h"
@@ -212,6 +214,34 @@ TEST(DgElementChunk, AppendingExtendsOnlyAtTheEnd)
   OdDgBaseChunkPtr back = OdDgBaseChunk::createFromBytes(OdString("$1"), stored, false);
   EXPECT_EQ(static_cast<OdDgElementChunk*>(back.get())->getRecordCount(), 2u);
   EXPECT_EQ(back->bytes(), c->bytes());
+}
+
+TEST(DgElementChunk, AFirstRecordGetsTheNewHeaderAndEveryRecordIsCounted)
+{
+  OdDgElementChunkPtr c = OdDgElementChunk::create(OdString("$37"));
+  auto r1 = record(3, 0x1000, 120, 1);
+  auto r2 = record(3, 0x1000, 40, 2);
+  c->appendRecord(r1.data(), 120);
+  c->appendRecord(r2.data(), 40);
+  const OdUInt8* d = c->data();
+  OdByteReader h(d, 16);
+  EXPECT_EQ(h.u32At(0), 2u);                        // record count
+  EXPECT_EQ(h.u32At(4), 2u);                        // flag word
+  EXPECT_EQ(h.u32At(8), 37u);                       // number from the name
+  EXPECT_EQ(h.u32At(12), 2u);                       // second count
+  EXPECT_TRUE(std::equal(r1.begin(), r1.end(), d + 16));
+  EXPECT_EQ(c->getRecordOffset(1), 136u);
+
+  // The counts grow by what is added; a fresh header starts from nothing.
+  c->addToRecordCounts(3);
+  EXPECT_EQ(c->headerRecordCount(), 5u);
+  EXPECT_EQ(OdByteReader(c->data(), 16).u32At(12), 5u);
+  c->writeNewHeader();
+  EXPECT_EQ(c->size(), 16u);
+  EXPECT_EQ(c->headerRecordCount(), 0u);
+  EXPECT_EQ(c->getRecordCount(), 0u);
+  OdDgElementChunkPtr none = OdDgElementChunk::create(OdString("$2"));
+  EXPECT_THROW(none->addToRecordCounts(1), OdError);
 }
 
 namespace

@@ -103,35 +103,50 @@ void OdDgElementChunk::buildRecordOffsets(OdUInt32 start, OdUInt32 count)
   m_dropped += count - found;
 }
 
+void OdDgElementChunk::writeNewHeader()
+{
+  // No records yet, flag word 2, the chunk's number (the one in its stream
+  // name after the first character) and no second count.
+  m_data.assign(16, 0);
+  m_data[4] = 2;
+  OdUInt32 number = 0;
+  for (int i = 1; i < m_name.getLength(); ++i)
+  {
+    const OdChar ch = m_name.getAt(i);
+    if (ch < L'0' || ch > L'9' || number > 0x0FFFFFFF)
+      break;
+    number = number * 10 + static_cast<OdUInt32>(ch - L'0');
+  }
+  for (int i = 0; i < 4; ++i)
+    m_data[8 + i] = static_cast<OdUInt8>(number >> (8 * i));
+  m_headerCount = 0;
+  m_offsets.clear();
+  m_sizes.clear();
+}
+
+void OdDgElementChunk::addToRecordCounts(OdUInt32 count)
+{
+  if (m_data.size() < 16)
+    throw OdError(eInvalidInput);
+  OdByteReader reader(m_data.data(), m_data.size());
+  const OdUInt32 first = reader.u32At(0) + count;
+  const OdUInt32 second = reader.u32At(12) + count;
+  for (int i = 0; i < 4; ++i)
+  {
+    m_data[i] = static_cast<OdUInt8>(first >> (8 * i));
+    m_data[12 + i] = static_cast<OdUInt8>(second >> (8 * i));
+  }
+  m_headerCount = first;
+}
+
 void OdDgElementChunk::appendRecord(const OdUInt8* record, OdUInt32 size)
 {
   if (m_data.size() < 16)
-  {
-    m_data.assign(16, 0);
-    // A new chunk's flag word and its number, the one in its stream name;
-    // records are counted as they come.
-    m_data[4] = 2;
-    OdUInt32 number = 0;
-    for (int i = 1; i < m_name.getLength(); ++i)
-    {
-      const OdChar ch = m_name.getAt(i);
-      if (ch < L'0' || ch > L'9' || number > 0x0FFFFFFF)
-        break;
-      number = number * 10 + static_cast<OdUInt32>(ch - L'0');
-    }
-    for (int i = 0; i < 4; ++i)
-      m_data[8 + i] = static_cast<OdUInt8>(number >> (8 * i));
-  }
+    writeNewHeader();
   // Appended records are in their usable form already.
   m_parsed = true;
   const OdUInt32 start = static_cast<OdUInt32>(m_data.size());
   m_data.insert(m_data.end(), record, record + size);
   buildRecordOffsets(start, 1);
-  const OdUInt32 n = getRecordCount();
-  for (int i = 0; i < 4; ++i)
-  {
-    m_data[i] = static_cast<OdUInt8>(n >> (8 * i));
-    m_data[12 + i] = static_cast<OdUInt8>(n >> (8 * i));
-  }
-  m_headerCount = n;
+  addToRecordCounts(1);
 }

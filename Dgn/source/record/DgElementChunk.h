@@ -49,6 +49,13 @@ public:
   // Appends one record (whole, header included) and indexes it; used when
   // writing a chunk.
   void appendRecord(const OdUInt8* record, OdUInt32 size);
+  // The header of a chunk that gets its first record: record count 0, flag
+  // word 2, the number its name carries after the first character, second
+  // count 0. Whatever the chunk held is dropped.
+  void writeNewHeader();
+  // Adds `count` to both record counts of the header (eInvalidInput when
+  // the chunk has no header yet).
+  void addToRecordCounts(OdUInt32 count);
 
   // The header word carried from a table record to its entries while a
   // chunk is restored in record order.
