@@ -28,7 +28,7 @@ OdDgRecordKey keyOf(const std::vector<OdUInt8>& r)
 
 bool mayDefer(const std::vector<OdUInt8>& r)
 {
-  return odDgMayDeferLoading(keyOf(r), r.data(), r.size(), nullptr);
+  return mayDeferLoading(keyOf(r), r.data(), r.size(), nullptr);
 }
 
 std::vector<OdUInt8> appData(OdUInt16 signature, OdUInt16 flags = 0)
@@ -83,7 +83,7 @@ TEST(DgDeferredLoading, EntryNumbersAndNames)
   OdString text;
   OdUInt32 number = 0;
   bool defer = true;
-  odDgReadUnloadedEntryName(keyOf(ls), ls.data(), ls.size(), nullptr, text, number, defer);
+  readUnloadedEntryName(keyOf(ls), ls.data(), ls.size(), nullptr, text, number, defer);
   EXPECT_EQ(number, 42u);
   EXPECT_EQ(str(text), "DASHED");
   // A name in the second linkage, after one of another id.
@@ -91,23 +91,23 @@ TEST(DgDeferredLoading, EntryNumbersAndNames)
   addStringLinkage(cell, 7, "not this");
   putU16(cell, 62, 0x1234);                           // the first linkage gets another id
   addStringLinkage(cell, 1, "Door");
-  EXPECT_EQ(str(odDgReadNameFromStringLinkage(keyOf(cell).header, cell.data(), cell.size())), "Door");
-  odDgReadUnloadedEntryName(keyOf(cell), cell.data(), cell.size(), nullptr, text, number, defer);
+  EXPECT_EQ(str(readNameFromStringLinkage(keyOf(cell).header, cell.data(), cell.size())), "Door");
+  readUnloadedEntryName(keyOf(cell), cell.data(), cell.size(), nullptr, text, number, defer);
   EXPECT_EQ(str(text), "Door");
   EXPECT_TRUE(defer);
   // A tag set without a name must be loaded at once.
   auto tags = record(39, 0, 60, 0x12, 0);
-  odDgReadUnloadedEntryName(keyOf(tags), tags.data(), tags.size(), nullptr, text, number, defer);
+  readUnloadedEntryName(keyOf(tags), tags.data(), tags.size(), nullptr, text, number, defer);
   EXPECT_FALSE(defer);
   // A linkage claiming more than the record: the walk ends there.
   auto broken = record(34, 0, 60, 0x13);
   addStringLinkage(broken, 1, "x");
   putU16(broken, 60, 0x10FF);
-  EXPECT_EQ(str(odDgReadNameFromStringLinkage(keyOf(broken).header, broken.data(), broken.size())), "x");
+  EXPECT_EQ(str(readNameFromStringLinkage(keyOf(broken).header, broken.data(), broken.size())), "x");
   // Records too short for where their names sit give an empty name.
   auto shortView = record(98, 0x2000, 60, 0x14);
   defer = true;
-  odDgReadUnloadedEntryName(keyOf(shortView), shortView.data(), shortView.size(), nullptr, text, number, defer);
+  readUnloadedEntryName(keyOf(shortView), shortView.data(), shortView.size(), nullptr, text, number, defer);
   EXPECT_TRUE(text.isEmpty());
 }
 
@@ -478,7 +478,7 @@ TEST(DgDeferredLoading, TagSetNamesComeFromTheLibraryNameXAttributes)
     OdString name;
     OdUInt32 number = 0;
     bool defer = true;
-    odDgReadUnloadedEntryName(keyOf(c.r), c.r.data(), c.r.size(), chunk.get(), name, number, defer);
+    readUnloadedEntryName(keyOf(c.r), c.r.data(), c.r.size(), chunk.get(), name, number, defer);
     EXPECT_EQ(str(name), c.name);
     EXPECT_EQ(defer, c.defer);
   }

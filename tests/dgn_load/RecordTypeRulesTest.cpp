@@ -225,11 +225,11 @@ TEST(DgRecordTypeRules, APartialReadQueuesTheTypesThatWait)
     OdDgRecordKey key;
     key.read(r.first.data(), r.first.size(), 0);
     // None of them may stay unloaded until asked for.
-    bool mayDefer = odDgMayDeferLoading(key, r.first.data(), r.first.size(), nullptr);
+    bool mayDefer = mayDeferLoading(key, r.first.data(), r.first.size(), nullptr);
     OdString name;
     OdUInt32 number = 0;
     if (mayDefer)
-      odDgReadUnloadedEntryName(key, r.first.data(), r.first.size(), nullptr, name, number, mayDefer);
+      readUnloadedEntryName(key, r.first.data(), r.first.size(), nullptr, name, number, mayDefer);
     ASSERT_FALSE(mayDefer);
     const bool waits = (rulesOf(r.second) & kDgRuleWaitsOnPartialLoad) != 0;
     waiting += waits ? 1 : 0;
@@ -395,11 +395,11 @@ TEST(DgRecordTypeRules, TheKindsGiveTheirTypesUnloadedRecordRulesWhileTheModuleR
     SCOPED_TRACE(u.what);
     OdDgRecordKey key;
     key.read(u.r.data(), u.r.size(), 0);
-    bool mayStay = odDgMayDeferLoading(key, u.r.data(), u.r.size(), nullptr);
+    bool mayStay = mayDeferLoading(key, u.r.data(), u.r.size(), nullptr);
     EXPECT_TRUE(mayStay);
     OdString name;
     OdUInt32 number = 9;
-    odDgReadUnloadedEntryName(key, u.r.data(), u.r.size(), nullptr, name, number, mayStay);
+    readUnloadedEntryName(key, u.r.data(), u.r.size(), nullptr, name, number, mayStay);
     EXPECT_TRUE(mayStay);
     EXPECT_TRUE(name.isEmpty());
     EXPECT_EQ(number, 0u);

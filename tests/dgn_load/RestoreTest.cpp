@@ -34,7 +34,7 @@ protected:
     for (OdUInt32 i = 0; i < chunk->getRecordCount(); ++i)
     {
       const OdUInt32 off = chunk->getRecordOffset(i);
-      OdDgElementPtr e = odDgLoadElementFromChunk(chunk, off, db.get(), nullptr, chunk->currentTableSubtype());
+      OdDgElementPtr e = loadElementFromChunk(chunk, off, db.get(), nullptr, chunk->currentTableSubtype());
       OdDgElementHeader h;
       OdByteReader reader(chunk->data() + off, chunk->recordSizeAt(off));
       h.read(reader);
@@ -105,7 +105,7 @@ TEST_F(DgRestore, ElementFromBytesJoinsTheDatabaseUnderANewHandleUnlessNotReside
     SCOPED_TRACE(notResident ? "not resident" : "resident");
     OdDgElementPtr e;
     OdDgElementHeader header;
-    odDgCreateElementFromBytes(e, line, db.get(), header, notResident);
+    createElementFromBytes(e, line, db.get(), header, notResident);
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(str(e->isA()->name()), "OdDgLine2d");
     EXPECT_EQ(header.type, 3);
@@ -146,7 +146,7 @@ TEST_F(DgRestore, ElementFromBytesNeedsTheWholeRecord)
   {
     OdDgElementPtr e = OdDgElement::cast(OdDgProxyElement::desc()->create().get());
     OdDgElementHeader header;
-    odDgCreateElementFromBytes(e, c.bytes, db.get(), header, false);
+    createElementFromBytes(e, c.bytes, db.get(), header, false);
     EXPECT_TRUE(e.isNull()) << c.what;
   }
   EXPECT_EQ(db->numStubs(), 0u);
@@ -159,10 +159,10 @@ TEST_F(DgRestore, ElementFromBytesWarnsOfAMissingAttributeOffsetOnlyWithADatabas
   OdDgElementPtr e;
   OdDgElementHeader header;
   const std::size_t before = services->warnings().size();
-  odDgCreateElementFromBytes(e, noAttr, nullptr, header, true);
+  createElementFromBytes(e, noAttr, nullptr, header, true);
   ASSERT_FALSE(e.isNull());
   EXPECT_EQ(services->warnings().size(), before);
-  odDgCreateElementFromBytes(e, noAttr, db.get(), header, false);
+  createElementFromBytes(e, noAttr, db.get(), header, false);
   ASSERT_FALSE(e.isNull());
   ASSERT_EQ(services->warnings().size(), before + 1);
   // The element is named by the handle it got, not by the stored one.
@@ -191,7 +191,7 @@ TEST_F(DgRestore, ElementFromBytesChoosesItsClassByTheRecordAlone)
   {
     OdDgElementPtr e;
     OdDgElementHeader header;
-    odDgCreateElementFromBytes(e, c.bytes, nullptr, header, true);
+    createElementFromBytes(e, c.bytes, nullptr, header, true);
     ASSERT_FALSE(e.isNull()) << c.cls;
     EXPECT_EQ(str(e->isA()->name()), c.cls);
   }
@@ -324,3 +324,33 @@ TEST(DgFileHandles, HandleZeroAndTakenHandlesGetFreshOnesAboveTheFilesOwn)
     }
   std::remove(path.c_str());
 }
+
+TEST(DgRawRecord, ComplexChildCountSitsWhereTheRecordKindPutsIt)
+{
+  auto at = [](OdInt16 type, OdUInt16 flags, OdUInt32 size, std::size_t where, OdUInt32 count) {
+    auto r = record(type, flags, size, 1);
+    if (where + 4 <= r.size())
+      putU32(r, where, count);
+    return r;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<OdUInt8> bytes;
+    OdUInt32 expected;
+  } cases[] = {
+    {"graphic cell: after the display block", at(2, 0x3000, 120, 108, 3), 3},
+    {"graphic, not complex", at(2, 0x1000, 120, 108, 3), 0},
+    {"reference attachment: after the header", at(100, 0x3000, 120, 36, 4), 4},
+    {"non-graphic tag set: after the header", at(39, 0x2000, 60, 36, 5), 5},
+    {"too short for the count", at(2, 0x3000, 110, 108, 6), 0},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgElementHeader h;
+    OdByteReader reader(c.bytes.data(), c.bytes.size());
+    h.read(reader);
+    EXPECT_EQ(rawComplexChildCount(c.bytes.data(), c.bytes.size(), h), c.expected) << c.what;
+  }
+}
+

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
       try
       {
-        odDgLoadElementFromChunk(chunk.get(), chunk->getRecordOffset(i), db.get(), nullptr,
+        loadElementFromChunk(chunk.get(), chunk->getRecordOffset(i), db.get(), nullptr,
                                  chunk->currentTableSubtype());
       }
       catch (const OdError&)

@@ -43,8 +43,9 @@ bool odDgHasLinkage(const OdDgElement& element, OdUInt16 primaryId)
 namespace
 {
 // Detailing symbols say their kind in the first X-attribute of the second
-// layout; one of the first layout says nothing.
-OdDgElementPtr refineDetailingSymbol(OdDgElement* cell, bool threeD)
+// layout; one of the first layout says nothing. The 3D and 2D forms differ
+// only in the classes they make.
+OdDgElementPtr refineDetailingSymbol(OdDgElement* cell, OdRxClass* const (&classes)[4])
 {
   for (const OdSmartPtr<OdDgXAttribute>& found : odDgXAttributesOfClass(
          *cell, OdDgDetailingSymbolXAttribute::kHandlerId, OdDgDetailingSymbolXAttribute::desc()))
@@ -52,21 +53,24 @@ OdDgElementPtr refineDetailingSymbol(OdDgElement* cell, bool threeD)
     const OdDgDetailingSymbolXAttribute* x = static_cast<const OdDgDetailingSymbolXAttribute*>(found.get());
     if (x->getDetailingKind() != 2)
       continue;
-    switch (x->getSymbolNumber())
-    {
-    case 1:
-      return odDgConvertElementClass(threeD ? OdDgSectionMarker3d::desc() : OdDgSectionMarker2d::desc(), cell);
-    case 2:
-      return odDgConvertElementClass(threeD ? OdDgTitleText3d::desc() : OdDgTitleText2d::desc(), cell);
-    case 3:
-      return odDgConvertElementClass(threeD ? OdDgArrowMarker3d::desc() : OdDgArrowMarker2d::desc(), cell);
-    case 4:
-      return odDgConvertElementClass(threeD ? OdDgDetailMarker3d::desc() : OdDgDetailMarker2d::desc(), cell);
-    default:
-      return OdDgElementPtr();
-    }
+    const OdUInt32 kind = x->getSymbolNumber();
+    return kind >= 1 && kind <= 4 ? convertElementClass(classes[kind - 1], cell) : OdDgElementPtr();
   }
   return OdDgElementPtr();
+}
+
+OdDgElementPtr refineDetailingSymbol3d(OdDgElement* cell)
+{
+  OdRxClass* const classes[4] = {OdDgSectionMarker3d::desc(), OdDgTitleText3d::desc(), OdDgArrowMarker3d::desc(),
+                                 OdDgDetailMarker3d::desc()};
+  return refineDetailingSymbol(cell, classes);
+}
+
+OdDgElementPtr refineDetailingSymbol2d(OdDgElement* cell)
+{
+  OdRxClass* const classes[4] = {OdDgSectionMarker2d::desc(), OdDgTitleText2d::desc(), OdDgArrowMarker2d::desc(),
+                                 OdDgDetailMarker2d::desc()};
+  return refineDetailingSymbol(cell, classes);
 }
 
 bool hasAnnotationFlag(const OdDgElement& cell)
@@ -79,27 +83,35 @@ OdDgElementPtr refineLightCell(OdDgElement* cell, OdInt32 kind)
 {
   OdRxClass* const lights[] = {OdDgLightDistant::desc(), OdDgLightPoint::desc(), OdDgLightSpot::desc(),
                                OdDgLightArea::desc(), OdDgLightOpenSky::desc()};
-  return odDgConvertElementClass(lights[kind - 1], cell);
+  return convertElementClass(lights[kind - 1], cell);
 }
 
-// First match wins: an embedded OLE object, a light (3D only), an
-// associative region, an annotation cell, a detailing symbol.
-OdDgElementPtr refineCell(OdDgElement* cell, bool threeD)
+// First match wins: an embedded OLE object, a light, an associative
+// region, an annotation cell, a detailing symbol.
+OdDgElementPtr refineCell3d(OdDgElement* cell)
 {
   if (odDgHasLinkage(*cell, 0xB01E))
-    return odDgConvertElementClass(threeD ? OdDgOle2Frame3d::desc() : OdDgOle2Frame2d::desc(), cell);
-  if (threeD)
-  {
-    const OdInt32 kind = odDgLightCellKind(cell);
-    if (kind > 0 && kind < 6)
-      return refineLightCell(cell, kind);
-  }
+    return convertElementClass(OdDgOle2Frame3d::desc(), cell);
+  const OdInt32 kind = odDgLightCellKind(cell);
+  if (kind > 0 && kind < 6)
+    return refineLightCell(cell, kind);
   if (odDgIsAssocRegionCell(*cell))
-    return odDgConvertElementClass(threeD ? OdDgAssocRegion3d::desc() : OdDgAssocRegion2d::desc(), cell);
+    return convertElementClass(OdDgAssocRegion3d::desc(), cell);
   if (hasAnnotationFlag(*cell))
-    return odDgConvertElementClass(
-      threeD ? OdDgAnnotationCellHeader3d::desc() : OdDgAnnotationCellHeader2d::desc(), cell);
-  return refineDetailingSymbol(cell, threeD);
+    return convertElementClass(OdDgAnnotationCellHeader3d::desc(), cell);
+  return refineDetailingSymbol3d(cell);
+}
+
+// As in 3D, except that a 2D cell is never a light.
+OdDgElementPtr refineCell2d(OdDgElement* cell)
+{
+  if (odDgHasLinkage(*cell, 0xB01E))
+    return convertElementClass(OdDgOle2Frame2d::desc(), cell);
+  if (odDgIsAssocRegionCell(*cell))
+    return convertElementClass(OdDgAssocRegion2d::desc(), cell);
+  if (hasAnnotationFlag(*cell))
+    return convertElementClass(OdDgAnnotationCellHeader2d::desc(), cell);
+  return refineDetailingSymbol2d(cell);
 }
 } // namespace
 
@@ -109,9 +121,9 @@ void odDgRegisterCellRefinement(OdDgElementTypeTable& table)
   // them is refined already.
   odDgRegisterRefinement(table, 2, [](OdDgElement& e, OdUInt32) {
     if (e.isA() == OdDgCellHeader3d::desc())
-      return refineCell(&e, true);
+      return refineCell3d(&e);
     if (e.isA() == OdDgCellHeader2d::desc())
-      return refineCell(&e, false);
+      return refineCell2d(&e);
     return OdDgElementPtr();
   });
 }
@@ -121,7 +133,7 @@ namespace
 void readSharedCellDefinitionName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size,
                                   const OdDgXAttributeChunk*, OdString& name, OdUInt32&, bool&)
 {
-  name = odDgReadNameFromStringLinkage(h, record, size);
+  name = readNameFromStringLinkage(h, record, size);
 }
 
 OdDgUnloadedRecordRule sharedCellDefinitionRule()

@@ -56,7 +56,7 @@ void odDgForEachLevelRecord(const OdDgElementId& tableId,
     if (record.isNull())
       continue;
     const OdDgByteArray& bytes = record->recordBytes();
-    if (!visit(id, odDgRawTableEntryNumber(record->header(), bytes.data(), bytes.size())))
+    if (!visit(id, rawTableEntryNumber(record->header(), bytes.data(), bytes.size())))
       return;
   }
 }

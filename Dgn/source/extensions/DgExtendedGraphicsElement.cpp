@@ -314,7 +314,7 @@ OdDgElementPtr refineType106Element(OdDgElement* element, const std::vector<OdUI
     else if (ext == 0x592D0000)
       cls = OdDgTableElement::desc();
   }
-  return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
+  return cls ? convertElementClass(cls, element) : OdDgElementPtr();
 }
 } // namespace
 

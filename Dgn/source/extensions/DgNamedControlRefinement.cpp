@@ -47,15 +47,15 @@ OdDgElementPtr refineApplicationData(OdDgApplicationData* element, const std::ve
   switch (element->getSignature())
   {
   case 0x583B:
-    return odDgHandlersHold(handlers, 0x583B0001) ? odDgConvertElementClass(OdDgElementTemplate::desc(), element)
+    return odDgHandlersHold(handlers, 0x583B0001) ? convertElementClass(OdDgElementTemplate::desc(), element)
                                                   : OdDgElementPtr();
   case 0x5842:
-    return odDgHandlersHold(handlers, 0x56F50000) ? odDgConvertElementClass(OdDgLinkSet::desc(), element)
+    return odDgHandlersHold(handlers, 0x56F50000) ? convertElementClass(OdDgLinkSet::desc(), element)
                                                   : OdDgElementPtr();
   case 0x56E6:
-    return hasPathLinkage(*element) ? odDgConvertElementClass(OdDgElementIdPath::desc(), element) : OdDgElementPtr();
+    return hasPathLinkage(*element) ? convertElementClass(OdDgElementIdPath::desc(), element) : OdDgElementPtr();
   case 0x571A:
-    return odDgConvertElementClass(OdDgPrintStyleTableRecord::desc(), element);
+    return convertElementClass(OdDgPrintStyleTableRecord::desc(), element);
   default:
     return OdDgElementPtr();
   }
@@ -85,7 +85,7 @@ OdDgElementPtr refineType107Element(OdDgElement* element, const std::vector<OdUI
     else if (ext == 0x006B0002)
       cls = OdDgReferenceAttachmentLevelMaskGroup::desc();
   }
-  return cls ? odDgConvertElementClass(cls, element) : OdDgElementPtr();
+  return cls ? convertElementClass(cls, element) : OdDgElementPtr();
 }
 
 // The library name X-attributes of a tag set's record in the section's
@@ -122,7 +122,7 @@ void readTagSetName(const OdDgElementHeader& h, const OdUInt8* record, std::size
     return;
   name = itemLibraryNameOf(h, xattr);
   if (name.isEmpty())
-    name = odDgReadNameFromStringLinkage(h, record, size);
+    name = readNameFromStringLinkage(h, record, size);
   if (name.isEmpty())
     mayStay = false;
 }

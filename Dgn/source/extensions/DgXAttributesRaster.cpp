@@ -271,7 +271,7 @@ void OdDgRasterClipXAttribute::dataChanged()
         // The clip element lives in the X-attribute's data, outside any
         // database, until its owner hands it out.
         OdDgElementHeader header;
-        odDgCreateElementFromBytes(entry.element,
+        createElementFromBytes(entry.element,
                                    Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first)),
                                    nullptr, header, true);
         // A complex element's components are its following records.

@@ -15,7 +15,7 @@ namespace
 {
 OdDgElementPtr createECSchemaElement(OdDgElement* set)
 {
-  return odDgConvertElementClass(OdDgECSchema::desc(), set);
+  return convertElementClass(OdDgECSchema::desc(), set);
 }
 
 // Members of the tag set table that share its record: item type libraries
@@ -36,7 +36,7 @@ OdDgElementPtr refineTagDefinitionSet(OdDgElement* set, OdUInt32 childCount)
        odDgXAttributesOfClass(*set, 0x56D20054, OdDgItemLibProviderXAttribute::desc()))
   {
     if (static_cast<const OdDgItemLibProviderXAttribute*>(x.get())->getString() == OdString(kOdDgXMLSchemaProvider))
-      return odDgConvertElementClass(OdDgXMLSchemaContainer::desc(), set);
+      return convertElementClass(OdDgXMLSchemaContainer::desc(), set);
     break;
   }
   OdUInt32 ext = 0;
@@ -49,7 +49,7 @@ OdDgElementPtr refineTagDefinitionSet(OdDgElement* set, OdUInt32 childCount)
       const OdString name = static_cast<const OdDgItemLibNameXAttribute*>(names.front().get())->getString();
       const OdString& prefix = OdDgNames::kItemTypeSchemaPrefix;
       if (name.getLength() > prefix.getLength() && name.left(prefix.getLength()) == prefix)
-        return odDgConvertElementClass(OdDgItemTypeLibrary::desc(), set);
+        return convertElementClass(OdDgItemTypeLibrary::desc(), set);
     }
     return createECSchemaElement(set);
   }

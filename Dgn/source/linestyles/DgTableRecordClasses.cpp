@@ -1601,7 +1601,7 @@ void readTableEntryName(const OdDgElementHeader& h, const OdUInt8* record, std::
     name = odDgReadWideText(reader, 128);
     break;
   default:
-    name = odDgReadNameFromStringLinkage(h, record, size);
+    name = readNameFromStringLinkage(h, record, size);
     break;
   }
 }

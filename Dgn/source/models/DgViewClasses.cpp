@@ -1080,7 +1080,7 @@ void readViewName(const OdDgElementHeader& h, const OdUInt8* record, std::size_t
   OdByteReader reader(record, size);
   reader.seek(h.headSize() + (h.isComplex() ? 4 : 0) + 232);
   number = reader.readU32();
-  name = odDgReadNameFromStringLinkage(h, record, size);
+  name = readNameFromStringLinkage(h, record, size);
 }
 
 OdDgUnloadedRecordRule viewGroupRule()

@@ -57,6 +57,17 @@ void OdDgRecordKey::read(const OdUInt8* record, std::size_t size, OdUInt32 table
   childCount = view.childCount();
 }
 
+OdUInt32 rawComplexChildCount(const OdUInt8* record, std::size_t size, const OdDgElementHeader& header)
+{
+  if (!record || !header.isComplex())
+    return 0;
+  const std::size_t at = header.isGraphic() && header.type != 100 ? OdDgRecord::kHeadWithBlockSize
+                                                                  : OdDgRecord::kHeaderSize;
+  if (size < at + 4)
+    return 0;
+  return OdByteReader(record, size).u32At(at);
+}
+
 OdUInt32 odDgElementColumn(OdInt32 type, OdUInt32 subtype, bool threeD)
 {
   switch (type)

@@ -53,5 +53,12 @@ struct OdDgRecordKey
   void read(const OdUInt8* record, std::size_t size, OdUInt32 tableSubtype);
 };
 
+// The child count a complex record stores, read from its raw bytes
+// without the display block rule of the loader's walk: after the display
+// block for a graphic record (not a reference attachment, type 100, which
+// has none), else right after the header. 0 for a record that is not
+// complex, or one too short to hold the count.
+OdUInt32 rawComplexChildCount(const OdUInt8* record, std::size_t size, const OdDgElementHeader& header);
+
 // The column of the element type table a key selects.
 OdUInt32 odDgElementColumn(OdInt32 type, OdUInt32 subtype, bool threeD);

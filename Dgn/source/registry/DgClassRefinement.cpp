@@ -15,9 +15,10 @@ OdUInt32 rawChildCount(const OdDgElement& element)
     return 0;
   try
   {
-    OdDgRecordKey key;
-    key.read(r.data(), r.size(), element.recordSubType());
-    return key.childCount;
+    OdDgElementHeader header;
+    OdByteReader reader(r.data(), r.size());
+    header.read(reader);
+    return rawComplexChildCount(r.data(), r.size(), header);
   }
   catch (const OdError&)
   {
@@ -40,7 +41,7 @@ OdDgElementPtr odDgRefineElement(OdDgElement* element)
   return element ? odDgRefineElement(element, rawChildCount(*element)) : OdDgElementPtr();
 }
 
-OdDgElementPtr odDgConvertElementClass(OdRxClass* cls, OdDgElement* from)
+OdDgElementPtr convertElementClass(OdRxClass* cls, OdDgElement* from)
 {
   if (!cls)
     throw OdError(eNotInitializedYet);

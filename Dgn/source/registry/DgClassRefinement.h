@@ -28,7 +28,7 @@ OdSmartPtr<OdDgElement> odDgRefineElement(OdDgElement* element);
 // A new element of `cls` holding the record of `from`. eNotInitializedYet
 // for a null class (its kind is not registered), eNotThatKindOfClass for a
 // class that makes no element.
-OdSmartPtr<OdDgElement> odDgConvertElementClass(OdRxClass* cls, OdDgElement* from);
+OdSmartPtr<OdDgElement> convertElementClass(OdRxClass* cls, OdDgElement* from);
 
 // The X-attributes of a handler as objects, each of `cls` or a class
 // derived from it: another class there is a damaged registry, not a damaged

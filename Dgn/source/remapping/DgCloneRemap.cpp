@@ -124,7 +124,7 @@ OdDgElementPtr copyInto(OdDgDatabase* origin, OdDgDatabase* destination, const O
 OdUInt32 rawEntry(const OdDgElement& record)
 {
   const OdDgByteArray& bytes = record.recordBytes();
-  return odDgRawTableEntryNumber(record.header(), bytes.data(), bytes.size());
+  return rawTableEntryNumber(record.header(), bytes.data(), bytes.size());
 }
 
 // The live record of a generic table whose stored entry id is `entryId`.

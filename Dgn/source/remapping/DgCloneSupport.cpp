@@ -29,7 +29,7 @@ constexpr OdUInt32 kColorByLevel = 0xFFFFFFFF;
 OdUInt32 entryOf(const OdDgElement& record)
 {
   const OdDgByteArray& bytes = record.recordBytes();
-  return odDgRawTableEntryNumber(record.header(), bytes.data(), bytes.size());
+  return rawTableEntryNumber(record.header(), bytes.data(), bytes.size());
 }
 
 // The record of a table with `entryId` (a font's number); null without one.

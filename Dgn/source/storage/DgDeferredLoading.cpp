@@ -46,7 +46,7 @@ OdUInt32 odDgLinkageSize(OdUInt32 headerWord)
   return 2u * ((mantissa << exponent) + 1u);
 }
 
-bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
+bool mayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                          const OdDgXAttributeChunk* xattr)
 {
   // The kind of the type decides; a type no kind gave a rule may wait.
@@ -58,13 +58,13 @@ bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::s
   return rule->mayStayUnloaded ? rule->mayStayUnloaded(key, record, size, xattr) : true;
 }
 
-OdUInt32 odDgRawTableEntryNumber(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
+OdUInt32 rawTableEntryNumber(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
 {
   const OdDgUnloadedRecordRule* rule = odDgUnloadedRecordRule(h.type);
   return rule && rule->entryNumber ? rule->entryNumber(h, record, size) : 0;
 }
 
-OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
+OdString readNameFromStringLinkage(const OdDgElementHeader& h, const OdUInt8* record, std::size_t size)
 {
   const OdUInt64 s = std::min<OdUInt64>(h.recordSize(), size);
   const OdUInt64 f = std::min<OdUInt64>(s, h.attributeStart());
@@ -90,7 +90,7 @@ OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& h, const OdUInt8
   return OdString();
 }
 
-void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
+void readUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                                const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayDefer)
 {
   name = OdString();

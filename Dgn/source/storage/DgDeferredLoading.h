@@ -16,20 +16,20 @@ class OdDgElementId;
 
 // `record` spans exactly one record whose key has been read. True when
 // the record's type has no rule that keeps it loaded.
-bool odDgMayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
+bool mayDeferLoading(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                          const OdDgXAttributeChunk* xattr);
 
 // The entry number the record holds in its table, by the unloaded-record
 // rule of its type; 0 for records of types without one.
-OdUInt32 odDgRawTableEntryNumber(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
+OdUInt32 rawTableEntryNumber(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
 
 // The text of the record's first string linkage with string id 1, or empty.
-OdString odDgReadNameFromStringLinkage(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
+OdString readNameFromStringLinkage(const OdDgElementHeader& header, const OdUInt8* record, std::size_t size);
 
 // Fills the name and entry number of an unloaded record by the rule of its
 // type (empty, 0 without one); clears `mayDefer` when the record has no
 // name to be found by and must be loaded at once.
-void odDgReadUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
+void readUnloadedEntryName(const OdDgRecordKey& key, const OdUInt8* record, std::size_t size,
                                const OdDgXAttributeChunk* xattr, OdString& name, OdUInt32& number, bool& mayDefer);
 
 // The key under which a reference attachment (type 100) or a reference

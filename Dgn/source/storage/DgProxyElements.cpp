@@ -24,7 +24,7 @@ bool odDgHasGraphicsCache(const OdDgElement* element)
   return element && element->hasGeometryCache();
 }
 
-OdDgElementPtr odDgCreateElementForKey(const OdDgRecordKey& key)
+OdDgElementPtr createElementForKey(const OdDgRecordKey& key)
 {
   OdDgElementPtr element;
   OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();

@@ -8,7 +8,7 @@
 // A new, empty element of the class the type table names for the key;
 // one of the four proxies when it names none. Throws eNotInitializedYet
 // without a type table (the DGN module is not running).
-OdDgElementPtr odDgCreateElementForKey(const OdDgRecordKey& key);
+OdDgElementPtr createElementForKey(const OdDgRecordKey& key);
 
 // The bytes no class interprets: those after the header (and display block)
 // up to the linkages, exactly as read. Empty for null and for a record that

@@ -189,7 +189,7 @@ namespace
 // element of the class the key selects (or a proxy) reading the record.
 OdDgElementPtr createAndReadRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
-  OdDgElementPtr element = odDgCreateElementForKey(key);
+  OdDgElementPtr element = createElementForKey(key);
   element->readRecord(key, record, size);
   return element;
 }
@@ -205,7 +205,7 @@ void warnIfNoAttributeOffset(const OdDgElement& element, const OdDgElementHeader
 }
 } // namespace
 
-OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
+OdDgElementPtr loadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype)
 {
   if (!chunk)
@@ -250,7 +250,8 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
       element->setXAttributeSet(set->bytes);
   }
   if (hooks && hooks->refine)
-    if (OdDgElementPtr refined = hooks->refine(*element, key.childCount))
+    if (OdDgElementPtr refined =
+          hooks->refine(*element, rawComplexChildCount(record, static_cast<std::size_t>(size), header)))
       element = refined;
   if (stub)
     element->setElementId(OdDgElementId(stub));
@@ -261,7 +262,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
   return element;
 }
 
-void odDgCreateElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
+void createElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
                                 OdDgElementHeader& header, bool notResident)
 {
   element.release();
@@ -844,11 +845,11 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       chunk->linkedChunk() && chunk->linkedChunk()->kind() == OdDgBaseChunk::kXAttribute
         ? static_cast<const OdDgXAttributeChunk*>(chunk->linkedChunk())
         : nullptr;
-    bool mayDefer = m_partial && odDgMayDeferLoading(key, record, size, xattr);
+    bool mayDefer = m_partial && mayDeferLoading(key, record, size, xattr);
     OdString entryName;
     OdUInt32 entryNumber = 0;
     if (mayDefer)
-      odDgReadUnloadedEntryName(key, record, size, xattr, entryName, entryNumber, mayDefer);
+      readUnloadedEntryName(key, record, size, xattr, entryName, entryNumber, mayDefer);
 
     // What the rest of the file needs at once: top-level non-model records
     // that may not wait, other than those whose kinds read them on demand.
@@ -912,7 +913,7 @@ OdDgElementPtr OdDgn8FileController::loadRecordNow(OdDgElementChunk* chunk, OdUI
 {
   try
   {
-    return odDgLoadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
+    return loadElementFromChunk(chunk, offset, m_db, nullptr, tableSubtype);
   }
   catch (const OdError& e)
   {
@@ -944,7 +945,7 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   OdDgElementPtr element;
   try
   {
-    element = odDgLoadElementFromChunk(resolver->chunk.get(), resolver->recordOffset, m_db, stub,
+    element = loadElementFromChunk(resolver->chunk.get(), resolver->recordOffset, m_db, stub,
                                        resolver->tableSubtype);
   }
   catch (const OdError& e)

@@ -104,7 +104,7 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
 // With a stub, the element takes the stub's id and the caller puts it in
 // the stub once it is complete (restoreElement); without one it becomes
 // resident in `db` under its stored handle.
-OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
+OdDgElementPtr loadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, OdDgDatabase* db,
                                         OdDgElementStub* stub, OdUInt32 tableSubtype);
 
 // Builds an element from one record held in `bytes` (an element stored
@@ -116,7 +116,7 @@ OdDgElementPtr odDgLoadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset
 // hold fewer than 36 bytes, fewer than the record claims, or too few for a
 // field its type needs. An attribute offset of 0 is warned about through
 // `db` (when given) and the record read without linkages.
-void odDgCreateElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
+void createElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
                                 OdDgElementHeader& header, bool notResident);
 
 // Runs `work` once on each of `threads` workers of the thread pool (0: one

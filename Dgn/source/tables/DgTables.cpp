@@ -397,7 +397,7 @@ OdDgElementPtr elementFromRecord(const OdDgByteArray& record, OdUInt32 tableSubt
   OdDgRecordKey key;
   key.read(record.data(), record.size(), tableSubtype);
   // As the loader does: a type no class reads is kept in a proxy.
-  OdDgElementPtr element = odDgCreateElementForKey(key);
+  OdDgElementPtr element = createElementForKey(key);
   element->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
   return element;
 }
