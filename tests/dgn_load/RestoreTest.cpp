@@ -11,6 +11,9 @@
 #include "DgnFixtures.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgDictionary.h"
+#include "../dgn_testkit/DefaultModelFixture.h"
 
 using namespace dgtest;
 
@@ -354,3 +357,76 @@ TEST(DgRawRecord, ComplexChildCountSitsWhereTheRecordKindPutsIt)
   }
 }
 
+namespace
+{
+class DgElementBytes : public dgntest::DefaultModelFixture
+{
+protected:
+  DgElementBytes() : DefaultModelFixture("vt_dgn_elementbytes") {}
+
+  static OdSmartPtr<OdDgLine2d> line(double x)
+  {
+    OdSmartPtr<OdDgLine2d> l = OdDgLine2d::createObject();
+    l->setStartPoint(OdGePoint2d(x, 0));
+    l->setEndPoint(OdGePoint2d(x + 1, 2));
+    return l;
+  }
+};
+} // namespace
+
+TEST_F(DgElementBytes, TreeIsTheParentsRecordThenItsChildrensAndRevives)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  model->addElement(cell.get());
+  cell->add(line(1).get());
+  cell->add(line(5).get());
+  ASSERT_EQ(cell->childIds().size(), 2u);
+
+  OdDgByteArray bytes;
+  serializeElementTree(cell.get(), bytes);
+  // Each record as its element writes it, end to end, the parent first.
+  OdDgByteArray expected;
+  writeElementRecord(cell.get(), expected);
+  for (const OdDgElementId& id : cell->childIds())
+    writeElementRecord(id.openObject().get(), expected);
+  EXPECT_EQ(bytes, expected);
+  std::vector<OdInt16> types;
+  for (std::size_t at = 0; at + 36 <= bytes.size();)
+  {
+    OdDgElementHeader h;
+    OdByteReader reader(bytes.data() + at, bytes.size() - at);
+    h.read(reader);
+    types.push_back(h.type);
+    at += static_cast<std::size_t>(h.recordSize());
+  }
+  EXPECT_EQ(types, (std::vector<OdInt16>{2, 3, 3}));
+
+  // The first record revives as the cell it was.
+  OdDgElementPtr revived;
+  OdDgElementHeader header;
+  createElementFromBytes(revived, bytes, db.get(), header, true);
+  ASSERT_FALSE(revived.isNull());
+  EXPECT_EQ(str(revived->isA()->name()), "OdDgCellHeader2d");
+
+  // A dictionary is not written: the array keeps what it held.
+  OdDgElementPtr dictionary = OdDgElement::cast(OdDgDictionary::desc()->create().get());
+  ASSERT_FALSE(dictionary.isNull());
+  OdDgByteArray kept = {1, 2, 3};
+  serializeElementTree(dictionary.get(), kept);
+  EXPECT_EQ(kept, (OdDgByteArray{1, 2, 3}));
+}
+
+TEST_F(DgElementBytes, ASavedRecordNoLongerCountsItsLinkagesAsAdded)
+{
+  OdSmartPtr<OdDgLine2d> l = line(3);
+  model->addElement(l.get());
+  const OdUInt8 data[] = {1, 0, 0, 0};
+  ASSERT_EQ(l->addRawLinkage(0x1234, data, sizeof(data)), eOk);
+  ASSERT_NE(l->recordFlags() & OdDgRecordFlags::kLinkagesAdded, 0);
+  OdDgDatabasePtr back = saveAndRead("linkages");
+  EXPECT_EQ(l->recordFlags() & OdDgRecordFlags::kLinkagesAdded, 0);
+  // The linkage itself went into the file.
+  OdDgElementPtr read = firstElement(back.get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_TRUE(read->hasLinkage(0x1234));
+}

@@ -205,12 +205,16 @@ std::vector<OdUInt8> OdDgRasterClipXAttribute::clipRecords() const
     if (e.element.isNull())
       continue;
     Bytes records;
-    e.element->writeRecord(records);
+    // Components read with the element go back behind it while the entry
+    // still holds that element; an element handed in goes with its tree.
+    const bool keptComponents = i < m_components.size() && m_components[i].first == e.element;
+    if (keptComponents)
+      writeElementRecord(e.element.get(), records);
+    else
+      serializeElementTree(e.element.get(), records);
     if (records.empty())
       continue;
-    // Components read with the element go back behind it while the entry
-    // still holds that element.
-    if (i < m_components.size() && m_components[i].first == e.element)
+    if (keptComponents)
       records.insert(records.end(), m_components[i].second.begin(), m_components[i].second.end());
     OdUInt32 measure = 0, count = 0;
     measureRecords(records, measure, count);

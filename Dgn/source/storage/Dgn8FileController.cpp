@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "storage/DgDeferredLoading.h"
+#include "elements/DgDictionary.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgDatabaseHeaderData.h"
 #include "registry/DgModuleNames.h"
@@ -306,6 +307,39 @@ void createElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes,
     if (OdDgElementStub* stub = made->elementId().stub())
       stub->setFlag(OdDgStubFlags::kLoaded);
   element = made;
+}
+
+void writeElementRecord(const OdDgElement* element, OdDgByteArray& out)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  OdDgByteArray record;
+  element->writeRecord(record);
+  out.insert(out.end(), record.begin(), record.end());
+}
+
+void serializeElementTree(const OdDgElement* element, OdDgByteArray& bytes)
+{
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  if (element->isKindOf(OdDgDictionary::desc()))
+    return;
+  OdDgByteArray tree;
+  writeElementRecord(element, tree);
+  // Children are written depth first with a stack of their own: a tree can
+  // nest deeper than the call stack would allow.
+  std::vector<OdDgElementId> pending(element->childIds().rbegin(), element->childIds().rend());
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull() || child->isKindOf(OdDgDictionary::desc()))
+      continue;
+    writeElementRecord(child.get(), tree);
+    pending.insert(pending.end(), child->childIds().rbegin(), child->childIds().rend());
+  }
+  bytes.swap(tree);
 }
 
 bool OdDgElementMTResolver::addPendingReactor(OdDgElementReactor* reactor)
@@ -1138,6 +1172,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     element->writeRecordForStoring(record);
     if (record.size() < OdDgRecord::kHeaderSize)
       continue;
+    // The linkages added are in the file now.
+    element->setRecordFlags(OdDgRecordFlags::kLinkagesAdded, false);
     // Keyed by the type of the record just written, as on reading.
     const OdDgKindHooks* hooks = nullptr;
     {

@@ -119,6 +119,17 @@ OdDgElementPtr loadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, Od
 void createElementFromBytes(OdDgElementPtr& element, const OdDgByteArray& bytes, OdDgDatabase* db,
                                 OdDgElementHeader& header, bool notResident);
 
+// The record of `element` as it is to be stored, appended to `out`; no
+// check word patched, no flag word changed, no X-attributes written (the
+// byte-array form of elements that other data keep).
+void writeElementRecord(const OdDgElement* element, OdDgByteArray& out);
+
+// `bytes` becomes the record of `element` followed by the trees of its
+// children, each written the same way, in child order: the form
+// createElementFromBytes revives. A dictionary element is not written, and
+// `bytes` keeps what it held.
+void serializeElementTree(const OdDgElement* element, OdDgByteArray& bytes);
+
 // Runs `work` once on each of `threads` workers of the thread pool (0: one
 // per processor) and waits for all of them. The first error a worker raised
 // is raised again here, after every worker has stopped. False, without
