@@ -12,6 +12,7 @@
 #include "storage/DgElementIterator.h"
 #include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
+#include "text/DgTextTableClasses.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 
@@ -109,6 +110,42 @@ TEST(DgDeferredLoading, EntryNumbersAndNames)
   defer = true;
   readUnloadedEntryName(keyOf(shortView), shortView.data(), shortView.size(), nullptr, text, number, defer);
   EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(DgDeferredLoading, ATextStyleIsIndexedUnderTheNameItHasOnceLoaded)
+{
+  OdDgModuleScope module;
+  const struct
+  {
+    const char* what;
+    std::vector<OdUInt8> stored;
+    const char* name;
+  } cases[] = {
+    {"narrow", {'S', 't', 'd', 0}, "Std"},
+    {"wide", {0xFF, 0xFE, 'W', 0, 'i', 0, 'd', 0, 'e', 0}, "Wide"},
+    {"marked narrow", {0xFF, 0xFE, 1, 0, 'N', 'a', 'r'}, "Nar"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    auto style = record(95, 0, 300, 0x16, 3);
+    putU32(style, 36, 12);
+    putU16(style, 236, static_cast<OdUInt16>(c.stored.size()));
+    std::copy(c.stored.begin(), c.stored.end(), style.begin() + 238);
+    OdString text;
+    OdUInt32 number = 0;
+    bool defer = true;
+    readUnloadedEntryName(keyOf(style), style.data(), style.size(), nullptr, text, number, defer);
+    EXPECT_EQ(number, 12u);
+    EXPECT_EQ(str(text), c.name);
+    // The same record loaded: the same name.
+    OdDgElementPtr e;
+    OdDgElementHeader header;
+    createElementFromBytes(e, style, nullptr, header, true);
+    OdDgTextStyleTableRecordPtr loaded = OdDgTextStyleTableRecord::cast(e.get());
+    ASSERT_FALSE(loaded.isNull());
+    EXPECT_EQ(str(loaded->getName()), c.name);
+  }
 }
 
 TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)

@@ -19,6 +19,7 @@
 #include "elements/DgAttributeLinkage.h"
 #include "elements/DgPoolLock.h"
 #include "linkages/DgLineStyleModLinkage.h"
+#include "linkages/DgConversions.h"
 #include "remapping/DgCloneRemap.h"
 #include "storage/DgIdMapping.h"
 #include "elements/DgUnitDefinition.h"
@@ -1581,9 +1582,11 @@ void readTableEntryName(const OdDgElementHeader& h, const OdUInt8* record, std::
   {
   case 3:
   {
+    // Stored DGN text, decoded as the text style reads its own name: the
+    // entry is found under the name it has once loaded.
     reader.seek(236);
-    const OdUInt16 n = reader.readU16();
-    name = odDgReadLinkageText(reader, n);
+    const std::size_t n = std::min<std::size_t>(reader.readU16(), reader.remaining());
+    name = decodeDgnTextString(reader.current(), n);
     break;
   }
   case 2:
