@@ -100,9 +100,9 @@ TEST_F(DgnCloneFilers, DeepCloneFilerQueuesWhatItFollowsOnce)
   EXPECT_TRUE(f->nextQueuedId(id));
   EXPECT_EQ(id, font);
 
-  const OdUInt64 before = target->numStubs();
+  const OdUInt64 before = target->getStubCount();
   f->cloneQueuedElements();
-  EXPECT_EQ(target->numStubs(), before + 2);     // the font table once, the registered applications
+  EXPECT_EQ(target->getStubCount(), before + 2);     // the font table once, the registered applications
   ASSERT_TRUE(mapping->lookup(pair));
   ASSERT_FALSE(pair.value.isNull());
   EXPECT_EQ(pair.value.database(), target.get());

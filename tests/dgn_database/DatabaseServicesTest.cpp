@@ -80,20 +80,20 @@ protected:
 TEST_F(DgnDatabaseServices, StubLookupCreatesOnlyWhenAsked)
 {
   EXPECT_TRUE(db->getStub(0, true).isNull());
-  const OdUInt64 count = db->numStubs();
+  const OdUInt64 count = db->getStubCount();
   const OdDgElementId level = db->getLevelTable()->elementId();
   EXPECT_EQ(db->getStub(level.getHandle(), true), level);
-  EXPECT_EQ(db->numStubs(), count);
+  EXPECT_EQ(db->getStubCount(), count);
 
   const OdUInt64 absent = 0x7000;
   EXPECT_TRUE(db->getStub(absent, false).isNull());
-  EXPECT_EQ(db->numStubs(), count);
+  EXPECT_EQ(db->getStubCount(), count);
   const OdDgElementId made = db->getStub(absent, true);
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made.getHandle(), absent);
   EXPECT_EQ(made.stub()->flags.load(), 0u);
   EXPECT_TRUE(made.stub()->object.isNull());
-  EXPECT_EQ(db->numStubs(), count + 1);
+  EXPECT_EQ(db->getStubCount(), count + 1);
   EXPECT_EQ(db->getStub(absent, false), made);
   // The tree's seed moved past it.
   EXPECT_GT(db->getNextHandle(), absent);
@@ -119,9 +119,9 @@ TEST_F(DgnDatabaseServices, ResourceLineStylesAreFoundPerMapAndNotSaved)
   EXPECT_EQ(db->findResourceLineStyle(7, true), second->elementId());
   EXPECT_EQ(db->findResourceLineStyle(7, false), other->elementId());
   // Registering a resident element again does not make it resident twice.
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   db->registerResourceLineStyle(first.get(), 9, true);
-  EXPECT_EQ(db->numStubs(), stubs);
+  EXPECT_EQ(db->getStubCount(), stubs);
   // They belong to the resource file, not to the DGN file.
   EXPECT_EQ(db->nonModelElementIds().size(), nonModel);
   EXPECT_EQ(codeOf([&] { db->registerResourceLineStyle(nullptr, 1, true); }), eNullObjectPointer);
@@ -245,7 +245,7 @@ TEST_F(DgnDatabaseServices, HeldStubsKeepTheirElementsUntilTheModeChanges)
 TEST_F(DgnDatabaseServices, SubstituteElementsLiveOutsideTheHandleTree)
 {
   const OdDgElementId attachment = db->getLevelTable()->elementId();
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   EXPECT_TRUE(db->getSubstituteElement(attachment).isNull());
 
   HookedLinePtr first = newHookedLine();
@@ -253,7 +253,7 @@ TEST_F(DgnDatabaseServices, SubstituteElementsLiveOutsideTheHandleTree)
   EXPECT_EQ(db->getSubstituteElement(attachment).get(), static_cast<OdDgElement*>(first.get()));
   EXPECT_EQ(first->elementId().getHandle(), 0u);
   EXPECT_EQ(first->elementId().database(), db.get());
-  EXPECT_EQ(db->numStubs(), stubs);
+  EXPECT_EQ(db->getStubCount(), stubs);
 
   HookedLinePtr second = newHookedLine();
   db->setSubstituteElement(attachment, second.get());
@@ -272,7 +272,7 @@ TEST_F(DgnDatabaseServices, SubstituteElementsLiveOutsideTheHandleTree)
 TEST_F(DgnDatabaseServices, DetachedElementsLiveOutsideTheHandleTree)
 {
   const OdDgElementId owner = db->getLevelTable()->elementId();
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   const OdUInt64 nextHandle = db->getNextHandle();
   HookedLinePtr line = newHookedLine();
   const OdDgElementId id = db->addDetachedElement(line.get(), owner);
@@ -281,7 +281,7 @@ TEST_F(DgnDatabaseServices, DetachedElementsLiveOutsideTheHandleTree)
   EXPECT_EQ(db.get(), id.database());
   EXPECT_EQ(owner, line->ownerId());
   EXPECT_EQ(static_cast<OdDgElement*>(line.get()), id.openObject().get());
-  EXPECT_EQ(stubs, db->numStubs());
+  EXPECT_EQ(stubs, db->getStubCount());
   EXPECT_EQ(nextHandle, db->getNextHandle());
 
   EXPECT_EQ(eNullObjectPointer, codeOf([&] { db->addDetachedElement(nullptr, owner); }));

@@ -119,10 +119,10 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSix
   EXPECT_EQ(db->getLevelTable()->childIds().size(), 1u);
 
   // Unknown handles answer the null id and make no stub.
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   EXPECT_TRUE(db->getElementId(0).isNull());
   EXPECT_TRUE(db->getElementId(999999).isNull());
-  EXPECT_EQ(db->numStubs(), stubs);
+  EXPECT_EQ(db->getStubCount(), stubs);
 
   // Handles go on above everything handed out, and the seed follows them.
   const OdUInt64 next = db->getNextHandle();
@@ -134,13 +134,13 @@ TEST_F(DgnDatabase, InitializeRefusesWithoutServicesAndOnADatabaseThatIsNotNew)
 {
   OdDgDatabasePtr orphan(new OdRxObjectImpl<OdDgDatabase>(nullptr), kOdRxAttach);
   EXPECT_EQ(codeOf([&] { orphan->initialize(); }), eInvalidContext);
-  EXPECT_EQ(orphan->numStubs(), 0u);
+  EXPECT_EQ(orphan->getStubCount(), 0u);
 
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   EXPECT_EQ(codeOf([&] { db->initialize(); }), eInvalidInput);
-  EXPECT_EQ(db->numStubs(), stubs);
+  EXPECT_EQ(db->getStubCount(), stubs);
 }
 
 TEST_F(DgnDatabase, TablesOfTheSecondKindBecomeResidentOnTheirFirstOpeningForWrite)
@@ -149,7 +149,7 @@ TEST_F(DgnDatabase, TablesOfTheSecondKindBecomeResidentOnTheirFirstOpeningForWri
   OdSmartPtr<OdDgLevelTable> read = db->getLevelTable(kDgOpenForRead);
   ASSERT_FALSE(read.isNull());
   EXPECT_TRUE(read->elementId().isNull());
-  EXPECT_EQ(db->numStubs(), 0u);
+  EXPECT_EQ(db->getStubCount(), 0u);
 
   OdSmartPtr<OdDgLevelTable> write = db->getLevelTable(kDgOpenForWrite);
   EXPECT_EQ(write.get(), read.get());
@@ -464,7 +464,7 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
     SCOPED_TRACE(path);
     OdDgDatabasePtr db = services->createDatabase();
     db->readFile(OdString(path));
-    const OdUInt64 stubs = db->numStubs();
+    const OdUInt64 stubs = db->getStubCount();
     // Read mode never makes anything resident on a read database.
     OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable(kDgOpenForRead);
     ASSERT_FALSE(levels.isNull());
@@ -484,7 +484,7 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
           continue;
         EXPECT_EQ(odDgTableGetAt(levels.get(), odDgTableRecordName(record.get())).isNull(), false);
       }
-    EXPECT_EQ(db->numStubs(), stubs);
+    EXPECT_EQ(db->getStubCount(), stubs);
     if (++checked == 12)
       break;
   }

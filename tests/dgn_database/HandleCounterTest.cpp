@@ -17,11 +17,11 @@ protected:
   OdUInt64 addLine()
   {
     OdDgElementPtr line = OdDgElement::cast(OdDgLine3d::desc()->create().get());
-    const OdUInt64 stubs = db->numStubs();
+    const OdUInt64 stubs = db->getStubCount();
     if (codeOf([&] { db->addElement(line.get(), 0); }) == eOutOfRange)
     {
       EXPECT_TRUE(line->elementId().isNull());
-      EXPECT_EQ(db->numStubs(), stubs);
+      EXPECT_EQ(db->getStubCount(), stubs);
       return 0;
     }
     return line->elementId().getHandle();

@@ -167,13 +167,13 @@ TEST_F(DgnLocksAndCells, LookupMapsOfReferencesNamesAndHandlePaths)
   EXPECT_EQ(db->getOrCreateReferenceLevelTable(attachment, other).get(), made.get());
   EXPECT_EQ(db->getReferenceLevelTable(attachment).get(), made.get());
 
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   OdDgElementPtr layout = db->getReferenceLayout(attachment);
   ASSERT_FALSE(layout.isNull());
   EXPECT_EQ(db->getReferenceLayout(attachment).get(), layout.get());
   EXPECT_EQ(layout->database(), db.get());
   EXPECT_EQ(layout->elementId().getHandle(), 0u);
-  EXPECT_EQ(db->numStubs(), stubs);              // no handle reaches it
+  EXPECT_EQ(db->getStubCount(), stubs);              // no handle reaches it
 
   // Named objects: replaced by a second registration; resident ones refused.
   OdDgElementPtr first = odDgCreateTable(1), second = odDgCreateTable(1);

@@ -34,7 +34,7 @@ struct State
 };
 State stateOf(OdDgDatabase* db)
 {
-  return State{db->numStubs(),
+  return State{db->getStubCount(),
                db->getNextHandle(),
                db->getHandleSeed(),
                db->getActiveViewGroupHandle(),
@@ -141,7 +141,7 @@ TEST_F(SavePreparation, HandlesAfterASaveAreThoseBeforeIt)
   odDgModelTableAdd(twin.get(), twinAdded.get(), true);
   EXPECT_EQ(added->elementId().getHandle(), twinAdded->elementId().getHandle());
   EXPECT_EQ(db->getHandleSeed(), twin->getHandleSeed());
-  EXPECT_EQ(db->numStubs(), twin->numStubs());
+  EXPECT_EQ(db->getStubCount(), twin->getStubCount());
 }
 
 TEST_F(SavePreparation, GroupsAlreadyInStepAreKept)

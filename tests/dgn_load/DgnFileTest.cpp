@@ -266,7 +266,7 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     const auto before = snapshot(db.get());
     const Counts counts = libraryCount(db.get());
     const OdDgByteArray header = db->headerData();
-    const OdUInt64 stubs = db->numStubs(), activeGroup = db->getActiveViewGroupHandle();
+    const OdUInt64 stubs = db->getStubCount(), activeGroup = db->getActiveViewGroupHandle();
     const OdUInt64 next = db->getNextHandle();
     const std::vector<OdDgElementId> nonModel = db->nonModelElementIds();
     // Empty tables are not written; everything else comes back.
@@ -277,7 +277,7 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     EXPECT_EQ(snapshot(db.get()), before);
     EXPECT_EQ(libraryCount(db.get()), counts);
     EXPECT_EQ(db->headerData(), header);
-    EXPECT_EQ(db->numStubs(), stubs);
+    EXPECT_EQ(db->getStubCount(), stubs);
     EXPECT_EQ(db->getActiveViewGroupHandle(), activeGroup);
     EXPECT_EQ(db->nonModelElementIds(), nonModel);
     EXPECT_EQ(db->getNextHandle(), next);
@@ -900,7 +900,7 @@ TEST_F(DgnFixtureFiles, DeeplyNestedElementsLoadAndSaveWithoutRecursion)
         pending.insert(pending.end(), e->childIds().begin(), e->childIds().end());
     }
     EXPECT_EQ(madeBySave, 17u);
-    EXPECT_EQ(back->numStubs(), db->numStubs() + madeBySave);
+    EXPECT_EQ(back->getStubCount(), db->getStubCount() + madeBySave);
     std::remove(out.c_str());
   }
   std::remove(path.c_str());
@@ -953,9 +953,9 @@ TEST_F(DgnFiles, DefaultAndActiveModelsAndHandleSeed)
     db->forEachStub([&](OdDgElementStub& s) { top = std::max(top, s.handle); });
     EXPECT_GT(db->getNextHandle(), top);
     // Reading again into the same database gives one set of them again.
-    const OdUInt64 before = db->numStubs();
+    const OdUInt64 before = db->getStubCount();
     db->readFile(OdString(v8Folder() + c.file));
-    EXPECT_EQ(db->numStubs(), before);
+    EXPECT_EQ(db->getStubCount(), before);
     EXPECT_FALSE(db->getDefaultLightId().isNull());
   }
 }
@@ -1042,7 +1042,7 @@ TEST_F(DgnFiles, LargeFilesUseThePool)
   controller->loadFile(file.get(), false);
   EXPECT_TRUE(controller->usedThreadPool());
   EXPECT_EQ(controller->damagedChunks(), 0u);
-  EXPECT_GT(db->numStubs(), 14000u);
+  EXPECT_GT(db->getStubCount(), 14000u);
 }
 
 TEST_F(DgnFiles, PartiallyLoadedDatabasesSaveUnloadedElementsFromTheirRecords)

@@ -207,7 +207,7 @@ public:
   void setLimit(int max) override
   {
     limit = max;
-    stubsAtLimit = db ? static_cast<long long>(db->numStubs()) : -1;
+    stubsAtLimit = db ? static_cast<long long>(db->getStubCount()) : -1;
   }
 };
 
@@ -257,7 +257,7 @@ TEST(DgHostAppServices, ReadsAndSavesAreMetered)
   ASSERT_EQ(services->meter.starts.size(), 2u);
   EXPECT_EQ(services->meter.starts[1], "Saving to " + saved + " ... ");
   EXPECT_EQ(services->meter.limit, services->meter.stubsAtLimit);
-  EXPECT_GE(services->meter.limit, static_cast<int>(db->numStubs()));
+  EXPECT_GE(services->meter.limit, static_cast<int>(db->getStubCount()));
   EXPECT_EQ(services->meter.stops, 2);
   EXPECT_EQ(services->handedBack, services->handedOut);
   std::remove(path.c_str());

@@ -97,7 +97,7 @@ TEST_F(DgRestore, HandlesAreKeptOrReplacedByTheNextFreeOne)
   EXPECT_FALSE(db->getElementId(7).isNull());
   EXPECT_FALSE(db->getElementId(8).isNull());
   EXPECT_FALSE(db->getElementId(9).isNull());
-  EXPECT_EQ(db->numStubs(), 3u);
+  EXPECT_EQ(db->getStubCount(), 3u);
 }
 
 TEST_F(DgRestore, ElementFromBytesJoinsTheDatabaseUnderANewHandleUnlessNotResident)
@@ -152,7 +152,7 @@ TEST_F(DgRestore, ElementFromBytesNeedsTheWholeRecord)
     createElementFromBytes(e, c.bytes, db.get(), header, false);
     EXPECT_TRUE(e.isNull()) << c.what;
   }
-  EXPECT_EQ(db->numStubs(), 0u);
+  EXPECT_EQ(db->getStubCount(), 0u);
 }
 
 TEST_F(DgRestore, ElementFromBytesWarnsOfAMissingAttributeOffsetOnlyWithADatabase)

@@ -82,10 +82,10 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
         ++sheets;
         const CDGModel record = model->fields();
         ContextDraw draw;
-        const OdUInt64 stubs = db->numStubs(), nextHandle = db->getNextHandle();
+        const OdUInt64 stubs = db->getStubCount(), nextHandle = db->getNextHandle();
         model->worldDraw(&draw);
         // The sheet's own drawable stays out of the handle tree.
-        EXPECT_EQ(stubs, db->numStubs());
+        EXPECT_EQ(stubs, db->getStubCount());
         EXPECT_EQ(nextHandle, db->getNextHandle());
         EXPECT_EQ(0u, model->getSheetDrawId().getHandle());
         std::size_t outlines = 0;

@@ -245,7 +245,7 @@ TEST_F(ModelSheetDraw, OneSheetElementIsMadeAtTheFirstScreenDrawingAndReused)
 {
   OdDgSheetModelValues(*model).setShowSheetBoundary(true);
   const OdUInt64 nextHandle = db->getNextHandle();
-  const OdUInt64 stubs = db->numStubs();
+  const OdUInt64 stubs = db->getStubCount();
   {
     SheetDraw plot;
     plot.dgnContext->setPlotGeneration(true);
@@ -277,7 +277,7 @@ TEST_F(ModelSheetDraw, OneSheetElementIsMadeAtTheFirstScreenDrawingAndReused)
     EXPECT_TRUE(model->controlElementIds().empty());
   }
   EXPECT_EQ(nextHandle, db->getNextHandle());
-  EXPECT_EQ(stubs, db->numStubs());
+  EXPECT_EQ(stubs, db->getStubCount());
 }
 
 TEST(ModelSheetDrawElement, DrawsTheSheetOfTheModelItNames)

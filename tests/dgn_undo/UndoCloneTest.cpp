@@ -371,11 +371,11 @@ TEST_F(DgnUndoClone, CloneContextSixMakesNoCopy)
 {
   OdDgDatabasePtr target = services->createDatabase();
   target->initialize();
-  const OdUInt64 stubs = target->numStubs();
+  const OdUInt64 stubs = target->getStubCount();
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(6);
   const std::vector<OdDgElementId> ids(1, db->getFontTable()->elementId());
   target->wblockCloneObjects(db.get(), ids, target->getNonModelElementCollection().get(), mapping.get());
-  EXPECT_EQ(target->numStubs(), stubs);
+  EXPECT_EQ(target->getStubCount(), stubs);
   OdDgIdPair pair(ids[0]);
   EXPECT_FALSE(mapping->lookup(pair));
   EXPECT_EQ(target->cloneForMapping(ids[0].openObject().get(), mapping.get()), ids[0]);
@@ -437,14 +437,14 @@ TEST_F(DgnUndoClone, CloneNotificationsStartOncePerMappingAndReportAborts)
 
   // An id of another database fails the clone: aborted, nothing kept.
   reactor->log.clear();
-  const OdUInt64 stubs = target->numStubs();
+  const OdUInt64 stubs = target->getStubCount();
   const std::vector<OdDgElementId> mixed{db->getTextStyleTable()->elementId(), target->getFontTable()->elementId()};
   EXPECT_EQ(codeOf([&] { target->wblockCloneObjects(db.get(), mixed, owner.get(), mapping.get()); }), eWrongDatabase);
   EXPECT_EQ(reactor->log, (std::vector<std::string>{"cloneAborted"}));
   OdDgIdPair pair(mixed[0]);
   ASSERT_TRUE(mapping->lookup(pair));
   EXPECT_TRUE(pair.value.isErased());            // the transaction took the copy back
-  EXPECT_EQ(target->numStubs(), stubs + 1);
+  EXPECT_EQ(target->getStubCount(), stubs + 1);
   // Cloning it again makes a new copy.
   target->wblockCloneObjects(db.get(), std::vector<OdDgElementId>(1, mixed[0]), owner.get(), mapping.get());
   ASSERT_TRUE(mapping->lookup(pair));

@@ -269,6 +269,7 @@ protected:
 
 private:
   void adoptPendingMembers() const;
+  void adoptPendingChildren() const override { adoptPendingMembers(); }
   bool holdsElement(const OdDgElement* element, int depth) const;
   // Gives every child the grouped-hole reactor of this cell, or takes it.
   void bookGroupedHoleReactors(bool attach) const;

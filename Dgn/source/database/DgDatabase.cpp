@@ -612,7 +612,7 @@ OdDgElementId OdDgDatabase::getElementId(OdUInt64 handle) const
   return it == m_byHandle.end() ? OdDgElementId() : OdDgElementId(it->second);
 }
 
-OdUInt64 OdDgDatabase::numStubs() const
+OdUInt64 OdDgDatabase::getStubCount() const
 {
   std::shared_lock<std::shared_mutex> lock(m_stubMutex);
   return m_stubs.size();
@@ -754,28 +754,69 @@ OdDgElementId OdDgDatabase::addElementAsElement(OdDgElement* element, OdUInt64 h
       return OdDgElementId();
     throw OdError(eAlreadyInDb);
   }
+  // The owner comes first: members that join with the element ask it for
+  // their model.
+  element->setOwnerId(ownerId);
+  odDgAssignElementHandle(this, element, handle);
+  // Followers hear of the element once it is fully in place; elements a
+  // load adds were there all along.
+  if (!m_loading)
+    element->notifyAppended();
+  return element->elementId();
+}
+
+OdDgElementStub* OdDgDatabase::assignElementHandle(OdDgElement& element, OdUInt64& handle)
+{
   // While a file loads, the handle tree alone decides (restore workers
   // add elements at once).
   if (handle == 0 && !m_loading)
     handle = getNextHandle();
-  OdDgElementStub* stub = createStub(handle, element, true);
+  OdDgElementStub* stub = createStub(handle, &element, true);
   stub->setFlag(OdDgStubFlags::kLoaded);
-  if (!ownerId.isNull())
-    stub->owner = ownerId.stub();
-  element->setElementId(OdDgElementId(stub));
-  element->setOwnerId(ownerId);
-  if (!m_loading)
+  stub->owner = element.ownerId().stub();
+  element.setElementId(OdDgElementId(stub));
+  handle = stub->handle;
+  if (m_loading)
+    return stub;
+  recordAdded(stub);
+  if (stub->handle > getHandleSeed())
+    setHandleSeed(stub->handle);
+  stampStoredHandle(element);
+  numberTextNode(&element);
+  // The whole subtree joins in this one call: the members the element was
+  // given outside any database take the handles after its own.
+  element.adoptPendingChildren();
+  return stub;
+}
+
+OdDgElementStub* odDgAssignElementHandle(OdDgDatabase* database, OdDgElement* element, OdUInt64& handle)
+{
+  if (!database)
+    throw OdError(eNoDatabase);
+  if (!element)
+    throw OdError(eNullObjectPointer);
+  if (element->elementId().database())
+    throw OdError(eAlreadyInDb);
+  return database->assignElementHandle(*element, handle);
+}
+
+OdDgElementStub* odDgCreateStub(OdDgDatabase* database, OdRxObject* object, OdUInt64& handle)
+{
+  if (!database)
+    throw OdError(eNoDatabase);
+  OdDgElementStub* stub = nullptr;
+  try
   {
-    recordAdded(stub);
-    if (stub->handle > getHandleSeed())
-      setHandleSeed(stub->handle);
-    stampStoredHandle(*element);
-    numberTextNode(element);
-    // Followers hear of the element once it is fully in place; elements a
-    // load adds were there all along.
-    element->notifyAppended();
+    stub = database->createStub(handle, object, true);
   }
-  return element->elementId();
+  catch (const OdError&)
+  {
+    // The handle tree is full: the caller has no stub for the object.
+    return nullptr;
+  }
+  handle = stub->handle;
+  stub->setFlag(OdDgStubFlags::kRestorePending | OdDgStubFlags::kLoaded);
+  return stub;
 }
 
 OdUInt64 OdDgDatabase::getNextHandle() const
@@ -2139,7 +2180,7 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   (void)createDefaultModelContents;
   if (!m_services)
     throw OdError(eInvalidContext);
-  if (m_initialized || !m_fileName.isEmpty() || !m_models.empty() || numStubs() != 0)
+  if (m_initialized || !m_fileName.isEmpty() || !m_models.empty() || getStubCount() != 0)
     throw OdError(eInvalidInput, OdString("The DGN database is not new"));
 
   // The header data first: handles handed out below raise its seed.

@@ -867,7 +867,7 @@ public:
 
   // Handle tree.
   OdDgElementId getElementId(OdUInt64 handle) const;
-  OdUInt64 numStubs() const;
+  OdUInt64 getStubCount() const;
   // A new stub for `handle`, holding `object` (an element or a resolver).
   // A handle of 0, or one a stub holds already, is replaced by a fresh one:
   // the next free handle at once, except while the file's records load,
@@ -1153,6 +1153,13 @@ public:
   // The keyed locks of multi-threading mode 2 (97 buckets then, none
   // otherwise) and the named locks of reference attachments.
   OdDgMutexPool& mutexPool() { return m_mutexPool; }
+  // A named recursive lock around the loading of one reference
+  // attachment's file, taken only where threads may load side by side: in
+  // multi-threading mode 2 while more than one thread runs. Answers whether
+  // it was taken; only a lock taken is given back (unlockAttachment, which
+  // does nothing in another mode).
+  bool lockAttachment(const OdString& key);
+  void unlockAttachment(const OdString& key);
 
   // Colours beyond the palette, by index.
   OdDgTrueColors& trueColors() { return m_trueColors; }
@@ -1627,6 +1634,8 @@ private:
   std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> m_heldStubs;
   void releaseHeldStubs();
   void numberTextNode(OdDgElement* element);
+  friend OdDgElementStub* odDgAssignElementHandle(OdDgDatabase*, OdDgElement*, OdUInt64&);
+  OdDgElementStub* assignElementHandle(OdDgElement& element, OdUInt64& handle);
   std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoRecordSerial = 0;
   // A new database starts with partial undo data allowed (0x02); the write
@@ -1641,3 +1650,21 @@ typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 // The database at the top of a chain of referenced files: itself for a
 // master file, null for null.
 OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database);
+
+// The stub factory of a database: a new stub in its handle tree holding
+// `object` (an element, or the resolver of a record still to be read),
+// flagged as waiting for its restore (0x20000000) and made (0x40000000).
+// A handle of 0, or one a stub holds already, is replaced by the next free
+// one, and `handle` says the one used (0 while the stub waits for the
+// file's own handles, OdDgDatabase::createStub). eNoDatabase without a
+// database; null when no stub can be had (no handle left).
+OdDgElementStub* odDgCreateStub(OdDgDatabase* database, OdRxObject* object, OdUInt64& handle);
+// Makes `element` resident in the handle tree of `database` under `handle`
+// (the next free one for 0 or a taken one; `handle` says the one used),
+// owned by the element's owner id. Outside a load the header's handle seed
+// follows, the stored record names the handle, a text node without a
+// number gets the next one, and the members a complex element was given
+// outside any database become resident children right after it, in their
+// order. eNoDatabase without a database, eNullObjectPointer without an
+// element, eAlreadyInDb for an element that is resident already.
+OdDgElementStub* odDgAssignElementHandle(OdDgDatabase* database, OdDgElement* element, OdUInt64& handle);

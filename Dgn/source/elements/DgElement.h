@@ -640,6 +640,11 @@ public:
   // Announces a new database-resident element once (opened for modify,
   // then appended); the database calls it when the element is added.
   void notifyAppended();
+  // The members a complex element was given while it stood outside any
+  // database become its resident children, in their order; the database
+  // calls it right after the element joins, so that they take the handles
+  // after their owner's. Nothing for kinds that hold no such members.
+  virtual void adoptPendingChildren() const {}
   // Tells reactors the erased state when it differs from the one they
   // last heard.
   void notifyErasedState();
@@ -1399,6 +1404,13 @@ public:
   OdUInt16 getTableValue() const;
   void setTableValue(OdUInt16 value);
   double getTimeStamp() const;
+  // The range the model's header stores, in design resolution units (low,
+  // then high corner); a model that never had a range stores the widest
+  // inverted one.
+  void getStoredRange(OdGePoint3d& low, OdGePoint3d& high) const;
+  // Stores it, each coordinate rounded to whole units (clamped to the
+  // stored range of values).
+  void setStoredRange(const OdGePoint3d& low, const OdGePoint3d& high);
   void setTimeStamp(double time);
   // The double a model made from a cell of a V7 cell library stores, which
   // says when its contents were last stamped: the time stamp (0.0 when

@@ -311,6 +311,7 @@ private:
   bool m_colorAdjustmentSet = false;
   // Copies of components a clone was given outside any database.
   void adoptPendingComponents() const;
+  void adoptPendingChildren() const override { adoptPendingComponents(); }
   mutable std::vector<OdDgElementPtr> m_pendingComponents;
 
 public:

@@ -90,7 +90,7 @@ public:
   // in order; a body in a database holds its children as ids.
   const std::vector<OdDgElementPtr>& pendingChildren() const { return m_pending; }
   // Moves the held children into the body's database once it has one.
-  void adoptPendingChildren() const;
+  void adoptPendingChildren() const override;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Takes the other's record; a body outside any database takes copies of

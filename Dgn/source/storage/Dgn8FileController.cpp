@@ -921,8 +921,19 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
     resolver->tableSubtype = tableSubtype;
     if (model)
       resolver->ownerId = model->elementId();
-    OdDgElementStub* stub = m_db->createStub(key.header.elementId, resolver.get(), true);
-    stub->setFlag(OdDgStubFlags::kRestorePending);
+    OdUInt64 handle = key.header.elementId;
+    OdDgElementStub* stub = odDgCreateStub(m_db, resolver.get(), handle);
+    if (!stub)
+    {
+      // No handle left for it: the record and its components are skipped
+      // as an unreadable one is.
+      warnUnreadable(m_db, key.header.elementId);
+      if (key.header.isComplex())
+        i += std::min<OdUInt32>(key.childCount, n - i - 1);
+      while (stack.size() > 1 && static_cast<OdUInt64>(stack.back().start) + stack.back().count <= i + 1)
+        stack.pop_back();
+      continue;
+    }
     // Unloaded reference attachments and overrides are found by their path
     // keys before they are ever restored.
     if (mayDefer && (key.header.type == 100 || key.header.type == 108))
@@ -1316,7 +1327,7 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
         services->releaseProgressMeter(meter);
     }
   } release{services, meter};
-  const MeterRun run(meter, services ? services->formatMessage(901, path) : OdString(), db->numStubs());
+  const MeterRun run(meter, services ? services->formatMessage(901, path) : OdString(), db->getStubCount());
   OdDgFilePtr file = OdDgFile::createNew(path);
   {
     // The header as the database holds it, grown by the extension block's

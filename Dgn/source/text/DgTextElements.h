@@ -472,7 +472,7 @@ protected:
   OdDgElementPtr convertTo(bool threeD) const;
 
 private:
-  void adoptPendingChildren() const;
+  void adoptPendingChildren() const override;
   // Erases the present children (stripped of their transient reactors)
   // and adds `copies` in their place.
   void takeChildCopies(const std::vector<OdDgElementPtr>& copies);
