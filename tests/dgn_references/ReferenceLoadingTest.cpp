@@ -19,6 +19,7 @@
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "module/DgModule.h"
+#include "OdMutex.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceRecord.h"
 #include "references/DgReferencedFiles.h"
@@ -543,4 +544,51 @@ TEST_F(ReferenceLoading, AnAttachmentThatGoesWithoutItsDatabaseLeavesTheFileToTh
   // registry, which goes with it.
   a.clear();
   EXPECT_NO_THROW(host = nullptr);
+}
+
+TEST_F(ReferenceLoading, MultithreadedAccessLoadsAnAttachmentUnderItsLock)
+{
+  writeFile(dir / "site.dgn", {});
+  writeFile(dir / "host.dgn", {{"site.dgn", nullptr, 1}});
+  struct Case
+  {
+    const char* what;
+    int mode;
+    bool waits;   // whether the load waits for the other thread's lock
+  } cases[] = {{"multi-threaded access", 2, true}, {"no multi-threading", 0, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgDatabasePtr host = read(dir / "host.dgn");
+    host->setMultithreadingMode(c.mode);
+    // Mode 2 loads what the attachments show at once: let it go, so that
+    // the request below loads it again.
+    OdDgElementPtr attachment = attachments(host.get()).front();
+    odDgReferenceReleaseReferencedDatabase(*attachment);
+    // The other thread stands for a worker of the kit's pool.
+    odThreadsCounterIncrease();
+    std::promise<bool> held;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // Another thread loads the same attachment: it holds the key's lock.
+    std::thread other([&] {
+      held.set_value(host->lockAttachment(OdString("site.dgn")));
+      released.wait();
+      if (c.mode == 2)
+        host->unlockAttachment(OdString("site.dgn"));
+    });
+    EXPECT_EQ(held.get_future().get(), c.waits);
+    auto request = std::async(std::launch::async, [&] {
+      return !odDgReferenceGetReferencedDatabase(*attachment).isNull();
+    });
+    const bool early = request.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
+    EXPECT_EQ(early, !c.waits);
+    release.set_value();
+    other.join();
+    odThreadsCounterDecrease();
+    ASSERT_EQ(request.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(request.get());
+    EXPECT_EQ(host->mutexPool().numAttachmentLocks(), 0u);
+    host->setMultithreadingMode(0);
+  }
 }

@@ -11,6 +11,7 @@
 #include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
+#include "OdMutex.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -266,6 +267,22 @@ void OdDgDatabase::releaseHeldStubs()
   // The references go with `held`.
   for (auto& entry : held)
     entry.first->clearFlag(OdDgStubFlags::kHeld | OdDgStubFlags::kHeldCompanion);
+}
+
+bool OdDgDatabase::lockAttachment(const OdString& key)
+{
+  if (m_mtMode != 2 || odRunningThreadCount() <= 1)
+    return false;
+  m_mutexPool.lockAttachment(key);
+  return true;
+}
+
+void OdDgDatabase::unlockAttachment(const OdString& key)
+{
+  // The thread count may have dropped since the lock was taken: a lock
+  // held is given back all the same.
+  if (m_mtMode == 2)
+    m_mutexPool.unlockAttachment(key);
 }
 
 OdDgDatabase* odDgGetMasterDatabase(OdDgDatabase* database)

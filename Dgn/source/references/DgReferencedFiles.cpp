@@ -107,6 +107,23 @@ OdDgDatabasePtr readForeignDrawing(OdDgDatabase& host, const OdDgElement& attach
   return OdDgDatabasePtr();
 }
 
+// The host's lock of one attachment key for a scope, given back only
+// when it was taken.
+struct AttachmentLoadLock
+{
+  OdDgDatabase& db;
+  const OdString key;
+  const bool held;
+  AttachmentLoadLock(OdDgDatabase& d, const OdString& k) : db(d), key(k), held(d.lockAttachment(k)) {}
+  ~AttachmentLoadLock()
+  {
+    if (held)
+      db.unlockAttachment(key);
+  }
+  AttachmentLoadLock(const AttachmentLoadLock&) = delete;
+  AttachmentLoadLock& operator=(const AttachmentLoadLock&) = delete;
+};
+
 // Sets the switch back on every way out of the read.
 struct NestedLoadOff
 {
@@ -200,6 +217,9 @@ OdDgDatabasePtr throughRegistry(OdDgDatabase& host, const OdString& key, const O
 {
   const OdDgElementId user = attachment.elementId();
   OdDgReferenceDatabaseRegistry& registry = OdDgReferenceDatabaseRegistry::of(host);
+  // Threads that open the host's elements side by side load one
+  // attachment's file once: the first loads, the others wait for it.
+  AttachmentLoadLock attachmentLock(host, key);
   OdDgReferenceDatabaseRegistry::NameLock lock(registry, key);
   OdDgDatabasePtr found;
   switch (registry.lookup(key, found))
