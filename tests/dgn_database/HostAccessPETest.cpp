@@ -241,3 +241,48 @@ TEST_F(DgnHostAccessPE, VisualStylesAreDisplayStyles)
   EXPECT_TRUE(pe->getVisualStyleName(line.get()).isEmpty());
   EXPECT_TRUE(pe->getVisualStyleSwitch(line.get()));
 }
+
+TEST_F(DgnHostAccessPE, LayoutsAnswerTheirExtentsAndWhetherTheirRangeIsABox)
+{
+  OdDbBaseLayoutPE* layout = odDgLayoutPE();
+  OdDgModel* model = db->modelAt(0);
+  ASSERT_NE(model, nullptr);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(1, 2, 0));
+  line->setEndPoint(OdGePoint3d(40, 30, 0));
+  model->addElement(line.get());
+  OdGeExtents3d own, answered;
+  const OdResult ownResult = model->getGeomExtents(own);
+  EXPECT_EQ(layout->getModelExtents(model, answered), ownResult);
+  EXPECT_EQ(answered.minPoint(), own.minPoint());
+  EXPECT_EQ(answered.maxPoint(), own.maxPoint());
+  EXPECT_EQ(layout->getModelExtents(nullptr, answered), eNullObjectPointer);
+
+  // A new model stores no range yet.
+  EXPECT_FALSE(layout->hasValidRange(model));
+  EXPECT_FALSE(layout->hasValidRange(nullptr));
+  struct Case
+  {
+    const char* what;
+    OdGePoint3d low, high;
+    bool box;
+  } cases[] = {
+    {"a box", {0, 0, 0}, {1000, 500, 0}, true},
+    {"a point", {7, 7, 7}, {7, 7, 7}, true},
+    {"x inverted", {10, 0, 0}, {0, 5, 0}, false},
+    {"y inverted", {0, 5, 0}, {10, 0, 0}, false},
+    {"z inverted", {0, 0, 5}, {10, 10, 0}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    model->setStoredRange(c.low, c.high);
+    OdGePoint3d low, high;
+    model->getStoredRange(low, high);
+    EXPECT_EQ(low, c.low);
+    EXPECT_EQ(high, c.high);
+    EXPECT_EQ(layout->hasValidRange(model), c.box);
+  }
+  OdDgElementPtr level = addLevel("Other", 77);
+  EXPECT_EQ(codeOf([&] { layout->hasValidRange(level.get()); }), eNotThatKindOfClass);
+}

@@ -806,6 +806,28 @@ OdDgElementId OdDgBaseLayoutPEImpl::getLayoutBlockId(const OdRxObject* layout) c
   return layout ? static_cast<const OdDgModel*>(layout)->elementId() : OdDgElementId();
 }
 
+OdResult OdDgBaseLayoutPEImpl::getModelExtents(const OdRxObject* layout, OdGeExtents3d& extents) const
+{
+  layoutDatabase(layout);
+  if (!layout)
+    return eNullObjectPointer;
+  return static_cast<const OdDgModel*>(layout)->getGeomExtents(extents);
+}
+
+bool OdDgBaseLayoutPEImpl::hasValidRange(const OdRxObject* layout) const
+{
+  layoutDatabase(layout);
+  if (!layout)
+    return false;
+  const OdDgModel& model = *static_cast<const OdDgModel*>(layout);
+  OdGePoint3d low, high;
+  model.getStoredRange(low, high);
+  const double factor = model.getUnitConversionFactor(0, model.getWorkingUnitKind());
+  low = low * factor;
+  high = high * factor;
+  return high.x >= low.x && low.y <= high.y && low.z <= high.z;
+}
+
 OdDbBaseDatabasePE* odDgDatabasePE()
 {
   static OdDgDatabasePE instance;

@@ -242,6 +242,11 @@ public:
   virtual void getPlotOffset(const OdRxObject* layout, double& x, double& y) const = 0;
   virtual OdInt32 getPageOption2(const OdRxObject* layout) const = 0;
   virtual OdDgElementId getLayoutBlockId(const OdRxObject* layout) const = 0;
+  // The model's extents as a drawable (an overrule is asked first).
+  virtual OdResult getModelExtents(const OdRxObject* layout, OdGeExtents3d& extents) const = 0;
+  // Whether the range the model's header stores, in its working units, is
+  // a box (false for no model).
+  virtual bool hasValidRange(const OdRxObject* layout) const = 0;
 };
 
 class OdDgBaseLayoutPEImpl : public OdDbBaseLayoutPE
@@ -269,6 +274,9 @@ public:
   void getPlotOffset(const OdRxObject* layout, double& x, double& y) const override;
   OdInt32 getPageOption2(const OdRxObject* layout) const override;
   OdDgElementId getLayoutBlockId(const OdRxObject* layout) const override;
+  // eNullObjectPointer for no model.
+  OdResult getModelExtents(const OdRxObject* layout, OdGeExtents3d& extents) const override;
+  bool hasValidRange(const OdRxObject* layout) const override;
 };
 
 // The one instance of each.

@@ -274,6 +274,33 @@ void OdDgModel::setTableValue(OdUInt16 value)
   });
 }
 
+void OdDgModel::getStoredRange(OdGePoint3d& low, OdGePoint3d& high) const
+{
+  const std::array<OdInt64, 6>& r = fields().getInfo().range;
+  low.set(static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2]));
+  high.set(static_cast<double>(r[3]), static_cast<double>(r[4]), static_cast<double>(r[5]));
+}
+
+void OdDgModel::setStoredRange(const OdGePoint3d& low, const OdGePoint3d& high)
+{
+  auto stored = [](double v) {
+    // Beyond what a 64-bit value holds (or not a number) the conversion
+    // would be undefined.
+    constexpr double kTop = 9.2e18;
+    if (!(v > -kTop))
+      return -static_cast<OdInt64>(kTop);
+    if (v >= kTop)
+      return static_cast<OdInt64>(kTop);
+    return static_cast<OdInt64>(std::llround(v));
+  };
+  change([&](CDGModel& m) {
+    OdDgModelInfo i = m.getInfo();
+    i.range = {{stored(low.x), stored(low.y), stored(low.z), stored(high.x), stored(high.y), stored(high.z)}};
+    m.setInfo(i);
+    return true;
+  });
+}
+
 double OdDgModel::getTimeStamp() const
 {
   return fields().getInfo().timeStamp;
