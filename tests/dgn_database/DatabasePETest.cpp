@@ -5,9 +5,12 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "drawing/DgDatabasePE.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgEditorServices.h"
 #include "models/DgViewRecord.h"
 #include "OdMemoryStream.h"
@@ -275,6 +278,72 @@ TEST_F(DgnDatabasePE, PlotStyleTableIsFoundOnlyWhenNamed)
   EXPECT_TRUE(pe->findPlotStyleTableFile(db.get()).isEmpty());
   db->setPlotStyleTableName(OdString("no-such-table.tbl"));
   EXPECT_TRUE(pe->findPlotStyleTableFile(db.get()).isEmpty());
+}
+
+namespace
+{
+// A context that notes the tables it is asked to load.
+class PlotStyleContext : public OdGiContextForDgDatabase
+{
+public:
+  bool plots = false;
+  std::vector<OdString> loaded;
+  bool supportsPlotStyles() const override { return plots; }
+  bool loadPlotStyleTable(const OdString& fileName) override
+  {
+    loaded.push_back(fileName);
+    return true;
+  }
+};
+} // namespace
+
+TEST_F(DgnDatabasePE, PlotStyleTableIsLoadedOnlyIntoAContextThatPlotsWithIt)
+{
+  // The host searches the folders the environment names.
+  std::string dir = ::testing::TempDir();
+  if (!dir.empty() && dir.back() == '/')
+    dir.pop_back();
+  const char* before = std::getenv("ZIV_DG");
+  const std::string kept = before ? before : "";
+  setenv("ZIV_DG", dir.c_str(), 1);
+  const std::string file = dir + "/vt_dgnpe_styles.tbl";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("table", f);
+    std::fclose(f);
+  }
+  OdDgDatabasePE* dg = dynamic_cast<OdDgDatabasePE*>(pe);
+  ASSERT_NE(dg, nullptr);
+  struct Case
+  {
+    const char* what;
+    bool plots;
+    const char* name;
+    bool loads;
+  } cases[] = {
+    {"a context without plot styles", false, "vt_dgnpe_styles.tbl", false},
+    {"no table named", true, "", false},
+    {"a name the host does not find", true, "no-such-table.tbl", false},
+    {"the table found", true, "vt_dgnpe_styles.tbl", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdStaticRxObject<PlotStyleContext> context;
+    context.plots = c.plots;
+    db->setPlotStyleTableName(OdString(c.name));
+    dg->loadPlotStyleTable(&context, db.get());
+    ASSERT_EQ(context.loaded.size(), c.loads ? 1u : 0u);
+    if (c.loads)
+      EXPECT_EQ(context.loaded.front(), pe->findPlotStyleTableFile(db.get()));
+  }
+  dg->loadPlotStyleTable(nullptr, db.get());
+  std::remove(file.c_str());
+  if (before)
+    setenv("ZIV_DG", kept.c_str(), 1);
+  else
+    unsetenv("ZIV_DG");
 }
 
 TEST_F(DgnDatabasePE, LayoutsReportTheDatabasePageOrTheDefaults)

@@ -541,6 +541,15 @@ OdString OdDgDatabasePE::findPlotStyleTableFile(OdRxObject* database) const
   return db->appServices()->findFile(name, nullptr, OdDgHostAppServices::kDefault);
 }
 
+void OdDgDatabasePE::loadPlotStyleTable(OdGiContextForDgDatabase* context, OdRxObject* database) const
+{
+  if (!context || !context->supportsPlotStyles())
+    return;
+  const OdString path = findPlotStyleTableFile(database);
+  if (!path.isEmpty())
+    context->loadPlotStyleTable(path);
+}
+
 OdUInt32 OdDgDatabasePE::modelCount(OdRxObject* database) const
 {
   OdDgDatabase* db = requireDatabase(database);

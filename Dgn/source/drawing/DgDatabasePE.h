@@ -146,6 +146,10 @@ public:
   // Where the host finds the database's plot style table; empty when the
   // database names none or the host finds nothing.
   OdString findPlotStyleTableFile(OdRxObject* database) const override;
+  // Loads the table findPlotStyleTableFile finds into a context that plots
+  // with plot styles; nothing for another context (or none), or when no
+  // file is found.
+  virtual void loadPlotStyleTable(OdGiContextForDgDatabase* context, OdRxObject* database) const;
   // Models that are not erased.
   OdUInt32 modelCount(OdRxObject* database) const override;
   // In the view group of the active model: the first view that is on
