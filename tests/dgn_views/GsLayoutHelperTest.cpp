@@ -32,6 +32,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgReferenceRecord.h"
 
 namespace
 {
@@ -618,7 +619,10 @@ TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)
   styled->setLineWeightConfiguration(0, 0);
   styled->setLineWeightConfiguration(1, 2);
   styled->setLineWeightConfiguration(2, 1);
+  EXPECT_DOUBLE_EQ(styled->getScaleValue(), 0.0);
   helper = odDgSetupModelViews(modelId, viewId, other.get(), styled.get());
+  // Every styled drawing gets the scale, not only an export one.
+  EXPECT_DOUBLE_EQ(styled->getScaleValue(), 19.68503937007874);
   EXPECT_EQ(styled->lineWeightConfiguration(0), 1u);
   EXPECT_EQ(styled->lineWeightConfiguration(1), 0u);
   EXPECT_EQ(styled->lineWeightConfiguration(2), 3u);
@@ -978,4 +982,60 @@ TEST_F(GsLayoutHelperTest, AChangedElementReachesTheAttachmentsThatShowItsModel)
   EXPECT_EQ(attachmentModel->notes[0].what, "modified");
   EXPECT_EQ(attachmentModel->notes[0].drawable, attachment.get());
   EXPECT_EQ(attachmentModel->notes[0].parent, model.get());
+}
+
+// An attachment drawn in a view of its own is drawn through its reference
+// layout object: its changes, its erase and the changes of the model it
+// shows reach the graphics models under that object, not under its model.
+TEST_F(GsLayoutHelperTest, AnAttachmentInAViewOfItsOwnIsReportedUnderItsReferenceLayout)
+{
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = OdDgGsModelLayoutHelperImpl::create(device.get(), modelId);
+  auto* gsModel = dynamic_cast<RecordingModel*>(helper->gsModel());
+  ASSERT_NE(gsModel, nullptr);
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  auto attachmentModel = make<RecordingModel>();
+  auto node = make<ModelNode>();
+  node->gsModel = attachmentModel.get();
+  OdSmartPtr<DrawnAttachment> attachment(new OdRxObjectImpl<DrawnAttachment>(), kOdRxAttach);
+  attachment->node = node.get();
+  model->addElement(attachment.get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  model->addElement(line.get());
+  ASSERT_EQ(1u, db->referenceLinks().linksOf(modelId).count(attachment->elementId()));
+  auto* reactor = static_cast<OdDgGsModelLayoutHelperImpl*>(helper.get())->databaseReactor();
+  struct Case
+  {
+    bool ownView;
+    bool layoutParent;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.ownView ? "own view" : "drawn with its model");
+    odDgReferenceSetLayoutSetupFlag(*attachment, c.ownView);
+    gsModel->notes.clear();
+    attachmentModel->notes.clear();
+    const OdDgElement* expected =
+        c.layoutParent ? db->getReferenceLayout(attachment->elementId()).get() : static_cast<OdDgElement*>(model.get());
+    ASSERT_NE(expected, nullptr);
+    reactor->elementModified(db.get(), attachment.get());
+    reactor->elementErased(db.get(), attachment.get(), true);
+    reactor->elementErased(db.get(), attachment.get(), false);
+    ASSERT_EQ(gsModel->notes.size(), 3u);
+    const char* what[] = {"modified", "erased", "unerased"};
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(gsModel->notes[i].what, what[i]);
+      EXPECT_EQ(gsModel->notes[i].drawable, attachment.get());
+      EXPECT_EQ(gsModel->notes[i].parent, expected);
+    }
+    // A change of the model the attachment shows (the attachment's own
+    // change above was one too).
+    attachmentModel->notes.clear();
+    db->notifyReferenceLinks(modelId);
+    ASSERT_EQ(attachmentModel->notes.size(), 1u);
+    EXPECT_EQ(attachmentModel->notes[0].what, "modified");
+    EXPECT_EQ(attachmentModel->notes[0].drawable, attachment.get());
+    EXPECT_EQ(attachmentModel->notes[0].parent, expected);
+  }
 }

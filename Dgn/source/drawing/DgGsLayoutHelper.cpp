@@ -1,6 +1,7 @@
 // The layout helper of a DGN model and the set-up of its graphics views.
 #include "drawing/DgGsLayoutHelper.h"
 #include "references/DgReferenceViews.h"
+#include "references/DgReferenceRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,9 @@ void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
       walk = owner->ownerId();
     }
   }
-  OdGiDrawablePtr parent = openDrawable(modifiedParent(element));
+  OdGiDrawablePtr parent(odDgReferenceLayoutParent(*element).get());
+  if (parent.isNull())
+    parent = openDrawable(modifiedParent(element));
   m_gsModel->onModified(const_cast<OdDgElement*>(element), parent.get());
 }
 
@@ -204,7 +207,9 @@ void OdDgGsLayoutHelperInt::onElementErased(const OdDgElement* element, bool era
       m_device->invalidate();
     return;
   }
-  OdGiDrawablePtr parent = openDrawable(element->ownerId());
+  OdGiDrawablePtr parent(odDgReferenceLayoutParent(*element).get());
+  if (parent.isNull())
+    parent = openDrawable(element->ownerId());
   if (erasing)
     m_gsModel->onErased(const_cast<OdDgElement*>(element), parent.get());
   else
@@ -766,13 +771,12 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   odDgSetupViewDistantLight(dgView.get());
   if (auto* styled = dynamic_cast<OdGiContextForDgDatabaseToDisplayStyleSupport*>(context))
   {
-    // Styled drawings weigh points, with flat caps and round joins.
+    // Styled drawings work in 500 units per inch and weigh points, with
+    // flat caps and round joins.
+    styled->setScaleValue(500.0 / 25.4);
     styled->setLineWeightConfiguration(0, 1);
     styled->setLineWeightConfiguration(1, 0);
     styled->setLineWeightConfiguration(2, 3);
-    // Export drawings work in 500 units per inch.
-    if (auto* exporting = dynamic_cast<OdGiContextForDgDatabaseToExport*>(context))
-      exporting->setExportScale(500.0 / 25.4);
   }
   // The context's display factor scales every weight drawn; at its default
   // the views draw weights as they always did.

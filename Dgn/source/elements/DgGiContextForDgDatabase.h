@@ -338,11 +338,17 @@ public:
   const OdDgDisplayStyleContextData& displayStyleData() const { return m_displayStyle; }
   OdDgDisplayStyleContextData& displayStyleData() { return m_displayStyle; }
 
+  // Set by the layout set-up of a styled drawing (500 units per inch);
+  // 0 until then.
+  double getScaleValue() const { return m_scaleValue; }
+  void setScaleValue(double scale) { m_scaleValue = scale; }
+
 protected:
   OdGiContextForDgDatabaseToDisplayStyleSupport() { m_displayStyle.clearAll(); }
 
 private:
   OdDgDisplayStyleContextData m_displayStyle;
+  double m_scaleValue = 0.0;
 };
 
 // One entry of a plot style table, as the plot-style context asks it for a
@@ -647,13 +653,9 @@ public:
                          const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
                          bool levelSymbology) const override;
 
-  // Set by the layout set-up (500 / 25.4).
-  double getExportScale() const { return m_exportScale; }
-  void setExportScale(double scale) { m_exportScale = scale; }
+  // The styled drawing's scale value, which export drawings work in.
+  double getExportScale() const { return getScaleValue(); }
 
 protected:
   OdGiContextForDgDatabaseToExport() = default;
-
-private:
-  double m_exportScale = 0.0;
 };

@@ -118,10 +118,16 @@ void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
     OdGsModel* gsModel = node ? node->model() : nullptr;
     if (!gsModel)
       continue;
-    const OdDgElementId parentId = attachment->ownerId();
-    if (parentId.isNull())
-      continue;
-    OdDgElementPtr parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
+    // An attachment drawn in a view of its own is drawn through its
+    // reference layout object: the change is that object's.
+    OdDgElementPtr parent = odDgReferenceLayoutParent(*attachment);
+    if (parent.isNull())
+    {
+      const OdDgElementId parentId = attachment->ownerId();
+      if (parentId.isNull())
+        continue;
+      parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();
+    }
     gsModel->onModified(attachment, parent.get());
   }
 }

@@ -396,6 +396,20 @@ void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on)
     attachment.setRecordFlags(OdDgRecordFlags::kLayoutSetup, on);
 }
 
+OdDgElementPtr odDgReferenceLayoutParent(const OdDgElement& attachment)
+{
+  OdDgDatabase* db = attachment.database();
+  if (!db || attachment.elementId().isNull() || !odDgReferenceGetLayoutSetupFlag(attachment) ||
+      !attachment.isKindOf(OdDgReferenceAttachmentHeader::desc()))
+    return OdDgElementPtr();
+  OdDgElementPtr layout = db->getReferenceLayout(attachment.elementId());
+  if (layout.isNull())
+    return layout;
+  if (!OdDgReferenceLayout::cast(layout.get()).get())
+    throw OdError(eNotThatKindOfClass);
+  return layout;
+}
+
 OdDgElementId odDgReferenceSelfReferencedModel(const OdDgElement& attachment)
 {
   OdDgDatabase* db = attachment.database();

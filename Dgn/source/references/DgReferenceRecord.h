@@ -190,6 +190,11 @@ void odDgReferenceSetColorAdjustment(OdDgElement& attachment, const OdDgReferenc
 // no attachment; setting it on one does nothing.
 bool odDgReferenceGetLayoutSetupFlag(const OdDgElement& attachment);
 void odDgReferenceSetLayoutSetupFlag(OdDgElement& attachment, bool on);
+// The parent under which the drawing hears of a change of an attachment
+// drawn in a view of its own: its reference layout object (made when
+// missing). Null for anything else; OdError(eNotThatKindOfClass) when the
+// database hands out a layout of another class.
+OdDgElementPtr odDgReferenceLayoutParent(const OdDgElement& attachment);
 
 // Whether an attachment's stored file name names the host file itself,
 // decided from the names alone (nothing is searched or read): an empty
