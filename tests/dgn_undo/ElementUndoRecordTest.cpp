@@ -715,3 +715,34 @@ TEST_F(ElementUndo, EachTopLevelRecordKeepsItsOwnImageOfAnElement)
   db->undo();
   EXPECT_EQ(endX(), 5.0);
 }
+
+// Adding an element forces the next change to be recorded, also for an
+// element recorded in this step already; undo still brings back the state
+// from before the step.
+TEST_F(ElementUndo, AnAddedElementForcesTheNextChangeToBeRecorded)
+{
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setEndPoint(OdGePoint2d(1, 0));
+  db->addElement(line.get(), nextHandle++, modelId);
+  startRecording();
+  line->setEndPoint(OdGePoint2d(2, 0));
+  OdDgUndoFiler* f = db->undoFiler(false);
+  const OdUInt64 once = f->tell();
+  // Recorded at this depth: a second change writes nothing.
+  line->setEndPoint(OdGePoint2d(3, 0));
+  EXPECT_EQ(f->tell(), once);
+  EXPECT_FALSE(db->undoFlags() & OdDgDatabase::kUndoForce);
+
+  OdSmartPtr<OdDgLine2d> added = OdDgLine2d::createObject();
+  db->addElement(added.get(), nextHandle++, modelId);
+  EXPECT_TRUE(db->undoFlags() & OdDgDatabase::kUndoForce);
+  const OdUInt64 afterAdd = f->tell();
+  line->setEndPoint(OdGePoint2d(4, 0));
+  EXPECT_GT(f->tell(), afterAdd);
+  // Taken by that change.
+  EXPECT_FALSE(db->undoFlags() & OdDgDatabase::kUndoForce);
+
+  db->undo();
+  EXPECT_EQ(line->getEndPoint().x, 1.0);
+  EXPECT_TRUE(added->elementId().isErased());
+}

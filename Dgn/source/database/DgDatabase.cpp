@@ -778,6 +778,11 @@ OdDgElementStub* OdDgDatabase::assignElementHandle(OdDgElement& element, OdUInt6
   handle = stub->handle;
   if (m_loading)
     return stub;
+  // The next change of an element is recorded for undo even where that
+  // element was recorded at this depth already. (Not while a file loads:
+  // its workers add elements on several threads, and a load records
+  // nothing.)
+  m_undoFlags |= kUndoForce;
   recordAdded(stub);
   if (stub->handle > getHandleSeed())
     setHandleSeed(stub->handle);
