@@ -76,7 +76,7 @@ TEST_F(DgnCloneFilers, CopyFilersMoveBytesIdsAndDoublesUnchanged)
 
 TEST_F(DgnCloneFilers, DeepCloneFilerQueuesWhatItFollowsOnce)
 {
-  OdDgDeepCloneFilerPtr f = OdDgDeepCloneFiler::createObject(mapping.get());
+  OdDgDeepCloneFilerPtr f = OdDgDeepCloneFilerImpl::createObject(mapping.get());
   EXPECT_EQ(f->filerType(), OdDgFiler::kDeepCloneFiler);
   EXPECT_EQ(f->database(), source.get());
   const OdDgElementId font = source->getFontTable()->elementId();
@@ -115,7 +115,7 @@ TEST_F(DgnCloneFilers, DeepCloneFilerQueuesWhatItFollowsOnce)
 
 TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
 {
-  OdDgWblockCloneFilerPtr f = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr f = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   EXPECT_EQ(f->filerType(), OdDgFiler::kWblockCloneFiler);
   const OdDgElementId a = source->getFontTable()->elementId();
   const OdDgElementId b = source->getDimStyleTable()->elementId();
@@ -145,7 +145,7 @@ TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
     EXPECT_EQ(p.value.openObject()->getElementSubType(), id.openObject()->getElementSubType());
     EXPECT_EQ(p.value.openObject()->recordSubType(), id.openObject()->recordSubType());
   }
-  EXPECT_EQ(codeOf([] { OdDgWblockCloneFiler::createObject(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(codeOf([] { OdDgWblockCloneFilerImpl::createObject(nullptr); }), eNullObjectPointer);
 }
 
 // The clone and translation filers are known by run-time class while the
@@ -175,11 +175,11 @@ TEST_F(DgnCloneFilers, FilersHaveRunTimeClassesWhileTheModuleRuns)
   std::vector<std::function<void()>> again;
   EXPECT_THROW(odDgRegisterFilerClasses(again), OdError);
   EXPECT_TRUE(again.empty());
-  OdDgWblockCloneFilerPtr wblock = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr wblock = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   EXPECT_EQ(wblock->isA(), OdDgWblockCloneFiler::desc());
   EXPECT_TRUE(wblock->isKindOf(OdDgDeepCloneFiler::desc()));
   EXPECT_TRUE(wblock->isKindOf(OdDgFiler::desc()));
-  EXPECT_EQ(OdDgDeepCloneFiler::createObject(mapping.get())->isA(), OdDgDeepCloneFiler::desc());
+  EXPECT_EQ(OdDgDeepCloneFilerImpl::createObject(mapping.get())->isA(), OdDgDeepCloneFiler::desc());
   EXPECT_EQ(OdDgXlateFilerImpl::createObject(mapping.get())->isA(), OdDgXlateFilerImpl::desc());
   EXPECT_FALSE(OdDgXlateFilerImpl::createObject(mapping.get())->isKindOf(OdDgDeepCloneFiler::desc()));
 }

@@ -198,7 +198,7 @@ TEST_F(Cloning, CollectionReportsWhatEntryIdsAndHandlesNameExceptReservedValues)
   const OdDgElementId walls = levelIn(source.get(), "Walls", 300);
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
   auto queued = [&](const std::function<void(OdDgFiler*)>& collect) {
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
     collect(filer.get());
     return filer->queue();
   };
@@ -223,7 +223,7 @@ TEST_F(Cloning, CollectionReportsWhatEntryIdsAndHandlesNameExceptReservedValues)
 
   OdDgElementPtr line = lineIn(source.get());
   const OdUInt64 h = line->elementId().getHandle();
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   EXPECT_TRUE(OdDgDatabase::collectElementByHandle(5, nullptr, nullptr));
   EXPECT_FALSE(OdDgDatabase::collectElementByHandle(0, nullptr, nullptr));
   EXPECT_FALSE(OdDgDatabase::collectElementByHandle(0, db, filer.get()));
@@ -1009,7 +1009,7 @@ TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)
   path->addId(left->elementId().getHandle());
   // The filer of a clone that has made nothing yet queues what it is told.
   OdDgIdMappingPtr fresh = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(fresh.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(fresh.get());
   odDgCollectPathLinkageReferences(path.get(), source.get(), filer.get());
   EXPECT_EQ(filer->queue(), (Ids{along->elementId(), left->elementId()}));
   EXPECT_TRUE(odDgTranslatePathLinkageReferences(path.get(), *mapping));
@@ -1034,7 +1034,7 @@ TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)
   OdSmartPtr<OdDgHatchPattern> symbol = createHatchPattern(OdDgHatchPattern::kSymbolPattern);
   odDgPatternValues(symbol.get())->setLineStyle(static_cast<OdInt32>(rail->getEntryId()));
   odDgPatternValues(symbol.get())->setSymbolCellHandle(left->elementId().getHandle());
-  OdDgWblockCloneFilerPtr patternFiler = OdDgWblockCloneFiler::createObject(fresh.get());
+  OdDgWblockCloneFilerPtr patternFiler = OdDgWblockCloneFilerImpl::createObject(fresh.get());
   odDgCollectHatchPatternReferences(symbol.get(), source.get(), patternFiler.get());
   odDgCollectHatchPatternReferences(path.get(), source.get(), patternFiler.get());
   odDgCollectPathLinkageReferences(symbol.get(), source.get(), patternFiler.get());
@@ -1246,7 +1246,7 @@ TEST_F(Cloning, EveryNumberedRecordKindIsReportedAndMapsToItsClonesNumber)
 
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
     auto queued = [&](OdUInt32 entry, OdDgDatabase* db, bool withFiler) {
-      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+      OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
       k.collect(entry, db, withFiler ? filer.get() : nullptr);
       return filer->queue();
     };
@@ -1296,7 +1296,7 @@ TEST_F(Cloning, LineStyleNumbersWithTheHighBitSetAreLookedUp)
     odDgAppendTableRecord(db->getLineStyleTable(kDgOpenForWrite).get(), style.get());
     ASSERT_EQ(style->getEntryId(), entry);
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
     OdDgDatabase::collectLineStyleForClone(entry, db.get(), filer.get());
     EXPECT_EQ(filer->queue(), std::vector<OdDgElementId>{style->elementId()});
   }
@@ -1404,7 +1404,7 @@ TEST_F(Cloning, ALevelFilterReportsItsLinkedFilterAndNamesItsClone)
   } cases[] = {{linked, {base->elementId()}}, {alone, {}}};
   for (const auto& c : cases)
   {
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
     c.filter->collectReferences(filer.get());
     EXPECT_EQ(filer->queue(), c.reported);
   }

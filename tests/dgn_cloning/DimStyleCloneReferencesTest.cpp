@@ -62,7 +62,7 @@ protected:
 
 TEST_F(DimStyleCloneReferences, CollectionReportsTheTextStyleFontAndLineStyle)
 {
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
   style->collectReferences(filer.get());
   const std::vector<OdDgElementId> queue = filer->queue();
   for (const OdDgElementId& expected : {notes->elementId(), simplex->elementId(), rail->elementId()})

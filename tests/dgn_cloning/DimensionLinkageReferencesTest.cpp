@@ -36,7 +36,7 @@ protected:
 
   Ids collected(const OdRxObject* linkage)
   {
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
     odDgCollectDimensionLinkageIds(linkage, source.get(), filer.get());
     return filer->queue();
   }
@@ -187,7 +187,7 @@ TEST(DimensionLinkageFiles, ReportedRecordsExistAndStayInsideTheirDatabase)
         OdDgAttributeLinkagePtr linkage = OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size());
         ASSERT_FALSE(linkage.isNull());
         ++linkages;
-        OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+        OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
         odDgCollectDimensionLinkageIds(linkage.get(), db.get(), filer.get());
         for (const OdDgElementId& id : filer->queue())
         {

@@ -463,7 +463,7 @@ TEST_F(TextTableClass, AFontEntryCarriesItsRelatedEntryIntoAClone)
     OdDgFontTableRecordPtr entry = c.related == 512 ? bold : relatedFont("loose", c.related);
     // A loose entry answers the table's database only through its record.
     entry->setRecordDatabase(db.get());
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
     entry->collectReferences(filer.get());
     EXPECT_EQ(c.reported ? std::vector<OdDgElementId>{baseId} : std::vector<OdDgElementId>{}, filer->queue())
         << c.related;
@@ -472,7 +472,7 @@ TEST_F(TextTableClass, AFontEntryCarriesItsRelatedEntryIntoAClone)
     EXPECT_EQ(c.mapped, copy->getRelatedFontNumber()) << c.related;
   }
   // Without a database nothing is reported.
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   relatedFont("no-db", 512)->collectReferences(filer.get());
   EXPECT_TRUE(filer->queue().empty());
 
@@ -743,10 +743,10 @@ TEST_F(TextTableClass, AStyleCarriesItsFontsAndSecondStyleIntoAClone)
 
   // The font and the second style are reported; a style naming none of
   // them reports nothing.
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
   style->collectReferences(filer.get());
   EXPECT_EQ((std::vector<OdDgElementId>{linked->elementId(), fontId, fontId}), filer->queue());
-  OdDgWblockCloneFilerPtr none = OdDgWblockCloneFiler::createObject(OdDgIdMapping::createObject(11).get());
+  OdDgWblockCloneFilerPtr none = OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping::createObject(11).get());
   linked->collectReferences(none.get());
   EXPECT_TRUE(none->queue().empty());
 

@@ -535,7 +535,7 @@ TEST_F(CellClone, OwnLineStylesAreCollectedAndMappedWithTheTextStyles)
   cell->setTextBlock(listOf(styled(L"Cloned")));
 
   OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(reported.get());
   cell->collectReferences(filer.get());
   const std::vector<OdDgElementId> queue = filer->queue();
   EXPECT_NE(queue.end(), std::find(queue.begin(), queue.end(), rail->elementId()));
@@ -565,7 +565,7 @@ TEST_F(CellClone, NothingIsCollectedOutsideADatabaseAndAMappedBlockWithoutNodeIs
   c->setLeftEdgeSymbologyInternal(own);
   c->setTextBlock(listOf(styled(L"Loose")));
   OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(reported.get());
   c->collectReferences(filer.get());
   EXPECT_TRUE(filer->queue().empty());
   EXPECT_TRUE(c->isTextNodeOutOfDate());

@@ -251,7 +251,7 @@ TEST_F(TablePrivateSchema, ACopyIsToldThePrototypeAndTheStylesInUse)
 {
   OdDgTableElementPtr t = placedTable(2, 2);
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   t->record().collectReferences(filer.get());
   // The prototype was made for it and reported.
   OdDgPrototypeElementPtr p = privateSchemaOf(db.get());
@@ -260,7 +260,7 @@ TEST_F(TablePrivateSchema, ACopyIsToldThePrototypeAndTheStylesInUse)
   EXPECT_NE(std::find(reported.begin(), reported.end(), p->elementId()), reported.end());
   // Reported again, it is not made twice.
   const std::size_t prototypes = db->getPrototypeElementTable()->count();
-  OdDgWblockCloneFilerPtr again = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr again = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   t->record().collectReferences(again.get());
   EXPECT_EQ(prototypes, db->getPrototypeElementTable()->count());
 }
@@ -365,7 +365,7 @@ TEST_F(TablePrivateSchema, ACopyIsToldWhatTheTableElementNamesAndNothingWithoutA
   EXPECT_TRUE(privateSchemaOf(db.get()).isNull());
 
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
   t->record().collectReferences(filer.get());
   const std::vector<OdDgElementId> reported = filer->queue();
   ASSERT_FALSE(privateSchemaOf(db.get()).isNull());

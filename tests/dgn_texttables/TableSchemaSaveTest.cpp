@@ -492,8 +492,8 @@ TEST_F(TableSchemaSave, NoFilerOfAnyKindRebuildsTheTable)
     OdDgFilerPtr filer;
   } filers[] = {
       {"file filer", OdDgFileFiler::createObject(stream.get(), db.get())},
-      {"wblock clone filer", OdDgWblockCloneFiler::createObject(mapping.get())},
-      {"deep clone filer", OdDgDeepCloneFiler::createObject(mapping.get())},
+      {"wblock clone filer", OdDgWblockCloneFilerImpl::createObject(mapping.get())},
+      {"deep clone filer", OdDgDeepCloneFilerImpl::createObject(mapping.get())},
       {"undo filer", OdDgUndoFiler::createForWriting(db.get())},
   };
   for (const auto& f : filers)

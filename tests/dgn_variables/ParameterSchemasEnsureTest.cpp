@@ -72,7 +72,7 @@ protected:
   std::vector<OdDgElementId> referencesOf(const OdDgVariablesList& list)
   {
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(mapping.get());
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
     list.collectReferences(filer.get());
     return filer->queue();
   }

@@ -86,29 +86,28 @@ OdDgXlateFilerPtr OdDgXlateFilerImpl::createObject(OdDgIdMapping* mapping)
 
 // ---------------------------------------------------------------------------
 
-void OdDgDeepCloneFiler::initClone(OdDgIdMapping* mapping)
+void OdDgCloneElementIdContainer::initQueue(OdDgIdMapping* mapping)
 {
   if (!mapping)
     throw OdError(eNullObjectPointer);
   m_mapping = mapping;
-  initMemory(mapping->originDatabase());
 }
 
-OdDgDeepCloneFilerPtr OdDgDeepCloneFiler::createObject(OdDgIdMapping* mapping)
+OdDgDeepCloneFilerPtr OdDgDeepCloneFilerImpl::createObject(OdDgIdMapping* mapping)
 {
-  OdDgDeepCloneFilerPtr f(new OdRxObjectImpl<OdDgDeepCloneFiler>(), kOdRxAttach);
+  OdSmartPtr<OdDgDeepCloneFilerImpl> f(new OdRxObjectImpl<OdDgDeepCloneFilerImpl>(), kOdRxAttach);
   f->initClone(mapping);
-  return f;
+  return OdDgDeepCloneFilerPtr(f.get());
 }
 
-OdSmartPtr<OdDgWblockCloneFiler> OdDgWblockCloneFiler::createObject(OdDgIdMapping* mapping)
+OdDgWblockCloneFilerPtr OdDgWblockCloneFilerImpl::createObject(OdDgIdMapping* mapping)
 {
-  OdSmartPtr<OdDgWblockCloneFiler> f(new OdRxObjectImpl<OdDgWblockCloneFiler>(), kOdRxAttach);
+  OdSmartPtr<OdDgWblockCloneFilerImpl> f(new OdRxObjectImpl<OdDgWblockCloneFilerImpl>(), kOdRxAttach);
   f->initClone(mapping);
-  return f;
+  return OdDgWblockCloneFilerPtr(f.get());
 }
 
-void OdDgDeepCloneFiler::follow(const OdDgElementId& id)
+void OdDgCloneElementIdContainer::follow(const OdDgElementId& id)
 {
   if (id.isNull() || id.isErased())
     return;
@@ -126,7 +125,7 @@ void OdDgDeepCloneFiler::follow(const OdDgElementId& id)
   m_mapping->assign(pair);
 }
 
-void OdDgDeepCloneFiler::markOwner(const OdDgElementId& id)
+void OdDgCloneElementIdContainer::markOwner(const OdDgElementId& id)
 {
   if (id.isNull() || id.isErased())
     return;
@@ -138,7 +137,7 @@ void OdDgDeepCloneFiler::markOwner(const OdDgElementId& id)
   m_mapping->assign(pair);
 }
 
-void OdDgDeepCloneFiler::queueOnly(const OdDgElementId& id)
+void OdDgCloneElementIdContainer::queueOnly(const OdDgElementId& id)
 {
   if (id.isNull() || id.isErased())
     return;
@@ -149,25 +148,13 @@ void OdDgDeepCloneFiler::queueOnly(const OdDgElementId& id)
   m_mapping->assign(pair);
 }
 
-void OdDgDeepCloneFiler::writeIdA(const OdDgElementId& id)
-{
-  writeId(id);
-  follow(id);
-}
-
-void OdDgDeepCloneFiler::writeIdB(const OdDgElementId& id)
-{
-  writeId(id);
-  follow(id);
-}
-
-OdUInt64 OdDgDeepCloneFiler::rewindQueue()
+OdUInt64 OdDgCloneElementIdContainer::rewindIds()
 {
   m_queuePos = 0;
   return 0;
 }
 
-bool OdDgDeepCloneFiler::nextQueuedId(OdDgElementId& id)
+bool OdDgCloneElementIdContainer::nextId(OdDgElementId& id)
 {
   if (m_queuePos >= m_queue.size())
     return false;
@@ -175,7 +162,7 @@ bool OdDgDeepCloneFiler::nextQueuedId(OdDgElementId& id)
   return true;
 }
 
-void OdDgDeepCloneFiler::cloneQueuedElements()
+void OdDgCloneElementIdContainer::cloneQueued()
 {
   OdDgDatabase* destination = m_mapping->destinationDatabase();
   if (!destination)
@@ -192,18 +179,30 @@ void OdDgDeepCloneFiler::cloneQueuedElements()
   }
 }
 
-void OdDgWblockCloneFiler::writeIdA(const OdDgElementId& id)
+void OdDgDeepCloneFilerImpl::writeIdA(const OdDgElementId& id)
+{
+  writeId(id);
+  follow(id);
+}
+
+void OdDgDeepCloneFilerImpl::writeIdB(const OdDgElementId& id)
+{
+  writeId(id);
+  follow(id);
+}
+
+void OdDgWblockCloneFilerImpl::writeIdA(const OdDgElementId& id)
 {
   writeId(id);
   markOwner(id);
 }
 
-void OdDgWblockCloneFiler::writeIdB(const OdDgElementId& id)
+void OdDgWblockCloneFilerImpl::writeIdB(const OdDgElementId& id)
 {
   follow(id);
 }
 
-void OdDgWblockCloneFiler::writeIdD(const OdDgElementId& id)
+void OdDgWblockCloneFilerImpl::writeIdD(const OdDgElementId& id)
 {
   queueOnly(id);
 }

@@ -64,59 +64,102 @@ private:
 };
 typedef OdSmartPtr<OdDgXlateFilerImpl> OdDgXlateFilerPtr;
 
-// Deep clone (kind 6): writeIdA and writeIdB follow their reference. Run-
-// time class "OdDgDeepCloneFiler" (parent OdDgFiler), without
-// pseudo-constructor.
+// The clone filers' interface: a copy filer that also keeps a queue of
+// the ids a clone must carry along. Run-time class "OdDgDeepCloneFiler"
+// (parent OdDgFiler), without pseudo-constructor; the deep clone filer
+// (OdDgDeepCloneFilerImpl, kind 6) answers it as its class.
 class OdDgDeepCloneFiler : public OdDgMemoryCopyFiler
 {
   RX_DECLARE_MEMBERS(OdDgDeepCloneFiler);
 
 public:
-  static OdSmartPtr<OdDgDeepCloneFiler> createObject(OdDgIdMapping* mapping);
-
-  int filerType() const override { return kDeepCloneFiler; }
-  void writeIdA(const OdDgElementId& id) override;
-  void writeIdB(const OdDgElementId& id) override;
-
   // The queue of ids to clone: read position back to the start (answers 0).
-  OdUInt64 rewindQueue();
+  virtual OdUInt64 rewindQueue() = 0;
   // The next queued id; false (id untouched) past the end.
-  bool nextQueuedId(OdDgElementId& id);
-  OdDgIdMapping* idMapping() const { return m_mapping.get(); }
+  virtual bool nextQueuedId(OdDgElementId& id) = 0;
+  virtual OdDgIdMapping* idMapping() const = 0;
   // Clones every queued element into the mapping's destination, also those
   // queued while this runs; ids that do not open are skipped.
-  void cloneQueuedElements();
-  const std::vector<OdDgElementId>& queue() const { return m_queue; }
+  virtual void cloneQueuedElements() = 0;
+  // Every id queued, in the order of queueing.
+  virtual const std::vector<OdDgElementId>& queue() const = 0;
+};
+typedef OdSmartPtr<OdDgDeepCloneFiler> OdDgDeepCloneFilerPtr;
 
+// The interface of the wblock kind (into another database). Run-time class
+// "OdDgWblockCloneFiler" (parent OdDgDeepCloneFiler), answered by
+// OdDgWblockCloneFilerImpl (kind 9).
+class OdDgWblockCloneFiler : public OdDgDeepCloneFiler
+{
+  RX_DECLARE_MEMBERS(OdDgWblockCloneFiler);
+};
+typedef OdSmartPtr<OdDgWblockCloneFiler> OdDgWblockCloneFilerPtr;
+
+// The reference queue of a clone filer and the marks it leaves in the id
+// mapping.
+class OdDgCloneElementIdContainer
+{
 protected:
-  void initClone(OdDgIdMapping* mapping);
+  void initQueue(OdDgIdMapping* mapping);
   // Queues the id unless its clone exists; marks it owner-translated.
   void follow(const OdDgElementId& id);
+  // Marks the id owner-translated only.
   void markOwner(const OdDgElementId& id);
+  // Queues the id unless its clone exists, without the owner mark.
   void queueOnly(const OdDgElementId& id);
+  OdUInt64 rewindIds();
+  bool nextId(OdDgElementId& id);
+  void cloneQueued();
+
   std::vector<OdDgElementId> m_queue;
   std::size_t m_queuePos = 0;
   OdDgIdMappingPtr m_mapping;
 };
-typedef OdSmartPtr<OdDgDeepCloneFiler> OdDgDeepCloneFilerPtr;
+
+// The queue operations of both clone filers over their interface.
+template <class Interface>
+class OdDgCloneFilerStack : public Interface, protected OdDgCloneElementIdContainer
+{
+public:
+  OdUInt64 rewindQueue() override { return rewindIds(); }
+  bool nextQueuedId(OdDgElementId& id) override { return nextId(id); }
+  OdDgIdMapping* idMapping() const override { return m_mapping.get(); }
+  const std::vector<OdDgElementId>& queue() const override { return m_queue; }
+
+protected:
+  void initClone(OdDgIdMapping* mapping)
+  {
+    initQueue(mapping);
+    this->initMemory(mapping->originDatabase());
+  }
+};
+
+// Deep clone (kind 6): writeIdA and writeIdB follow their reference.
+class OdDgDeepCloneFilerImpl : public OdDgCloneFilerStack<OdDgDeepCloneFiler>
+{
+public:
+  static OdDgDeepCloneFilerPtr createObject(OdDgIdMapping* mapping);
+
+  int filerType() const override { return kDeepCloneFiler; }
+  void writeIdA(const OdDgElementId& id) override;
+  void writeIdB(const OdDgElementId& id) override;
+  void cloneQueuedElements() override { cloneQueued(); }
+};
 
 // Wblock clone (kind 9), into another database: writeIdA only marks the
 // owner; writeIdB follows without writing, writeIdD queues without the
 // owner mark and without writing.
-// Run-time class "OdDgWblockCloneFiler" (parent OdDgDeepCloneFiler).
-class OdDgWblockCloneFiler : public OdDgDeepCloneFiler
+class OdDgWblockCloneFilerImpl : public OdDgCloneFilerStack<OdDgWblockCloneFiler>
 {
-  RX_DECLARE_MEMBERS(OdDgWblockCloneFiler);
-
 public:
-  static OdSmartPtr<OdDgWblockCloneFiler> createObject(OdDgIdMapping* mapping);
+  static OdDgWblockCloneFilerPtr createObject(OdDgIdMapping* mapping);
 
   int filerType() const override { return kWblockCloneFiler; }
   void writeIdA(const OdDgElementId& id) override;
   void writeIdB(const OdDgElementId& id) override;
   void writeIdD(const OdDgElementId& id) override;
+  void cloneQueuedElements() override { cloneQueued(); }
 };
-typedef OdSmartPtr<OdDgWblockCloneFiler> OdDgWblockCloneFilerPtr;
 
 // Registers the run-time classes of the clone and translation filers
 // (after their parent OdDgFiler, which the database side registers) and

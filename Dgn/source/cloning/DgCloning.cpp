@@ -1416,7 +1416,7 @@ void odDgCollectTableCloneReferences(OdDgElement& element, std::vector<OdDgEleme
   if (!table)
     return;
   OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(reported.get());
   table->collectReferences(filer.get());
   out.insert(out.end(), filer->queue().begin(), filer->queue().end());
 }

@@ -90,7 +90,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
 template <class Record, class Follow> void followFilerReferences(const Record& record, Follow& follow)
 {
   OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(reported.get());
   record.collectReferences(filer.get());
   for (const OdDgElementId& id : filer->queue())
     follow(id);

@@ -17,7 +17,7 @@ void odDgCollectVariablesListCloneReferences(const OdDgElement& element, std::ve
   if (!list)
     return;
   OdDgIdMappingPtr reported = OdDgIdMapping::createObject(11);
-  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFiler::createObject(reported.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(reported.get());
   list->collectReferences(filer.get());
   prototypes.insert(prototypes.end(), filer->queue().begin(), filer->queue().end());
   // Its stored form names the library only through the name of the
