@@ -122,8 +122,9 @@ struct LineStyleUsage
     }
   }
 
-  // Styles named by one element (not its components).
-  void visit(const OdDgElement& e)
+  // The visitor of the walk: the styles named by one element (not its
+  // components).
+  void markLineStyleUse(const OdDgElement& e)
   {
     const int type = e.getElementType();
     if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&e))
@@ -248,7 +249,7 @@ struct LineStyleUsage
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
-      visit(*e);
+      markLineStyleUse(*e);
       const std::vector<OdDgElementId>& children = e->childIds();
       for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (!it->isNull() && !it->isErased())
