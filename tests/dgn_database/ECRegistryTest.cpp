@@ -251,7 +251,7 @@ TEST_F(DgnECRegistry, ChangesReachTheItemTypesOfElementsAndTheirFiles)
   db->changeECPropertyType(key("Doors", "Door"), OdString("label"), OdDgECPropertyInstance::kInt32);
   db->changeECPropertyType(key("Doors", "Door"), OdString("height"), OdDgECPropertyInstance::kString);
   db->removeECProperty(key("Doors", "Frame"), OdString("depth"));
-  db->renameECClass(key("Doors", "Door"), key("Doors", "Gate"));
+  db->renameECClassInstances(key("Doors", "Door"), key("Doors", "Gate"));
   // Opened for read only, the element was written to and is read only again.
   EXPECT_EQ(line->openMode(), kDgForRead);
   EXPECT_TRUE(line->isModified());
@@ -273,7 +273,7 @@ TEST_F(DgnECRegistry, ChangesReachTheItemTypesOfElementsAndTheirFiles)
   EXPECT_EQ(custom->boundElement(), read->elementId());
 
   // A schema rename reaches the read element as well.
-  back->renameECSchema(OdString("Doors"), OdString("Portals"));
+  back->renameECSchemaInstances(OdString("Doors"), OdString("Portals"));
   EXPECT_EQ(gate->getSchemaName(), OdString("Portals"));
   OdDgDatabasePtr again = saveAndRead(services.get(), back.get(), "schema");
   OdDgElementPtr third = again->getElementId(handle).openObject();
@@ -299,15 +299,15 @@ TEST_F(DgnECRegistry, RemovedClassesAndSchemasLeaveTheElements)
   ASSERT_EQ(b->itemTypes().getItemTypeInstanceCount(), 2u);
   EXPECT_EQ(back->getECClassInstances(key("Doors", "Door")).size(), 2u);
 
-  back->removeECClass(key("Walls", "Wall"));
+  back->removeECClassInstances(key("Walls", "Wall"));
   EXPECT_EQ(a->itemTypes().getItemTypeInstanceCount(), 1u);
   EXPECT_FALSE(back->ecRegistry().hasSchema(OdString("Walls")));
-  back->removeECSchema(OdString("Doors"));
+  back->removeECSchemaInstances(OdString("Doors"));
   EXPECT_EQ(a->itemTypes().getItemTypeInstanceCount(), 0u);
   EXPECT_EQ(b->itemTypes().getItemTypeInstanceCount(), 0u);
   EXPECT_FALSE(back->ecRegistry().hasSchema(OdString("Doors")));
   // Keys without a schema remove nothing.
-  back->removeECSchema(OdString());
+  back->removeECSchemaInstances(OdString());
 
   OdDgDatabasePtr again = saveAndRead(services.get(), back.get(), "removed");
   EXPECT_TRUE(again->getElementId(first).openObject()->getXAttributes(OdDgItemTypeCache::kHandlerId).empty());

@@ -9,6 +9,8 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "storage/DgModelIndex.h"
+#include "record/DgBlock.h"
+#include "record/DgChunk.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -168,4 +170,66 @@ TEST(DgnReferenceLinks, OnlyDrawnAttachmentsOfTheModelHearOfItsChange)
   ASSERT_EQ(gsModel->modified.size(), 1u);
   EXPECT_EQ(gsModel->modified[0].first, drawn.get());
   EXPECT_EQ(gsModel->modified[0].second, model.get());
+}
+
+// The model index of a save: into a new root the index block with its
+// chunk and one model storage per live model; into a root that has the
+// index already, the same block and chunk are written again and nothing
+// is added; a database without a live model writes no model storage.
+TEST(DgnModelIndex, TheSaveWritesTheIndexAndTheModelStoragesUnderTheRoot)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  ASSERT_FALSE(db->getDefaultModelId().isNull());
+  EXPECT_EQ(OdError(eNullObjectPointer).code(), [&] {
+    try
+    {
+      db->saveModelIndex(nullptr);
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  }());
+
+  OdDgBaseBlockPtr root = OdDgBaseBlock::createForStorage(OdString("root"));
+  db->saveModelIndex(root.get());
+  ASSERT_EQ(root->numBlocks(), 2u);
+  OdDgBaseBlock* ix = root->findBlock(OdString("Dgn^Ix"));
+  ASSERT_NE(ix, nullptr);
+  OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix"));
+  ASSERT_NE(mix, nullptr);
+  std::vector<OdDgModelIndexEntry> entries;
+  ASSERT_TRUE(odDgReadModelIndex(mix->bytes(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  OdDgBaseBlock* md = root->findBlock(OdString("Dgn-Md"));
+  ASSERT_NE(md, nullptr);
+  EXPECT_EQ(md->numBlocks(), 1u);
+
+  // Saved again into the same root: the index block and chunk are reused.
+  OdDgBaseBlockPtr again = OdDgBaseBlock::createForStorage(OdString("again"));
+  OdDgBaseBlockPtr oldIx = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
+  OdDgBaseChunkPtr stale = OdDgBaseChunk::createForStream(OdString("Dgn~Mix"));
+  const OdDgByteArray junk(4096, 0xAB);
+  stale->write(0, junk.data(), static_cast<OdUInt32>(junk.size()));
+  oldIx->addChunk(stale.get());
+  again->addBlock(oldIx.get());
+  db->saveModelIndex(again.get());
+  EXPECT_EQ(again->numBlocks(), 2u);
+  EXPECT_EQ(again->findBlock(OdString("Dgn^Ix")), oldIx.get());
+  EXPECT_EQ(oldIx->findChunk(OdString("Dgn~Mix")), stale.get());
+  EXPECT_EQ(stale->bytes(), mix->bytes());
+
+  // No live model: the index alone.
+  db->eraseElement(db->getDefaultModelId());
+  for (const OdDgModelPtr& m : db->models())
+    ASSERT_TRUE(m->elementId().isErased());
+  OdDgBaseBlockPtr empty = OdDgBaseBlock::createForStorage(OdString("empty"));
+  db->saveModelIndex(empty.get());
+  EXPECT_EQ(empty->numBlocks(), 1u);
+  EXPECT_NE(empty->findBlock(OdString("Dgn^Ix")), nullptr);
+  EXPECT_EQ(empty->findBlock(OdString("Dgn-Md")), nullptr);
 }

@@ -648,7 +648,7 @@ TEST_F(ECInstanceBinding, StandardInstancesStayOutOfTheDatabase)
       EXPECT_EQ(i->database(), c.standard ? nullptr : db.get());
       EXPECT_EQ(db->getECClassInstances(key).count(i.get()), c.standard ? 0u : 1u);
     }
-    db->renameECClass(key, OdDgECClassKey{schema, OdString("Renamed")});
+    db->renameECClassInstances(key, OdDgECClassKey{schema, OdString("Renamed")});
     for (const OdDgECClassInstancePtr& i : made)
       EXPECT_EQ(narrow(i->getClassName()), c.standard ? c.className : "Renamed");
   }

@@ -66,6 +66,7 @@ class OdDgRegAppTable;
 class OdDgTextStyleTable;
 
 class OdDgn8FileController;
+class OdDgBaseBlock;
 class OdDgDatabaseImpl;
 
 // The collections the non-model elements of a file are filed into.
@@ -381,6 +382,12 @@ public:
   static bool readThumbnailFromFile(const OdString& fileName, OdDgByteArray& bitmap);
   static bool writeThumbnailToFile(const OdString& fileName, const OdDgByteArray& bitmap);
   const OdDgByteArray& modelIndexData() const { return m_modelIndex; }
+  // Writes the model index ("Dgn^Ix" holding "Dgn~Mix") and, when the
+  // model table holds a live model, the model storages ("Dgn-Md", one per
+  // live model) under `root` of a file image being saved; a block or chunk
+  // the root has already is written into, not added again.
+  // OdError(eNullObjectPointer) without a root.
+  void saveModelIndex(OdDgBaseBlock* root);
   // The file stamp stream, kept as stored (a save of a database without
   // one writes this library's stamp).
   const OdDgByteArray& fileStamp() const { return m_stamp; }
@@ -1091,10 +1098,10 @@ public:
   // an instance held by an element's item-type cache changes there, with
   // the element opened for write meanwhile, and is written back with it.
   // Keys without a schema change nothing.
-  void renameECClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
+  void renameECClassInstances(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey);
   // A non-empty version is the schema's new one (under the same name it is
   // the only change the instances take).
-  void renameECSchema(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion = OdString());
+  void renameECSchemaInstances(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion = OdString());
   void renameECProperty(const OdDgECClassKey& key, const OdString& oldName, const OdString& newName);
   // The value of the property converts to the new type
   // (OdDgECPropertyInstance::convertTo).
@@ -1108,18 +1115,18 @@ public:
   void removeECProperty(const OdDgECClassKey& key, const OdString& name);
   // The elements holding instances of the class (of any class of the
   // schema) lose those instances.
-  void removeECClass(const OdDgECClassKey& key);
-  void removeECSchema(const OdString& schema);
+  void removeECClassInstances(const OdDgECClassKey& key);
+  void removeECSchemaInstances(const OdString& schema);
   // What a schema-bearing element tells its database of a change to its
   // schema or one of its classes: the registered instances follow (as the
   // calls above do), and every schema element of the database that refers
   // to the schema or class is told through the schema owners' walk. A
   // reference without a schema name changes nothing; a rename whose name
   // (and, for a schema, version) stays walks nothing.
-  void onSchemaRenamed(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
-  void onClassRenamed(const OdDgECClassReference& from, const OdDgECClassReference& to);
-  void onClassRemoved(const OdDgECClassReference& removed);
-  void onSchemaErased(const OdDgECSchemaReference& erased);
+  void renameECSchema(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
+  void renameECClass(const OdDgECClassReference& from, const OdDgECClassReference& to);
+  void removeECClass(const OdDgECClassReference& removed);
+  void removeECSchema(const OdDgECSchemaReference& erased);
   // While set and a file is read, item-type caches are not built (on by
   // default: a read makes no instances the registry must collect).
   bool defersItemTypeLoading() const { return m_deferItemTypes; }

@@ -314,7 +314,7 @@ OdDgECClassRegistry::Instances OdDgDatabase::getECClassInstances(const OdDgECCla
   return m_ecRegistry.getInstances(key);
 }
 
-void OdDgDatabase::renameECClass(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey)
+void OdDgDatabase::renameECClassInstances(const OdDgECClassKey& oldKey, const OdDgECClassKey& newKey)
 {
   if (!oldKey.isValid() || !newKey.isValid())
     return;
@@ -325,7 +325,7 @@ void OdDgDatabase::renameECClass(const OdDgECClassKey& oldKey, const OdDgECClass
     changeThroughHost(instance, [&](OdDgECClassInstance&) {});
 }
 
-void OdDgDatabase::renameECSchema(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion)
+void OdDgDatabase::renameECSchemaInstances(const OdString& oldSchema, const OdString& newSchema, const OdString& newVersion)
 {
   if (oldSchema.isEmpty() || newSchema.isEmpty() || (oldSchema == newSchema && newVersion.isEmpty()))
     return;
@@ -387,14 +387,14 @@ void OdDgDatabase::removeECProperty(const OdDgECClassKey& key, const OdString& n
   }
 }
 
-void OdDgDatabase::removeECClass(const OdDgECClassKey& key)
+void OdDgDatabase::removeECClassInstances(const OdDgECClassKey& key)
 {
   if (!key.isValid())
     return;
   removeFromHosts(m_ecRegistry.getInstances(key));
 }
 
-void OdDgDatabase::removeECSchema(const OdString& schema)
+void OdDgDatabase::removeECSchemaInstances(const OdString& schema)
 {
   if (schema.isEmpty())
     return;
@@ -402,7 +402,7 @@ void OdDgDatabase::removeECSchema(const OdString& schema)
     removeFromHosts(m_ecRegistry.getInstances(OdDgECClassKey{schema, cls}));
 }
 
-void OdDgDatabase::onSchemaRenamed(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
+void OdDgDatabase::renameECSchema(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
   if (from.getSchemaName().isEmpty() || to.getSchemaName().isEmpty())
     return;
@@ -410,16 +410,16 @@ void OdDgDatabase::onSchemaRenamed(const OdDgECSchemaReference& from, const OdDg
     return;
   // The instances name the schema by its version too: they are written
   // with the one they hold.
-  renameECSchema(from.getSchemaName(), to.getSchemaName(), to.getVersion());
+  renameECSchemaInstances(from.getSchemaName(), to.getSchemaName(), to.getVersion());
   if (const auto walk = odDgECClassLookupHooks().schemaRenamed)
     walk(this, from, to);
 }
 
-void OdDgDatabase::onClassRenamed(const OdDgECClassReference& from, const OdDgECClassReference& to)
+void OdDgDatabase::renameECClass(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
   if (from.getSchemaName().isEmpty() || to.getSchemaName().isEmpty())
     return;
-  renameECClass(OdDgECClassKey{from.getSchemaName(), from.getClassName()},
+  renameECClassInstances(OdDgECClassKey{from.getSchemaName(), from.getClassName()},
                 OdDgECClassKey{to.getSchemaName(), to.getClassName()});
   if (from.getClassName() == to.getClassName())
     return;
@@ -427,20 +427,20 @@ void OdDgDatabase::onClassRenamed(const OdDgECClassReference& from, const OdDgEC
     walk(this, from, to);
 }
 
-void OdDgDatabase::onClassRemoved(const OdDgECClassReference& removed)
+void OdDgDatabase::removeECClass(const OdDgECClassReference& removed)
 {
   if (removed.getSchemaName().isEmpty())
     return;
   if (const auto walk = odDgECClassLookupHooks().classRemoved)
     walk(this, removed);
-  removeECClass(OdDgECClassKey{removed.getSchemaName(), removed.getClassName()});
+  removeECClassInstances(OdDgECClassKey{removed.getSchemaName(), removed.getClassName()});
 }
 
-void OdDgDatabase::onSchemaErased(const OdDgECSchemaReference& erased)
+void OdDgDatabase::removeECSchema(const OdDgECSchemaReference& erased)
 {
   if (erased.getSchemaName().isEmpty())
     return;
   if (const auto walk = odDgECClassLookupHooks().schemaErased)
     walk(this, erased);
-  removeECSchema(erased.getSchemaName());
+  removeECSchemaInstances(erased.getSchemaName());
 }

@@ -143,7 +143,7 @@ public:
     // The instances follow, and so do the other schema elements using the
     // class.
     if (OdDgDatabase* db = m_element.database())
-      db->onClassRenamed(oldClass, newClass);
+      db->renameECClass(oldClass, newClass);
   }
   // Whether a custom attribute or class of the schema names that schema.
   bool contentNames(const OdString& schemaName) const
@@ -411,7 +411,7 @@ void OdDgECSchema::setName(const OdString& name)
   // The other schema elements referring to the schema follow once it
   // answers to its new name (its instances followed above).
   if (db && !elementId().isNull())
-    db->onSchemaRenamed(before.schema, now);
+    db->renameECSchema(before.schema, now);
 }
 
 void OdDgECSchema::setNamespacePrefix(const OdString& prefix)
@@ -433,7 +433,7 @@ void OdDgECSchema::setVersion(const OdString& version)
   setStoredVersion(version);
   OdDgDatabase* db = database();
   if (db && !elementId().isNull())
-    db->onSchemaRenamed(before, m.getSchemaReference());
+    db->renameECSchema(before, m.getSchemaReference());
 }
 
 OdString OdDgECSchema::getDisplayLabel() const
@@ -748,7 +748,7 @@ bool OdDgECSchema::setClassAt(unsigned index, const OdDgECClassPtr& cls, bool fo
     // The database's instances of the old class (a forced replacement)
     // now belong to the class that took its place.
     if (OdDgDatabase* db = residentDatabase())
-      db->renameECClass(OdDgECClassKey{m.schemaName, oldName}, OdDgECClassKey{m.schemaName, held->getName()});
+      db->renameECClassInstances(OdDgECClassKey{m.schemaName, oldName}, OdDgECClassKey{m.schemaName, held->getName()});
   }
   return true;
 }
@@ -784,7 +784,7 @@ bool OdDgECSchema::removeClassAt(unsigned index, bool force)
   gone.setFromSchema(key.className, m.getSchemaReference());
   m.forgetClass(gone);
   if (OdDgDatabase* db = residentDatabase())
-    db->removeECClass(key);
+    db->removeECClassInstances(key);
   return true;
 }
 
@@ -802,7 +802,7 @@ OdResult OdDgECSchema::subErase(bool erasing)
   // their references to it.
   OdDgECSchemaReference erased = getSchemaReference();
   erased.set(name, erased.getVersion().isEmpty() ? getStoredVersion() : erased.getVersion(), erased.getPrefix());
-  db->onSchemaErased(erased);
+  db->removeECSchema(erased);
   return res;
 }
 

@@ -106,7 +106,7 @@ public:
   // The class leaves the schema (no schema reference, no owner) and what
   // named it forgets it. Unless forced, refused while the database holds
   // instances of the class; forced, the elements holding them lose them
-  // (OdDgDatabase::removeECClass).
+  // (OdDgDatabase::removeECClassInstances).
   bool removeClass(const OdString& name, bool force = false);
   bool removeClassAt(unsigned index, bool force = false);
   // Replaces the class at the index. Unless forced, refused while the
@@ -114,7 +114,7 @@ public:
   // takes the old one's place: what named the old class (base classes,
   // struct types, custom attributes) forgets it, and the database's
   // instances of it are renamed to the new class
-  // (OdDgDatabase::renameECClass). False past the count.
+  // (OdDgDatabase::renameECClassInstances). False past the count.
   bool setClassAt(unsigned index, const OdDgECClassPtr& cls, bool force = false);
   // False while the database holds instances of the class; a schema
   // outside a database, or a position holding no class, answers true.

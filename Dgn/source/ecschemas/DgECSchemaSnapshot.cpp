@@ -39,9 +39,9 @@ void odDgApplyECSchemaChanges(const OdDgECSchemaSnapshot& before, const OdDgECSc
   // written back with it.
   const OdDgECSchemaRenames renames = odDgCompareECSchemaSnapshots(before, after);
   for (const auto& s : renames.schemas)
-    db->renameECSchema(s.first.getSchemaName(), s.second.getSchemaName(), s.second.getVersion());
+    db->renameECSchemaInstances(s.first.getSchemaName(), s.second.getSchemaName(), s.second.getVersion());
   for (const auto& c : renames.classes)
-    db->renameECClass(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
+    db->renameECClassInstances(OdDgECClassKey{c.first.getSchemaName(), c.first.getClassName()},
                       OdDgECClassKey{c.second.getSchemaName(), c.second.getClassName()});
   for (const auto& p : renames.properties)
     db->renameECProperty(OdDgECClassKey{p.owner.getSchemaName(), p.owner.getClassName()}, p.oldName, p.newName);

@@ -197,7 +197,7 @@ void OdDgItemTypeHolder::renameItemTypeClass(const ClassReference& from, const C
   // The instances follow, and so do the other schema elements using the
   // class (their own item types were told by the holder already).
   if (isDatabaseResident())
-    m_holder.database()->onClassRenamed(from, to);
+    m_holder.database()->renameECClass(from, to);
 }
 
 void OdDgItemTypeHolder::convertItemTypePropertyValues(const ClassReference& item, const OdString& name,
@@ -223,19 +223,19 @@ void OdDgItemTypeHolder::renameItemTypePropertyValues(const ClassReference& item
 void OdDgItemTypeHolder::removeItemTypeClass(const OdDgECClassReference& removed)
 {
   if (isDatabaseResident())
-    m_holder.database()->onClassRemoved(removed);
+    m_holder.database()->removeECClass(removed);
 }
 
 void OdDgItemTypeHolder::renameSchemaInstances(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to)
 {
   if (isDatabaseResident() && !(from == to))
-    m_holder.database()->onSchemaRenamed(from, to);
+    m_holder.database()->renameECSchema(from, to);
 }
 
 void OdDgItemTypeHolder::schemaErased(const OdDgECSchemaReference& erased)
 {
   if (isDatabaseResident())
-    m_holder.database()->onSchemaErased(erased);
+    m_holder.database()->removeECSchema(erased);
 }
 
 void odDgWriteSchemaPartsForm(OdDgFiler& filer, const OdDgSchemaDocumentParts& parts)

@@ -1311,6 +1311,50 @@ void addChunk(OdDgBaseBlock* block, OdDgBaseChunk* chunk, const OdDgByteArray& b
 }
 } // namespace
 
+void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
+{
+  if (!root)
+    throw OdError(eNullObjectPointer);
+  const std::vector<OdDgModelPtr> saved = modelsToSave(this);
+  OdDgBaseBlockPtr ix(root->findBlock(OdString("Dgn^Ix")));
+  const bool newIndex = ix.isNull();
+  if (newIndex)
+    ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
+  OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix"));
+  if (!mix)
+  {
+    OdDgBaseChunkPtr made = OdDgBaseChunk::createForStream(OdString("Dgn~Mix"));
+    ix->addChunk(made.get());
+    mix = made.get();
+  }
+  // The index replaces whatever the chunk held.
+  const OdDgByteArray index = modelIndexFor(this, saved);
+  mix->resize(0);
+  if (!index.empty())
+    mix->write(0, index.data(), static_cast<OdUInt32>(index.size()));
+  if (newIndex)
+    root->addBlock(ix.get());
+  // Without a live model there is no model storage at all.
+  if (saved.empty())
+    return;
+  OdDgBaseBlockPtr md(root->findBlock(OdString("Dgn-Md")));
+  const bool newModels = md.isNull();
+  if (newModels)
+    md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
+  for (const OdDgModelPtr& model : saved)
+  {
+    char name[16];
+    std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
+    OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));
+    writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
+    writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
+    addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
+    md->addBlock(mb.get());
+  }
+  if (newModels)
+    root->addBlock(md.get());
+}
+
 OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& path)
 {
   if (!db)
@@ -1341,24 +1385,7 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   CDGRawStream settings(OdDgNames::kSettingsStream);
   settings.setBytes(db->settingsBlock1());
   settings.writeToFile(file.get());
-  const std::vector<OdDgModelPtr> saved = modelsToSave(db);
-  {
-    OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
-    addChunk(ix.get(), OdDgZipChunk::create(OdString("Dgn~Mix"), 0).get(), modelIndexFor(db, saved));
-    file->addBlock(ix.get());
-  }
-  OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
-  for (const OdDgModelPtr& model : saved)
-  {
-    char name[16];
-    std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
-    OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));
-    writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
-    writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
-    addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
-    md->addBlock(mb.get());
-  }
-  file->addBlock(md.get());
+  db->saveModelIndex(file.get());
   writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementsForSave());
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
