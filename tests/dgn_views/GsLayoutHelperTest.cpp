@@ -1039,3 +1039,86 @@ TEST_F(GsLayoutHelperTest, AnAttachmentInAViewOfItsOwnIsReportedUnderItsReferenc
     EXPECT_EQ(attachmentModel->notes[0].parent, expected);
   }
 }
+
+// A light the graphics system keeps is drawn anew when the update turns
+// it, and only then.
+TEST_F(GsLayoutHelperTest, TurningTheDefaultLightTellsTheGraphicsModelThatKeepsIt)
+{
+  db->setViewLightOn(true);
+  device->setUserGiContext(context.get());
+  OdGsDeviceForDgModelPtr helper = odDgSetupModelViews(modelId, viewId, device.get(), context.get());
+  OdDgViewPtr dgView = OdDgView::cast(viewId.openObject().get());
+  OdDgLightDistant* light = dgView->getOrCreateDistantLight(false);
+  ASSERT_NE(light, nullptr);
+  auto lightModel = make<RecordingModel>();
+  auto node = make<ModelNode>();
+  node->gsModel = lightModel.get();
+  light->setGsNode(node.get());
+  // Set up, the light shines the way the DGN view looks; the active view
+  // now looks along X.
+  device->viewAt(0)->setView(OdGePoint3d(5, 0, 0), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 10, 10);
+  helper->update();
+  ASSERT_EQ(lightModel->notes.size(), 1u);
+  EXPECT_EQ(lightModel->notes[0].what, "modified");
+  EXPECT_EQ(lightModel->notes[0].drawable, light);
+  // Already shining that way: nothing to draw anew.
+  helper->update();
+  EXPECT_EQ(lightModel->notes.size(), 1u);
+  device->viewAt(0)->setView(OdGePoint3d(0, 5, 0), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 10, 10);
+  helper->update();
+  EXPECT_EQ(lightModel->notes.size(), 2u);
+  light->setGsNode(nullptr);
+}
+
+namespace
+{
+// A node that keeps extents for its model.
+class ExtentsNode : public OdGsCache
+{
+public:
+  OdGeExtents3d kept;
+  OdGsModel* model() const override { return nullptr; }
+  bool extents(OdGeExtents3d& out) const override
+  {
+    out = kept;
+    return true;
+  }
+};
+} // namespace
+
+// Open planes of a section clip reach twice the diagonal of what the
+// graphics system keeps of the model when it keeps valid extents, else of
+// the model's own.
+TEST_F(GsLayoutHelperTest, OpenSectionPlanesReachPastTheGraphicsNodesExtentsFirst)
+{
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(3, 4, 0));
+  model->addElement(line.get());
+  auto node = make<ExtentsNode>();
+  const struct
+  {
+    bool withNode;
+    OdGeExtents3d kept;
+    double reach;
+  } cases[] = {
+    {false, OdGeExtents3d(), 10.0},
+    {true, OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(6, 8, 0)), 20.0},
+    {true, OdGeExtents3d(), 10.0},  // nothing valid kept: the model's own
+  };
+  for (const auto& c : cases)
+  {
+    node->kept = c.kept;
+    model->setGsNode(c.withNode ? node.get() : nullptr);
+    OdDgElementPtr clip = sectionClip(0x01, 3, -2, 1, 4, OdGePoint3d(7, 8, 9), 5);
+    model->addElement(clip.get());
+    OdGiClipBoundary b;
+    ASSERT_TRUE(odDgSectionClipBoundary(*clip, model.get(), b));
+    db->eraseElement(clip->elementId(), true);
+    ASSERT_EQ(b.m_Points.size(), 4u);
+    EXPECT_EQ(b.m_Points[0], OdGePoint2d(0, c.reach));
+    EXPECT_EQ(b.m_Points[2], OdGePoint2d(c.reach, -c.reach));
+  }
+  model->setGsNode(nullptr);
+}

@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "elements/DgTopOwner.h"
 #include "levels/DgLevelMask.h"
 #include "models/DgViewExtensions.h"
 #include "database/DgSunLight.h"
@@ -557,8 +558,14 @@ bool odDgSectionClipBoundary(const OdDgElement& clip, const OdDgModel* model, Od
   double reach = 0.0;
   if (!(v.clipStart && v.clipEnd && v.clipUpper && v.clipLower) && model)
   {
+    // What the graphics system keeps of the model first, else the model's
+    // own extents.
     OdGeExtents3d extents;
-    if (model->getGeomExtents(extents) == eOk && extents.isValidExtents())
+    OdGsCache* node = model->gsNode();
+    if (!(node && node->extents(extents) && extents.isValidExtents()) &&
+        !(model->getGeomExtents(extents) == eOk && extents.isValidExtents()))
+      extents = OdGeExtents3d();
+    if (extents.isValidExtents())
       reach = 2.0 * extents.diagonal().length();
   }
   const double front = v.frontDepth * k, back = v.backDepth * k;
@@ -652,20 +659,21 @@ double odDgModelScaleFactor(const OdDgElementId& modelId)
 namespace
 {
 // A distant light shines along its frame's X axis; one that already does
-// keeps its frame. A direction of zero length shines down.
-void aimLight(OdDgLightDistant& light, const OdGeVector3d& direction)
+// keeps its frame (false). A direction of zero length shines down.
+bool aimLight(OdDgLightDistant& light, const OdGeVector3d& direction)
 {
   OdGeVector3d d = direction;
   if (d.isZeroLength())
     d = -OdGeVector3d::kZAxis;
   d.normalize();
   if (light.getTransformation() * OdGeVector3d::kXAxis == d)
-    return;
+    return false;
   OdGeVector3d x, y, z;
   odDgDistantLightAxes(d, x, y, z);
   OdGeMatrix3d frame;
   frame.setCoordSystem(OdGePoint3d::kOrigin, x, y, z);
   light.setLightTransformation(frame);
+  return true;
 }
 } // namespace
 
@@ -674,7 +682,16 @@ void odDgAimViewDistantLight(OdDgView* view, const OdGeVector3d& direction)
   OdDgLightDistant* light = view ? view->getOrCreateDistantLight(false) : nullptr;
   if (!light || !light->getOnFlag())
     return;
-  aimLight(*light, direction);
+  if (!aimLight(*light, direction))
+    return;
+  // A graphics system that keeps the light draws it anew.
+  OdGsCache* node = light->gsNode();
+  if (OdGsModel* model = node ? node->model() : nullptr)
+  {
+    const OdDgElementId top = getTopOwnerId(light);
+    OdDgElementPtr parent = top.isNull() || top.isErased() ? OdDgElementPtr() : top.openObject();
+    model->onModified(light, parent.get());
+  }
 }
 
 void odDgSetupViewDistantLight(OdDgView* view)
