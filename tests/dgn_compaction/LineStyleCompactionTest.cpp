@@ -54,11 +54,21 @@ protected:
     return OdDgLineStyleTableRecord::cast(style.openObject().get())->getEntryId();
   }
 
-  // A definition record; a compound one names the given definitions as
-  // components of the given types.
-  OdDgElementId addDefinition(const std::vector<std::pair<int, OdUInt64>>& components = {})
+  // A component of a compound: its type, and the definition it names by
+  // handle, or (handle 0) by its number among the file's definitions of
+  // its kind.
+  struct Component
   {
-    OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(2);
+    int type;
+    OdUInt64 handle;
+    OdInt32 number = 0;
+  };
+  // A definition record (a compound without components, or of resource
+  // `kind`); a compound one names the given definitions as components of
+  // the given types.
+  OdDgElementId addDefinition(const std::vector<Component>& components = {}, int kind = 2)
+  {
+    OdDgLineStyleDefTableRecordPtr made = OdDgLineStyleDefTableRecord::createWithResourceKind(kind);
     OdDgElementPtr e = made;
     if (!components.empty())
     {
@@ -69,8 +79,9 @@ protected:
       for (const auto& c : components)
       {
         OdDgCompoundComponentInfo info;
-        info.setType(c.first);
-        info.handle = c.second;
+        info.setType(c.type);
+        info.handle = c.handle;
+        info.setId(c.number);
         compound->addComponent(info);
       }
       impl.packResourceHandles();
@@ -328,14 +339,28 @@ TEST_F(LineStyleCompaction, CyclicDefinitionsEnd)
   EXPECT_TRUE(result.hasElement(orphan));
 }
 
-TEST_F(LineStyleCompaction, ADefinitionNamedOnlyByTypeAndNumberKeepsEveryDefinition)
+// A component without handle names the definition its type and number
+// find in the file: that one stays, the others no style reaches go.
+TEST_F(LineStyleCompaction, ADefinitionNamedByTypeAndNumberStaysAndTheOthersGo)
 {
   const OdDgElementId orphan = addDefinition();
-  const OdDgElementId byNumber = addDefinition({{kLsTypeLineCode, 0}});
+  const OdDgElementId firstCode = addDefinition({}, OdDgLineStyleResource::kLineCode);
+  const OdDgElementId secondCode = addDefinition({}, OdDgLineStyleResource::kLineCode);
+  // Line code number 1: the second line code of the file.
+  const OdDgElementId byNumber = addDefinition({{kLsTypeLineCode, 0, 1}});
   const OdDgElementId style = addStyle("Used", byNumber);
   addLine(static_cast<OdInt32>(entryOf(style)));
   const OdDgElementId unused = addStyle("Unused");
   OdDgCompressDatabaseResult result = report();
   EXPECT_TRUE(result.hasElement(unused));
-  EXPECT_FALSE(result.hasElement(orphan));
+  EXPECT_FALSE(result.hasElement(byNumber));
+  EXPECT_FALSE(result.hasElement(secondCode));
+  EXPECT_TRUE(result.hasElement(firstCode));
+  EXPECT_TRUE(result.hasElement(orphan));
+  // A number that finds no definition of the file names none of them.
+  const OdDgElementId rscOnly = addDefinition({{kLsTypeLinePoint, 0, 7}});
+  addLine(static_cast<OdInt32>(entryOf(addStyle("Rsc", rscOnly))));
+  result = report();
+  EXPECT_FALSE(result.hasElement(rscOnly));
+  EXPECT_TRUE(result.hasElement(orphan));
 }

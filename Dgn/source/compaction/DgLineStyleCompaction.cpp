@@ -338,21 +338,23 @@ void OdDgDatabase::removeUnusedLineStyles(OdDgCompressDatabaseResult* result)
 
 namespace
 {
-// The definitions one definition's resource names. False when a reference
-// is kept by type and number only: which record that is cannot be told
-// here, so nothing may be taken out on its account.
-bool definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& db, std::set<OdDgElementId>& out)
+// The definitions one definition's resource names: by handle, or, for a
+// reference kept without one, the definition its type and number find in
+// the file (the record the drawing takes; a number that finds none names a
+// resource file's definition, which is no element).
+void definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& db, std::set<OdDgElementId>& out)
 {
-  bool sure = true;
-  auto byHandle = [&](OdUInt64 handle) {
-    if (handle == 0)
+  auto reference = [&](OdUInt64 handle, int type, OdInt32 number) {
+    if (handle != 0)
     {
-      sure = false;
+      const OdDgElementId id = db.getElementId(handle);
+      if (!id.isNull())
+        out.insert(id);
       return;
     }
-    const OdDgElementId id = db.getElementId(handle);
-    if (!id.isNull())
-      out.insert(id);
+    OdDgLineStyleDefTableRecordPtr found = odDgFindLineStyleDefinition(&db, static_cast<OdUInt32>(number), type);
+    if (!found.isNull() && !found->elementId().isNull())
+      out.insert(found->elementId());
   };
   if (auto* compound = dynamic_cast<const OdDgCompoundLineStyleResource*>(resource))
   {
@@ -363,17 +365,17 @@ bool definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& d
         continue;
       const int type = c.getType();
       if (type == kLsTypeCompound || type == kLsTypeLinePoint || type == kLsTypeLineCode)
-        byHandle(c.handle);
+        reference(c.handle, type, c.getId());
     }
   }
   else if (auto* linePoint = dynamic_cast<const OdDgLinePointResource*>(resource))
   {
-    byHandle(linePoint->getLineCodeHandle());
+    reference(linePoint->getLineCodeHandle(), linePoint->getLineCodeType(), linePoint->getLineCodeId());
     for (OdUInt32 i = 0; i < linePoint->getSymbolsCount(); ++i)
     {
       OdDgLinePointSymbolInfo s;
       if (linePoint->getSymbol(i, s))
-        byHandle(s.handle);
+        reference(s.handle, s.getType(), s.getId());
     }
   }
   else if (auto* symbol = dynamic_cast<const OdDgPointSymbolResource*>(resource))
@@ -382,7 +384,6 @@ bool definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& d
     if (!id.isNull())
       out.insert(id);
   }
-  return sure;
 }
 } // namespace
 
@@ -394,7 +395,6 @@ void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId
     return;
   std::map<OdDgElementId, std::set<OdDgElementId>> references;
   std::map<OdDgElementId, bool> used;
-  bool sure = true;
   const std::vector<OdDgElementId> definitions = defTable->childIds();
   for (const OdDgElementId& id : definitions)
   {
@@ -407,10 +407,8 @@ void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId
     used.emplace(id, false);
     if (auto* def = dynamic_cast<OdDgLineStyleDefTableRecord*>(e.get()))
       if (OdSmartPtr<OdDgLineStyleResource> resource = def->getResource())
-        sure = definitionReferences(resource.get(), *this, refs) && sure;
+        definitionReferences(resource.get(), *this, refs);
   }
-  if (!sure)
-    return;
   // Definitions of the styles that stay.
   if (OdDgElement* styles = m_tables[kDgLineStyleTable].get())
     for (const OdDgElementId& id : std::vector<OdDgElementId>(styles->childIds()))
