@@ -10,6 +10,10 @@
 #include "tables/DgTables.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "dimensions/DgDimStyleRecordBody.h"
+#include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "dimensions/DgDimensionKinds.h"
+#include "linkages/DgLinkageKinds.h"
 #include "text/DgTextStyle.h"
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
@@ -363,4 +367,41 @@ TEST_F(LineStyleCompaction, ADefinitionNamedByTypeAndNumberStaysAndTheOthersGo)
   result = report();
   EXPECT_FALSE(result.hasElement(rscOnly));
   EXPECT_TRUE(result.hasElement(orphan));
+}
+
+// A dimension point keeps its own line style (third value, flag bit 3)
+// only while its switch is on; its colour and weight values name no style.
+TEST_F(LineStyleCompaction, ADimensionPointKeepsItsLineStyleWhileItsSwitchIsOn)
+{
+  const OdDgElementId pointOn = addStyle("PointOn"), pointOff = addStyle("PointOff");
+  const OdDgElementId asColour = addStyle("AsColour"), asWeight = addStyle("AsWeight");
+  OdSmartPtr<OdDgDimension> dimension;
+  for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
+    if (dimension.isNull())
+      dimension = OdDgDimension::cast(row.desc()->create().get());
+  ASSERT_FALSE(dimension.isNull());
+  // Its stored fields, made by a first setting.
+  dimension->set3dFlag(false);
+  dimension->setScaleFactor(1.0);
+  db->addElement(dimension.get(), 0, db->modelAt(0)->elementId());
+  db->modelAt(0)->graphicElementIds().push_back(dimension->elementId());
+  const struct
+  {
+    OdDgElementId style;
+    bool on;
+  } points[] = {{pointOn, true}, {pointOff, false}};
+  for (const auto& p : points)
+  {
+    OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::createObject();
+    point->setValue1(static_cast<OdInt32>(entryOf(asColour)));
+    point->setValue2(static_cast<OdInt32>(entryOf(asWeight)));
+    point->setValue3(static_cast<OdInt32>(entryOf(p.style)));
+    point->setHasValue3(p.on);
+    ASSERT_EQ(odDgAppendLinkage(*dimension, *point), eOk);
+  }
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(pointOn));
+  EXPECT_TRUE(result.hasElement(pointOff));
+  EXPECT_TRUE(result.hasElement(asColour));
+  EXPECT_TRUE(result.hasElement(asWeight));
 }

@@ -103,13 +103,8 @@ struct LineStyleUsage
       OdSmartPtr<OdDgDimensionPointLinkageImpl> point = OdDgDimensionPointLinkageImpl::cast(linkage.get());
       if (!point.isNull())
       {
-        // The point's own symbology (colour, weight, line style, each with
-        // its presence bit); which value holds the style is not told apart
-        // here, so each present one counts.
-        if (point->hasValue1())
-          mark(static_cast<OdUInt32>(point->getValue1()));
-        if (point->hasValue2())
-          mark(static_cast<OdUInt32>(point->getValue2()));
+        // The point's own line style: its third value, switched on by flag
+        // bit 3 (the other values are its colour and weight).
         if (point->hasValue3())
           mark(static_cast<OdUInt32>(point->getValue3()));
         continue;
