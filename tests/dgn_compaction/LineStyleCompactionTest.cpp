@@ -13,6 +13,7 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "dimensions/DgDimensionKinds.h"
+#include "dimensions/DgDimensionTextItem.h"
 #include "linkages/DgLinkageKinds.h"
 #include "text/DgTextStyle.h"
 #include "texttables/DgTableElement.h"
@@ -404,4 +405,36 @@ TEST_F(LineStyleCompaction, ADimensionPointKeepsItsLineStyleWhileItsSwitchIsOn)
   EXPECT_TRUE(result.hasElement(pointOff));
   EXPECT_TRUE(result.hasElement(asColour));
   EXPECT_TRUE(result.hasElement(asWeight));
+}
+
+// A dimension text item's decoration keeps its line style while the item's
+// attribute flags say the style is its own (bits 21, 26, 29).
+TEST_F(LineStyleCompaction, ADimensionTextItemKeepsTheDecorationStylesItOwns)
+{
+  const OdDgElementId border = addStyle("Border"), under = addStyle("Under"), over = addStyle("Over");
+  const OdDgElementId underNotOwn = addStyle("UnderNotOwn"), unused = addStyle("Unused");
+  OdSmartPtr<OdDgDimension> dimension;
+  for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
+    if (dimension.isNull())
+      dimension = OdDgDimension::cast(row.desc()->create().get());
+  ASSERT_FALSE(dimension.isNull());
+  dimension->set3dFlag(false);
+  dimension->setScaleFactor(1.0);
+  db->addElement(dimension.get(), 0, db->modelAt(0)->elementId());
+  db->modelAt(0)->graphicElementIds().push_back(dimension->elementId());
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> owned = OdDgDimensionTextItemLinkageImpl::createObject();
+  owned->setLineGroup1(entryOf(border), 0, 0, 0, 0.0, 0.0);
+  owned->setLineGroup2(0, entryOf(under), 0);
+  owned->setLineGroup3(0, entryOf(over), 0);
+  ASSERT_EQ(odDgAppendLinkage(*dimension, *owned), eOk);
+  OdSmartPtr<OdDgDimensionTextItemLinkageImpl> notOwn = OdDgDimensionTextItemLinkageImpl::createObject();
+  notOwn->setLineGroup2(0, entryOf(underNotOwn), 0);
+  notOwn->setBlockFlagA(26, false);
+  ASSERT_EQ(odDgAppendLinkage(*dimension, *notOwn), eOk);
+  OdDgCompressDatabaseResult result = report();
+  EXPECT_FALSE(result.hasElement(border));
+  EXPECT_FALSE(result.hasElement(under));
+  EXPECT_FALSE(result.hasElement(over));
+  EXPECT_TRUE(result.hasElement(underNotOwn));
+  EXPECT_TRUE(result.hasElement(unused));
 }

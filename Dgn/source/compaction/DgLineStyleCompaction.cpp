@@ -109,11 +109,12 @@ struct LineStyleUsage
           mark(static_cast<OdUInt32>(point->getValue3()));
         continue;
       }
-      // A text item keeps no override flags of its own: every decoration
-      // it holds counts.
+      // A text item's decorations count where its attribute flags say the
+      // line style is its own (the text override bits 21, 26 and 29).
       OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(linkage.get());
       if (!item.isNull())
-        markDecorations(item->textProperties(), true, true, true);
+        markDecorations(item->textProperties(), item->getBlockFlagA(21), item->getBlockFlagA(26),
+                        item->getBlockFlagA(29));
     }
   }
 
