@@ -195,6 +195,56 @@ TEST(DgPartialLoad, RecordsThatMayWaitStayUnloadedUntilOpened)
   std::remove(path.c_str());
 }
 
+TEST(DgPartialLoad, UnloadedElementsFindTheirChunkThroughTheKeptFile)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto view = record(98, 0x2000, 320, 0x40);
+  putU32(view, 36 + 4 + 232, 3);
+  auto line = record(3, 0x1000, 120, 0x50);
+  for (int i = 0; i < 3; ++i)
+    putU64(line, 60 + 8 * i, static_cast<OdUInt64>(10 * (i + 1)));
+  for (int i = 3; i < 6; ++i)
+    putU64(line, 60 + 8 * i, 5);
+  const std::string path = tempPath("partial_kept.dgn");
+  writeV8(path, {{"$1", stream(chunkData({line}, 1), 16)}}, nullptr, nullptr,
+          {{"$1", stream(chunkData({view}, 1), 16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->readFile(OdString(path), true);
+  const OdDgn8FileController* controller = db->fileController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller->keptFile(), nullptr);
+  for (OdUInt64 handle : {OdUInt64(0x40), OdUInt64(0x50)})
+  {
+    SCOPED_TRACE(handle);
+    const OdDgElementId id = db->getElementId(handle);
+    ASSERT_FALSE(id.isLoaded());
+    auto* resolver = dynamic_cast<OdDgElementResolver*>(id.stub()->object.get());
+    ASSERT_NE(resolver, nullptr);
+    // The record is named by its chunk's number in the file's chunk table,
+    // not by a chunk of its own.
+    EXPECT_EQ(resolver->chunk.get(), nullptr);
+    ASSERT_NE(resolver->chunkIndex, 0u);
+    OdDgBaseChunk* chunk = controller->keptFile()->chunkByIndex(resolver->chunkIndex);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->kind(), OdDgBaseChunk::kElement);
+    EXPECT_EQ(odDgResolverChunk(*resolver, db.get()), chunk);
+    EXPECT_EQ(static_cast<OdDgElementChunk*>(chunk)->recordSizeAt(resolver->recordOffset), handle == 0x40 ? 320u : 120u);
+  }
+  // Found that way, the line answers its range without loading and loads
+  // when opened; so does the view.
+  OdGeExtents3d ext;
+  ASSERT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x50), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(10, 20, 30));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(15, 25, 35));
+  OdDgElementPtr v = db->getElementId(0x40).openObject();
+  ASSERT_TRUE(v.get());
+  EXPECT_STREQ(str(v->isA()->name()).c_str(), "OdDgView");
+  ASSERT_TRUE(db->getElementId(0x50).openObject().get());
+  EXPECT_TRUE(db->getElementId(0x50).isLoaded());
+  std::remove(path.c_str());
+}
+
 TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
 {
   OdDgModuleScope module;
@@ -333,7 +383,9 @@ TEST(DgPartialLoad, ThreadsOpeningElementsWhoseRecordsFailLeaveTheListsWhole)
     auto* resolver = dynamic_cast<OdDgElementMTResolver*>(id.stub()->object.get());
     ASSERT_NE(resolver, nullptr);
     const OdUInt32 words = 0x7FFFFFFF;
-    ASSERT_EQ(resolver->chunk->write(resolver->recordOffset + 8, &words, 4), eOk);
+    OdDgElementChunk* chunk = odDgResolverChunk(*resolver, db.get());
+    ASSERT_NE(chunk, nullptr);
+    ASSERT_EQ(chunk->write(resolver->recordOffset + 8, &words, 4), eOk);
   }
   db->setMultithreadingMode(2);
   ASSERT_EQ(db->models().size(), 1u);

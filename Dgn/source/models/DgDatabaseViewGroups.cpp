@@ -142,7 +142,7 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
     // asking for the group's model (a save does) loads nothing.
     OdDgByteArray stored;
     if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(id.stub()))
-      if (const OdDgElementChunk* chunk = r->chunk.get())
+      if (const OdDgElementChunk* chunk = odDgResolverChunk(*r, id.stub()->database))
       {
         const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
         const OdUInt8* record = chunk->data() + r->recordOffset;

@@ -199,7 +199,7 @@ bool skipUnloaded(const OdDgElementId& id)
     type = waiting->elementType;
   else
   {
-    const OdDgElementChunk* chunk = resolver->chunk.get();
+    const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
     if (!chunk || resolver->recordOffset > chunk->size() ||
         chunk->size() - resolver->recordOffset < OdDgRecord::kHeaderSize)
       return false;

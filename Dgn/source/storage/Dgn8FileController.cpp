@@ -385,13 +385,28 @@ OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
   return OdDgElementMTResolverPtr(dynamic_cast<OdDgElementMTResolver*>(stub->object.get()));
 }
 
+OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const OdDgDatabase* db)
+{
+  if (OdDgElementChunk* held = resolver.chunk.get())
+    return held;
+  const OdDgElementResolver* waiting = dynamic_cast<const OdDgElementResolver*>(&resolver);
+  const OdDgn8FileController* controller = db ? db->fileController() : nullptr;
+  const OdDgFile* file = controller ? controller->keptFile() : nullptr;
+  if (!waiting || !file)
+    return nullptr;
+  OdDgBaseChunk* chunk = file->chunkByIndex(waiting->chunkIndex);
+  return chunk && chunk->kind() == OdDgBaseChunk::kElement ? static_cast<OdDgElementChunk*>(chunk) : nullptr;
+}
+
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
 {
   extents = OdGeExtents3d();
   const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
-  if (resolver.isNull() || resolver->chunk.isNull())
+  if (resolver.isNull())
     return eInvalidExtents;
-  const OdDgElementChunk* chunk = resolver->chunk.get();
+  const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
+  if (!chunk)
+    return eInvalidExtents;
   const OdUInt64 offset = resolver->recordOffset;
   if (offset > chunk->size() || chunk->size() - offset < 108)
     return eInvalidExtents;
@@ -913,10 +928,16 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       r->entryName = entryName;
       r->entryNumber = entryNumber;
       resolver = OdDgElementMTResolverPtr(r, kOdRxAttach);
+      // Found again through the kept file's chunk table when it is opened;
+      // a file read without a table has no number to find it by.
+      if (r->chunkIndex == 0 || !m_kept.get() || m_kept->chunkByIndex(r->chunkIndex) != chunk)
+        resolver->chunk = chunk;
     }
     else
+    {
       resolver = OdDgElementMTResolverPtr(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
-    resolver->chunk = chunk;
+      resolver->chunk = chunk;
+    }
     resolver->recordOffset = offset;
     resolver->tableSubtype = tableSubtype;
     if (model)
@@ -988,15 +1009,18 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   if (resolver.isNull())
     return;
   OdDgElementPtr element;
-  try
+  // A chunk that cannot be found reads as a record that cannot be read.
+  if (OdDgElementChunk* chunk = odDgResolverChunk(*resolver, m_db))
   {
-    element = loadElementFromChunk(resolver->chunk.get(), resolver->recordOffset, m_db, stub,
-                                       resolver->tableSubtype);
-  }
-  catch (const OdError& e)
-  {
-    if (!isUnreadableRecord(e))
-      throw;
+    try
+    {
+      element = loadElementFromChunk(chunk, resolver->recordOffset, m_db, stub, resolver->tableSubtype);
+    }
+    catch (const OdError& e)
+    {
+      if (!isUnreadableRecord(e))
+        throw;
+    }
   }
   // On both ways out the wait ends last: a reader on another thread that
   // finds the flag cleared takes the stub's object without the on-demand
@@ -1147,7 +1171,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     // record, without loading it.
     if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(stub))
     {
-      const OdDgElementChunk* chunk = r->chunk.get();
+      const OdDgElementChunk* chunk = odDgResolverChunk(*r, stub->database);
       const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
       if (size >= OdDgRecord::kHeaderSize)
       {

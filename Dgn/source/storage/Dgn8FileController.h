@@ -65,7 +65,10 @@ private:
 typedef OdSmartPtr<OdDgElementMTResolver> OdDgElementMTResolverPtr;
 
 // The resolver of an element left unloaded by a partial read; restored when
-// the element is first opened.
+// the element is first opened. It names its chunk by the chunk's number in
+// the file the database's controller keeps (odDgResolverChunk), so that an
+// unloaded element holds no reference of its own to the file's data; only
+// a chunk of a file read without a chunk table is held in `chunk`.
 class OdDgElementResolver : public OdDgElementMTResolver
 {
 public:
@@ -90,6 +93,12 @@ typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
 // under the database's on-demand lock: a restore on another thread puts the
 // element in its place and lets the resolver go.
 OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub);
+
+// The element chunk holding a resolver's record: the one it holds, else the
+// chunk of its number in the file kept by `db`'s file controller. Null when
+// neither is there (no controller, no kept file, a number the file's chunk
+// table does not hold, or a chunk that holds no element records).
+OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const OdDgDatabase* db);
 
 // The range of an element still behind its resolver, read from its raw
 // record without restoring it, in design resolution units (the model's
