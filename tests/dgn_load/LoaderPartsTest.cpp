@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -218,4 +219,153 @@ TEST(DgFileBlocks, SavesThatCannotBeWrittenFail)
   ASSERT_NO_THROW(file->saveAs(OdString(path)));
   EXPECT_FALSE(OdDgFile::open(OdString(path), false, false, false).isNull());
   std::remove(path.c_str());
+}
+
+namespace
+{
+// A chunk that notes the thread that parses it and how often.
+class NotedChunk : public OdDgBaseChunk
+{
+public:
+  std::atomic<int> parses{0};
+  std::thread::id by;
+  OdResult parse() override
+  {
+    ++parses;
+    by = std::this_thread::get_id();
+    // Long enough for the other workers to start and take chunks of their own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return eOk;
+  }
+};
+} // namespace
+
+// Chunks are parsed on the pool once each, never on more workers than
+// there are chunks, whatever thread count is asked for; a null entry is
+// passed by and an empty array starts nothing.
+TEST(DgThreadPool, UnzipWorkersParseEachChunkOnceAndNeverOutnumberTheChunks)
+{
+  for (int threads : {0, 2, 8})
+  {
+    SCOPED_TRACE(threads);
+    std::vector<OdSmartPtr<NotedChunk>> keep;
+    std::vector<OdDgBaseChunk*> chunks;
+    for (int i = 0; i < 3; ++i)
+    {
+      keep.emplace_back(new OdRxObjectImpl<NotedChunk>(), kOdRxAttach);
+      chunks.push_back(keep.back().get());
+    }
+    chunks.insert(chunks.begin() + 1, nullptr);
+    ASSERT_TRUE(OdDgn8FileController::runUnzipThreads(chunks, threads));
+    std::vector<std::thread::id> threadsUsed;
+    for (const auto& c : keep)
+    {
+      EXPECT_EQ(c->parses.load(), 1);
+      EXPECT_NE(c->by, std::this_thread::get_id());
+      if (std::find(threadsUsed.begin(), threadsUsed.end(), c->by) == threadsUsed.end())
+        threadsUsed.push_back(c->by);
+    }
+    EXPECT_LE(threadsUsed.size(), threads == 2 ? 2u : 3u);
+  }
+  EXPECT_TRUE(OdDgn8FileController::runUnzipThreads({}, 4));
+}
+
+namespace
+{
+class CountingMeterServices : public OdDgHostAppServices
+{
+public:
+  struct Meter : public OdDgHostAppProgressMeter
+  {
+    void start(const OdString&) override {}
+    void stop() override {}
+    void meterProgress() override {}
+    void setLimit(int) override {}
+  } meter;
+  std::vector<const OdDgDatabase*> handedOutFor;
+  int handedBack = 0;
+  OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase* db) override
+  {
+    handedOutFor.push_back(db);
+    return &meter;
+  }
+  void releaseProgressMeter(OdDgHostAppProgressMeter* m) override
+  {
+    if (m == &meter)
+      ++handedBack;
+  }
+};
+} // namespace
+
+// The controller takes its meter from the host services of the database it
+// is given and hands it back when the database changes or it goes; without
+// a database it has none and refuses to load.
+TEST(DgFileController, TheDatabaseGivenBringsTheMeterOfItsServices)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<CountingMeterServices> services(new OdRxObjectImpl<CountingMeterServices>(), kOdRxAttach);
+  OdDgDatabasePtr first = services->createDatabase();
+  OdDgDatabasePtr second = services->createDatabase();
+  {
+    OdDgn8FileControllerPtr controller = OdDgn8FileController::create(first.get());
+    EXPECT_EQ(controller->database(), first.get());
+    ASSERT_EQ(services->handedOutFor.size(), 1u);
+    EXPECT_EQ(services->handedOutFor[0], first.get());
+    controller->setDatabase(first.get());
+    EXPECT_EQ(services->handedOutFor.size(), 1u);     // the same database: nothing changes
+    controller->setDatabase(second.get());
+    EXPECT_EQ(services->handedBack, 1);
+    ASSERT_EQ(services->handedOutFor.size(), 2u);
+    EXPECT_EQ(services->handedOutFor[1], second.get());
+    controller->setDatabase(nullptr);
+    EXPECT_EQ(services->handedBack, 2);
+    EXPECT_EQ(controller->database(), nullptr);
+    OdDgFilePtr file = OdDgFile::createNew(OdString("none.dgn"));
+    try
+    {
+      controller->loadFile(file.get(), false);
+      ADD_FAILURE() << "loaded without a database";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNoDatabase);
+    }
+    controller->setDatabase(first.get());
+  }
+  EXPECT_EQ(services->handedOutFor.size(), 3u);
+  EXPECT_EQ(services->handedBack, 3);
+}
+
+// The chunk table numbers a file's chunks from 1, the root's own chunks
+// before those of its storages, and answers nothing for 0 or past its end;
+// a table given or cleared is the one answered from.
+TEST(DgFileBlocks, TheChunkTableNumbersChunksFromOneRootFirst)
+{
+  OdDgFilePtr file = OdDgFile::createNew(OdString("table.dgn"));
+  OdDgBaseBlockPtr storage = OdDgBaseBlock::createForStorage(OdString("Dgn^Nm"));
+  OdDgBaseChunkPtr c = OdDgBaseChunk::create(OdString("C"));
+  storage->addChunk(c.get());
+  file->addBlock(storage.get());
+  OdDgBaseChunkPtr a = OdDgBaseChunk::create(OdString("A"));
+  OdDgBaseChunkPtr b = OdDgBaseChunk::create(OdString("B"));
+  file->addChunk(a.get());
+  file->addChunk(b.get());
+  file->indexChunks();
+  const struct
+  {
+    OdUInt32 number;
+    OdDgBaseChunk* chunk;
+  } cases[] = {{0, nullptr}, {1, a.get()}, {2, b.get()}, {3, c.get()}, {4, nullptr}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.number);
+    EXPECT_EQ(file->chunkByIndex(k.number), k.chunk);
+    if (k.chunk)
+      EXPECT_EQ(k.chunk->index(), static_cast<OdInt32>(k.number));
+  }
+  file->clearChunkTable();
+  EXPECT_EQ(file->chunkByIndex(1), nullptr);
+  file->setChunkTable({c.get()});
+  EXPECT_EQ(file->chunkByIndex(1), c.get());
+  EXPECT_EQ(file->chunkByIndex(2), nullptr);
 }

@@ -324,10 +324,11 @@ void OdDgFile::saveTo(OdStreamBuf* stream) const
 
 void OdDgFile::indexChunks()
 {
-  m_table.clear();
-  gatherChunks(m_table);
-  for (std::size_t i = 0; i < m_table.size(); ++i)
-    m_table[i]->setIndex(static_cast<OdInt32>(i + 1));
+  std::vector<OdDgBaseChunk*> table;
+  gatherChunks(table);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i]->setIndex(static_cast<OdInt32>(i + 1));
+  setChunkTable(std::move(table));
 }
 
 OdDgBaseChunk* OdDgFile::chunkByIndex(OdUInt32 index) const

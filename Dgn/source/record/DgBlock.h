@@ -5,6 +5,7 @@
 
 #include "OdStreamBuf.h"
 
+#include <utility>
 #include <vector>
 
 #include "record/DgChunk.h"
@@ -127,8 +128,14 @@ public:
   // the new end is cut); OdError when the stream refuses the write.
   void saveTo(OdStreamBuf* stream) const;
 
-  // Numbers every chunk from 1 (this block's chunks first, then depth first).
+  // Numbers every chunk from 1 (this block's chunks first, then depth first)
+  // and makes them the chunk table.
   void indexChunks();
+  // The table chunkByIndex answers from: chunk n at position n - 1. The
+  // chunks stay their blocks'; the table holds no reference to them.
+  void setChunkTable(std::vector<OdDgBaseChunk*> table) { m_table = std::move(table); }
+  void clearChunkTable() { m_table.clear(); }
+  // Null for 0 and past the table's end.
   OdDgBaseChunk* chunkByIndex(OdUInt32 index) const;
 
 private:

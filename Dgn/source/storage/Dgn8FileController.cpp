@@ -441,11 +441,28 @@ OdSmartPtr<OdDgn8FileController> OdDgn8FileController::create(OdDgDatabase* db, 
   if (!db || !sink)
     throw OdError(eNullObjectPointer);
   OdSmartPtr<OdDgn8FileController> c(new OdRxObjectImpl<OdDgn8FileController>(), kOdRxAttach);
-  c->m_db = db;
+  c->setDatabase(db);
   c->m_sink = sink;
-  if (OdDgHostAppServices* services = db->appServices())
-    c->m_meter = services->newProgressMeter(db);
   return c;
+}
+
+void OdDgn8FileController::releaseMeter()
+{
+  if (m_meter && m_db && m_db->appServices())
+    m_db->appServices()->releaseProgressMeter(m_meter);
+  m_meter = nullptr;
+}
+
+void OdDgn8FileController::setDatabase(OdDgDatabase* db)
+{
+  if (db == m_db)
+    return;
+  releaseMeter();
+  m_db = db;
+  m_sink = db;
+  if (db)
+    if (OdDgHostAppServices* services = db->appServices())
+      m_meter = services->newProgressMeter(db);
 }
 
 OdDgn8FileController::~OdDgn8FileController()
@@ -458,8 +475,7 @@ OdDgn8FileController::~OdDgn8FileController()
   {
     // A destructor must not throw; the actions were the loader's to report.
   }
-  if (m_meter && m_db && m_db->appServices())
-    m_db->appServices()->releaseProgressMeter(m_meter);
+  releaseMeter();
 }
 
 namespace
@@ -559,6 +575,30 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
   }
 }
 
+bool OdDgn8FileController::runUnzipThreads(const std::vector<OdDgBaseChunk*>& chunks, int threads)
+{
+  // Handed out one at a time through one index: a worker done with a small
+  // chunk takes the next at once.
+  std::atomic<std::size_t> next{0};
+  const std::function<void()> work = [&]() {
+    for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
+      if (chunks[i])
+        chunks[i]->parse();
+  };
+  // Nothing to hand out: no worker is started, and the answer is still
+  // whether the pool is there.
+  if (chunks.empty())
+    return !t_onLoadingWorker && !threadPool().isNull();
+  if (threads <= 0)
+  {
+    const OdRxThreadPoolServicePtr pool = threadPool();
+    if (pool.isNull())
+      return false;
+    threads = std::max(1, pool->numCPUs());
+  }
+  return odDgRunOnThreadPool(static_cast<int>(std::min<std::size_t>(threads, chunks.size())), work);
+}
+
 void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
 {
   std::vector<OdDgBaseChunk*> chunks;
@@ -574,11 +614,6 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
   // chunk, and workers that start on it early finish together.
   std::stable_sort(chunks.begin(), chunks.end(),
                    [](const OdDgBaseChunk* a, const OdDgBaseChunk* b) { return a->size() > b->size(); });
-  std::atomic<std::size_t> next{0};
-  std::function<void()> work = [&]() {
-    for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
-      chunks[i]->parse();
-  };
   // A worker for less than about 256 KB of stored data costs more than it
   // gives (starting threads against inflating a few chunks).
   std::size_t stored = 0;
@@ -587,15 +622,18 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
   const int useful = static_cast<int>(std::min<std::size_t>(
     std::min<std::size_t>(chunks.size(), stored / (256u * 1024u) + 1),
     threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
-  m_usedPool = m_mtLoad && useful > 1 && odDgRunOnThreadPool(useful, work);
+  m_usedPool = m_mtLoad && useful > 1 && runUnzipThreads(chunks, useful);
   if (!m_usedPool)
-    work();
+    for (OdDgBaseChunk* c : chunks)
+      c->parse();
 }
 
 void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
 {
   if (!file)
     throw OdError(eNullObjectPointer);
+  if (!m_db)
+    throw OdError(eNoDatabase);
   m_db->setFileController(this);
   m_loadingRecords = true;
   // Inside a read the read has decided; a controller used on its own asks

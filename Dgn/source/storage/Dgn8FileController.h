@@ -157,7 +157,15 @@ public:
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db);
   static OdSmartPtr<OdDgn8FileController> create(OdDgDatabase* db, OdDgLoadSink* sink);
 
-  // Loads the block tree into the database. Throws OdError.
+  // The database the controller loads into. Its host services hand out
+  // the progress meter of the controller (given back when the database
+  // changes or the controller goes); without a database, none. The
+  // database becomes the loader's sink as well.
+  void setDatabase(OdDgDatabase* db);
+  OdDgDatabase* database() const { return m_db; }
+
+  // Loads the block tree into the database. Throws OdError (eNoDatabase
+  // without one).
   void loadFile(OdDgFile* file, bool partial);
 
   void addStub(OdDgElementStub* stub) { m_queue.push_back(stub); }
@@ -202,7 +210,13 @@ public:
 
   ~OdDgn8FileController() override;
 
+  // Parses `chunks` on the thread pool, each chunk once (`threads` 0: one
+  // worker per processor, never more workers than chunks). False, having
+  // parsed nothing, when the system has no thread pool.
+  static bool runUnzipThreads(const std::vector<OdDgBaseChunk*>& chunks, int threads);
+
 private:
+  void releaseMeter();
   void decompressChunks(OdDgFile* file, int threads);
   void loadModels(OdDgFile* file);
   void loadModel(OdDgBaseBlock* storage, OdDgModel* model);
