@@ -279,3 +279,40 @@ TEST(DgLoadSink, ComponentsReachTheirOwnersThroughTheSinkOnEveryPath)
   }
   std::remove(path.c_str());
 }
+
+// On the pool as partially, the top-level records outside the models are
+// restored while the file is walked, but for tag sets, which wait for the
+// workers with the models' records.
+TEST(DgLoadSink, OnThePoolTopLevelNonModelRecordsAreReadAtOnceButTagSets)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("load_sink_nonmodel.dgn");
+  auto table = record(96, 0x2000, 64, 0x20, 1);
+  putU32(table, 36, 1);
+  writeV8(path, {{"$1", stream(chunkData({record(3, 0x1000, 120, 0x41)}, 1), 16)}}, nullptr, nullptr,
+          {{"$1", stream(chunkData({table, record(95, 0, 60, 0x21, 1), record(3, 0x1000, 120, 0x50),
+                                    record(39, 0x2000, 80, 0x60)},
+                                   4),
+                         16)}});
+  OdDgDatabasePtr db = services->createDatabase();
+  db->setMultithreadingMode(1);
+  OdDgFilePtr file = OdDgFile::open(OdString(path), false, true, false);
+  ASSERT_FALSE(file.isNull());
+  RecordingSink sink(db.get());
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get(), &sink);
+  controller->loadFile(file.get(), false);
+  std::vector<std::string> restored;
+  for (const std::string& line : sink.restored)
+    restored.push_back(line.substr(0, line.find(' ')));
+  std::sort(restored.begin(), restored.end());
+  // The table's entry waits behind a resolver of its loaded table.
+  EXPECT_EQ(restored, (std::vector<std::string>{"21", "41", "60"}));
+  EXPECT_EQ(sink.components, (std::vector<std::string>{"20 < 21"}));
+  for (OdUInt64 handle : {0x20, 0x21, 0x41, 0x50})
+  {
+    SCOPED_TRACE(handle);
+    EXPECT_TRUE(db->getElementId(handle).isLoaded());
+  }
+  std::remove(path.c_str());
+}

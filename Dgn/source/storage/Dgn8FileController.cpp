@@ -940,7 +940,9 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
 
     // What the rest of the file needs at once: top-level non-model records
     // that may not wait, other than those whose kinds read them on demand.
-    if (m_partial && !mayDefer && !model && topLevel &&
+    // So in a read on the pool as well: the tables are in memory before any
+    // worker restores an element that looks at them.
+    if (!mayDefer && !model && topLevel &&
         !odDgRecordTypeHasRule(key.header.type, kDgRuleWaitsOnPartialLoad))
     {
       OdDgElementPtr element = loadRecordNow(chunk, offset, tableSubtype);
