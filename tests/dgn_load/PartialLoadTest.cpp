@@ -240,8 +240,15 @@ TEST(DgPartialLoad, UnloadedElementsFindTheirChunkThroughTheKeptFile)
   OdDgElementPtr v = db->getElementId(0x40).openObject();
   ASSERT_TRUE(v.get());
   EXPECT_STREQ(str(v->isA()->name()).c_str(), "OdDgView");
-  ASSERT_TRUE(db->getElementId(0x50).openObject().get());
+  OdDgElementPtr l = db->getElementId(0x50).openObject();
+  ASSERT_TRUE(l.get());
   EXPECT_TRUE(db->getElementId(0x50).isLoaded());
+  // Loaded as stored: neither new nor changed.
+  for (const OdDgElementPtr& e : {v, l})
+  {
+    EXPECT_FALSE(e->isNewElement());
+    EXPECT_FALSE(e->isModified());
+  }
   std::remove(path.c_str());
 }
 
