@@ -9,6 +9,7 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "storage/Dgn8FileController.h"
+#include "storage/DgModelIndex.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
 
@@ -397,4 +398,69 @@ TEST(DgLoadPaths, UnloadedElementsKeepTheirXAttributesWhateverTheirHandleIsNow)
   }
   std::remove(path.c_str());
   std::remove(saved.c_str());
+}
+
+// With a model index that reads, the file's models are those it lists that
+// have a storage, in its order; without one (or one that does not read)
+// every model storage is a model, in the order of the numbers the storage
+// names give.
+TEST(DgLoadPaths, TheModelIndexSaysWhichModelsAreReadAndInWhichOrder)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  auto indexOf = [](std::vector<OdUInt32> numbers) {
+    std::vector<OdDgModelIndexEntry> entries;
+    for (OdUInt32 n : numbers)
+    {
+      OdDgModelIndexEntry e;
+      e.number = n;
+      entries.push_back(e);
+    }
+    return odDgWriteModelIndex(entries);
+  };
+  const struct
+  {
+    const char* name;
+    bool withIndex;
+    OdDgByteArray index;
+    std::vector<OdUInt32> models;
+  } cases[] = {
+    // 4 has no storage, 3 is not listed; 0x1a is listed twice.
+    {"index", true, indexOf({0x1a, 4, 2, 0x1a}), {0x1a, 2}},
+    {"empty index", true, indexOf({}), {2, 3, 0x1a}},
+    {"index that does not read", true, OdDgByteArray(16, 7), {2, 3, 0x1a}},
+    {"no index", false, {}, {2, 3, 0x1a}},
+  };
+  const std::string path = tempPath("model_index.dgn");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgFilePtr file = OdDgFile::createNew(OdString(path));
+    addRaw(file.get(), "Dgn~H", stream(std::vector<OdUInt8>(824, 0x11), 20));
+    addRaw(file.get(), "Dgn~S", std::vector<OdUInt8>(64, 1));
+    addRaw(file.get(), "Dgn~Mf", stream(std::vector<OdUInt8>(32, 2), 0));
+    if (c.withIndex)
+    {
+      OdDgBaseBlockPtr ix = OdDgBaseBlock::createForStorage(OdString("Dgn^Ix"));
+      addRaw(ix.get(), "Dgn~Mix", stream(c.index, 0));
+      file->addBlock(ix.get());
+    }
+    OdDgBaseBlockPtr md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
+    // Storage names in directory order, one with upper-case digits.
+    for (const char* name : {"#00001A", "#000003", "#000002"})
+    {
+      OdDgBaseBlockPtr model = OdDgBaseBlock::createForStorage(OdString(name));
+      addRaw(model.get(), "Dgn~Mh", stream(std::vector<OdUInt8>(40, 3), 0));
+      md->addBlock(model.get());
+    }
+    file->addBlock(md.get());
+    file->saveAs(OdString(path));
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    std::vector<OdUInt32> numbers;
+    for (const OdDgModelPtr& m : db->models())
+      numbers.push_back(m->getEntryId());
+    EXPECT_EQ(numbers, c.models);
+  }
+  std::remove(path.c_str());
 }

@@ -738,16 +738,23 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
 
 void OdDgn8FileController::loadModels(OdDgFile* file)
 {
+  // The file's list of its models, when it has one that reads and lists
+  // any: it says which models the file holds and in which order.
+  std::vector<OdDgModelIndexEntry> index;
+  bool useIndex = false;
   if (OdDgBaseBlock* ix = file->findBlock(OdString("Dgn^Ix")))
     if (OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix")))
+    {
       m_sink->takeFileStream(OdDgLoadSink::kModelIndex, mix->bytes());
+      useIndex = odDgReadModelIndex(mix->bytes(), index) && !index.empty();
+    }
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
   if (!md)
     return;
-  // Models in the order of their numbers: a compound file lists a
-  // storage's entries in the order of its directory tree, which says
-  // nothing about the order the models were made in. The index's own
-  // layout belongs to the model table, which keeps it as read.
+  // Without an index, models in the order of their numbers: a compound
+  // file lists a storage's entries in the order of its directory tree,
+  // which says nothing about the order the models were made in. The
+  // index's own layout belongs to the model table, which keeps it as read.
   std::vector<std::pair<OdUInt32, OdDgBaseBlock*>> storages;
   for (OdUInt32 i = 0; i < md->numBlocks(); ++i)
   {
@@ -772,6 +779,23 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
       }
     }
     storages.emplace_back(number, storage);
+  }
+  if (useIndex)
+  {
+    // The listed models that have a storage, in index order; a storage the
+    // index does not list is no model of the file. The storage is found by
+    // the number its name gives, so that the letter case of the hex digits
+    // does not matter, and each is read once however often it is listed.
+    std::set<OdDgBaseBlock*> loaded;
+    for (const OdDgModelIndexEntry& entry : index)
+      for (const auto& storage : storages)
+        if (storage.first == entry.number && storage.second->name().getLength() == 7)
+        {
+          if (loaded.insert(storage.second).second)
+            loadModel(storage.second, m_sink->newModel(entry.number));
+          break;
+        }
+    return;
   }
   std::stable_sort(storages.begin(), storages.end(),
                    [](const std::pair<OdUInt32, OdDgBaseBlock*>& a, const std::pair<OdUInt32, OdDgBaseBlock*>& b) {
