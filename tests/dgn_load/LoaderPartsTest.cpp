@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <cstdio>
 #include <stdexcept>
@@ -368,4 +369,45 @@ TEST(DgFileBlocks, TheChunkTableNumbersChunksFromOneRootFirst)
   file->setChunkTable({c.get()});
   EXPECT_EQ(file->chunkByIndex(1), c.get());
   EXPECT_EQ(file->chunkByIndex(2), nullptr);
+}
+
+// The restore queue of a file controller hands each position to exactly
+// one caller, also with several threads asking at once, and starts again
+// from the first position once cleared.
+TEST(DgFileController, TheRestoreQueueHandsOutEachStubOnce)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgn8FileControllerPtr made = OdDgn8FileController::create(db.get());
+  OdDgFilerController* controller = made.get();
+  const int kStubs = 1000;
+  std::vector<std::unique_ptr<OdDgElementStub>> stubs;
+  for (int i = 0; i < kStubs; ++i)
+  {
+    stubs.emplace_back(new OdDgElementStub());
+    controller->addStub(stubs.back().get());
+  }
+  EXPECT_EQ(controller->stubAt(0), stubs[0].get());
+  EXPECT_EQ(controller->stubAt(kStubs - 1), stubs[kStubs - 1].get());
+  EXPECT_EQ(controller->stubAt(kStubs), nullptr);
+  std::vector<std::atomic<int>> taken(kStubs);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (OdDgElementStub* s = controller->nextStub(); s; s = controller->nextStub())
+        for (int i = 0; i < kStubs; ++i)
+          if (stubs[i].get() == s)
+            ++taken[i];
+    });
+  for (std::thread& t : threads)
+    t.join();
+  for (int i = 0; i < kStubs; ++i)
+    ASSERT_EQ(taken[i].load(), 1) << i;
+  EXPECT_EQ(controller->nextStub(), nullptr);
+  controller->clearStubs();
+  EXPECT_EQ(controller->stubAt(0), nullptr);
+  controller->addStub(stubs[5].get());
+  EXPECT_EQ(controller->nextStub(), stubs[5].get());
+  EXPECT_EQ(controller->nextStub(), nullptr);
 }

@@ -9,6 +9,7 @@
 // know (or a filer without a database) reads as the null id.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "database/DgElementId.h"
@@ -25,9 +26,34 @@
 class OdDgDatabase;
 
 // The controller of the file a database was read from, as filers see it:
-// byte filers keep it for the records that read through them.
+// byte filers keep it for the records that read through them. It holds the
+// queue of element stubs waiting to be restored: filled on the loading
+// thread, then handed out one position at a time.
 class OdDgFilerController : public OdRxObject
 {
+public:
+  // Appends a stub; only on the loading thread, with no worker running.
+  virtual void addStub(OdDgElementStub* stub) { m_queue.push_back(stub); }
+  // The stub at position i; null past the end.
+  virtual OdDgElementStub* stubAt(OdUInt32 i) const { return i < m_queue.size() ? m_queue[i] : nullptr; }
+  // Empties the queue and starts handing out from position 0 again.
+  virtual void clearStubs()
+  {
+    m_queue.clear();
+    m_next.store(0);
+  }
+  // The stub at the next position, each position to exactly one caller;
+  // null once the queue is used up. Safe on several threads at once while
+  // nobody adds stubs.
+  virtual OdDgElementStub* nextStub()
+  {
+    const OdUInt32 i = m_next.fetch_add(1);
+    return i < m_queue.size() ? m_queue[i] : nullptr;
+  }
+
+protected:
+  std::vector<OdDgElementStub*> m_queue;
+  std::atomic<OdUInt32> m_next{0};
 };
 
 class OdDgFiler : public OdRxObject

@@ -501,18 +501,6 @@ struct MeterRun
 };
 } // namespace
 
-void OdDgn8FileController::clearStubs()
-{
-  m_queue.clear();
-  m_next.store(0);
-}
-
-OdDgElementStub* OdDgn8FileController::nextStub()
-{
-  const OdUInt32 i = m_next.fetch_add(1);
-  return i < m_queue.size() ? m_queue[i] : nullptr;
-}
-
 void OdDgn8FileController::addLoadResolver(OdDgn8LoadResolver* resolver)
 {
   if (!resolver)

@@ -168,12 +168,6 @@ public:
   // without one).
   void loadFile(OdDgFile* file, bool partial);
 
-  void addStub(OdDgElementStub* stub) { m_queue.push_back(stub); }
-  OdDgElementStub* stubAt(OdUInt32 i) const { return i < m_queue.size() ? m_queue[i] : nullptr; }
-  void clearStubs();
-  // Safe on several threads at once while nobody adds stubs.
-  OdDgElementStub* nextStub();
-
   void keepFile(OdDgFile* file) { m_kept = file; }
   OdDgFile* keptFile() const { return m_kept.get(); }
 
@@ -245,8 +239,6 @@ private:
   bool m_finishRestored = false;
   bool m_loadingRecords = false;
   OdUInt32 m_damagedChunks = 0;
-  std::vector<OdDgElementStub*> m_queue;
-  std::atomic<OdUInt32> m_next{0};
   std::mutex m_resolverMutex;
   // The database's host services' meter for this controller (none
   // without services or when they give none); handed back on destruction.
