@@ -85,7 +85,7 @@ bool fitActiveViewToModelSpace(OdDbDatabase* database)
   OdGeExtents3d eye;
   if (!pe->viewExtents(active.get(), eye) || !eye.isValidExtents() || showsAnyOf(*pe, active.get(), eye))
     return false;
-  if (!pe->zoomExtents(active.get(), 1.02))
+  if (!pe->zoomToEyeExtents(active.get(), eye, 1.02))
     return false;
   if (pe->isPerspective(active.get()))
   {

@@ -127,6 +127,11 @@ bool OdAbstractViewPE::zoomExtents(OdRxObject* pView, double coef) const
   OdGeExtents3d eye;
   if (!viewExtents(pView, eye))
     return false;
+  return zoomToEyeExtents(pView, eye, coef);
+}
+
+bool OdAbstractViewPE::zoomToEyeExtents(OdRxObject* pView, const OdGeExtents3d& eye, double coef) const
+{
   if (!std::isfinite(coef) || coef <= 0)
     coef = 1.0;
   const OdGePoint3d centerEye = eye.center();

@@ -123,6 +123,9 @@ public:
   virtual OdGeMatrix3d eyeToWorld(const OdRxObject* pView) const;
   // Fits the view to its extents, enlarged by the factor.
   virtual bool zoomExtents(OdRxObject* pView, double coef = 1.02) const;
+  // As zoomExtents, to extents its caller already took from viewExtents:
+  // they cost a drawing of everything the view shows.
+  bool zoomToEyeExtents(OdRxObject* pView, const OdGeExtents3d& eyeExtents, double coef = 1.02) const;
 
   // What a stored view keeps beside its frame. A view that keeps none of
   // it (the graphics system's views, viewport entities) answers

@@ -3,6 +3,7 @@
 // left as it was.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "DbDrawTestKit.h"
 #include "DbLayoutSource.h"
@@ -574,11 +575,25 @@ TEST(DbDrawScenes, ViewportsAnswerTheAbstractViewInterface)
   EXPECT_NEAR(eye.minPoint().y, -3.0, 1e-6);
   EXPECT_NEAR(eye.maxPoint().y, 3.0, 1e-6);
 
-  // Zooming to them moves the view and keeps the viewport's square shape.
-  ASSERT_TRUE(pe->zoomExtents(vp.get(), 1.0));
-  EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-6)));
-  EXPECT_NEAR(pe->fieldHeight(vp.get()), 8.0, 1e-6);
-  EXPECT_NEAR(pe->fieldWidth(vp.get()), 8.0, 1e-6);
+  // Zooming to them moves the view and keeps the viewport's square shape,
+  // whether the zoom measures them itself or is given them; a view already
+  // fitted then stays where it is.
+  const std::function<bool()> zooms[] = {
+      [&] { return pe->zoomExtents(vp.get(), 1.0); },
+      [&] { return pe->zoomToEyeExtents(vp.get(), eye, 1.0); },
+  };
+  for (const std::function<bool()>& zoom : zooms)
+  {
+    pe->setView(vp.get(), OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 10.0, 10.0, false);
+    ASSERT_TRUE(zoom());
+    for (int again = 0; again < 2; ++again)
+    {
+      EXPECT_TRUE(pe->target(vp.get()).isEqualTo(OdGePoint3d(3, 0, 0), OdGeTol(1e-6)));
+      EXPECT_NEAR(pe->fieldHeight(vp.get()), 8.0, 1e-6);
+      EXPECT_NEAR(pe->fieldWidth(vp.get()), 8.0, 1e-6);
+      ASSERT_TRUE(pe->zoomExtents(vp.get(), 1.0));
+    }
+  }
 }
 
 TEST(DbDrawScenes, BitmapsShowGradientsAndImagePixels)
