@@ -1,6 +1,8 @@
 #include "OdCmEntityColor.h"
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cmath>
 
 #include "OdError.h"
@@ -64,7 +66,9 @@ OdUInt32 OdCmEntityColor::lookUpRGB(OdUInt8 colorIndex)
   return palette()[colorIndex];
 }
 
-OdUInt8 OdCmEntityColor::lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
+namespace
+{
+OdUInt8 nearestACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
 {
   // Through a plain pointer: the search runs 255 times per colour, and
   // the checked element access of an unoptimised build costs more than
@@ -87,6 +91,27 @@ OdUInt8 OdCmEntityColor::lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
     }
   }
   return OdUInt8(best);
+}
+
+// The answers of recent searches: every true colour of a drawing asks for
+// its colour number, the drawings use few colours and each search walks
+// the palette. A slot holds the colour in its high 24 bits and the answer
+// (never 0) in its low 8, 0 while empty; one word, so threads asking at
+// once see a whole entry or none.
+constexpr std::size_t kRecentSlots = 4096;
+std::array<std::atomic<OdUInt32>, kRecentSlots> g_recent{};
+} // namespace
+
+OdUInt8 OdCmEntityColor::lookUpACI(OdUInt8 red, OdUInt8 green, OdUInt8 blue)
+{
+  const OdUInt32 rgb = (OdUInt32(red) << 16) | (OdUInt32(green) << 8) | OdUInt32(blue);
+  std::atomic<OdUInt32>& slot = g_recent[(rgb * 2654435761u >> 20) % kRecentSlots];
+  const OdUInt32 seen = slot.load(std::memory_order_relaxed);
+  if (seen != 0 && (seen >> 8) == rgb)
+    return OdUInt8(seen & 0xFF);
+  const OdUInt8 aci = nearestACI(red, green, blue);
+  slot.store((rgb << 8) | aci, std::memory_order_relaxed);
+  return aci;
 }
 
 void OdCmEntityColor::setColorMethod(ColorMethod method)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "OdCmEntityColor.h"
 #include "OdError.h"
 
@@ -35,6 +37,46 @@ TEST(CmEntityColor, NearestColourNumberPrefersExactThenLowest)
   EXPECT_EQ(OdCmEntityColor::lookUpACI(204, 0, 0), 12);
   EXPECT_EQ(OdCmEntityColor::lookUpACI(250, 2, 3), 1);       // nearest, not exact
   EXPECT_EQ(OdCmEntityColor::lookUpACI(52, 50, 51), 250);
+}
+
+namespace
+{
+// The nearest colour number by a walk over the whole palette, the first of
+// equally near ones winning.
+int nearestByWalk(int r, int g, int b)
+{
+  int best = 1;
+  long bestDist = -1;
+  for (int i = 1; i < 256; ++i)
+  {
+    const OdUInt32 v = OdCmEntityColor::lookUpRGB(OdUInt8(i));
+    const long dr = long((v >> 16) & 0xFF) - r, dg = long((v >> 8) & 0xFF) - g, db = long(v & 0xFF) - b;
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDist < 0 || d < bestDist)
+    {
+      best = i;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+} // namespace
+
+TEST(CmEntityColor, NearestColourNumberStaysTheSameWhenAskedAgain)
+{
+  // Far more colours than the recent answers hold, so that they push one
+  // another out; each asked three times over, in two orders.
+  std::vector<OdUInt32> colours;
+  for (OdUInt32 v = 0; v < (1u << 24); v += 1237)
+    colours.push_back(v);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t k = 0; k < colours.size(); ++k)
+    {
+      const OdUInt32 v = colours[round == 1 ? colours.size() - 1 - k : k];
+      const int r = int(v >> 16), g = int((v >> 8) & 0xFF), b = int(v & 0xFF);
+      ASSERT_EQ(OdCmEntityColor::lookUpACI(OdUInt8(r), OdUInt8(g), OdUInt8(b)), nearestByWalk(r, g, b))
+          << std::hex << v << " round " << round;
+    }
 }
 
 TEST(CmEntityColor, MethodsAndIndexes)
