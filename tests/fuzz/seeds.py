@@ -259,6 +259,46 @@ def linear_fixtures():
     return out
 
 
+def bspline_curve_fixtures():
+    # Road 0: the property word (order - 2 in bits 0-4, bit 7 rational,
+    # bit 8 closed, bit 31 3D), the pole, knot and weight counts, then the
+    # poles, knots and weights, and the numbers the queries and splits
+    # take. Road 1: a knot record (its 36-byte head, or a graphic head of
+    # 108, then the values; its type is set by the target). Road 2: an
+    # order, a pole count, the closed bit and knots.
+    poles = [(0.0, 0.0, 0.0), (1.0, 2.0, 0.5), (3.0, 2.0, 1.0), (4.0, 0.0, 0.0), (6.0, 1.0, 2.0)]
+
+    def curve(word, pts, knots, weights, three):
+        body = b"".join(doubles(*(p if three else p[:2])) for p in pts)
+        return (u8(0) + u32(word | (0x80000000 if three else 0)) + u8(len(pts)) + u8(len(knots)) + u8(len(weights))
+                + body + doubles(*knots) + doubles(*weights) + doubles(0.25, 0.75))
+
+    seeds = []
+    for three in (False, True):
+        seeds.append(curve(2, poles, [], [], three))
+        seeds.append(curve(2, poles, [0.5, 0.75], [], three))
+        seeds.append(curve(1 | 0x80, poles[:4], [], [1.0, 0.5, 2.0, 1.0], three))
+        seeds.append(curve(2 | 0x100, poles, [], [], three))
+    seeds.append(curve(0, poles[:2], [], [], False))
+
+    def knot_record(values, graphic):
+        head = 108 if graphic else 36
+        size = head + 8 * len(values)
+        r = bytearray(size)
+        r[4:6] = u16(26)
+        r[6:8] = u16(0x1000 if graphic else 0)
+        r[8:12] = u32((size - 4) // 2)
+        r[12:16] = u32((size - 4) // 2)
+        r[head:] = doubles(*values)
+        return u8(1) + bytes(r)
+
+    seeds += [knot_record([0.25, 0.5, 0.75], False), knot_record([0.1 * i for i in range(1, 9)], True),
+              knot_record([], False)]
+    for order, count, closed in ((4, 6, 0), (3, 5, 1), (2, 2, 0)):
+        seeds.append(u8(2) + u8(order) + u8(count) + u8(closed) + doubles(*[0.2 * i for i in range(count - order + 1)]))
+    return seeds
+
+
 def cache_record(kind, payload):
     return u16(kind) + u32(len(payload) + 4) + payload
 
@@ -629,6 +669,7 @@ FIXTURES = {
     "fuzz_dgn_display_styles": display_style_fixtures,
     "fuzz_dgn_environment_maps": environment_fixtures,
     "fuzz_dgn_geo_linear": linear_fixtures,
+    "fuzz_dgn_geo_bspline_curve": bspline_curve_fixtures,
     "fuzz_dgn_geometry_cache": geometry_cache_fixtures,
     "fuzz_gi_tessellate": tessellate_fixtures,
     "fuzz_dgn_print_styles": print_style_fixtures,
