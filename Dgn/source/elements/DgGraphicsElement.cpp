@@ -421,10 +421,13 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
   assertWriteEnabled();
   // The level first: the element may not be in `db` yet, so the entry id
   // goes in as it stands and the level is looked up when it is used.
-  OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
-  OdDgElement::setColorIndex(db->getActiveColor());
-  OdDgElement::setLineStyleEntryId(db->getActiveLineStyleEntryId());
-  OdDgElement::setLineWeight(db->getActiveLineWeight());
+  // The four fields reach the record bytes in one header write.
+  changeHeaderFields([&] {
+    OdDgElement::setLevelEntryId(db->getActiveLevelEntryId());
+    OdDgElement::setColorIndex(db->getActiveColor());
+    OdDgElement::setLineStyleEntryId(db->getActiveLineStyleEntryId());
+    OdDgElement::setLineWeight(db->getActiveLineWeight());
+  });
   if (!children || childIds().empty())
     return;
   passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });

@@ -439,18 +439,24 @@ void OdDgConvertDgnCacheToDgElementsTool::applyTraits(OdDgElement& element) cons
   OdDgGraphicsElement* g = graphics(element);
   if (!g)
     return;
+  // A kind's own defaults may rewrite its record (a text takes its
+  // style): they come first, on their own.
   if (m_database)
     g->setDatabaseDefaults(m_database, false);
-  // The element is no member of the database: its level is taken as it
-  // stands, without counting it among the level's elements.
-  g->OdDgElement::setLevelEntryId(m_level);
   OdUInt32 color = m_color;
   if (m_useTrueColor && m_database)
     color = OdDgColorTable::getColorIndexByRGB(m_database, m_trueColor);
-  g->setColorIndex(color, false);
-  g->setLineStyleEntryId(m_style, false);
-  g->setLineWeight(static_cast<OdInt32>(m_weight), false);
-  g->setElementClass(m_elementClass, false);
+  // Every element the cache gives passes here: its symbology reaches the
+  // record bytes in one header write rather than one per field.
+  g->changeHeaderFields([&] {
+    // The element is no member of the database: its level is taken as it
+    // stands, without counting it among the level's elements.
+    g->OdDgElement::setLevelEntryId(m_level);
+    g->setColorIndex(color, false);
+    g->setLineStyleEntryId(m_style, false);
+    g->setLineWeight(static_cast<OdInt32>(m_weight), false);
+    g->setElementClass(m_elementClass, false);
+  });
   if (m_transparencyGiven)
   {
     // Stored as an alpha with method byte 2: 255 opaque.
