@@ -992,3 +992,35 @@ TEST_F(SharedCells, ViewIndependentReferencesWaitForTheViewAndFlatOnesKeepTheirD
   ASSERT_EQ(deep.count("polyline"), 1u);
   EXPECT_TRUE(near(deep.drawn()[0].points[1], OdGePoint3d(0, 0, 1)));
 }
+
+// The table's name index takes in definitions appended one at a time
+// between look-ups, and still answers rightly after renames made while
+// appended ones wait to be indexed, after a removal and for namesakes.
+TEST_F(SharedCells, DefinitionTableIndexFollowsAppendsRenamesAndRemovals)
+{
+  OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
+  std::vector<OdDgSharedCellDefinitionPtr> defs;
+  for (int i = 0; i < 6; ++i)
+  {
+    const OdString name = OdString("D") + OdString(std::to_string(i).c_str());
+    defs.push_back(definition(name));
+    // Every definition so far is found as soon as the next one joins.
+    for (int j = 0; j <= i; ++j)
+      EXPECT_EQ(table->getAt(OdString("D") + OdString(std::to_string(j).c_str())), defs[j]->elementId()) << i << " " << j;
+  }
+  // An indexed definition renamed while a new one waits to be indexed.
+  OdDgSharedCellDefinitionPtr extra = definition("E");
+  ASSERT_EQ(defs[1]->setName("R1"), eOk);
+  EXPECT_EQ(table->getAt("R1"), defs[1]->elementId());
+  EXPECT_TRUE(table->getAt("D1").isNull());
+  EXPECT_EQ(table->getAt("E"), extra->elementId());
+  // A namesake appended later does not hide the first of its name.
+  OdDgSharedCellDefinitionPtr second = definition("D2");
+  EXPECT_EQ(table->getAt("D2"), defs[2]->elementId());
+  // Taken out of the table, the first leaves the namesake to be found.
+  table->removeElementId(defs[2]->elementId());
+  EXPECT_EQ(table->getAt("D2"), second->elementId());
+  OdDgSharedCellDefinitionPtr last = definition("L");
+  EXPECT_EQ(table->getAt("L"), last->elementId());
+  EXPECT_EQ(table->getAt("D5"), defs[5]->elementId());
+}

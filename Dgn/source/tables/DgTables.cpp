@@ -251,6 +251,7 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
     m_index.erase(member->stub());
     m_members.erase(member);
     ++m_generation;
+    ++m_rewrites;
     return;
   }
   const auto held = std::find(m_nonResident.begin(), m_nonResident.end(), id);
@@ -622,20 +623,40 @@ bool definitionName(const OdDgElementId& id, OdString& name)
 void OdDgSharedCellDefinitionTable::buildNameIndex() const
 {
   m_names.clear();
-  for (const OdDgElementId& id : members())
+  indexNamesFrom(0);
+}
+
+void OdDgSharedCellDefinitionTable::indexNamesFrom(std::size_t first) const
+{
+  const std::vector<OdDgElementId>& ids = members();
+  for (std::size_t i = first; i < ids.size(); ++i)
   {
+    const OdDgElementId& id = ids[i];
     OdString name;
     if (!id.isNull() && id.stub() && definitionName(id, name))
       m_names[name.toStdWString()].push_back(id);
   }
   m_namesStale = false;
   m_namesGeneration = memberGeneration();
+  m_namesRewrites = memberRewrites();
+  m_namesCount = ids.size();
+}
+
+void OdDgSharedCellDefinitionTable::refreshNameIndex() const
+{
+  if (!m_namesStale && m_namesGeneration == memberGeneration())
+    return;
+  // A table filled one definition at a time, each looked up as the next
+  // comes, indexed all of them again at every look-up.
+  if (!m_namesStale && m_namesRewrites == memberRewrites() && m_namesCount <= members().size())
+    indexNamesFrom(m_namesCount);
+  else
+    buildNameIndex();
 }
 
 OdDgElementId OdDgSharedCellDefinitionTable::getAt(const OdString& name, bool includeErased) const
 {
-  if (m_namesStale || m_namesGeneration != memberGeneration())
-    buildNameIndex();
+  refreshNameIndex();
   for (int pass = 0; pass < 2; ++pass)
   {
     const auto it = m_names.find(name.toStdWString());
@@ -664,7 +685,12 @@ void OdDgSharedCellDefinitionTable::renameEntry(const OdString& oldName, const O
                                                 const OdDgElementId& id)
 {
   if (m_namesStale || m_namesGeneration != memberGeneration())
-    return;                                          // built afresh on the next look-up
+  {
+    // Built afresh on the next look-up: the members indexed so far may
+    // hold the renamed one under its old name.
+    m_namesStale = true;
+    return;
+  }
   auto it = m_names.find(oldName.toStdWString());
   if (it != m_names.end())
   {

@@ -56,10 +56,14 @@ public:
     m_members.clear();
     m_index.clear();
     ++m_generation;
+    ++m_rewrites;
   }
   // Counts the changes of the member list: indexes over the members know
   // by it when to rebuild.
   OdUInt32 memberGeneration() const { return m_generation; }
+  // Counts the changes that were not appends (removals, clearing): while
+  // it stands, an index need only take in the members added at the end.
+  OdUInt32 memberRewrites() const { return m_rewrites; }
   // An iterator over the members; the collection must not change while it
   // is used.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
@@ -103,6 +107,7 @@ private:
   std::vector<OdDgElementId> m_members;
   std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
   OdUInt32 m_generation = 0;
+  OdUInt32 m_rewrites = 0;
   // Ids of the held elements, each over a stub of m_ownedStubs.
   std::vector<OdDgElementId> m_nonResident;
   std::vector<std::unique_ptr<OdDgElementStub>> m_ownedStubs;
@@ -217,11 +222,17 @@ public:
 
 private:
   void buildNameIndex() const;
+  // The index brought up to date with the members: those appended since
+  // it was built are taken in, any other change builds it again.
+  void refreshNameIndex() const;
+  void indexNamesFrom(std::size_t first) const;
   double m_scale = 1.0;
   // The definitions of each name, in member order.
   mutable std::map<std::wstring, std::vector<OdDgElementId>> m_names;
   mutable bool m_namesStale = true;
   mutable OdUInt32 m_namesGeneration = 0;
+  mutable OdUInt32 m_namesRewrites = 0;
+  mutable std::size_t m_namesCount = 0;
 };
 typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTablePtr;
 
