@@ -545,3 +545,35 @@ TEST(ViewClass, NamedSwitchesReachTheirBitsAndClearSwitchesAreInverted)
   view->setViewFlag7(true);
   EXPECT_TRUE(view->getViewOn());
 }
+
+// The view keeps the fields it read while its record stays the same; each
+// road that changes the record (a setter, a copy of another view's record,
+// a read of stored bytes) makes the getters answer the new record.
+TEST(ViewClass, FieldsReadOnceFollowEveryChangeOfTheRecord)
+{
+  OdDgModuleScope module;
+  OdDgViewPtr view = OdDgView::createObject();
+  view->setModelIndex(2);
+  view->setViewOn(false);
+  EXPECT_EQ(view->getModelIndex(), 2);
+  EXPECT_FALSE(view->getViewOn());
+  view->setViewOn(true);
+  EXPECT_TRUE(view->getViewOn());
+  EXPECT_EQ(view->fieldsRead().getModelIndex(), 2);
+
+  OdDgViewPtr other = OdDgView::createObject();
+  other->setModelIndex(7);
+  other->setIndex(4);
+  view->copyRecordFrom(*other);
+  EXPECT_EQ(view->getModelIndex(), 7);
+  EXPECT_EQ(view->getIndex(), 4u);
+  EXPECT_FALSE(view->getViewOn());
+
+  other->setModelIndex(9);
+  const OdDgByteArray stored = other->recordBytes();
+  OdDgRecordKey key;
+  key.read(stored.data(), stored.size(), other->recordSubType());
+  view->readRecord(key, stored.data(), static_cast<OdUInt32>(stored.size()));
+  EXPECT_EQ(view->getModelIndex(), 9);
+  EXPECT_EQ(view->fields().getModelIndex(), 9);
+}

@@ -426,20 +426,30 @@ OdDgElementId OdDgDatabase::findNonModelElement(const OdRxClass* cls, bool last)
 {
   if (!cls)
     return OdDgElementId();
-  // A copy: opening an element left unloaded may drop one that fails to
-  // read from the list being walked.
-  const std::vector<OdDgElementId> ids = m_nonModel;
   OdDgElementId found;
-  for (const OdDgElementId& id : ids)
-  {
+  // Whether the walk ends at `id`.
+  auto matches = [&](const OdDgElementId& id) {
     OdDgElementPtr e = id.openObject();
     // Level tables of reference attachments may come before the file's own.
-    if (e.get() && e->isKindOf(cls) && !isReferenceLevelTable(*e))
-    {
-      if (!last)
-        return id;
-      found = id;
-    }
+    if (!e.get() || !e->isKindOf(cls) || isReferenceLevelTable(*e))
+      return false;
+    found = id;
+    return !last;
+  };
+  // Opening an element left unloaded may drop one that fails to read from
+  // the list being walked: the rest is walked in a copy from the first
+  // such element on. Every table getter comes here, so the loaded ones
+  // before it are walked in place.
+  std::size_t at = 0;
+  for (; at < m_nonModel.size() && m_nonModel[at].isLoaded(); ++at)
+    if (matches(m_nonModel[at]))
+      return found;
+  if (at < m_nonModel.size())
+  {
+    const std::vector<OdDgElementId> rest(m_nonModel.begin() + static_cast<std::ptrdiff_t>(at), m_nonModel.end());
+    for (const OdDgElementId& id : rest)
+      if (matches(id))
+        return found;
   }
   return found;
 }

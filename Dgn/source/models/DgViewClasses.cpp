@@ -103,7 +103,20 @@ OdDgView::OdDgView()
 
 CDGView OdDgView::fields() const
 {
-  return readView(*this, false);
+  return fieldsRead();
+}
+
+const CDGView& OdDgView::fieldsRead() const
+{
+  // Read again only when the record changed (by any road: a setter, a
+  // copy, a read), which the comparison of its bytes tells.
+  if (!m_fieldsRead || m_fieldsRecord != recordBytes())
+  {
+    auto read = std::make_shared<const CDGView>(readView(*this, false));
+    m_fieldsRecord = recordBytes();
+    m_fieldsRead = std::move(read);
+  }
+  return *m_fieldsRead;
 }
 
 template <class F> bool OdDgView::change(F f)
@@ -142,7 +155,7 @@ void OdDgView::setName(const OdString& name)
 
 OdUInt16 OdDgView::getIndex() const
 {
-  return fields().getIndex();
+  return fieldsRead().getIndex();
 }
 
 OdResult OdDgView::setIndex(OdUInt16 index)
@@ -155,7 +168,7 @@ OdResult OdDgView::setIndex(OdUInt16 index)
 
 OdInt32 OdDgView::getModelIndex() const
 {
-  return fields().getModelIndex();
+  return fieldsRead().getModelIndex();
 }
 
 void OdDgView::setModelIndex(OdInt32 entryId)
@@ -168,7 +181,7 @@ void OdDgView::setModelIndex(OdInt32 entryId)
 
 bool OdDgView::getViewOn() const
 {
-  return fields().getViewOn();
+  return fieldsRead().getViewOn();
 }
 
 void OdDgView::setViewOn(bool on)
@@ -181,12 +194,12 @@ void OdDgView::setViewOn(bool on)
 
 bool OdDgView::isNamedView() const
 {
-  return fields().isNamedView();
+  return fieldsRead().isNamedView();
 }
 
 bool OdDgView::isCameraOn() const
 {
-  return fields().isCameraOn();
+  return fieldsRead().isCameraOn();
 }
 
 void OdDgView::setCameraOn(bool on)
@@ -217,17 +230,17 @@ void OdDgView::setCamera(const OdDgViewCamera& camera)
 
 OdUInt32 OdDgView::getFlags1() const
 {
-  return fields().getFlags1();
+  return fieldsRead().getFlags1();
 }
 
 OdUInt32 OdDgView::getFlags2() const
 {
-  return fields().getFlags2();
+  return fieldsRead().getFlags2();
 }
 
 OdUInt32 OdDgView::getRenderMode() const
 {
-  return fields().getRenderMode();
+  return fieldsRead().getRenderMode();
 }
 
 void OdDgView::setRenderMode(OdUInt32 mode)
@@ -240,7 +253,7 @@ void OdDgView::setRenderMode(OdUInt32 mode)
 
 bool OdDgView::getViewFlag(int bit) const
 {
-  return fields().getFlag1Bit(bit);
+  return fieldsRead().getFlag1Bit(bit);
 }
 
 void OdDgView::setViewFlag(int bit, bool on)
@@ -274,7 +287,7 @@ void OdDgView::setViewFlags(OdUInt32 mask, OdUInt32 values)
 
 bool OdDgView::getViewFlagB(int bit) const
 {
-  return fields().getFlag2Bit(bit);
+  return fieldsRead().getFlag2Bit(bit);
 }
 
 void OdDgView::setViewFlagB(int bit, bool on)
@@ -297,7 +310,7 @@ void OdDgView::setViewFlagsB(OdUInt32 mask, OdUInt32 values)
 
 std::array<OdInt64, 4> OdDgView::getWindowRectangle() const
 {
-  return fields().getDeviceRectangle();
+  return fieldsRead().getDeviceRectangle();
 }
 
 void OdDgView::setWindowRectangle(const std::array<OdInt64, 4>& rectangle)
@@ -368,12 +381,12 @@ void OdDgView::setOrthographyVisibleBox(const std::array<double, 3>& minimum, co
 
 double OdDgView::getOrthographyFrontClippingDistance() const
 {
-  return fields().getOrthographyFrontClippingDistance();
+  return fieldsRead().getOrthographyFrontClippingDistance();
 }
 
 double OdDgView::getOrthographyBackClippingDistance() const
 {
-  return fields().getOrthographyBackClippingDistance();
+  return fieldsRead().getOrthographyBackClippingDistance();
 }
 
 void OdDgView::setOrthographyFrontClippingDistance(double distance)
@@ -396,7 +409,7 @@ void OdDgView::setOrthographyBackClippingDistance(double distance)
 
 std::array<double, 9> OdDgView::getRotation() const
 {
-  return fields().getRotation();
+  return fieldsRead().getRotation();
 }
 
 OdResult OdDgView::applyUnitScale(double factor)
@@ -430,7 +443,7 @@ void OdDgView::setRotation(const std::array<double, 9>& rotation)
 
 std::array<double, 4> OdDgView::getScreenFraction() const
 {
-  return fields().getScreenFraction();
+  return fieldsRead().getScreenFraction();
 }
 
 OdResult OdDgView::setScreenFraction(const std::array<double, 4>& fraction)
@@ -449,12 +462,12 @@ OdResult OdDgView::setScreenFraction(const std::array<double, 4>& fraction)
 
 std::array<double, 3> OdDgView::getOrigin() const
 {
-  return fields().getOrigin();
+  return fieldsRead().getOrigin();
 }
 
 std::array<double, 3> OdDgView::getDelta() const
 {
-  return fields().getDelta();
+  return fieldsRead().getDelta();
 }
 
 bool OdDgView::fitToExtents(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum)
@@ -690,7 +703,7 @@ OdInt32 OdDgViewGroup::getModelIndex() const
       continue;
     try
     {
-      const CDGView v = view->fields();
+      const CDGView& v = view->fieldsRead();
       views.emplace_back(v.getIndex(), v.getModelIndex());
     }
     catch (const OdError&)

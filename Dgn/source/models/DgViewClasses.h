@@ -138,6 +138,8 @@ public:
   // The stored fields as the record reader holds them (a copy).
   // OdError(eEndOfFile) for a record too short for them.
   CDGView fields() const;
+  // The same fields without the copy, valid until the record changes.
+  const CDGView& fieldsRead() const;
 
   // The perspective camera: camera on only (else OdError(eNotApplicable)),
   // except the focal length and the lens angle, which answer the stored
@@ -298,6 +300,10 @@ private:
   mutable bool m_dependentCached[2] = {false, false};
   OdDgElementPtr m_distantLight;
   std::unique_ptr<OdDgElementStub> m_distantLightStub;
+  // The fields last read and the record they were read from: the getters
+  // each read the fields, and drawing asks a view for them per element.
+  mutable OdDgByteArray m_fieldsRecord;
+  mutable std::shared_ptr<const CDGView> m_fieldsRead;
   OdUInt8 m_primaryCellSwitch = 0;
   // Runs `f` on a copy of the fields and stores them when it answers true.
   template <class F> bool change(F f);
