@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "elements/DgElement.h"
@@ -859,4 +861,65 @@ TEST_F(GeometryCacheMeshSurface, TraitsLineStyleModifiersInTheKitsForm)
   EXPECT_EQ(out.flags, 0x1u | 0x200u | 0x2u | 0x8u | 0x10u | 0x2000u | 0x40u);
   EXPECT_EQ(t->getLineStyleModifiers().getWidthMode(), OdGiDgLinetypeModifiers::kLsWidthTapered);
   EXPECT_EQ(t->getLineStyleModifiers().getEndWidth(), 0.5);
+}
+
+// A mesh of many vertices gets the normal table that comparing each normal
+// with every entry before it gives: the first entry within 1e-8, else a new
+// one; also for normals across the boundaries of the look-up's cells, ones
+// within reach of two entries, and huge or not finite ones.
+TEST_F(GeometryCacheMeshSurface, ManyMeshNormalsShareTheFirstEntryWithinReach)
+{
+  std::vector<OdGeVector3d> given;
+  for (int i = 0; i < 400; ++i)
+  {
+    const double base = 1e-8 * (i % 7) - 3e-8;
+    given.emplace_back(base, 0.3 * (i % 5), 1.0);
+    given.emplace_back(base + 0.6e-8, 0.3 * (i % 5) - 0.4e-8, 1.0 + 0.5e-8);
+    given.emplace_back(2e-8 * i, -1.0, 0.25);
+  }
+  given.emplace_back(std::nan(""), 0.0, 1.0);
+  given.emplace_back(1e300, 0.0, 0.0);
+  given.emplace_back(1e300, 0.0, 0.0);
+  given.emplace_back(std::numeric_limits<double>::infinity(), 0.0, 0.0);
+  while (given.size() % 3)
+    given.emplace_back(0.0, 0.0, 1.0);
+
+  const OdGeTol tol(1e-8);
+  std::vector<OdGeVector3d> table;
+  MeshBytes expect;
+  expect.perFace = 3;
+  for (const OdGeVector3d& v : given)
+  {
+    std::size_t at = 0;
+    while (at < table.size() && !table[at].isEqualTo(v, tol))
+      ++at;
+    if (at == table.size())
+      table.push_back(v);
+    expect.normalIndices.push_back(static_cast<OdInt32>(at + 1));
+  }
+  EXPECT_LT(table.size(), given.size());
+
+  OdSmartPtr<OdDgMeshGeometryCacheAction> n = newMesh();
+  n->setUseNormals(true);
+  for (const OdGePoint3d& p : kSquare)
+    n->addPoint(p);
+  for (std::size_t i = 0; i < given.size(); i += 3)
+  {
+    OdDgGeometryCacheMeshFace f = faceOf({0, 1, 2});
+    for (OdUInt32 k = 0; k < 3; ++k)
+    {
+      OdDgMeshVertexData v = f.getVertex(k);
+      v.normal = given[i + k];
+      f.setVertex(k, v);
+      expect.pointIndices.push_back(static_cast<OdInt32>(k + 1));
+    }
+    n->addFace(f);
+  }
+  expect.points = kSquare;
+  for (const OdGeVector3d& v : table)
+    expect.normals.emplace_back(v.x, v.y, v.z);
+  const std::vector<OdUInt8> written = n->getData();
+  EXPECT_EQ(written.size(), expect.bytes().size());
+  // Compared as bytes: the NaN entry is written as it was given.
+  EXPECT_TRUE(written == expect.bytes());
 }

@@ -1,9 +1,12 @@
 #include "extensions/DgGeometryCacheActions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
@@ -1478,6 +1481,93 @@ template <class T, class Same> OdInt32 indexIn(std::vector<T>& table, const T& v
   return static_cast<OdInt32>(table.size());
 }
 
+// A table of distinct vectors or points, two values being the same when
+// they lie within `tolerance` of each other: the 1-based index of the
+// first entry the same as the value looked up, else of a new entry, as
+// indexIn gives. A mesh of many thousand vertices compared each with every
+// entry before it; here the entries sit in a grid of cells as wide as the
+// tolerance, and only the entries of the cells around the value (every
+// one of them within reach) are compared. Values too large or not finite
+// for a cell are kept apart and compared with every look-up.
+class NearTable
+{
+public:
+  // Cells twice the tolerance wide: rounding in the division can never
+  // put two values within reach more than one cell apart.
+  explicit NearTable(double tolerance) : m_cell(2.0 * tolerance) {}
+
+  template <class T, class Same> OdInt32 index(std::vector<T>& table, const T& value, Same same)
+  {
+    Key key{};
+    const bool gridded = keyOf(value, key);
+    std::size_t first = table.size();
+    auto consider = [&](const std::vector<std::size_t>& entries) {
+      for (std::size_t i : entries)
+      {
+        if (i >= first)
+          break;
+        if (same(table[i], value))
+          first = i;
+      }
+    };
+    if (gridded)
+    {
+      for (long long dx = -1; dx <= 1; ++dx)
+        for (long long dy = -1; dy <= 1; ++dy)
+          for (long long dz = (kDims<T>() == 3 ? -1 : 0); dz <= (kDims<T>() == 3 ? 1 : 0); ++dz)
+          {
+            const auto cell = m_cells.find(Key{{key[0] + dx, key[1] + dy, key[2] + dz}});
+            if (cell != m_cells.end())
+              consider(cell->second);
+          }
+      consider(m_apart);
+    }
+    else
+      for (std::size_t i = 0; i < first; ++i)
+        if (same(table[i], value))
+          first = i;
+    if (first < table.size())
+      return static_cast<OdInt32>(first + 1);
+    table.push_back(value);
+    (gridded ? m_cells[key] : m_apart).push_back(table.size() - 1);
+    return static_cast<OdInt32>(table.size());
+  }
+
+private:
+  typedef std::array<long long, 3> Key;
+  struct KeyHash
+  {
+    std::size_t operator()(const Key& k) const
+    {
+      std::size_t h = 0;
+      for (long long v : k)
+        h = h * 1000003u ^ std::hash<long long>()(v);
+      return h;
+    }
+  };
+  template <class T> static constexpr int kDims() { return std::is_same<T, OdGePoint2d>::value ? 2 : 3; }
+  static std::array<double, 3> coordinates(const OdGeVector3d& v) { return {{v.x, v.y, v.z}}; }
+  static std::array<double, 3> coordinates(const OdGePoint2d& p) { return {{p.x, p.y, 0.0}}; }
+  template <class T> bool keyOf(const T& value, Key& key) const
+  {
+    if (!(m_cell > 0.0))
+      return false;
+    const std::array<double, 3> c = coordinates(value);
+    for (int d = 0; d < 3; ++d)
+    {
+      const double q = std::floor(c[d] / m_cell);
+      if (!std::isfinite(q) || std::fabs(q) > 1e15)
+        return false;
+      key[d] = static_cast<long long>(q);
+    }
+    return true;
+  }
+
+  double m_cell;
+  std::unordered_map<Key, std::vector<std::size_t>, KeyHash> m_cells;
+  std::vector<std::size_t> m_apart;
+};
+
 // The indexed form of a mesh's faces.
 struct MeshIndexLists
 {
@@ -1500,6 +1590,7 @@ MeshIndexLists indexMesh(const std::vector<OdDgGeometryCacheMeshFace>& faces, bo
         l.perFace = 0;
   }
   const OdGeTol tol(1e-8);
+  NearTable normalsNear(tol.equalVector()), texturesNear(tol.equalPoint());
   for (const OdDgGeometryCacheMeshFace& f : faces)
   {
     for (const OdDgMeshVertexData& v : f.vertices())
@@ -1507,11 +1598,11 @@ MeshIndexLists indexMesh(const std::vector<OdDgGeometryCacheMeshFace>& faces, bo
       const OdInt32 index = v.pointIndex + 1;
       l.points.push_back(v.edgeVisible ? index : -index);
       if (normals)
-        l.normals.push_back(indexIn(l.normalTable, v.normal, [&tol](const OdGeVector3d& a, const OdGeVector3d& b) {
+        l.normals.push_back(normalsNear.index(l.normalTable, v.normal, [&tol](const OdGeVector3d& a, const OdGeVector3d& b) {
           return a.isEqualTo(b, tol);
         }));
       if (textures)
-        l.textures.push_back(indexIn(l.textureTable, v.parameter, [&tol](const OdGePoint2d& a, const OdGePoint2d& b) {
+        l.textures.push_back(texturesNear.index(l.textureTable, v.parameter, [&tol](const OdGePoint2d& a, const OdGePoint2d& b) {
           return a.isEqualTo(b, tol);
         }));
       if (colors)
