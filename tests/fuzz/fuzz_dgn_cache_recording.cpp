@@ -4,13 +4,23 @@
 // creation tool; the cache is written, read back from its bytes (which
 // must give as many actions, none cut short) and both the recorded and
 // the read actions are converted back into elements.
+//
+// Seeds: small drawings, each holding the elements of a real drawing that
+// the target records (the first few of each class), copied into a new
+// drawing; the program writes them itself when started with
+// VT_FUZZ_EXTRACT_SEEDS naming a folder and the drawings as arguments.
+// Whole drawings spent most of each run reading what the target never
+// records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "FuzzDgnFile.h"
+#include "FuzzSeedFolder.h"
 #include "cacherecording/DgCacheRecording.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
@@ -21,6 +31,7 @@
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "storage/DgIdMapping.h"
 
 namespace
 {
@@ -102,6 +113,77 @@ void record(const OdDgGraphicsElementPtr& element)
   convertBack(source, stored->getHeaderWord(), actionsOf(*stored));
 }
 
+// Of each drawing, the elements of its models that the target records
+// (the first few of each class), each copied with what it names into a
+// new drawing, which is written whole as a seed.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  int made = 0;
+  for (int i = 1; i < argc; ++i)
+  {
+    OdDgDatabasePtr source = services()->createDatabase();
+    try
+    {
+      source->readFile(OdString(argv[i]));
+    }
+    catch (const OdError&)
+    {
+      std::fprintf(stderr, "%s could not be read\n", argv[i]);
+      continue;
+    }
+    OdDgDatabasePtr small = services()->createDatabase();
+    std::size_t copied = 0;
+    try
+    {
+      small->initialize();
+      const OdDgElementId into = small->modelAt(0)->elementId();
+      std::map<const OdRxClass*, int> ofClass;
+      for (const OdDgElementId& id : elementIds(source.get()))
+      {
+        if (copied >= kElementLimit)
+          break;
+        OdDgElementPtr e;
+        try
+        {
+          e = id.openObject();
+        }
+        catch (const OdError&)
+        {
+          continue;
+        }
+        OdDgGraphicsElementPtr graphic = OdDgGraphicsElement::cast(e.get());
+        if (graphic.isNull() || OdDgModel::cast(graphic->ownerId().openObject().get()).isNull() ||
+            ++ofClass[graphic->isA()] > kPerClassLimit)
+          continue;
+        try
+        {
+          OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+          small->wblockCloneObjects(source.get(), {id}, into, mapping.get());
+          ++copied;
+        }
+        catch (const OdError&)
+        {
+          // An element that does not copy stays out.
+        }
+      }
+      if (!copied)
+        continue;
+      OdMemoryStreamPtr out = OdMemoryStream::create();
+      small->writeFile(out.get());
+      std::string bytes(static_cast<std::size_t>(out->length()), '\0');
+      out->rewind();
+      if (!bytes.empty())
+        out->getBytes(&bytes[0], bytes.size());
+      writeFuzzSeed(folder, "seed" + std::to_string(made++), bytes);
+    }
+    catch (const OdError&)
+    {
+      std::fprintf(stderr, "%s gave no small drawing\n", argv[i]);
+    }
+    services()->clearWarnings();
+  }
+}
+
 void file(const std::uint8_t* data, std::size_t size)
 {
   OdDgDatabasePtr db = readDgnFile(data, size);
@@ -131,6 +213,12 @@ void file(const std::uint8_t* data, std::size_t size)
   }
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -34,9 +34,19 @@ def table_rows(target):
                 yield (b"" if fields[1] == "-" else bytes.fromhex(fields[1])), fields[2:]
 
 
+# Targets that take only the smaller real files whole, below their own
+# limit (the rest reach them cut down, as seeds the target takes out).
+WHOLE_FILE_LIMITS = {
+    # Small drawings of the recorded elements come from every file; whole,
+    # only the files small enough to read quickly.
+    "fuzz_dgn_cache_recording": 61440,
+}
+
+
 def real_files(target, testdata, limit):
     if not os.path.isdir(testdata):
         return
+    limit = min(limit, WHOLE_FILE_LIMITS.get(target, limit))
     slicer = SLICERS.get(target)
     for prefix, globs in table_rows(target):
         seen = set()
@@ -687,6 +697,8 @@ EXTRACTED = {
     # The shared cell definitions and references of the V8 drawings, each
     # alone and in a database of its own.
     "fuzz_dgn_shared_cells": ["dgn/v8/*/*"],
+    # Small drawings of the elements the recording takes of each V8 drawing.
+    "fuzz_dgn_cache_recording": ["dgn/v8/*/*"],
     # The object maps, class lists and objects of every DWG drawing.
     "fuzz_dwg": ["dwg/*/*.dwg", "dwg/*/*/*.dwg"],
 }
