@@ -518,3 +518,22 @@ TEST_F(CurveInDatabase, PlaneKitCurvesAreTakenInTheirPlaneWithFitDataOnlyWhenAsk
     }
   }
 }
+
+// The parameter at a distance measures back to that distance, all along
+// the curve, within what the lengths are measured to.
+TEST_F(CurveInDatabase, TheParameterAtADistanceMeasuresBackToIt)
+{
+  makeOpenCubic();
+  double whole = 0;
+  ASSERT_EQ(curve->getDistAtParam(1.0, whole), eOk);
+  ASSERT_GT(whole, 0.0);
+  for (double share : {1e-9, 0.001, 0.1, 0.25, 0.5, 0.61, 0.9, 0.999, 1.0 - 1e-9})
+  {
+    double t = -1, back = -1;
+    ASSERT_EQ(curve->getParamAtDist(share * whole, t), eOk) << share;
+    EXPECT_GE(t, 0.0);
+    EXPECT_LE(t, 1.0);
+    ASSERT_EQ(curve->getDistAtParam(t, back), eOk) << share;
+    EXPECT_NEAR(back, share * whole, 1e-7) << share;
+  }
+}

@@ -173,9 +173,12 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
   // Bisection on the arc length: 60 halvings reach the resolution of a
   // double whatever the numbers, so the loop is bounded; each step measures
   // only the half it tests, so the whole search costs about two lengths.
-  double lo = a, hi = b, atLo = 0.0;
+  // It ends once the bracket is no longer than the tolerance the lengths
+  // are measured to: halving it further moved the answer by less than
+  // their error, at the cost of a length measure per step.
+  double lo = a, hi = b, atLo = 0.0, bracket = total;
   const double tol = std::max(1e-9, 1e-12 * total);
-  for (int i = 0; i < 60 && hi - lo > 0.0; ++i)
+  for (int i = 0; i < 60 && hi - lo > 0.0 && bracket > tol; ++i)
   {
     const double mid = 0.5 * (lo + hi);
     const double piece = c->length(lo, mid, tol);
@@ -185,9 +188,13 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
     {
       lo = mid;
       atLo += piece;
+      bracket -= piece;
     }
     else
+    {
       hi = mid;
+      bracket = piece;
+    }
   }
   t = fromKit(0.5 * (lo + hi));
   return eOk;
