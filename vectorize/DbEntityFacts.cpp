@@ -12,6 +12,7 @@
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
 #include "OdDbEntity.h"
+#include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdGePoint2dArray.h"
 #include "OdGiBaseVectorizer.h"
@@ -330,6 +331,26 @@ public:
   bool visible() const override { return !m_entity || m_entity->visibility() == OdDb::kVisible; }
 
   OdString layerName() const override { return m_entity ? m_entity->layer() : OdString(); }
+  OdDbStub* layerIdByName() const override
+  {
+    OdDbDatabase* db = m_entity ? m_entity->database() : nullptr;
+    if (db == nullptr)
+      return nullptr;
+    try
+    {
+      OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
+      return layers.isNull() ? nullptr : layers->getAt(m_entity->layer()).stub();
+    }
+    catch (...)
+    {
+      return nullptr;
+    }
+  }
+  OdDbStub* continuousLineTypeId() const override
+  {
+    OdDbDatabase* db = m_entity ? m_entity->database() : nullptr;
+    return db ? db->getLinetypeContinuousId().stub() : nullptr;
+  }
   bool layerOff() const override { return !m_layer.isNull() && m_layer->isOff(); }
   bool layerFrozen() const override { return !m_layer.isNull() && m_layer->isFrozen(); }
   int layerLineWeight() const override { return m_layer.isNull() ? -3 : int(m_layer->lineWeight()); }

@@ -99,6 +99,11 @@ public:
   virtual int layerLineWeight() const { return -3; }
   virtual int layerColorIndex() const { return 7; }
   virtual OdString layerLineTypeName() const { return OdString(L"CONTINUOUS"); }
+  // The drawing's layer that bears the entity's layer name; null when there
+  // is none. What is drawn in the entity's place goes on it.
+  virtual OdDbStub* layerIdByName() const { return nullptr; }
+  // The drawing's continuous line type; null when it has none.
+  virtual OdDbStub* continuousLineTypeId() const { return nullptr; }
 
   // Style.
   virtual int colorIndex() const { return 256; }

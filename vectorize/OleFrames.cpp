@@ -254,14 +254,20 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   // input is left alone, and the frame draws as itself.
   if (refusesInputFile(bmp) || refusesInputFile(png))
     return toTail();
+  if (debug)
+    logMessage("Create OLE Raster File");
   if (std::FILE* out = std::fopen(bmp.c_str(), "wb"))
   {
+    if (debug)
+      logMessage("Copy OLE Raster Data");
     const bool written = std::fwrite(data.data() + offset, 1, size, out) == size;
     if (std::fclose(out) != 0 || !written)
       logMessage("Error Processing OLE Object");
   }
   else
     logMessage("Error Processing OLE Object"); // the conversion below then finds nothing to load
+  if (debug)
+    logMessage("Converter OLE Raster File to PNG");
   bool saved = false;
   installRasterMessageHandler();
   if (FIBITMAP* bitmap = loadRasterImage(bmp, 0))
@@ -293,6 +299,10 @@ bool ExSimpleView::drawOleFrame(const EntityFacts& f)
   auto frame = makeTemp<TempPolyline>();
   frame->points = {c[0], c[1], c[3], c[2], c[0]};
   frame->colorIndex = f.colorIndex() == 256 ? f.layerColorIndex() : f.colorIndex();
+  frame->layer = f.layerIdByName();
+  // The outline carries the picture to the output in one piece: a dashed
+  // layer must not cut it.
+  frame->lineType = f.continuousLineTypeId();
   s.hatchPending = false;
   drawBase(frame.get());
   // An image the frame did not carry (clipped away) does not wait for the

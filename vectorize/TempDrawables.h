@@ -19,6 +19,8 @@ public:
   bool hasTrueColor = false;
   unsigned trueColor = 0;
   OdDbStub* layer = nullptr;
+  // Null: the layer's line type.
+  OdDbStub* lineType = nullptr;
 
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
@@ -29,6 +31,8 @@ public:
       traits->setColor(OdUInt16(colorIndex));
     if (traits && layer)
       traits->setLayer(layer);
+    if (traits && lineType)
+      traits->setLineType(lineType);
     return kDrawableIsAnEntity;
   }
   bool worldDraw(OdGiWorldDraw* wd) const override

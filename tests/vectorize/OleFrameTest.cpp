@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DbEntityFacts.h"
 #include "DbSceneKit.h"
 #include "OdCompoundFile.h"
 #include "OdDbEntities.h"
+#include "OdDbSymbolTable.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
 
@@ -174,9 +176,11 @@ std::string HexChunks(const std::vector<unsigned char>& bytes)
   return out;
 }
 
-std::string FrameGroups(const char* handle, int kind, double x, const std::vector<unsigned char>& document)
+std::string FrameGroups(const char* handle, int kind, double x, const std::vector<unsigned char>& document,
+                        const char* layer = "0")
 {
-  return std::string("0\nOLE2FRAME\n5\n") + handle + "\n100\nAcDbEntity\n8\n0\n100\nAcDbOle2Frame\n70\n2\n3\nPicture\n" +
+  return std::string("0\nOLE2FRAME\n5\n") + handle + "\n100\nAcDbEntity\n8\n" + layer +
+         "\n100\nAcDbOle2Frame\n70\n2\n3\nPicture\n" +
          "10\n" + std::to_string(x) + "\n20\n40.0\n30\n0.0\n11\n" + std::to_string(x + 40) + "\n21\n20.0\n31\n0.0\n" +
          "71\n" + std::to_string(kind) + "\n72\n0\n90\n" + std::to_string(document.size()) + "\n" +
          HexChunks(document) + "1\nOLE\n";
@@ -222,6 +226,51 @@ TEST(OleFrames, EachKindOfFrameOfADrawingShowsWhatItHolds)
   EXPECT_DOUBLE_EQ(200, left[1]);
   // Every frame then draws its own outline; the linked one nothing else.
   EXPECT_EQ(3u, Polylines(*rig.out).size());
+}
+
+// The frame's outline is drawn on the frame's layer, found by its name; a
+// dashed layer does not cut the outline that places the picture.
+TEST(OleFrames, TheOutlineIsDrawnOnTheFramesLayer)
+{
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/ole_layer";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string dxf = folder + "/frames.dxf";
+  std::ofstream(dxf)
+    << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+       "0\nSECTION\n2\nTABLES\n"
+       "0\nTABLE\n2\nLTYPE\n5\n5\n100\nAcDbSymbolTable\n70\n2\n"
+       "0\nLTYPE\n5\n14\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n2\nCONTINUOUS\n70\n0\n3\nSolid\n"
+       "72\n65\n73\n0\n40\n0.0\n"
+       "0\nLTYPE\n5\n15\n100\nAcDbSymbolTableRecord\n100\nAcDbLinetypeTableRecord\n2\nDASHED\n70\n0\n3\n__ __\n"
+       "72\n65\n73\n2\n40\n2.0\n49\n1.0\n74\n0\n49\n-1.0\n74\n0\n"
+       "0\nENDTAB\n"
+       "0\nTABLE\n2\nLAYER\n5\n2\n100\nAcDbSymbolTable\n70\n2\n"
+       "0\nLAYER\n5\n10\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+       "0\nLAYER\n5\n11\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n2\nPICS\n70\n0\n62\n3\n6\nDASHED\n"
+       "0\nENDTAB\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n"
+    << FrameGroups("2A", 2, 10, Document(0, Bitmap()), "PICS") << "0\nENDSEC\n0\nEOF\n";
+  DbScene scene(dxf);
+  ASSERT_FALSE(scene.db.isNull());
+  OdDbObjectPtr frame = scene.db->getOdDbObjectId(OdDbHandle(0x2A)).openObject();
+  ASSERT_FALSE(frame.isNull());
+  OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(scene.db->getLayerTableId().openObject().get());
+  ASSERT_FALSE(layers.isNull());
+  const OdDbObjectId pics = layers->getAt(OdString(L"PICS"));
+  ASSERT_FALSE(pics.isNull());
+  const std::unique_ptr<EntityFacts> facts = dbEntityFacts(OdDbEntity::cast(frame).get());
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(pics.stub(), facts->layerIdByName());
+
+  Rig rig;
+  rig.out->SetOutputFileName(utf8ToOdString(folder + "/plan.svg"));
+  scene.draw(rig);
+  const auto images =
+    Collect<DrawImage>(*rig.out, [](const DrawPath& p) -> const std::vector<DrawImage>& { return p.images; });
+  ASSERT_EQ(1u, images.size()) << "the outline reached the output in one piece";
+  EXPECT_DOUBLE_EQ(10, std::min(images[0].corner1.x, images[0].corner2.x));
+  EXPECT_DOUBLE_EQ(50, std::max(images[0].corner1.x, images[0].corner2.x));
 }
 
 namespace
