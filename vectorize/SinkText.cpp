@@ -7,7 +7,10 @@
 
 #include "DriverState.h"
 #include "FontLookup.h"
+#include "HostFiles.h"
 #include "MessageLog.h"
+#include "OdDbDatabase.h"
+#include "OdDbSymbolTable.h"
 #include "OdFont.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiConveyorGeometryDumper.h"
@@ -21,6 +24,28 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+
+// The font file of the drawing's text style of that name; empty when the
+// drawing has no such style.
+OdString styleFontFile(const OdGiContext* context, const OdString& styleName)
+{
+  OdDbDatabase* db = contextDatabase(context);
+  if (db == nullptr)
+    return OdString();
+  try
+  {
+    OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(db->getTextStyleTableId().openObject().get());
+    if (styles.isNull())
+      return OdString();
+    OdDbTextStyleTableRecordPtr style =
+      OdDbTextStyleTableRecord::cast(styles->getAt(styleName).openObject().get());
+    return style.isNull() ? OdString() : style->fileName();
+  }
+  catch (...)
+  {
+    return OdString();
+  }
+}
 
 std::wstring lower(std::wstring t)
 {
@@ -101,6 +126,7 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
 {
   ViewDrawState& s = viewDrawState();
   const bool debug = isDebugMode();
+  const OdGiContext* context = drawContext() ? drawContext()->giContext() : nullptr;
   s.closedPath = false;
   if (length == 0 || msg == nullptr)
   {
@@ -324,9 +350,21 @@ void OdGiConveyorGeometryDumper::textProc(const OdGePoint3d& position, const OdG
     else if (!trueType && !equalNoCase(E, L".ttf") && !equalNoCase(E, L".ttc"))
     {
       if (E.empty())
-        Q += L".shx";
+      {
+        // A file named without an extension may be the name of another
+        // style of the drawing, whose font file is meant.
+        const OdString styleFile = styleFontFile(context, OdString(Q));
+        if (!styleFile.isEmpty())
+          Q = styleFile.c_str();
+        if (!endsWithNoCase(Q, L".shx"))
+          Q += L".shx";
+      }
       I.setFileName(OdString(Q));
       I.setBigFontFileName(OdString(Q));
+      // The file where the run's own search finds it (the font folders).
+      const OdString found = hostFindFile(context, OdString(Q));
+          if (!found.isEmpty())
+        I.setFileName(found);
     }
   }
   // A mapped text is named by its target alone.

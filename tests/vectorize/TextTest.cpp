@@ -1,8 +1,16 @@
 // Texts of the sink: cleaned codes, rotation, leading blanks, markers, room
 // labels, and sizes that would divide by zero.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "../resources/ShxFixtures.h"
+#include "DbGiContext.h"
 #include "FontLookup.h"
+#include "OdDbBlockTableRecord.h"
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdFontTable.h"
 #include "OdGiTextStyle.h"
 #include "TextConversion.h"
 #include "VectorizeRig.h"
@@ -339,4 +347,102 @@ TEST(SinkText, DebugLinesTellTheFontsOfStrokedAndWrittenTexts)
                            "     ForceBigFont:      \n-----------------------------------------------\n", "     ForceBigFont:      \n",
                            "Mapped Font   -  typeface : "})
     EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+}
+
+namespace
+{
+// Host services that find a file by its name in one folder only, as the
+// run's own search finds fonts in its font folders.
+class FontFolderServices : public OdDbHostAppServices
+{
+public:
+  std::string folder;
+  OdString findFile(const OdString& fileName, OdDbDatabase*, OdDbBaseHostAppServices::FindFileHint) override
+  {
+    std::string name = odStringToUtf8(fileName);
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+      name = name.substr(slash + 1);
+    const std::string path = folder + "/" + name;
+    return !folder.empty() && std::filesystem::is_regular_file(path) ? utf8ToOdString(path) : OdString();
+  }
+};
+
+void WriteBytes(const std::string& path, const shx::Bytes& bytes)
+{
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+} // namespace
+
+// A right-to-left SHX text is stroked with the SHX file the run forces on
+// SHX texts. A file named without an extension may be a style's name: that
+// style's font file is meant. The file is taken where the run's search
+// finds it (a font folder the drawing's own folder lookup does not know).
+TEST(SinkText, StrokedShxFilesComeFromTheNamedStyleAndTheRunsSearch)
+{
+  odgiFontTable().addLoader(odShxFontLoader); // as the program does at start
+  const std::string folder = std::string(VT_BINARY_DIR) + "/test_vectorize_tmp/shx_search";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/drawing");
+  std::filesystem::create_directories(folder + "/fonts");
+  // Beside the drawing, "LABELS.shx" draws an A as a line across; in the
+  // font folder, "hebfont.shx" draws it as a line upwards.
+  WriteBytes(folder + "/drawing/LABELS.shx", shx::shapeFont({shx::info("labels", 8, 2, 0), shx::Shape{65, "A", {0x80, 0}}}));
+  WriteBytes(folder + "/fonts/hebfont.shx", shx::shapeFont({shx::info("heb", 8, 2, 0), shx::Shape{65, "A", {0x84, 0}}}));
+  struct Case
+  {
+    const char* name;
+    const char* forced; // the SHX file forced on SHX texts
+    bool fontFolderSearched;
+    bool upwards; // drawn with hebfont.shx
+  };
+  const Case cases[] = {
+    {"a style's name, found in the font folder", "LABELS", true, true},
+    {"a file, found in the font folder", "hebfont", true, true},
+    {"a style's name, font folder unknown", "LABELS", false, false},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string dxf = folder + "/drawing/plan.dxf";
+    std::ofstream(dxf) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                          "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n5\n3\n100\nAcDbSymbolTable\n70\n2\n"
+                          "0\nSTYLE\n5\n30\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n2\nSIVAN\n70\n0\n"
+                          "40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n3\n"
+                          "LABELS\n4\n\n"
+                          "0\nSTYLE\n5\n31\n100\nAcDbSymbolTableRecord\n100\nAcDbTextStyleTableRecord\n2\nLABELS\n70\n0\n"
+                          "40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n3\nhebfont.shx\n4\n\n"
+                          "0\nENDTAB\n0\nENDSEC\n"
+                          "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    FontFolderServices services;
+    if (c.fontFolderSearched)
+      services.folder = folder + "/fonts";
+    OdDbDatabasePtr db = services.readFile(utf8ToOdString(dxf));
+    ASSERT_FALSE(db.isNull()) << c.name;
+    OdGiContextForDbDatabasePtr context = OdGiContextForDbDatabase::createObject();
+    context->setDatabase(db);
+    Rig rig;
+    rig.out->strokeFonts.push_back(OdString(L"SIVAN"));
+    rig.gs->setUserGiContext(context.get());
+    OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+    rig.Draw({model.get()}); // the view now draws with the drawing's context
+    // The style as the drawing loads it: its file, found beside the drawing.
+    OdGiTextStyle style;
+    style.setStyleName(OdString(L"SIVAN"));
+    style.setFileName(OdString(L"LABELS"));
+    style.loadStyleRec(context.get());
+    viewDrawState().forcedFontFile = c.forced;
+    rig.sink().textProc(OdGePoint3d(10, 10, 0), OdGeVector3d(8, 0, 0), OdGeVector3d(0, 8, 0), L"A", 1, false, &style);
+    EXPECT_TRUE(Texts(*rig.out).empty()) << c.name << ": stroked";
+    double across = 0, up = 0;
+    for (const auto& line : Lines(*rig.out))
+      across += std::fabs(line.end.x - line.start.x), up += std::fabs(line.end.y - line.start.y);
+    for (const auto& poly : Polylines(*rig.out))
+      for (size_t i = 1; i < poly.points.size(); ++i)
+        across += std::fabs(poly.points[i].x - poly.points[i - 1].x),
+          up += std::fabs(poly.points[i].y - poly.points[i - 1].y);
+    EXPECT_FALSE(Lines(*rig.out).empty() && Polylines(*rig.out).empty() && Fills(*rig.out).empty())
+      << c.name << ": something drawn";
+    EXPECT_EQ(c.upwards, up > 0 && across < 1e-9) << c.name << " across " << across << " up " << up;
+    EXPECT_EQ(0.0, across) << c.name << ": the file named by the style was taken, not the style's own";
+  }
 }
