@@ -1,6 +1,7 @@
 #include "ImageLookup.h"
 
 #include "FileServices.h"
+#include "MessageLog.h"
 #include "PathNames.h"
 #include "PathNumberText.h"
 #include "TextConversion.h"
@@ -60,11 +61,26 @@ bool tryCandidate(const std::string& candidate, const std::string& drawingFolder
   return true;
 }
 
+// A candidate of the search, logged under its label first.
+bool tryLogged(const char* label, const std::string& candidate, const std::string& drawingFolder, std::string& found)
+{
+  logMessageString(label, candidate);
+  return tryCandidate(candidate, drawingFolder, found);
+}
+
+
 } // namespace
 
 void setReferenceImageFolders(const std::vector<std::string>& folders)
 {
   referenceFolders() = folders;
+}
+
+bool isReferencedImageAllowed(const std::string& path, const OdString& drawingPath)
+{
+  std::string drawingFolder, drawingName, drawingExtension;
+  splitPath(odStringToUtf8(drawingPath), drawingFolder, drawingName, drawingExtension);
+  return isAllowedImage(path, drawingFolder);
 }
 
 bool findReferencedImage(const std::string& storedReference, std::string& found,
@@ -86,11 +102,13 @@ bool findReferencedImage(const std::string& storedReference, std::string& found,
   std::string R, B, E;
   splitPath(storedReference, R, B, E);
 
-  if (tryCandidate(B + "." + E, D, found))
+  if (tryLogged("     iBase1", B + "." + E, D, found))
     return true;
-  if (tryCandidate(D + B + ".png", D, found))
+  logMessageString("     inputFileName", odStringToUtf8(drawingPath));
+  if (tryLogged("     iBase2", D + B + "." + E, D, found))
     return true;
-  if (!equalsIgnoreCase(E, "png") && tryCandidate(D + B + "." + E, D, found))
+  // A PNG made of the picture beforehand stands in for it.
+  if (!equalsIgnoreCase(E, "png") && tryLogged("     iBase2b", D + B + ".png", D, found))
     return true;
 
   replaceAll(R, "\\", "/");
@@ -111,7 +129,7 @@ bool findReferencedImage(const std::string& storedReference, std::string& found,
   if (relative) {
     resolvePathCase(F);
     const std::string candidate = F + "/" + B + "." + E;
-    if (tryCandidate(candidate, D, found))
+    if (tryLogged("     iBase2c", candidate, D, found))
       return true;
     why = {"Raster Image File Not Found1", candidate};
     return false;
@@ -120,7 +138,7 @@ bool findReferencedImage(const std::string& storedReference, std::string& found,
   // a drive's folder is not.
   if (!R.empty() && R[0] != '.' && R.find(":/") == std::string::npos) {
     const std::string candidate = D + R + B + "." + E;
-    if (tryCandidate(candidate, D, found))
+    if (tryLogged("     iBase2d", candidate, D, found))
       return true;
     why = {"Raster Image File Not Found2", candidate};
     return false;

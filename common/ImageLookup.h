@@ -16,9 +16,12 @@ struct ImageLookupMiss
 };
 
 // A stored name is looked for as it is, by its name in the working folder
-// and beside the drawing (also as a PNG of the same name), then in the
+// and beside the drawing (then as a PNG of the same name), then in the
 // folder it names relative to the drawing ("./sub/", "../sub/", "sub/").
 bool findReferencedImage(const std::string& storedReference, std::string& found,
                          bool repository, const OdString& drawingPath, ImageLookupMiss* miss = nullptr);
 // Further folders whose files drawings may reference (the XREF search path).
 void setReferenceImageFolders(const std::vector<std::string>& folders);
+// Whether a file found elsewhere for a drawing's image is one the drawing may
+// reference: a regular file inside its folder or a reference folder.
+bool isReferencedImageAllowed(const std::string& path, const OdString& drawingPath);

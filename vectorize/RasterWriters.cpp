@@ -1,6 +1,7 @@
 #include "RasterWriters.h"
 
 #include "CommonRoutines.h"
+#include "HostFiles.h"
 #include "OutputFiles.h"
 #include "ProcessState.h"
 #include "RasterBitmap.h"
@@ -208,14 +209,21 @@ int createRasterFile(const RasterImagePixels& image, const OdString& fileName, u
 }
 
 bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& temporary,
-                      const std::string& drawingPath, const std::string& outputPath, bool repository, int brightness)
+                      const std::string& drawingPath, const std::string& outputPath, bool repository, int brightness,
+                      const OdGiContext* context)
 {
   temporary = false;
   const std::string name = odStringToUtf8(sourceName);
-  std::string found;
-  logMessageString("imageFileName", name);
+  const OdString drawing(drawingPath, CP_UTF_8);
+  // The run's own search first (its reference folders by the file's name);
+  // what it finds still has to be a file the drawing may reference.
+  std::string found = odStringToUtf8(hostFindFile(context, sourceName));
+  if (!found.empty() && !isReferencedImageAllowed(found, drawing))
+    found.clear();
   ImageLookupMiss miss;
-  if (!findReferencedImage(name, found, repository, OdString(drawingPath, CP_UTF_8), &miss)) {
+  if (found.empty())
+    logMessageString("imageFileName", name);
+  if (found.empty() && !findReferencedImage(name, found, repository, drawing, &miss)) {
     logMessageString(miss.message.c_str(), miss.value);
     // A picture missing from the output is an error the run's owner must
     // hear of, as is every input file that cannot be found.

@@ -9,6 +9,7 @@
 #include "OdString.h"
 
 struct FIBITMAP;
+class OdGiContext;
 
 // What the writers need of a raster image: the questions the platform's
 // raster images answer. Scan lines are numbered as the image stores them.
@@ -52,12 +53,14 @@ bool exportTrueColorRaster(const RasterImagePixels& image, const OdString& fileN
 // 0, or -2000 when the PNG could not be written (no partial file is left).
 int16_t savePngBitmap(const OdString& fileName, FIBITMAP* bitmap, int format, int flags);
 
-// The PNG for an image's source name: the file found inside the drawing's
-// folder or the reference folders (see findReferencedImage), converted in
+// The PNG for an image's source name: the file the drawing's host services
+// find for it (given a drawing context), else the one found inside the
+// drawing's folder or the reference folders (see findReferencedImage); in
+// both cases only a file the drawing may reference. Converted in
 // this process into the output folder as <output base>__<n>.png when it is
 // no PNG (temporary then true). A brightness other than 50 (the image's
 // own, -100..100) makes that copy lighter or darker, for PNG sources too.
 bool findRasterSource(const OdString& sourceName, std::string& pngPath, bool& temporary,
                       const std::string& drawingPath, const std::string& outputPath, bool repository,
-                      int brightness = 50);
+                      int brightness = 50, const OdGiContext* context = nullptr);
 extern int sinkImageFileCounter;

@@ -76,7 +76,8 @@ void snapQuarterAngle(double& angle)
 // rectangle of its pixels.
 void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdGePoint3d& origin,
                       const OdGeVector3d& u, const OdGeVector3d& v, double w, double h, double angleU,
-                      double angleV, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts, int brightness)
+                      double angleV, const OdGePoint2d* uvBoundary, OdUInt32 numBoundPts, int brightness,
+                      const OdGiContext* context)
 {
   std::vector<DrawPoint> clip;
   if (uvBoundary != nullptr)
@@ -105,7 +106,7 @@ void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdG
   std::string png;
   bool temporary = false;
   if (!findRasterSource(sourceName, png, temporary, odStringToUtf8(device.GetInputFileName()),
-                        odStringToUtf8(device.GetOutputFileName()), false, brightness))
+                        odStringToUtf8(device.GetOutputFileName()), false, brightness, context))
     return;
   device.AddImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
                   origin.y + ey, angleU);
@@ -145,7 +146,8 @@ void OdGiConveyorGeometryDumper::rasterImageProc(const OdGePoint3d& origin, cons
     if (!std::isfinite(level))
       level = 50.0;
     level = std::max(-100.0, std::min(100.0, level));
-    placeSourceImage(*device, sourceName, origin, u, v, w, h, angleU, angleV, uvBoundary, numBoundPts, int(level));
+    placeSourceImage(*device, sourceName, origin, u, v, w, h, angleU, angleV, uvBoundary, numBoundPts, int(level),
+                     drawContext() ? drawContext()->giContext() : nullptr);
     return;
   }
 

@@ -43,6 +43,8 @@ TEST(ImageLookup, CandidatesInsideTheDrawingFolder)
   dir.write("in/plan.png", "png");
   dir.write("in/PHOTO.tif", "tif");
   dir.write("in/img/a.jpg", "jpg");
+  dir.write("in/both.jpg", "jpg");
+  dir.write("in/both.png", "png");
   const OdString drawing((dir.file("in/site.dwg")).c_str());
   const OdString nested((dir.file("in/sub/site.dwg")).c_str());
   setReferenceImageFolders({});
@@ -51,6 +53,8 @@ TEST(ImageLookup, CandidatesInsideTheDrawingFolder)
   const Case cases[] = {
     {"C:\\Images\\Plan.TIF", drawing, true, dir.file("in/plan.png")},
     {"C:\\Images\\photo.tif", drawing, true, dir.file("in/PHOTO.tif")},
+    // The picture itself before a PNG of the same name.
+    {"C:\\Images\\both.jpg", drawing, true, dir.file("in/both.jpg")},
     {".\\img\\A.JPG", drawing, true, dir.file("in/img//a.jpg")},
     {"./img/a.jpg", drawing, true, dir.file("in/img//a.jpg")},
     {dir.file("in/plan.png"), drawing, true, dir.file("in/plan.png")},
@@ -91,6 +95,21 @@ TEST(ImageLookup, FoldersBesideTheDrawingAndWhyNothingWasFound)
     EXPECT_EQ(found, c.path) << c.stored;
     EXPECT_EQ(miss.message, c.message) << c.stored;
     EXPECT_EQ(miss.value, c.value) << c.stored;
+  }
+  // Every place looked at is logged, in the order looked at (a drawing and
+  // a name of their own: the log tells a repeated line once).
+  const OdString logged((dir.file("in/logged.dwg")).c_str());
+  testing::internal::CaptureStdout();
+  std::string found;
+  EXPECT_FALSE(findReferencedImage("sub/logged.jpg", found, false, logged));
+  const std::string log = testing::internal::GetCapturedStdout();
+  size_t at = 0;
+  const std::string lines[] = {"     iBase1: logged.jpg", "     inputFileName: " + dir.file("in/logged.dwg"),
+                               "     iBase2: " + dir.file("in/logged.jpg"), "     iBase2b: " + dir.file("in/logged.png"),
+                               "     iBase2d: " + dir.file("in/sub/logged.jpg")};
+  for (const std::string& line : lines) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " in\n" << log;
   }
 }
 

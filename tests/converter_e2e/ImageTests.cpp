@@ -58,26 +58,30 @@ TEST(DrawingImages, AMissingPictureIsACriticalErrorAndAFoundOneIsPlaced)
   struct Case
   {
     const char* name;
-    const char* image; // the file name the drawing's picture refers to
-    bool written;      // the picture's file is there
+    const char* image;  // the file name the drawing's picture refers to
+    bool written;       // the picture's file is there
+    const char* storedAt; // where it is, when not where the name says
   };
   const Case cases[] = {
-    {"found", "photo.png", true},
-    {"missing", "missing_photo.png", false},
+    {"found", "photo.png", true, nullptr},
+    {"missing", "missing_photo.png", false, nullptr},
     // A folder named without "./" is the drawing's sub folder.
-    {"in_a_folder", "sub/inner.png", true},
+    {"in_a_folder", "sub/inner.png", true, nullptr},
+    // Found by name in a reference folder of the run, by the run's search.
+    {"in_a_reference_folder", "C:\\scans\\plan_photo.png", true, "refs/plan_photo.png"},
   };
   fs::create_directories(dir + "/sub");
+  fs::create_directories(dir + "/refs");
   for (const Case& c : cases)
   {
     const std::string dxf = dir + "/" + c.name + ".dxf";
-    const std::string png = dir + "/" + c.image;
+    const std::string png = dir + "/" + (c.storedAt ? c.storedAt : c.image);
     const RunResult made = run({"/usr/bin/python3", script, dxf, c.image, c.written ? png : "-"});
     ASSERT_TRUE(made.exited && made.status == 0) << made.output;
     const std::string log = dir + "/out/critical_errors.log";
     fs::remove(log);
     const std::string svg = dir + "/out/" + c.name + ".svg";
-    const RunResult r = run({kProgram, dxf, svg, "-MODEL"});
+    const RunResult r = run({kProgram, dxf, svg, "-MODEL", "-XPATH=" + dir + "/refs"});
     ASSERT_TRUE(r.exited) << c.name << ": " << r.output;
     ASSERT_EQ(0, r.status) << c.name << ": " << r.output;
     const std::string content = readWhole(svg);
