@@ -202,7 +202,9 @@ int detectBorder(CDrawingConverter& converter, OdDbDatabase* pDb, OdDbLayerTable
     // Only what is shown counts, measured as the view measures it.
     const std::unique_ptr<EntityFacts> facts = dbEntityFacts(entity.get());
     OdGeExtents3d visible;
-    if (facts && visibleEntityExtents(*facts, visible) && visible.isValidExtents())
+    // A box without width and height places nothing, as in the view.
+    if (facts && GetEntityExtents(*facts, visible, true) && visible.isValidExtents() &&
+        (visible.minPoint().x != visible.maxPoint().x || visible.minPoint().y != visible.maxPoint().y))
       content.addExt(visible);
   }
   switchLayer(pLayers, OdString(L"0"), true);

@@ -472,6 +472,13 @@ public:
     return true;
   }
 
+  OdString extentsError() const override
+  {
+    OdGeExtents3d e;
+    const OdResult result = m_object->getGeomExtents(e);
+    return result == eOk ? OdString() : OdString(odResultDescription(result));
+  }
+
   static bool finiteBox(const OdGeExtents3d& e)
   {
     const OdGePoint3d a = e.minPoint(), b = e.maxPoint();

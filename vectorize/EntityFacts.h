@@ -129,6 +129,9 @@ public:
     (void)box;
     return false;
   }
+  // Why the geometric extents could not be computed; empty when they could
+  // or nothing tells.
+  virtual OdString extentsError() const { return OdString(); }
 
   // Block references.
   struct Attribute

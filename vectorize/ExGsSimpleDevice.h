@@ -136,10 +136,11 @@ private:
   bool styleStep(const EntityFacts& facts, bool& restoreLineType);
 };
 
-// The view's extents test for an entity drawn at the top level, also for
-// callers without a view: false for what is not shown (invisible, on a layer
-// that is off, frozen or hidden) and for boxes without width and height.
-bool visibleEntityExtents(const EntityFacts& entity, OdGeExtents3d& out);
+// The view's extents test for an entity, also for callers without a view:
+// false for what is not shown (invisible, on a layer that is off, frozen or
+// hidden) and for what has no box. While a table draws, or inside a block
+// (extentsDepth not 0) unless forced, only a table is measured.
+bool GetEntityExtents(const EntityFacts& entity, OdGeExtents3d& out, bool force);
 
 // The layer the extents probe is drawn on; output devices never write it.
 constexpr const wchar_t* kProbeLayerName = L"brwExtraLayerDoNotConvert";

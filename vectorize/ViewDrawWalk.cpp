@@ -458,15 +458,27 @@ void ExSimpleView::extentsStep(const EntityFacts& f, bool logged)
   }
 }
 
-bool visibleEntityExtents(const EntityFacts& entity, OdGeExtents3d& out)
+bool GetEntityExtents(const EntityFacts& entity, OdGeExtents3d& out, bool force)
 {
   if (!entity.visible() || hiddenLayer(entity))
     return false;
+  // While a table draws, and inside a block unless the caller insists, only
+  // a table is measured: the walk measures the block's reference instead.
+  const ViewDrawState& s = viewDrawState();
+  const bool table = entity.kind() == EntityFacts::kTable;
+  if (!table && (s.drawingTable || (s.extentsDepth != 0 && !force)))
+    return false;
   OdGeExtents3d box;
   if (!entity.extents(box) || !box.isValidExtents())
+  {
+    if (entity.kind() == EntityFacts::kBlockReference)
+    {
+      const OdString why = entity.extentsError();
+      if (!why.isEmpty())
+        logMessageOdString("", why);
+    }
     return false;
-  if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
-    return false;
+  }
   out = box;
   return true;
 }
@@ -479,7 +491,14 @@ bool ExSimpleView::CalculateEntityExtents(const EntityFacts& entity, OdGeExtents
   s.extentsDepth = int(blockNameStack.size());
   try
   {
-    return visibleEntityExtents(entity, out);
+    OdGeExtents3d box;
+    if (!GetEntityExtents(entity, box, false))
+      return false;
+    // A box of no area places nothing.
+    if (box.minPoint().x == box.maxPoint().x && box.minPoint().y == box.maxPoint().y)
+      return false;
+    out = box;
+    return true;
   }
   catch (...)
   {

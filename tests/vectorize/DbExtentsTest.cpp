@@ -70,3 +70,42 @@ doc.saveas(path)
   }
   EXPECT_EQ(5, seen);
 }
+
+// The extents test measures an entity at the top level; inside a block only
+// when the caller insists, and while a table draws only the table: a table
+// has its box everywhere.
+TEST(DbExtents, InsideBlocksAndTablesOnlyWhatTheCallerAsksFor)
+{
+  struct Case
+  {
+    const char* name;
+    EntityFacts::Kind kind;
+    int depth;
+    bool drawingTable;
+    bool force;
+    bool measured;
+  };
+  const Case cases[] = {
+    {"line at the top level", EntityFacts::kLine, 0, false, false, true},
+    {"line inside a block", EntityFacts::kLine, 1, false, false, false},
+    {"line inside a block, forced", EntityFacts::kLine, 1, false, true, true},
+    {"line before any view measured", EntityFacts::kLine, -1, false, false, false},
+    {"line while a table draws", EntityFacts::kLine, 0, true, true, false},
+    {"table inside a block", EntityFacts::kTable, 1, false, false, true},
+    {"table while a table draws", EntityFacts::kTable, 0, true, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    ViewDrawState& s = viewDrawState();
+    s = ViewDrawState();
+    s.extentsDepth = c.depth;
+    s.drawingTable = c.drawingTable;
+    auto entity = Entity(c.kind, "LINE");
+    entity->box = OdGeExtents3d(OdGePoint3d(1, 2, 0), OdGePoint3d(5, 7, 0));
+    OdGeExtents3d out;
+    EXPECT_EQ(c.measured, GetEntityExtents(*entity, out, c.force)) << c.name;
+    if (c.measured)
+      EXPECT_EQ(OdGePoint3d(5, 7, 0), out.maxPoint()) << c.name;
+  }
+  viewDrawState() = ViewDrawState();
+}
