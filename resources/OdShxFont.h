@@ -145,6 +145,10 @@ public:
   std::unique_ptr<OdFontTextState> beginText() const override;
   int drawTextCharacter(OdChar code, OdGePoint2d& advance, OdGiGeometry* pGeometry, const OdShxTextParams& params,
                         OdFontTextState* pState) override;
+  void measureCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline, OdGePoint3d* pUnderline,
+                        const OdShxTextParams& params, OdShxTextState* pState);
+  void measureTextCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline, OdGePoint3d* pUnderline,
+                            const OdShxTextParams& params, OdFontTextState* pState) override;
 
   // A font from prepared bytes: `count` index records of 6 bytes (code,
   // offset from the data start) followed by `dataSize` bytes of definitions.

@@ -145,7 +145,21 @@ int OdShxFont::drawCharacterInContext(OdChar code, OdGePoint2d& advance, OdGiCom
 void OdShxFont::measureCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline,
                                  OdGePoint3d* pUnderline, const OdShxTextParams& params)
 {
-  OdShxGlyphPtr glyph = getGlyph(code, params, false, nullptr);
+  measureCharacter(code, advance, pOverline, pUnderline, params, nullptr);
+}
+
+void OdShxFont::measureTextCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline,
+                                     OdGePoint3d* pUnderline, const OdShxTextParams& params,
+                                     OdFontTextState* pState)
+{
+  // A state another font opened is none of this font's.
+  measureCharacter(code, advance, pOverline, pUnderline, params, dynamic_cast<OdShxTextState*>(pState));
+}
+
+void OdShxFont::measureCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline,
+                                 OdGePoint3d* pUnderline, const OdShxTextParams& params, OdShxTextState* pState)
+{
+  OdShxGlyphPtr glyph = getGlyph(code, params, false, pState);
   if (glyph)
   {
     advance = glyph->advance;

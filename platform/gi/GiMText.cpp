@@ -252,11 +252,14 @@ double odgiMeasureText(const OdString& text, const OdGiTextStyle& style, double 
   const double above = font->getAbove() > 0 ? font->getAbove() : 1.0;
   OdShxTextParams params;
   params.trackingFactor = style.trackingPercent() > 0 ? style.trackingPercent() : 1.0;
+  // Measured with the state the text is drawn with: a shape that leaves a
+  // scale to the next character makes that one narrower here too.
+  const std::unique_ptr<OdFontTextState> state = font->beginText();
   double w = 0;
   for (int k = 0; k < text.getLength(); ++k)
   {
     OdGePoint2d adv;
-    font->measureCharacter(text[k], adv, nullptr, nullptr, params);
+    font->measureTextCharacter(text[k], adv, nullptr, nullptr, params, state.get());
     w += adv.x;
   }
   return w / above * height * style.xScale();

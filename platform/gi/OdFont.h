@@ -102,6 +102,14 @@ public:
   // each), the segments of its overline and underline.
   virtual void measureCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline,
                                 OdGePoint3d* pUnderline, const OdShxTextParams& params) = 0;
+  // measureCharacter for a character of the text whose state beginText
+  // gave: a text is measured as wide as it is drawn.
+  virtual void measureTextCharacter(OdChar code, OdGePoint2d& advance, OdGePoint3d* pOverline,
+                                    OdGePoint3d* pUnderline, const OdShxTextParams& params,
+                                    OdFontTextState* /*pState*/)
+  {
+    measureCharacter(code, advance, pOverline, pUnderline, params);
+  }
   virtual bool supportsVertical() const { return false; }
   virtual OdString getFileName() const { return OdString(); }
   virtual void fillDescriptor(OdFontDescriptor& descriptor) const { descriptor.fileName = getFileName(); }

@@ -2,12 +2,15 @@
 // and the glyph cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <thread>
 
 #include "OdError.h"
 #include "OdFontTable.h"
 #include "OdGiConveyorGeometry.h"
+#include "OdGiMText.h"
 #include "OdGiTextStyle.h"
 #include "OdFileStream.h"
 #include "ShxFixtures.h"
@@ -291,4 +294,34 @@ TEST(ShxText, TheCharactersOfATextShareOneState)
   const Case cases[] = {{L"A", 1.0}, {L"SA", 0.5}, {L"A", 1.0}};
   for (const Case& c : cases)
     EXPECT_NEAR(c.height, lastStrokeHeight(f, c.text), 1e-9) << "case " << (&c - cases);
+}
+
+// A text is measured as wide as it is drawn: the scale "S" leaves behind
+// narrows the characters after it in the measure too (widths in font
+// units: the text height is the font's above).
+TEST(ShxText, ATextIsMeasuredWithTheStateItIsDrawnWith)
+{
+  OdShxFontPtr f = textFont();
+  OdGiTextStyle style;
+  style.setLoadedFont(OdFontPtr(f.get()));
+  struct Case
+  {
+    const wchar_t* text;
+    double width;
+  };
+  const Case cases[] = {{L"A", 1.0}, {L"SA", 1.0}, {L"AS", 1.5}, {L"SAS", 1.25}, {L"A", 1.0}};
+  for (const Case& c : cases)
+  {
+    EXPECT_NEAR(c.width, odgiMeasureText(OdString(c.text), style, 10.0, nullptr), 1e-9) << "case " << (&c - cases);
+    // The drawn text ends where its measure says (every shape here ends its
+    // stroke at its advance).
+    Strokes out;
+    out.textProc(OdGePoint3d(0, 0, 0), OdGeVector3d(10, 0, 0), OdGeVector3d(0, 10, 0), c.text,
+                 OdInt32(std::wcslen(c.text)), true, &style);
+    double right = 0;
+    for (const auto& line : out.lines)
+      for (const OdGePoint3d& p : line)
+        right = std::max(right, p.x);
+    EXPECT_NEAR(c.width, right, 1e-9) << "case " << (&c - cases);
+  }
 }
