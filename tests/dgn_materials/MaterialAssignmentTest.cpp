@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -304,4 +306,44 @@ TEST_F(DgnMaterialFile, PalettesAreFoundInThePaletteFolders)
   std::remove(decoy.c_str());
   rmdir(pals.c_str());
   rmdir(mats.c_str());
+}
+
+// A material file that cannot be written whole leaves the one there was:
+// the write stops half-way (the process may write no more than a few
+// bytes to a file) and the old file is still all there, with no file left
+// beside it.
+TEST_F(DgnMaterialFile, AFailedWriteKeepsTheOldFile)
+{
+  const std::string old = "MV_AS--0\r\npalette woods.pal\r\nassign\r\nOld\r\n\"Walls\" 1\r\nend\r\n";
+  put("kept.mat", old);
+  {
+    OdDgLevelTableRecordPtr level = wallsFor(db.get());
+    for (int colour = 1; colour < 40; ++colour)
+      level->addMaterialAssignment(std::make_pair(colour, OdString("A material of a long name")));
+  }
+  struct rlimit before;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  bool threw = false;
+  try
+  {
+    odDgWriteMaterialAssignmentFile(db.get(), OdString(path("kept.dgn")));
+  }
+  catch (const OdError&)
+  {
+    threw = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_TRUE(threw) << "the failure is told";
+  EXPECT_EQ(old, get("kept.mat"));
+  EXPECT_FALSE(exists("kept.mat.part"));
+
+  // With room to write, the same call replaces it.
+  odDgWriteMaterialAssignmentFile(db.get(), OdString(path("kept.dgn")));
+  EXPECT_NE(get("kept.mat").find("A material of a long name"), std::string::npos);
+  EXPECT_FALSE(exists("kept.mat.part"));
 }

@@ -192,15 +192,29 @@ OdDgElementPtr openRecordForWrite(OdDgDatabase& db, const OdDgElementId& id)
   }
 }
 
+// The lines go to a file beside the target, which takes the target's name
+// only when it is whole: a write that fails leaves the file there was.
 void writeLines(const OdString& path, const std::vector<std::string>& lines)
 {
-  std::ofstream out(path.toUtf8(), std::ios::binary | std::ios::trunc);
-  if (!out)
+  const std::string target = path.toUtf8();
+  const std::string part = target + ".part";
+  bool written = false;
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+      out << line << "\r\n";
+    out.close();
+    written = !out.fail();
+  }
+  // The file there was keeps its permissions.
+  struct stat existing;
+  if (written && ::stat(target.c_str(), &existing) == 0)
+    written = ::chmod(part.c_str(), existing.st_mode & 07777) == 0;
+  if (!written || std::rename(part.c_str(), target.c_str()) != 0)
+  {
+    std::remove(part.c_str());
     throw OdError(eFileAccessErr, OdString("The material assignment file cannot be written: ") + path);
-  for (const std::string& line : lines)
-    out << line << "\r\n";
-  if (!out)
-    throw OdError(eFileAccessErr, OdString("The material assignment file cannot be written: ") + path);
+  }
 }
 } // namespace
 
