@@ -487,8 +487,11 @@ OdUInt8 DgnImporter::import()
     prepareLineStyleSymbols(dgnDb.get());
 
     // Drawing objects made from now on take handles past the DGN file's,
-    // so that table records can keep the handles of their DGN records.
-    db->getOdDbObjectId(OdDbHandle(dgnDb->getHandleSeed()), true);
+    // so that table records can keep the handles of their DGN records. The
+    // file's next free handle is reserved, not its stored seed: the seed is
+    // the handle given last (a record that holds it must keep it), and a
+    // file may carry a seed that lags behind the handles it holds.
+    db->getOdDbObjectId(OdDbHandle(dgnDb->getNextHandle()), true);
     if (createdDb)
       db->initialize(OdDb::kEnglish);
 

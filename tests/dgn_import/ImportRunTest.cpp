@@ -30,6 +30,8 @@
 #include "importer/DgnImportRegistry.h"
 #include "importer/DgnImporter.h"
 #include "importer/DgnProperties.h"
+#include "levels/DgLevelRecord.h"
+#include "levels/DgLevelTable.h"
 #include "module/DgElementKinds.h"
 #include "module/DgModule.h"
 #include "module/OdDgnImport.h"
@@ -38,6 +40,7 @@
 #include "tags/DgnTagImport.h"
 #include "text/DgnTextImport.h"
 #include "references/DgReferenceAttachment.h"
+#include "tables/DgTables.h"
 
 using namespace TD_DGN_IMPORT;
 
@@ -204,6 +207,38 @@ TEST_F(ImportRun, AMadeDrawingTakesHandlesPastTheDgnFilesAndAGivenOneIsFilled)
   EXPECT_EQ(filled->properties()->getAt(OdString("Database")).get(), given.get());
   EXPECT_EQ(given->getModelSpaceId(), modelSpace);
   EXPECT_TRUE(given->getLWDISPLAY());
+  expectCleanAfterRun();
+}
+
+// The header's seed is the handle given last, and the record given it is
+// in use: the level that holds it keeps it as its layer's handle, while the
+// drawing's own objects take handles past it.
+TEST_F(ImportRun, TheDgnRecordGivenTheNewestHandleKeepsItAndTheDrawingGoesPastIt)
+{
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+  dgnDb->initialize();
+  OdDgLevelTablePtr levels = dgnDb->getLevelTable(kDgOpenForWrite);
+  ASSERT_FALSE(levels.isNull());
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Newest"), 0).get());
+  ASSERT_FALSE(level.isNull());
+  const OdUInt64 newest = levels->add(level.get(), true).getHandle();
+  ASSERT_NE(newest, 0u);
+  ASSERT_EQ(dgnDb->getHandleSeed(), newest);
+
+  OdDgnImportPtr run = importerFor(folder + "/never-read.dgn");
+  run->properties()->putAt(OdString("DgnDatabase"), dgnDb.get());
+  run->properties()->putAt(OdString("DgnServices"), dgnServices.get());
+  ASSERT_EQ(run->import(), 0);
+  OdDbDatabasePtr db = OdDbDatabase::cast(run->properties()->getAt(OdString("Database")).get());
+  ASSERT_FALSE(db.isNull());
+  EXPECT_GT(OdUInt64(db->getModelSpaceId().handle()), newest);
+  EXPECT_GT(OdUInt64(db->getLayerZeroId().handle()), newest);
+  OdDbSymbolTablePtr layers = OdDbSymbolTable::cast(db->getLayerTableId().openObject().get());
+  ASSERT_FALSE(layers.isNull());
+  const OdDbObjectId layer = layers->getAt(OdString("Newest"));
+  ASSERT_FALSE(layer.isNull());
+  EXPECT_EQ(OdUInt64(layer.handle()), newest);
   expectCleanAfterRun();
 }
 
