@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "storage/DgFiler.h"
+#include "storage/DgUndoFiler.h"
 #include "storage/Dgn8FileController.h"
 #include "module/DgModule.h"
 #include "OdError.h"
@@ -234,5 +235,41 @@ TEST(DgFiler, ByteFilersTakeTheControllerOfTheFileTheDatabaseWasReadFrom)
   };
   for (const Case& c : cases)
     EXPECT_EQ(static_cast<OdDgFilerController*>(controller.get()), c.filer->controller()) << c.name;
+  db->setFileController(nullptr);
+}
+
+TEST(DgFiler, UndoFilersRefuseAControllerEvenInADatabaseReadFromAFile)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgn8FileController> controller = OdDgn8FileController::create(db.get());
+  db->setFileController(controller.get());
+  auto stream = memory();
+  struct Case
+  {
+    const char* name;
+    OdDgFilerPtr filer;
+  } cases[] = {
+    {"undo, writing", OdDgUndoFiler::createForWriting(db.get())},
+    {"undo, reading", OdDgUndoFiler::createForReading(stream.get(), db.get())},
+    {"undo state", OdDgUndoStateFiler::createObject(stream.get(), db.get())},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(2, c.filer->filerType()) << c.name;
+    EXPECT_EQ(nullptr, c.filer->controller()) << c.name;
+    OdResult code = eOk;
+    try
+    {
+      c.filer->setController(controller.get());
+    }
+    catch (const OdError& e)
+    {
+      code = e.code();
+    }
+    EXPECT_EQ(eNotApplicable, code) << c.name;
+    EXPECT_EQ(nullptr, c.filer->controller()) << c.name;
+  }
   db->setFileController(nullptr);
 }

@@ -57,6 +57,11 @@ OdSmartPtr<OdDgUndoStateFiler> OdDgUndoStateFiler::createObject(OdStreamBuf* str
   return odDgCreateFiler<OdDgUndoStateFiler>(stream, database);
 }
 
+void OdDgUndoStateFiler::setController(OdDgFilerController*)
+{
+  throw OdError(eNotApplicable);
+}
+
 OdSmartPtr<OdDg2dTo3dFiler> OdDg2dTo3dFiler::createObject(OdStreamBuf* stream, OdDgDatabase* database)
 {
   return odDgCreateFiler<OdDg2dTo3dFiler>(stream, database);

@@ -236,6 +236,10 @@ class OdDgUndoStateFiler : public OdDgFileFiler
 public:
   static OdSmartPtr<OdDgUndoStateFiler> createObject(OdStreamBuf* stream, OdDgDatabase* database);
   int filerType() const override { return kUndoFiler; }
+  // What an undo image keeps stays in memory: no file controller
+  // (eNotApplicable).
+  void setController(OdDgFilerController* controller) override;
+  OdDgFilerController* controller() const override { return nullptr; }
 };
 
 // A 2D record written, a 3D record read: 2D points and vectors travel as

@@ -52,6 +52,11 @@ OdSmartPtr<OdDgUndoFiler> OdDgUndoFiler::createForReading(OdStreamBuf* stream, O
   return filer;
 }
 
+void OdDgUndoFiler::setController(OdDgFilerController*)
+{
+  throw OdError(eNotApplicable);
+}
+
 void OdDgUndoFiler::writeId(const OdDgElementId& id)
 {
   const OdUInt64 identity = identityOf(id.stub());

@@ -55,6 +55,9 @@ public:
   static OdSmartPtr<OdDgUndoFiler> createForReading(OdStreamBuf* stream, OdDgDatabase* database);
 
   int filerType() const override { return kUndoFiler; }
+  // Undo data never goes to a file: no file controller (eNotApplicable).
+  void setController(OdDgFilerController* controller) override;
+  OdDgFilerController* controller() const override { return nullptr; }
 
   // Ids as stub identities: 8 bytes, 0 for the null id.
   OdDgElementId readId() override;
