@@ -74,6 +74,38 @@ TEST_F(DgnCloneFilers, CopyFilersMoveBytesIdsAndDoublesUnchanged)
   EXPECT_EQ(codeOf([&] { f->readInt32(); }), eEndOfFile);
 }
 
+TEST(DgnIdMappingClasses, IteratorsAreOfTheRegisteredIteratorClassesWhichMakeNone)
+{
+  {
+    OdDgModuleScope module;
+    struct
+    {
+      OdRxClass* cls;
+      const char* name;
+      OdRxClass* parent;
+    } classes[] = {
+      {OdDgIdMappingIter::desc(), "OdDgIdMappingIter", OdRxObject::desc()},
+      {OdDgIdMappingIterImpl::desc(), "OdDgIdMappingIterImpl", OdDgIdMappingIter::desc()},
+    };
+    for (const auto& c : classes)
+    {
+      ASSERT_NE(c.cls, nullptr) << c.name;
+      EXPECT_EQ(OdAnsiString(c.cls->name()), OdAnsiString(c.name));
+      EXPECT_EQ(c.cls->myParent(), c.parent) << c.name;
+      EXPECT_EQ(codeOf([&] { c.cls->create(); }), eNotApplicable) << c.name;
+    }
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    OdDgIdMappingIterPtr it = mapping->newIterator();
+    EXPECT_EQ(it->isA(), OdDgIdMappingIterImpl::desc());
+    EXPECT_TRUE(it->isKindOf(OdDgIdMappingIter::desc()));
+    EXPECT_FALSE(OdDgIdMappingIter::cast(it.get()).isNull());
+    EXPECT_EQ(codeOf([] { OdDgIdMappingIter::createObject(); }), eNotApplicable);
+  }
+  // The module's stop takes both classes away again.
+  EXPECT_EQ(OdDgIdMappingIter::desc(), nullptr);
+  EXPECT_EQ(OdDgIdMappingIterImpl::desc(), nullptr);
+}
+
 TEST_F(DgnCloneFilers, DeepCloneFilerQueuesWhatItFollowsOnce)
 {
   OdDgDeepCloneFilerPtr f = OdDgDeepCloneFilerImpl::createObject(mapping.get());

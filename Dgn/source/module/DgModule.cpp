@@ -207,6 +207,8 @@ void odDgInitialize()
     registerClass<OdDgProxyClass>();
     registerClass<OdDgIdMapping>();
     registerClass<OdDgIdMappingImpl>();
+    registerClass<OdDgIdMappingIter>();
+    registerClass<OdDgIdMappingIterImpl>();
     odDgRegisterCollectionClasses();
     g_undo.push_back([] { odDgUnregisterCollectionClasses(); });
     registerClass<OdDgRxEvent>();

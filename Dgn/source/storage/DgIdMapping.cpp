@@ -5,6 +5,8 @@
 
 RX_DEFINE_CLASS_MEMBERS(OdDgIdMapping, OdRxObject, "OdDgIdMapping", true)
 RX_CONS_DEFINE_MEMBERS(OdDgIdMappingImpl, OdDgIdMapping, OdDgIdMappingImpl)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgIdMappingIter, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgIdMappingIterImpl, OdDgIdMappingIter)
 
 OdDgIdMappingPtr OdDgIdMapping::createObject()
 {
@@ -70,7 +72,7 @@ bool OdDgIdMapping::remove(const OdDgElementId& key)
 
 OdDgIdMappingIterPtr OdDgIdMapping::newIterator() const
 {
-  OdDgIdMappingIterPtr it(new OdRxObjectImpl<OdDgIdMappingIter>(), kOdRxAttach);
+  OdDgIdMappingIterPtr it(new OdRxObjectImpl<OdDgIdMappingIterImpl>(), kOdRxAttach);
   it->m_mapping = this;
   it->start();
   return it;

@@ -30,8 +30,12 @@ struct OdDgIdPair
 
 class OdDgIdMapping;
 
+// Run-time class "OdDgIdMappingIter"; iterators come only from a
+// mapping's newIterator, so the class makes none itself.
 class OdDgIdMappingIter : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgIdMappingIter);
+
 public:
   // The first key that has a pair.
   void start();
@@ -50,6 +54,14 @@ private:
   void advance();
 };
 typedef OdSmartPtr<OdDgIdMappingIter> OdDgIdMappingIterPtr;
+
+// The class of the iterators a mapping hands out: run-time class
+// "OdDgIdMappingIterImpl" with parent OdDgIdMappingIter, registered by the
+// DGN module.
+class OdDgIdMappingIterImpl : public OdDgIdMappingIter
+{
+  RX_DECLARE_MEMBERS(OdDgIdMappingIterImpl);
+};
 
 class OdDgDatabase;
 
