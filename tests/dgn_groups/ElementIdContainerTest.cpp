@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "elements/DgElementRedirection.h"
 #include "geometry/DgLinearElements.h"
 #include "OdMemoryStream.h"
 #include "groups/DgElementIdContainer.h"
@@ -184,6 +185,54 @@ TEST_F(ElementIdContainer, NextIdWalksPastErasedChildrenAndEndsWithTheNullId)
   copy->step(false, true);
   EXPECT_EQ(copy->elementId(), lines[2]->elementId());
   EXPECT_EQ(last->elementId(), lines[4]->elementId());
+}
+
+TEST_F(ElementIdContainer, SeekFindsTheEntryAnIdOfAnotherDatabaseIsRedirectedTo)
+{
+  OdSmartPtr<OdDgLine3d> owner = residentOwner();
+  LineList c(owner.get(), 2);
+  std::vector<OdSmartPtr<OdDgLine3d>> lines = appendLines(c, 3);
+  const std::vector<OdDgElementId> ids = walk(c);
+  ASSERT_EQ(ids.size(), 3u);
+  // An element of another database standing in for the second line (as a
+  // referenced file's element for the host's copy), and one of this
+  // database standing in for the third.
+  OdDgDatabasePtr otherDb = services->createDatabase();
+  otherDb->initialize();
+  OdSmartPtr<OdDgLine3d> elsewhere = newLine(7);
+  otherDb->modelAt(0)->addElement(elsewhere.get());
+  const OdDgElementId foreign = elsewhere->elementId();
+  OdSmartPtr<OdDgLine3d> sameDb = residentOwner();
+  const OdDgElementId local = sameDb->elementId();
+  odDgRedirectElementId(foreign, ids[1]);
+  odDgRedirectElementId(local, ids[2]);
+  const std::vector<OdDgElementId> withForeign = {ids[0], foreign};
+
+  struct
+  {
+    const char* name;
+    OdDgElementIteratorPtr it;
+    OdDgElementId sought;
+    bool found;
+    OdDgElementId at;
+  } cases[] = {
+    {"pages, redirected id", c.createIterator(), foreign, true, ids[1]},
+    {"pages, same database", c.createIterator(), local, false, OdDgElementId()},
+    {"pages, own id", c.createIterator(), ids[2], true, ids[2]},
+    {"array, redirected id", odDgCreateElementIterator(&ids, true, false), foreign, true, ids[1]},
+    {"array, same database", odDgCreateElementIterator(&ids, true, false), local, false, OdDgElementId()},
+    {"array holding the redirected id", odDgCreateElementIterator(&withForeign, true, false), ids[1], true, foreign},
+  };
+  for (auto& t : cases)
+  {
+    EXPECT_EQ(t.found, t.it->seek(t.sought)) << t.name;
+    EXPECT_EQ(!t.found, t.it->done()) << t.name;
+    EXPECT_EQ(t.at, t.it->elementId()) << t.name;
+  }
+  odDgRedirectElementId(foreign, OdDgElementId());
+  odDgRedirectElementId(local, OdDgElementId());
+  // Without the redirection the other database's id is no entry of the list.
+  EXPECT_FALSE(c.createIterator()->seek(foreign));
 }
 
 TEST_F(ElementIdContainer, SymbologyReachesEveryChildErasedOnesIncluded)

@@ -1153,6 +1153,19 @@ OdDgElementId odDgElementIdRedirection(const OdDgElementId& id)
   return it == redirections().end() ? OdDgElementId() : OdDgElementId(it->second);
 }
 
+bool odDgIsSameElementId(const OdDgElementId& a, const OdDgElementId& b)
+{
+  if (a == b)
+    return true;
+  if (a.isNull() || b.isNull() || a.stub()->database == b.stub()->database)
+    return false;
+  const auto resolved = [](const OdDgElementId& id) {
+    return id.stub()->hasFlag(OdDgStubFlags::kRedirected) ? odDgElementIdRedirection(id) : id;
+  };
+  const OdDgElementId ra = resolved(a), rb = resolved(b);
+  return !ra.isNull() && ra == rb;
+}
+
 OdDgElementPtr OdDgElementId::openObject(bool openErased) const
 {
   if (m_stub && m_stub->hasFlag(OdDgStubFlags::kRedirected))

@@ -6,6 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementRedirection.h"
 #include "elements/DgWriteModeScope.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -24,8 +25,11 @@ public:
   const Page* page = nullptr;
   OdUInt32 index = 0;
 
+  // OdError(eNullObjectPointer) without a container.
   static OdSmartPtr<OdDgElementIteratorImplAnother> createObject(const OdDgElementIdContainer* c)
   {
+    if (!c)
+      throw OdError(eNullObjectPointer);
     OdSmartPtr<OdDgElementIteratorImplAnother> it(new OdRxObjectImpl<OdDgElementIteratorImplAnother>(), kOdRxAttach);
     it->container = c;
     return it;
@@ -85,7 +89,7 @@ public:
   {
     for (page = container->firstPage(); page; page = page->next)
       for (index = 0; index < page->count; ++index)
-        if (page->entries[index].id == id)
+        if (odDgIsSameElementId(page->entries[index].id, id))
           return true;
     index = 0;
     return false;
@@ -116,6 +120,8 @@ class OdDgNonDBROObjectIteratorImpl : public OdDgElementIteratorImplAnother
 public:
   static OdSmartPtr<OdDgNonDBROObjectIteratorImpl> createObject(const OdDgElementIdContainer* c)
   {
+    if (!c)
+      throw OdError(eNullObjectPointer);
     OdSmartPtr<OdDgNonDBROObjectIteratorImpl> it(new OdRxObjectImpl<OdDgNonDBROObjectIteratorImpl>(), kOdRxAttach);
     it->container = c;
     return it;

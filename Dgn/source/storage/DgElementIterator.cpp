@@ -1,6 +1,7 @@
 #include "storage/DgElementIterator.h"
 
 #include "elements/DgElement.h"
+#include "elements/DgElementRedirection.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -45,7 +46,7 @@ public:
   bool seek(const OdDgElementId& id) override
   {
     for (pos = 0; pos < size(); ++pos)
-      if ((*ids)[static_cast<std::size_t>(pos)] == id)
+      if (odDgIsSameElementId((*ids)[static_cast<std::size_t>(pos)], id))
         return true;
     return false;
   }
