@@ -565,6 +565,31 @@ TEST_F(DgnDatabase, HeaderDefaultsTakeTheFirstLiveLevelOrNone)
   EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
 }
 
+TEST_F(DgnDatabase, HeaderDefaultsMakeTheFirstViewGroupOfTheActiveModelActive)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
+  OdDgModel* model = db->modelAt(0);
+  ASSERT_NE(model, nullptr);
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite);
+  ASSERT_FALSE(groups.isNull());
+  const OdDgElementId first = groups->createModelViewGroup(model);
+  const OdDgElementId later = groups->createModelViewGroup(model);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(later.isNull());
+  // A later group of the same model that was active gives way to the first.
+  db->setActiveViewGroupId(later);
+  ASSERT_EQ(db->getActiveViewGroupId(), later);
+  db->initHeaderDefaults();
+  EXPECT_EQ(db->getActiveViewGroupId(), first);
+  // With no group of the model left, none is active.
+  db->eraseElement(first);
+  db->eraseElement(later);
+  db->initHeaderDefaults();
+  EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
+}
+
 TEST_F(DgnDatabase, TheActiveLevelCarriesTheActiveMarkAndItMovesWithTheSetting)
 {
   OdDgDatabasePtr db = services->createDatabase();

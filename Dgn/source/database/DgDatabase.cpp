@@ -2292,16 +2292,9 @@ void OdDgDatabase::initHeaderDefaults()
   if (level >= 0)
     markActiveLevel(static_cast<OdUInt32>(level), true);
   settings.setActiveModelEntryId(0);
-  // A slot of another class refuses the choice; the header then names no
-  // view group rather than failing the defaults.
-  OdDgElementId group;
-  try
-  {
-    group = selectViewGroupForModel(getActiveModelId());
-  }
-  catch (const OdError&)
-  {
-  }
+  // The first group of the model, whatever group was active before.
+  auto find = odDgDatabaseHooks().findActiveModelViewGroup;
+  const OdDgElementId group = find ? find(*this) : OdDgElementId();
   settings.setActiveViewGroupHandle(group.isNull() ? 0 : group.getHandle());
 }
 

@@ -96,6 +96,9 @@ struct OdDgDatabaseHooks
   // ---- views
   // The view group the model is best shown in, or the null id.
   OdDgElementId (*selectViewGroupForModel)(const OdDgDatabase& db, const OdDgElementId& model) = nullptr;
+  // The first view group, in file order, that shows the active model; the
+  // null id when none does.
+  OdDgElementId (*findActiveModelViewGroup)(const OdDgDatabase& db) = nullptr;
   // Before a save: the active model gets a view group when it has none.
   void (*ensureActiveViewGroup)(OdDgDatabase& db) = nullptr;
   // The first live view of the active view group that is open (view flag

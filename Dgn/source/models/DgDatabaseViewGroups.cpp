@@ -210,6 +210,7 @@ void odDgRegisterViewDatabaseHooks()
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgViewGroupClass] = &OdDgViewGroup::desc;
   hooks.selectViewGroupForModel = &selectViewGroupForModel;
+  hooks.findActiveModelViewGroup = [](const OdDgDatabase& db) { return db.findViewGroupOfActiveModel(); };
   hooks.ensureActiveViewGroup = &ensureActiveViewGroup;
   hooks.openViewOfActiveGroup = &openViewOfActiveGroup;
 }
