@@ -86,6 +86,32 @@ TEST(DgEvents, ReadAndSaveAreAnnouncedToReactorsRegisteredAtTheTime)
   std::remove(path.c_str());
 }
 
+TEST(DgEvents, ASaveIntoAStreamIsAnnouncedToNoReactorAndKeepsTheFileName)
+{
+  OdDgModuleScope module;
+  std::vector<std::string> log;
+  auto a = reactor(log, "a");
+  odDgRxEvent()->addReactor(a.get());
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const std::string path = tempPath("streamsave.dgn");
+  writeV8(path, {});
+  db->readFile(OdString(path));
+  log.clear();
+  OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create();
+  ASSERT_NO_THROW(db->writeFile(out.get()));
+  EXPECT_GT(out->length(), 0u);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(db->getFilename(), OdString(path));
+  // What was written reads back as a drawing.
+  OdDgDatabasePtr back = services->createDatabase();
+  out->rewind();
+  ASSERT_NO_THROW(back->readFile(out.get()));
+  EXPECT_EQ(back->numModels(), db->numModels());
+  odDgRxEvent()->removeReactor(a.get());
+  std::remove(path.c_str());
+}
+
 TEST(DgEvents, ServiceLivesWithTheModule)
 {
   EXPECT_TRUE(odDgRxEvent().isNull());

@@ -1372,6 +1372,11 @@ bool OdDgDatabase::scaleElementsMT(OdInt32 mode)
 
 void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
 {
+  // No loading state here: the module converts the V7 file by editing this
+  // database, and loading means records that arrive complete from a V8
+  // file. Under it addElement would hand the converted elements no handles
+  // (nor stamp their records, number text nodes or tell followers), and
+  // tags would stay without their associations.
   clearContents();
   // The module starts the database as a new one (initialize), which a
   // database with a file name is not; the name comes back after the read.
@@ -1397,6 +1402,9 @@ void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
     readMaterialAssignmentFile();
   noteOwnStubs();
   initElementsAfterLoad(false, false);
+  // The models the module made keep the units they store, as after a V8
+  // read (on this thread: the V7 road loads on no others).
+  scaleElementsSerial(kStoredUnitsMode);
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
     if (!stream)
@@ -1634,25 +1642,13 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
     throw OdError(eNullObjectPointer);
   if (withThumbnail)
     updateThumbnail();
+  // A stream is no file of the database: the reactors hear of saves to
+  // files only, and the database keeps its file name.
   const OdString name = stream->fileName();
-  OdDgRxEventPtr events = odDgRxEvent();
-  if (events)
-    events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, name); });
-  try
-  {
-    savePrepared([&] {
-      OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
-      file->saveTo(stream);
-    });
-  }
-  catch (...)
-  {
-    if (events)
-      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
-    throw;
-  }
-  if (events)
-    events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, name); });
+  savePrepared([&] {
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+    file->saveTo(stream);
+  });
 }
 
 void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
