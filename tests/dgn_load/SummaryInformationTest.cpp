@@ -202,6 +202,76 @@ TEST(DgSummaryInformation, StreamsMergeIntoWhatIsHeldAndStampTheSave)
   EXPECT_EQ(OdString(L"before"), untouched.getTitle());
 }
 
+// Each property set finds, replaces or adds its own stream in a file's root
+// block; a block without the stream leaves the object as it was.
+TEST(DgSummaryInformation, PropertySetsReadAndWriteTheirStreamInARootBlock)
+{
+  OdDgFilePtr file = OdDgFile::createNew(OdString(tempPath("property-sets-block.dgn")));
+  const auto streamsNamed = [&](const wchar_t* name) {
+    int n = 0;
+    for (OdUInt32 i = 0; i < file->numChunks(); ++i)
+      n += file->getChunk(i)->name() == OdString(name) ? 1 : 0;
+    return n;
+  };
+  OdDgSummaryInformation si;
+  si.setTitle(L"untouched");
+  OdDgDocumentSummaryInformation dsi;
+  dsi.setCategory(L"untouched");
+  EXPECT_TRUE(si.readFromFile(file.get()));
+  EXPECT_TRUE(dsi.readFromFile(file.get()));
+  EXPECT_EQ(OdString(L"untouched"), si.getTitle());
+  EXPECT_EQ(OdString(L"untouched"), dsi.getCategory());
+
+  // Written twice: one stream each, holding the later state.
+  OdDgSummaryInformation written;
+  OdDgDocumentSummaryInformation docWritten;
+  for (const wchar_t* value : {L"first", L"second"})
+  {
+    written.setTitle(value);
+    written.writeToFile(file.get());
+    docWritten.setCategory(value);
+    docWritten.writeToFile(file.get());
+  }
+  EXPECT_EQ(1, streamsNamed(L"\x0005SummaryInformation"));
+  EXPECT_EQ(1, streamsNamed(L"\x0005" L"DocumentSummaryInformation"));
+  EXPECT_TRUE(si.readFromFile(file.get()));
+  EXPECT_TRUE(dsi.readFromFile(file.get()));
+  EXPECT_EQ(OdString(L"second"), si.getTitle());
+  EXPECT_EQ(OdString(L"second"), dsi.getCategory());
+
+  // A damaged stream is refused and changes nothing.
+  for (OdUInt32 i = 0; i < file->numChunks(); ++i)
+    file->getChunk(i)->resize(file->getChunk(i)->size() / 2);
+  OdDgSummaryInformation fresh;
+  OdDgDocumentSummaryInformation docFresh;
+  EXPECT_FALSE(fresh.readFromFile(file.get()));
+  EXPECT_FALSE(docFresh.readFromFile(file.get()));
+  EXPECT_EQ(OdString(), fresh.getTitle());
+  EXPECT_EQ(OdString(), docFresh.getCategory());
+  EXPECT_THROW(fresh.readFromFile(nullptr), OdError);
+  EXPECT_THROW(docFresh.writeToFile(nullptr), OdError);
+}
+
+// A file whose summary stream is damaged loads with a warning and the
+// defaults of a new database.
+TEST(DgSummaryInformation, ADamagedSummaryStreamIsReportedAndLeavesTheDefaults)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const std::string path = tempPath("summary-damaged.dgn");
+  writeV8(path, {}, nullptr, "\x05SummaryInformation");
+  services->clearWarnings();
+  OdDgDatabasePtr db = services->createDatabase();
+  ASSERT_NO_THROW(db->readFile(OdString(path)));
+  std::remove(path.c_str());
+  bool warned = false;
+  for (const OdString& w : services->warnings())
+    warned = warned || str(w).find("summary information of the DGN file is damaged") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(OdDgSummaryInformation().getApplicationName(), db->summaryInfo().getApplicationName());
+  EXPECT_EQ(OdString(), db->summaryInfo().getTitle());
+}
+
 // The database's property sets go into the file it saves and come back.
 TEST(DgSummaryInformation, SavedDatabasesCarryTheirPropertySets)
 {

@@ -901,10 +901,6 @@ bool OdDgDatabase::takeFileStream(FileStream which, const OdDgByteArray& bytes)
   case kSecondSettings:
     m_settings2 = bytes;
     return true;
-  case kSummary:
-    return m_summaryInfo.readStream(bytes);
-  case kDocumentSummary:
-    return m_docSummaryInfo.readStream(bytes);
   case kModelIndex:
     m_modelIndex = bytes;
     return true;

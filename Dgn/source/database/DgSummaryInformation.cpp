@@ -4,6 +4,8 @@
 
 #include "database/DgDatabase.h"
 
+#include "record/DgBlock.h"
+#include "record/DgChunk.h"
 #include "record/DgCompoundStorage.h"
 #include "OdByteReader.h"
 #include "OdCodePage.h"
@@ -163,6 +165,64 @@ OdPropertyValue odDgStoredProperty(const OdDgPropertyValue& property)
     break;
   }
   return v;
+}
+
+namespace
+{
+// The bytes of the named stream of a root block: null without one.
+const OdDgByteArray* propertySetStream(const OdDgBaseBlock* file, const wchar_t* name)
+{
+  if (!file)
+    throw OdError(eNullObjectPointer);
+  const OdDgBaseChunk* chunk = file->findChunk(OdString(name));
+  return chunk ? &chunk->bytes() : nullptr;
+}
+
+// The named stream of a root block holds `bytes` from now on: the stream
+// the block has, or a new one it is given.
+void putPropertySetStream(OdDgBaseBlock* file, const wchar_t* name, const OdDgByteArray& bytes)
+{
+  if (!file)
+    throw OdError(eNullObjectPointer);
+  const OdString streamName(name);
+  OdDgBaseChunkPtr chunk(file->findChunk(streamName));
+  const bool fresh = chunk.isNull();
+  if (fresh)
+    chunk = OdDgBaseChunk::createForStream(streamName);
+  if (chunk.isNull())
+    return;
+  chunk->resize(0);
+  if (!bytes.empty() && chunk->write(0, bytes.data(), static_cast<OdUInt32>(bytes.size())) != eOk)
+    throw OdError(eInvalidInput, OdString("A stream of the DGN file could not be filled: ") + streamName);
+  if (fresh)
+    file->addChunk(chunk.get());
+}
+} // namespace
+
+bool OdDgSummaryInformation::readFromFile(const OdDgBaseBlock* file)
+{
+  const OdDgByteArray* stream = propertySetStream(file, kSummaryInformationStream);
+  return !stream || readStream(*stream);
+}
+
+void OdDgSummaryInformation::writeToFile(OdDgBaseBlock* file)
+{
+  OdDgByteArray stream;
+  writeStream(stream);
+  putPropertySetStream(file, kSummaryInformationStream, stream);
+}
+
+bool OdDgDocumentSummaryInformation::readFromFile(const OdDgBaseBlock* file)
+{
+  const OdDgByteArray* stream = propertySetStream(file, kDocumentSummaryInformationStream);
+  return !stream || readStream(*stream);
+}
+
+void OdDgDocumentSummaryInformation::writeToFile(OdDgBaseBlock* file) const
+{
+  OdDgByteArray stream;
+  writeStream(stream);
+  putPropertySetStream(file, kDocumentSummaryInformationStream, stream);
 }
 
 OdDgSummaryInformation* getDatabaseSummaryInformation(OdDgDatabase* database)

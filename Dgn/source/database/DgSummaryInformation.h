@@ -21,6 +21,7 @@
 #include "OdTimeStamp.h"
 
 typedef std::vector<OdUInt8> OdDgByteArray;
+class OdDgBaseBlock;
 class OdDgDatabase;
 
 // A stored value as a host's property value and back. The type code goes
@@ -55,6 +56,13 @@ public:
   bool readStream(const OdDgByteArray& stream);
   // The stream of this object, after setting the last-saved time to now.
   void writeStream(OdDgByteArray& stream);
+  // The summary information stream of a file's root block, merged as
+  // readStream does; a file without one changes nothing (true). False,
+  // nothing changed, for a damaged stream.
+  bool readFromFile(const OdDgBaseBlock* file);
+  // This object's stream (writeStream) as the root block's summary
+  // information stream, in place of one the block holds.
+  void writeToFile(OdDgBaseBlock* file);
 
   OdString getTitle() const { return text(2); }
   void setTitle(const OdString& s) { setText(2, s); }
@@ -130,6 +138,10 @@ public:
   // changed, for a stream that is none or is damaged.
   bool readStream(const OdDgByteArray& stream);
   void writeStream(OdDgByteArray& stream) const;
+  // The same with the document summary information stream of a file's
+  // root block.
+  bool readFromFile(const OdDgBaseBlock* file);
+  void writeToFile(OdDgBaseBlock* file) const;
 
   OdString getCategory() const { return text(2); }
   void setCategory(const OdString& s) { setProperty(2, odDgMakeTextProperty(s)); }

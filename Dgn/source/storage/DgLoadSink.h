@@ -17,15 +17,14 @@ typedef std::vector<OdUInt8> OdDgByteArray;
 class OdDgLoadSink
 {
 public:
-  // The streams of a file that are neither models nor elements.
+  // The streams of a file that are neither models nor elements (the two
+  // property sets read themselves from the file, through the database).
   enum FileStream
   {
     kDesignHeader,       // "Dgn~H", inflated; taken before the stamp, which is keyed by its save time
     kFileStamp,          // "Ziv~SH"
     kSettings,           // "Dgn~S"
     kSecondSettings,     // "Dgn~Mf", inflated
-    kSummary,            // the summary information property set
-    kDocumentSummary,    // the document summary information property set
     kModelIndex          // "Dgn~Mix", inflated
   };
 

@@ -677,16 +677,10 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
   CDGRawStream settings(OdDgNames::kSettingsStream);
   settings.readFromFile(file);
   m_sink->takeFileStream(OdDgLoadSink::kSettings, settings.bytes());
-  if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005SummaryInformation")))
-  {
-    if (!m_sink->takeFileStream(OdDgLoadSink::kSummary, s->bytes()))
-      m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
-  }
-  if (OdDgBaseChunk* s = file->findChunk(OdString(L"\x0005" L"DocumentSummaryInformation")))
-  {
-    if (!m_sink->takeFileStream(OdDgLoadSink::kDocumentSummary, s->bytes()))
-      m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
-  }
+  if (!m_db->summaryInfo().readFromFile(file))
+    m_db->warning(OdString("The summary information of the DGN file is damaged and was not read"));
+  if (!m_db->documentSummaryInfo().readFromFile(file))
+    m_db->warning(OdString("The document summary information of the DGN file is damaged and was not read"));
   CDGRawStream secondSettings(OdDgNames::kModelFlagsStream);
   secondSettings.readFromFile(file);
   m_sink->takeFileStream(OdDgLoadSink::kSecondSettings, secondSettings.bytes());
@@ -1465,12 +1459,8 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementsForSave());
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
-  OdDgByteArray summary;
-  db->summaryInfo().writeStream(summary);
-  addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005SummaryInformation")).get(), summary);
-  OdDgByteArray docSummary;
-  db->documentSummaryInfo().writeStream(docSummary);
-  addChunk(file.get(), OdDgBaseChunk::create(OdString(L"\x0005" L"DocumentSummaryInformation")).get(), docSummary);
+  db->summaryInfo().writeToFile(file.get());
+  db->documentSummaryInfo().writeToFile(file.get());
   CDGRawStream secondSettings(OdDgNames::kModelFlagsStream);
   secondSettings.setBytes(db->settingsBlock2());
   secondSettings.writeToFile(file.get());
