@@ -496,30 +496,6 @@ TEST_F(DgnFixtureFiles, AV7FileTakesItsMaterialFileBesideIt)
     std::remove(f.c_str());
 }
 
-TEST_F(DgnFixtureFiles, AV7ReadEndsWithTheUnitsPassInTheUnitsFilesStore)
-{
-  const std::string dgn = tempPath("v7units.dgn");
-  const std::vector<OdUInt8> v7 = minimalV7();
-  std::ofstream(dgn, std::ios::binary).write(reinterpret_cast<const char*>(v7.data()), v7.size());
-  for (bool fromStream : {false, true})
-  {
-    SCOPED_TRACE(fromStream ? "stream" : "file");
-    OdDgDatabasePtr db = services->createDatabase();
-    // Another mode asked of the database before: the read's pass replaces it.
-    db->setLastScaleArgument(3);
-    if (fromStream)
-      ASSERT_NO_THROW(db->readFile(streamOf(v7).get()));
-    else
-      ASSERT_NO_THROW(db->readFile(OdString(dgn)));
-    EXPECT_EQ(db->getFileVersion(), 7u);
-    EXPECT_EQ(db->getLastScaleArgument(), OdDgDatabase::kStoredUnitsMode);
-    ASSERT_GT(db->numModels(), 0u);
-    for (const OdDgModelPtr& m : db->models())
-      EXPECT_EQ(m->getWorkingUnitKind(), OdDgDatabase::kStoredUnitsMode);
-  }
-  std::remove(dgn.c_str());
-}
-
 TEST_F(DgnFixtureFiles, AStreamReadTakesTheHostLoadOptionAndEndsSingleThreaded)
 {
   const std::string path = tempPath("mtstream.dgn");

@@ -1398,9 +1398,10 @@ void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
     readMaterialAssignmentFile();
   noteOwnStubs();
   initElementsAfterLoad(false, false);
-  // The models the module made keep the units they store, as after a V8
-  // read (on this thread: the V7 road loads on no others).
-  scaleElementsSerial(kStoredUnitsMode);
+  // No units pass: the module leaves its models in the units mode it
+  // converts to (master units, 3). The pass of a V8 read asks the mode
+  // files store and would rescale every converted element; one in the
+  // module's mode would change nothing.
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
     if (!stream)
