@@ -18,7 +18,9 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "models/DgViewClasses.h"
+#include "record/DgBlock.h"
 #include "record/DgXAttributes.h"
+#include "OdAnsiString.h"
 #include "references/DgReferenceAttachment.h"
 #include "tables/DgTables.h"
 #include "OdMutex.h"
@@ -114,6 +116,33 @@ TEST_F(NonModelStorage, ASaveWritesTheElementsInTheFixedOrderNotTheOrderTheyWere
   EXPECT_LT(group, textStyles);
   // In memory the text style table came before the view group.
   EXPECT_EQ(before, db->nonModelElementIds());
+}
+
+TEST_F(NonModelStorage, TheDatabaseWritesAndReadsItsOwnNonModelStorage)
+{
+  OdDgFilePtr file = OdDgFile::createNew(OdString(scratch("storages.dgn").c_str()));
+  db->saveNonModelElements(file.get());
+  OdDgBaseBlock* nm = file->findBlock(OdString("Dgn^Nm"));
+  ASSERT_NE(nm, nullptr);
+  EXPECT_NE(file->findBlock(OdString("Dgn^NmA")), nullptr);
+  // Every listed element is in it (components count too).
+  EXPECT_GE(nm->numElements(), db->nonModelElementsForSave().size());
+  EXPECT_FALSE(db->nonModelElementsForSave().empty());
+
+  OdDgDatabasePtr other = services->createDatabase();
+  // Records come in only through the controller of a load under way.
+  EXPECT_EQ(dbtest::codeOf([&] { other->loadNonModelElements(file.get()); }), eNotInitializedYet);
+  EXPECT_EQ(dbtest::codeOf([&] { other->loadNonModelElements(nullptr); }), eNullObjectPointer);
+  EXPECT_EQ(dbtest::codeOf([&] { db->saveNonModelElements(nullptr); }), eNullObjectPointer);
+  // A file without the storage keeps its models: a warning, nothing read.
+  OdDgFilePtr bare = OdDgFile::createNew(OdString(scratch("bare.dgn").c_str()));
+  services->clearWarnings();
+  EXPECT_NO_THROW(other->loadNonModelElements(bare.get()));
+  bool warned = false;
+  for (const OdString& w : services->warnings())
+    warned = warned || OdAnsiString(w).find("no non-model storage") >= 0;
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(other->nonModelElementIds().empty());
 }
 
 TEST_F(NonModelStorage, AnEmptyTableIsWrittenOnlyWithLinkagesOrXAttributes)

@@ -68,6 +68,8 @@ class OdDgTextStyleTable;
 class OdDgn8FileController;
 class OdDgBaseBlock;
 class OdDgDatabaseImpl;
+class OdDgBaseBlock;
+class OdDgFile;
 
 // The collections the non-model elements of a file are filed into.
 enum OdDgNonModelCollection
@@ -472,6 +474,16 @@ public:
   // take follow. A table without records is written only when it carries
   // linkages or X-attributes.
   std::vector<OdDgElementId> nonModelElementsForSave();
+  // Run by the controller loading `file`, after the models: the records of
+  // the file's non-model storage "Dgn^Nm" (X-attributes in "Dgn^NmA") come
+  // into the database. A file without that storage keeps its models and
+  // loads without its tables (a warning says so); the database then makes
+  // the tables it lacks. The records are filed (fileNonModelElements,
+  // bindFileTables) once the read has restored them.
+  void loadNonModelElements(OdDgFile* file);
+  // Run by the controller saving into `file`: the storages "Dgn^Nm" and
+  // "Dgn^NmA" with the elements nonModelElementsForSave lists, in its order.
+  void saveNonModelElements(OdDgBaseBlock* file);
   // Whether a save writes the table: it has a live record, or carries
   // linkages or X-attributes.
   static bool isTableWritten(const OdDgElement& table);

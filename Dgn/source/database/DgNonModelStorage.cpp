@@ -6,6 +6,8 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
+#include "record/DgBlock.h"
+#include "storage/Dgn8FileController.h"
 #include "record/DgXAttributes.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
@@ -41,38 +43,39 @@ OdDgElementPtr openLive(const OdDgElementId& id)
   return id.openObject();
 }
 
-// The save list: each element once, in the order it was first given.
-struct SaveOrder
+// The elements of the non-model storage in the order the save writes
+// them: each element once, where it was first given.
+struct NonModelBlock
 {
   std::vector<OdDgElementId> ids;
   std::set<OdDgElementId> listed;
   // Dropped on purpose (empty tables): not taken up with the rest.
   std::set<OdDgElementId> dropped;
 
-  void add(const OdDgElementId& id)
+  void writeElementToBlock(const OdDgElementId& id)
   {
     if (!id.isNull() && !id.isErased() && listed.insert(id).second)
       ids.push_back(id);
   }
-  void addAll(const std::vector<OdDgElementId>& list)
+  void writeAllElements(const std::vector<OdDgElementId>& list)
   {
     for (const OdDgElementId& id : list)
-      add(id);
+      writeElementToBlock(id);
   }
-  void addTable(const OdDgElementPtr& table)
+  void writeTable(const OdDgElementPtr& table)
   {
     if (table.isNull() || table->elementId().isNull())
       return;
     if (OdDgDatabase::isTableWritten(*table))
-      add(table->elementId());
+      writeElementToBlock(table->elementId());
     else
       dropped.insert(table->elementId());
   }
   // A template, then its children: groups among them with their own
   // children, the others one by one.
-  void addTemplateTree(const OdDgElementId& id, int depth)
+  void writeElementTemplateTree(const OdDgElementId& id, int depth)
   {
-    add(id);
+    writeElementToBlock(id);
     auto children = odDgDatabaseHooks().elementTemplateChildren;
     OdDgElementPtr group = openLive(id);
     // A parent chain of a damaged file may loop: a tree deeper than any
@@ -90,9 +93,9 @@ struct SaveOrder
       if (e.get())
         children(*e, grandChildren);
       if (grandChildren.empty())
-        add(child);
+        writeElementToBlock(child);
       else
-        addTemplateTree(child, depth + 1);
+        writeElementTemplateTree(child, depth + 1);
     }
   }
 };
@@ -163,51 +166,76 @@ void OdDgDatabase::loadMaterialTableData()
 
 std::vector<OdDgElementId> OdDgDatabase::nonModelElementsForSave()
 {
-  SaveOrder order;
-  order.add(getDesignFileHeaderId());
+  NonModelBlock block;
+  block.writeElementToBlock(getDesignFileHeaderId());
   if (openLive(m_colorTableId).get())
-    order.add(m_colorTableId);
+    block.writeElementToBlock(m_colorTableId);
   if (OdDgElementPtr maps = openLive(m_environmentMapTableId))
   {
     if (!maps->getXAttributes(kEnvironmentMapEntryHandler).empty())
-      order.add(m_environmentMapTableId);
+      block.writeElementToBlock(m_environmentMapTableId);
     else
-      order.dropped.insert(m_environmentMapTableId);
+      block.dropped.insert(m_environmentMapTableId);
   }
   if (OdDgElementPtr styles = openLive(m_displayStyleTableId))
   {
     if (hasXAttributes(*styles) || hasLiveChild(*styles))
-      order.add(m_displayStyleTableId);
+      block.writeElementToBlock(m_displayStyleTableId);
     else
-      order.dropped.insert(m_displayStyleTableId);
+      block.dropped.insert(m_displayStyleTableId);
   }
   for (const OdDgElementId& id : m_collections[kDgElementTemplates])
-    order.addTemplateTree(id, 0);
-  order.addAll(m_collections[kDgLinkSets]);
-  order.addAll(m_collections[kDgPrintStyles]);
-  order.addAll(m_collections[kDgColorBooks]);
-  order.addAll(m_collections[kDgPrototypeElements]);
-  order.addAll(m_collections[kDgDictionaries]);
-  order.addAll(m_collections[kDgOtherNonModelElements]);
+    block.writeElementTemplateTree(id, 0);
+  block.writeAllElements(m_collections[kDgLinkSets]);
+  block.writeAllElements(m_collections[kDgPrintStyles]);
+  block.writeAllElements(m_collections[kDgColorBooks]);
+  block.writeAllElements(m_collections[kDgPrototypeElements]);
+  block.writeAllElements(m_collections[kDgDictionaries]);
+  block.writeAllElements(m_collections[kDgOtherNonModelElements]);
   for (const auto& entry : m_referenceLevelTables)
-    order.addTable(entry.second);
+    block.writeTable(entry.second);
   auto table = [this](OdDgBuiltinTable which) {
     OdDgElementPtr t = m_tables[which];
     return t.get() && !t->elementId().isNull() ? openLive(t->elementId()) : OdDgElementPtr();
   };
   for (OdDgBuiltinTable which : {kDgLevelTable, kDgLevelFilterTable, kDgLineStyleDefTable, kDgLineStyleTable,
                                  kDgDimStyleTable, kDgMaterialTable, kDgLevelMaskIndexTable})
-    order.addTable(table(which));
-  order.addAll(m_collections[kDgSharedCellDefinitions]);
-  order.addAll(m_collections[kDgViewGroups]);
-  order.addAll(m_collections[kDgNamedViews]);
+    block.writeTable(table(which));
+  block.writeAllElements(m_collections[kDgSharedCellDefinitions]);
+  block.writeAllElements(m_collections[kDgViewGroups]);
+  block.writeAllElements(m_collections[kDgNamedViews]);
   for (OdDgBuiltinTable which : {kDgTextStyleTable, kDgFontTable, kDgMultilineStyleTable, kDgRegAppTable})
-    order.addTable(table(which));
-  order.addAll(m_collections[kDgTagDefinitionSets]);
+    block.writeTable(table(which));
+  block.writeAllElements(m_collections[kDgTagDefinitionSets]);
   // Listed elements no step takes (a second table of a kind, one the
   // database does not keep as its own) are not lost by a save.
   for (const OdDgElementId& id : m_nonModel)
-    if (!order.dropped.count(id))
-      order.add(id);
-  return order.ids;
+    if (!block.dropped.count(id))
+      block.writeElementToBlock(id);
+  return block.ids;
+}
+
+void OdDgDatabase::loadNonModelElements(OdDgFile* file)
+{
+  if (!file)
+    throw OdError(eNullObjectPointer);
+  OdDgBaseBlock* nm = file->findBlock(OdString("Dgn^Nm"));
+  if (!nm)
+  {
+    // The models are kept rather than the whole file refused: the database
+    // makes the tables a file without its non-model storage lacks.
+    warning(OdString("The DGN file has no non-model storage (Dgn^Nm): it is loaded without its tables"));
+    return;
+  }
+  OdDgn8FileController* controller = fileController();
+  if (!controller)
+    throw OdError(eNotInitializedYet, OdString("No DGN file is being loaded"));
+  controller->loadNonModelSection(nm, file->findBlock(OdString("Dgn^NmA")));
+}
+
+void OdDgDatabase::saveNonModelElements(OdDgBaseBlock* file)
+{
+  if (!file)
+    throw OdError(eNullObjectPointer);
+  OdDgn8FileController::writeSection(file, "Dgn^Nm", "Dgn^NmA", nonModelElementsForSave());
 }

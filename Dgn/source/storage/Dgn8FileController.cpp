@@ -687,17 +687,7 @@ void OdDgn8FileController::loadFile(OdDgFile* file, bool partial)
 
   loadModels(file);
 
-  if (OdDgBaseBlock* nm = file->findBlock(OdString("Dgn^Nm")))
-  {
-    OdDgBaseBlock* nmA = file->findBlock(OdString("Dgn^NmA"));
-    loadElementChunks(nm, nmA, nullptr, false);
-  }
-  else
-  {
-    // The models are kept rather than the whole file refused: the database
-    // makes the tables a file without its non-model storage lacks.
-    m_db->warning(OdString("The DGN file has no non-model storage (Dgn^Nm): it is loaded without its tables"));
-  }
+  m_db->loadNonModelElements(file);
   // The handle paths serve the restoring of the elements read so far; a
   // partial read keeps no map of them for the rest of its life.
   if (partial)
@@ -810,6 +800,11 @@ void OdDgn8FileController::loadModel(OdDgBaseBlock* storage, OdDgModel* model)
     if (sec)
       loadElementChunks(sec, xa, model, s.control);
   }
+}
+
+void OdDgn8FileController::loadNonModelSection(OdDgBaseBlock* section, OdDgBaseBlock* xattr)
+{
+  loadElementChunks(section, xattr, nullptr, false);
 }
 
 void OdDgn8FileController::loadElementChunks(OdDgBaseBlock* section, OdDgBaseBlock* xattr, OdDgModel* model,
@@ -1294,8 +1289,10 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
   closeDone(true);
 }
 
-void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
-                  const std::vector<OdDgElementId>& ids)
+} // namespace
+
+void OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
+                                        const std::vector<OdDgElementId>& ids)
 {
   OdDgBaseBlockPtr section = OdDgBaseBlock::createForStorage(OdString(sectionName));
   OdDgBaseBlockPtr xattr = OdDgBaseBlock::createForStorage(OdString(xattrName));
@@ -1324,6 +1321,9 @@ void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xa
   parent->addBlock(eb);
   parent->addBlock(xb);
 }
+
+namespace
+{
 
 // The models written, in model table order: a model added through the
 // table is saved like one read from the file. Models the table does not
@@ -1456,7 +1456,7 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
   settings.setBytes(db->settingsBlock1());
   settings.writeToFile(file.get());
   db->saveModelIndex(file.get());
-  writeSection(file.get(), "Dgn^Nm", "Dgn^NmA", db->nonModelElementsForSave());
+  db->saveNonModelElements(file.get());
   // Both property sets are written from the database's objects (the
   // summary with the time of this save), also when the file had none.
   db->summaryInfo().writeToFile(file.get());

@@ -163,6 +163,9 @@ public:
   // database becomes the loader's sink as well.
   void setDatabase(OdDgDatabase* db);
   OdDgDatabase* database() const { return m_db; }
+  // The records of the non-model storage (X-attributes from `xattr`, which
+  // may be null) into the database, as loadFile reads a model's section.
+  void loadNonModelSection(OdDgBaseBlock* section, OdDgBaseBlock* xattr);
 
   // Loads the block tree into the database. Throws OdError (eNoDatabase
   // without one).
@@ -201,6 +204,11 @@ public:
 
   // The block tree of a database, for writing.
   static OdDgFilePtr saveFile(OdDgDatabase* db, const OdString& path);
+  // The elements `ids` name, each with its components, as the element
+  // storage `sectionName` of `parent` with their X-attributes in the
+  // storage `xattrName`.
+  static void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
+                           const std::vector<OdDgElementId>& ids);
 
   ~OdDgn8FileController() override;
 
