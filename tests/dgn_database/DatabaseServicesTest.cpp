@@ -468,11 +468,16 @@ TEST_F(DgnDatabaseServices, WriteGateDoesNothingMoreWhileUndoIsSuspended)
 namespace
 {
 // A database kind of a host's own, made through its own run-time class.
+// A database counts itself: the class makes its objects with new.
 class HostDatabase : public OdDgDatabase
 {
   RX_DECLARE_MEMBERS(HostDatabase);
 };
-RX_CONS_DEFINE_MEMBERS(HostDatabase, OdDgDatabase, HostDatabase)
+RX_USER_CONS_DEFINE_MEMBERS(HostDatabase, OdDgDatabase)
+OdRxObjectPtr HostDatabase::pseudoConstructor()
+{
+  return OdRxObjectPtr(new HostDatabase(), kOdRxAttach);
+}
 
 // A creatable class whose objects are no databases.
 class NotADatabase : public OdRxObject
@@ -511,6 +516,7 @@ TEST_F(DgnDatabaseServices, DatabasesAreMadeThroughTheClassTheServicesName)
     OdDgDatabasePtr made = host->createDatabase(mode);
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made->isA(), HostDatabase::desc());
+    EXPECT_EQ(made->numRefs(), 2);
     EXPECT_EQ(made->appServices(), host.get());
     // Mode 0 leaves it empty; the others initialise it with the services bound.
     EXPECT_EQ(made->getDesignFileHeaderId().isNull(), mode == 0);

@@ -132,7 +132,7 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSix
 
 TEST_F(DgnDatabase, InitializeRefusesWithoutServicesAndOnADatabaseThatIsNotNew)
 {
-  OdDgDatabasePtr orphan(new OdRxObjectImpl<OdDgDatabase>(nullptr), kOdRxAttach);
+  OdDgDatabasePtr orphan(new OdDgDatabase(nullptr), kOdRxAttach);
   EXPECT_EQ(codeOf([&] { orphan->initialize(); }), eInvalidContext);
   EXPECT_EQ(orphan->getStubCount(), 0u);
 

@@ -109,6 +109,45 @@ TEST(DgDatabaseReactors, TheEventReactorsHearOfTheEndBeforeTheGoodbye)
   EXPECT_EQ((std::vector<std::string>{"event:destroying", "a:goodbye"}), log);
 }
 
+// The database's own id holds one reference; the database goes with the
+// last reference held outside it, and says goodbye once.
+TEST(DgDatabaseReactors, ADatabaseCountsItsOwnIdAndGoesWithTheLastOutsideReference)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::vector<std::string> log;
+  auto a = recorder("a", log);
+  for (int contents : {0, 1})
+  {
+    SCOPED_TRACE(contents);
+    OdDgDatabasePtr db = services->createDatabase(contents);
+    EXPECT_EQ(db->numRefs(), 2);
+    {
+      OdDgDatabasePtr second = db;
+      EXPECT_EQ(db->numRefs(), 3);
+    }
+    EXPECT_EQ(db->numRefs(), 2);
+    const OdDgElementStub* own = reinterpret_cast<const OdDgElementStub*>(db->id());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->handle, ~OdUInt64(0));
+    EXPECT_EQ(own->database, db.get());
+    EXPECT_EQ(own->object.get(), static_cast<OdRxObject*>(db.get()));
+    EXPECT_TRUE(db->isPersistent());
+    // Not an element of its own handle tree.
+    EXPECT_TRUE(db->getElementId(~OdUInt64(0)).isNull());
+    // A drawable that draws nothing.
+    EXPECT_EQ(OdDgDatabase::desc()->myParent(), OdGiDrawable::desc());
+    EXPECT_TRUE(db->isKindOf(OdGiDrawable::desc()));
+    const OdGiDrawable* drawable = db.get();
+    EXPECT_EQ(drawable->setAttributes(nullptr), 0u);
+    EXPECT_TRUE(drawable->worldDraw(nullptr));
+    db->addReactor(a.get());
+    log.clear();
+    db = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"a:goodbye"}), log);
+  }
+}
+
 TEST(DgDatabaseReactors, TheLineStyleScaleSetterTellsThem)
 {
   const std::string file = std::string(VT_TESTDATA) + "/dgn/v8/tika/testDGN8.dgn";

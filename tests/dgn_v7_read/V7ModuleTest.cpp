@@ -213,7 +213,7 @@ TEST_F(V7ModuleReads, OnlyTheOutermostReadOfAThreadedDatabaseChoosesThreads)
   // then fails, as a database without services cannot be initialised, and
   // keeps the flag it chose.
   {
-    OdDgDatabasePtr bare(new OdRxObjectImpl<OdDgDatabase>(nullptr), kOdRxAttach);
+    OdDgDatabasePtr bare(new OdDgDatabase(nullptr), kOdRxAttach);
     bare->setMultithreadingMode(1);
     m.setConversionThreads(7);
     EXPECT_EQ(codeOf([&] { m.readFile(bare.get(), OdString(path.c_str())); }), eInvalidContext);

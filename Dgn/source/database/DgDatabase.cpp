@@ -32,12 +32,13 @@
 #include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "OdGsDevice.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "OdRxClass.h"
 
-RX_USER_CONS_DEFINE_MEMBERS(OdDgDatabase, OdRxObject)
+RX_USER_CONS_DEFINE_MEMBERS(OdDgDatabase, OdGiDrawable)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgTransactionReactor, OdRxObject)
 
 namespace
@@ -54,11 +55,54 @@ OdDgDatabase::OdDgDatabase(OdDgHostAppServices* services)
 {
   m_mtMode = (services && services->multiThreadedLoad()) ? 1 : 0;
   m_unitsFormatter.setDatabase(this);
+  // The own id last: nothing above can fail after the stub holds us.
+  m_ownStub.reset(new OdDgElementStub);
+  m_ownStub->handle = ~OdUInt64(0);
+  m_ownStub->database = this;
+  m_ownStub->object = OdRxObjectPtr(static_cast<OdRxObject*>(this));
 }
 
 OdRxObjectPtr OdDgDatabase::pseudoConstructor()
 {
-  return OdRxObjectPtr(new OdRxObjectImpl<OdDgDatabase>(), kOdRxAttach);
+  return OdRxObjectPtr(new OdDgDatabase(), kOdRxAttach);
+}
+
+void OdDgDatabase::addRef()
+{
+  m_refs.fetch_add(1);
+}
+
+void OdDgDatabase::release()
+{
+  // Acts on the value this decrement returns: of two threads dropping the
+  // last two outside references exactly one sees 2.
+  if (m_refs.fetch_sub(1) != 2 || m_released.exchange(true))
+    return;
+  // The stub's reference goes with the stub (the count reaches 0 here and
+  // that release does nothing more), then the database.
+  m_ownStub->object = nullptr;
+  m_ownStub.reset();
+  delete this;
+}
+
+long OdDgDatabase::numRefs() const
+{
+  return m_refs.load();
+}
+
+OdDbStub* OdDgDatabase::id() const
+{
+  return reinterpret_cast<OdDbStub*>(m_ownStub.get());
+}
+
+OdGsCache* OdDgDatabase::gsNode() const
+{
+  return static_cast<OdGsCache*>(m_gsNode.get());
+}
+
+void OdDgDatabase::setGsNode(OdGsCache* node)
+{
+  m_gsNode = node;
 }
 
 void OdDgDatabase::bindServices(OdDgHostAppServices* services)
@@ -182,6 +226,8 @@ OdDgDatabase::~OdDgDatabase()
   catch (...)
   {
   }
+  // No goodbye from a database that goes while its file loads on several
+  // threads: notifyReactors tells nobody then.
   try
   {
     notifyReactors([&](OdDgDatabaseReactor* r) { r->goodbye(this); });
@@ -2185,6 +2231,10 @@ OdDgByteArray newModelHeader(const OdString& name)
 
 void OdDgDatabase::initialize(bool createDefaultModelContents)
 {
+  // The default model below is a record of the database's own whatever
+  // the flag: this model table makes no default model the flag could
+  // shape, and the V7 conversion, which passes false, builds on the same
+  // defaults as every other new database.
   (void)createDefaultModelContents;
   if (!m_services)
     throw OdError(eInvalidContext);

@@ -168,7 +168,7 @@ private:
   std::unordered_set<const OdDgElementStub*> m_index;
 };
 
-class OdDgDatabase : public OdRxObject, public OdDgLoadSink
+class OdDgDatabase : public OdGiDrawable, public OdDgLoadSink
 {
   // A run-time class registered by the DGN module: the host services make
   // databases through it (its objects start without services, which
@@ -177,8 +177,37 @@ class OdDgDatabase : public OdRxObject, public OdDgLoadSink
   RX_DECLARE_MEMBERS(OdDgDatabase);
 
 public:
+  // A new database holds two references: its creator's and that of its own
+  // id stub. Databases are made with new (a database counts itself; no
+  // reference-count wrapper goes round it).
   explicit OdDgDatabase(OdDgHostAppServices* services = nullptr);
   ~OdDgDatabase() override;
+
+  // The own id stub holds one reference, so a database nobody else holds
+  // answers 2. The release that leaves only the stub's reference frees the
+  // stub and the database (once, whatever its reactors do meanwhile).
+  void addRef() final;
+  void release() final;
+  long numRefs() const final;
+
+  // The database as a drawable. Its id is its own stub (handle all ones,
+  // naming the database itself, outside the handle tree); it draws nothing.
+  OdDbStub* id() const override;
+  bool isPersistent() const override { return id() != nullptr; }
+  OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override { return subSetAttributes(traits); }
+  bool worldDraw(OdGiWorldDraw* wd) const override { return subWorldDraw(wd); }
+  void viewportDraw(OdGiViewportDraw* vd) const override { subViewportDraw(vd); }
+  virtual OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const
+  {
+    (void)traits;
+    return 0;
+  }
+  virtual bool subWorldDraw(OdGiWorldDraw* wd) const
+  {
+    (void)wd;
+    return true;
+  }
+  virtual void subViewportDraw(OdGiViewportDraw* vd) const { (void)vd; }
 
   OdDgHostAppServices* appServices() const { return m_services; }
   // The services a database made through its class works with; taken
@@ -964,8 +993,10 @@ public:
   void getReactors(std::vector<OdDgDatabaseReactor*>& reactors) const { reactors = m_reactors; }
   // The graphics-system node: layout helpers keep the graphics models they
   // share there (null while none is shared).
-  OdRxObject* gsNode() const { return m_gsNode.get(); }
-  void setGsNode(OdRxObject* node) { m_gsNode = node; }
+  // The graphics-system node of the database as a drawable (the layout
+  // helpers' shared models); the database keeps a reference to it.
+  OdGsCache* gsNode() const override;
+  void setGsNode(OdGsCache* node) override;
   // The reactors as they are now; OdError(eOutOfMemory) when there is no
   // memory for the copy.
   std::vector<OdDgDatabaseReactor*> reactorSnapshot() const;
@@ -1451,6 +1482,10 @@ private:
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;
   OdRxObjectPtr m_gsNode;
+  // Two at creation: the creator's reference and the own stub's.
+  std::atomic<long> m_refs{1};
+  std::atomic<bool> m_released{false};
+  std::unique_ptr<OdDgElementStub> m_ownStub;
   std::vector<OdDgElementId> m_nonModel;
   std::unique_ptr<LoadLevelLookup> m_loadLevels;
   std::vector<OdDgElementId> m_collections[kDgNonModelCollectionCount];

@@ -42,7 +42,7 @@ OdDgDatabasePtr OdDgHostAppServices::createDatabase(int contentsMode)
     db->bindServices(this);
   }
   else
-    db = OdDgDatabasePtr(new OdRxObjectImpl<OdDgDatabase>(this), kOdRxAttach);
+    db = OdDgDatabasePtr(new OdDgDatabase(this), kOdRxAttach);
   if (contentsMode > 0)
     db->initialize(contentsMode == 1);
   // The process-wide resources follow the settings of the services the

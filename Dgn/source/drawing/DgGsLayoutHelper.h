@@ -69,9 +69,12 @@ typedef OdSmartPtr<OdDgGsLinkReactor> OdDgGsLinkReactorPtr;
 // The graphics models a database shares among its layout helpers: one per
 // device kind, drawing-context switch value and thread. Kept by the
 // database as its graphics-system node.
-class OdGsLayoutHelperIntCache : public OdRxObject
+class OdGsLayoutHelperIntCache : public OdGsCache
 {
 public:
+  // The first model the helpers share (null when none is left).
+  OdGsModel* model() const override { return entries.empty() ? nullptr : entries.front().model.get(); }
+
   struct Entry
   {
     OdGsModelPtr model;
