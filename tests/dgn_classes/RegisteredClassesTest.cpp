@@ -29,8 +29,7 @@ struct Registered
   const char* parent;
   // Where this library registers the class under another parent: a kit
   // base the platform does not register gives OdRxObject; the collections
-  // share OdDgCollectionElement and the solid builders their own base; the database
-  // is no drawable here.
+  // share OdDgCollectionElement and the solid builders their own base.
   const char* heldUnder;
 };
 
@@ -440,7 +439,7 @@ const Registered kRegistered[] = {
   {21, "OdDgLinkSetTable", "OdDgElement", "OdDgCollectionElement"},
   {21, "OdDgColorBookTable", "OdDgElement", "OdDgCollectionElement"},
   {21, "OdDgSheetModel", "OdDgModel", nullptr},
-  {22, "OdDgDatabase", "AcGiDrawable", "OdRxObject"},
+  {22, "OdDgDatabase", "AcGiDrawable", nullptr},
   {22, "OdDgDatabaseReactor", "OdRxObject", nullptr},
   {22, "OdDgElementReactor", "OdRxObject", nullptr},
   {22, "OdDgModelReactor", "OdDgElementReactor", nullptr},
