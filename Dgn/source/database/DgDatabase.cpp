@@ -1444,10 +1444,10 @@ void OdDgDatabase::readV7File(const OdString& fileName, OdStreamBuf* stream)
     readMaterialAssignmentFile();
   noteOwnStubs();
   initElementsAfterLoad(false, false);
-  // No units pass: the module leaves its models in the units mode it
-  // converts to (master units, 3). The pass of a V8 read asks the mode
-  // files store and would rescale every converted element; one in the
-  // module's mode would change nothing.
+  // No units pass: the module leaves the design model in master units
+  // (mode 3) and the models it makes of cells in the units it read them
+  // in (mode 0). A pass in any one mode would rescale the elements of the
+  // models in the other.
   if (OdDgRxEventPtr events = odDgRxEvent())
   {
     if (!stream)
