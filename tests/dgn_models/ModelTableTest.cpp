@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgLinearElements.h"
 #include "models/DgModelTableEntry.h"
+#include "module/DgModule.h"
+#include "storage/DgModelIndex.h"
 #include "OdError.h"
 
 TEST(DgModelTable, StorageNames)
@@ -11,19 +21,20 @@ TEST(DgModelTable, StorageNames)
     const char* name;
   } names[] = {{1, "#000001"}, {300, "#00012c"}, {20000000, "#1312d00"}, {0, "#000000"}};
   for (const auto& n : names)
-    EXPECT_EQ(OdString(n.name), odDgModelStorageName(n.id)) << n.id;
+    EXPECT_EQ(OdString(n.name), formatModelStorageName(n.id)) << n.id;
 
   const struct
   {
     const char* name;
     bool taken;
     OdUInt32 id;
-  } back[] = {{"#00012c", true, 300},  {"#00012C", true, 300}, {"#zz0001", true, 1},
-              {"#1312d00", false, 77}, {"#0001", false, 77},   {"x000001", false, 77}};
+  } back[] = {{"#00012c", true, 300},       {"#00012C", true, 300}, {"#zz0001", true, 1},
+              {"#1312d00", true, 20000000}, {"#ffffffff", true, 0xFFFFFFFFu}, {"#0001", false, 77},
+              {"x000001", false, 77},       {"#123456789", false, 77}};
   for (const auto& b : back)
   {
     OdUInt32 id = 77;
-    EXPECT_EQ(b.taken, odDgEntryIdFromStorageName(OdString(b.name), id)) << b.name;
+    EXPECT_EQ(b.taken, parseModelStorageName(OdString(b.name), id)) << b.name;
     EXPECT_EQ(b.id, id) << b.name;
   }
 }
@@ -121,4 +132,40 @@ TEST(DgModelTable, EntriesRoundTripThroughTheIndex)
   EXPECT_EQ(14u, odDgNextModelEntryId(list, last));
   last = 50;
   EXPECT_EQ(51u, odDgNextModelEntryId(list, last));
+}
+
+// Every model keeps its own storage through a save and a read, whatever its
+// number: a storage name cut to six digits would let two models share one.
+TEST(DgModelTable, ModelsWithLargeNumbersKeepTheirOwnStorage)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  // Model number -> the x of the one line it holds.
+  const std::map<OdUInt32, double> wanted = {{0x000001u, 1.0}, {0x1000001u, 2.0}, {0x7FFFFF00u, 3.0}};
+  for (const auto& w : wanted)
+  {
+    OdDgModelPtr model = OdDgModel::createObject();
+    db->getModelTable(kDgOpenForWrite)->add(model.get());
+    model->setEntryId(w.first);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(w.second, 0, 0));
+    model->addElement(line.get());
+  }
+  const std::string path = ::testing::TempDir() + "vt_model_numbers_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  std::map<OdUInt32, std::vector<double>> found;
+  for (const OdDgModelPtr& m : read->models())
+    for (const OdDgElementId& id : m->graphicElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(e.get()))
+        found[m->getEntryId()].push_back(line->getEndPoint().x);
+    }
+  for (const auto& w : wanted)
+    EXPECT_EQ(std::vector<double>{w.second}, found[w.first]) << std::hex << w.first;
 }

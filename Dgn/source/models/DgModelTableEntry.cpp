@@ -1,6 +1,5 @@
 #include "models/DgModelTableEntry.h"
 
-#include <cstdio>
 #include <cwctype>
 
 #include "OdError.h"
@@ -12,34 +11,6 @@ std::size_t ModelTableExtraData::storedSize() const
   if (firstValue != 0)
     return 8 + 2 * words.size();
   return secondValue != 0 ? 8 : 0;
-}
-
-OdString odDgModelStorageName(OdUInt32 entryId)
-{
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "#%06lx", static_cast<unsigned long>(entryId));
-  return OdString(buf);
-}
-
-bool odDgEntryIdFromStorageName(const OdString& name, OdUInt32& entryId)
-{
-  if (name.getLength() != 7 || name.getAt(0) != L'#')
-    return false;
-  OdUInt32 value = 0;
-  for (int i = 1; i < 7; ++i)
-  {
-    const OdChar c = name.getAt(i);
-    OdUInt32 digit = 0;
-    if (c >= L'0' && c <= L'9')
-      digit = static_cast<OdUInt32>(c - L'0');
-    else if (c >= L'a' && c <= L'f')
-      digit = static_cast<OdUInt32>(c - L'a' + 10);
-    else if (c >= L'A' && c <= L'F')
-      digit = static_cast<OdUInt32>(c - L'A' + 10);
-    value = value * 16 + digit;
-  }
-  entryId = value;
-  return true;
 }
 
 void readModelTableExtra(ModelTableExtraData& extra, OdByteReader& in, std::size_t wordCount)

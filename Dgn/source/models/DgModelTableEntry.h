@@ -9,13 +9,6 @@
 #include "models/DgModelRecord.h"
 #include "OdByteReader.h"
 
-// "#" and the entry id in at least six lower-case hex digits.
-OdString odDgModelStorageName(OdUInt32 entryId);
-// The entry id of a storage name of exactly seven characters beginning
-// with "#" (a character that is no hex digit counts as 0). False, `entryId`
-// unchanged, for a name of another form.
-bool odDgEntryIdFromStorageName(const OdString& name, OdUInt32& entryId);
-
 // Reads the extra data of an entry: the two values and `wordCount` words.
 // Throws OdError(eEndOfFile) when the reader holds less.
 void readModelTableExtra(ModelTableExtraData& extra, OdByteReader& in, std::size_t wordCount);

@@ -1,6 +1,7 @@
 #include "storage/DgModelIndex.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -99,6 +100,36 @@ OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entrie
     out.insert(out.end(), e.extra.begin(), e.extra.end());
   }
   return out;
+}
+
+OdString formatModelStorageName(OdUInt32 entryId)
+{
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%06lx", static_cast<unsigned long>(entryId));
+  return OdString(buf);
+}
+
+bool parseModelStorageName(const OdString& name, OdUInt32& entryId)
+{
+  // Eight digits hold every 32-bit number; six are always written.
+  const int length = name.getLength();
+  if (length < 7 || length > 9 || name.getAt(0) != L'#')
+    return false;
+  OdUInt32 value = 0;
+  for (int i = 1; i < length; ++i)
+  {
+    const OdChar c = name.getAt(i);
+    OdUInt32 digit = 0;
+    if (c >= L'0' && c <= L'9')
+      digit = static_cast<OdUInt32>(c - L'0');
+    else if (c >= L'a' && c <= L'f')
+      digit = static_cast<OdUInt32>(c - L'a' + 10);
+    else if (c >= L'A' && c <= L'F')
+      digit = static_cast<OdUInt32>(c - L'A' + 10);
+    value = value * 16 + digit;
+  }
+  entryId = value;
+  return true;
 }
 
 namespace

@@ -47,6 +47,14 @@ bool odDgReadModelIndex(const OdDgByteArray& bytes, std::vector<OdDgModelIndexEn
 // data too long for the entry's 16-bit size.
 OdDgByteArray odDgWriteModelIndex(const std::vector<OdDgModelIndexEntry>& entries);
 
+// The name of the storage under "Dgn-Md" that holds a model's records: "#"
+// and the model's number in at least six lower-case hex digits.
+OdString formatModelStorageName(OdUInt32 entryId);
+// The model number of a storage name: "#" and six to eight hex digits, as
+// formatModelStorageName writes them (a character that is no hex digit
+// counts as 0). False, `entryId` unchanged, for a name of another form.
+bool parseModelStorageName(const OdString& name, OdUInt32& entryId);
+
 class OdDgModel;
 
 // The name a save gives the entry of a model the index as read did not

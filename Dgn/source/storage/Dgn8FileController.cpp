@@ -733,23 +733,9 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
     OdDgBaseBlock* storage = md->getBlock(i);
     if (storage->kind() != OdDgBaseBlock::kModel)
       continue;
-    const OdString name = storage->name();
+    // A storage whose name gives no number stands for model 0.
     OdUInt32 number = 0;
-    if (name.getLength() == 7)
-    {
-      for (int k = 1; k < 7; ++k)
-      {
-        const OdChar ch = name.getAt(k);
-        OdUInt32 digit = 0;
-        if (ch >= L'0' && ch <= L'9')
-          digit = static_cast<OdUInt32>(ch - L'0');
-        else if (ch >= L'a' && ch <= L'f')
-          digit = static_cast<OdUInt32>(ch - L'a' + 10);
-        else if (ch >= L'A' && ch <= L'F')
-          digit = static_cast<OdUInt32>(ch - L'A' + 10);
-        number = number * 16 + digit;
-      }
-    }
+    parseModelStorageName(storage->name(), number);
     storages.emplace_back(number, storage);
   }
   if (useIndex)
@@ -1413,9 +1399,7 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
     md = OdDgBaseBlock::createForStorage(OdString("Dgn-Md"));
   for (const OdDgModelPtr& model : saved)
   {
-    char name[16];
-    std::snprintf(name, sizeof(name), "#%06x", static_cast<unsigned>(model->getEntryId() & 0xFFFFFF));
-    OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(OdString(name));
+    OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(formatModelStorageName(model->getEntryId()));
     writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
     writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
     addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
