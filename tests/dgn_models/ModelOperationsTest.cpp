@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "database/DgHostAppServices.h"
@@ -379,6 +381,49 @@ TEST_F(ModelOperations, SymbologyCachesLoseTheirNewestEntry)
 
 namespace
 {
+// A model added to the table starts its settings block with the two words
+// its database's header data keeps for new models (offsets 296 and 300 of
+// the stored header data), whatever the model held before; read drawings
+// as well as a new database.
+TEST_F(ModelOperations, AnAddedModelTakesTheNewModelWordsOfItsDatabase)
+{
+  auto headerWord = [](const OdDgDatabase& d, std::size_t at) {
+    OdUInt32 v = 0;
+    if (d.headerData().size() >= at + 4)
+      std::memcpy(&v, d.headerData().data() + at, 4);
+    return v;
+  };
+  std::vector<OdDgDatabasePtr> databases{db};
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  for (std::size_t i = 0; i < files.size() && databases.size() < 4; ++i)
+  {
+    OdDgDatabasePtr read = services->createDatabase();
+    try
+    {
+      read->readFile(OdString(files[i].c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;
+    }
+    databases.push_back(read);
+  }
+  for (const OdDgDatabasePtr& d : databases)
+  {
+    SCOPED_TRACE(d->getFilename().toUtf8());
+    const OdUInt32 first = headerWord(*d, 296), second = headerWord(*d, 300);
+    ASSERT_NE(0u, first | second) << "the header data holds no new-model words";
+    CDGModel record;
+    record.setName(OdString("Added"));
+    record.setSettingsValues(0xDEAD, 0xBEEF);
+    OdDgModelPtr added = OdDgModel::createObject();
+    added->setHeaderData(record.toStreamAsIs());
+    odDgModelTableAdd(d.get(), added.get(), false);
+    EXPECT_EQ(first, added->fields().settingsValue1());
+    EXPECT_EQ(second, added->fields().settingsValue2());
+  }
+}
+
 TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
 {
   ASSERT_EQ(0u, model->getEntryId());

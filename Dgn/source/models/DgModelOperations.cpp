@@ -24,6 +24,7 @@
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
 #include "remapping/DgCloneRemap.h"
+#include "storage/DgDatabaseHeaderData.h"
 #include "storage/DgIdMapping.h"
 
 namespace
@@ -596,6 +597,13 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
   // The header names the model's element by handle.
   CDGModel record = model->fields();
   record.setOwnHandle(model->elementId().getHandle());
+  // A new model starts its settings from the two values the database's
+  // header data keeps for new models (a database that holds no header
+  // data yet writes the defaults when it saves).
+  CDGDatabaseHeaderData header;
+  if (db->headerData().size() >= kDgHeaderFixedSize)
+    header.readFromBytes(db->headerData().data(), db->headerData().size());
+  record.setSettingsValues(header.getNewModelWord1(), header.getNewModelWord2());
   model->setHeaderData(record.toStreamAsIs());
   if (createViewGroup)
     if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))

@@ -175,6 +175,15 @@ public:
   void setInfo(const OdDgModelInfo& info) { m_info = info; }
   OdUInt32 storedEntryCount() const { return m_storedEntryCount; }
   const std::array<OdUInt8, kSettingsSize>& settingsBlock() const { return m_settings; }
+  // The first two 32-bit values of the settings block (little-endian), which
+  // a model added to a table takes from its database's header data.
+  OdUInt32 settingsValue1() const { return settingsWord(0); }
+  OdUInt32 settingsValue2() const { return settingsWord(4); }
+  void setSettingsValues(OdUInt32 first, OdUInt32 second)
+  {
+    setSettingsWord(0, first);
+    setSettingsWord(4, second);
+  }
   OdUInt64 ownHandle() const { return m_ownHandle; }
   void setOwnHandle(OdUInt64 h) { m_ownHandle = h; }
 
@@ -262,6 +271,16 @@ private:
   ModelTableExtraData m_tableExtra;
   bool m_tableFlag3 = false;
   OdUInt32 m_storedEntryCount = 0;
+  OdUInt32 settingsWord(std::size_t at) const
+  {
+    return OdUInt32(m_settings[at]) | OdUInt32(m_settings[at + 1]) << 8 | OdUInt32(m_settings[at + 2]) << 16 |
+           OdUInt32(m_settings[at + 3]) << 24;
+  }
+  void setSettingsWord(std::size_t at, OdUInt32 value)
+  {
+    for (std::size_t i = 0; i < 4; ++i)
+      m_settings[at + i] = OdUInt8(value >> (8 * i));
+  }
   std::array<OdUInt8, kSettingsSize> m_settings{};
   OdUInt64 m_ownHandle = kUnassignedHandle;
   int m_workingUnitKind = 0;
