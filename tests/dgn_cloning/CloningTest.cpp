@@ -394,6 +394,42 @@ TEST_F(Cloning, WblockCloneRunsItsPassesInOrderAndStartsOncePerMapping)
   EXPECT_TRUE(reactor->log.empty());
 }
 
+// Called on the source, a deep clone lands in an owner of another database
+// under the rules of that database's clone.
+TEST_F(Cloning, ADeepCloneCalledOnTheSourceFillsAnOwnerOfAnotherDatabase)
+{
+  OdDgModel* model = target->modelAt(0);
+  OdDgElementPtr line = lineIn(source.get());
+  const struct
+  {
+    const char* what;
+    OdDgElement* owner;
+    int mode;
+    OdResult code;
+  } cases[] = {{"a model of the destination", model, 1, eOk},
+               {"mode 0", model, 0, eInvalidInput},
+               {"mode 6", model, 6, eInvalidInput},
+               {"an owner outside the destination", source->modelAt(0), 1, eWrongDatabase},
+               {"no owner", nullptr, 1, eOwnerNotSet}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+    mapping->setDestinationDatabase(target.get());
+    const std::size_t before = model->graphicElementIds().size();
+    EXPECT_EQ(c.code, codeOf([&] { source->deepCloneObjects({line->elementId()}, c.owner, mapping.get(), c.mode); }));
+    OdDgIdPair pair(line->elementId());
+    const bool copied = mapping->lookup(pair) && pair.cloned && !pair.value.isNull();
+    EXPECT_EQ(c.code == eOk, copied);
+    EXPECT_EQ(before + (c.code == eOk ? 1u : 0u), model->graphicElementIds().size());
+    if (copied)
+    {
+      EXPECT_EQ(target.get(), pair.value.database());
+      EXPECT_EQ(model->elementId(), pair.value.openObject()->ownerId());
+    }
+  }
+}
+
 TEST_F(Cloning, AFailedCloneAbortsItsTransactionAndTellsTheReactors)
 {
   listen();

@@ -231,7 +231,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       throw OdError(eNotInitializedYet);
     mapping->setDestinationDatabase(cellDb);
     if (!ids.empty())
-      cellDb->wblockCloneObjects(modelDb, ids, &cell, mapping.get(), cloningOption);
+      modelDb->deepCloneObjects(ids, &cell, mapping.get(), cloningOption);
     else if (cloningOption < 1 || cloningOption > 5)
       throw OdError(eInvalidInput);
 

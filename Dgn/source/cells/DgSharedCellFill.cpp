@@ -135,7 +135,7 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
       throw OdError(eNotInitializedYet);
     mapping->setDestinationDatabase(db);
     if (!ids.empty())
-      db->wblockCloneObjects(modelDb, ids, this, mapping.get(), cloningOption);
+      modelDb->deepCloneObjects(ids, this, mapping.get(), cloningOption);
     else if (cloningOption < 1 || cloningOption > 5)
       throw OdError(eInvalidInput);
 

@@ -43,6 +43,17 @@ void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, const
   wblockCloneObjects(this, ids, ownerId, mapping, 1);
 }
 
+void OdDgDatabase::deepCloneObjects(const std::vector<OdDgElementId>& ids, OdDgElement* owner, OdDgIdMapping* mapping,
+                                    int duplicateRecordMode, bool deferTranslation)
+{
+  if (!owner || !mapping)
+    throw OdError(eOwnerNotSet);
+  OdDgDatabase* destination = mapping->destinationDatabase() ? mapping->destinationDatabase() : owner->database();
+  if (!destination)
+    throw OdError(eNoDatabase);
+  destination->wblockCloneObjects(this, ids, owner, mapping, duplicateRecordMode, deferTranslation);
+}
+
 OdUInt64 OdDgDatabase::remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const
 {
   OdDgIdPair pair(getElementId(handle));

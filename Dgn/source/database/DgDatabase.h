@@ -815,6 +815,14 @@ public:
   // Working units of the clone's model over those of its source's model.
   static double getCloneScaleFactor(const OdDgElementId& cloneId, const OdDgIdMapping* mapping);
   void deepCloneObjects(const std::vector<OdDgElementId>& ids, const OdDgElementId& ownerId, OdDgIdMapping* mapping);
+  // Clones `ids` of this database into `owner`, which may be of another
+  // database: the clone of the owner's database (the mapping's destination
+  // when it has one) with this database as the source, under that
+  // clone's rules (eOwnerNotSet for a null owner, eWrongDatabase for an
+  // owner outside the mapping's destination, eInvalidInput for a mode
+  // outside 1 to 5).
+  void deepCloneObjects(const std::vector<OdDgElementId>& ids, OdDgElement* owner, OdDgIdMapping* mapping,
+                        int duplicateRecordMode, bool deferTranslation = false);
   // The clone in this database of one element, made without an owner and
   // paired in `mapping` (the one made before, when there is one).
   OdDgElementId cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping);
