@@ -930,24 +930,75 @@ void OdDbDimStyleTableRecord::setDimaltmzs(const OdString& value)
   m_altMzs = value;
 }
 
+namespace
+{
+// The codes of the dimension variables, in the order the copy puts them.
+constexpr int kDimVarCodes[] = {
+#define DIMVAR_REAL(name, Name, code, def) code,
+#define DIMVAR_INT(name, Name, code, def) code,
+#define DIMVAR_FLAG(name, Name, code, def) code,
+#define DIMVAR_TEXT(name, Name, code) code,
+#define DIMVAR_COLOR(name, Name, code) code,
+#define DIMVAR_REF(name, Name, code) code,
+#include "OdDbDimVars.def"
+};
+constexpr int kDimVarCodeLimit = 1000;
+
+// For each code below the limit, its place in kDimVarCodes plus one (0 for
+// a code that is no variable's).
+struct DimVarSlots
+{
+  std::array<OdUInt8, kDimVarCodeLimit> slot{};
+  DimVarSlots()
+  {
+    static_assert(sizeof(kDimVarCodes) / sizeof(int) < 255, "a slot is one byte");
+    for (std::size_t i = 0; i < sizeof(kDimVarCodes) / sizeof(int); ++i)
+      slot[std::size_t(kDimVarCodes[i])] = OdUInt8(i + 1);
+  }
+  int of(int code) const { return code >= 0 && code < kDimVarCodeLimit ? slot[std::size_t(code)] : 0; }
+};
+const DimVarSlots& dimVarSlots()
+{
+  static const DimVarSlots slots;
+  return slots;
+}
+} // namespace
+
 void OdDbDimStyleTableRecord::copyDimVarsFrom(const OdDbDimStyleTableRecord& other)
 {
   assertWriteEnabled();
-  // Group by group, so that a variable the other style leaves out goes
-  // here as well and the kept form (text of the value) stays exact.
-  const auto copy = [&](int code) {
-    m_groups.remove(code);
-    const std::size_t at = other.m_groups.find(code);
-    if (at != OdDbDxfGroups::npos)
-      m_groups.set(code, other.m_groups.at(at).value);
-  };
-#define DIMVAR_REAL(name, Name, code, def) copy(code);
-#define DIMVAR_INT(name, Name, code, def) copy(code);
-#define DIMVAR_FLAG(name, Name, code, def) copy(code);
-#define DIMVAR_TEXT(name, Name, code) copy(code);
-#define DIMVAR_COLOR(name, Name, code) copy(code);
-#define DIMVAR_REF(name, Name, code) copy(code);
-#include "OdDbDimVars.def"
+  if (&other == this)
+    return;
+  // Each variable is taken as the other style keeps it (the text of the
+  // value stays exact), and one the other style leaves out goes here as
+  // well. The groups are made again in one pass: what is no variable's
+  // stays in its order, the variables follow in the order of their table
+  // at the end of the body, and extended data stays after them.
+  const DimVarSlots& slots = dimVarSlots();
+  constexpr std::size_t kCount = sizeof(kDimVarCodes) / sizeof(int);
+  std::array<std::size_t, kCount> theirs;
+  theirs.fill(OdDbDxfGroups::npos);
+  const OdDbDxfGroups& source = other.m_groups;
+  for (auto it = source.begin(), e = source.end(); it != e && it.code() != 1001; ++it)
+  {
+    const int slot = slots.of(it.code());
+    if (slot && theirs[std::size_t(slot - 1)] == OdDbDxfGroups::npos)
+      theirs[std::size_t(slot - 1)] = it.offset();
+  }
+  OdDbDxfGroups groups;
+  groups.reserve(m_groups.storedSize() + source.storedSize());
+  const std::size_t xdata = m_groups.xdataOffset();
+  auto it = m_groups.begin();
+  const auto e = m_groups.end();
+  for (; it != e && it.offset() < xdata; ++it)
+    if (!slots.of(it.code()))
+      groups.appendCopy(m_groups, it.offset());
+  for (std::size_t i = 0; i < kCount; ++i)
+    if (theirs[i] != OdDbDxfGroups::npos)
+      groups.appendText(kDimVarCodes[i], source.at(theirs[i]).value);
+  for (; it != e; ++it)
+    groups.appendCopy(m_groups, it.offset());
+  m_groups = std::move(groups);
   m_mzf = other.m_mzf;
   m_mzs = other.m_mzs;
   m_altMzf = other.m_altMzf;

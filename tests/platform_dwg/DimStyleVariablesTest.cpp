@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "DwgTestFiles.h"
 #include "OdAnsiString.h"
 #include "OdDbArrowBlocks.h"
 #include "OdDbBlockTableRecord.h"
@@ -206,6 +207,85 @@ TEST_F(DimStyleVariables, EveryVariableReadsBackAndAnOtherStyleTakesThemAll)
   standard->copyDimVarsFrom(*plain);
   EXPECT_DOUBLE_EQ(standard->dimasz(), 0.18);
   EXPECT_TRUE(standard->dimtxsty().isNull());
+}
+
+// The copy as it was first made, variable by variable through the
+// group setters: what the one-pass copy must leave, to the byte.
+static OdDbDxfGroups copiedGroupByGroup(OdDbDxfGroups groups, const OdDbDxfGroups& other)
+{
+  const auto copy = [&](int code) {
+    groups.remove(code);
+    const std::size_t at = other.find(code);
+    if (at != OdDbDxfGroups::npos)
+      groups.set(code, other.at(at).value);
+  };
+#define DIMVAR_REAL(name, Name, code, def) copy(code);
+#define DIMVAR_INT(name, Name, code, def) copy(code);
+#define DIMVAR_FLAG(name, Name, code, def) copy(code);
+#define DIMVAR_TEXT(name, Name, code) copy(code);
+#define DIMVAR_COLOR(name, Name, code) copy(code);
+#define DIMVAR_REF(name, Name, code) copy(code);
+#include "OdDbDimVars.def"
+  return groups;
+}
+
+static std::vector<OdDbDimStyleTableRecordPtr> dimStylesOf(OdDbDatabase* d)
+{
+  std::vector<OdDbDimStyleTableRecordPtr> styles;
+  OdDbSymbolTablePtr table = OdDbSymbolTable::cast(d->getDimStyleTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+    styles.push_back(OdDbDimStyleTableRecord::cast(it->getRecordId().openObject(OdDb::kForWrite).get()));
+  return styles;
+}
+
+// The styles of real drawings (markers, extended data, variables in file
+// order and left out) and of this system's making copy into each other
+// exactly as the group-by-group copy did.
+TEST_F(DimStyleVariables, CopyingMakesTheGroupsTheGroupByGroupCopyMade)
+{
+  // A style of our making with extended data after its variables.
+  OdDbDimStyleTableRecordPtr made = styleIn(db.get());
+  made->upgradeOpen();
+  OdDbSymbolTablePtr apps = OdDbSymbolTable::cast(db->getRegAppTableId().openObject(OdDb::kForWrite).get());
+  OdDbRegAppTableRecordPtr app = OdDbRegAppTableRecord::createObject();
+  app->setName(L"VT_TEST");
+  apps->add(app.get());
+  OdDbDxfGroups data;
+  data.append(1001, std::string_view("VT_TEST"));
+  data.append(1070, 7);
+  made->setXData(data);
+  std::vector<std::vector<OdDbDimStyleTableRecordPtr>> sets{dimStylesOf(db.get())};
+  std::vector<OdDbDatabasePtr> read;
+  for (const char* name : {"dxf/ezdxf/text.dxf", "dxf/libredwg/2013/gh109_1.dxf", "dxf/acadsharp/sample_AC1032_ascii.dxf"})
+  {
+    const std::filesystem::path path = testdataDir() / name;
+    if (!std::filesystem::exists(path))
+      continue;
+    read.push_back(services.readFile(OdString(path.string().c_str())));
+    ASSERT_FALSE(read.back().isNull()) << name;
+    sets.push_back(dimStylesOf(read.back().get()));
+    ASSERT_GE(sets.back().size(), 3u) << name;
+  }
+  if (read.empty())
+    GTEST_SKIP() << "no test data under " << testdataDir();
+  // A style with nothing in it takes and gives the variables as well.
+  sets.front().push_back(OdDbDimStyleTableRecord::createObject());
+  std::size_t withXData = 0;
+  for (const auto& styles : sets)
+    for (const auto& target : styles)
+    {
+      withXData += target->dxfGroups().xdataOffset() < target->dxfGroups().byteSize();
+      for (const auto& source : styles)
+      {
+        if (source == target)
+          continue;
+        const OdDbDxfGroups expected = copiedGroupByGroup(target->dxfGroups(), source->dxfGroups());
+        target->copyDimVarsFrom(*source.get());
+        EXPECT_TRUE(target->dxfGroups() == expected) << OdAnsiString(target->getName()).c_str() << " from "
+                                                     << OdAnsiString(source->getName()).c_str();
+      }
+    }
+  EXPECT_GE(withXData, 2u);
 }
 
 TEST_F(DimStyleVariables, TheVariablesReachADxfCopy)
