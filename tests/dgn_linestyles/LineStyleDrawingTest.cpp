@@ -10,6 +10,8 @@
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleDefRecord.h"
 #include "linestyles/DgLineStyleRecord.h"
+#include "linestyles/DgLineStyleTable.h"
+#include "record/DgRecordView.h"
 #include "rsc/DgLineStyleResources.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
@@ -177,4 +179,64 @@ TEST_F(LineStyleDrawing, RecordsAreFoundByNameAndByEntryNumber)
   EXPECT_EQ(styles->getAtByEntryId(dashed->getEntryId()), dashed->elementId());
   EXPECT_EQ(styles->getAtByEntryId(2), styles->standardStyleId(2));
   EXPECT_TRUE(styles->getOrCreateRecord(OdString("No style has this name")).isNull());
+}
+
+// The standard styles of a table are read from records built once: each
+// must be the record its setters make, byte for byte and in what it draws,
+// and each table gets records of its own.
+TEST_F(LineStyleDrawing, StandardStylesAreTheRecordsTheirSettersMake)
+{
+  // A record keeps the time it was made at: compared apart.
+  const auto withoutTime = [](OdDgByteArray bytes) {
+    constexpr std::size_t at = OdDgRecord::kLastModifiedAt;
+    if (bytes.size() >= at + sizeof(double))
+      std::fill(bytes.begin() + at, bytes.begin() + at + sizeof(double), OdUInt8(0));
+    return bytes;
+  };
+  const double start = OdDgLineStyleTableRecord::createObject()->getLastModifiedTime();
+  const OdDgLineStyleTableImpl rows;
+  OdDgLineStyleTableRecordPtr firstSolid;
+  for (int round = 0; round < 2; ++round)
+    for (int slot = 0; slot < OdDgLineStyleTableImpl::kStandardSlots; ++slot)
+    {
+      SCOPED_TRACE(slot);
+      const OdDgLineStyleTableRecordImpl* row = rows.standardRecord(slot);
+      OdDgLineStyleTableRecordPtr made = OdDgLineStyleTableRecord::createObject();
+      made->setEntryId(row->getEntryId());
+      made->setName(row->getName());
+      if (row->drawingDataValid())
+        made->setDrawingData(*row);
+      const OdDgLineStyleTableRecordPtr kept = round == 0 ? standard(slot) : OdDgLineStyleTableRecord::createStandard(slot);
+      ASSERT_FALSE(kept.isNull());
+      EXPECT_EQ(withoutTime(kept->recordBytes()), withoutTime(made->recordBytes()));
+      OdDgByteArray keptRecord, madeRecord;
+      kept->writeRecord(keptRecord);
+      made->writeRecord(madeRecord);
+      EXPECT_EQ(withoutTime(keptRecord), withoutTime(madeRecord));
+      // The table made its own when it was set up; a new one is made now.
+      if (round == 1)
+        EXPECT_GE(kept->getLastModifiedTime(), start);
+      EXPECT_LE(kept->getLastModifiedTime(), made->getLastModifiedTime());
+      EXPECT_EQ(kept->getName(), row->getName());
+      EXPECT_EQ(kept->getEntryId(), row->getEntryId());
+      ASSERT_EQ(kept->drawingDataValid(), made->drawingDataValid());
+      EXPECT_EQ(kept->drawingFlag(), made->drawingFlag());
+      EXPECT_EQ(kept->simplePatternLength(), made->simplePatternLength());
+      const auto& keptDashes = kept->simpleDashes();
+      const auto& madeDashes = made->simpleDashes();
+      ASSERT_EQ(keptDashes.size(), madeDashes.size());
+      EXPECT_EQ(keptDashes.empty(), slot == 0 || slot > 7);
+      for (std::size_t i = 0; i < keptDashes.size(); ++i)
+      {
+        EXPECT_EQ(keptDashes[i].length, madeDashes[i].length);
+        EXPECT_EQ(keptDashes[i].shapeScale, madeDashes[i].shapeScale);
+        EXPECT_EQ(keptDashes[i].flags, madeDashes[i].flags);
+      }
+      if (slot == 0 && round == 0)
+        firstSolid = kept;
+      if (slot == 0 && round == 1)
+        EXPECT_NE(kept.get(), firstSolid.get());
+    }
+  // A second asking gives the same id.
+  EXPECT_EQ(styles->standardStyleId(3), styles->standardStyleId(3));
 }

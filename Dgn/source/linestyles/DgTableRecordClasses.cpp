@@ -80,6 +80,56 @@ OdDgLineStyleTableRecord::OdDgLineStyleTableRecord()
   initNewRecord(95, 7, false);
 }
 
+namespace
+{
+// A standard style's record as its setters make it: the bytes and the
+// drawing data.
+struct StandardLineStyle
+{
+  OdDgByteArray record;
+  OdDgLineStyleTableRecordImpl drawing;
+  bool drawingValid = false;
+};
+} // namespace
+
+OdDgLineStyleTableRecordPtr OdDgLineStyleTableRecord::createStandard(int slot)
+{
+  if (slot < 0 || slot >= OdDgLineStyleTableImpl::kStandardSlots)
+    throw OdError(eInvalidIndex);
+  // The ten styles with the exact dashes of the seven line codes, from the
+  // record readers' table; made once and only read afterwards.
+  static const std::vector<StandardLineStyle> standard = [] {
+    const OdDgLineStyleTableImpl rows;
+    std::vector<StandardLineStyle> made(static_cast<std::size_t>(OdDgLineStyleTableImpl::kStandardSlots));
+    for (int i = 0; i < OdDgLineStyleTableImpl::kStandardSlots; ++i)
+    {
+      const OdDgLineStyleTableRecordImpl* row = rows.standardRecord(i);
+      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+      record->setEntryId(row->getEntryId());
+      record->setName(row->getName());
+      StandardLineStyle& out = made[static_cast<std::size_t>(i)];
+      out.record = record->recordBytes();
+      out.drawingValid = row->drawingDataValid();
+      if (out.drawingValid)
+        out.drawing = *row;
+    }
+    return made;
+  }();
+  const StandardLineStyle& style = standard[static_cast<std::size_t>(slot)];
+  OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
+  // The time of making is the new record's own, as through its setters.
+  OdDgByteArray bytes = style.record;
+  OdDgByteArray fresh;
+  record->writeRecord(fresh);
+  constexpr std::size_t kTimeAt = OdDgRecord::kLastModifiedAt, kTimeSize = sizeof(double);
+  if (fresh.size() >= kTimeAt + kTimeSize && bytes.size() >= kTimeAt + kTimeSize)
+    std::copy(fresh.begin() + kTimeAt, fresh.begin() + kTimeAt + kTimeSize, bytes.begin() + kTimeAt);
+  record->rereadRecord(bytes);
+  if (style.drawingValid)
+    record->setDrawingData(style.drawing);
+  return record;
+}
+
 template <class F> void OdDgLineStyleTableRecord::change(F f)
 {
   assertWriteEnabled();
@@ -1176,21 +1226,8 @@ OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const
   if (slot < 0 || slot >= OdDgLineStyleTableImpl::kStandardSlots)
     return OdDgElementId();
   if (m_standard.empty())
-  {
-    // The ten styles every table has, with the exact dashes of the seven
-    // line codes, made once from the record readers' table.
-    const OdDgLineStyleTableImpl standard;
     for (int i = 0; i < OdDgLineStyleTableImpl::kStandardSlots; ++i)
-    {
-      const OdDgLineStyleTableRecordImpl* row = standard.standardRecord(i);
-      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createObject();
-      record->setEntryId(row->getEntryId());
-      record->setName(row->getName());
-      if (row->drawingDataValid())
-        record->setDrawingData(*row);
-      m_standard.push_back(keepPrivately(record.get()));
-    }
-  }
+      m_standard.push_back(keepPrivately(OdDgLineStyleTableRecord::createStandard(i).get()));
   return m_standard[static_cast<std::size_t>(slot)];
 }
 

@@ -40,6 +40,11 @@ class OdDgLineStyleTableRecord : public OdDgTableRecord
 
 public:
   OdDgLineStyleTableRecord();
+  // A new record of a standard style by its slot (0 solid, 1 to 7 the line
+  // codes, 8 by level, 9 by cell), with its drawing data. Every table has
+  // them, so the records are built once and each new one is read from
+  // their bytes.
+  static OdSmartPtr<OdDgLineStyleTableRecord> createStandard(int slot);
 
   OdString getName() const override;
   OdUInt32 getEntryId() const override;
