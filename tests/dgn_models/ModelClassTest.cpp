@@ -44,6 +44,16 @@ template <typename T> T at(const OdDgByteArray& b, std::size_t pos)
 }
 
 // A model outside any database over a header as a new model writes it.
+// Every conversion factor the model answers is the one its header record
+// works out, kinds out of range included.
+void expectFactorsOf(const CDGModel& record, const OdDgModel& model)
+{
+  for (int from = -1; from <= 5; ++from)
+    for (int to = -1; to <= 5; ++to)
+      EXPECT_EQ(record.getUnitConversionFactor(from, to), model.getUnitConversionFactor(from, to))
+          << from << " to " << to;
+}
+
 OdDgModelPtr modelWithHeader(double time = 1234.0)
 {
   CDGModel record;
@@ -302,6 +312,7 @@ TEST(ModelClass, UnitsFollowEveryChangeOfTheHeader)
      }},
     {"header data", [&] { model->setHeaderData(modelWithHeader()->headerData()); }},
     {"fields of another model", [&] { model->copyModelFieldsFrom(*other); }},
+    {"sub unit", [&] { model->setSubUnitCode(13); }},
     {"working unit kind", [&] { model->setWorkingUnitKind(3); }},
     {"header data again", [&] { model->setHeaderData(modelWithHeader()->headerData()); }},
   };
@@ -318,6 +329,8 @@ TEST(ModelClass, UnitsFollowEveryChangeOfTheHeader)
     EXPECT_EQ(record.masterUnit().denominator, model->getMasterUnit().denominator);
     EXPECT_EQ(record.storageUnit().numerator, model->getStorageUnit().numerator);
     EXPECT_EQ(record.uorPerStorage(), model->getStorageUnit().uorPerStorage);
+    EXPECT_EQ(record.subUnit(), model->getSubUnit());
+    expectFactorsOf(record, *model);
   }
   EXPECT_EQ(250.0, other->getStorageUnit().uorPerStorage);
   EXPECT_EQ(15, other->getMasterUnitCode());
@@ -392,6 +405,7 @@ TEST(ModelClass, SampleModelsAnswerTheirHeaderAndKeepItsBytes)
       EXPECT_EQ((flags & 4u) != 0, model->isReadOnly());
       EXPECT_EQ(r.masterUnit(), model->getMasterUnit());
       EXPECT_EQ(r.subUnit(), model->getSubUnit());
+      expectFactorsOf(r, *model);
       EXPECT_EQ(at<double>(s, 4180), model->getMasterUnit().numerator);
       EXPECT_EQ(at<double>(s, 4324), model->getStorageUnit().uorPerStorage);
       EXPECT_EQ(at<double>(s, 4332), model->getStorageUnit().numerator);

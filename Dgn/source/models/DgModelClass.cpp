@@ -321,8 +321,14 @@ void OdDgModel::setTimeStamp(double time)
 
 struct OdDgModel::UnitsSnapshot
 {
+  // The conversion factors between the unit kinds 0 (UORs) to 4 (sub
+  // units), as the record works them out: conversions are asked for all
+  // the time and would otherwise read the whole header each time.
+  static constexpr int kKinds = 5;
   OdDgStorageUnitDefinition storage;
   OdDgUnitDefinition master;
+  OdDgUnitDefinition sub;
+  double factors[kKinds][kKinds];
   int workingUnitKind;
 };
 
@@ -340,6 +346,10 @@ std::shared_ptr<const OdDgModel::UnitsSnapshot> OdDgModel::units() const
   made->storage.denominator = s.denominator;
   made->storage.uorPerStorage = m.uorPerStorage();
   made->master = m.masterUnit();
+  made->sub = m.subUnit();
+  for (int from = 0; from < UnitsSnapshot::kKinds; ++from)
+    for (int to = 0; to < UnitsSnapshot::kKinds; ++to)
+      made->factors[from][to] = m.getUnitConversionFactor(from, to);
   made->workingUnitKind = m_workingUnitKind;
   std::shared_ptr<const UnitsSnapshot> result = std::move(made);
   std::atomic_store(&m_units, result);
@@ -380,7 +390,7 @@ void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
 
 OdDgUnitDefinition OdDgModel::getSubUnit() const
 {
-  return fields().subUnit();
+  return units()->sub;
 }
 
 void OdDgModel::setSubUnit(const OdDgUnitDefinition& def)
@@ -444,7 +454,9 @@ void OdDgModel::setStorageUnit(const OdDgStorageUnitDefinition& def)
 
 double OdDgModel::getUnitConversionFactor(int from, int to) const
 {
-  return fields().getUnitConversionFactor(from, to);
+  if (from < 0 || from >= UnitsSnapshot::kKinds || to < 0 || to >= UnitsSnapshot::kKinds)
+    return 1.0;
+  return units()->factors[from][to];
 }
 
 double OdDgModel::convertUORsToWorkingUnits(double x) const
