@@ -263,14 +263,15 @@ OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord
   OdDgnImportMlineStyleData d;
   try
   {
-    d.name = style->getName();
+    // One read of the record: each of its getters reads the whole body.
+    const CDGMultiLineStyle fields = style->fields();
+    d.name = fields.getName();
     if (d.name.isEmpty())
       d.name = L"Default";
     d.handle = style->elementId().getHandle();
-    OdDgMultilineSymbology origin, end, middle;
-    style->getOriginCap(origin);
-    style->getEndCap(end);
-    style->getMiddleCap(middle);
+    const OdDgMultilineSymbology& origin = fields.originCap();
+    const OdDgMultilineSymbology& end = fields.endCap();
+    const OdDgMultilineSymbology& middle = fields.middleCap();
     d.middleCapLine = middle.getFlagBit21();
     d.startCapLine = origin.getFlagBit21();
     d.startCapBit19 = origin.getFlagBit19();
@@ -278,18 +279,16 @@ OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord
     d.endCapLine = end.getFlagBit21();
     d.endCapBit19 = end.getFlagBit19();
     d.endCapBit20 = end.getFlagBit20();
-    d.fill = style->getUseFillFlag();
-    d.fillColor = style->getFillColorIndex();
-    d.startCapAngle = style->getOriginCapAngle() * kPi / 180.0;
-    d.endCapAngle = style->getEndCapAngle() * kPi / 180.0;
-    const OdUInt32 count = style->getProfilesCount();
-    d.offsets.reserve(count);
-    d.colors.reserve(count);
-    d.lineStyles.reserve(count);
-    for (OdUInt32 i = 0; i < count; ++i)
+    d.fill = fields.isFilled();
+    d.fillColor = fields.getFillColorIndex();
+    d.startCapAngle = fields.originCapAngle() * kPi / 180.0;
+    d.endCapAngle = fields.endCapAngle() * kPi / 180.0;
+    const std::vector<OdDgMultilineProfile>& profiles = fields.profiles();
+    d.offsets.reserve(profiles.size());
+    d.colors.reserve(profiles.size());
+    d.lineStyles.reserve(profiles.size());
+    for (const OdDgMultilineProfile& profile : profiles)
     {
-      OdDgMultilineProfile profile;
-      style->getProfile(i, profile);
       d.offsets.push_back(profile.getDistance() * unitFactor);
       d.colors.push_back(profile.symbologyConst().getColorIndex());
       d.lineStyles.push_back(profile.symbologyConst().getLineStyleEntryId());

@@ -209,6 +209,45 @@ OdDgnImportMlineStyleData plainDescription(const wchar_t* name, std::vector<doub
 }
 } // namespace
 
+namespace
+{
+// The description reads the record once; each getter reads it whole: both
+// must give the same values.
+void expectDescribedAsItsGettersSay(const OdDgMultilineStyleTableRecord* record, double factor)
+{
+  const OdDgnImportMlineStyleData d = describeMlineStyle(record, factor);
+  const OdString name = record->getName();
+  EXPECT_EQ(d.name, name.isEmpty() ? OdString(L"Default") : name);
+  EXPECT_EQ(d.handle, record->elementId().getHandle());
+  OdDgMultilineSymbology origin, end, middle;
+  record->getOriginCap(origin);
+  record->getEndCap(end);
+  record->getMiddleCap(middle);
+  EXPECT_EQ(d.middleCapLine, middle.getFlagBit21());
+  EXPECT_EQ(d.startCapLine, origin.getFlagBit21());
+  EXPECT_EQ(d.startCapBit19, origin.getFlagBit19());
+  EXPECT_EQ(d.startCapBit20, origin.getFlagBit20());
+  EXPECT_EQ(d.endCapLine, end.getFlagBit21());
+  EXPECT_EQ(d.endCapBit19, end.getFlagBit19());
+  EXPECT_EQ(d.endCapBit20, end.getFlagBit20());
+  EXPECT_EQ(d.fill, record->getUseFillFlag());
+  EXPECT_EQ(d.fillColor, record->getFillColorIndex());
+  EXPECT_EQ(d.startCapAngle, record->getOriginCapAngle() * kPi / 180.0);
+  EXPECT_EQ(d.endCapAngle, record->getEndCapAngle() * kPi / 180.0);
+  ASSERT_EQ(d.offsets.size(), record->getProfilesCount());
+  ASSERT_EQ(d.colors.size(), d.offsets.size());
+  ASSERT_EQ(d.lineStyles.size(), d.offsets.size());
+  for (OdUInt32 i = 0; i < record->getProfilesCount(); ++i)
+  {
+    OdDgMultilineProfile profile;
+    record->getProfile(i, profile);
+    EXPECT_EQ(d.offsets[i], profile.getDistance() * factor);
+    EXPECT_EQ(d.colors[i], profile.symbologyConst().getColorIndex());
+    EXPECT_EQ(d.lineStyles[i], profile.symbologyConst().getLineStyleEntryId());
+  }
+}
+} // namespace
+
 TEST_F(MlineStyles, ARecordIsDescribedWithItsNameHandleCapsFillAnglesAndLines)
 {
   StyleValues wall{L"Wall", {{0, 3, 0}, {5000, 4, 2}, {-5000, 5, 7}}, kLine | kInner, kOuter, kLine, 90.0, 45.0,
@@ -249,6 +288,8 @@ TEST_F(MlineStyles, ARecordIsDescribedWithItsNameHandleCapsFillAnglesAndLines)
   EXPECT_TRUE(u.colors.empty());
   EXPECT_TRUE(u.lineStyles.empty());
 
+  expectDescribedAsItsGettersSay(OdDgMultilineStyleTableRecord::cast(wallId.openObject().get()).get(), 0.001);
+  expectDescribedAsItsGettersSay(OdDgMultilineStyleTableRecord::cast(unnamedId.openObject().get()).get(), 1.0);
   EXPECT_THROW(describeMlineStyle(nullptr, 1.0), OdError);
 }
 
@@ -596,6 +637,7 @@ TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
           ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
           EXPECT_EQ(importer->findElementObject(id), style->objectId());
           expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
+          expectDescribedAsItsGettersSay(record.get(), factor);
           ++compared;
         }
         EXPECT_GT(compared, 0);
