@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "database/DgDatabase.h"
@@ -236,4 +237,80 @@ TEST_F(LevelTable, AnAttachPathToAnAttachmentMakesAReferenceTable)
   EXPECT_FALSE(odDgIsReferenceLevelTable(*loose));
   // The database's own table is still found as its level table.
   EXPECT_EQ(table->elementId(), db->getLevelTable()->elementId());
+}
+
+TEST_F(LevelTable, LookUpsByNumberFollowEveryChangeOfTheLevels)
+{
+  // The table answers by number from an index; each step below must leave
+  // it answering as a walk over the live levels in table order does.
+  auto walked = [&](OdUInt32 number) {
+    for (const OdDgElementId& id : table->childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull() && e->recordType() == 95 && e->recordBytes().size() >= OdDgRecord::kHeaderSize + 64 &&
+          odDgReadLevel(*e).getNumber() == number)
+        return id;
+    }
+    return OdDgElementId();
+  };
+  auto highest = [&] {
+    OdUInt32 top = 0;
+    for (OdUInt32 n = 0; n <= 80; ++n)
+      if (!walked(n).isNull())
+        top = n;
+    return top;
+  };
+  std::vector<OdDgElementId> ids;
+  for (OdUInt32 n = 1; n <= 6; ++n)
+    ids.push_back(odDgLevelTableAdd(table.get(), makeLevel(("L" + std::to_string(n)).c_str(), n, 10 + n).get()));
+  auto level = [&](int i) { return OdDgLevelTableRecord::cast(ids[i].openObject(kDgOpenForWrite).get()); };
+  auto patchNumber = [&](int i, OdUInt32 number) {
+    OdUInt8 b[4];
+    for (int k = 0; k < 4; ++k)
+      b[k] = static_cast<OdUInt8>(number >> (8 * k));
+    ASSERT_TRUE(ids[i].openObject(kDgOpenForWrite)->patchRecord(OdDgRecord::kHeaderSize + 60, b, 4));
+  };
+  const struct
+  {
+    const char* step;
+    std::function<void()> change;
+  } steps[] = {
+      {"as added", [] {}},
+      {"a number set through the level", [&] { level(1)->setNumber(40); }},
+      {"a number set through the level's fields", [&] { level(2)->changeFields([](CDGLevel& l) { l.setNumber(41); }); }},
+      {"two levels on one number: the first in table order", [&] { level(4)->setNumber(14); }},
+      {"the first of them erased", [&] { ASSERT_EQ(ids[3].openObject(kDgOpenForWrite)->erase(), eOk); }},
+      // Written past the level's setters, the table hears nothing; the
+      // look-up of the old number finds the level moved and builds anew.
+      {"a number written past the level, away from one looked up",
+       [&] {
+         patchNumber(5, 60);
+         EXPECT_TRUE(odDgLevelTableGetAtNumber(table.get(), 16).isNull());
+       }},
+      {"the highest erased", [&] { ASSERT_EQ(ids[2].openObject(kDgOpenForWrite)->erase(), eOk); }},
+      {"the highest back",
+       [&] { ASSERT_EQ(OdDgElement::cast(ids[2].stub()->object.get())->erase(false), eOk); }},
+      {"a level taken out of the list", [&] { table->removeChildId(ids[0]); }},
+      {"a level added after", [&] { ids.push_back(odDgLevelTableAdd(table.get(), makeLevel("L7", 7, 50).get())); }},
+      {"an erased level's name added: it comes back with its number",
+       [&] { odDgLevelTableAdd(table.get(), makeLevel("L4", 0, 0).get()); }},
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.step);
+    s.change();
+    // New numbers before old ones: a level found only because the look-up
+    // of its old number rebuilt the index would hide a change missed.
+    for (OdUInt32 n = 81; n-- > 0;)
+      EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), n), walked(n)) << "number " << n;
+    EXPECT_EQ(odDgLevelTableMaxNumber(table.get()), highest());
+  }
+  // The steps did move levels: the answers are not those of the start.
+  EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 40), ids[1]);
+  EXPECT_TRUE(odDgLevelTableGetAtNumber(table.get(), 12).isNull());
+  EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 41), ids[2]);
+  EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 14), ids[3]);
+  EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 60), ids[5]);
 }

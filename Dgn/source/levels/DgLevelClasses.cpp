@@ -126,6 +126,14 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   level.syncLineStyleNames(*this, &before);
   level.writeMaterialHandles(*this);
   replaceOwnData(data);
+  // The table finds the level under its new number.
+  if (level.getNumber() != before.getNumber())
+  {
+    const OdDgElementId owner = ownerId();
+    if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
+      if (OdDgLevelTable* table = dynamic_cast<OdDgLevelTable*>(owner.openObject().get()))
+        table->levelNumberChanged();
+  }
 }
 
 OdUInt32 OdDgLevelTableRecord::getEntryId() const

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "elements/DgCmColor.h"
@@ -262,6 +263,26 @@ public:
   // Sets the run-time used switch of every level a graphic element of a
   // model names; switches are only ever set here.
   void markUsedLevels();
+
+  // The levels by number that the look-ups by number answer from
+  // (odDgLevelTableGetAtNumber keeps it): each number's levels in table
+  // order, erased ones too, and the erased ones it could not read.
+  struct NumberIndex
+  {
+    std::map<OdUInt32, std::vector<OdDgElementId>> levels;
+    std::vector<OdDgElementId> unread;
+    std::size_t count = 0;
+    OdUInt32 generation = 0;
+    OdUInt32 rewrites = 0;
+    bool built = false;
+  };
+  // A level of the table took another number through its own setters: the
+  // index is built again at the next look-up.
+  void levelNumberChanged() { m_numbers.built = false; }
+  NumberIndex& numberIndex() const { return m_numbers; }
+
+private:
+  mutable NumberIndex m_numbers;
 };
 typedef OdSmartPtr<OdDgLevelTable> OdDgLevelTablePtr;
 

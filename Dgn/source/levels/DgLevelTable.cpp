@@ -159,8 +159,94 @@ OdDgElementId odDgLevelTableGetAtEntryId(const OdDgElement* table, OdUInt32 entr
   return found;
 }
 
+namespace
+{
+// The number index of a level table brought up to date; null for any other
+// table, whose look-ups walk. Levels appended since it was built are taken
+// in; any other change of the list, a level's number set through the level
+// (OdDgLevelTable::levelNumberChanged), or an erased level it could not read
+// coming back, builds it again. Erased levels are kept, at the number their
+// loaded record has, so that erasing and reviving need no rebuild.
+OdDgLevelTable::NumberIndex* levelNumbers(const OdDgElement* table)
+{
+  const OdDgLevelTable* levels = dynamic_cast<const OdDgLevelTable*>(table);
+  if (!levels)
+    return nullptr;
+  OdDgLevelTable::NumberIndex& index = levels->numberIndex();
+  const std::vector<OdDgElementId>& children = table->childIds();
+  bool revived = false;
+  for (const OdDgElementId& id : index.unread)
+    revived = revived || !id.isErased();
+  if (index.built && !revived && index.generation == table->childListGeneration())
+    return &index;
+  if (!index.built || revived || index.rewrites != table->childListRewrites() || index.count > children.size())
+    index = OdDgLevelTable::NumberIndex();
+  for (std::size_t i = index.count; i < children.size(); ++i)
+  {
+    const OdDgElementId& id = children[i];
+    OdDgElementPtr e;
+    if (id.isErased())
+    {
+      // The walk passes over an erased level without loading it.
+      if (id.stub())
+        e = OdDgElement::cast(id.stub()->object.get());
+      if (e.isNull())
+      {
+        index.unread.push_back(id);
+        continue;
+      }
+    }
+    else
+      e = id.openObject();
+    if (!e.isNull() && e->recordType() == 95 && e->recordBytes().size() >= kNumberAt + 4)
+      index.levels[readU32(e->recordBytes(), kNumberAt)].push_back(id);
+  }
+  index.count = children.size();
+  index.generation = table->childListGeneration();
+  index.rewrites = table->childListRewrites();
+  index.built = true;
+  return &index;
+}
+
+// Whether the id is a live level whose record holds that number.
+bool isLiveLevelAt(const OdDgElementId& id, OdUInt32 number)
+{
+  if (id.isErased())
+    return false;
+  OdDgElementPtr e = id.openObject();
+  return !e.isNull() && e->recordType() == 95 && e->recordBytes().size() >= kNumberAt + 4 &&
+         readU32(e->recordBytes(), kNumberAt) == number;
+}
+
+} // namespace
+
 OdDgElementId odDgLevelTableGetAtNumber(const OdDgElement* table, OdUInt32 number)
 {
+  // The first live level the index holds under the number, checked against
+  // its record: one whose number was written past the level's setters is
+  // found under its old number, and the index is built again once (as a
+  // table's name index does for names written directly).
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    OdDgLevelTable::NumberIndex* index = levelNumbers(table);
+    if (!index)
+      break;
+    const auto at = index->levels.find(number);
+    if (at == index->levels.end())
+      return OdDgElementId();
+    bool moved = false;
+    for (const OdDgElementId& id : at->second)
+    {
+      if (id.isErased())
+        continue;
+      if (isLiveLevelAt(id, number))
+        return id;
+      moved = true;
+    }
+    if (!moved)
+      return OdDgElementId();
+    index->built = false;
+  }
   OdDgElementId found;
   forEachLevel(table, false, [&](const OdDgElementId& id, const OdDgElement& e) {
     if (readU32(e.recordBytes(), kNumberAt) != number)
