@@ -1,6 +1,7 @@
 // The curve interface of B-spline curves: normalised parameters, lengths,
 // derivatives, area, splitting and the conversions to and from
 // geometry-library curves; and how the curves draw.
+#include <algorithm>
 #include <cmath>
 
 #include "CurveFixtures.h"
@@ -535,5 +536,59 @@ TEST_F(CurveInDatabase, TheParameterAtADistanceMeasuresBackToIt)
     EXPECT_LE(t, 1.0);
     ASSERT_EQ(curve->getDistAtParam(t, back), eOk) << share;
     EXPECT_NEAR(back, share * whole, 1e-7) << share;
+  }
+}
+
+TEST_F(CurveInDatabase, TheParameterAtADistanceAgreesWithAHalvingOfTheWholeCurve)
+{
+  // Curves of one, of several and of more spans than are measured one by
+  // one, plain and with weights far apart. The parameter found must be the
+  // one a halving of the whole curve finds (measuring from the start each
+  // time), and measure back to the distance.
+  auto many = [](int n, bool weighted, std::vector<OdGePoint3d>& poles, std::vector<double>& inner, std::vector<double>& weights) {
+    for (int i = 0; i < n; ++i)
+    {
+      poles.emplace_back(i, (i % 3) * 1.5, (i % 2) * 0.5);
+      weights.push_back(weighted ? (i % 4 == 0 ? 0.05 : (i % 4 == 2 ? 20.0 : 1.0)) : 1.0);
+    }
+    // Uneven interior knots.
+    for (int k = 1; k <= n - 4; ++k)
+      inner.push_back((k + 0.3 * (k % 2)) / (n - 3 + 0.3));
+  };
+  const struct
+  {
+    const char* name;
+    int poles;
+    bool weighted;
+  } cases[] = {{"one span", 4, false},   {"a few spans", 9, false},     {"weights far apart", 9, true},
+               {"many spans", 80, false}, {"many spans, weighted", 80, true}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    std::vector<OdGePoint3d> poles;
+    std::vector<double> inner, weights;
+    many(k.poles, k.weighted, poles, inner, weights);
+    ASSERT_EQ(curve->setControlPoints(4, false, k.weighted, pts3(poles), knots(inner),
+                                      k.weighted ? doubles(weights) : OdGeDoubleArray()),
+              eOk);
+    // Lengths measured on the curve's own geometry, tighter than the
+    // element measures them.
+    OdGeNurbCurve3d kit;
+    curve->getNurbCurve(kit);
+    const double a = kit.interval().lowerBound(), b = kit.interval().upperBound();
+    const double whole = kit.length(a, b, 1e-12);
+    ASSERT_GT(whole, 0.0);
+    for (double share : {1e-9, 0.013, 0.25, 0.5, 0.61, 0.9, 0.999, 1.0 - 1e-9})
+    {
+      const double dist = share * whole;
+      double lo = a, hi = b;
+      for (int i = 0; i < 60; ++i)
+        (kit.length(a, 0.5 * (lo + hi), 1e-12) < dist ? lo : hi) = 0.5 * (lo + hi);
+      double t = -1;
+      ASSERT_EQ(curve->getParamAtDist(dist, t), eOk) << share;
+      const double u = a + t * (b - a);
+      EXPECT_NEAR(u, 0.5 * (lo + hi), 1e-7) << share;
+      EXPECT_NEAR(kit.length(a, u, 1e-12), dist, 1e-8 * std::max(1.0, whole)) << share;
+    }
   }
 }

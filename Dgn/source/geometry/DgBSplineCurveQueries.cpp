@@ -3,6 +3,7 @@
 // filled area of a closed curve.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/DgBSplineCurveRecord.h"
 #include "linkages/DgGeometryUtils.h"
@@ -159,44 +160,87 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
     return eInvalidInput;
   const OdGeInterval iv = c->interval();
   const double a = iv.lowerBound(), b = iv.upperBound();
-  const double total = c->length(a, b, 1e-9);
   if (dist <= 0.0)
   {
     t = fromKit(a);
     return eOk;
   }
+  // The knot spans are measured once, each on its own: the running sums
+  // place the distance in one span, and only that span is halved further.
+  // Halving the whole curve measured pieces across many spans and their
+  // kinks, each piece using up what one length may cost. A curve of very
+  // many spans is measured in at most kMaxPieces runs of whole spans.
+  constexpr std::size_t kMaxPieces = 8;
+  OdGeDoubleArray distinct;
+  c->knots().getDistinctKnots(distinct);
+  std::vector<double> breaks;
+  for (double k : distinct)
+    if (k > a && k < b)
+      breaks.push_back(k);
+  std::vector<double> edges{a};
+  const std::size_t every = breaks.size() / kMaxPieces + 1;
+  for (std::size_t i = every - 1; i < breaks.size(); i += every)
+    if (breaks[i] > edges.back())
+      edges.push_back(breaks[i]);
+  edges.push_back(b);
+  std::vector<double> upTo(edges.size(), 0.0);
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k)
+    upTo[k + 1] = upTo[k] + c->length(edges[k], edges[k + 1], 1e-9);
+  const double total = upTo.back();
   if (dist >= total)
   {
     t = fromKit(b);
     return eOk;
   }
-  // Bisection on the arc length: 60 halvings reach the resolution of a
-  // double whatever the numbers, so the loop is bounded; each step measures
-  // only the half it tests, so the whole search costs about two lengths.
-  // It ends once the bracket is no longer than the tolerance the lengths
-  // are measured to: halving it further moved the answer by less than
-  // their error, at the cost of a length measure per step.
+  // Inside the span the length grows with the speed along the curve, so
+  // Newton steps (the length so far plus the rest over the speed) close in
+  // on the distance in a few measures, each of the short piece between two
+  // tries; a step that would leave the bracket, or a speed of zero, halves
+  // the bracket instead. At most 60 tries, so the search is bounded
+  // whatever the numbers. It ends once the length at the try is within the
+  // tolerance the lengths are measured to. Lengths that are not finite
+  // leave the whole curve to the search.
   double lo = a, hi = b, atLo = 0.0, bracket = total;
-  const double tol = std::max(1e-9, 1e-12 * total);
-  for (int i = 0; i < 60 && hi - lo > 0.0 && bracket > tol; ++i)
+  if (std::isfinite(total))
   {
-    const double mid = 0.5 * (lo + hi);
-    const double piece = c->length(lo, mid, tol);
-    if (!std::isfinite(piece))
-      break;
-    if (atLo + piece < dist)
+    const std::size_t k = static_cast<std::size_t>(std::lower_bound(upTo.begin() + 1, upTo.end(), dist) - upTo.begin()) - 1;
+    lo = edges[k];
+    hi = edges[k + 1];
+    atLo = upTo[k];
+    bracket = upTo[k + 1] - upTo[k];
+  }
+  const double tol = std::max(1e-9, 1e-12 * total);
+  double u = 0.5 * (lo + hi);
+  if (bracket > 0.0 && std::isfinite(bracket))
+    u = lo + (hi - lo) * std::min(std::max((dist - atLo) / bracket, 0.0), 1.0);
+  double atU = atLo + c->length(lo, u, tol);
+  for (int i = 0; i < 60 && std::isfinite(atU) && std::fabs(atU - dist) > tol && hi - lo > 0.0; ++i)
+  {
+    if (atU < dist)
     {
-      lo = mid;
-      atLo += piece;
-      bracket -= piece;
+      lo = u;
+      atLo = atU;
     }
     else
-    {
-      hi = mid;
-      bracket = piece;
-    }
+      hi = u;
+    OdGeVector3dArray d;
+    c->evalPoint(u, 1, d);
+    const double speed = d.isEmpty() ? 0.0 : d[0].length();
+    double next = speed > 0.0 ? u + (dist - atU) / speed : lo - 1.0;
+    if (!(next > lo && next < hi))
+      next = 0.5 * (lo + hi);
+    if (next == u)
+      break;
+    // Measured from the nearer end of what is known.
+    if (next > u)
+      atU += c->length(u, next, tol);
+    else if (next - lo < u - next)
+      atU = atLo + c->length(lo, next, tol);
+    else
+      atU -= c->length(next, u, tol);
+    u = next;
   }
-  t = fromKit(0.5 * (lo + hi));
+  t = fromKit(u);
   return eOk;
 }
 
