@@ -395,6 +395,8 @@ int CDrawingConverter::ConvertToVector(int code)
   // smallest text drawn.
   if (m_postfix)
     device.SetUniqueIds();
+  if (m_repository)
+    device.SetRepository();
   device.SetLayerFiles(m_breakByLayer);
   if (!m_blankAttributes.isEmpty())
     device.SetHiddenText(m_blankAttributes);

@@ -106,7 +106,7 @@ void placeSourceImage(TRANS_BASE2& device, const OdString& sourceName, const OdG
   std::string png;
   bool temporary = false;
   if (!findRasterSource(sourceName, png, temporary, odStringToUtf8(device.GetInputFileName()),
-                        odStringToUtf8(device.GetOutputFileName()), false, brightness, context))
+                        odStringToUtf8(device.GetOutputFileName()), device.GetRepository(), brightness, context))
     return;
   device.AddImage(png, std::uint64_t(w), std::uint64_t(h), clip, temporary ? 1 : 0, x0, origin.y, x0 + ex,
                   origin.y + ey, angleU);

@@ -193,6 +193,10 @@ public:
   // Every text reaches the device as the lines of its glyphs, not as text.
   void SetStrokeText() { strokeAllText = true; }
   bool GetStrokeText() const { return strokeAllText; }
+  // Repository runs keep their images in the repository's own folders: the
+  // path a drawing stores for an image is not taken as it stands.
+  void SetRepository() { repository = true; }
+  bool GetRepository() const { return repository; }
   void SetLayerFiles(bool on) { layerFiles = on; }
   // Settings of the run the device is handed and keeps for its writers; none
   // of the writers here changes its output by them.
@@ -580,6 +584,7 @@ public:
   bool uniqueIds = false;
   bool tooltips = false;
   bool strokeAllText = false;
+  bool repository = false;
   bool paletteSubstitution = false;
   int substitutedColor = -1;
   int substituteColor = -1;

@@ -237,3 +237,45 @@ TEST_F(OptionFamilies, RasterOptions)
 }
 
 } // namespace
+
+namespace {
+// A 6 by 4 pixel red PNG.
+const char kRedPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x06\x00\x00\x00\x04\x08\x02"
+    "\x00\x00\x00\x22\x66\xd9\x14\x00\x00\x00\x12\x49\x44\x41\x54\x78\x9c\x63\x38\xc1\xc0\x80\x86\xd0\xf9\x44"
+    "\x0b\x01\x00\xdb\xaa\x12\xc1\x35\xa6\x84\x60\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+} // namespace
+
+// In repository mode the path a drawing stores for an image is not taken as
+// it stands: an image found only under that path is left out, one found by
+// the repository's own rules (its name beside the drawing) is embedded.
+TEST_F(OptionFamilies, RepositoryOptionChangesWhereImagesAreFound)
+{
+  fs::create_directories(path("sub"));
+  std::ofstream(path("sub/pic.png"), std::ios::binary) << std::string(kRedPng, sizeof kRedPng - 1);
+  const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nIMAGE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbRasterImage\n"
+                          "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n13\n6\n23\n4\n340\n2F\n70\n7\n"
+                          "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nIMAGEDEF\n5\n2F\n100\nAcDbRasterImageDef\n1\n" +
+                          path("sub/pic.png") + "\n10\n6\n20\n4\n0\nENDSEC\n0\nEOF\n";
+  std::ofstream(path("plan.dxf"), std::ios::binary) << dxf;
+  const std::string embedded = "xlink:href=\"data:image/png;base64,iVBORw0KGgo";
+  struct ImageCase
+  {
+    std::vector<std::string> options;
+    bool besideDrawing;  // a copy of the image under its name beside the drawing
+    bool embedded;
+  };
+  const ImageCase cases[] = {
+    {{"-F=SVG"}, false, true},
+    {{"-F=SVG", "-REPOSITORY"}, false, false},
+    {{"-F=SVG", "-RE"}, true, true},
+  };
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.options.back() + (c.besideDrawing ? " beside" : ""));
+    if (c.besideDrawing)
+      fs::copy_file(path("sub/pic.png"), path("pic.png"), fs::copy_options::overwrite_existing);
+    const std::string svg = convert(c.options, "svg");
+    ASSERT_FALSE(svg.empty());
+    EXPECT_EQ(svg.find(embedded) != std::string::npos, c.embedded);
+  }
+}
