@@ -183,7 +183,7 @@ void OdGiDumperImpl::outputPolyline(int count, const OdGePoint3d* points)
   {
     // A mask is painted in the background colour.
     s.wipeoutFlag = true;
-    remembered = device->currentColor;
+    remembered = device->GetColor();
     restore = true;
     if (device->IsDarkBackground())
       device->SetRGBColor(0, 0, 0);

@@ -152,6 +152,9 @@ void ExSimpleView::walk(const OdGiDrawable* pDrawable, const EntityFacts& f)
   }
   s.wipeoutFlag = kind == EntityFacts::kWipeout || s.wipeoutPending;
   s.wipeoutPending = false;
+  // A mask's own colour 7 is drawn in the colour that stands out against
+  // the background; the device takes the request back once it used it.
+  forceContrastColor = s.wipeoutFlag;
   // Inside a block, an entity on layer "0" takes the insert's layer, which
   // was visible or the block would not be walked: its own layer "0" being
   // off or frozen does not hide it.

@@ -234,6 +234,8 @@ public:
   // ---- Colours and layer buckets (TransBaseColors.cpp) --------------------
   int SetColorTableEntry(int index, int red, int green, int blue);
   int SetColor(int color);
+  // The colour index the next primitive is drawn in.
+  int GetColor() const { return currentColor; }
   int SetRGBColor(int red, int green, int blue);
   int SelectRGBColor(std::int16_t red, std::int16_t green, std::int16_t blue);
   // SelectRGBColor finds exact colours through an index kept beside

@@ -8,6 +8,7 @@ TEST(OutputColors, SelectRgbSearchesFromOneAndFallsBackToNearest)
   EXPECT_EQ(0, d->SelectRGBColor(0, 0, 0)); // entry 0 only as the nearest
   EXPECT_EQ(1, d->SelectRGBColor(255, 0, 0));
   EXPECT_EQ(1, d->currentColor);
+  EXPECT_EQ(1, d->GetColor());
   EXPECT_EQ(1, d->SelectRGBColor(250, 10, 5));
   EXPECT_EQ(16u, d->colorTable.size());
   d->mayAdd = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DbEntityFacts.h"
+#include "DriverState.h"
 #include "DbSceneKit.h"
 #include "OdDbEntities.h"
 
@@ -254,11 +255,17 @@ TEST(WalkIdentity, TheWipeoutFlagHoldsWhileAWipeoutIsDrawn)
     auto asker = Line(0, 0, 1, 1);
     asker->entityHandle = "A0";
     asker->body = [&](OdGiWorldDraw*, const FakeEntity&) { viewDrawState().wipeoutPending = c.pendingBefore; };
-    auto e = Entity(c.kind, "X", [&](OdGiWorldDraw*, const FakeEntity&) { seen = viewDrawState().wipeoutFlag; });
+    bool contrast = !c.flag;
+    auto e = Entity(c.kind, "X", [&](OdGiWorldDraw*, const FakeEntity&) {
+      seen = viewDrawState().wipeoutFlag;
+      contrast = forceContrastColor;
+    });
     e->entityHandle = "E1";
+    forceContrastColor = !c.flag;
     rig.Draw({asker.get(), e.get()});
     EXPECT_EQ(1, e->draws) << c.name;
     EXPECT_EQ(c.flag, seen) << c.name;
+    EXPECT_EQ(c.flag, contrast) << c.name << ": the device is asked for the contrast colour";
     EXPECT_FALSE(viewDrawState().wipeoutPending) << c.name << ": the walk took the request";
   }
 }
