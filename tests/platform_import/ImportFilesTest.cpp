@@ -97,7 +97,7 @@ TEST(ImportModuleTable, EveryModuleLoadsByItsName)
 {
   std::size_t count = 0;
   const OdRxStaticModuleEntry* entries = odImportStaticModules(count);
-  ASSERT_EQ(count, 5u);
+  ASSERT_EQ(count, 6u);
   EXPECT_EQ(OdString(entries[0].moduleName), OdString(L"TD_Dwf7Import"));
   EXPECT_EQ(OdString(entries[1].moduleName), OdString(L"TD_PdfImport"));
   EXPECT_EQ(OdString(entries[2].moduleName), OdString(L"TD_DgnImport"));
@@ -105,8 +105,11 @@ TEST(ImportModuleTable, EveryModuleLoadsByItsName)
   EXPECT_EQ(OdString(entries[3].moduleName), OdString(L"AcDgnLS"));
   // The DWG reference module, which nothing on the converter's road loads.
   EXPECT_EQ(OdString(entries[4].moduleName), OdString(L"ZO_VorOz"));
+  // The DGN library's module, listed before any module asks for it.
+  EXPECT_EQ(OdString(entries[5].moduleName), OdString(L"ZI_Zu"));
   registerModules();
   EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(L"TD_PdfImport"));
+  EXPECT_TRUE(odrxDynamicLinker()->isStaticModule(L"ZI_Zu"));
   EXPECT_FALSE(pdfImporter().isNull());
   EXPECT_FALSE(dwfImporter().isNull());
   // The linker's rules hold for them too: any case, with an extension.

@@ -424,9 +424,13 @@ void OdDgnModule::uninitApp()
   odDgUninitialize();
 }
 
+OdRxModule* odDgCreateModule(const OdString& moduleName)
+{
+  return OdRxStaticModule<OdDgnModule>::createModule(moduleName);
+}
+
 void odDgRegisterStaticModule()
 {
   if (!odrxDynamicLinker()->isStaticModule(OdString(OD_DGN_MODULE_NAME)))
-    odrxDynamicLinker()->registerStaticModule(OdString(OD_DGN_MODULE_NAME),
-                                              &OdRxStaticModule<OdDgnModule>::createModule);
+    odrxDynamicLinker()->registerStaticModule(OdString(OD_DGN_MODULE_NAME), odDgCreateModule);
 }

@@ -32,5 +32,8 @@ public:
   void uninitApp() override;
 };
 
+// The creator of the library's module, as the program's static module
+// table lists it under "ZI_Zu".
+OdRxModule* odDgCreateModule(const OdString& moduleName);
 // Enters "ZI_Zu" in the dynamic linker's static module table.
 void odDgRegisterStaticModule();

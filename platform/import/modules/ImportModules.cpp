@@ -4,6 +4,7 @@
 #include "OdDwgDbModule.h"
 #include "OdDwfImport.h"
 #include "OdPdfImport.h"
+#include "module/DgModule.h"
 #include "module/OdDgnImport.h"
 
 namespace
@@ -14,6 +15,9 @@ const OdRxStaticModuleEntry kImportModules[] = {
   {L"TD_DgnImport", odDgnImportCreateModule},
   {L"AcDgnLS", odDgnLSCreateModule},
   {L"ZO_VorOz", odDwgDbCreateModule},
+  // The DGN library itself, which the DGN import and the V7 reader load by
+  // name before they use any of its classes.
+  {L"" OD_DGN_MODULE_NAME, odDgCreateModule},
 };
 } // namespace
 
