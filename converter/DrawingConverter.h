@@ -266,6 +266,7 @@ public:
   double GetLineWidthScale() const { return m_lineWidthScale; }
   double GetLineTypeScale() const { return m_lineTypeScale; }
   double GetThumbnailThreshold() const { return m_thumbnailThreshold; }
+  double GetLayerStrokeFactor() const { return m_layerStrokeFactor; }
   int GetDrawingSize() const { return m_drawingSize; }
   int GetDrawingSizeMode() const { return m_drawingSizeMode; }
   int GetBackground() const { return m_background; }
@@ -385,6 +386,8 @@ private:
   double m_lineWidthScale = 1.0;
   double m_lineTypeScale = 0.0;
   double m_thumbnailThreshold = 0.02;
+  // No option sets it: the parameters' own value.
+  double m_layerStrokeFactor = 0.02;
   int m_drawingSize = 0;
   int m_drawingSizeMode = 0;
   int m_background = 255;

@@ -378,6 +378,7 @@ int CDrawingConverter::ConvertToVector(int code)
   device.SetItalicFont(m_defaultItalicFont);
   device.SetMargin(m_margin);
   imageBrightness = m_brightness;
+  device.SetImageBrightness(m_brightness);
   if (m_toolTips)
     device.SetDoTooltips();
   if (m_strokeText)
@@ -397,6 +398,10 @@ int CDrawingConverter::ConvertToVector(int code)
     device.SetUniqueIds();
   if (m_repository)
     device.SetRepository();
+  if (m_jsUnicode)
+    device.SetScriptUnicode();
+  if (m_csv)
+    device.SetCsvLayerList();
   device.SetLayerFiles(m_breakByLayer);
   if (!m_blankAttributes.isEmpty())
     device.SetHiddenText(m_blankAttributes);
@@ -483,6 +488,7 @@ int CDrawingConverter::ConvertToVector(int code)
     device.SetHandleLayers(m_handleLayers);
   if (!m_regex.empty())
     device.SetNamePattern(m_regex);
+  device.SetLayerStrokeFactor(m_layerStrokeFactor);
   device.SetLineWidthScale(m_inputFormat == 1000 ? m_lineWidthScale * 0.2 : m_lineWidthScale);
   if (m_lineTypeScale > 0.0)
     device.SetDashScale(m_lineTypeScale);

@@ -418,6 +418,18 @@ public:
   bool GetPaperSize(double& width, double& height) const;
   bool IsStrokeFont(const OdString& fontFile) const;
   void SetThumbnailFraction(double fraction) { thumbnailFraction = fraction; }
+  // Settings of the run the device keeps as given, for writers that ask:
+  // the image brightness option, the script Unicode switch, whether a CSV
+  // layer list is written beside the output and the layer group stroke
+  // factor (a fraction of the larger output dimension).
+  void SetImageBrightness(double brightness) { imageBrightnessSetting = brightness; }
+  double GetImageBrightness() const { return imageBrightnessSetting; }
+  void SetScriptUnicode() { scriptUnicode = true; }
+  bool GetScriptUnicode() const { return scriptUnicode; }
+  void SetCsvLayerList() { csvLayerList = true; }
+  bool GetCsvLayerList() const { return csvLayerList; }
+  void SetLayerStrokeFactor(double factor) { layerStrokeFactor = factor; }
+  double GetLayerStrokeFactor() const { return layerStrokeFactor; }
   void SetDashScale(double scale) { dashScale = scale; }
   double GetDashScale() const { return dashScale; }
   void SetGroupBlocks(bool on) { groupBlocks = on; }
@@ -532,6 +544,10 @@ public:
   bool handleBased = false;
   std::string jsonParameters;
   double thumbnailFraction = 0.02;
+  double imageBrightnessSetting = 0.0;
+  bool scriptUnicode = false;
+  bool csvLayerList = false;
+  double layerStrokeFactor = 0.02;
   OdString fontFolder;
   int paletteMode = 0;
   double lineWidthScale = 1.0;

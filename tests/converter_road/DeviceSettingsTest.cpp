@@ -176,3 +176,53 @@ TEST_F(Road, TheDeviceKeepsTheThumbnailThreshold)
   }
 }
 } // namespace
+
+namespace {
+// The settings of the run that the device only keeps reach it as given, and
+// keep their defaults when the run does not give them.
+TEST_F(Road, TheDeviceKeepsTheRunSettingsItIsHandedOnly)
+{
+  const std::string plan = fixture("plan.dxf", roadtest::kPlan);
+  if (plan.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  struct Kept
+  {
+    double brightness = -1.0;
+    bool scriptUnicode = false, csvLayerList = false;
+    double strokeFactor = -1.0;
+  };
+  const struct
+  {
+    bool given;
+    double brightness;
+    bool flags;
+  } cases[] = {{false, 0.0, false}, {true, 40.0, true}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.given);
+    Kept kept;
+    const Outcome o = convert(
+        plan, path("k.svg"), 1016,
+        [&](CDrawingConverter& c) {
+          c.SetModelSpaceMode();
+          if (k.given)
+          {
+            c.SetBrightness(k.brightness);
+            c.SetJSUnicode();
+            c.SetCSV();
+          }
+        },
+        [&](CDrawingConverter& c) {
+          const TRANS_BASE2* device = c.GetOutputDevice();
+          ASSERT_NE(device, nullptr);
+          kept = {device->GetImageBrightness(), device->GetScriptUnicode(), device->GetCsvLayerList(),
+                  device->GetLayerStrokeFactor()};
+        });
+    ASSERT_EQ(o.convert, 0) << o.log;
+    EXPECT_EQ(kept.brightness, k.brightness);
+    EXPECT_EQ(kept.scriptUnicode, k.flags);
+    EXPECT_EQ(kept.csvLayerList, k.flags);
+    EXPECT_EQ(kept.strokeFactor, 0.02);
+  }
+}
+} // namespace
