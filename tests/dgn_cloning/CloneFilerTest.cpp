@@ -241,8 +241,20 @@ TEST(DgnIdMappingClasses, MappingsAreMadeByTheirRunTimeClassWhileTheModuleRuns)
       ASSERT_FALSE(c.mapping.isNull()) << c.how;
       EXPECT_EQ(c.mapping->isA(), OdDgIdMappingImpl::desc()) << c.how;
       EXPECT_EQ(c.mapping->cloneContext(), c.context) << c.how;
+      // Its iterators are of the iterator's registered implementation class.
+      OdDgIdMappingIterPtr it = c.mapping->newIterator();
+      ASSERT_NE(OdDgIdMappingIterImpl::desc(), nullptr);
+      EXPECT_EQ(it->isA(), OdDgIdMappingIterImpl::desc()) << c.how;
+      EXPECT_TRUE(it->isKindOf(OdDgIdMappingIter::desc())) << c.how;
     }
+    EXPECT_EQ(OdAnsiString(OdDgIdMappingIterImpl::desc()->name()), OdAnsiString("OdDgIdMappingIterImpl"));
+    EXPECT_EQ(OdDgIdMappingIterImpl::desc()->myParent(), OdDgIdMappingIter::desc());
+    EXPECT_EQ(OdAnsiString(OdDgIdMappingIter::desc()->name()), OdAnsiString("OdDgIdMappingIter"));
+    EXPECT_EQ(OdDgIdMappingIter::desc()->myParent(), OdRxObject::desc());
   }
+  // The module takes its classes back when it stops.
+  EXPECT_EQ(OdDgIdMappingIter::desc(), nullptr);
+  EXPECT_EQ(OdDgIdMappingIterImpl::desc(), nullptr);
   // Without the module there is no class to make one.
   try
   {

@@ -235,6 +235,27 @@ TEST(DgFiler, ByteFilersTakeTheControllerOfTheFileTheDatabaseWasReadFrom)
   };
   for (const Case& c : cases)
     EXPECT_EQ(static_cast<OdDgFilerController*>(controller.get()), c.filer->controller()) << c.name;
+  // Undo filers keep none, and refuse one.
+  const Case undo[] = {
+    {"undo", OdDgFilerPtr(OdDgUndoFiler::createForWriting(db.get()).get())},
+    {"undo reading", OdDgFilerPtr(OdDgUndoFiler::createForReading(stream.get(), db.get()).get())},
+    {"undo state", OdDgFilerPtr(OdDgUndoStateFiler::createObject(stream.get(), db.get()).get())},
+  };
+  for (const Case& c : undo)
+  {
+    ASSERT_FALSE(c.filer.isNull()) << c.name;
+    EXPECT_EQ(nullptr, c.filer->controller()) << c.name;
+    try
+    {
+      c.filer->setController(controller.get());
+      ADD_FAILURE() << c.name << ": a controller was taken";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotApplicable) << c.name;
+    }
+    EXPECT_EQ(nullptr, c.filer->controller()) << c.name;
+  }
   db->setFileController(nullptr);
 }
 
