@@ -186,7 +186,7 @@ void ensureShxFontFile(const OdString& fontName, OdDgDatabase* dgnDb, OdDgHostAp
   if (entry.isNull() || entry->getType() != kResourceFontType)
     return;
   const OdString file = fontName + L".shx";
-  if (services && !services->findFile(file, dgnDb, OdDgHostAppServices::kSHXFont).isEmpty())
+  if (services && !services->findFile(file, nullptr, OdDgHostAppServices::kSHXFont).isEmpty())
     return;
   // Only a name that stays one file inside the private folder is written.
   if (!isSafeFontBaseName(fontName))
