@@ -1400,8 +1400,8 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
   for (const OdDgModelPtr& model : saved)
   {
     OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(formatModelStorageName(model->getEntryId()));
-    writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
-    writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
+    OdDgn8FileController::writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
+    OdDgn8FileController::writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
     addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
     md->addBlock(mb.get());
   }
