@@ -728,14 +728,17 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
   // which says nothing about the order the models were made in. The
   // index's own layout belongs to the model table, which keeps it as read.
   std::vector<std::pair<OdUInt32, OdDgBaseBlock*>> storages;
+  std::set<OdDgBaseBlock*> numbered;
   for (OdUInt32 i = 0; i < md->numBlocks(); ++i)
   {
     OdDgBaseBlock* storage = md->getBlock(i);
     if (storage->kind() != OdDgBaseBlock::kModel)
       continue;
-    // A storage whose name gives no number stands for model 0.
+    // A storage whose name gives no number stands for model 0 (but the
+    // index, which lists numbers, never names it).
     OdUInt32 number = 0;
-    parseModelStorageName(storage->name(), number);
+    if (parseModelStorageName(storage->name(), number))
+      numbered.insert(storage);
     storages.emplace_back(number, storage);
   }
   if (useIndex)
@@ -747,7 +750,7 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
     std::set<OdDgBaseBlock*> loaded;
     for (const OdDgModelIndexEntry& entry : index)
       for (const auto& storage : storages)
-        if (storage.first == entry.number && storage.second->name().getLength() == 7)
+        if (storage.first == entry.number && numbered.count(storage.second))
         {
           if (loaded.insert(storage.second).second)
             loadModel(storage.second, m_sink->newModel(entry.number));
