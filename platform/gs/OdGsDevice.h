@@ -179,6 +179,9 @@ public:
   };
 
   virtual OdGsDevice* device() const = 0;
+  // What the view was created for; a view that keeps nothing of it leaves
+  // the record as the caller filled it.
+  virtual void clientViewInfo(OdGsClientViewInfo& info) const { (void)info; }
   // The part of the device the view covers, in fractions of its size
   // (0,0 lower left, 1,1 upper right).
   virtual void setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) = 0;
@@ -341,6 +344,7 @@ public:
   virtual void init(OdGsBaseVectorizeDevice* pDevice, const OdGsClientViewInfo* pViewInfo,
                     bool enableLayerVisibilityPerView);
   const OdGsClientViewInfo& viewInfo() const { return m_viewInfo; }
+  void clientViewInfo(OdGsClientViewInfo& info) const override { info = m_viewInfo; }
 
   OdGsDevice* device() const override;
   void setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight) override;

@@ -103,6 +103,16 @@ public:
   void addRef() override {}
   void release() override {}
 };
+// A line from the origin to (40, 10) whose range says so.
+bool addFortyByTenLine(OdDgModel& model)
+{
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(40, 10, 0));
+  model.addElement(line.get());
+  const OdInt64 range[6] = {0, 0, 0, 40, 10, 0};
+  return line->setRange(range, true) == eOk;
+}
 } // namespace
 
 TEST_F(DgnDatabasePEOps, DrawingContextComesFromTheRegisteredExportClass)
@@ -379,12 +389,7 @@ TEST_F(DgnDatabasePEOps, PlotExtentsZoomWidensTheFittedView)
     EXPECT_EQ(size.m_max.x, 300);
   }
 
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setStartPoint(OdGePoint3d(0, 0, 0));
-  line->setEndPoint(OdGePoint3d(40, 10, 0));
-  model->addElement(line.get());
-  const OdInt64 range[6] = {0, 0, 0, 40, 10, 0};
-  ASSERT_EQ(line->setRange(range, true), eOk);
+  ASSERT_TRUE(addFortyByTenLine(*model));
 
   struct Case
   {
@@ -454,6 +459,162 @@ TEST_F(DgnDatabasePEOps, PlotExtentsZoomWidensTheFittedView)
             eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { pe->zoomToPlotExtents(OdGsDCRect(0, 10, 10, 0), nullptr, db.get(), box, 0, viewId); }),
             eNullPtr);
+}
+
+TEST_F(DgnDatabasePEOps, PageSetUpFitsPlacesAndScalesThePlottedView)
+{
+  const OdDgElementId modelId = db->getActiveModelId();
+  OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
+  ASSERT_FALSE(model.isNull());
+  ASSERT_TRUE(addFortyByTenLine(*model));
+  model->getViewGroup(true);
+
+  OdSmartPtr<TestDevice> device = make<TestDevice>();
+  OdSmartPtr<TestContext> context = make<TestContext>();
+  context->setDatabase(db.get());
+
+  struct Case
+  {
+    const char* what;
+    OdInt32 plotType;
+    bool sheetModel;
+    bool centred;
+    double standardScale;
+    OdInt32 rotation;
+    double offsetX, offsetY;
+  };
+  // 1:1 pixels to millimetres; A4 with margins 20 top and bottom, 7.5 left
+  // and right unless the case turns them.
+  const Case cases[] = {
+      {"extents", 1, false, false, 1.0, 0, 0, 0},
+      {"extents, centred", 1, false, true, 1.0, 0, 0, 0},
+      {"extents at half size, centred", 1, false, true, 0.5, 0, 0, 0},
+      {"extents, offset", 1, false, false, 1.0, 0, 3, 4},
+      {"sheet plot of a design model", 2, false, false, 1.0, 0, 0, 0},
+      {"view at double scale", 0, false, false, 2.0, 0, 0, 0},
+      {"view with a zero scale", 0, false, true, 0.0, 0, 0, 0},
+      {"sheet", 2, true, false, 1.0, 0, 0, 0},
+      {"sheet, centred", 2, true, true, 1.0, 0, 0, 0},
+      {"extents, quarter turn, offset", 1, false, false, 1.0, 1, 3, 4},
+      {"extents, half turn, offset", 1, false, false, 1.0, 2, 3, 4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    db->plotSettings() = OdDgDatabase::PlotSettings();
+    OdDgDatabase::PlotSettings& page = db->plotSettings();
+    page.type = c.plotType;
+    page.standardScale = c.standardScale;
+    page.rotation = c.rotation;
+    page.originX = c.offsetX;
+    page.originY = c.offsetY;
+    page.marginRight = 10.0;
+    db->setPlotCentered(c.centred);
+    model->setType(c.sheetModel ? 1 : 0);
+    if (c.sheetModel)
+    {
+      OdDgSheetModelValues sheet(*model);
+      sheet.setSheetOrigin(OdGePoint2d(10, 20));
+      sheet.setSheetWidth(100);
+      sheet.setSheetHeight(50);
+      sheet.setSheetRotation(0.0);
+    }
+
+    // The layout device of the active model is what gets plotted; its view
+    // looks straight down at the origin.
+    OdGsDevicePtr layout = pe->setUpActiveModelViews(device.get(), context.get());
+    ASSERT_FALSE(layout.isNull());
+    auto* helper = dynamic_cast<OdGsDeviceForDgModel*>(layout.get());
+    ASSERT_NE(helper, nullptr);
+    OdGsViewPtr view = helper->activeView();
+    ASSERT_FALSE(view.isNull());
+    view->setView(OdGePoint3d(0, 0, 5), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 7, 7);
+    OdDgViewPtr dgView = OdDgView::cast(context->getView().openObject().get());
+    ASSERT_FALSE(dgView.isNull());
+    ASSERT_FALSE(dgView->getViewFlag22());
+
+    OdGsDCRect clip;
+    pe->applyPageSettings(clip, layout.get(), db.get(), 0, 25.4);
+
+    // The margins as the page turns them: top, bottom, left, right.
+    double top = 20, bottom = 20, left = 7.5, right = 10, ox = c.offsetX, oy = c.offsetY;
+    if (c.rotation == 1)
+    {
+      top = 10, right = 20, bottom = 7.5, left = 20;
+      std::swap(ox, oy);
+    }
+    else if (c.rotation == 2)
+    {
+      std::swap(top, bottom);
+      std::swap(left, right);
+    }
+    EXPECT_EQ(clip.m_min.x, long(left));
+    EXPECT_EQ(clip.m_min.y, long(bottom));
+    EXPECT_EQ(clip.m_max.x, long(210 - right));
+    EXPECT_EQ(clip.m_max.y, long(297 - top));
+    const double printW = 210 - left - right, printH = 297 - top - bottom;
+
+    // What the camera must show.
+    const double s = c.standardScale == 0.0 ? 1.0 : c.standardScale;
+    double width, height;
+    OdGePoint3d target;
+    if (c.plotType == 0)
+    {
+      width = std::fabs(dgView->getDelta()[0]) / s;
+      height = std::fabs(dgView->getDelta()[1]) / s;
+    }
+    else if (c.sheetModel)
+    {
+      width = 100, height = 50;
+      target = OdGePoint3d(60, 45, 0);
+    }
+    else
+    {
+      OdGeExtents3d box;
+      model->getGeomExtents(box);
+      ASSERT_TRUE(box.isValidExtents());
+      width = 1.05 * (box.maxPoint().x - box.minPoint().x);
+      height = 1.05 * (box.maxPoint().y - box.minPoint().y);
+      target = OdGePoint3d((box.minPoint().x + box.maxPoint().x) / 2, (box.minPoint().y + box.maxPoint().y) / 2, 0);
+    }
+    EXPECT_NEAR(view->fieldWidth(), width, 1e-9);
+    EXPECT_NEAR(view->fieldHeight(), height, 1e-9);
+    EXPECT_NEAR(view->target().distanceTo(target), 0.0, 1e-9);
+    EXPECT_NEAR(view->position().distanceTo(target + OdGeVector3d(0, 0, 5)), 0.0, 1e-9);
+    EXPECT_EQ(view->upVector(), OdGeVector3d::kYAxis);
+
+    // Where it lands on the paper, in millimetres.
+    double sx = printW / width, sy = printH / height;
+    if (c.plotType != 0)
+      sx = sy = std::min(sx, sy) * s;
+    if (c.centred)
+    {
+      ox += 0.5 * (printW - width * sx);
+      oy += 0.5 * (printH - height * sy);
+    }
+    OdGePoint2d lo, hi;
+    view->getViewport(lo, hi);
+    EXPECT_NEAR(lo.x * 210, left + ox, 1e-9);
+    EXPECT_NEAR(lo.y * 297, bottom + oy, 1e-9);
+    EXPECT_NEAR((hi.x - lo.x) * 210, width * sx, 1e-9);
+    EXPECT_NEAR((hi.y - lo.y) * 297, height * sy, 1e-9);
+    // A fitted plot fills the printable area along one side at 1:1.
+    if (c.plotType != 0 && s == 1.0)
+      EXPECT_NEAR(std::max((hi.x - lo.x) * 210 / printW, (hi.y - lo.y) * 297 / printH), 1.0, 1e-9);
+  }
+  model->setType(0);
+
+  // A device without views gets only the printable area; no device is an
+  // error.
+  db->plotSettings() = OdDgDatabase::PlotSettings();
+  OdSmartPtr<TestDevice> bare = make<TestDevice>();
+  OdGsDCRect clip;
+  pe->applyPageSettings(clip, bare.get(), db.get(), 0, 72.0);
+  EXPECT_EQ(clip.m_min.x, 21);
+  EXPECT_EQ(clip.m_min.y, 56);
+  EXPECT_EQ(clip.m_max.x, 574);
+  EXPECT_EQ(clip.m_max.y, 785);
+  EXPECT_EQ(codeOf([&] { pe->applyPageSettings(clip, nullptr, db.get(), 0, 72.0); }), eNullPtr);
 }
 
 TEST(DgnDatabasePEFiles, NamedViewsAndTextStylesOfRealDrawings)

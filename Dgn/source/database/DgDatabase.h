@@ -1316,6 +1316,9 @@ public:
   void setPlotUseStandardScale(bool on) { m_plot.useStandardScale = on; }
   bool getPlotFlag5() const { return m_plot.flag5; }
   void setPlotFlag5(bool on) { m_plot.flag5 = on; }
+  // The fifth page switch is the plot-centred switch.
+  bool getPlotCentered() const { return m_plot.flag5; }
+  void setPlotCentered(bool on) { m_plot.flag5 = on; }
   double getPlotStandardScale() const { return m_plot.standardScale; }
   void setPlotStandardScale(double scale) { m_plot.standardScale = scale; }
   void getPlotCustomScale(double& numerator, double& denominator) const

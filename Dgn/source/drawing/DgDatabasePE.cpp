@@ -15,6 +15,7 @@
 #include "models/DgViewClasses.h"
 #include "models/DgViewRecord.h"
 #include "models/DgViewTables.h"
+#include "models/DgModelOperations.h"
 #include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
@@ -1047,6 +1048,213 @@ void OdDgDatabasePE::zoomToPlotExtents(const OdGsDCRect& outputRect, OdGsDevice*
   gsView->zoomExtents(box.minPoint(), box.maxPoint());
   gsView->setView(gsView->position(), gsView->target(), gsView->upVector(), gsView->fieldWidth() * factor,
                   gsView->fieldHeight() * factor, gsView->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+}
+
+namespace
+{
+// A camera as page set-up fits it: looking from target + direction at the
+// target.
+struct PlotCamera
+{
+  OdGePoint3d target;
+  OdGeVector3d direction;
+  OdGeVector3d up;
+  double fieldWidth = 0.0, fieldHeight = 0.0;
+  bool perspective = false;
+};
+
+// Moves the camera's target to the middle of the points as seen on the
+// view plane, and makes the field their width and height times `spare`.
+// Nothing changes for no points.
+void fitCameraTo(PlotCamera& camera, const std::vector<OdGePoint3d>& points, double spare)
+{
+  if (points.empty())
+    return;
+  if (!(camera.direction.length() > 1e-7))
+    camera.direction = OdGeVector3d(0.0, 0.0, -1.0);
+  const OdGeVector3d eyeZ = camera.direction.normal();
+  OdGeVector3d right = camera.up.crossProduct(eyeZ);
+  // An up vector along the direction says nothing: any axis across will do.
+  if (!(right.length() > 1e-12))
+    right = eyeZ.perpVector();
+  right.normalize();
+  const OdGeVector3d up = eyeZ.crossProduct(right).normal();
+  double minX = 1e20, minY = 1e20, maxX = -1e20, maxY = -1e20;
+  for (const OdGePoint3d& p : points)
+  {
+    const OdGeVector3d d = p - camera.target;
+    const double x = d.dotProduct(right), y = d.dotProduct(up);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  if (minX > maxX || minY > maxY)
+    return;
+  camera.target += right * ((minX + maxX) / 2.0) + up * ((minY + maxY) / 2.0);
+  camera.fieldWidth = (maxX - minX) * spare;
+  camera.fieldHeight = (maxY - minY) * spare;
+}
+
+std::vector<OdGePoint3d> boxCorners(const OdGeExtents3d& box)
+{
+  std::vector<OdGePoint3d> corners;
+  if (!box.isValidExtents())
+    return corners;
+  const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+  for (int corner = 0; corner < 8; ++corner)
+    corners.emplace_back((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+  return corners;
+}
+
+// The sheet's four corners in the model: its rectangle from the origin,
+// turned by the sheet's angle about the origin.
+std::vector<OdGePoint3d> sheetCorners(OdDgModel& model)
+{
+  const OdDgSheetModelValues sheet(model);
+  const OdGePoint2d o = sheet.getSheetOrigin();
+  const double w = sheet.getSheetWidth(), h = sheet.getSheetHeight(), a = sheet.getSheetRotation();
+  const double c = std::cos(a), s = std::sin(a);
+  std::vector<OdGePoint3d> corners;
+  for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(w, 0), OdGePoint2d(w, h), OdGePoint2d(0, h)})
+    corners.emplace_back(o.x + p.x * c - p.y * s, o.y + p.x * s + p.y * c, 0.0);
+  return corners;
+}
+
+// Paper length over a field length; a view of no size is printed 1:1.
+double printScale(double printable, double field)
+{
+  return field > 1e-10 ? printable / field : 1.0;
+}
+} // namespace
+
+void OdDgDatabasePE::applyPageSettings(OdGsDCRect& clipBox, OdGsDevice* device, OdRxObject* database,
+                                       OdUInt32 extentsFlags, double dotsPerInch) const
+{
+  (void)extentsFlags;
+  OdDgDatabase* db = requireDatabase(database);
+  if (!device)
+    throw OdError(eNullPtr);
+
+  // The device view that shows a DGN view gives the view and its model.
+  OdGsView* gsView = nullptr;
+  OdDgViewPtr dgView;
+  OdDgElementId dgViewId;
+  OdDgModelPtr model;
+  for (int i = 0; i < device->numViews(); ++i)
+  {
+    OdGsView* candidate = device->viewAt(i);
+    if (!candidate)
+      continue;
+    OdGsClientViewInfo info;
+    info.viewportId = -1;
+    candidate->clientViewInfo(info);
+    if (!info.viewportObjectId)
+      continue;
+    const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(info.viewportObjectId));
+    OdDgViewPtr view = OdDgView::cast(id.isErased() ? nullptr : id.openObject().get());
+    if (view.isNull())
+      continue;
+    gsView = candidate;
+    dgView = view;
+    dgViewId = id;
+    const OdDgElementId modelId = view->getModelId();
+    model = OdDgModel::cast(modelId.isNull() || modelId.isErased() ? nullptr : modelId.openObject().get());
+    break;
+  }
+  if (model.isNull())
+  {
+    const OdDgElementId modelId = db->getActiveModelId();
+    model = OdDgModel::cast(modelId.isNull() || modelId.isErased() ? nullptr : modelId.openObject().get());
+  }
+  // Without a view showing a DGN view the layout's active view (or the
+  // first one) is the one plotted.
+  if (!gsView)
+  {
+    if (auto* layout = dynamic_cast<OdGsDeviceForDgModel*>(device))
+      gsView = layout->activeView();
+    if (!gsView && device->numViews() > 0)
+      gsView = device->viewAt(0);
+  }
+
+  const OdDgPlotClip page = applyPageSettings(database, dotsPerInch, !model.isNull() && model->getType() == 1);
+  clipBox = OdGsDCRect(page.minX, page.maxX, page.minY, page.maxY);
+  if (!gsView)
+    return;
+
+  PlotCamera camera;
+  camera.target = gsView->target();
+  camera.direction = gsView->position() - camera.target;
+  camera.up = gsView->upVector();
+  camera.fieldWidth = gsView->fieldWidth();
+  camera.fieldHeight = gsView->fieldHeight();
+  camera.perspective = gsView->isPerspective();
+  if (dgView.get() && !dgView->getViewFlag22())
+  {
+    // The DGN view's own volume, in its axes.
+    const std::array<double, 3> delta = dgView->getDelta();
+    camera.fieldWidth = std::fabs(delta[0]);
+    camera.fieldHeight = std::fabs(delta[1]);
+  }
+
+  const double s = page.scale;
+  switch (page.plotType)
+  {
+  case 0:
+    camera.fieldWidth /= s;
+    camera.fieldHeight /= s;
+    break;
+  case 1:
+    if (model.get())
+    {
+      OdGeExtents3d box;
+      if (dgView.get())
+        model->getGeomExtentsForView(dgViewId, box);
+      else
+        model->getGeomExtents(box);
+      fitCameraTo(camera, boxCorners(box), 1.05);
+    }
+    break;
+  case 2:
+    fitCameraTo(camera, sheetCorners(*model), 1.0);
+    break;
+  default:
+    break;
+  }
+  if (!(camera.direction.length() > 1e-7))
+    camera.direction = OdGeVector3d(0.0, 0.0, -1.0);
+  gsView->setView(camera.target + camera.direction, camera.target, camera.up, camera.fieldWidth, camera.fieldHeight,
+                  camera.perspective ? OdGsView::kPerspective : OdGsView::kParallel);
+
+  // Print scale in millimetres of paper per drawing unit.
+  const double k = dotsPerInch / 25.4;
+  const double paperWidth = k > 0.0 ? page.paperWidth / k : 0.0, paperHeight = k > 0.0 ? page.paperHeight / k : 0.0;
+  const double printableWidth = paperWidth - page.marginLeft - page.marginRight;
+  const double printableHeight = paperHeight - page.marginTop - page.marginBottom;
+  double scaleX = printScale(printableWidth, camera.fieldWidth);
+  double scaleY = printScale(printableHeight, camera.fieldHeight);
+  if (page.plotType != 0)
+    scaleX = scaleY = std::min(scaleX, scaleY) * s;
+
+  // The offsets were turned with the page, so they already lie along the
+  // paper's width and height; centring fills what is left on either side.
+  double offsetX = page.offsetX, offsetY = page.offsetY;
+  if (db->getPlotCentered())
+  {
+    offsetX += 0.5 * (printableWidth - camera.fieldWidth * scaleX);
+    offsetY += 0.5 * (printableHeight - camera.fieldHeight * scaleY);
+  }
+
+  // The view covers the part of the paper the plot lands on: from the
+  // lower left corner of the printable area moved by the offsets, as large
+  // as the field at the print scale. A paper of no size keeps the viewport.
+  if (!(paperWidth > 0.0) || !(paperHeight > 0.0))
+    return;
+  const double x0 = page.marginLeft + offsetX, y0 = page.marginBottom + offsetY;
+  const double x1 = x0 + camera.fieldWidth * scaleX, y1 = y0 + camera.fieldHeight * scaleY;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    return;
+  gsView->setViewport(OdGePoint2d(x0 / paperWidth, y0 / paperHeight), OdGePoint2d(x1 / paperWidth, y1 / paperHeight));
 }
 
 bool OdDgDatabasePE::getTextStyle(OdRxObject* database, const OdDgElementId& textStyleId, OdGiTextStyle& style) const

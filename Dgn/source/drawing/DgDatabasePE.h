@@ -204,6 +204,18 @@ public:
   virtual void zoomToPlotExtents(const OdGsDCRect& outputRect, OdGsDevice* device, OdRxObject* database,
                                  OdGeExtents3d& plotExtents, OdUInt32 extentsFlags,
                                  const OdDgElementId& viewId) const;
+  // Sets the page up on a device for plotting: `clipBox` receives the
+  // printable area in pixels at `dotsPerInch`; the view of the device that
+  // shows a DGN view (else the active model) gets the camera of the plot
+  // type (the view scaled down by the plot scale, the model's extents seen
+  // through the view with 5% to spare, or the sheet) and is placed on the
+  // paper from the left and bottom margins and the plot offsets, centred in
+  // the printable area when the page says so; the viewport's size is the
+  // field times the print scale (millimetres of paper per drawing unit).
+  // eNullPtr without a device; a device without views only gets the clip
+  // box.
+  virtual void applyPageSettings(OdGsDCRect& clipBox, OdGsDevice* device, OdRxObject* database,
+                                 OdUInt32 extentsFlags, double dotsPerInch) const;
   // The text style record of that id as a Gi text style; false when the
   // table has no such record.
   virtual bool getTextStyle(OdRxObject* database, const OdDgElementId& textStyleId, OdGiTextStyle& style) const;

@@ -765,6 +765,9 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
   OdGsClientViewInfo info;
   info.viewportId = -1;
   info.viewportFlags = (sheet || !model->getFlagBit0()) ? 2 : 0;
+  // Page set-up finds the DGN view (and through it the model) of a device
+  // view by this id.
+  info.viewportObjectId = reinterpret_cast<OdDbStub*>(viewId.stub());
   context->setView(viewId);
   context->prepareCurrentView();
   OdGsViewPtr view = device->createView(&info);
