@@ -7,11 +7,14 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
+#include "elements/DgOverrules.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdRxClass.h"
+#include "OdRxObjectImpl.h"
+#include "OdRxOverrule.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
@@ -37,6 +40,46 @@ protected:
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr source, target;
   OdDgIdMappingPtr mapping;
+};
+// Notes each clone operation an element is asked for over an id mapping
+// (true for the wblock one) and lets the element's own operation answer.
+class CloneCallLog : public OdDgElementOverrule
+{
+public:
+  using OdDgElementOverrule::deepClone;
+  using OdDgElementOverrule::wblockClone;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdDgElementPtr deepClone(const OdDgElement* element, OdDgIdMapping& mapping) override
+  {
+    calls.push_back({false, element->elementId()});
+    return OdDgElementOverrule::deepClone(element, mapping);
+  }
+  OdDgElementPtr wblockClone(const OdDgElement* element, OdDgIdMapping& mapping) override
+  {
+    calls.push_back({true, element->elementId()});
+    return OdDgElementOverrule::wblockClone(element, mapping);
+  }
+  std::vector<std::pair<bool, OdDgElementId>> calls;
+};
+
+// The log on `classes` while it lives, with overruling on.
+struct CloneCallScope
+{
+  explicit CloneCallScope(std::vector<OdRxClass*> on) : classes(std::move(on))
+  {
+    log = OdRxObjectImpl<CloneCallLog>::createObject();
+    for (OdRxClass* c : classes)
+      OdRxOverrule::addOverrule(c, log.get());
+    OdRxOverrule::setIsOverruling(true);
+  }
+  ~CloneCallScope()
+  {
+    OdRxOverrule::setIsOverruling(false);
+    for (OdRxClass* c : classes)
+      OdRxOverrule::removeOverrule(c, log.get());
+  }
+  std::vector<OdRxClass*> classes;
+  OdSmartPtr<CloneCallLog> log;
 };
 } // namespace
 
@@ -178,6 +221,138 @@ TEST_F(DgnCloneFilers, WblockCloneFilerMarksFollowsAndQueuesByReferenceKind)
     EXPECT_EQ(p.value.openObject()->recordSubType(), id.openObject()->recordSubType());
   }
   EXPECT_EQ(codeOf([] { OdDgWblockCloneFilerImpl::createObject(nullptr); }), eNullObjectPointer);
+}
+
+// What a clone filer queued is cloned through each element's own clone
+// operation of the filer's kind, once per element, and comes out as the
+// database's clone of one element makes it.
+TEST_F(DgnCloneFilers, QueuedElementsAreClonedThroughTheirOwnCloneOperation)
+{
+  OdDgLevelTablePtr levels = source->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr walls = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Walls"), 0).get());
+  ASSERT_FALSE(walls.isNull());
+  const OdDgElementId level = levels->add(walls.get());
+  ASSERT_FALSE(level.isNull());
+  walls->addMaterialAssignment({3, OdString("Brick")});
+  // A table comes with its records; one of them cloned before stays the
+  // clone the table takes.
+  const OdDgElementId table = levels->elementId();
+  const OdDgElementId textStyles = source->getTextStyleTable()->elementId();
+  ASSERT_GE(table.openObject()->childIds().size(), 2u);
+  const std::vector<OdDgElementId> queued = {level, table, level, textStyles};
+  const std::vector<OdDgElementId> distinct = {level, table, textStyles};
+
+  for (const bool wblock : {false, true})
+  {
+    SCOPED_TRACE(wblock ? "wblock clone filer" : "deep clone filer");
+    OdDgDatabasePtr viaFiler = services->createDatabase(), viaDatabase = services->createDatabase();
+    viaFiler->initialize();
+    viaDatabase->initialize();
+    auto mappingInto = [&](OdDgDatabase* destination) {
+      OdDgIdMappingPtr m = OdDgIdMapping::createObject(wblock ? 11 : 8);
+      m->setOriginDatabase(source.get());
+      m->setDestinationDatabase(destination);
+      return m;
+    };
+    OdDgIdMappingPtr filerMapping = mappingInto(viaFiler.get()), databaseMapping = mappingInto(viaDatabase.get());
+    OdDgDeepCloneFilerPtr filer;
+    if (wblock)
+      filer = OdDgWblockCloneFilerImpl::createObject(filerMapping.get());
+    else
+      filer = OdDgDeepCloneFilerImpl::createObject(filerMapping.get());
+    for (const OdDgElementId& id : queued)
+      filer->writeIdB(id);
+    ASSERT_EQ(filer->queue(), queued);
+
+    const OdUInt64 filerStubs = viaFiler->getStubCount();
+    {
+      CloneCallScope scope({OdDgLevelTableRecord::desc(), table.openObject()->isA(), textStyles.openObject()->isA()});
+      filer->cloneQueuedElements();
+      // Every queued id asked its element, in queue order, for the clone of
+      // the filer's kind; the second request for the level made nothing.
+      ASSERT_EQ(scope.log->calls.size(), queued.size());
+      for (std::size_t i = 0; i < queued.size(); ++i)
+      {
+        EXPECT_EQ(scope.log->calls[i].first, wblock) << i;
+        EXPECT_EQ(scope.log->calls[i].second, queued[i]) << i;
+      }
+    }
+    const OdUInt64 databaseStubs = viaDatabase->getStubCount();
+    for (const OdDgElementId& id : distinct)
+      viaDatabase->cloneForMapping(id.openObject().get(), databaseMapping.get());
+    EXPECT_EQ(viaFiler->getStubCount() - filerStubs, viaDatabase->getStubCount() - databaseStubs);
+
+    for (const OdDgElementId& id : distinct)
+    {
+      OdDgIdPair byFiler(id), byDatabase(id);
+      ASSERT_TRUE(filerMapping->lookup(byFiler));
+      ASSERT_TRUE(databaseMapping->lookup(byDatabase));
+      EXPECT_TRUE(byFiler.cloned);
+      EXPECT_TRUE(byFiler.ownerTranslated);      // the filer's mark outlives the clone
+      ASSERT_EQ(byFiler.value.database(), viaFiler.get());
+      OdDgElementPtr a = byFiler.value.openObject(), b = byDatabase.value.openObject();
+      ASSERT_FALSE(a.isNull());
+      ASSERT_FALSE(b.isNull());
+      EXPECT_EQ(a->isA(), b->isA());
+      EXPECT_EQ(a->isA(), id.openObject()->isA());
+      EXPECT_EQ(a->recordBytes(), b->recordBytes());
+      ASSERT_EQ(a->childIds().size(), b->childIds().size());
+      ASSERT_EQ(a->childIds().size(), id.openObject()->childIds().size());
+      for (std::size_t i = 0; i < a->childIds().size(); ++i)
+      {
+        EXPECT_EQ(a->childIds()[i].database(), viaFiler.get());
+        EXPECT_EQ(a->childIds()[i].openObject()->recordBytes(), b->childIds()[i].openObject()->recordBytes());
+      }
+    }
+    // The level's own clone operation carries its run-time state along.
+    OdDgIdPair levelPair(level);
+    ASSERT_TRUE(filerMapping->lookup(levelPair));
+    OdDgLevelTableRecordPtr levelClone = OdDgLevelTableRecord::cast(levelPair.value.openObject().get());
+    ASSERT_FALSE(levelClone.isNull());
+    ASSERT_EQ(levelClone->getMaterialAssignmentCount(), 1u);
+    EXPECT_EQ(levelClone->getMaterialAssignment(0).second, OdString("Brick"));
+  }
+}
+
+// An element's clone over an id mapping: the clone once, then nothing; the
+// element itself when the mapping makes no copies; a refusal without any
+// database to clone into.
+TEST_F(DgnCloneFilers, AnElementClonesOnceThroughAMapping)
+{
+  const OdDgElementId fonts = source->getFontTable()->elementId();
+  for (const bool wblock : {false, true})
+  {
+    SCOPED_TRACE(wblock ? "wblock clone" : "deep clone");
+    auto cloneOf = [&](OdDgIdMapping& m) {
+      OdDgElementPtr e = fonts.openObject();
+      return wblock ? e->wblockClone(m) : e->deepClone(m);
+    };
+    OdDgDatabasePtr into = services->createDatabase();
+    into->initialize();
+    OdDgIdMappingPtr m = OdDgIdMapping::createObject(11);
+    m->setOriginDatabase(source.get());
+    m->setDestinationDatabase(into.get());
+    OdDgElementPtr clone = cloneOf(*m);
+    ASSERT_FALSE(clone.isNull());
+    EXPECT_EQ(clone->database(), into.get());
+    OdDgIdPair pair(fonts);
+    ASSERT_TRUE(m->lookup(pair));
+    EXPECT_EQ(pair.value, clone->elementId());
+    EXPECT_TRUE(pair.cloned);
+    const OdUInt64 stubs = into->getStubCount();
+    EXPECT_TRUE(cloneOf(*m).isNull());
+    EXPECT_EQ(into->getStubCount(), stubs);
+
+    OdDgIdMappingPtr move = OdDgIdMapping::createObject(6);
+    move->setOriginDatabase(source.get());
+    move->setDestinationDatabase(into.get());
+    OdDgElementPtr itself = cloneOf(*move);
+    EXPECT_EQ(itself.get(), fonts.openObject().get());
+    EXPECT_EQ(into->getStubCount(), stubs);
+
+    OdDgIdMappingPtr nowhere = OdDgIdMapping::createObject(11);
+    EXPECT_EQ(codeOf([&] { cloneOf(*nowhere); }), eNoDatabase);
+  }
 }
 
 // The clone and translation filers are known by run-time class while the

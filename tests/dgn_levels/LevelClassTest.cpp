@@ -335,6 +335,15 @@ TEST_F(LevelClass, MaterialAssignmentsAreKeyedAndReachAClone)
   EXPECT_EQ(copy->getMaterialAssignment(1).first, 7);
   // Run-time state never reaches the record.
   EXPECT_EQ(copy->getName(), OdString("Materials"));
+
+  // A move answers the level itself, which keeps its assignments as they
+  // are, through either map.
+  OdDgCloneIdMap move(db.get(), OdDgCloneIdMap::kMove);
+  EXPECT_EQ(level->deepClone(move).get(), level.get());
+  OdDgIdMappingPtr moving = OdDgIdMapping::createObject(6);
+  moving->setDestinationDatabase(db.get());
+  EXPECT_EQ(level->wblockClone(*moving).get(), level.get());
+  EXPECT_EQ(level->getMaterialAssignmentCount(), 2u);
 }
 
 TEST_F(LevelClass, AClonedLevelTellsItsMaterialAssignmentsToTheOtherDatabase)

@@ -162,11 +162,8 @@ bool OdDgCloneElementIdContainer::nextId(OdDgElementId& id)
   return true;
 }
 
-void OdDgCloneElementIdContainer::cloneQueued()
+void OdDgCloneElementIdContainer::cloneQueued(bool wblock)
 {
-  OdDgDatabase* destination = m_mapping->destinationDatabase();
-  if (!destination)
-    throw OdError(eNoDatabase);
   m_queuePos = 0;
   // The queue may grow while this runs: its size is read on every pass.
   while (m_queuePos < m_queue.size())
@@ -175,7 +172,11 @@ void OdDgCloneElementIdContainer::cloneQueued()
     OdDgElementPtr element = id.openObject();
     if (element.isNull())
       continue;
-    destination->cloneForMapping(element.get(), m_mapping.get());
+    // The mapping keeps what the clone made; the clone itself is not needed.
+    if (wblock)
+      element->wblockClone(*m_mapping);
+    else
+      element->deepClone(*m_mapping);
   }
 }
 

@@ -79,7 +79,9 @@ public:
   virtual bool nextQueuedId(OdDgElementId& id) = 0;
   virtual OdDgIdMapping* idMapping() const = 0;
   // Clones every queued element into the mapping's destination, also those
-  // queued while this runs; ids that do not open are skipped.
+  // queued while this runs, through the element's deep clone (wblock clone
+  // for the wblock kind) over the mapping; ids that do not open are
+  // skipped. An error of a clone leaves the rest of the queue unprocessed.
   virtual void cloneQueuedElements() = 0;
   // Every id queued, in the order of queueing.
   virtual const std::vector<OdDgElementId>& queue() const = 0;
@@ -109,7 +111,9 @@ protected:
   void queueOnly(const OdDgElementId& id);
   OdUInt64 rewindIds();
   bool nextId(OdDgElementId& id);
-  void cloneQueued();
+  // Clones each queued element through its own clone operation over the
+  // mapping: the deep one, or with `wblock` the wblock one.
+  void cloneQueued(bool wblock);
 
   std::vector<OdDgElementId> m_queue;
   std::size_t m_queuePos = 0;
@@ -143,7 +147,7 @@ public:
   int filerType() const override { return kDeepCloneFiler; }
   void writeIdA(const OdDgElementId& id) override;
   void writeIdB(const OdDgElementId& id) override;
-  void cloneQueuedElements() override { cloneQueued(); }
+  void cloneQueuedElements() override { cloneQueued(false); }
 };
 
 // Wblock clone (kind 9), into another database: writeIdA only marks the
@@ -158,7 +162,7 @@ public:
   void writeIdA(const OdDgElementId& id) override;
   void writeIdB(const OdDgElementId& id) override;
   void writeIdD(const OdDgElementId& id) override;
-  void cloneQueuedElements() override { cloneQueued(); }
+  void cloneQueuedElements() override { cloneQueued(true); }
 };
 
 // Registers the run-time classes of the clone and translation filers

@@ -1527,3 +1527,22 @@ OdDgElementId OdDgDatabase::cloneForMapping(OdDgElement* source, OdDgIdMapping* 
   const bool ownerTranslated = mapping->lookup(known) && known.ownerTranslated;
   return cloneElement(source, OdDgElementId(), mapping, ownerTranslated);
 }
+
+OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping)
+{
+  OdDgDatabase* destination = mapping.destinationDatabase();
+  if (!destination)
+    throw OdError(eNoDatabase);
+  // Once per mapping: a second request answers no clone. A clone that an
+  // aborted transaction took back is made again, as the database's pass
+  // makes it.
+  OdDgIdPair known(source.elementId());
+  if (mapping.lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
+    return OdDgElementPtr();
+  OdDgElement* element = const_cast<OdDgElement*>(&source);
+  const OdDgElementId id = destination->cloneForMapping(element, &mapping);
+  // Clone context 6 moves the element itself.
+  if (id == source.elementId())
+    return OdDgElementPtr(element);
+  return id.isNull() ? OdDgElementPtr() : id.openObject();
+}

@@ -7,4 +7,5 @@ void odDgRegisterCloning()
 {
   odDgDatabaseHooks().cloneObjects = &odDgCloneObjectsIntoDatabase;
   odDgElementHooks().cloneElement = &odDgCloneElementWithReferences;
+  odDgElementHooks().cloneThroughMapping = &odDgCloneElementThroughMapping;
 }

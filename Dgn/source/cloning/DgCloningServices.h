@@ -32,6 +32,11 @@ void odDgCollectTableCloneReferences(OdDgElement& element, std::vector<OdDgEleme
 // destination's prototype of that name, else the copy placed at a free
 // index); its schema instances then name the destination's index.
 OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgCloneIdMap& map);
+// One element cloned through an id mapping by the destination's clone of a
+// single element (OdDgDatabase::cloneForMapping), answered open for read;
+// null when the mapping holds its clone already, the element itself under
+// clone context 6 (odDgCloneThroughMapping).
+OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping);
 // What a variables list names for a copy into another database: the
 // prototype elements its stored form is laid out by, as its reference
 // collection reports them to a clone filer (appended to `prototypes`),

@@ -663,6 +663,12 @@ private:
 public:
   OdDgElementPtr deepClone(OdDgCloneIdMap& map) const;
   OdDgElementPtr wblockClone(OdDgCloneIdMap& map) const;
+  // The same two over an id mapping, as the clone filers clone what they
+  // queued: the clone, paired in `mapping` (with the flags it holds for
+  // the source), or null when the mapping has its clone already. With
+  // clone context 6 the element itself. eNoDatabase without a destination.
+  OdDgElementPtr deepClone(OdDgIdMapping& mapping) const;
+  OdDgElementPtr wblockClone(OdDgIdMapping& mapping) const;
   void highlight(bool on = true, bool all = false) const;
   OdResult getGripPoints(OdGePoint3dArray& points) const;
   OdResult moveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
@@ -696,6 +702,8 @@ public:
   virtual OdResult subErase(bool erasing);
   virtual OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const;
   virtual OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const;
+  virtual OdDgElementPtr subDeepClone(OdDgIdMapping& mapping) const;
+  virtual OdDgElementPtr subWblockClone(OdDgIdMapping& mapping) const;
   virtual void subHighlight(bool on, bool all) const;
   // Grip and snap: the class's OdDgGripPointsPE answers; without one
   // eNotImplementedYet, except that the moves by index move the whole

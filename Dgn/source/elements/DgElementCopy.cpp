@@ -145,3 +145,11 @@ OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map)
     throw OdError(eNotApplicable);
   return cloneElement(source, map);
 }
+
+OdDgElementPtr odDgCloneThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping)
+{
+  const auto cloneThroughMapping = odDgElementHooks().cloneThroughMapping;
+  if (!cloneThroughMapping)
+    throw OdError(eNotApplicable);
+  return cloneThroughMapping(source, mapping);
+}

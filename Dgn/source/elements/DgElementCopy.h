@@ -10,6 +10,7 @@
 #include "elements/DgElement.h"
 
 class OdDgDatabase;
+class OdDgIdMapping;
 
 // Copies record, linkages and X-attributes of `source` into `target`; the
 // target keeps its own id and handle. The target's X-attributes are
@@ -66,3 +67,12 @@ void odDgRehomeRecord(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 hand
 // The work is the cloning service's (elements/DgElementHooks.h); without it,
 // eNotApplicable.
 OdDgElementPtr odDgWblockClone(const OdDgElement& source, OdDgCloneIdMap& map);
+
+// The element's default clone over an id mapping: the database's clone of
+// one element without an owner (components along, pairs in `mapping`,
+// references translated by the operation's translation pass). Null when
+// the mapping holds a clone of `source` already; `source` itself with
+// clone context 6. eNoDatabase when the mapping names no destination.
+// The work is the cloning service's (elements/DgElementHooks.h); without
+// it, eNotApplicable.
+OdDgElementPtr odDgCloneThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping);

@@ -165,6 +165,9 @@ struct OdDgElementHooks
   // ---- cloning (cloning/DgCloningServices.h): the element's default deep
   // and wblock clone (odDgWblockClone). Empty: eNotApplicable.
   OdDgElementPtr (*cloneElement)(const OdDgElement& source, OdDgCloneIdMap& map) = nullptr;
+  // The same over an id mapping (odDgCloneThroughMapping). Empty:
+  // eNotApplicable.
+  OdDgElementPtr (*cloneThroughMapping)(const OdDgElement& source, OdDgIdMapping& mapping) = nullptr;
 
   // ---- cache recording (cacherecording/DgCacheRecording.h): a new
   // geometry cache X-attribute (handler kOdDgGeometryCacheHandlerId)

@@ -80,6 +80,20 @@ OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDg
   return element->subWblockClone(map);
 }
 
+OdDgElementPtr OdDgElementOverrule::deepClone(const OdDgElement* element, OdDgIdMapping& mapping)
+{
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
+    return next->deepClone(element, mapping);
+  return element->subDeepClone(mapping);
+}
+
+OdDgElementPtr OdDgElementOverrule::wblockClone(const OdDgElement* element, OdDgIdMapping& mapping)
+{
+  if (OdDgElementOverrule* next = odDgOverruleAfter(this, element))
+    return next->wblockClone(element, mapping);
+  return element->subWblockClone(mapping);
+}
+
 OdResult OdDgGeometryOverrule::intersectWith(const OdDgElement* element, const OdDgElement* other, OdUInt32 kind,
                                              OdGePoint3dArray& points)
 {
@@ -369,6 +383,20 @@ OdDgElementPtr OdDgElement::wblockClone(OdDgCloneIdMap& map) const
   if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
     return o->wblockClone(this, map);
   return subWblockClone(map);
+}
+
+OdDgElementPtr OdDgElement::deepClone(OdDgIdMapping& mapping) const
+{
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+    return o->deepClone(this, mapping);
+  return subDeepClone(mapping);
+}
+
+OdDgElementPtr OdDgElement::wblockClone(OdDgIdMapping& mapping) const
+{
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+    return o->wblockClone(this, mapping);
+  return subWblockClone(mapping);
 }
 
 OdResult OdDgElement::getGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
@@ -743,6 +771,16 @@ OdDgElementPtr OdDgElement::subDeepClone(OdDgCloneIdMap& map) const
 OdDgElementPtr OdDgElement::subWblockClone(OdDgCloneIdMap& map) const
 {
   return odDgWblockClone(*this, map);
+}
+
+OdDgElementPtr OdDgElement::subDeepClone(OdDgIdMapping& mapping) const
+{
+  return odDgCloneThroughMapping(*this, mapping);
+}
+
+OdDgElementPtr OdDgElement::subWblockClone(OdDgIdMapping& mapping) const
+{
+  return odDgCloneThroughMapping(*this, mapping);
 }
 
 void OdDgElement::subHighlight(bool, bool) const

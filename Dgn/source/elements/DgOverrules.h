@@ -33,6 +33,9 @@ public:
   virtual OdResult erase(OdDgElement* element, bool erasing);
   virtual OdDgElementPtr deepClone(const OdDgElement* element, OdDgCloneIdMap& map);
   virtual OdDgElementPtr wblockClone(const OdDgElement* element, OdDgCloneIdMap& map);
+  // The clone operations over an id mapping (what the clone filers call).
+  virtual OdDgElementPtr deepClone(const OdDgElement* element, OdDgIdMapping& mapping);
+  virtual OdDgElementPtr wblockClone(const OdDgElement* element, OdDgIdMapping& mapping);
 };
 
 // Intersections and extents.

@@ -743,31 +743,39 @@ OdResult OdDgLevelTableRecord::subErase(bool erasing)
   return OdDgTableRecord::subErase(erasing);
 }
 
-void OdDgLevelTableRecord::copyRunTimeStateTo(const OdDgElementPtr& clone) const
+OdDgElementPtr OdDgLevelTableRecord::copyRunTimeStateTo(const OdDgElementPtr& clone) const
 {
-  if (clone.isNull() || !m_runTime || m_runTime->getMaterialAssignmentCount() == 0 ||
+  // A move answers the level itself, which keeps what it has.
+  if (clone.isNull() || clone.get() == this || !m_runTime || m_runTime->getMaterialAssignmentCount() == 0 ||
       !clone->isKindOf(OdDgLevelTableRecord::desc()))
-    return;
+    return clone;
   OdDgLevelTableRecord& level = static_cast<OdDgLevelTableRecord&>(*clone);
   for (OdUInt32 i = 0; i < m_runTime->getMaterialAssignmentCount(); ++i)
   {
     const std::pair<OdInt32, OdString> a = m_runTime->getMaterialAssignment(i);
     level.runTimeState().addMaterialAssignment(a.first, a.second);
   }
+  return clone;
 }
 
 OdDgElementPtr OdDgLevelTableRecord::subDeepClone(OdDgCloneIdMap& map) const
 {
-  OdDgElementPtr clone = OdDgTableRecord::subDeepClone(map);
-  copyRunTimeStateTo(clone);
-  return clone;
+  return copyRunTimeStateTo(OdDgTableRecord::subDeepClone(map));
 }
 
 OdDgElementPtr OdDgLevelTableRecord::subWblockClone(OdDgCloneIdMap& map) const
 {
-  OdDgElementPtr clone = OdDgTableRecord::subWblockClone(map);
-  copyRunTimeStateTo(clone);
-  return clone;
+  return copyRunTimeStateTo(OdDgTableRecord::subWblockClone(map));
+}
+
+OdDgElementPtr OdDgLevelTableRecord::subDeepClone(OdDgIdMapping& mapping) const
+{
+  return copyRunTimeStateTo(OdDgTableRecord::subDeepClone(mapping));
+}
+
+OdDgElementPtr OdDgLevelTableRecord::subWblockClone(OdDgIdMapping& mapping) const
+{
+  return copyRunTimeStateTo(OdDgTableRecord::subWblockClone(mapping));
 }
 
 // ---------------------------------------------------------------------------

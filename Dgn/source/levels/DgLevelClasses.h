@@ -211,13 +211,16 @@ protected:
   // The assignments are run-time state: a clone takes them along here.
   OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const override;
   OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const override;
+  OdDgElementPtr subDeepClone(OdDgIdMapping& mapping) const override;
+  OdDgElementPtr subWblockClone(OdDgIdMapping& mapping) const override;
 
 private:
   bool getFlagWordBit(OdUInt16 mask) const;
   void setFlagWordBit(OdUInt16 mask, bool on);
   template <class F> void change(F f);
   CDGLevel& runTimeState() const;
-  void copyRunTimeStateTo(const OdDgElementPtr& clone) const;
+  // The clone, given the assignments this level holds (nothing for itself).
+  OdDgElementPtr copyRunTimeStateTo(const OdDgElementPtr& clone) const;
 
   // Sets name, palette and handle of one material pair from an id.
   void setMaterialId(const OdDgElementId& id, bool override);
