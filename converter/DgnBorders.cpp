@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include "CommonRoutines.h"
 #include "DbEntityFacts.h"
-#include "ExGsSimpleDevice.h"
 #include "DrawingConverter.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
@@ -189,24 +187,19 @@ int detectBorder(CDrawingConverter& converter, OdDbDatabase* pDb, OdDbLayerTable
   }
 
   // Several borders: the one around the middle of the sheet's content.
-  OdGeExtents3d content;
-  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(pDb->getModelSpaceId().openObject().get());
-  for (OdDbObjectIteratorPtr it = model->newIterator(); !model.isNull() && !it->done(); it->step())
-  {
-    OdDbEntityPtr entity = it->entity();
-    if (entity.isNull() || isBorderName(entity->layer()) || entity->isA() == OdDbBlockReference::desc())
-      continue;
-    OdGeExtents3d extents;
-    if (entity->getGeomExtents(extents) != eOk || !extents.isValidExtents())
-      continue;
-    // Only what is shown counts, measured as the view measures it.
-    const std::unique_ptr<EntityFacts> facts = dbEntityFacts(entity.get());
-    OdGeExtents3d visible;
-    // A box without width and height places nothing, as in the view.
-    if (facts && GetEntityExtents(*facts, visible, true) && visible.isValidExtents() &&
-        (visible.minPoint().x != visible.maxPoint().x || visible.minPoint().y != visible.maxPoint().y))
-      content.addExt(visible);
-  }
+  // Only what is shown counts, measured as the view measures it; the border
+  // references themselves are left out.
+  const OdGeExtents3d content = modelSpaceExtents(
+      pDb, true,
+      [](const OdDbEntity& entity) {
+        OdGeExtents3d extents;
+        return !isBorderName(entity.layer()) && entity.isA() != OdDbBlockReference::desc() &&
+               entity.getGeomExtents(extents) == eOk && extents.isValidExtents();
+      },
+      // A box without width and height places nothing, as in the view.
+      [](const OdGeExtents3d& visible) {
+        return visible.minPoint().x != visible.maxPoint().x || visible.minPoint().y != visible.maxPoint().y;
+      });
   switchLayer(pLayers, OdString(L"0"), true);
   const OdGePoint3d centre = content.isValidExtents()
                                  ? content.minPoint() + (content.maxPoint() - content.minPoint()) * 0.5

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <vector>
 
+#include "DbEntityFacts.h"
 #include "DbGiContext.h"
 #include "DrawingConverter.h"
 #include "FileServices.h"
@@ -20,6 +21,7 @@
 #include "PlotStyleSheets.h"
 #include "RasterBitmap.h"
 #include "TextConversion.h"
+#include "ViewDrawState.h"
 #include "database/DgHostAppServices.h"
 
 namespace
@@ -214,25 +216,44 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
   int width = std::max(1, run.rasterWidth - 2 * std::max(0, run.output.margin));
   int height = std::max(1, run.rasterHeight - 2 * std::max(0, run.output.margin));
   OdGsView* pView = helper->activeView();
-  OdGeExtents3d eye;
-  if (pView != nullptr && eyeExtents(pView, eye))
+  const bool model = run.viewMode == 1;
+  // Model space is sized and framed by what its entities occupy, measured
+  // by the view's own extents test at the top of model space (every class
+  // it knows, not only tables); a sheet by the extents its view shows.
+  OdGeExtents3d box;
+  bool framed = false;
+  if (pView != nullptr)
   {
-    const double dx = std::fabs(eye.maxPoint().x - eye.minPoint().x);
-    const double dy = std::fabs(eye.maxPoint().y - eye.minPoint().y);
+    if (model)
+    {
+      ViewDrawState& state = viewDrawState();
+      const int depth = state.extentsDepth;
+      state.extentsDepth = 0;
+      box = modelSpaceExtents(pDb, false);
+      state.extentsDepth = depth;
+      framed = box.isValidExtents();
+    }
+    else
+      framed = eyeExtents(pView, box);
+  }
+  if (framed)
+  {
+    const double dx = std::fabs(box.maxPoint().x - box.minPoint().x);
+    const double dy = std::fabs(box.maxPoint().y - box.minPoint().y);
     if (isDebugMode())
     {
       std::cout << "dx: " << dx << "\n" << "dy: " << dy << "\n";
     }
     if (run.output.dpi > 0)
       logMessageInt("Caluculating Width and Height Using DPI", run.output.dpi);
-    else if (run.viewMode != 1 && dy > 0)
+    else if (!model && dy > 0)
       std::cout << "ratio: " << dx / dy << "\n";
     // Without a DPI the side that follows the ratio is worked out from the
     // requested raster size, margin included, as files made before expect.
     fitRasterSize(dx, dy, run.rasterWidth, run.rasterHeight, run.output.dpi, format.cals, width, height);
     if (run.output.dpi > 0 && isDebugMode())
       std::cout << "Width: " << width << "   Height: " << height << "\n";
-    if (run.viewMode == 1 && width > 0 && height > 0)
+    if (model && width > 0 && height > 0)
     {
       traceDouble("DX", dx);
       traceDouble("DY", dy);
@@ -243,14 +264,17 @@ int ConvertToRaster(OdDbDatabase* pDb, const RasterRenderSettings& settings, con
       const double pixel = std::min(dx / width, dy / height);
       if (isDebugMode())
         std::cout << "xPixel Size: " << dx / width << "\nyPixel Size: " << dy / height << "\nPixel Size: " << pixel
-                  << "\nMinimum Extents: " << eye.minPoint().x << "   " << eye.minPoint().y
-                  << "\nMaximum Extents: " << eye.maxPoint().x << "   " << eye.maxPoint().y << "\n";
+                  << "\nMinimum Extents: " << box.minPoint().x << "   " << box.minPoint().y
+                  << "\nMaximum Extents: " << box.maxPoint().x << "   " << box.maxPoint().y << "\n";
       const double border = pixel * std::max(1, run.output.margin);
       run.output.margin = 0;
-      eye.set(OdGePoint3d(eye.minPoint().x - border, eye.minPoint().y - border, eye.minPoint().z),
-              OdGePoint3d(eye.maxPoint().x + border, eye.maxPoint().y + border, eye.maxPoint().z));
+      box.set(OdGePoint3d(box.minPoint().x - border, box.minPoint().y - border, box.minPoint().z),
+              OdGePoint3d(box.maxPoint().x + border, box.maxPoint().y + border, box.maxPoint().z));
     }
-    showEyeBox(pView, eye);
+    if (model)
+      pView->zoomExtents(box.minPoint(), box.maxPoint());
+    else
+      showEyeBox(pView, box);
   }
   // Sizes come from settings and drawings: refuse what no device could draw.
   if (width <= 0 || height <= 0 || OdUInt64(width) * OdUInt64(height) > OdGsBitmapDevice::kMaxPixels)

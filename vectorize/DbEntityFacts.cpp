@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ExGsSimpleDevice.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
@@ -989,4 +990,33 @@ std::unique_ptr<EntityFacts> dbEntityFacts(const OdGiDrawable* pDrawable, OdGiBa
   if (object == nullptr)
     return nullptr;
   return std::unique_ptr<EntityFacts>(new DbFacts(object, pDrawable, pView));
+}
+
+OdGeExtents3d modelSpaceExtents(OdDbDatabase* pDb, bool force, const std::function<bool(const OdDbEntity&)>& measured,
+                                const std::function<bool(const OdGeExtents3d&)>& taken)
+{
+  OdGeExtents3d sum;
+  if (pDb == nullptr)
+    return sum;
+  OdDbBlockTableRecordPtr model = OdDbBlockTableRecord::cast(pDb->getModelSpaceId().openObject().get());
+  if (model.isNull())
+    return sum;
+  for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+  {
+    // One entity the database cannot measure costs only its own box.
+    try
+    {
+      OdDbEntityPtr entity = it->entity();
+      if (entity.isNull() || (measured && !measured(*entity)))
+        continue;
+      const std::unique_ptr<EntityFacts> facts = dbEntityFacts(entity.get());
+      OdGeExtents3d box;
+      if (facts && GetEntityExtents(*facts, box, force) && box.isValidExtents() && (!taken || taken(box)))
+        sum.addExt(box);
+    }
+    catch (...)
+    {
+    }
+  }
+  return sum;
 }
