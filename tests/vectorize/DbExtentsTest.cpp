@@ -6,6 +6,7 @@
 #include "DbSceneKit.h"
 #include "OdDbEntities.h"
 #include "OdRxClass.h"
+#include "ProcessState.h"
 
 using namespace vtest;
 
@@ -107,5 +108,57 @@ TEST(DbExtents, InsideBlocksAndTablesOnlyWhatTheCallerAsksFor)
     if (c.measured)
       EXPECT_EQ(OdGePoint3d(5, 7, 0), out.maxPoint()) << c.name;
   }
+  viewDrawState() = ViewDrawState();
+}
+
+// A block reference whose extents the drawing cannot give has no box, and
+// the log says why; one with extents logs nothing.
+TEST(DbExtents, ABlockReferenceWithoutExtentsSaysWhy)
+{
+  const std::string path = ezdxfDrawing("references.dxf", R"py(
+doc = ezdxf.new('R2010')
+doc.blocks.new('EMPTY')
+doc.blocks.new('FULL').add_line((0, 0), (10, 10))
+msp = doc.modelspace()
+msp.add_blockref('EMPTY', (5, 5))
+msp.add_blockref('FULL', (0, 0))
+doc.saveas(path)
+)py");
+  if (path.empty())
+    FAIL() << "python3-ezdxf is missing; scripts/setup.sh installs it";
+  DbScene scene(path);
+  ASSERT_FALSE(scene.db.isNull());
+  struct Row
+  {
+    const char* block;
+    bool measured;
+    std::string log;
+  };
+  const Row rows[] = {
+    {"EMPTY", false, std::string(": ") + odResultDescription(eInvalidExtents) + "\n"},
+    {"FULL", true, ""},
+  };
+  size_t row = 0;
+  viewDrawState() = ViewDrawState();
+  viewDrawState().extentsDepth = 0;
+  for (OdDbObjectIteratorPtr it = scene.modelSpace()->newIterator(); !it->done(); it->step(), ++row)
+  {
+    ASSERT_LT(row, std::size(rows));
+    const Row& r = rows[row];
+    OdDbEntityPtr entity = it->entity();
+    ASSERT_EQ(OdDbBlockReference::desc(), entity->isA()) << r.block;
+    const std::unique_ptr<EntityFacts> facts = dbEntityFacts(entity.get());
+    ASSERT_TRUE(facts) << r.block;
+    OdGeExtents3d box;
+    // Debug mode prints every line, also one an earlier test printed.
+    debugMode = true;
+    testing::internal::CaptureStdout();
+    const bool measured = GetEntityExtents(*facts, box, false);
+    const std::string log = testing::internal::GetCapturedStdout();
+    debugMode = false;
+    EXPECT_EQ(r.measured, measured) << r.block;
+    EXPECT_EQ(r.log, log) << r.block;
+  }
+  EXPECT_EQ(std::size(rows), row);
   viewDrawState() = ViewDrawState();
 }

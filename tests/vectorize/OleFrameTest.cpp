@@ -271,6 +271,12 @@ TEST(OleFrames, TheOutlineIsDrawnOnTheFramesLayer)
   ASSERT_EQ(1u, images.size()) << "the outline reached the output in one piece";
   EXPECT_DOUBLE_EQ(10, std::min(images[0].corner1.x, images[0].corner2.x));
   EXPECT_DOUBLE_EQ(50, std::max(images[0].corner1.x, images[0].corner2.x));
+  // The picture is written where the outline went: on the frame's layer.
+  std::vector<std::string> imageLayers;
+  for (const DrawPath* path : Paths(*rig.out))
+    if (!path->images.empty())
+      imageLayers.push_back(odStringToUtf8(path->layer));
+  EXPECT_EQ(std::vector<std::string>{"PICS"}, imageLayers);
 }
 
 namespace
