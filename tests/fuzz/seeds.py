@@ -40,6 +40,10 @@ WHOLE_FILE_LIMITS = {
     # Small drawings of the recorded elements come from every file; whole,
     # only the files small enough to read quickly.
     "fuzz_dgn_cache_recording": 61440,
+    # Small drawings of each drawing's element classes and styles come from
+    # every file; whole, only the smaller ones, for what else the import
+    # reads (tables, views, models of other kinds).
+    "fuzz_dgn_import": 61440,
 }
 
 
@@ -699,6 +703,9 @@ EXTRACTED = {
     "fuzz_dgn_shared_cells": ["dgn/v8/*/*"],
     # Small drawings of the elements the recording takes of each V8 drawing.
     "fuzz_dgn_cache_recording": ["dgn/v8/*/*"],
+    # Small drawings of one element of each class, or of the styles, of
+    # each V8 drawing, for the import.
+    "fuzz_dgn_import": ["dgn/v8/*/*"],
     # The object maps, class lists and objects of every DWG drawing.
     "fuzz_dwg": ["dwg/*/*.dwg", "dwg/*/*/*.dwg"],
 }
