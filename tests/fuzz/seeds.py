@@ -46,6 +46,13 @@ WHOLE_FILE_LIMITS = {
     "fuzz_dgn_import": 61440,
 }
 
+# Small files a target does not take whole all the same: each spends its
+# run on many repeats of one kind of element that its small drawings
+# carry (a unit of these cost the import hundreds of milliseconds).
+WHOLE_FILES_LEFT_OUT = {
+    "fuzz_dgn_import": {"2dMetricGeneral.dgn", "ReadTableDetails_Test.dgn"},
+}
+
 
 def real_files(target, testdata, limit):
     if not os.path.isdir(testdata):
@@ -62,6 +69,8 @@ def real_files(target, testdata, limit):
                 # A file is cut into slices whatever its size; unsliced, the
                 # stage's limit leaves the largest out.
                 if slicer is None and size > limit:
+                    continue
+                if os.path.basename(path) in WHOLE_FILES_LEFT_OUT.get(target, ()):
                     continue
                 with open(path, "rb") as f:
                     data = f.read()
