@@ -96,7 +96,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
   }
   const OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   EXPECT_NE(hooks.isReferenceLevelTable, nullptr);
-  EXPECT_NE(hooks.setUpNewLevels, nullptr);
+  EXPECT_NE(hooks.setUpLevelFilterTable, nullptr);
   EXPECT_NE(hooks.finishLoadedLevels, nullptr);
   EXPECT_NE(hooks.setUpNewText, nullptr);
   EXPECT_NE(hooks.updateSunLight, nullptr);

@@ -33,6 +33,9 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "text/DgTextTableClasses.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {
@@ -141,6 +144,82 @@ TEST_F(DgnDatabase, InitializeRefusesWithoutServicesAndOnADatabaseThatIsNotNew)
   const OdUInt64 stubs = db->getStubCount();
   EXPECT_EQ(codeOf([&] { db->initialize(); }), eInvalidInput);
   EXPECT_EQ(db->getStubCount(), stubs);
+}
+
+TEST_F(DgnDatabase, InitializeMakesTheDefaultModelTheFlagAsksFor)
+{
+  const struct
+  {
+    int contentsMode;      // 0: createDatabase(0), then initialize
+    int flag;              // -1: initialize without the flag
+    bool threeD;           // the model table's three-dimensional model
+    const char* name;
+    const char* description;
+  } cases[] = {{1, 1, true, "Model", "Default Model"},
+               {2, 0, false, "Default", ""},
+               {0, 1, true, "Model", "Default Model"},
+               {0, 0, false, "Default", ""},
+               {0, -1, false, "Default", ""}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "mode " << c.contentsMode << " flag " << c.flag);
+    OdDgDatabasePtr db = services->createDatabase(c.contentsMode);
+    if (c.contentsMode == 0)
+    {
+      if (c.flag < 0)
+        db->initialize();
+      else
+        db->initialize(c.flag == 1);
+    }
+    ASSERT_EQ(db->numModels(), 1u);
+    OdDgModelPtr model = db->modelAt(0);
+    EXPECT_EQ(model->getName(), OdString(c.name));
+    EXPECT_EQ(model->getDescription(), OdString(c.description));
+    EXPECT_EQ(model->getEntryId(), 0u);
+    EXPECT_EQ(db->getModelTable()->count(), 1u);
+    EXPECT_EQ(model->ownerId(), db->getModelTable()->elementId());
+    EXPECT_EQ(db->getDefaultModelId(), model->elementId());
+    EXPECT_EQ(db->getActiveModelId(), model->elementId());
+    // The model table's model comes with its view group, which is active.
+    const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(*model);
+    if (c.threeD)
+    {
+      EXPECT_TRUE(model->getFlagBit0());
+      EXPECT_EQ(model->fields().getInfo().elementId, model->elementId().getHandle());
+      ASSERT_EQ(groups.size(), 1u);
+      EXPECT_EQ(db->getActiveViewGroupId(), groups.front());
+      OdDgViewGroupPtr group = OdDgViewGroup::cast(groups.front().openObject().get());
+      ASSERT_FALSE(group.isNull());
+      EXPECT_EQ(group->getName(), OdString("Default for Model"));
+    }
+    else
+    {
+      EXPECT_TRUE(groups.empty());
+      EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+    }
+    // The table numbers on from the default model.
+    OdDgModelPtr next = OdDgModel::createObject();
+    EXPECT_EQ(odDgModelTableAdd(db.get(), next.get(), false), 1u);
+  }
+}
+
+TEST_F(DgnDatabase, ANewDatabasesLevelFilterTableHasTheStandardFiltersFromItsMaking)
+{
+  // Before any initialisation, and the same after it.
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgLevelFilterTablePtr filters = db->getLevelFilterTable();
+  ASSERT_FALSE(filters.isNull());
+  EXPECT_EQ(filters->getMemberCount(), 39u);
+  EXPECT_EQ(filters->getStringLinkageText(1), OdString("level-filter"));
+  OdString first;
+  OdInt32 type = 0;
+  ASSERT_TRUE(filters->getMember(0, first, type));
+  db->initialize();
+  filters = db->getLevelFilterTable();
+  EXPECT_EQ(filters->getMemberCount(), 39u);
+  OdString again;
+  ASSERT_TRUE(filters->getMember(0, again, type));
+  EXPECT_EQ(again, first);
 }
 
 TEST_F(DgnDatabase, TablesOfTheSecondKindBecomeResidentOnTheirFirstOpeningForWrite)

@@ -1790,6 +1790,12 @@ OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
     if (cls && !table->isKindOf(cls))
       throw OdError(eNotThatKindOfClass);
     markMemberTable(table.get());
+    // A new database's level filter table has the standard filters from
+    // the start. One made in place of a table a file lacks stays empty: a
+    // save would otherwise add a table the file never had.
+    if (which == kDgLevelFilterTable && !m_loading)
+      if (auto setUp = odDgDatabaseHooks().setUpLevelFilterTable)
+        setUp(*table);
     // The second material table holds what palette files give.
     if (which == kDgSecondMaterialTable)
       if (OdDgMaterialTable* palettes = dynamic_cast<OdDgMaterialTable*>(table.get()))
@@ -2229,13 +2235,8 @@ OdDgByteArray newModelHeader(const OdString& name)
 }
 } // namespace
 
-void OdDgDatabase::initialize(bool createDefaultModelContents)
+void OdDgDatabase::initialize(bool defaultModelIs3d)
 {
-  // The default model below is a record of the database's own whatever
-  // the flag: this model table makes no default model the flag could
-  // shape, and the V7 conversion, which passes false, builds on the same
-  // defaults as every other new database.
-  (void)createDefaultModelContents;
   if (!m_services)
     throw OdError(eInvalidContext);
   if (m_initialized || !m_fileName.isEmpty() || !m_models.empty() || getStubCount() != 0)
@@ -2271,14 +2272,32 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   addElement(dfh.get(), 0);
   m_nonModel.insert(m_nonModel.begin(), dfh->elementId());
 
-  // The default model.
-  OdDgModelPtr model = OdDgModel::cast(createOf(OdDgModel::desc()).get());
-  model->setEntryId(0);
-  model->setHeaderData(newModelHeader(OdString("Default")));
-  addElement(model.get(), 0);
+  // The default model. A three-dimensional one is the model table's: it
+  // takes the first entry id of the reset header data and comes with its
+  // view group. Without the flag the database makes the two-dimensional
+  // model "Default" of its own, without a view group, on which the V7
+  // conversion (it edits that model into the file's) and every drawing
+  // built from a bare new database rely.
+  OdDgModelPtr model;
+  if (defaultModelIs3d)
+  {
+    auto createDefaultModel = odDgDatabaseHooks().createDefaultModel;
+    if (!createDefaultModel)
+      throw OdError(eNotInitializedYet);
+    model = createDefaultModel(*this, true);
+    if (model.isNull())
+      throw OdError(eNotInitializedYet);
+  }
+  else
+  {
+    model = OdDgModel::cast(createOf(OdDgModel::desc()).get());
+    model->setEntryId(0);
+    model->setHeaderData(newModelHeader(OdString("Default")));
+    addElement(model.get(), 0);
+    setLastModelId(0);
+    modelTable->add(model->elementId());
+  }
   m_models.push_back(model);
-  setLastModelId(0);
-  modelTable->add(model->elementId());
   adoptModels();
 
   // The default level.
@@ -2287,9 +2306,6 @@ void OdDgDatabase::initialize(bool createDefaultModelContents)
   OdDgElementPtr levelTable = getBuiltinTable(kDgLevelTable, kDgOpenForWrite);
   addElement(level.get(), 0, levelTable->elementId());
   odDgAppendTableRecord(levelTable.get(), level.get());
-  // A new file's level filters can test the standard level properties.
-  if (auto setUp = odDgDatabaseHooks().setUpNewLevels)
-    setUp(*this);
   // The tables that start with records of their own (the dimension style
   // table's default record) take them.
   for (int i = 0; i <= kDgRegAppTable; ++i)

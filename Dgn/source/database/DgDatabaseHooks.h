@@ -64,8 +64,9 @@ struct OdDgDatabaseHooks
   // ---- levels
   // Whether a level table is one a reference attachment brought along.
   bool (*isReferenceLevelTable)(const OdDgElement& table) = nullptr;
-  // A new drawing's level filters and the like, after its default level.
-  void (*setUpNewLevels)(OdDgDatabase& db) = nullptr;
+  // A level filter table the database makes itself (a new drawing's, or
+  // in place of one a file lacks) starts with the standard filters.
+  void (*setUpLevelFilterTable)(OdDgElement& table) = nullptr;
   // After a read: the active level counts as used (not for a partial read).
   void (*finishLoadedLevels)(OdDgDatabase& db, bool partial) = nullptr;
 
@@ -92,6 +93,9 @@ struct OdDgDatabaseHooks
   // The model switches to the units mode and rescales its own data; the
   // factor its elements scale by (1 without the hook: nothing switches).
   double (*switchModelUnits)(OdDgModel& model, int mode) = nullptr;
+  // A new drawing's default model, numbered and listed by the model table
+  // with its view group; three-dimensional with `is3d`.
+  OdSmartPtr<OdDgModel> (*createDefaultModel)(OdDgDatabase& db, bool is3d) = nullptr;
 
   // ---- views
   // The view group the model is best shown in, or the null id.

@@ -41,10 +41,12 @@ OdDgLinkSetTablePtr OdDgDatabase::getLinkSetTable(int)
 
 namespace
 {
-// A new file's level filters can test the standard level properties.
-void setUpNewLevels(OdDgDatabase& db)
+// The database's own level filters can test the standard level
+// properties.
+void setUpLevelFilterTable(OdDgElement& table)
 {
-  db.getLevelFilterTable(kDgOpenForWrite)->initDefaultMembers();
+  if (OdDgLevelFilterTable* filters = OdDgLevelFilterTable::cast(&table).get())
+    filters->initDefaultMembers();
 }
 
 void finishLoadedLevels(OdDgDatabase& db, bool partial)
@@ -188,7 +190,7 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
   hooks.kindClass[kDgLinkSetClass] = &OdDgLinkSet::desc;
   hooks.kindClass[kDgColorBookClass] = &OdDgColorBook::desc;
   hooks.isReferenceLevelTable = &odDgIsReferenceLevelTable;
-  hooks.setUpNewLevels = &setUpNewLevels;
+  hooks.setUpLevelFilterTable = &setUpLevelFilterTable;
   hooks.finishLoadedLevels = &finishLoadedLevels;
   hooks.referenceLevelTableOwner = &referenceLevelTableOwner;
   hooks.elementTemplateChildren = &elementTemplateChildren;

@@ -3,6 +3,7 @@
 // its units modes, which the model's own unit definitions give.
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
+#include "models/DgModelOperations.h"
 #include "models/DgViewClasses.h"
 
 double OdDgDatabase::unitsModeFactor(const OdDgModel& model, OdInt32 mode)
@@ -30,4 +31,5 @@ void odDgRegisterModelDatabaseHooks()
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.nameNewModel = &nameNewModel;
   hooks.switchModelUnits = &switchModelUnits;
+  hooks.createDefaultModel = [](OdDgDatabase& db, bool is3d) { return odDgCreateDefaultModel(&db, is3d); };
 }

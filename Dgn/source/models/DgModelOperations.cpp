@@ -398,12 +398,22 @@ OdUInt32 odDgModelTableNextEntryId(OdDgDatabase* db)
     throw OdError(eNotInDatabase);
   const OdInt32 stored = db->getLastModelId();
   OdUInt32 last = stored < 0 ? 0u : static_cast<OdUInt32>(stored);
+  bool taken = false;
   for (const auto& m : allModels(db))
     if (!m.second && m.first->getEntryId() == last)
     {
-      last = odDgModelTableMaxEntryId(db);
+      taken = true;
       break;
     }
+  // A header that has numbered no model yet (-1 after a reset) gives the
+  // default model's number, 0, while no live model has it.
+  if (stored < 0 && !taken)
+  {
+    db->setLastModelId(0);
+    return 0;
+  }
+  if (taken)
+    last = odDgModelTableMaxEntryId(db);
   // The number after the largest one cannot wrap to 0, the default
   // model's number.
   if (last >= 0x7FFFFFFFu)

@@ -58,8 +58,10 @@ bool odDgModelTranslateReferences(OdDgModel& model, OdDgIdMapping& mapping);
 // without models. The next entry id for a new model: one past the last
 // assigned one, or past the largest when a live model still carries the
 // last assigned one; the database keeps the result as its last assigned
-// id. OdError(eNotInDatabase) for a null database; OdError(eInvalidIndex)
-// when the header's signed 32-bit counter has no number left.
+// id; 0 while none was assigned (a negative last id, as a reset header
+// has) and no live model has 0. OdError(eNotInDatabase) for a null
+// database; OdError(eInvalidIndex) when the header's signed 32-bit counter
+// has no number left.
 OdUInt32 odDgModelTableMaxEntryId(const OdDgDatabase* db);
 OdUInt32 odDgModelTableNextEntryId(OdDgDatabase* db);
 
