@@ -15,6 +15,10 @@
 #include "cells/DgCellRecord.h"
 #include "storage/Dgn8FileController.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "cells/DgAssocRegionElements.h"
+#include "cells/DgCellKinds.h"
+#include "ole/DgOle2Frame.h"
 
 namespace
 {
@@ -26,6 +30,7 @@ struct RawCell
   int type = 0;
   bool threeD = false;
   OdUInt16 classMap = 0;
+  OdUInt16 secondWord = 0;
   double origin[3] = {0, 0, 0};
   double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
@@ -48,6 +53,7 @@ bool readRaw(const OdDgByteArray& r, bool threeD, RawCell& out)
   out.type = r[4] | (r[5] << 8);   // after the 32-bit first word
   out.threeD = threeD;
   out.classMap = static_cast<OdUInt16>(r[fields + 4] | (r[fields + 5] << 8));
+  out.secondWord = static_cast<OdUInt16>(r[fields + 6] | (r[fields + 7] << 8));
   const std::size_t n = threeD ? 3 : 2;
   std::size_t at = fields + 8 + 2 * n * 8;   // past both range corners
   for (std::size_t row = 0; row < n; ++row)
@@ -144,6 +150,31 @@ TEST_F(DgCellFiles, FieldsMatchTheRecordsAndUneditedCellsWriteBackByteForByte)
   });
   EXPECT_GT(cells, 20u);
   EXPECT_GT(named, 0u);
+}
+
+// The drawings mark their annotation cells in the cell's second word and
+// keep no annotation scale X-attribute for them: the mark alone makes a
+// cell an annotation cell when it is nothing more particular (an OLE
+// frame, a light or an associative region).
+TEST_F(DgCellFiles, CellsMarkedInTheirSecondWordReadAsAnnotationCells)
+{
+  std::size_t marked = 0;
+  forEachOfType(2, [&](OdDgElement& e) {
+    RawCell raw;
+    if (!readRaw(e.recordBytes(), e.is3d(), raw))
+      return;
+    const bool annotation =
+        e.isKindOf(OdDgAnnotationCellHeader2d::desc()) || e.isKindOf(OdDgAnnotationCellHeader3d::desc());
+    const bool particular = e.isKindOf(OdDgOle2Frame2d::desc()) || e.isKindOf(OdDgOle2Frame3d::desc()) ||
+                            e.isKindOf(OdDgAssocRegion2d::desc()) || e.isKindOf(OdDgAssocRegion3d::desc()) ||
+                            (e.is3d() && odDgLightCellKind(&e) != 0);
+    const bool mark = (raw.secondWord & 1) != 0;
+    if (mark && !particular)
+      ++marked;
+    EXPECT_EQ(annotation, mark && !particular)
+        << e.isA()->name().c_str() << " " << OdDgCellRecord::getName(e).c_str() << " word " << raw.secondWord;
+  });
+  EXPECT_GT(marked, 0u);
 }
 
 TEST_F(DgCellFiles, DrawingTheIssuesDrawingsShowsEveryChildOfEveryCellOnce)

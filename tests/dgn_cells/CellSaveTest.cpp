@@ -15,6 +15,7 @@
 #include "../dgn_testkit/DefaultModelFixture.h"
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgAnnotationCells.h"
 #include "geometry/DgComplexElements.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgLinearElements.h"
@@ -177,6 +178,22 @@ const std::vector<Kind>& kinds()
        cell.add(line3d(9).get());
      },
      "OdDgCellHeader3d(OdDgShape3d,OdDgCellHeader3d(OdDgLine3d),OdDgLine3d)"},
+    {"2D annotation cell",
+     [] { return OdDgElementPtr(OdDgAnnotationCellHeader2d::createObject()); },
+     [](OdDgElement& c, bool) {
+       auto& cell = dynamic_cast<OdDgCellHeaderElement&>(c);
+       cell.add(line2d(0).get());
+       cell.add(line2d(3).get());
+     },
+     "OdDgAnnotationCellHeader2d(OdDgLine2d,OdDgLine2d)"},
+    {"3D annotation cell with a scale",
+     [] { return OdDgElementPtr(OdDgAnnotationCellHeader3d::createObject()); },
+     [](OdDgElement& c, bool) {
+       auto& cell = dynamic_cast<OdDgAnnotationCellHeader3d&>(c);
+       cell.add(line3d(0).get());
+       cell.setAnnotationScale(2.0);
+     },
+     "OdDgAnnotationCellHeader3d(OdDgLine3d)"},
     {"2D text node",
      [] { return OdDgElementPtr(OdDgTextNode2d::createObject()); },
      [](OdDgElement& c, bool) {

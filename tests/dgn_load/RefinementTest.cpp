@@ -196,12 +196,15 @@ TEST(DgRefinement, RealFilesHoldRefinedElements)
 
 namespace
 {
-// A cell header record of `size` bytes, 3D or 2D, named by a string linkage.
-std::vector<OdUInt8> cellRecord(bool threeD, const std::string& name, OdUInt64 id = 0x20)
+// A cell header record, 3D or 2D, with the fields of its dimension (the
+// second word `word` after the component count and the class map), named
+// by a string linkage.
+std::vector<OdUInt8> cellRecord(bool threeD, const std::string& name, OdUInt64 id = 0x20, OdUInt16 word = 0)
 {
-  auto cell = record(2, 0x1000, 140, id);
+  auto cell = record(2, 0x1000, threeD ? 108 + 152 : 108 + 88, id);
   if (threeD)
     putU16(cell, 44, 0x0800);
+  putU16(cell, 114, word);
   if (!name.empty())
     addStringLinkage(cell, 1, name);
   return cell;
@@ -294,6 +297,11 @@ TEST(DgRefinement, CellsBecomeTheKindTheirNameLinkagesAndXAttributesSay)
   addLinkage(regionLight, 0x56D8, std::vector<OdUInt8>(8, 0));
   auto region2d = cellRecord(false, "SPOTLT");
   addLinkage(region2d, 0x56D8, std::vector<OdUInt8>(8, 0));
+  auto markedRegion = cellRecord(true, "", 0x20, 1);
+  addLinkage(markedRegion, 0x56D8, std::vector<OdUInt8>(8, 0));
+  // The mark's byte present, but the record ends before the cell's fields.
+  auto shortMarked = record(2, 0x1000, 140, 0x20);
+  putU16(shortMarked, 114, 1);
   const std::vector<OdUInt8> none;
   const RefineCase cases[] = {
     {"3D spot light", cellRecord(true, "SPOTLT"), none, "OdDgLightSpot"},
@@ -303,10 +311,17 @@ TEST(DgRefinement, CellsBecomeTheKindTheirNameLinkagesAndXAttributesSay)
     {"OLE before light", oleLight, none, "OdDgOle2Frame3d"},
     {"light before region", regionLight, none, "OdDgLightDistant"},
     {"2D region", region2d, none, "OdDgAssocRegion2d"},
-    {"3D annotation cell", cellRecord(true, "A"), xaSet(0x20, {{0x57020000, 0, annotationScale(2.0)}}),
-     "OdDgAnnotationCellHeader3d"},
-    {"2D annotation cell", cellRecord(false, ""), xaSet(0x20, {{0x57020000, 0, annotationScale(0.5)}}),
+    {"3D annotation cell", cellRecord(true, "A", 0x20, 1), none, "OdDgAnnotationCellHeader3d"},
+    {"2D annotation cell with a scale", cellRecord(false, "", 0x20, 0x0009),
+     xaSet(0x20, {{0x57020000, 0, annotationScale(0.5)}}), "OdDgAnnotationCellHeader2d"},
+    {"a scale without the mark", cellRecord(true, "A"), xaSet(0x20, {{0x57020000, 0, annotationScale(2.0)}}), ""},
+    {"other bits of the word", cellRecord(false, "A", 0x20, 0x0008), none, ""},
+    {"light before annotation", cellRecord(true, "PNTLT", 0x20, 1), none, "OdDgLightPoint"},
+    {"no light in 2D, annotation", cellRecord(false, "PNTLT", 0x20, 1), none, "OdDgAnnotationCellHeader2d"},
+    {"region before annotation", markedRegion, none, "OdDgAssocRegion3d"},
+    {"annotation before symbol", cellRecord(false, "", 0x20, 1), xaSet(0x20, {detailingSymbol(4, 1)}),
      "OdDgAnnotationCellHeader2d"},
+    {"fields cut short", shortMarked, none, ""},
     {"the first second-layout symbol decides", cellRecord(true, ""),
      xaSet(0x20, {detailingSymbol(1, 2), detailingSymbol(4, 3), detailingSymbol(4, 1)}), "OdDgArrowMarker3d"},
     {"2D section marker", cellRecord(false, ""), xaSet(0x20, {detailingSymbol(4, 1)}), "OdDgSectionMarker2d"},

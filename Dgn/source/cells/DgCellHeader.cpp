@@ -268,7 +268,16 @@ OdResult OdDgCellHeaderElement::storeCellFields(const std::vector<OdUInt8>& fiel
 void OdDgCellHeaderElement::storeCellFieldsOfClass()
 {
   adoptClassDimension();
-  storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+  storeCellFields(defaultFieldsOfClass());
+}
+
+std::vector<OdUInt8> OdDgCellHeaderElement::defaultFieldsOfClass() const
+{
+  // An annotation cell is told from other cells by the mark in its fields:
+  // without it, it would come back from a file as a plain cell.
+  const bool annotation =
+      isKindOf(OdDgAnnotationCellHeader2d::desc()) || isKindOf(OdDgAnnotationCellHeader3d::desc());
+  return OdDgCellRecord::defaultBytes(is3d(), annotation);
 }
 
 const OdDgCellRecord& OdDgCellHeaderElement::cellRecord() const { return freshFields(*this, m_cell, m_cellRead); }
@@ -283,7 +292,7 @@ OdResult OdDgCellHeaderElement::changeCell(const std::function<OdResult(OdDgCell
   {
     adoptClassDimension();
     freshFields(*this, m_cell, m_cellRead);
-    const OdResult r = storeCellFields(OdDgCellRecord::defaultBytes(is3d()));
+    const OdResult r = storeCellFields(defaultFieldsOfClass());
     if (r != eOk)
       return r;
   }

@@ -260,6 +260,8 @@ protected:
   // empty cell.
   void adoptClassDimension();
   void storeCellFieldsOfClass();
+  // The fields of an empty cell of this class.
+  std::vector<OdUInt8> defaultFieldsOfClass() const;
   OdDgElementPtr convertTo(bool threeD) const;
   // What `setOrigin` and both forms of `setTransformation` do, for a kind
   // whose cached geometry follows its placement: a caller holding it as a

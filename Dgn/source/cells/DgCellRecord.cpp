@@ -78,9 +78,10 @@ std::vector<OdUInt8> OdDgCellRecord::toBytesAs(bool threeD) const
   return out;
 }
 
-std::vector<OdUInt8> OdDgCellRecord::defaultBytes(bool threeD)
+std::vector<OdUInt8> OdDgCellRecord::defaultBytes(bool threeD, bool annotation)
 {
   OdDgCellRecord r(threeD);
+  r.setAnnotationMark(annotation);
   // An empty range: nothing has been measured yet.
   r.m_low = OdGePoint3d(1e20, 1e20, threeD ? 1e20 : 0.0);
   r.m_high = OdGePoint3d(-1e20, -1e20, threeD ? -1e20 : 0.0);

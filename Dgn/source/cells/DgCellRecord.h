@@ -41,6 +41,11 @@ public:
   static bool isPlainCell(const OdDgElement& element);
   OdUInt16 getFirstWord() const { return m_word1; }
   OdUInt16 getSecondWord() const { return m_word2; }
+  // Bit 0 of the second word marks the cell as an annotation cell; drawings
+  // carry it on annotation cells whether or not they keep an annotation
+  // scale.
+  bool hasAnnotationMark() const { return (m_word2 & 1u) != 0; }
+  void setAnnotationMark(bool on) { m_word2 = static_cast<OdUInt16>(on ? (m_word2 | 1u) : (m_word2 & ~1u)); }
   OdGePoint3d getOrigin() const { return m_origin; }
   void setOrigin(const OdGePoint3d& origin);
   const OdGePoint3d& getRangeLow() const { return m_low; }
@@ -60,8 +65,9 @@ public:
   // row and column; a 3D record narrowed to 2D keeps the upper left 2 by 2
   // block and drops the z of its points.
   std::vector<OdUInt8> toBytesAs(bool threeD) const;
-  // The fields of a new cell: class map 1, empty range, identity, origin 0.
-  static std::vector<OdUInt8> defaultBytes(bool threeD);
+  // The fields of a new cell: class map 1, empty range, identity, origin 0;
+  // with the annotation mark for a new annotation cell.
+  static std::vector<OdUInt8> defaultBytes(bool threeD, bool annotation = false);
 
   // The 16-bit mask of the element classes the cell and its members use.
   OdUInt16 getClassMap() const { return m_word1; }

@@ -73,10 +73,12 @@ OdDgElementPtr refineDetailingSymbol2d(OdDgElement* cell)
   return refineDetailingSymbol(cell, classes);
 }
 
-bool hasAnnotationFlag(const OdDgElement& cell)
+// The record's mark, not the annotation scale X-attribute: drawings mark
+// their annotation cells whether or not they keep a scale for them.
+bool hasAnnotationMark(const OdDgElement& cell)
 {
-  const std::vector<OdSmartPtr<OdDgXAttribute>> found = cell.getXAttributeObjects(OdDgCellAnnotation::kHandlerId);
-  return !found.empty() && OdDgAnnotationCellXAttribute::cast(found.front().get()).get();
+  OdDgCellRecord fields;
+  return fields.read(cell) && fields.hasAnnotationMark();
 }
 
 OdDgElementPtr refineLightCell(OdDgElement* cell, OdInt32 kind)
@@ -97,7 +99,7 @@ OdDgElementPtr refineCell3d(OdDgElement* cell)
     return refineLightCell(cell, kind);
   if (odDgIsAssocRegionCell(*cell))
     return convertElementClass(OdDgAssocRegion3d::desc(), cell);
-  if (hasAnnotationFlag(*cell))
+  if (hasAnnotationMark(*cell))
     return convertElementClass(OdDgAnnotationCellHeader3d::desc(), cell);
   return refineDetailingSymbol3d(cell);
 }
@@ -109,7 +111,7 @@ OdDgElementPtr refineCell2d(OdDgElement* cell)
     return convertElementClass(OdDgOle2Frame2d::desc(), cell);
   if (odDgIsAssocRegionCell(*cell))
     return convertElementClass(OdDgAssocRegion2d::desc(), cell);
-  if (hasAnnotationFlag(*cell))
+  if (hasAnnotationMark(*cell))
     return convertElementClass(OdDgAnnotationCellHeader2d::desc(), cell);
   return refineDetailingSymbol2d(cell);
 }
