@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "record/DgChunk.h"
 #include "record/DgElementChunk.h"
 #include "DgnFixtures.h"
 #include "OdError.h"
+#include "OdFlatMemStream.h"
 
 using namespace dgtest;
 
@@ -54,6 +57,72 @@ TEST(DgChunk, ZipChunkSavesAndLoadsBack)
   OdSmartPtr<OdDgZipChunk> empty = OdDgZipChunk::create(OdString("Dgn~Mf"), 0);
   EXPECT_EQ(empty->save(stored), eOk);
   EXPECT_TRUE(stored.empty());
+}
+
+// Bytes come from a stream's position on and go where write would put
+// them; a stream that cannot give them all leaves the chunk as it was.
+TEST(DgChunk, WritingFromAStreamGrowsLikeWriteAndRefusesShortStreams)
+{
+  struct Case
+  {
+    const char* what;
+    std::string before;    // the chunk's bytes
+    const char* stream;    // null: no stream
+    OdUInt64 position;
+    OdUInt32 offset, count;
+    OdResult result;
+    std::string after;     // '?' where a grown chunk's bytes are not defined
+    OdUInt64 positionAfter;
+  } cases[] = {
+    {"inside", "abcdef", "0123456789", 3, 1, 2, eOk, "a34def", 5},
+    {"past the end, with a gap", "ab", "0123456789", 2, 4, 3, eOk, "ab??234", 5},
+    {"at the end", "ab", "xyz", 0, 2, 3, eOk, "abxyz", 3},
+    {"the stream's last bytes", "", "0123", 1, 0, 3, eOk, "123", 4},
+    {"a stream too short", "ab", "012", 1, 0, 5, eEndOfFile, "ab", 1},
+    {"a stream at its end", "ab", "012", 3, 0, 1, eEndOfFile, "ab", 3},
+    {"no stream", "ab", nullptr, 0, 0, 3, eInvalidInput, "ab", 0},
+    {"nothing to read, no stream", "ab", nullptr, 0, 4, 0, eOk, "ab??", 0},
+    {"past 32 bits", "ab", "0123", 0, 0xFFFFFFFEu, 3, eOutOfRange, "ab", 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgBaseChunkPtr chunk = OdDgBaseChunk::create(OdString("Dgn~S"));
+    chunk->write(0, c.before.data(), static_cast<OdUInt32>(c.before.size()));
+    OdStreamBufPtr in;
+    if (c.stream)
+    {
+      in = OdFlatMemStream::create(static_cast<const void*>(c.stream), std::strlen(c.stream));
+      in->seek(static_cast<OdInt64>(c.position), OdDb::kSeekFromStart);
+    }
+    EXPECT_EQ(chunk->writeFromStream(c.offset, in.get(), c.count), c.result);
+    ASSERT_EQ(chunk->size(), c.after.size());
+    for (std::size_t i = 0; i < c.after.size(); ++i)
+      if (c.after[i] != '?')
+        EXPECT_EQ(chunk->bytes()[i], static_cast<OdUInt8>(c.after[i])) << "byte " << i;
+    if (in.get())
+      EXPECT_EQ(in->tell(), c.positionAfter);
+  }
+}
+
+TEST(DgChunk, WritableDataIsTheChunksOwnBuffer)
+{
+  OdDgBaseChunkPtr chunk = OdDgBaseChunk::create(OdString("Dgn~S"));
+  EXPECT_EQ(chunk->writableData(), nullptr);
+  const OdUInt8 bytes[3] = {1, 2, 3};
+  chunk->write(0, bytes, 3);
+  OdUInt8* w = chunk->writableData();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w, chunk->data());
+  w[1] = 9;
+  EXPECT_EQ(chunk->bytes(), (OdDgByteArray{1, 9, 3}));
+  // A chunk made from another's bytes has a buffer of its own.
+  OdDgBaseChunkPtr copy = OdDgBaseChunk::createFromBytes(OdString("Dgn~S"), chunk->bytes(), false);
+  copy->writableData()[0] = 7;
+  EXPECT_EQ(chunk->bytes(), (OdDgByteArray{1, 9, 3}));
+  EXPECT_EQ(copy->bytes(), (OdDgByteArray{7, 9, 3}));
+  chunk->resize(0);
+  EXPECT_EQ(chunk->writableData(), nullptr);
 }
 
 TEST(DgChunk, DeferredChunkParsesOnce)

@@ -7,6 +7,7 @@
 #include "record/DgElementChunk.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdStreamBuf.h"
 
 OdResult OdDgZipChunk::inflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out, std::size_t cap)
 {
@@ -122,6 +123,32 @@ OdResult OdDgBaseChunk::write(OdUInt32 offset, const void* bytes, OdUInt32 count
   if (bytes && count)
     std::memcpy(m_data.data() + offset, bytes, count);
   return eOk;
+}
+
+OdResult OdDgBaseChunk::writeFromStream(OdUInt32 offset, OdStreamBuf* stream, OdUInt32 count)
+{
+  if (static_cast<OdUInt64>(offset) + count > 0xFFFFFFFFull)
+    return eOutOfRange;
+  if (!count)
+    return write(offset, nullptr, 0);
+  if (!stream)
+    return eInvalidInput;
+  // Read aside first: a short or failing stream leaves the chunk as it was,
+  // and nothing is allocated for bytes the stream does not have.
+  OdDgByteArray bytes;
+  try
+  {
+    const OdUInt64 at = stream->tell(), length = stream->length();
+    if (at > length || length - at < count)
+      return eEndOfFile;
+    bytes.resize(count);
+    stream->getBytes(bytes.data(), count);
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return write(offset, bytes.data(), count);
 }
 
 OdResult OdDgBaseChunk::resize(OdUInt32 count)

@@ -18,6 +18,8 @@
 #include "OdSmartPtr.h"
 #include "OdString.h"
 
+class OdStreamBuf;
+
 typedef std::vector<OdUInt8> OdDgByteArray;
 
 class OdDgBaseChunk;
@@ -55,8 +57,17 @@ public:
   OdUInt32 size() const { return static_cast<OdUInt32>(m_data.size()); }
   const OdDgByteArray& bytes() const { return m_data; }
 
+  // The bytes to change in place (the chunk's own buffer); null when there
+  // are none.
+  OdUInt8* writableData() { return m_data.empty() ? nullptr : m_data.data(); }
+
   // Grows the data to offset + count when shorter, then copies.
   OdResult write(OdUInt32 offset, const void* bytes, OdUInt32 count);
+  // As write, with the bytes read from the stream's position on. A stream
+  // with fewer than count bytes left (eEndOfFile), no stream for a count
+  // above 0 (eInvalidInput) or a failing read (its error) changes nothing;
+  // the stream's position is then unspecified.
+  OdResult writeFromStream(OdUInt32 offset, OdStreamBuf* stream, OdUInt32 count);
   OdResult resize(OdUInt32 count);
 
   // Whole stream in, stored form; load then parses, loadRaw never does.
