@@ -223,13 +223,13 @@ TEST(DgPartialLoad, UnloadedElementsFindTheirChunkThroughTheKeptFile)
     ASSERT_NE(resolver, nullptr);
     // The record is named by its chunk's number in the file's chunk table,
     // not by a chunk of its own.
-    EXPECT_EQ(resolver->chunk.get(), nullptr);
+    EXPECT_EQ(resolver->chunk(), nullptr);
     ASSERT_NE(resolver->chunkIndex, 0u);
     OdDgBaseChunk* chunk = controller->keptFile()->chunkByIndex(resolver->chunkIndex);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->kind(), OdDgBaseChunk::kElement);
     EXPECT_EQ(odDgResolverChunk(*resolver, db.get()), chunk);
-    EXPECT_EQ(static_cast<OdDgElementChunk*>(chunk)->recordSizeAt(resolver->recordOffset), handle == 0x40 ? 320u : 120u);
+    EXPECT_EQ(static_cast<OdDgElementChunk*>(chunk)->recordSizeAt(resolver->recordOffset()), handle == 0x40 ? 320u : 120u);
   }
   // Found that way, the line answers its range without loading and loads
   // when opened; so does the view.
@@ -392,7 +392,7 @@ TEST(DgPartialLoad, ThreadsOpeningElementsWhoseRecordsFailLeaveTheListsWhole)
     const OdUInt32 words = 0x7FFFFFFF;
     OdDgElementChunk* chunk = odDgResolverChunk(*resolver, db.get());
     ASSERT_NE(chunk, nullptr);
-    ASSERT_EQ(chunk->write(resolver->recordOffset + 8, &words, 4), eOk);
+    ASSERT_EQ(chunk->write(resolver->recordOffset() + 8, &words, 4), eOk);
   }
   db->setMultithreadingMode(2);
   ASSERT_EQ(db->models().size(), 1u);

@@ -31,8 +31,8 @@ protected:
         OdString("$1"), dgtest::stream(dgtest::chunkData({dgtest::record(3, 0x1000, 120, 0x7001)}, 1), 16), false);
     OdDgElementChunk* records = static_cast<OdDgElementChunk*>(chunk.get());
     OdDgElementMTResolverPtr r(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
-    r->chunk = records;
-    r->recordOffset = unreadable ? records->size() : records->getRecordOffset(0);
+    r->setChunk(records);
+    r->setRecordOffset(unreadable ? records->size() : records->getRecordOffset(0));
     OdDgElementStub* stub = db->createStub(0, r.get(), true);
     stub->setFlag(OdDgStubFlags::kRestorePending);
     return OdDgElementId(stub);

@@ -1000,7 +1000,7 @@ void OdDgDatabase::componentRecord(const OdDgElementId& owner, const OdDgElement
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(ownerStub->object.get()))
     element->appendChildId(component);
   else if (OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(ownerStub->object.get()))
-    resolver->childIds.push_back(component);
+    resolver->childIds().push_back(component);
   else
     throw OdError(eNotThatKindOfClass);
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
@@ -1026,7 +1026,7 @@ void OdDgDatabase::recordLost(const OdDgElementId& id)
   if (OdDgModel* model = dynamic_cast<OdDgModel*>(owner->object.get()))
     model->removeElementId(id);
   else if (OdDgElementMTResolver* r = dynamic_cast<OdDgElementMTResolver*>(owner->object.get()))
-    r->childIds.erase(std::remove(r->childIds.begin(), r->childIds.end(), id), r->childIds.end());
+    r->childIds().erase(std::remove(r->childIds().begin(), r->childIds().end(), id), r->childIds().end());
   else if (OdDgElement* e = dynamic_cast<OdDgElement*>(owner->object.get()))
     e->removeChildId(id);
 }

@@ -17,7 +17,7 @@ const std::vector<OdDgElementId>* componentsOf(const OdDgElementStub* stub)
   if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(stub->object.get()))
     return &e->childIds();
   if (const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get()))
-    return &r->childIds;
+    return &r->childIds();
   return nullptr;
 }
 

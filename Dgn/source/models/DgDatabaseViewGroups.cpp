@@ -144,8 +144,8 @@ OdDgElementId OdDgDatabase::getViewGroupModelId(const OdDgElementId& viewGroupId
     if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(id.stub()))
       if (const OdDgElementChunk* chunk = odDgResolverChunk(*r, id.stub()->database))
       {
-        const OdUInt32 size = chunk->recordSizeAt(r->recordOffset);
-        const OdUInt8* record = chunk->data() + r->recordOffset;
+        const OdUInt32 size = chunk->recordSizeAt(r->recordOffset());
+        const OdUInt8* record = chunk->data() + r->recordOffset();
         if (size >= OdDgRecord::kHeaderSize && OdDgRecordView(record, size).type() == kViewType)
           stored.assign(record, record + size);
       }

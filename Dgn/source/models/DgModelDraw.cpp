@@ -200,10 +200,10 @@ bool skipUnloaded(const OdDgElementId& id)
   else
   {
     const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
-    if (!chunk || resolver->recordOffset > chunk->size() ||
-        chunk->size() - resolver->recordOffset < OdDgRecord::kHeaderSize)
+    if (!chunk || resolver->recordOffset() > chunk->size() ||
+        chunk->size() - resolver->recordOffset() < OdDgRecord::kHeaderSize)
       return false;
-    OdByteReader reader(chunk->data() + resolver->recordOffset, OdDgRecord::kHeaderSize);
+    OdByteReader reader(chunk->data() + resolver->recordOffset(), OdDgRecord::kHeaderSize);
     OdDgElementHeader header;
     header.read(reader);
     type = header.type;

@@ -387,7 +387,7 @@ OdDgElementMTResolverPtr odDgWaitingResolver(const OdDgElementStub* stub)
 
 OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const OdDgDatabase* db)
 {
-  if (OdDgElementChunk* held = resolver.chunk.get())
+  if (OdDgElementChunk* held = resolver.chunk())
     return held;
   const OdDgElementResolver* waiting = dynamic_cast<const OdDgElementResolver*>(&resolver);
   const OdDgn8FileController* controller = db ? db->fileController() : nullptr;
@@ -407,7 +407,7 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
   const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
   if (!chunk)
     return eInvalidExtents;
-  const OdUInt64 offset = resolver->recordOffset;
+  const OdUInt64 offset = resolver->recordOffset();
   if (offset > chunk->size() || chunk->size() - offset < 108)
     return eInvalidExtents;
   OdByteReader reader(chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset));
@@ -961,17 +961,17 @@ void OdDgn8FileController::loadElementsDeferred(OdDgElementChunk* chunk, OdDgMod
       // Found again through the kept file's chunk table when it is opened;
       // a file read without a table has no number to find it by.
       if (r->chunkIndex == 0 || !m_kept.get() || m_kept->chunkByIndex(r->chunkIndex) != chunk)
-        resolver->chunk = chunk;
+        resolver->setChunk(chunk);
     }
     else
     {
       resolver = OdDgElementMTResolverPtr(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
-      resolver->chunk = chunk;
+      resolver->setChunk(chunk);
     }
-    resolver->recordOffset = offset;
+    resolver->setRecordOffset(offset);
     resolver->tableSubtype = tableSubtype;
     if (model)
-      resolver->ownerId = model->elementId();
+      resolver->setOwnerId(model->elementId());
     OdUInt64 handle = key.header.elementId;
     OdDgElementStub* stub = odDgCreateStub(m_db, resolver.get(), handle);
     if (!stub)
@@ -1044,7 +1044,7 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   {
     try
     {
-      element = loadElementFromChunk(chunk, resolver->recordOffset, m_db, stub, resolver->tableSubtype);
+      element = loadElementFromChunk(chunk, resolver->recordOffset(), m_db, stub, resolver->tableSubtype);
     }
     catch (const OdError& e)
     {
@@ -1067,8 +1067,8 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   };
   if (element.get())
   {
-    m_sink->recordRestored(*element, stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId,
-                           resolver->childIds);
+    m_sink->recordRestored(*element, stub->owner ? OdDgElementId(stub->owner) : resolver->ownerId(),
+                           resolver->childIds());
     if (!publish())
       return;
     // The load of the element is complete here: the reactors attached to
@@ -1202,17 +1202,17 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(stub))
     {
       const OdDgElementChunk* chunk = odDgResolverChunk(*r, stub->database);
-      const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset) : 0;
+      const OdUInt32 size = chunk ? chunk->recordSizeAt(r->recordOffset()) : 0;
       if (size >= OdDgRecord::kHeaderSize)
       {
         const std::size_t start = records.size();
-        records.insert(records.end(), chunk->data() + r->recordOffset, chunk->data() + r->recordOffset + size);
+        records.insert(records.end(), chunk->data() + r->recordOffset(), chunk->data() + r->recordOffset() + size);
         ++count;
         // Its X-attributes were stored under the id its record holds; an
         // element whose handle changed since takes a copy stamped with the
         // handle it has now.
         const OdDgBaseChunk* linked = chunk->linkedChunk();
-        const OdUInt64 stored = OdDgRecordView(chunk->data() + r->recordOffset, size).elementId();
+        const OdUInt64 stored = OdDgRecordView(chunk->data() + r->recordOffset(), size).elementId();
         if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)
           if (const OdDgXAttributeChunk::Set* set = static_cast<const OdDgXAttributeChunk*>(linked)->findSet(stored))
           {
@@ -1225,8 +1225,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
               sets.push_back(&rehomed.back());
             }
           }
-        pending.insert(pending.end(), r->childIds.rbegin(), r->childIds.rend());
-        opened(start, r->childIds.size());
+        pending.insert(pending.end(), r->childIds().rbegin(), r->childIds().rend());
+        opened(start, r->childIds().size());
         continue;
       }
     }

@@ -20,16 +20,25 @@
 class OdDgElementMTResolver : public OdRxObject
 {
 public:
-  OdDgElementId ownerId;
-  OdDgElementChunkPtr chunk;
-  OdUInt32 recordOffset = 0;
+  // The model of a model's record; null outside a model.
+  virtual OdDgElementId ownerId() const { return m_ownerId; }
+  virtual void setOwnerId(const OdDgElementId& id) { m_ownerId = id; }
+  // The chunk holding the record; null for an on-demand resolver of a file
+  // with a chunk table, which names its chunk by number.
+  virtual OdDgElementChunk* chunk() const { return m_chunk.get(); }
+  virtual void setChunk(OdDgElementChunk* chunk) { m_chunk = chunk; }
+  // The components that followed the record in the file, in record order
+  // (put here by the load sink); its element takes them when restored.
+  virtual std::vector<OdDgElementId>& childIds() { return m_childIds; }
+  const std::vector<OdDgElementId>& childIds() const { return m_childIds; }
+  // Where the record starts in the chunk's data.
+  virtual OdUInt32 recordOffset() const { return m_recordOffset; }
+  virtual void setRecordOffset(OdUInt32 offset) { m_recordOffset = offset; }
+  virtual bool isOnDemand() const { return false; }
+
   // The table subtype in force at this record when the chunk was walked in
   // order: restore workers take records out of order.
   OdUInt32 tableSubtype = 0;
-  // The components that followed the record in the file, in record order
-  // (put here by the load sink); its element takes them when restored.
-  std::vector<OdDgElementId> childIds;
-  virtual bool isOnDemand() const { return false; }
 
   // Transient reactors attached while the element waits for a restore
   // worker; the element takes them when it is restored. Attachers run on
@@ -57,6 +66,10 @@ public:
   void handPendingReactorsTo(OdDgElement* element);
 
 private:
+  OdDgElementId m_ownerId;
+  OdUInt32 m_recordOffset = 0;
+  OdDgElementChunkPtr m_chunk;
+  std::vector<OdDgElementId> m_childIds;
   mutable std::mutex m_pendingMutex;
   std::vector<OdDgElementReactorPtr> m_pendingReactors;
   bool m_pendingTaken = false;
