@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cells/DgAnnotationCells.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -33,11 +34,14 @@ TEST(DetailingCorpus, NoDrawingHoldsADetailingSymbol)
           ++cellsWithSettings;
       }
       // The section drawing's cells, its callouts among them, stay
-      // plain cells.
+      // cells: plain ones, or annotation cells where their fields carry
+      // the annotation mark.
       if (sectionDrawing && e->getElementType() == 2)
       {
         auto* c = dynamic_cast<OdDgCellHeaderElement*>(e.get());
-        EXPECT_TRUE(c && c->isPlainCell()) << path;
+        const bool annotation = dynamic_cast<OdDgAnnotationCellHeader2d*>(e.get()) ||
+                                dynamic_cast<OdDgAnnotationCellHeader3d*>(e.get());
+        EXPECT_TRUE(c && (c->isPlainCell() || annotation)) << path;
         EXPECT_FALSE(e->hasXAttribute(0x57000000)) << path;
         ++sectionCells;
       }

@@ -366,11 +366,17 @@ TEST_F(DetailingReach, AnnotativeSymbolsComeBackAsThemselvesThroughAFile)
   }
   OdDgElementPtr f = back->getElementId(foreignId.getHandle()).openObject();
   ASSERT_FALSE(f.isNull());
-  EXPECT_EQ(nullptr, odDgDetailingSymbolInterfaceOf(f.get()));
-  auto* cell = dynamic_cast<OdDgAnnotationCellHeader2d*>(f.get());
-  ASSERT_NE(nullptr, cell);
-  EXPECT_TRUE(cell->isAnnotative());
-  EXPECT_DOUBLE_EQ(0.5, cell->getAnnotationScale());
+  // An annotation cell is told by the mark in its fields, which a title
+  // text has not: the annotation X-attribute it carries makes it no
+  // annotation cell, and it comes back as itself, still not annotative.
+  EXPECT_TRUE(f->isA() == OdDgTitleText2d::desc()) << f->isA()->name().c_str();
+  EXPECT_EQ(nullptr, dynamic_cast<OdDgAnnotationCellHeader2d*>(f.get()));
+  ASSERT_NE(nullptr, odDgDetailingSymbolInterfaceOf(f.get()));
+  auto* pe = dynamic_cast<OdDgAnnotativeObjectPE*>(f->queryX(OdDgAnnotativeObjectPE::desc()));
+  ASSERT_NE(nullptr, pe);
+  EXPECT_FALSE(pe->isAnnotative(f.get()));
+  pe->release();
+  EXPECT_TRUE(f->hasXAttribute(0x57020000));
 }
 
 TEST_F(DetailingReach, AScalingTransformScalesTheLengthsInBothDimensions)
