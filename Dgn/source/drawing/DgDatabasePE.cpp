@@ -402,8 +402,13 @@ bool OdDgDatabasePE::getLinetype(OdRxObject* database, const OdDgElementId& line
     return false;
   }
   OdDgElementPtr e = lineStyleId.openObject();
-  const OdDgLineStyleTableRecord* style =
-      e.isNull() ? nullptr : dynamic_cast<const OdDgLineStyleTableRecord*>(e.get());
+  // An id that no longer opens names no line style: as if there were none.
+  if (e.isNull())
+  {
+    clearLinetype(linetype);
+    return false;
+  }
+  const OdDgLineStyleTableRecord* style = dynamic_cast<const OdDgLineStyleTableRecord*>(e.get());
   if (!style)
     throw OdError(eNotThatKindOfClass);
   const OdUInt32 entry = style->getEntryId();
@@ -412,6 +417,24 @@ bool OdDgDatabasePE::getLinetype(OdRxObject* database, const OdDgElementId& line
   if (entry <= 7)
     return builtInLinetype(entry, linetype);
   return definedLinetype(*db, *style, linetype);
+}
+
+void OdDgDatabasePE::setUpPalette(OdGsDevice* device, OdGiContext* context, const OdGsDCRect& /*outputRect*/,
+                                  ODCOLORREF background) const
+{
+  auto* dg = dynamic_cast<OdGiContextForDgDatabaseToExport*>(context);
+  if (!dg)
+    throw OdError(eNotThatKindOfClass);
+  OdDgDatabase* db = dg->getDatabase();
+  if (!db)
+    throw OdError(eNoDatabase);
+  if (!device)
+    throw OdError(eNullPtr);
+  const OdDgPalette palette = setUpPalette(db, background);
+  const ODCOLORREF used = palette[255];
+  device->setLogicalPalette(palette.data(), 256);
+  device->setBackgroundColor(used);
+  dg->setBackgroundColor(used);
 }
 
 OdDgElementId OdDgDatabasePE::getObjectId(const OdRxObject* object) const

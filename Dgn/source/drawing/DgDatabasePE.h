@@ -77,6 +77,10 @@ public:
   // an id of anything else than a line style is refused.
   virtual bool getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId,
                            OdDgBaseLinetype& linetype) const = 0;
+  // The palette of the context's database on the device that draws it,
+  // with the background behind it.
+  virtual void setUpPalette(OdGsDevice* device, OdGiContext* context, const OdGsDCRect& outputRect,
+                            ODCOLORREF background) const = 0;
   virtual OdDgElementId getObjectId(const OdRxObject* object) const = 0;
   virtual OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const = 0;
   virtual OdDgElementId getModelBlockId(OdRxObject* database) const = 0;
@@ -123,6 +127,12 @@ public:
   // null database clears the linetype.
   bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const override;
   bool getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId, OdDgBaseLinetype& linetype) const override;
+  // The palette below, given to `device` as its logical palette; the
+  // device and the export context `context` (eNotThatKindOfClass for
+  // another) take its entry 255 as their background. eNoDatabase when the
+  // context draws no database, eNullPtr without a device.
+  void setUpPalette(OdGsDevice* device, OdGiContext* context, const OdGsDCRect& outputRect,
+                    ODCOLORREF background) const override;
   OdDgElementId getObjectId(const OdRxObject* object) const override;
   OdDgElementId getElementIdByHandle(OdRxObject* database, OdUInt64 handle) const override;
   // Both the active model.
