@@ -73,8 +73,9 @@ public:
   virtual OdInt32 getDrawingUnits(OdRxObject* database) const = 0;
   virtual OdRxObjectPtr getUnitsFormatter(OdRxObject* database) const = 0;
   virtual bool getLinetype(OdRxObject* database, OdUInt32 lineStyleEntryId, OdDgBaseLinetype& linetype) const = 0;
-  // The same for a line style record's id: a null id clears the linetype,
-  // an id of anything else than a line style is refused.
+  // The same for a line style record's id: a null id, or one that does not
+  // open, clears the linetype; an id of anything else than a line style is
+  // refused.
   virtual bool getLinetype(OdRxObject* database, const OdDgElementId& lineStyleId,
                            OdDgBaseLinetype& linetype) const = 0;
   // The palette of the context's database on the device that draws it,
