@@ -46,6 +46,36 @@ TEST_F(DgnElementHandles, StubFactoryHandsBackTheHandleItUsed)
   EXPECT_EQ(db->getElementId(fresh->handle).stub(), fresh);
 }
 
+TEST_F(DgnElementHandles, StubFactoryKeepsTheHandleItChoseInTheHeader)
+{
+  // A handle the factory chooses (none asked, or the one asked taken) is
+  // the header's handle seed afterwards; a free handle asked for is used
+  // as it is and leaves the seed alone.
+  struct Case
+  {
+    const char* what;
+    bool askTaken;
+    OdUInt64 askAbove; // above the next handle; 0 asks for none
+    bool seedFollows;
+  };
+  const Case cases[] = {
+      {"none asked", false, 0, true},
+      {"taken", true, 0, true},
+      {"free", false, 50, false},
+  };
+  for (const Case& c : cases)
+  {
+    const OdUInt64 before = db->getHandleSeed();
+    const OdUInt64 next = db->getNextHandle();
+    OdUInt64 handle = c.askTaken ? next - 1 : c.askAbove ? next + c.askAbove : 0;
+    OdDgElementStub* stub = odDgCreateStub(db.get(), nullptr, handle);
+    ASSERT_NE(stub, nullptr) << c.what;
+    EXPECT_EQ(stub->handle, handle) << c.what;
+    EXPECT_EQ(db->getHandleSeed(), c.seedFollows ? handle : before) << c.what;
+    EXPECT_GT(db->getNextHandle(), handle) << c.what;
+  }
+}
+
 TEST_F(DgnElementHandles, AssignmentRefusesWhatItCannotPlace)
 {
   OdDgElementPtr line = newLine();

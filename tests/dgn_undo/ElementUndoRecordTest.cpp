@@ -13,6 +13,7 @@
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabaseReactor.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -745,4 +746,19 @@ TEST_F(ElementUndo, AnAddedElementForcesTheNextChangeToBeRecorded)
   db->undo();
   EXPECT_EQ(line->getEndPoint().x, 1.0);
   EXPECT_TRUE(added->elementId().isErased());
+}
+
+// A display style added as an element is filed in the display style table;
+// it forces the next change to be recorded as any added element does.
+TEST_F(ElementUndo, AnAddedDisplayStyleForcesTheNextChangeToBeRecorded)
+{
+  startRecording();
+  db->setUndoFlags(db->undoFlags() & ~OdDgDatabase::kUndoForce);
+  OdSmartPtr<OdDgDisplayStyleTableRecord> style = OdDgDisplayStyleTableRecord::createObject();
+  style->setName(OdString(L"Filed"));
+  const OdDgElementId id = db->addElement(style.get(), 0, OdDgElementId());
+  ASSERT_FALSE(id.isNull());
+  EXPECT_EQ(id, style->elementId());
+  EXPECT_EQ(style->ownerId(), db->getDisplayStyleTable(kDgOpenForRead)->elementId());
+  EXPECT_TRUE(db->undoFlags() & OdDgDatabase::kUndoForce);
 }

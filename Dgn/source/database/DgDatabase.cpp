@@ -795,7 +795,12 @@ OdDgElementId OdDgDatabase::addElement(OdDgElement* element, OdUInt64 handle, co
   {
     OdDgElementId id;
     if (file(*this, *element, id))
+    {
+      // Filed in its table, the record is as new as any element added.
+      if (!m_loading)
+        m_undoFlags |= kUndoForce;
       return id;
+    }
   }
   return addElementAsElement(element, handle, ownerId);
 }
@@ -865,10 +870,16 @@ OdDgElementStub* odDgCreateStub(OdDgDatabase* database, OdRxObject* object, OdUI
 {
   if (!database)
     throw OdError(eNoDatabase);
+  // While a file loads, the handle tree alone decides, as for elements.
+  const bool loading = database->isLoading();
+  const bool none = handle == 0;
+  OdUInt64 asked = handle;
   OdDgElementStub* stub = nullptr;
   try
   {
-    stub = database->createStub(handle, object, true);
+    if (none && !loading)
+      asked = database->getNextHandle();
+    stub = database->createStub(asked, object, true);
   }
   catch (const OdError&)
   {
@@ -876,6 +887,10 @@ OdDgElementStub* odDgCreateStub(OdDgDatabase* database, OdRxObject* object, OdUI
     return nullptr;
   }
   handle = stub->handle;
+  // A handle chosen here is the last one the database handed out: the
+  // header keeps it so that a save does not hand it out again.
+  if (!loading && (none || handle != asked) && handle > database->getHandleSeed())
+    database->setHandleSeed(handle);
   stub->setFlag(OdDgStubFlags::kRestorePending | OdDgStubFlags::kLoaded);
   return stub;
 }

@@ -1704,6 +1704,7 @@ private:
   void releaseHeldStubs();
   void numberTextNode(OdDgElement* element);
   friend OdDgElementStub* odDgAssignElementHandle(OdDgDatabase*, OdDgElement*, OdUInt64&);
+  friend OdDgElementStub* odDgCreateStub(OdDgDatabase*, OdRxObject*, OdUInt64&);
   OdDgElementStub* assignElementHandle(OdDgElement& element, OdUInt64& handle);
   std::atomic<int> m_undoDisabled{0};
   OdUInt32 m_undoRecordSerial = 0;
