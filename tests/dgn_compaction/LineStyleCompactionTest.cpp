@@ -108,6 +108,23 @@ protected:
     return e->elementId();
   }
 
+  // A dimension of the first kind in model 0, its stored fields made by a
+  // first setting; null when no kind is registered.
+  OdSmartPtr<OdDgDimension> addDimension()
+  {
+    OdSmartPtr<OdDgDimension> dimension;
+    for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
+      if (dimension.isNull())
+        dimension = OdDgDimension::cast(row.desc()->create().get());
+    if (dimension.isNull())
+      return dimension;
+    dimension->set3dFlag(false);
+    dimension->setScaleFactor(1.0);
+    db->addElement(dimension.get(), 0, db->modelAt(0)->elementId());
+    db->modelAt(0)->graphicElementIds().push_back(dimension->elementId());
+    return dimension;
+  }
+
   OdDgCompressDatabaseResult report()
   {
     OdUInt32 flags = kRemoveUnusedLineStyles;
@@ -376,16 +393,8 @@ TEST_F(LineStyleCompaction, ADimensionPointKeepsItsLineStyleWhileItsSwitchIsOn)
 {
   const OdDgElementId pointOn = addStyle("PointOn"), pointOff = addStyle("PointOff");
   const OdDgElementId asColour = addStyle("AsColour"), asWeight = addStyle("AsWeight");
-  OdSmartPtr<OdDgDimension> dimension;
-  for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
-    if (dimension.isNull())
-      dimension = OdDgDimension::cast(row.desc()->create().get());
+  const OdSmartPtr<OdDgDimension> dimension = addDimension();
   ASSERT_FALSE(dimension.isNull());
-  // Its stored fields, made by a first setting.
-  dimension->set3dFlag(false);
-  dimension->setScaleFactor(1.0);
-  db->addElement(dimension.get(), 0, db->modelAt(0)->elementId());
-  db->modelAt(0)->graphicElementIds().push_back(dimension->elementId());
   const struct
   {
     OdDgElementId style;
@@ -413,15 +422,8 @@ TEST_F(LineStyleCompaction, ADimensionTextItemKeepsTheDecorationStylesItOwns)
 {
   const OdDgElementId border = addStyle("Border"), under = addStyle("Under"), over = addStyle("Over");
   const OdDgElementId underNotOwn = addStyle("UnderNotOwn"), unused = addStyle("Unused");
-  OdSmartPtr<OdDgDimension> dimension;
-  for (const OdDgDimensionKindRow& row : kOdDgDimensionKinds)
-    if (dimension.isNull())
-      dimension = OdDgDimension::cast(row.desc()->create().get());
+  const OdSmartPtr<OdDgDimension> dimension = addDimension();
   ASSERT_FALSE(dimension.isNull());
-  dimension->set3dFlag(false);
-  dimension->setScaleFactor(1.0);
-  db->addElement(dimension.get(), 0, db->modelAt(0)->elementId());
-  db->modelAt(0)->graphicElementIds().push_back(dimension->elementId());
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> owned = OdDgDimensionTextItemLinkageImpl::createObject();
   owned->setLineGroup1(entryOf(border), 0, 0, 0, 0.0, 0.0);
   owned->setLineGroup2(0, entryOf(under), 0);
