@@ -276,7 +276,8 @@ void OdDgModel::setTableValue(OdUInt16 value)
 
 void OdDgModel::getStoredRange(OdGePoint3d& low, OdGePoint3d& high) const
 {
-  const std::array<OdInt64, 6>& r = fields().getInfo().range;
+  // The info comes back by value: its range is copied, not referred to.
+  const std::array<OdInt64, 6> r = fields().getInfo().range;
   low.set(static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2]));
   high.set(static_cast<double>(r[3]), static_cast<double>(r[4]), static_cast<double>(r[5]));
 }
