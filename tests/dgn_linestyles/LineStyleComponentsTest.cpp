@@ -613,12 +613,21 @@ TEST_F(LineStyleComponentsFile, StoredDefinitionsScaleByTheDefaultModelsUnits)
   ASSERT_FALSE(byLevel.isNull());
   EXPECT_EQ(byLevel->attributeFlags(0, none), OdDgLineStyleAttr::kByLevel);
 
-  // Elements and levels draw with the style of their number; without
-  // substitutes line code 4 is the standard "Dash Dot".
+  // Elements and levels draw with the style of their number; line code 4
+  // is the database's own record of it, and in a database that has none
+  // yet the standard "Dash Dot".
   const OdDgElementId dashDot = styles->getDisplayLineStyle(4);
   ASSERT_FALSE(dashDot.isNull());
-  EXPECT_EQ(OdDgLineStyleTableRecord::cast(dashDot.openObject().get())->getName(), OdString("Dash Dot"));
+  ASSERT_FALSE(db->getLineStyleRecord4().isNull());
+  EXPECT_EQ(dashDot.openObject().get(), db->getLineStyleRecord4().get());
   EXPECT_EQ(styles->getDisplayLineStyle(broken->getEntryId()), broken->elementId());
+  OdDgDatabasePtr bare = services->createDatabase();
+  ASSERT_TRUE(bare->getLineStyleRecord4().isNull());
+  OdSmartPtr<OdDgLineStyleTable> bareStyles = bare->getLineStyleTable();
+  ASSERT_FALSE(bareStyles.isNull());
+  const OdDgElementId standardDashDot = bareStyles->getDisplayLineStyle(4);
+  ASSERT_FALSE(standardDashDot.isNull());
+  EXPECT_EQ(OdDgLineStyleTableRecord::cast(standardDashDot.openObject().get())->getName(), OdString("Dash Dot"));
 
   // The built-in codes of the database draw their standard dashes.
   OdDgLineStyleTableRecordPtr code5 = OdDgLineStyleTableRecord::cast(styles->getAt(5).openObject().get());

@@ -339,13 +339,18 @@ TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
   // Line codes 1 to 7 draw through the same node as named styles: code 1
   // as dots, code 2 as dashes half as long again as their gaps; each line
   // cut into pieces that keep to it. (ref4.dgn's six shapes of code 2 are
-  // filled: they draw their fill, which takes no line code.)
+  // filled: they draw their fill, which takes no line code.) With a line
+  // weight, code 1 draws the database's own record of it, whose dots have
+  // a length: 0.01 to a gap of 0.0370771570490697.
   struct Case
   {
     const char* file;
     OdInt32 code;
+    bool weighted;       // the elements drawn with a line weight, else those without
     int outlines;        // elements of the code that draw one outline (filled shapes draw fills)
-  } cases[] = {{"PythonMeasuringDistanceExample.dgn", 1, 9}, {"ref4.dgn", 2, 1}};
+  } cases[] = {{"PythonMeasuringDistanceExample.dgn", 1, false, 9},
+               {"ref4.dgn", 2, false, 1},
+               {"SeedWithElements.dgn", 1, true, 1}};
   bool any = false;
   for (const Case& c : cases)
   {
@@ -356,6 +361,8 @@ TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
     any = true;
     int checked = 0;
     drawing.forEachStyled(c.code, [&](const OdDgElement& e, const std::vector<Segment>& segments) {
+      if ((e.getLineWeight() != 0) != c.weighted)
+        return;
       double total = 0.0;
       for (const Segment& s : segments)
         total += s.length();
@@ -372,7 +379,7 @@ TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
             gaps.push_back(p[i].from - p[i - 1].to);
         }
       ASSERT_GT(dashes.size(), 2u) << "element " << e.elementId().getHandle() << " drawn unbroken";
-      if (c.code == 1)
+      if (c.code == 1 && !c.weighted)
       {
         for (double d : dashes)
           EXPECT_LT(d, tol) << "a dot of code 1 has length";
@@ -384,7 +391,8 @@ TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
           EXPECT_NEAR(dashes[i], dashes[0], tol);
         for (double g : gaps)
           EXPECT_NEAR(g, gaps[0], tol);
-        EXPECT_NEAR(dashes[0] / gaps[0], 1.5, 1e-6);
+        EXPECT_GT(dashes[0], tol);
+        EXPECT_NEAR(dashes[0] / gaps[0], c.code == 1 ? 0.01 / 0.03707715704906973 : 1.5, 1e-6);
       }
       ++checked;
     });
@@ -393,4 +401,3 @@ TEST(DgLineStyleDashFiles, LineCodesDrawTheirBuiltInPatterns)
   if (!any)
     GTEST_SKIP() << "no DGN V8 test data";
 }
-

@@ -4,6 +4,7 @@
 // is generated with a print style.
 #include <gtest/gtest.h>
 
+#include "database/DgBuiltInLineStyles.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "levels/DgElementDrawSymbology.h"
@@ -23,6 +24,7 @@
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
+#include "linestyles/DgLineStyleRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 
 namespace
@@ -148,6 +150,61 @@ TEST_F(DgGraphicsAttributes, ByLevelSymbologyComesFromTheLevel)
   EXPECT_FALSE(lineType(0x7FFFFFFF).isNull());
   EXPECT_EQ(traits.lineTypeScale(), 1.0);
   EXPECT_EQ(traits.lineStyleModifiers(), nullptr);
+}
+
+// Line codes 1, 4 and 6 drawn with a weight take the database's own
+// records of them (dots with a length, strokes with a width); at weight 0,
+// by level and for the other codes the table's record of the number.
+TEST_F(DgGraphicsAttributes, WeightedLineCodes146DrawTheDatabasesOwnRecords)
+{
+  OdSmartPtr<OdDgLineString3d> e = lineString();
+  struct Case
+  {
+    OdUInt32 style;
+    OdInt32 weight;
+    OdDgElementPtr own; // null: the table's record of the number
+  };
+  const Case cases[] = {
+    {1, 2, db->getLineStyleRecord1()}, {4, 3, db->getLineStyleRecord4()}, {6, 1, db->getLineStyleRecord6()},
+    {1, 0, OdDgElementPtr()},          {4, 0, OdDgElementPtr()},          {2, 2, OdDgElementPtr()},
+    {7, 5, OdDgElementPtr()},          {0, 2, OdDgElementPtr()},          {0x7FFFFFFF, 2, OdDgElementPtr()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " weight " << c.weight);
+    ASSERT_EQ(e->setLineStyleEntryId(c.style), eOk);
+    ASSERT_EQ(e->setLineWeight(c.weight), eOk);
+    DrawingTraits t;
+    t.ctx = screen.get();
+    t.set(*e);
+    ASSERT_NE(t.lineType(), nullptr);
+    OdDgElementPtr drawn = OdDgElementId(reinterpret_cast<OdDgElementStub*>(t.lineType())).openObject();
+    OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::cast(drawn.get());
+    ASSERT_FALSE(record.isNull());
+    if (c.style <= 7)
+      EXPECT_EQ(record->getEntryId(), c.style);
+    if (c.own.isNull())
+    {
+      EXPECT_EQ(t.lineType(), stubOf(lineType(c.style)));
+      continue;
+    }
+    ASSERT_FALSE(c.own.isNull());
+    EXPECT_EQ(drawn.get(), c.own.get());
+    EXPECT_NE(t.lineType(), stubOf(lineType(c.style)));
+    // The built-in strokes, not the table's record of the code.
+    const OdDgBuiltInLineStyle* builtIn = odDgBuiltInLineStyle(c.style);
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(record->simplePatternLength(), builtIn->patternLength);
+    EXPECT_NE(record->simplePatternLength(),
+              OdDgLineStyleTableRecord::cast(lineType(c.style).openObject().get())->simplePatternLength());
+    ASSERT_EQ(record->simpleDashes().size(), builtIn->strokes.size());
+    EXPECT_EQ(record->simpleDashes()[0].length, builtIn->strokes[0].length);
+    // Asked again, the same id.
+    DrawingTraits again;
+    again.ctx = screen.get();
+    again.set(*e);
+    EXPECT_EQ(again.lineType(), t.lineType());
+  }
 }
 
 TEST_F(DgGraphicsAttributes, CustomStylesTakeTheElementsScaleAndModifiersUnlessTheTraitsKeepTheirs)

@@ -1231,6 +1231,26 @@ OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const
   return m_standard[static_cast<std::size_t>(slot)];
 }
 
+OdDgElementId OdDgLineStyleTable::getDisplayLineStyle(OdUInt32 entryId) const
+{
+  OdDgDatabase* db = database();
+  OdDgElementPtr own;
+  if (db)
+  {
+    if (entryId == 1)
+      own = db->getLineStyleRecord1();
+    else if (entryId == 4)
+      own = db->getLineStyleRecord4();
+    else if (entryId == 6)
+      own = db->getLineStyleRecord6();
+  }
+  if (own.isNull() || OdDgLineStyleTableRecord::cast(own.get()).isNull())
+    return getAt(entryId, false);
+  // The database's records are never resident: the table keeps an id for
+  // each, made the first time it is asked for.
+  return own->elementId().isNull() ? keepPrivately(own) : own->elementId();
+}
+
 OdDgElementId OdDgLineStyleTable::getAt(const OdString& name, bool openErased) const
 {
   if (name.isEmpty())

@@ -363,10 +363,11 @@ public:
   // the RSC styles made so far; else null for a negative id, "By Level"
   // and "By Cell" for theirs, and "Solid" for any other number.
   OdDgElementId getAt(OdUInt32 entryId, bool openErased = false) const;
-  // The style elements and levels draw with for an entry id: the live
-  // style of that number (the database keeps no substitutes for line codes
-  // 1, 4 and 6, so those draw as their standard records).
-  OdDgElementId getDisplayLineStyle(OdUInt32 entryId) const { return getAt(entryId, false); }
+  // The style elements with a line weight draw with for an entry id: line
+  // codes 1, 4 and 6 are the database's own records of them where it has
+  // them (dots of a length, strokes of a width); any other number, or a
+  // database without them, the live style getAt gives.
+  OdDgElementId getDisplayLineStyle(OdUInt32 entryId) const;
   // The style of an entry number, as getAt answers it.
   OdDgElementId getAtByEntryId(OdUInt32 entryId, bool openErased = false) const { return getAt(entryId, openErased); }
   // The record of that name: the file's or standard style, else the RSC
