@@ -164,6 +164,47 @@ TEST(DgChunk, DamagedZipChunkKeepsItsBytesAndSaysWhy)
   EXPECT_EQ(ec->getRecordCount(), 0u);
 }
 
+// Parsing keeps the plain prefix and puts what the compressed rest held
+// after it; damaged data leaves every byte where it was.
+TEST(DgChunk, ParsingReplacesOnlyTheCompressedRest)
+{
+  OdDgByteArray prefix(20);
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    prefix[i] = static_cast<OdUInt8>(0xC0 + i);
+  OdDgByteArray body(5000);
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<OdUInt8>(i % 251);
+  auto join = [&](const OdDgByteArray& rest) {
+    OdDgByteArray d = prefix;
+    d.insert(d.end(), rest.begin(), rest.end());
+    return d;
+  };
+  const OdDgByteArray packed = zlibPack(body);
+  struct Case
+  {
+    const char* what;
+    OdDgByteArray stored;
+    OdResult result;
+    OdDgByteArray after;
+  } cases[] = {
+    {"a body", join(packed), eOk, join(body)},
+    {"a body of nothing", join(zlibPack({})), eOk, prefix},
+    {"a prefix alone", prefix, eOk, prefix},
+    {"a truncated body", join(OdDgByteArray(packed.begin(), packed.begin() + packed.size() / 2)), eInvalidInput,
+     join(OdDgByteArray(packed.begin(), packed.begin() + packed.size() / 2))},
+    {"a body that is no zlib stream", join(OdDgByteArray(64, 0xAB)), eInvalidInput, join(OdDgByteArray(64, 0xAB))},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgBaseChunkPtr chunk = OdDgBaseChunk::createFromBytes(OdString("Dgn~H"), c.stored, true);
+    EXPECT_EQ(chunk->bytes(), c.stored);
+    EXPECT_EQ(chunk->parse(), c.result);
+    EXPECT_EQ(chunk->bytes(), c.after);
+    EXPECT_EQ(static_cast<OdDgZipChunk*>(chunk.get())->parseResult(), c.result);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 namespace
@@ -384,4 +425,40 @@ TEST(DgXAttributeChunk, SetsByHandleDamagedSetEndsTheChunk)
   OdSmartPtr<OdDgXAttributeChunk> d = OdDgXAttributeChunk::create(OdString("$1"));
   d->load(stream(xaChunkData({bogus}, 1), 16));
   EXPECT_EQ(d->numSets(), 0u);
+}
+
+// Saving writes the header and every set whole, however many bytes they
+// take, and leaves the chunk that was saved as it was.
+TEST(DgXAttributeChunk, SavingLargeSetsWritesThemWholeAndKeepsTheChunk)
+{
+  const std::vector<std::vector<OdUInt8>> sets = {xaSet(0x91, 3, 3000), xaSet(0x92, 1, 1), xaSet(0x93, 2, 7000)};
+  OdSmartPtr<OdDgXAttributeChunk> c = OdDgXAttributeChunk::create(OdString("$7"));
+  ASSERT_EQ(c->load(stream(xaChunkData(sets, 3), 16)), eOk);
+  ASSERT_EQ(c->numSets(), 3u);
+  const OdDgByteArray before = c->bytes();
+  OdDgByteArray stored;
+  ASSERT_EQ(c->save(stored), eOk);
+  EXPECT_EQ(c->bytes(), before);
+  EXPECT_EQ(c->numSets(), 3u);
+  // The written stream: the four header words plain, then each set and
+  // the word 1 after it, compressed.
+  std::vector<OdUInt8> expected(16, 0);
+  putU32(expected, 0, 3);
+  putU32(expected, 4, 2);
+  putU32(expected, 12, 3);
+  for (const auto& set : sets)
+  {
+    expected.insert(expected.end(), set.begin(), set.end());
+    expected.insert(expected.end(), {1, 0, 0, 0});
+  }
+  ASSERT_GT(expected.size(), 4u * 4096u); // several pages of the stream it goes through
+  ASSERT_GE(stored.size(), 16u);
+  EXPECT_EQ(OdDgByteArray(stored.begin(), stored.begin() + 16), OdDgByteArray(expected.begin(), expected.begin() + 16));
+  OdDgByteArray payload;
+  ASSERT_EQ(OdDgZipChunk::inflateData(stored.data() + 16, stored.size() - 16, payload), eOk);
+  EXPECT_EQ(payload, OdDgByteArray(expected.begin() + 16, expected.end()));
+  // Saving again gives the same stream.
+  OdDgByteArray again;
+  ASSERT_EQ(c->save(again), eOk);
+  EXPECT_EQ(again, stored);
 }

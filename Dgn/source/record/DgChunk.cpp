@@ -6,8 +6,21 @@
 
 #include "record/DgElementChunk.h"
 #include "OdByteReader.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "OdStreamBuf.h"
+
+namespace
+{
+// One little-endian word onto a stream.
+void putU32(OdStreamBuf& out, OdUInt32 value)
+{
+  OdUInt8 bytes[4];
+  OdByteWriter(bytes, sizeof(bytes)).u32At(0, value);
+  out.putBytes(bytes, sizeof(bytes));
+}
+} // namespace
 
 OdResult OdDgZipChunk::inflateData(const OdUInt8* source, std::size_t length, OdDgByteArray& out, std::size_t cap)
 {
@@ -201,14 +214,17 @@ OdResult OdDgZipChunk::parse()
   if (m_data.size() <= m_prefix)
     return m_parseResult = eOk;
   OdDgByteArray inflated;
-  m_parseResult = inflateData(m_data.data() + m_prefix, m_data.size() - m_prefix, inflated);
+  m_parseResult = inflateData(writableData() + m_prefix, m_data.size() - m_prefix, inflated);
   if (m_parseResult != eOk)
     return m_parseResult;
   if (inflated.size() > 0xFFFFFFFFull - m_prefix)
     return m_parseResult = eOutOfRange;
-  m_data.resize(m_prefix);
-  m_data.insert(m_data.end(), inflated.begin(), inflated.end());
-  return eOk;
+  // The prefix stays; the compressed rest gives way to what it held.
+  const OdUInt32 count = static_cast<OdUInt32>(inflated.size());
+  m_parseResult = resize(m_prefix + count);
+  if (m_parseResult == eOk && count)
+    m_parseResult = write(m_prefix, inflated.data(), count);
+  return m_parseResult;
 }
 
 OdResult OdDgZipChunk::save(OdDgByteArray& streamBytes) const
@@ -302,21 +318,26 @@ OdResult OdDgXAttributeChunk::save(OdDgByteArray& streamBytes) const
     streamBytes = m_data;
     return eOk;
   }
-  OdDgByteArray data(16, 0);
+  // The header and the sets go to a memory stream, which fills the data of
+  // the zip chunk that compresses them; this chunk keeps its own bytes.
+  OdMemoryStreamPtr out = OdMemoryStream::create(4096);
   const OdUInt32 n = numSets();
   const OdUInt32 head[4] = {n, 2, 0, n};
-  for (int w = 0; w < 4; ++w)
-    for (int b = 0; b < 4; ++b)
-      data[4 * w + b] = static_cast<OdUInt8>(head[w] >> (8 * b));
+  for (OdUInt32 word : head)
+    putU32(*out, word);
   for (const Set& set : m_sets)
   {
-    data.insert(data.end(), set.bytes.begin(), set.bytes.end());
-    const OdUInt8 one[4] = {1, 0, 0, 0};
-    data.insert(data.end(), one, one + 4);
+    if (!set.bytes.empty())
+      out->putBytes(set.bytes.data(), static_cast<OdUInt32>(set.bytes.size()));
+    putU32(*out, 1);
   }
+  const OdUInt64 length = out->length();
+  if (length > 0xFFFFFFFFull)
+    return eOutOfRange;
+  out->rewind();
   OdSmartPtr<OdDgZipChunk> zip = OdDgZipChunk::create(m_name, 16);
-  zip->write(0, data.data(), static_cast<OdUInt32>(data.size()));
-  return zip->save(streamBytes);
+  const OdResult res = zip->writeFromStream(0, out.get(), static_cast<OdUInt32>(length));
+  return res == eOk ? zip->save(streamBytes) : res;
 }
 
 void OdDgXAttributeChunk::addSet(const OdDgByteArray& setBytes)
