@@ -650,18 +650,19 @@ TEST_F(NamedControls, ClonedModelsFollowTheNameConflictModeAndTwoOfOneNameMaySta
     std::vector<std::string> names;
     bool onExisting;
   } cases[] = {
-      {1, {"Default", "Default"}, false},
-      {2, {"Default"}, true},
-      {3, {"Default", "|Default"}, false},
-      {4, {"$0$Default", "Default"}, false},
+      {1, {"Model", "Model"}, false},
+      {2, {"Model"}, true},
+      {3, {"Model", "|Model"}, false},
+      {4, {"$0$Model", "Model"}, false},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mode);
     OdDgDatabasePtr into = fresh();
     const OdDgElementId existing = into->modelAt(0)->elementId();
+    // A clone named as the new database's default model.
     OdDgModelPtr model = OdDgModel::cast(OdDgModel::desc()->create().get());
-    model->setName(OdString("Default"));
+    model->setName(OdString("Model"));
     model->setEntryId(into->modelAt(0)->getEntryId());
     into->addElement(model.get(), 0);
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);

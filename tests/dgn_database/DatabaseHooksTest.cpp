@@ -148,11 +148,39 @@ TEST(DgnDatabaseHooks, AReadFinishesItsLevelsThroughTheLevelKind)
   EXPECT_FALSE(g_lastPartial);
 }
 
+TEST(DgnDatabaseHooks, WithoutTheModelKindInitializeRefusesAndChangesNothing)
+{
+  OdDgModuleScope module;
+  SavedHooks saved;
+  odDgDatabaseHooks().createDefaultModel = nullptr;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const OdUInt64 stubs = db->getStubCount();
+  try
+  {
+    db->initialize();
+    ADD_FAILURE() << "initialize made a database without its default model";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
+  EXPECT_EQ(db->getStubCount(), stubs);
+  EXPECT_TRUE(db->models().empty());
+  EXPECT_TRUE(db->getDesignFileHeaderId().isNull());
+  // With the kind back the same database is still new and takes its defaults.
+  odDgDatabaseHooks().createDefaultModel = saved.saved.createDefaultModel;
+  ASSERT_NO_THROW(db->initialize());
+  EXPECT_EQ(db->models().size(), 1u);
+}
+
 TEST(DgnDatabaseHooks, WithoutTheKindsADatabaseStillForms)
 {
   OdDgModuleScope module;
   SavedHooks saved;
+  // Only the model table's default model is kept: a new database has one.
   odDgDatabaseHooks() = OdDgDatabaseHooks();
+  odDgDatabaseHooks().createDefaultModel = saved.saved.createDefaultModel;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   ASSERT_NO_THROW(db->initialize());

@@ -345,9 +345,13 @@ TEST(DgnDatabaseFiles, TheActiveModelsViewGroupIsTheFirstThatShowsIt)
   std::printf("%d files with a view group of the active model, %d naming one as active\n", found, agreeing);
 }
 
-TEST_F(DgnDatabaseServices, ANewDatabaseHasNoViewGroupOfItsActiveModel)
+TEST_F(DgnDatabaseServices, ANewDatabasesActiveModelHasTheViewGroupMadeWithIt)
 {
-  EXPECT_TRUE(db->findViewGroupOfActiveModel().isNull());
+  const OdDgElementId group = db->findViewGroupOfActiveModel();
+  ASSERT_FALSE(group.isNull());
+  EXPECT_EQ(group, db->getActiveViewGroupId());
+  EXPECT_EQ(db->getViewGroupModelId(group), db->modelAt(0)->elementId());
+  // A model is no view group: it shows no model.
   EXPECT_TRUE(db->getViewGroupModelId(db->modelAt(0)->elementId()).isNull());
   EXPECT_TRUE(db->getViewGroupModelId(OdDgElementId()).isNull());
 }

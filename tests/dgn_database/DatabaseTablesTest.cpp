@@ -109,7 +109,7 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultObjectsResidentUnderHandlesOneToSix
 
   // The default model and level, and the header naming them as active.
   ASSERT_EQ(db->numModels(), 1u);
-  EXPECT_EQ(std::string(OdAnsiString(db->modelAt(0)->getName()).c_str()), "Default");
+  EXPECT_EQ(std::string(OdAnsiString(db->modelAt(0)->getName()).c_str()), "Model");
   EXPECT_EQ(db->getModelTable()->count(), 1u);
   EXPECT_EQ(db->getModelTable()->getAt(0), db->modelAt(0)->elementId());
   EXPECT_EQ(db->getDefaultModelId(), db->modelAt(0)->elementId());
@@ -152,14 +152,8 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultModelTheFlagAsksFor)
   {
     int contentsMode;      // 0: createDatabase(0), then initialize
     int flag;              // -1: initialize without the flag
-    bool threeD;           // the model table's three-dimensional model
-    const char* name;
-    const char* description;
-  } cases[] = {{1, 1, true, "Model", "Default Model"},
-               {2, 0, false, "Default", ""},
-               {0, 1, true, "Model", "Default Model"},
-               {0, 0, false, "Default", ""},
-               {0, -1, false, "Default", ""}};
+    bool threeD;           // the three-dimensional model the flag asks for
+  } cases[] = {{1, 1, true}, {2, 0, false}, {3, 0, false}, {0, 1, true}, {0, 0, false}, {0, -1, false}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(testing::Message() << "mode " << c.contentsMode << " flag " << c.flag);
@@ -171,32 +165,31 @@ TEST_F(DgnDatabase, InitializeMakesTheDefaultModelTheFlagAsksFor)
       else
         db->initialize(c.flag == 1);
     }
+    // Every road gets the model table's default model, flat or not.
     ASSERT_EQ(db->numModels(), 1u);
     OdDgModelPtr model = db->modelAt(0);
-    EXPECT_EQ(model->getName(), OdString(c.name));
-    EXPECT_EQ(model->getDescription(), OdString(c.description));
+    EXPECT_EQ(model->getName(), OdString("Model"));
+    EXPECT_EQ(model->getDescription(), OdString("Default Model"));
+    EXPECT_EQ(model->getFlagBit0(), c.threeD);
     EXPECT_EQ(model->getEntryId(), 0u);
     EXPECT_EQ(db->getModelTable()->count(), 1u);
     EXPECT_EQ(model->ownerId(), db->getModelTable()->elementId());
     EXPECT_EQ(db->getDefaultModelId(), model->elementId());
     EXPECT_EQ(db->getActiveModelId(), model->elementId());
-    // The model table's model comes with its view group, which is active.
+    EXPECT_EQ(model->fields().getInfo().elementId, model->elementId().getHandle());
+    // The model comes with its view group, which is active: four views on
+    // for a three-dimensional model, one for a flat one.
     const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(*model);
-    if (c.threeD)
-    {
-      EXPECT_TRUE(model->getFlagBit0());
-      EXPECT_EQ(model->fields().getInfo().elementId, model->elementId().getHandle());
-      ASSERT_EQ(groups.size(), 1u);
-      EXPECT_EQ(db->getActiveViewGroupId(), groups.front());
-      OdDgViewGroupPtr group = OdDgViewGroup::cast(groups.front().openObject().get());
-      ASSERT_FALSE(group.isNull());
-      EXPECT_EQ(group->getName(), OdString("Default for Model"));
-    }
-    else
-    {
-      EXPECT_TRUE(groups.empty());
-      EXPECT_TRUE(db->getActiveViewGroupId().isNull());
-    }
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(db->getActiveViewGroupId(), groups.front());
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groups.front().openObject().get());
+    ASSERT_FALSE(group.isNull());
+    EXPECT_EQ(group->getName(), OdString("Default for Model"));
+    int on = 0;
+    for (const OdDgElementId& id : group->getViewIds())
+      if (OdDgViewPtr view = OdDgView::cast(id.openObject().get()))
+        on += view->getViewOn() ? 1 : 0;
+    EXPECT_EQ(on, c.threeD ? 4 : 1);
     // The table numbers on from the default model.
     OdDgModelPtr next = OdDgModel::createObject();
     EXPECT_EQ(odDgModelTableAdd(db.get(), next.get(), false), 1u);
@@ -402,8 +395,8 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   // The second material table (handle 7) is the database's own.
   ASSERT_EQ(before.erase(7), 1u);
   // The tables, their two levels, the default dimension style, the design
-  // file header, the dictionary.
-  EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u + 1u);
+  // file header, the dictionary, the model's view group and its eight views.
+  EXPECT_EQ(before.size(), 11u + 2u + 1u + 1u + 1u + 1u + 8u);
 
   const std::string path = scratchPath("new.dgn");
   db->writeFile(OdString(path));
@@ -427,9 +420,8 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
   // it was.
   ASSERT_EQ(before.count(dictHandle), 1u);
   before[dictHandle].first = "OdDgDictionary";
-  // The model has no view group: the file has one made for it by the save
-  // (a group, eight views, their level masks), which the header names as
-  // the active one.
+  // The model's view group comes back as it was, the one the header names
+  // as active; its views' level masks get their records from the save.
   auto reread = storedRecords(back.get());
   std::map<std::string, int> added;
   OdUInt64 lastAdded = 0;
@@ -442,22 +434,56 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
     }
     else
       ++it;
-  EXPECT_EQ(added, (std::map<std::string, int>{{"OdDgLevelMask", 8}, {"OdDgView", 8}, {"OdDgViewGroup", 1}}));
+  EXPECT_EQ(added, (std::map<std::string, int>{{"OdDgLevelMask", 8}}));
   const OdDgElementId group = back->getActiveViewGroupId();
   ASSERT_FALSE(group.isNull());
-  EXPECT_FALSE(before.count(group.getHandle()));
+  EXPECT_EQ(group.getHandle(), db->getActiveViewGroupId().getHandle());
   EXPECT_EQ(back->getViewGroupModelId(group), back->getActiveModelId());
   const OdUInt64 headerHandle = db->getDesignFileHeaderId().getHandle();
   ASSERT_EQ(reread.count(headerHandle), 1u);
   EXPECT_EQ(reread[headerHandle].first, before[headerHandle].first);
   reread[headerHandle] = before[headerHandle];
+  // The save writes what the model's view group and its views count at
+  // that time: their components (the group's eight views and their level
+  // masks, each view's mask) and the group's view order, a linkage naming
+  // view 0 (stored as 1) as the one view on of the flat default model.
+  // Everything else of their records reads back as it was.
+  const OdDgByteArray viewOrder = {0x0B, 0x10, 0x51, 0x57, 0x06, 0x58, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
+                                   0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  OdDgViewGroupPtr shown = OdDgViewGroup::cast(db->getActiveViewGroupId().openObject().get());
+  ASSERT_FALSE(shown.isNull());
+  std::vector<OdUInt64> counted = {shown->elementId().getHandle()};
+  for (const OdDgElementId& view : shown->getViewIds())
+    counted.push_back(view.getHandle());
+  ASSERT_EQ(counted.size(), 9u);
+  for (OdUInt64 handle : counted)
+  {
+    SCOPED_TRACE(handle);
+    const bool isGroup = handle == counted.front();
+    ASSERT_EQ(before.count(handle), 1u);
+    ASSERT_EQ(reread.count(handle), 1u);
+    const OdDgByteArray& was = before[handle].second;
+    const OdDgByteArray& now = reread[handle].second;
+    ASSERT_EQ(now.size(), was.size() + (isGroup ? viewOrder.size() : 0u));
+    EXPECT_EQ(now[36] | (now[37] << 8), isGroup ? 16 : 1);
+    OdDgByteArray head(now.begin(), now.begin() + was.size());
+    // The record's size word and component count.
+    for (std::size_t at : {8, 9, 36, 37})
+      head[at] = was[at];
+    EXPECT_EQ(head, was);
+    if (isGroup)
+      EXPECT_EQ(OdDgByteArray(now.begin() + was.size(), now.end()), viewOrder);
+    reread[handle] = before[handle];
+  }
   EXPECT_EQ(reread, before);
   ASSERT_EQ(back->numModels(), 1u);
-  EXPECT_EQ(std::string(OdAnsiString(back->modelAt(0)->getName()).c_str()), "Default");
+  EXPECT_EQ(std::string(OdAnsiString(back->modelAt(0)->getName()).c_str()), "Model");
   EXPECT_EQ(back->getModelTable()->count(), 1u);
   EXPECT_EQ(back->getActiveLevelEntryId(), 64u);
-  EXPECT_EQ(back->getHandleSeed(), lastAdded);
-  EXPECT_GT(lastAdded, db->getHandleSeed());
+  // The level masks were made with their views: the save hands out no
+  // handle, and the file keeps the seed.
+  EXPECT_LT(lastAdded, db->getHandleSeed());
+  EXPECT_EQ(back->getHandleSeed(), db->getHandleSeed());
   EXPECT_EQ(back->getDictionaryTableId().getHandle(), dictHandle);
   OdSmartPtr<OdDgLevelTable> levels = back->getLevelTable();
   ASSERT_FALSE(levels.isNull());
@@ -499,8 +525,6 @@ TEST_F(DgnDatabase, ANewDatabaseSavesAndReloadsWithItsRecords)
       const bool keyed = h.type == 5 || h.type == 66 || h.type == 95 || h.type == 96;
       ++ours[{h.type, keyed ? h.levelOrSubtype : 0u}];
     }
-    ours[{97, 0u}] += 1;
-    ours[{98, 0u}] += 8;
     ours[{99, 0u}] += 8;
     EXPECT_EQ(counted, ours);
   }
@@ -641,19 +665,23 @@ TEST_F(DgnDatabase, HeaderDefaultsTakeTheFirstLiveLevelOrNone)
   db->eraseElement(second->elementId());
   db->initHeaderDefaults();
   EXPECT_EQ(static_cast<OdInt32>(db->getActiveLevelEntryId()), -1);
-  EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
+  // The view group stays the default model's own.
+  EXPECT_EQ(db->getActiveViewGroupId(), db->modelAt(0)->getViewGroup(false));
+  EXPECT_FALSE(db->getActiveViewGroupId().isNull());
 }
 
 TEST_F(DgnDatabase, HeaderDefaultsMakeTheFirstViewGroupOfTheActiveModelActive)
 {
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  EXPECT_EQ(db->getActiveViewGroupId(), OdDgElementId());
   OdDgModel* model = db->modelAt(0);
   ASSERT_NE(model, nullptr);
+  // The default model's own group, made with it, is active.
+  const OdDgElementId first = db->getActiveViewGroupId();
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(db->getViewGroupModelId(first), model->elementId());
   OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite);
   ASSERT_FALSE(groups.isNull());
-  const OdDgElementId first = groups->createModelViewGroup(model);
   const OdDgElementId later = groups->createModelViewGroup(model);
   ASSERT_FALSE(first.isNull());
   ASSERT_FALSE(later.isNull());

@@ -70,7 +70,7 @@ TEST(DgnModelIndex, ANewDatabaseGetsAnIndexOfItsModel)
   ASSERT_TRUE(odDgReadModelIndex(back->modelIndexData(), entries));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].number, 0u);
-  EXPECT_EQ(std::string(OdAnsiString(entries[0].name).c_str()), "Default");
+  EXPECT_EQ(std::string(OdAnsiString(entries[0].name).c_str()), "Model");
   EXPECT_EQ(entries[0].kind, 0);
 }
 

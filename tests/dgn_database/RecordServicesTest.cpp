@@ -178,7 +178,7 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
   } attachments[] = {{"C:\\jobs\\SITE.dgn", "Plan", design}, {"C:\\jobs\\site.dgn", "Plan", design},
                      {"site", "Plan", design},         {"", "Plan", design},
                      {"other.dgn", "Plan", design},    {"site.dgn", "Missing", design},
-                     {"site.dgn", "Default", plan.get()}, {"site.dgn", "Plan", plan.get()}};
+                     {"site.dgn", "Model", plan.get()}, {"site.dgn", "Plan", plan.get()}};
   for (const auto& a : attachments)
     a.host->addElement(attachmentTo(a.file, a.model).get());
 
@@ -203,7 +203,7 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
         return in->modelAt(i);
     return static_cast<OdDgModel*>(nullptr);
   };
-  OdDgModel* backDesign = modelNamed(back.get(), "Default");
+  OdDgModel* backDesign = modelNamed(back.get(), "Model");
   OdDgModel* backPlan = modelNamed(back.get(), "Plan");
   ASSERT_TRUE(backDesign && backPlan);
   auto linkedFiles = [&](OdDgModel* model) {
@@ -222,7 +222,7 @@ TEST(DgnReferenceLinks, AReadLinksAttachmentsToModelsOfTheSameFile)
   EXPECT_EQ(linkedFiles(backPlan), (std::vector<std::string>{"", "C:\\jobs\\site.dgn", "site", "site.dgn"}));
   EXPECT_EQ(linkedFiles(backDesign), (std::vector<std::string>{"site.dgn"}));
   OdDgModel* renamedPlan = modelNamed(renamed.get(), "Plan");
-  OdDgModel* renamedDesign = modelNamed(renamed.get(), "Default");
+  OdDgModel* renamedDesign = modelNamed(renamed.get(), "Model");
   ASSERT_TRUE(renamedPlan && renamedDesign);
   EXPECT_EQ(linkedFiles(renamedPlan), (std::vector<std::string>{""}));
   EXPECT_TRUE(linkedFiles(renamedDesign).empty());

@@ -79,8 +79,12 @@ protected:
 
 TEST_F(SavePreparation, AnActiveModelWithoutGroupIsSavedWithOneMadeForTheFileAlone)
 {
-  // A new database's model has no view group.
+  // A new database's model comes with its view group; without it the
+  // active model has none.
   ASSERT_FALSE(db->getActiveModelId().isNull());
+  const OdDgElementId own = db->findActiveModelViewGroupId();
+  ASSERT_FALSE(own.isNull());
+  db->eraseElement(own);
   ASSERT_TRUE(db->findActiveModelViewGroupId().isNull());
   const State before = stateOf(db.get());
   const std::size_t groupsBefore = liveGroups(db.get()).size();
@@ -153,12 +157,9 @@ TEST_F(SavePreparation, GroupsAlreadyInStepAreKept)
     SCOPED_TRACE(kase);
     db = services->createDatabase();
     db->initialize();
-    OdDgElementId otherGroup;
-    if (kase == 2)
-    {
-      otherGroup = db->getViewGroupTable(kDgOpenForWrite)->createModelViewGroup(db->modelAt(0));
-      ASSERT_FALSE(otherGroup.isNull());
-    }
+    // The default model's own group.
+    const OdDgElementId otherGroup = db->modelAt(0)->getViewGroup(false);
+    ASSERT_FALSE(otherGroup.isNull());
     addModelWithGroup("Second");
     const OdDgElementId ownGroup = db->findActiveModelViewGroupId();
     ASSERT_FALSE(ownGroup.isNull());
@@ -171,7 +172,7 @@ TEST_F(SavePreparation, GroupsAlreadyInStepAreKept)
     const OdDgElementId expected = kase == 2 ? otherGroup : ownGroup;
     const State before = stateOf(db.get());
     const std::size_t groups = liveGroups(db.get()).size();
-    EXPECT_EQ(groups, static_cast<std::size_t>(kase));
+    EXPECT_EQ(groups, 2u);
     OdDgDatabasePtr back = saveAndRead("kept");
     EXPECT_TRUE(stateOf(db.get()) == before);
     EXPECT_EQ(liveGroups(back.get()).size(), groups);

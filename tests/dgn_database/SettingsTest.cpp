@@ -279,12 +279,15 @@ TEST_F(DgnSettings, ActiveViewGroupAndDefaultModelTakeOnlyTheirKind)
   SettingLog log;
   db->addReactor(&log);
   const OdDgElementId model = db->modelAt(0)->elementId();
+  // The header still names the default model's own group.
+  const OdDgElementId own = db->getActiveViewGroupId();
+  ASSERT_FALSE(own.isNull());
   EXPECT_EQ(codeOf([&] { db->setActiveViewGroupId(model); }), eInvalidInput);
-  EXPECT_EQ(db->getActiveViewGroupHandle(), 0u);
+  EXPECT_EQ(db->getActiveViewGroupHandle(), own.getHandle());
   EXPECT_TRUE(log.kinds.empty());
   OdDgElementPtr group = odDgCreateElementFromRecord(record(97, 0, 60, 0));
   db->addElement(group.get(), 0);
-  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  EXPECT_EQ(db->getActiveViewGroupId(), own);
   db->setActiveViewGroupId(group->elementId());
   EXPECT_EQ(db->getActiveViewGroupHandle(), group->elementId().getHandle());
   EXPECT_EQ(db->getActiveViewGroupId(), group->elementId());
@@ -677,8 +680,8 @@ OdUInt32 colourOf(const Thumbnail& t, OdUInt8 index)
 // open, with its model holding `lines` and its views fitted to them.
 OdDgDatabasePtr drawingOf(OdDgHostAppServices& host, const std::vector<std::pair<OdGePoint3d, OdGePoint3d>>& lines)
 {
-  OdDgDatabasePtr db = host.createDatabase();
-  db->initialize();
+  // A three-dimensional drawing, for the lines are.
+  OdDgDatabasePtr db = host.createDatabase(1);
   OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject().get());
   EXPECT_FALSE(model.isNull());
   for (const auto& l : lines)
@@ -691,10 +694,9 @@ OdDgDatabasePtr drawingOf(OdDgHostAppServices& host, const std::vector<std::pair
     // and moved ones have.
     line->transformBy(OdGeMatrix3d::kIdentity);
   }
-  // The model's own group becomes active, as a save makes it.
-  OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite);
-  const OdDgElementId groupId = groups.isNull() ? OdDgElementId() : groups->createModelViewGroup(model.get());
-  db->setActiveViewGroupId(groupId);
+  // The model's own group, made with it, is the active one.
+  const OdDgElementId groupId = db->getActiveViewGroupId();
+  EXPECT_EQ(groupId, model->getViewGroup(false));
   OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.isNull() ? nullptr : groupId.openObject(kDgOpenForWrite).get());
   EXPECT_FALSE(group.isNull());
   if (group.isNull())
@@ -856,10 +858,11 @@ TEST(DgnThumbnail, FailuresLeaveTheStoredThumbnailAsItWas)
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(db->updateThumbnail(), eNullObjectId);
   EXPECT_EQ(storedThumbnail(*db), before);
-  // Nor without an active view group (a new database has none until its
-  // first save).
+  // Nor without an active view group (a new database whose model's own
+  // group is gone).
   OdDgDatabasePtr bare = host->createDatabase();
   bare->initialize();
+  bare->eraseElement(bare->getActiveViewGroupId());
   ASSERT_TRUE(bare->getActiveViewGroupId().isNull());
   EXPECT_EQ(bare->updateThumbnail(), eNullObjectId);
   EXPECT_TRUE(storedThumbnail(*bare).empty());

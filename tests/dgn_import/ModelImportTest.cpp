@@ -251,6 +251,9 @@ TEST_F(ModelImport, TheContextIsLeftAsFoundAndFindingAViewChangesNothing)
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  // A model without views: its own view group, made with it, goes.
+  db->eraseElement(model->getViewGroup(false));
+  ASSERT_TRUE(model->getViewGroup(false).isNull());
   addLine(model.get(), OdGePoint3d());
   OdDbDatabasePtr drawing = drawingServices.createDatabase();
   OdDbBlockTableRecordPtr space =

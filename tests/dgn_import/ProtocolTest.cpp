@@ -322,7 +322,10 @@ TEST_F(Protocol, ImportViewByIndexOrFirstOrFresh)
   group->add(third.get());
   ASSERT_EQ(third->setIndex(3), eOk);
 
-  // No active group: a fresh view outside the database.
+  // No active group (the default model's own is gone): a fresh view
+  // outside the database.
+  db->eraseElement(db->getActiveViewGroupId());
+  ASSERT_TRUE(db->getActiveViewGroupId().isNull());
   auto fresh = chooseImportView(db.get(), 0xFF);
   ASSERT_FALSE(fresh.isNull());
   EXPECT_TRUE(fresh->elementId().isNull());

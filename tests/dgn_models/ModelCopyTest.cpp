@@ -239,8 +239,10 @@ TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)
 
 TEST_F(ModelCopy, ASolidCellTakesTheSizeRatioIntoItsBody)
 {
-  // The source works in master units: its unit is a fraction of the
-  // target's design unit, and so is the size of what it holds.
+  // Both models are three-dimensional, so the cell stays one. The source
+  // works in master units: its unit is a fraction of the target's design
+  // unit, and so is the size of what it holds.
+  target->setFlagBit0(true);
   ASSERT_EQ(eOk, source->setWorkingUnitKind(3));
   const double ratio = source->convertUORsToWorkingUnits(1.0) / target->convertUORsToWorkingUnits(1.0);
   ASSERT_GT(std::fabs(ratio - 1.0), 1e-6);

@@ -427,6 +427,9 @@ TEST_F(ModelOperations, AnAddedModelTakesTheNewModelWordsOfItsDatabase)
 TEST_F(ModelOperations, TheTableNumbersModelsAndMakesTheirViewGroups)
 {
   ASSERT_EQ(0u, model->getEntryId());
+  // The new database's own default model is named as the one made below.
+  ASSERT_EQ(OdString("Model"), model->getName());
+  model->setName(OdString("Design"));
   db->setLastModelId(0);
   OdDgModelPtr made = odDgCreateDefaultModel(db.get(), true);
   ASSERT_FALSE(made.isNull());

@@ -64,7 +64,7 @@ std::ostream& operator<<(std::ostream& out, const Shown& s)
 }
 
 // Model "Other" of the host file holds one line 20 long, on the default
-// level; model "Default" attaches it.
+// level; the default model "Model" attaches it.
 class ReferenceDrawReuse : public reftest::HostTest
 {
 protected:

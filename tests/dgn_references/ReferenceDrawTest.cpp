@@ -124,7 +124,7 @@ void Geometry::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nor
     onLine();
 }
 
-// A host file in memory: model "Default" and model "Other", each with one
+// A host file in memory: model "Model" and model "Other", each with one
 // line of its own length, and attachments between them.
 class ReferenceDraw : public reftest::HostTest
 {
@@ -236,7 +236,7 @@ TEST_F(ReferenceDraw, NestedAttachmentsGoAsDeepAsTheOuterOnesLetThemAndStopAtThe
   {
     SetUp();
     OdDgElementPtr a = attach(host.get(), "Other", c.depthA);
-    attach(other.get(), "Default", c.depthB);
+    attach(other.get(), "Model", c.depthB);
     Draw d;
     EXPECT_TRUE(a->worldDraw(&d));
     EXPECT_EQ(lengths(d), c.drawn) << c.depthA << " " << c.depthB;
@@ -284,7 +284,7 @@ TEST_F(ReferenceDraw, DisplayAndNestedFollowSwitchesDecideWhatIsDrawn)
   hidden.release();
   SetUp();
   OdDgElementPtr a = attach(host.get(), "Other", 5);
-  OdDgElementPtr b = attach(other.get(), "Default", 5, (1u << 1) | (1u << 19));
+  OdDgElementPtr b = attach(other.get(), "Model", 5, (1u << 1) | (1u << 19));
   Draw d2;
   a->worldDraw(&d2);
   EXPECT_EQ(lengths(d2), (std::vector<double>{20}));
@@ -296,7 +296,7 @@ TEST_F(ReferenceDraw, DisplayAndNestedFollowSwitchesDecideWhatIsDrawn)
 TEST_F(ReferenceDraw, AnOverrideOfTheOuterAttachmentHidesTheNestedOne)
 {
   OdDgElementPtr a = attach(host.get(), "Other", 5);
-  OdDgElementPtr b = attach(other.get(), "Default", 5);
+  OdDgElementPtr b = attach(other.get(), "Model", 5);
   OdDgReferenceOverridePtr over = OdDgReferenceOverride::createObject();
   ASSERT_EQ(over->setPath({b->elementId().getHandle()}), eOk);
   over->setDisplay(false, true);
@@ -753,7 +753,7 @@ TEST_F(ReferenceDraw, TraitsThatKeepNoDrawingDataStillStopTheChain)
   // Default shows itself and Other; Other shows Default.
   OdDgElementPtr self = attach(host.get(), nullptr, 99);
   attach(host.get(), "Other", 99);
-  attach(other.get(), "Default", 99);
+  attach(other.get(), "Model", 99);
   dgntest::RecordingDraw d;
   EXPECT_TRUE(self->worldDraw(&d));
   // Default once (10), its own attachment inside refused; Other through
@@ -775,7 +775,7 @@ TEST_F(ReferenceDraw, TheAttributesStartFromTheElementsOwnAndFollowTheRecordsSel
   };
   const Case cases[] = {
     {"its own host model", nullptr, 1u},
-    {"its own host model by name", "Default", 1u},
+    {"its own host model by name", "Model", 1u},
     {"another model", "Other", 5u},
     {"a model the file lacks", "Nowhere", 5u},
   };

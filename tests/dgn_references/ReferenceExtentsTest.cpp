@@ -312,9 +312,9 @@ TEST_F(ReferenceExtents, ModelsThatShowEachOtherAreMeasuredOnceEach)
   f.nestDepth = 99;
   f.scale = 1.0;
   OdDgElementPtr back = odDgNewReferenceAttachment(f);
-  back->setStringLinkageText(kDgRefModelName, OdString("Default"));
+  back->setStringLinkageText(kDgRefModelName, OdString("Model"));
   other->addElement(back.get());
-  OdDgElementPtr self = attach("Default", 1u << 1, 99);
+  OdDgElementPtr self = attach("Model", 1u << 1, 99);
   OdGeExtents3d box;
   ASSERT_EQ(a->getGeomExtents(box), eOk);
   ASSERT_TRUE(box.isValidExtents());

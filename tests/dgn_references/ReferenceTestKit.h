@@ -52,8 +52,9 @@ protected:
 
   void SetUp() override
   {
+    // A three-dimensional host, as the lines the tests draw are.
     db = services->createDatabase();
-    db->initialize();
+    db->initialize(true);
     ASSERT_FALSE(db->models().empty());
     host = db->models().front();
   }
@@ -85,8 +86,9 @@ protected:
 
   OdDgDatabasePtr newDatabase()
   {
+    // Three-dimensional, as the lines the tests draw are.
     OdDgDatabasePtr db = services->createDatabase();
-    db->initialize();
+    db->initialize(true);
     return db;
   }
 

@@ -71,7 +71,7 @@ protected:
     m->addElement(line.get());
   }
 
-  // A file whose default model ("Default") holds one line of that length.
+  // A file whose default model ("Model") holds one line of that length.
   void writeReferenced(const fs::path& path, double length)
   {
     OdDgDatabasePtr db = newDatabase();
@@ -153,7 +153,7 @@ TEST_F(ReferencedFiles, StoredNamesResolveToTheFileAndModelTheyName)
     double length;  // of the line in the model shown; -1 for none
   } cases[] = {
       {{"site.dgn", nullptr, nullptr}, R::kLoaded, 10},
-      {{"site.dgn", "Default", nullptr}, R::kLoaded, 10},
+      {{"site.dgn", "Model", nullptr}, R::kLoaded, 10},
       {{"site", nullptr, nullptr}, R::kLoaded, 10},  // the extension is added
       {{"C:\\projects\\site.dgn", nullptr, nullptr}, R::kLoaded, 10},
       {{"sub\\deep.dgn", nullptr, nullptr}, R::kLoaded, 3},
@@ -373,7 +373,7 @@ TEST_F(ReferencedFiles, OneFileIsReadOncePerNameAndGoesWithItsLastUser)
 {
   writeReferenced(dir / "site.dgn", 10);
   OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr},
-                                                     {"site.dgn", "Default", nullptr},
+                                                     {"site.dgn", "Model", nullptr},
                                                      {"C:\\x\\site.dgn", nullptr, nullptr}});
   std::vector<OdDgElementPtr> a = attachments(host.get());
   OdDgDatabasePtr first = odDgReferenceGetReferencedDatabase(*a[0]);
@@ -523,7 +523,7 @@ TEST_F(ReferencedFiles, AnAttachmentOfAnotherFileMergesItsContentWhereItShowsIt)
   OdDgElementPtr cellElement = model->graphicElementIds().back().openObject();
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
   ASSERT_NE(cell, nullptr);
-  EXPECT_EQ(OdString("Default"), cell->getName());
+  EXPECT_EQ(OdString("Model"), cell->getName());
   ASSERT_EQ(1u, cell->childIds().size());
   OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::cast(cell->childIds()[0].openObject().get());
   ASSERT_FALSE(copy.isNull());
@@ -711,8 +711,8 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
   // Nothing of the content lands in the host model itself.
   EXPECT_EQ(graphicBefore, model->graphicElementIds().size());
-  EXPECT_TRUE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
-  OdDgModelPtr made = OdDgModel::cast(odDgModelTableGetAt(host.get(), OdString("host|Default")).openObject().get());
+  EXPECT_TRUE(odDgModelTableGetAt(host.get(), OdString("host|Model1")).isNull());
+  OdDgModelPtr made = OdDgModel::cast(odDgModelTableGetAt(host.get(), OdString("host|Model")).openObject().get());
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(10, lineLength(made));
   // The nested attachment came along into the new model.
@@ -728,7 +728,7 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   ASSERT_FALSE(shown.isNull());
   OdDgReferenceAttachment ref(*shown);
   EXPECT_TRUE(ref.getFileName().isEmpty());
-  EXPECT_EQ(OdString("host|Default"), ref.getModelName());
+  EXPECT_EQ(OdString("host|Model"), ref.getModelName());
   EXPECT_EQ(4u, ref.getClipPointCount());
   OdDgModelPtr resolved = odDgReferenceGetReferencedModel(*shown);
   ASSERT_FALSE(resolved.isNull());
@@ -764,7 +764,7 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
 
   // Merged again, the name is taken: the next model is numbered.
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));
-  EXPECT_FALSE(odDgModelTableGetAt(host.get(), OdString("host|Default1")).isNull());
+  EXPECT_FALSE(odDgModelTableGetAt(host.get(), OdString("host|Model1")).isNull());
 }
 
 TEST_F(ReferencedFiles, ANestedAttachmentCopyTakesOverTheMasksTheHostsViewsKeptForIt)

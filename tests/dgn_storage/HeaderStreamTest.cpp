@@ -402,8 +402,9 @@ TEST_F(HeaderStream, ANewDatabaseWritesTheDefaultStreams)
   EXPECT_EQ(header.getWord304(), 2u);
   EXPECT_EQ(header.getWord808(), 2u);
   EXPECT_EQ(header.getLastModelEntryId(), db->getLastModelId());
-  // The save numbers the view group it makes for the file from the seed.
-  EXPECT_GT(header.getHandleSeed(), db->getHandleSeed());
+  // The model's view group was made with it: the save hands out no
+  // handle and the file keeps the seed.
+  EXPECT_EQ(header.getHandleSeed(), db->getHandleSeed());
   // The file holds the time of the save, not that of the database's making.
   EXPECT_GE(header.getLastSaveTime(), before);
   EXPECT_LE(header.getLastSaveTime(), after);

@@ -292,6 +292,52 @@ TEST_F(V7SetUp, ViewsTakeOrientationVolumeSwitchesWindowsAndLevelMasks)
   EXPECT_EQ(v1->getWindowRectangle(), (std::array<OdInt64, 4>{{1, 2, 3, 4}}));
 }
 
+// The conversion edits the model the new database's model table made, and
+// that model's view group, into the file's: it makes no model or group of
+// its own, flat file or not.
+TEST(V7SetUpModel, TheFilesModelAndViewGroupAreTheNewDatabasesOwn)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgModuleScope module;
+    OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+    OdDgDatabasePtr db = services->createDatabase(2);
+    ASSERT_EQ(db->getModelTable()->count(), 1u);
+    const OdDgElementId made = db->getActiveModelId();
+    const OdDgElementId group = db->getActiveViewGroupId();
+    ASSERT_FALSE(group.isNull());
+    ASSERT_EQ(db->getViewGroupModelId(group), made);
+
+    V7FileBuilder file(threeD);
+    const std::vector<OdUInt8> bytes = file.bytes();
+    OdStreamBufPtr stream = OdFlatMemStream::create(bytes.data(), bytes.size());
+    OdDgn7ReadContext context;
+    context.openStream(stream.get());
+    OdDgDgnV7ToV8Converter converter(context.getRecords());
+    OdDgModelPtr model = OdDgModel::cast(made.openObject().get());
+    ASSERT_FALSE(model.isNull());
+    model->setFlagBit0(converter.settings() && converter.settings()->is3d());
+    odDgV7SetUpModelAndTables(nullptr, db.get(), converter, context);
+
+    EXPECT_EQ(db->getModelTable()->count(), 1u);
+    EXPECT_EQ(db->getActiveModelId(), made);
+    EXPECT_EQ(db->getDefaultModelId(), made);
+    EXPECT_EQ(model->getEntryId(), 0u);
+    EXPECT_EQ(model->getName(), OdString(L"Default"));
+    EXPECT_EQ(model->getFlagBit0(), threeD);
+    EXPECT_EQ(db->getActiveViewGroupId(), group);
+    std::size_t groups = 0;
+    for (const OdDgElementId& id : db->getViewGroupTable()->members())
+      groups += id.isErased() ? 0 : 1;
+    EXPECT_EQ(groups, 1u);
+    OdDgViewGroupPtr shown = OdDgViewGroup::cast(group.openObject().get());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown->getName(), OdString(L"Default view group"));
+    EXPECT_EQ(shown->getViewIds().size(), 8u);
+  }
+}
+
 TEST_F(V7SetUp, WithoutAViewsLayoutTheViewsKeepTheirWindows)
 {
   // The windows a new view group gives its views.

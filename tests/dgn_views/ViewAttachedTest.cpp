@@ -387,8 +387,10 @@ TEST(ViewGroupOps, ASaveListsTheViewsThatAreOnThen)
   OdDgDatabasePtr back = t.services->createDatabase();
   back->readFile(OdString(out.c_str()));
   std::remove(out.c_str());
-  OdDgViewGroupPtr again = OdDgViewGroup::cast(back->getViewGroupTable()->getAt(group->getName()).openObject().get());
+  // By handle: the model's own group, made with it, has the same name.
+  OdDgViewGroupPtr again = OdDgViewGroup::cast(back->getElementId(id.getHandle()).openObject().get());
   ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(again->getName(), group->getName());
   const std::vector<const OdDgLinkageBytes*> l = again->linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
   ASSERT_EQ(l.size(), 1u);
   ASSERT_GE(l[0]->size(), 20u);

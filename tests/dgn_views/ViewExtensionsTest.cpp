@@ -156,6 +156,31 @@ TEST(ViewExtensions, AViewOpenForReadIsChangedAndGivenBack)
   EXPECT_EQ(t.pe->compatibleObject(view.get(), view->elementId()), view->elementId());
 }
 
+TEST(ViewExtensions, AChangeGivesTheViewBackInTheOpenStateItHad)
+{
+  // A view nobody opened must stay free to change after one: left opened
+  // for read, the model's next unit change of its views was refused.
+  const OdDgOpenMode states[] = {kDgNotOpen, kDgForRead, kDgForWrite};
+  for (OdDgOpenMode state : states)
+  {
+    SCOPED_TRACE(static_cast<int>(state));
+    Extended t;
+    OdDgViewPtr view = t.newView();
+    view->setOpenMode(state);
+    ASSERT_EQ(view->openMode(), state);
+    t.pe->setView(view.get(), OdGePoint3d(10, 20, 0), OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 40.0, 30.0, false);
+    EXPECT_EQ(view->openMode(), state);
+    EXPECT_NEAR(t.pe->fieldWidth(view.get()), 40.0, 1e-9);
+    if (state == kDgForRead)
+      EXPECT_EQ(codeOf([&] { view->setRenderMode(2); }), eNotOpenForWrite);
+    else
+    {
+      EXPECT_NO_THROW(view->setRenderMode(2));
+      EXPECT_EQ(view->getRenderMode(), 2u);
+    }
+  }
+}
+
 TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
 {
   Extended t;

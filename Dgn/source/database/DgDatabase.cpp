@@ -2228,26 +2228,6 @@ OdDgByteArray newDesignFileHeaderRecord()
   }
   return r;
 }
-
-// A model header holding only the model's name linkage.
-OdDgByteArray newModelHeader(const OdString& name)
-{
-  const std::string text = name.toUtf8();
-  std::size_t bytes = 12 + text.size() + 1;
-  bytes = (bytes + 7) & ~std::size_t(7);
-  // The model's name reader takes a head whose word count fits one byte.
-  if (bytes / 2 - 1 > 0xFF)
-    throw OdError(eOutOfRange, OdString("The model name is too long"));
-  OdDgByteArray l(bytes, 0);
-  l[0] = static_cast<OdUInt8>(bytes / 2 - 1);
-  l[1] = 0x10;
-  l[2] = 0xD2;
-  l[3] = 0x56;
-  putU32(l, 4, 1);
-  putU32(l, 8, static_cast<OdUInt32>(text.size() + 1));
-  std::copy(text.begin(), text.end(), l.begin() + 12);
-  return l;
-}
 } // namespace
 
 void OdDgDatabase::initialize(bool defaultModelIs3d)
@@ -2256,6 +2236,11 @@ void OdDgDatabase::initialize(bool defaultModelIs3d)
     throw OdError(eInvalidContext);
   if (m_initialized || !m_fileName.isEmpty() || !m_models.empty() || getStubCount() != 0)
     throw OdError(eInvalidInput, OdString("The DGN database is not new"));
+  // The default model is the model table's to make: without the model kind
+  // the database refuses before it changes anything.
+  auto createDefaultModel = odDgDatabaseHooks().createDefaultModel;
+  if (!createDefaultModel)
+    throw OdError(eNotInitializedYet);
 
   // The header data first: handles handed out below raise its seed.
   m_header = CDGDatabaseHeaderData().storedBytes();
@@ -2287,31 +2272,12 @@ void OdDgDatabase::initialize(bool defaultModelIs3d)
   addElement(dfh.get(), 0);
   m_nonModel.insert(m_nonModel.begin(), dfh->elementId());
 
-  // The default model. A three-dimensional one is the model table's: it
-  // takes the first entry id of the reset header data and comes with its
-  // view group. Without the flag the database makes the two-dimensional
-  // model "Default" of its own, without a view group, on which the V7
-  // conversion (it edits that model into the file's) and every drawing
-  // built from a bare new database rely.
-  OdDgModelPtr model;
-  if (defaultModelIs3d)
-  {
-    auto createDefaultModel = odDgDatabaseHooks().createDefaultModel;
-    if (!createDefaultModel)
-      throw OdError(eNotInitializedYet);
-    model = createDefaultModel(*this, true);
-    if (model.isNull())
-      throw OdError(eNotInitializedYet);
-  }
-  else
-  {
-    model = OdDgModel::cast(createOf(OdDgModel::desc()).get());
-    model->setEntryId(0);
-    model->setHeaderData(newModelHeader(OdString("Default")));
-    addElement(model.get(), 0);
-    setLastModelId(0);
-    modelTable->add(model->elementId());
-  }
+  // The default model, three-dimensional or not as asked: it takes the
+  // first entry id of the reset header data and comes with its view group.
+  // A V7 read edits this model into the file's.
+  OdDgModelPtr model = createDefaultModel(*this, defaultModelIs3d);
+  if (model.isNull())
+    throw OdError(eNotInitializedYet);
   m_models.push_back(model);
   adoptModels();
 
@@ -2327,7 +2293,7 @@ void OdDgDatabase::initialize(bool defaultModelIs3d)
     if (OdDgTable* table = dynamic_cast<OdDgTable*>(builtinTable(static_cast<OdDgBuiltinTable>(i)).get()))
       table->setUpNewTable();
 
-  // What is active: the default level and model; no view group yet.
+  // What is active: the default level, model and the model's view group.
   OdDgHeaderSettings settings(dfh.get());
   initHeaderDefaults();
   settings.setLineStyleScale(1.0);

@@ -220,12 +220,12 @@ public:
   // table, the default light, image background and white material take
   // handles 1 to 16 in that order; then the design file header, the
   // default model (entry id 0) and the default level "Default" (entry id
-  // 64). With `defaultModelIs3d` the model table makes the model: "Model",
-  // three-dimensional, with its view group, which is active; without it
-  // the database's own two-dimensional "Default" without a view group.
-  // eInvalidContext without host services; eNotInitializedYet without the
-  // model classes; eInvalidInput on a database that holds a file or was
-  // initialised already.
+  // 64). The model table makes the model: "Model", three-dimensional with
+  // `defaultModelIs3d` and flat without it, with its view group, which is
+  // active. eInvalidContext without host services; eNotInitializedYet
+  // without the model kind (before anything changes) or the model classes;
+  // eInvalidInput on a database that holds a file or was initialised
+  // already.
   void initialize(bool defaultModelIs3d = false);
   // The next handle addElement would hand out: the handle tree's next free
   // one, or the header's handle seed plus one when that is larger.

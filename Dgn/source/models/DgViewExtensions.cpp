@@ -40,13 +40,22 @@ OdDgViewParameters parametersOf(const OdRxObject* object)
 }
 
 // Runs one change of the display parameters: the view is opened for write
-// when it is not, and given back afterwards also when the change fails.
+// when it is not, and given back afterwards also when the change fails, in
+// the open state it had: a view nobody had opened stays free to change, not
+// left opened for read where every later change would be refused.
 template <class F> void changeParameters(OdRxObject* object, F edit)
 {
   OdDgView* view = dynamic_cast<OdDgView*>(object);
   if (!view)
     throw OdError(eNotThatKindOfClass);
-  const bool upgraded = view->openMode() != kDgForWrite;
+  const OdDgOpenMode before = view->openMode();
+  const bool upgraded = before != kDgForWrite;
+  const auto giveBack = [&] {
+    if (!upgraded)
+      return;
+    view->downgradeOpen();
+    view->setOpenMode(before);
+  };
   if (upgraded)
     view->setOpenMode(kDgForWrite);
   try
@@ -58,12 +67,10 @@ template <class F> void changeParameters(OdRxObject* object, F edit)
   }
   catch (...)
   {
-    if (upgraded)
-      view->downgradeOpen();
+    giveBack();
     throw;
   }
-  if (upgraded)
-    view->downgradeOpen();
+  giveBack();
 }
 
 // The static instances; reference counting does nothing for them.

@@ -145,7 +145,7 @@ void convertOrthography(OdDgView& view, const OdGeMatrix3d& r, const I_dgViewInf
 }
 
 // The view group the views go into: the active one, else the one the active
-// model has or gets (a new database has none).
+// model has or gets (the one made with a new database's model).
 OdDgViewGroupPtr activeViewGroup(OdDgDatabase* database)
 {
   OdDgElementId id = database->getActiveViewGroupId();
