@@ -271,6 +271,136 @@ TEST(DgThreadPool, UnzipWorkersParseEachChunkOnceAndNeverOutnumberTheChunks)
   EXPECT_TRUE(OdDgn8FileController::runUnzipThreads({}, 4));
 }
 
+// An unzip worker takes its job's positions one at a time up to the job's
+// count: each chunk in range is parsed once, a null entry is passed by and
+// the chunks after it are still parsed, and a worker that comes to a job
+// already used up parses nothing.
+TEST(DgLoadingWorkers, UnzipWorkersTakeEachPositionOnceAndPassNullEntriesBy)
+{
+  const struct
+  {
+    OdUInt32 count;
+    std::vector<int> parses; // of the three chunks
+  } cases[] = {{4, {1, 1, 1}}, {3, {1, 1, 0}}, {1, {1, 0, 0}}, {0, {0, 0, 0}}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.count);
+    std::vector<OdSmartPtr<NotedChunk>> keep;
+    for (int i = 0; i < 3; ++i)
+      keep.emplace_back(new OdRxObjectImpl<NotedChunk>(), kOdRxAttach);
+    const std::vector<OdDgBaseChunk*> chunks = {keep[0].get(), nullptr, keep[1].get(), keep[2].get()};
+    OdDgUnzipJob job;
+    job.chunks = chunks.data();
+    job.count = k.count;
+    const OdSmartPtr<OdDgUnzipAndMarkThread> first = OdDgUnzipAndMarkThread::create(&job);
+    const OdSmartPtr<OdDgUnzipAndMarkThread> second = OdDgUnzipAndMarkThread::create(&job);
+    EXPECT_EQ(first->job(), &job);
+    first->run();
+    second->run();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(keep[i]->parses.load(), k.parses[i]) << i;
+    // Each worker took one position past the end before it stopped.
+    EXPECT_EQ(job.next.load(), k.count + 2);
+  }
+}
+
+namespace
+{
+class StubFixture : public OdRxObject
+{
+};
+} // namespace
+
+// The restore worker takes every position of its controller's queue once,
+// shared by all the threads it is posted to, and restores exactly the stubs
+// still waiting with a resolver: a readable record becomes the stub's
+// element, an unreadable one loses its stub; a stub no longer waiting, or
+// holding nothing or no resolver, is left as it is. On the pool and on the
+// calling thread alike.
+TEST(DgLoadingWorkers, TheRestoreWorkerRestoresOnlyStubsWaitingWithAResolver)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  enum Kind
+  {
+    kReadable,
+    kUnreadable,
+    kNoLongerWaiting,
+    kEmpty,
+    kNoResolver,
+  };
+  const Kind kinds[] = {kReadable, kUnreadable, kNoLongerWaiting, kEmpty, kNoResolver};
+  for (const bool onPool : {true, false})
+  {
+    SCOPED_TRACE(onPool ? "on the pool" : "on this thread");
+    OdDgDatabasePtr db = services->createDatabase();
+    OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
+    OdDgBaseChunkPtr chunk = OdDgBaseChunk::createFromBytes(
+      OdString("$1"), stream(chunkData({record(3, 0x1000, 120, 0x7001)}, 1), 16), false);
+    OdDgElementChunk* records = static_cast<OdDgElementChunk*>(chunk.get());
+    ASSERT_EQ(records->parse(), eOk);
+    std::vector<std::pair<Kind, OdDgElementStub*>> stubs;
+    std::vector<OdRxObjectPtr> held;
+    for (int round = 0; round < 200; ++round)
+      for (const Kind kind : kinds)
+      {
+        OdRxObjectPtr object;
+        if (kind == kNoResolver)
+          object = OdRxObjectPtr(new OdRxObjectImpl<StubFixture>(), kOdRxAttach);
+        else if (kind != kEmpty)
+        {
+          OdDgElementMTResolverPtr r(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
+          r->setChunk(records);
+          r->setRecordOffset(kind == kUnreadable ? records->size() : records->getRecordOffset(0));
+          object = r.get();
+        }
+        held.push_back(object);
+        OdDgElementStub* stub = db->createStub(0, object.get(), true);
+        if (kind != kNoLongerWaiting)
+          stub->setFlag(OdDgStubFlags::kRestorePending);
+        controller->addStub(stub);
+        stubs.emplace_back(kind, stub);
+      }
+    const OdSmartPtr<OdDgRestoreElementsThread> worker = OdDgRestoreElementsThread::create(controller.get());
+    EXPECT_EQ(worker->controller(), controller.get());
+    if (onPool)
+      ASSERT_TRUE(odDgRunOnLoadingWorkers(std::vector<OdDgLoadingWorker*>(4, worker.get())));
+    else
+      worker->run();
+    EXPECT_EQ(controller->nextStub(), nullptr);
+    for (std::size_t i = 0; i < stubs.size(); ++i)
+    {
+      const Kind kind = stubs[i].first;
+      OdDgElementStub* stub = stubs[i].second;
+      SCOPED_TRACE(static_cast<int>(kind));
+      switch (kind)
+      {
+      case kReadable:
+        EXPECT_FALSE(stub->hasFlag(OdDgStubFlags::kRestorePending));
+        EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kLoaded));
+        EXPECT_NE(dynamic_cast<OdDgElement*>(stub->object.get()), nullptr);
+        break;
+      case kUnreadable:
+        EXPECT_FALSE(stub->hasFlag(OdDgStubFlags::kRestorePending));
+        EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kErased));
+        EXPECT_EQ(stub->object.get(), nullptr);
+        break;
+      case kNoLongerWaiting:
+      case kEmpty:
+      case kNoResolver:
+        EXPECT_EQ(stub->hasFlag(OdDgStubFlags::kRestorePending), kind != kNoLongerWaiting);
+        EXPECT_FALSE(stub->hasFlag(OdDgStubFlags::kLoaded));
+        EXPECT_FALSE(stub->hasFlag(OdDgStubFlags::kErased));
+        EXPECT_EQ(stub->object.get(), held[i].get());
+        break;
+      }
+      if (::testing::Test::HasFailure())
+        break;
+    }
+    controller->removeFailedStubs();
+  }
+}
+
 namespace
 {
 class CountingMeterServices : public OdDgHostAppServices

@@ -8,6 +8,7 @@
 
 #include "elements/DgElement.h"
 #include "storage/Dgn8FileController.h"
+#include "storage/DgLoadingWorkers.h"
 #include "storage/DgRecordTypeRules.h"
 #include "OdError.h"
 

@@ -3,7 +3,6 @@
 
 #include <set>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cwctype>
 #include <deque>
@@ -34,22 +33,6 @@ OdString hexHandle(OdUInt64 handle)
 }
 
 
-// The thread pool, when the system has one.
-OdRxThreadPoolServicePtr threadPool()
-{
-  try
-  {
-    OdRxModulePtr module = odrxDynamicLinker()->loadModule(OD_THREAD_POOL_SERVICE_NAME, true);
-    if (module.isNull())
-      return OdRxThreadPoolServicePtr();
-    return OdRxThreadPoolService::cast(module.get());
-  }
-  catch (const OdError&)
-  {
-    return OdRxThreadPoolServicePtr();
-  }
-}
-
 // Errors of a record's reader that mean its bytes cannot be read: the record
 // is dropped with a warning, on every path the same; any other error ends
 // the load.
@@ -71,116 +54,6 @@ struct Nesting
   OdDgElementId owner;   // null for the section itself
 };
 } // namespace
-
-namespace
-{
-// The loading workers: one queue kept from its first use to the end of the
-// process, so a load does not start and join a thread per worker (on a busy
-// machine a new thread took milliseconds to run, longer than restoring a
-// mid-sized file) and does not load and unload the pool module per call.
-struct LoadingWorkers
-{
-  std::mutex mutex;
-  OdApcQueuePtr queue;
-  int size = 0;
-};
-
-LoadingWorkers& loadingWorkers()
-{
-  static LoadingWorkers workers;
-  return workers;
-}
-
-// Set on a loading worker: a load started from inside one runs there.
-thread_local bool t_onLoadingWorker = false;
-} // namespace
-
-bool odDgRunOnThreadPool(int threads, const std::function<void()>& work)
-{
-  if (t_onLoadingWorker)
-    return false;
-  LoadingWorkers& workers = loadingWorkers();
-  OdApcQueuePtr queue;
-  {
-    std::lock_guard<std::mutex> lock(workers.mutex);
-    if (workers.queue.isNull())
-    {
-      OdRxThreadPoolServicePtr pool = threadPool();
-      if (pool.isNull())
-        return false;
-      workers.size = std::max(1, pool->numCPUs());
-      workers.queue = pool->newQueue(0, workers.size);
-    }
-    queue = workers.queue;
-    if (threads <= 0 || threads > workers.size)
-      threads = workers.size;
-  }
-  if (queue.isNull())
-    return false;
-  // The queue is shared by every load: each call counts its own atoms done
-  // and keeps its own first error rather than wait for the whole queue.
-  struct Atom : public OdApcAtom
-  {
-    const std::function<void()>* work = nullptr;
-    std::mutex mutex;
-    std::condition_variable done;
-    int left = 0;
-    std::exception_ptr error;
-    void execute(OdApcParameter) override
-    {
-      // Caught here so that no error crosses the worker's boundary; the
-      // first one is raised again on the waiting thread.
-      std::exception_ptr failed;
-      t_onLoadingWorker = true;
-      try
-      {
-        (*work)();
-      }
-      catch (...)
-      {
-        failed = std::current_exception();
-      }
-      t_onLoadingWorker = false;
-      std::lock_guard<std::mutex> lock(mutex);
-      // Let go of the error under the lock: the waiting thread takes it and
-      // may destroy it as soon as the count reaches zero.
-      if (failed && !error)
-        error = std::move(failed);
-      failed = nullptr;
-      if (--left == 0)
-        done.notify_all();
-    }
-  };
-  OdSmartPtr<Atom> atom(new OdRxObjectImpl<Atom>(), kOdRxAttach);
-  atom->work = &work;
-  atom->left = threads;
-  for (int i = 0; i < threads; ++i)
-  {
-    try
-    {
-      queue->post(atom.get(), i);
-    }
-    catch (...)
-    {
-      // Atoms not posted are not waited for.
-      std::lock_guard<std::mutex> lock(atom->mutex);
-      atom->left -= threads - i;
-      break;
-    }
-  }
-  std::exception_ptr error;
-  {
-    std::unique_lock<std::mutex> lock(atom->mutex);
-    atom->done.wait(lock, [&] { return atom->left <= 0; });
-    // Taken out so that the worker dropping the atom's last reference later
-    // does not destroy the error this thread is raising.
-    error = std::move(atom->error);
-    atom->error = nullptr;
-  }
-  if (error)
-    std::rethrow_exception(error);
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -565,26 +438,33 @@ void OdDgn8FileController::reportChunk(OdDgBaseChunk* chunk)
 
 bool OdDgn8FileController::runUnzipThreads(const std::vector<OdDgBaseChunk*>& chunks, int threads)
 {
-  // Handed out one at a time through one index: a worker done with a small
-  // chunk takes the next at once.
-  std::atomic<std::size_t> next{0};
-  const std::function<void()> work = [&]() {
-    for (std::size_t i = next.fetch_add(1); i < chunks.size(); i = next.fetch_add(1))
-      if (chunks[i])
-        chunks[i]->parse();
-  };
-  // Nothing to hand out: no worker is started, and the answer is still
-  // whether the pool is there.
-  if (chunks.empty())
-    return !t_onLoadingWorker && !threadPool().isNull();
+  const int processors = odDgLoadingProcessors();
+  // The job's positions are 32-bit, and every worker counts one past the
+  // end: a larger array is parsed serially.
+  if (processors == 0 || chunks.size() > 0x7FFFFFFFu)
+    return false;
   if (threads <= 0)
+    threads = processors;
+  // Handed out one at a time through one position: a worker done with a
+  // small chunk takes the next at once. The array is the caller's and does
+  // not change until the workers are done.
+  OdDgUnzipJob job;
+  job.chunks = chunks.empty() ? nullptr : chunks.data();
+  job.count = static_cast<OdUInt32>(chunks.size());
+  // No more workers than chunks; none at all for no chunks.
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads), chunks.size());
+  if (count == 0)
+    return true;
+  std::vector<OdSmartPtr<OdDgUnzipAndMarkThread>> workers;
+  std::vector<OdDgLoadingWorker*> posts;
+  workers.reserve(count);
+  posts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
   {
-    const OdRxThreadPoolServicePtr pool = threadPool();
-    if (pool.isNull())
-      return false;
-    threads = std::max(1, pool->numCPUs());
+    workers.push_back(OdDgUnzipAndMarkThread::create(&job));
+    posts.push_back(workers.back().get());
   }
-  return odDgRunOnThreadPool(static_cast<int>(std::min<std::size_t>(threads, chunks.size())), work);
+  return odDgRunOnLoadingWorkers(posts);
 }
 
 void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
@@ -609,7 +489,7 @@ void OdDgn8FileController::decompressChunks(OdDgFile* file, int threads)
     stored += c->size();
   const int useful = static_cast<int>(std::min<std::size_t>(
     std::min<std::size_t>(chunks.size(), stored / (256u * 1024u) + 1),
-    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
+    static_cast<std::size_t>(!m_mtLoad ? 1 : threads > 0 ? threads : std::max(1, odDgLoadingProcessors()))));
   m_usedPool = m_mtLoad && useful > 1 && runUnzipThreads(chunks, useful);
   if (!m_usedPool)
     for (OdDgBaseChunk* c : chunks)
@@ -1130,15 +1010,23 @@ void OdDgn8FileController::restoreQueuedStubs(bool onDemandToo)
 void OdDgn8FileController::runRestoreThreads(int threads)
 {
   m_next.store(0);
-  std::function<void()> work = [this]() { restoreQueuedStubs(true); };
+  const int processors = odDgLoadingProcessors();
+  if (threads <= 0)
+    threads = processors;
   // A worker for fewer than about 1024 records costs more than it gives.
-  const int useful = static_cast<int>(std::min<std::size_t>(
-    m_queue.size() / 1024 + 1,
-    threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
-  if (useful > 1 && odDgRunOnThreadPool(useful, work))
+  const int useful = static_cast<int>(
+    std::min<std::size_t>(m_queue.size() / 1024 + 1, static_cast<std::size_t>(std::max(threads, 1))));
+  if (processors > 0 && useful > 1)
   {
-    m_usedPool = true;
-    return;
+    // One worker for every thread: the queue and its position are the
+    // shared state.
+    const OdSmartPtr<OdDgRestoreElementsThread> worker = OdDgRestoreElementsThread::create(this);
+    if (odDgRunOnLoadingWorkers(std::vector<OdDgLoadingWorker*>(static_cast<std::size_t>(useful), worker.get())))
+    {
+      m_usedPool = true;
+      clearStubs();
+      return;
+    }
   }
   restoreQueuedStubs(true);
 }

@@ -13,6 +13,7 @@
 #include "database/DgDatabase.h"
 #include "record/DgElementChunk.h"
 #include "storage/DgFiler.h"
+#include "storage/DgLoadingWorkers.h"
 #include "storage/DgLoadSink.h"
 #include "OdGeExtents3d.h"
 
@@ -152,11 +153,6 @@ void writeElementRecord(const OdDgElement* element, OdDgByteArray& out);
 // `bytes` keeps what it held.
 void serializeElementTree(const OdDgElement* element, OdDgByteArray& bytes);
 
-// Runs `work` once on each of `threads` workers of the thread pool (0: one
-// per processor) and waits for all of them. The first error a worker raised
-// is raised again here, after every worker has stopped. False, without
-// running anything, when the system has no thread pool.
-bool odDgRunOnThreadPool(int threads, const std::function<void()>& work);
 
 class OdDgHostAppProgressMeter;
 
@@ -247,6 +243,7 @@ private:
   // in the stub under the database's on-demand lock, which the callers of
   // restoreElement hold already.
   void restoreWaiting(OdDgElementStub* stub, bool lockPublication);
+  friend class OdDgRestoreElementsThread;
   void reportChunk(OdDgBaseChunk* chunk);
 
   OdDgDatabase* m_db = nullptr;
