@@ -334,7 +334,9 @@ TEST_F(ElementNotification, UndoTellsAnAdditionTakenBackAsUnappendedAndRedoneAsR
   EXPECT_EQ(replay.take(), (Events{"el undone", "el reappended", "db reappended", "el unerased", "db unerased"}));
   EXPECT_EQ(line->recordFlags() & (OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kAppendUndone), 0);
 
-  // An erasure undone is no addition undone: the erased state alone.
+  // An erasure undone is no addition undone: the erased state alone. It
+  // is the host's next command, under a top-level record of its own.
+  db->startUndoRecord();
   db->startTransaction();
   db->eraseElement(id, true);
   db->endTransaction();

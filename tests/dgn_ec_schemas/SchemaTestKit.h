@@ -226,9 +226,11 @@ protected:
   {
     return Element::cast(id.openObject(mode).get());
   }
+  // One command of the host: a top-level undo record and a transaction.
   template <class Element, class Edit>
   void inTransaction(const OdDgElementId& id, Edit edit)
   {
+    db->startUndoRecord();
     db->startTransaction();
     edit(*open<Element>(id, kDgForWrite));
     db->endTransaction();

@@ -228,9 +228,11 @@ protected:
   TerrainUndo() : DefaultModelFixture("vt_dgn_terrainundo") { services = dgntest::undoKeepingHost(); }
 
   // A control element of the model, added in a transaction of its own and
-  // built there: nothing of its model is in its X-attributes yet.
+  // built there: nothing of its model is in its X-attributes yet. Like the
+  // edits, a command of the host, with a top-level undo record of its own.
   OdDgTerrainControlElementPtr addBase()
   {
+    db->startUndoRecord();
     db->startTransaction();
     OdDgTerrainControlElementPtr c = OdDgTerrainControlElement::createObject();
     model->addElement(c.get());
@@ -292,9 +294,10 @@ protected:
         check(edit, c);
       }
   }
-  // The edit in a transaction of its own.
+  // The edit in a transaction (and an undo record) of its own.
   void editInTransaction(const OdDgTerrainControlElementPtr& c, const Edit& edit)
   {
+    db->startUndoRecord();
     db->startTransaction();
     edit.apply(*openForWrite(c));
     db->endTransaction();
@@ -423,6 +426,7 @@ TEST_F(TerrainUndo, TheUndoImageLeavesTheModelInItsOwnOrder)
   db->endTransaction();
   const TerrainState before = TerrainState::of(*c);
 
+  db->startUndoRecord();
   db->startTransaction();
   openForWrite(c)->addTriangle(OdDgTerrainTriangle{0, 4, 2, true});
   db->endTransaction();
@@ -482,6 +486,7 @@ TEST_F(TerrainUndo, APlacementGivenThroughTheTerrainElementIsUndoneAndRedoneOnBo
     ASSERT_TRUE(before.isEqualTo(terrain->getTransformation()));
     const TerrainState model = TerrainState::of(*control);
 
+    db->startUndoRecord();
     db->startTransaction();
     c.change(*OdDgTerrain::cast(db->openForWrite(terrain->elementId()).get()), controlId);
     db->endTransaction();

@@ -215,8 +215,9 @@ TEST_F(DgnUndoClone, UndoAndRedoOfAnEndedTransactionKeepRecordBytes)
   EXPECT_EQ(table->recordBytes(), after);
   EXPECT_EQ(odDgTableGetAt(table.get(), OdString("Walls")), walls);
 
-  // A new step drops the redo data.
+  // A new step (the host's next command) drops the redo data.
   db->undo();
+  db->startUndoRecord();
   db->startTransaction();
   addLevel(db.get(), "Doors", 66);
   db->endTransaction();
@@ -634,6 +635,8 @@ struct UndoScript
       {
       case 'L':
       {
+        // One command of the host: a top-level record of its own.
+        db->startUndoRecord();
         db->startTransaction();
         OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
         const std::string name = "Level" + std::to_string(levels.size());

@@ -2,6 +2,7 @@
 // identity checks on ids read back, and the database's partial-undo filer
 // and database-level replay.
 #include <cstring>
+#include <vector>
 
 #include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
@@ -218,7 +219,9 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
 {
   OdDgUndoFiler* u = db->undoFiler(true);
   ASSERT_NE(u, nullptr);
-  // The -3 records of the database written into `u` since `from`.
+  // The -3 records of the database written into `u` since `from`; the
+  // depths of the depth records among them go to `depths`.
+  std::vector<OdInt32> depths;
   auto marksSince = [&](OdUInt64 from) {
     const OdUInt64 end = u->tell();
     u->seek(from, 0);
@@ -230,7 +233,7 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
       EXPECT_EQ(u->readClass(), nullptr);
       const OdInt16 opcode = u->readInt16();
       if (opcode == 0)
-        u->readInt32();                          // a record's start and its depth
+        depths.push_back(u->readInt32());        // a record's start and its depth
       else if (opcode == -3)
         ++marks;
       else
@@ -270,12 +273,16 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
   db->endTransaction();
   db->endTransaction();
 
-  // writeUndoMark inside a transaction starts no top-level record.
+  // writeUndoMark inside a transaction starts no top-level record: the
+  // mark follows the transaction's depth record, and no depth-0 record is
+  // written.
   db->clearUndoHistory();
   db->startTransaction();
   db->writeUndoMark();
   db->endTransaction();
-  EXPECT_FALSE(db->hasUndo());
+  depths.clear();
+  EXPECT_EQ(marksSince(0), 1);
+  EXPECT_EQ(depths, std::vector<OdInt32>{1});
   db->writeUndoMark();
   EXPECT_TRUE(db->hasUndo());
   EXPECT_EQ(db->undoMarkCount(), 0u);

@@ -152,8 +152,18 @@ struct Fixture
     db = host->createDatabase();
     db->initialize();
   }
+  // Each helper is one command of the host: it starts its own top-level
+  // undo record (inside a transaction that does nothing), so each undoes
+  // on its own. Cleared, the helpers join the record already open.
+  bool ownRecords = true;
+  void command()
+  {
+    if (ownRecords)
+      db->startUndoRecord();
+  }
   OdDgElementId addLevel(const std::string& name, OdUInt32 entry)
   {
+    command();
     db->startTransaction();
     OdDgElementPtr table = db->getLevelTable(kDgOpenForWrite);
     OdDgElementPtr level = odDgCreateLevelRecord(OdString(name.c_str()), entry);
@@ -164,6 +174,7 @@ struct Fixture
   }
   void rename(const OdDgElementId& id, const std::string& name)
   {
+    command();
     db->startTransaction();
     OdDgElementPtr level = db->openForWrite(id);
     odDgSetTableRecordName(level.get(), OdString(name.c_str()));
@@ -171,6 +182,7 @@ struct Fixture
   }
   void erase(const OdDgElementId& id)
   {
+    command();
     db->startTransaction();
     db->eraseElement(id);
     db->endTransaction();
@@ -439,6 +451,7 @@ TEST(DgnUndoReplay, ChangesThroughTheWriteGateInLaterTransactionsAreEachUndone)
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
   line->setStartPoint(OdGePoint3d(0, 0, 0));
   line->setEndPoint(OdGePoint3d(40, 10, 0));
+  f.db->startUndoRecord();
   f.db->startTransaction();
   model->addElement(line.get());
   f.db->endTransaction();
@@ -446,6 +459,7 @@ TEST(DgnUndoReplay, ChangesThroughTheWriteGateInLaterTransactionsAreEachUndone)
   // is its own undo step.
   for (double x : {1.0, 2.0, 3.0})
   {
+    f.db->startUndoRecord();
     f.db->startTransaction();
     line->setStartPoint(OdGePoint3d(x, x, 0));
     line->setStartPoint(OdGePoint3d(x, x, 9));  // a second change in the same transaction
@@ -532,4 +546,96 @@ TEST(DgnUndoReplay, AChangeAfterAnInnerAbortIsTakenBackByTheOuterAbort)
   EXPECT_EQ(Fixture::state(a), "C");
   f.db->abortTransaction();
   EXPECT_EQ(Fixture::state(a), "A");
+}
+
+TEST(DgnUndoReplay, TheTransactionsOfOneHostCommandUndoAsOneStep)
+{
+  // A transaction starts no top-level record: it writes its depth record
+  // into the one the host started, so a command's transactions (an
+  // aborted and an empty one among them) undo and redo together, and the
+  // commands before it keep their own records.
+  for (bool keeping : {false, true})
+  {
+    SCOPED_TRACE(keeping ? "keeping" : "newest only");
+    Fixture f;
+    f.host->keeping = keeping;
+    f.open();
+    ASSERT_FALSE(f.db->hasUndoData());
+    f.db->startTransaction();
+    f.db->endTransaction();
+    EXPECT_FALSE(f.db->hasUndoData());           // an empty history stays empty
+    const OdDgElementId keep = f.addLevel("Keep", 110);
+
+    f.db->startUndoRecord();
+    f.ownRecords = false;
+    const OdDgElementId a = f.addLevel("A", 111);
+    f.rename(a, "B");
+    f.db->startTransaction();
+    OdDgElementPtr level = f.db->openForWrite(a);
+    odDgSetTableRecordName(level.get(), OdString("Z"));
+    f.db->abortTransaction();
+    EXPECT_EQ(Fixture::state(a), "B");
+    f.db->startTransaction();
+    f.db->endTransaction();
+
+    f.db->undo();
+    EXPECT_EQ(Fixture::state(a), "-");
+    EXPECT_EQ(Fixture::state(keep), "Keep");
+    f.db->redo();
+    EXPECT_EQ(Fixture::state(a), "B");
+    EXPECT_FALSE(f.db->hasRedo());
+    f.db->undo();
+    EXPECT_EQ(Fixture::state(a), "-");
+    // The command before: kept as a page of its own, or gone with no
+    // controller to keep it.
+    EXPECT_EQ(f.db->hasUndoData(), keeping);
+    if (keeping)
+    {
+      f.db->undo();
+      EXPECT_EQ(Fixture::state(keep), "-");
+    }
+  }
+}
+
+TEST(DgnUndoReplay, AnInnerAbortPutsBackWhatItChangedWhereverTheElementWasOpened)
+{
+  // The element is opened for write before the transactions, inside the
+  // outer one or inside the inner one; each change through the record
+  // editor is recorded where it is made.
+  enum class Opened
+  {
+    kBefore,
+    kInOuter,
+    kInInner
+  };
+  for (Opened opened : {Opened::kBefore, Opened::kInOuter, Opened::kInInner})
+  {
+    SCOPED_TRACE(static_cast<int>(opened));
+    Fixture f;
+    f.open();
+    const OdDgElementId a = f.addLevel("A", 120);
+    OdDgElementPtr level;
+    if (opened == Opened::kBefore)
+      level = f.db->openForWrite(a);
+    f.db->startTransaction();
+    if (opened == Opened::kInOuter)
+      level = f.db->openForWrite(a);
+    f.db->startTransaction();
+    if (opened == Opened::kInInner)
+      level = f.db->openForWrite(a);
+    odDgSetTableRecordName(level.get(), OdString("B"));
+    f.db->abortTransaction();
+    EXPECT_EQ(Fixture::state(a), "A");
+    odDgSetTableRecordName(level.get(), OdString("C"));
+    EXPECT_EQ(Fixture::state(a), "C");
+    f.db->abortTransaction();
+    EXPECT_EQ(Fixture::state(a), "A");
+    // The name changed in an ended transaction undoes with its command.
+    f.db->startUndoRecord();
+    f.db->startTransaction();
+    odDgSetTableRecordName(level.get(), OdString("D"));
+    f.db->endTransaction();
+    f.db->undo();
+    EXPECT_EQ(Fixture::state(a), "A");
+  }
 }

@@ -1137,7 +1137,6 @@ void OdDgDatabase::clearContents()
   m_referencedDatabases.clear();
   m_initialized = false;
   m_transactions.clear();
-  m_markedDepth = -1;
   // The undo history names the records of the file read before.
   if (m_undoFiler.get())
     m_undoFiler->clearHistory();

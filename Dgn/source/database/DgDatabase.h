@@ -163,6 +163,15 @@ struct OdDgUndoStep
   // Elements an inner transaction changed and aborted: put back, not
   // recorded here, but still closed with the outermost transaction.
   std::vector<OdDgElementStub*> abandoned;
+  // The transaction's depth record went into the undo filer at its start:
+  // an abort replays back to it. Without one (recording was off then) an
+  // abort has nothing of its own to stop at and replays nothing.
+  bool marked = false;
+  // Whether the undo filer held data before the depth record, and where
+  // that record starts: an outermost transaction that leaves nothing of
+  // its own behind leaves an empty history empty.
+  bool hadData = false;
+  OdInt32 markAt = -1;
 
 private:
   std::unordered_set<const OdDgElementStub*> m_index;
@@ -1641,9 +1650,6 @@ private:
   // Enters the stub in the open transaction and writes `image` into the
   // undo filer, once per transaction depth.
   void recordImage(OdDgElementStub* stub, const OdDgElementImage& image);
-  // The records of the open transactions start lazily: the top-level
-  // record at the first change, then a depth record per open depth.
-  void markTransactionDepths(OdDgUndoFiler* filer);
   // The elements of an ended or aborted transaction record again from
   // `depth` on.
   static void lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth);
@@ -1667,12 +1673,12 @@ private:
   // closing included; `keepWriteAccess` gives write access back to those
   // that had it.
   void closeTransactionElements(bool keepWriteAccess);
+  // The outermost transaction's depth record goes again when the history
+  // was empty before it and the transaction left nothing of its own.
+  void forgetEmptyOutermostRecord(const OdDgUndoStep& step, bool aborted);
   // Sets or clears the active mark of the level with `entryId`, when the
   // level table holds one.
   void markActiveLevel(OdUInt32 entryId, bool active);
-  // The deepest transaction depth whose depth record is written into the
-  // undo filer; -1 while the open transactions have recorded nothing.
-  OdInt32 m_markedDepth = -1;
   // A mark written and counted inside the transaction a redo runs in.
   void countUndoMark();
   std::vector<OdDgTransactionReactor*> m_txReactors;

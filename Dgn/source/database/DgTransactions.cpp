@@ -41,6 +41,17 @@ void OdDgDatabase::startTransaction()
 {
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionStart(this); });
   m_transactions.emplace_back();
+  // The transaction's records follow a depth record inside the open
+  // top-level record: a transaction starts no top-level record of its own,
+  // so what the host began before it and the transaction undo as one step.
+  if (OdDgUndoFiler* filer = undoFiler(true))
+  {
+    OdDgUndoStep& step = m_transactions.back();
+    step.hadData = filer->hasData();
+    filer->startUndoRecord(static_cast<OdInt32>(m_transactions.size()));
+    step.marked = true;
+    step.markAt = filer->lastRecordStart();
+  }
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionStart(this); });
 }
 
@@ -61,7 +72,6 @@ void OdDgDatabase::endTransaction()
     for (auto& entry : done.images)
       outer.add(entry.first, OdDgElementImage());
     outer.abandoned.insert(outer.abandoned.end(), done.abandoned.begin(), done.abandoned.end());
-    m_markedDepth = std::min(m_markedDepth, depth);
   }
   else
   {
@@ -80,14 +90,23 @@ void OdDgDatabase::endTransaction()
       m_transactions.pop_back();
       throw;
     }
+    forgetEmptyOutermostRecord(m_transactions.back(), false);
     m_transactions.pop_back();
-    // What the transactions recorded becomes the newest top-level record.
-    if (m_markedDepth >= 0 && m_undoFiler.get())
-      m_undoFiler->commitHeldRecord();
-    m_markedDepth = -1;
     runDeferredUpdates();
   }
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionEnd(this); });
+}
+
+void OdDgDatabase::forgetEmptyOutermostRecord(const OdDgUndoStep& step, bool aborted)
+{
+  // A transaction on an empty history that leaves nothing behind (it was
+  // aborted, or wrote nothing after its depth record) leaves the history
+  // empty: there is nothing to undo.
+  OdDgUndoFiler* filer = m_undoFiler.get();
+  if (!filer || !step.marked || step.hadData || m_undoFiler.get() != filer)
+    return;
+  if (aborted || filer->lastRecordStart() == step.markAt)
+    filer->forgetRecords();
 }
 
 void OdDgDatabase::closeTransactionElements(bool keepWriteAccess)
@@ -123,26 +142,24 @@ void OdDgDatabase::abortTransaction()
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionAbort(this); });
   const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
   OdDgUndoFilerPtr filer = m_undoFiler;
-  if (m_markedDepth >= depth && filer.get())
+  // With nothing changed in any open transaction there is nothing to put
+  // back. Otherwise the replay stops at this transaction's depth record:
+  // the records before it (the enclosing transactions', the host's) stay.
+  const bool changed = std::any_of(m_transactions.begin(), m_transactions.end(), [](const OdDgUndoStep& step) {
+    return !step.images.empty() || !step.abandoned.empty();
+  });
+  if (changed && m_transactions.back().marked && filer.get())
   {
-    // What is put back is not recorded anew. An outermost transaction
-    // whose record was held off the history replays its whole record.
+    // What is put back is not recorded anew.
     ++m_undoDisabled;
     try
     {
-      filer->playBack(depth == 1 && filer->holdsRecord() ? 0 : depth);
+      filer->playBack(depth);
     }
     catch (...)
     {
       --m_undoDisabled;
       m_transactions.pop_back();
-      if (depth == 1)
-      {
-        filer->rollBackHeldRecord();
-        m_markedDepth = -1;
-      }
-      else
-        m_markedDepth = std::min(m_markedDepth, depth - 1);
       throw;
     }
     --m_undoDisabled;
@@ -173,15 +190,9 @@ void OdDgDatabase::abortTransaction()
     }
     outer.abandoned.insert(outer.abandoned.end(), aborted.abandoned.begin(), aborted.abandoned.end());
   }
-  m_transactions.pop_back();
   if (depth == 1)
-  {
-    if (filer.get())
-      filer->rollBackHeldRecord();
-    m_markedDepth = -1;
-  }
-  else
-    m_markedDepth = std::min(m_markedDepth, depth - 1);
+    forgetEmptyOutermostRecord(m_transactions.back(), true);
+  m_transactions.pop_back();
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionAbort(this); });
 }
 
@@ -270,22 +281,6 @@ void OdDgDatabase::lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth)
         element->lowerUndoDepths(depth);
 }
 
-void OdDgDatabase::markTransactionDepths(OdDgUndoFiler* filer)
-{
-  const OdInt32 depth = static_cast<OdInt32>(m_transactions.size());
-  if (m_markedDepth < 0)
-  {
-    // The transactions' records start off the history: an abort leaves
-    // the record before them (and the redo data) where they were.
-    filer->holdCurrentRecord();
-    filer->startUndoRecord(0);
-    m_markedDepth = 0;
-  }
-  for (OdInt32 d = m_markedDepth + 1; d <= depth; ++d)
-    filer->startUndoRecord(d);
-  m_markedDepth = std::max(m_markedDepth, depth);
-}
-
 void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& image)
 {
   OdDgUndoStep& top = m_transactions.back();
@@ -295,7 +290,13 @@ void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& im
   OdDgUndoFiler* filer = undoFiler(true);
   if (!filer)
     return;
-  markTransactionDepths(filer);
+  // Recording came on after the transaction started: its depth record
+  // goes first, so that an abort stops at it.
+  if (!top.marked)
+  {
+    filer->startUndoRecord(static_cast<OdInt32>(m_transactions.size()));
+    top.marked = true;
+  }
   filer->writeImageRecord(stub, image);
 }
 
@@ -600,7 +601,6 @@ void OdDgDatabase::redo()
   {
     filer->startUndoRecord(0);
     startTransaction();
-    m_markedDepth = 0;
   }
   catch (...)
   {

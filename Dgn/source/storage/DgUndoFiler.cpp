@@ -379,7 +379,10 @@ void OdDgUndoFiler::startUndoRecord(OdInt32 depth)
     if (OdDgDatabase* db = database())
       if (!(db->undoFlags() & OdDgDatabase::kUndoReplaying))
         db->noteUndoRecordStarted();
-    if (m_hasRecords)
+    // A stream whose records were all replayed (an abort back to the first
+    // depth record) holds nothing to keep: an empty page would read back
+    // as a damaged one.
+    if (m_hasRecords && m_lastRecordStart >= 0)
     {
       if (!m_controllerAsked && m_controller.isNull())
       {
@@ -389,10 +392,11 @@ void OdDgUndoFiler::startUndoRecord(OdInt32 depth)
         m_controller = OdRxObjectPtr(c.get());
       }
       if (!m_controller.isNull())
-      {
         storePage(stream(), tell(), m_lastRecordStart, (m_markType & 0xFFFFu) | (m_markCount << 16));
-        m_markType = m_markCount = 0;
-      }
+      // The marks go with the record: into its page, or, without a
+      // controller, away with it (counted on, they would name steps that
+      // no undo can reach).
+      m_markType = m_markCount = 0;
     }
     // Without a controller the record before is gone.
     emptyStream();
@@ -576,66 +580,13 @@ void OdDgUndoFiler::clearHistory()
   m_markCount = 0;
   emptyStream();
   m_redo = nullptr;
-  m_held = Held();
   m_elements.clear();
 }
 
-void OdDgUndoFiler::holdCurrentRecord()
+void OdDgUndoFiler::forgetRecords()
 {
-  if (m_held.active)
-    return;
-  m_held.active = true;
-  m_held.stream = OdSmartPtr<OdStreamBuf>(stream());
-  m_held.lastRecordStart = m_lastRecordStart;
-  m_held.depth = m_depth;
-  m_held.hasRecords = m_hasRecords;
-  m_held.markType = m_markType;
-  m_held.markCount = m_markCount;
-  m_held.groupNesting = m_groupNesting;
-  m_held.redo = m_redo;
-  // The held stream's position marks where its records end.
-  OdSmartPtr<OdStreamBuf> fresh = newStream();
-  init(fresh.get(), database());
-  m_lastRecordStart = -1;
+  emptyStream();
   m_hasRecords = false;
-  m_markType = m_markCount = 0;
-}
-
-void OdDgUndoFiler::commitHeldRecord()
-{
-  if (!m_held.active)
-    return;
-  Held held = m_held;
-  m_held = Held();
-  if (held.hasRecords)
-  {
-    if (!m_controllerAsked && m_controller.isNull())
-    {
-      m_controllerAsked = true;
-      OdDgHostAppServices* services = database() ? database()->appServices() : nullptr;
-      OdDgUndoControllerPtr c = services ? services->newUndoController() : OdDgUndoControllerPtr();
-      m_controller = OdRxObjectPtr(c.get());
-    }
-    storePage(held.stream.get(), held.stream->tell(), held.lastRecordStart,
-              (held.markType & 0xFFFFu) | (held.markCount << 16));
-  }
-  m_redo = nullptr;
-}
-
-void OdDgUndoFiler::rollBackHeldRecord()
-{
-  if (!m_held.active)
-    return;
-  Held held = m_held;
-  m_held = Held();
-  init(held.stream.get(), database());
-  m_lastRecordStart = held.lastRecordStart;
-  m_depth = held.depth;
-  m_hasRecords = held.hasRecords;
-  m_markType = held.markType;
-  m_markCount = held.markCount;
-  m_groupNesting = held.groupNesting;
-  m_redo = held.redo;
 }
 
 // ---------------------------------------------------------------------------

@@ -154,15 +154,9 @@ public:
   void clearHistory();
   OdDgUndoController* undoController() const;
 
-  // A transaction's records start off the history: the current record and
-  // its state are held aside and the filer writes into a fresh stream, so
-  // that an aborted transaction leaves the history as it was. Committing
-  // hands the held record over as startUndoRecord(0) would and drops the
-  // redo filer; rolling back puts it back.
-  void holdCurrentRecord();
-  bool holdsRecord() const { return m_held.active; }
-  void commitHeldRecord();
-  void rollBackHeldRecord();
+  // Drops the records of the stream (not the kept pages, not the redo
+  // filer): the history is as it was before anything was written.
+  void forgetRecords();
   OdUInt32 trailerSize() const { return m_trailerSize; }
   OdInt32 lastRecordStart() const { return m_lastRecordStart; }
   OdUInt32 groupNesting() const { return m_groupNesting; }
@@ -185,16 +179,6 @@ private:
   // Redo filers keep their pages in a controller of their own.
   bool m_ownPages = false;
   bool m_controllerAsked = false;
-  struct Held
-  {
-    bool active = false;
-    OdSmartPtr<OdStreamBuf> stream;
-    OdInt32 lastRecordStart = -1;
-    OdInt32 depth = 0;
-    bool hasRecords = false;
-    OdUInt32 markType = 0, markCount = 0, groupNesting = 0;
-    OdSmartPtr<OdDgUndoFiler> redo;
-  } m_held;
   std::unordered_map<OdUInt64, OdRxObjectPtr> m_elements;
 
   OdInt32 m_depth = 0;

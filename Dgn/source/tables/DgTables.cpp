@@ -503,6 +503,11 @@ void odDgSetTableRecordName(OdDgElement* record, const OdString& name)
       at += size;
   }
   appendNameLinkage(r, name);
+  // The record is replaced past the write gate: an open transaction keeps
+  // its state first, also when it was opened for write before the
+  // transaction began (opening it then recorded nothing).
+  if (OdDgDatabase* db = record->database())
+    db->recordChange(record->elementId());
   OdDgRecordKey key;
   key.read(r.data(), r.size(), record->recordSubType());
   record->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
