@@ -348,3 +348,60 @@ TEST_F(SharedCellSave, ACellsClassMapTakesTheClassesOfItsInstancesDefinition)
   ref->setDefinitionName("INNER");
   EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4));
 }
+
+TEST_F(SharedCellSave, AReferencesOwnWblockCloneCarriesTheDefinitionsAlongDepthFirst)
+{
+  // BOX holds a line and two references to INNER; INNER holds a line.
+  OdDgSharedCellDefinitionPtr def = definition("BOX");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)).get());
+  OdDgSharedCellDefinitionPtr inner = definition("INNER");
+  inner->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 3, 0)).get());
+  for (int i = 0; i < 2; ++i)
+  {
+    OdDgSharedCellReferencePtr nested = OdDgSharedCellReference::createObject();
+    def->add(nested.get());
+    nested->setDefinitionName("INNER");
+  }
+  OdDgSharedCellReferencePtr ref = reference("BOX");
+
+  // Into another database: the reference's clone queues its definition,
+  // whose own clone queues INNER; each is cloned once.
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  OdDgElementPtr copy = ref->wblockClone(*mapping);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy->database(), target.get());
+  std::vector<OdDgElementId> copies;
+  for (const OdDgElementId& source : {def->elementId(), inner->elementId()})
+  {
+    OdDgIdPair pair(source);
+    ASSERT_TRUE(mapping->lookup(pair));
+    EXPECT_TRUE(pair.cloned);
+    ASSERT_FALSE(pair.value.isNull());
+    EXPECT_EQ(pair.value.database(), target.get());
+    OdDgSharedCellDefinitionPtr cloned = OdDgSharedCellDefinition::cast(pair.value.openObject().get());
+    ASSERT_FALSE(cloned.isNull());
+    copies.push_back(pair.value);
+  }
+  // Depth first: the definition the reference names before the one the
+  // definition names, both after the reference.
+  EXPECT_LT(copy->elementId().getHandle(), copies[0].getHandle());
+  EXPECT_LT(copies[0].getHandle(), copies[1].getHandle());
+  // Asked again, the clone exists: nothing more is made.
+  const OdUInt64 next = target->getHandleSeed();
+  EXPECT_TRUE(ref->wblockClone(*mapping).isNull());
+  EXPECT_EQ(target->getHandleSeed(), next);
+
+  // Within one database a deep clone copies the reference alone: its
+  // definitions serve the copy where they are.
+  OdDgIdMappingPtr same = OdDgIdMapping::createObject();
+  same->setOriginDatabase(db.get());
+  same->setDestinationDatabase(db.get());
+  OdDgElementPtr deep = ref->deepClone(*same);
+  ASSERT_FALSE(deep.isNull());
+  OdDgIdPair pair(def->elementId());
+  EXPECT_FALSE(same->lookup(pair) && !pair.value.isNull());
+}

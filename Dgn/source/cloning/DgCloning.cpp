@@ -1132,82 +1132,14 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
       mapping->assign(pair);
     }
   }
-  // A text table's data names its private schema prototype by index and its
-  // styles by number: they come along, so that the placement finds them a
-  // place by name and the translation gives the destination's numbers.
-  std::vector<OdDgElementId> tableReferences;
+  // What the elements name beside their components comes along through
+  // the wblock clone filer's queue: each queued element is cloned by its
+  // own wblock clone, which queues what it names in turn.
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping);
   for (const OdDgElementId* id = first; id != end; ++id)
     if (OdDgElementPtr element = id->openObject())
-    {
-      const auto collect = [&](OdDgElement& e) {
-        odDgCollectTableCloneReferences(e, tableReferences);
-        // A variables list's stored form is laid out by prototype elements
-        // and names its item type library by name: the destination's
-        // library of that name serves, else the library comes along.
-        OdDgElementId library;
-        odDgCollectVariablesListCloneReferences(e, tableReferences, library);
-        OdDgIdPair known(library);
-        if (!library.isNull() && !(mapping->lookup(known) && !known.value.isNull()))
-        {
-          const OdDgElementPtr l = library.openObject();
-          const OdDgItemTypeLibrary* named = dynamic_cast<const OdDgItemTypeLibrary*>(l.get());
-          const OdDgElementId held = named ? odDgFindItemTypeLibraryByName(this, named->getName()) : OdDgElementId();
-          if (!held.isNull())
-            mapping->assign(OdDgIdPair(library, held, false, true));
-          else
-            tableReferences.push_back(library);
-        }
-        // A custom schema container's referred schemas come along as well.
-        if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&e))
-          c->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
-        else if (const auto* schema = dynamic_cast<const OdDgECSchema*>(&e))
-          schema->collectReferences([&tableReferences](const OdDgElementId& r) { tableReferences.push_back(r); });
-      };
-      collect(*element);
-      odDgVisitDescendants(*element, true, collect);
-    }
-  // By index: a schema brought along brings those it refers to in turn.
-  for (std::size_t i = 0; i < tableReferences.size(); ++i)
-  {
-    const OdDgElementId r = tableReferences[i];
-    // Each once, whether or not it came over: references may loop.
-    const auto seen = tableReferences.begin() + static_cast<std::ptrdiff_t>(i);
-    if (std::find(tableReferences.begin(), seen, r) != seen)
-      continue;
-    OdDgIdPair known(r);
-    if (r.isNull() || r.isErased() || r.database() != source ||
-        (mapping->lookup(known) && !known.value.isNull() && !known.value.isErased()))
-      continue;
-    if (OdDgElementPtr referenced = r.openObject())
-    {
-      cloneElement(referenced.get(), OdDgElementId(), mapping, false);
-      const auto more = [&tableReferences](const OdDgElementId& next) { tableReferences.push_back(next); };
-      if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(referenced.get()))
-        c->collectReferences(more);
-      else if (const auto* schema = dynamic_cast<const OdDgECSchema*>(referenced.get()))
-        schema->collectReferences(more);
-    }
-  }
-  // Shared cell references name their definitions in their own file: the
-  // definitions come along, with those that their own references use.
-  std::vector<OdDgElementId> definitions;
-  const auto take = [&definitions](const OdDgElementId& d) { definitions.push_back(d); };
-  for (const OdDgElementId* id = first; id != end; ++id)
-    if (OdDgElementPtr element = id->openObject())
-      odDgCollectSharedCellDefinitions(*element, take);
-  while (!definitions.empty())
-  {
-    const OdDgElementId d = definitions.back();
-    definitions.pop_back();
-    OdDgIdPair known(d);
-    if (d.database() != source || (mapping->lookup(known) && !known.value.isNull() && !known.value.isErased()))
-      continue;
-    OdDgElementPtr definition = d.openObject();
-    if (definition.isNull())
-      continue;
-    cloneElement(definition.get(), OdDgElementId(), mapping, false);
-    odDgCollectSharedCellDefinitions(*definition, take);
-  }
+      odDgQueueCloneReferences(*element, *filer);
+  filer->cloneQueuedElements();
 }
 
 void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
@@ -1528,6 +1460,60 @@ OdDgElementId OdDgDatabase::cloneForMapping(OdDgElement* source, OdDgIdMapping* 
   return cloneElement(source, OdDgElementId(), mapping, ownerTranslated);
 }
 
+void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& filer)
+{
+  OdDgIdMapping* mapping = filer.idMapping();
+  OdDgDatabase* source = mapping ? mapping->originDatabase() : nullptr;
+  OdDgDatabase* destination = mapping ? mapping->destinationDatabase() : nullptr;
+  if (!source || !destination)
+    return;
+  // Only what lies in the source database is carried; the filer queues an
+  // id once its clone does not exist yet, without the owner mark: each
+  // comes over as an element of its own, placed as in its file.
+  const auto queue = [&](const OdDgElementId& id) {
+    if (!id.isNull() && !id.isErased() && id.database() == source)
+      filer.writeIdD(id);
+  };
+  const auto collect = [&](OdDgElement& e) {
+    // A text table's data names its private schema prototype by index and
+    // its styles by number: they come along, so that the placement finds
+    // them a place by name and the translation gives the destination's
+    // numbers.
+    std::vector<OdDgElementId> references;
+    odDgCollectTableCloneReferences(e, references);
+    // A variables list's stored form is laid out by prototype elements and
+    // names its item type library by name: the destination's library of
+    // that name serves, else the library comes along.
+    OdDgElementId library;
+    odDgCollectVariablesListCloneReferences(e, references, library);
+    OdDgIdPair known(library);
+    if (!library.isNull() && !(mapping->lookup(known) && !known.value.isNull()))
+    {
+      const OdDgElementPtr l = library.openObject();
+      const OdDgItemTypeLibrary* named = dynamic_cast<const OdDgItemTypeLibrary*>(l.get());
+      const OdDgElementId held = named ? odDgFindItemTypeLibraryByName(destination, named->getName()) : OdDgElementId();
+      if (!held.isNull())
+        mapping->assign(OdDgIdPair(library, held, false, true));
+      else
+        references.push_back(library);
+    }
+    // A custom schema container's referred schemas come along as well, and
+    // so do those a schema refers to (by index).
+    const auto take = [&references](const OdDgElementId& r) { references.push_back(r); };
+    if (const auto* c = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(&e))
+      c->collectReferences(take);
+    else if (const auto* schema = dynamic_cast<const OdDgECSchema*>(&e))
+      schema->collectReferences(take);
+    for (const OdDgElementId& r : references)
+      queue(r);
+  };
+  OdDgElement& e = const_cast<OdDgElement&>(element);
+  collect(e);
+  odDgVisitDescendants(e, true, collect);
+  // Shared cell references name their definitions in their own file.
+  odDgCollectSharedCellDefinitions(element, queue);
+}
+
 OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping)
 {
   OdDgDatabase* destination = mapping.destinationDatabase();
@@ -1544,5 +1530,14 @@ OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdM
   // Clone context 6 moves the element itself.
   if (id == source.elementId())
     return OdDgElementPtr(element);
+  // Into another database the clone carries along what the element names,
+  // each through its own wblock clone (and filer) in turn, once the copy
+  // exists: depth first, in the order named.
+  if (!id.isNull() && mapping.originDatabase() && mapping.originDatabase() != destination)
+  {
+    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(&mapping);
+    odDgQueueCloneReferences(source, *filer);
+    filer->cloneQueuedElements();
+  }
   return id.isNull() ? OdDgElementPtr() : id.openObject();
 }

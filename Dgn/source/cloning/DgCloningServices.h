@@ -10,6 +10,7 @@
 
 class OdDgCloneIdMap;
 class OdDgDatabase;
+class OdDgDeepCloneFiler;
 class OdDgIdMapping;
 
 // Fills the clone entries; the module empties both tables at its stop.
@@ -35,8 +36,18 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
 // One element cloned through an id mapping by the destination's clone of a
 // single element (OdDgDatabase::cloneForMapping), answered open for read;
 // null when the mapping holds its clone already, the element itself under
-// clone context 6 (odDgCloneThroughMapping).
+// clone context 6 (odDgCloneThroughMapping). Into another database the
+// clone then clones what the element names through a wblock clone filer's
+// queue (odDgQueueCloneReferences, cloneQueuedElements).
 OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping);
+// Queues on `filer` (through its queue-only reference write) what a clone
+// of `element` into the mapping's destination carries along beside its
+// components: the prototypes and library its text tables and variables
+// lists (its own and its components') are laid out by, the schemas a
+// schema or custom schema container refers to, and the shared cell
+// definitions its references name. A library the destination holds by name
+// is mapped to it instead. Only ids of the mapping's origin are queued.
+void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& filer);
 // What a variables list names for a copy into another database: the
 // prototype elements its stored form is laid out by, as its reference
 // collection reports them to a clone filer (appended to `prototypes`),
