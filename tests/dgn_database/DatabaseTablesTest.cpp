@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -213,6 +214,90 @@ TEST_F(DgnDatabase, ANewDatabasesLevelFilterTableHasTheStandardFiltersFromItsMak
   OdString again;
   ASSERT_TRUE(filters->getMember(0, again, type));
   EXPECT_EQ(again, first);
+}
+
+namespace
+{
+int levelFilterTablesStored(OdDgDatabase* db)
+{
+  int tables = 0;
+  for (const OdDgElementId& id : db->nonModelElementIds())
+    if (OdDgElementPtr e = id.openObject())
+      tables += e->isKindOf(OdDgLevelFilterTable::desc());
+  return tables;
+}
+} // namespace
+
+TEST_F(DgnDatabase, AReadFileWithoutALevelFilterTableGetsTheStandardOneSavedOnlyOnceChanged)
+{
+  // A drawing saved without its level filter table.
+  const std::string bare = scratchPath("no_level_filters.dgn");
+  {
+    OdDgDatabasePtr db = services->createDatabase();
+    db->initialize();
+    ASSERT_EQ(db->getLevelFilterTable(kDgOpenForWrite)->erase(), eOk);
+    db->writeFile(OdString(bare.c_str()));
+  }
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdDgLevelFilterTable&)> edit;  // null: left as made
+    int storedAfterSave;
+  };
+  const Case cases[] = {
+    {"unchanged", nullptr, 0},
+    {"member type changed", [](OdDgLevelFilterTable& t) { ASSERT_TRUE(t.setMemberType(OdString("level-name"), 3)); }, 1},
+    {"member added", [](OdDgLevelFilterTable& t) { ASSERT_TRUE(t.addMember(OdString("my-column"), 1)); }, 1},
+    {"filter added",
+     [](OdDgLevelFilterTable& t) {
+       OdDgLevelFilterTableRecordPtr filter = OdDgLevelFilterTableRecord::createObject();
+       filter->setName(OdString("Walls"));
+       t.add(filter.get());
+     },
+     1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(bare.c_str()));
+    ASSERT_EQ(levelFilterTablesStored(db.get()), 0);
+    // The database answers the standard table for the one the file lacks.
+    OdDgLevelFilterTablePtr made = db->getLevelFilterTable();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_FALSE(made->isMarkedLoaded());
+    EXPECT_EQ(made->getMemberCount(), 39u);
+    EXPECT_EQ(made->getStringLinkageText(1), OdString("level-filter"));
+    EXPECT_TRUE(made->isMadeByDatabaseUnchanged());
+    if (c.edit)
+    {
+      OdDgLevelFilterTablePtr table = db->getLevelFilterTable(kDgOpenForWrite);
+      c.edit(*table);
+      EXPECT_FALSE(table->isMadeByDatabaseUnchanged());
+    }
+    const std::string path = scratchPath("level_filters_saved.dgn");
+    db->writeFile(OdString(path.c_str()));
+    // The save itself leaves the mark as it was.
+    EXPECT_EQ(db->getLevelFilterTable()->isMadeByDatabaseUnchanged(), !c.edit);
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    std::remove(path.c_str());
+    EXPECT_EQ(levelFilterTablesStored(back.get()), c.storedAfterSave);
+    OdDgLevelFilterTablePtr table = back->getLevelFilterTable();
+    ASSERT_FALSE(table.isNull());
+    EXPECT_EQ(table->isMarkedLoaded(), c.storedAfterSave == 1);
+    OdInt32 type = 0;
+    ASSERT_TRUE(table->getMemberType(OdString("level-name"), type));
+    if (std::string(c.name) == "member type changed")
+      EXPECT_EQ(type, 3);
+    if (std::string(c.name) == "member added")
+      EXPECT_EQ(table->getMemberCount(), 40u);
+    else
+      EXPECT_EQ(table->getMemberCount(), 39u);
+    if (std::string(c.name) == "filter added")
+      EXPECT_FALSE(table->getAt(OdString("Walls")).isNull());
+  }
+  std::remove(bare.c_str());
 }
 
 TEST_F(DgnDatabase, TablesOfTheSecondKindBecomeResidentOnTheirFirstOpeningForWrite)

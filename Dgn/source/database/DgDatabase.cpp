@@ -1804,10 +1804,10 @@ OdDgElementPtr OdDgDatabase::builtinTable(OdDgBuiltinTable which)
     if (cls && !table->isKindOf(cls))
       throw OdError(eNotThatKindOfClass);
     markMemberTable(table.get());
-    // A new database's level filter table has the standard filters from
-    // the start. One made in place of a table a file lacks stays empty: a
-    // save would otherwise add a table the file never had.
-    if (which == kDgLevelFilterTable && !m_loading)
+    // Every database's level filter table has the standard filters, also
+    // one made in place of a table a read file lacks (addDefaultElements
+    // keeps a save from adding that one to the file while unchanged).
+    if (which == kDgLevelFilterTable)
       if (auto setUp = odDgDatabaseHooks().setUpLevelFilterTable)
         setUp(*table);
     // The second material table holds what palette files give.
@@ -1905,6 +1905,11 @@ void OdDgDatabase::addDefaultElements()
     // Nothing of it comes from the file (see noteOwnStubs).
     if (m_loading && table->elementId().stub())
       m_ownStubs.insert(table->elementId().stub());
+    // The read file had no level filter table: the standard one answers
+    // for it, and a save writes it only once it is changed.
+    if (m_loading && which == kDgLevelFilterTable)
+      if (OdDgTable* made = dynamic_cast<OdDgTable*>(table.get()))
+        made->setMadeByDatabaseUnchanged(true);
   }
   const OdRxClass* defaults[] = {odDgDatabaseKindClass(kDgSunLightClass), odDgDatabaseKindClass(kDgImageBackgroundClass),
                                  OdDgWhiteMaterial::desc()};

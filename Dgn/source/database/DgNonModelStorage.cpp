@@ -9,6 +9,7 @@
 #include "record/DgBlock.h"
 #include "storage/Dgn8FileController.h"
 #include "record/DgXAttributes.h"
+#include "tables/DgTableRecord.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -103,6 +104,9 @@ struct NonModelBlock
 
 bool OdDgDatabase::isTableWritten(const OdDgElement& table)
 {
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(&table))
+    if (t->isMadeByDatabaseUnchanged() && !hasLiveChild(table))
+      return false;
   return hasLiveChild(table) || !table.linkages().empty() || hasXAttributes(table);
 }
 

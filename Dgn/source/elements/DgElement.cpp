@@ -450,6 +450,8 @@ void OdDgElement::closeRecord()
 
 void OdDgElement::setModified(bool modified)
 {
+  if (modified)
+    noteModified();
   OdUInt16 bits = OdDgRecordFlags::kModified;
   if (m_disp.hasDisplayBlock())
     bits |= OdDgRecordFlags::kGraphicsChanged;

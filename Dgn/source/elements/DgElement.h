@@ -295,7 +295,8 @@ public:
       setRecordFlags(OdDgRecordFlags::kGraphicsChanged, source.isGraphicsChanged());
   }
   // Sets or clears "modified"; on an element with a display block also
-  // "graphics changed".
+  // "graphics changed". Marking it modified tells the element
+  // (noteModified) first.
   void setModified(bool modified);
 
   // Symbology of the display block; without a block: colour, weight and
@@ -415,6 +416,9 @@ public:
   // Tells the element's own reactors that it is about to change; the
   // write gate calls it on the first change after opening.
   virtual void notifyOpenedForModify();
+  // Told on every marking as modified, also when the element is modified
+  // already: what an element knows of its unchanged state ends here.
+  virtual void noteModified() {}
 
   // Hooks of the database's post-load passes.
   // Attaches the element to its model once loaded: stores the model (when

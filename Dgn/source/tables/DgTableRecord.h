@@ -134,6 +134,14 @@ public:
   // clone, is not marked.
   bool isMarkedLoaded() const { return m_loaded; }
 
+  // Set for a table the database made, with contents of its own, in place
+  // of one the read file lacks: a save leaves it out while it is so, for
+  // the file never had it. Any change of the table clears it; a record
+  // added to the table is written whatever the mark says.
+  bool isMadeByDatabaseUnchanged() const { return m_madeUnchanged; }
+  void setMadeByDatabaseUnchanged(bool unchanged) { m_madeUnchanged = unchanged; }
+  void noteModified() override { m_madeUnchanged = false; }
+
   // The record as it is stored. The bytes after the component count are
   // the table's own and go back as read when they hold at least a 32-bit
   // word; a shorter rest is written as one 32-bit 0, which is what every
@@ -175,6 +183,7 @@ private:
   friend void odDgTableMarkLoaded(OdDgElement* table);
   bool m_member = false;
   bool m_loaded = false;
+  bool m_madeUnchanged = false;
   mutable std::map<std::wstring, OdDgElementId> m_names;
   mutable std::map<OdUInt32, OdDgElementId> m_entryIds;
   mutable bool m_indexBuilt = false;
