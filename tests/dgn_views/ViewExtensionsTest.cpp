@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "displaystyles/DgDisplayStyleRecord.h"
 #include "extensions/DgExtendedGraphicsElement.h"
@@ -230,6 +232,9 @@ public:
   OdDbStub* visualStyle() const override { return style; }
   void setBackground(OdDbStub* id) override { picture = id; }
   OdDbStub* background() const override { return picture; }
+  OdCmEntityColor colour{OdCmEntityColor::kNone};
+  void setBackgroundColor(const OdCmEntityColor& c) override { colour = c; }
+  OdCmEntityColor backgroundColor() const override { return colour; }
 
   void setColor(OdUInt16 c) override { plain.setColor(c); }
   void setTrueColor(const OdCmEntityColor& c) override { plain.setTrueColor(c); }
@@ -318,6 +323,61 @@ TEST(ViewExtensions, AViewHandsItsStyleAndBackgroundToItsViewport)
   EXPECT_EQ(nullptr, traits.picture);
 }
 
+
+// While the database's background colour switch is on, a view hands its
+// viewport that colour, each part scaled by the factor and held to a byte;
+// with the switch off, or outside a database, it hands none.
+TEST(ViewExtensions, TheDatabasesBackgroundColourReachesTheViewportWhileItsSwitchIsOn)
+{
+  Extended t;
+  OdDgViewPtr view = t.newView();
+  // A new database starts with the switch off.
+  EXPECT_FALSE(t.db->isBackgroundColorOn());
+  struct Case
+  {
+    const char* name;
+    bool on;
+    OdDgHeaderColor color;
+    OdUInt32 expected;  // the viewport's raw colour; 0 for none handed
+  };
+  const OdUInt32 byColor = OdUInt32(OdCmEntityColor::kByColor) << 24;
+  const Case cases[] = {
+    {"off", false, {1.0, 0.5, 0.0, 2.0}, 0},
+    {"bright factor saturates", true, {1.0, 0.5, 0.0, 2.0}, byColor | 0xFFFF00u},
+    {"factor one, parts cut", true, {0.5, 0.25, 1.0, 1.0}, byColor | 0x7F3FFFu},
+    {"negative and not a number give 0", true, {-1.0, std::nan(""), 0.2, 1.0}, byColor | 0x000033u},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    t.db->setBackgroundColorOn(c.on);
+    t.db->setBackgroundColor(c.color);
+    ViewportTraits traits;
+    EXPECT_EQ(0x02u, view->setAttributes(&traits) & 0x02u);
+    if (!c.expected)
+      EXPECT_TRUE(traits.colour.isNone());
+    else
+    {
+      EXPECT_EQ(traits.colour.colorMethod(), OdCmEntityColor::kByColor);
+      EXPECT_EQ(OdUInt32(traits.colour.red()) << 16 | OdUInt32(traits.colour.green()) << 8 | traits.colour.blue(),
+                c.expected & 0xFFFFFFu);
+    }
+  }
+  // A view outside a database hands no colour.
+  OdDgViewPtr loose = OdDgView::createObject();
+  ViewportTraits traits;
+  loose->setAttributes(&traits);
+  EXPECT_TRUE(traits.colour.isNone());
+  // The switch and colour are the session's: a read starts them anew.
+  const std::string path = std::string(::testing::TempDir()) + "background_colour.dgn";
+  t.db->setBackgroundColorOn(true);
+  t.db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = t.services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  EXPECT_FALSE(back->isBackgroundColorOn());
+  EXPECT_EQ(back->getBackgroundColor().intensity, 1.0);
+}
 
 namespace
 {

@@ -1112,6 +1112,8 @@ void OdDgDatabase::clearContents()
   m_modelIndex.clear();
   m_stamp.clear();
   m_savedByVersion = 0;
+  m_backgroundColorOn = false;
+  m_backgroundColor = kDefaultBackgroundColor;
   m_models.clear();
   m_nonModel.clear();
   for (auto& c : m_collections)

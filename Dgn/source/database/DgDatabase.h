@@ -1098,6 +1098,15 @@ public:
   // of every view afterwards (updateViewLights).
   void setViewLightOn(bool on);
   void setViewLightColor(const OdDgHeaderColor& color);
+  // The background colour the drawing's views hand their viewports while
+  // the switch is on: red, green and blue from 0 to 1 and a factor applied
+  // to each. No setting of a stored file carries them, so they are kept
+  // with the database and are neither saved nor read: a new database and
+  // every read start with the switch off and black at factor 1.
+  bool isBackgroundColorOn() const { return m_backgroundColorOn; }
+  void setBackgroundColorOn(bool on) { m_backgroundColorOn = on; }
+  OdDgHeaderColor getBackgroundColor() const { return m_backgroundColor; }
+  void setBackgroundColor(const OdDgHeaderColor& color) { m_backgroundColor = color; }
   // The units code, without a notification. The host is given only codes
   // up to 20: a larger stored code reads as 0.
   void setUnitsCode(OdInt16 code);
@@ -1502,6 +1511,9 @@ private:
   bool m_partialLoading = false;
   OdDgByteArray m_header, m_settings1, m_settings2, m_modelIndex, m_stamp;
   OdUInt32 m_savedByVersion = 0;
+  bool m_backgroundColorOn = false;
+  OdDgHeaderColor m_backgroundColor = kDefaultBackgroundColor;
+  static constexpr OdDgHeaderColor kDefaultBackgroundColor{0.0, 0.0, 0.0, 1.0};
   OdDgSummaryInformation m_summaryInfo;
   OdDgDocumentSummaryInformation m_docSummaryInfo;
   std::vector<OdDgModelPtr> m_models;

@@ -259,6 +259,19 @@ OdUInt32 odDgColorBytes(const double rgb[3])
 }
 } // namespace
 
+OdCmEntityColor odDgScaledBackgroundColor(const OdDgHeaderColor& color)
+{
+  // Each part is the factor times the part, as a byte: a bright factor
+  // saturates rather than wrapping around.
+  auto part = [&](double value) {
+    const double scaled = color.intensity * value * 255.0;
+    if (!(scaled > 0.0))
+      return OdUInt8(0);
+    return scaled >= 255.0 ? OdUInt8(255) : OdUInt8(scaled);
+  };
+  return OdCmEntityColor(part(color.red), part(color.green), part(color.blue));
+}
+
 OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   const OdUInt32 flags = OdDgElement::subSetAttributes(traits) | 0x02;
@@ -270,6 +283,8 @@ OdUInt32 OdDgView::subSetAttributes(OdGiSubEntityTraits* traits) const
   OdDgDatabase* db = database();
   if (!db)
     return flags;
+  if (db->isBackgroundColorOn())
+    viewport->setBackgroundColor(odDgScaledBackgroundColor(db->getBackgroundColor()));
   OdRxObjectPtr x = OdDgView::desc() ? OdDgView::desc()->getX(OdDgDisplayStyleViewPE::desc()) : OdRxObjectPtr();
   const OdDgDisplayStyleViewPE* pe = dynamic_cast<const OdDgDisplayStyleViewPE*>(x.get());
   if (!pe)

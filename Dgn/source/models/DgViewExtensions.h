@@ -4,7 +4,9 @@
 // instances are attached to OdDgView by odDgViewExtensionsInit.
 #pragma once
 
+#include "database/DgHeaderSettings.h"
 #include "elements/DgElement.h"
+#include "OdCmEntityColor.h"
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 #include "OdGsLayoutHelper.h"
@@ -81,6 +83,11 @@ typedef OdSmartPtr<OdDgDisplayStyleViewPE> OdDgDisplayStyleViewPEPtr;
 // unregistering what is not registered with eNotInitializedYet.
 void odDgViewExtensionsInit();
 void odDgViewExtensionsUninit();
+
+// The background colour a view hands its viewport while its database's
+// background colour switch is on: factor times each part times 255, held
+// to 0..255 and cut to a whole number, by colour.
+OdCmEntityColor odDgScaledBackgroundColor(const OdDgHeaderColor& color);
 
 // Zooms the view to the extents of its model through its abstract view:
 // centred, the field the extents times `factor`, the clip planes around
