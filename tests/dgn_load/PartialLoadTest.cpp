@@ -280,8 +280,26 @@ TEST(DgPartialLoad, ExtentsOfUnloadedElementsComeFromTheirRecords)
   EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x72), ext), eInvalidExtents);   // type 90
   EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x73), ext), eInvalidExtents);   // not graphic
   EXPECT_EQ(odDgGetUnloadedElementExtents(OdDgElementId(), ext), eInvalidExtents);
+  // Asked through the file's controller: the same box, and for what gives
+  // none the empty box and false.
+  const struct
+  {
+    OdUInt64 handle;
+    bool computed;
+  } throughController[] = {{0x70, true}, {0x71, false}, {0x72, false}, {0x73, false}, {0, false}};
+  for (const auto& c : throughController)
+  {
+    SCOPED_TRACE(c.handle);
+    OdGeExtents3d box;
+    ASSERT_EQ(odDgResolveElementByController(c.handle ? db->getElementId(c.handle) : OdDgElementId(), box), c.computed);
+    EXPECT_EQ(box.minPoint(), c.computed ? OdGePoint3d(-10, 20, 0) : OdGePoint3d(1e20, 1e20, 1e20));
+    EXPECT_EQ(box.maxPoint(), c.computed ? OdGePoint3d(20, 25, 0) : OdGePoint3d(-1e20, -1e20, -1e20));
+  }
+  EXPECT_EQ(odDgWaitingRecordType(db->getElementId(0x72)), 90);
+  EXPECT_FALSE(db->getElementId(0x70).isLoaded());
   db->getElementId(0x70).openObject();
   EXPECT_EQ(odDgGetUnloadedElementExtents(db->getElementId(0x70), ext), eInvalidExtents);   // loaded now
+  EXPECT_EQ(odDgWaitingRecordType(db->getElementId(0x70)), -1);
   std::remove(path.c_str());
 }
 

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
+#include "database/DgRxEvent.h"
+#include "storage/Dgn8FileController.h"
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
@@ -252,5 +256,102 @@ TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcl
     ASSERT_TRUE(box.isValidExtents());
     EXPECT_EQ(box.maxPoint().y >= 700, c.covered);
     EXPECT_LT(box.minPoint().x, 1.0);
+  }
+}
+
+namespace
+{
+// Measures every model of a database while its read is being completed:
+// how many elements that waited in the file before were loaded by it.
+struct MeasureOnLoad : public OdDgRxEventReactor
+{
+  std::size_t waitingMeasured = 0, loadedByMeasuring = 0;
+  void loadCompleted(OdDgDatabase* db) override
+  {
+    if (!db->isLoading())
+      return;
+    for (const OdDgModelPtr& model : db->models())
+    {
+      std::vector<OdDgElementId> waiting;
+      for (const OdDgElementId& id : model->graphicElementIds())
+      {
+        OdGeExtents3d box;
+        if (!id.isNull() && !id.isLoaded() && odDgWaitingRecordType(id) != 94 &&
+            odDgResolveElementByController(id, box))
+          waiting.push_back(id);
+      }
+      OdGeExtents3d extents;
+      model->getGeomExtents(extents);
+      waitingMeasured += waiting.size();
+      for (const OdDgElementId& id : waiting)
+        loadedByMeasuring += id.isLoaded();
+    }
+  }
+};
+} // namespace
+
+// While a partial read is completed, a model measures the elements still
+// waiting in the file from their stored ranges and leaves them waiting;
+// once the read is over, measuring opens them, and the box is the one of
+// the same drawing read partly without being measured during the read.
+TEST(ModelExtentsFiles, WaitingElementsAreMeasuredFromTheFileOnlyWhileTheReadLasts)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdSmartPtr<MeasureOnLoad> watcher(new OdRxObjectImpl<MeasureOnLoad>(), kOdRxAttach);
+  std::size_t waitingAfterRead = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr measured = services->createDatabase();
+    OdDgDatabasePtr plain = services->createDatabase();
+    try
+    {
+      plain->readFile(OdString(path.c_str()), true);
+      odDgRxEvent()->addReactor(watcher.get());
+      measured->readFile(OdString(path.c_str()), true);
+      odDgRxEvent()->removeReactor(watcher.get());
+    }
+    catch (const OdError&)
+    {
+      odDgRxEvent()->removeReactor(watcher.get());
+      continue;  // the reader's own tests judge refused drawings
+    }
+    ASSERT_EQ(measured->models().size(), plain->models().size());
+    for (std::size_t m = 0; m < measured->models().size(); ++m)
+    {
+      const OdDgModelPtr& model = measured->models()[m];
+      for (const OdDgElementId& id : model->graphicElementIds())
+        waitingAfterRead += !id.isNull() && !id.isLoaded();
+      OdGeExtents3d a, b;
+      ASSERT_EQ(model->getGeomExtents(a), eOk);
+      ASSERT_EQ(plain->models()[m]->getGeomExtents(b), eOk);
+      ASSERT_EQ(a.isValidExtents(), b.isValidExtents());
+      if (a.isValidExtents())
+      {
+        EXPECT_EQ(a.minPoint(), b.minPoint());
+        EXPECT_EQ(a.maxPoint(), b.maxPoint());
+      }
+    }
+  }
+  if (dgntest::v8TestFiles().empty())
+    return;
+  EXPECT_GT(watcher->waitingMeasured, 0u);
+  EXPECT_EQ(watcher->loadedByMeasuring, 0u);
+  EXPECT_GT(waitingAfterRead, 0u);
+}
+
+// The measuring answers only through a file's controller: an element of a
+// new database, or none, gives no box and leaves the box empty.
+TEST_F(ModelExtents, AnElementOfNoFileGivesNoBoxFromTheFile)
+{
+  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 10);
+  for (const OdDgElementId& id : {line->elementId(), OdDgElementId()})
+  {
+    OdGeExtents3d box;
+    box.set(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+    EXPECT_FALSE(odDgResolveElementByController(id, box));
+    EXPECT_EQ(box.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+    EXPECT_EQ(box.maxPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
   }
 }

@@ -54,7 +54,7 @@ OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
       OdGeExtents3d e;
       if (!id.isLoaded())
       {
-        if (odDgGetUnloadedElementExtents(id, e) == eOk && valid(e))
+        if (odDgResolveElementByController(id, e) && valid(e))
           addTo(extents, e);
         continue;
       }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "database/DgDatabase.h"
+#include "storage/Dgn8FileController.h"
 #include "symbology/DgDrawUtilities.h"
 #include "references/DgReferenceRecord.h"
 #include "models/DgModelRecord.h"
@@ -28,6 +29,26 @@ void addBox(OdGeExtents3d& total, bool& any, const OdGeExtents3d& box)
   else
     total.addExt(box);
   any = true;
+}
+
+constexpr OdInt32 kRasterFrameType = 94;
+
+// While its database is still loading, an element waiting in the file is
+// measured from its stored range rather than taken from the loader. Once
+// the load is over a waiting element is opened: its stored range is often
+// wider or narrower than what it covers. A raster frame is opened all the
+// same: the model needs its link to its attachment. False when the element
+// is to be measured in its loaded form.
+bool addWaitingBox(const OdDgElementId& id, OdGeExtents3d& total, bool& any)
+{
+  const OdDgDatabase* db = id.database();
+  if (id.isLoaded() || !db || !db->isLoading() || odDgWaitingRecordType(id) == kRasterFrameType)
+    return false;
+  OdGeExtents3d box;
+  if (!odDgResolveElementByController(id, box))
+    return false;
+  addBox(total, any, box);
+  return true;
 }
 
 struct SheetFrame
@@ -64,7 +85,7 @@ OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
   const OdRxClass* graphics = OdDgGraphicsElement::desc();
   for (const OdDgElementId& id : m_graphic)
   {
-    if (id.isNull() || id.isErased())
+    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
       continue;
     OdDgElementPtr e = id.openObject();
     if (e.isNull() || !graphics || !e->isKindOf(graphics))
@@ -80,7 +101,8 @@ OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
   const bool excludeLayout = aux.isNull() ? m_excludeLayoutReferences : aux->excludeLayoutReferences();
   for (const OdDgElementId& id : m_control)
   {
-    if (id.isNull() || id.isErased())
+    // Attachments are measured loaded: their stored range is no extents.
+    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
       continue;
     OdDgElementPtr e = id.openObject();
     if (e.isNull())

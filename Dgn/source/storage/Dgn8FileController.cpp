@@ -271,19 +271,48 @@ OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const
   return chunk && chunk->kind() == OdDgBaseChunk::kElement ? static_cast<OdDgElementChunk*>(chunk) : nullptr;
 }
 
+namespace
+{
+// The stored bytes of the record behind the id's resolver, at least as
+// many as the header and its range take; null when there are not.
+struct WaitingRecord
+{
+  const OdUInt8* data = nullptr;
+  std::size_t size = 0;
+};
+WaitingRecord waitingRecord(const OdDgElementId& id)
+{
+  const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
+  if (resolver.isNull())
+    return WaitingRecord();
+  const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
+  if (!chunk)
+    return WaitingRecord();
+  const OdUInt64 offset = resolver->recordOffset();
+  if (offset > chunk->size() || chunk->size() - offset < 108)
+    return WaitingRecord();
+  return WaitingRecord{chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset)};
+}
+} // namespace
+
+OdInt32 odDgWaitingRecordType(const OdDgElementId& id)
+{
+  const WaitingRecord record = waitingRecord(id);
+  if (!record.data)
+    return -1;
+  OdByteReader reader(record.data, record.size);
+  OdDgElementHeader header;
+  header.read(reader);
+  return header.type;
+}
+
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents)
 {
   extents = OdGeExtents3d();
-  const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(id.stub());
-  if (resolver.isNull())
+  const WaitingRecord record = waitingRecord(id);
+  if (!record.data)
     return eInvalidExtents;
-  const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
-  if (!chunk)
-    return eInvalidExtents;
-  const OdUInt64 offset = resolver->recordOffset();
-  if (offset > chunk->size() || chunk->size() - offset < 108)
-    return eInvalidExtents;
-  OdByteReader reader(chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset));
+  OdByteReader reader(record.data, record.size);
   OdDgElementHeader header;
   header.read(reader);
   if (!header.isGraphic() || odDgRecordTypeHasRule(header.type, kDgRuleRangeIsNotExtents))
@@ -300,6 +329,19 @@ OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& e
     return eInvalidExtents;
   extents.set(low, high);
   return eOk;
+}
+
+bool odDgResolveElementByController(const OdDgElementId& id, OdGeExtents3d& box)
+{
+  box.set(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+  const OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->database || !stub->database->fileController())
+    return false;
+  OdGeExtents3d range;
+  if (odDgGetUnloadedElementExtents(id, range) != eOk)
+    return false;
+  box = range;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -122,6 +122,19 @@ OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const
 // DgRecordTypeRules.h) and an inverted box.
 OdResult odDgGetUnloadedElementExtents(const OdDgElementId& id, OdGeExtents3d& extents);
 
+// The element type of the record behind the id's resolver; -1 when the id
+// holds no resolver or its record cannot be reached.
+OdInt32 odDgWaitingRecordType(const OdDgElementId& id);
+
+// What measuring an element that still waits in its file asks: the range
+// of the element behind the id's resolver, through the file controller of
+// its database, in the units its loaded form reports (the file's, which
+// elements keep). The box is first made the empty box (1e20 above -1e20).
+// True when a box was computed; false without a file controller, for a
+// stub holding no resolver, and for a record whose range gives no extents
+// (the caller then measures the element itself).
+bool odDgResolveElementByController(const OdDgElementId& id, OdGeExtents3d& box);
+
 // Restores one record into a live element of the class its type selects,
 // or a proxy. Null when the record is too short for what its header claims.
 // With a stub, the element takes the stub's id and the caller puts it in
