@@ -274,9 +274,12 @@ OdDgElementChunk* odDgResolverChunk(const OdDgElementMTResolver& resolver, const
 namespace
 {
 // The stored bytes of the record behind the id's resolver, at least as
-// many as the header and its range take; null when there are not.
+// many as the header and its range take; null when there are not. The
+// resolver is kept: a restore on another thread may let it go, and with it
+// a chunk only it holds.
 struct WaitingRecord
 {
+  OdDgElementMTResolverPtr resolver;
   const OdUInt8* data = nullptr;
   std::size_t size = 0;
 };
@@ -291,7 +294,7 @@ WaitingRecord waitingRecord(const OdDgElementId& id)
   const OdUInt64 offset = resolver->recordOffset();
   if (offset > chunk->size() || chunk->size() - offset < 108)
     return WaitingRecord();
-  return WaitingRecord{chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset)};
+  return WaitingRecord{resolver, chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset)};
 }
 } // namespace
 
