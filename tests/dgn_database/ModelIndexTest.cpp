@@ -18,6 +18,9 @@
 #include "OdRxObjectImpl.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "elements/DgDispHeader.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelTableEntry.h"
 
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
 {
@@ -53,6 +56,174 @@ TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
     ++withIndex;
   }
   EXPECT_GT(withIndex, 0);
+}
+
+namespace
+{
+std::string narrowText(const OdString& s)
+{
+  return std::string(OdAnsiString(s).c_str());
+}
+
+// What an entry says of its model, the time stamp and the reserved word
+// left out.
+void expectSameEntry(const OdDgModelIndexEntry& want, const OdDgModelIndexEntry& got, OdUInt16 flagMask = 0xF)
+{
+  EXPECT_EQ(want.kind, got.kind);
+  EXPECT_EQ(want.flags & flagMask, got.flags & flagMask);
+  EXPECT_EQ(want.number, got.number);
+  EXPECT_EQ(narrowText(want.name), narrowText(got.name));
+  EXPECT_EQ(narrowText(want.description), narrowText(got.description));
+  EXPECT_EQ(want.tag, got.tag);
+  EXPECT_EQ(want.extra, got.extra);
+}
+
+std::vector<OdDgModelIndexEntry> indexOf(const OdDgDatabase& db)
+{
+  std::vector<OdDgModelIndexEntry> entries;
+  EXPECT_TRUE(odDgReadModelIndex(db.modelIndexData(), entries));
+  return entries;
+}
+
+std::string savedCopy(OdDgDatabase& db, const char* name)
+{
+  const std::string path = "/tmp/vt_dgn_" + std::string(name) + "_" + std::to_string(getpid()) + ".dgn";
+  db.writeFile(OdString(path.c_str()));
+  return path;
+}
+} // namespace
+
+// The drawings of the test data that have sheets: each model is made of
+// the class its index entry gives, in index order, and takes the entry's
+// fields (an entry made from the loaded model says what the file's did);
+// a save and a new read keep the table.
+TEST(DgnModelIndex, TheFilesWithSheetsLoadTheirSheetsAsSheetModelsAndKeepTheirTable)
+{
+  const struct
+  {
+    const char* file;
+    int sheets;
+  } cases[] = {
+      {"mspython/AnnotationAttachment_Section_Plan_Elevantion.dgn", 4},
+      {"mspython/leader.dgn", 1},
+      {"mspython/problem_dims.dgn", 1},
+      {"mspython/ref4.dgn", 1},
+      {"tika/testDGN8.dgn", 1},
+  };
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int read = 0;
+  for (const auto& c : cases)
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/" + c.file;
+    if (access(path.c_str(), R_OK) != 0)
+      continue;
+    SCOPED_TRACE(c.file);
+    ++read;
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path.c_str()));
+    const std::vector<OdDgModelIndexEntry> entries = indexOf(*db);
+    ASSERT_EQ(entries.size(), db->models().size());
+    int sheets = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+      const OdDgModel& model = *db->models()[i];
+      const bool sheet = model.isKindOf(OdDgSheetModel::desc());
+      EXPECT_EQ(sheet, entries[i].kind == 1);
+      EXPECT_EQ(sheet, model.getType() == 1);
+      // The header, read after the entry, has the last word on the flags
+      // it carries: the read-only flag (entry flag 1) of some of these
+      // entries is not in their models' headers.
+      const OdDgModelIndexEntry made = odDgMakeModelIndexEntry(model, 0.0);
+      expectSameEntry(entries[i], made, 0xD);
+      sheets += sheet ? 1 : 0;
+    }
+    EXPECT_EQ(sheets, c.sheets);
+
+    const std::string saved = savedCopy(*db, "sheets");
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(saved.c_str()));
+    std::remove(saved.c_str());
+    const std::vector<OdDgModelIndexEntry> again = indexOf(*back);
+    ASSERT_EQ(again.size(), entries.size());
+    ASSERT_EQ(back->models().size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+      expectSameEntry(odDgMakeModelIndexEntry(*db->models()[i], 0.0), again[i]);
+      expectSameEntry(entries[i], again[i], 0xD);
+      EXPECT_EQ(back->models()[i]->isKindOf(OdDgSheetModel::desc()), entries[i].kind == 1);
+    }
+  }
+  if (read == 0)
+    GTEST_SKIP() << "no DGN V8 test data";
+}
+
+// A save lists each model as it is now: a renamed model under its new
+// name with its description, three-dimensional flag and the table's own
+// data; a sheet added to the table as a sheet; each stamped with the time
+// of the save. The next read gives the models back with all of it.
+TEST(DgnModelIndex, ASaveListsRenamedAndNewModelsFromTheirFields)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_FALSE(model.isNull());
+  model->setName(OdString("Plan"));
+  model->setDescription(OdString("Ground floor"));
+  model->setTableFlag3(true);
+  const ModelTableExtraData extra{5, 6, {7, 8}};
+  model->setTableExtra(extra);
+  OdSmartPtr<OdDgSheetModel> sheet = OdDgSheetModel::createObject();
+  sheet->setName(OdString("Sheet A"));
+  odDgModelTableAdd(db.get(), sheet.get(), false);
+  ASSERT_FALSE(sheet->elementId().isNull());
+  sheet->setFlagBit0(false);
+  sheet->setTableValue(9);
+
+  const double before = odDgCurrentTimeMilliseconds();
+  const std::string path = savedCopy(*db, "renamed");
+  const double after = odDgCurrentTimeMilliseconds();
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+
+  const std::vector<OdDgModelIndexEntry> entries = indexOf(*back);
+  ASSERT_EQ(entries.size(), 2u);
+  OdDgModelIndexEntry plan;
+  plan.kind = 0;
+  plan.flags = 1 | 8;
+  plan.number = model->getEntryId();
+  plan.name = OdString("Plan");
+  plan.description = OdString("Ground floor");
+  plan.extra = {5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 8, 0};
+  expectSameEntry(plan, entries[0]);
+  OdDgModelIndexEntry paper;
+  paper.kind = 1;
+  paper.flags = 0;
+  paper.number = sheet->getEntryId();
+  paper.name = OdString("Sheet A");
+  paper.tag = 9;
+  expectSameEntry(paper, entries[1]);
+  for (const OdDgModelIndexEntry& e : entries)
+  {
+    EXPECT_GE(e.time, before);
+    EXPECT_LE(e.time, after);
+  }
+
+  ASSERT_EQ(back->models().size(), 2u);
+  const OdDgModel& plan2 = *back->models()[0];
+  EXPECT_FALSE(plan2.isKindOf(OdDgSheetModel::desc()));
+  EXPECT_EQ(narrowText(plan2.getName()), "Plan");
+  EXPECT_EQ(narrowText(plan2.getDescription()), "Ground floor");
+  EXPECT_TRUE(plan2.getTableFlag3());
+  EXPECT_TRUE(plan2.getTableExtra() == extra);
+  const OdDgModel& sheet2 = *back->models()[1];
+  EXPECT_TRUE(sheet2.isKindOf(OdDgSheetModel::desc()));
+  EXPECT_EQ(narrowText(sheet2.getName()), "Sheet A");
+  EXPECT_FALSE(sheet2.getFlagBit0());
+  EXPECT_EQ(sheet2.getTableValue(), 9);
 }
 
 TEST(DgnModelIndex, ANewDatabaseGetsAnIndexOfItsModel)
@@ -221,7 +392,16 @@ TEST(DgnModelIndex, TheSaveWritesTheIndexAndTheModelStoragesUnderTheRoot)
   EXPECT_EQ(again->numBlocks(), 2u);
   EXPECT_EQ(again->findBlock(OdString("Dgn^Ix")), oldIx.get());
   EXPECT_EQ(oldIx->findChunk(OdString("Dgn~Mix")), stale.get());
-  EXPECT_EQ(stale->bytes(), mix->bytes());
+  // The same index again, but for the time stamps of its entries: each
+  // save stamps its own time, in whole seconds.
+  auto unstamped = [](OdDgByteArray bytes) {
+    std::vector<OdDgModelIndexEntry> read;
+    EXPECT_TRUE(odDgReadModelIndex(bytes, read));
+    for (OdDgModelIndexEntry& e : read)
+      e.time = 0.0;
+    return odDgWriteModelIndex(read);
+  };
+  EXPECT_EQ(unstamped(stale->bytes()), unstamped(mix->bytes()));
 
   // No live model: the index alone.
   db->eraseElement(db->getDefaultModelId());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdDbSymbolTable.h"
@@ -34,6 +35,7 @@
 #include "levels/DgLevelTable.h"
 #include "module/DgElementKinds.h"
 #include "module/DgModule.h"
+#include "models/DgModelOperations.h"
 #include "module/OdDgnImport.h"
 #include "protocol/OdDgnImportPE.h"
 #include "references/DgnReferenceImport.h"
@@ -645,4 +647,47 @@ TEST_F(ImportRun, TheTextNodeBracketMakesWholeNodesOnlyWhereTheRunExplodesThem)
     unregisterElementImportPEs();
     EXPECT_TRUE(OdDgTextNode2d::desc()->getX(protocol).isNull());
   }
+}
+
+// A file whose first model is a sheet: without the active model, model
+// space takes the first model that is not a sheet, and the sheet becomes a
+// layout of its name. The file is read back, so the sheet is known as one
+// by what the read makes of it.
+TEST_F(ImportRun, ModelSpaceTakesTheFirstModelOfAFileThatIsNoSheet)
+{
+  const std::string dgn = file("sheet-first.dgn");
+  {
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->initialize();
+    dgnDb->eraseElement(dgnDb->getDefaultModelId());
+    auto addModel = [&](OdDgModel* model, const char* name, int lines) {
+      model->setName(OdString(name));
+      odDgModelTableAdd(dgnDb.get(), model, false);
+      for (int i = 0; i < lines; ++i)
+      {
+        OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+        line->setStartPoint(OdGePoint2d(i, 0));
+        line->setEndPoint(OdGePoint2d(i + 1, 2));
+        model->addElement(line.get());
+      }
+    };
+    OdSmartPtr<OdDgSheetModel> sheet = OdDgSheetModel::createObject();
+    addModel(sheet.get(), "Sheet A", 1);
+    OdDgModelPtr design = OdDgModel::createObject();
+    addModel(design.get(), "Design", 3);
+    dgnDb->writeFile(OdString(dgn.c_str()));
+  }
+  OdDgnImportPtr run = importerFor(dgn);
+  run->properties()->putAt(OdString("ImportActiveModelToModelSpace"), box(OdVariant(false)).get());
+  ASSERT_EQ(run->import(), 0);
+  OdDbDatabasePtr db = OdDbDatabase::cast(run->properties()->getAt(OdString("Database")).get());
+  ASSERT_FALSE(db.isNull());
+  OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
+  ASSERT_FALSE(space.isNull());
+  int entities = 0;
+  for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
+    ++entities;
+  EXPECT_EQ(entities, 3);
+  EXPECT_FALSE(db->findLayoutNamed(OdString("Sheet A")).isNull());
 }

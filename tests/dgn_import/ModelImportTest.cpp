@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -634,4 +637,56 @@ TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
     ++checked;
   });
   EXPECT_GT(checked, 10);
+}
+
+// With paper models on (the run's default) every sheet of a real drawing
+// that does not fill model space becomes a layout of its name: the sheets
+// are told from design models by the class a read gives them.
+TEST(ModelImportRun, TheSheetsOfRealDrawingsBecomeLayoutsOfTheirNames)
+{
+  std::map<std::string, std::set<std::string>> made;
+  importtest::importEachRealDrawing(
+      "sheet models",
+      [](OdDgDatabase* dgn) {
+        for (const OdDgModelPtr& m : dgn->models())
+          if (m->isKindOf(OdDgSheetModel::desc()))
+            return true;
+        return false;
+      },
+      [&](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter*) {
+        std::set<std::string>& names = made[std::string(OdAnsiString(dgn->getFilename()).c_str())];
+        for (const OdDgModelPtr& m : dgn->models())
+        {
+          // The active model fills model space, sheet or not.
+          if (!m->isKindOf(OdDgSheetModel::desc()) || m->elementId() == dgn->getActiveModelId())
+            continue;
+          const std::string name = OdAnsiString(m->getName()).c_str();
+          EXPECT_FALSE(db->findLayoutNamed(m->getName()).isNull()) << name;
+          names.insert(name);
+        }
+      });
+  // The drawings with sheets that the test data holds, and the layouts
+  // their sheets give.
+  const struct
+  {
+    const char* file;
+    std::set<std::string> layouts;
+  } known[] = {
+      {"AnnotationAttachment_Section_Plan_Elevantion.dgn", {"Section [Sheet]", "Elevation [Sheet]", "Plan [Sheet]"}},
+      {"leader.dgn", {"Sheet"}},
+      {"problem_dims.dgn", {"Paper"}},
+      {"ref4.dgn", {"abc"}},
+      {"testDGN8.dgn", {}},
+  };
+  std::size_t matched = 0;
+  for (const auto& k : known)
+    for (const auto& m : made)
+      if (m.first.size() > std::strlen(k.file) && m.first[m.first.size() - std::strlen(k.file) - 1] == '/' &&
+          m.first.compare(m.first.size() - std::strlen(k.file), std::string::npos, k.file) == 0)
+      {
+        EXPECT_EQ(m.second, k.layouts) << k.file;
+        ++matched;
+      }
+  // Every drawing with sheets is one of those.
+  EXPECT_EQ(matched, made.size());
 }

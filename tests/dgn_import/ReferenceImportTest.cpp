@@ -1044,8 +1044,9 @@ TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
   };
   // ref4's two and problem_dims's and leader_only's one reference lie
   // outside the test data; leader's 21 attachments lie in its first model,
-  // not the active one that fills model space, so none is even looked for.
-  const Case cases[] = {{"ref4.dgn", 2}, {"problem_dims.dgn", 1}, {"leader_only.dgn", 1}, {"leader.dgn", 0}};
+  // the sheet "Sheet", which the run (paper models on) makes a layout: of
+  // them one lies outside the test data.
+  const Case cases[] = {{"ref4.dgn", 2}, {"problem_dims.dgn", 1}, {"leader_only.dgn", 1}, {"leader.dgn", 1}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.file);
@@ -1053,9 +1054,14 @@ TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
     OdDbDatabasePtr db = run(dir + c.file);
     ASSERT_FALSE(db.isNull());
     size_t reported = 0;
+    std::string missing;
     for (size_t i = before; i < services->warnings().size(); ++i)
-      reported += services->warnings()[i].find("Reference file not found") != std::string::npos;
-    EXPECT_EQ(reported, c.attachmentsMissing);
+      if (services->warnings()[i].find("Reference file not found") != std::string::npos)
+      {
+        ++reported;
+        missing += services->warnings()[i] + "\n";
+      }
+    EXPECT_EQ(reported, c.attachmentsMissing) << missing;
   }
   // Reference.dgn shows a model of its own file: one block reference to it.
   OdDbDatabasePtr db = run(dir + "Reference.dgn");

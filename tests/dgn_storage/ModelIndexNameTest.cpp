@@ -1,5 +1,6 @@
-// A save names the index entries of models the read index did not list
-// through the hook the models kind installs while the module runs.
+// Loads and saves fill models from their index entries and write the
+// entries from the models through the hooks the models kind installs
+// while the module runs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,13 +20,21 @@ std::string narrow(const OdString& s)
   return std::string(OdAnsiString(s).c_str());
 }
 
-OdString fixedName(const OdDgModel&)
+OdDgModelIndexEntry fixedEntry(const OdDgModel&, double time)
 {
-  return OdString("Fixed");
+  OdDgModelIndexEntry e;
+  e.name = OdString("Fixed");
+  e.time = time;
+  return e;
+}
+
+void fixedFill(const OdDgModelIndexEntry&, OdDgModel& model)
+{
+  model.setEntryId(77);
 }
 } // namespace
 
-TEST(DgModelIndexName, TheModelsKindNamesEntriesWhileTheModuleRuns)
+TEST(DgModelIndexName, TheModelsKindWritesEntriesWhileTheModuleRuns)
 {
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
@@ -34,18 +43,35 @@ TEST(DgModelIndexName, TheModelsKindNamesEntriesWhileTheModuleRuns)
   OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
   ASSERT_FALSE(model.isNull());
   model->setName(OdString("Plan"));
-  EXPECT_EQ(narrow(odDgModelIndexName(*model)), "Plan");
+  model->setDescription(OdString("Ground floor"));
+  OdDgModelIndexEntry entry = odDgModelIndexEntryFor(*model, 5000.0);
+  EXPECT_EQ(narrow(entry.name), "Plan");
+  EXPECT_EQ(narrow(entry.description), "Ground floor");
+  EXPECT_EQ(entry.number, model->getEntryId());
+  EXPECT_EQ(entry.time, 5000.0);
   {
-    // Another hook holds until its undo runs; then the models kind answers
+    // Other hooks hold until their undo runs; then the models kind answers
     // again.
     std::vector<std::function<void()>> undo;
-    odDgSetModelIndexNameHook(&fixedName, undo);
-    EXPECT_EQ(narrow(odDgModelIndexName(*model)), "Fixed");
+    odDgSetModelIndexHooks({&fixedEntry, &fixedFill}, undo);
+    EXPECT_EQ(narrow(odDgModelIndexEntryFor(*model, 0.0).name), "Fixed");
+    OdDgModelPtr loaded = OdDgModel::createObject();
+    odDgFillModelFromIndexEntry(entry, *loaded);
+    EXPECT_EQ(loaded->getEntryId(), 77u);
     ASSERT_EQ(undo.size(), 1u);
     undo.front()();
   }
-  EXPECT_EQ(narrow(odDgModelIndexName(*model)), "Plan");
+  EXPECT_EQ(narrow(odDgModelIndexEntryFor(*model, 0.0).name), "Plan");
+  // The models kind fills a model being loaded (no header yet) from the
+  // entry: the texts wait beside the header that is still to come.
+  OdDgModelPtr loaded = OdDgModel::createObject();
+  entry.number = 12;
+  odDgFillModelFromIndexEntry(entry, *loaded);
+  EXPECT_EQ(loaded->getEntryId(), 12u);
+  EXPECT_EQ(narrow(loaded->getName()), "Plan");
+  EXPECT_EQ(narrow(loaded->getDescription()), "Ground floor");
   std::vector<std::function<void()>> none;
-  EXPECT_THROW(odDgSetModelIndexNameHook(nullptr, none), OdError);
+  EXPECT_THROW(odDgSetModelIndexHooks({&fixedEntry, nullptr}, none), OdError);
+  EXPECT_THROW(odDgSetModelIndexHooks({nullptr, &fixedFill}, none), OdError);
   EXPECT_TRUE(none.empty());
 }

@@ -971,13 +971,28 @@ bool OdDgDatabase::takeFileStream(FileStream which, const OdDgByteArray& bytes)
 
 OdDgModel* OdDgDatabase::newModel(OdUInt32 number)
 {
-  OdRxClass* cls = OdDgModel::desc();
-  if (!cls)
-    throw OdError(eNotInitializedYet);
-  OdDgModelPtr model = OdDgModel::cast(cls->create().get());
+  OdDgModel* model = newLoadedModel(OdDgModel::desc());
   if (auto name = odDgDatabaseHooks().nameNewModel)
     name(*model, OdString("Model"));
   model->setEntryId(number);
+  return model;
+}
+
+OdDgModel* OdDgDatabase::newModel(const OdDgModelIndexEntry& entry)
+{
+  // The entry's kind says what the model is: 1 a sheet.
+  OdDgModel* model = newLoadedModel(entry.kind == 1 ? OdDgSheetModel::desc() : OdDgModel::desc());
+  odDgFillModelFromIndexEntry(entry, *model);
+  return model;
+}
+
+OdDgModel* OdDgDatabase::newLoadedModel(OdRxClass* cls)
+{
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdDgModelPtr model = OdDgModel::cast(cls->create().get());
+  if (model.isNull())
+    throw OdError(eNotThatKindOfClass);
   // The model's handle is given after the load: its header does not say
   // it, and a handle taken now could collide with an element's.
   OdDgElementStub* stub = createStub(0, model.get(), false);

@@ -1487,6 +1487,9 @@ private:
   // The loader's calls, through the sink only.
   bool takeFileStream(FileStream which, const OdDgByteArray& bytes) override;
   OdDgModel* newModel(OdUInt32 number) override;
+  OdDgModel* newModel(const OdDgModelIndexEntry& entry) override;
+  // A resident model of the class, listed last.
+  OdDgModel* newLoadedModel(OdRxClass* cls);
   void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) override;
   void componentRecord(const OdDgElementId& owner, const OdDgElementId& component) override;
   void recordRestored(OdDgElement& element, const OdDgElementId& owner,

@@ -19,6 +19,7 @@
 #include "elements/DgElementReactor.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgHatchPatterns.h"
+#include "elements/DgModelTableExtra.h"
 #include "record/DgLinkageStore.h"
 #include "elements/DgPlotStyleData.h"
 #include "record/DgXAttributes.h"
@@ -1415,6 +1416,18 @@ public:
   void setType(int type);
   OdUInt16 getTableValue() const;
   void setTableValue(OdUInt16 value);
+  // What only the model's table entry stores: a flag and the data after
+  // the entry's texts, carried from the read to the save unchanged.
+  bool getTableFlag3() const { return m_tableFlag3; }
+  void setTableFlag3(bool on);
+  const ModelTableExtraData& getTableExtra() const { return m_tableExtra; }
+  void setTableExtra(const ModelTableExtraData& extra);
+  // Takes the fields of `record` that the model table gives a model:
+  // with a header all of them through the setters (without their
+  // read-only check), without one (a model being loaded) the name and the
+  // description apart, and the table's own fields. The header read later
+  // keeps a name or description it does not carry itself.
+  void takeTableFields(const CDGModel& record);
   double getTimeStamp() const;
   // The range the model's header stores, in design resolution units (low,
   // then high corner); a model that never had a range stores the widest
@@ -1706,6 +1719,9 @@ private:
   OdDgElementId sheetDrawElement() const;
 
   OdString m_name;
+  OdString m_description;
+  bool m_tableFlag3 = false;
+  ModelTableExtraData m_tableExtra;
   // The name the stored header gives, parsed on the first request after the
   // header changed: attachments look models up by name on every drawing.
   // The flag is atomic because drawing threads ask too.

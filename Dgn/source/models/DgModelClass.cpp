@@ -138,6 +138,9 @@ CDGModel OdDgModel::fields() const
   m.setWorkingUnitKind(m_workingUnitKind);
   // A name given apart survives a header that carries none.
   m.setStringLinkage(CDGModel::kNameKey, m_name);
+  m.setStringLinkage(CDGModel::kDescriptionKey, m_description);
+  m.setTableFlag3(m_tableFlag3);
+  m.setTableExtra(m_tableExtra);
   if (m_headerData.size() >= CDGModel::kFixedSize)
     m.readFromStream(&m_headerData);
   return m;
@@ -153,6 +156,9 @@ template <class F> void OdDgModel::change(F f)
   const OdDgModelBytes before = full ? CDGModel(m).toStreamAsIs() : OdDgModelBytes();
   if (!f(m))
     return;
+  // The table's own fields live beside the header, not in it.
+  m_tableFlag3 = m.getTableFlag3();
+  m_tableExtra = m.getTableExtra();
   OdDgModelBytes after = m.toStreamAsIs();
   if (full && after == before)
     return;
@@ -160,6 +166,7 @@ template <class F> void OdDgModel::change(F f)
   m_flags.word.store(0, std::memory_order_relaxed);
   forgetUnits();
   m_name = m.getName();
+  m_description = m.getDescription();
   m_headerNameKnown.store(false, std::memory_order_release);
 }
 
@@ -171,6 +178,9 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   m_flags.word.store(0, std::memory_order_relaxed);
   forgetUnits();
   m_name = other.m_name;
+  m_description = other.m_description;
+  m_tableFlag3 = other.m_tableFlag3;
+  m_tableExtra = other.m_tableExtra;
   m_headerNameKnown.store(false, std::memory_order_release);
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
@@ -235,11 +245,19 @@ void OdDgModel::setName(const OdString& name)
 
 OdString OdDgModel::getDescription() const
 {
+  if (m_headerData.size() < CDGModel::kFixedSize)
+    return m_description;
   return fields().getDescription();
 }
 
 void OdDgModel::setDescription(const OdString& text)
 {
+  // Waits apart until the header exists, as the name does.
+  if (m_headerData.size() < CDGModel::kFixedSize)
+  {
+    m_description = text;
+    return;
+  }
   change([&](CDGModel& m) {
     m.setDescription(text);
     return true;
@@ -270,6 +288,49 @@ void OdDgModel::setTableValue(OdUInt16 value)
     OdDgModelInfo i = m.getInfo();
     i.tableValue = value;
     m.setInfo(i);
+    return true;
+  });
+}
+
+void OdDgModel::setTableFlag3(bool on)
+{
+  change([&](CDGModel& m) {
+    m.setTableFlag3(on);
+    return true;
+  });
+}
+
+void OdDgModel::setTableExtra(const ModelTableExtraData& extra)
+{
+  change([&](CDGModel& m) {
+    m.setTableExtra(extra);
+    return true;
+  });
+}
+
+void OdDgModel::takeTableFields(const CDGModel& record)
+{
+  if (m_headerData.size() < CDGModel::kFixedSize)
+  {
+    m_name = record.getName();
+    m_description = record.getDescription();
+    m_tableFlag3 = record.getTableFlag3();
+    m_tableExtra = record.getTableExtra();
+    return;
+  }
+  change([&](CDGModel& m) {
+    OdDgModelInfo info = m.getInfo();
+    info.type = record.getInfo().type;
+    info.timeStamp = record.getInfo().timeStamp;
+    info.tableValue = record.getInfo().tableValue;
+    m.setInfo(info);
+    // Names before flags: a read-only flag from the table must not refuse
+    // the table's own name.
+    m.setStringLinkage(CDGModel::kNameKey, record.getName());
+    m.setStringLinkage(CDGModel::kDescriptionKey, record.getDescription());
+    m.setFlags(record.getFlags());
+    m.setTableFlag3(record.getTableFlag3());
+    m.setTableExtra(record.getTableExtra());
     return true;
   });
 }

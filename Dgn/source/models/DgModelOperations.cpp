@@ -614,6 +614,10 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
   if (db->headerData().size() >= kDgHeaderFixedSize)
     header.readFromBytes(db->headerData().data(), db->headerData().size());
   record.setSettingsValues(header.getNewModelWord1(), header.getNewModelWord2());
+  // A sheet model says so in its header, which is what the model index
+  // of a save (and so the next read) takes its kind from.
+  if (model->isKindOf(OdDgSheetModel::desc()) && record.getType() != 1)
+    record.setType(1);
   model->setHeaderData(record.toStreamAsIs());
   if (createViewGroup)
     if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))

@@ -12,6 +12,7 @@
 
 #include "record/DgLinkageStore.h"
 #include "models/DgSheetDefinition.h"
+#include "elements/DgModelTableExtra.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
@@ -124,16 +125,6 @@ enum Kind
 };
 }
 
-// Carried in the model's table entry only.
-struct ModelTableExtraData
-{
-  OdUInt32 firstValue = 0;
-  OdUInt32 secondValue = 0;
-  std::vector<OdUInt16> words;
-  // Bytes in the entry: 8 and the words with a first value, 8 with only a
-  // second value, none without either.
-  std::size_t storedSize() const;
-};
 
 class CDGModel
 {

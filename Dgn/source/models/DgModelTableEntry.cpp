@@ -6,13 +6,6 @@
 #include "elements/DgElement.h"
 #include "record/DgRecordBytes.h"
 
-std::size_t ModelTableExtraData::storedSize() const
-{
-  if (firstValue != 0)
-    return 8 + 2 * words.size();
-  return secondValue != 0 ? 8 : 0;
-}
-
 void readModelTableExtra(ModelTableExtraData& extra, OdByteReader& in, std::size_t wordCount)
 {
   // Checked before the words are sized, so a count from the file never
@@ -105,7 +98,23 @@ OdUInt32 odDgNextModelEntryId(const std::vector<CDGModel*>& models, OdUInt32& la
   return lastAssigned;
 }
 
-void odDgRegisterModelIndexName(std::vector<std::function<void()>>& undo)
+void odDgApplyModelIndexEntry(const OdDgModelIndexEntry& entry, OdDgModel& model)
 {
-  odDgSetModelIndexNameHook([](const OdDgModel& model) { return model.getName(); }, undo);
+  CDGModel record = model.fields();
+  odDgApplyModelIndexEntry(entry, record);
+  model.setEntryId(entry.number);
+  model.takeTableFields(record);
+}
+
+OdDgModelIndexEntry odDgMakeModelIndexEntry(const OdDgModel& model, double time)
+{
+  return odDgMakeModelIndexEntry(model.fields(), time);
+}
+
+void odDgRegisterModelIndexHooks(std::vector<std::function<void()>>& undo)
+{
+  OdDgModelIndexHooks hooks;
+  hooks.entryOf = [](const OdDgModel& model, double time) { return odDgMakeModelIndexEntry(model, time); };
+  hooks.fill = [](const OdDgModelIndexEntry& entry, OdDgModel& model) { odDgApplyModelIndexEntry(entry, model); };
+  odDgSetModelIndexHooks(hooks, undo);
 }

@@ -9,6 +9,8 @@
 #include "models/DgModelRecord.h"
 #include "OdByteReader.h"
 
+class OdDgModel;
+
 // Reads the extra data of an entry: the two values and `wordCount` words.
 // Throws OdError(eEndOfFile) when the reader holds less.
 void readModelTableExtra(ModelTableExtraData& extra, OdByteReader& in, std::size_t wordCount);
@@ -29,6 +31,12 @@ CDGModel* odDgFindModelByName(const std::vector<CDGModel*>& models, const OdStri
 // `lastAssigned` takes the result.
 OdUInt32 odDgNextModelEntryId(const std::vector<CDGModel*>& models, OdUInt32& lastAssigned);
 
-// Lets a save name the index entries of models the index did not list
-// (DgModelIndex.h) from their headers.
-void odDgRegisterModelIndexName(std::vector<std::function<void()>>& undo);
+// The same for a model: its fields as its header and the table give them.
+// A model being loaded takes the entry before its header is read, which
+// then decides every field it carries itself.
+void odDgApplyModelIndexEntry(const OdDgModelIndexEntry& entry, OdDgModel& model);
+OdDgModelIndexEntry odDgMakeModelIndexEntry(const OdDgModel& model, double time);
+
+// Lets loads and saves (DgModelIndex.h) fill models from their entries and
+// write the entries from the models.
+void odDgRegisterModelIndexHooks(std::vector<std::function<void()>>& undo);

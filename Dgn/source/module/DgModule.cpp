@@ -290,7 +290,7 @@ void odDgInitialize()
     odDgRegisterControlElementLoadRules(g_undo);
     odDgRegisterTableLoadRules(g_undo);
     odDgRegisterViewLoadRules(g_undo);
-    odDgRegisterModelIndexName(g_undo);
+    odDgRegisterModelIndexHooks(g_undo);
     // What the database asks of the kinds (database/DgDatabaseHooks.h).
     odDgRegisterLevelDatabaseHooks(g_undo);
     odDgRegisterPrintStyleDatabaseHooks(g_undo);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "OdPlatformTypes.h"
+#include "storage/DgModelIndex.h"
 
 class OdDgElement;
 class OdDgElementId;
 class OdDgModel;
-typedef std::vector<OdUInt8> OdDgByteArray;
 
 class OdDgLoadSink
 {
@@ -36,6 +36,10 @@ public:
   // A new model of the number its storage name gives, resident under a
   // stub of its own; its records follow.
   virtual OdDgModel* newModel(OdUInt32 number) = 0;
+  // A new model that the file's model index lists, of the class its entry
+  // gives and filled from it; a sink that keeps no more than numbers takes
+  // the entry's number.
+  virtual OdDgModel* newModel(const OdDgModelIndexEntry& entry) { return newModel(entry.number); }
   // A top-level record of a model's graphic or control section or, without
   // a model, of the non-model section, in file order; a model owns its.
   virtual void topLevelRecord(OdDgModel* model, bool control, const OdDgElementId& id) = 0;

@@ -5,6 +5,7 @@
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "elements/DgElement.h"
 #include "record/DgRecordBytes.h"
 
 namespace
@@ -134,19 +135,38 @@ bool parseModelStorageName(const OdString& name, OdUInt32& entryId)
 
 namespace
 {
-std::atomic<OdDgModelIndexNameHook> g_nameHook{nullptr};
+// Read by saves and loads on any thread while the module runs; set only
+// when it starts or stops.
+std::atomic<OdDgModelIndexEntry (*)(const OdDgModel&, double)> g_entryOf{nullptr};
+std::atomic<void (*)(const OdDgModelIndexEntry&, OdDgModel&)> g_fill{nullptr};
 } // namespace
 
-void odDgSetModelIndexNameHook(OdDgModelIndexNameHook hook, std::vector<std::function<void()>>& undo)
+void odDgSetModelIndexHooks(const OdDgModelIndexHooks& hooks, std::vector<std::function<void()>>& undo)
 {
-  if (!hook)
+  if (!hooks.entryOf || !hooks.fill)
     throw OdError(eNullObjectPointer);
-  const OdDgModelIndexNameHook before = g_nameHook.exchange(hook);
-  undo.push_back([before] { g_nameHook.store(before); });
+  const auto entryOf = g_entryOf.exchange(hooks.entryOf);
+  const auto fill = g_fill.exchange(hooks.fill);
+  undo.push_back([entryOf, fill] {
+    g_entryOf.store(entryOf);
+    g_fill.store(fill);
+  });
 }
 
-OdString odDgModelIndexName(const OdDgModel& model)
+OdDgModelIndexEntry odDgModelIndexEntryFor(const OdDgModel& model, double time)
 {
-  const OdDgModelIndexNameHook hook = g_nameHook.load();
-  return hook ? hook(model) : OdString();
+  if (const auto entryOf = g_entryOf.load())
+    return entryOf(model, time);
+  OdDgModelIndexEntry entry;
+  entry.number = model.getEntryId();
+  entry.time = time;
+  return entry;
+}
+
+void odDgFillModelFromIndexEntry(const OdDgModelIndexEntry& entry, OdDgModel& model)
+{
+  if (const auto fill = g_fill.load())
+    fill(entry, model);
+  else
+    model.setEntryId(entry.number);
 }

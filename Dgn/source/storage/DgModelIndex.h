@@ -7,8 +7,10 @@
 // length of the data after the texts and a tag, 16-bit each; one more
 // 32-bit word), the
 // name and the description in UTF-16 without an end mark, then that data.
-// This layout is what the files show; the meaning of the flags and of the
-// data after the texts is not known, so they are kept as read.
+// The flags carry model flags 0, 2 and 3 and one flag of the table's own;
+// the tag is the model's table value. A read fills each listed model from
+// its entry; a save writes every entry afresh from its model's fields (the
+// data after the texts and the table's flag are carried by the model).
 #pragma once
 
 #include <functional>
@@ -57,12 +59,20 @@ bool parseModelStorageName(const OdString& name, OdUInt32& entryId);
 
 class OdDgModel;
 
-// The name a save gives the entry of a model the index as read did not
-// list. The name sits in the model's header, which the models kind reads:
-// it installs the hook while the module runs. Without one the entry is
-// written without a name.
-typedef OdString (*OdDgModelIndexNameHook)(const OdDgModel& model);
-// Installs `hook` (non-null) until the module stops: `undo` gets what
-// removes it.
-void odDgSetModelIndexNameHook(OdDgModelIndexNameHook hook, std::vector<std::function<void()>>& undo);
-OdString odDgModelIndexName(const OdDgModel& model);
+// What a model's index entry says and what the model takes from one. Both
+// belong to the model's fields, which the models kind reads: it installs
+// the pair while the module runs.
+struct OdDgModelIndexHooks
+{
+  // The entry of a model, stamped with `time`.
+  OdDgModelIndexEntry (*entryOf)(const OdDgModel& model, double time) = nullptr;
+  // Fills a model being loaded from its entry, before its header is read.
+  void (*fill)(const OdDgModelIndexEntry& entry, OdDgModel& model) = nullptr;
+};
+// Installs `hooks` (both set) until the module stops: `undo` gets what
+// removes them.
+void odDgSetModelIndexHooks(const OdDgModelIndexHooks& hooks, std::vector<std::function<void()>>& undo);
+// Without the hooks, an entry of the model's number alone; and a model
+// that takes only its number.
+OdDgModelIndexEntry odDgModelIndexEntryFor(const OdDgModel& model, double time);
+void odDgFillModelFromIndexEntry(const OdDgModelIndexEntry& entry, OdDgModel& model);

@@ -11,6 +11,7 @@
 
 #include "storage/DgDeferredLoading.h"
 #include "elements/DgDictionary.h"
+#include "elements/DgDispHeader.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgDatabaseHeaderData.h"
 #include "registry/DgModuleNames.h"
@@ -668,8 +669,10 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
   }
   if (useIndex)
   {
-    // The listed models that have a storage, in index order; a storage the
-    // index does not list is no model of the file. The storage is found by
+    // The listed models that have a storage, in index order, each of the
+    // class and with the fields its entry gives (its header, read next,
+    // decides what it carries itself); a storage the index does not list
+    // is no model of the file. The storage is found by
     // the number its name gives, so that the letter case of the hex digits
     // does not matter, and each is read once however often it is listed.
     std::set<OdDgBaseBlock*> loaded;
@@ -678,7 +681,7 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
         if (storage.first == entry.number && numbered.count(storage.second))
         {
           if (loaded.insert(storage.second).second)
-            loadModel(storage.second, m_sink->newModel(entry.number));
+            loadModel(storage.second, m_sink->newModel(entry));
           break;
         }
     return;
@@ -1267,31 +1270,15 @@ std::vector<OdDgModelPtr> modelsToSave(OdDgDatabase* db)
   return out;
 }
 
-// The index as read while it still lists exactly the models to be written;
-// otherwise one rebuilt from them, each model keeping the entry it had.
-OdDgByteArray modelIndexFor(const OdDgDatabase* db, const std::vector<OdDgModelPtr>& saved)
+// The index of the models to be written, in their order, each entry made
+// from the model's fields (a renamed or new model is listed as it is now)
+// and stamped with the time of the save.
+OdDgByteArray modelIndexFor(const std::vector<OdDgModelPtr>& saved)
 {
-  std::vector<OdDgModelIndexEntry> read;
-  const bool readable = odDgReadModelIndex(db->modelIndexData(), read);
-  std::vector<const OdDgModel*> models;
-  for (const OdDgModelPtr& m : saved)
-    models.push_back(m.get());
-  bool same = readable && read.size() == models.size();
-  for (std::size_t i = 0; same && i < models.size(); ++i)
-    same = read[i].number == models[i]->getEntryId();
-  if (same)
-    return db->modelIndexData();
+  const double now = odDgCurrentTimeMilliseconds();
   std::vector<OdDgModelIndexEntry> entries;
-  for (const OdDgModel* m : models)
-  {
-    OdDgModelIndexEntry entry;
-    entry.number = m->getEntryId();
-    entry.name = odDgModelIndexName(*m);
-    for (const OdDgModelIndexEntry& r : read)
-      if (r.number == m->getEntryId())
-        entry = r;
-    entries.push_back(entry);
-  }
+  for (const OdDgModelPtr& m : saved)
+    entries.push_back(odDgModelIndexEntryFor(*m, now));
   return odDgWriteModelIndex(entries);
 }
 
@@ -1320,7 +1307,7 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
     mix = made.get();
   }
   // The index replaces whatever the chunk held.
-  const OdDgByteArray index = modelIndexFor(this, saved);
+  const OdDgByteArray index = modelIndexFor(saved);
   mix->resize(0);
   if (!index.empty())
     mix->write(0, index.data(), static_cast<OdUInt32>(index.size()));
