@@ -1043,9 +1043,10 @@ TEST_F(ReferenceImport, RealDrawingsWithReferencesConvertAndReportWhatIsMissing)
     size_t attachmentsMissing;
   };
   // ref4's two and problem_dims's and leader_only's one reference lie
-  // outside the test data; leader's 21 attachments lie in its first model,
-  // the sheet "Sheet", which the run (paper models on) makes a layout: of
-  // them one lies outside the test data.
+  // outside the test data. leader's 21 attachments lie in its first model,
+  // not the active one that fills model space; its sheet "Sheet", which the
+  // run (paper models on) makes a layout, attaches one file that lies
+  // outside the test data.
   const Case cases[] = {{"ref4.dgn", 2}, {"problem_dims.dgn", 1}, {"leader_only.dgn", 1}, {"leader.dgn", 1}};
   for (const Case& c : cases)
   {
