@@ -17,15 +17,10 @@
 #include "storage/Dgn8FileController.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "FuzzDgnSmallDrawings.h"
 
 namespace
 {
-OdDgHostAppServices* services()
-{
-  static OdDgModuleScope module;
-  static OdDgHostAppServicesPtr s = odDgCreateHostAppServices();
-  return s.get();
-}
 
 void readStream(const OdDgByteArray& bytes, int mode)
 {
@@ -89,7 +84,29 @@ void loadAround(const OdDgByteArray& chunkData, int mode, bool partial)
     // Rejected cleanly.
   }
 }
+
+// Seeds of road 3: small drawings of each class of graphic element and
+// of each style table of the real drawings.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.outsideClasses = true;
+  plan.groupOf = dgnClassGroup;
+  plan.prefix = "\x03";
+  plan.addTable(kDgDimStyleTable);
+  plan.addTable(kDgTextStyleTable);
+  plan.addTable(kDgMaterialTable);
+  plan.addTable(kDgMultilineStyleTable);
+  plan.addTable(kDgLineStyleTable);
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

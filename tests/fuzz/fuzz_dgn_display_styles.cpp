@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzDgnFile.h"
+#include "FuzzDgnSmallDrawings.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "displaystyles/DgDisplayStyleTable.h"
@@ -204,7 +204,25 @@ void file(const std::uint8_t* data, std::size_t size)
   }
   tableRoundTrip(*db, t);
 }
+// Seeds of road 3: small drawings of the display style tables of the real
+// drawings.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.outsideClasses = true;
+  plan.groupOf = dgnClassGroup;
+  plan.seedsPerGroup = 2;
+  plan.prefix = "\x03";
+  plan.keepNonModel = [](OdDgElement& e) { return e.isKindOf(OdDgDisplayStyleTable::desc()); };
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -21,7 +21,7 @@
 #include "ecschemas/DgECSchemaXmlReader.h"
 #include "ecschemas/DgSchemaStorage.h"
 #include "OdError.h"
-#include "FuzzDgnFile.h"
+#include "FuzzDgnSmallDrawings.h"
 
 namespace
 {
@@ -141,7 +141,27 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
     }
   }
 }
+// Seeds of the whole drawing road: small drawings of each schema-bearing
+// element of the real drawings.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.outsideClasses = true;
+  // The largest schemas come only in drawings of their own this large.
+  plan.largest = 131072;
+  plan.groupOf = dgnClassGroup;
+  plan.seedsPerGroup = 1;
+  plan.prefix = "\x01";
+  plan.keepNonModel = [](OdDgElement& e) { return dynamic_cast<OdDgSchemaBearing*>(&e) != nullptr; };
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "FuzzDgnFile.h"
+#include "FuzzDgnSmallDrawings.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "OdError.h"
@@ -47,7 +47,27 @@ public:
     mustBeFinite(n, p);
   }
 };
+// Seeds: small drawings of the first element of each class and line
+// style of the real drawings (copied with its line style), and of their
+// line style tables.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.outsideClasses = true;
+  plan.groupOf = [](OdDgGraphicsElement& e) {
+    return dgnClassGroup(e) + " " + std::to_string(e.getLineStyleEntryId());
+  };
+  plan.addTable(kDgLineStyleTable);
+  plan.addTable(kDgLineStyleDefTable);
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

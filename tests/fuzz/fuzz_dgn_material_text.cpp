@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzDgnFile.h"
+#include "FuzzDgnSmallDrawings.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgExtensionClasses.h"
 #include "materials/DgMaterialPalette.h"
@@ -166,7 +166,26 @@ void file(const uint8_t* data, size_t size)
     }
   }
 }
+// Seeds of road 3: small drawings of the material tables of the real
+// drawings, and of the elements that name materials.
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.outsideClasses = true;
+  plan.groupOf = dgnClassGroup;
+  plan.seedsPerGroup = 2;
+  plan.prefix = "\x03";
+  plan.addTable(kDgMaterialTable);
+  plan.addTable(kDgSecondMaterialTable);
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -44,6 +44,22 @@ WHOLE_FILE_LIMITS = {
     # every file; whole, only the smaller ones, for what else the import
     # reads (tables, views, models of other kinds).
     "fuzz_dgn_import": 61440,
+    # Small drawings of each drawing's element classes and style tables
+    # come from every file; whole, only the smallest, for what joins a
+    # drawing's parts.
+    "fuzz_dgn_chunks": 61440,
+    # Small drawings of each drawing's classes of element with their line
+    # styles, and of its line style tables; whole, only the smallest.
+    "fuzz_dgn_linestyle_draw": 61440,
+    # Small drawings of each drawing's display style table; whole, only
+    # the smallest.
+    "fuzz_dgn_display_styles": 61440,
+    # Small drawings of each drawing's material tables and of its elements
+    # that name materials; whole, only the smallest.
+    "fuzz_dgn_material_text": 61440,
+    # Small drawings of each schema-bearing element; the drawings that hold
+    # schemas are all larger than a slice.
+    "fuzz_dgn_ec_schemas": 61440,
 }
 
 # Small files a target does not take whole all the same: each spends its
@@ -715,6 +731,23 @@ EXTRACTED = {
     # Small drawings of one element of each class, or of the styles, of
     # each V8 drawing, for the import.
     "fuzz_dgn_import": ["dgn/v8/*/*"],
+    # Small drawings of one element of each class, and of the style
+    # tables, of each V8 drawing, read as files.
+    "fuzz_dgn_chunks": ["dgn/v8/*/*"],
+    # Small drawings of one element of each class and line style, and of
+    # the line style tables, of each V8 drawing.
+    "fuzz_dgn_linestyle_draw": ["dgn/v8/*/*"],
+    # Small drawings of the display style table of each V8 drawing.
+    "fuzz_dgn_display_styles": ["dgn/v8/*/*"],
+    # Small drawings of the material tables of the drawings with materials.
+    "fuzz_dgn_material_text": ["dgn/v8/mspython/*aterial*", "dgn/v8/mspython/*081107*",
+                               "dgn/v8/mspython/LevelAssignments.dgn"],
+    # Small drawings of each schema-bearing element of the drawings with
+    # schemas.
+    "fuzz_dgn_ec_schemas": ["dgn/v8/mspython/GlassColor.dgn", "dgn/v8/mspython/AddURLLink_Test.dgn",
+                            "dgn/v8/mspython/DisplaySetExample.dgn", "dgn/v8/mspython/SelectExample.dgn",
+                            "dgn/v8/mspython/ExchangeDataBetweenExcelAndItemType.dgn",
+                            "dgn/v8/mspython/exampleCells.cel"],
     # The object maps, class lists and objects of every DWG drawing.
     "fuzz_dwg": ["dwg/*/*.dwg", "dwg/*/*/*.dwg"],
 }
