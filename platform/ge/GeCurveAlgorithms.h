@@ -171,17 +171,31 @@ namespace GeCurveAlgorithms
     return s * h;
   }
 
-  template <class Speed>
-  double integrateSpan(const Speed& speed, double a, double b, double whole, double tol, int depth, int& budget)
+  // As integrateSpan, telling `leaf` (from, to, length) each piece whose
+  // length it settles on (not in order): a search along the length
+  // measures the curve once and then works inside one piece.
+  template <class Speed, class Leaf>
+  double integrateSpanLeaves(const Speed& speed, double a, double b, double whole, double tol, int depth,
+                             int& budget, const Leaf& leaf)
   {
     const double mid = 0.5 * (a + b);
     const double left = gaussLegendre5(speed, a, mid), right = gaussLegendre5(speed, mid, b);
     const double halves = left + right;
     if (depth >= 20 || --budget <= 0 || std::fabs(whole - halves) <= tol * (1.0 + std::fabs(halves)) ||
         !std::isfinite(halves))
+    {
+      leaf(a, mid, left);
+      leaf(mid, b, right);
       return halves;
-    return integrateSpan(speed, a, mid, left, tol * 0.5, depth + 1, budget) +
-           integrateSpan(speed, mid, b, right, tol * 0.5, depth + 1, budget);
+    }
+    return integrateSpanLeaves(speed, a, mid, left, tol * 0.5, depth + 1, budget, leaf) +
+           integrateSpanLeaves(speed, mid, b, right, tol * 0.5, depth + 1, budget, leaf);
+  }
+
+  template <class Speed>
+  double integrateSpan(const Speed& speed, double a, double b, double whole, double tol, int depth, int& budget)
+  {
+    return integrateSpanLeaves(speed, a, b, whole, tol, depth, budget, [](double, double, double) {});
   }
 
   template <class Speed>

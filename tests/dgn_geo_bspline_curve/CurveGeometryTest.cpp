@@ -3,6 +3,7 @@
 // geometry-library curves; and how the curves draw.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CurveFixtures.h"
 #include "geometry/DgNurbsData.h"
@@ -64,6 +65,67 @@ TEST_F(CurveInDatabase, ParametersAreNormalisedAndCheckedAtTheEnds)
   ASSERT_EQ(curve->getSecondDeriv(0.25, d2), eOk);
   EXPECT_TRUE(d2.isEqualTo(derivs[1]));
   EXPECT_EQ(curve->getFirstDeriv(1.5, d1), eInvalidInput);
+}
+
+// The parameter at a distance, on curves whose speed is even, uneven and
+// falls to zero at a cusp (where measuring a length uses up its budget):
+// the length up to the parameter found is the distance asked for, and the
+// parameters grow with the distance.
+TEST_F(CurveInDatabase, TheParameterAtADistanceMeasuresBackToThatDistance)
+{
+  struct Case
+  {
+    const char* name;
+    int order;
+    std::vector<OdGePoint3d> poles;
+    std::vector<double> inner;
+    double near;
+  };
+  const Case cases[] = {
+    {"evenly spaced line", 2, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {}, 1e-9},
+    {"open cubic", 4, {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 2, 0}, {4, 0, 0}, {5, 2, 0}}, {0.3, 0.6}, 1e-6},
+    {"cusp", 4, {{0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}}, {}, 1e-5},
+    {"cusp at a repeated pole", 3, {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {0.5, 0.5}, 1e-5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& p : c.poles)
+      poles.append(p);
+    OdGeDoubleArray inner;
+    for (double k : c.inner)
+      inner.append(k);
+    ASSERT_EQ(curve->setControlPoints(c.order, false, false, poles, inner, OdGeDoubleArray()), eOk);
+    OdGeNurbCurve3d kit;
+    curve->getNurbCurve(kit);
+    const double whole = kit.length(0.0, 1.0, 1e-12);
+    ASSERT_GT(whole, 0.0);
+    double last = 0;
+    for (double f : {0.05, 0.25, 0.5, 0.5001, 0.75, 0.999})
+    {
+      double t = -1, back = -1;
+      ASSERT_EQ(curve->getParamAtDist(f * whole, t), eOk);
+      EXPECT_GT(t, last) << f;
+      last = t;
+      // Measured back finely: the element's own distance is measured
+      // to a tolerance of the curve's size, too coarse at a cusp.
+      back = kit.length(0.0, t, 1e-12);
+      EXPECT_NEAR(back, f * whole, c.near * whole) << f;
+    }
+    double t = -1;
+    ASSERT_EQ(curve->getParamAtDist(2 * whole, t), eOk);
+    EXPECT_EQ(t, 1.0);
+    ASSERT_EQ(curve->getParamAtDist(0.0, t), eOk);
+    EXPECT_EQ(t, 0.0);
+  }
+  // On the evenly spaced line the parameter is the share of the length.
+  ASSERT_EQ(curve->setControlPoints(2, false, false, pts3({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}),
+                                    OdGeDoubleArray(), OdGeDoubleArray()),
+            eOk);
+  double t = -1;
+  ASSERT_EQ(curve->getParamAtDist(1.2, t), eOk);
+  EXPECT_NEAR(t, 0.4, 1e-9);
 }
 
 TEST_F(CurveInDatabase, AreaOfAClosedPlanarCurveMatchesItsStrokes)

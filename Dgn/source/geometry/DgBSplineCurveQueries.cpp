@@ -11,6 +11,7 @@
 #include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "GeCurveAlgorithms.h"
 #include "geometry/DgLinearElements.h"
 
 namespace
@@ -183,37 +184,92 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
     if (breaks[i] > edges.back())
       edges.push_back(breaks[i]);
   edges.push_back(b);
-  std::vector<double> upTo(edges.size(), 0.0);
-  for (std::size_t k = 0; k + 1 < edges.size(); ++k)
-    upTo[k + 1] = upTo[k] + c->length(edges[k], edges[k + 1], 1e-9);
-  const double total = upTo.back();
-  if (dist >= total)
+  const auto speedAt = [c](double u) {
+    OdGeVector3dArray d;
+    c->evalPoint(u, 1, d);
+    return d.isEmpty() ? 0.0 : d[0].length();
+  };
+  // Each piece is measured as its length would be (split at its knots, to
+  // the same tolerance, on one budget), keeping the short leaves the
+  // measure settled on, until the running sum passes the distance; the
+  // distance then falls in one leaf, where the speed varies little, so
+  // Newton steps inside it (the length so far plus the rest over the
+  // speed) close in on it at little cost a try. Measuring each
+  // try as a length cost a whole measure a try: near a cusp, where a
+  // measure uses up its budget, dozens of them.
+  struct Leaf
+  {
+    double from, to, length;
+  };
+  std::vector<Leaf> leaves;
+  double atLeaf = 0.0;
+  bool found = false, finite = true;
+  for (std::size_t k = 0; k + 1 < edges.size() && !found && finite; ++k)
+  {
+    leaves.clear();
+    std::vector<double> cuts{edges[k]};
+    for (double x : breaks)
+      if (x > edges[k] && x < edges[k + 1])
+        cuts.push_back(x);
+    cuts.push_back(edges[k + 1]);
+    int budget = 2 * GeCurveAlgorithms::kIntegrationBudget;
+    const auto keep = [&leaves](double from, double to, double length) { leaves.push_back({from, to, length}); };
+    for (std::size_t j = 0; j + 1 < cuts.size(); ++j)
+      GeCurveAlgorithms::integrateSpanLeaves(speedAt, cuts[j], cuts[j + 1],
+                                             GeCurveAlgorithms::gaussLegendre5(speedAt, cuts[j], cuts[j + 1]), 1e-9,
+                                             0, budget, keep);
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf& x, const Leaf& y) { return x.from < y.from; });
+    double sum = 0.0;
+    for (const Leaf& l : leaves)
+      sum += l.length;
+    if (!std::isfinite(sum))
+      finite = false;
+    else if (atLeaf + sum >= dist)
+      found = true;
+    else
+      atLeaf += sum;
+  }
+  if (finite && !found)
   {
     t = fromKit(b);
     return eOk;
   }
-  // Inside the span the length grows with the speed along the curve, so
-  // Newton steps (the length so far plus the rest over the speed) close in
-  // on the distance in a few measures, each of the short piece between two
-  // tries; a step that would leave the bracket, or a speed of zero, halves
-  // the bracket instead. At most 60 tries, so the search is bounded
-  // whatever the numbers. It ends once the length at the try is within the
-  // tolerance the lengths are measured to. Lengths that are not finite
-  // leave the whole curve to the search.
-  double lo = a, hi = b, atLo = 0.0, bracket = total;
-  if (std::isfinite(total))
+  OdGePoint3dArray ctrl;
+  c->getControlPoints(ctrl);
+  const double tol = std::max(1e-9, 1e-12 * polygonLength(ctrl));
+  // The leaf that holds the distance, searched with a step that would
+  // leave the bracket, or a speed of zero, halving the bracket instead.
+  // At most 60 tries, so the search is bounded whatever the numbers. It
+  // ends once the length at the try is within the tolerance the lengths
+  // are measured to. Lengths that are not finite leave the whole curve to
+  // the search.
+  double lo = a, hi = b, from = a, atFrom = 0.0, bracket = 0.0;
+  if (finite)
   {
-    const std::size_t k = static_cast<std::size_t>(std::lower_bound(upTo.begin() + 1, upTo.end(), dist) - upTo.begin()) - 1;
-    lo = edges[k];
-    hi = edges[k + 1];
-    atLo = upTo[k];
-    bracket = upTo[k + 1] - upTo[k];
+    std::size_t at = 0;
+    while (at + 1 < leaves.size() && atLeaf + leaves[at].length < dist)
+      atLeaf += leaves[at++].length;
+    if (!leaves.empty())
+    {
+      from = lo = leaves[at].from;
+      hi = leaves[at].to;
+      bracket = leaves[at].length;
+    }
+    atFrom = atLeaf;
   }
-  const double tol = std::max(1e-9, 1e-12 * total);
+  double atLo = atFrom;
+  // A leaf may still hold a kink of the speed (a cusp, where the measure
+  // stopped at its depth): each try is measured adaptively too, on a small
+  // budget of its own, which a leaf where the speed is smooth does not
+  // touch.
+  const auto lengthTo = [&](double u) {
+    int budget = GeCurveAlgorithms::kIntegrationBudget / 16;
+    return atFrom + (u > from ? GeCurveAlgorithms::integrate(speedAt, from, u, tol, 0, budget) : 0.0);
+  };
   double u = 0.5 * (lo + hi);
   if (bracket > 0.0 && std::isfinite(bracket))
     u = lo + (hi - lo) * std::min(std::max((dist - atLo) / bracket, 0.0), 1.0);
-  double atU = atLo + c->length(lo, u, tol);
+  double atU = lengthTo(u);
   for (int i = 0; i < 60 && std::isfinite(atU) && std::fabs(atU - dist) > tol && hi - lo > 0.0; ++i)
   {
     if (atU < dist)
@@ -223,21 +279,13 @@ OdResult OdDgBSplineCurveImpl::getParameterAtDistance(double dist, double& t) co
     }
     else
       hi = u;
-    OdGeVector3dArray d;
-    c->evalPoint(u, 1, d);
-    const double speed = d.isEmpty() ? 0.0 : d[0].length();
+    const double speed = speedAt(u);
     double next = speed > 0.0 ? u + (dist - atU) / speed : lo - 1.0;
     if (!(next > lo && next < hi))
       next = 0.5 * (lo + hi);
     if (next == u)
       break;
-    // Measured from the nearer end of what is known.
-    if (next > u)
-      atU += c->length(u, next, tol);
-    else if (next - lo < u - next)
-      atU = atLo + c->length(lo, next, tol);
-    else
-      atU -= c->length(next, u, tol);
+    atU = lengthTo(next);
     u = next;
   }
   t = fromKit(u);
