@@ -69,6 +69,8 @@ void extractSeeds(const char* folder, int argc, char** argv)
 {
   OdDgSeedPlan plan;
   plan.groupOf = dgnClassGroup;
+  // Every small drawing, however much its element brought with it.
+  plan.largest = static_cast<std::size_t>(-1);
   plan.addTable(kDgDimStyleTable);
   plan.addTable(kDgTextStyleTable);
   extractSmallDgnDrawings(import().dgnServices.get(), folder, argc, argv, plan);
