@@ -17,6 +17,7 @@ import glob
 import hashlib
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -250,8 +251,137 @@ def dxf_slices(data):
             out.append((text_of(front + head + run + tail + [("  0", "EOF")]), kinds))
     return out
 
+def pdf_objects(data):
+    """A PDF's objects as (number, body bytes) in file order; None unless
+    every object is a plain numbered one (no object streams)."""
+    out = []
+    at = 0
+    while True:
+        m = PDF_OBJECT.search(data, at)
+        if not m:
+            break
+        end = data.find(b"endobj", m.end())
+        if end < 0:
+            return None
+        out.append((int(m.group(1)), data[m.end():end]))
+        at = end + len(b"endobj")
+    if not out or b"/ObjStm" in data:
+        return None
+    return out
+
+
+PDF_OBJECT = re.compile(rb"(?m)^(\d+) 0 obj")
+# The operators that begin a path or a text object, and those that end one.
+PDF_PATH_STARTS = {b"m", b"re", b"BT"}
+PDF_PAINTS = {b"S", b"s", b"f", b"F", b"f*", b"B", b"B*", b"b", b"b*", b"n", b"ET"}
+
+
+def pdf_file(objects, trailer):
+    """A PDF of these objects with a cross-reference table of its own and
+    the entries of the trailer given (its size made right)."""
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = {}
+    for number, body in objects:
+        offsets[number] = len(out)
+        out += b"%d 0 obj" % number + body + b"endobj\n"
+    size = max(offsets) + 1
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % size
+    for n in range(1, size):
+        out += (b"%010d 00000 n \n" % offsets[n]) if n in offsets else b"0000000000 65535 f \n"
+    entries = re.sub(rb"/Size\s+\d+", b"", trailer)
+    out += b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, entries.strip(), xref)
+    return bytes(out)
+
+
+def pdf_slices(data):
+    """A one-page PDF whose page draws from one compressed content stream,
+    cut into files that each draw one run of the stream's q ... Q groups
+    (at the depth its opening state, the transform and clip, leaves open)
+    behind that opening state, with every other object as it was. Other
+    files stay whole."""
+    if len(data) <= SLICE_BYTES:
+        return [(data, set())]
+    objects = pdf_objects(data)
+    trailer = re.search(rb"trailer\s*<<(.*?)>>\s*startxref", data, re.S)
+    if objects is None or not trailer or b"/Prev" in trailer.group(1):
+        return [(data, set())]
+    pages = [body for _, body in objects if re.search(rb"/Type\s*/Page\b", body)]
+    contents = re.search(rb"/Contents\s+(\d+) 0 R", pages[0]) if len(pages) == 1 else None
+    if not contents:
+        return [(data, set())]
+    number = int(contents.group(1))
+    body = dict(objects)[number]
+    m = re.search(rb"stream\r?\n", body)
+    if not m or b"/FlateDecode" not in body[:m.start()]:
+        return [(data, set())]
+    try:
+        text = zlib.decompressobj().decompress(body[m.end():])
+    except zlib.error:
+        return [(data, set())]
+    lines = text.split(b"\n")
+    # The opening state: the lines up to the first clip, inside the
+    # groups they leave open; the groups that follow at that depth.
+    depth, base, groups, run, opening = 0, 0, [], [], None
+    for line in lines:
+        tokens = line.split()
+        run.append(line)
+        for t in tokens:
+            if t == b"q":
+                depth += 1
+            elif t == b"Q":
+                depth = max(0, depth - 1)
+        if opening is None:
+            if tokens and tokens[-1] == b"n":
+                opening, base, run = run, depth, []
+        elif depth == base and tokens and tokens[-1] == b"Q":
+            groups.append(run)
+            run = []
+    if opening is None or not groups:
+        return [(data, set())]
+    closing = [b"Q"] * base
+    # A group too large for a slice is cut between its painted paths, each
+    # part behind the group's own state (the lines before its first path).
+    cut = []
+    for group in groups:
+        if sum(len(l) + 1 for l in group) <= SLICE_BYTES:
+            cut.append(group)
+            continue
+        starts = next((i for i, l in enumerate(group) if l.split() and l.split()[-1] in PDF_PATH_STARTS), None)
+        if starts is None:
+            cut.append(group)
+            continue
+        head, part = group[:starts], []
+        for line in group[starts:-1]:
+            part.append(line)
+            tokens = line.split()
+            if tokens and tokens[-1] in PDF_PAINTS and sum(len(l) + 1 for l in head + part) > SLICE_BYTES // 2:
+                cut.append(head + part + [b"Q"])
+                part = []
+        cut.append(head + part + group[-1:])
+    groups = cut
+    slices, piece = [], []
+
+    def flush():
+        stream = zlib.compress(b"\n".join(opening + piece + closing) + b"\n")
+        kept = [(n, b) for n, b in objects if n != number]
+        kept.append((number, b" << /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream + b"\nendstream\n"))
+        # Every slice is kept: what a run of the page reaches (clipping at
+        # the page's edge, fills as hatches) shows in no operator's name.
+        slices.append((pdf_file(sorted(kept), trailer.group(1)), {len(slices)}))
+
+    for group in groups:
+        if piece and sum(len(l) + 1 for l in piece + group) > SLICE_BYTES:
+            flush()
+            piece = []
+        piece += group
+    if piece:
+        flush()
+    return slices
+
 
 SLICERS = {
+    "fuzz_pdfimport": pdf_slices,
     "fuzz_dgn_v7": v7_slices,
     "fuzz_dxf": dxf_slices,
     "fuzz_dxf_draw": dxf_slices,
