@@ -462,6 +462,44 @@ TEST_F(LevelClass, LayerTraitsOfColourAndLineStyle)
   EXPECT_TRUE(loose->layerTraits().lineStyleId.isNull());
 }
 
+// A level whose elements draw a line code with a weight hands the layer the
+// record those elements draw with: the database's own dots and strokes for
+// codes 1, 4 and 6, the table's record of the number otherwise.
+TEST_F(LevelClass, LayerTraitsOfWeightedLineCodesAreTheDrawnRecords)
+{
+  OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
+  ASSERT_FALSE(styles.isNull());
+  struct Case
+  {
+    OdUInt32 style, weight;
+    OdDgElementPtr own;  // null: the table's record of the number
+  };
+  const Case cases[] = {
+      {1, 2, db->getLineStyleRecord1()}, {4, 31, db->getLineStyleRecord4()}, {6, 1, db->getLineStyleRecord6()},
+      {1, 0, OdDgElementPtr()},          {6, 0, OdDgElementPtr()},           {2, 3, OdDgElementPtr()},
+      {7, 3, OdDgElementPtr()},
+  };
+  OdDgLevelTableRecordPtr level = addLevel("Weighted");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " weight " << c.weight);
+    level->setElementLineStyleEntryId(c.style);
+    level->setElementLineWeight(c.weight);
+    const OdDgElementId got = level->layerTraits().lineStyleId;
+    ASSERT_FALSE(got.isNull());
+    OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::cast(got.openObject().get());
+    ASSERT_FALSE(record.isNull());
+    EXPECT_EQ(record->getEntryId(), c.style);
+    if (c.own.isNull())
+      EXPECT_EQ(got, styles->getAt(c.style));
+    else
+    {
+      EXPECT_EQ(record.get(), c.own.get());
+      EXPECT_NE(got, styles->getAt(c.style));
+    }
+  }
+}
+
 TEST_F(LevelClass, LineStyleNamesFollowTheStyleEntryIds)
 {
   OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForWrite);

@@ -617,17 +617,21 @@ OdUInt32 OdDgLevelTableRecord::layerFlags(OdUInt32 flags) const
 namespace
 {
 // The traits' line type for a line style entry id of the level's database:
-// the style's record, or none.
-OdDbStub* lineStyleStub(OdDgDatabase* db, OdUInt32 style)
+// the style's record, or none. `weight` 0 is the plain look-up by number.
+OdDbStub* lineStyleStub(OdDgDatabase* db, OdUInt32 style, OdUInt32 weight = 0)
 {
   if (style == 0 || !db)
     return nullptr;
   OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
   if (styles.isNull())
     return nullptr;
-  // Numbers 1 to 7 are always the standard line codes, whatever the file
-  // holds; an unknown number draws solid.
-  return reinterpret_cast<OdDbStub*>(styles->getAt(style).stub());
+  // A weighted line code draws as elements of that level do: with the
+  // record shown for the code (the database's own dots and strokes), not the
+  // table's thin one. Numbers 1 to 7 are otherwise the standard line codes,
+  // whatever the file holds; an unknown number draws solid.
+  const OdDgElementId id =
+      weight != 0 && style >= 1 && style <= 7 ? styles->getDisplayLineStyle(style) : styles->getAt(style);
+  return reinterpret_cast<OdDbStub*>(id.stub());
 }
 } // namespace
 
@@ -649,7 +653,8 @@ OdDgLevelTableRecord::LayerTraits OdDgLevelTableRecord::layerTraits() const
       out.color.setColorIndex(static_cast<OdInt32>(color <= 255 ? color : 0));
   }
   out.lineWeight = level.getElementLineWeight();
-  out.lineStyleId = OdDgElementId(reinterpret_cast<OdDgElementStub*>(lineStyleStub(db, level.getElementLineStyleEntryId())));
+  out.lineStyleId = OdDgElementId(
+      reinterpret_cast<OdDgElementStub*>(lineStyleStub(db, level.getElementLineStyleEntryId(), out.lineWeight)));
   return out;
 }
 
