@@ -713,3 +713,38 @@ TEST_F(SurfaceSolidRecord, ANewBodySurvivesAFile)
   EXPECT_EQ(found, 1);
   EXPECT_FALSE(kept.isNull());
 }
+
+// A component belongs to one owner: a body does not take another body's
+// component (nor one of another database), and one it owns already stays
+// listed once.
+TEST_F(SurfaceSolidRecord, AComponentOfAnotherOwnerIsRefused)
+{
+  OdSmartPtr<OdDg3dObject> first = body(19);
+  OdSmartPtr<OdDg3dObject> second = body(18);
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  first->addComplexComponent(line.get());
+  ASSERT_EQ(line->ownerId(), first->elementId());
+  ASSERT_EQ(first->childIds().size(), 1u);
+
+  EXPECT_EQ(codeOf([&] { second->addComplexComponent(line.get()); }), eInvalidOwnerObject);
+  EXPECT_TRUE(second->childIds().empty());
+  EXPECT_EQ(line->ownerId(), first->elementId());
+
+  // Again to its own owner: nothing changes.
+  EXPECT_EQ(codeOf([&] { first->addComplexComponent(line.get()); }), eOk);
+  EXPECT_EQ(first->childIds().size(), 1u);
+
+  OdDgDatabasePtr other = services->createDatabase();
+  OdSmartPtr<OdDgLine3d> foreign = make<OdDgLine3d>();
+  other->addElement(foreign.get(), 0);
+  EXPECT_EQ(codeOf([&] { second->addComplexComponent(foreign.get()); }), eWrongDatabase);
+  EXPECT_TRUE(second->childIds().empty());
+
+  // A resident element no element owns joins.
+  OdSmartPtr<OdDgLine3d> loose = make<OdDgLine3d>();
+  db->addElement(loose.get(), 0);
+  ASSERT_TRUE(loose->ownerId().isNull());
+  second->addComplexComponent(loose.get());
+  EXPECT_EQ(loose->ownerId(), second->elementId());
+  EXPECT_EQ(second->childIds().size(), 1u);
+}

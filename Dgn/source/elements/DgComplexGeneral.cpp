@@ -15,6 +15,10 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
   OdDgDatabase* other = element->elementId().database();
   if (other && other != db)
     throw OdError(eWrongDatabase);
+  // A component of another owner stays that owner's: listed by two owners
+  // it would be drawn, moved, written and erased twice.
+  if (other && !element->ownerId().isNull() && element->ownerId() != elementId())
+    throw OdError(eInvalidOwnerObject);
   assertWriteEnabled();
   if (other)
   {

@@ -1119,7 +1119,8 @@ public:
   // of this database becomes ours, a new one joins the database under us.
   // OdError(eNullObjectPointer) for no element, eNotApplicable for a kind
   // that keeps no components or for the element itself, eNoDatabase outside
-  // a database, eWrongDatabase for another database's element.
+  // a database, eWrongDatabase for another database's element,
+  // eInvalidOwnerObject for a resident element another element owns.
   void addComplexComponent(OdDgElement* element);
 
   // Components of a complex element, in record order.
