@@ -439,10 +439,12 @@ TEST_F(ArcElements, ArcsSeenEdgeOnOrTooSmallBecomeLines)
   // The plane x = 0 holds the arc: from above it is a segment along Y.
   const OdGeQuaternion upright = frameQuaternion(OdGeVector3d::kYAxis, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis);
   OdSmartPtr<OdDgArc3d> a = arc3d(2, 2, upright, OdGePoint3d(5, 5, 0), 0, kPi);
-  a->setThickness(3.0, false);
-  a->setColorIndex(9);
+  // The thickness is set after its linkage: a thickness linkage added
+  // later would give the element its own value.
   ASSERT_EQ(a->addRawLinkage(0x56D4, std::vector<OdUInt8>(8, 0).data(), 8), eOk);
   ASSERT_EQ(a->addRawLinkage(0x1234, std::vector<OdUInt8>(4, 1).data(), 4), eOk);
+  a->setThickness(3.0, false);
+  a->setColorIndex(9);
   OdDgElementPtr made = a->convertTo2d();
   ASSERT_TRUE(made->isKindOf(OdDgLine2d::desc()));
   EXPECT_EQ(made->getColorIndex(), 9u);

@@ -6,6 +6,7 @@
 #include "linkages/DgAreaLinkages.h"
 #include "linkages/DgDependencyKinds.h"
 #include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 #include "record/DgElementRecord.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
@@ -119,4 +120,54 @@ TEST_F(DgLinkageStoreBack, StoringWhereThereIsNoLinkageChangesNothing)
       OdDgSeedPointsLinkageImpl::cast(odDgLinkageAt(*writeAndReadBack(*e), 0x56DA, 0).get());
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->getPoint(0), OdGePoint3d(1, 2, 3));
+}
+
+// The thickness an element reports follows its thickness linkages as they
+// are added, replaced and removed (in the units the element draws in), and
+// the linkage given is what the record keeps.
+TEST_F(DgLinkageStoreBack, TheThicknessFollowsItsLinkages)
+{
+  auto thicknessData = [](double value) {
+    Bytes b;
+    put32(b, 0);
+    putD(b, value);
+    return b;
+  };
+  auto lineReadBack = [](const OdDgElement& e) {
+    OdDgByteArray bytes;
+    e.writeRecord(bytes);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdDgElementPtr back = OdDgLine3d::createObject();
+    back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    return back;
+  };
+  struct Case
+  {
+    double unitsFactor, stored, reported;
+  } const cases[] = {{1.0, 2.5, 2.5}, {2.0, 2.5, 5.0}, {1.0, 0.0, 0.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.unitsFactor << " " << c.stored);
+    OdSmartPtr<OdDgLine3d> e = OdDgLine3d::createObject();
+    e->setUnitsFactor(c.unitsFactor);
+    ASSERT_EQ(e->getThickness(), 0.0);
+    const Bytes data = thicknessData(c.stored);
+    ASSERT_EQ(e->addRawLinkage(0x56D4, data.data(), data.size()), eOk);
+    EXPECT_EQ(e->getThickness(), c.reported);
+    // Read back as stored, before any units apply.
+    EXPECT_EQ(lineReadBack(*e)->getThickness(), c.stored);
+
+    // Replaced in place: the new value.
+    const Bytes replaced = linkage(0x56D4, thicknessData(4.0));
+    const OdDgLinkageBytes whole(replaced.begin(), replaced.end());
+    ASSERT_EQ(e->replaceRawLinkage(0x56D4, 0, whole), eOk);
+    EXPECT_EQ(e->getThickness(), 4.0 * c.unitsFactor);
+
+    // Gone with its last linkage, and written as none.
+    EXPECT_EQ(e->removeLinkages(0x56D4), 1u);
+    EXPECT_EQ(e->getThickness(), 0.0);
+    EXPECT_EQ(lineReadBack(*e)->getThickness(), 0.0);
+    EXPECT_FALSE(lineReadBack(*e)->hasLinkage(0x56D4));
+  }
 }

@@ -661,6 +661,7 @@ OdResult OdDgElement::replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLi
     return eInvalidInput;
   }
   m_linkagesChanged = true;
+  forgetLinkageCaches(id);
   setModified(true);
   return eOk;
 }
@@ -1370,4 +1371,14 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
   // The transparency is the fill family's first transparency linkage.
   if (id == 0x41)
     m_transparency = storedTransparency();
+  // The thickness is the first thickness linkage's, in the units the
+  // element is drawn in; none once the last one goes. The linkage stays as
+  // it was given, so the value does not count as changed.
+  if (id == 0x56D4)
+  {
+    m_thickness = storedThickness();
+    if (std::fabs(m_unitsFactor - 1.0) > 1e-10)
+      m_thickness *= m_unitsFactor;
+    m_thicknessChanged = false;
+  }
 }
