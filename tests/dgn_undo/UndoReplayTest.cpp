@@ -639,3 +639,39 @@ TEST(DgnUndoReplay, AnInnerAbortPutsBackWhatItChangedWhereverTheElementWasOpened
     EXPECT_EQ(Fixture::state(a), "A");
   }
 }
+
+// Undoing a change of level puts the element back on its level, and redo
+// moves it again: the level it reports follows the entry id put back.
+TEST(DgnUndoReplay, UndoingALevelChangeGivesTheElementItsLevelBack)
+{
+  Fixture f;
+  f.open();
+  const OdDgElementId a = f.addLevel("A", 80);
+  const OdDgElementId b = f.addLevel("B", 81);
+  f.db->startUndoRecord();
+  f.db->startTransaction();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdDgElementPtr modelElement = f.db->openForWrite(f.db->getActiveModelId());
+  OdDgModel* model = dynamic_cast<OdDgModel*>(modelElement.get());
+  ASSERT_NE(model, nullptr);
+  model->addElement(line.get());
+  line->setLevelEntryId(80, false);
+  f.db->endTransaction();
+  ASSERT_EQ(line->getLevelId(), a);
+
+  f.db->startUndoRecord();
+  f.db->startTransaction();
+  OdDgElementPtr open = f.db->openForWrite(line->elementId());
+  OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(open.get());
+  ASSERT_NE(g, nullptr);
+  g->setLevelId(b, false);
+  f.db->endTransaction();
+  ASSERT_EQ(line->getLevelId(), b);
+
+  f.db->undo();
+  EXPECT_EQ(line->getLevelEntryId(), 80u);
+  EXPECT_EQ(line->getLevelId(), a);
+  f.db->redo();
+  EXPECT_EQ(line->getLevelEntryId(), 81u);
+  EXPECT_EQ(line->getLevelId(), b);
+}

@@ -144,6 +144,11 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_subtype = other.m_subtype;
   m_threeD = other.m_threeD;
   m_formUndecided = other.m_formUndecided;
+  // The cached level belongs to the entry id it was looked up for: an undo
+  // that puts another entry id back must not leave the element on the
+  // level it was moved to.
+  if (m_disp.levelEntryId != other.m_disp.levelEntryId)
+    m_levelId = OdDgElementId();
   m_disp = other.m_disp;
   m_linkages = other.m_linkages;
   m_modelId = other.m_modelId;
