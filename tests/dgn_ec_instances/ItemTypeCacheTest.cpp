@@ -16,8 +16,9 @@ std::string narrow(const OdString& s)
   return out;
 }
 
-// The test's own stored form: class name, then "name=int" pairs, separated
-// by '|'. "!" marks data that is no item type.
+// The test's own stored form: class name (with "@version" for a schema
+// version other than 1.0), then "name=int" pairs, separated by '|'. "!"
+// marks data that is no item type.
 class TextCodec : public OdDgItemTypeXAttributeCodec
 {
 public:
@@ -28,8 +29,10 @@ public:
       return false;
     std::size_t at = s.find('|');
     out.schemaName = OdString("S");
-    out.schemaVersion = OdString("1.0");
-    out.className = OdString(s.substr(0, at).c_str());
+    const std::string cls = s.substr(0, at);
+    const std::size_t v = cls.find('@');
+    out.schemaVersion = OdString(v == std::string::npos ? "1.0" : cls.substr(v + 1).c_str());
+    out.className = OdString(cls.substr(0, v).c_str());
     while (at != std::string::npos)
     {
       const std::size_t next = s.find('|', at + 1);
@@ -45,6 +48,8 @@ public:
   std::vector<OdUInt8> encode(const OdDgItemTypeXAttributeData& in) const override
   {
     std::string s = narrow(in.className);
+    if (in.schemaVersion != OdString("1.0"))
+      s += "@" + narrow(in.schemaVersion);
     for (const OdDgECPropertyInstance& p : in.properties)
       s += "|" + narrow(p.getName()) + "=" + std::to_string(p.getInt32());
     return std::vector<OdUInt8>(s.begin(), s.end());
@@ -195,7 +200,7 @@ TEST_F(ItemTypeCache, ForeignDataAndAMissingCodecAreRefused)
   EXPECT_NE(copy->itemTypes().getItemTypeInstanceAt(0), source->itemTypes().getItemTypeInstanceAt(0));
 }
 
-TEST_F(ItemTypeCache, TheClassReferenceFindsAnInstanceWhateverItsVersion)
+TEST_F(ItemTypeCache, TheWholeClassReferenceTellsInstancesApart)
 {
   put(1, "Pipe|d=10");
   put(2, "Valve|n=2");
@@ -205,27 +210,58 @@ TEST_F(ItemTypeCache, TheClassReferenceFindsAnInstanceWhateverItsVersion)
     const char* cls;
     const char* schema;
     const char* version;
+    const char* prefix;
     bool found;
   } cases[] = {
-    {"Pipe", "S", "1.0", true},
-    {"Pipe", "S", "9.9", true}, // version and prefix have no say
-    {"Pipe", "T", "1.0", false},
-    {"pipe", "S", "1.0", false},
+    {"Pipe", "S", "1.0", "", true},
+    {"Pipe", "S", "9.9", "", false}, // another version of the schema
+    {"Pipe", "S", "1.0", "p", false}, // another prefix
+    {"Pipe", "T", "1.0", "", false},
+    {"pipe", "S", "1.0", "", false},
   };
   for (const Case& k : cases)
   {
-    const OdDgECClassReference r(OdString(k.cls), OdString(k.schema), OdString(k.version), OdString("p"));
+    const OdDgECClassReference r(OdString(k.cls), OdString(k.schema), OdString(k.version), OdString(k.prefix));
     const OdDgECClassInstancePtr i = c.findItemTypeInstance(r);
-    EXPECT_EQ(bool(i), k.found) << k.cls << k.schema << k.version;
+    EXPECT_EQ(bool(i), k.found) << k.cls << k.schema << k.version << k.prefix;
     if (i)
       EXPECT_EQ(i->getClassName(), OdString(k.cls));
   }
-  // Another version of the class is no new class: nothing is added.
+  // Another version of the class is another class: it is added beside the
+  // first, and removing one version leaves the other.
   c.addNewItemTypeInstance(
     std::make_shared<OdDgECClassInstance>(OdString("S"), OdString("2.0"), OdString("Pipe")));
-  EXPECT_EQ(c.getItemTypeInstanceCount(), 2u);
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 3u);
+  EXPECT_EQ(c.getItemTypeInstanceAt(2)->getSchemaVersion(), OdString("2.0"));
   c.removeItemTypeInstance(OdDgECClassReference(OdString("Pipe"), OdString("S"), OdString("7"), OdString()));
+  EXPECT_EQ(c.getItemTypeInstanceCount(), 3u);
+  c.removeItemTypeInstance(OdDgECClassReference(OdString("Pipe"), OdString("S"), OdString("2.0"), OdString()));
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 2u);
+  c.removeItemTypeInstance(OdDgECClassReference(OdString("Pipe"), OdString("S"), OdString("1.0"), OdString()));
   ASSERT_EQ(c.getItemTypeInstanceCount(), 1u);
   EXPECT_EQ(c.getItemTypeInstanceAt(0)->getClassName(), OdString("Valve"));
   EXPECT_EQ(written(), (Stored{{1, "Valve|n=2"}}));
+}
+
+TEST_F(ItemTypeCache, StoredInstancesOfOneClassKeyJoinAndOtherVersionsStayApart)
+{
+  put(1, "Pipe|d=1");
+  put(2, "Pipe@2.0|d=2");
+  put(3, "Pipe|e=3");
+  OdDgItemTypeCache& c = element->itemTypes();
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 2u);
+  EXPECT_EQ(c.getItemTypeInstanceAt(0)->getSchemaVersion(), OdString("1.0"));
+  EXPECT_EQ(c.getItemTypeInstanceAt(1)->getSchemaVersion(), OdString("2.0"));
+  const OdDgECClassInstancePtr second =
+    c.findItemTypeInstance(OdDgECClassReference(OdString("Pipe"), OdString("S"), OdString("2.0"), OdString()));
+  EXPECT_EQ(second, c.getItemTypeInstanceAt(1));
+  // Replacing the 2.0 instance leaves the 1.0 one where it is.
+  OdDgECClassInstancePtr replacement =
+    std::make_shared<OdDgECClassInstance>(OdString("S"), OdString("2.0"), OdString("Pipe"));
+  OdDgECPropertyInstance p{OdString("d")};
+  p.setInt32(9);
+  replacement->setProperty(p);
+  c.addItemTypeInstance(replacement);
+  ASSERT_EQ(c.getItemTypeInstanceCount(), 2u);
+  EXPECT_EQ(written(), (Stored{{1, "Pipe|d=1|e=3"}, {2, "Pipe@2.0|d=9"}}));
 }

@@ -446,11 +446,12 @@ void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
         if (!fromLibrary.isEmpty())
           schemaName = fromLibrary;
       }
-      // An element holds one instance of a class: a second X-attribute of
-      // the (class, schema) pair adds to the first's values.
+      // An element holds one instance of a class key: a second X-attribute
+      // of the same class, schema and version adds to the first's values.
       OdDgECClassInstancePtr instance;
       for (const OdDgECClassInstancePtr& b : built)
-        if (b->getClassName() == data.className && b->getSchemaName() == schemaName)
+        if (b->getClassName() == data.className && b->getSchemaName() == schemaName &&
+            b->getSchemaVersion() == schemaVersion)
           instance = b;
       const bool isNew = !instance;
       if (isNew)
@@ -543,10 +544,21 @@ OdDgECClassInstancePtr OdDgItemTypeCache::getItemTypeInstanceAt(OdUInt32 index)
   return index < m_instances.size() ? m_instances[index] : OdDgECClassInstancePtr();
 }
 
+namespace
+{
+// Instances are told apart by the whole class reference (schema name,
+// version, prefix and class name, exactly): two versions of one schema are
+// two classes, and a caller who names one must not get or replace the other.
+bool sameClass(const OdDgECClassInstance& instance, const OdDgECClassReference& r)
+{
+  return instance.getClassReference() == r;
+}
+} // namespace
+
 int OdDgItemTypeCache::indexOf(const OdDgECClassReference& r) const
 {
   for (std::size_t i = 0; i < m_instances.size(); ++i)
-    if (m_instances[i]->getClassName() == r.getClassName() && m_instances[i]->getSchemaName() == r.getSchemaName())
+    if (sameClass(*m_instances[i], r))
       return static_cast<int>(i);
   return -1;
 }
@@ -561,14 +573,17 @@ OdDgECClassInstancePtr OdDgItemTypeCache::findItemTypeInstance(const OdDgECClass
 void OdDgItemTypeCache::removeItemTypeInstance(const OdDgECClassReference& classReference)
 {
   ensureLoaded();
-  const int i = indexOf(classReference);
-  if (i < 0)
+  if (indexOf(classReference) < 0)
     return;
   // The element changes; the write-back mark stays as it was.
   m_element.assertWriteEnabled(false, false);
   m_element.setModified(true);
-  leave(m_instances[static_cast<std::size_t>(i)]);
-  m_instances.erase(m_instances.begin() + i);
+  for (std::size_t i = m_instances.size(); i-- > 0;)
+    if (sameClass(*m_instances[i], classReference))
+    {
+      leave(m_instances[i]);
+      m_instances.erase(m_instances.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 OdDgECClassInstancePtr OdDgItemTypeCache::findItemTypeInstance(const OdString& classKey)

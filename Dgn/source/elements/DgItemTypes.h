@@ -335,8 +335,8 @@ public:
   OdDgECClassInstancePtr getItemTypeInstanceAt(OdUInt32 index);
   // The first instance of the class key (OdDgECClassInstance::classKey).
   OdDgECClassInstancePtr findItemTypeInstance(const OdString& classKey);
-  // The instance of the (class, schema) pair; version and prefix have no
-  // say, as an element holds one instance of a class.
+  // The instance whose class reference is the one given: schema name,
+  // version, prefix and class name all equal, case counting.
   OdDgECClassInstancePtr findItemTypeInstance(const OdDgECClassReference& classReference);
   // Nothing when the class sits at another position; OdError(eInvalidIndex)
   // for an index that is not there.
