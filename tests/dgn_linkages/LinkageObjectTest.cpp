@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgAttributeLinkage.h"
+#include "extensions/DgExtensionClasses.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 
@@ -69,6 +70,44 @@ TEST_F(LinkageObjects, ProxyForAnIdOnlyAndHeadersOfOtherIds)
   p->getData(data);
   EXPECT_EQ(data, OdDgLinkageBytes({1, 2, 3, 4}));
   EXPECT_EQ(p->getHeader(true).getSizeInBytes(), 8u);
+}
+
+TEST_F(LinkageObjects, ProxiesTakeTheIdOfAHeaderThatNamesOne)
+{
+  // The proxy the running module makes and the one made without it.
+  OdDgProxyLinkagePtr fresh = OdDgProxyLinkage::createObject(0x1234);
+  ASSERT_FALSE(fresh.isNull());
+  EXPECT_EQ(fresh->getPrimaryId(), 0x1234);
+  EXPECT_EQ(fresh->getHeader(false).word(), 0x1000);
+  OdDgLinkageBytes data = {9};
+  fresh->getData(data);
+  EXPECT_TRUE(data.empty());
+  const OdDgAttributeLinkagePtr proxies[] = {OdDgAttributeLinkagePtr(fresh.get()),
+                                             OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0x1234).get())};
+  for (const OdDgAttributeLinkagePtr& p : proxies)
+  {
+    SCOPED_TRACE(p->isA()->name().c_str());
+    struct Case
+    {
+      OdUInt16 word;
+      OdUInt16 id;
+      OdUInt16 expectedId;
+      bool flag13;
+      bool flag15;
+    } cases[] = {
+      {0x8000, 0x5555, 0x1234, false, true}, // no user data: no id named
+      {0x3000, 0x5555, 0x5555, true, false},
+      {0x1000, 0x0000, 0x5555, false, false}, // id 0 names none
+    };
+    for (const Case& c : cases)
+    {
+      p->setHeader(OdDgAttributeLinkageHeader(c.word, c.id));
+      EXPECT_EQ(p->getPrimaryId(), c.expectedId) << std::hex << c.word;
+      EXPECT_EQ(p->getHeader(false).getPrimaryId(), c.expectedId);
+      EXPECT_EQ(p->getHeader(false).getFlag13(), c.flag13);
+      EXPECT_EQ(p->getHeader(false).getFlag15(), c.flag15);
+    }
+  }
 }
 
 TEST(DgLinkageHeaderObject, SizesKeepTheFlags)

@@ -4,6 +4,7 @@
 #include "registry/DgExtensionRegistries.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
+#include "OdError.h"
 #include "OdRxObjectImpl.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAttributeLinkage, OdRxObject)
@@ -76,6 +77,36 @@ OdDgLinkageBytes OdDgAttributeLinkage::toRawData() const
   return out;
 }
 
+OdDgLinkageBytes OdDgAttributeLinkage::storedForm() const
+{
+  OdDgLinkageBytes data;
+  getData(data);
+  const OdDgAttributeLinkageHeader h = getHeader(false);
+  const OdUInt16 id = getPrimaryId();
+  OdDgLinkageBytes whole;
+  if (id == 0 && !(h.word() & OdDgLinkageHeader::kUserData))
+  {
+    // No user data: always 8 bytes, the header word then six bytes.
+    if (data.size() != 4)
+      throw OdError(eInvalidInput);
+    OdDgRecordFields::putU16(whole, h.word());
+    OdDgRecordFields::putU16(whole, h.storedId());
+    whole.insert(whole.end(), data.begin(), data.end());
+    return whole;
+  }
+  const std::size_t length = data.size() + 4;
+  if (length > 0xFFFFFFu)
+    throw OdError(eInvalidInput);
+  OdUInt16 word = h.word();
+  if ((word & OdDgLinkageHeader::kUserData) == 0 || OdDgLinkageHeader::encodedSize(word) != length)
+    word = OdDgLinkageHeader::storedWord(static_cast<OdUInt32>(length), word);
+  OdDgRecordFields::putU16(whole, word);
+  OdDgRecordFields::putU16(whole, id);
+  whole.insert(whole.end(), data.begin(), data.end());
+  whole.resize(OdDgLinkageHeader::encodedSize(word), 0);
+  return whole;
+}
+
 OdDgProxyLinkageImplPtr OdDgProxyLinkageImpl::createObject(OdUInt16 primaryId)
 {
   OdDgProxyLinkageImplPtr p = OdRxObjectImpl<OdDgProxyLinkageImpl>::createObject();
@@ -108,6 +139,9 @@ void OdDgProxyLinkageImpl::setHeader(const OdDgAttributeLinkageHeader& header)
 {
   m_header.setFlag15(header.getFlag15());
   m_header.setFlag13(header.getFlag13());
+  // A header that names an id (user data set) renames the proxy.
+  if (header.getUserDataFlag() && header.getPrimaryId() != 0)
+    m_id = header.getPrimaryId();
 }
 
 void OdDgProxyLinkageImpl::setData(const OdDgLinkageBytes& data)

@@ -102,12 +102,18 @@ public:
                                                             std::size_t size);
   // The whole linkage again: header word, primary id, data.
   OdDgLinkageBytes toRawData() const;
+  // The whole linkage as a record stores it: a header that still says the
+  // size of the data and the 4 header bytes stays, any other is sized for
+  // them (OdDgLinkageHeader::storedWord), and the data are zero-filled up
+  // to that size. A linkage without user data and without primary id takes
+  // exactly 8 bytes. OdError(eInvalidInput) for data no header can hold.
+  OdDgLinkageBytes storedForm() const;
 };
 typedef OdSmartPtr<OdDgAttributeLinkage> OdDgAttributeLinkagePtr;
 
 // The linkage of an id without a class of its own: the bytes unchanged.
-// The primary id it was made for never changes; a header of another id
-// changes only the kept header.
+// setHeader takes flags 13 and 15, and the id of a header that names one
+// (user data set); a header without user data leaves the id.
 class OdDgProxyLinkageImpl : public OdDgAttributeLinkage
 {
 public:

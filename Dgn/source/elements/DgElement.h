@@ -1898,10 +1898,15 @@ public:
   // changed) for other kinds.
   bool isPatternSupported() const;
   bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
-  // Adds a linkage object's whole stored form (its own header word, id
-  // and data) under `primaryId`; with `notify` the record learns that its
-  // linkages changed. Write check; eInvalidInput for no object or one
-  // without a header.
+  // Adds a linkage object as the record stores it (its own header flags
+  // and id, sized and zero-filled for its data, OdDgAttributeLinkage::
+  // storedForm) after the other linkages of its id; the record's
+  // linkages count as changed, so that the linkage is written with
+  // it, and what the element keeps of the id's linkages is read again
+  // (`notify` asks for no more). `primaryId` 0 asks for the header-only
+  // form, which only an object without user data has. Write check;
+  // eInvalidInput for no object, a form it does not have, or data no
+  // header can hold.
   OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
 
   // Bit 0x0080 of the properties word and the properties hook, offered to

@@ -30,8 +30,9 @@ public:
   OdUInt16 getPrimaryId() const override { return m_primaryId; }
   void getData(OdDgLinkageBytes& data) const override;
   OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
-  // Takes the primary id (when the class has none of its own) and flags 13
-  // and 15; the size is always computed from the data.
+  // Takes flags 13 and 15; the primary id stays the class's own (a proxy,
+  // which has none, takes the header's too). The size is always computed
+  // from the data.
   void setHeader(const OdDgAttributeLinkageHeader& header) override;
   // Takes flags 15 and 13 of `header`, nothing else.
   void copyHeaderFlags(const OdDgAttributeLinkageHeader& header);

@@ -211,6 +211,22 @@ void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
   }
 }
 
+OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkage::createObject(OdUInt16 primaryId)
+{
+  if (!desc())
+    return OdSmartPtr<OdDgProxyLinkage>();
+  OdSmartPtr<OdDgProxyLinkage> p = OdRxObjectImpl<OdDgProxyLinkage>::createObject();
+  p->setClassValue(primaryId);
+  return p;
+}
+
+void OdDgProxyLinkage::setHeader(const OdDgAttributeLinkageHeader& header)
+{
+  copyHeaderFlags(header);
+  if (header.getUserDataFlag() && header.getPrimaryId() != 0)
+    setClassValue(header.getPrimaryId());
+}
+
 OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)
 {
   if (!desc())

@@ -151,7 +151,17 @@ typedef OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkagePtr;
 class OdDgProxyLinkage : public OdDgLinkageBody
 {
   RX_DECLARE_MEMBERS(OdDgProxyLinkage);
+
+public:
+  // A new proxy of the id: no data, and a header with the user-data flag
+  // (for a non-zero id) and no other flag or size. Null while the class is
+  // not registered.
+  static OdSmartPtr<OdDgProxyLinkage> createObject(OdUInt16 primaryId);
+  // A proxy has no id of its own: a header that names one (user data set)
+  // gives it that id, besides flags 13 and 15.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override;
 };
+typedef OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkagePtr;
 
 // A dependency linkage (id 0x56D0): application id, application value,
 // flag word (bits 8-9 a value, 10-13 the root data type), a 16-bit item

@@ -57,54 +57,13 @@ void putDouble(OdDgLinkageBytes& out, double v)
 
 OdUInt16 sizeWord(OdUInt32 size, OdUInt16 flags)
 {
-  const OdUInt16 kept = static_cast<OdUInt16>(flags & 0xA000);
-  if (size < 256)
-  {
-    const OdUInt32 rounded = (size + 7) & ~7u;
-    const OdUInt32 words = rounded / 2;
-    return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | kept | (words ? words - 1 : 0));
-  }
-  for (OdUInt32 exponent = 1; exponent <= 15; ++exponent)
-  {
-    const OdUInt64 unit = 2ull << exponent;
-    const OdUInt64 count = (size + unit - 1) / unit;
-    if (count <= 0xFF)
-      return static_cast<OdUInt16>(OdDgLinkageHeader::kUserData | OdDgLinkageHeader::kExponentSize | kept |
-                                   (exponent << 8) | count);
-  }
-  throw OdError(eInvalidInput);
+  return OdDgLinkageHeader::storedWord(size, flags);
 }
 } // namespace OdDgLinkageIo
 
 OdDgLinkageBytes odDgLinkageStoredForm(const OdDgAttributeLinkage& linkage)
 {
-  OdDgLinkageBytes data;
-  linkage.getData(data);
-  const OdDgAttributeLinkageHeader h = linkage.getHeader(false);
-  const OdUInt16 id = linkage.getPrimaryId();
-  OdDgLinkageBytes whole;
-  if (id == 0 && !(h.word() & OdDgLinkageHeader::kUserData))
-  {
-    // No user data: always 8 bytes, the header word then six bytes.
-    if (data.size() != 4)
-      throw OdError(eInvalidInput);
-    OdDgLinkageIo::putU16(whole, h.word());
-    OdDgLinkageIo::putU16(whole, h.storedId());
-    whole.insert(whole.end(), data.begin(), data.end());
-    return whole;
-  }
-  const std::size_t length = data.size() + 4;
-  if (length > 0xFFFFFFu)
-    throw OdError(eInvalidInput);
-  // A header that still says the data's size stays as it is.
-  OdUInt16 word = h.word();
-  if ((word & OdDgLinkageHeader::kUserData) == 0 || OdDgLinkageHeader::encodedSize(word) != length)
-    word = OdDgLinkageIo::sizeWord(static_cast<OdUInt32>(length), word);
-  OdDgLinkageIo::putU16(whole, word);
-  OdDgLinkageIo::putU16(whole, id);
-  whole.insert(whole.end(), data.begin(), data.end());
-  whole.resize(OdDgLinkageHeader::encodedSize(word), 0);
-  return whole;
+  return linkage.storedForm();
 }
 
 OdResult odDgStoreLinkage(OdDgElement& element, std::size_t n, const OdDgAttributeLinkage& linkage)

@@ -103,8 +103,9 @@ OdDgAttributeLinkagePtr createFillFamily(OdUInt16, const OdUInt8* bytes, std::si
 
 OdDgAttributeLinkagePtr createProxy(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
 {
-  OdSmartPtr<OdDgProxyLinkage> p = OdRxObjectImpl<OdDgProxyLinkage>::createObject();
-  p->setClassValue(id);
+  OdDgProxyLinkagePtr p = OdDgProxyLinkage::createObject(id);
+  if (p.isNull())
+    return OdDgAttributeLinkagePtr();
   // No whole header: the proxy keeps its id and no data.
   if (!bytes || size < 4)
     return OdDgAttributeLinkagePtr(p.get());

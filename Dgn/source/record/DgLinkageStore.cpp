@@ -41,6 +41,25 @@ OdUInt16 OdDgLinkageHeader::forSize(OdUInt32 size, bool userData)
   throw OdError(eInvalidInput);
 }
 
+OdUInt16 OdDgLinkageHeader::storedWord(OdUInt32 size, OdUInt16 flags)
+{
+  const OdUInt16 kept = static_cast<OdUInt16>(flags & 0xA000);
+  if (size < 256)
+  {
+    const OdUInt32 rounded = (size + 7) & ~7u;
+    const OdUInt32 words = rounded / 2;
+    return static_cast<OdUInt16>(kUserData | kept | (words ? words - 1 : 0));
+  }
+  for (OdUInt32 exponent = 1; exponent <= 15; ++exponent)
+  {
+    const OdUInt64 unit = 2ull << exponent;
+    const OdUInt64 count = (size + unit - 1) / unit;
+    if (count <= 0xFF)
+      return static_cast<OdUInt16>(kUserData | kExponentSize | kept | (exponent << 8) | count);
+  }
+  throw OdError(eInvalidInput);
+}
+
 std::size_t OdDgLinkageHeader::lengthAt(const OdUInt8* data, std::size_t left)
 {
   // No linkage is shorter than its 4-byte head.

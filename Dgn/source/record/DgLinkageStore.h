@@ -40,6 +40,11 @@ std::size_t lengthAt(const OdUInt8* data, std::size_t left);
 // form below 256 bytes, the exponent form (smallest exponent) from 256.
 // OdError(eInvalidInput) beyond 255 << 16 bytes.
 OdUInt16 forSize(OdUInt32 size, bool userData);
+// The user-data header word with which linkage objects are stored: below
+// 256 bytes the size rounded up to a multiple of 8, from 256 the exponent
+// form; flags 13 and 15 of `flags` are kept. OdError(eInvalidInput) beyond
+// 255 << 16 bytes.
+OdUInt16 storedWord(OdUInt32 size, OdUInt16 flags);
 } // namespace OdDgLinkageHeader
 
 class OdDgLinkageMultimap
