@@ -16,6 +16,8 @@
 #include "geometry/DgDgnStoreHeader.h"
 #include "tags/DgTagElements.h"
 #include "printstyles/DgPrintStyleTable.h"
+#include "../dgn_testkit/TestAllocator.h"
+#include "../dgn_testkit/ErrorOf.h"
 
 namespace
 {
@@ -84,4 +86,26 @@ TEST_F(DgTypeTable, PairsOutsideTheRowsGoToTheOverflowMap)
   EXPECT_EQ(find(3, 0, false), OdDgArc2d::desc());
   table()->registerClass(3, 0, OdDgLine2d::desc());
   EXPECT_EQ(find(3, 0, false), OdDgLine2d::desc());
+}
+
+TEST_F(DgTypeTable, RowsThatCannotBeMadeLeaveTheTableAsItWas)
+{
+  // A table of its own: the module's stays untouched.
+  OdDgElementTypeTable own;
+  own.registerClass(3, 0, OdDgLine2d::desc());
+  own.registerClass(200, 3, OdDgArc2d::desc());
+  // The rows array alone is far above this; the error itself is not.
+  testalloc::refuseFrom = 1024;
+  const OdResult code = dgntest::errorOf([&] { own.initialize(); });
+  testalloc::refuseFrom = 0;
+  EXPECT_EQ(code, eOutOfMemory);
+  EXPECT_EQ(own.lookup(3, 0), OdDgLine2d::desc());
+  EXPECT_EQ(own.lookup(200, 3), OdDgArc2d::desc());
+  EXPECT_EQ(own.lookup(95, 250), nullptr);
+  // Made again, every entry is empty and the rows keep their sizes.
+  own.initialize();
+  EXPECT_EQ(own.lookup(3, 0), nullptr);
+  EXPECT_EQ(own.lookup(200, 3), nullptr);
+  own.registerClass(95, 250, OdDgLine2d::desc());
+  EXPECT_EQ(own.lookup(95, 250), OdDgLine2d::desc());
 }

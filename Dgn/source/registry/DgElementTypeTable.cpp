@@ -1,6 +1,9 @@
 #include "registry/DgElementTypeTable.h"
 
 #include <memory>
+#include <new>
+
+#include "OdError.h"
 
 namespace
 {
@@ -28,12 +31,20 @@ OdDgElementTypeTable::OdDgElementTypeTable()
   initialize();
 }
 
+OdDgElementTypeTable::~OdDgElementTypeTable()
+{
+  m_overflow.clear();
+  while (!m_rows.empty())
+  {
+    std::vector<OdRxClassPtr>& row = m_rows.back();
+    while (!row.empty())
+      row.pop_back();
+    m_rows.pop_back();
+  }
+}
+
 void OdDgElementTypeTable::initialize()
 {
-  m_rows.clear();
-  m_overflow.clear();
-  m_hooks.clear();
-  m_rows.resize(128, std::vector<OdRxClassPtr>(1));
   static const struct
   {
     int type;
@@ -41,8 +52,21 @@ void OdDgElementTypeTable::initialize()
   } sizes[] = {{2, 26}, {3, 2}, {4, 2}, {6, 2}, {7, 2}, {11, 2}, {13, 2}, {15, 2}, {16, 2}, {17, 2}, {21, 2}, {22, 2},
                {27, 2}, {87, 2}, {5, 4}, {39, 239}, {66, 240}, {95, 251}, {96, 251}, {33, 54}, {91, 12}, {105, 7},
                {106, 5}, {107, 12}};
-  for (const auto& s : sizes)
-    m_rows[s.type].assign(s.slots, OdRxClassPtr());
+  // Built aside and swapped in: a failure leaves the loader a whole table.
+  std::vector<std::vector<OdRxClassPtr>> rows;
+  try
+  {
+    rows.resize(128, std::vector<OdRxClassPtr>(1));
+    for (const auto& s : sizes)
+      rows[s.type].assign(s.slots, OdRxClassPtr());
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+  m_rows.swap(rows);
+  m_overflow.clear();
+  m_hooks.clear();
 }
 
 namespace
@@ -64,7 +88,14 @@ void OdDgElementTypeTable::registerClass(OdUInt16 type, OdUInt8 subtype, OdRxCla
   }
   if (type == 0xFFFF)
     return;
-  m_overflow[overflowKey(type, subtype)] = cls;
+  try
+  {
+    m_overflow[overflowKey(type, subtype)] = cls;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 void OdDgElementTypeTable::unregisterClass(OdUInt16 type, OdUInt8 subtype)

@@ -39,6 +39,10 @@ class OdDgElementTypeTable
 {
 public:
   OdDgElementTypeTable();
+  // The overflow map's classes go first, then the rows' from the last.
+  ~OdDgElementTypeTable();
+  OdDgElementTypeTable(const OdDgElementTypeTable&) = delete;
+  OdDgElementTypeTable& operator=(const OdDgElementTypeTable&) = delete;
 
   // The table of the running DGN module, or null while none runs.
   static OdDgElementTypeTable* getInstance();
@@ -47,9 +51,12 @@ public:
   static OdDgElementTypeTable* startInstance();
   static void stopInstance();
 
+  // Empty rows of their sizes. OdError(eOutOfMemory) when they cannot be
+  // made; the table then keeps what it had.
   void initialize();
   // A null class empties the entry. Type 0xFFFF (classes without a type of
-  // their own) is ignored.
+  // their own) is ignored. OdError(eOutOfMemory) when the overflow map
+  // cannot grow.
   void registerClass(OdUInt16 type, OdUInt8 subtype, OdRxClass* cls);
   void unregisterClass(OdUInt16 type, OdUInt8 subtype);
   // The class for a record's type and column, or null.
