@@ -40,6 +40,15 @@ public:
   explicit OdCmEntityColor(ColorMethod method) : m_value(0) { setColorMethod(method); }
   OdCmEntityColor(OdUInt8 red, OdUInt8 green, OdUInt8 blue) : m_value(0) { setRGB(red, green, blue); }
 
+  // The value exactly as given, unchecked: a colour cleared to 0 is one no
+  // method describes, which a refused conversion leaves behind.
+  static OdCmEntityColor fromRaw(OdUInt32 value)
+  {
+    OdCmEntityColor c;
+    c.m_value = value;
+    return c;
+  }
+
   // The raw value exactly as stored.
   OdUInt32 color() const { return m_value; }
   // Applies the method of the top byte (which must be a method, else

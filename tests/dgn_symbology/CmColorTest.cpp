@@ -10,6 +10,45 @@ std::string text(const OdString& s)
 {
   return std::string(OdAnsiString(s).c_str());
 }
+
+// A colour object of another kind: it keeps whatever it is given.
+class PlainColor : public OdCmColorBase
+{
+public:
+  PlainColor(OdUInt32 value, const char* name, const char* book) : m_value(value), m_name(name), m_book(book) {}
+  OdUInt8 colorMethod() const override { return static_cast<OdUInt8>(m_value >> 24); }
+  void setColorMethod(OdUInt8 method) override { m_value = OdUInt32(method) << 24; }
+  bool isByColor() const override { return colorMethod() == 0xC2; }
+  bool isByLayer() const override { return colorMethod() == 0xC0; }
+  bool isByBlock() const override { return colorMethod() == 0xC1; }
+  bool isByACI() const override { return colorMethod() == 0xC3; }
+  bool isForeground() const override { return colorMethod() == 0xC5; }
+  bool isByDgnIndex() const override { return colorMethod() == 0xC7; }
+  OdUInt32 color() const override { return m_value; }
+  void setColor(OdUInt32 value) override { m_value = value; }
+  void setRGB(OdUInt8 r, OdUInt8 g, OdUInt8 b) override { m_value = 0xC2000000u | (r << 16) | (g << 8) | b; }
+  void setRed(OdUInt8) override {}
+  void setGreen(OdUInt8) override {}
+  void setBlue(OdUInt8) override {}
+  OdUInt8 red() const override { return 0; }
+  OdUInt8 green() const override { return 0; }
+  OdUInt8 blue() const override { return 0; }
+  OdUInt16 colorIndex() const override { return static_cast<OdUInt16>(m_value); }
+  void setColorIndex(OdInt32 index) override { m_value = 0xC3000000u | static_cast<OdUInt16>(index); }
+  bool setNames(const OdString& name, const OdString& book) override
+  {
+    m_name = name;
+    m_book = book;
+    return true;
+  }
+  OdString colorName() const override { return m_name; }
+  OdString bookName() const override { return m_book; }
+
+private:
+  OdUInt32 m_value;
+  OdString m_name;
+  OdString m_book;
+};
 } // namespace
 
 TEST(DgCmColor, DescriptionsByMethod)
@@ -77,6 +116,8 @@ TEST(DgCmColor, IndexRuleUsesTheLow16BitsAsASignedValue)
   odDgEntityColorFromIndex(entity, -2);
   EXPECT_EQ(entity.colorMethod(), OdCmEntityColor::kByBlock);
   EXPECT_THROW(odDgEntityColorFromIndex(entity, -5), OdError);
+  // Cleared before the refusal: no method is left, not even by level.
+  EXPECT_EQ(entity.color(), 0u);
 }
 
 TEST(DgCmColor, SetColorByMethod)
@@ -147,4 +188,35 @@ TEST(DgCmColor, NamesAndEquality)
   c = a;
   EXPECT_EQ(c, a);
   EXPECT_EQ(text(c.bookName()), "Book");
+}
+
+TEST(DgCmColor, AnyColourObjectAssignsAndComparesAsTheDgnColourItBecomes)
+{
+  // Colour number 256 of another kind of colour reads as by level here.
+  const PlainColor level(0xC3000100u, "Red", "Book");
+  OdDgCmColor c;
+  c.setRGB(1, 2, 3);
+  c = level;
+  EXPECT_EQ(c.color(), 0xC0000000u);
+  EXPECT_EQ(text(c.colorName()), "Red");
+  EXPECT_EQ(text(c.bookName()), "Book");
+  EXPECT_TRUE(c == level);
+  EXPECT_FALSE(c != level);
+  // Names compare exactly, values after conversion.
+  EXPECT_TRUE(c != PlainColor(0xC3000100u, "red", "Book"));
+  EXPECT_TRUE(c == PlainColor(0xC0000000u, "Red", "Book"));
+  EXPECT_TRUE(c != PlainColor(0xC3000005u, "Red", "Book"));
+  // A value whose method is none is refused and changes nothing.
+  const OdDgCmColor before = c;
+  EXPECT_THROW(c = PlainColor(0xC6000000u, "Other", ""), OdError);
+  EXPECT_EQ(c, before);
+  EXPECT_THROW((void)(c == PlainColor(0x00000001u, "", "")), OdError);
+  // Through the interface too: a DGN colour seen as any colour object.
+  OdDgCmColor index;
+  index.setColorIndex(12);
+  const OdCmColorBase& asBase = index;
+  OdDgCmColor d;
+  d = asBase;
+  EXPECT_EQ(d.color(), 0xC700000Cu);
+  EXPECT_TRUE(d == asBase);
 }

@@ -47,6 +47,16 @@ OdDgCmColor& OdDgCmColor::operator=(const OdDgCmColor& other)
   return *this;
 }
 
+OdDgCmColor& OdDgCmColor::operator=(const OdCmColorBase& other)
+{
+  if (this != &other)
+  {
+    setColor(other.color());
+    setNames(other.colorName(), other.bookName());
+  }
+  return *this;
+}
+
 void OdDgCmColor::setColorMethod(OdUInt8 method)
 {
   switch (method)
@@ -264,7 +274,7 @@ bool OdDgCmColor::operator==(const OdDgCmColor& other) const
 void odDgEntityColorFromIndex(OdCmEntityColor& color, OdInt32 index)
 {
   // Cleared first: a refused index leaves no colour behind.
-  color = OdCmEntityColor(OdCmEntityColor::kByLayer);
+  color = OdCmEntityColor::fromRaw(0);
   const OdUInt32 value = valueFromIndex(index);
   color.setColor(value);
 }

@@ -33,6 +33,10 @@ public:
   // (OdError(eInvalidInput) for a value whose method is none).
   explicit OdDgCmColor(const OdCmColorBase& color);
   OdDgCmColor& operator=(const OdDgCmColor& other);
+  // The other's value through setColor (OdError(eInvalidInput) for a value
+  // whose method is none), then both its names (a book name needs a
+  // colour name, as for setNames).
+  OdDgCmColor& operator=(const OdCmColorBase& other);
   ~OdDgCmColor() override = default;
 
   OdUInt8 colorMethod() const override { return static_cast<OdUInt8>(m_value >> 24); }
@@ -77,6 +81,10 @@ public:
 
   bool operator==(const OdDgCmColor& other) const;
   bool operator!=(const OdDgCmColor& other) const { return !(*this == other); }
+  // Any colour object compares as the DGN colour it converts to
+  // (OdError(eInvalidInput) when it converts to none).
+  bool operator==(const OdCmColorBase& other) const { return *this == OdDgCmColor(other); }
+  bool operator!=(const OdCmColorBase& other) const { return !(*this == other); }
 
 private:
   OdUInt32 m_value = OdUInt32(kByLevel) << 24;
@@ -84,5 +92,6 @@ private:
   OdString m_bookName;
 };
 
-// The setColorIndex rule on a bare entity colour value.
+// The setColorIndex rule on a bare entity colour value: a refused index
+// leaves the value 0.
 void odDgEntityColorFromIndex(OdCmEntityColor& color, OdInt32 index);
