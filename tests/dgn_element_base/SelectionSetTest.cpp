@@ -3,7 +3,9 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "elements/DgSelectionSet.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "OdError.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "OdGsDevice.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
@@ -188,7 +190,22 @@ TEST_F(SelectionSets, CreationNeedsADatabase)
   EXPECT_THROW(OdDgSelectionSet::createObject(static_cast<OdDgDatabase*>(nullptr)), OdError);
   const OdDgElementId a = add(0x100);
   EXPECT_EQ(OdDgSelectionSet::createObject(a)->database(), db.get());
-  EXPECT_THROW(OdDgSelectionSet::createObject(OdDgElementId()), OdError);
+  // The id's own safe open decides, and its error is the one given.
+  OdDgElementStub empty;
+  empty.database = db.get();
+  struct Case
+  {
+    const char* what;
+    OdDgElementId id;
+    OdResult code;
+  } cases[] = {
+      {"null id", OdDgElementId(), eNullObjectId},
+      {"stub without an element", OdDgElementId(&empty), eWasErased},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dgntest::errorOf([&] { OdDgSelectionSet::createObject(c.id); }), c.code) << c.what;
+  ASSERT_EQ(a.openObject()->erase(true), eOk);
+  EXPECT_EQ(dgntest::errorOf([&] { OdDgSelectionSet::createObject(a); }), eWasErased);
 }
 
 TEST_F(SelectionSets, ViewModesAndDevicePoints)
@@ -299,6 +316,15 @@ TEST_F(SelectionSets, APickInAReferencesOwnViewIsOfTheAttachment)
   OdDgSelectionSetPtr set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr);
   EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{attachment});
   EXPECT_FALSE(set->method(attachment).get());
+  // It is the id the layout carries that stands for the pick, not the
+  // layout's owner.
+  const OdDgElementId other = add(0x9003, root);
+  OdDgReferenceLayout* carrier = dynamic_cast<OdDgReferenceLayout*>(layout.get());
+  ASSERT_TRUE(carrier);
+  carrier->setReferencedId(other);
+  set = OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr);
+  EXPECT_EQ(set->objectIdArray(), std::vector<OdDgElementId>{other});
+  carrier->setReferencedId(attachment);
   // Nothing picked: nothing at all, not the attachment either.
   view.chains.clear();
   EXPECT_EQ(OdDgSelectionSet::select(db.get(), &view, box, OdDgSelectionSet::kWindow, 0, nullptr)->numEntities(), 0u);

@@ -159,13 +159,9 @@ OdDgSelectionSetPtr OdDgSelectionSet::createObject(OdDgDatabase* database)
 
 OdDgSelectionSetPtr OdDgSelectionSet::createObject(const OdDgElementId& id)
 {
-  if (id.isNull())
-    throw OdError(eNullObjectId);
-  if (id.isErased())
-    throw OdError(eWasErased);
-  OdDgElementPtr opened = id.openObject();
-  if (!opened.get())
-    throw OdError(eNullObjectId);
+  // Only to learn that the id names an element; what the open refuses is
+  // the caller's error.
+  id.safeOpenObject();
   return createObject(id.database());
 }
 
@@ -578,11 +574,12 @@ OdDgSelectionSetPtr OdDgSelectionSet::select(OdDgDatabase* database, OdGsView* v
   if (root != database->getActiveModelId() && set->numEntities() != 0)
   {
     OdDgElementPtr rootElement = openElementStrict(root);
-    // A reference's own view draws its layout, which carries the attachment
-    // as its owner: the pick is of the attachment.
+    // A reference's own view draws its layout, which carries the
+    // attachment: the pick is of the attachment.
     OdRxClass* layoutClass = OdDgReferenceLayout::desc();
     if (layoutClass && rootElement->isKindOf(layoutClass))
-      root = rootElement->ownerId();
+      if (const OdDgReferenceLayout* layout = dynamic_cast<const OdDgReferenceLayout*>(rootElement.get()))
+        root = layout->getReferencedId();
     set->clear();
     set->append(root);
   }
