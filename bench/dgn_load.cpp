@@ -83,7 +83,7 @@ std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
   auto document = [&read](const OdDgSchemaBearing& s) {
     read += static_cast<std::size_t>(s.getXmlText().getLength());
   };
-  std::set<OdDgElementId> seen;
+  OdDgElementIdSet seen;
   auto walk = [&](const OdDgCollectionElement* members) {
     if (!members)
       return;

@@ -45,7 +45,7 @@ struct DgnColorMapEntry
 typedef std::map<OdUInt32, DgnColorMapEntry> DgnColorIndexMap;
 // Level entry id -> visible.
 typedef std::map<OdUInt32, bool> DgnLevelVisibilityMap;
-typedef std::map<OdDgElementId, OdDgElementId> DgnLevelIdMap;
+typedef OdDgElementIdMap<OdDgElementId> DgnLevelIdMap;
 
 // The definition a drawing multiline style was built from. isEqualTo is
 // the test by which a multiline reuses a style (its tolerances and its
@@ -135,7 +135,7 @@ struct DgnImportContext
   std::map<OdDbObjectId, MultilineStyleSignature> multilineStyles;
   std::map<OdUInt64, OdDbObjectId> multilineStylesByDgnStyle;
   std::map<OdDbObjectId, PendingDimAssociation> pendingDimAssociations;
-  std::map<OdDgElementId, SymbolHatchCacheEntry> symbolHatchCache;
+  OdDgElementIdMap<SymbolHatchCacheEntry> symbolHatchCache;
   std::map<OdString, OdUInt32> nameCounters;
   OdArray<OdDbObjectId> ownerPath;
   OdArray<OdDgElementId> consumedElements;

@@ -42,7 +42,7 @@ struct DgnElementImportRecord
   OdUInt32 lastVertex = 0;
 };
 typedef DgnElementImportRecord OdDgnImportPathData;
-typedef std::map<OdDgElementId, OdDgnImportPathData> DgnElementMap;
+typedef OdDgElementIdMap<OdDgnImportPathData> DgnElementMap;
 
 class DgnImporter : public OdDgnImport
 {

@@ -161,8 +161,8 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
   if (blocks.isNull())
     throw OdError(eNotThatKindOfClass);
 
-  std::set<OdDgElementId> doneBefore;
-  std::set<OdDgElementId> underscore;
+  OdDgElementIdSet doneBefore;
+  OdDgElementIdSet underscore;
   OdDgElementIteratorPtr it = table->createIterator(true, true);
 
   // Every block is made before any is filled, so that a definition placing

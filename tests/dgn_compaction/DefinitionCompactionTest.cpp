@@ -241,7 +241,7 @@ TEST(DefinitionCompactionFiles, WhatTheModelsUseIsNeverReported)
         continue;
       std::vector<OdDgElementId> pending = model->graphicElementIds();
       // Definitions may place each other: each element is looked at once.
-      std::set<OdDgElementId> seen;
+      OdDgElementIdSet seen;
       while (!pending.empty())
       {
         const OdDgElementId id = pending.back();

@@ -157,7 +157,7 @@ TEST_F(TextCompaction, UnusedEntriesAreReportedOrErased)
   const OdDgElementId unused = add(textRecord("dropped"));
   const OdDgElementId gone = add(textRecord("gone"));
   db->eraseElement(gone, true);
-  const std::map<OdDgElementId, bool> marks = {
+  const OdDgElementIdMap<bool> marks = {
     {used, true}, {unused, false}, {gone, false}, {OdDgElementId(), false}};
   OdDgCompressDatabaseResult result;
   reportUnusedElements(marks, &result, OdUInt32(kRemoveUnusedElementTemplates));

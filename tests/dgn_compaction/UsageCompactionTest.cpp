@@ -178,9 +178,9 @@ OdDgByteArray vertexOption(OdInt32 labelStyle)
   return OdDgByteArray(option->getData().begin(), option->getData().end());
 }
 
-std::set<OdDgElementId> reported(const OdDgCompressDatabaseResult& result)
+OdDgElementIdSet reported(const OdDgCompressDatabaseResult& result)
 {
-  std::set<OdDgElementId> out;
+  OdDgElementIdSet out;
   for (OdUInt32 i = 0; i < result.numElements(); ++i)
   {
     OdDgElementId id;
@@ -267,7 +267,7 @@ TEST_F(UsageCompaction, LevelsNamedOnlyInTheFieldsOfTheirUsersStay)
     users[c.level] = c.add(c.level);
 
   OdDgCompressDatabaseResult all = report(kRemoveUnusedLevels);
-  EXPECT_EQ(reported(all), std::set<OdDgElementId>{levels[79]});
+  EXPECT_EQ(reported(all), OdDgElementIdSet{levels[79]});
   EXPECT_EQ(all.getElementFlags(levels[79]), kRemoveUnusedLevels);
 
   // Each level stays for its user alone: erased, the level goes too.
@@ -275,7 +275,7 @@ TEST_F(UsageCompaction, LevelsNamedOnlyInTheFieldsOfTheirUsersStay)
   {
     SCOPED_TRACE(c.name);
     db->eraseElement(users[c.level]);
-    const std::set<OdDgElementId> now = reported(report(kRemoveUnusedLevels));
+    const OdDgElementIdSet now = reported(report(kRemoveUnusedLevels));
     EXPECT_TRUE(now.count(levels[c.level]));
   }
   // The default level stays with nobody on it; erasing takes the rest.
@@ -388,7 +388,7 @@ TEST_F(UsageCompaction, TextStylesNamedByDimensionsTagsTablesAndTerrainsStay)
   for (const Case& c : all)
     users[c.style] = c.add(c.style);
 
-  const std::set<OdDgElementId> unused = reported(report(kRemoveUnusedTextStyles));
+  const OdDgElementIdSet unused = reported(report(kRemoveUnusedTextStyles));
   EXPECT_TRUE(unused.count(styles[19]));
   for (const Case& c : all)
     EXPECT_FALSE(unused.count(styles[c.style])) << c.name;
@@ -421,7 +421,7 @@ TEST_F(UsageCompaction, DimensionAndMultilineStylesNamedInsideCellsStay)
   ASSERT_EQ(lines->getMultilineStyleId(), usedLines.getHandle());
 
   OdDgCompressDatabaseResult result = report(kRemoveUnusedDimensionStyles | kRemoveUnusedMultilineStyles);
-  const std::set<OdDgElementId> found = reported(result);
+  const OdDgElementIdSet found = reported(result);
   EXPECT_TRUE(found.count(unusedDim));
   EXPECT_TRUE(found.count(unusedLines));
   EXPECT_FALSE(found.count(usedDim));

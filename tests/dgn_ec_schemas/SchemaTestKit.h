@@ -222,9 +222,11 @@ protected:
   StateBlockFixture() { services = dgntest::undoKeepingHost(); }
 
   template <class Element>
+  // A read leaves the record's open mode alone, as the library's own reads
+  // do: the edits below change records they only read before.
   OdSmartPtr<Element> open(const OdDgElementId& id, OdDgOpenMode mode = kDgForRead)
   {
-    return Element::cast(id.openObject(mode).get());
+    return Element::cast((mode == kDgForRead ? id.openObject() : id.openObject(mode)).get());
   }
   // One command of the host: a top-level undo record and a transaction.
   template <class Element, class Edit>

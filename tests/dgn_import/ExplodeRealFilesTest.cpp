@@ -127,7 +127,7 @@ TEST(ExplodeRealFiles, ElementsBecomeEntitiesWithTheirSymbology)
     OdDbDatabasePtr drawing = OdDbDatabase::createObject();
     // Layers for the levels, as the level import makes them; the line
     // codes as the line-style import makes them.
-    std::map<OdDgElementId, OdDbObjectId> layers;
+    OdDgElementIdMap<OdDbObjectId> layers;
     OdDgElementPtr found;
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();

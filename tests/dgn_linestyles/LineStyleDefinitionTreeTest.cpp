@@ -138,13 +138,13 @@ TEST_F(LineStyleDefinitionTree, CollectingReachesEveryDefinitionOnceAndNothingEl
       addCompound({{kLsTypeCompound, 0, inner.getHandle(), 0.0}, {kLsTypeLineCode, 0, code.getHandle(), 0.0}});
   const OdDgElementId unrelated = addLineCode(5.0);
 
-  std::set<OdDgElementId> ids{outer};
+  OdDgElementIdSet ids{outer};
   OdDgLineStyleDefTableRecord::collectReferencedDefinitions(ids);
-  EXPECT_EQ(ids, (std::set<OdDgElementId>{outer, inner, point, code}));
+  EXPECT_EQ(ids, (OdDgElementIdSet{outer, inner, point, code}));
   EXPECT_EQ(ids.count(unrelated), 0u);
 
   // A leaf alone stays alone; a null id adds nothing.
-  std::set<OdDgElementId> leaf{code, OdDgElementId()};
+  OdDgElementIdSet leaf{code, OdDgElementId()};
   OdDgLineStyleDefTableRecord::collectReferencedDefinitions(leaf);
   EXPECT_EQ(leaf.size(), 2u);
 }

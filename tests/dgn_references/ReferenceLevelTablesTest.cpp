@@ -648,7 +648,7 @@ TEST_F(ReferenceLevelTables, AHostTableKnownByNamesServesEveryAttachmentOfThoseN
     const char* model;
     bool matched;
   } cases[] = {{"site.dgn", "", true}, {"SITE.dgn", "", false}, {"site.dgn", "Other", false}, {"", "", false}};
-  own = OdDgLevelTable::cast(own->elementId().openObject(kDgForWrite).get());
+  own = OdDgLevelTable::cast(own->elementId().openObject().get());
   ASSERT_FALSE(own.isNull());
   odDgWriteLevelTableOwner(*own, ~0ull);
   EXPECT_EQ(~0ull, odDgReadLevelTableFields(*own).getOwnerAttachmentHandle());

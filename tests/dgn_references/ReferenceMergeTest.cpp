@@ -623,7 +623,7 @@ TEST_F(ReferenceMerge, CopiedNestedAttachmentsAreDroppedOrGoOneLevelLessDeep)
   OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
   host->addElement(source.get());
   host->addElement(copy.get());
-  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  const OdDgElementIdMap<OdDgElementId> copies{{copy->elementId(), source->elementId()}};
   EXPECT_EQ(copy->elementId().getHandle(), odDgReferenceFindCopyHandle(source->elementId().getHandle(), copies));
   EXPECT_EQ(0x1234u, odDgReferenceFindCopyHandle(0x1234, copies));
 }
@@ -931,7 +931,7 @@ TEST_F(ReferenceMerge, TheNewAttachmentsOverridesNameTheCopiesRightBelowIt)
   OdSmartPtr<OdDgLine3d> copy = OdDgLine3d::createObject();
   host->addElement(source.get());
   host->addElement(copy.get());
-  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  const OdDgElementIdMap<OdDgElementId> copies{{copy->elementId(), source->elementId()}};
   const OdUInt64 s = source->elementId().getHandle();
   struct Case
   {
@@ -973,7 +973,7 @@ TEST_F(ReferenceMerge, NestedMaskGroupsKeptAsProxiesNameTheNewAttachmentAndTheCo
   host->addElement(source.get());
   host->addElement(copy.get());
   const OdUInt64 s = source->elementId().getHandle(), c = copy->elementId().getHandle();
-  const std::map<OdDgElementId, OdDgElementId> copies{{copy->elementId(), source->elementId()}};
+  const OdDgElementIdMap<OdDgElementId> copies{{copy->elementId(), source->elementId()}};
 
   // The view's group of the old attachment, kept as a proxy: a mask of the
   // nested attachment and a nested group (also a proxy) of it.

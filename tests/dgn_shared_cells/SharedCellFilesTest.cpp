@@ -164,7 +164,7 @@ TEST_F(SharedCellFiles, RecordsLoadAsTheirFieldsSayAndReSaveByteIdentical)
 TEST_F(SharedCellFiles, ProblemDimsResolvesEveryReferenceToANamedDefinition)
 {
   OdDgDatabasePtr db = read("problem_dims.dgn");
-  std::set<OdDgElementId> defsByRecord;
+  OdDgElementIdSet defsByRecord;
   std::vector<OdDgElementId> refsByRecord;
   forEachSharedCellRecord(db.get(), [&](OdDgElement& e, OdInt16 type) {
     (type == 34 ? static_cast<void>(defsByRecord.insert(e.elementId())) : refsByRecord.push_back(e.elementId()));
@@ -175,7 +175,7 @@ TEST_F(SharedCellFiles, ProblemDimsResolvesEveryReferenceToANamedDefinition)
   // The table lists exactly the definitions the records hold, each named.
   OdDgSharedCellDefinitionTablePtr table = db->getSharedCellDefinitionTable();
   const std::vector<OdDgElementId>& members = table->members();
-  EXPECT_EQ(std::set<OdDgElementId>(members.begin(), members.end()), defsByRecord);
+  EXPECT_EQ(OdDgElementIdSet(members.begin(), members.end()), defsByRecord);
   for (const OdDgElementId& id : members)
   {
     OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::cast(id.openObject().get());

@@ -422,7 +422,7 @@ TEST_F(ElementUndo, TheTranslationRecordMapsTheHeldIdsAndWritesItsRedo)
   // The redo record: values then keys in key order, then a null id.
   std::vector<OdDgElementId> pairs;
   EXPECT_EQ(newestOpcode(&pairs), OdDgElement::kUndoTranslateIds);
-  const bool xFirst = x->elementId() < p->elementId();
+  const bool xFirst = OdDgElementIdHandleLess()(x->elementId(), p->elementId());
   const std::vector<OdDgElementId> expected =
       xFirst ? std::vector<OdDgElementId>{y->elementId(), x->elementId(), q->elementId(), p->elementId(), OdDgElementId()}
              : std::vector<OdDgElementId>{q->elementId(), p->elementId(), y->elementId(), x->elementId(), OdDgElementId()};

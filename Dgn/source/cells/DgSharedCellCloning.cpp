@@ -17,7 +17,7 @@ void odDgCollectSharedCellDefinitions(const OdDgElement& element,
   // Components are walked with a list of our own, each element once: a
   // file may nest them deeper than the call stack allows, or loop.
   std::vector<OdDgElementPtr> work{OdDgElementPtr(const_cast<OdDgElement*>(&element))};
-  std::set<OdDgElementId> seen;
+  OdDgElementIdSet seen;
   while (!work.empty())
   {
     OdDgElementPtr e = work.back();
@@ -109,7 +109,7 @@ OdDgModelPtr unitsModelOf(OdDgDatabase* db)
         return model;
   for (OdUInt32 i = 0; i < db->numModels(); ++i)
     if (OdDgModel* model = db->modelAt(i))
-      if (!model->elementId().isErased())
+      if (!model->isErased())
         return OdDgModelPtr(model);
   return OdDgModelPtr();
 }

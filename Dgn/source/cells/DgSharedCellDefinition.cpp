@@ -105,7 +105,7 @@ OdResult OdDgSharedCellDefinition::setName(const OdString& name)
   }
   // The table finds definitions by their names as they stand; the
   // references name their definition and must follow.
-  for (const OdDgElementId& id : std::set<OdDgElementId>(m_references))
+  for (const OdDgElementId& id : OdDgElementIdSet(m_references))
   {
     OdDgElementPtr e = id.openObject();
     OdDgSharedCellReference* ref = e.isNull() ? nullptr : OdDgSharedCellReference::cast(e.get()).get();

@@ -101,7 +101,7 @@ public:
 
   // The references known to use this definition (they register when they
   // load, join a model or take its name). Kept in memory only.
-  const std::set<OdDgElementId>& referenceIds() const { return m_references; }
+  const OdDgElementIdSet& referenceIds() const { return m_references; }
   void addReference(const OdDgElementId& id);
   void removeReference(const OdDgElementId& id);
   // A child changed: the cached extents are stale; the references draw
@@ -203,7 +203,7 @@ public:
 
 private:
 
-  std::set<OdDgElementId> m_references;
+  OdDgElementIdSet m_references;
   mutable std::vector<OdDgElementId> m_displayOrder;
   mutable bool m_displayArrayStale = true;
   mutable bool m_drawInListOrder = true;

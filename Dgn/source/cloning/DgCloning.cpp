@@ -395,7 +395,7 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
         linkOwner(c.get(), keep);
     }
   }
-  if (!clone->elementId().isErased())
+  if (!clone->isErased())
     eraseElement(clone->elementId(), true);
 }
 
@@ -813,7 +813,7 @@ void OdDgDatabase::fileClonedModel(OdDgModel* model)
   bool taken = false;
   for (const OdDgModelPtr& m : m_models)
   {
-    if (m.get() == model || m->elementId().isErased())
+    if (m.get() == model || m->isErased())
       continue;
     highest = std::max(highest, m->getEntryId());
     taken = taken || m->getEntryId() == model->getEntryId();
@@ -839,7 +839,7 @@ bool OdDgDatabase::placeModel(OdDgElement* clone, OdDgIdMapping* mapping, OdDgId
     if (n.isEmpty())
       return OdDgElementId();
     for (const OdDgModelPtr& m : m_models)
-      if (m.get() != model && !m->elementId().isErased() && m->getName() == n)
+      if (m.get() != model && !m->isErased() && m->getName() == n)
         return m->elementId();
     return OdDgElementId();
   };
@@ -1235,7 +1235,7 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
   {
     OdDgElementPtr clone = unplaced.back();
     unplaced.pop_back();
-    if (clone->elementId().isErased())
+    if (clone->isErased())
       continue;
     translate(*clone, OdDgElementId());
     eraseElement(clone->elementId(), true);

@@ -250,7 +250,7 @@ struct OdDgCompactor
     for (OdUInt32 i = 0; i < db->numModels(); ++i)
     {
       OdDgModel* model = db->modelAt(i);
-      if (!model || model->elementId().isErased())
+      if (!model || model->isErased())
         continue;
       const std::vector<OdDgElementId> graphic = model->graphicElementIds();
       for (const OdDgElementId& id : graphic)
@@ -298,7 +298,7 @@ struct OdDgCompactor
   // item-type instances by handle. An instance that cannot be decoded, or
   // that names no library of the database, leaves the step unable to tell
   // which library it needs: false, and the step gives up.
-  bool markItemTypeLibraries(const OdDgElement& e, std::map<OdDgElementId, bool>& used)
+  bool markItemTypeLibraries(const OdDgElement& e, OdDgElementIdMap<bool>& used)
   {
     // Instances changed in the element's cache name their libraries once
     // written back.
@@ -326,7 +326,7 @@ struct OdDgCompactor
     return id.isErased() ? OdDgElementId() : id;
   }
 
-  void insertHandle(OdUInt64 handle, std::set<OdDgElementId>& uses) const
+  void insertHandle(OdUInt64 handle, OdDgElementIdSet& uses) const
   {
     if (handle == 0)
       return;
@@ -392,7 +392,7 @@ struct OdDgCompactor
   // the option holds counts, the kinds the dimension does not use as well:
   // the option names them by handle, and a cell taken out would leave the
   // handle naming nothing once the dimension uses that kind.
-  void dimensionCells(const OdDgDimension& dimension, std::set<OdDgElementId>& uses) const
+  void dimensionCells(const OdDgDimension& dimension, OdDgElementIdSet& uses) const
   {
     std::vector<OdDgElementId> cells;
     for (OdUInt32 kind = 1; kind <= 4; ++kind)
@@ -409,7 +409,7 @@ struct OdDgCompactor
 
   // The symbol cells of a terrain's vertex markers, by name. The marker
   // names of every vertex option count, shown or not.
-  void terrainCells(const OdDgElement& terrain, std::set<OdDgElementId>& uses) const
+  void terrainCells(const OdDgElement& terrain, OdDgElementIdSet& uses) const
   {
     forTerrainOptions(terrain, [&](OdUInt32, const OdDgTerrainGraphicsSettings& s) {
       const OdDgTerrainVertexFeatureSettings* vertex = dynamic_cast<const OdDgTerrainVertexFeatureSettings*>(&s);
@@ -425,7 +425,7 @@ struct OdDgCompactor
   }
 
   // The definition a dependency names by its element handle, when it is one.
-  void insertDefinition(OdUInt64 handle, std::set<OdDgElementId>& uses) const
+  void insertDefinition(OdUInt64 handle, OdDgElementIdSet& uses) const
   {
     if (handle == 0)
       return;
@@ -441,7 +441,7 @@ struct OdDgCompactor
   // or by the element an association point holds. A linkage whose body did
   // not decode may name anything: false, and nothing may be taken out on
   // its account.
-  bool dependencyCells(const OdDgElement& e, std::set<OdDgElementId>& uses) const
+  bool dependencyCells(const OdDgElement& e, OdDgElementIdSet& uses) const
   {
     if (!e.database() || !e.hasLinkage(0x56D0))
       return true;
@@ -517,7 +517,7 @@ struct OdDgCompactor
   // terrain markers, definitions named by dependency linkages and the
   // cells of symbol hatch patterns. False when an element names
   // definitions in fields not read here (the step then keeps them all).
-  bool collectSharedCellUse(const OdDgElementId& root, std::set<OdDgElementId>& uses)
+  bool collectSharedCellUse(const OdDgElementId& root, OdDgElementIdSet& uses)
   {
     std::vector<OdDgElementId> pending(1, root);
     while (!pending.empty())
@@ -629,7 +629,7 @@ void OdDgDatabase::removeUnresolvedReferences(OdDgCompressDatabaseResult* result
   odDgTakeUnresolvedReferences(*this, [&](const OdDgElementId& id) { c.take(id, kRemoveUnresolvedReferences); });
 }
 
-void reportUnusedElements(const std::map<OdDgElementId, bool>& used, OdDgCompressDatabaseResult* result,
+void reportUnusedElements(const OdDgElementIdMap<bool>& used, OdDgCompressDatabaseResult* result,
                           const OdUInt32& flags)
 {
   for (const auto& u : used)
@@ -647,7 +647,7 @@ void reportUnusedElements(const std::map<OdDgElementId, bool>& used, OdDgCompres
 void OdDgDatabase::removeUnusedItemTypeLibraries(OdDgCompressDatabaseResult* result)
 {
   OdDgCompactor c{this, result};
-  std::map<OdDgElementId, bool> used;
+  OdDgElementIdMap<bool> used;
   for (const OdDgElementId& id : getTagDefinitionSetTable()->members())
   {
     if (id.isNull() || id.isErased())
@@ -682,17 +682,17 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompressDatabaseResult*
 {
   OdDgCompactor c{this, result};
   const std::vector<OdDgElementId> definitions = getSharedCellDefinitionTable()->members();
-  std::map<OdDgElementId, bool> used;
+  OdDgElementIdMap<bool> used;
   for (const OdDgElementId& id : definitions)
     if (!id.isNull() && !id.isErased())
       used.emplace(id, false);
   if (used.empty())
     return;
   // What each definition's contents use, then what the models use.
-  std::map<OdDgElementId, std::set<OdDgElementId>> graph;
+  OdDgElementIdMap<OdDgElementIdSet> graph;
   for (const auto& u : used)
   {
-    std::set<OdDgElementId>& uses = graph[u.first];
+    OdDgElementIdSet& uses = graph[u.first];
     OdDgElementPtr def = u.first.openObject();
     if (def.isNull())
       continue;
@@ -700,7 +700,7 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompressDatabaseResult*
       if (!child.isErased() && !c.collectSharedCellUse(child, uses))
         return;
   }
-  std::set<OdDgElementId> direct;
+  OdDgElementIdSet direct;
   bool sure = true;
   c.forModelElements(true, [&](const OdDgElementId& id) {
     if (sure)
@@ -1033,7 +1033,7 @@ void markStyleUse(const OdDgElement& e, std::map<OdUInt64, bool>& used, bool dim
   }
 }
 
-bool markTemplateUse(const OdDgElement& e, std::map<OdDgElementId, bool>& used)
+bool markTemplateUse(const OdDgElement& e, OdDgElementIdMap<bool>& used)
 {
   OdDgDatabase* db = e.database();
   for (const OdDgXAttributePtr& object : e.getXAttributeObjects(0x583B0004))
@@ -1172,9 +1172,9 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
   struct Node
   {
     OdDgElementId parent;
-    std::set<OdDgElementId> children;
+    OdDgElementIdSet children;
   };
-  std::map<OdDgElementId, Node> tree;
+  OdDgElementIdMap<Node> tree;
   for (const OdDgElementId& top : getElementTemplateTable()->members())
   {
     if (top.isNull() || top.isErased())
@@ -1188,7 +1188,7 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
       std::vector<OdDgElementId> pendingChildren;
     };
     std::vector<Frame> stack;
-    std::set<OdDgElementId> path;
+    OdDgElementIdSet path;
     auto enter = [&](const OdDgElementId& id, const OdDgElementId& parent) {
       OdDgElementPtr t = id.openObject();
       if (t.isNull())
@@ -1225,7 +1225,7 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
       enter(child, parent);
     }
   }
-  std::map<OdDgElementId, bool> used;
+  OdDgElementIdMap<bool> used;
   for (const auto& node : tree)
     used.emplace(node.first, false);
   if (used.empty())
@@ -1252,7 +1252,7 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
   for (const OdDgElementId& id : marked)
   {
     std::vector<OdDgElementId> down(1, id);
-    std::set<OdDgElementId> seen(down.begin(), down.end());
+    OdDgElementIdSet seen(down.begin(), down.end());
     while (!down.empty())
     {
       const OdDgElementId d = down.back();
@@ -1267,7 +1267,7 @@ void OdDgDatabase::removeUnusedElementTemplates(OdDgCompressDatabaseResult* resu
           down.push_back(*k);
         }
     }
-    std::set<OdDgElementId> climbed;
+    OdDgElementIdSet climbed;
     for (auto node = tree.find(id); node != tree.end() && !node->second.parent.isNull() &&
                                     climbed.insert(node->second.parent).second;
          node = tree.find(node->second.parent))

@@ -51,7 +51,7 @@ public:
   virtual bool removeElementsByFlags(OdUInt32 mask, bool resetOnly);
 
 private:
-  std::map<OdDgElementId, OdUInt16> m_elements;
+  OdDgElementIdMap<OdUInt16> m_elements;
 };
 
 class OdDgElement;
@@ -80,9 +80,9 @@ void markEntryIdUsed(OdUInt32 entryId, bool lineCodes, std::map<OdUInt32, bool>&
 void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used);
 bool markTextStyleUse(const OdDgElement& e, std::map<OdUInt32, bool>& used, bool& stop);
 void markStyleUse(const OdDgElement& e, std::map<OdUInt64, bool>& used, bool dimensions);
-bool markTemplateUse(const OdDgElement& e, std::map<OdDgElementId, bool>& used);
+bool markTemplateUse(const OdDgElement& e, OdDgElementIdMap<bool>& used);
 // The removal the usage-map steps share: every unmarked id of `used`, in id
 // order, reported into `result` with `flags` or, without a result, erased
 // at once. Ids that are null or already erased are passed over.
-void reportUnusedElements(const std::map<OdDgElementId, bool>& used, OdDgCompressDatabaseResult* result,
+void reportUnusedElements(const OdDgElementIdMap<bool>& used, OdDgCompressDatabaseResult* result,
                           const OdUInt32& flags);

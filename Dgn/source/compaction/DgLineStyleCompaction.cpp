@@ -282,7 +282,7 @@ void OdDgDatabase::removeUnusedLineStyles(OdDgCompressDatabaseResult* result)
   for (OdUInt32 i = 0; i < numModels() && !usage.stop; ++i)
   {
     OdDgModel* model = modelAt(i);
-    if (!model || model->elementId().isErased())
+    if (!model || model->isErased())
       continue;
     for (const auto* list : {&model->graphicElementIds(), &model->controlElementIds()})
       for (const OdDgElementId& id : std::vector<OdDgElementId>(*list))
@@ -307,7 +307,7 @@ void OdDgDatabase::removeUnusedLineStyles(OdDgCompressDatabaseResult* result)
           usage.walk(id);
       }
 
-  std::set<OdDgElementId> removed;
+  OdDgElementIdSet removed;
   if (!usage.stop)
   {
     for (const OdDgElementId& id : std::vector<OdDgElementId>(table->childIds()))
@@ -338,7 +338,7 @@ namespace
 // reference kept without one, the definition its type and number find in
 // the file (the record the drawing takes; a number that finds none names a
 // resource file's definition, which is no element).
-void definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& db, std::set<OdDgElementId>& out)
+void definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& db, OdDgElementIdSet& out)
 {
   auto reference = [&](OdUInt64 handle, int type, OdInt32 number) {
     if (handle != 0)
@@ -383,14 +383,14 @@ void definitionReferences(const OdDgLineStyleResource* resource, OdDgDatabase& d
 }
 } // namespace
 
-void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
+void OdDgDatabase::removeUnusedLineStyleDefinitions(const OdDgElementIdSet& removedStyles,
                                                      OdDgCompressDatabaseResult* result)
 {
   OdDgElementPtr defTable = m_tables[kDgLineStyleDefTable];
   if (defTable.isNull())
     return;
-  std::map<OdDgElementId, std::set<OdDgElementId>> references;
-  std::map<OdDgElementId, bool> used;
+  OdDgElementIdMap<OdDgElementIdSet> references;
+  OdDgElementIdMap<bool> used;
   const std::vector<OdDgElementId> definitions = defTable->childIds();
   for (const OdDgElementId& id : definitions)
   {
@@ -399,7 +399,7 @@ void OdDgDatabase::removeUnusedLineStyleDefinitions(const std::set<OdDgElementId
     OdDgElementPtr e = id.openObject();
     if (e.isNull())
       continue;
-    std::set<OdDgElementId>& refs = references[id];
+    OdDgElementIdSet& refs = references[id];
     used.emplace(id, false);
     if (auto* def = dynamic_cast<OdDgLineStyleDefTableRecord*>(e.get()))
       if (OdSmartPtr<OdDgLineStyleResource> resource = def->getResource())

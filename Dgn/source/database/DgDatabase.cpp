@@ -247,8 +247,13 @@ OdDgDatabase::~OdDgDatabase()
   // The controller keeps chunks that resolvers in the stubs point into.
   m_controller = nullptr;
   m_models.clear();
+  // An element somebody still holds forgets its id here: the stubs go
+  // with the database.
   for (auto& stub : m_stubs)
+  {
+    odDgDetachElementFromStub(stub.get());
     stub->object = nullptr;
+  }
 }
 
 void OdDgDatabase::warning(const OdString& message) const
@@ -360,7 +365,7 @@ double OdDgDatabase::getHeaderTimeStamp() const
 OdDgElementId OdDgDatabase::getDefaultModelId() const
 {
   if (OdDgModel* m = findByEntryId(getDefaultModelEntryId()))
-    if (!m->elementId().isErased())
+    if (!m->isErased())
       return m->elementId();
   // The first live model in table order (the table lists the file's
   // models first, then those added since).
@@ -1177,7 +1182,7 @@ void OdDgDatabase::clearContents()
   for (auto& stub : m_detachedStubs)
   {
     stub->object = nullptr;
-    stub->setFlag(OdDgStubFlags::kErased);
+    stub->setFlag(OdDgStubFlags::kNoElement);
   }
 }
 
@@ -1403,7 +1408,7 @@ OdDgScaleWork switchUnitsModes(OdDgDatabase& db, OdInt32 mode)
   OdDgScaleWork work;
   for (const OdDgModelPtr& model : std::vector<OdDgModelPtr>(db.models()))
   {
-    if (model.isNull() || model->elementId().isErased())
+    if (model.isNull() || model->isErased())
       continue;
     auto switchUnits = odDgDatabaseHooks().switchModelUnits;
     const double factor = switchUnits ? switchUnits(*model, mode) : 1.0;
@@ -1672,7 +1677,7 @@ void OdDgDatabase::dropSaveAdditions(const SaveMark& mark)
     while (m_stubs.size() > mark.stubs)
     {
       OdDgElementStub* stub = m_stubs.back().get();
-      if (!stub->hasFlag(OdDgStubFlags::kErased) || stub->hasFlag(OdDgStubFlags::kHeld) ||
+      if (!stub->hasFlag(OdDgStubFlags::kErasedMask) || stub->hasFlag(OdDgStubFlags::kHeld) ||
           std::find(m_pending.begin(), m_pending.end(), stub) != m_pending.end())
         break;
       const auto it = m_byHandle.find(stub->handle);

@@ -897,7 +897,7 @@ public:
   void removeReferenceLevelTables(OdDgCompressDatabaseResult* result);
   void removeUnusedItemTypeLibraries(OdDgCompressDatabaseResult* result);
   void removeUnresolvedReferences(OdDgCompressDatabaseResult* result);
-  void removeUnusedLineStyleDefinitions(const std::set<OdDgElementId>& removedStyles,
+  void removeUnusedLineStyleDefinitions(const OdDgElementIdSet& removedStyles,
                                         OdDgCompressDatabaseResult* result);
 
   // Lookup maps beside the tables.
@@ -1407,17 +1407,17 @@ public:
   // Where `id` would go in the registered set: the first entry not before
   // it (the entry itself when it is registered already). The caller
   // completes the insert with addDeferredUpdate(slot, id).
-  std::set<OdDgElementId>::const_iterator findDeferredUpdateSlot(const OdDgElementId& id) const
+  OdDgElementIdSet::const_iterator findDeferredUpdateSlot(const OdDgElementId& id) const
   {
     return m_deferredUpdates.lower_bound(id);
   }
-  bool isDeferredUpdateSlotOf(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id) const
+  bool isDeferredUpdateSlotOf(OdDgElementIdSet::const_iterator slot, const OdDgElementId& id) const
   {
     return slot != m_deferredUpdates.end() && *slot == id;
   }
   // False when the element was registered already (a null id registers
   // nothing).
-  bool addDeferredUpdate(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id);
+  bool addDeferredUpdate(OdDgElementIdSet::const_iterator slot, const OdDgElementId& id);
   bool addDeferredUpdate(const OdDgElementId& id) { return addDeferredUpdate(findDeferredUpdateSlot(id), id); }
   std::size_t numDeferredUpdates() const { return m_deferredUpdates.size(); }
   void runDeferredUpdates();
@@ -1464,6 +1464,8 @@ public:
   // the database keeps one reference to it (stub flag 0x400) until the
   // mode changes. A stub held already, or any other mode, changes nothing.
   void holdStub(OdDgElementStub* stub);
+  // Gives up the reference holdStub took (a write open of the element).
+  void releaseHeldStub(OdDgElementStub* stub);
   std::size_t numHeldStubs() const;
 
   // The model a view group shows (that of its first view with an index),
@@ -1574,12 +1576,12 @@ private:
     return m_defaultElements[i].isNull() ? OdDgElementId() : m_defaultElements[i]->elementId();
   }
   OdDgElementId m_rootDictionaryId;
-  std::map<OdDgElementId, DictionaryInfo> m_dictionaries;
+  OdDgElementIdMap<DictionaryInfo> m_dictionaries;
   // Turns the records `entries` into dictionaries owned by `parent`, and
   // the entries of each record's table below them in turn: depth first, on
   // a stack of its own rather than by recursion into each table.
   void convertDictionaryRecords(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
-                                std::set<OdDgElementId>& visited);
+                                OdDgElementIdSet& visited);
   // For the file alone, the tree takes the form files keep: the root
   // dictionary hands its identity to a dictionary table, every dictionary
   // to a dictionary table record of its parent's table, and a dictionary
@@ -1699,15 +1701,15 @@ private:
   std::vector<OdDgTransactionReactor*> m_txReactors;
   // A stub outside the handle tree, owned by the database.
   OdDgElementStub* createDetachedStub(OdDgElement* element);
-  std::map<OdDgElementId, OdDgElementPtr> m_referenceLevelTables;
+  OdDgElementIdMap<OdDgElementPtr> m_referenceLevelTables;
   std::vector<OdDgElementId> m_unplacedReferenceLevelTables;
   OdRxObjectPtr m_materialTableData;
-  std::map<OdDgElementId, OdDgElementId> m_referenceLayouts;
+  OdDgElementIdMap<OdDgElementId> m_referenceLayouts;
   std::map<OdString, OdDgElementStub*> m_namedObjects;
   std::map<OdString, OdDgElementId> m_handlePaths;
   std::deque<std::unique_ptr<OdDgElementStub>> m_detachedStubs;
   bool m_collectingDeferred = false;
-  std::set<OdDgElementId> m_deferredUpdates;
+  OdDgElementIdSet m_deferredUpdates;
   std::map<OdUInt32, OdDgElementId> m_resourceLineStyles[2];
   bool m_undoSuspended = false;
   bool m_destroying = false;
@@ -1718,7 +1720,7 @@ private:
   mutable OdStaticRxObject<OdDgUnitsFormatterImpl> m_unitsFormatter;
   OdString m_plotStyleTableName;
   OdInt32 m_lastScaleArgument = 0;
-  std::map<OdDgElementId, OdDgElementStub*> m_substitutes;
+  OdDgElementIdMap<OdDgElementStub*> m_substitutes;
   mutable std::mutex m_heldMutex;
   // The stub and the reference the database keeps to its element.
   std::vector<std::pair<OdDgElementStub*, OdRxObjectPtr>> m_heldStubs;

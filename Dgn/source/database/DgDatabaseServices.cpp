@@ -49,7 +49,7 @@ OdDgElementId OdDgDatabase::findResourceLineStyle(OdUInt32 number, bool firstMap
   return it == map.end() ? OdDgElementId() : it->second;
 }
 
-bool OdDgDatabase::addDeferredUpdate(std::set<OdDgElementId>::const_iterator slot, const OdDgElementId& id)
+bool OdDgDatabase::addDeferredUpdate(OdDgElementIdSet::const_iterator slot, const OdDgElementId& id)
 {
   if (id.isNull() || isDeferredUpdateSlotOf(slot, id))
     return false;
@@ -63,10 +63,10 @@ void OdDgDatabase::runDeferredUpdates()
   // An update may register further elements (a region that depends on a
   // region): those run in a further round, each element at most once per
   // round, so a cycle of registrations ends when the set stays empty.
-  std::set<OdDgElementId> done;
+  OdDgElementIdSet done;
   while (!m_deferredUpdates.empty())
   {
-    std::set<OdDgElementId> round;
+    OdDgElementIdSet round;
     round.swap(m_deferredUpdates);
     for (const OdDgElementId& id : round)
     {
@@ -156,7 +156,7 @@ void OdDgDatabase::prepareForSave()
             models.push_back(OdDgModelPtr(m));
   for (const OdDgModelPtr& model : models)
   {
-    if (model.isNull() || model->elementId().isErased())
+    if (model.isNull() || model->isErased())
       continue;
     // Copies: a preparation may add elements to the model.
     const std::vector<OdDgElementId> graphic = model->graphicElementIds();
@@ -218,7 +218,7 @@ void OdDgDatabase::setSubstituteElement(const OdDgElementId& attachmentId, OdDgE
   {
     // The old stub stays (its element may still name it) but lets go.
     it->second->object = nullptr;
-    it->second->setFlag(OdDgStubFlags::kErased);
+    it->second->setFlag(OdDgStubFlags::kNoElement);
     m_substitutes.erase(it);
   }
   if (!element)
@@ -249,6 +249,25 @@ void OdDgDatabase::holdStub(OdDgElementStub* stub)
     return;
   m_heldStubs.emplace_back(stub, stub->object);
   stub->setFlag(OdDgStubFlags::kHeld);
+}
+
+void OdDgDatabase::releaseHeldStub(OdDgElementStub* stub)
+{
+  OdRxObjectPtr released;
+  {
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    if (!stub || !stub->hasFlag(OdDgStubFlags::kHeld))
+      return;
+    const auto it = std::find_if(m_heldStubs.begin(), m_heldStubs.end(),
+                                 [stub](const std::pair<OdDgElementStub*, OdRxObjectPtr>& e) { return e.first == stub; });
+    if (it != m_heldStubs.end())
+    {
+      released = it->second;
+      m_heldStubs.erase(it);
+    }
+    stub->clearFlag(OdDgStubFlags::kHeld);
+  }
+  // The reference goes outside the lock: the stub keeps the element anyway.
 }
 
 std::size_t OdDgDatabase::numHeldStubs() const

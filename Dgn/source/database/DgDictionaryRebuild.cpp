@@ -99,7 +99,7 @@ OdDgElementId childTableOf(const OdDgElement& record, OdDgDatabase& db)
 void OdDgDatabase::rebuildDictionaries()
 {
   UndoSuspension suspended(*this);
-  std::set<OdDgElementId> visited;
+  OdDgElementIdSet visited;
   // Elements of a partial read that still wait for their records stay
   // waiting (the header is never one of them).
   const OdDgElementPtr header = getDesignFileHeader();
@@ -120,7 +120,7 @@ void OdDgDatabase::rebuildDictionaries()
   }
   // Tables an earlier rebuild met stay with the tree: a save fills them
   // with their dictionary's entries again.
-  std::set<OdDgElementId> known;
+  OdDgElementIdSet known;
   if (!m_rootDictionaryId.isNull())
     known.insert(m_rootDictionaryId);
   for (const auto& entry : m_dictionaries)
@@ -169,7 +169,7 @@ void OdDgDatabase::rebuildDictionaries()
 }
 
 void OdDgDatabase::convertDictionaryRecords(const OdDgElementId& parent, const std::vector<OdDgElementId>& entries,
-                                            std::set<OdDgElementId>& visited)
+                                            OdDgElementIdSet& visited)
 {
   // Depth first in entry order, on a stack of our own: a file can chain
   // tables deeper than the call stack would allow.
@@ -423,7 +423,7 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
 
   // The table that takes a dictionary's entries: the one it was read
   // with, which kept its handle and settings, else a new one.
-  std::set<OdDgElementId> used;
+  OdDgElementIdSet used;
   auto tableFor = [&](const OdDgElementId& dictionary, const OdDgElement* dictionaryElement,
                       bool makeNew) -> OdDgElementPtr {
     const DictionaryInfo* info = getDictionaryInfo(dictionary);

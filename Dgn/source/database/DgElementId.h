@@ -4,7 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "OdPlatformTypes.h"
 #include "OdRxObject.h"
@@ -12,25 +15,54 @@
 
 class OdDgDatabase;
 class OdDgElement;
+class OdDgElementId;
+enum OdDgOpenMode : int;
 typedef OdSmartPtr<OdDgElement> OdDgElementPtr;
 
 namespace OdDgStubFlags
 {
+// Set by an erase, cleared by the unerase.
+constexpr OdUInt32 kErased = 0x2;
 constexpr OdUInt32 kRedirected = 0x100;
 // The database keeps one reference to the element (multi-threaded access);
 // 0x200 goes with it and is cleared with it.
 constexpr OdUInt32 kHeldCompanion = 0x200;
 constexpr OdUInt32 kHeld = 0x400;
-constexpr OdUInt32 kErased = 0x10000000;
+// Optional values kept in the extension word, one bit per kind: the lowest
+// kind's value comes first. The redirect target is the second kind.
+constexpr OdUInt32 kFirstExtension = 0x10000;
+constexpr OdUInt32 kRedirectTarget = 0x20000;
+constexpr OdUInt32 kExtensionKinds = 0x7F0000;
+// The one extension value present is the extension word itself.
+constexpr OdUInt32 kInlineExtension = 0x800000;
+// No usable element: its record failed, its object is no element, or the
+// stub was invalidated. Counts as erased, and an unerase leaves it.
+constexpr OdUInt32 kNoElement = 0x10000000;
 constexpr OdUInt32 kRestorePending = 0x20000000;
 constexpr OdUInt32 kLoaded = 0x40000000;
+// The object is a stand-in that makes the element when asked, not the
+// element itself.
+constexpr OdUInt32 kPlaceholder = 0x80000000;
+// What an id's erased test looks at, and what tells a stand-in object.
+constexpr OdUInt32 kErasedMask = kErased | kNoElement;
+constexpr OdUInt32 kPlaceholderMask = kPlaceholder | kRestorePending;
 } // namespace OdDgStubFlags
 
 struct OdDgElementStub
 {
+  OdDgElementStub() = default;
+  // Detaches an element that outlives the stub (it must not keep an id
+  // into freed memory) and frees the extension values.
+  ~OdDgElementStub();
+  OdDgElementStub(const OdDgElementStub&) = delete;
+  OdDgElementStub& operator=(const OdDgElementStub&) = delete;
+
   // Flags are touched by restore workers while the loading thread reads
   // other stubs' flags: every change is one atomic operation.
   std::atomic<OdUInt32> flags{0};
+  // With kInlineExtension the single extension value; otherwise the first
+  // node of a chain of (value, next) nodes in increasing kind order.
+  void* extension = nullptr;
   OdUInt64 handle = 0;
   OdRxObjectPtr object;
   OdDgElementStub* owner = nullptr;
@@ -39,7 +71,34 @@ struct OdDgElementStub
   bool hasFlag(OdUInt32 f) const { return (flags.load() & f) != 0; }
   void setFlag(OdUInt32 f) { flags.fetch_or(f); }
   void clearFlag(OdUInt32 f) { flags.fetch_and(~f); }
+
+  // The value of one extension kind (a single bit of kExtensionKinds), or
+  // null when the stub has none.
+  void* extensionValue(OdUInt32 kind) const;
+  // Stores the value of a kind; null removes it.
+  void setExtensionValue(OdUInt32 kind, void* value);
+  // The stub a redirected stub stands for: null when there is none.
+  OdDgElementStub* redirectTarget() const
+  {
+    return static_cast<OdDgElementStub*>(extensionValue(OdDgStubFlags::kRedirectTarget));
+  }
+  // A new element for the stub: the old object goes, the no-element and
+  // erased marks are cleared, and the element takes the stub as its id.
+  void setObject(OdDgElement* element);
+
+private:
+  void freeExtensions();
 };
+
+// Used when a stub is freed or invalidated while its element may live on:
+// an element that somebody else still holds forgets this stub as its id,
+// and the stub lets go of it.
+void odDgDetachElementFromStub(OdDgElementStub* stub);
+// Marks the stub as having no usable element and detaches it.
+void odDgInvalidateStub(OdDgElementStub* stub);
+// Replaces a redirected id by the id it stands for (null when it has no
+// target); any other id stays as it is.
+void odDgResolveRedirectedId(OdDgElementId& id);
 
 class OdDgElementId
 {
@@ -49,33 +108,91 @@ public:
 
   bool isNull() const { return m_stub == nullptr; }
   bool isValid() const { return m_stub != nullptr; }
-  OdUInt64 getHandle() const { return m_stub ? m_stub->handle : 0; }
-  OdDgDatabase* database() const { return m_stub ? m_stub->database : nullptr; }
-  // The database that made the stub. No stub here stands for another
-  // database's, so it is the id's database.
+  // The handle of the element the id stands for: a redirected id answers
+  // its target's (one step), and the null id, or a redirect without target,
+  // the shared zero.
+  const OdUInt64& getHandle() const
+  {
+    const OdDgElementStub* s = standsFor();
+    return s ? s->handle : zeroHandle();
+  }
+  // The database of the element the id stands for, as getHandle.
+  OdDgDatabase* database() const
+  {
+    const OdDgElementStub* s = standsFor();
+    return s ? s->database : nullptr;
+  }
+  // The database that made the stub, redirected or not.
   OdDgDatabase* originalDatabase() const { return m_stub ? m_stub->database : nullptr; }
-  bool isErased() const { return m_stub && m_stub->hasFlag(OdDgStubFlags::kErased); }
+  // The null id counts as erased: nothing opens from it.
+  bool isErased() const { return !m_stub || m_stub->hasFlag(OdDgStubFlags::kErasedMask); }
   // Whether the element is in memory (not behind a resolver).
   bool isLoaded() const { return m_stub && !m_stub->hasFlag(OdDgStubFlags::kRestorePending); }
   OdDgElementStub* stub() const { return m_stub; }
 
   // The element, restored from its record first when it is still unloaded;
-  // null for a null or erased id.
+  // null for a null or erased id. The element's open mode is left as it is:
+  // elements stay in memory and are never closed, so a mode set here would
+  // outlive the caller.
   OdDgElementPtr openObject() const;
   // As openObject, but with `openErased` an erased element opens too (the
   // notices its reactors hear go to erased listeners as well).
   OdDgElementPtr openObject(bool openErased) const;
+  // Opens the element in `mode`: its record is put in that mode through the
+  // element's open hook (or an overrule of it). `previousMode`, when given,
+  // receives the record's mode from before (kDgNotOpen for a closed one).
+  // Null when nothing opens, also when the hook refuses.
+  OdDgElementPtr openObject(OdDgOpenMode mode, bool openErased = false, OdDgOpenMode* previousMode = nullptr) const;
   // As openObject, but never null: OdError(eNullObjectId) for the null id;
   // when nothing opens, OdError(ePermanentlyErased) if erased elements were
   // asked for too, else OdError(eWasErased).
   OdDgElementPtr safeOpenObject(bool openErased = false) const;
+  OdDgElementPtr safeOpenObject(OdDgOpenMode mode, bool openErased = false) const;
 
-  bool operator==(const OdDgElementId& o) const { return m_stub == o.m_stub; }
-  bool operator!=(const OdDgElementId& o) const { return m_stub != o.m_stub; }
-  // Ordered by handle within a database, databases by address; ids
-  // without handle by their stubs.
-  bool operator<(const OdDgElementId& o) const;
+  // Ids of different databases compare as the ids they are redirected to
+  // (a reference into an attached file and the host's stand-in for it);
+  // ids of one database by stub. The orderings are by stub address: for an
+  // order that is the same on every run, key by OdDgElementIdHandleLess.
+  bool operator==(const OdDgElementId& o) const { return compareKey(o) == o.compareKey(*this); }
+  bool operator!=(const OdDgElementId& o) const { return !(*this == o); }
+  bool operator<(const OdDgElementId& o) const { return compareKey(o) < o.compareKey(*this); }
+  bool operator>(const OdDgElementId& o) const { return o < *this; }
+  bool operator<=(const OdDgElementId& o) const { return !(o < *this); }
+  bool operator>=(const OdDgElementId& o) const { return !(*this < o); }
 
 private:
+  // The stub a redirected id stands for (one step), else the id's own.
+  const OdDgElementStub* standsFor() const
+  {
+    if (!m_stub || !m_stub->hasFlag(OdDgStubFlags::kRedirected))
+      return m_stub;
+    return m_stub->redirectTarget();
+  }
+  static const OdUInt64& zeroHandle()
+  {
+    static const OdUInt64 zero = 0;
+    return zero;
+  }
+  // The address this id compares by against `o`.
+  std::uintptr_t compareKey(const OdDgElementId& o) const
+  {
+    const OdDgElementStub* s = m_stub;
+    if (s && o.m_stub && s->database != o.m_stub->database && s->hasFlag(OdDgStubFlags::kRedirected))
+      s = s->redirectTarget();
+    return reinterpret_cast<std::uintptr_t>(s);
+  }
+
   OdDgElementStub* m_stub = nullptr;
 };
+
+// The order of ids that does not depend on where stubs happen to be
+// allocated within a database: by handle, ids without handle by stub;
+// databases by address. Containers whose walk decides an output's
+// order key by it.
+struct OdDgElementIdHandleLess
+{
+  bool operator()(const OdDgElementId& a, const OdDgElementId& b) const;
+};
+template <class T>
+using OdDgElementIdMap = std::map<OdDgElementId, T, OdDgElementIdHandleLess>;
+using OdDgElementIdSet = std::set<OdDgElementId, OdDgElementIdHandleLess>;

@@ -110,7 +110,7 @@ void OdDgDatabase::registerNamedObject(const OdString& name, OdDgElement* elemen
     if (OdDgElement* old = dynamic_cast<OdDgElement*>(it->second->object.get()))
       old->setElementId(OdDgElementId());
     it->second->object = nullptr;
-    it->second->setFlag(OdDgStubFlags::kErased);
+    it->second->setFlag(OdDgStubFlags::kNoElement);
     m_namedObjects.erase(it);
   }
   OdDgElementStub* stub = createDetachedStub(element);

@@ -168,7 +168,7 @@ void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
 OdDgElementPtr levelTableOf(OdDgDatabase* db)
 {
   OdDgElementPtr table = db->getBuiltinTable(kDgLevelTable, kDgOpenForRead);
-  return table.isNull() || table->elementId().isNull() || table->elementId().isErased() ? OdDgElementPtr() : table;
+  return table.isNull() || table->elementId().isNull() || table->isErased() ? OdDgElementPtr() : table;
 }
 
 // The material table the database keeps, or null when it has none. A file
@@ -176,7 +176,7 @@ OdDgElementPtr levelTableOf(OdDgDatabase* db)
 OdSmartPtr<OdDgMaterialTable> materialTableOf(OdDgDatabase* db)
 {
   OdSmartPtr<OdDgMaterialTable> table = db->getMaterialTable(kDgOpenForRead);
-  return table.get() && !table->elementId().isErased() ? table : OdSmartPtr<OdDgMaterialTable>();
+  return table.get() && !table->isErased() ? table : OdSmartPtr<OdDgMaterialTable>();
 }
 
 // A record opened for write; null when it cannot be.

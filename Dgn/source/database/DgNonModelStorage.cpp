@@ -49,9 +49,9 @@ OdDgElementPtr openLive(const OdDgElementId& id)
 struct NonModelBlock
 {
   std::vector<OdDgElementId> ids;
-  std::set<OdDgElementId> listed;
+  OdDgElementIdSet listed;
   // Dropped on purpose (empty tables): not taken up with the rest.
-  std::set<OdDgElementId> dropped;
+  OdDgElementIdSet dropped;
 
   void writeElementToBlock(const OdDgElementId& id)
   {

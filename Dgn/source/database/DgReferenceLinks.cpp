@@ -19,8 +19,8 @@ void OdDgReferenceLinks::removeReferenceLink(const OdDgElementId& model, const O
     m_links.erase(it);
 }
 
-std::set<OdDgElementId> OdDgReferenceLinks::linksOf(const OdDgElementId& model) const
+OdDgElementIdSet OdDgReferenceLinks::linksOf(const OdDgElementId& model) const
 {
   const auto it = m_links.find(model);
-  return it == m_links.end() ? std::set<OdDgElementId>() : it->second;
+  return it == m_links.end() ? OdDgElementIdSet() : it->second;
 }

@@ -17,9 +17,9 @@ public:
   void removeReferenceLink(const OdDgElementId& model, const OdDgElementId& attachment);
   bool hasReferenceLinks() const { return !m_links.empty(); }
   // The attachments linked to a model; empty when there are none.
-  std::set<OdDgElementId> linksOf(const OdDgElementId& model) const;
+  OdDgElementIdSet linksOf(const OdDgElementId& model) const;
   void clear() { m_links.clear(); }
 
 private:
-  std::map<OdDgElementId, std::set<OdDgElementId>> m_links;
+  OdDgElementIdMap<OdDgElementIdSet> m_links;
 };

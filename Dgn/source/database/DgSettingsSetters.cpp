@@ -301,7 +301,7 @@ void OdDgDatabase::ensureActiveModel()
       }
   if (first.isNull())
     for (const OdDgModelPtr& m : m_models)
-      if (!m->elementId().isErased())
+      if (!m->isErased())
       {
         first = m->elementId();
         break;

@@ -29,7 +29,7 @@ OdDgDimAssocReactor* reactorFor(const OdDgElementId& dimension, const OdDgElemen
 // The dimensions being recomputed on this thread, from the reactor's
 // decision until the dimension is closed again: a recompute whose close
 // reaches a dimension associated back with it stops there.
-thread_local std::set<OdDgElementId> t_recomputing;
+thread_local OdDgElementIdSet t_recomputing;
 
 struct RecomputeMark
 {

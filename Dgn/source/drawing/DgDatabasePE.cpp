@@ -232,7 +232,7 @@ OdDgElementPtr OdDgDatabasePE::openLayoutByName(OdRxObject* database, const OdSt
   OdDgDatabase* db = requireDatabase(database);
   auto find = [&](const OdString& wanted) -> OdDgElementPtr {
     for (const OdDgModelPtr& m : db->models())
-      if (!m.isNull() && !m->elementId().isErased() && m->getName() == wanted)
+      if (!m.isNull() && !m->isErased() && m->getName() == wanted)
         return OdDgElementPtr(m.get());
     return OdDgElementPtr();
   };
@@ -579,7 +579,7 @@ OdUInt32 OdDgDatabasePE::modelCount(OdRxObject* database) const
   OdDgDatabase* db = requireDatabase(database);
   OdUInt32 n = 0;
   for (const OdDgModelPtr& m : db->models())
-    if (!m.isNull() && !m->elementId().isErased())
+    if (!m.isNull() && !m->isErased())
       ++n;
   return n;
 }
@@ -618,7 +618,7 @@ void OdDgDatabasePE::activateLayoutByName(OdRxObject* database, const OdString& 
   OdDgDatabase* db = requireDatabase(database);
   auto findModel = [&](const OdString& name) -> OdDgModel* {
     for (const OdDgModelPtr& m : db->models())
-      if (!m.isNull() && !m->elementId().isErased() && m->getName() == name)
+      if (!m.isNull() && !m->isErased() && m->getName() == name)
         return m.get();
     return nullptr;
   };

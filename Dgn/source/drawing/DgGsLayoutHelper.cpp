@@ -255,7 +255,7 @@ void OdDgGsLinkReactor::beingDeleted(const OdDgElement*)
 
 void OdDgGsLinkReactor::modified(const OdDgElement* element)
 {
-  if (!element || element->elementId().isErased() || !m_view)
+  if (!element || element->isErased() || !m_view)
     return;
   const OdDgView* dgView = dynamic_cast<const OdDgView*>(element);
   if (!dgView)

@@ -41,7 +41,7 @@ void walk(const OdDgElement& root, bool skipErased, F onStub)
     for (const OdDgElementId& id : *item.first)
     {
       OdDgElementStub* stub = id.stub();
-      if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || !visited.insert(stub).second)
+      if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErasedMask)) || !visited.insert(stub).second)
         continue;
       onStub(stub);
       if (const std::vector<OdDgElementId>* next = componentsOf(stub))
@@ -83,7 +83,7 @@ void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::f
     }
     const OdDgElementId id = top.ids[top.next++];
     OdDgElementStub* stub = id.stub();
-    if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErased)) || (loadedOnly && !id.isLoaded()) ||
+    if (!stub || (skipErased && stub->hasFlag(OdDgStubFlags::kErasedMask)) || (loadedOnly && !id.isLoaded()) ||
         !visited.insert(stub).second)
       continue;
     OdDgElementPtr element = id.openObject();

@@ -1,5 +1,8 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementRedirection.h"
+#include "elements/DgOverruleLookup.h"
+#include "elements/DgOverrules.h"
+#include "elements/DgPoolLock.h"
 #include "record/DgApplicationRecord.h"
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
@@ -1059,7 +1063,7 @@ void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDg
   const std::vector<OdDgModelPtr> models = database->models();
   for (const OdDgModelPtr& model : models)
   {
-    if (model.isNull() || model->elementId().isErased())
+    if (model.isNull() || model->isErased())
       continue;
     operation(model.get());
     model->forwardToChildren(operation);
@@ -1068,52 +1072,163 @@ void odDgForwardToChildren(OdDgDatabase* database, const std::function<void(OdDg
 
 // ---------------------------------------------------------------------------
 
-bool OdDgElementId::operator<(const OdDgElementId& o) const
+bool OdDgElementIdHandleLess::operator()(const OdDgElementId& a, const OdDgElementId& b) const
 {
-  if (database() != o.database())
-    return std::less<const OdDgDatabase*>()(database(), o.database());
-  if (getHandle() != o.getHandle() || getHandle() != 0)
-    return getHandle() < o.getHandle();
+  if (a.database() != b.database())
+    return std::less<const OdDgDatabase*>()(a.database(), b.database());
+  if (a.getHandle() != b.getHandle() || a.getHandle() != 0)
+    return a.getHandle() < b.getHandle();
   // Ids without handle (the children a variables list makes) are distinct
   // elements all the same: maps keyed by them must keep them apart.
-  return std::less<const OdDgElementStub*>()(m_stub, o.m_stub);
+  return std::less<const OdDgElementStub*>()(a.stub(), b.stub());
 }
 
-OdDgElementPtr OdDgElementId::openObject() const
-{
-  return openObject(false);
-}
+// ---------------------------------------------------------------------------
+// Stubs
 
 namespace
 {
-// Stub -> stub it is opened as; read only for stubs flagged redirected.
-std::mutex& redirectionMutex()
+// One value of a stub's extension chain.
+struct ExtensionNode
 {
-  static std::mutex m;
-  return m;
-}
-std::map<OdDgElementStub*, OdDgElementStub*>& redirections()
-{
-  static std::map<OdDgElementStub*, OdDgElementStub*> map;
-  return map;
-}
+  void* value;
+  ExtensionNode* next;
+};
 } // namespace
+
+OdDgElementStub::~OdDgElementStub()
+{
+  odDgDetachElementFromStub(this);
+  freeExtensions();
+}
+
+void* OdDgElementStub::extensionValue(OdUInt32 kind) const
+{
+  const OdUInt32 f = flags.load();
+  if (!(f & kind & OdDgStubFlags::kExtensionKinds))
+    return nullptr;
+  if (f & OdDgStubFlags::kInlineExtension)
+    return extension;
+  // One node per present kind below this one comes first.
+  const ExtensionNode* node = static_cast<const ExtensionNode*>(extension);
+  for (OdUInt32 below = f & OdDgStubFlags::kExtensionKinds & (kind - 1); below && node; below &= below - 1)
+    node = node->next;
+  return node ? node->value : nullptr;
+}
+
+void OdDgElementStub::freeExtensions()
+{
+  if (!hasFlag(OdDgStubFlags::kInlineExtension))
+    for (ExtensionNode* node = static_cast<ExtensionNode*>(extension); node;)
+    {
+      ExtensionNode* next = node->next;
+      delete node;
+      node = next;
+    }
+  extension = nullptr;
+  clearFlag(OdDgStubFlags::kExtensionKinds | OdDgStubFlags::kInlineExtension);
+}
+
+void OdDgElementStub::setExtensionValue(OdUInt32 kind, void* value)
+{
+  kind &= OdDgStubFlags::kExtensionKinds;
+  if (!kind || (kind & (kind - 1)))
+    return;
+  // Rebuilt whole: values are few and change rarely.
+  std::vector<std::pair<OdUInt32, void*>> values;
+  for (OdUInt32 k = OdDgStubFlags::kFirstExtension; k & OdDgStubFlags::kExtensionKinds; k <<= 1)
+    if (k == kind ? value != nullptr : hasFlag(k))
+      values.emplace_back(k, k == kind ? value : extensionValue(k));
+  freeExtensions();
+  if (values.empty())
+    return;
+  if (values.size() == 1)
+  {
+    extension = values.front().second;
+    setFlag(values.front().first | OdDgStubFlags::kInlineExtension);
+    return;
+  }
+  ExtensionNode* head = nullptr;
+  OdUInt32 present = 0;
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+  {
+    head = new ExtensionNode{it->second, head};
+    present |= it->first;
+  }
+  extension = head;
+  setFlag(present);
+}
+
+void OdDgElementStub::setObject(OdDgElement* element)
+{
+  object = element;
+  clearFlag(OdDgStubFlags::kNoElement | OdDgStubFlags::kErased);
+  if (element)
+    element->setElementId(OdDgElementId(this));
+}
+
+void odDgDetachElementFromStub(OdDgElementStub* stub)
+{
+  // Only an element that somebody besides the stub keeps can outlive it.
+  if (!stub || stub->object.isNull() || stub->object->numRefs() <= 1 ||
+      stub->hasFlag(OdDgStubFlags::kPlaceholderMask))
+    return;
+  OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get());
+  if (!element)
+    return;
+  if (element->elementId() == OdDgElementId(stub))
+  {
+    element->setElementId(OdDgElementId());
+    element->setDatabase(nullptr);
+  }
+  stub->object = nullptr;
+}
+
+void odDgInvalidateStub(OdDgElementStub* stub)
+{
+  if (!stub)
+    return;
+  stub->setFlag(OdDgStubFlags::kNoElement);
+  odDgDetachElementFromStub(stub);
+}
+
+void odDgResolveRedirectedId(OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (stub && stub->hasFlag(OdDgStubFlags::kRedirected))
+    id = OdDgElementId(stub->redirectTarget());
+}
 
 void odDgRedirectElementId(const OdDgElementId& id, const OdDgElementId& target)
 {
   OdDgElementStub* stub = id.stub();
   if (!stub)
     return;
-  std::lock_guard<std::mutex> lock(redirectionMutex());
   if (target.isNull() || target.stub() == stub)
   {
     stub->clearFlag(OdDgStubFlags::kRedirected);
-    redirections().erase(stub);
+    stub->setExtensionValue(OdDgStubFlags::kRedirectTarget, nullptr);
     return;
   }
-  redirections()[stub] = target.stub();
+  stub->setExtensionValue(OdDgStubFlags::kRedirectTarget, target.stub());
   stub->setFlag(OdDgStubFlags::kRedirected);
 }
+
+OdDgElementId odDgElementIdRedirection(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || !stub->hasFlag(OdDgStubFlags::kRedirected))
+    return OdDgElementId();
+  return OdDgElementId(stub->redirectTarget());
+}
+
+bool odDgIsSameElementId(const OdDgElementId& a, const OdDgElementId& b)
+{
+  return a == b;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
 
 namespace
 {
@@ -1149,65 +1264,139 @@ OdDgElement* elementOf(OdRxObject* object)
   c.shift = e ? reinterpret_cast<char*>(e) - at : 0;
   return e;
 }
-} // namespace
 
-OdDgElementId odDgElementIdRedirection(const OdDgElementId& id)
+// Longer chains of redirections than this are taken for a loop.
+constexpr int kMaxRedirections = 64;
+
+// The stub that opening `stub` opens: redirections followed to the end. A
+// redirect without target, or a loop, opens nothing; a stub redirected to
+// itself opens as it is.
+OdDgElementStub* openedStub(OdDgElementStub* stub)
 {
-  OdDgElementStub* stub = id.stub();
-  if (!stub || !stub->hasFlag(OdDgStubFlags::kRedirected))
-    return OdDgElementId();
-  std::lock_guard<std::mutex> lock(redirectionMutex());
-  const auto it = redirections().find(stub);
-  return it == redirections().end() ? OdDgElementId() : OdDgElementId(it->second);
+  for (int hops = 0; stub && stub->hasFlag(OdDgStubFlags::kRedirected); ++hops)
+  {
+    OdDgElementStub* target = stub->redirectTarget();
+    if (target == stub)
+      break;
+    if (hops == kMaxRedirections)
+      return nullptr;
+    stub = target;
+  }
+  return stub;
 }
 
-bool odDgIsSameElementId(const OdDgElementId& a, const OdDgElementId& b)
+
+// The element in the stub, restored from its record first when it still
+// waits for it. A stub whose object is no element is marked as having none,
+// so that later opens give up at once; the database's own id keeps its
+// database, which no element pointer can carry. A stub without object is
+// left unmarked: undo and the loader fill stubs after they were made.
+OdDgElement* stubElement(OdDgElementStub* stub)
 {
-  if (a == b)
-    return true;
-  if (a.isNull() || b.isNull() || a.stub()->database == b.stub()->database)
-    return false;
-  const auto resolved = [](const OdDgElementId& id) {
-    return id.stub()->hasFlag(OdDgStubFlags::kRedirected) ? odDgElementIdRedirection(id) : id;
-  };
-  const OdDgElementId ra = resolved(a), rb = resolved(b);
-  return !ra.isNull() && ra == rb;
+  if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+  {
+    // Left unloaded by a partial read: restored from the kept file now.
+    OdDgDatabase* db = stub->database;
+    OdDgn8FileController* controller = db ? db->fileController() : nullptr;
+    if (!controller)
+      return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(db->onDemandMutex());
+    // A record that fails leaves its id, erased, in its owner's list: the
+    // caller, or a reader on another thread, may be walking that list.
+    controller->restoreElement(stub, true);
+    // Opened by several threads at once, it must not go away between them.
+    if (db->getMultithreadingMode() == 2)
+      db->holdStub(stub);
+    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+      return nullptr;
+  }
+  if (OdDgElement* element = elementOf(stub->object.get()))
+    return element;
+  if (stub->object.get() && !dynamic_cast<OdDgDatabase*>(stub->object.get()))
+  {
+    stub->setFlag(OdDgStubFlags::kNoElement);
+    stub->object = nullptr;
+  }
+  return nullptr;
+}
+} // namespace
+
+OdDgElementPtr OdDgElementId::openObject() const
+{
+  return openObject(false);
 }
 
 OdDgElementPtr OdDgElementId::openObject(bool openErased) const
 {
-  if (m_stub && m_stub->hasFlag(OdDgStubFlags::kRedirected))
-  {
-    const OdDgElementId target = odDgElementIdRedirection(*this);
-    // One step only, so that redirections never chain into a loop.
-    if (!target.isNull() && target.stub()->hasFlag(OdDgStubFlags::kRedirected))
-    {
-      OdDgElementStub* t = target.stub();
-      if (!openErased && t->hasFlag(OdDgStubFlags::kErased))
-        return OdDgElementPtr();
-      return OdDgElementPtr(elementOf(t->object.get()));
-    }
-    if (!target.isNull())
-      return target.openObject(openErased);
-  }
-  if (!m_stub || (!openErased && m_stub->hasFlag(OdDgStubFlags::kErased)))
+  OdDgElementStub* stub = openedStub(m_stub);
+  if (!stub || (!openErased && stub->hasFlag(OdDgStubFlags::kErasedMask)))
     return OdDgElementPtr();
-  if (m_stub->hasFlag(OdDgStubFlags::kRestorePending))
+  return OdDgElementPtr(stubElement(stub));
+}
+
+namespace
+{
+// The open proper on the stub that the id opens: the element, with the
+// record put in `mode` through its open hook, or null.
+OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpenMode& before)
+{
+  OdDgElementPtr element(stubElement(stub));
+  if (element.isNull())
+    return element;
+  before = element->openMode();
+  // A closed record learns here whether its id is erased.
+  if (before == kDgNotOpen)
+    element->setRecordFlags(OdDgRecordFlags::kErased, stub->hasFlag(OdDgStubFlags::kErasedMask));
+  // The open hook puts the record in the mode (OdDgElement::subOpen); an
+  // overrule of it has the first say.
+  OdResult r;
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(element.get()))
+    r = o->open(element.get(), mode);
+  else
+    r = element->subOpen(mode);
+  return r == eOk ? element : OdDgElementPtr();
+}
+} // namespace
+
+OdDgElementPtr OdDgElementId::openObject(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode) const
+{
+  if (previousMode)
+    *previousMode = kDgNotOpen;
+  OdDgElementStub* stub = openedStub(m_stub);
+  if (!stub || (!openErased && stub->hasFlag(OdDgStubFlags::kErasedMask)))
+    return OdDgElementPtr();
+  OdDgDatabase* db = stub->database;
+  OdDgOpenMode before = kDgNotOpen;
+  if (!db || db->getMultithreadingMode() != 2)
   {
-    // Left unloaded by a partial read: restored from the kept file now.
-    OdDgDatabase* db = m_stub->database;
-    OdDgn8FileController* controller = db ? db->fileController() : nullptr;
-    if (!controller)
-      return OdDgElementPtr();
-    std::lock_guard<std::recursive_mutex> lock(db->onDemandMutex());
-    // A record that fails leaves its id, erased, in its owner's list: the
-    // caller, or a reader on another thread, may be walking that list.
-    controller->restoreElement(m_stub, true);
-    // Opened by several threads at once, it must not go away between them.
-    if (db->getMultithreadingMode() == 2)
-      db->holdStub(m_stub);
+    OdDgElementPtr element = openStubObject(stub, mode, before);
+    if (previousMode)
+      *previousMode = before;
+    return element;
   }
-  return OdDgElementPtr(elementOf(m_stub->object.get()));
+  // Several threads open the database's elements: a held element opened
+  // for read is handed out as it is, anything else is opened under the
+  // stub's lock.
+  if (mode == kDgForRead && stub->hasFlag(OdDgStubFlags::kHeld))
+    if (OdDgElement* held = elementOf(stub->object.get()))
+    {
+      if (previousMode)
+        *previousMode = held->openMode();
+      return OdDgElementPtr(held);
+    }
+  OdDgElementPoolLock lock(OdDgElementId(stub), db);
+  OdDgElementPtr element = openStubObject(stub, mode, before);
+  if (previousMode)
+    *previousMode = before;
+  if (element.isNull())
+    return element;
+  // A change drops the hold; a first read takes it, so that readers on
+  // other threads skip the open from now on.
+  if (mode != kDgForRead)
+    db->releaseHeldStub(stub);
+  else if (before == kDgNotOpen)
+    db->holdStub(stub);
+  return element;
 }
 
 OdDgElementPtr OdDgElementId::safeOpenObject(bool openErased) const
@@ -1215,6 +1404,16 @@ OdDgElementPtr OdDgElementId::safeOpenObject(bool openErased) const
   if (!m_stub)
     throw OdError(eNullObjectId);
   OdDgElementPtr element = openObject(openErased);
+  if (element.isNull())
+    throw OdError(openErased ? ePermanentlyErased : eWasErased);
+  return element;
+}
+
+OdDgElementPtr OdDgElementId::safeOpenObject(OdDgOpenMode mode, bool openErased) const
+{
+  if (!m_stub)
+    throw OdError(eNullObjectId);
+  OdDgElementPtr element = openObject(mode, openErased);
   if (element.isNull())
     throw OdError(openErased ? ePermanentlyErased : eWasErased);
   return element;

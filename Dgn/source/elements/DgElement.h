@@ -116,7 +116,7 @@ constexpr OdUInt16 kKeptOnClose = 0xE001;
 } // namespace OdDgRecordFlags
 
 // Open modes as records report them.
-enum OdDgOpenMode
+enum OdDgOpenMode : int
 {
   kDgNotOpen = -1,
   kDgForRead = 0,
@@ -156,14 +156,17 @@ class OdDgElement : public OdGiDrawable
 
 public:
   OdDgElementId elementId() const { return m_id; }
-  // An element that joins a database forgets the database it was given
-  // outside one.
+  // An element that joins a database (an id there with a handle) forgets
+  // the database it was given outside one.
   void setElementId(const OdDgElementId& id)
   {
     m_id = id;
-    if (id.database())
+    if (id.database() && id.getHandle() != 0)
       m_keptDatabase = nullptr;
   }
+  // Whether the element is erased: never for one without an id (one made
+  // outside any database), whose id alone counts as erased.
+  bool isErased() const { return !m_id.isNull() && m_id.isErased(); }
   OdDgElementId ownerId() const { return m_ownerId; }
   void setOwnerId(const OdDgElementId& id) { m_ownerId = id; }
   // The database of the id for an element in a database; for one made
@@ -171,10 +174,12 @@ public:
   // that its levels, colours and fonts can still be looked up. Only the
   // pointer is kept: such an element must not outlive that database. Code
   // that decides whether the element lives in a database asks its id.
+  // An id without handle (a stub an owner makes for its parts) answers its
+  // database only when no database was given.
   OdDgDatabase* database() const
   {
     OdDgDatabase* db = m_id.database();
-    return db ? db : m_keptDatabase;
+    return db && (m_id.getHandle() != 0 || !m_keptDatabase) ? db : m_keptDatabase;
   }
   // Gives an element outside any database the database it belongs with
   // (null forgets it). OdError(eAlreadyInDb) for a database-resident one.

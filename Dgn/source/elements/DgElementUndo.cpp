@@ -168,7 +168,6 @@ void OdDgUndoRecorder::undoAll()
       OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), r.stub->database);
       filer->rewind();
       odDgReadAllFields(*back, filer.get());
-      OdDgElementId id(r.stub);
       if (OdDgElement* current = dynamic_cast<OdDgElement*>(r.stub->object.get()))
       {
         for (const OdDgElementId& child : current->childIds())
@@ -177,8 +176,7 @@ void OdDgUndoRecorder::undoAll()
         current->moveReactorsTo(*back);
         current->setElementId(OdDgElementId());
       }
-      back->setElementId(id);
-      r.stub->object = back.get();
+      r.stub->setObject(back.get());
       break;
     }
     }
@@ -223,8 +221,7 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
       replacement.appendChildId(child);
   replacement.setOwnerId(element.ownerId());
   element.moveReactorsTo(replacement);
-  replacement.setElementId(id);
-  id.stub()->object = &replacement;
+  id.stub()->setObject(&replacement);
   element.setElementId(OdDgElementId());
   replacement.setModified(true);
 }

@@ -482,7 +482,7 @@ public:
     OdDgElementId member = picked;
     // Up to the element directly below the root; a looping owner chain
     // stops at the first repeat.
-    std::set<OdDgElementId> seen{member};
+    OdDgElementIdSet seen{member};
     for (int depth = 0; depth < kMaxOwnerDepth; ++depth)
     {
       const OdDgElementId owner = element->ownerId();

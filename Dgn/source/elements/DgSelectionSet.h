@@ -202,7 +202,7 @@ private:
   void addMember(const OdDgElementId& id, Member&& m);
 
   OdDgDatabase* m_database = nullptr;
-  std::map<OdDgElementId, Member> m_members;
+  OdDgElementIdMap<Member> m_members;
   std::vector<OdDgElementId> m_order;
 };
 

@@ -210,7 +210,7 @@ bool isTopLevel(OdDgDatabase* db, const OdDgTemplateHeader& header)
 }
 
 OdDgElementId findTemplate(OdDgDatabase* db, const std::vector<OdDgElementId>& level, const OdString& name,
-                           std::set<OdDgElementId>& seen)
+                           OdDgElementIdSet& seen)
 {
   for (const OdDgElementId& id : level)
   {
@@ -305,7 +305,7 @@ OdDgElementId odDgElementTemplateTableGetAt(OdDgDatabase* db, const OdString& na
     if (e.get() && (!odDgReadTemplateHeader(*e, header) || isTopLevel(db, header)))
       top.push_back(id);
   }
-  std::set<OdDgElementId> seen;
+  OdDgElementIdSet seen;
   return findTemplate(db, top, name, seen);
 }
 

@@ -421,7 +421,7 @@ void eachElementNaming(OdDgDatabase* db, const OdString& schemaName, bool others
   if (!db || schemaName.isEmpty())
     return;
   std::vector<OdDgElementId> ids;
-  std::set<OdDgElementId> seen;
+  OdDgElementIdSet seen;
   auto collect = [&](const OdDgCollectionElement* members) {
     if (!members)
       return;

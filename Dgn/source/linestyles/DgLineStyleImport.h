@@ -35,7 +35,7 @@ public:
 private:
   void addUser(const OdDgElementId& user, const OdDgElementId& definition, std::vector<OdDgElementId>& path);
 
-  std::map<OdDgElementId, std::vector<OdDgElementId>> m_users;
+  OdDgElementIdMap<std::vector<OdDgElementId>> m_users;
 };
 
 // What one import has copied so far.

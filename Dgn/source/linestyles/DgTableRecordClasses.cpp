@@ -715,7 +715,7 @@ const std::vector<OdDgElementId>& OdDgLineStyleDefTableRecord::getReferencedIds(
   return m_referencedIds;
 }
 
-void OdDgLineStyleDefTableRecord::collectReferencedDefinitions(std::set<OdDgElementId>& ids)
+void OdDgLineStyleDefTableRecord::collectReferencedDefinitions(OdDgElementIdSet& ids)
 {
   std::vector<OdDgElementId> pending(ids.begin(), ids.end());
   while (!pending.empty())
@@ -734,7 +734,7 @@ void OdDgLineStyleDefTableRecord::collectReferencedDefinitions(std::set<OdDgElem
 
 void OdDgLineStyleDefTableRecord::scaleWithReferencedDefinitions(double factor)
 {
-  std::set<OdDgElementId> ids;
+  OdDgElementIdSet ids;
   ids.insert(elementId());
   collectReferencedDefinitions(ids);
   for (const OdDgElementId& id : ids)

@@ -178,7 +178,7 @@ public:
   // Adds to `ids`, until nothing new comes, every element that the
   // definitions in `ids` refer to (definitions and symbol cells); elements
   // that are not definition records add nothing of their own.
-  static void collectReferencedDefinitions(std::set<OdDgElementId>& ids);
+  static void collectReferencedDefinitions(OdDgElementIdSet& ids);
   // Reports every element a non-zero handle of the resource names in the
   // record's database (components, base line code and symbol placements,
   // symbol cell); the element base's references are not reported.
@@ -277,7 +277,7 @@ public:
 private:
   void appendCell(OdDgElement* cell);
 
-  mutable std::map<OdDgElementId, std::shared_ptr<OdDgLineStyleSimpleDash>> m_shapeRecords;
+  mutable OdDgElementIdMap<std::shared_ptr<OdDgLineStyleSimpleDash>> m_shapeRecords;
   mutable std::map<std::pair<bool, OdUInt32>, OdDgElementId> m_symbolCells;
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_symbolStubs;
 };

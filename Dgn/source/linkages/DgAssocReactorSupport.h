@@ -58,7 +58,7 @@ Reactor* findFollowerReactor(const OdDgElement& element, const OdDgElementId& fo
 // move, and a follower that is still there.
 inline bool changeMovesFollower(const OdDgElement* element, const OdDgElementId& follower)
 {
-  if (!element || !isDatabaseResident(*element) || element->elementId().isErased())
+  if (!element || !isDatabaseResident(*element) || element->isErased())
     return false;
   // The host may keep associated elements where they are.
   const OdDgDatabase* own = element->elementId().database();

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "database/DgElementId.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "OdRxObject.h"
 
@@ -141,9 +142,9 @@ private:
   std::vector<OdString> m_parameters;
   std::vector<OdString> m_palettes;
   std::vector<OdDgProcessedXmlItem> m_extraItems;
-  std::map<OdDgElementId, ColorLists> m_byIndex;
+  OdDgElementIdMap<ColorLists> m_byIndex;
   std::vector<OdDgMaterialAssignment> m_assignments;
-  std::map<OdDgElementId, std::map<OdUInt32, OdDgElementId>> m_byRgb;
+  OdDgElementIdMap<std::map<OdUInt32, OdDgElementId>> m_byRgb;
   bool m_changed = false;
 };
 typedef OdSmartPtr<OdDgMaterialTableExtData> OdDgMaterialTableExtDataPtr;

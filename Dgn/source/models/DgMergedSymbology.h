@@ -19,7 +19,7 @@ struct OdDgLevelOverride
   OdUInt32 colour = 0;
   OdUInt32 weight = 0;
 };
-typedef std::map<OdDgElementId, OdDgLevelOverride> OdDgLevelOverrideTable;
+typedef OdDgElementIdMap<OdDgLevelOverride> OdDgLevelOverrideTable;
 // Referenced colour to entity colour value: method byte 199 with a palette
 // index in the low 16 bits, any other method with red, green and blue in
 // bits 16-23, 8-15 and 0-7.

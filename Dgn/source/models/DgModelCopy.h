@@ -15,11 +15,11 @@
 // copies and style records by copy id.
 struct OdDgModelContentCopies
 {
-  std::map<OdDgElementId, OdDgElementId> levelCopies;
-  std::map<OdDgElementId, OdDgElementId> referenceCopies;
-  std::set<OdDgElementId> modelCopies;
-  std::set<OdDgElementId> otherCopies;
-  std::set<OdDgElementId> styleCopies;
+  OdDgElementIdMap<OdDgElementId> levelCopies;
+  OdDgElementIdMap<OdDgElementId> referenceCopies;
+  OdDgElementIdSet modelCopies;
+  OdDgElementIdSet otherCopies;
+  OdDgElementIdSet styleCopies;
 };
 
 // The values a copy derives from the two models.

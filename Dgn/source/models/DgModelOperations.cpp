@@ -376,7 +376,7 @@ std::vector<std::pair<OdDgModelPtr, bool>> allModels(const OdDgDatabase* db)
     }
   for (const OdDgModelPtr& m : db->models())
     if (!m.isNull() && (m->elementId().isNull() || std::find(seen.begin(), seen.end(), m->elementId()) == seen.end()))
-      out.emplace_back(m, m->elementId().isErased());
+      out.emplace_back(m, m->isErased());
   return out;
 }
 } // namespace

@@ -169,7 +169,7 @@ bool odDgReferenceNewLevelsShown(const OdDgElement& attachment)
   return true;
 }
 
-OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const std::map<OdDgElementId, OdDgElementId>& referenceCopies)
+OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const OdDgElementIdMap<OdDgElementId>& referenceCopies)
 {
   for (const auto& pair : referenceCopies)
     if (!pair.second.isNull() && pair.second.getHandle() == h)
@@ -678,8 +678,8 @@ void setMaskedLevel(OdDgLevelMask& mask, const OdDgElementId& newLevel, OdUInt32
 // A view's mask of the old attachment, copied for the new one with the
 // levels translated.
 void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
-                           const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
-                           const std::map<OdDgElementId, OdDgElementId>& referenceCopies, bool hideUnlistedLevels)
+                           const OdDgElementIdMap<OdDgElementId>& levelIdMap,
+                           const OdDgElementIdMap<OdDgElementId>& referenceCopies, bool hideUnlistedLevels)
 {
   const OdUInt64 oldHandle = oldAttachment.elementId().getHandle();
   OdDgElementPtr kept, keptGroup;
@@ -733,8 +733,8 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
 
 void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                          const OdDgElementId& hostModelId, OdDgDatabase* db,
-                                         const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
-                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                         const OdDgElementIdMap<OdDgElementId>& levelIdMap,
+                                         const OdDgElementIdMap<OdDgElementId>& referenceCopies,
                                          bool hideUnlistedLevels)
 {
   if (hostModelId.isNull() || !db)
@@ -761,8 +761,8 @@ void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const
 }
 
 void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
-                                               const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
-                                               const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                               const OdDgElementIdMap<OdDgElementId>& levelIdMap,
+                                               const OdDgElementIdMap<OdDgElementId>& referenceCopies,
                                                bool hideUnlistedLevels)
 {
   for (const OdDgElementId& id : std::vector<OdDgElementId>(newAttachment.childIds()))
@@ -838,7 +838,7 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
   OdDgLevelTablePtr oldLevels = OdDgLevelTable::cast(db->getReferenceLevelTable(attachment.elementId()).get());
   if (oldLevels.isNull())
     oldLevels = refDb->getLevelTable();
-  std::map<OdDgElementId, OdDgElementId> levelIdMap;
+  OdDgElementIdMap<OdDgElementId> levelIdMap;
   OdDgLevelTablePtr hostLevels = db->getLevelTable();
   if (!newLevels.isNull() && !hostLevels.isNull())
   {
@@ -997,7 +997,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   OdDgLevelTablePtr attachmentLevels = OdDgLevelTable::cast(db->getReferenceLevelTable(attachment->elementId()).get());
   if (attachmentLevels.isNull())
     attachmentLevels = refDb->getLevelTable();
-  std::map<OdDgElementId, OdDgElementId> levelPairs;
+  OdDgElementIdMap<OdDgElementId> levelPairs;
   if (!attachmentLevels.isNull())
     for (const auto& pair : copies.levelCopies)
     {

@@ -55,7 +55,7 @@ bool odDgReferenceNewLevelsShown(const OdDgElement& attachment);
 
 // The handle of the copy whose source has handle `h`, the first in map
 // order; `h` itself when none.
-OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const std::map<OdDgElementId, OdDgElementId>& referenceCopies);
+OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const OdDgElementIdMap<OdDgElementId>& referenceCopies);
 
 // The attachment's level mask child for the view index (16-bit compare),
 // opened for write; null when none.
@@ -102,14 +102,14 @@ OdSmartPtr<OdDgAttributeLinkage> odDgReferenceMergeClipLinkage(const OdGiClipBou
 // attachment's own masks take the old one's of the same view index.
 void odDgReferenceTransferViewLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
                                          const OdDgElementId& hostModelId, OdDgDatabase* db,
-                                         const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
-                                         const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                         const OdDgElementIdMap<OdDgElementId>& levelIdMap,
+                                         const OdDgElementIdMap<OdDgElementId>& referenceCopies,
                                          bool hideUnlistedLevels);
 // The attachment's overrides name the copies `referenceCopies` made of the
 // attachments right below it.
 void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment, const OdDgElement& newAttachment,
-                                               const std::map<OdDgElementId, OdDgElementId>& levelIdMap,
-                                               const std::map<OdDgElementId, OdDgElementId>& referenceCopies,
+                                               const OdDgElementIdMap<OdDgElementId>& levelIdMap,
+                                               const OdDgElementIdMap<OdDgElementId>& referenceCopies,
                                                bool hideUnlistedLevels);
 
 // The separate-model merge: the referenced model (of another file) copied

@@ -95,7 +95,7 @@ OdDgElementPtr levelTableToErase(const OdDgReferenceAttachmentHeader& attachment
   if (!erasing)
   {
     OdDgElementPtr kept = db->getReferenceLevelTable(attachment.elementId());
-    if (!kept.isNull() && kept->elementId().isErased())
+    if (!kept.isNull() && kept->isErased())
       return kept->elementId().openObject(true);
   }
   return attachment.getLevelTable(kDgForWrite);

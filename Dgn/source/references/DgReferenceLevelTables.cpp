@@ -165,7 +165,7 @@ OdDgElementPtr refreshedPathTable(OdDgDatabase& store, const OdString& key, cons
       if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
         e->setElementId(OdDgElementId());
       stub->object = nullptr;
-      stub->setFlag(OdDgStubFlags::kErased);
+      stub->setFlag(OdDgStubFlags::kNoElement);
     }
   return OdDgElementPtr();
 }

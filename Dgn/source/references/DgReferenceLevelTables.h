@@ -98,7 +98,7 @@ public:
   const std::vector<OdUInt64>& handlePath() const { return m_path; }
   OdString pathKey() const { return odDgNestedReferencePathKey(m_viewIndex, m_path); }
   // Filled and read by the drawing of the attachment.
-  std::map<OdDgElementId, OdDgElementId>& elementMap() { return m_elements; }
+  OdDgElementIdMap<OdDgElementId>& elementMap() { return m_elements; }
 
   // The levels of the referenced file take the settings of their
   // same-named levels in the table made for the path: an override map on
@@ -132,7 +132,7 @@ private:
   OdDgElementId m_referencedLevelTableId;
   OdDgElementId m_pathLevelTableId;
   OdDgElementId m_overrideId;
-  std::map<OdDgElementId, OdDgElementId> m_elements;
+  OdDgElementIdMap<OdDgElementId> m_elements;
   std::vector<OdUInt64> m_path;
   // What this path keeps between drawings; null when it keeps nothing.
   std::shared_ptr<OdDgNestedReferenceLevels> m_kept;

@@ -776,7 +776,7 @@ void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
   const std::vector<OdDgModelPtr> models = database.models();
   for (const OdDgModelPtr& model : models)
   {
-    if (model.isNull() || model->elementId().isErased())
+    if (model.isNull() || model->isErased())
       continue;
     odDgForEachReferenceAttachment(*model, [&](OdDgElement& e) {
       OdDgDatabasePtr referenced = odDgReferenceGetReferencedDatabase(e);
@@ -788,11 +788,11 @@ void odDgReferencesTakeMultithreadingMode(OdDgDatabase& database, int mode)
 
 void odDgTakeUnresolvedReferences(OdDgDatabase& database, const std::function<void(const OdDgElementId&)>& take)
 {
-  std::set<OdDgElementId> dropped;
+  OdDgElementIdSet dropped;
   const std::vector<OdDgModelPtr> models = database.models();
   for (const OdDgModelPtr& model : models)
   {
-    if (model.isNull() || model->elementId().isErased())
+    if (model.isNull() || model->isErased())
       continue;
     odDgForEachReferenceAttachment(*model, [&](OdDgElement& e) {
       if (!odDgReferenceGetReferencedDatabase(e).isNull())

@@ -140,9 +140,9 @@ private:
   OdRxObjectPtr m_drawing;
   std::map<std::wstring, OdDgDatabasePtr> m_databases;
   std::map<std::wstring, std::vector<OdDgElementId>> m_users;
-  std::map<OdDgElementId, std::wstring> m_keyOf;
+  OdDgElementIdMap<std::wstring> m_keyOf;
   std::map<std::wstring, std::vector<OdDgElementId>> m_failed;
-  std::map<OdDgElementId, OdDgElementPtr> m_readingLevelTables;
+  OdDgElementIdMap<OdDgElementPtr> m_readingLevelTables;
   struct NameLockEntry
   {
     std::unique_ptr<std::recursive_mutex> mutex;

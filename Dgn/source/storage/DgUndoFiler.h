@@ -207,7 +207,7 @@ public:
   int filerType() const override { return kUndoXlateFiler; }
   // readIdA to readIdD stay the file filer's (eNotApplicable).
 
-  typedef std::map<OdDgElementId, OdDgElementId> IdMap;
+  typedef OdDgElementIdMap<OdDgElementId> IdMap;
   IdMap& idMap() { return m_map; }
   const IdMap& idMap() const { return m_map; }
   // The id the map gives for `id`; `id` itself when the map has none.

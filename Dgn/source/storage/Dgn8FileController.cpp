@@ -1023,7 +1023,7 @@ void OdDgn8FileController::restoreWaiting(OdDgElementStub* stub, bool lockPublic
   // No element will carry what was attached while it waited.
   resolver->handPendingReactorsTo(nullptr);
   stub->object = nullptr;
-  stub->setFlag(OdDgStubFlags::kErased);
+  stub->setFlag(OdDgStubFlags::kNoElement);
   {
     std::lock_guard<std::mutex> lock(m_ownerMutex);
     m_failed.push_back(stub);
@@ -1131,7 +1131,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     const OdDgElementId current = pending.back();
     pending.pop_back();
     OdDgElementStub* stub = current.stub();
-    if (!stub || stub->hasFlag(OdDgStubFlags::kErased))
+    if (!stub || stub->hasFlag(OdDgStubFlags::kErasedMask))
       continue;
     // An element a partial read left unloaded is written from its stored
     // record, without loading it.
@@ -1258,7 +1258,7 @@ std::vector<OdDgModelPtr> modelsToSave(OdDgDatabase* db)
   std::vector<OdDgModelPtr> out;
   std::set<const OdDgModel*> seen;
   auto take = [&](const OdDgModelPtr& m) {
-    if (m.get() && !m->elementId().isErased() && seen.insert(m.get()).second)
+    if (m.get() && !m->isErased() && seen.insert(m.get()).second)
       out.push_back(m);
   };
   OdDgModelTablePtr table = db->getModelTable();

@@ -220,7 +220,10 @@ OdDgTerrainControlElementPtr controlElementOf(const OdDgElementId& id, OdDgOpenM
 {
   if (id.isNull())
     return OdDgTerrainControlElementPtr();
-  OdDgElementPtr e = id.openObject(mode);
+  // A read sets no mode: the control element is changed later through
+  // its terrain without another open. A change opens it in the mode, erased
+  // or not.
+  OdDgElementPtr e = mode == kDgForRead ? id.openObject() : id.openObject(mode, true);
   if (e.isNull())
     return OdDgTerrainControlElementPtr();
   OdDgTerrainControlElement* control = dynamic_cast<OdDgTerrainControlElement*>(e.get());

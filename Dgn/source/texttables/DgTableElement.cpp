@@ -306,7 +306,7 @@ void OdDgTableElement::moveToModel(const OdDgElementId& modelId)
   const OdDgModel* first = nullptr;
   if (OdDgDatabase* db = database())
     for (const OdDgModelPtr& m : db->models())
-      if (!m.isNull() && !m->elementId().isErased())
+      if (!m.isNull() && !m->isErased())
       {
         first = m.get();
         break;

@@ -40,13 +40,13 @@ bool dependencies(const OdDgElement* e, const OdDgVariablesList* list, OdArray<O
   return true;
 }
 
-typedef std::map<OdDgElementId, OdArray<OdDgElementId>> DependencyTable;
+typedef OdDgElementIdMap<OdArray<OdDgElementId>> DependencyTable;
 
 // Evaluates the affected variables, each once every variable it uses that
 // is affected too has its new value. What is left when no variable is
 // ready depends on itself through the others: a cycle, which the values
 // cannot settle, so those keep theirs and the database hears of it.
-OdDgRecomputeOutcome evaluateInOrder(std::set<OdDgElementId>& affected, DependencyTable& table,
+OdDgRecomputeOutcome evaluateInOrder(OdDgElementIdSet& affected, DependencyTable& table,
                                      OdDgVariableValuesMap& values, OdDgVariableValuesMap& out)
 {
   OdDgRecomputeOutcome outcome;
@@ -134,7 +134,7 @@ OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, cons
   if (source.isNull() || source->ownerId().isNull())
     return OdDgRecomputeOutcome();
   const OdDgVariablesListPtr list = listOf(source->ownerId());
-  std::set<OdDgElementId> affected{changed};
+  OdDgElementIdSet affected{changed};
   DependencyTable table;
   // Each pass takes in the variables that use one taken in before; a chain
   // of n variables needs n passes.
@@ -178,7 +178,7 @@ OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariabl
 {
   if (!list)
     return OdDgRecomputeOutcome();
-  std::set<OdDgElementId> affected;
+  OdDgElementIdSet affected;
   DependencyTable table;
   for (const auto& entry : values)
   {

@@ -65,7 +65,7 @@ private:
 };
 
 // The values an expression is evaluated against, by variable.
-typedef std::map<OdDgElementId, OdDgVariableValueVariant> OdDgVariableValuesMap;
+typedef OdDgElementIdMap<OdDgVariableValueVariant> OdDgVariableValuesMap;
 
 class OdDgExpressionItem;
 typedef OdSmartPtr<OdDgExpressionItem> OdDgExpressionItemPtr;

@@ -566,9 +566,9 @@ struct OdDgVariablesList::UndoImage
 namespace
 {
 // The live variables of both kinds.
-std::set<OdDgElementId> liveVariableIdsOf(const OdDgVariablesList& list)
+OdDgElementIdSet liveVariableIdsOf(const OdDgVariablesList& list)
 {
-  std::set<OdDgElementId> ids;
+  OdDgElementIdSet ids;
   for (const OdDgElementId& id : list.localVariableIds())
     if (!id.isErased())
       ids.insert(id);
@@ -999,8 +999,8 @@ void OdDgVariablesList::resolveImageChildren(Children& children, const std::vect
 {
   typedef typename Children::value_type::ElementType Element;
   // First by identity: the child the image was taken of, renamed or not.
-  std::set<OdDgElementId> claimed;
-  const std::set<OdDgElementId> own(ids.begin(), ids.end());
+  OdDgElementIdSet claimed;
+  const OdDgElementIdSet own(ids.begin(), ids.end());
   for (auto& c : children)
     if (!c.imageId.isNull() && own.count(c.imageId) && !claimed.count(c.imageId))
       if (dynamic_cast<Element*>(c.imageId.openObject(true).get()))
@@ -1031,8 +1031,8 @@ void OdDgVariablesList::resolveImageChildren(Children& children, const std::vect
 
 void OdDgVariablesList::resolveImageSets(UndoImage& image)
 {
-  std::set<OdDgElementId> claimed;
-  const std::set<OdDgElementId> own(m_variationSets.begin(), m_variationSets.end());
+  OdDgElementIdSet claimed;
+  const OdDgElementIdSet own(m_variationSets.begin(), m_variationSets.end());
   for (auto& set : image.sets)
     if (!set.imageId.isNull() && own.count(set.imageId) && !claimed.count(set.imageId))
       if (dynamic_cast<OdDgVariableValuesSet*>(set.imageId.openObject(true).get()))
@@ -1089,7 +1089,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
   // Live children the image does not hold go first: erasing a variable
   // turns the references to it into its value, which must not touch the
   // expressions the image puts back afterwards.
-  std::set<OdDgElementId> kept;
+  OdDgElementIdSet kept;
   for (const auto& l : image.locals)
     if (!l.found.isNull())
       kept.insert(l.found);
@@ -1171,7 +1171,7 @@ void OdDgVariablesList::applyUndoImage(UndoImage& image)
       static_cast<OdDgVariableValuesSet*>(e.get())->record().setName(set.record.getName());
       m_variationSetNames[set.record.getName()] = set.found;
     }
-  const std::set<OdDgElementId> variables = liveVariableIdsOf(*this);
+  const OdDgElementIdSet variables = liveVariableIdsOf(*this);
   for (auto& set : image.sets)
   {
     if (set.found.isNull())
