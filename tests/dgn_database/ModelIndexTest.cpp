@@ -167,7 +167,7 @@ TEST(DgnModelIndex, ASaveListsRenamedAndNewModelsFromTheirFields)
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
+  db->initialize(true); // a 3D design model beside the flat sheet
   OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
   ASSERT_FALSE(model.isNull());
   model->setName(OdString("Plan"));

@@ -382,7 +382,7 @@ TEST(DgLoadingWorkers, TheRestoreWorkerRestoresOnlyStubsWaitingWithAResolver)
         break;
       case kUnreadable:
         EXPECT_FALSE(stub->hasFlag(OdDgStubFlags::kRestorePending));
-        EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kErased));
+        EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kErasedMask));
         EXPECT_EQ(stub->object.get(), nullptr);
         break;
       case kNoLongerWaiting:
