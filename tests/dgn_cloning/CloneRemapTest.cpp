@@ -280,6 +280,48 @@ TEST_F(CloneRemap, TemplateIdsTakeTheirTemplateAlong)
   EXPECT_EQ(line->getXAttributes(0x583B0004u)[0].data, data) << "the source keeps its id";
 }
 
+// The element's X-attribute references are reported in the order of its
+// X-attributes; X-attributes too short to hold a handle, a handle of 0 and
+// a handle the database does not know report nothing.
+TEST_F(CloneRemap, XAttributeReferencesReportTemplatesInTheirOrder)
+{
+  OdSmartPtr<OdDgLine3d> own = make<OdDgLine3d>();
+  db->addElement(own.get(), 0x600);
+  OdSmartPtr<OdDgLine3d> parent = make<OdDgLine3d>();
+  db->addElement(parent.get(), 0x602);
+  OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+  db->addElement(line.get(), 0x601);
+  // A template header: four words, a name of two 16-bit units, a byte,
+  // then the parent's handle.
+  const OdDgByteArray header = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0,
+                                'A', 0, 'B', 0, 0, 0x02, 0x06, 0, 0};
+  const struct
+  {
+    OdUInt32 handler;
+    OdDgByteArray data;
+  } xattributes[] = {
+      {0x583B0001u, header},
+      {0x583B0004u, {0, 0, 1, 1, 0x15, 0x00, 0x06, 0, 0}},
+      {0x583B0004u, {0, 0, 1, 1, 0x15, 0x00, 0x06}},             // too short
+      {0x583B0004u, {0, 0, 1, 1, 0x15, 0, 0, 0, 0}},             // no template
+      {0x583B0004u, {0, 0, 1, 1, 0x15, 0x77, 0x77, 0, 0}},       // unknown handle
+      {0x583B0001u, OdDgByteArray(header.begin(), header.end() - 1)}, // too short
+  };
+  OdUInt32 x = 1;
+  for (const auto& a : xattributes)
+    line->addXAttribute(a.handler, x++, a.data);
+  std::vector<OdDgElementId> reported;
+  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  EXPECT_EQ(reported, (std::vector<OdDgElementId>{parent->elementId(), own->elementId()}));
+
+  // A clone into another database takes both along and names their clones.
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = cloneOf(*line, map);
+  ASSERT_FALSE(clone.isNull());
+  EXPECT_FALSE(map.lookup(own->elementId()).isNull());
+  EXPECT_FALSE(map.lookup(parent->elementId()).isNull());
+}
+
 TEST_F(CloneRemap, HatchPatternsTakeTheDestinationsStyleAndColour)
 {
   OdDgLineStyleTableRecordPtr rail = styleIn(db.get(), "Rail");

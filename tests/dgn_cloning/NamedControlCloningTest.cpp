@@ -567,7 +567,7 @@ TEST_F(NamedControls, PrototypesAndTheElementSchemasNamingThemAreCarriedOverByNa
   }
   // Collection reports the prototype of each reference with an index.
   std::vector<OdDgElementId> reported;
-  line->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_EQ(reported, (std::vector<OdDgElementId>{p, p}));
 
   OdDgIdMappingPtr mapping = cloneInto(into.get(), {p, q}, 1);
@@ -622,7 +622,7 @@ TEST_F(NamedControls, ItemTypesFindTheirLibraryByNameWhenTheHandleDoesNot)
   const std::vector<OdUInt8> bytes = odDgBinXmlItemTypeXAttributeCodec().encode(data);
   line->addXAttribute(0x56FF0000, 1, OdDgByteArray(bytes.begin(), bytes.end()));
   std::vector<OdDgElementId> reported;
-  line->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  line->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_EQ(reported, std::vector<OdDgElementId>{library});
 
   // Into a database with a library of that name the item type names it.
@@ -795,7 +795,7 @@ TEST_F(NamedControls, CachedItemTypesTakeTheLibrarysSchemaAndReportTheirLibrarie
   other->itemTypes().addNewItemTypeInstance(chair);
   EXPECT_TRUE(other->getXAttributes(0x56FF0000).empty());
   std::vector<OdDgElementId> reported;
-  other->collectItemTypeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
+  other->collectXAttributeReferences([&](const OdDgElementId& id) { reported.push_back(id); });
   EXPECT_EQ(reported, std::vector<OdDgElementId>{library});
   // Written, the X-attribute names the library found by the schema.
   other->saveItemTypeInstances();

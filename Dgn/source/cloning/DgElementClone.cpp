@@ -223,8 +223,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       followLibrary(library);
     }
     original->collectDependencyReferences(follow);
-    original->collectItemTypeReferences(follow);
-    odDgCollectTemplateReferences(*original, follow);
+    original->collectXAttributeReferences(follow);
     // Dictionaries name the elements they stand for by handle.
     if (const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(original.get()))
       d->collectReferences(follow);

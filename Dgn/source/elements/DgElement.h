@@ -894,13 +894,17 @@ public:
   // place or adding one after the other string linkages; an empty text
   // removes it. The caller checks write access.
   void setStringLinkageText(OdUInt32 key, const OdString& text);
-  // The same for the ids that X-attributes hold: the item type library an
-  // item-type X-attribute names (DgItemTypes.h), then the library of each
-  // instance the item-type cache holds; translating also maps the element
-  // a terrain element's triangles display settings name. Unmapped handles
-  // stay; the set is rebuilt only when something changed. X-attributes of
-  // other kinds are passed over.
-  void collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // The same for the ids that X-attributes hold, in their order: the
+  // element template a template id or template header X-attribute names,
+  // the item type library an item-type X-attribute names (by handle, else
+  // by its name; DgItemTypes.h), the prototype element an element schema
+  // X-attribute names by index (none for index 0); then the library of
+  // each instance the item-type cache holds. Translating maps the item
+  // type and schema references and the element a terrain element's
+  // triangles display settings name (the templates are mapped by the
+  // cloning's remapping). Unmapped handles stay; the set is rebuilt only
+  // when something changed. X-attributes of other kinds are passed over.
+  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
   bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;

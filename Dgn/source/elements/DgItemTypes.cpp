@@ -529,7 +529,7 @@ void OdDgItemTypeCache::saveItemTypeInstances()
 
 void OdDgItemTypeCache::collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
-  m_element.collectItemTypeReferences(report);
+  m_element.collectXAttributeReferences(report);
 }
 
 OdUInt32 OdDgItemTypeCache::getItemTypeInstanceCount()
@@ -774,7 +774,7 @@ OdUInt64 remapItemTypeLibrary(const OdDgItemTypeXAttributeData& data, const OdDg
 }
 } // namespace
 
-void OdDgElement::collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const
+void OdDgElement::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
 {
   OdDgDatabase* db = database();
   if (!db)
@@ -782,7 +782,17 @@ void OdDgElement::collectItemTypeReferences(const std::function<void(const OdDgE
 
   for (const OdDgXAttributeEntry& e : getAllXAttributes())
   {
-    if (e.handlerId == OdDgItemTypeCache::kHandlerId && g_codec)
+    if (odDgNamesTemplate(e.handlerId))
+    {
+      // The element's template, or a template's parent, comes along.
+      if (const OdUInt32 handle = odDgTemplateHandleOf(e.handlerId, e.data))
+      {
+        const OdDgElementId id = db->getElementId(handle);
+        if (!id.isNull())
+          report(id);
+      }
+    }
+    else if (e.handlerId == OdDgItemTypeCache::kHandlerId && g_codec)
     {
       OdDgItemTypeXAttributeData data;
       if (!g_codec->decode(e.data, data))

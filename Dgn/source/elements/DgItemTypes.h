@@ -320,9 +320,10 @@ public:
   OdDgItemTypeCache(const OdDgItemTypeCache&) = delete;
   OdDgItemTypeCache& operator=(const OdDgItemTypeCache&) = delete;
 
-  // The ids the item-type X-attributes hold, then the item type library
-  // of each cached instance's schema (found in the element's database), so
-  // that copies take their libraries along. Builds nothing.
+  // The ids the element's X-attributes hold (its item type libraries,
+  // templates and schema prototypes), then the item type library of each
+  // cached instance's schema (found in the element's database), so that
+  // copies take them along. Builds nothing.
   void collectItemTypeReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Replaces the item-type X-attributes by the cache when it was built or
   // changed (the mark stays: every later write writes it again).

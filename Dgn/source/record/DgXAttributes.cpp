@@ -165,6 +165,28 @@ OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType)
   return entry;
 }
 
+// The template id X-attribute holds a 5-byte head, then the template's
+// handle. The template header names its parent last: after four words,
+// the counted 16-bit units of the name and a byte.
+std::size_t odDgTemplateHandleAt(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
+{
+  constexpr std::size_t kTemplateIdAt = 5;
+  constexpr std::size_t kTemplateNameCountAt = 16;
+  if (handlerId == kDgTemplateIdHandler)
+    return data.size() >= kTemplateIdAt + 4 ? kTemplateIdAt : 0;
+  if (handlerId != kDgTemplateHeaderHandler || data.size() < kTemplateNameCountAt + 4)
+    return 0;
+  const OdUInt64 units = OdByteReader(data.data(), data.size()).u32At(kTemplateNameCountAt);
+  const OdUInt64 at = kTemplateNameCountAt + 4 + 2 * units + 1;
+  return at + 4 <= data.size() ? static_cast<std::size_t>(at) : 0;
+}
+
+OdUInt32 odDgTemplateHandleOf(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
+{
+  const std::size_t at = odDgTemplateHandleAt(handlerId, data);
+  return at == 0 ? 0 : OdByteReader(data.data(), data.size()).u32At(at);
+}
+
 OdUInt32 OdDgRawXAttributeSet::nextXAttrId(OdUInt32 handlerId) const
 {
   OdUInt32 top = 0;

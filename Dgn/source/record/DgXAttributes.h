@@ -91,3 +91,19 @@ bool odDgExtendedElementType(const OdDgXAttributeBytes& set, OdUInt32& typeId);
 // The extended element type X-attribute (handler 0x56EC0000, id 1) of the
 // type-107 tables: the type in the first of its two 32-bit words.
 OdDgXAttributeEntry odDgExtendedTypeXAttribute(OdUInt32 extendedType);
+
+// The element template an X-attribute names: the template id X-attribute
+// (handler 0x583B0004, an element's template) and the template header
+// X-attribute (0x583B0001, a template's parent) each hold the template's
+// 32-bit handle.
+constexpr OdUInt32 kDgTemplateIdHandler = 0x583B0004u;
+constexpr OdUInt32 kDgTemplateHeaderHandler = 0x583B0001u;
+inline bool odDgNamesTemplate(OdUInt32 handlerId)
+{
+  return handlerId == kDgTemplateIdHandler || handlerId == kDgTemplateHeaderHandler;
+}
+// Where that handle sits in the data; 0 when the data are too short to
+// hold one (or the handler names no template).
+std::size_t odDgTemplateHandleAt(OdUInt32 handlerId, const OdDgXAttributeBytes& data);
+// The handle itself; 0 when there is none.
+OdUInt32 odDgTemplateHandleOf(OdUInt32 handlerId, const OdDgXAttributeBytes& data);

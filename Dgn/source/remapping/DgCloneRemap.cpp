@@ -41,41 +41,6 @@ constexpr OdInt32 kStyleByCell = 0x7FFFFFFE;
 constexpr OdInt32 kStyleByLevel = 0x7FFFFFFF;
 // Where a font record keeps its entry id.
 constexpr std::size_t kFontEntryAt = 44;
-// The template id X-attribute (an element's template) holds a 5-byte head,
-// then the template's 32-bit id. The template header X-attribute (a
-// template's own header) names its parent last: after four words, the
-// counted 16-bit units of the name and a byte.
-constexpr OdUInt32 kTemplateIdHandler = 0x583B0004u;
-constexpr OdUInt32 kTemplateHeaderHandler = 0x583B0001u;
-constexpr std::size_t kTemplateIdAt = 5;
-constexpr std::size_t kTemplateNameCountAt = 16;
-
-bool namesTemplate(OdUInt32 handlerId)
-{
-  return handlerId == kTemplateIdHandler || handlerId == kTemplateHeaderHandler;
-}
-
-// Where the 32-bit template handle sits; 0 when the data are too short to
-// hold one.
-std::size_t templateIdAt(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
-{
-  if (handlerId == kTemplateIdHandler)
-    return data.size() >= kTemplateIdAt + 4 ? kTemplateIdAt : 0;
-  if (data.size() < kTemplateNameCountAt + 4)
-    return 0;
-  const OdUInt64 units = OdByteReader(data.data(), data.size()).u32At(kTemplateNameCountAt);
-  const OdUInt64 at = kTemplateNameCountAt + 4 + 2 * units + 1;
-  return at + 4 <= data.size() ? static_cast<std::size_t>(at) : 0;
-}
-
-OdUInt32 templateIdOf(OdUInt32 handlerId, const OdDgXAttributeBytes& data)
-{
-  const std::size_t at = templateIdAt(handlerId, data);
-  if (at == 0)
-    return 0;
-  return OdByteReader(data.data(), data.size()).u32At(at);
-}
-
 // A table the database has; asking the database for its table by kind
 // would make a missing one, and a remap has no business adding tables.
 template <class Table> OdSmartPtr<Table> existingTable(const OdDgElementId& id)
@@ -518,25 +483,6 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
   return changed;
 }
 
-void odDgCollectTemplateReferences(const OdDgElement& element,
-                                   const std::function<void(const OdDgElementId&)>& report)
-{
-  OdDgDatabase* db = element.database();
-  if (!db || element.xAttributeSet().empty())
-    return;
-  OdDgRawXAttributeSet set;
-  if (!set.parse(element.xAttributeSet().data(), element.xAttributeSet().size()))
-    return;
-  for (const OdDgXAttributeEntry& entry : set.entries())
-    if (namesTemplate(entry.handlerId))
-      if (const OdUInt32 id = templateIdOf(entry.handlerId, entry.data))
-      {
-        const OdDgElementId templateId = db->getElementId(id);
-        if (!templateId.isNull())
-          report(templateId);
-      }
-}
-
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping)
 {
   OdDgDatabase* origin = mapping.originDatabase();
@@ -553,14 +499,14 @@ bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& ma
   for (std::size_t i = 0; i < set.entries().size(); ++i)
   {
     const OdDgXAttributeEntry& entry = set.entries()[i];
-    if (!namesTemplate(entry.handlerId) || (parentSettled && entry.handlerId == kTemplateHeaderHandler))
+    if (!odDgNamesTemplate(entry.handlerId) || (parentSettled && entry.handlerId == kDgTemplateHeaderHandler))
       continue;
-    const OdUInt32 id = templateIdOf(entry.handlerId, entry.data);
+    const OdUInt32 id = odDgTemplateHandleOf(entry.handlerId, entry.data);
     const OdUInt64 mapped = origin->remapElementHandle(id, &mapping, false);
     if (!id || mapped == id || mapped > 0xFFFFFFFFu)
       continue;
     OdDgXAttributeBytes data = entry.data;
-    OdByteWriter(data.data(), data.size()).u32At(templateIdAt(entry.handlerId, data), static_cast<OdUInt32>(mapped));
+    OdByteWriter(data.data(), data.size()).u32At(odDgTemplateHandleAt(entry.handlerId, data), static_cast<OdUInt32>(mapped));
     set.setDataAt(i, data);
     changed = true;
   }

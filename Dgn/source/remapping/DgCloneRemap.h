@@ -44,12 +44,11 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
 
 // The element template that the element's template id X-attribute
 // (0x583B0004) or template header X-attribute (0x583B0001) names, by its
-// handle in 32 bits: reported so that a
-// clone takes it along, and mapped to its clone afterwards (a clone whose
-// handle needs more than 32 bits cannot be named and leaves the id). True
-// when an id changed. A damaged X-attribute set is left alone.
-void odDgCollectTemplateReferences(const OdDgElement& element,
-                                   const std::function<void(const OdDgElementId&)>& report);
+// handle in 32 bits (reported with the element's other X-attribute
+// references, OdDgElement::collectXAttributeReferences), mapped to its
+// clone (a clone whose handle needs more than 32 bits cannot be named and
+// leaves the id). True when an id changed. A damaged X-attribute set is
+// left alone.
 bool odDgTranslateTemplateReferences(OdDgElement& clone, const OdDgIdMapping& mapping);
 
 class OdDgFiler;

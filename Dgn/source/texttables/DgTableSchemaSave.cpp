@@ -429,8 +429,7 @@ void OdDgTableElementImpl::collectReferences(OdDgFiler* filer)
         filer->writeIdB(id);
     };
     e->collectDependencyReferences(report);
-    e->collectItemTypeReferences(report);
-    odDgCollectTemplateReferences(*e, report);
+    e->collectXAttributeReferences(report);
   }
   // The prototype and the styles live in a database; a table outside one
   // still reports its cells' references (each answers for itself).
