@@ -107,7 +107,7 @@ public:
     if (tellReactors)
     {
       d->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
-      odDgBroadcastElementEvent(*d, kDgEventModified);
+      OdDgElementEventBroadcast(*d, kDgEventModified);
     }
     return eOk;
   }
@@ -169,17 +169,17 @@ TEST_F(DimensionAssociations, AChangedElementRecomputesThePointsThroughTheHostsE
   const std::vector<OdUInt64>& calls = recompute.pe->calls;
   // An element whose graphics did not change moves nothing.
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_TRUE(calls.empty());
   // Nor does a change while the host keeps associations still.
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   host->setRecomputeAssociations(false);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_TRUE(calls.empty());
   host->setRecomputeAssociations(true);
   // Otherwise the dimension's points follow, and the association stays.
   d->cacheTextLayout(0, onElement(1));
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   ASSERT_EQ(calls, std::vector<OdUInt64>{0x601});
   EXPECT_TRUE(d->getPoint(0).getPoint().isEqualTo(OdGePoint3d(-5, -5, 0)));
   EXPECT_FALSE(d->getPoint(0).getDimAssoc().isNull());
@@ -187,7 +187,7 @@ TEST_F(DimensionAssociations, AChangedElementRecomputesThePointsThroughTheHostsE
   EXPECT_NE(d->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0u);
   // An erased dimension is left alone.
   db->eraseElement(d->elementId(), true);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(calls.size(), 1u);
 }
 
@@ -205,11 +205,11 @@ TEST_F(DimensionAssociations, DimensionsAssociatedWithEachOtherRecomputeEachOthe
   // The first one changes: the second follows, which the first follows in
   // turn; the chain ends where it started.
   first->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
-  odDgBroadcastElementEvent(*first, kDgEventModified);
+  OdDgElementEventBroadcast(*first, kDgEventModified);
   EXPECT_EQ(recompute.pe->calls, (std::vector<OdUInt64>{0x701, 0x700}));
   // A later change starts a chain of its own.
   recompute.pe->calls.clear();
-  odDgBroadcastElementEvent(*second, kDgEventModified);
+  OdDgElementEventBroadcast(*second, kDgEventModified);
   EXPECT_EQ(recompute.pe->calls, (std::vector<OdUInt64>{0x700, 0x701}));
 }
 

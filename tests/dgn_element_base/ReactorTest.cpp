@@ -102,14 +102,14 @@ TEST_F(DgReactors, ReactorsRemovedOrAddedDuringABroadcastAreHandledSafely)
     e->removeReactor(b.get());
     e->addReactor(late.get());
   };
-  odDgBroadcastElementEvent(*e, kDgEventModified);
+  OdDgElementEventBroadcast(*e, kDgEventModified);
   EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(e->getReactors().size(), 3u);
   // Exact classes only: these reactors answer the reactor base class.
   EXPECT_EQ(e->findReactor(OdDgElementReactor::desc()), a.get());
   EXPECT_EQ(e->findReactor(OdDgLine2d::desc()), nullptr);
   log.clear();
-  odDgBroadcastElementEvent(*e, kDgEventErased, true);
+  OdDgElementEventBroadcast(*e, kDgEventErased, true);
   EXPECT_EQ(log, (std::vector<std::string>{"a erased", "c erased", "late erased"}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(DgReactors, TheNotifyingMarkGoesEvenWhenAReactorThrows)
   a->onModified = [](const OdDgElement*) { throw std::runtime_error("reactor failed"); };
   e->addReactor(a.get());
   e->addReactor(b.get());
-  EXPECT_THROW(odDgBroadcastElementEvent(*e, kDgEventModified), std::runtime_error);
+  EXPECT_THROW(OdDgElementEventBroadcast(*e, kDgEventModified), std::runtime_error);
   EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kNotifying, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
@@ -141,7 +141,7 @@ TEST_F(DgReactors, PersistentReactorsSkipTheElementItselfAndShrinkingLists)
     e->removePersistentReactor(other->elementId());
   };
   e->addReactor(a.get());
-  odDgBroadcastElementEvent(*e, kDgEventClosed);
+  OdDgElementEventBroadcast(*e, kDgEventClosed);
   EXPECT_EQ(log, (std::vector<std::string>{"other heard 13", "third heard 13"}));
   log.clear();
   // Now a listener takes itself and the one after it off the list while
@@ -153,7 +153,7 @@ TEST_F(DgReactors, PersistentReactorsSkipTheElementItselfAndShrinkingLists)
   };
   try
   {
-    odDgBroadcastElementEvent(*e, kDgEventModifiedLinkages);
+    OdDgElementEventBroadcast(*e, kDgEventModifiedLinkages);
     ADD_FAILURE() << "no error for a shrunk list";
   }
   catch (const OdError& err)
@@ -171,7 +171,7 @@ TEST_F(DgReactors, ErasedListenersHearToo)
   stubs[1].setFlag(OdDgStubFlags::kErased);
   e->addPersistentReactor(gone->elementId());
   e->addPersistentReactor(here->elementId());
-  odDgBroadcastElementEvent(*e, kDgEventModified);
+  OdDgElementEventBroadcast(*e, kDgEventModified);
   EXPECT_EQ(log, (std::vector<std::string>{"gone heard 5", "here heard 5"}));
 }
 

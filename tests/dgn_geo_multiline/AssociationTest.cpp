@@ -349,16 +349,16 @@ TEST_F(DgMultilineAssociations, AChangedRootRecomputesTheVerticesThroughTheHosts
 
   // A root whose graphics did not change moves nothing.
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 0);
   // Nor does a geometry change while the host keeps associations still.
   root->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   services->setRecomputeAssociations(false);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 0);
   services->setRecomputeAssociations(true);
   // Otherwise a geometry change does, and the association stays.
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 1);
   OdDgMultilinePoint p;
   ASSERT_EQ(m->getPoint(0, p), eOk);
@@ -367,7 +367,7 @@ TEST_F(DgMultilineAssociations, AChangedRootRecomputesTheVerticesThroughTheHosts
   EXPECT_EQ(p.association->getElementId(), 0x600u);
   // An erased multiline is left alone.
   db->eraseElement(e->elementId(), true);
-  odDgBroadcastElementEvent(*root, kDgEventModified);
+  OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 1);
 }
 

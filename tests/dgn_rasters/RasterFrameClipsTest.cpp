@@ -258,7 +258,7 @@ TEST_F(RasterFrameClips, AChangedLoopTellsTheFrameAndItsModel)
   OdSmartPtr<Node> node(new OdRxObjectImpl<Node>(), kOdRxAttach);
   node->owner = gs.get();
   f->setGsNode(node.get());
-  odDgBroadcastElementEvent(*loop, kDgEventModified);
+  OdDgElementEventBroadcast(*loop, kDgEventModified);
   EXPECT_TRUE(f->isClipDataChanged());
   EXPECT_EQ(gs->modified, 1);
   EXPECT_EQ(gs->last, f.get());

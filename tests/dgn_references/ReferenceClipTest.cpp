@@ -614,13 +614,13 @@ TEST_F(ReferenceClipDb, AChangedClipElementTellsTheModelThatDrawsTheAttachment)
   OdSmartPtr<NoticeNode> node = OdRxObjectImpl<NoticeNode>::createObject();
   node->owner = model.get();
   e->setGsNode(node.get());
-  odDgBroadcastElementEvent(*shape, kDgEventModified);
+  OdDgElementEventBroadcast(*shape, kDgEventModified);
   e->setGsNode(nullptr);
   ASSERT_EQ(1u, model->modified.size());
   EXPECT_EQ(static_cast<const OdGiDrawable*>(e.get()), model->modified[0].first);
   EXPECT_EQ(static_cast<const OdGiDrawable*>(host.get()), model->modified[0].second);
   // Without a node nothing is told.
-  odDgBroadcastElementEvent(*shape, kDgEventModified);
+  OdDgElementEventBroadcast(*shape, kDgEventModified);
   EXPECT_EQ(1u, model->modified.size());
 }
 

@@ -155,7 +155,7 @@ struct OdDgElementBroadcaster
   }
 };
 
-void odDgBroadcastElementEvent(OdDgElement& element, OdDgElementEvent event, bool erasing)
+void OdDgElementEventBroadcast(OdDgElement& element, OdDgElementEvent event, bool erasing)
 {
   OdDgElementBroadcaster::run(element, event, erasing);
 }

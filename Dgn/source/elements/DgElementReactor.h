@@ -70,4 +70,4 @@ public:
 // that do not open). The element is marked as notifying for the duration;
 // the mark goes on every way out, a reactor's error included (which ends
 // the broadcast and passes on).
-void odDgBroadcastElementEvent(OdDgElement& element, OdDgElementEvent event, bool erasing = false);
+void OdDgElementEventBroadcast(OdDgElement& element, OdDgElementEvent event, bool erasing = false);

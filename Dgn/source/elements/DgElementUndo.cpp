@@ -235,7 +235,7 @@ void OdDgElement::notifyAppended()
   // Cleared first: a reactor that closes the element must not announce it
   // a second time.
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~kNew);
-  odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
+  OdDgElementEventBroadcast(*this, kDgEventOpenedForModify);
   db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementOpenedForModify(db, this); });
   db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementAppended(db, this); });
 }
@@ -250,7 +250,7 @@ void OdDgElement::notifyErasedState()
   if (erased == ((m_recordFlags & kErased) != 0))
     return;
   setRecordFlags(kErased, erased);
-  odDgBroadcastElementEvent(*this, kDgEventErased, erased);
+  OdDgElementEventBroadcast(*this, kDgEventErased, erased);
   db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementErased(db, this, erased); });
 }
 
@@ -275,25 +275,25 @@ void OdDgElement::notifyOnClose()
     m_recordFlags |= kOpenForRead;
     notifyAppended();
     if (m_recordFlags & kGraphicsChanged)
-      odDgBroadcastElementEvent(*this, kDgEventModifiedGraphics);
+      OdDgElementEventBroadcast(*this, kDgEventModifiedGraphics);
     if (m_recordFlags & kLinkagesAdded)
-      odDgBroadcastElementEvent(*this, kDgEventModifiedLinkages);
+      OdDgElementEventBroadcast(*this, kDgEventModifiedLinkages);
     if (m_recordFlags & kUndoReplay)
       notifyUndoReplay();
     notifyErasedState();
     if (m_recordFlags & kModified)
     {
-      odDgBroadcastElementEvent(*this, kDgEventModified);
+      OdDgElementEventBroadcast(*this, kDgEventModified);
       db->notifyElementReactors([&](OdDgDatabaseReactor* r) { r->elementModified(db, this); });
       // A graphic element's earlier close left its graphics changed.
       if (m_graphicsChangedFlag && isKindOf(OdDgGraphicsElement::desc()))
       {
-        odDgBroadcastElementEvent(*this, kDgEventGraphicsChanged);
+        OdDgElementEventBroadcast(*this, kDgEventGraphicsChanged);
         setGraphicsChangedFlag(false);
       }
     }
     tellOwner(*db);
-    odDgBroadcastElementEvent(*this, kDgEventClosed);
+    OdDgElementEventBroadcast(*this, kDgEventClosed);
   }
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kNew | kUndoReplay | kLinkagesAdded | kAppendUndone));
   setModified(false);
@@ -315,17 +315,17 @@ void OdDgElement::notifyUndoReplay()
   // same replay twice.
   const bool appendUndone = (m_recordFlags & kAppendUndone) != 0;
   m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~(kUndoReplay | kAppendUndone));
-  odDgBroadcastElementEvent(*this, kDgEventModifyUndone);
+  OdDgElementEventBroadcast(*this, kDgEventModifyUndone);
   if (appendUndone)
   {
     if (m_id.isErased())
     {
-      odDgBroadcastElementEvent(*this, kDgEventUnappended);
+      OdDgElementEventBroadcast(*this, kDgEventUnappended);
       db->fireElementEvent(OdDgDatabase::kElementUnappended, this);
     }
     else
     {
-      odDgBroadcastElementEvent(*this, kDgEventReappended);
+      OdDgElementEventBroadcast(*this, kDgEventReappended);
       db->fireElementEvent(OdDgDatabase::kElementReappended, this);
     }
   }

@@ -128,7 +128,7 @@ OdResult OdDgElement::applyPartialUndo(OdDgFiler*, OdInt16)
 
 void OdDgElement::notifyOpenedForModify()
 {
-  odDgBroadcastElementEvent(*this, kDgEventOpenedForModify);
+  OdDgElementEventBroadcast(*this, kDgEventOpenedForModify);
 }
 
 void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
