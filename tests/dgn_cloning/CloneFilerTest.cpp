@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/ElementFixtures.h"
 #include "cloning/DgCloneFilers.h"
 #include "database/DgDatabase.h"
 #include "elements/DgOverrules.h"
+#include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdAnsiString.h"
@@ -440,4 +442,165 @@ TEST(DgnIdMappingClasses, MappingsAreMadeByTheirRunTimeClassWhileTheModuleRuns)
   {
     EXPECT_EQ(e.code(), eNotInitializedYet);
   }
+}
+
+namespace
+{
+// A 2D line as a file holds it (so that its linkages are written back),
+// with a dependency linkage naming `roots` by handle.
+OdDgElementPtr lineNaming(OdDgDatabase* db, OdUInt64 handle, const std::vector<OdUInt64>& roots)
+{
+  const std::vector<OdUInt8> record = dgel::graphicRecord(3, 140, 140, handle);
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  line->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  db->addElement(line.get(), handle);
+  std::vector<OdUInt8> data(8 + 8 * roots.size(), 0);
+  dgel::putU16(data, 0, 10003);
+  dgel::putU16(data, 4, static_cast<OdUInt16>(1u << 8));   // element ids, cloned along
+  dgel::putU16(data, 6, static_cast<OdUInt16>(roots.size()));
+  for (std::size_t i = 0; i < roots.size(); ++i)
+    dgel::putI64(data, 8 + 8 * i, static_cast<OdInt64>(roots[i]));
+  if (line->addRawLinkage(0x56D0, data.data(), data.size()) != eOk)
+    return OdDgElementPtr();
+  return line;
+}
+
+OdDgElementPtr freshLine()
+{
+  return OdDgElement::cast(OdDgLine2d::desc()->create().get());
+}
+
+OdDgByteArray recordOf(const OdDgElement& e)
+{
+  OdDgByteArray r;
+  e.writeRecord(r);
+  return r;
+}
+
+// All the bytes a memory filer holds.
+std::vector<OdUInt8> contentsOf(OdDgFiler& filer)
+{
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(filer.length()));
+  filer.seek(0, 0);
+  if (!bytes.empty())
+    filer.readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  return bytes;
+}
+} // namespace
+
+// An element writes itself whole into a filer and a copy reads it back,
+// byte for byte, also from an odd start (the linkages stay on an even
+// position). Only a wblock clone filer hears what the element names; the
+// deep clone filer's queue stays empty.
+TEST_F(DgnCloneFilers, AnElementWritesItselfWholeIntoAFilerAndACopyReadsItBack)
+{
+  OdDgElementPtr a = freshLine(), b = freshLine();
+  source->addElement(a.get(), 0x7100);
+  source->addElement(b.get(), 0x7101);
+  OdDgElementPtr owner = lineNaming(source.get(), 0x7200, {0x7100, 0x7101, 0x7999});
+  ASSERT_FALSE(owner.isNull());
+  const OdDgByteArray record = recordOf(*owner);
+  ASSERT_EQ(owner->linkages().linkages(0x56D0).size(), 1u);
+
+  const struct
+  {
+    int kind;
+    OdUInt64 start;
+    std::vector<OdDgElementId> queued;
+  } cases[] = {
+      {OdDgFiler::kCopyFiler, 0, {}},
+      {OdDgFiler::kCopyFiler, 1, {}},
+      {OdDgFiler::kDeepCloneFiler, 0, {}},
+      {OdDgFiler::kWblockCloneFiler, 0, {a->elementId(), b->elementId()}},
+      {OdDgFiler::kWblockCloneFiler, 1, {a->elementId(), b->elementId()}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", start " << c.start);
+    OdSmartPtr<OdDgMemoryCopyFiler> filer;
+    if (c.kind == OdDgFiler::kWblockCloneFiler)
+      filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
+    else if (c.kind == OdDgFiler::kDeepCloneFiler)
+      filer = OdDgDeepCloneFilerImpl::createObject(mapping.get());
+    else
+      filer = OdDgMemoryCopyFiler::createObject(source.get());
+    ASSERT_EQ(filer->filerType(), c.kind);
+    for (OdUInt64 i = 0; i < c.start; ++i)
+      filer->writeInt8(7);
+    owner->writeElement(filer.get());
+    EXPECT_EQ(filer->tell(), filer->length());
+    if (auto* clone = dynamic_cast<OdDgDeepCloneFiler*>(filer.get()))
+      EXPECT_EQ(clone->queue(), c.queued);
+    EXPECT_EQ(recordOf(*owner), record) << "writing changes nothing";
+
+    OdDgElementPtr copy = freshLine();
+    filer->seek(static_cast<OdInt64>(c.start), 0);
+    ASSERT_EQ(copy->readElement(filer.get()), eOk);
+    EXPECT_EQ(recordOf(*copy), record);
+    EXPECT_EQ(filer->tell(), filer->length()) << "the filer stands behind the element";
+
+    // A copy of its own database reads its own handle into the head from
+    // a wblock clone filer, the source's from any other.
+    OdDgElementPtr resident = freshLine();
+    target->addElement(resident.get(), 0);
+    filer->seek(static_cast<OdInt64>(c.start), 0);
+    ASSERT_EQ(resident->readElement(filer.get()), eOk);
+    const OdDgByteArray read = recordOf(*resident);
+    ASSERT_GE(read.size(), 28u);
+    EXPECT_EQ(static_cast<OdUInt64>(dgel::getI64(read, 20)),
+              c.kind == OdDgFiler::kWblockCloneFiler ? resident->elementId().getHandle() : 0x7200u);
+    EXPECT_EQ(OdDgByteArray(read.begin() + 28, read.end()), OdDgByteArray(record.begin() + 28, record.end()));
+  }
+}
+
+// A filer that ends inside the element: the read answers a failure and
+// the reading element keeps its record, wherever the bytes stop.
+TEST_F(DgnCloneFilers, AnElementCutShortInItsFilerIsNotTaken)
+{
+  OdDgElementPtr owner = lineNaming(source.get(), 0x7200, {0x7200});
+  ASSERT_FALSE(owner.isNull());
+  OdDgWblockCloneFilerPtr whole = OdDgWblockCloneFilerImpl::createObject(mapping.get());
+  owner->writeElement(whole.get());
+  const std::vector<OdUInt8> bytes = contentsOf(*whole);
+  ASSERT_GT(bytes.size(), 100u);
+  OdDgElementPtr keeper = lineNaming(target.get(), 0x7300, {});
+  ASSERT_FALSE(keeper.isNull());
+  const OdDgByteArray kept = recordOf(*keeper);
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+  {
+    OdSmartPtr<OdDgMemoryCopyFiler> part = OdDgMemoryCopyFiler::createObject(source.get());
+    if (cut)
+      part->writeBytes(bytes.data(), static_cast<OdUInt32>(cut));
+    part->seek(0, 0);
+    EXPECT_NE(keeper->readElement(part.get()), eOk) << "cut at " << cut;
+    EXPECT_EQ(recordOf(*keeper), kept) << "cut at " << cut;
+  }
+}
+
+// An element's wblock clone into another database copies it through the
+// filer it wrote itself into, and brings along what its dependency
+// linkages name there; a second clone brings nothing more.
+TEST_F(DgnCloneFilers, AWblockCloneBringsTheElementsItsDependencyLinkagesName)
+{
+  OdDgElementPtr root = freshLine();
+  source->addElement(root.get(), 0x7100);
+  OdDgElementPtr owner = lineNaming(source.get(), 0x7200, {0x7100});
+  ASSERT_FALSE(owner.isNull());
+  OdDgElementPtr copy = owner->wblockClone(*mapping);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy->database(), target.get());
+  const OdDgByteArray a = recordOf(*copy), b = recordOf(*owner);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(OdDgByteArray(a.begin() + 28, a.end()), OdDgByteArray(b.begin() + 28, b.end()));
+  OdDgIdPair pair(root->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  EXPECT_TRUE(pair.cloned);
+  ASSERT_FALSE(pair.value.isNull());
+  EXPECT_EQ(pair.value.database(), target.get());
+  EXPECT_EQ(pair.value.openObject()->isA(), OdDgLine2d::desc());
+  const OdUInt64 stubs = target->getStubCount();
+  EXPECT_TRUE(owner->wblockClone(*mapping).isNull());
+  EXPECT_EQ(target->getStubCount(), stubs);
 }

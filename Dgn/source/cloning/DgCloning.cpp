@@ -51,7 +51,7 @@ void addToModel(OdDgModel& model, OdDgElement* clone, bool control);
 }
 
 OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
-                                         bool ownerTranslated)
+                                         bool ownerTranslated, OdDgFiler* written)
 {
   // Components are cloned depth first with a stack of our own: a file can
   // nest complex elements deeper than the call stack would allow.
@@ -112,7 +112,16 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
         prep->prepareForSave();
     OdDgByteArray record;
     job.source->writeRecord(record);
-    if (record.size() >= OdDgRecord::kHeaderSize)
+    // The element the caller wrote into a filer is copied by reading it
+    // back from there; its components go record to record.
+    if (written && job.source.get() == source && record.size() >= OdDgRecord::kHeaderSize)
+    {
+      written->seek(0, 0);
+      const OdResult read = clone->readElement(written);
+      if (read != eOk)
+        throw OdError(read);
+    }
+    else if (record.size() >= OdDgRecord::kHeaderSize)
     {
       OdDgRecordKey key;
       key.read(record.data(), record.size(), job.source->recordSubType());
@@ -1451,13 +1460,13 @@ OdString OdDgDatabase::cloneNamePrefix(const OdDgIdMapping* mapping)
   return OdString(path.c_str());
 }
 
-OdDgElementId OdDgDatabase::cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping)
+OdDgElementId OdDgDatabase::cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping, OdDgFiler* written)
 {
   if (!source || !mapping)
     throw OdError(eNullObjectPointer);
   OdDgIdPair known(source->elementId());
   const bool ownerTranslated = mapping->lookup(known) && known.ownerTranslated;
-  return cloneElement(source, OdDgElementId(), mapping, ownerTranslated);
+  return cloneElement(source, OdDgElementId(), mapping, ownerTranslated, written);
 }
 
 void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& filer)
@@ -1526,18 +1535,26 @@ OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdM
   if (mapping.lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
     return OdDgElementPtr();
   OdDgElement* element = const_cast<OdDgElement*>(&source);
-  const OdDgElementId id = destination->cloneForMapping(element, &mapping);
   // Clone context 6 moves the element itself.
-  if (id == source.elementId())
+  if (mapping.cloneContext() == 6)
     return OdDgElementPtr(element);
-  // Into another database the clone carries along what the element names,
-  // each through its own wblock clone (and filer) in turn, once the copy
-  // exists: depth first, in the order named.
-  if (!id.isNull() && mapping.originDatabase() && mapping.originDatabase() != destination)
+  // Into another database the element writes itself into a wblock clone
+  // filer, which queues what it names; the copy reads itself back from
+  // there, and then the queued elements come along, each through its own
+  // wblock clone (and filer) in turn: depth first, in the order named.
+  OdDgWblockCloneFilerPtr filer;
+  if (mapping.originDatabase() && mapping.originDatabase() != destination)
   {
-    OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(&mapping);
-    odDgQueueCloneReferences(source, *filer);
-    filer->cloneQueuedElements();
+    // Live data beside the stored record is written back first (as the
+    // copy of a component does it).
+    if (auto* prep = dynamic_cast<OdDgSavePreparation*>(element))
+      if (prep->prepareCopySource())
+        prep->prepareForSave();
+    filer = OdDgWblockCloneFilerImpl::createObject(&mapping);
+    source.writeElement(filer.get());
   }
+  const OdDgElementId id = destination->cloneForMapping(element, &mapping, filer.get());
+  if (!id.isNull() && filer.get())
+    filer->cloneQueuedElements();
   return id.isNull() ? OdDgElementPtr() : id.openObject();
 }

@@ -70,6 +70,7 @@ class OdDgBaseBlock;
 class OdDgDatabaseImpl;
 class OdDgBaseBlock;
 class OdDgFile;
+class OdDgFiler;
 
 // The collections the non-model elements of a file are filed into.
 enum OdDgNonModelCollection
@@ -837,8 +838,10 @@ public:
   void deepCloneObjects(const std::vector<OdDgElementId>& ids, OdDgElement* owner, OdDgIdMapping* mapping,
                         int duplicateRecordMode, bool deferTranslation = false);
   // The clone in this database of one element, made without an owner and
-  // paired in `mapping` (the one made before, when there is one).
-  OdDgElementId cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping);
+  // paired in `mapping` (the one made before, when there is one). With
+  // `written` (a filer the source wrote itself into with writeElement) the
+  // copy reads its record back from it.
+  OdDgElementId cloneForMapping(OdDgElement* source, OdDgIdMapping* mapping, OdDgFiler* written = nullptr);
   // The handle of the clone of the element with `handle` in this (source)
   // database; unmapped: 0 with zeroWhenUnmapped, else the handle itself.
   OdUInt64 remapElementHandle(OdUInt64 handle, const OdDgIdMapping* mapping, bool zeroWhenUnmapped) const;
@@ -1671,7 +1674,7 @@ private:
   // `depth` on.
   static void lowerUndoDepths(const OdDgUndoStep& step, OdInt32 depth);
   OdDgElementId cloneElement(OdDgElement* source, const OdDgElementId& ownerId, OdDgIdMapping* mapping,
-                             bool ownerTranslated);
+                             bool ownerTranslated, OdDgFiler* written = nullptr);
   // The existing record `keep` takes the clone's contents under its own
   // identity; the clone gives way.
   void fileElementTemplate(OdDgElement* clone);

@@ -388,6 +388,25 @@ public:
   // read leaves the record and the linkages as they were.
   void writeAllFields(OdDgFiler* filer) const;
   OdResult readAllFields(OdDgFiler* filer);
+  // The element whole through a filer, for in-memory copies: a head block
+  // (the offsets of the linkages and of the end from the element's start,
+  // then the record's head bytes), the own fields and the linkages, each
+  // sized. A wblock clone filer also hears what the element names after
+  // the fields (collectReferences) and its dependency references after
+  // the linkages; the head is written again once those offsets are known,
+  // and reading finds the linkages by them, so whatever a filer wrote in
+  // between is stepped over. The element itself is not changed by being
+  // written. OdError(eNotOpenForRead) as writeAllFields.
+  virtual void writeElement(OdDgFiler* filer) const;
+  // Takes back what writeElement wrote (the write check first). Through a
+  // wblock clone filer the head names the reading element's own handle,
+  // when it has one. Answers the code of the part that failed to read,
+  // the record left as it was; eOk once the record is taken.
+  virtual OdResult readElement(OdDgFiler* filer);
+  // What a clone into another database must carry along, reported through
+  // a wblock clone filer's queue; any other filer hears nothing.
+  virtual void collectReferences(OdDgFiler* filer) const;
+  virtual void collectDependencyReferences(OdDgFiler* filer) const;
   // The record extension of a state block: what a class keeps beside its
   // element bytes for undo and in-memory copies (nothing in the base).
   virtual void preWriteFields(OdDgFiler* filer) const;

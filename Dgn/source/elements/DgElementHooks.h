@@ -168,6 +168,9 @@ struct OdDgElementHooks
   // The same over an id mapping (odDgCloneThroughMapping). Empty:
   // eNotApplicable.
   OdDgElementPtr (*cloneThroughMapping)(const OdDgElement& source, OdDgIdMapping& mapping) = nullptr;
+  // Reports what the element names to a clone filer's queue
+  // (odDgQueueCloneReferences). Empty: nothing is reported.
+  void (*queueCloneReferences)(const OdDgElement& element, OdDgFiler& filer) = nullptr;
 
   // ---- cache recording (cacherecording/DgCacheRecording.h): a new
   // geometry cache X-attribute (handler kOdDgGeometryCacheHandlerId)

@@ -1,12 +1,16 @@
 #include "elements/DgElementUndo.h"
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
+#include "elements/DgElementHooks.h"
 #include "elements/DgElementReactor.h"
 #include "elements/DgTopOwner.h"
 #include "OdGsDevice.h"
+#include "record/DgRecordView.h"
 #include "storage/DgUndoFiler.h"
 
 #include "OdError.h"
+
+#include <algorithm>
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
@@ -30,36 +34,158 @@ void writeSized(OdDgFiler* filer, const OdDgByteArray& bytes)
   if (!bytes.empty())
     filer->writeBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
 }
+
+// The record an element writes into a filer. A record being written but
+// not readable is in the middle of a change: eNotOpenForRead.
+OdDgByteArray recordForFiler(const OdDgElement& element, const OdDgFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  if (element.isWriteEnabled() && !element.isReadEnabled())
+    throw OdError(eNotOpenForRead);
+  OdDgByteArray record;
+  element.writeRecord(record);
+  return record;
+}
 } // namespace
 
 void OdDgElement::writeAllFields(OdDgFiler* filer) const
 {
-  if (!filer)
-    throw OdError(eNullObjectPointer);
-  // A record being written but not readable is in the middle of a change.
-  using namespace OdDgRecordFlags;
-  if ((m_recordFlags & kOpenForWrite) && !(m_recordFlags & kOpenForRead))
-    throw OdError(eNotOpenForRead);
-  OdDgByteArray record;
-  writeRecord(record);
+  const OdDgByteArray record = recordForFiler(*this, filer);
   writeSized(filer, record);
   preWriteFields(filer);
   writeSized(filer, xAttributeSet());
+}
+
+namespace
+{
+// Reading an element's state from a filer is a change like any other: a
+// database-resident element records undo and is marked modified; one
+// without an id must be open for write, unless it was never opened.
+void assertStateReadable(OdDgElement& element)
+{
+  const OdDgElementId id = element.elementId();
+  if (!id.isNull())
+  {
+    OdDgElementPtr self = id.openObject();
+    if (self.get() == &element)
+      element.assertWriteEnabled(true, true);
+  }
+  else if (!element.isWriteEnabled() && element.openMode() != kDgNotOpen)
+    throw OdError(eNotOpenForWrite);
+}
+
+// The head block of writeElement: the linkage and end offsets from the
+// element's start, then the record's head bytes.
+void writeElementHead(OdDgFiler* filer, OdUInt32 linkagesAt, OdUInt32 endAt, const OdDgByteArray& head)
+{
+  filer->writeInt32(static_cast<OdInt32>(linkagesAt));
+  filer->writeInt32(static_cast<OdInt32>(endAt));
+  writeSized(filer, head);
+}
+} // namespace
+
+void OdDgElement::writeElement(OdDgFiler* filer) const
+{
+  const OdDgByteArray record = recordForFiler(*this, filer);
+  // Head, own fields and linkages as the record lays them out; put back
+  // together they are the record again, byte for byte.
+  const std::size_t headEnd = std::min(record.size(), OdDgRecord::kHeaderSize);
+  std::size_t fieldsEnd = headEnd;
+  if (record.size() > headEnd)
+    fieldsEnd = std::min(std::max(OdDgRecordView(record.data(), record.size()).fieldsEnd(), headEnd), record.size());
+  const auto part = [&record](std::size_t from, std::size_t to) {
+    return OdDgByteArray(record.begin() + static_cast<std::ptrdiff_t>(from), record.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  const OdDgByteArray head = part(0, headEnd);
+  const bool wblock = filer->filerType() == OdDgFiler::kWblockCloneFiler;
+  const OdUInt64 start = filer->tell();
+  writeElementHead(filer, 0, 0, head);
+  writeSized(filer, part(headEnd, fieldsEnd));
+  if (wblock)
+    collectReferences(filer);
+  // Linkages start on an even position.
+  if ((filer->tell() & 1u) != 0)
+    filer->writeBool(false);
+  const OdUInt64 linkagesAt = filer->tell() - start;
+  writeSized(filer, part(fieldsEnd, record.size()));
+  if (wblock)
+    collectDependencyReferences(filer);
+  const OdUInt64 endAt = filer->tell() - start;
+  if (endAt > 0xFFFFFFFFu)
+    throw OdError(eOutOfMemory);
+  filer->seek(static_cast<OdInt64>(start), 0);
+  writeElementHead(filer, static_cast<OdUInt32>(linkagesAt), static_cast<OdUInt32>(endAt), head);
+  filer->seek(static_cast<OdInt64>(start + endAt), 0);
+}
+
+OdResult OdDgElement::readElement(OdDgFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  assertStateReadable(*this);
+  OdDgByteArray record;
+  try
+  {
+    const OdUInt64 start = filer->tell();
+    const OdUInt32 linkagesAt = static_cast<OdUInt32>(filer->readInt32());
+    const OdUInt32 endAt = static_cast<OdUInt32>(filer->readInt32());
+    record = readSized(filer);
+    if (record.size() > OdDgRecord::kHeaderSize || linkagesAt > endAt || start + endAt > filer->length())
+      return eInvalidInput;
+    // Through a wblock clone the copy's head names the copy.
+    const OdUInt64 own = elementId().getHandle();
+    if (filer->filerType() == OdDgFiler::kWblockCloneFiler && own != 0 &&
+        record.size() >= OdDgRecord::kElementIdAt + sizeof(OdUInt64))
+      for (std::size_t i = 0; i < sizeof(OdUInt64); ++i)
+        record[OdDgRecord::kElementIdAt + i] = static_cast<OdUInt8>(own >> (8 * i));
+    const OdDgByteArray fields = readSized(filer);
+    if ((filer->tell() & 1u) != 0)
+      filer->readBool();
+    if (filer->tell() > start + linkagesAt)
+      return eInvalidInput;
+    filer->seek(static_cast<OdInt64>(start + linkagesAt), 0);
+    const OdDgByteArray linkages = readSized(filer);
+    if (filer->tell() > start + endAt)
+      return eInvalidInput;
+    filer->seek(static_cast<OdInt64>(start + endAt), 0);
+    record.insert(record.end(), fields.begin(), fields.end());
+    record.insert(record.end(), linkages.begin(), linkages.end());
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  if (record.size() < OdDgRecord::kHeaderSize)
+    return eInvalidInput;
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), recordSubType());
+  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  return eOk;
+}
+
+void OdDgElement::collectReferences(OdDgFiler* filer) const
+{
+  if (filer && filer->filerType() == OdDgFiler::kWblockCloneFiler && odDgElementHooks().queueCloneReferences)
+    odDgElementHooks().queueCloneReferences(*this, *filer);
+}
+
+void OdDgElement::collectDependencyReferences(OdDgFiler* filer) const
+{
+  if (!filer || filer->filerType() != OdDgFiler::kWblockCloneFiler)
+    return;
+  // Only what lies in the database written from comes along.
+  collectDependencyReferences([filer](const OdDgElementId& id) {
+    if (!id.isNull() && !id.isErased() && id.database() == filer->database())
+      filer->writeIdD(id);
+  });
 }
 
 OdResult OdDgElement::readAllFields(OdDgFiler* filer)
 {
   if (!filer)
     throw OdError(eNullObjectPointer);
-  // Reading a state block is a change like any other.
-  if (!m_id.isNull())
-  {
-    OdDgElementPtr self = m_id.openObject();
-    if (self.get() == this)
-      assertWriteEnabled(true, true);
-  }
-  else if (!(m_recordFlags & OdDgRecordFlags::kOpenForWrite) && openMode() != kDgNotOpen)
-    throw OdError(eNotOpenForWrite);
+  assertStateReadable(*this);
   const OdDgByteArray record = readSized(filer);
   if (record.size() < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
