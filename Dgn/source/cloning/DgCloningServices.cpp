@@ -6,11 +6,23 @@
 
 namespace
 {
-// An element's reference report reaches the queue of a clone filer.
-void queueCloneReferences(const OdDgElement& element, OdDgFiler& filer)
+// An element's reference report reaches the queue of a clone filer. Of
+// what its dependency linkages name, only what lies in the database
+// written from comes along.
+void queueCloneReferences(const OdDgElement& element, OdDgFiler& filer, bool dependencies)
 {
-  if (auto* clone = dynamic_cast<OdDgDeepCloneFiler*>(&filer))
+  auto* clone = dynamic_cast<OdDgDeepCloneFiler*>(&filer);
+  if (!clone)
+    return;
+  if (!dependencies)
+  {
     odDgQueueCloneReferences(element, *clone);
+    return;
+  }
+  element.collectDependencyReferences([clone](const OdDgElementId& id) {
+    if (!id.isNull() && !id.isErased() && id.database() == clone->database())
+      clone->writeIdD(id);
+  });
 }
 } // namespace
 

@@ -168,9 +168,11 @@ struct OdDgElementHooks
   // The same over an id mapping (odDgCloneThroughMapping). Empty:
   // eNotApplicable.
   OdDgElementPtr (*cloneThroughMapping)(const OdDgElement& source, OdDgIdMapping& mapping) = nullptr;
-  // Reports what the element names to a clone filer's queue
-  // (odDgQueueCloneReferences). Empty: nothing is reported.
-  void (*queueCloneReferences)(const OdDgElement& element, OdDgFiler& filer) = nullptr;
+  // Reports to a clone filer's queue what the element names
+  // (odDgQueueCloneReferences), or with `dependencies` what its dependency
+  // linkages name (those that lie in the filer's database). Empty: nothing
+  // is reported.
+  void (*queueCloneReferences)(const OdDgElement& element, OdDgFiler& filer, bool dependencies) = nullptr;
 
   // ---- cache recording (cacherecording/DgCacheRecording.h): a new
   // geometry cache X-attribute (handler kOdDgGeometryCacheHandlerId)

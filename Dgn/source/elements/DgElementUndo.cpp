@@ -164,21 +164,23 @@ OdResult OdDgElement::readElement(OdDgFiler* filer)
   return eOk;
 }
 
-void OdDgElement::collectReferences(OdDgFiler* filer) const
+namespace
+{
+void queueForWblock(const OdDgElement& element, OdDgFiler* filer, bool dependencies)
 {
   if (filer && filer->filerType() == OdDgFiler::kWblockCloneFiler && odDgElementHooks().queueCloneReferences)
-    odDgElementHooks().queueCloneReferences(*this, *filer);
+    odDgElementHooks().queueCloneReferences(element, *filer, dependencies);
+}
+} // namespace
+
+void OdDgElement::collectReferences(OdDgFiler* filer) const
+{
+  queueForWblock(*this, filer, false);
 }
 
 void OdDgElement::collectDependencyReferences(OdDgFiler* filer) const
 {
-  if (!filer || filer->filerType() != OdDgFiler::kWblockCloneFiler)
-    return;
-  // Only what lies in the database written from comes along.
-  collectDependencyReferences([filer](const OdDgElementId& id) {
-    if (!id.isNull() && !id.isErased() && id.database() == filer->database())
-      filer->writeIdD(id);
-  });
+  queueForWblock(*this, filer, true);
 }
 
 OdResult OdDgElement::readAllFields(OdDgFiler* filer)
