@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <pthread.h>
 #include <vector>
 
 #include "../dgn_testkit/DgSharedCellBuild.h"
@@ -347,6 +349,59 @@ TEST_F(SharedCellSave, ACellsClassMapTakesTheClassesOfItsInstancesDefinition)
   cell->add(ref.get());
   ref->setDefinitionName("INNER");
   EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4));
+}
+
+// Runs `work` on a thread of its own with a stack of `bytes`: a recursion
+// as deep as its input overflows it and the program stops.
+void onSmallStack(std::size_t bytes, const std::function<void()>& work)
+{
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST_F(SharedCellSave, AChainOfDefinitionsThousandsDeepClonesWithoutRecursingAsDeep)
+{
+  // D0 holds a reference to D1, D1 to D2, … : each definition's clone
+  // queues the next one.
+  const int depth = 20000;
+  std::vector<OdDgElementId> defs;
+  for (int i = 0; i < depth; ++i)
+  {
+    OdDgSharedCellDefinitionPtr def = definition(OdString(("D" + std::to_string(i)).c_str()));
+    def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(i + 1, 0, 0)).get());
+    if (i + 1 < depth)
+    {
+      OdDgSharedCellReferencePtr nested = OdDgSharedCellReference::createObject();
+      def->add(nested.get());
+      nested->setDefinitionName(OdString(("D" + std::to_string(i + 1)).c_str()));
+    }
+    defs.push_back(def->elementId());
+  }
+  OdDgSharedCellReferencePtr ref = reference("D0");
+  OdDgDatabasePtr target = services->createDatabase();
+  target->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(target.get());
+  OdDgElementPtr copy;
+  onSmallStack(1024 * 1024, [&] { copy = ref->wblockClone(*mapping); });
+  ASSERT_FALSE(copy.isNull());
+  for (int i = 0; i < depth; ++i)
+  {
+    OdDgIdPair pair(defs[i]);
+    ASSERT_TRUE(mapping->lookup(pair)) << i;
+    ASSERT_TRUE(pair.cloned) << i;
+    ASSERT_EQ(pair.value.database(), target.get()) << i;
+  }
 }
 
 TEST_F(SharedCellSave, AReferencesOwnWblockCloneCarriesTheDefinitionsAlongDepthFirst)

@@ -1523,6 +1523,23 @@ void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& fi
   odDgCollectSharedCellDefinitions(element, queue);
 }
 
+namespace
+{
+// Each queued element's clone runs its own queue from inside the run that
+// queued it: depth first. A drawing may chain definitions that name one
+// another thousands deep; past this depth the ids join the outermost run's
+// queue instead, so the chain is cloned in a loop, not a recursion as deep
+// as the chain (which ran out of stack).
+constexpr int kMaxCloneNesting = 32;
+struct CloneNesting
+{
+  OdDgIdMapping* mapping = nullptr;
+  OdDgDeepCloneFiler* outer = nullptr;
+  int depth = 0;
+};
+thread_local CloneNesting t_cloneNesting;
+} // namespace
+
 OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdMapping& mapping)
 {
   OdDgDatabase* destination = mapping.destinationDatabase();
@@ -1555,6 +1572,28 @@ OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdM
   }
   const OdDgElementId id = destination->cloneForMapping(element, &mapping, filer.get());
   if (!id.isNull() && filer.get())
-    filer->cloneQueuedElements();
+  {
+    CloneNesting& nesting = t_cloneNesting;
+    if (nesting.outer && nesting.mapping == &mapping && nesting.depth >= kMaxCloneNesting)
+    {
+      // Deep enough: the outermost run takes these over, in this order.
+      for (const OdDgElementId& queued : filer->queue())
+        nesting.outer->writeIdD(queued);
+    }
+    else
+    {
+      const CloneNesting saved = nesting;
+      struct Restore
+      {
+        CloneNesting& nesting;
+        CloneNesting saved;
+        ~Restore() { nesting = saved; }
+      } restore{nesting, saved};
+      if (!nesting.outer || nesting.mapping != &mapping)
+        nesting = CloneNesting{&mapping, filer.get(), 0};
+      ++nesting.depth;
+      filer->cloneQueuedElements();
+    }
+  }
   return id.isNull() ? OdDgElementPtr() : id.openObject();
 }
