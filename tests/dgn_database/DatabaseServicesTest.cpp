@@ -185,7 +185,7 @@ TEST_F(DgnDatabaseServices, SavePreparesEveryLoadedElementWithUndoSuspended)
   db->recordChange(line->elementId());
   db->setUndoRecordingSuspended(false);
   db->endTransaction();
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
 }
 
 TEST_F(DgnDatabaseServices, UndoDisableCounterIsNotLoweredBelowZero)

@@ -59,7 +59,7 @@ TEST_F(DgnHostAccessPE, LevelsTurnOffAndOnThroughTheirDisplayFlag)
   EXPECT_EQ(pe->getLayerName(level.get()), OdString("Walls"));
   EXPECT_EQ(level->xAttributeSet().size(), xattrs);
   // The change was recorded: undo turns the level on again.
-  ASSERT_TRUE(db->hasUndo());
+  ASSERT_TRUE(db->hasUndoData());
   db->undo();
   EXPECT_FALSE(pe->isLayerOff(level->elementId().openObject().get()));
 

@@ -73,7 +73,7 @@ TEST_F(DgnLocksAndCells, LockFlagsChangeOnlyTheirOwnBits)
   EXPECT_FALSE(pe->getLockFlag(empty.get(), 1));
 
   // A change through the flags is no undo step.
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
 }
 
 TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)

@@ -94,7 +94,7 @@ TEST_F(SavePreparation, AnActiveModelWithoutGroupIsSavedWithOneMadeForTheFileAlo
   EXPECT_TRUE(stateOf(db.get()) == before);
   EXPECT_TRUE(db->findActiveModelViewGroupId().isNull());
   EXPECT_EQ(liveGroups(db.get()).size(), groupsBefore);
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
 
   // The file holds the group, active, with eight views of the model, each
   // with its level mask.

@@ -580,7 +580,7 @@ TEST_F(DgnSettings, ASaveMakesAFileModelActiveInTheFileOnly)
   const std::string path = "/tmp/vt_dgn_settings_" + std::to_string(getpid()) + ".dgn";
   db->writeFile(OdString(path));
   EXPECT_EQ(db->getActiveModelEntryId(), 99u);      // the save took its change back
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path));
   std::remove(path.c_str());

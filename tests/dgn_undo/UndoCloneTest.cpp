@@ -184,7 +184,7 @@ TEST_F(DgnUndoClone, AbortPutsBackEveryChangeAndAddOfTheTransaction)
   EXPECT_FALSE(font.isErased());
   EXPECT_EQ(table->recordBytes(), tableBefore);
   EXPECT_EQ(table->childIds().size(), childrenBefore);
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
 }
 
 TEST_F(DgnUndoClone, UndoAndRedoOfAnEndedTransactionKeepRecordBytes)
@@ -197,7 +197,7 @@ TEST_F(DgnUndoClone, UndoAndRedoOfAnEndedTransactionKeepRecordBytes)
   db->endTransaction();
   const OdDgByteArray after = table->recordBytes();
   ASSERT_NE(after, before);
-  ASSERT_TRUE(db->hasUndo());
+  ASSERT_TRUE(db->hasUndoData());
 
   db->startTransaction();
   db->undo();                                    // nothing inside a transaction
@@ -708,7 +708,7 @@ TEST(DgnUndoGroups, GroupsUndoAsOneAndMarksStopAnUndoToMark)
     db->initialize();
     UndoScript s{db.get(), {}};
     EXPECT_EQ(s.run(c.script), c.alive);
-    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+    EXPECT_EQ(db->hasUndoData(), c.hasUndo);
     EXPECT_EQ(db->isUndoGroupOpen(), c.groupOpen);
     EXPECT_EQ(db->undoMarkCount(), c.marks);
   }
@@ -731,7 +731,7 @@ TEST(DgnUndoGroups, WithoutAControllerOnlyTheNewestRecordIsKept)
     db->initialize();
     UndoScript s{db.get(), {}};
     EXPECT_EQ(s.run(c.script), c.alive);
-    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+    EXPECT_EQ(db->hasUndoData(), c.hasUndo);
     EXPECT_FALSE(db->isUndoGroupOpen());
     EXPECT_EQ(codeOf([&] { s.run("UUU"); }), eUndoOperationNotAvailable);
   }
@@ -750,7 +750,7 @@ TEST(DgnUndoGroups, NothingToUndoAndGroupsInsideTransactions)
   EXPECT_EQ(codeOf([&] { db->markUndoGroup(true); }), eTransactionIsActive);
   db->setUndoMark();  // nothing inside a transaction
   db->endTransaction();
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
   EXPECT_EQ(db->undoMarkCount(), 0u);
   // Undoing to a mark that is not there takes everything back.
   UndoScript s{db.get(), {}};
@@ -761,7 +761,7 @@ TEST(DgnUndoGroups, NothingToUndoAndGroupsInsideTransactions)
   EXPECT_EQ(db->undoMarkCount(), 2u);
   db->clearUndoHistory();
   EXPECT_EQ(db->undoMarkCount(), 0u);
-  EXPECT_FALSE(db->hasUndo());
+  EXPECT_FALSE(db->hasUndoData());
   EXPECT_EQ(host->controllersMade, 1);
 }
 
@@ -853,8 +853,10 @@ TEST(DgnUndoGroups, AnUndoStepIsAMarkOrAGroupBeginNotClosedByANewerEnd)
     UndoScript s{db.get(), {}};
     s.run(c.script);
     EXPECT_EQ(db->hasUndoStep(), c.step);
+    // The host's question whether there is an undo is the one of a step.
+    EXPECT_EQ(db->hasUndo(), c.step);
     // Whether anything can be undone at all is another question.
-    EXPECT_EQ(db->hasUndo(), c.hasUndo);
+    EXPECT_EQ(db->hasUndoData(), c.hasUndo);
   }
 }
 

@@ -252,7 +252,7 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
   OdUInt64 from = u->tell();
   replayMark();
   EXPECT_EQ(marksSince(from), 1);
-  EXPECT_TRUE(db->hasUndo());
+  EXPECT_TRUE(db->hasUndoData());
   EXPECT_EQ(db->undoMarkCount(), 0u);
 
   // Under the one transaction a redo runs in: written, then counted as a
@@ -284,6 +284,6 @@ TEST_F(DgnUndoFiler, ReplayedMarkIsWrittenAgainAndCountedOnlyUnderARedoTransacti
   EXPECT_EQ(marksSince(0), 1);
   EXPECT_EQ(depths, std::vector<OdInt32>{1});
   db->writeUndoMark();
-  EXPECT_TRUE(db->hasUndo());
+  EXPECT_TRUE(db->hasUndoData());
   EXPECT_EQ(db->undoMarkCount(), 0u);
 }

@@ -235,7 +235,7 @@ TEST(DgnUndoReplay, AddChangeAndEraseAcrossMarksUndoAndRedoStepByStep)
       EXPECT_EQ(f.db->undoMarkCount(), 0u);
       f.db->undo();
       EXPECT_EQ(Fixture::state(a), "Doors");
-      EXPECT_FALSE(f.db->hasUndo());
+      EXPECT_FALSE(f.db->hasUndoData());
       EXPECT_EQ(codeOf([&] { f.db->undo(); }), eUndoOperationNotAvailable);
       f.db->redo();
       EXPECT_EQ(Fixture::state(a), "-");
@@ -258,7 +258,7 @@ TEST(DgnUndoReplay, AddChangeAndEraseAcrossMarksUndoAndRedoStepByStep)
     EXPECT_FALSE(f.db->undoToMark());
     EXPECT_EQ(Fixture::state(a), "-");
     EXPECT_EQ(table->recordBytes(), tableBefore);
-    EXPECT_FALSE(f.db->hasUndo());
+    EXPECT_FALSE(f.db->hasUndoData());
     EXPECT_EQ(codeOf([&] { f.db->undo(); }), eUndoOperationNotAvailable);
 
     // Each redo takes one undo back, newest undo first.
@@ -310,7 +310,7 @@ TEST(DgnUndoReplay, ManyStepsThroughTinyPagesComeBackInOrder)
     if (i > 0)
       EXPECT_EQ(Fixture::state(ids[i - 1]), "R" + std::to_string(i - 1));
   }
-  EXPECT_FALSE(f.db->hasUndo());
+  EXPECT_FALSE(f.db->hasUndoData());
   for (int i = 0; i < 25; ++i)
   {
     f.db->redo();
@@ -356,7 +356,7 @@ TEST(DgnUndoReplay, AnAbortLeavesTheHistoryAndTheRedoDataAsTheyWere)
       EXPECT_EQ(Fixture::state(a), "-");
     }
     else
-      EXPECT_FALSE(f.db->hasUndo());
+      EXPECT_FALSE(f.db->hasUndoData());
   }
 }
 
@@ -374,7 +374,7 @@ TEST(DgnUndoReplay, AnInnerTransactionFoldsIntoTheOuterOneAndUndoesWithIt)
   EXPECT_EQ(Fixture::state(a), "B");
   f.db->undo();
   EXPECT_EQ(Fixture::state(a), "-");
-  EXPECT_FALSE(f.db->hasUndo());
+  EXPECT_FALSE(f.db->hasUndoData());
   f.db->redo();
   EXPECT_EQ(Fixture::state(a), "B");
 }
@@ -414,8 +414,8 @@ TEST(DgnUndoReplay, ADamagedPageIsRefusedAndWhatWasUndoneIsPutBack)
     EXPECT_EQ(f.db->undoFlags() & (OdDgDatabase::kUndoReplaying | OdDgDatabase::kUndoGroupMarks), 0u);
     // The damaged page is gone; the history before it still undoes, and
     // the database goes on recording.
-    ASSERT_TRUE(f.db->hasUndo());
-    EXPECT_EQ(codeOf([&] { while (f.db->hasUndo()) f.db->undo(); }), eOk);
+    ASSERT_TRUE(f.db->hasUndoData());
+    EXPECT_EQ(codeOf([&] { while (f.db->hasUndoData()) f.db->undo(); }), eOk);
     const OdDgElementId d = f.addLevel("D", 63);
     f.db->undo();
     EXPECT_EQ(Fixture::state(d), "-");
@@ -595,6 +595,29 @@ TEST(DgnUndoReplay, TheTransactionsOfOneHostCommandUndoAsOneStep)
       EXPECT_EQ(Fixture::state(keep), "-");
     }
   }
+}
+
+// A transaction started while recording was off marks its depth at its
+// first recorded change; its abort forgets that record alone, so the
+// host's command before it can still be undone.
+TEST(DgnUndoReplay, AnAbortOfATransactionRecordedLateKeepsWhatCameBefore)
+{
+  Fixture f;
+  f.open();
+  f.db->startUndoRecord();
+  f.ownRecords = false;
+  const OdDgElementId a = f.addLevel("A", 120);
+  f.rename(a, "B");
+  f.db->disableUndoRecording(true);
+  f.db->startTransaction();
+  f.db->disableUndoRecording(false);
+  OdDgElementPtr level = f.db->openForWrite(a);
+  odDgSetTableRecordName(level.get(), OdString("Z"));
+  f.db->abortTransaction();
+  EXPECT_EQ(Fixture::state(a), "B");
+  ASSERT_TRUE(f.db->hasUndoData());
+  f.db->undo();
+  EXPECT_EQ(Fixture::state(a), "-");
 }
 
 TEST(DgnUndoReplay, AnInnerAbortPutsBackWhatItChangedWhereverTheElementWasOpened)

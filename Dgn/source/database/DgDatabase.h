@@ -609,9 +609,12 @@ public:
   // new record drops the redo data.
   void undo();
   void redo();
+  // Whether the history holds a step an undo to a mark can stop at
+  // (hasUndoStep); whether the filer holds any undo data at all is
+  // hasUndoData.
+  bool hasUndo() const { return hasUndoStep(); }
   // Whether undo has anything to take back (the newest record or one the
   // controller keeps).
-  bool hasUndo() const { return hasUndoData(); }
   bool hasUndoData() const;
   // Whether the history holds a step an undo to a mark can stop at: the
   // newest record is a group begin or a mark, else, newest first, a kept

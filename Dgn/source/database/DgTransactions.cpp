@@ -294,8 +294,12 @@ void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& im
   // goes first, so that an abort stops at it.
   if (!top.marked)
   {
+    // As at the start: what the filer held before is the host's, and an
+    // abort of this transaction may forget only its own record.
+    top.hadData = filer->hasData();
     filer->startUndoRecord(static_cast<OdInt32>(m_transactions.size()));
     top.marked = true;
+    top.markAt = filer->lastRecordStart();
   }
   filer->writeImageRecord(stub, image);
 }
