@@ -620,6 +620,38 @@ TEST(DgnUndoReplay, AnAbortOfATransactionRecordedLateKeepsWhatCameBefore)
   EXPECT_EQ(Fixture::state(a), "-");
 }
 
+// An outer transaction started while recording was off gets its depth
+// record before the records of a transaction inside it: aborting the outer
+// one puts back what the inner one changed, whether the outer one changed
+// something itself afterwards or not.
+TEST(DgnUndoReplay, AnOuterTransactionStartedUnrecordedAbortsWhatItsInnerOnesChanged)
+{
+  for (bool outerChangesToo : {false, true})
+  {
+    SCOPED_TRACE(outerChangesToo ? "outer changes too" : "inner only");
+    Fixture f;
+    f.open();
+    const OdDgElementId a = f.addLevel("A", 130);
+    const OdDgElementId b = f.addLevel("B", 131);
+    f.db->startUndoRecord();
+    f.db->disableUndoRecording(true);
+    f.db->startTransaction();
+    f.db->disableUndoRecording(false);
+    f.db->startTransaction();
+    OdDgElementPtr level = f.db->openForWrite(a);
+    odDgSetTableRecordName(level.get(), OdString("Y"));
+    f.db->endTransaction();
+    if (outerChangesToo)
+    {
+      OdDgElementPtr other = f.db->openForWrite(b);
+      odDgSetTableRecordName(other.get(), OdString("Z"));
+    }
+    f.db->abortTransaction();
+    EXPECT_EQ(Fixture::state(a), "A");
+    EXPECT_EQ(Fixture::state(b), "B");
+  }
+}
+
 TEST(DgnUndoReplay, AnInnerAbortPutsBackWhatItChangedWhereverTheElementWasOpened)
 {
   // The element is opened for write before the transactions, inside the

@@ -37,6 +37,28 @@ void OdDgDatabase::removeTransactionReactor(OdDgTransactionReactor* reactor)
     m_txReactors.erase(it);
 }
 
+namespace
+{
+// Writes the depth record of every open transaction that has none yet,
+// the outermost first: one started while recording was off gets its
+// record before any record of a transaction inside it, so that its abort
+// replays back over those as well. What the filer held before a record
+// is the host's: an abort may forget only the transaction's own.
+void markTransactionDepths(std::vector<OdDgUndoStep>& transactions, OdDgUndoFiler& filer)
+{
+  for (std::size_t i = 0; i < transactions.size(); ++i)
+  {
+    OdDgUndoStep& step = transactions[i];
+    if (step.marked)
+      continue;
+    step.hadData = filer.hasData();
+    filer.startUndoRecord(static_cast<OdInt32>(i + 1));
+    step.marked = true;
+    step.markAt = filer.lastRecordStart();
+  }
+}
+} // namespace
+
 void OdDgDatabase::startTransaction()
 {
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->beforeTransactionStart(this); });
@@ -45,13 +67,7 @@ void OdDgDatabase::startTransaction()
   // top-level record: a transaction starts no top-level record of its own,
   // so what the host began before it and the transaction undo as one step.
   if (OdDgUndoFiler* filer = undoFiler(true))
-  {
-    OdDgUndoStep& step = m_transactions.back();
-    step.hadData = filer->hasData();
-    filer->startUndoRecord(static_cast<OdInt32>(m_transactions.size()));
-    step.marked = true;
-    step.markAt = filer->lastRecordStart();
-  }
+    markTransactionDepths(m_transactions, *filer);
   tellTransactionReactors([&](OdDgTransactionReactor* r) { r->afterTransactionStart(this); });
 }
 
@@ -293,14 +309,7 @@ void OdDgDatabase::recordImage(OdDgElementStub* stub, const OdDgElementImage& im
   // Recording came on after the transaction started: its depth record
   // goes first, so that an abort stops at it.
   if (!top.marked)
-  {
-    // As at the start: what the filer held before is the host's, and an
-    // abort of this transaction may forget only its own record.
-    top.hadData = filer->hasData();
-    filer->startUndoRecord(static_cast<OdInt32>(m_transactions.size()));
-    top.marked = true;
-    top.markAt = filer->lastRecordStart();
-  }
+    markTransactionDepths(m_transactions, *filer);
   filer->writeImageRecord(stub, image);
 }
 
