@@ -179,6 +179,9 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
     EXPECT_EQ(coll->getNonResidentAt(0), idB);
     EXPECT_EQ(idB.openObject().get(), b.get());
     EXPECT_FALSE(coll->hasNonResident(idA));
+    // The id kept of the removed element names an erased nothing.
+    EXPECT_TRUE(idA.isErased());
+    EXPECT_TRUE(idA.openObject().isNull());
     // An id the collection does not hold changes nothing.
     OdDgCollectionElementPtr other = made(c);
     OdDgElementPtr stranger = member(c);

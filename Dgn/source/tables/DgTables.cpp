@@ -268,7 +268,9 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
       if (element->elementId().stub() == stub)
         element->setElementId(OdDgElementId());
     stub->object = nullptr;
+    stub->setFlag(OdDgStubFlags::kErased | OdDgStubFlags::kNoElement);
   }
+  m_releasedStubs.push_back(std::move(m_ownedStubs[at]));
   m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
 }
 

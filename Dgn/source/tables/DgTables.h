@@ -111,6 +111,9 @@ private:
   // Ids of the held elements, each over a stub of m_ownedStubs.
   std::vector<OdDgElementId> m_nonResident;
   std::vector<std::unique_ptr<OdDgElementStub>> m_ownedStubs;
+  // Stubs of held elements removed again: an id someone kept of one then
+  // names an erased nothing, not freed memory, while the collection lives.
+  std::vector<std::unique_ptr<OdDgElementStub>> m_releasedStubs;
   OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
