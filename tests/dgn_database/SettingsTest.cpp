@@ -996,6 +996,64 @@ TEST(DgnThumbnail, ASaveWithAThumbnailStoresTheDrawnPicture)
   EXPECT_EQ(none->length(), 0u);
 }
 
+// A drawing whose active model has no view group is saved with a group made
+// for the file alone; the thumbnail is drawn from that group's view, which
+// it could not be before the save brought the group into step. The group
+// goes again after the save; the picture stays, in the database and the file.
+TEST(DgnThumbnail, TheSaveDrawsTheThumbnailOnceTheActiveViewGroupShowsTheModel)
+{
+  OdDgModuleScope module;
+  thumbnailModule();
+  const std::string path = "/tmp/vt_dgn_thumb_order_" + std::to_string(getpid()) + ".dgn";
+  struct Road
+  {
+    const char* name;
+    bool toStream;
+  };
+  for (const Road road : {Road{"stream", true}, Road{"file name", false}})
+  {
+    SCOPED_TRACE(road.name);
+    OdSmartPtr<DrawingServices> host(new OdRxObjectImpl<DrawingServices>(), kOdRxAttach);
+    OdDgDatabasePtr db = drawingOf(*host, {{OdGePoint3d(0, 0, 0), OdGePoint3d(200, 0, 0)},
+                                           {OdGePoint3d(0, 60, 0), OdGePoint3d(30, 60, 0)}});
+    db->setKeepThumbnail(false);
+    db->eraseElement(db->getActiveViewGroupId());
+    ASSERT_TRUE(db->getActiveViewGroupId().isNull());
+    // On its own the drawing has no view to draw.
+    ASSERT_EQ(db->updateThumbnail(), eNullObjectId);
+    ASSERT_TRUE(storedThumbnail(*db).empty());
+    const int devices = host->devices;
+
+    OdDgByteArray read;
+    if (road.toStream)
+    {
+      OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+      db->writeFile(stream.get(), true);
+      OdDgDatabasePtr again = host->createDatabase();
+      again->readFile(stream.get());
+      ASSERT_TRUE(again->getThumbnail(read));
+    }
+    else
+    {
+      db->writeFile(OdString(path), true);
+      ASSERT_TRUE(OdDgDatabase::readThumbnailFromFile(OdString(path), read));
+      std::remove(path.c_str());
+    }
+    EXPECT_EQ(host->devices, devices + 1);
+    const std::vector<OdUInt8> stored = storedThumbnail(*db);
+    const Thumbnail t = unpack(stored, 180, 88);
+    ASSERT_EQ(t.rows.size(), 88u * 180u);
+    // The lines are in it.
+    const OdUInt8 background = t.at(0, 0);
+    EXPECT_GT(std::count_if(t.rows.begin(), t.rows.end(), [&](OdUInt8 v) { return v != background; }), 120);
+    // The file holds the same picture; the group made for the save is gone.
+    OdDgByteArray kept;
+    ASSERT_TRUE(db->getThumbnail(kept));
+    EXPECT_EQ(read, kept);
+    EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  }
+}
+
 TEST(DgnThumbnail, RealDrawingsSaveWithAThumbnailOfTheirActiveView)
 {
   struct Case

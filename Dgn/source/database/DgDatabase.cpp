@@ -1594,8 +1594,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     recovery->afterRead(this);
 }
 
-template <class Save>
-void OdDgDatabase::savePrepared(Save&& save)
+template <class Started, class Save>
+void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Save&& save)
 {
   // The adjustments are recorded in a transaction of their own and taken
   // back after the file is written: a save leaves the database as it was.
@@ -1628,6 +1628,9 @@ void OdDgDatabase::savePrepared(Save&& save)
   {
     ensureActiveModel();
     ensureActiveViewGroup();
+    if (withThumbnail)
+      updateThumbnail();
+    started();
     prepareForSave();
     convertDictionariesForSave(dictionaries);
     if (styles.get())
@@ -1719,12 +1722,10 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
 {
   if (!stream)
     throw OdError(eNullObjectPointer);
-  if (withThumbnail)
-    updateThumbnail();
   // A stream is no file of the database: the reactors hear of saves to
   // files only, and the database keeps its file name.
   const OdString name = stream->fileName();
-  savePrepared([&] {
+  savePrepared(withThumbnail, [] {}, [&] {
     OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
     file->saveTo(stream);
   });
@@ -1732,14 +1733,17 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
 
 void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
 {
-  if (withThumbnail)
-    updateThumbnail();
   OdDgRxEventPtr events = odDgRxEvent();
-  if (events)
-    events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
+  // The reactors hear of the save once it starts: a thumbnail that fails
+  // before it is no save begun, and no abort to tell of.
+  bool started = false;
   try
   {
-    savePrepared([&] {
+    savePrepared(withThumbnail, [&] {
+      started = true;
+      if (events)
+        events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
+    }, [&] {
       OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
       file->saveAs(fileName);
     });
@@ -1748,7 +1752,7 @@ void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
   }
   catch (...)
   {
-    if (events)
+    if (events && started)
       events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
     throw;
   }

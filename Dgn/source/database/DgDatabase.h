@@ -1658,9 +1658,13 @@ public:
   // the view group table that shows it; null when none does.
   OdDgElementId viewGroupOfModelInTable(const OdDgElementId& modelId) const;
 private:
-  // Runs a save with the adjustments above, undone when it is over.
-  template <class Save>
-  void savePrepared(Save&& save);
+  // Runs a save with the adjustments above, undone when it is over. The
+  // thumbnail (with `withThumbnail`) is drawn once the active model and
+  // view group are in step, so that it shows what the file will open on;
+  // it is no element, so the undoing keeps it. `started` runs after that,
+  // just before anything is written.
+  template <class Started, class Save>
+  void savePrepared(bool withThumbnail, Started&& started, Save&& save);
 
   template <class F>
   void tellTransactionReactors(F&& tell);
