@@ -5,6 +5,9 @@
 #include "elements/DgGsPath.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
+#include "OdSelectionSet.h"
 #include "geometry/DgLinearElements.h"
 
 namespace
@@ -62,7 +65,7 @@ TEST_F(GsPath, IdsRunFromTheLeafWithTheMarkerUpToTheFirstOwner)
   for (const auto& x : expected)
   {
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->persistentDrawableId(), x.id);
+    EXPECT_EQ(n->elementId(), x.id);
     EXPECT_EQ(n->selectionMarker(), x.marker);
     EXPECT_EQ(n->transientDrawable(), nullptr);
     n = n->parent();
@@ -97,9 +100,9 @@ TEST_F(GsPath, ElementsWithoutIdAreHeldAsDrawablesUntilThePathIsCleared)
     path.addElement(static_cast<OdDgElement*>(a.stub()->object.get()), 6);
     ASSERT_EQ(path.size(), 2u);
     EXPECT_EQ(path.leafNode()->transientDrawable(), nullptr);
-    EXPECT_EQ(path.leafNode()->persistentDrawableId(), a);
+    EXPECT_EQ(path.leafNode()->elementId(), a);
     EXPECT_EQ(path.leafNode()->parent()->transientDrawable(), loose.get());
-    EXPECT_TRUE(path.leafNode()->parent()->persistentDrawableId().isNull());
+    EXPECT_TRUE(path.leafNode()->parent()->elementId().isNull());
     std::vector<OdDgElementId> ids = {a, a};
     auto it = ids.cbegin();
     path.addElementAndDefinition(it);
@@ -116,4 +119,78 @@ TEST_F(GsPath, ElementsWithoutIdAreHeldAsDrawablesUntilThePathIsCleared)
   EXPECT_EQ(longPath.size(), 200000u);
   longPath.clear();
   EXPECT_EQ(longPath.size(), 0u);
+}
+
+namespace
+{
+// A graphics model that keeps each highlight it is asked for: the ids of
+// the path from the root down to the leaf, and on or off.
+class HighlightModel : public OdGsModel
+{
+public:
+  std::vector<std::vector<OdDbStub*>> paths;
+  std::vector<bool> states;
+  void onModified(OdGiDrawable*, OdGiDrawable*) override {}
+  void highlight(const OdGiPathNode& path, bool on, OdIntPtr marker, const OdRxObject* view) override
+  {
+    EXPECT_EQ(marker, 0);
+    EXPECT_EQ(view, nullptr);
+    std::vector<OdDbStub*> ids;
+    for (const OdGiPathNode* n = &path; n; n = n->parentNode())
+      ids.insert(ids.begin(), n->persistentDrawableId());
+    paths.push_back(ids);
+    states.push_back(on);
+  }
+};
+
+class HighlightNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+} // namespace
+
+TEST_F(GsPath, HighlightingHandsTheNodesModelThePathFromTheOwnerDownToTheElement)
+{
+  OdSmartPtr<HighlightModel> model = OdRxObjectImpl<HighlightModel>::createObject();
+  OdSmartPtr<HighlightNode> node = OdRxObjectImpl<HighlightNode>::createObject();
+  node->owner = model.get();
+  const OdDgElementId owner = make();
+  const struct
+  {
+    const char* what;
+    OdDgElementId owner;
+    std::size_t pathLength;
+  } cases[] = {{"owned", owner, 2}, {"top", OdDgElementId(), 1}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    model->paths.clear();
+    model->states.clear();
+    const OdDgElementId id = make(c.owner);
+    OdDgElement* e = static_cast<OdDgElement*>(id.stub()->object.get());
+    e->setGsNode(node.get());
+    e->highlight(true);
+    e->highlight(false);
+    ASSERT_EQ(model->paths.size(), 2u);
+    std::vector<OdDbStub*> expected;
+    if (!c.owner.isNull())
+      expected.push_back(reinterpret_cast<OdDbStub*>(c.owner.stub()));
+    expected.push_back(reinterpret_cast<OdDbStub*>(id.stub()));
+    ASSERT_EQ(expected.size(), c.pathLength);
+    EXPECT_EQ(model->paths[0], expected);
+    EXPECT_EQ(model->paths[1], expected);
+    EXPECT_EQ(model->states, (std::vector<bool>{true, false}));
+    // A part of the element is not asked for.
+    OdDbBaseFullSubentPath part;
+    e->highlight(true, &part);
+    EXPECT_EQ(model->paths.size(), 2u);
+    // Without a node the element ends write access and asks nobody.
+    e->setGsNode(nullptr);
+    e->setOpenMode(kDgForWrite);
+    e->highlight(true);
+    EXPECT_EQ(e->openMode(), kDgForRead);
+    EXPECT_EQ(model->paths.size(), 2u);
+  }
 }

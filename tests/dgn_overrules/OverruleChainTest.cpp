@@ -23,7 +23,7 @@ public:
   mutable std::vector<std::string> calls;
   OdResult closeAnswer = eOk;
 
-  void subHighlight(bool, bool) const override { calls.push_back("highlight"); }
+  void subHighlight(bool, const OdDbBaseFullSubentPath*, bool) const override { calls.push_back("highlight"); }
   OdResult subClose() override
   {
     calls.push_back("close");

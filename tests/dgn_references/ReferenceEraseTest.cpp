@@ -14,6 +14,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgSelectionSet.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelMaskGroupElement.h"
 #include "linkages/DgLinkageKinds.h"
@@ -73,6 +74,7 @@ class NoticeModel : public OdGsModel
 {
 public:
   std::vector<std::vector<const OdGiDrawable*>> highlighted;
+  std::vector<std::vector<OdDbStub*>> ids;
   std::vector<bool> states;
   void onModified(OdGiDrawable*, OdGiDrawable*) override {}
   void highlight(const OdGiPathNode& path, bool on, OdIntPtr marker, const OdRxObject* view) override
@@ -80,9 +82,14 @@ public:
     EXPECT_EQ(0, marker);
     EXPECT_EQ(nullptr, view);
     std::vector<const OdGiDrawable*> chain;
+    std::vector<OdDbStub*> idChain;
     for (const OdGiPathNode* n = &path; n; n = n->parentNode())
+    {
       chain.insert(chain.begin(), n->transientDrawable());
+      idChain.insert(idChain.begin(), n->persistentDrawableId());
+    }
     highlighted.push_back(chain);
+    ids.push_back(idChain);
     states.push_back(on);
   }
 };
@@ -176,10 +183,16 @@ TEST_F(ReferenceErase, AnAttachmentSetUpByTheLayoutHelperHighlightsThroughItsLay
   OdSmartPtr<NoticeNode> node = OdRxObjectImpl<NoticeNode>::createObject();
   node->owner = model.get();
 
-  // Not set up: highlighted as every element is, through no model.
+  // Not set up: highlighted as every element is, by ids from its owner
+  // down to it.
   e->setGsNode(node.get());
   e->highlight(true);
-  EXPECT_TRUE(model->highlighted.empty());
+  ASSERT_EQ(1u, model->ids.size());
+  EXPECT_EQ((std::vector<OdDbStub*>{odDgGenericId(e->ownerId()), odDgGenericId(e->elementId())}), model->ids[0]);
+  EXPECT_EQ((std::vector<const OdGiDrawable*>{nullptr, nullptr}), model->highlighted[0]);
+  model->highlighted.clear();
+  model->ids.clear();
+  model->states.clear();
 
   odDgReferenceSetLayoutSetupFlag(*e, true);
   ASSERT_TRUE(odDgReferenceGetLayoutSetupFlag(*e));

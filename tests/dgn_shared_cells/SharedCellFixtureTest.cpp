@@ -239,7 +239,7 @@ TEST_F(SharedCells, HighlightPathsRunIntoThePlacedDefinition)
     for (const OdDgElementId& id : c.leafFirst)
     {
       ASSERT_NE(n, nullptr);
-      EXPECT_EQ(n->persistentDrawableId(), id);
+      EXPECT_EQ(n->elementId(), id);
       EXPECT_EQ(n->selectionMarker(), 0);
       n = n->parent();
     }

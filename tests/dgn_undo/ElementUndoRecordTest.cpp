@@ -17,8 +17,10 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
+#include "record/DgRecordView.h"
 #include "storage/DgUndoFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
@@ -341,6 +343,94 @@ TEST_F(ElementUndo, UndoingAHandOverBringsBackTheElementAndAProxysStoodForClass)
       EXPECT_EQ(e.code(), eIllegalReplacement);
     }
   }
+}
+
+namespace
+{
+// A line that notes what its identity hooks saw: whose id it still had
+// and whose the other object had when it was told.
+class HookedLine : public OdDgLine2d
+{
+public:
+  std::vector<std::string>* log = nullptr;
+  void subHandOverTo(OdDgElement* replacement) override
+  {
+    log->push_back(std::string("hand over: mine ") + (elementId().isNull() ? "null" : "set") + ", theirs " +
+                   (replacement->elementId().isNull() ? "null" : "set"));
+  }
+  void subSwapIdWith(const OdDgElementId& otherId) override
+  {
+    log->push_back(std::string("swap: ") + (otherId.openObject(true).get() == this ? "mine" : "theirs"));
+  }
+};
+
+OdSmartPtr<OdDgComplexString> chainWithPendingLine(OdDgElementPtr& member)
+{
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(0, 0, 0));
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  chain->add(line.get());
+  member = line.get();
+  return chain;
+}
+} // namespace
+
+TEST_F(ElementUndo, AnIdentityThatMovesTellsTheClassFirstAndTakesTheNewObjectsMembersAndHandle)
+{
+  std::vector<std::string> log;
+  // Hand-over: the class hears it while the ids are still where they were.
+  OdSmartPtr<HookedLine> hooked(new OdRxObjectImpl<HookedLine>(), kOdRxAttach);
+  hooked->log = &log;
+  const std::vector<OdUInt8> record = graphicRecord(3, 116, 116, nextHandle++);
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  hooked->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  const OdDgElementId id = db->addElement(hooked.get(), 0, modelId);
+  const OdUInt64 handle = id.getHandle();
+  hooked->setRecordFlags(OdDgRecordFlags::kMovingToModel, true);
+
+  // The replacement is built from another element's record.
+  const OdUInt64 foreignHandle = nextHandle++;
+  OdDgElementPtr replacement = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 116, 116, foreignHandle));
+  ASSERT_EQ(replacement->getHeaderElementId(), foreignHandle);
+
+  hooked->handOverTo(replacement.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"hand over: mine set, theirs null"}));
+  EXPECT_EQ(id.openObject().get(), replacement.get());
+  // Its header names the handle of the identity it took, in memory and in
+  // what is stored.
+  EXPECT_EQ(replacement->getHeaderElementId(), handle);
+  EXPECT_EQ(OdDgRecordView(replacement->recordBytes()).elementId(), handle);
+  // The old object is a free new element that moves nowhere.
+  EXPECT_TRUE(hooked->elementId().isNull());
+  EXPECT_TRUE(hooked->isNewElement());
+  EXPECT_EQ(hooked->recordFlags() & OdDgRecordFlags::kMovingToModel, 0);
+
+  // A replacement given a member while it stood outside the database: the
+  // member joins the database under the identity.
+  OdDgElementPtr member;
+  OdSmartPtr<OdDgComplexString> chain = chainWithPendingLine(member);
+  OdDgElementPtr line = addLine();
+  const OdDgElementId lineId = line->elementId();
+  line->handOverTo(chain.get());
+  EXPECT_EQ(lineId.openObject().get(), chain.get());
+  EXPECT_NE(member->elementId().getHandle(), 0u);
+  EXPECT_EQ(member->ownerId(), lineId);
+  EXPECT_EQ(chain->childIds(), std::vector<OdDgElementId>{member->elementId()});
+
+  // Swap: the class hears it before the ids change.
+  log.clear();
+  OdSmartPtr<HookedLine> swapper(new OdRxObjectImpl<HookedLine>(), kOdRxAttach);
+  swapper->log = &log;
+  swapper->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  const OdDgElementId swapperId = db->addElement(swapper.get(), 0, modelId);
+  OdDgElementPtr other = addLine();
+  const OdDgElementId otherId = other->elementId();
+  swapper->swapIdWith(otherId);
+  EXPECT_EQ(log, (std::vector<std::string>{"swap: theirs"}));
+  EXPECT_EQ(swapperId.openObject().get(), other.get());
+  EXPECT_EQ(otherId.openObject().get(), swapper.get());
 }
 
 TEST_F(ElementUndo, IdSwapsAreUndoneBySwappingAgain)

@@ -198,12 +198,12 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
   return result;
 }
 
-void OdDgCellHeaderElement::subHighlight(bool on, bool all) const
+void OdDgCellHeaderElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const
 {
-  OdDgGraphicsElement::subHighlight(on, all);
+  OdDgGraphicsElement::subHighlight(on, subentPath, all);
   // Without a graphics node of its own the cell is shown by its members.
   if (getRootModelId().isNull())
     return;
   for (const OdDgElementPtr& m : members(true))
-    m->highlight(on, all);
+    m->highlight(on, subentPath, all);
 }

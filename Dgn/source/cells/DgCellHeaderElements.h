@@ -235,7 +235,7 @@ public:
   // frames and solids their first leaf's too; other 3D cells add 0x40.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // Ends write access, then highlights the members of a cell in a model.
-  void subHighlight(bool on, bool all) const override;
+  void subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const override;
   // The union of the live children's extents (DgCellExtents.cpp).
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   // Copies of the live graphic children; eCannotExplodeEntity for a cell

@@ -998,6 +998,9 @@ public:
   // resident in another database.
   // A display style record goes into the display style table instead.
   OdDgElementId addElement(OdDgElement* element, OdUInt64 handle, const OdDgElementId& ownerId = OdDgElementId());
+  // Makes the element's stored record name the handle its id has (also for
+  // an element that took over an identity another object had).
+  void stampStoredHandle(OdDgElement& element);
   // addElement without the display style rule: clone placement files a
   // copied record in its table itself, after its fields are read.
   OdDgElementId addElementAsElement(OdDgElement* element, OdUInt64 handle,
@@ -1595,8 +1598,6 @@ private:
   // that holds them: the one it was read with, else a new one. Nothing is
   // recorded for undo; the restore hands every identity back and drops
   // the new tables, so that a save leaves the tree as it was.
-  // Makes the element's stored record name the handle its id has.
-  void stampStoredHandle(OdDgElement& element);
   struct DictionarySaveForm
   {
     struct Handed

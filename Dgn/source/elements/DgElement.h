@@ -51,6 +51,7 @@ class OdDgItemTypeCache;
 class OdDgFiler;
 class OdDgElementIterator;
 class OdGiAuxDataForDgDatabase;
+struct OdDbBaseFullSubentPath;
 
 // Positions of grip or stretch points.
 typedef std::vector<int> OdDgIndexArray;
@@ -379,6 +380,11 @@ public:
   // OdError(eNoDatabase) when the other id opens no element or either is
   // outside a database, OdError(eWrongDatabase) across databases.
   void swapIdWith(const OdDgElementId& otherId);
+  // What a derived class moves itself when its identity goes to
+  // `replacement` or is exchanged with `otherId`; told before anything
+  // moves. Nothing here.
+  virtual void subHandOverTo(OdDgElement* replacement);
+  virtual void subSwapIdWith(const OdDgElementId& otherId);
   // The element's whole state as a block: element size (64-bit), the
   // element bytes, the record extension (preWriteFields), X-attribute size
   // (64-bit) and bytes. OdError(eNotOpenForRead) for an element open for
@@ -698,7 +704,9 @@ public:
   // clone context 6 the element itself. eNoDatabase without a destination.
   OdDgElementPtr deepClone(OdDgIdMapping& mapping) const;
   OdDgElementPtr wblockClone(OdDgIdMapping& mapping) const;
-  void highlight(bool on = true, bool all = false) const;
+  // Shows the element highlighted, or no longer; a sub-entity path names
+  // one part of it (what the graphics system does with that is its own).
+  void highlight(bool on = true, const OdDbBaseFullSubentPath* subentPath = nullptr, bool all = false) const;
   OdResult getGripPoints(OdGePoint3dArray& points) const;
   OdResult moveGripPointsAt(const OdDgIndexArray& indices, const OdGeVector3d& offset);
   OdResult getStretchPoints(OdGePoint3dArray& points) const;
@@ -733,7 +741,10 @@ public:
   virtual OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const;
   virtual OdDgElementPtr subDeepClone(OdDgIdMapping& mapping) const;
   virtual OdDgElementPtr subWblockClone(OdDgIdMapping& mapping) const;
-  virtual void subHighlight(bool on, bool all) const;
+  // The element's node, made by ending write access when it has none yet,
+  // hands its model the path owner -> element to highlight; nothing for a
+  // sub-entity path or without a node.
+  virtual void subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const;
   // Grip and snap: the class's OdDgGripPointsPE answers; without one
   // eNotImplementedYet, except that the moves by index move the whole
   // element by the offset (eInvalidInput for no indices).

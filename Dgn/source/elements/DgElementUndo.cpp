@@ -651,6 +651,7 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
         writeIdContainer(*this, undo);
     }
   }
+  subHandOverTo(replacement);
   const OdUInt16 carried = m_recordFlags & (OdDgRecordFlags::kNew | OdDgRecordFlags::kUndoReplay | OdDgRecordFlags::kErased);
   const OdInt32 undoDepth = m_undoDepth, listDepth = m_transactionDepth;
   odDgHandOver(*this, *replacement, nullptr);
@@ -664,8 +665,16 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
   replacement->m_transactionDepth = listDepth;
   m_undoDepth = -1;
   m_transactionDepth = -1;
-  // The old object is a new, free element.
-  m_recordFlags |= OdDgRecordFlags::kNew;
+  // Members the replacement was given while it stood outside the database
+  // join it now, under the identity it took.
+  replacement->adoptPendingChildren();
+  // A replacement built from another record still names that record's
+  // handle in its header: stored so, the file read back would give the
+  // identity another element's handle.
+  if (db && replacement->elementId().getHandle() != 0)
+    db->stampStoredHandle(*replacement);
+  // The old object is a new, free element, moving nowhere.
+  m_recordFlags = static_cast<OdUInt16>((m_recordFlags & ~OdDgRecordFlags::kMovingToModel) | OdDgRecordFlags::kNew);
   if (!db)
     return;
   if (OdGsCache* node = gsNode())
@@ -681,6 +690,10 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
     }
   }
 }
+
+void OdDgElement::subHandOverTo(OdDgElement*) {}
+
+void OdDgElement::subSwapIdWith(const OdDgElementId&) {}
 
 namespace
 {
@@ -705,8 +718,9 @@ void OdDgElement::swapIdWith(const OdDgElementId& otherId)
     throw OdError(eWrongDatabase);
   if (other.get() == this)
     return;
-  OdDgElementPtr self(this);
   assertWriteEnabled(false, false);
+  subSwapIdWith(otherId);
+  OdDgElementPtr self(this);
   OdDgDatabase* db = m_id.database();
   forceRecording(db);
   assertWriteEnabled(false, true);
@@ -723,6 +737,10 @@ void OdDgElement::swapIdWith(const OdDgElementId& otherId)
   other->setElementId(mine);
   theirs.stub()->object = this;
   mine.stub()->object = other.get();
+  // Members either was given outside the database join it under the
+  // identity it has now.
+  other->adoptPendingChildren();
+  adoptPendingChildren();
   // Each graphics node follows its element's new identity. Nodes of two
   // models cannot change hands: each model is told that the one element
   // left it and the other came.

@@ -18,7 +18,7 @@ OdDgElementPtr openStrict(const OdDgElementId& id)
 }
 } // namespace
 
-void OdDgGsPath::addNode(OdRxObject* drawable, const OdDgElementId& id, OdInt64 marker)
+void OdDgGsPath::addNode(OdGiDrawable* drawable, const OdDgElementId& id, OdInt64 marker)
 {
   Node* node = new Node();
   node->m_parent = m_leaf;

@@ -6,25 +6,30 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "OdGiPathNode.h"
 
 class OdDgGsPath
 {
 public:
-  class Node
+  // A node as the graphics system walks it (its leaf handed to a model's
+  // highlight), with the element's id and the node's type kept as well.
+  class Node : public OdGiPathNode
   {
   public:
     // The next node toward the root; null at the root.
     const Node* parent() const { return m_parent; }
-    OdDgElementId persistentDrawableId() const { return m_id; }
+    const OdGiPathNode* parentNode() const override { return m_parent; }
+    OdDgElementId elementId() const { return m_id; }
+    OdDbStub* persistentDrawableId() const override { return reinterpret_cast<OdDbStub*>(m_id.stub()); }
     // Set only for an element without an id; counted while the node lives.
-    OdRxObject* transientDrawable() const { return m_drawable.get(); }
+    const OdGiDrawable* transientDrawable() const override { return m_drawable.get(); }
     OdInt64 selectionMarker() const { return m_marker; }
 
   private:
     friend class OdDgGsPath;
     const Node* m_parent = nullptr;
     OdDgElementId m_id;
-    OdRxObjectPtr m_drawable;
+    OdGiDrawablePtr m_drawable;
     OdInt64 m_marker = 0;
   };
 
@@ -35,7 +40,7 @@ public:
   OdDgGsPath(const OdDgGsPath&) = delete;
   OdDgGsPath& operator=(const OdDgGsPath&) = delete;
 
-  void addNode(OdRxObject* drawable, const OdDgElementId& id, OdInt64 marker);
+  void addNode(OdGiDrawable* drawable, const OdDgElementId& id, OdInt64 marker);
   void addId(const OdDgElementId& id, OdInt64 marker) { addNode(nullptr, id, marker); }
   // The element's id, and the element itself as drawable when it has none.
   void addElement(OdDgElement* element, OdInt64 marker);

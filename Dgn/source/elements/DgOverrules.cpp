@@ -6,6 +6,8 @@
 #include "elements/DgElementHooks.h"
 #include "elements/DgElementUndo.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "elements/DgGsPath.h"
+#include "OdGsDevice.h"
 #include "OdDoubleToInt.h"
 #include "OdError.h"
 #include "OdGeVector3d.h"
@@ -125,11 +127,12 @@ OdResult OdDgGeometryOverrule::getGeomExtentsForView(const OdDgElement* element,
   return element->subGetGeomExtentsForView(view, extents);
 }
 
-void OdDgHighlightOverrule::highlight(const OdDgElement* element, bool on, bool all)
+void OdDgHighlightOverrule::highlight(const OdDgElement* element, bool on, const OdDbBaseFullSubentPath* subentPath,
+                                      bool all)
 {
   if (OdDgHighlightOverrule* next = odDgOverruleAfter(this, element))
-    next->highlight(element, on, all);
-  element->subHighlight(on, all);
+    next->highlight(element, on, subentPath, all);
+  element->subHighlight(on, subentPath, all);
 }
 
 OdResult OdDgGripOverrule::getGripPoints(const OdDgElement* element, OdGePoint3dArray& points)
@@ -458,11 +461,11 @@ bool OdDgElement::transformTestB() const
   return subTransformTestB();
 }
 
-void OdDgElement::highlight(bool on, bool all) const
+void OdDgElement::highlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const
 {
   if (OdDgHighlightOverrule* o = odDgOverruleFor<OdDgHighlightOverrule>(this))
-    return o->highlight(this, on, all);
-  subHighlight(on, all);
+    return o->highlight(this, on, subentPath, all);
+  subHighlight(on, subentPath, all);
 }
 
 OdResult OdDgElement::getGripPoints(OdGePoint3dArray& points) const
@@ -783,13 +786,24 @@ OdDgElementPtr OdDgElement::subWblockClone(OdDgIdMapping& mapping) const
   return odDgCloneThroughMapping(*this, mapping);
 }
 
-void OdDgElement::subHighlight(bool, bool) const
+void OdDgElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool) const
 {
-  // Without a graphics-system node the element first ends write access
-  // (which is where a node would be made). Elements here are not drawn
-  // through such a node, so there is nothing to mark after that. Ending
-  // write access changes the open state only, not the element.
-  const_cast<OdDgElement*>(this)->downgradeOpen();
+  // Without a graphics-system node the element first ends write access,
+  // which is where a node would be made.
+  OdGsCache* node = gsNode();
+  if (!node)
+  {
+    const_cast<OdDgElement*>(this)->downgradeOpen();
+    node = gsNode();
+  }
+  // A part of the element is the graphics system's to pick out, not ours.
+  if (subentPath || !node || !node->model())
+    return;
+  OdDgGsPath path;
+  if (!ownerId().isNull())
+    path.addId(ownerId(), 0);
+  path.addElement(const_cast<OdDgElement*>(this), 0);
+  node->model()->highlight(*path.leafNode(), on, 0, nullptr);
 }
 
 OdResult OdDgElement::subGetGripPoints(OdGePoint3dArray& points) const

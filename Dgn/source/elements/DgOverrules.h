@@ -70,7 +70,7 @@ class OdDgHighlightOverrule : public OdRxOverrule
   RX_DECLARE_MEMBERS(OdDgHighlightOverrule);
 
 public:
-  virtual void highlight(const OdDgElement* element, bool on, bool all);
+  virtual void highlight(const OdDgElement* element, bool on, const OdDbBaseFullSubentPath* subentPath, bool all);
 };
 
 // Grip and stretch points.

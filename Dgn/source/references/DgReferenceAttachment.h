@@ -146,7 +146,7 @@ public:
   // unerasing brings back the level table and what that erase took
   // (references/DgReferenceErase.h).
   OdResult subErase(bool erasing) override;
-  void subHighlight(bool on, bool all) const override;
+  void subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const override;
   // The units of the referenced drawing, 0 to 14 (references/DgReferenceDraw.h
   // decodes the stored code); the setter stores the code of the value, -1
   // for any value outside 1 to 14. Write check first.

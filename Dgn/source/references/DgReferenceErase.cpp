@@ -7,6 +7,7 @@
 #include "OdGsDevice.h"
 #include "OdSelectionSet.h"
 #include "database/DgDatabase.h"
+#include "elements/DgGsPath.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgSelectionSet.h"
 #include "levels/DgLevelClasses.h"
@@ -100,20 +101,6 @@ OdDgElementPtr levelTableToErase(const OdDgReferenceAttachmentHeader& attachment
   }
   return attachment.getLevelTable(kDgForWrite);
 }
-
-// One node of the drawable path a highlight is asked for.
-class PathNode : public OdGiPathNode
-{
-public:
-  PathNode(const OdDgElement& element, const OdGiPathNode* parent) : m_element(element), m_parent(parent) {}
-  const OdGiPathNode* parentNode() const override { return m_parent; }
-  OdDbStub* persistentDrawableId() const override { return odDgGenericId(m_element.elementId()); }
-  const OdGiDrawable* transientDrawable() const override { return &m_element; }
-
-private:
-  const OdDgElement& m_element;
-  const OdGiPathNode* m_parent;
-};
 } // namespace
 
 OdResult OdDgReferenceAttachmentHeader::subErase(bool erasing)
@@ -155,9 +142,9 @@ OdResult OdDgReferenceAttachmentHeader::subErase(bool erasing)
   return OdDgElement::subErase(erasing);
 }
 
-void OdDgReferenceAttachmentHeader::subHighlight(bool on, bool all) const
+void OdDgReferenceAttachmentHeader::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const
 {
-  odDgHighlightReferenceAttachment(*this, on, nullptr, all);
+  odDgHighlightReferenceAttachment(*this, on, subentPath, all);
 }
 
 void odDgHighlightReferenceAttachment(const OdDgReferenceAttachmentHeader& attachment, bool on,
@@ -165,7 +152,7 @@ void odDgHighlightReferenceAttachment(const OdDgReferenceAttachmentHeader& attac
 {
   if (!odDgReferenceGetLayoutSetupFlag(attachment))
   {
-    attachment.OdDgElement::subHighlight(on, all);
+    attachment.OdDgElement::subHighlight(on, subentPath, all);
     return;
   }
   OdDgDatabase* db = attachment.database();
@@ -180,13 +167,11 @@ void odDgHighlightReferenceAttachment(const OdDgReferenceAttachmentHeader& attac
   OdDgElementPtr layout = db->getReferenceLayout(attachment.elementId());
   if (!layout.isNull() && !dynamic_cast<const OdDgReferenceLayout*>(layout.get()))
     throw OdError(eNotThatKindOfClass);
-  if (layout.isNull())
-  {
-    const PathNode self(attachment, nullptr);
-    node->model()->highlight(self, on, 0, nullptr);
-    return;
-  }
-  const PathNode top(*layout, nullptr);
-  const PathNode self(attachment, &top);
-  node->model()->highlight(self, on, 0, nullptr);
+  // Both nodes carry their objects as well as their ids: the layout object
+  // is what draws the attachment, so the model must reach it as drawn.
+  OdDgGsPath path;
+  if (!layout.isNull())
+    path.addNode(layout.get(), layout->elementId(), 0);
+  path.addNode(const_cast<OdDgReferenceAttachmentHeader*>(&attachment), attachment.elementId(), 0);
+  node->model()->highlight(*path.leafNode(), on, 0, nullptr);
 }
