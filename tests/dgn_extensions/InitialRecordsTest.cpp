@@ -5,10 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "dimensions/DgDimOptions.h"
+#include "extensions/DgExtensionClasses.h"
+#include "module/DgExtensionKinds.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdRxDictionary.h"
 
 namespace
 {
@@ -297,5 +302,112 @@ TEST_F(DgInitialRecords, XmlXAttributesReadPlainAndCompressedTextAndWriteTheComp
     ASSERT_FALSE(xml.isNull());
     EXPECT_TRUE(xml->getXmlString().isEmpty());
     EXPECT_EQ(xml->getData(), data);
+  }
+}
+
+TEST_F(DgInitialRecords, NewDependencyLinkagesCarryTheirRootTypeAndTheDependencyHeader)
+{
+  const struct
+  {
+    const char* name;
+    OdUInt16 flagWord;
+  } kinds[] = {{"OdDgDepLinkageElementId", 0x0100},    {"OdDgDepLinkageElementIdV", 0x0500},
+               {"OdDgDepLinkageAssocPoint", 0x0900},   {"OdDgDepLinkageAssocPointI", 0x0D00},
+               {"OdDgDepLinkageFarElementId", 0x1100}, {"OdDgDepLinkageFarElementIdV", 0x1500},
+               {"OdDgDepLinkagePath", 0x1900}};
+  for (const auto& k : kinds)
+  {
+    SCOPED_TRACE(k.name);
+    OdRxClass* cls = OdRxClass::cast(odrxClassDictionary()->getAt(OdString(k.name)).get()).get();
+    ASSERT_NE(cls, nullptr);
+    OdRxObjectPtr made = cls->create();
+    EXPECT_EQ(made->isA(), cls);
+    EXPECT_EQ(made->numRefs(), 1);
+    OdSmartPtr<OdDgDependencyLinkage> d = OdDgDependencyLinkage::cast(made.get());
+    ASSERT_FALSE(d.isNull());
+    EXPECT_EQ(d->getFlagWord(), k.flagWord);
+    EXPECT_EQ(d->getDataType(), static_cast<OdUInt32>(&k - kinds));
+    EXPECT_EQ(d->getCloneMode(), 1u);
+    EXPECT_EQ(d->getApplicationId(), 0);
+    EXPECT_EQ(d->getApplicationValue(), 0);
+    EXPECT_EQ(d->getItemCount(), 0u);
+    const OdDgAttributeLinkageHeader header = d->getHeader(false);
+    EXPECT_TRUE(header.getUserDataFlag());
+    EXPECT_EQ(header.getPrimaryId(), 0x56D0);
+  }
+}
+
+TEST_F(DgInitialRecords, NewDimensionOptionsHoldTheirInitialValues)
+{
+  OdSmartPtr<OdDgDimOptionTolerance> tolerance = make<OdDgDimOptionTolerance>();
+  ASSERT_FALSE(tolerance.isNull());
+  EXPECT_EQ(tolerance->getFlags(), 0);
+  EXPECT_EQ(tolerance->getFontEntryId(), 0u);
+  const double values[] = {tolerance->getValue1(), tolerance->getValue2(), tolerance->getValue3(),
+                           tolerance->getValue4(), tolerance->getValue5(), tolerance->getValue6()};
+  EXPECT_EQ(std::vector<double>(values, values + 6), (std::vector<double>{0.75, 1.0, 0.0, 0.0, 0.5, 0.5}));
+  EXPECT_EQ(tolerance->getWord1(), 0);
+  EXPECT_EQ(tolerance->getWord2(), 0);
+  EXPECT_EQ(tolerance->getWord3(), 0);
+  EXPECT_EQ(tolerance->getWord4(), 0);
+
+  for (OdRxClass* cls : {OdDgDimOptionPrimaryUnits::desc(), OdDgDimOptionSecondaryUnits::desc()})
+  {
+    SCOPED_TRACE(OdAnsiString(cls->name()).c_str());
+    OdSmartPtr<OdDgDimOptionUnits> units = OdDgDimOptionUnits::cast(cls->create().get());
+    ASSERT_FALSE(units.isNull());
+    EXPECT_FALSE(units->getFlag0());
+    EXPECT_EQ(units->getValue(), 0.0);
+    for (bool master : {true, false})
+    {
+      OdDgDimUnitDefinition u;
+      if (master)
+        units->getMasterUnit(u);
+      else
+        units->getSubUnit(u);
+      EXPECT_EQ(u.label, OdString(L"m"));
+      EXPECT_EQ(u.numerator, 1.0);
+      EXPECT_EQ(u.denominator, 1.0);
+    }
+  }
+
+  OdSmartPtr<OdDgDimOptionView> view = make<OdDgDimOptionView>();
+  ASSERT_FALSE(view.isNull());
+  const OdGeQuaternion q = view->getRotationQuaternion();
+  EXPECT_EQ((std::vector<double>{q.w, q.x, q.y, q.z}), (std::vector<double>{1.0, 0.0, 0.0, 0.0}));
+
+  OdSmartPtr<OdDgDimOptionProxyCell> proxy = make<OdDgDimOptionProxyCell>();
+  ASSERT_FALSE(proxy.isNull());
+  EXPECT_EQ(proxy->getOrigin(), OdGePoint3d(0.0, 0.0, 0.0));
+  EXPECT_TRUE(proxy->getTransformation() == OdGeMatrix3d::kIdentity);
+  EXPECT_EQ(proxy->getExtraWord(), 0);
+
+  OdSmartPtr<OdDgDimOptionTerminators> terminators = make<OdDgDimOptionTerminators>();
+  ASSERT_FALSE(terminators.isNull());
+  EXPECT_EQ(terminators->getFlags(), 0);
+  EXPECT_EQ(terminators->getScale(), 1.0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(terminators->getCellHandle(i), 0u) << i;
+
+  for (OdRxClass* cls : {OdDgDimOptionPrefixSymbol::desc(), OdDgDimOptionSuffixSymbol::desc()})
+  {
+    SCOPED_TRACE(OdAnsiString(cls->name()).c_str());
+    OdSmartPtr<OdDgDimOptionPrefixSuffixSymbol> symbol = OdDgDimOptionPrefixSuffixSymbol::cast(cls->create().get());
+    ASSERT_FALSE(symbol.isNull());
+    EXPECT_EQ(symbol->getSymbolFont(), 0);
+    EXPECT_EQ(symbol->getSymbolChar(), 0u);
+    EXPECT_EQ(symbol->getSymbolKind(), 0u);
+    EXPECT_EQ(symbol->getCellHandle(), 0u);
+    EXPECT_EQ(symbol->getCellScale(), 1.0);
+  }
+
+  for (OdRxClass* cls : {OdDgDimOptionPrimaryAltFormat::desc(), OdDgDimOptionSecondaryAltFormat::desc()})
+  {
+    SCOPED_TRACE(OdAnsiString(cls->name()).c_str());
+    OdSmartPtr<OdDgDimOptionAltFormat> alt = OdDgDimOptionAltFormat::cast(cls->create().get());
+    ASSERT_FALSE(alt.isNull());
+    EXPECT_EQ(alt->getAccuracy(), 0);
+    EXPECT_TRUE(alt->getNotFlag15());
+    EXPECT_EQ(alt->getThreshold(), 0.0);
   }
 }
