@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
+#include "database/DgHostAppServices.h"
+#include "database/DgSummaryInformation.h"
 #include "elements/DgEditorServices.h"
 #include "rsc/DgLineStyleResources.h"
 #include "elements/DgElement.h"
@@ -269,4 +272,52 @@ TEST_F(RegistryClasses, OneEditorObjectServesBothServiceNames)
   ASSERT_TRUE(service.get());
   EXPECT_TRUE(OdDgEditor::cast(events.get()));
   EXPECT_EQ(codeOf([] { OdDgEditor::desc()->create(); }), eNotApplicable);
+}
+
+TEST_F(RegistryClasses, TheSummaryObjectsOfADatabaseAnswerForTheirOwnClassOnly)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const OdRxObject* summary = &db->summaryInfo();
+  const OdRxObject* document = &db->documentSummaryInfo();
+  const struct
+  {
+    const OdRxObject* object;
+    OdRxClass* own;
+    OdRxClass* other;
+  } cases[] = {{summary, OdDgSummaryInformation::desc(), OdDgDocumentSummaryInformation::desc()},
+               {document, OdDgDocumentSummaryInformation::desc(), OdDgSummaryInformation::desc()}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(nameOf(c.own));
+    ASSERT_NE(c.own, nullptr);
+    EXPECT_EQ(c.object->isA(), c.own);
+    EXPECT_EQ(byName(nameOf(c.own).c_str()), c.own);
+    EXPECT_EQ(c.object->queryX(c.own), c.object);
+    EXPECT_EQ(c.object->queryX(OdRxObject::desc()), c.object);
+    EXPECT_EQ(c.object->queryX(c.other), nullptr);
+    EXPECT_EQ(c.object->queryX(OdDgPropertyValue::desc()), nullptr);
+    // The database owns them: references taken count nothing.
+    EXPECT_EQ(c.object->numRefs(), 1);
+  }
+  // The classes are refused a second registration and keep the first.
+  const struct
+  {
+    OdRxClass* (*desc)();
+    void (*init)();
+  } classes[] = {{&OdDgSummaryInformation::desc, static_cast<void (*)()>(&OdDgSummaryInformation::rxInit)},
+                 {&OdDgDocumentSummaryInformation::desc,
+                  static_cast<void (*)()>(&OdDgDocumentSummaryInformation::rxInit)}};
+  for (const auto& c : classes)
+  {
+    OdRxClass* before = c.desc();
+    EXPECT_EQ(codeOf(c.init), eExtendedError);
+    EXPECT_EQ(c.desc(), before);
+  }
+  // A copy is an object of its own with the same properties.
+  db->summaryInfo().setTitle(OdString(L"first"));
+  OdDgSummaryInformation copy(db->summaryInfo());
+  db->summaryInfo().setTitle(OdString(L"second"));
+  EXPECT_EQ(copy.getTitle(), OdString(L"first"));
+  EXPECT_EQ(copy.isA(), OdDgSummaryInformation::desc());
 }

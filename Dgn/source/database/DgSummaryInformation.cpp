@@ -10,6 +10,10 @@
 #include "OdByteReader.h"
 #include "OdCodePage.h"
 #include "OdError.h"
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgSummaryInformation, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDocumentSummaryInformation, OdRxObject)
 
 namespace
 {

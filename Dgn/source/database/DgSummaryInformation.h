@@ -16,6 +16,7 @@
 #include "elements/DgSummaryInfo.h"
 #include "OdPlatformTypes.h"
 #include "OdPropertySet.h"
+#include "OdRxObject.h"
 #include "OdRxDictionary.h"
 #include "OdString.h"
 #include "OdTimeStamp.h"
@@ -43,9 +44,25 @@ OdPropertyValue odDgMakeInt64Property(OdUInt32 type, OdInt64 value);
 // that format.
 using OdDgPropertySectionWriter = OdPropertySectionWriter;
 
-class OdDgSummaryInformation
+// Both classes are run-time classes (OdRxObject parent, no creation
+// function): a database makes its two objects itself and owns them, as the
+// caller of readSummaryInformation owns the one it gets, so references
+// taken on them do not count. A copy copies the properties.
+class OdDgSummaryInformation : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgSummaryInformation);
+
 public:
+  void addRef() override {}
+  void release() override {}
+  OdDgSummaryInformation(const OdDgSummaryInformation& other) : OdRxObject() { *this = other; }
+  OdDgSummaryInformation& operator=(const OdDgSummaryInformation& other)
+  {
+    m_properties = other.m_properties;
+    m_names = other.m_names;
+    m_keepThumbnail = other.m_keepThumbnail;
+    return *this;
+  }
   // The defaults of a new database: code page 1200, locale 1033, the
   // application name, revision "1", no editing or printing time, created and
   // last saved now; the thumbnail is kept.
@@ -127,9 +144,20 @@ private:
   bool m_keepThumbnail = true;
 };
 
-class OdDgDocumentSummaryInformation
+class OdDgDocumentSummaryInformation : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgDocumentSummaryInformation);
+
 public:
+  void addRef() override {}
+  void release() override {}
+  OdDgDocumentSummaryInformation(const OdDgDocumentSummaryInformation& other) : OdRxObject() { *this = other; }
+  OdDgDocumentSummaryInformation& operator=(const OdDgDocumentSummaryInformation& other)
+  {
+    m_summary = other.m_summary;
+    m_nextEntry = other.m_nextEntry;
+    return *this;
+  }
   // The defaults of a new database: code page 1200, locale 1033 and the
   // company; no user-defined properties.
   OdDgDocumentSummaryInformation();

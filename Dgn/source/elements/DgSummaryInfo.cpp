@@ -1,8 +1,8 @@
 #include "elements/DgSummaryInfo.h"
 
 #include "database/DgDatabaseReactor.h"
+#include "database/DgSummaryInformation.h"
 #include "elements/DgElementReactor.h"
-#include "registry/DgRegistryClasses.h"
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 
@@ -11,29 +11,11 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgPropertyValue, OdRxObject)
 
 namespace
 {
-OdDgNamedClass& summaryClass()
-{
-  static OdDgNamedClass cls("OdDgSummaryInformation", "OdRxObject");
-  return cls;
-}
-
-OdDgNamedClass& documentSummaryClass()
-{
-  static OdDgNamedClass cls("OdDgDocumentSummaryInformation", "OdRxObject");
-  return cls;
-}
-
 template <class T>
 void registerOne(std::vector<std::function<void()>>& undo)
 {
   T::rxInit();
   undo.push_back([] { T::rxUninit(); });
-}
-
-void registerNamed(OdDgNamedClass& cls, std::vector<std::function<void()>>& undo)
-{
-  cls.rxInit();
-  undo.push_back([&cls] { cls.rxUninit(); });
 }
 } // namespace
 
@@ -53,19 +35,19 @@ OdDgPropertyValuePtr createPropertyValue(OdUInt16 type, const OdVariant& value)
 
 OdRxClass* odDgSummaryInformationClass()
 {
-  return summaryClass().desc();
+  return OdDgSummaryInformation::desc();
 }
 
 OdRxClass* odDgDocumentSummaryInformationClass()
 {
-  return documentSummaryClass().desc();
+  return OdDgDocumentSummaryInformation::desc();
 }
 
 void odDgRegisterReactorAndSummaryClasses(std::vector<std::function<void()>>& undo)
 {
   registerOne<OdDgDatabaseReactor>(undo);
   registerOne<OdDgElementReactor>(undo);
-  registerNamed(summaryClass(), undo);
-  registerNamed(documentSummaryClass(), undo);
+  registerOne<OdDgSummaryInformation>(undo);
+  registerOne<OdDgDocumentSummaryInformation>(undo);
   registerOne<OdDgPropertyValue>(undo);
 }
