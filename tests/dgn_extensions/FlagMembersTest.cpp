@@ -2,9 +2,13 @@
 // detailing symbol and section clip X-attributes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
+#include "OdRxObjectImpl.h"
 #include "extensions/DgGeometryCacheActions.h"
 #include "extensions/DgXAttributesClip.h"
 
@@ -123,4 +127,47 @@ TEST_F(DgFlagMembers, SectionClipFlagsAreSevenBitsOfOneWord)
   EXPECT_EQ(x->getFlagWord(), 0xFFFFFF80u);
   EXPECT_EQ(make<OdDgDisplayStyleXAttribute>()->getHandlerId(), make<OdDgDisplayStyleExtXAttribute>()->getHandlerId());
   EXPECT_EQ(make<OdDgTerrainTransformationXAttribute>()->getHandlerId(), 0x58EC014Eu);
+}
+
+namespace
+{
+// Kinds derived by an application: they note every presence bit set.
+class NotedText : public OdDgTextGeometryCacheAction
+{
+public:
+  std::vector<std::string> noted;
+  void setHasScriptScale(bool on) override
+  {
+    noted.push_back(on ? "script scale on" : "script scale off");
+    OdDgTextGeometryCacheAction::setHasScriptScale(on);
+  }
+};
+
+class NotedTraits : public OdDgSetTraitsDataGeometryCacheAction
+{
+public:
+  std::vector<std::string> noted;
+  void setHasColorIndex(bool on) override
+  {
+    noted.push_back(on ? "colour on" : "colour off");
+    OdDgSetTraitsDataGeometryCacheAction::setHasColorIndex(on);
+  }
+};
+} // namespace
+
+TEST_F(DgFlagMembers, AValueSetterSetsItsPresenceBitThroughTheObject)
+{
+  OdSmartPtr<NotedText> text(new OdRxObjectImpl<NotedText>(), kOdRxAttach);
+  text->setModified(false);
+  text->setScriptScale(0.5);
+  EXPECT_EQ(text->noted, std::vector<std::string>{"script scale on"});
+  EXPECT_TRUE(text->hasScriptScale());
+  EXPECT_EQ(text->getScriptScale(), 0.5);
+  EXPECT_TRUE(text->isModified());
+
+  OdSmartPtr<NotedTraits> traits(new OdRxObjectImpl<NotedTraits>(), kOdRxAttach);
+  traits->setColorIndex(3);
+  EXPECT_EQ(traits->noted, std::vector<std::string>{"colour on"});
+  EXPECT_EQ(traits->getPresenceWord(), 1u << 7);
+  EXPECT_EQ(traits->getColorIndex(), 3u);
 }

@@ -1184,9 +1184,11 @@ public:
   OdDgSetTraitsDataGeometryCacheAction() { setClassValue(28); }
   OdUInt16 getPresenceWord() const { return static_cast<OdUInt16>(m_presence); }
 
+// The presence setters are virtual: a value setter sets its bit through
+// the object, so that a class derived from the kind sees every change.
 #define DG_TRAITS_VALUE(Name, Type, Bit)                                                           \
-  bool has##Name() const { return bitOf(m_presence, Bit); }                                        \
-  void setHas##Name(bool on)                                                                       \
+  virtual bool has##Name() const { return bitOf(m_presence, Bit); }                                \
+  virtual void setHas##Name(bool on)                                                               \
   {                                                                                                \
     setBitOf(m_presence, Bit, on);                                                                 \
     mark();                                                                                        \
@@ -1207,8 +1209,8 @@ public:
   DG_TRAITS_VALUE(Material, OdUInt64, 13)
   DG_TRAITS_VALUE(TrueColor, OdUInt32, 14)
 #undef DG_TRAITS_VALUE
-  bool hasLineStyleModifiers() const { return bitOf(m_presence, 15); }
-  void setHasLineStyleModifiers(bool on)
+  virtual bool hasLineStyleModifiers() const { return bitOf(m_presence, 15); }
+  virtual void setHasLineStyleModifiers(bool on)
   {
     setBitOf(m_presence, 15, on);
     mark();
@@ -1347,9 +1349,10 @@ public:
 #undef DG_TEXT_FIXED
   OdUInt32 getPresenceWord() const { return m_presence; }
 
+// Virtual presence setters, as for the traits action.
 #define DG_TEXT_OPTIONAL(Name, Type, Bit)                                                          \
-  bool has##Name() const { return bitOf(m_presence, Bit); }                                        \
-  void setHas##Name(bool on)                                                                       \
+  virtual bool has##Name() const { return bitOf(m_presence, Bit); }                                \
+  virtual void setHas##Name(bool on)                                                               \
   {                                                                                                \
     setBitOf(m_presence, Bit, on);                                                                 \
     mark();                                                                                        \
