@@ -411,3 +411,75 @@ TEST_F(DgInitialRecords, NewDimensionOptionsHoldTheirInitialValues)
     EXPECT_EQ(alt->getThreshold(), 0.0);
   }
 }
+
+TEST_F(DgInitialRecords, EveryXAttributeClassAnswersItsHandlerId)
+{
+  const struct
+  {
+    const char* name;
+    OdUInt32 handlerId;
+  } classes[] = {
+    {"OdDgSectionClipDataXAttribute", 0x006D0000u},
+    {"OdDgSectionClipDataExtXAttribute", 0x006D0001u},
+    {"OdDgItemLibNameXAttribute", 0x56D2003Du},
+    {"OdDgItemLibVersionXAttribute", 0x56D20050u},
+    {"OdDgItemLibProviderXAttribute", 0x56D20054u},
+    {"OdDgConstraintsXAttribute", 0x56DA0001u},
+    {"OdDgMatProjectionXAttribute", 0x56DF0002u},
+    {"OdDgExtendedElementTypeXAttribute", 0x56EC0000u},
+    {"OdDgDgnLinkNodeXAttribute", 0x56F50000u},
+    {"OdDgItemTypeXAttribute", 0x56FF0000u},
+    {"OdDgBinXMLXAttribute", 0x56FF0001u},
+    {"OdDgDetailingSymbolXAttribute", 0x57000000u},
+    {"OdDgAnnotationCellXAttribute", 0x57020000u},
+    {"OdDgColorBookXAttribute", 0x57040000u},
+    {"OdDgTextFieldXAttribute", 0x57050000u},
+    {"OdDgMaterialXAttribute", 0x57080000u},
+    {"OdDgTrueColorXAttribute", 0x57090000u},
+    {"OdDgMaterialTableExtXAttribute", 0x570A0000u},
+    {"OdDgRasterClipXAttribute", 0x570B0000u},
+    {"OdDgPdfLayerVisibilityDifXAttribute", 0x570B0007u},
+    {"OdDgECRelationshipXAttribute", 0x57160001u},
+    {"OdDgAcsXAttribute", 0x57170001u},
+    {"OdDgGeometryCacheXAttribute", 0x57180000u},
+    {"OdDgPrintStyleXAttribute", 0x571A0001u},
+    {"OdDgTextStyleDataXAttribute", 0x58010001u},
+    {"OdDgTemplateHeaderXAttribute", 0x583B0001u},
+    {"OdDgTemplateIdXAttribute", 0x583B0004u},
+    {"OdDgClipVolumeSettingsXAttribute", 0x58620000u},
+    {"OdDgDisplayStyleXAttribute", 0x58660000u},
+    {"OdDgDisplayStyleExtXAttribute", 0x58660000u},
+    {"OdDgDisplayStyleNumberXAttribute", 0x586A0000u},
+    {"OdDgDefaultTextStyleXAttribute", 0x586B0001u},
+    {"OdDgLuxologySetupXAttribute", 0x58750000u},
+    {"OdDgEnvironmentMapXAttribute", 0x58750001u},
+    {"OdDgLightExtraDataXAttribute", 0x58790000u},
+    {"OdDgTerrainStringXAttribute", 0x587A0000u},
+    {"OdDgSetVariableAsPropertyXAttribute", 0x58E4000Au},
+    {"OdDgDisplayStyleTypeFilterXAttribute", 0x58EA1000u},
+    {"OdDgDisplayStyleLegendXAttribute", 0x58EA1001u},
+    {"OdDgDisplayStyleAzimuthAltitudeXAttribute", 0x58EA1003u},
+    {"OdDgTerrainDisplayStyleXAttribute", 0x58EC0001u},
+    {"OdDgTerrainControlReferenceXAttribute", 0x58EC0064u},
+    {"OdDgTerrainInfoXAttribute", 0x58EC012Cu},
+    {"OdDgTerrainFeatureDescriptionXAttribute", 0x58EC012Du},
+    {"OdDgTerrainVertexCoordinatesXAttribute", 0x58EC012Eu},
+    {"OdDgTerrainVertexTopologyXAttribute", 0x58EC012Fu},
+    {"OdDgTerrainEdgesXAttribute", 0x58EC0130u},
+    {"OdDgTerrainFeatureTopologyXAttribute", 0x58EC0131u},
+    {"OdDgTerrainGraphicsSettingsXAttribute", 0x58EC0136u},
+    {"OdDgTerrainCorruptedFeatureXAttribute", 0x58EC0140u},
+    {"OdDgTerrainTransformationXAttribute", 0x58EC014Eu},
+    {"OdDgSchemaDescriptionXAttribute", 0xEC5C0000u},
+    {"OdDgElementSchemaXAttribute", 0xECDA0000u},
+  };
+  for (const auto& c : classes)
+  {
+    SCOPED_TRACE(c.name);
+    OdRxClass* cls = OdRxClass::cast(odrxClassDictionary()->getAt(OdString(c.name)).get()).get();
+    ASSERT_NE(cls, nullptr);
+    OdSmartPtr<OdDgXAttribute> x = OdDgXAttribute::cast(cls->create().get());
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(x->getHandlerId(), c.handlerId);
+  }
+}

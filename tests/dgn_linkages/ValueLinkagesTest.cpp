@@ -347,6 +347,40 @@ TEST_F(DgValueLinkages, OleLinkagesReadAsFarAsTheyReachAndCarryTheRest)
   }
 }
 
+TEST_F(DgValueLinkages, AReadOleLinkageAnswersAndChangesAsOneThroughItsRegisteredClass)
+{
+  // Seven words: word 3 is 30, the flag word has bits 0, 5 and 7.
+  Bytes data;
+  for (OdUInt32 w : {10u, 20u, 30u, 40u, 50u, 60u, 0xA1u})
+    put32(data, w);
+  const Bytes raw = linkage(0xB01E, data);
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+  ASSERT_FALSE(OdDgOleLinkageImpl::cast(l.get()).isNull());
+  OdSmartPtr<OdDgOleLinkage> ole = OdDgOleLinkage::cast(l.get());
+  ASSERT_FALSE(ole.isNull());
+  EXPECT_EQ(ole->getWord(2), 30u);
+  EXPECT_EQ(ole->getFlagWord(), 0xA1u);
+  const struct
+  {
+    bool (OdDgOleLinkage::*get)() const;
+    bool expected;
+  } flags[] = {{&OdDgOleLinkage::getFlag0, true},  {&OdDgOleLinkage::getFlag1, false},
+               {&OdDgOleLinkage::getFlag2, false}, {&OdDgOleLinkage::getFlag5, true},
+               {&OdDgOleLinkage::getFlag6, false}, {&OdDgOleLinkage::getFlag7, true}};
+  for (const auto& f : flags)
+    EXPECT_EQ((ole.get()->*f.get)(), f.expected) << (&f - flags);
+  EXPECT_EQ(l->toRawData(), raw);
+  // A change through the registered class reaches the stored form, and the
+  // kind's own accessors see it.
+  ole->setFlag6(true);
+  ole->setFlag0(false);
+  EXPECT_TRUE(OdDgOleLinkageImpl::cast(l.get())->getOleFlag6());
+  const Bytes edited = l->toRawData();
+  ASSERT_GE(edited.size(), 32u);
+  EXPECT_EQ(get32(edited, 28), 0xE0u);
+  EXPECT_EQ(get32(edited, 12), 30u);
+}
+
 TEST_F(DgValueLinkages, SharedCellFlagsReadBitTwoOverAWordThatPassesThrough)
 {
   const struct

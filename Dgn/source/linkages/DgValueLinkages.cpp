@@ -309,18 +309,16 @@ OdSmartPtr<OdDgOleLinkageImpl> OdDgOleLinkageImpl::cast(const OdRxObject* o)
 
 void OdDgOleLinkageImpl::readTyped(OdByteReader& r)
 {
-  for (OdInt32& w : m_words)
+  for (int i = 0; i < 7; ++i)
     if (r.remaining() >= 4)
-      w = r.readI32();
-  if (r.remaining() >= sizeof(m_reserved))
-    for (OdUInt32& w : m_reserved)
-      w = r.readU32();
+      setWord(i, r.readU32());
+  if (r.remaining() >= 40)
+    for (int i = 7; i < 17; ++i)
+      setWord(i, r.readU32());
 }
 
 void OdDgOleLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
 {
-  for (OdInt32 w : m_words)
-    putU32(out, static_cast<OdUInt32>(w));
-  for (OdUInt32 w : m_reserved)
-    putU32(out, w);
+  for (int i = 0; i < 17; ++i)
+    putU32(out, getWord(i));
 }

@@ -222,39 +222,30 @@ public:
   static OdSmartPtr<OdDgOleLinkageImpl> createObject();
   static OdSmartPtr<OdDgOleLinkageImpl> cast(const OdRxObject* o);
 
-  OdInt32 getOleWord3() const { return m_words[2]; }
-  void setOleWord3(OdInt32 v) { m_words[2] = v; }
-  OdInt32 getOleWord4() const { return m_words[3]; }
-  void setOleWord4(OdInt32 v) { m_words[3] = v; }
-  OdInt32 getOleWord5() const { return m_words[4]; }
-  void setOleWord5(OdInt32 v) { m_words[4] = v; }
-  OdInt32 getOleWord6() const { return m_words[5]; }
-  void setOleWord6(OdInt32 v) { m_words[5] = v; }
-  bool getOleFlag0() const { return flag(0); }
-  void setOleFlag0(bool on) { setFlag(0, on); }
-  bool getOleFlag1() const { return flag(1); }
-  void setOleFlag1(bool on) { setFlag(1, on); }
-  bool getOleFlag2() const { return flag(2); }
-  void setOleFlag2(bool on) { setFlag(2, on); }
-  bool getOleFlag5() const { return flag(5); }
-  void setOleFlag5(bool on) { setFlag(5, on); }
-  bool getOleFlag6() const { return flag(6); }
-  void setOleFlag6(bool on) { setFlag(6, on); }
-  bool getOleFlag7() const { return flag(7); }
-  void setOleFlag7(bool on) { setFlag(7, on); }
+  // The words are the registered class's own, so that its accessors and
+  // these read and change one linkage.
+  OdInt32 getOleWord3() const { return static_cast<OdInt32>(getWord(2)); }
+  void setOleWord3(OdInt32 v) { setWord(2, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord4() const { return static_cast<OdInt32>(getWord(3)); }
+  void setOleWord4(OdInt32 v) { setWord(3, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord5() const { return static_cast<OdInt32>(getWord(4)); }
+  void setOleWord5(OdInt32 v) { setWord(4, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord6() const { return static_cast<OdInt32>(getWord(5)); }
+  void setOleWord6(OdInt32 v) { setWord(5, static_cast<OdUInt32>(v)); }
+  bool getOleFlag0() const { return getFlag0(); }
+  void setOleFlag0(bool on) { setFlag0(on); }
+  bool getOleFlag1() const { return getFlag1(); }
+  void setOleFlag1(bool on) { setFlag1(on); }
+  bool getOleFlag2() const { return getFlag2(); }
+  void setOleFlag2(bool on) { setFlag2(on); }
+  bool getOleFlag5() const { return getFlag5(); }
+  void setOleFlag5(bool on) { setFlag5(on); }
+  bool getOleFlag6() const { return getFlag6(); }
+  void setOleFlag6(bool on) { setFlag6(on); }
+  bool getOleFlag7() const { return getFlag7(); }
+  void setOleFlag7(bool on) { setFlag7(on); }
 
 protected:
   void readTyped(OdByteReader& r) override;
   void writeTyped(OdDgLinkageBytes& out) const override;
-
-private:
-  bool flag(int bit) const { return (m_words[6] >> bit) & 1; }
-  void setFlag(int bit, bool on)
-  {
-    const OdUInt32 mask = 1u << bit;
-    m_words[6] = static_cast<OdInt32>(on ? (static_cast<OdUInt32>(m_words[6]) | mask)
-                                         : (static_cast<OdUInt32>(m_words[6]) & ~mask));
-  }
-  OdInt32 m_words[7] = {2, 0, 1, 1, 1, 3, 2};
-  OdUInt32 m_reserved[10] = {};
 };
