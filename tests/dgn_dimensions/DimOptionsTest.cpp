@@ -219,8 +219,8 @@ TEST_F(DgDimOptions, EachNamedAlternateFormatFlagIsItsOwnBitOfTheWrittenWord)
 
 TEST_F(DgDimOptions, SymbolFontsAreSignedAndPrefixSymbolsTrackTheirKind)
 {
-  // The character first (16 bits), then the font (32 bits).
-  Bytes block = {4, 7, 0x41, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  // The font first (16 bits, signed), then the character (32 bits).
+  Bytes block = {4, 7, 0xFF, 0xFF, 0x41, 0, 0, 0};
   OdSmartPtr<OdDgDimOptionSymbol> diameter = readBlock(block);
   ASSERT_FALSE(diameter.isNull());
   EXPECT_EQ(diameter->getSymbolFont(), -1);

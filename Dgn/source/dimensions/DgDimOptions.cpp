@@ -540,14 +540,14 @@ void OdDgDimOptionAltFormat::setThreshold(double value)
 
 void OdDgDimOptionSymbol::readData(OdDgFiler* filer)
 {
-  m_char = static_cast<OdUInt32>(static_cast<OdInt32>(filer->readInt16()));
-  m_font = static_cast<OdInt32>(readU32(filer));
+  m_font = static_cast<OdInt32>(filer->readInt16());
+  m_char = readU32(filer);
 }
 
 void OdDgDimOptionSymbol::writeFields(OdDgFiler* filer) const
 {
-  writeU16(filer, m_char);
-  writeU32(filer, static_cast<OdUInt32>(m_font));
+  writeU16(filer, static_cast<OdUInt32>(m_font));
+  writeU32(filer, m_char);
 }
 
 void OdDgDimOptionSymbol::setSymbolChar(OdUInt32 code)

@@ -541,8 +541,8 @@ private:
 };
 
 // Types 7, 16 and 17 (and the prefix and suffix symbols), 4 words: the
-// character code, a signed 16-bit value widened (and written back as its
-// low 16 bits), then the symbol font as a 32-bit value.
+// symbol font entry id, a signed 16-bit value widened (and written back as
+// its low 16 bits), then the character code as a 32-bit value.
 class OdDgDimOptionSymbol : public OdDgDimOption
 {
   RX_DECLARE_MEMBERS(OdDgDimOptionSymbol);
