@@ -20,6 +20,9 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "levels/DgLevelMask.h"
+#include "registry/DgExtensionRegistries.h"
+#include "rsc/RscFont.h"
 
 using namespace dgel;
 
@@ -73,6 +76,58 @@ TEST(DgModule, StartStopStartLeavesTheClassDictionaryAsItWas)
     EXPECT_EQ(OdDgLine3d::desc(), nullptr);
     EXPECT_EQ(classNames(), before);
   }
+}
+
+namespace
+{
+// One thing a running start holds: whether it is held now.
+struct HeldByTheStart
+{
+  const char* what;
+  bool (*held)();
+};
+
+int codeOf(void (*f)())
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+const HeldByTheStart kHeldByTheStart[] = {
+    {"the resource font class", [] { return OdRscFont::desc() != nullptr; }},
+    {"the X-attribute handler registry",
+     [] { return codeOf([] { OdDgXAttributeHandlerRegistry::instance(); }) == eOk; }},
+    {"the linkage creator registry", [] { return codeOf([] { OdDgLinkageCreatorRegistry::instance(); }) == eOk; }},
+    {"the list of hidden levels", [] { return odDgHiddenLevelListContains(OdDgElementId()); }},
+};
+} // namespace
+
+TEST(DgModule, AStopLetsGoOfWhatTheRunningStartHeld)
+{
+  ASSERT_FALSE(odDgIsInitialized());
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    odDgInitialize();
+    // What a view set-up leaves in the list until the next one.
+    odDgHiddenLevelListAdd(OdDgElementId(), true);
+    for (const HeldByTheStart& row : kHeldByTheStart)
+      EXPECT_TRUE(row.held()) << row.what << " while the module runs";
+    EXPECT_EQ(OdDgXAttributeHandlerRegistry::instance().size(), 52u);
+    odDgUninitialize();
+    for (const HeldByTheStart& row : kHeldByTheStart)
+      EXPECT_FALSE(row.held()) << row.what << " after the stop";
+  }
+  // The accessors say why they cannot answer.
+  EXPECT_EQ(codeOf([] { OdDgXAttributeHandlerRegistry::instance(); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([] { OdDgXAttributeHandlerRegistry::registerClass(1, nullptr); }), eNotInitializedYet);
 }
 
 TEST(DgModule, StartsAreCountedAndAStopWithoutAStartDoesNothing)

@@ -6,7 +6,7 @@
 // (counted objects here, without run-time classes of their own), the
 // reference attachment clip and the material assignment, EC instance,
 // solid builder, dimension export, dimension point and DWG reference
-// protocol extensions, and the resource font.
+// protocol extensions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -768,6 +768,7 @@ const Registered kRegistered[] = {
   {38, "OdDgVisibilityOverrule", "OdRxOverrule", nullptr},
   {38, "OdDgGeometryOverrule", "OdRxOverrule", nullptr},
   {38, "OdDgTransactionReactor", "OdRxObject", nullptr},
+  {38, "OdRscFont", "OdFont", nullptr},
 };
 
 OdRxClass* lookup(const char* name)

@@ -282,9 +282,8 @@ void odDgFillLinkageCreators()
 
 void odDgFillXAttributeHandlers()
 {
-  OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance();
   for (const HandlerRow& row : kHandlers)
-    reg->add(row.handlerId, row.desc());
+    OdDgXAttributeHandlerRegistry::registerClass(row.handlerId, row.desc());
 }
 
 std::size_t odDgLinkageCreatorTableSize()

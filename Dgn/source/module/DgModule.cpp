@@ -98,6 +98,7 @@
 #include "extensions/DgExtensionElementHooks.h"
 #include "symbology/DgElementPatternDraw.h"
 #include "levels/DgLevelTable.h"
+#include "levels/DgLevelMask.h"
 #include "environment/DgEnvironmentMapTable.h"
 #include "printstyles/DgPrintStyleDatabaseHooks.h"
 #include "linkages/DgDependencyKinds.h"
@@ -199,6 +200,10 @@ void odDgInitialize()
     odDgRegisterModelerGeometryModule();
   try
   {
+    // The levels the last view set up hid are ids of that run's databases;
+    // the last thing a stop does is forget them, so that no id of a freed
+    // stub is compared against after it.
+    g_undo.push_back([] { odDgHiddenLevelListClear(); });
     odDgRegisterPropertyClasses(g_undo);
     registerClass<OdDgElement>();
     registerClass<OdDgProxyElement>();
@@ -367,6 +372,10 @@ void odDgInitialize()
     // database call them through.
     odDgRegisterDrawingServices(g_undo);
     odDgRegisterCloning();
+    // The resource fonts' class comes last and goes first: the fonts the
+    // run read are let go before it (releaseResourceMaps).
+    odDgInitRscFontClass();
+    g_undo.push_back([] { odDgUninitRscFontClass(); });
     // Kinds that store a drawing of themselves (text tables as they save)
     // record it through the cache recorder.
     odDgElementHooks().createGraphicsCache = [](const OdDgGraphicsElement& element, OdInt32 regenType,

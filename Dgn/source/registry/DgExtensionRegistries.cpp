@@ -17,6 +17,18 @@ OdDgXAttributeHandlerRegistry* OdDgXAttributeHandlerRegistry::getInstance()
   return g_xattr.get();
 }
 
+OdDgXAttributeHandlerRegistry& OdDgXAttributeHandlerRegistry::instance()
+{
+  if (!g_xattr)
+    throw OdError(eNotInitializedYet);
+  return *g_xattr;
+}
+
+OdRxClassPtr OdDgXAttributeHandlerRegistry::registerClass(OdUInt32 handlerId, OdRxClass* cls)
+{
+  return instance().setClass(handlerId, cls);
+}
+
 OdRxClassPtr OdDgXAttributeHandlerRegistry::setClass(OdUInt32 handlerId, OdRxClass* cls)
 {
   auto it = m_classes.find(handlerId);

@@ -21,6 +21,11 @@ class OdDgXAttributeHandlerRegistry
 public:
   // The registry of the running module, or null while none runs.
   static OdDgXAttributeHandlerRegistry* getInstance();
+  // The registry of the running module; OdError(eNotInitializedYet) when
+  // no module runs.
+  static OdDgXAttributeHandlerRegistry& instance();
+  // setClass on the running module's registry (the same refusal).
+  static OdRxClassPtr registerClass(OdUInt32 handlerId, OdRxClass* cls);
 
   // Enters a class for a handler id, replacing any earlier entry; a null
   // class removes the entry. A class that is no X-attribute class (one not
