@@ -287,7 +287,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::isUnimportedNoteCell(const OdDgElement
       continue;
     for (OdUInt32 i = 0; i < dependency->getCount(); ++i)
     {
-      const OdDgElementId id = database->getElementId(dependency->getAt(i));
+      const OdDgElementId id = database->getElementId(dependency->getItemAt(i));
       if (id.isNull())
         continue;
       OdDgElementPtr element = id.openObject();

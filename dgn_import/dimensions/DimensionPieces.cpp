@@ -179,7 +179,7 @@ bool collectAssocPointRoots(const OdDgElement* element, std::map<OdUInt32, OdDgA
       continue;
     for (OdUInt32 i = 0; i < points->getCount(); ++i)
     {
-      const OdDgDepAssocPointI item = points->getAt(i);
+      const OdDgDepAssocPointI item = points->getItemAt(i);
       roots[item.pointIndex] = item.association;
       any = true;
     }

@@ -303,23 +303,23 @@ OdDgElementId findNoteCell(const OdDgDimension* note)
     {
       if (ids->getCount() > 0)
       {
-        handle = ids->getAt(0);
+        handle = ids->getItemAt(0);
         named = true;
       }
     }
     else if (auto points = OdDgDepLinkageAssocPointImpl::cast(linkage.get()))
     {
-      if (points->getCount() > 0 && !points->getAt(0).isNull())
+      if (points->getCount() > 0 && !points->getItemAt(0).isNull())
       {
-        handle = points->getAt(0)->getElementId();
+        handle = points->getItemAt(0)->getElementId();
         named = true;
       }
     }
     else if (auto indexed = OdDgDepLinkageAssocPointIImpl::cast(linkage.get()))
     {
-      if (indexed->getCount() > 0 && !indexed->getAt(0).association.isNull())
+      if (indexed->getCount() > 0 && !indexed->getItemAt(0).association.isNull())
       {
-        handle = indexed->getAt(0).association->getElementId();
+        handle = indexed->getItemAt(0).association->getElementId();
         named = true;
       }
     }

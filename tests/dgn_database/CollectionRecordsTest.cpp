@@ -78,8 +78,8 @@ TEST_F(CollectionRecords, ANewCollectionHasNothingInEitherList)
         EXPECT_TRUE(coll->createNonResidentIterator(atStart, skip)->done());
       }
     EXPECT_FALSE(coll->has(stranger->elementId()));
-    EXPECT_FALSE(coll->hasNonResident(stranger->elementId()));
-    EXPECT_FALSE(coll->hasNonResident(OdDgElementId()));
+    EXPECT_FALSE(coll->hasSecondListChild(stranger->elementId()));
+    EXPECT_FALSE(coll->hasSecondListChild(OdDgElementId()));
     EXPECT_EQ(errorOf([&] { coll->getAt(0); }), eInvalidIndex);
     EXPECT_EQ(errorOf([&] { coll->getNonResidentAt(0); }), eInvalidIndex);
     // Nothing is read or written for a collection.
@@ -144,7 +144,7 @@ TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
     EXPECT_EQ(idA.openObject().get(), a.get());
     EXPECT_EQ(idB.openObject().get(), b.get());
     EXPECT_TRUE(idA.database() == nullptr);
-    EXPECT_TRUE(coll->hasNonResident(idB));
+    EXPECT_TRUE(coll->hasSecondListChild(idB));
     EXPECT_FALSE(coll->has(idB));
     EXPECT_EQ(errorOf([&] { coll->getNonResidentAt(2); }), eInvalidIndex);
     // The held elements stay outside any database.
@@ -178,7 +178,7 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
     ASSERT_EQ(coll->nonResidentCount(), 1u);
     EXPECT_EQ(coll->getNonResidentAt(0), idB);
     EXPECT_EQ(idB.openObject().get(), b.get());
-    EXPECT_FALSE(coll->hasNonResident(idA));
+    EXPECT_FALSE(coll->hasSecondListChild(idA));
     // The id kept of the removed element names an erased nothing.
     EXPECT_TRUE(idA.isErased());
     EXPECT_TRUE(idA.openObject().isNull());
@@ -322,4 +322,57 @@ TEST_F(CollectionRecords, ThePrototypeTablesOfRealFilesListTheirPrototypes)
   }
   // The corpus holds prototypes (counted from the files' streams).
   EXPECT_GT(found, 0u);
+}
+
+TEST_F(CollectionRecords, AMembershipWalkPassesOverErasedMembersAfterTheFirst)
+{
+  // Members A, B, C of a collection; which are erased, and what the walk
+  // finds of each.
+  const struct
+  {
+    bool erased[3];
+    bool found[3];
+  } cases[] = {
+      {{false, false, false}, {true, true, true}},
+      {{false, true, false}, {true, false, true}},
+      {{true, false, true}, {true, true, false}},
+      {{true, true, true}, {true, false, false}},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgCollectionElementPtr coll = made(kCollections[3]);
+    coll->bindToDatabase(db.get());
+    std::vector<OdDgElementPtr> books;
+    for (int i = 0; i < 3; ++i)
+    {
+      books.push_back(member(kCollections[3]));
+      coll->add(books.back().get());
+    }
+    for (int i = 0; i < 3; ++i)
+      if (c.erased[i])
+        ASSERT_EQ(books[i]->erase(), eOk);
+    for (int i = 0; i < 3; ++i)
+    {
+      SCOPED_TRACE(testing::Message() << "erased " << c.erased[0] << c.erased[1] << c.erased[2] << " member " << i);
+      EXPECT_EQ(coll->hasChild(books[i]->elementId()), c.found[i]);
+      // Through the element base as generic callers ask.
+      const OdDgElement& asElement = *coll;
+      EXPECT_EQ(asElement.hasChild(books[i]->elementId()), c.found[i]);
+      // The member list itself keeps every one.
+      EXPECT_TRUE(coll->has(books[i]->elementId()));
+    }
+    EXPECT_FALSE(coll->hasChild(OdDgElementId()));
+  }
+  // The held elements' list follows the same walk.
+  OdDgCollectionElementPtr held = made(kCollections[3]);
+  OdDgElementPtr a = member(kCollections[3]);
+  OdDgElementPtr b = member(kCollections[3]);
+  OdDgElementPtr c = member(kCollections[3]);
+  for (OdDgElement* e : {a.get(), b.get(), c.get()})
+    held->addNonResident(e);
+  const OdDgElementId idB = held->getNonResidentAt(1);
+  const OdDgElementId idA = held->getNonResidentAt(0);
+  held->removeElementId(idA);
+  EXPECT_TRUE(held->hasSecondListChild(idB));
+  EXPECT_FALSE(held->hasSecondListChild(idA));
 }

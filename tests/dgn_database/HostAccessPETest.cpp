@@ -204,6 +204,7 @@ TEST_F(DgnHostAccessPE, TheModuleAttachesEachExtensionToTheClassesThatAnswerIt)
     OdRxClass* extension;
     OdRxObject* instance;
   } rows[] = {
+      {OdDgDatabase::desc(), OdDbBaseDatabasePE::desc(), odDgDatabasePE()},
       {OdDgModel::desc(), OdDbBaseLayoutPE::desc(), odDgLayoutPE()},
       {OdDgModel::desc(), OdDbBaseBlockPE::desc(), odDgBlockPE()},
       {OdDgSharedCellDefinition::desc(), OdDbBaseBlockPE::desc(), odDgBlockPE()},
@@ -225,6 +226,10 @@ TEST_F(DgnHostAccessPE, TheModuleAttachesEachExtensionToTheClassesThatAnswerIt)
   }
   // A level answers no block reference questions.
   EXPECT_TRUE(OdDgLevelTableRecord::desc()->getX(OdDbBaseBlockRefPE::desc()).isNull());
+  // A database is asked through itself, and answers with the database side.
+  const OdRxObjectPtr found(db->queryX(OdDbBaseDatabasePE::desc()), kOdRxAttach);
+  EXPECT_EQ(found.get(), static_cast<OdRxObject*>(odDgDatabasePE()));
+  EXPECT_EQ(odDgDatabasePE()->getFilename(db.get()), db->getFilename());
 }
 
 TEST_F(DgnHostAccessPE, VisualStylesAreDisplayStyles)

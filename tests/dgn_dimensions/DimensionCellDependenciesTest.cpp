@@ -37,7 +37,7 @@ std::vector<Role> roles(const OdDgElement& e)
       continue;
     Role r{l->getApplicationId(), l->getApplicationValue(), {}, l->getCloneMode()};
     for (OdUInt32 i = 0; i < l->getCount(); ++i)
-      r.ids.push_back(l->getAt(i));
+      r.ids.push_back(l->getItemAt(i));
     out.push_back(r);
   }
   return out;
@@ -241,7 +241,7 @@ TEST_F(DimensionCellDependencies, TranslatedIdsReachTheOptionsAndTheNextSaveKeep
     ElementIdsPtr l = OdDgDepLinkageElementIdImpl::cast(OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size()).get());
     if (!l.isNull() && l->getCount())
     {
-      l->setAt(0, l->getAt(0) == 0x41 ? 0x51 : 0x45);
+      l->setAt(0, l->getItemAt(0) == 0x41 ? 0x51 : 0x45);
       ASSERT_EQ(d->replaceRawLinkage(0x56D0, n, odDgLinkageStoredForm(*l)), eOk);
     }
     ++n;

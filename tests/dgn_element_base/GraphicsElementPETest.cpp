@@ -8,6 +8,10 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "solids/DgSurfaceSolid.h"
+#include "cells/DgSharedCellElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "geometry/DgCurveElement.h"
+#include "text/DgTextElements.h"
 
 namespace
 {
@@ -23,8 +27,7 @@ TEST_F(GraphicsElementPE, EveryGraphicClassFindsTheDefaultExtensions)
 {
   OdDgElementPtr line = make(OdDgLine2d::desc());
   for (OdRxClass* pe : {OdDgGraphicsElementPE::desc(), OdDg2d3dConversionGraphicsElementPE::desc(),
-                        OdDgDisplayStyleGraphicsElementPE::desc(), OdDgLineStyleDataElementPE::desc(),
-                        OdDgAnnotativeObjectPE::desc()})
+                        OdDgDisplayStyleGraphicsElementPE::desc()})
   {
     ASSERT_NE(pe, nullptr);
     EXPECT_EQ(pe->myParent(), OdRxObject::desc());
@@ -36,6 +39,44 @@ TEST_F(GraphicsElementPE, EveryGraphicClassFindsTheDefaultExtensions)
   // Records that are not graphic do not have them.
   OdDgElementPtr appData = make(OdDgApplicationData::desc());
   EXPECT_FALSE(OdDgGraphicsElementPE::cast(appData.get()).get());
+}
+
+TEST_F(GraphicsElementPE, LineStyleDataAndAnnotationAnswerOnlyOnTheirHosts)
+{
+  ASSERT_NE(OdDgLineStyleDataElementPE::desc(), nullptr);
+  ASSERT_NE(OdDgAnnotativeObjectPE::desc(), nullptr);
+  // class, whether it keeps line-style data, whether it can be annotative
+  const struct
+  {
+    OdRxClass* cls;
+    bool lineStyleData;
+    bool annotative;
+  } rows[] = {
+      {OdDgLine2d::desc(), true, false},
+      {OdDgLine3d::desc(), true, false},
+      {OdDgMultiline::desc(), true, false},
+      {OdDgSharedCellReference::desc(), true, true},
+      {OdDgCellHeader3d::desc(), false, false},
+      {OdDgText2d::desc(), false, true},
+      {OdDgAnnotationCellHeader3d::desc(), false, true},
+  };
+  OdRxObject* curves = OdDgCurveElement2d::desc()->getX(OdDgLineStyleDataElementPE::desc()).get();
+  ASSERT_NE(curves, nullptr);
+  for (const auto& r : rows)
+  {
+    ASSERT_NE(r.cls, nullptr);
+    SCOPED_TRACE(OdAnsiString(r.cls->name()).c_str());
+    OdDgElementPtr e = make(r.cls);
+    ASSERT_TRUE(e.get());
+    // queryX hands out a reference of its own.
+    const OdRxObjectPtr data(e->queryX(OdDgLineStyleDataElementPE::desc()), kOdRxAttach);
+    EXPECT_EQ(!data.isNull(), r.lineStyleData);
+    // One object serves every host.
+    if (!data.isNull())
+      EXPECT_EQ(data.get(), curves);
+    const OdRxObjectPtr annotative(e->queryX(OdDgAnnotativeObjectPE::desc()), kOdRxAttach);
+    EXPECT_EQ(!annotative.isNull(), r.annotative);
+  }
 }
 
 TEST_F(GraphicsElementPE, ConversionsCopyTheElementOrHaveNothingToGive)

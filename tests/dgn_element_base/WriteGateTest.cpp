@@ -263,6 +263,39 @@ TEST_F(WriteGate, HeaderAndPropertyBitsAndMemberTables)
   EXPECT_EQ(t->getOwnerReferenceCount(), 2);
   t->setDatabaseMemberTable(true);
   EXPECT_EQ(t->getOwnerReferenceCount(), 3);
+  // The database keeps no reference of its own on a dictionary table.
+  OdSmartPtr<OdDgTable> dictionary = OdDgTable::cast(OdDgDictionaryTable::desc()->create().get());
+  ASSERT_TRUE(dictionary.get());
+  dictionary->setDatabaseMemberTable(true);
+  EXPECT_EQ(dictionary->getOwnerReferenceCount(), 2);
+}
+
+TEST_F(WriteGate, AStoredLevelEntryIdIsTakenAsItIs)
+{
+  // Stored without a write check, look-up or notice: the header says it at
+  // once, and the modified flag stays as it was.
+  OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  const bool modified = loose->isModified();
+  loose->setStoredLevelEntryId(0x1234);
+  EXPECT_EQ(loose->getLevelEntryId(), 0x1234u);
+  EXPECT_EQ(loose->isModified(), modified);
+  // The record it writes carries it.
+  OdDgByteArray record;
+  loose->writeRecord(record);
+  OdDgElementPtr back = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgRecordKey key;
+  key.read(record.data(), record.size(), 0);
+  back->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  EXPECT_EQ(back->getLevelEntryId(), 0x1234u);
+  // A record without a display block keeps its subtype in that word.
+  OdDgElementPtr table = OdDgElement::cast(OdDgLevelTable::desc()->create().get());
+  const OdInt32 subtype = table->getElementSubType();
+  OdDgByteArray before, after;
+  table->writeRecord(before);
+  table->setStoredLevelEntryId(0x55);
+  table->writeRecord(after);
+  EXPECT_EQ(table->getElementSubType(), subtype);
+  EXPECT_EQ(after, before);
 }
 
 #include "storage/DgElementIterator.h"

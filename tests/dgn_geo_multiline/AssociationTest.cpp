@@ -152,7 +152,7 @@ TEST_F(DgMultilineAssociations, IndexedAssociationLinkagesReadAndWriteTheirRecor
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> back = indexed(whole);
   ASSERT_FALSE(back.isNull());
   ASSERT_EQ(back->getCount(), 1u);
-  const OdDgDepAssocPointI got = back->getAt(0);
+  const OdDgDepAssocPointI got = back->getItemAt(0);
   EXPECT_EQ(got.pointIndex, 3u);
   EXPECT_EQ(got.auxValue, 0xABCDu);
   const OdDgArcAssociation* gotArc = dynamic_cast<const OdDgArcAssociation*>(got.association.get());
@@ -235,7 +235,7 @@ TEST_F(DgMultilineAssociations, AssociatedVerticesWriteOneLinkageInVertexOrder)
   EXPECT_EQ(dependencyLinkages(*e), stored);
   associate(m, 2, onElement(0x203));
   ASSERT_EQ(dependencyLinkages(*e).size(), 1u);
-  EXPECT_EQ(indexed(dependencyLinkages(*e)[0])->getAt(1).association->getElementId(), 0x203u);
+  EXPECT_EQ(indexed(dependencyLinkages(*e)[0])->getItemAt(1).association->getElementId(), 0x203u);
 
   // Taking them all away leaves no association linkage.
   EXPECT_EQ(m->removeAssociations(), 5u);

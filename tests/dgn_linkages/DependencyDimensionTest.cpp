@@ -96,7 +96,7 @@ TEST_F(DgLinkageKinds, DependencyStoredSizesAndZeroFill)
     ASSERT_FALSE(back.isNull());
     ASSERT_EQ(back->getCount(), c.entries);
     if (c.entries)
-      EXPECT_EQ(back->getAt(c.entries - 1), 1000u + c.entries - 1);
+      EXPECT_EQ(back->getItemAt(c.entries - 1), 1000u + c.entries - 1);
     EXPECT_EQ(back->toRawData(), whole);
   }
 }
@@ -109,8 +109,8 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   putD(v, nan);
   OdSmartPtr<OdDgDepLinkageElementIdVImpl> ev = made<OdDgDepLinkageElementIdVImpl>(linkage(0x56D0, dependency(1, 1, v)));
   ASSERT_FALSE(ev.isNull());
-  EXPECT_EQ(ev->getAt(0).elementHandle, 0x42u);
-  EXPECT_EQ(ev->getAt(0).value, 0.0);
+  EXPECT_EQ(ev->getItemAt(0).elementHandle, 0x42u);
+  EXPECT_EQ(ev->getItemAt(0).value, 0.0);
 
   Bytes far;
   put64(far, 5);
@@ -119,8 +119,8 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   OdSmartPtr<OdDgDepLinkageFarElementIdVImpl> fv =
       made<OdDgDepLinkageFarElementIdVImpl>(linkage(0x56D0, dependency(5, 1, far)));
   ASSERT_FALSE(fv.isNull());
-  EXPECT_EQ(fv->getAt(0).referenceAttachmentHandle, 9u);
-  EXPECT_EQ(fv->getAt(0).value, 2.5);
+  EXPECT_EQ(fv->getItemAt(0).referenceAttachmentHandle, 9u);
+  EXPECT_EQ(fv->getItemAt(0).value, 2.5);
 
   Bytes path;
   put32(path, 2);
@@ -130,11 +130,11 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   put64(path, 12);
   OdSmartPtr<OdDgDepLinkagePathImpl> p = made<OdDgDepLinkagePathImpl>(linkage(0x56D0, dependency(6, 1, path)));
   ASSERT_FALSE(p.isNull());
-  EXPECT_EQ(p->getAt(0).idPath, (std::vector<OdUInt64>{11, 12}));
-  EXPECT_EQ(p->getAt(0).value, 1.25);
+  EXPECT_EQ(p->getItemAt(0).idPath, (std::vector<OdUInt64>{11, 12}));
+  EXPECT_EQ(p->getItemAt(0).value, 1.25);
   EXPECT_EQ(p->getApplicationId(), 10003);
   // An edit writes the reserved word as 0.
-  OdDgDepPath e = p->getAt(0);
+  OdDgDepPath e = p->getItemAt(0);
   e.idPath.push_back(13);
   p->setAt(0, e);
   Bytes out;
@@ -148,7 +148,7 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   fresh->getCanonicalData(out);
   EXPECT_EQ(out.size(), 28u); // 8 fields + 16 entry + 4 zero fill to 32 in all
 
-  EXPECT_THROW(fresh->getAt(1), OdError);
+  EXPECT_THROW(fresh->getItemAt(1), OdError);
   fresh->removeAt(0);
   EXPECT_EQ(fresh->getCount(), 0u);
   EXPECT_THROW(fresh->removeAt(0), OdError);
@@ -410,4 +410,117 @@ TEST_F(DgLinkageKinds, TextItemValuesFourToSevenKeepTheirOwnSlots)
   copy->copyFrom(item);
   for (const Case& c : cases)
     EXPECT_EQ(c.get(copy), 10.0 + c.bit);
+}
+
+namespace
+{
+int errorOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return -1;
+}
+
+// What the kinds' shared members answer, asked through the registered
+// dependency class as generic callers ask, after entries were appended and
+// one removed: the count and the fixed type follow the entries held, the
+// handles and the bytes those of the entries left.
+template <class Impl, class Entry>
+void checkEditedKind(OdUInt32 rootType, std::size_t itemBytes, const std::vector<Entry>& entries,
+                     OdUInt64 (*handleOf)(const Entry&))
+{
+  OdSmartPtr<Impl> typed = Impl::createObject();
+  OdDgDependencyLinkage& shared = *typed;
+  EXPECT_EQ(shared.getItemCount(), 0u);
+  EXPECT_EQ(errorOf([&] { typed->getItemAt(0); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { shared.getItemAt(0); }), eInvalidIndex);
+  for (const Entry& e : entries)
+    typed->append(e);
+  EXPECT_EQ(shared.getItemCount(), entries.size());
+  typed->removeAt(0);
+  ASSERT_EQ(shared.getItemCount(), entries.size() - 1);
+  // A root type written since does not change the kind's own.
+  shared.setClassValue((rootType + 1) % 7);
+  EXPECT_EQ(shared.getDataType(), rootType);
+  for (OdUInt32 i = 0; i + 1 < entries.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(typed->getItemAt(i), entries[i + 1]);
+    if (handleOf)
+      EXPECT_EQ(shared.getElementHandleAt(i), handleOf(entries[i + 1]));
+    else
+      EXPECT_EQ(errorOf([&] { shared.getElementHandleAt(i); }), eNotApplicable);
+    EXPECT_EQ(shared.getItemAt(i).size(), itemBytes);
+  }
+  const OdUInt32 past = static_cast<OdUInt32>(entries.size() - 1);
+  EXPECT_EQ(errorOf([&] { typed->getItemAt(past); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { shared.getItemAt(past); }), eInvalidIndex);
+  EXPECT_EQ(errorOf([&] { shared.getElementHandleAt(past); }), eInvalidIndex);
+}
+} // namespace
+
+TEST_F(DgLinkageKinds, EditedDependencyKindsCountAndHandOutTheEntriesTheyHold)
+{
+  {
+    SCOPED_TRACE("element ids");
+    checkEditedKind<OdDgDepLinkageElementIdImpl, OdUInt64>(0, 8, {0x11, 0x22, 0x33},
+                                                            [](const OdUInt64& e) { return e; });
+  }
+  {
+    SCOPED_TRACE("element ids with values");
+    checkEditedKind<OdDgDepLinkageElementIdVImpl, OdDgDepElementIdV>(
+        1, 16, {{0x11, 1.0}, {0x22, 2.0}, {0x33, 3.0}}, [](const OdDgDepElementIdV& e) { return e.elementHandle; });
+  }
+  {
+    SCOPED_TRACE("far element ids");
+    checkEditedKind<OdDgDepLinkageFarElementIdImpl, OdDgDepFarElementId>(
+        4, 16, {{0x11, 7}, {0x22, 8}}, [](const OdDgDepFarElementId& e) { return e.elementHandle; });
+  }
+  {
+    SCOPED_TRACE("far element ids with values");
+    checkEditedKind<OdDgDepLinkageFarElementIdVImpl, OdDgDepFarElementIdV>(
+        5, 24, {{0x11, 0.5, 7}, {0x22, 1.5, 8}}, [](const OdDgDepFarElementIdV& e) { return e.elementHandle; });
+  }
+  {
+    SCOPED_TRACE("paths");
+    OdDgDepPath a, b;
+    a.idPath = {1, 2};
+    b.value = 2.0;
+    b.idPath = {3};
+    checkEditedKind<OdDgDepLinkagePathImpl, OdDgDepPath>(6, 24, {a, b}, nullptr);
+  }
+}
+
+TEST_F(DgLinkageKinds, AnIndexedAssociationPointComesOutWithItsRootCounted)
+{
+  OdSmartPtr<OdDgLinearAssociation> root = OdDgLinearAssociation::createObject();
+  root->setElementId(0x44);
+  OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = OdDgDepLinkageAssocPointIImpl::createObject();
+  OdDgDepAssocPointI item;
+  item.association = root;
+  item.pointIndex = 3;
+  item.auxValue = 9;
+  l->append(item);
+  item = OdDgDepAssocPointI();
+  const long held = root->numRefs();
+  {
+    const OdDgDepAssocPointI copy = l->getItemAt(0);
+    EXPECT_EQ(copy.association.get(), root.get());
+    EXPECT_EQ(root->numRefs(), held + 1);
+    EXPECT_EQ(copy.pointIndex, 3u);
+    EXPECT_EQ(copy.auxValue, 9u);
+  }
+  EXPECT_EQ(root->numRefs(), held);
+  const OdDgDependencyLinkage& shared = *l;
+  EXPECT_EQ(shared.getDataType(), 3u);
+  EXPECT_EQ(shared.getItemCount(), 1u);
+  // The stored form of the entry: the association record, then the two values.
+  EXPECT_GT(shared.getItemAt(0).size(), 8u);
+  EXPECT_EQ(errorOf([&] { shared.getElementHandleAt(0); }), eNotApplicable);
 }

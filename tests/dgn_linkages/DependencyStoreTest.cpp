@@ -33,7 +33,7 @@ std::vector<OdUInt64> entries(const OdDgDepLinkageElementIdImpl& l)
 {
   std::vector<OdUInt64> out;
   for (OdUInt32 i = 0; i < l.getCount(); ++i)
-    out.push_back(l.getAt(i));
+    out.push_back(l.getItemAt(i));
   return out;
 }
 } // namespace

@@ -98,8 +98,8 @@ TEST_F(DgLinkageStoreBack, AnEditedPatternPersistsThroughAWriteAndARead)
   OdSmartPtr<OdDgDepLinkageElementIdImpl> d2 = OdDgDepLinkageElementIdImpl::cast(odDgLinkageAt(*again, 0x56D0, 0).get());
   ASSERT_FALSE(d2.isNull());
   ASSERT_EQ(d2->getCount(), 2u);
-  EXPECT_EQ(d2->getAt(0), 88u);
-  EXPECT_EQ(d2->getAt(1), 99u);
+  EXPECT_EQ(d2->getItemAt(0), 88u);
+  EXPECT_EQ(d2->getItemAt(1), 99u);
   EXPECT_EQ(d2->getApplicationValue(), 5);
   OdSmartPtr<OdDgDMRSLinkageImpl> m2 = OdDgDMRSLinkageImpl::cast(odDgLinkageAt(*again, 0, 0).get());
   ASSERT_FALSE(m2.isNull());

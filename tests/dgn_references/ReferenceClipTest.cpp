@@ -595,7 +595,7 @@ TEST_F(ReferenceClipDb, SettingTheClipElementLeavesItsLinkageAloneAndMovesTheRea
   EXPECT_EQ(10000, dep->getApplicationId());
   EXPECT_EQ(2, dep->getApplicationValue());
   ASSERT_EQ(1u, dep->getCount());
-  EXPECT_EQ(second->elementId().getHandle(), dep->getAt(0));
+  EXPECT_EQ(second->elementId().getHandle(), dep->getItemAt(0));
 
   // A null id only removes.
   odDgSetReferenceClipElement(*e, OdDgElementId());

@@ -55,6 +55,13 @@ void readLineStyleParams(const OdDgElement& element, double& scale, OdDgLineStyl
     scale = data->getLineStyleScale(&element);
     modifiers = data->getLineStyleModifiers(&element);
   }
+  else
+  {
+    // Kinds without the extension keep their scale in the element and no
+    // modifiers.
+    scale = element.getLineStyleScale();
+    modifiers = OdDgLineStyleModifierValues();
+  }
 }
 bool isStandardLineCode(OdInt32 number) { return number >= 0 && number <= 7; }
 OdDgElementId idOfStub(OdDbStub* stub) { return OdDgElementId(reinterpret_cast<OdDgElementStub*>(stub)); }

@@ -418,16 +418,8 @@ void odDgAttachAnnotativeObjectPE(std::vector<std::function<void()>>& undo)
 {
   OdDgAnnotativeObjectPE::rxInit();
   undo.push_back([] { OdDgAnnotativeObjectPE::rxUninit(); });
-  {
-    // The default object lives while it is attached: detached and freed at
-    // stop, before its class goes, never by an exit handler.
-    OdRxObjectPtr object = OdRxObjectImpl<OdDgAnnotativeObjectPE>::createObject();
-    OdDgGraphicsElement::desc()->addX(OdDgAnnotativeObjectPE::desc(), object.get());
-    undo.push_back([] {
-      if (OdDgGraphicsElement::desc())
-        OdDgGraphicsElement::desc()->delX(OdDgAnnotativeObjectPE::desc());
-    });
-  }
+  // Only the kinds that can be annotative answer; every other element
+  // finds no extension and is drawn at its own size.
   static OdDgAnnotativeObjectPE extension;
   if (!OdDgAnnotativeObjectPE::desc())
     return;

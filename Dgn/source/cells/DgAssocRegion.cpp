@@ -133,7 +133,7 @@ OdDgAssocRegionValues odDgReadAssocRegionValues(const OdDgElement& element)
       continue;
     // The linkage's reader bounded the count by its bytes.
     for (OdUInt32 i = 0; i < dep->getCount(); ++i)
-      v.boundaryHandles.push_back(dep->getAt(i));
+      v.boundaryHandles.push_back(dep->getItemAt(i));
     break;
   }
   for (const OdDgLinkageBytes* raw : element.linkages().linkages(kDoubleArrayLinkage))

@@ -455,7 +455,7 @@ struct OdDgCompactor
       {
         for (OdUInt32 i = 0; i < points->getCount(); ++i)
         {
-          const OdDgAssocPointRootPtr point = points->getAt(i);
+          const OdDgAssocPointRootPtr point = points->getItemAt(i);
           if (!point.isNull())
             insertDefinition(point->getElementId(), uses);
         }
@@ -466,7 +466,7 @@ struct OdDgCompactor
       {
         for (OdUInt32 i = 0; i < indexed->getCount(); ++i)
         {
-          const OdDgDepAssocPointI point = indexed->getAt(i);
+          const OdDgDepAssocPointI point = indexed->getItemAt(i);
           if (!point.association.isNull())
             insertDefinition(point.association->getElementId(), uses);
         }
@@ -476,14 +476,14 @@ struct OdDgCompactor
       if (!ids.isNull())
       {
         for (OdUInt32 i = 0; i < ids->getCount(); ++i)
-          insertDefinition(ids->getAt(i), uses);
+          insertDefinition(ids->getItemAt(i), uses);
         continue;
       }
       const OdSmartPtr<OdDgDepLinkageElementIdVImpl> valued = OdDgDepLinkageElementIdVImpl::cast(linkage.get());
       if (!valued.isNull())
       {
         for (OdUInt32 i = 0; i < valued->getCount(); ++i)
-          insertDefinition(valued->getAt(i).elementHandle, uses);
+          insertDefinition(valued->getItemAt(i).elementHandle, uses);
         continue;
       }
       const OdDgDependencyLinkage* dependency = dynamic_cast<const OdDgDependencyLinkage*>(linkage.get());

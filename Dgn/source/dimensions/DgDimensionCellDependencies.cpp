@@ -108,7 +108,7 @@ void OdDgDimension::loadCellDependencies(bool asChange)
     if (role < kFirstRole || role > kLastRole || seen[role])
       continue;
     seen[role] = true;
-    const OdUInt64 handle = ids->getAt(0);
+    const OdUInt64 handle = ids->getItemAt(0);
     OdDgDimOption* option = optionForCells(optionCodeOfRole(role), true);
     if (role <= kLastTerminatorRole)
     {
@@ -210,7 +210,7 @@ void OdDgDimension::writeCellDependencies()
     {
       if (at != std::string::npos)
       {
-        if (ids->getCount() != 0 && ids->getAt(0) == wanted)
+        if (ids->getCount() != 0 && ids->getItemAt(0) == wanted)
           continue;
         if (ids->getCount() == 0)
           ids->append(wanted);

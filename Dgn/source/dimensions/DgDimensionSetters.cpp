@@ -147,7 +147,7 @@ std::map<OdUInt32, OdDgAssocPointRootPtr> OdDgDimension::pointAssociations(bool 
     // it instead of carrying it on.
     for (OdUInt32 i = 0; i < l->getCount(); ++i)
     {
-      const OdDgDepAssocPointI item = l->getAt(i);
+      const OdDgDepAssocPointI item = l->getItemAt(i);
       if (static_cast<OdInt32>(item.pointIndex) < 0)
         ++negative;
       else if (item.pointIndex < points && !item.association.isNull())

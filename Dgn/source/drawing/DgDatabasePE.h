@@ -50,6 +50,8 @@ struct OdDgPlotClip
 
 class OdDbBaseDatabasePE : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDbBaseDatabasePE);
+
 public:
   // What a host wants to hear when a database it shows goes away (a
   // reference file unloaded, the drawing closed).

@@ -550,6 +550,18 @@ OdResult OdDgElement::setLevelEntryId(OdUInt32 level)
   return eOk;
 }
 
+void OdDgElement::setStoredLevelEntryId(OdUInt32 level)
+{
+  // Without a display block the header word is the record's subtype.
+  if (!m_disp.hasDisplayBlock())
+    return;
+  if (m_disp.levelEntryId != level)
+    m_levelId = OdDgElementId();
+  m_disp.levelEntryId = level;
+  m_header.levelOrSubtype = level;
+  syncHeaderBytes();
+}
+
 void OdDgElement::setThickness(double thickness)
 {
   assertWriteEnabled(false, false);
@@ -688,14 +700,11 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
   return n;
 }
 
-bool OdDgElement::hasChild(const OdDgElementId& id) const
+bool OdDgElement::listHasChild(const std::vector<OdDgElementId>& ids, const OdDgElementId& id)
 {
-  // The walk of the child list starts on the first id whatever it is and
-  // then steps over erased (and null) ids, so only the first child counts
-  // while erased.
-  for (std::size_t i = 0; i < m_children.size(); ++i)
+  for (std::size_t i = 0; i < ids.size(); ++i)
   {
-    const OdDgElementId& child = m_children[i];
+    const OdDgElementId& child = ids[i];
     if (i > 0 && (child.isNull() || child.isErased()))
       continue;
     if (child == id)

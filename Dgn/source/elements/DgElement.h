@@ -540,6 +540,10 @@ public:
   // The level of a graphic element; eInvalidInput without a display block
   // (the same field holds the subtype of other records).
   OdResult setLevelEntryId(OdUInt32 level);
+  // Stores the level entry id in the header as it is: no write check, no
+  // level look-up, no notification (for readers and converters filling a
+  // record they own).
+  void setStoredLevelEntryId(OdUInt32 level);
 
   // While a model moves or scales all of its content by one transform
   // without rotation (a change of units, a move against its origin), each
@@ -1179,7 +1183,13 @@ public:
   // for each look-up between two additions.
   OdUInt32 childListRewrites() const { return m_childGeneration - m_childAppends; }
   void removeChildId(const OdDgElementId& id);
-  bool hasChild(const OdDgElementId& id) const;
+  // Whether the id is in the list the element's children are walked in (a
+  // collection: its members).
+  virtual bool hasChild(const OdDgElementId& id) const { return listHasChild(m_children, id); }
+  // The membership rule of every child list: the walk starts on the first
+  // id whatever it is and then steps over erased (and null) ids, so only
+  // the first id counts while erased.
+  static bool listHasChild(const std::vector<OdDgElementId>& ids, const OdDgElementId& id);
   // Positions count the components in order, passing over erased ones when
   // asked. -1 / null / false when the position is not there.
   int indexOfChild(const OdDgElementId& id, bool skipErased) const;

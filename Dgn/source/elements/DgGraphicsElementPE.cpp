@@ -343,12 +343,30 @@ void registerWithDefault(std::vector<std::function<void()>>& undo)
 }
 } // namespace
 
+void odDgAttachLineStyleDataPE(const std::vector<OdRxClass*>& hosts, std::vector<std::function<void()>>& undo)
+{
+  if (!OdDgLineStyleDataElementPE::desc())
+    return;
+  // One object for every host, alive while attached (as the defaults).
+  OdRxObjectPtr object = OdRxObjectImpl<OdDgLineStyleDataElementPE>::createObject();
+  for (OdRxClass* host : hosts)
+  {
+    if (!host)
+      continue;
+    host->addX(OdDgLineStyleDataElementPE::desc(), object.get());
+    undo.push_back([host] {
+      if (OdDgLineStyleDataElementPE::desc())
+        host->delX(OdDgLineStyleDataElementPE::desc());
+    });
+  }
+}
+
 void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& undo)
 {
   registerWithDefault<OdDgGraphicsElementPE>(undo);
   registerWithDefault<OdDg2d3dConversionGraphicsElementPE>(undo);
   registerWithDefault<OdDgDisplayStyleGraphicsElementPE>(undo);
-  registerWithDefault<OdDgLineStyleDataElementPE>(undo);
+  registerClass<OdDgLineStyleDataElementPE>(undo);
   registerClass<OdDgPropertiesOverrule>(undo);
   registerClass<OdDgVisibilityOverrule>(undo);
   registerClass<OdDgElementIntersectionPE>(undo);

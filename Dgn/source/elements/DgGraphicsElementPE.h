@@ -157,8 +157,12 @@ typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 // A copy of the element (same class, same record) outside any database.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
 
-// Registers the classes above and attaches one static default object of
-// each extension to the graphic element class (the annotative extension is
-// the cells': odDgAttachAnnotativeObjectPE); `undo` receives the steps that
-// take it all back, newest last.
+// Registers the classes above and attaches one default object of each
+// extension but the line-style data to the graphic element class (the
+// annotative extension is the cells': odDgAttachAnnotativeObjectPE); `undo`
+// receives the steps that take it all back, newest last.
 void odDgRegisterGraphicsElementExtensions(std::vector<std::function<void()>>& undo);
+// Attaches the line-style data extension to the kinds that keep line-style
+// data (curves, multilines, shared cell references); the others answer
+// from the element itself. Detached at stop.
+void odDgAttachLineStyleDataPE(const std::vector<OdRxClass*>& hosts, std::vector<std::function<void()>>& undo);

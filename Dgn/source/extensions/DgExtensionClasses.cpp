@@ -372,7 +372,7 @@ std::size_t OdDgDependencyLinkage::itemSize(OdUInt32 rootType)
   }
 }
 
-OdDgLinkageBytes OdDgDependencyLinkage::getItemAt(OdUInt32 index) const
+OdDgLinkageBytes OdDgDependencyLinkage::itemBytesAt(OdUInt32 index) const
 {
   if (index >= m_count)
     throw OdError(eInvalidIndex);

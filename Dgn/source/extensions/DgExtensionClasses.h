@@ -202,17 +202,20 @@ public:
   void setFlagBit14(bool on) { setBit(0x4000, on); }
   void setFlagBit15(bool on) { setBit(0x8000, on); }
   void setCloneMode(OdUInt32 value);
-  // Bits 10-13 of the flag word.
-  OdUInt32 getDataType() const { return (m_flags >> 10) & 0xFu; }
+  // Bits 10-13 of the flag word; a typed kind answers its own fixed type.
+  virtual OdUInt32 getDataType() const { return (m_flags >> 10) & 0xFu; }
 
   // The size of one item of the root type, 0 for the kinds kept as read.
   static std::size_t itemSize(OdUInt32 rootType);
-  OdUInt32 getItemCount() const { return m_count; }
+  // The items there are now (a typed kind counts the items it holds, edits
+  // included).
+  virtual OdUInt32 getItemCount() const { return m_count; }
   // The bytes of item i. OdError(eInvalidIndex) at or past the count, eEndOfFile
-  // past the bytes; eNotApplicable for the kinds whose items are kept as read.
-  OdDgLinkageBytes getItemAt(OdUInt32 index) const;
+  // past the bytes; eNotApplicable for the kinds whose items are kept as read
+  // (a typed kind gives the stored form of every kind of item).
+  OdDgLinkageBytes getItemAt(OdUInt32 index) const { return itemBytesAt(index); }
   // The 64-bit element handle that opens item i of the element-id kinds.
-  OdUInt64 getElementHandleAt(OdUInt32 index) const;
+  virtual OdUInt64 getElementHandleAt(OdUInt32 index) const;
   // Appends an item of the class's fixed size (OdError(eInvalidInput) for
   // another size or a kind kept as read).
   void addItem(const OdDgLinkageBytes& item);
@@ -220,6 +223,7 @@ public:
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
   void writeFields(OdDgLinkageBytes& out) const override;
+  virtual OdDgLinkageBytes itemBytesAt(OdUInt32 index) const;
 
 private:
   void setBit(OdUInt16 bit, bool on) { m_flags = static_cast<OdUInt16>(on ? (m_flags | bit) : (m_flags & ~bit)); }

@@ -73,7 +73,7 @@ void OdDgMultiline::rebuildAssociations(OdDgMultilineData& d) const
     // replaces an earlier one.
     for (OdUInt32 i = 0; i < l->getCount(); ++i)
     {
-      const OdDgDepAssocPointI item = l->getAt(i);
+      const OdDgDepAssocPointI item = l->getItemAt(i);
       if (item.pointIndex < d.points.size())
         d.points[item.pointIndex].association = item.association;
     }
@@ -103,7 +103,7 @@ void OdDgMultiline::writeAssociationLinkages(const OdDgMultilineData& d, bool an
         if (l.isNull())
           continue;
         for (OdUInt32 i = 0; i < l->getCount(); ++i)
-          if (l->getAt(i).pointIndex < d.points.size())
+          if (l->getItemAt(i).pointIndex < d.points.size())
             ++items;
       }
       rewrite = items != associated.size();

@@ -50,7 +50,7 @@ void decodeLinkage(const OdDgAttributeLinkage* linkage, OdDgNamedGroupItemArray&
   {
     for (OdUInt32 i = 0; i < one->getCount(); ++i)
     {
-      const OdDgDepElementIdV e = one->getAt(i);
+      const OdDgDepElementIdV e = one->getItemAt(i);
       out.push_back(itemOf({e.elementHandle}, e.value));
     }
   }
@@ -59,7 +59,7 @@ void decodeLinkage(const OdDgAttributeLinkage* linkage, OdDgNamedGroupItemArray&
     // The two handles in their stored order.
     for (OdUInt32 i = 0; i < two->getCount(); ++i)
     {
-      const OdDgDepFarElementIdV e = two->getAt(i);
+      const OdDgDepFarElementIdV e = two->getItemAt(i);
       out.push_back(itemOf({e.elementHandle, e.referenceAttachmentHandle}, e.value));
     }
   }
@@ -67,7 +67,7 @@ void decodeLinkage(const OdDgAttributeLinkage* linkage, OdDgNamedGroupItemArray&
   {
     for (OdUInt32 i = 0; i < paths->getCount(); ++i)
     {
-      const OdDgDepPath e = paths->getAt(i);
+      const OdDgDepPath e = paths->getItemAt(i);
       out.push_back(itemOf(e.idPath, e.value));
     }
   }

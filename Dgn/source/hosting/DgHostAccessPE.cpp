@@ -18,6 +18,7 @@
 #include "dimensions/DgDimOptions.h"
 #include "displaystyles/DgDisplayStyleRecord.h"
 
+RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseDatabasePE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseLayoutPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseBlockPE, OdRxObject)
 RX_NO_CONS_DEFINE_MEMBERS(OdDbBaseBlockRefPE, OdRxObject)
@@ -296,12 +297,14 @@ template <class PE> void attach(OdRxClass* cls, OdRxObject* extension, std::vect
 
 void odDgRegisterHostAccessExtensions(std::vector<std::function<void()>>& undo)
 {
+  registerExtensionClass<OdDbBaseDatabasePE>(undo);
   registerExtensionClass<OdDbBaseLayoutPE>(undo);
   registerExtensionClass<OdDbBaseBlockPE>(undo);
   registerExtensionClass<OdDbBaseBlockRefPE>(undo);
   registerExtensionClass<OdDbBaseLayerPE>(undo);
   registerExtensionClass<OdDbBaseMaterialPE>(undo);
   registerExtensionClass<OdDbBaseVisualStylePE>(undo);
+  attach<OdDbBaseDatabasePE>(OdDgDatabase::desc(), odDgDatabasePE(), undo);
   attach<OdDbBaseLayoutPE>(OdDgModel::desc(), odDgLayoutPE(), undo);
   for (OdRxClass* cls : {OdDgSharedCellDefinition::desc(), OdDgModel::desc(), OdDgNamedGroupHeader::desc()})
     attach<OdDbBaseBlockPE>(cls, odDgBlockPE(), undo);

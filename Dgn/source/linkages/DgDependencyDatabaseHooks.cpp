@@ -16,7 +16,7 @@ void dependencyHandles(const OdDgElement& element, std::vector<OdUInt64>& handle
     if (dep.isNull())
       continue;
     for (OdUInt32 i = 0; i < dep->getCount(); ++i)
-      handles.push_back(dep->getAt(i));
+      handles.push_back(dep->getItemAt(i));
   }
 }
 constexpr OdUInt16 kDependencyLinkage = 0x56D0;
@@ -32,7 +32,7 @@ bool dropDependencyOn(OdDgElement& element, OdUInt64 handle)
       continue;
     bool names = false;
     for (OdUInt32 i = 0; i < dep->getCount() && !names; ++i)
-      names = dep->getAt(i) == handle;
+      names = dep->getItemAt(i) == handle;
     if (!names)
       continue;
     // The others of the id go back in their order.

@@ -196,6 +196,17 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgDepPath& e)
   for (OdUInt64 h : e.idPath)
     putU64(out, h);
 }
+
+// The element an entry names, for the kinds whose entries name one.
+OdUInt64 elementHandleOf(const OdUInt64& e) { return e; }
+OdUInt64 elementHandleOf(const OdDgDepElementIdV& e) { return e.elementHandle; }
+OdUInt64 elementHandleOf(const OdDgDepFarElementId& e) { return e.elementHandle; }
+OdUInt64 elementHandleOf(const OdDgDepFarElementIdV& e) { return e.elementHandle; }
+template <class Entry>
+OdUInt64 elementHandleOf(const Entry&)
+{
+  throw OdError(eNotApplicable);
+}
 } // namespace
 
 template <class Kind, class Entry, int RootType>
@@ -207,11 +218,25 @@ OdSmartPtr<OdDgDependencyKindImpl<Kind, Entry, RootType>> OdDgDependencyKindImpl
 }
 
 template <class Kind, class Entry, int RootType>
-Entry OdDgDependencyKindImpl<Kind, Entry, RootType>::getAt(OdUInt32 index) const
+Entry OdDgDependencyKindImpl<Kind, Entry, RootType>::getItemAt(OdUInt32 index) const
 {
   if (index >= m_entries.size())
     throw OdError(eInvalidIndex);
   return m_entries[index];
+}
+
+template <class Kind, class Entry, int RootType>
+OdUInt64 OdDgDependencyKindImpl<Kind, Entry, RootType>::getElementHandleAt(OdUInt32 index) const
+{
+  return elementHandleOf(getItemAt(index));
+}
+
+template <class Kind, class Entry, int RootType>
+OdDgLinkageBytes OdDgDependencyKindImpl<Kind, Entry, RootType>::itemBytesAt(OdUInt32 index) const
+{
+  OdDgLinkageBytes out;
+  writeEntry(out, getItemAt(index));
+  return out;
 }
 
 template <class Kind, class Entry, int RootType>

@@ -111,9 +111,16 @@ public:
   }
 
   OdUInt32 getRootType() const { return RootType; }
+  // The kind's fixed type, whatever a later setClassValue wrote into the
+  // flag word.
+  OdUInt32 getDataType() const override { return RootType; }
   OdUInt32 getCount() const { return static_cast<OdUInt32>(m_entries.size()); }
+  OdUInt32 getItemCount() const override { return getCount(); }
+  // A copy of entry i (an association it holds with one more reference);
   // OdError(eInvalidIndex) at or past the count.
-  Entry getAt(OdUInt32 index) const;
+  Entry getItemAt(OdUInt32 index) const;
+  // OdError(eNotApplicable) for the kinds whose entries name no element.
+  OdUInt64 getElementHandleAt(OdUInt32 index) const override;
   void setAt(OdUInt32 index, const Entry& e);
   void removeAt(OdUInt32 index);
   // OdError(eInvalidInput) past the 65535 entries a stored count can say.
@@ -123,6 +130,8 @@ protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
   void readTyped(OdByteReader& r) override;
   void writeTyped(OdDgLinkageBytes& out) const override;
+  // The stored form of entry i as it is now.
+  OdDgLinkageBytes itemBytesAt(OdUInt32 index) const override;
 
 private:
   std::vector<Entry> m_entries;

@@ -142,7 +142,7 @@ bool idPathValues(const OdDgElement& element, std::vector<OdUInt64>& ids)
   OdSmartPtr<OdDgDepLinkagePathImpl> path = firstIdPath(element, n);
   if (path.isNull() || path->getCount() == 0)
     return false;
-  ids = path->getAt(0).idPath;
+  ids = path->getItemAt(0).idPath;
   return true;
 }
 
@@ -156,7 +156,7 @@ void setIdPathValues(OdDgElement& element, const std::vector<OdUInt64>& ids)
   // Only the first entry is the element's path; the others stay as read.
   OdDgDepPath entry;
   if (path->getCount() > 0)
-    entry = path->getAt(0);
+    entry = path->getItemAt(0);
   entry.idPath = ids;
   if (path->getCount() > 0)
     path->setAt(0, entry);

@@ -117,7 +117,7 @@ void adaptAttachmentCopy(OdDgElement& copy, const OdDgModel& source, const OdDgM
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dependency = OdDgDepLinkageElementIdImpl::cast(linkage.get());
     if (dependency.isNull() || dependency->getCount() == 0)
       return;
-    OdDgIdPair pair(db->getElementId(dependency->getAt(0)));
+    OdDgIdPair pair(db->getElementId(dependency->getItemAt(0)));
     if (pair.key.isNull() || !mapping.lookup(pair) || !pair.cloned || pair.value.isNull())
       return;
     dependency->setAt(0, pair.value.getHandle());

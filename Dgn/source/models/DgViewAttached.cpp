@@ -365,7 +365,7 @@ OdDgElementId OdDgView::dependentElement(int which) const
       continue;
     for (OdUInt32 i = 0; i < dep->getCount() && found.isNull(); ++i)
     {
-      const OdDgElementId id = db->getElementId(dep->getAt(i));
+      const OdDgElementId id = db->getElementId(dep->getItemAt(i));
       if (!id.isNull() && !id.isErased())
         found = id;
     }

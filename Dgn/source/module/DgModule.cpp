@@ -49,6 +49,9 @@
 #include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "geometry/DgCurveElement.h"
+#include "geometry/DgMultilineElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "drawing/DgGsLayoutHelper.h"
 #include "drawing/DgDrawingServices.h"
 #include "cloning/DgCloningServices.h"
@@ -317,6 +320,9 @@ void odDgInitialize()
     odDgRegisterResourceDatabaseHooks();
     odDgRegisterCellDatabaseHooks();
     odDgRegisterGraphicsElementExtensions(g_undo);
+    odDgAttachLineStyleDataPE({OdDgCurveElement2d::desc(), OdDgCurveElement3d::desc(), OdDgMultiline::desc(),
+                               OdDgSharedCellReference::desc()},
+                              g_undo);
     odDgRegisterCellFamilyExtensions(g_undo);
     odDgRegisterCurveElementExtensions(g_undo);
     odDgRegisterBrepBuilderExtensions(g_undo);

@@ -421,7 +421,7 @@ bool odDgGetReferenceClipElement(const OdDgElement& attachment, OdDgElementPtr& 
   OdSmartPtr<OdDgDepLinkageElementIdImpl> first = OdDgDepLinkageElementIdImpl::cast(deps.front().get());
   if (first.isNull() || first->getCount() == 0)
     return false;
-  const OdDgElementId id = db->getElementId(first->getAt(0));
+  const OdDgElementId id = db->getElementId(first->getItemAt(0));
   OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
   if (element.isNull())
     return false;
@@ -455,7 +455,7 @@ void odDgSetReferenceClipElement(OdDgElement& attachment, const OdDgElementId& c
       continue;
     if (db)
     {
-      const OdDgElementId oldId = db->getElementId(old->getAt(0));
+      const OdDgElementId oldId = db->getElementId(old->getItemAt(0));
       if (!oldId.isNull())
         odDgDetachClippingElementReactor(oldId, attachment.elementId());
     }

@@ -277,7 +277,7 @@ OdUInt64 OdDgReferenceAttachmentHeader::getClipElementHandle() const
       continue;
     // Only the first dependency linkage can name the clip element.
     const OdDgDepLinkageElementIdImpl* dependency = dynamic_cast<const OdDgDepLinkageElementIdImpl*>(linkage.get());
-    return dependency && dependency->getCount() > 0 ? dependency->getAt(0) : 0;
+    return dependency && dependency->getCount() > 0 ? dependency->getItemAt(0) : 0;
   }
   return 0;
 }

@@ -263,6 +263,8 @@ class OdDgDictionaryTable : public OdDgTable
 
 public:
   OdDgDictionaryTable() { initNewRecord(96, 9, false); }
+  // The database holds no reference of its own on it, member or not.
+  int getOwnerReferenceCount() const override { return 2; }
 
   // The element of the item handle in the table's database; the null id
   // without a database or for handle 0.

@@ -185,11 +185,6 @@ OdDgElementId OdDgCollectionElement::getNonResidentAt(OdUInt32 index) const
   return m_nonResident[index];
 }
 
-bool OdDgCollectionElement::hasNonResident(const OdDgElementId& id) const
-{
-  return !id.isNull() && std::find(m_nonResident.begin(), m_nonResident.end(), id) != m_nonResident.end();
-}
-
 void OdDgCollectionElement::addNonResident(OdDgElement* element)
 {
   assertWriteEnabled();

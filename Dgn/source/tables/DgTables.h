@@ -44,9 +44,12 @@ public:
   // (the element is let go). An id the collection does not hold changes
   // nothing; OdError(eInvalidIndex) when the held elements' lists disagree.
   void removeElementId(const OdDgElementId& id);
-  bool has(const OdDgElementId& id) const;
   // Whether the id is a member, erased members included.
+  bool has(const OdDgElementId& id) const;
   bool contains(const OdDgElementId& id) const { return has(id); }
+  // Whether the id is among the members as a walk over them finds it
+  // (erased members after the first passed over).
+  bool hasChild(const OdDgElementId& id) const override { return listHasChild(m_members, id); }
   OdUInt32 count() const { return static_cast<OdUInt32>(m_members.size()); }
   // OdError(eInvalidIndex) at or past the end.
   OdDgElementId getAt(OdUInt32 index) const;
@@ -83,7 +86,9 @@ public:
   // The id the collection made for the held element at the position;
   // OdError(eInvalidIndex) at or past the end.
   OdDgElementId getNonResidentAt(OdUInt32 index) const;
-  bool hasNonResident(const OdDgElementId& id) const;
+  // Whether the id is among the held elements' ids, by the walk of
+  // hasChild.
+  bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_nonResident, id); }
   // An iterator over the held elements' ids, as createIterator.
   OdDgElementIteratorPtr createNonResidentIterator(bool atBeginning = true, bool skipErased = true) const
   {
