@@ -8,6 +8,7 @@
 #include "elements/DgLayerOverrides.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdGsDevice.h"
@@ -87,24 +88,13 @@ struct HeldByTheStart
   bool (*held)();
 };
 
-int codeOf(void (*f)())
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return eOk;
-}
+using dgntest::errorOf;
 
 const HeldByTheStart kHeldByTheStart[] = {
     {"the resource font class", [] { return OdRscFont::desc() != nullptr; }},
     {"the X-attribute handler registry",
-     [] { return codeOf([] { OdDgXAttributeHandlerRegistry::instance(); }) == eOk; }},
-    {"the linkage creator registry", [] { return codeOf([] { OdDgLinkageCreatorRegistry::instance(); }) == eOk; }},
+     [] { return errorOf([] { OdDgXAttributeHandlerRegistry::instance(); }) == eOk; }},
+    {"the linkage creator registry", [] { return errorOf([] { OdDgLinkageCreatorRegistry::instance(); }) == eOk; }},
     {"the list of hidden levels", [] { return odDgHiddenLevelListContains(OdDgElementId()); }},
 };
 } // namespace
@@ -126,8 +116,8 @@ TEST(DgModule, AStopLetsGoOfWhatTheRunningStartHeld)
       EXPECT_FALSE(row.held()) << row.what << " after the stop";
   }
   // The accessors say why they cannot answer.
-  EXPECT_EQ(codeOf([] { OdDgXAttributeHandlerRegistry::instance(); }), eNotInitializedYet);
-  EXPECT_EQ(codeOf([] { OdDgXAttributeHandlerRegistry::registerClass(1, nullptr); }), eNotInitializedYet);
+  EXPECT_EQ(errorOf([] { OdDgXAttributeHandlerRegistry::instance(); }), eNotInitializedYet);
+  EXPECT_EQ(errorOf([] { OdDgXAttributeHandlerRegistry::registerClass(1, nullptr); }), eNotInitializedYet);
 }
 
 TEST(DgModule, StartsAreCountedAndAStopWithoutAStartDoesNothing)

@@ -222,8 +222,8 @@ TEST_F(DimensionAssociations, EntriesForNoPointArePassedOverAndDroppedOnTheNextW
   // One entry for point 1, one at the point count, one whose index is
   // negative as a signed value.
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = OdDgDepLinkageAssocPointIImpl::createObject();
-  l->setApplicationId(10000);
-  l->setApplicationValue(1);
+  l->setAppId(10000);
+  l->setAppValue(1);
   const std::pair<OdUInt32, OdUInt64> items[] = {{1, 0x800}, {2, 0x801}, {0xFFFFFFFFu, 0x802}};
   for (const auto& it : items)
   {
@@ -258,10 +258,10 @@ TEST_F(DimensionAssociations, EntriesForNoPointArePassedOverAndDroppedOnTheNextW
       OdDgDepLinkageAssocPointIImpl::cast(OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size()).get());
     ASSERT_FALSE(back.isNull());
     // The dimension's associated points are written under its application id with application value 1.
-    EXPECT_EQ(back->getApplicationId(), 10000);
-    EXPECT_EQ(back->getApplicationValue(), 1);
+    EXPECT_EQ(back->getAppId(), 10000);
+    EXPECT_EQ(back->getAppValue(), 1);
     for (OdUInt32 i = 0; i < back->getCount(); ++i)
-      indices.push_back(back->getAt(i).pointIndex);
+      indices.push_back(back->getItemAt(i).pointIndex);
   }
   EXPECT_EQ(indices, (std::vector<OdUInt32>{0, 1}));
 }

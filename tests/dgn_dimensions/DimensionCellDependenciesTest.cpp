@@ -35,7 +35,7 @@ std::vector<Role> roles(const OdDgElement& e)
       OdDgDepLinkageElementIdImpl::cast(OdDgAttributeLinkage::createFromRawData(raw->data(), raw->size()).get());
     if (l.isNull())
       continue;
-    Role r{l->getApplicationId(), l->getApplicationValue(), {}, l->getCloneMode()};
+    Role r{l->getAppId(), l->getAppValue(), {}, l->getBits8To9()};
     for (OdUInt32 i = 0; i < l->getCount(); ++i)
       r.ids.push_back(l->getItemAt(i));
     out.push_back(r);
@@ -56,8 +56,8 @@ std::map<OdUInt16, OdUInt64> cellRoles(const OdDgElement& e)
 OdDgLinkageBytes dependency(OdUInt16 appId, OdUInt16 role, const std::vector<OdUInt64>& ids)
 {
   ElementIdsPtr l = OdDgDepLinkageElementIdImpl::createObject();
-  l->setApplicationId(appId);
-  l->setApplicationValue(role);
+  l->setAppId(appId);
+  l->setAppValue(role);
   for (OdUInt64 id : ids)
     l->append(id);
   OdDgLinkageBytes data;
@@ -128,7 +128,7 @@ TEST_F(DimensionCellDependencies, ASaveNamesEachCellOfTheOptionsAndKeepsLinkages
   EXPECT_EQ(cellRoles(*d), (std::map<OdUInt16, OdUInt64>{{1, 0x41}, {5, 0x42}, {7, 0x43}}));
   // The proxy cell's is made with clone setting 3, the others as any new
   // dependency is.
-  const OdUInt32 plain = OdDgDepLinkageElementIdImpl::createObject()->getCloneMode();
+  const OdUInt32 plain = OdDgDepLinkageElementIdImpl::createObject()->getBits8To9();
   for (const Role& r : roles(*d))
     EXPECT_EQ(r.cloneMode, r.role == 7 ? 3u : plain) << r.role;
 

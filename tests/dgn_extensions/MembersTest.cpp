@@ -64,8 +64,8 @@ TEST_F(DgExtensionMembers, NewDependencyLinkagesCarryTheirRootTypeAndId)
     EXPECT_EQ(l->getFlagWord(), c.word);
     EXPECT_EQ(l->getDataType(), c.type);
     EXPECT_EQ(l->getPrimaryId(), 0x56D0);
-    EXPECT_EQ(l->getApplicationId(), 0);
-    EXPECT_EQ(l->getApplicationValue(), 0);
+    EXPECT_EQ(l->getAppId(), 0);
+    EXPECT_EQ(l->getAppValue(), 0);
     EXPECT_TRUE(l->getHeader(false).word() & OdDgLinkageHeader::kUserData);
     EXPECT_EQ(l->getHeader(false).getPrimaryId(), 0x56D0);
   }
@@ -74,15 +74,15 @@ TEST_F(DgExtensionMembers, NewDependencyLinkagesCarryTheirRootTypeAndId)
 TEST_F(DgExtensionMembers, DependencyFlagSettersChangeOnlyTheirBits)
 {
   OdDgDependencyLinkagePtr l = make<OdDgDepLinkageElementId>();
-  EXPECT_EQ(l->getCloneMode(), 1u);
+  EXPECT_EQ(l->getBits8To9(), 1u);
   EXPECT_FALSE(l->getFlagBit1() || l->getFlagBit2() || l->getFlagBit14() || l->getFlagBit15());
   l->setFlagBit14(true);
   EXPECT_EQ(l->getFlagWord(), 0x4100);
   l->setFlagBit14(false);
   EXPECT_EQ(l->getFlagWord(), 0x0100);
-  l->setCloneMode(2);
+  l->setBits8To9(2);
   EXPECT_EQ(l->getFlagWord(), 0x0200);
-  l->setCloneMode(7);
+  l->setBits8To9(7);
   EXPECT_EQ(l->getFlagWord(), 0x0300);
   l->setFlagBit1(true);
   l->setFlagBit2(true);

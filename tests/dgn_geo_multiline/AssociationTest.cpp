@@ -98,8 +98,8 @@ OdSmartPtr<OdDgDepLinkageAssocPointIImpl> indexed(const Bytes& raw)
 Bytes indexedLinkage(const std::vector<std::pair<OdUInt32, OdUInt64>>& items)
 {
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = OdDgDepLinkageAssocPointIImpl::createObject();
-  l->setApplicationId(10000);
-  l->setApplicationValue(1);
+  l->setAppId(10000);
+  l->setAppValue(1);
   for (const auto& it : items)
   {
     OdDgDepAssocPointI item;
@@ -168,7 +168,7 @@ TEST_F(DgMultilineAssociations, IndexedAssociationLinkagesReadAndWriteTheirRecor
   OdSmartPtr<OdDgDepLinkageAssocPointImpl> plainBack =
       OdDgDepLinkageAssocPointImpl::cast(odDgCreateLinkage(plainWhole.data(), plainWhole.size()).get());
   ASSERT_FALSE(plainBack.isNull());
-  EXPECT_EQ(plainBack->getAt(0)->getElementId(), 0x66u);
+  EXPECT_EQ(plainBack->getItemAt(0)->getElementId(), 0x66u);
 
   // An entry without an association has no stored form.
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> empty = OdDgDepLinkageAssocPointIImpl::createObject();
@@ -208,13 +208,13 @@ TEST_F(DgMultilineAssociations, AssociatedVerticesWriteOneLinkageInVertexOrder)
   ASSERT_EQ(stored.size(), 1u);
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> l = indexed(stored[0]);
   ASSERT_FALSE(l.isNull());
-  EXPECT_EQ(l->getApplicationId(), 10000);
-  EXPECT_EQ(l->getApplicationValue(), 1);
+  EXPECT_EQ(l->getAppId(), 10000);
+  EXPECT_EQ(l->getAppValue(), 1);
   ASSERT_EQ(l->getCount(), 2u);
-  EXPECT_EQ(l->getAt(0).pointIndex, 0u);
-  EXPECT_EQ(l->getAt(0).association->getElementId(), 0x200u);
-  EXPECT_EQ(l->getAt(1).pointIndex, 2u);
-  EXPECT_EQ(l->getAt(1).association->getElementId(), 0x202u);
+  EXPECT_EQ(l->getItemAt(0).pointIndex, 0u);
+  EXPECT_EQ(l->getItemAt(0).association->getElementId(), 0x200u);
+  EXPECT_EQ(l->getItemAt(1).pointIndex, 2u);
+  EXPECT_EQ(l->getItemAt(1).association->getElementId(), 0x202u);
 
   // Read back from the written record, the vertices carry them.
   OdDgByteArray written;
@@ -273,8 +273,8 @@ TEST_F(DgMultilineAssociations, ItemsPastTheVerticesAreIgnoredAndKeptUntilARewri
   OdSmartPtr<OdDgDepLinkageAssocPointIImpl> rebuilt = indexed(now[1]);
   ASSERT_FALSE(rebuilt.isNull());
   ASSERT_EQ(rebuilt->getCount(), 2u);
-  EXPECT_EQ(rebuilt->getAt(0).pointIndex, 1u);
-  EXPECT_EQ(rebuilt->getAt(1).pointIndex, 3u);
+  EXPECT_EQ(rebuilt->getItemAt(0).pointIndex, 1u);
+  EXPECT_EQ(rebuilt->getItemAt(1).pointIndex, 3u);
 
   // A later item for a vertex wins over an earlier one.
   OdDgElementPtr twice = multiline(2, {indexedLinkage({{0, 0x400}, {0, 0x401}})});

@@ -219,14 +219,14 @@ TEST_F(NamedGroup, OneHandleMembersShareOneLinkageInMemberOrder)
   ASSERT_EQ(l.size(), 1u);
   OdSmartPtr<OdDgDepLinkageElementIdVImpl> one = OdDgDepLinkageElementIdVImpl::cast(l[0].get());
   ASSERT_FALSE(one.isNull());
-  EXPECT_EQ(one->getApplicationId(), 9998);
-  EXPECT_EQ(one->getApplicationValue(), 0);
-  EXPECT_EQ(one->getCloneMode(), 2u);
+  EXPECT_EQ(one->getAppId(), 9998);
+  EXPECT_EQ(one->getAppValue(), 0);
+  EXPECT_EQ(one->getBits8To9(), 2u);
   ASSERT_EQ(one->getCount(), 3u);
-  EXPECT_EQ(one->getAt(0).elementHandle, 0x30u);
-  EXPECT_EQ(one->getAt(1).elementHandle, 0x10u);
-  EXPECT_EQ(one->getAt(2).elementHandle, 0x20u);
-  EXPECT_DOUBLE_EQ(one->getAt(1).value, 4294967295.0);
+  EXPECT_EQ(one->getItemAt(0).elementHandle, 0x30u);
+  EXPECT_EQ(one->getItemAt(1).elementHandle, 0x10u);
+  EXPECT_EQ(one->getItemAt(2).elementHandle, 0x20u);
+  EXPECT_DOUBLE_EQ(one->getItemAt(1).value, 4294967295.0);
   // Saving again with nothing changed leaves the component as it is.
   const OdDgElementId before = g->childIds().front();
   g->saveMembers();
@@ -297,7 +297,7 @@ TEST_F(NamedGroup, OtherRootTypesAddNothingAndOtherApplicationsStillCount)
   OdDgElementPtr component = g->addNewChild(OdDgNamedGroupComponent::desc());
   ASSERT_FALSE(component.isNull());
   OdSmartPtr<OdDgDepLinkageElementIdVImpl> one = OdDgDepLinkageElementIdVImpl::createObject();
-  one->setApplicationId(1234);
+  one->setAppId(1234);
   OdDgDepElementIdV e;
   e.elementHandle = 0x44;
   e.value = 3.9;  // truncated

@@ -83,8 +83,8 @@ std::vector<OdUInt16> markerApps(const OdDgElement& e)
     if (l.isNull())
       break;
     OdSmartPtr<OdDgDepLinkageElementIdImpl> d = OdDgDepLinkageElementIdImpl::cast(l.get());
-    if (d.get() && d->getCount() == 1 && d->getAt(0) == 0xCCCCCCCCull)
-      out.push_back(d->getApplicationId());
+    if (d.get() && d->getCount() == 1 && d->getItemAt(0) == 0xCCCCCCCCull)
+      out.push_back(d->getAppId());
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/LinkageBytes.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "OdAnsiString.h"
 
 using namespace lk;
@@ -132,7 +133,7 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   ASSERT_FALSE(p.isNull());
   EXPECT_EQ(p->getItemAt(0).idPath, (std::vector<OdUInt64>{11, 12}));
   EXPECT_EQ(p->getItemAt(0).value, 1.25);
-  EXPECT_EQ(p->getApplicationId(), 10003);
+  EXPECT_EQ(p->getAppId(), 10003);
   // An edit writes the reserved word as 0.
   OdDgDepPath e = p->getItemAt(0);
   e.idPath.push_back(13);
@@ -152,8 +153,8 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   fresh->removeAt(0);
   EXPECT_EQ(fresh->getCount(), 0u);
   EXPECT_THROW(fresh->removeAt(0), OdError);
-  fresh->setCloneMode(6);
-  EXPECT_EQ(fresh->getCloneMode(), 2u);
+  fresh->setBits8To9(6);
+  EXPECT_EQ(fresh->getBits8To9(), 2u);
   EXPECT_EQ(fresh->getRootType(), 6u);
   EXPECT_EQ(fresh->getDataType(), 6u);
 }
@@ -414,18 +415,7 @@ TEST_F(DgLinkageKinds, TextItemValuesFourToSevenKeepTheirOwnSlots)
 
 namespace
 {
-int errorOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const OdError& e)
-  {
-    return e.code();
-  }
-  return -1;
-}
+using dgntest::errorOf;
 
 // What the kinds' shared members answer, asked through the registered
 // dependency class as generic callers ask, after entries were appended and

@@ -92,7 +92,7 @@ TEST_F(DgDependencyStore, SavingReplacesInPlaceOrAdds)
 
   // A new application's dependency goes behind the others.
   OdSmartPtr<OdDgDepLinkageElementIdImpl> fresh = OdDgDepLinkageElementIdImpl::createObject();
-  fresh->setApplicationId(55);
+  fresh->setAppId(55);
   fresh->append(1);
   odDgSaveDependencyToStore(store, *fresh);
   ASSERT_EQ(store.count(0x56D0), 4u);

@@ -87,7 +87,7 @@ TEST_F(DgLinkageStoreBack, AnEditedPatternPersistsThroughAWriteAndARead)
   ASSERT_FALSE(d.isNull());
   d->setAt(0, 88);
   d->append(99);
-  d->setApplicationValue(5);
+  d->setAppValue(5);
   ASSERT_EQ(odDgStoreLinkage(*back, 0, *d), eOk);
   OdSmartPtr<OdDgDMRSLinkageImpl> m = OdDgDMRSLinkageImpl::createObject();
   m->setValue16(3);
@@ -100,7 +100,7 @@ TEST_F(DgLinkageStoreBack, AnEditedPatternPersistsThroughAWriteAndARead)
   ASSERT_EQ(d2->getCount(), 2u);
   EXPECT_EQ(d2->getItemAt(0), 88u);
   EXPECT_EQ(d2->getItemAt(1), 99u);
-  EXPECT_EQ(d2->getApplicationValue(), 5);
+  EXPECT_EQ(d2->getAppValue(), 5);
   OdSmartPtr<OdDgDMRSLinkageImpl> m2 = OdDgDMRSLinkageImpl::cast(odDgLinkageAt(*again, 0, 0).get());
   ASSERT_FALSE(m2.isNull());
   EXPECT_EQ(m2->getValue16(), 3);

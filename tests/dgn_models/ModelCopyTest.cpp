@@ -231,7 +231,7 @@ TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)
         named = OdDgDepLinkageElementIdImpl::cast(l.get());
     ASSERT_FALSE(named.isNull());
     ASSERT_EQ(1u, named->getCount());
-    EXPECT_EQ(lineCopy.getHandle(), named->getAt(0));
+    EXPECT_EQ(lineCopy.getHandle(), named->getItemAt(0));
     // The source keeps its own.
     EXPECT_NEAR(c.scale, OdDgReferenceAttachment(*attachment).getScale(), 1e-12);
   }

@@ -592,8 +592,8 @@ TEST_F(ReferenceClipDb, SettingTheClipElementLeavesItsLinkageAloneAndMovesTheRea
       OdDgAttributeLinkage::createFromRawData(0x56D0, e->linkages().linkages(0x56D0)[0]->data(),
                                               e->linkages().linkages(0x56D0)[0]->size()).get());
   ASSERT_FALSE(dep.isNull());
-  EXPECT_EQ(10000, dep->getApplicationId());
-  EXPECT_EQ(2, dep->getApplicationValue());
+  EXPECT_EQ(10000, dep->getAppId());
+  EXPECT_EQ(2, dep->getAppValue());
   ASSERT_EQ(1u, dep->getCount());
   EXPECT_EQ(second->elementId().getHandle(), dep->getItemAt(0));
 
@@ -635,11 +635,11 @@ TEST_F(ReferenceClipDb, TheFarElementDependencyNamesTheElementAndTheAttachment)
   OdSmartPtr<OdDgDepLinkageFarElementIdImpl> far = OdDgDepLinkageFarElementIdImpl::cast(
       OdDgAttributeLinkage::createFromRawData(0x56D0, deps[0]->data(), deps[0]->size()).get());
   ASSERT_FALSE(far.isNull());
-  EXPECT_EQ(10000, far->getApplicationId());
-  EXPECT_EQ(16, far->getApplicationValue());
+  EXPECT_EQ(10000, far->getAppId());
+  EXPECT_EQ(16, far->getAppValue());
   ASSERT_EQ(1u, far->getCount());
-  EXPECT_EQ(0x5678u, far->getAt(0).elementHandle);
-  EXPECT_EQ(e->elementId().getHandle(), far->getAt(0).referenceAttachmentHandle);
+  EXPECT_EQ(0x5678u, far->getItemAt(0).elementHandle);
+  EXPECT_EQ(e->elementId().getHandle(), far->getItemAt(0).referenceAttachmentHandle);
   a.setFarElementDependency(0);
   EXPECT_TRUE(e->linkages().linkages(0x56D0).empty());
 }

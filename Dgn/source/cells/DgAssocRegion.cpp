@@ -67,7 +67,7 @@ template <class T> OdSmartPtr<T> expect(const OdDgAttributeLinkagePtr& l, OdRxCl
 OdSmartPtr<OdDgDepLinkageElementIdImpl> regionDependency(const OdDgLinkageBytes& whole)
 {
   OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::cast(linkageOf(whole).get());
-  if (!dep.isNull() && dep->getApplicationId() != kRegionAppId)
+  if (!dep.isNull() && dep->getAppId() != kRegionAppId)
     dep.release();
   return dep;
 }
@@ -209,8 +209,8 @@ void odDgWriteAssocRegionValues(OdDgElement& element, const OdDgAssocRegionValue
     if (!found && !v.boundaryHandles.empty())
     {
       OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::createObject();
-      dep->setApplicationId(kRegionAppId);
-      dep->setApplicationValue(0);
+      dep->setAppId(kRegionAppId);
+      dep->setAppValue(0);
       for (OdUInt64 h : v.boundaryHandles)
         dep->append(h);
       odDgAppendLinkage(element, *dep);

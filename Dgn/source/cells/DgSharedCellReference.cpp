@@ -68,7 +68,7 @@ OdDgElementId definitionByLink(const OdDgElement& e, bool& nameForbidden)
     OdDgDependencyLinkage* dep = dynamic_cast<OdDgDependencyLinkage*>(l.get());
     if (!dep)
       continue;
-    if (dep->getApplicationId() == kOwnLinkApp)
+    if (dep->getAppId() == kOwnLinkApp)
       nameForbidden = true;
     const OdUInt32 kind = dep->getDataType();
     if (dep->getItemCount() == 0 || !(kind == 0 || kind == 1 || kind == 4 || kind == 5))
@@ -201,7 +201,7 @@ void OdDgSharedCellReference::setDefinitionName(const OdString& name)
   {
     OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw->data(), raw->size());
     OdDgDependencyLinkage* dep = dynamic_cast<OdDgDependencyLinkage*>(l.get());
-    if (!dropped && dep && dep->getApplicationId() == kOwnLinkApp && dep->getItemCount() == 1)
+    if (!dropped && dep && dep->getAppId() == kOwnLinkApp && dep->getItemCount() == 1)
     {
       dropped = true;
       continue;
@@ -233,8 +233,8 @@ OdResult OdDgSharedCellReference::linkDefinitionByHandle(const OdDgElementId& de
   OdSmartPtr<OdDgDepLinkageElementIdImpl> link = OdDgDepLinkageElementIdImpl::createObject();
   if (link.isNull())
     throw OdError(eNotInitializedYet);
-  link->setApplicationId(kOwnLinkApp);
-  link->setApplicationValue(1);
+  link->setAppId(kOwnLinkApp);
+  link->setAppValue(1);
   link->append(definitionId.getHandle());
   OdDgLinkageBytes data;
   link->getData(data);

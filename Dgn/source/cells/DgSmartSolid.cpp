@@ -163,7 +163,7 @@ std::vector<OdUInt64> featureRoots(const OdDgElement& element)
   for (const OdDgAttributeLinkagePtr& l : linkagesOf(element, kDependencyLinkage))
   {
     const OdDgDepLinkageElementId* dep = dynamic_cast<const OdDgDepLinkageElementId*>(l.get());
-    if (!dep || dep->getApplicationId() != kFeatureAppId || dep->getApplicationValue() != kFeatureAppValue || dep->getItemCount() != 1)
+    if (!dep || dep->getAppId() != kFeatureAppId || dep->getAppValue() != kFeatureAppValue || dep->getItemCount() != 1)
       continue;
     roots.push_back(dep->getElementHandleAt(0));
   }

@@ -31,7 +31,7 @@ ElementIdsPtr cellDependency(const OdDgLinkageBytes& raw)
 {
   OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
   ElementIdsPtr ids = OdDgDepLinkageElementIdImpl::cast(l.get());
-  if (ids.isNull() || ids->getApplicationId() != kCellAppId)
+  if (ids.isNull() || ids->getAppId() != kCellAppId)
     return ElementIdsPtr();
   return ids;
 }
@@ -57,7 +57,7 @@ std::size_t firstOfRole(const OdDgElement& e, OdUInt16 role, ElementIdsPtr& foun
     if (!all[n])
       continue;
     ElementIdsPtr ids = cellDependency(*all[n]);
-    if (!ids.isNull() && ids->getApplicationValue() == role)
+    if (!ids.isNull() && ids->getAppValue() == role)
     {
       found = ids;
       return n;
@@ -104,7 +104,7 @@ void OdDgDimension::loadCellDependencies(bool asChange)
     ElementIdsPtr ids = raw ? cellDependency(*raw) : ElementIdsPtr();
     if (ids.isNull() || ids->getCount() == 0)
       continue;
-    const OdUInt16 role = ids->getApplicationValue();
+    const OdUInt16 role = ids->getAppValue();
     if (role < kFirstRole || role > kLastRole || seen[role])
       continue;
     seen[role] = true;
@@ -221,10 +221,10 @@ void OdDgDimension::writeCellDependencies()
       else
       {
         ElementIdsPtr fresh = OdDgDepLinkageElementIdImpl::createObject();
-        fresh->setApplicationId(kCellAppId);
-        fresh->setApplicationValue(role);
+        fresh->setAppId(kCellAppId);
+        fresh->setAppValue(role);
         if (role == kProxyCellRole)
-          fresh->setCloneMode(kProxyCellCloneMode);
+          fresh->setBits8To9(kProxyCellCloneMode);
         fresh->append(wanted);
         OdDgLinkageBytes data;
         fresh->getData(data);

@@ -172,8 +172,8 @@ void OdDgDimension::writePointAssociations(const std::map<OdUInt32, OdDgAssocPoi
   if (!associations.empty())
   {
     AssocPointIPtr l = OdDgDepLinkageAssocPointIImpl::createObject();
-    l->setApplicationId(kDimensionAppId);
-    l->setApplicationValue(kDimensionAppValue);
+    l->setAppId(kDimensionAppId);
+    l->setAppValue(kDimensionAppValue);
     for (const auto& entry : associations)
     {
       OdDgDepAssocPointI item;

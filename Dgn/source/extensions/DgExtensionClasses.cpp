@@ -351,7 +351,7 @@ void OdDgDependencyLinkage::setClassValue(OdUInt32 rootType)
   m_flags = static_cast<OdUInt16>((m_flags & ~0x3C00u) | ((rootType & 0xFu) << 10));
 }
 
-void OdDgDependencyLinkage::setCloneMode(OdUInt32 value)
+void OdDgDependencyLinkage::setBits8To9(OdUInt32 value)
 {
   m_flags = static_cast<OdUInt16>((m_flags & ~0x0300u) | ((value & 3u) << 8));
 }

@@ -187,21 +187,21 @@ public:
   // The class's root type (the kind a new linkage writes into its flags).
   void setClassValue(OdUInt32 rootType);
 
-  OdUInt16 getApplicationId() const { return m_appId; }
-  void setApplicationId(OdUInt16 id) { m_appId = id; }
-  OdUInt16 getApplicationValue() const { return m_appValue; }
-  void setApplicationValue(OdUInt16 value) { m_appValue = value; }
+  OdUInt16 getAppId() const { return m_appId; }
+  void setAppId(OdUInt16 id) { m_appId = id; }
+  OdUInt16 getAppValue() const { return m_appValue; }
+  void setAppValue(OdUInt16 value) { m_appValue = value; }
   OdUInt16 getFlagWord() const { return m_flags; }
   bool getFlagBit1() const { return (m_flags & 0x0002) != 0; }
   bool getFlagBit2() const { return (m_flags & 0x0004) != 0; }
   bool getFlagBit14() const { return (m_flags & 0x4000) != 0; }
   bool getFlagBit15() const { return (m_flags & 0x8000) != 0; }
-  OdUInt32 getCloneMode() const { return (m_flags >> 8) & 3u; }
+  OdUInt32 getBits8To9() const { return (m_flags >> 8) & 3u; }
   void setFlagBit1(bool on) { setBit(0x0002, on); }
   void setFlagBit2(bool on) { setBit(0x0004, on); }
   void setFlagBit14(bool on) { setBit(0x4000, on); }
   void setFlagBit15(bool on) { setBit(0x8000, on); }
-  void setCloneMode(OdUInt32 value);
+  void setBits8To9(OdUInt32 value);
   // Bits 10-13 of the flag word; a typed kind answers its own fixed type.
   virtual OdUInt32 getDataType() const { return (m_flags >> 10) & 0xFu; }
 

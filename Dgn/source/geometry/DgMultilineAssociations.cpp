@@ -118,8 +118,8 @@ void OdDgMultiline::writeAssociationLinkages(const OdDgMultilineData& d, bool an
   if (!associated.empty())
   {
     AssocPointIPtr l = OdDgDepLinkageAssocPointIImpl::createObject();
-    l->setApplicationId(kAssociationAppId);
-    l->setApplicationValue(kAssociationAppValue);
+    l->setAppId(kAssociationAppId);
+    l->setAppValue(kAssociationAppValue);
     for (const auto& entry : associated)
     {
       OdDgDepAssocPointI item;

@@ -91,9 +91,9 @@ OdSmartPtr<Impl> newMemberLinkage()
   OdSmartPtr<Impl> linkage = Impl::createObject();
   if (linkage.isNull())
     throw OdError(eNotInitializedYet);
-  linkage->setApplicationId(kMemberApplicationId);
-  linkage->setApplicationValue(0);
-  linkage->setCloneMode(kMemberCloneOption);
+  linkage->setAppId(kMemberApplicationId);
+  linkage->setAppValue(0);
+  linkage->setBits8To9(kMemberCloneOption);
   return linkage;
 }
 

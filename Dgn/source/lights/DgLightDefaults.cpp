@@ -138,7 +138,7 @@ void OdDgLightCell::setDefaultProperties(bool createGeometry, double size)
   OdSmartPtr<OdDgDepLinkageElementIdImpl> marker = OdDgDepLinkageElementIdImpl::createObject();
   if (marker.isNull())
     throw OdError(eNotInitializedYet);
-  marker->setApplicationId(kLightMarkerApp);
+  marker->setAppId(kLightMarkerApp);
   marker->append(kLightMarkerId);
   OdDgLinkageBytes data;
   marker->getData(data);

@@ -55,10 +55,10 @@ void addDependencyOn(OdDgElement& element, OdUInt16 appId, OdUInt16 appValue, Od
   OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::createObject();
   if (dep.isNull())
     throw OdError(eNotInitializedYet);
-  dep->setApplicationId(appId);
-  dep->setApplicationValue(appValue);
+  dep->setAppId(appId);
+  dep->setAppValue(appValue);
   // An element-id root, as the links of stored dictionary records are.
-  dep->setCloneMode(1);
+  dep->setBits8To9(1);
   dep->append(handle);
   odDgAppendLinkage(element, *dep);
 }

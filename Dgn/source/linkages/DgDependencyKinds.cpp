@@ -293,8 +293,8 @@ void OdDgDependencyKindImpl<Kind, Entry, RootType>::readTyped(OdByteReader& r)
 template <class Kind, class Entry, int RootType>
 void OdDgDependencyKindImpl<Kind, Entry, RootType>::writeTyped(OdDgLinkageBytes& out) const
 {
-  putU16(out, this->getApplicationId());
-  putU16(out, this->getApplicationValue());
+  putU16(out, this->getAppId());
+  putU16(out, this->getAppValue());
   putU16(out, this->getFlagWord());
   putU16(out, static_cast<OdUInt16>(m_entries.size()));
   for (const Entry& e : m_entries)

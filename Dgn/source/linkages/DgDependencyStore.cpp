@@ -40,7 +40,7 @@ int odDgFindDependencyNodeByAppId(const OdDgLinkageMultimap& store, OdUInt16 app
 void odDgSaveDependencyToStore(OdDgLinkageMultimap& store, const OdDgDependencyLinkage& linkage)
 {
   const OdDgLinkageBytes whole = odDgLinkageStoredForm(linkage);
-  const int n = odDgFindDependencyNodeByAppId(store, linkage.getApplicationId());
+  const int n = odDgFindDependencyNodeByAppId(store, linkage.getAppId());
   if (n >= 0)
     store.replace(kDependencyId, static_cast<std::size_t>(n), whole);
   else

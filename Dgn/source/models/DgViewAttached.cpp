@@ -361,7 +361,7 @@ OdDgElementId OdDgView::dependentElement(int which) const
       break;
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
         OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
-    if (dep.isNull() || dep->getApplicationValue() != kDependentValue[which])
+    if (dep.isNull() || dep->getAppValue() != kDependentValue[which])
       continue;
     for (OdUInt32 i = 0; i < dep->getCount() && found.isNull(); ++i)
     {
@@ -385,7 +385,7 @@ void OdDgView::setDependentElement(int which, const OdDgElementId& id)
       continue;
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep =
         OdDgDepLinkageElementIdImpl::cast(odDgCreateLinkage(whole->data(), whole->size()).get());
-    if (!dep.isNull() && dep->getApplicationValue() == kDependentValue[which])
+    if (!dep.isNull() && dep->getAppValue() == kDependentValue[which])
       continue;
     kept.push_back(*whole);
   }
@@ -396,9 +396,9 @@ void OdDgView::setDependentElement(int which, const OdDgElementId& id)
   if (!id.isNull())
   {
     OdSmartPtr<OdDgDepLinkageElementIdImpl> dep = OdDgDepLinkageElementIdImpl::createObject();
-    dep->setApplicationId(kDependentAppId);
-    dep->setApplicationValue(kDependentValue[which]);
-    dep->setCloneMode(1);
+    dep->setAppId(kDependentAppId);
+    dep->setAppValue(kDependentValue[which]);
+    dep->setBits8To9(1);
     dep->append(static_cast<OdUInt64>(id.getHandle()));
     odDgAppendLinkage(*this, *dep);
   }

@@ -465,8 +465,8 @@ void odDgSetReferenceClipElement(OdDgElement& attachment, const OdDgElementId& c
     return;
   OdSmartPtr<OdDgDepLinkageElementIdImpl> made = OdDgLinkageIo::makeImpl<OdDgDepLinkageElementIdImpl,
                                                                            OdDgDepLinkageElementId>();
-  made->setApplicationId(kClipApplicationId);
-  made->setApplicationValue(kClipElementValue);
+  made->setAppId(kClipApplicationId);
+  made->setAppValue(kClipElementValue);
   made->append(clipElementId.getHandle());
   const OdResult r = odDgAppendLinkage(attachment, *made);
   if (r != eOk)
@@ -501,8 +501,8 @@ void OdDgReferenceAttachmentHeader::setFarElementDependency(OdUInt64 elementId)
   root.elementHandle = elementId;
   root.referenceAttachmentHandle = this->elementId().getHandle();
   made->append(root);
-  made->setApplicationId(kClipApplicationId);
-  made->setApplicationValue(kFarElementValue);
+  made->setAppId(kClipApplicationId);
+  made->setAppValue(kFarElementValue);
   const OdResult r = odDgAppendLinkage(*this, *made);
   if (r != eOk)
     throw OdError(r);
