@@ -341,7 +341,7 @@ TEST(DgnCompactionFiles, ReportingErasesNothingAndErasingKeepsEveryOtherRecord)
           const long long stored = descendantCountOf(reread[s.handle], true);
           if (stored >= 0)
           {
-            EXPECT_EQ(stored, static_cast<long long>(odDgCountDescendants(*e, false))) << std::hex << s.handle;
+            EXPECT_EQ(stored, static_cast<long long>(e->countDescendants(false))) << std::hex << s.handle;
           }
         }
       });

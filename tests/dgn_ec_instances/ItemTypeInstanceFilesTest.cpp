@@ -10,6 +10,7 @@
 #include "ecschemas/DgSchemaStorage.h"
 #include "elements/DgElement.h"
 #include "itemtypes/DgECLookup.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
 #include "module/DgModule.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -131,4 +132,40 @@ TEST(ItemTypeInstanceFiles, ASchemaHandleNamesTheSchemaOfItsElement)
   // 15 schemas and 15 libraries; the three tag sets are not schema-bearing.
   EXPECT_EQ(bearing, 30);
   EXPECT_GT(other, 0);
+}
+
+// The instances a drawing's elements hold take their schema's version and
+// prefix from the document of the item type library their X-attribute
+// names, as the schema's name.
+TEST(ItemTypeInstanceFiles, InstancesTakeTheirLibrarysVersionAndPrefix)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int checked = 0, drawings = 0;
+  const int read = dgntest::forEachV8Database(services, [&](const OdDgDatabasePtr& db, const std::string& path) {
+    if (!isMsPython(path))
+      return;
+    ++drawings;
+    dgntest::forEachLoadedElement(db.get(), [&](const OdDgElementPtr& e) {
+      OdDgItemTypeCache& cache = e->itemTypes();
+      for (OdUInt32 k = 0; k < cache.getItemTypeInstanceCount(); ++k)
+      {
+        const OdDgECClassInstancePtr i = cache.getItemTypeInstanceAt(k);
+        const OdDgElementPtr library = db->getElementId(i->libraryHandle()).openObject();
+        const OdDgItemTypeLibrary* own = library.isNull() ? nullptr : OdDgItemTypeLibrary::cast(library.get()).get();
+        if (!own)
+          continue;
+        ++checked;
+        const OdDgECSchemaReference schema = own->getSchemaReference();
+        EXPECT_FALSE(schema.getVersion().isEmpty()) << path;
+        EXPECT_EQ(i->getSchemaVersion().toUtf8(), schema.getVersion().toUtf8()) << path;
+        EXPECT_EQ(i->getSchemaPrefix().toUtf8(), schema.getPrefix().toUtf8()) << path;
+        // The element finds the instance by the whole reference it now has.
+        EXPECT_EQ(cache.findItemTypeInstance(i->getClassReference()), i) << path;
+      }
+    });
+  });
+  if (read == 0 || drawings == 0)
+    GTEST_SKIP() << "the drawings of the test data are not there";
+  EXPECT_GT(checked, 0);
 }

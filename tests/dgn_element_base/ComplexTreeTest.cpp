@@ -54,16 +54,16 @@ TEST_F(Tree, CountsEveryComponentOnceEvenInCyclesAndDuplicates)
   const OdDgElementId root = cell(), inner = cell(), a = line(), b = line(), c = line(), d = line();
   adopt(root, {a, inner});
   adopt(inner, {b, c, d});
-  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  EXPECT_EQ(el(root).countDescendants(false), 5u);
   d.stub()->setFlag(OdDgStubFlags::kErased);
-  EXPECT_EQ(odDgCountDescendants(el(root), true), 4u);
-  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  EXPECT_EQ(el(root).countDescendants(true), 4u);
+  EXPECT_EQ(el(root).countDescendants(false), 5u);
   d.stub()->clearFlag(OdDgStubFlags::kErased);
 
   // The inner cell names the root and itself, and the root names a twice.
   adopt(inner, {root, inner});
   adopt(root, {a});
-  EXPECT_EQ(odDgCountDescendants(el(root), false), 5u);
+  EXPECT_EQ(el(root).countDescendants(false), 5u);
   int visited = 0;
   odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
   EXPECT_EQ(visited, 5);
@@ -79,7 +79,7 @@ TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
     adopt(parent, {next});
     parent = next;
   }
-  EXPECT_EQ(odDgCountDescendants(el(root), false), static_cast<OdUInt32>(OdDgComplexTree::kMaxDepth));
+  EXPECT_EQ(el(root).countDescendants(false), static_cast<OdUInt32>(OdDgComplexTree::kMaxDepth));
   int visited = 0;
   odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
   EXPECT_EQ(visited, OdDgComplexTree::kMaxDepth);

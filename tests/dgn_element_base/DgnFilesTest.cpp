@@ -409,7 +409,7 @@ TEST_F(DgnElementFiles, DescendantCountsEqualTheStoredCounts)
           return;
         OdDgRecordKey key;
         key.read(e->recordBytes().data(), e->recordBytes().size(), 0);
-        EXPECT_EQ(odDgCountDescendants(*e, false), key.childCount) << std::hex << stub.handle;
+        EXPECT_EQ(e->countDescendants(false), key.childCount) << std::hex << stub.handle;
         ++complexes;
       });
     }

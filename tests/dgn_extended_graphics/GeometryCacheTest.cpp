@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "extensions/DgGeometryCacheConvert.h"
@@ -605,6 +606,53 @@ TEST_F(GeometryCache, ProxiesDrawAndMeasureTheirCacheAndNothingWithout)
     EXPECT_EQ(ext.minPoint(), OdGePoint3d(0, 0, 0));
     EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 2, 0));
   }
+}
+
+// Drawing builds the cell once; an outdated cache is built again at the
+// next draw, and one declared current keeps the cell it has.
+TEST_F(GeometryCache, AnOutdatedCacheIsBuiltAgainWhenNextDrawn)
+{
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  OdDgElementPtr proxy = unknownGraphic(0, 0);
+  // Without a cache there is nothing to draw, and the proxy is done.
+  EXPECT_FALSE(proxy->drawGeometryCache(proxy.get(), nullptr));
+  EXPECT_TRUE(proxy->worldDraw(nullptr));
+  proxy->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+  struct Step
+  {
+    const char* name;
+    int outdated;     // -1: leave, 0: declare current, 1: declare outdated
+    bool pending;     // still to be built before the draw
+    bool sameCell;    // the draw keeps the cell of the step before
+  } steps[] = {
+      {"first draw builds", -1, true, false},
+      {"drawn again as built", -1, false, true},
+      {"outdated: built again", 1, true, false},
+      {"declared current: kept", 0, false, true},
+  };
+  OdDgElementPtr before;
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(s.name);
+    if (s.outdated >= 0)
+      proxy->setGeometryCacheOutdated(s.outdated == 1);
+    EXPECT_EQ(proxy->isGeometryCachePending(), s.pending);
+    // The proxy's own drawing draws the cell, which draws the triangle.
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(proxy->worldDraw(&draw));
+    EXPECT_FALSE(draw.drawn().empty());
+    const OdDgElementPtr cell = proxy->getGeometryCacheCell();
+    ASSERT_FALSE(cell.isNull());
+    EXPECT_EQ(cell.get() == before.get(), s.sameCell);
+    before = cell;
+  }
+  // Nothing to draw into: the cell is there but nothing took it.
+  EXPECT_FALSE(proxy->drawGeometryCache(proxy.get(), nullptr));
+  // Declared current without a cell, the cache is still built when asked.
+  proxy->setGeometryCacheOutdated(true);
+  proxy->setGeometryCacheOutdated(false);
+  EXPECT_TRUE(proxy->isGeometryCachePending());
 }
 
 TEST_F(GeometryCache, SimpleProxyWithACacheIsDrawnOnItsLevelInADatabase)

@@ -852,3 +852,64 @@ TEST_F(ElementUndo, AnAddedDisplayStyleForcesTheNextChangeToBeRecorded)
   EXPECT_EQ(style->ownerId(), db->getDisplayStyleTable(kDgOpenForRead)->elementId());
   EXPECT_TRUE(db->undoFlags() & OdDgDatabase::kUndoForce);
 }
+
+// The component list goes into an undo filer only, and only for an element
+// in a database; undoing a hand-over of a cell gives the element back its
+// components, owned by it again.
+TEST_F(ElementUndo, TheComponentListTravelsInUndoFilersOnly)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  db->addElement(cell.get(), 0, modelId);
+  for (int i = 0; i < 3; ++i)
+    cell->add(OdDgLine2d::createObject().get());
+  const std::vector<OdDgElementId> children = cell->childIds();
+  ASSERT_EQ(children.size(), 3u);
+
+  struct Case
+  {
+    const char* name;
+    bool undoFiler;
+    bool resident;
+    OdUInt64 bytes;   // written: a 32-bit count, then eight bytes a component
+  } cases[] = {
+      {"undo filer, in a database", true, true, 4 + 3 * 8},
+      {"another filer", false, true, 0},
+      {"undo filer, element outside a database", true, false, 0},
+  };
+  OdSmartPtr<OdDgCellHeader2d> loose = OdDgCellHeader2d::createObject();
+  loose->appendChildId(children[0]);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdMemoryStreamPtr stream = OdMemoryStream::create();
+    OdDgFilerPtr filer;
+    if (c.undoFiler)
+      filer = OdDgUndoFiler::createForWriting(db.get());
+    else
+      filer = OdDgFileFiler::createObject(stream.get(), db.get());
+    const OdDgElement& from = c.resident ? static_cast<const OdDgElement&>(*cell) : *loose;
+    const OdUInt64 start = filer->tell();
+    from.writeChildHandles(filer.get());
+    EXPECT_EQ(filer->tell() - start, c.bytes);
+    if (!c.bytes)
+      continue;
+    // Read back into the element: the same list, in its order.
+    filer->seek(static_cast<OdInt64>(start), 0);
+    cell->removeChildId(children[1]);
+    cell->readChildHandles(filer.get());
+    EXPECT_EQ(cell->childIds(), children);
+  }
+
+  startRecording();
+  OdSmartPtr<OdDgCellHeader2d> replacement = OdDgCellHeader2d::createObject();
+  const OdDgElementId id = cell->elementId();
+  cell->handOverTo(replacement.get());
+  EXPECT_EQ(replacement->childIds(), children);
+  db->undo();
+  OdDgElementPtr back = id.openObject();
+  ASSERT_TRUE(back.get());
+  EXPECT_NE(back.get(), replacement.get());
+  EXPECT_EQ(back->childIds(), children);
+  for (const OdDgElementId& child : children)
+    EXPECT_EQ(child.openObject()->ownerId(), id);
+}

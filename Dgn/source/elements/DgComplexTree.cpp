@@ -51,10 +51,10 @@ void walk(const OdDgElement& root, bool skipErased, F onStub)
 }
 } // namespace
 
-OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased)
+OdUInt32 OdDgElement::countDescendants(bool skipErased) const
 {
   OdUInt32 count = 0;
-  walk(root, skipErased, [&](OdDgElementStub*) { ++count; });
+  walk(*this, skipErased, [&](OdDgElementStub*) { ++count; });
   return count;
 }
 

@@ -14,10 +14,6 @@ namespace OdDgComplexTree
 constexpr int kMaxDepth = 64;
 } // namespace OdDgComplexTree
 
-// The components below `root`, each counted once. Components still waiting
-// to be restored are counted from their placeholders without loading them.
-OdUInt32 odDgCountDescendants(const OdDgElement& root, bool skipErased);
-
 // Opens every component below `root` once, parents before children, and
 // hands it to `visit`. With loadedOnly, components still waiting for their
 // record are passed over together with what lies below them.

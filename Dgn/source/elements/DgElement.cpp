@@ -138,6 +138,10 @@ void OdDgElement::readLinkages()
   if (!OdDgRecordView(m_record).linkageArea(start, end))
     return;
   m_linkages.fromRawArea(m_record.data() + start, end - start);
+  // Read with the record, and again when the record is rebuilt around
+  // them. Without such a linkage what the element was given is kept.
+  if (m_linkages.count(0x79F9) != 0)
+    reloadLineStyleModifiers();
 }
 
 void OdDgElement::copyRecordFrom(const OdDgElement& other)
@@ -182,6 +186,9 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   }
   if (other.m_caches && other.m_caches->gradient)
     caches().gradient = std::make_shared<OdDgGradientFill>(*other.m_caches->gradient);
+  // The modifiers were decoded from the linkages just taken over.
+  if (other.m_caches || m_caches)
+    caches().lineStyleModifiers = other.getLineStyleModifiers();
   m_children = other.m_children;
   ++m_childGeneration;
   m_ownerId = other.m_ownerId;
@@ -1594,4 +1601,6 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
       m_thickness *= m_unitsFactor;
     m_thicknessChanged = false;
   }
+  if (id == 0x79F9)
+    reloadLineStyleModifiers();
 }

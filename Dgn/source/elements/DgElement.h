@@ -25,6 +25,7 @@
 #include "record/DgXAttributes.h"
 #include "OdBinaryData.h"
 #include "OdGeExtents3d.h"
+#include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdGePoint3dArray.h"
 #include "OdResult.h"
@@ -593,6 +594,31 @@ public:
   void setLineStyleScale(double scale);
   bool isLineStyleChanged() const { return m_lineStyleChanged; }
   void markLineStyleChanged() { m_lineStyleChanged = true; }
+  // The line-style modifiers the element is drawn with, kept beside the
+  // first line-style modification linkage (0x79F9) they are read from:
+  // read with the record and again whenever those linkages change, so
+  // that drawing does not decode the linkage each time.
+  OdGiDgLinetypeModifiers getLineStyleModifiers() const;
+  // The first line-style modification linkage: its modifiers, its scale
+  // when it carries one (`scale` is left as it is otherwise), its multiline
+  // target as `option` and its profile line list as `data` (0 and empty
+  // without a linkage). Clears the line-style changed mark: what is read
+  // is what is stored.
+  void readLineStyleModification(OdGiDgLinetypeModifiers& modifiers, double& scale, OdInt32& option,
+                                 std::vector<OdUInt32>& data);
+  // The kept modifiers and line-style scale taken again from the linkages
+  // (defaults and a scale of 1 without one). Multilines (type 36) keep
+  // theirs per profile line and are left alone. The linkage is kept in the
+  // units the element is drawn in (a change of units rewrites it at once),
+  // so its widths are taken as they are.
+  void reloadLineStyleModifiers();
+  // Adds a line-style modification linkage with `modifiers`, the multiline
+  // target `entryId` (when not 0) or else the profile lines `lines`, and
+  // `scale` when it is neither 0 nor 1. Plain modifiers with a scale of 1
+  // add nothing. OdError(eNotInitializedYet) while the linkage kinds are
+  // not registered.
+  void setLineStyleModification(const OdGiDgLinetypeModifiers& modifiers, OdInt32 entryId,
+                                const std::vector<OdUInt32>& lines, double scale);
   // After the element's geometry was scaled by `factor` for new units: the
   // values measured in those units follow: the hatch patterns' lengths (the
   // list is then marked changed), the thickness, the units factor and a
@@ -895,6 +921,36 @@ public:
   double getScaleValue() const { return m_scaleValue; }
   void setScaleValue(double value) { m_scaleValue = value; }
 
+  // State a caller may keep with an element; nothing in the element reads
+  // it, copies it or stores it. Kept apart (see Caches) so that elements
+  // that are never given any carry none: the defaults are 0, null, true,
+  // none and 0.
+  OdInt32 getCustomInt() const { return m_caches ? m_caches->customInt : 0; }
+  void setCustomInt(OdInt32 value) { caches().customInt = value; }
+  void* getCustomPointer() const { return m_caches ? m_caches->customPointer : nullptr; }
+  void setCustomPointer(void* pointer) { caches().customPointer = pointer; }
+  bool getCustomFlag() const { return m_caches ? m_caches->customFlag : true; }
+  void setCustomFlag(bool flag) { caches().customFlag = flag; }
+  OdUInt8 getByteFlag2() const { return m_caches ? m_caches->byteFlag2 : 0; }
+  void setByteFlag2(OdUInt8 value) { caches().byteFlag2 = value; }
+  // A string or template several elements may share: each holder keeps it
+  // alive, the last one to let go frees it. Null lets go.
+  std::shared_ptr<const OdString> getSharedString() const
+  {
+    return m_caches ? m_caches->sharedString : std::shared_ptr<const OdString>();
+  }
+  void setSharedString(std::shared_ptr<const OdString> text) { caches().sharedString = std::move(text); }
+  struct SharedTemplate
+  {
+    OdString first, second, third;
+    std::vector<OdString> entries;
+  };
+  std::shared_ptr<const SharedTemplate> getSharedTemplate() const
+  {
+    return m_caches ? m_caches->sharedTemplate : std::shared_ptr<const SharedTemplate>();
+  }
+  void setSharedTemplate(std::shared_ptr<const SharedTemplate> shared) { caches().sharedTemplate = std::move(shared); }
+
   // Hatch patterns: one pattern linkage (0x7D28) each, the symbols of
   // symbol patterns in dependency linkages (0x56D0, application id 10004,
   // value = the position among the symbol patterns) and the names of DWG
@@ -1041,8 +1097,12 @@ public:
   // cell is built from them from then on; editing one and marking it
   // modified makes the cell stale. A new X-attribute set drops them.
   std::vector<OdSmartPtr<OdDgGeometryCacheAction>> getGeometryCacheActions();
-  // The cell is built again, from the actions, when next asked for.
-  void setGeometryCacheStale();
+  // Outdated: the cell is built again, from the actions, when next asked
+  // for. Not outdated: a cell already built counts as up to date.
+  void setGeometryCacheOutdated(bool outdated);
+  // Draws the cache's cell into `wd`, building it first for `element` when
+  // it is outdated; false when there is no cell to draw.
+  bool drawGeometryCache(OdDgElement* element, OdGiWorldDraw* wd);
   // Makes `cell` the built cache cell, counted as up to date, so that it
   // is drawn without being built again (a clone takes over a copy of its
   // source's cell); null leaves the cache to be built when next asked for.
@@ -1190,6 +1250,17 @@ public:
   // id whatever it is and then steps over erased (and null) ids, so only
   // the first id counts while erased.
   static bool listHasChild(const std::vector<OdDgElementId>& ids, const OdDgElementId& id);
+  // The elements below this one, each counted once at every depth (erased
+  // ones and what lies below them passed over when asked). Components
+  // still waiting to be restored are counted from their placeholders
+  // without loading them (DgComplexTree.cpp).
+  OdUInt32 countDescendants(bool skipErased) const;
+  // The component list in an undo filer, for a database-resident element:
+  // the count (32-bit), then each component. Any other filer, or an element
+  // outside a database, writes and reads nothing. A count the filer cannot
+  // hold is OdError(eInvalidInput), the list unchanged.
+  void writeChildHandles(OdDgFiler* filer) const;
+  void readChildHandles(OdDgFiler* filer);
   // Positions count the components in order, passing over erased ones when
   // asked. -1 / null / false when the position is not there.
   int indexOfChild(const OdDgElementId& id, bool skipErased) const;
@@ -1348,6 +1419,15 @@ protected:
     std::vector<OdRxObjectPtr> geometryCacheActions;
     bool geometryCacheActionsHeld = false;
     OdUInt16 geometryCacheVersion = 0;
+    // The first line-style modification linkage's modifiers.
+    OdGiDgLinetypeModifiers lineStyleModifiers;
+    // Kept for callers (the plain-state accessors).
+    OdInt32 customInt = 0;
+    void* customPointer = nullptr;
+    bool customFlag = true;
+    OdUInt8 byteFlag2 = 0;
+    std::shared_ptr<const OdString> sharedString;
+    std::shared_ptr<const SharedTemplate> sharedTemplate;
   };
   std::unique_ptr<Caches> m_caches;
   Caches& caches()
@@ -1993,12 +2073,12 @@ public:
   OdResult setTransparency(OdUInt32 value, bool children);
   // The material record the element names (by handle or by name); null for
   // kinds without materials, outside a database or for none.
-  OdDgElementId getMaterial() const;
+  OdDgElementId getMaterialId() const;
   // False (nothing changed, no write check) for kinds without materials.
   bool setMaterial(const OdDgElementId& material);
   // The material of that name in the database's material table; a name no
   // material has clears the material. False as above.
-  bool setMaterial(const OdString& name, bool flag);
+  bool setMaterialByName(const OdString& name, bool flag);
   // The default gradient for kinds without fill.
   OdDgGradientFill getGradientFill() const;
   // False (nothing changed) for kinds without fill; with `enable` the fill
@@ -2007,6 +2087,12 @@ public:
   // The active level, colour, line style and weight of the database's
   // header; with `children` also for every graphic component.
   virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);
+  // Takes the colour, line style, weight and level of `other` through this
+  // element's own setters, in that order. When `other` draws with a line
+  // style of its own (no standard code 0 to 7) and is a curve or a shared
+  // cell reference, its line-style scale and modifiers follow, which this
+  // element keeps when it is a curve.
+  void setSymbologyFrom(const OdDgGraphicsElement& other);
 
   // The element's symbology as drawing traits (elements/DgGraphicsElementDraw.cpp):
   // level as layer, colour, fill colour, transparency, material, weight,

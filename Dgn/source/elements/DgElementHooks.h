@@ -83,6 +83,19 @@ struct OdDgElementHooks
   // `factor`, as linkage data; false for a linkage of another class.
   // Empty: no linkage is a thickness linkage.
   bool (*scaleThicknessLinkage)(const OdDgLinkageBytes& raw, double factor, OdDgLinkageBytes& scaled) = nullptr;
+  // The line-style modification linkage `raw` (with its header) read:
+  // its modifiers, whether it carries a scale and that scale, its
+  // multiline target and its profile line list; false for a linkage of
+  // another class. The data of a new one holding `modifiers`, the target
+  // `entryId` when not 0 or else the lines `lines`, and `scale` when
+  // `withScale`, and in `plain` whether the modifiers set nothing (no
+  // scales, widths, shift or corners: a width alone needs the linkage). Empty: no linkage is one, and none
+  // can be made (linkages/DgLinkageElementHooks.h).
+  bool (*readLineStyleModification)(const OdDgLinkageBytes& raw, OdGiDgLinetypeModifiers& modifiers, bool& hasScale,
+                                    double& scale, OdInt32& option, std::vector<OdUInt32>& data) = nullptr;
+  OdDgLinkageBytes (*makeLineStyleModification)(const OdGiDgLinetypeModifiers& modifiers, OdInt32 entryId,
+                                                const std::vector<OdUInt32>& lines, bool withScale,
+                                                double scale, bool& plain) = nullptr;
   // The geometry cache (extensions/DgGeometryCacheElement.h): the actions
   // of an element's stored cache, each owned by the element, with the
   // header word of the last cache in `version` (left as it is without
@@ -220,10 +233,14 @@ struct OdDgElementHooks
   // The item type library of a schema name (the table's name or the
   // schema's, prefix and all). Empty: none is found.
   OdDgElementId (*itemTypeLibraryByName)(OdDgDatabase* db, const OdString& schemaName) = nullptr;
-  // The schema name an item type library element gives its classes (its
-  // library name, prefix and all). Empty: the item types keep the names
-  // their X-attributes store.
-  OdString (*itemTypeLibrarySchemaName)(const OdDgElementId& library) = nullptr;
+  // The schema an item type library element gives its classes: its name
+  // (the library name, prefix and all) and, from the library's document,
+  // the schema's version and prefix; false (nothing changed) for a
+  // library that gives no name. A tag set not read as a library gives its
+  // name alone. Empty: the item types keep the names their X-attributes
+  // store.
+  bool (*itemTypeLibrarySchema)(const OdDgElementId& library, OdString& schemaName, OdString& version,
+                                OdString& prefix) = nullptr;
   // An element schema reference (prototype index and schema id) read from
   // its X-attribute, the prototype at an index, and a reference carried
   // over a clone. Empty: no reference is read, found or remapped.

@@ -44,12 +44,13 @@ OdDgElementPtr cacheCell(const OdDgElement& e)
   return e.getGeometryCacheCell();
 }
 
+// Without a cache a proxy has nothing to draw, and that is done.
 bool drawCache(const OdDgElement& e, OdGiWorldDraw* wd)
 {
-  const OdDgElementPtr cell = cacheCell(e);
-  if (!cell.isNull() && wd)
-    wd->geometry().draw(cell.get());
-  return true;
+  if (!e.hasGeometryCache())
+    return true;
+  OdDgElement* self = const_cast<OdDgElement*>(&e);
+  return self->drawGeometryCache(self, wd);
 }
 
 OdUInt32 attributes(const OdDgElement& e, OdGiSubEntityTraits* traits, bool complex)

@@ -561,11 +561,20 @@ void setOwnerOf(const std::vector<OdDgElementId>& ids, const OdDgElementId& owne
 }
 } // namespace
 
-void odDgWriteChildIdsForUndo(const std::vector<OdDgElementId>& children, OdDgFiler* filer)
+void OdDgElement::writeChildHandles(OdDgFiler* filer) const
 {
-  if (!filer)
-    throw OdError(eNullObjectPointer);
-  writeIds(filer, children);
+  // Other filers carry the components as records of their own.
+  if (!dynamic_cast<OdDgUndoFiler*>(filer) || !isResident(m_id))
+    return;
+  writeIds(filer, m_children);
+}
+
+void OdDgElement::readChildHandles(OdDgFiler* filer)
+{
+  if (!dynamic_cast<OdDgUndoFiler*>(filer) || !isResident(m_id))
+    return;
+  m_children = readIds(filer);
+  ++m_childGeneration;
 }
 
 void OdDgElement::suspendUndoRecording()
@@ -646,7 +655,7 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
         undo->writeClass(original);
       writeAllFields(undo);
       if (keepsComponents())
-        odDgWriteChildIdsForUndo(m_children, undo);
+        writeChildHandles(undo);
       else
         writeIdContainer(*this, undo);
     }
@@ -830,7 +839,7 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
       throw OdError(r);
     if (back->keepsComponents())
     {
-      back->m_children = readIds(filer);
+      back->readChildHandles(filer);
       setOwnerOf(back->m_children, back->elementId());
     }
     else if (OdDgModel* m = asModel(back.get()))

@@ -17,10 +17,6 @@
 void odDgWriteAllFields(const OdDgElement& element, OdDgFiler* filer);
 void odDgReadAllFields(OdDgElement& element, OdDgFiler* filer);
 
-// The child ids of a complex element for a hand-over record: the count
-// (32-bit), then each id.
-void odDgWriteChildIdsForUndo(const std::vector<OdDgElementId>& children, OdDgFiler* filer);
-
 class OdDgUndoRecorder
 {
 public:

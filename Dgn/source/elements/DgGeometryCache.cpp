@@ -49,19 +49,35 @@ void OdDgElement::buildGeometryCacheElements(OdDgElement* element)
   c.geometryCacheBuilt = true;
 }
 
-void OdDgElement::setGeometryCacheStale()
+void OdDgElement::setGeometryCacheOutdated(bool outdated)
 {
   if (!m_caches)
     return;
+  if (!outdated)
+  {
+    // Only a cell there is can be current; without one it is still due.
+    m_caches->geometryCacheBuilt = !m_caches->geometryCache.isNull();
+    return;
+  }
   m_caches->geometryCache.release();
   m_caches->geometryCacheBuilt = false;
+}
+
+bool OdDgElement::drawGeometryCache(OdDgElement* element, OdGiWorldDraw* wd)
+{
+  buildGeometryCacheElements(element);
+  const OdDgElementPtr cell = getGeometryCacheCell();
+  if (cell.isNull() || !wd)
+    return false;
+  wd->geometry().draw(cell.get());
+  return true;
 }
 
 void OdDgElement::setGeometryCacheCell(const OdDgElementPtr& cell)
 {
   if (cell.isNull())
   {
-    setGeometryCacheStale();
+    setGeometryCacheOutdated(true);
     return;
   }
   Caches& c = caches();

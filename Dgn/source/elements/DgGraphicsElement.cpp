@@ -10,6 +10,11 @@
 #include "elements/DgElementHooks.h"
 #include "elements/DgOwnRecordElements.h"
 
+namespace
+{
+constexpr OdInt32 kSharedCellReferenceType = 35;
+} // namespace
+
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
   odDgVisitDescendants(*this, true, [&](OdDgElement& child) {
@@ -323,7 +328,32 @@ OdResult OdDgGraphicsElement::setTransparency(OdUInt32 value, bool children)
   return eOk;
 }
 
-OdDgElementId OdDgGraphicsElement::getMaterial() const
+void OdDgGraphicsElement::setSymbologyFrom(const OdDgGraphicsElement& other)
+{
+  setColorIndex(other.getColorIndex());
+  const OdInt32 style = other.getLineStyleEntryId();
+  setLineStyleEntryId(style);
+  setLineWeight(other.getLineWeight());
+  setLevelEntryId(other.getLevelEntryId());
+  // The standard codes have no scale or modifiers to carry.
+  if (style >= 0 && style <= 7)
+    return;
+  const OdDgElementHooks& hooks = odDgElementHooks();
+  double scale = 1.0;
+  const bool fromCurve = hooks.curveLineStyleScale && hooks.curveLineStyleScale(other, scale);
+  if (!fromCurve && other.recordType() != kSharedCellReferenceType)
+    return;
+  scale = other.getLineStyleScale();
+  const OdGiDgLinetypeModifiers modifiers = other.getLineStyleModifiers();
+  // A curve keeps both in its modification linkage; other kinds keep the
+  // scale only.
+  if (!hooks.setCurveLineStyleScale || !hooks.setCurveLineStyleScale(*this, scale))
+    OdDgElement::setLineStyleScale(scale);
+  if (hooks.setCurveLineStyleModifiers)
+    hooks.setCurveLineStyleModifiers(*this, modifiers);
+}
+
+OdDgElementId OdDgGraphicsElement::getMaterialId() const
 {
   OdDgDatabase* db = database();
   if (!isMaterialSupported() || !db)
@@ -366,7 +396,7 @@ bool OdDgGraphicsElement::setMaterial(const OdDgElementId& material)
   return true;
 }
 
-bool OdDgGraphicsElement::setMaterial(const OdString& name, bool flag)
+bool OdDgGraphicsElement::setMaterialByName(const OdString& name, bool flag)
 {
   // The flag asks the material table to load a material it does not hold
   // yet; the tables here hold every material of the file, so a name that

@@ -436,18 +436,25 @@ void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
         throw OdError(eNotThatKindOfClass);
       OdString schemaName = data.schemaName;
       OdString schemaVersion = data.schemaVersion;
-      // The library the X-attribute names decides the schema's name.
+      OdString schemaPrefix;
+      // The library the X-attribute names decides the schema: its name,
+      // and the version and prefix its document gives.
       if (resolve && data.libraryHandle && db)
       {
         const OdDgElementId library = db->getElementId(data.libraryHandle);
-        const auto schemaOf = odDgElementHooks().itemTypeLibrarySchemaName;
-        const OdString fromLibrary =
-          library.isNull() || library.isErased() || !schemaOf ? OdString() : schemaOf(library);
-        if (!fromLibrary.isEmpty())
-          schemaName = fromLibrary;
+        const auto schemaOf = odDgElementHooks().itemTypeLibrarySchema;
+        OdString name, version = schemaVersion, prefix;
+        if (!library.isNull() && !library.isErased() && schemaOf && schemaOf(library, name, version, prefix) &&
+            !name.isEmpty())
+        {
+          schemaName = name;
+          schemaVersion = version;
+          schemaPrefix = prefix;
+        }
       }
       // An element holds one instance of a class key: a second X-attribute
-      // of the same class, schema and version adds to the first's values.
+      // of the same class, schema and version adds to the first's values
+      // (one library gives one schema one prefix).
       OdDgECClassInstancePtr instance;
       for (const OdDgECClassInstancePtr& b : built)
         if (b->getClassName() == data.className && b->getSchemaName() == schemaName &&
@@ -457,6 +464,8 @@ void OdDgItemTypeCache::loadItemTypeInstances(bool resolve)
       if (isNew)
       {
         instance = odDgCreateECClassInstance(schemaName, schemaVersion, data.className, db);
+        if (!schemaPrefix.isEmpty())
+          instance->setSchemaPrefix(schemaPrefix);
         instance->setLibraryHandle(data.libraryHandle);
       }
       for (const OdDgECPropertyInstance& p : data.properties)

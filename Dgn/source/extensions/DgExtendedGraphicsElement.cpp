@@ -74,7 +74,7 @@ OdDgGeometryCacheActionPtr OdDgExtendedGraphicsElement::getAction(OdUInt32 index
 void OdDgExtendedGraphicsElement::cacheEdited()
 {
   m_cacheChanged = true;
-  setGeometryCacheStale();
+  setGeometryCacheOutdated(true);
 }
 
 void OdDgExtendedGraphicsElement::setAction(OdUInt32 index, const OdDgGeometryCacheActionPtr& action)
@@ -292,7 +292,7 @@ OdResult OdDgExtendedGraphicsElement::applyUnitScale(double factor)
   scaleProperties(factor);
   setUnitsFactor(unitsFactor);
   m_accumulatedScale *= factor;
-  setGeometryCacheStale();
+  setGeometryCacheOutdated(true);
   return eOk;
 }
 

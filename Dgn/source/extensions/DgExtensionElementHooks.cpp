@@ -5,6 +5,7 @@
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgPrototypeRemap.h"
+#include "itemtypes/DgItemTypeLibraryElements.h"
 #include "registry/DgModuleNames.h"
 #include "tables/DgTables.h"
 
@@ -28,16 +29,31 @@ OdDgElementId libraryByName(OdDgDatabase* db, const OdString& schemaName)
 }
 // The library name X-attribute of the library, unstripped: the schema
 // name its item types carry. A member of the tag definition set table
-// keeps it whether or not its record was refined to a library.
-OdString librarySchemaName(const OdDgElementId& library)
+// keeps it whether or not its record was refined to a library; only a
+// library has a document to give the schema's version and prefix (read
+// from it once, when first asked).
+bool librarySchema(const OdDgElementId& library, OdString& schemaName, OdString& version, OdString& prefix)
 {
   OdDgElementPtr e = library.openObject();
   if (e.isNull())
-    return OdString();
+    return false;
+  OdString name;
   for (const OdSmartPtr<OdDgXAttribute>& x : e->getXAttributeObjects(0x56D2003D))
-    if (OdSmartPtr<OdDgStringXAttribute> name = OdDgStringXAttribute::cast(x.get()))
-      return name->getString();
-  return OdString();
+    if (OdSmartPtr<OdDgStringXAttribute> text = OdDgStringXAttribute::cast(x.get()))
+    {
+      name = text->getString();
+      break;
+    }
+  if (name.isEmpty())
+    return false;
+  schemaName = name;
+  if (const OdDgItemTypeLibrary* own = OdDgItemTypeLibrary::cast(e.get()).get())
+  {
+    const OdDgECSchemaReference schema = own->getSchemaReference();
+    version = schema.getVersion();
+    prefix = schema.getPrefix();
+  }
+  return true;
 }
 } // namespace
 
@@ -46,7 +62,7 @@ void odDgRegisterExtensionElementHooks()
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.itemTypeLibraryByName = &libraryByName;
   odDgSetTagSetTableNameReader(&odDgTagSetTableEntryName);
-  hooks.itemTypeLibrarySchemaName = &librarySchemaName;
+  hooks.itemTypeLibrarySchema = &librarySchema;
   hooks.readElementSchemaReference = &odDgReadElementSchemaReference;
   hooks.prototypeAtIndex = &odDgPrototypeTableGetAtIndex;
   hooks.remapElementSchemaReference = &odDgRemapElementSchemaReference;

@@ -93,7 +93,7 @@ void OdDgGeometryCacheAction::setModified(bool modified)
   // elements to make stale.
   const OdDgElementPtr owner = m_ownerId.openObject();
   if (!owner.isNull() && owner->isKindOf(OdDgExtendedGraphicsElement::desc()))
-    owner->setGeometryCacheStale();
+    owner->setGeometryCacheOutdated(true);
 }
 
 namespace

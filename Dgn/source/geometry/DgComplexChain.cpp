@@ -325,7 +325,7 @@ void OdDgComplexCurve::storeMemberCount()
   {
     ++count;
     if (m.element.get())
-      count += odDgCountDescendants(*m.element, false);
+      count += m.element->countDescendants(false);
   }
   OdUInt8 bytes[4];
   OdByteWriter(bytes, sizeof bytes).u32At(0, count);

@@ -179,7 +179,11 @@ void writeScale(OdDgElement& e, double scale)
 // ---------------------------------------------------------------------------
 // 2D
 
-OdGiDgLinetypeModifiers OdDgCurveElement2d::getLineStyleModifiers() const { return readModifiers(*this); }
+// Kept by the element beside the linkage (read again when it changes).
+OdGiDgLinetypeModifiers OdDgCurveElement2d::getLineStyleModifiers() const
+{
+  return OdDgElement::getLineStyleModifiers();
+}
 void OdDgCurveElement2d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers)
 {
   assertWriteEnabled();
@@ -212,7 +216,7 @@ static void scaleCurveProperties(OdDgElement& e, double factor)
   e.markLineStyleChanged();
 }
 
-double OdDgCurveElement2d::getLineStyleScale() const { return readScale(*this); }
+double OdDgCurveElement2d::getLineStyleScale() const { return OdDgElement::getLineStyleScale(); }
 void OdDgCurveElement2d::scaleProperties(double factor) { scaleCurveProperties(*this, factor); }
 void OdDgCurveElement3d::scaleProperties(double factor) { scaleCurveProperties(*this, factor); }
 void OdDgCurveElement2d::setLineStyleScale(double scale)
@@ -346,14 +350,18 @@ OdResult OdDgCurveElement2d::createFromOdGeCurve(const OdGeCurve2d& curve, OdDgC
 // ---------------------------------------------------------------------------
 // 3D
 
-OdGiDgLinetypeModifiers OdDgCurveElement3d::getLineStyleModifiers() const { return readModifiers(*this); }
+// Kept by the element beside the linkage (read again when it changes).
+OdGiDgLinetypeModifiers OdDgCurveElement3d::getLineStyleModifiers() const
+{
+  return OdDgElement::getLineStyleModifiers();
+}
 void OdDgCurveElement3d::setLineStyleModifiers(const OdGiDgLinetypeModifiers& modifiers)
 {
   assertWriteEnabled();
   writeModifiers(*this, modifiers);
   m_lineStyleChanged = true;
 }
-double OdDgCurveElement3d::getLineStyleScale() const { return readScale(*this); }
+double OdDgCurveElement3d::getLineStyleScale() const { return OdDgElement::getLineStyleScale(); }
 void OdDgCurveElement3d::setLineStyleScale(double scale)
 {
   assertWriteEnabled();

@@ -43,21 +43,12 @@ OdDgPointString3d::OdDgPointString3d() { initNewRecord(22, 1, true); }
 
 namespace
 {
-// The symbology a piece of an explosion takes from its element: colour,
-// style, weight and level; for a line style of its own (entry ids past
-// the standard codes 0 to 7) also the style's scale and modifiers. With
-// `all` also the class and graphic group.
+// The symbology a piece of an explosion takes from its element (colour,
+// style, weight, level, and the scale and modifiers of a line style of its
+// own); with `all` also the class, graphic group and transparency.
 template <class Piece, class Source> void copySymbology(const Source& src, Piece& dst, bool all)
 {
-  dst.setColorIndex(src.getColorIndex());
-  dst.setLineStyleEntryId(src.getLineStyleEntryId());
-  dst.setLineWeight(src.getLineWeight());
-  dst.setLevelEntryId(src.getLevelEntryId());
-  if (src.getLineStyleEntryId() > 7 || src.getLineStyleEntryId() < 0)
-  {
-    dst.setLineStyleScale(src.getLineStyleScale());
-    dst.setLineStyleModifiers(src.getLineStyleModifiers());
-  }
+  dst.setSymbologyFrom(src);
   if (all)
   {
     dst.setElementClass(src.getElementClass());

@@ -146,6 +146,49 @@ bool idPathValues(const OdDgElement& element, std::vector<OdUInt64>& ids)
   return true;
 }
 
+bool readLineStyleModification(const OdDgLinkageBytes& raw, OdGiDgLinetypeModifiers& modifiers, bool& hasScale,
+                               double& scale, OdInt32& option, std::vector<OdUInt32>& data)
+{
+  OdDgAttributeLinkagePtr read = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::cast(read.get());
+  if (l.isNull())
+    return false;
+  hasScale = l->getScaleFlag();
+  if (hasScale)
+    scale = l->getScale();
+  modifiers = l->getLinetypeModifiers();
+  option = l->getMultilineTarget();
+  if (!l->getMultilineLines(data))
+    data.clear();
+  return true;
+}
+
+OdDgLinkageBytes makeLineStyleModification(const OdGiDgLinetypeModifiers& modifiers, OdInt32 entryId,
+                                           const std::vector<OdUInt32>& lines, bool withScale, double scale,
+                                           bool& plain)
+{
+  OdSmartPtr<OdDgLineStyleModificationLinkageImpl> l = OdDgLineStyleModificationLinkageImpl::createObject();
+  l->setLinetypeModifiers(modifiers);
+  // Any modifier at all needs the linkage; a width alone is one too.
+  plain = l->getModifiers() == 0;
+  if (withScale)
+  {
+    l->setScaleFlag(true);
+    l->setScale(scale);
+  }
+  // The target and the line list are stored by the linkage's multiline
+  // form only.
+  if (entryId != 0 || !lines.empty())
+    l->setMultilineFlag(true);
+  if (entryId != 0)
+    l->setMultilineTarget(entryId);
+  else if (!lines.empty())
+    l->setMultilineLines(lines);
+  OdDgLinkageBytes data;
+  l->getData(data);
+  return data;
+}
+
 void setIdPathValues(OdDgElement& element, const std::vector<OdUInt64>& ids)
 {
   std::size_t n = 0;
@@ -174,6 +217,8 @@ void odDgRegisterLinkageElementHooks()
   OdDgElementHooks& hooks = odDgElementHooks();
   hooks.scaleLineStyleModification = &scaleLineStyleModification;
   hooks.scaleThicknessLinkage = &scaleThicknessLinkage;
+  hooks.readLineStyleModification = &readLineStyleModification;
+  hooks.makeLineStyleModification = &makeLineStyleModification;
   hooks.idPathValues = &idPathValues;
   hooks.setIdPathValues = &setIdPathValues;
 }

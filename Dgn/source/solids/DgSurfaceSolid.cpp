@@ -42,29 +42,6 @@ namespace
 {
 bool isBody(const OdDgElement& e) { return e.getElementType() == 18 || e.getElementType() == 19; }
 
-// Every element below `element`, erased ones passed over, counted with a
-// stack of its own: a file may nest deeper than the call stack allows.
-OdUInt32 descendantCount(const OdDgElement& element)
-{
-  OdUInt32 count = 0;
-  std::vector<OdDgElementId> pending;
-  auto push = [&pending](const OdDgElement& e) {
-    for (const OdDgElementId& id : e.childIds())
-      if (!id.isNull() && !id.isErased())
-        pending.push_back(id);
-  };
-  push(element);
-  while (!pending.empty())
-  {
-    const OdDgElementId id = pending.back();
-    pending.pop_back();
-    ++count;
-    if (OdDgElementPtr e = id.openObject())
-      push(*e);
-  }
-  return count;
-}
-
 // The children of a body in order, opened for read, erased ones and those
 // that do not open passed over; the held ones of a body outside any
 // database.
@@ -223,7 +200,7 @@ OdInt32 OdDg3dObject::boundaryFieldToWrite() const
       return static_cast<OdInt32>(counter / 2u - 1u);
     ++counter;
     if (g->keepsComponents() && g->getElementType() != 27)
-      counter += descendantCount(*g);
+      counter += g->countDescendants(true);
   }
   return m_fields.boundaryElementCountMinusOne;
 }

@@ -60,24 +60,6 @@ bool inferLayout(const std::vector<OdInt32>& types, OdUInt32 b, std::vector<OdUI
   return false;
 }
 
-// The descendants of a complex element, erased ones passed over, walked
-// with a stack of its own.
-OdUInt32 descendantCount(const OdDgElement& element)
-{
-  OdUInt32 count = 0;
-  std::vector<OdDgElementId> pending(element.childIds().rbegin(), element.childIds().rend());
-  while (!pending.empty())
-  {
-    const OdDgElementId id = pending.back();
-    pending.pop_back();
-    if (id.isNull() || id.isErased())
-      continue;
-    ++count;
-    if (OdDgElementPtr e = id.openObject())
-      pending.insert(pending.end(), e->childIds().rbegin(), e->childIds().rend());
-  }
-  return count;
-}
 // The element takes the class `taken` for as long as `add` keeps it; when
 // `add` refuses it, the element keeps the class it came with.
 template <class Add> OdResult addInClass(OdDgGraphicsElement& g, OdUInt32 taken, Add add)
@@ -264,7 +246,7 @@ void OdDgSurfaceSolidAccessor::classifyChildren(std::vector<OdUInt32>& codes) co
         throw OdError(eIllegalEntityType);
       types.push_back(g.getElementType());
       if (i < b && g.keepsComponents() && g.getElementType() != 27)
-        b -= descendantCount(g);
+        b -= g.countDescendants(true);
     }
   }
   catch (const OdError&)

@@ -1,0 +1,84 @@
+// The line-style modifiers an element keeps beside its first line-style
+// modification linkage (0x79F9). Drawing asks for them for every stroke, so
+// they are decoded once, when the record is read and whenever linkages of
+// that id change, instead of on each look. The linkage class lives with the
+// other linkage kinds: it is read and made through the element hooks.
+#include <cmath>
+
+#include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
+#include "OdError.h"
+
+namespace
+{
+constexpr OdUInt16 kLineStyleModLinkage = 0x79F9;
+constexpr OdInt32 kMultilineType = 36;
+constexpr double kScaleTol = 1e-10;
+} // namespace
+
+OdGiDgLinetypeModifiers OdDgElement::getLineStyleModifiers() const
+{
+  return m_caches ? m_caches->lineStyleModifiers : OdGiDgLinetypeModifiers();
+}
+
+void OdDgElement::readLineStyleModification(OdGiDgLinetypeModifiers& modifiers, double& scale, OdInt32& option,
+                                            std::vector<OdUInt32>& data)
+{
+  option = 0;
+  data.clear();
+  const std::vector<const OdDgLinkageBytes*> found = m_linkages.linkages(kLineStyleModLinkage);
+  const auto read = odDgElementHooks().readLineStyleModification;
+  if (!found.empty() && read)
+  {
+    OdGiDgLinetypeModifiers m;
+    bool hasScale = false;
+    double s = scale;
+    OdInt32 o = 0;
+    std::vector<OdUInt32> d;
+    // A linkage of this id that is no modification leaves everything as
+    // it was: what it holds is not ours to read.
+    if (read(*found.front(), m, hasScale, s, o, d))
+    {
+      modifiers = m;
+      if (hasScale)
+        scale = s;
+      option = o;
+      data.swap(d);
+    }
+  }
+  // What was just read is what the linkages hold.
+  m_lineStyleChanged = false;
+}
+
+void OdDgElement::reloadLineStyleModifiers()
+{
+  if (recordType() == kMultilineType)
+    return;
+  OdGiDgLinetypeModifiers modifiers;
+  double scale = 1.0;
+  OdInt32 option = 0;
+  std::vector<OdUInt32> data;
+  readLineStyleModification(modifiers, scale, option, data);
+  m_lineStyleScale = scale;
+  // Elements that never had a linkage keep no cache for the defaults.
+  if (m_caches || !m_linkages.linkages(kLineStyleModLinkage).empty())
+    caches().lineStyleModifiers = modifiers;
+}
+
+void OdDgElement::setLineStyleModification(const OdGiDgLinetypeModifiers& modifiers, OdInt32 entryId,
+                                           const std::vector<OdUInt32>& lines, double scale)
+{
+  const auto make = odDgElementHooks().makeLineStyleModification;
+  if (!make)
+    throw OdError(eNotInitializedYet);
+  const bool scaleOfOne = std::fabs(scale - 1.0) <= kScaleTol;
+  const bool withScale = !scaleOfOne && std::fabs(scale) > kScaleTol;
+  bool plain = false;
+  const OdDgLinkageBytes data = make(modifiers, entryId, lines, withScale, scale, plain);
+  if (plain && scaleOfOne)
+    return;
+  // Added beside any there is; the kept modifiers follow the first one.
+  const OdResult r = addRawLinkage(kLineStyleModLinkage, data.data(), data.size());
+  if (r != eOk)
+    throw OdError(r);
+}
