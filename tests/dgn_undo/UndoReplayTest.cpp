@@ -4,6 +4,7 @@
 // history alone, and damaged pages refused with an error.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -729,4 +730,65 @@ TEST(DgnUndoReplay, UndoingALevelChangeGivesTheElementItsLevelBack)
   f.db->redo();
   EXPECT_EQ(line->getLevelEntryId(), 81u);
   EXPECT_EQ(line->getLevelId(), b);
+}
+
+// Undo and redo put the line-style modifiers and scale back with the
+// record, whichever way the change reached the modification linkage.
+TEST(DgnUndoReplay, UndoingALineStyleChangeGivesTheElementItsModifiersBack)
+{
+  OdGiDgLinetypeModifiers wide;
+  wide.setWidthFlag(true);
+  wide.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+  wide.setStartWidth(0.5);
+  const struct
+  {
+    const char* name;
+    std::function<void(OdDgLine3d&)> change;
+    double scale;
+    bool widened;
+  } cases[] = {
+      {"modifiers", [&](OdDgLine3d& l) { l.setLineStyleModifiers(wide); }, 1.0, true},
+      {"scale", [](OdDgLine3d& l) { l.setLineStyleScale(3.0); }, 3.0, false},
+      {"new linkage", [&](OdDgLine3d& l) { l.setLineStyleModification(wide, 0, {}, 2.0); }, 2.0, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.open();
+    f.db->startUndoRecord();
+    f.db->startTransaction();
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    OdDgElementPtr modelElement = f.db->openForWrite(f.db->getActiveModelId());
+    OdDgModel* model = dynamic_cast<OdDgModel*>(modelElement.get());
+    ASSERT_NE(model, nullptr);
+    model->addElement(line.get());
+    // A level of its own gives the new element its stored head, which the
+    // undo image holds.
+    f.addLevel("A", 80);
+    line->setLevelEntryId(80, false);
+    f.db->endTransaction();
+
+    f.db->startUndoRecord();
+    f.db->startTransaction();
+    OdDgElementPtr open = f.db->openForWrite(line->elementId());
+    OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(open.get());
+    ASSERT_NE(l, nullptr);
+    c.change(*l);
+    f.db->endTransaction();
+    const auto widened = [&] {
+      return line->getLineStyleModifiers().getWidthMode() == OdGiDgLinetypeModifiers::kLsWidthConstant;
+    };
+    ASSERT_DOUBLE_EQ(line->getLineStyleScale(), c.scale);
+    ASSERT_EQ(widened(), c.widened);
+
+    f.db->undo();
+    EXPECT_EQ(line->linkages().count(0x79F9), 0u);
+    EXPECT_DOUBLE_EQ(line->getLineStyleScale(), 1.0);
+    EXPECT_FALSE(widened());
+    f.db->redo();
+    EXPECT_EQ(line->linkages().count(0x79F9), 1u);
+    EXPECT_DOUBLE_EQ(line->getLineStyleScale(), c.scale);
+    EXPECT_EQ(widened(), c.widened);
+  }
 }

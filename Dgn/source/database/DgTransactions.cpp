@@ -270,7 +270,14 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
     image.element = OdDgElementPtr(const_cast<OdDgElement*>(element));
   if (image.element.get())
   {
-    image.record = image.element->recordBytes();
+    // The bytes with the linkages as they stand: linkages added, replaced
+    // or removed since the record was last written are part of what the
+    // image puts back, or a redo would lose them. (An element never
+    // written keeps no bytes; its image holds what it holds.)
+    if (image.element->recordBytes().empty())
+      image.record.clear();
+    else
+      image.element->OdDgElement::writeRecord(image.record);
     // The image holds the stored form: item types changed before it was
     // taken go there first, or undoing would lose them.
     image.element->saveItemTypeInstances();

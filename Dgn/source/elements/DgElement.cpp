@@ -118,6 +118,10 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_record.assign(record, record + size);
   readLinkages();
   m_linkagesChanged = false;
+  // A record put back without a modification linkage (an undo of the
+  // change that added one) leaves nothing of it kept.
+  if (m_linkages.count(0x79F9) == 0)
+    reloadLineStyleModifiers();
   // As stored: the units factor applies only when the linkages change
   // later on.
   m_thickness = storedThickness();
