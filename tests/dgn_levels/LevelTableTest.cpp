@@ -314,3 +314,91 @@ TEST_F(LevelTable, LookUpsByNumberFollowEveryChangeOfTheLevels)
   EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 14), ids[3]);
   EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 60), ids[5]);
 }
+
+TEST_F(LevelTable, EachAddedLevelIsFoundByNameEntryIdAndNumberAsAWalkFindsIt)
+{
+  // A level added through the table goes into its indexes as it is
+  // appended; each step must leave every look-up answering as a walk over
+  // the live levels in table order does.
+  auto walked = [&](const std::function<bool(const OdDgElement&)>& match) {
+    for (const OdDgElementId& id : table->childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr e = id.openObject();
+      if (!e.isNull() && e->recordType() == 95 && match(*e))
+        return id;
+    }
+    return OdDgElementId();
+  };
+  auto add = [&](const char* name, OdUInt32 entryId, OdUInt32 number) {
+    return odDgLevelTableAdd(table.get(), makeLevel(name, entryId, number).get());
+  };
+  std::vector<OdDgElementId> ids;
+  const struct
+  {
+    const char* step;
+    std::function<void()> change;
+  } steps[] = {
+      {"levels added one after another",
+       [&] {
+         for (OdUInt32 n = 1; n <= 5; ++n)
+           ids.push_back(add(("L" + std::to_string(n)).c_str(), n, n));
+       }},
+      {"a level appended past the table's add, then one added",
+       [&] {
+         OdDgElementPtr past = makeLevel("Past", 30, 30);
+         db->addElement(past.get(), 0, table->elementId());
+         odDgAppendTableRecord(table.get(), past.get());
+         ids.push_back(past->elementId());
+         ids.push_back(add("After past", 31, 31));
+       }},
+      {"a taken entry id and number, renewed on the add", [&] { ids.push_back(add("Taken", 2, 3)); }},
+      {"a level renamed, then its old name added",
+       [&] {
+         OdDgLevelTableRecord::cast(ids[0].openObject(kDgOpenForWrite).get())->setName(OdString("Renamed"));
+         ids.push_back(add("L1", 0, 0));
+       }},
+      {"a level erased, then one added",
+       [&] {
+         ASSERT_EQ(ids[1].openObject(kDgOpenForWrite)->erase(), eOk);
+         ids.push_back(add("After erase", 0, 0));
+       }},
+      {"a level taken out of the list, then one added",
+       [&] {
+         table->removeChildId(ids[2]);
+         ids.push_back(add("After removal", 3, 3));
+       }},
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.step);
+    s.change();
+    for (const OdDgElementId& child : table->childIds())
+    {
+      if (child.isErased())
+        continue;
+      OdDgElementPtr e = child.openObject();
+      ASSERT_FALSE(e.isNull());
+      const OdString name = e->getStringLinkageText(OdDgLevelKeys::kName);
+      const CDGLevel level = odDgReadLevel(*e);
+      EXPECT_EQ(odDgLevelTableGetAt(table.get(), name),
+                walked([&](const OdDgElement& x) { return x.getStringLinkageText(OdDgLevelKeys::kName) == name; }))
+          << name.toUtf8();
+      EXPECT_EQ(odDgLevelTableGetAtEntryId(table.get(), level.getEntryId()),
+                walked([&](const OdDgElement& x) { return odDgReadLevel(x).getEntryId() == level.getEntryId(); }))
+          << name.toUtf8();
+      EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), level.getNumber()),
+                walked([&](const OdDgElement& x) { return odDgReadLevel(x).getNumber() == level.getNumber(); }))
+          << name.toUtf8();
+    }
+  }
+  // The adds did find the taken keys and the freed name.
+  const CDGLevel taken = levelOf(odDgLevelTableGetAt(table.get(), "Taken"));
+  EXPECT_NE(taken.getEntryId(), 2u);
+  EXPECT_NE(taken.getNumber(), 3u);
+  EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Renamed"), ids[0]);
+  EXPECT_FALSE(odDgLevelTableGetAt(table.get(), "L1").isNull());
+  EXPECT_NE(odDgLevelTableGetAt(table.get(), "L1"), ids[0]);
+  EXPECT_TRUE(odDgLevelTableGetAt(table.get(), "L2").isNull());
+}

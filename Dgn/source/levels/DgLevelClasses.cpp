@@ -16,6 +16,7 @@
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "levels/DgLevelTable.h"
 #include "tables/DgTables.h"
+#include "OdByteReader.h"
 #include "OdError.h"
 #include "geometry/DgColorTableElement.h"
 #include "elements/DgElementCopy.h"
@@ -46,11 +47,24 @@ bool inReferenceTable(const OdDgElement& level)
   return !table.isNull() && table->recordType() == 96 && odDgIsReferenceLevelTable(*table);
 }
 
+// The size of the level's own data. They end where the linkages start, in
+// the record as it is written too (pending linkage changes follow the
+// fields): a record that holds them whole is measured as kept, without
+// writing it out as ownData does.
+std::size_t ownDataSize(const OdDgTableRecord& record)
+{
+  const OdDgByteArray& bytes = record.recordBytes();
+  if (bytes.size() < OdDgRecord::kHeaderSize || OdDgRecordView(bytes).attributeStart() > bytes.size())
+    return record.ownData().size();
+  const std::size_t end = OdDgRecordView(bytes).fieldsEnd();
+  return end > OdDgRecord::kHeaderSize ? end - OdDgRecord::kHeaderSize : 0;
+}
+
 // The level's fields from its record; a record too short for them (a new
 // one made by its class) answers the defaults.
 CDGLevel readLevel(const OdDgTableRecord& record)
 {
-  if (record.ownData().size() < CDGLevel::kFixedSize)
+  if (ownDataSize(record) < CDGLevel::kFixedSize)
   {
     CDGLevel level;
     level.readLinkages(record, inReferenceTable(record));
@@ -141,16 +155,15 @@ OdUInt32 OdDgLevelTableRecord::getEntryId() const
   // The first of the fixed fields, read as readLevel reads them but without
   // the linkages and the owner's kind, which do not touch it: the table's
   // index asks every level it takes in.
-  if (ownData().size() < CDGLevel::kFixedSize)
+  if (ownDataSize(*this) < CDGLevel::kFixedSize)
     return CDGLevel().getEntryId();
+  // The fixed fields open with it.
   const OdDgByteArray& r = recordBytes();
   const std::size_t start = OdDgRecord::kHeaderSize;
   std::size_t end = static_cast<std::size_t>(std::min<OdUInt64>(header().attributeStart(), r.size()));
   if (end < start)
     end = start;
-  CDGLevel level;
-  level.readFields(r.size() >= start ? r.data() + start : nullptr, r.size() >= start ? end - start : 0);
-  return level.getEntryId();
+  return OdByteReader(r.size() >= start ? r.data() + start : nullptr, r.size() >= start ? end - start : 0).readU32();
 }
 
 void OdDgLevelTableRecord::setEntryId(OdUInt32 id)

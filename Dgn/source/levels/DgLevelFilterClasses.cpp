@@ -42,10 +42,11 @@ OdDgLevelFilterMemberArray readMembers(const OdDgElement& e)
   return out;
 }
 
-void writeMembers(OdDgElement& e, const OdDgLevelFilterMemberArray& members)
+// The members' linkages in their stored form.
+std::vector<OdDgLinkageBytes> memberLinkages(const OdDgLevelFilterMemberArray& members)
 {
-  // Every linkage is made before the stored ones go.
-  std::vector<OdSmartPtr<OdDgFilterMemberLinkage>> made;
+  std::vector<OdDgLinkageBytes> made;
+  made.reserve(members.size());
   for (const OdDgLevelFilterMember& m : members)
   {
     OdSmartPtr<OdDgFilterMemberLinkage> l = OdDgFilterMemberLinkage::createObject();
@@ -53,12 +54,30 @@ void writeMembers(OdDgElement& e, const OdDgLevelFilterMemberArray& members)
     l->setSecondValue(m.type);
     l->setFirstString(m.name);
     l->setSecondString(m.expression);
-    made.push_back(l);
-  }
-  e.removeLinkages(kMemberLinkageId);
-  for (const auto& l : made)
-    if (odDgAppendLinkage(e, *l) != eOk)
+    try
+    {
+      made.push_back(odDgLinkageStoredForm(*l));
+    }
+    catch (const OdError&)
+    {
       throw OdError(eInvalidInput);
+    }
+  }
+  return made;
+}
+
+void writeMemberLinkages(OdDgElement& e, const std::vector<OdDgLinkageBytes>& made)
+{
+  // Every linkage is made before the stored ones go.
+  e.removeLinkages(kMemberLinkageId);
+  for (const OdDgLinkageBytes& whole : made)
+    if (odDgAppendStoredLinkage(e, kMemberLinkageId, whole) != eOk)
+      throw OdError(eInvalidInput);
+}
+
+void writeMembers(OdDgElement& e, const OdDgLevelFilterMemberArray& members)
+{
+  writeMemberLinkages(e, memberLinkages(members));
 }
 
 OdDgLevelFilterTableImpl readTable(const OdDgElement& table)
@@ -442,7 +461,9 @@ void OdDgLevelFilterTable::initDefaultMembers()
   table.initDefaultMembers();
   OdDgLevelFilterMemberArray members;
   table.membersToWrite(members);
-  writeMembers(*this, members);
+  // Every new table takes the same members: their linkages are made once.
+  static const std::vector<OdDgLinkageBytes> defaults = memberLinkages(members);
+  writeMemberLinkages(*this, defaults);
   setStringLinkageText(kNameKey, OdString("level-filter"));
   // The record is what a save writes from now on, so that a new database
   // compares equal to itself read back.

@@ -208,6 +208,24 @@ OdDgLevelTable::NumberIndex* levelNumbers(const OdDgElement* table)
   return &index;
 }
 
+// The level just appended, entered in a number index that was up to date
+// before it came (see OdDgTable::indexAppended); else the next look-up
+// takes it in.
+void indexAppendedNumber(const OdDgElement* table, const OdDgElementId& id, OdUInt32 number)
+{
+  const OdDgLevelTable* levels = dynamic_cast<const OdDgLevelTable*>(table);
+  if (!levels)
+    return;
+  OdDgLevelTable::NumberIndex& index = levels->numberIndex();
+  const std::vector<OdDgElementId>& children = table->childIds();
+  if (!index.built || id.isNull() || children.empty() || children.back() != id ||
+      index.count + 1 != children.size() || index.rewrites != table->childListRewrites())
+    return;
+  index.levels[number].push_back(id);
+  index.count = children.size();
+  index.generation = table->childListGeneration();
+}
+
 // Whether the id is a live level whose record holds that number.
 bool isLiveLevelAt(const OdDgElementId& id, OdUInt32 number)
 {
@@ -342,6 +360,11 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
     db->addElement(level, 0, table->elementId());
   }
   odDgAppendTableRecord(table, level);
+  // The look-ups above brought the indexes up to date: the new level goes
+  // in under what was read of it here, not read from its record again.
+  if (const OdDgTable* t = dynamic_cast<const OdDgTable*>(table))
+    t->indexAppended(name, odDgIndexedRecordEntryId(*level), level->elementId());
+  indexAppendedNumber(table, level->elementId(), number);
   return level->elementId();
 }
 

@@ -91,10 +91,17 @@ OdResult odDgAppendLinkage(OdDgElement& element, const OdDgAttributeLinkage& lin
   {
     return eInvalidInput;
   }
-  if (linkage.getPrimaryId() == 0)
+  return odDgAppendStoredLinkage(element, linkage.getPrimaryId(), whole);
+}
+
+OdResult odDgAppendStoredLinkage(OdDgElement& element, OdUInt16 primaryId, const OdDgLinkageBytes& whole)
+{
+  if (whole.size() < (primaryId == 0 ? 8u : 4u))
+    return eInvalidInput;
+  if (primaryId == 0)
     return element.addRawLinkage(0, whole.data() + 2, 6);
   // The element writes its own header for the data and their fill.
-  return element.addRawLinkage(linkage.getPrimaryId(), whole.data() + 4, whole.size() - 4);
+  return element.addRawLinkage(primaryId, whole.data() + 4, whole.size() - 4);
 }
 
 OdDgAttributeLinkagePtr odDgLinkageAt(const OdDgElement& element, OdUInt16 id, std::size_t n)

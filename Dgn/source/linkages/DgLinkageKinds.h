@@ -132,6 +132,10 @@ private:
 OdResult odDgStoreLinkage(OdDgElement& element, std::size_t n, const OdDgAttributeLinkage& linkage);
 // Adds the object as a new linkage after the others of its id.
 OdResult odDgAppendLinkage(OdDgElement& element, const OdDgAttributeLinkage& linkage);
+// Appends a linkage of that primary id in its whole stored form (as
+// odDgLinkageStoredForm gives it), for one stored form put on many
+// elements; eInvalidInput for a form too short for its head.
+OdResult odDgAppendStoredLinkage(OdDgElement& element, OdUInt16 primaryId, const OdDgLinkageBytes& whole);
 // The whole stored form (header, data, zero fill) of a linkage object.
 OdDgLinkageBytes odDgLinkageStoredForm(const OdDgAttributeLinkage& linkage);
 // The object for the n-th linkage of `id` on the element (null when none).

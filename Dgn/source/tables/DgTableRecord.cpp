@@ -343,23 +343,28 @@ void OdDgTable::buildIndex() const
   indexChildrenFrom(0);
 }
 
-void OdDgTable::indexChildrenFrom(std::size_t first) const
+void OdDgTable::enterInIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id) const
 {
   // The first live record of a name or entry id is the one found, as a
   // walk finds it; an erased record is entered where no live one is, so
   // that it is found when asked for and its entry id counts as taken.
+  const std::wstring key = name.toStdWString();
+  auto n = m_names.find(key);
+  if (n == m_names.end())
+    m_names.emplace(key, id);
+  else if (n->second.isErased() && !id.isErased())
+    n->second = id;
+  auto e = m_entryIds.find(entryId);
+  if (e == m_entryIds.end())
+    m_entryIds.emplace(entryId, id);
+  else if (e->second.isErased() && !id.isErased())
+    e->second = id;
+}
+
+void OdDgTable::indexChildrenFrom(std::size_t first) const
+{
   auto enter = [this](const OdString& name, OdUInt32 entryId, const OdDgElementId& id) {
-    const std::wstring key = name.toStdWString();
-    auto n = m_names.find(key);
-    if (n == m_names.end())
-      m_names.emplace(key, id);
-    else if (n->second.isErased() && !id.isErased())
-      n->second = id;
-    auto e = m_entryIds.find(entryId);
-    if (e == m_entryIds.end())
-      m_entryIds.emplace(entryId, id);
-    else if (e->second.isErased() && !id.isErased())
-      e->second = id;
+    enterInIndex(name, entryId, id);
   };
   const std::vector<OdDgElementId>& children = childIds();
   for (std::size_t i = first; i < children.size(); ++i)
@@ -383,6 +388,21 @@ void OdDgTable::indexChildrenFrom(std::size_t first) const
   m_indexedGeneration = childListGeneration();
   m_indexedRewrites = childListRewrites();
   m_indexedCount = children.size();
+}
+
+bool OdDgTable::indexAppended(const OdString& name, OdUInt32 entryId, const OdDgElementId& id) const
+{
+  // Only a record appended to indexes that were up to date before it: the
+  // list is otherwise as they saw it, so entering it is what a refresh would
+  // do after reading its record again.
+  const std::vector<OdDgElementId>& children = childIds();
+  if (!m_indexBuilt || id.isNull() || children.empty() || children.back() != id ||
+      m_indexedCount + 1 != children.size() || m_indexedRewrites != childListRewrites())
+    return false;
+  enterInIndex(name, entryId, id);
+  m_indexedGeneration = childListGeneration();
+  m_indexedCount = children.size();
+  return true;
 }
 
 void OdDgTable::refreshIndex() const

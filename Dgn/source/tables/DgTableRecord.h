@@ -155,6 +155,11 @@ public:
   void addToIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id);
   // Removes the first name entry and the first entry id entry of the id.
   void removeFromIndex(const OdDgElementId& id);
+  // The record just appended as the last component, entered under the name
+  // and entry id its adder read from it, without the indexes reading it
+  // again. False (nothing entered; the next look-up takes it in) unless
+  // the indexes were up to date before it came.
+  bool indexAppended(const OdString& name, OdUInt32 entryId, const OdDgElementId& id) const;
   // The record of `oldName` is entered under `newName` instead; nothing
   // when `oldName` is not entered.
   void renameInIndex(const OdString& oldName, const OdString& newName);
@@ -179,6 +184,7 @@ private:
   void buildIndex() const;
   // Enters the records from position `first` on into the indexes.
   void indexChildrenFrom(std::size_t first) const;
+  void enterInIndex(const OdString& name, OdUInt32 entryId, const OdDgElementId& id) const;
   OdDgElementId fromIndex(const OdDgElementId& found, bool getErased) const;
   friend void odDgTableMarkLoaded(OdDgElement* table);
   bool m_member = false;
