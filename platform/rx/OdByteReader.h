@@ -16,6 +16,7 @@
 #include <string>
 
 #include "OdBinaryData.h"
+#include "OdLittleEndian.h"
 #include "OdPlatformTypes.h"
 
 class OdByteReader
@@ -105,10 +106,7 @@ private:
   {
     if (position > m_size || n > m_size - position)
       endOfFile();
-    OdUInt64 v = 0;
-    for (std::size_t i = n; i-- > 0;)
-      v = (v << 8) | m_data[position + i];
-    return v;
+    return odLoadLittleEndian(m_data + position, n);
   }
 
   const OdUInt8* m_data = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "OdLittleEndian.h"
 #include "OdPlatformTypes.h"
 
 class OdByteWriter
@@ -30,8 +31,7 @@ private:
   {
     if (!fits(position, n))
       endOfFile();
-    for (std::size_t i = 0; i < n; ++i)
-      m_data[position + i] = static_cast<OdUInt8>(value >> (8 * i));
+    odStoreLittleEndian(m_data + position, value, n);
   }
 
   OdUInt8* m_data;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "elements/DgNewObject.h"
 #include "record/DgElementRecord.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelRecord.h"
@@ -401,4 +402,37 @@ TEST_F(LevelTable, EachAddedLevelIsFoundByNameEntryIdAndNumberAsAWalkFindsIt)
   EXPECT_FALSE(odDgLevelTableGetAt(table.get(), "L1").isNull());
   EXPECT_NE(odDgLevelTableGetAt(table.get(), "L1"), ids[0]);
   EXPECT_TRUE(odDgLevelTableGetAt(table.get(), "L2").isNull());
+}
+
+TEST_F(LevelTable, ALevelNotYetWrittenAnswersTheDefaultsUntilItsFieldsAreSet)
+{
+  // A level made by its class has no own data, with or without linkages:
+  // its getters answer the defaults, and once its fields are set, them.
+  OdDgLevelTableRecordPtr level = odDgNewObject<OdDgLevelTableRecord>();
+  const CDGLevel defaults;
+  for (int withLinkages = 0; withLinkages < 2; ++withLinkages)
+  {
+    SCOPED_TRACE(withLinkages);
+    if (withLinkages)
+    {
+      level->setName(OdString("Walls"));
+      level->setDescription(OdString("outer walls"));
+    }
+    EXPECT_TRUE(level->ownData().empty());
+    EXPECT_EQ(level->getEntryId(), defaults.getEntryId());
+    EXPECT_EQ(level->getElementColorIndex(), defaults.getElementColorIndex());
+    EXPECT_EQ(level->getIsDisplayed(), defaults.getIsDisplayed());
+  }
+  level->changeFields([](CDGLevel& l) {
+    l.setEntryId(12);
+    l.setElementColorIndex(5);
+  });
+  EXPECT_GE(level->ownData().size(), CDGLevel::kFixedSize);
+  EXPECT_EQ(level->getEntryId(), 12u);
+  EXPECT_EQ(level->getElementColorIndex(), 5u);
+  EXPECT_EQ(level->getName(), OdString("Walls"));
+  EXPECT_EQ(level->getDescription(), OdString("outer walls"));
+  const OdDgElementId id = odDgLevelTableAdd(table.get(), level.get());
+  EXPECT_EQ(odDgLevelTableGetAtEntryId(table.get(), 12), id);
+  EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
 }

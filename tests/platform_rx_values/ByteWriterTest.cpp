@@ -7,6 +7,7 @@
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdLittleEndian.h"
 
 TEST(ByteWriter, StoresWhatTheReaderReadsBack)
 {
@@ -59,4 +60,33 @@ TEST(ByteWriter, AFieldThatDoesNotFitThrowsAndWritesNothing)
   std::vector<OdUInt8> bytes(8, 0);
   EXPECT_TRUE(OdByteWriter(bytes.data(), bytes.size()).fits(0, 8));
   EXPECT_TRUE(OdByteWriter(bytes.data(), bytes.size()).fits(8, 0));
+}
+
+TEST(LittleEndianWords, EveryWidthStoresAndLoadsItsLowBytesOnly)
+{
+  // Each width from nothing to past a word against the byte by byte rule:
+  // byte i holds bits 8i to 8i+7; a width above 8 is 8. The bytes around
+  // the word stay.
+  const OdUInt64 value = 0x8877665544332211ull;
+  for (std::size_t width = 0; width <= 10; ++width)
+  {
+    SCOPED_TRACE(width);
+    const std::size_t used = width < 8 ? width : 8;
+    std::vector<OdUInt8> bytes(16, 0xEE);
+    odStoreLittleEndian(bytes.data() + 2, value, width);
+    OdUInt64 expected = 0;
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+      const bool inWord = i >= 2 && i < 2 + used;
+      EXPECT_EQ(bytes[i], inWord ? static_cast<OdUInt8>(value >> (8 * (i - 2))) : 0xEE) << "byte " << i;
+      if (inWord)
+        expected |= OdUInt64(bytes[i]) << (8 * (i - 2));
+    }
+    EXPECT_EQ(odLoadLittleEndian(bytes.data() + 2, width), expected);
+    if (width >= 1 && width <= 8)
+    {
+      const OdByteReader r(bytes.data(), bytes.size());
+      EXPECT_EQ(r.u64At(2) & (used == 8 ? ~0ull : ((1ull << (8 * used)) - 1)), expected);
+    }
+  }
 }

@@ -54,6 +54,10 @@ bool inReferenceTable(const OdDgElement& level)
 std::size_t ownDataSize(const OdDgTableRecord& record)
 {
   const OdDgByteArray& bytes = record.recordBytes();
+  // A level made by its class and not yet written is written as a bare
+  // head (and the linkages it was given): no own data.
+  if (bytes.empty())
+    return 0;
   if (bytes.size() < OdDgRecord::kHeaderSize || OdDgRecordView(bytes).attributeStart() > bytes.size())
     return record.ownData().size();
   const std::size_t end = OdDgRecordView(bytes).fieldsEnd();

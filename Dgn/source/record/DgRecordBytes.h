@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OdByteReader.h"
+#include "OdLittleEndian.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdPlatformTypes.h"
@@ -24,9 +25,7 @@ inline void putLittleEndian(std::vector<OdUInt8>& out, OdUInt64 value, std::size
     n = 8;
   const std::size_t at = out.size();
   out.resize(at + n);
-  OdUInt8* bytes = out.data() + at;
-  for (std::size_t i = 0; i < n; ++i)
-    bytes[i] = static_cast<OdUInt8>(value >> (8 * i));
+  odStoreLittleEndian(out.data() + at, value, n);
 }
 inline void putU16(std::vector<OdUInt8>& out, OdUInt16 value) { putLittleEndian(out, value, 2); }
 inline void putU32(std::vector<OdUInt8>& out, OdUInt32 value) { putLittleEndian(out, value, 4); }
