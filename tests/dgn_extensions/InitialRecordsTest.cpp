@@ -327,9 +327,9 @@ TEST_F(DgInitialRecords, NewDependencyLinkagesCarryTheirRootTypeAndTheDependency
     ASSERT_FALSE(d.isNull());
     EXPECT_EQ(d->getFlagWord(), k.flagWord);
     EXPECT_EQ(d->getDataType(), static_cast<OdUInt32>(&k - kinds));
-    EXPECT_EQ(d->getCloneMode(), 1u);
-    EXPECT_EQ(d->getApplicationId(), 0);
-    EXPECT_EQ(d->getApplicationValue(), 0);
+    EXPECT_EQ(d->getBits8To9(), 1u);
+    EXPECT_EQ(d->getAppId(), 0);
+    EXPECT_EQ(d->getAppValue(), 0);
     EXPECT_EQ(d->getItemCount(), 0u);
     const OdDgAttributeLinkageHeader header = d->getHeader(false);
     EXPECT_TRUE(header.getUserDataFlag());
