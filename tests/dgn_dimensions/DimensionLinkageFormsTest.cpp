@@ -114,8 +114,9 @@ TEST_F(DgDimensionLinkageForms, EachKindGivesItsFixedLayout)
     EXPECT_EQ(d[2] | (d[3] << 8), 0) << c.name;
     if (c.flagsAt)
       EXPECT_EQ(u32At(d, c.flagsAt), c.flags) << c.name;
-    // The header with its size counts the 4 header bytes too.
-    EXPECT_EQ(l->getHeader(true).getSizeInBytes(), c.size + 4) << c.name;
+    // The header with its size counts the 4 header bytes too, raised to a
+    // multiple of 8 as a record stores the linkage.
+    EXPECT_EQ(l->getHeader(true).getSizeInBytes(), (c.size + 4 + 7) / 8 * 8) << c.name;
     // Whatever the kind writes, it reads back to the same bytes.
     const OdDgLinkageBytes raw = l->toRawData();
     OdDgAttributeLinkagePtr back = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());

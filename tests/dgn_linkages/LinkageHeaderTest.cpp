@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "elements/DgAttributeLinkage.h"
+#include "OdError.h"
 
 TEST(DgLinkageHeaderValue, FileValuesDecodeToIdAndSize)
 {
@@ -75,4 +76,39 @@ TEST(DgLinkageHeaderValue, SettersOfIdSizeAndFields)
   f.setUserDataFlag(true);
   EXPECT_EQ(f.word(), 0xF3FF);
   EXPECT_EQ(f.getSizeInBytes(), 255u * (2u << 3));
+}
+
+TEST(DgLinkageHeaderValue, SizesEncodeAsStoredLinkagesSayThem)
+{
+  // Below 256 bytes the size goes up to a multiple of 8; from 256 on the
+  // smallest exponent whose count fits in 8 bits. The decoded size is never
+  // below the one asked for.
+  const struct
+  {
+    OdUInt32 size;
+    int exponent; // -1: the words form
+    OdUInt8 mantissa;
+    OdUInt32 decoded;
+  } cases[] = {
+      {0, -1, 3, 8},     {1, -1, 3, 8},      {8, -1, 3, 8},        {12, -1, 7, 16},
+      {16, -1, 7, 16},   {249, -1, 127, 256}, {255, -1, 127, 256}, {256, 1, 64, 256},
+      {1020, 1, 255, 1020}, {1021, 2, 128, 1024}, {255u << 16, 15, 255, 255u << 16},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    OdDgAttributeLinkageHeader h = OdDgAttributeLinkageHeader::constructWithIdAndSize(0x56D4, 4000);
+    h.setFlag13(true);
+    h.setSizeInBytes(c.size);
+    EXPECT_EQ(h.getSizeExponentFlag(), c.exponent >= 0);
+    EXPECT_EQ(h.getExponent(), c.exponent >= 0 ? c.exponent : 0);
+    EXPECT_EQ(h.getMantissa(), c.mantissa);
+    EXPECT_EQ(h.getSizeInBytes(), c.decoded);
+    EXPECT_GE(h.getSizeInBytes(), c.size);
+    EXPECT_EQ(h.getPrimaryId(), 0x56D4);
+    EXPECT_TRUE(h.getFlag13());
+  }
+  OdDgAttributeLinkageHeader h;
+  EXPECT_THROW(h.setSizeInBytes((255u << 16) + 1), OdError);
+  EXPECT_EQ(h.getHeaderWord(), 0x1000u);
 }

@@ -28,8 +28,10 @@ TEST_F(LinkageObjects, UnregisteredIdsBecomeProxiesThatKeepTheirBytes)
   // Flags 13 and 15 survive with the bytes.
   EXPECT_EQ(l->getHeader(false).word(), 0xB005);
   EXPECT_EQ(l->toRawData(), raw);
-  // The size asked for counts the header, so it describes the bytes.
-  EXPECT_EQ(l->getHeader(true).getSizeInBytes(), raw.size());
+  // The size asked for counts the header, raised to a multiple of 8 (the
+  // 12 bytes take 16); the bytes as read keep their own header.
+  EXPECT_EQ(l->getHeader(true).getSizeInBytes(), 16u);
+  EXPECT_EQ(l->storedForm(), raw);
   EXPECT_EQ(l->getHeader(true).word() & 0xA000, 0xA000);
 
   // A linkage without user data has no primary id; its second word is
@@ -119,7 +121,7 @@ TEST(DgLinkageHeaderObject, SizesKeepTheFlags)
   {
     OdUInt32 size;
     OdUInt32 encoded;
-  } cases[] = {{4, 4}, {9, 10}, {512, 512}, {514, 516}, {4000, 4000}};
+  } cases[] = {{4, 8}, {9, 16}, {255, 256}, {512, 512}, {514, 516}, {4000, 4000}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.size);

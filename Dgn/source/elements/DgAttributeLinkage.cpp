@@ -24,9 +24,16 @@ OdDgAttributeLinkageHeader OdDgAttributeLinkageHeader::constructWithIdAndSize(Od
 
 void OdDgAttributeLinkageHeader::setSizeInBytes(OdUInt32 size)
 {
-  const bool userData = (m_word & OdDgLinkageHeader::kUserData) != 0;
-  const OdUInt16 kept = static_cast<OdUInt16>(m_word & (0x2000 | 0x8000));
-  m_word = static_cast<OdUInt16>(OdDgLinkageHeader::forSize(size, userData) | kept);
+  // Without user data the size is implied (8 bytes): no count, no exponent.
+  if (!getUserDataFlag())
+  {
+    m_word = static_cast<OdUInt16>(m_word & 0xA000);
+    return;
+  }
+  // The size linkages are stored with: below 256 bytes rounded up to a
+  // multiple of 8, so that a header sized for its data always leaves room
+  // for the zero fill a store gives it. The smallest linkage is 8 bytes.
+  m_word = OdDgLinkageHeader::storedWord(size ? size : 1, m_word);
 }
 
 OdDgAttributeLinkagePtr OdDgAttributeLinkage::createFromRawData(const OdUInt8* bytes, std::size_t size)

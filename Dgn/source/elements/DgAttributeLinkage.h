@@ -22,6 +22,7 @@ public:
   // A user-data header of id 0 (the word 0x1000, which decodes to 2 bytes).
   OdDgAttributeLinkageHeader() = default;
   explicit OdDgAttributeLinkageHeader(OdUInt16 word, OdUInt16 primaryId = 0) : m_word(word), m_id(primaryId) {}
+  // Its operations are virtual, so that a derived header answers them itself.
   virtual ~OdDgAttributeLinkageHeader() = default;
   // A user-data header of the id and the encoded size (see setSizeInBytes).
   static OdDgAttributeLinkageHeader constructWithIdAndSize(OdUInt16 id, OdUInt32 size);
@@ -29,29 +30,31 @@ public:
   OdUInt16 word() const { return m_word; }
   // The id as stored (bytes 2-3), whatever the flag says.
   OdUInt16 storedId() const { return m_id; }
-  void setIdAndSize(OdUInt16 id, OdUInt32 size)
+  virtual void setIdAndSize(OdUInt16 id, OdUInt32 size)
   {
     setPrimaryId(id);
     setSizeInBytes(size);
   }
   // 0 without the user-data flag.
-  OdUInt16 getPrimaryId() const { return getUserDataFlag() ? m_id : 0; }
+  virtual OdUInt16 getPrimaryId() const { return getUserDataFlag() ? m_id : 0; }
   // A non-zero id also sets the user-data flag (bit 12); 0 clears it, and
   // the size then reads as the 8 bytes of the header-only form.
-  void setPrimaryId(OdUInt16 id);
+  virtual void setPrimaryId(OdUInt16 id);
   // The size the header encodes, in bytes (0: the rest of the area).
-  OdUInt32 getSizeInBytes() const { return OdDgLinkageHeader::encodedSize(m_word); }
-  // Re-encodes count and exponent for `size` bytes (rounded up to what the
-  // encoding can say); the flags stay. Without user data the count is 0.
-  void setSizeInBytes(OdUInt32 size);
-  bool getUserDataFlag() const { return (m_word & OdDgLinkageHeader::kUserData) != 0; }
+  virtual OdUInt32 getSizeInBytes() const { return OdDgLinkageHeader::encodedSize(m_word); }
+  // Re-encodes count and exponent for `size` bytes: below 256 rounded up to
+  // a multiple of 8, from 256 the exponent form with the smallest exponent;
+  // flags 13 and 15 stay. Without user data count and exponent are 0.
+  // OdError(eInvalidInput) beyond 255 << 16 bytes.
+  virtual void setSizeInBytes(OdUInt32 size);
+  virtual bool getUserDataFlag() const { return (m_word & OdDgLinkageHeader::kUserData) != 0; }
   void setUserDataFlag(bool on) { setBit(OdDgLinkageHeader::kUserData, on); }
-  bool getSizeExponentFlag() const { return (m_word & OdDgLinkageHeader::kExponentSize) != 0; }
+  virtual bool getSizeExponentFlag() const { return (m_word & OdDgLinkageHeader::kExponentSize) != 0; }
   void setSizeExponentFlag(bool on) { setBit(OdDgLinkageHeader::kExponentSize, on); }
-  bool getFlag13() const { return (m_word & 0x2000) != 0; }
-  void setFlag13(bool on) { setBit(0x2000, on); }
-  bool getFlag15() const { return (m_word & 0x8000) != 0; }
-  void setFlag15(bool on) { setBit(0x8000, on); }
+  virtual bool getFlag13() const { return (m_word & 0x2000) != 0; }
+  virtual void setFlag13(bool on) { setBit(0x2000, on); }
+  virtual bool getFlag15() const { return (m_word & 0x8000) != 0; }
+  virtual void setFlag15(bool on) { setBit(0x8000, on); }
   OdUInt8 getMantissa() const { return static_cast<OdUInt8>(m_word & 0xFF); }
   void setMantissa(OdUInt32 mantissa) { m_word = static_cast<OdUInt16>((m_word & 0xFF00) | (mantissa & 0xFF)); }
   OdUInt8 getExponent() const { return static_cast<OdUInt8>((m_word >> 8) & 0xF); }
@@ -61,8 +64,8 @@ public:
   }
   // The 4 header bytes as one little-endian value: the header word in the
   // low half, the id in the high half. Set as read, unchecked.
-  OdUInt32 getHeaderWord() const { return static_cast<OdUInt32>(m_word) | (static_cast<OdUInt32>(m_id) << 16); }
-  void setHeaderWord(OdUInt32 value)
+  virtual OdUInt32 getHeaderWord() const { return static_cast<OdUInt32>(m_word) | (static_cast<OdUInt32>(m_id) << 16); }
+  virtual void setHeaderWord(OdUInt32 value)
   {
     m_word = static_cast<OdUInt16>(value);
     m_id = static_cast<OdUInt16>(value >> 16);
