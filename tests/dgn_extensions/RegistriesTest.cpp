@@ -8,6 +8,7 @@
 
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
+#include "linkages/DgLinkageKinds.h"
 #include "module/DgExtensionTables.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
@@ -105,7 +106,9 @@ TEST_F(DgRegistries, BothRegistriesHoldTheirWholeTablesWhileTheModuleRuns)
   EXPECT_EQ(OdDgXAttributeHandlerRegistry::getInstance()->size(), 52u);
   EXPECT_EQ(odDgXAttributeHandlerTableSize(), 52u);
   EXPECT_EQ(OdDgLinkageCreatorRegistry::getInstance()->size(), 39u);
-  EXPECT_EQ(odDgLinkageCreatorTableSize(), 39u);
+  // The module's own table and the typed linkage table together make up
+  // the registry: no id is entered twice, so no creator is replaced unseen.
+  EXPECT_EQ(odDgLinkageCreatorTableSize() + odDgTypedLinkageIds().size(), 39u);
 }
 
 TEST_F(DgRegistries, EveryRegisteredHandlerMakesItsClassWhichAnswersThatHandlerId)

@@ -25,12 +25,6 @@ OdDgAttributeLinkagePtr createOf(OdRxClass* cls, const OdUInt8* bytes, std::size
   return readInto(dynamic_cast<OdDgLinkageBody*>(linkage.get()), bytes, size);
 }
 
-template <class T>
-OdDgAttributeLinkagePtr createClass(OdUInt16, const OdUInt8* bytes, std::size_t size)
-{
-  return createOf(T::desc(), bytes, size);
-}
-
 // Abstract classes whose objects only creators make.
 template <class T>
 OdDgAttributeLinkagePtr createDirect(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
@@ -48,57 +42,6 @@ OdRxClass* registeredClass()
   if (!cls)
     throw OdError(eNotInitializedYet);
   return cls;
-}
-
-OdDgAttributeLinkagePtr createDependency(OdUInt16, const OdUInt8* bytes, std::size_t size)
-{
-  // The root type sits in bits 10-13 of the flag word, the third word
-  // after the header.
-  if (size < 10)
-    return OdDgAttributeLinkagePtr();
-  static OdRxClass* (*const kClasses[])() = {
-    &OdDgDepLinkageElementId::desc,     &OdDgDepLinkageElementIdV::desc,   &OdDgDepLinkageAssocPoint::desc,
-    &OdDgDepLinkageAssocPointI::desc,   &OdDgDepLinkageFarElementId::desc, &OdDgDepLinkageFarElementIdV::desc,
-    &OdDgDepLinkagePath::desc};
-  const OdUInt32 type = (OdByteReader(bytes, size).u16At(8) >> 10) & 0xFu;
-  if (type >= sizeof(kClasses) / sizeof(kClasses[0]))
-    return OdDgAttributeLinkagePtr();
-  return createOf(kClasses[type](), bytes, size);
-}
-
-OdDgAttributeLinkagePtr createDimension(OdUInt16, const OdUInt8* bytes, std::size_t size)
-{
-  static OdRxClass* (*const kClasses[])() = {
-    &OdDgDimensionOverallLinkage::desc,  &OdDgDimensionSegmentLinkage::desc,  &OdDgDimensionPointLinkage::desc,
-    &OdDgDimensionSegmentFlagsLinkage::desc, &OdDgDimensionRefValueLinkage::desc,
-    &OdDgDimensionTextItemLinkage::desc, &OdDgDimensionInfoLinkage::desc};
-  if (size < 4)
-    return OdDgAttributeLinkagePtr();
-  const int subtype = OdDgDimensionLinkage::subTypeOf(bytes + 4, size - 4);
-  if (subtype < 0 || subtype >= static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0])))
-    return OdDgAttributeLinkagePtr();
-  return createOf(kClasses[subtype](), bytes, size);
-}
-
-// Id 0x0041: the word behind the header names the kind (16 display style,
-// 8 fill, then 1 in the next word for a gradient, 9 transparency); every
-// other kind is an internal material linkage.
-OdDgAttributeLinkagePtr createFillFamily(OdUInt16, const OdUInt8* bytes, std::size_t size)
-{
-  if (size < 6)
-    return OdDgAttributeLinkagePtr();
-  const OdByteReader r(bytes, size);
-  const OdUInt16 kind = r.u16At(4);
-  OdRxClass* cls = nullptr;
-  if (kind == 16)
-    cls = OdDgDisplayStyleLinkage::desc();
-  else if (kind == 8)
-    cls = size >= 8 && r.u16At(6) == 1 ? OdDgGradientFillLinkage::desc() : OdDgFillColorLinkage::desc();
-  else if (kind == 9)
-    cls = OdDgTransparencyLinkage::desc();
-  else
-    cls = OdDgInternalMaterialLinkage::desc();
-  return createOf(cls, bytes, size);
 }
 
 OdDgAttributeLinkagePtr createProxy(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
@@ -158,49 +101,16 @@ struct CreatorRow
   OdDgLinkageCreatorFn creator;
 };
 
+// The ids whose classes the module's own families make; every other known
+// id has its creator in the typed linkage table (odDgFillTypedLinkageCreators).
+// The two tables share no id, so no creator entered here is replaced.
 // In the order the module enters them.
 const CreatorRow kCreators[] = {
   {0x56D2, &odDgCreateStringLinkage},
-  {0x56D0, &createDependency},
   {0x522E, &odDgCreateBrepLinkage},
   {0x5751, &odDgCreateByteArrayLinkage},
   {0x56DD, &odDgCreateFilterMemberLinkage},
-  {0x79F9, &createClass<OdDgLineStyleModificationLinkage>},
-  {0x7D28, &createClass<OdDgPatternLinkage>},
-  {0x56DA, &createClass<OdDgSeedPointsLinkage>},
-  {0x562E, &createClass<OdDgNoteLinkage>},
-  {0x5801, &createClass<OdDgDimensionTextStyleDataLinkage>},
-  {0x0041, &createFillFamily},
-  {0x56D4, &createClass<OdDgThicknessLinkage>},
-  {0x56E9, &createClass<OdDgInfiniteLineLinkage>},
-  {0x56E3, &createClass<OdDgXmlLinkage>},
-  {0x56ED, &createClass<OdDgSheetModelLinkage>},
-  {0x56EE, &createClass<OdDgSheetAnnotationScaleLinkage>},
-  {0x5701, &createClass<OdDgSheetModelExtensionLinkage>},
-  {0x0020, &createDirect<OdDgDBLinkage>},
-  {0x0F81, &createDirect<OdDgDBLinkage>},
-  {0x1971, &createDirect<OdDgDBLinkage>},
-  {0x3948, &createDirect<OdDgDBLinkage>},
-  {0x3A77, &createDirect<OdDgDBLinkage>},
-  {0x4F58, &createDirect<OdDgDBLinkage>},
-  {0x5E62, &createDirect<OdDgDBLinkage>},
-  {0x5800, &createDirect<OdDgDBLinkage>},
-  {0x6091, &createDirect<OdDgDBLinkage>},
-  {0x71FB, &createDirect<OdDgDBLinkage>},
-  {0x0000, &createClass<OdDgDMRSLinkage>},
-  {0x56DE, &createDimension},
-  {0x4F5A, &createClass<OdDgMaterialLinkage>},
-  {0x56F1, &createClass<OdDgReferenceAttachPathLinkage>},
-  {0xB01E, &createClass<OdDgOleLinkage>},
   {0x56D5, &odDgCreateDoubleArrayLinkage},
-  // Bit masks and white space share the id; nothing here tells them apart
-  // yet, so the bytes stay a bit mask linkage's, unchanged.
-  {0x56D3, &createClass<OdDgBitMaskLinkage>},
-  {0x5810, &createClass<OdDgTextIndentationLinkage>},
-  {0x56DC, &createClass<OdDgBoundaryClipLinkage>},
-  {0x56F3, &createClass<OdDgTextAnnotationLinkage>},
-  {0x56D8, &createClass<OdDgAssocRegionLinkage>},
-  {0x56EA, &createClass<OdDgSharedCellFlagsLinkage>},
 };
 
 struct HandlerRow
