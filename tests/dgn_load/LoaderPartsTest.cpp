@@ -159,6 +159,12 @@ TEST(DgElementBlock, RecordsAreSpreadOverChunksOfAtMost999)
   EXPECT_EQ(static_cast<OdDgElementChunk*>(eb->getChunk(1))->getRecordCount(), 999u);
   EXPECT_EQ(static_cast<OdDgElementChunk*>(eb->getChunk(2))->getRecordCount(), 502u);
   EXPECT_EQ(str(eb->getChunk(2)->name()), "$3");
+  // Every chunk is named for its place, counted from 1.
+  for (OdUInt32 i = 0; i < eb->numChunks(); ++i)
+    EXPECT_EQ(str(eb->getChunk(i)->name()), str(makeChunkStreamName(i)));
+  EXPECT_EQ(str(makeChunkStreamName(0)), "$1");
+  EXPECT_EQ(str(makeChunkStreamName(41)), "$42");
+  EXPECT_EQ(str(makeChunkStreamName(0xFFFFFFFFu)), "$4294967296");
   // The chunk header: count, flag word 2, the chunk's number, count again.
   EXPECT_EQ(OdDgByteArray(eb->getChunk(2)->bytes().begin(), eb->getChunk(2)->bytes().begin() + 16),
             (OdDgByteArray{0xF6, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xF6, 1, 0, 0}));

@@ -206,9 +206,15 @@ void OdDgBaseBlock::save(OdDgOle2Storage* storage) const
 
 // ---------------------------------------------------------------------------
 
+OdString makeChunkStreamName(OdUInt32 index)
+{
+  // Counted from 1: "$1" is the first chunk of a section.
+  return OdString("$") + OdString(std::to_string(static_cast<OdUInt64>(index) + 1));
+}
+
 OdDgElementChunk* OdDgElementBlock::newChunk()
 {
-  const OdString name = OdString("$") + OdString(std::to_string(numChunks() + 1));
+  const OdString name = makeChunkStreamName(numChunks());
   OdDgElementChunkPtr chunk = OdDgElementChunk::create(name);
   addChunk(chunk.get());
   if (m_xattr)

@@ -68,6 +68,10 @@ protected:
 
 class OdDgXAttributeBlock;
 
+// The stream name of the element chunk at `index` (from 0) of a section:
+// "$" and index + 1 in decimal.
+OdString makeChunkStreamName(OdUInt32 index);
+
 class OdDgElementBlock : public OdDgBaseBlock
 {
 public:
@@ -75,8 +79,8 @@ public:
   OdDgXAttributeBlock* xAttributeBlock() const { return m_xattr; }
   void setXAttributeBlock(OdDgXAttributeBlock* block) { m_xattr = block; }
 
-  // Writing: a new "$n" chunk, and whole records spread over chunks of at
-  // most 999 records.
+  // Writing: a new chunk named by makeChunkStreamName, and whole records
+  // spread over chunks of at most 999 records.
   OdDgElementChunk* newChunk();
   // Appends one element with its components (`recordCount` records in
   // `records`) to the last chunk, starting a new one when it is full.
