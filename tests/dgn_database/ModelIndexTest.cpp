@@ -266,7 +266,6 @@ TEST(DgnModelIndex, DamagedIndexesAreRefused)
     std::vector<OdUInt8> bytes;
   };
   const Case cases[] = {
-    {"wrong mark", 0, {0, 0, 0, 0}},
     {"more entries than bytes", 8, {0xFF, 0xFF, 0xFF, 0x0F}},
     {"entry larger than what remains", 16 + 16, {0xFF, 0xFF}},
     {"entry smaller than its head", 16 + 16, {8, 0}},
@@ -281,6 +280,12 @@ TEST(DgnModelIndex, DamagedIndexesAreRefused)
     EXPECT_FALSE(odDgReadModelIndex(bad, entries));
   }
   EXPECT_FALSE(odDgReadModelIndex(OdDgByteArray(good.begin(), good.begin() + 20), entries));
+  // The mark and the version decide nothing: the entries do.
+  OdDgByteArray otherMark = good;
+  std::fill(otherMark.begin(), otherMark.begin() + 8, 0);
+  ASSERT_TRUE(odDgReadModelIndex(otherMark, entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].extra, e.extra);
 
   OdDgModelIndexEntry huge;
   huge.extra.assign(0x10000, 0);

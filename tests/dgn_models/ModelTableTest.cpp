@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include "models/DgModelTableEntry.h"
 #include "module/DgModule.h"
 #include "storage/DgModelIndex.h"
+#include "tables/DgTables.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 
 TEST(DgModelTable, StorageNames)
@@ -168,4 +171,70 @@ TEST(DgModelTable, ModelsWithLargeNumbersKeepTheirOwnStorage)
     }
   for (const auto& w : wanted)
     EXPECT_EQ(std::vector<double>{w.second}, found[w.first]) << std::hex << w.first;
+}
+
+namespace
+{
+OdDgModelPtr addModelWithLine(OdDgDatabase* db, const char* name, double x)
+{
+  OdDgModelPtr model = OdDgModel::createObject();
+  db->getModelTable(kDgOpenForWrite)->add(model.get());
+  model->setName(OdString(name));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(x, 0, 0));
+  model->addElement(line.get());
+  return model;
+}
+} // namespace
+
+// Erased models leave the count and the stream but still hear what the
+// table passes on, down to their loaded elements.
+TEST(DgModelTable, CountStreamAndNotificationAndErasedModels)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelTablePtr table = db->getModelTable();
+  const OdUInt32 before = table->getCount();
+  OdDgModelPtr kept = addModelWithLine(db.get(), "Kept", 1.0);
+  OdDgModelPtr gone = addModelWithLine(db.get(), "Gone", 2.0);
+  ASSERT_EQ(eOk, gone->erase(true));
+  EXPECT_EQ(before + 1, table->getCount());
+  EXPECT_EQ(before + 2, table->count());
+
+  std::set<double> heard;
+  bool modelHeard = false;
+  table->notifyChildren([&](OdDgElement* e) {
+    if (OdDgLine3d* line = dynamic_cast<OdDgLine3d*>(e))
+      heard.insert(line->getEndPoint().x);
+    modelHeard = modelHeard || dynamic_cast<OdDgModel*>(e) != nullptr;
+  });
+  EXPECT_EQ(heard, std::set<double>({1.0, 2.0}));
+  EXPECT_FALSE(modelHeard);
+  table->notifyChildren(std::function<void(OdDgElement*)>());
+
+  // The stream lists the live models in table order.
+  EXPECT_EQ(eInvalidInput, table->writeToStream(nullptr));
+  OdDgByteArray bytes;
+  ASSERT_EQ(eOk, table->writeToStream(&bytes));
+  std::vector<OdDgModelIndexEntry> entries(3);
+  EXPECT_EQ(eInvalidInput, OdDgModelTable::readFromStream(nullptr, entries));
+  EXPECT_TRUE(entries.empty());
+  const OdDgByteArray none;
+  EXPECT_EQ(eInvalidInput, OdDgModelTable::readFromStream(&none, entries));
+  ASSERT_EQ(eOk, OdDgModelTable::readFromStream(&bytes, entries));
+  ASSERT_EQ(table->getCount(), entries.size());
+  EXPECT_EQ(std::string(OdAnsiString(entries.back().name).c_str()), "Kept");
+  EXPECT_EQ(entries.back().number, kept->getEntryId());
+
+  // Another mark reads the same entries; bytes that stop inside an entry
+  // do not.
+  OdDgByteArray marked = bytes;
+  marked[0] ^= 0xFF;
+  std::vector<OdDgModelIndexEntry> again;
+  ASSERT_EQ(eOk, OdDgModelTable::readFromStream(&marked, again));
+  EXPECT_EQ(entries.size(), again.size());
+  const OdDgByteArray cut(bytes.begin(), bytes.end() - 2);
+  EXPECT_EQ(eEndOfFile, OdDgModelTable::readFromStream(&cut, again));
 }

@@ -35,9 +35,11 @@ bool odDgReadModelIndex(const OdDgByteArray& bytes, std::vector<OdDgModelIndexEn
   if (bytes.size() < OdDgModelIndex::kHeadSize)
     return false;
   OdByteReader head(bytes.data(), OdDgModelIndex::kHeadSize);
-  if (head.readU32() != OdDgModelIndex::kMark)
-    return false;
-  head.readU32();                                   // version: later ones keep the same entries
+  // Neither the mark nor the version decides anything: files whose writers
+  // stamped another mark still list their models in the same entries, and
+  // an index that is damaged beyond its head is refused by its entries.
+  head.readU32();
+  head.readU32();
   const OdUInt32 count = head.readU32();
   std::size_t at = OdDgModelIndex::kHeadSize;
   for (OdUInt32 i = 0; i < count; ++i)

@@ -42,8 +42,9 @@ constexpr std::size_t kHeadSize = 16;
 constexpr std::size_t kEntryHeadSize = 32;
 } // namespace OdDgModelIndex
 
-// Reads an index. False, with the entries read so far, for bytes that are
-// no index or an entry whose sizes do not fit in what remains.
+// Reads an index (its mark and version are not checked). False, with the
+// entries read so far, for bytes shorter than the head or an entry whose
+// sizes do not fit in what remains.
 bool odDgReadModelIndex(const OdDgByteArray& bytes, std::vector<OdDgModelIndexEntry>& entries);
 // Writes an index of the entries. eOutOfRange for a name, description or
 // data too long for the entry's 16-bit size.

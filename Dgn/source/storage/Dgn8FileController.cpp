@@ -17,6 +17,7 @@
 #include "registry/DgModuleNames.h"
 #include "OdMemoryStream.h"
 #include "storage/DgModelIndex.h"
+#include "tables/DgTables.h"
 #include "record/DgRecordView.h"
 #include "OdError.h"
 #include "storage/DgProxyElements.h"
@@ -644,7 +645,9 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
     if (OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix")))
     {
       m_sink->takeFileStream(OdDgLoadSink::kModelIndex, mix->bytes());
-      useIndex = odDgReadModelIndex(mix->bytes(), index) && !index.empty();
+      // An index cut short inside an entry lists models it cannot name
+      // for sure: the storages themselves say which models there are.
+      useIndex = OdDgModelTable::readFromStream(&mix->bytes(), index) == eOk && !index.empty();
     }
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
   if (!md)
@@ -1250,38 +1253,6 @@ void OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* secti
 namespace
 {
 
-// The models written, in model table order: a model added through the
-// table is saved like one read from the file. Models the table does not
-// list (none in practice) follow, so that nothing loaded is dropped.
-std::vector<OdDgModelPtr> modelsToSave(OdDgDatabase* db)
-{
-  std::vector<OdDgModelPtr> out;
-  std::set<const OdDgModel*> seen;
-  auto take = [&](const OdDgModelPtr& m) {
-    if (m.get() && !m->isErased() && seen.insert(m.get()).second)
-      out.push_back(m);
-  };
-  OdDgModelTablePtr table = db->getModelTable();
-  for (const OdDgElementId& id : table->members())
-    if (!id.isNull() && !id.isErased())
-      take(OdDgModel::cast(id.openObject().get()));
-  for (const OdDgModelPtr& m : db->models())
-    take(m);
-  return out;
-}
-
-// The index of the models to be written, in their order, each entry made
-// from the model's fields (a renamed or new model is listed as it is now)
-// and stamped with the time of the save.
-OdDgByteArray modelIndexFor(const std::vector<OdDgModelPtr>& saved)
-{
-  const double now = odDgCurrentTimeMilliseconds();
-  std::vector<OdDgModelIndexEntry> entries;
-  for (const OdDgModelPtr& m : saved)
-    entries.push_back(odDgModelIndexEntryFor(*m, now));
-  return odDgWriteModelIndex(entries);
-}
-
 void addChunk(OdDgBaseBlock* block, OdDgBaseChunk* chunk, const OdDgByteArray& bytes)
 {
   if (!bytes.empty())
@@ -1294,7 +1265,10 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
 {
   if (!root)
     throw OdError(eNullObjectPointer);
-  const std::vector<OdDgModelPtr> saved = modelsToSave(this);
+  // In model table order: a model added through the table is saved like
+  // one read from the file.
+  OdDgModelTablePtr table = getModelTable();
+  const std::vector<OdDgModelPtr> saved = table->savedModels();
   OdDgBaseBlockPtr ix(root->findBlock(OdString("Dgn^Ix")));
   const bool newIndex = ix.isNull();
   if (newIndex)
@@ -1306,8 +1280,10 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
     ix->addChunk(made.get());
     mix = made.get();
   }
-  // The index replaces whatever the chunk held.
-  const OdDgByteArray index = modelIndexFor(saved);
+  // The index replaces whatever the chunk held: each entry made from its
+  // model's fields (a renamed or new model is listed as it is now).
+  OdDgByteArray index;
+  table->writeToStream(&index);
   mix->resize(0);
   if (!index.empty())
     mix->write(0, index.data(), static_cast<OdUInt32>(index.size()));

@@ -137,6 +137,39 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
 #undef DG_OWN_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
 
+struct OdDgModelIndexEntry;
+
+// The models of a database, in table order. Searches by name and by entry
+// id are the models' own (models/DgModelOperations.h); has() counts erased
+// models, the iterator and getCount skip them. The stream "Dgn~Mix" is
+// the table's own form: read first when a file is loaded, written from
+// the live models when it is saved.
+class OdDgModelTable : public OdDgCollectionElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgModelTable);
+
+public:
+  bool isAcceptedClass(const OdRxClass* cls) const override;
+  // The models that are not erased.
+  OdUInt32 getCount() const;
+  // Passes `operation` to every model, erased ones included, and through
+  // each to its graphic elements that are loaded; the table's own models
+  // are not handed to it.
+  void notifyChildren(const std::function<void(OdDgElement*)>& operation) const;
+  // The entries of the stream's bytes. eInvalidInput for no data or none;
+  // eEndOfFile for bytes that stop inside an entry (what was read is left
+  // in `entries`); eOk otherwise.
+  static OdResult readFromStream(const OdDgByteArray* data, std::vector<OdDgModelIndexEntry>& entries);
+  // The stream of the models a save writes (savedModels), each entry from
+  // the model's fields, stamped now. eInvalidInput, nothing written, for
+  // no data object.
+  OdResult writeToStream(OdDgByteArray* data) const;
+  // The live models in table order, then the database's models the table
+  // does not list (none in practice), so that nothing loaded is dropped.
+  std::vector<OdDgModelPtr> savedModels() const;
+};
+typedef OdSmartPtr<OdDgModelTable> OdDgModelTablePtr;
+
 // The tag definition sets of a database, in file order, with the item type
 // libraries, XML schema containers and EC schemas that share the table and
 // its names. Adding (the collection's add) checks write access; the
