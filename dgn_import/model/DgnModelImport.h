@@ -16,6 +16,7 @@
 class OdDbBlockTableRecord;
 class OdDbDatabase;
 class OdDgModel;
+class OdDgSheetModel;
 
 namespace TD_DGN_IMPORT
 {
@@ -84,6 +85,7 @@ struct SheetLayoutSettings
   double unitFactor = 1.0;
 };
 // The sheet's values as plot settings. Divisors within 1e-10 of zero
-// (unit numerator, sheet scale) count as 1.
-SheetLayoutSettings sheetLayoutSettings(const OdDgModel* sheet);
+// (unit numerator, sheet scale) count as 1. OdError(eNullObjectPointer)
+// for no model.
+SheetLayoutSettings sheetLayoutSettings(const OdDgSheetModel* sheet);
 } // namespace TD_DGN_IMPORT

@@ -11,6 +11,7 @@
 #include "OdGeVector2d.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "elements/DgUnitDefinition.h"
 #include "model/DgnModelImport.h"
 #include "importer/DgnImporter.h"
@@ -42,11 +43,12 @@ void importModelToModelSpace(DgnImporter& importer, OdDgModel* model, OdDbDataba
   importModel(model, space.get(), false, importer.propertyRecord().importViewIndex, true);
 }
 
-SheetLayoutSettings sheetLayoutSettings(const OdDgModel* sheet)
+SheetLayoutSettings sheetLayoutSettings(const OdDgSheetModel* sheet)
 {
+  if (!sheet)
+    throw OdError(eNullObjectPointer);
   SheetLayoutSettings out;
-  OdDgModel& model = const_cast<OdDgModel&>(*sheet);
-  const OdDgSheetModelValues values(model);
+  const OdDgSheetModel& values = *sheet;
   const OdDgUnitDefinition master = sheet->getMasterUnit();
   const double numerator = nearZero(master.numerator) ? 1.0 : master.numerator;
   const double k = master.denominator / numerator * 1000.0;
@@ -88,6 +90,11 @@ void importSheetModelToLayout(DgnImporter& importer, OdDgModel* sheet, OdDbDatab
 {
   if (!sheet || !database)
     throw OdError(eNullObjectPointer);
+  // Only a sheet model carries a sheet to lay out; refused before any
+  // layout is made.
+  const OdDgSheetModel* sheetModel = dynamic_cast<const OdDgSheetModel*>(sheet);
+  if (!sheetModel)
+    throw OdError(eNotThatKindOfClass);
   OdString name = sheet->getName();
   OdString repaired;
   if (OdDbSymUtil::repairSymbolName(repaired, name, database, false, L'_', true) == eOk && !repaired.isEmpty())
@@ -101,7 +108,7 @@ void importSheetModelToLayout(DgnImporter& importer, OdDgModel* sheet, OdDbDatab
   OdDbLayoutPtr layout = OdDbLayout::cast(layoutId.openObject(OdDb::kForWrite).get());
   if (layout.isNull())
     throw OdError(eNotThatKindOfClass);
-  const SheetLayoutSettings settings = sheetLayoutSettings(sheet);
+  const SheetLayoutSettings settings = sheetLayoutSettings(sheetModel);
   OdDbSetPlotSettingsPEPtr plot = OdDbSetPlotSettingsPE::cast(layout.get());
   if (!plot.isNull())
   {

@@ -93,6 +93,14 @@ protected:
   OdDbHostAppServices drawingServices;
 };
 
+// A sheet model of the database, put into its model table.
+OdDgSheetModelPtr addSheetModel(OdDgDatabase* db)
+{
+  OdDgSheetModelPtr sheet = OdDgSheetModel::createObject();
+  odDgModelTableAdd(db, sheet.get(), false);
+  return sheet;
+}
+
 OdDgElementId addLine(OdDgModel* model, const OdGePoint3d& start)
 {
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
@@ -296,13 +304,13 @@ TEST_F(ModelImport, SheetValuesBecomePlotSettings)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  OdDgModelPtr sheet = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  sheet->setType(1);
+  OdDgSheetModelPtr sheet = addSheetModel(db.get());
+  EXPECT_EQ(sheet->getType(), 1);
   OdDgUnitDefinition master = sheet->getMasterUnit();
   master.numerator = 1000.0;
   master.denominator = 1.0;
   sheet->setMasterUnit(master);
-  OdDgSheetModelValues values(*sheet);
+  OdDgSheetModel& values = *sheet;
   values.setSheetWidth(420.0);
   values.setSheetHeight(297.0);
   values.setSheetOrigin(OdGePoint2d(10.0, 20.0));
@@ -343,14 +351,23 @@ TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  OdDgModelPtr sheet = OdDgModel::cast(db->getDefaultModelId().openObject().get());
-  sheet->setType(1);
+  // A design model is no sheet to lay out: refused before a layout is made.
+  {
+    OdDbDatabasePtr drawing = drawingServices.createDatabase();
+    DgnImporter host;
+    DgnImportContextScope run(&host, false);
+    OdDgModelPtr design = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+    design->setName(L"Design");
+    EXPECT_THROW(importSheetModelToLayout(host, design.get(), drawing.get()), OdError);
+    EXPECT_TRUE(drawing->findLayoutNamed(L"Design").isNull());
+  }
+  OdDgSheetModelPtr sheet = addSheetModel(db.get());
   sheet->setName(L"Sheet:1");
   OdDgUnitDefinition master = sheet->getMasterUnit();
   master.numerator = 1.0;
   master.denominator = 1.0;  // metres: 1000 mm per master unit
   sheet->setMasterUnit(master);
-  OdDgSheetModelValues values(*sheet);
+  OdDgSheetModel& values = *sheet;
   values.setSheetWidth(0.42);
   values.setSheetHeight(0.297);
   values.setLeftMargin(0.01);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -254,6 +256,87 @@ TEST_F(ModelOperations, SheetValuesCheckedAndStoredInTheHeader)
 
   model->setOpenMode(kDgForRead);
   EXPECT_EQ(eNotOpenForWrite, codeOf([&] { sheet.setSheetWidth(10.0); }));
+}
+
+// The sheet model's own operations: checks as the sheet definition makes
+// them, the values kept in its header through a save and a new read.
+TEST_F(ModelOperations, SheetModelOperationsCheckAndKeepTheSheet)
+{
+  OdDgSheetModelPtr sheet = OdDgSheetModel::createObject();
+  odDgModelTableAdd(db.get(), sheet.get(), false);
+  sheet->setName(OdString("Paper"));
+  EXPECT_EQ(1, sheet->getType());
+  EXPECT_EQ(297.0, sheet->getSheetWidth());
+  EXPECT_EQ(210.0, sheet->getSheetHeight());
+  EXPECT_EQ(OdString("mm"), sheet->getSheetUnit().label);
+
+  struct Case
+  {
+    const char* what;
+    std::function<void()> set;
+    std::function<double()> get;
+    double expected;
+  } cases[] = {
+    {"zero width", [&] { sheet->setSheetWidth(0.0); }, [&] { return sheet->getSheetWidth(); }, 297.0},
+    {"negative height", [&] { sheet->setSheetHeight(-5.0); }, [&] { return sheet->getSheetHeight(); }, 210.0},
+    {"top margin 0", [&] { sheet->setTopMargin(0.0); }, [&] { return sheet->getTopMargin(); }, 0.0},
+    {"negative right", [&] { sheet->setRightMargin(-1.0); }, [&] { return sheet->getRightMargin(); }, 0.0},
+    {"rotation", [&] { sheet->setSheetRotation(0.25); }, [&] { return sheet->getSheetRotation(); }, 0.25},
+    {"extension", [&] { sheet->setExtensionValue(7); }, [&] { return double(sheet->getExtensionValue()); }, 7.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    c.set();
+    EXPECT_EQ(c.expected, c.get());
+  }
+  const OdDgByteArray unchanged = sheet->headerData();
+  sheet->setStandardSheetSize(22);
+  EXPECT_EQ(unchanged, sheet->headerData());
+  sheet->setStandardSheetSize(2);
+  EXPECT_EQ(OdString("ANSI A (Cut Sheet)"), sheet->getSheetSizeName());
+  EXPECT_EQ(0.2794, sheet->getSheetWidth());
+  EXPECT_EQ(0.2159, sheet->getSheetHeight());
+  for (double m : {sheet->getLeftMargin(), sheet->getRightMargin(), sheet->getTopMargin(), sheet->getBottomMargin()})
+    EXPECT_EQ(0.00635, m);
+  sheet->setStandardSheetSize(0);
+  EXPECT_EQ(OdString("CUSTOM"), sheet->getSheetSizeName());
+  EXPECT_EQ(0.2794, sheet->getSheetWidth());
+  sheet->setShowSheetBoundary(true);
+  sheet->setShowPrintArea(true);
+  sheet->setSheetOrigin(OdGePoint2d(3, 4));
+  OdDgUnitDefinition inches = sheet->getSheetUnit();
+  inches.label = OdString("in");
+  inches.numerator = 1.0;
+  inches.denominator = 0.0254;
+  sheet->setSheetUnit(inches);
+  // A unit alone is kept too (it is stored with the sheet's size).
+  EXPECT_EQ(OdString("in"), sheet->getSheetUnit().label);
+
+  const std::string path = ::testing::TempDir() + "vt_sheet_model_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdDgSheetModelPtr read;
+  for (const OdDgModelPtr& m : back->models())
+    if (m->getName() == OdString("Paper"))
+      read = OdDgSheetModel::cast(m.get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(OdString("CUSTOM"), read->getSheetSizeName());
+  EXPECT_EQ(0.2159, read->getSheetHeight());
+  EXPECT_EQ(0.00635, read->getBottomMargin());
+  EXPECT_EQ(0.25, read->getSheetRotation());
+  EXPECT_EQ(7, read->getExtensionValue());
+  EXPECT_TRUE(read->getShowSheetBoundary());
+  EXPECT_TRUE(read->getShowPrintArea());
+  EXPECT_EQ(OdGePoint2d(3, 4), read->getSheetOrigin());
+  EXPECT_EQ(OdString("in"), read->getSheetUnit().label);
+  EXPECT_EQ(0.0254, read->getSheetUnit().denominator);
+
+  read->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { read->setSheetWidth(10.0); }));
+  EXPECT_EQ(0.2794, read->getSheetWidth());
 }
 
 TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)

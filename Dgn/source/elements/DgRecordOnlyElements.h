@@ -1,10 +1,10 @@
 // The element classes under the element bases (element, graphic element,
 // application data, model) that have no members of their own: design file
 // header, ACS, dictionaries, reference orders, terrain,
-// display styles, prototypes, variables, named groups
-// and sheet models. Their fields stay in their record. The reference
-// order, which other code fills entry by entry, and the auxiliary
-// coordinate system are declared by hand below.
+// display styles, prototypes, variables and named groups. Their fields
+// stay in their record. The reference order, which other code fills entry
+// by entry, the auxiliary coordinate system and the sheet model are
+// declared by hand below.
 #pragma once
 
 #include <vector>
@@ -24,6 +24,50 @@
 #undef DG_KINDS_UNDER_OdDgApplicationData
 #undef DG_KINDS_UNDER_OdDgGraphicsElement
 #undef DG_KINDS_UNDER_OdDgElement
+
+// A sheet model (model type 1): a model standing for a sheet of paper,
+// with the sheet size, origin and rotation, the four margins around the
+// printable area, the name of the sheet size and the sheet's unit. The
+// values live in the model's header (models/DgModelOperations.cpp): each
+// getter reads it, each setter checks write access and stores the header
+// back. Values that fail their check are ignored: sizes not above 1e-10,
+// negative margins, a standard size above 21.
+class OdDgSheetModel : public OdDgModel
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgSheetModel);
+
+public:
+  bool getShowSheetBoundary() const;
+  void setShowSheetBoundary(bool on);
+  bool getShowPrintArea() const;
+  void setShowPrintArea(bool on);
+  OdInt32 getExtensionValue() const;
+  void setExtensionValue(OdInt32 value);
+  double getSheetWidth() const;
+  void setSheetWidth(double width);
+  double getSheetHeight() const;
+  void setSheetHeight(double height);
+  OdGePoint2d getSheetOrigin() const;
+  void setSheetOrigin(const OdGePoint2d& origin);
+  double getSheetRotation() const;
+  void setSheetRotation(double rotation);
+  double getLeftMargin() const;
+  void setLeftMargin(double margin);
+  double getRightMargin() const;
+  void setRightMargin(double margin);
+  double getTopMargin() const;
+  void setTopMargin(double margin);
+  double getBottomMargin() const;
+  void setBottomMargin(double margin);
+  OdString getSheetSizeName() const;
+  void setSheetSizeName(const OdString& name);
+  // 0 names the sheet "CUSTOM" and changes nothing else; 1 to 21 take the
+  // name, size and margins of that paper size (in metres).
+  void setStandardSheetSize(int index);
+  OdDgUnitDefinition getSheetUnit() const;
+  void setSheetUnit(const OdDgUnitDefinition& unit);
+};
+typedef OdSmartPtr<OdDgSheetModel> OdDgSheetModelPtr;
 
 // The white material (element type 2, subtype 8): no fields of its own; as
 // a drawable it sets a plain white material (DgWhiteMaterial.cpp).

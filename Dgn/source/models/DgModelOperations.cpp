@@ -517,6 +517,43 @@ void OdDgSheetModelValues::setSheetUnit(const OdDgUnitDefinition& def)
   change([&](SheetDefinition& s) { s.setSheetUnit(def); });
 }
 
+// The sheet model's own operations: the sheet values of its header.
+namespace
+{
+OdDgSheetModelValues sheetOf(const OdDgSheetModel& model)
+{
+  return OdDgSheetModelValues(const_cast<OdDgSheetModel&>(model));
+}
+} // namespace
+
+bool OdDgSheetModel::getShowSheetBoundary() const { return sheetOf(*this).getShowSheetBoundary(); }
+void OdDgSheetModel::setShowSheetBoundary(bool on) { sheetOf(*this).setShowSheetBoundary(on); }
+bool OdDgSheetModel::getShowPrintArea() const { return sheetOf(*this).getShowPrintArea(); }
+void OdDgSheetModel::setShowPrintArea(bool on) { sheetOf(*this).setShowPrintArea(on); }
+OdInt32 OdDgSheetModel::getExtensionValue() const { return sheetOf(*this).getExtensionValue(); }
+void OdDgSheetModel::setExtensionValue(OdInt32 value) { sheetOf(*this).setExtensionValue(value); }
+double OdDgSheetModel::getSheetWidth() const { return sheetOf(*this).getSheetWidth(); }
+void OdDgSheetModel::setSheetWidth(double width) { sheetOf(*this).setSheetWidth(width); }
+double OdDgSheetModel::getSheetHeight() const { return sheetOf(*this).getSheetHeight(); }
+void OdDgSheetModel::setSheetHeight(double height) { sheetOf(*this).setSheetHeight(height); }
+OdGePoint2d OdDgSheetModel::getSheetOrigin() const { return sheetOf(*this).getSheetOrigin(); }
+void OdDgSheetModel::setSheetOrigin(const OdGePoint2d& origin) { sheetOf(*this).setSheetOrigin(origin); }
+double OdDgSheetModel::getSheetRotation() const { return sheetOf(*this).getSheetRotation(); }
+void OdDgSheetModel::setSheetRotation(double rotation) { sheetOf(*this).setSheetRotation(rotation); }
+double OdDgSheetModel::getLeftMargin() const { return sheetOf(*this).getLeftMargin(); }
+void OdDgSheetModel::setLeftMargin(double margin) { sheetOf(*this).setLeftMargin(margin); }
+double OdDgSheetModel::getRightMargin() const { return sheetOf(*this).getRightMargin(); }
+void OdDgSheetModel::setRightMargin(double margin) { sheetOf(*this).setRightMargin(margin); }
+double OdDgSheetModel::getTopMargin() const { return sheetOf(*this).getTopMargin(); }
+void OdDgSheetModel::setTopMargin(double margin) { sheetOf(*this).setTopMargin(margin); }
+double OdDgSheetModel::getBottomMargin() const { return sheetOf(*this).getBottomMargin(); }
+void OdDgSheetModel::setBottomMargin(double margin) { sheetOf(*this).setBottomMargin(margin); }
+OdString OdDgSheetModel::getSheetSizeName() const { return sheetOf(*this).getSheetSizeName(); }
+void OdDgSheetModel::setSheetSizeName(const OdString& name) { sheetOf(*this).setSheetSizeName(name); }
+void OdDgSheetModel::setStandardSheetSize(int index) { sheetOf(*this).setStandardSheetSize(index); }
+OdDgUnitDefinition OdDgSheetModel::getSheetUnit() const { return sheetOf(*this).getSheetUnit(); }
+void OdDgSheetModel::setSheetUnit(const OdDgUnitDefinition& unit) { sheetOf(*this).setSheetUnit(unit); }
+
 OdResult odDgModelGetSheetBoundaryExtents(const OdDgModel& model, OdGeExtents3d& extents)
 {
   std::vector<OdGePoint3d> corners;

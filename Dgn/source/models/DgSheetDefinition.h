@@ -47,7 +47,15 @@ public:
   OdString getSizeName() const { return m_sizeName; }
   void setSizeName(const OdString& name) { m_sizeName = name; }
   const OdDgUnitDefinition& getSheetUnit() const { return m_unit; }
-  void setSheetUnit(const OdDgUnitDefinition& def) { m_unit = def; }
+  // The unit is stored in the sheet linkage: a new one marks it, or it
+  // would be lost at the next write.
+  void setSheetUnit(const OdDgUnitDefinition& def)
+  {
+    if (m_unit == def)
+      return;
+    m_unit = def;
+    m_sheetChanged = true;
+  }
 
   // Index 0 names the sheet "CUSTOM"; 1 to 21 a standard paper (metres,
   // landscape) with its margins; anything above 21 changes nothing.
