@@ -16,6 +16,7 @@
 #include "LineStyleDefinitionFixture.h"
 #include "OdError.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "models/DgModelLists.h"
 
 namespace
 {
@@ -278,4 +279,21 @@ TEST_F(LineStyleDefinitionTree, CycleCheckCountsAnOverlyDeepTreeAsLeadingBack)
   for (int i = 0; i < 4; ++i)
     shallow = addCompound({{kLsTypeCompound, 0, shallow.getHandle(), 0.0}});
   EXPECT_FALSE(OdDgLineStyleDefTableRecord::leadsBackToPath(path, open(shallow).get(), db.get()));
+}
+
+// By id: a definition is rescaled with what it refers to; no id, or an
+// element that is no definition, changes nothing.
+TEST_F(LineStyleDefinitionTree, RescalingByIdTakesOnlyADefinition)
+{
+  const OdDgElementId code = addLineCode(1.5);
+  rescaleLineStyleDefinition(OdDgElementId(), 2.0);
+  rescaleLineStyleDefinition(definitions->elementId(), 2.0);
+  OdDgLineCodeStrokeInfo stroke;
+  OdDgLineStyleResourcePtr r = open(code)->getResource();
+  ASSERT_TRUE(static_cast<OdDgLineCodeResource&>(*r.get()).getStroke(0, stroke));
+  EXPECT_DOUBLE_EQ(stroke.getLength(), 1.5);
+  rescaleLineStyleDefinition(code, 2.0);
+  r = open(code)->getResource();
+  ASSERT_TRUE(static_cast<OdDgLineCodeResource&>(*r.get()).getStroke(0, stroke));
+  EXPECT_DOUBLE_EQ(stroke.getLength(), 3.0);
 }

@@ -18,6 +18,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgRasterAttachmentLink.h"
+#include "references/DgRasterComponentElements.h"
+#include "OdGeMatrix3d.h"
 
 namespace
 {
@@ -178,4 +181,47 @@ TEST_F(ModelLists, RasterFramesAndAttachmentsAreFound)
   EXPECT_FALSE(odDgModelHasNoAttachments(*model));
   ASSERT_EQ(eOk, reference->erase(true));
   EXPECT_TRUE(odDgModelHasNoAttachments(*model));
+}
+
+// A model moves its live content, not its own points; a raster attachment
+// with a frame is left to the frame, one without moves itself.
+TEST_F(ModelLists, TransformingAModelMovesItsLiveContent)
+{
+  model->graphicElementIds().clear();
+  model->controlElementIds().clear();
+  OdSmartPtr<OdDgLine3d> live = OdDgLine3d::createObject();
+  live->setEndPoint(OdGePoint3d(1, 0, 0));
+  model->addElement(live.get());
+  OdSmartPtr<OdDgLine3d> erased = OdDgLine3d::createObject();
+  erased->setEndPoint(OdGePoint3d(1, 0, 0));
+  model->addElement(erased.get());
+  ASSERT_EQ(eOk, erased->erase(true));
+  EXPECT_EQ(2u, model->getGraphicElementCount());
+
+  auto addRaster = [&] {
+    OdSmartPtr<OdDgRasterAttachmentHeader> raster = OdDgRasterAttachmentHeader::createObject();
+    model->addElement(raster.get());
+    raster->setOrientation(OdGePoint3d(0, 0, 0), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+    return raster;
+  };
+  OdSmartPtr<OdDgRasterAttachmentHeader> framed = addRaster(), loose = addRaster();
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::createObject();
+  db->addElement(frame.get(), 0, model->elementId());
+  odDgRasterAttachmentSetFrameId(*framed, frame->elementId());
+  ASSERT_FALSE(odDgRasterAttachmentFrameId(*framed).isNull());
+  EXPECT_EQ(2u, model->getControlElementCount());
+
+  const OdGePoint3d originBefore = model->getGlobalOrigin();
+  ASSERT_EQ(eOk, model->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))));
+  EXPECT_EQ(OdGePoint3d(10, 0, 0), live->getStartPoint());
+  EXPECT_EQ(OdGePoint3d(0, 0, 0), erased->getStartPoint());
+  auto originOf = [](const OdDgRasterAttachmentHeader& r) {
+    OdGePoint3d o;
+    OdGeVector3d u, v;
+    r.getOrientation(o, u, v);
+    return o;
+  };
+  EXPECT_EQ(OdGePoint3d(0, 0, 0), originOf(*framed));
+  EXPECT_EQ(OdGePoint3d(10, 0, 0), originOf(*loose));
+  EXPECT_EQ(originBefore, model->getGlobalOrigin());
 }

@@ -91,6 +91,12 @@ OdResult OdDgModel::subErase(bool erasing)
   return hook ? hook(*this, erasing) : OdDgElement::subErase(erasing);
 }
 
+OdResult OdDgModel::subTransformBy(const OdGeMatrix3d& xform)
+{
+  const auto hook = odDgElementHooks().modelTransformBy;
+  return hook ? hook(*this, xform) : OdDgElement::subTransformBy(xform);
+}
+
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   if (!record || size < OdDgRecord::kHeaderSize)

@@ -1747,6 +1747,9 @@ public:
   std::vector<OdDgElementId>& controlElementIds() { return m_control; }
   const std::vector<OdDgElementId>& graphicElementIds() const { return m_graphic; }
   const std::vector<OdDgElementId>& controlElementIds() const { return m_control; }
+  // The lengths of the lists, erased elements included.
+  OdUInt32 getGraphicElementCount() const { return static_cast<OdUInt32>(m_graphic.size()); }
+  OdUInt32 getControlElementCount() const { return static_cast<OdUInt32>(m_control.size()); }
   // Walks over the lists as they stand (models/DgModelLists.h); the walk
   // holds the model.
   OdSmartPtr<OdDgElementIterator> createGraphicElementsIterator(bool atBeginning = true, bool skipErased = true) const;
@@ -1771,6 +1774,7 @@ public:
   // Adding elements and erasing the model (models/DgModelOperations.h).
   OdDgElementId addElement(OdDgElement* element);
   OdResult subErase(bool erasing) override;
+  OdResult subTransformBy(const OdGeMatrix3d& xform) override;
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // Every graphic element already loaded gets the operation and passes it
   // on; ids still waiting for restoration are not opened for it.
@@ -1801,6 +1805,10 @@ public:
   // the element base reaches through its hooks (elements/DgElementHooks.h):
   // without the kind a model draws, measures and erases as an element.
   OdResult kindErase(bool erasing);
+  // Transforming a model transforms its content, not its own points: every
+  // live graphic element, then every live control element but a raster
+  // attachment that has a frame (the frame moves it). eOk.
+  OdResult kindTransformBy(const OdGeMatrix3d& xform);
   OdUInt32 kindSetAttributes(OdGiSubEntityTraits* traits) const;
   OdResult kindGeomExtents(OdGeExtents3d& extents) const;
   OdResult kindGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const;

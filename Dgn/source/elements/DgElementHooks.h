@@ -221,13 +221,15 @@ struct OdDgElementHooks
   void (*detachLineStyleScaleReactors)(OdGiContextForDgDatabase& context, bool destroying) = nullptr;
 
   // ---- models (models/DgModelElementHooks.h): a model's drawing, its
-  // attributes, extents and erasing (OdDgModel::kind...). Empty: as an element.
+  // attributes, extents, erasing and transforming (OdDgModel::kind...).
+  // Empty: as an element.
   bool (*modelWorldDraw)(const OdDgModel& model, OdGiWorldDraw* wd) = nullptr;
   OdUInt32 (*modelSetAttributes)(const OdDgModel& model, OdGiSubEntityTraits* traits) = nullptr;
   OdResult (*modelGeomExtents)(const OdDgModel& model, OdGeExtents3d& extents) = nullptr;
   OdResult (*modelGeomExtentsForView)(const OdDgModel& model, const OdDgElementId& view,
                                       OdGeExtents3d& extents) = nullptr;
   OdResult (*modelErase)(OdDgModel& model, bool erasing) = nullptr;
+  OdResult (*modelTransformBy)(OdDgModel& model, const OdGeMatrix3d& xform) = nullptr;
 
   // ---- item types (extensions/DgExtensionElementHooks.h)
   // The item type library of a schema name (the table's name or the

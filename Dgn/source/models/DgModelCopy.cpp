@@ -1,4 +1,5 @@
 #include "models/DgModelCopy.h"
+#include "models/DgModelLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,11 +83,8 @@ void rescaleLineStyle(const OdDgElement& copy, double unitRatio)
   if (!style || !style->getFlagBit0() || style->getUnitsType() != 1)
     return;
   const OdDgElementId definitionId = style->getDefinitionId();
-  if (definitionId.isNull() || definitionId.isErased())
-    return;
-  OdDgElementPtr definition = definitionId.openObject();
-  if (OdDgLineStyleDefTableRecord* record = dynamic_cast<OdDgLineStyleDefTableRecord*>(definition.get()))
-    record->scaleWithReferencedDefinitions(unitRatio);
+  if (!definitionId.isErased())
+    rescaleLineStyleDefinition(definitionId, unitRatio);
 }
 
 // A copied attachment keeps showing its model at the same size: its scale

@@ -30,5 +30,6 @@ void odDgRegisterModelElementHooks()
     return model.kindGeomExtentsForView(view, extents);
   };
   hooks.modelErase = [](OdDgModel& model, bool erasing) { return model.kindErase(erasing); };
+  hooks.modelTransformBy = [](OdDgModel& model, const OdGeMatrix3d& xform) { return model.kindTransformBy(xform); };
   hooks.modelUorsPerWorkingUnit = &modelUorsPerWorkingUnit;
 }

@@ -11,6 +11,7 @@
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "references/DgReferenceAttachment.h"
+#include "references/DgRasterAttachmentLink.h"
 
 namespace
 {
@@ -143,6 +144,15 @@ bool containsRasterFrame(const std::vector<OdDgElementId>& ids)
   return false;
 }
 
+void rescaleLineStyleDefinition(const OdDgElementId& id, double factor)
+{
+  if (id.isNull())
+    return;
+  OdDgElementPtr definition = id.openObject();
+  if (OdDgLineStyleDefTableRecord* record = dynamic_cast<OdDgLineStyleDefTableRecord*>(definition.get()))
+    record->scaleWithReferencedDefinitions(factor);
+}
+
 bool odDgModelHasNoAttachments(const OdDgModel& model)
 {
   const OdRxClass* kinds[] = {OdDgReferenceAttachmentHeader::desc(), OdDgRasterAttachmentHeader::desc(),
@@ -168,4 +178,32 @@ bool isLevelOrderComplete(const std::vector<OdInt32>& levelOrder)
     if (static_cast<OdUInt32>(levelOrder[i]) + static_cast<OdUInt32>(i) < n)
       return false;
   return true;
+}
+
+OdResult OdDgModel::kindTransformBy(const OdGeMatrix3d& xform)
+{
+  // Copies: a transformed element may add to or take from the lists.
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(graphicElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject(kDgForWrite);
+    if (!e.isNull())
+      e->transformBy(xform);
+  }
+  const OdRxClass* raster = OdDgRasterAttachmentHeader::desc();
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(controlElementIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject(kDgForWrite);
+    if (e.isNull())
+      continue;
+    // A framed raster attachment follows its frame, a graphic element
+    // transformed above: moving it too would move it twice.
+    if (raster && e->isKindOf(raster) && !odDgRasterAttachmentFrameId(*e).isNull())
+      continue;
+    e->transformBy(xform);
+  }
+  return eOk;
 }

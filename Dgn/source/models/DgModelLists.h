@@ -40,6 +40,10 @@ bool findIdRange(const std::vector<OdDgElementId>& list, const std::vector<OdDgE
 // not open are passed over.
 bool containsRasterFrame(const std::vector<OdDgElementId>& ids);
 
+// Rescales a line style definition (with the definitions it refers to) by
+// `factor`; a null id or any other element is left alone.
+void rescaleLineStyleDefinition(const OdDgElementId& id, double factor);
+
 // Whether none of the model's live control elements is a reference or
 // raster attachment or a terrain control element.
 bool odDgModelHasNoAttachments(const OdDgModel& model);
