@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <set>
 #include <string>
@@ -20,6 +21,8 @@
 #include "references/DgReferenceAttachment.h"
 #include "elements/DgDispHeader.h"
 #include "models/DgModelOperations.h"
+#include "geometry/DgLinearElements.h"
+#include "models/DgModelRecord.h"
 #include "models/DgModelTableEntry.h"
 
 TEST(DgnModelIndex, EveryFilesIndexListsItsModelsAndIsWrittenBackAsRead)
@@ -243,6 +246,41 @@ TEST(DgnModelIndex, ANewDatabaseGetsAnIndexOfItsModel)
   EXPECT_EQ(entries[0].number, 0u);
   EXPECT_EQ(std::string(OdAnsiString(entries[0].name).c_str()), "Model");
   EXPECT_EQ(entries[0].kind, 0);
+}
+
+// A loaded model's element takes the handle its header stores (unless a
+// record of the file holds it), so that the file's references to the model
+// still name it: numbered afresh it would come after every record's.
+TEST(DgnModelIndex, LoadedModelsTakeTheHandleTheirHeaderStores)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr plan = OdDgModel::createObject();
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  plan->setName(OdString("Plan"));
+  const OdUInt64 handle = plan->elementId().getHandle();
+  ASSERT_EQ(handle, plan->fields().ownHandle());
+  // Records made after the model hold higher handles.
+  for (int i = 0; i < 3; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(i + 1, 0, 0));
+    plan->addElement(line.get());
+    ASSERT_GT(line->elementId().getHandle(), handle);
+  }
+  const std::string copy = savedCopy(*db, "model_handles");
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(copy.c_str()));
+  std::remove(copy.c_str());
+  OdDgModelPtr read;
+  for (const OdDgModelPtr& m : back->models())
+    if (m->getName() == OdString("Plan"))
+      read = m;
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(handle, read->elementId().getHandle());
+  EXPECT_EQ(read->elementId(), back->getElementId(handle));
 }
 
 TEST(DgnModelIndex, DamagedIndexesAreRefused)

@@ -754,9 +754,28 @@ OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 ha
 
 void OdDgDatabase::assignPendingHandles()
 {
+  // A loaded model's element takes the handle its header stored, which the
+  // file's references to the model name, when no record of the file holds
+  // it; else it is numbered like any waiting record.
+  std::vector<std::pair<OdDgElementStub*, OdUInt64>> modelHandles;
+  if (const auto own = odDgDatabaseHooks().modelOwnHandle)
+    for (const OdDgModelPtr& model : m_models)
+      if (!model.isNull() && model->elementId().stub())
+        modelHandles.emplace_back(model->elementId().stub(), own(*model));
   // Handles the file handed out once are not handed out again.
   const OdUInt64 seed = getHandleSeed();
   std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  for (const auto& m : modelHandles)
+  {
+    const auto at = std::find(m_pending.begin(), m_pending.end(), m.first);
+    if (at == m_pending.end() || m.second == 0 || m.second > kLastCountedHandle || m_byHandle.count(m.second))
+      continue;
+    m.first->handle = m.second;
+    m_byHandle.emplace(m.second, m.first);
+    m_pending.erase(at);
+    if (m.second >= m_nextHandle)
+      m_nextHandle = m.second + 1;
+  }
   if (seed < ~0ull && seed + 1 > m_nextHandle)
     m_nextHandle = seed + 1;
   for (OdDgElementStub* stub : m_pending)
@@ -998,8 +1017,8 @@ OdDgModel* OdDgDatabase::newLoadedModel(OdRxClass* cls)
   OdDgModelPtr model = OdDgModel::cast(cls->create().get());
   if (model.isNull())
     throw OdError(eNotThatKindOfClass);
-  // The model's handle is given after the load: its header does not say
-  // it, and a handle taken now could collide with an element's.
+  // The model's handle is given after the load (assignPendingHandles): the
+  // one its header says could, taken now, collide with an element's.
   OdDgElementStub* stub = createStub(0, model.get(), false);
   model->setElementId(OdDgElementId(stub));
   stub->setFlag(OdDgStubFlags::kLoaded);

@@ -90,6 +90,9 @@ struct OdDgDatabaseHooks
   // ---- models
   // A model the loader makes carries this name until its header is read.
   void (*nameNewModel)(OdDgModel& model, const OdString& name) = nullptr;
+  // The handle a loaded model's header gives the model's own element; 0
+  // when it gives none (never assigned, or no header read).
+  OdUInt64 (*modelOwnHandle)(const OdDgModel& model) = nullptr;
   // The model switches to the units mode and rescales its own data; the
   // factor its elements scale by (1 without the hook: nothing switches).
   double (*switchModelUnits)(OdDgModel& model, int mode) = nullptr;

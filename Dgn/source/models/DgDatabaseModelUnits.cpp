@@ -4,6 +4,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
 #include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
 #include "models/DgViewClasses.h"
 
 double OdDgDatabase::unitsModeFactor(const OdDgModel& model, OdInt32 mode)
@@ -20,6 +21,12 @@ void nameNewModel(OdDgModel& model, const OdString& name)
   model.setName(name);
 }
 
+OdUInt64 modelOwnHandle(const OdDgModel& model)
+{
+  const OdUInt64 handle = model.fields().ownHandle();
+  return handle == CDGModel::kUnassignedHandle ? 0 : handle;
+}
+
 double switchModelUnits(OdDgModel& model, int mode)
 {
   return model.switchUnitsMode(mode);
@@ -30,6 +37,7 @@ void odDgRegisterModelDatabaseHooks()
 {
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.nameNewModel = &nameNewModel;
+  hooks.modelOwnHandle = &modelOwnHandle;
   hooks.switchModelUnits = &switchModelUnits;
   hooks.createDefaultModel = [](OdDgDatabase& db, bool is3d) { return odDgCreateDefaultModel(&db, is3d); };
 }
