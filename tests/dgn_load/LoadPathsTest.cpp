@@ -401,9 +401,9 @@ TEST(DgLoadPaths, UnloadedElementsKeepTheirXAttributesWhateverTheirHandleIsNow)
 }
 
 // With a model index that reads, the file's models are those it lists that
-// have a storage, in its order; without one (or one that does not read)
-// every model storage is a model, in the order of the numbers the storage
-// names give.
+// have a storage, in its order; without one (or one that does not read, or
+// names none of the storages) every model storage is a model, in the order
+// of the numbers the storage names give.
 TEST(DgLoadPaths, TheModelIndexSaysWhichModelsAreReadAndInWhichOrder)
 {
   OdDgModuleScope module;
@@ -429,6 +429,14 @@ TEST(DgLoadPaths, TheModelIndexSaysWhichModelsAreReadAndInWhichOrder)
     {"index", true, indexOf({0x1a, 4, 2, 0x1a}), {0x1a, 2}},
     {"empty index", true, indexOf({}), {2, 3, 0x1a}},
     {"index that does not read", true, OdDgByteArray(16, 7), {2, 3, 0x1a}},
+    // Read whatever its mark, but without the mark it is not trusted to
+    // say which storages are no models: those follow in number order.
+    {"index with another mark", true, [&] {
+       OdDgByteArray b = indexOf({0x1a, 4, 2, 0x1a});
+       b[0] = 0;
+       return b;
+     }(), {0x1a, 2, 3}},
+    {"index that names no storage", true, indexOf({7, 8}), {2, 3, 0x1a}},
     {"no index", false, {}, {2, 3, 0x1a}},
   };
   const std::string path = tempPath("model_index.dgn");

@@ -1,5 +1,6 @@
 #include "storage/Dgn8FileController.h"
 #include "OdByteWriter.h"
+#include "OdByteReader.h"
 
 #include <set>
 #include <algorithm>
@@ -641,6 +642,9 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
   // any: it says which models the file holds and in which order.
   std::vector<OdDgModelIndexEntry> index;
   bool useIndex = false;
+  // Whether the index carries the mark of one: an index without it is read
+  // all the same, but it is not trusted to say which storages are no models.
+  bool marked = false;
   if (OdDgBaseBlock* ix = file->findBlock(OdString("Dgn^Ix")))
     if (OdDgBaseChunk* mix = ix->findChunk(OdString("Dgn~Mix")))
     {
@@ -648,6 +652,8 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
       // An index cut short inside an entry lists models it cannot name
       // for sure: the storages themselves say which models there are.
       useIndex = OdDgModelTable::readFromStream(&mix->bytes(), index) == eOk && !index.empty();
+      const OdDgByteArray& bytes = mix->bytes();
+      marked = bytes.size() >= 4 && OdByteReader(bytes.data(), 4).readU32() == OdDgModelIndex::kMark;
     }
   OdDgBaseBlock* md = file->findBlock(OdString("Dgn-Md"));
   if (!md)
@@ -670,6 +676,16 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
       numbered.insert(storage);
     storages.emplace_back(number, storage);
   }
+  // An index that names none of the storages is not this file's list.
+  if (useIndex)
+  {
+    bool namesOne = false;
+    for (const OdDgModelIndexEntry& entry : index)
+      for (const auto& storage : storages)
+        namesOne = namesOne || (storage.first == entry.number && numbered.count(storage.second));
+    useIndex = namesOne || storages.empty();
+  }
+  std::set<OdDgBaseBlock*> loaded;
   if (useIndex)
   {
     // The listed models that have a storage, in index order, each of the
@@ -678,7 +694,6 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
     // is no model of the file. The storage is found by
     // the number its name gives, so that the letter case of the hex digits
     // does not matter, and each is read once however often it is listed.
-    std::set<OdDgBaseBlock*> loaded;
     for (const OdDgModelIndexEntry& entry : index)
       for (const auto& storage : storages)
         if (storage.first == entry.number && numbered.count(storage.second))
@@ -687,14 +702,18 @@ void OdDgn8FileController::loadModels(OdDgFile* file)
             loadModel(storage.second, m_sink->newModel(entry));
           break;
         }
-    return;
+    if (marked)
+      return;
   }
+  // Without a trusted index, the storages not loaded yet, in the order of
+  // their numbers.
   std::stable_sort(storages.begin(), storages.end(),
                    [](const std::pair<OdUInt32, OdDgBaseBlock*>& a, const std::pair<OdUInt32, OdDgBaseBlock*>& b) {
                      return a.first < b.first;
                    });
   for (const auto& entry : storages)
-    loadModel(entry.second, m_sink->newModel(entry.first));
+    if (!loaded.count(entry.second))
+      loadModel(entry.second, m_sink->newModel(entry.first));
 }
 
 void OdDgn8FileController::loadModel(OdDgBaseBlock* storage, OdDgModel* model)
