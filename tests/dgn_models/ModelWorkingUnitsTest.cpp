@@ -185,6 +185,27 @@ TEST_F(WorkingUnits, PlainFlagsAndSheetExtents)
   model->setFlags2Bit2(false);
   EXPECT_FALSE(model->getFlags2Bit2());
 
+  // The host's values: one kept with the model (and its copies), one in
+  // the database's header; the setters check write access.
+  EXPECT_EQ(0u, model->getUserValue());
+  model->setUserValue(0x1122334455667788ull);
+  OdDgModelPtr copy = OdDgModel::createObject();
+  copy->copyModelFieldsFrom(*model);
+  EXPECT_EQ(0x1122334455667788ull, copy->getUserValue());
+  EXPECT_EQ(0, model->getHeaderValue());
+  model->setHeaderValue(-42);
+  EXPECT_EQ(-42, model->getHeaderValue());
+  EXPECT_EQ(-42, model->database()->getHeaderValue());
+  // Without a database: 0, and nothing is kept.
+  copy->setHeaderValue(7);
+  EXPECT_EQ(0, copy->getHeaderValue());
+  const OdDgOpenMode mode = model->openMode();
+  model->setOpenMode(kDgForRead);
+  EXPECT_THROW(model->setUserValue(1), OdError);
+  EXPECT_THROW(model->setHeaderValue(1), OdError);
+  EXPECT_EQ(-42, model->getHeaderValue());
+  model->setOpenMode(mode);
+
   // The sheet of every model is 297 by 210: an invalid box becomes it.
   OdGeExtents3d box;
   ASSERT_EQ(eOk, model->getSheetBoundaryExtents(box));

@@ -1602,6 +1602,13 @@ public:
   void setMoveContentWithOrigin(bool on);
   bool getExtraFlag() const { return m_extraFlag; }
   void setExtraFlag(bool on);
+  // A value of the host's, kept in memory with the model and handed out.
+  OdUInt64 getUserValue() const { return m_userValue; }
+  void setUserValue(OdUInt64 value);
+  // The value a host may keep in the database's header, reached through
+  // the model: 0, and nothing stored, without a database.
+  OdInt32 getHeaderValue() const;
+  void setHeaderValue(OdInt32 value);
   double getUnitConversionFactor(int from, int to) const;
   double convertUORsToWorkingUnits(double x) const;
   double convertWorkingUnitsToUORs(double x) const;
@@ -1869,6 +1876,7 @@ private:
   int m_workingUnitKind = 0;
   bool m_moveContentWithOrigin = false;
   bool m_extraFlag = false;
+  OdUInt64 m_userValue = 0;
   OdDgByteArray m_headerData;
   // The header's flags word as last parsed, with bit 32 set while it holds
   // one: every element added asks whether the model is read-only, and a

@@ -185,6 +185,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
   m_extraFlag = other.m_extraFlag;
+  m_userValue = other.m_userValue;
 }
 
 bool OdDgModel::getFlagBit(int bit) const

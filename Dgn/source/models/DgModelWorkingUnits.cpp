@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
@@ -172,4 +173,23 @@ void OdDgModel::setExtraFlag(bool on)
 {
   assertWriteEnabled();
   m_extraFlag = on;
+}
+
+void OdDgModel::setUserValue(OdUInt64 value)
+{
+  assertWriteEnabled();
+  m_userValue = value;
+}
+
+OdInt32 OdDgModel::getHeaderValue() const
+{
+  const OdDgDatabase* db = database();
+  return db ? db->getHeaderValue() : 0;
+}
+
+void OdDgModel::setHeaderValue(OdInt32 value)
+{
+  assertWriteEnabled();
+  if (OdDgDatabase* db = database())
+    db->setHeaderValue(value);
 }
