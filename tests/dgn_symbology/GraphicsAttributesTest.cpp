@@ -7,6 +7,7 @@
 #include "database/DgBuiltInLineStyles.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "elements/DgElementRedirection.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -18,6 +19,7 @@
 #include "OdGiDgLinetypeModifiers.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "OdGsDevice.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
@@ -50,6 +52,23 @@ public:
   OdGiContext* context() const override { return ctx; }
   OdGiContext* ctx = nullptr;
   OdUInt32 set(const OdDgElement& e) { return e.setAttributes(static_cast<OdGiSubEntityTraits*>(static_cast<OdGiDummySubEntityTraits*>(this))); }
+};
+
+// A graphics system's node that keeps the extents it is given, or none.
+class ExtentsNode : public OdGsCache
+{
+public:
+  bool keeps = false;
+  OdGeExtents3d kept;
+  mutable int asked = 0;
+  OdGsModel* model() const override { return nullptr; }
+  bool extents(OdGeExtents3d& out) const override
+  {
+    ++asked;
+    if (keeps)
+      out = kept;
+    return keeps;
+  }
 };
 
 class ScreenContext : public OdGiContextForDgDatabase
@@ -90,6 +109,16 @@ protected:
     // A range never computed shows nothing: give it one.
     const OdInt64 range[6] = {0, 0, 0, 5, 1, 1};
     EXPECT_EQ(e->setRange(range, false), eOk);
+    return e;
+  }
+  // A line string of the line style with the element's own modifiers and
+  // line-style scale.
+  OdSmartPtr<OdDgLineString3d> styledLineString(OdUInt32 style, const OdGiDgLinetypeModifiers& m, double scale)
+  {
+    OdSmartPtr<OdDgLineString3d> e = lineString();
+    EXPECT_EQ(e->setLineStyleEntryId(style), eOk);
+    e->setLineStyleModifiers(m);
+    e->setLineStyleScale(scale);
     return e;
   }
   OdDgElementId lineType(OdUInt32 entry) const { return db->getLineStyleTable()->getAt(entry, false); }
@@ -209,13 +238,10 @@ TEST_F(DgGraphicsAttributes, WeightedLineCodes146DrawTheDatabasesOwnRecords)
 
 TEST_F(DgGraphicsAttributes, CustomStylesTakeTheElementsScaleAndModifiersUnlessTheTraitsKeepTheirs)
 {
-  OdSmartPtr<OdDgLineString3d> e = lineString();
-  ASSERT_EQ(e->setLineStyleEntryId(12), eOk);
   OdGiDgLinetypeModifiers m;
   m.setGapScaleFlag(true);
   m.setGapScale(2.5);
-  e->setLineStyleModifiers(m);
-  e->setLineStyleScale(4.0);
+  OdSmartPtr<OdDgLineString3d> e = styledLineString(12, m, 4.0);
   struct Case
   {
     const char* what;
@@ -358,6 +384,90 @@ TEST_F(DgGraphicsAttributes, APrintStyleCountsOnlyWhileAPlotIsGeneratedWithOne)
     EXPECT_EQ(err.code(), eNotThatKindOfClass);
   }
   e->popSymbologyCache();
+}
+
+// While a reference is drawn a level may stand in for the element's own:
+// the layer is the level standing in, and its by-level style decides.
+TEST_F(DgGraphicsAttributes, ALevelStandingInForTheElementsOwnIsTheLayerAndDecidesByLevel)
+{
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr standIn = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Stand-in"), 0).get());
+  ASSERT_FALSE(standIn.isNull());
+  standIn->setElementLineStyleEntryId(9);
+  const OdDgElementId standInId = levels->add(standIn.get());
+  ASSERT_FALSE(standInId.isNull());
+
+  OdGiDgLinetypeModifiers m;
+  m.setDashScaleFlag(true);
+  m.setDashScale(3.0);
+  OdSmartPtr<OdDgLineString3d> e = styledLineString(0x7FFFFFFF, m, 7.0);
+
+  struct Case
+  {
+    bool redirected;
+    OdDgElementId layer;
+    double scale;
+    bool modifiers;
+  };
+  const Case cases[] = {
+      {false, levelId, 1.0, false}, // the own level's style 5 is a standard one
+      {true, standInId, 7.0, true}, // the stand-in's style 9 is a custom one
+      {false, levelId, 1.0, false}, // the redirection ended
+  };
+  for (const Case& c : cases)
+  {
+    odDgRedirectElementId(levelId, c.redirected ? standInId : OdDgElementId());
+    DrawingTraits t;
+    t.ctx = screen.get();
+    t.set(*e);
+    odDgRedirectElementId(levelId, OdDgElementId());
+    EXPECT_EQ(t.layer(), stubOf(c.layer)) << c.redirected;
+    EXPECT_EQ(t.lineType(), stubOf(lineType(0x7FFFFFFF))) << c.redirected;
+    EXPECT_EQ(t.lineTypeScale(), c.scale) << c.redirected;
+    EXPECT_EQ(t.lineStyleModifiers() != nullptr, c.modifiers) << c.redirected;
+  }
+}
+
+// Extents in a view: none where the element does not show (the output
+// untouched), else what the graphics system keeps, else the element's own.
+TEST_F(DgGraphicsAttributes, ExtentsForAViewComeFromTheGraphicsSystemWhereItKeepsThem)
+{
+  const OdGePoint3d far(100, 100, 100);
+  const struct
+  {
+    const char* what;
+    bool invisible;
+    bool keeps;
+    OdGePoint3d lo, hi;
+    OdResult expected;
+    OdGePoint3d wantLo, wantHi;
+    int asked;
+  } cases[] = {
+      {"own extents", false, false, {}, {}, eOk, far, far, 1}, // as getGeomExtents answers
+      {"kept by the node", false, true, {10, 10, 10}, {11, 12, 13}, eOk, {10, 10, 10}, {11, 12, 13}, 1},
+      {"kept inverted", false, true, {10, 10, 10}, {11, 9, 13}, eInvalidExtents, {10, 10, 10}, {11, 9, 13}, 1},
+      {"not shown", true, true, {10, 10, 10}, {11, 12, 13}, eInvalidExtents, far, far, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgLineString3d> e = lineString();
+    ASSERT_EQ(e->setInvisibleFlag(c.invisible, false), eOk);
+    OdSmartPtr<ExtentsNode> node(new OdRxObjectImpl<ExtentsNode>(), kOdRxAttach);
+    node->keeps = c.keeps;
+    node->kept.set(c.lo, c.hi);
+    e->setGsNode(node.get());
+    OdGeExtents3d box(far, far);
+    const OdResult r = e->getGeomExtentsForView(OdDgElementId(), box);
+    e->setGsNode(nullptr);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_EQ(node->asked, c.asked);
+    OdGeExtents3d want(c.wantLo, c.wantHi);
+    if (!c.keeps)
+      ASSERT_EQ(e->getGeomExtents(want), eOk);
+    EXPECT_TRUE(box.minPoint().isEqualTo(want.minPoint()));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(want.maxPoint()));
+  }
 }
 
 TEST_F(DgGraphicsAttributes, WithoutTraitsOnlyTheFlagsAreComputed)

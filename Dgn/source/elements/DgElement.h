@@ -2118,6 +2118,11 @@ public:
   // to be drawn (its traits are set all the same), 0x100 a standard line
   // style on a curve that the host draws itself.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+  // The extents in one view: eInvalidExtents, with `extents` untouched,
+  // where the element does not show in the view; else what the graphics
+  // system keeps for the element when it keeps extents, else the element's
+  // own extents. Extents inverted on an axis are eInvalidExtents.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
 private:
   OdResult setStoredPropertyBit(int bit, bool on);

@@ -4,6 +4,7 @@
 // (levels/DgElementDrawSymbology.h).
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
+#include "OdGsDevice.h"
 
 OdUInt32 OdDgGraphicsElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
@@ -13,6 +14,19 @@ OdUInt32 OdDgGraphicsElement::subSetAttributes(OdGiSubEntityTraits* traits) cons
   if (auto resolve = odDgElementHooks().graphicsDrawAttributes)
     return resolve(*this, traits, base, m_traitsModifiers);
   return base | kIsEntity;
+}
+
+OdResult OdDgGraphicsElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  if (!isVisibleInView(view))
+    return eInvalidExtents;
+  OdGeExtents3d kept;
+  const OdGsCache* node = gsNode();
+  if (!node || !node->extents(kept))
+    return subGetGeomExtents(extents);
+  extents = kept;
+  const OdGePoint3d lo = kept.minPoint(), hi = kept.maxPoint();
+  return hi.x < lo.x || hi.y < lo.y || hi.z < lo.z ? eInvalidExtents : eOk;
 }
 
 bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const

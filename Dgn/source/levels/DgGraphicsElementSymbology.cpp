@@ -560,7 +560,10 @@ OdUInt32 graphicsDrawAttributes(const OdDgGraphicsElement& self, OdGiSubEntityTr
   OdGiContextForDgDatabase* context = OdGiContextForDgDatabase::fromDrawContext(traits);
 
   const OdDgElementId levelId = self.getLevelId();
-  const OdDgElementId drawLevelId = translateIdForDrawing(levelId, aux.get());
+  OdDgElementId drawLevelId = translateIdForDrawing(levelId, aux.get());
+  // While a reference is drawn its levels may stand in for the master's:
+  // the layer and the by-level values are those of the level standing in.
+  odDgResolveRedirectedId(drawLevelId);
   OdDgElementPtr levelHeld;
   if (!drawLevelId.isNull() && !drawLevelId.isErased())
   {
