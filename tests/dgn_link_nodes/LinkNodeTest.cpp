@@ -234,3 +234,46 @@ TEST_F(LinkNodes, NodesNamedFromManyPlacesAreBuiltOnce)
   }
   EXPECT_EQ(count, 21u);
 }
+
+// Appending numbers on from the counter in pre-order, names each new
+// X-attribute in its parent's child list, stores a folder as a copy without
+// children and any other node itself; the highest id then continues it.
+TEST_F(LinkNodes, AppendingNumbersOnFromTheCounterInPreOrder)
+{
+  std::vector<OdDgLinkNodeXAttributeData> list(1);
+  list[0].id = 1;
+  list[0].node = folder("Root Folder", {});
+  EXPECT_EQ(odDgMaxLinkNodeId({}), 0);
+  OdInt32 counter = odDgMaxLinkNodeId(list);
+  ASSERT_EQ(counter, 1);
+
+  OdDgLinkNodePtr a = url("a");
+  OdDgLinkNodePtr b = url("b");
+  odDgAppendLinkNodeXAttributes(folder("docs", {a, folder("inner", {b})}), 0, list, counter);
+  odDgAppendLinkNodeXAttributes(url("c"), 0, list, counter);
+  // A parent outside the list appends nothing.
+  odDgAppendLinkNodeXAttributes(url("lost"), list.size(), list, counter);
+
+  const struct
+  {
+    OdInt32 id;
+    OdInt32 parent;
+    const char* name;
+    std::vector<OdInt32> children;
+  } expected[] = {{1, 0, "Root Folder", {2, 6}}, {2, 1, "docs", {3, 4}}, {3, 2, "a", {}},
+                  {4, 2, "inner", {5}},          {5, 4, "b", {}},        {6, 1, "c", {}}};
+  ASSERT_EQ(list.size(), std::size(expected));
+  for (std::size_t i = 0; i < list.size(); ++i)
+  {
+    EXPECT_EQ(list[i].id, expected[i].id) << i;
+    EXPECT_EQ(list[i].parentId, expected[i].parent) << i;
+    EXPECT_EQ(list[i].node->getName(), OdString(expected[i].name)) << i;
+    EXPECT_EQ(list[i].childIds, expected[i].children) << i;
+    if (auto* f = dynamic_cast<const OdDgFolderLinkNode*>(list[i].node.get()))
+      EXPECT_TRUE(f->children().empty()) << i;
+  }
+  EXPECT_EQ(list[2].node, a);
+  EXPECT_EQ(list[4].node, b);
+  EXPECT_EQ(counter, 6);
+  EXPECT_EQ(odDgMaxLinkNodeId(list), 6);
+}

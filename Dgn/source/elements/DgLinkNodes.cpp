@@ -123,12 +123,20 @@ int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>
   return -1;
 }
 
-OdInt32 odDgMaxLinkNodeValue(const std::vector<OdDgLinkNodeXAttributeData>& list)
+OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list)
 {
   OdInt32 best = 0;
   for (const OdDgLinkNodeXAttributeData& x : list)
     best = std::max(best, x.id);
   return best;
+}
+
+void odDgAppendLinkNodeXAttributes(const OdDgLinkNodePtr& node, std::size_t parent,
+                                   std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32& counter)
+{
+  if (parent >= list.size())
+    return;
+  appendXAttributes(node, parent, list, counter, 0);
 }
 
 namespace
@@ -182,7 +190,7 @@ void odDgWriteLinkNodes(OdDgElement& element, const std::vector<OdDgLinkNodePtr>
     list.push_back(root);
     OdInt32 counter = 1;
     for (const OdDgLinkNodePtr& n : nodes)
-      appendXAttributes(n, 0, list, counter, 0);
+      odDgAppendLinkNodeXAttributes(n, 0, list, counter);
   }
   storeXAttributes(element, list);
 }
@@ -235,7 +243,7 @@ OdResult OdDgLinkNodeElementPE::addLinkNode(OdDgElement* element, const OdDgLink
     return eInvalidInput;
   element->assertWriteEnabled();
   std::vector<OdDgLinkNodeXAttributeData> list = odDgReadLinkNodeXAttributes(*element);
-  OdInt32 counter = odDgMaxLinkNodeValue(list);
+  OdInt32 counter = odDgMaxLinkNodeId(list);
   int root = odDgFindRootLinkNodeXAttribute(list);
   // Link nodes without a root folder are no tree: they go, and a new tree
   // starts.
@@ -249,7 +257,7 @@ OdResult OdDgLinkNodeElementPE::addLinkNode(OdDgElement* element, const OdDgLink
     root = 0;
     counter = 1;
   }
-  appendXAttributes(node, static_cast<std::size_t>(root), list, counter, 0);
+  odDgAppendLinkNodeXAttributes(node, static_cast<std::size_t>(root), list, counter);
   storeXAttributes(*element, list);
   return eOk;
 }

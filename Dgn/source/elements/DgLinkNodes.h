@@ -157,7 +157,14 @@ public:
 // The internal steps, open for tests and for the link-set code.
 std::vector<OdDgLinkNodeXAttributeData> odDgReadLinkNodeXAttributes(const OdDgElement& element);
 int odDgFindRootLinkNodeXAttribute(const std::vector<OdDgLinkNodeXAttributeData>& list);
-OdInt32 odDgMaxLinkNodeValue(const std::vector<OdDgLinkNodeXAttributeData>& list);
+// The highest id of the list; 0 for an empty one.
+OdInt32 odDgMaxLinkNodeId(const std::vector<OdDgLinkNodeXAttributeData>& list);
+// Appends the X-attribute of `node` under the one at position `parent`
+// (its id is counter + 1, and the counter moves on) and, for a folder, those
+// of its subtree in pre-order. A folder is stored as a copy without
+// children; any other node is stored itself.
+void odDgAppendLinkNodeXAttributes(const OdDgLinkNodePtr& node, std::size_t parent,
+                                   std::vector<OdDgLinkNodeXAttributeData>& list, OdInt32& counter);
 // Builds the tree of `wantedId`; X-attributes already on the path from the
 // root are passed over, so child ids that point back up end, and each
 // X-attribute is built into the tree once at most, so a damaged list that
