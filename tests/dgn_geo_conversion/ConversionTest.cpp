@@ -12,6 +12,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "levels/DgLevelClasses.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
@@ -421,4 +422,40 @@ TEST_F(Conversion, TwinsBelongWithTheirSourcesDatabase)
       EXPECT_EQ(resident ? db.get() : nullptr, up->database());
     }
   }
+}
+
+// The extension judges an element's dimension by the element's 3D flag;
+// anything that is not a graphic element counts as 3D. Asked for the
+// dimension the flag already gives, it copies.
+TEST_F(Conversion, TheElementsThreeDFlagDecidesItsDimension)
+{
+  OdDgElementPtr flat = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  OdDgElementPtr solid = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  OdDgElementPtr flagged = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  flagged->set3dFlag(true);
+  ASSERT_FALSE(flagged->is3d());
+  OdDgElementPtr nonGraphic = OdDgElement::cast(OdDgLevelTableRecord::desc()->create().get());
+  ASSERT_TRUE(nonGraphic.get());
+  ASSERT_FALSE(nonGraphic->isKindOf(OdDgGraphicsElement::desc()));
+
+  OdDg2d3dConversionGraphicsElementPEPtr pe = conversionOf(flat.get());
+  ASSERT_TRUE(pe.get());
+  const struct
+  {
+    const char* what;
+    const OdDgElement* element;
+    bool threeD;
+  } cases[] = {{"null", nullptr, true},
+               {"2D line", flat.get(), false},
+               {"3D line", solid.get(), true},
+               {"2D line flagged 3D", flagged.get(), true},
+               {"level", nonGraphic.get(), true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pe->is3d(c.element), c.threeD) << c.what;
+
+  // The flagged line already reads as 3D: its 3D form is a copy of it.
+  OdDgElementPtr up = pe->convertTo3d(flagged.get());
+  ASSERT_TRUE(up.get());
+  EXPECT_NE(up.get(), flagged.get());
+  EXPECT_EQ(up->isA(), OdDgLine2d::desc());
 }

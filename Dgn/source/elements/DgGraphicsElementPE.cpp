@@ -258,9 +258,10 @@ OdResult OdDgGraphicsElement::subSetPropertyBit7(bool on, bool children)
 
 bool OdDg2d3dConversionGraphicsElementPE::is3d(const OdDgElement* element) const
 {
-  if (!element || !element->isKindOf(OdDgGraphicsElement::desc()))
-    return true;
-  return element->is3d();
+  const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(element);
+  // The element's own 3D flag decides; one without a display block reads
+  // as 3D, as a non-graphic element does.
+  return !graphic || graphic->get3dFlag();
 }
 
 namespace
