@@ -243,3 +243,43 @@ TEST(MatrixDoubleData, TheElementRefusesTablesItsRecordDoesNotHold)
   EXPECT_FALSE(fresh->getData(m));
   EXPECT_EQ(fresh->setData(m), eInvalidInput);
 }
+
+// The element of type 103 moves and scales its own values: whole triples as
+// points, what follows the last whole triple as it was; a record without a
+// whole table cannot move.
+TEST(MatrixDoubleData, TheElementTransformsAndScalesItsOwnValues)
+{
+  const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(10, 20, 30));
+  const struct
+  {
+    std::size_t count;
+    std::vector<double> moved; // stored values are i + 0.5
+  } cases[] = {
+      {2, {0.5, 1.5}},
+      {3, {10.5, 21.5, 32.5}},
+      {7, {10.5, 21.5, 32.5, 13.5, 24.5, 35.5, 6.5}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.count);
+    std::vector<OdUInt8> record;
+    OdSmartPtr<OdDgMatrixDoubleData> e = matrixElement(static_cast<OdUInt32>(c.count), c.count, record);
+    ASSERT_EQ(e->transformBy(move), eOk);
+    EXPECT_EQ(e->getValues(), c.moved);
+    EXPECT_EQ(e->recordBytes().size(), record.size());
+
+    std::vector<double> scaled = c.moved;
+    for (double& v : scaled)
+      v *= 4.0;
+    ASSERT_EQ(e->applyUnitScale(4.0), eOk);
+    EXPECT_EQ(e->getValues(), scaled);
+    const OdDgByteArray before = e->recordBytes();
+    EXPECT_EQ(e->applyUnitScale(0.0), eInvalidInput);
+    EXPECT_EQ(e->applyUnitScale(std::nan("")), eInvalidInput);
+    EXPECT_EQ(e->recordBytes(), before);
+  }
+  std::vector<OdUInt8> record;
+  OdSmartPtr<OdDgMatrixDoubleData> damaged = matrixElement(1000, 3, record);
+  EXPECT_EQ(damaged->transformBy(move), eNotApplicable);
+  EXPECT_EQ(damaged->recordBytes(), OdDgByteArray(record.begin(), record.end()));
+}

@@ -121,14 +121,7 @@ OdResult odDgMatrixHeaderApplyUnitScale(OdDgMatrixHeader& header, double factor)
   forEachChild(header, [factor](OdDgElement& child) {
     // Integer tables hold indices, not lengths: only double tables scale.
     if (auto* d = dynamic_cast<OdDgMatrixDoubleData*>(&child))
-    {
-      EMatrixDoubleData data;
-      if (d->getData(data))
-      {
-        data.scale(factor);
-        d->setData(data);
-      }
-    }
+      d->applyUnitScale(factor);
   });
   return eOk;
 }
@@ -139,19 +132,9 @@ OdResult OdDgMatrixHeader::transformRecord(const OdGeMatrix3d& xform)
   if (!EMatrixHeader::fromElement(*this, fields) || !fields.carriesChildren())
     return eOk;
   forEachChild(*this, [&xform](OdDgElement& child) {
-    // A double table moves its points through its own record; any other
-    // child takes the element transformation, and a child that cannot
-    // move stays as it is without failing the header.
-    if (auto* d = dynamic_cast<OdDgMatrixDoubleData*>(&child))
-    {
-      EMatrixDoubleData data;
-      if (d->getData(data))
-      {
-        data.transformBy(xform);
-        d->setData(data);
-      }
-      return;
-    }
+    // Every child takes the element transformation (a double table moves
+    // its points through its own record); a child that cannot move stays
+    // as it is without failing the header.
     child.subTransformBy(xform);
   });
   return eOk;

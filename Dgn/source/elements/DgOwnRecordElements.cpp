@@ -294,6 +294,35 @@ OdResult OdDgMatrixDoubleData::setData(const EMatrixDoubleData& data)
   return eOk;
 }
 
+OdResult OdDgMatrixDoubleData::applyUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  assertWriteEnabled();
+  EMatrixDoubleData data;
+  // A record without a whole table has no values to scale.
+  if (getData(data) && !data.values().empty())
+  {
+    data.scale(factor);
+    const OdResult r = setData(data);
+    if (r != eOk)
+      return r;
+  }
+  scaleProperties(factor);
+  return eOk;
+}
+
+OdResult OdDgMatrixDoubleData::transformRecord(const OdGeMatrix3d& xform)
+{
+  EMatrixDoubleData data;
+  if (!getData(data))
+    return eNotApplicable;
+  if (data.values().size() < 3)
+    return eOk;
+  data.transformBy(xform);
+  return setData(data);
+}
+
 // ---------------------------------------------------------------------------
 // Materials
 

@@ -157,6 +157,17 @@ public:
   std::vector<double> getValues() const;
   void setValues(const std::vector<double>& values);
 
+  // A change of units: every value times `factor`, then the sizes kept
+  // beside them (scaleProperties). eInvalidInput, nothing changed, for 0
+  // or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
+
+protected:
+  // The values move as whole 3D points (fewer than three values, or the
+  // values after the last whole triple, stay); eNotApplicable for a record
+  // whose fields hold no whole table.
+  OdResult transformRecord(const OdGeMatrix3d& xform) override;
+
 private:
   void change(const std::function<void(EMatrixDoubleData&)>& edit);
   // Where the own fields start and end in the record.
