@@ -74,7 +74,10 @@ TEST_F(LinkageObjects, ProxyForAnIdOnlyAndHeadersOfOtherIds)
   EXPECT_EQ(p->getHeader(true).getSizeInBytes(), 8u);
 }
 
-TEST_F(LinkageObjects, ProxiesTakeTheIdOfAHeaderThatNamesOne)
+// A proxy stands for the id it was made for: a header that names another
+// one gives it to the kept header only, which shows where the proxy has no
+// id of its own.
+TEST_F(LinkageObjects, ProxiesKeepTheirIdAndTheKeptHeaderTakesTheHeadersId)
 {
   // The proxy the running module makes and the one made without it.
   OdDgProxyLinkagePtr fresh = OdDgProxyLinkage::createObject(0x1234);
@@ -84,30 +87,39 @@ TEST_F(LinkageObjects, ProxiesTakeTheIdOfAHeaderThatNamesOne)
   OdDgLinkageBytes data = {9};
   fresh->getData(data);
   EXPECT_TRUE(data.empty());
-  const OdDgAttributeLinkagePtr proxies[] = {OdDgAttributeLinkagePtr(fresh.get()),
-                                             OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0x1234).get())};
-  for (const OdDgAttributeLinkagePtr& p : proxies)
+  OdDgProxyLinkagePtr freshNoId = OdDgProxyLinkage::createObject(0);
+  ASSERT_FALSE(freshNoId.isNull());
+  const struct
   {
-    SCOPED_TRACE(p->isA()->name().c_str());
+    OdDgAttributeLinkagePtr proxy;
+    OdUInt16 ownId;
+  } proxies[] = {{OdDgAttributeLinkagePtr(fresh.get()), 0x1234},
+                 {OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0x1234).get()), 0x1234},
+                 {OdDgAttributeLinkagePtr(freshNoId.get()), 0},
+                 {OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0).get()), 0}};
+  for (const auto& p : proxies)
+  {
+    SCOPED_TRACE(p.proxy->isA()->name().c_str());
+    SCOPED_TRACE(p.ownId);
     struct Case
     {
       OdUInt16 word;
       OdUInt16 id;
-      OdUInt16 expectedId;
+      OdUInt16 keptId; // the header's id where the proxy has none of its own
       bool flag13;
       bool flag15;
     } cases[] = {
-      {0x8000, 0x5555, 0x1234, false, true}, // no user data: no id named
       {0x3000, 0x5555, 0x5555, true, false},
+      {0x8000, 0x7777, 0x5555, false, true}, // no user data: no id named
       {0x1000, 0x0000, 0x5555, false, false}, // id 0 names none
     };
     for (const Case& c : cases)
     {
-      p->setHeader(OdDgAttributeLinkageHeader(c.word, c.id));
-      EXPECT_EQ(p->getPrimaryId(), c.expectedId) << std::hex << c.word;
-      EXPECT_EQ(p->getHeader(false).getPrimaryId(), c.expectedId);
-      EXPECT_EQ(p->getHeader(false).getFlag13(), c.flag13);
-      EXPECT_EQ(p->getHeader(false).getFlag15(), c.flag15);
+      p.proxy->setHeader(OdDgAttributeLinkageHeader(c.word, c.id));
+      EXPECT_EQ(p.proxy->getPrimaryId(), p.ownId) << std::hex << c.word;
+      EXPECT_EQ(p.proxy->getHeader(false).getPrimaryId(), p.ownId ? p.ownId : c.keptId) << std::hex << c.word;
+      EXPECT_EQ(p.proxy->getHeader(false).getFlag13(), c.flag13);
+      EXPECT_EQ(p.proxy->getHeader(false).getFlag15(), c.flag15);
     }
   }
 }

@@ -144,11 +144,14 @@ OdDgAttributeLinkageHeader OdDgProxyLinkageImpl::getHeader(bool withSize) const
 
 void OdDgProxyLinkageImpl::setHeader(const OdDgAttributeLinkageHeader& header)
 {
+  // The proxy stands for the id it was made for: a header that names
+  // another id (user data set) gives it to the kept header only. A header
+  // that names none leaves the kept second word, which is data for a
+  // linkage without user data.
+  if (header.getPrimaryId() != 0)
+    m_header.setPrimaryId(header.getPrimaryId());
   m_header.setFlag15(header.getFlag15());
   m_header.setFlag13(header.getFlag13());
-  // A header that names an id (user data set) renames the proxy.
-  if (header.getUserDataFlag() && header.getPrimaryId() != 0)
-    m_id = header.getPrimaryId();
 }
 
 void OdDgProxyLinkageImpl::setData(const OdDgLinkageBytes& data)

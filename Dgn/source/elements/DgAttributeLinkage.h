@@ -115,8 +115,8 @@ public:
 typedef OdSmartPtr<OdDgAttributeLinkage> OdDgAttributeLinkagePtr;
 
 // The linkage of an id without a class of its own: the bytes unchanged.
-// setHeader takes flags 13 and 15, and the id of a header that names one
-// (user data set); a header without user data leaves the id.
+// setHeader takes into the kept header the id of a header that names one
+// (user data set), then flags 15 and 13; the proxy's own id never changes.
 class OdDgProxyLinkageImpl : public OdDgAttributeLinkage
 {
 public:

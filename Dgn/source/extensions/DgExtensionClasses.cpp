@@ -222,9 +222,11 @@ OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkage::createObject(OdUInt16 primaryId)
 
 void OdDgProxyLinkage::setHeader(const OdDgAttributeLinkageHeader& header)
 {
+  // As the element core's proxy: another id named by the header goes to
+  // the kept header, the proxy keeps the id it stands for.
+  if (header.getPrimaryId() != 0)
+    m_header.setPrimaryId(header.getPrimaryId());
   copyHeaderFlags(header);
-  if (header.getUserDataFlag() && header.getPrimaryId() != 0)
-    setClassValue(header.getPrimaryId());
 }
 
 OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)

@@ -157,8 +157,8 @@ public:
   // (for a non-zero id) and no other flag or size. Null while the class is
   // not registered.
   static OdSmartPtr<OdDgProxyLinkage> createObject(OdUInt16 primaryId);
-  // A proxy has no id of its own: a header that names one (user data set)
-  // gives it that id, besides flags 13 and 15.
+  // The proxy keeps the id it stands for: a header that names another one
+  // (user data set) gives it to the kept header, besides flags 15 and 13.
   void setHeader(const OdDgAttributeLinkageHeader& header) override;
 };
 typedef OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkagePtr;
