@@ -131,6 +131,30 @@ TEST_F(RegistryClasses, QueriesFollowTheRegisteredParents)
   EXPECT_FALSE(OdDgECStructProperty::cast(arr.get()));
 }
 
+// A set is made through its registered class: none before the module
+// starts or after it stops.
+TEST(RegistryClassesModule, TheXAttributeSetNeedsTheModulesClass)
+{
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    try
+    {
+      OdDgXAttributeSet::createObject();
+      ADD_FAILURE() << "made without the class";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+    OdDgModuleScope module;
+    OdDgXAttributeSetPtr set = OdDgXAttributeSet::createObject();
+    ASSERT_FALSE(set.isNull());
+    EXPECT_EQ(set->isA(), OdDgXAttributeSet::desc());
+    EXPECT_TRUE(set->entries().empty());
+  }
+}
+
 TEST_F(RegistryClasses, TheXAttributeSetIsACountedSetOfEntries)
 {
   OdDgXAttributeSetPtr set = OdDgXAttributeSet::createObject();

@@ -14,7 +14,24 @@
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
 
-RX_CONS_DEFINE_MEMBERS(OdDgXAttributeSet, OdRxObject, OdDgXAttributeSet)
+RX_DEFINE_CLASS_MEMBERS(OdDgXAttributeSet, OdRxObject, "OdDgXAttributeSet", true)
+OdRxObjectPtr OdDgXAttributeSet::pseudoConstructor()
+{
+  return OdRxObjectPtr(OdRxObjectImpl<OdDgXAttributeSet>::createObject());
+}
+// Made through the registered class, so that a set asked for before the
+// module starts, or a class replaced by one of another kind, is an error
+// and not an object of the wrong kind.
+OdSmartPtr<OdDgXAttributeSet> OdDgXAttributeSet::createObject()
+{
+  if (!desc())
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = desc()->create();
+  OdDgXAttributeSetPtr set = OdDgXAttributeSet::cast(made.get());
+  if (set.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return set;
+}
 RX_NO_CONS_DEFINE_MEMBERS(OdDgEditor, OdDgRxEvent)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgRxEventImpl, OdDgEditor)
 RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
