@@ -163,6 +163,10 @@ TEST_F(DgReactors, PersistentReactorsSkipTheElementItselfAndShrinkingLists)
   EXPECT_EQ(e->recordFlags() & OdDgRecordFlags::kNotifying, 0);
   EXPECT_EQ(e->getPersistentReactors().size(), 2u);
   EXPECT_EQ(log, (std::vector<std::string>{"other heard 8"}));
+  // The copy replaces what the array held, in the element's order.
+  std::vector<OdDgElementId> out = {e->elementId(), e->elementId(), e->elementId()};
+  e->getPersistentReactors(out);
+  EXPECT_EQ(out, e->getPersistentReactors());
 }
 
 TEST_F(DgReactors, ErasedListenersHearToo)

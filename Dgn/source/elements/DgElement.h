@@ -1186,6 +1186,9 @@ public:
   void removePersistentReactor(const OdDgElementId& id);
   bool hasPersistentReactor(const OdDgElementId& id) const;
   const std::vector<OdDgElementId>& getPersistentReactors() const { return m_persistentReactors; }
+  // Replaces the contents of `out` by the persistent reactor ids, in order;
+  // only reads the element.
+  void getPersistentReactors(std::vector<OdDgElementId>& out) const { out = m_persistentReactors; }
   // Moves both reactor lists to `other`, leaving this element's empty.
   void moveReactorsTo(OdDgElement& other);
   // What this element does when it hears, as a persistent reactor, an
