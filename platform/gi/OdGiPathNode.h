@@ -5,6 +5,8 @@
 
 #include "OdGiDrawable.h"
 
+class OdGeMatrix3d;
+
 // A picked drawable as a view reports it.
 struct OdGiDrawableDesc
 {
@@ -27,4 +29,10 @@ public:
   virtual const OdGiPathNode* parentNode() const = 0;
   virtual OdDbStub* persistentDrawableId() const = 0;
   virtual const OdGiDrawable* transientDrawable() const = 0;
+  // The node's own placement of its drawable; null (the default) when the
+  // node adds none to those of its parents.
+  virtual const OdGeMatrix3d* transform() const { return nullptr; }
+  // The part of the drawable the path leads to; 0 (the default) for the
+  // whole drawable.
+  virtual OdIntPtr selectionMarker() const { return 0; }
 };

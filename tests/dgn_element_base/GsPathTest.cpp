@@ -72,6 +72,19 @@ TEST_F(GsPath, IdsRunFromTheLeafWithTheMarkerUpToTheFirstOwner)
   }
   EXPECT_EQ(n, nullptr);
 
+  // The graphics system reads the same chain through its node interface:
+  // the stubs as persistent ids, the marker, no placement of the nodes' own.
+  const OdGiPathNode* g = path.leafNode();
+  for (const auto& x : expected)
+  {
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->persistentDrawableId(), reinterpret_cast<OdDbStub*>(x.id.stub()));
+    EXPECT_EQ(g->selectionMarker(), x.marker);
+    EXPECT_EQ(g->transform(), nullptr);
+    g = g->parentNode();
+  }
+  EXPECT_EQ(g, nullptr);
+
   // Setting again starts from an empty path.
   path.setFromIds({b}, 1);
   EXPECT_EQ(path.size(), 2u);

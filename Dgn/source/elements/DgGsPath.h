@@ -23,7 +23,7 @@ public:
     OdDbStub* persistentDrawableId() const override { return reinterpret_cast<OdDbStub*>(m_id.stub()); }
     // Set only for an element without an id; counted while the node lives.
     const OdGiDrawable* transientDrawable() const override { return m_drawable.get(); }
-    OdInt64 selectionMarker() const { return m_marker; }
+    OdIntPtr selectionMarker() const override { return static_cast<OdIntPtr>(m_marker); }
 
   private:
     friend class OdDgGsPath;
