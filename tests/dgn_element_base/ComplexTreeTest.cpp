@@ -173,6 +173,30 @@ TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)
   EXPECT_EQ(el(a).getElementClass(), 0u);
 }
 
+// A component that is no graphic element takes no setter, and what lies
+// below it takes none either.
+TEST_F(Tree, SettersStopAtComponentsThatAreNoGraphicElements)
+{
+  const OdDgElementId root = cell(), inner = cell(), a = line(), b = line(), c = line();
+  const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
+  ASSERT_FALSE(el(poles).isKindOf(OdDgGraphicsElement::desc()));
+  adopt(root, {a, poles, inner});
+  adopt(poles, {b});
+  adopt(inner, {c});
+  OdDgGraphicsElement& top = static_cast<OdDgGraphicsElement&>(el(root));
+  const OdUInt32 before = el(b).getColorIndex();
+  ASSERT_NE(before, 12u);
+  ASSERT_EQ(top.setColorIndex(12, true), eOk);
+  const struct
+  {
+    OdDgElementId id;
+    bool reached;
+  } cases[] = {{root, true}, {a, true}, {inner, true}, {c, true}, {b, false}};
+  for (const auto& x : cases)
+    EXPECT_EQ(el(x.id).getColorIndex() == 12u, x.reached) << x.id.getHandle();
+  EXPECT_EQ(el(b).getColorIndex(), before);
+}
+
 TEST_F(Tree, DisplayHeaderValueAndFill)
 {
   OdDgGraphicsElement& shape = static_cast<OdDgGraphicsElement&>(el(make(OdDgShape2d::desc())));

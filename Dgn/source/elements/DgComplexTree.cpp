@@ -58,8 +58,10 @@ OdUInt32 OdDgElement::countDescendants(bool skipErased) const
   return count;
 }
 
-void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit,
-                          bool loadedOnly)
+namespace
+{
+void visitDescendants(const OdDgElement& root, bool skipErased, const std::function<bool(OdDgElement&)>& visit,
+                      bool loadedOnly)
 {
   std::unordered_set<const OdDgElementStub*> visited;
   if (root.elementId().stub())
@@ -89,10 +91,29 @@ void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::f
     OdDgElementPtr element = id.openObject();
     if (element.isNull())
       continue;
-    visit(*element);
-    if (!element->childIds().empty() && static_cast<int>(stack.size()) < OdDgComplexTree::kMaxDepth)
+    if (visit(*element) && !element->childIds().empty() &&
+        static_cast<int>(stack.size()) < OdDgComplexTree::kMaxDepth)
       stack.push_back(Frame{element->childIds(), 0});
   }
+}
+} // namespace
+
+void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit,
+                          bool loadedOnly)
+{
+  visitDescendants(
+      root, skipErased,
+      [&](OdDgElement& e) {
+        visit(e);
+        return true;
+      },
+      loadedOnly);
+}
+
+void odDgVisitDescendantsWhile(const OdDgElement& root, bool skipErased,
+                               const std::function<bool(OdDgElement&)>& visit)
+{
+  visitDescendants(root, skipErased, visit, false);
 }
 
 OdResult odDgSetLevelEntryIdDeep(OdDgElement& root, OdUInt32 level)

@@ -19,6 +19,10 @@ constexpr int kMaxDepth = 64;
 // record are passed over together with what lies below them.
 void odDgVisitDescendants(const OdDgElement& root, bool skipErased, const std::function<void(OdDgElement&)>& visit,
                           bool loadedOnly = false);
+// The same walk, where `visit` answers whether to go on below the
+// component it was handed: false passes over what lies below it.
+void odDgVisitDescendantsWhile(const OdDgElement& root, bool skipErased,
+                               const std::function<bool(OdDgElement&)>& visit);
 
 // The level entry id of `root` and of every graphic component below it;
 // eInvalidInput when `root` has no display block (nothing changes then).

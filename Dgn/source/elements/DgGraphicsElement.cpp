@@ -17,9 +17,13 @@ constexpr OdInt32 kSharedCellReferenceType = 35;
 
 void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>& set)
 {
-  odDgVisitDescendants(*this, true, [&](OdDgElement& child) {
-    if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(&child))
+  // A component that is no graphic element takes nothing, and neither does
+  // anything below it.
+  odDgVisitDescendantsWhile(*this, true, [&](OdDgElement& child) {
+    OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(&child);
+    if (g)
       set(*g);
+    return g != nullptr;
   });
 }
 
