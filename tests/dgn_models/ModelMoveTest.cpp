@@ -8,6 +8,7 @@
 
 #include "tables/DgTables.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "models/DgModelRecord.h"
 #include "OdGeMatrix3d.h"
@@ -114,4 +115,23 @@ TEST_F(DgModelMove, TextsScaleTheSizesTheirLinkagesCarry)
     ASSERT_EQ(text->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
     EXPECT_NEAR(text->OdDgElement::getThickness(), 8.0 * f, 1e-12);
   }
+}
+
+// A matrix double-data table moves into a model as it is: neither the
+// units nor the origin of the model change its values.
+TEST_F(DgModelMove, DoubleDataTablesMoveWithTheirValuesAsTheyAre)
+{
+  OdDgModelPtr model = masterUnitModel(true, OdGePoint3d(100, 50, 0));
+  ASSERT_GT(std::fabs(model->convertUORsToWorkingUnits(1.0) - 1.0), 1e-6);
+  OdSmartPtr<OdDgMatrixDoubleData> table = add<OdDgMatrixDoubleData>();
+  const std::vector<double> values = {1, 2, 3, 4, 5, 6, 7};
+  table->setValues(values);
+  ASSERT_EQ(table->getValues(), values);
+  table->moveToModel(model->elementId());
+  EXPECT_EQ(table->getRootModelId(), model->elementId());
+  EXPECT_EQ(table->getValues(), values);
+  EXPECT_FALSE(db->isUndoRecordingSuspended());
+  OdSmartPtr<OdDgLine3d> notAModel = thickLine();
+  EXPECT_EQ(errorOf([&] { table->moveToModel(notAModel->elementId()); }), eNotThatKindOfClass);
+  EXPECT_EQ(table->getRootModelId(), model->elementId());
 }

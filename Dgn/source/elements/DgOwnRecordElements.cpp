@@ -312,6 +312,18 @@ OdResult OdDgMatrixDoubleData::applyUnitScale(double factor)
   return eOk;
 }
 
+void OdDgMatrixDoubleData::moveToModel(const OdDgElementId& modelId)
+{
+  // An id that is no model leaves the element where it was.
+  if (!modelId.isNull() && !modelId.isErased())
+  {
+    OdDgElementPtr opened = modelId.openObject();
+    if (!opened.isNull() && !dynamic_cast<const OdDgModel*>(opened.get()))
+      throw OdError(eNotThatKindOfClass);
+  }
+  odDgMoveRecordToModel(*this, modelId);
+}
+
 OdResult OdDgMatrixDoubleData::transformRecord(const OdGeMatrix3d& xform)
 {
   EMatrixDoubleData data;

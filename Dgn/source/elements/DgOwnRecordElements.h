@@ -161,6 +161,10 @@ public:
   // beside them (scaleProperties). eInvalidInput, nothing changed, for 0
   // or a factor that is not finite.
   OdResult applyUnitScale(double factor);
+  // Re-homed in the model only: the values are a table of the element that
+  // owns it (a mesh, a matrix header), so the model's units and origin
+  // neither scale nor shift them here.
+  void moveToModel(const OdDgElementId& modelId) override;
 
 protected:
   // The values move as whole 3D points (fewer than three values, or the
