@@ -345,6 +345,7 @@ TEST_F(DgMultiVertex, NewTwoDimensionalKindsCarryPropertyBitNineAndThreeDimensio
       {"curve 2d", &OdDgCurve2d::desc, true},             {"conic 2d", &OdDgConic2d::desc, true},
       {"line string 3d", &OdDgLineString3d::desc, false}, {"shape 3d", &OdDgShape3d::desc, false},
       {"curve 3d", &OdDgCurve3d::desc, false},            {"conic 3d", &OdDgConic3d::desc, false},
+      {"point string 2d", &OdDgPointString2d::desc, true}, {"point string 3d", &OdDgPointString3d::desc, false},
   };
   for (const auto& c : cases)
   {

@@ -399,9 +399,10 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     m_disp.levelEntryId = 64;
     m_threeD = byDimension && column == 1;
     m_disp.setPropertyBit(11, m_threeD);
-    // New 2D line strings, shapes, curves and conics carry bit 9 of the
-    // properties word, as those the drawing programs write do.
-    if (!m_threeD && (type == 4 || type == 6 || type == 11 || type == 13))
+    // New 2D vertex lists (line strings, shapes, curves, conics and point
+    // strings) carry bit 9 of the properties word, as those the drawing
+    // programs write do.
+    if (!m_threeD && (type == 4 || type == 6 || type == 11 || type == 13 || type == 22))
       m_disp.setPropertyBit(9, true);
   }
   else
