@@ -46,20 +46,17 @@ struct Row
   OdRxClass* (*parent)();
   int type;                 // -1 for the abstract bases, -2 without a type
   int column;
-  OdRxObjectPtr (*make)();  // the class's own createObject
 };
 
 // The table the registration expands, as rows to loop over.
 const Row kRows[] = {
-#define DG_MAKE(Name) [] { return OdRxObjectPtr(Name::createObject()); }
-#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1, DG_MAKE(Name)},
-#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column, DG_MAKE(Name)},
-#define DG_UNTYPED_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -2, -2, DG_MAKE(Name)},
+#define DG_ABSTRACT_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -1, -1},
+#define DG_ELEMENT_CLASS(Name, Parent, Type, Column) {#Name, &Name::desc, &Parent::desc, Type, Column},
+#define DG_UNTYPED_CLASS(Name, Parent) {#Name, &Name::desc, &Parent::desc, -2, -2},
 #include "registry/DgElementClasses.def"
 #undef DG_UNTYPED_CLASS
 #undef DG_ELEMENT_CLASS
 #undef DG_ABSTRACT_CLASS
-#undef DG_MAKE
 };
 } // namespace
 
@@ -318,41 +315,3 @@ TEST_F(DgClassGlue, LeavingKeepsAPairAnotherClassHasTaken)
   EXPECT_EQ(table->lookup(0xFFFF, 0xFF), nullptr);
 }
 
-
-// Creating by class goes through the descriptor: while the module runs every
-// class makes an object of itself (the bases nothing), and once it has
-// stopped no class makes anything, as no object could answer its class.
-TEST(DgClassGlueLifetime, CreatingByClassNeedsTheRunningModule)
-{
-  {
-    OdDgModuleScope module;
-    for (const Row& row : kRows)
-    {
-      SCOPED_TRACE(row.name);
-      OdRxObjectPtr made = row.make();
-      if (row.type == -1)
-      {
-        EXPECT_TRUE(made.isNull());
-        continue;
-      }
-      ASSERT_FALSE(made.isNull());
-      EXPECT_EQ(made->isA(), row.desc());
-      EXPECT_EQ(made->numRefs(), 1);
-    }
-  }
-  for (const Row& row : kRows)
-  {
-    SCOPED_TRACE(row.name);
-    ASSERT_EQ(row.desc(), nullptr);
-    OdResult code = eOk;
-    try
-    {
-      row.make();
-    }
-    catch (const OdError& e)
-    {
-      code = e.code();
-    }
-    EXPECT_EQ(code, eNotInitializedYet);
-  }
-}

@@ -20,7 +20,6 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
-#include "OdRxObjectImpl.h"
 
 #ifndef DG_CLASS_CUSTOM_FLAGS
 #define DG_CLASS_CUSTOM_FLAGS(Name) 3
@@ -61,36 +60,17 @@
 
 // Abstract bases answer an empty object rather than an error, so that a
 // caller creating by descriptor can fall back without a catch. The bases
-// declared by hand are defined the same way. Creating by class goes through
-// the descriptor, so a class the running module has not registered (or has
-// let go) makes nothing: its objects would answer no class and no pair.
+// declared by hand are defined the same way.
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
   DG_DEFINE_CLASS_MEMBERS(Name, Parent, 0xFFFF, 0xFF)                                             \
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
-  OdSmartPtr<Name> Name::createObject()                                                           \
-  {                                                                                               \
-    if (!g_pDesc)                                                                                 \
-      throw OdError(eNotInitializedYet);                                                          \
-    return OdSmartPtr<Name>();                                                                    \
-  }
+  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 // Own classes are defined like the others; their constructors are in their
 // family's sources.
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
   DG_DEFINE_CLASS_MEMBERS(Name, Parent, Type, Column)                                             \
-  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(OdRxObjectImpl<Name, Name>::createObject()); } \
-  OdSmartPtr<Name> Name::createObject()                                                           \
-  {                                                                                               \
-    if (!g_pDesc)                                                                                 \
-      throw OdError(eNotInitializedYet);                                                          \
-    OdRxObjectPtr made = g_pDesc->create();                                                       \
-    if (made.isNull())                                                                            \
-      return OdSmartPtr<Name>();                                                                  \
-    OdRxObject* cast = made->queryX(g_pDesc);                                                     \
-    if (!cast)                                                                                    \
-      throw OdError_NotThatKindOfClass(made->isA(), g_pDesc);                                     \
-    return OdSmartPtr<Name>(static_cast<Name*>(cast), kOdRxAttach);                               \
-  }
+  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
 #define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0xFFFF, 0xFF)
 #define DG_FAMILY(Family, ...) DG_ROW_WHEN(DG_CLASS_FAMILY_, Family)(__VA_ARGS__)
 #include "registry/DgElementClasses.def"
