@@ -227,7 +227,7 @@ void OdDgTextRecord::setAnnotationScale(double scale)
   const double ratio = m_annotationScale != 0.0 ? scale / m_annotationScale : 1.0;
   m_annotationScale = scale;
   m_annotation = true;
-  scaleSizes(ratio);
+  rescaleForAnnotation(ratio);
 }
 
 void OdDgTextRecord::scaleSizes(double f)

@@ -123,9 +123,13 @@ public:
 
   double getAnnotationScale() const { return m_annotationScale; }
   // A scale that differs by more than 1e-10 is taken and makes the text
-  // an annotation; its sizes follow the ratio of the scales (scaleSizes).
-  // The origin stays: the element moves it about its justification point.
+  // an annotation; its sizes follow the ratio of the scales
+  // (rescaleForAnnotation). The origin stays: the element moves it about
+  // its justification point.
   void setAnnotationScale(double scale);
+  // What a change of annotation scale does to the sizes: `ratio` is the new
+  // scale over the old one.
+  void rescaleForAnnotation(double ratio) { scaleSizes(ratio); }
   // Both stored extents, both multipliers and the attribute lengths by a
   // factor (the attribute lengths only for a factor above 0); origin,
   // indentation and tab stops stay.
