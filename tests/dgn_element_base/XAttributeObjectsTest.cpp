@@ -69,9 +69,9 @@ TEST(DgXAttributeObjects, KeepingFindingAndRemovingByHandler)
   const OdUInt32 second = line->addXAttribute(a, 0, OdDgByteArray{3});
   line->addXAttribute(c, 6, OdDgByteArray{4});
   line->addXAttribute(b, 7, OdDgByteArray{5});
-  EXPECT_NE(first, 0u);
-  EXPECT_NE(second, 0u);
-  EXPECT_NE(first, second);
+  // The first of a handler is number 0, the next one past it.
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(second, 1u);
   EXPECT_TRUE(line->getXAttributes(0x12340009u).empty());
   EXPECT_TRUE(line->getXAttributeObjects(0x12340009u).empty());
 

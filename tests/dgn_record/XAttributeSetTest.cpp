@@ -34,9 +34,9 @@ TEST(XAttributeSet, ParsesWhatItWrites)
   ASSERT_TRUE(set.parse(bytes.data(), bytes.size()));
   EXPECT_EQ(set.ownerHandle(), 0xABCDEFu);
   ASSERT_EQ(set.entries().size(), 3u);
-  // Ids are handed out per handler.
-  EXPECT_EQ(set.entries()[0].xAttributeId, 1u);
-  EXPECT_EQ(set.entries()[2].xAttributeId, 2u);
+  // Ids are handed out per handler, from 0.
+  EXPECT_EQ(set.entries()[0].xAttributeId, 0u);
+  EXPECT_EQ(set.entries()[2].xAttributeId, 1u);
   EXPECT_EQ(set.entries()[2].data, std::vector<OdUInt8>(10, 0x02));
   EXPECT_EQ(set.toBytes(), bytes);
 }
@@ -95,4 +95,40 @@ TEST(XAttributeSet, AnEntryLargerThanWhatRemainsEndsTheWalk)
   EXPECT_TRUE(odDgXAttributeHandlers(bytes).empty());
   OdDgRawXAttributeSet set;
   EXPECT_FALSE(set.parse(bytes.data(), bytes.size()));
+}
+
+// An entry without an id takes one past the highest its handler has in the
+// set (given or read); the first of a handler is number 0, also again once
+// the handler's entries were removed.
+TEST(XAttributeSet, EntriesWithoutAnIdAreNumberedPerHandlerFromZero)
+{
+  const OdUInt32 handler = 0x58EC012C, other = 0x58EC012D;
+  OdDgRawXAttributeSet set;
+  for (int i = 0; i < 3; ++i)
+    set.add(entry(handler, 2, 0x01));
+  set.add(entry(other, 1, 0x02));
+  ASSERT_EQ(set.entries().size(), 4u);
+  EXPECT_EQ(set.entries()[0].xAttributeId, 0u);
+  EXPECT_EQ(set.entries()[1].xAttributeId, 1u);
+  EXPECT_EQ(set.entries()[2].xAttributeId, 2u);
+  EXPECT_EQ(set.entries()[3].xAttributeId, 0u);
+
+  // A set as read: ids 5 and 7 of the handler.
+  OdDgRawXAttributeSet stored;
+  OdDgXAttributeEntry five = entry(handler, 1, 0x05), seven = entry(handler, 1, 0x07);
+  five.xAttributeId = 5;
+  seven.xAttributeId = 7;
+  stored.add(five);
+  stored.add(seven);
+  const OdDgXAttributeBytes bytes = stored.toBytes();
+  OdDgRawXAttributeSet read;
+  ASSERT_TRUE(read.parse(bytes.data(), bytes.size()));
+  read.add(entry(handler, 1, 0x08));
+  ASSERT_EQ(read.entries().size(), 3u);
+  EXPECT_EQ(read.entries()[2].xAttributeId, 8u);
+
+  read.removeByHandler(handler);
+  read.add(entry(handler, 1, 0x09));
+  ASSERT_EQ(read.entries().size(), 1u);
+  EXPECT_EQ(read.entries()[0].xAttributeId, 0u);
 }

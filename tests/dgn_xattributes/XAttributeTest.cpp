@@ -63,41 +63,41 @@ TEST(DgXAttributeSet, GivenIdsAreRememberedPerHandlerUntilTheHandlerIsRemoved)
 {
   const OdUInt32 terrain = 0x58EC012C, other = 0x57180000;
   OdDgRawXAttributeSet set;
-  EXPECT_EQ(set.nextXAttrId(terrain), 1u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 0u);
   OdDgXAttributeEntry fresh;
   fresh.handlerId = terrain;
   for (int i = 0; i < 3; ++i)
     set.add(fresh);
   ASSERT_EQ(set.entries().size(), 3u);
   for (unsigned i = 0; i < 3; ++i)
-    EXPECT_EQ(set.entries()[i].xAttributeId, i + 1);
+    EXPECT_EQ(set.entries()[i].xAttributeId, i);
   // The last one goes on its own: its id is not given again.
   set.removeAt(2);
-  EXPECT_EQ(set.nextXAttrId(terrain), 4u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 3u);
   set.add(fresh);
-  EXPECT_EQ(set.entries().back().xAttributeId, 4u);
+  EXPECT_EQ(set.entries().back().xAttributeId, 3u);
   // An entry that comes with its id keeps it and notes nothing.
   OdDgXAttributeEntry placed;
   placed.handlerId = terrain;
   placed.xAttributeId = 9;
   set.add(placed);
   EXPECT_EQ(set.entries().back().xAttributeId, 9u);
-  EXPECT_EQ(set.nextXAttrId(terrain), 5u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 4u);
   // Recorded ids keep the highest; other handlers count on their own.
   set.recordXAttrId(terrain, 2);
-  EXPECT_EQ(set.nextXAttrId(terrain), 5u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 4u);
   set.recordXAttrId(terrain, 12);
   EXPECT_EQ(set.nextXAttrId(terrain), 13u);
-  EXPECT_EQ(set.nextXAttrId(other), 1u);
-  // Forgetting the handler takes its ids from its entries (1, 2, 4, 9).
+  EXPECT_EQ(set.nextXAttrId(other), 0u);
+  // Forgetting the handler takes its ids from its entries (0, 1, 3, 9).
   set.forgetHandler(terrain);
   EXPECT_EQ(set.nextXAttrId(terrain), 10u);
-  // Removing the handler forgets it as well: a new entry starts at 1.
+  // Removing the handler forgets it as well: a new entry starts at 0.
   set.recordXAttrId(terrain, 20);
   EXPECT_EQ(set.removeByHandler(terrain), 4u);
-  EXPECT_EQ(set.nextXAttrId(terrain), 1u);
+  EXPECT_EQ(set.nextXAttrId(terrain), 0u);
   set.add(fresh);
-  EXPECT_EQ(set.entries().back().xAttributeId, 1u);
+  EXPECT_EQ(set.entries().back().xAttributeId, 0u);
   // A set read anew takes its ids from what it read.
   OdDgRawXAttributeSet read;
   read.recordXAttrId(terrain, 30);
@@ -146,8 +146,8 @@ TEST(DgXAttributeSet, ElementsAddFindAndRemoveTheirXAttributes)
   OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
   EXPECT_FALSE(e->hasXAttribute(0x56FF0000));
   EXPECT_TRUE(e->getXAttributes(0x56FF0000).empty());
-  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{1, 2}), 1u);
-  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{3}), 2u);
+  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{1, 2}), 0u);
+  EXPECT_EQ(e->addXAttribute(0x56FF0000, 0, OdDgByteArray{3}), 1u);
   EXPECT_EQ(e->addXAttribute(0x57180000, 9, OdDgByteArray{}), 9u);
   ASSERT_EQ(e->getXAttributes(0x56FF0000).size(), 2u);
   EXPECT_EQ(e->getXAttributes(0x56FF0000)[1].data, OdDgByteArray{3});

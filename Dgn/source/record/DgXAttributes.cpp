@@ -189,14 +189,25 @@ OdUInt32 odDgTemplateHandleOf(OdUInt32 handlerId, const OdDgXAttributeBytes& dat
 
 OdUInt32 OdDgRawXAttributeSet::nextXAttrId(OdUInt32 handlerId) const
 {
+  // One past the highest id given (or held) for the handler; the first
+  // X-attribute of a handler on an element is number 0.
+  bool any = false;
   OdUInt32 top = 0;
   const auto given = m_givenIds.find(handlerId);
   if (given != m_givenIds.end())
+  {
+    any = true;
     top = given->second;
+  }
   else
     for (const OdDgXAttributeEntry& o : m_entries)
       if (o.handlerId == handlerId)
+      {
+        any = true;
         top = std::max(top, o.xAttributeId);
+      }
+  if (!any)
+    return 0;
   if (top == 0xFFFFFFFFu)
     throw OdError(eInvalidInput);
   return top + 1;
