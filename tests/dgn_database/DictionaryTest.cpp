@@ -242,7 +242,7 @@ TEST_F(Dictionary, NamesAreUniqueAmongTheEntriesOfADictionary)
   OdDgDictionaryTablePtr table = OdDgDictionaryTable::createObject();
   db->addElement(table.get(), 0);
   OdDgDictionaryPtr underTable = make("x");
-  underTable->setOwnerId(table->elementId());
+  underTable->storeOwnerId(table->elementId());
   EXPECT_TRUE(underTable->setName(OdString(L"A")));
 }
 

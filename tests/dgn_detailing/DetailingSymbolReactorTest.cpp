@@ -120,8 +120,8 @@ TEST_F(DetailingReach, OwnerWalksStopAtTheFirstCellAndEndOnLoops)
   OdSmartPtr<OdDgLine2d> a = OdDgLine2d::createObject(), b = OdDgLine2d::createObject();
   model->addElement(a.get());
   model->addElement(b.get());
-  a->setOwnerId(b->elementId());
-  b->setOwnerId(a->elementId());
+  a->storeOwnerId(b->elementId());
+  b->storeOwnerId(a->elementId());
   EXPECT_EQ(nullptr, OdDgDetailingSymbolReactor::owningSymbol(a.get()));
   EXPECT_EQ(nullptr, OdDgDetailingSymbolReactor::getOrAttach(OdDgElementId()));
 }

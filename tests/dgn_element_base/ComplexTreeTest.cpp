@@ -225,19 +225,19 @@ TEST_F(Tree, DisplayHeaderValueAndFill)
 TEST_F(Tree, RootModelsFollowOwnerChainsThatEnd)
 {
   const OdDgElementId model = make(OdDgModel::desc()), top = cell(), inner = cell(), leaf = line();
-  el(top).setOwnerId(model);
-  el(inner).setOwnerId(top);
-  el(leaf).setOwnerId(inner);
+  el(top).storeOwnerId(model);
+  el(inner).storeOwnerId(top);
+  el(leaf).storeOwnerId(inner);
   EXPECT_EQ(el(leaf).getRootModelId(), model);
   EXPECT_EQ(el(top).getRootModelId(), model);
   // A loop in the owners ends with no model.
-  el(top).setOwnerId(leaf);
+  el(top).storeOwnerId(leaf);
   EXPECT_TRUE(el(leaf).getRootModelId().isNull());
   // A stored model wins.
   el(leaf).storeModelId(model);
   EXPECT_EQ(el(leaf).getRootModelId(), model);
   // Elements outside a database have none.
   OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
-  loose->setOwnerId(model);
+  loose->storeOwnerId(model);
   EXPECT_TRUE(loose->getRootModelId().isNull());
 }

@@ -25,7 +25,7 @@ protected:
     s.handle = stubs.size() + 0x100;
     OdDgElementPtr e = OdDgElement::cast(OdDgLine2d::desc()->create().get());
     e->setElementId(OdDgElementId(&s));
-    e->setOwnerId(owner);
+    e->storeOwnerId(owner);
     s.object = e.get();
     return OdDgElementId(&s);
   }

@@ -337,7 +337,7 @@ TEST_F(SelectionSets, OwnerLoopsEndTheClimb)
   ASSERT_FALSE(root.isNull());
   const OdDgElementId a = add(0x9001);
   const OdDgElementId b = add(0x9002, a);
-  a.openObject()->setOwnerId(b);
+  a.openObject()->storeOwnerId(b);
   FakeView view;
   view.chains = {{{b, 0}, {root, 0}}};
   // The loop a <-> b never reaches the root; the climb stops all the same.

@@ -165,6 +165,8 @@ TEST_F(TextFormat, TheStyleSeedsTheStateAndIsSharedByFontAndDirection)
   EXPECT_DOUBLE_EQ(4.0, s3.height);
   // Neither database: nothing, the state untouched.
   OdSmartPtr<OdDgText2d> loose = childText(L"q", 1.0, 1.0, shxFont);
+  // The defaults gave it their database; it is to have none.
+  loose->setDatabase(nullptr);
   TextFormatState untouched;
   untouched.height = 7.0;
   EXPECT_TRUE(getMTextStyleForText(loose.get(), nullptr, untouched, false, 0.0).isNull());

@@ -450,7 +450,7 @@ TEST_F(LineStyleClass, TablesRepositionTheirRecords)
       {"null id", [&] { return table->moveToFront(OdDgElementId()); }, eNullObjectId},
       {"other owner", [&] { return table->moveToEnd(stray->elementId()); }, eInvalidOwnerObject},
       {"not listed", [&] {
-         stray->setOwnerId(table->elementId());
+         stray->storeOwnerId(table->elementId());
          return table->moveTo(0, stray->elementId());
        }, eInvalidInput},
       {"negative index", [&] { return table->moveTo(-1, ids[1]); }, eInvalidIndex},

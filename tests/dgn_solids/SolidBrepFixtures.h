@@ -128,7 +128,7 @@ protected:
       if (child.first->elementId().isNull())
         db->addElement(child.first.get(), 0, b->elementId());
       else
-        child.first->setOwnerId(b->elementId());
+        child.first->storeOwnerId(b->elementId());
       b->appendChildId(child.first->elementId());
     }
     return b;

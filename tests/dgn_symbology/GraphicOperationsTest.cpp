@@ -144,7 +144,17 @@ TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
   EXPECT_EQ(child->getLineWeight(), 4);
   EXPECT_EQ(child->getLevelEntryId(), level->getEntryId());
 
-  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(nullptr, false); }), eNoDatabase);
+  // Without a database given the element's own decides; another one is
+  // refused, and one outside any database needs one given.
+  db->setActiveColor(6);
+  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(nullptr, false); }), -1);
+  EXPECT_EQ(cell->getColorIndex(), 6u);
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(other.get(), false); }), eWrongDatabase);
+  EXPECT_EQ(cell->getColorIndex(), 6u);
+  OdSmartPtr<OdDgLine3d> free = OdDgLine3d::createObject();
+  EXPECT_EQ(errorOf([&] { free->setDatabaseDefaults(nullptr, false); }), eNoDatabase);
 }
 
 TEST_F(GraphicOperations, BSplineCurvesTakeAFillOnlyWhileClosed)

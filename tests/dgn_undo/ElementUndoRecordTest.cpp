@@ -488,7 +488,7 @@ TEST_F(ElementUndo, IdSwapsAreUndoneBySwappingAgain)
 TEST_F(ElementUndo, TheTranslationRecordMapsTheHeldIdsAndWritesItsRedo)
 {
   OdDgElementPtr line = addLine(), x = addLine(), y = addLine(), p = addLine(), q = addLine();
-  line->setOwnerId(x->elementId());
+  line->storeOwnerId(x->elementId());
   line->addPersistentReactor(p->elementId());
   const OdDgByteArray before = line->recordBytes();
   startRecording();

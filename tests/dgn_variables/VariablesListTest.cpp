@@ -297,7 +297,7 @@ TEST_F(VariablesList, VariablesAreFoundByTheirCurrentName)
 TEST_F(VariablesList, AVariableWhoseOwnerIsNoListRefusesToOpenForWrite)
 {
   OdDgVariablePtr a = local("a");
-  a->setOwnerId(model->elementId());
+  a->storeOwnerId(model->elementId());
   EXPECT_THROW(a->subOpen(kDgForWrite), OdError);
   EXPECT_EQ(a->subOpen(kDgForRead), eOk);
 }

@@ -143,7 +143,7 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
         continue;
       copy->copyRecordFrom(*child);
       copy->setElementId(OdDgElementId());
-      copy->setOwnerId(OdDgElementId());
+      copy->storeOwnerId(OdDgElementId());
       copy->setOpenMode(kDgForWrite);
     }
     odDgSetElementScaleFactor(copy.get(), scale);

@@ -503,7 +503,7 @@ void OdDgCellHeaderElement::appendMember(OdDgElement* element)
     // Already resident: it becomes one of ours, listed once.
     if (!hasChild(element->elementId()))
       appendChildId(element->elementId());
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
   }
   else
   {
@@ -784,7 +784,7 @@ OdDgElementPtr OdDgCellHeaderElement::clone() const
   cell->m_children.clear();
   cell->m_pending.clear();
   cell->setElementId(OdDgElementId());
-  cell->setOwnerId(OdDgElementId());
+  cell->storeOwnerId(OdDgElementId());
   cell->setOpenMode(kDgForWrite);
   const double scale = odDgGetElementScaleFactor(this);
   odDgSetElementScaleFactor(cell, scale);
@@ -800,7 +800,7 @@ OdDgElementPtr OdDgCellHeaderElement::clone() const
         continue;
       copy->copyRecordFrom(*m);
       copy->setElementId(OdDgElementId());
-      copy->setOwnerId(OdDgElementId());
+      copy->storeOwnerId(OdDgElementId());
       copy->setOpenMode(kDgForWrite);
     }
     odDgSetElementScaleFactor(copy.get(), scale);

@@ -239,7 +239,7 @@ OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
   cell->m_pending.clear();
   cell->m_children.clear();
   cell->setElementId(OdDgElementId());
-  cell->setOwnerId(OdDgElementId());
+  cell->storeOwnerId(OdDgElementId());
   cell->m_threeD = threeD;
   cell->m_disp.setPropertyBit(11, threeD);
   const OdResult r = cell->storeCellFields(fields.toBytesAs(threeD));

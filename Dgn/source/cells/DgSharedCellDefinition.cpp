@@ -190,7 +190,7 @@ void OdDgSharedCellDefinition::add(OdDgElement* element)
   {
     if (!hasChild(element->elementId()))
       appendChildId(element->elementId());
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
   }
   else
     appendChildId(db->addElement(element, 0, elementId()));

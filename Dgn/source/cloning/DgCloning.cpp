@@ -180,7 +180,7 @@ namespace
 // A clone joins its owner: the element and its stub name it.
 void linkOwner(OdDgElement* clone, const OdDgElementId& ownerId)
 {
-  clone->setOwnerId(ownerId);
+  clone->storeOwnerId(ownerId);
   if (OdDgElementStub* stub = clone->elementId().stub())
     stub->owner = ownerId.stub();
 }
@@ -1093,9 +1093,11 @@ void OdDgDatabase::deepCloneIntoOwner(const OdDgElementId* first, const OdDgElem
     if (!had)
     {
       const OdDgElementId clone = cloneElement(element.get(), ownerId, mapping, false);
+      // The clone joins its owner as a change of its own: undone with the
+      // clone, and no graphics change.
       if (OdDgElementPtr c = clone.openObject())
         if (clone != *id)
-          linkOwner(c.get(), ownerId);
+          c->setOwnerId(ownerId);
       continue;
     }
     // Cloned before and not yet attached: only its owner link changes.
@@ -1552,9 +1554,12 @@ OdDgElementPtr odDgCloneElementThroughMapping(const OdDgElement& source, OdDgIdM
   if (mapping.lookup(known) && known.cloned && !known.value.isNull() && !known.value.isErased())
     return OdDgElementPtr();
   OdDgElement* element = const_cast<OdDgElement*>(&source);
-  // Clone context 6 moves the element itself.
+  // Clone context 6 moves the element itself, which the move then changes.
   if (mapping.cloneContext() == 6)
+  {
+    element->upgradeOpen();
     return OdDgElementPtr(element);
+  }
   // Into another database the element writes itself into a wblock clone
   // filer, which queues what it names; the copy reads itself back from
   // there, and then the queued elements come along, each through its own

@@ -60,7 +60,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   clone->setXAttributeSet(source.xAttributeSet());
   for (const OdDgElementId& child : source.childIds())
     clone->appendChildId(child);
-  clone->setOwnerId(source.ownerId());
+  clone->storeOwnerId(source.ownerId());
   // Only now, with its fields read, the clone joins the database.
   const OdDgElementId id = dest->addElementAsElement(clone.get(), source.elementId().getHandle());
   OdDgByteArray bytes = clone->recordBytes();
@@ -287,7 +287,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
   for (const OdDgElementPtr& clone : clones)
-    clone->setOwnerId(map.lookup(clone->ownerId()));
+    clone->storeOwnerId(map.lookup(clone->ownerId()));
   for (const OdDgElementPtr& clone : clones)
   {
     std::vector<OdDgElementId> children;
@@ -304,7 +304,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       clone->appendChildId(child);
       // A component cloned earlier on its own learns its owner now.
       if (OdDgElementPtr c = child.openObject())
-        c->setOwnerId(clone->elementId());
+        c->storeOwnerId(clone->elementId());
     }
   }
   // Handles inside linkages and X-attributes name the clones where there

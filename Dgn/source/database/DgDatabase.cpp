@@ -747,7 +747,7 @@ OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 ha
   stub->setFlag(OdDgStubFlags::kLoaded);
   stub->owner = tableId.stub();
   record->setElementId(OdDgElementId(stub));
-  record->setOwnerId(tableId);
+  record->storeOwnerId(tableId);
   m_ownStubs.insert(stub);
   return record->elementId();
 }
@@ -841,7 +841,7 @@ OdDgElementId OdDgDatabase::addElementAsElement(OdDgElement* element, OdUInt64 h
   }
   // The owner comes first: members that join with the element ask it for
   // their model.
-  element->setOwnerId(ownerId);
+  element->storeOwnerId(ownerId);
   odDgAssignElementHandle(this, element, handle);
   // Followers hear of the element once it is fully in place; elements a
   // load adds were there all along.
@@ -1039,7 +1039,7 @@ void OdDgDatabase::topLevelRecord(OdDgModel* model, bool control, const OdDgElem
   if (OdDgElementStub* stub = id.stub())
     stub->owner = model->elementId().stub();
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(id.stub() ? id.stub()->object.get() : nullptr))
-    element->setOwnerId(model->elementId());
+    element->storeOwnerId(model->elementId());
 }
 
 void OdDgDatabase::componentRecord(const OdDgElementId& owner, const OdDgElementId& component)
@@ -1058,13 +1058,13 @@ void OdDgDatabase::componentRecord(const OdDgElementId& owner, const OdDgElement
   else
     throw OdError(eNotThatKindOfClass);
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
-    element->setOwnerId(owner);
+    element->storeOwnerId(owner);
 }
 
 void OdDgDatabase::recordRestored(OdDgElement& element, const OdDgElementId& owner,
                                   const std::vector<OdDgElementId>& components)
 {
-  element.setOwnerId(owner);
+  element.storeOwnerId(owner);
   for (const OdDgElementId& component : components)
     element.appendChildId(component);
 }
@@ -1985,7 +1985,7 @@ void OdDgDatabase::adoptModels()
   const OdDgElementId tableId = table->elementId();
   for (const OdDgModelPtr& model : m_models)
   {
-    model->setOwnerId(tableId);
+    model->storeOwnerId(tableId);
     if (OdDgElementStub* stub = model->elementId().stub())
       stub->owner = tableId.stub();
   }

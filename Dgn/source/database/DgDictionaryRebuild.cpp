@@ -200,7 +200,7 @@ void OdDgDatabase::convertDictionaryRecords(const OdDgElementId& parent, const s
     info.value = leadingValue(asRecord->ownData());
     const OdDgElementId table = childTableOf(*record, *this);
     OdDgElementPtr dictionary = handOverToDictionary(*record);
-    dictionary->setOwnerId(owner);
+    dictionary->storeOwnerId(owner);
     // The root took its entries with the table's identity; deeper
     // dictionaries list the entries their tables held.
     if (OdDgElementPtr parentDictionary = openIncludingErased(owner))
@@ -388,7 +388,7 @@ OdDgElementPtr newDictionaryTable(const EntryTableValues& values)
 
 void setOwner(OdDgElement& element, const OdDgElementId& owner)
 {
-  element.setOwnerId(owner);
+  element.storeOwnerId(owner);
   if (OdDgElementStub* stub = element.elementId().stub())
     stub->owner = owner.stub();
 }

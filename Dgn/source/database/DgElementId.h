@@ -130,14 +130,23 @@ public:
   bool isLoaded() const { return m_stub && !m_stub->hasFlag(OdDgStubFlags::kRestorePending); }
   OdDgElementStub* stub() const { return m_stub; }
 
-  // The element, restored from its record first when it is still unloaded;
-  // null for a null or erased id. The element's open mode is left as it is:
-  // elements stay in memory and are never closed, so a mode set here would
-  // outlive the caller.
+  // The element opened for read, restored from its record first when it
+  // is still unloaded; null for a null or erased id, or when the open hook
+  // refuses. Elements here stay in memory and are never closed, so the
+  // open keeps the record in the mode it was in (see openForCaller).
   OdDgElementPtr openObject() const;
   // As openObject, but with `openErased` an erased element opens too (the
   // notices its reactors hear go to erased listeners as well).
   OdDgElementPtr openObject(bool openErased) const;
+  // The open for callers that never close what they open: the open in
+  // `mode` on every step (redirects, the erased test, the open hook or its
+  // overrule, the stub's lock, hold and restore), except that the record
+  // is left closed when it was closed (a closed record is one nobody holds
+  // in a mode, and any change may enter it) and no mode is lowered, since
+  // no close would ever give a mode set here back. `previousMode`, when
+  // given, receives the record's mode from before.
+  OdDgElementPtr openForCaller(OdDgOpenMode mode, bool openErased = false,
+                               OdDgOpenMode* previousMode = nullptr) const;
   // Opens the element in `mode`: its record is put in that mode through the
   // element's open hook (or an overrule of it). `previousMode`, when given,
   // receives the record's mode from before (kDgNotOpen for a closed one).
@@ -161,6 +170,7 @@ public:
   bool operator>=(const OdDgElementId& o) const { return !(*this < o); }
 
 private:
+  OdDgElementPtr open(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode, bool lasting) const;
   // The stub a redirected id stands for (one step), else the id's own.
   const OdDgElementStub* standsFor() const
   {

@@ -58,7 +58,7 @@ OdDgElementPtr OdDgDatabase::getReferenceLayout(const OdDgElementId& attachmentI
     throw OdError(eNotThatKindOfClass);
   if (!layout->elementId().isNull())
     throw OdError(eAlreadyInDb);
-  layout->setOwnerId(attachmentId);
+  layout->storeOwnerId(attachmentId);
   if (OdDgReferenceLayout* l = dynamic_cast<OdDgReferenceLayout*>(layout.get()))
     l->setReferencedId(attachmentId);
   OdDgElementStub* stub = createDetachedStub(layout.get());
@@ -73,7 +73,7 @@ OdDgElementId OdDgDatabase::addDetachedElement(OdDgElement* element, const OdDgE
     throw OdError(eNullObjectPointer);
   if (!element->elementId().isNull())
     throw OdError(eAlreadyInDb);
-  element->setOwnerId(ownerId);
+  element->storeOwnerId(ownerId);
   const OdDgElementId id(createDetachedStub(element));
   element->setElementId(id);
   return id;

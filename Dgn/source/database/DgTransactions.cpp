@@ -379,7 +379,9 @@ OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
   if (id.isNull() || id.isErased())
     return OdDgElementPtr();
   recordChange(id);
-  return id.openObject();
+  // An element open for read becomes open for write; one nobody holds in
+  // a mode stays so (any change may enter it), as nothing here closes it.
+  return id.openForCaller(kDgForWrite);
 }
 
 void OdDgDatabase::eraseElement(const OdDgElementId& id, bool erase)
@@ -423,7 +425,7 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
       readStateFields(*scratch, image.fields, this);
       for (const OdDgElementId& c : image.children)
         scratch->appendChildId(c);
-      scratch->setOwnerId(image.owner);
+      scratch->storeOwnerId(image.owner);
       if (image.record.size() >= OdDgRecord::kHeaderSize)
         e->copyRecordFrom(*scratch);
       else
@@ -431,7 +433,7 @@ void OdDgDatabase::putBack(OdDgElementStub* stub, const OdDgElementImage& image)
         // No record (models, collections, elements never written): only
         // what they hold.
         e->setXAttributeSet(image.xattr);
-        e->setOwnerId(image.owner);
+        e->storeOwnerId(image.owner);
         e->takeUndoStateFrom(*scratch);
       }
     }

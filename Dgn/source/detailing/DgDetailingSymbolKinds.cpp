@@ -36,7 +36,7 @@ OdUInt32 copyChildren(const OdDgCellHeaderElement& source, OdDgCellHeaderElement
         throw OdError(eNotThatKindOfClass);
       copy->copyRecordFrom(*m);
       copy->setElementId(OdDgElementId());
-      copy->setOwnerId(OdDgElementId());
+      copy->storeOwnerId(OdDgElementId());
       copy->setOpenMode(kDgForWrite);
     }
     target.appendMember(copy.get());

@@ -139,7 +139,7 @@ void OdDgDisplayStyleTable::add(OdDgDisplayStyleTableRecord* record, bool checkN
     db->addTableOwnedRecord(record, kRecordHandles + static_cast<OdUInt32>(index), elementId());
   record->setIndex(index);
   appendChildId(record->elementId());
-  record->setOwnerId(elementId());
+  record->storeOwnerId(elementId());
   if (OdDgElementStub* stub = record->elementId().stub())
     stub->owner = elementId().stub();
   const OdUInt32 word = static_cast<OdUInt32>(index);
@@ -243,7 +243,7 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     // Styles of a file are taken as the file numbers them; a name or index
     // the file repeats stays as it is.
     appendChildId(record->elementId());
-    record->setOwnerId(elementId());
+    record->storeOwnerId(elementId());
   }
   OdDgRawXAttributeSet rest;
   rest.setOwnerHandle(set.ownerHandle());

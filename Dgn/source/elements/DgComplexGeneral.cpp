@@ -25,7 +25,7 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
     // Already resident: it becomes one of ours, listed once.
     if (!hasChild(element->elementId()))
       appendChildId(element->elementId());
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
   }
   else
   {

@@ -1350,22 +1350,39 @@ OdDgElement* stubElement(OdDgElementStub* stub)
 
 OdDgElementPtr OdDgElementId::openObject() const
 {
-  return openObject(false);
+  return open(kDgForRead, false, nullptr, true);
 }
 
 OdDgElementPtr OdDgElementId::openObject(bool openErased) const
 {
-  OdDgElementStub* stub = openedStub(m_stub);
-  if (!stub || (!openErased && stub->hasFlag(OdDgStubFlags::kErasedMask)))
-    return OdDgElementPtr();
-  return OdDgElementPtr(stubElement(stub));
+  return open(kDgForRead, openErased, nullptr, true);
+}
+
+OdDgElementPtr OdDgElementId::openForCaller(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode) const
+{
+  return open(mode, openErased, previousMode, true);
+}
+
+OdDgElementPtr OdDgElementId::openObject(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode) const
+{
+  return open(mode, openErased, previousMode, false);
 }
 
 namespace
 {
+// The mode a lasting open leaves the record in: a closed record stays
+// closed, and an open one keeps the higher of its mode and the one asked.
+OdDgOpenMode lastingMode(OdDgOpenMode before, OdDgOpenMode asked)
+{
+  if (before == kDgNotOpen)
+    return kDgNotOpen;
+  return asked > before ? asked : before;
+}
+
 // The open proper on the stub that the id opens: the element, with the
-// record put in `mode` through its open hook, or null.
-OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpenMode& before)
+// record put in `mode` through its open hook, or null. With `lasting` the
+// record then keeps the mode lastingMode gives.
+OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpenMode& before, bool lasting)
 {
   OdDgElementPtr element(stubElement(stub));
   if (element.isNull())
@@ -1381,11 +1398,19 @@ OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpen
     r = o->open(element.get(), mode);
   else
     r = element->subOpen(mode);
-  return r == eOk ? element : OdDgElementPtr();
+  if (r != eOk)
+    return OdDgElementPtr();
+  if (lasting)
+  {
+    const OdDgOpenMode kept = lastingMode(before, mode);
+    if (element->openMode() != kept)
+      element->setOpenMode(kept);
+  }
+  return element;
 }
 } // namespace
 
-OdDgElementPtr OdDgElementId::openObject(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode) const
+OdDgElementPtr OdDgElementId::open(OdDgOpenMode mode, bool openErased, OdDgOpenMode* previousMode, bool lasting) const
 {
   if (previousMode)
     *previousMode = kDgNotOpen;
@@ -1394,35 +1419,44 @@ OdDgElementPtr OdDgElementId::openObject(OdDgOpenMode mode, bool openErased, OdD
     return OdDgElementPtr();
   OdDgDatabase* db = stub->database;
   OdDgOpenMode before = kDgNotOpen;
+  OdDgElementPtr element;
   if (!db || db->getMultithreadingMode() != 2)
+    element = openStubObject(stub, mode, before, lasting);
+  else
   {
-    OdDgElementPtr element = openStubObject(stub, mode, before);
-    if (previousMode)
-      *previousMode = before;
-    return element;
-  }
-  // Several threads open the database's elements: a held element opened
-  // for read is handed out as it is, anything else is opened under the
-  // stub's lock.
-  if (mode == kDgForRead && stub->hasFlag(OdDgStubFlags::kHeld))
-    if (OdDgElement* held = elementOf(stub->object.get()))
+    // Several threads open the database's elements: a held element opened
+    // for read is handed out as it is, anything else is opened under the
+    // stub's lock.
+    if (mode == kDgForRead && stub->hasFlag(OdDgStubFlags::kHeld))
+      if (OdDgElement* held = elementOf(stub->object.get()))
+      {
+        if (previousMode)
+          *previousMode = held->openMode();
+        return OdDgElementPtr(held);
+      }
+    // The restore comes first, outside the stub's lock: it takes the
+    // database's restore lock, which a restore on another thread holds
+    // while it opens this stub.
+    if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+      stubElement(stub);
+    OdDgElementPoolLock lock(OdDgElementId(stub), db);
+    element = openStubObject(stub, mode, before, lasting);
+    // A change drops the hold; a first read takes it, so that readers on
+    // other threads skip the open from now on.
+    if (element.get())
     {
-      if (previousMode)
-        *previousMode = held->openMode();
-      return OdDgElementPtr(held);
+      if (mode != kDgForRead)
+        db->releaseHeldStub(stub);
+      else if (before == kDgNotOpen)
+        db->holdStub(stub);
     }
-  OdDgElementPoolLock lock(OdDgElementId(stub), db);
-  OdDgElementPtr element = openStubObject(stub, mode, before);
+  }
   if (previousMode)
     *previousMode = before;
-  if (element.isNull())
-    return element;
-  // A change drops the hold; a first read takes it, so that readers on
-  // other threads skip the open from now on.
-  if (mode != kDgForRead)
-    db->releaseHeldStub(stub);
-  else if (before == kDgNotOpen)
-    db->holdStub(stub);
+  // An element whose restore is still pending (its record did not come)
+  // is not handed out.
+  if (stub->hasFlag(OdDgStubFlags::kRestorePending))
+    return OdDgElementPtr();
   return element;
 }
 

@@ -169,8 +169,20 @@ public:
   // Whether the element is erased: never for one without an id (one made
   // outside any database), whose id alone counts as erased.
   bool isErased() const { return !m_id.isNull() && m_id.isErased(); }
+  // Whether the element lives in a database: an id there with a handle.
+  bool isDBRO() const { return m_id.database() && m_id.getHandle() != 0; }
+  // The read check: reading is always allowed.
+  void assertReadEnabled() const {}
   OdDgElementId ownerId() const { return m_ownerId; }
-  void setOwnerId(const OdDgElementId& id) { m_ownerId = id; }
+  // A change of owner of a database-resident element: write check (undo,
+  // marked modified), then the owner is stored, in the stub too. It is
+  // never a graphics change: the graphics-changed mark stays as it was.
+  // OdError(eNotInDatabase) for an element without an id.
+  void setOwnerId(const OdDgElementId& id);
+  // Stores the owner without any check or mark: for elements being put
+  // together (loaded, cloned, undone, given to an owner before they join
+  // a database), where the owner is part of making the element.
+  void storeOwnerId(const OdDgElementId& id) { m_ownerId = id; }
   // The database of the id for an element in a database; for one made
   // outside any (the pieces of an explode) the database it was given, so
   // that its levels, colours and fonts can still be looked up. Only the
@@ -294,6 +306,12 @@ public:
   bool isWriteEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForWrite) != 0; }
   bool isNotifyEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForNotify) != 0; }
   bool isGraphicsChanged() const { return (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0; }
+  // Whether undo or redo changed the element since its last close-time
+  // notice (which then tells the undo replay).
+  bool getRecordFlag80() const { return (m_recordFlags & OdDgRecordFlags::kUndoReplay) != 0; }
+  // Sets or clears the erased mark of the element's stub (nothing for an
+  // element without an id).
+  void setErasedFlag(bool erased);
   // Cloning marks what it made, and a clone open for write takes over
   // whether its source's graphics changed.
   void markAsClone() { setRecordFlags(OdDgRecordFlags::kCloneMark, true); }
@@ -377,6 +395,13 @@ public:
   // element. OdError(eIllegalReplacement) for an element without id or a
   // replacement already in a database.
   void handOverTo(OdDgElement* replacement);
+  // Adds `element` to the id container of this element's record and
+  // answers its new id. No kind here keeps an id container, so this
+  // answers the null id and changes nothing.
+  virtual OdDgElementId containerAdd(OdDgElement* element);
+  // Write check, then empties the record's id container, which no kind
+  // here has.
+  void clearIdContainer();
   // Two database-resident elements exchange their ids; record 5.
   // OdError(eNoDatabase) when the other id opens no element or either is
   // outside a database, OdError(eWrongDatabase) across databases.
@@ -696,6 +721,10 @@ public:
   // Ends write access: an element open for write is then open for read.
   // A changed database-resident element first tells who watches it.
   OdResult downgradeOpen();
+  // Gives write access to an element open for read: its id is opened for
+  // write (erased or not), which puts the record in that mode. Nothing for
+  // one open for write or without an id.
+  void upgradeOpen();
   // Tells the element's reactors and its database's reactors what changed
   // since they last heard (new, graphics, linkages, undo, erased state,
   // modified, then closed) and clears those change marks. Nothing happens
@@ -767,6 +796,18 @@ public:
   virtual OdResult subOpen(OdDgOpenMode mode);
   virtual OdResult subClose();
   virtual OdResult subErase(bool erasing);
+  // Run by handOverTo once the undo record is written and before the
+  // replacement takes the identity; nothing here.
+  virtual void subHandOverTo(OdDgElement* replacement);
+  // Run by swapIdWith after its first write check, before anything is
+  // exchanged; nothing here.
+  virtual void subSwapIdWith(const OdDgElementId& otherId);
+  // Run last by setDatabaseDefaults with the database it used; nothing
+  // here.
+  virtual void setDatabaseDefaultsHook(OdDgDatabase* database, bool children);
+  // A grip hook of the element's own, offered to no overrule; nothing
+  // here.
+  virtual void gripHook();
   virtual OdDgElementPtr subDeepClone(OdDgCloneIdMap& map) const;
   virtual OdDgElementPtr subWblockClone(OdDgCloneIdMap& map) const;
   virtual OdDgElementPtr subDeepClone(OdDgIdMapping& mapping) const;

@@ -99,7 +99,7 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
   const OdDgElementId owner = target.ownerId();
   target.copyRecordFrom(*staged);
   target.setElementId(ownId);
-  target.setOwnerId(owner);
+  target.storeOwnerId(owner);
   target.setModified(true);
 }
 

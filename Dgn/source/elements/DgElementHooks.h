@@ -243,6 +243,10 @@ struct OdDgElementHooks
   // store.
   bool (*itemTypeLibrarySchema)(const OdDgElementId& library, OdString& schemaName, OdString& version,
                                 OdString& prefix) = nullptr;
+  // The name of a named schema object (a tag definition set, an item type
+  // library, an XML schema container, an EC schema); empty for anything
+  // else. Empty: no object gives its name.
+  OdString (*namedObjectName)(const OdDgElementId& id) = nullptr;
   // An element schema reference (prototype index and schema id) read from
   // its X-attribute, the prototype at an index, and a reference carried
   // over a clone. Empty: no reference is read, found or remapped.

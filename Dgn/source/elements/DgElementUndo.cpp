@@ -300,7 +300,7 @@ void OdDgUndoRecorder::undoAll()
       {
         for (const OdDgElementId& child : current->childIds())
           back->appendChildId(child);
-        back->setOwnerId(current->ownerId());
+        back->storeOwnerId(current->ownerId());
         current->moveReactorsTo(*back);
         current->setElementId(OdDgElementId());
       }
@@ -318,10 +318,7 @@ OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* 
     return eNoDatabase;
   if (stub->hasFlag(OdDgStubFlags::kErased) == erasing)
     return eOk;
-  if (erasing)
-    stub->setFlag(OdDgStubFlags::kErased);
-  else
-    stub->clearFlag(OdDgStubFlags::kErased);
+  element.setErasedFlag(erasing);
   element.setModified(true);
   if (undo)
     undo->recordErase(element.elementId(), erasing);
@@ -347,7 +344,7 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
   for (const OdDgElementId& child : element.childIds())
     if (!replacement.hasChild(child))
       replacement.appendChildId(child);
-  replacement.setOwnerId(element.ownerId());
+  replacement.storeOwnerId(element.ownerId());
   element.moveReactorsTo(replacement);
   id.stub()->setObject(&replacement);
   element.setElementId(OdDgElementId());
@@ -406,7 +403,7 @@ void OdDgElement::notifyOnClose()
       OdDgElementEventBroadcast(*this, kDgEventModifiedGraphics);
     if (m_recordFlags & kLinkagesAdded)
       OdDgElementEventBroadcast(*this, kDgEventModifiedLinkages);
-    if (m_recordFlags & kUndoReplay)
+    if (getRecordFlag80())
       notifyUndoReplay();
     notifyErasedState();
     if (m_recordFlags & kModified)
@@ -437,7 +434,7 @@ void OdDgElement::notifyUndoReplay()
 {
   using namespace OdDgRecordFlags;
   OdDgDatabase* db = m_id.database();
-  if (!db || !(m_recordFlags & kUndoReplay))
+  if (!db || !getRecordFlag80())
     return;
   // Cleared first: a reactor that closes the element must not hear the
   // same replay twice.
@@ -556,7 +553,7 @@ void setOwnerOf(const std::vector<OdDgElementId>& ids, const OdDgElementId& owne
     // A component still behind its resolver takes the owner when it loads.
     if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
       if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
-        e->setOwnerId(owner);
+        e->storeOwnerId(owner);
   }
 }
 } // namespace
@@ -922,7 +919,7 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
     }
     adjustUndoSuppression(false);
     // The ids the element holds, through the map.
-    setOwnerId(xlate.translate(ownerId()));
+    storeOwnerId(xlate.translate(ownerId()));
     for (OdDgElementId& c : m_children)
       c = xlate.translate(c);
     for (OdDgElementId& r : m_persistentReactors)

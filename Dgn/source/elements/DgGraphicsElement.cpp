@@ -448,11 +448,21 @@ bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient, bool
   return true;
 }
 
-void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
+void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* given, bool children)
 {
+  assertWriteEnabled();
+  // The element's own database decides; a database given beside it must
+  // be that one.
+  OdDgDatabase* db = database();
+  if (!db)
+    db = given;
+  else if (given && given != db)
+    throw OdError(eWrongDatabase);
   if (!db)
     throw OdError(eNoDatabase);
-  assertWriteEnabled();
+  // One outside a database keeps it for its look-ups.
+  if (!isDBRO())
+    setDatabase(db);
   // The level first: the element may not be in `db` yet, so the entry id
   // goes in as it stands and the level is looked up when it is used.
   // The four fields reach the record bytes in one header write.
@@ -462,7 +472,7 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* db, bool children)
     OdDgElement::setLineStyleEntryId(db->getActiveLineStyleEntryId());
     OdDgElement::setLineWeight(db->getActiveLineWeight());
   });
-  if (!children || childIds().empty())
-    return;
-  passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
+  if (children && !childIds().empty())
+    passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
+  setDatabaseDefaultsHook(db, children);
 }

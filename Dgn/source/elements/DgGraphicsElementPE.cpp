@@ -315,7 +315,7 @@ OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
     return made;
   made->copyRecordFrom(element);
   made->setElementId(OdDgElementId());
-  made->setOwnerId(OdDgElementId());
+  made->storeOwnerId(OdDgElementId());
   made->setOpenMode(kDgForWrite);
   return made;
 }

@@ -778,10 +778,28 @@ OdUInt64 remapItemTypeLibrary(const OdDgItemTypeXAttributeData& data, const OdDg
   const OdUInt64 mapped = data.libraryHandle ? origin->remapElementHandle(data.libraryHandle, &mapping, false) : 0;
   if (mapped != data.libraryHandle || !destination || destination == origin)
     return mapped;
-  const OdDgElementId named = libraryByName(destination, data.schemaName);
-  return named.isNull() ? data.libraryHandle : named.getHandle();
+  OdUInt64 named = data.libraryHandle;
+  odDgMapNamedObjectHandle(data.schemaName, data.libraryHandle, named, mapping);
+  return named;
 }
 } // namespace
+
+bool odDgMapNamedObjectHandle(const OdString& name, OdUInt64 sourceHandle, OdUInt64& handle,
+                              const OdDgIdMapping& mapping)
+{
+  OdString named = name;
+  OdDgDatabase* origin = mapping.originDatabase();
+  if (named.isEmpty() && origin && sourceHandle != 0)
+    if (const auto nameOf = odDgElementHooks().namedObjectName)
+      named = nameOf(origin->getElementId(sourceHandle));
+  if (named.isEmpty())
+    return false;
+  const OdDgElementId found = libraryByName(mapping.destinationDatabase(), named);
+  if (found.isNull())
+    return false;
+  handle = found.getHandle();
+  return true;
+}
 
 void OdDgElement::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
 {

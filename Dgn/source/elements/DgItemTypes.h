@@ -19,6 +19,7 @@
 
 class OdDgDatabase;
 class OdDgElement;
+class OdDgIdMapping;
 struct OdDgECClassShape;
 
 // Which class an instance is of, as the database's registry files it: the
@@ -300,6 +301,13 @@ public:
 };
 // Not owned; null removes it.
 void odDgSetItemTypeXAttributeCodec(const OdDgItemTypeXAttributeCodec* codec);
+// The handle in the mapping's destination of the named object a copied
+// X-attribute names: `name`, or when it is empty the name of the object
+// of `sourceHandle` in the mapping's origin, looked up in the destination's
+// tag definition set table. False, `handle` untouched, when there is no
+// name or no namesake.
+bool odDgMapNamedObjectHandle(const OdString& name, OdUInt64 sourceHandle, OdUInt64& handle,
+                              const OdDgIdMapping& mapping);
 // Installs `codec` unless one is installed already. The module start-up
 // installs the binary-XML codec so (extensions/DgItemTypeBinXmlCodec.h).
 void odDgInstallItemTypeXAttributeCodecIfNone(const OdDgItemTypeXAttributeCodec* codec);

@@ -743,6 +743,56 @@ OdResult OdDgElement::subOpen(OdDgOpenMode mode)
   return eOk;
 }
 
+void OdDgElement::upgradeOpen()
+{
+  if (isWriteEnabled() || m_id.isNull())
+    return;
+  // The open for write puts a record open for read in that mode (one
+  // nobody holds in a mode may change already); the reference it hands
+  // out is not needed.
+  m_id.openForCaller(kDgForWrite, true);
+}
+
+void OdDgElement::setOwnerId(const OdDgElementId& id)
+{
+  const bool graphicsChanged = isGraphicsChanged();
+  assertWriteEnabled(true, true);
+  if (m_id.isNull())
+    throw OdError(eNotInDatabase);
+  m_ownerId = id;
+  m_id.stub()->owner = id.stub();
+  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, graphicsChanged);
+}
+
+void OdDgElement::setErasedFlag(bool erased)
+{
+  OdDgElementStub* stub = m_id.stub();
+  if (!stub)
+    return;
+  if (erased)
+    stub->setFlag(OdDgStubFlags::kErased);
+  else
+    stub->clearFlag(OdDgStubFlags::kErased);
+}
+
+OdDgElementId OdDgElement::containerAdd(OdDgElement*)
+{
+  return OdDgElementId();
+}
+
+void OdDgElement::clearIdContainer()
+{
+  assertWriteEnabled();
+}
+
+void OdDgElement::subHandOverTo(OdDgElement*) {}
+
+void OdDgElement::subSwapIdWith(const OdDgElementId&) {}
+
+void OdDgElement::setDatabaseDefaultsHook(OdDgDatabase*, bool) {}
+
+void OdDgElement::gripHook() {}
+
 OdResult OdDgElement::subClose()
 {
   notifyOnClose();

@@ -157,7 +157,7 @@ OdDgElementPtr OdDgBSplinePolesElement::convertTo(bool threeD) const
   poles->copyRecordFrom(*this);
   poles->takeDimension(threeD);
   poles->setElementId(OdDgElementId());
-  poles->setOwnerId(OdDgElementId());
+  poles->storeOwnerId(OdDgElementId());
   // Outside any database, but belonging with the source's.
   poles->setDatabase(database());
   poles->setOpenMode(kDgForWrite);

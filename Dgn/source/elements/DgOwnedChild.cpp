@@ -20,7 +20,7 @@ void odDgAddOwnedChild(OdDgElement& owner, OdDgElement* child)
     throw OdError(eWrongDatabase);
   db->recordChange(owner.elementId());
   owner.appendChildId(child->elementId());
-  child->setOwnerId(owner.elementId());
+  child->storeOwnerId(owner.elementId());
 }
 
 bool odDgFileOwnerCopy(const OdDgElement& source, OdDgElement& copy)

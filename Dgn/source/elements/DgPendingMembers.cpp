@@ -22,7 +22,7 @@ std::size_t odDgAdoptPendingMembers(OdDgElement& owner, std::vector<OdDgElementP
       id = db->addElement(e.get(), 0, owner.elementId());
     if (id.isNull())
       continue;
-    e->setOwnerId(owner.elementId());
+    e->storeOwnerId(owner.elementId());
     if (!owner.hasChild(id))
       owner.appendChildId(id);
     ++count;

@@ -159,7 +159,7 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
   const OdDgElementId owner = element.ownerId();
   const bool moving = (element.recordFlags() & OdDgRecordFlags::kMovingToModel) != 0;
   element.setRecordFlags(OdDgRecordFlags::kMovingToModel, true);
-  element.setOwnerId(OdDgElementId());
+  element.storeOwnerId(OdDgElementId());
   element.storeModelId(OdDgElementId());
   element.setUnitsFactor(1.0);
   try
@@ -168,12 +168,12 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
   }
   catch (...)
   {
-    element.setOwnerId(owner);
+    element.storeOwnerId(owner);
     element.setRecordFlags(OdDgRecordFlags::kMovingToModel, moving);
     throw;
   }
   element.storeModelId(modelId);
-  element.setOwnerId(owner);
+  element.storeOwnerId(owner);
   element.setRecordFlags(OdDgRecordFlags::kMovingToModel, moving);
 }
 

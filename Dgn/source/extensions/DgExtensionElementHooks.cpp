@@ -1,13 +1,16 @@
 #include "extensions/DgExtensionElementHooks.h"
 
 #include "database/DgDatabase.h"
+#include "ecschemas/DgECSchemaElement.h"
 #include "elements/DgElementHooks.h"
 #include "extensions/DgExtensionClasses.h"
 #include "extensions/DgNamedControls.h"
 #include "extensions/DgPrototypeRemap.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
+#include "itemtypes/DgXMLCustomSchemaContainer.h"
 #include "registry/DgModuleNames.h"
 #include "tables/DgTables.h"
+#include "tags/DgTagElements.h"
 
 namespace
 {
@@ -55,11 +58,27 @@ bool librarySchema(const OdDgElementId& library, OdString& schemaName, OdString&
   }
   return true;
 }
+
+// The name of the schema objects a copied X-attribute may name by handle.
+OdString namedObjectName(const OdDgElementId& id)
+{
+  OdDgElementPtr e = id.openObject();
+  if (const OdDgTagDefinitionSet* set = dynamic_cast<const OdDgTagDefinitionSet*>(e.get()))
+    return set->getName();
+  if (const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
+    return library->getName();
+  if (const OdDgXMLCustomSchemaContainer* custom = dynamic_cast<const OdDgXMLCustomSchemaContainer*>(e.get()))
+    return custom->getName();
+  if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))
+    return schema->getName();
+  return OdString();
+}
 } // namespace
 
 void odDgRegisterExtensionElementHooks()
 {
   OdDgElementHooks& hooks = odDgElementHooks();
+  hooks.namedObjectName = &namedObjectName;
   hooks.itemTypeLibraryByName = &libraryByName;
   odDgSetTagSetTableNameReader(&odDgTagSetTableEntryName);
   hooks.itemTypeLibrarySchema = &librarySchema;

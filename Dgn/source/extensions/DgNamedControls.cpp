@@ -608,7 +608,7 @@ void odDgDictionaryAdd(OdDgElement& dictionary, OdDgElement& entry)
   if (!entry.isKindOf(OdDgDictionary::desc()))
     throw OdError(eNotThatKindOfClass);
   dictionary.appendChildId(entry.elementId());
-  entry.setOwnerId(dictionary.elementId());
+  entry.storeOwnerId(dictionary.elementId());
   if (OdDgElementStub* stub = entry.elementId().stub())
     stub->owner = dictionary.elementId().stub();
 }

@@ -131,7 +131,7 @@ OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
     const OdDgElementId owner = pair.first->ownerId();
     pair.first->copyRecordFrom(*pair.second);
     pair.first->setElementId(id);
-    pair.first->setOwnerId(owner);
+    pair.first->storeOwnerId(owner);
     pair.first->setModified(true);
   }
   return eOk;
@@ -247,14 +247,14 @@ void OdDgComplexCurve::insertMemberAt(int position, OdDgGraphicsElement* element
     if (!placed)
       list.push_back(keep);
     m_pending.swap(list);
-    element->setOwnerId(OdDgElementId());
+    element->storeOwnerId(OdDgElementId());
   }
   else
   {
     OdDgElementId id = element->elementId();
     if (id.isNull())
       id = db->addElement(element, 0, elementId());
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
     insertChildAt(position, id, skipErased);
   }
   if (element->recordFlags() & OdDgRecordFlags::kErased)
@@ -290,11 +290,11 @@ void OdDgComplexCurve::replaceMemberAt(int position, OdDgGraphicsElement* elemen
     OdDgElementId id = element->elementId();
     if (id.isNull())
       id = db->addElement(element, 0, elementId());
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
     replaceChildAt(position, id, skipErased);
   }
   if (old.get() && old.get() != element)
-    old->setOwnerId(OdDgElementId());
+    old->storeOwnerId(OdDgElementId());
   OdDgComplexCurveItemReactor::getOrAttach(element);
 }
 
@@ -313,7 +313,7 @@ void OdDgComplexCurve::removeMemberAt(int position, bool skipErased)
   else
     removeChildAt(position, skipErased);
   if (list[position].element.get())
-    list[position].element->setOwnerId(OdDgElementId());
+    list[position].element->storeOwnerId(OdDgElementId());
 }
 
 void OdDgComplexCurve::storeMemberCount()

@@ -251,7 +251,7 @@ void OdDgMatrixHeader::add(OdDgElement* data)
   OdDgElementId id = data->elementId();
   if (id.isNull())
     id = db->addElement(data, 0, elementId());
-  data->setOwnerId(elementId());
+  data->storeOwnerId(elementId());
   insertChildAt(std::numeric_limits<int>::max(), id, false);
 }
 

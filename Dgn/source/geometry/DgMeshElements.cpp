@@ -286,7 +286,7 @@ OdDgElementPtr OdDgMesh::detachedCopy() const
   // a database.
   mesh->m_children.clear();
   mesh->setElementId(OdDgElementId());
-  mesh->setOwnerId(OdDgElementId());
+  mesh->storeOwnerId(OdDgElementId());
   mesh->m_mesh->setTablesLoaded(true);
   if (EMeshHeader_FaceLoops* loops = dynamic_cast<EMeshHeader_FaceLoops*>(mesh->m_mesh.get()))
     loops->setPointsCount(loops->getPointsCount());  // marks the copy's tables for storing

@@ -358,7 +358,7 @@ OdDgElementPtr OdDgMultiline::convertTo(bool threeD) const
     throw OdError(eWrongObjectType);
   ml->copyRecordFrom(*this);
   ml->setElementId(OdDgElementId());
-  ml->setOwnerId(OdDgElementId());
+  ml->storeOwnerId(OdDgElementId());
   // The copy stays outside any database but belongs with the source's, so
   // that its levels, colours and styles can still be looked up.
   ml->setDatabase(database());

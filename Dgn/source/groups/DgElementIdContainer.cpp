@@ -221,7 +221,7 @@ OdDgElementIdContainer::Entry OdDgElementIdContainer::prepareEntry(OdDgElement* 
     if (element->ownerId().isNull())
     {
       OdDgWriteModeScope writing(*element);
-      element->setOwnerId(ownerId);
+      element->storeOwnerId(ownerId);
       entry.id = element->elementId();
       return entry;
     }
@@ -292,7 +292,7 @@ void OdDgElementIdContainer::makeResident()
       if (!child->elementId().isNull())
       {
         OdDgWriteModeScope writing(*child);
-        child->setOwnerId(ownerId);
+        child->storeOwnerId(ownerId);
       }
       else
         db->addElement(child.get(), 0, ownerId);

@@ -76,7 +76,9 @@ void updateViewLights(OdDgDatabase& db)
       // its id (a transaction records it first). A light some caller left
       // open for read takes the change instead of refusing it, and is open
       // for read again afterwards.
-      OdDgElementPtr opened = db.openForWrite(view->getOrCreateDistantLight(false)->elementId());
+      OdDgLightDistant* found = view->getOrCreateDistantLight(false);
+      const OdDgOpenMode was = found->openMode();
+      OdDgElementPtr opened = db.openForWrite(found->elementId());
       OdDgLightDistant* light = dynamic_cast<OdDgLightDistant*>(opened.get());
       if (!light)
         throw OdError(eNotThatKindOfClass);
@@ -90,7 +92,7 @@ void updateViewLights(OdDgDatabase& db)
           if (was != kDgForWrite)
             light->setOpenMode(was);
         }
-      } scope{light, light->openMode()};
+      } scope{light, was};
       if (scope.was != kDgForWrite)
         light->setOpenMode(kDgForWrite);
       const OdDgHeaderColor color = header.getViewLightColor();

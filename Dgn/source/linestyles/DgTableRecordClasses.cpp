@@ -1445,8 +1445,8 @@ OdResult OdDgLineStyleTable::reviveErased(const OdDgElementId& erasedId, OdDgLin
     // stays erased there.
     const OdDgElementId formerOwner = style->ownerId();
     erased->swapIdWith(styleId);
-    style->setOwnerId(elementId());
-    erased->setOwnerId(formerOwner);
+    style->storeOwnerId(elementId());
+    erased->storeOwnerId(formerOwner);
     erased->erase(true);
   }
   else
@@ -1534,7 +1534,7 @@ void OdDgLineStyleDefTable::appendCell(OdDgElement* cell)
     throw OdError(eWrongDatabase);
   db->recordChange(elementId());
   appendChildId(cell->elementId());
-  cell->setOwnerId(elementId());
+  cell->storeOwnerId(elementId());
 }
 
 bool OdDgMultilineStyleTable::hasFixedFirstRecord() const

@@ -144,7 +144,7 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
     model.graphicElementIds().push_back(id);
   else
     model.controlElementIds().push_back(id);
-  element->setOwnerId(self);
+  element->storeOwnerId(self);
   if (!self.isNull())
     element->setLevelFromModel(true, true, &self);
   if (!self.isNull() && dynamic_cast<OdDgGraphicsElement*>(element))
@@ -638,7 +638,7 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
   const OdUInt32 entryId = odDgModelTableNextEntryId(db);
   table->add(model->elementId());
   model->setEntryId(entryId);
-  model->setOwnerId(table->elementId());
+  model->storeOwnerId(table->elementId());
   if (OdDgElementStub* stub = model->elementId().stub())
     stub->owner = table->elementId().stub();
   // The header names the model's element by handle.

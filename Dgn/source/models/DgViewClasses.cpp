@@ -350,7 +350,7 @@ void OdDgView::add(OdDgElement* element)
   if (element->elementId().isNull())
     db->addElement(element, 0, elementId());
   else
-    element->setOwnerId(elementId());
+    element->storeOwnerId(elementId());
   appendChildId(element->elementId());
   // A view with components is complex, as stored views are: its fields
   // (with the component count before them) are in place, so that a saved
@@ -848,7 +848,7 @@ void OdDgViewGroup::add(OdDgView* view)
   if (view->elementId().isNull())
     db->addElement(view, 0, elementId());
   else
-    view->setOwnerId(elementId());
+    view->storeOwnerId(elementId());
   appendChildId(view->elementId());
 }
 

@@ -183,7 +183,7 @@ OdDgElementPtr OdDgRasterHeader::convertTo(bool toThreeD) const
   while (!header->childIds().empty())
     header->removeChildId(header->childIds().front());
   header->setElementId(OdDgElementId());
-  header->setOwnerId(OdDgElementId());
+  header->storeOwnerId(OdDgElementId());
   header->setDatabase(database());
   header->setOpenMode(kDgForWrite);
   // The vertices go while the record still has the source's layout, and

@@ -280,7 +280,7 @@ OdDgElementPtr OdDg3dObject::cloneAt(int depth, bool& dropped) const
   // copies of the children.
   copy->copyRecordAt(*this, depth, dropped);
   copy->setElementId(OdDgElementId());
-  copy->setOwnerId(OdDgElementId());
+  copy->storeOwnerId(OdDgElementId());
   copy->setOpenMode(kDgForWrite);
   return made;
 }

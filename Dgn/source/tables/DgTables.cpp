@@ -530,7 +530,7 @@ void odDgAppendTableRecord(OdDgElement* table, OdDgElement* record)
   if (OdDgDatabase* db = table->database())
     db->recordChange(table->elementId());
   table->appendChildId(record->elementId());
-  record->setOwnerId(table->elementId());
+  record->storeOwnerId(table->elementId());
   // Components of a table are flat records, so the stored count is the
   // number of live components.
   OdUInt32 count = 0;

@@ -154,7 +154,7 @@ OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
   // class and the record is built again around the fields of that form.
   text->copyRecordFrom(*this);
   text->setElementId(OdDgElementId());
-  text->setOwnerId(OdDgElementId());
+  text->storeOwnerId(OdDgElementId());
   text->setOpenMode(kDgForWrite);
   text->m_threeD = threeD;
   text->m_disp.setPropertyBit(11, threeD);

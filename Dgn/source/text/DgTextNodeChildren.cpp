@@ -167,7 +167,7 @@ void OdDgTextNodeElement::add(OdDgElement* element)
     if (id.isNull())
       throw OdError(eInvalidInput);
   }
-  element->setOwnerId(elementId());
+  element->storeOwnerId(elementId());
   if (!hasChild(id))
     appendChildId(id);
   const OdDgElementId model = getRootModelId();
@@ -291,7 +291,7 @@ OdDgElementPtr OdDgTextNodeElement::convertTo(bool threeD) const
     node->removeChildId(node->childIds().front());
   node->m_pending.clear();
   node->setElementId(OdDgElementId());
-  node->setOwnerId(OdDgElementId());
+  node->storeOwnerId(OdDgElementId());
   node->setOpenMode(kDgForWrite);
   node->m_threeD = threeD;
   node->m_disp.setPropertyBit(11, threeD);

@@ -43,7 +43,7 @@ void moveForeignChildrenToOwner(OdDgElement* solid)
     if (child.isNull())
       continue;
     solid->removeChildId(id);
-    child->setOwnerId(OdDgElementId());
+    child->storeOwnerId(OdDgElementId());
     complexity->addComponent(owner.get(), child);
   }
 }
@@ -92,7 +92,7 @@ void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* convert
     {
       // An element of an exploded cell still names that cell as its owner.
       if (!part->ownerId().isNull() && !part->elementId().database())
-        part->setOwnerId(OdDgElementId());
+        part->storeOwnerId(OdDgElementId());
       try
       {
         cell->add(part.get());

@@ -83,7 +83,7 @@ OdDgVariablesList::~OdDgVariablesList()
       if (child->elementId().stub() == stub.get())
       {
         child->setElementId(OdDgElementId());
-        child->setOwnerId(OdDgElementId());
+        child->storeOwnerId(OdDgElementId());
       }
     stub->object.release();
   }
@@ -115,7 +115,7 @@ OdDgElementId OdDgVariablesList::adoptVariable(OdDgElement* variable, const OdSt
   const OdDgElementId id(stub.get());
   m_childStubs.push_back(std::move(stub));
   variable->setElementId(id);
-  variable->setOwnerId(elementId());
+  variable->storeOwnerId(elementId());
   ids.push_back(id);
   names[name] = id;
   m_contentModified = true;

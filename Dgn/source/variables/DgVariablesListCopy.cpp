@@ -199,6 +199,6 @@ void OdDgVariablesList::ownChildren()
       stub->database = database();
     OdDgElement* child = dynamic_cast<OdDgElement*>(stub->object.get());
     if (child && child->elementId().stub() == stub.get())
-      child->setOwnerId(own);
+      child->storeOwnerId(own);
   }
 }

@@ -546,7 +546,7 @@ OdDgElementId OdDgVariablesList::addVariationSet(const OdString& name)
   const OdDgElementId id(stub.get());
   m_childStubs.push_back(std::move(stub));
   set->setElementId(id);
-  set->setOwnerId(elementId());
+  set->storeOwnerId(elementId());
   m_variationSets.push_back(id);
   m_variationSetNames[name] = id;
   m_contentModified = true;

@@ -1,0 +1,394 @@
+// The opens that hand elements out for good (no close follows) and the
+// element operations around open modes, owners and the hooks the element
+// base offers its kinds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "elements/DgElement.h"
+#include "elements/DgItemTypes.h"
+#include "elements/DgOverrules.h"
+#include "geometry/DgLinearElements.h"
+#include "module/DgModule.h"
+#include "storage/DgIdMapping.h"
+#include "tags/DgTagElements.h"
+#include "OdError.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+class DgOpenModes : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    services = odDgCreateHostAppServices();
+    db = services->createDatabase();
+    db->initialize();
+  }
+  OdSmartPtr<OdDgLine3d> addLine(OdDgLine3d* made = nullptr)
+  {
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+    OdSmartPtr<OdDgLine3d> l = made ? OdSmartPtr<OdDgLine3d>(made) : OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(0, 0, 0));
+    l->setEndPoint(OdGePoint3d(1, 0, 0));
+    model->addElement(l.get());
+    return l;
+  }
+
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services;
+  OdDgDatabasePtr db;
+};
+
+OdResult codeOf(const std::function<void()>& f)
+{
+  try
+  {
+    f();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
+
+// Counts the opens it is asked for.
+class SeenOpens : public OdDgElementOverrule
+{
+public:
+  std::vector<OdDgOpenMode> modes;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult open(OdDgElement* element, OdDgOpenMode mode) override
+  {
+    modes.push_back(mode);
+    return OdDgElementOverrule::open(element, mode);
+  }
+};
+
+// A line that tells which of the element base's hooks ran.
+class HookedLine : public OdDgLine3d
+{
+public:
+  std::vector<std::string> heard;
+  OdDgDatabase* defaultsFrom = nullptr;
+  void subHandOverTo(OdDgElement* replacement) override
+  {
+    heard.push_back(replacement && replacement->elementId().isNull() ? "hand over" : "hand over?");
+  }
+  void setDatabaseDefaultsHook(OdDgDatabase* database, bool children) override
+  {
+    defaultsFrom = database;
+    heard.push_back(children ? "defaults, children" : "defaults");
+  }
+  void gripHook() override { heard.push_back("grip"); }
+  void subSwapIdWith(const OdDgElementId& otherId) override
+  {
+    // Heard before anything changed hands.
+    heard.push_back(otherId == elementId() ? "swap?" : "swap");
+  }
+};
+} // namespace
+
+// The opens for callers without a close: a closed record stays closed
+// (and so may change), an open one keeps the higher mode; the open hook
+// hears every one of them with the mode asked, and the mode from before
+// is handed back.
+TEST_F(DgOpenModes, OpensWithoutACloseNeverLowerAModeNorOpenAClosedRecord)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  OdSmartPtr<SeenOpens> seen = OdRxObjectImpl<SeenOpens>::createObject();
+  OdRxOverrule::addOverrule(OdDgLine3d::desc(), seen.get());
+  OdRxOverrule::setIsOverruling(true);
+  const struct
+  {
+    const char* what;
+    OdDgOpenMode before;
+    std::function<OdDgElementPtr()> open;
+    OdDgOpenMode asked;
+    OdDgOpenMode after;
+  } cases[] = {
+    {"read open of a closed record", kDgNotOpen, [&] { return id.openObject(); }, kDgForRead, kDgNotOpen},
+    {"read open, erased asked too", kDgNotOpen, [&] { return id.openObject(true); }, kDgForRead, kDgNotOpen},
+    {"read open of a read record", kDgForRead, [&] { return id.openObject(); }, kDgForRead, kDgForRead},
+    {"read open of a write record", kDgForWrite, [&] { return id.openObject(); }, kDgForRead, kDgForWrite},
+    {"write open of a closed record", kDgNotOpen, [&] { return db->openForWrite(id); }, kDgForWrite, kDgNotOpen},
+    {"write open of a read record", kDgForRead, [&] { return db->openForWrite(id); }, kDgForWrite, kDgForWrite},
+    {"caller's write open of a read record", kDgForRead, [&] { return id.openForCaller(kDgForWrite); },
+     kDgForWrite, kDgForWrite},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    line->setOpenMode(c.before);
+    seen->modes.clear();
+    OdDgElementPtr opened = c.open();
+    EXPECT_EQ(opened.get(), line.get());
+    EXPECT_EQ(seen->modes, std::vector<OdDgOpenMode>{c.asked});
+    EXPECT_EQ(line->openMode(), c.after);
+    // What the open hands out may change unless it is held for read only.
+    EXPECT_EQ(codeOf([&] { line->setStartPoint(OdGePoint3d(0, 1, 0)); }),
+              c.after == kDgForRead ? eNotOpenForWrite : eOk);
+  }
+  line->setOpenMode(kDgForRead);
+  OdDgOpenMode before = kDgNotOpen;
+  EXPECT_EQ(id.openForCaller(kDgForNotify, false, &before).get(), line.get());
+  EXPECT_EQ(before, kDgForRead);
+  OdRxOverrule::setIsOverruling(false);
+  OdRxOverrule::removeOverrule(OdDgLine3d::desc(), seen.get());
+  line->setOpenMode(kDgNotOpen);
+}
+
+// The database's open for write gave an element open for read as it was,
+// which then refused the change it was opened for; and a write mode it set
+// on a closed record would have been lowered to read by the end of the
+// transaction, locking later changes out.
+TEST_F(DgOpenModes, TheDatabasesOpenForWriteGivesWriteAccessThatOutlivesItsTransaction)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  line->setOpenMode(kDgForRead);
+  db->startTransaction();
+  OdDgElementPtr writable = db->openForWrite(id);
+  ASSERT_EQ(writable.get(), line.get());
+  EXPECT_EQ(codeOf([&] { line->setStartPoint(OdGePoint3d(0, 2, 0)); }), eOk);
+  db->endTransaction();
+
+  line->setOpenMode(kDgNotOpen);
+  db->startTransaction();
+  db->openForWrite(id);
+  line->setStartPoint(OdGePoint3d(0, 3, 0));
+  db->endTransaction();
+  EXPECT_EQ(codeOf([&] { OdDgLine3d::cast(id.openObject().get())->setEndPoint(OdGePoint3d(2, 0, 0)); }), eOk);
+  EXPECT_EQ(line->getStartPoint(), OdGePoint3d(0, 3, 0));
+}
+
+// upgradeOpen: a read record becomes a write one; a write one, a closed one
+// (which may change already) and one without an id stay as they are. A
+// move (clone context 6) takes the element itself open for write.
+TEST_F(DgOpenModes, UpgradeOpenGivesWriteAccessWhereItWasMissing)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  OdSmartPtr<OdDgLine3d> free = OdDgLine3d::createObject();
+  const struct
+  {
+    OdDgLine3d* element;
+    OdDgOpenMode before, after;
+  } cases[] = {
+    {line.get(), kDgForRead, kDgForWrite},
+    {line.get(), kDgForWrite, kDgForWrite},
+    {line.get(), kDgNotOpen, kDgNotOpen},
+    {free.get(), kDgForRead, kDgForRead},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.before << (c.element == free.get() ? " free" : ""));
+    c.element->setOpenMode(c.before);
+    c.element->upgradeOpen();
+    EXPECT_EQ(c.element->openMode(), c.after);
+  }
+
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  OdDgIdMappingPtr move = OdDgIdMapping::createObject(6);
+  move->setOriginDatabase(db.get());
+  move->setDestinationDatabase(into.get());
+  line->setOpenMode(kDgForRead);
+  EXPECT_EQ(line->wblockClone(*move).get(), line.get());
+  EXPECT_EQ(line->openMode(), kDgForWrite);
+}
+
+// An id whose element never came from its record opens as nothing, in
+// every form.
+TEST_F(DgOpenModes, AStubStillWaitingForItsRecordOpensNothing)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  id.stub()->setFlag(OdDgStubFlags::kRestorePending);
+  EXPECT_TRUE(id.openObject().isNull());
+  EXPECT_TRUE(id.openObject(true).isNull());
+  EXPECT_TRUE(id.openObject(kDgForWrite).isNull());
+  EXPECT_TRUE(id.openForCaller(kDgForRead).isNull());
+  EXPECT_TRUE(db->openForWrite(id).isNull());
+  EXPECT_EQ(codeOf([&] { id.safeOpenObject(); }), eWasErased);
+  id.stub()->clearFlag(OdDgStubFlags::kRestorePending);
+  EXPECT_EQ(id.openObject().get(), line.get());
+}
+
+// setOwnerId is a change: refused for an element without an id and for
+// one open for read only; otherwise the owner is stored in the element
+// and its stub, the element is marked modified, and its graphics-changed
+// mark stays as it was.
+TEST_F(DgOpenModes, AnOwnerChangeIsAChangeButNeverAGraphicsChange)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  OdSmartPtr<OdDgLine3d> free = OdDgLine3d::createObject();
+  const OdDgElementId owner = db->getDefaultModelId();
+  const struct
+  {
+    OdDgLine3d* element;
+    OdDgOpenMode mode;
+    bool graphicsChanged;
+    OdResult expected;
+  } cases[] = {
+    {free.get(), kDgForWrite, false, eNotInDatabase},
+    {line.get(), kDgForRead, false, eNotOpenForWrite},
+    {line.get(), kDgNotOpen, false, eOk},
+    {line.get(), kDgForWrite, true, eOk},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.graphicsChanged);
+    c.element->setOpenMode(c.mode);
+    c.element->setRecordFlags(OdDgRecordFlags::kGraphicsChanged | OdDgRecordFlags::kModified, false);
+    c.element->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, c.graphicsChanged);
+    c.element->storeOwnerId(OdDgElementId());
+    EXPECT_EQ(codeOf([&] { c.element->setOwnerId(owner); }), c.expected);
+    EXPECT_EQ(c.element->isGraphicsChanged(), c.graphicsChanged);
+    if (c.expected != eOk)
+    {
+      EXPECT_TRUE(c.element->ownerId().isNull());
+      continue;
+    }
+    EXPECT_EQ(c.element->ownerId(), owner);
+    EXPECT_EQ(c.element->elementId().stub()->owner, owner.stub());
+    EXPECT_TRUE(c.element->isModified());
+  }
+  line->setOpenMode(kDgNotOpen);
+}
+
+// The erased mark of the stub, the undo-replay mark, and the id container
+// that no kind here has.
+TEST_F(DgOpenModes, ErasedAndReplayMarksAndTheEmptyIdContainer)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  OdSmartPtr<OdDgLine3d> free = OdDgLine3d::createObject();
+  for (bool erased : {true, false, true, false})
+  {
+    line->setErasedFlag(erased);
+    EXPECT_EQ(line->elementId().stub()->hasFlag(OdDgStubFlags::kErased), erased);
+    EXPECT_EQ(line->isErased(), erased);
+  }
+  free->setErasedFlag(true);
+  EXPECT_FALSE(free->isErased());
+  ASSERT_EQ(line->erase(true), eOk);
+  EXPECT_TRUE(line->elementId().stub()->hasFlag(OdDgStubFlags::kErased));
+  ASSERT_EQ(line->erase(false), eOk);
+  EXPECT_FALSE(line->elementId().stub()->hasFlag(OdDgStubFlags::kErased));
+
+  for (bool replay : {true, false})
+  {
+    line->setRecordFlags(OdDgRecordFlags::kUndoReplay, replay);
+    EXPECT_EQ(line->getRecordFlag80(), replay);
+  }
+
+  EXPECT_TRUE(line->containerAdd(free.get()).isNull());
+  EXPECT_TRUE(free->elementId().isNull());
+  line->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { line->clearIdContainer(); }), eNotOpenForWrite);
+  line->setOpenMode(kDgForWrite);
+  EXPECT_EQ(codeOf([&] { line->clearIdContainer(); }), eOk);
+  line->setOpenMode(kDgNotOpen);
+}
+
+// The hooks a kind may take: the hand-over's before the identity moves, the
+// database defaults' last with the database they used, and the grip hook,
+// which no overrule is offered.
+TEST_F(DgOpenModes, TheElementBaseHooksRunWhereTheirOperationsSay)
+{
+  OdSmartPtr<HookedLine> line = OdRxObjectImpl<HookedLine>::createObject();
+  addLine(line.get());
+  OdSmartPtr<OdDgLine3d> replacement = OdDgLine3d::createObject();
+  const OdDgElementId id = line->elementId();
+  line->handOverTo(replacement.get());
+  EXPECT_EQ(replacement->elementId(), id);
+  EXPECT_EQ(line->heard, std::vector<std::string>{"hand over"});
+
+  OdSmartPtr<HookedLine> swapping = OdRxObjectImpl<HookedLine>::createObject();
+  addLine(swapping.get());
+  const OdDgElementId mine = swapping->elementId(), theirs = replacement->elementId();
+  swapping->swapIdWith(theirs);
+  EXPECT_EQ(swapping->elementId(), theirs);
+  EXPECT_EQ(replacement->elementId(), mine);
+  EXPECT_EQ(swapping->heard, std::vector<std::string>{"swap"});
+
+  OdSmartPtr<HookedLine> free = OdRxObjectImpl<HookedLine>::createObject();
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  const struct
+  {
+    OdDgDatabase* given;
+    OdResult expected;
+    OdDgDatabase* used;
+  } cases[] = {
+    {nullptr, eNoDatabase, nullptr},
+    {db.get(), eOk, db.get()},
+    // The database it has now decides.
+    {nullptr, eOk, db.get()},
+    {other.get(), eWrongDatabase, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.given == db.get() ? "db" : c.given ? "other" : "none"));
+    free->heard.clear();
+    free->defaultsFrom = nullptr;
+    EXPECT_EQ(codeOf([&] { free->setDatabaseDefaults(c.given, true); }), c.expected);
+    EXPECT_EQ(free->defaultsFrom, c.used);
+    EXPECT_EQ(free->heard.size(), c.used ? 1u : 0u);
+  }
+  EXPECT_EQ(free->database(), db.get());
+
+  OdRxOverrule::setIsOverruling(true);
+  free->heard.clear();
+  static_cast<OdDgElement*>(free.get())->gripHook();
+  EXPECT_EQ(free->heard, std::vector<std::string>{"grip"});
+  OdRxOverrule::setIsOverruling(false);
+}
+
+// A copied X-attribute names a schema object by name, or by its handle in
+// the source: the destination's namesake answers.
+TEST_F(DgOpenModes, ANamedObjectIsFoundByItsNameOrItsSourcesName)
+{
+  OdDgDatabasePtr into = services->createDatabase();
+  into->initialize();
+  auto addSet = [](OdDgDatabase* in, const char* name) {
+    OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+    set->setName(OdString(name));
+    in->getTagDefinitionSetTable(kDgOpenForWrite)->add(set.get());
+    return set->elementId().getHandle();
+  };
+  const OdUInt64 sourceSet = addSet(db.get(), "Doors");
+  const OdUInt64 sourceOnly = addSet(db.get(), "Windows");
+  const OdUInt64 target = addSet(into.get(), "Doors");
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(into.get());
+  const struct
+  {
+    const char* name;
+    OdUInt64 source;
+    bool found;
+  } cases[] = {
+    {"", 0, false},
+    {"Doors", 0, true},
+    {"", sourceSet, true},
+    {"Windows", 0, false},
+    {"", sourceOnly, false},
+    // A handle of something else has no name.
+    {"", line->elementId().getHandle(), false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.source);
+    OdUInt64 handle = 77;
+    EXPECT_EQ(odDgMapNamedObjectHandle(OdString(c.name), c.source, handle, *mapping), c.found);
+    EXPECT_EQ(handle, c.found ? target : 77u);
+  }
+}
