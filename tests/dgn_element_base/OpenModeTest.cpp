@@ -204,6 +204,24 @@ TEST_F(DgOpenModes, UpgradeOpenGivesWriteAccessWhereItWasMissing)
   EXPECT_EQ(line->openMode(), kDgForWrite);
 }
 
+// An erase its reactors were not told of yet (as undo replay leaves one)
+// is still to be told after opens that leave the record closed; the open
+// that opens the record takes the state over, as it is then told.
+TEST_F(DgOpenModes, AnUnannouncedEraseSurvivesOpensThatLeaveTheRecordClosed)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  line->setOpenMode(kDgNotOpen);
+  line->setRecordFlags(OdDgRecordFlags::kErased, false);
+  id.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(id.openObject(true).get(), line.get());
+  EXPECT_EQ(id.openForCaller(kDgForWrite, true).get(), line.get());
+  EXPECT_FALSE(line->recordFlags() & OdDgRecordFlags::kErased);
+  EXPECT_EQ(id.openObject(kDgForRead, true).get(), line.get());
+  EXPECT_TRUE(line->recordFlags() & OdDgRecordFlags::kErased);
+  line->setOpenMode(kDgNotOpen);
+}
+
 // An id whose element never came from its record opens as nothing, in
 // every form.
 TEST_F(DgOpenModes, AStubStillWaitingForItsRecordOpensNothing)

@@ -1388,8 +1388,11 @@ OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpen
   if (element.isNull())
     return element;
   before = element->openMode();
-  // A closed record learns here whether its id is erased.
-  if (before == kDgNotOpen)
+  // A closed record that opens learns here whether its id is erased. One
+  // a lasting open leaves closed keeps the state its reactors were last
+  // told: an erase or unerase not yet announced (undo replay) is still
+  // to be told at its close-time notice.
+  if (before == kDgNotOpen && !lasting)
     element->setRecordFlags(OdDgRecordFlags::kErased, stub->hasFlag(OdDgStubFlags::kErasedMask));
   // The open hook puts the record in the mode (OdDgElement::subOpen); an
   // overrule of it has the first say.
