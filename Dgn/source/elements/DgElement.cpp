@@ -1370,24 +1370,33 @@ OdDgElementPtr OdDgElementId::openObject(OdDgOpenMode mode, bool openErased, OdD
 
 namespace
 {
-// The mode a lasting open leaves the record in: a closed record stays
-// closed, and an open one keeps the higher of its mode and the one asked.
-OdDgOpenMode lastingMode(OdDgOpenMode before, OdDgOpenMode asked)
+constexpr OdUInt16 kOpenBits =
+  OdDgRecordFlags::kOpenForRead | OdDgRecordFlags::kOpenForWrite | OdDgRecordFlags::kOpenForNotify;
+
+// The open mode the record's flags say, as OdDgElement::openMode answers
+// it; read here from the flags, as every open asks it.
+OdDgOpenMode modeOfFlags(OdUInt16 flags)
 {
-  if (before == kDgNotOpen)
-    return kDgNotOpen;
-  return asked > before ? asked : before;
+  if (flags & OdDgRecordFlags::kOpenForWrite)
+    return kDgForWrite;
+  if (flags & OdDgRecordFlags::kOpenForRead)
+    return kDgForRead;
+  if (flags & OdDgRecordFlags::kOpenForNotify)
+    return kDgForNotify;
+  return kDgNotOpen;
 }
 
 // The open proper on the stub that the id opens: the element, with the
-// record put in `mode` through its open hook, or null. With `lasting` the
-// record then keeps the mode lastingMode gives.
+// record put in `mode` through its open hook, or null. With `lasting` a
+// closed record is left closed and an open one keeps the higher of its
+// mode and the one asked.
 OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpenMode& before, bool lasting)
 {
   OdDgElementPtr element(stubElement(stub));
   if (element.isNull())
     return element;
-  before = element->openMode();
+  const OdUInt16 was = element->recordFlags() & kOpenBits;
+  before = modeOfFlags(was);
   // A closed record that opens learns here whether its id is erased. One
   // a lasting open leaves closed keeps the state its reactors were last
   // told: an erase or unerase not yet announced (undo replay) is still
@@ -1403,11 +1412,10 @@ OdDgElementPtr openStubObject(OdDgElementStub* stub, OdDgOpenMode mode, OdDgOpen
     r = element->subOpen(mode);
   if (r != eOk)
     return OdDgElementPtr();
-  if (lasting)
+  if (lasting && (before == kDgNotOpen || mode <= before) && (element->recordFlags() & kOpenBits) != was)
   {
-    const OdDgOpenMode kept = lastingMode(before, mode);
-    if (element->openMode() != kept)
-      element->setOpenMode(kept);
+    element->setRecordFlags(kOpenBits, false);
+    element->setRecordFlags(was, true);
   }
   return element;
 }
