@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "OdDbAuditInfo.h"
+#include "OdDbBaseHostAppServices.h"
 #include "OdDbDatabase.h"
 
 class OdDbPlotSettingsValidator;
@@ -21,26 +22,6 @@ public:
   virtual void meterProgress();
   virtual void setLimit(int max);
 };
-
-namespace OdDbBaseHostAppServices
-{
-// What a file is looked for as (findFile's hint).
-enum FindFileHint
-{
-  kDefault = 0,
-  kFontFile = 1,
-  kCompiledShapeFile = 2,
-  kTrueTypeFontFile = 3,
-  kEmbeddedImageFile = 4,
-  kXRefDrawing = 5,
-  kPatternFile = 6,
-  kTXApplication = 7,
-  kFontMapFile = 8,
-  kUnderlayFile = 9,
-  kTextureMapFile = 10,
-  kPhotometricWebFile = 11
-};
-} // namespace OdDbBaseHostAppServices
 
 // The layouts of a database by name: creating, finding, renaming, deleting
 // and making one current. Unknown names throw OdError(eKeyNotFound); names

@@ -20,6 +20,12 @@ RX_DEFINE_BUILTIN_MEMBERS(OdGiAuxiliaryData, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiLayerOverrides, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiDefaultContext, OdRxObject, nullptr)
 
+OdUInt32 OdGiDrawable::classAttributeFlags() const
+{
+  const OdRxClass* cls = isA();
+  return cls ? cls->customFlags() & 0x0Fu : 0u;
+}
+
 void OdGiRasterImage::scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const
 {
   const OdUInt32 width = pixelWidth(), height = pixelHeight(), depth = colorDepth();

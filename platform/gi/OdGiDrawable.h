@@ -484,6 +484,10 @@ public:
 
 protected:
   OdGiDrawable() = default;
+  // The low four bits of the custom flags the drawable's class was
+  // registered with (SetAttributesFlags every drawable of the class
+  // reports); 0 for a class without a descriptor.
+  OdUInt32 classAttributeFlags() const;
 };
 typedef OdSmartPtr<OdGiDrawable> OdGiDrawablePtr;
 

@@ -171,17 +171,29 @@ OdRxClass* odrxBuiltinClass(const char* name, OdRxClass* pParent, OdRxPseudoCons
 // before anything else, so a second rxInit touches neither the parent nor
 // the class dictionary.
 #define RX_DEFINE_CLASS_MEMBERS(ClassName, ParentName, NameText, IsCreatable)                            \
+  RX_DEFINE_CLASS_MEMBERS_FLAGGED(ClassName, ParentName, NameText, IsCreatable, 0)
+// The same for a class registered with custom flags of its own.
+#define RX_DEFINE_CLASS_MEMBERS_FLAGGED(ClassName, ParentName, NameText, IsCreatable, CustomFlags)      \
+  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                             \
+  RX_DEFINE_CLASS_REGISTRATION(ClassName, ParentName, NameText, IsCreatable, CustomFlags,              \
+                               (AppNameChangeFuncPtr pAppNameChangeCallback), pAppNameChangeCallback)
+// The same for a class declared with RX_DECLARE_MEMBERS_FIRST_FORM.
+#define RX_DEFINE_CLASS_MEMBERS_FIRST_FORM(ClassName, ParentName, NameText, IsCreatable, CustomFlags)   \
+  RX_DEFINE_CLASS_REGISTRATION(ClassName, ParentName, NameText, IsCreatable, CustomFlags, (), nullptr)
+// The slot and the registration whose parameter list is Params, handing the
+// kit Callback as the application-name-change function.
+#define RX_DEFINE_CLASS_REGISTRATION(ClassName, ParentName, NameText, IsCreatable, CustomFlags, Params,   \
+                                     Callback)                                                         \
   OdRxClass* ClassName::g_pDesc = nullptr;                                                             \
   OdRxClass* ClassName::desc() { return g_pDesc; }                                                     \
-  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                             \
-  void ClassName::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)                                  \
+  void ClassName::rxInit Params                                                                        \
   {                                                                                                    \
     if (g_pDesc)                                                                                       \
       throw OdError(eExtendedError);                                                                   \
     OdRxClass* pParentClass = ParentName::desc();                                                      \
     const OdString className(NameText);                                                                \
     g_pDesc = ::odrxCreateClass(className, pParentClass, (IsCreatable) ? &ClassName::pseudoConstructor : nullptr, \
-                                0, 0, 0, OdString(), OdString(), pAppNameChangeCallback, 0, nullptr, nullptr); \
+                                0, 0, 0, OdString(), OdString(), Callback, CustomFlags, nullptr, nullptr); \
   }                                                                                                    \
   void ClassName::rxUninit()                                                                           \
   {                                                                                                    \

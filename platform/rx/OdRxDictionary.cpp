@@ -12,6 +12,7 @@
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxDynamicLinker.h"
+#include "OdRxIterator.h"
 #include "OdRxModule.h"
 #include "OdRxObjectImpl.h"
 #include "OdRxOverrule.h"
@@ -21,6 +22,7 @@
 #include "OdVariant.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdRxDictionaryIterator, OdRxObject, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdRxIterator, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdRxDictionary, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdRxPropDesc, OdRxObject, nullptr)
 

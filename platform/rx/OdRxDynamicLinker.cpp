@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OdDbBaseHostAppServices.h"
 #include "OdError.h"
 #include "OdRxClass.h"
 #include "OdRxDictionary.h"
@@ -15,6 +16,8 @@
 #include "OdRxThreadPoolService.h"
 
 RX_DEFINE_BUILTIN_MEMBERS(OdRxModule, OdRxObject, nullptr)
+// The base of the host services every kind of drawing has.
+RX_DEFINE_BUILTIN_MEMBERS(OdDbBaseHostAppServices, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdRxDynamicLinker, OdRxObject, nullptr)
 
 namespace

@@ -9,6 +9,8 @@
 
 class OdRxIterator : public OdRxObject
 {
+  RX_DECLARE_BUILTIN_MEMBERS(OdRxIterator)
+
 public:
   virtual bool done() const = 0;
   virtual bool next() = 0;

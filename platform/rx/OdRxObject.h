@@ -108,7 +108,11 @@ OdRxObject* odrxQueryXOwn(const OdRxObject* pThis, const OdRxClass* pOwnClass, c
 //                      for an abstract class
 //   rxInit             registration: OdError(eExtendedError) when registered
 //   rxUninit           removal: OdError(eNotInitializedYet) when not registered
-#define RX_DECLARE_MEMBERS(ClassName)                                          \
+//
+// RX_DECLARE_MEMBERS_FIRST_FORM declares the same without the second form of
+// rxInit, for classes whose registration does more than the kit's (they
+// define it themselves, or with RX_DEFINE_CLASS_MEMBERS_FIRST_FORM).
+#define RX_DECLARE_MEMBERS_FIRST_FORM(ClassName)                               \
 public:                                                                        \
   static OdRxClass* desc();                                                    \
   OdRxClass* isA() const override;                                             \
@@ -117,13 +121,15 @@ public:                                                                        \
   static OdRxObjectPtr pseudoConstructor();                                    \
   static OdSmartPtr<ClassName> createObject();                                 \
   static void rxInit();                                                        \
-  static void rxInit(AppNameChangeFuncPtr pAppNameChangeCallback);             \
   static void rxUninit();                                                      \
                                                                                \
 private:                                                                       \
   static OdRxClass* g_pDesc;                                                   \
                                                                                \
 public:
+#define RX_DECLARE_MEMBERS(ClassName)                                          \
+  RX_DECLARE_MEMBERS_FIRST_FORM(ClassName)                                     \
+  static void rxInit(AppNameChangeFuncPtr pAppNameChangeCallback);
 
 // Run-time class members of a platform class whose descriptor always exists
 // (created on first use and entered in the class dictionary then).

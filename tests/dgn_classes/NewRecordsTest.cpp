@@ -102,7 +102,7 @@ TEST_F(DgNewRecords, TheFourTablesWithInitialValuesHaveTheirFlagsAndBytes)
     {&OdDgTextStyleTable::desc, 0x0400, 0x4000, 4},
     {&OdDgLevelFilterTable::desc, 0x4400, 0, 12},
     {&OdDgDimStyleTable::desc, 0, 0x4400, 28},
-    {&OdDgMaterialTable::desc, 0, 0x4400, 8},
+    {&OdDgMaterialTable::desc, 0, 0x4400, 28},
   };
   for (const auto& c : cases)
   {

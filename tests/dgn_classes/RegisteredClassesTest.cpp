@@ -27,14 +27,13 @@ struct Registered
   int group;
   const char* name;
   const char* parent;
-  // Where this library registers the class under another parent: a kit
-  // base the platform does not register gives OdRxObject; the collections
-  // share OdDgCollectionElement and the solid builders their own base.
+  // Where this library registers the class under another parent: the
+  // solid builders share their own base.
   const char* heldUnder;
 };
 
 const Registered kRegistered[] = {
-  {1, "OdDgHostAppServices", "OdDbBaseHostAppServices", "OdRxObject"},
+  {1, "OdDgHostAppServices", "OdDbBaseHostAppServices", nullptr},
   {1, "OdDgRxEvent", "OdRxObject", nullptr},
   {1, "OdDgEditor", "OdDgRxEvent", nullptr},
   {1, "OdDgRxEventImpl", "OdDgEditor", nullptr},
@@ -388,7 +387,7 @@ const Registered kRegistered[] = {
   {17, "OdDgReferenceOverride", "OdDgElement", nullptr},
   {17, "OdDgReferenceOrder", "OdDgElement", nullptr},
   {17, "OdDgReferenceLayout", "OdDgElement", nullptr},
-  {17, "OdDgPrototypeElementTable", "OdDgElement", "OdDgCollectionElement"},
+  {17, "OdDgPrototypeElementTable", "OdDgElement", nullptr},
   {17, "OdDgPrototypeElement", "OdDgElement", nullptr},
   {18, "OdDgLightDistant", "OdDgCellHeader3d", nullptr},
   {18, "OdDgLightPoint", "OdDgCellHeader3d", nullptr},
@@ -427,17 +426,17 @@ const Registered kRegistered[] = {
   {21, "OdDgComplexProxyGraphicsElement", "OdDgGraphicsElement", nullptr},
   {21, "OdDgModel", "OdDgElement", nullptr},
   {21, "OdDgModelSheetPE", "OdRxObject", nullptr},
-  {21, "OdDgViewGroupTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgNamedViewTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgPrintStyleTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgModelTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgSharedCellDefinitionTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgTagDefinitionSetTable", "OdDgElement", "OdDgCollectionElement"},
+  {21, "OdDgViewGroupTable", "OdDgElement", nullptr},
+  {21, "OdDgNamedViewTable", "OdDgElement", nullptr},
+  {21, "OdDgPrintStyleTable", "OdDgElement", nullptr},
+  {21, "OdDgModelTable", "OdDgElement", nullptr},
+  {21, "OdDgSharedCellDefinitionTable", "OdDgElement", nullptr},
+  {21, "OdDgTagDefinitionSetTable", "OdDgElement", nullptr},
   {21, "OdDgDgnStoreHeader", "OdDgElement", nullptr},
-  {21, "OdDgNonModelElementCollection", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgElementTemplateTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgLinkSetTable", "OdDgElement", "OdDgCollectionElement"},
-  {21, "OdDgColorBookTable", "OdDgElement", "OdDgCollectionElement"},
+  {21, "OdDgNonModelElementCollection", "OdDgElement", nullptr},
+  {21, "OdDgElementTemplateTable", "OdDgElement", nullptr},
+  {21, "OdDgLinkSetTable", "OdDgElement", nullptr},
+  {21, "OdDgColorBookTable", "OdDgElement", nullptr},
   {21, "OdDgSheetModel", "OdDgModel", nullptr},
   {22, "OdDgDatabase", "AcGiDrawable", nullptr},
   {22, "OdDgDatabaseReactor", "OdRxObject", nullptr},
@@ -454,7 +453,7 @@ const Registered kRegistered[] = {
   {23, "OdGiLayerOverridesForDgDatabase", "OdGiLayerOverrides", nullptr},
   {23, "OdGiAuxDataForDgDatabase", "OdGiAuxiliaryData", nullptr},
   {24, "OdDgElementIterator", "OdRxObject", nullptr},
-  {24, "OdDgDictionaryIterator", "OdRxIterator", "OdRxObject"},
+  {24, "OdDgDictionaryIterator", "OdRxIterator", nullptr},
   {24, "OdDgPsPlotStyle", "OdRxObject", nullptr},
   {24, "OdDgInternalPlotStyle", "OdDgElement", nullptr},
   {24, "OdDgn7IOModule", "OdRxModule", nullptr},

@@ -13,6 +13,7 @@
 #include "models/DgModelReactor.h"
 #include "module/DgModule.h"
 #include "registry/DgRegistryClasses.h"
+#include "record/DgBlock.h"
 #include "ec/DgECClass.h"
 #include "elements/DgSelectionSet.h"
 #include "elements/DgSummaryInfo.h"
@@ -65,19 +66,12 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
     bool creatable;
     int resourceKind = -1;
   };
-  // Kit classes this platform does not register stand in as the root.
-  auto parentName = [](const char* p) -> std::string {
-    const std::string s(p);
-    return s == "OdRxIterator" || s == "OdDbBaseHostAppServices" ? std::string("OdRxObject") : s;
-  };
   const Row rows[] = {
 #define DG_REG_ABSTRACT(Name, Parent) {#Name, #Parent, false},
 #define DG_REG_CLASS(Name, Parent) {#Name, #Parent, true},
-#define DG_REG_NAMED(Name, Parent) {#Name, #Parent, false},
-#define DG_REG_NAMED_MAKE(Name, Parent, Kind) {#Name, #Parent, false, Kind},
+#define DG_REG_OWN_RESOURCE(Name, Parent, Kind) {#Name, #Parent, true, Kind},
 #include "registry/DgRegistryClasses.def"
-#undef DG_REG_NAMED_MAKE
-#undef DG_REG_NAMED
+#undef DG_REG_OWN_RESOURCE
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
     {"OdDgXAttributeSet", "OdRxObject", true},
@@ -87,7 +81,7 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
   {
     OdRxClass* cls = byName(r.name);
     ASSERT_NE(cls, nullptr) << r.name;
-    EXPECT_EQ(nameOf(cls->myParent()), parentName(r.parent)) << r.name;
+    EXPECT_EQ(nameOf(cls->myParent()), std::string(r.parent)) << r.name;
     if (r.resourceKind >= 0)
     {
       // A line-style resource of its kind; an unknown one without bytes.
@@ -95,6 +89,7 @@ TEST_F(RegistryClasses, EveryRowStandsInTheDictionaryUnderItsParent)
       const auto* res = dynamic_cast<const OdDgLineStyleResource*>(made.get());
       ASSERT_NE(res, nullptr) << r.name;
       EXPECT_EQ(res->getKind(), r.resourceKind) << r.name;
+      EXPECT_EQ(made->isA(), cls) << r.name;
       EXPECT_EQ(made->numRefs(), 1) << r.name;
       if (r.resourceKind == 0xFFFF)
         EXPECT_EQ(res->getDataSize(), 0) << r.name;
@@ -173,22 +168,20 @@ TEST_F(RegistryClasses, TheXAttributeSetIsACountedSetOfEntries)
   EXPECT_EQ(back.entries().size(), 2u);
 }
 
-TEST_F(RegistryClasses, NamedClassesRefuseASecondRegistrationAndASecondRemoval)
+TEST_F(RegistryClasses, ContainerClassesRefuseASecondRegistrationAndASecondRemoval)
 {
-  OdDgNamedClass* file = odDgFindNamedClass(OdString("OdDgFile"));
-  ASSERT_NE(file, nullptr);
-  OdRxClass* first = file->desc();
+  OdRxClass* first = OdDgFile::desc();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(nameOf(first->myParent()), "OdDgBaseBlock");
-  EXPECT_EQ(codeOf([file] { file->rxInit(); }), eExtendedError);
-  EXPECT_EQ(file->desc(), first);
-  file->rxUninit();
+  EXPECT_EQ(byName("OdDgFile"), first);
+  EXPECT_EQ(first->myParent(), OdDgBaseBlock::desc());
+  EXPECT_EQ(codeOf([] { OdDgFile::rxInit(); }), eExtendedError);
+  EXPECT_EQ(OdDgFile::desc(), first);
+  OdDgFile::rxUninit();
   EXPECT_EQ(byName("OdDgFile"), nullptr);
-  EXPECT_EQ(codeOf([file] { file->rxUninit(); }), eNotInitializedYet);
+  EXPECT_EQ(codeOf([] { OdDgFile::rxUninit(); }), eNotInitializedYet);
   // Back, so the module's stop finds what it registered.
-  file->rxInit();
+  OdDgFile::rxInit();
   EXPECT_NE(byName("OdDgFile"), nullptr);
-  EXPECT_EQ(odDgFindNamedClass(OdString("OdDgNoSuchClass")), nullptr);
 }
 
 // ---------------------------------------------------------------------------

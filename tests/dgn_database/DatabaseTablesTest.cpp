@@ -725,7 +725,8 @@ TEST(DgnCollectionClasses, AFailedSecondRegistrationLeavesTheFirstInPlace)
   EXPECT_THROW(odDgRegisterCollectionClasses(), OdError);
   EXPECT_NE(OdDgModelTable::desc(), nullptr);
   EXPECT_NE(OdDgSharedCellDefinitionTable::desc(), nullptr);
-  EXPECT_NE(OdDgCollectionElement::desc(), nullptr);
+  // The collections stand directly under the element class.
+  EXPECT_EQ(OdDgModelTable::desc()->myParent(), OdDgElement::desc());
 }
 
 TEST_F(DgnDatabase, HeaderDefaultsTakeTheFirstLiveLevelOrNone)

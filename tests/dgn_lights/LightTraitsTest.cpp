@@ -133,7 +133,10 @@ TEST_F(LightTraits, ADistantLightHandsItsColourShadowsAndDirection)
   light->setSunFlag(true);
   DistantTraits t;
   OdGiDummyDrawableTraits plain;
-  const OdUInt32 cellFlags = light->OdDgCellHeader3d::subSetAttributes(&plain);
+  // As a drawable the light also reports what its class was registered
+  // with (the low four bits of its custom flags).
+  const OdUInt32 cellFlags =
+      light->OdDgCellHeader3d::subSetAttributes(&plain) | (light->isA()->customFlags() & 0x0Fu);
   EXPECT_EQ(light->setAttributes(static_cast<OdGiDrawableTraits*>(&t)), cellFlags);
   ASSERT_TRUE(t.h.color.has_value());
   EXPECT_EQ(t.h.color->colorMethod(), OdCmEntityColor::kByColor);
@@ -270,7 +273,7 @@ TEST_F(LightTraits, TraitsWithoutTheKindsInterfaceTakeNoLightValues)
   // light values even to light traits.
   OdGiDummyDrawableTraits plain;
   EXPECT_EQ(point->setAttributes(static_cast<OdGiDrawableTraits*>(&plain)),
-            point->OdDgCellHeader3d::subSetAttributes(&plain));
+            point->OdDgCellHeader3d::subSetAttributes(&plain) | (point->isA()->customFlags() & 0x0Fu));
   OdDgLightOpenSkyPtr sky = OdDgLightOpenSky::createObject();
   model->addElement(sky.get());
   sky->initLight(false, 1.0);

@@ -407,10 +407,10 @@ TEST_F(MaterialTable, TheEnvironmentMapsKeepTheirSixNames)
   EXPECT_TRUE(t->getHasRenderingParameters());
 }
 
-TEST_F(MaterialTable, ANewTableKeepsEightBytesOfItsOwn)
+TEST_F(MaterialTable, ANewTableKeepsTwentyEightZeroBytesOfItsOwn)
 {
   OdDgElementPtr made = odDgCreateTable(18);
   OdDgMaterialTablePtr t = OdDgMaterialTable::cast(made.get());
   ASSERT_FALSE(t.isNull());
-  EXPECT_EQ(t->getRawData(), OdDgByteArray(8, 0));
+  EXPECT_EQ(t->getRawData(), OdDgByteArray(28, 0));
 }

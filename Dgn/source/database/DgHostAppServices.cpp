@@ -14,11 +14,15 @@
 #include "elements/DgEditorServices.h"
 #include "database/DgRxEvent.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxSystemServices.h"
 #include "OdAnsiString.h"
 #include "OdGsBitmapDevice.h"
 #include "OdRxDictionary.h"
 #include "OdRxDynamicLinker.h"
+
+// An interface: the host makes its services itself.
+RX_NO_CONS_DEFINE_MEMBERS(OdDgHostAppServices, OdDbBaseHostAppServices)
 
 OdDgDatabasePtr OdDgHostAppServices::createDatabase()
 {

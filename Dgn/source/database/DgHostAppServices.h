@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "OdDbBaseHostAppServices.h"
 #include "OdRxObject.h"
 #include "OdRxObjectImpl.h"
 #include "OdSmartPtr.h"
@@ -84,8 +85,10 @@ public:
   virtual void setLimit(int max) { (void)max; }
 };
 
-class OdDgHostAppServices : public OdRxObject
+class OdDgHostAppServices : public OdDbBaseHostAppServices
 {
+  RX_DECLARE_MEMBERS(OdDgHostAppServices);
+
 public:
   // What findFile looks for; the numbers are those callers pass.
   enum FindFileHint

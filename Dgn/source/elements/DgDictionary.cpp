@@ -13,7 +13,11 @@
 #include "tables/DgTableRecord.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+
+// Made over a dictionary (createObject with it), never through its class.
+RX_NO_CONS_DEFINE_MEMBERS(OdDgDictionaryIterator, OdRxIterator)
 
 using namespace OdDgRecordFields;
 

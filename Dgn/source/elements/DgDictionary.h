@@ -154,6 +154,8 @@ typedef OdSmartPtr<OdDgDictionary> OdDgDictionaryPtr;
 // dictionary alive while it is used.
 class OdDgDictionaryIterator : public OdRxIterator
 {
+  RX_DECLARE_MEMBERS(OdDgDictionaryIterator);
+
 public:
   static OdSmartPtr<OdDgDictionaryIterator> createObject(const OdDgDictionary* dictionary, bool atBeginning);
 

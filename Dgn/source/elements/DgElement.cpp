@@ -30,11 +30,19 @@
 #include "elements/DgOwnRecordElements.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
-RX_CONS_DEFINE_MEMBERS(OdDgProxyElement, OdDgElement, OdDgProxyElement)
-RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyElement, OdDgElement, OdDgComplexProxyElement)
-RX_CONS_DEFINE_MEMBERS(OdDgProxyGraphicsElement, OdDgGraphicsElement, OdDgProxyGraphicsElement)
-RX_CONS_DEFINE_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgGraphicsElement, OdDgComplexProxyGraphicsElement)
-RX_CONS_DEFINE_MEMBERS(OdDgModel, OdDgElement, OdDgModel)
+// Element classes register in one form, the proxies without custom flags.
+#define DG_PROXY_MEMBERS(Name, Parent)                                                            \
+  RX_DEFINE_CLASS_MEMBERS_FIRST_FORM(Name, Parent, #Name, true, 0)                                \
+  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
+DG_PROXY_MEMBERS(OdDgProxyElement, OdDgElement)
+DG_PROXY_MEMBERS(OdDgComplexProxyElement, OdDgElement)
+DG_PROXY_MEMBERS(OdDgProxyGraphicsElement, OdDgGraphicsElement)
+DG_PROXY_MEMBERS(OdDgComplexProxyGraphicsElement, OdDgGraphicsElement)
+#undef DG_PROXY_MEMBERS
+// Models are drawn as nested entities: custom flags 3, like the drawable
+// classes of the vocabulary.
+RX_DEFINE_CLASS_MEMBERS_FIRST_FORM(OdDgModel, OdDgElement, "OdDgModel", true, 3)
+RX_DEFINE_PSEUDOCONSTRUCTOR(OdDgModel, OdDgModel)
 
 // A proxy stands for an element no class answers for: it answers the type
 // of its record's header and the header's level-or-subtype word, which

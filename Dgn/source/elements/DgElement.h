@@ -146,9 +146,11 @@ struct OdDgSymbologyCacheEntry
 };
 
 // The run-time members of an element class together with its element type
-// and subtype answers, which every element class gives for itself.
+// and subtype answers, which every element class gives for itself. An
+// element class is registered in one form only (its registration also
+// enters the element type table), with no application-name callback.
 #define DG_DECLARE_ELEMENT_MEMBERS(ClassName)                                  \
-  RX_DECLARE_MEMBERS(ClassName);                                               \
+  RX_DECLARE_MEMBERS_FIRST_FORM(ClassName);                                    \
   OdInt32 getElementType() const override;                                     \
   OdInt32 getElementSubType() const override
 
@@ -847,10 +849,12 @@ public:
 
   // Drawing. The vectorizer reaches an element as a drawable; each element
   // class with geometry overrides the sub-operations. The base draws
-  // nothing and reports the drawing complete.
+  // nothing and reports the drawing complete. As a drawable the element
+  // also reports what its class was registered with (an entity drawn with
+  // nesting, a compound object).
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
-    return subSetAttributes(static_cast<OdGiSubEntityTraits*>(traits));
+    return subSetAttributes(static_cast<OdGiSubEntityTraits*>(traits)) | classAttributeFlags();
   }
   bool worldDraw(OdGiWorldDraw* wd) const override { return subWorldDraw(wd); }
   void viewportDraw(OdGiViewportDraw* vd) const override { subViewportDraw(vd); }
@@ -1254,8 +1258,8 @@ public:
   bool keepsComponents() const;
   // The components as an iterator (odDgCreateElementIterator); null for an
   // element that keeps none. The iterator walks this element's list, which
-  // must stay unchanged while it is used.
-  OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const;
+  // must stay unchanged while it is used. A collection walks its members.
+  virtual OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const;
   // A new component of class `cls` in the element's database, owned by
   // this element and appended to its components; null without a database,
   // for an element that keeps no components, or for a class that is no

@@ -360,7 +360,7 @@ bool isTopLevel(OdDgDatabase* db, const OdDgElement& e)
 }
 } // namespace
 
-RX_CONS_DEFINE_MEMBERS(OdDgElementTemplateTable, OdDgCollectionElement, OdDgElementTemplateTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgElementTemplateTable)
 // A collection is never stored: it has no pair of its own.
 OdInt32 OdDgElementTemplateTable::getElementType() const { return -1; }
 OdInt32 OdDgElementTemplateTable::getElementSubType() const { return -1; }

@@ -3,7 +3,7 @@
 #include "database/DgDatabase.h"
 #include "OdError.h"
 
-RX_CONS_DEFINE_MEMBERS(OdDgPrintStyleTable, OdDgCollectionElement, OdDgPrintStyleTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgPrintStyleTable)
 // A collection is never stored: it has no pair of its own.
 OdInt32 OdDgPrintStyleTable::getElementType() const { return -1; }
 OdInt32 OdDgPrintStyleTable::getElementSubType() const { return -1; }

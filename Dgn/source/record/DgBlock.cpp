@@ -7,7 +7,17 @@
 #include "record/DgRecordBytes.h"
 #include "OdCompoundFile.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdFlatMemStream.h"
+
+// Blocks are made as a container file is read or written, never through a
+// class.
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBlock, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBaseBlock, OdDgBlock)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgFile, OdDgBaseBlock)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementBlock, OdDgBaseBlock)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgModelBlock, OdDgBaseBlock)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttributeBlock, OdDgBaseBlock)
 
 namespace
 {

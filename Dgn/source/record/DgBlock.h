@@ -15,8 +15,17 @@ class OdDgBaseBlock;
 typedef OdSmartPtr<OdDgBaseBlock> OdDgBaseBlockPtr;
 class OdDgOle2Storage;
 
-class OdDgBaseBlock : public OdRxObject
+// What every block of a container is, for class tests.
+class OdDgBlock : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgBlock);
+
+};
+
+class OdDgBaseBlock : public OdDgBlock
+{
+  RX_DECLARE_MEMBERS(OdDgBaseBlock);
+
 public:
   enum Kind
   {
@@ -74,6 +83,8 @@ OdString makeChunkStreamName(OdUInt32 index);
 
 class OdDgElementBlock : public OdDgBaseBlock
 {
+  RX_DECLARE_MEMBERS(OdDgElementBlock);
+
 public:
   Kind kind() const override { return kElement; }
   OdDgXAttributeBlock* xAttributeBlock() const { return m_xattr; }
@@ -93,6 +104,8 @@ private:
 
 class OdDgXAttributeBlock : public OdDgBaseBlock
 {
+  RX_DECLARE_MEMBERS(OdDgXAttributeBlock);
+
 public:
   Kind kind() const override { return kXAttribute; }
   // Appends "^AH": the number of X-attribute chunks, after them.
@@ -106,12 +119,16 @@ protected:
 
 class OdDgModelBlock : public OdDgBaseBlock
 {
+  RX_DECLARE_MEMBERS(OdDgModelBlock);
+
 public:
   Kind kind() const override { return kModel; }
 };
 
 class OdDgFile : public OdDgBaseBlock
 {
+  RX_DECLARE_MEMBERS(OdDgFile);
+
 public:
   Kind kind() const override { return kFile; }
 

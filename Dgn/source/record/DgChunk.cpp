@@ -8,8 +8,15 @@
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdMemoryStream.h"
 #include "OdStreamBuf.h"
+
+// Chunks are made by their readers and writers, never through a class.
+RX_NO_CONS_DEFINE_MEMBERS(OdDgChunk, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgBaseChunk, OdDgChunk)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgZipChunk, OdDgBaseChunk)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgXAttributeChunk, OdDgZipChunk)
 
 namespace
 {

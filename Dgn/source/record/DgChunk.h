@@ -30,9 +30,18 @@ typedef OdSmartPtr<OdDgBaseChunk> OdDgBaseChunkPtr;
 // damaged data, not a drawing.
 constexpr std::size_t kDgMaxInflatedChunk = 64u * 1024u * 1024u;
 
-// The plain chunk: the stream's bytes as they are.
-class OdDgBaseChunk : public OdRxObject
+// What every chunk of a container is, for class tests.
+class OdDgChunk : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgChunk);
+
+};
+
+// The plain chunk: the stream's bytes as they are.
+class OdDgBaseChunk : public OdDgChunk
+{
+  RX_DECLARE_MEMBERS(OdDgBaseChunk);
+
 public:
   enum Kind
   {
@@ -93,6 +102,8 @@ protected:
 // A plain prefix followed by one zlib stream holding the rest of the data.
 class OdDgZipChunk : public OdDgBaseChunk
 {
+  RX_DECLARE_MEMBERS(OdDgZipChunk);
+
 public:
   static OdSmartPtr<OdDgZipChunk> create(const OdString& name, OdUInt32 plainPrefix);
 
@@ -132,6 +143,8 @@ protected:
 // the element core; here a set is kept in its stored form.
 class OdDgXAttributeChunk : public OdDgZipChunk
 {
+  RX_DECLARE_MEMBERS(OdDgXAttributeChunk);
+
 public:
   struct Set
   {

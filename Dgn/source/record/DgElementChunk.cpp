@@ -4,6 +4,10 @@
 
 #include "record/DgRecordView.h"
 #include "OdError.h"
+#include "OdRxClass.h"
+
+// Made by the element storage, never through its class.
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementChunk, OdDgZipChunk)
 
 OdSmartPtr<OdDgElementChunk> OdDgElementChunk::create(const OdString& name)
 {

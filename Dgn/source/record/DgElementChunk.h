@@ -11,6 +11,8 @@
 
 class OdDgElementChunk : public OdDgZipChunk
 {
+  RX_DECLARE_MEMBERS(OdDgElementChunk);
+
 public:
   static OdSmartPtr<OdDgElementChunk> create(const OdString& name);
 

@@ -10,11 +10,12 @@
 // and DG_CLASS_CUSTOM_FLAGS (the selectors are the includer's).
 //
 // Every class of the vocabulary is registered with its custom flags in the
-// descriptor: 3, unless the family's file defines DG_CLASS_CUSTOM_FLAGS(Name)
-// before including this header (shared cell definitions and the raster
-// attachment components differ).
+// descriptor: those of DgClassCustomFlags.h, unless the family's file
+// defines DG_CLASS_CUSTOM_FLAGS(Name) before including this header (shared
+// cell definitions and the raster attachment components differ).
 #include <type_traits>
 
+#include "registry/DgClassCustomFlags.h"
 #include "registry/DgClassRowSelect.h"
 #include "registry/DgElementTypeTable.h"
 #include "OdError.h"
@@ -22,7 +23,7 @@
 #include "OdRxObject.h"
 
 #ifndef DG_CLASS_CUSTOM_FLAGS
-#define DG_CLASS_CUSTOM_FLAGS(Name) 3
+#define DG_CLASS_CUSTOM_FLAGS(Name) odDgVocabularyCustomFlags(#Name)
 #endif
 
 // An element class enters its descriptor in the running module's element
@@ -34,15 +35,14 @@
 #define DG_DEFINE_CLASS_MEMBERS(ClassName, ParentName, Type, Column)                              \
   OdRxClass* ClassName::g_pDesc = nullptr;                                                        \
   OdRxClass* ClassName::desc() { return g_pDesc; }                                                \
-  void ClassName::rxInit() { ClassName::rxInit(nullptr); }                                        \
-  void ClassName::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)                             \
+  void ClassName::rxInit()                                                                        \
   {                                                                                               \
     if (g_pDesc)                                                                                  \
       throw OdError(eExtendedError);                                                              \
     OdRxClass* pParentClass = ParentName::desc();                                                 \
     const OdString className(#ClassName);                                                         \
     g_pDesc = ::odrxCreateClass(className, pParentClass, &ClassName::pseudoConstructor, 0, 0, 0, OdString(), \
-                                OdString(), pAppNameChangeCallback, DG_CLASS_CUSTOM_FLAGS(ClassName), nullptr, \
+                                OdString(), nullptr, DG_CLASS_CUSTOM_FLAGS(ClassName), nullptr,   \
                                 nullptr);                                                         \
     odDgEnterElementClass(Type, Column, g_pDesc);                                                 \
   }                                                                                               \

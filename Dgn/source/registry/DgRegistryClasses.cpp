@@ -38,20 +38,6 @@ RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
 
 namespace
 {
-std::vector<OdDgNamedClass>& namedClasses()
-{
-  static std::vector<OdDgNamedClass> classes = {
-#define DG_REG_ABSTRACT(Name, Parent)
-#define DG_REG_CLASS(Name, Parent)
-#define DG_REG_NAMED(Name, Parent) OdDgNamedClass(#Name, #Parent),
-#include "registry/DgRegistryClasses.def"
-#undef DG_REG_NAMED
-#undef DG_REG_CLASS
-#undef DG_REG_ABSTRACT
-  };
-  return classes;
-}
-
 OdRxClass* registeredClass(const char* name)
 {
   OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(name));
@@ -83,14 +69,6 @@ void OdDgNamedClass::rxUninit()
     throw OdError(eNotInitializedYet);
   ::odrxDeleteClass(m_desc);
   m_desc = nullptr;
-}
-
-OdDgNamedClass* odDgFindNamedClass(const OdString& name)
-{
-  for (OdDgNamedClass& c : namedClasses())
-    if (name == OdString(c.name()))
-      return &c;
-  return nullptr;
 }
 
 OdDgEditorPtr odDgEditor()

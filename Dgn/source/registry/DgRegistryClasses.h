@@ -148,9 +148,6 @@ private:
   OdRxClass* m_desc = nullptr;
 };
 
-// The named classes of DgRegistryClasses.def, by name; null for another.
-OdDgNamedClass* odDgFindNamedClass(const OdString& name);
-
 // How many classes the module registers of DgRegistryClasses.def (its rows
 // and the X-attribute set; module/DgDatabaseSideClasses.h).
 int odDgDatabaseSideClassCount();

@@ -6,8 +6,18 @@
 
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 #include "linestyles/DgLineStyleRecord.h"
+
+// Each kind is its own implementation: its class makes a new empty resource
+// of the kind (an unknown one of kind 65535, without bytes).
+RX_NO_CONS_DEFINE_MEMBERS(OdDgLineStyleResource, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(OdDgLineCodeResource, OdDgLineStyleResource, OdDgLineCodeResource)
+RX_CONS_DEFINE_MEMBERS(OdDgLinePointResource, OdDgLineStyleResource, OdDgLinePointResource)
+RX_CONS_DEFINE_MEMBERS(OdDgPointSymbolResource, OdDgLineStyleResource, OdDgPointSymbolResource)
+RX_CONS_DEFINE_MEMBERS(OdDgCompoundLineStyleResource, OdDgLineStyleResource, OdDgCompoundLineStyleResource)
+RX_CONS_DEFINE_MEMBERS(OdDgLineStyleUnknownResource, OdDgLineStyleResource, OdDgLineStyleUnknownResource)
 
 namespace
 {

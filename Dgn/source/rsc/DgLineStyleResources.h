@@ -37,6 +37,8 @@ OdUInt32 odDgLsTypeIndexToTypeCode(int typeIndex);
 
 class OdDgLineStyleResource : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgLineStyleResource);
+
 public:
   enum Kind
   {
@@ -105,6 +107,8 @@ struct OdDgCompoundComponentInfo
 
 class OdDgCompoundLineStyleResource : public OdDgLineStyleResource
 {
+  RX_DECLARE_MEMBERS(OdDgCompoundLineStyleResource);
+
 public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kCompound; }
@@ -175,6 +179,8 @@ private:
 
 class OdDgLineCodeResource : public OdDgLineStyleResource
 {
+  RX_DECLARE_MEMBERS(OdDgLineCodeResource);
+
 public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kLineCode; }
@@ -291,6 +297,8 @@ private:
 
 class OdDgLinePointResource : public OdDgLineStyleResource
 {
+  RX_DECLARE_MEMBERS(OdDgLinePointResource);
+
 public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kLinePoint; }
@@ -322,6 +330,8 @@ private:
 
 class OdDgPointSymbolResource : public OdDgLineStyleResource
 {
+  RX_DECLARE_MEMBERS(OdDgPointSymbolResource);
+
 public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return kPointSymbol; }
@@ -380,6 +390,8 @@ private:
 // A resource of a kind nobody reads: its bytes, kept as they are.
 class OdDgLineStyleUnknownResource : public OdDgLineStyleResource
 {
+  RX_DECLARE_MEMBERS(OdDgLineStyleUnknownResource);
+
 public:
   void readData(OdByteReader& in, OdUInt32 size) override;
   OdUInt16 getKind() const override { return m_kind; }

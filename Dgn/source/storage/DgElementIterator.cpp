@@ -3,7 +3,10 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementRedirection.h"
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgElementIterator, OdRxObject)
 
 bool OdDgElementIterator::seek(const OdDgElement* element)
 {

@@ -13,6 +13,8 @@ class OdDgElement;
 
 class OdDgElementIterator : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgElementIterator);
+
 public:
   // First entry (or last when not atBeginning), then past erased ids in
   // that direction when skipErased.

@@ -3,6 +3,7 @@
 #include "OdRxClass.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgFiler, OdRxObject)
+RX_NO_CONS_DEFINE_MEMBERS(OdDgFilerController, OdRxObject)
 
 #include <cstring>
 

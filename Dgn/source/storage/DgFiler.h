@@ -31,6 +31,8 @@ class OdDgDatabase;
 // thread, then handed out one position at a time.
 class OdDgFilerController : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgFilerController);
+
 public:
   // Appends a stub; only on the loading thread, with no worker running.
   virtual void addStub(OdDgElementStub* stub) { m_queue.push_back(stub); }

@@ -25,6 +25,10 @@
 #include "storage/DgRecordTypeRules.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
+#include "OdRxClass.h"
+
+RX_NO_CONS_DEFINE_MEMBERS(OdDgn8LoadResolver, OdRxObject)
+RX_CONS_DEFINE_MEMBERS(Dgn8LoadResolverRasterReference, OdDgn8LoadResolver, Dgn8LoadResolverRasterReference)
 
 namespace
 {

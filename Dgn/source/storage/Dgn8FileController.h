@@ -16,6 +16,7 @@
 #include "storage/DgLoadingWorkers.h"
 #include "storage/DgLoadSink.h"
 #include "OdGeExtents3d.h"
+#include "OdRxObjectImpl.h"
 
 // What a stub holds until its element is restored from its record.
 class OdDgElementMTResolver : public OdRxObject
@@ -98,10 +99,30 @@ public:
 // An action registered while a file loads, run once when loading is over.
 class OdDgn8LoadResolver : public OdRxObject
 {
+  RX_DECLARE_MEMBERS(OdDgn8LoadResolver);
+
 public:
   virtual void resolve() = 0;
 };
 typedef OdSmartPtr<OdDgn8LoadResolver> OdDgn8LoadResolverPtr;
+
+// The resolver a raster reference leaves for the end of loading: a counted
+// resolver whose objects are made through its class (inside a counted
+// wrapper of their own, whose count is the one that lives). Raster
+// references need nothing once loading is over, so resolving does nothing;
+// the attachment it was made for starts empty.
+class Dgn8LoadResolverRasterReference : public OdRxObjectImpl<OdDgn8LoadResolver>
+{
+  RX_DECLARE_MEMBERS(Dgn8LoadResolverRasterReference);
+
+public:
+  void resolve() override {}
+  const OdRxObject* attachment() const { return m_attachment; }
+  void setAttachment(const OdRxObject* attachment) { m_attachment = attachment; }
+
+private:
+  const OdRxObject* m_attachment = nullptr;
+};
 
 // The resolver of a stub still waiting for its record, or null. Taken
 // under the database's on-demand lock: a restore on another thread puts the

@@ -59,6 +59,10 @@ OdDgByteArray odDgRecordWithOwnData(const OdDgElement& element, const OdDgByteAr
 // ---------------------------------------------------------------------------
 // Table record base
 
+OdDgTableRecord::OdDgTableRecord() { initNewRecord(95, 0, false); }
+
+OdDgTable::OdDgTable() { initNewRecord(96, 0, false); }
+
 OdString OdDgTableRecord::getName() const
 {
   return getStringLinkageText(1);

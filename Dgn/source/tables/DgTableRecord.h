@@ -30,6 +30,9 @@ class OdDgTableRecord : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTableRecord);
 
 public:
+  // A plain table record (element type 95); each kind starts its own
+  // record over it.
+  OdDgTableRecord();
   // The record's name: by default the text of its name string linkage
   // (key 1), which is where most kinds keep it.
   virtual OdString getName() const;
@@ -63,6 +66,9 @@ class OdDgTable : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTable);
 
 public:
+  // A plain table (element type 96, a complex record with no records yet);
+  // each kind starts its own record over it.
+  OdDgTable();
   // Set for the tables the database keeps as its own; such a table has the
   // database's reference besides the id's, so a user's release is the last
   // one at 3 references, not 2.

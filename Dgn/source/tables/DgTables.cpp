@@ -4,11 +4,13 @@
 #include "storage/DgProxyElements.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 
 #include "database/DgDatabase.h"
 #include "storage/DgDeferredLoading.h"
+#include "storage/DgFiler.h"
 #include "storage/Dgn8FileController.h"
 #include "registry/DgElementTypeTable.h"
 #include "OdByteReader.h"
@@ -33,17 +35,19 @@ bool isDerivedFromKind(const OdRxClass* cls, OdDgDatabaseKindClass which)
 #define DG_NO_PAIR_ANSWERS(Name)                                                                  \
   OdInt32 Name::getElementType() const { return -1; }                                            \
   OdInt32 Name::getElementSubType() const { return -1; }
-RX_NO_CONS_DEFINE_MEMBERS(OdDgCollectionElement, OdDgElement)
-DG_NO_PAIR_ANSWERS(OdDgCollectionElement)
+OdDgCollectionElementPtr OdDgCollectionElement::cast(const OdRxObject* object)
+{
+  return OdDgCollectionElementPtr(dynamic_cast<const OdDgCollectionElement*>(object));
+}
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
-  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
   bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
 #define DG_KIND_COLLECTION_CLASS(Name, KindClass)                                                 \
-  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
   bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
@@ -54,16 +58,16 @@ DG_NO_PAIR_ANSWERS(OdDgCollectionElement)
 // in their own sources.
 #define DG_OWN_KIND_COLLECTION_CLASS(Name, KindClass)
 #define DG_OWN_COLLECTION_CLASS(Name, Member)                                                     \
-  RX_CONS_DEFINE_MEMBERS(Name, OdDgCollectionElement, Name)                                       \
+  DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)
 #include "tables/DgCollectionClasses.def"
 #undef DG_OWN_COLLECTION_CLASS
 #undef DG_OWN_KIND_COLLECTION_CLASS
 #undef DG_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
-RX_CONS_DEFINE_MEMBERS(OdDgSharedCellDefinitionTable, OdDgCollectionElement, OdDgSharedCellDefinitionTable)
-RX_CONS_DEFINE_MEMBERS(OdDgViewGroupTable, OdDgCollectionElement, OdDgViewGroupTable)
-RX_CONS_DEFINE_MEMBERS(OdDgNamedViewTable, OdDgCollectionElement, OdDgNamedViewTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgSharedCellDefinitionTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgViewGroupTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgNamedViewTable)
 DG_NO_PAIR_ANSWERS(OdDgSharedCellDefinitionTable)
 DG_NO_PAIR_ANSWERS(OdDgViewGroupTable)
 DG_NO_PAIR_ANSWERS(OdDgNamedViewTable)
@@ -296,6 +300,16 @@ void OdDgCollectionElement::add(OdDgElement* element)
   add(element->elementId());
 }
 
+void OdDgCollectionElement::collectReferences(OdDgFiler* filer) const
+{
+  OdDgElement::collectReferences(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kWblockCloneFiler)
+    return;
+  for (const OdDgElementId& id : m_members)
+    if (!id.isNull() && !id.isErased())
+      filer->writeIdB(id);
+}
+
 bool OdDgCollectionElement::has(const OdDgElementId& id) const
 {
   return m_index.count(id.stub()) != 0;
@@ -308,8 +322,6 @@ void odDgRegisterCollectionClasses()
   std::vector<void (*)()> undo;
   try
   {
-    OdDgCollectionElement::rxInit();
-    undo.push_back(&OdDgCollectionElement::rxUninit);
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   Name::rxInit();                                                                                 \
   undo.push_back(&Name::rxUninit);
@@ -347,8 +359,6 @@ void odDgUnregisterCollectionClasses()
 #include "tables/DgCollectionClasses.def"
 #undef DG_OWN_KIND_COLLECTION_CLASS
 #undef DG_COLLECTION_CLASS
-  if (OdDgCollectionElement::desc())
-    OdDgCollectionElement::rxUninit();
 }
 
 namespace
@@ -408,32 +418,40 @@ OdDgByteArray odDgNewTableRecordBytes(OdUInt32 subtype, OdUInt64 handle)
   // Tables are complex records (their table records follow them); a few
   // carry initial bytes of their own after the component count.
   OdUInt16 flags = OdDgRecord::kComplexFlag;
-  OdDgByteArray extra(4, 0);                       // one 32-bit 0 when a table has nothing else
-  switch (subtype)
+  // Memory running out while the bytes are sized is the library's own
+  // error, as everywhere a record is built.
+  try
   {
-  case 2:
-  case 3:
-    flags |= 0x0400;
-    break;
-  case 4:
-    flags |= 0x4400;
-    extra.assign(12, 0);
-    putU16(extra, 0, 1);
-    putU32(extra, 4, 0xFFFFFFFFu);
-    break;
-  case 5:
-    extra.assign(28, 0);
-    break;
-  case 18:
-    // What the files' material tables keep after their component count.
-    extra.assign(8, 0);
-    break;
-  default:
-    break;
+    OdDgByteArray extra(4, 0);                     // one 32-bit 0 when a table has nothing else
+    switch (subtype)
+    {
+    case 2:
+    case 3:
+      flags |= 0x0400;
+      break;
+    case 4:
+      flags |= 0x4400;
+      extra.assign(12, 0);
+      putU16(extra, 0, 1);
+      putU32(extra, 4, 0xFFFFFFFFu);
+      break;
+    case 5:
+    case 18:
+      // The dimension style and material tables start with 28 zero bytes
+      // of their own.
+      extra.assign(28, 0);
+      break;
+    default:
+      break;
+    }
+    OdDgByteArray r = newRecord(96, flags, OdDgRecord::kHeaderSize + 4 + extra.size(), subtype, handle);
+    std::copy(extra.begin(), extra.end(), r.begin() + static_cast<std::ptrdiff_t>(kComponentCountAt + 4));
+    return r;
   }
-  OdDgByteArray r = newRecord(96, flags, OdDgRecord::kHeaderSize + 4 + extra.size(), subtype, handle);
-  std::copy(extra.begin(), extra.end(), r.begin() + static_cast<std::ptrdiff_t>(kComponentCountAt + 4));
-  return r;
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 OdDgElementPtr odDgCreateTable(OdUInt32 subtype)

@@ -17,11 +17,21 @@
 // Those have no ids of the database: the collection makes an id of its own
 // for each, valid while it holds the element, and hands them over to its
 // database when it is bound to one.
+//
+// The shared base is no run-time class of its own: each collection's class
+// stands directly under OdDgElement. A pointer is tested for a collection
+// by its C++ class (cast), never by a descriptor.
 class OdDgCollectionElement : public OdDgElement
 {
-  DG_DECLARE_ELEMENT_MEMBERS(OdDgCollectionElement);
-
 public:
+  // The object as a collection; null for none (and for null).
+  static OdSmartPtr<OdDgCollectionElement> cast(const OdRxObject* object);
+  // No descriptor: the element's would answer for every element.
+  static OdRxClass* desc() = delete;
+  // Collections are never stored and have no pair of their own.
+  OdInt32 getElementType() const override { return -1; }
+  OdInt32 getElementSubType() const override { return -1; }
+
   OdDgCollectionElement() = default;
   OdDgCollectionElement(const OdDgCollectionElement&) = delete;
   OdDgCollectionElement& operator=(const OdDgCollectionElement&) = delete;
@@ -73,6 +83,16 @@ public:
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
+  // A collection's children are its members: the child iterator is the
+  // members' iterator.
+  OdDgElementIteratorPtr newChildIterator(bool atBeginning = true, bool skipErased = true) const override
+  {
+    return createIterator(atBeginning, skipErased);
+  }
+  // Reports every member that is not erased, in order, to a wblock clone
+  // filer (a clone takes the members along); any other filer hears
+  // nothing, as from every element.
+  void collectReferences(OdDgFiler* filer) const override;
 
   // ---- non-resident members
   // Holds an element while the collection is in no database, after the
@@ -122,6 +142,13 @@ private:
   OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
+
+// The run-time members of a collection class: registered directly under
+// OdDgElement, in the one form of an element class, without custom flags;
+// the class is its own implementation.
+#define DG_DEFINE_COLLECTION_MEMBERS(Name)                                                        \
+  RX_DEFINE_CLASS_MEMBERS_FIRST_FORM(Name, OdDgElement, #Name, true, 0)                           \
+  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
 
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   class Name : public OdDgCollectionElement                                                       \
