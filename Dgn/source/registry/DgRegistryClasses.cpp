@@ -38,12 +38,6 @@ RX_CONS_DEFINE_MEMBERS(OdDgEditorImpl, OdDgRxEventImpl, OdDgEditorImpl)
 
 namespace
 {
-OdRxClass* registeredClass(const char* name)
-{
-  OdRxObjectPtr found = odrxClassDictionary()->getAt(OdString(name));
-  return found ? static_cast<OdRxClass*>(found.get()) : nullptr;
-}
-
 template <class T>
 void registerOne(std::vector<std::function<void()>>& undo)
 {
@@ -51,25 +45,6 @@ void registerOne(std::vector<std::function<void()>>& undo)
   undo.push_back([] { T::rxUninit(); });
 }
 } // namespace
-
-void OdDgNamedClass::rxInit()
-{
-  if (m_desc)
-    throw OdError(eExtendedError);
-  OdRxClass* parent = registeredClass(m_parent);
-  if (!parent)
-    parent = OdRxObject::desc();
-  m_desc = ::odrxCreateClass(OdString(m_name), parent, m_make, 0, 0, 0, OdString(), OdString(), nullptr, 0,
-                             nullptr, nullptr);
-}
-
-void OdDgNamedClass::rxUninit()
-{
-  if (!m_desc)
-    throw OdError(eNotInitializedYet);
-  ::odrxDeleteClass(m_desc);
-  m_desc = nullptr;
-}
 
 OdDgEditorPtr odDgEditor()
 {
@@ -92,9 +67,7 @@ int odDgDatabaseSideClassCount()
   int n = 1;
 #define DG_REG_ABSTRACT(Name, Parent) ++n;
 #define DG_REG_CLASS(Name, Parent) ++n;
-#define DG_REG_NAMED(Name, Parent) ++n;
 #include "registry/DgRegistryClasses.def"
-#undef DG_REG_NAMED
 #undef DG_REG_CLASS
 #undef DG_REG_ABSTRACT
   return n;

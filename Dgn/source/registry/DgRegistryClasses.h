@@ -1,6 +1,5 @@
-// The run-time classes of DgRegistryClasses.def, the X-attribute set as a
-// counted object, and the classes known to the class dictionary by name
-// only (a descriptor with its parent, for C++ classes kept elsewhere).
+// The run-time classes of DgRegistryClasses.def and the X-attribute set as
+// a counted object.
 #pragma once
 
 #include <functional>
@@ -121,32 +120,6 @@ class OdDgEditorImpl : public OdDgRxEventImpl
 // Registers the three editor classes (after OdDgRxEvent) and records the
 // unregistrations in `undo`.
 void odDgRegisterEditorClasses(std::vector<std::function<void()>>& undo);
-
-// A class registered by name only; its descriptor makes objects only
-// where a maker is given (the module gives those of the kinds before it
-// registers the class), and those report the class they are made of
-// (which keeps no descriptor), not this one. rxInit: OdError(eExtendedError) when a
-// class of the name is registered already; rxUninit:
-// OdError(eNotInitializedYet) when it is not registered.
-class OdDgNamedClass
-{
-public:
-  OdDgNamedClass(const char* name, const char* parent, OdRxPseudoConstructorFn make = nullptr)
-    : m_name(name), m_parent(parent), m_make(make)
-  {
-  }
-  const char* name() const { return m_name; }
-  void setMaker(OdRxPseudoConstructorFn make) { m_make = make; }
-  OdRxClass* desc() const { return m_desc; }
-  void rxInit();
-  void rxUninit();
-
-private:
-  const char* m_name;
-  const char* m_parent;
-  OdRxPseudoConstructorFn m_make;
-  OdRxClass* m_desc = nullptr;
-};
 
 // How many classes the module registers of DgRegistryClasses.def (its rows
 // and the X-attribute set; module/DgDatabaseSideClasses.h).
