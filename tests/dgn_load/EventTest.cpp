@@ -9,6 +9,7 @@
 #include "database/DgRxEvent.h"
 #include "registry/DgRegistryClasses.h"
 #include "DgnFixtures.h"
+#include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
 
@@ -83,6 +84,42 @@ TEST(DgEvents, ReadAndSaveAreAnnouncedToReactorsRegisteredAtTheTime)
   events->removeReactor(a.get());
   events->removeReactor(c.get());
   events->removeReactor(c.get());
+  std::remove(path.c_str());
+}
+
+// How a save ended is told while the database is still as the file has it:
+// the view group made for the save is there and the file name is the new one;
+// only then is the save's adjustment taken back.
+TEST(DgEvents, TheEndOfASaveIsToldBeforeItsAdjustmentsAreTakenBack)
+{
+  OdDgModuleScope module;
+  struct Seen : public OdDgRxEventReactor
+  {
+    std::vector<std::string> log;
+    void saveCompleted(OdDgDatabase* db, const OdString&) override { note(db, "completed"); }
+    void saveAborted(OdDgDatabase* db) override { note(db, "aborted"); }
+    void note(OdDgDatabase* db, const char* what)
+    {
+      log.push_back(std::string(what) + (db->getActiveViewGroupId().isNull() ? " without" : " with") +
+                    " a view group, file " + std::string(OdAnsiString(db->getFilename()).c_str()));
+    }
+  };
+  OdSmartPtr<Seen> seen(new OdRxObjectImpl<Seen>(), kOdRxAttach);
+  odDgRxEvent()->addReactor(seen.get());
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  db->eraseElement(db->getActiveViewGroupId());
+  ASSERT_TRUE(db->getActiveViewGroupId().isNull());
+  const std::string path = tempPath("ended.dgn");
+  db->writeFile(OdString(path));
+  const std::string bad = tempPath("no-such-folder/x.dgn");
+  EXPECT_THROW(db->writeFile(OdString(bad)), OdError);
+  odDgRxEvent()->removeReactor(seen.get());
+  EXPECT_EQ(seen->log, (std::vector<std::string>{"completed with a view group, file " + path,
+                                                 "aborted with a view group, file " + path}));
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  EXPECT_EQ(std::string(OdAnsiString(db->getFilename()).c_str()), path);
   std::remove(path.c_str());
 }
 

@@ -1754,8 +1754,16 @@ void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
 {
   OdDgRxEventPtr events = odDgRxEvent();
   // The reactors hear of the save once it starts: a thumbnail that fails
-  // before it is no save begun, and no abort to tell of.
-  bool started = false;
+  // before it is no save begun, and no abort to tell of. They hear how it
+  // ended before the save's adjustments are taken back, and the material
+  // assignments are written beside the file while the database is still
+  // as the file has it.
+  bool started = false, ended = false;
+  auto aborted = [&] {
+    ended = true;
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+  };
   try
   {
     savePrepared(withThumbnail, [&] {
@@ -1763,21 +1771,30 @@ void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
       if (events)
         events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
     }, [&] {
-      OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
-      file->saveAs(fileName);
+      try
+      {
+        OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
+        file->saveAs(fileName);
+        if (m_materials.writeMaterialFile)
+          odDgWriteMaterialAssignmentFile(this, fileName);
+      }
+      catch (...)
+      {
+        aborted();
+        throw;
+      }
+      m_fileName = fileName;
+      ended = true;
+      if (events)
+        events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
     });
-    if (m_materials.writeMaterialFile)
-      odDgWriteMaterialAssignmentFile(this, fileName);
   }
   catch (...)
   {
-    if (events && started)
-      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+    if (started && !ended)
+      aborted();
     throw;
   }
-  m_fileName = fileName;
-  if (events)
-    events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
 }
 
 // ---------------------------------------------------------------------------
