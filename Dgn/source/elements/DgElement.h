@@ -798,12 +798,6 @@ public:
   virtual OdResult subOpen(OdDgOpenMode mode);
   virtual OdResult subClose();
   virtual OdResult subErase(bool erasing);
-  // Run by handOverTo once the undo record is written and before the
-  // replacement takes the identity; nothing here.
-  virtual void subHandOverTo(OdDgElement* replacement);
-  // Run by swapIdWith after its first write check, before anything is
-  // exchanged; nothing here.
-  virtual void subSwapIdWith(const OdDgElementId& otherId);
   // Run last by setDatabaseDefaults with the database it used; nothing
   // here.
   virtual void setDatabaseDefaultsHook(OdDgDatabase* database, bool children);

@@ -785,10 +785,6 @@ void OdDgElement::clearIdContainer()
   assertWriteEnabled();
 }
 
-void OdDgElement::subHandOverTo(OdDgElement*) {}
-
-void OdDgElement::subSwapIdWith(const OdDgElementId&) {}
-
 void OdDgElement::setDatabaseDefaultsHook(OdDgDatabase*, bool) {}
 
 void OdDgElement::gripHook() {}
