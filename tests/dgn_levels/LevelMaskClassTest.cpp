@@ -71,6 +71,17 @@ protected:
     return m;
   }
 
+  // The index table with the default level's name at index 1 (null when
+  // that cannot be added).
+  OdDgLevelMaskIndexTablePtr indexDefaultLevel()
+  {
+    OdDgLevelMaskIndexTablePtr index = db->getLevelMaskIndexTable(kDgOpenForWrite);
+    OdDgLevelMaskIndexTableRecordPtr first = OdDgLevelMaskIndexTableRecord::createObject();
+    first->setName(OdString("Default"));
+    first->setIndex(1);
+    return index->addIndexRecord(first.get()) == eOk ? index : OdDgLevelMaskIndexTablePtr();
+  }
+
   OdDgLevelTableRecordPtr newLevel(const char* name, bool displayed, bool frozen)
   {
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString(name), 0).get());
@@ -402,4 +413,116 @@ TEST(LevelMaskBatch, SettingLevelsAtOnceStoresWhatOneByOneStores)
     for (const char* name : {"Default", "A", "B", "C"})
       EXPECT_EQ(b->getIndex(OdString(name)), a->getIndex(OdString(name))) << name;
   }
+}
+
+namespace
+{
+// Gives `mask` name states as a file's linkage carries them: `covered`
+// index entries, the given pairs determined and the rest undetermined.
+void giveFileNameStates(OdDgLevelMask& mask, OdUInt32 covered, const std::vector<std::pair<OdUInt32, bool>>& states)
+{
+  OdDgLevelMaskImpl made;
+  made.createNameStates(covered);
+  for (const auto& s : states)
+    made.setNameState(s.first, s.second);
+  const OdDgLinkageBytes linkage = made.storeNameStates();
+  ASSERT_EQ(mask.addRawLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId, linkage.data() + 4, linkage.size() - 4), eOk);
+  ASSERT_TRUE(mask.fields().hasNameStates());
+}
+} // namespace
+
+TEST_F(LevelMaskClass, NameStatesOutsideADatabaseLeaveTheBitsToAnswer)
+{
+  // A mask not (yet) in a database has no index table to read its name
+  // states by: its entry-id bits answer, and a level stamped long after
+  // the mask was saved is no "new level" it hides.
+  OdDgLevelMaskPtr mask = OdDgLevelMask::createObject();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  ASSERT_FALSE(table->add(a.get(), true).isNull());
+  a->setTimeStamp(false, OdTimeStamp(1, 2, 2100, 0, 0, 1));
+  ASSERT_TRUE(a->hasTimeStamp());
+  // An entry id the bits cover, so that they show it even when asked to
+  // hide what they do not cover.
+  a->setEntryId(7);
+  giveFileNameStates(*mask, 8, {{1, false}, {2, false}});
+  ASSERT_TRUE(mask->fields().getLevelBit(7, true));
+  EXPECT_EQ(mask->getLevelIsVisible(a->elementId(), true), 1u);
+  EXPECT_EQ(mask->getLevelIsVisible(a->elementId(), false), 1u);
+
+  // Setting by name cannot keep a name state there: the bit takes the
+  // change instead of it being lost.
+  mask->setLevelIsVisible(7, OdString("A"), false);
+  EXPECT_FALSE(mask->fields().getLevelBit(7, false));
+  EXPECT_EQ(mask->getLevelIsVisible(a->elementId(), false), 2u);
+  EXPECT_FALSE(mask->getLevelIsVisibleByEntryId(7));
+  // The file's name states themselves are kept as they were.
+  EXPECT_EQ(mask->fields().getNameState(1, false), OdDgLevelMaskImpl::kHidden);
+}
+
+TEST_F(LevelMaskClass, SettingByNameKeepsTheNameStateAndIndexesNewNames)
+{
+  const ViewWithMasks m = makeView();
+  OdDgLevelTableRecordPtr a = newLevel("A", true, false);
+  ASSERT_FALSE(table->add(a.get(), true).isNull());
+  OdDgLevelMaskIndexTablePtr index = indexDefaultLevel();
+  ASSERT_FALSE(index.isNull());
+
+  struct Case
+  {
+    const char* name;     // the level name set
+    OdUInt32 entryId;     // the entry id given with it
+    bool visible;
+  };
+  // "A" is a level of the table; "Elsewhere" is no level here (a name of
+  // another file's levels), so it gets the next index first.
+  const Case cases[] = {{"A", a->getEntryId(), false}, {"Elsewhere", 40, false}, {"A", a->getEntryId(), true}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    m.own->setLevelIsVisible(c.entryId, OdString(c.name), c.visible);
+    const OdDgLevelMaskImpl stored = m.own->fields();
+    ASSERT_TRUE(stored.hasNameStates());
+    const OdUInt32 i = index->getIndex(OdString(c.name));
+    ASSERT_NE(i, 0u);
+    EXPECT_GE(stored.getCoveredCount(), i);
+    EXPECT_EQ(stored.getNameState(i, false), c.visible ? OdDgLevelMaskImpl::kVisible : OdDgLevelMaskImpl::kHidden);
+    EXPECT_EQ(m.own->getLevelIsVisibleByName(OdString(c.name)), c.visible ? 1u : 2u);
+    // The entry-id bits stay as they were: the name state answers.
+    EXPECT_TRUE(stored.getLevelBit(c.entryId, false));
+  }
+  EXPECT_EQ(m.own->getLevelIsVisible(a->elementId()), 1u);
+  // The states went into the mask's linkage.
+  EXPECT_TRUE(m.own->hasLinkage(OdDgLevelMaskImpl::kNameStatesLinkageId));
+}
+
+TEST_F(LevelMaskClass, AReferencesMaskWithoutItsLevelsDoesNotUseTheFilesLevels)
+{
+  const ViewWithMasks m = makeView();
+  // "A" is hidden in the file: the mask's name states start from that.
+  OdDgLevelTableRecordPtr a = newLevel("A", false, false);
+  ASSERT_FALSE(table->add(a.get(), true).isNull());
+  OdDgLevelMaskIndexTablePtr index = indexDefaultLevel();
+  ASSERT_FALSE(index.isNull());
+
+  // The reference's entry ids are its own file's: the database keeps no
+  // level table for it, so this file's level of that entry id is not
+  // the one meant, neither to set nor to answer.
+  const OdDgElementId attachment = m.reference->getReferenceAttachId();
+  ASSERT_FALSE(attachment.isNull());
+  ASSERT_TRUE(db->getReferenceLevelTable(attachment).isNull());
+  m.reference->setLevelIsVisible(a->getEntryId(), true);
+  const OdDgLevelMaskImpl stored = m.reference->fields();
+  ASSERT_TRUE(stored.hasNameStates());
+  EXPECT_EQ(stored.getNameState(index->getIndex(OdString("A")), false), OdDgLevelMaskImpl::kHidden);
+  EXPECT_TRUE(stored.getLevelBit(a->getEntryId(), false));
+  EXPECT_FALSE(m.reference->getLevelIsVisibleByEntryId(a->getEntryId()));
+
+  // By name the mask reads a reference's levels only when it sits under
+  // the attachment; this one is a view's, so the file's own levels answer.
+  OdDgElementPtr none;
+  OdDgLevelTablePtr kept = OdDgLevelTable::cast(db->getOrCreateReferenceLevelTable(attachment, none).get());
+  ASSERT_FALSE(kept.isNull());
+  OdDgLevelTableRecordPtr r = newLevel("OnlyThere", true, false);
+  ASSERT_FALSE(kept->add(r.get(), true).isNull());
+  EXPECT_EQ(m.reference->getLevelIsVisibleByName(OdString("OnlyThere")), 0u);
 }

@@ -77,9 +77,14 @@ TEST_F(LevelMaskIndexClass, AnErasedNamesakeIsRevived)
   ASSERT_EQ(table->addIndexRecord(first.get()), eOk);
   const OdDgElementId id = first->elementId();
   ASSERT_EQ(first->erase(true), eOk);
-  ASSERT_EQ(table->addIndexRecord(record("A", 1).get()), eOk);
+  OdDgLevelMaskIndexTableRecordPtr second = record("A", 1);
+  ASSERT_EQ(table->addIndexRecord(second.get()), eOk);
   EXPECT_FALSE(id.isErased());
   EXPECT_EQ(table->childIds().size(), 1u);
+  // The new record takes the erased one's id and place.
+  EXPECT_EQ(second->elementId(), id);
+  EXPECT_EQ(id.openObject().get(), second.get());
+  EXPECT_EQ(table->getIndex(OdString("A")), 1u);
 }
 
 TEST_F(LevelMaskIndexClass, RecordsStoreTheirIndexAndThreeZeroWords)

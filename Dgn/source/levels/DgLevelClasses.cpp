@@ -997,6 +997,18 @@ OdDgLevelMaskImpl readMask(const OdDgElement& e)
   return mask;
 }
 
+// Gives `name` the index after the highest of the database's index table,
+// opened for write for the addition; answers the table.
+OdDgLevelMaskIndexTablePtr addNextIndex(OdDgDatabase& db, const OdString& name)
+{
+  OdDgLevelMaskIndexTablePtr index = db.getLevelMaskIndexTable(kDgOpenForWrite);
+  OdDgLevelMaskIndexTableRecordPtr record = OdDgLevelMaskIndexTableRecord::createObject();
+  record->setName(name);
+  record->setIndex(index->getMaxIndex() + 1);
+  index->addIndexRecord(record.get());
+  return index;
+}
+
 int ownerType(const OdDgElement& e)
 {
   if (e.ownerId().isNull())
@@ -1088,7 +1100,7 @@ OdUInt32 OdDgLevelMask::getMaxLevelEntryId() const
   return readMask(*this).getMaxLevelEntryId();
 }
 
-OdDgElementPtr OdDgLevelMask::levelTable() const
+OdDgElementPtr OdDgLevelMask::levelTable(bool ownWhenReferenceHasNone) const
 {
   OdDgDatabase* db = database();
   if (!db)
@@ -1097,10 +1109,16 @@ OdDgElementPtr OdDgLevelMask::levelTable() const
   if (!reference.isNull())
   {
     OdDgElementPtr table = db->getReferenceLevelTable(reference);
-    if (!table.isNull())
+    if (!table.isNull() || !ownWhenReferenceHasNone)
       return table;
   }
   return db->getLevelTable();
+}
+
+bool OdDgLevelMask::hasIndexTable() const
+{
+  OdDgDatabase* db = database();
+  return db && !db->getLevelMaskIndexTable().isNull();
 }
 
 OdUInt32 OdDgLevelMask::nameIndex(const OdString& name) const
@@ -1118,7 +1136,9 @@ OdUInt32 OdDgLevelMask::getLevelIsVisible(const OdDgElementId& levelId, bool hid
   if (level.isNull())
     return 0;
   const OdDgLevelMaskImpl mask = readMask(*this);
-  if (mask.hasNameStates())
+  // Name states are indexes into the database's index table: without it
+  // they name nothing, and the entry-id bits answer alone.
+  if (mask.hasNameStates() && hasIndexTable())
   {
     const OdUInt32 index = nameIndex(level->getName());
     if (index != 0)
@@ -1205,7 +1225,9 @@ bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
   {
     if (!database())
       return false;
-    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+    // A reference whose levels the database does not keep has no level of
+    // that entry id to name.
+    OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable(false).get());
     if (table.isNull())
       return false;
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(entryId).openObject().get());
@@ -1225,16 +1247,22 @@ bool OdDgLevelMask::getLevelIsVisibleByEntryId(OdUInt32 entryId) const
 OdUInt32 OdDgLevelMask::getLevelIsVisibleByName(const OdString& name, bool hideUncoveredLevels) const
 {
   const OdDgLevelMaskImpl mask = readMask(*this);
-  if (mask.hasNameStates() && database())
+  if (mask.hasNameStates() && hasIndexTable())
   {
     const OdUInt32 index = nameIndex(name);
     const OdDgLevelMaskImpl::Visibility v = mask.getNameState(index, hideUncoveredLevels);
     if (v != OdDgLevelMaskImpl::kUndetermined)
       return v == OdDgLevelMaskImpl::kVisible ? kVisible : kHidden;
   }
-  if (!database())
+  OdDgDatabase* db = database();
+  if (!db)
     return 0;
-  OdDgLevelTablePtr table = OdDgLevelTable::cast(levelTable().get());
+  // By name, only a mask kept under a reference attachment reads that
+  // reference's levels; its attachment handle alone does not choose them.
+  OdDgElementPtr levels;
+  if (ownerType(*this) == kReferenceAttachmentType)
+    levels = db->getReferenceLevelTable(ownerId());
+  OdDgLevelTablePtr table = OdDgLevelTable::cast(levels.isNull() ? db->getLevelTable().get() : levels.get());
   if (table.isNull())
     return 0;
   OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(table->getAt(name).openObject().get());
@@ -1255,12 +1283,7 @@ void OdDgLevelMask::registerNames(const OdDgElement& levels) const
     const OdString name = level.getName();
     if (name.isEmpty() || index->getIndex(name) != 0)
       return;
-    OdDgLevelMaskIndexTablePtr writable = db->getLevelMaskIndexTable(kDgOpenForWrite);
-    OdDgLevelMaskIndexTableRecordPtr record = OdDgLevelMaskIndexTableRecord::createObject();
-    record->setName(name);
-    record->setIndex(writable->getMaxIndex() + 1);
-    writable->addIndexRecord(record.get());
-    index = writable;
+    index = addNextIndex(*db, name);
   });
 }
 
@@ -1315,6 +1338,63 @@ void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, bool visible)
   setLevelsVisible({{entryId, visible}});
 }
 
+void OdDgLevelMask::addLevelName(OdDgLevelMaskImpl& mask, const OdString& name) const
+{
+  // An empty name is no level's: the index table keeps names only.
+  OdDgDatabase* db = database();
+  if (!db || name.isEmpty() || db->getLevelMaskIndexTable().isNull())
+    return;
+  const OdUInt32 i = addNextIndex(*db, name)->getIndex(name);
+  if (i > 1)
+    mask.coverIndexes(i - 1);
+}
+
+bool OdDgLevelMask::setNameState(OdDgLevelMaskImpl& mask, const OdString& name, bool visible) const
+{
+  if (!database())
+    return false;
+  if (!hasIndexTable())
+    throw OdError(eInvalidInput);
+  OdUInt32 index = nameIndex(name);
+  if (index == 0)
+  {
+    addLevelName(mask, name);
+    index = nameIndex(name);
+    if (index == 0)
+      return false;
+  }
+  mask.setNameState(index, visible);
+  return true;
+}
+
+void OdDgLevelMask::setLevelIsVisible(OdUInt32 entryId, const OdString& name, bool visible)
+{
+  assertWriteEnabled();
+  OdDgLevelMaskImpl mask = readMask(*this);
+  if (!mask.hasNameStates())
+    createNameStates(mask);
+  if (mask.hasNameStates())
+  {
+    // The name state answers for the level from now on; where it cannot
+    // be kept (no index for the name, no database to index it in) the
+    // entry-id bit takes the change rather than losing it.
+    bool kept = false;
+    try
+    {
+      registerLevelNames(mask, name);
+      kept = setNameState(mask, name, visible);
+    }
+    catch (const OdError&)
+    {
+    }
+    if (!kept)
+      mask.setLevelBit(entryId, visible);
+  }
+  else
+    mask.setLevelBit(entryId, visible);
+  store(mask);
+}
+
 void OdDgLevelMask::setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels)
 {
   assertWriteEnabled();
@@ -1322,10 +1402,11 @@ void OdDgLevelMask::setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>
   if (!mask.hasNameStates())
     createNameStates(mask);
   // The table is the same for every level of the batch: none of the steps
-  // below changes which one the mask belongs to.
+  // below changes which one the mask belongs to. A reference whose levels
+  // the database does not keep leaves the entry-id bits to answer.
   OdDgLevelTablePtr table;
   if (mask.hasNameStates())
-    table = OdDgLevelTable::cast(levelTable().get());
+    table = OdDgLevelTable::cast(levelTable(false).get());
   for (const std::pair<OdUInt32, bool>& entry : levels)
   {
     const OdUInt32 entryId = entry.first;
@@ -1339,9 +1420,7 @@ void OdDgLevelMask::setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>
         try
         {
           registerLevelNames(mask, level->getName());
-          const OdUInt32 index = nameIndex(level->getName());
-          if (index != 0)
-            mask.setNameState(index, visible);
+          setNameState(mask, level->getName(), visible);
         }
         catch (const OdError&)
         {
@@ -1520,7 +1599,9 @@ OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* 
     return eDuplicateIndex;
   if (!namesake.isNull())
   {
-    // The erased namesake comes back with the new record's content.
+    // The erased namesake comes back: a free record takes over its id and
+    // its place in the table; one already in the database lends it its
+    // content instead.
     OdDgElementPtr old = OdDgElement::cast(namesake.stub()->object.get());
     if (old.isNull() || old.get() == record)
       return eInvalidInput;
@@ -1528,7 +1609,10 @@ OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* 
     if (r != eOk)
       return r;
     old->assertWriteEnabled();
-    old->copyRecordFrom(*record);
+    if (record->elementId().isNull())
+      old->handOverTo(record);
+    else
+      old->copyRecordFrom(*record);
     return eOk;
   }
   OdDgDatabase* db = database();

@@ -324,6 +324,11 @@ public:
   // with the record written once: a whole view's mask costs one rewrite
   // rather than one a level.
   void setLevelsVisible(const std::vector<std::pair<OdUInt32, bool>>& levels);
+  // The name state of `name` where the mask keeps name states (the name
+  // indexed first when the index table lacks it); the entry-id bit instead
+  // where it has none or the state cannot be kept (a mask outside any
+  // database). The bit is not touched when the name state was set.
+  void setLevelIsVisible(OdUInt32 entryId, const OdString& name, bool visible);
   // After the mask was copied from `source` into another database: entry
   // ids do not carry over, names do. Each level of the mask's table here
   // takes the visibility `source` gives the first level of the same name
@@ -354,7 +359,10 @@ private:
   // The level table the mask's levels belong to: the reference's where the
   // mask has one and the database keeps a table for it, else the
   // database's own.
-  OdDgElementPtr levelTable() const;
+  // With `ownWhenReferenceHasNone` false, a reference's mask whose table
+  // the database does not keep gets none.
+  OdDgElementPtr levelTable(bool ownWhenReferenceHasNone = true) const;
+  bool hasIndexTable() const;
   // The index of a level name in the database's level-mask index table; 0
   // when there is no table or no index.
   OdUInt32 nameIndex(const OdString& name) const;
@@ -368,6 +376,13 @@ private:
   // Before a level's state is set: its name (and its table's others)
   // indexed, the states widened to the names the table holds.
   void registerLevelNames(OdDgLevelMaskImpl& mask, const OdString& name) const;
+  // Gives `name` the next index of the index table and widens the states
+  // towards it.
+  void addLevelName(OdDgLevelMaskImpl& mask, const OdString& name) const;
+  // The state of a level name; the name indexed first when it has no
+  // index. False when no state was set (no database, no index for the
+  // name); OdError(eInvalidInput) without an index table.
+  bool setNameState(OdDgLevelMaskImpl& mask, const OdString& name, bool visible) const;
 };
 typedef OdSmartPtr<OdDgLevelMask> OdDgLevelMaskPtr;
 
