@@ -171,6 +171,9 @@ TEST_F(LevelFilterClass, FiltersGetEntryIdsAndRefuseBadNames)
   table->add(revived.get());
   EXPECT_EQ(table->getAt(OdString("Walls")), erasedId);
   OdDgLevelFilterTableRecordPtr now = OdDgLevelFilterTableRecord::cast(erasedId.openObject().get());
+  // The new filter is the one the database now holds under that id.
+  EXPECT_EQ(now.get(), revived.get());
+  EXPECT_EQ(revived->elementId(), erasedId);
   EXPECT_EQ(now->getEntryId(), 1u);
   EXPECT_TRUE(now->getFilterFlag());
   // A new one takes the first free number.

@@ -506,8 +506,9 @@ void OdDgLevelFilterTable::add(OdDgElement* filterRecord)
   {
     if (!same.isErased())
       throw OdError(eDuplicateRecordName);
-    // The erased namesake keeps its identity and entry id and takes the new
-    // filter's record.
+    // The erased namesake comes back: a free filter takes over its id, its
+    // place in the table and its entry id; one already in the database
+    // lends it its record instead.
     OdDgLevelFilterTableRecordPtr old = OdDgLevelFilterTableRecord::cast(same.stub()->object.get());
     if (old.isNull() || old.get() == record.get())
       throw OdError(eInvalidInput);
@@ -516,11 +517,18 @@ void OdDgLevelFilterTable::add(OdDgElement* filterRecord)
     if (r != eOk)
       throw OdError(r);
     old->assertWriteEnabled();
-    old->copyRecordFrom(*record);
-    old->setEntryId(entryId);
-    OdDgLevelFilterTableRecordImpl merged = readRecordFields(*old);
+    OdDgLevelFilterTableRecordPtr revived = old;
+    if (record->elementId().isNull())
+    {
+      old->handOverTo(record.get());
+      revived = record;
+    }
+    else
+      old->copyRecordFrom(*record);
+    revived->setEntryId(entryId);
+    OdDgLevelFilterTableRecordImpl merged = readRecordFields(*revived);
     merged.mergeWith(table);
-    old->storeExpressions(merged);
+    revived->storeExpressions(merged);
     return;
   }
   // The first entry id from 1 that no live filter uses.
