@@ -124,11 +124,23 @@ TEST(ColorBook, TableFindsBooksByExactName)
   };
   OdDgElementPtr first = makeBook("Pantone");
   OdDgElementPtr second = makeBook("pantone");
-  EXPECT_EQ(odDgColorBookTableGetAt(*table, "pantone"), second->elementId());
-  EXPECT_EQ(odDgColorBookTableGetAt(*table, "Pantone"), first->elementId());
-  EXPECT_TRUE(odDgColorBookTableGetAt(*table, "RAL").isNull());
-  // A member of another class is an error, not a silent miss.
+  EXPECT_EQ(table->getAt(OdString("pantone")), second->elementId());
+  EXPECT_EQ(table->getAt(OdString("Pantone")), first->elementId());
+  EXPECT_TRUE(table->getAt(OdString("RAL")).isNull());
+  // A colour book added as an element joins the table; anything else is
+  // left out without an error.
+  OdRxObjectPtr made = OdDgColorBook::desc()->create();
+  OdDgElementPtr third = OdDgElement::cast(made.get());
+  third->setStringLinkageText(1, OdString("RAL"));
+  db->addElement(third.get(), 0);
+  const OdUInt32 before = table->count();
+  table->add(third.get());
+  EXPECT_EQ(table->count(), before + 1);
+  EXPECT_EQ(table->getAt(OdString("RAL")), third->elementId());
   db->addElement(a.get(), 0);
+  EXPECT_EQ(codeOf([&] { table->add(a.get()); }), eOk);
+  EXPECT_EQ(table->count(), before + 1);
+  // A member of another class is an error, not a silent miss.
   table->add(a->elementId());
-  EXPECT_EQ(codeOf([&] { odDgColorBookTableGetAt(*table, "RAL"); }), eNotThatKindOfClass);
+  EXPECT_EQ(codeOf([&] { table->getAt(OdString("Nowhere")); }), eNotThatKindOfClass);
 }

@@ -2017,10 +2017,6 @@ OdDgTagDefinitionSetTablePtr OdDgDatabase::getTagDefinitionSetTable(int)
   return odDgCastTable<OdDgTagDefinitionSetTable>(
     collectionObject(kDgTagDefinitionSets, OdDgTagDefinitionSetTable::desc()));
 }
-OdDgColorBookTablePtr OdDgDatabase::getColorBookTable(int)
-{
-  return odDgCastTable<OdDgColorBookTable>(collectionObject(kDgColorBooks, OdDgColorBookTable::desc()));
-}
 OdDgNonModelElementCollectionPtr OdDgDatabase::getNonModelElementCollection(int)
 {
   return odDgCastTable<OdDgNonModelElementCollection>(

@@ -49,6 +49,8 @@ class OdDgDictionaryTable;
 class OdDgDimStyleTable;
 class OdDgElementTemplateTable;
 typedef OdSmartPtr<OdDgElementTemplateTable> OdDgElementTemplateTablePtr;
+class OdDgColorBookTable;
+typedef OdSmartPtr<OdDgColorBookTable> OdDgColorBookTablePtr;
 class OdDgPrintStyleTable;
 typedef OdSmartPtr<OdDgPrintStyleTable> OdDgPrintStyleTablePtr;
 class OdDgPSTContainer;

@@ -145,3 +145,25 @@ void OdDgColorBook::prepareForSave()
   // entries were written.
   addXAttribute(*x);
 }
+
+RX_CONS_DEFINE_MEMBERS(OdDgColorBookTable, OdDgCollectionElement, OdDgColorBookTable)
+// A collection is never stored: it has no pair of its own.
+OdInt32 OdDgColorBookTable::getElementType() const { return -1; }
+OdInt32 OdDgColorBookTable::getElementSubType() const { return -1; }
+
+bool OdDgColorBookTable::isAcceptedClass(const OdRxClass* cls) const
+{
+  return cls && OdDgColorBook::desc() && cls->isDerivedFrom(OdDgColorBook::desc());
+}
+
+void OdDgColorBookTable::add(OdDgElement* element)
+{
+  assertWriteEnabled();
+  if (element && isAcceptedClass(element->isA()))
+    OdDgCollectionElement::add(element);
+}
+
+OdDgElementId OdDgColorBookTable::getAt(const OdString& name) const
+{
+  return odDgColorBookTableGetAt(*this, name);
+}

@@ -7,6 +7,7 @@
 #include "database/DgRecordHooks.h"
 #include "elements/DgElement.h"
 #include "levels/DgColorBookEntry.h"
+#include "tables/DgTables.h"
 
 class OdDgColorBookImpl;
 
@@ -55,3 +56,23 @@ private:
   std::unique_ptr<OdDgColorBookImpl> m_book;
   mutable OdDgByteArray m_entriesSource;
 };
+
+// The colour books of a database, in the order they were filed.
+class OdDgColorBookTable : public OdDgCollectionElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgColorBookTable);
+
+public:
+  bool isAcceptedClass(const OdRxClass* cls) const override;
+
+  using OdDgCollectionElement::add;
+  using OdDgCollectionElement::getAt;
+  // After the write check, a colour book joins the table; anything else is
+  // left out without an error (the table holds colour books only).
+  void add(OdDgElement* element);
+  // The colour book of that exact name (case-sensitive), erased ones
+  // skipped; the null id for none. OdError(eNotThatKindOfClass) for a
+  // member that is no colour book.
+  OdDgElementId getAt(const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgColorBookTable> OdDgColorBookTablePtr;

@@ -34,6 +34,10 @@ OdDgElementTemplateTablePtr OdDgDatabase::getElementTemplateTable(int)
   return odDgCastTable<OdDgElementTemplateTable>(
     collectionObject(kDgElementTemplates, OdDgElementTemplateTable::desc()));
 }
+OdDgColorBookTablePtr OdDgDatabase::getColorBookTable(int)
+{
+  return odDgCastTable<OdDgColorBookTable>(collectionObject(kDgColorBooks, OdDgColorBookTable::desc()));
+}
 OdDgLinkSetTablePtr OdDgDatabase::getLinkSetTable(int)
 {
   return odDgCastTable<OdDgLinkSetTable>(collectionObject(kDgLinkSets, OdDgLinkSetTable::desc()));
@@ -179,6 +183,8 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
 {
   OdDgElementTemplateTable::rxInit();
   undo.push_back([] { OdDgElementTemplateTable::rxUninit(); });
+  OdDgColorBookTable::rxInit();
+  undo.push_back([] { OdDgColorBookTable::rxUninit(); });
   // Level records reach the database's material assignments through it.
   OdDgMaterialAssignmentElementPE::registerExtension(undo);
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
