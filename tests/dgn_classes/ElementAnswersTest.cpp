@@ -18,6 +18,7 @@
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgColorBookElement.h"
+#include "levels/DgLinkSetElement.h"
 #include "elements/DgOwnRecordElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "dimensions/DgDimension.h"

@@ -32,6 +32,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "levels/DgLinkSetElement.h"
 #include "dimensions/DgDimension.h"
 #include "text/DgTextTableClasses.h"
 #include "models/DgModelOperations.h"

@@ -125,6 +125,25 @@ TEST_F(LinkSetElement, NewSetsCarryTheirSignatureAndWriteOnlyWhatTheyHold)
   EXPECT_EQ(codeOf([&] { set->addLink(OdDgLinkNodePtr()); }), eInvalidInput);
 }
 
+TEST_F(LinkSetElement, SetsOfOneNameAllStayAndNoneIsFoundByName)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgLinkSetTablePtr table = db->getLinkSetTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  const OdUInt32 before = table->count();
+  for (int i = 0; i < 2; ++i)
+  {
+    OdDgLinkSetPtr set = OdDgLinkSet::createObject();
+    set->setName(OdString("Links"));
+    table->add(set.get());
+  }
+  EXPECT_EQ(table->count(), before + 2);
+  EXPECT_TRUE(table->getAt(OdString("Links")).isNull());
+  EXPECT_TRUE(table->getAt(OdString("")).isNull());
+}
+
 TEST_F(LinkSetElement, TreesAreWrittenBreadthFirstAndReadBack)
 {
   OdDgLinkSetPtr set = OdDgLinkSet::createObject();

@@ -51,6 +51,8 @@ class OdDgElementTemplateTable;
 typedef OdSmartPtr<OdDgElementTemplateTable> OdDgElementTemplateTablePtr;
 class OdDgColorBookTable;
 typedef OdSmartPtr<OdDgColorBookTable> OdDgColorBookTablePtr;
+class OdDgLinkSetTable;
+typedef OdSmartPtr<OdDgLinkSetTable> OdDgLinkSetTablePtr;
 class OdDgPrintStyleTable;
 typedef OdSmartPtr<OdDgPrintStyleTable> OdDgPrintStyleTablePtr;
 class OdDgPSTContainer;

@@ -185,6 +185,8 @@ void odDgRegisterLevelDatabaseHooks(std::vector<std::function<void()>>& undo)
   undo.push_back([] { OdDgElementTemplateTable::rxUninit(); });
   OdDgColorBookTable::rxInit();
   undo.push_back([] { OdDgColorBookTable::rxUninit(); });
+  OdDgLinkSetTable::rxInit();
+  undo.push_back([] { OdDgLinkSetTable::rxUninit(); });
   // Level records reach the database's material assignments through it.
   OdDgMaterialAssignmentElementPE::registerExtension(undo);
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();

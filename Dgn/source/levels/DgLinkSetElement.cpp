@@ -136,3 +136,18 @@ void OdDgLinkSet::prepareForSave()
   for (const auto& x : made)
     addXAttribute(kLinkNodeHandlerId, x.first, x.second);
 }
+
+RX_CONS_DEFINE_MEMBERS(OdDgLinkSetTable, OdDgCollectionElement, OdDgLinkSetTable)
+// A collection is never stored: it has no pair of its own.
+OdInt32 OdDgLinkSetTable::getElementType() const { return -1; }
+OdInt32 OdDgLinkSetTable::getElementSubType() const { return -1; }
+
+bool OdDgLinkSetTable::isAcceptedClass(const OdRxClass* cls) const
+{
+  return cls && OdDgLinkSet::desc() && cls->isDerivedFrom(OdDgLinkSet::desc());
+}
+
+OdDgElementId OdDgLinkSetTable::getAt(const OdString&) const
+{
+  return OdDgElementId();
+}

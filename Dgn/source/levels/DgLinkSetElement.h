@@ -8,6 +8,7 @@
 
 #include "elements/DgElement.h"
 #include "database/DgRecordHooks.h"
+#include "tables/DgTables.h"
 
 #include <memory>
 
@@ -51,3 +52,18 @@ private:
   mutable bool m_loaded = false;
 };
 typedef OdSmartPtr<OdDgLinkSet> OdDgLinkSetPtr;
+
+// The link sets of a database, in the order they were filed. Link set
+// names need not be unique, so the table finds none by name.
+class OdDgLinkSetTable : public OdDgCollectionElement
+{
+  DG_DECLARE_ELEMENT_MEMBERS(OdDgLinkSetTable);
+
+public:
+  bool isAcceptedClass(const OdRxClass* cls) const override;
+
+  using OdDgCollectionElement::getAt;
+  // Always the null id.
+  OdDgElementId getAt(const OdString& name) const;
+};
+typedef OdSmartPtr<OdDgLinkSetTable> OdDgLinkSetTablePtr;
