@@ -111,6 +111,69 @@ TEST(ViewInterfaces, AReadOnlyViewRefusesEverySetter)
   EXPECT_EQ(view->recordBytes(), before);
 }
 
+TEST(ViewInterfaces, FieldsChangedAtOnceAreStoredAsTheSettersStoreThemOneAfterTheOther)
+{
+  // Each step as a setter of the view and as the same edit of its fields.
+  struct Step
+  {
+    std::function<void(OdDgView&)> set;
+    std::function<void(CDGView&)> edit;
+  };
+  const std::array<double, 9> turned = {{0, -1, 0, 1, 0, 0, 0, 0, 1}};
+  const std::array<double, 3> low = {{-4, -3, -2}}, high = {{6, 7, 8}};
+  const OdUInt32 switches = 0x1F6F9u | (1u << 16), clips = (1u << 18) | (1u << 19) | (1u << 20);
+  const Step rotation{[&](OdDgView& v) { v.setOrthographyRotation(turned); },
+                      [&](CDGView& f) { f.setOrthographyRotation(turned); }};
+  const Step box{[&](OdDgView& v) { v.setOrthographyVisibleBox(low, high); },
+                 [&](CDGView& f) { f.setOrthographyVisibleBox(low, high); }};
+  const Step flags{[&](OdDgView& v) { v.setViewFlags(switches, 0x0A491u); },
+                   [&](CDGView& f) { f.setFlag1Bits(switches, 0x0A491u); }};
+  // The view-on switch, the camera switch and the switches that mark the
+  // parameters for derivation.
+  const OdUInt32 special = (1u << 7) | (1u << 22) | (1u << 1);
+  const Step camera{[&](OdDgView& v) { v.setViewFlags(special, special); },
+                    [&](CDGView& f) { f.setFlag1Bits(special, special); }};
+  const Step cleared{[&](OdDgView& v) { v.setViewFlagsB(clips | (1u << 11), clips); },
+                     [&](CDGView& f) { f.setFlag2Bits(clips | (1u << 11), clips); }};
+  const Step window{[&](OdDgView& v) { v.setWindowRectangle({{10, 20, 300, 400}}); },
+                    [&](CDGView& f) { f.setDeviceRectangle({{10, 20, 300, 400}}); }};
+  const std::vector<std::vector<Step>> cases = {
+    {rotation, box, flags, cleared, window}, {flags, camera, cleared}, {camera, window}, {box, rotation}, {window}};
+  for (std::size_t i = 0; i < cases.size(); ++i)
+  {
+    ViewDb t;
+    OdDgViewPtr one = t.newView(), all = t.newView();
+    for (const Step& step : cases[i])
+      step.set(*one);
+    all->changeFields([&](CDGView& f) {
+      for (const Step& step : cases[i])
+        step.edit(f);
+    });
+    EXPECT_EQ(all->fields().writeFields(), one->fields().writeFields()) << i;
+    EXPECT_EQ(all->isCameraOn(), one->isCameraOn()) << i;
+    for (int bit = 0; bit < 32; ++bit)
+    {
+      EXPECT_EQ(all->getViewFlag(bit), one->getViewFlag(bit)) << i << " bit " << bit;
+      EXPECT_EQ(all->getViewFlagB(bit), one->getViewFlagB(bit)) << i << " bit " << bit;
+    }
+    // The steps did change the view.
+    EXPECT_NE(all->fields().writeFields(), t.newView()->fields().writeFields()) << i;
+  }
+
+  // A refused edit leaves the view as it was, the edits before it too.
+  ViewDb t;
+  OdDgViewPtr view = t.newView();
+  const OdDgByteArray before = view->recordBytes();
+  EXPECT_EQ(codeOf([&] {
+              view->changeFields([&](CDGView& f) {
+                f.setDeviceRectangle({{1, 2, 3, 4}});
+                f.setOrthographyRotation({{1, 0, 0, 1, 0, 0, 0, 0, 1}});
+              });
+            }),
+            eInvalidInput);
+  EXPECT_EQ(view->recordBytes(), before);
+}
+
 TEST(ViewInterfaces, CommittingParametersMovesTheViewAndKeepsWhatDidNotChange)
 {
   ViewDb t;

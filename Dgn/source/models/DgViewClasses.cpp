@@ -269,18 +269,7 @@ void OdDgView::setViewFlags(OdUInt32 mask, OdUInt32 values)
   if (mask == 0)
     return;
   change([&](CDGView& v) {
-    for (int bit = 0; bit < 32; ++bit)
-    {
-      if ((mask & (1u << bit)) == 0)
-        continue;
-      const bool on = (values & (1u << bit)) != 0;
-      if (bit == 7)
-        v.setViewOn(on);
-      else if (bit == 22)
-        v.setCameraOn(on);
-      else
-        v.setFlag1Bit(bit, on);
-    }
+    v.setFlag1Bits(mask, values);
     return true;
   });
 }
@@ -301,9 +290,15 @@ void OdDgView::setViewFlagsB(OdUInt32 mask, OdUInt32 values)
   if (mask == 0)
     return;
   change([&](CDGView& v) {
-    for (int bit = 0; bit < 32; ++bit)
-      if ((mask & (1u << bit)) != 0)
-        v.setFlag2Bit(bit, (values & (1u << bit)) != 0);
+    v.setFlag2Bits(mask, values);
+    return true;
+  });
+}
+
+void OdDgView::changeFields(const std::function<void(CDGView&)>& edit)
+{
+  change([&](CDGView& v) {
+    edit(v);
     return true;
   });
 }

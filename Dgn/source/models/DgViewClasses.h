@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,11 @@ public:
   // than once a switch.
   void setViewFlags(OdUInt32 mask, OdUInt32 values);
   void setViewFlagsB(OdUInt32 mask, OdUInt32 values);
+  // Several of the fields at once: `edit` changes a copy of them as the
+  // setters would, one after the other, and the record is written once
+  // instead of once a setter. An OdError thrown by `edit` leaves the view
+  // as it was. A view made from another format's settings takes them so.
+  void changeFields(const std::function<void(CDGView&)>& edit);
 
   // The switches by name, as callers that copy a view's display settings
   // know them. The "Clear" accessors of the second word speak of the

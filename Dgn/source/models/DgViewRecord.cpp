@@ -206,6 +206,26 @@ void CDGView::setFlag2Bit(int bit, bool on)
     m_parametersDirty = true;
 }
 
+void CDGView::setFlag1Bits(OdUInt32 mask, OdUInt32 values)
+{
+  for (int bit = 0; bit < 32; ++bit)
+    if ((mask & (1u << bit)) != 0)
+    {
+      const bool on = (values & (1u << bit)) != 0;
+      if (bit == 22)
+        setCameraOn(on);
+      else
+        setFlag1Bit(bit, on);
+    }
+}
+
+void CDGView::setFlag2Bits(OdUInt32 mask, OdUInt32 values)
+{
+  for (int bit = 0; bit < 32; ++bit)
+    if ((mask & (1u << bit)) != 0)
+      setFlag2Bit(bit, (values & (1u << bit)) != 0);
+}
+
 void CDGView::setRenderMode(OdUInt32 mode)
 {
   m_flags1 = (m_flags1 & ~(0x3Fu << 23)) | ((mode & 0x3Fu) << 23);

@@ -92,6 +92,10 @@ public:
   void setFlag1Bit(int bit, bool on);
   bool getFlag2Bit(int bit) const { return bit >= 0 && bit < 32 && ((m_flags2 >> bit) & 1u) != 0; }
   void setFlag2Bit(int bit, bool on);
+  // Every bit of `mask` set to that bit of `values`, as setFlag1Bit
+  // (setFlag2Bit for the second word) sets it one by one.
+  void setFlag1Bits(OdUInt32 mask, OdUInt32 values);
+  void setFlag2Bits(OdUInt32 mask, OdUInt32 values);
   bool areTextsHidden() const { return getFlag1Bit(1); }
   bool areLineWeightsShown() const { return getFlag1Bit(3); }
   bool arePatternsShown() const { return getFlag1Bit(4); }

@@ -20,6 +20,7 @@
 #include "levels/DgLevelRecord.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
+#include "models/DgViewRecord.h"
 #include "models/DgViewTables.h"
 #include "v7io/Dgn7IOModule.h"
 #include "v7io/IsffRecordsList.h"
@@ -136,7 +137,7 @@ void convertCamera(OdDgView& view, const OdGeMatrix3d& r, const I_dgViewInfo& v7
   view.setCameraFrontClippingDistance(delta.z > 0.0 ? -(d.z + delta.z) : delta.z / k);
 }
 
-void convertOrthography(OdDgView& view, const OdGeMatrix3d& r, const I_dgViewInfo& v7)
+void convertOrthography(CDGView& view, const OdGeMatrix3d& r, const I_dgViewInfo& v7)
 {
   view.setOrthographyRotation(rowsOf(r));
   const OdGeVector3d low = rotate(r, v7.getOrigin().asVector());
@@ -186,27 +187,36 @@ void convertView(const OdDgElementId& id, int v, I_dgRecordsList* records, const
   if (app)
     app->getData(cameras);
   const IsffAppHeaderEntry& camera = cameras.entries[v];
-  if (app && (camera.e0 & (1 << 22)) != 0)
+  const bool withCamera = app && (camera.e0 & (1 << 22)) != 0;
+  if (withCamera)
     convertCamera(*view, r, v7, camera);
-  else
-    convertOrthography(*view, r, v7);
 
-  // The display switches V7 has; the others stay as a new view has them.
-  // Each view's record is written once for all of them.
+  // The orthography, the display switches V7 has (the others stay as a
+  // new view has them) and the window: the view's record is written once
+  // for all of them, as many times as there are views in every file.
   OdUInt32 switches = 0;
   for (int bit : {0, 3, 4, 5, 6, 7, 9, 10, 12, 13, 14})
     switches |= 1u << bit;
   const OdUInt32 flag16 = 1u << 16;
-  view->setViewFlags(switches | flag16, (flags & switches) | (app && (camera.e0 & (1 << 16)) != 0 ? flag16 : 0u));
+  const OdUInt32 values = (flags & switches) | (app && (camera.e0 & (1 << 16)) != 0 ? flag16 : 0u);
   // The clip switches off: their "cleared" bits set.
   const OdUInt32 clips = (1u << 18) | (1u << 19) | (1u << 20);
-  view->setViewFlagsB(clips, clips);
-
-  if (layout)
+  const IsffViewRect* rect = layout ? layout->getViewRect(v) : nullptr;
+  // An orthography the view refuses leaves it untouched, unchanged and not
+  // opened for the change, as its setters leave it: tried on a copy first.
+  if (!withCamera)
   {
-    const IsffViewRect* rect = layout->getViewRect(v);
-    view->setWindowRectangle({{rect->x0, rect->y0, rect->x1, rect->y1}});
+    CDGView probe = view->fields();
+    convertOrthography(probe, r, v7);
   }
+  view->changeFields([&](CDGView& fields) {
+    if (!withCamera)
+      convertOrthography(fields, r, v7);
+    fields.setFlag1Bits(switches | flag16, values);
+    fields.setFlag2Bits(clips, clips);
+    if (rect)
+      fields.setDeviceRectangle({{rect->x0, rect->y0, rect->x1, rect->y1}});
+  });
   // Bit 63 of the mask would be a level 64, which V7 has not.
   const OdUInt64 mask = v7.getLevelMask();
   std::vector<std::pair<OdUInt32, bool>> levels;
