@@ -108,6 +108,28 @@ TEST_F(LevelFilterClass, DefaultMembersAndIdsThatFollowThem)
   EXPECT_EQ(table->getMemberCount(), 39u);
 }
 
+TEST_F(LevelFilterClass, TheDefaultMembersComeBackOverAChangedTable)
+{
+  // The defaults are made once for every table: what this one held is
+  // replaced, not kept beside them.
+  const OdDgLevelFilterTableImpl fresh = table->fields();
+  ASSERT_TRUE(table->removeMember(OdString("level-attachment-name")));
+  ASSERT_TRUE(table->addMember(OdString("custom"), 7));
+  table->initDefaultMembers();
+  const OdDgLevelFilterTableImpl fields = table->fields();
+  ASSERT_EQ(fields.members().size(), fresh.members().size());
+  for (std::size_t i = 0; i < fields.members().size(); ++i)
+  {
+    EXPECT_EQ(fields.members()[i].id, fresh.members()[i].id) << i;
+    EXPECT_EQ(fields.members()[i].name, fresh.members()[i].name) << i;
+    EXPECT_EQ(fields.members()[i].type, fresh.members()[i].type) << i;
+  }
+  OdInt32 type = 0;
+  EXPECT_FALSE(table->getMemberType(OdString("custom"), type));
+  EXPECT_EQ(fields.nextMemberId(), 40);
+  EXPECT_EQ(memberLinkages(*table), 39u);
+}
+
 TEST(LevelFilterNewDatabase, ANewDatabaseKnowsTheStandardMembers)
 {
   OdDgModuleScope module;

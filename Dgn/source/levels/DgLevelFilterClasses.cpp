@@ -457,12 +457,16 @@ void OdDgLevelFilterTable::setTableValue(OdUInt32 value)
 void OdDgLevelFilterTable::initDefaultMembers()
 {
   assertWriteEnabled();
+  // A table whose record cannot be read is refused, as before it is reset.
   OdDgLevelFilterTableImpl table = readTable(*this);
-  table.initDefaultMembers();
-  OdDgLevelFilterMemberArray members;
-  table.membersToWrite(members);
-  // Every new table takes the same members: their linkages are made once.
-  static const std::vector<OdDgLinkageBytes> defaults = memberLinkages(members);
+  // Every table takes the same members, whatever it held before: they and
+  // their linkages are made once.
+  static const std::vector<OdDgLinkageBytes> defaults = [&table] {
+    table.initDefaultMembers();
+    OdDgLevelFilterMemberArray members;
+    table.membersToWrite(members);
+    return memberLinkages(members);
+  }();
   writeMemberLinkages(*this, defaults);
   setStringLinkageText(kNameKey, OdString("level-filter"));
   // The record is what a save writes from now on, so that a new database
