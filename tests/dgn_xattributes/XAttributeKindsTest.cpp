@@ -774,6 +774,47 @@ TEST_F(DgXAttributeKinds, AnnotationCellScalesReadFromATableOfStoredForms)
   EXPECT_EQ(cut->getData(), Bytes(7, 1));
 }
 
+TEST_F(DgXAttributeKinds, AnnotationCellSetterRescalesOnlyAWorkingScale)
+{
+  // Stored scale, the scale asked for, and what the cell then holds and
+  // stores: a scale read as 0 (zero, NaN, a damaged value) stays.
+  struct Case
+  {
+    double stored;
+    double asked;
+    double held;
+  } cases[] = {{2.0, 2.5, 2.5},
+               {0.0, 2.5, 0.0},
+               {-1.0, 2.5, -1.0},
+               {std::numeric_limits<double>::quiet_NaN(), 2.5, 0.0},
+               {1.0, 0.0, 0.0}};
+  for (const Case& c : cases)
+  {
+    Bytes data(8, 0);
+    putDoubleAt(data, 0, c.stored);
+    OdSmartPtr<OdDgAnnotationCellXAttribute> x = made<OdDgAnnotationCellXAttribute>(0x57020000, data);
+    ASSERT_FALSE(x.isNull());
+    x->setAnnotationScale(c.asked);
+    EXPECT_EQ(x->getAnnotationScale(), c.held) << c.stored << " " << c.asked;
+    ASSERT_EQ(x->getData().size(), 8u);
+    if (c.held == c.asked)
+      EXPECT_EQ(doubleAt(x->getData(), 0), c.asked);
+    else
+      EXPECT_EQ(x->getData(), data) << c.stored;
+    // Once at 0 the cell stays there.
+    x->setAnnotationScale(3.0);
+    if (!(c.held > 0.0))
+      EXPECT_EQ(x->getAnnotationScale(), c.held) << c.stored;
+  }
+  // A new cell holds 1.0 and takes a new scale.
+  OdRxObjectPtr o = OdDgAnnotationCellXAttribute::desc()->create();
+  OdSmartPtr<OdDgAnnotationCellXAttribute> fresh = OdDgAnnotationCellXAttribute::cast(o.get());
+  fresh->setAnnotationScale(2.5);
+  EXPECT_EQ(fresh->getAnnotationScale(), 2.5);
+  ASSERT_EQ(fresh->getData().size(), 8u);
+  EXPECT_EQ(doubleAt(fresh->getData(), 0), 2.5);
+}
+
 TEST_F(DgXAttributeKinds, AzimuthAndAltitudeTravelZipped)
 {
   OdRxObjectPtr o = OdDgDisplayStyleAzimuthAltitudeXAttribute::desc()->create();

@@ -906,6 +906,10 @@ void OdDgTextWhiteSpaceLinkage::writeFields(OdDgLinkageBytes& out) const
 
 void OdDgAnnotationCellXAttribute::setAnnotationScale(double scale)
 {
+  // A cell whose stored scale is not positive (a damaged or unusable one
+  // reads as 0) keeps it: only a cell with a working scale is rescaled.
+  if (!(m_scale > 0.0))
+    return;
   m_scale = scale;
   if (m_data.size() < 8)
     m_data.resize(8);
