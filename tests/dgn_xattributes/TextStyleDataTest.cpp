@@ -224,6 +224,46 @@ TEST_F(DgTextStyleData, DefaultTextStylesAndTextFieldsOfTheDrawingsKeepTheirByte
   EXPECT_TRUE(none->getDefaultTextStyle().isNull());
 }
 
+TEST_F(DgTextStyleData, DefaultTextStyleWithoutAStyleLeavesTheOutputAsItWas)
+{
+  const Bytes before(3, 0x5A);
+  auto fresh = [&] {
+    OdBinaryData out;
+    out.resize(3);
+    std::memcpy(out.asArrayPtr(), before.data(), before.size());
+    return out;
+  };
+  auto bytesOf = [](const OdBinaryData& d) { return Bytes(d.begin(), d.end()); };
+
+  OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
+  OdBinaryData out = fresh();
+  x->writeData(out);
+  EXPECT_EQ(bytesOf(out), before);
+
+  // A style is written as its record; a set that then fails drops the old
+  // style and its bytes alike.
+  OdDgElementPtr style = OdDgElement::cast(OdDgTextStyleTableRecord::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  x->setDefaultTextStyle(style);
+  ASSERT_FALSE(x->getData().empty());
+  out = fresh();
+  x->writeData(out);
+  EXPECT_EQ(bytesOf(out), x->getData());
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  EXPECT_THROW(x->setDefaultTextStyle(line), OdError);
+  EXPECT_TRUE(x->getDefaultTextStyle().isNull());
+  EXPECT_TRUE(x->getData().empty());
+  out = fresh();
+  x->writeData(out);
+  EXPECT_EQ(bytesOf(out), before);
+
+  // Stored bytes that make no style are not lost: they are written back.
+  x->setData(Bytes(10, 0xFF));
+  out = fresh();
+  x->writeData(out);
+  EXPECT_EQ(bytesOf(out), Bytes(10, 0xFF));
+}
+
 using lk::put16;
 using lk::put32;
 using lk::putD;

@@ -333,7 +333,10 @@ void OdDgDefaultTextStyleXAttribute::setDefaultTextStyle(const OdSmartPtr<OdDgEl
 {
   if (style.isNull())
     throw OdError(eNullObjectPointer);
+  // The previous style goes with its bytes: a set that fails leaves no
+  // style, and nothing of the old one to be written as if it were there.
   m_style.release();
+  m_data.clear();
   Bytes record;
   style->writeRecord(record);
   OdSmartPtr<OdDgElement> copy = textStyleFrom(record);
@@ -351,6 +354,14 @@ void OdDgDefaultTextStyleXAttribute::readData(const OdBinaryData& data, OdDgData
     return;
   if (OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(m_style.get()).get())
     style->setRecordDatabase(db);
+}
+
+void OdDgDefaultTextStyleXAttribute::writeData(OdBinaryData& data) const
+{
+  // Bytes read that make no style are still written back as they were.
+  if (m_style.isNull() && m_data.empty())
+    return;
+  OdDgXAttribute::writeData(data);
 }
 
 void OdDgDefaultTextStyleXAttribute::dataChanged()
