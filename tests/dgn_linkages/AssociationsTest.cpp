@@ -26,7 +26,7 @@ protected:
 OdDgAssocPointRootPtr readOne(const Bytes& record)
 {
   OdByteReader r(record.data(), record.size());
-  OdDgAssocPointRootPtr a = readAssociation(r);
+  OdDgAssocPointRootPtr a = readAssocPoint(r);
   EXPECT_TRUE(r.atEnd());
   return a;
 }
@@ -34,7 +34,7 @@ OdDgAssocPointRootPtr readOne(const Bytes& record)
 Bytes recordOf(const OdDgAssocPointRoot& a)
 {
   Bytes out;
-  writeAssociation(out, a);
+  writeAssocPoint(out, a);
   return out;
 }
 } // namespace
@@ -89,7 +89,7 @@ TEST_F(DgAssociations, EveryTypeWritesItsRecordAndReadsItBack)
   OdByteReader r(stream.data(), stream.size());
   for (const OdDgAssocPointRootPtr& a : all)
   {
-    OdDgAssocPointRootPtr back = readAssociation(r);
+    OdDgAssocPointRootPtr back = readAssocPoint(r);
     ASSERT_EQ(back->getType(), a->getType());
     EXPECT_EQ(recordOf(*back), recordOf(*a)) << a->getType();
     EXPECT_EQ(recordOf(*a->clone()), recordOf(*a));
@@ -155,7 +155,7 @@ TEST_F(DgAssociations, StoredRecordsFollowTheirRules)
   Bytes cut(30, 0);
   cut[0] = 3;
   OdByteReader r(cut.data(), cut.size());
-  EXPECT_THROW(readAssociation(r), OdError);
+  EXPECT_THROW(readAssocPoint(r), OdError);
 }
 
 TEST_F(DgAssociations, DependenciesNameTheReachedElements)

@@ -28,18 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdDgAssocPointRootPtr a;
     try
     {
-      a = readAssociation(r);
+      a = readAssocPoint(r);
     }
     catch (const OdError&)
     {
       break;
     }
     std::vector<OdUInt8> once;
-    writeAssociation(once, *a);
+    writeAssocPoint(once, *a);
     OdByteReader again(once.data(), once.size());
-    OdDgAssocPointRootPtr b = readAssociation(again);
+    OdDgAssocPointRootPtr b = readAssocPoint(again);
     std::vector<OdUInt8> twice;
-    writeAssociation(twice, *b);
+    writeAssocPoint(twice, *b);
     if (once != twice || !again.atEnd())
       std::abort();
   }

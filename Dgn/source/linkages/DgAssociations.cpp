@@ -16,9 +16,9 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgAssocPointRoot, OdRxObject)
   OdDgAssocPointRootPtr Name::clone() const                                                                 \
   {                                                                                                                    \
     std::vector<OdUInt8> record;                                                                                       \
-    writeAssociation(record, *this);                                                                               \
+    writeAssocPoint(record, *this);                                                                               \
     OdByteReader r(record.data(), record.size());                                                                      \
-    return readAssociation(r);                                                                                     \
+    return readAssocPoint(r);                                                                                     \
   }
 RX_CONS_DEFINE_MEMBERS(OdDgUnknownAssociation, OdDgAssocPointRoot, OdDgUnknownAssociation)
 OdDgAssocPointRootPtr OdDgUnknownAssociation::clone() const
@@ -312,7 +312,7 @@ void OdDgBSplineSurfaceAssociation::writeFields(Bytes& out) const
 
 // ---------------------------------------------------------------------------
 
-OdDgAssocPointRootPtr readAssociation(OdByteReader& r)
+OdDgAssocPointRootPtr readAssocPoint(OdByteReader& r)
 {
   const OdUInt8 type = r.readU8();
   OdDgAssocPointRootPtr a;
@@ -343,7 +343,7 @@ OdDgAssocPointRootPtr readAssociation(OdByteReader& r)
   return a;
 }
 
-void writeAssociation(Bytes& out, const OdDgAssocPointRoot& a)
+void writeAssocPoint(Bytes& out, const OdDgAssocPointRoot& a)
 {
   // An unknown association goes back under the type it was read with.
   const OdDgUnknownAssociation* unknown = dynamic_cast<const OdDgUnknownAssociation*>(&a);

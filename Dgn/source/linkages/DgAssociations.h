@@ -203,8 +203,8 @@ class OdDgBSplineSurfaceAssociation : public OdDgAssocPointRoot
 
 // The association of the next record; OdError(eEndOfFile) for a record cut
 // short, OdError(eNotInitializedYet) while the classes are not registered.
-OdDgAssocPointRootPtr readAssociation(OdByteReader& r);
-void writeAssociation(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
+OdDgAssocPointRootPtr readAssocPoint(OdByteReader& r);
+void writeAssocPoint(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
 // The elements the association depends on, opened for write: an
 // intersection's two ends (one when they are the same element), else the
 // one element; a reference attachment stands for the element it reaches.

@@ -1,4 +1,5 @@
 #include "linkages/DgDependencyKinds.h"
+#include "linkages/DgDependencyStore.h"
 
 #include <atomic>
 
@@ -124,11 +125,11 @@ void readEntry(OdByteReader& r, OdDgDepFarElementIdV& e)
 }
 void readEntry(OdByteReader& r, OdDgAssocPointRootPtr& e)
 {
-  e = readAssociation(r);
+  e = readAssocPoint(r);
 }
 void readEntry(OdByteReader& r, OdDgDepAssocPointI& e)
 {
-  e.association = readAssociation(r);
+  e.association = readAssocPoint(r);
   e.pointIndex = r.readU32();
   e.auxValue = r.readU32();
 }
@@ -178,7 +179,7 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgAssocPointRootPtr& e)
 {
   if (e.isNull())
     throw OdError(eNullObjectPointer);
-  writeAssociation(out, *e);
+  writeAssocPoint(out, *e);
 }
 void writeEntry(OdDgLinkageBytes& out, const OdDgDepAssocPointI& e)
 {
@@ -316,10 +317,9 @@ template class OdDgDependencyKindImpl<OdDgDepLinkagePath, OdDgDepPath, 6>;
 
 OdDgAttributeLinkagePtr odDgCreateDependencyLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
-  if (!bytes || size < 10)
-    return OdDgAttributeLinkagePtr();
-  const OdUInt32 type = (static_cast<OdUInt32>(OdByteReader(bytes, size).u16At(8)) >> 10) & 0xFu;
-  switch (type)
+  // Bytes too short for the flag word (-1) or a root type above 6 stay a
+  // proxy.
+  switch (OdDgDependencyLinkageData::peekRootType(bytes, size))
   {
   case 0:
     return odDgReadTypedLinkage<OdDgDepLinkageElementIdImpl, OdDgDepLinkageElementId>(bytes, size);

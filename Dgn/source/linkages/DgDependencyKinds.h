@@ -6,6 +6,8 @@
 #include "linkages/DgAssociations.h"
 #include "linkages/DgLinkageKinds.h"
 
+class OdDgLinkageMultimap;
+
 // The database record linkage: a header word without user data, then a
 // 16-bit, a 24-bit and an 8-bit value. By the library's convention the
 // second header word (bytes 2-3) is the header's id slot, here the 16-bit
@@ -125,6 +127,21 @@ public:
   void removeAt(OdUInt32 index);
   // OdError(eInvalidInput) past the 65535 entries a stored count can say.
   void append(const Entry& e);
+
+  // A record's own dependency, kept among others in its raw linkage store
+  // (linkages/DgDependencyStore.cpp). findByAppId: the dependency of this
+  // kind with the application id, read from the store; null when there is
+  // none, when the first one of that id has another root type, or when its
+  // bytes do not read.
+  static OdSmartPtr<OdDgDependencyKindImpl> findByAppId(const OdDgLinkageMultimap& store, OdUInt16 appId);
+  // Reads the first dependency of this one's application id: eKeyNotFound
+  // for none, eInvalidInput (nothing changed) for another root type or
+  // bytes that do not read.
+  OdResult readFromStore(const OdDgLinkageMultimap& store);
+  // Stores this in place of the first dependency of its application id,
+  // which keeps its place, or behind the others when there is none.
+  // OdError(eInvalidInput) for a linkage too large to store.
+  void saveToStore(OdDgLinkageMultimap& store) const;
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
