@@ -13,6 +13,7 @@
 #include "extensions/DgExtendedGraphicsElement.h"
 #include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
+#include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
@@ -324,8 +325,11 @@ TEST(ModelExtentsFiles, WaitingElementsAreMeasuredFromTheFileOnlyWhileTheReadLas
       for (const OdDgElementId& id : model->graphicElementIds())
         waitingAfterRead += !id.isNull() && !id.isLoaded();
       OdGeExtents3d a, b;
-      ASSERT_EQ(model->getGeomExtents(a), eOk);
-      ASSERT_EQ(plain->models()[m]->getGeomExtents(b), eOk);
+      const OdResult found = model->getGeomExtents(a);
+      ASSERT_EQ(found, plain->models()[m]->getGeomExtents(b));
+      // A sheet that shows nothing has no extents; every other model eOk.
+      const bool emptySheet = model->isKindOf(OdDgSheetModel::desc()) && !a.isValidExtents();
+      ASSERT_EQ(found, emptySheet ? eInvalidExtents : eOk);
       ASSERT_EQ(a.isValidExtents(), b.isValidExtents());
       if (a.isValidExtents())
       {
@@ -354,4 +358,42 @@ TEST_F(ModelExtents, AnElementOfNoFileGivesNoBoxFromTheFile)
     EXPECT_EQ(box.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
     EXPECT_EQ(box.maxPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
   }
+}
+
+// A sheet model measures as a model, but a box that is no box is refused:
+// the paper of an empty sheet is no extents.
+TEST_F(ModelExtents, ASheetModelWithoutContentHasNoExtents)
+{
+  OdDgSheetModelPtr sheet = OdDgSheetModel::createObject();
+  odDgModelTableAdd(db.get(), sheet.get(), true);
+  sheet->graphicElementIds().clear();
+  sheet->controlElementIds().clear();
+  OdGeExtents3d box;
+  EXPECT_EQ(eInvalidExtents, sheet->getGeomExtents(box));
+  EXPECT_FALSE(box.isValidExtents());
+  EXPECT_EQ(eInvalidExtents, sheet->getGeomExtentsForView(OdDgElementId(), box));
+
+  // An empty sheet seen through a clip volume has the volume's box.
+  OdSmartPtr<OdDgExtendedGraphicsElement> clip = OdDgExtendedGraphicsElement::createObject();
+  const OdInt64 clipRange[6] = {0, 0, 0, 5, 5, 5};
+  clip->setRange(clipRange, false);
+  db->addElement(clip.get(), 0);
+  OdGeExtents3d clipBox;
+  ASSERT_EQ(eOk, clip->getGeomExtents(clipBox));
+  OdDgViewGroupPtr group = OdDgViewGroup::cast(sheet->getViewGroup(true).openObject().get());
+  ASSERT_FALSE(group.isNull());
+  OdDgViewPtr view = OdDgView::cast(group->getAt(0).openObject().get());
+  ASSERT_FALSE(view.isNull());
+  view->setDependentElementAId(clip->elementId());
+  view->setViewFlagB20Clear(true);
+  ASSERT_EQ(eOk, sheet->getGeomExtentsForView(view->elementId(), box));
+  EXPECT_EQ(clipBox.maxPoint(), box.maxPoint());
+
+  model = sheet;
+  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
+  OdGeExtents3d lineBox;
+  ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
+  ASSERT_EQ(eOk, sheet->getGeomExtents(box));
+  EXPECT_EQ(lineBox.minPoint(), box.minPoint());
+  EXPECT_EQ(lineBox.maxPoint(), box.maxPoint());
 }

@@ -14,6 +14,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
 #include "models/DgModelSheet.h"
 #include "module/DgModule.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -203,11 +204,13 @@ TEST(ModelSheetOutline, FewerThanFourPointsDrawNothing)
   OdDgModuleScope module;
   OdDgModelPtr loose = OdDgModel::createObject();
   SheetDraw draw;
-  odDgDrawSheetOutline(*loose, &draw, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}, 0);
+  const CDGModel record = loose->fields();
+  record.drawSheetBoundary(&draw, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}, loose->database());
+  record.drawPrintArea(&draw, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}, loose->database());
   EXPECT_TRUE(draw.outlines.empty());
   // Outside a database the outline keeps the caller's line style.
-  odDgDrawSheetOutline(*loose, &draw,
-                       {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)}, 0);
+  record.drawSheetBoundary(
+    &draw, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)}, loose->database());
   ASSERT_EQ(1u, draw.outlines.size());
   EXPECT_EQ(5u, draw.outlines[0].points.size());
   EXPECT_EQ(nullptr, draw.outlines[0].style);

@@ -93,6 +93,18 @@ OdResult OdDgModel::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExte
   return hook ? hook(*this, view, extents) : OdDgElement::subGetGeomExtentsForView(view, extents);
 }
 
+OdResult OdDgSheetModel::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdResult r = OdDgModel::subGetGeomExtents(extents);
+  return r == eOk && !extents.isValidExtents() ? eInvalidExtents : r;
+}
+
+OdResult OdDgSheetModel::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  const OdResult r = OdDgModel::subGetGeomExtentsForView(view, extents);
+  return r == eOk && !extents.isValidExtents() ? eInvalidExtents : r;
+}
+
 OdResult OdDgModel::subErase(bool erasing)
 {
   const auto hook = odDgElementHooks().modelErase;

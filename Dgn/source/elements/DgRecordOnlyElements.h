@@ -66,6 +66,11 @@ public:
   void setStandardSheetSize(int index);
   OdDgUnitDefinition getSheetUnit() const;
   void setSheetUnit(const OdDgUnitDefinition& unit);
+
+  // The model's box, with or without a view; eInvalidExtents when it is no
+  // box (a sheet without content: its paper is no extents).
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 };
 typedef OdSmartPtr<OdDgSheetModel> OdDgSheetModelPtr;
 

@@ -18,6 +18,9 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
+class OdDgDatabase;
+class OdGiWorldDraw;
+
 typedef std::vector<OdUInt8> OdDgModelBytes;
 
 // The element header and the model's fixed fields, in file order from byte
@@ -240,6 +243,13 @@ public:
   void computePrintArea(std::vector<OdGePoint3d>& points) const;
   bool isSheetBoundaryShown() const { return m_sheet.isSheetBoundaryShown(); }
   bool isPrintAreaShown() const { return m_sheet.isPrintAreaShown(); }
+  // Draw `points` (four or more, else nothing) as one polyline back to its
+  // first point, grey 74/74/74, weight 0, in the line style of entry 0 (the
+  // boundary) or entry 2 (the print area) of `db`'s line style table; the
+  // model's database, null outside one, where the traits keep their style.
+  // The traits are put back afterwards (models/DgModelSheet.cpp).
+  void drawSheetBoundary(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgDatabase* db) const;
+  void drawPrintArea(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgDatabase* db) const;
 
   // The text of the string linkage (0x56D2) under `key`; empty when none.
   OdString stringLinkage(OdUInt32 key) const;

@@ -20,8 +20,9 @@ OdDgModelSheetPEPtr sheetExtension(const OdDgModel& model)
 }
 } // namespace
 
-void odDgDrawSheetOutline(const OdDgModel& model, OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points,
-                          OdUInt32 lineStyleEntryId)
+namespace
+{
+void drawOutline(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgDatabase* db, OdUInt32 lineStyleEntryId)
 {
   if (!wd || points.size() < 4)
     return;
@@ -33,7 +34,7 @@ void odDgDrawSheetOutline(const OdDgModel& model, OdGiWorldDraw* wd, const std::
   grey.setRGB(0x4A, 0x4A, 0x4A);
   traits.setTrueColor(grey);
   traits.setLineWeight(0);
-  if (OdDgDatabase* db = model.database())
+  if (db)
   {
     OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable();
     if (!styles.isNull())
@@ -48,6 +49,17 @@ void odDgDrawSheetOutline(const OdDgModel& model, OdGiWorldDraw* wd, const std::
   traits.setLineWeight(savedWeight);
   traits.setLineType(savedStyle);
 }
+} // namespace
+
+void CDGModel::drawSheetBoundary(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgDatabase* db) const
+{
+  drawOutline(wd, points, db, 0);
+}
+
+void CDGModel::drawPrintArea(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgDatabase* db) const
+{
+  drawOutline(wd, points, db, 2);
+}
 
 void odDgDrawModelSheet(const OdDgModel& model, OdGiWorldDraw* wd)
 {
@@ -61,13 +73,13 @@ void odDgDrawModelSheet(const OdDgModel& model, OdGiWorldDraw* wd)
     pe->beforeSheetDraw(&model, wd, boundary.empty() ? nullptr : &boundary);
   if (record.isSheetBoundaryShown() &&
       (pe.isNull() || !pe->drawSheetBoundary(&model, wd, boundary.empty() ? nullptr : &boundary)))
-    odDgDrawSheetOutline(model, wd, boundary, 0);
+    record.drawSheetBoundary(wd, boundary, model.database());
   if (record.isPrintAreaShown())
   {
     std::vector<OdGePoint3d> area;
     record.computePrintArea(area);
     if (pe.isNull() || !pe->drawPrintArea(&model, wd, area.empty() ? nullptr : &area))
-      odDgDrawSheetOutline(model, wd, area, 2);
+      record.drawPrintArea(wd, area, model.database());
   }
 }
 

@@ -43,13 +43,6 @@ typedef OdSmartPtr<OdDgModelSheetPE> OdDgModelSheetPEPtr;
 // The outline colour, grey 74/74/74.
 constexpr OdUInt32 kDgSheetOutlineRgb = 0x4A4A4A;
 
-// Draws `points` (four or more, else nothing) as one polyline back to its
-// first point, in the outline colour, weight 0 and the database's line style of
-// entry `lineStyleEntryId` (0 solid for the boundary, 2 for the print area);
-// the traits are put back afterwards.
-void odDgDrawSheetOutline(const OdDgModel& model, OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points,
-                          OdUInt32 lineStyleEntryId);
-
 // The sheet of the model: the extension, when attached, sees the boundary
 // first and may draw either outline itself; the boundary is drawn when
 // shown, the print area when shown and a margin is not 0.
