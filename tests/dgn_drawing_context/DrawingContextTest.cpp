@@ -271,7 +271,7 @@ TEST_F(DrawingContext, AFreshContextAnswersTheKitsQueries)
   EXPECT_EQ(context->database(), db.get());
   EXPECT_DOUBLE_EQ(context->getCommonLineStyleScale(), 1.0);
   EXPECT_DOUBLE_EQ(context->getLineWeightDisplayFactor(), 1.0 / 7.2);
-  EXPECT_TRUE(context->getDeferReferences());
+  EXPECT_TRUE(context->isLayoutReferenceMode());
   EXPECT_FALSE(context->supportsPlotStyles());
   EXPECT_FALSE(context->isPlotGeneration());
   EXPECT_TRUE(context->openView().isNull());

@@ -97,7 +97,7 @@ TEST_F(CellChildOrder, ACellGoesByItsOwnPriorityWithoutItsLevelsAndDrawsItsChild
   own.elementId = group->elementId();
   own.displayValue = odDgEffectivePriority(*group, levels);
   ASSERT_EQ(own.displayValue, 3020);
-  odDgExpandCell(own, items, unresolved, levels);
+  own.expandCell(items, unresolved, levels, false);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].elementId, group->elementId());
   EXPECT_EQ(items[0].displayValue, 20);

@@ -16,6 +16,7 @@
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "groups/DgNamedGroup.h"
 #include "references/DgReferenceRecord.h"
@@ -92,14 +93,33 @@ TEST_F(ModelCopy, ThreeDimensionalContentBecomesTwoDimensionalInATwoDimensionalM
 TEST_F(ModelCopy, LineStyleScalesFollowTheRatioOfTheDrawingScales)
 {
   target->setFlagBit0(true);
+  // The drawing scale of the destination is the model scale factor: its
+  // line style scale, the annotation scale with bit 5, their product with
+  // bit 13.
+  struct Case
+  {
+    const char* what;
+    bool bit5, bit13;
+    double expected;
+  };
+  target->setLineStyleScale(3.0);
+  target->setAnnotationScale(4.0);
+  for (const Case& c : {Case{"neither", false, false, 3.0}, Case{"bit 5", true, false, 4.0},
+                        Case{"bit 13", false, true, 12.0}})
+  {
+    SCOPED_TRACE(c.what);
+    target->setLineStyleScaleIsAnnotationScale(c.bit5);
+    target->setLineStyleScaleTimesAnnotationScale(c.bit13);
+    EXPECT_DOUBLE_EQ(1.0 / c.expected, odDgModelCopyRatios(*target, *source, 1.0).scaleRatio);
+  }
   // The destination draws line styles at 4, the source at 1: copies take
   // a quarter of their scale.
-  target->setLineStyleScale(4.0);
+  target->setLineStyleScaleTimesAnnotationScale(false);
   target->setLineStyleScaleIsAnnotationScale(true);
-  EXPECT_EQ(4.0, odDgModelDrawingScale(*target));
+  EXPECT_EQ(4.0, getModelScaleFactor(target.get()));
   OdDgElementPtr original = line.openObject();
   ASSERT_EQ(1.0, original->getLineStyleScale());
-  const OdDgModelCopyRatios r = odDgModelCopyRatios(*target, *source, odDgModelDrawingScale(*source));
+  const OdDgModelCopyRatios r = odDgModelCopyRatios(*target, *source, getModelScaleFactor(source.get()));
   EXPECT_EQ(0.25, r.scaleRatio);
   EXPECT_EQ(1.0, r.unitRatio);
   EXPECT_FALSE(r.threeToTwo);
@@ -159,8 +179,8 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
     OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(8);
     mapping->setOriginDatabase(db.get());
     OdDgModelContentCopies copies;
-    ASSERT_TRUE(odDgModelCopyContentFrom(*target, target.get(), source.get(), OdString(c.group),
-                                         OdGeMatrix3d::kIdentity, 1, 1.0, true, true, *mapping, copies));
+    ASSERT_TRUE(target->copyContentFrom(target.get(), source.get(), OdString(c.group), OdGeMatrix3d::kIdentity, 1,
+                                        1.0, true, true, *mapping, copies));
     // Every element the source lists: two lines and the group with its
     // component (the group a control element).
     const std::size_t made = target->graphicElementIds().size() + target->controlElementIds().size();
@@ -172,6 +192,21 @@ TEST_F(ModelCopy, ANamedGroupOfTheSourceSelectsWhatIsCopied)
       EXPECT_EQ(OdGePoint3d(0, 9, 0), copy->getStartPoint());
     }
   }
+
+  // A group of that name without members selects nothing.
+  OdDgElementPtr empty = OdDgElement::cast(OdDgNamedGroupHeader::desc()->create().get());
+  empty->setStringLinkageText(43, OdString("Empty"));
+  source->controlElementIds().push_back(db->addElement(empty.get(), 0, source->elementId()));
+  target->graphicElementIds().clear();
+  target->controlElementIds().clear();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(8);
+  mapping->setOriginDatabase(db.get());
+  OdDgModelContentCopies copies;
+  ASSERT_TRUE(target->copyContentFrom(target.get(), source.get(), OdString("Empty"), OdGeMatrix3d::kIdentity, 1,
+                                      1.0, true, true, *mapping, copies));
+  EXPECT_TRUE(target->graphicElementIds().empty());
+  EXPECT_TRUE(target->controlElementIds().empty());
+  EXPECT_TRUE(copies.modelCopies.empty());
 }
 
 TEST_F(ModelCopy, CopiedAttachmentsKeepTheirSizeAndTheirClipElement)

@@ -269,7 +269,7 @@ TEST_F(ModelSteps, AttachmentsTheLayoutSetUpShowsElsewhereAreLeftOutAsTheDrawing
     if (c.withContext)
     {
       d.dgn = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
-      d.dgn->setDeferReferences(c.layoutMode);
+      d.dgn->setLayoutReferenceMode(c.layoutMode);
     }
     const Order drawn = draw(d);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), shown.get()), 1);

@@ -167,8 +167,8 @@ TEST_F(ViewClipCache, LinkingAnElementToASecondModelUnlinksItFromTheFirst)
   OdSmartPtr<OdDgShape3d> shape = square(0, 0, 1);
   OdDgModelPtr second = OdDgModel::createObject();
   odDgModelTableAdd(db.get(), second.get(), false);
-  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
-  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), second->elementId()).isNull());
+  ASSERT_FALSE(attachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
+  ASSERT_FALSE(attachModelLinkReactor(shape->elementId(), second->elementId()).isNull());
   std::vector<OdDgElementId> linked;
   for (const OdDgElementReactorPtr& r : shape->getReactors())
     if (OdDgModelLinkReactor* link = dynamic_cast<OdDgModelLinkReactor*>(r.get()))
@@ -188,9 +188,9 @@ TEST_F(ViewClipCache, OneLinkReactorPerElement)
       n += dynamic_cast<OdDgModelLinkReactor*>(r.get()) != nullptr;
     return n;
   };
-  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
-  ASSERT_FALSE(odDgAttachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
+  ASSERT_FALSE(attachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
+  ASSERT_FALSE(attachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
   EXPECT_EQ(1, count());
-  EXPECT_TRUE(odDgAttachModelLinkReactor(OdDgElementId(), model->elementId()).isNull());
+  EXPECT_TRUE(attachModelLinkReactor(OdDgElementId(), model->elementId()).isNull());
 }
 } // namespace

@@ -45,6 +45,7 @@ class OdDgAttributeLinkage;
 class OdDgXAttribute;
 class OdDgGeometryCacheAction;
 class OdDgIdMapping;
+struct OdDgModelContentCopies;
 struct OdDgGradientMeshCache;
 class OdDgGradientFill;
 class OdDgCmColor;
@@ -1809,6 +1810,28 @@ public:
   // `placement` (models/DgModelCopy.h); false for a null source or one in
   // no database.
   bool copyModelContent(const OdDgModel* sourceModel, const OdGeMatrix3d& placement, int cloneMode);
+  // Copies the source model's graphic then control elements into
+  // `destinationOwner` (this model or another owner of its database) and
+  // adapts each copy: with `rescaleLineStyles` a copied line style kept in
+  // master units (units type 1, flag bit 0) has its definition scaled by the
+  // unit ratio; a copy in a model whose scale ratio is not 1 takes it into
+  // its line style scale (curves, shared cell references, multilines; once);
+  // a 3D cell with a B-rep body takes the size ratio (in a model, with the
+  // destination's unit as its units factor; elsewhere size ratio / unit
+  // ratio and 1); a copied attachment's scale takes the ratio of the two
+  // models' factors from its scale's unit kind to their working units, and
+  // within one database the element its first dependency names becomes that
+  // element's copy; a graphic copy takes the other dimension when the models
+  // differ (its kind's conversion hands it the copy's identity); copies that
+  // end up owned by this model are transformed by `placement`. `adaptAll`
+  // adapts copies outside models too. False, nothing copied, for a source
+  // that is null or in no database. With `groupName` only the members of
+  // the source's first named group of that name are copied (none for a
+  // group without members); every element when it has no such group.
+  // Errors of the clone pass on; copies made by then stay.
+  bool copyContentFrom(OdDgElement* destinationOwner, const OdDgModel* sourceModel, const OdString& groupName,
+                       const OdGeMatrix3d& placement, int cloneMode, double scale, bool rescaleLineStyles,
+                       bool adaptAll, OdDgIdMapping& idMapping, OdDgModelContentCopies& copies);
   // Turns what a reference attachment of this model shows into elements of
   // the model (models/DgReferenceMerge.cpp): the referenced model's content
   // copied where the attachment shows it, with its level settings, colours
@@ -1890,6 +1913,12 @@ public:
   void forgetViewClipElements() const;
 
 private:
+  // The four reorderings that changeDisplayOrder runs once it has checked
+  // the model for write access (models/DgDisplayOrder.cpp).
+  bool bringToFront(const std::vector<OdDgElementId>& ids);
+  bool sendToBack(const std::vector<OdDgElementId>& ids);
+  bool bringInFrontOf(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds);
+  bool sendBehind(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds);
   bool getFlagBit(int bit) const;
   void setFlagBit(int bit, bool on);
   // Runs `f` on a copy of the record and stores the header back when `f`

@@ -167,8 +167,8 @@ public:
   // While off, a model draws every reference attachment itself; while on
   // (the default), an attachment that the layout set-up gave a view of its
   // own is left to that view.
-  bool getDeferReferences() const { return m_deferReferences; }
-  void setDeferReferences(bool on) { m_deferReferences = on; }
+  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
+  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
 
   // A DGN colour value as it is drawn: -1 by level (colour method 192), -2
   // by cell (193), 0 to 255 DGN index colours (199), extended colours their
@@ -242,7 +242,7 @@ private:
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
-  bool m_deferReferences = true;
+  bool m_layoutReferenceMode = true;
   OdUInt32 m_backgroundColor = 0;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;

@@ -137,9 +137,10 @@ bool getTextOnTopFlag(const OdDgElement& element, bool flag)
   }
 }
 
-void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& items,
-                    std::vector<OdDgElementId>& unresolved, const OdDgLevelPriorityMap& levels)
+void OdDgDisplayArrayItem::expandCell(OdDgDisplayArray& items, std::vector<OdDgElementId>& unresolved,
+                                      const OdDgLevelPriorityMap& levels, bool plotStyle) const
 {
+  const OdDgDisplayArrayItem& cellItem = *this;
   OdDgElementPtr cell = cellItem.elementId.openObject();
   if (cellItem.elementId.isNull() || cell.isNull() || !cell->isKindOf(OdDgGraphicsElement::desc()))
   {
@@ -171,10 +172,10 @@ void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& item
     }
     OdDgDisplayArrayItem item = cellItem;
     item.elementId = id;
-    item.displayValue = odDgEffectivePriority(*child, levels);
+    item.displayValue = odDgEffectivePriority(*child, levels, plotStyle);
     if (child->getElementType() == kTypeCell)
     {
-      odDgExpandCell(item, local, localIds, levels);
+      item.expandCell(local, localIds, levels, false);
       continue;
     }
     if (isTextLike(child->getElementType()))
@@ -334,7 +335,7 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
       item.displayValue = odDgEffectivePriority(*e, levels, plotStyle);
       const int type = e->getElementType();
       if (type == kTypeCell && !plotStyle)
-        odDgExpandCell(item, items, unresolved, levels);
+        item.expandCell(items, unresolved, levels, false);
       else if (type == kTypeRasterFrame)
       {
         // The frame of a back- or front-plane raster is drawn in its

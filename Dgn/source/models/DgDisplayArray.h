@@ -51,8 +51,3 @@ bool getTextOnTopFlag(const OdDgElement& element, bool flag);
 // Whether a cell's children take their own places in the display order
 // (and are drawn one by one) instead of the cell as a whole.
 bool odDgCellOrdersChildren(const OdDgElement& cell);
-
-// Appends the cell's own item, or the items of its children when they may
-// be ordered one by one.
-void odDgExpandCell(const OdDgDisplayArrayItem& cellItem, OdDgDisplayArray& items,
-                    std::vector<OdDgElementId>& unresolved, const OdDgLevelPriorityMap& levels);

@@ -139,8 +139,8 @@ void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDi
   }
 }
 
-Range priorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdDgDisplayArrayItem>& excluded,
-                    const OdDgLevelPriorityMap& levels, SharedCellEnd end)
+Range getPriorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdDgDisplayArrayItem>& excluded,
+                       const OdDgLevelPriorityMap& levels, SharedCellEnd end)
 {
   std::vector<OdDgDisplayArrayItem> ignored;
   Range range;
@@ -195,7 +195,7 @@ void prepareRasterFramesForOrder(const std::vector<OdDgElementId>& ids, const st
 {
   if (!containsRasterFrame(ids) && !containsRasterFrame(referenceIds))
     return;
-  const Range whole = priorityRange(list, {}, levels, SharedCellEnd::kHighest);
+  const Range whole = getPriorityRange(list, {}, levels, SharedCellEnd::kHighest);
   normalizeRasterFrames(ids, whole, false, false);
   normalizeRasterFrames(referenceIds, whole, false, false);
 }
@@ -246,21 +246,18 @@ void removeFirst(std::vector<OdDgElementId>& list, const OdDgElementId& id)
   if (it != list.end())
     list.erase(it);
 }
-} // namespace
-
-bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
-                                   const std::vector<OdDgElementId>& referenceIds, int kind)
+// The reordering of the kind (3 to the front, 0 to the back, 1 in front
+// of the reference ids, 2 behind them) of the model's graphic list.
+bool reorder(OdDgModel& model, const std::vector<OdDgElementId>& givenIds,
+             const std::vector<OdDgElementId>& referenceIds, int kind)
 {
-  if (givenIds.empty() || kind < 0 || kind > 3)
-    return false;
-  assertWriteEnabled();
-  std::vector<OdDgElementId>& list = m_graphic;
+  std::vector<OdDgElementId>& list = model.graphicElementIds();
   std::vector<OdDgElementId> ids = givenIds;
   orderIdsByList(list, ids);
   if (ids.empty() || ((kind == 1 || kind == 2) && referenceIds.empty()))
     return false;
 
-  const OdDgLevelPriorityMap levels = odDgLevelPriorities(database());
+  const OdDgLevelPriorityMap levels = odDgLevelPriorities(model.database());
   const bool up = kind == 3 || kind == 1;
   // What moves up is measured from its lowest shared cell element, what
   // it is compared with from the highest; the other way round going down.
@@ -275,7 +272,7 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
 
   if (kind == 3 || kind == 0)
   {
-    const Range other = priorityRange(list, items, levels, otherEnd);
+    const Range other = getPriorityRange(list, items, levels, otherEnd);
     if (kind == 3)
     {
       for (const OdDgElementId& id : movedList)
@@ -299,7 +296,7 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
   }
   else
   {
-    const Range reference = priorityRange(referenceIds, items, levels, otherEnd);
+    const Range reference = getPriorityRange(referenceIds, items, levels, otherEnd);
     std::size_t first = 0, last = 0;
     const bool found = findIdRange(list, referenceIds, first, last);
     // The rest of the list in order, the moved ids after the last (or
@@ -331,6 +328,37 @@ bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& givenIds,
                               : static_cast<OdInt64>(reference.low) - moved.high,
                     levels);
   }
-  setDisplayArrayDirty();
+  model.setDisplayArrayDirty();
   return true;
+}
+} // namespace
+
+bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& ids,
+                                   const std::vector<OdDgElementId>& referenceIds, int kind)
+{
+  if (ids.empty() || kind < 0 || kind > 3)
+    return false;
+  // The undo record of the change carries the element lists.
+  assertWriteEnabled();
+  switch (kind)
+  {
+  case 3: return bringToFront(ids);
+  case 0: return sendToBack(ids);
+  case 1: return bringInFrontOf(ids, referenceIds);
+  default: return sendBehind(ids, referenceIds);
+  }
+}
+
+bool OdDgModel::bringToFront(const std::vector<OdDgElementId>& ids) { return reorder(*this, ids, {}, 3); }
+
+bool OdDgModel::sendToBack(const std::vector<OdDgElementId>& ids) { return reorder(*this, ids, {}, 0); }
+
+bool OdDgModel::bringInFrontOf(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds)
+{
+  return reorder(*this, ids, referenceIds, 1);
+}
+
+bool OdDgModel::sendBehind(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds)
+{
+  return reorder(*this, ids, referenceIds, 2);
 }

@@ -19,6 +19,7 @@
 #include "OdError.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "groups/DgNamedGroup.h"
 #include "text/DgTextTableClasses.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgReferenceRecord.h"
@@ -126,48 +127,37 @@ void adaptAttachmentCopy(OdDgElement& copy, const OdDgModel& source, const OdDgM
 }
 } // namespace
 
-double odDgModelDrawingScale(const OdDgModel& model)
-{
-  double scale = 1.0;
-  if (model.getFlagBit13())
-    scale = model.getAnnotationScale() * model.getLineStyleScale();
-  else if (model.getFlagBit5())
-    scale = model.getLineStyleScale();
-  if (!std::isfinite(scale) || std::fabs(scale) <= 1e-10)
-    scale = 1.0;
-  return scale;
-}
-
 OdDgModelCopyRatios odDgModelCopyRatios(const OdDgModel& destination, const OdDgModel& source, double scale)
 {
   OdDgModelCopyRatios r;
   r.unitRatio = uorInWorkingUnits(source) / uorInWorkingUnits(destination);
-  r.scaleRatio = scale / odDgModelDrawingScale(destination);
+  r.scaleRatio = scale / getModelScaleFactor(&destination);
   r.sizeRatio = sizeValue(source) / sizeValue(destination) * r.unitRatio;
   r.threeToTwo = source.getFlagBit0() && !destination.getFlagBit0();
   r.twoToThree = !source.getFlagBit0() && destination.getFlagBit0();
   return r;
 }
 
-bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, const OdDgModel* source,
-                              const OdString& groupName, const OdGeMatrix3d& placement, int cloneMode,
-                              double scale, bool rescaleLineStyles, bool adaptAll, OdDgIdMapping& mapping,
-                              OdDgModelContentCopies& copies)
+bool OdDgModel::copyContentFrom(OdDgElement* destinationOwner, const OdDgModel* source, const OdString& groupName,
+                                const OdGeMatrix3d& placement, int cloneMode, double scale, bool rescaleLineStyles,
+                                bool adaptAll, OdDgIdMapping& mapping, OdDgModelContentCopies& copies)
 {
   OdDgDatabase* sourceDb = source ? source->database() : nullptr;
-  OdDgDatabase* db = model.database();
+  OdDgDatabase* db = database();
   if (!sourceDb || !db || !destinationOwner)
     return false;
   // The ratios are those of the owner's model when the owner is one.
   const OdDgModel* destinationModel = OdDgModel::cast(destinationOwner).get();
-  const OdDgModelCopyRatios r = odDgModelCopyRatios(destinationModel ? *destinationModel : model, *source, scale);
+  const OdDgModelCopyRatios r = odDgModelCopyRatios(destinationModel ? *destinationModel : *this, *source, scale);
 
-  // A named group of the source selects what is copied; a name that no
-  // group of it carries (or a group without members) selects everything.
+  // A named group of the source selects what is copied, nothing when it
+  // has no members; a name that no group of it carries selects everything.
   std::vector<OdDgElementId> ids;
-  if (!groupName.isEmpty())
-    ids = odDgNamedGroupMembers(*source, groupName);
-  if (ids.empty())
+  const OdDgNamedGroupHeaderPtr group =
+    groupName.isEmpty() ? OdDgNamedGroupHeaderPtr() : odDgFindNamedGroup(*source, groupName);
+  if (!group.isNull())
+    ids = odDgNamedGroupLocalMembers(*group);
+  else
     for (const std::vector<OdDgElementId>* list : {&source->graphicElementIds(), &source->controlElementIds()})
       for (const OdDgElementId& id : *list)
         if (!id.isNull() && !id.isErased())
@@ -182,7 +172,7 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
     db->wblockCloneObjects(sourceDb, ids, destinationOwner, &mapping, cloneMode);
 
   const OdDgElementId levelTable = db->getLevelTableId();
-  const OdDgElementId self = model.elementId();
+  const OdDgElementId self = elementId();
   std::vector<OdDgIdPair> pairs;
   for (OdDgIdMappingIterPtr it = mapping.newIterator(); !it->done(); it->next())
   {
@@ -221,11 +211,11 @@ bool odDgModelCopyContentFrom(OdDgModel& model, OdDgElement* destinationOwner, c
         odDgScaleLineStyleScale(copy.get(), r.scaleRatio);
       // Solids keep their size through the change of units.
       if (inModel)
-        applyBRepCellScale(copy.get(), r.sizeRatio, uorInWorkingUnits(destinationModel ? *destinationModel : model));
+        applyBRepCellScale(copy.get(), r.sizeRatio, uorInWorkingUnits(destinationModel ? *destinationModel : *this));
       else
         applyBRepCellScale(copy.get(), r.sizeRatio / r.unitRatio, 1.0);
       if (OdDgReferenceAttachmentHeader::cast(copy.get()).get())
-        adaptAttachmentCopy(*copy, *source, destinationModel ? *destinationModel : model, sourceDb == db, mapping);
+        adaptAttachmentCopy(*copy, *source, destinationModel ? *destinationModel : *this, sourceDb == db, mapping);
       if (r.threeToTwo)
         copy = convertDimension(copy, false);
       else if (r.twoToThree)
@@ -267,6 +257,6 @@ bool odDgModelCopyModelContent(OdDgModel& model, const OdDgModel* source, const 
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(source->database() == model.database() ? 8 : 11);
   mapping->setOriginDatabase(source->database());
   OdDgModelContentCopies copies;
-  return odDgModelCopyContentFrom(model, &model, source, OdString(), placement, cloneMode,
-                                  odDgModelDrawingScale(*source), true, true, *mapping, copies);
+  return model.copyContentFrom(&model, source, OdString(), placement, cloneMode, getModelScaleFactor(source), true,
+                               true, *mapping, copies);
 }

@@ -213,11 +213,11 @@ bool skipUnloaded(const OdDgElementId& id)
 
 // Whether the model leaves an attachment that the layout set-up gave a view
 // of its own to that view: while its exclusion switch is on (the drawing
-// data's, else the model's own) and the drawing defers references, as a
-// drawing without a DGN context always does.
+// data's, else the model's own) and the drawing is in layout reference
+// mode, as a drawing without a DGN context always is.
 bool leftToLayoutView(const OdDgElement& attachment, bool exclude, const OdGiContextForDgDatabase* dgn)
 {
-  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->getDeferReferences()) &&
+  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->isLayoutReferenceMode()) &&
          odDgReferenceGetLayoutSetupFlag(attachment);
 }
 } // namespace

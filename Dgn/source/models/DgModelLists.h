@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "elements/DgElement.h"
@@ -19,6 +20,13 @@ public:
   // The smallest 32-bit value stands for no value.
   OdInt32 displayValue = std::numeric_limits<OdInt32>::min();
   bool displayFlag = false;
+
+  // For the item of a cell: appends the item, or the items of the cell's
+  // children when they may be ordered one by one, to `displayArray`
+  // (models/DgDisplayArray.cpp). `levelPriorities` maps a level's entry id
+  // to its priority; `plotStyle` orders the children for a plot.
+  void expandCell(std::vector<OdDgDisplayArrayItem>& displayArray, std::vector<OdDgElementId>& unresolvedIds,
+                  const std::map<OdUInt32, OdInt32>& levelPriorities, bool plotStyle) const;
 };
 
 // An iterator over the model's graphic (or control) element list as it

@@ -15,6 +15,7 @@
 #include "storage/DgIdMapping.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgModelCopy.h"
+#include "symbology/DgDrawUtilities.h"
 #include "models/DgModelLists.h"
 #include "models/DgModelOperations.h"
 #include "references/DgReferencedFiles.h"
@@ -128,13 +129,13 @@ OdGeMatrix3d odDgReferencePlacement(const OdDgModel& referenced, const OdDgRefer
 double odDgReferenceMergeScale(const OdDgModel& host, const OdDgModel& referenced,
                                const OdDgReferenceAttachment& attachment)
 {
-  const double s0 = odDgModelDrawingScale(referenced);
+  const double s0 = getModelScaleFactor(&referenced);
   double s = 1.0;
   switch (attachment.getModelScaleMode())
   {
-  case 0: s = odDgModelDrawingScale(host); break;
+  case 0: s = getModelScaleFactor(&host); break;
   case 1: s = 1.0; break;
-  case 2: s = odDgModelDrawingScale(host) * s0; break;
+  case 2: s = getModelScaleFactor(&host) * s0; break;
   default: s = s0; break;
   }
   if (attachment.getFlag2Bit(3))
@@ -811,13 +812,13 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
   newModel->controlElementIds().clear();
   const OdString name = odDgReferenceMergedModelName(db, refModel.getName());
   newModel->setName(name);
-  newModel->setLineStyleScale(odDgModelDrawingScale(refModel));
+  newModel->setLineStyleScale(getModelScaleFactor(&refModel));
   odDgModelTableAdd(db, newModel.get(), true);
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
   mapping->setOriginDatabase(refDb);
   OdDgModelContentCopies copies;
-  if (!odDgModelCopyContentFrom(*newModel, newModel.get(), &refModel, OdString(), OdGeMatrix3d::kIdentity, cloneMode,
-                                odDgModelDrawingScale(*newModel), false, false, *mapping, copies))
+  if (!newModel->copyContentFrom(newModel.get(), &refModel, OdString(), OdGeMatrix3d::kIdentity, cloneMode,
+                                 getModelScaleFactor(newModel.get()), false, false, *mapping, copies))
     return false;
 
   // An attachment of that model takes the old one's place in the view.
@@ -958,8 +959,8 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       // a computed clip becomes the cell's boundary clip.
       asCell = true;
       OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, refModel->getName(), true);
-      result = odDgModelCopyContentFrom(*this, cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity,
-                                        cloneMode, scale, true, true, *mapping, copies);
+      result = copyContentFrom(cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity, cloneMode, scale,
+                               true, true, *mapping, copies);
       if (result)
       {
         cell->transformBy(placement);
@@ -984,8 +985,8 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       // attachments and the clip keep working.
       if (!plainCopy && clipComputed && odDgMergeReferenceAsModel(*this, *attachment, *refModel, cloneMode))
         return true;
-      result = odDgModelCopyContentFrom(*this, this, refModel.get(), groupName, placement, cloneMode, scale, true,
-                                        true, *mapping, copies);
+      result = copyContentFrom(this, refModel.get(), groupName, placement, cloneMode, scale, true, true,
+                               *mapping, copies);
     }
   }
   if (!result)

@@ -196,7 +196,7 @@ void OdDgModelLinkReactor::modified(const OdDgElement*)
     model->forgetViewClipElements();
 }
 
-OdDgModelLinkReactorPtr odDgAttachModelLinkReactor(const OdDgElementId& elementId, const OdDgElementId& modelId)
+OdDgModelLinkReactorPtr attachModelLinkReactor(const OdDgElementId& elementId, const OdDgElementId& modelId)
 {
   OdDgElementPtr element = openLive(elementId);
   if (element.isNull())
@@ -301,9 +301,9 @@ bool OdDgModel::getViewClipBoundaries(const OdGeMatrix3d& transform, const OdDgE
 
   const OdDgElementId self = elementId();
   if (!boundaryId.isNull())
-    odDgAttachModelLinkReactor(boundaryId, self);
+    attachModelLinkReactor(boundaryId, self);
   if (!maskId.isNull())
-    odDgAttachModelLinkReactor(maskId, self);
+    attachModelLinkReactor(maskId, self);
   std::lock_guard<std::mutex> lock(cache->mutex);
   cache->clipBoundaryPoints = boundaryPoints;
   cache->clipMaskPoints = maskPoints;

@@ -26,7 +26,7 @@ typedef OdSmartPtr<OdDgModelLinkReactor> OdDgModelLinkReactorPtr;
 // Attaches a new link reactor for the model to the element, in place of
 // the element's earlier one (whatever model that served); null when the id
 // names no loaded element.
-OdDgModelLinkReactorPtr odDgAttachModelLinkReactor(const OdDgElementId& elementId, const OdDgElementId& modelId);
+OdDgModelLinkReactorPtr attachModelLinkReactor(const OdDgElementId& elementId, const OdDgElementId& modelId);
 
 // The closed loops an element draws: polygons, polylines that end where
 // they start, circles and closed elliptic arcs (as points at `deviation`,
