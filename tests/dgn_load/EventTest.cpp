@@ -9,6 +9,7 @@
 #include "database/DgRxEvent.h"
 #include "registry/DgRegistryClasses.h"
 #include "DgnFixtures.h"
+#include "../dgn_testkit/ErrorOf.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
@@ -115,9 +116,26 @@ TEST(DgEvents, TheEndOfASaveIsToldBeforeItsAdjustmentsAreTakenBack)
   db->writeFile(OdString(path));
   const std::string bad = tempPath("no-such-folder/x.dgn");
   EXPECT_THROW(db->writeFile(OdString(bad)), OdError);
+  // A save that fails after it started but before anything is written (here
+  // a reactor refusing it) is told the same way.
+  struct Refusing : public OdDgRxEventReactor
+  {
+    void saveStarting(OdDgDatabase*, const OdString&) override { throw OdError(eInvalidInput); }
+  };
+  OdSmartPtr<Refusing> refusing(new OdRxObjectImpl<Refusing>(), kOdRxAttach);
+  odDgRxEvent()->addReactor(refusing.get());
+  const std::string refused = tempPath("refused.dgn");
+  std::remove(refused.c_str());
+  EXPECT_EQ(dgntest::errorOf([&] { db->writeFile(OdString(refused)); }), eInvalidInput);
+  odDgRxEvent()->removeReactor(refusing.get());
   odDgRxEvent()->removeReactor(seen.get());
   EXPECT_EQ(seen->log, (std::vector<std::string>{"completed with a view group, file " + path,
+                                                 "aborted with a view group, file " + path,
                                                  "aborted with a view group, file " + path}));
+  std::FILE* none = std::fopen(refused.c_str(), "rb");
+  EXPECT_EQ(none, nullptr);
+  if (none)
+    std::fclose(none);
   EXPECT_TRUE(db->getActiveViewGroupId().isNull());
   EXPECT_EQ(std::string(OdAnsiString(db->getFilename()).c_str()), path);
   std::remove(path.c_str());

@@ -1613,8 +1613,8 @@ void OdDgDatabase::readFile(OdStreamBuf* stream)
     recovery->afterRead(this);
 }
 
-template <class Started, class Save>
-void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Save&& save)
+template <class Started, class Failed, class Save>
+void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Failed&& failed, Save&& save)
 {
   // The adjustments are recorded in a transaction of their own and taken
   // back after the file is written: a save leaves the database as it was.
@@ -1642,6 +1642,7 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Save&& sa
       header->setXAttributeSet(keptHeaderXAttributes);
   };
   const SaveMark mark = saveMark();
+  bool begun = false;
   startTransaction();
   try
   {
@@ -1649,6 +1650,7 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Save&& sa
     ensureActiveViewGroup();
     if (withThumbnail)
       updateThumbnail();
+    begun = true;
     started();
     prepareForSave();
     convertDictionariesForSave(dictionaries);
@@ -1665,6 +1667,8 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Save&& sa
   }
   catch (...)
   {
+    if (begun)
+      failed();
     restore();
     abortTransaction();
     dropSaveAdditions(mark);
@@ -1744,7 +1748,7 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
   // A stream is no file of the database: the reactors hear of saves to
   // files only, and the database keeps its file name.
   const OdString name = stream->fileName();
-  savePrepared(withThumbnail, [] {}, [&] {
+  savePrepared(withThumbnail, [] {}, [] {}, [&] {
     OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
     file->saveTo(stream);
   });
@@ -1758,43 +1762,23 @@ void OdDgDatabase::writeFile(const OdString& fileName, bool withThumbnail)
   // ended before the save's adjustments are taken back, and the material
   // assignments are written beside the file while the database is still
   // as the file has it.
-  bool started = false, ended = false;
-  auto aborted = [&] {
+  bool ended = false;
+  savePrepared(withThumbnail, [&] {
+    if (events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
+  }, [&] {
+    if (!ended && events)
+      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
+  }, [&] {
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
+    file->saveAs(fileName);
+    if (m_materials.writeMaterialFile)
+      odDgWriteMaterialAssignmentFile(this, fileName);
+    m_fileName = fileName;
     ended = true;
     if (events)
-      events->fire([&](OdDgRxEventReactor* r) { r->saveAborted(this); });
-  };
-  try
-  {
-    savePrepared(withThumbnail, [&] {
-      started = true;
-      if (events)
-        events->fire([&](OdDgRxEventReactor* r) { r->saveStarting(this, fileName); });
-    }, [&] {
-      try
-      {
-        OdDgFilePtr file = OdDgn8FileController::saveFile(this, fileName);
-        file->saveAs(fileName);
-        if (m_materials.writeMaterialFile)
-          odDgWriteMaterialAssignmentFile(this, fileName);
-      }
-      catch (...)
-      {
-        aborted();
-        throw;
-      }
-      m_fileName = fileName;
-      ended = true;
-      if (events)
-        events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
-    });
-  }
-  catch (...)
-  {
-    if (started && !ended)
-      aborted();
-    throw;
-  }
+      events->fire([&](OdDgRxEventReactor* r) { r->saveCompleted(this, fileName); });
+  });
 }
 
 // ---------------------------------------------------------------------------

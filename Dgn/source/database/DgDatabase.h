@@ -1667,9 +1667,10 @@ private:
   // thumbnail (with `withThumbnail`) is drawn once the active model and
   // view group are in step, so that it shows what the file will open on;
   // it is no element, so the undoing keeps it. `started` runs after that,
-  // just before anything is written.
-  template <class Started, class Save>
-  void savePrepared(bool withThumbnail, Started&& started, Save&& save);
+  // just before anything is written; when the save fails after it,
+  // `failed` runs before the adjustments are taken back.
+  template <class Started, class Failed, class Save>
+  void savePrepared(bool withThumbnail, Started&& started, Failed&& failed, Save&& save);
 
   template <class F>
   void tellTransactionReactors(F&& tell);

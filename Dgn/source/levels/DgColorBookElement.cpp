@@ -146,7 +146,7 @@ void OdDgColorBook::prepareForSave()
   addXAttribute(*x);
 }
 
-RX_CONS_DEFINE_MEMBERS(OdDgColorBookTable, OdDgCollectionElement, OdDgColorBookTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgColorBookTable)
 // A collection is never stored: it has no pair of its own.
 OdInt32 OdDgColorBookTable::getElementType() const { return -1; }
 OdInt32 OdDgColorBookTable::getElementSubType() const { return -1; }

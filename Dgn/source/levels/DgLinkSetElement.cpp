@@ -137,7 +137,7 @@ void OdDgLinkSet::prepareForSave()
     addXAttribute(kLinkNodeHandlerId, x.first, x.second);
 }
 
-RX_CONS_DEFINE_MEMBERS(OdDgLinkSetTable, OdDgCollectionElement, OdDgLinkSetTable)
+DG_DEFINE_COLLECTION_MEMBERS(OdDgLinkSetTable)
 // A collection is never stored: it has no pair of its own.
 OdInt32 OdDgLinkSetTable::getElementType() const { return -1; }
 OdInt32 OdDgLinkSetTable::getElementSubType() const { return -1; }
