@@ -86,9 +86,15 @@ TEST_F(DgLinkageKinds, DependencyStoredSizesAndZeroFill)
     OdSmartPtr<OdDgDepLinkageElementIdImpl> l = OdDgDepLinkageElementIdImpl::createObject();
     for (unsigned i = 0; i < c.entries; ++i)
       l->append(1000 + i);
+    // Before any stored form is made the header says no size of one.
+    EXPECT_TRUE(l->getHeader(false).getUserDataFlag());
+    EXPECT_EQ(l->getHeader(false).getPrimaryId(), 0x56D0);
+    EXPECT_EQ(l->getHeader(true).getSizeInBytes(), c.stored);
     Bytes data;
     l->getData(data);
     EXPECT_EQ(data.size() + 4, c.stored);
+    // After it, the object's own header says the size it was made with.
+    EXPECT_EQ(l->getHeader(false).getSizeInBytes(), c.stored);
     const Bytes whole = odDgLinkageStoredForm(*l);
     ASSERT_EQ(whole.size(), c.stored);
     EXPECT_EQ(whole[0] | (whole[1] << 8), c.word);
@@ -157,6 +163,18 @@ TEST_F(DgLinkageKinds, DependencyKindsReadTheirEntries)
   EXPECT_EQ(fresh->getBits8To9(), 2u);
   EXPECT_EQ(fresh->getRootType(), 6u);
   EXPECT_EQ(fresh->getDataType(), 6u);
+  EXPECT_EQ(fresh->getFlagWord(), 0x1A00);
+
+  // A header of another id gives its flags 13 and 15, not its id or size.
+  OdDgAttributeLinkageHeader other = OdDgAttributeLinkageHeader::constructWithIdAndSize(0x1234, 64);
+  other.setFlag13(true);
+  other.setFlag15(true);
+  fresh->setHeader(other);
+  const OdDgAttributeLinkageHeader taken = fresh->getHeader(true);
+  EXPECT_EQ(taken.getPrimaryId(), 0x56D0);
+  EXPECT_TRUE(taken.getFlag13());
+  EXPECT_TRUE(taken.getFlag15());
+  EXPECT_EQ(taken.getSizeInBytes(), 16u);
 }
 
 TEST_F(DgLinkageKinds, MalformedDependenciesAndDimensionsKeepTheirBytes)

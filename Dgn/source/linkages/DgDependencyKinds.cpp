@@ -265,6 +265,22 @@ void OdDgDependencyKindImpl<Kind, Entry, RootType>::append(const Entry& e)
 }
 
 template <class Kind, class Entry, int RootType>
+void OdDgDependencyKindImpl<Kind, Entry, RootType>::getData(OdDgLinkageBytes& data) const
+{
+  OdDgTypedLinkage<Kind>::getData(data);
+  m_lastStoredSize = static_cast<OdUInt32>(data.size() + OdDgAttributeLinkage::headerSize());
+}
+
+template <class Kind, class Entry, int RootType>
+OdDgAttributeLinkageHeader OdDgDependencyKindImpl<Kind, Entry, RootType>::getHeader(bool withSize) const
+{
+  OdDgAttributeLinkageHeader h = OdDgTypedLinkage<Kind>::getHeader(withSize);
+  if (!withSize && m_lastStoredSize != 0)
+    h.setSizeInBytes(m_lastStoredSize);
+  return h;
+}
+
+template <class Kind, class Entry, int RootType>
 bool OdDgDependencyKindImpl<Kind, Entry, RootType>::readFields(const OdUInt8* data, std::size_t size,
                                                                std::size_t& used)
 {

@@ -143,6 +143,13 @@ public:
   // OdError(eInvalidInput) for a linkage too large to store.
   void saveToStore(OdDgLinkageMultimap& store) const;
 
+  // The stored form after the header. The header the object answers then
+  // says the size of that form, as the header written with it does.
+  void getData(OdDgLinkageBytes& data) const override;
+  // Without `withSize`: the size of the last stored form made, else the
+  // size the header was read or made with.
+  OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
+
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
   void readTyped(OdByteReader& r) override;
@@ -152,6 +159,7 @@ protected:
 
 private:
   std::vector<Entry> m_entries;
+  mutable OdUInt32 m_lastStoredSize = 0;
 };
 
 typedef OdDgDependencyKindImpl<OdDgDepLinkageElementId, OdUInt64, 0> OdDgDepLinkageElementIdImpl;
