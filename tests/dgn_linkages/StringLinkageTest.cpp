@@ -5,6 +5,10 @@
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
+#include "cells/DgCellRecord.h"
+#include "registry/DgExtensionRegistries.h"
+#include "elements/DgHatchPatterns.h"
+#include "extensions/DgExtensionClasses.h"
 
 using namespace dgel;
 
@@ -136,4 +140,74 @@ TEST_F(StringLinkages, ANewTextReachesTheWrittenRecord)
   key2.read(written.data(), written.size(), 0);
   again->readRecord(key2, written.data(), static_cast<OdUInt32>(written.size()));
   EXPECT_EQ(again->getStringLinkageText(9), OdString("kept"));
+}
+
+// The linkage object a reader gets for a string linkage tells the same
+// forms as the element's own texts, and writes the 16-bit form: a name
+// written by the element reads back through the cell's name.
+TEST_F(StringLinkages, TheLinkageObjectReadsAndWritesTheElementsForm)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> text;
+    const char* expected;
+  } cases[] = {
+    {"16-bit after 0xFF 0xFD", {0xFF, 0xFD, 'D', 0, 'o', 0, 'o', 0, 'r', 0}, "Door"},
+    {"0xFF 0xF1 is 16-bit", {0xFF, 0xF1, 'o', 0, 'k', 0}, "ok"},
+    {"0xFF 0xF0 is 8-bit", {0xFF, 0xF0}, "\xC3\xBF\xC3\xB0"},
+    {"one 16-bit unit of 1 before a short mark", {0xFF, 0xFE, 0x01, 0x00}, "\x01"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgLinkageBytes b = stored(1, c.text, static_cast<OdUInt32>(c.text.size()));
+    OdDgStringLinkagePtr s = OdDgStringLinkage::cast(odDgCreateLinkage(b.data(), b.size()).get());
+    ASSERT_FALSE(s.isNull());
+    EXPECT_EQ(s->getString(), OdString(std::string(c.expected), CP_UTF_8));
+    // Not set since: the bytes as read.
+    EXPECT_EQ(s->toRawData(), b);
+  }
+
+  element->setStringLinkageText(1, OdString("Door"));
+  EXPECT_EQ(OdDgCellRecord::getName(*element), OdString("Door"));
+
+  // Written: key, 2n + 2, 0xFF 0xFD, the units, zero fill to the header's size.
+  struct Written
+  {
+    const char* text;
+    std::size_t dataSize;
+  } written[] = {{"", 12}, {"abcde", 20}, {"abc", 20}};
+  for (const Written& w : written)
+  {
+    SCOPED_TRACE(w.text);
+    OdDgStringLinkagePtr s = OdDgStringLinkage::createObject(9);
+    ASSERT_FALSE(s.isNull());
+    s->setString(OdString(w.text));
+    OdDgLinkageBytes data;
+    s->getData(data);
+    ASSERT_EQ(data.size(), w.dataSize);
+    const OdUInt32 n = static_cast<OdUInt32>(2 * std::string(w.text).size() + 2);
+    EXPECT_EQ(data[4] | (data[5] << 8), static_cast<int>(n));
+    EXPECT_EQ(data[8], 0xFF);
+    EXPECT_EQ(data[9], 0xFD);
+    for (std::size_t i = 10 + n - 2; i < data.size(); ++i)
+      EXPECT_EQ(data[i], 0) << i;
+    EXPECT_EQ(s->getHeader(true).getSizeInBytes(), w.dataSize + 4);
+    // The element's reader and the object's reader agree on it.
+    const OdDgLinkageBytes whole = s->toRawData();
+    OdDgStringLinkagePtr back = OdDgStringLinkage::cast(odDgCreateLinkage(whole.data(), whole.size()).get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getString(), OdString(w.text));
+    EXPECT_EQ(odDgRawStringLinkageText(whole), OdString(w.text));
+  }
+
+  // A text set on a linkage read keeps none of what followed the old text.
+  const OdDgLinkageBytes old = stored(4, {'l', 'o', 'n', 'g', 'e', 'r', 't', 'e', 'x', 't'}, 10);
+  OdDgStringLinkagePtr edited = OdDgStringLinkage::cast(odDgCreateLinkage(old.data(), old.size()).get());
+  ASSERT_FALSE(edited.isNull());
+  edited->setString(OdString("x"));
+  OdDgLinkageBytes data;
+  edited->getData(data);
+  EXPECT_EQ(data.size(), 12u);
 }

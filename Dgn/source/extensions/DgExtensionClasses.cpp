@@ -10,6 +10,7 @@
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "extensions/DgGeometryCacheActions.h"
+#include "elements/DgHatchPatterns.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
@@ -169,15 +170,26 @@ bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::s
   if (n > r.remaining())
     return false;
   const OdUInt8* text = r.current();
-  const bool marked = n >= 4 && text[0] == 0xFF && text[1] == 0xFE && text[2] == 0x01 && text[3] == 0x00;
-  const std::size_t skip = marked ? 4 : 0;
-  std::size_t len = skip;
-  while (len < n && text[len])
-    ++len;
-  const std::string bytes(reinterpret_cast<const char*>(text + skip), len - skip);
+  const bool marked = n >= 5 && text[0] == 0xFF && text[1] > 0xF0 && text[2] == 0x01 && text[3] == 0x00;
+  // 0xFF and a byte above 0xF0 without the multibyte mark: 16-bit units,
+  // the form the element's own texts are written in.
+  const bool wide = !marked && n >= 2 && text[0] == 0xFF && text[1] > 0xF0;
   m_stringId = id;
-  m_marked = marked;
-  m_text = OdString(bytes, marked || isUtf8(text + skip, len - skip) ? CP_UTF_8 : CP_ANSI_1252);
+  if (wide)
+  {
+    OdDgLinkageBytes whole(4, 0);
+    whole.insert(whole.end(), data, data + 8 + n);
+    m_text = odDgRawStringLinkageText(whole);
+  }
+  else
+  {
+    const std::size_t skip = marked ? 4 : 0;
+    std::size_t len = skip;
+    while (len < n && text[len])
+      ++len;
+    const std::string bytes(reinterpret_cast<const char*>(text + skip), len - skip);
+    m_text = OdString(bytes, marked || isUtf8(text + skip, len - skip) ? CP_UTF_8 : CP_ANSI_1252);
+  }
   m_textBytes.assign(text, text + n);
   m_textSet = false;
   // The count covers the text only; its terminator and the linkage's
@@ -186,29 +198,30 @@ bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::s
   return true;
 }
 
-void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
+void OdDgStringLinkage::getData(OdDgLinkageBytes& data) const
 {
-  putU32(out, m_stringId);
   if (!m_textSet)
   {
+    OdDgLinkageBody::getData(data);
+    return;
+  }
+  // The stored form ends with its own fill: what followed the text as
+  // read is not kept after a new one.
+  data.clear();
+  writeFields(data);
+}
+
+void OdDgStringLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  if (!m_textSet)
+  {
+    putU32(out, m_stringId);
     putU32(out, static_cast<OdUInt32>(m_textBytes.size()));
     out.insert(out.end(), m_textBytes.begin(), m_textBytes.end());
     return;
   }
-  const std::string utf8 = m_text.toUtf8();
-  putU32(out, static_cast<OdUInt32>((m_marked ? 4 : 0) + utf8.size()));
-  if (m_marked)
-    out.insert(out.end(), {0xFF, 0xFE, 0x01, 0x00});
-  out.insert(out.end(), utf8.begin(), utf8.end());
-  // A linkage made here has no rest: it gets its terminator, and a padding
-  // byte to end on a word. One read keeps its own end (which may have no
-  // terminator when the text fills the linkage).
-  if (!m_read)
-  {
-    out.push_back(0);
-    if (out.size() % 2)
-      out.push_back(0);
-  }
+  const OdDgLinkageBytes whole = odDgMakeRawStringLinkage(m_stringId, m_text);
+  out.insert(out.end(), whole.begin() + OdDgAttributeLinkage::headerSize(), whole.end());
 }
 
 OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkage::createObject(OdUInt16 primaryId)

@@ -57,6 +57,10 @@ public:
   void setStringId(OdUInt32 id) { m_stringId = id; }
   OdString getString() const { return m_text; }
   void setString(const OdString& text);
+  // A text set here is stored in the 16-bit form the element's own string
+  // texts use, zero filled to the size its header says; one read and not
+  // set since gives its bytes back as read.
+  void getData(OdDgLinkageBytes& data) const override;
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
@@ -65,7 +69,6 @@ protected:
 private:
   OdUInt32 m_stringId = 0;
   OdString m_text;
-  bool m_marked = false;
   OdDgLinkageBytes m_textBytes;
   bool m_textSet = true;
 };
