@@ -172,17 +172,24 @@ OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members)
   return index;
 }
 
-// The held elements go with the ids made for them.
-OdDgCollectionElement::~OdDgCollectionElement() = default;
+// The held elements go with the ids made for them. One that somebody
+// else still holds first forgets an id made here, so that it names no
+// freed stub afterwards.
+OdDgCollectionElement::~OdDgCollectionElement()
+{
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs)
+    if (stub)
+      odDgDetachElementFromStub(stub.get());
+}
 
-OdDgElementId OdDgCollectionElement::getAt(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getMemberAt(OdUInt32 index) const
 {
   if (index >= m_members.size())
     throw OdError(eInvalidIndex);
   return m_members[index];
 }
 
-OdDgElementId OdDgCollectionElement::getNonResidentAt(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getSecondaryAt(OdUInt32 index) const
 {
   if (index >= m_nonResident.size())
     throw OdError(eInvalidIndex);
