@@ -415,3 +415,40 @@ TEST_F(DgAreaLinkages, APatternOutlivesItsLinkage)
   OdDgPatternLinkageImpl::createObject()->getData(out);
   EXPECT_TRUE(out.empty());
 }
+
+// The started module reads the three ids through their named creators,
+// and each creator makes its own class from a linkage of its id.
+TEST_F(DgAreaLinkages, TheModuleReadsTheThreeIdsThroughTheirNamedCreators)
+{
+  Bytes pattern;
+  put32(pattern, 0x1);
+  putD(pattern, 2.5);
+  Bytes region;
+  put32(region, 0x1881);
+  putD(region, 1.0);
+  Bytes seeds;
+  put32(seeds, 1);
+  for (double v : {1.0, 2.0, 3.0})
+    putD(seeds, v);
+  struct Case
+  {
+    OdUInt16 id;
+    OdDgLinkageCreatorFn creator;
+    Bytes data;
+    const char* cls;
+  } cases[] = {
+    {0x7D28, &createPatternLinkage, pattern, "OdDgPatternLinkage"},
+    {0x56D8, &createAssocRegionLinkage, region, "OdDgAssocRegionLinkage"},
+    {0x56DA, &createSeedPointsLinkage, seeds, "OdDgSeedPointsLinkage"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.cls);
+    EXPECT_EQ(OdDgLinkageCreatorRegistry::instance().lookup(c.id), c.creator);
+    const Bytes raw = linkage(c.id, c.data);
+    OdDgAttributeLinkagePtr made = c.creator(c.id, raw.data(), raw.size());
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(className(made.get()), c.cls);
+    EXPECT_EQ(made->toRawData(), raw);
+  }
+}

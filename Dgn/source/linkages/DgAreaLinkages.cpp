@@ -238,3 +238,18 @@ void OdDgSeedPointsLinkageImpl::writeTyped(OdDgLinkageBytes& out) const
     putDouble(out, wholeInt32(p.z));
   }
 }
+
+OdDgAttributeLinkagePtr createPatternLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return odDgReadTypedLinkage<OdDgPatternLinkageImpl, OdDgPatternLinkage>(bytes, size);
+}
+
+OdDgAttributeLinkagePtr createAssocRegionLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return odDgReadTypedLinkage<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>(bytes, size);
+}
+
+OdDgAttributeLinkagePtr createSeedPointsLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
+{
+  return odDgReadTypedLinkage<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>(bytes, size);
+}

@@ -87,3 +87,11 @@ protected:
 private:
   std::vector<OdGePoint3d> m_points;
 };
+
+// The creators of the three ids (raw bytes from the header on). A linkage
+// too short for what it announces keeps its bytes under its registered
+// class (odDgReadTypedLinkage); OdError(eNotInitializedYet) while that
+// class is not registered.
+OdDgAttributeLinkagePtr createPatternLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createAssocRegionLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);
+OdDgAttributeLinkagePtr createSeedPointsLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size);

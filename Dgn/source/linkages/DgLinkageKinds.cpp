@@ -140,9 +140,9 @@ struct Row
 const Row kRows[] = {
   {0x0000, &createDMRSLinkage},
   {0x56D0, &odDgCreateDependencyLinkage},
-  {0x7D28, &createImpl<OdDgPatternLinkageImpl, OdDgPatternLinkage>},
-  {0x56D8, &createImpl<OdDgAssocRegionLinkageImpl, OdDgAssocRegionLinkage>},
-  {0x56DA, &createImpl<OdDgSeedPointsLinkageImpl, OdDgSeedPointsLinkage>},
+  {0x7D28, &createPatternLinkage},
+  {0x56D8, &createAssocRegionLinkage},
+  {0x56DA, &createSeedPointsLinkage},
   {0x56DE, &createDimensionLinkageFromRaw},
   {0x5801, &createDimensionTextStyleDataLinkageFromRaw},
   {0x562E, &createNoteLinkageFromRaw},
