@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "linkages/DgAreaLinkages.h"
@@ -398,6 +399,49 @@ TEST(DgAreaLinkagesWithoutModule, PatternsAndLinkagesNeedTheModule)
   }
   EXPECT_THROW(OdDgPatternLinkageImpl::createObject(), OdError);
   EXPECT_THROW(OdDgSeedPointsLinkageImpl::createObject(), OdError);
+  // The kinds' own creation operations refuse the same way.
+  EXPECT_THROW(OdDgSymbolHatchPattern::createObject(), OdError);
+  EXPECT_THROW(OdDgLinearHatchPattern::createObject(), OdError);
+}
+
+// Each kind's creation operation makes that kind with its defaults, the
+// one the pattern linkage reader and createHatchPattern use.
+TEST_F(DgAreaLinkages, EachKindIsMadeByItsOwnCreationOperation)
+{
+  struct Case
+  {
+    std::function<OdSmartPtr<OdDgHatchPattern>()> make;
+    OdDgHatchPattern::PatternType type;
+    OdUInt32 flags;
+    const char* cls;
+  } cases[] = {
+    {[] { return OdSmartPtr<OdDgHatchPattern>(OdDgLinearHatchPattern::createObject().get()); },
+     OdDgHatchPattern::kLinearPattern, 0x3, "OdDgLinearHatchPattern"},
+    {[] { return OdSmartPtr<OdDgHatchPattern>(OdDgCrossHatchPattern::createObject().get()); },
+     OdDgHatchPattern::kCrossPattern, 0xF, "OdDgCrossHatchPattern"},
+    {[] { return OdSmartPtr<OdDgHatchPattern>(OdDgSymbolHatchPattern::createObject().get()); },
+     OdDgHatchPattern::kSymbolPattern, 0x3F, "OdDgSymbolHatchPattern"},
+    {[] { return OdSmartPtr<OdDgHatchPattern>(OdDgDWGHatchPattern::createObject().get()); },
+     OdDgHatchPattern::kDWGPattern, 0x4000, "OdDgDWGHatchPattern"},
+    {[] { return OdSmartPtr<OdDgHatchPattern>(OdDgProxyHatchPattern::createObject().get()); },
+     OdDgHatchPattern::kProxyPattern, 0x0, "OdDgProxyHatchPattern"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.cls);
+    OdSmartPtr<OdDgHatchPattern> p = c.make();
+    ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(p->getType(), c.type);
+    EXPECT_EQ(className(p.get()), c.cls);
+    ASSERT_NE(odDgPatternValues(p.get()), nullptr);
+    EXPECT_EQ(odDgPatternValues(p.get())->getOptionFlags(), c.flags);
+    EXPECT_EQ(createHatchPattern(c.type)->isA(), p->isA());
+    // Made through the class descriptor, the kind has its values too.
+    OdSmartPtr<OdDgHatchPattern> viaClass = OdDgHatchPattern::cast(p->isA()->create().get());
+    ASSERT_FALSE(viaClass.isNull());
+    ASSERT_NE(odDgPatternValues(viaClass.get()), nullptr);
+    EXPECT_EQ(odDgPatternValues(viaClass.get())->getOptionFlags(), c.flags);
+  }
 }
 
 TEST_F(DgAreaLinkages, APatternOutlivesItsLinkage)

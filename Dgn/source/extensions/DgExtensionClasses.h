@@ -1165,6 +1165,25 @@ private:
   std::vector<OdDgDwgHatchLine> m_lines;
 };
 
+// The five pattern kinds. Their run-time classes make the kind's
+// implementation (its pattern defaults set), so that createObject and a
+// creation through the class descriptor both give a pattern with its
+// values; OdError(eNotInitializedYet) while the class is not registered.
+#define DG_HATCH_PATTERN_KIND(Name, Value)                                                         \
+  class Name : public OdDgHatchPattern                                                             \
+  {                                                                                                \
+    RX_DECLARE_MEMBERS(Name);                                                                      \
+                                                                                                   \
+  public:                                                                                          \
+    Name() { setClassValue(Value); }                                                               \
+  };
+DG_HATCH_PATTERN_KIND(OdDgLinearHatchPattern, 0)
+DG_HATCH_PATTERN_KIND(OdDgCrossHatchPattern, 1)
+DG_HATCH_PATTERN_KIND(OdDgSymbolHatchPattern, 2)
+DG_HATCH_PATTERN_KIND(OdDgProxyHatchPattern, 4)
+DG_HATCH_PATTERN_KIND(OdDgDWGHatchPattern, 3)
+#undef DG_HATCH_PATTERN_KIND
+
 // ---------------------------------------------------------------------------
 // Every other row.
 #define DG_EXT_KINDS_UNDER_OdRxObject ~, 1

@@ -5,6 +5,7 @@
 #include "linkages/DgLinkageKinds.h"
 #include "OdError.h"
 #include "OdGeTol.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -274,29 +275,40 @@ template class OdDgHatchPatternImpl<OdDgProxyHatchPattern>;
 namespace
 {
 template <class Kind>
-OdSmartPtr<OdDgHatchPattern> make()
+OdSmartPtr<Kind> make()
 {
   if (!Kind::desc())
     throw OdError(eNotInitializedYet);
   OdSmartPtr<OdDgHatchPatternImpl<Kind>> p = OdRxObjectImpl<OdDgHatchPatternImpl<Kind>>::createObject();
-  return OdSmartPtr<OdDgHatchPattern>(p.get());
+  return OdSmartPtr<Kind>(p.get());
 }
 } // namespace
+
+// The kinds' run-time classes: each creates the kind's implementation.
+#define DG_HATCH_PATTERN_KIND_MEMBERS(Name)                                                        \
+  RX_USER_CONS_DEFINE_MEMBERS(Name, OdDgHatchPattern)                                              \
+  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(make<Name>().get()); }
+DG_HATCH_PATTERN_KIND_MEMBERS(OdDgLinearHatchPattern)
+DG_HATCH_PATTERN_KIND_MEMBERS(OdDgCrossHatchPattern)
+DG_HATCH_PATTERN_KIND_MEMBERS(OdDgSymbolHatchPattern)
+DG_HATCH_PATTERN_KIND_MEMBERS(OdDgProxyHatchPattern)
+DG_HATCH_PATTERN_KIND_MEMBERS(OdDgDWGHatchPattern)
+#undef DG_HATCH_PATTERN_KIND_MEMBERS
 
 OdSmartPtr<OdDgHatchPattern> createHatchPattern(int type)
 {
   switch (type)
   {
   case OdDgHatchPattern::kLinearPattern:
-    return make<OdDgLinearHatchPattern>();
+    return OdSmartPtr<OdDgHatchPattern>(OdDgLinearHatchPattern::createObject().get());
   case OdDgHatchPattern::kCrossPattern:
-    return make<OdDgCrossHatchPattern>();
+    return OdSmartPtr<OdDgHatchPattern>(OdDgCrossHatchPattern::createObject().get());
   case OdDgHatchPattern::kSymbolPattern:
-    return make<OdDgSymbolHatchPattern>();
+    return OdSmartPtr<OdDgHatchPattern>(OdDgSymbolHatchPattern::createObject().get());
   case OdDgHatchPattern::kDWGPattern:
-    return make<OdDgDWGHatchPattern>();
+    return OdSmartPtr<OdDgHatchPattern>(OdDgDWGHatchPattern::createObject().get());
   case OdDgHatchPattern::kProxyPattern:
-    return make<OdDgProxyHatchPattern>();
+    return OdSmartPtr<OdDgHatchPattern>(OdDgProxyHatchPattern::createObject().get());
   default:
     return OdSmartPtr<OdDgHatchPattern>();
   }
