@@ -1094,9 +1094,11 @@ void OdDgDatabase::deepCloneIntoOwner(const OdDgElementId* first, const OdDgElem
     {
       const OdDgElementId clone = cloneElement(element.get(), ownerId, mapping, false);
       // The clone joins its owner as a change of its own: undone with the
-      // clone, and no graphics change.
+      // clone, and no graphics change. A clone this call appended names
+      // the owner already, and its append record takes it back whole: a
+      // second undo record of the same state would only cost its copy.
       if (OdDgElementPtr c = clone.openObject())
-        if (clone != *id)
+        if (clone != *id && c->ownerId() != ownerId)
           c->setOwnerId(ownerId);
       continue;
     }
