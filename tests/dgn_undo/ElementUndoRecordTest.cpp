@@ -913,3 +913,54 @@ TEST_F(ElementUndo, TheComponentListTravelsInUndoFilersOnly)
   for (const OdDgElementId& child : children)
     EXPECT_EQ(child.openObject()->ownerId(), id);
 }
+
+// A deep clone into the owner its source is in joins the owner as it is
+// appended: the step keeps one record of the clone (its append), no second
+// copy of the same state, and undo and redo take it out and bring it back
+// in place.
+TEST_F(ElementUndo, ADeepCloneIntoAnOwnerIsUndoneAndRedoneAsItsAppend)
+{
+  OdDgElementPtr line = addLine();
+  const std::vector<OdDgElementId> listed = model->graphicElementIds();
+  startRecording();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  db->deepCloneObjects({line->elementId()}, modelId, mapping.get());
+  OdDgIdPair pair(line->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  const OdDgElementId clone = pair.value;
+  ASSERT_FALSE(clone.isNull());
+  ASSERT_NE(clone, line->elementId());
+  OdDgElementPtr c = clone.openObject();
+  ASSERT_TRUE(c.get());
+  EXPECT_EQ(c->ownerId(), modelId);
+  EXPECT_EQ(clone.stub()->owner, modelId.stub());
+  const std::vector<OdDgElementId> withClone = model->graphicElementIds();
+  EXPECT_EQ(withClone.size(), listed.size() + 1);
+  EXPECT_EQ(std::count(withClone.begin(), withClone.end(), clone), 1);
+  const OdDgByteArray cloned = c->recordBytes();
+
+  OdDgUndoFiler* f = db->undoFiler(false);
+  const OdUInt64 end = f->tell();
+  int records = 0;
+  for (OdInt32 start = f->lastRecordStart(); start >= 0;)
+  {
+    f->seek(start, 0);
+    const OdDgUndoFiler::RecordHead head = f->readRecordHead();
+    if (head.object == clone)
+      ++records;
+    start = head.backLink;
+  }
+  f->seek(static_cast<OdInt64>(end), 0);
+  EXPECT_EQ(records, 1);
+
+  db->undo();
+  EXPECT_TRUE(clone.isErased());
+  EXPECT_EQ(model->graphicElementIds(), listed);
+  ASSERT_TRUE(db->hasRedo());
+  db->redo();
+  EXPECT_FALSE(clone.isErased());
+  EXPECT_EQ(model->graphicElementIds(), withClone);
+  EXPECT_EQ(c->ownerId(), modelId);
+  EXPECT_EQ(clone.stub()->owner, modelId.stub());
+  EXPECT_EQ(c->recordBytes(), cloned);
+}
