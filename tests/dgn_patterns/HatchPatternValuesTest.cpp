@@ -65,7 +65,8 @@ TEST_F(DgHatchPatterns, OptionalValuesAnswerOnlyWhileTheirBitIsSet)
   EXPECT_TRUE(p->getUseIndices());
   EXPECT_EQ(p->getSecondIndex(), 0u);
   p->setFlag10(true);
-  EXPECT_EQ(p->getFlags(), (1u << 6) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 15));
+  // Bits 0 and 1: the linear kind's own spacing and angle, set when it was made.
+  EXPECT_EQ(p->getFlags(), (1u << 0) | (1u << 1) | (1u << 6) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 15));
 }
 
 TEST_F(DgHatchPatterns, ScalingMultipliesLengthsAndLeavesAnglesAlone)
