@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "module/DgModule.h"
 #include "database/DgRxEvent.h"
+#include "storage/DgUndoFiler.h"
 #include "registry/DgRegistryClasses.h"
 #include "DgnFixtures.h"
 #include "../dgn_testkit/ErrorOf.h"
@@ -121,6 +122,8 @@ TEST(DgEvents, TheEndOfASaveIsToldBeforeItsAdjustmentsAreTakenBack)
   struct Refusing : public OdDgRxEventReactor
   {
     void saveStarting(OdDgDatabase*, const OdString&) override { throw OdError(eInvalidInput); }
+    // Nor does a listener that fails on the abort keep the adjustments.
+    void saveAborted(OdDgDatabase*) override { throw OdError(eNotApplicable); }
   };
   OdSmartPtr<Refusing> refusing(new OdRxObjectImpl<Refusing>(), kOdRxAttach);
   odDgRxEvent()->addReactor(refusing.get());
@@ -137,6 +140,7 @@ TEST(DgEvents, TheEndOfASaveIsToldBeforeItsAdjustmentsAreTakenBack)
   if (none)
     std::fclose(none);
   EXPECT_TRUE(db->getActiveViewGroupId().isNull());
+  EXPECT_EQ(db->activeTransactionCount(), 0u);
   EXPECT_EQ(std::string(OdAnsiString(db->getFilename()).c_str()), path);
   std::remove(path.c_str());
 }
@@ -339,9 +343,36 @@ TEST(DgHostAppServices, ReadsAndSavesAreMetered)
   EXPECT_EQ(services->meter.starts[1], "Saving to " + saved + " ... ");
   EXPECT_EQ(services->meter.limit, services->meter.stubsAtLimit);
   EXPECT_GE(services->meter.limit, static_cast<int>(db->getStubCount()));
-  EXPECT_EQ(services->meter.stops, 2);
+  // Stopped by the file image's run and by the undoing of the save's
+  // adjustments.
+  EXPECT_EQ(services->meter.stops, 3);
   EXPECT_EQ(services->handedBack, services->handedOut);
   std::remove(path.c_str());
+  std::remove(saved.c_str());
+}
+
+// Undoing what a save adjusted runs with a meter of the host's on the undo
+// filer: advanced as records are put back, stopped at the end, handed back
+// and cleared from the filer.
+TEST(DgHostAppServices, TheUndoingOfASavesAdjustmentsIsMetered)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<MeteredServices> services(new OdRxObjectImpl<MeteredServices>(), kOdRxAttach);
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  // The save makes a view group for the file and takes it back after.
+  db->eraseElement(db->getActiveViewGroupId());
+  const std::string saved = tempPath("metered_undo.dgn");
+  db->writeFile(OdString(saved));
+  // One meter builds the file image (started once), one undoes the
+  // adjustments (never started, stopped when the replay ends).
+  EXPECT_EQ(services->handedOut, 2);
+  EXPECT_EQ(services->handedBack, 2);
+  EXPECT_EQ(services->meter.starts.size(), 1u);
+  EXPECT_EQ(services->meter.stops, 2);
+  ASSERT_NE(db->undoFiler(false), nullptr);
+  EXPECT_EQ(db->undoFiler(false)->progressMeter(), nullptr);
+  EXPECT_TRUE(db->getActiveViewGroupId().isNull());
   std::remove(saved.c_str());
 }
 

@@ -1643,6 +1643,45 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Failed&& 
   };
   const SaveMark mark = saveMark();
   bool begun = false;
+  // How the save failed is told before the adjustments go; a listener
+  // that fails on hearing it does not keep them in the database.
+  auto tellFailed = [&] {
+    if (!begun)
+      return;
+    try
+    {
+      failed();
+    }
+    catch (...)
+    {
+    }
+  };
+  // The adjustments are undone with a meter of the host's on the undo
+  // filer, handed back once the undoing is over.
+  auto rollBack = [&] {
+    OdDgHostAppProgressMeter* meter = m_services ? m_services->newProgressMeter(this) : nullptr;
+    OdDgUndoFilerPtr filer = m_undoFiler;
+    if (filer.get())
+      filer->setProgressMeter(meter);
+    auto handBack = [&] {
+      if (filer.get())
+        filer->setProgressMeter(nullptr);
+      if (meter)
+        m_services->releaseProgressMeter(meter);
+    };
+    try
+    {
+      restore();
+      abortTransaction();
+      dropSaveAdditions(mark);
+    }
+    catch (...)
+    {
+      handBack();
+      throw;
+    }
+    handBack();
+  };
   startTransaction();
   try
   {
@@ -1665,18 +1704,27 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Failed&& 
         store(*this, *header);
     save();
   }
-  catch (...)
+  catch (const OdError& error)
   {
-    if (begun)
-      failed();
-    restore();
-    abortTransaction();
-    dropSaveAdditions(mark);
+    tellFailed();
+    try
+    {
+      rollBack();
+    }
+    catch (const OdError& second)
+    {
+      // The roll-back's own failure goes on, caused by the save's.
+      throw OdError(second.code(), error);
+    }
     throw;
   }
-  restore();
-  abortTransaction();
-  dropSaveAdditions(mark);
+  catch (...)
+  {
+    tellFailed();
+    rollBack();
+    throw;
+  }
+  rollBack();
 }
 
 OdDgDatabase::SaveMark OdDgDatabase::saveMark() const
@@ -1747,9 +1795,8 @@ void OdDgDatabase::writeFile(OdStreamBuf* stream, bool withThumbnail)
     throw OdError(eNullObjectPointer);
   // A stream is no file of the database: the reactors hear of saves to
   // files only, and the database keeps its file name.
-  const OdString name = stream->fileName();
   savePrepared(withThumbnail, [] {}, [] {}, [&] {
-    OdDgFilePtr file = OdDgn8FileController::saveFile(this, name);
+    OdDgFilePtr file = OdDgn8FileController::saveFile(this, OdString("Tmp.dgn"));
     file->saveTo(stream);
   });
 }

@@ -529,6 +529,8 @@ void OdDgUndoFiler::replay(OdInt32 targetDepth)
         db->replayElementRecord(this, head, endLimit, log);
       if (tell() > endLimit)
         throw OdError(eInvalidInput);
+      if (m_meter)
+        m_meter->meterProgress();
       endLimit = static_cast<OdUInt64>(start);
       if (m_depth == targetDepth)
       {
@@ -546,14 +548,20 @@ void OdDgUndoFiler::replay(OdInt32 targetDepth)
       emptyStream();
       m_hasRecords = false;
     }
+    if (m_meter)
+      m_meter->stop();
     db->finishUndoReplay(log);
     throw;
   }
   catch (...)
   {
+    if (m_meter)
+      m_meter->stop();
     db->finishUndoReplay(log);
     throw;
   }
+  if (m_meter)
+    m_meter->stop();
   db->finishUndoReplay(log);
 }
 

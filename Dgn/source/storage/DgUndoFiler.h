@@ -22,6 +22,7 @@
 class OdDgElement;
 struct OdDgElementStub;
 class OdDgUndoController;
+class OdDgHostAppProgressMeter;
 struct OdDgElementImage;
 
 // What one replay did: the elements whose state went into the recording
@@ -161,6 +162,11 @@ public:
   OdInt32 lastRecordStart() const { return m_lastRecordStart; }
   OdUInt32 groupNesting() const { return m_groupNesting; }
   void setGroupNesting(OdUInt32 nesting) { m_groupNesting = nesting; }
+  // A meter of the host's, advanced once for every record a replay puts
+  // back and stopped when the replay ends; a save sets it for the undoing
+  // of its adjustments and clears it after. Not owned.
+  void setProgressMeter(OdDgHostAppProgressMeter* meter) { m_meter = meter; }
+  OdDgHostAppProgressMeter* progressMeter() const { return m_meter; }
 
 protected:
   OdDgUndoFiler() = default;
@@ -188,6 +194,7 @@ private:
   OdUInt32 m_trailerSize = 0;
   OdInt32 m_lastRecordStart = -1;
   OdUInt32 m_groupNesting = 0;
+  OdDgHostAppProgressMeter* m_meter = nullptr;
   std::unordered_set<OdUInt64> m_known;
 };
 typedef OdSmartPtr<OdDgUndoFiler> OdDgUndoFilerPtr;
