@@ -104,11 +104,14 @@ TEST_F(DgClassMembers, ClassesCarryTheirCustomFlagsAndTheirDrawablesReportThem)
     OdDgElementPtr e = OdDgElement::cast(cls->create().get());
     if (e.isNull())
       continue;     // an abstract base makes nothing
-    OdGiDummySubEntityTraits traits;
+    // Drawable traits, as the vectorizer hands them: the element's own
+    // answer through the sub-entity form, the class's flags added through
+    // the drawable's.
+    OdGiDummyDrawableTraits traits;
     OdGiSubEntityTraits* sub = &traits;
     const OdUInt32 own = e->setAttributes(sub);
     const OdGiDrawable& drawable = *e;
-    EXPECT_EQ(drawable.setAttributes(static_cast<OdGiDrawableTraits*>(sub)), own | c.flags);
+    EXPECT_EQ(drawable.setAttributes(static_cast<OdGiDrawableTraits*>(&traits)), own | c.flags);
   }
 }
 
