@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "database/DgDatabase.h"
@@ -353,27 +354,42 @@ TEST(DgHostAppServices, ReadsAndSavesAreMetered)
 
 // Undoing what a save adjusted runs with a meter of the host's on the undo
 // filer: advanced as records are put back, stopped at the end, handed back
-// and cleared from the filer.
+// and cleared from the filer. A save into a stream builds its file image
+// under the name "Tmp.dgn".
 TEST(DgHostAppServices, TheUndoingOfASavesAdjustmentsIsMetered)
 {
   OdDgModuleScope module;
-  OdSmartPtr<MeteredServices> services(new OdRxObjectImpl<MeteredServices>(), kOdRxAttach);
+  // A meter of its own for every request.
+  class Services : public OdDgHostAppServices
+  {
+  public:
+    std::vector<std::unique_ptr<NotingMeter>> meters;
+    int handedBack = 0;
+    OdDgHostAppProgressMeter* newProgressMeter(OdDgDatabase*) override
+    {
+      meters.push_back(std::make_unique<NotingMeter>());
+      return meters.back().get();
+    }
+    void releaseProgressMeter(OdDgHostAppProgressMeter*) override { ++handedBack; }
+  };
+  OdSmartPtr<Services> services(new OdRxObjectImpl<Services>(), kOdRxAttach);
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   // The save makes a view group for the file and takes it back after.
   db->eraseElement(db->getActiveViewGroupId());
-  const std::string saved = tempPath("metered_undo.dgn");
-  db->writeFile(OdString(saved));
-  // One meter builds the file image (started once), one undoes the
-  // adjustments (never started, stopped when the replay ends).
-  EXPECT_EQ(services->handedOut, 2);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+  // One meter builds the file image; one undoes the adjustments: never
+  // started, advanced for each record put back, stopped once.
+  ASSERT_EQ(services->meters.size(), 2u);
   EXPECT_EQ(services->handedBack, 2);
-  EXPECT_EQ(services->meter.starts.size(), 1u);
-  EXPECT_EQ(services->meter.stops, 2);
+  EXPECT_EQ(services->meters[0]->starts, std::vector<std::string>{"Saving to Tmp.dgn ... "});
+  EXPECT_TRUE(services->meters[1]->starts.empty());
+  EXPECT_GT(services->meters[1]->steps, 0);
+  EXPECT_EQ(services->meters[1]->stops, 1);
   ASSERT_NE(db->undoFiler(false), nullptr);
   EXPECT_EQ(db->undoFiler(false)->progressMeter(), nullptr);
   EXPECT_TRUE(db->getActiveViewGroupId().isNull());
-  std::remove(saved.c_str());
 }
 
 namespace

@@ -1659,7 +1659,7 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Failed&& 
   // The adjustments are undone with a meter of the host's on the undo
   // filer, handed back once the undoing is over.
   auto rollBack = [&] {
-    OdDgHostAppProgressMeter* meter = m_services ? m_services->newProgressMeter(this) : nullptr;
+    OdDgHostAppProgressMeter* meter = m_services && hasUndoData() ? m_services->newProgressMeter(this) : nullptr;
     OdDgUndoFilerPtr filer = m_undoFiler;
     if (filer.get())
       filer->setProgressMeter(meter);
@@ -1714,7 +1714,14 @@ void OdDgDatabase::savePrepared(bool withThumbnail, Started&& started, Failed&& 
     catch (const OdError& second)
     {
       // The roll-back's own failure goes on, caused by the save's.
-      throw OdError(second.code(), error);
+      struct Chained : OdError
+      {
+        Chained(const OdError& later, const OdError& cause) : OdError(later)
+        {
+          m_previous = std::make_shared<OdError>(cause);
+        }
+      };
+      throw Chained(second, error);
     }
     throw;
   }
