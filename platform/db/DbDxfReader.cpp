@@ -934,7 +934,9 @@ OdDbObjectId OdDbDxfReader::addObject(OdDbObject* pObject, std::size_t first, co
 // are put back together, each y and z right after its x.
 void OdDbDxfReader::normalizeCoordinates(std::size_t first)
 {
-  auto isX = [](int c) { return unsigned(c - 10) <= 8u || c == 210 || unsigned(c - 1010) <= 3u; };
+  // Unsigned differences: a group code near the integer range's end (bad
+  // input) must not overflow.
+  auto isX = [](int c) { return unsigned(c) - 10u <= 8u || c == 210 || unsigned(c) - 1010u <= 3u; };
   bool misordered = false;
   const std::size_t n = m_record.size();
   for (std::size_t k = first; k < n; ++k)

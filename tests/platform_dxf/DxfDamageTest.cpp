@@ -162,6 +162,28 @@ TEST(DxfDamage, CountsFromTheFileAreCheckedBeforeUse)
   EXPECT_EQ(pSpline->getGeomExtents(ext), eOk);
 }
 
+// Group codes at the ends of the integer range sit among the coordinates of
+// an old writer's record (all x before the y): the points are still put
+// back together, and the odd codes are passed over without arithmetic on
+// them going wrong.
+TEST(DxfDamage, GroupCodesAtTheIntegerRangesEndsDoNotUpsetMisorderedPoints)
+{
+  for (const char* code : {"-2147483648", "2147483647"})
+  {
+    SCOPED_TRACE(code);
+    const std::string text = entities(std::string("0\nLINE\n5\n30\n8\n0\n100\nAcDbLine\n") + code +
+                                      "\nx\n10\n1\n11\n2\n20\n3\n21\n4\n");
+    OdDbDatabasePtr pDb = odDbReadDxf(text.data(), text.size());
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject();
+    OdDbObjectIteratorPtr it = pModel->newIterator();
+    ASSERT_FALSE(it->done());
+    OdDbLinePtr pLine = OdDbLine::cast(it->entity().get());
+    ASSERT_FALSE(pLine.isNull());
+    EXPECT_EQ(pLine->startPoint(), OdGePoint3d(1, 3, 0));
+    EXPECT_EQ(pLine->endPoint(), OdGePoint3d(2, 4, 0));
+  }
+}
+
 // An extrusion direction whose length cannot be taken (components too large
 // to square, or no numbers) gives no plane: the entity lies in the world's
 // plane, as with no direction at all, and measures instead of failing.
