@@ -3,11 +3,20 @@
 // file keeps a unit short) has its attributes set and is drawn in every
 // regeneration type, shaded and with the wireframe switch, with a material
 // that asks for a mapper, and is measured by an extents drawing.
+//
+// Seeds: small drawings, each a new drawing holding one surface or solid of
+// a real drawing (cloned with what it names), up to a few of each class
+// over all drawings; the program writes them itself when started with
+// VT_FUZZ_EXTRACT_SEEDS naming a folder and the drawings as arguments.
+// Only the smaller drawings come whole: the large ones made most of a short
+// stage's time the reading of their seeds, one byte mutated of hundreds of
+// kilobytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzDgnFile.h"
+#include "FuzzDgnSmallDrawings.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
@@ -103,6 +112,21 @@ void drawBody(const OdSmartPtr<OdDgGraphicsElement>& body, const OdDgElementId& 
   }
 }
 
+bool isBody(const OdDgElement& e)
+{
+  return e.isKindOf(OdDgSolid::desc()) || e.isKindOf(OdDgSurface::desc());
+}
+
+void extractSeeds(const char* folder, int argc, char** argv)
+{
+  OdDgSeedPlan plan;
+  plan.groupOf = [](OdDgGraphicsElement& e) { return isBody(e) ? dgnClassGroup(e) : std::string(); };
+  // Each drawing's surfaces and solids differ in their kind of boundary and
+  // in the profiles they sweep: more variants of a class than the default.
+  plan.seedsPerGroup = 24;
+  extractSmallDgnDrawings(services(), folder, argc, argv, plan);
+}
+
 void file(const std::uint8_t* data, std::size_t size)
 {
   OdDgDatabasePtr db = readDgnFile(data, size);
@@ -131,7 +155,7 @@ void file(const std::uint8_t* data, std::size_t size)
     {
       continue;
     }
-    if (opened.isNull() || (!opened->isKindOf(OdDgSolid::desc()) && !opened->isKindOf(OdDgSurface::desc())))
+    if (opened.isNull() || !isBody(*opened))
       continue;
     ++drawn;
     const OdSmartPtr<OdDgGraphicsElement> body = OdDgGraphicsElement::cast(opened.get());
@@ -143,6 +167,12 @@ void file(const std::uint8_t* data, std::size_t size)
   services()->setDrawSurfaceWireframe(false);
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+  extractFuzzSeedsWhenAsked(*argc, *argv, extractSeeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

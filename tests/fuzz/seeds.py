@@ -61,6 +61,9 @@ WHOLE_FILE_LIMITS = {
     # Small drawings of each schema-bearing element; the drawings that hold
     # schemas are all larger than a slice.
     "fuzz_dgn_ec_schemas": 61440,
+    # Small drawings of each drawing's surfaces and solids; whole, only the
+    # smaller ones.
+    "fuzz_dgn_solids": 61440,
 }
 
 # Small files a target does not take whole all the same: each spends its
@@ -878,6 +881,8 @@ EXTRACTED = {
                             "dgn/v8/mspython/DisplaySetExample.dgn", "dgn/v8/mspython/SelectExample.dgn",
                             "dgn/v8/mspython/ExchangeDataBetweenExcelAndItemType.dgn",
                             "dgn/v8/mspython/exampleCells.cel"],
+    # Small drawings of the surfaces and solids of each V8 drawing.
+    "fuzz_dgn_solids": ["dgn/v8/*/*"],
     # The object maps, class lists and objects of every DWG drawing.
     "fuzz_dwg": ["dwg/*/*.dwg", "dwg/*/*/*.dwg"],
 }
