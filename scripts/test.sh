@@ -122,7 +122,8 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     [ -f "$status_file" ] || continue
     name=$(basename "$status_file" .status)
     echo "-- $name"
-    tail -n 3 "$logs/$name.log"
+    # Its rate, which the leak check's lines may follow.
+    grep -E "Done [0-9]+ runs in" "$logs/$name.log" || tail -n 3 "$logs/$name.log"
     if [ "$(cat "$status_file")" != 0 ]; then
       echo "$name failed; its report:" >&2
       tail -n 60 "$logs/$name.log" >&2
