@@ -124,6 +124,24 @@ TEST_F(V7SetUp, TheGlobalOriginStaysInUnitsOfResolution)
   EXPECT_EQ(model()->getGlobalOrigin(), OdGePoint3d(-2147483648.0, -2147483648.0, 0.0));
 }
 
+// A 2D file has no depth, so the header's third origin word (left there by
+// writers that start from a 3D seed) must not lift every element; a 3D file
+// keeps it.
+TEST_F(V7SetUp, TheGlobalOriginsDepthCountsOnlyInA3dFile)
+{
+  for (const bool threeD : {false, true})
+  {
+    V7FileBuilder file(threeD);
+    file.setDFloatAtByte(kGlobalOriginAt, 1000.0);
+    file.setDFloatAtByte(kGlobalOriginAt + 8, -2000.0);
+    file.setDFloatAtByte(kGlobalOriginAt + 16, -2147483648.0);
+    setUp(file);
+    EXPECT_EQ(model()->getGlobalOrigin(), OdGePoint3d(1000.0, -2000.0, threeD ? -2147483648.0 : 0.0)) << threeD;
+    db = services->createDatabase();
+    db->initialize();
+  }
+}
+
 TEST_F(V7SetUp, LevelsAreNamedFromTheFileAndRepeatedNamesMadeUnique)
 {
   V7FileBuilder file(false);

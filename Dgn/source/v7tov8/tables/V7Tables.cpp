@@ -299,7 +299,13 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
   // to master units once they are all there.
   model->setWorkingUnitKind(0);
 
-  model->setGlobalOrigin(model->convertUORsToWorkingUnits(settings->getGlobalOrigin()));
+  // A 2D design file has no depth: the header's third origin word means
+  // nothing there (some writers leave the 3D seed's there), and taken would
+  // lift every element of the drawing by it.
+  OdGePoint3d origin = settings->getGlobalOrigin();
+  if (!settings->is3d())
+    origin.z = 0.0;
+  model->setGlobalOrigin(model->convertUORsToWorkingUnits(origin));
 }
 
 void odDgV7ConvertViews(OdDgDatabase* database, I_dgRecordsList* records)
