@@ -362,32 +362,34 @@ bool getSegmentsNormal(const PolylineSegmentArray& chain, OdGeVector3d& normal, 
   return true;
 }
 
-void appendSegmentToPolyline(const PolylineSegment& segment, OdDbPolyline* polyline, OdGePoint3d& lastPoint,
-                             const OdGeVector3d& normal)
+void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& vertices,
+                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal)
 {
   if (segment.points.isEmpty())
     throw OdError(eInvalidIndex);
-  if (polyline->numVerts() > 0 && samePoint(segment.points.first(), lastPoint))
-    polyline->removeVertexAt(polyline->numVerts() - 1);
-  const unsigned first = polyline->numVerts();
+  if (!vertices.points.isEmpty() && samePoint(segment.points.first(), lastPoint))
+    vertices.removeLast();
+  const unsigned first = vertices.points.size();
   lastPoint = segment.points.last();
   const OdGeMatrix3d toPlane = planeMatrix(normal);
   double bulge = segment.bulge;
   if (!isImportZero(bulge) && !segment.normal.isZeroLength() && normal.angleTo(segment.normal) > kPi / 2)
     bulge = -bulge;
+  vertices.points.reserve(vertices.points.size() + segment.points.size());
+  vertices.bulges.reserve(vertices.bulges.size() + segment.points.size());
   for (unsigned i = 0; i < segment.points.size(); ++i)
   {
     const OdGePoint3d p = toPlane * segment.points[i];
-    const bool last = i + 1 == segment.points.size();
-    polyline->addVertexAt(polyline->numVerts(), OdGePoint2d(p.x, p.y), last ? 0.0 : bulge, -1.0, -1.0);
+    vertices.points.push_back(OdGePoint2d(p.x, p.y));
+    vertices.bulges.push_back(i + 1 == segment.points.size() ? 0.0 : bulge);
   }
-  if (!segment.element.isNull() && !polyline->objectId().isNull())
+  if (!segment.element.isNull() && !polylineId.isNull())
   {
     DgnElementImportRecord record;
-    record.objectIds.push_back(polyline->objectId());
+    record.objectIds.push_back(polylineId);
     record.wholeElement = false;
     record.firstVertex = first;
-    record.lastVertex = polyline->numVerts() - 1;
+    record.lastVertex = vertices.points.size() - 1;
     registerCreatedObjects(segment.element, record);
   }
 }
@@ -481,14 +483,19 @@ bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgEleme
   ImportedEntities added;
   setImportedEntityDefaults(polyline, owner);
   added.add(addImportedEntityToDatabase(polyline, owner));
+  // The vertices are set in one step: the polyline keeps them as its
+  // groups, rewritten on every edit.
+  PolylineVertices vertices;
   OdGePoint3d lastPoint(0.0, 0.0, 0.0);
   for (const PolylineSegment& segment : chain)
-    appendSegmentToPolyline(segment, polyline, lastPoint, normal);
-  if (polyline->numVerts() > 1 && samePoint(chain.front().points.first(), chain.back().points.last()))
-  {
-    polyline->removeVertexAt(polyline->numVerts() - 1);
+    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal);
+  const bool joined =
+      vertices.points.size() > 1 && samePoint(chain.front().points.first(), chain.back().points.last());
+  if (joined)
+    vertices.removeLast();
+  polyline->addVertices(vertices.points, vertices.bulges);
+  if (joined)
     polyline->setClosed(true);
-  }
   if (closed)
     polyline->setClosed(true);
   applyElementSymbology(getComplexSymbologySource(element), polyline);
@@ -557,9 +564,11 @@ bool convertProfileToPolyline(const OdGeCurve3dPtrArray& profile, OdDbPolyline* 
     return false;
   polyline->setNormal(normal);
   polyline->setElevation((planeMatrix(normal) * chain.front().points.first()).z);
+  PolylineVertices vertices;
   OdGePoint3d lastPoint(0.0, 0.0, 0.0);
   for (const PolylineSegment& segment : chain)
-    appendSegmentToPolyline(segment, polyline, lastPoint, normal);
+    appendSegmentToPolyline(segment, vertices, polyline->objectId(), lastPoint, normal);
+  polyline->addVertices(vertices.points, vertices.bulges);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "OdArray.h"
+#include "OdGeDoubleArray.h"
+#include "OdGePoint2dArray.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGePoint3d.h"
 #include "OdGePoint3dArray.h"
@@ -17,6 +19,7 @@
 
 class OdDbBlockTableRecord;
 class OdDbEntity;
+class OdDbObjectId;
 class OdDbPolyline;
 class OdDgElement;
 class OdDgElementIterator;
@@ -55,12 +58,24 @@ bool buildPolylineSegment(const OdDgGraphicsElement* child, PolylineSegment& seg
 // they are coincident, collinear or not in one plane. A normal within
 // tolerance of +Z becomes exactly +Z.
 bool getSegmentsNormal(const PolylineSegmentArray& chain, OdGeVector3d& normal, double tolerance);
-// Adds a piece's vertices to the polyline, sharing the vertex with the
-// previous piece where they meet; `lastPoint` is the previous piece's end
-// and becomes this one's. Records the vertex run for the member.
-// OdError(eInvalidIndex) for a piece without points.
-void appendSegmentToPolyline(const PolylineSegment& segment, OdDbPolyline* polyline, OdGePoint3d& lastPoint,
-                             const OdGeVector3d& normal);
+// A polyline's vertices gathered before they are set in one step (the
+// polyline rewrites its stored groups on every edit).
+struct PolylineVertices
+{
+  OdGePoint2dArray points;
+  OdGeDoubleArray bulges;
+  void removeLast()
+  {
+    points.removeLast();
+    bulges.removeLast();
+  }
+};
+// Adds a piece's vertices to a polyline's vertices, sharing the vertex with
+// the previous piece where they meet; `lastPoint` is the previous piece's
+// end and becomes this one's. Records the vertex run for the member under
+// the polyline's id. OdError(eInvalidIndex) for a piece without points.
+void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& vertices,
+                             const OdDbObjectId& polylineId, OdGePoint3d& lastPoint, const OdGeVector3d& normal);
 // The element whose symbology the polyline takes: the first graphics
 // member when every member shares a colour, weight and line style that
 // differ from the chain's own; else the chain itself.
