@@ -827,11 +827,17 @@ OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& xform)
   const double z = elevation();
   const bool mirrored = xform.det() < 0;
   double newZ = z;
+  // The planes' matrices once, not once a vertex (the same steps as
+  // ocsToWorld and worldToOcs, so the same values).
+  const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(n);
+  const OdGeMatrix3d toOcs = OdGeMatrix3d::worldToPlane(mirrored ? -nn : nn);
   for (Vertex& vx : v)
   {
-    OdGePoint3d w = ocsToWorld(OdGePoint3d(vx.x, vx.y, z), n);
+    OdGePoint3d w(vx.x, vx.y, z);
+    w.transformBy(toWorld);
     w.transformBy(xform);
-    const OdGePoint3d o = worldToOcs(w, mirrored ? -nn : nn);
+    OdGePoint3d o = w;
+    o.transformBy(toOcs);
     vx.x = o.x;
     vx.y = o.y;
     newZ = o.z;
