@@ -116,6 +116,11 @@ private:
   void removeReferenceId(const OdDbObjectId& id);
 
   std::vector<OdDbObjectId> m_entities;
+  // The largest handle among m_entities when it held m_appendBoundCount ids:
+  // an entity with a larger handle is not listed yet, so an import appending
+  // its new entities one by one never searches the list.
+  OdUInt64 m_appendBound = 0;
+  std::size_t m_appendBoundCount = 0;
   std::vector<OdDbObjectId> m_references;
   std::vector<OdDbObjectId> m_erasedWithBlock;
   OdString m_pathName;

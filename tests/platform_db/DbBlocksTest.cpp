@@ -135,6 +135,40 @@ TEST(DbEntity, LayerAndLinetypeErrors)
   EXPECT_EQ(errorOf([&] { pModel->appendOdDbEntity(nullptr); }), eNullObjectPointer);
 }
 
+// An entity added to the database first is listed by appendAddedEntity;
+// listing one twice is refused wherever it stands in the list and however
+// the list was filled before (appends of its own, appends of new entities).
+TEST(DbBlockTableRecord, AnAddedEntityIsListedOnceWhereverItStands)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  std::vector<OdDbLinePtr> added;
+  const auto addOne = [&]() {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pDb->addOdDbObject(pLine, pModel->objectId());
+    added.push_back(pLine);
+    return pLine;
+  };
+  for (int i = 0; i < 4; ++i)
+  {
+    OdDbLinePtr pLine = addOne();
+    EXPECT_EQ(pModel->appendAddedEntity(pLine), pLine->objectId());
+  }
+  // Entities listed by the other road, then more of this one's.
+  OdDbLinePtr pNew = OdDbLine::createObject();
+  pModel->appendOdDbEntity(pNew);
+  pModel->appendAddedEntity(addOne());
+  for (std::size_t i = 0; i < added.size(); ++i)
+    EXPECT_EQ(errorOf([&] { pModel->appendAddedEntity(added[i]); }), eAlreadyInDb) << i;
+  EXPECT_EQ(pModel->entityIds().size(), added.size() + 1);
+
+  // An entity added later but with no listing yet is listed after all.
+  OdDbLinePtr pLate = addOne();
+  EXPECT_EQ(pModel->appendAddedEntity(pLate), pLate->objectId());
+  EXPECT_EQ(pModel->entityIds().back(), pLate->objectId());
+  EXPECT_EQ(errorOf([&] { pModel->appendAddedEntity(pLate); }), eAlreadyInDb);
+}
+
 TEST(DbBlockTableRecord, ErasingABlockErasesItsEntitiesAndUnerasingBringsThemBack)
 {
   OdDbDatabasePtr pDb = OdDbDatabase::createObject();
