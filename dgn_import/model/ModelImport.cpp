@@ -220,9 +220,10 @@ OdDgViewPtr findModelView(OdDgModel* model, OdUInt32 viewIndex)
     if (group->getModelId() != modelId)
       continue;
     // Only the first group of the model is searched.
-    for (const OdDgElementId& viewId : group->getViewIds())
+    for (OdDgElementIteratorPtr views = group->createIterator(); !views->done(); views->step())
     {
-      OdDgViewPtr candidate = OdDgView::cast(viewId.openObject().get());
+      const OdDgElementId viewId = views->elementId();
+      OdDgViewPtr candidate = OdDgView::cast(viewId.isNull() ? nullptr : viewId.openObject().get());
       if (!candidate.isNull() && candidate->getIndex() == viewIndex)
         return candidate;
     }

@@ -19,6 +19,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgnLevelMasks.h"
 #include "models/DgViewClasses.h"
+#include "storage/DgElementIterator.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 
 namespace TD_DGN_IMPORT
@@ -95,8 +96,9 @@ OdDgViewPtr chooseImportView(OdDgDatabase* database, OdUInt8 viewIndex)
     const OdDgViewGroup* group = dynamic_cast<const OdDgViewGroup*>(groupObject.get());
     if (group)
     {
-      for (const OdDgElementId& id : group->getViewIds())
+      for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
       {
+        const OdDgElementId id = it->elementId();
         if (id.isNull() || id.isErased())
           continue;
         OdDgElementPtr object = id.openObject();

@@ -83,9 +83,10 @@ void importActiveView(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
   if (group.isNull())
     return;
   OdDgViewPtr first, chosen;
-  for (const OdDgElementId& id : group->getViewIds())
+  for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
   {
-    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    const OdDgElementId id = it->elementId();
+    OdDgViewPtr view = OdDgView::cast(id.isNull() ? nullptr : id.openObject().get());
     if (view.isNull())
       continue;
     if (first.isNull())

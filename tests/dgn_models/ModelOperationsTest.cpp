@@ -150,7 +150,7 @@ TEST_F(ModelOperations, ErasingAModelTakesItsViewsAlong)
   ASSERT_FALSE(mixed.isNull());
   const OdDgElementId movedId = mixed->getViewIds().back();
   OdDgView::cast(movedId.openObject().get())->setModelIndex(5);
-  ASSERT_TRUE(mixed->showsSeveralModels());
+  ASSERT_TRUE(mixed->hasViewsOfSeveralModels());
   EXPECT_EQ(std::vector<OdDgElementId>{own}, odDgModelViewGroupIds(*second));
 
   db->setActiveModelId(second->elementId());
@@ -667,7 +667,7 @@ TEST_F(ModelOperations, MakingAModelActiveMakesAViewGroupThatShowsItActive)
   OdDgViewGroupPtr mixed = OdDgViewGroup::cast(first.openObject().get());
   OdDgViewPtr view = OdDgView::cast(mixed->getViewIds().back().openObject().get());
   view->setModelIndex(7);
-  ASSERT_TRUE(mixed->showsSeveralModels());
+  ASSERT_TRUE(mixed->hasViewsOfSeveralModels());
   view->setViewFlag7(false);
   db->setActiveModelId(fourth->elementId());
   EXPECT_EQ(db->getActiveViewGroupId(), later);

@@ -1,6 +1,7 @@
 // The public classes of views and view groups over their records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "models/DgViewClasses.h"
 #include "record/DgRecordView.h"
+#include "storage/DgElementIterator.h"
 #include "tables/DgTables.h"
 
 namespace
@@ -35,6 +37,22 @@ OdResult codeOf(const std::function<void()>& f)
     return e.code();
   }
   return eOk;
+}
+// A new view group in `db` with `count` new views; view i is on when `on`
+// says so.
+std::vector<OdDgViewPtr> addGroupWithViews(OdDgDatabase* db, OdDgViewGroupPtr& group, int count,
+                                           const std::function<bool(int)>& on)
+{
+  group = OdDgViewGroup::createObject();
+  db->addElement(group.get(), 0);
+  std::vector<OdDgViewPtr> views;
+  for (int i = 0; i < count; ++i)
+  {
+    views.push_back(OdDgView::createObject());
+    views.back()->setViewOn(on(i));
+    group->add(views.back().get());
+  }
+  return views;
 }
 } // namespace
 
@@ -234,9 +252,9 @@ TEST(ViewGroupClass, ViewsJoinNumberedAndShowTheGroupsModel)
   const OdDgElementId modelId = models->members().front();
   group->setModel(modelId);
   EXPECT_EQ(group->getModelId(), modelId);
-  EXPECT_FALSE(group->showsSeveralModels());
+  EXPECT_FALSE(group->hasViewsOfSeveralModels());
   OdDgView::cast(views[2].openObject().get())->setModelIndex(99);
-  EXPECT_TRUE(group->showsSeveralModels());
+  EXPECT_TRUE(group->hasViewsOfSeveralModels());
   EXPECT_THROW(group->setModel(OdDgElementId()), OdError);
   EXPECT_THROW(group->setModel(views[0]), OdError);
 
@@ -322,14 +340,8 @@ TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
-  db->addElement(group.get(), 0);
-  for (int i = 0; i < 8; ++i)
-  {
-    OdDgViewPtr view = OdDgView::createObject();
-    view->setViewOn(i < 4);
-    group->add(view.get());
-  }
+  OdDgViewGroupPtr group;
+  addGroupWithViews(db.get(), group, 8, [](int i) { return i < 4; });
   group->setLevelEntryId(7);
   group->setColor(3);
   group->setLineStyle(2);
@@ -351,6 +363,56 @@ TEST(ViewGroupClass, SymbologyAndViewOrderAreStored)
   ASSERT_EQ(group->setViewOrder({3, 2, 1, 0, 7, 6, 5, 4}), eOk);
   EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
   EXPECT_TRUE(group->hasLinkage(CDGViewGroup::kViewOrderLinkageId));
+}
+
+// A group read from a file may hold view-order linkages of other arrays
+// before its own; the group walks its live children, and its views show
+// one model as long as their model ids agree.
+TEST(ViewGroupClass, OrderFromItsOwnArrayIteratorAndModelsByModelId)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgViewGroupPtr group;
+  std::vector<OdDgViewPtr> views = addGroupWithViews(db.get(), group, 8, [](int i) { return i < 4; });
+  CDGViewGroup order;
+  ASSERT_EQ(0, order.setViewOrder({7, 6, 5, 4, 3, 2, 1, 0}));
+  std::vector<std::pair<OdUInt16, bool>> on;
+  for (OdUInt16 i = 0; i < 8; ++i)
+    on.emplace_back(i, i < 4);
+  const OdDgLinkageBytes own = order.makeViewOrderLinkage(on);
+  OdDgLinkageBytes foreign = own;
+  foreign[4] = 0x07;  // another array id
+  foreign[12] = 1;
+  group->removeLinkages(CDGViewGroup::kViewOrderLinkageId);
+  ASSERT_EQ(eOk, group->addRawLinkage(CDGViewGroup::kViewOrderLinkageId, foreign.data() + 4, foreign.size() - 4));
+  ASSERT_EQ(eOk, group->addRawLinkage(CDGViewGroup::kViewOrderLinkageId, own.data() + 4, own.size() - 4));
+  EXPECT_EQ(group->getViewOrder(), (std::vector<OdUInt8>{4, 5, 6, 7, 3, 2, 1, 0}));
+
+  // The iterator passes over an erased view unless asked not to.
+  const OdDgElementId gone = views[5]->elementId();
+  ASSERT_EQ(eOk, views[5]->erase(true));
+  std::vector<OdDgElementId> live, all;
+  for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
+    live.push_back(it->elementId());
+  for (OdDgElementIteratorPtr it = group->createIterator(true, false); !it->done(); it->step(true, false))
+    all.push_back(it->elementId());
+  EXPECT_EQ(live.size(), 7u);
+  EXPECT_EQ(all.size(), 8u);
+  EXPECT_EQ(std::count(live.begin(), live.end(), gone), 0);
+  EXPECT_EQ(live, group->getViewIds());
+
+  // Two model indexes that no model has name the same (null) model; one
+  // that names a model differs from them.
+  views[0]->setModelIndex(98);
+  for (std::size_t i = 1; i < views.size(); ++i)
+    if (i != 5)
+      views[i]->setModelIndex(99);
+  EXPECT_FALSE(group->hasViewsOfSeveralModels());
+  const OdDgElementId modelId = db->getModelTable()->members().front();
+  views[3]->setModelIndex(static_cast<OdInt32>(OdDgModel::cast(modelId.openObject().get())->getEntryId()));
+  EXPECT_TRUE(group->hasViewsOfSeveralModels());
 }
 
 TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)

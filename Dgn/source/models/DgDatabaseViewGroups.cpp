@@ -54,7 +54,7 @@ OdDgElementId selectViewGroupForModel(const OdDgDatabase& db, const OdDgElementI
     OdDgViewGroupPtr group = openAs<OdDgViewGroup>(id);
     if (group.isNull())
       continue;
-    if (group->showsSeveralModels())
+    if (group->hasViewsOfSeveralModels())
       mixed.push_back(group);
     else if (group->getModelId() == modelId)
       return id;

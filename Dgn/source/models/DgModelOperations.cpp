@@ -73,7 +73,7 @@ bool showsModel(const OdDgView& view, const OdDgModel& model)
 // index speaks for it when its views are not several models' views.
 bool groupShowsOnly(const OdDgViewGroup& group, const OdDgModel& model)
 {
-  return !group.showsSeveralModels() && group.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
+  return !group.hasViewsOfSeveralModels() && group.getModelIndex() == static_cast<OdInt32>(model.getEntryId());
 }
 } // namespace
 
@@ -239,7 +239,7 @@ void odDgModelOnErase(OdDgModel& model)
       group->erase(true);
       continue;
     }
-    if (!group->showsSeveralModels())
+    if (!group->hasViewsOfSeveralModels())
       continue;
     for (const OdDgElementId& viewId : group->getViewIds())
     {
@@ -263,7 +263,7 @@ void odDgModelOnUnerase(OdDgModel& model)
         group->erase(false);
       continue;
     }
-    if (!group->showsSeveralModels())
+    if (!group->hasViewsOfSeveralModels())
       continue;
     for (const OdDgElementId& viewId : group->getViewIds())
     {

@@ -15,6 +15,8 @@
 #include "storage/DgReportingFiler.h"
 #include "models/DgViewLoadRules.h"
 #include "models/DgViewClasses.h"
+#include "models/DgModelOperations.h"
+#include "storage/DgElementIterator.h"
 
 #include "displaystyles/DgDisplayStyleRecord.h"
 
@@ -617,9 +619,11 @@ CDGViewGroup OdDgViewGroup::fields() const
   CDGViewGroup g;
   if (!recordBytes().empty())
     g.readRecord(recordBytes());
-  const std::vector<const OdDgLinkageBytes*> order = linkages().linkages(CDGViewGroup::kViewOrderLinkageId);
-  if (!order.empty() && order.front())
-    g.applyViewOrderLinkage(*order.front());
+  // The first view-order linkage that holds the order counts; one of
+  // another array id is passed over.
+  for (const OdDgLinkageBytes* order : linkages().linkages(CDGViewGroup::kViewOrderLinkageId))
+    if (order && g.applyViewOrderLinkage(*order))
+      break;
   return g;
 }
 
@@ -634,12 +638,18 @@ void OdDgViewGroup::setName(const OdString& name)
   setStringLinkageText(kNameKey, name);
 }
 
+OdSmartPtr<OdDgElementIterator> OdDgViewGroup::createIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+}
+
 std::vector<OdDgElementId> OdDgViewGroup::getViewIds() const
 {
   std::vector<OdDgElementId> out;
-  for (const OdDgElementId& id : childIds())
+  for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    if (id.isNull() || id.isErased())
+    const OdDgElementId id = it->elementId();
+    if (id.isNull())
       continue;
     OdDgElementPtr e = id.openObject();
     if (!e.isNull() && e->isKindOf(OdDgView::desc()))
@@ -668,9 +678,10 @@ OdDgElementId OdDgViewGroup::getViewAt(OdUInt16 index) const
 
 OdDgElementId OdDgViewGroup::getAt(OdUInt16 index) const
 {
-  for (const OdDgElementId& id : childIds())
+  for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    if (id.isNull() || id.isErased())
+    const OdDgElementId id = it->elementId();
+    if (id.isNull())
       continue;
     OdDgViewPtr view = OdDgView::cast(id.openObject().get());
     if (view.isNull())
@@ -853,16 +864,7 @@ OdDgElementId OdDgViewGroup::getModelId() const
   OdDgDatabase* db = database();
   if (index == -1 || !db)
     return OdDgElementId();
-  OdDgModelTablePtr models = db->getModelTable();
-  if (models.isNull())
-    return OdDgElementId();
-  for (const OdDgElementId& id : models->members())
-  {
-    OdDgModelPtr model = OdDgModel::cast(id.isNull() || id.isErased() ? nullptr : id.openObject().get());
-    if (!model.isNull() && model->getEntryId() == static_cast<OdUInt32>(index))
-      return id;
-  }
-  return OdDgElementId();
+  return odDgModelTableGetAtEntryId(db, static_cast<OdUInt32>(index));
 }
 
 void OdDgViewGroup::setModel(const OdDgElementId& modelId)
@@ -896,25 +898,38 @@ void OdDgViewGroup::setModel(const OdDgElementId& modelId)
     throw OdError(eInvalidInput);
 }
 
-bool OdDgViewGroup::showsSeveralModels() const
+bool OdDgViewGroup::hasViewsOfSeveralModels() const
 {
   bool first = true;
-  OdInt32 shown = 0;
-  for (const OdDgElementId& id : getViewIds())
+  OdDgElementId shown;
+  for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    OdDgViewPtr view = OdDgView::cast(id.openObject().get());
+    const OdDgElementId id = it->elementId();
+    if (id.isNull())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull())
+      throw OdError(eNotThatKindOfClass);
+    // Children of other kinds do not occur in groups this library builds;
+    // they show no model and are passed over.
+    OdDgViewPtr view = OdDgView::cast(e.get());
+    if (view.isNull())
+      continue;
+    OdDgElementId model;
     try
     {
-      const OdInt32 model = view->getModelIndex();
-      if (first)
-        shown = model;
-      else if (model != shown)
-        return true;
-      first = false;
+      model = view->getModelId();
     }
     catch (const OdError&)
     {
+      // A view record too short for its fields shows no model.
+      continue;
     }
+    if (first)
+      shown = model;
+    else if (model != shown)
+      return true;
+    first = false;
   }
   return false;
 }

@@ -328,6 +328,10 @@ public:
   // The group's name (string linkage key 1).
   OdString getName() const;
   void setName(const OdString& name);
+  // The group's children from the first, erased ones passed over unless
+  // asked for. The walk runs over the group's own list, which must stay
+  // unchanged while it is used.
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
   // The group's views in component order; erased ones are left out.
   std::vector<OdDgElementId> getViewIds() const;
   // The live view with that index; the null id when there is none.
@@ -366,8 +370,10 @@ public:
   OdDgElementId getModelId() const;
   // Makes every numbered view show the model.
   void setModel(const OdDgElementId& modelId);
-  // Two of the group's views show different models.
-  bool showsSeveralModels() const;
+  // Two of the group's views show different models (their model ids
+  // differ). OdError(eNotThatKindOfClass) for a live child that is no
+  // element.
+  bool hasViewsOfSeveralModels() const;
   // The standard layout of a 3D model's group: the first four views get
   // the windows of a two-by-two screen from the upper-left (`a`) and
   // lower-right (`b`) pixel rectangles (left, top, right, bottom) and the
