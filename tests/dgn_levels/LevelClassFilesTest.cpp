@@ -46,7 +46,7 @@ TEST(LevelClassFiles, LevelsAnswerTheirRecordsAndWriteBackUnchanged)
     {
       OdDgLevelTablePtr table = db->getLevelTable();
       ASSERT_FALSE(table.isNull());
-      EXPECT_FALSE(table->isReferenceTable());
+      EXPECT_FALSE(table->isReferenceLevelTable());
     }
     db->forEachStub([&](OdDgElementStub& stub) {
       OdDgElementPtr e = OdDgElementId(&stub).openObject();

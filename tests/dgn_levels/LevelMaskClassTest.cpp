@@ -170,7 +170,7 @@ TEST_F(LevelMaskClass, RevivingAnErasedLevelLeavesTheMasksAlone)
   ASSERT_EQ(first->erase(true), eOk);
   OdDgLevelTableRecordPtr second = newLevel("Again", false, false);
   const OdDgElementId id = table->add(second.get());
-  EXPECT_EQ(id, first->elementId());
+  EXPECT_EQ(id, second->elementId());
   EXPECT_TRUE(m.own->getLevelIsVisibleByEntryId(entryId));
 }
 
@@ -191,7 +191,7 @@ TEST_F(LevelMaskClass, TheTableKeepsItsFlagBitAndReferenceNames)
   table->setReferenceModelName(OdString("Plan"));
   EXPECT_EQ(table->getReferenceFileName(), OdString("site.dgn"));
   EXPECT_EQ(table->getReferenceModelName(), OdString("Plan"));
-  EXPECT_FALSE(table->isReferenceTable());        // names alone make no reference table
+  EXPECT_FALSE(table->isReferenceLevelTable());        // names alone make no reference table
 }
 
 TEST_F(LevelMaskClass, UsedLevelsAreThoseModelElementsName)

@@ -10,6 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelRecord.h"
 #include "levels/DgLevelTable.h"
+#include "storage/DgIdMapping.h"
 #include "linkages/DgLinkageKinds.h"
 #include "linkages/DgValueLinkages.h"
 #include "module/DgModule.h"
@@ -163,6 +164,12 @@ TEST_F(LevelTable, AddingTheNameOfAnErasedLevelRevivesIt)
   OdDgElementPtr again = makeLevel("Walls", 900, 900);
   EXPECT_EQ(odDgLevelTableAdd(table.get(), again.get()), id);
   EXPECT_FALSE(id.isErased());
+  // The caller's new level is the one the table holds now, under the old
+  // identity and owner.
+  EXPECT_EQ(again->elementId(), id);
+  EXPECT_EQ(id.openObject().get(), again.get());
+  EXPECT_EQ(again->ownerId(), table->elementId());
+  EXPECT_TRUE(walls->elementId().isNull());
   const CDGLevel after = levelOf(id);
   EXPECT_EQ(after.getEntryId(), before.getEntryId());
   EXPECT_EQ(after.getNumber(), before.getNumber());
@@ -228,7 +235,7 @@ TEST_F(LevelTable, AnAttachPathToAnAttachmentMakesAReferenceTable)
     ASSERT_EQ(eOk, odDgAppendLinkage(*own, *path));
     EXPECT_EQ(c.reference, odDgIsReferenceLevelTable(*own));
     EXPECT_EQ(c.reference ? c.path.front() : 0u, odDgLevelTableOwnerFromPath(*own));
-    EXPECT_EQ(c.reference, own->isReferenceTable());
+    EXPECT_EQ(c.reference, own->isReferenceLevelTable());
   }
   // Outside a database a path names nothing.
   OdDgLevelTablePtr loose = OdDgLevelTable::createObject();
@@ -435,4 +442,43 @@ TEST_F(LevelTable, ALevelNotYetWrittenAnswersTheDefaultsUntilItsFieldsAreSet)
   const OdDgElementId id = odDgLevelTableAdd(table.get(), level.get());
   EXPECT_EQ(odDgLevelTableGetAtEntryId(table.get(), 12), id);
   EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
+}
+
+// A reference level table copied into another database names the copy of
+// its attachment; a handle the copy does not know, and the two values that
+// are no handle (0, all bits), stay as they are.
+TEST_F(LevelTable, ACopiedReferenceTableNamesTheCopyOfItsAttachment)
+{
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdSmartPtr<OdDgReferenceAttachmentHeader> source = OdDgReferenceAttachmentHeader::createObject();
+  db->addElement(source.get(), 0);
+  OdSmartPtr<OdDgReferenceAttachmentHeader> copy = OdDgReferenceAttachmentHeader::createObject();
+  other->addElement(copy.get(), 0);
+  // Another element first, so that the copy's handle differs from the
+  // source's.
+  OdSmartPtr<OdDgLine3d> filler = OdDgLine3d::createObject();
+  other->addElement(filler.get(), 0);
+  OdSmartPtr<OdDgReferenceAttachmentHeader> copy2 = OdDgReferenceAttachmentHeader::createObject();
+  other->addElement(copy2.get(), 0);
+  const OdUInt64 from = source->elementId().getHandle();
+  const OdUInt64 to = copy2->elementId().getHandle();
+  ASSERT_NE(from, to);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(other.get());
+  mapping->assign(OdDgIdPair(source->elementId(), copy2->elementId(), true));
+
+  const struct
+  {
+    OdUInt64 owner, expected;
+  } cases[] = {{from, to}, {0x7FFFFFF0u, 0x7FFFFFF0u}, {0, 0}, {~OdUInt64(0), ~OdUInt64(0)}};
+  for (const auto& c : cases)
+  {
+    OdDgLevelTablePtr levels = OdDgLevelTable::createObject();
+    other->addElement(levels.get(), 0);
+    odDgWriteLevelTableOwner(*levels, c.owner);
+    levels->translateReferences(*mapping);
+    EXPECT_EQ(c.expected, odDgReadLevelTableFields(*levels).getOwnerAttachmentHandle()) << c.owner;
+  }
 }

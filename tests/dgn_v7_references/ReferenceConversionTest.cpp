@@ -252,7 +252,7 @@ TEST_F(V7References, TheLevelTableTakesTheV7SymbologyOnSixtyThreeLevels)
     OdSmartPtr<OdDgLevelTable> table = a->getLevelTable(kDgForRead);
     ASSERT_FALSE(table.isNull());
     EXPECT_NE(table->elementId(), db->getLevelTable()->elementId());
-    EXPECT_TRUE(table->isReferenceTable());
+    EXPECT_TRUE(table->isReferenceLevelTable());
     EXPECT_EQ(table->getLevelCount(), 63u);
     for (OdUInt32 n = 1; n <= 63; ++n)
     {

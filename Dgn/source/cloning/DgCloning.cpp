@@ -1199,6 +1199,8 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
       odDgModelTranslateReferences(*model, *mapping);
     else if (OdDgLevelFilterTableRecord* filter = dynamic_cast<OdDgLevelFilterTableRecord*>(&clone))
       filter->translateReferences(*mapping);
+    else if (OdDgLevelTable* levels = dynamic_cast<OdDgLevelTable*>(&clone))
+      levels->translateReferences(*mapping);
     // Multilines, view groups, face-loop meshes and raster frames name
     // levels, line styles and colours in records of their own beyond the
     // display block; from another database those numbers mean nothing (or

@@ -885,17 +885,32 @@ void showInMasks(const OdDgLevelTable& table, OdUInt32 entryId, bool visible)
 OdDgElementId OdDgLevelTable::add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate)
 {
   assertWriteEnabled();
-  const OdDgElementId id = odDgLevelTableAdd(this, level);
   // A revived namesake keeps the masks as they were.
-  if (skipLevelMaskUpdate || id != level->elementId())
+  const OdDgElementId namesake = level ? getAt(level->getName(), true) : OdDgElementId();
+  const bool revives = !namesake.isNull() && namesake.isErased();
+  const OdDgElementId id = odDgLevelTableAdd(this, level);
+  if (skipLevelMaskUpdate || revives)
     return id;
   showInMasks(*this, level->getEntryId(), level->getIsDisplayed() && !level->getFlagBit14());
   return id;
 }
 
-bool OdDgLevelTable::isReferenceTable() const
+bool OdDgLevelTable::isReferenceLevelTable() const
 {
   return odDgIsReferenceLevelTable(*this);
+}
+
+void OdDgLevelTable::translateReferences(const OdDgIdMapping& mapping)
+{
+  OdDgDatabase* origin = mapping.originDatabase();
+  const OdUInt64 owner = odDgReadLevelTableFields(*this).getOwnerAttachmentHandle();
+  // 0 is the database's own table, all bits set a table known by names:
+  // neither is a handle.
+  if (!origin || owner == 0 || owner == ~OdUInt64(0))
+    return;
+  const OdUInt64 mapped = origin->remapElementHandle(owner, &mapping, false);
+  if (mapped != owner)
+    odDgWriteLevelTableOwner(*this, mapped);
 }
 
 bool OdDgLevelTable::getFlagBit0() const

@@ -230,6 +230,7 @@ private:
 };
 typedef OdSmartPtr<OdDgLevelTableRecord> OdDgLevelTableRecordPtr;
 
+class OdDgIdMapping;
 // The level table: the levels of the database (or of one reference
 // attachment), found by name, entry id or number among its components.
 class OdDgLevelTable : public OdDgTable
@@ -253,7 +254,10 @@ public:
   // every view.
   OdDgElementId add(OdDgLevelTableRecord* level, bool skipLevelMaskUpdate = false);
   // A reference attachment's table rather than the database's own.
-  bool isReferenceTable() const;
+  bool isReferenceLevelTable() const;
+  // Copying: the owner attachment handle follows the copy of its
+  // attachment; a handle the mapping does not know stays as it is.
+  void translateReferences(const OdDgIdMapping& mapping);
   // Bit 0 of the table flags; the other bits stay as stored.
   bool getFlagBit0() const;
   void setFlagBit0(bool on);

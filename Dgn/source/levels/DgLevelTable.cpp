@@ -322,8 +322,10 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
   {
     if (!same.isErased())
       throw OdError(eDuplicateRecordName);
-    // Revival: the erased level keeps its identity, entry id and number
-    // and takes the new level's record.
+    // Revival: the erased level's identity, entry id and number come back.
+    // A free level takes them over, so that the caller's object is the
+    // level in the table; one already in the database lends the old
+    // level its record instead.
     OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
     if (old.isNull() || old.get() == level)
       throw OdError(eInvalidInput);
@@ -333,9 +335,16 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
     if (r != eOk)
       throw OdError(r);
     old->assertWriteEnabled();
-    old->copyRecordFrom(*level);
-    patchU32(*old, kEntryIdAt, entryId);
-    patchU32(*old, kNumberAt, number);
+    OdDgElement* revived = old.get();
+    if (level->elementId().isNull())
+    {
+      old->handOverTo(level);
+      revived = level;
+    }
+    else
+      old->copyRecordFrom(*level);
+    patchU32(*revived, kEntryIdAt, entryId);
+    patchU32(*revived, kNumberAt, number);
     return same;
   }
 
