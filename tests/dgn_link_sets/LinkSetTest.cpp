@@ -74,7 +74,7 @@ TEST(LinkSet, WritesBreadthFirstWithConsecutiveIds)
   set.addLink(url("a"));
   set.addLink(folder("F", {url("x"), folder("G", {url("y")})}));
   set.addLink(url("m"));
-  const std::vector<OdDgLinkSetXAttribute> list = set.saveLinks();
+  const std::vector<OdDgLinkSetXAttribute> list = set.saveLinksToXAttributes();
   ASSERT_EQ(list.size(), 7u);
   struct Want
   {
@@ -93,12 +93,12 @@ TEST(LinkSet, WritesBreadthFirstWithConsecutiveIds)
   }
 
   OdDgLinkSetImpl back;
-  back.loadLinks(list);
+  back.loadLinksFromXAttributes(list);
   EXPECT_EQ(back.getName(), OdString("Set"));
   EXPECT_EQ(shapeOf(back), "a;F[x G[y ] ];m;");
   EXPECT_FALSE(back.isChanged());
   // Reading again replaces the set instead of appending to it.
-  back.loadLinks(list);
+  back.loadLinksFromXAttributes(list);
   EXPECT_EQ(shapeOf(back), "a;F[x G[y ] ];m;");
   // The X-attributes' own folder nodes gained no children from the reads.
   EXPECT_EQ(static_cast<const OdDgFolderLinkNode&>(*list[2].node).children().size(), 2u);
@@ -109,9 +109,9 @@ TEST(LinkSet, ChangesAreSeen)
   OdDgLinkSetImpl set;
   set.setName("S");
   set.addLink(folder("F", {url("x")}));
-  const auto list = set.saveLinks();
+  const auto list = set.saveLinksToXAttributes();
   OdDgLinkSetImpl a;
-  a.loadLinks(list);
+  a.loadLinksFromXAttributes(list);
   ASSERT_FALSE(a.isChanged());
   a.setName("T");
   EXPECT_TRUE(a.isChanged());
@@ -120,7 +120,7 @@ TEST(LinkSet, ChangesAreSeen)
   std::static_pointer_cast<OdDgFolderLinkNode>(a.getLink(0))->addChild(url("z"));
   EXPECT_TRUE(a.isChanged());
   OdDgLinkSetImpl b;
-  b.loadLinks(list);
+  b.loadLinksFromXAttributes(list);
   b.getLink(0)->setName("Renamed");
   EXPECT_TRUE(b.isChanged());
   b.removeLink(5);                           // nothing
@@ -142,15 +142,15 @@ TEST(LinkSet, DamagedChildListsGiveNoCycleAndNoDuplicate)
       entry(5, 0, nullptr, {1}),               // holds no node: never the root
   };
   OdDgLinkSetImpl set;
-  set.loadLinks(list);
+  set.loadLinksFromXAttributes(list);
   EXPECT_EQ(set.getName(), OdString("Root"));
   EXPECT_EQ(shapeOf(set), "A[B[u ] ];");
   EXPECT_FALSE(set.isChanged());
   // And it writes back as a proper tree.
-  const auto again = set.saveLinks();
+  const auto again = set.saveLinksToXAttributes();
   EXPECT_EQ(again.size(), 4u);
   OdDgLinkSetImpl back;
-  back.loadLinks(again);
+  back.loadLinksFromXAttributes(again);
   EXPECT_EQ(shapeOf(back), "A[B[u ] ];");
 }
 
@@ -159,8 +159,8 @@ TEST(LinkSet, NoRootChangesNothing)
   OdDgLinkSetImpl set;
   set.setName("Kept");
   set.addLink(url("k"));
-  set.loadLinks({});
-  set.loadLinks({entry(1, 10000, folder("R"), {2}), entry(2, 20000, url("x"))});
+  set.loadLinksFromXAttributes({});
+  set.loadLinksFromXAttributes({entry(1, 10000, folder("R"), {2}), entry(2, 20000, url("x"))});
   EXPECT_EQ(set.getName(), OdString("Kept"));
   EXPECT_EQ(shapeOf(set), "k;");
 }
@@ -172,7 +172,7 @@ TEST(LinkSet, ACyclicTreeMadeByACallerWritesAndCopiesFinitely)
   OdDgLinkSetImpl set;
   set.setName("S");
   set.addLink(f);
-  const auto list = set.saveLinks();
+  const auto list = set.saveLinksToXAttributes();
   ASSERT_EQ(list.size(), 4u);              // root, F, x, F again without children
   EXPECT_TRUE(list[3].childIds.empty());
   const OdDgLinkNodePtr copy = odDgDeepCopyLinkNode(f);
@@ -181,4 +181,28 @@ TEST(LinkSet, ACyclicTreeMadeByACallerWritesAndCopiesFinitely)
   EXPECT_TRUE(odDgLinkNodesEqual(url("a"), url("a")));
   EXPECT_FALSE(odDgLinkNodesEqual(url("a"), folder("a")));
   f->clearChildren();                      // the shared pointers' own cycle
+}
+
+// A file may nest folders as deep as it has X-attributes. Reading one costs
+// no call depth per level: the tree is cut below the deepest nesting real
+// files use, and what is read stays unchanged as far as the change test
+// sees.
+TEST(LinkSet, DeeplyNestedFoldersAreCutWithoutRecursion)
+{
+  const OdUInt32 depth = 200000;
+  std::vector<OdDgLinkSetXAttribute> list;
+  list.push_back(entry(1, 0, folder("S"), {2}));
+  for (OdUInt32 id = 2; id < depth + 2; ++id)
+    list.push_back(entry(id, id - 1, folder("f"), {id + 1}));
+  OdDgLinkSetImpl set;
+  set.loadLinksFromXAttributes(list);
+  ASSERT_EQ(set.getLinkCount(), 1u);
+  std::size_t levels = 0;
+  for (OdDgLinkNodePtr n = set.getLink(0); n; ++levels)
+  {
+    const auto& children = static_cast<const OdDgFolderLinkNode&>(*n).children();
+    n = children.empty() ? OdDgLinkNodePtr() : children.front();
+  }
+  EXPECT_EQ(levels, kMaxLinkDepth + 1);
+  EXPECT_FALSE(set.isChanged());
 }

@@ -6,93 +6,34 @@
 
 #include "OdError.h"
 #include "elements/DgElement.h"
+#include "levels/DgLinkSet.h"
 #include "linkages/DgLinkNodeXAttribute.h"
 
 namespace
 {
 constexpr OdUInt32 kLinkHandler = 0x56F50000;
 // Parent ids at or above this do not name a root.
-constexpr OdInt32 kRootParentLimit = 10000;
-// Link trees of real files are shallow; a deeper one is damage and is cut.
-constexpr std::size_t kMaxDepth = 256;
+constexpr OdUInt32 kRootParentLimit = 10000;
 
-struct Entry
+// The link-node X-attributes of the cell that hold a node.
+std::vector<OdDgLinkSetXAttribute> entriesOf(const OdDgElement& cell)
 {
-  OdInt32 id = 0;
-  OdInt32 parentId = 0;
-  OdDgLinkNodePtr node;
-  std::vector<OdInt32> childIds;
-};
-
-std::vector<Entry> entriesOf(const OdDgElement& cell)
-{
-  std::vector<Entry> list;
+  std::vector<OdDgLinkSetXAttribute> list;
   for (const OdDgXAttributePtr& x : cell.getXAttributeObjects(kLinkHandler))
   {
     // X-attributes of the handler but of another class are no link node.
     auto* link = dynamic_cast<OdDgDgnLinkNodeXAttribute*>(x.get());
     if (!link || !link->getLinkNode())
       continue;
-    Entry e;
-    e.id = static_cast<OdInt32>(link->getXAttrId());
-    e.parentId = link->getParentAttrId();
+    OdDgLinkSetXAttribute e;
+    e.id = link->getXAttrId();
+    e.parentId = static_cast<OdUInt32>(link->getParentAttrId());
     e.node = link->getLinkNode();
     for (OdUInt32 i = 0; i < link->getChildCount(); ++i)
-      e.childIds.push_back(link->getChildAttrId(i));
+      e.childIds.push_back(static_cast<OdUInt32>(link->getChildAttrId(i)));
     list.push_back(std::move(e));
   }
   return list;
-}
-
-int findFirst(const std::vector<Entry>& list, OdInt32 id)
-{
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].id == id)
-      return static_cast<int>(i);
-  return -1;
-}
-
-// The node of entry `at` with, for a folder, its children. An entry on the
-// path from the root or built before is not built again: a looping or
-// self-naming tree ends.
-OdDgLinkNodePtr build(const std::vector<Entry>& list, std::size_t at, std::vector<bool>& used)
-{
-  struct Frame
-  {
-    std::size_t at;
-    std::shared_ptr<OdDgFolderLinkNode> folder;
-    std::size_t next = 0;
-  };
-  used[at] = true;
-  OdDgLinkNodePtr top = list[at].node->copy();
-  std::vector<Frame> stack;
-  auto push = [&](std::size_t i, const OdDgLinkNodePtr& node) {
-    if (node->getType() != OdDgLinkNode::kFolder)
-      return;
-    auto folder = std::dynamic_pointer_cast<OdDgFolderLinkNode>(node);
-    if (folder && stack.size() < kMaxDepth)
-      stack.push_back(Frame{i, folder, 0});
-  };
-  push(at, top);
-  while (!stack.empty())
-  {
-    Frame& f = stack.back();
-    const std::vector<OdInt32>& ids = list[f.at].childIds;
-    if (f.next >= ids.size())
-    {
-      stack.pop_back();
-      continue;
-    }
-    const OdInt32 childId = ids[f.next++];
-    const int c = findFirst(list, childId);
-    if (c < 0 || used[static_cast<std::size_t>(c)])
-      continue;
-    used[static_cast<std::size_t>(c)] = true;
-    OdDgLinkNodePtr child = list[static_cast<std::size_t>(c)].node->copy();
-    f.folder->addChild(child);
-    push(static_cast<std::size_t>(c), child);
-  }
-  return top;
 }
 
 // The node as a link-node X-attribute stores it: a folder without its
@@ -129,7 +70,7 @@ void OdDgDetailingLinks::load(const OdDgElement& cell)
   // A second load replaces what the first one gave.
   m_links.clear();
   m_stored.clear();
-  const std::vector<Entry> list = entriesOf(cell);
+  const std::vector<OdDgLinkSetXAttribute> list = entriesOf(cell);
   int root = -1;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].parentId < kRootParentLimit &&
@@ -139,12 +80,15 @@ void OdDgDetailingLinks::load(const OdDgElement& cell)
     return;
   std::vector<bool> used(list.size(), false);
   used[static_cast<std::size_t>(root)] = true;
-  for (OdInt32 childId : list[static_cast<std::size_t>(root)].childIds)
+  for (OdUInt32 childId : list[static_cast<std::size_t>(root)].childIds)
   {
-    const int c = findFirst(list, childId);
+    const int c = odDgFindLinkXAttribute(list, childId);
     if (c < 0 || used[static_cast<std::size_t>(c)])
       continue;
-    m_links.push_back(build(list, static_cast<std::size_t>(c), used));
+    used[static_cast<std::size_t>(c)] = true;
+    const OdDgLinkSetXAttribute& entry = list[static_cast<std::size_t>(c)];
+    m_links.push_back(entry.node->copy());
+    odDgAppendLinkChildren(m_links.back(), entry, list, used);
   }
   for (const OdDgLinkNodePtr& link : m_links)
   {

@@ -155,8 +155,9 @@ bool equal(const OdDgLinkNodePtr& a, const OdDgLinkNodePtr& b, std::vector<const
   return same;
 }
 
-// The first entry holding a node with that id.
-int findEntry(const std::vector<OdDgLinkSetXAttribute>& xattrs, OdUInt32 id)
+} // namespace
+
+int odDgFindLinkXAttribute(const std::vector<OdDgLinkSetXAttribute>& xattrs, OdUInt32 id)
 {
   for (std::size_t i = 0; i < xattrs.size(); ++i)
     if (xattrs[i].node && xattrs[i].id == id)
@@ -164,26 +165,44 @@ int findEntry(const std::vector<OdDgLinkSetXAttribute>& xattrs, OdUInt32 id)
   return -1;
 }
 
-// A copy of the entry's node with, for a folder, its children built from
-// the entries not used yet.
-OdDgLinkNodePtr build(const std::vector<OdDgLinkSetXAttribute>& xattrs, std::size_t at, std::vector<bool>& used)
+void odDgAppendLinkChildren(const OdDgLinkNodePtr& folder, const OdDgLinkSetXAttribute& held,
+                            const std::vector<OdDgLinkSetXAttribute>& xattrs, std::vector<bool>& used)
 {
-  used[at] = true;
-  OdDgLinkNodePtr node = xattrs[at].node->copy();
-  auto* folder = dynamic_cast<OdDgFolderLinkNode*>(node.get());
-  if (!folder || node->getType() != OdDgLinkNode::kFolder)
-    return node;
-  folder->clearChildren();
-  for (OdUInt32 childId : xattrs[at].childIds)
+  struct Frame
   {
-    const int c = findEntry(xattrs, childId);
+    const OdDgLinkSetXAttribute* held;
+    OdDgFolderLinkNode* folder;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  auto push = [&](const OdDgLinkNodePtr& node, const OdDgLinkSetXAttribute& from) {
+    auto* f = dynamic_cast<OdDgFolderLinkNode*>(node.get());
+    if (!f || node->getType() != OdDgLinkNode::kFolder)
+      return;
+    // The children come from the entries, not from the node as read.
+    f->clearChildren();
+    if (stack.size() < kMaxLinkDepth)
+      stack.push_back(Frame{&from, f, 0});
+  };
+  push(folder, held);
+  while (!stack.empty())
+  {
+    Frame& top = stack.back();
+    if (top.next >= top.held->childIds.size())
+    {
+      stack.pop_back();
+      continue;
+    }
+    const int c = odDgFindLinkXAttribute(xattrs, top.held->childIds[top.next++]);
     if (c < 0 || used[static_cast<std::size_t>(c)])
       continue;
-    folder->addChild(build(xattrs, static_cast<std::size_t>(c), used));
+    used[static_cast<std::size_t>(c)] = true;
+    const OdDgLinkSetXAttribute& entry = xattrs[static_cast<std::size_t>(c)];
+    OdDgLinkNodePtr child = entry.node->copy();
+    top.folder->addChild(child);
+    push(child, entry);
   }
-  return node;
 }
-} // namespace
 
 OdDgLinkNodePtr odDgDeepCopyLinkNode(const OdDgLinkNodePtr& node)
 {
@@ -221,7 +240,7 @@ void OdDgLinkSetImpl::removeLink(OdUInt32 index)
     m_links.erase(m_links.begin() + index);
 }
 
-void OdDgLinkSetImpl::loadLinks(const std::vector<OdDgLinkSetXAttribute>& xattrs)
+void OdDgLinkSetImpl::loadLinksFromXAttributes(const std::vector<OdDgLinkSetXAttribute>& xattrs)
 {
   int root = -1;
   OdUInt32 smallest = 10000;
@@ -242,10 +261,13 @@ void OdDgLinkSetImpl::loadLinks(const std::vector<OdDgLinkSetXAttribute>& xattrs
   used[static_cast<std::size_t>(root)] = true;
   for (OdUInt32 childId : r.childIds)
   {
-    const int c = findEntry(xattrs, childId);
+    const int c = odDgFindLinkXAttribute(xattrs, childId);
     if (c < 0 || used[static_cast<std::size_t>(c)])
       continue;
-    m_links.push_back(build(xattrs, static_cast<std::size_t>(c), used));
+    used[static_cast<std::size_t>(c)] = true;
+    const OdDgLinkSetXAttribute& entry = xattrs[static_cast<std::size_t>(c)];
+    m_links.push_back(entry.node->copy());
+    odDgAppendLinkChildren(m_links.back(), entry, xattrs, used);
   }
   for (const OdDgLinkNodePtr& l : m_links)
     m_snapshot.push_back(odDgDeepCopyLinkNode(l));
@@ -261,7 +283,7 @@ bool OdDgLinkSetImpl::isChanged() const
   return false;
 }
 
-std::vector<OdDgLinkSetXAttribute> OdDgLinkSetImpl::saveLinks() const
+std::vector<OdDgLinkSetXAttribute> OdDgLinkSetImpl::saveLinksToXAttributes() const
 {
   std::vector<OdDgLinkSetXAttribute> list;
   OdDgLinkSetXAttribute root;

@@ -5,6 +5,7 @@
 // deciding whether it changed, and laying it out again breadth first.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "elements/DgLinkNodes.h"
@@ -41,14 +42,14 @@ public:
   // neither a cycle nor a duplicate. Child ids that name no node are
   // skipped. The nodes are copies: the X-attributes' own nodes are never
   // given children. Nothing changes without a root.
-  void loadLinks(const std::vector<OdDgLinkSetXAttribute>& xattrs);
+  void loadLinksFromXAttributes(const std::vector<OdDgLinkSetXAttribute>& xattrs);
   // Whether the set differs from what was last loaded (name, link count,
   // and, node by node, kind, name, properties and folder contents).
   bool isChanged() const;
   // The X-attributes of the set, ids consecutive in breadth-first order
   // from the root's 1. A folder met a second time on one path (a tree a
   // caller made cyclic) is written as an empty folder there.
-  std::vector<OdDgLinkSetXAttribute> saveLinks() const;
+  std::vector<OdDgLinkSetXAttribute> saveLinksToXAttributes() const;
 
 private:
   OdString m_name;
@@ -56,6 +57,21 @@ private:
   OdString m_snapshotName;
   std::vector<OdDgLinkNodePtr> m_snapshot;
 };
+
+// Fills a folder node with its children as the link-node X-attributes
+// store them: `held` is the entry that held the folder, each of its child
+// ids names the first entry of `xattrs` holding a node with that id, which
+// is copied in (a folder with its own children again). Ids that name no
+// such entry, and entries already in the tree (`used`, one flag per entry
+// of `xattrs`), are passed over, so a child list that points back up or
+// names one node twice ends. The walk keeps its own stack and stops
+// descending below kMaxLinkDepth folders: a file's nesting costs no call
+// depth. Nothing for a node that is not a folder.
+constexpr std::size_t kMaxLinkDepth = 256;
+void odDgAppendLinkChildren(const OdDgLinkNodePtr& folder, const OdDgLinkSetXAttribute& held,
+                            const std::vector<OdDgLinkSetXAttribute>& xattrs, std::vector<bool>& used);
+// The first entry of `xattrs` holding a node with that id; -1 for none.
+int odDgFindLinkXAttribute(const std::vector<OdDgLinkSetXAttribute>& xattrs, OdUInt32 id);
 
 // A deep copy of a node and its subtree; a folder that is its own ancestor
 // is copied without children there.

@@ -54,7 +54,7 @@ OdDgLinkSetImpl& OdDgLinkSet::set() const
   if (!m_loaded || (xAttributeSet() != m_linksSource && !m_set->isChanged()))
   {
     OdDgLinkSetImpl fresh;
-    fresh.loadLinks(readLinkSetXAttributes(*this));
+    fresh.loadLinksFromXAttributes(readLinkSetXAttributes(*this));
     *m_set = std::move(fresh);
     m_linksSource = xAttributeSet();
     m_loaded = true;
@@ -120,7 +120,7 @@ void OdDgLinkSet::prepareForSave()
   // Every X-attribute is made before the stored ones go, so that a failure
   // loses nothing.
   std::vector<std::pair<OdUInt32, OdDgByteArray>> made;
-  for (const OdDgLinkSetXAttribute& x : tree.saveLinks())
+  for (const OdDgLinkSetXAttribute& x : tree.saveLinksToXAttributes())
   {
     OdDgLinkNodeDocument doc;
     doc.node = x.node;
