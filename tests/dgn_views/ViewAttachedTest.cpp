@@ -226,6 +226,32 @@ TEST(ViewAcs, TheViewAnswersItsModelsAcsUntilItHasItsOwn)
   EXPECT_TRUE(view->getAcsElementId().isNull());
 }
 
+TEST(ViewAcs, AnAcsElementGivesTheViewItsOriginRotationAndType)
+{
+  ViewDb t;
+  t.model->setAcsOrigin(OdGePoint3d(1, 1, 1));
+  OdSmartPtr<OdDgACS> system = OdDgACS::createObject();
+  OdGeMatrix3d turned;
+  turned[0][0] = 0;
+  turned[0][1] = -1;
+  turned[1][0] = 1;
+  turned[1][1] = 0;
+  system->setOrigin(OdGePoint3d(2, 3, 4));
+  system->setRotation(turned);
+  system->setType(2);
+  t.db->addElement(system.get(), 0);
+  OdDgViewPtr view = t.newView();
+  view->setAcsElementId(system->elementId());
+  EXPECT_EQ(view->getAcsElementId(), system->elementId());
+  EXPECT_TRUE(view->getAcsOrigin().isEqualTo(OdGePoint3d(2, 3, 4)));
+  EXPECT_TRUE(view->getAcsMatrix().isEqualTo(turned));
+  EXPECT_EQ(view->getAcsType(), 2);
+  // Back to the model's ACS with the null id.
+  view->setAcsElementId(OdDgElementId());
+  EXPECT_TRUE(view->getAcsElementId().isNull());
+  EXPECT_TRUE(view->getAcsOrigin().isEqualTo(OdGePoint3d(1, 1, 1)));
+}
+
 TEST(ViewAcs, AnElementOfAnotherClassGoesBackToTheModelsAcs)
 {
   ViewDb t;

@@ -166,11 +166,15 @@ void OdDgView::setAcsElementId(const OdDgElementId& id)
   if (handle == acs.handle && hasXAttribute(kAcsHandler))
     return;
   OdDgElementPtr element = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
-  if (!element.isNull() && element->isKindOf(OdDgACS::desc()))
+  const OdDgACS* system = dynamic_cast<const OdDgACS*>(element.get());
+  if (system)
   {
-    // ACS element records are kept as read: the view names the element
-    // and keeps the origin, rotation and type it has.
+    // The view names the element and takes over its origin, rotation and
+    // type.
     acs.handle = handle;
+    acs.origin = system->getOrigin();
+    acs.matrix = system->getRotation();
+    acs.type = static_cast<OdInt32>(system->getType());
   }
   else
   {
