@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/DgElementTemplateValues.h"
+#include "levels/DgTemplateItems.h"
 
 TEST(ElementTemplateValues, CompoundValuesAnswerOnlyWhatWasSet)
 {
@@ -50,4 +51,53 @@ TEST(ElementTemplateValues, ListsIgnoreIndexesOutOfRange)
   EXPECT_EQ(list.getNameCount(), 2u);
   list.removeNameAt(0);
   EXPECT_EQ(list.getNameAt(0), OdString("b"));
+}
+
+// An element template's items keep their path and values in these holders:
+// a colour setting in the compound value of its value, the path as the
+// list's names; copies share the arrays until one of them changes.
+TEST(ElementTemplateValues, TemplateItemsAreValueListsOfTheseValues)
+{
+  OdDgTemplateColor colour;
+  colour.setKind(4);
+  colour.setColorIndex(3);
+  colour.setRgb(0xFFEEDD);
+  colour.setBookName(OdString("Book"));
+  colour.setExtraBytes({1, 2});
+  OdDgTemplateValue value;
+  value.setType(OdDgTemplateValue::kColor);
+  value.setColorValue(colour);
+  OdDgTemplateItem item;
+  item.addPathName(OdString("A"));
+  item.addPathName(OdString("X"));
+  item.addValue(value);
+
+  const OdDgElementTemplateValueList& list = item;
+  ASSERT_EQ(list.getNameCount(), 2u);
+  EXPECT_EQ(list.getNameAt(1), OdString("X"));
+  ASSERT_EQ(list.getValueCount(), 1u);
+  const OdDgElementTemplateValue held = list.getValueAt(0);
+  EXPECT_EQ(held.getKind(), 6u);
+  const OdDgElementTemplateCompoundValue c = held.getCompoundValue();
+  EXPECT_EQ(c.getSubKind(), 4u);
+  EXPECT_EQ(c.getValueA(), 3);
+  EXPECT_EQ(c.getValueB(), 0xFFEEDD);
+  EXPECT_EQ(c.getValueC(), 0);
+  EXPECT_EQ(c.getPresenceFlags(), 0x13);
+  EXPECT_EQ(c.getText(), OdString("Book"));
+  ASSERT_TRUE(c.getAttachedData());
+  EXPECT_EQ(*c.getAttachedData(), (std::vector<OdUInt8>{1, 2}));
+  EXPECT_EQ(item.getValue(0).getColorValue(), colour);
+
+  OdDgTemplateItem copy = item;
+  EXPECT_TRUE(copy.sharesArraysWith(item));
+  copy.setNameAt(0, OdString("B"));
+  EXPECT_FALSE(copy.sharesArraysWith(item));
+  EXPECT_EQ(item.getNameAt(0), OdString("A"));
+  EXPECT_EQ(copy.getNameAt(0), OdString("B"));
+  // A list's own value appended to it.
+  item.appendValue(item.getValueAt(0));
+  ASSERT_EQ(item.getValueCount(), 2u);
+  EXPECT_EQ(item.getValue(1), item.getValue(0));
+  EXPECT_EQ(copy.getValueCount(), 1u);
 }

@@ -105,47 +105,83 @@ private:
   OdDgElementTemplateCompoundValue m_compound;
 };
 
-// Out-of-range indexes are ignored; nothing here fails.
+// Out-of-range indexes are ignored; nothing here fails. Copies share both
+// arrays until one of them changes: a change copies the array first when
+// another list still holds it.
 class OdDgElementTemplateValueList
 {
 public:
-  OdUInt32 getValueCount() const { return static_cast<OdUInt32>(m_values.size()); }
+  OdDgElementTemplateValueList()
+    : m_values(std::make_shared<std::vector<OdDgElementTemplateValue>>())
+    , m_names(std::make_shared<std::vector<OdString>>())
+  {
+  }
+  OdUInt32 getValueCount() const { return static_cast<OdUInt32>(m_values->size()); }
   // A default value past the end.
   OdDgElementTemplateValue getValueAt(OdUInt32 index) const
   {
-    return index < m_values.size() ? m_values[index] : OdDgElementTemplateValue();
+    return index < m_values->size() ? (*m_values)[index] : OdDgElementTemplateValue();
   }
   void setValueAt(OdUInt32 index, const OdDgElementTemplateValue& value)
   {
-    if (index < m_values.size())
-      m_values[index] = value;
+    if (index < m_values->size())
+    {
+      const OdDgElementTemplateValue copy = value;
+      values()[index] = copy;
+    }
   }
   // The argument may be one of the list's own values: it is copied before
   // the array grows.
   void appendValue(const OdDgElementTemplateValue& value)
   {
-    OdDgElementTemplateValue copy = value;
-    m_values.push_back(std::move(copy));
+    const OdDgElementTemplateValue copy = value;
+    values().push_back(copy);
   }
-  OdUInt32 getNameCount() const { return static_cast<OdUInt32>(m_names.size()); }
-  OdString getNameAt(OdUInt32 index) const { return index < m_names.size() ? m_names[index] : OdString(); }
+  void removeValueAt(OdUInt32 index)
+  {
+    if (index < m_values->size())
+      values().erase(values().begin() + index);
+  }
+  OdUInt32 getNameCount() const { return static_cast<OdUInt32>(m_names->size()); }
+  OdString getNameAt(OdUInt32 index) const { return index < m_names->size() ? (*m_names)[index] : OdString(); }
   void setNameAt(OdUInt32 index, const OdString& name)
   {
-    if (index < m_names.size())
-      m_names[index] = name;
+    if (index < m_names->size())
+    {
+      const OdString copy = name;
+      names()[index] = copy;
+    }
   }
   void appendName(const OdString& name)
   {
-    OdString copy = name;
-    m_names.push_back(std::move(copy));
+    const OdString copy = name;
+    names().push_back(copy);
   }
   void removeNameAt(OdUInt32 index)
   {
-    if (index < m_names.size())
-      m_names.erase(m_names.begin() + index);
+    if (index < m_names->size())
+      names().erase(names().begin() + index);
+  }
+  // Whether the two still share their arrays (no change since one was
+  // copied from the other).
+  bool sharesArraysWith(const OdDgElementTemplateValueList& o) const
+  {
+    return m_values == o.m_values && m_names == o.m_names;
   }
 
 private:
-  std::vector<OdDgElementTemplateValue> m_values;
-  std::vector<OdString> m_names;
+  std::vector<OdDgElementTemplateValue>& values()
+  {
+    if (m_values.use_count() > 1)
+      m_values = std::make_shared<std::vector<OdDgElementTemplateValue>>(*m_values);
+    return *m_values;
+  }
+  std::vector<OdString>& names()
+  {
+    if (m_names.use_count() > 1)
+      m_names = std::make_shared<std::vector<OdString>>(*m_names);
+    return *m_names;
+  }
+  std::shared_ptr<std::vector<OdDgElementTemplateValue>> m_values;
+  std::shared_ptr<std::vector<OdString>> m_names;
 };

@@ -72,11 +72,25 @@ OdDgBinXMLNode valueNode(const OdString& parentName, const OdString& valueName, 
 
 // ---------------------------------------------------------------------------
 
+const std::vector<OdUInt8>& OdDgTemplateColor::getExtraBytes() const
+{
+  static const std::vector<OdUInt8> kNone;
+  const Data data = getAttachedData();
+  // The colour itself holds the same buffer, which lives as long as it.
+  return data ? *data : kNone;
+}
+
+void OdDgTemplateColor::setExtraBytes(const std::vector<OdUInt8>& bytes)
+{
+  setAttachedData(bytes.empty() ? Data() : std::make_shared<const std::vector<OdUInt8>>(bytes));
+}
+
 bool OdDgTemplateColor::operator==(const OdDgTemplateColor& o) const
 {
-  return m_presence == o.m_presence && m_kind == o.m_kind && getColorIndex() == o.getColorIndex() &&
-         getRgb() == o.getRgb() && getBookValue1() == o.getBookValue1() && getBookValue2() == o.getBookValue2() &&
-         getBookName() == o.getBookName() && m_extra == o.m_extra;
+  return getPresenceFlags() == o.getPresenceFlags() && getKind() == o.getKind() &&
+         getColorIndex() == o.getColorIndex() && getRgb() == o.getRgb() && getBookValue1() == o.getBookValue1() &&
+         getBookValue2() == o.getBookValue2() && getBookName() == o.getBookName() &&
+         getExtraBytes() == o.getExtraBytes();
 }
 
 // ---------------------------------------------------------------------------
@@ -165,45 +179,45 @@ void OdDgTemplateValue::setFromVariant(const OdDgBECXMLVariant& v)
   const OdUInt32 f = v.flags();
   if (f & V::kBool)
   {
-    m_type = kBoolean;
-    m_bool = v.smallValue();
+    setType(kBoolean);
+    setBoolValue(v.smallValue());
   }
   else if (f & V::kByte)
   {
-    m_type = kByte;
-    m_byte = v.smallValue();
+    setType(kByte);
+    setByteValue(v.smallValue());
   }
   else if (f & kDgBinXmlBooleanKind)
   {
-    m_type = kByte;
-    m_byte = Access::boolean(v) ? 1 : 0;
+    setType(kByte);
+    setByteValue(Access::boolean(v) ? 1 : 0);
   }
   else if (f & V::kShort)
   {
-    m_type = kShort;
-    m_short = static_cast<OdUInt16>(v.shortValue());
+    setType(kShort);
+    setShortValue(static_cast<OdUInt16>(v.shortValue()));
   }
   else if (f & V::kDouble)
   {
-    m_type = kDouble;
-    m_double = v.doubleValue();
+    setType(kDouble);
+    setDoubleValue(v.doubleValue());
   }
   else if (f & V::kPoint)
   {
-    m_type = kPoint;
-    m_point = v.pointValue();
+    setType(kPoint);
+    setPointValue(v.pointValue());
   }
   else if (f & V::kString)
   {
-    m_type = kString;
-    m_string = v.stringValue();
+    setType(kString);
+    setStringValue(v.stringValue());
   }
   else if (f & V::kBinary)
   {
     const OdBinaryData& b = v.binaryValue();
     const OdDgTemplateColorBlob blob = odDgReadTemplateColorBlob(b.isEmpty() ? nullptr : b.asArrayPtr(), b.size());
     OdDgTemplateColor color;
-    m_type = kColor;
+    setType(kColor);
     if (b.size() >= 1 && blob.lead != 0)
       color.setKind(blob.lead == 1 ? 0 : 1);
     else if (b.size() >= 2 && blob.form == 3)
@@ -229,40 +243,40 @@ void OdDgTemplateValue::setFromVariant(const OdDgBECXMLVariant& v)
       color.setColorIndex(blob.index);
     }
     else
-      m_type = kNone;
-    if (m_type == kColor)
-      m_color = color;
+      setType(kNone);
+    if (getType() == kColor)
+      setColorValue(color);
   }
   else
-    m_type = kNone;
+    setType(kNone);
 }
 
 OdDgBECXMLVariant OdDgTemplateValue::toVariant() const
 {
   V v;
-  switch (m_type)
+  switch (getType())
   {
   case kBoolean:
-    Access::setSmall(v, m_bool);
+    Access::setSmall(v, getBoolValue());
     break;
   case kByte:
-    Access::setByte(v, m_byte);
+    Access::setByte(v, getByteValue());
     break;
   case kShort:
-    Access::setShort(v, static_cast<OdInt16>(m_short));
+    Access::setShort(v, static_cast<OdInt16>(getShortValue()));
     break;
   case kDouble:
-    Access::setDouble(v, m_double);
+    Access::setDouble(v, getDoubleValue());
     break;
   case kPoint:
-    Access::setPoint(v, m_point);
+    Access::setPoint(v, getPointValue());
     break;
   case kString:
-    Access::setString(v, m_string);
+    Access::setString(v, getStringValue());
     break;
   case kColor:
   {
-    const std::vector<OdUInt8> blob = odDgWriteTemplateColorBlob(m_color);
+    const std::vector<OdUInt8> blob = odDgWriteTemplateColorBlob(getColorValue());
     OdBinaryData data;
     data.resize(static_cast<OdUInt32>(blob.size()));
     for (std::size_t i = 0; i < blob.size(); ++i)
@@ -278,24 +292,27 @@ OdDgBECXMLVariant OdDgTemplateValue::toVariant() const
 
 bool OdDgTemplateValue::operator==(const OdDgTemplateValue& o) const
 {
-  if (m_type != o.m_type)
+  if (getType() != o.getType())
     return false;
-  switch (m_type)
+  switch (getType())
   {
   case kBoolean:
-    return m_bool == o.m_bool;
+    return getBoolValue() == o.getBoolValue();
   case kByte:
-    return m_byte == o.m_byte;
+    return getByteValue() == o.getByteValue();
   case kShort:
-    return m_short == o.m_short;
+    return getShortValue() == o.getShortValue();
   case kDouble:
-    return m_double == o.m_double;
+    return getDoubleValue() == o.getDoubleValue();
   case kPoint:
-    return m_point.x == o.m_point.x && m_point.y == o.m_point.y && m_point.z == o.m_point.z;
+  {
+    const OdGePoint3d a = getPointValue(), b = o.getPointValue();
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
   case kColor:
-    return m_color == o.m_color;
+    return getColorValue() == o.getColorValue();
   case kString:
-    return m_string == o.m_string;
+    return getStringValue() == o.getStringValue();
   default:
     return true;
   }
@@ -303,81 +320,17 @@ bool OdDgTemplateValue::operator==(const OdDgTemplateValue& o) const
 
 // ---------------------------------------------------------------------------
 
-OdDgTemplateItem::OdDgTemplateItem()
-  : m_path(std::make_shared<std::vector<OdString>>())
-  , m_values(std::make_shared<std::vector<OdDgTemplateValue>>())
-{
-}
-
-std::vector<OdString>& OdDgTemplateItem::path()
-{
-  if (m_path.use_count() > 1)
-    m_path = std::make_shared<std::vector<OdString>>(*m_path);
-  return *m_path;
-}
-
-std::vector<OdDgTemplateValue>& OdDgTemplateItem::values()
-{
-  if (m_values.use_count() > 1)
-    m_values = std::make_shared<std::vector<OdDgTemplateValue>>(*m_values);
-  return *m_values;
-}
-
-OdString OdDgTemplateItem::getPathName(OdUInt32 index) const
-{
-  return index < m_path->size() ? (*m_path)[index] : OdString();
-}
-
-void OdDgTemplateItem::setPathName(OdUInt32 index, const OdString& name)
-{
-  if (index < m_path->size())
-  {
-    const OdString copy = name;
-    path()[index] = copy;
-  }
-}
-
-void OdDgTemplateItem::addPathName(const OdString& name)
-{
-  const OdString copy = name;
-  path().push_back(copy);
-}
-
-void OdDgTemplateItem::removePathName(OdUInt32 index)
-{
-  if (index < m_path->size())
-    path().erase(path().begin() + index);
-}
-
-OdDgTemplateValue OdDgTemplateItem::getValue(OdUInt32 index) const
-{
-  return index < m_values->size() ? (*m_values)[index] : OdDgTemplateValue();
-}
-
-void OdDgTemplateItem::setValue(OdUInt32 index, const OdDgTemplateValue& value)
-{
-  if (index < m_values->size())
-  {
-    const OdDgTemplateValue copy = value;
-    values()[index] = copy;
-  }
-}
-
-void OdDgTemplateItem::addValue(const OdDgTemplateValue& value)
-{
-  const OdDgTemplateValue copy = value;
-  values().push_back(copy);
-}
-
-void OdDgTemplateItem::removeValue(OdUInt32 index)
-{
-  if (index < m_values->size())
-    values().erase(values().begin() + index);
-}
-
 bool OdDgTemplateItem::operator==(const OdDgTemplateItem& o) const
 {
-  return *m_path == *o.m_path && *m_values == *o.m_values;
+  if (getPathCount() != o.getPathCount() || getValueCount() != o.getValueCount())
+    return false;
+  for (OdUInt32 i = 0; i < getPathCount(); ++i)
+    if (!(getPathName(i) == o.getPathName(i)))
+      return false;
+  for (OdUInt32 i = 0; i < getValueCount(); ++i)
+    if (getValue(i) != o.getValue(i))
+      return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "levels/DgElementTemplateValues.h"
 #include "xml/DgBinXml.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
@@ -17,97 +18,87 @@
 extern const wchar_t* const kDgElementParamsXAttributeName;
 
 // A colour setting: a kind and the parts that kind carries, each with its
-// presence flag. Kinds 0 and 1 carry nothing (they stand for the two
-// symbolic colours the file tells apart by the blob's lead byte), 2 an
-// index, 3 an RGB value with an index, 4 a colour-book colour.
-class OdDgTemplateColor
+// presence flag, kept in the compound value of a template value (the kind
+// is its sub-kind; index, RGB and the two book values are its values A to
+// D; the book name its text; the bytes after the name its attached data).
+// Kinds 0 and 1 carry nothing (they stand for the two symbolic colours the
+// file tells apart by the blob's lead byte), 2 an index, 3 an RGB value
+// with an index, 4 a colour-book colour.
+class OdDgTemplateColor : public OdDgElementTemplateCompoundValue
 {
 public:
   enum Presence : OdUInt16
   {
-    kIndexPresent = 0x01,
-    kRgbPresent = 0x02,
-    kBookValue1Present = 0x04,
-    kBookValue2Present = 0x08,
-    kNamePresent = 0x10
+    kIndexPresent = kValueA,
+    kRgbPresent = kValueB,
+    kBookValue1Present = kValueC,
+    kBookValue2Present = kValueD,
+    kNamePresent = kText
   };
 
-  OdUInt16 getPresenceFlags() const { return m_presence; }
-  OdUInt32 getKind() const { return m_kind; }
-  void setKind(OdUInt32 kind) { m_kind = kind; }
-  // Absent parts answer 0 (the name the empty string).
-  OdUInt32 getColorIndex() const { return part(kIndexPresent, m_index); }
-  void setColorIndex(OdUInt32 index) { set(kIndexPresent, m_index, index); }
+  OdDgTemplateColor() = default;
+  explicit OdDgTemplateColor(const OdDgElementTemplateCompoundValue& value) : OdDgElementTemplateCompoundValue(value) {}
+
+  OdUInt32 getKind() const { return getSubKind(); }
+  void setKind(OdUInt32 kind) { setSubKind(kind); }
+  // Absent parts answer 0 (the name the empty string). The parts are
+  // 32-bit patterns: stored signed, answered as they were given.
+  OdUInt32 getColorIndex() const { return static_cast<OdUInt32>(getValueA()); }
+  void setColorIndex(OdUInt32 index) { setValueA(static_cast<OdInt32>(index)); }
   // Only the three low bytes are kept by the file.
-  OdUInt32 getRgb() const { return part(kRgbPresent, m_rgb); }
-  void setRgb(OdUInt32 rgb) { set(kRgbPresent, m_rgb, rgb); }
-  OdUInt32 getBookValue1() const { return part(kBookValue1Present, m_book1); }
-  void setBookValue1(OdUInt32 v) { set(kBookValue1Present, m_book1, v); }
-  OdUInt32 getBookValue2() const { return part(kBookValue2Present, m_book2); }
-  void setBookValue2(OdUInt32 v) { set(kBookValue2Present, m_book2, v); }
-  OdString getBookName() const { return (m_presence & kNamePresent) ? m_name : OdString(); }
-  void setBookName(const OdString& name)
-  {
-    m_name = name;
-    m_presence = static_cast<OdUInt16>(m_presence | kNamePresent);
-  }
-  const std::vector<OdUInt8>& getExtraBytes() const { return m_extra; }
-  void setExtraBytes(const std::vector<OdUInt8>& bytes) { m_extra = bytes; }
+  OdUInt32 getRgb() const { return static_cast<OdUInt32>(getValueB()); }
+  void setRgb(OdUInt32 rgb) { setValueB(static_cast<OdInt32>(rgb)); }
+  OdUInt32 getBookValue1() const { return static_cast<OdUInt32>(getValueC()); }
+  void setBookValue1(OdUInt32 v) { setValueC(static_cast<OdInt32>(v)); }
+  OdUInt32 getBookValue2() const { return static_cast<OdUInt32>(getValueD()); }
+  void setBookValue2(OdUInt32 v) { setValueD(static_cast<OdInt32>(v)); }
+  OdString getBookName() const { return getText(); }
+  void setBookName(const OdString& name) { setText(name); }
+  const std::vector<OdUInt8>& getExtraBytes() const;
+  void setExtraBytes(const std::vector<OdUInt8>& bytes);
 
   bool operator==(const OdDgTemplateColor& o) const;
   bool operator!=(const OdDgTemplateColor& o) const { return !(*this == o); }
-
-private:
-  OdUInt32 part(OdUInt16 bit, OdUInt32 v) const { return (m_presence & bit) ? v : 0; }
-  void set(OdUInt16 bit, OdUInt32& field, OdUInt32 v)
-  {
-    field = v;
-    m_presence = static_cast<OdUInt16>(m_presence | bit);
-  }
-  OdUInt16 m_presence = 0;
-  OdUInt32 m_kind = 0;
-  OdUInt32 m_index = 0;
-  OdUInt32 m_rgb = 0;
-  OdUInt32 m_book1 = 0;
-  OdUInt32 m_book2 = 0;
-  OdString m_name;
-  std::vector<OdUInt8> m_extra;
 };
 
-// One typed value. The payload getters answer what was stored whatever the
-// type code says, and the payload setters leave the type code alone: the
-// type code alone decides what is written.
-class OdDgTemplateValue
+// One typed value, kept as a template value: the type code is its kind
+// (1 boolean in the first small value, 2 byte in the second, 3 16-bit, 4
+// double, 5 point, 6 colour in the compound value, 7 string in the text).
+// The payload getters answer what was stored whatever the type code says,
+// and the payload setters leave the type code alone: the type code alone
+// decides what is written.
+class OdDgTemplateValue : public OdDgElementTemplateValue
 {
 public:
   enum Type : OdUInt32
   {
     kNone = 0,
-    kBoolean = 1,
-    kByte = 2,
-    kShort = 3,
-    kDouble = 4,
-    kPoint = 5,
-    kColor = 6,
-    kString = 7
+    kBoolean = kSmall1,
+    kByte = kSmall2,
+    kShort = k16Bit,
+    kDouble = kReal,
+    kPoint = OdDgElementTemplateValue::kPoint,
+    kColor = kCompound,
+    kString = OdDgElementTemplateValue::kText
   };
 
-  OdUInt32 getType() const { return m_type; }
-  void setType(OdUInt32 type) { m_type = type; }
-  OdUInt8 getBoolValue() const { return m_bool; }
-  void setBoolValue(OdUInt8 v) { m_bool = v; }
-  OdUInt8 getByteValue() const { return m_byte; }
-  void setByteValue(OdUInt8 v) { m_byte = v; }
-  OdUInt16 getShortValue() const { return m_short; }
-  void setShortValue(OdUInt16 v) { m_short = v; }
-  double getDoubleValue() const { return m_double; }
-  void setDoubleValue(double v) { m_double = v; }
-  OdGePoint3d getPointValue() const { return m_point; }
-  void setPointValue(const OdGePoint3d& p) { m_point = p; }
-  OdDgTemplateColor getColorValue() const { return m_color; }
-  void setColorValue(const OdDgTemplateColor& c) { m_color = c; }
-  OdString getStringValue() const { return m_string; }
-  void setStringValue(const OdString& s) { m_string = s; }
+  OdDgTemplateValue() = default;
+  explicit OdDgTemplateValue(const OdDgElementTemplateValue& value) : OdDgElementTemplateValue(value) {}
+
+  OdUInt32 getType() const { return getKind(); }
+  void setType(OdUInt32 type) { setKind(type); }
+  OdUInt8 getBoolValue() const { return getSmallValue1(); }
+  void setBoolValue(OdUInt8 v) { setSmallValue1(v); }
+  OdUInt8 getByteValue() const { return getSmallValue2(); }
+  void setByteValue(OdUInt8 v) { setSmallValue2(v); }
+  OdUInt16 getShortValue() const { return get16BitValue(); }
+  void setShortValue(OdUInt16 v) { set16BitValue(v); }
+  double getDoubleValue() const { return getRealValue(); }
+  void setDoubleValue(double v) { setRealValue(v); }
+  OdDgTemplateColor getColorValue() const { return OdDgTemplateColor(getCompoundValue()); }
+  void setColorValue(const OdDgTemplateColor& c) { setCompoundValue(c); }
+  OdString getStringValue() const { return getTextValue(); }
+  void setStringValue(const OdString& s) { setTextValue(s); }
 
   // The value a binary-XML variant stands for: booleans (the small tag
   // values), bytes (the byte and stored-boolean tags), 16-bit integers,
@@ -123,51 +114,33 @@ public:
   // Equal type codes and equal payloads of that type.
   bool operator==(const OdDgTemplateValue& o) const;
   bool operator!=(const OdDgTemplateValue& o) const { return !(*this == o); }
-
-private:
-  OdUInt32 m_type = kNone;
-  OdUInt8 m_bool = 0;
-  OdUInt8 m_byte = 0;
-  OdUInt16 m_short = 0;
-  double m_double = 0.0;
-  OdGePoint3d m_point;
-  OdDgTemplateColor m_color;
-  OdString m_string;
 };
 
 // One setting: a path of names (outermost first, the setting's own name
-// last) and its values. Copies share both lists until one of them changes.
-// Index arguments past the end never fail: getters answer an empty name or
-// value, setters and removers do nothing.
-class OdDgTemplateItem
+// last) and its values, kept as a template value list (the path its names).
+// Copies share both lists until one of them changes. Index arguments past
+// the end never fail: getters answer an empty name or value, setters and
+// removers do nothing.
+class OdDgTemplateItem : public OdDgElementTemplateValueList
 {
 public:
-  OdDgTemplateItem();
+  OdUInt32 getPathCount() const { return getNameCount(); }
+  OdString getPathName(OdUInt32 index) const { return getNameAt(index); }
+  void setPathName(OdUInt32 index, const OdString& name) { setNameAt(index, name); }
+  void addPathName(const OdString& name) { appendName(name); }
+  void removePathName(OdUInt32 index) { removeNameAt(index); }
 
-  OdUInt32 getPathCount() const { return static_cast<OdUInt32>(m_path->size()); }
-  OdString getPathName(OdUInt32 index) const;
-  void setPathName(OdUInt32 index, const OdString& name);
-  void addPathName(const OdString& name);
-  void removePathName(OdUInt32 index);
-
-  OdUInt32 getValueCount() const { return static_cast<OdUInt32>(m_values->size()); }
-  OdDgTemplateValue getValue(OdUInt32 index) const;
-  void setValue(OdUInt32 index, const OdDgTemplateValue& value);
-  void addValue(const OdDgTemplateValue& value);
-  void removeValue(OdUInt32 index);
+  OdDgTemplateValue getValue(OdUInt32 index) const { return OdDgTemplateValue(getValueAt(index)); }
+  void setValue(OdUInt32 index, const OdDgTemplateValue& value) { setValueAt(index, value); }
+  void addValue(const OdDgTemplateValue& value) { appendValue(value); }
+  void removeValue(OdUInt32 index) { removeValueAt(index); }
 
   // Whether the two share their lists (no change since one was copied
   // from the other).
-  bool sharesListsWith(const OdDgTemplateItem& o) const { return m_path == o.m_path && m_values == o.m_values; }
+  bool sharesListsWith(const OdDgTemplateItem& o) const { return sharesArraysWith(o); }
   // Same path names (exact case) and equal values in the same order.
   bool operator==(const OdDgTemplateItem& o) const;
   bool operator!=(const OdDgTemplateItem& o) const { return !(*this == o); }
-
-private:
-  std::vector<OdString>& path();
-  std::vector<OdDgTemplateValue>& values();
-  std::shared_ptr<std::vector<OdString>> m_path;
-  std::shared_ptr<std::vector<OdDgTemplateValue>> m_values;
 };
 
 // The colour blob of a colour value: a lead byte (0 none, 1 kind 0,
