@@ -51,6 +51,10 @@ class Drawer : public OdGiWorldDraw, public OdGiViewport, public OdGiWorldGeomet
 public:
   std::vector<Line> lines;
   int shells = 0, pushes = 0, pops = 0, depth = 0;
+  // The fill colour (secondary colour) of every shell, and the boundary
+  // type of every pushed description (0: none).
+  std::vector<OdCmEntityColor> shellColors;
+  std::vector<int> descriptions;
   std::vector<OdGeMatrix3d> xforms;
   double pixels = 0.0;
   OdGiContext* ctx = nullptr;
@@ -102,13 +106,18 @@ public:
              const OdGiVertexData*) override
   {
     ++shells;
+    shellColors.push_back(traits.secondaryTrueColor());
   }
   void pushClipBoundary(OdGiClipBoundary*) override
   {
     ++pushes;
     ++depth;
   }
-  void pushClipBoundary(OdGiClipBoundary* b, OdGiAbstractClipBoundary*) override { pushClipBoundary(b); }
+  void pushClipBoundary(OdGiClipBoundary* b, OdGiAbstractClipBoundary* d) override
+  {
+    pushClipBoundary(b);
+    descriptions.push_back(d ? d->boundaryType() : 0);
+  }
   void popClipBoundary() override
   {
     ++pops;
@@ -355,6 +364,56 @@ TEST_F(DgElementPatternDraw, HolesSwitchesAndDensityDecideWhatIsDrawn)
   EXPECT_EQ(drawer.pushes, 0);
   EXPECT_EQ(drawer.traits.fillType(), before.fillType);
   EXPECT_EQ(drawer.traits.drawFlags(), before.drawFlags);
+}
+
+TEST_F(DgElementPatternDraw, ATooDensePatternIsFilledInThePatternsColourElseTheElements)
+{
+  // The pattern's colour where it has one, else the element's; a symbol
+  // pattern's colour only counts with the symbol colour flag.
+  OdSmartPtr<OdDgShape2d> probe = square(3);
+  ASSERT_EQ(probe->setColorIndex(3), eOk);
+  OdDgElementPtr level = probe->getLevelId().openObject();
+  OdCmEntityColor elementColor(OdCmEntityColor::kByColor), patternColor(OdCmEntityColor::kByColor);
+  ASSERT_TRUE(resolvePatternColor(*probe, ctx.get(), nullptr, 3, elementColor, level));
+  ASSERT_TRUE(resolvePatternColor(*probe, ctx.get(), nullptr, 5, patternColor, level));
+  ASSERT_NE(elementColor, patternColor);
+  struct Case
+  {
+    const char* label;
+    bool colored;
+    OdCmEntityColor expected;
+  } cases[] = {
+    {"pattern with a colour", true, patternColor},
+    {"pattern without colour", false, elementColor},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    drawer = Drawer();
+    drawer.ctx = ctx.get();
+    drawer.pixels = 10;
+    OdSmartPtr<OdDgShape2d> s = square(3);
+    ASSERT_EQ(s->setColorIndex(3), eOk);
+    OdDgHatchPatternEntry e = linear(0.01, 0);
+    if (c.colored)
+      values(e.pattern).setColor(5);
+    s->addHatchPattern(e);
+    const OdCmEntityColor before = drawer.traits.secondaryTrueColor();
+    s->worldDraw(&drawer);
+    ASSERT_EQ(drawer.shells, 1);
+    EXPECT_EQ(drawer.shellColors[0], c.expected);
+    EXPECT_TRUE(drawer.lines.empty());
+    EXPECT_EQ(drawer.pushes, 0);
+    EXPECT_EQ(drawer.traits.secondaryTrueColor(), before);
+  }
+
+  // Drawn line by line, the boundary goes with its loop description.
+  drawer = Drawer();
+  drawer.ctx = ctx.get();
+  OdSmartPtr<OdDgShape2d> s = square(3);
+  s->addHatchPattern(linear(1, 0));
+  s->worldDraw(&drawer);
+  EXPECT_EQ(drawer.descriptions, std::vector<int>{OdGiAbstractClipBoundary::kExtended});
 }
 
 TEST_F(DgElementPatternDraw, MembersOfAPatternedCellUseTheCellsPatternAndOrigin)

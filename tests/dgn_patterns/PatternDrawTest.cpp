@@ -20,6 +20,10 @@ struct Recorder : OdGiGeometry
   int pushes = 0;
   int maxDepth = 0;
   std::vector<OdInt32> lastCounts;
+  std::vector<OdGePoint2d> lastPoints;
+  // The boundary type of the last description (0: pushed without one).
+  int lastType = 0;
+  OdGeVector3d lastNormal;
 
   void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override
   {
@@ -41,8 +45,20 @@ struct Recorder : OdGiGeometry
   {
     ++pushes;
     maxDepth = std::max(maxDepth, ++depth);
-    // Every boundary pushed here comes from the pattern draw.
-    lastCounts = static_cast<OdDgPatternClipBoundary*>(b)->counts;
+    lastNormal = b->m_vNormal;
+    lastType = 0;
+    lastCounts.clear();
+    lastPoints.clear();
+  }
+  void pushClipBoundary(OdGiClipBoundary* b, OdGiAbstractClipBoundary* d) override
+  {
+    pushClipBoundary(b);
+    lastType = d ? d->boundaryType() : 0;
+    if (const auto* e = dynamic_cast<const OdGiExtendedClipBoundary*>(d))
+    {
+      lastCounts.assign(e->m_loopCounts.begin(), e->m_loopCounts.end());
+      lastPoints.assign(e->m_loopPoints.begin(), e->m_loopPoints.end());
+    }
   }
   void popClipBoundary() override { --depth; }
 };
@@ -139,6 +155,57 @@ TEST_F(DgPatternDraw, LinearAndCrossPatternsLayTheirLattice)
       continue;
     }
     EXPECT_EQ(rc.lines.size(), c.lines);
+  }
+}
+
+TEST_F(DgPatternDraw, TheClipBoundaryDescribesEveryLoopWithItsHoles)
+{
+  // Loops as the boundary gives them: an extended description for one loop
+  // or any hole, a complex one for several outer loops; loops that bound
+  // nothing are left out of it.
+  const OdDgPatternLoop outer{{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                               OdGePoint3d(0, 10, 0)},
+                              false};
+  const OdDgPatternLoop hole{{OdGePoint3d(2, 2, 0), OdGePoint3d(4, 2, 0), OdGePoint3d(4, 4, 0)}, true};
+  const OdDgPatternLoop second{{OdGePoint3d(20, 0, 0), OdGePoint3d(25, 0, 0), OdGePoint3d(25, 5, 0)}, false};
+  const OdDgPatternLoop nothing{{OdGePoint3d(30, 0, 0), OdGePoint3d(30, 0, 0), OdGePoint3d(31, 1, 0)}, false};
+  struct Case
+  {
+    const char* label;
+    std::vector<OdDgPatternLoop> loops;
+    int type;
+    std::vector<OdInt32> counts;
+  } cases[] = {
+    {"one loop", {outer}, OdGiAbstractClipBoundary::kExtended, {4}},
+    {"a loop with a hole", {outer, hole}, OdGiAbstractClipBoundary::kExtended, {4, -3}},
+    {"two outer loops", {outer, second}, OdGiAbstractClipBoundary::kComplex, {4, 3}},
+    {"two outer loops and one that bounds nothing", {outer, nothing, second}, OdGiAbstractClipBoundary::kComplex,
+     {4, 3}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgPatternLoops loops;
+    loops.loops = c.loops;
+    loops.updateBox();
+    Recorder r;
+    odDgDrawHatchPattern(r, nullptr, values(createHatchPattern(OdDgHatchPattern::kLinearPattern)), OdDgPatternFrame(),
+                         loops, 0);
+    ASSERT_EQ(r.pushes, 1);
+    EXPECT_EQ(r.depth, 0);
+    EXPECT_EQ(r.lastType, c.type);
+    EXPECT_EQ(r.lastCounts, c.counts);
+    // The points of the kept loops in order, in the pattern frame.
+    std::vector<OdGePoint2d> expected;
+    for (const OdDgPatternLoop& l : c.loops)
+      if (!(l.points.size() == 3 && l.points[0].isEqualTo(l.points[1])))
+        for (const OdGePoint3d& p : l.points)
+          expected.emplace_back(p.x, p.y);
+    ASSERT_EQ(r.lastPoints.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_TRUE(r.lastPoints[i].isEqualTo(expected[i])) << i;
+    // The boundary's plane normal is the pattern's -Z.
+    EXPECT_TRUE(r.lastNormal.isEqualTo(-OdGeVector3d::kZAxis));
   }
 }
 

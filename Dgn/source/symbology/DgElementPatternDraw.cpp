@@ -603,8 +603,23 @@ void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContext
       applyLineSymbology(element, wd->subEntityTraits(), ctx, aux.get(), *p, level);
     };
   }
-  hooks.hasFillColor = denseFillColor(element, ctx, aux.get(), *p, symbolColor, hooks.fillColor);
+  hooks.denseFill = [&](const OdDgPatternLoops& fillLoops, const OdGeMatrix3d& toWorld) {
+    drawDenseHatchPatternAsFill(wd, element, ctx, fillLoops, toWorld, pattern, symbolColor);
+  };
   odDgDrawHatchPattern(wd->geometry(), &wd->subEntityTraits(), *p, frame, loops, pixels, &hooks);
+}
+
+void drawDenseHatchPatternAsFill(OdGiWorldDraw* wd, const OdDgElement& element, OdGiContextForDgDatabase* ctx,
+                                 const OdDgPatternLoops& loops, const OdGeMatrix3d& toWorld,
+                                 const OdDgHatchPattern& pattern, bool symbolColor)
+{
+  const OdDgHatchPatternValues* p = odDgPatternValues(&pattern);
+  if (!wd || !p)
+    return;
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+  OdCmEntityColor color;
+  const bool resolved = denseFillColor(element, ctx, aux.get(), *p, symbolColor, color);
+  odDgDrawPatternFill(wd->geometry(), &wd->subEntityTraits(), loops, toWorld, resolved ? &color : nullptr);
 }
 
 void drawElementHatchPatterns(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* ctx)

@@ -80,6 +80,15 @@ void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContext
 // triangulating collector, handed out through `explodeBoundary` when given.
 void drawHatchPattern(const OdDgElement& element, OdGiWorldDraw* wd, OdGiContextForDgDatabase* context,
                       const OdDgHatchPattern& pattern, const OdDgElement& host, OdDgPatternLoops* explodeBoundary);
+// The fill that replaces a pattern too dense to see: the loops (pattern
+// frame, `toWorld` to world coordinates) as one shell, holes open, in the
+// pattern's colour where it has one and resolves (a symbol pattern's only
+// with `symbolColor`), else the element's colour, else the traits' colour.
+// The traits come back as they were. OdError(eNotThatKindOfClass) when the
+// element's level is no level record.
+void drawDenseHatchPatternAsFill(OdGiWorldDraw* wd, const OdDgElement& element, OdGiContextForDgDatabase* context,
+                                 const OdDgPatternLoops& loops, const OdGeMatrix3d& toWorld,
+                                 const OdDgHatchPattern& pattern, bool symbolColor);
 // Every pattern of the element (or of its owner cell) drawn in order; a
 // view or drawing data whose pattern switch (display flag bit 4) is off
 // draws none.

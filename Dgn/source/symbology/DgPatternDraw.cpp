@@ -19,9 +19,10 @@ const double kPi = 3.14159265358979323846;
 class ClipGuard
 {
 public:
-  ClipGuard(OdGiGeometry& g, OdGiClipBoundary* b, OdDgPatternDrawStats& stats) : m_g(g), m_stats(stats)
+  ClipGuard(OdGiGeometry& g, OdGiClipBoundary* b, OdGiAbstractClipBoundary* description, OdDgPatternDrawStats& stats)
+    : m_g(g), m_stats(stats)
   {
-    m_g.pushClipBoundary(b);
+    m_g.pushClipBoundary(b, description);
     ++m_stats.pushes;
   }
   ~ClipGuard()
@@ -54,9 +55,10 @@ void segment(OdGiGeometry& g, const OdGeMatrix3d& toWorld, const OdGePoint3d& a,
   g.polyline(2, pts, nullptr, nullptr, -1);
 }
 
-// The loops as one shell in world coordinates, holes left open.
-bool drawFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoops& loops,
-              const OdGeMatrix3d& toWorld, const OdDgPatternDrawHooks* hooks)
+} // namespace
+
+bool odDgDrawPatternFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoops& loops,
+                         const OdGeMatrix3d& toWorld, const OdCmEntityColor* color)
 {
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
@@ -83,7 +85,7 @@ bool drawFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoo
     savedFlags = traits->drawFlags();
     savedSecondary = traits->secondaryTrueColor();
     traits->setFillType(kOdGiFillAlways);
-    traits->setSecondaryTrueColor(hooks && hooks->hasFillColor ? hooks->fillColor : traits->trueColor());
+    traits->setSecondaryTrueColor(color ? *color : traits->trueColor());
     traits->setDrawFlags(savedFlags | 0x8000);
   }
   g.shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()), faces.data());
@@ -95,7 +97,6 @@ bool drawFill(OdGiGeometry& g, OdGiSubEntityTraits* traits, const OdDgPatternLoo
   }
   return true;
 }
-} // namespace
 
 void OdDgPatternLoops::updateBox()
 {
@@ -394,29 +395,41 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
   }
   if (dense)
   {
-    stats.filled = drawFill(g, traits, loops, S, hooks);
+    if (hooks && hooks->denseFill)
+    {
+      hooks->denseFill(loops, S);
+      stats.filled = true;
+    }
+    else
+      stats.filled = odDgDrawPatternFill(g, traits, loops, S, nullptr);
     return stats;
   }
 
-  // The clip boundary: every loop that bounds anything, holes negative.
-  OdDgPatternClipBoundary clip;
-  int holes = 0, kept = 0;
+  // The clip boundary in the pattern's plane: every loop that bounds
+  // anything, holes negative, in the description.
+  OdGiClipBoundary clip;
+  OdArray<OdInt32> counts;
+  OdArray<OdGePoint2d> points;
+  int holes = 0;
   for (const OdDgPatternLoop& loop : loops.loops)
   {
     if (degenerate(loop) || loop.points.empty())
       continue;
-    ++kept;
     holes += loop.hole ? 1 : 0;
     const OdInt32 n = static_cast<OdInt32>(loop.points.size());
-    clip.counts.push_back(loop.hole ? -n : n);
+    counts.push_back(loop.hole ? -n : n);
     for (const OdGePoint3d& p : loop.points)
-      clip.allPoints.push_back(OdGePoint2d(p.x, p.y));
+      points.push_back(OdGePoint2d(p.x, p.y));
     if (clip.m_Points.isEmpty() && !loop.hole)
       for (const OdGePoint3d& p : loop.points)
         clip.m_Points.push_back(OdGePoint2d(p.x, p.y));
   }
-  clip.extended = loops.loops.size() == 1 || holes > 0;
-  clip.m_vNormal = frame.zAxis;
+  OdGiExtendedClipBoundary extended;
+  OdGiComplexClipBoundary complex;
+  OdGiExtendedClipBoundary& description = loops.loops.size() == 1 || holes > 0 ? extended : complex;
+  description.m_loopCounts = counts;
+  description.m_loopPoints = points;
+  clip.m_vNormal = (-frame.zAxis).normal();
   clip.m_ptPoint = frame.origin;
   // Clip points are pattern-frame coordinates: the way from the model into
   // that frame is the frame's inverse.
@@ -425,7 +438,7 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& g, OdGiSubEntityTraits* 
   clip.m_xInverseBlockRefXForm = S;
   const OdGeMatrix3d W = S * L;
 
-  ClipGuard guard(g, &clip, stats);
+  ClipGuard guard(g, &clip, &description, stats);
   if (type == OdDgHatchPattern::kDWGPattern)
   {
     odDgDrawDwgHatchLines(g, pattern.getHatchLines(), loops, S, loops.boxMin.z, &stats.lines);

@@ -51,17 +51,6 @@ struct OdDgPatternFrame
   OdGeMatrix3d toWorld() const;
 };
 
-// The clip boundary of the loops. The platform's clip boundary holds one
-// polygon (`m_Points`: the first outer loop); all loops with their counts
-// (negative for holes) ride along for a pipeline that takes them.
-struct OdDgPatternClipBoundary : OdGiClipBoundary
-{
-  std::vector<OdInt32> counts;
-  std::vector<OdGePoint2d> allPoints;
-  // An extended description (one loop or any hole kept), else complex.
-  bool extended = false;
-};
-
 // The limits of one pattern draw.
 constexpr std::size_t kMaxLinesPerFamily = 15000;
 constexpr std::size_t kMaxDashesPerFamily = 150000;
@@ -93,10 +82,10 @@ struct OdDgPatternDrawHooks
   std::function<void()> beginSymbols;
   std::function<void(const OdGePoint3d&)> placeSymbol;
   std::function<void()> endSymbols;
-  // The colour of the fill that replaces a too dense pattern (the traits'
-  // secondary colour while the shell is drawn).
-  bool hasFillColor = false;
-  OdCmEntityColor fillColor;
+  // The fill that replaces a too dense pattern, given the loops and the
+  // frame's way to world coordinates; without it the loops are filled in
+  // the traits' current colour.
+  std::function<void(const OdDgPatternLoops&, const OdGeMatrix3d&)> denseFill;
 };
 
 // No more symbols than these are placed for one pattern; a pattern that
@@ -104,7 +93,12 @@ struct OdDgPatternDrawHooks
 constexpr std::size_t kMaxSymbolsPerPattern = 20000;
 
 // Draws one linear, cross, symbol (with hooks) or DWG pattern inside the
-// loops. `pixelsPerUnit`
+// loops. The loops are pushed as a clip boundary in the pattern's plane
+// (normal: the frame's -Z) with their description: every loop that bounds
+// anything, its point count negated for a hole, as an extended description
+// when there is one loop or a hole among them, else as a complex one; the
+// boundary's own polygon is the first outer loop, for a geometry that
+// takes no description. `pixelsPerUnit`
 // is the view's pixels per drawing unit at the pattern (0: no view, no
 // density test). `traits`, when given, receives the fill settings of a
 // too-dense pattern and gets them back afterwards. Proxy patterns, and
@@ -114,6 +108,15 @@ OdDgPatternDrawStats odDgDrawHatchPattern(OdGiGeometry& geometry, OdGiSubEntityT
                                           const OdDgHatchPatternValues& pattern, const OdDgPatternFrame& frame,
                                           const OdDgPatternLoops& loops, double pixelsPerUnit,
                                           const OdDgPatternDrawHooks* hooks = nullptr);
+
+// The loops as one shell in world coordinates (`toWorld` from the pattern
+// frame), holes left open, the traits' fill settings in force while it is
+// drawn and put back after: fill always, bit 0x8000 of the draw flags, and
+// the secondary colour `color` (the current true colour when null). Loops
+// that bound nothing (three points, the first two equal) are left out;
+// false when none is left and nothing was drawn.
+bool odDgDrawPatternFill(OdGiGeometry& geometry, OdGiSubEntityTraits* traits, const OdDgPatternLoops& loops,
+                         const OdGeMatrix3d& toWorld, const OdCmEntityColor* color);
 
 // The signed extents of four corners measured from `origin` along the
 // direction and along its perpendicular (left-hand normal).
