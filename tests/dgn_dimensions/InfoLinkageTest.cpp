@@ -108,6 +108,35 @@ TEST_F(DgInfoLinkage, FlagsKeepTheirWordsPresenceInStep)
   l->setHasValue10(false);
   EXPECT_EQ(l->getFlagsB(), 8u);
   EXPECT_TRUE(l->hasValue10());
+
+  // The setters of fields A2, B20 and C0 mark their word present even when
+  // they store no code, and never take the mark back.
+  struct Never
+  {
+    const char* label;
+    void (OdDgDimensionInfoLinkageImpl::*set)(int);
+    OdUInt32 presenceBit;
+  } never[] = {
+      {"A2", &OdDgDimensionInfoLinkageImpl::setFieldA2, 5},
+      {"B20", &OdDgDimensionInfoLinkageImpl::setFieldB20, 10},
+      {"C0", &OdDgDimensionInfoLinkageImpl::setFieldC0, 19},
+  };
+  for (const Never& c : never)
+  {
+    SCOPED_TRACE(c.label);
+    l = fresh();
+    (l.get()->*c.set)(0);
+    EXPECT_EQ(l->getPresenceFlags(), 1u << c.presenceBit);
+    (l.get()->*c.set)(2);
+    (l.get()->*c.set)(0);
+    EXPECT_EQ(l->getPresenceFlags(), 1u << c.presenceBit);
+    EXPECT_EQ(l->getFlagsA() | l->getFlagsB() | l->getFlagsC(), 0u);
+  }
+  // A field that stores nothing and leaves its word empty takes the mark
+  // back (B3 here).
+  l = fresh();
+  l->setFieldB3(0);
+  EXPECT_EQ(l->getPresenceFlags(), 0u);
 }
 
 TEST_F(DgInfoLinkage, CodedFieldsRoundTrip)
@@ -247,6 +276,12 @@ TEST_F(DgInfoLinkage, TextItemsReadTheirGuardedFieldsAndCarryTheRest)
     {"wrong block length word", textItem(0xFF, 0x0031, sixBytes, 999, {}), 42, 7.5, "abcdef", 1},
     {"marked text", textItem(0xFF, 7 << 3, {0xFF, 0xFE, 0x01, 0x00, 'x', 'y', 'z'}, 8, {}), 42, 7.5, "xyz", 0},
     {"16-bit text", textItem(0xFF, 6 << 3, {0xFF, 0xFD, 'q', 0, 'r', 0}, 8, {}), 42, 7.5, "qr", 0},
+    // As every stored DGN text: zero codes of 16-bit text are skipped, and
+    // only FF FD and FF FE announce it (other bytes are 8-bit text).
+    {"16-bit text with a zero code", textItem(0xFF, 8 << 3, {0xFF, 0xFE, 'A', 0, 0, 0, 'B', 0}, 8, {}), 42, 7.5,
+     "AB", 0},
+    {"FF FC is 8-bit text", textItem(0xFF, 4 << 3, {0xFF, 0xFC, 'A', 'B'}, 8, {}), 42, 7.5,
+     "\xC3\xBF\xC3\xBC" "AB", 0},
   };
   for (const Case& c : cases)
   {

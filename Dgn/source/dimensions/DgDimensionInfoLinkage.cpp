@@ -303,10 +303,9 @@ int OdDgDimensionInfoLinkageImpl::getFieldB20() const
 
 void OdDgDimensionInfoLinkageImpl::setFieldB20(int v)
 {
-  const OdUInt32 code = v == 2 ? 0x100000u : (v == 3 ? 0x200000u : 0u);
-  m_int[10] = (m_int[10] & ~0x300000u) | code;
-  if (code)
-    m_presence |= 1u << 10;
+  // Like every field setter it marks flags B present; unlike most it never
+  // takes the mark back, also when it stores no code.
+  setField(10, 0x300000u, v == 2 ? 0x100000u : (v == 3 ? 0x200000u : 0u), false);
 }
 
 int OdDgDimensionInfoLinkageImpl::getFieldB23() const

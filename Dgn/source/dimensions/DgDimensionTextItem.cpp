@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OdByteReader.h"
+#include "linkages/DgConversions.h"
 #include "OdRxObjectImpl.h"
 
 using namespace OdDgLinkageIo;
@@ -39,36 +40,6 @@ void OdDgDimensionTextItemLinkageImpl::setTextAttributes(const OdDgLinkageBytes&
   m_attributes = whole;
   m_blockRead = false;
   m_blockEdited = false;
-}
-
-OdString OdDgDimensionTextItemLinkageImpl::decodeText(const OdUInt8* t, std::size_t n)
-{
-  if (!t || n == 0)
-    return OdString();
-  if (n < 2 || t[0] != 0xFF || t[1] <= 0xF0)
-  {
-    std::size_t len = 0;
-    while (len < n && t[len])
-      ++len;
-    return OdString(reinterpret_cast<const char*>(t), static_cast<int>(len), CP_UNDEFINED);
-  }
-  if (n >= 5 && t[2] == 0x01 && t[3] == 0x00)
-  {
-    std::size_t len = 0;
-    while (4 + len < n && t[4 + len])
-      ++len;
-    return OdString(reinterpret_cast<const char*>(t + 4), static_cast<int>(len), CP_UNDEFINED);
-  }
-  std::vector<OdChar> chars;
-  const OdByteReader r(t, n);
-  for (std::size_t at = 2; at + 1 < n; at += 2)
-  {
-    const OdChar c = static_cast<OdChar>(r.u16At(at));
-    if (!c)
-      break;
-    chars.push_back(c);
-  }
-  return OdString(chars.data(), static_cast<int>(chars.size()));
 }
 
 OdDgLinkageBytes OdDgDimensionTextItemLinkageImpl::encodeText(const OdString& text)
@@ -489,7 +460,7 @@ void OdDgDimensionTextItemLinkageImpl::readTyped(OdByteReader& r)
   if (n)
   {
     r.requireCount(n, 1);
-    text = decodeText(r.current(), n);
+    text = decodeDgnTextString(r.current(), n);
     r.skip(n);
   }
   r.skip(2);

@@ -64,10 +64,8 @@ public:
   }
   void setTextAttributes(const OdDgLinkageBytes& whole);
 
-  // Texts of dimension linkages: the forms string linkages store (empty,
-  // 8-bit, 16-bit after FF F1..FF, 8-bit after FF xx 01 00).
-  static OdString decodeText(const OdUInt8* bytes, std::size_t n);
-  // The stored form this system writes: FF FE 01 00, then UTF-8.
+  // The stored form of the text this system writes: FF FE 01 00, then
+  // UTF-8, which the reading of stored DGN text gives back as it was.
   static OdDgLinkageBytes encodeText(const OdString& text);
 
   // The attribute block unpacked into the 58 fields of a text property
