@@ -350,6 +350,11 @@ TEST_F(DgInfoLinkage, TextItemBlockFieldsCarryTheFlagsTheyImply)
   OdSmartPtr<OdDgDimensionTextItemLinkageImpl> fresh = OdDgDimensionTextItemLinkageImpl::createObject();
   fresh->setBlockFlagA5(false);
   EXPECT_EQ(fresh->getBlockField(21), 0u);
+  // No alternate font clears field 11 and its bit, and sets no other.
+  fresh->setBlockField(39, 0);
+  EXPECT_EQ(fresh->getBlockField(11), 0u);
+  EXPECT_FALSE(fresh->getBlockFlagA(1));
+  EXPECT_EQ(fresh->getBlockField(21), 0u);
   fresh->setBlockFlagB3(true);
   EXPECT_TRUE(fresh->getBlockFlagB(3));
   EXPECT_EQ(fresh->getBlockField(21), 1u);

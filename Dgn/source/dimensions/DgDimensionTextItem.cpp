@@ -234,7 +234,9 @@ void OdDgDimensionTextItemLinkageImpl::setBlockField(int field, OdUInt32 value)
     setFieldRaw(10, 1);
     break;
   case 39:
-    setFieldRaw(11, value != 0 ? 1 : 0);
+    // Field 11 and its flag bit follow the font: no font clears both and,
+    // like any cleared bit, leaves field 21 as it was.
+    writeInt(editBlock(), slotOf(11, false), value != 0 ? 1 : 0);
     setBlockFlagA(1, value != 0);
     break;
   case 47:
