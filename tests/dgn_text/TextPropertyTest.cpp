@@ -197,6 +197,54 @@ TEST(DgTextAttributes, ScalingLeavesAnglesIntegersAndAFixedDouble1Alone)
   EXPECT_EQ(a.getInt3(), 5u);
 }
 
+TEST(DgTextAttributes, AnUnpackedBlockScalesByThePartsRule)
+{
+  // A text's property block scales its lengths as the part itself does,
+  // and refuses the same factors, changing nothing.
+  struct Case
+  {
+    const char* label;
+    bool fixedDouble1;
+    double x, y;
+    OdResult result;
+  } cases[] = {
+    {"both factors", false, 2.0, 3.0, eOk},
+    {"double 1 fixed", true, 2.0, 3.0, eOk},
+    {"no length along", false, 0.0, 3.0, eInvalidInput},
+    {"a mirrored factor", false, 2.0, -1.0, eInvalidInput},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CDGAttribText part;
+    part.setExtFlag22(c.fixedDouble1 ? 1 : 0);
+    part.setDouble1(1.5);
+    part.setDouble2(0.5);
+    part.setDouble3(1.0);
+    part.setDouble4(1.25);
+    part.setDouble5(1.75);
+    part.setDouble6(2.0);
+    part.setDouble7(2.5);
+    part.setDoublePair(3.0, 3.5);
+    OdDgTextPropertyBlock block;
+    odDgUnpackTextProperties(part, block);
+    const OdDgTextPropertyBlock before = block;
+    EXPECT_EQ(odDgScaleTextParameterLengths(block, c.x, c.y), c.result);
+    EXPECT_EQ(part.scaleByXY(c.x, c.y), c.result);
+    if (c.result != eOk)
+    {
+      EXPECT_EQ(block, before);
+      continue;
+    }
+    OdDgTextPropertyBlock scaled;
+    odDgUnpackTextProperties(part, scaled);
+    EXPECT_EQ(block, scaled);
+    EXPECT_EQ(block.double1, c.fixedDouble1 ? 1.5 : 3.0);
+    EXPECT_EQ(block.double4, 1.25 * 3.0);
+    EXPECT_EQ(block.double2, 0.5);
+  }
+}
+
 TEST(DgTextAttributes, SavingAPartWithoutFlagsRemovesItsLinkage)
 {
   OdDgLinkageMultimap store;

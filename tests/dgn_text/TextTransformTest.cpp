@@ -482,9 +482,10 @@ TEST_F(TextTransform, TheAuxiliaryLengthScalesWithTheText)
 }
 
 // A transform that flattens a 3D text across its baseline (one factor above
-// 0, the other 0) scales the block's across lengths to 0, and the attribute
-// part shows the same values at once, before any store: the part is the
-// block packed, never a second, differently scaled copy.
+// 0, the other 0) gives the attribute lengths no factor they take: they
+// stay as they were, in the block and in the attribute part alike, before
+// any store: the part is the block packed, never a second, differently
+// scaled copy.
 TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
 {
   OdGeMatrix3d flat;
@@ -493,17 +494,17 @@ TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
   OdDgTextRecord t = sample(true);
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(t, 7.0));
   odDgTransformText(t, flat, false, env);
-  EXPECT_EQ(0.0, t.textPropertyBlock().double5);
-  EXPECT_EQ(0.0, t.textAttributes().getDouble5());
+  EXPECT_EQ(7.0, t.textPropertyBlock().double5);
+  EXPECT_EQ(7.0, t.textAttributes().getDouble5());
 
   OdDgTextNodeRecord n(true);
   ASSERT_EQ(eOk, n.setTextHeight(1.0));
   ASSERT_EQ(eOk, n.setTextWidth(1.0));
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(n, 7.0));
   odDgTransformTextNode(n, {}, flat, env);
-  EXPECT_EQ(0.0, n.textPropertyBlock().double5);
-  EXPECT_EQ(0.0, n.textAttributes().getDouble5());
-  EXPECT_EQ(0.0, odDgTextNodeWrapWidth(n));
+  EXPECT_EQ(7.0, n.textPropertyBlock().double5);
+  EXPECT_EQ(7.0, n.textAttributes().getDouble5());
+  EXPECT_EQ(7.0, odDgTextNodeWrapWidth(n));
 
   // Packed again, the part does not change: it already is the block.
   CDGAttribText part = t.textAttributes(), held = t.textAttributes();

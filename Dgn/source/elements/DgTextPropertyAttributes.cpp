@@ -145,18 +145,24 @@ OdResult CDGAttribText::scaleBy(double factor)
 
 OdResult CDGAttribText::scaleByXY(double x, double y)
 {
+  return scaleLengths(Lengths{bit2(22), m_double1, m_double3, m_pair[0], m_double4, m_double5, m_double6, m_double7,
+                              m_pair[1]},
+                      x, y);
+}
+
+OdResult CDGAttribText::scaleLengths(const Lengths& l, double x, double y)
+{
   if (!(x > 0.0) || !(y > 0.0))
     return eInvalidInput;
-  // While extended flag 22 is set, double 1 is not a length.
-  if (!bit2(22))
-    m_double1 *= x;
-  m_double3 *= x;
-  m_pair[0] *= x;
-  m_double4 *= y;
-  m_double6 *= y;
-  m_double7 *= y;
-  m_pair[1] *= y;
-  m_double5 *= y;
+  if (!l.fixedDouble1)
+    l.double1 *= x;
+  l.double3 *= x;
+  l.pairX *= x;
+  l.double4 *= y;
+  l.double6 *= y;
+  l.double7 *= y;
+  l.pairY *= y;
+  l.double5 *= y;
   return eOk;
 }
 

@@ -152,6 +152,19 @@ public:
   OdResult scaleBy(double factor);
   OdResult scaleByXY(double xFactor, double yFactor);
 
+  // The lengths that scaling changes, wherever they are held (here, or
+  // unpacked in a text's property block): double 1 (left alone while
+  // extended flag 22 makes it no length), double 3 and the pair's x by x;
+  // doubles 4, 5, 6, 7 and the pair's y by y.
+  struct Lengths
+  {
+    bool fixedDouble1;
+    double &double1, &double3, &pairX, &double4, &double5, &double6, &double7, &pairY;
+  };
+  // The scaling rule of both forms: a factor of 0 or less is eInvalidInput
+  // and changes nothing.
+  static OdResult scaleLengths(const Lengths& lengths, double xFactor, double yFactor);
+
   // The flag words and the present values (offsets 4 onwards of the
   // linkage), without header or padding.
   void writeFields(OdDgLinkageBytes& out) const;

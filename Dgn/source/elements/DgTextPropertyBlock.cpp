@@ -159,17 +159,13 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
     p.setDoublePair(0.0, 0.0);
 }
 
-void odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, double across)
+OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, double across)
 {
-  if (!k.extFlag22)
-    k.double1 *= along;
-  k.double3 *= along;
-  k.pairX *= along;
-  k.double6 *= across;
-  k.double7 *= across;
-  k.double5 *= across;
-  k.double4 *= across;
-  k.pairY *= across;
+  // The block holds the text attribute part's values unpacked: they scale
+  // by the part's own rule.
+  return CDGAttribText::scaleLengths(CDGAttribText::Lengths{k.extFlag22 != 0, k.double1, k.double3, k.pairX, k.double4,
+                                                            k.double5, k.double6, k.double7, k.pairY},
+                                     along, across);
 }
 
 void odDgCollectTextPropertyReferences(const OdDgTextPropertyBlock& k,

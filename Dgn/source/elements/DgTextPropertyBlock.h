@@ -92,8 +92,10 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& block, CDGAttribText& p
 // The lengths that grow with a text, by `along` on its baseline and
 // `across` it: the character spacing (unless it is a tracking factor), the
 // first border padding and text offset value along; the underline and
-// overline offsets and the second padding and offset value across.
-void odDgScaleTextParameterLengths(OdDgTextPropertyBlock& block, double along, double across);
+// overline offsets and the second padding and offset value across. The
+// rule of the text attribute part's scaling (CDGAttribText::scaleLengths):
+// a factor of 0 or less is eInvalidInput and changes nothing.
+OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& block, double along, double across);
 
 // What a text or text node refers to beside its font, by the block: the
 // kinds of entry ids that cloning collects and maps.
