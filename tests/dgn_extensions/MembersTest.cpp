@@ -325,3 +325,48 @@ TEST_F(DgExtensionMembers, StringLinkageTextsOfEveryEncodingWriteBackAsStored)
     EXPECT_EQ(s->toRawData(), raw);
   }
 }
+
+TEST_F(DgExtensionMembers, FilterMemberStringsReadAsStoredTextsAndTheSecondOnlyWhenTheTotalFits)
+{
+  // First value 3, second value -1, kept word, lengths a and b, the stored
+  // total, then the bytes and zero fill to whole 8 bytes.
+  auto member = [](const std::vector<OdUInt8>& first, const std::vector<OdUInt8>& second, OdUInt32 total) {
+    std::vector<OdUInt8> raw = {0, 0, 0xDD, 0x56, 3, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    for (OdUInt32 v : {static_cast<OdUInt32>(first.size()), static_cast<OdUInt32>(second.size()), total})
+      for (int k = 0; k < 4; ++k)
+        raw.push_back(static_cast<OdUInt8>(v >> (8 * k)));
+    raw.insert(raw.end(), first.begin(), first.end());
+    raw.insert(raw.end(), second.begin(), second.end());
+    while (raw.size() % 8)
+      raw.push_back(0);
+    const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(raw.size()), true);
+    raw[0] = static_cast<OdUInt8>(word);
+    raw[1] = static_cast<OdUInt8>(word >> 8);
+    return raw;
+  };
+  struct Case
+  {
+    const char* label;
+    std::vector<OdUInt8> raw;
+    const wchar_t* first;
+    const wchar_t* second;
+  } cases[] = {
+    {"8-bit strings", member({'A', 'B'}, {'x', 'y', 'z'}, 5), L"AB", L"xyz"},
+    {"a latin byte", member({'S', 0xDC, 'D'}, {}, 3), L"S\u00dcD", L""},
+    {"the wide form", member({0xFF, 0xFE, 'A', 0, 'B', 0}, {'q'}, 7), L"AB", L"q"},
+    {"a total beyond the data keeps the second string", member({'A', 'B'}, {'x', 'y'}, 400), L"AB", L""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgFilterMemberLinkage> m =
+        OdDgFilterMemberLinkage::cast(odDgCreateLinkage(c.raw.data(), c.raw.size()).get());
+    ASSERT_FALSE(m.isNull());
+    EXPECT_EQ(m->getFirstValue(), 3);
+    EXPECT_EQ(m->getSecondValue(), -1);
+    EXPECT_EQ(m->getFirstString(), OdString(c.first));
+    EXPECT_EQ(m->getSecondString(), OdString(c.second));
+    // Unchanged, it writes back its bytes.
+    EXPECT_EQ(m->toRawData(), c.raw);
+  }
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "linkages/DgConversions.h"
 #include "record/DgChunk.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteWriter.h"
@@ -831,13 +832,15 @@ bool OdDgFilterMemberLinkage::readFields(const OdUInt8* data, std::size_t size, 
   m_second = second;
   m_kept = kept;
   m_storedTotal = total;
+  // The strings read as every stored DGN text (8-bit, or the wide form);
+  // the second only while the stored total says the data hold it, else it
+  // keeps what it was. Their bytes stay as read for writing back.
+  const bool secondHeld = static_cast<OdUInt64>(total) + 20 <= size;
   for (int i = 0; i < 2; ++i)
   {
     m_stored[i] = stored[i];
-    std::size_t n = 0;
-    while (n < stored[i].size() && stored[i][n])
-      ++n;
-    m_strings[i] = OdString(std::string(stored[i].begin(), stored[i].begin() + static_cast<std::ptrdiff_t>(n)), CP_ANSI_1252);
+    if (!stored[i].empty() && (i == 0 || secondHeld))
+      m_strings[i] = decodeDgnTextString(stored[i].data(), stored[i].size());
   }
   used = 20 + a + b;
   return true;
