@@ -204,6 +204,11 @@ TEST_F(SectionClipVolume, TicksAreHeavyAndEdgesTakeLineStyleFour)
   model->addElement(c.get());
   OdSmartPtr<OdDgLineStyleTable> styles = db->getLineStyleTable(kDgOpenForRead);
   const OdDgElementId four = styles.isNull() ? OdDgElementId() : styles->getAtEntryId(4, false);
+  // Line style 4 of a drawing without styles of its own is the standard
+  // "Dash Dot", which every table answers.
+  OdDgLineStyleTableRecordPtr dashDot = OdDgLineStyleTableRecord::cast(four.openObject().get());
+  ASSERT_FALSE(dashDot.isNull());
+  EXPECT_EQ(OdString("Dash Dot"), dashDot->getName());
   TraitsNotingDraw draw;
   OdDbStub* const before = reinterpret_cast<OdDbStub*>(0x10);
   draw.traits.setLineType(before);
@@ -242,10 +247,12 @@ TEST_F(SectionClipVolume, TicksAreHeavyAndEdgesTakeLineStyleFour)
     v.setDestGeometry(&noted);
     v.setDrawContext(k.ctx.get());
     c->worldDraw(&v);
-    ASSERT_EQ(12u, noted.weights.size()) << k.what;
+    // The eight ticks, then the four edges laid out in dashes of "Dash
+    // Dot": more pieces than edges.
+    ASSERT_GT(noted.weights.size(), 12u) << k.what;
     for (std::size_t i = 0; i < 8; ++i)
       EXPECT_EQ(k.tickWeight, noted.weights[i]) << k.what << i;
-    for (std::size_t i = 8; i < 12; ++i)
+    for (std::size_t i = 8; i < noted.weights.size(); ++i)
       EXPECT_EQ(0, noted.weights[i]) << k.what << i;
   }
 }

@@ -274,6 +274,77 @@ TEST_F(LineStyleClass, TheTableAnswersItsStandardStyles)
   EXPECT_TRUE(table->getAt(OdUInt32(3)).database() == nullptr);
 }
 
+TEST_F(LineStyleClass, ThePlainTableRoadReachesTheLineStyleRules)
+{
+  // Drawing code and the free table functions hold the line style table as
+  // a plain table: its look-ups and adds must still be the line style's.
+  OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  OdDgTable& table = *styles;
+  const struct
+  {
+    OdUInt32 entryId;
+    const char* name;
+  } rows[] = {{0, "Solid"}, {3, "Long Dash"}, {4, "Dash Dot"}, {0x7FFFFFFF, "By Level"}, {12345, "Solid"}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(table.getAtEntryId(row.entryId), styles->getAt(row.entryId));
+    EXPECT_EQ(odDgTableGetAtEntryId(&table, row.entryId, false), styles->getAt(row.entryId));
+    OdDgLineStyleTableRecordPtr style =
+        OdDgLineStyleTableRecord::cast(table.getAtEntryId(row.entryId).openObject().get());
+    ASSERT_FALSE(style.isNull());
+    EXPECT_EQ(style->getName(), OdString(row.name));
+  }
+  EXPECT_TRUE(table.getAtEntryId(OdUInt32(-5)).isNull());
+  EXPECT_EQ(table.getAt(OdString("Dash Dot")), styles->getAt(OdUInt32(4)));
+  EXPECT_EQ(odDgTableGetAt(&table, OdString("Dash Dot"), false), styles->getAt(OdUInt32(4)));
+  EXPECT_TRUE(table.getAt(OdString("dash dot")).isNull());
+
+  // A file's style numbered -1 is found by that number, not taken for a
+  // record without one.
+  OdDgLineStyleTableRecordImpl continuous;
+  continuous.setName(OdString("Continuous"));
+  continuous.setEntryId(0xFFFFFFFFu);
+  OdDgLineStyleTableRecordPtr minusOne = styleFromImpl(continuous);
+  db->addElement(minusOne.get(), 0);
+  odDgAppendTableRecord(styles.get(), minusOne.get());
+  EXPECT_EQ(styles->getAt(OdUInt32(0xFFFFFFFFu)), minusOne->elementId());
+  EXPECT_EQ(table.getAtEntryId(0xFFFFFFFFu), minusOne->elementId());
+  EXPECT_EQ(table.getAt(OdString("Continuous")), minusOne->elementId());
+
+  // Adding through the plain table numbers the style and refuses a taken
+  // name, as the table's own add does, and leaves the table unchanged then.
+  OdDgLineStyleTableRecordImpl impl;
+  impl.setName(OdString("Border"));
+  impl.setEntryId(4);
+  OdDgLineStyleTableRecordPtr border = styleFromImpl(impl);
+  table.add(border.get());
+  EXPECT_EQ(border->getEntryId(), 9u);
+  EXPECT_EQ(table.getAtEntryId(9), border->elementId());
+  EXPECT_EQ(table.getAt(OdString("Border")), border->elementId());
+  const OdUInt32 count = table.getRecordCount();
+  const struct
+  {
+    const char* name;
+    OdResult refused;
+  } refusals[] = {{"Border", eDuplicateRecordName}, {"Dashed", eDuplicateRecordName}, {"", eEmptyRecordName}};
+  for (const auto& r : refusals)
+  {
+    SCOPED_TRACE(r.name);
+    OdDgLineStyleTableRecordImpl other;
+    other.setName(OdString(r.name));
+    OdDgLineStyleTableRecordPtr style = styleFromImpl(other);
+    EXPECT_EQ(codeOf([&] { table.add(style.get()); }), r.refused);
+    EXPECT_EQ(styles->add(style.get()), r.refused);
+    EXPECT_EQ(table.getRecordCount(), count);
+  }
+  // A level is no line style.
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::createObject();
+  level->setName(OdString("L"));
+  EXPECT_EQ(codeOf([&] { table.add(level.get()); }), eNotThatKindOfClass);
+}
+
 TEST_F(LineStyleClass, AFileStyleIsFoundBeforeTheStandardOneOfItsName)
 {
   OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
@@ -531,9 +602,15 @@ TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
   // when erased records are asked for.
   EXPECT_EQ(table->getAt(OdString("Rail")), id);
   EXPECT_TRUE(table->getAt(OdString("rail")).isNull());
+  // Held as a plain table it keeps the same rules.
+  OdDgTable& plain = *table;
+  EXPECT_EQ(plain.getAt(OdString("Rail")), id);
+  EXPECT_EQ(codeOf([&] { plain.add(style.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(table->childIds().size(), before + 2);
   ASSERT_EQ(record->erase(true), eOk);
   EXPECT_TRUE(table->getAt(OdString("Rail"), true).isNull());
   EXPECT_TRUE(table->getAt(OdString("Rail"), false).isNull());
+  EXPECT_TRUE(plain.getAt(OdString("Rail"), true).isNull());
 }
 
 TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinkages)

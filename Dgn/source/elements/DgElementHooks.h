@@ -257,10 +257,11 @@ struct OdDgElementHooks
                                       OdUInt16& newPrototypeIndex, OdUInt16& newSchemaId) = nullptr;
 
   // The table kinds that keep rules of their own for adding records and
-  // finding them by name (the dimension style table: its default record
-  // takes an unnamed style; the material table: a namesake gives way, and
-  // a name the table does not hold is asked of the palettes). OdDgTable's
-  // add and getAt follow the row of the table's class, else that of its
+  // finding them by name or entry id (the dimension style table: its
+  // default record takes an unnamed style; the material table: a namesake
+  // gives way, and a name the table does not hold is asked of the palettes;
+  // the line style table: its standard styles). OdDgTable's add, getAt and
+  // getAtEntryId follow the row of the table's class, else that of its
   // nearest base class with a row, through whatever pointer the table is
   // reached; an empty entry, or no row, leaves the table's own operation.
   // `add` gets a record the table's checks passed. Empty: every table adds
@@ -270,6 +271,7 @@ struct OdDgElementHooks
     OdRxClass* (*tableClass)() = nullptr;
     void (*add)(OdDgTable& table, OdDgElement* record) = nullptr;
     OdDgElementId (*getAt)(const OdDgTable& table, const OdString& name, bool getErased) = nullptr;
+    OdDgElementId (*getAtEntryId)(const OdDgTable& table, OdUInt32 entryId, bool getErased) = nullptr;
   };
   std::vector<TableRules> tableRules;
   // The dimension style table's own operations (dimensions/DgDimStyleTable.h),

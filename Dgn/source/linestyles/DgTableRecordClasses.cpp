@@ -1255,15 +1255,9 @@ OdDgElementId OdDgLineStyleTable::getAt(const OdString& name, bool openErased) c
 {
   if (name.isEmpty())
     return OdDgElementId();
-  for (const OdDgElementId& id : childIds())
-  {
-    if (id.isNull() || (id.isErased() && !openErased))
-      continue;
-    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
-        id.isErased() ? id.stub()->object.get() : id.openObject().get());
-    if (!r.isNull() && r->getName() == name)
-      return id;
-  }
+  const OdDgElementId stored = baseGetAt(name, openErased);
+  if (!stored.isNull())
+    return stored;
   for (int slot = 0; slot <= static_cast<int>(OdDgLineStyleEntryId::kLastBuiltIn); ++slot)
   {
     const OdDgElementId id = standardStyleId(slot);
@@ -1277,15 +1271,11 @@ OdDgElementId OdDgLineStyleTable::getAt(OdUInt32 entryId, bool openErased) const
 {
   if (entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
     return standardStyleId(static_cast<int>(entryId));
-  for (const OdDgElementId& id : childIds())
-  {
-    if (id.isNull() || (id.isErased() && !openErased))
-      continue;
-    OdDgLineStyleTableRecordPtr r = OdDgLineStyleTableRecord::cast(
-        id.isErased() ? id.stub()->object.get() : id.openObject().get());
-    if (!r.isNull() && r->getEntryId() == entryId)
-      return id;
-  }
+  // Elements name their style by number many times a drawing: the file's
+  // records are found through the table's entry-id index.
+  const OdDgElementId stored = baseGetAtEntryId(entryId, openErased);
+  if (!stored.isNull())
+    return stored;
   const OdDgElementId rsc = findRscRecordByEntryId(entryId);
   if (!rsc.isNull())
     return rsc;
@@ -1381,24 +1371,49 @@ OdResult OdDgLineStyleTable::add(OdDgLineStyleTableRecord* style)
   assertWriteEnabled();
   if (style->recordType() != 95 || style->recordSubType() != 7)
     return eNotThatKindOfClass;
+  // The base's add checks the database and then runs this table's rules
+  // (addStyle); what those refuse is answered here as a result.
+  try
+  {
+    OdDgTable::add(style);
+  }
+  catch (const OdError& e)
+  {
+    const OdResult refused = e.code();
+    if (refused == eEmptyRecordName || refused == eDuplicateRecordName || refused == eOutOfMemory)
+      return refused;
+    throw;
+  }
+  return eOk;
+}
+
+void OdDgLineStyleTable::addStyle(OdDgElement* record)
+{
+  OdDgLineStyleTableRecord* style = dynamic_cast<OdDgLineStyleTableRecord*>(record);
+  if (!style || style->recordType() != 95 || style->recordSubType() != 7)
+    throw OdError(eNotThatKindOfClass);
   const OdString name = style->getName();
   if (name.isEmpty())
-    return eEmptyRecordName;
+    throw OdError(eEmptyRecordName);
   // The standard styles' names are taken as well: a file style of that
   // name would hide the standard one from every lookup by name.
   const OdDgElementId found = getAt(name, true);
   if (!found.isNull() && !found.isErased())
-    return eDuplicateRecordName;
+    throw OdError(eDuplicateRecordName);
   if (!found.isNull())
-    return reviveErased(found, style);
+  {
+    const OdResult revived = reviveErased(found, style);
+    if (revived != eOk)
+      throw OdError(revived);
+    return;
+  }
   const OdUInt32 entryId = freeEntryId();
   // Every number up to "By Cell" is used: none is left to give.
   if (entryId == OdDgLineStyleEntryId::kByCell)
-    return eOutOfMemory;
+    throw OdError(eOutOfMemory);
   style->setEntryId(entryId);
   // A style in no database joins the table's.
-  OdDgTable::add(style);
-  return eOk;
+  appendRecord(style);
 }
 
 OdUInt32 OdDgLineStyleTable::freeEntryId() const

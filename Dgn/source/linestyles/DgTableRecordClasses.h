@@ -383,6 +383,9 @@ public:
   // database joins the table's; one of another database is refused
   // (OdError(eWrongDatabase)).
   OdResult add(OdDgLineStyleTableRecord* style);
+  // The same rules for OdDgTable::add, once its checks passed, through
+  // whatever pointer the table is reached: they throw what add answers.
+  void addStyle(OdDgElement* record);
 
   // The styles of the RSC files (the shared RSC map); each is made into a
   // record on first use and kept with the table, outside the database.

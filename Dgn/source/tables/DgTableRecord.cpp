@@ -271,8 +271,10 @@ OdString odDgIndexedRecordName(const OdDgElement& record)
 
 OdUInt32 odDgIndexedRecordEntryId(const OdDgElement& record)
 {
+  // All bits set is what kinds without entry ids answer, but a line style
+  // (table kind 7) may carry it as its number: a file's "Continuous" is -1.
   if (const OdDgTableRecord* r = dynamic_cast<const OdDgTableRecord*>(&record))
-    if (r->getTableEntryId() != 0xFFFFFFFFu)
+    if (r->getTableEntryId() != 0xFFFFFFFFu || (record.recordType() == 95 && record.recordSubType() == 7))
       return r->getTableEntryId();
   const OdDgByteArray& bytes = record.recordBytes();
   if (bytes.size() < OdDgRecord::kHeaderSize + 4)
@@ -474,6 +476,14 @@ OdDgElementId OdDgTable::baseGetAt(const OdString& name, bool getErased) const
 }
 
 OdDgElementId OdDgTable::getAtEntryId(OdUInt32 entryId, bool getErased) const
+{
+  const OdDgElementHooks::TableRules* rules = kindRulesOf(*this);
+  if (rules && rules->getAtEntryId)
+    return rules->getAtEntryId(*this, entryId, getErased);
+  return baseGetAtEntryId(entryId, getErased);
+}
+
+OdDgElementId OdDgTable::baseGetAtEntryId(OdUInt32 entryId, bool getErased) const
 {
   if (!hasUniqueNames() || !m_indexValid)
     return walkAtEntryId(entryId, getErased);

@@ -92,10 +92,12 @@ public:
   OdResult moveToEnd(const OdDgElementId& id, bool refuseErased = true);
   OdResult moveTo(int index, const OdDgElementId& id, bool refuseErased = true);
 
-  // The record of that name: by the rules of the table's kind where it
-  // keeps some for names (the material table's palettes,
-  // elements/DgElementHooks.h), else as baseGetAt.
+  // The record of that name or entry id: by the rules of the table's kind
+  // where it keeps some for look-ups (the material table's palettes, the
+  // line style table's standard styles, elements/DgElementHooks.h), else as
+  // baseGetAt and baseGetAtEntryId.
   OdDgElementId getAt(const OdString& name, bool getErased = false) const;
+  OdDgElementId getAtEntryId(OdUInt32 entryId, bool getErased = false) const;
   // The table's own look-up, which the kinds' rules build on: the first
   // record of that name (exact: letter case counts) or entry id; the null
   // id when there is none. Erased records only with `getErased`.
@@ -104,7 +106,7 @@ public:
   // from their name and entry id indexes while those are valid, the others
   // by walking their records.
   OdDgElementId baseGetAt(const OdString& name, bool getErased = false) const;
-  OdDgElementId getAtEntryId(OdUInt32 entryId, bool getErased = false) const;
+  OdDgElementId baseGetAtEntryId(OdUInt32 entryId, bool getErased = false) const;
   // The largest entry id of the live records (unsigned), 0 for none.
   OdUInt32 getMaxEntryId() const;
   // The records of the table (erased ones too unless `skipErased`).
