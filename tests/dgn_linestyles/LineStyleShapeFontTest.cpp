@@ -290,6 +290,15 @@ TEST_F(LineStyleShapeFont, TheFileFontHoldsTheSymbolsWhoseCellTheDatabaseKnows)
   EXPECT_TRUE(gi.isShape());
   EXPECT_TRUE(gi.isLoaded());
   EXPECT_EQ(gi.getFont().get(), font.get());
+  // Drawn through the style, text style traits get the same: the shape
+  // font made in memory, not a font of the font table.
+  struct Keeper : OdGiDummySubEntityTraits, OdGiTextStyleTraits
+  {
+  } keeper;
+  file->setAttributes(&keeper);
+  EXPECT_TRUE(keeper.textStyle().isShape());
+  EXPECT_TRUE(keeper.textStyle().isLoaded());
+  EXPECT_EQ(keeper.textStyle().getFont().get(), font.get());
 }
 
 TEST_F(LineStyleShapeFont, FileSymbolsAreScaledByTheUnitsOfResolution)

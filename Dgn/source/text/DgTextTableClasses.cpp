@@ -200,6 +200,16 @@ void OdDgTextStyleTableRecordEx::getGiTextStyle(OdGiTextStyle& style) const
   style.setLoadedFont(m_font);
 }
 
+OdUInt32 OdDgTextStyleTableRecordEx::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  const OdUInt32 result = OdDgTableRecord::subSetAttributes(traits);
+  OdGiTextStyle gi;
+  getGiTextStyle(gi);
+  if (OdGiTextStyleTraits* textTraits = dynamic_cast<OdGiTextStyleTraits*>(traits))
+    textTraits->setTextStyle(gi);
+  return result;
+}
+
 CDGTextStyle OdDgTextStyleTableRecord::fields() const
 {
   return readStyle(*this);

@@ -235,6 +235,9 @@ public:
   // its font over as loaded (the font is never looked up by name) and
   // draws shape numbers, unless the style was loaded already.
   void getGiTextStyle(OdGiTextStyle& style) const;
+  // Drawing through the style hands text style traits its own Gi style
+  // (the font made in memory), never the font table's.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 
 private:
   OdFontPtr m_font;
