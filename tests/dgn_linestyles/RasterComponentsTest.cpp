@@ -71,9 +71,9 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
   // Defaults: shown in all eight views, transparency off, plane 1, bit 22.
   for (OdUInt32 view = 0; view < 8; ++view)
     EXPECT_TRUE(render->getViewFlag(view));
-  EXPECT_FALSE(render->getTransparencyOn());
+  EXPECT_FALSE(render->getFlagBit18());
   EXPECT_EQ(render->getDisplayPlane(), 1u);
-  EXPECT_TRUE(render->getRenderBit22());
+  EXPECT_TRUE(render->getFlagBit22());
 
   struct Case
   {
@@ -84,15 +84,15 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
     bool inverse;
   };
   const Case cases[] = {
-      {"18", &OdDgRasterAttachmentComponentRender::setTransparencyOn, &OdDgRasterAttachmentComponentRender::getTransparencyOn,
+      {"18", &OdDgRasterAttachmentComponentRender::setFlagBit18, &OdDgRasterAttachmentComponentRender::getFlagBit18,
        18, false},
       {"13 clear", &OdDgRasterAttachmentComponentRender::setFlagBit13Clear,
        &OdDgRasterAttachmentComponentRender::getFlagBit13Clear, 13, true},
-      {"21", &OdDgRasterAttachmentComponentRender::setClipOn, &OdDgRasterAttachmentComponentRender::getClipOn,
+      {"21", &OdDgRasterAttachmentComponentRender::setFlagBit21, &OdDgRasterAttachmentComponentRender::getFlagBit21,
        21, false},
-      {"22", &OdDgRasterAttachmentComponentRender::setRenderBit22, &OdDgRasterAttachmentComponentRender::getRenderBit22,
+      {"22", &OdDgRasterAttachmentComponentRender::setFlagBit22, &OdDgRasterAttachmentComponentRender::getFlagBit22,
        22, false},
-      {"23", &OdDgRasterAttachmentComponentRender::setInvertOn, &OdDgRasterAttachmentComponentRender::getInvertOn,
+      {"23", &OdDgRasterAttachmentComponentRender::setFlagBit23, &OdDgRasterAttachmentComponentRender::getFlagBit23,
        23, false},
   };
   for (const Case& c : cases)
@@ -120,32 +120,32 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
   EXPECT_EQ(render->getDisplayPlane(), 2u);
   EXPECT_EQ(render->getDisplayFlags() & ~(3u << 14), before & ~(3u << 14));
 
-  render->setLevelA(0x81);
-  render->setLevelB(7);
-  render->setTransparentColor(0x112233);
-  render->setBackgroundColor(0x445566);
-  render->setForegroundColor(0x778899);
-  render->setFourthColor(0xAABBCC);
-  render->setOpacityByte(200);
-  render->setRenderMode(0xDEADBEEF);
-  render->setRenderValue1(0.5);
-  render->setRenderValue2(2.5);
+  render->setFirstByte(0x81);
+  render->setSecondByte(7);
+  render->setColor1(0x112233);
+  render->setColor2(0x445566);
+  render->setColor3(0x778899);
+  render->setColor4(0xAABBCC);
+  render->setThirdByte(200);
+  render->setWordValue(0xDEADBEEF);
+  render->setFirstDouble(0.5);
+  render->setSecondDouble(2.5);
   // Opened for read, the component refuses a change and keeps its value.
   render->setOpenMode(kDgForRead);
-  EXPECT_THROW(render->setRenderValue2(3.5), OdError);
-  EXPECT_DOUBLE_EQ(render->getRenderValue2(), 2.5);
+  EXPECT_THROW(render->setSecondDouble(3.5), OdError);
+  EXPECT_DOUBLE_EQ(render->getSecondDouble(), 2.5);
   OdSmartPtr<OdDgRasterAttachmentComponentRender> back = reread(*render);
   ASSERT_FALSE(back.isNull());
-  EXPECT_EQ(back->getLevelA(), 0x81);
-  EXPECT_EQ(back->getLevelB(), 7);
-  EXPECT_EQ(back->getTransparentColor(), 0x112233u);
-  EXPECT_EQ(back->getBackgroundColor(), 0x445566u);
-  EXPECT_EQ(back->getForegroundColor(), 0x778899u);
-  EXPECT_EQ(back->getFourthColor(), 0xAABBCCu);
-  EXPECT_EQ(back->getOpacityByte(), 200);
-  EXPECT_EQ(back->getRenderMode(), 0xDEADBEEFu);
-  EXPECT_DOUBLE_EQ(back->getRenderValue1(), 0.5);
-  EXPECT_DOUBLE_EQ(back->getRenderValue2(), 2.5);
+  EXPECT_EQ(back->getFirstByte(), 0x81);
+  EXPECT_EQ(back->getSecondByte(), 7);
+  EXPECT_EQ(back->getColor1(), 0x112233u);
+  EXPECT_EQ(back->getColor2(), 0x445566u);
+  EXPECT_EQ(back->getColor3(), 0x778899u);
+  EXPECT_EQ(back->getColor4(), 0xAABBCCu);
+  EXPECT_EQ(back->getThirdByte(), 200);
+  EXPECT_EQ(back->getWordValue(), 0xDEADBEEFu);
+  EXPECT_DOUBLE_EQ(back->getFirstDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(back->getSecondDouble(), 2.5);
   // The first colour's stored bytes: lowest first.
   const OdDgByteArray data = odDgElementOwnData(*render);
   ASSERT_GE(data.size(), 17u);
@@ -157,28 +157,28 @@ TEST_F(RasterComponents, RenderFlagsAndFields)
 TEST_F(RasterComponents, ClipWordCountAndPoints)
 {
   OdSmartPtr<OdDgRasterAttachmentComponentClip> clip = OdDgRasterAttachmentComponentClip::createObject();
-  clip->setClipKind(true);
-  EXPECT_TRUE(clip->getClipKind());
+  clip->setClipFlag(true);
+  EXPECT_TRUE(clip->getClipFlag());
   EXPECT_EQ(odDgElementOwnData(*clip)[8], 3);
-  clip->setClipKind(false);
-  EXPECT_FALSE(clip->getClipKind());
+  clip->setClipFlag(false);
+  EXPECT_FALSE(clip->getClipFlag());
   EXPECT_EQ(odDgElementOwnData(*clip)[8], 2);
 
   OdGePoint2dArray points;
   for (int i = 0; i < 5; ++i)
     points.push_back(OdGePoint2d(i, i * i));
-  clip->setPoints(points);
-  EXPECT_EQ(clip->getVertexCount(), 5);
+  clip->setClipPoints(points);
+  EXPECT_EQ(clip->getClipPointCount(), 5);
   OdSmartPtr<OdDgRasterAttachmentComponentClip> back = reread(*clip);
   ASSERT_FALSE(back.isNull());
   OdGePoint2dArray read;
-  back->getPoints(read);
+  back->getClipPoints(read);
   ASSERT_EQ(read.size(), 5u);
   EXPECT_EQ(read[4], OdGePoint2d(4, 16));
   // The count alone: the points stay.
-  clip->setVertexCount(2);
-  EXPECT_EQ(clip->getVertexCount(), 2);
-  clip->getPoints(read);
+  clip->setClipPointCount(2);
+  EXPECT_EQ(clip->getClipPointCount(), 2);
+  clip->getClipPoints(read);
   EXPECT_EQ(read.size(), 2u);    // as many as the count names
 }
 
@@ -186,13 +186,13 @@ TEST_F(RasterComponents, IndexTransparencyTable)
 {
   OdSmartPtr<OdDgRasterAttachmentComponentTransparency> t =
       OdDgRasterAttachmentComponentTransparency::createObject();
-  EXPECT_EQ(t->getEntryCount(), 0u);
+  EXPECT_EQ(t->getEntriesCount(), 0u);
   // Always 256 entries of two bytes on file.
   EXPECT_EQ(odDgElementOwnData(*t).size(), 8u + 4 + 512 + 4);
   EXPECT_THROW(t->getEntry(0), OdError);
   for (OdUInt32 i = 0; i < 257; ++i)
     t->addEntry({OdUInt8(i), 0.5});
-  EXPECT_EQ(t->getEntryCount(), 256u);
+  EXPECT_EQ(t->getEntriesCount(), 256u);
   // 0.5 is stored as 128 (127.5 rounded up).
   OdSmartPtr<OdDgRasterAttachmentComponentTransparency> back = reread(*t);
   ASSERT_FALSE(back.isNull());
@@ -204,13 +204,13 @@ TEST_F(RasterComponents, IndexTransparencyTable)
   for (OdUInt8 i = 1; i <= 3; ++i)
     three->addEntry({i, 0.0});
   three->removeEntry(0);
-  ASSERT_EQ(three->getEntryCount(), 2u);
+  ASSERT_EQ(three->getEntriesCount(), 2u);
   EXPECT_EQ(three->getEntry(0).index, 2);
   EXPECT_EQ(three->getEntry(1).index, 3);
   three->removeEntry(5);
-  EXPECT_EQ(three->getEntryCount(), 2u);
+  EXPECT_EQ(three->getEntriesCount(), 2u);
   three->removeEntry(1);
-  ASSERT_EQ(three->getEntryCount(), 1u);
+  ASSERT_EQ(three->getEntriesCount(), 1u);
   EXPECT_EQ(three->getEntry(0).index, 2);
   three->setEntry({9, 1.0}, 0);
   EXPECT_EQ(three->getEntry(0).index, 9);
@@ -233,14 +233,14 @@ TEST_F(RasterComponents, ColourRangeTransparencyTable)
   EXPECT_EQ(odDgElementOwnData(*t).size(), 8u + 4 + 32 * 7 + 4);
   for (OdUInt32 i = 0; i < 33; ++i)
     t->addEntry({0x010203u * (i + 1), 0x0A0B0Cu, 0.25});
-  EXPECT_EQ(t->getEntryCount(), 32u);
+  EXPECT_EQ(t->getEntriesCount(), 32u);
   OdSmartPtr<OdDgRasterAttachmentComponentRGBTransparency> back = reread(*t);
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->getEntry(0).color1, 0x010203u);
   EXPECT_EQ(back->getEntry(0).color2, 0x0A0B0Cu);
   EXPECT_DOUBLE_EQ(back->getEntry(0).transparency, 64.0 / 255.0);    // 63.75 rounds up
   t->removeEntry(31);
-  EXPECT_EQ(t->getEntryCount(), 31u);
+  EXPECT_EQ(t->getEntriesCount(), 31u);
   EXPECT_THROW(t->getEntry(31), OdError);
 }
 
@@ -255,9 +255,9 @@ TEST_F(RasterComponents, ShortRecordsAnswerDefaultsAndKeepTheirTail)
   OdSmartPtr<OdDgRasterAttachmentComponentRender> cut =
       OdDgRasterAttachmentComponentRender::cast(odDgCreateElementFromRecord(record).get());
   ASSERT_FALSE(cut.isNull());
-  EXPECT_EQ(cut->getTransparentColor(), 0xFFFFFFu);
-  cut->setTransparentColor(0x123456);
-  EXPECT_EQ(cut->getTransparentColor(), 0x123456u);
+  EXPECT_EQ(cut->getColor1(), 0xFFFFFFu);
+  cut->setColor1(0x123456);
+  EXPECT_EQ(cut->getColor1(), 0x123456u);
   EXPECT_EQ(odDgElementOwnData(*cut).size(), odDgElementOwnData(*render).size());
 
   // Bytes after the fields stay through a change.
@@ -268,7 +268,7 @@ TEST_F(RasterComponents, ShortRecordsAnswerDefaultsAndKeepTheirTail)
   OdSmartPtr<OdDgRasterAttachmentComponentClip> tailed = OdDgRasterAttachmentComponentClip::cast(
       odDgCreateElementFromRecord(odDgRecordWithOwnData(*clip, longer)).get());
   ASSERT_FALSE(tailed.isNull());
-  tailed->setClipKind(true);
+  tailed->setClipFlag(true);
   const OdDgByteArray after = odDgElementOwnData(*tailed);
   ASSERT_EQ(after.size(), longer.size());
   EXPECT_EQ(after[after.size() - 2], 0xAB);

@@ -120,7 +120,7 @@ TEST_F(RasterAttachmentFiles, ComponentsReadAsTheirKinds)
             dynamic_cast<OdDgRasterAttachmentComponentRGBTransparency*>(c))
     {
       EXPECT_EQ(t->getComponentVersion(), 1);
-      EXPECT_EQ(t->getEntryCount(), 1u);
+      EXPECT_EQ(t->getEntriesCount(), 1u);
     }
     if (dynamic_cast<OdDgRasterAttachmentComponentMask*>(c))
       EXPECT_EQ(c->getComponentBytes().size(), 528u);

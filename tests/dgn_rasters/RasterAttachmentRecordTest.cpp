@@ -320,8 +320,8 @@ TEST_F(RasterAttachmentRecord, RenderingValuesReachTheirComponent)
   }
   ASSERT_FALSE(render.isNull());
   OdDgRasterAttachmentComponentRender* r = static_cast<OdDgRasterAttachmentComponentRender*>(render.get());
-  EXPECT_EQ(r->getTransparentColor(), 0x102030u);
-  EXPECT_EQ(r->getFourthColor(), 0x405060u);
+  EXPECT_EQ(r->getColor1(), 0x102030u);
+  EXPECT_EQ(r->getColor4(), 0x405060u);
   EXPECT_EQ(r->getDisplayFlags() & ((1u << 21) | (1u << 13)), (1u << 21) | (1u << 13));
   // Plain axes clear the flag again; turned ones set it.
   a->setOrientation(OdGePoint3d(), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));

@@ -240,31 +240,31 @@ TEST_F(RasterComponentFields, RenderFlagWordAndItsOtherBits)
   for (OdUInt32 view = 1; view < 8; ++view)
     EXPECT_FALSE(render->getViewFlag(view));
   EXPECT_EQ(render->getDisplayPlane(), 3u);
-  EXPECT_TRUE(render->getTransparencyOn());
-  EXPECT_FALSE(render->getRenderBit22());
+  EXPECT_TRUE(render->getFlagBit18());
+  EXPECT_FALSE(render->getFlagBit22());
 }
 
 TEST_F(RasterComponentFields, ClipWordsAndValue)
 {
   OdSmartPtr<OdDgRasterAttachmentComponentClip> clip = OdDgRasterAttachmentComponentClip::createObject();
   EXPECT_EQ(clip->getClipFlags(), 0);
-  EXPECT_EQ(clip->getVertexCount(), 0);
+  EXPECT_EQ(clip->getClipPointCount(), 0);
   EXPECT_EQ(clip->getClipValue(), 0u);
   clip->setClipValue(0xCAFEF00Du);
-  clip->setClipKind(true);
+  clip->setClipFlag(true);
   EXPECT_EQ(clip->getClipFlags(), 3);
   OdGePoint2dArray ten;
   for (int i = 0; i < 10; ++i)
     ten.push_back(OdGePoint2d(i, -i));
-  clip->setPoints(ten);
-  EXPECT_EQ(clip->getVertexCount(), 10);
+  clip->setClipPoints(ten);
+  EXPECT_EQ(clip->getClipPointCount(), 10);
   // Header, two words, the value, ten points.
   EXPECT_EQ(odDgElementOwnData(*clip).size(), 8u + 4 + 4 + 10 * 16);
   EXPECT_EQ(clip->getClipValue(), 0xCAFEF00Du);
   OdGePoint2dArray tooMany;
   tooMany.resize(65536);
-  EXPECT_THROW(clip->setPoints(tooMany), OdError);
-  EXPECT_EQ(clip->getVertexCount(), 10);
+  EXPECT_THROW(clip->setClipPoints(tooMany), OdError);
+  EXPECT_EQ(clip->getClipPointCount(), 10);
 }
 
 // Stored counts that promise more than the bytes hold answer what the bytes
@@ -282,11 +282,11 @@ TEST_F(RasterComponentFields, CountsAreBoundedByTheBytesPresent)
     OdSmartPtr<OdDgRasterAttachmentComponentClip> read =
         OdDgRasterAttachmentComponentClip::cast(withData(*clip, data).get());
     ASSERT_FALSE(read.isNull());
-    EXPECT_EQ(read->getVertexCount(), 3);
+    EXPECT_EQ(read->getClipPointCount(), 3);
     OdGePoint2dArray points;
-    read->getPoints(points);
+    read->getClipPoints(points);
     EXPECT_EQ(points.size(), 3u);
-    EXPECT_TRUE(read->getClipKind());
+    EXPECT_TRUE(read->getClipFlag());
   }
   struct Case
   {
@@ -327,7 +327,7 @@ TEST_F(RasterComponentFields, CountsAreBoundedByTheBytesPresent)
       OdSmartPtr<OdDgRasterAttachmentComponentTransparency> t =
           OdDgRasterAttachmentComponentTransparency::cast(read.get());
       ASSERT_FALSE(t.isNull());
-      EXPECT_EQ(t->getEntryCount(), c.expected);
+      EXPECT_EQ(t->getEntriesCount(), c.expected);
       EXPECT_EQ(t->getTrailerValue(), c.trailer ? 0x55AAu : 0u);
       if (c.expected > 0)
       {
@@ -338,21 +338,21 @@ TEST_F(RasterComponentFields, CountsAreBoundedByTheBytesPresent)
       // A change writes the whole table again.
       t->addEntry({7, 0.0});
       EXPECT_EQ(odDgElementOwnData(*t).size(), 8u + 4 + 512 + 4);
-      EXPECT_EQ(t->getEntryCount(), std::min<OdUInt32>(c.expected + 1, 256));
+      EXPECT_EQ(t->getEntriesCount(), std::min<OdUInt32>(c.expected + 1, 256));
     }
     else
     {
       OdSmartPtr<OdDgRasterAttachmentComponentRGBTransparency> t =
           OdDgRasterAttachmentComponentRGBTransparency::cast(read.get());
       ASSERT_FALSE(t.isNull());
-      EXPECT_EQ(t->getEntryCount(), c.expected);
+      EXPECT_EQ(t->getEntriesCount(), c.expected);
       EXPECT_EQ(t->getTrailerValue(), c.trailer ? 0x55AAu : 0u);
       if (c.expected > 0)
         EXPECT_EQ(t->getEntry(c.expected - 1).color1 & 0xFF, c.expected);
       EXPECT_THROW(t->getEntry(c.expected), OdError);
       t->addEntry({1, 2, 0.5});
       EXPECT_EQ(odDgElementOwnData(*t).size(), 8u + 4 + 32 * 7 + 4);
-      EXPECT_EQ(t->getEntryCount(), std::min<OdUInt32>(c.expected + 1, 32));
+      EXPECT_EQ(t->getEntriesCount(), std::min<OdUInt32>(c.expected + 1, 32));
     }
   }
 }

@@ -60,8 +60,8 @@ protected:
     OdSmartPtr<OdDgRasterAttachmentComponentClip> c = OdDgRasterAttachmentComponentClip::createObject();
     db->addElement(c.get(), 0, a.elementId());
     a.appendChildId(c->elementId());
-    c->setClipKind(boundary);
-    c->setPoints(points);
+    c->setClipFlag(boundary);
+    c->setClipPoints(points);
     return c->elementId();
   }
 };

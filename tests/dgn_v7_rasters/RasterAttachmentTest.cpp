@@ -171,8 +171,8 @@ TEST_F(V7RasterAttachment, ColourKindOneTakesBothColoursFromTheColourTable)
     {3, 5, 7, false, 0, 0},
   };
   // A new rendering: white background, black foreground.
-  const OdUInt32 ownBackground = OdDgRasterAttachmentComponentRender::createObject()->getBackgroundColor();
-  const OdUInt32 ownForeground = OdDgRasterAttachmentComponentRender::createObject()->getForegroundColor();
+  const OdUInt32 ownBackground = OdDgRasterAttachmentComponentRender::createObject()->getColor2();
+  const OdUInt32 ownForeground = OdDgRasterAttachmentComponentRender::createObject()->getColor3();
   EXPECT_EQ(ownBackground, 0xFFFFFFu);
   EXPECT_EQ(ownForeground, 0u);
   for (const Case& c : cases)

@@ -57,26 +57,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto render = withData<OdDgRasterAttachmentComponentRender>(data, size))
     {
       (void)render->getViewFlag(3);
-      (void)render->getFourthColor();
+      (void)render->getColor4();
       render->setDisplayPlane(2);
     }
     if (auto clip = withData<OdDgRasterAttachmentComponentClip>(data, size))
     {
       OdGePoint2dArray points;
-      clip->getPoints(points);
-      clip->setClipKind(true);
+      clip->getClipPoints(points);
+      clip->setClipFlag(true);
     }
     if (auto t = withData<OdDgRasterAttachmentComponentTransparency>(data, size))
     {
-      if (t->getEntryCount() > 0)
-        (void)t->getEntry(t->getEntryCount() - 1);
+      if (t->getEntriesCount() > 0)
+        (void)t->getEntry(t->getEntriesCount() - 1);
       t->addEntry({1, 0.5});
       t->removeEntry(0);
     }
     if (auto t = withData<OdDgRasterAttachmentComponentRGBTransparency>(data, size))
     {
-      if (t->getEntryCount() > 0)
-        (void)t->getEntry(t->getEntryCount() - 1);
+      if (t->getEntriesCount() > 0)
+        (void)t->getEntry(t->getEntriesCount() - 1);
       t->addEntry({1, 2, 0.5});
       t->removeEntry(0);
     }

@@ -115,8 +115,8 @@ OdDgElementPtr OdDgRasterAttachmentHeader::componentFromOwnFields(OdRxClass* cls
   if (cls == OdDgRasterAttachmentComponentRender::desc())
   {
     RenderPtr r = OdDgRasterAttachmentComponentRender::createObject();
-    r->setRenderValue1(f.renderValue1);
-    r->setRenderValue2(f.renderValue2);
+    r->setFirstDouble(f.renderValue1);
+    r->setSecondDouble(f.renderValue2);
     if (f.layout == 0)
       r->setDisplayFlags(f.legacyDisplayFlags);
     return OdDgElementPtr(r.get());
@@ -416,7 +416,7 @@ VT_RASTER_RENDER_FIELD(bool, getRotatedFlag, setRotatedFlag, getRotatedFlag, set
 bool OdDgRasterAttachmentHeader::getClipOn() const
 {
   RenderPtr r = render(false);
-  return r.isNull() ? false : r->getClipOn();
+  return r.isNull() ? false : r->getFlagBit21();
 }
 
 void OdDgRasterAttachmentHeader::setClipOn(bool on)
@@ -424,7 +424,7 @@ void OdDgRasterAttachmentHeader::setClipOn(bool on)
   assertWriteEnabled();
   const bool before = getClipOn();
   if (RenderPtr r = render(true))
-    r->setClipOn(on);
+    r->setFlagBit21(on);
   // The frame draws the clips: it hears of a change.
   if (before == on)
     return;
@@ -433,19 +433,19 @@ void OdDgRasterAttachmentHeader::setClipOn(bool on)
     if (frame->getClipOn() != on)
       frame->setClipOn(on);
 }
-VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getLevelA, setLevelA, levelOf, levelByte)
-VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getLevelB, setLevelB, levelOf, levelByte)
-VT_RASTER_RENDER_FIELD(OdInt8, getLevelAByte, setLevelAByte, getLevelA, setLevelA, OdInt8, OdUInt8)
-VT_RASTER_RENDER_FIELD(OdInt8, getLevelBByte, setLevelBByte, getLevelB, setLevelB, OdInt8, OdUInt8)
-VT_RASTER_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, getTransparentColor, setTransparentColor, VT_AS_IS, VT_AS_IS)
-VT_RASTER_RENDER_FIELD(OdUInt32, getFourthColor, setFourthColor, getFourthColor, setFourthColor, VT_AS_IS, VT_AS_IS)
+VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getFirstByte, setFirstByte, levelOf, levelByte)
+VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getSecondByte, setSecondByte, levelOf, levelByte)
+VT_RASTER_RENDER_FIELD(OdInt8, getLevelAByte, setLevelAByte, getFirstByte, setFirstByte, OdInt8, OdUInt8)
+VT_RASTER_RENDER_FIELD(OdInt8, getLevelBByte, setLevelBByte, getSecondByte, setSecondByte, OdInt8, OdUInt8)
+VT_RASTER_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, getColor1, setColor1, VT_AS_IS, VT_AS_IS)
+VT_RASTER_RENDER_FIELD(OdUInt32, getFourthColor, setFourthColor, getColor4, setColor4, VT_AS_IS, VT_AS_IS)
 #undef VT_AS_IS
 #undef VT_RASTER_RENDER_FIELD
 
 double OdDgRasterAttachmentHeader::getOpacity() const
 {
   RenderPtr r = render(false);
-  return r.isNull() ? 0.0 : r->getOpacityByte() / 255.0;
+  return r.isNull() ? 0.0 : r->getThirdByte() / 255.0;
 }
 
 void OdDgRasterAttachmentHeader::setOpacity(double opacity)
@@ -455,7 +455,7 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   // would turn a little too opaque into nearly clear.
   const double x = std::isfinite(opacity) ? std::max(0.0, std::min(1.0, opacity)) : 0.0;
   if (RenderPtr r = render(true))
-    r->setOpacityByte(OdUInt8(std::trunc(x * 255.0)));
+    r->setThirdByte(OdUInt8(std::trunc(x * 255.0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -465,12 +465,12 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   OdUInt32 OdDgRasterAttachmentHeader::Count() const                                              \
   {                                                                                               \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), false, false));                      \
-    return t.isNull() ? 0u : t->getEntryCount();                                                \
+    return t.isNull() ? 0u : t->getEntriesCount();                                                \
   }                                                                                               \
   Entry OdDgRasterAttachmentHeader::GetEntry(OdUInt32 index) const                                \
   {                                                                                               \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), false, false));                      \
-    return t.isNull() || index >= t->getEntryCount() ? Entry() : t->getEntry(index);            \
+    return t.isNull() || index >= t->getEntriesCount() ? Entry() : t->getEntry(index);            \
   }                                                                                               \
   void OdDgRasterAttachmentHeader::SetEntry(OdUInt32 index, const Entry& entry)                   \
   {                                                                                               \
@@ -511,7 +511,7 @@ std::vector<ClipPtr> OdDgRasterAttachmentHeader::clips(bool boundaries, bool for
   for (const OdDgElementPtr& e : allComponents(forWrite))
   {
     ClipPtr clip = as<OdDgRasterAttachmentComponentClip>(e);
-    if (!clip.isNull() && clip->getClipKind() == boundaries)
+    if (!clip.isNull() && clip->getClipFlag() == boundaries)
       out.push_back(clip);
   }
   return out;
@@ -525,7 +525,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipBoundary(OdUInt32 index) con
   const std::vector<ClipPtr> all = clips(true, false);
   OdGePoint2dArray points;
   if (index < all.size())
-    all[index]->getPoints(points);
+    all[index]->getClipPoints(points);
   return points;
 }
 
@@ -534,7 +534,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipMask(OdUInt32 index) const
   const std::vector<ClipPtr> all = clips(false, false);
   OdGePoint2dArray points;
   if (index < all.size())
-    all[index]->getPoints(points);
+    all[index]->getClipPoints(points);
   return points;
 }
 
@@ -544,7 +544,7 @@ void OdDgRasterAttachmentHeader::setClipBoundary(OdUInt32 index, const OdGePoint
   const std::vector<ClipPtr> all = clips(true, true);
   if (index >= all.size())
     return;
-  all[index]->setPoints(points);
+  all[index]->setClipPoints(points);
   clipsChangedForFrame(true);
 }
 
@@ -554,7 +554,7 @@ void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dAr
   const std::vector<ClipPtr> all = clips(false, true);
   if (index >= all.size())
     return;
-  all[index]->setPoints(points);
+  all[index]->setClipPoints(points);
   clipsChangedForFrame(false);
 }
 
@@ -569,8 +569,8 @@ void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& 
   ClipPtr clip = as<OdDgRasterAttachmentComponentClip>(OdDgElement::cast(cls->create().get()));
   if (clip.isNull())
     throw OdError(eNotInitializedYet);
-  clip->setClipKind(boundary);
-  clip->setPoints(points);
+  clip->setClipFlag(boundary);
+  clip->setClipPoints(points);
   if (!isResident())
   {
     m_keptOthers.push_back(OdDgElementPtr(clip.get()));

@@ -411,9 +411,9 @@ OdGePoint2d OdDgRasterAttachmentHeader::getExtent() const
       r->SetBit(on);                                                                              \
     frameSettingsChanged(false, false, true);                                                     \
   }
-VT_RASTER_RENDER_SWITCH(getTransparencyOn, setTransparencyOn, getTransparencyOn, setTransparencyOn)
-VT_RASTER_RENDER_SWITCH(getInvertOn, setInvertOn, getInvertOn, setInvertOn)
-VT_RASTER_RENDER_SWITCH(getRenderBit22, setRenderBit22, getRenderBit22, setRenderBit22)
+VT_RASTER_RENDER_SWITCH(getTransparencyOn, setTransparencyOn, getFlagBit18, setFlagBit18)
+VT_RASTER_RENDER_SWITCH(getInvertOn, setInvertOn, getFlagBit23, setFlagBit23)
+VT_RASTER_RENDER_SWITCH(getRenderBit22, setRenderBit22, getFlagBit22, setFlagBit22)
 #undef VT_RASTER_RENDER_SWITCH
 
 #define VT_RASTER_RENDER_VALUE(Type, Get, Set, GetField, SetField)                                 \
@@ -429,11 +429,11 @@ VT_RASTER_RENDER_SWITCH(getRenderBit22, setRenderBit22, getRenderBit22, setRende
       r->SetField(value);                                                                         \
     frameSettingsChanged(false, false, true);                                                     \
   }
-VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getBackgroundColor, setBackgroundColor)
-VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getForegroundColor, setForegroundColor)
-VT_RASTER_RENDER_VALUE(double, getRenderValue1, setRenderValue1, getRenderValue1, setRenderValue1)
-VT_RASTER_RENDER_VALUE(double, getRenderValue2, setRenderValue2, getRenderValue2, setRenderValue2)
-VT_RASTER_RENDER_VALUE(OdUInt32, getRenderMode, setRenderMode, getRenderMode, setRenderMode)
+VT_RASTER_RENDER_VALUE(OdUInt32, getBackgroundColor, setBackgroundColor, getColor2, setColor2)
+VT_RASTER_RENDER_VALUE(OdUInt32, getForegroundColor, setForegroundColor, getColor3, setColor3)
+VT_RASTER_RENDER_VALUE(double, getRenderValue1, setRenderValue1, getFirstDouble, setFirstDouble)
+VT_RASTER_RENDER_VALUE(double, getRenderValue2, setRenderValue2, getSecondDouble, setSecondDouble)
+VT_RASTER_RENDER_VALUE(OdUInt32, getRenderMode, setRenderMode, getWordValue, setWordValue)
 #undef VT_RASTER_RENDER_VALUE
 
 bool OdDgRasterAttachmentHeader::getViewDisplay(OdUInt32 view) const

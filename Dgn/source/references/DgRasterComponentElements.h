@@ -97,17 +97,17 @@ class OdDgRasterAttachmentComponentRender : public OdDgRasterAttachmentComponent
 public:
   OdDgRasterAttachmentComponentRender();
 
-  bool getTransparencyOn() const;
-  void setTransparencyOn(bool on);
+  bool getFlagBit18() const;
+  void setFlagBit18(bool on);
   // Bit 13 in the inverse sense: true while the bit is clear.
   bool getFlagBit13Clear() const;
   void setFlagBit13Clear(bool on);
-  bool getClipOn() const;
-  void setClipOn(bool on);
-  bool getRenderBit22() const;
-  void setRenderBit22(bool on);
-  bool getInvertOn() const;
-  void setInvertOn(bool on);
+  bool getFlagBit21() const;
+  void setFlagBit21(bool on);
+  bool getFlagBit22() const;
+  void setFlagBit22(bool on);
+  bool getFlagBit23() const;
+  void setFlagBit23(bool on);
   // Display in view 0 to 7 (bits 31 down to 24); any other index reads
   // false and changes nothing.
   bool getViewFlag(OdUInt32 view) const;
@@ -116,27 +116,27 @@ public:
   // value's two low bits.
   OdUInt32 getDisplayPlane() const;
   void setDisplayPlane(OdUInt32 plane);
-  OdUInt8 getLevelA() const;
-  void setLevelA(OdUInt8 value);
-  OdUInt8 getLevelB() const;
-  void setLevelB(OdUInt8 value);
+  OdUInt8 getFirstByte() const;
+  void setFirstByte(OdUInt8 value);
+  OdUInt8 getSecondByte() const;
+  void setSecondByte(OdUInt8 value);
   // Colours packed with the first stored byte lowest.
-  OdUInt32 getTransparentColor() const;
-  void setTransparentColor(OdUInt32 color);
-  OdUInt32 getBackgroundColor() const;
-  void setBackgroundColor(OdUInt32 color);
-  OdUInt32 getForegroundColor() const;
-  void setForegroundColor(OdUInt32 color);
-  OdUInt32 getFourthColor() const;
-  void setFourthColor(OdUInt32 color);
-  OdUInt8 getOpacityByte() const;
-  void setOpacityByte(OdUInt8 value);
-  OdUInt32 getRenderMode() const;
-  void setRenderMode(OdUInt32 value);
-  double getRenderValue1() const;
-  void setRenderValue1(double value);
-  double getRenderValue2() const;
-  void setRenderValue2(double value);
+  OdUInt32 getColor1() const;
+  void setColor1(OdUInt32 color);
+  OdUInt32 getColor2() const;
+  void setColor2(OdUInt32 color);
+  OdUInt32 getColor3() const;
+  void setColor3(OdUInt32 color);
+  OdUInt32 getColor4() const;
+  void setColor4(OdUInt32 color);
+  OdUInt8 getThirdByte() const;
+  void setThirdByte(OdUInt8 value);
+  OdUInt32 getWordValue() const;
+  void setWordValue(OdUInt32 value);
+  double getFirstDouble() const;
+  void setFirstDouble(double value);
+  double getSecondDouble() const;
+  void setSecondDouble(double value);
   // The whole flag word.
   OdUInt32 getDisplayFlags() const;
 
@@ -166,16 +166,16 @@ public:
 
   // Bit 0 of the clip word; the setter writes the whole word, 3 for true
   // and 2 for false.
-  bool getClipKind() const;
-  void setClipKind(bool on);
+  bool getClipFlag() const;
+  void setClipFlag(bool on);
   // The stored count alone; the points stay as they are.
   // The stored count, bounded by the points the record holds.
-  OdUInt16 getVertexCount() const;
-  void setVertexCount(OdUInt16 count);
-  void getPoints(OdGePoint2dArray& points) const;
+  OdUInt16 getClipPointCount() const;
+  void setClipPointCount(OdUInt16 count);
+  void getClipPoints(OdGePoint2dArray& points) const;
   // Replaces the points and stores their number as the count. A loop of
   // more than 65,535 points does not fit the count: eInvalidInput.
-  void setPoints(const OdGePoint2dArray& points);
+  void setClipPoints(const OdGePoint2dArray& points);
 
   // The whole stored clip word, and the word kept after the count.
   OdUInt16 getClipFlags() const;
@@ -212,7 +212,7 @@ public:
 
   // The stored count, bounded by the table's size and by the entries the
   // record holds.
-  OdUInt32 getEntryCount() const;
+  OdUInt32 getEntriesCount() const;
   // OdError(eInvalidIndex) at or beyond the count.
   OdDgRasterTransparencyEntry getEntry(OdUInt32 index) const;
   void setEntry(const OdDgRasterTransparencyEntry& entry, OdUInt32 index);
@@ -234,7 +234,7 @@ public:
   static constexpr OdUInt32 kMaxEntries = 32;
   OdDgRasterAttachmentComponentRGBTransparency();
 
-  OdUInt32 getEntryCount() const;
+  OdUInt32 getEntriesCount() const;
   OdDgRasterRGBTransparencyEntry getEntry(OdUInt32 index) const;
   void setEntry(const OdDgRasterRGBTransparencyEntry& entry, OdUInt32 index);
   void addEntry(const OdDgRasterRGBTransparencyEntry& entry);

@@ -396,16 +396,16 @@ OdUInt32 OdDgRasterAttachmentComponentRender::getDisplayFlags() const
   return readComponent<RenderRecord>(componentData()).flags;
 }
 
-bool OdDgRasterAttachmentComponentRender::getTransparencyOn() const { return bit(18); }
-void OdDgRasterAttachmentComponentRender::setTransparencyOn(bool on) { setBit(18, on); }
+bool OdDgRasterAttachmentComponentRender::getFlagBit18() const { return bit(18); }
+void OdDgRasterAttachmentComponentRender::setFlagBit18(bool on) { setBit(18, on); }
 bool OdDgRasterAttachmentComponentRender::getFlagBit13Clear() const { return !bit(13); }
 void OdDgRasterAttachmentComponentRender::setFlagBit13Clear(bool on) { setBit(13, !on); }
-bool OdDgRasterAttachmentComponentRender::getClipOn() const { return bit(21); }
-void OdDgRasterAttachmentComponentRender::setClipOn(bool on) { setBit(21, on); }
-bool OdDgRasterAttachmentComponentRender::getRenderBit22() const { return bit(22); }
-void OdDgRasterAttachmentComponentRender::setRenderBit22(bool on) { setBit(22, on); }
-bool OdDgRasterAttachmentComponentRender::getInvertOn() const { return bit(23); }
-void OdDgRasterAttachmentComponentRender::setInvertOn(bool on) { setBit(23, on); }
+bool OdDgRasterAttachmentComponentRender::getFlagBit21() const { return bit(21); }
+void OdDgRasterAttachmentComponentRender::setFlagBit21(bool on) { setBit(21, on); }
+bool OdDgRasterAttachmentComponentRender::getFlagBit22() const { return bit(22); }
+void OdDgRasterAttachmentComponentRender::setFlagBit22(bool on) { setBit(22, on); }
+bool OdDgRasterAttachmentComponentRender::getFlagBit23() const { return bit(23); }
+void OdDgRasterAttachmentComponentRender::setFlagBit23(bool on) { setBit(23, on); }
 
 bool OdDgRasterAttachmentComponentRender::getViewFlag(OdUInt32 view) const
 {
@@ -439,16 +439,16 @@ void OdDgRasterAttachmentComponentRender::setDisplayPlane(OdUInt32 plane)
     assertWriteEnabled();                                                                         \
     VT_RASTER_CHANGE(RenderRecord, r.field = value);                                              \
   }
-VT_RENDER_FIELD(OdUInt8, getLevelA, setLevelA, byte1)
-VT_RENDER_FIELD(OdUInt8, getLevelB, setLevelB, byte2)
-VT_RENDER_FIELD(OdUInt32, getTransparentColor, setTransparentColor, colors[0])
-VT_RENDER_FIELD(OdUInt32, getBackgroundColor, setBackgroundColor, colors[1])
-VT_RENDER_FIELD(OdUInt32, getForegroundColor, setForegroundColor, colors[2])
-VT_RENDER_FIELD(OdUInt32, getFourthColor, setFourthColor, colors[3])
-VT_RENDER_FIELD(OdUInt8, getOpacityByte, setOpacityByte, byte3)
-VT_RENDER_FIELD(OdUInt32, getRenderMode, setRenderMode, word)
-VT_RENDER_FIELD(double, getRenderValue1, setRenderValue1, doubles[0])
-VT_RENDER_FIELD(double, getRenderValue2, setRenderValue2, doubles[1])
+VT_RENDER_FIELD(OdUInt8, getFirstByte, setFirstByte, byte1)
+VT_RENDER_FIELD(OdUInt8, getSecondByte, setSecondByte, byte2)
+VT_RENDER_FIELD(OdUInt32, getColor1, setColor1, colors[0])
+VT_RENDER_FIELD(OdUInt32, getColor2, setColor2, colors[1])
+VT_RENDER_FIELD(OdUInt32, getColor3, setColor3, colors[2])
+VT_RENDER_FIELD(OdUInt32, getColor4, setColor4, colors[3])
+VT_RENDER_FIELD(OdUInt8, getThirdByte, setThirdByte, byte3)
+VT_RENDER_FIELD(OdUInt32, getWordValue, setWordValue, word)
+VT_RENDER_FIELD(double, getFirstDouble, setFirstDouble, doubles[0])
+VT_RENDER_FIELD(double, getSecondDouble, setSecondDouble, doubles[1])
 
 // ---------------------------------------------------------------------------
 // Clip
@@ -461,34 +461,34 @@ OdDgRasterAttachmentComponentClip::OdDgRasterAttachmentComponentClip()
   storeComponentData(data);
 }
 
-bool OdDgRasterAttachmentComponentClip::getClipKind() const
+bool OdDgRasterAttachmentComponentClip::getClipFlag() const
 {
   return (readComponent<ClipRecord>(componentData()).clipWord & 1u) != 0;
 }
 
-void OdDgRasterAttachmentComponentClip::setClipKind(bool on)
+void OdDgRasterAttachmentComponentClip::setClipFlag(bool on)
 {
   assertWriteEnabled();
   VT_RASTER_CHANGE(ClipRecord, r.clipWord = on ? 3 : 2);
 }
 
-OdUInt16 OdDgRasterAttachmentComponentClip::getVertexCount() const
+OdUInt16 OdDgRasterAttachmentComponentClip::getClipPointCount() const
 {
   return OdUInt16(readComponent<ClipRecord>(componentData()).points.size());
 }
 
-void OdDgRasterAttachmentComponentClip::setVertexCount(OdUInt16 count)
+void OdDgRasterAttachmentComponentClip::setClipPointCount(OdUInt16 count)
 {
   assertWriteEnabled();
   VT_RASTER_CHANGE(ClipRecord, r.count = count);
 }
 
-void OdDgRasterAttachmentComponentClip::getPoints(OdGePoint2dArray& points) const
+void OdDgRasterAttachmentComponentClip::getClipPoints(OdGePoint2dArray& points) const
 {
   points = readComponent<ClipRecord>(componentData()).points;
 }
 
-void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points)
+void OdDgRasterAttachmentComponentClip::setClipPoints(const OdGePoint2dArray& points)
 {
   assertWriteEnabled();
   if (points.size() > 0xFFFF)
@@ -507,7 +507,7 @@ void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points
     Record().write(data);                                                                         \
     storeComponentData(data);                                                                     \
   }                                                                                               \
-  OdUInt32 Class::getEntryCount() const                                                         \
+  OdUInt32 Class::getEntriesCount() const                                                         \
   {                                                                                               \
     return readComponent<Record>(componentData()).usable();                                       \
   }                                                                                               \
@@ -521,14 +521,14 @@ void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points
   void Class::setEntry(const Entry& entry, OdUInt32 index)                                        \
   {                                                                                               \
     assertWriteEnabled();                                                                     \
-    if (index >= getEntryCount())                                                               \
+    if (index >= getEntriesCount())                                                               \
       throw OdError(eInvalidIndex);                                                               \
     VT_RASTER_CHANGE(Record, r.entries[index] = entry);                                           \
   }                                                                                               \
   void Class::addEntry(const Entry& entry)                                                        \
   {                                                                                               \
     assertWriteEnabled();                                                                     \
-    const OdUInt32 n = getEntryCount();                                                         \
+    const OdUInt32 n = getEntriesCount();                                                         \
     if (n >= kMaxEntries)                                                                         \
       return;                                                                                     \
     VT_RASTER_CHANGE(Record, r.entries[n] = entry; r.count = n + 1);                              \
@@ -536,7 +536,7 @@ void OdDgRasterAttachmentComponentClip::setPoints(const OdGePoint2dArray& points
   void Class::removeEntry(OdUInt32 index)                                                         \
   {                                                                                               \
     assertWriteEnabled();                                                                     \
-    const OdUInt32 n = getEntryCount();                                                         \
+    const OdUInt32 n = getEntriesCount();                                                         \
     if (index >= n)                                                                               \
       return;                                                                                     \
     VT_RASTER_CHANGE(Record, for (OdUInt32 i = index; i + 1 < n; ++i) r.entries[i] = r.entries[i + 1];     \

@@ -200,10 +200,10 @@ void OdDgRasterFrame::setClipElements(const std::vector<OdDgElementId>& componen
       continue;
     OdDgElementPtr e = id.openObject();
     const OdDgRasterAttachmentComponentClip* clip = dynamic_cast<const OdDgRasterAttachmentComponentClip*>(e.get());
-    if (!clip || clip->getClipKind() != boundary)
+    if (!clip || clip->getClipFlag() != boundary)
       continue;
     OdGePoint2dArray points;
-    clip->getPoints(points);
+    clip->getClipPoints(points);
     if (points.size() <= 2)
       continue;
     OdDgElementPtr shape = shapeThrough(*this, points);

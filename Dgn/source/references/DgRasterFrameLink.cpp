@@ -243,7 +243,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       if (kind == 9)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntryCount() >= 2)
+        if (!tables.empty() && tables.front()->getEntriesCount() >= 2)
         {
           const bool inverted = raster->getInvertOn();
           const double first = tables.front()->getEntry(0).transparency;
@@ -256,7 +256,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       else if (kind == 1 || kind == 6)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentRGBTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntryCount() > 0)
+        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterRGBTransparencyEntry entry = tables.front()->getEntry(0);
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
@@ -267,7 +267,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       else if (kind == 2 || kind == 3)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntryCount() > 0)
+        if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterTransparencyEntry entry = tables.front()->getEntry(0);
           setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
