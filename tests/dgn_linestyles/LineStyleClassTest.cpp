@@ -7,6 +7,7 @@
 
 #include "database/DgDatabase.h"
 #include "record/DgElementRecord.h"
+#include "record/DgRecordView.h"
 #include "database/DgHostAppServices.h"
 #include "linestyles/DgLineStyleRecord.h"
 #include "rsc/DgLineStyleResources.h"
@@ -540,6 +541,23 @@ TEST_F(LineStyleClass, TablesRepositionTheirRecords)
   EXPECT_EQ(table->moveToEnd(ids[1], false), eOk);
   EXPECT_EQ(table->childAt(n - 1, false), ids[1]);
   EXPECT_EQ(static_cast<int>(table->childIds().size()), n);
+}
+
+TEST_F(LineStyleClass, ANewMultilineStyleTableStoresItsWordAndReservedWords)
+{
+  OdDgMultilineStyleTablePtr table = db->getMultilineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  // The table word and the five reserved words follow the child list as
+  // twelve zero bytes; the linkages begin behind them.
+  OdDgByteArray record;
+  table->writeRecord(record);
+  const OdDgRecordView view(record);
+  const std::size_t start = view.childCountOffset() + 4;
+  ASSERT_EQ(view.fieldsEnd(), start + OdDgMultilineStyleTable::kBodySize);
+  EXPECT_EQ(OdDgByteArray(record.begin() + static_cast<std::ptrdiff_t>(start),
+                          record.begin() + static_cast<std::ptrdiff_t>(view.fieldsEnd())),
+            OdDgByteArray(OdDgMultilineStyleTable::kBodySize, 0));
+  EXPECT_EQ(view.size(), record.size());
 }
 
 TEST_F(LineStyleClass, TheDefaultMultilineStyleKeepsThePlaceOfTheFirstRecord)

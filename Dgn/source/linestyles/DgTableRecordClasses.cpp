@@ -1562,6 +1562,22 @@ OdDgMultilineStyleTable::OdDgMultilineStyleTable()
   initNewRecord(96, 6, false);
 }
 
+void OdDgMultilineStyleTable::writeRecord(OdDgByteArray& record) const
+{
+  OdDgTable::writeRecord(record);
+  if (record.size() < OdDgRecord::kHeaderSize)
+    return;
+  const OdDgRecordView view(record);
+  const std::size_t start = view.childCountOffset() + (view.isComplex() ? 4 : 0);
+  const std::size_t end = view.fieldsEnd();
+  if (end < start || end - start >= kBodySize)
+    return;
+  record.insert(record.begin() + static_cast<std::ptrdiff_t>(end), kBodySize - (end - start), 0);
+  if (record.size() & 1)
+    record.push_back(0);
+  OdDgRecordEditor(record).setSizes(start + kBodySize);
+}
+
 OdDgElementId OdDgMultilineStyleTable::getAt(const OdString& name) const
 {
   if (name.isEmpty())

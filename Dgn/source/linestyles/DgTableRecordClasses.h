@@ -438,6 +438,11 @@ public:
   OdDgMultilineStyleTable();
   // Its default style stays the first record.
   bool hasFixedFirstRecord() const override;
+  // After the child list the table keeps a 16-bit word and five reserved
+  // ones: a shorter rest (a table made here has none) is filled up with
+  // zeros, a longer one goes back as read.
+  static constexpr std::size_t kBodySize = 12;
+  void writeRecord(OdDgByteArray& record) const override;
   OdDgElementId getAt(const OdString& name) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   // The first live style in table order with the active mark, open for
