@@ -10,6 +10,7 @@
 #include "elements/DgElementReactor.h"
 #include "elements/DgOwnRecordElements.h"
 #include "extensions/DgXAttributesRaster.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "references/DgRasterAttachmentLink.h"
 #include "references/DgRasterComponentElements.h"
@@ -324,4 +325,39 @@ TEST_F(RasterFrameClips, ARecordReadAnewBringsItsOwnLoops)
   other->copyRecordFrom(*withLoops);
   EXPECT_EQ(countOf(other->newClipBoundaryIterator()), 0u);
   EXPECT_EQ(countOf(other->newClipMaskIterator()), 2u);
+}
+
+TEST_F(RasterFrameClips, AComplexLoopComesBackWithItsMembers)
+{
+  OdSmartPtr<OdDgRasterFrame> f = addFrame();
+  OdSmartPtr<OdDgComplexShape> chain = OdDgComplexShape::createObject();
+  const OdGePoint2dArray corners = square(2, 3, 6);
+  for (std::size_t i = 0; i < corners.size(); ++i)
+  {
+    const OdGePoint2d& a = corners[i];
+    const OdGePoint2d& b = corners[(i + 1) % corners.size()];
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(a.x, a.y, 0));
+    line->setEndPoint(OdGePoint3d(b.x, b.y, 0));
+    chain->add(line.get());
+  }
+  ASSERT_TRUE(f->addClipBoundaryElement(chain.get()));
+  const OdUInt64 handle = f->elementId().getHandle();
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  db->writeFile(stream.get());
+
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(stream.get());
+  OdDgElementPtr e = again->getElementId(handle).openObject();
+  OdDgRasterFrame* back = dynamic_cast<OdDgRasterFrame*>(e.get());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(countOf(back->newClipBoundaryIterator()), 1u);
+  const std::vector<OdGePoint2dArray> loops = back->collectClipLoops(false, OdGePoint2d(), 0.01, 1.0, 1.0);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_GE(loops[0].size(), 4u);
+  bool farCorner = false;
+  for (const OdGePoint2d& p : loops[0])
+    farCorner = farCorner || p.isEqualTo(OdGePoint2d(8, 9));
+  EXPECT_TRUE(farCorner);
 }

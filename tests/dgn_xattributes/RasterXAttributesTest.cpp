@@ -14,6 +14,7 @@
 #include "tables/DgTables.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "OdError.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 
 namespace
@@ -291,4 +292,100 @@ TEST_F(DgRasterXAttributes, WritingHandsOutClipElementsEditedInPlace)
   ASSERT_FALSE(read.isNull());
   EXPECT_EQ(read->getVertexAt(1), OdGePoint2d(9, 0));
   EXPECT_TRUE(back->getClip(0).flag);
+}
+
+namespace
+{
+// A closed chain outside any database: a square of four lines.
+OdSmartPtr<OdDgComplexShape> squareChain(double size)
+{
+  OdSmartPtr<OdDgComplexShape> chain = OdDgComplexShape::createObject();
+  const OdGePoint3d corners[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(size, 0, 0), OdGePoint3d(size, size, 0),
+                                  OdGePoint3d(0, size, 0)};
+  for (int i = 0; i < 4; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(corners[i]);
+    line->setEndPoint(corners[(i + 1) % 4]);
+    chain->add(line.get());
+  }
+  return chain;
+}
+
+// The element records of the clip record at `at` (a record head of 56
+// bytes, then the zlib stream).
+Bytes inflatedClip(const Bytes& data, std::size_t at)
+{
+  const std::size_t packed = u32At(data, at + 36) - 16;
+  Bytes out(64 * 1024);
+  uLongf n = out.size();
+  EXPECT_EQ(uncompress(out.data(), &n, data.data() + at + 56, packed), Z_OK);
+  out.resize(n);
+  return out;
+}
+} // namespace
+
+TEST_F(DgRasterXAttributes, AComplexClipTravelsWithItsMembers)
+{
+  OdDgRasterClipXAttributePtr x = OdDgRasterClipXAttribute::createObject();
+  OdDgRasterClipEntry e;
+  e.element = squareChain(5.0);
+  e.flag = true;
+  x->addClip(e);
+  const Bytes data = x->getData();
+  ASSERT_EQ(u32At(data, 0), 1u);
+  // The chain and its four lines, one record each.
+  EXPECT_EQ(u32At(data, 4 + 40), 5u);
+  Bytes expected;
+  e.element->writeRecord(expected);
+  for (const OdDgElementPtr& m : OdDgComplexShape::cast(e.element.get())->getMembers())
+  {
+    Bytes record;
+    m->writeRecord(record);
+    expected.insert(expected.end(), record.begin(), record.end());
+  }
+  EXPECT_EQ(inflatedClip(data, 4), expected);
+
+  // Read back, the chain holds its lines again and is closed: what the
+  // raster frame asks of a clip.
+  OdDgRasterClipXAttributePtr back = made<OdDgRasterClipXAttribute>(data);
+  ASSERT_EQ(back->getClipCount(), 1u);
+  OdSmartPtr<OdDgComplexShape> chain = OdDgComplexShape::cast(back->getClip(0).element.get());
+  ASSERT_FALSE(chain.isNull());
+  const std::vector<OdDgElementPtr> members = chain->getMembers();
+  ASSERT_EQ(members.size(), 4u);
+  OdSmartPtr<OdDgLine3d> third = OdDgLine3d::cast(members[2].get());
+  ASSERT_FALSE(third.isNull());
+  EXPECT_TRUE(third->getStartPoint().isEqualTo(OdGePoint3d(5, 5, 0)));
+  EXPECT_TRUE(chain->isClosed());
+  EXPECT_EQ(back->getData(), data);
+  OdBinaryData written;
+  back->writeData(written);
+  EXPECT_EQ(Bytes(written.begin(), written.end()), data);
+
+  // A member record cut short is a damaged clip: the reading stops there
+  // and the entry is not made.
+  Bytes records = inflatedClip(data, 4);
+  records.resize(records.size() - 10);
+  Bytes cut;
+  putU32(cut, 1);
+  const Bytes rec = clipRecord(records, 2, 5);
+  cut.insert(cut.end(), rec.begin(), rec.end());
+  OdDgRasterClipXAttributePtr damaged = made<OdDgRasterClipXAttribute>(cut);
+  EXPECT_EQ(damaged->getClipCount(), 0u);
+  EXPECT_EQ(damaged->getNextId(), 0u);
+
+  // The header's count bounds the members taken: records past it are no
+  // members of this chain.
+  Bytes twice = inflatedClip(data, 4);
+  Bytes extraLine;
+  OdDgComplexShape::cast(e.element.get())->getMembers()[0]->writeRecord(extraLine);
+  twice.insert(twice.end(), extraLine.begin(), extraLine.end());
+  Bytes longer;
+  putU32(longer, 1);
+  const Bytes rec2 = clipRecord(twice, 2, 6);
+  longer.insert(longer.end(), rec2.begin(), rec2.end());
+  OdDgRasterClipXAttributePtr bounded = made<OdDgRasterClipXAttribute>(longer);
+  ASSERT_EQ(bounded->getClipCount(), 1u);
+  EXPECT_EQ(OdDgComplexShape::cast(bounded->getClip(0).element.get())->getMembers().size(), 4u);
 }

@@ -15,7 +15,9 @@
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgComplexTree.h"
 
 RX_CONS_DEFINE_MEMBERS(OdDgRasterClipXAttribute, OdDgXAttribute, OdDgRasterClipXAttribute)
 RX_CONS_DEFINE_MEMBERS(OdDgPdfLayerVisibilityDifXAttribute, OdDgXAttribute, OdDgPdfLayerVisibilityDifXAttribute)
@@ -61,6 +63,60 @@ void measureRecords(const Bytes& records, OdUInt32& measure, OdUInt32& count)
     ++count;
     at += n;
   }
+}
+
+// The records of `element` and of everything below it, in file order. A
+// chain outside a database holds its members itself rather than as
+// children, so its tree is written from the members.
+void writeClipTree(const OdDgElement* element, Bytes& out, int depth)
+{
+  const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(element);
+  if (!chain || !element->childIds().empty() || depth >= OdDgComplexTree::kMaxDepth)
+  {
+    Bytes tree;
+    serializeElementTree(element, tree);
+    out.insert(out.end(), tree.begin(), tree.end());
+    return;
+  }
+  writeElementRecord(element, out);
+  for (const OdDgElementPtr& member : chain->getMembers(false))
+    writeClipTree(member.get(), out, depth + 1);
+}
+
+// Makes the components of `owner` from the records at `at`: at most `count`
+// records (the descendants its header counts), while more than a header
+// remains. A complex component takes the records below it the same way.
+// Components join a chain as its members; an owner of another kind gets
+// none (its records are kept apart and written back as they were). A
+// record longer than what remains is eInvalidIndex. Answers how many
+// records were taken.
+OdUInt32 readClipComponents(OdDgElement* owner, const Bytes& records, std::size_t& at, OdUInt32 count, int depth)
+{
+  OdDgComplexCurve* chain = dynamic_cast<OdDgComplexCurve*>(owner);
+  OdUInt32 taken = 0;
+  while (taken < count && records.size() - at > kHead)
+  {
+    const std::size_t n = recordLength(records.data() + at, records.size() - at);
+    if (!n)
+      throw OdError(eInvalidIndex);
+    const OdDgRecordView head(records.data() + at, n);
+    OdDgElementPtr component;
+    OdDgElementHeader header;
+    createElementFromBytes(component, Bytes(records.begin() + static_cast<std::ptrdiff_t>(at),
+                                            records.begin() + static_cast<std::ptrdiff_t>(at + n)),
+                           nullptr, header, true);
+    at += n;
+    ++taken;
+    if (head.isComplex() && depth < OdDgComplexTree::kMaxDepth)
+    {
+      const OdUInt32 below = head.childCount();
+      taken += readClipComponents(component.get(), records, at, std::min(below, count - taken), depth + 1);
+    }
+    if (chain && !component.isNull())
+      if (OdDgGraphicsElement* member = dynamic_cast<OdDgGraphicsElement*>(component.get()))
+        chain->add(member);
+  }
+  return taken;
 }
 
 // A closed shape of the points, in the multi-vertex record form: header,
@@ -207,11 +263,12 @@ std::vector<OdUInt8> OdDgRasterClipXAttribute::clipRecords() const
     Bytes records;
     // Components read with the element go back behind it while the entry
     // still holds that element; an element handed in goes with its tree.
-    const bool keptComponents = i < m_components.size() && m_components[i].first == e.element;
+    const bool keptComponents =
+        i < m_components.size() && m_components[i].first == e.element && !m_components[i].second.empty();
     if (keptComponents)
       writeElementRecord(e.element.get(), records);
     else
-      serializeElementTree(e.element.get(), records);
+      writeClipTree(e.element.get(), records, 0);
     if (records.empty())
       continue;
     if (keptComponents)
@@ -278,9 +335,16 @@ void OdDgRasterClipXAttribute::dataChanged()
         createElementFromBytes(entry.element,
                                    Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(first)),
                                    nullptr, header, true);
-        // A complex element's components are its following records.
-        if (!entry.element.isNull() && (records[7] & 0x20) != 0)
+        // A complex element's components are its following records: they
+        // become its members, and their bytes go back behind it while the
+        // entry keeps it.
+        const OdDgRecordView head(records.data(), first);
+        if (!entry.element.isNull() && head.isComplex())
+        {
+          std::size_t at = first;
+          readClipComponents(entry.element.get(), records, at, head.childCount(), 1);
           components.assign(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+        }
       }
       entry.id = m_nextId++;
       append(entry, components);
