@@ -314,7 +314,7 @@ TEST_F(DetailingLinks, ASizeXAttributeWithoutItsValueLoadsZero)
   OdDgElementPtr e = symbol(1);
   OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
   x->setDetailingKind(1);
-  x->setSymbolValue(4.0);
+  x->setKind1Double(4.0);
   x->setHasSymbolValue(false);
   e->addXAttribute(*x);
   Part part(dynamic_cast<OdDgCellHeaderElement*>(e.get()), Part::kSectionMarker);

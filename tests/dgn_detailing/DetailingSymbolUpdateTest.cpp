@@ -437,7 +437,7 @@ TEST_F(DetailingUpdate, SettingsGoIntoTheXAttributesAndReadBack)
     {
       sawSize = true;
       EXPECT_TRUE(d->hasSymbolValue());
-      EXPECT_DOUBLE_EQ(1.5, d->getSymbolValue());
+      EXPECT_DOUBLE_EQ(1.5, d->getKind1Double());
     }
   }
   EXPECT_TRUE(sawSettings && sawSize);

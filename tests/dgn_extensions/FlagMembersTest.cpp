@@ -108,7 +108,7 @@ TEST_F(DgFlagMembers, DetailingSymbolFormsKeepTheirWordsApart)
   x->setSymbolFlag4(true);
   EXPECT_EQ(x->getSymbolWord(false), 0x11u);
   EXPECT_FALSE(x->hasSymbolValue());
-  x->setSymbolValue(2.5);
+  x->setKind1Double(2.5);
   EXPECT_EQ(x->getPresenceWord(false), 3u);
   // The form comes with the X-attribute id it is read with.
   OdDgXAttributePtr second = odDgCreateXAttribute(0x57000000, 4, nullptr, 0);

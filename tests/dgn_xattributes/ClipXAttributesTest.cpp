@@ -95,6 +95,40 @@ TEST_F(DgClipXAttributes, ClipVolumeGroupsStoreTheirFlagsInverted)
   EXPECT_TRUE(cut->getFirstFlag(2));
 }
 
+TEST_F(DgClipXAttributes, ClipVolumeGroupsAnswerByTheirOwnNames)
+{
+  typedef OdDgClipVolumeSettingsXAttribute C;
+  struct Group
+  {
+    bool (C::*first)() const;
+    bool (C::*second)() const;
+    bool (C::*third)() const;
+    OdInt32 (C::*style)() const;
+    void (C::*setThird)(bool);
+    void (C::*setStyle)(OdInt32);
+  } groups[4] = {
+      {&C::getFirstFlag1, &C::getSecondFlag1, &C::getThirdFlag1, &C::getStyleId1, &C::setThirdFlag1, &C::setStyleId1},
+      {&C::getFirstFlag2, &C::getSecondFlag2, &C::getThirdFlag2, &C::getStyleId2, &C::setThirdFlag2, &C::setStyleId2},
+      {&C::getFirstFlag3, &C::getSecondFlag3, &C::getThirdFlag3, &C::getStyleId3, &C::setThirdFlag3, &C::setStyleId3},
+      {&C::getFirstFlag4, &C::getSecondFlag4, &C::getThirdFlag4, &C::getStyleId4, &C::setThirdFlag4, &C::setStyleId4}};
+  // Flag words 1, 2, 4 and 7: each group its own pattern and style id.
+  OdDgClipVolumeSettingsXAttributePtr r =
+      made<OdDgClipVolumeSettingsXAttribute>(words({0, 1, 11, 2, 22, 4, 33, 7, 44}));
+  const bool expected[4][3] = {{true, true, true}, {false, false, true}, {false, true, false}, {true, false, false}};
+  for (int n = 0; n < 4; ++n)
+  {
+    const C& c = *r;
+    EXPECT_EQ((c.*groups[n].first)(), expected[n][0]) << n + 1;
+    EXPECT_EQ((c.*groups[n].second)(), expected[n][1]) << n + 1;
+    EXPECT_EQ((c.*groups[n].third)(), expected[n][2]) << n + 1;
+    EXPECT_EQ((c.*groups[n].style)(), 11 * (n + 1)) << n + 1;
+  }
+  // A setter of one group writes that group's words alone.
+  ((*r).*groups[2].setThird)(true);
+  ((*r).*groups[3].setStyle)(-5);
+  EXPECT_EQ(r->getData(), words({0, 1, 11, 2, 22, 0, 33, 7, 0xFFFFFFFBu}));
+}
+
 TEST_F(DgClipXAttributes, SectionClipExtensionsHoldTwoVectors)
 {
   OdDgSectionClipDataExtXAttributePtr s = OdDgSectionClipDataExtXAttribute::createObject();
@@ -178,7 +212,7 @@ TEST_F(DgClipXAttributes, DetailingSymbolsReadTheLayoutTheirIdPicks)
   EXPECT_EQ(one->getKind1Value2(), 22u);
   EXPECT_EQ(one->getKind1Value3(), 33u);
   EXPECT_EQ(one->getKind1Value4(), 44u);
-  EXPECT_EQ(one->getSymbolValue(), 2.5);
+  EXPECT_EQ(one->getKind1Double(), 2.5);
   one->setSymbolFlag3(false);
   EXPECT_EQ(one->getData(), first);
   OdDgDetailingSymbolXAttributePtr grown = OdDgDetailingSymbolXAttribute::createObject();
@@ -196,7 +230,7 @@ TEST_F(DgClipXAttributes, DetailingSymbolsReadTheLayoutTheirIdPicks)
   // Cut short: what came before the cut is read.
   OdDgDetailingSymbolXAttributePtr cut = made<OdDgDetailingSymbolXAttribute>(Bytes(first.begin(), first.begin() + 10), 1);
   EXPECT_EQ(cut->getKind1Value2(), 22u);
-  EXPECT_EQ(cut->getSymbolValue(), 1.0);
+  EXPECT_EQ(cut->getKind1Double(), 1.0);
 }
 
 TEST_F(DgClipXAttributes, ClipXAttributesOfTheDrawingsWriteBackFromTheirFields)

@@ -1242,7 +1242,7 @@ void OdDgDetailingSymbolImpl::readXAttributes()
     if (!d->isSecondForm())
     {
       m_sizeLoaded = true;
-      m_bubbleSizeFactor = d->hasSymbolValue() ? d->getSymbolValue() : 0.0;
+      m_bubbleSizeFactor = d->hasSymbolValue() ? d->getKind1Double() : 0.0;
       m_loadedSizeFactor = m_bubbleSizeFactor;
     }
     else
@@ -1272,7 +1272,7 @@ void OdDgDetailingSymbolImpl::fillSettings(OdDgDetailingSymbolXAttribute& x, boo
   if (!settingsForm)
   {
     if (marker)
-      x.setSymbolValue(m_bubbleSizeFactor);
+      x.setKind1Double(m_bubbleSizeFactor);
     return;
   }
   x.setSymbolNumber(static_cast<OdInt32>(m_kind));

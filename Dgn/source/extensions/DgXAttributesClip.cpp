@@ -254,7 +254,7 @@ void OdDgDetailingSymbolXAttribute::setHasSymbolValue(bool on)
   rewrite();
 }
 
-void OdDgDetailingSymbolXAttribute::setSymbolValue(double value)
+void OdDgDetailingSymbolXAttribute::setKind1Double(double value)
 {
   setPresence(m_presence1, 1, true);
   m_value = value;

@@ -17,7 +17,24 @@ public:
   static constexpr OdUInt32 kHandlerId = 0x58620000;
   OdDgClipVolumeSettingsXAttribute();
 
-  // Groups 1 to 4; another group reads false and -1 and sets nothing.
+  // Each group's three flags and style id, named by group (1 to 4).
+#define DG_CLIP_VOLUME_GROUP(N)                                                                                        \
+  bool getFirstFlag##N() const { return getFirstFlag(N); }                                                            \
+  void setFirstFlag##N(bool on) { setFirstFlag(N, on); }                                                              \
+  bool getSecondFlag##N() const { return getSecondFlag(N); }                                                          \
+  void setSecondFlag##N(bool on) { setSecondFlag(N, on); }                                                            \
+  bool getThirdFlag##N() const { return getThirdFlag(N); }                                                            \
+  void setThirdFlag##N(bool on) { setThirdFlag(N, on); }                                                              \
+  OdInt32 getStyleId##N() const { return getStyleId(N); }                                                             \
+  void setStyleId##N(OdInt32 id) { setStyleId(N, id); }
+  DG_CLIP_VOLUME_GROUP(1)
+  DG_CLIP_VOLUME_GROUP(2)
+  DG_CLIP_VOLUME_GROUP(3)
+  DG_CLIP_VOLUME_GROUP(4)
+#undef DG_CLIP_VOLUME_GROUP
+
+  // The same by a group number, for callers that walk the groups; another
+  // group reads false and -1 and sets nothing.
   bool getFirstFlag(int group) const;
   void setFirstFlag(int group, bool on);
   bool getSecondFlag(int group) const;
@@ -153,8 +170,8 @@ public:
   void setSymbolFlag5(bool on) { setBit16(m_word1, 5, on); }
   bool hasSymbolValue() const { return (m_presence1 & 2u) != 0; }
   void setHasSymbolValue(bool on);
-  double getSymbolValue() const { return m_value; }
-  void setSymbolValue(double value);
+  double getKind1Double() const { return m_value; }
+  void setKind1Double(double value);
   OdUInt32 getKind1Value1() const { return m_values[0]; }
   void setKind1Value1(OdUInt32 v) { setKind1Value(0, 4, v); }
   OdUInt32 getKind1Value2() const { return m_values[1]; }
