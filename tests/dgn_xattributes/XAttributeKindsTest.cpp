@@ -806,9 +806,16 @@ TEST_F(DgXAttributeKinds, AnnotationCellSetterRescalesOnlyAWorkingScale)
     if (!(c.held > 0.0))
       EXPECT_EQ(x->getAnnotationScale(), c.held) << c.stored;
   }
-  // A new cell holds 1.0 and takes a new scale.
+  // A new cell holds 1.0, stores it (a written new cell reads back as
+  // itself) and takes a new scale.
   OdRxObjectPtr o = OdDgAnnotationCellXAttribute::desc()->create();
   OdSmartPtr<OdDgAnnotationCellXAttribute> fresh = OdDgAnnotationCellXAttribute::cast(o.get());
+  OdBinaryData written;
+  fresh->writeData(written);
+  ASSERT_EQ(written.size(), 8u);
+  EXPECT_EQ(doubleAt(Bytes(written.begin(), written.end()), 0), 1.0);
+  EXPECT_EQ(made<OdDgAnnotationCellXAttribute>(0x57020000, Bytes(written.begin(), written.end()))->getAnnotationScale(),
+            1.0);
   fresh->setAnnotationScale(2.5);
   EXPECT_EQ(fresh->getAnnotationScale(), 2.5);
   ASSERT_EQ(fresh->getData().size(), 8u);

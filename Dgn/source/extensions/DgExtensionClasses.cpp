@@ -920,6 +920,14 @@ void OdDgTextWhiteSpaceLinkage::writeFields(OdDgLinkageBytes& out) const
 
 // ---------------------------------------------------------------------------
 
+OdDgAnnotationCellXAttribute::OdDgAnnotationCellXAttribute()
+{
+  setClassValue(0x57020000);
+  // A new cell writes the scale it holds, as readers of the cell expect.
+  m_data.resize(8);
+  OdByteWriter(m_data.data(), m_data.size()).u64At(0, bitsOf(m_scale));
+}
+
 void OdDgAnnotationCellXAttribute::setAnnotationScale(double scale)
 {
   // A cell whose stored scale is not positive (a damaged or unusable one

@@ -461,13 +461,13 @@ public:
 };
 
 // The annotation cell X-attribute (0x5702/0): the annotation scale, a
-// double that opens its data (1.0 for a new one).
+// double that opens its data (1.0 for a new one, which stores it too).
 class OdDgAnnotationCellXAttribute : public OdDgXAttribute
 {
   RX_DECLARE_MEMBERS(OdDgAnnotationCellXAttribute);
 
 public:
-  OdDgAnnotationCellXAttribute() { setClassValue(0x57020000); }
+  OdDgAnnotationCellXAttribute();
   double getAnnotationScale() const { return m_scale; }
   void setAnnotationScale(double scale);
 
