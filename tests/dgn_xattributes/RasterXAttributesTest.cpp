@@ -16,6 +16,7 @@
 #include "OdError.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "record/DgRecordView.h"
 
 namespace
 {
@@ -388,4 +389,34 @@ TEST_F(DgRasterXAttributes, AComplexClipTravelsWithItsMembers)
   OdDgRasterClipXAttributePtr bounded = made<OdDgRasterClipXAttribute>(longer);
   ASSERT_EQ(bounded->getClipCount(), 1u);
   EXPECT_EQ(OdDgComplexShape::cast(bounded->getClip(0).element.get())->getMembers().size(), 4u);
+}
+
+TEST_F(DgRasterXAttributes, AComplexClipIsRebuiltWithBoundedMembers)
+{
+  OdDgRasterClipXAttributePtr x = OdDgRasterClipXAttribute::createObject();
+  OdDgRasterClipEntry e;
+  e.element = squareChain(1.0);
+  x->addClip(e);
+  Bytes records = inflatedClip(x->getData(), 4);
+  Bytes line;
+  OdDgComplexShape::cast(e.element.get())->getMembers()[0]->writeRecord(line);
+  // A chain that claims 20000 members and has them: far more than any
+  // clip; the reading makes a bounded number of them and stays quick.
+  const OdUInt32 claimed = 20000;
+  for (OdUInt32 i = 4; i < claimed; ++i)
+    records.insert(records.end(), line.begin(), line.end());
+  const std::size_t at = OdDgRecordView(records.data(), records.size()).childCountOffset();
+  for (int k = 0; k < 4; ++k)
+    records[at + k] = static_cast<OdUInt8>(claimed >> (8 * k));
+  Bytes data;
+  putU32(data, 1);
+  const Bytes rec = clipRecord(records, 1, claimed + 1);
+  data.insert(data.end(), rec.begin(), rec.end());
+  OdDgRasterClipXAttributePtr back = made<OdDgRasterClipXAttribute>(data);
+  ASSERT_EQ(back->getClipCount(), 1u);
+  const std::size_t members = OdDgComplexShape::cast(back->getClip(0).element.get())->getMembers().size();
+  EXPECT_GE(members, 4u);
+  EXPECT_LT(members, std::size_t(claimed));
+  // Nothing of the stored records is lost: they go back as they came.
+  EXPECT_EQ(back->getData(), data);
 }

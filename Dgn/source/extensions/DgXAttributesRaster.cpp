@@ -32,6 +32,8 @@ using dgxattr::putU64;
 
 constexpr std::size_t kHead = OdDgRecord::kHeaderSize;
 constexpr std::size_t kDisplayBlock = OdDgRecord::kDisplayBlockSize;
+// The most components one clip element is rebuilt with.
+constexpr std::size_t kMaxClipMembers = 1024;
 
 // The length of the record at the front of `p`: 4 bytes and twice its
 // words to follow. 0 when fewer bytes than a header or than the record
@@ -89,13 +91,17 @@ void writeClipTree(const OdDgElement* element, Bytes& out, int depth)
 // Components join a chain as its members; an owner of another kind gets
 // none (its records are kept apart and written back as they were). A
 // record longer than what remains is eInvalidIndex. Answers how many
-// records were taken.
-OdUInt32 readClipComponents(OdDgElement* owner, const Bytes& records, std::size_t& at, OdUInt32 count, int depth)
+// records were taken. Each member added costs a walk over those before it,
+// so a clip makes at most `budget` of them: real clips have a few, and
+// stored counts and inflated streams could otherwise ask for millions.
+OdUInt32 readClipComponents(OdDgElement* owner, const Bytes& records, std::size_t& at, OdUInt32 count, int depth,
+                            std::size_t& budget)
 {
   OdDgComplexCurve* chain = dynamic_cast<OdDgComplexCurve*>(owner);
   OdUInt32 taken = 0;
-  while (taken < count && records.size() - at > kHead)
+  while (taken < count && records.size() - at > kHead && budget > 0)
   {
+    --budget;
     const std::size_t n = recordLength(records.data() + at, records.size() - at);
     if (!n)
       throw OdError(eInvalidIndex);
@@ -110,7 +116,7 @@ OdUInt32 readClipComponents(OdDgElement* owner, const Bytes& records, std::size_
     if (head.isComplex() && depth < OdDgComplexTree::kMaxDepth)
     {
       const OdUInt32 below = head.childCount();
-      taken += readClipComponents(component.get(), records, at, std::min(below, count - taken), depth + 1);
+      taken += readClipComponents(component.get(), records, at, std::min(below, count - taken), depth + 1, budget);
     }
     if (chain && !component.isNull())
       if (OdDgGraphicsElement* member = dynamic_cast<OdDgGraphicsElement*>(component.get()))
@@ -342,7 +348,8 @@ void OdDgRasterClipXAttribute::dataChanged()
         if (!entry.element.isNull() && head.isComplex())
         {
           std::size_t at = first;
-          readClipComponents(entry.element.get(), records, at, head.childCount(), 1);
+          std::size_t budget = kMaxClipMembers;
+          readClipComponents(entry.element.get(), records, at, head.childCount(), 1, budget);
           components.assign(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
         }
       }
