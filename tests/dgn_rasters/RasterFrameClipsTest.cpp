@@ -360,4 +360,20 @@ TEST_F(RasterFrameClips, AComplexLoopComesBackWithItsMembers)
   for (const OdGePoint2d& p : loops[0])
     farCorner = farCorner || p.isEqualTo(OdGePoint2d(8, 9));
   EXPECT_TRUE(farCorner);
+
+  // Saved again from the drawing that read it, after its members were
+  // used, the loop still comes back once with all its members.
+  ASSERT_TRUE(back->addClipMaskFromPoints(square(3, 4, 1)));
+  OdSmartPtr<OdMemoryStream> second = OdMemoryStream::create();
+  again->writeFile(second.get());
+  second->seek(0, OdDb::kSeekFromStart);
+  OdDgDatabasePtr third = services->createDatabase();
+  third->readFile(second.get());
+  OdDgElementPtr e3 = third->getElementId(handle).openObject();
+  OdDgRasterFrame* last = dynamic_cast<OdDgRasterFrame*>(e3.get());
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(countOf(last->newClipMaskIterator()), 1u);
+  const std::vector<OdGePoint2dArray> kept = last->collectClipLoops(false, OdGePoint2d(), 0.01, 1.0, 1.0);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].size(), loops[0].size());
 }
