@@ -82,12 +82,37 @@ TEST_F(DatabaseLinkage, TypesAndPrimaryIds)
 
 TEST_F(DatabaseLinkage, ValuesEditsAndKeptBytes)
 {
-  // A marker other than 3969 is kept until the linkage is edited.
-  const Bytes raw = stored(0x3948, 0x1234, 1, 2, 0x01020304);
+  // Read as fields only with the marker 3969 and a long of 0 or more; other
+  // data stay a plain database linkage of their id with every byte kept.
+  OdDgLinkageBytes data;
+  struct Refused
+  {
+    const char* what;
+    Bytes raw;
+  } refused[] = {
+    {"marker 0x1234", stored(0x3948, 0x1234, 1, 2, 0x01020304)},
+    {"marker 0x0F80", stored(0x0020, 0x0F80, 5, 42, 0)},
+    {"negative long", stored(0x5800, 0x0F81, 5, 0x80000000u, 0)},
+  };
+  for (const Refused& c : refused)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(c.raw.data(), c.raw.size());
+    ASSERT_FALSE(l.isNull());
+    EXPECT_EQ(dynamic_cast<OdDgDBLinkageImpl*>(l.get()), nullptr);
+    EXPECT_EQ(l->isA(), OdDgDBLinkage::desc());
+    EXPECT_EQ(l->getPrimaryId(), static_cast<OdUInt16>(c.raw[2] | (c.raw[3] << 8)));
+    l->getData(data);
+    EXPECT_EQ(data, OdDgLinkageBytes(c.raw.begin() + 4, c.raw.end()));
+  }
+
+  // A row read with the marker keeps its bytes until it is edited.
+  const Bytes raw = stored(0x3948, 0x0F81, 1, 2, 0x01020304);
   OdDgAttributeLinkagePtr read = odDgCreateLinkage(raw.data(), raw.size());
   OdDgDBLinkageImpl* db = dynamic_cast<OdDgDBLinkageImpl*>(read.get());
   ASSERT_NE(db, nullptr);
-  OdDgLinkageBytes data;
+  EXPECT_EQ(db->getWordValue(), 1);
+  EXPECT_EQ(db->getLongValue(), 2);
   db->getData(data);
   EXPECT_EQ(data, OdDgLinkageBytes(raw.begin() + 4, raw.end()));
 
@@ -96,7 +121,7 @@ TEST_F(DatabaseLinkage, ValuesEditsAndKeptBytes)
   db->setLongValue(0x7FFFFFFF);
   db->setWordValue(0xFFFF);
   db->getData(data);
-  // The trailing word goes back as read; the marker as this system writes.
+  // The trailing word goes back as read.
   EXPECT_EQ(data, (OdDgLinkageBytes{0x81, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x04, 0x03, 0x02, 0x01}));
 
   // Too short for its fields: still a database linkage, bytes kept.

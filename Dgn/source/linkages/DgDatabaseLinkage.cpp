@@ -41,10 +41,19 @@ void OdDgDBLinkageImpl::setLongValue(OdInt32 value)
 
 void OdDgDBLinkageImpl::readTyped(OdByteReader& r)
 {
-  r.skip(2); // the marker
-  m_word = r.readU16();
-  m_long = static_cast<OdInt32>(r.readU32());
-  m_trailing = r.readU32();
+  // Data that do not open with the marker are no database row; a long with
+  // its top bit set is none this class can hold. Either is refused, and the
+  // factory keeps the bytes under the plain class.
+  if (r.readU16() != kMarker)
+    throw OdError(eInvalidInput);
+  const OdUInt16 word = r.readU16();
+  const OdInt32 value = static_cast<OdInt32>(r.readU32());
+  const OdUInt32 trailing = r.readU32();
+  if (value < 0)
+    throw OdError(eInvalidInput);
+  m_word = word;
+  m_long = value;
+  m_trailing = trailing;
 }
 
 void OdDgDBLinkageImpl::writeTyped(OdDgLinkageBytes& out) const

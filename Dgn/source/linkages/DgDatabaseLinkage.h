@@ -1,6 +1,8 @@
 // The database linkage: an element's row in an external database. Ten
 // primary ids stand for ten database types; the data are the marker 3969,
-// a word, a non-negative long and a trailing word kept as read.
+// a word, a non-negative long and a trailing word kept as read. Data with
+// another marker or a negative long do not read as fields: the linkage
+// keeps its bytes as a plain database linkage.
 #pragma once
 
 #include "linkages/DgLinkageKinds.h"
