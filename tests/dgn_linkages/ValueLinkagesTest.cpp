@@ -364,16 +364,16 @@ TEST_F(DgValueLinkages, AReadOleLinkageAnswersAndChangesAsOneThroughItsRegistere
   {
     bool (OdDgOleLinkage::*get)() const;
     bool expected;
-  } flags[] = {{&OdDgOleLinkage::getFlag0, true},  {&OdDgOleLinkage::getFlag1, false},
-               {&OdDgOleLinkage::getFlag2, false}, {&OdDgOleLinkage::getFlag5, true},
-               {&OdDgOleLinkage::getFlag6, false}, {&OdDgOleLinkage::getFlag7, true}};
+  } flags[] = {{&OdDgOleLinkage::getOleFlag0, true},  {&OdDgOleLinkage::getOleFlag1, false},
+               {&OdDgOleLinkage::getOleFlag2, false}, {&OdDgOleLinkage::getOleFlag5, true},
+               {&OdDgOleLinkage::getOleFlag6, false}, {&OdDgOleLinkage::getOleFlag7, true}};
   for (const auto& f : flags)
     EXPECT_EQ((ole.get()->*f.get)(), f.expected) << (&f - flags);
   EXPECT_EQ(l->toRawData(), raw);
   // A change through the registered class reaches the stored form, and the
   // kind's own accessors see it.
-  ole->setFlag6(true);
-  ole->setFlag0(false);
+  ole->setOleFlag6(true);
+  ole->setOleFlag0(false);
   EXPECT_TRUE(OdDgOleLinkageImpl::cast(l.get())->getOleFlag6());
   const Bytes edited = l->toRawData();
   ASSERT_GE(edited.size(), 32u);

@@ -86,8 +86,8 @@ TEST_F(OleFrameProperties, ViewModesAreTwoFlagBits)
     EXPECT_EQ(f->getViewRotationMode(), c.answer);
     OdDgOleLinkagePtr link = storedLinkage(*f);
     ASSERT_FALSE(link.isNull());
-    EXPECT_EQ(link->getFlag5(), c.bit5);
-    EXPECT_EQ(link->getFlag6(), c.bit6);
+    EXPECT_EQ(link->getOleFlag5(), c.bit5);
+    EXPECT_EQ(link->getOleFlag6(), c.bit6);
   }
 }
 
@@ -114,6 +114,39 @@ TEST_F(OleFrameProperties, WordsAndFlagsComeBackFromTheFile)
   EXPECT_TRUE(r->getFlagBit7());
   EXPECT_EQ(r->getObjectWidth(), 300.0);
   EXPECT_EQ(r->getObjectHeight(), 200.0);
+}
+
+TEST_F(OleFrameProperties, ASaveKeepsTheWordsTheFrameDoesNotHold)
+{
+  // A file's linkage: words 1 and 2, an unnamed flag bit (3) and the ten
+  // reserved words mean nothing to the frame, but belong to the file.
+  OdDgOle2Frame2dPtr f = frame2d({}, OdGePoint3d());
+  std::vector<OdUInt8> data;
+  auto put = [&data](OdUInt32 w) {
+    for (int i = 0; i < 4; ++i)
+      data.push_back(static_cast<OdUInt8>(w >> (8 * i)));
+  };
+  for (OdUInt32 w : {0x11u, 0x22u, 3u, 40u, 50u, 6u, 0x08u | 0x01u})
+    put(w);
+  for (OdUInt32 i = 0; i < 10; ++i)
+    put(0xA0 + i);
+  ASSERT_EQ(f->addRawLinkage(0xB01E, data.data(), data.size()), eOk);
+  EXPECT_EQ(f->getOleWord6(), 6);
+  EXPECT_TRUE(f->getFlagBit0());
+
+  f->setOleWord6(9);
+  f->setFlagBit0(false);
+  OdDgOleLinkagePtr link = storedLinkage(*f);
+  ASSERT_FALSE(link.isNull());
+  EXPECT_EQ(link->getWord(0), 0x11u);
+  EXPECT_EQ(link->getWord(1), 0x22u);
+  EXPECT_EQ(link->getOleWord3(), 3);
+  EXPECT_EQ(link->getOleWord4(), 40);
+  EXPECT_EQ(link->getOleWord5(), 50);
+  EXPECT_EQ(link->getOleWord6(), 9);
+  EXPECT_EQ(link->getFlagWord(), 0x08u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(link->getWord(7 + i), 0xA0u + i) << i;
 }
 
 TEST_F(OleFrameProperties, WordThreeReachesTheHandler)

@@ -87,18 +87,28 @@ public:
   void setWord(int index, OdUInt32 value);
   OdUInt32 getFlagWord() const { return m_words[6]; }
 
-  bool getFlag7() const { return flag(7); }
-  void setFlag7(bool on) { setFlag(7, on); }
-  bool getFlag5() const { return flag(5); }
-  void setFlag5(bool on) { setFlag(5, on); }
-  bool getFlag6() const { return flag(6); }
-  void setFlag6(bool on) { setFlag(6, on); }
-  bool getFlag0() const { return flag(0); }
-  void setFlag0(bool on) { setFlag(0, on); }
-  bool getFlag2() const { return flag(2); }
-  void setFlag2(bool on) { setFlag(2, on); }
-  bool getFlag1() const { return flag(1); }
-  void setFlag1(bool on) { setFlag(1, on); }
+  // The words and flag bits the OLE frame keeps (words 1 and 2, the other
+  // flag bits and the reserved words are only carried); stored unchecked.
+  OdInt32 getOleWord3() const { return static_cast<OdInt32>(m_words[2]); }
+  void setOleWord3(OdInt32 v) { setWord(2, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord6() const { return static_cast<OdInt32>(m_words[5]); }
+  void setOleWord6(OdInt32 v) { setWord(5, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord4() const { return static_cast<OdInt32>(m_words[3]); }
+  void setOleWord4(OdInt32 v) { setWord(3, static_cast<OdUInt32>(v)); }
+  OdInt32 getOleWord5() const { return static_cast<OdInt32>(m_words[4]); }
+  void setOleWord5(OdInt32 v) { setWord(4, static_cast<OdUInt32>(v)); }
+  bool getOleFlag7() const { return flag(7); }
+  void setOleFlag7(bool on) { setFlag(7, on); }
+  bool getOleFlag5() const { return flag(5); }
+  void setOleFlag5(bool on) { setFlag(5, on); }
+  bool getOleFlag6() const { return flag(6); }
+  void setOleFlag6(bool on) { setFlag(6, on); }
+  bool getOleFlag0() const { return flag(0); }
+  void setOleFlag0(bool on) { setFlag(0, on); }
+  bool getOleFlag2() const { return flag(2); }
+  void setOleFlag2(bool on) { setFlag(2, on); }
+  bool getOleFlag1() const { return flag(1); }
+  void setOleFlag1(bool on) { setFlag(1, on); }
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;

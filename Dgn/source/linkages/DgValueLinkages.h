@@ -222,28 +222,8 @@ public:
   static OdSmartPtr<OdDgOleLinkageImpl> createObject();
   static OdSmartPtr<OdDgOleLinkageImpl> cast(const OdRxObject* o);
 
-  // The words are the registered class's own, so that its accessors and
-  // these read and change one linkage.
-  OdInt32 getOleWord3() const { return static_cast<OdInt32>(getWord(2)); }
-  void setOleWord3(OdInt32 v) { setWord(2, static_cast<OdUInt32>(v)); }
-  OdInt32 getOleWord4() const { return static_cast<OdInt32>(getWord(3)); }
-  void setOleWord4(OdInt32 v) { setWord(3, static_cast<OdUInt32>(v)); }
-  OdInt32 getOleWord5() const { return static_cast<OdInt32>(getWord(4)); }
-  void setOleWord5(OdInt32 v) { setWord(4, static_cast<OdUInt32>(v)); }
-  OdInt32 getOleWord6() const { return static_cast<OdInt32>(getWord(5)); }
-  void setOleWord6(OdInt32 v) { setWord(5, static_cast<OdUInt32>(v)); }
-  bool getOleFlag0() const { return getFlag0(); }
-  void setOleFlag0(bool on) { setFlag0(on); }
-  bool getOleFlag1() const { return getFlag1(); }
-  void setOleFlag1(bool on) { setFlag1(on); }
-  bool getOleFlag2() const { return getFlag2(); }
-  void setOleFlag2(bool on) { setFlag2(on); }
-  bool getOleFlag5() const { return getFlag5(); }
-  void setOleFlag5(bool on) { setFlag5(on); }
-  bool getOleFlag6() const { return getFlag6(); }
-  void setOleFlag6(bool on) { setFlag6(on); }
-  bool getOleFlag7() const { return getFlag7(); }
-  void setOleFlag7(bool on) { setFlag7(on); }
+  // The words and their accessors are the registered class's own, so that
+  // the OLE frame's reads and changes and this kind's stored form are one.
 
 protected:
   void readTyped(OdByteReader& r) override;

@@ -152,16 +152,16 @@ void OdDgOle2FrameT<CellBase>::loadProperties() const
   const OdDgLinkageBytes& raw = *found.front();
   if (!link->setFromRawData(raw.data(), raw.size()))
     throw OdError(eNotThatKindOfClass);
-  m_oleWord3 = static_cast<OdInt32>(link->getWord(2));
-  m_objectWidthRaw = static_cast<double>(link->getWord(3));
-  m_objectHeightRaw = static_cast<double>(link->getWord(4));
-  m_oleWord6 = static_cast<OdInt32>(link->getWord(5));
-  m_flagBit0 = link->getFlag0();
-  m_flagBit1 = link->getFlag1();
-  m_flagBit2 = link->getFlag2();
-  m_rotateWithElement = link->getFlag5();
-  m_viewAlignedBox = link->getFlag6();
-  m_flagBit7 = link->getFlag7();
+  m_oleWord3 = link->getOleWord3();
+  m_objectWidthRaw = static_cast<double>(static_cast<OdUInt32>(link->getOleWord4()));
+  m_objectHeightRaw = static_cast<double>(static_cast<OdUInt32>(link->getOleWord5()));
+  m_oleWord6 = link->getOleWord6();
+  m_flagBit0 = link->getOleFlag0();
+  m_flagBit1 = link->getOleFlag1();
+  m_flagBit2 = link->getOleFlag2();
+  m_rotateWithElement = link->getOleFlag5();
+  m_viewAlignedBox = link->getOleFlag6();
+  m_flagBit7 = link->getOleFlag7();
   m_propertiesModified = false;
   m_propertiesLoaded = true;
 }
@@ -327,17 +327,23 @@ void OdDgOle2FrameT<CellBase>::writeOleLinkage()
 {
   if (!OdDgOleLinkage::desc())
     throw OdError(eNotInitializedYet);
+  // The stored linkage is the start, so that the words and flag bits the
+  // frame does not keep (words 1 and 2, the reserved words) stay as the
+  // file had them.
   OdDgOleLinkagePtr link = OdDgOleLinkage::createObject();
-  link->setWord(2, static_cast<OdUInt32>(m_oleWord3));
-  link->setWord(3, extentWord(m_objectWidthRaw));
-  link->setWord(4, extentWord(m_objectHeightRaw));
-  link->setWord(5, static_cast<OdUInt32>(m_oleWord6));
-  link->setFlag0(m_flagBit0);
-  link->setFlag1(m_flagBit1);
-  link->setFlag2(m_flagBit2);
-  link->setFlag5(m_rotateWithElement);
-  link->setFlag6(m_viewAlignedBox);
-  link->setFlag7(m_flagBit7);
+  const std::vector<const OdDgLinkageBytes*> found = this->linkages().linkages(kOdDgOleLinkageId);
+  if (!found.empty() && !link->setFromRawData(found.front()->data(), found.front()->size()))
+    link = OdDgOleLinkage::createObject();
+  link->setOleWord3(m_oleWord3);
+  link->setOleWord4(static_cast<OdInt32>(extentWord(m_objectWidthRaw)));
+  link->setOleWord5(static_cast<OdInt32>(extentWord(m_objectHeightRaw)));
+  link->setOleWord6(m_oleWord6);
+  link->setOleFlag0(m_flagBit0);
+  link->setOleFlag1(m_flagBit1);
+  link->setOleFlag2(m_flagBit2);
+  link->setOleFlag5(m_rotateWithElement);
+  link->setOleFlag6(m_viewAlignedBox);
+  link->setOleFlag7(m_flagBit7);
   OdDgLinkageBytes data;
   link->getData(data);
   this->removeLinkages(kOdDgOleLinkageId);
