@@ -18,12 +18,14 @@
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "cells/DgSharedCellElements.h"
 #include "OdError.h"
 #include "OdRxOverrule.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "tags/DgTagElements.h"
+#include "references/DgRasterHeaderElements.h"
 
 namespace
 {
@@ -153,6 +155,18 @@ TEST_F(ElementOrigin, PointsByClass)
   cloud->addPoint(OdGePoint3d(1, 3, 9));
   OdSmartPtr<OdDgTagElement> tag = make<OdDgTagElement>();
   tag->setOrigin(OdGePoint3d(4, -5, 6));
+  OdSmartPtr<OdDgDimension> dimension = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  dimension->set3dFlag(true);
+  OdDgDimPoint first;
+  first.setPoint(OdGePoint3d(3, 4, 5));
+  dimension->appendPoint(first);
+  OdDgDimPoint second;
+  second.setPoint(OdGePoint3d(30, 40, 50));
+  dimension->appendPoint(second);
+  OdSmartPtr<OdDgRasterHeader2d> raster2 = make<OdDgRasterHeader2d>();
+  raster2->setOrigin(OdGePoint3d(6, 7, 8));
+  OdSmartPtr<OdDgRasterHeader3d> raster3 = make<OdDgRasterHeader3d>();
+  raster3->setOrigin(OdGePoint3d(6, 7, 8));
   struct Case
   {
     const char* what;
@@ -169,6 +183,11 @@ TEST_F(ElementOrigin, PointsByClass)
     {"3D arc: centre", arc.get(), OdGePoint3d(9, 8, 7)},
     {"2D ellipse: centre", ellipse.get(), OdGePoint3d(-1, -2, 0)},
     {"tag: its origin", tag.get(), OdGePoint3d(4, -5, 6)},
+    {"dimension: point 0", dimension.get(), OdGePoint3d(3, 4, 5)},
+    {"dimension without points", OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get()).get(), kDefault},
+    {"2D raster header: origin, z 0", raster2.get(), OdGePoint3d(6, 7, 0)},
+    {"3D raster header: origin", raster3.get(), OdGePoint3d(6, 7, 8)},
+    {"raster frame without attachment", make<OdDgRasterFrame>().get(), kDefault},
   };
   for (const Case& c : cases)
   {

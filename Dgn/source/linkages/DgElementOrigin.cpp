@@ -12,6 +12,7 @@
 #include "storage/DgElementIterator.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "references/DgRasterComponentElements.h"
 #include "references/DgRasterHeaderElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "elements/DgOwnRecordElements.h"
@@ -194,11 +195,32 @@ OdGePoint3d getElementOrigin(const OdDgElementPtr& element, const OdGePoint3d& d
     return placed;
   if (const OdDgTagElement* t = dynamic_cast<const OdDgTagElement*>(e))
     return t->getOrigin();
-  // Dimension points, raster headers and the orientation of raster
-  // attachments are not read by their records yet: the default.
-  if (e->isKindOf(OdDgDimension::desc()) || e->isKindOf(OdDgRasterHeader2d::desc()) ||
-      e->isKindOf(OdDgRasterHeader3d::desc()) || e->isKindOf(OdDgRasterFrame::desc()))
-    return defaultPoint;
+  if (const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(e))
+    return d->getPointsCount() > 0 ? d->getPoint(0).getPoint() : defaultPoint;
+  if (const OdDgRasterHeader2d* r = dynamic_cast<const OdDgRasterHeader2d*>(e))
+  {
+    const OdGePoint3d o = r->getOrigin();
+    return OdGePoint3d(o.x, o.y, 0.0);
+  }
+  if (const OdDgRasterHeader3d* r = dynamic_cast<const OdDgRasterHeader3d*>(e))
+    return r->getOrigin();
+  if (const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(e))
+  {
+    // A frame stands where the image of its attachment begins.
+    const OdDgElementId attachmentId = frame->getRasterReferenceId();
+    if (attachmentId.isNull())
+      return defaultPoint;
+    OdDgElementPtr opened = attachmentId.openObject();
+    if (opened.isNull())
+      return defaultPoint;
+    const OdDgRasterAttachmentHeader* attachment = dynamic_cast<const OdDgRasterAttachmentHeader*>(opened.get());
+    if (!attachment)
+      throw OdError(eNotThatKindOfClass);
+    OdGePoint3d origin;
+    OdGeVector3d u, v;
+    attachment->getOrientation(origin, u, v);
+    return origin;
+  }
   if (const OdDgMultiline* m = dynamic_cast<const OdDgMultiline*>(e))
   {
     OdDgMultilinePoint p;
