@@ -70,3 +70,25 @@ TEST(DgMeasureUnit, SettersCheckTheirValuesAndKeepTheRecordOnRefusal)
   EXPECT_EQ(none.getLabel(label), eInvalidInput);
   EXPECT_EQ(none.setStandardUnit(20), eInvalidInput);
 }
+
+TEST(DgMeasureUnit, FiveValueRecordIsStoredUncheckedAndReplacedWhole)
+{
+  // The record takes what it is given; only the view's setters check.
+  OdDgUnitDefinition u(7, 5, -3.0, 0.0, OdString(L"xyz"));
+  CDGMeasureUnit view(&u);
+  EXPECT_EQ(view.getBase(), 7u);
+  EXPECT_EQ(view.getSystem(), 5u);
+  EXPECT_EQ(view.getNumerator(), -3.0);
+  EXPECT_EQ(view.getDenominator(), 0.0);
+  OdString label;
+  ASSERT_EQ(view.getLabel(label), eOk);
+  EXPECT_EQ(label, OdString(L"xyz"));
+
+  // A refused value leaves the odd record as it was.
+  EXPECT_EQ(view.setSystem(3), eInvalidInput);
+  EXPECT_EQ(u.system, 5u);
+
+  // A standard unit replaces all five values.
+  ASSERT_EQ(view.setStandardUnit(130), eOk);
+  EXPECT_EQ(u, OdDgUnitDefinition(1, 1, 10000.0, 3048.0, OdString(L"'")));
+}

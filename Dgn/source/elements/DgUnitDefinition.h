@@ -13,6 +13,15 @@ struct OdDgUnitDefinition
   double denominator = 1.0;
   OdString label;
 
+  OdDgUnitDefinition() = default;
+  // The five values as given, unchecked.
+  OdDgUnitDefinition(OdUInt32 unitBase, OdUInt32 unitSystem, double unitNumerator, double unitDenominator,
+                     const OdString& unitLabel)
+      : base(unitBase), system(unitSystem), numerator(unitNumerator), denominator(unitDenominator),
+        label(unitLabel)
+  {
+  }
+
   bool operator==(const OdDgUnitDefinition& o) const
   {
     return base == o.base && system == o.system && numerator == o.numerator && denominator == o.denominator &&
