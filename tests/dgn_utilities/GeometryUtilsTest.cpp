@@ -101,3 +101,75 @@ TEST(DgGeometryUtils, CoincidentPointsAnglesAndClamping)
   EXPECT_EQ(p, OdGePoint3d(0, -5, 0));
   EXPECT_EQ(copyClampedPoint2d(OdGePoint2d(3, -1e200)), OdGePoint2d(3, 0));
 }
+
+TEST(DgGeometryUtils, ThreeByThreeMatricesInvertAndRoundTripTheirAngles)
+{
+  double identity[9];
+  odDgMatrix3SetIdentity(identity);
+  EXPECT_EQ(odDgMatrix3Determinant(identity), 1.0);
+
+  const double m[9] = {2, 0, 1, 1, 3, 0, 0, 1, 4};
+  // 2 (12 - 0) - 0 (4 - 0) + 1 (1 - 0)
+  EXPECT_DOUBLE_EQ(odDgMatrix3Determinant(m), 25.0);
+  EXPECT_DOUBLE_EQ(odDgMatrix3Cofactor(m, 0, 1), -4.0);
+  EXPECT_DOUBLE_EQ(odDgMatrix3Cofactor(m, 2, 0), -3.0);
+  double inv[9];
+  odDgMatrix3Inverse(m, inv);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+    {
+      double sum = 0.0;
+      for (int k = 0; k < 3; ++k)
+        sum += m[3 * r + k] * inv[3 * k + c];
+      EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-12) << r << " " << c;
+    }
+  // In place, and a singular matrix gives the identity.
+  double again[9] = {2, 0, 1, 1, 3, 0, 0, 1, 4};
+  odDgMatrix3Inverse(again, again);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_DOUBLE_EQ(again[i], inv[i]);
+  const double singular[9] = {1, 2, 3, 2, 4, 6, 0, 0, 1};
+  odDgMatrix3Inverse(singular, again);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(again[i], identity[i]);
+
+  const double two[4] = {1, 2, 3, 4};
+  double three[9], back[4];
+  odDgMatrix3From2x2(two, three);
+  const double expected[9] = {1, 2, 0, 3, 4, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(three[i], expected[i]);
+  odDgMatrix3To2x2(three, back);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(back[i], two[i]);
+
+  // Rx · Ry · Rz: a quarter turn about z alone takes x to y.
+  double rz[9];
+  odDgMatrix3FromAngles(0, 0, M_PI / 2, rz);
+  EXPECT_NEAR(rz[3], 1.0, 1e-15); // row 1, column 0
+  EXPECT_NEAR(rz[1], -1.0, 1e-15);
+  const struct
+  {
+    double x, y, z;
+  } angles[] = {{0.3, -0.2, 1.1}, {-2.0, 1.2, 0.4}, {0.0, 0.0, 0.0}};
+  for (const auto& a : angles)
+  {
+    double r[9];
+    odDgMatrix3FromAngles(a.x, a.y, a.z, r);
+    EXPECT_NEAR(odDgMatrix3Determinant(r), 1.0, 1e-12);
+    double x, y, z;
+    odDgMatrix3ToAngles(r, x, y, z);
+    EXPECT_NEAR(x, a.x, 1e-12);
+    EXPECT_NEAR(y, a.y, 1e-12);
+    EXPECT_NEAR(z, a.z, 1e-12);
+  }
+  // A quarter turn about y leaves only x + z: the same matrix comes back.
+  double r[9], rebuilt[9];
+  odDgMatrix3FromAngles(0.5, M_PI / 2, 0.25, r);
+  double x, y, z;
+  odDgMatrix3ToAngles(r, x, y, z);
+  EXPECT_EQ(z, 0.0);
+  odDgMatrix3FromAngles(x, y, z, rebuilt);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_NEAR(rebuilt[i], r[i], 1e-12) << i;
+}

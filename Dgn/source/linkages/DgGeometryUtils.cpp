@@ -219,3 +219,90 @@ OdGeNurbCurve2d& makeLinearNurbCurve(OdGeNurbCurve2d& curve, const OdGeLineSeg2d
     knots.setRange(interval.lowerBound(), interval.upperBound());
   return curve.set(1, knots, poles, OdGeDoubleArray(), false);
 }
+
+void odDgMatrix3SetIdentity(double m[9])
+{
+  for (int i = 0; i < 9; ++i)
+    m[i] = (i % 4 == 0) ? 1.0 : 0.0;
+}
+
+double odDgMatrix3Cofactor(const double m[9], int row, int col)
+{
+  if (row < 0 || row > 2 || col < 0 || col > 2)
+    return 0.0;
+  const int r0 = row == 0 ? 1 : 0, r1 = row == 2 ? 1 : 2;
+  const int c0 = col == 0 ? 1 : 0, c1 = col == 2 ? 1 : 2;
+  const double minor = m[3 * r0 + c0] * m[3 * r1 + c1] - m[3 * r0 + c1] * m[3 * r1 + c0];
+  return ((row + col) % 2 == 0) ? minor : -minor;
+}
+
+double odDgMatrix3Determinant(const double m[9])
+{
+  return m[0] * odDgMatrix3Cofactor(m, 0, 0) + m[1] * odDgMatrix3Cofactor(m, 0, 1) +
+         m[2] * odDgMatrix3Cofactor(m, 0, 2);
+}
+
+void odDgMatrix3Inverse(const double m[9], double inverse[9])
+{
+  const double det = odDgMatrix3Determinant(m);
+  double out[9];
+  if (det == 0.0)
+    odDgMatrix3SetIdentity(out);
+  else
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        out[3 * r + c] = odDgMatrix3Cofactor(m, c, r) / det;
+  // Written last, so that `inverse` may be `m` itself.
+  for (int i = 0; i < 9; ++i)
+    inverse[i] = out[i];
+}
+
+void odDgMatrix3From2x2(const double m2[4], double m[9])
+{
+  const double out[9] = {m2[0], m2[1], 0.0, m2[2], m2[3], 0.0, 0.0, 0.0, 1.0};
+  for (int i = 0; i < 9; ++i)
+    m[i] = out[i];
+}
+
+void odDgMatrix3To2x2(const double m[9], double m2[4])
+{
+  const double out[4] = {m[0], m[1], m[3], m[4]};
+  for (int i = 0; i < 4; ++i)
+    m2[i] = out[i];
+}
+
+void odDgMatrix3FromAngles(double x, double y, double z, double m[9])
+{
+  const double ca = std::cos(x), sa = std::sin(x);
+  const double cb = std::cos(y), sb = std::sin(y);
+  const double cc = std::cos(z), sc = std::sin(z);
+  const double out[9] = {cb * cc,
+                         -cb * sc,
+                         sb,
+                         ca * sc + sa * sb * cc,
+                         ca * cc - sa * sb * sc,
+                         -sa * cb,
+                         sa * sc - ca * sb * cc,
+                         sa * cc + ca * sb * sc,
+                         ca * cb};
+  for (int i = 0; i < 9; ++i)
+    m[i] = out[i];
+}
+
+void odDgMatrix3ToAngles(const double m[9], double& x, double& y, double& z)
+{
+  // m[2] is sin y; the rest of the first row and the last column carry z
+  // and x scaled by cos y.
+  const double sy = std::max(-1.0, std::min(1.0, m[2]));
+  y = std::asin(sy);
+  if (std::fabs(sy) < 1.0 - 1e-12)
+  {
+    x = std::atan2(-m[5], m[8]);
+    z = std::atan2(-m[1], m[0]);
+  }
+  else
+  {
+    z = 0.0;
+    x = std::atan2(m[7], m[4]);
+  }
+}

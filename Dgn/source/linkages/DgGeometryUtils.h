@@ -1,7 +1,8 @@
 // Geometry the DGN element kinds share: the normal of a point list, a
 // coplanarity test, the doubled signed area of a planar polygon, removal
-// of coincident vertices, and the clean-up of angles read from files; the
-// clean-up of coordinates comes with it from the record floor.
+// of coincident vertices, the clean-up of angles read from files and small
+// 3 x 3 matrix arithmetic; the clean-up of coordinates comes with it from
+// the record floor.
 #pragma once
 
 #include <vector>
@@ -40,3 +41,22 @@ double normalizeAngle(double a);
 // ends and not [0, 1]. Answers `curve`.
 OdGeNurbCurve2d& makeLinearNurbCurve(OdGeNurbCurve2d& curve, const OdGeLineSeg2d& segment,
                                      const OdGeInterval& interval);
+
+// 3 x 3 matrices as nine doubles in row order.
+void odDgMatrix3SetIdentity(double m[9]);
+// By cofactor expansion along the first row.
+double odDgMatrix3Determinant(const double m[9]);
+// The signed minor of `row` and `col` (0 to 2).
+double odDgMatrix3Cofactor(const double m[9], int row, int col);
+// The transposed cofactor matrix over the determinant; the identity for a
+// determinant of exactly 0.
+void odDgMatrix3Inverse(const double m[9], double inverse[9]);
+// The 2 x 2 matrix (a, b, c, d) as rows (a, b, 0), (c, d, 0), (0, 0, 1), and
+// back (the upper left part).
+void odDgMatrix3From2x2(const double m2[4], double m[9]);
+void odDgMatrix3To2x2(const double m[9], double m2[4]);
+// Rx(x) Ry(y) Rz(z), rotations about the axes through the origin, and the
+// three angles of a rotation built so (z taken as 0 where y is a quarter
+// turn and only x + z or x - z is fixed).
+void odDgMatrix3FromAngles(double x, double y, double z, double m[9]);
+void odDgMatrix3ToAngles(const double m[9], double& x, double& y, double& z);
