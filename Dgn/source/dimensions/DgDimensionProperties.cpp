@@ -6,6 +6,7 @@
 
 #include "database/DgElementId.h"
 #include "elements/DgElement.h"
+#include "linkages/DgConversions.h"
 #include "OdError.h"
 #include "text/DgTextTableClasses.h"
 
@@ -178,7 +179,7 @@ void EDimension::setDimFlagCode(int shift, OdUInt32 code)
 
 OdResult EDimension::setDimCode9(OdUInt32 code)
 {
-  if (code != 0 && code != 1 && code != 3)
+  if (!isAcceptedDimensionMode(code))
     return eInvalidInput;
   setDimFlagCode(9, code);
   return eOk;
