@@ -129,34 +129,34 @@ TEST_F(AnnotationScaleDraw, UsesAnnotationScaleReadsTheDimension)
   OdSmartPtr<OdDgDimension> dim = place(kKinds[0], 1.0);
   model->setAnnotationScale(1.0);
   db->setAuxData(drawingData(2.0).get());
-  EXPECT_FALSE(hasAnnotationFlag(dim.get()));
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(dim.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   dim->setUseAnnotationScale(true);
   ASSERT_TRUE(dim->getUseAnnotationScale());
-  EXPECT_TRUE(hasAnnotationFlag(dim.get()));
+  EXPECT_TRUE(OdDgGraphicsElement::hasAnnotationFlag(dim.get()));
   EXPECT_DOUBLE_EQ(dim->getAnnotationScale(), 1.0);
-  EXPECT_TRUE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_TRUE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   // The drawing's scale equal to the dimension's own: nothing to switch.
   db->setAuxData(drawingData(1.0).get());
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   // Scaling switched off, no drawing data, a model that turns annotation off.
   db->setAuxData(drawingData(2.0, 0x8).get());
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   db->setAuxData(nullptr);
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   db->setAuxData(drawingData(2.0).get());
   model->setFlagBit12(true);
-  EXPECT_FALSE(hasAnnotationFlag(dim.get()));
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(dim.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   model->setFlagBit12(false);
-  EXPECT_TRUE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_TRUE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   dim->setUseAnnotationScale(false);
-  EXPECT_FALSE(usesAnnotationScale(dim.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   // A dimension outside any model never draws annotative.
   OdSmartPtr<OdDgDimension> loose = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
   loose->setUseAnnotationScale(true);
-  EXPECT_FALSE(hasAnnotationFlag(loose.get()));
-  EXPECT_FALSE(usesAnnotationScale(loose.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(loose.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(loose.get(), nullptr));
 }
 
 // Each drawing family: annotative at twice its own scale, it draws what a

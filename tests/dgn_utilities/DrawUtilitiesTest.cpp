@@ -3,6 +3,8 @@
 // model-id setters that elements use while they draw.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -74,9 +76,9 @@ TEST_F(DrawUtilities, DrawAnnotationScaleComesFromTheDrawingData)
   ASSERT_NE(model(), nullptr);
   OdSmartPtr<OdDgAnnotationCellHeader3d> t = annotativeCell(2.0);
   // Outside a model, and without drawing data: 1.
-  EXPECT_EQ(getDrawAnnotationScale(make<OdDgText3d>().get(), nullptr), 1.0);
-  EXPECT_EQ(getDrawAnnotationScale(t.get(), nullptr), 1.0);
-  EXPECT_EQ(getDrawAnnotationScale(nullptr, nullptr), 1.0);
+  EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(make<OdDgText3d>().get(), nullptr), 1.0);
+  EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(t.get(), nullptr), 1.0);
+  EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(nullptr, nullptr), 1.0);
 
   struct Case
   {
@@ -88,7 +90,7 @@ TEST_F(DrawUtilities, DrawAnnotationScaleComesFromTheDrawingData)
   {
     SCOPED_TRACE(c.scale);
     db->setAuxData(auxData(c.scale, c.flags).get());
-    EXPECT_EQ(getDrawAnnotationScale(t.get(), nullptr), c.expected);
+    EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(t.get(), nullptr), c.expected);
   }
 
   // A context's own data wins; a context without data takes the chain's
@@ -96,9 +98,9 @@ TEST_F(DrawUtilities, DrawAnnotationScaleComesFromTheDrawingData)
   db->setAuxData(auxData(3.0).get());
   AuxDraw draw;
   draw.traits.aux = auxData(6.0);
-  EXPECT_EQ(getDrawAnnotationScale(t.get(), &draw), 6.0);
+  EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(t.get(), &draw), 6.0);
   draw.traits.aux.release();
-  EXPECT_EQ(getDrawAnnotationScale(t.get(), &draw), 1.0);
+  EXPECT_EQ(OdDgGraphicsElement::getDrawAnnotationScale(t.get(), &draw), 1.0);
 }
 
 TEST_F(DrawUtilities, UsesAnnotationScaleWhenTheScalesDiffer)
@@ -114,36 +116,36 @@ TEST_F(DrawUtilities, UsesAnnotationScaleWhenTheScalesDiffer)
     SCOPED_TRACE(testing::Message() << c.own << " vs " << c.drawing);
     OdSmartPtr<OdDgAnnotationCellHeader3d> t = annotativeCell(c.own);
     db->setAuxData(auxData(c.drawing).get());
-    EXPECT_EQ(usesAnnotationScale(t.get(), nullptr), c.expected);
+    EXPECT_EQ(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr), c.expected);
   }
   OdSmartPtr<OdDgAnnotationCellHeader3d> t = annotativeCell(2.0);
   db->setAuxData(auxData(4.0, 0x8).get());
-  EXPECT_FALSE(usesAnnotationScale(t.get(), nullptr)); // scaling switched off
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr)); // scaling switched off
   db->setAuxData(nullptr);
-  EXPECT_FALSE(usesAnnotationScale(t.get(), nullptr)); // no drawing data
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr)); // no drawing data
   db->setAuxData(auxData(4.0).get());
-  EXPECT_TRUE(usesAnnotationScale(t.get(), nullptr));
+  EXPECT_TRUE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr));
   // Annotation cells count for the scale, never for the flag test.
-  EXPECT_FALSE(hasAnnotationFlag(t.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(t.get()));
   // A model that switches annotation off.
   model()->setFlagBit12(true);
-  EXPECT_FALSE(usesAnnotationScale(t.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr));
   model()->setFlagBit12(false);
-  EXPECT_TRUE(usesAnnotationScale(t.get(), nullptr));
+  EXPECT_TRUE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr));
   t->setAnnotative(false);
-  EXPECT_FALSE(usesAnnotationScale(t.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(t.get(), nullptr));
   // A text that is not annotative.
   OdSmartPtr<OdDgText3d> text = make<OdDgText3d>();
   db->addElement(text.get(), 0, db->getDefaultModelId());
-  EXPECT_FALSE(hasAnnotationFlag(text.get()));
-  EXPECT_FALSE(usesAnnotationScale(text.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(text.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(text.get(), nullptr));
   // Lines never draw annotative; null neither.
   OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
   db->addElement(line.get(), 0, db->getDefaultModelId());
-  EXPECT_FALSE(usesAnnotationScale(line.get(), nullptr));
-  EXPECT_FALSE(hasAnnotationFlag(line.get()));
-  EXPECT_FALSE(usesAnnotationScale(nullptr, nullptr));
-  EXPECT_FALSE(hasAnnotationFlag(nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(line.get(), nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(line.get()));
+  EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(nullptr, nullptr));
+  EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(nullptr));
 }
 
 TEST_F(DrawUtilities, ModelScaleFactorByFlags)
@@ -213,20 +215,40 @@ TEST_F(DrawUtilities, TopOwnerAndModelIdsDownTheTree)
   OdSmartPtr<OdDgLine3d> deep = make<OdDgLine3d>();
   inner->add(deep.get());
   // Nothing here holds a graphics node: no owner is the top owner.
-  EXPECT_TRUE(getTopOwnerId(cell.get()).isNull());
-  EXPECT_TRUE(getTopOwnerId(deep.get()).isNull());
-  EXPECT_TRUE(getTopOwnerId(nullptr).isNull());
+  EXPECT_TRUE(OdDgGraphicsElement::getTopOwnerId(cell.get()).isNull());
+  EXPECT_TRUE(OdDgGraphicsElement::getTopOwnerId(deep.get()).isNull());
+  EXPECT_TRUE(OdDgGraphicsElement::getTopOwnerId(nullptr).isNull());
 
   const OdDgElementId someModel = db->getDefaultModelId();
   OdSmartPtr<OdDgCellHeader3d> loose = make<OdDgCellHeader3d>();
-  setModelIdRecursive(cell.get(), OdDgElementId()); // null id: nothing
-  setModelIdRecursive(nullptr, someModel);
-  setModelIdRecursive(cell.get(), someModel);
+  OdDgElement::setModelIdRecursive(cell.get(), OdDgElementId()); // null id: nothing
+  OdDgElement::setModelIdRecursive(nullptr, someModel);
+  OdDgElement::setModelIdRecursive(cell.get(), someModel);
   for (OdDgElement* e : {static_cast<OdDgElement*>(cell.get()), static_cast<OdDgElement*>(member.get()),
                          static_cast<OdDgElement*>(inner.get()), static_cast<OdDgElement*>(deep.get())})
     EXPECT_EQ(e->getRootModelId(), someModel);
-  setModelIdRecursive(loose.get(), someModel);
+  OdDgElement::setModelIdRecursive(loose.get(), someModel);
   EXPECT_EQ(loose->getRootModelId(), someModel);
+}
+
+TEST_F(DrawUtilities, AComplexComponentTakesItsNewOwnersModelDownItsWholeTree)
+{
+  OdSmartPtr<OdDgCellHeader3d> outer = make<OdDgCellHeader3d>();
+  db->addElement(outer.get(), 0, db->getDefaultModelId());
+  // A cell in the database but in no model yet, whose member still names
+  // another model (as one brought over from elsewhere does).
+  OdSmartPtr<OdDgCellHeader3d> inner = make<OdDgCellHeader3d>();
+  db->addElement(inner.get(), 0, OdDgElementId());
+  OdSmartPtr<OdDgLine3d> deep = make<OdDgLine3d>();
+  inner->add(deep.get());
+  const OdDgElementId elsewhere = db->getActiveViewGroupId();
+  ASSERT_FALSE(elsewhere.isNull());
+  deep->storeModelId(elsewhere);
+  ASSERT_EQ(deep->getRootModelId(), elsewhere);
+
+  outer->add(inner.get());
+  EXPECT_EQ(inner->getRootModelId(), db->getDefaultModelId());
+  EXPECT_EQ(deep->getRootModelId(), db->getDefaultModelId());
 }
 
 TEST_F(DrawUtilities, TraitsColourUnlessLocked)
@@ -242,6 +264,40 @@ TEST_F(DrawUtilities, TraitsColourUnlessLocked)
   traits.setLockFlags(0x10);
   setTraitsColorUnlessLocked(7, &traits);
   EXPECT_EQ(traits.color(), 7);
+}
+
+TEST_F(DrawUtilities, EachGuardedTraitsSetterHonoursItsOwnLockBitOnly)
+{
+  OdDbStub* const someStub = reinterpret_cast<OdDbStub*>(db->getDefaultModelId().stub());
+  const OdCmEntityColor red(255, 0, 0);
+  struct Case
+  {
+    const char* what;
+    OdUInt32 lock;
+    std::function<void(OdGiSubEntityTraits*)> set;
+    std::function<bool(const OdGiSubEntityTraits&)> changed;
+  } cases[] = {
+    {"true colour", 0x1, [&](OdGiSubEntityTraits* t) { setTraitsTrueColorUnlessLocked(red, t); },
+     [&](const OdGiSubEntityTraits& t) { return t.trueColor() == red; }},
+    {"line weight", 0x2, [](OdGiSubEntityTraits* t) { setTraitsLineWeightUnlessLocked(35, t); },
+     [](const OdGiSubEntityTraits& t) { return t.lineWeight() == 35; }},
+    {"line type", 0x4, [&](OdGiSubEntityTraits* t) { setTraitsLineTypeUnlessLocked(someStub, t); },
+     [&](const OdGiSubEntityTraits& t) { return t.lineType() == someStub; }},
+    {"layer", 0x10, [&](OdGiSubEntityTraits* t) { setTraitsLayerUnlessLocked(someStub, t); },
+     [&](const OdGiSubEntityTraits& t) { return t.layer() == someStub; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    c.set(nullptr); // no traits: nothing
+    for (OdUInt32 lock : {0x0u, 0x1u, 0x2u, 0x4u, 0x10u})
+    {
+      OdGiDummySubEntityTraits traits;
+      traits.setLockFlags(lock);
+      c.set(&traits);
+      EXPECT_EQ(c.changed(traits), lock != c.lock) << "lock flags " << lock;
+    }
+  }
 }
 
 namespace

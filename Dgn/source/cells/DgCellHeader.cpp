@@ -515,10 +515,12 @@ void OdDgCellHeaderElement::appendMember(OdDgElement* element)
     if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(element))
       inner->adoptPendingMembers();
   }
-  // The member belongs to the cell's model.
+  // The member belongs to the cell's model, and so does everything below
+  // it: a cell brought in from elsewhere must not keep naming the model it
+  // came from further down.
   const OdDgElementId model = getRootModelId();
   if (!model.isNull())
-    element->storeModelId(model);
+    OdDgElement::setModelIdRecursive(element, model);
   m_groupedHoleKnown = false;
   m_closedAreaKnown = 0;
   setModified(true);

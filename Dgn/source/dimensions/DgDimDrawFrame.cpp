@@ -20,7 +20,7 @@ KindDrawFrame::KindDrawFrame(const OdDgDimension& dim, const EDimension& record,
 {
   // The text cache and the scale switch write into what other threads
   // drawing the same annotative element read.
-  if (hasAnnotationFlag(&dim))
+  if (OdDgGraphicsElement::hasAnnotationFlag(&dim))
   {
     m_lock.reset(new OdDgDimensionDrawLock());
     m_lock->lock(&dim, dim.database());

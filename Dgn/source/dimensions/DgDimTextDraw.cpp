@@ -79,14 +79,6 @@ OdDgTextStyleTableRecordPtr recordTextStyle(const EDimension& record, OdDgDataba
   return OdDgTextStyleTableRecordPtr(static_cast<OdDgTextStyleTableRecord*>(entry.get()));
 }
 
-// The frame's colour goes back through the guarded call: a locked colour
-// stays as it is.
-void setColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
-{
-  if ((traits.lockFlags() & 1u) == 0)
-    traits.setTrueColor(color);
-}
-
 // The traits the text asks for: its colour and weight where the text
 // attributes give them, and the solid line style so that fraction bars and
 // symbols never take the element's dashes. Only a DGN drawing resolves
@@ -163,10 +155,10 @@ double odDgDimTextScaleOfDrawing(const OdDgDimension& dimension, OdGiWorldDraw* 
 
 double odDgDimAnnotationFactor(const OdDgDimension& dimension, OdGiWorldDraw* drawContext)
 {
-  if (!drawContext || !usesAnnotationScale(&dimension, drawContext))
+  if (!drawContext || !OdDgGraphicsElement::usesAnnotationScale(&dimension, drawContext))
     return 1.0;
   const double own = dimension.getAnnotationScale();
-  const double factor = getDrawAnnotationScale(&dimension, drawContext) / (std::fabs(own) <= kZero ? 1.0 : own);
+  const double factor = OdDgGraphicsElement::getDrawAnnotationScale(&dimension, drawContext) / (std::fabs(own) <= kZero ? 1.0 : own);
   return std::isfinite(factor) && std::fabs(factor) > kZero ? factor : 1.0;
 }
 
@@ -270,7 +262,7 @@ void OdDgDimTextDraw::restoreFrameSymbology(OdGiWorldDraw* wd, OdDgDimTextDrawSt
     if (state.restoreLineType)
       traits.setLineType(state.savedLineType);
     if (state.restoreColor)
-      setColorUnlessLocked(traits, state.savedColor);
+      setTraitsTrueColorUnlessLocked(state.savedColor, &traits);
   }
   state.restoreLineType = state.restoreColor = false;
 }
@@ -338,7 +330,7 @@ void OdDgDimTextDraw::endDraw(OdGiWorldDraw* wd, OdDgDimTextDrawState& state) co
     if (state.restoreFillType)
       traits.setFillType(static_cast<OdGiFillType>(state.savedFillType));
     if (state.restoreColor)
-      setColorUnlessLocked(traits, state.savedColor);
+      setTraitsTrueColorUnlessLocked(state.savedColor, &traits);
     if (state.restoreLineWeight)
       traits.setLineWeight(state.savedLineWeight);
     if (state.restoreLineType)

@@ -2,7 +2,6 @@
 // for a dimension, and the check sum that tells later whether the
 // dimension changed since its proxy cell was made.
 #include "elements/DgElement.h"
-#include "elements/DgTopOwner.h"
 #include "OdGsDevice.h"
 #include "record/DgLinkageStore.h"
 #include "elements/DgRecordFields.h"
@@ -460,7 +459,7 @@ void OdDgDimension::OptionOwner::optionModified(bool markModified)
   OdGsModel* model = node ? node->model() : nullptr;
   if (!model)
     return;
-  const OdDgElementId parentId = getTopOwnerId(dim);
+  const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(dim);
   const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
   model->onModified(dim, parent.get());
 }

@@ -10,7 +10,6 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
-#include "elements/DgTopOwner.h"
 #include "levels/DgLevelMask.h"
 #include "models/DgViewExtensions.h"
 #include "database/DgSunLight.h"
@@ -688,7 +687,7 @@ void odDgAimViewDistantLight(OdDgView* view, const OdGeVector3d& direction)
   OdGsCache* node = light->gsNode();
   if (OdGsModel* model = node ? node->model() : nullptr)
   {
-    const OdDgElementId top = getTopOwnerId(light);
+    const OdDgElementId top = OdDgGraphicsElement::getTopOwnerId(light);
     OdDgElementPtr parent = top.isNull() || top.isErased() ? OdDgElementPtr() : top.openObject();
     model->onModified(light, parent.get());
   }

@@ -34,9 +34,11 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
       throw OdError(eInvalidInput);
     appendChildId(id);
   }
-  // The component belongs to its owner's model.
+  // The component belongs to its owner's model, and so do its own
+  // components: a complex element brought in from elsewhere must not keep
+  // naming the model it came from below its top.
   const OdDgElementId model = getRootModelId();
   if (!model.isNull())
-    element->storeModelId(model);
+    OdDgElement::setModelIdRecursive(element, model);
   setModified(true);
 }

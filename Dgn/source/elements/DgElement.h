@@ -597,6 +597,11 @@ public:
   // deeper than any file nests end with the null id.
   OdDgElementId getRootModelId() const;
   void storeModelId(const OdDgElementId& model) { m_modelId = model; }
+  // Stores `modelId` in the element and, depth first, in every component of
+  // a complex element (elements/DgTopOwner.cpp). Nothing for a null id or
+  // element; OdError(eNotThatKindOfClass) for a component that opens to no
+  // element.
+  static void setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId);
 
   // The level record the level entry id names in the level table of the
   // element's database, cached until it is erased; null without one.
@@ -2028,6 +2033,27 @@ public:
   using OdDgElement::setGroupValue;
   using OdDgElement::setLineStyleEntryId;
   using OdDgElement::setLineWeight;
+
+  // The annotation scale rules elements draw by (symbology/DgDrawUtilities.cpp).
+  // The annotation scale to draw `element` with: the scale of the drawing
+  // data (the context's when it differs from the chain's, even when the
+  // context has none); 1 for an element outside a model, without drawing
+  // data, with annotation scaling off, or for a scale that counts as zero.
+  // OdError(eNotThatKindOfClass) when the root model id opens to no model.
+  static double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
+  // An annotative dimension, text or text node of a model that does not
+  // switch annotation off (model flag bit 12).
+  static bool hasAnnotationFlag(const OdDgElement* element);
+  // Whether the element's own annotation scale differs (by more than 1e-10,
+  // zero scales counting as 1) from the drawing's: annotative texts, text
+  // nodes, annotation cells, shared cell references, dimensions and tables.
+  static bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
+  // The first owner up the chain that holds a graphics node (never the
+  // element itself); the null id when there is none. OdError
+  // (eNotThatKindOfClass) for an owner that opens to no element
+  // (elements/DgTopOwner.cpp).
+  static OdDgElementId getTopOwnerId(const OdDgElement* element);
+
   OdResult setColorIndex(OdUInt32 color, bool children);
   OdResult setLineWeight(OdInt32 weight, bool children);
   OdResult setLineStyleEntryId(OdInt32 style, bool children);

@@ -3,7 +3,6 @@
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementHooks.h"
 #include "elements/DgElementReactor.h"
-#include "elements/DgTopOwner.h"
 #include "OdGsDevice.h"
 #include "record/DgRecordView.h"
 #include "storage/DgUndoFiler.h"
@@ -690,7 +689,7 @@ void OdDgElement::handOverTo(OdDgElement* replacement)
     // The node now draws another object: its model draws it afresh.
     if (OdGsModel* model = node->model())
     {
-      const OdDgElementId parentId = getTopOwnerId(replacement);
+      const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(replacement);
       const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
       model->onModified(replacement, parent.get());
     }

@@ -1,19 +1,42 @@
-#include "elements/DgTopOwner.h"
+// Walks along an element's owner chain and down its component tree.
+#include "elements/DgElement.h"
 
+#include "storage/DgElementIterator.h"
 #include "OdError.h"
 
 namespace
 {
-// Owner chains deeper than this are damaged (a loop through stubs).
-constexpr int kMaxOwnerDepth = 64;
+// Owner chains and component trees deeper than this are damaged (a loop
+// through stubs).
+constexpr int kMaxDepth = 64;
+
+void setModelIdDown(OdDgElement* element, const OdDgElementId& modelId, int depth)
+{
+  if (!element || depth > kMaxDepth)
+    return;
+  element->storeModelId(modelId);
+  OdDgElementIteratorPtr it = element->newChildIterator();
+  if (it.isNull())
+    return;
+  for (; !it->done(); it->step())
+  {
+    OdRxObjectPtr child = it->elementId().openObject();
+    if (child.isNull())
+      continue;
+    OdDgElement* e = dynamic_cast<OdDgElement*>(child.get());
+    if (!e)
+      throw OdError(eNotThatKindOfClass);
+    setModelIdDown(e, modelId, depth + 1);
+  }
+}
 } // namespace
 
-OdDgElementId getTopOwnerId(const OdDgElement* element)
+OdDgElementId OdDgGraphicsElement::getTopOwnerId(const OdDgElement* element)
 {
   if (!element)
     return OdDgElementId();
   OdDgElementId ownerId = element->ownerId();
-  for (int depth = 0; !ownerId.isNull() && depth <= kMaxOwnerDepth; ++depth)
+  for (int depth = 0; !ownerId.isNull() && depth <= kMaxDepth; ++depth)
   {
     OdRxObjectPtr o = ownerId.openObject();
     if (o.isNull())
@@ -26,4 +49,11 @@ OdDgElementId getTopOwnerId(const OdDgElement* element)
     ownerId = owner->ownerId();
   }
   return OdDgElementId();
+}
+
+void OdDgElement::setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId)
+{
+  if (!element || modelId.isNull())
+    return;
+  setModelIdDown(element, modelId, 0);
 }

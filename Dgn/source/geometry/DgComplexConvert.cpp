@@ -236,7 +236,7 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
   OdGsModel* model = node ? node->model() : nullptr;
   if (!model)
     return;
-  const OdDgElementId parentId = getTopOwnerId(c);
+  const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(c);
   const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
   model->onModified(c, parent.get());
 }

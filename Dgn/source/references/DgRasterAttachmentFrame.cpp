@@ -11,7 +11,6 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgOwnRecordElements.h"
-#include "elements/DgTopOwner.h"
 #include "geometry/DgColorTableElement.h"
 #include "references/DgRasterComponentElements.h"
 
@@ -121,7 +120,7 @@ void OdDgRasterAttachmentHeader::notifyFrameGraphics() const
   OdGsModel* model = node ? node->model() : nullptr;
   if (!model)
     return;
-  const OdDgElementId parentId = getTopOwnerId(frame.get());
+  const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(frame.get());
   const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
   model->onModified(frame.get(), parent.get());
 }

@@ -10,7 +10,6 @@
 #include "cells/DgPolygonLoops.h"
 #include "database/DgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
-#include "elements/DgTopOwner.h"
 #include "extensions/DgXAttributesRaster.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
@@ -73,7 +72,7 @@ void OdDgResterFrameClipItemReactor::modified(const OdDgElement*)
   if (OdGsCache* node = frame->gsNode())
     if (OdGsModel* model = node->model())
     {
-      const OdDgElementId parentId = getTopOwnerId(frame);
+      const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(frame);
       const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
       model->onModified(frame, parent.get());
     }

@@ -133,25 +133,6 @@ bool annotationOf(const OdDgElement* e, bool& flag, double& scale)
   return false;
 }
 
-void setModelIdDown(OdDgElement* element, const OdDgElementId& modelId, int depth)
-{
-  if (!element || depth > kMaxDepth)
-    return;
-  element->storeModelId(modelId);
-  OdDgElementIteratorPtr it = element->newChildIterator();
-  if (it.isNull())
-    return;
-  for (; !it->done(); it->step())
-  {
-    OdRxObjectPtr child = it->elementId().openObject();
-    if (child.isNull())
-      continue;
-    OdDgElement* e = dynamic_cast<OdDgElement*>(child.get());
-    if (!e)
-      throw OdError(eNotThatKindOfClass);
-    setModelIdDown(e, modelId, depth + 1);
-  }
-}
 void brepCellScale(OdDgElement* element, double factor, double unitsFactor, int depth)
 {
   OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(element);
@@ -205,7 +186,7 @@ void applyBRepCellScale(OdDgElement* element, double factor, double unitsFactor)
   brepCellScale(element, factor, unitsFactor, 0);
 }
 
-double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
+double OdDgGraphicsElement::getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
 {
   if (rootModel(element).isNull())
     return 1.0;
@@ -215,7 +196,7 @@ double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* 
   return orOne(aux->getScale());
 }
 
-bool hasAnnotationFlag(const OdDgElement* element)
+bool OdDgGraphicsElement::hasAnnotationFlag(const OdDgElement* element)
 {
   OdSmartPtr<OdDgModel> model = rootModel(element);
   if (model.isNull() || model->getFlagBit12())
@@ -235,7 +216,7 @@ bool hasAnnotationFlag(const OdDgElement* element)
   return false;
 }
 
-bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
+bool OdDgGraphicsElement::usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context)
 {
   OdSmartPtr<OdDgModel> model = rootModel(element);
   if (model.isNull() || model->getFlagBit12())
@@ -307,15 +288,46 @@ OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataFo
   return replacement.isNull() ? id : replacement;
 }
 
+namespace
+{
+// The lock bits of the traits values the setters below leave alone.
+constexpr OdUInt32 kLockColor = 0x1;
+constexpr OdUInt32 kLockLineWeight = 0x2;
+constexpr OdUInt32 kLockLineType = 0x4;
+constexpr OdUInt32 kLockLayer = 0x10;
+
+bool unlocked(const OdGiSubEntityTraits* traits, OdUInt32 lock)
+{
+  return traits && !(traits->lockFlags() & lock);
+}
+} // namespace
+
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits)
 {
-  if (traits && !(traits->lockFlags() & 0x1))
+  if (unlocked(traits, kLockColor))
     traits->setColor(color);
 }
 
-void setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId)
+void setTraitsTrueColorUnlessLocked(const OdCmEntityColor& color, OdGiSubEntityTraits* traits)
 {
-  if (!element || modelId.isNull())
-    return;
-  setModelIdDown(element, modelId, 0);
+  if (unlocked(traits, kLockColor))
+    traits->setTrueColor(color);
+}
+
+void setTraitsLayerUnlessLocked(OdDbStub* layer, OdGiSubEntityTraits* traits)
+{
+  if (unlocked(traits, kLockLayer))
+    traits->setLayer(layer);
+}
+
+void setTraitsLineTypeUnlessLocked(OdDbStub* lineType, OdGiSubEntityTraits* traits)
+{
+  if (unlocked(traits, kLockLineType))
+    traits->setLineType(lineType);
+}
+
+void setTraitsLineWeightUnlessLocked(int lineWeight, OdGiSubEntityTraits* traits)
+{
+  if (unlocked(traits, kLockLineWeight))
+    traits->setLineWeight(lineWeight);
 }

@@ -10,7 +10,6 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgLayerOverrides.h"
-#include "elements/DgTopOwner.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -18,19 +17,10 @@
 class OdDgDatabase;
 
 
-// The annotation scale to draw `element` with: the scale of the drawing
-// data (the context's when it differs from the chain's, even when the
-// context has none); 1 for an element outside a model, without drawing
-// data, with annotation scaling off, or for a scale that counts as zero.
-// OdError(eNotThatKindOfClass) when the root model id opens to no model.
-double getDrawAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
-// An annotative dimension, text or text node of a model that does not
-// switch annotation off (model flag bit 12).
-bool hasAnnotationFlag(const OdDgElement* element);
-// Whether the element's own annotation scale differs (by more than 1e-10,
-// zero scales counting as 1) from the drawing's: annotative texts, text
-// nodes, annotation cells, shared cell references and dimensions only.
-bool usesAnnotationScale(const OdDgElement* element, const OdGiCommonDraw* context);
+// The annotation scale rules (getDrawAnnotationScale, hasAnnotationFlag,
+// usesAnnotationScale) are members of OdDgGraphicsElement, the owner walk
+// (getTopOwnerId) too, and the model id hand-down (setModelIdRecursive) is
+// a member of OdDgElement (elements/DgElement.h).
 // The scale factor of a model: by its flags the line style scale, the
 // annotation scale, or their product; falling back to the database's line
 // style scale and then 1. 1 for a null element or one that is no model.
@@ -41,11 +31,14 @@ double computeScaledDeviation(const OdGiCommonDraw* context, OdGiDeviationType t
 // The level to draw with: the replacement the layer overrides hold, else
 // `id` itself.
 OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataForDgDatabase* auxData);
-// Sets the traits' colour unless their lock flags (bit 0) keep it.
+// Traits setters that leave a value the traits' lock flags keep: colour
+// index and true colour (bit 0x1), layer (0x10), line type (0x4) and line
+// weight (0x2). Nothing without traits.
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits);
-// Stores `modelId` in the element and, depth first, in every component of
-// a complex element. Nothing for a null id or element.
-void setModelIdRecursive(OdDgElement* element, const OdDgElementId& modelId);
+void setTraitsTrueColorUnlessLocked(const OdCmEntityColor& color, OdGiSubEntityTraits* traits);
+void setTraitsLayerUnlessLocked(OdDbStub* layer, OdGiSubEntityTraits* traits);
+void setTraitsLineTypeUnlessLocked(OdDbStub* lineType, OdGiSubEntityTraits* traits);
+void setTraitsLineWeightUnlessLocked(int lineWeight, OdGiSubEntityTraits* traits);
 // When elements move between models of other units: a 3D cell carrying a
 // B-rep body has its transformation scaled by its cached units factor (in
 // a model), takes `unitsFactor` as its new one and, for a factor other

@@ -64,10 +64,10 @@ bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, con
   parts.context = context;
   parts.textField = element.hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
   OdDgTextRecord text = element.textRecord();
-  if (usesAnnotationScale(&element, &draw))
+  if (OdDgGraphicsElement::usesAnnotationScale(&element, &draw))
   {
     const double own = std::fabs(text.getAnnotationScale()) <= kZero ? 1.0 : text.getAnnotationScale();
-    const double factor = getDrawAnnotationScale(&element, &draw) / own;
+    const double factor = OdDgGraphicsElement::getDrawAnnotationScale(&element, &draw) / own;
     if (std::fabs(factor) > kZero)
       scaleForAnnotation(text, factor);
   }
@@ -315,10 +315,10 @@ namespace
 OdGeMatrix3d annotationScaling(const OdDgTextNodeElement& node, const OdGiCommonDraw* draw,
                                const OdGiContext* context)
 {
-  if (!usesAnnotationScale(&node, draw))
+  if (!OdDgGraphicsElement::usesAnnotationScale(&node, draw))
     return OdGeMatrix3d();
   const double own = std::fabs(node.getAnnotationScale()) <= kZero ? 1.0 : node.getAnnotationScale();
-  const double k = getDrawAnnotationScale(&node, draw) / own;
+  const double k = OdDgGraphicsElement::getDrawAnnotationScale(&node, draw) / own;
   if (std::fabs(k - 1.0) <= kZero || std::fabs(k) <= kZero)
     return OdGeMatrix3d();
   std::vector<OdSmartPtr<OdDgTextElement>> texts = node.getTexts();

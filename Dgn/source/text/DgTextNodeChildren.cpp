@@ -59,7 +59,7 @@ void OdDgTextNodeItemReactor::modified(const OdDgElement* child)
   if (!model)
     return;
   // The node itself stays as it is; only its drawing is out of date.
-  const OdDgElementId parentId = getTopOwnerId(owner.get());
+  const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(owner.get());
   const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
   model->onModified(owner.get(), parent.get());
 }

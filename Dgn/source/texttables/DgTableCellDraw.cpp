@@ -24,7 +24,6 @@ namespace
 {
 constexpr double kTol = 1e-10;
 constexpr double kPi = 3.14159265358979323846;
-constexpr OdUInt32 kLockColor = 0x1u;
 constexpr OdInt32 kColorByColor = 194;
 
 OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
@@ -99,12 +98,6 @@ struct DrawState
   OdDgDatabase* db = nullptr;
 };
 
-void setColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
-{
-  if (!(traits.lockFlags() & kLockColor))
-    traits.setTrueColor(color);
-}
-
 // A rectangle filled with a DGN colour index, the traits' fill type put
 // back afterwards.
 void fillRectangle(DrawState& s, OdUInt32 colorIndex, const OdGePoint3d& corner, const OdGeVector3d& x,
@@ -113,7 +106,7 @@ void fillRectangle(DrawState& s, OdUInt32 colorIndex, const OdGePoint3d& corner,
   OdGiSubEntityTraits& traits = *s.traits;
   OdCmEntityColor color(OdCmEntityColor::kByColor);
   if (s.context->resolveColor(colorIndex, color, s.level.get(), s.aux.get(), true, s.db))
-    setColorUnlessLocked(traits, color);
+    setTraitsTrueColorUnlessLocked(color, &traits);
   const OdGiFillType fill = traits.fillType();
   traits.setDrawFlags(traits.drawFlags() | OdGiSubEntityTraits::kDrawContourFill);
   traits.setSecondaryTrueColor(color);
@@ -316,7 +309,7 @@ void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3
       OdCmEntityColor color(OdCmEntityColor::kByColor);
       color.setColorMethod(static_cast<OdCmEntityColor::ColorMethod>(kColorByColor));
       if (s.context->resolveColor(edge.getColorIndex(), color, s.level.get(), s.aux.get(), true, s.db))
-        setColorUnlessLocked(*s.traits, color);
+        setTraitsTrueColorUnlessLocked(color, &*s.traits);
       OdInt32 weight = static_cast<OdInt32>(edge.getLineWeight());
       if (s.context->resolveLineWeight(static_cast<OdInt32>(edge.getLineWeight()), weight, s.level.get(), s.aux.get(),
                                        true, true))

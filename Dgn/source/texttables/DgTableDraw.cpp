@@ -238,9 +238,9 @@ bool OdDgTableElement::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
   OdDgTableElementImpl& table = *m_table;
   bool pushed = false;
-  if (usesAnnotationScale(this, wd))
+  if (OdDgGraphicsElement::usesAnnotationScale(this, wd))
   {
-    const double s = getDrawAnnotationScale(this, wd);
+    const double s = OdDgGraphicsElement::getDrawAnnotationScale(this, wd);
     const double t = std::fabs(table.annotationScale) <= kTol ? 1.0 : table.annotationScale;
     wd->geometry().pushModelTransform(OdGeMatrix3d::scaling(s / t, table.origin));
     pushed = true;
