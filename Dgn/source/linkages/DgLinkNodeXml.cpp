@@ -105,7 +105,7 @@ int depthOf(const XMLNode* node, int depth)
 // The handler data of a kind this system does not know: what "HandlerData"
 // holds, as markup. Kept as the children's markup (text unescaped) so that
 // writing it back gives the same content however often it goes round.
-OdString unknownHandlerData(const XMLElement* handlerData)
+OdString keepUnrecognisedHandlerData(const XMLElement* handlerData)
 {
   if (!handlerData || depthOf(handlerData, 0) > kMaxDepth)
     return OdString();
@@ -439,6 +439,69 @@ void parseMoniker(const OdString& moniker, OdString& fileName, OdString& fullPat
     fileName = widen(rest.c_str());
 }
 
+namespace
+{
+// What "NodeData" says of a node.
+struct NodeData
+{
+  OdString name;
+  OdString handlerName;
+  int type = kDgLinkUnknown;
+  bool valid = true;
+};
+
+// Reads "NodeData": the name, the parent id, the valid flag, the child ids
+// (appended to those held) and the handler with its type. True only when
+// "Name", "ParentAttrID" and "Handler" are all there; the parent and
+// children are taken as read either way. "NodeType" is not read: the type
+// comes from the handler name alone.
+bool readNodeData(const XMLElement* nodeData, NodeData& read, OdDgLinkNodeDocument& out)
+{
+  const XMLElement* name = nodeData->FirstChildElement("Name");
+  const XMLElement* parent = nodeData->FirstChildElement("ParentAttrID");
+  const XMLElement* handler = nodeData->FirstChildElement("Handler");
+  if (parent)
+    out.parentId = static_cast<OdInt32>(childLong(nodeData, "ParentAttrID"));
+  if (const XMLElement* v = nodeData->FirstChildElement("ValidFlag"))
+    read.valid = narrow(widen(v->GetText())) == "true";
+  if (const XMLElement* list = nodeData->FirstChildElement("ChildList"))
+    for (const XMLElement* id = list->FirstChildElement("AttrID"); id; id = id->NextSiblingElement("AttrID"))
+      out.childIds.push_back(
+        static_cast<OdInt32>(std::strtol(narrow(widen(id->GetText())).c_str(), nullptr, 10)));
+  if (!name || !parent || !handler)
+    return false;
+  read.name = childText(nodeData, "Name");
+  read.handlerName = childText(nodeData, "Handler");
+  read.type = linkTypeFromHandler(read.handlerName);
+  return true;
+}
+
+// The node of the type's class with its name, valid flag and the fields
+// "HandlerData" holds for it; an unrecognised one keeps its handler name
+// and data as text. Folders are always valid.
+OdDgLinkNodePtr createLinkNode(const NodeData& read, const XMLElement* handlerData, OdDgLinkNodeDocument& out)
+{
+  OdDgLinkNodePtr node = newNode(read.type);
+  node->setName(read.name);
+  if (read.type != kDgLinkFolder)
+    setValid(*node, read.valid);
+  if (read.type == kDgLinkUnknown)
+  {
+    OdDgUnknownLinkNode& unknown = static_cast<OdDgUnknownLinkNode&>(*node);
+    unknown.setHandlerName(read.handlerName);
+    unknown.setHandlerData(keepUnrecognisedHandlerData(handlerData));
+  }
+  else if (read.type != kDgLinkFolder)
+  {
+    const std::string element = narrow(handlerElementFromLinkType(read.type));
+    const XMLElement* data = handlerData ? handlerData->FirstChildElement(element.c_str()) : nullptr;
+    readKindData(*node, data);
+    out.dataNamespace = data ? widen(data->Attribute("xmlns")) : OdString();
+  }
+  return node;
+}
+} // namespace
+
 bool readLinkNodeXml(const OdString& text, OdDgLinkNodeDocument& out)
 {
   const std::string narrowText = narrow(text);
@@ -452,59 +515,23 @@ bool readLinkNodeXml(const OdString& text, OdDgLinkNodeDocument& out)
   const XMLElement* handlerData = root->FirstChildElement("HandlerData");
   if (!nodeData)
     return true;
-
-  // Parent and children are taken as read even when no node results.
-  const XMLElement* name = nodeData->FirstChildElement("Name");
-  const XMLElement* parent = nodeData->FirstChildElement("ParentAttrID");
-  const XMLElement* handler = nodeData->FirstChildElement("Handler");
-  if (parent)
-    out.parentId = static_cast<OdInt32>(childLong(nodeData, "ParentAttrID"));
-  bool valid = true;
-  if (const XMLElement* v = nodeData->FirstChildElement("ValidFlag"))
-    valid = narrow(widen(v->GetText())) == "true";
-  if (const XMLElement* list = nodeData->FirstChildElement("ChildList"))
-    for (const XMLElement* id = list->FirstChildElement("AttrID"); id; id = id->NextSiblingElement("AttrID"))
-      out.childIds.push_back(
-        static_cast<OdInt32>(std::strtol(narrow(widen(id->GetText())).c_str(), nullptr, 10)));
-  if (!name || !parent || !handler)
+  NodeData read;
+  if (!readNodeData(nodeData, read, out))
     return true;
   out.extraNodeData = extraChildren(nodeData, {"Name", "NodeType", "Handler", "ParentAttrID", "ChildList", "ValidFlag"});
   out.extraRoot = extraChildren(root, {"NodeData", "HandlerData"});
-
-  const OdString handlerName = childText(nodeData, "Handler");
-  const int type = linkTypeFromHandler(handlerName);
-  OdDgLinkNodePtr node = newNode(type);
-  node->setName(childText(nodeData, "Name"));
-  if (type != kDgLinkFolder)
-    setValid(*node, valid);
-  if (type == kDgLinkUnknown)
-  {
-    OdDgUnknownLinkNode& unknown = static_cast<OdDgUnknownLinkNode&>(*node);
-    unknown.setHandlerName(handlerName);
-    unknown.setHandlerData(unknownHandlerData(handlerData));
-  }
-  else if (type != kDgLinkFolder)
-  {
-    const std::string element = narrow(handlerElementFromLinkType(type));
-    const XMLElement* data = handlerData ? handlerData->FirstChildElement(element.c_str()) : nullptr;
-    readKindData(*node, data);
-    out.dataNamespace = data ? widen(data->Attribute("xmlns")) : OdString();
-  }
-  out.node = node;
+  out.node = createLinkNode(read, handlerData, out);
   return true;
 }
 
-OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
+namespace
 {
-  if (!in.node)
-    return OdString();
+// "NodeData": name, node type, handler, parent id, then the child list of
+// a folder or the valid flag of any other node.
+void writeNodeData(const OdDgLinkNodeDocument& in, XMLDocument& doc, XMLElement* nodeData)
+{
   const OdDgLinkNode& node = *in.node;
   const int type = node.getType();
-  XMLDocument doc;
-  XMLElement* root = doc.NewElement("DgnLinkNode");
-  doc.InsertEndChild(root);
-  XMLElement* nodeData = doc.NewElement("NodeData");
-  root->InsertEndChild(nodeData);
   addText(nodeData, "Name", node.getName());
   addText(nodeData, "NodeType", widen(type == kDgLinkFolder ? "Branch" : "Leaf"));
   const OdDgUnknownLinkNode* unknown = dynamic_cast<const OdDgUnknownLinkNode*>(&node);
@@ -520,10 +547,15 @@ OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
   else
     addText(nodeData, "ValidFlag", widen(odDgLinkNodeIsValid(node) ? "true" : "false"));
   putExtraChildren(nodeData, in.extraNodeData);
+}
 
-  XMLElement* handlerData = doc.NewElement("HandlerData");
-  root->InsertEndChild(handlerData);
-  if (unknown)
+// "HandlerData": empty for a folder, the kept text of an unrecognised node,
+// else the element named after the type with the node's fields.
+void writeHandlerData(const OdDgLinkNodeDocument& in, XMLDocument& doc, XMLElement* handlerData)
+{
+  const OdDgLinkNode& node = *in.node;
+  const int type = node.getType();
+  if (const OdDgUnknownLinkNode* unknown = dynamic_cast<const OdDgUnknownLinkNode*>(&node))
     putUnknownHandlerData(handlerData, unknown->getHandlerData());
   else if (type != kDgLinkFolder)
   {
@@ -535,6 +567,22 @@ OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
     handlerData->InsertEndChild(data);
     writeKindData(node, data);
   }
+}
+} // namespace
+
+OdString writeLinkNodeXml(const OdDgLinkNodeDocument& in)
+{
+  if (!in.node)
+    return OdString();
+  XMLDocument doc;
+  XMLElement* root = doc.NewElement("DgnLinkNode");
+  doc.InsertEndChild(root);
+  XMLElement* nodeData = doc.NewElement("NodeData");
+  root->InsertEndChild(nodeData);
+  writeNodeData(in, doc, nodeData);
+  XMLElement* handlerData = doc.NewElement("HandlerData");
+  root->InsertEndChild(handlerData);
+  writeHandlerData(in, doc, handlerData);
   putExtraChildren(root, in.extraRoot);
   std::string text = print(doc);
   text += "\r\n";
