@@ -9,6 +9,7 @@
 #include "OdGiRasterImagePixels.h"
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
+#include "linkages/DgElementOrigin.h"
 #include "references/DgRasterAttachmentLink.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterImageDraw.h"
@@ -313,4 +314,16 @@ TEST_F(RasterAttachmentFrame, TheFramesLayersAreThoseOfTheAttachmentsPage)
   EXPECT_TRUE(s.origin.isEqualTo(OdGePoint3d(10, 20, 0)));
   ASSERT_EQ(s.layerOverrides.count(0), 1u);
   EXPECT_FALSE(s.layerOverrides.at(0));
+}
+
+TEST_F(RasterAttachmentFrame, AFrameStandsWhereItsAttachmentsImageBegins)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  const OdGePoint3d fallback(-1, -2, -3);
+  EXPECT_TRUE(getElementOrigin(OdDgElementPtr(f.get()), fallback).isEqualTo(OdGePoint3d(10, 20, 0)));
+  a->setOrientation(OdGePoint3d(-4, 5, 6), OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+  EXPECT_TRUE(getElementOrigin(OdDgElementPtr(f.get()), fallback).isEqualTo(OdGePoint3d(-4, 5, 6)));
 }
