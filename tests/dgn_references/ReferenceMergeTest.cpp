@@ -32,6 +32,8 @@
 #include "linkages/DgLinkageKinds.h"
 #include "tables/DgTables.h"
 #include "cells/DgSharedCellElements.h"
+#include "groups/DgNamedGroup.h"
+#include "symbology/DgDrawUtilities.h"
 
 #include "ReferenceTestKit.h"
 #include "../dgn_testkit/AttachPathProxy.h"
@@ -420,6 +422,70 @@ TEST_F(ReferenceMerge, AModelOfTheHostFileIsCopiedWhereTheAttachmentShowsIt)
         << i << ": " << boundary->getPointAt(i).x << ", " << boundary->getPointAt(i).y << " w " << w;
 }
 
+// The cell merge: the named group is taken unless the attachment has a
+// logical name, and the copies' line style scales take the merge's scale
+// (the host's drawing scale for model scale mode 0) in one file's units.
+TEST_F(ReferenceMerge, ACellMergeTakesTheNamedGroupUnlessNamedLogicallyAndScalesLineStyles)
+{
+  OdDgModelPtr source = addModel("Plan");
+  std::vector<OdSmartPtr<OdDgLine3d>> lines;
+  for (double y : {0.0, 5.0})
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, y, 0));
+    line->setEndPoint(OdGePoint3d(10, y, 0));
+    line->setLineStyleScale(2.0);
+    source->addElement(line.get());
+    lines.push_back(line);
+  }
+  OdDgNamedGroupHeaderPtr group = OdDgNamedGroupHeader::createObject();
+  group->setName(OdString("Walls"));
+  source->addElement(group.get());
+  OdDgNamedGroupItem member;
+  member.setPath({lines[1]->elementId().getHandle()});
+  ASSERT_TRUE(group->addMember(member));
+  host->setLineStyleScale(4.0);
+  ASSERT_EQ(4.0, getModelScaleFactor(host.get()));
+
+  struct Case
+  {
+    const char* logicalName;
+    std::size_t lines;
+  } cases[] = {{"", 1}, {"North", 2}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.logicalName);
+    OdDgReferenceFields f;
+    f.flags2 = 1u << 1;
+    OdDgElementPtr e = newAttachment(f);
+    e->setStringLinkageText(kDgRefHostModelName, OdString("Plan"));
+    e->setStringLinkageText(kDgRefNamedGroupName, OdString("Walls"));
+    if (*c.logicalName)
+      e->setStringLinkageText(kDgRefLogicalName, OdString(c.logicalName));
+    host->addElement(e.get());
+    ASSERT_TRUE(host->mergeReferenceAttachment(e.get(), OdDgElementId(), 1, false, false, false));
+    OdDgElementPtr cellElement = host->graphicElementIds().back().openObject();
+    OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(cellElement.get());
+    ASSERT_NE(cell, nullptr);
+    std::vector<OdSmartPtr<OdDgLine3d>> copies;
+    for (const OdDgElementId& id : cell->childIds())
+    {
+      OdSmartPtr<OdDgLine3d> l = OdDgLine3d::cast(id.openObject().get());
+      if (!l.isNull())
+        copies.push_back(l);
+    }
+    ASSERT_EQ(c.lines, copies.size());
+    if (c.lines == 1)
+    {
+      EXPECT_TRUE(copies[0]->getStartPoint().isEqualTo(OdGePoint3d(0, 5, 0)));
+    }
+    for (const OdSmartPtr<OdDgLine3d>& l : copies)
+      EXPECT_DOUBLE_EQ(8.0, l->getLineStyleScale());
+  }
+  // The sources keep theirs.
+  EXPECT_DOUBLE_EQ(2.0, lines[0]->getLineStyleScale());
+}
+
 TEST(ReferenceClip, ClipPointsGiveABoundaryLoopAndMaskLoops)
 {
   OdDgModuleScope module;
@@ -530,9 +596,9 @@ TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex
   ASSERT_FALSE(view.isNull());
   ASSERT_EQ(2, view->getIndex());
 
-  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, OdDgElementId()).isNull());
-  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, host->elementId()).isNull());
-  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, view->elementId()).isNull());
+  EXPECT_TRUE(OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(OdDgElementId()).isNull());
+  EXPECT_TRUE(OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(host->elementId()).isNull());
+  EXPECT_TRUE(OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(view->elementId()).isNull());
 
   // The attachment's masks for views 1 and 2.
   OdDgElementId attachmentMask;
@@ -545,7 +611,7 @@ TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex
     if (index == 2)
       attachmentMask = id;
   }
-  EXPECT_EQ(attachmentMask, odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+  EXPECT_EQ(attachmentMask, OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(view->elementId()));
   EXPECT_EQ(attachmentMask, odDgReferenceFindChildLevelMask(*e, 2)->elementId());
   EXPECT_TRUE(odDgReferenceFindChildLevelMask(*e, 5).isNull());
 
@@ -554,14 +620,14 @@ TEST_F(ReferenceMerge, TheViewsOwnMaskDecidesBeforeTheAttachmentsMaskForItsIndex
   own->setReferenceAttachId(e->elementId());
   view->add(own.get());
   ASSERT_FALSE(own->elementId().isNull());
-  EXPECT_EQ(own->elementId(), odDgReferenceFindLevelMaskForView(*e, view->elementId()));
+  EXPECT_EQ(own->elementId(), OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(view->elementId()));
 
   // Named views have no say.
   OdDgViewPtr named = OdDgView::createObject();
   named->setViewFlagB15(true);
   db->addElement(named.get(), 0);
   EXPECT_TRUE(named->isNamedView());
-  EXPECT_TRUE(odDgReferenceFindLevelMaskForView(*e, named->elementId()).isNull());
+  EXPECT_TRUE(OdDgReferenceAttachmentHeader::cast(e.get())->findLevelMaskForView(named->elementId()).isNull());
 }
 
 TEST_F(ReferenceMerge, AnAttachmentIsClippedByPointsOrByAClipElementThatExists)

@@ -669,6 +669,10 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
   // The host has the level too, under another entry id.
   addLevel(host.get(), "Road", 70);
+  OdDgLevelTableRecordPtr hostDefault =
+      OdDgLevelTableRecord::cast(host->getLevelTable()->getAt(OdString("Default")).openObject().get());
+  ASSERT_FALSE(hostDefault.isNull());
+  hostDefault->setDescription(OdString("host default"));
   OdDgModelPtr model = host->models().front();
   OdDgElementPtr outer = attachments(host.get()).front();
   OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(outer.get()).get();
@@ -737,6 +741,12 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   OdDgLevelTablePtr levels = OdDgLevelTable::cast(host->getReferenceLevelTable(shown->elementId()).get());
   ASSERT_FALSE(levels.isNull());
   EXPECT_FALSE(levels->getAt(OdString("Default")).isNull());
+  // The default level is a copy of the host's under the table's own id.
+  OdDgLevelTableRecordPtr newDefault = OdDgLevelTableRecord::cast(levels->getAt(64, true).openObject().get());
+  ASSERT_FALSE(newDefault.isNull());
+  EXPECT_EQ(OdString("host default"), newDefault->getDescription());
+  EXPECT_FALSE(newDefault->elementId().isErased());
+  EXPECT_EQ(levels->elementId(), newDefault->ownerId());
   // The view keeps a mask for the new attachment that hides Road under the
   // host's entry id, as the old one hid it under the referenced file's.
   ASSERT_EQ(viewChildren + 2, view->childIds().size());

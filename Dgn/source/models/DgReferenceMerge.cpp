@@ -192,13 +192,14 @@ OdDgElementPtr odDgReferenceFindChildLevelMask(const OdDgElement& attachment, Od
   return OdDgElementPtr();
 }
 
-OdDgElementId odDgReferenceFindLevelMaskForView(const OdDgElement& attachment, const OdDgElementId& viewId)
+OdDgElementId OdDgReferenceAttachmentHeader::findLevelMaskForView(const OdDgElementId& viewId) const
 {
   if (viewId.isNull())
     return OdDgElementId();
   OdDgViewPtr view = OdDgView::cast(viewId.openObject().get());
   if (view.isNull() || view->isNamedView())
     return OdDgElementId();
+  const OdDgElement& attachment = *this;
   const OdDgElementId self = attachment.elementId();
   for (const OdDgElementId& id : view->childIds())
   {
@@ -797,6 +798,67 @@ void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment,
   }
 }
 
+namespace
+{
+double positiveOr1(double v)
+{
+  return v > 0.0 && std::isfinite(v) ? v : 1.0;
+}
+} // namespace
+
+bool mergeReferenceAsCell(OdDgModel& host, const OdDgModel& refModel, const OdString& groupName,
+                          const OdGeMatrix3d& placement, int cloneMode, double scale, OdDgModelContentCopies& copies,
+                          bool clipComputed, const OdGiClipBoundary& clip, const OdGiComplexClipBoundary& loops)
+{
+  OdDgDatabase* db = host.database();
+  OdDgDatabase* refDb = refModel.database();
+  if (!db || !refDb)
+    return false;
+  // r: host master units in one referenced master unit (both through the
+  // metre); u: one host UOR in host working units over one referenced UOR
+  // in the referenced model's; w: host UORs in one working unit.
+  const OdDgUnitDefinition hostMaster = host.getMasterUnit();
+  const OdDgUnitDefinition refMaster = refModel.getMasterUnit();
+  const double r = positiveOr1(refMaster.denominator / hostMaster.denominator * hostMaster.numerator /
+                               refMaster.numerator);
+  const double u = positiveOr1(host.convertUORsToWorkingUnits(1.0) / refModel.convertUORsToWorkingUnits(1.0));
+  const double w = host.convertWorkingUnitsToUORs(1.0);
+
+  OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(host, refModel.getName(), true);
+  // The copies come in plain: the clone's own line-style ratio is kept at
+  // one (the host's drawing scale over itself), and the definitions kept
+  // in master units take the unit ratio 1/u.
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(refDb == db ? 8 : 11);
+  mapping->setOriginDatabase(refDb);
+  const bool result = host.copyContentFrom(cell.get(), &refModel, groupName, OdGeMatrix3d::kIdentity, cloneMode,
+                                           getModelScaleFactor(&host), true, true, *mapping, copies);
+  // The cell's children keep model coordinates here, so the cell with its
+  // content goes where the attachment shows it, as the plain copy does.
+  cell->transformBy(placement);
+  for (const OdDgElementId& id : copies.modelCopies)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr copy = id.openObject(kDgForWrite);
+    if (copy.isNull())
+      throw OdError(eNotThatKindOfClass);
+    if (OdDgGraphicsElement::cast(copy.get()).get())
+      odDgScaleLineStyleScale(copy.get(), u * scale / r);
+  }
+  if (clipComputed)
+  {
+    OdSmartPtr<OdDgAttributeLinkage> linkage = odDgReferenceMergeClipLinkage(clip, loops, OdGeMatrix3d::kIdentity, w);
+    if (!linkage.isNull())
+    {
+      // The element takes a linkage whose header says its size.
+      const OdDgLinkageBytes whole = odDgLinkageStoredForm(*linkage);
+      const OdDgAttributeLinkagePtr stored = odDgCreateLinkage(whole.data(), whole.size());
+      cell->addLinkage(linkage->getPrimaryId(), stored.get(), true);
+    }
+  }
+  return result;
+}
+
 bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const OdDgModel& refModel, int cloneMode)
 {
   OdDgDatabase* db = host.database();
@@ -828,7 +890,7 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
     throw OdError(eNotThatKindOfClass);
   header->setFileName(OdString());
   header->setFullFileName(OdString());
-  header->setStringLinkageText(kDgRefModelName, name);
+  header->setModelName(name);
   header->setLogicalName(name);
   host.addElement(header);
 
@@ -872,12 +934,13 @@ bool odDgMergeReferenceAsModel(OdDgModel& host, OdDgElement& attachment, const O
       const OdDgElementId existing = newLevels->getAt(copy->getEntryId(), true);
       if (copy->getEntryId() == 64 && !existing.isNull())
       {
-        // The default level keeps the table's own record.
+        // The default level keeps the table's own id: the new record takes
+        // it over from the one the table was emptied of.
         OdDgElementPtr target = existing.openObject();
         if (!target.isNull())
         {
           target->erase(false);
-          odDgCopyLevelSymbology(*OdDgLevelTableRecord::cast(target.get()), *copy, OdDgMergeColorMap(), false);
+          target->handOverTo(copy.get());
           placed = existing;
         }
       }
@@ -929,7 +992,8 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
 
   const OdGeMatrix3d placement = odDgReferencePlacement(*refModel, ref, odDgReferenceEffectiveScale(*this, *refModel, ref));
   const double scale = odDgReferenceMergeScale(*this, *refModel, ref);
-  const OdString groupName = ref.getHostModelName().isEmpty() ? ref.getNamedGroupName() : OdString();
+  // An attachment known by a logical name shows the whole model.
+  const OdString groupName = ref.getLogicalName().isEmpty() ? ref.getNamedGroupName() : OdString();
 
   OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(refDb == db ? 8 : 11);
   mapping->setOriginDatabase(refDb);
@@ -958,25 +1022,8 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
       // One cell holds the content, placed where the attachment shows it;
       // a computed clip becomes the cell's boundary clip.
       asCell = true;
-      OdSmartPtr<OdDgCellHeaderElement> cell = newHostCell(*this, refModel->getName(), true);
-      result = copyContentFrom(cell.get(), refModel.get(), groupName, OdGeMatrix3d::kIdentity, cloneMode, scale,
-                               true, true, *mapping, copies);
-      if (result)
-      {
-        cell->transformBy(placement);
-        if (clipComputed)
-        {
-          OdSmartPtr<OdDgAttributeLinkage> linkage =
-              odDgReferenceMergeClipLinkage(clip, loops, OdGeMatrix3d::kIdentity, convertWorkingUnitsToUORs(1.0));
-          if (!linkage.isNull())
-          {
-            // The element takes a linkage whose header says its size.
-            const OdDgLinkageBytes whole = odDgLinkageStoredForm(*linkage);
-            const OdDgAttributeLinkagePtr stored = odDgCreateLinkage(whole.data(), whole.size());
-            cell->addLinkage(linkage->getPrimaryId(), stored.get(), true);
-          }
-        }
-      }
+      result = mergeReferenceAsCell(*this, *refModel, groupName, placement, cloneMode, scale, copies, clipComputed,
+                                    clip, loops);
     }
     else
     {
@@ -1021,7 +1068,8 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
     usedLevelNames.insert(level->getName());
     odDgCopyLevelSymbology(*copy, *level, colorMap, remapNeeded);
   }
-  const OdDgElementId maskId = odDgReferenceFindLevelMaskForView(*attachment, viewId);
+  const OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(attachment).get();
+  const OdDgElementId maskId = header ? header->findLevelMaskForView(viewId) : OdDgElementId();
   OdDgLevelMaskPtr mask = OdDgLevelMask::cast(maskId.openObject().get());
   const bool followsHost = odDgReferenceLevelDisplayFollowsHost(attachment);
   if (!mask.isNull())

@@ -9,6 +9,7 @@
 #include "tables/DgColorTable.h"
 #include "elements/DgElement.h"
 #include "models/DgMergedSymbology.h"
+#include "models/DgModelCopy.h"
 #include "references/DgReferenceRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiGeometry.h"
@@ -61,11 +62,6 @@ OdUInt64 odDgReferenceFindCopyHandle(OdUInt64 h, const OdDgElementIdMap<OdDgElem
 // opened for write; null when none.
 OdDgElementPtr odDgReferenceFindChildLevelMask(const OdDgElement& attachment, OdUInt16 viewIndex);
 
-// The mask that decides the attachment's levels in a view: the view's own
-// mask for the attachment, else the attachment's mask for the view index;
-// null for a null id, an element that is no view, or a named view.
-OdDgElementId odDgReferenceFindLevelMaskForView(const OdDgElement& attachment, const OdDgElementId& viewId);
-
 // Clip points, or a clip element that the first dependency linkage names
 // and the database holds.
 bool odDgReferenceIsAttachmentClipped(const OdDgElement& attachment);
@@ -111,6 +107,18 @@ void odDgReferenceTransferAttachmentLevelMasks(const OdDgElement& oldAttachment,
                                                const OdDgElementIdMap<OdDgElementId>& levelIdMap,
                                                const OdDgElementIdMap<OdDgElementId>& referenceCopies,
                                                bool hideUnlistedLevels);
+
+// The cell merge: the referenced model's content (or its named group)
+// copied into one new cell of the host model on the default level, named
+// after the referenced model and placed by `placement`; the copies' line
+// style scales take u x scale / r (u the host's working units per UOR over
+// the referenced model's, r the host's master units in one referenced
+// master unit) and a computed clip becomes the cell's boundary clip
+// linkage. `copies` is filled as the clone copy fills it. The copy's
+// result.
+bool mergeReferenceAsCell(OdDgModel& host, const OdDgModel& refModel, const OdString& groupName,
+                          const OdGeMatrix3d& placement, int cloneMode, double scale, OdDgModelContentCopies& copies,
+                          bool clipComputed, const OdGiClipBoundary& clip, const OdGiComplexClipBoundary& loops);
 
 // The separate-model merge: the referenced model (of another file) copied
 // into a new model of the host file named by odDgReferenceMergedModelName,

@@ -118,6 +118,11 @@ public:
   // found or built; kDgForNotify the kept table as it is. Null outside a
   // database.
   OdSmartPtr<OdDgLevelTable> getLevelTable(OdDgOpenMode mode) const;
+  // The mask that decides this attachment's levels in a view: the view's
+  // own mask for the attachment, else the attachment's mask for the view's
+  // index (16-bit compare); null for a null id, an element that is no view,
+  // or a named view (models/DgReferenceMerge.cpp).
+  OdDgElementId findLevelMaskForView(const OdDgElementId& viewId) const;
 
   // The database and model of the file this attachment shows, found and
   // read once per host database (references/DgReferencedFiles.h); null when
