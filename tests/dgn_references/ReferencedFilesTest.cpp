@@ -753,7 +753,7 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   // The group comes along for the new attachment; its mask names the copy
   // of the nested attachment in the new model.
   OdDgReferenceAttachmentLevelMaskGroupPtr carriedGroup =
-      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds()[viewChildren].openObject().get());
+      OdDgReferenceAttachmentLevelMaskGroup::cast(view->childIds().back().openObject().get());
   ASSERT_FALSE(carriedGroup.isNull());
   EXPECT_EQ(shown->elementId().getHandle(), carriedGroup->getReferenceAttachHandle());
   ASSERT_EQ(1u, carriedGroup->childIds().size());
@@ -766,11 +766,14 @@ TEST_F(ReferencedFiles, AClippedModelWithAttachmentsBecomesAModelOfTheHostShownT
   EXPECT_NE(0u, leafCopy);
   EXPECT_EQ(leafCopy, carriedLeaf->getLevelTableHandle());
   EXPECT_EQ(leafHandle, leafMask->getLevelTableHandle());
-  OdDgLevelMaskPtr carried = OdDgLevelMask::cast(view->childIds().back().openObject().get());
+  // The mask joins the view before the group.
+  OdDgLevelMaskPtr carried = OdDgLevelMask::cast(view->childIds()[viewChildren].openObject().get());
   ASSERT_FALSE(carried.isNull());
   EXPECT_EQ(shown->elementId(), carried->getReferenceAttachId());
   EXPECT_FALSE(carried->getLevelIsVisibleByEntryId(70));
   EXPECT_TRUE(carried->getLevelIsVisibleByEntryId(64));
+  // And by its name.
+  EXPECT_EQ(2u, carried->getLevelIsVisibleByName(OdString("Road")));
 
   // Merged again, the name is taken: the next model is numbered.
   ASSERT_TRUE(model->mergeReferenceAttachment(outer.get(), OdDgElementId(), 1, false, true, false));

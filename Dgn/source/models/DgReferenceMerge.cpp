@@ -674,7 +674,7 @@ void setMaskedLevel(OdDgLevelMask& mask, const OdDgElementId& newLevel, OdUInt32
   OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(e.get()).get();
   if (!level)
     throw OdError(eNotThatKindOfClass);
-  mask.setLevelIsVisible(level->getEntryId(), v == 1);
+  mask.setLevelIsVisible(level->getEntryId(), level->getName(), v == 1);
 }
 
 // A view's mask of the old attachment, copied for the new one with the
@@ -700,6 +700,18 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
     if (!kept.isNull() && !keptGroup.isNull())
       break;
   }
+  if (!kept.isNull())
+  {
+    const OdDgLevelMask& old = static_cast<const OdDgLevelMask&>(*kept);
+    OdDgElementPtr copy = odDgCopyOfElement(*kept);
+    OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
+    if (!mask)
+      throw OdError(eNotThatKindOfClass);
+    mask->setReferenceAttachId(newAttachment.elementId());
+    for (const auto& pair : levelIdMap)
+      setMaskedLevel(*mask, pair.second, old.getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
+    view.add(mask);
+  }
   // The nested masks of the old attachment now belong to the new one; each
   // names the copy of its nested attachment.
   if (!keptGroup.isNull())
@@ -719,17 +731,6 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
         retargetGroup(*child, odDgReferenceFindCopyHandle(groupHandle(*child), referenceCopies));
     }
   }
-  if (kept.isNull())
-    return;
-  const OdDgLevelMask& old = static_cast<const OdDgLevelMask&>(*kept);
-  OdDgElementPtr copy = odDgCopyOfElement(*kept);
-  OdDgLevelMask* mask = OdDgLevelMask::cast(copy.get()).get();
-  if (!mask)
-    throw OdError(eNotThatKindOfClass);
-  mask->setReferenceAttachId(newAttachment.elementId());
-  for (const auto& pair : levelIdMap)
-    setMaskedLevel(*mask, pair.second, old.getLevelIsVisible(pair.first, hideUnlistedLevels), hideUnlistedLevels);
-  view.add(mask);
 }
 } // namespace
 
