@@ -169,6 +169,12 @@ TEST_F(MergedSymbology, OnlyKindsWithALineStyleScaleAreScaled)
   EXPECT_EQ(2.0, variables->getLineStyleScale());
   // A curve keeps its scale in its line-style linkage.
   EXPECT_DOUBLE_EQ(3.0, static_cast<OdDgCurveElement3d*>(line.get())->getLineStyleScale());
+  // So does a multiline, through its own accessors.
+  OdSmartPtr<OdDgMultiline> ml = OdDgMultiline::createObject();
+  model->addElement(ml.get());
+  ml->setLineStyleScale(2.0);
+  odDgScaleLineStyleScale(ml.get(), 1.5);
+  EXPECT_DOUBLE_EQ(3.0, ml->getLineStyleScale());
 
   odDgScaleLineStyleScale(nullptr, 2.0);
 }

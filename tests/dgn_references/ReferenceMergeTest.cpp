@@ -272,6 +272,36 @@ TEST(ReferenceMergeRules, BaseNamesAndLevelDisplayModes)
   EXPECT_FALSE(odDgReferenceLevelDisplayFollowsHost(nullptr));
 }
 
+// The referenced file's colours through the attachment's adjustment: a
+// neutral one keeps the file's 256 colours, half brightness halves them.
+TEST_F(ReferenceMerge, TheAdjustedColourTableIsTheFilesPaletteThroughTheAdjustment)
+{
+  OdDgElementPtr e = newAttachment(OdDgReferenceFields());
+  host->addElement(e.get());
+  OdDgPalette table;
+  buildAdjustedColorTable(OdDgReferenceAttachment(*e), db.get(), table);
+  const OdDgPalette file = odDgCurrentPalette(db.get());
+  ASSERT_EQ(256u, table.size());
+  for (std::size_t i = 0; i < 256 && i < file.size(); ++i)
+    EXPECT_EQ(file[i], table[i]) << i;
+
+  OdDgReferenceAttachmentHeader* header = OdDgReferenceAttachmentHeader::cast(e.get()).get();
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(header->setValueAdjustment(50.0));
+  buildAdjustedColorTable(OdDgReferenceAttachment(*e), db.get(), table);
+  OdDgPalette white{0xFFFFFFu};
+  odDgAdjustPalette(white, 50.0, 100.0, 0, false, 0.0);
+  EXPECT_EQ(0x7F7F7Fu, white[0]);
+  std::size_t whites = 0;
+  for (std::size_t i = 0; i < 256 && i < file.size(); ++i)
+    if (file[i] == 0xFFFFFFu)
+    {
+      ++whites;
+      EXPECT_EQ(white[0], table[i]) << i;
+    }
+  EXPECT_GT(whites, 0u);
+}
+
 TEST_F(ReferenceMerge, AnAttachmentLeavingNewLevelsToTheHostTakesItsDefault)
 {
   struct Case

@@ -145,13 +145,15 @@ void odDgScaleLineStyleScale(OdDgElement* element, double factor)
 {
   if (!element)
     return;
-  // Curves keep theirs in their line-style modification linkage; shared
-  // cell references and multilines in the element's own scale.
+  // Curves and multilines keep theirs in their line-style modification
+  // linkage; shared cell references in the element's own scale.
   if (OdDgCurveElement2d* c = dynamic_cast<OdDgCurveElement2d*>(element))
     c->setLineStyleScale(c->getLineStyleScale() * factor);
   else if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(element))
     c3->setLineStyleScale(c3->getLineStyleScale() * factor);
-  else if (OdDgSharedCellReference::cast(element).get() || OdDgMultiline::cast(element).get())
+  else if (OdDgMultiline* m = dynamic_cast<OdDgMultiline*>(element))
+    m->setLineStyleScale(m->getLineStyleScale() * factor);
+  else if (OdDgSharedCellReference::cast(element).get())
     element->setLineStyleScale(element->getLineStyleScale() * factor);
 }
 
@@ -662,7 +664,7 @@ void odDgAdaptMergedElement(const OdDgElementId& id, const OdDgMergeColorMap& co
 {
   if (id.isNull() || id.isErased())
     return;
-  OdDgElementPtr element = id.openObject();
+  OdDgElementPtr element = id.openObject(kDgForWrite);
   if (element.isNull())
     return;
   OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(element.get());

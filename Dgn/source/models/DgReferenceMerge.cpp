@@ -94,13 +94,13 @@ bool odDgBuildMergeColorMap(const OdDgPalette& referenced, const OdDgPalette& ho
   return !identity;
 }
 
-OdDgPalette odDgReferenceAdjustedPalette(const OdDgReferenceAttachment& attachment, const OdDgDatabase* referenced)
+void buildAdjustedColorTable(const OdDgReferenceAttachment& attachment, const OdDgDatabase* referenced,
+                             OdDgPalette& table)
 {
-  OdDgPalette palette = odDgCurrentPalette(referenced);
-  palette.resize(256, 0);
+  table = odDgCurrentPalette(referenced);
+  table.resize(256, 0);
   const OdDgReferenceAttachment::ColorAdjustment a = attachment.getColorAdjustment();
-  odDgAdjustPalette(palette, a.brightness, a.saturation, a.absolute ? 1 : 0, a.hueOn, a.hue);
-  return palette;
+  odDgAdjustPalette(table, a.brightness, a.saturation, a.absolute ? 1 : 0, a.hueOn, a.hue);
 }
 
 double odDgReferenceEffectiveScale(const OdDgModel& host, const OdDgModel& referenced,
@@ -989,7 +989,11 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   if (remapNeeded && db->appServices() && !db->appServices()->getMapReferenceColors())
     remapNeeded = false;
   if (remapNeeded)
-    remapNeeded = odDgBuildMergeColorMap(odDgReferenceAdjustedPalette(ref, refDb), odDgCurrentPalette(db), colorMap);
+  {
+    OdDgPalette referenced;
+    buildAdjustedColorTable(ref, refDb, referenced);
+    remapNeeded = odDgBuildMergeColorMap(referenced, odDgCurrentPalette(db), colorMap);
+  }
 
   const OdGeMatrix3d placement = odDgReferencePlacement(*refModel, ref, odDgReferenceEffectiveScale(*this, *refModel, ref));
   const double scale = odDgReferenceMergeScale(*this, *refModel, ref);

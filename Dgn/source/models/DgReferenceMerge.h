@@ -24,7 +24,8 @@ bool odDgBuildMergeColorMap(const OdDgPalette& referenced, const OdDgPalette& ho
 
 // The attachment's palette: the referenced database's colours (the default
 // palette without one) through its colour adjustment.
-OdDgPalette odDgReferenceAdjustedPalette(const OdDgReferenceAttachment& attachment, const OdDgDatabase* referenced);
+void buildAdjustedColorTable(const OdDgReferenceAttachment& attachment, const OdDgDatabase* referenced,
+                             OdDgPalette& table);
 
 // The factor from a length in the referenced model's working units to the
 // host's: through metres with the true scale bit, storage units with bit
