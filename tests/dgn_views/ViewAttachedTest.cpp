@@ -26,6 +26,8 @@
 #include "OdGsLayoutHelper.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgElementCopy.h"
 #include "linestyles/DgTableRecordClasses.h"
 
@@ -595,6 +597,35 @@ TEST(ViewScale, AUnitScaleMovesTheViewsOwnAcsButNotTheLensAngle)
   EXPECT_EQ(view->getCameraLensAngle(), 0.8);
   EXPECT_EQ(view->applyUnitScale(0.0), eInvalidInput);
   EXPECT_TRUE(view->getAcsOrigin().isEqualTo(OdGePoint3d(2, 4, 6)));
+  // What the element base scales follows as well.
+  const double units = view->getUnitsFactor();
+  ASSERT_EQ(view->applyUnitScale(2.0), eOk);
+  EXPECT_DOUBLE_EQ(units * 2.0, view->getUnitsFactor());
+}
+
+TEST(ViewCopies, AViewCopiedIntoAnotherFileTakesItsDisplayStyleAlong)
+{
+  ViewDb t;
+  OdDgDatabasePtr target = t.services->createDatabase();
+  target->initialize();
+  OdDgDisplayStyleTablePtr styles = t.db->getDisplayStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(styles.isNull());
+  OdDgDisplayStyleTableRecordPtr style =
+      OdDgDisplayStyleTableRecord::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+  style->setName(OdString("Shaded"));
+  style->setIndex(3);
+  styles->add(style.get(), true);
+  OdDgViewPtr view = t.newView();
+  view->setDisplayStyleIndex(3);
+  ASSERT_EQ(style->elementId(), view->getDisplayStyleId());
+
+  OdDgCloneIdMap map(target.get());
+  OdDgViewPtr copy = OdDgView::cast(odDgWblockClone(*view, map).get());
+  ASSERT_FALSE(copy.isNull());
+  const OdDgElementId styleCopy = map.lookup(style->elementId());
+  ASSERT_FALSE(styleCopy.isNull());
+  EXPECT_EQ(styleCopy, copy->getDisplayStyleId());
+  EXPECT_GE(copy->getDisplayStyleIndex(), 0);
 }
 
 TEST(ViewFit, AFittedCameraViewHoldsTheBoxBetweenItsPlanes)

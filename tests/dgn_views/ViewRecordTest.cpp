@@ -490,4 +490,18 @@ TEST(DgViewRecord, UnitScaleDoublesDistancesOnly)
   EXPECT_EQ((std::array<double, 3>{{10, 12, 14}}), v.getCamera().position);
   EXPECT_EQ(8.0, v.getCamera().focalLength);
   EXPECT_EQ(0.5, v.getCamera().lensAngle);
+
+  // The camera block alone: its lengths, not its angle or rotation.
+  const OdDgViewCamera before = v.getCamera();
+  v.scaleCameraData(0.5);
+  const OdDgViewCamera& after = v.getCamera();
+  EXPECT_EQ((std::array<double, 3>{{5, 6, 7}}), after.position);
+  EXPECT_EQ(4.0, after.focalLength);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(before.rectangle[i] * 0.5, after.rectangle[i]) << i;
+  EXPECT_EQ(before.frontClip * 0.5, after.frontClip);
+  EXPECT_EQ(before.backClip * 0.5, after.backClip);
+  EXPECT_EQ(before.lensAngle, after.lensAngle);
+  EXPECT_EQ(before.rotation, after.rotation);
+  EXPECT_EQ((std::array<double, 3>{{2, 4, 6}}), v.getOrigin());
 }

@@ -16,6 +16,8 @@
 #include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimStyleRecord.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgDictionary.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "geometry/DgMeshElements.h"
@@ -137,6 +139,28 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     // Models and the containers of a database are not elements to clone.
     if (referenced.isNull() || dynamic_cast<OdDgModel*>(referenced.get()))
       return;
+    // A display style is named by its index in the display style table:
+    // the destination's style of the same name serves, else the copy joins
+    // that table, where the index it gets there names it.
+    if (const OdDgDisplayStyleTableRecord* style = dynamic_cast<const OdDgDisplayStyleTableRecord*>(referenced.get()))
+    {
+      OdDgDisplayStyleTablePtr table = map.destination()->getDisplayStyleTable(kDgOpenForWrite);
+      if (table.isNull())
+        return;
+      const OdDgElementId held = table->getAt(style->getName());
+      if (!held.isNull())
+      {
+        map.assign(id, held);
+        return;
+      }
+      const std::size_t at = clones.size();
+      cloneWithComponents(*referenced);
+      OdDgDisplayStyleTableRecord* copy = dynamic_cast<OdDgDisplayStyleTableRecord*>(clones[at].get());
+      if (!copy)
+        throw OdError(eNotThatKindOfClass);
+      table->add(copy, false);
+      return;
+    }
     cloneWithComponents(*referenced);
   };
   // Levels and line styles are named by number: the translation below

@@ -1039,7 +1039,7 @@ public:
   // triangles display settings name (the templates are mapped by the
   // cloning's remapping). Unmapped handles stay; the set is rebuilt only
   // when something changed. X-attributes of other kinds are passed over.
-  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  virtual void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const;
   bool translateXAttributeReferences(const OdDgIdMapping& mapping);
   // Every linkage as an object, in store order (ascending primary id).
   std::vector<OdSmartPtr<OdDgAttributeLinkage>> getLinkageObjects() const;

@@ -13,6 +13,7 @@
 #include "elements/DgHatchPatterns.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "storage/DgIdMapping.h"
+#include "storage/DgElementIterator.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgModelCopy.h"
 #include "symbology/DgDrawUtilities.h"
@@ -685,11 +686,9 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
 {
   const OdUInt64 oldHandle = oldAttachment.elementId().getHandle();
   OdDgElementPtr kept, keptGroup;
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(view.childIds()))
+  for (OdSmartPtr<OdDgElementIterator> it = view.createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
+    OdDgElementPtr child = it->elementId().openObject();
     if (child.isNull())
       continue;
     OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();

@@ -23,6 +23,7 @@
 #include "lights/DgLightElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "storage/DgElementIterator.h"
 #include "displaystyles/DgDisplayStyleTable.h"
 
 namespace
@@ -288,19 +289,22 @@ void OdDgView::setDisplayStyleId(const OdDgElementId& id)
 
 namespace
 {
-OdSmartPtr<OdDgLevelMask> firstLevelMask(const OdDgElement& view)
+OdSmartPtr<OdDgLevelMask> firstLevelMask(const OdDgView& view)
 {
-  for (const OdDgElementId& id : view.childIds())
+  for (OdSmartPtr<OdDgElementIterator> it = view.createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(id.openObject().get());
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(it->elementId().openObject().get());
     if (!mask.isNull())
       return mask;
   }
   return OdSmartPtr<OdDgLevelMask>();
 }
 } // namespace
+
+OdSmartPtr<OdDgElementIterator> OdDgView::createIterator(bool atBeginning, bool skipErased) const
+{
+  return newChildIterator(atBeginning, skipErased);
+}
 
 bool OdDgView::isLevelVisible(OdUInt32 levelEntryId) const
 {
@@ -407,6 +411,14 @@ void OdDgView::setDependentElement(int which, const OdDgElementId& id)
     odDgAppendLinkage(*this, *dep);
   }
   m_dependent[which] = id;
+}
+
+void OdDgView::collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const
+{
+  OdDgElement::collectXAttributeReferences(report);
+  const OdDgElementId style = getDisplayStyleId();
+  if (!style.isNull())
+    report(style);
 }
 
 void OdDgView::clearDependentCaches()

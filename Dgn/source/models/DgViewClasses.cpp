@@ -427,7 +427,9 @@ OdResult OdDgView::applyUnitScale(double factor)
     const OdGePoint3d o = getAcsOrigin();
     setAcsOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
   }
-  return result;
+  if (result != eOk)
+    return result;
+  return OdDgElement::applyUnitScale(factor);
 }
 
 void OdDgView::setRotation(const std::array<double, 9>& rotation)

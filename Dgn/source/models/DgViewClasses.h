@@ -113,6 +113,8 @@ public:
   OdDgElementId getModelId() const;
   // Adds an element (a level mask) as a component of the view.
   void add(OdDgElement* element);
+  // The view's components (its level masks), from the first or the last.
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
   // Orthography (camera off; OdError(eNotApplicable) otherwise).
   void getOrthographyVisibleBox(std::array<double, 3>& minimum, std::array<double, 3>& maximum) const override;
   void setOrthographyVisibleBox(const std::array<double, 3>& minimum, const std::array<double, 3>& maximum) override;
@@ -123,7 +125,8 @@ public:
   OdUInt32 getRenderMode() const;
   void setRenderMode(OdUInt32 mode);
   std::array<double, 9> getRotation() const;
-  // Distances of the view times `factor` (CDGView::applyUnitScale);
+  // Distances of the view times `factor` (CDGView::applyUnitScale), the
+  // view's own ACS origin, then what the element base scales;
   // eInvalidInput for 0 or a factor that is not finite.
   OdResult applyUnitScale(double factor);
   // The rotation row by row, stored as given.
@@ -256,6 +259,10 @@ public:
   // Forgets both cached dependent elements (after their linkages were
   // translated to other handles).
   void clearDependentCaches();
+  void dependencyReferencesTranslated() override { clearDependentCaches(); }
+  // A copy takes the view's display style along with what its
+  // X-attributes name.
+  void collectXAttributeReferences(const std::function<void(const OdDgElementId&)>& report) const override;
 
   // The distant light the view shines with. With `create` a missing one
   // is made (switched off, with the database's defaults) under an id of

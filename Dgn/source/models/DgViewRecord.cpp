@@ -580,17 +580,22 @@ int CDGView::applyUnitScale(double factor)
   // into the fields scaled above when the record is written.
   if (isCameraOn())
   {
-    for (double& v : m_camera.position)
-      v *= factor;
-    m_camera.focalLength *= factor;
-    for (double& v : m_camera.rectangle)
-      v *= factor;
-    m_camera.frontClip *= factor;
-    m_camera.backClip *= factor;
+    scaleCameraData(factor);
     m_cameraChanged = true;
   }
   m_parametersDirty = true;
   return 0;
+}
+
+void CDGView::scaleCameraData(double factor)
+{
+  for (double& v : m_camera.position)
+    v *= factor;
+  m_camera.focalLength *= factor;
+  for (double& v : m_camera.rectangle)
+    v *= factor;
+  m_camera.frontClip *= factor;
+  m_camera.backClip *= factor;
 }
 
 // ---------------------------------------------------------------------------

@@ -167,6 +167,9 @@ public:
   void setCamera(const OdDgViewCamera& camera);
   void deriveCameraData();
   void storeCameraData();
+  // The camera block's lengths times `factor`: position, focal length, the
+  // visible rectangle and both clip distances.
+  void scaleCameraData(double factor);
 
   // The orthographic box in view coordinates, camera off only (else
   // OdError(eNotApplicable)).
