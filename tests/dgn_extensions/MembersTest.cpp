@@ -157,20 +157,20 @@ TEST_F(DgExtensionMembers, StringLinkagesHandOutTheirTextAndWriteItBack)
 TEST_F(DgExtensionMembers, OleFlagsAreSingleBitsOfTheSeventhWord)
 {
   OdDgOleLinkagePtr ole = make<OdDgOleLinkage>();
-  EXPECT_TRUE(ole->getFlag1());
-  EXPECT_FALSE(ole->getFlag0() || ole->getFlag2() || ole->getFlag5() || ole->getFlag6() || ole->getFlag7());
+  EXPECT_TRUE(ole->getOleFlag1());
+  EXPECT_FALSE(ole->getOleFlag0() || ole->getOleFlag2() || ole->getOleFlag5() || ole->getOleFlag6() || ole->getOleFlag7());
   const OdUInt32 expected[7] = {2, 0, 1, 1, 1, 3, 2};
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(ole->getWord(i), expected[i]) << i;
   ole->setWord(6, 0);
-  ole->setFlag7(true);
+  ole->setOleFlag7(true);
   EXPECT_EQ(ole->getFlagWord(), 0x80u);
   ole->setWord(6, 0xFFFFFFFF);
-  ole->setFlag0(false);
+  ole->setOleFlag0(false);
   EXPECT_EQ(ole->getFlagWord(), 0xFFFFFFFEu);
   // A bool made from 256 is true; a setter's argument is a bool.
-  ole->setFlag5(static_cast<OdUInt8>(256) != 0);
-  EXPECT_FALSE(ole->getFlag5());
+  ole->setOleFlag5(static_cast<OdUInt8>(256) != 0);
+  EXPECT_FALSE(ole->getOleFlag5());
   EXPECT_EQ(ole->getFlagWord(), 0xFFFFFFDEu);
   EXPECT_EQ(codeOf([&] { ole->getWord(17); }), eInvalidIndex);
 }
