@@ -591,6 +591,41 @@ TEST_F(Cloning, ACopiedLevelMaskShowsLevelsByTheirNames)
   }
 }
 
+// A copy whose bits already answer right for every level still takes its
+// states by level name in the destination: each level of the destination
+// is set, so the copy keeps answering by name where the destination knows
+// names for masks.
+TEST_F(Cloning, ACopiedLevelMaskTakesEveryLevelByNameEvenWhereItsBitsAgree)
+{
+  levelIn(source.get(), "A", 300);
+  OdDgViewPtr view = OdDgView::createObject();
+  source->addElement(view.get(), 0);
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  view->add(mask.get());
+  levelIn(target.get(), "A", 300);
+  levelIn(target.get(), "B", 301);
+  // The destination's masks already name levels by name.
+  OdDgLevelMaskIndexTableRecordPtr indexed = OdDgLevelMaskIndexTableRecord::createObject();
+  indexed->setName(OdString("A"));
+  indexed->setIndex(1);
+  ASSERT_EQ(target->getLevelMaskIndexTable(kDgOpenForWrite)->addIndexRecord(indexed.get()), eOk);
+
+  for (const Way& way : bothWays(*view, target->getNonModelElementCollection().get(), mask->elementId()))
+  {
+    SCOPED_TRACE(way.name);
+    const OdDgElementId copied = way.copy();
+    OdSmartPtr<OdDgLevelMask> there = OdDgLevelMask::cast(copied.isNull() ? nullptr : copied.openObject().get());
+    ASSERT_FALSE(there.isNull());
+    std::map<std::string, OdUInt32> states;
+    OdString name;
+    OdUInt32 state = 0;
+    for (OdUInt32 k = 0; k < 8 && there->getLevelEntryAt(k, name, state) && !name.isEmpty(); ++k)
+      states[std::string(OdAnsiString(name).c_str())] = state;
+    EXPECT_EQ(states["A"], 1u);
+    EXPECT_EQ(states["B"], 1u);
+  }
+}
+
 // A multiline names the levels and line styles of its caps and lines by
 // number; copied into another database by either clone, it names the
 // destination's records of the same names.

@@ -1,11 +1,16 @@
 // The level-mask index table and its records as element classes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "levels/DgLevelMaskIndex.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdMutex.h"
 #include "levels/DgLevelClasses.h"
 #include "linestyles/DgTableRecordClasses.h"
 
@@ -85,6 +90,60 @@ TEST_F(LevelMaskIndexClass, AnErasedNamesakeIsRevived)
   EXPECT_EQ(second->elementId(), id);
   EXPECT_EQ(id.openObject().get(), second.get());
   EXPECT_EQ(table->getIndex(OdString("A")), 1u);
+}
+
+// An erased record and a live one can carry one name (the live one renamed
+// to it); a new record of that name meets the live one and is refused, it
+// does not bring back a second record of the name.
+TEST_F(LevelMaskIndexClass, ALiveNamesakeComesBeforeAnErasedOne)
+{
+  OdDgLevelMaskIndexTableRecordPtr first = record("A", 1);
+  OdDgLevelMaskIndexTableRecordPtr other = record("B", 2);
+  ASSERT_EQ(table->addIndexRecord(first.get()), eOk);
+  ASSERT_EQ(table->addIndexRecord(other.get()), eOk);
+  ASSERT_EQ(first->erase(true), eOk);
+  other->setName(OdString("A"));
+  OdDgLevelMaskIndexTableRecordPtr again = record("A", 3);
+  EXPECT_EQ(table->addIndexRecord(again.get()), eDuplicateRecordName);
+  EXPECT_TRUE(first->elementId().isErased());
+  EXPECT_TRUE(again->elementId().isNull());
+  EXPECT_EQ(table->childIds().size(), 2u);
+  EXPECT_EQ(table->getMaxIndex(), 2u);
+}
+
+// Threads of a database in multi-threaded access share the name maps: the
+// one that finds them stale builds them under the table's pooled lock, so
+// a look-up waits while another holds that lock; outside that mode no lock
+// is taken.
+TEST_F(LevelMaskIndexClass, TheNameMapsAreBuiltUnderThePooledLockInModeTwo)
+{
+  ASSERT_EQ(table->addIndexRecord(record("A", 1).get()), eOk);
+  const void* key = table->elementId().stub();
+  for (const int mode : {2, 0})
+  {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(table->addIndexRecord(record(mode == 2 ? "B" : "C", mode == 2 ? 2 : 3).get()), eOk);
+    db->setMultithreadingMode(mode);
+    odThreadsCounterIncrease();
+    db->mutexPool().lock(key);
+    std::atomic<bool> done{false};
+    OdUInt32 found = 0;
+    std::thread lookUp([&] {
+      odThreadsCounterIncrease();
+      found = table->getIndex(OdString("a"));
+      done = true;
+      odThreadsCounterDecrease();
+    });
+    for (int i = 0; i < 50 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(done.load(), mode != 2);
+    db->mutexPool().unlock(key);
+    lookUp.join();
+    odThreadsCounterDecrease();
+    EXPECT_EQ(found, 1u);
+  }
+  db->setMultithreadingMode(0);
+  EXPECT_EQ(table->getIndex(OdString("c")), 3u);
 }
 
 TEST_F(LevelMaskIndexClass, RecordsStoreTheirIndexAndThreeZeroWords)

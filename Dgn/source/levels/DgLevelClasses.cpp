@@ -12,6 +12,7 @@
 #include "levels/DgLevelRecord.h"
 #include "levels/DgLevelMask.h"
 #include "levels/DgLevelMaskIndex.h"
+#include "elements/DgPoolLock.h"
 #include "levels/DgMaterialAssignmentPE.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "levels/DgLevelTable.h"
@@ -1470,9 +1471,27 @@ void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
       if (!level.isNull())
         shown.emplace_back(level->getName(), source.getLevelIsVisible(id, false) != kHidden);
     }
-  OdDgElementPtr to = levelTable();
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  // The levels here are those of the reference the copy's own handle names
+  // in this database (with no handle, of the attachment that owns it), else
+  // the file's own.
+  const OdUInt64 handle = getLevelTableHandle();
+  OdDgElementId reference;
+  if (handle != 0)
+    reference = db->getElementId(handle);
+  else if (ownerType(*this) == kReferenceAttachmentType)
+    reference = ownerId();
+  OdDgElementPtr to = reference.isNull() ? OdDgElementPtr() : db->getReferenceLevelTable(reference);
+  if (to.isNull())
+    to = db->getLevelTable();
   if (to.isNull())
     return;
+  // Every level is set, also where the copied bits already answer right:
+  // the copy then keeps the states by name of this database, which stay
+  // right when its levels are renumbered.
+  std::vector<std::pair<OdUInt32, bool>> levels;
   for (const OdDgElementId& id : to->childIds())
   {
     if (id.isNull() || id.isErased())
@@ -1488,11 +1507,10 @@ void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
         visible = s.second;
         break;
       }
-    // A level the copy already answers right is left alone: the record
-    // stays as copied where nothing needs to change.
-    if ((getLevelIsVisible(id, false) != kHidden) != visible)
-      setLevelIsVisible(level->getEntryId(), visible);
+    levels.emplace_back(level->getEntryId(), visible);
   }
+  if (!levels.empty())
+    setLevelsVisible(levels);
 }
 
 // ---------------------------------------------------------------------------
@@ -1525,23 +1543,30 @@ void OdDgLevelMaskIndexTableRecord::setIndex(OdUInt32 index)
   replaceOwnData(written);
 }
 
-OdDgLevelMaskIndexTable::OdDgLevelMaskIndexTable()
+OdDgLevelMaskIndexTable::OdDgLevelMaskIndexTable() : m_cache(new OdDgLevelMaskIndexCache())
 {
   initNewRecord(96, 19, false);
 }
 
 OdDgLevelMaskIndexTable::~OdDgLevelMaskIndexTable() = default;
 
-OdDgLevelMaskIndexCache& OdDgLevelMaskIndexTable::cache() const
+const OdDgLevelMaskIndexCache& OdDgLevelMaskIndexTable::cache() const
 {
-  if (!m_cache)
-    m_cache.reset(new OdDgLevelMaskIndexCache());
   // Records that came or went since the maps were built make them stale.
-  if (m_cachedChildren != childIds().size())
+  const std::size_t children = childIds().size();
+  if (!m_cache->isStale() && m_cachedChildren == children)
+    return *m_cache;
+  // Threads of a database shared in multi-threaded access may look names
+  // up at once: the first builds the maps under the table's pooled lock,
+  // the others find them built once they get it.
+  OdDgElementPoolLock lock(elementId(), database());
+  if (m_cachedChildren != children)
   {
     m_cache->markStale();
-    m_cachedChildren = childIds().size();
+    m_cachedChildren = children;
   }
+  if (m_cache->isStale())
+    m_cache->rebuild(*this);
   return *m_cache;
 }
 
@@ -1594,20 +1619,10 @@ OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* 
   if (name.isEmpty())
     return eEmptyRecordName;
   const OdUInt32 index = record->getIndex();
-  OdDgElementId namesake;
-  OdDgElementId sameIndex;
-  for (const OdDgElementId& id : childIds())
-  {
-    // Erased records are looked at too: a namesake among them is revived.
-    OdDgLevelMaskIndexTableRecordPtr r = OdDgLevelMaskIndexTableRecord::cast(
-        id.isNull() ? nullptr : (id.isErased() ? id.stub()->object.get() : id.openObject().get()));
-    if (r.isNull())
-      continue;
-    if (namesake.isNull() && r->getName() == name)
-      namesake = id;
-    if (sameIndex.isNull() && !id.isErased() && r->getIndex() == index)
-      sameIndex = id;
-  }
+  // The table's own look-ups: a live record of the name comes before an
+  // erased one, which is revived only when no live namesake stands.
+  const OdDgElementId namesake = getAt(name, true);
+  const OdDgElementId sameIndex = getAtEntryId(index, false);
   if (!namesake.isNull() && !namesake.isErased())
     return eDuplicateRecordName;
   if (!sameIndex.isNull() && sameIndex != namesake)
@@ -1647,7 +1662,7 @@ OdResult OdDgLevelMaskIndexTable::addIndexRecord(OdDgLevelMaskIndexTableRecord* 
 
 OdUInt32 OdDgLevelMaskIndexTable::getIndex(const OdString& name) const
 {
-  return cache().getIndex(*this, name);
+  return cache().getIndex(name);
 }
 
 OdUInt32 OdDgLevelMaskIndexTable::getLevelIndex(const OdDgLevelTableRecord* level) const
@@ -1674,5 +1689,5 @@ OdUInt32 OdDgLevelMaskIndexTable::getLevelIndexByEntryId(OdUInt32 entryId) const
 
 bool OdDgLevelMaskIndexTable::getNameAtIndex(OdUInt32 index, OdString& name) const
 {
-  return cache().getNameAtIndex(*this, index, name);
+  return cache().getNameAtIndex(index, name);
 }

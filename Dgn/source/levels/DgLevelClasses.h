@@ -434,9 +434,11 @@ public:
   bool getNameAtIndex(OdUInt32 index, OdString& name) const;
 
 private:
-  OdDgLevelMaskIndexCache& cache() const;
-  mutable std::unique_ptr<OdDgLevelMaskIndexCache> m_cache;
-  mutable std::size_t m_cachedChildren = 0;
+  // The maps, built when stale (under the table's pooled lock where
+  // threads share the database).
+  const OdDgLevelMaskIndexCache& cache() const;
+  const std::unique_ptr<OdDgLevelMaskIndexCache> m_cache;
+  mutable std::atomic<std::size_t> m_cachedChildren{0};
 };
 typedef OdSmartPtr<OdDgLevelMaskIndexTable> OdDgLevelMaskIndexTablePtr;
 

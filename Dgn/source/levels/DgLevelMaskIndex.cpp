@@ -73,21 +73,31 @@ void OdDgLevelMaskIndexCache::rebuild(const OdDgElement& table)
   m_stale = false;
 }
 
+OdUInt32 OdDgLevelMaskIndexCache::getIndex(const OdString& name) const
+{
+  auto it = m_byName.find(upper(name));
+  return it == m_byName.end() ? 0 : it->second;
+}
+
+bool OdDgLevelMaskIndexCache::getNameAtIndex(OdUInt32 index, OdString& name) const
+{
+  auto it = m_byIndex.find(index);
+  if (it == m_byIndex.end())
+    return false;
+  name = it->second;
+  return true;
+}
+
 OdUInt32 OdDgLevelMaskIndexCache::getIndex(const OdDgElement& table, const OdString& name)
 {
   if (m_stale)
     rebuild(table);
-  auto it = m_byName.find(upper(name));
-  return it == m_byName.end() ? 0 : it->second;
+  return getIndex(name);
 }
 
 bool OdDgLevelMaskIndexCache::getNameAtIndex(const OdDgElement& table, OdUInt32 index, OdString& name)
 {
   if (m_stale)
     rebuild(table);
-  auto it = m_byIndex.find(index);
-  if (it == m_byIndex.end())
-    return false;
-  name = it->second;
-  return true;
+  return getNameAtIndex(index, name);
 }

@@ -4,6 +4,7 @@
 // table records keep their entry id).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 
@@ -37,17 +38,23 @@ struct OdDgLevelMaskIndexRecordFields
 // Name to index and back over the records of an index table element,
 // built once and kept until marked stale. Names are keyed in upper case;
 // a later record with the same key or index replaces an earlier one.
+// The maps are built by the caller (under the lock it needs) before the
+// look-ups, which only read them.
 class OdDgLevelMaskIndexCache
 {
 public:
   void markStale() { m_stale = true; }
+  bool isStale() const { return m_stale; }
+  void rebuild(const OdDgElement& table);
   // 0 when the name has no index.
+  OdUInt32 getIndex(const OdString& name) const;
+  bool getNameAtIndex(OdUInt32 index, OdString& name) const;
+  // The same, built first when stale (one thread only).
   OdUInt32 getIndex(const OdDgElement& table, const OdString& name);
   bool getNameAtIndex(const OdDgElement& table, OdUInt32 index, OdString& name);
 
 private:
-  void rebuild(const OdDgElement& table);
-  bool m_stale = true;
+  std::atomic<bool> m_stale{true};
   std::map<std::wstring, OdUInt32> m_byName;
   std::map<OdUInt32, OdString> m_byIndex;
 };
