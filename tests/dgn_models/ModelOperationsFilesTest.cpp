@@ -33,6 +33,48 @@ public:
   OdGiContext* context() const override { return dgn.get(); }
 };
 
+// A read lists with each model the view groups and named views of the
+// file that show it, as a look through the view tables finds them.
+TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  std::size_t groups = 0, named = 0;
+  for (const std::string& file : files)
+  {
+    SCOPED_TRACE(file);
+    OdDgDatabasePtr db = services->createDatabase();
+    try
+    {
+      db->readFile(OdString(file.c_str()));
+    }
+    catch (const OdError&)
+    {
+      continue;  // the loader's tests judge the files it refuses
+    }
+    for (const OdDgModelPtr& model : db->models())
+    {
+      if (model->elementId().isNull() || model->elementId().isErased())
+        continue;
+      std::vector<OdDgElementId> walked;
+      for (OdDgElementIteratorPtr it = model->createViewGroupIterator(); !it->done(); it->step())
+        walked.push_back(it->elementId());
+      EXPECT_EQ(odDgModelViewGroupIds(*model), walked);
+      walked.clear();
+      for (OdDgElementIteratorPtr it = model->createNamedViewIterator(); !it->done(); it->step())
+        walked.push_back(it->elementId());
+      EXPECT_EQ(odDgModelNamedViewIds(*model), walked);
+      groups += model->viewGroupIds().size();
+      named += model->namedViewIds().size();
+    }
+  }
+  EXPECT_GT(groups, 0u);
+  RecordProperty("named views listed", static_cast<int>(named));
+}
+
 TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
 {
   const std::vector<std::string> files = dgntest::v8TestFiles();

@@ -2,6 +2,7 @@
 // views, what it refers to, entry ids, sheet values and drawing order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 #include <cstdio>
@@ -36,6 +37,8 @@
 #include "geometry/DgLinearElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "OdMemoryStream.h"
+#include "storage/DgFiler.h"
 
 namespace
 {
@@ -372,7 +375,8 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
 {
   for (const OdDgElementId& g : db->getViewGroupTable()->members())
     ASSERT_EQ(eOk, g.openObject()->erase(true));
-  EXPECT_FALSE(odDgModelApplyFirstViewGroupSetting(*model));
+  // Without a group that stands nothing is fitted.
+  EXPECT_NO_THROW(model->applyFirstViewGroupSetting());
 
   model->graphicElementIds().clear();
   OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
@@ -391,7 +395,7 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
   ASSERT_TRUE(firstView(laterId)->fitToExtents(low, high));
   const std::array<double, 3> small = firstView(laterId)->getDelta();
 
-  ASSERT_TRUE(odDgModelApplyFirstViewGroupSetting(*model));
+  model->applyFirstViewGroupSetting();
   EXPECT_GT(firstView(firstId)->getDelta()[0], 1000.0);
   EXPECT_EQ(small, firstView(laterId)->getDelta());
 }
@@ -629,9 +633,9 @@ TEST_F(ModelOperations, ListedElementsAreBoundToTheModel)
   db->addElement(line.get(), 0, db->getLevelTableId());
   model->graphicElementIds().push_back(line->elementId());
   ASSERT_TRUE(line->getRootModelId().isNull());
-  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, false));
+  EXPECT_EQ(0, model->setLevelFromModel(false));
   EXPECT_TRUE(line->getRootModelId().isNull());
-  EXPECT_EQ(0, odDgModelSetLevelFromModel(*model, true));
+  EXPECT_EQ(0, model->setLevelFromModel(true));
   EXPECT_EQ(model->elementId(), line->getRootModelId());
 }
 } // namespace
@@ -817,3 +821,163 @@ TEST_F(ModelOperations, ASolidJoiningAModelKeepsItsSize)
     EXPECT_EQ(model->elementId(), cell->getRootModelId());
   }
 }
+
+namespace
+{
+bool holds(const std::vector<OdDgElementId>& list, const OdDgElementId& id)
+{
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+std::vector<OdDgElementId> walk(OdDgElementIteratorPtr it)
+{
+  std::vector<OdDgElementId> out;
+  for (; !it->done(); it->step(false, true))
+    out.push_back(it->elementId());
+  return out;
+}
+
+// A model lists the view groups and named views that show it: the group
+// made with it, groups and named views that come to show it, and no longer
+// those that go on to show another model.
+TEST_F(ModelOperations, AModelListsTheViewGroupsAndNamedViewsThatShowIt)
+{
+  const OdDgElementId first = model->getViewGroup(false);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(std::vector<OdDgElementId>{first}, model->viewGroupIds());
+  OdDgModelPtr second = OdDgModel::createObject();
+  second->setName(OdString("Second"));
+  const OdUInt32 entry = odDgModelTableAdd(db.get(), second.get(), true);
+  const OdDgElementId own = second->getViewGroup(false);
+  ASSERT_FALSE(own.isNull());
+  EXPECT_EQ(std::vector<OdDgElementId>{own}, second->viewGroupIds());
+  EXPECT_FALSE(holds(model->viewGroupIds(), own));
+
+  // A group set to show the default model moves to its list.
+  OdDgViewGroup::cast(own.openObject().get())->setModel(model->elementId());
+  EXPECT_TRUE(second->viewGroupIds().empty());
+  EXPECT_EQ((std::vector<OdDgElementId>{first, own}), model->viewGroupIds());
+
+  // A named view goes where its model index points.
+  OdDgViewPtr named = OdDgView::createObject();
+  db->getNamedViewTable(kDgOpenForWrite)->add(named.get());
+  named->setModelIndex(static_cast<OdInt32>(entry));
+  EXPECT_EQ(std::vector<OdDgElementId>{named->elementId()}, second->namedViewIds());
+  EXPECT_FALSE(holds(model->namedViewIds(), named->elementId()));
+  named->setModelIndex(static_cast<OdInt32>(model->getEntryId()));
+  EXPECT_TRUE(second->namedViewIds().empty());
+  EXPECT_TRUE(holds(model->namedViewIds(), named->elementId()));
+
+  // What shows another model is refused; unchecked, a group is listed once.
+  EXPECT_EQ(eInvalidInput, codeOf([&] { second->addViewGroupId(own, true); }));
+  EXPECT_EQ(eInvalidInput, codeOf([&] { second->addNamedViewId(named->elementId()); }));
+  EXPECT_TRUE(second->namedViewIds().empty());
+  second->addViewGroupId(own, false);
+  second->addViewGroupId(own, false);
+  EXPECT_EQ(std::vector<OdDgElementId>{own}, second->viewGroupIds());
+  second->removeViewGroupId(first);
+  EXPECT_EQ(std::vector<OdDgElementId>{own}, second->viewGroupIds());
+  second->removeViewGroupId(own);
+  EXPECT_TRUE(second->viewGroupIds().empty());
+
+  // The walks go over the lists; an erased group is passed over when asked.
+  ASSERT_EQ(eOk, own.openObject()->erase(true));
+  EXPECT_EQ((std::vector<OdDgElementId>{first}), walk(model->createViewGroupIterator(false, true)));
+  EXPECT_EQ(own, model->createViewGroupIterator(false, false)->elementId());
+  EXPECT_EQ(std::vector<OdDgElementId>{named->elementId()}, walk(model->createNamedViewIterator(false, true)));
+  EXPECT_TRUE(second->createViewGroupIterator()->done());
+}
+
+// The level order is handed out and tested only.
+TEST_F(ModelOperations, TheLevelOrderIsCompleteWhenEveryEntryReachesItsLength)
+{
+  const struct
+  {
+    std::vector<OdInt32> order;
+    bool complete;
+  } cases[] = {{{}, true}, {{3, 2, 1}, true}, {{2, 2, 1}, false}, {{1}, true}, {{0}, false}, {{-1, 5}, true}};
+  for (const auto& c : cases)
+  {
+    model->setLevelOrder(c.order);
+    EXPECT_EQ(c.order, model->getLevelOrder());
+    EXPECT_EQ(c.complete, model->isLevelOrderComplete()) << c.order.size();
+  }
+}
+
+TEST_F(ModelOperations, TheCheckedBackgroundColourIsTheBackgroundColour)
+{
+  model->setBackgroundColor(0x123456);
+  model->setFlagBit4(true);
+  OdUInt32 colour = 0;
+  EXPECT_EQ(eOk, model->getBackgroundColorChecked(colour));
+  EXPECT_EQ(model->getBackgroundColor(), colour);
+  EXPECT_EQ(0x123456u, colour);
+}
+// A change of the model's own settings is undone and redone with them:
+// its header (name, units), what it keeps apart and its unit kind.
+TEST_F(ModelOperations, UndoAndRedoPutBackTheModelsOwnSettings)
+{
+  const OdString name = model->getName();
+  const OdDgByteArray header = model->headerData();
+  const int kind = model->getWorkingUnitKind();
+  const int code = model->getMasterUnitCode();
+  ASSERT_NE(12, code);
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  db->startUndoRecord();
+  model->setName(OdString("Renamed"));
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  const OdDgByteArray changed = model->headerData();
+  ASSERT_NE(header, changed);
+
+  db->undo();
+  EXPECT_EQ(name, model->getName());
+  EXPECT_EQ(header, model->headerData());
+  EXPECT_EQ(kind, model->getWorkingUnitKind());
+  EXPECT_EQ(code, model->getMasterUnitCode());
+  db->redo();
+  EXPECT_EQ(OdString("Renamed"), model->getName());
+  EXPECT_EQ(changed, model->headerData());
+  EXPECT_EQ(3, model->getWorkingUnitKind());
+  EXPECT_EQ(12, model->getMasterUnitCode());
+}
+
+// The undo form read back by hand: a model outside any database takes it
+// whole; a cut form is refused before anything changes.
+TEST_F(ModelOperations, RestoringFromTheUndoFormTakesTheWholeForm)
+{
+  model->setName(OdString("Kept"));
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), db.get());
+  model->preWriteFields(filer.get());
+  const OdUInt64 length = filer->length();
+
+  OdDgModelPtr free = OdDgModel::createObject();
+  filer->rewind();
+  EXPECT_EQ(eOk, free->restoreFromUndo(filer.get()));
+  EXPECT_EQ(OdString("Kept"), free->getName());
+  EXPECT_EQ(model->headerData(), free->headerData());
+
+  // In a database the model is opened for write first.
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  db->startUndoRecord();
+  model->setName(OdString("Changed"));
+  filer->rewind();
+  EXPECT_EQ(eOk, model->restoreFromUndo(filer.get()));
+  EXPECT_EQ(OdString("Kept"), model->getName());
+
+  OdMemoryStreamPtr cut = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> shortFiler = OdDgUndoStateFiler::createObject(cut.get(), db.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(length));
+  filer->rewind();
+  filer->readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  shortFiler->writeBytes(bytes.data(), static_cast<OdUInt32>(bytes.size() / 2));
+  shortFiler->rewind();
+  OdDgModelPtr other = OdDgModel::createObject();
+  other->setName(OdString("Other"));
+  const OdDgByteArray before = other->headerData();
+  EXPECT_EQ(eEndOfFile, codeOf([&] { other->restoreFromUndo(shortFiler.get()); }));
+  EXPECT_EQ(OdString("Other"), other->getName());
+  EXPECT_EQ(before, other->headerData());
+}
+} // namespace

@@ -39,6 +39,22 @@ OdDgByteArray withoutHandle(OdDgByteArray r)
   return r;
 }
 
+// The copy shows each level whose namesake the source showed and hides
+// each level whose namesake it hid.
+void expectSameLevelsShown(const OdDgLevelMask& source, const OdDgLevelMask& copy)
+{
+  std::map<std::wstring, bool> shown;
+  for (const OdDgElementId& id : source.database()->getLevelTable()->childIds())
+    if (OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.isErased() ? nullptr : id.openObject().get()))
+      shown.emplace(level->getName().toStdWString(), source.getLevelIsVisible(id) != 2);
+  for (const OdDgElementId& id : copy.database()->getLevelTable()->childIds())
+    if (OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.isErased() ? nullptr : id.openObject().get()))
+    {
+      const auto it = shown.find(level->getName().toStdWString());
+      EXPECT_EQ(it == shown.end() || it->second, copy.getLevelIsVisible(id) != 2) << level->getEntryId();
+    }
+}
+
 struct CountingReactor : OdDgTransactionReactor
 {
   std::vector<std::string>* log = nullptr;
@@ -345,7 +361,13 @@ TEST_F(DgnUndoClone, DeepCloneOfAFilesModelElementsCopiesComponentsToo)
     OdDgElementPtr from = pair.key.openObject(), to = pair.value.openObject();
     ASSERT_FALSE(to.isNull());
     EXPECT_EQ(text(to->isA()->name()), text(from->isA()->name()));
-    EXPECT_EQ(withoutHandle(to->recordBytes()), withoutHandle(from->recordBytes()));
+    // A level mask shows in another database the levels of the names it
+    // showed: it is set again by name there, so its record is its own. Every
+    // other copy keeps the source's record.
+    if (OdDgLevelMask* mask = dynamic_cast<OdDgLevelMask*>(to.get()))
+      expectSameLevelsShown(*dynamic_cast<OdDgLevelMask*>(from.get()), *mask);
+    else
+      EXPECT_EQ(withoutHandle(to->recordBytes()), withoutHandle(from->recordBytes()));
     EXPECT_EQ(to->childIds().size(), from->childIds().size());
     // The same X-attributes, in a set that names the clone as its owner.
     OdDgRawXAttributeSet toSet, fromSet;

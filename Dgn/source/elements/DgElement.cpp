@@ -117,6 +117,15 @@ OdResult OdDgModel::subTransformBy(const OdGeMatrix3d& xform)
   return hook ? hook(*this, xform) : OdDgElement::subTransformBy(xform);
 }
 
+void OdDgModel::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
+{
+  // A model's children are its listed elements, which the model's own
+  // step takes through their lists.
+  OdDgElement::setLevelFromModel(attach, false, modelId);
+  if (const auto hook = odDgElementHooks().modelSetLevelFromModel)
+    hook(*this, children);
+}
+
 void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   if (!record || size < OdDgRecord::kHeaderSize)
@@ -1030,6 +1039,111 @@ void OdDgModel::setHeaderData(const OdDgByteArray& data)
     m_name = linkageText(data.data() + i + 12, textSize);
     return;
   }
+}
+
+namespace
+{
+struct ModelUndoForm
+{
+  OdDgByteArray header;
+  OdString name;
+  OdString description;
+  int workingUnitKind = 0;
+
+  void write(OdDgFiler& filer) const
+  {
+    filer.writeInt32(static_cast<OdInt32>(header.size()));
+    if (!header.empty())
+      filer.writeBytes(header.data(), static_cast<OdUInt32>(header.size()));
+    writeText(filer, name);
+    writeText(filer, description);
+    filer.writeInt8(static_cast<OdInt8>(workingUnitKind));
+  }
+  void read(OdDgFiler& filer)
+  {
+    header.resize(checkedSize(filer, filer.readInt32()));
+    if (!header.empty())
+      filer.readBytes(header.data(), static_cast<OdUInt32>(header.size()));
+    name = readText(filer);
+    description = readText(filer);
+    workingUnitKind = filer.readInt8();
+  }
+
+  static void writeText(OdDgFiler& filer, const OdString& text)
+  {
+    filer.writeInt32(2 * text.getLength());
+    filer.writeWideString(text);
+  }
+  static OdString readText(OdDgFiler& filer)
+  {
+    const std::size_t bytes = checkedSize(filer, filer.readInt32());
+    return bytes ? filer.readWideString(static_cast<OdInt32>(bytes)) : OdString();
+  }
+  // A size the rest of the form can hold, else OdError(eEndOfFile).
+  static std::size_t checkedSize(OdDgFiler& filer, OdInt32 size)
+  {
+    if (size < 0 || static_cast<OdUInt64>(size) > filer.length() - std::min(filer.length(), filer.tell()))
+      throw OdError(eEndOfFile);
+    return static_cast<std::size_t>(size);
+  }
+};
+} // namespace
+
+void OdDgModel::preWriteFields(OdDgFiler* filer) const
+{
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+  {
+    OdDgElement::preWriteFields(filer);
+    return;
+  }
+  ModelUndoForm form;
+  form.header = m_headerData;
+  form.name = m_name;
+  form.description = m_description;
+  form.workingUnitKind = m_workingUnitKind;
+  form.write(*filer);
+}
+
+void OdDgModel::postReadFields(OdDgFiler* filer)
+{
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+  {
+    OdDgElement::postReadFields(filer);
+    return;
+  }
+  ModelUndoForm form;
+  form.read(*filer);
+  // Only a kind the model can work in is taken: the form is read whole or
+  // not at all.
+  if (form.workingUnitKind < 0 || form.workingUnitKind > 4)
+    throw OdError(eInvalidInput);
+  setHeaderData(form.header);
+  m_name = form.name;
+  m_description = form.description;
+  m_workingUnitKind = form.workingUnitKind;
+}
+
+void OdDgModel::takeUndoStateFrom(const OdDgElement& scratch)
+{
+  const OdDgModel* from = dynamic_cast<const OdDgModel*>(&scratch);
+  if (!from)
+    return;
+  setHeaderData(from->m_headerData);
+  m_name = from->m_name;
+  m_description = from->m_description;
+  m_workingUnitKind = from->m_workingUnitKind;
+}
+
+OdResult OdDgModel::restoreFromUndo(OdDgFiler* filer)
+{
+  if (!filer)
+    throw OdError(eNullObjectPointer);
+  if (!elementId().isNull())
+    assertWriteEnabled();
+  else if (!isWriteEnabled())
+    throw OdError(eNotOpenForWrite);
+  postReadFields(filer);
+  return eOk;
 }
 
 void OdDgModel::removeElementId(const OdDgElementId& id)

@@ -1731,6 +1731,8 @@ public:
   // database's palette; the setter leaves bit 4 alone.
   OdUInt32 getBackgroundColor() const;
   void setBackgroundColor(OdUInt32 color);
+  // The same colour written into `color`; eOk.
+  OdResult getBackgroundColorChecked(OdUInt32& color) const;
 
   // Plain values, stored and handed out.
   OdInt32 getInfoLong3() const;
@@ -1785,6 +1787,22 @@ public:
   // the header has none, the defaults of a new model without a full header.
   CDGModel fields() const;
 
+  // The model's forms of the header flag 0x0800: its read-only flag.
+  bool getHeaderFlag0800() const { return isReadOnly(); }
+  void setHeaderFlag0800(bool on) { setReadOnly(on); }
+
+  // The undo filer form of the model: its header (fields and linkages), the
+  // name and description kept apart and the working unit kind. An undo
+  // image keeps it, and putting the image back takes it again.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  void takeUndoStateFrom(const OdDgElement& scratch) override;
+  // Takes that form back from `filer`: a model in a database is opened for
+  // write first (which records the state it had); one outside any that is
+  // not open for write is OdError(eNotOpenForWrite). Every linkage of the
+  // header goes with the header it replaces. eOk.
+  OdResult restoreFromUndo(OdDgFiler* filer);
+
   // Takes over another model's header, its name and unit state: what a
   // copy of the model in the same or another database starts from. Entry
   // id, element lists and owner stay this model's.
@@ -1811,6 +1829,41 @@ public:
   OdSmartPtr<OdDgElementIterator> createControlElementsIterator(bool atBeginning = true, bool skipErased = true) const;
   // Takes an id out of both lists (a record that could not be restored).
   void removeElementId(const OdDgElementId& id);
+  // The view groups and named views that show the model, in the order
+  // they were listed (models/DgModelViewLists.cpp). A model collects them
+  // when it joins its database or a file loads it; the view tables and
+  // views keep them in step as groups and named views come and as views
+  // change their model.
+  const std::vector<OdDgElementId>& viewGroupIds() const { return m_viewGroupIds; }
+  const std::vector<OdDgElementId>& namedViewIds() const { return m_namedViewIds; }
+  // With `check`, OdError(eInvalidInput) for a group that shows another
+  // model. An id listed already is not listed again.
+  void addViewGroupId(const OdDgElementId& id, bool check);
+  // OdError(eInvalidInput) for a view that shows another model; an id
+  // listed already is not listed again.
+  void addNamedViewId(const OdDgElementId& id);
+  // The first equal id goes; an id not listed changes nothing.
+  void removeViewGroupId(const OdDgElementId& id);
+  void removeNamedViewId(const OdDgElementId& id);
+  OdSmartPtr<OdDgElementIterator> createViewGroupIterator(bool atBeginning = true, bool skipErased = true) const;
+  OdSmartPtr<OdDgElementIterator> createNamedViewIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Fits the views of the model's first view group to the model; nothing
+  // without one. Later groups are left as they are.
+  void applyFirstViewGroupSetting();
+  // The model in its database: with `withElements` every listed element
+  // (not one still waiting for its record) takes the model as its own
+  // again; then the view groups and named views of the database that show
+  // the model are listed. 0.
+  int setLevelFromModel(bool withElements);
+  // The element's step, then the model's with `children` as
+  // `withElements` (loading runs it for every model).
+  void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  // A list of numbers handed out and tested only: complete when empty or
+  // when every entry i (from 0) has entry + i >= its length, in unsigned
+  // 32-bit arithmetic.
+  const std::vector<OdInt32>& getLevelOrder() const { return m_levelOrder; }
+  void setLevelOrder(const std::vector<OdInt32>& order) { m_levelOrder = order; }
+  bool isLevelOrderComplete() const;
   // Every element of `sourceModel` copied into this model, placed by
   // `placement` (models/DgModelCopy.h); false for a null source or one in
   // no database.
@@ -1981,6 +2034,9 @@ private:
   mutable std::shared_ptr<const UnitsSnapshot> m_units;
   std::vector<OdDgElementId> m_graphic;
   std::vector<OdDgElementId> m_control;
+  std::vector<OdDgElementId> m_viewGroupIds;
+  std::vector<OdDgElementId> m_namedViewIds;
+  std::vector<OdInt32> m_levelOrder;
   bool m_contentChanged = false;
   bool m_excludeLayoutReferences = true;
   bool m_unitChangeInProgress = false;

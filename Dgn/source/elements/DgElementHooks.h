@@ -230,6 +230,9 @@ struct OdDgElementHooks
                                       OdGeExtents3d& extents) = nullptr;
   OdResult (*modelErase)(OdDgModel& model, bool erasing) = nullptr;
   OdResult (*modelTransformBy)(OdDgModel& model, const OdGeMatrix3d& xform) = nullptr;
+  // The model's step of setLevelFromModel (OdDgModel::setLevelFromModel).
+  // Empty: the element's step only.
+  void (*modelSetLevelFromModel)(OdDgModel& model, bool withElements) = nullptr;
 
   // ---- item types (extensions/DgExtensionElementHooks.h)
   // The item type library of a schema name (the table's name or the

@@ -684,27 +684,35 @@ OdResult OdDgModel::applyUnitScale(bool withElements, double factor)
   const OdDgElementId self = elementId();
   if (!db || self.isNull())
     return eOk;
+  // The views of the groups and the named views the model lists, also
+  // when its elements are not scaled; ids still waiting for their record
+  // are passed over.
+  auto live = [](const OdDgElementId& id) {
+    return !id.isNull() && !id.isErased() && !(id.stub() && id.stub()->hasFlag(OdDgStubFlags::kRestorePending));
+  };
   std::vector<OdDgElementId> views;
-  if (OdDgViewGroupTablePtr groups = db->getViewGroupTable())
-    for (const OdDgElementId& id : groups->members())
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgViewGroupPtr group = OdDgViewGroup::cast(id.openObject().get());
-      if (!group.isNull() && group->getModelId() == self)
-        for (const OdDgElementId& v : group->getViewIds())
-          views.push_back(v);
-    }
-  if (OdDgNamedViewTablePtr named = db->getNamedViewTable())
-    for (const OdDgElementId& id : named->members())
-      if (!id.isNull() && !id.isErased())
-        views.push_back(id);
+  for (const OdDgElementId& id : m_viewGroupIds)
+  {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(live(id) ? id.openObject().get() : nullptr);
+    if (!group.isNull())
+      for (const OdDgElementId& v : group->getViewIds())
+        views.push_back(v);
+  }
+  for (const OdDgElementId& id : m_namedViewIds)
+    if (live(id))
+      views.push_back(id);
   for (const OdDgElementId& id : views)
   {
     OdDgViewPtr view = OdDgView::cast(id.openObject().get());
     if (!view.isNull() && view->getModelId() == self)
       view->applyUnitScale(factor);
   }
+  return eOk;
+}
+
+OdResult OdDgModel::getBackgroundColorChecked(OdUInt32& color) const
+{
+  color = getBackgroundColor();
   return eOk;
 }
 

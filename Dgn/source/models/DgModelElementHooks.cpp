@@ -31,5 +31,6 @@ void odDgRegisterModelElementHooks()
   };
   hooks.modelErase = [](OdDgModel& model, bool erasing) { return model.kindErase(erasing); };
   hooks.modelTransformBy = [](OdDgModel& model, const OdGeMatrix3d& xform) { return model.kindTransformBy(xform); };
+  hooks.modelSetLevelFromModel = [](OdDgModel& model, bool withElements) { model.setLevelFromModel(withElements); };
   hooks.modelUorsPerWorkingUnit = &modelUorsPerWorkingUnit;
 }

@@ -21,12 +21,23 @@ class ModelListIterator : public OdDgElementIterator
 {
 public:
   OdSmartPtr<OdDgModel> model;
-  bool graphic = true;
+  OdDgModelList which = OdDgModelList::kGraphic;
   std::ptrdiff_t pos = 0;
 
   const std::vector<OdDgElementId>& list() const
   {
-    return graphic ? model->graphicElementIds() : model->controlElementIds();
+    switch (which)
+    {
+    case OdDgModelList::kGraphic:
+      return model->graphicElementIds();
+    case OdDgModelList::kControl:
+      return model->controlElementIds();
+    case OdDgModelList::kViewGroups:
+      return model->viewGroupIds();
+    case OdDgModelList::kNamedViews:
+      break;
+    }
+    return model->namedViewIds();
   }
   std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(list().size()); }
 
@@ -60,7 +71,7 @@ public:
   {
     OdSmartPtr<ModelListIterator> it(new OdRxObjectImpl<ModelListIterator>(), kOdRxAttach);
     it->model = model;
-    it->graphic = graphic;
+    it->which = which;
     it->pos = pos;
     return OdRxObjectPtr(it.get());
   }
@@ -77,16 +88,23 @@ public:
 };
 } // namespace
 
-OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, bool graphic, bool atBeginning,
+OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, OdDgModelList which, bool atBeginning,
                                                bool skipErased)
 {
   if (!model)
     throw OdError(eNullObjectPointer);
   OdSmartPtr<ModelListIterator> it(new OdRxObjectImpl<ModelListIterator>(), kOdRxAttach);
   it->model = const_cast<OdDgModel*>(model);
-  it->graphic = graphic;
+  it->which = which;
   it->start(atBeginning, skipErased);
   return OdDgElementIteratorPtr(it.get());
+}
+
+OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, bool graphic, bool atBeginning,
+                                               bool skipErased)
+{
+  return odDgCreateModelIterator(model, graphic ? OdDgModelList::kGraphic : OdDgModelList::kControl, atBeginning,
+                                 skipErased);
 }
 
 OdDgElementIteratorPtr OdDgModel::createGraphicElementsIterator(bool atBeginning, bool skipErased) const
@@ -97,6 +115,16 @@ OdDgElementIteratorPtr OdDgModel::createGraphicElementsIterator(bool atBeginning
 OdDgElementIteratorPtr OdDgModel::createControlElementsIterator(bool atBeginning, bool skipErased) const
 {
   return odDgCreateModelIterator(this, false, atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgModel::createViewGroupIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateModelIterator(this, OdDgModelList::kViewGroups, atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgModel::createNamedViewIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateModelIterator(this, OdDgModelList::kNamedViews, atBeginning, skipErased);
 }
 
 bool displayArrayContains(const std::vector<OdDgDisplayArrayItem>& items, const OdDgElementId& id)
@@ -169,6 +197,11 @@ bool odDgModelHasNoAttachments(const OdDgModel& model)
         return false;
   }
   return true;
+}
+
+bool OdDgModel::isLevelOrderComplete() const
+{
+  return ::isLevelOrderComplete(m_levelOrder);
 }
 
 bool isLevelOrderComplete(const std::vector<OdInt32>& levelOrder)

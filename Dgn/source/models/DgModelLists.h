@@ -29,10 +29,19 @@ public:
                   const std::map<OdUInt32, OdInt32>& levelPriorities, bool plotStyle) const;
 };
 
-// An iterator over the model's graphic (or control) element list as it
-// stands while it walks: ids added during a walk are reached, a list cut
+// An iterator over one of the model's lists (graphic or control elements,
+// view groups or named views) as it stands while it walks: ids added during a walk are reached, a list cut
 // short ends it. The iterator holds the model, so that a walk outliving
 // every other holder of the model never reads a list that is gone.
+enum class OdDgModelList
+{
+  kGraphic,
+  kControl,
+  kViewGroups,
+  kNamedViews
+};
+OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, OdDgModelList which, bool atBeginning,
+                                               bool skipErased);
 OdDgElementIteratorPtr odDgCreateModelIterator(const OdDgModel* model, bool graphic, bool atBeginning = true,
                                                bool skipErased = true);
 

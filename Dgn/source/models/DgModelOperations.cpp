@@ -205,23 +205,6 @@ std::vector<OdDgElementId> odDgModelNamedViewIds(const OdDgModel& model)
   return out;
 }
 
-bool odDgModelApplyFirstViewGroupSetting(const OdDgModel& model)
-{
-  const std::vector<OdDgElementId> groups = odDgModelViewGroupIds(model);
-  if (groups.empty())
-    return false;
-  OdDgViewGroupPtr group = openAs<OdDgViewGroup>(groups.front(), false);
-  if (group.isNull())
-    return false;
-  for (const OdDgElementId& viewId : group->getViewIds())
-  {
-    OdDgViewPtr view = openAs<OdDgView>(viewId, false);
-    if (!view.isNull())
-      view->fitToModel();
-  }
-  return true;
-}
-
 void odDgModelOnErase(OdDgModel& model)
 {
   OdDgDatabase* db = model.database();
@@ -656,6 +639,9 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
   if (model->isKindOf(OdDgSheetModel::desc()) && record.getType() != 1)
     record.setType(1);
   model->setHeaderData(record.toStreamAsIs());
+  // In its database the model binds its elements and lists the view groups
+  // and named views that show it.
+  model->setLevelFromModel(true);
   if (createViewGroup)
     if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))
       groups->createModelViewGroup(model);
@@ -676,22 +662,6 @@ OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d)
   model->setHeaderData(record.toStreamAsIs());
   odDgModelTableAdd(db, model.get(), true);
   return model;
-}
-
-int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements)
-{
-  const OdDgElementId self = model.elementId();
-  if (!withElements || self.isNull())
-    return 0;
-  for (const std::vector<OdDgElementId>* list : {&model.graphicElementIds(), &model.controlElementIds()})
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(*list))
-    {
-      if (id.isNull() || id.isErased() || !id.isLoaded())
-        continue;
-      if (OdDgElementPtr e = id.openObject())
-        e->setLevelFromModel(true, true, &self);
-    }
-  return 0;
 }
 
 OdResult odDgSheetModelGetGeomExtents(const OdDgModel& model, OdGeExtents3d& extents)

@@ -30,10 +30,6 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
 std::vector<OdDgElementId> odDgModelViewGroupIds(const OdDgModel& model);
 std::vector<OdDgElementId> odDgModelNamedViewIds(const OdDgModel& model);
 
-// Fits every view of the model's first view group to the model; later view
-// groups are left alone. False when the model has none.
-bool odDgModelApplyFirstViewGroupSetting(const OdDgModel& model);
-
 // Views follow the model they show: erasing the model erases the view
 // groups that show only it and points its views in mixed groups to the
 // database's default model; un-erasing brings them back. The model's own
@@ -139,12 +135,6 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
 // A new database's default model: "Model", described "Default Model",
 // three-dimensional with `is3d`, added with its view group.
 OdDgModelPtr odDgCreateDefaultModel(OdDgDatabase* db, bool is3d);
-
-// Binds the model's listed elements to it (their model and level looked up
-// again), passing over ids still waiting to be read from the file; with
-// `withElements` false only the view lists are concerned, which are worked
-// out from the tables. 0.
-int odDgModelSetLevelFromModel(OdDgModel& model, bool withElements);
 
 // A sheet model's extents: the model's box, and eInvalidExtents when it is
 // empty (a sheet that shows nothing has no box to fit to).

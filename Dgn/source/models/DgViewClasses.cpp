@@ -17,6 +17,7 @@
 #include "models/DgViewClasses.h"
 #include "models/DgModelOperations.h"
 #include "storage/DgElementIterator.h"
+#include "models/DgModelViewLists.h"
 
 #include "displaystyles/DgDisplayStyleRecord.h"
 
@@ -175,10 +176,22 @@ OdInt32 OdDgView::getModelIndex() const
 
 void OdDgView::setModelIndex(OdInt32 entryId)
 {
+  // The models that list the view, or its group, follow the change.
+  const OdInt32 before = getModelIndex();
+  OdDgViewGroupPtr group;
+  if (before != entryId && database())
+    group = OdDgViewGroup::cast(ownerId().isNull() ? nullptr : ownerId().openObject().get());
+  const OdInt32 groupBefore = group.isNull() ? -1 : group->getModelIndex();
   change([&](CDGView& v) {
     v.setModelIndex(entryId);
     return true;
   });
+  if (before == entryId || !database())
+    return;
+  if (!group.isNull())
+    odDgModelRefileViewGroup(*group, groupBefore);
+  else
+    odDgModelRefileView(*this, before);
 }
 
 bool OdDgView::getViewOn() const
@@ -853,11 +866,14 @@ void OdDgViewGroup::add(OdDgView* view)
     if (view->setIndex(next) != eOk)
       throw OdError(eInvalidInput);      // a group holds eight numbered views at most
   }
+  const OdInt32 before = getModelIndex();
   if (view->elementId().isNull())
     db->addElement(view, 0, elementId());
   else
     view->storeOwnerId(elementId());
   appendChildId(view->elementId());
+  // A first numbered view decides the model the group shows.
+  odDgModelRefileViewGroup(*this, before);
 }
 
 OdDgElementId OdDgViewGroup::getModelId() const

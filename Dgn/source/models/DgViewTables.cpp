@@ -5,6 +5,7 @@
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgViewClasses.h"
+#include "models/DgModelViewLists.h"
 
 namespace
 {
@@ -144,6 +145,10 @@ void OdDgViewGroupTable::add(OdDgElement* group)
   if (group && !group->elementId().isNull())
     if (OdDgDatabase* db = group->database())
       db->addNonModelElement(group->elementId());
+  // The model the group shows lists it.
+  if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(group))
+    if (!g->elementId().isNull())
+      odDgModelListViewGroup(*g);
 }
 
 OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const
@@ -193,6 +198,10 @@ OdDgElementId OdDgViewGroupTable::createModelViewGroup(const OdDgModel* model)
 void OdDgNamedViewTable::add(OdDgElement* view)
 {
   addMember(*this, view, OdDgView::desc());
+  // The model the view shows lists it.
+  if (OdDgView* v = dynamic_cast<OdDgView*>(view))
+    if (!v->elementId().isNull())
+      odDgModelListNamedView(*v);
 }
 
 OdDgElementId OdDgNamedViewTable::getAt(const OdString& name) const
