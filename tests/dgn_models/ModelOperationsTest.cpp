@@ -913,6 +913,20 @@ TEST_F(ModelOperations, TheCheckedBackgroundColourIsTheBackgroundColour)
   EXPECT_EQ(model->getBackgroundColor(), colour);
   EXPECT_EQ(0x123456u, colour);
 }
+// The model's header flag 0x0800 is its read-only flag.
+TEST_F(ModelOperations, TheModelsHeaderFlag0800IsItsReadOnlyFlag)
+{
+  model->setHeaderFlag0800(true);
+  EXPECT_TRUE(model->isReadOnly());
+  EXPECT_EQ(eNotApplicable, codeOf([&] { model->setName(OdString("Refused")); }));
+  model->setHeaderFlag0800(false);
+  EXPECT_FALSE(model->getHeaderFlag0800());
+  model->setReadOnly(true);
+  EXPECT_TRUE(model->getHeaderFlag0800());
+  model->setReadOnly(false);
+  EXPECT_EQ(eOk, codeOf([&] { model->setName(OdString("Taken")); }));
+}
+
 // A change of the model's own settings is undone and redone with them:
 // its header (name, units), what it keeps apart and its unit kind.
 TEST_F(ModelOperations, UndoAndRedoPutBackTheModelsOwnSettings)
