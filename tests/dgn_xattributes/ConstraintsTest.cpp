@@ -11,6 +11,7 @@
 #include "../dgn_testkit/LinkageBytes.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "database/DgHostAppServices.h"
@@ -324,4 +325,66 @@ TEST_F(DgConstraints, DimensionalFlagWordsKeepWhatTheyDoNotDecode)
   out.clear();
   d->writeToStream(out);
   EXPECT_EQ(get32(out, 8 + 8 + 2 + 24) & 0x1Eu, 16u);
+}
+
+// An element handed a constraints X-attribute stores its item as it is then:
+// a map changed in place goes in changed, through both ways of storing
+// objects. An item left as read, an id of no kind and data that did not read
+// give back the bytes they came from (a version read from six bytes keeps
+// all six).
+TEST_F(DgConstraints, ElementsStoreTheItemAsItIsWhenHandedTheObject)
+{
+  auto stored = [](const OdDgElement& e) {
+    const std::vector<OdDgXAttributeEntry> entries = e.getXAttributes(C::kHandlerId);
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.empty() ? Bytes() : Bytes(entries[0].data.begin(), entries[0].data.end());
+  };
+  auto objectOf = [](const OdDgElement& e) {
+    const std::vector<OdDgXAttributePtr> back = e.getXAttributeObjects(C::kHandlerId);
+    EXPECT_EQ(back.size(), 1u);
+    return back.empty() ? OdSmartPtr<C>() : C::cast(back[0].get());
+  };
+  // Two entries, keys 5 and 9.
+  const Bytes map = {2, 0, 0, 0, 5, 0, 0, 0, 21, 1, 0, 0, 0, 9, 0, 0, 0, 21, 2, 0, 0, 0};
+  const struct
+  {
+    OdUInt32 id;
+    Bytes data;
+  } asRead[] = {{4, map}, {3, {1, 0, 2, 0, 9, 9}}, {7, Bytes(10, 1)}, {3, {1, 0, 2}}};
+  for (const auto& c : asRead)
+  {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    ASSERT_FALSE(e.isNull());
+    e->addXAttribute(C::kHandlerId, c.id, OdDgByteArray(c.data.begin(), c.data.end()));
+    OdSmartPtr<C> x = objectOf(*e);
+    ASSERT_FALSE(x.isNull());
+    e->setXAttributes(C::kHandlerId, {OdDgXAttributePtr(x.get())});
+    EXPECT_EQ(stored(*e), c.data) << "id " << c.id;
+  }
+
+  OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  e->addXAttribute(C::kHandlerId, 4, OdDgByteArray(map.begin(), map.end()));
+  OdSmartPtr<C> x = objectOf(*e);
+  ASSERT_FALSE(x.isNull());
+  OdSmartPtr<OdDgIdMapConstraintsDataXAttr> ids = OdDgIdMapConstraintsDataXAttr::cast(x->getConstraintsData().get());
+  ASSERT_FALSE(ids.isNull());
+  ids->setEntry(7, 70);
+  ids->deleteEntry(5);
+
+  e->setXAttributes(C::kHandlerId, {OdDgXAttributePtr(x.get())});
+  OdDgElementPtr other = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  other->addXAttribute(*x);
+  for (const OdDgElement* holder : {e.get(), other.get()})
+  {
+    OdSmartPtr<C> again = objectOf(*holder);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->getXAttributeId(), 4u);
+    OdSmartPtr<OdDgIdMapConstraintsDataXAttr> back =
+        OdDgIdMapConstraintsDataXAttr::cast(again->getConstraintsData().get());
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back->getEntryCount(), 2u);
+    EXPECT_EQ(back->findValue(7), 70u);
+    EXPECT_EQ(back->findValue(9), 2u);
+    EXPECT_EQ(back->findValue(5), 0u);
+  }
 }

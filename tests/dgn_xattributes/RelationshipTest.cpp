@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "elements/DgElement.h"
+#include "geometry/DgLinearElements.h"
 #include "registry/DgExtensionRegistries.h"
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
@@ -251,5 +253,75 @@ TEST_F(DgRelationship, NodeTextsAreSixteenBitUnitsEndedByAZeroUnit)
     OdDgRelationshipNodePtr p = N::createNodeFromData(0, b, true);
     ASSERT_EQ(p->getNodeType(), 0u);
     EXPECT_EQ(p->getBinaryData(0), b);
+  }
+}
+
+// What an element stores of a relationship X-attribute handed to it is what
+// the object holds then: a node changed through getNode goes in with its
+// change, through both ways of storing objects, while an object left as read,
+// and one whose data did not read, give back the bytes they came from.
+TEST_F(DgRelationship, ElementsStoreTheNodesAsTheyAreWhenHandedTheObject)
+{
+  Bytes sized = head(2, 0x10);
+  for (int i = 0; i < 2; ++i)
+  {
+    append(sized, {13, 0, 0, 0});
+    append(sized, kElementIdNode);
+  }
+  // A text with no zero unit ends at the end of the data: read, but written
+  // with its zero unit, so only the bytes as read keep its form.
+  Bytes open = head(1, 0);
+  append(open, {0x15, 0x01, 0x00, 0x00, 0x00, 0x41, 0x00});
+  const Bytes cut = {1, 0};
+
+  auto stored = [](const OdDgElement& e) {
+    const std::vector<OdDgXAttributeEntry> entries = e.getXAttributes(R::kHandlerId);
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.empty() ? Bytes() : Bytes(entries[0].data.begin(), entries[0].data.end());
+  };
+  auto objectOf = [](const OdDgElement& e) {
+    const std::vector<OdDgXAttributePtr> back = e.getXAttributeObjects(R::kHandlerId);
+    EXPECT_EQ(back.size(), 1u);
+    return back.empty() ? OdSmartPtr<R>() : R::cast(back[0].get());
+  };
+
+  for (const Bytes& asRead : {sized, open, cut})
+  {
+    OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+    ASSERT_FALSE(e.isNull());
+    e->addXAttribute(R::kHandlerId, 1, OdDgByteArray(asRead.begin(), asRead.end()));
+    OdSmartPtr<R> r = objectOf(*e);
+    ASSERT_FALSE(r.isNull());
+    e->setXAttributes(R::kHandlerId, {OdDgXAttributePtr(r.get())});
+    EXPECT_EQ(stored(*e), asRead);
+  }
+
+  OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  e->addXAttribute(R::kHandlerId, 1, OdDgByteArray(sized.begin(), sized.end()));
+  OdSmartPtr<R> r = objectOf(*e);
+  ASSERT_FALSE(r.isNull());
+  OdSmartPtr<OdDgRelationshipElementIdNode> node = OdDgRelationshipElementIdNode::cast(r->getNode(1).get());
+  ASSERT_FALSE(node.isNull());
+  node->setElementId(0x1234);
+  node->setFirstText(OdString("Wall"));
+
+  e->setXAttributes(R::kHandlerId, {OdDgXAttributePtr(r.get())});
+  OdDgElementPtr other = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  other->addXAttribute(*r);
+  for (const OdDgElement* holder : {e.get(), other.get()})
+  {
+    EXPECT_NE(stored(*holder), sized);
+    OdSmartPtr<R> again = objectOf(*holder);
+    ASSERT_FALSE(again.isNull());
+    ASSERT_EQ(again->getNodeCount(), 2u);
+    OdSmartPtr<OdDgRelationshipElementIdNode> changed =
+        OdDgRelationshipElementIdNode::cast(again->getNode(1).get());
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_EQ(changed->getElementId(), 0x1234u);
+    EXPECT_EQ(changed->getFirstText(), OdString("Wall"));
+    OdSmartPtr<OdDgRelationshipElementIdNode> first =
+        OdDgRelationshipElementIdNode::cast(again->getNode(0).get());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->getElementId(), 1u);
   }
 }

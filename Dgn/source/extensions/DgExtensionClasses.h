@@ -457,6 +457,8 @@ protected:
   // Classes with members of their own take them from the new data here;
   // data too short for a member leaves it as it was.
   virtual void dataChanged() {}
+  // Hands bytes out as writeData does.
+  static void copyOut(const std::vector<OdUInt8>& bytes, OdBinaryData& data);
   OdUInt32 m_xAttrId = 0;
   std::vector<OdUInt8> m_data;
 };

@@ -13,9 +13,14 @@ void OdDgXAttribute::readData(const OdBinaryData& data, OdDgDatabase* /*db*/)
 
 void OdDgXAttribute::writeData(OdBinaryData& data) const
 {
-  data.resize(static_cast<unsigned>(m_data.size()));
-  if (!m_data.empty())
-    std::copy(m_data.begin(), m_data.end(), data.asArrayPtr());
+  copyOut(m_data, data);
+}
+
+void OdDgXAttribute::copyOut(const std::vector<OdUInt8>& bytes, OdBinaryData& data)
+{
+  data.resize(static_cast<unsigned>(bytes.size()));
+  if (!bytes.empty())
+    std::copy(bytes.begin(), bytes.end(), data.asArrayPtr());
 }
 
 OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId, const OdBinaryData& data,
@@ -77,9 +82,15 @@ void OdDgElement::setXAttributes(OdUInt32 handlerId, const std::vector<OdDgXAttr
 {
   assertWriteEnabled();
   removeXAttributes(handlerId);
+  // Through writeData, so that kinds whose members changed since their
+  // bytes were set store what they hold now.
   for (const OdDgXAttributePtr& x : list)
     if (!x.isNull())
-      addXAttribute(handlerId, x->getXAttrId(), x->getData());
+    {
+      OdBinaryData bytes;
+      x->writeData(bytes);
+      addXAttribute(handlerId, x->getXAttrId(), OdDgByteArray(bytes.begin(), bytes.end()));
+    }
 }
 
 OdUInt32 OdDgElement::addXAttribute(const OdDgXAttribute& xAttribute)

@@ -404,16 +404,30 @@ void OdDgConstraintsXAttribute::writeData()
 {
   if (!m_item.isNull())
     m_data = m_item->getBinaryData();
+  m_readForm.clear();
+}
+
+void OdDgConstraintsXAttribute::writeData(OdBinaryData& data) const
+{
+  if (m_item.isNull())
+  {
+    OdDgXAttribute::writeData(data);
+    return;
+  }
+  const std::vector<OdUInt8> now = m_item->getBinaryData();
+  copyOut(!m_readForm.empty() && now == m_readForm ? m_data : now, data);
 }
 
 void OdDgConstraintsXAttribute::dataChanged()
 {
   m_item.release();
   m_readable = false;
+  m_readForm.clear();
   try
   {
     m_item = OdDgConstraintsDataXAttr::createConstraintsData(getXAttrId() - 1, m_data);
     m_readable = true;
+    m_readForm = m_item.isNull() ? Bytes() : m_item->getBinaryData();
   }
   catch (const OdError&)
   {

@@ -322,8 +322,11 @@ public:
   // Writes the held item's form again, after it was changed in place;
   // nothing without an item.
   void writeData();
-  // The stored bytes, as every X-attribute hands them out.
-  using OdDgXAttribute::writeData;
+  // The held item's form as it is now, so that an item changed in place
+  // reaches the element; without an item (an id of no kind, data that did
+  // not read) the bytes go back as they came, and so do they while the item
+  // is as read.
+  void writeData(OdBinaryData& data) const override;
   // Whether the stored data were read whole.
   bool isReadable() const { return m_readable; }
 
@@ -335,5 +338,8 @@ protected:
 private:
   OdDgConstraintsDataXAttrPtr m_item;
   bool m_readable = true;
+  // The item's form right after reading; empty once a setter has written
+  // the stored bytes again.
+  std::vector<OdUInt8> m_readForm;
 };
 typedef OdSmartPtr<OdDgConstraintsXAttribute> OdDgConstraintsXAttributePtr;

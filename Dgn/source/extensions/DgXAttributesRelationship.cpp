@@ -347,7 +347,7 @@ void OdDgECRelationshipXAttribute::deleteNode(OdUInt32 index)
   writeData();
 }
 
-void OdDgECRelationshipXAttribute::writeData()
+Bytes OdDgECRelationshipXAttribute::compose() const
 {
   OdUInt32 count = static_cast<OdUInt32>(m_nodes.size());
   if (count == 1 && m_nodes[0]->getNodeType() == 0)
@@ -386,7 +386,24 @@ void OdDgECRelationshipXAttribute::writeData()
       dgxattr::putU32(out, static_cast<OdUInt32>(b.size() + 4));
     out.insert(out.end(), b.begin(), b.end());
   }
-  m_data.swap(out);
+  return out;
+}
+
+void OdDgECRelationshipXAttribute::writeData()
+{
+  m_data = compose();
+  m_readForm.clear();
+}
+
+void OdDgECRelationshipXAttribute::writeData(OdBinaryData& data) const
+{
+  if (!m_readable)
+  {
+    OdDgXAttribute::writeData(data);
+    return;
+  }
+  const Bytes now = compose();
+  copyOut(!m_readForm.empty() && now == m_readForm ? m_data : now, data);
 }
 
 void OdDgECRelationshipXAttribute::dataChanged()
@@ -486,6 +503,7 @@ void OdDgECRelationshipXAttribute::dataChanged()
     m_headerFlag = headerFlag;
     m_nodes.swap(nodes);
     m_readable = true;
+    m_readForm = compose();
   }
   catch (const OdError&)
   {

@@ -218,8 +218,11 @@ public:
   void deleteNode(OdUInt32 index);
   // Writes the stored form again, after nodes were changed through getNode.
   void writeData();
-  // The stored bytes, as every X-attribute hands them out.
-  using OdDgXAttribute::writeData;
+  // The form of the header and nodes as they are now, so that a node
+  // changed through getNode reaches the element; data that did not read go
+  // back as they came, and an object unchanged since reading gives the bytes
+  // it was read from.
+  void writeData(OdBinaryData& data) const override;
 
   // Whether the stored data were read whole (a new object counts as read).
   bool isReadable() const { return m_readable; }
@@ -229,6 +232,7 @@ protected:
 
 private:
   void setBit(OdUInt16 mask, bool on);
+  std::vector<OdUInt8> compose() const;
   OdUInt16 m_flags = 0;
   OdUInt32 m_headerCode = 0;
   OdString m_texts[3];
@@ -237,5 +241,8 @@ private:
   bool m_headerFlag = false;
   std::vector<OdDgRelationshipNodePtr> m_nodes;
   bool m_readable = true;
+  // The form composed right after reading; empty once a setter has written
+  // the stored bytes again.
+  std::vector<OdUInt8> m_readForm;
 };
 typedef OdSmartPtr<OdDgECRelationshipXAttribute> OdDgECRelationshipXAttributePtr;
