@@ -26,7 +26,7 @@ protected:
 OdDgAssocPointRootPtr readOne(const Bytes& record)
 {
   OdByteReader r(record.data(), record.size());
-  OdDgAssocPointRootPtr a = readAssocPoint(r);
+  OdDgAssocPointRootPtr a = readAssociation(r);
   EXPECT_TRUE(r.atEnd());
   return a;
 }
@@ -34,7 +34,7 @@ OdDgAssocPointRootPtr readOne(const Bytes& record)
 Bytes recordOf(const OdDgAssocPointRoot& a)
 {
   Bytes out;
-  writeAssocPoint(out, a);
+  writeAssociation(out, a);
   return out;
 }
 } // namespace
@@ -89,7 +89,7 @@ TEST_F(DgAssociations, EveryTypeWritesItsRecordAndReadsItBack)
   OdByteReader r(stream.data(), stream.size());
   for (const OdDgAssocPointRootPtr& a : all)
   {
-    OdDgAssocPointRootPtr back = readAssocPoint(r);
+    OdDgAssocPointRootPtr back = readAssociation(r);
     ASSERT_EQ(back->getType(), a->getType());
     EXPECT_EQ(recordOf(*back), recordOf(*a)) << a->getType();
     EXPECT_EQ(recordOf(*a->clone()), recordOf(*a));
@@ -155,7 +155,7 @@ TEST_F(DgAssociations, StoredRecordsFollowTheirRules)
   Bytes cut(30, 0);
   cut[0] = 3;
   OdByteReader r(cut.data(), cut.size());
-  EXPECT_THROW(readAssocPoint(r), OdError);
+  EXPECT_THROW(readAssociation(r), OdError);
 }
 
 TEST_F(DgAssociations, DependenciesNameTheReachedElements)
@@ -190,4 +190,84 @@ TEST_F(DgAssociations, DependenciesNameTheReachedElements)
   EXPECT_EQ(collectAssociatedElements(*both, db.get()).size(), 1u);
   both->setSecondElementId(handles[1]);
   EXPECT_EQ(collectAssociatedElements(*both, db.get()).size(), 2u);
+}
+
+// A copy holds every field of its original, also those the record keeps
+// only in part, and is a separate object.
+TEST_F(DgAssociations, CopiesTakeEveryFieldAsHeld)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  OdSmartPtr<OdDgArcAssociation> arc = OdDgArcAssociation::createObject();
+  arc->setKeyPoint(0x10002);
+  arc->setAngle(std::numeric_limits<double>::infinity());
+  arc->setElementId(0x1122334455ull);
+  arc->setRefAttachId(7);
+  OdSmartPtr<OdDgArcAssociation> arcCopy = OdDgArcAssociation::cast(arc->clone().get());
+  ASSERT_FALSE(arcCopy.isNull());
+  EXPECT_NE(arcCopy.get(), arc.get());
+  EXPECT_EQ(arcCopy->getKeyPoint(), 0x10002u);
+  EXPECT_EQ(arcCopy->getAngle(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(arcCopy->getElementId(), 0x1122334455ull);
+  EXPECT_EQ(arcCopy->getRefAttachId(), 7u);
+  arcCopy->setKeyPoint(3);
+  EXPECT_EQ(arc->getKeyPoint(), 0x10002u);
+
+  OdSmartPtr<OdDgOriginAssociation> origin = OdDgOriginAssociation::createObject();
+  origin->setOption(0x12345);
+  EXPECT_EQ(OdDgOriginAssociation::cast(origin->clone().get())->getOption(), 0x12345u);
+
+  OdSmartPtr<OdDgMeshEdgeAssociation> edge = OdDgMeshEdgeAssociation::createObject();
+  edge->setEdgeIndex(4);
+  edge->setEdgeCount(12);
+  edge->setFraction(nan);
+  OdSmartPtr<OdDgMeshEdgeAssociation> edgeCopy = OdDgMeshEdgeAssociation::cast(edge->clone().get());
+  ASSERT_FALSE(edgeCopy.isNull());
+  EXPECT_EQ(edgeCopy->getEdgeIndex(), 4u);
+  EXPECT_EQ(edgeCopy->getEdgeCount(), 12u);
+  EXPECT_TRUE(edgeCopy->getFraction() != edgeCopy->getFraction());
+
+  // An unknown record's copy keeps its bytes and the type it came with.
+  Bytes unknown(40, 0);
+  unknown[0] = 12;
+  unknown[8] = 0x42;
+  OdDgAssocPointRootPtr u = readOne(unknown);
+  OdDgAssocPointRootPtr uCopy = u->clone();
+  EXPECT_EQ(uCopy->getElementId(), 0x42u);
+  EXPECT_EQ(recordOf(*uCopy), unknown);
+}
+
+// Without the module's classes neither a record nor a copy makes an
+// association.
+TEST(DgAssociationsWithoutModule, ReadingAndCopyingNeedTheRegisteredClasses)
+{
+  OdSmartPtr<OdDgLinearAssociation> lin;
+  {
+    OdDgModuleScope module;
+    lin = OdDgLinearAssociation::createObject();
+  }
+  Bytes record(40, 0);
+  record[0] = 1;
+  for (OdUInt8 type : {OdUInt8(1), OdUInt8(9)})
+  {
+    record[0] = type;
+    OdByteReader r(record.data(), record.size());
+    try
+    {
+      readAssociation(r);
+      ADD_FAILURE() << "type " << int(type) << " read without its class";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+  }
+  try
+  {
+    lin->clone();
+    ADD_FAILURE() << "copied without its class";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
 }

@@ -28,18 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OdDgAssocPointRootPtr a;
     try
     {
-      a = readAssocPoint(r);
+      a = readAssociation(r);
     }
     catch (const OdError&)
     {
       break;
     }
     std::vector<OdUInt8> once;
-    writeAssocPoint(once, *a);
+    writeAssociation(once, *a);
     OdByteReader again(once.data(), once.size());
-    OdDgAssocPointRootPtr b = readAssocPoint(again);
+    OdDgAssocPointRootPtr b = readAssociation(again);
     std::vector<OdUInt8> twice;
-    writeAssocPoint(twice, *b);
+    writeAssociation(twice, *b);
     if (once != twice || !again.atEnd())
       std::abort();
   }

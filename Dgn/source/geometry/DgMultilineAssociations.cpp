@@ -47,7 +47,7 @@ std::vector<OdUInt8> keyOf(const OdDgAssocPointRootPtr& a)
 {
   std::vector<OdUInt8> out;
   if (!a.isNull())
-    writeAssocPoint(out, *a);
+    writeAssociation(out, *a);
   return out;
 }
 

@@ -9,27 +9,30 @@
 #include "OdError.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgAssocPointRoot, OdRxObject)
-// A copy is the association read back from its own record: every field
-// a record holds, and nothing else, travels.
+
+namespace
+{
+// A new association of the class; OdError(eNotInitializedYet) while the
+// class is not registered (the module not started).
+template <class T> OdSmartPtr<T> newAssociation()
+{
+  if (!T::desc())
+    throw OdError(eNotInitializedYet);
+  return T::createObject();
+}
+} // namespace
+
+// A copy takes every field, also those the record keeps only in part (a
+// key point above 16 bits, a non-finite double).
 #define DG_ASSOC_DEFINE(Name)                                                                                          \
   RX_CONS_DEFINE_MEMBERS(Name, OdDgAssocPointRoot, Name)                                                               \
-  OdDgAssocPointRootPtr Name::clone() const                                                                 \
+  OdDgAssocPointRootPtr Name::clone() const                                                                            \
   {                                                                                                                    \
-    std::vector<OdUInt8> record;                                                                                       \
-    writeAssocPoint(record, *this);                                                                               \
-    OdByteReader r(record.data(), record.size());                                                                      \
-    return readAssocPoint(r);                                                                                     \
+    if (!Name::desc())                                                                                                 \
+      throw OdError(eNotInitializedYet);                                                                               \
+    return OdDgAssocPointRootPtr(static_cast<OdDgAssocPointRoot*>(new OdRxObjectImpl<Name>(*this)), kOdRxAttach);     \
   }
-RX_CONS_DEFINE_MEMBERS(OdDgUnknownAssociation, OdDgAssocPointRoot, OdDgUnknownAssociation)
-OdDgAssocPointRootPtr OdDgUnknownAssociation::clone() const
-{
-  OdSmartPtr<OdDgUnknownAssociation> copy = OdDgUnknownAssociation::createObject();
-  copy->m_bytes = m_bytes;
-  copy->m_storedType = m_storedType;
-  copy->m_elementId = m_elementId;
-  copy->m_refAttachId = m_refAttachId;
-  return copy;
-}
+DG_ASSOC_DEFINE(OdDgUnknownAssociation)
 DG_ASSOC_DEFINE(OdDgLinearAssociation)
 DG_ASSOC_DEFINE(OdDgIntersectAssociation)
 DG_ASSOC_DEFINE(OdDgArcAssociation)
@@ -312,38 +315,36 @@ void OdDgBSplineSurfaceAssociation::writeFields(Bytes& out) const
 
 // ---------------------------------------------------------------------------
 
-OdDgAssocPointRootPtr readAssocPoint(OdByteReader& r)
+OdDgAssocPointRootPtr readAssociation(OdByteReader& r)
 {
   const OdUInt8 type = r.readU8();
   OdDgAssocPointRootPtr a;
   switch (type)
   {
-  case 1: a = OdDgLinearAssociation::createObject(); break;
-  case 2: a = OdDgIntersectAssociation::createObject(); break;
-  case 3: a = OdDgArcAssociation::createObject(); break;
-  case 4: a = OdDgMultilineAssociation::createObject(); break;
-  case 5: a = OdDgBSplineCurveAssociation::createObject(); break;
-  case 6: a = OdDgProjectionAssociation::createObject(); break;
-  case 7: a = OdDgOriginAssociation::createObject(); break;
-  case 8: a = OdDgIntersect2Association::createObject(); break;
-  case 10: a = OdDgMeshVertexAssociation::createObject(); break;
-  case 11: a = OdDgMeshEdgeAssociation::createObject(); break;
-  case 13: a = OdDgBSplineSurfaceAssociation::createObject(); break;
+  case 1: a = newAssociation<OdDgLinearAssociation>(); break;
+  case 2: a = newAssociation<OdDgIntersectAssociation>(); break;
+  case 3: a = newAssociation<OdDgArcAssociation>(); break;
+  case 4: a = newAssociation<OdDgMultilineAssociation>(); break;
+  case 5: a = newAssociation<OdDgBSplineCurveAssociation>(); break;
+  case 6: a = newAssociation<OdDgProjectionAssociation>(); break;
+  case 7: a = newAssociation<OdDgOriginAssociation>(); break;
+  case 8: a = newAssociation<OdDgIntersect2Association>(); break;
+  case 10: a = newAssociation<OdDgMeshVertexAssociation>(); break;
+  case 11: a = newAssociation<OdDgMeshEdgeAssociation>(); break;
+  case 13: a = newAssociation<OdDgBSplineSurfaceAssociation>(); break;
   default:
   {
-    OdSmartPtr<OdDgUnknownAssociation> u = OdDgUnknownAssociation::createObject();
+    OdSmartPtr<OdDgUnknownAssociation> u = newAssociation<OdDgUnknownAssociation>();
     u->setStoredType(type);
     a = u;
     break;
   }
   }
-  if (a.isNull())
-    throw OdError(eNotInitializedYet);
   a->readFields(r);
   return a;
 }
 
-void writeAssocPoint(Bytes& out, const OdDgAssocPointRoot& a)
+void writeAssociation(Bytes& out, const OdDgAssocPointRoot& a)
 {
   // An unknown association goes back under the type it was read with.
   const OdDgUnknownAssociation* unknown = dynamic_cast<const OdDgUnknownAssociation*>(&a);

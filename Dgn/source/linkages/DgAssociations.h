@@ -25,7 +25,8 @@ public:
   // Not 0: the reference attachment through which the element is reached.
   OdUInt64 getRefAttachId() const { return m_refAttachId; }
   void setRefAttachId(OdUInt64 id) { m_refAttachId = id; }
-  // A new association of the same class and fields.
+  // A new association of the same class with every field copied.
+  // OdError(eNotInitializedYet) while the class is not registered.
   virtual OdSmartPtr<OdDgAssocPointRoot> clone() const = 0;
 
   // The fields after the type byte, as the record form has them.
@@ -33,6 +34,16 @@ public:
   virtual void writeFields(std::vector<OdUInt8>& out) const = 0;
 
 protected:
+  OdDgAssocPointRoot() = default;
+  // For clone: the classes copy field by field; the object's own reference
+  // count is never copied.
+  OdDgAssocPointRoot(const OdDgAssocPointRoot& other)
+    : OdDgExtensionObject(), m_elementId(other.m_elementId), m_refAttachId(other.m_refAttachId)
+  {
+    setClassValue(other.classValue());
+  }
+  OdDgAssocPointRoot& operator=(const OdDgAssocPointRoot&) = delete;
+
   OdUInt64 m_elementId = 0;
   OdUInt64 m_refAttachId = 0;
 };
@@ -203,8 +214,8 @@ class OdDgBSplineSurfaceAssociation : public OdDgAssocPointRoot
 
 // The association of the next record; OdError(eEndOfFile) for a record cut
 // short, OdError(eNotInitializedYet) while the classes are not registered.
-OdDgAssocPointRootPtr readAssocPoint(OdByteReader& r);
-void writeAssocPoint(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
+OdDgAssocPointRootPtr readAssociation(OdByteReader& r);
+void writeAssociation(std::vector<OdUInt8>& out, const OdDgAssocPointRoot& association);
 // The elements the association depends on, opened for write: an
 // intersection's two ends (one when they are the same element), else the
 // one element; a reference attachment stands for the element it reaches.

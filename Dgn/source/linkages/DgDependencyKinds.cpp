@@ -125,11 +125,11 @@ void readEntry(OdByteReader& r, OdDgDepFarElementIdV& e)
 }
 void readEntry(OdByteReader& r, OdDgAssocPointRootPtr& e)
 {
-  e = readAssocPoint(r);
+  e = readAssociation(r);
 }
 void readEntry(OdByteReader& r, OdDgDepAssocPointI& e)
 {
-  e.association = readAssocPoint(r);
+  e.association = readAssociation(r);
   e.pointIndex = r.readU32();
   e.auxValue = r.readU32();
 }
@@ -179,7 +179,7 @@ void writeEntry(OdDgLinkageBytes& out, const OdDgAssocPointRootPtr& e)
 {
   if (e.isNull())
     throw OdError(eNullObjectPointer);
-  writeAssocPoint(out, *e);
+  writeAssociation(out, *e);
 }
 void writeEntry(OdDgLinkageBytes& out, const OdDgDepAssocPointI& e)
 {
