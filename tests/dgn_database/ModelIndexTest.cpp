@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <dirent.h>
 #include <set>
@@ -455,4 +456,64 @@ TEST(DgnModelIndex, TheSaveWritesTheIndexAndTheModelStoragesUnderTheRoot)
   EXPECT_EQ(empty->numBlocks(), 1u);
   EXPECT_NE(empty->findBlock(OdString("Dgn^Ix")), nullptr);
   EXPECT_EQ(empty->findBlock(OdString("Dgn-Md")), nullptr);
+}
+
+// A save writes each model's header from its record: the number of records
+// its two element storages took and the time of the save, every other
+// field, the settings block and the linkages as they were.
+TEST(DgnModelIndex, ASaveWritesEachModelHeaderFromItsRecord)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr plan = OdDgModel::createObject();
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  plan->setName(OdString("Plan"));
+  plan->setDescription(OdString("Ground floor"));
+  for (int i = 0; i < 3; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(i + 1, 0, 0));
+    plan->addElement(line.get());
+  }
+  plan->setTimeStamp(1.0);
+
+  struct Before
+  {
+    OdString name;
+    std::array<OdUInt8, CDGModel::kSettingsSize> settings;
+  };
+  std::vector<Before> before;
+  for (const OdDgModelPtr& m : db->getModelTable()->savedModels())
+    before.push_back({m->getName(), m->fields().settingsBlock()});
+  ASSERT_EQ(before.size(), 2u);
+
+  const double start = odDgCurrentTimeMilliseconds();
+  const std::string copy = savedCopy(*db, "model_headers");
+  const double end = odDgCurrentTimeMilliseconds() + 1000.0;
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(copy.c_str()));
+  std::remove(copy.c_str());
+  ASSERT_EQ(back->models().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i)
+  {
+    const OdDgModel& m = *back->models()[i];
+    SCOPED_TRACE(std::string(OdAnsiString(before[i].name).c_str()));
+    EXPECT_EQ(m.getName(), before[i].name);
+    ASSERT_GE(m.headerData().size(), CDGModel::kFixedSize);
+    const CDGModel record = m.fields();
+    const std::size_t records = m.graphicElementIds().size() + m.controlElementIds().size();
+    EXPECT_EQ(record.storedEntryCount(), records ? records : 1u);
+    EXPECT_EQ(record.settingsBlock(), before[i].settings);
+    EXPECT_EQ(record.getInfo().typeWord, 66);
+    EXPECT_EQ(record.getInfo().attributeOffset, 248u);
+    EXPECT_EQ(record.ownHandle(), m.elementId().getHandle());
+    EXPECT_GE(m.getTimeStamp(), start);
+    EXPECT_LE(m.getTimeStamp(), end);
+    EXPECT_EQ(record.getInfo().lastModified, m.getTimeStamp());
+  }
+  const OdDgModel& planBack = *back->models()[1];
+  EXPECT_EQ(planBack.graphicElementIds().size(), 3u);
+  EXPECT_EQ(planBack.getDescription(), OdString("Ground floor"));
 }

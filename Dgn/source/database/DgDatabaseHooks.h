@@ -93,6 +93,9 @@ struct OdDgDatabaseHooks
   // The handle a loaded model's header gives the model's own element; 0
   // when it gives none (never assigned, or no header read).
   OdUInt64 (*modelOwnHandle)(const OdDgModel& model) = nullptr;
+  // The model header stream a save writes for the model, whose element
+  // storages hold `entryCount` records.
+  std::vector<OdUInt8> (*modelHeaderForSave)(const OdDgModel& model, OdUInt32 entryCount) = nullptr;
   // The model switches to the units mode and rescales its own data; the
   // factor its elements scale by (1 without the hook: nothing switches).
   double (*switchModelUnits)(OdDgModel& model, int mode) = nullptr;

@@ -27,6 +27,22 @@ OdUInt64 modelOwnHandle(const OdDgModel& model)
   return handle == CDGModel::kUnassignedHandle ? 0 : handle;
 }
 
+// The record written anew: the stored entry count of the storages just
+// written and the time of the save. A header the record could not take
+// whole (units it had to replace, a linkage area outside its data) goes back
+// as held rather than repaired behind the file's back; a model with no full
+// header of its own yet (a new one) gets one.
+std::vector<OdUInt8> modelHeaderForSave(const OdDgModel& model, OdUInt32 entryCount)
+{
+  CDGModel record = model.fields();
+  if (model.headerData().size() >= CDGModel::kFixedSize && (record.unitsRepaired() || record.linkageAreaIgnored()))
+    return model.headerData();
+  // The table gives a model without a header the handle of its element.
+  if (record.ownHandle() == CDGModel::kUnassignedHandle && !model.elementId().isNull())
+    record.setOwnHandle(model.elementId().getHandle());
+  return record.toStream(entryCount);
+}
+
 double switchModelUnits(OdDgModel& model, int mode)
 {
   return model.switchUnitsMode(mode);
@@ -38,6 +54,7 @@ void odDgRegisterModelDatabaseHooks()
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.nameNewModel = &nameNewModel;
   hooks.modelOwnHandle = &modelOwnHandle;
+  hooks.modelHeaderForSave = &modelHeaderForSave;
   hooks.switchModelUnits = &switchModelUnits;
   hooks.createDefaultModel = [](OdDgDatabase& db, bool is3d) { return odDgCreateDefaultModel(&db, is3d); };
 }

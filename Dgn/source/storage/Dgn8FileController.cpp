@@ -10,6 +10,7 @@
 #include <exception>
 #include <thread>
 
+#include "database/DgDatabaseHooks.h"
 #include "storage/DgDeferredLoading.h"
 #include "elements/DgDictionary.h"
 #include "elements/DgDispHeader.h"
@@ -1242,9 +1243,10 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
 
 } // namespace
 
-void OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
-                                        const std::vector<OdDgElementId>& ids)
+OdUInt32 OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
+                                            const std::vector<OdDgElementId>& ids)
 {
+  OdUInt32 written = 0;
   OdDgBaseBlockPtr section = OdDgBaseBlock::createForStorage(OdString(sectionName));
   OdDgBaseBlockPtr xattr = OdDgBaseBlock::createForStorage(OdString(xattrName));
   OdDgElementBlock* eb = static_cast<OdDgElementBlock*>(section.get());
@@ -1260,6 +1262,7 @@ void OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* secti
     appendTree(id, records, count, sets, keep, rehomed);
     if (!count)
       continue;
+    written += count;
     // The sets go to the X-attribute chunk paired with the chunk that took
     // the records.
     OdDgElementChunk* chunk = eb->appendRecords(records, count);
@@ -1271,6 +1274,7 @@ void OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* secti
   xb->writeHeader();
   parent->addBlock(eb);
   parent->addBlock(xb);
+  return written;
 }
 
 namespace
@@ -1322,9 +1326,14 @@ void OdDgDatabase::saveModelIndex(OdDgBaseBlock* root)
   for (const OdDgModelPtr& model : saved)
   {
     OdDgBaseBlockPtr mb = OdDgBaseBlock::createForStorage(formatModelStorageName(model->getEntryId()));
-    OdDgn8FileController::writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
-    OdDgn8FileController::writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
-    addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(), model->headerData());
+    OdUInt32 entries = OdDgn8FileController::writeSection(mb.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
+    entries += OdDgn8FileController::writeSection(mb.get(), "Dgn^C", "Dgn^CA", model->controlElementIds());
+    // The header is written from the model's record, with the entry count
+    // of its two element storages and the time of the save; without the
+    // models' kinds it goes as held.
+    const auto headerForSave = odDgDatabaseHooks().modelHeaderForSave;
+    addChunk(mb.get(), OdDgZipChunk::create(OdString("Dgn~Mh"), 0).get(),
+             headerForSave ? headerForSave(*model, entries) : model->headerData());
     md->addBlock(mb.get());
   }
   if (newModels)

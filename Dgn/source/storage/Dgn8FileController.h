@@ -249,9 +249,9 @@ public:
   static OdDgFilePtr saveFile(OdDgDatabase* db, const OdString& path);
   // The elements `ids` name, each with its components, as the element
   // storage `sectionName` of `parent` with their X-attributes in the
-  // storage `xattrName`.
-  static void writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
-                           const std::vector<OdDgElementId>& ids);
+  // storage `xattrName`. Answers the number of records written.
+  static OdUInt32 writeSection(OdDgBaseBlock* parent, const char* sectionName, const char* xattrName,
+                               const std::vector<OdDgElementId>& ids);
 
   ~OdDgn8FileController() override;
 
