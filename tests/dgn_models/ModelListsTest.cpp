@@ -10,6 +10,7 @@
 #include "models/DgModelLists.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -160,8 +161,54 @@ TEST(ModelListOperations, FindIdRangeAndDisplayArrays)
     bool complete;
   };
   const Order orders[] = {{{}, true}, {{3, 2, 1}, true}, {{2, 2, 1}, false}, {{-1}, true}, {{5, 0, 4}, false}};
+  OdDgModuleScope module;
+  OdDgModelPtr model = OdDgModel::createObject();
   for (const Order& o : orders)
+  {
     EXPECT_EQ(o.complete, isLevelOrderComplete(o.order)) << o.order.size();
+    // The model tests the list it keeps.
+    model->levelOrder() = o.order;
+    EXPECT_EQ(o.complete, model->isLevelOrderComplete()) << o.order.size();
+  }
+  EXPECT_EQ(model->levelOrder(), orders[4].order);
+}
+
+namespace
+{
+// Notes when it goes, so that the order of the releases shows.
+class Keepsake : public OdRxObject
+{
+public:
+  Keepsake() = default;
+  Keepsake(std::vector<int>* gone, int id) : m_gone(gone), m_id(id) {}
+  ~Keepsake() override
+  {
+    if (m_gone)
+      m_gone->push_back(m_id);
+  }
+
+private:
+  std::vector<int>* m_gone = nullptr;
+  int m_id = 0;
+};
+} // namespace
+
+// Objects left with a model are handed out by reference and released, last
+// first, when the model goes.
+TEST(ModelObjectArray, ObjectsLeftWithAModelGoWithItLastFirst)
+{
+  OdDgModuleScope module;
+  std::vector<int> gone;
+  {
+    OdDgModelPtr model = OdDgModel::createObject();
+    for (int id = 1; id <= 3; ++id)
+      model->getObjectArray().push_back(OdRxObjectPtr(new OdRxObjectImpl<Keepsake>(&gone, id), kOdRxAttach));
+    const OdDgModel& held = *model;
+    EXPECT_EQ(held.getObjectArray().size(), 3u);
+    EXPECT_EQ(&held.getObjectArray(), &model->getObjectArray());
+    EXPECT_TRUE(gone.empty());
+  }
+  EXPECT_EQ(gone, std::vector<int>({3, 2, 1}));
 }
 
 TEST_F(ModelLists, RasterFramesAndAttachmentsAreFound)

@@ -1650,6 +1650,20 @@ public:
   void setMoveContentWithOrigin(bool on);
   bool getExtraFlag() const { return m_extraFlag; }
   void setExtraFlag(bool on);
+  // A list the model only tests (isLevelOrderComplete) and hands out.
+  std::vector<OdInt32>& levelOrder() { return m_levelOrder; }
+  const std::vector<OdInt32>& levelOrder() const { return m_levelOrder; }
+  bool isLevelOrderComplete() const;
+  // Objects callers leave with the model, handed out by reference; the
+  // model releases them last first when it goes.
+  OdDgObjectArray& getObjectArray() { return m_objectArray; }
+  const OdDgObjectArray& getObjectArray() const { return m_objectArray; }
+  ~OdDgModel() override
+  {
+    // Last first: an object may lean on one left before it.
+    while (!m_objectArray.empty())
+      m_objectArray.pop_back();
+  }
   // A value of the host's, kept in memory with the model and handed out.
   OdUInt64 getUserValue() const { return m_userValue; }
   void setUserValue(OdUInt64 value);
@@ -2006,6 +2020,8 @@ private:
   bool m_moveContentWithOrigin = false;
   bool m_extraFlag = false;
   OdUInt64 m_userValue = 0;
+  std::vector<OdInt32> m_levelOrder;
+  OdDgObjectArray m_objectArray;
   OdDgByteArray m_headerData;
   // The header's flags word as last parsed, with bit 32 set while it holds
   // one: every element added asks whether the model is read-only, and a

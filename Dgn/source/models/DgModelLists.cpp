@@ -240,3 +240,8 @@ OdResult OdDgModel::kindTransformBy(const OdGeMatrix3d& xform)
   }
   return eOk;
 }
+
+bool OdDgModel::isLevelOrderComplete() const
+{
+  return ::isLevelOrderComplete(m_levelOrder);
+}
