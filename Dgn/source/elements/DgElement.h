@@ -1650,10 +1650,9 @@ public:
   void setMoveContentWithOrigin(bool on);
   bool getExtraFlag() const { return m_extraFlag; }
   void setExtraFlag(bool on);
-  // A list the model only tests (isLevelOrderComplete) and hands out.
+  // The level order by its own name (getLevelOrder below).
   std::vector<OdInt32>& levelOrder() { return m_levelOrder; }
   const std::vector<OdInt32>& levelOrder() const { return m_levelOrder; }
-  bool isLevelOrderComplete() const;
   // Objects callers leave with the model, handed out by reference; the
   // model releases them last first when it goes.
   OdDgObjectArray& getObjectArray() { return m_objectArray; }
@@ -2020,7 +2019,6 @@ private:
   bool m_moveContentWithOrigin = false;
   bool m_extraFlag = false;
   OdUInt64 m_userValue = 0;
-  std::vector<OdInt32> m_levelOrder;
   OdDgObjectArray m_objectArray;
   OdDgByteArray m_headerData;
   // The header's flags word as last parsed, with bit 32 set while it holds

@@ -240,8 +240,3 @@ OdResult OdDgModel::kindTransformBy(const OdGeMatrix3d& xform)
   }
   return eOk;
 }
-
-bool OdDgModel::isLevelOrderComplete() const
-{
-  return ::isLevelOrderComplete(m_levelOrder);
-}
