@@ -82,10 +82,23 @@ TEST(DgLinkageObjects, BrepLinkagesReadTheirValuesAndWriteBackTheBytesAsStored)
   Bytes shortData;
   put16(shortData, 9);
   put16(shortData, 3);
+  // Too short for its values: the linkage of the new values, written back
+  // whole (16 bytes) with them.
   const Bytes shortRaw = linkage(0x522E, shortData);
-  OdDgAttributeLinkagePtr proxy = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
-  EXPECT_EQ(nameOf(proxy.get()), "OdDgProxyLinkage");
-  EXPECT_EQ(proxy->toRawData(), shortRaw);
+  OdDgAttributeLinkagePtr shortRead = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
+  OdDgBrepLinkagePtr defaults = OdDgBrepLinkage::cast(shortRead.get());
+  ASSERT_FALSE(defaults.isNull()) << nameOf(shortRead.get());
+  EXPECT_EQ(defaults->getKind(), 4);
+  EXPECT_EQ(defaults->getBodyMode(), 0);
+  EXPECT_EQ(defaults->getValue(), 0.0);
+  Bytes newValues;
+  put16(newValues, 4);
+  put16(newValues, 0);
+  putDouble(newValues, 0.0);
+  OdDgLinkageBytes shortBack;
+  defaults->getData(shortBack);
+  EXPECT_EQ(shortBack, newValues);
+  EXPECT_EQ(defaults->getHeader(true).getSizeInBytes(), 16u);
 
   OdDgBrepLinkagePtr made = OdDgBrepLinkage::createObject(4, 1, 0.5);
   ASSERT_FALSE(made.isNull());
@@ -129,4 +142,95 @@ TEST(DgLinkageObjects, NewStringLinkagesCarryTheirIdAndAnEmptyText)
   // Without the module the classes are not there: nothing is made.
   EXPECT_TRUE(OdDgStringLinkage::createObject(1).isNull());
   EXPECT_TRUE(OdDgBrepLinkage::createObject(4, 0, 0.0).isNull());
+}
+
+TEST(DgLinkageObjects, StringAndBrepHeadersTakeTheGivenPrimaryIdAndFlags)
+{
+  OdDgModuleScope module;
+  OdDgStringLinkagePtr s = OdDgStringLinkage::createObject(7);
+  OdDgBrepLinkagePtr b = OdDgBrepLinkage::createObject(4, 2, 1.0);
+  ASSERT_FALSE(s.isNull());
+  ASSERT_FALSE(b.isNull());
+  OdDgAttributeLinkage* linkages[] = {s.get(), b.get()};
+  for (OdDgAttributeLinkage* l : linkages)
+  {
+    const OdUInt16 own = l->getPrimaryId();
+    OdDgAttributeLinkageHeader given = l->getHeader(false);
+    EXPECT_EQ(given.getPrimaryId(), own);
+    EXPECT_FALSE(given.getFlag13());
+    given.setPrimaryId(0x1234);
+    given.setFlag13(true);
+    given.setFlag15(true);
+    l->setHeader(given);
+    const OdDgAttributeLinkageHeader now = l->getHeader(true);
+    EXPECT_EQ(now.getPrimaryId(), 0x1234) << own;
+    EXPECT_TRUE(now.getFlag13());
+    EXPECT_TRUE(now.getFlag15());
+    // The class stays what it is.
+    EXPECT_EQ(l->getPrimaryId(), own);
+  }
+}
+
+TEST(DgLinkageObjects, HeaderOnlyFilterMemberAndByteArrayLinkagesAreRefused)
+{
+  OdDgModuleScope module;
+  const OdUInt16 ids[] = {0x56DD, 0x5751};
+  for (OdUInt16 id : ids)
+  {
+    SCOPED_TRACE(id);
+    const Bytes headerOnly = linkage(id, Bytes());
+    ASSERT_EQ(headerOnly.size(), 4u);
+    try
+    {
+      odDgCreateLinkage(headerOnly.data(), headerOnly.size());
+      ADD_FAILURE() << "a header-only linkage was read";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eInvalidInput);
+    }
+    // One that holds too little for its fields is kept as it was.
+    Bytes few;
+    put16(few, 1);
+    put16(few, 2);
+    const Bytes shortRaw = linkage(id, few);
+    OdDgAttributeLinkagePtr kept = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
+    EXPECT_EQ(nameOf(kept.get()), "OdDgProxyLinkage");
+    EXPECT_EQ(kept->toRawData(), shortRaw);
+  }
+}
+
+TEST(DgLinkageObjects, NarrowStringTextsReadInTheHostsDefaultPage)
+{
+  OdDgModuleScope module;
+  const struct
+  {
+    const char* name;
+    Bytes text;
+    const wchar_t* expected;
+  } cases[] = {
+      {"plain ASCII", {'a', 'b'}, L"ab"},
+      {"UTF-8", {0xC3, 0xA9}, L"\u00E9"},
+      {"Windows Latin", {'x', 0xE9}, L"x\u00E9"},
+      // 0xFF then 0xF0 is no 16-bit mark: narrow bytes.
+      {"0xFF 0xF0", {0xFF, 0xF0}, L"\u00FF\u00F0"},
+      {"marked UTF-8", {0xFF, 0xFE, 0x01, 0x00, 0xC3, 0xA9}, L"\u00E9"},
+      {"marked Windows Latin", {0xFF, 0xFE, 0x01, 0x00, 0xE9}, L"\u00E9"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Bytes data;
+    put32(data, 5);
+    put32(data, static_cast<OdUInt32>(c.text.size()));
+    data.insert(data.end(), c.text.begin(), c.text.end());
+    while ((data.size() + 4) % 8)
+      data.push_back(0);
+    const Bytes raw = linkage(0x56D2, data);
+    OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+    OdDgStringLinkagePtr s = OdDgStringLinkage::cast(l.get());
+    ASSERT_FALSE(s.isNull()) << nameOf(l.get());
+    EXPECT_EQ(s->getStringId(), 5u);
+    EXPECT_EQ(s->getString(), OdString(c.expected));
+  }
 }

@@ -312,8 +312,13 @@ TEST_F(DgRegistries, TheStringBrepAndArrayLinkagesAreMadeByTheirOwnCreators)
     EXPECT_EQ(made->getPrimaryId(), c.id);
     EXPECT_EQ(roundTrip(made), whole);
     // Cut short to the header and two bytes, nothing of the class can be
-    // read: the factory keeps such bytes as a proxy.
-    EXPECT_TRUE(c.creator(c.id, whole.data(), 6).isNull());
+    // read: the factory keeps such bytes as a proxy. A B-rep linkage that
+    // short is one of the new values instead.
+    OdDgAttributeLinkagePtr cut = c.creator(c.id, whole.data(), 6);
+    if (c.id == 0x522E)
+      EXPECT_EQ(nameOf(cut.get()), c.cls);
+    else
+      EXPECT_TRUE(cut.isNull());
   }
   const Bytes whole = linkage(0x5751, bytes);
   odDgUninitialize();

@@ -36,6 +36,9 @@ public:
   void setHeader(const OdDgAttributeLinkageHeader& header) override;
   // Takes flags 15 and 13 of `header`, nothing else.
   void copyHeaderFlags(const OdDgAttributeLinkageHeader& header);
+  // Takes the primary id of `header` as well as flags 15 and 13: from then
+  // on the header reports that id, while getPrimaryId keeps the class's.
+  void takeHeaderWithId(const OdDgAttributeLinkageHeader& header);
 
   // Reads one whole linkage (4-byte header included). False, with the
   // object unchanged, when the bytes do not hold what the class expects.
@@ -58,6 +61,8 @@ protected:
   OdDgLinkageBytes m_rest;
   // Whether the object was read from bytes (and so has its own end).
   bool m_read = false;
+  // Whether the header's primary id was set by takeHeaderWithId.
+  bool m_headerIdTaken = false;
 };
 
 // Which C++ base a table row derives from, by its registered parent.

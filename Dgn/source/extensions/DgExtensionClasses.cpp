@@ -85,7 +85,7 @@ void OdDgLinkageBody::getData(OdDgLinkageBytes& data) const
 OdDgAttributeLinkageHeader OdDgLinkageBody::getHeader(bool withSize) const
 {
   OdDgAttributeLinkageHeader h = m_header;
-  if (m_primaryId != 0)
+  if (m_primaryId != 0 && !m_headerIdTaken)
     h.setPrimaryId(m_primaryId);
   if (withSize)
   {
@@ -98,6 +98,13 @@ OdDgAttributeLinkageHeader OdDgLinkageBody::getHeader(bool withSize) const
 
 void OdDgLinkageBody::setHeader(const OdDgAttributeLinkageHeader& header)
 {
+  copyHeaderFlags(header);
+}
+
+void OdDgLinkageBody::takeHeaderWithId(const OdDgAttributeLinkageHeader& header)
+{
+  m_header.setPrimaryId(header.getPrimaryId());
+  m_headerIdTaken = true;
   copyHeaderFlags(header);
 }
 
@@ -136,25 +143,6 @@ void OdDgLinkageBody::writeFields(OdDgLinkageBytes&) const {}
 
 // ---------------------------------------------------------------------------
 
-namespace
-{
-bool isUtf8(const OdUInt8* p, std::size_t n)
-{
-  for (std::size_t i = 0; i < n;)
-  {
-    const OdUInt8 c = p[i];
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!len || i + len > n)
-      return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80)
-        return false;
-    i += len;
-  }
-  return true;
-}
-} // namespace
-
 void OdDgStringLinkage::setString(const OdString& text)
 {
   m_text = text;
@@ -189,7 +177,9 @@ bool OdDgStringLinkage::readFields(const OdUInt8* data, std::size_t size, std::s
     while (len < n && text[len])
       ++len;
     const std::string bytes(reinterpret_cast<const char*>(text + skip), len - skip);
-    m_text = OdString(bytes, marked || isUtf8(text + skip, len - skip) ? CP_UTF_8 : CP_ANSI_1252);
+    // Narrow text, marked or not, is in the host's own page: the default
+    // conversion (UTF-8 where the bytes are UTF-8, else Windows Latin).
+    m_text = OdString(bytes, CP_UNDEFINED);
   }
   m_textBytes.assign(text, text + n);
   m_textSet = false;

@@ -41,9 +41,10 @@ class OdDgDatabase;
 // Linkages with members of their own.
 
 // A string linkage (id 0x56D2): a 32-bit string id, the text's byte count,
-// then the text: UTF-8 after an FF FE 01 00 mark; without the mark UTF-8
-// where the bytes are UTF-8, else the Windows Latin code page. The bytes
-// read are written back as they were until the text is set.
+// then the text: 16-bit units after 0xFF and a byte above 0xF0, or narrow
+// text (after an FF Fx 01 00 mark or without one) in the host's default
+// page: UTF-8 where the bytes are UTF-8, else the Windows Latin code page.
+// The bytes read are written back as they were until the text is set.
 class OdDgStringLinkage : public OdDgLinkageBody
 {
   RX_DECLARE_MEMBERS(OdDgStringLinkage);
@@ -61,6 +62,8 @@ public:
   // texts use, zero filled to the size its header says; one read and not
   // set since gives its bytes back as read.
   void getData(OdDgLinkageBytes& data) const override;
+  // Takes the header's primary id too, with flags 15 and 13.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override { takeHeaderWithId(header); }
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
@@ -135,6 +138,8 @@ class OdDgBrepLinkage : public OdDgLinkageBody
 
 public:
   static constexpr OdUInt16 kPrimaryId = 0x522E;
+  // The bytes of a whole stored linkage, header included.
+  static constexpr std::size_t kStoredSize = 16;
   OdDgBrepLinkage() { setClassValue(kPrimaryId); }
   // A new linkage with the values given (the values of a new one are 4, 0
   // and 0); null while the class is not registered.
@@ -148,6 +153,8 @@ public:
   // Body modes 0 and 1 give 0, mode 2 gives 1 (a solid); any other mode
   // 0x7FFFFFFF: no body the modeller can draw.
   OdUInt32 getBodyType() const { return m_bodyMode <= 1 ? 0u : (m_bodyMode == 2 ? 1u : 0x7FFFFFFFu); }
+  // Takes the header's primary id too, with flags 15 and 13.
+  void setHeader(const OdDgAttributeLinkageHeader& header) override { takeHeaderWithId(header); }
 
 protected:
   bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;

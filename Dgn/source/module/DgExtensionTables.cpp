@@ -59,6 +59,15 @@ OdDgAttributeLinkagePtr createProxy(OdUInt16 id, const OdUInt8* bytes, std::size
   return read;
 }
 
+// A filter-member or byte-array linkage holds more than its header; one
+// that holds nothing else is refused to the caller, not kept as a proxy.
+OdDgAttributeLinkagePtr createRefusingHeaderOnly(OdRxClass* cls, const OdUInt8* bytes, std::size_t size)
+{
+  if (size <= 4)
+    throw OdError(eInvalidInput);
+  return createOf(cls, bytes, size);
+}
+
 OdRxClass* xAttributeBase()
 {
   return OdDgXAttribute::desc();
@@ -75,6 +84,10 @@ OdDgAttributeLinkagePtr odDgCreateStringLinkage(OdUInt16 id, const OdUInt8* byte
 
 OdDgAttributeLinkagePtr odDgCreateBrepLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
 {
+  // Too short for its values: a linkage of the new values (kind 4, a
+  // surface, no scale) with a new header, which writes back whole.
+  if (bytes && size >= 4 && size < OdDgBrepLinkage::kStoredSize)
+    return OdDgAttributeLinkagePtr(OdRxObjectImpl<OdDgBrepLinkage>::createObject().get());
   return createDirect<OdDgBrepLinkage>(id, bytes, size);
 }
 
@@ -85,12 +98,12 @@ OdDgAttributeLinkagePtr odDgCreateDoubleArrayLinkage(OdUInt16, const OdUInt8* by
 
 OdDgAttributeLinkagePtr odDgCreateFilterMemberLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
-  return createOf(registeredClass<OdDgFilterMemberLinkage>(), bytes, size);
+  return createRefusingHeaderOnly(registeredClass<OdDgFilterMemberLinkage>(), bytes, size);
 }
 
 OdDgAttributeLinkagePtr odDgCreateByteArrayLinkage(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
-  return createOf(registeredClass<OdDgByteArrayLinkage>(), bytes, size);
+  return createRefusingHeaderOnly(registeredClass<OdDgByteArrayLinkage>(), bytes, size);
 }
 
 namespace
