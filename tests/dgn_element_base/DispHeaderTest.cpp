@@ -8,6 +8,7 @@
 #include "elements/DgElement.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
+#include "references/DgReferenceRecord.h"
 #include "storage/DgFiler.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "OdError.h"
@@ -381,4 +382,69 @@ TEST(DgDispHeader, ChangesBeforeAFailureReachTheBytes)
   together->setColorIndex(34, false);
   one->setColorIndex(34, false);
   EXPECT_EQ(together->recordBytes(), one->recordBytes());
+}
+
+TEST(DgDispHeader, PlainAccessorsOfTheHeaderAndTheBlock)
+{
+  CDGDispHeader h;
+  h.flags = 0x0400;
+  EXPECT_TRUE(h.getHeaderFlag0400());
+  EXPECT_FALSE(h.getHeaderFlag0800());
+  // Only 1 sets bit 11; any other value clears it.
+  const struct
+  {
+    int value;
+    bool set;
+  } flag0800[] = {{1, true}, {2, false}, {1, true}, {0, false}, {-1, false}};
+  for (const auto& c : flag0800)
+  {
+    EXPECT_EQ(h.setHeaderFlag0800(c.value), eOk);
+    EXPECT_EQ(h.getHeaderFlag0800(), c.set) << c.value;
+    EXPECT_TRUE(h.getHeaderFlag0400());
+  }
+  EXPECT_EQ(h.setUnstoredValue(), eOk);
+  EXPECT_EQ(h.getUnstoredValue(), 0);
+  EXPECT_TRUE(h.getExtraName1().isEmpty());
+  EXPECT_TRUE(h.getExtraName2().isEmpty());
+  EXPECT_EQ(h.setExtraName1(OdString(L"a")), eNotImplementedYet);
+  EXPECT_EQ(h.setExtraName2(OdString(L"b")), eNotImplementedYet);
+  EXPECT_TRUE(h.getExtraName1().isEmpty());
+  h.setElementId(0x1234);
+  h.setLevelEntryId(7);
+  EXPECT_EQ(h.handle, 0x1234u);
+  EXPECT_EQ(h.levelEntryId, 7u);
+
+  // Without a block: the shared no-range value, and no properties word.
+  const OdInt64 lo = std::numeric_limits<OdInt64>::min();
+  const OdInt64 hi = std::numeric_limits<OdInt64>::max();
+  const OdInt64* none = h.rangeData();
+  ASSERT_NE(none, nullptr);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(none[i], i < 3 ? lo : hi) << i;
+  EXPECT_EQ(h.setProperties(0x0802), eInvalidInput);
+  EXPECT_EQ(h.getProperties(), 0);
+
+  h.createDisplayBlock();
+  EXPECT_EQ(h.setProperties(0x0802), eOk);
+  EXPECT_EQ(h.getProperties(), 0x0802);
+  EXPECT_EQ(h.getElementClass(), 2u);
+  EXPECT_TRUE(h.is3d());
+  const OdInt64 range[6] = {1, 2, 3, 10, 20, 30};
+  ASSERT_EQ(h.setRange(range, true), eOk);
+  const OdInt64* stored = h.rangeData();
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(stored[i], range[i]) << i;
+}
+
+TEST(DgDispHeader, HeaderFlag2000ReadsBit13OfTheElementsFlags)
+{
+  OdDgModuleScope module;
+  // A new reference attachment carries the bit, a new line string not.
+  OdDgElementPtr attachment = odDgNewReferenceAttachment(OdDgReferenceFields());
+  ASSERT_FALSE(attachment.isNull());
+  EXPECT_TRUE(attachment->getHeaderFlag2000());
+  EXPECT_NE(attachment->displayHeader().flags & 0x2000, 0);
+  OdDgElementPtr line = OdDgElement::cast(OdDgLineString3d::desc()->create().get());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_FALSE(line->getHeaderFlag2000());
 }

@@ -528,6 +528,8 @@ public:
   virtual OdRxClass* getProxyClassHolder() const { return nullptr; }
   // Header flag 0x0800 and properties bit 11 of the display block.
   bool getHeaderFlag0800() const { return (m_disp.flags & 0x0800) != 0; }
+  // Header flag 0x2000, which the loader hands to the element's creation.
+  bool getHeaderFlag2000() const { return (m_disp.flags & 0x2000) != 0; }
   void setHeaderFlag0800(bool on);
   bool getPropertyBit11() const { return m_disp.hasDisplayBlock() && m_disp.getPropertyBit(11); }
   // Only exactly 1 sets the bit; false (nothing changed) without a display

@@ -187,6 +187,29 @@ OdResult OdDgDisplayHead::setRange(const OdInt64 lowAndSizes[6], bool validate)
   return eOk;
 }
 
+OdResult OdDgDisplayHead::setHeaderFlag0800(int value)
+{
+  flags = static_cast<OdUInt16>(value == 1 ? (flags | 0x0800) : (flags & ~0x0800));
+  return eOk;
+}
+
+const OdInt64* OdDgDisplayHead::rangeData() const
+{
+  static const OdInt64 kNoRange[6] = {
+      std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::min(),
+      std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::max(),
+      std::numeric_limits<OdInt64>::max(), std::numeric_limits<OdInt64>::max()};
+  return m_hasBlock ? m_range : kNoRange;
+}
+
+OdResult OdDgDisplayHead::setProperties(OdUInt16 props)
+{
+  if (!m_hasBlock)
+    return eInvalidInput;
+  m_props = props;
+  return eOk;
+}
+
 OdResult OdDgDisplayHead::setPriority(OdInt32 priority)
 {
   if (!m_hasBlock)

@@ -9,6 +9,7 @@
 
 #include "record/DgRecordView.h"
 #include "OdPlatformTypes.h"
+#include "OdString.h"
 #include "OdResult.h"
 
 namespace OdDgDisplayProps
@@ -48,6 +49,22 @@ public:
   // graphic flag and the size of a record that is head only.
   void createDisplayBlock();
   bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
+  // Header flag bits 10 and 11; bit 11 is set by 1 and cleared by any other
+  // value.
+  bool getHeaderFlag0400() const { return (flags & 0x0400) != 0; }
+  bool getHeaderFlag0800() const { return (flags & 0x0800) != 0; }
+  OdResult setHeaderFlag0800(int value);
+  // The header keeps no such value: the setter stores nothing, the getter
+  // answers 0.
+  OdResult setUnstoredValue() { return eOk; }
+  OdInt32 getUnstoredValue() const { return 0; }
+  void setElementId(OdUInt64 id) { handle = id; }
+  void setLevelEntryId(OdUInt32 level) { levelEntryId = level; }
+  // Headers hold no names: empty texts, and setters that refuse.
+  OdString getExtraName1() const { return OdString(); }
+  OdResult setExtraName1(const OdString&) { return eNotImplementedYet; }
+  OdString getExtraName2() const { return OdString(); }
+  OdResult setExtraName2(const OdString&) { return eNotImplementedYet; }
   bool isComplex() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
   OdUInt32 size() const { return kHeaderSize + (m_hasBlock ? kDisplayBlockSize : 0); }
 
@@ -73,6 +90,10 @@ public:
   OdResult getRange(double* out6) const;
   // Low corner and sizes as stored.
   void getRawRange(OdInt64 out6[6]) const;
+  // The stored range (low corner, then sizes); without a block the shared
+  // no-range value: lows at the smallest and sizes at the largest 64-bit
+  // integer.
+  const OdInt64* rangeData() const;
   bool isRangeSet() const { return m_rangeSet; }
 
   OdResult setGroupValue(OdUInt32 value);
@@ -81,6 +102,8 @@ public:
   OdResult setLineWeight(OdInt32 weight);          // -2 (by cell) .. 31
   OdResult setElementClass(OdUInt32 cls);          // 0 .. 15
   OdResult setPropertyBit(int bit, bool value);
+  // The whole properties word; eInvalidInput without a block.
+  OdResult setProperties(OdUInt16 props);
   OdResult setPriority(OdInt32 priority);
   // Low corner and sizes. eNotImplementedYet without a block; with
   // `validate`, or while the range was never set, an invalid range is
