@@ -116,6 +116,8 @@ TEST(DgChunk, WritableDataIsTheChunksOwnBuffer)
   EXPECT_EQ(w, chunk->data());
   w[1] = 9;
   EXPECT_EQ(chunk->bytes(), (OdDgByteArray{1, 9, 3}));
+  EXPECT_EQ(chunk->getData(), (OdDgByteArray{1, 9, 3}));
+  EXPECT_EQ(chunk->getDataSize(), 3u);
   // A chunk made from another's bytes has a buffer of its own.
   OdDgBaseChunkPtr copy = OdDgBaseChunk::createFromBytes(OdString("Dgn~S"), chunk->bytes(), false);
   copy->writableData()[0] = 7;

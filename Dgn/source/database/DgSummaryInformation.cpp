@@ -179,7 +179,7 @@ const OdDgByteArray* propertySetStream(const OdDgBaseBlock* file, const wchar_t*
   if (!file)
     throw OdError(eNullObjectPointer);
   const OdDgBaseChunk* chunk = file->findChunk(OdString(name));
-  return chunk ? &chunk->bytes() : nullptr;
+  return chunk ? &chunk->getData() : nullptr;
 }
 
 // The named stream of a root block holds `bytes` from now on: the stream

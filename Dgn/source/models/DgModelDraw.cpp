@@ -200,8 +200,8 @@ bool skipUnloaded(const OdDgElementId& id)
   else
   {
     const OdDgElementChunk* chunk = odDgResolverChunk(*resolver, id.stub()->database);
-    if (!chunk || resolver->recordOffset() > chunk->size() ||
-        chunk->size() - resolver->recordOffset() < OdDgRecord::kHeaderSize)
+    if (!chunk || resolver->recordOffset() > chunk->getDataSize() ||
+        chunk->getDataSize() - resolver->recordOffset() < OdDgRecord::kHeaderSize)
       return false;
     OdByteReader reader(chunk->data() + resolver->recordOffset(), OdDgRecord::kHeaderSize);
     OdDgElementHeader header;

@@ -243,7 +243,7 @@ OdDgElementChunk* OdDgElementBlock::appendRecords(const OdDgByteArray& records, 
     chunk = static_cast<OdDgElementChunk*>(m_chunks.back().get());
   // The limits writers keep: at most 999 records and about 512 KB a chunk.
   if (!chunk || (chunk->getRecordCount() > 0 &&
-                 (chunk->getRecordCount() + recordCount > 999 || chunk->size() > 0x7FFFF)))
+                 (chunk->getRecordCount() + recordCount > 999 || chunk->getDataSize() > 0x7FFFF)))
     chunk = newChunk();
   std::size_t offset = 0;
   OdByteReader reader(records.data(), records.size());

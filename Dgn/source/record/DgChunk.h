@@ -65,6 +65,9 @@ public:
   const OdUInt8* data() const { return m_data.empty() ? nullptr : m_data.data(); }
   OdUInt32 size() const { return static_cast<OdUInt32>(m_data.size()); }
   const OdDgByteArray& bytes() const { return m_data; }
+  // The chunk's byte array and its length in bytes, for every chunk kind.
+  const OdDgByteArray& getData() const { return m_data; }
+  OdUInt32 getDataSize() const { return size(); }
 
   // The bytes to change in place (the chunk's own buffer); null when there
   // are none.

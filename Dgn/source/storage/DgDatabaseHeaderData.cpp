@@ -227,7 +227,7 @@ void CDGRawStream::readFromFile(const OdDgBaseBlock* file)
   const OdDgBaseChunk* chunk = file->findChunk(m_name);
   if (!chunk)
     throw OdError(eInvalidInput, OdString("The DGN file has no stream ") + m_name);
-  m_bytes = chunk->bytes();
+  m_bytes = chunk->getData();
 }
 
 void CDGRawStream::writeToFile(OdDgBaseBlock* file) const

@@ -92,7 +92,7 @@ OdDgElementPtr loadElementFromChunk(OdDgElementChunk* chunk, OdUInt32 offset, Od
 {
   if (!chunk)
     throw OdError(eNullObjectPointer);
-  const OdUInt64 dataSize = chunk->size();
+  const OdUInt64 dataSize = chunk->getDataSize();
   if (static_cast<OdUInt64>(offset) + OdDgRecord::kHeaderSize > dataSize)
     return OdDgElementPtr();
   const OdUInt8* record = chunk->data() + offset;
@@ -300,7 +300,7 @@ WaitingRecord waitingRecord(const OdDgElementId& id)
   if (!chunk)
     return WaitingRecord();
   const OdUInt64 offset = resolver->recordOffset();
-  if (offset > chunk->size() || chunk->size() - offset < 108)
+  if (offset > chunk->getDataSize() || chunk->getDataSize() - offset < 108)
     return WaitingRecord();
   return WaitingRecord{resolver, chunk->data() + offset, static_cast<std::size_t>(chunk->size() - offset)};
 }
