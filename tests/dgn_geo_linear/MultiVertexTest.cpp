@@ -13,6 +13,7 @@
 #include "OdGePolyline3d.h"
 #include "OdGeCircArc3d.h"
 #include "geometry/DgLinearElements.h"
+#include "OdRxObjectImpl.h"
 
 using namespace geolin;
 
@@ -431,4 +432,30 @@ TEST_F(DgMultiVertex, ShapeEditsAskTheCrossingAnswerAgain)
 {
   checkCrossingAfterEdits<OdDgShape2d>();
   checkCrossingAfterEdits<OdDgShape3d>();
+}
+
+TEST_F(DgMultiVertex, NewVertexListsOfNoKindHaveADisplayBlockAndNoTypeCode)
+{
+  OdSmartPtr<OdDgMultiVertex2d> two = OdRxObjectImpl<OdDgMultiVertex2d>::createObject();
+  OdSmartPtr<OdDgMultiVertex3d> three = OdRxObjectImpl<OdDgMultiVertex3d>::createObject();
+  const struct
+  {
+    const char* name;
+    const OdDgElement* e;
+    bool threeD;
+  } cases[] = {{"2d", two.get(), false}, {"3d", three.get(), true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const CDGDispHeader& h = c.e->displayHeader();
+    EXPECT_EQ(h.type, 0);
+    EXPECT_EQ(c.e->is3d(), c.threeD);
+    EXPECT_EQ(h.getPropertyBit(11), c.threeD);
+    EXPECT_EQ(h.getPropertyBit(9), !c.threeD);
+    // Element class primary: bits 0 to 3 clear.
+    for (int bit = 0; bit < 4; ++bit)
+      EXPECT_FALSE(h.getPropertyBit(bit)) << bit;
+  }
+  EXPECT_EQ(two->getVerticesCount(), 0u);
+  EXPECT_EQ(three->getVerticesCount(), 0u);
 }

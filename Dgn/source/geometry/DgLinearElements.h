@@ -152,6 +152,9 @@ class OdDgMultiVertex2d : public OdDgCurveElement2d
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMultiVertex2d);
 
 public:
+  // A 2D vertex list of no kind yet: a display block with the 2D
+  // properties bits and no element type code.
+  OdDgMultiVertex2d();
   // Index errors throw OdError(eInvalidIndex). The add and insert
   // operations refuse with eTooManyVertices once 5456 vertices are held.
   virtual OdUInt32 getVerticesCount() const;
@@ -229,6 +232,9 @@ class OdDgMultiVertex3d : public OdDgCurveElement3d
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMultiVertex3d);
 
 public:
+  // A 3D vertex list of no kind yet: a display block with the 3D flag and
+  // no element type code.
+  OdDgMultiVertex3d();
   virtual OdUInt32 getVerticesCount() const;
   virtual OdGePoint3d getVertexAt(OdUInt32 index) const;
   virtual void setVertexAt(OdUInt32 index, const OdGePoint3d& point);

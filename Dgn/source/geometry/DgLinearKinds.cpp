@@ -30,6 +30,20 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgLinearElements.h"
 
+// The kinds below set their own type code over this start.
+OdDgMultiVertex2d::OdDgMultiVertex2d()
+{
+  initNewRecord(0, 0, true);
+  m_disp.setPropertyBit(9, true);
+}
+
+OdDgMultiVertex3d::OdDgMultiVertex3d()
+{
+  initNewRecord(0, 0, true);
+  m_threeD = true;
+  m_disp.setPropertyBit(11, true);
+}
+
 OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
 OdDgLineString3d::OdDgLineString3d() { initNewRecord(4, 1, true); }
 OdDgShape2d::OdDgShape2d() { initNewRecord(6, 0, true); }
