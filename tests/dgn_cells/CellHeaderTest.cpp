@@ -29,6 +29,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "lights/DgLightElements.h"
+#include "ole/DgOle2Frame.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 
@@ -1138,4 +1139,34 @@ TEST_F(DgCellHeader, ACellsBoundaryClipEnclosesItsMembersWhenDrawn)
   EXPECT_TRUE(broken->worldDraw(&other));
   EXPECT_EQ(other.m_geometry.depth, 0);
   EXPECT_FALSE(other.m_geometry.depths.empty());
+}
+
+TEST_F(DgCellHeader, KindsOnTheCellRecordArePlainCellsButAnnotationsAndDetailingSymbols)
+{
+  const struct
+  {
+    const char* name;
+    OdRxClass* (*desc)();
+    bool plain;
+  } cases[] = {
+      {"cell 2d", &OdDgCellHeader2d::desc, true},
+      {"cell 3d", &OdDgCellHeader3d::desc, true},
+      {"distant light", &OdDgLightDistant::desc, true},
+      {"point light", &OdDgLightPoint::desc, true},
+      {"region 2d", &OdDgAssocRegion2d::desc, true},
+      {"region 3d", &OdDgAssocRegion3d::desc, true},
+      {"OLE frame 2d", &OdDgOle2Frame2d::desc, true},
+      {"OLE frame 3d", &OdDgOle2Frame3d::desc, true},
+      {"annotation cell 2d", &OdDgAnnotationCellHeader2d::desc, false},
+      {"annotation cell 3d", &OdDgAnnotationCellHeader3d::desc, false},
+      {"line", &OdDgLine3d::desc, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.desc(), nullptr);
+    OdDgElementPtr e = OdDgElement::cast(c.desc()->create().get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(OdDgCellRecord::isPlainCell(*e), c.plain);
+  }
 }

@@ -9,6 +9,8 @@
 #include "elements/DgRecordFields.h"
 #include "OdByteReader.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgAnnotationCells.h"
+#include "detailing/DgDetailingSymbol.h"
 
 using namespace OdDgRecordFields;
 
@@ -230,8 +232,14 @@ OdResult OdDgCellRecord::write(OdDgElement& element) const
 
 bool OdDgCellRecord::isPlainCell(const OdDgElement& element)
 {
-  OdRxClass* cls = element.isA();
-  return cls && (cls == OdDgCellHeader2d::desc() || cls == OdDgCellHeader3d::desc());
+  // Every kind built on the cell header's record (lights, associative
+  // regions, OLE frames) is a plain cell; annotation cells and detailing
+  // symbols, which add rules of their own, are not.
+  const auto kindOf = [&element](OdRxClass* cls) { return cls && element.isKindOf(cls); };
+  if (!kindOf(OdDgCellHeader2d::desc()) && !kindOf(OdDgCellHeader3d::desc()))
+    return false;
+  return !kindOf(OdDgAnnotationCellHeader2d::desc()) && !kindOf(OdDgAnnotationCellHeader3d::desc()) &&
+         !kindOf(OdDgDetailingSymbolCellHeader2d::desc()) && !kindOf(OdDgDetailingSymbolCellHeader3d::desc());
 }
 
 void OdDgCellRecord::setOrigin(const OdGePoint3d& origin)
