@@ -82,8 +82,8 @@ TEST(DgLinkageObjects, BrepLinkagesReadTheirValuesAndWriteBackTheBytesAsStored)
   Bytes shortData;
   put16(shortData, 9);
   put16(shortData, 3);
-  // Too short for its values: the linkage of the new values, written back
-  // whole (16 bytes) with them.
+  // Too short for its values: a B-rep linkage of the new values, which
+  // writes its bytes back as read until a value is set.
   const Bytes shortRaw = linkage(0x522E, shortData);
   OdDgAttributeLinkagePtr shortRead = odDgCreateLinkage(shortRaw.data(), shortRaw.size());
   OdDgBrepLinkagePtr defaults = OdDgBrepLinkage::cast(shortRead.get());
@@ -91,9 +91,11 @@ TEST(DgLinkageObjects, BrepLinkagesReadTheirValuesAndWriteBackTheBytesAsStored)
   EXPECT_EQ(defaults->getKind(), 4);
   EXPECT_EQ(defaults->getBodyMode(), 0);
   EXPECT_EQ(defaults->getValue(), 0.0);
+  EXPECT_EQ(defaults->toRawData(), shortRaw);
+  defaults->setBodyMode(2);
   Bytes newValues;
   put16(newValues, 4);
-  put16(newValues, 0);
+  put16(newValues, 2);
   putDouble(newValues, 0.0);
   OdDgLinkageBytes shortBack;
   defaults->getData(shortBack);

@@ -52,7 +52,20 @@ OdUInt32 u32(const uint8_t* p)
 
 void linkage(const uint8_t* data, size_t size)
 {
-  OdDgAttributeLinkagePtr l = odDgCreateLinkage(data, size);
+  OdDgAttributeLinkagePtr l;
+  try
+  {
+    l = odDgCreateLinkage(data, size);
+  }
+  catch (const OdError& e)
+  {
+    // Only a filter-member or byte-array linkage of its header alone is
+    // refused to the caller.
+    const OdUInt16 id = static_cast<OdUInt16>(data[2] | (data[3] << 8));
+    if (e.code() == eInvalidInput && size == 4 && (id == 0x56DD || id == 0x5751))
+      return;
+    std::abort();
+  }
   if (!l)
   {
     if (size >= 4)

@@ -268,14 +268,22 @@ double OdDgBrepLinkage::getValue() const
 
 void OdDgBrepLinkage::setValue(double value)
 {
+  takeValues();
   std::memcpy(&m_valueBits, &value, sizeof value);
 }
 
 bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
 {
   OdByteReader r(data, size);
-  if (!r.canRead(12))
-    return false;
+  m_readShort = !r.canRead(12);
+  if (m_readShort)
+  {
+    m_kind = 4;
+    m_bodyMode = 0;
+    m_valueBits = 0;
+    used = 0;
+    return true;
+  }
   m_kind = r.readU16();
   m_bodyMode = r.readU16();
   OdUInt64 bits = 0;
@@ -286,8 +294,18 @@ bool OdDgBrepLinkage::readFields(const OdUInt8* data, std::size_t size, std::siz
   return true;
 }
 
+void OdDgBrepLinkage::takeValues()
+{
+  if (!m_readShort)
+    return;
+  m_readShort = false;
+  m_rest.clear();
+}
+
 void OdDgBrepLinkage::writeFields(OdDgLinkageBytes& out) const
 {
+  if (m_readShort)
+    return;
   putU16(out, m_kind);
   putU16(out, m_bodyMode);
   putU64(out, m_valueBits);

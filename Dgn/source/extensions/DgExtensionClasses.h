@@ -138,16 +138,22 @@ class OdDgBrepLinkage : public OdDgLinkageBody
 
 public:
   static constexpr OdUInt16 kPrimaryId = 0x522E;
-  // The bytes of a whole stored linkage, header included.
-  static constexpr std::size_t kStoredSize = 16;
   OdDgBrepLinkage() { setClassValue(kPrimaryId); }
   // A new linkage with the values given (the values of a new one are 4, 0
   // and 0); null while the class is not registered.
   static OdSmartPtr<OdDgBrepLinkage> createObject(OdUInt16 kind, OdUInt16 bodyMode, double value);
   OdUInt16 getKind() const { return m_kind; }
-  void setKind(OdUInt16 value) { m_kind = value; }
+  void setKind(OdUInt16 value)
+  {
+    takeValues();
+    m_kind = value;
+  }
   OdUInt16 getBodyMode() const { return m_bodyMode; }
-  void setBodyMode(OdUInt16 value) { m_bodyMode = value; }
+  void setBodyMode(OdUInt16 value)
+  {
+    takeValues();
+    m_bodyMode = value;
+  }
   double getValue() const;
   void setValue(double value);
   // Body modes 0 and 1 give 0, mode 2 gives 1 (a solid); any other mode
@@ -161,9 +167,15 @@ protected:
   void writeFields(OdDgLinkageBytes& out) const override;
 
 private:
+  // A linkage read too short for its values holds the new values (4, 0
+  // and 0) and writes its bytes back as read until a value is set; from
+  // then on it writes all twelve bytes.
+  void takeValues();
+
   OdUInt16 m_kind = 4;
   OdUInt16 m_bodyMode = 0;
   OdUInt64 m_valueBits = 0;
+  bool m_readShort = false;
 };
 typedef OdSmartPtr<OdDgBrepLinkage> OdDgBrepLinkagePtr;
 

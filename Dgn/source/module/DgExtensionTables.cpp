@@ -84,10 +84,6 @@ OdDgAttributeLinkagePtr odDgCreateStringLinkage(OdUInt16 id, const OdUInt8* byte
 
 OdDgAttributeLinkagePtr odDgCreateBrepLinkage(OdUInt16 id, const OdUInt8* bytes, std::size_t size)
 {
-  // Too short for its values: a linkage of the new values (kind 4, a
-  // surface, no scale) with a new header, which writes back whole.
-  if (bytes && size >= 4 && size < OdDgBrepLinkage::kStoredSize)
-    return OdDgAttributeLinkagePtr(OdRxObjectImpl<OdDgBrepLinkage>::createObject().get());
   return createDirect<OdDgBrepLinkage>(id, bytes, size);
 }
 
