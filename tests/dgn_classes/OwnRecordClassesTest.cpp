@@ -29,6 +29,9 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "references/DgRasterComponentElements.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "references/DgRasterHeaderElements.h"
 
 namespace
 {
@@ -300,6 +303,36 @@ TEST(DgOwnRecordNew, NewSupportAndRasterComponentsCarryTheHeaderOfTheirKind)
     e->writeRecord(record);
     ASSERT_GE(record.size(), 8u);
     EXPECT_EQ(((record[6] | (record[7] << 8)) >> 6) & 7, c.componentField);
+  }
+}
+
+TEST(DgOwnRecordNew, NewRasterAndMeshHeadsMarkTheirDisplayBlockAndAReadHeadDoesNot)
+{
+  OdDgModuleScope module;
+  const std::pair<OdRxClass* (*)(), OdUInt8> cases[] = {
+      {&OdDgRasterComponent::desc, 1},   {&OdDgRasterHeader2d::desc, 1},
+      {&OdDgRasterHeader3d::desc, 1},    {&OdDgMeshFaceLoops::desc, 1},
+      {&OdDgMeshQuadList::desc, 1},      {&OdDgLineString3d::desc, 0},
+      {&OdDgBSplineKnots::desc, 0},      {&OdDgRasterAttachmentComponentGeo::desc, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.first()->name().c_str());
+    OdDgElementPtr e = OdDgElement::cast(c.first()->create().get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->displayHeader().blockMarker(), c.second);
+    // The mark is no file field: the written record is read back with the
+    // mark clear, and the bytes are unchanged.
+    OdDgByteArray record;
+    e->writeRecord(record);
+    OdDgRecordKey key;
+    key.read(record.data(), record.size(), 0);
+    OdDgElementPtr back = OdDgElement::cast(c.first()->create().get());
+    back->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+    EXPECT_EQ(back->displayHeader().blockMarker(), 0u);
+    OdDgByteArray again;
+    back->writeRecord(again);
+    EXPECT_EQ(again, record);
   }
 }
 

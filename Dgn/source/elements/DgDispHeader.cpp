@@ -19,6 +19,7 @@ void CDGDispHeader::readFields(OdDgFiler* filer, OdUInt64 recordSize)
     size = OdDgRecord::kHeadWithBlockSize;
   }
   read(OdDgRecordView(head, size));
+  m_blockMarker = 0;
   const int kind = filer->filerType();
   if (kind == OdDgFiler::kCopyFiler || kind == OdDgFiler::kWblockCloneFiler)
     handle = 0;

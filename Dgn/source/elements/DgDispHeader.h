@@ -26,4 +26,13 @@ public:
   // The conversion filers write the 3D bit of the properties word as their
   // target has it (clear for 2D, set for 3D); the head itself keeps it.
   void writeFields(OdDgFiler* filer) const;
+
+  // A one-byte mark kept beside the display block, never written to a
+  // file: new raster headers, raster components and mesh headers carry 1,
+  // every other new element 0, and a head read from a file 0 again.
+  OdUInt8 blockMarker() const { return m_blockMarker; }
+  void setBlockMarker(OdUInt8 marker) { m_blockMarker = marker; }
+
+private:
+  OdUInt8 m_blockMarker = 0;
 };

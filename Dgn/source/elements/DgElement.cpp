@@ -433,6 +433,10 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     // programs write do.
     if (!m_threeD && (type == 4 || type == 6 || type == 11 || type == 13 || type == 22))
       m_disp.setPropertyBit(9, true);
+    // Raster headers, raster components and mesh headers mark their new
+    // display block; lines and the other kinds leave the mark clear.
+    if (type == 87 || type == 88 || type == 105)
+      m_disp.setBlockMarker(1);
   }
   else
   {
