@@ -29,6 +29,7 @@
 #include "tags/DgTagElements.h"
 #include "extensions/DgItemTypeBinXmlCodec.h"
 #include "elements/DgECInstance.h"
+#include "elements/DgElementCopy.h"
 
 namespace
 {
@@ -804,4 +805,83 @@ TEST_F(NamedControls, CachedItemTypesTakeTheLibrarysSchemaAndReportTheirLibrarie
   OdDgItemTypeXAttributeData back;
   ASSERT_TRUE(odDgBinXmlItemTypeXAttributeCodec().decode(stored[0].data, back));
   EXPECT_EQ(back.libraryHandle, library.getHandle());
+}
+
+// Item-type edits made since the last write live only in the element's
+// cache. Both clone roads (the database's wblock pass and the single
+// element's clone) store them first, so the clone carries the edit, not
+// what was last written: an added instance comes along, a removed one
+// stays behind, a replaced one comes with its new values.
+TEST_F(NamedControls, ClonesCarryItemTypeEditsNotYetWritten)
+{
+  struct Case
+  {
+    const char* edit;
+    bool viaDatabase;
+  };
+  const Case cases[] = {{"add", true},    {"add", false},    {"remove", true},
+                        {"remove", false}, {"replace", true}, {"replace", false}};
+  tagSet(source.get(), "", "DgnCustomItemTypes_Furniture");
+  OdDgModel* model = source->modelAt(0);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.edit) + (c.viaDatabase ? " through the database" : " of one element"));
+    const std::string edit = c.edit;
+    OdDgElementPtr line = make(OdDgLine3d::desc());
+    source->addElement(line.get(), 0, model->elementId());
+    model->graphicElementIds().push_back(line->elementId());
+    OdDgECPropertyInstance legs{OdString("Legs")};
+    legs.setInt32(4);
+    if (edit != "add")
+    {
+      // Stored as read from a file: four legs.
+      OdDgItemTypeXAttributeData data;
+      data.schemaName = OdString("DgnCustomItemTypes_Furniture");
+      data.schemaVersion = OdString("01.00");
+      data.className = OdString("Chair");
+      data.properties.push_back(legs);
+      const std::vector<OdUInt8> bytes = odDgBinXmlItemTypeXAttributeCodec().encode(data);
+      line->addXAttribute(0x56FF0000, 1, OdDgByteArray(bytes.begin(), bytes.end()));
+      ASSERT_EQ(line->itemTypes().getItemTypeInstanceCount(), 1u);
+    }
+    if (edit == "remove")
+      line->itemTypes().removeItemTypeInstanceAt(0);
+    else
+    {
+      OdDgECClassInstancePtr chair = odDgCreateECClassInstance(OdString("DgnCustomItemTypes_Furniture"),
+                                                               OdString("01.00"), OdString("Chair"), source.get());
+      legs.setInt32(3);
+      chair->setProperty(legs);
+      line->itemTypes().addItemTypeInstance(chair);
+    }
+
+    OdDgDatabasePtr into = fresh();
+    OdDgElementPtr clone;
+    if (c.viaDatabase)
+    {
+      OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+      into->wblockCloneObjects(source.get(), {line->elementId()}, into->modelAt(0)->elementId(), mapping.get());
+      OdDgIdPair pair(line->elementId());
+      ASSERT_TRUE(mapping->lookup(pair));
+      clone = pair.value.openObject();
+    }
+    else
+    {
+      OdDgCloneIdMap map(into.get());
+      clone = odDgWblockClone(*line, map);
+    }
+    ASSERT_FALSE(clone.isNull());
+    const std::vector<OdDgXAttributeEntry> stored = clone->getXAttributes(0x56FF0000);
+    if (edit == "remove")
+    {
+      EXPECT_TRUE(stored.empty());
+      continue;
+    }
+    ASSERT_EQ(stored.size(), 1u);
+    OdDgItemTypeXAttributeData back;
+    ASSERT_TRUE(odDgBinXmlItemTypeXAttributeCodec().decode(stored[0].data, back));
+    EXPECT_EQ(str(back.className), "Chair");
+    ASSERT_EQ(back.properties.size(), 1u);
+    EXPECT_EQ(back.properties[0].getInt32(), 3);
+  }
 }

@@ -110,6 +110,9 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
     if (auto* prep = dynamic_cast<OdDgSavePreparation*>(job.source.get()))
       if (prep->prepareCopySource())
         prep->prepareForSave();
+    // Item-type instances edited since the last write live only in the
+    // element's cache: stored first, or the clone would lose them.
+    job.source->saveItemTypeInstances();
     OdDgByteArray record;
     job.source->writeRecord(record);
     // The element the caller wrote into a filer is copied by reading it

@@ -48,6 +48,9 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   OdDgElementPtr clone = OdDgElement::cast(source.isA()->create().get());
   if (clone.isNull())
     throw OdError(eNotApplicable);
+  // Item-type instances edited since the last write live only in the
+  // source's cache: stored first, or the clone would lose them.
+  source.saveItemTypeInstances();
   OdDgByteArray record = odDgCopyRecordBytes(source, dest);
   OdDgRecordKey key;
   key.read(record.data(), record.size(), source.recordSubType());
