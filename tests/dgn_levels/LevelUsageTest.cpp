@@ -3,6 +3,8 @@
 
 #include "levels/DgLevelUsage.h"
 #include "geometry/DgLinearElements.h"
+#include "elements/DgElementUndo.h"
+#include "OdMemoryStream.h"
 
 using namespace levelfixture;
 
@@ -120,4 +122,27 @@ TEST_F(LevelUsage, ReadOnlyElementsRefuse)
   line->setOpenMode(kDgForRead);
   EXPECT_EQ(errorOf([&] { line->setLevelId(a->elementId(), false); }), eNotOpenForWrite);
   EXPECT_EQ(a->getElementUsageCount(), 0u);
+}
+
+// A state block put back (an undo, a clone read back) restores the entry id
+// it was taken with: the element is then on that entry's level, not on the
+// one it was looked up on since.
+TEST_F(LevelUsage, RestoringAStateBlockPutsTheElementBackOnItsLevel)
+{
+  OdDgLevelTableRecordPtr a = addLevel("A");
+  OdDgLevelTableRecordPtr b = addLevel("B");
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  line->setLevelId(a->elementId(), false);
+  ASSERT_EQ(line->getLevelId(), a->elementId());
+
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+  odDgWriteAllFields(*line, filer.get());
+  line->setLevelId(b->elementId(), false);
+  ASSERT_EQ(line->getLevelId(), b->elementId());
+
+  filer->rewind();
+  odDgReadAllFields(*line, filer.get());
+  EXPECT_EQ(line->getLevelEntryId(), a->getEntryId());
+  EXPECT_EQ(line->getLevelId(), a->elementId());
 }

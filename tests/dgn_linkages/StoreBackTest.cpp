@@ -169,5 +169,13 @@ TEST_F(DgLinkageStoreBack, TheThicknessFollowsItsLinkages)
     EXPECT_EQ(e->getThickness(), 0.0);
     EXPECT_EQ(lineReadBack(*e)->getThickness(), 0.0);
     EXPECT_FALSE(lineReadBack(*e)->hasLinkage(0x56D4));
+
+    // Taken again by name: the linkage's value in drawn units, or none
+    // when told the linkages are gone.
+    ASSERT_EQ(e->addRawLinkage(0x56D4, data.data(), data.size()), eOk);
+    e->reloadThickness(true);
+    EXPECT_EQ(e->getThickness(), 0.0);
+    e->reloadThickness(false);
+    EXPECT_EQ(e->getThickness(), c.reported);
   }
 }

@@ -149,6 +149,10 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
   m_subtype = key.subtype;
   m_threeD = key.threeD;
   m_formUndecided = false;
+  // The cached level belongs to the entry id it was looked up for: a
+  // record restored with another entry id is on that entry's level.
+  if (m_disp.levelEntryId != disp.levelEntryId)
+    m_levelId = OdDgElementId();
   m_disp = disp;
   m_record.assign(record, record + size);
   readLinkages();
@@ -1785,16 +1789,8 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
   // The transparency is the fill family's first transparency linkage.
   if (id == 0x41)
     m_transparency = storedTransparency();
-  // The thickness is the first thickness linkage's, in the units the
-  // element is drawn in; none once the last one goes. The linkage stays as
-  // it was given, so the value does not count as changed.
   if (id == 0x56D4)
-  {
-    m_thickness = storedThickness();
-    if (std::fabs(m_unitsFactor - 1.0) > 1e-10)
-      m_thickness *= m_unitsFactor;
-    m_thicknessChanged = false;
-  }
+    reloadThickness(m_linkages.count(0x56D4) == 0);
   if (id == 0x79F9)
     reloadLineStyleModifiers();
 }

@@ -647,6 +647,11 @@ public:
   // units the element is drawn in (a change of units rewrites it at once),
   // so its widths are taken as they are.
   void reloadLineStyleModifiers();
+  // The cached thickness taken again from the thickness linkages after they
+  // changed: 0 when `linkageRemoved` (they are gone), else the first one's
+  // value in the units the element is drawn in. The linkage stays as it was
+  // given, so the value does not count as changed.
+  void reloadThickness(bool linkageRemoved);
   // Adds a line-style modification linkage with `modifiers`, the multiline
   // target `entryId` (when not 0) or else the profile lines `lines`, and
   // `scale` when it is neither 0 nor 1. Plain modifiers with a scale of 1

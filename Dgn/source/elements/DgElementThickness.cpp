@@ -44,6 +44,14 @@ double OdDgElement::storedThickness() const
   return value;
 }
 
+void OdDgElement::reloadThickness(bool linkageRemoved)
+{
+  m_thickness = linkageRemoved ? 0.0 : storedThickness();
+  if (!linkageRemoved && std::fabs(m_unitsFactor - 1.0) > 1e-10)
+    m_thickness *= m_unitsFactor;
+  m_thicknessChanged = false;
+}
+
 void OdDgElement::scaleThickness(double factor)
 {
   const double scaled = m_thickness * factor;
