@@ -14,6 +14,7 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "linkages/DgValueLinkages.h"
+#include "extensions/DgExtensionClasses.h"
 #include "../dgn_testkit/LinkageBytes.h"
 #include "OdAnsiString.h"
 
@@ -199,6 +200,25 @@ TEST_F(DgValueLinkages, TextAnnotationScaleAndDamagedAnnotationsAsProxies)
   ASSERT_FALSE(p.isNull());
   EXPECT_EQ(OdAnsiString(p->isA()->name()), OdAnsiString("OdDgProxyLinkage"));
   EXPECT_EQ(p->toRawData(), shortRaw);
+}
+
+// A linkage of an id no class reads is a proxy that keeps its bytes; data
+// given to it replace them, under the id it was made for.
+TEST_F(DgValueLinkages, AProxyTakesTheDataItIsGiven)
+{
+  const Bytes raw = linkage(0x7A5C, Bytes{9, 8, 7, 6});
+  OdDgAttributeLinkagePtr l = odDgCreateLinkage(raw.data(), raw.size());
+  OdDgProxyLinkagePtr proxy = OdDgProxyLinkage::cast(l.get());
+  ASSERT_FALSE(proxy.isNull());
+  EXPECT_EQ(l->toRawData(), raw);
+
+  const OdDgLinkageBytes given = {1, 2, 3, 4};
+  proxy->setData(given);
+  OdDgLinkageBytes back;
+  proxy->getData(back);
+  EXPECT_EQ(back, given);
+  EXPECT_EQ(proxy->getPrimaryId(), 0x7A5C);
+  EXPECT_EQ(l->toRawData(), linkage(0x7A5C, Bytes(given.begin(), given.end())));
 }
 
 TEST_F(DgValueLinkages, TextIndentationTabsAndTheValueInTheirPlace)

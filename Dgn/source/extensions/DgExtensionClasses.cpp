@@ -233,6 +233,12 @@ void OdDgProxyLinkage::setHeader(const OdDgAttributeLinkageHeader& header)
   copyHeaderFlags(header);
 }
 
+void OdDgProxyLinkage::setData(const OdDgLinkageBytes& data)
+{
+  // A proxy reads no fields: all it holds after the header is the rest.
+  m_rest = data;
+}
+
 OdSmartPtr<OdDgStringLinkage> OdDgStringLinkage::createObject(OdUInt16 stringId)
 {
   if (!desc())

@@ -192,6 +192,8 @@ public:
   // The proxy keeps the id it stands for: a header that names another one
   // (user data set) gives it to the kept header, besides flags 15 and 13.
   void setHeader(const OdDgAttributeLinkageHeader& header) override;
+  // The bytes after the header become `data`, kept as given.
+  void setData(const OdDgLinkageBytes& data);
 };
 typedef OdSmartPtr<OdDgProxyLinkage> OdDgProxyLinkagePtr;
 
