@@ -11,6 +11,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "record/DgXAttributes.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 
@@ -195,8 +196,18 @@ TEST(ColorBookElementNoModule, WithoutTheXAttributeClassASaveKeepsTheStoredEntri
   ASSERT_EQ(OdDgColorBookXAttribute::desc(), nullptr);
   OdSmartPtr<OdDgColorBook> made = OdRxObjectImpl<OdDgColorBook>::createObject();
   OdDgColorBook& book = *made;
-  book.addXAttribute(OdDgColorBook::kEntriesHandlerId, 0, entriesData({entry("r", 0xFF)}));
+  // Stored as read from a file: without the module no set can be made by
+  // adding to it.
+  OdDgRawXAttributeSet set;
+  OdDgXAttributeEntry read;
+  read.handlerId = OdDgColorBook::kEntriesHandlerId;
+  const OdDgByteArray data = entriesData({entry("r", 0xFF)});
+  read.data.assign(data.begin(), data.end());
+  set.add(read);
+  const OdDgXAttributeBytes bytes = set.toBytes();
+  book.setXAttributeSet(OdDgByteArray(bytes.begin(), bytes.end()));
   const OdDgByteArray stored = book.xAttributeSet();
+  ASSERT_FALSE(stored.empty());
   book.addEntry(entry("g", 0xFF00));
   try
   {

@@ -214,8 +214,18 @@ TEST(DgXAttributeSet, ElementsHandOutTheirXAttributesAsObjectsOfTheirHandlersCla
     EXPECT_EQ(colours[1]->getXAttrId(), 6u);
     EXPECT_TRUE(e->getXAttributeObjects(0x11110000).empty());
   }
-  // Without the module there are no classes to make them of.
+  // Without the module there are no classes to make them of, nor the set
+  // that holds them: the first one added is refused and nothing is kept.
   OdSmartPtr<OdDgLine3d> bare = OdRxObjectImpl<OdDgLine3d>::createObject();
-  bare->addXAttribute(0x12340001, 0, OdDgByteArray{9});
-  EXPECT_THROW(bare->getXAttributeObjects(), OdError);
+  try
+  {
+    bare->addXAttribute(0x12340001, 0, OdDgByteArray{9});
+    ADD_FAILURE() << "an X-attribute set was made without the module";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
+  EXPECT_TRUE(bare->xAttributeSet().empty());
+  EXPECT_TRUE(bare->getXAttributeObjects().empty());
 }

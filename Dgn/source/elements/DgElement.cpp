@@ -28,6 +28,7 @@
 #include "OdMemoryStream.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "registry/DgRegistryClasses.h"
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgElement, OdGiDrawable)
 // Element classes register in one form, the proxies without custom flags.
@@ -905,6 +906,16 @@ template <class Caches> void forgetGeometryCache(Caches* caches, OdUInt32 handle
   caches->geometryCacheActions.clear();
   caches->geometryCacheActionsHeld = false;
 }
+
+// A record without X-attributes makes its set through the registered class
+// on first use: before the module starts, or with the class replaced by one
+// of another kind, that is an error and not a set nobody can read back.
+OdDgRawXAttributeSet firstXAttributeSet(OdUInt32 ownerHandle)
+{
+  OdDgXAttributeSetPtr made = OdDgXAttributeSet::createObject();
+  made->setOwnerHandle(ownerHandle);
+  return static_cast<const OdDgRawXAttributeSet&>(*made);
+}
 } // namespace
 
 OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data)
@@ -914,7 +925,7 @@ OdUInt32 OdDgElement::addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, c
   if (!readXAttributeSet(m_xattr, set))
     throw OdError(eInvalidInput);
   if (m_xattr.empty())
-    set.setOwnerHandle(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
+    set = firstXAttributeSet(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
   OdDgXAttributeEntry entry;
   entry.handlerId = handlerId;
   entry.xAttributeId = xAttributeId;
@@ -936,7 +947,7 @@ void OdDgElement::replaceXAttributes(const std::vector<OdUInt32>& removed,
   if (!readXAttributeSet(m_xattr, set))
     throw OdError(eInvalidInput);
   if (m_xattr.empty())
-    set.setOwnerHandle(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
+    set = firstXAttributeSet(m_id.getHandle() ? m_id.getHandle() : m_disp.handle);
   for (OdUInt32 handler : removed)
   {
     set.removeByHandler(handler);
