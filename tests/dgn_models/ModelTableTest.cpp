@@ -8,7 +8,10 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "geometry/DgLinearElements.h"
+#include "models/DgModelOperations.h"
+#include "models/DgModelRecord.h"
 #include "models/DgModelTableEntry.h"
 #include "module/DgModule.h"
 #include "storage/DgModelIndex.h"
@@ -237,4 +240,115 @@ TEST(DgModelTable, CountStreamAndNotificationAndErasedModels)
   EXPECT_EQ(entries.size(), again.size());
   const OdDgByteArray cut(bytes.begin(), bytes.end() - 2);
   EXPECT_EQ(eEndOfFile, OdDgModelTable::readFromStream(&cut, again));
+}
+
+// Models added through the table's own add are numbered by the table: two
+// of them beside a new drawing's default model keep three storages through
+// a save and a read, none of them lost to a shared number.
+TEST(DgModelTable, ModelsAddedThroughTheTableKeepTheirOwnStorage)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const std::map<std::string, double> wanted = {{"First", 1.0}, {"Second", 2.0}};
+  std::set<OdUInt32> numbers;
+  for (const OdDgModelPtr& m : db->models())
+    numbers.insert(m->getEntryId());
+  for (const auto& w : wanted)
+  {
+    OdDgModelPtr model = addModelWithLine(db.get(), w.first.c_str(), w.second);
+    EXPECT_TRUE(numbers.insert(model->getEntryId()).second) << w.first << " shares number " << model->getEntryId();
+    EXPECT_EQ(model->elementId().getHandle(), model->fields().ownHandle()) << w.first;
+  }
+  const std::string path = ::testing::TempDir() + "vt_model_added_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr read = services->createDatabase();
+  read->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  std::map<std::string, std::vector<double>> found;
+  std::set<OdUInt32> readNumbers;
+  for (const OdDgModelPtr& m : read->models())
+  {
+    readNumbers.insert(m->getEntryId());
+    for (const OdDgElementId& id : m->graphicElementIds())
+    {
+      OdDgElementPtr e = id.openObject();
+      if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(e.get()))
+        found[std::string(OdAnsiString(m->getName()).c_str())].push_back(line->getEndPoint().x);
+    }
+  }
+  EXPECT_EQ(3u, read->models().size());
+  EXPECT_EQ(numbers, readNumbers);
+  for (const auto& w : wanted)
+    EXPECT_EQ(std::vector<double>{w.second}, found[w.first]) << w.first;
+}
+
+// The table's own members number, own, find and make the models.
+TEST(DgModelTable, TheTableNumbersFindsAndMakesItsModels)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelTablePtr table = db->getModelTable(kDgOpenForWrite);
+  ASSERT_EQ(1u, db->models().size());
+  const OdDgElementId first = db->models().front()->elementId();
+  EXPECT_EQ(first, table->getAtEntryId(0));
+  EXPECT_EQ(first, table->getAt(OdString("MODEL")));
+  EXPECT_TRUE(table->getAt(OdString()).isNull());
+  EXPECT_EQ(0u, table->getMaxEntryId());
+
+  OdDgModelPtr made = table->createDefaultModel(false);
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(1u, made->getEntryId());
+  EXPECT_FALSE(made->getFlagBit0());
+  EXPECT_EQ(OdString("Default Model"), made->getDescription());
+  EXPECT_EQ(1u, odDgModelViewGroupIds(*made).size());
+
+  const struct
+  {
+    const char* name;
+    bool sheet;
+    bool viewGroup;
+    OdUInt32 entryId;
+  } cases[] = {{"Plain", false, false, 2}, {"Sheet", true, true, 3}};
+  std::vector<OdDgModelPtr> added;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgModelPtr model = c.sheet ? OdDgModelPtr(OdDgSheetModel::createObject()) : OdDgModel::createObject();
+    table->add(model.get(), c.viewGroup);
+    model->setName(OdString(c.name));
+    EXPECT_EQ(c.entryId, model->getEntryId());
+    EXPECT_EQ(table->elementId(), model->ownerId());
+    EXPECT_EQ(model->elementId().getHandle(), model->fields().ownHandle());
+    EXPECT_EQ(c.sheet ? 1 : 0, model->fields().getType());
+    EXPECT_EQ(c.viewGroup ? 1u : 0u, odDgModelViewGroupIds(*model).size());
+    EXPECT_EQ(model->elementId(), table->getAtEntryId(c.entryId));
+    EXPECT_EQ(model->elementId(), table->getAt(OdString(c.name).makeUpper()));
+    added.push_back(model);
+  }
+  EXPECT_EQ(3u, table->getMaxEntryId());
+
+  // Erased models are not found but still count for the largest number.
+  ASSERT_EQ(eOk, added.back()->erase(true));
+  EXPECT_TRUE(table->getAtEntryId(3).isNull());
+  EXPECT_TRUE(table->getAt(OdString("Sheet")).isNull());
+  EXPECT_TRUE(table->has(added.back()->elementId()));
+  EXPECT_EQ(3u, table->getMaxEntryId());
+  EXPECT_EQ(4u, table->getNextEntryId());
+
+  // Anything but a model is refused and not listed.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  try
+  {
+    table->add(line.get(), false);
+    ADD_FAILURE() << "a line was taken as a model";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eNotThatKindOfClass, e.code());
+  }
+  EXPECT_TRUE(line->elementId().isNull());
 }

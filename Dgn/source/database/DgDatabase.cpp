@@ -2375,7 +2375,7 @@ void OdDgDatabase::initialize(bool defaultModelIs3d)
   // The default model, three-dimensional or not as asked: it takes the
   // first entry id of the reset header data and comes with its view group.
   // A V7 read edits this model into the file's.
-  OdDgModelPtr model = createDefaultModel(*this, defaultModelIs3d);
+  OdDgModelPtr model = modelTable->createDefaultModel(defaultModelIs3d);
   if (model.isNull())
     throw OdError(eNotInitializedYet);
   m_models.push_back(model);

@@ -102,6 +102,17 @@ struct OdDgDatabaseHooks
   // A new drawing's default model, numbered and listed by the model table
   // with its view group; three-dimensional with `is3d`.
   OdSmartPtr<OdDgModel> (*createDefaultModel)(OdDgDatabase& db, bool is3d) = nullptr;
+  // The model table's own rules (models/DgModelOperations.h), which
+  // OdDgModelTable forwards to: adding a model with its number, owner,
+  // handle and settings (and with `createViewGroup` its view group), the
+  // searches by name (ignoring case) and by entry id that skip erased
+  // models, the largest entry id and the next one to give. Empty: the table
+  // adds at its end, finds nothing and numbers nothing (0).
+  OdUInt32 (*addModel)(OdDgDatabase& db, OdDgModel* model, bool createViewGroup) = nullptr;
+  OdDgElementId (*modelByName)(OdDgDatabase& db, const OdString& name) = nullptr;
+  OdDgElementId (*modelByEntryId)(OdDgDatabase& db, OdUInt32 entryId) = nullptr;
+  OdUInt32 (*maxModelEntryId)(const OdDgDatabase& db) = nullptr;
+  OdUInt32 (*nextModelEntryId)(OdDgDatabase& db) = nullptr;
 
   // ---- views
   // The view group the model is best shown in, or the null id.

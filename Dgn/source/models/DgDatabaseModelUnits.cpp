@@ -57,4 +57,11 @@ void odDgRegisterModelDatabaseHooks()
   hooks.modelHeaderForSave = &modelHeaderForSave;
   hooks.switchModelUnits = &switchModelUnits;
   hooks.createDefaultModel = [](OdDgDatabase& db, bool is3d) { return odDgCreateDefaultModel(&db, is3d); };
+  hooks.addModel = [](OdDgDatabase& db, OdDgModel* model, bool createViewGroup) {
+    return odDgModelTableAdd(&db, model, createViewGroup);
+  };
+  hooks.modelByName = [](OdDgDatabase& db, const OdString& name) { return odDgModelTableGetAt(&db, name); };
+  hooks.modelByEntryId = [](OdDgDatabase& db, OdUInt32 entryId) { return odDgModelTableGetAtEntryId(&db, entryId); };
+  hooks.maxModelEntryId = [](const OdDgDatabase& db) { return odDgModelTableMaxEntryId(&db); };
+  hooks.nextModelEntryId = [](OdDgDatabase& db) { return odDgModelTableNextEntryId(&db); };
 }

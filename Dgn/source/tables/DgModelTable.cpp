@@ -3,12 +3,77 @@
 #include <set>
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseHooks.h"
 #include "elements/DgDispHeader.h"
 #include "storage/DgModelIndex.h"
 
 bool OdDgModelTable::isAcceptedClass(const OdRxClass* cls) const
 {
   return cls && OdDgModel::desc() && cls->isDerivedFrom(OdDgModel::desc());
+}
+
+OdDgElementId OdDgModelTable::getAt(const OdString& name) const
+{
+  auto byName = odDgDatabaseHooks().modelByName;
+  OdDgDatabase* db = owningDatabase();
+  if (!byName || !db || name.isEmpty())
+    return OdDgElementId();
+  return byName(*db, name);
+}
+
+OdDgElementId OdDgModelTable::getAtEntryId(OdUInt32 entryId) const
+{
+  auto byEntryId = odDgDatabaseHooks().modelByEntryId;
+  OdDgDatabase* db = owningDatabase();
+  if (!byEntryId || !db)
+    return OdDgElementId();
+  return byEntryId(*db, entryId);
+}
+
+void OdDgModelTable::add(OdDgElement* model, bool createViewGroup)
+{
+  assertWriteEnabled();
+  if (!model)
+    return;
+  if (!isAcceptedClass(model->isA()))
+    throw OdError(eNotThatKindOfClass);
+  auto addModel = odDgDatabaseHooks().addModel;
+  OdDgDatabase* db = owningDatabase();
+  // Without the model kind (or a database) there is nothing to number the
+  // model by: it only joins the list.
+  if (!addModel || !db)
+  {
+    OdDgCollectionElement::add(model);
+    return;
+  }
+  addModel(*db, static_cast<OdDgModel*>(model), createViewGroup);
+}
+
+OdDgModelPtr OdDgModelTable::createDefaultModel(bool is3d)
+{
+  auto create = odDgDatabaseHooks().createDefaultModel;
+  OdDgDatabase* db = owningDatabase();
+  if (!create)
+    throw OdError(eNotInitializedYet);
+  if (!db)
+    throw OdError(eNotInDatabase);
+  return create(*db, is3d);
+}
+
+OdUInt32 OdDgModelTable::getMaxEntryId() const
+{
+  auto largest = odDgDatabaseHooks().maxModelEntryId;
+  const OdDgDatabase* db = owningDatabase();
+  return largest && db ? largest(*db) : 0;
+}
+
+OdUInt32 OdDgModelTable::getNextEntryId()
+{
+  OdDgDatabase* db = owningDatabase();
+  if (!db)
+    throw OdError(eNotInDatabase);
+  auto next = odDgDatabaseHooks().nextModelEntryId;
+  return next ? next(*db) : 0;
 }
 
 OdUInt32 OdDgModelTable::getCount() const

@@ -182,7 +182,30 @@ class OdDgModelTable : public OdDgCollectionElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgModelTable);
 
 public:
+  using OdDgCollectionElement::getAt;
+  using OdDgCollectionElement::add;
   bool isAcceptedClass(const OdRxClass* cls) const override;
+  // The first live model whose name equals `name` ignoring case; the null
+  // id for none or an empty name.
+  OdDgElementId getAt(const OdString& name) const;
+  // The first live model with that entry id; the null id for none.
+  OdDgElementId getAtEntryId(OdUInt32 entryId) const;
+  // Adds a model as a model of the database: besides the list it gets the
+  // next entry id, the table as owner, its element's handle as its own and
+  // the settings values the database gives new models; with
+  // `createViewGroup` also its default view group. A model taken into the
+  // list alone would keep whatever number it had (0, the default model's,
+  // for a new one), and a save would give two models one storage. Nothing
+  // for null; eNotThatKindOfClass for an element that is not a model.
+  void add(OdDgElement* model, bool createViewGroup = false);
+  // A new database's default model, "Model" described "Default Model",
+  // added with its view group; eNotInitializedYet without the model class.
+  OdDgModelPtr createDefaultModel(bool is3d);
+  // The largest entry id of the models, erased ones included; 0 for none.
+  OdUInt32 getMaxEntryId() const;
+  // The entry id to give a new model, kept by the database as its last
+  // assigned one; eNotInDatabase without a database.
+  OdUInt32 getNextEntryId();
   // The models that are not erased.
   OdUInt32 getCount() const;
   // Passes `operation` to every model, erased ones included, and through
