@@ -143,6 +143,8 @@ TEST(DgClassForms, ElementClassesRegisterInTheFirstFormOnly)
   EXPECT_TRUE(HasSecondForm<OdDgElement>::value);
   EXPECT_TRUE(HasSecondForm<OdDgFile>::value);
   EXPECT_TRUE(HasSecondForm<OdDgLineCodeResource>::value);
+  // An element class outside the type table.
+  EXPECT_TRUE(HasSecondForm<OdDgInternalPlotStyle>::value);
 }
 
 TEST_F(DgClassMembers, KitBasesAreRunTimeClassesTheLibraryBuildsOn)

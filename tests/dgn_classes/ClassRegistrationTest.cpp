@@ -21,6 +21,7 @@
 #include "module/DgElementKinds.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "module/DgExtensionKinds.h"
+#include "registry/DgElementTypeTable.h"
 
 namespace
 {
@@ -291,6 +292,35 @@ TEST(DgClassRegistration, TheSecondRegistrationFormHandsItsCallbackOverAndAllEls
   // Refused like the first form while registered.
   EXPECT_EQ(codeOf([] { OdDgThicknessLinkage::rxInit(&appNameChanged); }), eExtendedError);
   EXPECT_EQ(OdDgThicknessLinkage::desc(), second);
+}
+
+// The print style of a plot is an element class without a type: its second
+// registration form hands over the callback, registers under the element
+// base alone and keeps it out of the type table.
+TEST(DgClassRegistration, ThePlotStyleElementRegistersInTheSecondFormOutsideTheTypeTable)
+{
+  OdDgModuleScope module;
+  ASSERT_NE(OdDgInternalPlotStyle::desc(), nullptr);
+  EXPECT_EQ(OdDgInternalPlotStyle::desc()->appNameCallbackPtr(), nullptr);
+  OdDgInternalPlotStyle::rxUninit();
+  EXPECT_EQ(lookup("OdDgInternalPlotStyle"), nullptr);
+  OdDgInternalPlotStyle::rxInit(&appNameChanged);
+  OdRxClass* second = OdDgInternalPlotStyle::desc();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->appNameCallbackPtr(), &appNameChanged);
+  EXPECT_EQ(lookup("OdDgInternalPlotStyle"), second);
+  EXPECT_EQ(second->myParent(), OdDgElement::desc());
+  EXPECT_EQ(second->customFlags(), 0u);
+  for (int type = 0; type < 128; ++type)
+    for (OdUInt32 column = 0; column < 256; ++column)
+      ASSERT_NE(OdDgElementTypeTable::getInstance()->lookup(type, column), second);
+  OdRxObjectPtr made = second->create();
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(made->isA(), second);
+  OdRxObjectPtr asElement(made->queryX(OdDgElement::desc()), kOdRxAttach);
+  EXPECT_EQ(asElement.get(), made.get());
+  EXPECT_EQ(codeOf([] { OdDgInternalPlotStyle::rxInit(&appNameChanged); }), eExtendedError);
+  EXPECT_EQ(OdDgInternalPlotStyle::desc(), second);
 }
 
 TEST(DgClassRegistration, EveryExtensionObjectAnswersForItsAncestorsOnlyAndEveryClassRefusesASecondStart)

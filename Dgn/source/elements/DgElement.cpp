@@ -69,6 +69,17 @@ OdInt32 OdDgModel::getElementSubType() const { return -1; }
 #undef DG_CLASS_FAMILY_tables
 #undef DG_CLASS_FAMILY_elements
 
+void OdDgInternalPlotStyle::rxInit(AppNameChangeFuncPtr pAppNameChangeCallback)
+{
+  if (g_pDesc)
+    throw OdError(eExtendedError);
+  // No type table entry: the class has no element type to be found by.
+  g_pDesc = ::odrxCreateClass(OdString("OdDgInternalPlotStyle"), OdDgElement::desc(),
+                              &OdDgInternalPlotStyle::pseudoConstructor, 0, 0, 0, OdString(), OdString(),
+                              pAppNameChangeCallback, odDgVocabularyCustomFlags("OdDgInternalPlotStyle"), nullptr,
+                              nullptr);
+}
+
 // A model's drawing, extents and erasing are the models kind's.
 bool OdDgModel::subWorldDraw(OdGiWorldDraw* wd) const
 {

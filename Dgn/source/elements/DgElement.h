@@ -2394,6 +2394,10 @@ class OdDgInternalPlotStyle : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgInternalPlotStyle);
 
 public:
+  // Not an element of the type table, so its registration may also hand
+  // the class an application-name-change function, as the other services'
+  // classes do; it is registered as the first form otherwise.
+  static void rxInit(AppNameChangeFuncPtr pAppNameChangeCallback);
   // Nothing in use; a style that is used for screening alone prints full.
   OdDgInternalPlotStyle()
   {
