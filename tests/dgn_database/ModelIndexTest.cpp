@@ -103,21 +103,10 @@ std::string savedCopy(OdDgDatabase& db, const char* name)
 // a save and a new read keep the table.
 TEST(DgnModelIndex, TheFilesWithSheetsLoadTheirSheetsAsSheetModelsAndKeepTheirTable)
 {
-  const struct
-  {
-    const char* file;
-    int sheets;
-  } cases[] = {
-      {"mspython/AnnotationAttachment_Section_Plan_Elevantion.dgn", 4},
-      {"mspython/leader.dgn", 1},
-      {"mspython/problem_dims.dgn", 1},
-      {"mspython/ref4.dgn", 1},
-      {"tika/testDGN8.dgn", 1},
-  };
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int read = 0;
-  for (const auto& c : cases)
+  for (const dgntest::V8SheetFile& c : dgntest::v8SheetFiles())
   {
     const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/" + c.file;
     if (access(path.c_str(), R_OK) != 0)

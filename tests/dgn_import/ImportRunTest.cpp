@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbHostAppServicesObject.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
@@ -26,6 +28,7 @@
 #include "context/DgnImportContext.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgRecordOnlyElements.h"
 #include "dimensions/DgnDimensionKindImport.h"
 #include "geometry/DgLinearElements.h"
 #include "importer/DgnImportRegistry.h"
@@ -690,4 +693,71 @@ TEST_F(ImportRun, ModelSpaceTakesTheFirstModelOfAFileThatIsNoSheet)
     ++entities;
   EXPECT_EQ(entities, 3);
   EXPECT_FALSE(db->findLayoutNamed(OdString("Sheet A")).isNull());
+}
+
+namespace
+{
+// The names of the drawing's layouts besides model space.
+std::set<std::wstring> paperLayoutNames(OdDbDatabase& db)
+{
+  std::set<std::wstring> names;
+  OdDbBlockTablePtr blocks = OdDbBlockTable::cast(db.getBlockTableId().openObject().get());
+  for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step())
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(it->getRecordId().openObject().get());
+    if (block.isNull() || !block->isLayout() || block->objectId() == db.getModelSpaceId())
+      continue;
+    OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject().get());
+    if (!layout.isNull())
+      names.insert(layout->getLayoutName().c_str());
+  }
+  return names;
+}
+} // namespace
+
+// The drawings of the test data that have sheets: with paper models asked
+// for, every sheet model but the active one (model space takes that) becomes
+// a layout of its name; without them no sheet does.
+TEST_F(ImportRun, EachSheetOfARealDrawingBecomesALayoutWhenPaperModelsAreWanted)
+{
+  int read = 0;
+  size_t checked = 0;
+  for (const dgntest::V8SheetFile& c : dgntest::v8SheetFiles())
+  {
+    const std::string path = std::string(VT_TESTDATA) + "/dgn/v8/" + c.file;
+    if (access(path.c_str(), R_OK) != 0)
+      continue;
+    SCOPED_TRACE(c.file);
+    ++read;
+    OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+    OdDgDatabasePtr dgnDb = dgnServices->createDatabase();
+    dgnDb->readFile(OdString(path.c_str()));
+    std::set<std::wstring> sheets;
+    int sheetCount = 0;
+    for (const OdDgModelPtr& m : dgnDb->models())
+      if (m->isKindOf(OdDgSheetModel::desc()))
+      {
+        ++sheetCount;
+        if (m->elementId() != dgnDb->getActiveModelId())
+          sheets.insert(m->getName().c_str());
+      }
+    EXPECT_EQ(sheetCount, c.sheets);
+    checked += sheets.size();
+    for (int paper = 0; paper < 2; ++paper)
+    {
+      SCOPED_TRACE(paper ? "paper models wanted" : "no paper models");
+      OdDgnImportPtr importer = importerFor(path);
+      importer->properties()->putAt(OdString("ImportPaperSpaceModels"), box(OdVariant(paper == 1)).get());
+      ASSERT_EQ(importer->import(), 0);
+      OdDbDatabasePtr db = OdDbDatabase::cast(importer->properties()->getAt(OdString("Database")).get());
+      ASSERT_FALSE(db.isNull());
+      const std::set<std::wstring> layouts = paperLayoutNames(*db);
+      for (const std::wstring& sheet : sheets)
+        EXPECT_EQ(paper == 1, layouts.count(sheet) == 1) << OdString(sheet.c_str()).toUtf8();
+      expectCleanAfterRun();
+    }
+  }
+  if (read == 0)
+    GTEST_SKIP() << "no test drawings with sheets";
+  EXPECT_GT(checked, 0u) << "every sheet is its drawing's active model";
 }

@@ -34,6 +34,25 @@ inline std::vector<std::string> v8TestFiles()
   return files;
 }
 
+// The V8 drawings of the test data that have sheet models (below dgn/v8/),
+// with how many each has.
+struct V8SheetFile
+{
+  const char* file;
+  int sheets;
+};
+inline const std::vector<V8SheetFile>& v8SheetFiles()
+{
+  static const std::vector<V8SheetFile> files = {
+      {"mspython/AnnotationAttachment_Section_Plan_Elevantion.dgn", 4},
+      {"mspython/leader.dgn", 1},
+      {"mspython/problem_dims.dgn", 1},
+      {"mspython/ref4.dgn", 1},
+      {"tika/testDGN8.dgn", 1},
+  };
+  return files;
+}
+
 // Reads each V8 drawing of the test data into a new database of `services`
 // and hands it to `fn` (database pointer, path); drawings the reader
 // refuses are passed over, being its own tests' concern. How many were
