@@ -12,6 +12,7 @@
 #include "linkages/DgLinkageKinds.h"
 #include "module/DgModule.h"
 #include "record/DgXAttributes.h"
+#include "registry/DgExtensionRegistries.h"
 #include "linkages/DgValueLinkages.h"
 #include "OdError.h"
 #include "levels/DgLevelClasses.h"
@@ -113,6 +114,54 @@ TEST_F(LevelMaskGroupClass, TheHandleIsTheLastOfTheFirstPath)
   OdDgReferenceAttachmentLevelMaskGroupPtr empty = OdDgReferenceAttachmentLevelMaskGroup::createObject();
   addPath(*empty, {});
   EXPECT_EQ(empty->getReferenceAttachHandle(), 0u);
+}
+
+// The path is edited through the registered class itself, whichever
+// object the factory made: the group reads whatever class it finds.
+TEST_F(LevelMaskGroupClass, PathsEditedThroughTheRegisteredClassNameTheAttachment)
+{
+  OdDgReferenceAttachPathLinkagePtr path = OdDgReferenceAttachPathLinkage::createObject();
+  ASSERT_FALSE(path.isNull());
+  OdDgLinkageBytes data;
+  path->getData(data);
+  EXPECT_EQ(data, (OdDgLinkageBytes{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(path->toRawData().size(), 16u);
+
+  for (OdUInt64 id : {7u, 8u, 9u})
+    path->addId(id);
+  path->removeId(1);
+  path->removeId(2);
+  path->setId(77, 2);
+  ASSERT_EQ(path->getCount(), 2u);
+  EXPECT_EQ(path->getId(0), 7u);
+  EXPECT_EQ(path->getId(1), 9u);
+  EXPECT_EQ(path->getId(2), 0u);
+
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  ASSERT_EQ(odDgAppendLinkage(*group, *path), eOk);
+  EXPECT_EQ(group->getReferenceAttachHandle(), 9u);
+
+  // The stored linkage reads back as the registered class with its path.
+  OdDgReferenceAttachPathLinkagePtr back =
+      OdDgReferenceAttachPathLinkage::cast(odDgLinkageAt(*group, 0x56F1, 0).get());
+  ASSERT_FALSE(back.isNull());
+  ASSERT_EQ(back->getCount(), 2u);
+  EXPECT_EQ(back->getId(1), 9u);
+  // Reading the same bytes again keeps one path, not two.
+  const OdDgLinkageBytes raw = back->toRawData();
+  ASSERT_TRUE(back->readData(raw.data(), raw.size()));
+  EXPECT_EQ(back->getCount(), 2u);
+
+  // Count 2 with one id's bytes: refused with the path unchanged, and the
+  // factory keeps such a linkage as a proxy with all its bytes.
+  OdDgLinkageBytes bad = {0x00, 0x10, 0xF1, 0x56, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0};
+  bad[0] = static_cast<OdUInt8>(bad.size() / 2 - 1); // the header counts words past the first
+  EXPECT_FALSE(back->readData(bad.data(), bad.size()));
+  EXPECT_EQ(back->getCount(), 2u);
+  OdDgAttributeLinkagePtr proxy = odDgCreateLinkage(bad.data(), bad.size());
+  ASSERT_FALSE(proxy.isNull());
+  EXPECT_TRUE(OdDgReferenceAttachPathLinkage::cast(proxy.get()).isNull());
+  EXPECT_EQ(proxy->toRawData(), bad);
 }
 
 TEST_F(LevelMaskGroupClass, MasksJoinTheGroupWithWriteAccessOnly)

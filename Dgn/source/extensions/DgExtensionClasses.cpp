@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "linkages/DgConversions.h"
 #include "record/DgChunk.h"
@@ -15,6 +16,7 @@
 
 RX_NO_CONS_DEFINE_MEMBERS(OdDgStringLinkage, OdDgAttributeLinkage)
 RX_CONS_DEFINE_MEMBERS(OdDgOleLinkage, OdDgAttributeLinkage, OdDgOleLinkage)
+RX_CONS_DEFINE_MEMBERS(OdDgReferenceAttachPathLinkage, OdDgAttributeLinkage, OdDgReferenceAttachPathLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgBrepLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgProxyLinkage, OdDgAttributeLinkage)
 RX_NO_CONS_DEFINE_MEMBERS(OdDgDependencyLinkage, OdDgAttributeLinkage)
@@ -367,6 +369,91 @@ void OdDgOleLinkage::writeFields(OdDgLinkageBytes& out) const
 {
   for (std::size_t i = 0; i < m_wordCount; ++i)
     putU32(out, m_words[i]);
+}
+
+// ---------------------------------------------------------------------------
+
+bool OdDgReferenceAttachPathLinkage::readData(const OdUInt8* bytes, std::size_t length)
+{
+  return setFromRawData(bytes, length);
+}
+
+OdUInt32 OdDgReferenceAttachPathLinkage::getCount() const
+{
+  return static_cast<OdUInt32>(m_path.size());
+}
+
+OdUInt64 OdDgReferenceAttachPathLinkage::getId(OdUInt32 index) const
+{
+  return index < m_path.size() ? m_path[index] : 0;
+}
+
+void OdDgReferenceAttachPathLinkage::setId(OdUInt64 id, OdUInt32 index)
+{
+  if (index < m_path.size())
+    m_path[index] = id;
+}
+
+void OdDgReferenceAttachPathLinkage::removeId(OdUInt32 index)
+{
+  if (index < m_path.size())
+    m_path.erase(m_path.begin() + index);
+}
+
+void OdDgReferenceAttachPathLinkage::addId(OdUInt64 id)
+{
+  try
+  {
+    m_path.push_back(id);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
+
+void OdDgReferenceAttachPathLinkage::readPath(OdByteReader& r)
+{
+  const OdInt32 first = r.readI32();
+  const OdInt32 second = r.readI32();
+  const OdUInt32 n = r.readU32();
+  // The ids must be there before the path is sized for them.
+  r.requireCount(n, 8);
+  std::vector<OdUInt64> path(n);
+  for (OdUInt64& id : path)
+    id = r.readU64();
+  m_first = first;
+  m_second = second;
+  m_path.swap(path);
+}
+
+void OdDgReferenceAttachPathLinkage::writePath(OdDgLinkageBytes& out) const
+{
+  putU32(out, static_cast<OdUInt32>(m_first));
+  putU32(out, static_cast<OdUInt32>(m_second));
+  putU32(out, static_cast<OdUInt32>(m_path.size()));
+  for (OdUInt64 id : m_path)
+    putU64(out, id);
+}
+
+bool OdDgReferenceAttachPathLinkage::readFields(const OdUInt8* data, std::size_t size, std::size_t& used)
+{
+  try
+  {
+    OdByteReader r(data, size);
+    readPath(r);
+    used = r.position();
+  }
+  catch (const OdError&)
+  {
+    return false;
+  }
+  return true;
+}
+
+void OdDgReferenceAttachPathLinkage::writeFields(OdDgLinkageBytes& out) const
+{
+  writePath(out);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "extensions/DgExtensionBase.h"
 #include "xml/DgProcessedXml.h"
 
+class OdByteReader;
 class OdDgDatabase;
 
 // ---------------------------------------------------------------------------
@@ -127,6 +128,49 @@ private:
   std::size_t m_wordCount = 17;
 };
 typedef OdSmartPtr<OdDgOleLinkage> OdDgOleLinkagePtr;
+
+// The path of element ids that leads to a reference attachment (id
+// 0x56F1): two 32-bit values (0 and 1 in a new linkage), the id count,
+// then the ids, 64 bits each, in path order. Its level-mask group takes
+// the last id as the attachment it belongs to.
+class OdDgReferenceAttachPathLinkage : public OdDgLinkageBody
+{
+  RX_DECLARE_MEMBERS(OdDgReferenceAttachPathLinkage);
+
+public:
+  OdDgReferenceAttachPathLinkage() { setClassValue(0x56F1); }
+
+  // Reads one whole linkage (header included). The path read replaces the
+  // one held, so that reading again never doubles it; bytes that end before
+  // the count or inside the ids are refused (false) with nothing changed.
+  virtual bool readData(const OdUInt8* bytes, std::size_t length);
+  virtual OdUInt32 getCount() const;
+  // 0 (the null id) for an index not below the count.
+  virtual OdUInt64 getId(OdUInt32 index) const;
+  // Indices not below the count change nothing.
+  virtual void setId(OdUInt64 id, OdUInt32 index);
+  virtual void removeId(OdUInt32 index);
+  virtual void addId(OdUInt64 id);
+
+  OdInt32 getFirstValue() const { return m_first; }
+  void setFirstValue(OdInt32 v) { m_first = v; }
+  OdInt32 getSecondValue() const { return m_second; }
+  void setSecondValue(OdInt32 v) { m_second = v; }
+
+protected:
+  bool readFields(const OdUInt8* data, std::size_t size, std::size_t& used) override;
+  void writeFields(OdDgLinkageBytes& out) const override;
+  // The stored form after the header; the reading throws OdError
+  // (eEndOfFile) for bytes too short and changes nothing then.
+  void readPath(OdByteReader& r);
+  void writePath(OdDgLinkageBytes& out) const;
+
+private:
+  OdInt32 m_first = 0;
+  OdInt32 m_second = 1;
+  std::vector<OdUInt64> m_path;
+};
+typedef OdSmartPtr<OdDgReferenceAttachPathLinkage> OdDgReferenceAttachPathLinkagePtr;
 
 // An embedded B-rep linkage (id 0x522E): the kind, the body mode (2 a
 // solid, 0 a surface) and a value, 12 data bytes. A stored value whose

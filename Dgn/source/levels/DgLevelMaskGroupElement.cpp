@@ -20,7 +20,7 @@ namespace
 // The handles of the group's first attach path; false when it has none.
 bool firstPath(const OdDgElement& group, std::vector<OdUInt64>& path)
 {
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::cast(
+  OdDgReferenceAttachPathLinkagePtr l = OdDgReferenceAttachPathLinkage::cast(
       odDgLinkageAt(group, OdDgReferenceAttachmentLevelMaskGroup::kAttachPathLinkageId, 0).get());
   if (l.isNull())
     return false;

@@ -382,8 +382,8 @@ OdUInt64 odDgLevelTableOwnerFromPath(const OdDgElement& table)
   OdDgDatabase* db = table.database();
   if (!db)
     return 0;
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path =
-      OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(table, kReferenceAttachPathId, 0).get());
+  OdDgReferenceAttachPathLinkagePtr path =
+      OdDgReferenceAttachPathLinkage::cast(odDgLinkageAt(table, kReferenceAttachPathId, 0).get());
   if (path.isNull() || path->getCount() == 0)
     return 0;
   // The first handle names an attachment of this file; only one already

@@ -49,33 +49,17 @@ private:
   OdInt32 m_mode = 3;
 };
 
+// The path operations and values are the registered class's own; this
+// kind adds the canonical write and the kept bytes of an unedited read.
 class OdDgReferenceAttachPathLinkageImpl : public OdDgTypedLinkage<OdDgReferenceAttachPathLinkage>
 {
 public:
   static OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> createObject();
   static OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> cast(const OdRxObject* o);
 
-  OdInt32 getFirstValue() const { return m_first; }
-  void setFirstValue(OdInt32 v) { m_first = v; }
-  OdInt32 getSecondValue() const { return m_second; }
-  void setSecondValue(OdInt32 v) { m_second = v; }
-
-  OdUInt32 getCount() const { return static_cast<OdUInt32>(m_path.size()); }
-  // 0 (the null id) for an index out of range.
-  OdUInt64 getId(OdUInt32 index) const { return index < m_path.size() ? m_path[index] : 0; }
-  // Out-of-range indices change nothing.
-  void setId(OdUInt64 id, OdUInt32 index);
-  void removeId(OdUInt32 index);
-  void addId(OdUInt64 id) { m_path.push_back(id); }
-
 protected:
-  void readTyped(OdByteReader& r) override;
-  void writeTyped(OdDgLinkageBytes& out) const override;
-
-private:
-  OdInt32 m_first = 0;
-  OdInt32 m_second = 1;
-  std::vector<OdUInt64> m_path;
+  void readTyped(OdByteReader& r) override { readPath(r); }
+  void writeTyped(OdDgLinkageBytes& out) const override { writePath(out); }
 };
 
 // The creator of id 0x56F1: a linkage too short for its path gives null, so

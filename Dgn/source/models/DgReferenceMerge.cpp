@@ -284,9 +284,9 @@ constexpr OdUInt16 kAttachPathLinkage = OdDgReferenceAttachmentLevelMaskGroup::k
 
 // The first attach path of an element, as its own linkage object; null
 // when it carries none.
-OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> firstAttachPath(const OdDgElement& e)
+OdDgReferenceAttachPathLinkagePtr firstAttachPath(const OdDgElement& e)
 {
-  return OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(e, kAttachPathLinkage, 0).get());
+  return OdDgReferenceAttachPathLinkage::cast(odDgLinkageAt(e, kAttachPathLinkage, 0).get());
 }
 
 bool isProxy(const OdDgElement& e)
@@ -306,7 +306,7 @@ bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
     return group->getReferenceAttachHandle() == handle;
   if (!isProxy(child))
     return false;
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(child);
+  OdDgReferenceAttachPathLinkagePtr path = firstAttachPath(child);
   return !path.isNull() && path->getCount() != 0 && path->getId(path->getCount() - 1) == handle;
 }
 
@@ -314,9 +314,9 @@ bool isGroupOf(const OdDgElement& child, OdUInt64 handle)
 // empty one); it becomes the proxy's only attach path.
 void retargetProxy(OdDgElement& proxy, OdUInt64 handle)
 {
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(proxy);
+  OdDgReferenceAttachPathLinkagePtr path = firstAttachPath(proxy);
   if (path.isNull())
-    path = OdDgReferenceAttachPathLinkageImpl::createObject();
+    path = OdDgReferenceAttachPathLinkagePtr(OdDgReferenceAttachPathLinkageImpl::createObject().get());
   if (path->getCount() == 0)
     path->addId(handle);
   else
@@ -331,7 +331,7 @@ OdUInt64 groupHandle(const OdDgElement& group)
 {
   if (const OdDgReferenceAttachmentLevelMaskGroup* g = dynamic_cast<const OdDgReferenceAttachmentLevelMaskGroup*>(&group))
     return g->getReferenceAttachHandle();
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = firstAttachPath(group);
+  OdDgReferenceAttachPathLinkagePtr path = firstAttachPath(group);
   return path.isNull() || path->getCount() == 0 ? 0 : path->getId(path->getCount() - 1);
 }
 

@@ -36,7 +36,7 @@ bool keptForAttachment(const OdDgElement& child, const OdDgElement& attachment)
   if (dynamic_cast<const OdDgComplexProxyElement*>(&child) &&
       child.hasLinkage(OdDgReferenceAttachmentLevelMaskGroup::kAttachPathLinkageId))
   {
-    OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(
+    OdDgReferenceAttachPathLinkagePtr path = OdDgReferenceAttachPathLinkage::cast(
         odDgLinkageAt(child, OdDgReferenceAttachmentLevelMaskGroup::kAttachPathLinkageId, 0).get());
     if (path.isNull())
       throw OdError(eNotThatKindOfClass);

@@ -584,8 +584,8 @@ OdDgElementId OdDgNestedReferenceContext::viewLevelMask() const
         leads = group->getReferenceAttachHandle() == handle;
       else if (e->isKindOf(OdDgComplexProxyElement::desc()))
       {
-        OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path =
-            OdDgReferenceAttachPathLinkageImpl::cast(odDgLinkageAt(*e, kReferenceAttachPathId, 0).get());
+        OdDgReferenceAttachPathLinkagePtr path =
+            OdDgReferenceAttachPathLinkage::cast(odDgLinkageAt(*e, kReferenceAttachPathId, 0).get());
         leads = !path.isNull() && path->getCount() != 0 && path->getId(path->getCount() - 1) == handle;
       }
       if (leads)

@@ -536,7 +536,7 @@ void odDgCollectHatchPatternReferences(const OdRxObject* pattern, OdDgDatabase* 
 
 void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* database, OdDgFiler* filer)
 {
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  OdDgReferenceAttachPathLinkagePtr path = OdDgReferenceAttachPathLinkage::cast(linkage);
   if (path.isNull())
     return;
   for (OdUInt32 i = 0; i < path->getCount(); ++i)
@@ -545,7 +545,7 @@ void odDgCollectPathLinkageReferences(const OdRxObject* linkage, OdDgDatabase* d
 
 bool odDgTranslatePathLinkageReferences(OdRxObject* linkage, const OdDgIdMapping& mapping)
 {
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> path = OdDgReferenceAttachPathLinkageImpl::cast(linkage);
+  OdDgReferenceAttachPathLinkagePtr path = OdDgReferenceAttachPathLinkage::cast(linkage);
   OdDgDatabase* origin = mapping.originDatabase();
   if (path.isNull() || !origin)
     return false;
