@@ -175,9 +175,9 @@ TEST(DgnModelIndex, ASaveListsRenamedAndNewModelsFromTheirFields)
   sheet->setFlagBit0(false);
   sheet->setTableValue(9);
 
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   const std::string path = savedCopy(*db, "renamed");
-  const double after = odDgCurrentTimeMilliseconds();
+  const double after = currentTimeMilliseconds();
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(path.c_str()));
   std::remove(path.c_str());

@@ -265,9 +265,9 @@ TEST(DgDispHeader, CopyFilersDropTheIdAndConversionFilersWriteThe3dBit)
 
 TEST(DgDispHeader, ANewHeadIsStampedNowInWholeSeconds)
 {
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   CDGDispHeader fresh;
-  const double after = odDgCurrentTimeMilliseconds();
+  const double after = currentTimeMilliseconds();
   EXPECT_GE(fresh.lastModified, before);
   EXPECT_LE(fresh.lastModified, after);
   EXPECT_EQ(std::fmod(fresh.lastModified, 1000.0), 0.0);

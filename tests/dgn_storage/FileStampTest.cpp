@@ -138,9 +138,9 @@ TEST(FileStamp, ANewDatabaseIsSavedStampedAndReadsItBack)
   ASSERT_TRUE(db->fileStamp().empty());
   EXPECT_EQ(db->getSavedByVersion(), 0u);
   const std::string path = "/tmp/vt_dgn_stamp_" + std::to_string(getpid()) + ".dgn";
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   db->writeFile(OdString(path));
-  const double after = odDgCurrentTimeMilliseconds();
+  const double after = currentTimeMilliseconds();
 
   OdDgFilePtr file = OdDgFile::open(OdString(path), false, false, false);
   ASSERT_FALSE(file.isNull());

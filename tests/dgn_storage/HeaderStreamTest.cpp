@@ -108,7 +108,7 @@ protected:
 
 TEST(HeaderRecord, ANewRecordHoldsTheDefaultsInTheirPlaces)
 {
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   CDGDatabaseHeaderData header;
   const OdDgByteArray b = header.storedBytes();
   ASSERT_EQ(b.size(), 1596u);
@@ -126,7 +126,7 @@ TEST(HeaderRecord, ANewRecordHoldsTheDefaultsInTheirPlaces)
     EXPECT_EQ(r.u32At(w.at), w.value) << w.at;
   EXPECT_EQ(r.u64At(316), 0u);
   EXPECT_GE(r.doubleAt(324), before);
-  EXPECT_LE(r.doubleAt(324), odDgCurrentTimeMilliseconds());
+  EXPECT_LE(r.doubleAt(324), currentTimeMilliseconds());
   // Everything else is zero.
   for (std::size_t i = 4; i < b.size(); ++i)
   {
@@ -245,11 +245,11 @@ TEST(HeaderRecord, WrittenAndReadBackThroughAFileWithItsStamp)
   header.setWord812(2, 77);
   header.setLastSaveTime(1.5e12);
   OdDgFilePtr file = OdDgFile::createNew(OdString("h.dgn"));
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   header.writeToFile(file.get());
   // Writing stamps the record with the time of the save.
   EXPECT_GE(header.getLastSaveTime(), before);
-  EXPECT_LE(header.getLastSaveTime(), odDgCurrentTimeMilliseconds());
+  EXPECT_LE(header.getLastSaveTime(), currentTimeMilliseconds());
   const OdDgBaseChunk* stored = file->findChunk(OdString("Dgn~H"));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->kind(), OdDgBaseChunk::kZip);
@@ -381,9 +381,9 @@ TEST_F(HeaderStream, ANewDatabaseWritesTheDefaultStreams)
 {
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   OdDgFilePtr file = saved(db.get());
-  const double after = odDgCurrentTimeMilliseconds();
+  const double after = currentTimeMilliseconds();
   ASSERT_FALSE(file.isNull());
   const OdDgBaseChunk* mf = file->findChunk(OdString("Dgn~Mf"));
   const OdDgBaseChunk* s = file->findChunk(OdString("Dgn~S"));
@@ -422,9 +422,9 @@ TEST_F(HeaderStream, AShortHeaderIsSavedWholeAndRawStreamsKeepTheirBytes)
   OdMemoryStreamPtr in = fileWith(odd);
   db->readFile(in.get());
   ASSERT_EQ(db->headerData().size(), 824u);
-  const double before = odDgCurrentTimeMilliseconds();
+  const double before = currentTimeMilliseconds();
   OdDgFilePtr file = saved(db.get());
-  const double after = odDgCurrentTimeMilliseconds();
+  const double after = currentTimeMilliseconds();
   ASSERT_FALSE(file.isNull());
   const OdDgBaseChunk* h = file->findChunk(OdString("Dgn~H"));
   ASSERT_NE(h, nullptr);

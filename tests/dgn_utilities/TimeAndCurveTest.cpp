@@ -2,8 +2,13 @@
 // calendar, UTF-8 text, and a line segment as a degree-1 NURBS curve.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "linkages/DgConversions.h"
 #include "linkages/DgGeometryUtils.h"
+#include "linkages/DgMeasureUnit.h"
+#include "record/DgRecordNumbers.h"
 #include "OdError.h"
 
 namespace
@@ -107,4 +112,53 @@ TEST(DgLinearNurb, KnotsFollowTheInterval)
     EXPECT_DOUBLE_EQ(curve.knotAt(2), c.k1);
     EXPECT_DOUBLE_EQ(curve.knotAt(3), c.k1);
   }
+}
+
+TEST(DgFileTime, TicksFrom1601BecomeUniversalTimeAndEarlierOnesTheZeroStamp)
+{
+  const OdTimeStamp epoch = fileTimeToTimeStamp(116444736000000000ull);
+  EXPECT_FALSE(epoch.isZero());
+  EXPECT_EQ(epoch.year(), 1970);
+  EXPECT_EQ(epoch.month(), 1);
+  EXPECT_EQ(epoch.day(), 1);
+  EXPECT_EQ(timeStampToTimeT(epoch), 0);
+  EXPECT_TRUE(fileTimeToTimeStamp(116444736000000000ull - 1).isZero());
+  EXPECT_TRUE(fileTimeToTimeStamp(0).isZero());
+  // Sub-second ticks are dropped; whole seconds go there and back.
+  const OdTimeStamp later = fileTimeToTimeStamp(116444736000000000ull + 86400ull * 10000000ull + 9999999ull);
+  EXPECT_EQ(timeStampToTimeT(later), 86400);
+  EXPECT_EQ(later.day(), 2);
+  EXPECT_EQ(later.hour(), 0);
+}
+
+TEST(DgNumbers, RoundingHalvesAwayFromZeroAndTheNearIntegerTest)
+{
+  const struct
+  {
+    double x;
+    double rounded;
+  } rounds[] = {{2.5, 3.0}, {-2.5, -3.0}, {2.4999, 2.0}, {-2.4999, -2.0}, {0.0, 0.0}, {-0.5, -1.0}, {7.0, 7.0}};
+  for (const auto& c : rounds)
+    EXPECT_EQ(roundHalfAwayFromZero(c.x), c.rounded) << c.x;
+  EXPECT_EQ(absoluteValue(-3.25), 3.25);
+  EXPECT_FALSE(std::signbit(absoluteValue(-0.0)));
+  EXPECT_FALSE(std::signbit(absoluteValue(-std::numeric_limits<double>::quiet_NaN())));
+
+  const struct
+  {
+    double x;
+    double tolerance;
+    bool near;
+  } nears[] = {{2.9999999, 1e-6, true}, {2.5, 0.4, false}, {2.5, 0.5, true}, {-4.0000001, 1e-6, true},
+               {1.01, 1e-3, false}, {std::numeric_limits<double>::quiet_NaN(), 1.0, false}};
+  for (const auto& c : nears)
+    EXPECT_EQ(isNearInteger(c.x, c.tolerance), c.near) << c.x << " " << c.tolerance;
+
+  // The unit ratios take a value within 1e-8 of a whole number only.
+  OdDgUnitDefinition u;
+  initStandardUnitDefinition(u, 130);
+  CDGMeasureUnit view(&u);
+  EXPECT_EQ(view.setNumerator(4.000000009), eOk);
+  EXPECT_EQ(view.setNumerator(4.00000002), eInvalidInput);
+  EXPECT_EQ(view.setDenominator(-2.0), eInvalidInput);
 }

@@ -2404,7 +2404,7 @@ void OdDgDatabase::initialize(bool defaultModelIs3d)
   {
     // The drawing is stamped with the time it was made at, in milliseconds
     // of universal time, whatever the machine's zone.
-    OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, odDgCurrentTimeMilliseconds());
+    OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, currentTimeMilliseconds());
   }
   fileNonModelElements();
   m_initialized = true;

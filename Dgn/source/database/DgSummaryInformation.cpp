@@ -7,6 +7,7 @@
 #include "record/DgBlock.h"
 #include "record/DgChunk.h"
 #include "record/DgCompoundStorage.h"
+#include "record/DgRecordNumbers.h"
 #include "OdByteReader.h"
 #include "OdCodePage.h"
 #include "OdError.h"
@@ -17,9 +18,6 @@ RX_NO_CONS_DEFINE_MEMBERS(OdDgDocumentSummaryInformation, OdRxObject)
 
 namespace
 {
-// FILETIME of 1970-01-01 00:00:00 UTC.
-const OdUInt64 kFileTime1970 = 116444736000000000ull;
-const OdUInt64 kTicksPerSecond = 10000000ull;
 const OdInt64 kMsecPerDay = 86400000;
 
 // The application that writes the files of this system.
@@ -304,11 +302,9 @@ void OdDgSummaryInformation::setText(OdUInt32 id, const OdString& s)
 OdTimeStamp OdDgSummaryInformation::date(OdUInt32 id) const
 {
   const OdPropertyValue* v = getProperty(id);
-  if (!v || v->kind != OdPropertyValue::kInt64 || OdUInt64(v->integer) < kFileTime1970)
+  if (!v || v->kind != OdPropertyValue::kInt64)
     return OdTimeStamp();
-  OdTimeStamp t;
-  t.setSecondsSince1970(OdInt64((OdUInt64(v->integer) - kFileTime1970) / kTicksPerSecond));
-  return t;
+  return fileTimeToTimeStamp(OdUInt64(v->integer));
 }
 
 void OdDgSummaryInformation::setDate(OdUInt32 id, const OdTimeStamp& t)
@@ -318,8 +314,8 @@ void OdDgSummaryInformation::setDate(OdUInt32 id, const OdTimeStamp& t)
   {
     // Whole seconds; an instant before 1970 has no place in this form and is
     // read back as the zero time stamp either way.
-    const OdInt64 seconds = t.secondsSince1970();
-    value = seconds < 0 ? 0 : OdInt64(OdUInt64(seconds) * kTicksPerSecond + kFileTime1970);
+    const OdInt64 seconds = timeStampToTimeT(t);
+    value = seconds < 0 ? 0 : OdInt64(OdUInt64(seconds) * kDgFileTicksPerSecond + kDgFileTime1970);
   }
   store(id, odDgMakeInt64Property(64, value));
 }

@@ -25,7 +25,7 @@ void CDGDispHeader::readFields(OdDgFiler* filer, OdUInt64 recordSize)
     handle = 0;
 }
 
-double odDgCurrentTimeMilliseconds()
+double currentTimeMilliseconds()
 {
   // Universal time read directly: the same instant as the local time
   // converted back, without a zone lookup for every new element.

@@ -9,14 +9,24 @@
 
 // Now, as an element header stores its last-modified time: whole seconds
 // since 1970-01-01 00:00 UTC times 1000.
-double odDgCurrentTimeMilliseconds();
+double currentTimeMilliseconds();
 
 class CDGDispHeader : public OdDgDisplayHead
 {
 public:
   // A new element is stamped as modified now.
-  CDGDispHeader() { lastModified = odDgCurrentTimeMilliseconds(); }
+  CDGDispHeader() { lastModified = currentTimeMilliseconds(); }
   CDGDispHeader(const OdDgDisplayHead& head) : OdDgDisplayHead(head) {}
+
+  // Bits 10 and 11 of the header's flags word: carried as read, their
+  // meaning the writing program's. Only exactly 1 sets bit 11.
+  bool getFlag0400() const { return (flags & 0x0400) != 0; }
+  bool getFlag0800() const { return (flags & 0x0800) != 0; }
+  OdResult setFlag0800(int value)
+  {
+    flags = static_cast<OdUInt16>(value == 1 ? (flags | 0x0800) : (flags & ~0x0800));
+    return eOk;
+  }
 
   // The head of a record of `recordSize` bytes at the filer's position:
   // the block is read when the header announces one and the record leaves

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "record/DgRecordNumbers.h"
+
 namespace
 {
 struct Row
@@ -20,7 +22,7 @@ const Row kRows[] = {
 
 bool nearWhole(double v)
 {
-  return std::fabs(v - std::round(v)) <= 1e-8;
+  return isNearInteger(v, 1e-8);
 }
 } // namespace
 

@@ -121,7 +121,7 @@ void CDGDatabaseHeaderData::setDefaults()
   m_lastModelEntryId = -1;
   m_defaultModelEntryId = 0;
   m_handleSeed = 0;
-  m_lastSaveTime = odDgCurrentTimeMilliseconds();
+  m_lastSaveTime = currentTimeMilliseconds();
   m_word332 = 0;
   m_nextTextNodeNumber = 1;
   m_word340 = 0;
@@ -177,7 +177,7 @@ void CDGDatabaseHeaderData::writeToFile(OdDgBaseBlock* file)
   if (!file)
     throw OdError(eInvalidInput, OdString("No DGN file to write the design file header to"));
   // The file records when it was saved, and its stamp is keyed to that.
-  m_lastSaveTime = odDgCurrentTimeMilliseconds();
+  m_lastSaveTime = currentTimeMilliseconds();
   OdDgBaseChunkPtr header = streamFor(OdDgNames::kDesignHeaderStream);
   setStreamData(file, header.get(), storedBytes());
   OdDgBaseChunkPtr stamp = streamFor(OdDgNames::kSecondHeaderStream);

@@ -131,7 +131,7 @@ OdResult OdDgModelTable::writeToStream(OdDgByteArray* data) const
 {
   if (!data)
     return eInvalidInput;
-  const double now = odDgCurrentTimeMilliseconds();
+  const double now = currentTimeMilliseconds();
   std::vector<OdDgModelIndexEntry> entries;
   for (const OdDgModelPtr& m : savedModels())
     entries.push_back(odDgModelIndexEntryFor(*m, now));
