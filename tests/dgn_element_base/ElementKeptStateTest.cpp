@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
@@ -172,6 +174,43 @@ TEST_F(ElementKeptState, SymbologyFromAnotherElement)
       EXPECT_DOUBLE_EQ(to->getLineStyleModifiers().getStartWidth(), 1.25);
     EXPECT_EQ(to->linkages().count(kModification), c.carried ? 1u : 0u);
   }
+}
+
+// The properties a copy takes: the database binding, then colour, level,
+// line style and weight; never the line-style scale or modifiers.
+TEST_F(ElementKeptState, PropertiesFromAnotherElementTakeItsDatabaseFirst)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgLine2d> from = OdDgLine2d::createObject();
+  from->setDatabase(db.get());
+  from->setColorIndex(5);
+  from->setLineStyleEntryId(0x12345);
+  from->setLineWeight(4);
+  from->setLineStyleModification(constantWidth(1.25, true), 0, {}, 6.0);
+
+  // The level is the source's (one its database has), not the one before.
+  OdSmartPtr<OdDgLine2d> to = OdDgLine2d::createObject();
+  to->setLevelEntryId(9);
+  ASSERT_EQ(to->getLevelEntryId(), 9u);
+  ASSERT_NE(from->getLevelEntryId(), 9u);
+  ASSERT_EQ(to->database(), nullptr);
+  to->setPropertiesFrom(*from, true);
+  EXPECT_EQ(to->database(), db.get());
+  EXPECT_EQ(to->getColorIndex(), 5u);
+  EXPECT_EQ(to->getLineStyleEntryId(), 0x12345);
+  EXPECT_EQ(to->getLineWeight(), 4);
+  EXPECT_EQ(to->getLevelEntryId(), from->getLevelEntryId());
+  EXPECT_DOUBLE_EQ(to->getLineStyleScale(), 1.0);
+  EXPECT_EQ(to->linkages().count(kModification), 0u);
+
+  // A source without a database leaves the binding as it was.
+  OdSmartPtr<OdDgLine2d> loose = OdDgLine2d::createObject();
+  loose->setColorIndex(2);
+  to->setPropertiesFrom(*loose, false);
+  EXPECT_EQ(to->database(), db.get());
+  EXPECT_EQ(to->getColorIndex(), 2u);
 }
 
 // Values callers keep with an element: the defaults, and what was set.

@@ -2283,6 +2283,14 @@ public:
   // cell reference, its line-style scale and modifiers follow, which this
   // element keeps when it is a curve.
   void setSymbologyFrom(const OdDgGraphicsElement& other);
+  // Takes over the database binding of `other` as a copy does (an element
+  // of another database refuses with OdError(eAlreadyInDb), since the entry
+  // ids below name entries of the other's tables; one already of that
+  // database has nothing to take), then, when both have a display block,
+  // its colour, level entry (the level usage told), line style and weight
+  // through this element's own setters, in that order. The flag is the
+  // copy flag callers pass on; this element's own properties only change.
+  void setPropertiesFrom(const OdDgGraphicsElement& other, bool copyFlag);
 
   // The element's symbology as drawing traits (elements/DgGraphicsElementDraw.cpp):
   // level as layer, colour, fill colour, transparency, material, weight,

@@ -357,23 +357,7 @@ void OdDgElementIdContainer::setLineWeight(OdInt32 weight)
 
 void OdDgElementIdContainer::setPropertiesFrom(const OdDgGraphicsElement& from)
 {
-  const OdUInt32 color = from.getColorIndex();
-  const OdUInt32 level = from.getLevelEntryId();
-  const OdInt32 style = from.getLineStyleEntryId();
-  const OdInt32 weight = from.getLineWeight();
-  OdDgDatabase* source = from.database();
-  forEachChild([&](OdDgGraphicsElement& e) {
-    // The database binding first, as a copy takes it: a child already of
-    // the same database has nothing to take, one of another database
-    // refuses (eAlreadyInDb), since the numbers below name entries of the
-    // source's tables.
-    if (source && e.database() != source)
-      e.setDatabaseFrom(from, false);
-    e.setColorIndex(color, false);
-    e.setLevelEntryId(level, true);
-    e.setLineStyleEntryId(style, false);
-    e.setLineWeight(weight, false);
-  });
+  forEachChild([&](OdDgGraphicsElement& e) { e.setPropertiesFrom(from, false); });
 }
 
 OdDgElementId OdDgElementIdContainer::nextId(const OdDgElementId& id)
