@@ -357,20 +357,6 @@ void OdDgGraphicsElement::setSymbologyFrom(const OdDgGraphicsElement& other)
     hooks.setCurveLineStyleModifiers(*this, modifiers);
 }
 
-void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bool)
-{
-  assertWriteEnabled();
-  OdDgDatabase* source = other.database();
-  if (source && database() != source)
-    setDatabaseFrom(other, false);
-  if (!getDisplayHeaderIfBlock() || !other.getDisplayHeaderIfBlock())
-    return;
-  setColorIndex(other.getColorIndex(), false);
-  setLevelEntryId(other.getLevelEntryId(), true);
-  setLineStyleEntryId(other.getLineStyleEntryId(), false);
-  setLineWeight(other.getLineWeight(), false);
-}
-
 OdDgElementId OdDgGraphicsElement::getMaterialId() const
 {
   OdDgDatabase* db = database();

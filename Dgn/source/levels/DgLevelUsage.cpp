@@ -112,3 +112,18 @@ void OdDgGraphicsElement::setLevelByName(const OdString& name, bool notify)
     throw OdError(eKeyNotFound);
   setLevelId(id, notify);
 }
+
+// Beside the level setter it uses: the level usage counts live on this floor.
+void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bool)
+{
+  assertWriteEnabled();
+  OdDgDatabase* source = other.database();
+  if (source && database() != source)
+    setDatabaseFrom(other, false);
+  if (!getDisplayHeaderIfBlock() || !other.getDisplayHeaderIfBlock())
+    return;
+  setColorIndex(other.getColorIndex(), false);
+  setLevelEntryId(other.getLevelEntryId(), true);
+  setLineStyleEntryId(other.getLineStyleEntryId(), false);
+  setLineWeight(other.getLineWeight(), false);
+}
