@@ -18,16 +18,6 @@ public:
   CDGDispHeader() { lastModified = currentTimeMilliseconds(); }
   CDGDispHeader(const OdDgDisplayHead& head) : OdDgDisplayHead(head) {}
 
-  // Bits 10 and 11 of the header's flags word: carried as read, their
-  // meaning the writing program's. Only exactly 1 sets bit 11.
-  bool getFlag0400() const { return (flags & 0x0400) != 0; }
-  bool getFlag0800() const { return (flags & 0x0800) != 0; }
-  OdResult setFlag0800(int value)
-  {
-    flags = static_cast<OdUInt16>(value == 1 ? (flags | 0x0800) : (flags & ~0x0800));
-    return eOk;
-  }
-
   // The head of a record of `recordSize` bytes at the filer's position:
   // the block is read when the header announces one and the record leaves
   // room for it. Through a copy or wblock-clone filer the element id reads

@@ -272,7 +272,7 @@ bool OdDgElement::isIndependentAfterLoad() const
 
 void OdDgElement::setHeaderFlag0800(bool on)
 {
-  m_disp.setFlag0800(on ? 1 : 0);
+  m_disp.flags = static_cast<OdUInt16>(on ? (m_disp.flags | 0x0800) : (m_disp.flags & ~0x0800));
   m_header.flags = m_disp.flags;
   if (!m_record.empty())
     syncHeaderBytes();
