@@ -564,6 +564,13 @@ TEST_F(DgElementPatternDraw, TheLevelOfACellsPatternIsItsFirstMemberOnARealLevel
   EXPECT_EQ(findFirstLevelId(*cell), second->getLevelId());
   // Without components: the element's own level.
   EXPECT_EQ(findFirstLevelId(*second), second->getLevelId());
+  // A cell keeps components even when it has none: no level to give, not
+  // the cell's own (which is what a pattern of it was looking past).
+  OdSmartPtr<OdDgCellHeader2d> empty = OdDgCellHeader2d::createObject();
+  db->addElement(empty.get(), 0, model->elementId());
+  ASSERT_EQ(empty->setLevelEntryId(64), eOk);
+  ASSERT_FALSE(empty->getLevelId().isNull());
+  EXPECT_TRUE(findFirstLevelId(*empty).isNull());
 }
 
 TEST_F(DgElementPatternDraw, TheContextResolvesByLevelAndByCellValues)

@@ -3,6 +3,7 @@
 #include "linkages/DgAreaLinkages.h"
 #include "elements/DgElement.h"
 #include "database/DgElementId.h"
+#include "storage/DgElementIterator.h"
 #include "registry/DgExtensionRegistries.h"
 
 #include <cmath>
@@ -537,20 +538,23 @@ OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element)
 
 namespace
 {
-OdDgElementId firstLevelBelow(const OdDgElement& e, int depth)
+OdDgElementId firstLevelBelow(const OdDgElementIteratorPtr& it, int depth)
 {
   if (depth > 64)
     return OdDgElementId();
-  for (const OdDgElementId& id : e.childIds())
+  for (; !it->done(); it->step())
   {
-    OdDgElementPtr child = id.openObject();
+    OdDgElementPtr child = it->elementId().openObject();
     if (child.isNull() || !dynamic_cast<const OdDgGraphicsElement*>(child.get()))
       continue;
     if (child->getLevelEntryId() != 0)
       return child->getLevelId();
-    const OdDgElementId below = firstLevelBelow(*child, depth + 1);
-    if (!below.isNull())
-      return below;
+    const OdDgElementIteratorPtr below = child->newChildIterator();
+    if (below.isNull())
+      continue;
+    const OdDgElementId found = firstLevelBelow(below, depth + 1);
+    if (!found.isNull())
+      return found;
   }
   return OdDgElementId();
 }
@@ -558,7 +562,11 @@ OdDgElementId firstLevelBelow(const OdDgElement& e, int depth)
 
 OdDgElementId findFirstLevelId(const OdDgElement& element)
 {
-  if (element.childIds().empty())
+  // Only an element that keeps no components is its own answer: a complex
+  // element whose members are all on level entry 0 (or that has none left)
+  // has no level to give.
+  const OdDgElementIteratorPtr it = element.newChildIterator();
+  if (it.isNull())
     return element.getLevelId();
-  return firstLevelBelow(element, 0);
+  return firstLevelBelow(it, 0);
 }
