@@ -680,12 +680,8 @@ OdGePoint2d getHatchPatternOrigin(const OdDgElement* element, const OdDgHatchPat
   if (!element || !pattern || !hatch || hatch->isErased())
     return OdGePoint2d(0, 0);
   OdGePoint3d origin = OdGePoint3d::kOrigin;
-  if (pattern->getUseOffset())
-  {
-    double x = 0, y = 0, z = 0;
-    pattern->getOffset(x, y, z);
-    origin = OdGePoint3d(x, y, z);
-  }
+  if (pattern->hasOffset())
+    origin = pattern->getOffset();
   if (pattern->getType() == OdDgHatchPattern::kDWGPattern)
     origin = OdGePoint3d::kOrigin;
   else

@@ -337,7 +337,7 @@ TEST_F(Fills, PatternsAreLaidFromTheElementsReferencePoint)
   {
     OdSmartPtr<OdDgHatchPattern> pattern = createHatchPattern(c.type);
     if (c.offset)
-      pattern->setOffset(1, 2, 0);
+      pattern->setOffset(OdGePoint3d(1, 2, 0));
     EXPECT_TRUE(getHatchPatternOrigin(moved.get(), pattern.get(), hatch.get()).isEqualTo(c.expected)) << c.type;
   }
   EXPECT_TRUE(getHatchPatternOrigin(nullptr, nullptr, hatch.get()).isEqualTo(OdGePoint2d(0, 0)));

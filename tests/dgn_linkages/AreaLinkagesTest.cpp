@@ -496,3 +496,44 @@ TEST_F(DgAreaLinkages, TheModuleReadsTheThreeIdsThroughTheirNamedCreators)
     EXPECT_EQ(made->toRawData(), raw);
   }
 }
+
+// The common values are the pattern interface's own: what a caller holding
+// only the pattern sets is what the stored form and a copy carry, values
+// behind a cleared bit included.
+TEST_F(DgAreaLinkages, CommonValuesSetThroughThePatternReachTheStoredFormAndCopies)
+{
+  OdSmartPtr<OdDgHatchPattern> p = createHatchPattern(OdDgHatchPattern::kCrossPattern);
+  p->setLengthValue(4.0);
+  p->setHasLengthValue(false);
+  const double q[4] = {0.0, 0.0, 0.0, 1.0};
+  p->setRotation(q);
+  p->setOffset(OdGePoint3d(1, 2, 3));
+  p->setMultilineLowIndex(-2);
+  p->setMultilineHighIndex(5);
+  p->setDwgStyleValue(1);
+  p->setFlag10(true);
+  const OdDgHatchPatternValues& v = *odDgPatternValues(p.get());
+  EXPECT_EQ(v.getOptionFlags(), 0xFu | 0x400u | 0x800u | 0x1000u | 0x2000u | 0x8000u);
+  EXPECT_EQ(v.getMultilineLowIndex(), -2);
+
+  OdDgLinkageBytes stored, copied;
+  v.writeLinkageData(stored);
+  OdSmartPtr<OdDgHatchPattern> copy = v.clone();
+  odDgPatternValues(copy.get())->writeLinkageData(copied);
+  EXPECT_EQ(copied, stored);
+  EXPECT_FALSE(copy->hasLengthValue());
+  copy->setHasLengthValue(true);
+  EXPECT_EQ(copy->getLengthValue(), 4.0);
+  double r[4] = {};
+  copy->getRotation(r);
+  EXPECT_EQ(r[3], 1.0);
+  EXPECT_EQ(copy->getOffset(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(copy->getMultilineHighIndex(), 5);
+  EXPECT_EQ(copy->getDwgStyleValue(), 1);
+
+  copy->scale(2.0);
+  EXPECT_EQ(copy->getLengthValue(), 8.0);
+  EXPECT_EQ(copy->getOffset(), OdGePoint3d(2, 4, 6));
+  // The original is an object of its own.
+  EXPECT_EQ(p->getOffset(), OdGePoint3d(1, 2, 3));
+}

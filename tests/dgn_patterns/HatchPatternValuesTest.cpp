@@ -38,32 +38,33 @@ TEST_F(DgHatchPatterns, OptionalValuesAnswerOnlyWhileTheirBitIsSet)
 {
   OdSmartPtr<OdDgHatchPattern> p = make<OdDgLinearHatchPattern>();
   EXPECT_EQ(p->getType(), OdDgHatchPattern::kLinearPattern);
-  EXPECT_EQ(codeOf([&] { p->getDistance(); }), eNotApplicable);
-  p->setDistance(2.5);
-  EXPECT_TRUE(p->getUseDistance());
-  EXPECT_EQ(p->getDistance(), 2.5);
-  p->setUseDistance(false);
-  EXPECT_EQ(codeOf([&] { p->getDistance(); }), eNotApplicable);
-  p->setUseDistance(true);
-  EXPECT_EQ(p->getDistance(), 2.5);
+  EXPECT_EQ(codeOf([&] { p->getLengthValue(); }), eNotApplicable);
+  p->setLengthValue(2.5);
+  EXPECT_TRUE(p->hasLengthValue());
+  EXPECT_EQ(p->getLengthValue(), 2.5);
+  p->setHasLengthValue(false);
+  EXPECT_EQ(codeOf([&] { p->getLengthValue(); }), eNotApplicable);
+  p->setHasLengthValue(true);
+  EXPECT_EQ(p->getLengthValue(), 2.5);
 
   // A rotation bit set without a rotation gives the identity.
-  EXPECT_EQ(codeOf([&] { p->getRotation(); }), eNotApplicable);
-  p->setUseRotation(true);
-  const OdGeQuaternion q = p->getRotation();
-  EXPECT_EQ(q.w, 1.0);
-  EXPECT_EQ(q.x + q.y + q.z, 0.0);
+  double q[4] = {5, 5, 5, 5};
+  EXPECT_EQ(codeOf([&] { p->getRotation(q); }), eNotApplicable);
+  p->setHasRotation(true);
+  p->getRotation(q);
+  EXPECT_EQ(q[0], 1.0);
+  EXPECT_EQ(q[1] + q[2] + q[3], 0.0);
 
-  double x = 7, y = 8, z = 9;
-  EXPECT_EQ(codeOf([&] { p->getOffset(x, y, z); }), eNotApplicable);
-  EXPECT_EQ(x + y + z, 24.0);
-  EXPECT_EQ(codeOf([&] { p->getWordValue(); }), eNotApplicable);
-  p->setWordValue(0xBEEF);
-  EXPECT_EQ(p->getWordValue(), 0xBEEF);
+  OdGePoint3d offset(7, 8, 9);
+  EXPECT_EQ(codeOf([&] { offset = p->getOffset(); }), eNotApplicable);
+  EXPECT_EQ(offset.x + offset.y + offset.z, 24.0);
+  EXPECT_EQ(codeOf([&] { p->getDwgStyleValue(); }), eNotApplicable);
+  p->setDwgStyleValue(0xBEEF);
+  EXPECT_EQ(p->getDwgStyleValue(), 0xBEEF);
 
-  p->setFirstIndex(3);
-  EXPECT_TRUE(p->getUseIndices());
-  EXPECT_EQ(p->getSecondIndex(), 0u);
+  p->setMultilineLowIndex(3);
+  EXPECT_TRUE(p->hasMultilineIndices());
+  EXPECT_EQ(p->getMultilineHighIndex(), 0);
   p->setFlag10(true);
   // Bits 0 and 1: the linear kind's own spacing and angle, set when it was made.
   EXPECT_EQ(p->getFlags(), (1u << 0) | (1u << 1) | (1u << 6) | (1u << 10) | (1u << 11) | (1u << 13) | (1u << 15));
@@ -77,20 +78,19 @@ TEST_F(DgHatchPatterns, ScalingMultipliesLengthsAndLeavesAnglesAlone)
   cross->setSpacing(1, 3.0);
   cross->setAngle(0, 0.25);
   cross->setAngle(1, 0.5);
-  cross->setOffset(1, 2, 3);
-  cross->setUseOffset(false);
-  cross->setFirstIndex(4);
-  cross->scaleBy(2.0);
+  cross->setOffset(OdGePoint3d(1, 2, 3));
+  cross->setHasOffset(false);
+  cross->setMultilineLowIndex(4);
+  cross->scale(2.0);
   EXPECT_EQ(cross->getSpacing(0), 3.0);
   EXPECT_EQ(cross->getSpacing(1), 6.0);
   EXPECT_EQ(cross->getAngle(0), 0.25);
   EXPECT_EQ(cross->getAngle(1), 0.5);
-  EXPECT_EQ(cross->getFirstIndex(), 4u);
-  cross->setUseOffset(true);
-  double x = 0, y = 0, z = 0;
-  cross->getOffset(x, y, z);
-  EXPECT_EQ(x, 2.0);
-  EXPECT_EQ(z, 6.0);
+  EXPECT_EQ(cross->getMultilineLowIndex(), 4);
+  cross->setHasOffset(true);
+  const OdGePoint3d offset = cross->getOffset();
+  EXPECT_EQ(offset.x, 2.0);
+  EXPECT_EQ(offset.z, 6.0);
 
   OdSmartPtr<OdDgHatchPattern> dwg = make<OdDgDWGHatchPattern>();
   EXPECT_EQ(dwg->getType(), OdDgHatchPattern::kDWGPattern);
@@ -101,7 +101,7 @@ TEST_F(DgHatchPatterns, ScalingMultipliesLengthsAndLeavesAnglesAlone)
   line.dashes = {0.5, -0.25};
   std::vector<OdDgDwgHatchLine> lines(1, line);
   dwg->setDwgHatchLines(lines);
-  dwg->scaleBy(4.0);
+  dwg->scale(4.0);
   const OdDgDwgHatchLine& scaled = dwg->getDwgHatchLines()[0];
   EXPECT_EQ(scaled.angle, 1.0);
   EXPECT_EQ(scaled.base.y, 8.0);

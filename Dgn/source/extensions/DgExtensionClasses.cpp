@@ -636,67 +636,63 @@ void OdDgHatchPattern::require(int n) const
     throw OdError(eNotApplicable);
 }
 
-double OdDgHatchPattern::getDistance() const
+double OdDgHatchPattern::getLengthValue() const
 {
   require(6);
-  return m_distance;
+  return m_lengthValue;
 }
 
-void OdDgHatchPattern::setDistance(double distance)
+void OdDgHatchPattern::setLengthValue(double value)
 {
-  m_distance = distance;
+  m_lengthValue = value;
   setBit(6, true);
 }
 
-OdGeQuaternion OdDgHatchPattern::getRotation() const
+void OdDgHatchPattern::getRotation(double rotation[4]) const
 {
   require(11);
-  return m_rotation;
+  std::copy(m_rotation, m_rotation + 4, rotation);
 }
 
-void OdDgHatchPattern::setRotation(const OdGeQuaternion& rotation)
+void OdDgHatchPattern::setRotation(const double rotation[4])
 {
-  m_rotation = rotation;
+  std::copy(rotation, rotation + 4, m_rotation);
   setBit(11, true);
 }
 
-void OdDgHatchPattern::setFirstIndex(OdUInt32 index)
+void OdDgHatchPattern::setMultilineLowIndex(OdInt32 index)
 {
   m_index1 = index;
   setBit(15, true);
 }
 
-void OdDgHatchPattern::setSecondIndex(OdUInt32 index)
+void OdDgHatchPattern::setMultilineHighIndex(OdInt32 index)
 {
   m_index2 = index;
   setBit(15, true);
 }
 
-void OdDgHatchPattern::getOffset(double& x, double& y, double& z) const
+OdGePoint3d OdDgHatchPattern::getOffset() const
 {
   require(12);
-  x = m_offset[0];
-  y = m_offset[1];
-  z = m_offset[2];
+  return m_offset;
 }
 
-void OdDgHatchPattern::setOffset(double x, double y, double z)
+void OdDgHatchPattern::setOffset(const OdGePoint3d& offset)
 {
-  m_offset[0] = x;
-  m_offset[1] = y;
-  m_offset[2] = z;
+  m_offset = offset;
   setBit(12, true);
 }
 
-OdUInt16 OdDgHatchPattern::getWordValue() const
+OdUInt16 OdDgHatchPattern::getDwgStyleValue() const
 {
   require(13);
-  return m_word;
+  return m_dwgStyleValue;
 }
 
-void OdDgHatchPattern::setWordValue(OdUInt16 value)
+void OdDgHatchPattern::setDwgStyleValue(OdUInt16 value)
 {
-  m_word = value;
+  m_dwgStyleValue = value;
   setBit(13, true);
 }
 
@@ -750,14 +746,13 @@ void OdDgHatchPattern::setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lin
   setBit(14, !lines.empty());
 }
 
-void OdDgHatchPattern::scaleBy(double factor)
+void OdDgHatchPattern::scale(double factor)
 {
   m_spacing[0] *= factor;
   m_spacing[1] *= factor;
   m_symbolScale *= factor;
-  m_distance *= factor;
-  for (double& v : m_offset)
-    v *= factor;
+  m_lengthValue *= factor;
+  m_offset.set(m_offset.x * factor, m_offset.y * factor, m_offset.z * factor);
   // The lines are this pattern's own copy: a pattern copied from this one
   // keeps its values.
   for (OdDgDwgHatchLine& line : m_lines)

@@ -1163,8 +1163,8 @@ private:
 // whose bit is clear throws OdError(eNotApplicable).
 //
 // Flag bits: 0 first spacing, 1 first angle, 2 second spacing, 3 second
-// angle, 4 symbol scale, 5 symbol cell, 6 distance, 7-9 line values, 10 a
-// plain flag, 11 rotation, 12 offset, 13 word value, 14 DWG hatch lines,
+// angle, 4 symbol scale, 5 symbol cell, 6 length value, 7-9 line values, 10 a
+// plain flag, 11 rotation, 12 offset, 13 DWG style value, 14 DWG hatch lines,
 // 15 the two indices, 19 a symbol flag.
 
 class OdDgHatchPattern : public OdDgExtensionObject
@@ -1183,30 +1183,31 @@ public:
   PatternType getType() const { return static_cast<PatternType>(m_classValue); }
   OdUInt32 getFlags() const { return m_flags; }
 
-  double getDistance() const;
-  void setDistance(double distance);
-  bool getUseDistance() const { return bit(6); }
-  void setUseDistance(bool on) { setBit(6, on); }
-  OdGeQuaternion getRotation() const;
-  void setRotation(const OdGeQuaternion& rotation);
-  bool getUseRotation() const { return bit(11); }
-  void setUseRotation(bool on) { setBit(11, on); }
+  double getLengthValue() const;
+  void setLengthValue(double value);
+  bool hasLengthValue() const { return bit(6); }
+  void setHasLengthValue(bool on) { setBit(6, on); }
+  // Four values: a 2x2 matrix (m00, m01, m10, m11) on a 2D element, a unit
+  // quaternion (w, x, y, z) on a 3D one.
+  void getRotation(double rotation[4]) const;
+  void setRotation(const double rotation[4]);
+  bool hasRotation() const { return bit(11); }
+  void setHasRotation(bool on) { setBit(11, on); }
   // The indices answer whatever their bit holds.
-  OdUInt32 getFirstIndex() const { return m_index1; }
-  void setFirstIndex(OdUInt32 index);
-  OdUInt32 getSecondIndex() const { return m_index2; }
-  void setSecondIndex(OdUInt32 index);
-  bool getUseIndices() const { return bit(15); }
-  void setUseIndices(bool on) { setBit(15, on); }
-  // Leaves the caller's values as they were when it throws.
-  void getOffset(double& x, double& y, double& z) const;
-  void setOffset(double x, double y, double z);
-  bool getUseOffset() const { return bit(12); }
-  void setUseOffset(bool on) { setBit(12, on); }
-  OdUInt16 getWordValue() const;
-  void setWordValue(OdUInt16 value);
-  bool getUseWordValue() const { return bit(13); }
-  void setUseWordValue(bool on) { setBit(13, on); }
+  OdInt32 getMultilineLowIndex() const { return m_index1; }
+  void setMultilineLowIndex(OdInt32 index);
+  OdInt32 getMultilineHighIndex() const { return m_index2; }
+  void setMultilineHighIndex(OdInt32 index);
+  bool hasMultilineIndices() const { return bit(15); }
+  void setHasMultilineIndices(bool on) { setBit(15, on); }
+  OdGePoint3d getOffset() const;
+  void setOffset(const OdGePoint3d& offset);
+  bool hasOffset() const { return bit(12); }
+  void setHasOffset(bool on) { setBit(12, on); }
+  OdUInt16 getDwgStyleValue() const;
+  void setDwgStyleValue(OdUInt16 value);
+  bool hasDwgStyleValue() const { return bit(13); }
+  void setHasDwgStyleValue(bool on) { setBit(13, on); }
   bool getFlag10() const { return bit(10); }
   void setFlag10(bool on) { setBit(10, on); }
 
@@ -1220,10 +1221,10 @@ public:
   const std::vector<OdDgDwgHatchLine>& getDwgHatchLines() const { return m_lines; }
   void setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines);
 
-  // Multiplies every length (spacings, symbol scale, distance, offset, the
+  // Multiplies every length (spacings, symbol scale, length value, offset, the
   // DWG lines' base points, offsets and dashes) whether or not its bit is
   // set; angles, rotation, indices and the word value stay.
-  void scaleBy(double factor);
+  void scale(double factor);
 
 private:
   bool bit(int n) const { return ((m_flags >> n) & 1u) != 0; }
@@ -1233,12 +1234,12 @@ private:
   double m_spacing[2] = {};
   double m_angle[2] = {};
   double m_symbolScale = 1.0;
-  double m_distance = 0.0;
-  OdGeQuaternion m_rotation;
-  double m_offset[3] = {};
-  OdUInt16 m_word = 0;
-  OdUInt32 m_index1 = 0;
-  OdUInt32 m_index2 = 0;
+  double m_lengthValue = 0.0;
+  double m_rotation[4] = {1.0, 0.0, 0.0, 0.0};
+  OdGePoint3d m_offset;
+  OdUInt16 m_dwgStyleValue = 0;
+  OdInt32 m_index1 = 0;
+  OdInt32 m_index2 = 0;
   std::vector<OdDgDwgHatchLine> m_lines;
 };
 

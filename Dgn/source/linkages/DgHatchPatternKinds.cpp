@@ -21,27 +21,6 @@ void OdDgHatchPatternValues::requireExtra(OdUInt32 bit) const
     throw OdError(eNotApplicable);
 }
 
-void OdDgHatchPatternValues::getRotation(double r[4]) const
-{
-  const OdGeQuaternion q = host().getRotation();
-  r[0] = q.w;
-  r[1] = q.x;
-  r[2] = q.y;
-  r[3] = q.z;
-}
-
-void OdDgHatchPatternValues::setRotation(const double r[4])
-{
-  host().setRotation(OdGeQuaternion(r[0], r[1], r[2], r[3]));
-}
-
-OdGePoint3d OdDgHatchPatternValues::getOffset() const
-{
-  OdGePoint3d p;
-  host().getOffset(p.x, p.y, p.z);
-  return p;
-}
-
 OdInt32 OdDgHatchPatternValues::getLineStyle() const
 {
   requireExtra(kLineStyle);
@@ -127,31 +106,32 @@ OdSmartPtr<OdDgHatchPattern> OdDgHatchPatternValues::clone() const
     to->setSymbolScale(getSymbolScale());
   OdDgHatchPattern& h = to->host();
   const OdDgHatchPattern& me = host();
-  // The values behind clear bits: lift the bit to read, then put it back.
+  // The values behind clear bits are copied too (a presence setter may
+  // switch them on again): lift the bit to read, then put it back.
   auto& self = const_cast<OdDgHatchPattern&>(me);
-  const bool useDistance = me.getUseDistance(), useRotation = me.getUseRotation(), useOffset = me.getUseOffset(),
-             useWord = me.getUseWordValue(), useIndices = me.getUseIndices();
-  self.setUseDistance(true);
-  self.setUseRotation(true);
-  self.setUseOffset(true);
-  self.setUseWordValue(true);
-  h.setDistance(me.getDistance());
-  h.setRotation(me.getRotation());
-  double x, y, z;
-  me.getOffset(x, y, z);
-  h.setOffset(x, y, z);
-  h.setWordValue(me.getWordValue());
-  self.setUseDistance(useDistance);
-  self.setUseRotation(useRotation);
-  self.setUseOffset(useOffset);
-  self.setUseWordValue(useWord);
-  h.setUseDistance(useDistance);
-  h.setUseRotation(useRotation);
-  h.setUseOffset(useOffset);
-  h.setUseWordValue(useWord);
-  h.setFirstIndex(me.getFirstIndex());
-  h.setSecondIndex(me.getSecondIndex());
-  h.setUseIndices(useIndices);
+  const bool useLength = me.hasLengthValue(), useRotation = me.hasRotation(), useOffset = me.hasOffset(),
+             useStyle = me.hasDwgStyleValue(), useIndices = me.hasMultilineIndices();
+  self.setHasLengthValue(true);
+  self.setHasRotation(true);
+  self.setHasOffset(true);
+  self.setHasDwgStyleValue(true);
+  h.setLengthValue(me.getLengthValue());
+  double r[4];
+  me.getRotation(r);
+  h.setRotation(r);
+  h.setOffset(me.getOffset());
+  h.setDwgStyleValue(me.getDwgStyleValue());
+  self.setHasLengthValue(useLength);
+  self.setHasRotation(useRotation);
+  self.setHasOffset(useOffset);
+  self.setHasDwgStyleValue(useStyle);
+  h.setHasLengthValue(useLength);
+  h.setHasRotation(useRotation);
+  h.setHasOffset(useOffset);
+  h.setHasDwgStyleValue(useStyle);
+  h.setMultilineLowIndex(me.getMultilineLowIndex());
+  h.setMultilineHighIndex(me.getMultilineHighIndex());
+  h.setHasMultilineIndices(useIndices);
   h.setFlag10(me.getFlag10());
   h.setDwgHatchLines(me.getDwgHatchLines());
   to->m_extra = m_extra;

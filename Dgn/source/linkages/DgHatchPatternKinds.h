@@ -59,34 +59,32 @@ public:
   double getSymbolScale() const { return host().getSymbolScale(); }
   void setSymbolScale(double v) { host().setSymbolScale(v); }
 
-  double getLengthValue() const { return host().getDistance(); }
-  void setLengthValue(double v) { host().setDistance(v); }
-  bool hasLengthValue() const { return host().getUseDistance(); }
-  void setHasLengthValue(bool on) { host().setUseDistance(on); }
+  double getLengthValue() const { return host().getLengthValue(); }
+  void setLengthValue(double v) { host().setLengthValue(v); }
+  bool hasLengthValue() const { return host().hasLengthValue(); }
+  void setHasLengthValue(bool on) { host().setHasLengthValue(on); }
 
-  // Four values: a 2x2 matrix (m00, m01, m10, m11) on a 2D element, a unit
-  // quaternion (w, x, y, z) on a 3D one.
-  void getRotation(double r[4]) const;
-  void setRotation(const double r[4]);
-  bool hasRotation() const { return host().getUseRotation(); }
-  void setHasRotation(bool on) { host().setUseRotation(on); }
+  void getRotation(double r[4]) const { host().getRotation(r); }
+  void setRotation(const double r[4]) { host().setRotation(r); }
+  bool hasRotation() const { return host().hasRotation(); }
+  void setHasRotation(bool on) { host().setHasRotation(on); }
 
-  OdInt32 getMultilineLowIndex() const { return static_cast<OdInt32>(host().getFirstIndex()); }
-  void setMultilineLowIndex(OdInt32 i) { host().setFirstIndex(static_cast<OdUInt32>(i)); }
-  OdInt32 getMultilineHighIndex() const { return static_cast<OdInt32>(host().getSecondIndex()); }
-  void setMultilineHighIndex(OdInt32 i) { host().setSecondIndex(static_cast<OdUInt32>(i)); }
-  bool hasMultilineIndices() const { return host().getUseIndices(); }
-  void setHasMultilineIndices(bool on) { host().setUseIndices(on); }
+  OdInt32 getMultilineLowIndex() const { return host().getMultilineLowIndex(); }
+  void setMultilineLowIndex(OdInt32 i) { host().setMultilineLowIndex(i); }
+  OdInt32 getMultilineHighIndex() const { return host().getMultilineHighIndex(); }
+  void setMultilineHighIndex(OdInt32 i) { host().setMultilineHighIndex(i); }
+  bool hasMultilineIndices() const { return host().hasMultilineIndices(); }
+  void setHasMultilineIndices(bool on) { host().setHasMultilineIndices(on); }
 
-  OdGePoint3d getOffset() const;
-  void setOffset(const OdGePoint3d& p) { host().setOffset(p.x, p.y, p.z); }
-  bool hasOffset() const { return host().getUseOffset(); }
-  void setHasOffset(bool on) { host().setUseOffset(on); }
+  OdGePoint3d getOffset() const { return host().getOffset(); }
+  void setOffset(const OdGePoint3d& p) { host().setOffset(p); }
+  bool hasOffset() const { return host().hasOffset(); }
+  void setHasOffset(bool on) { host().setHasOffset(on); }
 
-  OdUInt16 getDwgStyleValue() const { return host().getWordValue(); }
-  void setDwgStyleValue(OdUInt16 v) { host().setWordValue(v); }
-  bool hasDwgStyleValue() const { return host().getUseWordValue(); }
-  void setHasDwgStyleValue(bool on) { host().setUseWordValue(on); }
+  OdUInt16 getDwgStyleValue() const { return host().getDwgStyleValue(); }
+  void setDwgStyleValue(OdUInt16 v) { host().setDwgStyleValue(v); }
+  bool hasDwgStyleValue() const { return host().hasDwgStyleValue(); }
+  void setHasDwgStyleValue(bool on) { host().setHasDwgStyleValue(on); }
 
   bool getFlag10() const { return host().getFlag10(); }
   void setFlag10(bool on) { host().setFlag10(on); }
@@ -131,7 +129,7 @@ public:
 
   // Multiplies every length (spacings, symbol scale, length value, offset,
   // the hatch lines' points, offsets and dashes); presence bits stay.
-  void scale(double factor) { host().scaleBy(factor); }
+  void scale(double factor) { host().scale(factor); }
   // A new pattern of the same kind with every value and bit.
   OdSmartPtr<OdDgHatchPattern> clone() const;
 
