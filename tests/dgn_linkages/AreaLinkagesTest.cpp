@@ -518,7 +518,8 @@ TEST_F(DgAreaLinkages, CommonValuesSetThroughThePatternReachTheStoredFormAndCopi
 
   OdDgLinkageBytes stored, copied;
   v.writeLinkageData(stored);
-  OdSmartPtr<OdDgHatchPattern> copy = v.clone();
+  OdSmartPtr<OdDgHatchPattern> copy = p->clone();
+  EXPECT_EQ(copy->isA(), p->isA());
   odDgPatternValues(copy.get())->writeLinkageData(copied);
   EXPECT_EQ(copied, stored);
   EXPECT_FALSE(copy->hasLengthValue());
@@ -536,4 +537,14 @@ TEST_F(DgAreaLinkages, CommonValuesSetThroughThePatternReachTheStoredFormAndCopi
   EXPECT_EQ(copy->getOffset(), OdGePoint3d(2, 4, 6));
   // The original is an object of its own.
   EXPECT_EQ(p->getOffset(), OdGePoint3d(1, 2, 3));
+
+  // A copy through the interface keeps what the kind keeps itself.
+  OdSmartPtr<OdDgHatchPattern> symbol = createHatchPattern(OdDgHatchPattern::kSymbolPattern);
+  odDgPatternValues(symbol.get())->setColor(3);
+  odDgPatternValues(symbol.get())->setSymbolCellHandle(0x42);
+  OdSmartPtr<OdDgHatchPattern> symbolCopy = symbol->clone();
+  ASSERT_EQ(symbolCopy->isA(), OdDgSymbolHatchPattern::desc());
+  EXPECT_EQ(odDgPatternValues(symbolCopy.get())->getColor(), 3);
+  EXPECT_EQ(odDgPatternValues(symbolCopy.get())->getSymbolCellHandle(), 0x42u);
+  EXPECT_EQ(odDgPatternValues(symbolCopy.get())->getOptionFlags(), 0x3Fu | 0x200u);
 }

@@ -746,6 +746,26 @@ void OdDgHatchPattern::setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lin
   setBit(14, !lines.empty());
 }
 
+OdSmartPtr<OdDgHatchPattern> OdDgHatchPattern::clone() const
+{
+  const OdRxObjectPtr made = isA()->create();
+  OdDgHatchPattern* copy = dynamic_cast<OdDgHatchPattern*>(made.get());
+  if (!copy)
+    throw OdError(eNotThatKindOfClass);
+  copy->m_flags = m_flags;
+  std::copy(m_spacing, m_spacing + 2, copy->m_spacing);
+  std::copy(m_angle, m_angle + 2, copy->m_angle);
+  copy->m_symbolScale = m_symbolScale;
+  copy->m_lengthValue = m_lengthValue;
+  std::copy(m_rotation, m_rotation + 4, copy->m_rotation);
+  copy->m_offset = m_offset;
+  copy->m_dwgStyleValue = m_dwgStyleValue;
+  copy->m_index1 = m_index1;
+  copy->m_index2 = m_index2;
+  copy->m_lines = m_lines;
+  return OdSmartPtr<OdDgHatchPattern>(copy);
+}
+
 void OdDgHatchPattern::scale(double factor)
 {
   m_spacing[0] *= factor;

@@ -1225,6 +1225,10 @@ public:
   // DWG lines' base points, offsets and dashes) whether or not its bit is
   // set; angles, rotation, indices and the word value stay.
   void scale(double factor);
+  // A new pattern of the same run-time class holding every value and bit
+  // kept here (values behind a cleared bit too, for a later presence
+  // setter); a kind's implementation adds what it keeps itself.
+  virtual OdSmartPtr<OdDgHatchPattern> clone() const;
 
 private:
   bool bit(int n) const { return ((m_flags >> n) & 1u) != 0; }

@@ -89,51 +89,12 @@ void OdDgHatchPatternValues::setHatchLines(const std::vector<OdDgDwgHatchLine>& 
 
 OdSmartPtr<OdDgHatchPattern> OdDgHatchPatternValues::clone() const
 {
-  OdSmartPtr<OdDgHatchPattern> copy = createHatchPattern(getType());
+  // The interface's copy makes the same kind (through its run-time class)
+  // with the common values; the values kept here follow.
+  OdSmartPtr<OdDgHatchPattern> copy = host().OdDgHatchPattern::clone();
   OdDgHatchPatternValues* to = odDgPatternValues(copy.get());
-  const OdUInt32 f = getOptionFlags();
-  // Values behind the always-set bits 0-4 go through their setters; the
-  // others are copied with their bits, set or clear as here.
-  if (f & kSpacing)
-    to->setSpacing(getSpacing());
-  if (f & kAngle)
-    to->setAngle(getAngle());
-  if (f & kSpacing2)
-    to->setSpacing2(getSpacing2());
-  if (f & kAngle2)
-    to->setAngle2(getAngle2());
-  if (f & kSymbolScale)
-    to->setSymbolScale(getSymbolScale());
-  OdDgHatchPattern& h = to->host();
-  const OdDgHatchPattern& me = host();
-  // The values behind clear bits are copied too (a presence setter may
-  // switch them on again): lift the bit to read, then put it back.
-  auto& self = const_cast<OdDgHatchPattern&>(me);
-  const bool useLength = me.hasLengthValue(), useRotation = me.hasRotation(), useOffset = me.hasOffset(),
-             useStyle = me.hasDwgStyleValue(), useIndices = me.hasMultilineIndices();
-  self.setHasLengthValue(true);
-  self.setHasRotation(true);
-  self.setHasOffset(true);
-  self.setHasDwgStyleValue(true);
-  h.setLengthValue(me.getLengthValue());
-  double r[4];
-  me.getRotation(r);
-  h.setRotation(r);
-  h.setOffset(me.getOffset());
-  h.setDwgStyleValue(me.getDwgStyleValue());
-  self.setHasLengthValue(useLength);
-  self.setHasRotation(useRotation);
-  self.setHasOffset(useOffset);
-  self.setHasDwgStyleValue(useStyle);
-  h.setHasLengthValue(useLength);
-  h.setHasRotation(useRotation);
-  h.setHasOffset(useOffset);
-  h.setHasDwgStyleValue(useStyle);
-  h.setMultilineLowIndex(me.getMultilineLowIndex());
-  h.setMultilineHighIndex(me.getMultilineHighIndex());
-  h.setHasMultilineIndices(useIndices);
-  h.setFlag10(me.getFlag10());
-  h.setDwgHatchLines(me.getDwgHatchLines());
+  if (!to)
+    throw OdError(eNotThatKindOfClass);
   to->m_extra = m_extra;
   to->m_lineStyle = m_lineStyle;
   to->m_lineWeight = m_lineWeight;
@@ -217,6 +178,12 @@ void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& result) const
   if (f & kProxyShort)
     putU16(out, m_proxyShort);
   result.swap(out);
+}
+
+template <class Kind>
+OdSmartPtr<OdDgHatchPattern> OdDgHatchPatternImpl<Kind>::clone() const
+{
+  return OdDgHatchPatternValues::clone();
 }
 
 template <class Kind>

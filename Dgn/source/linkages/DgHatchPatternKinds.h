@@ -161,6 +161,8 @@ class OdDgHatchPatternImpl : public Kind, public OdDgHatchPatternValues
 {
 public:
   OdDgHatchPatternImpl();
+  // Every value and bit, the kind's own included.
+  OdSmartPtr<OdDgHatchPattern> clone() const override;
 
 protected:
   OdDgHatchPattern& host() override { return *this; }
