@@ -82,6 +82,8 @@ TEST_F(LevelTable, ANewDatabaseHoldsOnlyTheDefaultLevel)
   EXPECT_EQ(odDgLevelTableGetAtEntryId(table.get(), 64), id);
   EXPECT_EQ(levelOf(id).getEntryId(), 64u);
   EXPECT_EQ(odDgLevelTableMaxEntryId(table.get()), 0u);   // 64 does not count
+  ASSERT_FALSE(OdDgLevelTable::cast(table.get()).isNull());
+  EXPECT_EQ(OdDgLevelTable::cast(table.get())->getMaxEntryId(), 0u);
   EXPECT_FALSE(odDgIsReferenceLevelTable(*table));
 }
 
@@ -174,6 +176,71 @@ TEST_F(LevelTable, AddingTheNameOfAnErasedLevelRevivesIt)
   EXPECT_EQ(after.getEntryId(), before.getEntryId());
   EXPECT_EQ(after.getNumber(), before.getNumber());
   EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
+}
+
+// A level already in the database trades identities with the erased
+// namesake: it is the level the table holds under the old id, and the old
+// level stays erased under the new one's former id and owner.
+TEST_F(LevelTable, AResidentLevelRevivingAnErasedNamesakeTakesItsIdentity)
+{
+  const OdDgElementId id = odDgLevelTableAdd(table.get(), makeLevel("Walls", 0).get());
+  const CDGLevel before = levelOf(id);
+  OdDgElementPtr old = id.openObject(kDgOpenForWrite);
+  ASSERT_EQ(old->erase(true), eOk);
+  old->setOpenMode(kDgNotOpen);
+
+  OdDgElementPtr again = makeLevel("Walls", 900, 900);
+  db->addElement(again.get(), 0);
+  const OdDgElementId formerId = again->elementId();
+  const OdDgElementId formerOwner = again->ownerId();
+  ASSERT_NE(0u, formerId.getHandle());
+  ASSERT_NE(formerId, id);
+
+  EXPECT_EQ(OdDgLevelTable::cast(table.get())->add(OdDgLevelTableRecord::cast(again.get()).get()), id);
+  EXPECT_EQ(again->elementId(), id);
+  EXPECT_EQ(id.openObject().get(), again.get());
+  EXPECT_FALSE(id.isErased());
+  EXPECT_EQ(again->ownerId(), table->elementId());
+  EXPECT_EQ(old->elementId(), formerId);
+  EXPECT_EQ(formerId.openObject(true).get(), old.get());
+  EXPECT_TRUE(formerId.isErased());
+  EXPECT_EQ(old->ownerId(), formerOwner);
+  const CDGLevel after = levelOf(id);
+  EXPECT_EQ(after.getEntryId(), before.getEntryId());
+  EXPECT_EQ(after.getNumber(), before.getNumber());
+  EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
+  EXPECT_EQ(odDgLevelTableLevelCount(table.get()), 2u);
+}
+
+// Copied into another file together with its attachment, a reference
+// table names the copy of the attachment, not the original.
+TEST_F(LevelTable, ACopyOfAReferenceTableAndItsAttachmentNamesTheCopiedAttachment)
+{
+  OdSmartPtr<OdDgReferenceAttachmentHeader> attachment = OdDgReferenceAttachmentHeader::createObject();
+  db->addElement(attachment.get(), 0);
+  OdDgElementPtr made;
+  OdDgLevelTablePtr levels = OdDgLevelTable::cast(db->getOrCreateReferenceLevelTable(attachment->elementId(), made).get());
+  ASSERT_FALSE(levels.isNull());
+  const OdUInt64 from = attachment->elementId().getHandle();
+  ASSERT_NE(0u, from);
+  odDgWriteLevelTableOwner(*levels, from);
+
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  // Elements first, so that the copies' handles differ from the sources'.
+  for (int i = 0; i < 5; ++i)
+    other->addElement(OdDgLine3d::createObject().get(), 0);
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  other->wblockCloneObjects(db.get(), {attachment->elementId(), levels->elementId()}, other->modelAt(0), mapping.get());
+  OdDgIdPair attachmentPair(attachment->elementId());
+  OdDgIdPair levelsPair(levels->elementId());
+  ASSERT_TRUE(mapping->lookup(attachmentPair) && !attachmentPair.value.isNull());
+  ASSERT_TRUE(mapping->lookup(levelsPair) && !levelsPair.value.isNull());
+  ASSERT_NE(attachmentPair.value.getHandle(), from);
+  OdDgElementPtr copy = levelsPair.value.openObject();
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(attachmentPair.value.getHandle(), odDgReadLevelTableFields(*copy).getOwnerAttachmentHandle());
+  EXPECT_EQ(from, odDgReadLevelTableFields(*levels).getOwnerAttachmentHandle());
 }
 
 TEST(LevelTableFields, FiveFieldsRoundTripAndShortDataIsAnError)
@@ -314,6 +381,7 @@ TEST_F(LevelTable, LookUpsByNumberFollowEveryChangeOfTheLevels)
     for (OdUInt32 n = 81; n-- > 0;)
       EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), n), walked(n)) << "number " << n;
     EXPECT_EQ(odDgLevelTableMaxNumber(table.get()), highest());
+    EXPECT_EQ(OdDgLevelTable::cast(table.get())->getMaxNumber(), highest());
   }
   // The steps did move levels: the answers are not those of the start.
   EXPECT_EQ(odDgLevelTableGetAtNumber(table.get(), 40), ids[1]);

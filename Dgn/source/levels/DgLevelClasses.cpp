@@ -829,6 +829,16 @@ OdUInt32 OdDgLevelTable::getLevelCount() const
   return odDgLevelTableLevelCount(this);
 }
 
+OdUInt32 OdDgLevelTable::getMaxEntryId() const
+{
+  return odDgLevelTableMaxEntryId(this);
+}
+
+OdUInt32 OdDgLevelTable::getMaxNumber() const
+{
+  return odDgLevelTableMaxNumber(this);
+}
+
 namespace
 {
 // Runs `f` on every live component of `owner` of the class T, opened.

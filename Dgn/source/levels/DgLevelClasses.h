@@ -244,6 +244,10 @@ public:
   OdDgElementId getAtNumber(OdUInt32 number) const;
   bool has(const OdString& name) const { return !getAt(name).isNull(); }
   OdUInt32 getLevelCount() const;
+  // The highest entry id among the levels not erased, the default level's
+  // 64 aside, and the highest level number (64 counts there); 0 for none.
+  OdUInt32 getMaxEntryId() const;
+  OdUInt32 getMaxNumber() const;
   // Write check, then the level joins the table (see odDgLevelTableAdd in
   // DgLevelTable.h for how its entry id and number are chosen); the level's
   // id in the table. OdError for a level the table refuses. Unless

@@ -322,10 +322,11 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
   {
     if (!same.isErased())
       throw OdError(eDuplicateRecordName);
-    // Revival: the erased level's identity, entry id and number come back.
-    // A free level takes them over, so that the caller's object is the
-    // level in the table; one already in the database lends the old
-    // level its record instead.
+    // Revival: the erased level's identity, entry id and number come back,
+    // and the caller's object is the level the table holds under them. A
+    // free level takes the identity over; one already in the database
+    // trades identities with the old level, which stays erased under the
+    // new level's former id and owner.
     OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
     if (old.isNull() || old.get() == level)
       throw OdError(eInvalidInput);
@@ -335,16 +336,19 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
     if (r != eOk)
       throw OdError(r);
     old->assertWriteEnabled();
-    OdDgElement* revived = old.get();
-    if (level->elementId().isNull())
+    const OdDgElementId levelId = level->elementId();
+    if (!levelId.isNull() && levelId.database() && levelId.getHandle() != 0)
     {
-      old->handOverTo(level);
-      revived = level;
+      const OdDgElementId formerOwner = level->ownerId();
+      old->swapIdWith(levelId);
+      level->storeOwnerId(table->elementId());
+      old->storeOwnerId(formerOwner);
+      old->erase(true);
     }
     else
-      old->copyRecordFrom(*level);
-    patchU32(*revived, kEntryIdAt, entryId);
-    patchU32(*revived, kNumberAt, number);
+      old->handOverTo(level);
+    patchU32(*level, kEntryIdAt, entryId);
+    patchU32(*level, kNumberAt, number);
     return same;
   }
 

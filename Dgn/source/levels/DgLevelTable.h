@@ -64,8 +64,9 @@ OdUInt32 odDgLevelTableLevelCount(const OdDgElement* table);
 // but a level record, eEmptyRecordName for a level without a name,
 // eDuplicateRecordName for a name a live level has (names compare
 // case-sensitively); the table is unchanged then. A level named like an
-// erased one revives the erased level: it keeps its element id, entry id
-// and number and takes the new level's record. Otherwise a taken or zero
+// erased one revives the erased level: the new level takes its element id,
+// entry id and number (one already in the database trades ids with it, and
+// the old level stays erased under the former id). Otherwise a taken or zero
 // entry id becomes the highest plus one (64 is skipped: it belongs to the
 // default level) and a taken or zero number the entry id, or the highest
 // number plus one when that is taken too. A level outside the database is
