@@ -541,6 +541,57 @@ TEST_F(ReferencedFiles, AnAttachmentOfAnotherFileMergesItsContentWhereItShowsIt)
   EXPECT_EQ(OdString("gone"), named->getName());
 }
 
+// The copied levels take the symbology the attachment shows them with:
+// that of the level table the host keeps for the attachment.
+TEST_F(ReferencedFiles, MergedLevelsTakeTheSymbologyOfTheHostsTableForTheAttachment)
+{
+  auto setSymbology = [](OdDgDatabase* db, const OdDgElementId& id, OdUInt32 weight, OdInt32 priority) {
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject(kDgForWrite).get());
+    ASSERT_FALSE(level.isNull());
+    level->setElementLineWeight(weight);
+    level->setPriority(priority);
+    (void)db;
+  };
+  {
+    OdDgDatabasePtr site = newDatabase();
+    addLevel(site.get(), "Road", 99);
+    setSymbology(site.get(), site->getLevelTable()->getAt(OdString("Road")), 3, 7);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(10, 0, 0));
+    site->models().front()->addElement(line.get());
+    line->setLevelEntryId(99, false);
+    site->writeFile(str(dir / "site.dgn"));
+  }
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  ASSERT_EQ(1u, a.size());
+  // The host shows the referenced level with symbology of its own.
+  OdDgElementPtr shown;
+  host->getOrCreateReferenceLevelTable(a[0]->elementId(), shown);
+  ASSERT_FALSE(shown.isNull());
+  OdDgElementPtr road = odDgCreateLevelRecord(OdString("Road"), 99);
+  host->addElement(road.get(), 0, shown->elementId());
+  odDgAppendTableRecord(shown.get(), road.get());
+  setSymbology(host.get(), road->elementId(), 6, 2);
+
+  OdDgModelPtr model = host->models().front();
+  ASSERT_TRUE(model->mergeReferenceAttachment(a[0].get(), OdDgElementId(), 1, true, false, false));
+  OdDgLevelTableRecordPtr copy =
+      OdDgLevelTableRecord::cast(host->getLevelTable()->getAt(OdString("Road")).openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(6u, copy->getElementLineWeight());
+  EXPECT_EQ(2, copy->getPriority());
+  // Written back, the copy keeps it.
+  host->writeFile(str(dir / "merged.dgn"));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(str(dir / "merged.dgn"));
+  OdDgLevelTableRecordPtr stored =
+      OdDgLevelTableRecord::cast(back->getLevelTable()->getAt(OdString("Road")).openObject().get());
+  ASSERT_FALSE(stored.isNull());
+  EXPECT_EQ(6u, stored->getElementLineWeight());
+  EXPECT_EQ(2, stored->getPriority());
+}
+
 TEST_F(ReferencedFiles, NestedAttachmentsCopiedAlongResolveInTheHostAndGoOneLevelLessDeep)
 {
   writeReferenced(dir / "leaf.dgn", 1);

@@ -1065,7 +1065,9 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   std::set<OdString> usedLevelNames;
   for (const auto& pair : levelPairs)
   {
-    OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.first.openObject().get());
+    // The copies change: opened for write, as a reader holding one must not
+    // see it change under it.
+    OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.first.openObject(kDgForWrite).get());
     OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(pair.second.openObject().get());
     if (copy.isNull() || level.isNull())
       continue;
@@ -1079,7 +1081,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   if (!mask.isNull())
     for (const auto& pair : levelPairs)
     {
-      OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.first.openObject().get());
+      OdDgLevelTableRecordPtr copy = OdDgLevelTableRecord::cast(pair.first.openObject(kDgForWrite).get());
       if (!copy.isNull())
         applyLevelMask(*copy, mask->getLevelIsVisible(pair.second, !followsHost));
     }
@@ -1122,7 +1124,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
   // Text styles copied along show their colour as the host maps it.
   for (const OdDgElementId& id : copies.styleCopies)
   {
-    OdDgElementPtr e = id.openObject();
+    OdDgElementPtr e = id.openObject(kDgForWrite);
     OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(e.get()).get();
     if (style && style->getColorFlag())
       style->setColorIndex(odDgRemapMergedColor(style->getColorIndex(), colorMap, db));
