@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../dgn_testkit/DgnV8TestFiles.h"
+#include "../dgn_testkit/TestAllocator.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
@@ -243,6 +244,31 @@ TEST_F(LinkSetElement, ChangesThroughHandedOutNodesAreWritten)
   set->prepareForSave();
   OdDgLinkSetPtr again = readBack(*set);
   EXPECT_EQ(std::static_pointer_cast<OdDgModelLinkNode>(again->getLink(1))->getModelName(), OdString("M2"));
+}
+
+// Memory running out while the X-attributes are made is eOutOfMemory, and
+// the stored ones stay as they were; with memory the change is written.
+TEST_F(LinkSetElement, NoMemoryForTheXAttributesIsOutOfMemoryAndKeepsTheStoredOnes)
+{
+  OdDgLinkSetPtr set = OdDgLinkSet::createObject();
+  set->setName(OdString("Links"));
+  set->addLink(node<OdDgFolderLinkNode>("small"));
+  set->prepareForSave();
+  const OdDgByteArray before = set->xAttributeSet();
+  ASSERT_EQ(stored(*set).size(), 2u);
+
+  const std::string big(std::size_t(1) << 21, 'x');
+  set->addLink(node<OdDgFolderLinkNode>(big.c_str()));
+  testalloc::refuseFrom = std::size_t(1) << 20;
+  const OdResult code = codeOf([&] { set->prepareForSave(); });
+  testalloc::refuseFrom = 0;
+  EXPECT_EQ(code, eOutOfMemory);
+  EXPECT_EQ(set->xAttributeSet(), before);
+
+  set->prepareForSave();
+  const std::vector<Stored> after = stored(*set);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[2].name, big);
 }
 
 TEST_F(LinkSetElement, SettersNeedWriteAccess)

@@ -1,5 +1,7 @@
 // The link set element over its tree: nodes between the link-node
 // X-attributes and the caller.
+#include <new>
+
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
 #include "linkages/DgLinkNodeXml.h"
@@ -117,24 +119,34 @@ void OdDgLinkSet::prepareForSave()
     return;
   if (!OdDgDgnLinkNodeXAttribute::desc())
     throw OdError(eNotInitializedYet);
-  // Every X-attribute is made before the stored ones go, so that a failure
-  // loses nothing.
-  std::vector<std::pair<OdUInt32, OdDgByteArray>> made;
-  for (const OdDgLinkSetXAttribute& x : tree.saveLinksToXAttributes())
+  // Every X-attribute is made before the stored ones go, and they are
+  // replaced in one step, so that a failure (memory running out on a large
+  // tree among them) loses nothing.
+  try
   {
-    OdDgLinkNodeDocument doc;
-    doc.node = x.node;
-    doc.parentId = static_cast<OdInt32>(x.parentId);
-    for (OdUInt32 id : x.childIds)
-      doc.childIds.push_back(static_cast<OdInt32>(id));
-    std::vector<OdUInt8> data;
-    if (!odDgWriteXmlXAttributeText(writeLinkNodeXml(doc), data))
-      throw OdError(eInvalidInput);
-    made.emplace_back(x.id, OdDgByteArray(data.begin(), data.end()));
+    std::vector<OdDgXAttributeEntry> made;
+    for (const OdDgLinkSetXAttribute& x : tree.saveLinksToXAttributes())
+    {
+      OdDgLinkNodeDocument doc;
+      doc.node = x.node;
+      doc.parentId = static_cast<OdInt32>(x.parentId);
+      for (OdUInt32 id : x.childIds)
+        doc.childIds.push_back(static_cast<OdInt32>(id));
+      std::vector<OdUInt8> data;
+      if (!odDgWriteXmlXAttributeText(writeLinkNodeXml(doc), data))
+        throw OdError(eInvalidInput);
+      OdDgXAttributeEntry entry;
+      entry.handlerId = kLinkNodeHandlerId;
+      entry.xAttributeId = x.id;
+      entry.data.assign(data.begin(), data.end());
+      made.push_back(std::move(entry));
+    }
+    replaceXAttributes({kLinkNodeHandlerId}, made);
   }
-  removeXAttributes(kLinkNodeHandlerId);
-  for (const auto& x : made)
-    addXAttribute(kLinkNodeHandlerId, x.first, x.second);
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 DG_DEFINE_COLLECTION_MEMBERS(OdDgLinkSetTable)
