@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "levels/DgElementTemplateValues.h"
 #include "levels/DgTemplateItems.h"
+#include "OdError.h"
+#include "../dgn_testkit/TestAllocator.h"
 
 TEST(ElementTemplateValues, CompoundValuesAnswerOnlyWhatWasSet)
 {
@@ -100,4 +105,77 @@ TEST(ElementTemplateValues, TemplateItemsAreValueListsOfTheseValues)
   ASSERT_EQ(item.getValueCount(), 2u);
   EXPECT_EQ(item.getValue(1), item.getValue(0));
   EXPECT_EQ(copy.getValueCount(), 1u);
+}
+
+// A change that cannot get its memory throws eOutOfMemory and leaves both
+// items as they were: an item still sharing its arrays with a copy, and an
+// array that has to grow.
+TEST(ElementTemplateValues, ChangesWithoutMemoryAreOutOfMemoryAndChangeNothing)
+{
+  const std::size_t n = 20000;
+  OdDgTemplateItem item;
+  OdDgTemplateValue value;
+  value.setType(OdDgTemplateValue::kColor);
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    item.addPathName(OdString("P"));
+    item.addValue(value);
+  }
+  const OdDgTemplateItem copy = item;
+  ASSERT_TRUE(copy.sharesListsWith(item));
+
+  auto codeOf = [](const std::function<void()>& f) {
+    try
+    {
+      f();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void(OdDgTemplateItem&)> change;
+  } cases[] = {
+      {"add a value", [&](OdDgTemplateItem& i) { i.addValue(value); }},
+      {"set a value", [&](OdDgTemplateItem& i) { i.setValue(3, value); }},
+      {"remove a value", [](OdDgTemplateItem& i) { i.removeValue(0); }},
+      {"add a path name", [](OdDgTemplateItem& i) { i.addPathName(OdString("Q")); }},
+      {"set a path name", [](OdDgTemplateItem& i) { i.setPathName(3, OdString("Q")); }},
+      {"remove a path name", [](OdDgTemplateItem& i) { i.removePathName(0); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgTemplateItem changed = item;
+    testalloc::refuseFrom = 64 * 1024;
+    const OdResult code = codeOf([&] { c.change(changed); });
+    testalloc::refuseFrom = 0;
+    EXPECT_EQ(code, eOutOfMemory);
+    EXPECT_TRUE(changed.sharesListsWith(item));
+    EXPECT_EQ(changed.getPathCount(), n);
+    EXPECT_EQ(changed.getValueCount(), n);
+  }
+  // An array of its own that has to grow past what may be had.
+  OdDgTemplateItem own = item;
+  own.addPathName(OdString("Q"));
+  own.addValue(value);
+  ASSERT_FALSE(own.sharesListsWith(item));
+  while (true)
+  {
+    testalloc::refuseFrom = 64 * 1024;
+    const OdResult code = codeOf([&] { own.addPathName(OdString("R")); });
+    testalloc::refuseFrom = 0;
+    if (code != eOk)
+    {
+      EXPECT_EQ(code, eOutOfMemory);
+      break;
+    }
+  }
+  EXPECT_EQ(own.getPathName(own.getPathCount() - 1), OdString("R"));
+  EXPECT_EQ(copy.getPathCount(), n);
+  EXPECT_EQ(item.getPathName(n - 1), OdString("P"));
 }

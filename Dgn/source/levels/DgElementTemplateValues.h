@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "OdError.h"
 #include "OdGePoint3d.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
@@ -105,9 +107,10 @@ private:
   OdDgElementTemplateCompoundValue m_compound;
 };
 
-// Out-of-range indexes are ignored; nothing here fails. Copies share both
-// arrays until one of them changes: a change copies the array first when
-// another list still holds it.
+// Out-of-range indexes are ignored. Copies share both arrays until one of
+// them changes: a change copies the array first when another list still
+// holds it. A change that cannot get the memory it needs throws
+// OdError(eOutOfMemory) and leaves the list as it was.
 class OdDgElementTemplateValueList
 {
 public:
@@ -125,42 +128,46 @@ public:
   void setValueAt(OdUInt32 index, const OdDgElementTemplateValue& value)
   {
     if (index < m_values->size())
-    {
-      const OdDgElementTemplateValue copy = value;
-      values()[index] = copy;
-    }
+      orOutOfMemory([&] {
+        const OdDgElementTemplateValue copy = value;
+        values()[index] = copy;
+      });
   }
   // The argument may be one of the list's own values: it is copied before
   // the array grows.
   void appendValue(const OdDgElementTemplateValue& value)
   {
-    const OdDgElementTemplateValue copy = value;
-    values().push_back(copy);
+    orOutOfMemory([&] {
+      const OdDgElementTemplateValue copy = value;
+      values().push_back(copy);
+    });
   }
   void removeValueAt(OdUInt32 index)
   {
     if (index < m_values->size())
-      values().erase(values().begin() + index);
+      orOutOfMemory([&] { values().erase(values().begin() + index); });
   }
   OdUInt32 getNameCount() const { return static_cast<OdUInt32>(m_names->size()); }
   OdString getNameAt(OdUInt32 index) const { return index < m_names->size() ? (*m_names)[index] : OdString(); }
   void setNameAt(OdUInt32 index, const OdString& name)
   {
     if (index < m_names->size())
-    {
-      const OdString copy = name;
-      names()[index] = copy;
-    }
+      orOutOfMemory([&] {
+        const OdString copy = name;
+        names()[index] = copy;
+      });
   }
   void appendName(const OdString& name)
   {
-    const OdString copy = name;
-    names().push_back(copy);
+    orOutOfMemory([&] {
+      const OdString copy = name;
+      names().push_back(copy);
+    });
   }
   void removeNameAt(OdUInt32 index)
   {
     if (index < m_names->size())
-      names().erase(names().begin() + index);
+      orOutOfMemory([&] { names().erase(names().begin() + index); });
   }
   // Whether the two still share their arrays (no change since one was
   // copied from the other).
@@ -170,6 +177,19 @@ public:
   }
 
 private:
+  // Each change is made whole or not at all: the array's own copy and its
+  // growth either succeed or leave the list untouched.
+  template <class Change> static void orOutOfMemory(Change&& change)
+  {
+    try
+    {
+      change();
+    }
+    catch (const std::bad_alloc&)
+    {
+      throw OdError(eOutOfMemory);
+    }
+  }
   std::vector<OdDgElementTemplateValue>& values()
   {
     if (m_values.use_count() > 1)
