@@ -266,6 +266,15 @@ TEST_F(TerrainContours, DepressionContoursTakeTheirOwnSymbologyAndGiveItBack)
   EXPECT_EQ(4, draw.geo().snapshots[0].weight);  // weight by cell keeps it
   EXPECT_EQ(OdCmEntityColor(1, 2, 3).color(), draw.geo().snapshots[1].color.color());
   EXPECT_EQ(OdCmEntityColor(1, 2, 3).color(), draw.traits.colour.color());
+  // A locked colour (lock bit 0) stays: the depression colour does not
+  // replace it, and giving the colour back leaves it too.
+  draw.traits.locks = 0x1;
+  draw.traits.colour = OdCmEntityColor(7, 8, 9);
+  d.drawContourPolyline(line(OdGePoint3d(0, 1, 1), OdGePoint3d(2, 1, 1)), false, 2, 0, true, 100, 5, 0, 0);
+  ASSERT_EQ(3u, draw.geo().snapshots.size());
+  EXPECT_EQ(OdCmEntityColor::kByColor, draw.geo().snapshots[2].color.colorMethod());
+  EXPECT_EQ(OdCmEntityColor(7, 8, 9).color(), draw.geo().snapshots[2].color.color());
+  EXPECT_EQ(OdCmEntityColor(7, 8, 9).color(), draw.traits.colour.color());
 }
 
 TEST_F(TerrainContours, SmoothingDecidesTheCurveAndLabelsSampleIt)

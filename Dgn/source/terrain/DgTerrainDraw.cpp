@@ -22,7 +22,6 @@ namespace
 constexpr OdUInt32 kColorByCell = 0xFFFFFFFEu;
 constexpr OdInt32 kLineStyleByCell = 0x7FFFFFFE;
 constexpr OdUInt32 kWeightByCell = 0xFFFFFFFEu;
-constexpr OdUInt32 kLockColor = 0x1u;
 constexpr OdUInt32 kSecondaryColorFlag = 0x8000u;
 constexpr OdInt32 kRegenExtents = 7;
 constexpr OdInt32 kRegenExplode = 5;
@@ -59,12 +58,6 @@ OdDgElementPtr odDgTerrainOpenChecked(const OdDgElementId& id, const OdRxClass* 
   return e;
 }
 
-void odDgTerrainSetTrueColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& color)
-{
-  if (!(traits.lockFlags() & kLockColor))
-    traits.setTrueColor(color);
-}
-
 void odDgTerrainSaveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved)
 {
   if (!wd)
@@ -83,7 +76,7 @@ void odDgTerrainRestoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& s
     return;
   OdGiSubEntityTraits& t = wd->subEntityTraits();
   t.setLayer(saved.layer);
-  odDgTerrainSetTrueColorUnlessLocked(t, saved.trueColor);
+  setTraitsTrueColorUnlessLocked(saved.trueColor, &t);
   t.setLineType(saved.lineType);
   t.setLineWeight(saved.lineWeight);
   t.setTransparency(saved.transparency);
@@ -110,7 +103,7 @@ OdCmEntityColor odDgTerrainApplyColorIndex(OdGiContextForDgDatabase* context, Od
   const OdCmEntityColor before = traits.trueColor();
   OdCmEntityColor resolved;
   if (resolvedColor(context, colorIndex, level, traits, db, resolved))
-    odDgTerrainSetTrueColorUnlessLocked(traits, resolved);
+    setTraitsTrueColorUnlessLocked(resolved, &traits);
   return before;
 }
 

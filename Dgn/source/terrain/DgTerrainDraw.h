@@ -60,8 +60,6 @@ OdDbStub* odDgTerrainApplyLineStyle(OdGiContextForDgDatabase* context, OdInt32 e
                                     OdGiSubEntityTraits& traits);
 OdInt32 odDgTerrainApplyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 weight, const OdDgElement* level,
                                    OdGiSubEntityTraits& traits);
-// Sets the colour unless the traits lock it (lock flag bit 0).
-void odDgTerrainSetTrueColorUnlessLocked(OdGiSubEntityTraits& traits, const OdCmEntityColor& color);
 
 // The vertices of the control element moved by the terrain's
 // transformation, widened into `extents` (set to the first point while

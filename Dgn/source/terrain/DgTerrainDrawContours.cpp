@@ -438,7 +438,7 @@ void OdDgTerrainDrawing::drawContourPolyline(const OdGePoint3dArray& points, boo
     }
     (void)beforeText;
   }
-  odDgTerrainSetTrueColorUnlessLocked(traits, color);
+  setTraitsTrueColorUnlessLocked(color, &traits);
   traits.setLineType(type);
   traits.setLineWeight(weight);
 }
@@ -464,7 +464,7 @@ void OdDgTerrainDrawing::drawSmoothedContour(const OdGeNurbCurve3d& curve, bool 
   m_wd->geometry().nurbs(curve);
   if (depression)
   {
-    odDgTerrainSetTrueColorUnlessLocked(traits, color);
+    setTraitsTrueColorUnlessLocked(color, &traits);
     traits.setLineType(type);
     traits.setLineWeight(weight);
   }

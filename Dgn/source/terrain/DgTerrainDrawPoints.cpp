@@ -11,6 +11,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
+#include "symbology/DgDrawUtilities.h"
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
@@ -182,7 +183,7 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
       OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(record.getBackgroundLineStyle()), level,
                                                  traits);
       m_wd->geometry().polygon(5, box);
-      odDgTerrainSetTrueColorUnlessLocked(traits, color);
+      setTraitsTrueColorUnlessLocked(color, &traits);
       traits.setSecondaryTrueColor(secondary);
       traits.setLineType(type);
       traits.setLineWeight(weight);
@@ -197,7 +198,7 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
       const OdInt32 weight = odDgTerrainApplyLineWeight(context, lineWeight, level, traits);
       OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(lineStyle), level, traits);
       m_wd->geometry().polyline(2, line, &n);
-      odDgTerrainSetTrueColorUnlessLocked(traits, color);
+      setTraitsTrueColorUnlessLocked(color, &traits);
       traits.setLineType(type);
       traits.setLineWeight(weight);
     };
@@ -348,7 +349,7 @@ void OdDgTerrainDrawing::drawPointTexts(const OdGePoint3dArray& points, OdUInt32
     OdGiTextStyle one = style;
     drawStyledText(text, p + at, OdGeVector3d::kXAxis, OdGeVector3d::kZAxis, one, size, *record, level.get());
   }
-  odDgTerrainSetTrueColorUnlessLocked(traits, before);
+  setTraitsTrueColorUnlessLocked(before, &traits);
 }
 
 OdString odDgTerrainPointLabel(double z)
