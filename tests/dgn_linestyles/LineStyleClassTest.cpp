@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "database/DgDatabase.h"
@@ -273,6 +274,41 @@ TEST_F(LineStyleClass, TheTableAnswersItsStandardStyles)
   EXPECT_TRUE(table->getAt(OdString("By Level")).isNull());
   // The standard styles stay outside the database.
   EXPECT_TRUE(table->getAt(OdUInt32(3)).database() == nullptr);
+}
+
+TEST_F(LineStyleClass, StandardStylesAreMadeOnceAndDrawInTheTablesDatabase)
+{
+  // Several threads' first look-ups on a fresh table meet the same ten
+  // records.
+  OdDgLineStyleTablePtr table = db->getLineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(table.isNull());
+  ASSERT_EQ(table->database(), db.get());
+  const OdUInt32 entryIds[] = {0, 1, 2, 3, 4, 5, 6, 7, 0x7FFFFFFF, 0x7FFFFFFE};
+  constexpr int kThreads = 4;
+  std::vector<std::vector<OdDgElementId>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (OdUInt32 entryId : entryIds)
+        seen[t].push_back(table->getAt(entryId));
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 1; t < kThreads; ++t)
+    EXPECT_EQ(seen[t], seen[0]);
+  for (std::size_t i = 0; i < seen[0].size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(seen[0][i].isNull());
+    OdDgLineStyleTableRecordPtr style = OdDgLineStyleTableRecord::cast(seen[0][i].openObject().get());
+    ASSERT_FALSE(style.isNull());
+    // The record belongs to the table's database, its id to none: it is
+    // never stored.
+    EXPECT_EQ(style->database(), db.get());
+    EXPECT_FALSE(style->isDBRO());
+    EXPECT_TRUE(seen[0][i].database() == nullptr);
+  }
+  EXPECT_EQ(table->getAt(OdString("Dash Dot")), seen[0][4]);
 }
 
 TEST_F(LineStyleClass, ThePlainTableRoadReachesTheLineStyleRules)
@@ -600,8 +636,14 @@ TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
   ASSERT_FALSE(id.isNull());
   EXPECT_EQ(id, record->elementId());
   EXPECT_EQ(record->ownerId(), table->elementId());
+  // A symbol cell joins through addSymbolCell; add is the table base's and
+  // takes table records only.
+  OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
+  EXPECT_EQ(codeOf([&] { table->add(loose.get()); }), eNotThatKindOfClass);
+  EXPECT_TRUE(loose->elementId().isNull());
   OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
-  EXPECT_FALSE(table->add(cell.get()).isNull());
+  table->addSymbolCell(cell.get());
+  EXPECT_FALSE(cell->elementId().isNull());
   EXPECT_EQ(table->childIds().size(), before + 2);
 
   // Any other element is refused, and nothing is added.
@@ -611,6 +653,11 @@ TEST_F(LineStyleClass, TheDefinitionTableTakesDefinitionsAndSymbolCellsOnly)
   EXPECT_EQ(codeOf([&] { table->add(style.get()); }), eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { table->add(nullptr); }), eNullObjectPointer);
   EXPECT_EQ(table->childIds().size(), before + 2);
+  // A table in no database has nowhere to file a record.
+  OdDgLineStyleDefTablePtr detached = OdDgLineStyleDefTable::createObject();
+  OdDgLineStyleDefTableRecordPtr homeless = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
+  EXPECT_EQ(codeOf([&] { detached->add(homeless.get()); }), eNoDatabase);
+  EXPECT_TRUE(homeless->elementId().isNull());
   table->setOpenMode(kDgForRead);
   OdDgLineStyleDefTableRecordPtr late = OdDgLineStyleDefTableRecord::createWithResourceKind(3);
   EXPECT_EQ(codeOf([&] { table->add(late.get()); }), eNotOpenForWrite);

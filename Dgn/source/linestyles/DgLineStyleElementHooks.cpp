@@ -67,7 +67,7 @@ OdDgLineStyleDefTable& definitionTableOf(const OdDgTable& table)
 
 void addDefinition(OdDgTable& table, OdDgElement* record)
 {
-  definitionTableOf(table).add(record);
+  definitionTableOf(table).appendCell(record);
 }
 
 OdDgElementId definitionByName(const OdDgTable& table, const OdString& name, bool getErased)

@@ -1169,7 +1169,10 @@ OdDgElementId OdDgLineStyleTable::keepPrivately(const OdDgElementPtr& record) co
   std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
   stub->object = record.get();
   const OdDgElementId id(stub.get());
-  m_private.push_back(std::move(stub));
+  {
+    const std::lock_guard<std::mutex> guard(m_privateLock);
+    m_private.push_back(std::move(stub));
+  }
   record->setElementId(id);
   return id;
 }
@@ -1225,9 +1228,20 @@ OdDgElementId OdDgLineStyleTable::standardStyleId(int slot) const
 {
   if (slot < 0 || slot >= OdDgLineStyleTableImpl::kStandardSlots)
     return OdDgElementId();
-  if (m_standard.empty())
+  // Every thread's first look-up waits for the one that makes the ten; a
+  // failed making leaves them to the next look-up. The records draw in the
+  // table's database, so their lazily built drawing data take its lock.
+  std::call_once(m_standardMade, [this] {
+    OdDgDatabase* db = database();
+    std::vector<OdDgElementId> made;
     for (int i = 0; i < OdDgLineStyleTableImpl::kStandardSlots; ++i)
-      m_standard.push_back(keepPrivately(OdDgLineStyleTableRecord::createStandard(i).get()));
+    {
+      OdDgLineStyleTableRecordPtr record = OdDgLineStyleTableRecord::createStandard(i);
+      made.push_back(keepPrivately(record.get()));
+      record->setDatabase(db);
+    }
+    m_standard = std::move(made);
+  });
   return m_standard[static_cast<std::size_t>(slot)];
 }
 
@@ -1529,7 +1543,9 @@ bool OdDgLineStyleDefTable::isValidChild(const OdDgElement* element)
 OdDgElementId OdDgLineStyleDefTable::add(OdDgElement* record, bool flag)
 {
   (void)flag;
-  appendCell(record);
+  // The base's checks come first (a table record of this database); its
+  // rule for this kind then ends in appendCell.
+  OdDgTable::add(record);
   return record->elementId();
 }
 

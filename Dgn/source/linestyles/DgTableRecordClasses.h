@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <functional>
 #include <set>
 #include <utility>
@@ -252,12 +253,18 @@ public:
   // Definition records and the 2D and 3D symbol cells are the table's
   // only children.
   static bool isValidChild(const OdDgElement* element);
-  // Checks write access, then appends a definition record or a symbol
-  // cell of this database (or of none, which joins it) as a child; its
-  // element id. OdError(eNotThatKindOfClass) for any other element,
+  // The table base's add: after the write check a definition record of
+  // this database (or of none, which joins it) becomes a child; its
+  // element id. OdError(eNotThatKindOfClass) for an element that is no
+  // definition record (symbol cells join through addSymbolCell),
   // eNullObjectPointer for none, eWrongDatabase for one of another
-  // database. `flag` is the table base's and changes nothing here.
+  // database, eNoDatabase for a table in none. `flag` is the table base's
+  // and changes nothing here.
   OdDgElementId add(OdDgElement* record, bool flag = true);
+  // Checks write access, then appends a definition record or a symbol cell
+  // of this database (or of none, which joins it) as a child: where add and
+  // addSymbolCell end.
+  void appendCell(OdDgElement* cell);
 
   // Symbol cells built from the element bytes of point symbols, one for
   // each symbol id and form of bytes (V7 or V8). They are kept with the
@@ -275,8 +282,6 @@ public:
                        const std::shared_ptr<OdDgLineStyleSimpleDash>& record) const;
 
 private:
-  void appendCell(OdDgElement* cell);
-
   mutable OdDgElementIdMap<std::shared_ptr<OdDgLineStyleSimpleDash>> m_shapeRecords;
   mutable std::map<std::pair<bool, OdUInt32>, OdDgElementId> m_symbolCells;
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_symbolStubs;
@@ -395,7 +400,8 @@ public:
   OdDgLineStyleTableRecordPtr getRscLineStyle(const OdString& name);
 
   // The id of a standard style by its slot (0 solid, 1 to 7 the line
-  // codes, 8 by level, 9 by cell); made on first use.
+  // codes, 8 by level, 9 by cell); made once, on first use, in the
+  // table's database.
   OdDgElementId standardStyleId(int slot) const;
 
   // The three text styles through which dashes reach symbol shapes: the
@@ -421,6 +427,10 @@ private:
   OdResult reviveErased(const OdDgElementId& erasedId, OdDgLineStyleTableRecord* style);
 
   mutable std::vector<std::unique_ptr<OdDgElementStub>> m_private;
+  // Look-ups may run on several threads: the private ids are kept under
+  // this lock, and the standard records are made exactly once.
+  mutable std::mutex m_privateLock;
+  mutable std::once_flag m_standardMade;
   mutable std::vector<OdDgElementId> m_standard;
   std::vector<OdDgElementId> m_rsc;
   mutable OdDgElementId m_textSymbolStyle;
