@@ -478,9 +478,9 @@ TEST(DgnModelIndex, ASaveWritesEachModelHeaderFromItsRecord)
     before.push_back({m->getName(), m->fields().settingsBlock()});
   ASSERT_EQ(before.size(), 2u);
 
-  const double start = odDgCurrentTimeMilliseconds();
+  const double start = currentTimeMilliseconds();
   const std::string copy = savedCopy(*db, "model_headers");
-  const double end = odDgCurrentTimeMilliseconds() + 1000.0;
+  const double end = currentTimeMilliseconds() + 1000.0;
   OdDgDatabasePtr back = services->createDatabase();
   back->readFile(OdString(copy.c_str()));
   std::remove(copy.c_str());
