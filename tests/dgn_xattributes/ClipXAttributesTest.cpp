@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,15 +99,16 @@ TEST_F(DgClipXAttributes, ClipVolumeGroupsStoreTheirFlagsInverted)
 TEST_F(DgClipXAttributes, ClipVolumeGroupsAnswerByTheirOwnNames)
 {
   typedef OdDgClipVolumeSettingsXAttribute C;
+  // Callables rather than raw member pointers: the sanitizer build's
+  // compiler lost the loop index of the member-pointer form.
   struct Group
   {
-    bool (C::*first)() const;
-    bool (C::*second)() const;
-    bool (C::*third)() const;
-    OdInt32 (C::*style)() const;
-    void (C::*setThird)(bool);
-    void (C::*setStyle)(OdInt32);
-  } groups[4] = {
+    std::function<bool(const C&)> first, second, third;
+    std::function<OdInt32(const C&)> style;
+    std::function<void(C&, bool)> setThird;
+    std::function<void(C&, OdInt32)> setStyle;
+  };
+  const std::vector<Group> groups = {
       {&C::getFirstFlag1, &C::getSecondFlag1, &C::getThirdFlag1, &C::getStyleId1, &C::setThirdFlag1, &C::setStyleId1},
       {&C::getFirstFlag2, &C::getSecondFlag2, &C::getThirdFlag2, &C::getStyleId2, &C::setThirdFlag2, &C::setStyleId2},
       {&C::getFirstFlag3, &C::getSecondFlag3, &C::getThirdFlag3, &C::getStyleId3, &C::setThirdFlag3, &C::setStyleId3},
@@ -115,17 +117,17 @@ TEST_F(DgClipXAttributes, ClipVolumeGroupsAnswerByTheirOwnNames)
   OdDgClipVolumeSettingsXAttributePtr r =
       made<OdDgClipVolumeSettingsXAttribute>(words({0, 1, 11, 2, 22, 4, 33, 7, 44}));
   const bool expected[4][3] = {{true, true, true}, {false, false, true}, {false, true, false}, {true, false, false}};
-  for (int n = 0; n < 4; ++n)
+  for (std::size_t n = 0; n < groups.size(); ++n)
   {
     const C& c = *r;
-    EXPECT_EQ((c.*groups[n].first)(), expected[n][0]) << n + 1;
-    EXPECT_EQ((c.*groups[n].second)(), expected[n][1]) << n + 1;
-    EXPECT_EQ((c.*groups[n].third)(), expected[n][2]) << n + 1;
-    EXPECT_EQ((c.*groups[n].style)(), 11 * (n + 1)) << n + 1;
+    EXPECT_EQ(groups[n].first(c), expected[n][0]) << n + 1;
+    EXPECT_EQ(groups[n].second(c), expected[n][1]) << n + 1;
+    EXPECT_EQ(groups[n].third(c), expected[n][2]) << n + 1;
+    EXPECT_EQ(groups[n].style(c), OdInt32(11 * (n + 1))) << n + 1;
   }
   // A setter of one group writes that group's words alone.
-  ((*r).*groups[2].setThird)(true);
-  ((*r).*groups[3].setStyle)(-5);
+  groups[2].setThird(*r, true);
+  groups[3].setStyle(*r, -5);
   EXPECT_EQ(r->getData(), words({0, 1, 11, 2, 22, 0, 33, 7, 0xFFFFFFFBu}));
 }
 
