@@ -300,7 +300,7 @@ OdUInt32 OdDbObject::setAttributes(OdGiDrawableTraits* pTraits) const
   pTraits->setFillType(kOdGiFillNever);
   // DGN line-style modifiers kept as extended data; only an entity that has
   // extended data at all is asked.
-  if (pEnt->dxfGroups().xdataOffset() < pEnt->dxfGroups().byteSize())
+  if (pEnt->hasXData())
     if (OdDbDgnLSModifiersPE* pModifiers = odDbDgnLSModifiersPE(pEnt))
       pModifiers->applyModifiers(pEnt, pTraits);
 

@@ -115,43 +115,23 @@ void drawVertices2d(OdGiWorldDraw* pWd, const std::vector<Vertex2d>& v, bool clo
   }
 }
 
-// The lightweight polyline as the drawing interface takes it; its vertices
-// are read once (the accessors parse the whole list on every call).
+// The lightweight polyline as the drawing interface takes it, its vertices
+// copied once with the widths each vertex draws with.
 class LwPolyline : public OdGiPolyline
 {
 public:
   explicit LwPolyline(const OdDbPolyline* pl) : m_closed(pl->isClosed()), m_normal(safeNormal(pl->normal())),
                                                 m_elevation(pl->elevation())
   {
-    const OdDbDxfGroups& g = pl->dxfGroups();
-    const OdDbDxfGroups::Section s = g.section("AcDbPolyline");
-    if (!s.found())
-      return;
-    m_constantWidth = g.getDouble(43, 0.0, "AcDbPolyline");
-    for (std::size_t pos = s.begin; pos < s.end;)
+    m_constantWidth = pl->getConstantWidth();
+    const unsigned n = pl->numVerts();
+    m_v.resize(n);
+    for (unsigned i = 0; i < n; ++i)
     {
-      const OdDbDxfGroups::Group grp = g.at(pos);
-      pos += OdDbDxfGroups::kHeader + grp.value.size();
-      double d = 0.0;
-      if (!OdDbDxfGroups::parseDouble(grp.value, d))
-        continue;
-      if (grp.code == 10)
-      {
-        Vertex2d v;
-        v.p.x = d;
-        v.startWidth = v.endWidth = m_constantWidth;
-        m_v.push_back(v);
-      }
-      else if (m_v.empty())
-        continue;
-      else if (grp.code == 20)
-        m_v.back().p.y = d;
-      else if (grp.code == 40)
-        m_v.back().startWidth = d;
-      else if (grp.code == 41)
-        m_v.back().endWidth = d;
-      else if (grp.code == 42)
-        m_v.back().bulge = d;
+      Vertex2d& v = m_v[i];
+      pl->getPointAt(i, v.p);
+      v.bulge = pl->getBulgeAt(i);
+      pl->getWidthsAt(i, v.startWidth, v.endWidth);
     }
   }
   unsigned int numVerts() const override { return unsigned(m_v.size()); }

@@ -949,7 +949,7 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
   // The class body; block references name their block as it is now.
   if (const OdDbBlockReference* pRef = OdDbBlockReference::cast(pEntity).get())
   {
-    OdDbDxfGroups g = m_r12 ? pRef->m_groups : withMarkers(type, pRef->m_groups);
+    OdDbDxfGroups g = m_r12 ? pRef->dxfGroups() : withMarkers(type, pRef->dxfGroups());
     if (const OdDbBlockTableRecord* pBlock = as<OdDbBlockTableRecord>(pRef->m_blockId))
       g.set(2, odDbDxfUtf8(pBlock->m_name), pRef->isKindOf(OdDbTable::desc()) ? "AcDbBlockReference" : "AcDbBlockReference");
     bool hasAttribs = false;
@@ -971,10 +971,10 @@ void OdDbDxfWriter::entity(const OdDbEntity* pEntity, const OdDbObjectId& ownerI
     }
     return;
   }
-  if (m_r12 || pEntity->m_groups.has(100))
-    groups(pEntity->m_groups);
+  if (m_r12 || pEntity->dxfGroups().has(100))
+    groups(pEntity->dxfGroups());
   else
-    groups(withMarkers(type, pEntity->m_groups));
+    groups(withMarkers(type, pEntity->dxfGroups()));
   if (const OdDbMText* pText = OdDbMText::cast(pEntity).get())
     for (const OdDbObjectId& id : pText->m_columns)
       if (const OdDbEntity* pColumn = as<OdDbEntity>(id))
@@ -1109,7 +1109,7 @@ void OdDbDxfWriter::objects()
     if (const OdDbDictionary* pDict = OdDbDictionary::cast(p).get())
       dictionary(pDict);
     else
-      groups(p->m_groups);
+      groups(p->dxfGroups());
   };
   if (as<OdDbDictionary>(m_db->m_namedObjectsDictId))
     write(m_db->m_namedObjectsDictId);

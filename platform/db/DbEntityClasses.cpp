@@ -56,13 +56,25 @@ OdGePoint3d toPoint(const OdGeVector3d& v)
 }
 
 // Points held in the object coordinate system of a normal.
+// The plane of the world's z axis is the world itself (the arbitrary axis
+// rule gives the x and y axes): most entities lie in it, and making the
+// plane's matrix for each of their points was most of a walk over them.
+bool isWorldPlane(const OdGeVector3d& normal)
+{
+  return normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0;
+}
+
 OdGePoint3d ocsToWorld(const OdGePoint3d& p, const OdGeVector3d& normal)
 {
+  if (isWorldPlane(normal))
+    return p;
   OdGePoint3d w = p;
   return w.transformBy(OdGeMatrix3d::planeToWorld(normal));
 }
 OdGePoint3d worldToOcs(const OdGePoint3d& p, const OdGeVector3d& normal)
 {
+  if (isWorldPlane(normal))
+    return p;
   OdGePoint3d o = p;
   return o.transformBy(OdGeMatrix3d::worldToPlane(normal));
 }
@@ -454,11 +466,14 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
   if (m_cacheVersion == bodyVersion())
     return m_vertexCache;
   m_cacheVersion = bodyVersion();
-  std::vector<Vertex>& out = m_vertexCache;
-  out.clear();
   m_cachedElevation = elevation();
   m_cachedNormal = normal();
   m_cachedConstantWidth = getConstantWidth();
+  // Set in code: the vertices are the typed ones, their groups not yet made.
+  if (bodyDeferred())
+    return m_vertexCache;
+  std::vector<Vertex>& out = m_vertexCache;
+  out.clear();
   const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
   if (!s.found())
     return out;
@@ -499,7 +514,21 @@ const std::vector<OdDbPolyline::Vertex>& OdDbPolyline::vertices() const
 
 void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
 {
-  OdDbDxfGroups& body = dxfGroupsForWrite();
+  // Kept typed: drawing, extents and moves read them as they are, and the
+  // groups are made only when the body is asked for as groups.
+  ownGroupsForWrite();
+  m_vertexCache = vertices;
+  deferBody();
+}
+
+void OdDbPolyline::writeDeferredBody()
+{
+  writeVertexGroups(m_vertexCache);
+}
+
+void OdDbPolyline::writeVertexGroups(const std::vector<Vertex>& vertices)
+{
+  OdDbDxfGroups& body = m_groups;
   OdDbDxfGroups::Section s = body.section(kLwpoly);
   if (!s.found())
   {
@@ -507,8 +536,15 @@ void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
     s = body.section(kLwpoly);
   }
   OdDbDxfGroups rebuilt;
-  bool hasCount = false;
+  rebuilt.reserve(body.storedSize() + vertices.size() * 56);
+  // The count goes before the vertices when the section has none.
+  bool hasCount = body.find(90, s.begin, s.end) != OdDbDxfGroups::npos;
   auto putVertices = [&]() {
+    if (!hasCount)
+    {
+      rebuilt.append(90, OdInt64(vertices.size()));
+      hasCount = true;
+    }
     for (const Vertex& vx : vertices)
     {
       rebuilt.append(10, vx.x);
@@ -537,7 +573,6 @@ void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
       if (g.code == 90)
       {
         rebuilt.append(90, OdInt64(vertices.size()));
-        hasCount = true;
         pos = next;
         continue;
       }
@@ -558,8 +593,8 @@ void OdDbPolyline::setVertices(const std::vector<Vertex>& vertices)
   if (!placed)
     putVertices();
   body = std::move(rebuilt);
-  if (!hasCount)
-    body.setInt(90, OdInt64(vertices.size()), kLwpoly);
+  // Entities are many: no room left over in each.
+  body.shrink();
 }
 
 unsigned int OdDbPolyline::numVerts() const
@@ -621,6 +656,13 @@ bool OdDbPolyline::appendVertex(const Vertex& vx)
   const std::size_t had = vertices().size();
   if (had == 0)
     return false;
+  if (bodyDeferred())
+  {
+    ownGroupsForWrite();
+    m_vertexCache.push_back(vx);
+    m_cacheVersion = bodyVersion();
+    return true;
+  }
   if (m_appendVersion != bodyVersion())
   {
     const OdDbDxfGroups::Section s = m_groups.section(kLwpoly);
@@ -750,7 +792,7 @@ bool OdDbPolyline::isClosed() const { return (m_groups.getInt(70, 0, kLwpoly) & 
 void OdDbPolyline::setClosed(bool closed)
 {
   const OdInt64 f = m_groups.getInt(70, 0, kLwpoly);
-  dxfGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~OdInt64(1)), kLwpoly);
+  ownGroupsForWrite().setInt(70, closed ? (f | 1) : (f & ~OdInt64(1)), kLwpoly);
 }
 bool OdDbPolyline::hasWidth() const
 {
@@ -770,12 +812,12 @@ bool OdDbPolyline::hasBulges() const
 }
 bool OdDbPolyline::isOnlyLines() const { return !hasBulges(); }
 double OdDbPolyline::elevation() const { return m_groups.getDouble(38, 0.0, kLwpoly); }
-void OdDbPolyline::setElevation(double e) { dxfGroupsForWrite().setDouble(38, e, kLwpoly); }
+void OdDbPolyline::setElevation(double e) { ownGroupsForWrite().setDouble(38, e, kLwpoly); }
 double OdDbPolyline::getConstantWidth() const { return m_groups.getDouble(43, 0.0, kLwpoly); }
-void OdDbPolyline::setConstantWidth(double w) { dxfGroupsForWrite().setDouble(43, w, kLwpoly); }
+void OdDbPolyline::setConstantWidth(double w) { ownGroupsForWrite().setDouble(43, w, kLwpoly); }
 double OdDbPolyline::thickness() const { return m_groups.getDouble(39, 0.0, kLwpoly); }
 OdGeVector3d OdDbPolyline::normal() const { return normalOf(m_groups, kLwpoly); }
-void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(dxfGroupsForWrite(), n, kLwpoly); }
+void OdDbPolyline::setNormal(const OdGeVector3d& n) { setNormalOf(ownGroupsForWrite(), n, kLwpoly); }
 
 OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {

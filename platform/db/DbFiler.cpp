@@ -258,7 +258,7 @@ OdResult OdDbObject::readDxfFields(OdDbDxfFiler* pFiler)
   if (!pFiler)
     throw OdError(eNullPtr);
   m_groups = pFiler->rdRemaining();
-  ++m_bodyVersion;
+  bodyReplaced();
   return eOk;
 }
 
@@ -267,7 +267,7 @@ void OdDbObject::writeDxfFields(OdDbDxfFiler* pFiler) const
   assertReadEnabled();
   if (!pFiler)
     throw OdError(eNullPtr);
-  pFiler->wrGroups(m_groups);
+  pFiler->wrGroups(dxfGroups());
 }
 
 bool OdDbObject::saveOwnFields(OdDbDwgFiler*) const

@@ -159,6 +159,15 @@ OdString OdDbObject::dxfName() const
 OdDbDxfGroups& OdDbObject::dxfGroupsForWrite()
 {
   assertWriteEnabled();
+  if (m_bodyDeferred)
+    writeDeferredBodyNow();
+  ++m_bodyVersion;
+  return m_groups;
+}
+
+OdDbDxfGroups& OdDbObject::ownGroupsForWrite()
+{
+  assertWriteEnabled();
   ++m_bodyVersion;
   return m_groups;
 }

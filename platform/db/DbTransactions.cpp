@@ -125,7 +125,10 @@ private:
 
   static void transfer(bool keeping, Kept& k, OdDbObject* p)
   {
-    carry(keeping, k.groups, p->m_groups);
+    if (keeping)
+      k.groups = p->bodyGroups();
+    else
+      p->m_groups = k.groups;
     carry(keeping, k.owner, p->m_ownerId);
     carry(keeping, k.xdict, p->m_xdictId);
     carry(keeping, k.reactors, p->m_reactors);
@@ -223,7 +226,7 @@ private:
       k.ownFields->startReading();
       p->loadOwnFields(k.ownFields.get());
     }
-    ++p->m_bodyVersion;
+    p->bodyReplaced();
   }
 
   // A new object leaves the lists of its owner (whether or not the owner

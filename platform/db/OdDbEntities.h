@@ -195,6 +195,9 @@ private:
   // changed, so that a walk over the vertices reads the groups once.
   const std::vector<Vertex>& vertices() const;
   void setVertices(const std::vector<Vertex>& vertices);
+  void writeDeferredBody() override;
+  // The vertex groups and the count in place of those the body holds.
+  void writeVertexGroups(const std::vector<Vertex>& vertices);
   mutable std::vector<Vertex> m_vertexCache;
   mutable double m_cachedElevation = 0.0;
   mutable OdGeVector3d m_cachedNormal;

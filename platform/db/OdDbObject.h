@@ -99,7 +99,12 @@ public:
   // for entities, after the entity's common properties. Extended data
   // (from group 1001) comes last. Readers fill it; the typed accessors of
   // each class read and change it.
-  const OdDbDxfGroups& dxfGroups() const { return m_groups; }
+  const OdDbDxfGroups& dxfGroups() const
+  {
+    if (m_bodyDeferred)
+      writeDeferredBodyNow();
+    return m_groups;
+  }
   // Needs write access. Every call counts as a change of the body (see
   // bodyVersion).
   OdDbDxfGroups& dxfGroupsForWrite();
@@ -146,6 +151,9 @@ public:
   // Extended data of one registered application (empty name: of all), as
   // groups beginning with its 1001 group. Empty when there is none.
   OdDbDxfGroups xData(const OdString& regAppName = OdString()) const;
+  // Whether the object has extended data of any application (never makes
+  // the groups a class keeps typed).
+  bool hasXData() const { return m_groups.xdataOffset() < m_groups.byteSize(); }
   // Replaces the application's extended data by the groups, which begin
   // with a 1001 group naming it; groups holding only that 1001 group
   // remove the application's data. Needs write access.
@@ -162,10 +170,44 @@ protected:
   // Called before the erased flag changes; throws to refuse.
   virtual void subErase(bool erasing);
 
+  // A class may keep part of its body as typed values and leave its groups
+  // stale (deferBody) until someone asks for them: an entity made or moved
+  // in code then costs no text, which only a DXF or DWG copy needs. It
+  // writes those groups in writeDeferredBody, called once before the body is
+  // read or written as groups. Its own accessors of the other groups may use
+  // m_groups directly (ownGroupsForWrite to change them).
+  virtual void writeDeferredBody() {}
+  void deferBody() { m_bodyDeferred = true; }
+  bool bodyDeferred() const { return m_bodyDeferred; }
+  OdDbDxfGroups& ownGroupsForWrite();
+  // The body as groups for the platform's readers and writers of whole
+  // bodies: the deferred part written first.
+  OdDbDxfGroups& bodyGroups()
+  {
+    if (m_bodyDeferred)
+      writeDeferredBodyNow();
+    return m_groups;
+  }
+  // The body was replaced as a whole: what a class kept typed is stale now.
+  void bodyReplaced()
+  {
+    m_bodyDeferred = false;
+    ++m_bodyVersion;
+  }
+
   OdDbDxfGroups m_groups;
   OdUInt32 m_bodyVersion = 0;
 
 private:
+  // Logically const: the groups come to say what the typed values say.
+  void writeDeferredBodyNow() const
+  {
+    OdDbObject* self = const_cast<OdDbObject*>(this);
+    self->m_bodyDeferred = false;
+    self->writeDeferredBody();
+  }
+  bool m_bodyDeferred = false;
+
   friend class OdDbDatabase;
   friend class OdDbObjectId;
   friend class OdDbDxfReader;

@@ -6,6 +6,7 @@
 #include "DbFixtures.h"
 #include "OdDbDictionary.h"
 #include "OdDbEntities.h"
+#include "OdDbFiler.h"
 #include "OdDbHostAppServices.h"
 
 TEST(DbEntities, MadeInCodeTheyKeepWhatIsSetAndJoinTheirBlock)
@@ -217,4 +218,104 @@ TEST(DbEntities, PolylineBuiltAtItsEndEqualsOneBuiltByInserts)
         }
       }
     }
+}
+
+// Vertices set in code are kept typed and their groups made only when the
+// body is asked for as groups: every road that reads or replaces whole
+// bodies must see them as if they had been written at once.
+TEST(DbEntities, PolylineVerticesSetInCodeReachEveryReaderOfTheBody)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbObjectId id;
+  {
+    OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    OdDbPolylinePtr pl = OdDbPolyline::createObject();
+    pl->setClosed(true);
+    pl->setElevation(2.0);
+    OdGePoint2dArray points;
+    OdGeDoubleArray bulges;
+    for (int i = 0; i < 5; ++i)
+    {
+      points.push_back(OdGePoint2d(i * 1.25, -i * 0.1));
+      bulges.push_back(i == 2 ? 0.5 : 0.0);
+    }
+    pl->addVertices(points, bulges);
+    id = pModel->appendOdDbEntity(pl);
+    // Moved in code: still typed, still the moved points.
+    pl->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10.0, 20.0, 0.0)));
+    OdGePoint2d p;
+    pl->getPointAt(4, p);
+    EXPECT_EQ(p, OdGePoint2d(15.0, 20.0 - 0.4));
+  }
+
+  // A DXF copy and a read of it give the same polyline.
+  const std::string bytes = odDbWriteDxf(pDb.get(), false, OdDb::vAC15);
+  OdDbDatabasePtr pAgain = odDbReadDxf(bytes.data(), bytes.size());
+  {
+    OdDbPolylinePtr read = pAgain->getOdDbObjectId(id.handle()).safeOpenObject();
+    ASSERT_EQ(read->numVerts(), 5u);
+    OdGePoint2d p;
+    read->getPointAt(4, p);
+    EXPECT_EQ(p, OdGePoint2d(15.0, 20.0 - 0.4));
+    EXPECT_EQ(read->getBulgeAt(2), 0.5);
+    EXPECT_TRUE(read->isClosed());
+    EXPECT_EQ(read->elevation(), 2.0);
+  }
+
+  // The groups hold the count before the vertices, then each vertex.
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject();
+    const OdDbDxfGroups& g = pl->dxfGroups();
+    const OdDbDxfGroups::Section s = g.section("AcDbPolyline");
+    ASSERT_TRUE(s.found());
+    const std::size_t count = g.find(90, s.begin, s.end);
+    const std::size_t firstX = g.find(10, s.begin, s.end);
+    ASSERT_NE(count, OdDbDxfGroups::npos);
+    ASSERT_NE(firstX, OdDbDxfGroups::npos);
+    EXPECT_LT(count, firstX);
+    EXPECT_EQ(g.getInt(90, -1, "AcDbPolyline"), 5);
+    EXPECT_EQ(g.getDouble(10, 0.0, "AcDbPolyline"), 10.0);
+    EXPECT_EQ(g.getDouble(42, 0.0, "AcDbPolyline"), 0.5);
+  }
+
+  // Undone, a move made in a transaction leaves the vertices as before,
+  // also where the move's vertices were never made into groups.
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->transformBy(OdGeMatrix3d::translation(OdGeVector3d(-10.0, 0.0, 0.0)));
+  }
+  pDb->startTransaction();
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->transformBy(OdGeMatrix3d::translation(OdGeVector3d(100.0, 0.0, 0.0)));
+    OdGePoint2d p;
+    pl->getPointAt(0, p);
+    EXPECT_EQ(p, OdGePoint2d(100.0, 20.0));
+  }
+  pDb->abortTransaction();
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject();
+    OdGePoint2d p;
+    pl->getPointAt(0, p);
+    EXPECT_EQ(p, OdGePoint2d(0.0, 20.0));
+    EXPECT_EQ(pl->dxfGroups().getDouble(10, -1.0, "AcDbPolyline"), 0.0);
+  }
+
+  // A body read in whole replaces vertices kept typed.
+  {
+    OdDbPolylinePtr pl = id.safeOpenObject(OdDb::kForWrite);
+    pl->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0.0, 5.0, 0.0)));
+    OdDbPolylinePtr other = OdDbPolyline::createObject();
+    OdGePoint2dArray two;
+    two.push_back(OdGePoint2d(7.0, 7.0));
+    two.push_back(OdGePoint2d(8.0, 8.0));
+    other->addVertices(two);
+    OdDbDxfFiler filer(other->dxfGroups());
+    ASSERT_EQ(pl->readDxfFields(&filer), eOk);
+    ASSERT_EQ(pl->numVerts(), 2u);
+    OdGePoint2d p;
+    pl->getPointAt(1, p);
+    EXPECT_EQ(p, OdGePoint2d(8.0, 8.0));
+    EXPECT_EQ(pl->dxfGroups().getInt(90, -1, "AcDbPolyline"), 2);
+  }
 }
