@@ -233,6 +233,7 @@ void OdDgElement::copyRecordFrom(const OdDgElement& other)
   m_xattr = other.m_xattr;
   // Item types and patterns are read again from what was just taken over.
   forgetXAttributeCaches();
+  m_patternsChangedUncached = false;
   if (m_caches)
   {
     m_caches->patterns.clear();
@@ -654,14 +655,17 @@ void OdDgElement::scaleProperties(double factor)
   assertWriteEnabled(false, false);
   if (const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec())
   {
-    getHatchPatternCount();
-    for (OdDgHatchPatternEntry& p : m_caches->patterns)
-      if (!p.pattern.isNull())
-        codec->scale(p, factor);
+    if (getHatchPatternCount() > 0)
+      for (OdDgHatchPatternEntry& p : m_caches->patterns)
+        if (!p.pattern.isNull())
+          codec->scale(p, factor);
   }
   // The list now differs from the linkages it was read from, whether or
   // not it holds a pattern.
-  caches().patternsChanged = true;
+  if (m_caches)
+    m_caches->patternsChanged = true;
+  else
+    m_patternsChangedUncached = true;
   scaleThickness(factor);
   m_unitsFactor *= factor;
   if (std::fabs(m_lineStyleScale - 1.0) > 1e-10)
@@ -1802,6 +1806,8 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
 {
   // The pattern list is built from three kinds of linkage; when one of them
   // changes behind the list's back it is read again on next use.
+  if (id == 0 || id == 0x7D28 || id == 0x56D0 || id == 0x56D2)
+    m_patternsChangedUncached = false;
   if (m_caches && (id == 0 || id == 0x7D28 || id == 0x56D0 || id == 0x56D2))
   {
     m_caches->patterns.clear();

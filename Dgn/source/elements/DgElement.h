@@ -1424,6 +1424,9 @@ protected:
   CDGDispHeader m_disp;
   OdDgLinkageMultimap m_linkages;
   bool m_linkagesChanged = false;
+  // The pattern list's changed mark while the element keeps no cache of
+  // its patterns (it has none): taken over by the cache once one is made.
+  bool m_patternsChangedUncached = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
   mutable OdDgElementId m_levelId;
   OdDgElementId m_modelId;

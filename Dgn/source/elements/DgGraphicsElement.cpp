@@ -291,6 +291,7 @@ bool OdDgGraphicsElement::setClosedElementLinkage(const OdDgHatchPatternEntry* l
 {
   if (!isClosedElement())
     return false;
+  caches();
   getHatchPatternCount();
   assertWriteEnabled(false, false);
   std::vector<OdDgHatchPatternEntry>& list = caches().patterns;

@@ -235,7 +235,8 @@ void OdDgElement::reloadHatchPatterns(int reason)
   {
     c.patterns.clear();
     c.patternsLoaded = true;
-    c.patternsChanged = false;
+    c.patternsChanged = m_patternsChangedUncached;
+    m_patternsChangedUncached = false;
     const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec();
     // Without the linkage classes no pattern can be read; the linkages stay
     // as they are and are written back unchanged.
@@ -273,6 +274,10 @@ void OdDgElement::reloadHatchPatterns(int reason)
 
 std::size_t OdDgElement::getHatchPatternCount() const
 {
+  // Most elements have no pattern: asking makes no cache for them (a
+  // drawing has many elements, each cache costs hundreds of bytes).
+  if (!m_caches && !m_linkages.has(kPatternLinkage))
+    return 0;
   OdDgElement* self = const_cast<OdDgElement*>(this);
   if (!m_caches || !m_caches->patternsLoaded)
     self->reloadHatchPatterns(0);
@@ -289,7 +294,7 @@ const OdDgHatchPatternEntry* OdDgElement::getHatchPatternAt(std::size_t index) c
 bool OdDgElement::arePatternsChanged() const
 {
   getHatchPatternCount();
-  return m_caches->patternsChanged;
+  return m_caches ? m_caches->patternsChanged : m_patternsChangedUncached;
 }
 
 void OdDgElement::setHatchPatternAt(std::size_t index, const OdDgHatchPatternEntry& pattern)
@@ -303,6 +308,7 @@ void OdDgElement::setHatchPatternAt(std::size_t index, const OdDgHatchPatternEnt
 
 void OdDgElement::addHatchPattern(const OdDgHatchPatternEntry& pattern)
 {
+  caches();
   getHatchPatternCount();
   assertWriteEnabled(false, false);
   m_caches->patterns.push_back(pattern);
@@ -323,6 +329,7 @@ void OdDgElement::writeHatchPatterns()
   const OdDgPatternLinkageCodec* codec = odDgPatternLinkageCodec();
   if (!codec)
     throw OdError(eNotInitializedYet);
+  caches();
   getHatchPatternCount();
   std::vector<OdDgHatchPatternEntry>& list = m_caches->patterns;
   // Everything is built aside first, so that a pattern the codec cannot
@@ -425,6 +432,7 @@ bool OdDgGraphicsElement::setHatchPattern(const OdDgHatchPatternEntry& pattern)
 {
   if (!isPatternSupported())
     return false;
+  caches();
   getHatchPatternCount();
   assertWriteEnabled(false, false);
   m_caches->patterns.assign(1, pattern);
