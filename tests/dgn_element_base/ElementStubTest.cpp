@@ -70,6 +70,24 @@ public:
     return refuseWith != eOk ? refuseWith : OdDgElementOverrule::open(element, mode);
   }
 };
+
+// An overrule of the erase of lines that notes the state it was asked in
+// and answers as told, carrying nothing out itself unless told to pass on.
+class EraseHookOverrule : public OdDgElementOverrule
+{
+public:
+  std::vector<bool> erasedWhenAsked;
+  OdResult answer = eOk;
+  bool passOn = false;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult erase(OdDgElement* element, bool erasing) override
+  {
+    erasedWhenAsked.push_back(element->elementId().isErased());
+    if (answer != eOk)
+      return answer;
+    return passOn ? OdDgElementOverrule::erase(element, erasing) : eOk;
+  }
+};
 } // namespace
 
 TEST_F(DgElementStubs, NullIdsAreErasedEqualAndFirst)
@@ -106,6 +124,52 @@ TEST_F(DgElementStubs, EraseSetsItsOwnBitAndTheTestTakesEither)
   stub->setObject(line.get());
   EXPECT_FALSE(line->elementId().isErased());
   EXPECT_EQ(line->elementId().openObject().get(), line.get());
+}
+
+// The erase hook is asked first, with the element as it was: a refusal
+// leaves it untouched (not even marked modified), and a hook that lets the
+// request through need not carry it out: erase changes the state itself.
+TEST_F(DgElementStubs, EraseAsksItsHookFirstAndThenChangesTheStateItself)
+{
+  struct Case
+  {
+    const char* name;
+    OdResult answer;
+    bool passOn;
+  };
+  const Case cases[] = {
+      {"allowed, hook does nothing", eOk, false},
+      {"allowed, hook passes on to the element", eOk, true},
+      {"refused", eCannotBeErasedByCaller, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgLine3d> line = addLine(db.get());
+    const OdDgElementId id = line->elementId();
+    line->closeRecord();
+    ASSERT_EQ(id.openObject(kDgForWrite).get(), line.get());
+    ASSERT_FALSE(line->isModified());
+    OdSmartPtr<EraseHookOverrule> overrule = OdRxObjectImpl<EraseHookOverrule>::createObject();
+    overrule->answer = c.answer;
+    overrule->passOn = c.passOn;
+    OdRxOverrule::addOverrule(OdDgLine3d::desc(), overrule.get());
+    OdRxOverrule::setIsOverruling(true);
+    const bool allowed = c.answer == eOk;
+    EXPECT_EQ(line->erase(true), c.answer);
+    EXPECT_EQ(id.isErased(), allowed);
+    EXPECT_EQ(line->isModified(), allowed);
+    if (allowed)
+    {
+      EXPECT_EQ(line->erase(false), eOk);
+      EXPECT_FALSE(id.isErased());
+      EXPECT_EQ(overrule->erasedWhenAsked, (std::vector<bool>{false, true}));
+    }
+    else
+      EXPECT_EQ(overrule->erasedWhenAsked, (std::vector<bool>{false}));
+    OdRxOverrule::setIsOverruling(false);
+    OdRxOverrule::removeOverrule(OdDgLine3d::desc(), overrule.get());
+  }
 }
 
 // A stub whose object is no element gives nothing on its first open and is

@@ -829,7 +829,7 @@ void OdDgCellHeaderElement::copyRecordFrom(const OdDgElement& other)
 
 OdResult OdDgCellHeaderElement::subErase(bool erasing)
 {
-  const OdResult r = OdDgGraphicsElement::subErase(erasing);
+  const OdResult r = applyErasedState(erasing);
   if (r != eOk || !erasing)
     return r;
   for (const OdDgElementPtr& m : members(true))

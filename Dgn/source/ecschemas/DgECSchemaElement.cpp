@@ -790,7 +790,7 @@ bool OdDgECSchema::removeClassAt(unsigned index, bool force)
 
 OdResult OdDgECSchema::subErase(bool erasing)
 {
-  const OdResult res = OdDgElement::subErase(erasing);
+  const OdResult res = applyErasedState(erasing);
   OdDgDatabase* db = elementId().isNull() ? nullptr : database();
   if (res != eOk || !erasing || !db)
     return res;

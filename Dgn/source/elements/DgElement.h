@@ -810,7 +810,15 @@ public:
   virtual OdResult subExplode(OdDgObjectArray& pieces) const;
   virtual OdResult subOpen(OdDgOpenMode mode);
   virtual OdResult subClose();
+  // Asked before an erase or unerase is carried out: a non-zero answer
+  // refuses it and nothing changes. The base lets it through; erase then
+  // changes the state itself.
   virtual OdResult subErase(bool erasing);
+  // Carries an allowed erase or unerase out: the write check, the erased
+  // bit, the undo record and the followers told. erase runs it after the
+  // hook; a kind whose hook has work to do on the new state runs it there
+  // first, and erase then finds nothing left to change.
+  OdResult applyErasedState(bool erasing);
   // Run last by setDatabaseDefaults with the database it used; nothing
   // here.
   virtual void setDatabaseDefaultsHook(OdDgDatabase* database, bool children);

@@ -363,6 +363,8 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
       r = o->erase(this, erasing);
     else
       r = subErase(erasing);
+    if (r == eOk)
+      r = applyErasedState(erasing);
   }
   return r;
 }
@@ -797,8 +799,18 @@ OdResult OdDgElement::subClose()
   return eOk;
 }
 
-OdResult OdDgElement::subErase(bool erasing)
+OdResult OdDgElement::subErase(bool)
 {
+  return eOk;
+}
+
+OdResult OdDgElement::applyErasedState(bool erasing)
+{
+  // The hook may have carried it out already, or lost the id on the way.
+  if (m_id.isNull())
+    return eNoDatabase;
+  if (m_id.isErased() == erasing)
+    return eOk;
   // Replaying an erase record writes its inverse whatever was recorded
   // for the element before.
   OdDgDatabase* db = m_id.database();

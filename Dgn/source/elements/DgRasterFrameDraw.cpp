@@ -43,7 +43,7 @@ OdResult OdDgRasterFrame::subErase(bool erasing)
                : OdDgElementId();
   };
   OdDgElementId attachmentId = erasing ? mutualAttachment() : OdDgElementId();
-  const OdResult r = OdDgGraphicsElement::subErase(erasing);
+  const OdResult r = applyErasedState(erasing);
   if (!erasing && r == eOk)
     attachmentId = mutualAttachment();
   OdDgDatabase* db = elementId().database();

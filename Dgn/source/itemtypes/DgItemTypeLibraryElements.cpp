@@ -685,7 +685,7 @@ void OdDgItemTypeLibrary::assertLibraryWriteEnabled() { changeModel(); }
 
 OdResult OdDgItemTypeLibrary::subErase(bool erasing)
 {
-  const OdResult res = OdDgElement::subErase(erasing);
+  const OdResult res = applyErasedState(erasing);
   if (res != eOk || !erasing || elementId().isNull())
     return res;
   std::lock_guard<std::recursive_mutex> lock(m_slot.mutex());

@@ -519,7 +519,7 @@ bool OdDgXMLCustomSchemaContainer::renameSchemaReference(const OdDgECSchemaRefer
 
 OdResult OdDgXMLCustomSchemaContainer::subErase(bool erasing)
 {
-  const OdResult res = OdDgElement::subErase(erasing);
+  const OdResult res = applyErasedState(erasing);
   if (res != eOk || !erasing || elementId().isNull())
     return res;
   // A record kept as stored reads no model: its name X-attribute names it.

@@ -244,7 +244,7 @@ OdResult OdDgRasterAttachmentHeader::subGetGeomExtentsForView(const OdDgElementI
 
 OdResult OdDgRasterAttachmentHeader::subErase(bool erasing)
 {
-  const OdResult r = OdDgElement::subErase(erasing);
+  const OdResult r = applyErasedState(erasing);
   if (r != eOk || !erasing || m_erasingFrame)
     return r;
   OdDgDatabase* db = elementId().database();
