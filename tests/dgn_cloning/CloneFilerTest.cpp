@@ -555,6 +555,51 @@ TEST_F(DgnCloneFilers, AnElementWritesItselfWholeIntoAFilerAndACopyReadsItBack)
   }
 }
 
+// Only a deep clone filer carries the owner's id in front of the head: a
+// reading element with an id of its own takes it as its owner, a free one
+// has nowhere to keep it, and a read that fails keeps the owner it had.
+TEST_F(DgnCloneFilers, ADeepCloneFilerCarriesTheOwnerInFrontOfTheHead)
+{
+  OdDgElementPtr owner = lineNaming(source.get(), 0x7200, {});
+  OdDgElementPtr ownerOfOwner = lineNaming(source.get(), 0x7201, {}), other = lineNaming(source.get(), 0x7202, {});
+  ASSERT_FALSE(owner.isNull() || ownerOfOwner.isNull() || other.isNull());
+  owner->storeOwnerId(ownerOfOwner->elementId());
+  for (int kind : {OdDgFiler::kDeepCloneFiler, OdDgFiler::kCopyFiler})
+  {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    const bool deep = kind == OdDgFiler::kDeepCloneFiler;
+    OdSmartPtr<OdDgMemoryCopyFiler> filer;
+    if (deep)
+      filer = OdDgDeepCloneFilerImpl::createObject(mapping.get());
+    else
+      filer = OdDgMemoryCopyFiler::createObject(source.get());
+    owner->writeElement(filer.get());
+    const std::vector<OdUInt8> bytes = contentsOf(*filer);
+
+    OdDgElementPtr resident = freshLine();
+    source->addElement(resident.get(), 0);
+    resident->storeOwnerId(other->elementId());
+    filer->seek(0, 0);
+    ASSERT_EQ(resident->readElement(filer.get()), eOk);
+    EXPECT_EQ(resident->ownerId(), deep ? ownerOfOwner->elementId() : other->elementId());
+    EXPECT_EQ(recordOf(*resident), recordOf(*owner));
+
+    OdDgElementPtr free = freshLine();
+    filer->seek(0, 0);
+    ASSERT_EQ(free->readElement(filer.get()), eOk);
+    EXPECT_TRUE(free->ownerId().isNull());
+
+    // Cut behind the owner's id: the head is missing, the owner stays.
+    OdSmartPtr<OdDgMemoryCopyFiler> part = deep ? OdSmartPtr<OdDgMemoryCopyFiler>(OdDgDeepCloneFilerImpl::createObject(mapping.get()))
+                                                : OdDgMemoryCopyFiler::createObject(source.get());
+    part->writeBytes(bytes.data(), 12);
+    part->seek(0, 0);
+    resident->storeOwnerId(other->elementId());
+    EXPECT_NE(resident->readElement(part.get()), eOk);
+    EXPECT_EQ(resident->ownerId(), other->elementId());
+  }
+}
+
 // A filer that ends inside the element: the read answers a failure and
 // the reading element keeps its record, wherever the bytes stop.
 TEST_F(DgnCloneFilers, AnElementCutShortInItsFilerIsNotTaken)

@@ -438,6 +438,17 @@ public:
   // when it has one. Answers the code of the part that failed to read,
   // the record left as it was; eOk once the record is taken.
   virtual OdResult readElement(OdDgFiler* filer);
+  // The head block of writeElement and readElement: the offsets of the
+  // linkages and of the end, then the record's head bytes. A deep clone
+  // filer carries the owner's id in front of it, and the reading element
+  // takes it as its owner when it has an id of its own.
+  void writeHeaderFields(OdDgFiler* filer, OdUInt32 linkagesAt, OdUInt32 endAt, const OdDgByteArray& head) const;
+  void readHeaderFields(OdDgFiler* filer, OdUInt32& linkagesAt, OdUInt32& endAt, OdDgByteArray& head);
+  // Gives every child its range first (erased ones too), then this element
+  // one from its drawn extents when its stored range is not valid: low
+  // corner rounded down, high corner up. A range past what the stored
+  // integers hold safely leaves it as it was.
+  void updateRangeFromExtents();
   // What a clone into another database must carry along, reported through
   // a wblock clone filer's queue; any other filer hears nothing.
   virtual void collectReferences(OdDgFiler* filer) const;

@@ -207,6 +207,38 @@ bool OdDgElement::drawnStoredRange(OdInt64 lowAndSizes[6]) const
   return true;
 }
 
+void OdDgElement::updateRangeFromExtents()
+{
+  // A child's range is part of what its owner draws: children first, the
+  // erased ones too (they come back with the range they had).
+  for (const OdDgElementId& child : childIds())
+  {
+    OdDgElementPtr c = child.openObject(kDgForRead, true);
+    if (!c.isNull() && c.get() != this)
+      c->updateRangeFromExtents();
+  }
+  if (!m_disp.hasDisplayBlock())
+    return;
+  OdInt64 raw[6];
+  m_disp.getRawRange(raw);
+  if (odDgIsRangeValid(raw, m_disp.is3d()))
+    return;
+  OdInt64 range[6];
+  if (!drawnStoredRange(range))
+    return;
+  // The low corner and the sizes fit the stored integers; the high corner
+  // they add up to must too, or a reader of the range overflows.
+  const double limit = std::ldexp(1.0, 63);
+  for (int i = 0; i < 3; ++i)
+    if (static_cast<double>(range[i]) + static_cast<double>(range[3 + i]) >= limit)
+      return;
+  // Derived from what the element already holds, as the write preparation
+  // does: no write access asked (children are opened for read), the
+  // record bytes follow.
+  if (m_disp.setRange(range, false) == eOk)
+    syncHeaderBytes();
+}
+
 bool OdDgElement::complexComponentBit(bool& known) const
 {
   known = false;

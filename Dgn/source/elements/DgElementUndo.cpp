@@ -73,16 +73,31 @@ void assertStateReadable(OdDgElement& element)
   else if (!element.isWriteEnabled() && element.openMode() != kDgNotOpen)
     throw OdError(eNotOpenForWrite);
 }
+} // namespace
 
-// The head block of writeElement: the linkage and end offsets from the
-// element's start, then the record's head bytes.
-void writeElementHead(OdDgFiler* filer, OdUInt32 linkagesAt, OdUInt32 endAt, const OdDgByteArray& head)
+void OdDgElement::writeHeaderFields(OdDgFiler* filer, OdUInt32 linkagesAt, OdUInt32 endAt, const OdDgByteArray& head) const
 {
+  if (filer->filerType() == OdDgFiler::kDeepCloneFiler)
+    filer->writeIdC(ownerId());
   filer->writeInt32(static_cast<OdInt32>(linkagesAt));
   filer->writeInt32(static_cast<OdInt32>(endAt));
   writeSized(filer, head);
 }
-} // namespace
+
+void OdDgElement::readHeaderFields(OdDgFiler* filer, OdUInt32& linkagesAt, OdUInt32& endAt, OdDgByteArray& head)
+{
+  if (filer->filerType() == OdDgFiler::kDeepCloneFiler)
+  {
+    const OdDgElementId owner = filer->readIdD();
+    // A free copy has no stub to keep an owner in: it takes one when it
+    // is added.
+    if (!m_id.isNull())
+      storeOwnerId(owner);
+  }
+  linkagesAt = static_cast<OdUInt32>(filer->readInt32());
+  endAt = static_cast<OdUInt32>(filer->readInt32());
+  head = readSized(filer);
+}
 
 void OdDgElement::writeElement(OdDgFiler* filer) const
 {
@@ -99,7 +114,7 @@ void OdDgElement::writeElement(OdDgFiler* filer) const
   const OdDgByteArray head = part(0, headEnd);
   const bool wblock = filer->filerType() == OdDgFiler::kWblockCloneFiler;
   const OdUInt64 start = filer->tell();
-  writeElementHead(filer, 0, 0, head);
+  writeHeaderFields(filer, 0, 0, head);
   writeSized(filer, part(headEnd, fieldsEnd));
   if (wblock)
     collectReferences(filer);
@@ -114,7 +129,7 @@ void OdDgElement::writeElement(OdDgFiler* filer) const
   if (endAt > 0xFFFFFFFFu)
     throw OdError(eOutOfMemory);
   filer->seek(static_cast<OdInt64>(start), 0);
-  writeElementHead(filer, static_cast<OdUInt32>(linkagesAt), static_cast<OdUInt32>(endAt), head);
+  writeHeaderFields(filer, static_cast<OdUInt32>(linkagesAt), static_cast<OdUInt32>(endAt), head);
   filer->seek(static_cast<OdInt64>(start + endAt), 0);
 }
 
@@ -124,14 +139,20 @@ OdResult OdDgElement::readElement(OdDgFiler* filer)
     throw OdError(eNullObjectPointer);
   assertStateReadable(*this);
   OdDgByteArray record;
+  // A read that fails leaves the element as it was, its owner included.
+  const OdDgElementId ownerBefore = ownerId();
+  const auto failed = [&](OdResult code) {
+    if (!m_id.isNull() && ownerId() != ownerBefore)
+      storeOwnerId(ownerBefore);
+    return code;
+  };
   try
   {
     const OdUInt64 start = filer->tell();
-    const OdUInt32 linkagesAt = static_cast<OdUInt32>(filer->readInt32());
-    const OdUInt32 endAt = static_cast<OdUInt32>(filer->readInt32());
-    record = readSized(filer);
+    OdUInt32 linkagesAt = 0, endAt = 0;
+    readHeaderFields(filer, linkagesAt, endAt, record);
     if (record.size() > OdDgRecord::kHeaderSize || linkagesAt > endAt || start + endAt > filer->length())
-      return eInvalidInput;
+      return failed(eInvalidInput);
     // Through a wblock clone the copy's head names the copy.
     const OdUInt64 own = elementId().getHandle();
     if (filer->filerType() == OdDgFiler::kWblockCloneFiler && own != 0 &&
@@ -142,21 +163,21 @@ OdResult OdDgElement::readElement(OdDgFiler* filer)
     if ((filer->tell() & 1u) != 0)
       filer->readBool();
     if (filer->tell() > start + linkagesAt)
-      return eInvalidInput;
+      return failed(eInvalidInput);
     filer->seek(static_cast<OdInt64>(start + linkagesAt), 0);
     const OdDgByteArray linkages = readSized(filer);
     if (filer->tell() > start + endAt)
-      return eInvalidInput;
+      return failed(eInvalidInput);
     filer->seek(static_cast<OdInt64>(start + endAt), 0);
     record.insert(record.end(), fields.begin(), fields.end());
     record.insert(record.end(), linkages.begin(), linkages.end());
   }
   catch (const OdError& e)
   {
-    return e.code();
+    return failed(e.code());
   }
   if (record.size() < OdDgRecord::kHeaderSize)
-    return eInvalidInput;
+    return failed(eInvalidInput);
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
