@@ -6,6 +6,8 @@
 #include "OdRxObjectImpl.h"
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -348,6 +350,73 @@ TEST_F(DgCellHeader, ExtentsAreTheUnionOfTheMembersAndEmptyWithoutThem)
   OdGeExtents3d inView(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
   EXPECT_EQ(cell->getGeomExtentsInView(OdDgElementId(), inView), eInvalidExtents);
   EXPECT_EQ(inView.minPoint(), OdGePoint3d(1, 1, 1));
+}
+
+// A range from the drawn extents: the members get theirs first (an erased
+// one too), each corner rounded outwards; a range already stored stays.
+TEST_F(DgCellHeader, RangesFromExtentsComeMembersFirstAndKeepAStoredRange)
+{
+  const auto rangeOf = [](const OdDgElement& e) {
+    std::vector<OdInt64> r(6);
+    e.displayHeader().getRawRange(r.data());
+    return r;
+  };
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgLine3d> a = line3d(OdGePoint3d(0.5, -1.5, 0), OdGePoint3d(3.2, 2, 1));
+  OdSmartPtr<OdDgLine3d> b = line3d(OdGePoint3d(-4.5, 0, 0), OdGePoint3d(-4, 0.25, 0));
+  OdSmartPtr<OdDgLine3d> kept = line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+  const OdInt64 stored[6] = {100, 100, 100, 1, 1, 1};
+  ASSERT_EQ(kept->setRange(stored, true), eOk);
+  for (OdDgLine3d* l : {a.get(), b.get(), kept.get()})
+    cell->add(l);
+  ASSERT_EQ(b->erase(true), eOk);
+  for (OdDgElement* e : {static_cast<OdDgElement*>(cell.get()), static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(b.get())})
+  {
+    const std::vector<OdInt64> before = rangeOf(*e);
+    ASSERT_FALSE(odDgIsRangeValid(before.data(), true)) << e->isA()->name();
+  }
+  cell->updateRangeFromExtents();
+  EXPECT_EQ(rangeOf(*a), (std::vector<OdInt64>{0, -2, 0, 4, 4, 1}));
+  EXPECT_EQ(rangeOf(*b), (std::vector<OdInt64>{-5, 0, 0, 1, 1, 0}));
+  EXPECT_EQ(rangeOf(*kept), std::vector<OdInt64>(stored, stored + 6));
+  const std::vector<OdInt64> own = rangeOf(*cell);
+  ASSERT_TRUE(odDgIsRangeValid(own.data(), true));
+  // The cell holds its visible member whole.
+  EXPECT_LE(own[0], 0);
+  EXPECT_LE(own[1], -2);
+  EXPECT_GE(own[0] + own[3], 4);
+  EXPECT_GE(own[1] + own[4], 2);
+}
+
+// A cell that takes another's properties takes them for its members too,
+// member by member as far as the other has members.
+TEST_F(DgCellHeader, PropertiesFromAnotherCellReachTheMembersPairByPair)
+{
+  OdSmartPtr<OdDgCellHeader2d> from = newCell<OdDgCellHeader2d>(), to = newCell<OdDgCellHeader2d>();
+  ASSERT_EQ(from->setColorIndex(3), eOk);
+  const OdUInt32 fromColors[] = {5, 6};
+  for (OdUInt32 color : fromColors)
+  {
+    OdSmartPtr<OdDgLine2d> l = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+    ASSERT_EQ(l->setColorIndex(color), eOk);
+    ASSERT_EQ(l->setLineWeight(static_cast<OdInt32>(color)), eOk);
+    from->add(l.get());
+  }
+  std::vector<OdSmartPtr<OdDgLine2d>> members;
+  for (int i = 0; i < 3; ++i)
+  {
+    members.push_back(line2d(OdGePoint2d(i, 0), OdGePoint2d(i, 2)));
+    ASSERT_EQ(members.back()->setColorIndex(9), eOk);
+    to->add(members.back().get());
+  }
+  ASSERT_EQ(to->childIds().size(), 3u);
+  to->setPropertiesFrom(*from, false);
+  EXPECT_EQ(to->getColorIndex(), 3u);
+  EXPECT_EQ(members[0]->getColorIndex(), 5u);
+  EXPECT_EQ(members[0]->getLineWeight(), 5);
+  EXPECT_EQ(members[1]->getColorIndex(), 6u);
+  EXPECT_EQ(members[1]->getLineWeight(), 6);
+  EXPECT_EQ(members[2]->getColorIndex(), 9u) << "a member without a partner keeps its own";
 }
 
 TEST_F(DgCellHeader, ExplodeAppendsCopiesWithTheCellsSymbologyForByCellMembers)

@@ -114,7 +114,7 @@ void OdDgGraphicsElement::setLevelByName(const OdString& name, bool notify)
 }
 
 // Beside the level setter it uses: the level usage counts live on this floor.
-void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bool)
+void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bool copyFlag)
 {
   assertWriteEnabled();
   OdDgDatabase* source = other.database();
@@ -126,4 +126,17 @@ void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bo
   setLevelEntryId(other.getLevelEntryId(), true);
   setLineStyleEntryId(other.getLineStyleEntryId(), false);
   setLineWeight(other.getLineWeight(), false);
+  // A complex element's children take theirs from the other's children,
+  // pair by pair, as far as the other has children; those beyond keep
+  // their own.
+  const std::vector<OdDgElementId> mine = childIds(), theirs = other.childIds();
+  for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
+  {
+    OdDgElementPtr child = mine[i].openObject(kDgForWrite);
+    OdDgElementPtr pattern = theirs[i].openObject(kDgForRead);
+    auto* c = dynamic_cast<OdDgGraphicsElement*>(child.get());
+    const auto* p = dynamic_cast<const OdDgGraphicsElement*>(pattern.get());
+    if (c && p && c != this && p != &other)
+      c->setPropertiesFrom(*p, copyFlag);
+  }
 }
