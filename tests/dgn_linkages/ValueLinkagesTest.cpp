@@ -161,6 +161,32 @@ TEST_F(DgValueLinkages, ReferenceAttachPathsReadTheirIdsAndDamagedOnesBecomeProx
   EXPECT_EQ(proxy->toRawData(), damaged);
 }
 
+// A creator that cannot make its object at all (here its class is not
+// registered) leaves the linkage to the factory's proxy, every byte kept,
+// instead of failing the read of the element that holds it.
+TEST_F(DgValueLinkages, AnAttachPathWhoseClassIsNotRegisteredBecomesAProxy)
+{
+  Bytes data;
+  put32(data, 0);
+  put32(data, 1);
+  put32(data, 2);
+  put64(data, 7);
+  put64(data, 9);
+  const Bytes stored = linkage(0x56F1, data);
+  OdDgReferenceAttachPathLinkage::rxUninit();
+  OdDgAttributeLinkagePtr l;
+  EXPECT_NO_THROW(l = odDgCreateLinkage(stored.data(), stored.size()));
+  OdDgReferenceAttachPathLinkage::rxInit();
+  ASSERT_FALSE(l.isNull());
+  EXPECT_EQ(OdAnsiString(l->isA()->name()), OdAnsiString("OdDgProxyLinkage"));
+  EXPECT_EQ(l->getPrimaryId(), 0x56F1);
+  EXPECT_EQ(l->toRawData(), stored);
+  // Registered again, the same bytes make the class.
+  OdDgAttributeLinkagePtr again = odDgCreateLinkage(stored.data(), stored.size());
+  ASSERT_FALSE(OdDgReferenceAttachPathLinkageImpl::cast(again.get()).isNull());
+  EXPECT_EQ(OdDgReferenceAttachPathLinkageImpl::cast(again.get())->getId(1), 9u);
+}
+
 TEST_F(DgValueLinkages, TextAnnotationScaleAndDamagedAnnotationsAsProxies)
 {
   const Bytes fresh = OdDgTextAnnotationLinkageImpl::createObject()->toRawData();

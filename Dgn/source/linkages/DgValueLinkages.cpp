@@ -60,8 +60,18 @@ OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> OdDgReferenceAttachPathLinkageImp
 
 OdDgAttributeLinkagePtr odDgCreateReferenceAttachPath(OdUInt16, const OdUInt8* bytes, std::size_t size)
 {
-  OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
-  return l->readData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+  // Whatever keeps the path from being made or read (its class not
+  // registered, bytes cut short) leaves the linkage to the factory's proxy,
+  // which keeps every byte: a damaged path must not fail the element.
+  try
+  {
+    OdSmartPtr<OdDgReferenceAttachPathLinkageImpl> l = OdDgReferenceAttachPathLinkageImpl::createObject();
+    return l->readData(bytes, size) ? OdDgAttributeLinkagePtr(l.get()) : OdDgAttributeLinkagePtr();
+  }
+  catch (const OdError&)
+  {
+    return OdDgAttributeLinkagePtr();
+  }
 }
 
 OdSmartPtr<OdDgTextAnnotationLinkageImpl> OdDgTextAnnotationLinkageImpl::createObject()
