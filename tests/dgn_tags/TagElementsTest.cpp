@@ -17,6 +17,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElementReactor.h"
 #include "levels/DgLevelClasses.h"
+#include "linkages/DgDependencyStore.h"
 #include "tables/DgTables.h"
 #include "tags/DgTagElements.h"
 #include "OdAnsiString.h"
@@ -146,6 +147,51 @@ TEST_F(TagElements, SettingTheDefinitionReplacesItsLinkageAndChecksFirst)
   EXPECT_EQ(codeOf([&] { tag->setTagDefinition(tag->elementId(), 0); }), eNotThatKindOfClass);
   EXPECT_EQ(tag->getValueType(), kDgTagBinary);
   EXPECT_EQ(setLinkages(*tag), 1u);
+}
+
+// The set is element-id dependency data of its own application, marked 2;
+// naming another set rewrites that dependency where it stands, so the
+// record's other dependencies keep their order.
+TEST_F(TagElements, TheSetDependencyIsRewrittenInItsPlace)
+{
+  OdDgTagDefinitionSetPtr first = addSet(L"first"), second = addSet(L"second");
+  first->addDefinition(kDgTagShort, L"n");
+  second->addDefinition(kDgTagShort, L"m");
+  OdDgTagElementPtr tag = addTag();
+  tag->setTagDefinition(first->elementId(), 0);
+  const OdUInt8 other[] = {3, 0, 0, 0, 0x00, 0x01, 1, 0, 77, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(tag->addRawLinkage(0x56D0, other, sizeof other), eOk);
+
+  const auto check = [&](const OdDgTagDefinitionSetPtr& set, OdUInt16 entry) {
+    const std::vector<const OdDgLinkageBytes*> run = tag->linkages().linkages(0x56D0);
+    ASSERT_EQ(run.size(), 2u);
+    EXPECT_EQ(OdDgDependencyLinkageData::findNodeByAppId(tag->linkages(), 10007), 0);
+    EXPECT_EQ(OdDgDependencyLinkageData::findNodeByAppId(tag->linkages(), 3), 1);
+    // Application 10007, value 0, flags 0x0200 (root type 0), one id.
+    ASSERT_GE(run[0]->size(), 20u);
+    EXPECT_EQ(OdDgLinkageBytes(run[0]->begin() + 4, run[0]->begin() + 12),
+              (OdDgLinkageBytes{0x17, 0x27, 0, 0, 0x00, 0x02, 1, 0}));
+    OdSmartPtr<OdDgDepLinkageElementIdImpl> d = OdDgDepLinkageElementIdImpl::findByAppId(tag->linkages(), 10007);
+    ASSERT_FALSE(d.isNull());
+    ASSERT_EQ(d->getCount(), 1u);
+    EXPECT_EQ(d->getItemAt(0), set->elementId().getHandle());
+    EXPECT_EQ(d->getBits8To9(), 2u);
+    OdDgElementId setId;
+    OdUInt16 definitionId = 9;
+    tag->getTagDefinitionId(setId, definitionId);
+    EXPECT_EQ(setId, set->elementId());
+    EXPECT_EQ(definitionId, entry);
+  };
+  {
+    SCOPED_TRACE("set named by definition");
+    tag->setTagDefinition(second->elementId(), 0);
+    check(second, 0);
+  }
+  {
+    SCOPED_TRACE("set named by id");
+    tag->setTagDefinitionId(first->elementId(), 3);
+    check(first, 3);
+  }
 }
 
 TEST_F(TagElements, StringValuesAreBoundedAndKeepEveryCharacter)

@@ -142,6 +142,10 @@ public:
   // which keeps its place, or behind the others when there is none.
   // OdError(eInvalidInput) for a linkage too large to store.
   void saveToStore(OdDgLinkageMultimap& store) const;
+  // The same on an element's own store, through the element's linkage
+  // edits so that its change marks and caches follow: eInvalidInput,
+  // nothing changed, for a linkage too large to store.
+  OdResult saveToStore(OdDgElement& element) const;
 
   // The stored form after the header. The header the object answers then
   // says the size of that form, as the header written with it does.

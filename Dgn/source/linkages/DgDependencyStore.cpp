@@ -1,5 +1,6 @@
 #include "linkages/DgDependencyStore.h"
 
+#include "elements/DgElement.h"
 #include "OdByteReader.h"
 
 namespace
@@ -75,11 +76,19 @@ void OdDgDependencyKindImpl<Kind, Entry, RootType>::saveToStore(OdDgLinkageMulti
     store.insert(kDependencyId, whole);
 }
 
+template <class Kind, class Entry, int RootType>
+OdResult OdDgDependencyKindImpl<Kind, Entry, RootType>::saveToStore(OdDgElement& element) const
+{
+  const int n = OdDgDependencyLinkageData::findNodeByAppId(element.linkages(), this->getAppId());
+  return n >= 0 ? odDgStoreLinkage(element, static_cast<std::size_t>(n), *this) : odDgAppendLinkage(element, *this);
+}
+
 // The store operations of every kind live here, beside the lookup they use.
 #define DG_DEPENDENCY_STORE_OPS(Impl)                                                                                  \
   template OdResult Impl::readFromStore(const OdDgLinkageMultimap&);                                                   \
   template OdSmartPtr<Impl> Impl::findByAppId(const OdDgLinkageMultimap&, OdUInt16);                                   \
-  template void Impl::saveToStore(OdDgLinkageMultimap&) const;
+  template void Impl::saveToStore(OdDgLinkageMultimap&) const;                                                         \
+  template OdResult Impl::saveToStore(OdDgElement&) const;
 DG_DEPENDENCY_STORE_OPS(OdDgDepLinkageElementIdImpl)
 DG_DEPENDENCY_STORE_OPS(OdDgDepLinkageElementIdVImpl)
 DG_DEPENDENCY_STORE_OPS(OdDgDepLinkageAssocPointImpl)

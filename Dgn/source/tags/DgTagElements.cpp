@@ -13,6 +13,7 @@
 #include "storage/DgElementIterator.h"
 #include "tables/DgTables.h"
 #include "cells/DgSharedCellElements.h"
+#include "linkages/DgDependencyStore.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -106,36 +107,35 @@ OdByteReader ownFields(const OdDgElement& e)
   return OdByteReader(r.data() + at, end - at);
 }
 
-// The data of the dependency linkages of one application (the bytes after
-// each linkage's 4-byte header), in store order.
-std::vector<OdDgLinkageBytes> dependencyData(const OdDgElement& e, OdUInt16 application)
+// The set a tag names: the first entry of its element-id dependency of the
+// set application (the first dependency of that application on the record);
+// 0 for none.
+OdUInt64 tagSetHandle(const OdDgElement& e)
 {
-  std::vector<OdDgLinkageBytes> out;
-  for (const OdDgLinkageBytes* l : e.linkages().linkages(kDependencyLinkage))
-    if (l->size() >= 6 && static_cast<OdUInt16>((*l)[4] | ((*l)[5] << 8)) == application)
-      out.emplace_back(l->begin() + 4, l->end());
-  return out;
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> d =
+      OdDgDepLinkageElementIdImpl::findByAppId(e.linkages(), kTagSetApplication);
+  return d.isNull() || d->getCount() == 0 ? 0 : d->getItemAt(0);
 }
 
-// The first element handle of the first such linkage that holds one.
-bool dependencyHandle(const OdDgElement& e, OdUInt16 application, OdUInt64& handle)
+// Names the set in the tag's set dependency, which keeps its place among the
+// record's linkages (a new one goes behind the others). Tags mark it with the
+// value 2 in flag bits 8-9.
+void storeTagSet(OdDgElement& e, const OdDgElementId& setId)
 {
-  for (const OdDgLinkageBytes& data : dependencyData(e, application))
+  OdSmartPtr<OdDgDepLinkageElementIdImpl> d =
+      OdDgDepLinkageElementIdImpl::findByAppId(e.linkages(), kTagSetApplication);
+  if (d.isNull())
   {
-    if (data.size() < 8)
-      continue;
-    OdByteReader r(data.data(), data.size());
-    r.skip(4);
-    const OdUInt16 kind = r.readU16();
-    const OdUInt16 count = r.readU16();
-    // Association roots carry four further words before their handle.
-    const std::size_t at = ((kind >> 10) & 0xF) == 2 ? 16 : 8;
-    if (count == 0 || data.size() < at + 8)
-      continue;
-    handle = r.u64At(at);
-    return true;
+    d = OdDgDepLinkageElementIdImpl::createObject();
+    d->setAppId(kTagSetApplication);
   }
-  return false;
+  while (d->getCount())
+    d->removeAt(0);
+  d->append(setId.getHandle());
+  d->setBits8To9(2);
+  const OdResult res = d->saveToStore(e);
+  if (res != eOk)
+    throw OdError(res);
 }
 
 // Replaces every dependency linkage of `application` by one holding `data`
@@ -913,22 +913,15 @@ void OdDgTagElement::getTagDefinitionId(OdDgElementId& setId, OdUInt16& entryId)
   Fields f;
   readFields(f);
   entryId = f.definitionId;
-  OdUInt64 handle = 0;
   OdDgDatabase* db = database();
-  setId = db && dependencyHandle(*this, kTagSetApplication, handle) ? db->getElementId(handle) : OdDgElementId();
+  const OdUInt64 handle = db ? tagSetHandle(*this) : 0;
+  setId = handle ? db->getElementId(handle) : OdDgElementId();
 }
 
 void OdDgTagElement::setTagDefinitionId(const OdDgElementId& setId, OdUInt16 entryId)
 {
   change([entryId](Fields& f) { f.definitionId = entryId; });
-  std::vector<OdUInt8> link;
-  putU16(link, kTagSetApplication);
-  putU16(link, 0);
-  putU16(link, 0x0200);
-  putU16(link, 1);
-  putU64(link, setId.getHandle());
-  putU32(link, 0);
-  replaceDependency(*this, kTagSetApplication, link);
+  storeTagSet(*this, setId);
 }
 
 OdUInt16 OdDgTagElement::getValueType() const
@@ -1321,9 +1314,9 @@ OdString OdDgTagElement::getValueText() const
 
 void OdDgTagElement::getTagDefinition(OdDgElementId& setId, OdUInt16& definitionId) const
 {
-  OdUInt64 handle = 0;
   OdDgDatabase* db = database();
-  if (!db || !dependencyHandle(*this, kTagSetApplication, handle) || handle == 0)
+  const OdUInt64 handle = db ? tagSetHandle(*this) : 0;
+  if (handle == 0)
     return;
   const OdDgElementId id = db->getElementId(handle);
   OdDgElementPtr e = id.openObject();
@@ -1363,14 +1356,7 @@ void OdDgTagElement::setTagDefinition(const OdDgElementId& setId, OdUInt16 defin
     f.definitionId = definitionId;
   });
   // The one set linkage names the set (replaced, never a second added).
-  std::vector<OdUInt8> link;
-  putU16(link, kTagSetApplication);
-  putU16(link, 0);
-  putU16(link, 0x0200);
-  putU16(link, 1);
-  putU64(link, setId.getHandle());
-  putU32(link, 0);
-  replaceDependency(*this, kTagSetApplication, link);
+  storeTagSet(*this, setId);
 }
 
 bool OdDgTagElement::styleFlag(int bit) const
