@@ -21,6 +21,7 @@ TEST_F(LinkageObjects, UnregisteredIdsBecomeProxiesThatKeepTheirBytes)
   OdDgAttributeLinkagePtr l = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size());
   ASSERT_TRUE(l.get());
   EXPECT_TRUE(l->isKindOf(OdDgAttributeLinkage::desc()));
+  EXPECT_EQ(l->isA(), OdDgProxyLinkage::desc());
   EXPECT_EQ(l->getPrimaryId(), 0x7A11);
   OdDgLinkageBytes data;
   l->getData(data);
@@ -47,9 +48,25 @@ TEST_F(LinkageObjects, UnregisteredIdsBecomeProxiesThatKeepTheirBytes)
   EXPECT_FALSE(OdDgAttributeLinkage::createFromRawData(nullptr, 8).get());
 }
 
+// The module's proxy is the one class of linkages none of its creators
+// reads: without a running module there is no linkage object at all.
+TEST_F(LinkageObjects, WithoutAModuleNoLinkageObjectIsMade)
+{
+  const OdDgLinkageBytes raw = {0x05, 0xB0, 0x11, 0x7A, 1, 2, 3, 4, 5, 6, 7, 8};
+  odDgUninitialize();
+  const bool none = OdDgAttributeLinkage::createFromRawData(raw.data(), raw.size()).isNull() &&
+                    OdDgAttributeLinkage::createFromRawData(0x7A11, raw.data(), raw.size()).isNull();
+  odDgInitialize();
+  EXPECT_TRUE(none);
+  OdDgAttributeLinkagePtr again = OdDgAttributeLinkage::createFromRawData(0x7A11, raw.data(), raw.size());
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(again->isA(), OdDgProxyLinkage::desc());
+}
+
 TEST_F(LinkageObjects, ProxyForAnIdOnlyAndHeadersOfOtherIds)
 {
-  OdDgProxyLinkageImplPtr p = OdDgProxyLinkageImpl::createObject(0x1234);
+  OdDgProxyLinkagePtr p = OdDgProxyLinkage::createObject(0x1234);
+  ASSERT_FALSE(p.isNull());
   EXPECT_EQ(p->getPrimaryId(), 0x1234);
   OdDgLinkageBytes data = {9};
   p->getData(data);
@@ -79,7 +96,7 @@ TEST_F(LinkageObjects, ProxyForAnIdOnlyAndHeadersOfOtherIds)
 // id of its own.
 TEST_F(LinkageObjects, ProxiesKeepTheirIdAndTheKeptHeaderTakesTheHeadersId)
 {
-  // The proxy the running module makes and the one made without it.
+  // The proxies of an id and of none.
   OdDgProxyLinkagePtr fresh = OdDgProxyLinkage::createObject(0x1234);
   ASSERT_FALSE(fresh.isNull());
   EXPECT_EQ(fresh->getPrimaryId(), 0x1234);
@@ -93,10 +110,7 @@ TEST_F(LinkageObjects, ProxiesKeepTheirIdAndTheKeptHeaderTakesTheHeadersId)
   {
     OdDgAttributeLinkagePtr proxy;
     OdUInt16 ownId;
-  } proxies[] = {{OdDgAttributeLinkagePtr(fresh.get()), 0x1234},
-                 {OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0x1234).get()), 0x1234},
-                 {OdDgAttributeLinkagePtr(freshNoId.get()), 0},
-                 {OdDgAttributeLinkagePtr(OdDgProxyLinkageImpl::createObject(0).get()), 0}};
+  } proxies[] = {{OdDgAttributeLinkagePtr(fresh.get()), 0x1234}, {OdDgAttributeLinkagePtr(freshNoId.get()), 0}};
   for (const auto& p : proxies)
   {
     SCOPED_TRACE(p.proxy->isA()->name().c_str());

@@ -93,9 +93,10 @@ public:
   virtual OdDgAttributeLinkageHeader getHeader(bool withSize) const = 0;
   virtual void setHeader(const OdDgAttributeLinkageHeader& header) = 0;
 
-  // The object for one whole raw linkage (header included): while the
-  // module runs, the class its id's creator makes, else (and for a creator
-  // that refuses the bytes) a proxy. Null for fewer than the 4 header bytes.
+  // The object for one whole raw linkage (header included): the class its
+  // id's creator makes, else (and for a creator that refuses the bytes) the
+  // module's proxy (OdDgProxyLinkage). Null for fewer than the 4 header
+  // bytes, and while no module runs.
   static OdSmartPtr<OdDgAttributeLinkage> createFromRawData(const OdUInt8* bytes, std::size_t size);
   // The object for the linkage a store keeps under `primaryId`: that id,
   // not the one the bytes repeat, picks the class. Never null while the
@@ -114,26 +115,3 @@ public:
 };
 typedef OdSmartPtr<OdDgAttributeLinkage> OdDgAttributeLinkagePtr;
 
-// The linkage of an id without a class of its own: the bytes unchanged.
-// setHeader takes into the kept header the id of a header that names one
-// (user data set), then flags 15 and 13; the proxy's own id never changes.
-class OdDgProxyLinkageImpl : public OdDgAttributeLinkage
-{
-public:
-  static OdSmartPtr<OdDgProxyLinkageImpl> createObject(OdUInt16 primaryId);
-
-  OdUInt16 getPrimaryId() const override { return m_id; }
-  void getData(OdDgLinkageBytes& data) const override;
-  OdDgAttributeLinkageHeader getHeader(bool withSize) const override;
-  void setHeader(const OdDgAttributeLinkageHeader& header) override;
-  // Shares the bytes: the proxy and the array hand out the same data, no
-  // bytes are copied until one of them is changed.
-  void setData(const OdDgLinkageBytes& data);
-  void setKeptHeader(const OdDgAttributeLinkageHeader& header) { m_header = header; }
-
-private:
-  OdUInt16 m_id = 0;
-  std::shared_ptr<const OdDgLinkageBytes> m_data = std::make_shared<const OdDgLinkageBytes>();
-  OdDgAttributeLinkageHeader m_header;
-};
-typedef OdSmartPtr<OdDgProxyLinkageImpl> OdDgProxyLinkageImplPtr;
