@@ -15,6 +15,7 @@
 #include "elements/DgElementHooks.h"
 #include "elements/DgMaterialXmlElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "elements/DgUtf8Text.h"
 #include "record/DgXAttributes.h"
 #include "storage/DgFiler.h"
 #include "OdError.h"
@@ -238,13 +239,13 @@ OdString printMaterialXmlDocument(const tinyxml2::XMLDocument& document)
   document.Print(&printer);
   std::string text(printer.CStr(), printer.CStrSize() > 0 ? static_cast<std::size_t>(printer.CStrSize() - 1) : 0);
   text += "\r\n";
-  return OdString(text, CP_UTF_8);
+  return stringFromUtf8(text.c_str());
 }
 
 bool parseMaterialXmlDocument(const OdString& text, tinyxml2::XMLDocument& document)
 {
-  const std::string utf8 = text.toUtf8();
-  return document.Parse(utf8.c_str(), utf8.size()) == tinyxml2::XML_SUCCESS;
+  const OdAnsiString utf8 = stringToUtf8(text);
+  return document.Parse(utf8.c_str(), static_cast<std::size_t>(utf8.getLength())) == tinyxml2::XML_SUCCESS;
 }
 
 // ---------------------------------------------------------------------------
@@ -765,8 +766,8 @@ void writeData(OdDgFiler* filer, const OdDgByteArray& data)
 
 void writeText(OdDgFiler* filer, const OdString& text)
 {
-  const std::string utf8 = text.toUtf8();
-  writeData(filer, OdDgByteArray(utf8.begin(), utf8.end()));
+  const OdAnsiString utf8 = stringToUtf8(text);
+  writeData(filer, OdDgByteArray(utf8.c_str(), utf8.c_str() + utf8.getLength()));
 }
 
 // A length checked against what the block still holds.
@@ -790,7 +791,7 @@ OdDgByteArray readData(OdDgFiler* filer)
 OdString readText(OdDgFiler* filer)
 {
   const OdDgByteArray bytes = readData(filer);
-  return OdString(std::string(bytes.begin(), bytes.end()), CP_UTF_8);
+  return stringFromUtf8(std::string(bytes.begin(), bytes.end()).c_str());
 }
 } // namespace
 

@@ -103,15 +103,6 @@ bool isAcceptedDimensionMode(OdUInt32 value)
   return value == 0 || value == 1 || value == 3;
 }
 
-OdString stringFromUtf8(const char* text)
-{
-  return text ? OdString(std::string(text), CP_UTF_8) : OdString();
-}
-
-OdAnsiString stringToUtf8(const OdString& text)
-{
-  return OdAnsiString(text, CP_UTF_8);
-}
 
 OdInt64 timeStampToTicks(const OdTimeStamp& stamp)
 {

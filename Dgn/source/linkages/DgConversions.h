@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "elements/DgUtf8Text.h"
 #include "OdAnsiString.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
@@ -27,9 +28,6 @@ OdUInt32 findNearestColorIndex(const OdUInt32 table[256], OdUInt32 color);
 int decodeLineStyleModifierMode(OdUInt32 modifiers);
 // 0, 1 and 3.
 bool isAcceptedDimensionMode(OdUInt32 value);
-// Text and UTF-8 bytes (material records and their XML).
-OdString stringFromUtf8(const char* text);
-OdAnsiString stringToUtf8(const OdString& text);
 // Item-type date-times count 100-nanosecond ticks from 0001-01-01 in the
 // proleptic Gregorian calendar, the count binary XML values carry
 // (odDgTimeStampToBinXmlTicks), held signed: a stamp past the largest signed
