@@ -259,13 +259,15 @@ TEST_F(DgClassGlue, AnElementClassRegisteredAgainIsEnteredAgainUnderItsPair)
     OdRxClass* (*desc)();
     void (*init)();
     void (*uninit)();
+    void (*create)();
     int type;
     OdUInt32 column;
   };
   const Case cases[] = {
-    {"OdDgLine2d", &OdDgLine2d::desc, static_cast<void (*)()>(&OdDgLine2d::rxInit), &OdDgLine2d::rxUninit, 3, 0},
+    {"OdDgLine2d", &OdDgLine2d::desc, static_cast<void (*)()>(&OdDgLine2d::rxInit), &OdDgLine2d::rxUninit,
+     [] { ASSERT_FALSE(OdDgLine2d::createObject().isNull()); }, 3, 0},
     {"OdDgElementTemplate", &OdDgElementTemplate::desc, static_cast<void (*)()>(&OdDgElementTemplate::rxInit),
-     &OdDgElementTemplate::rxUninit, 66, 239},
+     &OdDgElementTemplate::rxUninit, [] { ASSERT_FALSE(OdDgElementTemplate::createObject().isNull()); }, 66, 239},
   };
   OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
   ASSERT_NE(table, nullptr);
@@ -286,8 +288,11 @@ TEST_F(DgClassGlue, AnElementClassRegisteredAgainIsEnteredAgainUnderItsPair)
     EXPECT_EQ(table->lookup(c.type, c.column), nullptr);
     EXPECT_TRUE(odrxClassDictionary()->getAt(OdString(c.name)).isNull());
     EXPECT_EQ(codeOf(c.uninit), eNotInitializedYet);
+    // An unregistered class makes no object.
+    EXPECT_EQ(codeOf(c.create), eNotInitializedYet);
 
     c.init();
+    EXPECT_EQ(codeOf(c.create), eOk);
     OdRxClass* again = c.desc();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(table->lookup(c.type, c.column), again);

@@ -14,11 +14,19 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "module/DgModule.h"
 
 using namespace dgel;
 
 namespace
 {
+// The element tests make elements, which the running module's classes do.
+class MatrixDoubleData : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
 std::vector<OdUInt8> written(const EMatrixDoubleData& m)
 {
   OdMemoryStreamPtr s = OdMemoryStream::create();
@@ -57,7 +65,7 @@ std::vector<OdUInt8> section(OdUInt32 count, std::size_t stored)
 }
 } // namespace
 
-TEST(MatrixDoubleData, FieldsRoundTripInTheirStoredOrder)
+TEST_F(MatrixDoubleData, FieldsRoundTripInTheirStoredOrder)
 {
   const std::vector<OdUInt8> b = section(3, 3);
   const EMatrixDoubleData m = readBack(b);
@@ -72,7 +80,7 @@ TEST(MatrixDoubleData, FieldsRoundTripInTheirStoredOrder)
   EXPECT_EQ(written(m), b);
 }
 
-TEST(MatrixDoubleData, NewRecordAndFlagWordAccessors)
+TEST_F(MatrixDoubleData, NewRecordAndFlagWordAccessors)
 {
   EMatrixDoubleData m;
   EXPECT_EQ(m.flagWord(), 0x10u);
@@ -86,7 +94,7 @@ TEST(MatrixDoubleData, NewRecordAndFlagWordAccessors)
   EXPECT_EQ(m.flagWord(), 0x3Fu);
 }
 
-TEST(MatrixDoubleData, WritingIsLimitedToWhatOneRecordHolds)
+TEST_F(MatrixDoubleData, WritingIsLimitedToWhatOneRecordHolds)
 {
   EMatrixDoubleData m;
   m.values().assign(EMatrixDoubleData::kMaxValues, 1.0);
@@ -103,14 +111,14 @@ TEST(MatrixDoubleData, WritingIsLimitedToWhatOneRecordHolds)
   }
 }
 
-TEST(MatrixDoubleData, LargeStoredTablesReadWhole)
+TEST_F(MatrixDoubleData, LargeStoredTablesReadWhole)
 {
   const EMatrixDoubleData m = readBack(section(20000, 20000));
   EXPECT_EQ(m.values().size(), 20000u);
   EXPECT_EQ(m.values().back(), 19999.5);
 }
 
-TEST(MatrixDoubleData, CountsBeyondTheRecordAreRefusedBeforeAllocating)
+TEST_F(MatrixDoubleData, CountsBeyondTheRecordAreRefusedBeforeAllocating)
 {
   struct Case
   {
@@ -128,7 +136,7 @@ TEST(MatrixDoubleData, CountsBeyondTheRecordAreRefusedBeforeAllocating)
   EXPECT_THROW(readBack(cut), OdError);
 }
 
-TEST(MatrixDoubleData, ScaleAndTransformMoveWholeTriplesOnly)
+TEST_F(MatrixDoubleData, ScaleAndTransformMoveWholeTriplesOnly)
 {
   EMatrixDoubleData m;
   m.values() = {1, 2, 3, 4, 5, 6, 7};
@@ -197,7 +205,7 @@ OdSmartPtr<OdDgMatrixDoubleData> matrixElement(OdUInt32 count, std::size_t store
 }
 } // namespace
 
-TEST(MatrixDoubleData, TheElementOfType103ReadsAndRewritesItsTableInPlace)
+TEST_F(MatrixDoubleData, TheElementOfType103ReadsAndRewritesItsTableInPlace)
 {
   std::vector<OdUInt8> record;
   OdSmartPtr<OdDgMatrixDoubleData> e = matrixElement(3, 3, record);
@@ -224,7 +232,7 @@ TEST(MatrixDoubleData, TheElementOfType103ReadsAndRewritesItsTableInPlace)
   EXPECT_EQ(e->recordBytes(), before);
 }
 
-TEST(MatrixDoubleData, TheElementRefusesTablesItsRecordDoesNotHold)
+TEST_F(MatrixDoubleData, TheElementRefusesTablesItsRecordDoesNotHold)
 {
   std::vector<OdUInt8> record;
   // A count beyond the stored values, and the largest count.
@@ -247,7 +255,7 @@ TEST(MatrixDoubleData, TheElementRefusesTablesItsRecordDoesNotHold)
 // The element of type 103 moves and scales its own values: whole triples as
 // points, what follows the last whole triple as it was; a record without a
 // whole table cannot move.
-TEST(MatrixDoubleData, TheElementTransformsAndScalesItsOwnValues)
+TEST_F(MatrixDoubleData, TheElementTransformsAndScalesItsOwnValues)
 {
   const OdGeMatrix3d move = OdGeMatrix3d::translation(OdGeVector3d(10, 20, 30));
   const struct

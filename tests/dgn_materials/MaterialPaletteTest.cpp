@@ -10,6 +10,7 @@
 
 #include "elements/DgOwnRecordElements.h"
 #include "materials/DgMaterialPalette.h"
+#include "module/DgModule.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 
@@ -17,6 +18,18 @@ using namespace OdDgMaterialPalette;
 
 namespace
 {
+// Materials are elements: they are made while the module runs.
+class PaletteText : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+class PaletteReaders : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+
 typedef OdSmartPtr<OdDgMaterialTableRecord> Material;
 
 Material newMaterial() { return OdDgMaterialTableRecord::createObject(); }
@@ -100,7 +113,7 @@ Material readV1(const std::string& text, bool* ok = nullptr) { return readEntry(
 Material readV0(const std::string& text, bool* ok = nullptr) { return readEntry(text, false, ok); }
 } // namespace
 
-TEST(PaletteText, ADefaultMaterialsEntry)
+TEST_F(PaletteText, ADefaultMaterialsEntry)
 {
   Material m = newMaterial();
   m->setName(OdString("Plain"));
@@ -116,7 +129,7 @@ TEST(PaletteText, ADefaultMaterialsEntry)
   EXPECT_TRUE(has(entryLines(*m), " actual_reflect 0.150000"));
 }
 
-TEST(PaletteText, HighlightFromTheFlags)
+TEST_F(PaletteText, HighlightFromTheFlags)
 {
   const struct
   {
@@ -135,7 +148,7 @@ TEST(PaletteText, HighlightFromTheFlags)
   }
 }
 
-TEST(PaletteText, MapLinesByScaleModeAndMapping)
+TEST_F(PaletteText, MapLinesByScaleModeAndMapping)
 {
   const struct
   {
@@ -170,7 +183,7 @@ TEST(PaletteText, MapLinesByScaleModeAndMapping)
   EXPECT_TRUE(has(mapLines(*map), "  pattern_mapping cubic"));
 }
 
-TEST(PaletteText, LayeredAndBumpMaps)
+TEST_F(PaletteText, LayeredAndBumpMaps)
 {
   auto layered = [](OdInt32 type, const char* first) {
     OdDgMaterialPatternPtr map = OdDgMaterialPattern::createObject(type);
@@ -201,7 +214,7 @@ TEST(PaletteText, LayeredAndBumpMaps)
   EXPECT_EQ(s->length(), 0u);
 }
 
-TEST(PaletteText, LayerSectionsByKind)
+TEST_F(PaletteText, LayerSectionsByKind)
 {
   const struct
   {
@@ -240,7 +253,7 @@ TEST(PaletteText, LayerSectionsByKind)
   }
 }
 
-TEST(PaletteText, KeywordsAndValues)
+TEST_F(PaletteText, KeywordsAndValues)
 {
   EXPECT_EQ(readMaterialKeyword(OdString("COLOR"), false), kColor);
   EXPECT_EQ(readMaterialKeyword(OdString("pattern_angle"), false), 0);
@@ -288,7 +301,7 @@ TEST(PaletteText, KeywordsAndValues)
   EXPECT_FALSE(splitPaletteLine(OdString("    "), cleaned, key, value));
 }
 
-TEST(PaletteReaders, TheVersionOneEntry)
+TEST_F(PaletteReaders, TheVersionOneEntry)
 {
   Material m = readV1("material  Two Words\n"
                       " COLOR 0.5 0.25 1\n"
@@ -332,7 +345,7 @@ TEST(PaletteReaders, TheVersionOneEntry)
   EXPECT_EQ(map->getProjectionScale(), OdGePoint3d(0, 0, 0));
 }
 
-TEST(PaletteReaders, SectionsEndWhereTheNextBegins)
+TEST_F(PaletteReaders, SectionsEndWhereTheNextBegins)
 {
   Material m = readV1("material m\n"
                       " pattern a.jpg\n"
@@ -364,7 +377,7 @@ TEST(PaletteReaders, SectionsEndWhereTheNextBegins)
   EXPECT_EQ(bump->getType(), 2);
 }
 
-TEST(PaletteReaders, TiledMapsBecomeLayered)
+TEST_F(PaletteReaders, TiledMapsBecomeLayered)
 {
   const struct
   {
@@ -402,7 +415,7 @@ TEST(PaletteReaders, TiledMapsBecomeLayered)
   }
 }
 
-TEST(PaletteReaders, AnEntryWrittenReadsBackEqual)
+TEST_F(PaletteReaders, AnEntryWrittenReadsBackEqual)
 {
   Material m = newMaterial();
   m->setName(OdString(L"Caf\u00e9 brass"));
@@ -484,7 +497,7 @@ TEST(PaletteReaders, AnEntryWrittenReadsBackEqual)
 // The format quotes nothing: a kept line that a reader would take for
 // something else where it stands is left out, so that what is written
 // reads back as it was and the entry stays whole.
-TEST(PaletteReaders, KeptLinesAreWrittenOnlyWhereTheyReadBackAsKept)
+TEST_F(PaletteReaders, KeptLinesAreWrittenOnlyWhereTheyReadBackAsKept)
 {
   const struct
   {
@@ -541,7 +554,7 @@ TEST(PaletteReaders, KeptLinesAreWrittenOnlyWhereTheyReadBackAsKept)
   }
 }
 
-TEST(PaletteReaders, TheVersionZeroEntry)
+TEST_F(PaletteReaders, TheVersionZeroEntry)
 {
   Material m = readV0("material old\n"
                       "color 0.5 0.5 0.5\n"
@@ -583,7 +596,7 @@ TEST(PaletteReaders, TheVersionZeroEntry)
   EXPECT_TRUE(empty->getPatternMap().isNull());
 }
 
-TEST(PaletteReaders, DamagedTextEndsWithoutHarm)
+TEST_F(PaletteReaders, DamagedTextEndsWithoutHarm)
 {
   bool ok = true;
   readV1("material x\n pattern a.jpg\n  layer IMAGE a\n  pattern_angle 3", &ok);
@@ -627,7 +640,7 @@ TEST(PaletteReaders, DamagedTextEndsWithoutHarm)
   }
 }
 
-TEST(PaletteReaders, NumbersOutOfRangeReadAsZeroInTheirPlaces)
+TEST_F(PaletteReaders, NumbersOutOfRangeReadAsZeroInTheirPlaces)
 {
   struct Case
   {
@@ -648,7 +661,7 @@ TEST(PaletteReaders, NumbersOutOfRangeReadAsZeroInTheirPlaces)
   }
 }
 
-TEST(PaletteReaders, HugeValuesAreWrittenInFull)
+TEST_F(PaletteReaders, HugeValuesAreWrittenInFull)
 {
   Material m = newMaterial();
   m->setName(OdString("big"));

@@ -64,13 +64,26 @@
 #define DG_ABSTRACT_CLASS(Name, Parent)                                                           \
   DG_DEFINE_CLASS_MEMBERS(Name, Parent, 0xFFFF, 0xFF)                                             \
   OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(); }                             \
-  OdSmartPtr<Name> Name::createObject() { return OdSmartPtr<Name>(); }
+  OdSmartPtr<Name> Name::createObject()                                                           \
+  {                                                                                               \
+    if (!g_pDesc)                                                                                 \
+      throw OdError(eNotInitializedYet);                                                          \
+    return OdSmartPtr<Name>();                                                                    \
+  }
 #define DG_OWN_ABSTRACT_CLASS(Name, Parent) DG_ABSTRACT_CLASS(Name, Parent)
 // Own classes are defined like the others; their constructors are in their
-// family's sources.
+// family's sources. A new object is made through the class's descriptor, so
+// a class the running module has not registered (or none runs) makes none:
+// OdError(eNotInitializedYet).
 #define DG_ELEMENT_CLASS(Name, Parent, Type, Column)                                              \
   DG_DEFINE_CLASS_MEMBERS(Name, Parent, Type, Column)                                             \
-  RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
+  OdRxObjectPtr Name::pseudoConstructor() { return OdRxObjectPtr(OdRxObjectImpl<Name, Name>::createObject()); } \
+  OdSmartPtr<Name> Name::createObject()                                                           \
+  {                                                                                               \
+    if (!g_pDesc)                                                                                 \
+      throw OdError(eNotInitializedYet);                                                          \
+    return OdSmartPtr<Name>(g_pDesc->create());                                                   \
+  }
 #define DG_UNTYPED_CLASS(Name, Parent) DG_ELEMENT_CLASS(Name, Parent, 0xFFFF, 0xFF)
 #define DG_FAMILY(Family, ...) DG_ROW_WHEN(DG_CLASS_FAMILY_, Family)(__VA_ARGS__)
 #include "registry/DgElementClasses.def"
