@@ -453,7 +453,7 @@ void setHatchFromDWGPattern(OdDbHatch* hatch, const OdDgElement* element, const 
   if (!hatch || !element || !pattern)
     return;
   std::vector<OdDbHatch::PatternLine> lines;
-  for (const OdDgDwgHatchLine& l : pattern->getDwgHatchLines())
+  for (const DWGHatchLine& l : pattern->getDwgHatchLines())
   {
     if (!std::isfinite(l.angle) || !std::isfinite(l.base.x) || !std::isfinite(l.base.y) ||
         !std::isfinite(l.offset.x) || !std::isfinite(l.offset.y))

@@ -562,7 +562,7 @@ TEST_F(CacheDirectConversion, HatchPatternsCarryTheirValuesAndCopiesOfTheGeometr
      }},
     {OdDgHatchPattern::kDWGPattern,
      [](OdDgHatchPattern& p) {
-       OdDgDwgHatchLine l1, l2;
+       DWGHatchLine l1, l2;
        l1.angle = 0.5;
        l2.angle = 1.0;
        p.setDwgHatchLines({l1, l2});

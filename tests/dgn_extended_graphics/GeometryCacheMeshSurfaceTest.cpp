@@ -736,7 +736,7 @@ TEST_F(GeometryCacheMeshSurface, ListEditsOfVertexAndHatchActions)
 
   OdSmartPtr<OdDgHatchPatternGeometryCacheAction> hatch =
     OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
-  OdDgDwgHatchLine a, b;
+  DWGHatchLine a, b;
   a.angle = 0.5;
   b.angle = 1.5;
   b.dashes = {1.0, -0.5};
@@ -774,7 +774,7 @@ TEST_F(GeometryCacheMeshSurface, EveryHatchLineReadStartsAsANewLine)
   // read back, the second keeps nothing of the first.
   OdSmartPtr<OdDgHatchPatternGeometryCacheAction> hatch =
     OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
-  OdDgDwgHatchLine dashed, solid;
+  DWGHatchLine dashed, solid;
   dashed.angle = 0.75;
   dashed.base.set(1.0, 2.0);
   dashed.offset.set(0.5, 3.0);
@@ -789,7 +789,7 @@ TEST_F(GeometryCacheMeshSurface, EveryHatchLineReadStartsAsANewLine)
   ASSERT_EQ(back->getHatchLineCount(), 2u);
   EXPECT_EQ(back->getHatchLine(0).dashes, dashed.dashes);
   EXPECT_EQ(back->getHatchLine(0).base, dashed.base);
-  const OdDgDwgHatchLine second = back->getHatchLine(1);
+  const DWGHatchLine second = back->getHatchLine(1);
   EXPECT_TRUE(second.dashes.empty());
   EXPECT_EQ(second.angle, 0.0);
   EXPECT_EQ(second.base, OdGePoint2d());
@@ -798,13 +798,13 @@ TEST_F(GeometryCacheMeshSurface, EveryHatchLineReadStartsAsANewLine)
 
 TEST(DgDwgHatchLine, InitMakesAnyLineANewOne)
 {
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.angle = 1.25;
   line.base.set(3.0, -4.0);
   line.offset.set(0.0, 2.5);
   line.dashes = {0.5, -0.25};
   initDWGHatchLine(line);
-  const OdDgDwgHatchLine fresh;
+  const DWGHatchLine fresh;
   EXPECT_EQ(line.angle, fresh.angle);
   EXPECT_EQ(line.angle, 0.0);
   EXPECT_EQ(line.base, OdGePoint2d(0.0, 0.0));

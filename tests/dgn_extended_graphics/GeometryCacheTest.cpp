@@ -1558,7 +1558,7 @@ TEST_F(GeometryCache, SweptSolidsAndHatchesKeepTheirValues)
   // A line added without bit 14 is not written.
   OdSmartPtr<OdDgHatchPatternGeometryCacheAction> added =
     OdDgHatchPatternGeometryCacheAction::cast(createGeometryCacheAction(49).get());
-  added->addHatchLine(OdDgDwgHatchLine());
+  added->addHatchLine(DWGHatchLine());
   EXPECT_EQ(added->getHatchLineCount(), 1u);
   EXPECT_EQ(added->getData(), fresh);
 

@@ -348,7 +348,7 @@ TEST_F(Fills, DwgPatternWithoutNameIsUser)
   OdDgHatchPatternEntry entry;
   entry.type = OdDgHatchPatternEntry::kDWG;
   entry.pattern = createHatchPattern(OdDgHatchPattern::kDWGPattern);
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.angle = 0.25;
   line.offset = OdGeVector2d(0.1, 1.0);
   line.dashes = {0.5, -0.25};

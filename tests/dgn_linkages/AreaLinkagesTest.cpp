@@ -325,14 +325,14 @@ TEST_F(DgAreaLinkages, HatchPatternDefaultsPresenceAndScaling)
   OdSmartPtr<OdDgHatchPattern> dwg = createHatchPattern(OdDgHatchPattern::kDWGPattern);
   OdDgHatchPatternValues& w = *odDgPatternValues(dwg.get());
   EXPECT_EQ(w.getOptionFlags(), 0x4000u);
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.angle = 0.5;
   line.base = OdGePoint2d(1, 2);
   line.offset = OdGeVector2d(0, 3);
   line.dashes = {0.5, -0.25};
   w.setHatchLines({line});
   w.scale(2);
-  const OdDgDwgHatchLine& scaled = w.getHatchLines()[0];
+  const DWGHatchLine& scaled = w.getHatchLines()[0];
   EXPECT_EQ(scaled.base, OdGePoint2d(2, 4));
   EXPECT_EQ(scaled.offset, OdGeVector2d(0, 6));
   EXPECT_EQ(scaled.dashes, (std::vector<double>{1.0, -0.5}));

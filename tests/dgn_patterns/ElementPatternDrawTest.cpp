@@ -309,7 +309,7 @@ TEST_F(DgElementPatternDraw, PatternOriginsFollowOffsetsAndDwgPatternsStartAtZer
   drawer = Drawer();
   OdSmartPtr<OdDgShape2d> s = square(2, 10.5, 10.5);
   OdDgHatchPatternEntry dwg = entry(OdDgHatchPattern::kDWGPattern);
-  OdDgDwgHatchLine family;
+  DWGHatchLine family;
   family.offset = OdGeVector2d(0, 1);
   values(dwg.pattern).setHatchLines({family});
   values(dwg.pattern).setOffset(OdGePoint3d(0.3, 0.3, 0));

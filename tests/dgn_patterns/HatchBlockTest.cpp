@@ -170,7 +170,7 @@ TEST_F(DgHatchBlock, PatternsMadeHereWriteTheDocumentedSizes)
   OdDgHatchPatternValues* d = odDgPatternValues(dwg.get());
   const OdUInt32 dwgFlags = d->getOptionFlags();
   const std::size_t fixed = blockOf(dwg.get()).size();
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.angle = 0.5;
   line.dashes = {1.0, -0.5};
   d->setHatchLines({line});
@@ -202,7 +202,7 @@ TEST_F(DgHatchBlock, ALineListTooLongForItsCountLeavesTheOutputAlone)
 {
   OdSmartPtr<OdDgHatchPattern> dwg = createHatchPattern(OdDgHatchPattern::kDWGPattern);
   OdDgHatchPatternValues* d = odDgPatternValues(dwg.get());
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.dashes.assign(0x10000, 1.0);
   d->setHatchLines({line});
   Bytes out(8, 0x55);

@@ -291,7 +291,7 @@ TEST_F(DgPatternDraw, DwgFamiliesSpacingDashesAndLimits)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.label);
-    OdDgDwgHatchLine line;
+    DWGHatchLine line;
     line.angle = c.angle;
     line.offset = c.offset;
     line.dashes = c.dashes;
@@ -304,7 +304,7 @@ TEST_F(DgPatternDraw, DwgFamiliesSpacingDashesAndLimits)
 
   // Dashes 0.5 and -0.25 start one period before the boundary at or below
   // the rectangle's start.
-  OdDgDwgHatchLine dashed;
+  DWGHatchLine dashed;
   dashed.offset = OdGeVector2d(0, 1);
   dashed.dashes = {0.5, -0.25};
   Recorder r;
@@ -315,7 +315,7 @@ TEST_F(DgPatternDraw, DwgFamiliesSpacingDashesAndLimits)
   EXPECT_TRUE(near(r.lines[1].first, OdGePoint3d(0, 0, 0)));
 
   // Only gaps: nothing drawn, and no walk along them.
-  OdDgDwgHatchLine gaps;
+  DWGHatchLine gaps;
   gaps.offset = OdGeVector2d(0, 1);
   gaps.dashes = {-1e-9};
   Recorder g;
@@ -325,7 +325,7 @@ TEST_F(DgPatternDraw, DwgFamiliesSpacingDashesAndLimits)
 
 TEST_F(DgPatternDraw, DwgLimitsRaiseOverflowAfterPoppingTheClip)
 {
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.offset = OdGeVector2d(0, 1);
   struct Case
   {
@@ -397,11 +397,11 @@ TEST_F(DgPatternDraw, ARotatedFrameMapsTheLatticeToWorld)
 
 TEST_F(DgPatternDraw, ManyFamiliesTogetherStayWithinThePatternLimit)
 {
-  OdDgDwgHatchLine line;
+  DWGHatchLine line;
   line.offset = OdGeVector2d(0, 1);
   // Fifty families of 15001 lines each: every one within its own limit,
   // together beyond the pattern's.
-  std::vector<OdDgDwgHatchLine> lines(50, line);
+  std::vector<DWGHatchLine> lines(50, line);
   Recorder r;
   OdDgPatternLoops loops;
   loops.loops.push_back(

@@ -535,7 +535,7 @@ OdSmartPtr<OdDgHatchPatternGeometryCacheAction> OdGiDrawDgnElementToCreateCache:
   if (dynamic_cast<const OdDgDWGHatchPattern*>(pattern))
   {
     OdSmartPtr<OdDgHatchPatternGeometryCacheAction> a = createAction<OdDgHatchPatternGeometryCacheAction>(49);
-    for (const OdDgDwgHatchLine& line : pattern->getDwgHatchLines())
+    for (const DWGHatchLine& line : pattern->getDwgHatchLines())
       a->addHatchLine(line);
     // The lines are written only while the DWG-lines bit says so.
     a->setBit14(true);

@@ -8,7 +8,7 @@
 #include "OdGePoint2d.h"
 #include "OdGeVector2d.h"
 
-struct OdDgDwgHatchLine
+struct DWGHatchLine
 {
   double angle = 0.0;
   OdGePoint2d base;
@@ -19,7 +19,7 @@ struct OdDgDwgHatchLine
 // Back to the line a new one is: no angle, through the origin, no step and
 // no dashes. Readers reuse one line (and its dash storage) for every line of
 // an array and start each from here.
-inline void initDWGHatchLine(OdDgDwgHatchLine& line)
+inline void initDWGHatchLine(DWGHatchLine& line)
 {
   line.angle = 0.0;
   line.base.set(0.0, 0.0);

@@ -740,7 +740,7 @@ void OdDgHatchPattern::setSymbolScale(double scale)
   setBit(4, true);
 }
 
-void OdDgHatchPattern::setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines)
+void OdDgHatchPattern::setDwgHatchLines(const std::vector<DWGHatchLine>& lines)
 {
   m_lines = lines;
   setBit(14, !lines.empty());
@@ -775,7 +775,7 @@ void OdDgHatchPattern::scale(double factor)
   m_offset.set(m_offset.x * factor, m_offset.y * factor, m_offset.z * factor);
   // The lines are this pattern's own copy: a pattern copied from this one
   // keeps its values.
-  for (OdDgDwgHatchLine& line : m_lines)
+  for (DWGHatchLine& line : m_lines)
   {
     line.base.x *= factor;
     line.base.y *= factor;

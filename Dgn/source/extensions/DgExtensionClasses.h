@@ -1218,8 +1218,8 @@ public:
   void setAngle(int which, double angle);
   double getSymbolScale() const;
   void setSymbolScale(double scale);
-  const std::vector<OdDgDwgHatchLine>& getDwgHatchLines() const { return m_lines; }
-  void setDwgHatchLines(const std::vector<OdDgDwgHatchLine>& lines);
+  const std::vector<DWGHatchLine>& getDwgHatchLines() const { return m_lines; }
+  void setDwgHatchLines(const std::vector<DWGHatchLine>& lines);
 
   // Multiplies every length (spacings, symbol scale, length value, offset, the
   // DWG lines' base points, offsets and dashes) whether or not its bit is
@@ -1244,27 +1244,93 @@ private:
   OdUInt16 m_dwgStyleValue = 0;
   OdInt32 m_index1 = 0;
   OdInt32 m_index2 = 0;
-  std::vector<OdDgDwgHatchLine> m_lines;
+  std::vector<DWGHatchLine> m_lines;
 };
 
 // The five pattern kinds. Their run-time classes make the kind's
 // implementation (its pattern defaults set), so that createObject and a
 // creation through the class descriptor both give a pattern with its
 // values; OdError(eNotInitializedYet) while the class is not registered.
-#define DG_HATCH_PATTERN_KIND(Name, Value)                                                         \
+//
+// Each kind answers the values of its own kind, guarded like the common ones
+// (OdError(eNotApplicable) for a value whose bit is clear), and writes its
+// stored form: the option flags, then every value whose bit is set.
+#define DG_HATCH_LINE_OPS                                                                          \
+  virtual double getSpacing() const = 0;                                                           \
+  virtual void setSpacing(double spacing) = 0;                                                     \
+  virtual double getAngle() const = 0;                                                             \
+  virtual void setAngle(double angle) = 0;                                                         \
+  using OdDgHatchPattern::getSpacing;                                                              \
+  using OdDgHatchPattern::setSpacing;                                                              \
+  using OdDgHatchPattern::getAngle;                                                                \
+  using OdDgHatchPattern::setAngle;
+#define DG_HATCH_SECOND_LINE_OPS                                                                   \
+  virtual double getSpacing2() const = 0;                                                          \
+  virtual void setSpacing2(double spacing) = 0;                                                    \
+  virtual double getAngle2() const = 0;                                                            \
+  virtual void setAngle2(double angle) = 0;
+#define DG_HATCH_SYMBOL_SCALE_OPS                                                                  \
+  virtual double getSymbolScale() const = 0;                                                       \
+  virtual void setSymbolScale(double scale) = 0;
+#define DG_HATCH_GUARDED_OPS(Value, Type)                                                          \
+  virtual Type get##Value() const = 0;                                                             \
+  virtual void set##Value(Type value) = 0;                                                         \
+  virtual bool has##Value() const = 0;                                                             \
+  virtual void setHas##Value(bool on) = 0;
+#define DG_HATCH_SYMBOLOGY_OPS                                                                     \
+  DG_HATCH_GUARDED_OPS(LineStyle, OdInt32)                                                         \
+  DG_HATCH_GUARDED_OPS(LineWeight, OdInt32)                                                        \
+  DG_HATCH_GUARDED_OPS(Color, OdInt32)
+#define DG_HATCH_FLAG19_OPS                                                                        \
+  virtual bool getFlag19() const = 0;                                                              \
+  virtual void setFlag19(bool on) = 0;
+#define DG_HATCH_PATTERN_KIND(Name, Value, Ops)                                                    \
   class Name : public OdDgHatchPattern                                                             \
   {                                                                                                \
     RX_DECLARE_MEMBERS(Name);                                                                      \
                                                                                                    \
   public:                                                                                          \
     Name() { setClassValue(Value); }                                                               \
+    Ops                                                                                            \
+    virtual void writeLinkageData(OdDgLinkageBytes& out) const = 0;                                \
   };
-DG_HATCH_PATTERN_KIND(OdDgLinearHatchPattern, 0)
-DG_HATCH_PATTERN_KIND(OdDgCrossHatchPattern, 1)
-DG_HATCH_PATTERN_KIND(OdDgSymbolHatchPattern, 2)
-DG_HATCH_PATTERN_KIND(OdDgProxyHatchPattern, 4)
-DG_HATCH_PATTERN_KIND(OdDgDWGHatchPattern, 3)
+#define DG_HATCH_SYMBOL_CELL_OPS                                                                   \
+  virtual OdUInt64 getSymbolCellHandle() const = 0;                                                \
+  virtual void setSymbolCellHandle(OdUInt64 handle) = 0;
+// A proxy pattern carries a line weight without its presence pair, and two
+// values of its own.
+#define DG_HATCH_PROXY_OPS                                                                         \
+  virtual OdInt32 getLineWeight() const = 0;                                                       \
+  virtual void setLineWeight(OdInt32 weight) = 0;                                                  \
+  virtual double getProxyDouble() const = 0;                                                       \
+  virtual void setProxyDouble(double value) = 0;                                                   \
+  virtual OdUInt16 getProxyShort() const = 0;                                                      \
+  virtual void setProxyShort(OdUInt16 value) = 0;
+// Setting the lines sets bit 14; the text is not stored in the linkage.
+#define DG_HATCH_DWG_OPS                                                                           \
+  virtual const std::vector<DWGHatchLine>& getHatchLines() const = 0;                              \
+  virtual void setHatchLines(const std::vector<DWGHatchLine>& lines) = 0;                          \
+  virtual OdString getText() const = 0;                                                            \
+  virtual void setText(const OdString& text) = 0;
+DG_HATCH_PATTERN_KIND(OdDgLinearHatchPattern, 0, DG_HATCH_LINE_OPS DG_HATCH_SYMBOLOGY_OPS)
+DG_HATCH_PATTERN_KIND(OdDgCrossHatchPattern, 1, DG_HATCH_LINE_OPS DG_HATCH_SECOND_LINE_OPS DG_HATCH_SYMBOLOGY_OPS)
+DG_HATCH_PATTERN_KIND(OdDgSymbolHatchPattern, 2,
+                      DG_HATCH_LINE_OPS DG_HATCH_SECOND_LINE_OPS DG_HATCH_SYMBOL_SCALE_OPS DG_HATCH_FLAG19_OPS
+                          DG_HATCH_SYMBOLOGY_OPS DG_HATCH_SYMBOL_CELL_OPS)
+DG_HATCH_PATTERN_KIND(OdDgProxyHatchPattern, 4,
+                      DG_HATCH_LINE_OPS DG_HATCH_SECOND_LINE_OPS DG_HATCH_SYMBOL_SCALE_OPS DG_HATCH_FLAG19_OPS
+                          DG_HATCH_PROXY_OPS)
+DG_HATCH_PATTERN_KIND(OdDgDWGHatchPattern, 3, DG_HATCH_DWG_OPS)
 #undef DG_HATCH_PATTERN_KIND
+#undef DG_HATCH_DWG_OPS
+#undef DG_HATCH_PROXY_OPS
+#undef DG_HATCH_SYMBOL_CELL_OPS
+#undef DG_HATCH_FLAG19_OPS
+#undef DG_HATCH_SYMBOLOGY_OPS
+#undef DG_HATCH_GUARDED_OPS
+#undef DG_HATCH_SYMBOL_SCALE_OPS
+#undef DG_HATCH_SECOND_LINE_OPS
+#undef DG_HATCH_LINE_OPS
 
 // ---------------------------------------------------------------------------
 // Every other row.

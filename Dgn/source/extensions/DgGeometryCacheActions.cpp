@@ -912,7 +912,7 @@ void OdDgHatchPatternGeometryCacheAction::readPayload(OdByteReader& r)
   {
     const OdUInt16 count = r.readU16();
     r.requireCount(count, 42);
-    OdDgDwgHatchLine line;
+    DWGHatchLine line;
     for (OdUInt16 i = 0; i < count; ++i)
     {
       initDWGHatchLine(line);
@@ -994,7 +994,7 @@ void OdDgHatchPatternGeometryCacheAction::writePayload(std::vector<OdUInt8>& out
     putU16(values, static_cast<OdUInt16>(count));
     for (std::size_t i = 0; i < count; ++i)
     {
-      const OdDgDwgHatchLine& line = m_lines[i];
+      const DWGHatchLine& line = m_lines[i];
       putDoubles(values, {line.angle, line.base.x, line.base.y, line.offset.x, line.offset.y});
       const std::size_t dashes = std::min<std::size_t>(line.dashes.size(), 0xFFFF);
       putU16(values, static_cast<OdUInt16>(dashes));
@@ -1058,7 +1058,7 @@ void OdDgHatchPatternGeometryCacheAction::scaleBy(double factor)
   m_FirstSpacing *= factor;
   m_SecondSpacing *= factor;
   m_Bit17Distance *= factor;
-  for (OdDgDwgHatchLine& line : m_lines)
+  for (DWGHatchLine& line : m_lines)
   {
     line.base.set(line.base.x * factor, line.base.y * factor);
     line.offset *= factor;

@@ -657,18 +657,18 @@ public:
   DG_HATCH_VALUE(Bit17Distance, double, 17)
 #undef DG_HATCH_VALUE
   OdUInt32 getHatchLineCount() const { return static_cast<OdUInt32>(m_lines.size()); }
-  OdDgDwgHatchLine getHatchLine(OdUInt32 index) const
+  DWGHatchLine getHatchLine(OdUInt32 index) const
   {
-    return index < m_lines.size() ? m_lines[index] : OdDgDwgHatchLine();
+    return index < m_lines.size() ? m_lines[index] : DWGHatchLine();
   }
   // Lines are written only while bit 14 is set; adding one does not set it.
-  void addHatchLine(const OdDgDwgHatchLine& line)
+  void addHatchLine(const DWGHatchLine& line)
   {
     m_lines.push_back(line);
     mark();
   }
   // Out of range the lists stay as they are.
-  void setHatchLine(OdUInt32 index, const OdDgDwgHatchLine& line) { setAt(m_lines, index, line); }
+  void setHatchLine(OdUInt32 index, const DWGHatchLine& line) { setAt(m_lines, index, line); }
   void removeHatchLine(OdUInt32 index) { removeAt(m_lines, index); }
   OdUInt32 getNestedActionCount() const { return static_cast<OdUInt32>(m_nested.size()); }
   OdDgGeometryCacheActionPtr getNestedAction(OdUInt32 index) const;
@@ -703,7 +703,7 @@ private:
   OdGePoint3d m_PatternOffset;
   OdInt32 m_Bit15First = 0, m_Bit15Second = 0;
   OdInt16 m_Bit13Short = 0;
-  std::vector<OdDgDwgHatchLine> m_lines;
+  std::vector<DWGHatchLine> m_lines;
   double m_Bit17Distance = 0.0;
   OdInt16 m_Bit18Short = 0;
   OdGeVector3d m_direction = OdGeVector3d::kXAxis;

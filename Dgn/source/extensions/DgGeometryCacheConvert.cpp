@@ -640,7 +640,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertHatchPattern(const OdDgHatchPat
     return;
   if (type == OdDgHatchPattern::kDWGPattern)
   {
-    std::vector<OdDgDwgHatchLine> lines;
+    std::vector<DWGHatchLine> lines;
     for (OdUInt32 i = 0; i < a.getHatchLineCount(); ++i)
       lines.push_back(a.getHatchLine(i));
     v->setHatchLines(lines);

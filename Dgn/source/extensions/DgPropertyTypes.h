@@ -19,9 +19,6 @@
 #include "OdRxProperty.h"
 #include "OdRxValueType.h"
 
-// The hatch line of DWG-style patterns under the name property code knows.
-typedef OdDgDwgHatchLine DWGHatchLine;
-
 // ---- enumerations (made on request; Desc<T> gives the same objects)
 OdRxValueType* odDgElementTypesValueType();
 OdRxValueType* odDgGraphicsElementClassValueType();

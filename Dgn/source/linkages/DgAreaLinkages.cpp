@@ -71,9 +71,9 @@ void OdDgPatternLinkageImpl::readTyped(OdByteReader& r)
     // Every line takes at least its five doubles and its dash count: a
     // count the bytes cannot hold is refused before anything is allocated.
     r.requireCount(n, 42);
-    std::vector<OdDgDwgHatchLine> lines;
+    std::vector<DWGHatchLine> lines;
     lines.reserve(n);
-    OdDgDwgHatchLine l;
+    DWGHatchLine l;
     for (OdUInt16 i = 0; i < n; ++i)
     {
       initDWGHatchLine(l);

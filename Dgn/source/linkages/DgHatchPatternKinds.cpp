@@ -81,7 +81,7 @@ void OdDgHatchPatternValues::setProxyShort(OdUInt16 v)
   setExtra(kProxyShort, true);
 }
 
-void OdDgHatchPatternValues::setHatchLines(const std::vector<OdDgDwgHatchLine>& lines)
+void OdDgHatchPatternValues::setHatchLines(const std::vector<DWGHatchLine>& lines)
 {
   host().setDwgHatchLines(lines);
   setExtra(kHatchLines, true);
@@ -154,12 +154,12 @@ void OdDgHatchPatternValues::writeLinkageData(OdDgLinkageBytes& result) const
     putU16(out, getDwgStyleValue());
   if (f & kHatchLines)
   {
-    const std::vector<OdDgDwgHatchLine>& lines = getHatchLines();
+    const std::vector<DWGHatchLine>& lines = getHatchLines();
     // The stored counts are 16-bit: a longer list cannot be written.
     if (lines.size() > 0xFFFF)
       throw OdError(eInvalidInput);
     putU16(out, static_cast<OdUInt16>(lines.size()));
-    for (const OdDgDwgHatchLine& l : lines)
+    for (const DWGHatchLine& l : lines)
     {
       if (l.dashes.size() > 0xFFFF)
         throw OdError(eInvalidInput);

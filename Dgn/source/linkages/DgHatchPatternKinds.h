@@ -122,10 +122,10 @@ public:
   OdUInt32 getUnusedBits() const { return m_extra & kUnusedBits; }
   void setUnusedBits(OdUInt32 bits) { m_extra = (m_extra & ~kUnusedBits) | (bits & kUnusedBits); }
 
-  const std::vector<OdDgDwgHatchLine>& getHatchLines() const { return host().getDwgHatchLines(); }
+  const std::vector<DWGHatchLine>& getHatchLines() const { return host().getDwgHatchLines(); }
   // Replaces the lines and sets bit 14 (so a symbol pattern read with the
   // bit keeps its lines).
-  void setHatchLines(const std::vector<OdDgDwgHatchLine>& lines);
+  void setHatchLines(const std::vector<DWGHatchLine>& lines);
 
   // Multiplies every length (spacings, symbol scale, length value, offset,
   // the hatch lines' points, offsets and dashes); presence bits stay.
@@ -163,6 +163,45 @@ public:
   OdDgHatchPatternImpl();
   // Every value and bit, the kind's own included.
   OdSmartPtr<OdDgHatchPattern> clone() const override;
+
+  // The kind's own operations answer the values kept here. One set serves
+  // every kind: what a kind declares these override, the rest are plain
+  // members answering the same.
+  double getSpacing() const { return OdDgHatchPatternValues::getSpacing(); }
+  void setSpacing(double v) { OdDgHatchPatternValues::setSpacing(v); }
+  double getAngle() const { return OdDgHatchPatternValues::getAngle(); }
+  void setAngle(double v) { OdDgHatchPatternValues::setAngle(v); }
+  double getSpacing2() const { return OdDgHatchPatternValues::getSpacing2(); }
+  void setSpacing2(double v) { OdDgHatchPatternValues::setSpacing2(v); }
+  double getAngle2() const { return OdDgHatchPatternValues::getAngle2(); }
+  void setAngle2(double v) { OdDgHatchPatternValues::setAngle2(v); }
+  double getSymbolScale() const { return OdDgHatchPatternValues::getSymbolScale(); }
+  void setSymbolScale(double v) { OdDgHatchPatternValues::setSymbolScale(v); }
+  OdInt32 getLineStyle() const { return OdDgHatchPatternValues::getLineStyle(); }
+  void setLineStyle(OdInt32 v) { OdDgHatchPatternValues::setLineStyle(v); }
+  bool hasLineStyle() const { return OdDgHatchPatternValues::hasLineStyle(); }
+  void setHasLineStyle(bool on) { OdDgHatchPatternValues::setHasLineStyle(on); }
+  OdInt32 getLineWeight() const { return OdDgHatchPatternValues::getLineWeight(); }
+  void setLineWeight(OdInt32 v) { OdDgHatchPatternValues::setLineWeight(v); }
+  bool hasLineWeight() const { return OdDgHatchPatternValues::hasLineWeight(); }
+  void setHasLineWeight(bool on) { OdDgHatchPatternValues::setHasLineWeight(on); }
+  OdInt32 getColor() const { return OdDgHatchPatternValues::getColor(); }
+  void setColor(OdInt32 v) { OdDgHatchPatternValues::setColor(v); }
+  bool hasColor() const { return OdDgHatchPatternValues::hasColor(); }
+  void setHasColor(bool on) { OdDgHatchPatternValues::setHasColor(on); }
+  bool getFlag19() const { return OdDgHatchPatternValues::getFlag19(); }
+  void setFlag19(bool on) { OdDgHatchPatternValues::setFlag19(on); }
+  double getProxyDouble() const { return OdDgHatchPatternValues::getProxyDouble(); }
+  void setProxyDouble(double v) { OdDgHatchPatternValues::setProxyDouble(v); }
+  OdUInt16 getProxyShort() const { return OdDgHatchPatternValues::getProxyShort(); }
+  void setProxyShort(OdUInt16 v) { OdDgHatchPatternValues::setProxyShort(v); }
+  OdUInt64 getSymbolCellHandle() const { return OdDgHatchPatternValues::getSymbolCellHandle(); }
+  void setSymbolCellHandle(OdUInt64 h) { OdDgHatchPatternValues::setSymbolCellHandle(h); }
+  const std::vector<DWGHatchLine>& getHatchLines() const { return OdDgHatchPatternValues::getHatchLines(); }
+  void setHatchLines(const std::vector<DWGHatchLine>& lines) { OdDgHatchPatternValues::setHatchLines(lines); }
+  OdString getText() const { return OdDgHatchPatternValues::getText(); }
+  void setText(const OdString& t) { OdDgHatchPatternValues::setText(t); }
+  void writeLinkageData(OdDgLinkageBytes& out) const { OdDgHatchPatternValues::writeLinkageData(out); }
 
 protected:
   OdDgHatchPattern& host() override { return *this; }

@@ -152,7 +152,7 @@ void measurePatternExtents(const OdGePoint2d corners[4], double& min1, double& m
   }
 }
 
-void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>& lines, const OdDgPatternLoops& loops,
+void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<DWGHatchLine>& lines, const OdDgPatternLoops& loops,
                            const OdGeMatrix3d& toWorld, double z0, std::size_t* lineCount)
 {
   double xmin = loops.boxMin.x, ymin = loops.boxMin.y;
@@ -164,7 +164,7 @@ void odDgDrawDwgHatchLines(OdGiGeometry& g, const std::vector<OdDgDwgHatchLine>&
   const OdGePoint2d corners[4] = {OdGePoint2d(xmin, ymin), OdGePoint2d(xmax, ymin), OdGePoint2d(xmin, ymax),
                                   OdGePoint2d(xmax, ymax)};
   double total = 0.0;
-  for (const OdDgDwgHatchLine& line : lines)
+  for (const DWGHatchLine& line : lines)
   {
     double dashSum = 0.0;
     std::size_t drawnDashes = 0;

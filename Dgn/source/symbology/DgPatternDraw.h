@@ -128,7 +128,7 @@ void measurePatternExtents(const OdGePoint2d corners[4], double& min1, double& m
 // OdError(eArithmeticOverflow) for a family beyond the limits, or when the
 // families together would pass `kMaxSegmentsPerPattern` (the families
 // before it stay drawn).
-void odDgDrawDwgHatchLines(OdGiGeometry& geometry, const std::vector<OdDgDwgHatchLine>& lines,
+void odDgDrawDwgHatchLines(OdGiGeometry& geometry, const std::vector<DWGHatchLine>& lines,
                            const OdDgPatternLoops& loops, const OdGeMatrix3d& frameToWorld, double z0,
                            std::size_t* lineCount = nullptr);
 
