@@ -13,6 +13,9 @@
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "detailing/DgDetailingSymbolSectionClip.h"
+#include "OdRxObjectImpl.h"
+#include "storage/Dgn8FileController.h"
+#include "../dgn_load/DgnFixtures.h"
 
 namespace
 {
@@ -192,5 +195,58 @@ TEST_F(ViewClipCache, OneLinkReactorPerElement)
   ASSERT_FALSE(attachModelLinkReactor(shape->elementId(), model->elementId()).isNull());
   EXPECT_EQ(1, count());
   EXPECT_TRUE(attachModelLinkReactor(OdDgElementId(), model->elementId()).isNull());
+}
+
+// A boundary element the loader has left to a restore worker is linked on
+// its record's reactor list: linking loads nothing, a second model takes
+// the first one's place there, and the element takes the link when it is
+// restored.
+TEST_F(ViewClipCache, AnElementStillWaitingForItsWorkerIsLinkedOnItsRecord)
+{
+  OdDgn8FileControllerPtr controller = OdDgn8FileController::create(db.get());
+  OdDgBaseChunkPtr chunk = OdDgBaseChunk::createFromBytes(
+    OdString("$1"), dgtest::stream(dgtest::chunkData({dgtest::record(3, 0x1000, 120, 0x7001)}, 1), 16), false);
+  OdDgElementChunk* records = static_cast<OdDgElementChunk*>(chunk.get());
+  OdDgElementMTResolverPtr resolver(new OdRxObjectImpl<OdDgElementMTResolver>(), kOdRxAttach);
+  resolver->setChunk(records);
+  resolver->setRecordOffset(records->getRecordOffset(0));
+  OdDgElementStub* stub = db->createStub(0, resolver.get(), true);
+  stub->setFlag(OdDgStubFlags::kRestorePending);
+  const OdDgElementId id(stub);
+  OdDgModelPtr second = OdDgModel::createObject();
+  odDgModelTableAdd(db.get(), second.get(), false);
+
+  auto links = [](const std::vector<OdDgElementReactorPtr>& reactors) {
+    std::vector<OdDgElementId> out;
+    for (const OdDgElementReactorPtr& r : reactors)
+      if (OdDgModelLinkReactor* link = dynamic_cast<OdDgModelLinkReactor*>(r.get()))
+        out.push_back(link->modelId);
+    return out;
+  };
+  auto pending = [&] {
+    const auto lock = resolver->lockPendingReactors();
+    return resolver->pendingReactors();
+  };
+  const OdDgModelLinkReactorPtr first = attachModelLinkReactor(id, model->elementId());
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(id, first->elementId);
+  EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kRestorePending));
+  EXPECT_EQ(links(pending()), std::vector<OdDgElementId>{model->elementId()});
+
+  const OdDgModelLinkReactorPtr linked = attachModelLinkReactor(id, second->elementId());
+  ASSERT_FALSE(linked.isNull());
+  EXPECT_TRUE(stub->hasFlag(OdDgStubFlags::kRestorePending));
+  EXPECT_EQ(links(pending()), std::vector<OdDgElementId>{second->elementId()});
+  // Only this test holds the reactor the list let go.
+  EXPECT_EQ(1, first->numRefs());
+
+  controller->restoreElement(stub, false);
+  ASSERT_FALSE(stub->hasFlag(OdDgStubFlags::kRestorePending));
+  OdDgElementPtr line(dynamic_cast<OdDgElement*>(stub->object.get()));
+  ASSERT_FALSE(line.isNull());
+  const std::vector<OdDgElementReactorPtr> onElement = line->getReactors();
+  EXPECT_EQ(links(onElement), std::vector<OdDgElementId>{second->elementId()});
+  ASSERT_EQ(1u, onElement.size());
+  EXPECT_EQ(linked.get(), onElement[0].get());
 }
 } // namespace

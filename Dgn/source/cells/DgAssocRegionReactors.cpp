@@ -15,7 +15,7 @@
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgCurveElement.h"
-#include "storage/Dgn8FileController.h"
+#include "storage/DgReactorSite.h"
 
 namespace
 {
@@ -31,91 +31,6 @@ OdDgElementPtr openOwnerForWrite(const OdDgElementId& id)
     return OdDgElementPtr();
   return e;
 }
-
-// Where the transient reactors of the element an id names are kept: on
-// the element, or while a restore worker has yet to load it, on its
-// resolver's pending list, which stays locked for as long as the site
-// lives (the worker hands the list to the element when it is done). An
-// element a partial read left unloaded is restored first. An erased
-// element is left alone unless `openErased`: it keeps its reactors, so
-// that the region hears when it comes back.
-class ReactorSite
-{
-public:
-  ReactorSite(const OdDgElementId& id, bool openErased)
-  {
-    OdDgElementStub* stub = id.stub();
-    const OdDgElementMTResolverPtr resolver = odDgWaitingResolver(stub);
-    if (resolver.isNull() && stub && stub->hasFlag(OdDgStubFlags::kRestorePending))
-    {
-      // A worker has just put the element in the stub and is about to end
-      // the wait.
-      if (openErased || !id.isErased())
-        m_element = OdDgElementPtr(dynamic_cast<OdDgElement*>(stub->object.get()));
-      guardElement();
-      return;
-    }
-    if (resolver.isNull() || resolver->isOnDemand())
-    {
-      m_element = id.openObject(openErased);
-      guardElement();
-      return;
-    }
-    m_lock = resolver->lockPendingReactors();
-    if (!resolver->pendingReactorsTaken())
-    {
-      m_resolver = resolver;
-      return;
-    }
-    // Restored on another thread since the stub was looked at.
-    m_lock.unlock();
-    if (openErased || !id.isErased())
-      m_element = resolver->restoredElement();
-    guardElement();
-  }
-
-  std::vector<OdDgElementReactorPtr> reactors() const
-  {
-    if (m_resolver.get())
-      return m_resolver->pendingReactors();
-    std::vector<OdDgElementReactorPtr> out;
-    if (m_element.get())
-      m_element->getReactors(out);
-    return out;
-  }
-  // False when there is neither element nor resolver to take it.
-  bool add(OdDgElementReactor* reactor)
-  {
-    if (m_resolver.get())
-      return m_resolver->addPendingReactor(reactor);
-    if (m_element.isNull())
-      return false;
-    m_element->addReactor(reactor);
-    return true;
-  }
-  void remove(OdDgElementReactor* reactor)
-  {
-    if (m_resolver.get())
-      m_resolver->removePendingReactor(reactor);
-    else if (m_element.get())
-      m_element->removeReactor(reactor);
-  }
-
-private:
-  // The look for a reactor and the add that follows are one step for
-  // threads that share the database, as they are on the pending list.
-  void guardElement()
-  {
-    if (m_element.get())
-      m_elementLock.reset(new OdDgObjectPoolLock(m_element.get(), m_element->database()));
-  }
-
-  OdDgElementPtr m_element;
-  // Released before the element: declared after it.
-  std::unique_ptr<OdDgObjectPoolLock> m_elementLock;
-  OdDgElementMTResolverPtr m_resolver;
-  std::unique_lock<std::mutex> m_lock;
-};
 
 template <class Reactor, class Owner>
 Reactor* findIn(const std::vector<OdDgElementReactorPtr>& reactors, const OdDgElementId& owner, Owner ownerOf)
@@ -134,7 +49,7 @@ void attachOnce(const OdDgElementId& elementId, const OdDgElementId& owner, Owne
 {
   if (elementId.isNull() || owner.isNull())
     return;
-  ReactorSite site(elementId, false);
+  OdDgReactorSite site(elementId, false);
   if (findIn<Reactor>(site.reactors(), owner, ownerOf))
     return;
   OdSmartPtr<Reactor> r = OdRxObjectImpl<Reactor>::createObject();
@@ -147,7 +62,7 @@ void detachFirst(const OdDgElementId& elementId, const OdDgElementId& owner, Own
 {
   if (elementId.isNull() || owner.isNull())
     return;
-  ReactorSite site(elementId, false);
+  OdDgReactorSite site(elementId, false);
   // The copy holds the reactor while the list lets it go.
   const std::vector<OdDgElementReactorPtr> reactors = site.reactors();
   if (Reactor* r = findIn<Reactor>(reactors, owner, ownerOf))
@@ -318,7 +233,7 @@ void odDgArmRegionChildReactors(const OdDgElement& region)
   {
     if (id.isNull() || id.isErased())
       continue;
-    const ReactorSite site(id, true);
+    const OdDgReactorSite site(id, true);
     for (const OdDgElementReactorPtr& r : site.reactors())
       if (auto* typed = dynamic_cast<OdDgAssocRegionItemReactor*>(r.get()))
       {

@@ -9,6 +9,7 @@
 #include "OdGiGeometry.h"
 #include "OdRxObjectImpl.h"
 #include "detailing/DgDetailingSymbolSectionClip.h"
+#include "storage/DgReactorSite.h"
 
 namespace
 {
@@ -198,19 +199,25 @@ void OdDgModelLinkReactor::modified(const OdDgElement*)
 
 OdDgModelLinkReactorPtr attachModelLinkReactor(const OdDgElementId& elementId, const OdDgElementId& modelId)
 {
-  OdDgElementPtr element = openLive(elementId);
-  if (element.isNull())
+  if (elementId.isNull())
     return OdDgModelLinkReactorPtr();
-  for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(element->getReactors()))
+  // An element still waiting for a restore worker keeps its reactors on
+  // the record's list: attaching must not load it.
+  OdDgReactorSite site(elementId, false);
+  if (!site.isValid())
+    return OdDgModelLinkReactorPtr();
+  // The copy holds the reactor while the list lets it go.
+  for (const OdDgElementReactorPtr& r : site.reactors())
     if (dynamic_cast<OdDgModelLinkReactor*>(r.get()))
     {
-      element->removeReactor(r.get());
+      site.remove(r.get());
       break;
     }
   OdDgModelLinkReactorPtr reactor = OdRxObjectImpl<OdDgModelLinkReactor>::createObject();
   reactor->modelId = modelId;
   reactor->elementId = elementId;
-  element->addReactor(reactor.get());
+  if (!site.add(reactor.get()))
+    return OdDgModelLinkReactorPtr();
   return reactor;
 }
 
