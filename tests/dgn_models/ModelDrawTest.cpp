@@ -12,6 +12,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgModelDrawFixture.h"
 #include "models/DgDisplayArray.h"
+#include "models/DgDisplayOrder.h"
 #include "references/DgReferenceRecord.h"
 #include "storage/Dgn8FileController.h"
 #include "geometry/DgLinearElements.h"
@@ -164,6 +165,88 @@ OdInt32 priorityOf(const OdDgElementPtr& e)
   return OdDgGraphicsElement::cast(e.get())->getDisplayHeaderValue();
 }
 } // namespace
+
+// The four list moves of an order change, over a list of five lines: only
+// the list's own items move (a cell's child, marked, stays where it is),
+// and every item's priority shifts by the same amount.
+TEST_F(ModelDraw, TheListMovesPlaceTheMovedIdsAndShiftEveryItem)
+{
+  std::vector<OdDgElementPtr> lines;
+  for (OdInt32 p : {10, 20, 30, 40, 50})
+    lines.push_back(add<OdDgLine2d>(p));
+  OdDgElementPtr child = OdDgLine2d::createObject();
+  OdDgGraphicsElement::cast(child.get())->setDisplayHeaderValue(7);
+  db->addElement(child.get(), 0, model->elementId());
+  auto id = [&](int i) { return lines[static_cast<std::size_t>(i)]->elementId(); };
+  enum Move { kEnd, kStart, kAfter, kBefore };
+  struct Case
+  {
+    const char* label;
+    Move move;
+    std::vector<int> moved, reference, expected;
+  };
+  const Case cases[] = {
+    {"to the end", kEnd, {1, 3}, {}, {0, 2, 4, 1, 3}},
+    {"to the start, in their order", kStart, {1, 3}, {}, {1, 3, 0, 2, 4}},
+    {"after the last reference", kAfter, {0, 1}, {3, 2}, {2, 3, 0, 1, 4}},
+    {"before the first reference", kBefore, {3, 4}, {2, 1}, {0, 3, 4, 1, 2}},
+    {"after references not in the list: at the end", kAfter, {0}, {}, {1, 2, 3, 4, 0}},
+    {"before references not in the list: at the start", kBefore, {4}, {}, {4, 0, 1, 2, 3}},
+  };
+  const OdDgLevelPriorityMap levels;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    std::vector<OdDgElementId> list;
+    for (int i = 0; i < 5; ++i)
+      list.push_back(id(i));
+    std::vector<OdDgElementId> moved, reference;
+    for (int i : c.moved)
+      moved.push_back(id(i));
+    for (int i : c.reference)
+      reference.push_back(id(i));
+    std::vector<OdDgDisplayArrayItem> items;
+    OdDgPriorityRange range;
+    collectOrderItems(moved, items, range, {}, levels, false);
+    OdDgDisplayArrayItem childItem;
+    childItem.elementId = child->elementId();
+    childItem.displayValue = priorityOf(child);
+    childItem.displayFlag = true;
+    items.insert(items.begin(), childItem);
+    const std::vector<OdInt32> before = {priorityOf(lines[static_cast<std::size_t>(c.moved.front())]),
+                                         priorityOf(child)};
+    switch (c.move)
+    {
+    case kEnd: moveToEndAndShift(list, items, 5, levels); break;
+    case kStart: moveToStartAndShift(list, items, 5, levels); break;
+    case kAfter: moveAfterAndShift(list, items, reference, 5, levels); break;
+    case kBefore: moveBeforeAndShift(list, items, reference, 5, levels); break;
+    }
+    std::vector<OdDgElementId> expected;
+    for (int i : c.expected)
+      expected.push_back(id(i));
+    EXPECT_EQ(expected, list);
+    EXPECT_EQ(before[0] + 5, priorityOf(lines[static_cast<std::size_t>(c.moved.front())]));
+    EXPECT_EQ(before[1] + 5, priorityOf(child));
+  }
+}
+
+// The priorities an order change shifts are recorded like any other change:
+// aborting the transaction puts them back with the model's list.
+TEST_F(ModelDraw, AnAbortedOrderChangePutsThePrioritiesBack)
+{
+  OdDgElementPtr a = add<OdDgLine2d>(10);
+  OdDgElementPtr b = add<OdDgLine2d>(0);
+  OdDgElementPtr c = add<OdDgLine2d>(50);
+  const std::vector<OdDgElementId> list = model->graphicElementIds();
+  db->startTransaction();
+  EXPECT_TRUE(model->changeDisplayOrder({b->elementId()}, {}, 3));
+  EXPECT_EQ(priorityOf(b), 50);
+  db->abortTransaction();
+  EXPECT_EQ(priorityOf(b->elementId().openObject()), 0);
+  EXPECT_EQ(priorityOf(a->elementId().openObject()), 10);
+  EXPECT_EQ(priorityOf(c->elementId().openObject()), 50);
+}
 
 TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
 {

@@ -7,71 +7,11 @@
 #include <limits>
 
 #include "database/DgDatabase.h"
-#include "models/DgDisplayArray.h"
+#include "models/DgDisplayOrder.h"
 #include "cells/DgSharedCellElements.h"
 
 namespace
 {
-constexpr int kTypeCell = 2;
-constexpr OdInt64 kLowest = -10000000;
-constexpr OdInt64 kHighest = 10000000;
-
-struct Range
-{
-  OdInt64 low = 0;
-  OdInt64 high = 0;
-  bool any = false;
-  void add(OdInt64 v)
-  {
-    low = any ? std::min(low, v) : v;
-    high = any ? std::max(high, v) : v;
-    any = true;
-  }
-};
-
-// The graphic elements whose priorities stand for `id`: the element
-// itself, or for a cell the elements below it (cells nest only as deep as
-// real drawings do; a cycle ends there).
-void collectLeaves(const OdDgElementId& id, std::vector<OdDgElementPtr>& leaves, int depth)
-{
-  if (id.isNull() || id.isErased())
-    return;
-  OdDgElementPtr e = id.openObject();
-  if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
-    return;
-  if (e->getElementType() == kTypeCell)
-  {
-    if (depth < 64)
-      for (const OdDgElementId& c : e->childIds())
-        collectLeaves(c, leaves, depth + 1);
-    return;
-  }
-  leaves.push_back(e);
-}
-
-Range rangeOf(const std::vector<OdDgElementPtr>& leaves, const OdDgLevelPriorityMap& levels)
-{
-  Range r;
-  for (const OdDgElementPtr& e : leaves)
-    r.add(odDgEffectivePriority(*e, levels));
-  return r;
-}
-
-void shift(const std::vector<OdDgElementPtr>& leaves, OdInt64 delta, const OdDgLevelPriorityMap& levels)
-{
-  for (const OdDgElementPtr& e : leaves)
-  {
-    const auto level = levels.find(e->getLevelEntryId());
-    const OdInt64 levelPart = 1000 * static_cast<OdInt64>(level == levels.end() ? 0 : level->second);
-    const OdInt64 value = static_cast<OdInt64>(odDgEffectivePriority(*e, levels)) + delta - levelPart;
-    // Priorities beyond the stored range would read back as 0.
-    const OdInt64 clamped = std::max(kLowest, std::min(kHighest, value));
-    OdDgDatabase* db = e->database();
-    OdDgElementPtr w = db ? db->openForWrite(e->elementId()) : e;
-    if (OdDgGraphicsElement* g = OdDgGraphicsElement::cast(w.get()).get())
-      g->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
-  }
-}
 // The child list as it stands, after the definition's own undo record, so
 // that undoing the change of order finds every child the definition had.
 void writeChildListUndo(const OdDgSharedCellDefinition& definition)
@@ -148,38 +88,32 @@ bool OdDgSharedCellDefinition::changeDisplayOrder(const std::vector<OdDgElementI
     return false;
 
   const OdDgLevelPriorityMap levels = odDgLevelPriorities(database());
-  std::vector<OdDgElementPtr> moved;
-  for (const OdDgElementId& id : listed)
-    collectLeaves(id, moved, 0);
-  const Range movedRange = rangeOf(moved, levels);
+  // What moves up is measured from its lowest shared cell element, what
+  // it is compared with from the highest; the other way round going down.
+  const bool up = mode == 3 || mode == 1;
+  std::vector<OdDgDisplayArrayItem> items;
+  OdDgPriorityRange movedRange;
+  collectOrderItems(listed, items, movedRange, {}, levels, !up);
   if (!movedRange.any)
     return false;
 
   // What the listed children are compared with: the other children, or
   // the given one.
-  std::vector<OdDgElementPtr> compared;
-  if (mode == 0 || mode == 3)
-  {
-    for (const OdDgElementId& id : children)
-      if (isLiveChild(id) && std::find(listed.begin(), listed.end(), id) == listed.end())
-        collectLeaves(id, compared, 0);
-  }
-  else
-    collectLeaves(child, compared, 0);
-  const Range other = rangeOf(compared, levels);
+  const OdDgPriorityRange other = mode == 0 || mode == 3 ? getPriorityRange(children, items, levels, up)
+                                                         : getIdsPriorityRange({child}, {}, levels, up);
 
   // One step past the others, so that equal priorities leave no tie for
   // the list order to decide.
   OdInt64 delta = 0;
   if (other.any)
   {
-    if (mode == 3 || mode == 1)
-      delta = std::max<OdInt64>(0, other.high + 1 - movedRange.low);
+    if (up)
+      delta = std::max<OdInt64>(0, static_cast<OdInt64>(other.high) + 1 - movedRange.low);
     else
-      delta = std::min<OdInt64>(0, other.low - 1 - movedRange.high);
+      delta = std::min<OdInt64>(0, static_cast<OdInt64>(other.low) - 1 - movedRange.high);
   }
   if (delta != 0)
-    shift(moved, delta, levels);
+    shiftOrderItems(items, delta, levels);
   m_displayArrayStale = true;
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   setModified(true);

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "database/DgDatabase.h"
-#include "models/DgDisplayArray.h"
+#include "models/DgDisplayOrder.h"
 #include "references/DgReferenceRecord.h"
 #include "cells/DgSharedCellElements.h"
 #include "cells/DgSharedCellWalk.h"
@@ -26,46 +26,19 @@ constexpr OdUInt32 kBackPlane = 1;
 constexpr OdUInt32 kDesignPlane = 2;
 constexpr OdUInt32 kFrontPlane = 3;
 
-struct Range
-{
-  OdInt32 low = 0;
-  OdInt32 high = 0;
-  bool any = false;
-  void add(OdInt32 v)
-  {
-    if (!any)
-    {
-      low = high = v;
-      any = true;
-      return;
-    }
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-};
-
 bool isExcluded(const OdDgElementId& id, const std::vector<OdDgDisplayArrayItem>& excluded)
 {
   return displayArrayContains(excluded, id);
 }
 
-// Which end of a shared cell's priorities stands for the reference: the
-// lowest when its elements move up, the highest when others are compared
-// with them from above.
-enum class SharedCellEnd
-{
-  kLowest,
-  kHighest
-};
-
-void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items, Range& range,
-                       const std::vector<OdDgDisplayArrayItem>& excluded, const OdDgLevelPriorityMap& levels,
-                       bool child, SharedCellEnd end, int depth = 0);
+void collectListOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items,
+                           OdDgPriorityRange& range, const std::vector<OdDgDisplayArrayItem>& excluded,
+                           const OdDgLevelPriorityMap& levels, bool child, bool takeHighest, int depth);
 
 // The lowest or highest effective priority over the elements of the
 // reference's definition; 0 when it has none or cannot be found.
 OdInt32 getSharedCellPriority(const OdDgSharedCellReference& reference, const OdDgLevelPriorityMap& levels,
-                              SharedCellEnd end, int depth)
+                              bool takeHighest, int depth)
 {
   OdDgSharedCellDefinitionPtr definition = reference.findDefinition();
   if (definition.isNull() || depth >= 64)
@@ -84,15 +57,15 @@ OdInt32 getSharedCellPriority(const OdDgSharedCellReference& reference, const Od
       children.push_back(c);
     }
   std::vector<OdDgDisplayArrayItem> ignored;
-  Range range;
-  collectOrderItems(children, ignored, range, {}, levels, false, end, depth + 1);
-  return !range.any ? 0 : end == SharedCellEnd::kHighest ? range.high : range.low;
+  OdDgPriorityRange range;
+  collectListOrderItems(children, ignored, range, {}, levels, false, takeHighest, depth + 1);
+  return !range.any ? 0 : takeHighest ? range.high : range.low;
 }
 
 // The id's item: its effective priority; 0 for what is not a graphic
 // element (or does not open).
 OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPriorityMap& levels, bool child,
-                                   SharedCellEnd end, int depth)
+                                   bool takeHighest, int depth)
 {
   OdDgDisplayArrayItem item;
   item.elementId = id;
@@ -105,7 +78,7 @@ OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPrior
   if (e->getElementType() == kTypeReferenceAttachment)
     item.displayValue = fields.read(*e) ? fields.displayPriority : 0;
   else if (const OdDgSharedCellReference* shared = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
-    item.displayValue = getSharedCellPriority(*shared, levels, end, depth);
+    item.displayValue = getSharedCellPriority(*shared, levels, takeHighest, depth);
   else if (e->isKindOf(OdDgGraphicsElement::desc()))
     item.displayValue = odDgEffectivePriority(*e, levels);
   return item;
@@ -113,9 +86,9 @@ OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPrior
 
 // Items for the ids (a cell's children first, then the cell); the range
 // over every item that is not a cell.
-void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items, Range& range,
-                       const std::vector<OdDgDisplayArrayItem>& excluded, const OdDgLevelPriorityMap& levels,
-                       bool child, SharedCellEnd end, int depth)
+void collectListOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items,
+                           OdDgPriorityRange& range, const std::vector<OdDgDisplayArrayItem>& excluded,
+                           const OdDgLevelPriorityMap& levels, bool child, bool takeHighest, int depth)
 {
   for (const OdDgElementId& id : ids)
   {
@@ -130,30 +103,159 @@ void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDi
       for (const OdDgElementId& c : e->childIds())
         if (!c.isErased())
           children.push_back(c);
-      collectOrderItems(children, items, range, excluded, levels, true, end, depth + 1);
+      collectListOrderItems(children, items, range, excluded, levels, true, takeHighest, depth + 1);
     }
-    OdDgDisplayArrayItem item = makeOrderItem(id, levels, child, end, depth);
+    OdDgDisplayArrayItem item = makeOrderItem(id, levels, child, takeHighest, depth);
     if (!cell)
       range.add(item.displayValue);
     items.push_back(item);
   }
 }
 
-Range getPriorityRange(const std::vector<OdDgElementId>& ids, const std::vector<OdDgDisplayArrayItem>& excluded,
-                       const OdDgLevelPriorityMap& levels, SharedCellEnd end)
+std::vector<OdDgElementId> movedIds(const std::vector<OdDgDisplayArrayItem>& items)
+{
+  std::vector<OdDgElementId> ids;
+  for (const OdDgDisplayArrayItem& item : items)
+    if (!item.displayFlag)
+      ids.push_back(item.elementId);
+  return ids;
+}
+
+void removeFirst(std::vector<OdDgElementId>& list, const OdDgElementId& id)
+{
+  const auto it = std::find(list.begin(), list.end(), id);
+  if (it != list.end())
+    list.erase(it);
+}
+
+// The rest of the list in order, the moved ids right after the last
+// reference (`after`) or right before the first; at the end or the start
+// when no reference is in the list.
+void moveBesideReferences(std::vector<OdDgElementId>& list, const std::vector<OdDgDisplayArrayItem>& items,
+                          const std::vector<OdDgElementId>& referenceIds, bool after)
+{
+  const std::vector<OdDgElementId> moved = movedIds(items);
+  std::size_t first = 0, last = 0;
+  const bool found = findIdRange(list, referenceIds, first, last);
+  const OdDgElementId anchor = found ? list[after ? last : first] : OdDgElementId();
+  std::vector<OdDgElementId> rebuilt;
+  bool placed = false;
+  for (const OdDgElementId& id : list)
+  {
+    if (std::find(moved.begin(), moved.end(), id) != moved.end())
+      continue;
+    if (!after && id == anchor && !placed)
+    {
+      rebuilt.insert(rebuilt.end(), moved.begin(), moved.end());
+      placed = true;
+    }
+    rebuilt.push_back(id);
+    if (after && id == anchor && !placed)
+    {
+      rebuilt.insert(rebuilt.end(), moved.begin(), moved.end());
+      placed = true;
+    }
+  }
+  if (!placed)
+    rebuilt.insert(after ? rebuilt.end() : rebuilt.begin(), moved.begin(), moved.end());
+  list.swap(rebuilt);
+}
+
+// The reordering of the kind (3 to the front, 0 to the back, 1 in front
+// of the reference ids, 2 behind them) of the model's graphic list.
+bool reorder(OdDgModel& model, const std::vector<OdDgElementId>& givenIds,
+             const std::vector<OdDgElementId>& referenceIds, int kind)
+{
+  std::vector<OdDgElementId>& list = model.graphicElementIds();
+  std::vector<OdDgElementId> ids = givenIds;
+  orderIdsByList(list, ids);
+  if (ids.empty() || ((kind == 1 || kind == 2) && referenceIds.empty()))
+    return false;
+
+  const OdDgLevelPriorityMap levels = odDgLevelPriorities(model.database());
+  if (kind == 1 || kind == 2)
+    prepareRasterFramesForOrder(ids, referenceIds, list, levels);
+  // What moves up is measured from its lowest shared cell element, what
+  // it is compared with from the highest; the other way round going down.
+  const bool up = kind == 3 || kind == 1;
+  std::vector<OdDgDisplayArrayItem> items;
+  OdDgPriorityRange moved;
+  collectOrderItems(ids, items, moved, {}, levels, !up);
+
+  switch (kind)
+  {
+  case 3:
+  {
+    const OdDgPriorityRange other = getPriorityRange(list, items, levels, true);
+    moveToEndAndShift(list, items, static_cast<OdInt64>(other.high) - moved.low, levels);
+    normalizeListRasterFrames(list, other, true, false);
+    break;
+  }
+  case 0:
+  {
+    const OdDgPriorityRange other = getPriorityRange(list, items, levels, false);
+    moveToStartAndShift(list, items, static_cast<OdInt64>(other.low) - moved.high, levels);
+    normalizeListRasterFrames(list, other, false, true);
+    break;
+  }
+  case 1:
+  {
+    const OdDgPriorityRange reference = getIdsPriorityRange(referenceIds, items, levels, true);
+    moveAfterAndShift(list, items, referenceIds, static_cast<OdInt64>(reference.high) - moved.low, levels);
+    break;
+  }
+  default:
+  {
+    const OdDgPriorityRange reference = getIdsPriorityRange(referenceIds, items, levels, false);
+    moveBeforeAndShift(list, items, referenceIds, static_cast<OdInt64>(reference.low) - moved.high, levels);
+    break;
+  }
+  }
+  model.setDisplayArrayDirty();
+  return true;
+}
+} // namespace
+
+void OdDgPriorityRange::add(OdInt32 value)
+{
+  if (!any)
+  {
+    low = high = value;
+    any = true;
+    return;
+  }
+  low = std::min(low, value);
+  high = std::max(high, value);
+}
+
+void collectOrderItems(const std::vector<OdDgElementId>& ids, std::vector<OdDgDisplayArrayItem>& items,
+                       OdDgPriorityRange& range, const std::vector<OdDgDisplayArrayItem>& excluded,
+                       const OdDgLevelPriorityMap& levels, bool takeHighest)
+{
+  collectListOrderItems(ids, items, range, excluded, levels, false, takeHighest, 0);
+}
+
+OdDgPriorityRange getIdsPriorityRange(const std::vector<OdDgElementId>& ids,
+                                      const std::vector<OdDgDisplayArrayItem>& excluded,
+                                      const OdDgLevelPriorityMap& levels, bool takeHighest)
 {
   std::vector<OdDgDisplayArrayItem> ignored;
-  Range range;
+  OdDgPriorityRange range;
   std::vector<OdDgElementId> live;
   for (const OdDgElementId& id : ids)
     if (!id.isNull() && !id.isErased())
       live.push_back(id);
-  collectOrderItems(live, ignored, range, excluded, levels, false, end);
+  collectOrderItems(live, ignored, range, excluded, levels, takeHighest);
   return range;
 }
 
-// Priorities order elements only on the design plane: a raster frame that
-// takes part in an order change brings its attachment there.
+OdDgPriorityRange getPriorityRange(const std::vector<OdDgElementId>& list,
+                                   const std::vector<OdDgDisplayArrayItem>& excluded,
+                                   const OdDgLevelPriorityMap& levels, bool takeHighest)
+{
+  return getIdsPriorityRange(list, excluded, levels, takeHighest);
+}
+
 void moveRasterToDesignPlane(const OdDgElement& element)
 {
   const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(&element);
@@ -167,9 +269,8 @@ void moveRasterToDesignPlane(const OdDgElement& element)
     raster->setDisplayPlane(kDesignPlane);
 }
 
-// Frames of back-plane rasters come to the design plane beneath the range,
-// frames of front-plane ones above it, unless told to stay.
-void normalizeRasterFrames(const std::vector<OdDgElementId>& ids, const Range& range, bool keepBack, bool keepFront)
+void normalizeRasterFrames(const std::vector<OdDgElementId>& ids, const OdDgPriorityRange& range, bool keepBack,
+                           bool keepFront)
 {
   for (const OdDgElementId& id : ids)
   {
@@ -190,17 +291,23 @@ void normalizeRasterFrames(const std::vector<OdDgElementId>& ids, const Range& r
   }
 }
 
-void prepareRasterFramesForOrder(const std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds,
+void normalizeListRasterFrames(const std::vector<OdDgElementId>& list, const OdDgPriorityRange& range,
+                               bool keepBack, bool keepFront)
+{
+  normalizeRasterFrames(list, range, keepBack, keepFront);
+}
+
+void prepareRasterFramesForOrder(const std::vector<OdDgElementId>& ids,
+                                 const std::vector<OdDgElementId>& referenceIds,
                                  const std::vector<OdDgElementId>& list, const OdDgLevelPriorityMap& levels)
 {
   if (!containsRasterFrame(ids) && !containsRasterFrame(referenceIds))
     return;
-  const Range whole = getPriorityRange(list, {}, levels, SharedCellEnd::kHighest);
+  const OdDgPriorityRange whole = getPriorityRange(list, {}, levels, true);
   normalizeRasterFrames(ids, whole, false, false);
   normalizeRasterFrames(referenceIds, whole, false, false);
 }
 
-// Keeps the ids that are in the list, once each, in list order.
 void orderIdsByList(const std::vector<OdDgElementId>& list, std::vector<OdDgElementId>& ids)
 {
   std::vector<OdDgElementId> ordered;
@@ -211,8 +318,8 @@ void orderIdsByList(const std::vector<OdDgElementId>& list, std::vector<OdDgElem
   ids.swap(ordered);
 }
 
-// Every item's element priority shifted by delta; cell headers keep theirs.
-void shiftPriorities(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 delta, const OdDgLevelPriorityMap& levels)
+void shiftOrderItems(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 delta,
+                     const OdDgLevelPriorityMap& levels)
 {
   for (const OdDgDisplayArrayItem& item : items)
   {
@@ -227,111 +334,53 @@ void shiftPriorities(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 del
         static_cast<OdInt64>(item.displayValue) + delta - 1000 * static_cast<OdInt64>(level == levels.end() ? 0 : level->second);
     // Priorities beyond the stored range would read back as 0.
     const OdInt64 clamped = std::max<OdInt64>(-10000000, std::min<OdInt64>(10000000, value));
-    OdDgGraphicsElement::cast(e.get())->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
+    // Recorded for undo, where the element is in a database.
+    OdDgDatabase* db = e->database();
+    OdDgElementPtr w = db ? db->openForWrite(item.elementId) : e;
+    if (OdDgGraphicsElement* g = OdDgGraphicsElement::cast(w.get()).get())
+      g->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
   }
 }
 
-std::vector<OdDgElementId> movedIds(const std::vector<OdDgDisplayArrayItem>& items)
+void moveToEndAndShift(std::vector<OdDgElementId>& list, const std::vector<OdDgDisplayArrayItem>& items,
+                       OdInt64 delta, const OdDgLevelPriorityMap& levels)
 {
-  std::vector<OdDgElementId> ids;
-  for (const OdDgDisplayArrayItem& item : items)
-    if (!item.displayFlag)
-      ids.push_back(item.elementId);
-  return ids;
-}
-
-void removeFirst(std::vector<OdDgElementId>& list, const OdDgElementId& id)
-{
-  const auto it = std::find(list.begin(), list.end(), id);
-  if (it != list.end())
-    list.erase(it);
-}
-// The reordering of the kind (3 to the front, 0 to the back, 1 in front
-// of the reference ids, 2 behind them) of the model's graphic list.
-bool reorder(OdDgModel& model, const std::vector<OdDgElementId>& givenIds,
-             const std::vector<OdDgElementId>& referenceIds, int kind)
-{
-  std::vector<OdDgElementId>& list = model.graphicElementIds();
-  std::vector<OdDgElementId> ids = givenIds;
-  orderIdsByList(list, ids);
-  if (ids.empty() || ((kind == 1 || kind == 2) && referenceIds.empty()))
-    return false;
-
-  const OdDgLevelPriorityMap levels = odDgLevelPriorities(model.database());
-  const bool up = kind == 3 || kind == 1;
-  // What moves up is measured from its lowest shared cell element, what
-  // it is compared with from the highest; the other way round going down.
-  const SharedCellEnd movedEnd = up ? SharedCellEnd::kLowest : SharedCellEnd::kHighest;
-  const SharedCellEnd otherEnd = up ? SharedCellEnd::kHighest : SharedCellEnd::kLowest;
-  if (kind == 1 || kind == 2)
-    prepareRasterFramesForOrder(ids, referenceIds, list, levels);
-  std::vector<OdDgDisplayArrayItem> items;
-  Range moved;
-  collectOrderItems(ids, items, moved, {}, levels, false, movedEnd);
-  const std::vector<OdDgElementId> movedList = movedIds(items);
-
-  if (kind == 3 || kind == 0)
+  for (const OdDgElementId& id : movedIds(items))
   {
-    const Range other = getPriorityRange(list, items, levels, otherEnd);
-    if (kind == 3)
-    {
-      for (const OdDgElementId& id : movedList)
-      {
-        removeFirst(list, id);
-        list.push_back(id);
-      }
-      shiftPriorities(items, static_cast<OdInt64>(other.high) - moved.low, levels);
-      normalizeRasterFrames(list, other, true, false);
-    }
-    else
-    {
-      for (auto it = movedList.rbegin(); it != movedList.rend(); ++it)
-      {
-        removeFirst(list, *it);
-        list.insert(list.begin(), *it);
-      }
-      shiftPriorities(items, static_cast<OdInt64>(other.low) - moved.high, levels);
-      normalizeRasterFrames(list, other, false, true);
-    }
+    removeFirst(list, id);
+    list.push_back(id);
   }
-  else
-  {
-    const Range reference = getPriorityRange(referenceIds, items, levels, otherEnd);
-    std::size_t first = 0, last = 0;
-    const bool found = findIdRange(list, referenceIds, first, last);
-    // The rest of the list in order, the moved ids after the last (or
-    // before the first) reference.
-    const OdDgElementId anchor = found ? list[kind == 1 ? last : first] : OdDgElementId();
-    std::vector<OdDgElementId> rebuilt;
-    bool placed = false;
-    for (const OdDgElementId& id : list)
-    {
-      if (std::find(movedList.begin(), movedList.end(), id) != movedList.end())
-        continue;
-      if (kind == 2 && id == anchor && !placed)
-      {
-        rebuilt.insert(rebuilt.end(), movedList.begin(), movedList.end());
-        placed = true;
-      }
-      rebuilt.push_back(id);
-      if (kind == 1 && id == anchor && !placed)
-      {
-        rebuilt.insert(rebuilt.end(), movedList.begin(), movedList.end());
-        placed = true;
-      }
-    }
-    if (!placed)
-      rebuilt.insert(kind == 1 ? rebuilt.end() : rebuilt.begin(), movedList.begin(), movedList.end());
-    list.swap(rebuilt);
-    shiftPriorities(items,
-                    kind == 1 ? static_cast<OdInt64>(reference.high) - moved.low
-                              : static_cast<OdInt64>(reference.low) - moved.high,
-                    levels);
-  }
-  model.setDisplayArrayDirty();
-  return true;
+  shiftOrderItems(items, delta, levels);
 }
-} // namespace
+
+void moveToStartAndShift(std::vector<OdDgElementId>& list, const std::vector<OdDgDisplayArrayItem>& items,
+                         OdInt64 delta, const OdDgLevelPriorityMap& levels)
+{
+  // Backwards, so that the moved ids keep their order at the start.
+  const std::vector<OdDgElementId> moved = movedIds(items);
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+  {
+    removeFirst(list, *it);
+    list.insert(list.begin(), *it);
+  }
+  shiftOrderItems(items, delta, levels);
+}
+
+void moveAfterAndShift(std::vector<OdDgElementId>& list, const std::vector<OdDgDisplayArrayItem>& items,
+                       const std::vector<OdDgElementId>& referenceIds, OdInt64 delta,
+                       const OdDgLevelPriorityMap& levels)
+{
+  moveBesideReferences(list, items, referenceIds, true);
+  shiftOrderItems(items, delta, levels);
+}
+
+void moveBeforeAndShift(std::vector<OdDgElementId>& list, const std::vector<OdDgDisplayArrayItem>& items,
+                        const std::vector<OdDgElementId>& referenceIds, OdInt64 delta,
+                        const OdDgLevelPriorityMap& levels)
+{
+  moveBesideReferences(list, items, referenceIds, false);
+  shiftOrderItems(items, delta, levels);
+}
 
 bool OdDgModel::changeDisplayOrder(const std::vector<OdDgElementId>& ids,
                                    const std::vector<OdDgElementId>& referenceIds, int kind)
