@@ -65,9 +65,9 @@ void putEntry(Bytes& out, const std::string& name, OdUInt8 flag = 1)
 OdSmartPtr<TypeFilter> readFilter(const Bytes& payload)
 {
   OdSmartPtr<TypeFilter> zipper = TypeFilter::createObject();
-  zipper->setUnzippedData(payload);
-  OdDgXAttributePtr x = odDgCreateXAttribute(TypeFilter::kHandlerId, 0, zipper->getData().data(),
-                                             zipper->getData().size());
+  zipper->setData(payload);
+  OdDgXAttributePtr x = odDgCreateXAttribute(TypeFilter::kHandlerId, 0, zipper->OdDgXAttribute::getData().data(),
+                                             zipper->OdDgXAttribute::getData().size());
   OdSmartPtr<TypeFilter> t = TypeFilter::cast(x.get());
   EXPECT_FALSE(t.isNull());
   return t;
@@ -77,7 +77,7 @@ OdSmartPtr<TypeFilter> readFilter(const Bytes& payload)
 TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheirHandlerNamesOnceEachInOrder)
 {
   OdSmartPtr<TypeFilter> f = TypeFilter::createObject();
-  EXPECT_EQ(f->getUnzippedData(), header(0x0808, 0));
+  EXPECT_EQ(f->getData(), header(0x0808, 0));
   EXPECT_EQ(f->getFilterWord(), 0x0808);
 
   const std::string line = "struct Demo::LineHandler";
@@ -90,9 +90,9 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheirHandlerNamesOnceEachInOrd
   Bytes expected = header(0x0808, 0);
   putEntry(expected, line);
   putEntry(expected, dimension);
-  EXPECT_EQ(f->getUnzippedData(), expected);
+  EXPECT_EQ(f->getData(), expected);
 
-  OdSmartPtr<TypeFilter> back = readFilter(f->getUnzippedData());
+  OdSmartPtr<TypeFilter> back = readFilter(f->getData());
   ASSERT_EQ(back->getHandlerNameCount(), 2u);
   EXPECT_EQ(back->getHandlerName(0), line);
   EXPECT_EQ(back->getHandlerName(1), dimension);
@@ -110,7 +110,7 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersStoreTheirHandlerNamesOnceEachInOrd
   EXPECT_EQ(back->getHandlerName(0), "struct Demo::ArcHandler");
   Bytes edited = header(0x0808, 0);
   putEntry(edited, "struct Demo::ArcHandler");
-  EXPECT_EQ(back->getUnzippedData(), edited);
+  EXPECT_EQ(back->getData(), edited);
 
   // A name too long for the entry's 16-bit size is refused.
   f->addHandlerName(std::string(0xFFFF, 'x'));
@@ -133,12 +133,12 @@ TEST_F(DgDisplayStyleXAttributes, TypeFilterReadingKeepsTwoModeBitsAndSkipsRepea
   EXPECT_EQ(f->getHandlerName(0), a);
   EXPECT_EQ(f->getHandlerName(1), b);
   // Read and not changed: the payload goes back as it came.
-  EXPECT_EQ(f->getUnzippedData(), payload);
+  EXPECT_EQ(f->getData(), payload);
   // The mode setter keeps the whole value, and the names stay.
   f->setFilterMode(6);
   EXPECT_EQ(f->getFilterMode(), 6);
-  EXPECT_EQ(f->getUnzippedData()[4], 6);
-  EXPECT_EQ(readFilter(f->getUnzippedData())->getHandlerName(1), b);
+  EXPECT_EQ(f->getData()[4], 6);
+  EXPECT_EQ(readFilter(f->getData())->getHandlerName(1), b);
 
   // Entries whose size cannot hold their head or runs past the end stop
   // the reading; what came before stays.
@@ -170,7 +170,7 @@ TEST_F(DgDisplayStyleXAttributes, LegendModeFlagAndFlagC19AreViewsOfTheirBits)
   OdSmartPtr<OdDgDisplayStyleLegendXAttribute> l = OdDgDisplayStyleLegendXAttribute::cast(o.get());
   ASSERT_FALSE(l.isNull());
   auto word = [&](std::size_t at) {
-    const Bytes& p = l->getUnzippedData();
+    const Bytes& p = l->getData();
     OdUInt32 w = 0;
     for (int i = 0; i < 4; ++i)
       w |= OdUInt32(p[at + i]) << (8 * i);
@@ -214,11 +214,11 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersOfTheDrawingsWriteBackFromTheirFiel
         OdSmartPtr<TypeFilter> f = TypeFilter::cast(made.get());
         if (f.isNull())
           continue;
-        const Bytes stored = f->getUnzippedData();
+        const Bytes stored = f->getData();
         // Rebuilt from the fields, the payload is the stored one.
         f->setFilterWord(static_cast<OdUInt16>(f->getFilterWord() ^ 1));
         f->setFilterWord(static_cast<OdUInt16>(f->getFilterWord() ^ 1));
-        EXPECT_EQ(f->getUnzippedData(), stored);
+        EXPECT_EQ(f->getData(), stored);
         ++seen;
       }
     });
@@ -243,9 +243,9 @@ Bytes writtenBytes(const OdDgXAttribute& x)
 OdSmartPtr<Legend> readLegend(const Bytes& payload)
 {
   OdSmartPtr<Legend> zipper = Legend::createObject();
-  zipper->setUnzippedData(payload);
+  zipper->setData(payload);
   OdDgXAttributePtr x =
-    odDgCreateXAttribute(0x58EA1001, 0, zipper->getData().data(), zipper->getData().size());
+    odDgCreateXAttribute(0x58EA1001, 0, zipper->OdDgXAttribute::getData().data(), zipper->OdDgXAttribute::getData().size());
   OdSmartPtr<Legend> l = Legend::cast(x.get());
   EXPECT_FALSE(l.isNull());
   return l;
@@ -258,7 +258,7 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersTellWhetherTheirValuesChangedSinceT
   EXPECT_TRUE(fresh->getDataChanged());
   const Bytes written = writtenBytes(*fresh);
   EXPECT_FALSE(fresh->getDataChanged());
-  EXPECT_EQ(written, fresh->getData());
+  EXPECT_EQ(written, fresh->OdDgXAttribute::getData());
 
   // A payload that names one kind twice: read, the repeat is dropped from
   // the values but the bytes stay as read.
@@ -267,29 +267,29 @@ TEST_F(DgDisplayStyleXAttributes, TypeFiltersTellWhetherTheirValuesChangedSinceT
   putEntry(payload, "LineHandler");
   OdSmartPtr<TypeFilter> read = readFilter(payload);
   EXPECT_FALSE(read->getDataChanged());
-  EXPECT_EQ(read->getUnzippedData(), payload);
+  EXPECT_EQ(read->getData(), payload);
 
   // List operations that change nothing leave the flag clear.
   read->addHandlerName("LineHandler");
   read->removeHandlerName(5);
   read->setHandlerName(7, "ArcHandler");
   EXPECT_FALSE(read->getDataChanged());
-  EXPECT_EQ(read->getUnzippedData(), payload);
+  EXPECT_EQ(read->getData(), payload);
 
   // Asking for a rebuild stores the values: one entry.
   read->setDataChanged(true);
   EXPECT_TRUE(read->getDataChanged());
   Bytes once = header(0x0808, 1);
   putEntry(once, "LineHandler");
-  EXPECT_EQ(read->getUnzippedData(), once);
-  EXPECT_EQ(writtenBytes(*read), read->getData());
+  EXPECT_EQ(read->getData(), once);
+  EXPECT_EQ(writtenBytes(*read), read->OdDgXAttribute::getData());
   EXPECT_FALSE(read->getDataChanged());
 
   read->setFilterWord(0x0101);
   EXPECT_TRUE(read->getDataChanged());
   read->setDataChanged(false);
   EXPECT_FALSE(read->getDataChanged());
-  EXPECT_EQ(readFilter(read->getUnzippedData())->getFilterWord(), 0x0101);
+  EXPECT_EQ(readFilter(read->getData())->getFilterWord(), 0x0101);
 }
 
 TEST_F(DgDisplayStyleXAttributes, LegendsTellWhetherTheirValuesChangedSinceTheirBytes)
@@ -312,7 +312,7 @@ TEST_F(DgDisplayStyleXAttributes, LegendsTellWhetherTheirValuesChangedSinceTheir
   read->setFlagC15(false);
   read->setFlagC16(false);
   EXPECT_FALSE(read->getDataChanged());
-  EXPECT_EQ(read->getUnzippedData(), payload);
+  EXPECT_EQ(read->getData(), payload);
   // Any other setter counts, even with the value held.
   read->setDouble1(0.0);
   EXPECT_TRUE(read->getDataChanged());
@@ -331,7 +331,7 @@ TEST_F(DgDisplayStyleXAttributes, LegendsTellWhetherTheirValuesChangedSinceTheir
   put32(rebuilt, 0x0008000C);
   put32(rebuilt, 0);
   put32(rebuilt, 0);
-  EXPECT_EQ(again->getUnzippedData(), rebuilt);
+  EXPECT_EQ(again->getData(), rebuilt);
   EXPECT_TRUE(again->getDataChanged());
 }
 

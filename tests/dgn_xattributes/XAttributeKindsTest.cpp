@@ -84,7 +84,7 @@ constexpr OdUInt32 kLegend = 0x58EA1001;
 OdSmartPtr<OdDgZippedXAttribute> zipped(const Bytes& data)
 {
   OdSmartPtr<OdDgZippedXAttribute> z = OdRxObjectImpl<OdDgZippedXAttribute>::createObject();
-  z->setData(data);
+  z->OdDgXAttribute::setData(data);
   return z;
 }
 } // namespace
@@ -126,29 +126,69 @@ TEST_F(DgXAttributeKinds, ProcessedXmlKindsReadTheirTextIntoATreeAndWriteEditedT
   EXPECT_EQ(back->itemList().size(), 2u);
 }
 
+// A list set through setItemList is what the object writes until it has
+// been written: a text stored meanwhile does not take its place; once
+// written, or read anew, a stored text is written again.
+TEST_F(DgXAttributeKinds, AListSetForWritingWinsOverATextStoredBeforeTheWrite)
+{
+  const Bytes plain = utf16z(L"<PrintStyle Name=\"A\"/>");
+  OdSmartPtr<OdDgProcessedXmlXAttribute> x =
+    made<OdDgProcessedXmlXAttribute>(kPrintStyle, framed(plain, static_cast<OdUInt32>(plain.size())));
+  ASSERT_FALSE(x.isNull());
+  auto written = [](const OdDgXAttribute& a) {
+    OdBinaryData out;
+    a.writeData(out);
+    return odDgReadXmlXAttributeText(Bytes(out.begin(), out.end()));
+  };
+  const OdString other(L"<PrintStyle Name=\"Other\"/>");
+
+  // Read and not edited: a stored text is written.
+  EXPECT_TRUE(x->setXmlString(other));
+  EXPECT_EQ(written(*x), other);
+
+  OdDgProcessedXmlItemList list = x->itemList();
+  list.setItem(OdDgProcessedXmlItem::constructText(L"Name", L"B"));
+  x->setItemList(list);
+  const OdString printed = x->getXmlString();
+  EXPECT_NE(printed, other);
+  EXPECT_TRUE(x->setXmlString(other));
+  EXPECT_EQ(written(*x), printed);
+  EXPECT_EQ(x->itemList().at(0).getText(), OdString(L"B"));
+
+  // Written once, the object takes a text again.
+  EXPECT_TRUE(x->setXmlString(other));
+  EXPECT_EQ(written(*x), other);
+
+  // New data end the wait of a list set before them.
+  x->setItemList(list);
+  x->OdDgXAttribute::setData(framed(plain, static_cast<OdUInt32>(plain.size())));
+  EXPECT_TRUE(x->setXmlString(other));
+  EXPECT_EQ(written(*x), other);
+}
+
 TEST_F(DgXAttributeKinds, ZippedKindsInflateTheirBytesAndWriteTheCompressedForm)
 {
   OdSmartPtr<OdDgZippedXAttribute> x = zipped(Bytes());
   ASSERT_FALSE(x.isNull());
   // No bytes: the header alone.
-  x->setUnzippedData(Bytes());
-  EXPECT_EQ(x->getData(), Bytes({3, 0, 0, 0, 0, 0, 0, 0}));
-  OdSmartPtr<OdDgZippedXAttribute> empty = zipped(x->getData());
-  EXPECT_TRUE(empty->getUnzippedData().empty());
+  x->setData(Bytes());
+  EXPECT_EQ(x->OdDgXAttribute::getData(), Bytes({3, 0, 0, 0, 0, 0, 0, 0}));
+  OdSmartPtr<OdDgZippedXAttribute> empty = zipped(x->OdDgXAttribute::getData());
+  EXPECT_TRUE(empty->getData().empty());
 
   const Bytes payload = {1, 2, 3, 4, 5, 0, 0, 0, 9};
-  x->setUnzippedData(payload);
-  EXPECT_EQ(x->getData()[0], 3);
-  OdSmartPtr<OdDgZippedXAttribute> back = zipped(x->getData());
-  EXPECT_EQ(back->getUnzippedData(), payload);
-  EXPECT_EQ(back->getData(), x->getData());
+  x->setData(payload);
+  EXPECT_EQ(x->OdDgXAttribute::getData()[0], 3);
+  OdSmartPtr<OdDgZippedXAttribute> back = zipped(x->OdDgXAttribute::getData());
+  EXPECT_EQ(back->getData(), payload);
+  EXPECT_EQ(back->OdDgXAttribute::getData(), x->OdDgXAttribute::getData());
 
   // The plain form: format 2 and a count equal to what follows.
   Bytes plain;
   putU32(plain, 2);
   putU32(plain, 3);
   plain.insert(plain.end(), {7, 8, 9});
-  EXPECT_EQ(zipped(plain)->getUnzippedData(), Bytes({7, 8, 9}));
+  EXPECT_EQ(zipped(plain)->getData(), Bytes({7, 8, 9}));
 }
 
 TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
@@ -162,8 +202,8 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
     ASSERT_LT(bomb.size(), 1u << 20);
     OdSmartPtr<OdDgZippedXAttribute> z = zipped(bomb);
     ASSERT_FALSE(z.isNull());
-    EXPECT_TRUE(z->getUnzippedData().empty());
-    EXPECT_EQ(z->getData(), bomb);
+    EXPECT_TRUE(z->getData().empty());
+    EXPECT_EQ(z->OdDgXAttribute::getData(), bomb);
     OdSmartPtr<OdDgXmlXAttribute> x = made<OdDgXmlXAttribute>(kPrintStyle, bomb);
     ASSERT_FALSE(x.isNull());
     EXPECT_TRUE(x->getXmlString().isEmpty());
@@ -175,8 +215,8 @@ TEST_F(DgXAttributeKinds, ZipBombsAndDamagedStreamsLeaveNoDataAndKeepTheirBytes)
   for (const Bytes& data : {damaged, shortHeader})
   {
     OdSmartPtr<OdDgZippedXAttribute> z = zipped(data);
-    EXPECT_TRUE(z->getUnzippedData().empty());
-    EXPECT_EQ(z->getData(), data);
+    EXPECT_TRUE(z->getData().empty());
+    EXPECT_EQ(z->OdDgXAttribute::getData(), data);
   }
 }
 
@@ -570,14 +610,14 @@ TEST_F(DgXAttributeFiles, ZippedXAttributesOfTheDrawingsInflateAndCompressBackTo
       if (z.isNull())
         return;
       ++zipped;
-      const Bytes plain = z->getUnzippedData();
+      const Bytes plain = z->getData();
       EXPECT_FALSE(plain.empty()) << std::hex << e.handlerId;
       // The stated plain size is the inflated one.
       if (e.data.size() >= 8 && e.data[0] == 3)
         EXPECT_EQ(wordAt(e.data, 4), plain.size());
-      z->setUnzippedData(plain);
-      OdDgXAttributePtr back = odDgCreateXAttribute(e.handlerId, e.xAttributeId, z->getData().data(), z->getData().size());
-      EXPECT_EQ(OdDgZippedXAttribute::cast(back.get())->getUnzippedData(), plain);
+      z->setData(plain);
+      OdDgXAttributePtr back = odDgCreateXAttribute(e.handlerId, e.xAttributeId, z->OdDgXAttribute::getData().data(), z->OdDgXAttribute::getData().size());
+      EXPECT_EQ(OdDgZippedXAttribute::cast(back.get())->getData(), plain);
     });
   }
   EXPECT_GT(zipped, 0);
@@ -826,21 +866,21 @@ TEST_F(DgXAttributeKinds, AzimuthAndAltitudeTravelZipped)
 {
   OdRxObjectPtr o = OdDgDisplayStyleAzimuthAltitudeXAttribute::desc()->create();
   OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> a = OdDgDisplayStyleAzimuthAltitudeXAttribute::cast(o.get());
-  ASSERT_EQ(a->getUnzippedData().size(), 16u);
-  EXPECT_EQ(doubleAt(a->getUnzippedData(), 0), 315.0);
-  EXPECT_EQ(doubleAt(a->getUnzippedData(), 8), 45.0);
-  EXPECT_EQ(a->getData()[0], 3);
+  ASSERT_EQ(a->getData().size(), 16u);
+  EXPECT_EQ(doubleAt(a->getData(), 0), 315.0);
+  EXPECT_EQ(doubleAt(a->getData(), 8), 45.0);
+  EXPECT_EQ(a->OdDgXAttribute::getData()[0], 3);
   a->setAzimuth(90.0);
   a->setAltitude(30.0);
   OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> back =
-      made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, a->getData());
+      made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, a->OdDgXAttribute::getData());
   EXPECT_EQ(back->getAzimuth(), 90.0);
   EXPECT_EQ(back->getAltitude(), 30.0);
   // A payload too short for both keeps the values of a new one.
   OdSmartPtr<OdDgDisplayStyleAzimuthAltitudeXAttribute> cut =
       made<OdDgDisplayStyleAzimuthAltitudeXAttribute>(0x58EA1003, framed(Bytes(8, 0x40), 8));
   EXPECT_EQ(cut->getAzimuth(), 315.0);
-  EXPECT_EQ(cut->getUnzippedData().size(), 8u);
+  EXPECT_EQ(cut->getData().size(), 8u);
 }
 
 TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
@@ -848,9 +888,9 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   OdRxObjectPtr o = OdDgDisplayStyleLegendXAttribute::desc()->create();
   OdSmartPtr<OdDgDisplayStyleLegendXAttribute> l = OdDgDisplayStyleLegendXAttribute::cast(o.get());
   // Header and the three records that are always written.
-  ASSERT_EQ(l->getUnzippedData().size(), 40u + 8 + 8 + 12);
-  EXPECT_EQ(wordAt(l->getUnzippedData(), 40), 0x00060008u);
-  EXPECT_EQ(wordAt(l->getUnzippedData(), 44), 0x3F3F3Fu);
+  ASSERT_EQ(l->getData().size(), 40u + 8 + 8 + 12);
+  EXPECT_EQ(wordAt(l->getData(), 40), 0x00060008u);
+  EXPECT_EQ(wordAt(l->getData(), 44), 0x3F3F3Fu);
   EXPECT_EQ(l->getLegendMode(), 2u);
   EXPECT_TRUE(l->getFlagC0Clear());
 
@@ -863,7 +903,7 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   for (const ModeCase& m : modes)
   {
     l->setLegendMode(m.mode);
-    EXPECT_EQ(wordAt(l->getUnzippedData(), 4) & 3, m.code) << m.mode;
+    EXPECT_EQ(wordAt(l->getData(), 4) & 3, m.code) << m.mode;
     EXPECT_EQ(l->getLegendMode(), m.back) << m.mode;
   }
 
@@ -871,8 +911,8 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   l->setFieldC2(13); // three bits stored
   l->setFlagC0Clear(false);
   l->setFlagD9(true);
-  EXPECT_EQ(wordAt(l->getUnzippedData(), 12), (1u << 18) | (5u << 2) | 1u);
-  EXPECT_EQ(wordAt(l->getUnzippedData(), 16), 1u << 9);
+  EXPECT_EQ(wordAt(l->getData(), 12), (1u << 18) | (5u << 2) | 1u);
+  EXPECT_EQ(wordAt(l->getData(), 16), 1u << 9);
   EXPECT_EQ(l->getChoiceC17(), 2u);
   EXPECT_EQ(l->getFieldC2(), 13u);
 
@@ -892,8 +932,8 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   EXPECT_EQ(l->getEntry(1, 5).visible, true);
   l->removeEntry(1, 5);
 
-  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> back = made<OdDgDisplayStyleLegendXAttribute>(kLegend, l->getData());
-  EXPECT_EQ(back->getUnzippedData(), l->getUnzippedData());
+  OdSmartPtr<OdDgDisplayStyleLegendXAttribute> back = made<OdDgDisplayStyleLegendXAttribute>(kLegend, l->OdDgXAttribute::getData());
+  EXPECT_EQ(back->getData(), l->getData());
   EXPECT_EQ(back->getEntryCount(0), 2u);
   ASSERT_EQ(back->getEntryCount(1), 1u);
   EXPECT_FALSE(back->getEntry(1, 0).visible);
@@ -906,7 +946,7 @@ TEST_F(DgXAttributeKinds, LegendsKeepTheirFlagsSchemesAndTaggedRecords)
   EXPECT_FALSE(back->getFlagC0Clear());
 
   // An unknown tag is passed over alone; a record cut short ends the reading.
-  Bytes plain = l->getUnzippedData();
+  Bytes plain = l->getData();
   Bytes odd(plain.begin(), plain.begin() + 40);
   putU32(odd, 0x12345678);
   putU32(odd, 0x00060008);
@@ -931,10 +971,10 @@ TEST_F(DgXAttributeFiles, LegendsOfTheDrawingsWriteTheirPayloadBackFromTheirFiel
       if (l.isNull())
         return;
       ++legends;
-      EXPECT_EQ(l->getData(), e.data);
-      const Bytes plain = l->getUnzippedData();
+      EXPECT_EQ(l->OdDgXAttribute::getData(), e.data);
+      const Bytes plain = l->getData();
       l->setDouble1(l->getDouble1());
-      EXPECT_EQ(l->getUnzippedData(), plain);
+      EXPECT_EQ(l->getData(), plain);
     });
   }
   EXPECT_GT(legends, 0);

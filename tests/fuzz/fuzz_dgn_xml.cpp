@@ -105,12 +105,12 @@ void xAttribute(const uint8_t* data, size_t size, int kind)
   }
   if (OdSmartPtr<OdDgZippedXAttribute> z = OdDgZippedXAttribute::cast(x.get()))
   {
-    const std::vector<OdUInt8> plain = z->getUnzippedData();
-    z->setUnzippedData(plain);
-    OdDgXAttributePtr back = odDgCreateXAttribute(handler, 1, z->getData().data(), z->getData().size());
+    const std::vector<OdUInt8> plain = z->getData();
+    z->setData(plain);
+    OdDgXAttributePtr back = odDgCreateXAttribute(handler, 1, z->OdDgXAttribute::getData().data(), z->OdDgXAttribute::getData().size());
     // An empty payload leaves a kind with its payload of a new one, so only
     // bytes that are there must come back.
-    if (!plain.empty() && OdDgZippedXAttribute::cast(back.get())->getUnzippedData() != plain)
+    if (!plain.empty() && OdDgZippedXAttribute::cast(back.get())->getData() != plain)
       std::abort();
   }
   // Written from its fields, a kind settles after one more read: what it

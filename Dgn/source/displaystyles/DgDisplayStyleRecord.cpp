@@ -392,13 +392,17 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
   }
   putElement(list, L"Overrides", overrideMembers);
 
-  document.setItemList(list);
   if (hasWideText(list))
   {
+    // The text with character references is what is stored; the list goes
+    // in place, as setItemList would have it written instead.
     OdString xml;
     writeItemListToXml(xml, list, CP_UTF_8);
     document.setXmlString(withCharacterReferences(xml));
+    document.itemList() = list;
   }
+  else
+    document.setItemList(list);
   document.setXAttrId(static_cast<OdUInt32>(f.index));
 }
 

@@ -1255,19 +1255,42 @@ OdString odDgReadXmlXAttributeText(const std::vector<OdUInt8>& data)
 void OdDgProcessedXmlXAttribute::dataChanged()
 {
   OdDgXmlXAttribute::dataChanged();
+  m_listChanged = false;
   // New data replace the tree rather than add to it: a second read of the
   // same object must not double its items.
   m_items = OdDgProcessedXmlItemList();
   parseXmlToItemList(getXmlString(), m_items, true, CP_UTF_8);
 }
 
-void OdDgProcessedXmlXAttribute::setItemList(const OdDgProcessedXmlItemList& list)
+bool OdDgProcessedXmlXAttribute::printItemList(const OdDgProcessedXmlItemList& list)
 {
   OdDgProcessedXmlItemList copy(list);
   OdString xml;
   writeItemListToXml(xml, copy, CP_UTF_8);
-  if (setXmlString(xml))
-    m_items = copy;
+  if (!OdDgXmlXAttribute::setXmlString(xml))
+    return false;
+  m_items = copy;
+  return true;
+}
+
+void OdDgProcessedXmlXAttribute::setItemList(const OdDgProcessedXmlItemList& list)
+{
+  if (printItemList(list))
+    m_listChanged = true;
+}
+
+bool OdDgProcessedXmlXAttribute::setXmlString(const OdString& xml)
+{
+  if (m_listChanged)
+    return true;
+  return OdDgXmlXAttribute::setXmlString(xml);
+}
+
+void OdDgProcessedXmlXAttribute::writeData(OdBinaryData& data) const
+{
+  // The stored bytes already hold the list's print.
+  OdDgXmlXAttribute::writeData(data);
+  m_listChanged = false;
 }
 
 void OdDgZippedXAttribute::dataChanged()
@@ -1280,7 +1303,7 @@ void OdDgZippedXAttribute::dataChanged()
   m_plain.assign(plain.begin(), plain.end());
 }
 
-void OdDgZippedXAttribute::setUnzippedData(const std::vector<OdUInt8>& plain)
+void OdDgZippedXAttribute::setData(const std::vector<OdUInt8>& plain)
 {
   std::vector<OdUInt8> data;
   if (!writeFramedPayload(plain.data(), plain.size(), data))

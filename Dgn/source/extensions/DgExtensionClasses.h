@@ -608,13 +608,24 @@ public:
   OdDgProcessedXmlItemList& itemList() { return m_items; }
   const OdDgProcessedXmlItemList& itemList() const { return m_items; }
   // Stores a copy of the list and prints it as the XML text of the data.
+  // Until the object is written (or new data are read) the list is what
+  // it writes: a text stored meanwhile does not take its place.
   void setItemList(const OdDgProcessedXmlItemList& list);
+  // Stores the text without parsing it again; passed over (true) while a
+  // list set by setItemList waits to be written.
+  bool setXmlString(const OdString& xml) override;
+  void writeData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
+  // setItemList without the wait: for kinds whose own fields are what they
+  // print, so that a text given later still replaces it.
+  bool printItemList(const OdDgProcessedXmlItemList& list);
 
 private:
   OdDgProcessedXmlItemList m_items;
+  // Set by setItemList, cleared when the object is written or read.
+  mutable bool m_listChanged = false;
 };
 
 // The base of the X-attributes that hold compressed bytes: a format word (3
@@ -626,12 +637,13 @@ class OdDgZippedXAttribute : public OdDgXAttribute
   RX_DECLARE_MEMBERS(OdDgZippedXAttribute);
 
 public:
-  // getData and setData of every X-attribute are the stored bytes; these
-  // are the plain ones.
-  const std::vector<OdUInt8>& getUnzippedData() const { return m_plain; }
+  // The plain bytes. These hide the X-attribute's getData and setData,
+  // which hold the stored (compressed) form: that is reached through
+  // writeData, or through OdDgXAttribute where a caller must set it.
+  const std::vector<OdUInt8>& getData() const { return m_plain; }
   // Stores the bytes and rewrites the data in the compressed form (the
   // header alone for no bytes).
-  void setUnzippedData(const std::vector<OdUInt8>& plain);
+  void setData(const std::vector<OdUInt8>& plain);
 
 protected:
   void dataChanged() override;

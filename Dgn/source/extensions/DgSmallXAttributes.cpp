@@ -355,7 +355,7 @@ void OdDgDisplayStyleAzimuthAltitudeXAttribute::setAltitude(double altitude)
 void OdDgDisplayStyleAzimuthAltitudeXAttribute::dataChanged()
 {
   OdDgZippedXAttribute::dataChanged();
-  const std::vector<OdUInt8>& plain = getUnzippedData();
+  const std::vector<OdUInt8>& plain = getData();
   if (plain.size() < 16)
     return;
   OdByteReader r(plain.data(), plain.size());
@@ -368,7 +368,7 @@ void OdDgDisplayStyleAzimuthAltitudeXAttribute::rewrite()
   std::vector<OdUInt8> plain;
   putDouble(plain, m_azimuth);
   putDouble(plain, m_altitude);
-  setUnzippedData(plain);
+  setData(plain);
 }
 
 // ---------------------------------------------------------------------------
@@ -527,7 +527,7 @@ void OdDgDisplayStyleLegendXAttribute::dataChanged()
   // What was read is what the stored bytes say, whether or not it was
   // whole enough to take values from.
   m_changed = false;
-  const std::vector<OdUInt8>& plain = getUnzippedData();
+  const std::vector<OdUInt8>& plain = getData();
   if (plain.size() < kLegendHeader)
     return;
   OdByteReader r(plain.data(), plain.size());
@@ -598,7 +598,7 @@ void OdDgDisplayStyleLegendXAttribute::rewrite()
   putU32(plain, m_short);
   putU32(plain, kLegendDouble3);
   putDouble(plain, m_double3);
-  setUnzippedData(plain);
+  setData(plain);
   m_changed = true;
 }
 

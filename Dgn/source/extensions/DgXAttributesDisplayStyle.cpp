@@ -90,7 +90,7 @@ void OdDgDisplayStyleTypeFilterXAttribute::dataChanged()
   // What was read is what the stored bytes say, whether or not it was
   // whole enough to take values from.
   m_changed = false;
-  const std::vector<OdUInt8>& plain = getUnzippedData();
+  const std::vector<OdUInt8>& plain = getData();
   if (plain.size() < kHeaderSize)
     return;
   OdByteReader r(plain.data(), plain.size());
@@ -133,6 +133,6 @@ void OdDgDisplayStyleTypeFilterXAttribute::rewrite()
     plain.insert(plain.end(), name.begin(), name.end());
     plain.push_back(0);
   }
-  setUnzippedData(plain);
+  setData(plain);
   m_changed = true;
 }

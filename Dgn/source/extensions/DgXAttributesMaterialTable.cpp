@@ -289,7 +289,8 @@ void OdDgMaterialTableExtXAttribute::writeMaterialTableItems()
 
   for (unsigned i = 0; i < others.size(); ++i)
     append(doc, others.at(i));
-  setItemList(doc);
+  // The fields are what the table holds: a text given later replaces them.
+  printItemList(doc);
   itemList() = others;
 }
 
