@@ -506,3 +506,32 @@ TEST(DgnModelIndex, ASaveWritesEachModelHeaderFromItsRecord)
   EXPECT_EQ(planBack.graphicElementIds().size(), 3u);
   EXPECT_EQ(planBack.getDescription(), OdString("Ground floor"));
 }
+
+// A saved header carries the range of what its model holds, in design
+// resolution units; a model that holds nothing keeps the range it had.
+TEST(DgnModelIndex, ASavedHeaderTakesItsRangeFromTheModelsExtents)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr plan = OdDgModel::createObject();
+  odDgModelTableAdd(db.get(), plan.get(), false);
+  plan->setName(OdString("Plan"));
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(-2.75, 1, 5));
+  line->setEndPoint(OdGePoint3d(30.5, 4.25, -8));
+  plan->addElement(line.get());
+  OdDgModelPtr empty = db->models().front();
+  ASSERT_TRUE(empty->graphicElementIds().empty());
+  const std::array<OdInt64, 6> emptyBefore = empty->fields().getInfo().range;
+
+  const std::string copy = savedCopy(*db, "model_range");
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(copy.c_str()));
+  std::remove(copy.c_str());
+  ASSERT_EQ(back->models().size(), 2u);
+  EXPECT_EQ(back->models()[0]->fields().getInfo().range, emptyBefore);
+  const std::array<OdInt64, 6> expected{{-2, 1, -8, 30, 4, 5}};
+  EXPECT_EQ(back->models()[1]->fields().getInfo().range, expected);
+}

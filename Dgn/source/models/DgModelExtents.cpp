@@ -7,6 +7,8 @@
 #include "storage/Dgn8FileController.h"
 #include "symbology/DgDrawUtilities.h"
 #include "references/DgReferenceRecord.h"
+#include "references/DgReferencedFiles.h"
+#include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
 #include "models/DgViewClasses.h"
 #include "OdGeVector3d.h"
@@ -74,7 +76,11 @@ SheetFrame frameOf(const SheetDefinition& d)
 }
 } // namespace
 
-OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
+namespace
+{
+// The box around the model's content. With `knownFilesOnly`, an attachment
+// whose file would have to be searched for and read first is left out.
+void measureContent(const OdDgModel& model, OdGeExtents3d& extents, bool knownFilesOnly)
 {
   OdGeExtents3d total;
   total.set(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
@@ -83,7 +89,7 @@ OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
   // element that brings the extents itself.
   std::unordered_set<const OdDgElementStub*> framed;
   const OdRxClass* graphics = OdDgGraphicsElement::desc();
-  for (const OdDgElementId& id : m_graphic)
+  for (const OdDgElementId& id : model.graphicElementIds())
   {
     if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
       continue;
@@ -97,9 +103,9 @@ OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
     if (e->getGeomExtents(box) == eOk)
       addBox(total, any, box);
   }
-  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromMasterDatabase(database());
-  const bool excludeLayout = aux.isNull() ? m_excludeLayoutReferences : aux->excludeLayoutReferences();
-  for (const OdDgElementId& id : m_control)
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromMasterDatabase(model.database());
+  const bool excludeLayout = aux.isNull() ? model.getExcludeLayoutReferences() : aux->excludeLayoutReferences();
+  for (const OdDgElementId& id : model.controlElementIds())
   {
     // Attachments are measured loaded: their stored range is no extents.
     if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
@@ -112,13 +118,26 @@ OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
     // is drawn there.
     if (type == 100 && excludeLayout && odDgReferenceGetLayoutSetupFlag(*e))
       continue;
+    if (type == 100 && knownFilesOnly && odDgReferenceKnownDatabase(*e).isNull())
+      continue;
     const bool counts = type == 100 || (type == 90 && !framed.count(id.stub())) || (graphics && e->isKindOf(graphics));
     OdGeExtents3d box;
     if (counts && e->getGeomExtents(box) == eOk)
       addBox(total, any, box);
   }
   extents = total;
+}
+} // namespace
+
+OdResult OdDgModel::kindGeomExtents(OdGeExtents3d& extents) const
+{
+  measureContent(*this, extents, false);
   return eOk;
+}
+
+void odDgModelExtentsWithoutReading(const OdDgModel& model, OdGeExtents3d& extents)
+{
+  measureContent(model, extents, true);
 }
 
 OdResult OdDgModel::kindGeomExtentsForView(const OdDgElementId& viewId, OdGeExtents3d& extents) const

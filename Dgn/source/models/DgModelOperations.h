@@ -24,6 +24,12 @@ class OdDgModelTable;
 // variables list is not added: the null id, nothing changed.
 OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element);
 
+// The model's extents as its own extents operation measures them, less
+// the reference attachments whose files are not read yet: what a save can
+// take without reading every attached file. The box is empty (low 1e20,
+// high -1e20) when nothing counts.
+void odDgModelExtentsWithoutReading(const OdDgModel& model, OdGeExtents3d& extents);
+
 // The view groups and named views of the model's database whose model is
 // this one, in table order; erased ones are left out. Empty outside a
 // database.

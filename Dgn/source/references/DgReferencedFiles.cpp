@@ -556,12 +556,14 @@ std::size_t OdDgReferenceDatabaseRegistry::numUsers(const OdString& key) const
 // ---------------------------------------------------------------------------
 // Attachments
 
-OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment, OdDgReferenceResolution* why)
+namespace
 {
-  say(why, OdDgReferenceResolution::kNotAttachment);
+// What the attachment shows without a search or a read: the host for one
+// of its own models, the database an earlier resolution read. Null, with
+// `why` untouched, when neither holds.
+OdDgDatabasePtr knownReferencedDatabase(const OdDgElement& attachment, OdDgReferenceResolution* why)
+{
   OdDgDatabase* host = attachment.database();
-  if (!host || attachment.getElementType() != kTypeReferenceAttachment)
-    return OdDgDatabasePtr();
   const OdDgReferenceAttachment ref(attachment);
   if (!liveModel(host, ref.getHostModelName()).isNull())
   {
@@ -581,6 +583,31 @@ OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment
       return known;
     }
   }
+  if (ref.getFileName().isEmpty())
+  {
+    say(why, OdDgReferenceResolution::kHostFile);
+    return OdDgDatabasePtr(host);
+  }
+  return OdDgDatabasePtr();
+}
+} // namespace
+
+OdDgDatabasePtr odDgReferenceKnownDatabase(const OdDgElement& attachment)
+{
+  if (!attachment.database() || attachment.getElementType() != kTypeReferenceAttachment)
+    return OdDgDatabasePtr();
+  return knownReferencedDatabase(attachment, nullptr);
+}
+
+OdDgDatabasePtr odDgReferenceGetReferencedDatabase(const OdDgElement& attachment, OdDgReferenceResolution* why)
+{
+  say(why, OdDgReferenceResolution::kNotAttachment);
+  OdDgDatabase* host = attachment.database();
+  if (!host || attachment.getElementType() != kTypeReferenceAttachment)
+    return OdDgDatabasePtr();
+  const OdDgReferenceAttachment ref(attachment);
+  if (OdDgDatabasePtr known = knownReferencedDatabase(attachment, why))
+    return known;
 
   // The host file shows the host when the search finds the host's own file
   // (below): a name that merely looks like the host's may find another

@@ -210,6 +210,12 @@ void odDgCollectSwitchedOffPaths(const OdDgElement& attachment, std::vector<std:
 // referenced model.
 bool odDgReferenceNestingAllows(const OdDgElement& attachment);
 
+// The database the attachment shows when that takes no search and no
+// read: the host's own (a host model named by key 36, an empty file name)
+// or the file an earlier resolution of the attachment read. Null
+// otherwise, and for an element that is no attachment in a database.
+OdDgDatabasePtr odDgReferenceKnownDatabase(const OdDgElement& attachment);
+
 // The database of the file the attachment shows: the host's own for a
 // host model named by key 36 or an empty file name; else the file found
 // for its stored name (a drive and folders of another machine tried
