@@ -41,14 +41,19 @@ constexpr OdInt32 kRasterFrameType = 94;
 // wider or narrower than what it covers. A raster frame is opened all the
 // same: the model needs its link to its attachment. False when the element
 // is to be measured in its loaded form.
-bool addWaitingBox(const OdDgElementId& id, OdGeExtents3d& total, bool& any)
+// With `neverLoad` (a save, which must not load what a partial read left
+// in the file) every waiting element is measured from its stored range,
+// and one whose range gives none is passed over.
+bool addWaitingBox(const OdDgElementId& id, OdGeExtents3d& total, bool& any, bool neverLoad = false)
 {
   const OdDgDatabase* db = id.database();
-  if (id.isLoaded() || !db || !db->isLoading() || odDgWaitingRecordType(id) == kRasterFrameType)
+  if (id.isLoaded() || !db)
+    return false;
+  if (!neverLoad && (!db->isLoading() || odDgWaitingRecordType(id) == kRasterFrameType))
     return false;
   OdGeExtents3d box;
   if (!odDgResolveElementByController(id, box))
-    return false;
+    return neverLoad;
   addBox(total, any, box);
   return true;
 }
@@ -78,8 +83,9 @@ SheetFrame frameOf(const SheetDefinition& d)
 
 namespace
 {
-// The box around the model's content. With `knownFilesOnly`, an attachment
-// whose file would have to be searched for and read first is left out.
+// The box around the model's content. With `knownFilesOnly` (a save), an
+// attachment whose file would have to be searched for and read first is
+// left out, and nothing still waiting in the file is loaded.
 void measureContent(const OdDgModel& model, OdGeExtents3d& extents, bool knownFilesOnly)
 {
   OdGeExtents3d total;
@@ -91,7 +97,7 @@ void measureContent(const OdDgModel& model, OdGeExtents3d& extents, bool knownFi
   const OdRxClass* graphics = OdDgGraphicsElement::desc();
   for (const OdDgElementId& id : model.graphicElementIds())
   {
-    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
+    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any, knownFilesOnly))
       continue;
     OdDgElementPtr e = id.openObject();
     if (e.isNull() || !graphics || !e->isKindOf(graphics))
@@ -108,7 +114,7 @@ void measureContent(const OdDgModel& model, OdGeExtents3d& extents, bool knownFi
   for (const OdDgElementId& id : model.controlElementIds())
   {
     // Attachments are measured loaded: their stored range is no extents.
-    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any))
+    if (id.isNull() || id.isErased() || addWaitingBox(id, total, any, knownFilesOnly))
       continue;
     OdDgElementPtr e = id.openObject();
     if (e.isNull())

@@ -25,8 +25,9 @@ class OdDgModelTable;
 OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element);
 
 // The model's extents as its own extents operation measures them, less
-// the reference attachments whose files are not read yet: what a save can
-// take without reading every attached file. The box is empty (low 1e20,
+// the reference attachments whose files are not read yet, elements still
+// waiting in the file measured by their stored range: what a save can take
+// without reading every attached file or loading what a partial read left. The box is empty (low 1e20,
 // high -1e20) when nothing counts.
 void odDgModelExtentsWithoutReading(const OdDgModel& model, OdGeExtents3d& extents);
 
