@@ -132,15 +132,17 @@ TEST(DgModelRecord, ColourBytesAndTypeThree)
   EXPECT_EQ(0u, m.getInfo().flags & (1u << 10));
 }
 
-TEST(DgModelRecord, ReadOnlyModelRefusesNewNames)
+TEST(DgModelRecord, ReadOnlyRecordStillTakesNames)
 {
+  // The model table reader names records whatever their flags; the model's
+  // own setters are the ones that refuse.
   CDGModel m;
   m.setReadOnly(true);
-  EXPECT_EQ(eNotApplicable, errorOf([&] { m.setName(OdString("x")); }));
-  EXPECT_EQ(eNotApplicable, errorOf([&] { m.setDescription(OdString("x")); }));
-  m.setReadOnly(false);
   m.setName(OdString("x"));
+  m.setDescription(OdString("y"));
   EXPECT_EQ(OdString("x"), m.getName());
+  EXPECT_EQ(OdString("y"), m.getDescription());
+  EXPECT_TRUE(m.isReadOnly());
 }
 
 TEST(DgModelRecord, TableNameSurvivesAHeaderWithoutOne)

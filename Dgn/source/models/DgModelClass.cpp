@@ -239,6 +239,10 @@ void OdDgModel::setName(const OdString& name)
     return;
   }
   change([&](CDGModel& m) {
+    // The record itself takes any name (the table readers rely on it); a
+    // read-only model refuses a new one here, for its users.
+    if (m.isReadOnly())
+      throw OdError(eNotApplicable);
     m.setName(name);
     return true;
   });
@@ -260,6 +264,10 @@ void OdDgModel::setDescription(const OdString& text)
     return;
   }
   change([&](CDGModel& m) {
+    // The record itself takes any name (the table readers rely on it); a
+    // read-only model refuses a new one here, for its users.
+    if (m.isReadOnly())
+      throw OdError(eNotApplicable);
     m.setDescription(text);
     return true;
   });
@@ -325,10 +333,8 @@ void OdDgModel::takeTableFields(const CDGModel& record)
     info.timeStamp = record.getInfo().timeStamp;
     info.tableValue = record.getInfo().tableValue;
     m.setInfo(info);
-    // Names before flags: a read-only flag from the table must not refuse
-    // the table's own name.
-    m.setStringLinkage(CDGModel::kNameKey, record.getName());
-    m.setStringLinkage(CDGModel::kDescriptionKey, record.getDescription());
+    m.setName(record.getName());
+    m.setDescription(record.getDescription());
     m.setFlags(record.getFlags());
     m.setTableFlag3(record.getTableFlag3());
     m.setTableExtra(record.getTableExtra());

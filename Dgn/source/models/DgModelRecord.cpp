@@ -224,15 +224,11 @@ void CDGModel::setStringLinkage(OdUInt32 key, const OdString& text)
 
 void CDGModel::setName(const OdString& name)
 {
-  if (isReadOnly())
-    throw OdError(eNotApplicable);
   setStringLinkage(kNameKey, name);
 }
 
 void CDGModel::setDescription(const OdString& text)
 {
-  if (isReadOnly())
-    throw OdError(eNotApplicable);
   setStringLinkage(kDescriptionKey, text);
 }
 

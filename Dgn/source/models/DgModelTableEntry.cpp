@@ -33,12 +33,10 @@ void odDgApplyModelIndexEntry(const OdDgModelIndexEntry& entry, CDGModel& model)
   info.timeStamp = entry.time;
   info.tableValue = entry.tag;
   info.type = entry.kind;
-  // Names go in before the read-only flag could refuse them.
-  info.flags = flags & ~4u;
+  info.flags = flags;
   model.setInfo(info);
   model.setName(entry.name);
   model.setDescription(entry.description);
-  model.setFlags(flags);
   ModelTableExtraData extra;
   if (entry.extra.size() >= 8)
   {
