@@ -373,6 +373,8 @@ TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
 
 TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
 {
+  const std::vector<OdDgElementId> erased = model->viewGroupIds();
+  ASSERT_FALSE(erased.empty());
   for (const OdDgElementId& g : db->getViewGroupTable()->members())
     ASSERT_EQ(eOk, g.openObject()->erase(true));
   // Without a group that stands nothing is fitted.
@@ -395,9 +397,42 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
   ASSERT_TRUE(firstView(laterId)->fitToExtents(low, high));
   const std::array<double, 3> small = firstView(laterId)->getDelta();
 
+  // The model's first group is the erased one: the groups behind it are
+  // not fitted in its place.
+  model->applyFirstViewGroupSetting();
+  EXPECT_EQ(small, firstView(firstId)->getDelta());
+  EXPECT_EQ(small, firstView(laterId)->getDelta());
+
+  for (const OdDgElementId& g : erased)
+    model->removeViewGroupId(g);
+  ASSERT_EQ(firstId, model->viewGroupIds().front());
   model->applyFirstViewGroupSetting();
   EXPECT_GT(firstView(firstId)->getDelta()[0], 1000.0);
   EXPECT_EQ(small, firstView(laterId)->getDelta());
+}
+
+// A model added to the table with a view group has that group's views
+// fitted to it: a new sheet's views show its paper.
+TEST_F(ModelOperations, AModelAddedWithAViewGroupHasItsViewsFitted)
+{
+  auto firstView = [](const OdDgElementId& groupId) {
+    OdDgViewGroupPtr group = OdDgViewGroup::cast(groupId.openObject().get());
+    return OdDgView::cast(group->getViewIds().front().openObject().get());
+  };
+  OdDgSheetModelPtr sheet = OdDgSheetModel::createObject();
+  sheet->setName(OdString("Sheet"));
+  odDgModelTableAdd(db.get(), sheet.get(), true);
+  const OdDgElementId own = sheet->getViewGroup(false);
+  ASSERT_FALSE(own.isNull());
+  const std::array<double, 3> added = firstView(own)->getDelta();
+
+  // A group made for the sheet without the fit keeps the volume it is
+  // made with, which is not the one the add left.
+  const OdDgElementId plain = db->getViewGroupTable()->createModelViewGroup(sheet.get());
+  EXPECT_NE(added, firstView(plain)->getDelta());
+  // Fitting the added group again changes nothing: it was fitted.
+  OdDgViewGroup::cast(own.openObject().get())->fitAllViews();
+  EXPECT_EQ(added, firstView(own)->getDelta());
 }
 
 TEST_F(ModelOperations, DrawingOrderOperationsMoveIdsInTheGraphicList)

@@ -642,9 +642,13 @@ OdUInt32 odDgModelTableAdd(OdDgDatabase* db, OdDgModel* model, bool createViewGr
   // In its database the model binds its elements and lists the view groups
   // and named views that show it.
   model->setLevelFromModel(true);
+  // The views of a new model's first group show what it holds.
   if (createViewGroup)
     if (OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite))
+    {
       groups->createModelViewGroup(model);
+      model->applyFirstViewGroupSetting();
+    }
   return entryId;
 }
 

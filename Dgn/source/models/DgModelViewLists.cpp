@@ -101,14 +101,12 @@ void OdDgModel::removeNamedViewId(const OdDgElementId& id)
 
 void OdDgModel::applyFirstViewGroupSetting()
 {
-  // The first group the list holds that still stands: an erased group
-  // shows nothing to fit.
-  for (const OdDgElementId& id : m_viewGroupIds)
-    if (OdDgViewGroupPtr group = openLive<OdDgViewGroup>(id))
-    {
-      group->fitAllViews();
-      return;
-    }
+  // Only the model's first group is fitted; when that one is erased the
+  // later groups keep the volumes they were given.
+  if (m_viewGroupIds.empty())
+    return;
+  if (OdDgViewGroupPtr group = openLive<OdDgViewGroup>(m_viewGroupIds.front()))
+    group->fitAllViews();
 }
 
 int OdDgModel::setLevelFromModel(bool withElements)
