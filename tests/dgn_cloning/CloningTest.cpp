@@ -37,6 +37,7 @@
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgLevelMaskGroupElement.h"
 #include "geometry/DgLinearElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -626,6 +627,50 @@ TEST_F(Cloning, ACopiedLevelMaskTakesEveryLevelByNameEvenWhereItsBitsAgree)
   }
 }
 
+// A mask of a level-mask group names its attachment by handle only (its
+// group is no attachment): copied, it takes its levels by name from that
+// attachment's levels in the destination, not from the file's own.
+TEST_F(Cloning, ACopiedGroupMaskTakesTheLevelsOfTheAttachmentItsHandleNames)
+{
+  OdDgModel* into = target->modelAt(0);
+  OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+  const OdDgElementId attachmentId = target->addElement(attachment.get(), 0, into->elementId());
+  into->graphicElementIds().push_back(attachmentId);
+  OdDgElementPtr referenceLevels;
+  target->getOrCreateReferenceLevelTable(attachmentId, referenceLevels);
+  OdDgLevelTablePtr levels = OdDgLevelTable::cast(referenceLevels.get());
+  ASSERT_FALSE(levels.isNull());
+  // The attachment's levels are numbered as the file's own are not.
+  const OdDgElementId hiddenThere = levels->add(
+      OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Rails"), 300).get()).get());
+  const OdDgElementId shownThere = levels->add(
+      OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Poles"), 301).get()).get());
+  ASSERT_FALSE(hiddenThere.isNull() || shownThere.isNull());
+  ASSERT_TRUE(target->getLevelTable()->getAt(300).isNull());
+
+  levelIn(source.get(), "Rails", 400);
+  levelIn(source.get(), "Poles", 401);
+  OdDgReferenceAttachmentLevelMaskGroupPtr group = OdDgReferenceAttachmentLevelMaskGroup::createObject();
+  source->addElement(group.get(), 0);
+  group->setReferenceAttachHandle(attachmentId.getHandle());
+  OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::createObject();
+  group->add(mask.get());
+  mask->setLevelTableHandle(attachmentId.getHandle());
+  mask->setLevelIsVisible(400, false);
+  ASSERT_EQ(OdDgElementId(), mask->getReferenceAttachId());
+
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {group->elementId()}, target->getNonModelElementCollection().get(),
+                             mapping.get());
+  OdDgIdPair pair(mask->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdSmartPtr<OdDgLevelMask> there = OdDgLevelMask::cast(pair.value.isNull() ? nullptr : pair.value.openObject().get());
+  ASSERT_FALSE(there.isNull());
+  EXPECT_EQ(attachmentId.getHandle(), there->getLevelTableHandle());
+  EXPECT_EQ(2u, there->getLevelIsVisible(hiddenThere));
+  EXPECT_EQ(1u, there->getLevelIsVisible(shownThere));
+}
+
 // A multiline names the levels and line styles of its caps and lines by
 // number; copied into another database by either clone, it names the
 // destination's records of the same names.
@@ -1064,6 +1109,45 @@ TEST_F(Cloning, AViewGoesIntoTheActiveModelsViewGroupWhereItsIndexIsFreeOrInMode
     EXPECT_FALSE(theirs.isErased());
     EXPECT_EQ(activeView(into.get()), theirs);
   }
+}
+
+// A copied view whose model index needs no change is still listed by the
+// model it shows in its new database: a named view itself, a view of a
+// group through its group.
+TEST_F(Cloning, ATranslatedViewIsListedByTheModelItShowsWhenItsIndexStays)
+{
+  OdDgModel* model = target->modelAt(0);
+  const OdInt32 entry = static_cast<OdInt32>(model->getEntryId());
+  ASSERT_NE(nullptr, source->modelAt(0));
+  ASSERT_EQ(entry, static_cast<OdInt32>(source->modelAt(0)->getEntryId()));
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(source.get());
+  auto holds = [](const std::vector<OdDgElementId>& ids, const OdDgElementId& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+
+  // Copies come into the database before any table has taken them.
+  OdDgViewPtr named = OdDgView::createObject();
+  named->setViewFlagB(15, true);
+  named->setModelIndex(entry);
+  target->addElement(named.get(), 0);
+  ASSERT_TRUE(named->isNamedView());
+  ASSERT_FALSE(holds(model->namedViewIds(), named->elementId()));
+  named->translateReferences(*mapping);
+  EXPECT_EQ(entry, named->getModelIndex());
+  EXPECT_TRUE(holds(model->namedViewIds(), named->elementId()));
+
+  OdDgViewGroupPtr group = OdDgViewGroup::createObject();
+  target->addElement(group.get(), 0);
+  OdDgViewPtr view = OdDgView::createObject();
+  group->add(view.get());
+  view->setModelIndex(entry);
+  ASSERT_EQ(group->elementId(), view->ownerId());
+  ASSERT_FALSE(holds(model->viewGroupIds(), group->elementId()));
+  view->translateReferences(*mapping);
+  EXPECT_EQ(entry, view->getModelIndex());
+  EXPECT_TRUE(holds(model->viewGroupIds(), group->elementId()));
+  EXPECT_FALSE(holds(model->namedViewIds(), view->elementId()));
 }
 
 TEST_F(Cloning, LinkageObjectsReportAndMapTheirReferences)

@@ -512,6 +512,15 @@ void OdDgView::translateReferences(OdDgIdMapping& mapping)
   const bool named = isNamedView();
   const bool owned = !ownerId().isNull();
   setModelIndex(named || owned ? static_cast<OdInt32>(model->getEntryId()) : 0);
+  // An index that stayed the same moved nothing between the models'
+  // lists: the model the copy shows lists it (or its group) here.
+  if (elementId().isErased())
+    return;
+  if (named)
+    model->addNamedViewId(elementId());
+  else if (owned && !ownerId().isErased())
+    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(ownerId().openObject().get()))
+      model->addViewGroupId(group->elementId(), false);
 }
 
 void OdDgView::translateXAttributeReferences(OdDgIdMapping& mapping)
