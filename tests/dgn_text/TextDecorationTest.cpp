@@ -4,12 +4,15 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "geometry/DgTextDecoration.h"
+#include "symbology/DgDrawUtilities.h"
 #include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "levels/DgLevelClasses.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -74,7 +77,7 @@ TEST_F(TextDecoration, GreyBox)
 
 TEST_F(TextDecoration, LockedTraitsAreLeftAndNotSaved)
 {
-  traits.setLockFlags(OdDgTextTraitLocks::kColor | OdDgTextTraitLocks::kLineWeight | OdDgTextTraitLocks::kLineType);
+  traits.setLockFlags(OdDgTraitsLocks::kColor | OdDgTraitsLocks::kLineWeight | OdDgTraitsLocks::kLineType);
   OdDgTextDecorationProperties props;
   odDgApplyTextDecorationSymbology(*text, traits, &resolver, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
   EXPECT_EQ(traits.trueColor().color(), OdCmEntityColor(1, 2, 3).color());
@@ -82,6 +85,28 @@ TEST_F(TextDecoration, LockedTraitsAreLeftAndNotSaved)
   EXPECT_EQ(traits.drawFlags(), 0x1u);
   EXPECT_FALSE(state.colorSaved || state.weightSaved || state.lineTypeSaved);
   EXPECT_EQ(resolver.styleAsks, 0);
+}
+
+// The layer lock keeps nothing from being set: it makes the traits' layer
+// the level that resolves, in place of the text's own.
+TEST_F(TextDecoration, TheLayerLockResolvesWithTheTraitsLayer)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr record = odDgCreateLevelRecord(OdString("Layer"), 300);
+  const OdDgElementId level = db->getLevelTable(kDgOpenForWrite)->add(OdDgLevelTableRecord::cast(record.get()).get());
+  ASSERT_FALSE(level.isNull());
+  traits.setLayer(reinterpret_cast<OdDbStub*>(level.stub()));
+  for (bool locked : {false, true})
+  {
+    SCOPED_TRACE(locked);
+    traits.setLockFlags(locked ? OdDgTraitsLocks::kLayer : 0u);
+    OdDgElementPtr resolving;   // the text's own level: none
+    odDgApplyTextLineStyle(*text, traits, &resolver, resolving, 1, state);
+    EXPECT_EQ(locked ? level : OdDgElementId(), resolving.isNull() ? OdDgElementId() : resolving->elementId());
+    EXPECT_TRUE(state.lineTypeChanged);
+  }
 }
 
 TEST_F(TextDecoration, DecorationsWithoutOwnSymbologyLeaveTheTraits)

@@ -6,6 +6,7 @@
 #include "OdGiDrawable.h"
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelClasses.h"
+#include "symbology/DgDrawUtilities.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ OdDgElementPtr textLevel(const OdDgElement& text)
 // With lock bit 0x10 the traits' current layer resolves instead.
 void useLayerLevel(const OdGiSubEntityTraits& traits, OdDgElementPtr& level)
 {
-  if (!(traits.lockFlags() & OdDgTextTraitLocks::kLayerLevel) || !traits.layer())
+  if (!isTraitsValueLocked(&traits, OdDgTraitsLocks::kLayer) || !traits.layer())
     return;
   OdDgElementPtr layer =
       OdDgElementId(reinterpret_cast<OdDgElementStub*>(traits.layer())).openObject();
@@ -55,7 +56,7 @@ void putColor(OdGiSubEntityTraits& traits, const OdCmEntityColor& c, OdDgTextTra
     traits.setSecondaryTrueColor(c);
   }
   else
-    traits.setTrueColor(c);
+    setTraitsTrueColorUnlessLocked(c, &traits);
   state.colorChanged = true;
 }
 } // namespace
@@ -78,7 +79,7 @@ bool OdDgTextDecorationResolver::resolveLineWeight(OdUInt32& weight, const OdDgE
 void odDgApplyTextTrueColor(const OdDgElement&, OdGiSubEntityTraits& traits, OdUInt32 color,
                             OdDgTextTraitsState& state, bool fill)
 {
-  if (traits.lockFlags() & OdDgTextTraitLocks::kColor)
+  if (isTraitsValueLocked(&traits, OdDgTraitsLocks::kColor))
     return;
   saveColor(traits, state);
   OdCmEntityColor c;
@@ -91,7 +92,7 @@ void odDgApplyTextColor(const OdDgElement&, OdGiSubEntityTraits& traits, const O
                         OdDgElementPtr& level, OdUInt32 dgnColor, OdDgTextTraitsState& state, bool fill,
                         int resolverFlag)
 {
-  if (traits.lockFlags() & OdDgTextTraitLocks::kColor)
+  if (isTraitsValueLocked(&traits, OdDgTraitsLocks::kColor))
     return;
   saveColor(traits, state);
   if (!context)
@@ -106,7 +107,7 @@ void odDgApplyTextLineWeight(const OdDgElement&, OdGiSubEntityTraits& traits,
                              const OdDgTextDecorationResolver* context, OdDgElementPtr& level, OdUInt32 weight,
                              OdDgTextTraitsState& state)
 {
-  if (traits.lockFlags() & OdDgTextTraitLocks::kLineWeight)
+  if (isTraitsValueLocked(&traits, OdDgTraitsLocks::kLineWeight))
     return;
   if (!state.weightSaved)
   {
@@ -119,7 +120,7 @@ void odDgApplyTextLineWeight(const OdDgElement&, OdGiSubEntityTraits& traits,
   useLayerLevel(traits, level);
   if (!context->resolveLineWeight(weight, level.get()))
     return;
-  traits.setLineWeight(static_cast<int>(weight));
+  setTraitsLineWeightUnlessLocked(static_cast<int>(weight), &traits);
   state.weightChanged = true;
 }
 
@@ -127,7 +128,7 @@ void odDgApplyTextLineStyle(const OdDgElement& text, OdGiSubEntityTraits& traits
                             const OdDgTextDecorationResolver* context, OdDgElementPtr& level, OdInt32 entryId,
                             OdDgTextTraitsState& state)
 {
-  if (traits.lockFlags() & OdDgTextTraitLocks::kLineType)
+  if (isTraitsValueLocked(&traits, OdDgTraitsLocks::kLineType))
     return;
   if (!state.lineTypeSaved)
   {
@@ -146,7 +147,7 @@ void odDgApplyTextLineStyle(const OdDgElement& text, OdGiSubEntityTraits& traits
   if (db)
     if (OdSmartPtr<OdDgLineStyleTable> table = db->getLineStyleTable(kDgOpenForRead))
       record = table->getAt(static_cast<OdUInt32>(resolved), false);
-  traits.setLineType(stubOf(record));
+  setTraitsLineTypeUnlessLocked(stubOf(record), &traits);
   state.lineTypeChanged = true;
 }
 

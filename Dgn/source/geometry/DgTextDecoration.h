@@ -88,15 +88,10 @@ public:
   virtual OdDgDatabase* database() const { return nullptr; }
 };
 
-// Trait lock bits: colour, line weight, line type; with 0x10 the level that
-// resolves is that of the traits' current layer.
-namespace OdDgTextTraitLocks
-{
-constexpr OdUInt32 kColor = 0x1;
-constexpr OdUInt32 kLineWeight = 0x2;
-constexpr OdUInt32 kLineType = 0x4;
-constexpr OdUInt32 kLayerLevel = 0x10;
-} // namespace OdDgTextTraitLocks
+// The traits' lock bits (OdDgTraitsLocks, symbology/DgDrawUtilities.h) keep
+// the colour, line weight and line type: a locked value is neither saved,
+// resolved nor set. With the layer bit the level that resolves is that of
+// the traits' current layer.
 
 // Puts one decoration's symbology on the traits. `context` is null when the
 // drawing is not for a DGN database. OdError(eNotThatKindOfClass) when the

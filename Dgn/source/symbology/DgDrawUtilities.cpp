@@ -288,46 +288,45 @@ OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataFo
   return replacement.isNull() ? id : replacement;
 }
 
+bool isTraitsValueLocked(const OdGiSubEntityTraits* traits, OdUInt32 lock)
+{
+  return traits && (traits->lockFlags() & lock) != 0;
+}
+
 namespace
 {
-// The lock bits of the traits values the setters below leave alone.
-constexpr OdUInt32 kLockColor = 0x1;
-constexpr OdUInt32 kLockLineWeight = 0x2;
-constexpr OdUInt32 kLockLineType = 0x4;
-constexpr OdUInt32 kLockLayer = 0x10;
-
 bool unlocked(const OdGiSubEntityTraits* traits, OdUInt32 lock)
 {
-  return traits && !(traits->lockFlags() & lock);
+  return traits && !isTraitsValueLocked(traits, lock);
 }
 } // namespace
 
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits)
 {
-  if (unlocked(traits, kLockColor))
+  if (unlocked(traits, OdDgTraitsLocks::kColor))
     traits->setColor(color);
 }
 
 void setTraitsTrueColorUnlessLocked(const OdCmEntityColor& color, OdGiSubEntityTraits* traits)
 {
-  if (unlocked(traits, kLockColor))
+  if (unlocked(traits, OdDgTraitsLocks::kColor))
     traits->setTrueColor(color);
 }
 
 void setTraitsLayerUnlessLocked(OdDbStub* layer, OdGiSubEntityTraits* traits)
 {
-  if (unlocked(traits, kLockLayer))
+  if (unlocked(traits, OdDgTraitsLocks::kLayer))
     traits->setLayer(layer);
 }
 
 void setTraitsLineTypeUnlessLocked(OdDbStub* lineType, OdGiSubEntityTraits* traits)
 {
-  if (unlocked(traits, kLockLineType))
+  if (unlocked(traits, OdDgTraitsLocks::kLineType))
     traits->setLineType(lineType);
 }
 
 void setTraitsLineWeightUnlessLocked(int lineWeight, OdGiSubEntityTraits* traits)
 {
-  if (unlocked(traits, kLockLineWeight))
+  if (unlocked(traits, OdDgTraitsLocks::kLineWeight))
     traits->setLineWeight(lineWeight);
 }

@@ -31,9 +31,19 @@ double computeScaledDeviation(const OdGiCommonDraw* context, OdGiDeviationType t
 // The level to draw with: the replacement the layer overrides hold, else
 // `id` itself.
 OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataForDgDatabase* auxData);
-// Traits setters that leave a value the traits' lock flags keep: colour
-// index and true colour (bit 0x1), layer (0x10), line type (0x4) and line
-// weight (0x2). Nothing without traits.
+// The bits of the traits' lock flags: a value whose bit is set is the
+// traits' own, and the drawing leaves it as it is.
+namespace OdDgTraitsLocks
+{
+constexpr OdUInt32 kColor = 0x1;        // colour index and true colour
+constexpr OdUInt32 kLineWeight = 0x2;
+constexpr OdUInt32 kLineType = 0x4;
+constexpr OdUInt32 kLayer = 0x10;
+} // namespace OdDgTraitsLocks
+// Whether the traits keep the value of that lock bit (false without traits).
+bool isTraitsValueLocked(const OdGiSubEntityTraits* traits, OdUInt32 lock);
+// Traits setters that leave a value the traits' lock flags keep. Nothing
+// without traits.
 void setTraitsColorUnlessLocked(OdUInt16 color, OdGiSubEntityTraits* traits);
 void setTraitsTrueColorUnlessLocked(const OdCmEntityColor& color, OdGiSubEntityTraits* traits);
 void setTraitsLayerUnlessLocked(OdDbStub* layer, OdGiSubEntityTraits* traits);
