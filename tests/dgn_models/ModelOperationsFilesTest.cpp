@@ -4,6 +4,7 @@
 // element.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,13 @@ public:
   OdGiContext* context() const override { return dgn.get(); }
 };
 
-// A read lists with each model the view groups and named views of the
-// file that show it, as a look through the view tables finds them.
-TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
+// Hands every sample drawing the loader takes to `visit`, with those of
+// its models that stand (the loader's tests judge the files it refuses).
+void forEachSampleDrawing(const std::vector<std::string>& files,
+                          const std::function<void(OdDgDatabase&, const std::vector<OdDgModelPtr>&)>& visit)
 {
-  const std::vector<std::string> files = dgntest::v8TestFiles();
-  if (files.empty())
-    GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  std::size_t groups = 0, named = 0;
   for (const std::string& file : files)
   {
     SCOPED_TRACE(file);
@@ -53,12 +51,27 @@ TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
     }
     catch (const OdError&)
     {
-      continue;  // the loader's tests judge the files it refuses
+      continue;
     }
+    std::vector<OdDgModelPtr> models;
     for (const OdDgModelPtr& model : db->models())
+      if (!model->elementId().isNull() && !model->elementId().isErased())
+        models.push_back(model);
+    visit(*db, models);
+  }
+}
+
+// A read lists with each model the view groups and named views of the
+// file that show it, as a look through the view tables finds them.
+TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
+  std::size_t groups = 0, named = 0;
+  forEachSampleDrawing(files, [&](OdDgDatabase&, const std::vector<OdDgModelPtr>& models) {
+    for (const OdDgModelPtr& model : models)
     {
-      if (model->elementId().isNull() || model->elementId().isErased())
-        continue;
       std::vector<OdDgElementId> walked;
       for (OdDgElementIteratorPtr it = model->createViewGroupIterator(); !it->done(); it->step())
         walked.push_back(it->elementId());
@@ -70,7 +83,7 @@ TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
       groups += model->viewGroupIds().size();
       named += model->namedViewIds().size();
     }
-  }
+  });
   EXPECT_GT(groups, 0u);
   RecordProperty("named views listed", static_cast<int>(named));
 }
@@ -80,32 +93,18 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
   const std::vector<std::string> files = dgntest::v8TestFiles();
   if (files.empty())
     GTEST_SKIP() << "no DGN V8 test files under " << VT_TESTDATA;
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   int models = 0, sheets = 0, copied = 0;
-  for (const std::string& file : files)
-  {
-    SCOPED_TRACE(file);
-    OdDgDatabasePtr db = services->createDatabase();
-    try
+  forEachSampleDrawing(files, [&](OdDgDatabase& drawing, const std::vector<OdDgModelPtr>& standing) {
+    OdDgDatabase* db = &drawing;
+    for (const OdDgModelPtr& model : standing)
     {
-      db->readFile(OdString(file.c_str()));
-    }
-    catch (const OdError&)
-    {
-      continue;  // the loader's tests judge the files it refuses
-    }
-    for (const OdDgModelPtr& model : db->models())
-    {
-      if (model->elementId().isNull() || model->elementId().isErased())
-        continue;
       ++models;
-      const OdDgElementId byNumber = odDgModelTableGetAtEntryId(db.get(), model->getEntryId());
+      const OdDgElementId byNumber = odDgModelTableGetAtEntryId(db, model->getEntryId());
       ASSERT_FALSE(byNumber.isNull());
       EXPECT_EQ(model->getEntryId(), OdDgModel::cast(byNumber.openObject().get())->getEntryId());
       if (!model->getName().isEmpty())
       {
-        const OdDgElementId byName = odDgModelTableGetAt(db.get(), model->getName());
+        const OdDgElementId byName = odDgModelTableGetAt(db, model->getName());
         ASSERT_FALSE(byName.isNull());
         EXPECT_EQ(0, OdDgModel::cast(byName.openObject().get())->getName().iCompare(model->getName()));
       }
@@ -138,7 +137,7 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
     }
     // The first model's content copied into a new model of the same kind.
     if (db->models().empty())
-      continue;
+      return;
     OdDgModelPtr source = db->models().front();
     std::size_t live = 0, liveControl = 0;
     for (const OdDgElementId& id : source->graphicElementIds())
@@ -155,12 +154,12 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
       ++liveControl;
     }
     if (live == 0 || live > 2000)
-      continue;
+      return;
     OdDgModelPtr target = OdDgModel::createObject();
     CDGModel record = source->fields();
     record.setName(OdString("Copy of first"));
     target->setHeaderData(record.toStreamAsIs());
-    odDgModelTableAdd(db.get(), target.get(), false);
+    odDgModelTableAdd(db, target.get(), false);
     try
     {
       ASSERT_TRUE(odDgModelCopyModelContent(*target, source.get(), OdGeMatrix3d::kIdentity));
@@ -168,12 +167,12 @@ TEST(ModelOperationsFiles, SampleModelsAreFoundListedDrawnAndCopied)
     catch (const OdError& e)
     {
       ADD_FAILURE() << "copy failed: " << e.code();
-      continue;
+      return;
     }
     ++copied;
     EXPECT_EQ(live, target->graphicElementIds().size());
     EXPECT_EQ(liveControl, target->controlElementIds().size());
-  }
+  });
   EXPECT_GT(models, 0);
   RecordProperty("sheets", sheets);
   RecordProperty("copied", copied);
