@@ -180,6 +180,16 @@ protected:
     odDgAppendTableRecord(db->getLevelFilterTableId().openObject().get(), f.get());
     return f;
   }
+  // A reference attachment in the first model of `db`, with a level table
+  // of its own in `levels`.
+  OdDgElementPtr attachmentIn(OdDgDatabase* db, OdDgElementPtr& levels)
+  {
+    OdDgModel* model = db->modelAt(0);
+    OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
+    model->graphicElementIds().push_back(db->addElement(attachment.get(), 0, model->elementId()));
+    db->getOrCreateReferenceLevelTable(attachment->elementId(), levels);
+    return attachment;
+  }
   OdDgElementId levelIn(OdDgDatabase* db, const char* name, OdUInt32 entryId)
   {
     OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
@@ -632,12 +642,9 @@ TEST_F(Cloning, ACopiedLevelMaskTakesEveryLevelByNameEvenWhereItsBitsAgree)
 // attachment's levels in the destination, not from the file's own.
 TEST_F(Cloning, ACopiedGroupMaskTakesTheLevelsOfTheAttachmentItsHandleNames)
 {
-  OdDgModel* into = target->modelAt(0);
-  OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
-  const OdDgElementId attachmentId = target->addElement(attachment.get(), 0, into->elementId());
-  into->graphicElementIds().push_back(attachmentId);
   OdDgElementPtr referenceLevels;
-  target->getOrCreateReferenceLevelTable(attachmentId, referenceLevels);
+  OdDgElementPtr attachment = attachmentIn(target.get(), referenceLevels);
+  const OdDgElementId attachmentId = attachment->elementId();
   OdDgLevelTablePtr levels = OdDgLevelTable::cast(referenceLevels.get());
   ASSERT_FALSE(levels.isNull());
   // The attachment's levels are numbered as the file's own are not.
@@ -1224,12 +1231,9 @@ TEST_F(Cloning, ACellOfALineStyleDefinitionJoinsTheDefinitionTable)
 
 TEST_F(Cloning, AReferenceLevelTableFollowsItsAttachmentOrIsDiscarded)
 {
-  OdDgModel* model = source->modelAt(0);
-  OdDgElementPtr attachment = OdDgElement::cast(OdDgReferenceAttachmentHeader::desc()->create().get());
-  const OdDgElementId attachmentId = source->addElement(attachment.get(), 0, model->elementId());
-  model->graphicElementIds().push_back(attachmentId);
   OdDgElementPtr table;
-  source->getOrCreateReferenceLevelTable(attachmentId, table);
+  OdDgElementPtr attachment = attachmentIn(source.get(), table);
+  const OdDgElementId attachmentId = attachment->elementId();
   ASSERT_FALSE(table.isNull());
   for (bool withAttachment : {true, false})
   {
