@@ -5,6 +5,7 @@
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "tables/DgTables.h"
 #include "geometry/DgLinearElements.h"
@@ -134,4 +135,46 @@ TEST_F(DgModelMove, DoubleDataTablesMoveWithTheirValuesAsTheyAre)
   OdSmartPtr<OdDgLine3d> notAModel = thickLine();
   EXPECT_EQ(errorOf([&] { table->moveToModel(notAModel->elementId()); }), eNotThatKindOfClass);
   EXPECT_EQ(table->getRootModelId(), model->elementId());
+}
+
+// An element a model takes from the file reads the sizes its linkages hold
+// in the units that model works in; the model stays the element's own.
+TEST_F(DgModelMove, ElementsTakenFromTheFileReadTheirSizesInTheModelsUnits)
+{
+  OdDgModelPtr masterUnits = masterUnitModel(false, OdGePoint3d::kOrigin);
+  OdDgModelPtr resolutionUnits = OdDgModel::createObject();
+  resolutionUnits->setEntryId(10);
+  db->addElement(resolutionUnits.get(), 0);
+  const struct
+  {
+    OdDgModel* model;
+    double factor;
+  } cases[] = {
+      {masterUnits.get(), masterUnits->convertUORsToWorkingUnits(1.0)},
+      {resolutionUnits.get(), 1.0},
+  };
+  ASSERT_GT(std::fabs(cases[0].factor - 1.0), 1e-6);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.factor);
+    OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+    OdDgByteArray data(12, 0);
+    const double stored = 4.0;
+    std::memcpy(data.data() + 4, &stored, sizeof stored);
+    ASSERT_EQ(line->addRawLinkage(0x56D4, data.data(), static_cast<OdUInt32>(data.size())), eOk);
+    const OdDgElementId id = c.model->elementId();
+    line->setLevelFromModel(true, false, &id);
+    EXPECT_EQ(line->getRootModelId(), id);
+    EXPECT_NEAR(line->getUnitsFactor(), c.factor, 1e-15);
+    line->reloadThickness(false);
+    EXPECT_NEAR(line->OdDgElement::getThickness(), stored * c.factor, 1e-12);
+  }
+  // A model gone from the database is no model to read sizes in: the
+  // element keeps the model and factor it had.
+  OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
+  const OdDgElementId id = resolutionUnits->elementId();
+  resolutionUnits->erase(true);
+  EXPECT_EQ(errorOf([&] { line->setLevelFromModel(true, false, &id); }), eWasErased);
+  EXPECT_TRUE(line->getRootModelId() != id);
+  EXPECT_EQ(line->getUnitsFactor(), 1.0);
 }

@@ -609,7 +609,12 @@ public:
   // the first model up its owner chain. Owner chains that loop or run
   // deeper than any file nests end with the null id.
   OdDgElementId getRootModelId() const;
-  void storeModelId(const OdDgElementId& model) { m_modelId = model; }
+  // Stores `model` as the model the element lies in. With `computeFactor`
+  // and a model given, the element's units factor becomes the reciprocal of
+  // the model's units of resolution per working unit, so that sizes read
+  // from the file follow the units the model works in; an erased or dangling
+  // id throws as safeOpenObject does, before anything is stored.
+  OdDgElementId storeModelId(const OdDgElementId& model, bool computeFactor = false);
   // Stores `modelId` in the element and, depth first, in every component of
   // a complex element (elements/DgTopOwner.cpp). Nothing for a null id or
   // element; OdError(eNotThatKindOfClass) for a component that opens to no

@@ -5,6 +5,7 @@
 // change, enters it in the open transaction and writes its undo image into
 // the database's undo filer, once per transaction depth.
 #include <atomic>
+#include <cmath>
 
 #include "elements/DgComplexTree.h"
 #include "database/DgDatabase.h"
@@ -131,10 +132,29 @@ void OdDgElement::notifyOpenedForModify()
   OdDgElementEventBroadcast(*this, kDgEventOpenedForModify);
 }
 
+OdDgElementId OdDgElement::storeModelId(const OdDgElementId& model, bool computeFactor)
+{
+  if (computeFactor && !model.isNull())
+  {
+    const OdDgElementPtr opened = model.safeOpenObject();
+    const auto uorsPerWorkingUnit = odDgElementHooks().modelUorsPerWorkingUnit;
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(opened.get()))
+      if (uorsPerWorkingUnit)
+      {
+        const double f = uorsPerWorkingUnit(*m);
+        // A model without a usable unit definition leaves the sizes as read.
+        if (std::isfinite(f) && f != 0.0)
+          m_unitsFactor = 1.0 / f;
+      }
+  }
+  m_modelId = model;
+  return m_modelId;
+}
+
 void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)
 {
   if (modelId)
-    storeModelId(*modelId);
+    storeModelId(*modelId, true);
   // The level is looked up afresh: the cached one may have been looked up
   // before the level table was read.
   if (database())
