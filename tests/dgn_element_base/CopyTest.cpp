@@ -70,9 +70,11 @@ TEST_F(DgCopy, CopyTakesRecordAndXAttributesAndKeepsTheTargetsIdentity)
   EXPECT_EQ(target->getColorIndex(), 9u);
   EXPECT_EQ(target->linkages().size(), 2u);
   EXPECT_EQ(target->displayHeader().handle, 0x77u);
-  // Replaced, not added to: the target's own X-attributes are gone.
-  EXPECT_FALSE(target->hasXAttribute(0x57180000));
+  // Added to: the target keeps its own X-attributes beside the source's.
+  ASSERT_EQ(target->getXAttributes(0x57180000).size(), 2u);
+  EXPECT_EQ(target->getXAttributes(0x57180000)[1].data, OdDgByteArray{2});
   ASSERT_EQ(target->getXAttributes(0x56FF0000).size(), 1u);
+  EXPECT_EQ(target->getXAttributes(0x56FF0000)[0].data, (OdDgByteArray{7, 7}));
   OdDgRawXAttributeSet set;
   ASSERT_TRUE(set.parse(target->xAttributeSet().data(), target->xAttributeSet().size()));
   EXPECT_EQ(set.ownerHandle(), 0x77u);
@@ -82,6 +84,26 @@ TEST_F(DgCopy, CopyTakesRecordAndXAttributesAndKeepsTheTargetsIdentity)
   EXPECT_EQ(getI64(out, 20), 0x77);
   EXPECT_TRUE(std::equal(out.begin() + 28, out.end(), r.begin() + 28));
   EXPECT_TRUE(target->isModified());
+}
+
+// A source entry whose id the target already gives the same handler comes
+// in under the handler's next id; the target's entry stays as it was.
+TEST_F(DgCopy, CopiedXAttributesNeverTakeTheIdOfOneTheTargetHolds)
+{
+  OdDgElementPtr source = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 0x51));
+  const OdUInt32 sourceId = source->addXAttribute(0x56FF0000, 0, OdDgByteArray{7});
+  OdDgElementPtr target = loadRecord(OdDgLine2d::desc(), graphicRecord(3, 108, 108, 0x77));
+  ASSERT_EQ(target->addXAttribute(0x56FF0000, 0, OdDgByteArray{1}), sourceId);
+
+  odDgCopyElement(*target, source.get());
+  const std::vector<OdDgXAttributeEntry> found = target->getXAttributes(0x56FF0000);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].xAttributeId, sourceId);
+  EXPECT_EQ(found[0].data, OdDgByteArray{1});
+  EXPECT_NE(found[1].xAttributeId, sourceId);
+  EXPECT_EQ(found[1].data, OdDgByteArray{7});
+  // The source is left as it was.
+  ASSERT_EQ(source->getXAttributes(0x56FF0000).size(), 1u);
 }
 
 TEST_F(DgCopy, RefusedCopiesChangeNothing)

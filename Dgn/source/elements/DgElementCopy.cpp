@@ -36,6 +36,30 @@ OdDgByteArray throughCopyFiler(const OdDgElement& source, OdDgDatabase* db)
     std::copy(record.begin() + 8, record.begin() + 12, out.begin() + 8);
   return out;
 }
+
+// The X-attributes a copy leaves on its target: the target's own, then the
+// source's added to them. A source entry whose id the target already uses
+// under the same handler takes the handler's next free id, so that neither
+// entry is lost. A target without X-attributes takes the source's set as it
+// is; a set that does not parse is not merged into (the source's stands).
+OdDgByteArray xAttributesAfterCopy(const OdDgByteArray& target, const OdDgByteArray& source)
+{
+  if (target.empty() || source.empty())
+    return source.empty() ? target : source;
+  OdDgRawXAttributeSet merged;
+  OdDgRawXAttributeSet from;
+  if (!merged.parse(target.data(), target.size()) || !from.parse(source.data(), source.size()))
+    return source;
+  for (OdDgXAttributeEntry entry : from.entries())
+  {
+    const std::vector<const OdDgXAttributeEntry*> same = merged.find(entry.handlerId);
+    if (std::any_of(same.begin(), same.end(),
+                    [&](const OdDgXAttributeEntry* e) { return e->xAttributeId == entry.xAttributeId; }))
+      entry.xAttributeId = 0;
+    merged.add(entry);
+  }
+  return merged.toBytes();
+}
 } // namespace
 
 void odDgRehomeRecord(OdDgByteArray& record, OdDgByteArray& xattr, OdUInt64 handle)
@@ -80,7 +104,7 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
 
   // Everything is built aside first; the target changes only in the swap.
   OdDgByteArray record = odDgCopyRecordBytes(*from, db);
-  OdDgByteArray xattr = from->xAttributeSet();
+  OdDgByteArray xattr = xAttributesAfterCopy(target.xAttributeSet(), from->xAttributeSet());
   const OdUInt64 handle = target.elementId().getHandle() ? target.elementId().getHandle()
                                                          : target.displayHeader().handle;
   odDgRehomeRecord(record, xattr, handle);
