@@ -663,3 +663,17 @@ TEST_F(TextExtendedProperties, ANodeTakesItsOwnStylePropertiesAndNotTheItalics)
   EXPECT_TRUE(node->getItalicsOverrideFlag());
   EXPECT_TRUE(node->getItalicsFlag());
 }
+
+// The graphic element's symbology setters are the node's own wherever the
+// node is reached from: a caller holding only the graphic element sets the
+// node's colour linkage as a caller holding the node does.
+TEST_F(TextExtendedProperties, TheNodesColourSetterIsReachedThroughTheGraphicElement)
+{
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  ASSERT_FALSE(node->getColorFlag());
+  OdDgGraphicsElement& graphic = *node;
+  ASSERT_EQ(eOk, graphic.setColorIndex(5, false));
+  EXPECT_TRUE(node->getColorFlag());
+  EXPECT_EQ(5u, node->getColorIndex());
+  EXPECT_EQ(5u, node->OdDgElement::getColorIndex());
+}

@@ -312,7 +312,7 @@ public:
   OdResult setLineStyleEntryId(OdInt32 style);
   OdResult setElementClass(OdUInt32 cls);
   OdResult setLevelEntryId(OdUInt32 level);
-  void setLevelId(const OdDgElementId& id, bool applyToParts);
+  void setLevelId(const OdDgElementId& id, bool applyToParts) override;
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 

@@ -274,7 +274,7 @@ public:
   // rotation value turns by the quaternion or by the matrix, both of which
   // the record keeps. The record's own layout is is3d(); the two differ
   // when the bit is changed after the record took its form.
-  bool get3dFlag() const { return getPropertyBit11(); }
+  bool get3dFlag() const override { return getPropertyBit11(); }
   // Sets or clears the 3D bit of a dimension that is in no database yet; a
   // dimension in a database keeps the form its stored record has. No write
   // check and no change notice.

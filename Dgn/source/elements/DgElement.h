@@ -2158,17 +2158,17 @@ public:
   // (elements/DgTopOwner.cpp).
   static OdDgElementId getTopOwnerId(const OdDgElement* element);
 
-  OdResult setColorIndex(OdUInt32 color, bool children);
-  OdResult setLineWeight(OdInt32 weight, bool children);
-  OdResult setLineStyleEntryId(OdInt32 style, bool children);
-  OdResult setElementClass(OdUInt32 cls, bool children);
-  OdResult setGroupValue(OdUInt32 value, bool children);
-  void setThickness(double thickness, bool children);
+  virtual OdResult setColorIndex(OdUInt32 color, bool children);
+  virtual OdResult setLineWeight(OdInt32 weight, bool children);
+  virtual OdResult setLineStyleEntryId(OdInt32 style, bool children);
+  virtual OdResult setElementClass(OdUInt32 cls, bool children);
+  virtual OdResult setGroupValue(OdUInt32 value, bool children);
+  virtual void setThickness(double thickness, bool children);
   // The invisible flag goes to the class's visibility overrules first
   // (DgGraphicsElementPE.h); with `children` every graphic component gets
   // the public setter, so that its own overrules take part.
-  bool getInvisibleFlag() const;
-  OdResult setInvisibleFlag(bool invisible, bool children);
+  virtual bool getInvisibleFlag() const;
+  virtual OdResult setInvisibleFlag(bool invisible, bool children);
   // Bit 7 of the properties word; false, and nothing to set, without a
   // display block.
   virtual bool subGetInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
@@ -2179,9 +2179,9 @@ public:
   // every argument unchanged. The element-level forms by kind number stay
   // reachable.
   using OdDgElement::intersectWith;
-  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
+  virtual OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
                          OdGiSelectionMarker thisMarker = 0, OdGiSelectionMarker otherMarker = 0) const;
-  OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
+  virtual OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
                          OdGePoint3dArray& points, OdGiSelectionMarker thisMarker = 0,
                          OdGiSelectionMarker otherMarker = 0) const;
   virtual OdResult subIntersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
@@ -2191,33 +2191,33 @@ public:
                                     OdGiSelectionMarker otherMarker) const;
   // A hook for the class's properties overrules; the element itself does
   // nothing there.
-  void propertiesOverruleHook();
+  virtual void propertiesOverruleHook();
   virtual void subPropertiesOverruleHook() {}
   // Bit 11 of the properties word (1 without a display block).
-  bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
+  virtual bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
   // Bits 12 to 15 of the properties word, stored and read only; without a
   // display block bit 14 reads 1, the others 0, and setting changes nothing
   // (eNotApplicable). Setters check write access.
-  bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
-  bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
-  bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
-  bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
-  OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
-  OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
-  OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
+  virtual bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
+  virtual bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
+  virtual bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
+  virtual bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
+  virtual OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
+  virtual OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
+  virtual OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
   virtual OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
   // The line-style table record of the element's line-style entry id
   // (erased ones not counted); null without a database or such a record.
-  OdDgElementId getLineStyleId() const;
+  virtual OdDgElementId getLineStyleId() const;
   // A null id stores entry id 0; another id must open as a line style
   // record (OdError(eNotThatKindOfClass) otherwise), whose entry id is
   // stored, and passed on to the components with `children`.
-  OdResult setLineStyleId(const OdDgElementId& id, bool children);
+  virtual OdResult setLineStyleId(const OdDgElementId& id, bool children);
   // The value after the group value; 0 outside -10,000,000..10,000,000.
-  OdInt32 getDisplayHeaderValue() const;
-  OdResult setDisplayHeaderValue(OdInt32 value);
+  virtual OdInt32 getDisplayHeaderValue() const;
+  virtual OdResult setDisplayHeaderValue(OdInt32 value);
 
-  bool isMaterialSupported() const;
+  virtual bool isMaterialSupported() const;
   // Cells, shapes, complex shapes, ellipses, multilines and extended
   // graphics take a fill, and B-spline curves while they are closed.
   bool isFillSupported() const;
@@ -2225,17 +2225,17 @@ public:
   bool isClosedElement() const;
   // A closed element's attached linkage is its first hatch pattern; null
   // for an element that is not closed or has none.
-  const OdDgHatchPatternEntry* getClosedElementLinkage() const;
+  virtual const OdDgHatchPatternEntry* getClosedElementLinkage() const;
   // For a closed element: every pattern goes, then `linkage` (when not
   // null) is attached and the linkages are rewritten. False, nothing
   // changed and no write check, for an element that is not closed.
-  bool setClosedElementLinkage(const OdDgHatchPatternEntry* linkage);
+  virtual bool setClosedElementLinkage(const OdDgHatchPatternEntry* linkage);
   using OdDgElement::setFillColor;
-  OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
+  virtual OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
   // False (nothing changed) for an element that takes no fill. With
   // `enable` the fill becomes a colour fill of that colour, without it the
   // element has no fill and keeps its colour.
-  bool setFillColor(OdUInt32 color, bool enable);
+  virtual bool setFillColor(OdUInt32 color, bool enable);
   // False (nothing changed) for an element that takes no fill; otherwise
   // the fill becomes that gradient.
   bool setGradientFill(const OdDgGradientFill& gradient);
@@ -2271,36 +2271,36 @@ public:
   // database does not know. The setters need a database
   // (OdError(eOwnerNotSet)) and store the palette index of the value, else
   // an extended colour of the database.
-  OdUInt32 getColor() const;
-  OdResult setColor(OdUInt32 rgb, bool children);
+  virtual OdUInt32 getColor() const;
+  virtual OdResult setColor(OdUInt32 rgb, bool children);
   // A DGN index, by-level or by-cell colour keeps its index; a true or
   // colour-book colour goes through its red, green and blue.
-  OdResult setColor(const OdDgCmColor& color, bool children);
+  virtual OdResult setColor(const OdDgCmColor& color, bool children);
   // The level by entry id, record or name, keeping the levels' element
   // usage counts (DgLevelUsage.cpp). A non-zero entry id that no level of
   // the database has changes nothing.
   using OdDgElement::setLevelEntryId;
   using OdDgElement::setLevelId;
-  void setLevelEntryId(OdUInt32 entryId, bool notify);
+  virtual void setLevelEntryId(OdUInt32 entryId, bool notify);
   // Table records, tables, view groups and colour tables keep their level.
-  void setLevelId(const OdDgElementId& id, bool notify);
+  virtual void setLevelId(const OdDgElementId& id, bool notify);
   // OdError(eNoDatabase) outside a database, eKeyNotFound for no such level.
   void setLevelByName(const OdString& name, bool notify);
   using OdDgElement::setTransparency;
-  OdResult setTransparency(OdUInt32 value, bool children);
+  virtual OdResult setTransparency(OdUInt32 value, bool children);
   // The material record the element names (by handle or by name); null for
   // kinds without materials, outside a database or for none.
-  OdDgElementId getMaterialId() const;
+  virtual OdDgElementId getMaterialId() const;
   // False (nothing changed, no write check) for kinds without materials.
-  bool setMaterial(const OdDgElementId& material);
+  virtual bool setMaterial(const OdDgElementId& material);
   // The material of that name in the database's material table; a name no
   // material has clears the material. False as above.
-  bool setMaterialByName(const OdString& name, bool flag);
+  virtual bool setMaterialByName(const OdString& name, bool flag);
   // The default gradient for kinds without fill.
-  OdDgGradientFill getGradientFill() const;
+  virtual OdDgGradientFill getGradientFill() const;
   // False (nothing changed) for kinds without fill; with `enable` the fill
   // becomes that gradient, without it the element has no fill.
-  bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
+  virtual bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
   // The active level, colour, line style and weight of the database's
   // header; with `children` also for every graphic component.
   virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);

@@ -152,6 +152,14 @@ struct OdDgElementHooks
   // false for an element that is none (levels/DgLevelClasses.h). Empty: no
   // element is a level.
   bool (*levelValues)(const OdDgElement& level, OdDgLevelValues& values) = nullptr;
+  // The level record of `entryId` in the level table of `database`; null
+  // for none (levels/DgLevelElementHooks.cpp). Empty: no level is found.
+  OdDgElementId (*levelAtEntryId)(OdDgDatabase* database, OdUInt32 entryId) = nullptr;
+  // Moves the element usage of `element` from its level to `newLevel` and
+  // gives the new level's entry id (0xFFFFFFFF for none); false, with
+  // nothing changed, where the levels refuse the move (levels/DgLevelUsage.h).
+  // Empty: no graphic element changes its level by id.
+  bool (*moveLevelUsage)(const OdDgElement& element, const OdDgElementId& newLevel, OdUInt32& newEntryId) = nullptr;
   // The line-style table of a database (linestyles/): the record of entry
   // `entry` (the table answers its "Solid" record for a number it does not
   // know; null without a table) in the database's table, or with

@@ -27,6 +27,47 @@ void OdDgGraphicsElement::passOn(const std::function<void(OdDgGraphicsElement&)>
   });
 }
 
+void OdDgGraphicsElement::setLevelEntryId(OdUInt32 entryId, bool notify)
+{
+  // No element record of this library asks to be told of its level, so
+  // `notify` has nobody to reach.
+  (void)notify;
+  assertWriteEnabled();
+  if (!m_disp.hasDisplayBlock())
+    return;
+  OdDgElementId found;
+  if (OdDgDatabase* db = database())
+  {
+    const OdDgElementHooks& hooks = odDgElementHooks();
+    if (hooks.levelAtEntryId)
+      found = hooks.levelAtEntryId(db, entryId);
+    // Entry id 0 is taken even where no level has it.
+    if (entryId != 0 && found.isNull())
+      return;
+    OdUInt32 movedTo = 0;
+    if (hooks.moveLevelUsage)
+      hooks.moveLevelUsage(*this, found, movedTo);
+  }
+  OdDgElement::setLevelEntryId(entryId);
+  m_levelId = found;
+}
+
+void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
+{
+  (void)notify;
+  assertWriteEnabled();
+  // Level, reference and shared cell definition headers keep their level.
+  const int type = getElementType();
+  if (type == 5 || type == 95 || type == 96 || type == 97 || !m_disp.hasDisplayBlock())
+    return;
+  const auto moveLevelUsage = odDgElementHooks().moveLevelUsage;
+  OdUInt32 entryId = 0;
+  if (!moveLevelUsage || !moveLevelUsage(*this, id, entryId))
+    return;
+  OdDgElement::setLevelEntryId(entryId);
+  m_levelId = id;
+}
+
 OdResult OdDgGraphicsElement::setColorIndex(OdUInt32 color, bool children)
 {
   const OdResult r = setColorIndex(color);

@@ -4,6 +4,8 @@
 #include "levels/DgElementDrawSymbology.h"
 #include "levels/DgElementVisibility.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgLevelUsage.h"
+#include "database/DgDatabase.h"
 
 namespace
 {
@@ -23,4 +25,9 @@ void odDgRegisterLevelElementHooks()
   odDgRegisterGraphicsDrawAttributes();
   odDgRegisterElementVisibilityInView();
   odDgElementHooks().levelValues = &levelValues;
+  odDgElementHooks().levelAtEntryId = [](OdDgDatabase* database, OdUInt32 entryId) {
+    OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(database->getLevelTableId().openObject().get());
+    return table.get() ? table->getAt(entryId, false) : OdDgElementId();
+  };
+  odDgElementHooks().moveLevelUsage = &odDgMoveLevelUsage;
 }

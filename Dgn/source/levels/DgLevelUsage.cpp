@@ -20,10 +20,6 @@ OdDgLevelTableRecordPtr openLevel(const OdDgElementId& id)
 
 // Types whose header field holds something other than a level: colour
 // tables, table records, tables and view groups.
-bool keepsItsLevel(int type)
-{
-  return type == 5 || type == 95 || type == 96 || type == 97;
-}
 } // namespace
 
 OdUInt32 OdDgLevelTableRecord::incrementElementUsage() const
@@ -64,43 +60,6 @@ bool odDgTransferLevelUsage(const OdDgElementId& oldLevel, const OdDgElementId& 
   return true;
 }
 
-void OdDgGraphicsElement::setLevelEntryId(OdUInt32 entryId, bool notify)
-{
-  // No element record of this library asks to be told of its level, so
-  // `notify` has nobody to reach.
-  (void)notify;
-  assertWriteEnabled();
-  if (!m_disp.hasDisplayBlock())
-    return;
-  OdDgElementId found;
-  if (OdDgDatabase* db = database())
-  {
-    OdSmartPtr<OdDgLevelTable> table = OdDgLevelTable::cast(db->getLevelTableId().openObject().get());
-    if (table.get())
-      found = table->getAt(entryId, false);
-    // Entry id 0 is taken even where no level has it.
-    if (entryId != 0 && found.isNull())
-      return;
-    OdDgLevelTableRecordPtr record;
-    odDgTransferLevelUsage(getLevelId(), found, record);
-  }
-  OdDgElement::setLevelEntryId(entryId);
-  m_levelId = found;
-}
-
-void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
-{
-  (void)notify;
-  assertWriteEnabled();
-  if (keepsItsLevel(getElementType()) || !m_disp.hasDisplayBlock())
-    return;
-  OdDgLevelTableRecordPtr record;
-  if (!odDgTransferLevelUsage(getLevelId(), id, record))
-    return;
-  OdDgElement::setLevelEntryId(record.get() ? record->getEntryId() : kNoLevelEntry);
-  m_levelId = id;
-}
-
 void OdDgGraphicsElement::setLevelByName(const OdString& name, bool notify)
 {
   OdDgDatabase* db = database();
@@ -139,4 +98,13 @@ void OdDgGraphicsElement::setPropertiesFrom(const OdDgGraphicsElement& other, bo
     if (c && p && c != this && p != &other)
       c->setPropertiesFrom(*p, copyFlag);
   }
+}
+
+bool odDgMoveLevelUsage(const OdDgElement& element, const OdDgElementId& newLevel, OdUInt32& newEntryId)
+{
+  OdDgLevelTableRecordPtr record;
+  if (!odDgTransferLevelUsage(element.getLevelId(), newLevel, record))
+    return false;
+  newEntryId = record.get() ? record->getEntryId() : kNoLevelEntry;
+  return true;
 }

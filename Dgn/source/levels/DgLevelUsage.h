@@ -16,3 +16,7 @@
 // OdError(eWasErased) for an id that does not open.
 bool odDgTransferLevelUsage(const OdDgElementId& oldLevel, const OdDgElementId& newLevel,
                             OdDgLevelTableRecordPtr& newRecord);
+// The same for the level `element` is on, giving the new level's entry id
+// (0xFFFFFFFF for none): the graphic elements' level setters reach it
+// through their hook table.
+bool odDgMoveLevelUsage(const OdDgElement& element, const OdDgElementId& newLevel, OdUInt32& newEntryId);

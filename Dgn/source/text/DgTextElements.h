@@ -415,7 +415,7 @@ public:
   // Write check; the linkage colour (with its flag and override flag 36),
   // then the element colour, and with `children` that of every child.
   using OdDgGraphicsElement::setColorIndex;
-  OdResult setColorIndex(OdUInt32 color, bool children);
+  OdResult setColorIndex(OdUInt32 color, bool children) override;
 
   // The node's texts: its live children that are texts of its dimension,
   // in child order (other children are kept but take no part).
