@@ -20,6 +20,7 @@
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGsDevice.h"
+#include "geometry/DgArcElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
@@ -468,6 +469,37 @@ TEST_F(DgGraphicsAttributes, ExtentsForAViewComeFromTheGraphicsSystemWhereItKeep
     EXPECT_TRUE(box.minPoint().isEqualTo(want.minPoint()));
     EXPECT_TRUE(box.maxPoint().isEqualTo(want.maxPoint()));
   }
+}
+
+// In a view the graphics system keeps nothing for, a graphic element that
+// does not measure itself answers the extents of its drawing in that view,
+// not the whole units of its stored range (which its plain extents keep
+// answering); a view id that opens to no view is refused.
+TEST_F(DgGraphicsAttributes, ExtentsInAViewWithoutANodeAreThoseOfTheDrawing)
+{
+  OdSmartPtr<OdDgEllipse3d> e = OdDgEllipse3d::createObject();
+  db->addElement(e.get(), 0);
+  ASSERT_EQ(e->setLevelEntryId(level->getEntryId()), eOk);
+  ASSERT_EQ(e->setOrigin(OdGePoint3d(10.25, 20.25, 0)), eOk);
+  ASSERT_EQ(e->setPrimaryAxis(2.5), eOk);
+  ASSERT_EQ(e->setSecondaryAxis(2.5), eOk);
+  const OdInt64 range[6] = {0, 0, 0, 100, 100, 100};
+  ASSERT_EQ(e->setRange(range, false), eOk);
+  OdGeExtents3d stored;
+  ASSERT_EQ(e->OdDgElement::subGetGeomExtents(stored), eOk);
+  OdGeExtents3d plain;
+  ASSERT_EQ(e->getGeomExtents(plain), eOk);
+  EXPECT_TRUE(plain.minPoint().isEqualTo(stored.minPoint()));
+  EXPECT_TRUE(plain.maxPoint().isEqualTo(stored.maxPoint()));
+
+  OdGeExtents3d inView;
+  ASSERT_EQ(e->getGeomExtentsForView(OdDgElementId(), inView), eOk);
+  EXPECT_TRUE(inView.minPoint().isEqualTo(OdGePoint3d(7.75, 17.75, 0), OdGeTol(1e-4)))
+      << inView.minPoint().x << " " << inView.minPoint().y << " " << inView.minPoint().z;
+  EXPECT_TRUE(inView.maxPoint().isEqualTo(OdGePoint3d(12.75, 22.75, 0), OdGeTol(1e-4)))
+      << inView.maxPoint().x << " " << inView.maxPoint().y << " " << inView.maxPoint().z;
+  OdGeExtents3d untouched(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_THROW(e->getGeomExtentsForView(level->elementId(), untouched), OdError);
 }
 
 TEST_F(DgGraphicsAttributes, WithoutTraitsOnlyTheFlagsAreComputed)

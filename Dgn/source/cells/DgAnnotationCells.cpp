@@ -130,7 +130,7 @@ bool drawScaled(const Cell& cell, const OdDgAnnotationCellState& state, OdGiWorl
 }
 
 // Extents of the drawing itself, so that the annotation scaling counts.
-OdResult drawnExtents(const OdDgElement& cell, OdGeExtents3d& extents)
+OdResult extentsAsDrawn(const OdDgElement& cell, OdGeExtents3d& extents)
 {
   OdGiExtCalc calc;
   calc.setRegenType(kOdGiForExtents);
@@ -184,13 +184,13 @@ bool OdDgAnnotationCellHeader2d::subWorldDraw(OdGiWorldDraw* wd) const
 OdResult OdDgAnnotationCellHeader2d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
   if (odDgUsesAnnotationScale(*this, nullptr))
-    return drawnExtents(*this, extents);
+    return extentsAsDrawn(*this, extents);
   return OdDgCellHeader2d::subGetGeomExtents(extents);
 }
 OdResult OdDgAnnotationCellHeader2d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
   if (odDgUsesAnnotationScale(*this, nullptr))
-    return drawnExtents(*this, extents);
+    return extentsAsDrawn(*this, extents);
   return OdDgCellHeader2d::subGetGeomExtentsForView(view, extents);
 }
 
@@ -208,13 +208,13 @@ bool OdDgAnnotationCellHeader3d::subWorldDraw(OdGiWorldDraw* wd) const
 OdResult OdDgAnnotationCellHeader3d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
   if (odDgUsesAnnotationScale(*this, nullptr))
-    return drawnExtents(*this, extents);
+    return extentsAsDrawn(*this, extents);
   return OdDgCellHeader3d::subGetGeomExtents(extents);
 }
 OdResult OdDgAnnotationCellHeader3d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
   if (odDgUsesAnnotationScale(*this, nullptr))
-    return drawnExtents(*this, extents);
+    return extentsAsDrawn(*this, extents);
   return OdDgCellHeader3d::subGetGeomExtentsForView(view, extents);
 }
 

@@ -2332,8 +2332,16 @@ public:
   // system keeps for the element when it keeps extents, else the element's
   // own extents. Extents inverted on an axis are eInvalidExtents.
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+  // The stored range, as the element base keeps it: the converter builds
+  // regions, hatches and text places on its whole units. The extents for a
+  // view without a graphics-system node are those of the drawing instead
+  // (drawnExtents); a drawing that asks for its own extents gets these.
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 private:
+  // The element drawn into an extents calculator over a context of its own
+  // database; with `inView`, `view` (it must open to a view) is current.
+  OdResult drawnExtents(bool inView, const OdDgElementId& view, OdGeExtents3d& extents) const;
   OdResult setStoredPropertyBit(int bit, bool on);
   // The line-style modifiers last handed to drawing traits: the traits
   // keep only a pointer, so the element keeps them alive.

@@ -148,6 +148,13 @@ struct OdDgElementHooks
   // The units of resolution in one working unit of a model. Empty: the
   // element's own scale factor stands.
   double (*modelUorsPerWorkingUnit)(const OdDgModel& model) = nullptr;
+  // Whether `element` is a view (models/DgViewClasses.h). Empty: every
+  // element may stand for one.
+  bool (*isView)(const OdDgElement& element) = nullptr;
+  // The auxiliary drawing data the top database of the reference chain of
+  // `database` keeps (symbology/DgGiAuxDataForDgDatabase.h); null without
+  // one. Empty: drawings made for the element's own use go without.
+  OdRxObjectPtr (*masterAuxiliaryData)(OdDgDatabase* database) = nullptr;
   // The values of a level record the element base draws and measures by;
   // false for an element that is none (levels/DgLevelClasses.h). Empty: no
   // element is a level.

@@ -3,8 +3,94 @@
 // tables make of it resolved by the kinds that keep them
 // (levels/DgElementDrawSymbology.h).
 #include "elements/DgElement.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "elements/DgElementHooks.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "OdError.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
+
+namespace
+{
+// The elements this thread is drawing for their own extents: a drawing
+// that asks one of them for its extents again is answered with the stored
+// range instead of another drawing.
+thread_local std::vector<const OdDgElement*> t_measured;
+
+struct MeasuredScope
+{
+  explicit MeasuredScope(const OdDgElement* e) { t_measured.push_back(e); }
+  ~MeasuredScope() { t_measured.pop_back(); }
+  MeasuredScope(const MeasuredScope&) = delete;
+  MeasuredScope& operator=(const MeasuredScope&) = delete;
+};
+
+bool isMeasured(const OdDgElement* e)
+{
+  return std::find(t_measured.begin(), t_measured.end(), e) != t_measured.end();
+}
+
+OdResult extentsResult(const OdGeExtents3d& extents)
+{
+  const OdGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+  return hi.x < lo.x || hi.y < lo.y || hi.z < lo.z ? eInvalidExtents : eOk;
+}
+} // namespace
+
+OdResult OdDgGraphicsElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  // The stored range: the converter's regions, hatches and text placings
+  // are built on its whole units, which drawn extents would move; only the
+  // extents for a view come from the drawing.
+  return OdDgElement::subGetGeomExtents(extents);
+}
+
+OdResult OdDgGraphicsElement::drawnExtents(bool inView, const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  assertReadEnabled();
+  if (isMeasured(this))
+    return OdDgElement::subGetGeomExtents(extents);
+  OdSmartPtr<OdGiContextForDgDatabase> context = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+  context->setDatabase(database(), false);
+  if (inView && !view.isNull())
+  {
+    OdDgElementPtr opened = view.openObject();
+    const auto isView = odDgElementHooks().isView;
+    if (opened.isNull() || (isView && !isView(*opened)))
+      throw OdError(eNotThatKindOfClass);
+    context->setView(view);
+  }
+  OdGiExtCalc calc;
+  calc.setDrawContext(context.get());
+  calc.setRegenType(kOdGiForExtents);
+  if (const auto masterAux = odDgElementHooks().masterAuxiliaryData)
+  {
+    const OdRxObjectPtr aux = masterAux(database());
+    if (!aux.isNull())
+    {
+      OdGiAuxiliaryData* data = dynamic_cast<OdGiAuxiliaryData*>(aux.get());
+      if (!data)
+        throw OdError(eNotThatKindOfClass);
+      calc.setAuxData(data);
+    }
+  }
+  // Drawn for one view the extents take neither of the two extents-only
+  // modes of the calculator.
+  if (inView)
+    calc.drawContextFlags() &= ~OdUInt32(0x02 | 0x04);
+  OdGeExtents3d drawn;
+  {
+    MeasuredScope scope(this);
+    calc.draw(this);
+  }
+  calc.getExtents(drawn);
+  extents = drawn;
+  return extentsResult(drawn);
+}
 
 OdUInt32 OdDgGraphicsElement::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
@@ -23,10 +109,16 @@ OdResult OdDgGraphicsElement::subGetGeomExtentsForView(const OdDgElementId& view
   OdGeExtents3d kept;
   const OdGsCache* node = gsNode();
   if (!node || !node->extents(kept))
+  {
+    // A drawing that leaves nothing in the view (an element drawn only once
+    // its range is known, a reference whose definition draws elsewhere)
+    // leaves the answer to the element's own extents.
+    if (drawnExtents(true, view, extents) == eOk)
+      return eOk;
     return subGetGeomExtents(extents);
+  }
   extents = kept;
-  const OdGePoint3d lo = kept.minPoint(), hi = kept.maxPoint();
-  return hi.x < lo.x || hi.y < lo.y || hi.z < lo.z ? eInvalidExtents : eOk;
+  return extentsResult(kept);
 }
 
 bool OdDgElement::isVisibleInView(const OdDgElementId& viewId) const

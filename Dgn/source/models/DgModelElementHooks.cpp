@@ -2,6 +2,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {
@@ -33,4 +34,5 @@ void odDgRegisterModelElementHooks()
   hooks.modelTransformBy = [](OdDgModel& model, const OdGeMatrix3d& xform) { return model.kindTransformBy(xform); };
   hooks.modelSetLevelFromModel = [](OdDgModel& model, bool withElements) { model.setLevelFromModel(withElements); };
   hooks.modelUorsPerWorkingUnit = &modelUorsPerWorkingUnit;
+  hooks.isView = [](const OdDgElement& element) { return dynamic_cast<const OdDgView*>(&element) != nullptr; };
 }

@@ -154,4 +154,7 @@ void odDgRegisterContextResolution()
   hooks.contextResolveColor = &odDgContextResolveColor;
   hooks.contextResolveLineWeight = &odDgContextResolveLineWeight;
   hooks.contextResolveLineStyle = &odDgContextResolveLineStyle;
+  hooks.masterAuxiliaryData = [](OdDgDatabase* database) {
+    return OdRxObjectPtr(OdGiAuxDataForDgDatabase::fromMasterDatabase(database).get());
+  };
 }
