@@ -20,7 +20,7 @@
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelTable.h"
 #include "levels/DgnLevelMasks.h"
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "text/DgTextElements.h"

@@ -15,7 +15,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgTextRecord.h"
 #include "importer/DgnImporter.h"
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 #include "registry/DgnCreatedObjects.h"
 #include "support/DgnImportSupport.h"
 #include "support/DgnNumbers.h"

@@ -140,7 +140,6 @@ TEST(DgDispHeader, SettersStoreWhatTheBlockCanHoldAndRefuseTheRest)
   EXPECT_TRUE(h.isGraphic());
   EXPECT_EQ(h.wordsToFollow, 52u);
   EXPECT_EQ(h.attributeOffset, 52u);
-  EXPECT_FALSE(h.isRangeSet());
 
   struct WeightCase
   {
@@ -179,6 +178,8 @@ TEST(DgDispHeader, RangeValidity)
       {{0, 0, 0, 1, 1, 1}, true, true},
       {{0, 0, 0, 1, 1, -1}, true, false},     // a negative size in 3D
       {{0, 0, 0, 1, 1, -1}, false, true},     // 2D keeps whatever z says
+      {{0, 0, 0, -1, 1, 0}, false, false},    // a negative x or y size, also in 2D
+      {{0, 0, 0, 1, -1, 0}, false, false},
       {{lo, 0, 0, 1, 1, 1}, false, false},
       {{0, 0, 0, 1, hi, 1}, true, false},
       // The z low a 2D element is written with says nothing of x and y.
@@ -188,21 +189,116 @@ TEST(DgDispHeader, RangeValidity)
       {{0, hi, hi, 1, 1, 1}, false, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(odDgIsRangeValid(c.v, c.threeD), c.valid);
+    EXPECT_EQ(IntRange::fromValues(c.v).isDefined(c.threeD), c.valid);
+}
 
+namespace
+{
+std::vector<OdInt64> storedRange(const CDGDispHeader& h)
+{
+  OdInt64 v[6];
+  h.getRawRange(v);
+  return std::vector<OdInt64>(v, v + 6);
+}
+} // namespace
+
+TEST(DgDispHeader, ANewBlockHasItsSecondWordAndLevelAndNoRangeYet)
+{
+  const OdInt64 lo = std::numeric_limits<OdInt64>::min();
+  const OdInt64 hi = std::numeric_limits<OdInt64>::max();
+  const std::vector<OdInt64> none = {lo, lo, lo, hi, hi, hi};
+  CDGDispHeader h;
+  h.levelEntryId = 5;
+  h.createDisplayBlock();
+  EXPECT_EQ(h.levelEntryId, 64u);
+  EXPECT_EQ(static_cast<OdUInt32>(h.getPriority()), 0x80000000u);
+  EXPECT_FALSE(h.isRangeSet());
+  EXPECT_EQ(storedRange(h), none);
+  // The second word goes to the file as it is.
+  const std::vector<OdUInt8> bytes = writeHead(h);
+  ASSERT_EQ(bytes.size(), 108u);
+  EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | static_cast<OdUInt32>(bytes[43]) << 24, 0x80000000u);
+
+  // Unchecked, any range is stored, even one with a negative size; from
+  // then on every range is.
+  h.setPropertyBit(11, true);
+  const OdInt64 inverted[6] = {0, 0, 0, 1, -4, 1};
+  const OdInt64 undefined[6] = {0, 0, 0, 1, 1, hi};
+  EXPECT_EQ(h.setRange(undefined, true), eOk);   // checked and undefined: not stored
+  EXPECT_EQ(storedRange(h), none);
+  EXPECT_FALSE(h.isRangeSet());
+  EXPECT_EQ(h.setRange(inverted, false), eOk);
+  EXPECT_TRUE(h.isRangeSet());
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(inverted, inverted + 6));
+  // A check refuses a negative size, but not a marker.
+  const OdInt64 good[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(h.setRange(good, true), eOk);
+  EXPECT_EQ(h.setRange(inverted, true), eInvalidInput);
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(good, good + 6));
+  const OdInt64 marked[6] = {1, 2, 3, 4, 5, std::numeric_limits<OdInt64>::max()};
+  EXPECT_EQ(h.setRange(marked, true), eOk);
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(marked, marked + 6));
+  // A block made again is reset the same way.
+  h.createDisplayBlock();
+  EXPECT_EQ(storedRange(h), none);
+  EXPECT_FALSE(h.isRangeSet());
+}
+
+TEST(DgDispHeader, ABlockAsReadKeepsItsFileRangeUntilADefinedOneArrives)
+{
+  const OdInt64 hi = std::numeric_limits<OdInt64>::max();
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 0x1234);
+  putU16(r, 44, 0x0800); // 3D
+  const OdInt64 file[6] = {-10, 20, -30, 100, 200, 5};
+  for (int i = 0; i < 6; ++i)
+    putI64(r, 60 + 8 * i, file[i]);
+  CDGDispHeader h = readHead(r);
+  EXPECT_FALSE(h.isRangeSet());
+  const std::vector<OdInt64> asRead(file, file + 6);
+  // Checked and undefined: eOk, nothing stored.
+  const OdInt64 huge[6] = {0, 0, 0, hi, 1, 1};
+  EXPECT_EQ(h.setRange(huge, true), eOk);
+  EXPECT_EQ(storedRange(h), asRead);
+  EXPECT_FALSE(h.isRangeSet());
+  // A negative size under the check is refused.
+  const OdInt64 inverted[6] = {0, 0, 0, 1, 1, -1};
+  EXPECT_EQ(h.setRange(inverted, true), eInvalidInput);
+  EXPECT_EQ(storedRange(h), asRead);
+  // A defined range is stored; from then on undefined ones are too.
+  const OdInt64 good[6] = {1, 2, 3, 10, 20, 30};
+  EXPECT_EQ(h.setRange(good, true), eOk);
+  EXPECT_TRUE(h.isRangeSet());
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(good, good + 6));
+  EXPECT_EQ(h.setRange(huge, true), eOk);
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(huge, huge + 6));
+  double corners[6];
+  ASSERT_EQ(h.setRange(good, true), eOk);
+  ASSERT_EQ(h.getRange(corners), eOk);
+  const double expected[6] = {1, 2, 3, 11, 22, 33};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(corners[i], expected[i]) << i;
+
+  // Unchecked, an undefined range replaces the file's at once.
+  CDGDispHeader unchecked = readHead(r);
+  EXPECT_EQ(unchecked.setRange(huge, false), eOk);
+  EXPECT_EQ(storedRange(unchecked), std::vector<OdInt64>(huge, huge + 6));
+  EXPECT_TRUE(unchecked.isRangeSet());
+}
+
+TEST(DgDispHeader, TheHighCornerIsAddedInIntegers)
+{
+  // Past 2^53 a double loses the ones: low + size taken as doubles would
+  // leave the high corner where the low one is.
   CDGDispHeader h;
   h.createDisplayBlock();
   h.setPropertyBit(11, true);
-  const OdInt64 bad[6] = {0, 0, 0, 1, 1, -1};
-  const OdInt64 good[6] = {1, 2, 3, 4, 5, 6};
-  // A range never set takes only a valid one.
-  EXPECT_EQ(h.setRange(bad, false), eInvalidInput);
-  EXPECT_FALSE(h.isRangeSet());
-  EXPECT_EQ(h.setRange(good, false), eOk);
-  EXPECT_TRUE(h.isRangeSet());
-  // Once set, only the validating form refuses.
-  EXPECT_EQ(h.setRange(bad, true), eInvalidInput);
-  EXPECT_EQ(h.setRange(bad, false), eOk);
+  const OdInt64 big = (OdInt64(1) << 53) + 1;
+  const OdInt64 range[6] = {big, 0, 0, 1, 0, 0};
+  ASSERT_EQ(h.setRange(range, true), eOk);
+  double r[6];
+  ASSERT_EQ(h.getRange(r), eOk);
+  EXPECT_EQ(r[3], static_cast<double>(big + 1));
+  EXPECT_NE(r[3], static_cast<double>(big) + 1.0);
 }
 
 TEST(DgDispHeader, ShortRecordsFailCleanly)
@@ -417,8 +513,10 @@ TEST(DgDispHeader, PlainAccessorsOfTheHeaderAndTheBlock)
   // Without a block: the shared no-range value, and no properties word.
   const OdInt64 lo = std::numeric_limits<OdInt64>::min();
   const OdInt64 hi = std::numeric_limits<OdInt64>::max();
-  const OdInt64* none = h.rangeData();
-  ASSERT_NE(none, nullptr);
+  const IntRange* noneRange = h.rangeData();
+  ASSERT_NE(noneRange, nullptr);
+  OdInt64 none[6];
+  noneRange->toValues(none);
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(none[i], i < 3 ? lo : hi) << i;
   EXPECT_EQ(h.setProperties(0x0802), eInvalidInput);
@@ -431,7 +529,8 @@ TEST(DgDispHeader, PlainAccessorsOfTheHeaderAndTheBlock)
   EXPECT_TRUE(h.is3d());
   const OdInt64 range[6] = {1, 2, 3, 10, 20, 30};
   ASSERT_EQ(h.setRange(range, true), eOk);
-  const OdInt64* stored = h.rangeData();
+  OdInt64 stored[6];
+  h.rangeData()->toValues(stored);
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(stored[i], range[i]) << i;
 }
@@ -447,4 +546,40 @@ TEST(DgDispHeader, HeaderFlag2000ReadsBit13OfTheElementsFlags)
   OdDgElementPtr line = OdDgElement::cast(OdDgLineString3d::desc()->create().get());
   ASSERT_FALSE(line.isNull());
   EXPECT_FALSE(line->getHeaderFlag2000());
+}
+
+TEST(DgDispHeader, WhatTheRangeLetsBeDrawn)
+{
+  OdDgModuleScope module;
+  const OdInt64 hi = std::numeric_limits<OdInt64>::max();
+  // A new element shows nothing before a range was computed for it.
+  OdSmartPtr<OdDgGraphicsElement> made = OdDgGraphicsElement::cast(OdDgLine2d::desc()->create().get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_FALSE(odDgIsElementDisplayed(*made));
+  struct Case
+  {
+    const char* what;
+    OdUInt16 properties;
+    OdInt64 range[6];
+    bool shown;
+  } const cases[] = {
+      {"2D as filed", 0x0000, {0, 0, hi, 10, 10, 1}, true},
+      {"2D with a negative x size", 0x0000, {0, 0, 0, -10, 10, 0}, true},
+      {"2D with a marker", 0x0000, {0, hi, 0, 10, 10, 0}, false},
+      {"3D with a negative size", 0x0800, {0, 0, 0, 10, 10, -1}, false},
+      {"3D with a z marker", 0x0800, {0, 0, hi, 10, 10, 1}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdUInt8> r = graphicRecord(3, 108, 108, 0x4321);
+    putU16(r, 44, c.properties);
+    for (int i = 0; i < 6; ++i)
+      putI64(r, 60 + 8 * i, c.range[i]);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(OdDgLine2d::desc()->create().get());
+    e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    EXPECT_EQ(odDgIsElementDisplayed(*e), c.shown);
+  }
 }

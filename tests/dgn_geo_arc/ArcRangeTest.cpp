@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 #include "OdError.h"
 
 namespace

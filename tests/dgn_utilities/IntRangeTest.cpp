@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 #include "OdError.h"
 
 namespace

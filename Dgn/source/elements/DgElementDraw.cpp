@@ -119,11 +119,11 @@ bool odDgIsElementDisplayed(const OdDgElement& element)
   const CDGDispHeader& disp = element.displayHeader();
   if (!disp.hasDisplayBlock())
     return true;
-  // A range never computed (a coordinate at the 64-bit extremes) has
-  // nothing to show.
-  OdInt64 range[6];
-  disp.getRawRange(range);
-  if (!odDgIsRangeValid(range, disp.is3d()))
+  // A range never computed (a value at the 64-bit extremes) has nothing to
+  // show, nor has a 3D one turned inside out; a 2D element's x or y size
+  // below zero is still drawn, as files hold such elements.
+  const IntRange& range = *disp.rangeData();
+  if (disp.is3d() ? !range.isDefined(true) : range.hasNoValueMarker(false))
     return false;
   if (disp.getProperties() & kInvisible)
     return false;

@@ -179,9 +179,7 @@ bool OdDgElement::drawnStoredRange(OdInt64 lowAndSizes[6]) const
     const CDGDispHeader saved;
     ~KeepHead() { disp = saved; }
   } keep{const_cast<CDGDispHeader&>(m_disp), m_disp};
-  OdInt64 raw[6];
-  m_disp.getRawRange(raw);
-  if (!odDgIsRangeValid(raw, m_disp.is3d()))
+  if (!m_disp.rangeData()->isDefined(m_disp.is3d()))
   {
     const OdInt64 placeholder[6] = {0, 0, 0, 0, 0, 0};
     keep.disp.setRange(placeholder, false);

@@ -30,7 +30,7 @@ OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents
   // The corners go out as stored, also when they are inverted: the caller
   // sees what the element holds and the answer says it is no range.
   range.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
-  if (!disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+  if (!disp.rangeData()->isDefined(disp.is3d()) || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
     return eInvalidExtents;
   return eOk;
 }

@@ -529,7 +529,7 @@ OdResult OdDgElement::subGetGeomExtents(OdGeExtents3d& extents) const
     return eNotApplicable;
   double r[6];
   m_disp.getRange(r);
-  if (!m_disp.isRangeSet() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+  if (!m_disp.rangeData()->isDefined(m_disp.is3d()) || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
     return eInvalidExtents;
   extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
   return eOk;
@@ -588,10 +588,10 @@ bool mapStoredRange(OdDgElement& element, const OdGeMatrix3d& xform)
   const CDGDispHeader* disp = element.getDisplayHeaderIfBlock();
   if (!disp)
     return false;
+  if (!disp->rangeData()->isDefined(disp->is3d()))
+    return false;
   OdInt64 raw[6];
   disp->getRawRange(raw);
-  if (!odDgIsRangeValid(raw, disp->is3d()))
-    return false;
   OdInt64 made[6];
   for (int i = 0; i < 3; ++i)
   {

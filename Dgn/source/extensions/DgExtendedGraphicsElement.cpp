@@ -230,12 +230,10 @@ namespace
 void moveStoredRange(OdDgElement& e, const OdGeMatrix3d& xform)
 {
   const CDGDispHeader* disp = e.getDisplayHeaderIfBlock();
-  if (!disp || !disp->isRangeSet())
+  if (!disp || !disp->rangeData()->isDefined(true))
     return;
   OdInt64 raw[6];
   disp->getRawRange(raw);
-  if (!odDgIsRangeValid(raw, true))
-    return;
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
   double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (int corner = 0; corner < 8; ++corner)

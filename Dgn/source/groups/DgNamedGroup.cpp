@@ -599,8 +599,10 @@ void OdDgNamedGroupHeader::rebuildDisplayList() const
     item.elementId = id;
     item.displayValue = 0;
     OdDgElementPtr e = id.isErased() ? OdDgElementPtr() : id.openObject();
+    // The priority as the element answers it: a stored value out of range
+    // (a new block's second word) counts as none.
     if (!e.isNull() && e->isKindOf(OdDgGraphicsElement::desc()))
-      item.displayValue = e->displayHeader().getPriority();
+      item.displayValue = OdDgGraphicsElement::cast(e)->getDisplayHeaderValue();
     m_display.push_back(item);
   }
   if (m_display.size() > 1)

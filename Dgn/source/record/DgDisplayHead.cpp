@@ -1,5 +1,7 @@
 #include "record/DgDisplayHead.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -7,38 +9,25 @@
 #include "record/DgRecordBytes.h"
 #include "OdError.h"
 
-bool odDgIsRangeValid(const OdInt64 range[6], bool threeD)
-{
-  for (int i = 0; i < 6; ++i)
-  {
-    // A 2D element has no z: the drawing programs leave its z low at the
-    // largest 64-bit integer (z size 1), which marks nothing as uncomputed.
-    if (!threeD && (i == 2 || i == 5))
-      continue;
-    if (range[i] == std::numeric_limits<OdInt64>::min() || range[i] == std::numeric_limits<OdInt64>::max())
-      return false;
-  }
-  if (threeD)
-    for (int i = 3; i < 6; ++i)
-      if (range[i] < 0)
-        return false;
-  return true;
-}
-
 void OdDgDisplayHead::createDisplayBlock()
 {
   m_hasBlock = true;
+  // The range is marked as never computed (lows at the smallest, sizes at
+  // the largest value) and not yet set: extents and drawing take it as
+  // unknown and measure the geometry until a computed range is stored.
   m_rangeSet = false;
   m_group = 0;
-  m_priority = 0;
+  // The second word of a new block, as the drawing programs make it (read
+  // as a priority it is out of range and counts as none).
+  m_priority = static_cast<OdInt32>(0x80000000u);
   m_props = 0;
   m_reserved = 0;
   m_style = 0;
   m_weight = 0;
   m_color = 0;
-  for (OdInt64& v : m_range)
-    v = std::numeric_limits<OdInt64>::min();
+  m_range = noRange();
   flags = static_cast<OdUInt16>(flags | OdDgRecord::kGraphicFlag);
+  levelEntryId = 64;
   // A record of head alone: both word counts cover header and block.
   wordsToFollow = attributeOffset = (kHeaderSize + kDisplayBlockSize - 4) / 2;
 }
@@ -67,8 +56,10 @@ void OdDgDisplayHead::read(const OdDgRecordView& record)
   m_style = record.lineStyle();
   m_weight = record.lineWeight();
   m_color = record.color();
-  record.range(m_range);
-  m_rangeSet = true;
+  OdInt64 range[6];
+  record.range(range);
+  m_range = IntRange::fromValues(range);
+  m_rangeSet = false;
 }
 
 void OdDgDisplayHead::write(std::vector<OdUInt8>& out) const
@@ -92,7 +83,9 @@ void OdDgDisplayHead::write(std::vector<OdUInt8>& out) const
   putU32(out, static_cast<OdUInt32>(m_style));
   putU32(out, m_weight);
   putU32(out, m_color);
-  for (OdInt64 v : m_range)
+  OdInt64 range[6];
+  m_range.toValues(range);
+  for (OdInt64 v : range)
     putU64(out, static_cast<OdUInt64>(v));
 }
 
@@ -109,18 +102,11 @@ OdResult OdDgDisplayHead::getRange(double* out6) const
 {
   if (!m_hasBlock || !out6)
     return eInvalidInput;
-  for (int i = 0; i < 3; ++i)
-  {
-    out6[i] = static_cast<double>(m_range[i]);
-    out6[i + 3] = static_cast<double>(m_range[i]) + static_cast<double>(m_range[i + 3]);
-  }
+  // Corners as stored, also when a size is negative.
+  const double corners[6] = {double(m_range.lowX), double(m_range.lowY), double(m_range.lowZ),
+                             double(m_range.high(0)), double(m_range.high(1)), double(m_range.high(2))};
+  std::copy(corners, corners + 6, out6);
   return eOk;
-}
-
-void OdDgDisplayHead::getRawRange(OdInt64 out6[6]) const
-{
-  for (int i = 0; i < 6; ++i)
-    out6[i] = m_range[i];
 }
 
 OdResult OdDgDisplayHead::setGroupValue(OdUInt32 value)
@@ -172,19 +158,27 @@ OdResult OdDgDisplayHead::setPropertyBit(int bit, bool value)
   return eOk;
 }
 
-OdResult OdDgDisplayHead::setRange(const OdInt64 lowAndSizes[6], bool validate)
+OdResult OdDgDisplayHead::setRange(const IntRange& range, bool check)
 {
   if (!m_hasBlock)
     return eNotImplementedYet;
-  if (!lowAndSizes)
+  if (check && !range.isValid())
     return eInvalidInput;
-  const bool valid = odDgIsRangeValid(lowAndSizes, is3d());
-  if ((validate || !m_rangeSet) && !valid)
-    return eInvalidInput;
-  for (int i = 0; i < 6; ++i)
-    m_range[i] = lowAndSizes[i];
-  m_rangeSet = true;
+  // A range read from the file stands until one that says more arrives:
+  // a defined one, or one its caller takes as it is.
+  if (m_rangeSet || range.isDefined(is3d()) || !check)
+  {
+    m_range = range;
+    m_rangeSet = true;
+  }
   return eOk;
+}
+
+OdResult OdDgDisplayHead::setRange(const OdInt64 lowAndSizes[6], bool check)
+{
+  if (!lowAndSizes)
+    return m_hasBlock ? eInvalidInput : eNotImplementedYet;
+  return setRange(IntRange::fromValues(lowAndSizes), check);
 }
 
 OdResult OdDgDisplayHead::setHeaderFlag0800(int value)
@@ -193,13 +187,19 @@ OdResult OdDgDisplayHead::setHeaderFlag0800(int value)
   return eOk;
 }
 
-const OdInt64* OdDgDisplayHead::rangeData() const
+const IntRange& OdDgDisplayHead::noRange()
 {
-  static const OdInt64 kNoRange[6] = {
-      std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::min(),
-      std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::max(),
-      std::numeric_limits<OdInt64>::max(), std::numeric_limits<OdInt64>::max()};
-  return m_hasBlock ? m_range : kNoRange;
+  static const IntRange kNoRange = IntRange::fromValues(
+      std::array<OdInt64, 6>{std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::min(),
+                             std::numeric_limits<OdInt64>::min(), std::numeric_limits<OdInt64>::max(),
+                             std::numeric_limits<OdInt64>::max(), std::numeric_limits<OdInt64>::max()}
+          .data());
+  return kNoRange;
+}
+
+const IntRange* OdDgDisplayHead::rangeData() const
+{
+  return m_hasBlock ? &m_range : &noRange();
 }
 
 OdResult OdDgDisplayHead::setProperties(OdUInt16 props)

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "record/DgIntRange.h"
 #include "record/DgRecordView.h"
 #include "OdPlatformTypes.h"
 #include "OdString.h"
@@ -18,11 +19,6 @@ constexpr OdUInt16 kClassMask = 0x000F;
 constexpr OdUInt16 k3d = 0x0800;            // the element is 3D
 constexpr OdUInt16 kHole = 0x8000;
 } // namespace OdDgDisplayProps
-
-// False when any value is the smallest or largest 64-bit integer (the marks
-// of a range never computed; in 2D only x and y count); in 3D also when any
-// size is negative.
-bool odDgIsRangeValid(const OdInt64 range[6], bool threeD);
 
 class OdDgDisplayHead
 {
@@ -45,8 +41,10 @@ public:
   OdUInt64 attributeStart() const { return 2ull * attributeOffset + 4ull; }
 
   bool hasDisplayBlock() const { return m_hasBlock; }
-  // A zeroed block whose range is marked invalid; the header gains the
-  // graphic flag and the size of a record that is head only.
+  // A zeroed block with second word 0x80000000 and the no-range value as
+  // its range, not yet set; the header gains the graphic flag, level 64
+  // and the size of a record that is head only. A block already there is
+  // reset the same way.
   void createDisplayBlock();
   bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
   // Header flag bits 10 and 11; bit 11 is set by 1 and cleared by any other
@@ -89,11 +87,12 @@ public:
   // or without an output.
   OdResult getRange(double* out6) const;
   // Low corner and sizes as stored.
-  void getRawRange(OdInt64 out6[6]) const;
-  // The stored range (low corner, then sizes); without a block the shared
-  // no-range value: lows at the smallest and sizes at the largest 64-bit
-  // integer.
-  const OdInt64* rangeData() const;
+  void getRawRange(OdInt64 out6[6]) const { rangeData()->toValues(out6); }
+  // The stored range; without a block the shared no-range value: lows at
+  // the smallest and sizes at the largest 64-bit integer.
+  const IntRange* rangeData() const;
+  // True once a range was stored; false for a block as read, whose file
+  // range stays until a defined one arrives, and for a created one.
   bool isRangeSet() const { return m_rangeSet; }
 
   OdResult setGroupValue(OdUInt32 value);
@@ -105,10 +104,13 @@ public:
   // The whole properties word; eInvalidInput without a block.
   OdResult setProperties(OdUInt16 props);
   OdResult setPriority(OdInt32 priority);
-  // Low corner and sizes. eNotImplementedYet without a block; with
-  // `validate`, or while the range was never set, an invalid range is
-  // refused with eInvalidInput.
-  OdResult setRange(const OdInt64 lowAndSizes[6], bool validate);
+  // eNotImplementedYet without a block; with `check`, a negative size is
+  // refused with eInvalidInput. A range set before is replaced by any
+  // range; a block as read takes a defined range, or any one unchecked,
+  // and otherwise keeps its file range (eOk).
+  OdResult setRange(const IntRange& range, bool check);
+  // Low corner and sizes; eInvalidInput for no values.
+  OdResult setRange(const OdInt64 lowAndSizes[6], bool check);
 
 protected:
   // The block as stored, for writers that put it field by field.
@@ -120,6 +122,8 @@ protected:
   OdInt32 lineStyleWord() const { return m_style; }
 
 private:
+  static const IntRange& noRange();
+
   bool m_hasBlock = false;
   bool m_rangeSet = false;
   OdUInt32 m_group = 0;
@@ -129,5 +133,5 @@ private:
   OdInt32 m_style = 0;
   OdUInt32 m_weight = 0;
   OdUInt32 m_color = 0;
-  OdInt64 m_range[6] = {0, 0, 0, 0, 0, 0};
+  IntRange m_range;
 };

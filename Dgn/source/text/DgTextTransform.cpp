@@ -4,7 +4,7 @@
 
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 #include "text/DgTextStyle.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"

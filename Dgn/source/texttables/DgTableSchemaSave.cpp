@@ -581,9 +581,7 @@ void OdDgTableElement::settleStoredRange()
   const CDGDispHeader* disp = getDisplayHeaderIfBlock();
   if (!disp)
     return;
-  OdInt64 range[6];
-  disp->getRawRange(range);
-  if (!odDgIsRangeValid(range, disp->is3d()))
+  if (!disp->rangeData()->isDefined(disp->is3d()))
     refreshStoredRange();
 }
 

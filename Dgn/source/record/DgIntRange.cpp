@@ -1,5 +1,6 @@
-#include "linkages/DgIntRange.h"
+#include "record/DgIntRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -94,11 +95,13 @@ OdInt64 odDgRangeInt(double v)
 
 bool IntRange::isDefined(bool is3d) const
 {
-  if (marker(lowX) || marker(lowY) || marker(sizeX) || marker(sizeY) || sizeX < 0 || sizeY < 0)
-    return false;
-  if (is3d && (marker(lowZ) || marker(sizeZ) || sizeZ < 0))
-    return false;
-  return true;
+  return !hasNoValueMarker(is3d) && sizeX >= 0 && sizeY >= 0 && (!is3d || sizeZ >= 0);
+}
+
+bool IntRange::hasNoValueMarker(bool is3d) const
+{
+  return marker(lowX) || marker(lowY) || marker(sizeX) || marker(sizeY) ||
+         (is3d && (marker(lowZ) || marker(sizeZ)));
 }
 
 void IntRange::checkPoint(const OdGePoint3d& p)
@@ -135,7 +138,35 @@ void IntRange::setToPoint(const OdGePoint3d& p)
 void IntRange::toBox(OdGeExtents3d& box) const
 {
   box.set(OdGePoint3d(double(lowX), double(lowY), double(lowZ)),
-          OdGePoint3d(double(lowX) + double(sizeX), double(lowY) + double(sizeY), double(lowZ) + double(sizeZ)));
+          OdGePoint3d(double(high(0)), double(high(1)), double(high(2))));
+}
+
+OdInt64 IntRange::high(int axis) const
+{
+  switch (axis)
+  {
+  case 0: return satAdd(lowX, sizeX);
+  case 1: return satAdd(lowY, sizeY);
+  default: return satAdd(lowZ, sizeZ);
+  }
+}
+
+IntRange IntRange::fromValues(const OdInt64 values[6])
+{
+  IntRange r;
+  r.lowX = values[0];
+  r.lowY = values[1];
+  r.lowZ = values[2];
+  r.sizeX = values[3];
+  r.sizeY = values[4];
+  r.sizeZ = values[5];
+  return r;
+}
+
+void IntRange::toValues(OdInt64 values[6]) const
+{
+  const OdInt64 v[6] = {lowX, lowY, lowZ, sizeX, sizeY, sizeZ};
+  std::copy(v, v + 6, values);
 }
 
 void IntRange::fromBox(const OdGeExtents3d& box)

@@ -19,6 +19,8 @@ struct IntRange
   bool isValid() const { return sizeX >= 0 && sizeY >= 0 && sizeZ >= 0; }
   // The z values count only with `is3d`.
   bool isDefined(bool is3d) const;
+  // Whether a used value (as for isDefined) is a no-value marker.
+  bool hasNoValueMarker(bool is3d) const;
   // OdError(eArithmeticOverflow) for a coordinate no 64-bit integer holds.
   static void checkPoint(const OdGePoint3d& p);
   // Widens the range to the point (checked first).
@@ -30,6 +32,12 @@ struct IntRange
   void setToPoint(const OdGePoint2d& p, double z = 0.0) { setToPoint(OdGePoint3d(p.x, p.y, z)); }
   void toBox(OdGeExtents3d& box) const;
   void fromBox(const OdGeExtents3d& box);
+  // The high end on axis 0, 1 or 2: low + size in integers (saturated at
+  // the 64-bit ends), before any conversion to double.
+  OdInt64 high(int axis) const;
+  // The six values in stored order: low x, y, z, then size x, y, z.
+  static IntRange fromValues(const OdInt64 values[6]);
+  void toValues(OdInt64 values[6]) const;
 };
 
 // Doubles to integers truncate toward zero; not-a-number gives the smallest
