@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "linkages/DgLinkageKinds.h"
+#include "record/DgIntRange.h"
 #include "OdError.h"
 #include "OdGeTol.h"
 #include "OdRxClass.h"
@@ -308,16 +309,7 @@ OdGeMatrix3d getRotationMatrix3d(bool host3d, const OdDgHatchPatternValues& patt
   {
     double q[4];
     pattern.getRotation(q);
-    const double w = q[0], x = q[1], y = q[2], z = q[3];
-    m(0, 0) = w * w + x * x - y * y - z * z;
-    m(0, 1) = 2 * (x * y - w * z);
-    m(0, 2) = 2 * (w * y + x * z);
-    m(1, 0) = 2 * (x * y + w * z);
-    m(1, 1) = w * w - x * x + y * y - z * z;
-    m(1, 2) = 2 * (y * z - w * x);
-    m(2, 0) = 2 * (x * z - w * y);
-    m(2, 1) = 2 * (y * z + w * x);
-    m(2, 2) = w * w - x * x - y * y + z * z;
+    m = odDgQuaternionMatrix(OdGeQuaternion(q[0], q[1], q[2], q[3]));
     return m.transpose();
   }
   OdGeMatrix2d m2;
