@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "elements/DgElement.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "module/DgModule.h"
 #include "../dgn_testkit/ElementFixtures.h"
@@ -145,7 +146,21 @@ TEST_F(DgElementRecord, LinkagesAreReadFromTheAttributeAreaAndWrittenBack)
   EXPECT_TRUE(std::equal(out.begin() + 110, out.begin() + 116, six));
   EXPECT_EQ(getU16(out, 118), 0x56D2);
   EXPECT_EQ(getU16(out, 130), 0x56E4);
-  EXPECT_EQ(getU16(out, 128) & 0x2000, 0);   // changed flag cleared on the way out
+  // The changed flag of the added linkage stays while the record is only
+  // copied (copies, undo images, clones); the file loses it.
+  EXPECT_NE(getU16(out, 128) & 0x2000, 0);
+  OdDgByteArray copied;
+  odDgCopyOfElement(*e)->writeRecord(copied);
+  ASSERT_EQ(copied.size(), out.size());
+  EXPECT_NE(getU16(copied, 128) & 0x2000, 0);
+  OdDgByteArray stored;
+  e->writeRecordForStoring(stored);
+  ASSERT_EQ(stored.size(), out.size());
+  EXPECT_EQ(getU16(stored, 128) & 0x2000, 0);
+  EXPECT_EQ(getU16(stored, 130), 0x56E4);
+  OdDgByteArray again;
+  e->writeRecord(again);
+  EXPECT_EQ(again, out);   // storing changed nothing in the element
 
   // The written record reads back into the same linkages.
   OdDgElementPtr back = loadRecord(out);

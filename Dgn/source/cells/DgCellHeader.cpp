@@ -239,7 +239,7 @@ OdResult OdDgCellHeaderElement::storeCellFields(const std::vector<OdUInt8>& fiel
   if (m_linkagesChanged)
   {
     OdDgLinkageMultimap store = m_linkages;
-    store.toRawArea(area, true);
+    store.toRawArea(area, false);
   }
   else if (attrStart >= at && attrStart < recordEnd)
     area.assign(m_record.begin() + static_cast<std::ptrdiff_t>(attrStart),

@@ -287,7 +287,9 @@ void OdDgElement::writeRecord(OdDgByteArray& record) const
   OdDgLinkageMultimap store = m_linkages;
   if (thicknessStale)
     putThicknessLinkage(store);
-  store.toRawArea(area, true);
+  // The changed flags stay: copies, undo images and clones keep them, and
+  // only the file loses them (writeRecordForStoring).
+  store.toRawArea(area, false);
   record.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(fixed));
   record.insert(record.end(), area.begin(), area.end());
   if (record.size() & 1)
@@ -300,6 +302,12 @@ void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
   // The X-attributes are stored beside the record: the item types first.
   saveItemTypeInstances();
   writeRecord(record);
+  // The changed flag that linkages added here carry does not go into the
+  // file; a record as read, with nothing added, keeps its bytes.
+  std::size_t begin = 0, end = 0;
+  if ((!m_fromFile || (m_recordFlags & OdDgRecordFlags::kLinkagesAdded)) &&
+      OdDgRecordView(record).linkageArea(begin, end))
+    OdDgLinkageHeader::clearChangedFlags(record.data() + begin, end - begin);
   // A record read from a file goes back as it was read, byte for byte,
   // changed or not; one made here has no range or counts of its own yet.
   if (!m_fromFile)
@@ -442,7 +450,6 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
   if (graphic)
   {
     m_disp.createDisplayBlock();
-    m_disp.levelEntryId = 64;
     m_threeD = byDimension && column == 1;
     m_disp.setPropertyBit(11, m_threeD);
     // New 2D vertex lists (line strings, shapes, curves, conics and point

@@ -84,7 +84,7 @@ bool rebuildRecord(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeader
   if (linkagesChanged)
   {
     OdDgLinkageMultimap store = linkages;
-    store.toRawArea(area, true);
+    store.toRawArea(area, false);
   }
   else if (attrStart >= at && attrStart < recordEnd)
     area.assign(record.begin() + static_cast<std::ptrdiff_t>(attrStart),

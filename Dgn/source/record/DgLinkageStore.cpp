@@ -71,6 +71,19 @@ std::size_t OdDgLinkageHeader::lengthAt(const OdUInt8* data, std::size_t left)
   return length < 4 || length > left ? 0 : length;
 }
 
+void OdDgLinkageHeader::clearChangedFlags(OdUInt8* area, std::size_t size)
+{
+  std::size_t at = 0;
+  while (area && at < size)
+  {
+    const std::size_t length = lengthAt(area + at, size - at);
+    if (length == 0)
+      break;
+    area[at + 1] = static_cast<OdUInt8>(area[at + 1] & ~(kChanged >> 8));
+    at += length;
+  }
+}
+
 void OdDgLinkageMultimap::touch()
 {
   // Stamps are unique over every store, so that a stamp names one state of

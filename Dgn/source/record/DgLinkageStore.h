@@ -45,6 +45,9 @@ OdUInt16 forSize(OdUInt32 size, bool userData);
 // form; flags 13 and 15 of `flags` are kept. OdError(eInvalidInput) beyond
 // 255 << 16 bytes.
 OdUInt16 storedWord(OdUInt32 size, OdUInt16 flags);
+// Clears the changed flag of every linkage of an attribute area in place,
+// in the order they lie; stops where lengthAt ends the area.
+void clearChangedFlags(OdUInt8* area, std::size_t size);
 } // namespace OdDgLinkageHeader
 
 class OdDgLinkageMultimap
