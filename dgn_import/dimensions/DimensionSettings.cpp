@@ -61,7 +61,7 @@ struct Unit
   double size() const { return denominator / divisor(numerator); }
 };
 
-Unit unitOf(const OdDgUnitDefinition& u)
+Unit unitOf(const UnitDefinition& u)
 {
   return Unit{u.numerator, u.denominator, u.label};
 }

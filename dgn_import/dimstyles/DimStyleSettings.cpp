@@ -178,8 +178,8 @@ DgnDimModelUnits activeModelUnits(OdDgDatabase* dgnDatabase)
   OdDgModel* model = dynamic_cast<OdDgModel*>(opened.get());
   if (!model)
     return units;
-  const OdDgUnitDefinition master = model->getMasterUnit();
-  const OdDgUnitDefinition sub = model->getSubUnit();
+  const UnitDefinition master = model->getMasterUnit();
+  const UnitDefinition sub = model->getSubUnit();
   units.master.numerator = master.numerator;
   units.master.denominator = master.denominator;
   units.master.label = master.label;

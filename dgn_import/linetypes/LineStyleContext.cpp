@@ -30,7 +30,7 @@ const OdDgLineStyleResource* lineCodeOf(const OdSmartPtr<OdDgLineStyleResource>&
 // UORs per master unit of the default model: the storage unit's share of
 // a metre over the master unit's, times the UORs per storage unit. Units
 // that would divide by zero, or give no size at all, count as 1.
-double uorsPerMasterUnit(const OdDgStorageUnitDefinition& storage, const OdDgUnitDefinition& master)
+double uorsPerMasterUnit(const OdDgStorageUnitDefinition& storage, const UnitDefinition& master)
 {
   if (nearZero(storage.denominator) || nearZero(master.denominator))
     return 1.0;

@@ -49,7 +49,7 @@ SheetLayoutSettings sheetLayoutSettings(const OdDgSheetModel* sheet)
     throw OdError(eNullObjectPointer);
   SheetLayoutSettings out;
   const OdDgSheetModel& values = *sheet;
-  const OdDgUnitDefinition master = sheet->getMasterUnit();
+  const UnitDefinition master = sheet->getMasterUnit();
   const double numerator = nearZero(master.numerator) ? 1.0 : master.numerator;
   const double k = master.denominator / numerator * 1000.0;
   double s = sheet->getAnnotationScale();

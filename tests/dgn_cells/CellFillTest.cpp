@@ -75,7 +75,7 @@ TEST_F(DgCellFill, PlacementScalesAboutTheGlobalOriginAndUsesTheUnitRatio)
   EXPECT_DOUBLE_EQ(odDgCellFillUnitFactor(*loose, *model), model->convertWorkingUnitsToUORs(1.0));
   OdDgDatabasePtr src = otherDb();
   OdDgModel* m = src->modelAt(0);
-  OdDgUnitDefinition unit = m->getMasterUnit();
+  UnitDefinition unit = m->getMasterUnit();
   unit.numerator *= 4.0;
   m->setMasterUnit(unit);
   EXPECT_DOUBLE_EQ(odDgCellFillUnitFactor(*cell, *m), 0.25);
@@ -284,7 +284,7 @@ TEST_F(DgCellFill, CopiedSolidsCarryTheInverseUnitFactorInTheirBody)
 {
   OdDgDatabasePtr src = otherDb();
   OdDgModel* m = src->modelAt(0);
-  OdDgUnitDefinition unit = m->getMasterUnit();
+  UnitDefinition unit = m->getMasterUnit();
   unit.numerator *= 4.0;
   m->setMasterUnit(unit);
   // The solid as a file gives it: name and B-rep linkage in its record.

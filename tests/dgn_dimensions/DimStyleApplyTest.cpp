@@ -597,12 +597,12 @@ TEST_F(DimStyleApply, TheStyleRecordStaysAsItWasEvenWhenASetterThrows)
 
 TEST_F(DimStyleApply, UnitFactorsThatCannotBeUsedApplyTheStyleUnscaledWithAWarning)
 {
-  const OdDgUnitDefinition metre{1, 2, 1.0, 1.0, OdString(L"m")};
-  const OdDgUnitDefinition millimetre{1, 2, 1000.0, 1.0, OdString(L"mm")};
+  const UnitDefinition metre{1, 2, 1.0, 1.0, OdString(L"m")};
+  const UnitDefinition millimetre{1, 2, 1000.0, 1.0, OdString(L"mm")};
   struct Case
   {
     const char* what;
-    OdDgUnitDefinition model, first;
+    UnitDefinition model, first;
     double uors;
     double expected;
     bool warns;
@@ -632,7 +632,7 @@ TEST_F(DimStyleApply, TheTextSizeFollowsTheModelsMasterUnitAgainstTheFirstModel)
 {
   OdDgModelPtr second = OdDgModel::createObject();
   db->getModelTable(kDgOpenForWrite)->add(second.get());
-  OdDgUnitDefinition master = model->getMasterUnit();
+  UnitDefinition master = model->getMasterUnit();
   master.numerator *= 10.0;
   master.label = OdString(L"ten");
   second->setMasterUnit(master);

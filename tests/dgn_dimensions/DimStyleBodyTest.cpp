@@ -238,10 +238,10 @@ TEST_F(DimStyleBody, ANewStylesMeasureUnitsAreMetreAndMillimetreWhileItsBlocksHo
   for (int which = 0; which < 4; ++which)
   {
     SCOPED_TRACE(which);
-    OdDgUnitDefinition metre, millimetre;
+    UnitDefinition metre, millimetre;
     initStandardUnitDefinition(metre, 20);
     initStandardUnitDefinition(millimetre, 40);
-    const OdDgUnitDefinition& standard = cases[which].numerator == 1.0 ? metre : millimetre;
+    const UnitDefinition& standard = cases[which].numerator == 1.0 ? metre : millimetre;
     CDGMeasureUnit view;
     ASSERT_EQ((s.*cases[which].view)(&view), eOk);
     EXPECT_EQ(view.getNumerator(), standard.numerator);

@@ -51,7 +51,7 @@ void expectViews(const OdDgDimStyleTableRecord& rec, bool standard)
   for (int which = 0; which < 4; ++which)
   {
     SCOPED_TRACE(which);
-    OdDgUnitDefinition expected;
+    UnitDefinition expected;
     if (standard)
       initStandardUnitDefinition(expected, kViews[which].standardCode);
     else

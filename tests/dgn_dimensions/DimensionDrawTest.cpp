@@ -840,7 +840,7 @@ struct CellDrawing
       storage.denominator = 1.0;
       storage.uorPerStorage = uorsPerUnit;
       model->setStorageUnit(storage);
-      OdDgUnitDefinition master = model->getMasterUnit();
+      UnitDefinition master = model->getMasterUnit();
       master.numerator = 1.0;
       master.denominator = 1.0;
       model->setMasterUnit(master);

@@ -12,9 +12,9 @@ namespace
 namespace U = OdDgVariableUnits;
 using V = OdDgVariableValueVariant;
 
-OdDgUnitDefinition masterUnit(double numerator, double denominator)
+UnitDefinition masterUnit(double numerator, double denominator)
 {
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   units.numerator = numerator;
   units.denominator = denominator;
   return units;
@@ -86,7 +86,7 @@ TEST(VariableUnits, ValuesConvertByTheirKindAndTheMasterUnit)
   };
   for (const Case& c : cases)
   {
-    const OdDgUnitDefinition units = masterUnit(c.numerator, c.denominator);
+    const UnitDefinition units = masterUnit(c.numerator, c.denominator);
     const V inside = U::toInternal(V(c.type, c.value), c.code, units);
     EXPECT_EQ(inside.getType(), c.type) << c.what;
     EXPECT_DOUBLE_EQ(inside.getRealValue(), c.inside) << c.what;
@@ -98,7 +98,7 @@ TEST(VariableUnits, ValuesConvertByTheirKindAndTheMasterUnit)
 
 TEST(VariableUnits, IntegersAndBooleansKeepEveryField)
 {
-  const OdDgUnitDefinition units = masterUnit(1000, 1);
+  const UnitDefinition units = masterUnit(1000, 1);
   for (OdInt32 code : {0, 14, 21, 33})
   {
     V integer(OdInt32(12));

@@ -76,7 +76,7 @@ protected:
     storage.numerator = storage.denominator = 1.0;
     storage.uorPerStorage = 1000.0;
     model->setStorageUnit(storage);
-    OdDgUnitDefinition master = model->getMasterUnit();
+    UnitDefinition master = model->getMasterUnit();
     master.numerator = 10.0;
     master.denominator = 1.0;
     model->setMasterUnit(master);

@@ -306,7 +306,7 @@ TEST_F(ModelImport, SheetValuesBecomePlotSettings)
   db->initialize();
   OdDgSheetModelPtr sheet = addSheetModel(db.get());
   EXPECT_EQ(sheet->getType(), 1);
-  OdDgUnitDefinition master = sheet->getMasterUnit();
+  UnitDefinition master = sheet->getMasterUnit();
   master.numerator = 1000.0;
   master.denominator = 1.0;
   sheet->setMasterUnit(master);
@@ -363,7 +363,7 @@ TEST_F(ModelImport, ASheetModelBecomesALayoutWithItsPlotSettingsAndElements)
   }
   OdDgSheetModelPtr sheet = addSheetModel(db.get());
   sheet->setName(L"Sheet:1");
-  OdDgUnitDefinition master = sheet->getMasterUnit();
+  UnitDefinition master = sheet->getMasterUnit();
   master.numerator = 1.0;
   master.denominator = 1.0;  // metres: 1000 mm per master unit
   sheet->setMasterUnit(master);

@@ -528,7 +528,7 @@ protected:
     storage.denominator = 1.0;
     storage.uorPerStorage = 1.0;
     model->setStorageUnit(storage);
-    OdDgUnitDefinition master = model->getMasterUnit();
+    UnitDefinition master = model->getMasterUnit();
     master.numerator = 1.0;
     master.denominator = 1.0;
     model->setMasterUnit(master);

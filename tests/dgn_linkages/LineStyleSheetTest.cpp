@@ -437,7 +437,7 @@ TEST_F(DgLineStyleSheet, SheetLabelCodesSkipZerosButNeedAFirstCode)
     EXPECT_EQ(s->getUnits().label, OdString(c.label));
   }
   OdSmartPtr<Sheet> s = Sheet::createObject();
-  OdDgUnitDefinition u;
+  UnitDefinition u;
   u.label = OdString(L"abcdef");
   s->setUnits(u);
   const Bytes d = dataOf(*s);
@@ -471,7 +471,7 @@ TEST_F(DgLineStyleSheet, SheetSettersRefuseOutOfRangeValues)
   for (const auto& c : units)
   {
     SCOPED_TRACE(c.word);
-    OdDgUnitDefinition u;
+    UnitDefinition u;
     u.base = c.base;
     u.system = c.system;
     u.numerator = 3.0;
@@ -479,7 +479,7 @@ TEST_F(DgLineStyleSheet, SheetSettersRefuseOutOfRangeValues)
     s->setUnits(u);
     const Bytes d = dataOf(*s);
     EXPECT_EQ(get32(d, 56), c.word);
-    const OdDgUnitDefinition got = s->getUnits();
+    const UnitDefinition got = s->getUnits();
     EXPECT_EQ(got.base, c.readBase);
     EXPECT_EQ(got.system, c.readSystem);
     EXPECT_EQ(got.numerator, 3.0);

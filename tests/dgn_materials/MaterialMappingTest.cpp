@@ -573,7 +573,7 @@ TEST_F(MaterialMapping, ASurfaceTexturesItsShellByItsParameters)
   const OdDgElementId relativeId = parametricIn(OdDgMaterialMapping::kRelative);
   const OdDgElementId subId = parametricIn(OdDgMaterialMapping::kSubUnits);
   // Sub units scale the mapper by master over sub units of the model.
-  const OdDgUnitDefinition master = model->getMasterUnit(), sub = model->getSubUnit();
+  const UnitDefinition master = model->getMasterUnit(), sub = model->getSubUnit();
   const double subFactor = (master.numerator / master.denominator) / (sub.numerator / sub.denominator);
   ASSERT_GT(subFactor, 0.0);
   struct Case

@@ -232,7 +232,7 @@ TEST(ModelClass, UnitsAndTheirStandardCodes)
   };
   for (const CodeCase& c : codes)
   {
-    OdDgUnitDefinition d;
+    UnitDefinition d;
     d.base = c.base;
     d.system = c.system;
     d.numerator = c.numerator;
@@ -241,7 +241,7 @@ TEST(ModelClass, UnitsAndTheirStandardCodes)
   }
   for (int code = 1; code <= 16; ++code)
   {
-    OdDgUnitDefinition d;
+    UnitDefinition d;
     ASSERT_TRUE(odDgGetStandardUnitDefinition(code, d));
     EXPECT_EQ(code, d.getStandardUnitCode());
     EXPECT_FALSE(d.label.isEmpty());
@@ -266,7 +266,7 @@ TEST(ModelClass, UnitsAndTheirStandardCodes)
   const OdDgByteArray before = model->headerData();
   EXPECT_EQ(eInvalidInput, codeOf([&] { model->setMasterUnitCode(0); }));
   EXPECT_EQ(eInvalidInput, codeOf([&] { model->setSubUnitCode(17); }));
-  OdDgUnitDefinition bad = model->getSubUnit();
+  UnitDefinition bad = model->getSubUnit();
   bad.denominator = 0.0;
   EXPECT_EQ(eInvalidInput, codeOf([&] { model->setSubUnit(bad); }));
   bad.denominator = -1.0;

@@ -308,7 +308,7 @@ TEST_F(ModelOperations, SheetModelOperationsCheckAndKeepTheSheet)
   sheet->setShowSheetBoundary(true);
   sheet->setShowPrintArea(true);
   sheet->setSheetOrigin(OdGePoint2d(3, 4));
-  OdDgUnitDefinition inches = sheet->getSheetUnit();
+  UnitDefinition inches = sheet->getSheetUnit();
   inches.label = OdString("in");
   inches.numerator = 1.0;
   inches.denominator = 0.0254;

@@ -236,8 +236,8 @@ TEST(DgModelRecord, HostileHeadersLoadAsErrorsOrDefaults)
 TEST(DgModelRecord, UnitConversionFactors)
 {
   CDGModel m;
-  m.setMasterUnit(OdDgUnitDefinition{1, 1, 10000.0, 3048.0, OdString("ft")});
-  m.setStorageUnit(OdDgUnitDefinition{1, 2, 1.0, 1.0, OdString()}, 10000.0);
+  m.setMasterUnit(UnitDefinition{1, 1, 10000.0, 3048.0, OdString("ft")});
+  m.setStorageUnit(UnitDefinition{1, 2, 1.0, 1.0, OdString()}, 10000.0);
   EXPECT_NEAR(0.000328084, m.getUnitConversionFactor(0, 3), 1e-9);
   m.setWorkingUnitKind(OdDgModelUnits::kMaster);
   EXPECT_NEAR(10.0, m.convertUORsToWorkingUnits(30480.0), 1e-9);
@@ -250,12 +250,12 @@ TEST(DgModelRecord, UnitConversionFactors)
   EXPECT_NEAR(0.1, m.getUnitConversionFactor(0, 4), 1e-12);
   EXPECT_NEAR(1.0 / 0.3048, m.getUnitConversionFactor(2, 3), 1e-12);
   // Refused units leave the record as it was.
-  EXPECT_EQ(eInvalidInput, errorOf([&] { m.setSubUnit(OdDgUnitDefinition{1, 2, 0.0, 1.0, OdString()}); }));
+  EXPECT_EQ(eInvalidInput, errorOf([&] { m.setSubUnit(UnitDefinition{1, 2, 0.0, 1.0, OdString()}); }));
   EXPECT_EQ(eInvalidInput, errorOf([&] { m.setStorageUnit(m.storageUnit(), -5.0); }));
   EXPECT_EQ(1000.0, m.subUnit().numerator);
   EXPECT_EQ(10000.0, m.uorPerStorage());
   // Base and system keep 1 and 2 only.
-  m.setSubUnit(OdDgUnitDefinition{7, 5, 100.0, 1.0, OdString("cm")});
+  m.setSubUnit(UnitDefinition{7, 5, 100.0, 1.0, OdString("cm")});
   EXPECT_EQ(0u, m.subUnit().base);
   EXPECT_EQ(0u, m.subUnit().system);
 }

@@ -101,7 +101,7 @@ TEST(DgModelSheetLinkages, ChangedSheetIsStoredAndReadBack)
   d.setLeftMargin(11.0);
   d.setBottomMargin(12.0);
   d.setRightMargin(13.0);
-  d.setSheetUnit(OdDgUnitDefinition{1, 1, 10000.0, 254.0, OdString("in")});
+  d.setSheetUnit(UnitDefinition{1, 1, 10000.0, 254.0, OdString("in")});
   d.setAnnotationScale(50.0);
   d.setExtensionValue(7);
   const OdDgModelBytes s = roundTrip(m);

@@ -37,14 +37,14 @@ protected:
     model = db->models().front();
     // A foot of master units, inches of sub units, metres of storage with
     // 10000 UORs each: 30480 UORs are 10 feet.
-    OdDgUnitDefinition feet;
+    UnitDefinition feet;
     feet.base = 1;
     feet.system = 1;
     feet.numerator = 10000;
     feet.denominator = 3048;
     feet.label = OdString("ft");
     model->setMasterUnit(feet);
-    OdDgUnitDefinition inches = feet;
+    UnitDefinition inches = feet;
     inches.denominator = 254;
     inches.label = OdString("in");
     model->setSubUnit(inches);
@@ -100,12 +100,12 @@ TEST_F(WorkingUnits, ANewMasterUnitRescalesContentKeptInMasterUnits)
 {
   ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
   ASSERT_TRUE(near(startX(), 10.0));
-  OdDgUnitDefinition inches = model->getSubUnit();
+  UnitDefinition inches = model->getSubUnit();
   model->setMasterUnit(inches);
   EXPECT_EQ(3, model->getWorkingUnitKind());
   EXPECT_TRUE(near(startX(), 120.0)) << startX();
   // A refused unit leaves kind and content as they were.
-  OdDgUnitDefinition bad = inches;
+  UnitDefinition bad = inches;
   bad.denominator = 0;
   EXPECT_THROW(model->setMasterUnit(bad), OdError);
   EXPECT_EQ(3, model->getWorkingUnitKind());

@@ -227,7 +227,7 @@ TEST_F(OleFrameGeometry, UnitScalingFollowsTheMasterUnit)
   {
     SCOPED_TRACE(c.numerator);
     SetUp();
-    OdDgUnitDefinition unit = model->getMasterUnit();
+    UnitDefinition unit = model->getMasterUnit();
     unit.numerator = c.numerator;
     unit.denominator = c.denominator;
     model->setMasterUnit(unit);

@@ -145,7 +145,7 @@ TEST_F(RasterAttachmentRecord, BothLayoutsReadAndKeepTheirBytes)
 // extents are those of 100 pixels.
 TEST_F(RasterAttachmentRecord, AnOlderRecordsPlacementComesFromItsFields)
 {
-  OdDgUnitDefinition metre;
+  UnitDefinition metre;
   metre.numerator = 1.0;
   metre.denominator = 1.0;
   metre.label = OdString("m");

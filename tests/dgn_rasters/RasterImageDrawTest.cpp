@@ -472,7 +472,7 @@ TEST_F(RasterImages, APdfPageRendersTheVisiblePartAtTheResolutionTheViewNeeds)
   ASSERT_EQ(cache.getPdfLayers()->size(), 1u);
   EXPECT_EQ((*cache.getPdfLayers())[0].name, OdString("walls"));
 
-  const OdDgUnitDefinition master = model->getMasterUnit();
+  const UnitDefinition master = model->getMasterUnit();
   const double p = 0.0254 * master.numerator / (72 * master.denominator);
   const double scale = 1.0 / (612 * p / 816);
   // The pixel density that makes the view need `dpi` dots per inch.
@@ -570,7 +570,7 @@ TEST_F(RasterImages, MasterUnitsConvertTheViewsDensityIntoDotsPerInch)
   odrxDynamicLinker()->registerStaticModule(OdString(kOdRxPdfToRasterServicesModuleName),
                                             &OdRxStaticModule<LoggingPdfServices>::createModule);
   touch("plan.pdf");
-  OdDgUnitDefinition mm = model->getMasterUnit();
+  UnitDefinition mm = model->getMasterUnit();
   mm.numerator = 1000;
   mm.denominator = 1;
   mm.label = OdString("mm");
@@ -748,7 +748,7 @@ TEST_F(RasterImages, AnImageReferenceFrameLaysAPdfPageAtThePagesOwnSize)
   odrxDynamicLinker()->registerStaticModule(OdString(kOdRxPdfToRasterServicesModuleName),
                                             &OdRxStaticModule<LoggingPdfServices>::createModule);
   touch("plan.pdf");
-  OdDgUnitDefinition mm = model->getMasterUnit();
+  UnitDefinition mm = model->getMasterUnit();
   mm.numerator = 1000;
   mm.denominator = 1;
   mm.label = OdString("mm");

@@ -68,7 +68,7 @@ bool nearPoint(const OdGePoint3d& a, const OdGePoint3d& b) { return a.distanceTo
 // Metres in one unit of a standard code.
 double metresPer(int code)
 {
-  OdDgUnitDefinition def;
+  UnitDefinition def;
   EXPECT_TRUE(odDgGetStandardUnitDefinition(code, def)) << code;
   return def.denominator / def.numerator;
 }
@@ -251,7 +251,7 @@ TEST_F(AttachmentInterface, EffectiveScaleThroughTheUnitKindsOfBothModels)
   int metre = 0, millimetre = 0;
   for (int code = 1; code <= 16; ++code)
   {
-    OdDgUnitDefinition def;
+    UnitDefinition def;
     if (!odDgGetStandardUnitDefinition(code, def) || def.base != 1)
       continue;
     if (def.numerator == 1.0 && def.denominator == 1.0)
@@ -271,7 +271,7 @@ TEST_F(AttachmentInterface, EffectiveScaleThroughTheUnitKindsOfBothModels)
   std::vector<Case> cases;
   for (int code = 1; code <= 16; ++code)
   {
-    OdDgUnitDefinition def;
+    UnitDefinition def;
     if (odDgGetStandardUnitDefinition(code, def) && def.base == 1)
       for (double s : {0.0, 2.0})
         cases.push_back({code, true, s});

@@ -453,19 +453,19 @@ namespace
 TEST_F(MergedClassSymbology, VariablesListFollowsItsModelsMasterUnit)
 {
   OdSmartPtr<OdDgVariablesList> list = OdDgVariablesList::createObject();
-  const OdDgUnitDefinition fresh = list->getUnitsInfo();
+  const UnitDefinition fresh = list->getUnitsInfo();
   EXPECT_EQ(0u, fresh.base);
   EXPECT_EQ(0u, fresh.system);
   EXPECT_EQ(1.0, fresh.numerator);
   EXPECT_EQ(1.0, fresh.denominator);
 
-  OdDgUnitDefinition feet;
+  UnitDefinition feet;
   ASSERT_TRUE(odDgGetStandardUnitDefinition(9, feet));
   model->setMasterUnit(feet);
   model->addElement(list.get());
   EXPECT_EQ(model->getMasterUnit(), list->getUnitsInfo());
 
-  OdDgUnitDefinition metres;
+  UnitDefinition metres;
   ASSERT_TRUE(odDgGetStandardUnitDefinition(6, metres));
   ASSERT_FALSE(metres == feet);
   model->setMasterUnit(metres);

@@ -196,7 +196,7 @@ TEST_F(ReferenceImages, AnImageFrameIsSizedByItsImageTheResolutionAndTheMasterUn
 {
   writeBmp(folder / "site.tif", 2000, 1000);
   const OdString path((folder / "site.tif").string().c_str());
-  OdDgUnitDefinition mm = model->getMasterUnit();
+  UnitDefinition mm = model->getMasterUnit();
   mm.numerator = 1000;
   mm.denominator = 1;
   mm.label = OdString("mm");

@@ -75,7 +75,7 @@ protected:
     storage.denominator = 1.0;
     storage.uorPerStorage = uors;
     m->setStorageUnit(storage);
-    OdDgUnitDefinition master = m->getMasterUnit();
+    UnitDefinition master = m->getMasterUnit();
     master.numerator = 1.0;
     master.denominator = 1.0;
     m->setMasterUnit(master);

@@ -478,7 +478,7 @@ TEST_F(SharedCellConvert, FillingADefinitionCopiesTheModelScaledToItsUnits)
   OdDgModel* m = src->modelAt(0);
   m->setGlobalOrigin(OdGePoint3d(1, 1, 0));
   // The source's master unit is four times the target's.
-  OdDgUnitDefinition unit = m->getMasterUnit();
+  UnitDefinition unit = m->getMasterUnit();
   unit.numerator *= 0.25;
   m->setMasterUnit(unit);
   auto addLine = [&](const OdGePoint3d& a, const OdGePoint3d& b) {

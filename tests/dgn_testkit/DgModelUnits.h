@@ -16,7 +16,7 @@ inline void setOneUnitOf(OdDgModel& model, double uorsPerUnit)
   storage.denominator = 1.0;
   storage.uorPerStorage = uorsPerUnit;
   model.setStorageUnit(storage);
-  OdDgUnitDefinition master = model.getMasterUnit();
+  UnitDefinition master = model.getMasterUnit();
   master.numerator = 1.0;
   master.denominator = 1.0;
   model.setMasterUnit(master);

@@ -425,7 +425,7 @@ TEST_F(CellCapture, LengthsCompareWithTheStyleAtTheModelsRatioToTheFirstModel)
   ASSERT_FALSE(first.isNull());
   OdDgModelPtr tenfold = OdDgModel::createObject();
   models->add(tenfold.get());
-  OdDgUnitDefinition master = first->getMasterUnit();
+  UnitDefinition master = first->getMasterUnit();
   master.numerator *= 10.0;
   master.label = OdString(L"ten");
   tenfold->setMasterUnit(master);

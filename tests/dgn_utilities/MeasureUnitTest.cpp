@@ -21,7 +21,7 @@ TEST(DgMeasureUnit, StandardCodesFillTheirRow)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.code);
-    OdDgUnitDefinition u;
+    UnitDefinition u;
     u.base = 7;
     initStandardUnitDefinition(u, c.code);
     EXPECT_EQ(u.base, 1u);
@@ -34,7 +34,7 @@ TEST(DgMeasureUnit, StandardCodesFillTheirRow)
 
 TEST(DgMeasureUnit, SettersCheckTheirValuesAndKeepTheRecordOnRefusal)
 {
-  OdDgUnitDefinition u;
+  UnitDefinition u;
   initStandardUnitDefinition(u, 130);
   CDGMeasureUnit view(&u);
   EXPECT_EQ(view.setNumerator(2.5), eInvalidInput);
@@ -74,7 +74,7 @@ TEST(DgMeasureUnit, SettersCheckTheirValuesAndKeepTheRecordOnRefusal)
 TEST(DgMeasureUnit, FiveValueRecordIsStoredUncheckedAndReplacedWhole)
 {
   // The record takes what it is given; only the view's setters check.
-  OdDgUnitDefinition u(7, 5, -3.0, 0.0, OdString(L"xyz"));
+  UnitDefinition u(7, 5, -3.0, 0.0, OdString(L"xyz"));
   CDGMeasureUnit view(&u);
   EXPECT_EQ(view.getBase(), 7u);
   EXPECT_EQ(view.getSystem(), 5u);
@@ -90,5 +90,5 @@ TEST(DgMeasureUnit, FiveValueRecordIsStoredUncheckedAndReplacedWhole)
 
   // A standard unit replaces all five values.
   ASSERT_EQ(view.setStandardUnit(130), eOk);
-  EXPECT_EQ(u, OdDgUnitDefinition(1, 1, 10000.0, 3048.0, OdString(L"'")));
+  EXPECT_EQ(u, UnitDefinition(1, 1, 10000.0, 3048.0, OdString(L"'")));
 }

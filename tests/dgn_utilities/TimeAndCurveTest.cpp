@@ -155,7 +155,7 @@ TEST(DgNumbers, RoundingHalvesAwayFromZeroAndTheNearIntegerTest)
     EXPECT_EQ(isNearInteger(c.x, c.tolerance), c.near) << c.x << " " << c.tolerance;
 
   // The unit ratios take a value within 1e-8 of a whole number only.
-  OdDgUnitDefinition u;
+  UnitDefinition u;
   initStandardUnitDefinition(u, 130);
   CDGMeasureUnit view(&u);
   EXPECT_EQ(view.setNumerator(4.000000009), eOk);

@@ -218,7 +218,7 @@ TEST_P(V7Files, ReadsAsVersion7WithItsUnitsAndElements)
     EXPECT_EQ(model->getFlagBit0(), f.threeD) << f.name;
     EXPECT_EQ(model->getWorkingUnitKind(), 3) << f.name;
     // Foot (10000 / 3048 of a metre, English), metre for the one metric file.
-    const OdDgUnitDefinition master = model->getMasterUnit();
+    const UnitDefinition master = model->getMasterUnit();
     const bool metric = f.uorsPerMaster == 10000;
     EXPECT_EQ(master.system, metric ? 2u : 1u) << f.name;
     EXPECT_DOUBLE_EQ(master.numerator, metric ? 1.0 : 10000.0) << f.name;

@@ -152,7 +152,7 @@ TEST_F(V7RealFiles, ModelUnitsLevelsColoursAndViewMasks)
   {
     SetUpFile s(f.second);
     OdDgModelPtr m = OdDgModel::cast(s.db->getActiveModelId().openObject().get());
-    const OdDgUnitDefinition master = m->getMasterUnit();
+    const UnitDefinition master = m->getMasterUnit();
     const double perMetre = master.numerator / master.denominator;
     footModels += std::fabs(perMetre - 10000.0 / 3048.0) < 1e-12;
     metreModels += std::fabs(perMetre - 1.0) < 1e-12 && master.system == 2;

@@ -102,10 +102,10 @@ TEST_F(V7SetUp, TheModelGetsTheUnitsOfTheHeader)
     EXPECT_EQ(storage.system, c.system) << c.master;
     EXPECT_TRUE(near(storage.numerator / storage.denominator, c.numerator / c.denominator)) << c.master;
     EXPECT_TRUE(near(storage.uorPerStorage, c.uorsPerMaster)) << c.master;
-    const OdDgUnitDefinition master = m->getMasterUnit();
+    const UnitDefinition master = m->getMasterUnit();
     EXPECT_EQ(master.label, OdString(c.masterLabel));
     EXPECT_TRUE(near(master.numerator / master.denominator, c.numerator / c.denominator));
-    const OdDgUnitDefinition sub = m->getSubUnit();
+    const UnitDefinition sub = m->getSubUnit();
     EXPECT_EQ(sub.label, OdString(c.subLabel));
     const double subs = c.subPerMaster > 0 ? c.subPerMaster : 10;
     EXPECT_TRUE(near(sub.numerator / sub.denominator, subs * c.numerator / c.denominator)) << c.master;

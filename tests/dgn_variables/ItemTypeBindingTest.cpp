@@ -238,7 +238,7 @@ TEST_F(ItemTypeBinding, VariationSetsFollowTheBinding)
 
 TEST_F(ItemTypeBinding, InstanceValuesReachTheVariablesInTheListsUnits)
 {
-  OdDgUnitDefinition units = list->getUnitsInfo();
+  UnitDefinition units = list->getUnitsInfo();
   units.numerator = 1000.0; // internal units per metre
   units.denominator = 1.0;
   ASSERT_EQ(list->setUnitsInfo(units), eOk);

@@ -332,7 +332,7 @@ TEST_F(ListOperations, ABoundValueIsWrittenIntoItsPropertyOrStructMember)
   frame->setPropertyValue(OdDgECPropertyInstance(OdString("Depth"), 0.0));
   frame->setPropertyValue(OdDgECPropertyInstance(OdString("Width"), 0.0));
   instance->setPropertyValue(OdDgECPropertyInstance(OdString("Frame"), OdDgECClassInstancePtr(frame)));
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   units.numerator = 1000.0;
   units.denominator = 1.0;
 
@@ -394,7 +394,7 @@ TEST_F(ListOperations, NewUnitsRewriteTheBoundValuesOfTheInstance)
   EXPECT_TRUE(metres->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0)));
   EXPECT_TRUE(plain->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 2500.0)));
 
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   units.numerator = 1000.0;
   units.denominator = 1.0;
   ASSERT_EQ(list->setUnitsInfo(units), eOk);

@@ -427,7 +427,7 @@ TEST_F(ParameterSave, BoundListWritesFilterTextsAndTheInstancesValues)
 TEST_F(ParameterSave, StoredTextsAreInStoredUnitsAndKeptTextsStay)
 {
   // A thousand internal units to the metre.
-  OdDgUnitDefinition units = list->getUnitsInfo();
+  UnitDefinition units = list->getUnitsInfo();
   units.numerator = 1000.0;
   units.denominator = 1.0;
   ASSERT_EQ(eOk, list->setUnitsInfo(units));

@@ -126,7 +126,7 @@ TEST(ParameterUnits, PropertyUnitsChooseTypeAndCode)
 
 TEST(ParameterUnits, StoredDistancesAndAreasComeInModelUnits)
 {
-  OdDgUnitDefinition mm; // a millimetre model: 1000 internal units per metre
+  UnitDefinition mm; // a millimetre model: 1000 internal units per metre
   mm.numerator = 1000.0;
   mm.denominator = 1.0;
   struct Case
@@ -155,7 +155,7 @@ TEST(ParameterUnits, StoredDistancesAndAreasComeInModelUnits)
 
 TEST(ParameterUnits, ModelValuesGoBackToStoredUnits)
 {
-  OdDgUnitDefinition feet; // internal units per metre: 10000 / 3048
+  UnitDefinition feet; // internal units per metre: 10000 / 3048
   feet.numerator = 10000.0;
   feet.denominator = 3048.0;
   const OdDgVariableValueVariant values[] = {

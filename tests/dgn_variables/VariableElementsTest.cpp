@@ -168,7 +168,7 @@ TEST_F(VariableElements, OpeningAVariableOutsideAListHoldsNothing)
 TEST_F(VariableElements, ANewListHoldsTheDefaultUnitAndIsChanged)
 {
   OdDgVariablesListPtr list = OdDgVariablesList::createObject();
-  const OdDgUnitDefinition units = list->getUnitsInfo();
+  const UnitDefinition units = list->getUnitsInfo();
   EXPECT_EQ(units.base, 0u);
   EXPECT_EQ(units.system, 0u);
   EXPECT_EQ(units.numerator, 1.0);
@@ -198,12 +198,12 @@ TEST_F(VariableElements, AUnitWithAZeroDenominatorIsRefused)
   for (const Case& c : cases)
   {
     OdDgVariablesListPtr list = OdDgVariablesList::createObject();
-    OdDgUnitDefinition units;
+    UnitDefinition units;
     units.numerator = c.numerator;
     units.denominator = c.denominator;
     units.label = OdString("mm");
     EXPECT_EQ(list->setUnitsInfo(units), c.expected) << c.numerator << "/" << c.denominator;
-    const OdDgUnitDefinition held = list->getUnitsInfo();
+    const UnitDefinition held = list->getUnitsInfo();
     if (c.expected == eOk)
     {
       EXPECT_TRUE(held == units);

@@ -160,7 +160,7 @@ TEST_F(VariablesListCopy, TheCopyTakesTheListsFieldsAndStartsModified)
   OdDgECClassInstancePtr given = odDgCreateGenericECClassInstance();
   given->setPropertyValue(OdDgECPropertyInstance(OdString("Leaves"), OdInt32(2)));
   ASSERT_TRUE(list->setItemTypeInstance(given));
-  OdDgUnitDefinition units = list->getUnitsInfo();
+  UnitDefinition units = list->getUnitsInfo();
   units.base = 1;
   units.system = 2;
   units.numerator = 1000.0;
@@ -185,7 +185,7 @@ TEST_F(VariablesListCopy, TheCopyTakesTheListsFieldsAndStartsModified)
   ASSERT_TRUE(copy->getItemTypeInstance());
   EXPECT_NE(copy->getItemTypeInstance().get(), list->getItemTypeInstance().get());
   EXPECT_TRUE(copy->getItemTypeInstance()->isEqualTo(*list->getItemTypeInstance()));
-  const OdDgUnitDefinition taken = copy->getUnitsInfo();
+  const UnitDefinition taken = copy->getUnitsInfo();
   EXPECT_EQ(taken.base, 1);
   EXPECT_EQ(taken.system, 2);
   EXPECT_EQ(taken.numerator, 1000.0);

@@ -137,7 +137,7 @@ std::string describe(const OdDgVariablesList& list, bool withIds = true)
       o << ' ' << v.first << '=' << v.second;
     o << '\n';
   }
-  const OdDgUnitDefinition u = list.getUnitsInfo();
+  const UnitDefinition u = list.getUnitsInfo();
   o << "units " << u.base << ' ' << u.system << ' ' << u.numerator << ' ' << u.denominator << ' '
     << narrow(u.label) << '\n';
   o << "modified " << list.getModifiedFlag() << '\n';
@@ -384,7 +384,7 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   ASSERT_EQ(gone->erase(true), eOk);
   OdDgItemTypeBasedVariablePtr width = bound("Width", OdDgVariableType::kDistance, 28, 1.5);
   width->setDefinitionScope(2);
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   units.base = 1;
   units.system = 2;
   units.numerator = 1000.0;
@@ -417,7 +417,7 @@ TEST_F(VariablesListUndo, UndoBringsBackEveryChildAndField)
   width->setDefinitionScope(0);
   EXPECT_TRUE(width->record().setValue(OdDgVariableValueVariant(OdDgVariableType::kDistance, 99.0)));
   bound("Height", OdDgVariableType::kDistance, 0, 3.0);
-  OdDgUnitDefinition other;
+  UnitDefinition other;
   other.label = OdString("ft");
   other.numerator = 3.0;
   ASSERT_EQ(list->setUnitsInfo(other), eOk);

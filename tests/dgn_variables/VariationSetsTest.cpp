@@ -93,7 +93,7 @@ TEST_F(VariationSets, TheSetClassAnswersItsTypeAndSubtype)
   EXPECT_TRUE(set->getName().isEmpty());
   EXPECT_FALSE(set->getItemTypeInstance());
   // Outside a list the default units record converts.
-  const OdDgUnitDefinition units = set->unitsInfo();
+  const UnitDefinition units = set->unitsInfo();
   EXPECT_EQ(units.base, 0u);
   EXPECT_EQ(units.system, 0u);
   EXPECT_EQ(units.numerator, 1.0);
@@ -472,7 +472,7 @@ TEST_F(VariationSets, AnInstanceWithoutValuesTakesEveryDefault)
 TEST_F(VariationSets, RealsCrossTheListsUnitsBetweenInstanceAndSet)
 {
   const OdDgElementId library = addLibrary();
-  OdDgUnitDefinition units = list->getUnitsInfo();
+  UnitDefinition units = list->getUnitsInfo();
   units.numerator = 1000.0;
   units.denominator = 1.0;
   ASSERT_EQ(list->setUnitsInfo(units), eOk);

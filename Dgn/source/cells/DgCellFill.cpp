@@ -157,8 +157,8 @@ double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel
   // A nested reference cell is placed by its attachment, units included.
   if (!cellModel || !odDgModelContentsExpanded(model.database()))
     return 1.0;
-  const OdDgUnitDefinition c = cellModel->getMasterUnit();
-  const OdDgUnitDefinition m = model.getMasterUnit();
+  const UnitDefinition c = cellModel->getMasterUnit();
+  const UnitDefinition m = model.getMasterUnit();
   const double r = (c.numerator / c.denominator) / (m.numerator / m.denominator);
   // Unit definitions with a zero part give no usable ratio.
   return std::isfinite(r) && r > 0.0 ? r : 1.0;

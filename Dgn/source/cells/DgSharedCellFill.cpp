@@ -50,8 +50,8 @@ double unitFactor(const OdDgModel* target, const OdDgModel& source)
     r = source.convertWorkingUnitsToUORs(1.0);
   else
   {
-    const OdDgUnitDefinition t = target->getMasterUnit();
-    const OdDgUnitDefinition s = source.getMasterUnit();
+    const UnitDefinition t = target->getMasterUnit();
+    const UnitDefinition s = source.getMasterUnit();
     r = (t.numerator / t.denominator) / (s.numerator / s.denominator);
   }
   // Unit definitions with a zero part give no usable ratio.

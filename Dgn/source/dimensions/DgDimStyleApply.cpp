@@ -553,8 +553,8 @@ void applyKindSettings(OdDgDimension& dim, const CDGDimStyle& style, const OdDgE
 }
 } // namespace
 
-double odDgDimStyleUnitFactor(double firstUorsToWorking, const OdDgUnitDefinition& model,
-                              const OdDgUnitDefinition& first, const OdDgDatabase* warnings)
+double odDgDimStyleUnitFactor(double firstUorsToWorking, const UnitDefinition& model,
+                              const UnitDefinition& first, const OdDgDatabase* warnings)
 {
   if (isZero(model.numerator) || isZero(model.denominator) || isZero(first.numerator) || isZero(first.denominator))
   {

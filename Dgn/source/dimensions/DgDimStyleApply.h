@@ -12,5 +12,5 @@ class OdDgDatabase;
 // unit ratio over the first model's. A zero numerator or denominator, or
 // a product that is not a finite positive number, gives 1 and a warning
 // to `warnings` (when given): the style is then applied unscaled.
-double odDgDimStyleUnitFactor(double firstUorsToWorking, const OdDgUnitDefinition& model,
-                              const OdDgUnitDefinition& first, const OdDgDatabase* warnings);
+double odDgDimStyleUnitFactor(double firstUorsToWorking, const UnitDefinition& model,
+                              const UnitDefinition& first, const OdDgDatabase* warnings);

@@ -34,7 +34,7 @@ OdDgDimStyleTableRecord::OdDgDimStyleTableRecord()
     initStandardUnitDefinition(m_heldUnits[i], standard[i]);
 }
 
-const OdDgUnitDefinition& OdDgDimStyleTableRecord::heldUnit(int which) const
+const UnitDefinition& OdDgDimStyleTableRecord::heldUnit(int which) const
 {
   if (which < 0 || which >= OdDgDimStyleFields::kUnitBlockCount)
     throw OdError(eInvalidIndex);
@@ -104,7 +104,7 @@ void OdDgDimStyleTableRecord::readRecord(const OdDgRecordKey& key, const OdUInt8
     OdByteReader reader(r.data() + at, OdDgDimStyleFields::kUnitBlockSize);
     OdDgDimStyleFields::UnitBlock block;
     block.read(reader);
-    OdDgUnitDefinition& unit = m_heldUnits[static_cast<std::size_t>(i)];
+    UnitDefinition& unit = m_heldUnits[static_cast<std::size_t>(i)];
     unit.base = block.base();
     unit.system = block.system();
     unit.numerator = block.numerator;

@@ -54,7 +54,7 @@ public:
   // not kept here): metre, millimetre, metre, millimetre for a new style,
   // the stored unit blocks once a record is read. Setting units changes the
   // blocks alone. OdError(eInvalidIndex) for another number.
-  const OdDgUnitDefinition& heldUnit(int which) const;
+  const UnitDefinition& heldUnit(int which) const;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
   OdUInt32 getTextStyleEntryId() const;
@@ -147,6 +147,6 @@ private:
   OdUInt32 blockU32(std::size_t at) const;
   OdResult setBlockU32(std::size_t at, OdUInt32 value);
   OdUInt32 m_tableEntryId = 0;
-  std::array<OdDgUnitDefinition, 4> m_heldUnits{};
+  std::array<UnitDefinition, 4> m_heldUnits{};
 };
 typedef OdSmartPtr<OdDgDimStyleTableRecord> OdDgDimStyleTableRecordPtr;

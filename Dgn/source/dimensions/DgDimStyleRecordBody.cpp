@@ -170,7 +170,7 @@ void CDGDimStyle::setDefaults(OdDgElement* element)
   std::copy(defaults.begin(), defaults.begin() + static_cast<std::ptrdiff_t>(kBodySize), m_body.begin());
   // The defaults change the unit blocks alone; of the held units only the
   // labels go, as a new style has none.
-  for (OdDgUnitDefinition& unit : m_units)
+  for (UnitDefinition& unit : m_units)
     unit.label = OdString();
   m_description = OdString();
   for (OdString& name : m_cellNames)
@@ -201,7 +201,7 @@ void CDGDimStyle::unpackUnits()
   for (int i = 0; i < OdDgDimStyleFields::kUnitBlockCount; ++i)
   {
     const OdDgDimStyleFields::UnitBlock block = OdDgDimStyleFields::unitBlock(m_body, i);
-    OdDgUnitDefinition& unit = m_units[static_cast<std::size_t>(i)];
+    UnitDefinition& unit = m_units[static_cast<std::size_t>(i)];
     unit.base = block.base();
     unit.system = block.system();
     unit.numerator = block.numerator;
@@ -264,7 +264,7 @@ OdResult CDGDimStyle::setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* databa
   return eOk;
 }
 
-const OdDgUnitDefinition& CDGDimStyle::unitDefinition(int which) const
+const UnitDefinition& CDGDimStyle::unitDefinition(int which) const
 {
   if (which < 0 || which > 3)
     throw OdError(eInvalidIndex);

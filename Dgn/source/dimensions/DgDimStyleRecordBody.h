@@ -184,7 +184,7 @@ public:
   OdResult setTextStyleEntryId(OdUInt32 entryId, OdDgDatabase* database = nullptr);
   bool hasCachedTextStyle() const;
 
-  const OdDgUnitDefinition& unitDefinition(int which) const;
+  const UnitDefinition& unitDefinition(int which) const;
   const OdString& description() const { return m_description; }
 
   // The settings views over the body; they stay bound to this style's
@@ -397,7 +397,7 @@ private:
   OdResult measureUnit(int which, CDGMeasureUnit* unit);
 
   std::array<OdUInt8, kBodySize> m_body{};
-  std::array<OdDgUnitDefinition, 4> m_units;
+  std::array<UnitDefinition, 4> m_units;
   OdString m_description;
   std::array<OdString, 6> m_cellNames;
   std::array<CDGDimSymbol, 8> m_symbols;

@@ -166,7 +166,7 @@ double textStyleLengthFactor(const OdDgModel* model)
     }
     if (!reference.isNull())
     {
-      const OdDgUnitDefinition own = model->getMasterUnit(), ref = reference->getMasterUnit();
+      const UnitDefinition own = model->getMasterUnit(), ref = reference->getMasterUnit();
       const double u = reference->convertUORsToWorkingUnits(1.0);
       const double g = u * (own.numerator / own.denominator) * (ref.denominator / ref.numerator);
       if (std::isfinite(g) && g > 0.0)

@@ -223,7 +223,7 @@ int drawnLengthChars(const OdString& string)
 void unitsOf(const OdDgDimension& dimension, OdDgDimOption::Type optionType, OdDgDimUnitDefinition& masterUnit,
              OdDgDimUnitDefinition& subUnit, double& unitFactor)
 {
-  OdDgUnitDefinition M, S;
+  UnitDefinition M, S;
   M.base = S.base = 1;
   M.system = S.system = 2;
   const OdDgElementId modelId = dimension.getRootModelId();

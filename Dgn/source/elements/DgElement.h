@@ -1603,7 +1603,7 @@ class CDGModel;
 class OdGeMatrix3d;
 class OdGePoint2d;
 class OdGeVector2d;
-struct OdDgUnitDefinition;
+struct UnitDefinition;
 struct OdDgStorageUnitDefinition;
 
 // One model: its header stream and its two element lists. The model's own
@@ -1658,10 +1658,10 @@ public:
   // Units. The setters refuse a zero, negative or unusable numerator,
   // denominator or UORs per storage unit, and an empty label, with
   // OdError(eInvalidInput), nothing changed.
-  OdDgUnitDefinition getMasterUnit() const;
-  void setMasterUnit(const OdDgUnitDefinition& def);
-  OdDgUnitDefinition getSubUnit() const;
-  void setSubUnit(const OdDgUnitDefinition& def);
+  UnitDefinition getMasterUnit() const;
+  void setMasterUnit(const UnitDefinition& def);
+  UnitDefinition getSubUnit() const;
+  void setSubUnit(const UnitDefinition& def);
   int getMasterUnitCode() const;
   int getSubUnitCode() const;
   void setMasterUnitCode(int code);

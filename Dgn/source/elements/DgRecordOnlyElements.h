@@ -64,8 +64,8 @@ public:
   // 0 names the sheet "CUSTOM" and changes nothing else; 1 to 21 take the
   // name, size and margins of that paper size (in metres).
   void setStandardSheetSize(int index);
-  OdDgUnitDefinition getSheetUnit() const;
-  void setSheetUnit(const OdDgUnitDefinition& unit);
+  UnitDefinition getSheetUnit() const;
+  void setSheetUnit(const UnitDefinition& unit);
 
   // The model's box, with or without a view; eInvalidExtents when it is no
   // box (a sheet without content: its paper is no extents).

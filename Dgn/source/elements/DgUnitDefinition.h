@@ -5,7 +5,7 @@
 #include "OdString.h"
 
 // One unit: numerator / denominator of them make a metre.
-struct OdDgUnitDefinition
+struct UnitDefinition
 {
   OdUInt32 base = 1;    // 1 based on the metre, 0 none
   OdUInt32 system = 2;  // 1 English, 2 metric, 0 none
@@ -13,16 +13,16 @@ struct OdDgUnitDefinition
   double denominator = 1.0;
   OdString label;
 
-  OdDgUnitDefinition() = default;
+  UnitDefinition() = default;
   // The five values as given, unchecked.
-  OdDgUnitDefinition(OdUInt32 unitBase, OdUInt32 unitSystem, double unitNumerator, double unitDenominator,
+  UnitDefinition(OdUInt32 unitBase, OdUInt32 unitSystem, double unitNumerator, double unitDenominator,
                      const OdString& unitLabel)
       : base(unitBase), system(unitSystem), numerator(unitNumerator), denominator(unitDenominator),
         label(unitLabel)
   {
   }
 
-  bool operator==(const OdDgUnitDefinition& o) const
+  bool operator==(const UnitDefinition& o) const
   {
     return base == o.base && system == o.system && numerator == o.numerator && denominator == o.denominator &&
            label == o.label;
@@ -44,4 +44,4 @@ struct OdDgStorageUnitDefinition
 
 // Fills `def` with the standard unit of `code` (1 to 16); any other code
 // leaves it untouched and answers false.
-bool odDgGetStandardUnitDefinition(int code, OdDgUnitDefinition& def);
+bool odDgGetStandardUnitDefinition(int code, UnitDefinition& def);

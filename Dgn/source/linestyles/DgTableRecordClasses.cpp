@@ -466,7 +466,7 @@ void odDgLineStyleUnitsFactors(OdDgDatabase* db, double& g, double& m)
   if (model.isNull())
     return;
   const OdDgStorageUnitDefinition storage = model->getStorageUnit();
-  const OdDgUnitDefinition master = model->getMasterUnit();
+  const UnitDefinition master = model->getMasterUnit();
   // As odDgLsUnitsPerStorage answers, without opening the model again.
   m = storage.uorPerStorage > 0.0 && storage.uorPerStorage < 1e300 ? storage.uorPerStorage : 1.0;
   const double ratio = (storage.numerator / storage.denominator) / (master.numerator / master.denominator);

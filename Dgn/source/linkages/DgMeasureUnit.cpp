@@ -26,7 +26,7 @@ bool nearWhole(double v)
 }
 } // namespace
 
-void initStandardUnitDefinition(OdDgUnitDefinition& unit, OdUInt32 code)
+void initStandardUnitDefinition(UnitDefinition& unit, OdUInt32 code)
 {
   unit.base = 1;
   unit.system = code < 101 ? 2 : 1;

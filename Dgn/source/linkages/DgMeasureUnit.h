@@ -9,7 +9,7 @@
 // 50 um, 110 mi, 120 yd, 130 ft, 140 in, 150 mil, 160 micro-inch; any other
 // code the metre. Base 1; system 2 (metric) up to 100, 1 (English) above,
 // the metre always 2.
-void initStandardUnitDefinition(OdDgUnitDefinition& unit, OdUInt32 code);
+void initStandardUnitDefinition(UnitDefinition& unit, OdUInt32 code);
 
 // A view over a unit definition its owner keeps alive. Setters check their
 // value and leave the record as it was when they refuse it; a view without
@@ -17,7 +17,7 @@ void initStandardUnitDefinition(OdDgUnitDefinition& unit, OdUInt32 code);
 class CDGMeasureUnit
 {
 public:
-  explicit CDGMeasureUnit(OdDgUnitDefinition* unit = nullptr) : m_unit(unit) {}
+  explicit CDGMeasureUnit(UnitDefinition* unit = nullptr) : m_unit(unit) {}
   virtual ~CDGMeasureUnit() = default;
 
   virtual OdUInt32 getBase() const { return m_unit ? m_unit->base : 0; }
@@ -37,5 +37,5 @@ public:
   virtual OdResult setStandardUnit(OdUInt32 code);
 
 private:
-  OdDgUnitDefinition* m_unit;
+  UnitDefinition* m_unit;
 };

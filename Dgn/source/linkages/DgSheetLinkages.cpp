@@ -56,9 +56,9 @@ bool OdDgSheetModelLinkageImpl::hasNonDefaultData() const
   return std::fabs(m_sheetScale - 1.0) > kTol;
 }
 
-OdDgUnitDefinition OdDgSheetModelLinkageImpl::getUnits() const
+UnitDefinition OdDgSheetModelLinkageImpl::getUnits() const
 {
-  OdDgUnitDefinition u;
+  UnitDefinition u;
   u.base = (m_unitWord & 7) == 1 ? 1 : 0;
   const OdUInt32 system = (m_unitWord >> 3) & 7;
   u.system = (system == 1 || system == 2) ? system : 0;
@@ -68,7 +68,7 @@ OdDgUnitDefinition OdDgSheetModelLinkageImpl::getUnits() const
   return u;
 }
 
-void OdDgSheetModelLinkageImpl::setUnits(const OdDgUnitDefinition& u)
+void OdDgSheetModelLinkageImpl::setUnits(const UnitDefinition& u)
 {
   m_numerator = u.numerator;
   m_denominator = u.denominator;

@@ -47,8 +47,8 @@ public:
   // Base and system codes other than those the unit word can say (base 1;
   // system 1 or 2) read and are stored as 0. At most four label
   // characters are stored.
-  OdDgUnitDefinition getUnits() const;
-  void setUnits(const OdDgUnitDefinition& units);
+  UnitDefinition getUnits() const;
+  void setUnits(const UnitDefinition& units);
 
 protected:
   // Stored linkages come in three lengths: the sheet alone, with its

@@ -29,7 +29,7 @@ OdString textureFile(const OdDgMaterialTableRecord& record, const OdString& name
   return findTextureFile(db ? db->appServices() : nullptr, db, name);
 }
 
-double unitRatio(const OdDgUnitDefinition& unit, double fallback)
+double unitRatio(const UnitDefinition& unit, double fallback)
 {
   const double ratio = unit.numerator / unit.denominator;
   return std::isfinite(ratio) && ratio != 0.0 ? ratio : fallback;

@@ -59,7 +59,7 @@ std::array<double, 3> arrayOf(const OdGePoint3d& p)
 }
 
 // A unit the model can convert with: its label names it in the header.
-void checkLabel(const OdDgUnitDefinition& def)
+void checkLabel(const UnitDefinition& def)
 {
   if (def.label.isEmpty())
     throw OdError(eInvalidInput);
@@ -102,7 +102,7 @@ private:
 };
 } // namespace
 
-int OdDgUnitDefinition::getStandardUnitCode() const
+int UnitDefinition::getStandardUnitCode() const
 {
   if (base != 1)
     return 0;
@@ -115,7 +115,7 @@ int OdDgUnitDefinition::getStandardUnitCode() const
   return 0;
 }
 
-bool odDgGetStandardUnitDefinition(int code, OdDgUnitDefinition& def)
+bool odDgGetStandardUnitDefinition(int code, UnitDefinition& def)
 {
   if (code < 1 || code > 16)
     return false;
@@ -395,8 +395,8 @@ struct OdDgModel::UnitsSnapshot
   // the time and would otherwise read the whole header each time.
   static constexpr int kKinds = 5;
   OdDgStorageUnitDefinition storage;
-  OdDgUnitDefinition master;
-  OdDgUnitDefinition sub;
+  UnitDefinition master;
+  UnitDefinition sub;
   double factors[kKinds][kKinds];
   int workingUnitKind;
 };
@@ -407,7 +407,7 @@ std::shared_ptr<const OdDgModel::UnitsSnapshot> OdDgModel::units() const
   if (known && known->workingUnitKind == m_workingUnitKind)
     return known;
   const CDGModel m = fields();
-  const OdDgUnitDefinition& s = m.storageUnit();
+  const UnitDefinition& s = m.storageUnit();
   auto made = std::make_shared<UnitsSnapshot>();
   made->storage.base = s.base;
   made->storage.system = s.system;
@@ -425,12 +425,12 @@ std::shared_ptr<const OdDgModel::UnitsSnapshot> OdDgModel::units() const
   return result;
 }
 
-OdDgUnitDefinition OdDgModel::getMasterUnit() const
+UnitDefinition OdDgModel::getMasterUnit() const
 {
   return units()->master;
 }
 
-void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
+void OdDgModel::setMasterUnit(const UnitDefinition& def)
 {
   assertWriteEnabled();
   checkLabel(def);
@@ -457,12 +457,12 @@ void OdDgModel::setMasterUnit(const OdDgUnitDefinition& def)
   }
 }
 
-OdDgUnitDefinition OdDgModel::getSubUnit() const
+UnitDefinition OdDgModel::getSubUnit() const
 {
   return units()->sub;
 }
 
-void OdDgModel::setSubUnit(const OdDgUnitDefinition& def)
+void OdDgModel::setSubUnit(const UnitDefinition& def)
 {
   assertWriteEnabled();
   checkLabel(def);
@@ -486,7 +486,7 @@ int OdDgModel::getSubUnitCode() const
 
 void OdDgModel::setMasterUnitCode(int code)
 {
-  OdDgUnitDefinition def;
+  UnitDefinition def;
   def.label = OdString();
   odDgGetStandardUnitDefinition(code, def);
   setMasterUnit(def);
@@ -494,7 +494,7 @@ void OdDgModel::setMasterUnitCode(int code)
 
 void OdDgModel::setSubUnitCode(int code)
 {
-  OdDgUnitDefinition def;
+  UnitDefinition def;
   def.label = OdString();
   odDgGetStandardUnitDefinition(code, def);
   setSubUnit(def);
@@ -508,7 +508,7 @@ OdDgStorageUnitDefinition OdDgModel::getStorageUnit() const
 void OdDgModel::setStorageUnit(const OdDgStorageUnitDefinition& def)
 {
   assertWriteEnabled();
-  OdDgUnitDefinition unit;
+  UnitDefinition unit;
   unit.base = def.base;
   unit.system = def.system;
   unit.numerator = def.numerator;

@@ -495,7 +495,7 @@ void OdDgSheetModelValues::setStandardSheetSize(int index)
   change([&](SheetDefinition& s) { s.setStandardSheetSize(index); });
 }
 
-void OdDgSheetModelValues::setSheetUnit(const OdDgUnitDefinition& def)
+void OdDgSheetModelValues::setSheetUnit(const UnitDefinition& def)
 {
   change([&](SheetDefinition& s) { s.setSheetUnit(def); });
 }
@@ -534,8 +534,8 @@ void OdDgSheetModel::setBottomMargin(double margin) { sheetOf(*this).setBottomMa
 OdString OdDgSheetModel::getSheetSizeName() const { return sheetOf(*this).getSheetSizeName(); }
 void OdDgSheetModel::setSheetSizeName(const OdString& name) { sheetOf(*this).setSheetSizeName(name); }
 void OdDgSheetModel::setStandardSheetSize(int index) { sheetOf(*this).setStandardSheetSize(index); }
-OdDgUnitDefinition OdDgSheetModel::getSheetUnit() const { return sheetOf(*this).getSheetUnit(); }
-void OdDgSheetModel::setSheetUnit(const OdDgUnitDefinition& unit) { sheetOf(*this).setSheetUnit(unit); }
+UnitDefinition OdDgSheetModel::getSheetUnit() const { return sheetOf(*this).getSheetUnit(); }
+void OdDgSheetModel::setSheetUnit(const UnitDefinition& unit) { sheetOf(*this).setSheetUnit(unit); }
 
 OdResult odDgModelGetSheetBoundaryExtents(const OdDgModel& model, OdGeExtents3d& extents)
 {

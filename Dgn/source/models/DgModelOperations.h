@@ -104,8 +104,8 @@ public:
   OdString getSheetSizeName() const { return get().getSizeName(); }
   void setSheetSizeName(const OdString& name);
   void setStandardSheetSize(int index);
-  OdDgUnitDefinition getSheetUnit() const { return get().getSheetUnit(); }
-  void setSheetUnit(const OdDgUnitDefinition& def);
+  UnitDefinition getSheetUnit() const { return get().getSheetUnit(); }
+  void setSheetUnit(const UnitDefinition& def);
 
 private:
   template <class F> void change(F f);

@@ -49,7 +49,7 @@ OdUInt32 keyOf(const OdDgLinkageBytes& b)
   return OdByteReader(b.data(), b.size()).u32At(4);
 }
 
-void unpackUnit(OdUInt32 word, double num, double den, OdDgUnitDefinition& def)
+void unpackUnit(OdUInt32 word, double num, double den, UnitDefinition& def)
 {
   def.base = word & 7u;
   def.system = (word >> 3) & 7u;
@@ -58,7 +58,7 @@ void unpackUnit(OdUInt32 word, double num, double den, OdDgUnitDefinition& def)
   def.label = OdString();
 }
 
-OdUInt32 packUnit(OdUInt32 word, const OdDgUnitDefinition& def)
+OdUInt32 packUnit(OdUInt32 word, const UnitDefinition& def)
 {
   return (word & ~0x3Fu) | (def.base & 7u) | ((def.system & 7u) << 3);
 }
@@ -69,7 +69,7 @@ double nowMillis()
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void checkUnit(const OdDgUnitDefinition& def)
+void checkUnit(const UnitDefinition& def)
 {
   if (!usable(def.numerator) || !usable(def.denominator))
     throw OdError(eInvalidInput);
@@ -260,7 +260,7 @@ void CDGModel::setType(int type)
   setFlag(10, false);
 }
 
-void CDGModel::setMasterUnit(const OdDgUnitDefinition& def)
+void CDGModel::setMasterUnit(const UnitDefinition& def)
 {
   checkUnit(def);
   m_master = def;
@@ -268,7 +268,7 @@ void CDGModel::setMasterUnit(const OdDgUnitDefinition& def)
   m_master.system = (def.system == 1 || def.system == 2) ? def.system : 0;
 }
 
-void CDGModel::setSubUnit(const OdDgUnitDefinition& def)
+void CDGModel::setSubUnit(const UnitDefinition& def)
 {
   checkUnit(def);
   m_sub = def;
@@ -276,7 +276,7 @@ void CDGModel::setSubUnit(const OdDgUnitDefinition& def)
   m_sub.system = (def.system == 1 || def.system == 2) ? def.system : 0;
 }
 
-void CDGModel::setStorageUnit(const OdDgUnitDefinition& def, double uorPerStorage)
+void CDGModel::setStorageUnit(const UnitDefinition& def, double uorPerStorage)
 {
   checkUnit(def);
   if (!usable(uorPerStorage))

@@ -207,16 +207,16 @@ public:
   bool isReadOnly() const { return (m_info.flags & 4u) != 0; }
   void setReadOnly(bool on) { setFlag(2, on); }
 
-  const OdDgUnitDefinition& masterUnit() const { return m_master; }
-  const OdDgUnitDefinition& subUnit() const { return m_sub; }
-  const OdDgUnitDefinition& storageUnit() const { return m_storage; }
+  const UnitDefinition& masterUnit() const { return m_master; }
+  const UnitDefinition& subUnit() const { return m_sub; }
+  const UnitDefinition& storageUnit() const { return m_storage; }
   double uorPerStorage() const { return m_uorPerStorage; }
   // Each refuses a numerator, denominator or UORs per storage unit that is
   // zero, negative, not finite or outside 1e-30..1e30 with
   // OdError(eInvalidInput), unchanged.
-  void setMasterUnit(const OdDgUnitDefinition& def);
-  void setSubUnit(const OdDgUnitDefinition& def);
-  void setStorageUnit(const OdDgUnitDefinition& def, double uorPerStorage);
+  void setMasterUnit(const UnitDefinition& def);
+  void setSubUnit(const UnitDefinition& def);
+  void setStorageUnit(const UnitDefinition& def, double uorPerStorage);
   bool unitsRepaired() const { return m_unitsRepaired; }
   bool linkageAreaIgnored() const { return m_linkageAreaIgnored; }
 
@@ -288,9 +288,9 @@ private:
   double m_loadedLineStyleScale = 1.0;
   OdString m_storedText;
   OdDgModelInfo m_info;
-  OdDgUnitDefinition m_master;
-  OdDgUnitDefinition m_sub;
-  OdDgUnitDefinition m_storage;
+  UnitDefinition m_master;
+  UnitDefinition m_sub;
+  UnitDefinition m_storage;
   double m_uorPerStorage = 10000.0;
   OdDgModelLinkages m_linkages;
   SheetDefinition m_sheet;

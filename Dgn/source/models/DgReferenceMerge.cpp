@@ -817,8 +817,8 @@ bool mergeReferenceAsCell(OdDgModel& host, const OdDgModel& refModel, const OdSt
   // r: host master units in one referenced master unit (both through the
   // metre); u: one host UOR in host working units over one referenced UOR
   // in the referenced model's; w: host UORs in one working unit.
-  const OdDgUnitDefinition hostMaster = host.getMasterUnit();
-  const OdDgUnitDefinition refMaster = refModel.getMasterUnit();
+  const UnitDefinition hostMaster = host.getMasterUnit();
+  const UnitDefinition refMaster = refModel.getMasterUnit();
   const double r = positiveOr1(refMaster.denominator / hostMaster.denominator * hostMaster.numerator /
                                refMaster.numerator);
   const double u = positiveOr1(host.convertUORsToWorkingUnits(1.0) / refModel.convertUORsToWorkingUnits(1.0));

@@ -46,10 +46,10 @@ public:
   void setExtensionValue(OdInt32 v);
   OdString getSizeName() const { return m_sizeName; }
   void setSizeName(const OdString& name) { m_sizeName = name; }
-  const OdDgUnitDefinition& getSheetUnit() const { return m_unit; }
+  const UnitDefinition& getSheetUnit() const { return m_unit; }
   // The unit is stored in the sheet linkage: a new one marks it, or it
   // would be lost at the next write.
-  void setSheetUnit(const OdDgUnitDefinition& def)
+  void setSheetUnit(const UnitDefinition& def)
   {
     if (m_unit == def)
       return;
@@ -85,5 +85,5 @@ private:
   double m_annotationScale = 1.0;
   OdInt32 m_extension = 0;
   OdString m_sizeName;
-  OdDgUnitDefinition m_unit{1, 2, 1000.0, 1.0, OdString("mm")};
+  UnitDefinition m_unit{1, 2, 1000.0, 1.0, OdString("mm")};
 };

@@ -913,7 +913,7 @@ void OdDgOle2FrameT<CellBase>::scaleProperties(double factor)
   const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
   if (!model)
     throw OdError(eNotThatKindOfClass);
-  const OdDgUnitDefinition unit = model->getMasterUnit();
+  const UnitDefinition unit = model->getMasterUnit();
   // A master unit stored with a zero or unusable numerator leaves the
   // factor as it was rather than dividing by it.
   const double f = 100000.0 / unit.numerator * unit.denominator;

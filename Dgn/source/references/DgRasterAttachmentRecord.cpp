@@ -139,7 +139,7 @@ OdDgElementPtr OdDgRasterAttachmentHeader::componentFromOwnFields(OdRxClass* cls
     {
       // One scanned pixel in master units, in design resolution units when
       // the model works in those.
-      const OdDgUnitDefinition master = model->getMasterUnit();
+      const UnitDefinition master = model->getMasterUnit();
       const double perMaster = master.denominator != 0.0 ? master.numerator / master.denominator : 1.0;
       const double factor = model->getWorkingUnitKind() == kDesignResolutionUnits
                                 ? model->getUnitConversionFactor(kMasterUnits, kDesignResolutionUnits)

@@ -459,7 +459,7 @@ std::shared_ptr<OdGiRasterImage> RasterImageCache::getVisiblePdfImage(OdGiViewpo
   const OdDgModel* model = modelFor(*frame, modelHolder);
   if (!model)
     return nullptr;
-  const OdDgUnitDefinition master = model->getMasterUnit();
+  const UnitDefinition master = model->getMasterUnit();
   if (!(master.numerator > 0.0) || !(master.denominator > 0.0))
     return nullptr;
   const double p = 0.0254 * master.numerator / (72.0 * master.denominator);

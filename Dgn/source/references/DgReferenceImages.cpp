@@ -211,7 +211,7 @@ OdDgImageReferenceFramePtr odDgCreateImageReferenceFrame(OdDgDatabase* database,
   double f = 25.4 / resolution / 1000.0;
   if (host)
   {
-    const OdDgUnitDefinition master = host->getMasterUnit();
+    const UnitDefinition master = host->getMasterUnit();
     f = f * master.numerator / master.denominator;
   }
   // The frame searches its image as any raster file: by its bare name,

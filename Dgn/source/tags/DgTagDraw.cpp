@@ -479,7 +479,7 @@ bool OdDgTagElement::applyTextStyle(const OdDgElementId& textStyleId)
   if (!it.isNull() && !it->done())
     if (OdDgModelPtr first = OdDgModel::cast(it->elementId().openObject().get()))
     {
-      const OdDgUnitDefinition own = model->getMasterUnit(), base = first->getMasterUnit();
+      const UnitDefinition own = model->getMasterUnit(), base = first->getMasterUnit();
       if (own.denominator != 0 && base.numerator != 0)
         factor = first->convertUORsToWorkingUnits(1.0) * (own.numerator / own.denominator) *
                  (base.denominator / base.numerator);

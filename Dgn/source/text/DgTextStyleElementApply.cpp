@@ -67,7 +67,7 @@ double unitFactor(const OdDgElement& element, bool useActiveModel, double scale)
   }
   if (model.isNull() || reference.isNull())
     return scale > kZero ? scale : 1.0;
-  const OdDgUnitDefinition own = model->getMasterUnit(), ref = reference->getMasterUnit();
+  const UnitDefinition own = model->getMasterUnit(), ref = reference->getMasterUnit();
   double f = reference->getUnitConversionFactor(0, 3) * (own.numerator / own.denominator) *
              (ref.denominator / ref.numerator);
   if (model->getWorkingUnitKind() == 0)

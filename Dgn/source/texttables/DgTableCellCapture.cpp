@@ -37,7 +37,7 @@ bool masterUnitValue(const OdDgElementId& modelId, double& value, OdDgModel** mo
   OdDgModel* m = dynamic_cast<OdDgModel*>(e.get());
   if (!m)
     return false;
-  const OdDgUnitDefinition unit = m->getMasterUnit();
+  const UnitDefinition unit = m->getMasterUnit();
   if (std::fabs(unit.denominator) <= kTol)
     return false;
   value = unit.numerator / unit.denominator;

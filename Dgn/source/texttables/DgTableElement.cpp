@@ -314,7 +314,7 @@ void OdDgTableElement::moveToModel(const OdDgElementId& modelId)
   double factor = 1.0;
   if (oldModel && first)
   {
-    const OdDgUnitDefinition a = oldModel->getMasterUnit(), b = first->getMasterUnit();
+    const UnitDefinition a = oldModel->getMasterUnit(), b = first->getMasterUnit();
     factor = first->getUnitConversionFactor(0, 3) * (a.numerator / a.denominator) *
              (b.denominator / b.numerator) * oldModel->getUnitConversionFactor(3, 0);
     if (!std::isfinite(factor) || factor <= 0.0)

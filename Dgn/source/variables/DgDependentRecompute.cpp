@@ -115,7 +115,7 @@ OdDgRecomputeOutcome evaluateInOrder(OdDgElementIdSet& affected, DependencyTable
 // The new values of item-type-based variables go into the set's instance.
 void writeBoundValues(OdDgVariableValuesSet& set, const OdDgVariableValuesMap& changed)
 {
-  const OdDgUnitDefinition units = set.unitsInfo();
+  const UnitDefinition units = set.unitsInfo();
   for (const auto& entry : changed)
   {
     const OdDgElementPtr e = entry.first.openObject(true);
@@ -199,7 +199,7 @@ OdDgRecomputeOutcome odDgUpdateDependents(const OdDgVariablesList& list, const O
   OdDgVariableValuesMap recomputed;
   const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(values, changed, recomputed);
   const OdDgECClassInstancePtr instance = list.getItemTypeInstance();
-  const OdDgUnitDefinition units = list.getUnitsInfo();
+  const UnitDefinition units = list.getUnitsInfo();
   for (const auto& entry : recomputed)
   {
     const OdDgElementPtr e = entry.first.openObject();

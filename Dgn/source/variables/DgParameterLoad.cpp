@@ -151,7 +151,7 @@ void OdDgVariablesList::attachToModel()
 namespace
 {
 // Fills a new local variable from a cell parameter description.
-OdDgVariablePtr variableOfDescription(const Description& d, const OdDgUnitDefinition& units)
+OdDgVariablePtr variableOfDescription(const Description& d, const UnitDefinition& units)
 {
   OdDgVariablePtr v = newLocalVariable();
   OdDgLocalVariableImpl& record = v->record();

@@ -219,7 +219,7 @@ void leadingItemsFromInstance(SaveContext& context, const OdDgPrototypeElement* 
 
 // The description of a local variable holding `value` (internal units).
 Description makeCellParamItem(const OdDgVariable& variable, const OdDgVariableValueVariant& value,
-                              const OdDgUnitDefinition& units, OdUInt16 componentIndex, OdUInt32 key)
+                              const UnitDefinition& units, OdUInt16 componentIndex, OdUInt32 key)
 {
   Description d;
   d.key = key;

@@ -12,7 +12,7 @@ const Unit kUnits[] = {
 
 // How much one unit of `code` is in internal units, for a value of `type`;
 // 1 where the code does not fit the type.
-double factorOf(OdInt32 type, OdInt32 code, const OdDgUnitDefinition& units)
+double factorOf(OdInt32 type, OdInt32 code, const UnitDefinition& units)
 {
   const Unit* unit = byCode(code);
   const double s1 = units.numerator, s2 = units.denominator;
@@ -54,7 +54,7 @@ OdInt32 codeOfName(const OdString& name)
 }
 
 OdDgVariableValueVariant toInternal(const OdDgVariableValueVariant& value, OdInt32 code,
-                                    const OdDgUnitDefinition& units)
+                                    const UnitDefinition& units)
 {
   OdDgVariableValueVariant out = value;
   if (code == 0 || !converts(value.getType()))
@@ -64,7 +64,7 @@ OdDgVariableValueVariant toInternal(const OdDgVariableValueVariant& value, OdInt
 }
 
 OdDgVariableValueVariant fromInternal(const OdDgVariableValueVariant& value, OdInt32 code,
-                                      const OdDgUnitDefinition& units)
+                                      const UnitDefinition& units)
 {
   OdDgVariableValueVariant out = value;
   if (code == 0 || !converts(value.getType()))
@@ -166,7 +166,7 @@ OdInt32 variableTypeFromPropertyUnits(const OdDgItemTypePropertyUnits& units, Od
 }
 
 OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueVariant& value,
-                                                        const OdDgUnitDefinition& units)
+                                                        const UnitDefinition& units)
 {
   switch (value.getType())
   {
@@ -180,7 +180,7 @@ OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueV
 }
 
 OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
-                                                   const OdDgUnitDefinition& units)
+                                                   const UnitDefinition& units)
 {
   switch (value.getType())
   {

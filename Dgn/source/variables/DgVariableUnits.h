@@ -41,9 +41,9 @@ OdInt32 codeOfName(const OdString& name);
 // area code; any other code leaves the value as it is (unscaled, without
 // the master unit's scale). An angle ignores the master unit.
 OdDgVariableValueVariant toInternal(const OdDgVariableValueVariant& value, OdInt32 code,
-                                    const OdDgUnitDefinition& units);
+                                    const UnitDefinition& units);
 OdDgVariableValueVariant fromInternal(const OdDgVariableValueVariant& value, OdInt32 code,
-                                      const OdDgUnitDefinition& units);
+                                      const UnitDefinition& units);
 
 // The type of a stored type name (DgVariableTypeNames.def); kNone for any
 // other text, a lower-case "distance" too.
@@ -65,9 +65,9 @@ OdInt32 variableTypeFromPropertyUnits(const OdDgItemTypePropertyUnits& units, Od
 // A stored value in the list's units: stored distances are in metres and
 // areas in square metres; every other value is taken as it is.
 OdDgVariableValueVariant convertStoredValueToModelUnits(const OdDgVariableValueVariant& value,
-                                                        const OdDgUnitDefinition& units);
+                                                        const UnitDefinition& units);
 // The way back: a value of the list's units as it is stored, distances
 // in metres and areas in square metres.
 OdDgVariableValueVariant convertValueToStoredUnits(const OdDgVariableValueVariant& value,
-                                                   const OdDgUnitDefinition& units);
+                                                   const UnitDefinition& units);
 } // namespace OdDgVariableUnits

@@ -41,13 +41,13 @@ public:
   // The children go with the list unless held elsewhere: those lose their
   // id, as the list that gave it is gone.
   ~OdDgVariablesList() override;
-  OdDgUnitDefinition getUnitsInfo() const { return m_units; }
+  UnitDefinition getUnitsInfo() const { return m_units; }
   // Write check first. A unit with a zero denominator would make every
   // conversion divide by zero: eInvalidInput, nothing changed. The values
   // the item type instance holds for the item-type-based variables are
   // written again in the new unit; the variables' own values (internal
   // units) stay.
-  OdResult setUnitsInfo(const OdDgUnitDefinition& units);
+  OdResult setUnitsInfo(const UnitDefinition& units);
 
   // Children by (encoded) name, exact and case-sensitive: the kind's name
   // map first, checked against the element it gives (a stale entry goes),
@@ -108,7 +108,7 @@ public:
   // instance or no such property.
   static void writeValueToItemTypeInstance(const OdDgItemTypeBasedVariable& variable,
                                            const OdDgVariableValueVariant& value,
-                                           const OdDgECClassInstancePtr& instance, const OdDgUnitDefinition& units);
+                                           const OdDgECClassInstancePtr& instance, const UnitDefinition& units);
 
   // The steps of a change of item type (DgItemTypeBinding.cpp), in the
   // order setItemType runs them. Each works on the list's current binding
@@ -329,7 +329,7 @@ private:
   // The units of the owning model, and the stored parameters once.
   void attachToModel();
 
-  OdDgUnitDefinition m_units;
+  UnitDefinition m_units;
   OdDgElementId m_itemTypeLibraryId;
   OdString m_itemTypeName;
   OdDgECClassInstancePtr m_itemTypeInstance;

@@ -248,7 +248,7 @@ namespace
 // `value` as the property of `variable` holds it: integers and booleans as
 // they are, everything else as a real in the property's units.
 void storeValue(OdDgECPropertyInstance& property, const OdDgItemTypeBasedVariable& variable,
-                const OdDgVariableValueVariant& value, const OdDgUnitDefinition& units)
+                const OdDgVariableValueVariant& value, const UnitDefinition& units)
 {
   switch (variable.getType())
   {
@@ -269,7 +269,7 @@ void storeValue(OdDgECPropertyInstance& property, const OdDgItemTypeBasedVariabl
 void OdDgVariablesList::writeValueToItemTypeInstance(const OdDgItemTypeBasedVariable& variable,
                                                      const OdDgVariableValueVariant& value,
                                                      const OdDgECClassInstancePtr& instance,
-                                                     const OdDgUnitDefinition& units)
+                                                     const UnitDefinition& units)
 {
   if (!instance)
     return;
@@ -305,7 +305,7 @@ void OdDgVariablesList::writeValueToItemTypeInstance(const OdDgItemTypeBasedVari
   }
 }
 
-OdResult OdDgVariablesList::setUnitsInfo(const OdDgUnitDefinition& units)
+OdResult OdDgVariablesList::setUnitsInfo(const UnitDefinition& units)
 {
   if (units.denominator == 0.0)
     return eInvalidInput;

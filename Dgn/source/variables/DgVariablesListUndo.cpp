@@ -555,7 +555,7 @@ struct OdDgVariablesList::UndoImage
     OdDgElementId found;
   };
   std::vector<Set> sets;
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   bool modified = true;
   OdDgElementId libraryId;
   OdString libraryName;

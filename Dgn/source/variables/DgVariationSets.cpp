@@ -30,9 +30,9 @@ bool variableName(const OdDgElement* e, OdString& name)
 }
 
 // The units record a set outside a list converts with.
-OdDgUnitDefinition defaultUnits()
+UnitDefinition defaultUnits()
 {
-  OdDgUnitDefinition units;
+  UnitDefinition units;
   units.base = 0;
   units.system = 0;
   units.numerator = 1.0;
@@ -152,7 +152,7 @@ void OdDgVariationSetImpl::setItemType(const OdDgElementId& libraryId, const OdS
 }
 
 bool OdDgVariationSetImpl::setItemTypeInstance(const OdDgECClassInstancePtr& instance,
-                                               const OdDgUnitDefinition& units)
+                                               const UnitDefinition& units)
 {
   const OdDgECClassInstancePtr fresh =
     normalized(instance.get(), m_libraryId, m_itemTypeName, m_libraryId.database());
@@ -283,7 +283,7 @@ OdDgVariableValueVariant OdDgVariationSetImpl::getValueByName(const OdString& na
 }
 
 bool OdDgVariationSetImpl::setValueById(const OdDgElementId& id, const OdDgVariableValueVariant& value,
-                                        bool writeInstance, const OdDgUnitDefinition& units)
+                                        bool writeInstance, const UnitDefinition& units)
 {
   const auto found = m_values.find(id);
   if (found == m_values.end())
@@ -299,7 +299,7 @@ bool OdDgVariationSetImpl::setValueById(const OdDgElementId& id, const OdDgVaria
 }
 
 bool OdDgVariationSetImpl::setValueByName(const OdString& name, const OdDgVariableValueVariant& value,
-                                          bool writeInstance, const OdDgUnitDefinition& units)
+                                          bool writeInstance, const UnitDefinition& units)
 {
   const OdDgElementId id = findVariable(name);
   return !id.isNull() && setValueById(id, value, writeInstance, units);
@@ -377,7 +377,7 @@ bool OdDgVariableValuesSet::setItemTypeInstance(const OdDgECClassInstancePtr& in
   return m_record.setItemTypeInstance(instance, unitsInfo());
 }
 
-OdDgUnitDefinition OdDgVariableValuesSet::unitsInfo() const
+UnitDefinition OdDgVariableValuesSet::unitsInfo() const
 {
   const OdDgVariablesListPtr list = owningList(*this, true);
   return list.isNull() ? defaultUnits() : list->getUnitsInfo();

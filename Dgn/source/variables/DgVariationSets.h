@@ -48,7 +48,7 @@ public:
   // id and an item type of that name: false and nothing stored
   // otherwise); then the values of the item-type-based variables are taken
   // from the instance, reals converted with `units`.
-  bool setItemTypeInstance(const OdDgECClassInstancePtr& instance, const OdDgUnitDefinition& units);
+  bool setItemTypeInstance(const OdDgECClassInstancePtr& instance, const UnitDefinition& units);
   // The instance as it is, for undo, which puts back one that was fitted
   // when it was taken.
   void takeItemTypeInstance(const OdDgECClassInstancePtr& instance) { m_instance = instance; }
@@ -85,9 +85,9 @@ public:
   // value of an item-type-based variable also goes into the set's
   // instance, converted from internal units with `units`.
   bool setValueById(const OdDgElementId& id, const OdDgVariableValueVariant& value, bool writeInstance,
-                    const OdDgUnitDefinition& units);
+                    const UnitDefinition& units);
   bool setValueByName(const OdString& name, const OdDgVariableValueVariant& value, bool writeInstance,
-                      const OdDgUnitDefinition& units);
+                      const UnitDefinition& units);
 
   const OdDgVariableValuesMap& values() const { return m_values; }
   OdDgVariableValuesMap& values() { return m_values; }
@@ -145,7 +145,7 @@ public:
 
   // The list's units record; a set outside a list has the default one (no
   // base, no system, 1 over 1, no label).
-  OdDgUnitDefinition unitsInfo() const;
+  UnitDefinition unitsInfo() const;
 
   const OdDgVariationSetImpl& record() const { return m_record; }
   // For the list and loading code, which fill a set without the checks.

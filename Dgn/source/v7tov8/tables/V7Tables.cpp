@@ -228,7 +228,7 @@ void convertView(const OdDgElementId& id, int v, I_dgRecordsList* records, const
 
 // ---------------------------------------------------------------------------
 
-OdDgUnitDefinition odDgV7UnitDefinition(unsigned kind)
+UnitDefinition odDgV7UnitDefinition(unsigned kind)
 {
   static const struct
   {
@@ -239,7 +239,7 @@ OdDgUnitDefinition odDgV7UnitDefinition(unsigned kind)
                 {6, 1000, 1.0, 2},         {7, 1000000, 1.0, 2},  {10, 10000, 16093440.0, 1},
                 {11, 10000, 9144.0, 1},    {12, 10000, 3048.0, 1}, {13, 10000, 254.0, 1},
                 {15, 39370, 12000.0, 1},   {16, 10000000000.0, 254.0, 1}};
-  OdDgUnitDefinition def;
+  UnitDefinition def;
   def.base = 1;
   def.system = 2;
   def.numerator = 1.0;
@@ -277,7 +277,7 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
     units.uorsPerSubUnit = 1000;
   if (units.subUnitsPerMaster <= 0)
     units.subUnitsPerMaster = 10;
-  const OdDgUnitDefinition master = odDgV7UnitDefinition(odDgV7MasterUnitKind(units));
+  const UnitDefinition master = odDgV7UnitDefinition(odDgV7MasterUnitKind(units));
   const double uorsPerStorage = double(units.subUnitsPerMaster) * double(units.uorsPerSubUnit);
   converter.setUorsPerMaster(uorsPerStorage);
 
@@ -288,10 +288,10 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
   storage.denominator = master.denominator;
   storage.uorPerStorage = uorsPerStorage;
   model->setStorageUnit(storage);
-  OdDgUnitDefinition m = master;
+  UnitDefinition m = master;
   m.label = units.masterUnitName;
   model->setMasterUnit(m);
-  OdDgUnitDefinition sub = master;
+  UnitDefinition sub = master;
   sub.numerator = master.numerator * double(units.subUnitsPerMaster);
   sub.label = units.subUnitName;
   model->setSubUnit(sub);

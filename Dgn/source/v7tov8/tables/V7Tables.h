@@ -35,7 +35,7 @@ void odDgV7SetUpModelAndTables(OdDgn7IOModuleImpl* module, OdDgDatabase* databas
 void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter, I_dgRecordsList* records);
 // The master unit of a unit kind (odDgV7MasterUnitKind): numerator,
 // denominator and system; any kind without a unit of its own is the metre.
-OdDgUnitDefinition odDgV7UnitDefinition(unsigned kind);
+UnitDefinition odDgV7UnitDefinition(unsigned kind);
 // Names the active view group "Default view group" and fills its first
 // eight views from the stored views: orientation, volume or camera, display
 // switches, window and level masks. A database whose active model has no
