@@ -171,7 +171,7 @@ TEST_F(DgClassFiles, EveryXAttributeBecomesItsHandlersClassOrAProxyKeepingItsDat
         OdRxClass* cls = reg->lookup(x.handlerId);
         EXPECT_EQ(made->isA(), cls ? cls : OdDgProxyXAttribute::desc());
         EXPECT_EQ(made->getHandlerId(), x.handlerId);
-        EXPECT_EQ(made->getXAttrId(), x.xAttributeId);
+        EXPECT_EQ(made->getXAttributeId(), x.xAttributeId);
         EXPECT_EQ(made->getData(), x.data);
         ++total[nameOf(made.get())];
       }

@@ -71,7 +71,7 @@ protected:
       auto* l = dynamic_cast<OdDgDgnLinkNodeXAttribute*>(x.get());
       if (!l)
         continue;
-      Stored s{static_cast<OdInt32>(l->getXAttrId()), l->getParentAttrId(), {},
+      Stored s{static_cast<OdInt32>(l->getXAttributeId()), l->getParentAttrId(), {},
                l->getLinkNode() ? l->getLinkNode()->getName() : OdString()};
       for (OdUInt32 i = 0; i < l->getChildCount(); ++i)
         s.children.push_back(l->getChildAttrId(i));
@@ -83,7 +83,7 @@ protected:
                       const std::vector<OdInt32>& children)
   {
     OdDgDgnLinkNodeXAttributePtr x = OdDgDgnLinkNodeXAttribute::createObject();
-    x->setXAttrId(static_cast<OdUInt32>(id));
+    x->setXAttributeId(static_cast<OdUInt32>(id));
     x->setParentAttrId(parent);
     x->setLinkNode(node);
     for (OdInt32 c : children)

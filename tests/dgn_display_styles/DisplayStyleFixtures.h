@@ -35,7 +35,7 @@ inline OdSmartPtr<OdDgProcessedXmlXAttribute> documentOf(const std::string& xml,
     OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
   doc->setXmlString(OdString(xml.c_str()));
   doc->setData(std::vector<OdUInt8>(doc->getData()));
-  doc->setXAttrId(id);
+  doc->setXAttributeId(id);
   return doc;
 }
 

@@ -100,7 +100,7 @@ TEST(DgXAttributeObjects, KeepingFindingAndRemovingByHandler)
     SCOPED_TRACE(i);
     EXPECT_NE(dynamic_cast<const OdDgProxyXAttribute*>(objects[i].get()), nullptr);
     EXPECT_EQ(objects[i]->getHandlerId(), b);
-    EXPECT_EQ(objects[i]->getXAttrId(), i == 0 ? 5u : 7u);
+    EXPECT_EQ(objects[i]->getXAttributeId(), i == 0 ? 5u : 7u);
     EXPECT_EQ(objects[i]->getData(), (std::vector<OdUInt8>{OdUInt8(i == 0 ? 2 : 5)}));
   }
 }

@@ -136,7 +136,7 @@ private:
 OdDgXAttributePtr linkNode(OdUInt32 id, OdUInt8 kind)
 {
   OdDgXAttributePtr x = OdDgDgnLinkNodeXAttribute::createObject();
-  x->setXAttrId(id);
+  x->setXAttributeId(id);
   x->setData(OdDgByteArray{kind});
   return x;
 }
@@ -145,7 +145,7 @@ OdDgXAttributePtr proxy(OdUInt32 id, OdUInt8 kind)
 {
   OdSmartPtr<OdDgProxyXAttribute> x = OdDgProxyXAttribute::createObject();
   x->setHandlerId(0x56F50000);
-  x->setXAttrId(id);
+  x->setXAttributeId(id);
   x->setData(OdDgByteArray{kind});
   return x;
 }

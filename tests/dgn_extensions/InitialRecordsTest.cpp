@@ -72,10 +72,10 @@ TEST_F(DgInitialRecords, NewXAttributesHoldTheirInitialMembers)
 {
   OdSmartPtr<OdDgAnnotationCellXAttribute> cell = make<OdDgAnnotationCellXAttribute>();
   EXPECT_EQ(cell->getAnnotationScale(), 1.0);
-  EXPECT_EQ(cell->getXAttrId(), 0u);
+  EXPECT_EQ(cell->getXAttributeId(), 0u);
   OdSmartPtr<OdDgDisplayStyleNumberXAttribute> number = make<OdDgDisplayStyleNumberXAttribute>();
   EXPECT_EQ(number->getDisplayStyleNumber(), 0u);
-  EXPECT_EQ(number->getXAttrId(), 0u);
+  EXPECT_EQ(number->getXAttributeId(), 0u);
   OdSmartPtr<OdDgProxyXAttribute> proxy = make<OdDgProxyXAttribute>();
   EXPECT_EQ(proxy->getHandlerId(), 0u);
   EXPECT_TRUE(proxy->getData().empty());
@@ -86,7 +86,7 @@ TEST_F(DgInitialRecords, NewXAttributesHoldTheirInitialMembers)
     OdSmartPtr<OdDgStringXAttribute> s = OdDgStringXAttribute::cast(o.get());
     ASSERT_FALSE(s.isNull());
     EXPECT_EQ(s->getFormat(), 1u);
-    EXPECT_EQ(s->getXAttrId(), 0u);
+    EXPECT_EQ(s->getXAttributeId(), 0u);
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(DgInitialRecords, XmlXAttributesReadPlainAndCompressedTextAndWriteTheComp
   OdSmartPtr<OdDgXmlXAttribute> fresh = OdDgXmlXAttribute::cast(o.get());
   ASSERT_FALSE(fresh.isNull());
   EXPECT_TRUE(fresh->getXmlString().isEmpty());
-  EXPECT_EQ(fresh->getXAttrId(), 0u);
+  EXPECT_EQ(fresh->getXAttributeId(), 0u);
 
   // Written compressed, read back by another object of the kind.
   ASSERT_TRUE(fresh->setXmlString(OdString(L"<Material Name=\"\u00e9\"/>")));

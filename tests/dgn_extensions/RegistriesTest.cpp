@@ -133,7 +133,7 @@ TEST_F(DgRegistries, EveryRegisteredHandlerMakesItsClassWhichAnswersThatHandlerI
     ASSERT_FALSE(x.isNull());
     EXPECT_EQ(x->isA(), cls);
     EXPECT_EQ(x->getHandlerId(), id);
-    EXPECT_EQ(x->getXAttrId(), 5u);
+    EXPECT_EQ(x->getXAttributeId(), 5u);
     EXPECT_EQ(x->getData(), Bytes(data, data + 3));
     ++seen;
   }

@@ -72,7 +72,7 @@ TEST_F(DgLinkNodeXAttributeObject, StoredFolderReadsWholeAndKeepsItsBytes)
 {
   const std::vector<OdUInt8> data = stored(kFolder);
   OdDgDgnLinkNodeXAttributePtr x = fromData(data);
-  EXPECT_EQ(x->getXAttrId(), 5u);
+  EXPECT_EQ(x->getXAttributeId(), 5u);
   EXPECT_TRUE(x->isBranch());
   EXPECT_EQ(x->getLinkNode()->getName(), OdString("Links"));
   EXPECT_EQ(x->getParentAttrId(), 1);

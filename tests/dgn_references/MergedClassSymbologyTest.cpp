@@ -346,8 +346,8 @@ TEST_F(MergedClassSymbology, TerrainOptionsThatAreShownFollowTheRules)
     const OdDgTerrainGraphicsSettingsXAttribute* o =
         dynamic_cast<const OdDgTerrainGraphicsSettingsXAttribute*>(options[i].get());
     ASSERT_NE(nullptr, o);
-    SCOPED_TRACE(o->getXAttrId());
-    EXPECT_EQ(expected[i].id, o->getXAttrId()) << "the options keep their places";
+    SCOPED_TRACE(o->getXAttributeId());
+    EXPECT_EQ(expected[i].id, o->getXAttributeId()) << "the options keep their places";
     EXPECT_EQ(expected[i].color, o->getSettings()->getColorIndex());
     EXPECT_EQ(expected[i].style, o->getSettings()->getLineStyleEntryId());
     EXPECT_EQ(expected[i].weight, o->getSettings()->getLineWeight());

@@ -297,12 +297,12 @@ TEST_F(TerrainControl, PartsAreReadInPartIndexOrder)
   for (OdUInt32 id : {3u, 1u, 0u, 2u})
   {
     OdDgXAttributePtr x = OdDgTerrainTransformationXAttribute::createObject();
-    x->setXAttrId(id);
+    x->setXAttributeId(id);
     parts.push_back(x);
   }
   OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(parts);
   for (OdUInt32 i = 0; i < parts.size(); ++i)
-    EXPECT_EQ(i, parts[i]->getXAttrId());
+    EXPECT_EQ(i, parts[i]->getXAttributeId());
   parts.push_back(OdDgXAttributePtr());
   EXPECT_THROW(OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(parts), OdError);
 }

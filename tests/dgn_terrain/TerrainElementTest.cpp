@@ -216,7 +216,7 @@ protected:
   static OdDgTerrainGraphicsSettingsXAttributePtr settingsAt(const OdDgElement& e, OdUInt32 index)
   {
     for (const OdDgXAttributePtr& x : e.getXAttributeObjects(kSettings))
-      if (x->getXAttrId() == index)
+      if (x->getXAttributeId() == index)
         return OdDgTerrainGraphicsSettingsXAttributePtr(dynamic_cast<OdDgTerrainGraphicsSettingsXAttribute*>(x.get()));
     return OdDgTerrainGraphicsSettingsXAttributePtr();
   }

@@ -356,9 +356,9 @@ TEST_F(TerrainSave, CorruptedFeaturesKeepTheirPointsInPartsOfTheirOwn)
   std::vector<OdDgXAttributePtr> keep2;
   const auto points = parts<OdDgTerrainCorruptedFeatureXAttribute>(*c, kCorrupted, keep2);
   ASSERT_EQ(2u, points.size());
-  EXPECT_EQ(1u, points[0]->getXAttrId());
+  EXPECT_EQ(1u, points[0]->getXAttributeId());
   EXPECT_EQ(5u, points[0]->getCount());
-  EXPECT_EQ(2u, points[1]->getXAttrId());
+  EXPECT_EQ(2u, points[1]->getXAttributeId());
   EXPECT_EQ(2u, points[1]->getCount());
   OdDgTerrainControlElementPtr r = reread(c);
   ASSERT_EQ(4u, r->getFeatureCount());
@@ -486,7 +486,7 @@ TEST_F(TerrainSave, LargeArraysAreSplitIntoParts)
   ASSERT_EQ(2u, coords.size());
   EXPECT_EQ(32768u, coords[0]->getCount());
   EXPECT_EQ(1u, coords[1]->getCount());
-  EXPECT_LT(coords[0]->getXAttrId(), coords[1]->getXAttrId());
+  EXPECT_LT(coords[0]->getXAttributeId(), coords[1]->getXAttributeId());
   std::vector<OdDgXAttributePtr> keep2;
   auto edges = parts<OdDgTerrainEdgesXAttribute>(*c, kEdges, keep2);
   const OdUInt32 total = 10922 * 3 + 10923 * 2 + 10922 * 2;

@@ -103,7 +103,7 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
           OdDgSetVariableAsPropertyXAttributePtr v = OdDgSetVariableAsPropertyXAttribute::cast(made);
           ASSERT_FALSE(v.isNull());
           OdBinaryData written;
-          v->writeData(written);
+          v->writeRawData(written);
           EXPECT_EQ(vec(binary(x.data)), vec(written));
         }
         if (x.handlerId != OdDgElementSchemaXAttribute::kHandlerId)
@@ -114,7 +114,7 @@ TEST_F(ElementSchemaCorpus, EverySchemaRecordBecomesTheKindItsPrototypeNames)
         ASSERT_FALSE(attr.isNull());
         const OdBinaryData stored = binary(x.data);
         OdBinaryData written;
-        attr->writeData(written);
+        attr->writeRawData(written);
         EXPECT_EQ(vec(stored), vec(written));
 
         OdDgElementSchemaPtr schema = attr->getSchema(db);

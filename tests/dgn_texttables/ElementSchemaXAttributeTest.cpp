@@ -46,7 +46,7 @@ std::vector<OdUInt8> with(std::vector<OdUInt8> a, const std::vector<OdUInt8>& b)
 OdDgElementSchemaXAttributePtr attributeOf(const std::vector<OdUInt8>& record)
 {
   OdDgElementSchemaXAttributePtr x = OdDgElementSchemaXAttribute::createObject();
-  x->readData(bytes(record), nullptr);
+  x->readRawData(bytes(record), nullptr);
   return x;
 }
 
@@ -75,20 +75,20 @@ TEST(ElementSchemaXAttribute, KeepsItsRecordAndPatchesTheWordsItHandsOut)
   EXPECT_EQ(0, x->getSchemaId());
 
   // Four bytes or fewer: no words taken, the bytes handed out as they are.
-  x->readData(bytes({5, 0, 6, 0}), nullptr);
+  x->readRawData(bytes({5, 0, 6, 0}), nullptr);
   EXPECT_EQ(1, x->getPrototypeId());
   EXPECT_EQ(0, x->getSchemaId());
   OdBinaryData out;
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ((std::vector<OdUInt8>{5, 0, 6, 0}), vec(out));
 
   const std::vector<OdUInt8> record = with(head(0x0203, 7), {1, 2, 3});
-  x->readData(bytes(record), nullptr);
+  x->readRawData(bytes(record), nullptr);
   EXPECT_EQ(0x0203, x->getPrototypeId());
   EXPECT_EQ(7, x->getSchemaId());
   x->setPrototypeId(9);
   x->setSchemaId(0x0105);
-  x->writeData(out);
+  x->writeRawData(out);
   std::vector<OdUInt8> patched = record;
   patched[0] = 9;
   patched[1] = 0;
@@ -102,7 +102,7 @@ TEST(ElementSchemaXAttribute, KeepsItsRecordAndPatchesTheWordsItHandsOut)
   OdDgXAttributePtr made = OdDgXAttribute::createFromRawData(0xECDA0000, 12, bytes(record));
   OdDgElementSchemaXAttributePtr typed = OdDgElementSchemaXAttribute::cast(made);
   ASSERT_FALSE(typed.isNull());
-  EXPECT_EQ(12u, typed->getXAttrId());
+  EXPECT_EQ(12u, typed->getXAttributeId());
   EXPECT_EQ(0x0203, typed->getPrototypeId());
   EXPECT_EQ(record, typed->getData());
 }
@@ -355,7 +355,7 @@ TEST(ElementSchemaXAttribute, SetSchemaKeepsTheSchemasRecord)
   EXPECT_EQ(10, x->getPrototypeId());
   EXPECT_EQ(0, x->getSchemaId());
   OdBinaryData out;
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(vec(def->getData()), vec(out));
 }
 
@@ -366,9 +366,9 @@ TEST(SetVariableXAttribute, WritesItsRecordInKeyOrder)
   OdDgModuleScope module;
   OdDgSetVariableAsPropertyXAttributePtr x = OdDgSetVariableAsPropertyXAttribute::createObject();
   EXPECT_EQ(0x58E4000Au, x->getHandlerId());
-  EXPECT_EQ(1u, x->getXAttrId());
+  EXPECT_EQ(1u, x->getXAttributeId());
   OdBinaryData out;
-  x->writeData(out);
+  x->writeRawData(out);
   std::vector<OdUInt8> expected = {1, 0, 0, 0, 0, 0x15, 0, 0, 0, 0, 0xDB, 0xEC};
   for (const char c : std::string("       0"))
     expected.insert(expected.end(), {static_cast<OdUInt8>(c), 0});
@@ -379,13 +379,13 @@ TEST(SetVariableXAttribute, WritesItsRecordInKeyOrder)
   EXPECT_EQ(expected, x->getData());
 
   x->setMarkerFlag(true);
-  x->writeData(out);
+  x->writeRawData(out);
   expected[10] = 0xDA;
   EXPECT_EQ(expected, vec(out));
 
   x->setEntry(L"b", L"k2");
   x->setEntry(L"a", L"k1");
-  x->writeData(out);
+  x->writeRawData(out);
   const std::vector<OdUInt8> entries = {0, 0, 0, 0, 'a', 0, 0, 0, 'k', 0, '1', 0, 0, 0,
                                         0, 0, 0, 0, 'b', 0, 0, 0, 'k', 0, '2', 0, 0, 0};
   EXPECT_EQ(with(expected, entries), vec(out));
@@ -424,8 +424,8 @@ TEST(SetVariableXAttribute, AListSetAtOnceWritesWhatEntryByEntryWrites)
     one->setEntry(e.second, e.first);
   all->setEntries(list);
   OdBinaryData a, b;
-  one->writeData(a);
-  all->writeData(b);
+  one->writeRawData(a);
+  all->writeRawData(b);
   EXPECT_EQ(vec(a), vec(b));
   EXPECT_EQ(vec(b), all->getData());
   const OdDgSetVariableAsPropertyXAttribute::Entries read = all->getEntries();
@@ -469,12 +469,12 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
                                         0, 0, 0, 0, 'x', 0, 0, 0, 'e', 0, 'n', 0, 'd', 0, 0, 0,
                                         0, 0, 0, 0, 'w', 0, 0, 0, 'k', 0, 0, 0};
   OdBinaryData out;
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(rebuilt, vec(out));
   EXPECT_EQ(rebuilt, x->getData());
   // The rebuilt record reads back to the same fields.
   OdDgSetVariableAsPropertyXAttributePtr back = OdDgSetVariableAsPropertyXAttribute::createObject();
-  back->readData(out, nullptr);
+  back->readRawData(out, nullptr);
   EXPECT_EQ(eOk, back->readStatus());
   EXPECT_EQ(x->getNumber(), back->getNumber());
   EXPECT_EQ(x->getText(), back->getText());
@@ -484,14 +484,14 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
   // New data replace the entries read before: a record without entries
   // leaves none.
   OdBinaryData bare;
-  OdDgSetVariableAsPropertyXAttribute::createObject()->writeData(bare);
-  back->readData(bare, nullptr);
+  OdDgSetVariableAsPropertyXAttribute::createObject()->writeRawData(bare);
+  back->readRawData(bare, nullptr);
   EXPECT_EQ(0u, back->getEntryCount());
   EXPECT_TRUE(back->getEntry(L"k").isEmpty());
   // The marker word 0xECDA reads as the set flag and writes back as it is.
   std::vector<OdUInt8> marked = rebuilt;
   marked[10] = 0xDA;
-  back->readData(bytes(marked), nullptr);
+  back->readRawData(bytes(marked), nullptr);
   EXPECT_TRUE(back->getMarkerFlag());
   EXPECT_EQ(marked, back->getData());
 
@@ -513,7 +513,7 @@ TEST(SetVariableXAttribute, ReadsRecordsAndRefusesCutOnes)
     ASSERT_FALSE(y.isNull());
     EXPECT_EQ(eEndOfFile, y->readStatus());
     EXPECT_EQ(c.number, y->getNumber());
-    y->writeData(out);
+    y->writeRawData(out);
     EXPECT_EQ(cut, vec(out));
   }
   EXPECT_EQ(eOk, x->readStatus());

@@ -138,7 +138,7 @@ TEST_F(TableSchemaFiles, AnEditedRealTableSavesTheHeaderBytesItsRecordsCarry)
   for (const OdDgXAttributeEntry& x : table->getXAttributes(kElementSchemaHandler))
   {
     OdDgElementSchemaXAttributePtr a = OdDgElementSchemaXAttribute::createObject();
-    a->readData(binary(x), db.get());
+    a->readRawData(binary(x), db.get());
     const OdDgElementSchemaPtr schema = a->getSchema(db.get());
     ASSERT_FALSE(schema->isKindOf(OdDgProxyTableElementSchema::desc()));
     const auto found = stored.find(a->getSchemaId());

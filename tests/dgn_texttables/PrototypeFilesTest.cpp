@@ -297,11 +297,11 @@ TEST(PrototypeFiles, EverySchemaDescriptionOfTheDrawingsWritesBackItsBytes)
         OdDgXAttributePtr read = OdDgXAttribute::createFromRawData(0xEC5C0000, x.xAttributeId, binary(x.data), db.get());
         OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::cast(read.get());
         ASSERT_FALSE(d.isNull());
-        EXPECT_EQ(x.xAttributeId, d->getXAttrId());
+        EXPECT_EQ(x.xAttributeId, d->getXAttributeId());
         ASSERT_LT(d->getItemType(), 3u);
         ++kinds[d->getItemType()];
         OdBinaryData back;
-        d->writeData(back);
+        d->writeRawData(back);
         const std::vector<OdUInt8> again = vec(back);
         EXPECT_EQ(x.data, again);
         if (x.data != again)

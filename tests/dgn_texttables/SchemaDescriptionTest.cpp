@@ -39,7 +39,7 @@ OdBinaryData instance(OdUInt16 prototypeId, OdUInt16 schemaId, const std::vector
 OdDgSchemaDescriptionXAttributePtr readAttribute(const OdBinaryData& data, OdDgDatabase* db = nullptr)
 {
   OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
-  x->readData(data, db);
+  x->readRawData(data, db);
   return x;
 }
 
@@ -59,14 +59,14 @@ TEST(SchemaDescription, ANewAttributeWritesOnlyOnceItHasAnItem)
   EXPECT_EQ(0xEC5C0000u, x->getHandlerId());
   EXPECT_EQ(0u, x->getItemType());
   OdBinaryData out = bytes({7, 7});
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(std::vector<OdUInt8>({7, 7}), vec(out));
 
   OdDgSchemaDescriptionItemPtr item = OdDgSchemaDescriptionItem::createByType(1);
   x->setItem(item);
   EXPECT_EQ(1u, x->getItemType());
   EXPECT_EQ(item.get(), x->getItem().get());
-  x->writeData(out);
+  x->writeRawData(out);
   std::vector<OdUInt8> expected = kTableHeader;
   const std::vector<OdUInt8> itemBytes = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x54, 0, 0x79, 0, 0x70,
                                           0, 0x65, 0, 0x2E, 0, 0, 0, 0, 0, 0, 0, 44, 0, 0, 0, 46, 0, 0, 0, 0, 0};
@@ -125,7 +125,7 @@ TEST(SchemaDescription, TheKindFollowsTheIdsAndTheDatabase)
       EXPECT_EQ(OdString(L"N"), OdDgCellParamSchemaDescriptionItem::cast(x->getItem().get())->getName());
     // Written back, every kind gives the bytes it was read from.
     OdBinaryData back;
-    x->writeData(back);
+    x->writeRawData(back);
     EXPECT_EQ(vec(instance(c.prototypeId, c.schemaId, item)), vec(back));
   }
 }
@@ -141,7 +141,7 @@ TEST(SchemaDescription, TheHeaderIsTakenUncheckedAndShortBytesAreKept)
   EXPECT_EQ(9u, x->getHeaderWord1());
   EXPECT_EQ(0xFFFFFE00u, x->getNullFlags());
   OdBinaryData back;
-  x->writeData(back);
+  x->writeRawData(back);
   EXPECT_EQ(vec(odd), vec(back));
 
   for (OdUInt32 cut : {0u, 10u, 24u, 30u, 60u})
@@ -155,7 +155,7 @@ TEST(SchemaDescription, TheHeaderIsTakenUncheckedAndShortBytesAreKept)
     EXPECT_FALSE(damaged->isReadable());
     EXPECT_EQ(0u, damaged->getItemType());
     OdBinaryData kept = bytes({1});
-    damaged->writeData(kept);
+    damaged->writeRawData(kept);
     EXPECT_EQ(vec(shortened), vec(kept));
   }
 }

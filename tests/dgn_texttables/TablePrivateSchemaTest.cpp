@@ -48,7 +48,7 @@ std::vector<Description> descriptionsOf(const OdDgElement& e, OdDgDatabase* db)
   for (const OdDgXAttributeEntry& x : e.getXAttributes(0xEC5C0000))
   {
     OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::createObject();
-    d->readData(binaryOf(x.data), db);
+    d->readRawData(binaryOf(x.data), db);
     EXPECT_EQ(x.xAttributeId, out.size() + 1) << "entries are numbered in order";
     EXPECT_EQ(0, d->getPrototypeId());
     EXPECT_EQ(2, d->getSchemaId());

@@ -51,7 +51,7 @@ std::map<OdUInt32, OdDgSchemaDescriptionXAttributePtr> descriptionsOf(const OdDg
   for (const OdDgXAttributeEntry& x : e.getXAttributes(kDescriptions))
   {
     OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::createObject();
-    d->readData(binary(x.data), nullptr);
+    d->readRawData(binary(x.data), nullptr);
     out[x.xAttributeId] = d;
   }
   return out;
@@ -519,7 +519,7 @@ TEST(TablePrototypeStorage, StoredDescriptionsOfOddKindsLoadAsDefaults)
     OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
     x->setItem(item);
     OdBinaryData d;
-    x->writeData(d);
+    x->writeRawData(d);
     p->addXAttribute(kDescriptions, id, std::vector<OdUInt8>(d.getPtr(), d.getPtr() + d.size()));
   };
   OdDgTableSchemaDescriptionItemPtr header = OdDgTableSchemaDescriptionItem::createObject();

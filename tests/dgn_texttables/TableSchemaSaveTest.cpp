@@ -47,7 +47,7 @@ std::vector<Instance> instancesOf(const OdDgElement& e, OdDgDatabase* db)
   for (const OdDgXAttributeEntry& x : e.getXAttributes(0xECDA0000))
   {
     OdDgElementSchemaXAttributePtr a = OdDgElementSchemaXAttribute::createObject();
-    a->readData(binaryOf(x.data), db);
+    a->readRawData(binaryOf(x.data), db);
     out.push_back({x.xAttributeId, a->getPrototypeId(), a->getSchema(db)});
   }
   return out;
@@ -376,7 +376,7 @@ OdDgGeometryCacheXAttributePtr storedCache(const OdDgElement& e, OdDgDatabase* d
     return OdDgGeometryCacheXAttributePtr();
   OdDgGeometryCacheXAttributePtr cache =
       OdDgGeometryCacheXAttribute::cast(OdDgGeometryCacheXAttribute::desc()->create().get());
-  cache->readData(binaryOf(caches[0].data), db);
+  cache->readRawData(binaryOf(caches[0].data), db);
   return cache;
 }
 

@@ -815,7 +815,7 @@ TEST_F(DgBinXml, RootsEditedInPlaceReachWriteDataAndUnchangedOnesKeepTheirBytes)
 {
   auto written = [](const OdDgXAttribute& x) {
     OdBinaryData data;
-    x.writeData(data);
+    x.writeRawData(data);
     return Bytes(data.begin(), data.end());
   };
   V one;

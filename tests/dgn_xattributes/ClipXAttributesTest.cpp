@@ -182,11 +182,11 @@ TEST_F(DgClipXAttributes, SectionClipDataStoreTheirRotationAQuarterTurnAboutX)
 TEST_F(DgClipXAttributes, DetailingSymbolsReadTheLayoutTheirIdPicks)
 {
   OdDgDetailingSymbolXAttributePtr d = OdDgDetailingSymbolXAttribute::createObject();
-  EXPECT_EQ(d->getXAttrId(), 1u);
+  EXPECT_EQ(d->getXAttributeId(), 1u);
   EXPECT_EQ(d->getDetailingKind(), 1u);
   EXPECT_EQ(d->getData(), words({1}) + u16(1));
   d->setDetailingKind(2);
-  EXPECT_EQ(d->getXAttrId(), 4u);
+  EXPECT_EQ(d->getXAttributeId(), 4u);
   EXPECT_EQ(d->getData(), words({0x69}) + u16(1) + doubles({5000.0}) + u16(15) + doubles({-1.0}));
   EXPECT_EQ(d->getData().size(), 24u);
 
@@ -226,7 +226,7 @@ TEST_F(DgClipXAttributes, DetailingSymbolsReadTheLayoutTheirIdPicks)
   EXPECT_EQ(nine->getKind1Value1(), 0u);
   EXPECT_EQ(nine->getData(), first);
   nine->writeData();
-  EXPECT_EQ(nine->getXAttrId(), 1u);
+  EXPECT_EQ(nine->getXAttributeId(), 1u);
   EXPECT_EQ(nine->getData(), words({1}) + u16(1));
 
   // Cut short: what came before the cut is read.

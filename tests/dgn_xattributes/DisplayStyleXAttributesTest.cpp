@@ -234,7 +234,7 @@ typedef OdDgDisplayStyleLegendXAttribute Legend;
 Bytes writtenBytes(const OdDgXAttribute& x)
 {
   OdBinaryData out;
-  x.writeData(out);
+  x.writeRawData(out);
   return Bytes(out.begin(), out.end());
 }
 

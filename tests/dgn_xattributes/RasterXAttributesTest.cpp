@@ -268,7 +268,7 @@ TEST_F(DgRasterXAttributes, WritingHandsOutClipElementsEditedInPlace)
 {
   auto written = [](const OdDgRasterClipXAttribute& x) {
     OdBinaryData data;
-    x.writeData(data);
+    x.writeRawData(data);
     return Bytes(data.begin(), data.end());
   };
   OdDgRasterClipXAttributePtr source = OdDgRasterClipXAttribute::createObject();
@@ -361,7 +361,7 @@ TEST_F(DgRasterXAttributes, AComplexClipTravelsWithItsMembers)
   EXPECT_TRUE(chain->isClosed());
   EXPECT_EQ(back->getData(), data);
   OdBinaryData written;
-  back->writeData(written);
+  back->writeRawData(written);
   EXPECT_EQ(Bytes(written.begin(), written.end()), data);
 
   // A member record cut short is a damaged clip: the reading stops there

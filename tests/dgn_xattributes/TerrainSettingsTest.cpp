@@ -293,7 +293,7 @@ TEST_F(DgTerrainSettings, WritingHandsOutEditsMadeInPlaceAndUnchangedBytesAsStor
 {
   auto written = [](const X& x) {
     OdBinaryData data;
-    x.writeData(data);
+    x.writeRawData(data);
     return Bytes(data.begin(), data.end());
   };
   // A new object: no settings, no bytes; with a type, that kind's record.

@@ -237,7 +237,7 @@ TEST_F(DgTextStyleData, DefaultTextStyleWithoutAStyleLeavesTheOutputAsItWas)
 
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
   OdBinaryData out = fresh();
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(bytesOf(out), before);
 
   // A style is written as its record; a set that then fails drops the old
@@ -247,20 +247,20 @@ TEST_F(DgTextStyleData, DefaultTextStyleWithoutAStyleLeavesTheOutputAsItWas)
   x->setDefaultTextStyle(style);
   ASSERT_FALSE(x->getData().empty());
   out = fresh();
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(bytesOf(out), x->getData());
   OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
   EXPECT_THROW(x->setDefaultTextStyle(line), OdError);
   EXPECT_TRUE(x->getDefaultTextStyle().isNull());
   EXPECT_TRUE(x->getData().empty());
   out = fresh();
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(bytesOf(out), before);
 
   // Stored bytes that make no style are not lost: they are written back.
   x->setData(Bytes(10, 0xFF));
   out = fresh();
-  x->writeData(out);
+  x->writeRawData(out);
   EXPECT_EQ(bytesOf(out), Bytes(10, 0xFF));
 }
 

@@ -42,7 +42,7 @@ Bytes written(const OdDgXAttribute& x)
 {
   OdBinaryData out;
   out.append(OdUInt8(0xEE)); // what was there before goes
-  x.writeData(out);
+  x.writeRawData(out);
   return plain(out);
 }
 
@@ -96,7 +96,7 @@ TEST_F(DgXAttributeFactory, UnknownHandlersGiveProxiesThatWriteBackTheirBytes)
     ASSERT_FALSE(x.isNull());
     EXPECT_FALSE(OdDgProxyXAttribute::cast(x.get()).isNull());
     EXPECT_EQ(x->getHandlerId(), kUnknownHandler);
-    EXPECT_EQ(x->getXAttrId(), 12u);
+    EXPECT_EQ(x->getXAttributeId(), 12u);
     EXPECT_EQ(written(*x), raw);
   }
 }
@@ -122,7 +122,7 @@ TEST_F(DgXAttributeFactory, RegisteredHandlersGiveTheirClassReadFromTheBytes)
   putU32(other, 4);
   const Bytes q = utf16z(L"q");
   other.insert(other.end(), q.begin(), q.end());
-  s->readData(binary(other), nullptr);
+  s->readRawData(binary(other), nullptr);
   EXPECT_EQ(s->getString(), OdString(L"q"));
   EXPECT_EQ(written(*s), other);
 }
@@ -149,7 +149,7 @@ TEST_F(DgXAttributeFactory, ObjectsStoredOnAnElementComeBackAsTheyWere)
 
   const std::vector<OdDgXAttributePtr> back = e->getXAttributeObjects(kItemLibName);
   ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0]->getXAttrId(), id);
+  EXPECT_EQ(back[0]->getXAttributeId(), id);
   OdSmartPtr<OdDgStringXAttribute> name = OdDgStringXAttribute::cast(back[0].get());
   ASSERT_FALSE(name.isNull());
   EXPECT_EQ(name->getString(), OdString(L"Library"));
@@ -211,9 +211,9 @@ TEST_F(DgXAttributeFactory, TheDefaultTextStyleIsReadForTheDatabaseItIsGiven)
 
   // Bytes that make no text style keep the style read before.
   OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
-  x->readData(binary(raw), db.get());
+  x->readRawData(binary(raw), db.get());
   const OdDgElement* before = x->getDefaultTextStyle().get();
   ASSERT_NE(before, nullptr);
-  x->readData(binary(Bytes({1, 2, 3})), db.get());
+  x->readRawData(binary(Bytes({1, 2, 3})), db.get());
   EXPECT_EQ(x->getDefaultTextStyle().get(), before);
 }

@@ -137,7 +137,7 @@ TEST_F(DgXAttributeKinds, AListSetForWritingWinsOverATextStoredBeforeTheWrite)
   ASSERT_FALSE(x.isNull());
   auto written = [](const OdDgXAttribute& a) {
     OdBinaryData out;
-    a.writeData(out);
+    a.writeRawData(out);
     return odDgReadXmlXAttributeText(Bytes(out.begin(), out.end()));
   };
   const OdString other(L"<PrintStyle Name=\"Other\"/>");
@@ -851,7 +851,7 @@ TEST_F(DgXAttributeKinds, AnnotationCellSetterRescalesOnlyAWorkingScale)
   OdRxObjectPtr o = OdDgAnnotationCellXAttribute::desc()->create();
   OdSmartPtr<OdDgAnnotationCellXAttribute> fresh = OdDgAnnotationCellXAttribute::cast(o.get());
   OdBinaryData written;
-  fresh->writeData(written);
+  fresh->writeRawData(written);
   ASSERT_EQ(written.size(), 8u);
   EXPECT_EQ(doubleAt(Bytes(written.begin(), written.end()), 0), 1.0);
   EXPECT_EQ(made<OdDgAnnotationCellXAttribute>(0x57020000, Bytes(written.begin(), written.end()))->getAnnotationScale(),

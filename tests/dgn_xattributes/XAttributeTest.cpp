@@ -203,7 +203,7 @@ TEST(DgXAttributeSet, ElementsHandOutTheirXAttributesAsObjectsOfTheirHandlersCla
     const std::vector<OdDgXAttributePtr> all = e->getXAttributeObjects();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_STREQ(OdAnsiString(all[0]->isA()->name()).c_str(), "OdDgTrueColorXAttribute");
-    EXPECT_EQ(all[0]->getXAttrId(), 5u);
+    EXPECT_EQ(all[0]->getXAttributeId(), 5u);
     EXPECT_EQ(all[0]->getData(), (std::vector<OdUInt8>{1, 2, 3}));
     // A handler without a class: a proxy that keeps its id and bytes.
     EXPECT_STREQ(OdAnsiString(all[1]->isA()->name()).c_str(), "OdDgProxyXAttribute");
@@ -211,7 +211,7 @@ TEST(DgXAttributeSet, ElementsHandOutTheirXAttributesAsObjectsOfTheirHandlersCla
     EXPECT_EQ(all[1]->getData(), (std::vector<OdUInt8>{9}));
     const std::vector<OdDgXAttributePtr> colours = e->getXAttributeObjects(0x57090000);
     ASSERT_EQ(colours.size(), 2u);
-    EXPECT_EQ(colours[1]->getXAttrId(), 6u);
+    EXPECT_EQ(colours[1]->getXAttributeId(), 6u);
     EXPECT_TRUE(e->getXAttributeObjects(0x11110000).empty());
   }
   // Without the module there are no classes to make them of, nor the set

@@ -79,7 +79,7 @@ void roundTrip(const OdDgProcessedXmlXAttribute& document, OdUInt32 id)
   use(*first);
   OdSmartPtr<OdDgProcessedXmlXAttribute> written = newDocument();
   first->writeToXAttribute(*written);
-  if (written->getXAttrId() != id)
+  if (written->getXAttributeId() != id)
     std::abort();
   // The written document travels as its bytes, as in a file.
   OdSmartPtr<OdDgProcessedXmlXAttribute> stored = newDocument();

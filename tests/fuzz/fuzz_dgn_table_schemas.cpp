@@ -109,9 +109,9 @@ void schemaRecord(OdUInt32 kind, const OdBinaryData& record)
   checkSchema(OdDgElementSchema::createByType(kind, record), record);
 
   OdDgElementSchemaXAttributePtr x = OdDgElementSchemaXAttribute::createObject();
-  x->readData(record, nullptr);
+  x->readRawData(record, nullptr);
   OdBinaryData out;
-  x->writeData(out);
+  x->writeRawData(out);
   require(vec(out) == vec(record));
   checkSchema(x->getSchema(nullptr), record);
 
@@ -142,9 +142,9 @@ void setVariableRecord(const OdBinaryData& record)
   // Read whole, written back from its fields: what an object given the
   // same fields writes. Read as far as it goes, kept as it came.
   OdDgSetVariableAsPropertyXAttributePtr x = OdDgSetVariableAsPropertyXAttribute::createObject();
-  x->readData(record, nullptr);
+  x->readRawData(record, nullptr);
   OdBinaryData kept;
-  x->writeData(kept);
+  x->writeRawData(kept);
   if (x->readStatus() == eOk)
   {
     OdDgSetVariableAsPropertyXAttributePtr same = OdDgSetVariableAsPropertyXAttribute::createObject();
@@ -158,7 +158,7 @@ void setVariableRecord(const OdBinaryData& record)
     if (x->getEntryCount() > 0 && x->getEntryAt(x->getEntryCount() - 1, value, key))
       same->setEntry(value, key);
     OdBinaryData fromFields;
-    same->writeData(fromFields);
+    same->writeRawData(fromFields);
     require(vec(kept) == vec(fromFields));
   }
   else
@@ -167,13 +167,13 @@ void setVariableRecord(const OdBinaryData& record)
   // same again.
   x->setNumber(x->getNumber());
   OdBinaryData written;
-  x->writeData(written);
+  x->writeRawData(written);
   OdDgSetVariableAsPropertyXAttributePtr back = OdDgSetVariableAsPropertyXAttribute::createObject();
-  back->readData(written, nullptr);
+  back->readRawData(written, nullptr);
   require(back->readStatus() == eOk);
   back->setNumber(back->getNumber());
   OdBinaryData again;
-  back->writeData(again);
+  back->writeRawData(again);
   require(vec(written) == vec(again));
 }
 
@@ -203,7 +203,7 @@ void wholeDrawing(const std::uint8_t* data, std::size_t size)
       if (entry.handlerId != OdDgElementSchemaXAttribute::kHandlerId)
         continue;
       OdDgElementSchemaXAttributePtr x = OdDgElementSchemaXAttribute::createObject();
-      x->readData(record, db.get());
+      x->readRawData(record, db.get());
       checkSchema(x->getSchema(db.get()), record);
     }
   }

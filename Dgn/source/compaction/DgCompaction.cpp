@@ -842,9 +842,9 @@ void forTerrainOptions(const OdDgElement& terrain,
         dynamic_cast<const OdDgTerrainGraphicsSettingsXAttribute*>(object.get());
     if (!option)
       throw OdError(eNotThatKindOfClass);
-    if (option->getXAttrId() < 1 || option->getXAttrId() > 14 || !option->getSettings())
+    if (option->getXAttributeId() < 1 || option->getXAttributeId() > 14 || !option->getSettings())
       continue;
-    visit(option->getXAttrId(), *option->getSettings());
+    visit(option->getXAttributeId(), *option->getSettings());
   }
 }
 

@@ -26,7 +26,7 @@ std::vector<OdDgLinkSetXAttribute> entriesOf(const OdDgElement& cell)
     if (!link || !link->getLinkNode())
       continue;
     OdDgLinkSetXAttribute e;
-    e.id = link->getXAttrId();
+    e.id = link->getXAttributeId();
     e.parentId = static_cast<OdUInt32>(link->getParentAttrId());
     e.node = link->getLinkNode();
     for (OdUInt32 i = 0; i < link->getChildCount(); ++i)
@@ -46,7 +46,7 @@ OdDgLinkNodePtr storedNode(const OdDgLinkNodePtr& link)
 OdDgDgnLinkNodeXAttributePtr newNodeXAttribute(const OdDgLinkNodePtr& node, OdInt32 parentId, OdInt32 id)
 {
   OdDgDgnLinkNodeXAttributePtr x = OdDgDgnLinkNodeXAttribute::createObject();
-  x->setXAttrId(static_cast<OdUInt32>(id));
+  x->setXAttributeId(static_cast<OdUInt32>(id));
   x->setParentAttrId(parentId);
   x->setLinkNode(node);
   return x;
@@ -152,7 +152,7 @@ bool OdDgDetailingLinks::save(OdDgElement& cell) const
       const OdDgLinkNodePtr child = f.folder->getChild(static_cast<OdUInt32>(j));
       if (!child)
         continue;
-      made.push_back(newNodeXAttribute(storedNode(child), static_cast<OdInt32>(f.x->getXAttrId()), next + j));
+      made.push_back(newNodeXAttribute(storedNode(child), static_cast<OdInt32>(f.x->getXAttributeId()), next + j));
       f.x->addChildAttrId(next + j);
       remember(child, made.back().get());
     }

@@ -403,7 +403,7 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
   }
   else
     document.setItemList(list);
-  document.setXAttrId(static_cast<OdUInt32>(f.index));
+  document.setXAttributeId(static_cast<OdUInt32>(f.index));
 }
 
 OdDgXAttributeEntry OdDgDisplayStyleTableRecord::documentEntry() const
@@ -416,7 +416,7 @@ OdDgXAttributeEntry OdDgDisplayStyleTableRecord::documentEntry() const
   writeToXAttribute(*doc);
   OdDgXAttributeEntry e;
   e.handlerId = kDocumentHandler;
-  e.xAttributeId = doc->getXAttrId();
+  e.xAttributeId = doc->getXAttributeId();
   e.data.assign(doc->getData().begin(), doc->getData().end());
   return e;
 }
@@ -474,7 +474,7 @@ const OdDgDisplayStyleFields& OdDgDisplayStyleTableRecord::fields() const
   OdSmartPtr<OdDgProcessedXmlXAttribute> doc = OdDgProcessedXmlXAttribute::cast(cls->create().get());
   if (doc.isNull())
     throw OdError(eNotThatKindOfClass);
-  doc->setXAttrId(docs.front().xAttributeId);
+  doc->setXAttributeId(docs.front().xAttributeId);
   doc->setData(std::vector<OdUInt8>(docs.front().data.begin(), docs.front().data.end()));
   const_cast<OdDgDisplayStyleTableRecord*>(this)->readFromXAttribute(*doc, docs.front().xAttributeId);
   return m_fields;

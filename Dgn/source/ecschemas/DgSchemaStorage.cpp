@@ -520,7 +520,7 @@ void OdDgSchemaBearing::setStringXAttribute(OdUInt32 handler, const OdString& te
     throw OdError(eNotThatKindOfClass);
   x->setString(text);
   // A replaced X-attribute keeps the id of the one it replaces.
-  x->setXAttrId(list.empty() ? 1 : list.front()->getXAttrId());
+  x->setXAttributeId(list.empty() ? 1 : list.front()->getXAttributeId());
   m_self.assertWriteEnabled();
   m_self.setXAttributes(handler, {OdDgXAttributePtr(x.get())});
 }
@@ -594,6 +594,6 @@ void OdDgSchemaBearing::setWriteExtendedTypeFlag(bool on)
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> x = OdDgExtendedElementTypeXAttribute::cast(cls->create().get());
   x->setExtendedTypeId(kSchemaExtendedType);
   const std::vector<OdDgXAttributePtr> list = m_self.getXAttributeObjects(kExtendedTypeHandler);
-  x->setXAttrId(list.empty() ? 1 : list.front()->getXAttrId());
+  x->setXAttributeId(list.empty() ? 1 : list.front()->getXAttributeId());
   m_self.setXAttributes(kExtendedTypeHandler, {OdDgXAttributePtr(x.get())});
 }

@@ -1199,7 +1199,7 @@ public:
   // OdError(eInvalidInput).
   OdUInt32 addXAttribute(OdUInt32 handlerId, OdUInt32 xAttributeId, const OdDgByteArray& data);
   // The same for an X-attribute object: its handler id, its X-attribute id
-  // and the bytes its writeData gives.
+  // and the bytes its writeRawData gives.
   OdUInt32 addXAttribute(const OdDgXAttribute& xAttribute);
   // Removes every X-attribute of the handler; how many went.
   std::size_t removeXAttributes(OdUInt32 handlerId);

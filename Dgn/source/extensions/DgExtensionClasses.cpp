@@ -1286,10 +1286,10 @@ bool OdDgProcessedXmlXAttribute::setXmlString(const OdString& xml)
   return OdDgXmlXAttribute::setXmlString(xml);
 }
 
-void OdDgProcessedXmlXAttribute::writeData(OdBinaryData& data) const
+void OdDgProcessedXmlXAttribute::writeRawData(OdBinaryData& data) const
 {
   // The stored bytes already hold the list's print.
-  OdDgXmlXAttribute::writeData(data);
+  OdDgXmlXAttribute::writeRawData(data);
   m_listChanged = false;
 }
 

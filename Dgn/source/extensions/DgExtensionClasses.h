@@ -497,20 +497,20 @@ class OdDgXAttribute : public OdDgExtensionObject
 public:
   // The object of the class registered for `handlerId` (a proxy keeping the
   // handler id when none is), given its X-attribute id and then its raw
-  // bytes through readData. OdError(eNotInitializedYet) while the DGN
+  // bytes through readRawData. OdError(eNotInitializedYet) while the DGN
   // module is not started; errors of readData reach the caller.
   static OdSmartPtr<OdDgXAttribute> createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId,
                                                       const OdBinaryData& data, OdDgDatabase* db = nullptr);
 
   virtual OdUInt32 getHandlerId() const { return m_classValue; }
-  OdUInt32 getXAttrId() const { return m_xAttrId; }
-  void setXAttrId(OdUInt32 id) { m_xAttrId = id; }
+  virtual OdUInt32 getXAttributeId() const { return m_xAttrId; }
+  virtual void setXAttributeId(OdUInt32 id) { m_xAttrId = id; }
   // Loads the object from its raw bytes. `db` is the database of the
   // element the bytes come from; only kinds that make database objects of
   // their data use it.
-  virtual void readData(const OdBinaryData& data, OdDgDatabase* db);
+  virtual void readRawData(const OdBinaryData& data, OdDgDatabase* db);
   // The raw bytes of the object as an element stores them.
-  virtual void writeData(OdBinaryData& data) const;
+  virtual void writeRawData(OdBinaryData& data) const;
   const std::vector<OdUInt8>& getData() const { return m_data; }
   void setData(const std::vector<OdUInt8>& data)
   {
@@ -522,7 +522,7 @@ protected:
   // Classes with members of their own take them from the new data here;
   // data too short for a member leaves it as it was.
   virtual void dataChanged() {}
-  // Hands bytes out as writeData does.
+  // Hands bytes out as writeRawData does.
   static void copyOut(const std::vector<OdUInt8>& bytes, OdBinaryData& data);
   OdUInt32 m_xAttrId = 0;
   std::vector<OdUInt8> m_data;
@@ -614,7 +614,7 @@ public:
   // Stores the text without parsing it again; passed over (true) while a
   // list set by setItemList waits to be written.
   bool setXmlString(const OdString& xml) override;
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
@@ -1120,7 +1120,7 @@ public:
   // than the bytes read.
   bool getDataChanged() const { return m_changed; }
   void setDataChanged(bool changed);
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;

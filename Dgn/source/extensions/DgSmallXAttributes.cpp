@@ -515,9 +515,9 @@ void OdDgDisplayStyleLegendXAttribute::setDataChanged(bool changed)
   m_changed = changed;
 }
 
-void OdDgDisplayStyleLegendXAttribute::writeData(OdBinaryData& data) const
+void OdDgDisplayStyleLegendXAttribute::writeRawData(OdBinaryData& data) const
 {
-  OdDgZippedXAttribute::writeData(data);
+  OdDgZippedXAttribute::writeRawData(data);
   m_changed = false;
 }
 

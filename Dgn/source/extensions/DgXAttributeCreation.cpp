@@ -6,12 +6,12 @@
 #include "registry/DgExtensionRegistries.h"
 #include "OdError.h"
 
-void OdDgXAttribute::readData(const OdBinaryData& data, OdDgDatabase* /*db*/)
+void OdDgXAttribute::readRawData(const OdBinaryData& data, OdDgDatabase* /*db*/)
 {
   setData(std::vector<OdUInt8>(data.begin(), data.end()));
 }
 
-void OdDgXAttribute::writeData(OdBinaryData& data) const
+void OdDgXAttribute::writeRawData(OdBinaryData& data) const
 {
   copyOut(m_data, data);
 }
@@ -41,8 +41,8 @@ OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32
     proxy->setHandlerId(handlerId);
     x = proxy.get();
   }
-  x->setXAttrId(xAttrId);
-  x->readData(data, db);
+  x->setXAttributeId(xAttrId);
+  x->readRawData(data, db);
   return x;
 }
 
@@ -82,20 +82,21 @@ void OdDgElement::setXAttributes(OdUInt32 handlerId, const std::vector<OdDgXAttr
 {
   assertWriteEnabled();
   removeXAttributes(handlerId);
-  // Through writeData, so that kinds whose members changed since their
+  // Through writeRawData, so that kinds whose members changed since their
   // bytes were set store what they hold now.
   for (const OdDgXAttributePtr& x : list)
     if (!x.isNull())
     {
       OdBinaryData bytes;
-      x->writeData(bytes);
-      addXAttribute(handlerId, x->getXAttrId(), OdDgByteArray(bytes.begin(), bytes.end()));
+      x->writeRawData(bytes);
+      addXAttribute(handlerId, x->getXAttributeId(), OdDgByteArray(bytes.begin(), bytes.end()));
     }
 }
 
 OdUInt32 OdDgElement::addXAttribute(const OdDgXAttribute& xAttribute)
 {
   OdBinaryData bytes;
-  xAttribute.writeData(bytes);
-  return addXAttribute(xAttribute.getHandlerId(), xAttribute.getXAttrId(), OdDgByteArray(bytes.begin(), bytes.end()));
+  xAttribute.writeRawData(bytes);
+  return addXAttribute(xAttribute.getHandlerId(), xAttribute.getXAttributeId(),
+                       OdDgByteArray(bytes.begin(), bytes.end()));
 }

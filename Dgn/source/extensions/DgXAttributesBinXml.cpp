@@ -171,7 +171,7 @@ void OdDgItemTypeXAttribute::dataChanged()
   m_formOfStored = odDgWriteItemTypeXAttribute(m_fields);
 }
 
-void OdDgItemTypeXAttribute::writeData(OdBinaryData& data) const
+void OdDgItemTypeXAttribute::writeRawData(OdBinaryData& data) const
 {
   handOut(m_data, m_formOfStored, odDgWriteItemTypeXAttribute(m_fields), data);
 }
@@ -208,7 +208,7 @@ void OdDgBinXMLXAttribute::rewrite()
   m_formOfStored = m_data;
 }
 
-void OdDgBinXMLXAttribute::writeData(OdBinaryData& data) const
+void OdDgBinXMLXAttribute::writeRawData(OdBinaryData& data) const
 {
   handOut(m_data, m_formOfStored, layout(), data);
 }

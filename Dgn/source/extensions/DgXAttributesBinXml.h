@@ -52,7 +52,7 @@ public:
   // The layout of the fields as they are now, edits made to the root node
   // in place included; fields unchanged since they were read or set give
   // the stored bytes as they are.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;
@@ -86,7 +86,7 @@ public:
   bool isReadable() const { return m_readable; }
   // As for the item-type kind: edits made to the root node in place reach
   // the data; a document left as read gives the stored bytes.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;

@@ -157,7 +157,7 @@ public:
   // Writes the layout of the X-attribute id into the stored bytes.
   void writeData() { rewrite(); }
   // The stored bytes, as every X-attribute hands them out.
-  using OdDgXAttribute::writeData;
+  using OdDgXAttribute::writeRawData;
 
   // First layout.
   bool getSymbolFlag2() const { return bit16(m_word1, 2); }

@@ -383,19 +383,19 @@ void OdDgElmVisibilityConstraintsDataXAttr::setBinaryData(const Bytes& bytes)
 
 OdUInt32 OdDgConstraintsXAttribute::getXAttributeId() const
 {
-  return m_item.isNull() ? getXAttrId() : m_item->getDataType() + 1;
+  return m_item.isNull() ? OdDgXAttribute::getXAttributeId() : m_item->getDataType() + 1;
 }
 
 void OdDgConstraintsXAttribute::setXAttributeId(OdUInt32 id)
 {
   if (m_item.isNull())
-    setXAttrId(id);
+    OdDgXAttribute::setXAttributeId(id);
 }
 
 void OdDgConstraintsXAttribute::setConstraintsData(const OdDgConstraintsDataXAttrPtr& item)
 {
   if (!item.isNull())
-    setXAttrId(item->getDataType() + 1);
+    OdDgXAttribute::setXAttributeId(item->getDataType() + 1);
   m_item = item;
   writeData();
 }
@@ -407,11 +407,11 @@ void OdDgConstraintsXAttribute::writeData()
   m_readForm.clear();
 }
 
-void OdDgConstraintsXAttribute::writeData(OdBinaryData& data) const
+void OdDgConstraintsXAttribute::writeRawData(OdBinaryData& data) const
 {
   if (m_item.isNull())
   {
-    OdDgXAttribute::writeData(data);
+    OdDgXAttribute::writeRawData(data);
     return;
   }
   const std::vector<OdUInt8> now = m_item->getBinaryData();
@@ -425,7 +425,7 @@ void OdDgConstraintsXAttribute::dataChanged()
   m_readForm.clear();
   try
   {
-    m_item = OdDgConstraintsDataXAttr::createConstraintsData(getXAttrId() - 1, m_data);
+    m_item = OdDgConstraintsDataXAttr::createConstraintsData(OdDgXAttribute::getXAttributeId() - 1, m_data);
     m_readable = true;
     m_readForm = m_item.isNull() ? Bytes() : m_item->getBinaryData();
   }

@@ -314,8 +314,8 @@ public:
   OdDgConstraintsXAttribute() { setClassValue(kHandlerId); }
 
   // The id follows the held item's kind; without an item it is the one set.
-  OdUInt32 getXAttributeId() const;
-  void setXAttributeId(OdUInt32 id);
+  OdUInt32 getXAttributeId() const override;
+  void setXAttributeId(OdUInt32 id) override;
   OdDgConstraintsDataXAttrPtr getConstraintsData() const { return m_item; }
   // A new item also sets the id to its kind + 1 and writes the item's form.
   void setConstraintsData(const OdDgConstraintsDataXAttrPtr& item);
@@ -326,7 +326,7 @@ public:
   // reaches the element; without an item (an id of no kind, data that did
   // not read) the bytes go back as they came, and so do they while the item
   // is as read.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
   // Whether the stored data were read whole.
   bool isReadable() const { return m_readable; }
 

@@ -78,9 +78,9 @@ void OdDgDisplayStyleTypeFilterXAttribute::setDataChanged(bool changed)
   m_changed = changed;
 }
 
-void OdDgDisplayStyleTypeFilterXAttribute::writeData(OdBinaryData& data) const
+void OdDgDisplayStyleTypeFilterXAttribute::writeRawData(OdBinaryData& data) const
 {
-  OdDgZippedXAttribute::writeData(data);
+  OdDgZippedXAttribute::writeRawData(data);
   m_changed = false;
 }
 

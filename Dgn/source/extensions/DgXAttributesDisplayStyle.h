@@ -41,7 +41,7 @@ public:
   // values, so that the next write stores them rather than the bytes read.
   bool getDataChanged() const { return m_changed; }
   void setDataChanged(bool changed);
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   // An empty or repeated name is dropped; an entry whose size cannot hold

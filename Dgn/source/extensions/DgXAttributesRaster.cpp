@@ -248,7 +248,7 @@ void OdDgRasterClipXAttribute::rewrite()
   m_recordsOfStored = m_data;
 }
 
-void OdDgRasterClipXAttribute::writeData(OdBinaryData& data) const
+void OdDgRasterClipXAttribute::writeRawData(OdBinaryData& data) const
 {
   const Bytes now = clipRecords();
   const Bytes& out = now == m_recordsOfStored ? m_data : now;

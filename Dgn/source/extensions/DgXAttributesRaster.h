@@ -53,7 +53,7 @@ public:
   // The records of the clips as they are now, edits made to an entry's
   // element in place included; clips unchanged since they were read or
   // set give the stored bytes as they are.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   void dataChanged() override;

@@ -395,11 +395,11 @@ void OdDgECRelationshipXAttribute::writeData()
   m_readForm.clear();
 }
 
-void OdDgECRelationshipXAttribute::writeData(OdBinaryData& data) const
+void OdDgECRelationshipXAttribute::writeRawData(OdBinaryData& data) const
 {
   if (!m_readable)
   {
-    OdDgXAttribute::writeData(data);
+    OdDgXAttribute::writeRawData(data);
     return;
   }
   const Bytes now = compose();

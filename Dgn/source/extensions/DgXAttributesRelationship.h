@@ -222,7 +222,7 @@ public:
   // changed through getNode reaches the element; data that did not read go
   // back as they came, and an object unchanged since reading gives the bytes
   // it was read from.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
   // Whether the stored data were read whole (a new object counts as read).
   bool isReadable() const { return m_readable; }

@@ -278,7 +278,7 @@ void OdDgTerrainGraphicsSettingsXAttribute::writeData()
   m_recordOfStored = m_data;
 }
 
-void OdDgTerrainGraphicsSettingsXAttribute::writeData(OdBinaryData& data) const
+void OdDgTerrainGraphicsSettingsXAttribute::writeRawData(OdBinaryData& data) const
 {
   const Bytes now = record();
   const Bytes& out = now == m_recordOfStored ? m_data : now;

@@ -113,7 +113,7 @@ public:
   // The record of the settings as they are now, edits made through
   // getSettings included; settings unchanged since they were read or
   // written give the stored bytes as they are.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   // A record that ends early or has an unknown code leaves no settings.

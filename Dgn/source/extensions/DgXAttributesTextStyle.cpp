@@ -346,22 +346,22 @@ void OdDgDefaultTextStyleXAttribute::setDefaultTextStyle(const OdSmartPtr<OdDgEl
   m_data.assign(record.begin() + 4, record.end());
 }
 
-void OdDgDefaultTextStyleXAttribute::readData(const OdBinaryData& data, OdDgDatabase* db)
+void OdDgDefaultTextStyleXAttribute::readRawData(const OdBinaryData& data, OdDgDatabase* db)
 {
   const OdSmartPtr<OdDgElement> before = m_style;
-  OdDgXAttribute::readData(data, db);
+  OdDgXAttribute::readRawData(data, db);
   if (m_style.get() == before.get() || !db)
     return;
   if (OdDgTextStyleTableRecord* style = OdDgTextStyleTableRecord::cast(m_style.get()).get())
     style->setRecordDatabase(db);
 }
 
-void OdDgDefaultTextStyleXAttribute::writeData(OdBinaryData& data) const
+void OdDgDefaultTextStyleXAttribute::writeRawData(OdBinaryData& data) const
 {
   // Bytes read that make no style are still written back as they were.
   if (m_style.isNull() && m_data.empty())
     return;
-  OdDgXAttribute::writeData(data);
+  OdDgXAttribute::writeRawData(data);
 }
 
 void OdDgDefaultTextStyleXAttribute::dataChanged()

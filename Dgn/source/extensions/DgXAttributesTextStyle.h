@@ -167,10 +167,10 @@ public:
   void setDefaultTextStyle(const OdSmartPtr<OdDgElement>& style);
   // The style read from the bytes is made for `db`: it resolves its
   // parents and fonts in that drawing though it is in none of its tables.
-  void readData(const OdBinaryData& data, OdDgDatabase* db) override;
+  void readRawData(const OdBinaryData& data, OdDgDatabase* db) override;
   // One with neither a style nor stored bytes writes nothing: `data`
   // stays as it was.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
 protected:
   // Data that make no text style record leave the style as it was.

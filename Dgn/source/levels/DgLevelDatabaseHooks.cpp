@@ -123,7 +123,7 @@ void loadMaterialTableData(OdDgDatabase& db, const OdDgElement& header)
   if (!first)
     throw OdError(eNotThatKindOfClass);
   OdDgMaterialTableExtXAttributePtr data = OdDgMaterialTableExtXAttribute::createObject();
-  data->setXAttrId(first->getXAttrId());
+  data->setXAttributeId(first->getXAttributeId());
   data->setData(first->getData());
   db.setMaterialTableData(data);
   OdDgMaterialAssignmentElementPE::loadStoredAssignments(db, data);
@@ -168,7 +168,7 @@ void storeMaterialTableData(OdDgDatabase& db, OdDgElement& header)
   {
     OdDgXAttributeEntry entry;
     entry.handlerId = OdDgMaterialTableExtXAttribute::kHandlerId;
-    entry.xAttributeId = data->getXAttrId();
+    entry.xAttributeId = data->getXAttributeId();
     entry.data.assign(data->getData().begin(), data->getData().end());
     set.append(entry);
     changed = true;

@@ -10,7 +10,7 @@ int odDgFindLinkTreeXAttribute(const std::vector<OdDgXAttributePtr>& xAttributes
     const OdDgXAttribute* x = xAttributes[i].get();
     if (!x || !OdDgDgnLinkNodeXAttribute::desc() || !x->isKindOf(OdDgDgnLinkNodeXAttribute::desc()))
       continue;
-    if (x->getXAttrId() != 1)
+    if (x->getXAttributeId() != 1)
       continue;
     OdDgLinkNodePtr node;
     std::vector<OdInt32> childIds;

@@ -153,7 +153,7 @@ OdRxObjectPtr PE::storedFormForSave(OdDgDatabase& db)
   // The new form is the database's from now on; the store stays as it is.
   if (x.get() && !db.materialTableData().isNull())
     if (const OdDgMaterialTableExtXAttribute* old = OdDgMaterialTableExtXAttribute::cast(db.materialTableData().get()))
-      x->setXAttrId(old->getXAttrId());
+      x->setXAttributeId(old->getXAttributeId());
   db.setMaterialTableData(x);
   s->setChanged(false);
   return x;

@@ -493,7 +493,7 @@ void adaptMergedTerrain(OdDgGraphicsElement& terrain, const ValueRules& rules)
   {
     OdDgTerrainGraphicsSettingsXAttribute* option =
         dynamic_cast<OdDgTerrainGraphicsSettingsXAttribute*>(object.get());
-    if (!option || option->getXAttrId() < 1 || option->getXAttrId() > 14)
+    if (!option || option->getXAttributeId() < 1 || option->getXAttributeId() > 14)
       continue;
     OdDgTerrainGraphicsSettingsPtr settings = option->getSettings();
     if (!settings || !settings->getIsDisplayed())
@@ -509,7 +509,7 @@ void adaptMergedTerrain(OdDgGraphicsElement& terrain, const ValueRules& rules)
     settings->setLineStyleEntryId(static_cast<OdInt32>(style));
     settings->setLineWeight(weight);
     option->writeData();
-    terrain.setXAttributeData(handler, option->getXAttrId(), option->getData());
+    terrain.setXAttributeData(handler, option->getXAttributeId(), option->getData());
   }
 }
 

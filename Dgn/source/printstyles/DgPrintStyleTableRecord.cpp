@@ -76,7 +76,7 @@ void OdDgPrintStyleTableRecord::writeXmlData()
   OdSmartPtr<OdDgPrintStyleXAttribute> document = OdDgPrintStyleXAttribute::cast(cls->create().get());
   if (document.isNull())
     throw OdError(eNotThatKindOfClass);
-  document->setXAttrId(0);
+  document->setXAttributeId(0);
   document->setItemList(m_impl->writeDocument());
   // A document past the X-attribute's cap has no data: the stored one stays.
   const std::vector<OdUInt8>& data = document->getData();

@@ -403,7 +403,7 @@ std::vector<OdDgXAttributeEntry> OdDgTerrainImpl::buildXAttributes(const OdDgEle
       else if (auto* p = dynamic_cast<const OdDgTerrainOptionsHighPoints*>(option.get()))
         entryId = p->getTextStyleEntryId();
       OdSmartPtr<OdDgTextStyleDataXAttribute> style = OdDgTextStyleDataXAttribute::createObject();
-      style->setXAttrId(copy.second);
+      style->setXAttributeId(copy.second);
       const OdSmartPtr<OdDgElement> record = textStyleFor(table.get(), entryId);
       if (!record.isNull())
         style->setFromTextStyle(record);
@@ -469,7 +469,7 @@ std::vector<OdDgXAttributeEntry> OdDgTerrainImpl::buildXAttributes(const OdDgEle
       f->setSourceKind(row.kind);
     if (s)
       commonToSettings(*option, *s);
-    x->setXAttrId(i + 1);
+    x->setXAttributeId(i + 1);
     x->writeData();
     out.push_back(entryOf(*x, kSettingsHandler, i + 1));
   }

@@ -582,7 +582,7 @@ void OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(std::vector<OdDgX
     if (p.isNull())
       throw OdError(eNotThatKindOfClass);
   std::stable_sort(parts.begin(), parts.end(), [](const OdDgXAttributePtr& a, const OdDgXAttributePtr& b) {
-    return a->getXAttrId() < b->getXAttrId();
+    return a->getXAttributeId() < b->getXAttributeId();
   });
 }
 

@@ -262,7 +262,7 @@ void OdDgTerrainControlElementImpl::writeEdgeXAttributes(SaveStage& stage,
   for (std::size_t from = 0; from < entries.size(); from += kEntriesPerPart)
   {
     OdDgTerrainEdgesXAttributePtr part = create<OdDgTerrainEdgesXAttribute>();
-    part->setXAttrId(static_cast<OdUInt32>(list.size()));
+    part->setXAttributeId(static_cast<OdUInt32>(list.size()));
     const std::size_t to = std::min(entries.size(), from + kEntriesPerPart);
     part->assign(std::vector<OdDgTerrainEdgeRecord>(entries.begin() + static_cast<std::ptrdiff_t>(from),
                                                     entries.begin() + static_cast<std::ptrdiff_t>(to)));
@@ -310,7 +310,7 @@ void OdDgTerrainControlElementImpl::writeVertexTopologyXAttributes(SaveStage& st
         ++g;
       }
       OdDgTerrainVertexTopologyXAttributePtr part = create<OdDgTerrainVertexTopologyXAttribute>();
-      part->setXAttrId(old->getXAttrId());
+      part->setXAttributeId(old->getXAttributeId());
       part->assign(std::move(records));
       list.push_back(OdDgXAttributePtr(part.get()));
     }
@@ -334,7 +334,7 @@ void OdDgTerrainControlElementImpl::writeVertexTopologyXAttributes(SaveStage& st
         records.push_back(r);
       }
       OdDgTerrainVertexTopologyXAttributePtr part = create<OdDgTerrainVertexTopologyXAttribute>();
-      part->setXAttrId(static_cast<OdUInt32>(list.size()));
+      part->setXAttributeId(static_cast<OdUInt32>(list.size()));
       part->assign(std::move(records));
       list.push_back(OdDgXAttributePtr(part.get()));
     }

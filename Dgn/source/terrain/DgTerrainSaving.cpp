@@ -100,7 +100,7 @@ void OdDgTerrainControlElementImpl::SaveStage::commit(OdDgElement& element) cons
     {
       OdDgXAttributeEntry entry;
       entry.handlerId = handler;
-      entry.xAttributeId = x->getXAttrId();
+      entry.xAttributeId = x->getXAttributeId();
       entry.data.assign(x->getData().begin(), x->getData().end());
       added.push_back(std::move(entry));
     }
@@ -150,14 +150,14 @@ void OdDgTerrainControlElementImpl::preWriteFields(OdDgElement& owner)
       OdSmartPtr<OdDgExtendedElementTypeXAttribute> mark = create<OdDgExtendedElementTypeXAttribute>();
       mark->setExtendedTypeId(kControlTypeValue);
       mark->setExtendedTypeValue(-1);
-      mark->setXAttrId(1);
+      mark->setXAttributeId(1);
       stage.set(kTypeMarkHandler, {plain(mark.get())});
     }
     if (!owner.hasXAttribute(kProxyMarkHandler))
     {
       OdSmartPtr<OdDgProxyXAttribute> mark = create<OdDgProxyXAttribute>();
       mark->setHandlerId(kProxyMarkHandler);
-      mark->setXAttrId(0);
+      mark->setXAttributeId(0);
       mark->setData(std::vector<OdUInt8>{1, 0, 0, 0});
       stage.set(kProxyMarkHandler, {plain(mark.get())});
     }
@@ -210,7 +210,7 @@ void OdDgTerrainControlElementImpl::writeVertexXAttributes(SaveStage& stage)
   for (OdUInt32 from = 0; from < n || list.empty(); from += kVerticesPerPart)
   {
     OdDgTerrainVertexCoordinatesXAttributePtr part = create<OdDgTerrainVertexCoordinatesXAttribute>();
-    part->setXAttrId(static_cast<OdUInt32>(list.size()));
+    part->setXAttributeId(static_cast<OdUInt32>(list.size()));
     const OdUInt32 to = std::min(n, from + kVerticesPerPart);
     part->assign(std::vector<OdGePoint3d>(m_vertices.begin() + from, m_vertices.begin() + to));
     list.push_back(plain(part.get()));
@@ -355,7 +355,7 @@ void OdDgTerrainControlElementImpl::writeFeatureXAttributes(SaveStage& stage)
       d.featureVertexCount = static_cast<OdInt32>(points.size());
       d.startReference = counter;
       OdDgTerrainCorruptedFeatureXAttributePtr part = create<OdDgTerrainCorruptedFeatureXAttribute>();
-      part->setXAttrId(static_cast<OdUInt32>(counter));
+      part->setXAttributeId(static_cast<OdUInt32>(counter));
       part->assign(std::vector<OdGePoint3d>(points.begin(), points.end()));
       corrupted.push_back(plain(part.get()));
       ++counter;
@@ -373,7 +373,7 @@ void OdDgTerrainControlElementImpl::writeFeatureXAttributes(SaveStage& stage)
   if (!descriptions.empty())
   {
     OdDgTerrainFeatureDescriptionXAttributePtr part = create<OdDgTerrainFeatureDescriptionXAttribute>();
-    part->setXAttrId(0);
+    part->setXAttributeId(0);
     part->assign(std::move(descriptions));
     descriptionParts.push_back(plain(part.get()));
   }
@@ -437,7 +437,7 @@ void OdDgTerrainControlElementImpl::writeFeatureXAttributes(SaveStage& stage)
   if (!entries.empty())
   {
     OdDgTerrainFeatureTopologyXAttributePtr part = create<OdDgTerrainFeatureTopologyXAttribute>();
-    part->setXAttrId(0);
+    part->setXAttributeId(0);
     part->assign(std::move(entries));
     topologyParts.push_back(plain(part.get()));
   }
@@ -458,7 +458,7 @@ void OdDgTerrainControlElementImpl::writeFeatureXAttributes(SaveStage& stage)
       r.firstFeatureRecord = found != firstAt.end() ? found->second : -1;
     }
     OdDgTerrainVertexTopologyXAttributePtr part = create<OdDgTerrainVertexTopologyXAttribute>();
-    part->setXAttrId(stored->getXAttrId());
+    part->setXAttributeId(stored->getXAttributeId());
     part->assign(std::move(records));
     vertexParts.push_back(plain(part.get()));
   }

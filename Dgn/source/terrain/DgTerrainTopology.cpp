@@ -211,7 +211,7 @@ void OdDgTerrainControlElementImpl::buildFeatures(const OdDgElement& owner, bool
         if (entry.isCorrupted)
         {
           for (const OdDgTerrainCorruptedFeatureXAttribute* points : corrupted)
-            if (points->getXAttrId() == first)
+            if (points->getXAttributeId() == first)
             {
               OdGePoint3dArray copy;
               copy.reserve(static_cast<OdUInt32>(points->getPoints().size()));

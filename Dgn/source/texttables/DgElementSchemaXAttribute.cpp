@@ -172,7 +172,7 @@ void OdDgElementSchemaXAttribute::takeWords()
   m_schemaId = r.u16At(2);
 }
 
-void OdDgElementSchemaXAttribute::readData(const OdBinaryData& data, OdDgDatabase*)
+void OdDgElementSchemaXAttribute::readRawData(const OdBinaryData& data, OdDgDatabase*)
 {
   m_record = data;
   m_data.assign(data.begin(), data.end());
@@ -187,7 +187,7 @@ void OdDgElementSchemaXAttribute::dataChanged()
   takeWords();
 }
 
-void OdDgElementSchemaXAttribute::writeData(OdBinaryData& data) const
+void OdDgElementSchemaXAttribute::writeRawData(OdBinaryData& data) const
 {
   data = m_record;
   if (data.size() <= 4)
@@ -206,7 +206,7 @@ void OdDgElementSchemaXAttribute::setSchema(const OdDgElementSchemaPtr& schema)
 {
   if (schema.isNull())
     return;
-  readData(schema->getData(), nullptr);
+  readRawData(schema->getData(), nullptr);
 }
 
 OdDgElementSchemaPtr OdDgElementSchemaXAttribute::getSchema(OdDgDatabase* db) const

@@ -22,9 +22,9 @@ public:
   // schema read from it); a record of more than 4 bytes also gives the two
   // words. The X-attribute base's raw bytes (getData) hold a copy, as
   // every X-attribute's do for the element's store.
-  void readData(const OdBinaryData& data, OdDgDatabase* db) override;
+  void readRawData(const OdBinaryData& data, OdDgDatabase* db) override;
   // The kept record with the two words written over its first four bytes.
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
   OdUInt16 getPrototypeId() const { return m_prototypeId; }
   void setPrototypeId(OdUInt16 id) { m_prototypeId = id; }

@@ -237,7 +237,7 @@ void OdDgSchemaDescriptionXAttribute::setItem(const OdDgSchemaDescriptionItemPtr
   m_readable = true;
 }
 
-void OdDgSchemaDescriptionXAttribute::readData(const OdBinaryData& data, OdDgDatabase* db)
+void OdDgSchemaDescriptionXAttribute::readRawData(const OdBinaryData& data, OdDgDatabase* db)
 {
   m_data.assign(data.getPtr(), data.getPtr() + data.size());
   m_item.release();
@@ -280,7 +280,7 @@ void OdDgSchemaDescriptionXAttribute::readDescription(const OdBinaryData& data, 
   m_item = item;
 }
 
-void OdDgSchemaDescriptionXAttribute::writeData(OdBinaryData& data) const
+void OdDgSchemaDescriptionXAttribute::writeRawData(OdBinaryData& data) const
 {
   if (!m_readable)
   {

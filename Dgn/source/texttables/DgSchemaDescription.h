@@ -200,9 +200,9 @@ public:
   // item's layout leave no item (isReadable false) and are written back
   // as they came, so that one damaged description stops nothing that
   // walks an element's X-attributes.
-  void readData(const OdBinaryData& data, OdDgDatabase* db) override;
+  void readRawData(const OdBinaryData& data, OdDgDatabase* db) override;
   bool isReadable() const { return m_readable; }
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
   OdUInt16 getPrototypeId() const { return m_prototypeId; }
   void setPrototypeId(OdUInt16 id) { m_prototypeId = id; }

@@ -80,7 +80,7 @@ void OdDgSetVariableAsPropertyXAttribute::parse()
   }
 }
 
-void OdDgSetVariableAsPropertyXAttribute::writeData(OdBinaryData& data) const
+void OdDgSetVariableAsPropertyXAttribute::writeRawData(OdBinaryData& data) const
 {
   data.resize(static_cast<OdUInt32>(m_data.size()));
   if (!m_data.empty())

@@ -26,7 +26,7 @@ public:
   // itself is kept and written back unchanged until a field is set, as
   // damaged records are.
   OdResult readStatus() const { return m_readStatus; }
-  void writeData(OdBinaryData& data) const override;
+  void writeRawData(OdBinaryData& data) const override;
 
   bool getMarkerFlag() const { return m_marker; }
   void setMarkerFlag(bool flag)

@@ -131,7 +131,7 @@ void attachSchema(OdDgPrototypeElement& prototype, OdUInt32 xAttrId, const OdDgE
   OdDgElementSchemaXAttributePtr x = odDgCreateRegistered<OdDgElementSchemaXAttribute>();
   x->setSchema(schema);
   x->setPrototypeId(0);
-  x->setXAttrId(xAttrId);
+  x->setXAttributeId(xAttrId);
   prototype.addXAttribute(*x);
 }
 
@@ -145,7 +145,7 @@ void addDescription(OdUInt32& entry, OdDgPrototypeElement& prototype, OdUInt32 f
   x->setHeaderWord2(0);
   x->setNullFlags(flags);
   x->setItem(item);
-  x->setXAttrId(entry);
+  x->setXAttributeId(entry);
   prototype.addXAttribute(*x);
   ++entry;
 }
@@ -219,7 +219,7 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
 
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
   type->setExtendedTypeValue(0);
-  type->setXAttrId(1);
+  type->setXAttributeId(1);
   prototype->addXAttribute(*type);
 
   // The entry numbers of each class, its own entry first: the item

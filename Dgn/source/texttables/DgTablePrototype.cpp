@@ -238,8 +238,8 @@ void OdDgTablePrototypeImpl::loadSchemas(const OdDgElement& element)
   for (const OdDgXAttributeEntry& x : element.getXAttributes(kDescriptionHandler))
   {
     OdDgSchemaDescriptionXAttributePtr d = OdDgSchemaDescriptionXAttribute::createObject();
-    d->setXAttrId(x.xAttributeId);
-    d->readData(toBinary(x.data), nullptr);
+    d->setXAttributeId(x.xAttributeId);
+    d->readRawData(toBinary(x.data), nullptr);
     // One that does not read describes nothing: its item is left out.
     if (d->isReadable())
       descriptions[x.xAttributeId] = d;
@@ -323,7 +323,7 @@ void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
   {
     OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
     type->setExtendedTypeValue(0);
-    type->setXAttrId(1);
+    type->setXAttributeId(1);
     const bool current = m_loaded && element.xAttributeSet() == m_seen;
     element.addXAttribute(*type);
     if (current)
@@ -359,7 +359,7 @@ void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
         d->setNullBit(bit);
       }
       OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
-      x->setXAttrId(nextId);
+      x->setXAttributeId(nextId);
       x->setPrototypeId(0);
       x->setSchemaId(2);
       x->setHeaderWord1(1);
@@ -367,7 +367,7 @@ void OdDgTablePrototypeImpl::saveSchemas(OdDgElement& element)
       x->setNullFlags(kind == OdDgTableSchemaDescriptionItem::kNullFlagsItem ? kClassNullFlags : kPropertyNullFlags);
       x->setItem(d);
       OdBinaryData bytes;
-      x->writeData(bytes);
+      x->writeRawData(bytes);
       added.push_back(entryOf(kDescriptionHandler, nextId, bytes));
       ids.push_back(nextId);
       if (i != 0 && type != OdDgPrototypeSchemaItem::kNullFlags32)

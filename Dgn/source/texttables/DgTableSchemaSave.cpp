@@ -520,9 +520,9 @@ void OdDgTableElementImpl::saveDataToSchemas()
     for (const OdDgElementSchemaXAttributePtr& x : *kind)
     {
       x->setPrototypeId(prototypeId);
-      x->setXAttrId(k);
+      x->setXAttributeId(k);
       OdBinaryData bytes;
-      x->writeData(bytes);
+      x->writeRawData(bytes);
       OdDgXAttributeEntry entry;
       entry.handlerId = OdDgElementSchemaXAttribute::kHandlerId;
       entry.xAttributeId = k++;
@@ -548,7 +548,7 @@ void OdDgTableElementImpl::saveDataToSchemas()
       OdDgGeometryCacheXAttribute* cache = dynamic_cast<OdDgGeometryCacheXAttribute*>(made.get());
       if (!cache)
         throw OdError_NotThatKindOfClass(made->isA(), OdDgGeometryCacheXAttribute::desc());
-      cache->setXAttrId(0);
+      cache->setXAttributeId(0);
       OdDgXAttributeEntry entry;
       entry.handlerId = cache->getHandlerId();
       entry.xAttributeId = 0;
@@ -561,9 +561,9 @@ void OdDgTableElementImpl::saveDataToSchemas()
   {
     OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kTableExtendedType);
     type->setExtendedTypeValue(0);
-    type->setXAttrId(1);
+    type->setXAttributeId(1);
     OdBinaryData bytes;
-    type->writeData(bytes);
+    type->writeRawData(bytes);
     OdDgXAttributeEntry entry;
     entry.handlerId = kExtendedTypeHandler;
     entry.xAttributeId = 1;

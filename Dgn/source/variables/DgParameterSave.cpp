@@ -294,7 +294,7 @@ OdResult OdDgVariablesList::saveStoredParameters()
           : OdSmartPtr<OdDgExtendedElementTypeXAttribute>();
     if (type.isNull())
       throw OdError(eNotInitializedYet);
-    type->setXAttrId(1);
+    type->setXAttributeId(1);
     type->setExtendedTypeId(kListExtendedType);
     type->setExtendedTypeValue(0);
     addXAttribute(*type);

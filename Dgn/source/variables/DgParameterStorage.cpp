@@ -655,7 +655,7 @@ ValueBlock::Kind blockKindOfSchema(const OdString& schemaName, OdString* itemTyp
 Description readDescription(const OdDgSchemaDescriptionXAttributePtr& xattr)
 {
   Description d;
-  d.key = xattr->getXAttrId();
+  d.key = xattr->getXAttributeId();
   d.prototypeId = xattr->getPrototypeId();
   d.schemaId = xattr->getSchemaId();
   d.headerWord1 = xattr->getHeaderWord1();
@@ -693,7 +693,7 @@ Description readDescription(const OdDgSchemaDescriptionXAttributePtr& xattr)
 ValueBlock readValueBlock(const OdDgElementSchemaXAttributePtr& xattr, OdDgDatabase* db)
 {
   ValueBlock b;
-  b.key = xattr->getXAttrId();
+  b.key = xattr->getXAttributeId();
   b.prototypeId = xattr->getPrototypeId();
   b.schemaId = xattr->getSchemaId();
   b.stored = xattr;
@@ -744,7 +744,7 @@ OdBinaryData listDescriptionHeader()
 OdBinaryData storedBytesOf(const OdDgSchemaDescriptionXAttribute& x)
 {
   OdBinaryData data;
-  x.writeData(data);
+  x.writeRawData(data);
   return data;
 }
 
@@ -779,8 +779,8 @@ OdDgSchemaDescriptionXAttributePtr descriptionXAttribute(const Description& reco
   // The header starts as the stored one (or as the list's descriptions
   // carry it), so the bytes the record has no field for stay.
   OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
-  x->readData(record.stored.isNull() ? listDescriptionHeader() : storedBytesOf(*record.stored), nullptr);
-  x->setXAttrId(record.key);
+  x->readRawData(record.stored.isNull() ? listDescriptionHeader() : storedBytesOf(*record.stored), nullptr);
+  x->setXAttributeId(record.key);
   x->setPrototypeId(record.prototypeId);
   x->setSchemaId(record.schemaId);
   x->setHeaderWord1(record.headerWord1);
@@ -878,10 +878,10 @@ OdDgElementSchemaXAttributePtr valueBlockXAttribute(const ValueBlock& record)
   }
   // A block that comes out as it was stored is the stored X-attribute.
   const OdBinaryData data = values->getData();
-  if (!record.stored.isNull() && record.stored->getXAttrId() == record.key && data == record.stored->getRecord())
+  if (!record.stored.isNull() && record.stored->getXAttributeId() == record.key && data == record.stored->getRecord())
     return record.stored;
   OdDgElementSchemaXAttributePtr x = OdDgElementSchemaXAttribute::createObject();
-  x->setXAttrId(record.key);
+  x->setXAttributeId(record.key);
   x->setPrototypeId(record.prototypeId);
   x->setSchemaId(record.schemaId);
   x->setSchema(values.get());
@@ -898,13 +898,13 @@ void writeStorage(OdDgElement& listElement, const Storage& storage)
   std::vector<OdDgXAttributeEntry> added;
   auto add = [&](const OdDgXAttribute& x) {
     OdDgXAttributeEntry entry;
-    auto it = held.find(std::make_pair(x.getHandlerId(), x.getXAttrId()));
+    auto it = held.find(std::make_pair(x.getHandlerId(), x.getXAttributeId()));
     if (it != held.end())
       entry = it->second;
     entry.handlerId = x.getHandlerId();
-    entry.xAttributeId = x.getXAttrId();
+    entry.xAttributeId = x.getXAttributeId();
     OdBinaryData bytes;
-    x.writeData(bytes);
+    x.writeRawData(bytes);
     entry.data.assign(bytes.begin(), bytes.end());
     added.push_back(entry);
   };

@@ -187,7 +187,7 @@ bool storeStructure(SaveContext& context, const OdDgECClassInstance& structure, 
     throw OdError(OdResult(255));
 
   OdDgSchemaDescriptionXAttributePtr x = OdDgSchemaDescriptionXAttribute::createObject();
-  x->setXAttrId(context.nextKey);
+  x->setXAttributeId(context.nextKey);
   x->setPrototypeId(kStructurePrototypeId);
   x->setSchemaId(schema.getId());
   x->setNullFlags(static_cast<OdUInt32>(kStructureKindCode));
