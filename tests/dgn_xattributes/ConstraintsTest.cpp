@@ -388,3 +388,30 @@ TEST_F(DgConstraints, ElementsStoreTheItemAsItIsWhenHandedTheObject)
     EXPECT_EQ(back->findValue(5), 0u);
   }
 }
+
+TEST_F(DgConstraints, TheIdAskedThroughTheBaseFollowsTheHeldItem)
+{
+  // Elements and the factory know an X-attribute only by its base: an id
+  // given there must not file an item under another kind's id.
+  const Bytes map = {1, 0, 0, 0, 5, 0, 0, 0, 21, 1, 0, 0, 0};
+  OdSmartPtr<C> x = made(4, map);
+  ASSERT_FALSE(x->getConstraintsData().isNull());
+  OdDgXAttribute& base = *x;
+  base.setXAttributeId(9);
+  EXPECT_EQ(base.getXAttributeId(), 4u);
+
+  OdDgElementPtr e = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  ASSERT_FALSE(e.isNull());
+  e->addXAttribute(base);
+  const std::vector<OdDgXAttributeEntry> entries = e->getXAttributes(C::kHandlerId);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].xAttributeId, 4u);
+  EXPECT_EQ(Bytes(entries[0].data.begin(), entries[0].data.end()), map);
+
+  // Without an item the id given is the id kept.
+  OdSmartPtr<C> none = made(7, Bytes(3, 1));
+  ASSERT_TRUE(none->getConstraintsData().isNull());
+  OdDgXAttribute& bare = *none;
+  bare.setXAttributeId(2);
+  EXPECT_EQ(bare.getXAttributeId(), 2u);
+}
