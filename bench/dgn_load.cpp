@@ -89,9 +89,9 @@ std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
       return;
     for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())
     {
-      if (!seen.insert(it->elementId()).second)
+      if (!seen.insert(it->item()).second)
         continue;
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       if (e.isNull())
         continue;
       if (const OdDgECSchema* schema = dynamic_cast<const OdDgECSchema*>(e.get()))

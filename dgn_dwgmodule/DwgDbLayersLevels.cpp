@@ -125,7 +125,7 @@ void odDwgDbApplyLevelsToLayers(OdDbDatabase* drawing, OdDgLevelTable* levels)
   const OdDbLinetypeTable* linetypes = dynamic_cast<const OdDbLinetypeTable*>(linetypesHeld.get());
   for (OdDgElementIteratorPtr it = levels->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     if (element.isNull())
       continue;
     const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(element.get());

@@ -74,7 +74,7 @@ void followIdExchange(const OdDgCellHeaderElement* cell, const OdDbObjectId& old
   OdDgElementIteratorPtr it = cell->createIterator();
   for (; !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     DgnElementImportRecord record;
     if (importer->findElementRecord(id, record))
     {
@@ -162,7 +162,7 @@ void collectBoundaryEntities(const OdDgElement* cell, OdDbBlockTableRecord* bloc
     OdDgElementIteratorPtr members = header->createIterator();
     for (; !members->done(); members->step())
     {
-      OdDgElementPtr member = members->elementId().openObject();
+      OdDgElementPtr member = members->item().openObject();
       if (member.isNull())
         throw OdError(eNotThatKindOfClass);
       OdRxObjectPtr protocol(member->queryX(OdDgnImportPE::desc()), kOdRxAttach);
@@ -212,7 +212,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
   OdDgElementPtr firstGraphic;
   for (OdDgElementIteratorPtr it = cell->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr member = it->elementId().openObject();
+    OdDgElementPtr member = it->item().openObject();
     const OdDgGraphicsElement* graphics = graphicsOf(member.get());
     if (!graphics)
       continue;

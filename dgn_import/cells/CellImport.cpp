@@ -140,7 +140,7 @@ void importCellMembers(OdDgElementIterator* members, OdDbBlockTableRecord* owner
   CellNestingScope nesting;
   for (members->start(true, true); !members->done(); members->step(true, true))
   {
-    OdDgElementPtr member = members->elementId().openObject();
+    OdDgElementPtr member = members->item().openObject();
     if (member.isNull())
       continue;
     OdRxObjectPtr protocol(member->queryX(OdDgnImportPE::desc()), kOdRxAttach);

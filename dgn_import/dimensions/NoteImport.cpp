@@ -356,7 +356,7 @@ bool importNoteCellText(const OdDgElementId& cellId, OdDbBlockTableRecord* owner
     return false;
   for (OdSmartPtr<OdDgElementIterator> it = header->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     if (!child.isNull() && (OdDgTextNode2d::cast(child.get()) || OdDgTextNode3d::cast(child.get())))
       convertInto(child.get(), scratch.block());
   }

@@ -155,7 +155,7 @@ void importDisplayStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabas
   OdDgElementIteratorPtr it = table->createIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgElementPtr element = id.openObject();
     OdSmartPtr<OdDgDisplayStyleTableRecord> style = OdDgDisplayStyleTableRecord::cast(element.get());
     if (style.isNull())

@@ -229,7 +229,7 @@ bool OdDgnImportSymbolToHatchConverter::convert(const OdDgSharedCellDefinition* 
   {
     if (m_refused)
       break;
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(child.get());
     if (!graphics)
       continue;

@@ -122,7 +122,7 @@ std::vector<OdDgElementId> modelIds(OdDgDatabase* dgnDb)
   if (table.isNull())
     return ids;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    ids.push_back(it->elementId());
+    ids.push_back(it->item());
   return ids;
 }
 

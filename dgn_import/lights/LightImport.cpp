@@ -90,7 +90,7 @@ void walkChildren(const OdDgLightCell* cell, Visit visit)
 {
   for (OdDgElementIteratorPtr it = cell->createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    OdRxObjectPtr object = it->elementId().openObject();
+    OdRxObjectPtr object = it->item().openObject();
     if (object.isNull())
       continue;
     OdDgElement* child = OdDgElement::cast(object.get());

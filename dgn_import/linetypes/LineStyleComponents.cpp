@@ -82,7 +82,7 @@ void importCellChildren(OdDgElementIterator* children, OdDbBlockTableRecord* blo
     return;
   for (children->start(true, true); !children->done(); children->step(true, true))
   {
-    OdDgElementPtr child = children->elementId().openObject();
+    OdDgElementPtr child = children->item().openObject();
     if (child.isNull())
       continue;
     OdDgElement* element = OdDgElement::cast(child.get()).get();

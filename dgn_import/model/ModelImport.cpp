@@ -213,7 +213,7 @@ OdDgViewPtr findModelView(OdDgModel* model, OdUInt32 viewIndex)
     return view;
   for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     OdDgViewGroupPtr group = OdDgViewGroup::cast(element.get());
     if (group.isNull())
       throw OdError(eNotThatKindOfClass);
@@ -222,7 +222,7 @@ OdDgViewPtr findModelView(OdDgModel* model, OdUInt32 viewIndex)
     // Only the first group of the model is searched.
     for (OdDgElementIteratorPtr views = group->createIterator(); !views->done(); views->step())
     {
-      const OdDgElementId viewId = views->elementId();
+      const OdDgElementId viewId = views->item();
       OdDgViewPtr candidate = OdDgView::cast(viewId.isNull() ? nullptr : viewId.openObject().get());
       if (!candidate.isNull() && candidate->getIndex() == viewIndex)
         return candidate;
@@ -318,7 +318,7 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
   bool ordered = false;
   for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     if (element.isNull())
       continue;
     if (OdDgRasterAttachmentHeader* raster = OdDgRasterAttachmentHeader::cast(element.get()).get())
@@ -351,7 +351,7 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
   for (const OdDgElementId& id : referencesBefore)
     importElement(id, block);
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
-    importElement(it->elementId(), block);
+    importElement(it->item(), block);
   for (const OdDgElementId& id : referencesAfter)
     importElement(id, block);
   for (const OdDgElementId& id : otherRasters)
@@ -382,7 +382,7 @@ void importModelNamedGroup(OdDgModel* model, const OdString& groupName, OdDbBloc
   OdDgNamedGroupHeaderPtr group;
   for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && group.isNull(); it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     if (element.isNull() || element->getElementType() != kNamedGroupType)
       continue;
     // A named group record that is no named group cannot say its members.

@@ -249,7 +249,7 @@ void collectSegments(OdDgElementIterator* children, double tolerance, PolylineSe
 {
   for (; children && !children->done(); children->step())
   {
-    OdDgElementPtr child = children->elementId().openObject();
+    OdDgElementPtr child = children->item().openObject();
     const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(child.get());
     if (!graphics)
       continue;
@@ -406,7 +406,7 @@ OdSmartPtr<OdDgGraphicsElement> getComplexSymbologySource(const OdDgGraphicsElem
   OdSmartPtr<OdDgGraphicsElement> first;
   for (; !it.isNull() && !it->done(); it->step(true, false))
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(child.get());
     if (!graphics)
       continue;

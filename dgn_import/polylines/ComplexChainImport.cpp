@@ -110,7 +110,7 @@ void collectLoops(const OdDgGraphicsElement* element, double deviation, OdRxObje
       return;
     for (OdDgElementIteratorPtr it = cell->createIterator(); !it.isNull() && !it->done(); it->step())
     {
-      OdDgElementPtr member = it->elementId().openObject();
+      OdDgElementPtr member = it->item().openObject();
       if (const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(member.get()))
         collectLoops(graphics, deviation, loops, depth + 1);
     }

@@ -98,7 +98,7 @@ OdDgViewPtr chooseImportView(OdDgDatabase* database, OdUInt8 viewIndex)
     {
       for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
       {
-        const OdDgElementId id = it->elementId();
+        const OdDgElementId id = it->item();
         if (id.isNull() || id.isErased())
           continue;
         OdDgElementPtr object = id.openObject();

@@ -169,7 +169,7 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
   // another finds that one's block whatever their order.
   for (; !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     try
     {
       if (!importer.getImportedObjectId(id).isNull())
@@ -207,7 +207,7 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
 
   for (it->start(true, true); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     if (doneBefore.count(id) || !takes(underscore.count(id) != 0, firstPass, secondPass))
       continue;
     try

@@ -531,7 +531,7 @@ void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
         return false;
       for (; !it->done(); it->step())
       {
-        OdDgElementPtr e = it->elementId().openObject();
+        OdDgElementPtr e = it->item().openObject();
         if (e.isNull())
           continue;
         const OdDgCellHeaderElement* cell = nullptr;
@@ -563,7 +563,7 @@ OdDgElementPtr findFirstGraphicsElement(OdDgElementIterator* iterator)
     return OdDgElementPtr();
   for (; !iterator->done(); iterator->step())
   {
-    OdDgElementPtr e = iterator->elementId().openObject();
+    OdDgElementPtr e = iterator->item().openObject();
     if (!e.isNull() && OdDgGraphicsElement::cast(e.get()).get())
       return e;
   }

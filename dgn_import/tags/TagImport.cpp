@@ -239,7 +239,7 @@ bool isTagDefinedInSharedCell(const OdDgElementId& taggedElement, const OdDgTagE
     return false;
   for (OdDgElementIteratorPtr it = definition->createIterator(); !it->done(); it->step())
   {
-    const OdDgElementPtr child = it->elementId().openObject();
+    const OdDgElementPtr child = it->item().openObject();
     const OdDgTagElement* childTag = dynamic_cast<const OdDgTagElement*>(child.get());
     if (childTag && sameDefinition(childTag, tag))
       return true;

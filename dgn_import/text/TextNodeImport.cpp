@@ -54,7 +54,7 @@ std::vector<OdRxObjectPtr> childrenOf(const OdDgTextNodeElement* node, bool& all
   }
   for (OdSmartPtr<OdDgElementIterator> it = node->createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    OdRxObjectPtr child = it->elementId().openObject();
+    OdRxObjectPtr child = it->item().openObject();
     if (child.isNull())
       allOpen = false;
     else

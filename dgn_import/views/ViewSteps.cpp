@@ -31,7 +31,7 @@ template <class Table> std::vector<OdDgElementId> members(const Table* table)
 {
   std::vector<OdDgElementId> out;
   for (OdDgElementIteratorPtr it = table->createIterator(true, true); !it->done(); it->step())
-    out.push_back(it->elementId());
+    out.push_back(it->item());
   return out;
 }
 
@@ -85,7 +85,7 @@ void importActiveView(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
   OdDgViewPtr first, chosen;
   for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgViewPtr view = OdDgView::cast(id.isNull() ? nullptr : id.openObject().get());
     if (view.isNull())
       continue;

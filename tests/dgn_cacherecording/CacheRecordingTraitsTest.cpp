@@ -390,7 +390,7 @@ TEST_F(CacheRecordingTraits, TheViewKeepsItsSwitches)
   OdSmartPtr<OdDgView> onView;
   for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done() && onView.isNull(); it->step())
   {
-    OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(it->elementId().openObject().get());
+    OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(it->item().openObject().get());
     if (group.isNull() || !(group->getModelId() == db->getActiveModelId()))
       continue;
     for (const OdDgElementId& id : group->getViewIds())
@@ -438,7 +438,7 @@ TEST_F(CacheRecordingTraits, ADatabaseWithoutAViewStillRecords)
        OdDgViewGroupTablePtr groups = db->getViewGroupTable();
        for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
        {
-         OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(it->elementId().openObject().get());
+         OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(it->item().openObject().get());
          if (group.isNull())
            continue;
          for (const OdDgElementId& id : group->getViewIds())

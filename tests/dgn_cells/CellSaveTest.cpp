@@ -44,7 +44,7 @@ std::vector<OdDgElementId> idsOf(OdDgElementIterator* it)
 {
   std::vector<OdDgElementId> out;
   for (; it && !it->done(); it->step())
-    out.push_back(it->elementId());
+    out.push_back(it->item());
   return out;
 }
 

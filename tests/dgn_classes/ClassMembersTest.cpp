@@ -288,11 +288,11 @@ TEST_F(DgClassMembers, ACollectionHandsOnItsLiveMembersAsChildrenAndToAClone)
   OdDgElementIteratorPtr it = asElement.newChildIterator();
   ASSERT_FALSE(it.isNull());
   for (; !it->done(); it->step())
-    children.push_back(it->elementId());
+    children.push_back(it->item());
   EXPECT_EQ(children, live);
   std::vector<OdDgElementId> backwards;
   for (it = asElement.newChildIterator(false); !it->done(); it->step(false))
-    backwards.push_back(it->elementId());
+    backwards.push_back(it->item());
   std::reverse(backwards.begin(), backwards.end());
   EXPECT_EQ(backwards, live);
 

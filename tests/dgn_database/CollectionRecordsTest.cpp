@@ -152,11 +152,11 @@ TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
 
     std::vector<OdDgElementId> walked;
     for (OdDgElementIteratorPtr it = coll->newSecondaryIterator(); !it->done(); it->step())
-      walked.push_back(it->elementId());
+      walked.push_back(it->item());
     EXPECT_EQ(walked, (std::vector<OdDgElementId>{idA, idB}));
     walked.clear();
     for (OdDgElementIteratorPtr it = coll->newSecondaryIterator(false); !it->done(); it->step(false))
-      walked.push_back(it->elementId());
+      walked.push_back(it->item());
     EXPECT_EQ(walked, (std::vector<OdDgElementId>{idB, idA}));
   }
 }

@@ -101,7 +101,7 @@ TEST_F(DgnLocksAndCells, SharedCellDefinitionsAreFoundByNameAndKeepTheirScale)
   EXPECT_EQ(table->getAt(OdString("Door"), true), door->elementId());
   std::vector<OdDgElementId> walked;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    walked.push_back(it->elementId());
+    walked.push_back(it->item());
   EXPECT_EQ(walked, (std::vector<OdDgElementId>{window->elementId(), door2->elementId()}));
 
   // Only definitions of this database.

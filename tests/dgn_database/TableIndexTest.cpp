@@ -263,11 +263,11 @@ TEST_F(TableIndex, AddTakesTableRecordsOfItsDatabaseAndTheIteratorWalksThem)
   db->eraseElement(table->childIds()[0]);
   std::vector<OdDgElementId> walked;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    walked.push_back(it->elementId());
+    walked.push_back(it->item());
   EXPECT_EQ(walked, std::vector<OdDgElementId>{level->elementId()});
   walked.clear();
   for (OdDgElementIteratorPtr it = table->createIterator(true, false); !it->done(); it->step(true, false))
-    walked.push_back(it->elementId());
+    walked.push_back(it->item());
   EXPECT_EQ(walked.size(), 2u);
 }
 

@@ -31,7 +31,7 @@ protected:
   {
     std::vector<OdDgElementId> ids;
     for (OdDgElementIteratorPtr it = table()->createIterator(); !it->done(); it->step())
-      ids.push_back(it->elementId());
+      ids.push_back(it->item());
     return ids;
   }
 };

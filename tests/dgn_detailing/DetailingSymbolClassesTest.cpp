@@ -227,7 +227,7 @@ TEST_F(DetailingClasses, CallersHoldingASymbolAsACellMeetTheSameGate)
       OdSmartPtr<OdDgElementIterator> it = asCell.createIterator();
       ASSERT_FALSE(it.isNull()) << row.name;
       ASSERT_FALSE(it->done()) << row.name;
-      EXPECT_EQ(line->elementId(), it->elementId()) << row.name;
+      EXPECT_EQ(line->elementId(), it->item()) << row.name;
     }
     db->setMultithreadingMode(2);
     EXPECT_EQ(OdString("inner"), asCell.getName()) << row.name;

@@ -111,7 +111,7 @@ TEST_F(DetailingGate, InAMultiThreadedDatabaseAddReachesTheChildList)
     OdSmartPtr<OdDgElementIterator> it = asCell.createIterator();
     ASSERT_FALSE(it.isNull()) << row.name;
     ASSERT_FALSE(it->done()) << row.name;
-    EXPECT_EQ(shown->elementId(), it->elementId()) << row.name;
+    EXPECT_EQ(shown->elementId(), it->item()) << row.name;
     db->setMultithreadingMode(0);
     asCell.add(hidden.get());
     EXPECT_EQ(1u, asCell.members().size()) << row.name;

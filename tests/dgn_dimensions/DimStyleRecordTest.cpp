@@ -398,7 +398,7 @@ TEST_F(DimStyleRecord, TheTableIsIteratedInOrderWithItsDefaultRecordFirst)
     OdDgElementIteratorPtr it = table->createIterator(true, row.skipErased);
     for (; !it->done(); it->step(true, row.skipErased))
     {
-      OdDgElementPtr e = it->elementId().openObject(true);
+      OdDgElementPtr e = it->item().openObject(true);
       OdDgDimStyleTableRecordPtr rec = OdDgDimStyleTableRecord::cast(e.get());
       ASSERT_FALSE(rec.isNull());
       seen.push_back(std::wstring(rec->getName().c_str()));
@@ -407,7 +407,7 @@ TEST_F(DimStyleRecord, TheTableIsIteratedInOrderWithItsDefaultRecordFirst)
     EXPECT_EQ(seen, row.names) << row.skipErased;
     EXPECT_EQ(ids, row.entryIds) << row.skipErased;
   }
-  EXPECT_EQ(table->createIterator()->elementId(), defId);
+  EXPECT_EQ(table->createIterator()->item(), defId);
 
   // Finding: by name (erased ones on request), by entry id, the default.
   const struct

@@ -43,7 +43,7 @@ std::vector<OdDgDisplayStyleTableRecordPtr> recordsOf(const OdDgDisplayStyleTabl
 {
   std::vector<OdDgDisplayStyleTableRecordPtr> out;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    out.push_back(OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get()));
+    out.push_back(OdDgDisplayStyleTableRecord::cast(it->item().openObject().get()));
   return out;
 }
 

@@ -35,7 +35,7 @@ protected:
   {
     std::vector<OdInt32> out;
     for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-      out.push_back(OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get())->getIndex());
+      out.push_back(OdDgDisplayStyleTableRecord::cast(it->item().openObject().get())->getIndex());
     return out;
   }
 };
@@ -313,7 +313,7 @@ TEST_F(DisplayStyleTable, ANewTableWritesItsDataWordsAndLoadsOnce)
   std::vector<std::string> names;
   for (OdDgElementIteratorPtr it = t->createIterator(); !it->done(); it->step())
   {
-    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
+    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(it->item().openObject().get());
     names.push_back(std::to_string(r->getIndex()) + narrow(r->getName()));
     EXPECT_EQ(r->elementId().getHandle(), 0xF00000u + static_cast<OdUInt32>(r->getIndex()));
   }

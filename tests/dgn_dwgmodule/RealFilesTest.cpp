@@ -69,7 +69,7 @@ TEST_F(ModuleTest, EveryRegisteredApplicationOfTheRealDrawingsReadsWithItsName)
       return;
     for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
     {
-      OdDgTableRecordPtr record = OdDgTableRecord::cast(it->elementId().openObject().get());
+      OdDgTableRecordPtr record = OdDgTableRecord::cast(it->item().openObject().get());
       ASSERT_FALSE(record.isNull());
       ++records;
       const OdString name = record->getName();

@@ -273,10 +273,10 @@ TEST_F(SchemaStorage, SetDocumentsRebuildTheChunks)
       // The schema walks its chunks in their order, from either end.
       std::vector<OdDgElementId> forward, backward;
       for (OdDgElementIteratorPtr it = schema->createChildIterator(); !it->done(); it->step())
-        forward.push_back(it->elementId());
+        forward.push_back(it->item());
       EXPECT_EQ(forward, e->childIds());
       for (OdDgElementIteratorPtr it = schema->createChildIterator(false); !it->done(); it->step(false))
-        backward.insert(backward.begin(), it->elementId());
+        backward.insert(backward.begin(), it->item());
       EXPECT_EQ(backward, e->childIds());
       // The reserved write operation answers 0 and leaves the record alone.
       const OdDgByteArray bytes = e->recordBytes();

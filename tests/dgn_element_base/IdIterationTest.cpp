@@ -25,12 +25,12 @@ TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
   const std::vector<OdDgElementId> ids = {a, b, a};
   OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids, true, false);
   EXPECT_TRUE(it->seek(a));
-  EXPECT_EQ(it->elementId(), a);
+  EXPECT_EQ(it->item(), a);
   it->step(true, false);
-  EXPECT_EQ(it->elementId(), b);
+  EXPECT_EQ(it->item(), b);
   EXPECT_FALSE(it->seek(c));
   EXPECT_TRUE(it->done());
-  EXPECT_TRUE(it->elementId().isNull());
+  EXPECT_TRUE(it->item().isNull());
   it->step(true, false);
   EXPECT_TRUE(it->done());
 
@@ -38,7 +38,7 @@ TEST(DgIdIteration, SeekFindsTheFirstOccurrenceAndTheEndAnswersNothing)
   OdDgElementIteratorPtr empty = odDgCreateElementIterator(&none, true, false);
   EXPECT_TRUE(empty->done());
   EXPECT_FALSE(empty->seek(a));
-  EXPECT_TRUE(empty->elementId().isNull());
+  EXPECT_TRUE(empty->item().isNull());
 }
 
 TEST(DgIdIteration, ACloneStartsWhereItsSourceStandsAndMovesOnItsOwn)
@@ -65,10 +65,10 @@ TEST(DgIdIteration, ACloneStartsWhereItsSourceStandsAndMovesOnItsOwn)
     OdDgElementIterator* clone = dynamic_cast<OdDgElementIterator*>(copy.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_NE(clone, it.get());
-    EXPECT_EQ(clone->elementId(), at);
+    EXPECT_EQ(clone->item(), at);
     clone->step(true, true);
-    EXPECT_EQ(clone->elementId(), at == c ? OdDgElementId() : c);
-    EXPECT_EQ(it->elementId(), at);
+    EXPECT_EQ(clone->item(), at == c ? OdDgElementId() : c);
+    EXPECT_EQ(it->item(), at);
   }
   // A clone of an iterator that is done is done as well.
   it->step(true, false);
@@ -95,14 +95,14 @@ TEST(DgIdIteration, SkipErasedMovesPastErasedIdsInItsDirection)
   ids[2].stub()->setFlag(OdDgStubFlags::kErased);
   OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids, true, false);
   it->step(true, false);
-  EXPECT_EQ(it->elementId(), ids[1]);
+  EXPECT_EQ(it->item(), ids[1]);
   it->skipErased(true);
-  EXPECT_EQ(it->elementId(), ids[3]);
+  EXPECT_EQ(it->item(), ids[3]);
   it->skipErased(true);                          // a live id stays
-  EXPECT_EQ(it->elementId(), ids[3]);
+  EXPECT_EQ(it->item(), ids[3]);
   ASSERT_TRUE(it->seek(ids[2]));
   it->skipErased(false);
-  EXPECT_EQ(it->elementId(), ids[0]);
+  EXPECT_EQ(it->item(), ids[0]);
   // Past the end in either direction: done.
   const std::vector<OdDgElementId> erased = {ids[1], ids[2]};
   OdDgElementIteratorPtr gone = odDgCreateElementIterator(&erased, true, false);

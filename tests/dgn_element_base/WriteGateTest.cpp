@@ -323,6 +323,6 @@ TEST_F(WriteGate, OnlyElementsThatKeepComponentsIterateAndMakeThem)
   EXPECT_TRUE(cell->addNewChild(OdDgElementReactor::desc()).isNull());
   std::vector<OdDgElementId> seen;
   for (OdDgElementIteratorPtr it = cell->newChildIterator(); !it->done(); it->step())
-    seen.push_back(it->elementId());
+    seen.push_back(it->item());
   EXPECT_EQ(seen, (std::vector<OdDgElementId>{a->elementId(), b->elementId()}));
 }

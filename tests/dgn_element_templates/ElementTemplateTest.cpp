@@ -746,7 +746,7 @@ TEST_F(ElementTemplate, GroupsNumberTheirChildrenAndKeepThemAfterAReload)
   OdDgElementTemplateTablePtr table = back->getElementTemplateTable();
   std::vector<std::string> top;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    top.push_back(text(OdDgElementTemplate::cast(it->elementId().openObject().get())->getName()));
+    top.push_back(text(OdDgElementTemplate::cast(it->item().openObject().get())->getName()));
   EXPECT_EQ(top, (std::vector<std::string>{"Group", "Later"}));
   OdDgElementTemplatePtr group = OdDgElementTemplate::cast(table->getAt(OdString("Group")).openObject().get());
   ASSERT_FALSE(group.isNull());
@@ -754,7 +754,7 @@ TEST_F(ElementTemplate, GroupsNumberTheirChildrenAndKeepThemAfterAReload)
   std::vector<OdUInt32> nums;
   for (OdDgElementIteratorPtr it = group->createChildIterator(); !it->done(); it->step())
   {
-    OdDgElementTemplatePtr c = OdDgElementTemplate::cast(it->elementId().openObject().get());
+    OdDgElementTemplatePtr c = OdDgElementTemplate::cast(it->item().openObject().get());
     names.push_back(text(c->getName()));
     nums.push_back(c->getNumber());
     EXPECT_EQ(c->getParentHandle(), group->elementId().getHandle());
@@ -802,7 +802,7 @@ TEST_F(ElementTemplate, FilingAndAddingChildrenRefuseWhatDoesNotFit)
   EXPECT_EQ(child->getNumber(), 1u);
   OdDgElementIteratorPtr it = g->createChildIterator();
   ASSERT_FALSE(it->done());
-  EXPECT_EQ(it->elementId(), child->elementId());
+  EXPECT_EQ(it->item(), child->elementId());
   // The file keeps 32 bits of the parent handle: a larger one is refused.
   EXPECT_EQ(codeOf([&] { child->setParentHandle(0x100000000ull); }), eInvalidInput);
   EXPECT_EQ(child->getParentHandle(), g->elementId().getHandle());
@@ -854,7 +854,7 @@ TEST(ElementTemplateFiles, StoredTemplatesReadAndWriteBackTheSameItems)
     }
     // Every top-level template is a member, and each child's parent a group.
     for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-      EXPECT_TRUE(table->has(it->elementId()));
+      EXPECT_TRUE(table->has(it->item()));
   });
   std::printf("element templates %d holding %d items\n", templates, items);
 }

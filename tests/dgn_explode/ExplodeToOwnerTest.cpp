@@ -58,7 +58,7 @@ std::vector<OdDgElementId> graphics(const OdDgModel& model)
 {
   std::vector<OdDgElementId> out;
   for (OdSmartPtr<OdDgElementIterator> it = model.createGraphicElementsIterator(); !it->done(); it->step())
-    out.push_back(it->elementId());
+    out.push_back(it->item());
   return out;
 }
 

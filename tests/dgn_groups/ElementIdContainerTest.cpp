@@ -120,7 +120,7 @@ TEST_F(ElementIdContainer, ChildrenHeldBeforeTheOwnerIsResidentBecomeIds)
   EXPECT_FALSE(c.isHoldingIds());
   // No ids to hand out while the children are held.
   OdDgElementIteratorPtr it = c.createIterator();
-  EXPECT_EQ(dbtest::codeOf([&] { it->elementId(); }), eNotApplicable);
+  EXPECT_EQ(dbtest::codeOf([&] { it->item(); }), eNotApplicable);
   EXPECT_EQ(dbtest::codeOf([&] { c.setColorIndex(3); }), eNotApplicable);
   // A resident element cannot join a list held for a non-resident owner.
   OdSmartPtr<OdDgLine3d> resident = residentOwner();
@@ -180,11 +180,11 @@ TEST_F(ElementIdContainer, NextIdWalksPastErasedChildrenAndEndsWithTheNullId)
     ++all;
   EXPECT_EQ(all, 5u);
   OdDgElementIteratorPtr last = c.createIterator(false, true);
-  EXPECT_EQ(last->elementId(), lines[4]->elementId());
+  EXPECT_EQ(last->item(), lines[4]->elementId());
   OdDgElementIteratorPtr copy = OdDgElementIterator::cast(last->clone().get());
   copy->step(false, true);
-  EXPECT_EQ(copy->elementId(), lines[2]->elementId());
-  EXPECT_EQ(last->elementId(), lines[4]->elementId());
+  EXPECT_EQ(copy->item(), lines[2]->elementId());
+  EXPECT_EQ(last->item(), lines[4]->elementId());
 }
 
 TEST_F(ElementIdContainer, SeekFindsTheEntryAnIdOfAnotherDatabaseIsRedirectedTo)
@@ -227,7 +227,7 @@ TEST_F(ElementIdContainer, SeekFindsTheEntryAnIdOfAnotherDatabaseIsRedirectedTo)
   {
     EXPECT_EQ(t.found, t.it->seek(t.sought)) << t.name;
     EXPECT_EQ(!t.found, t.it->done()) << t.name;
-    EXPECT_EQ(t.at, t.it->elementId()) << t.name;
+    EXPECT_EQ(t.at, t.it->item()) << t.name;
   }
   odDgRedirectElementId(foreign, OdDgElementId());
   odDgRedirectElementId(local, OdDgElementId());

@@ -117,12 +117,12 @@ TEST_F(CurvesOnRef4, EveryCurveElementOfTheActiveModelBecomesItsEntity)
   for (OdDgElementIteratorPtr it = static_cast<OdDgModel*>(model.get())->createGraphicElementsIterator(); !it->done();
        it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(element.get());
     if (!graphics)
       continue;
     const int type = graphics->getElementType();
-    SCOPED_TRACE(testing::Message() << "type " << type << " handle " << std::hex << it->elementId().getHandle());
+    SCOPED_TRACE(testing::Message() << "type " << type << " handle " << std::hex << it->item().getHandle());
     const bool threeD = graphics->getPropertyBit11();
     switch (type)
     {

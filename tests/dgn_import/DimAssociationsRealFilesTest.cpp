@@ -35,12 +35,12 @@ bool holdsDimension(OdDgDatabase* dgn)
     return false;
   for (OdDgElementIteratorPtr m = models->createIterator(); !m->done(); m->step())
   {
-    OdSmartPtr<OdDgModel> model = OdDgModel::cast(m->elementId().openObject().get());
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(m->item().openObject().get());
     if (model.isNull())
       continue;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr element = it->elementId().openObject();
+      OdDgElementPtr element = it->item().openObject();
       if (dynamic_cast<const OdDgDimension*>(element.get()))
         return true;
     }

@@ -61,7 +61,7 @@ void settleModel(OdDgModel* model, Tally& tally, const std::string& path, OdDbHo
   OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+    OdDgElementPtr e = it->item().openObject(kDgOpenForWrite);
     OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
     if (!dim || dim->getPointsCount() < 2)
       continue;
@@ -161,7 +161,7 @@ TEST_F(DimensionSettingsRealFiles, EveryDimensionTakesItsSettingsAndItsBlock)
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
     for (OdDgElementIteratorPtr it = dgn->getModelTable()->createIterator(); !it->done(); it->step())
     {
-      OdDgModelPtr model = OdDgModel::cast(it->elementId().openObject().get());
+      OdDgModelPtr model = OdDgModel::cast(it->item().openObject().get());
       if (!model.isNull())
         settleModel(model.get(), tally, path, dbServices);
     }
@@ -204,7 +204,7 @@ TEST_F(DimensionSettingsRealFiles, ADimensionOfDefaultTextAndNoStyleSizeGetsATex
   int found = 0;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
     if (!dim)
       continue;
@@ -227,7 +227,7 @@ TEST_F(DimensionSettingsRealFiles, APointTextBecomesTheDimensionText)
   std::vector<OdString> texts;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+    OdDgElementPtr e = it->item().openObject(kDgOpenForWrite);
     OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
     if (!dim || dim->getPointsCount() < 2)
       continue;
@@ -277,7 +277,7 @@ TEST_F(DimensionSettingsRealFiles, OnlyDimensionsWhosePointsOrSegmentsHoldATextG
     int dimensions = 0, inFile = 0, imported = 0;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
       if (!dim)
         continue;
@@ -325,7 +325,7 @@ OrdinatePoints ordinatePointsOf(OdDgDatabase* dgn)
     return out;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(e.get());
     if (!dim || !dynamic_cast<const OdDgDimOrdinate*>(dim) || dim->getDrawSuppression() != 0)
       continue;
@@ -394,7 +394,7 @@ TEST(DimensionKindsRealFiles, EveryLinearAndAngularSegmentBecomesOneDrawingDimen
   dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& dgn, const std::string& path) {
     for (OdDgElementIteratorPtr m = dgn->getModelTable()->createIterator(); !m->done(); m->step())
     {
-      OdDgModelPtr model = OdDgModel::cast(m->elementId().openObject().get());
+      OdDgModelPtr model = OdDgModel::cast(m->item().openObject().get());
       if (model.isNull())
         continue;
       OdDbDatabasePtr db = dbServices.createDatabase();
@@ -404,7 +404,7 @@ TEST(DimensionKindsRealFiles, EveryLinearAndAngularSegmentBecomesOneDrawingDimen
       int block = 0;
       for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
       {
-        OdDgElementPtr e = it->elementId().openObject(kDgOpenForWrite);
+        OdDgElementPtr e = it->item().openObject(kDgOpenForWrite);
         OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
         if (!dim || dim->getDrawSuppression() != 0)
           continue;

@@ -320,10 +320,10 @@ TEST(DisplayStylesRun, TheRealDrawingsGiveAVisualStyleForEveryDisplayStyleTheyHo
              it->step())
         {
           OdSmartPtr<OdDgDisplayStyleTableRecord> style =
-              OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
+              OdDgDisplayStyleTableRecord::cast(it->item().openObject().get());
           ASSERT_FALSE(style.isNull());
           const OdString key = repairedSymbolName(style->getName(), db.get());
-          const OdDbObjectId made = importer->findElementObject(it->elementId());
+          const OdDbObjectId made = importer->findElementObject(it->item());
           if (key.isEmpty() || !seen.insert(std::wstring(OdString(key).makeUpper().c_str())).second)
           {
             EXPECT_TRUE(made.isNull()) << OdAnsiString(key).c_str();

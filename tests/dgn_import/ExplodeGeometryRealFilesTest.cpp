@@ -62,7 +62,7 @@ TEST(ExplodeGeometryRealFiles, EntitiesLieWithinTheirElements)
     int checked = 0;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done() && checked < 400; it->step())
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       OdDgGraphicsElement* ge = dynamic_cast<OdDgGraphicsElement*>(e.get());
       OdGeExtents3d extents;
       if (!ge || ge->getGeomExtents(extents) != eOk || !extents.isValidExtents())
@@ -72,7 +72,7 @@ TEST(ExplodeGeometryRealFiles, EntitiesLieWithinTheirElements)
       if (OdDgComplexCurve* chain = dynamic_cast<OdDgComplexCurve*>(ge))
         for (OdDgElementIteratorPtr c = chain->createIterator(); !c->done(); c->step())
         {
-          OdDgElementPtr component = c->elementId().openObject();
+          OdDgElementPtr component = c->item().openObject();
           OdGeExtents3d ce;
           if (!component.isNull() && component->getGeomExtents(ce) == eOk && ce.isValidExtents())
             extents.addExt(ce);

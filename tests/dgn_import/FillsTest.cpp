@@ -588,7 +588,7 @@ TEST(FillsRealFiles, FillsOfTheTestDrawings)
     int filled = 0;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       const OdDgGraphicsElement* ge = dynamic_cast<const OdDgGraphicsElement*>(e.get());
       if (!ge || ge->getElementType() != c.type || (ge->getFillType() == 0 && ge->getHatchPatternCount() == 0))
         continue;

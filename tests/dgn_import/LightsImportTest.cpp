@@ -288,7 +288,7 @@ TEST_F(LightsImport, SymbologyComesFromTheFirstVisibleSymbolPartElseTheLight)
     OdDgElementPtr keep;
     for (OdDgElementIteratorPtr it = spot->createIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr child = it->elementId().openObject(kDgOpenForWrite);
+      OdDgElementPtr child = it->item().openObject(kDgOpenForWrite);
       OdDgGraphicsElement* g = OdDgGraphicsElement::cast(child.get());
       if (!g || g->getInvisibleFlag())
         continue;

@@ -635,7 +635,7 @@ TEST_F(ModelImport, TheActiveModelOfEachDrawingImportsEveryElementOnce)
       return;
     std::vector<OdUInt64> expected;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
-      expected.push_back(it->elementId().getHandle());
+      expected.push_back(it->item().getHandle());
     importer.calls.clear();
     importer.handles.clear();
     OdDbDatabasePtr drawing = drawingServices.createDatabase();

@@ -701,7 +701,7 @@ TEST_F(Multilines, TheRunImportsTheRealDrawingsMultilinesWithTheirStyles)
   for (OdDgElementIteratorPtr it = static_cast<OdDgModel*>(model.get())->createGraphicElementsIterator(); !it->done();
        it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     OdDgMultiline* ml = OdDgMultiline::cast(e.get());
     if (!ml || isDegenerateMultiline(ml))
       continue;

@@ -49,13 +49,13 @@ TEST_F(ChainsOfARealDrawing, EveryChainBecomesAPolylineOnItsStroke)
   for (OdDgElementIteratorPtr it = static_cast<OdDgModel*>(model.get())->createGraphicElementsIterator(); !it->done();
        it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     const OdDgComplexCurve* chain = OdDgComplexCurve::cast(element.get());
     if (!chain)
       continue;
     const bool shape = OdDgComplexShape::cast(chain) != nullptr;
     shape ? ++shapes : ++strings;
-    SCOPED_TRACE(testing::Message() << (shape ? "shape " : "string ") << std::hex << it->elementId().getHandle());
+    SCOPED_TRACE(testing::Message() << (shape ? "shape " : "string ") << std::hex << it->item().getHandle());
     for (const OdDbEntityPtr& e : entities())
       e->upgradeOpen(), e->erase();
     (shape ? complexShapeImporter() : complexStringImporter())->convertElement(element, owner);

@@ -756,7 +756,7 @@ TEST_F(ReferenceImport, WithoutAnImporterAReferenceBecomesABlock)
   for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done() && attachment.isNull();
        it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (!e.isNull() && e->isKindOf(OdDgReferenceAttachmentHeader::desc()))
       attachment = e;
   }
@@ -917,7 +917,7 @@ TEST_F(ReferenceImport, AReferencedFilesAssociatedDimensionIsAssociatedInsideIts
       OdSmartPtr<OdDgModel> model = OdDgModel::cast(host->getDefaultModelId().openObject().get());
       for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done(); it->step())
       {
-        OdDgElementPtr e = it->elementId().openObject();
+        OdDgElementPtr e = it->item().openObject();
         if (OdDgReferenceAttachmentHeader::cast(e.get()).get())
           referenceAttachmentImporter()->runImport(e.get(), space.get());
       }

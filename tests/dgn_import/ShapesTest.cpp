@@ -313,7 +313,7 @@ TEST(ShapesRealFiles, ShapesOfTheTestDrawingsBecomeTheirOutlines)
       continue;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       OdDgShape2d* s2 = dynamic_cast<OdDgShape2d*>(e.get());
       OdDgShape3d* s3 = dynamic_cast<OdDgShape3d*>(e.get());
       if (!s2 && !s3)

@@ -105,7 +105,7 @@ TEST_F(SharedCellsRealFiles, ShownReferencesBecomeBlockReferencesToTheirDefiniti
       OdDbDatabasePtr scratch = dbServices.createDatabase();
       for (OdDgElementIteratorPtr it = dgn->getSharedCellDefinitionTable()->createIterator(); !it->done(); it->step())
       {
-        OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::cast(it->elementId().openObject().get());
+        OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::cast(it->item().openObject().get());
         if (!def.isNull())
           definitionBlocks.insert(sharedCellBlockName(def->getName(), scratch.get()));
       }
@@ -113,7 +113,7 @@ TEST_F(SharedCellsRealFiles, ShownReferencesBecomeBlockReferencesToTheirDefiniti
       ASSERT_FALSE(model.isNull());
       for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
       {
-        OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::cast(it->elementId().openObject().get());
+        OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::cast(it->item().openObject().get());
         if (ref.isNull())
           continue;
         if (shown(ref.get()) && !ref->findDefinition().isNull())

@@ -779,7 +779,7 @@ TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
       // The member's colour, not the cell's.
       OdDbLinePtr probe = OdDbLine::createObject();
       space->appendOdDbEntity(probe.get());
-      OdDgElementPtr member = cell->createIterator()->elementId().openObject();
+      OdDgElementPtr member = cell->createIterator()->item().openObject();
       applyElementSymbology(OdDgGraphicsElement::cast(member.get()).get(), probe.get());
       EXPECT_EQ(made->colorIndex(), probe->colorIndex());
       applyElementSymbology(cell.get(), probe.get());
@@ -864,7 +864,7 @@ int modelerElementsOf(const std::string& path)
   int count = 0;
   for (OdDgElementIteratorPtr it = odDgCreateModelIterator(model.get(), true); !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(e.get());
     if (dynamic_cast<const OdDg3dObject*>(e.get()) || dynamic_cast<const OdDgCone*>(e.get()) ||
         dynamic_cast<const OdDgBSplineSurface*>(e.get()) ||

@@ -903,7 +903,7 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
     for (OdSmartPtr<OdDgElementIterator> it = active->createGraphicElementsIterator(); !it->done() && done < 400;
          it->step())
     {
-      OdDgElementPtr object = it->elementId().openObject();
+      OdDgElementPtr object = it->item().openObject();
       const OdDgGraphicsElement* element = OdDgGraphicsElement::cast(object.get()).get();
       if (!element)
         continue;

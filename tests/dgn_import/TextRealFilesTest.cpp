@@ -50,7 +50,7 @@ OdDgModelPtr modelOf(OdDgDatabase* db, OdUInt32 entryId, bool active)
     return OdDgModel::cast(db->getActiveModelId().openObject().get());
   for (OdDgElementIteratorPtr it = db->getModelTable()->createIterator(); !it->done(); it->step())
   {
-    OdDgModelPtr m = OdDgModel::cast(it->elementId().openObject().get());
+    OdDgModelPtr m = OdDgModel::cast(it->item().openObject().get());
     if (!m.isNull() && m->getEntryId() == entryId)
       return m;
   }
@@ -76,7 +76,7 @@ void importModelTexts(OdDgModel* model, Expected& expected, Imported& imported, 
   OdDbBlockTableRecordPtr ms = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (e.isNull() || !shown(e.get()))
       continue;
     if (OdDgTextElement* t = dynamic_cast<OdDgTextElement*>(e.get()))

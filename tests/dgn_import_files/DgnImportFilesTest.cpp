@@ -132,7 +132,7 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
   for (OdDgElementIteratorPtr it = modelObj->createControlElementsIterator(); !it->done(); it->step())
   {
     OdSmartPtr<OdDgReferenceAttachmentHeader> reference =
-        OdDgReferenceAttachmentHeader::cast(it->elementId().openObject().get());
+        OdDgReferenceAttachmentHeader::cast(it->item().openObject().get());
     OdSmartPtr<OdDgModel> shown = reference.isNull() ? OdSmartPtr<OdDgModel>() : reference->getReferencedModel();
     if (shown.isNull())
       continue;
@@ -141,7 +141,7 @@ bool readExpected(const std::string& path, Expected& out, std::string& why)
   }
   for (OdDgElementIteratorPtr it = modelObj->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(it->elementId().openObject().get());
+    OdSmartPtr<OdDgGraphicsElement> e = OdDgGraphicsElement::cast(it->item().openObject().get());
     if (e.isNull())
       continue;
     // A cell is accepted whatever its own flags (its members are filtered

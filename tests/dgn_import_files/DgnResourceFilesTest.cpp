@@ -98,7 +98,7 @@ Expected readExpected(const std::string& path)
   if (OdDgDisplayStyleTablePtr table = dgn->getDisplayStyleTable(kDgOpenForRead))
     for (OdDgElementIteratorPtr it = table->createIterator(); !it.isNull() && !it->done(); it->step())
       if (OdSmartPtr<OdDgDisplayStyleTableRecord> s =
-              OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get()))
+              OdDgDisplayStyleTableRecord::cast(it->item().openObject().get()))
         e.displayStyles.insert(symbolKey(OdAnsiString(s->getName()).c_str()));
   return e;
 }

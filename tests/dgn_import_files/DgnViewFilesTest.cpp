@@ -47,7 +47,7 @@ OdDgViewPtr convertedView(OdDgDatabase* db)
     group.release();
   for (OdDgElementIteratorPtr it = db->getViewGroupTable()->createIterator(); group.isNull() && !it->done(); it->step())
   {
-    OdDgViewGroupPtr candidate = OdDgViewGroup::cast(it->elementId().openObject().get());
+    OdDgViewGroupPtr candidate = OdDgViewGroup::cast(it->item().openObject().get());
     if (!candidate.isNull() && candidate->getModelId() == model->elementId())
       group = candidate;
   }

@@ -119,7 +119,7 @@ TEST(DimStylesFiles, EveryNamedDimensionStyleReachesTheDxfCopyWithItsArrows)
     std::map<std::string, OdDgDimStyleTableRecordPtr> named;
     for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
     {
-      OdDgElementPtr element = it->elementId().openObject();
+      OdDgElementPtr element = it->item().openObject();
       OdDgDimStyleTableRecordPtr record = OdDgDimStyleTableRecord::cast(element.get());
       if (record.isNull() || record->getName().isEmpty())
         continue;

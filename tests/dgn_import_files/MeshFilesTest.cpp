@@ -64,7 +64,7 @@ MeshFigures readFigures(const std::string& path)
     return f;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::cast(it->elementId().openObject().get());
+    OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::cast(it->item().openObject().get());
     if (mesh.isNull())
       continue;
     ++f.faceLoops;

@@ -75,7 +75,7 @@ std::multiset<std::string> attachmentSources(OdDgDatabase* db)
     return out;
   for (OdDgElementIteratorPtr it = model->createControlElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr element = it->elementId().openObject();
+    OdDgElementPtr element = it->item().openObject();
     OdSmartPtr<OdDgRasterAttachmentHeader> raster = OdDgRasterAttachmentHeader::cast(element.get());
     if (raster.isNull())
       continue;

@@ -48,7 +48,7 @@ std::vector<std::string> regAppNames(const std::string& path)
   if (table.isNull())
     return names;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
-    if (OdDgTableRecordPtr r = OdDgTableRecord::cast(it->elementId().openObject().get()))
+    if (OdDgTableRecordPtr r = OdDgTableRecord::cast(it->item().openObject().get()))
       names.push_back(std::string(OdAnsiString(r->getName()).c_str()));
   return names;
 }

@@ -76,7 +76,7 @@ TagFigures readFigures(const std::string& path)
     return f;
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgTagElementPtr tag = OdDgTagElement::cast(it->elementId().openObject().get());
+    OdDgTagElementPtr tag = OdDgTagElement::cast(it->item().openObject().get());
     if (tag.isNull())
       continue;
     ++f.tags;

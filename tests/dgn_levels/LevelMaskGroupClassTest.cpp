@@ -219,7 +219,7 @@ TEST_F(LevelMaskGroupClass, TheIteratorWalksTheGroupsMasks)
     SCOPED_TRACE(c.name);
     std::vector<OdDgElementId> walked;
     for (auto it = group->createIterator(c.atBeginning, c.skipErased); !it->done(); it->step(c.atBeginning, c.skipErased))
-      walked.push_back(it->elementId());
+      walked.push_back(it->item());
     EXPECT_EQ(c.expected, walked);
   }
 }

@@ -429,7 +429,7 @@ TEST(DgPartialLoad, ThreadsOpeningElementsWhoseRecordsFailLeaveTheListsWhole)
       const bool forward = t % 2 == 0;
       for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(forward); !it->done(); it->step(forward))
       {
-        OdDgElementPtr e = it->elementId().openObject();
+        OdDgElementPtr e = it->item().openObject();
         if (e.isNull())
           continue;
         ++tops;

@@ -57,7 +57,7 @@ protected:
     std::vector<OdDgElementId> out;
     for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(atBeginning, skipErased); !it->done();
          it->step(atBeginning, skipErased))
-      out.push_back(it->elementId());
+      out.push_back(it->item());
     return out;
   }
 };
@@ -79,8 +79,8 @@ TEST_F(ModelLists, IteratorsStartAndSkipAsAsked)
   ASSERT_EQ(eOk, b.openObject()->erase(true));
   ASSERT_EQ(eOk, c.openObject()->erase(true));
   // Backwards over a list ending in erased ids.
-  EXPECT_EQ(a, model->createGraphicElementsIterator(false, true)->elementId());
-  EXPECT_EQ(c, model->createGraphicElementsIterator(false, false)->elementId());
+  EXPECT_EQ(a, model->createGraphicElementsIterator(false, true)->item());
+  EXPECT_EQ(c, model->createGraphicElementsIterator(false, false)->item());
   // The list counts erased ids; a skipping walk does not.
   EXPECT_EQ((std::vector<OdDgElementId>{a}), walk(true, true));
   EXPECT_EQ((std::vector<OdDgElementId>{a, b, c}), walk(true, false));
@@ -92,10 +92,10 @@ TEST_F(ModelLists, AWalkSeesTheListAsItStandsAndHoldsTheModel)
   model->graphicElementIds().clear();
   const OdDgElementId a = addLine();
   OdDgElementIteratorPtr it = model->createGraphicElementsIterator();
-  ASSERT_EQ(a, it->elementId());
+  ASSERT_EQ(a, it->item());
   const OdDgElementId b = addLine();
   it->step();
-  EXPECT_EQ(b, it->elementId());
+  EXPECT_EQ(b, it->item());
   EXPECT_TRUE(it->seek(a));
   model->graphicElementIds().pop_back();
   it->step();
@@ -107,7 +107,7 @@ TEST_F(ModelLists, AWalkSeesTheListAsItStandsAndHoldsTheModel)
   OdDgElementIteratorPtr held = loose->createControlElementsIterator(true, false);
   loose = OdDgModelPtr();
   ASSERT_FALSE(held->done());
-  EXPECT_EQ(a, held->elementId());
+  EXPECT_EQ(a, held->item());
   EXPECT_THROW(odDgCreateModelIterator(nullptr, true), OdError);
 }
 
@@ -117,17 +117,17 @@ TEST_F(ModelLists, AClonedWalkStandsWhereItsSourceStandsAndWalksOnAlone)
   const OdDgElementId a = addLine(), b = addLine(), c = addLine();
   OdDgElementIteratorPtr it = model->createGraphicElementsIterator();
   it->step();
-  ASSERT_EQ(b, it->elementId());
+  ASSERT_EQ(b, it->item());
   OdRxObjectPtr copy = it->clone();
   OdDgElementIterator* clone = dynamic_cast<OdDgElementIterator*>(copy.get());
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(b, clone->elementId());
+  EXPECT_EQ(b, clone->item());
   clone->step();
-  EXPECT_EQ(c, clone->elementId());
-  EXPECT_EQ(b, it->elementId());
+  EXPECT_EQ(c, clone->item());
+  EXPECT_EQ(b, it->item());
   it->step(false);
-  EXPECT_EQ(a, it->elementId());
-  EXPECT_EQ(c, clone->elementId());
+  EXPECT_EQ(a, it->item());
+  EXPECT_EQ(c, clone->item());
 }
 
 TEST(ModelListOperations, FindIdRangeAndDisplayArrays)

@@ -74,11 +74,11 @@ TEST(ModelOperationsFiles, ReadModelsListTheViewGroupsAndNamedViewsThatShowThem)
     {
       std::vector<OdDgElementId> walked;
       for (OdDgElementIteratorPtr it = model->createViewGroupIterator(); !it->done(); it->step())
-        walked.push_back(it->elementId());
+        walked.push_back(it->item());
       EXPECT_EQ(odDgModelViewGroupIds(*model), walked);
       walked.clear();
       for (OdDgElementIteratorPtr it = model->createNamedViewIterator(); !it->done(); it->step())
-        walked.push_back(it->elementId());
+        walked.push_back(it->item());
       EXPECT_EQ(odDgModelNamedViewIds(*model), walked);
       groups += model->viewGroupIds().size();
       named += model->namedViewIds().size();

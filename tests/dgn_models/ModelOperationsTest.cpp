@@ -868,7 +868,7 @@ std::vector<OdDgElementId> walk(OdDgElementIteratorPtr it)
 {
   std::vector<OdDgElementId> out;
   for (; !it->done(); it->step(false, true))
-    out.push_back(it->elementId());
+    out.push_back(it->item());
   return out;
 }
 
@@ -918,7 +918,7 @@ TEST_F(ModelOperations, AModelListsTheViewGroupsAndNamedViewsThatShowIt)
   // The walks go over the lists; an erased group is passed over when asked.
   ASSERT_EQ(eOk, own.openObject()->erase(true));
   EXPECT_EQ((std::vector<OdDgElementId>{first}), walk(model->createViewGroupIterator(false, true)));
-  EXPECT_EQ(own, model->createViewGroupIterator(false, false)->elementId());
+  EXPECT_EQ(own, model->createViewGroupIterator(false, false)->item());
   EXPECT_EQ(std::vector<OdDgElementId>{named->elementId()}, walk(model->createNamedViewIterator(false, true)));
   EXPECT_TRUE(second->createViewGroupIterator()->done());
 }

@@ -46,9 +46,9 @@ TEST_F(PlotStyleContainer, EqualStylesShareTheFirstId)
   EXPECT_NE(second, id);
   OdDgElementIteratorPtr it = container.newIterator();
   ASSERT_FALSE(it->done());
-  EXPECT_EQ(it->elementId(), id);
+  EXPECT_EQ(it->item(), id);
   it->step();
-  EXPECT_EQ(it->elementId(), second);
+  EXPECT_EQ(it->item(), second);
   it->step();
   EXPECT_TRUE(it->done());
 }

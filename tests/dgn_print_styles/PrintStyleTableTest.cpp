@@ -71,7 +71,7 @@ protected:
   {
     std::vector<OdDgElementId> ids;
     for (OdDgElementIteratorPtr it = table->createIterator(atBeginning, skipErased); !it->done(); it->step())
-      ids.push_back(it->elementId());
+      ids.push_back(it->item());
     return ids;
   }
 

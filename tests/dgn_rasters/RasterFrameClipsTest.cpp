@@ -156,7 +156,7 @@ TEST_F(RasterFrameClips, ComponentsOfOneKindReplaceThatListAlone)
   OdDgElementId boundaryBefore;
   {
     auto it = f->newClipBoundaryIterator();
-    boundaryBefore = it->elementId();
+    boundaryBefore = it->item();
   }
 
   OdGePoint2dArray two;
@@ -170,7 +170,7 @@ TEST_F(RasterFrameClips, ComponentsOfOneKindReplaceThatListAlone)
   EXPECT_EQ(countOf(f->newClipMaskIterator()), 2u);
   // The boundary and its id stay as they were.
   EXPECT_EQ(countOf(f->newClipBoundaryIterator()), 1u);
-  EXPECT_EQ(f->newClipBoundaryIterator()->elementId(), boundaryBefore);
+  EXPECT_EQ(f->newClipBoundaryIterator()->item(), boundaryBefore);
   // The masks are shapes through the components' points.
   const std::vector<OdGePoint2dArray> masks = f->collectClipLoops(true, OdGePoint2d(), 0.01, 1.0, 1.0);
   ASSERT_EQ(masks.size(), 2u);
@@ -202,13 +202,13 @@ TEST_F(RasterFrameClips, AFramesDimensionPicksTheShapeItBuilds)
 {
   OdSmartPtr<OdDgRasterFrame> flat = addFrame();
   ASSERT_TRUE(flat->addClipMaskFromPoints(square(0, 0, 1)));
-  EXPECT_NE(dynamic_cast<OdDgShape2d*>(flat->newClipMaskIterator()->elementId().openObject().get()), nullptr);
+  EXPECT_NE(dynamic_cast<OdDgShape2d*>(flat->newClipMaskIterator()->item().openObject().get()), nullptr);
 
   OdSmartPtr<OdDgRasterFrame> solid = OdDgRasterFrame::createObject();
   solid->setPropertyBit11(true);
   model->addElement(solid.get());
   ASSERT_TRUE(solid->addClipMaskFromPoints(square(0, 0, 1)));
-  EXPECT_NE(dynamic_cast<OdDgShape3d*>(solid->newClipMaskIterator()->elementId().openObject().get()), nullptr);
+  EXPECT_NE(dynamic_cast<OdDgShape3d*>(solid->newClipMaskIterator()->item().openObject().get()), nullptr);
 }
 
 TEST_F(RasterFrameClips, TheSaveWritesTheLoopsAndTheyComeBack)

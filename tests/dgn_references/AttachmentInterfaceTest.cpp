@@ -366,8 +366,8 @@ TEST_F(AttachmentInterface, ACopyRemembersItsSourceAndCopiesItsComponents)
   std::size_t children = 0;
   for (OdSmartPtr<OdDgElementIterator> it = made->createIterator(); !it->done(); it->step())
   {
-    EXPECT_NE(o->elementId(), it->elementId());
-    EXPECT_EQ(made->elementId(), it->elementId().openObject()->ownerId());
+    EXPECT_NE(o->elementId(), it->item());
+    EXPECT_EQ(made->elementId(), it->item().openObject()->ownerId());
     ++children;
   }
   EXPECT_EQ(1u, children);

@@ -256,7 +256,7 @@ std::vector<LineEnds> definitionLines(OdDgSharedCellDefinitionTable& table)
   std::vector<LineEnds> found;
   for (OdDgElementIteratorPtr it = table.createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr def = it->elementId().openObject();
+    OdDgElementPtr def = it->item().openObject();
     if (def.isNull() || !def->isKindOf(OdDgSharedCellDefinition::desc()))
       continue;
     for (const OdDgElementId& id : def->childIds())

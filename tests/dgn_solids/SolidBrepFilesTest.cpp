@@ -50,7 +50,7 @@ std::vector<OdDgElementPtr> childrenOf(const OdDgElement& e)
   std::vector<OdDgElementPtr> out;
   OdDgElementIteratorPtr it = e.newChildIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
-    out.push_back(it->elementId().openObject());
+    out.push_back(it->item().openObject());
   return out;
 }
 

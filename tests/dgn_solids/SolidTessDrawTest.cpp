@@ -144,7 +144,7 @@ TEST_F(SolidTessDraw, WireframeAndExtentsDrawTheChildren)
   EXPECT_TRUE(odDgDrawSurfaceOrSolid(solid, &extents, 1));
   dgntest::RecordingDraw children(kOdGiForExtents);
   for (OdDgElementIteratorPtr it = solid->newChildIterator(true, true); !it->done(); it->step(true, true))
-    it->elementId().openObject()->worldDraw(&children);
+    it->item().openObject()->worldDraw(&children);
   ASSERT_EQ(extents.drawn().size(), children.drawn().size());
   for (std::size_t i = 0; i < children.drawn().size(); ++i)
   {
@@ -181,7 +181,7 @@ TEST_F(SolidTessDraw, OneWireframeSwitchServesEveryKindOfSurface)
     EXPECT_TRUE(wire.shells().empty());
     dgntest::RecordingDraw children(kOdGiStandardDisplay);
     for (OdDgElementIteratorPtr it = solid->newChildIterator(true, true); !it->done(); it->step(true, true))
-      it->elementId().openObject()->worldDraw(&children);
+      it->item().openObject()->worldDraw(&children);
     EXPECT_GE(children.drawn().size(), 6u);
     EXPECT_EQ(wire.geom.drawn.size(), children.drawn().size());
     // Shaded drawing keeps its shells whatever the switch says.

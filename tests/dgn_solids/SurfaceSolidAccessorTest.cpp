@@ -166,7 +166,7 @@ TEST_F(SurfaceSolidAccessor, ChildrenTakeTheClassesOfTheirRole)
   accessor.addRuleElement(OdDgElementPtr(arc.get()));
   std::vector<OdDgElementId> walked;
   for (OdDgElementIteratorPtr it = accessor.newChildIterator(); !it->done(); it->step(true, true))
-    walked.push_back(it->elementId());
+    walked.push_back(it->item());
   EXPECT_EQ(walked, (std::vector<OdDgElementId>{first->elementId(), arc->elementId()}));
 }
 

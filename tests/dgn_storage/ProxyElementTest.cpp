@@ -159,7 +159,7 @@ TEST(DgProxyElements, ComplexProxiesIterateTheirComponents)
                          : dynamic_cast<OdDgComplexProxyElement*>(parent.get())->createIterator(atBeginning);
       std::vector<OdDgElementId> seen;
       for (; !it.isNull() && !it->done(); it->step(atBeginning))
-        seen.push_back(it->elementId());
+        seen.push_back(it->item());
       return seen;
     };
     EXPECT_EQ(iterate(true), children);

@@ -43,7 +43,7 @@ std::vector<OdDgPrototypeElementPtr> prototypesOf(OdDgDatabase* db)
   OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable();
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
   {
-    OdDgPrototypeElementPtr p = OdDgPrototypeElement::cast(it->elementId().openObject().get());
+    OdDgPrototypeElementPtr p = OdDgPrototypeElement::cast(it->item().openObject().get());
     if (!p.isNull())
       out.push_back(p);
   }

@@ -358,7 +358,7 @@ TEST(TableSchemaSaveFiles, TheDrawingsUneditedTableKeepsItsStoredInstances)
   OdDgPrototypeElementTablePtr prototypes = back->getPrototypeElementTable();
   for (OdDgElementIteratorPtr it = prototypes->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (const OdDgPrototypeElement* p = dynamic_cast<const OdDgPrototypeElement*>(e.get()))
       named += p->getName() == OdString(L"TextTableElementPrivateSchema");
   }

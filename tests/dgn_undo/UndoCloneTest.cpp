@@ -104,30 +104,30 @@ TEST(DgElementIterator, WalksBothWaysAndSkipsErasedIds)
   const std::vector<OdDgElementId> none;
   OdDgElementIteratorPtr empty = odDgCreateElementIterator(&none);
   EXPECT_TRUE(empty->done());
-  EXPECT_TRUE(empty->elementId().isNull());
+  EXPECT_TRUE(empty->item().isNull());
   empty->start(false);
   EXPECT_TRUE(empty->done());
 
   OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids);
   std::vector<OdUInt64> seen;
   for (; !it->done(); it->step())
-    seen.push_back(it->elementId().getHandle());
+    seen.push_back(it->item().getHandle());
   EXPECT_EQ(seen, (std::vector<OdUInt64>{2, 3, 4}));
   it->step();                                    // done stays done
   EXPECT_TRUE(it->done());
 
   seen.clear();
   for (it->start(false); !it->done(); it->step(false))
-    seen.push_back(it->elementId().getHandle());
+    seen.push_back(it->item().getHandle());
   EXPECT_EQ(seen, (std::vector<OdUInt64>{4, 3, 2}));
 
   it->start(true, false);                        // without skipping, the erased first id answers
-  EXPECT_EQ(it->elementId(), ids[0]);
+  EXPECT_EQ(it->item(), ids[0]);
   it->step(false, false);
   EXPECT_TRUE(it->done());
 
   EXPECT_TRUE(it->seek(ids[3]));
-  EXPECT_EQ(it->elementId(), ids[3]);
+  EXPECT_EQ(it->item(), ids[3]);
   EXPECT_FALSE(it->seek(OdDgElementId()));
   EXPECT_TRUE(it->done());
 

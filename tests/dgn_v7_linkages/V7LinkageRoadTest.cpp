@@ -37,7 +37,7 @@ struct Converted
     if (model.isNull())
       return;
     for (OdSmartPtr<OdDgElementIterator> it = model->createGraphicElementsIterator(); !it->done(); it->step())
-      elements.push_back(it->elementId().openObject());
+      elements.push_back(it->item().openObject());
   }
   template <class T> OdSmartPtr<T> first() const
   {

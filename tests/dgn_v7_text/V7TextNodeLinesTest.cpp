@@ -57,7 +57,7 @@ std::vector<OdSmartPtr<OdDgTextElement>> nodeTexts(const V7FileBuilder& file, co
     return {};
   for (OdSmartPtr<OdDgElementIterator> it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(e.get()))
       return node->getTexts();
   }

@@ -78,7 +78,7 @@ protected:
     std::map<std::string, OdInt32> out;
     for (OdDgElementIteratorPtr it = list->createItemTypeBasedVariablesIterator(); !it->done(); it->step())
     {
-      OdDgItemTypeBasedVariablePtr v = OdDgItemTypeBasedVariable::cast(it->elementId().openObject().get());
+      OdDgItemTypeBasedVariablePtr v = OdDgItemTypeBasedVariable::cast(it->item().openObject().get());
       if (!v.isNull())
         out[narrow(v->getName())] = v->getType();
     }

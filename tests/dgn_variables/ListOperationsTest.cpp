@@ -78,7 +78,7 @@ protected:
   {
     std::vector<OdDgElementId> ids;
     for (; !it->done(); it->step(forward, skipErased))
-      ids.push_back(it->elementId());
+      ids.push_back(it->item());
     return ids;
   }
 };

@@ -44,7 +44,7 @@ std::vector<OdDgVariablePtr> locals(const OdDgVariablesList& list)
 {
   std::vector<OdDgVariablePtr> out;
   for (OdDgElementIteratorPtr it = list.createLocalVariablesIterator(); !it->done(); it->step())
-    out.push_back(OdDgVariable::cast(it->elementId().openObject().get()));
+    out.push_back(OdDgVariable::cast(it->item().openObject().get()));
   return out;
 }
 
@@ -52,7 +52,7 @@ std::vector<OdDgVariableValuesSetPtr> sets(const OdDgVariablesList& list)
 {
   std::vector<OdDgVariableValuesSetPtr> out;
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(); !it->done(); it->step())
-    out.push_back(OdDgVariableValuesSet::cast(it->elementId().openObject().get()));
+    out.push_back(OdDgVariableValuesSet::cast(it->item().openObject().get()));
   return out;
 }
 

@@ -81,7 +81,7 @@ std::string contentOf(OdDgVariablesList& list)
   auto variables = [&](const OdDgElementIteratorPtr& it, const char* kind) {
     for (; !it->done(); it->step())
     {
-      const OdDgElementPtr e = it->elementId().openObject();
+      const OdDgElementPtr e = it->item().openObject();
       if (const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(e.get()))
       {
         names.push_back(narrow(v->getName()));
@@ -107,7 +107,7 @@ std::string contentOf(OdDgVariablesList& list)
       << "\n";
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(); !it->done(); it->step())
   {
-    OdDgVariableValuesSetPtr set = OdDgVariableValuesSet::cast(it->elementId().openObject().get());
+    OdDgVariableValuesSetPtr set = OdDgVariableValuesSet::cast(it->item().openObject().get());
     if (set.isNull())
     {
       out << "set of another class\n";
@@ -152,10 +152,10 @@ std::vector<OdDgElementId> librariesNamed(OdDgDatabase& d, const char* name)
   std::vector<OdDgElementId> out;
   for (OdDgElementIteratorPtr it = d.getTagDefinitionSetTable()->createIterator(); !it->done(); it->step())
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get());
-    if (library && !it->elementId().isErased() && narrow(library->getName()) == name)
-      out.push_back(it->elementId());
+    if (library && !it->item().isErased() && narrow(library->getName()) == name)
+      out.push_back(it->item());
   }
   return out;
 }
@@ -165,8 +165,8 @@ int prototypeCount(OdDgDatabase& d, const OdString& name)
   int count = 0;
   for (OdDgElementIteratorPtr it = d.getPrototypeElementTable()->createIterator(); !it->done(); it->step())
   {
-    const OdDgElementPtr e = it->elementId().openObject();
-    if (!e.isNull() && !it->elementId().isErased() && odDgPrototypeName(*e) == name)
+    const OdDgElementPtr e = it->item().openObject();
+    if (!e.isNull() && !it->item().isErased() && odDgPrototypeName(*e) == name)
       ++count;
   }
   return count;

@@ -136,7 +136,7 @@ protected:
     std::vector<std::string> names;
     for (; !it->done(); it->step())
     {
-      const OdDgElementPtr e = it->elementId().openObject();
+      const OdDgElementPtr e = it->item().openObject();
       if (const OdDgVariable* v = dynamic_cast<const OdDgVariable*>(e.get()))
         names.push_back(narrow(v->getName()));
       else if (const OdDgItemTypeBasedVariable* b = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get()))

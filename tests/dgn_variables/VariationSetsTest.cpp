@@ -196,7 +196,7 @@ TEST_F(VariationSets, TheIteratorRunsBothWaysAndSkipsErasedSets)
     for (OdDgElementIteratorPtr it = list->createVariationSetsIterator(atBeginning, skipErased); !it->done();
          it->step(atBeginning, skipErased))
     {
-      OdDgElementPtr e = it->elementId().openObject(true);
+      OdDgElementPtr e = it->item().openObject(true);
       seen += narrow(OdDgVariableValuesSet::cast(e.get())->getName());
     }
     return seen;

@@ -395,9 +395,9 @@ TEST(ViewGroupClass, OrderFromItsOwnArrayIteratorAndModelsByModelId)
   ASSERT_EQ(eOk, views[5]->erase(true));
   std::vector<OdDgElementId> live, all;
   for (OdDgElementIteratorPtr it = group->createIterator(); !it->done(); it->step())
-    live.push_back(it->elementId());
+    live.push_back(it->item());
   for (OdDgElementIteratorPtr it = group->createIterator(true, false); !it->done(); it->step(true, false))
-    all.push_back(it->elementId());
+    all.push_back(it->item());
   EXPECT_EQ(live.size(), 7u);
   EXPECT_EQ(all.size(), 8u);
   EXPECT_EQ(std::count(live.begin(), live.end(), gone), 0);

@@ -160,7 +160,7 @@ TEST_F(ViewGroupTable, FindByNameAndMembership)
   EXPECT_EQ(c, groups->getAt(OdString("Plan")));
   EXPECT_TRUE(groups->has(b));
   for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
-    EXPECT_NE(b, it->elementId());
+    EXPECT_NE(b, it->item());
   EXPECT_TRUE(groups->getAt(OdString("Section")).isNull());
 }
 

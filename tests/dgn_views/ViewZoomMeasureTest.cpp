@@ -279,7 +279,7 @@ static bool showsAReferencedModel(const OdDgModel& model)
 {
   for (OdDgElementIteratorPtr it = odDgCreateModelIterator(&model, false); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (!e.isNull() && e->getElementType() == 100 && !odDgReferenceGetReferencedModel(*e).isNull())
       return true;
   }

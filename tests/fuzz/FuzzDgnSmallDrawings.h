@@ -70,7 +70,7 @@ inline std::vector<OdDgElementId> dgnTableMembers(const OdDgElementPtr& table)
   if (t.isNull())
     return ids;
   for (OdDgElementIteratorPtr it = t->createIterator(); !it->done(); it->step())
-    ids.push_back(it->elementId());
+    ids.push_back(it->item());
   return ids;
 }
 

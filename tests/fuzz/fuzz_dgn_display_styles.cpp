@@ -111,7 +111,7 @@ void survey(const OdDgDisplayStyleTablePtr& table)
   int left = 64;
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done() && left-- > 0; it->step())
   {
-    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(it->elementId().openObject().get());
+    OdDgDisplayStyleTableRecordPtr r = OdDgDisplayStyleTableRecord::cast(it->item().openObject().get());
     if (r.isNull())
       std::abort();
     use(*r);
@@ -194,7 +194,7 @@ void file(const std::uint8_t* data, std::size_t size)
     return;
   for (OdDgElementIteratorPtr it = t->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr r = it->elementId().openObject();
+    OdDgElementPtr r = it->item().openObject();
     for (const OdDgXAttributeEntry& x : r->getXAttributes(kDocument))
     {
       OdSmartPtr<OdDgProcessedXmlXAttribute> doc = newDocument();

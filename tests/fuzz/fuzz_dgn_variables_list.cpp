@@ -260,7 +260,7 @@ std::vector<OdDgVariablePtr> liveLocals(const OdDgVariablesList& list)
   std::vector<OdDgVariablePtr> out;
   for (OdDgElementIteratorPtr it = list.createLocalVariablesIterator(); !it->done(); it->step())
   {
-    OdDgVariablePtr v = OdDgVariable::cast(it->elementId().openObject().get());
+    OdDgVariablePtr v = OdDgVariable::cast(it->item().openObject().get());
     check(!v.isNull());
     out.push_back(v);
   }
@@ -272,7 +272,7 @@ std::vector<OdDgVariableValuesSetPtr> liveSets(const OdDgVariablesList& list)
   std::vector<OdDgVariableValuesSetPtr> out;
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(); !it->done(); it->step())
   {
-    OdDgVariableValuesSetPtr s = OdDgVariableValuesSet::cast(it->elementId().openObject().get());
+    OdDgVariableValuesSetPtr s = OdDgVariableValuesSet::cast(it->item().openObject().get());
     check(!s.isNull());
     out.push_back(s);
   }

@@ -60,7 +60,7 @@ bool OdGiDrawDgnElementToCreateCache::convertMembers(OdDgElementIterator* member
     if (markHoles && !first)
       appendAction<OdDgMarkHoleGeometryCacheAction>(23);
     first = false;
-    OdDgElementPtr member = members->elementId().openObject();
+    OdDgElementPtr member = members->item().openObject();
     if (member.isNull() || !dynamic_cast<const OdDgGraphicsElement*>(member.get()))
       return false;
     if (!convertElement(member))

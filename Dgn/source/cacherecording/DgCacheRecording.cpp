@@ -98,7 +98,7 @@ OdDgElementPtr chooseView(OdDgDatabase* database)
     return OdDgElementPtr();
   for (OdDgElementIteratorPtr it = groups->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr opened = it->elementId().openObject();
+    OdDgElementPtr opened = it->item().openObject();
     OdSmartPtr<OdDgViewGroup> group = OdDgViewGroup::cast(opened.get());
     if (group.isNull())
       throw OdError(eNotThatKindOfClass);
@@ -441,7 +441,7 @@ OdDgGraphicsElementPtr OdGiDrawDgnElementToCreateCache::firstGraphicChild(const 
     return OdDgGraphicsElementPtr();
   for (; !it->done(); it->step(true, true))
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     if (child.isNull())
       continue;
     OdDgGraphicsElementPtr graphic = OdDgGraphicsElement::cast(child.get());

@@ -46,7 +46,7 @@ OdResult OdDgSharedCellDefinitionTable::scaleBy(bool scaleChildren, double facto
   {
     for (OdDgElementIteratorPtr it = createIterator(true, true); !it->done(); it->step())
     {
-      OdDgElementPtr e = it->elementId().openObject();
+      OdDgElementPtr e = it->item().openObject();
       OdDgSharedCellDefinition* def = dynamic_cast<OdDgSharedCellDefinition*>(e.get());
       if (!def)
         continue;

@@ -117,7 +117,7 @@ void rescaleWalk(OdDgElementIterator* it, double factor, std::size_t depth)
     return;
   for (; !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(e.get());
     if (!cell)
       continue;

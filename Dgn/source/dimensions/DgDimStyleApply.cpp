@@ -54,7 +54,7 @@ double unitFactor(const OdDgDimension& dim, OdDgDatabase& db)
   OdDgModel* first = nullptr;
   for (OdDgElementIteratorPtr it = models->createIterator(); !it->done(); it->step())
   {
-    first = openModel(it->elementId(), firstHolder);
+    first = openModel(it->item(), firstHolder);
     break;
   }
   if (!first)

@@ -68,7 +68,7 @@ public:
   {
     if (done())
       return OdRxObjectPtr();
-    return OdRxObjectPtr(m_ids->elementId().openObject().get());
+    return OdRxObjectPtr(m_ids->item().openObject().get());
   }
 
 private:

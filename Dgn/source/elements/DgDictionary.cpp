@@ -321,7 +321,7 @@ OdDgElementId OdDgDictionary::getAt(const OdString& name) const
   // over erased ones.
   for (OdDgElementIteratorPtr it = createIterator(true, false); !it->done(); it->step(true, true))
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgElementPtr entry = openEvenErased(id);
     const OdDgElement* e = asElement(entry.get());
     const OdDgDictionary* d = dynamic_cast<const OdDgDictionary*>(e);
@@ -425,14 +425,14 @@ bool OdDgDictionaryIterator::next()
 
 OdDgElementId OdDgDictionaryIterator::entryId() const
 {
-  return m_children->done() ? OdDgElementId() : m_children->elementId();
+  return m_children->done() ? OdDgElementId() : m_children->item();
 }
 
 OdRxObjectPtr OdDgDictionaryIterator::object() const
 {
   if (m_children->done())
     return OdRxObjectPtr();
-  return OdRxObjectPtr(m_children->elementId().safeOpenObject().get());
+  return OdRxObjectPtr(m_children->item().safeOpenObject().get());
 }
 
 OdString OdDgDictionaryIterator::entryName() const

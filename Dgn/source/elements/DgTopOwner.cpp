@@ -20,7 +20,7 @@ void setModelIdDown(OdDgElement* element, const OdDgElementId& modelId, int dept
     return;
   for (; !it->done(); it->step())
   {
-    OdRxObjectPtr child = it->elementId().openObject();
+    OdRxObjectPtr child = it->item().openObject();
     if (child.isNull())
       continue;
     OdDgElement* e = dynamic_cast<OdDgElement*>(child.get());

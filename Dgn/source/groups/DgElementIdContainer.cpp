@@ -54,7 +54,7 @@ public:
       this->skipErased(atBeginning);
   }
   bool done() const override { return page == nullptr; }
-  OdDgElementId elementId() const override
+  OdDgElementId item() const override
   {
     const Entry* e = entry();
     return e ? e->id : OdDgElementId();
@@ -126,7 +126,7 @@ public:
     it->container = c;
     return it;
   }
-  OdDgElementId elementId() const override { throw OdError(eNotApplicable); }
+  OdDgElementId item() const override { throw OdError(eNotApplicable); }
   // The held child at the position; null when done.
   OdDgElement* element() const
   {
@@ -308,7 +308,7 @@ void OdDgElementIdContainer::forEachChild(const std::function<void(OdDgGraphicsE
     throw OdError(eNotApplicable);
   for (OdDgElementIteratorPtr it = createIterator(true, false); !it->done(); it->step(true, false))
   {
-    OdDgElementPtr child = it->elementId().openObject(true);
+    OdDgElementPtr child = it->item().openObject(true);
     if (child.isNull())
       continue;
     OdDgGraphicsElement* graphic = dynamic_cast<OdDgGraphicsElement*>(child.get());
@@ -366,16 +366,16 @@ OdDgElementId OdDgElementIdContainer::nextId(const OdDgElementId& id)
   {
     if (m_cached.isNull())
       m_cached = createIterator(true, false);
-    if (m_cached->done() || m_cached->elementId() != id)
+    if (m_cached->done() || m_cached->item() != id)
       m_cached->seek(id);
     if (!m_cached->done())
       m_cached->step(true, true);
   }
   else
     m_cached = createIterator(true, false);
-  while (!m_cached->done() && m_cached->elementId().isErased())
+  while (!m_cached->done() && m_cached->item().isErased())
     m_cached->step(true, false);
-  return m_cached->done() ? OdDgElementId() : m_cached->elementId();
+  return m_cached->done() ? OdDgElementId() : m_cached->item();
 }
 
 void OdDgElementIdContainer::writeIds(OdDgFiler* filer) const
@@ -387,7 +387,7 @@ void OdDgElementIdContainer::writeIds(OdDgFiler* filer) const
     ++n;
   filer->writeInt32(n);
   for (OdDgElementIteratorPtr it = createIterator(true, false); !it->done(); it->step(true, false))
-    filer->writeId(it->elementId());
+    filer->writeId(it->item());
 }
 
 void OdDgElementIdContainer::readIds(OdDgFiler* filer)

@@ -426,8 +426,8 @@ void eachElementNaming(OdDgDatabase* db, const OdString& schemaName, bool others
     if (!members)
       return;
     for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())
-      if (seen.insert(it->elementId()).second)
-        ids.push_back(it->elementId());
+      if (seen.insert(it->item()).second)
+        ids.push_back(it->item());
   };
   collect(db->getTagDefinitionSetTable().get());
   collect(db->getNonModelElementCollection().get());

@@ -29,7 +29,7 @@ public:
   }
   void start(bool atBeginning, bool skipErased) override { m_inner->start(atBeginning, skipErased); }
   bool done() const override { return m_inner->done(); }
-  OdDgElementId elementId() const override { return m_inner->elementId(); }
+  OdDgElementId item() const override { return m_inner->item(); }
   void step(bool forward, bool skipErased) override { m_inner->step(forward, skipErased); }
   bool seek(const OdDgElementId& id) override { return m_inner->seek(id); }
   OdRxObjectPtr clone() const override

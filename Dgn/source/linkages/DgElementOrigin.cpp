@@ -49,7 +49,7 @@ void walkTree(OdDgElement* element, int depth, const std::function<void(OdDgElem
     return;
   for (; !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     walkTree(child.get(), depth + 1, visit);
   }
 }
@@ -268,7 +268,7 @@ void OdDgElementOutlineCollector::add(const OdDgElement* element, double deviati
     return;
   for (; !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     add(child.get(), deviation, depth + 1);
   }
 }
@@ -302,7 +302,7 @@ void forEachPatternMember(OdDgElement& element, int depth, const std::function<v
     return;
   for (; !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     if (!child.isNull())
       visit(*child, depth + 1);
   }

@@ -101,7 +101,7 @@ OdDgElementId OdDgPSTContainer::findPlotStyle(OdDgInternalPlotStyle* style, OdDg
     return OdDgElementId();
   for (OdDgElementIteratorPtr it = newIterator(); !it->done(); it->step(true, false))
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgElementPtr object = id.openObject();
     if (object.isNull())
       continue;

@@ -218,7 +218,7 @@ void OdDgMaterialTable::writePalette(const OdString& fileName) const
   OdDgMaterialPalette::writePaletteLine(*out, OdString());
   for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (const OdDgMaterialTableRecord* record = e.isNull() ? nullptr : OdDgMaterialTableRecord::cast(e.get()).get())
       OdDgMaterialPalette::writePaletteEntry(*record, *out);
   }

@@ -152,10 +152,10 @@ std::vector<OdDgElementId> OdDgMaterialTableExtData::levelsNamed(const OdString&
     return found;
   for (OdDgElementIteratorPtr it = levels->createIterator(); !it->done(); it->step())
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     const OdDgLevelTableRecord* level = e.isNull() ? nullptr : OdDgLevelTableRecord::cast(e.get()).get();
     if (level && odDgLevelNameMatches(name, level->getName()))
-      found.push_back(it->elementId());
+      found.push_back(it->item());
   }
   return found;
 }

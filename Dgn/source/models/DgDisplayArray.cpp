@@ -267,7 +267,7 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
   if (control)
     for (control->start(true, true); !control->done(); control->step(true, true))
     {
-      const OdDgElementId id = control->elementId();
+      const OdDgElementId id = control->item();
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
@@ -323,7 +323,7 @@ void buildDisplayArray(OdDgDatabase* db, OdDgElementIterator* graphic, OdDgEleme
   if (graphic)
     for (graphic->start(true, true); !graphic->done(); graphic->step(true, true))
     {
-      const OdDgElementId id = graphic->elementId();
+      const OdDgElementId id = graphic->item();
       OdDgElementPtr e = id.openObject();
       if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
       {

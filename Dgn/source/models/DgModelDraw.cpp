@@ -280,13 +280,13 @@ void OdDgModel::applyPlotStyle(const OdGiCommonDraw* draw, const OdGiAuxDataForD
     throw OdError(eNotThatKindOfClass);
   for (OdDgElementIteratorPtr it = createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (!e.isNull())
       evaluateTree(*penTable, *e, dgn, auxData, applied, 0);
   }
   for (OdDgElementIteratorPtr it = createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (!e.isNull())
       evaluatePenTable(*penTable, *e, dgn, auxData, applied);
   }
@@ -400,7 +400,7 @@ bool OdDgModel::kindWorldDraw(OdGiWorldDraw* wd) const
   {
     if (wd->regenAbort())
       break;
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     try
     {
       if (skipUnloaded(id))
@@ -479,7 +479,7 @@ bool OdDgModel::kindWorldDraw(OdGiWorldDraw* wd) const
   {
     if (wd->regenAbort())
       break;
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     // A cell that fails to draw is left out like any other element.
     const bool go = guarded([&] {
       OdDgElementPtr e = id.openObject();

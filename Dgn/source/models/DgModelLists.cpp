@@ -48,7 +48,7 @@ public:
       skip(atBeginning);
   }
   bool done() const override { return pos < 0 || pos >= size(); }
-  OdDgElementId elementId() const override
+  OdDgElementId item() const override
   {
     return done() ? OdDgElementId() : list()[static_cast<std::size_t>(pos)];
   }

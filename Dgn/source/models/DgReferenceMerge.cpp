@@ -688,7 +688,7 @@ void transferViewLevelMask(OdDgView& view, const OdDgElement& oldAttachment, con
   OdDgElementPtr kept, keptGroup;
   for (OdSmartPtr<OdDgElementIterator> it = view.createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     if (child.isNull())
       continue;
     OdDgLevelMask* mask = OdDgLevelMask::cast(child.get()).get();

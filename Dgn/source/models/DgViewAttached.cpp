@@ -293,7 +293,7 @@ OdSmartPtr<OdDgLevelMask> firstLevelMask(const OdDgView& view)
 {
   for (OdSmartPtr<OdDgElementIterator> it = view.createIterator(); !it.isNull() && !it->done(); it->step())
   {
-    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(it->elementId().openObject().get());
+    OdSmartPtr<OdDgLevelMask> mask = OdDgLevelMask::cast(it->item().openObject().get());
     if (!mask.isNull())
       return mask;
   }

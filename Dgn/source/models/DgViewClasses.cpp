@@ -663,7 +663,7 @@ std::vector<OdDgElementId> OdDgViewGroup::getViewIds() const
   std::vector<OdDgElementId> out;
   for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     if (id.isNull())
       continue;
     OdDgElementPtr e = id.openObject();
@@ -695,7 +695,7 @@ OdDgElementId OdDgViewGroup::getAt(OdUInt16 index) const
 {
   for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     if (id.isNull())
       continue;
     OdDgViewPtr view = OdDgView::cast(id.openObject().get());
@@ -922,7 +922,7 @@ bool OdDgViewGroup::hasViewsOfSeveralModels() const
   OdDgElementId shown;
   for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     if (id.isNull())
       continue;
     OdDgElementPtr e = id.openObject();

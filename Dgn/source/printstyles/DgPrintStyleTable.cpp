@@ -17,7 +17,7 @@ OdDgElementId OdDgPrintStyleTable::getAt(const OdString& name) const
 {
   for (OdDgElementIteratorPtr it = createIterator(); !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgElementPtr element = id.openObject();
     const OdDgPrintStyleTableRecord* record =
       element.isNull() ? nullptr : OdDgPrintStyleTableRecord::cast(element.get()).get();

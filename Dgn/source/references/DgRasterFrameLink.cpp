@@ -91,13 +91,13 @@ OdDgElementId OdDgRasterFrame::getRasterReferenceId() const
     return OdDgElementId();
   for (auto it = model->createControlElementsIterator(true, true); !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (e.isNull() || e->getElementType() != kTypeRasterAttachment)
       continue;
     for (const OdDgLinkageBytes* b : e->linkages().linkages(kDependencyLinkage))
       if (listsHandle(*b, own))
       {
-        m_rasterReference = it->elementId();
+        m_rasterReference = it->item();
         m_referenceFound = true;
         return m_rasterReference;
       }

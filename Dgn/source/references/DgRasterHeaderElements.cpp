@@ -57,7 +57,7 @@ std::vector<OdDgElementPtr> odDgRasterComponentsOf(const OdDgElement& header)
   if (!it.isNull())
     for (; !it->done(); it->step(true, true))
     {
-      OdDgElementPtr child = it->elementId().openObject();
+      OdDgElementPtr child = it->item().openObject();
       if (!child.isNull() && child->isKindOf(OdDgRasterComponent::desc()))
         out.push_back(child);
     }

@@ -275,7 +275,7 @@ void OdDgNestedReferenceContext::applyLevelOverrides(const OdGiCommonDraw* draw)
     // level ids open the per-path levels instead until restored.
     for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
     {
-      const OdDgElementId id = it->elementId();
+      const OdDgElementId id = it->item();
       OdDgElementPtr e = id.openObject();
       if (e.isNull())
         continue;
@@ -313,7 +313,7 @@ void OdDgNestedReferenceContext::restoreLevelOverrides(const OdGiCommonDraw* dra
     throw OdError(eNotThatKindOfClass);
   for (OdDgElementIteratorPtr it = referenced->createIterator(true, false); !it->done(); it->step(true, false))
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     const auto kept = m_elements.find(id);
     odDgRedirectElementId(id, kept == m_elements.end() ? OdDgElementId() : kept->second);
   }

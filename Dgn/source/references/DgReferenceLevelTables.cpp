@@ -505,7 +505,7 @@ OdRxObjectPtr OdDgNestedReferenceContext::drawingLevelOverrides(const OdDgElemen
     throw OdError(eNotThatKindOfClass);
   for (OdDgElementIteratorPtr it = referenced->createIterator(true, true); !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     if (e.isNull())
       continue;
     const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(e.get());
@@ -513,7 +513,7 @@ OdRxObjectPtr OdDgNestedReferenceContext::drawingLevelOverrides(const OdDgElemen
       throw OdError(eNotThatKindOfClass);
     const OdDgElementId standIn = path->getAt(level->getName());
     if (!standIn.isNull())
-      overrides->set(it->elementId(), standIn);
+      overrides->set(it->item(), standIn);
   }
   if (m_kept)
     m_kept->overrides = overrides;

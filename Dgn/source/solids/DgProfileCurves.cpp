@@ -390,7 +390,7 @@ bool odDgAppendCellCurves(const OdDgGraphicsElement* element, OdDgProfile& profi
     return true;
   for (; !it->done(); it->step(true, true))
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(child.get());
     if (!g)
       continue;

@@ -167,7 +167,7 @@ std::vector<OdDgElementPtr> openChildren(const OdDgElement& element)
     OdDgElementPtr child;
     try
     {
-      child = it->elementId().openObject();
+      child = it->item().openObject();
     }
     catch (const OdError&)
     {

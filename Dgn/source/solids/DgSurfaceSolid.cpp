@@ -53,7 +53,7 @@ std::vector<OdDgElementPtr> childrenOf(const OdDg3dObject& body)
   std::vector<OdDgElementPtr> out;
   OdDgElementIteratorPtr it = body.newChildIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
-    if (OdDgElementPtr e = it->elementId().openObject())
+    if (OdDgElementPtr e = it->item().openObject())
       out.push_back(e);
   return out;
 }

@@ -197,7 +197,7 @@ std::vector<OdDgElementPtr> OdDgSurfaceSolidAccessor::profileChildren() const
   OdDgElementIteratorPtr it = owner->newChildIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
   {
-    OdDgElementPtr e = it->elementId().openObject();
+    OdDgElementPtr e = it->item().openObject();
     // A child that does not open has no class: the caller's failure.
     if (e.isNull())
       throw OdError(eIllegalEntityType);
@@ -221,7 +221,7 @@ void OdDgSurfaceSolidAccessor::collectNestedBodies(std::vector<OdDgElementPtr>& 
   }
   OdDgElementIteratorPtr it = owner->newChildIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
-    if (OdDgElementPtr e = it->elementId().openObject())
+    if (OdDgElementPtr e = it->item().openObject())
       if (isBody(*e))
         bodies.push_back(e);
 }

@@ -15,7 +15,7 @@ bool OdDgElementIterator::seek(const OdDgElement* element)
 
 void OdDgElementIterator::skipErased(bool forward)
 {
-  for (OdDgElementId id = elementId(); !done() && (id.isNull() || id.isErased()); id = elementId())
+  for (OdDgElementId id = item(); !done() && (id.isNull() || id.isErased()); id = item())
     step(forward, false);
 }
 
@@ -37,7 +37,7 @@ public:
       this->skipErased(atBeginning);
   }
   bool done() const override { return pos < 0 || pos >= size(); }
-  OdDgElementId elementId() const override { return done() ? OdDgElementId() : (*ids)[static_cast<std::size_t>(pos)]; }
+  OdDgElementId item() const override { return done() ? OdDgElementId() : (*ids)[static_cast<std::size_t>(pos)]; }
   void step(bool forward, bool skipErased) override
   {
     if (done())

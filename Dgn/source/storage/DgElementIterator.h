@@ -22,7 +22,7 @@ public:
   // True when the position designates no entry.
   virtual bool done() const = 0;
   // The id at the position; the null id when done.
-  virtual OdDgElementId elementId() const = 0;
+  virtual OdDgElementId item() const = 0;
   // One entry on (nothing when done), then past erased ids in that direction.
   virtual void step(bool forward = true, bool skipErased = true) = 0;
   // The first entry equal to `id`: true and positioned there; else false and

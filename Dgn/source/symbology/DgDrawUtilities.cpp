@@ -146,7 +146,7 @@ void brepCellScale(OdDgElement* element, double factor, double unitsFactor, int 
       return;
     for (; !it->done(); it->step())
     {
-      OdDgElementPtr child = it->elementId().openObject();
+      OdDgElementPtr child = it->item().openObject();
       brepCellScale(child.get(), factor, unitsFactor, depth + 1);
     }
     return;

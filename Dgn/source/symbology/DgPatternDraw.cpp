@@ -544,7 +544,7 @@ OdDgElementId firstLevelBelow(const OdDgElementIteratorPtr& it, int depth)
     return OdDgElementId();
   for (; !it->done(); it->step())
   {
-    OdDgElementPtr child = it->elementId().openObject();
+    OdDgElementPtr child = it->item().openObject();
     if (child.isNull() || !dynamic_cast<const OdDgGraphicsElement*>(child.get()))
       continue;
     if (child->getLevelEntryId() != 0)

@@ -147,7 +147,7 @@ OdDgElementId odDgFindPrototype(const std::vector<OdDgElementId>& members, const
   OdDgElementIteratorPtr it = odDgCreateElementIterator(&members, true, true);
   for (; !it->done(); it->step())
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdString n;
     OdUInt16 i = 0;
     if (prototypeKeyOf(id, n, i) && (name ? n == *name : i == index))

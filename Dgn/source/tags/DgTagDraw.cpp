@@ -477,7 +477,7 @@ bool OdDgTagElement::applyTextStyle(const OdDgElementId& textStyleId)
   OdDgModelTablePtr models = db->getModelTable();
   OdDgElementIteratorPtr it = models.isNull() ? OdDgElementIteratorPtr() : models->createIterator();
   if (!it.isNull() && !it->done())
-    if (OdDgModelPtr first = OdDgModel::cast(it->elementId().openObject().get()))
+    if (OdDgModelPtr first = OdDgModel::cast(it->item().openObject().get()))
     {
       const UnitDefinition own = model->getMasterUnit(), base = first->getMasterUnit();
       if (own.denominator != 0 && base.numerator != 0)

@@ -179,7 +179,7 @@ OdDgElementId OdDgTerrainControlElement::getTerrainId() const
   const OdDgElementId self = elementId();
   for (OdDgElementIteratorPtr it = dgModel->createGraphicElementsIterator(true, true); !it->done(); it->step(true, true))
   {
-    const OdDgElementId id = it->elementId();
+    const OdDgElementId id = it->item();
     OdDgElementPtr e = id.openObject();
     if (e.isNull() || !e->isKindOf(OdDgTerrain::desc()))
       continue;

@@ -254,7 +254,7 @@ void odDgRecomputeAllSets(const OdDgVariablesList& list)
 {
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get()))
       odDgRecomputeSet(*set);
   }

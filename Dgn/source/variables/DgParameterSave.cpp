@@ -255,7 +255,7 @@ template <class Visit> void forEachChild(const OdDgElementIteratorPtr& it, Visit
 {
   for (; !it->done(); it->step())
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     if (!e.isNull())
       visit(*e);
   }

@@ -938,10 +938,10 @@ OdDgElementId odDgFindItemTypeLibraryByName(OdDgDatabase* db, const OdString& na
     return OdDgElementId();
   for (OdDgElementIteratorPtr it = table->createIterator(); !it->done(); it->step())
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     if (const OdDgItemTypeLibrary* library = dynamic_cast<const OdDgItemTypeLibrary*>(e.get()))
       if (library->getName() == name)
-        return it->elementId();
+        return it->item();
   }
   return OdDgElementId();
 }

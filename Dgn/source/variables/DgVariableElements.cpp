@@ -198,7 +198,7 @@ void forEachVariationSet(const OdDgVariablesList& list, Visit visit)
 {
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get()))
       visit(*set);
   }

@@ -191,11 +191,11 @@ void OdDgVariablesList::collectVariableValues(OdDgVariableValuesMap& values) con
 {
   values.clear();
   for (OdDgElementIteratorPtr it = createLocalVariablesIterator(); !it->done(); it->step())
-    if (const OdDgVariable* v = childOfKind<OdDgVariable>(it->elementId().openObject()))
-      values[it->elementId()] = v->getValue();
+    if (const OdDgVariable* v = childOfKind<OdDgVariable>(it->item().openObject()))
+      values[it->item()] = v->getValue();
   for (OdDgElementIteratorPtr it = createItemTypeBasedVariablesIterator(); !it->done(); it->step())
-    if (const OdDgItemTypeBasedVariable* v = childOfKind<OdDgItemTypeBasedVariable>(it->elementId().openObject()))
-      values[it->elementId()] = v->getValue();
+    if (const OdDgItemTypeBasedVariable* v = childOfKind<OdDgItemTypeBasedVariable>(it->item().openObject()))
+      values[it->item()] = v->getValue();
 }
 
 // ---------------------------------------------------------------------------
@@ -312,7 +312,7 @@ OdResult OdDgVariablesList::setUnitsInfo(const UnitDefinition& units)
   assertWriteEnabled();
   m_units = units;
   for (OdDgElementIteratorPtr it = createItemTypeBasedVariablesIterator(); !it->done(); it->step())
-    if (const OdDgItemTypeBasedVariable* v = childOfKind<OdDgItemTypeBasedVariable>(it->elementId().openObject()))
+    if (const OdDgItemTypeBasedVariable* v = childOfKind<OdDgItemTypeBasedVariable>(it->item().openObject()))
       writeValueToItemTypeInstance(*v, v->getValue(), m_itemTypeInstance, m_units);
   return eOk;
 }

@@ -562,7 +562,7 @@ void OdDgVariablesList::addVariableToVariationSets(const OdDgElementId& variable
 {
   for (OdDgElementIteratorPtr it = createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
   {
-    const OdDgElementPtr e = it->elementId().openObject();
+    const OdDgElementPtr e = it->item().openObject();
     if (e.isNull())
       continue;
     OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get());
