@@ -182,14 +182,14 @@ OdDgCollectionElement::~OdDgCollectionElement()
       odDgDetachElementFromStub(stub.get());
 }
 
-OdDgElementId OdDgCollectionElement::getMemberAt(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getFirstListItem(OdUInt32 index) const
 {
   if (index >= m_members.size())
     throw OdError(eInvalidIndex);
   return m_members[index];
 }
 
-OdDgElementId OdDgCollectionElement::getSecondaryAt(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getSecondListItem(OdUInt32 index) const
 {
   if (index >= m_nonResident.size())
     throw OdError(eInvalidIndex);

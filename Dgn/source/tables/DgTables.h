@@ -60,11 +60,11 @@ public:
   // Whether the id is among the members as a walk over them finds it
   // (erased members after the first passed over).
   bool hasChild(const OdDgElementId& id) const override { return listHasChild(m_members, id); }
-  OdUInt32 getMemberCount() const { return static_cast<OdUInt32>(m_members.size()); }
-  OdUInt32 count() const { return getMemberCount(); }
+  OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_members.size()); }
+  OdUInt32 count() const { return getFirstListCount(); }
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getMemberAt(OdUInt32 index) const;
-  OdDgElementId getAt(OdUInt32 index) const { return getMemberAt(index); }
+  OdDgElementId getFirstListItem(OdUInt32 index) const;
+  OdDgElementId getAt(OdUInt32 index) const { return getFirstListItem(index); }
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear()
   {
@@ -81,19 +81,19 @@ public:
   OdUInt32 memberRewrites() const { return m_rewrites; }
   // An iterator over the members; the collection must not change while it
   // is used.
-  OdDgElementIteratorPtr newMemberIterator(bool atBeginning = true, bool skipErased = true) const
+  OdDgElementIteratorPtr newFirstListIterator(bool atBeginning = true, bool skipErased = true) const
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
   {
-    return newMemberIterator(atBeginning, skipErased);
+    return newFirstListIterator(atBeginning, skipErased);
   }
   // A collection's children are its members: the child iterator is the
   // members' iterator.
   OdDgElementIteratorPtr newChildIterator(bool atBeginning = true, bool skipErased = true) const override
   {
-    return newMemberIterator(atBeginning, skipErased);
+    return newFirstListIterator(atBeginning, skipErased);
   }
   // Reports every member that is not erased, in order, to a wblock clone
   // filer (a clone takes the members along); any other filer hears
@@ -108,15 +108,15 @@ public:
   // database. A collection that has a database adds the element as add()
   // does instead.
   void addNonResident(OdDgElement* element);
-  OdUInt32 getSecondaryCount() const { return static_cast<OdUInt32>(m_nonResident.size()); }
+  OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_nonResident.size()); }
   // The id the collection made for the held element at the position;
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getSecondaryAt(OdUInt32 index) const;
+  OdDgElementId getSecondListItem(OdUInt32 index) const;
   // Whether the id is among the held elements' ids, by the walk of
   // hasChild.
   bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_nonResident, id); }
   // An iterator over the held elements' ids, as createIterator.
-  OdDgElementIteratorPtr newSecondaryIterator(bool atBeginning = true, bool skipErased = true) const
+  OdDgElementIteratorPtr newSecondListIterator(bool atBeginning = true, bool skipErased = true) const
   {
     return odDgCreateElementIterator(&m_nonResident, atBeginning, skipErased);
   }
