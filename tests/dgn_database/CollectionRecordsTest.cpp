@@ -110,10 +110,16 @@ TEST_F(CollectionRecords, IndexedAccessEndsAtTheLastMember)
     OdUInt32 index;
     int error;
   } cases[] = {{before + 2, -1}, {before + 3, eInvalidIndex}, {before + 4, eInvalidIndex}, {~OdUInt32(0), eInvalidIndex}};
+  // The element's own list by index is the collection's members.
+  const OdDgElement& asElement = *books;
+  EXPECT_EQ(asElement.getFirstListCount(), books->count());
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_EQ(asElement.getFirstListItem(before + i), ids[i]);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(errorOf([&] { books->getAt(c.index); }), c.error);
+    EXPECT_EQ(errorOf([&] { asElement.getFirstListItem(c.index); }), c.error);
   }
   const OdUInt32 count = books->count();
   books->removeElementId(ids[2]);

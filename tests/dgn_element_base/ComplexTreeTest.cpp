@@ -12,6 +12,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "../dgn_testkit/ErrorOf.h"
 
 namespace
 {
@@ -240,4 +241,31 @@ TEST_F(Tree, RootModelsFollowOwnerChainsThatEnd)
   OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());
   loose->storeOwnerId(model);
   EXPECT_TRUE(loose->getRootModelId().isNull());
+}
+
+TEST_F(Tree, TheChildListByIndexCountsErasedIdsAndEndsInAnError)
+{
+  const OdDgElementId root = cell(), a = line(), b = line(), c = line();
+  adopt(root, {a, b, c});
+  b.stub()->setFlag(OdDgStubFlags::kErased);
+  const OdDgElement& r = el(root);
+  ASSERT_EQ(r.getFirstListCount(), 3u);
+  // index, the id there (null: the index is refused)
+  const struct
+  {
+    OdUInt32 index;
+    OdDgElementId id;
+  } cases[] = {{0, a}, {1, b}, {2, c}, {3, OdDgElementId()}, {~OdUInt32(0), OdDgElementId()}};
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.index);
+    if (k.id.isNull())
+      EXPECT_EQ(dgntest::errorOf([&] { r.getFirstListItem(k.index); }), eInvalidIndex);
+    else
+      EXPECT_EQ(r.getFirstListItem(k.index), k.id);
+  }
+  // Positions stay as they were: erased children passed over when asked,
+  // null past the end.
+  EXPECT_EQ(r.childAt(1, true), c);
+  EXPECT_TRUE(r.childAt(3, false).isNull());
 }

@@ -830,6 +830,13 @@ OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
   return at == std::string::npos ? OdDgElementId() : m_children[at];
 }
 
+OdDgElementId OdDgElement::getFirstListItem(OdUInt32 index) const
+{
+  if (index >= m_children.size())
+    throw OdError(eInvalidIndex);
+  return m_children[index];
+}
+
 bool OdDgElement::removeChildAt(int index, bool skipErased)
 {
   const std::size_t at = arrayPosition(m_children, index, skipErased);

@@ -1325,6 +1325,11 @@ public:
   // Whether the id is in the list the element's children are walked in (a
   // collection: its members).
   virtual bool hasChild(const OdDgElementId& id) const { return listHasChild(m_children, id); }
+  // That list by index, in stored order with erased ids counted (a
+  // collection: its members); OdError(eInvalidIndex) at or past the end.
+  // Positions that pass over erased ids are childAt's.
+  virtual OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_children.size()); }
+  virtual OdDgElementId getFirstListItem(OdUInt32 index) const;
   // The membership rule of every child list: the walk starts on the first
   // id whatever it is and then steps over erased (and null) ids, so only
   // the first id counts while erased.

@@ -60,10 +60,10 @@ public:
   // Whether the id is among the members as a walk over them finds it
   // (erased members after the first passed over).
   bool hasChild(const OdDgElementId& id) const override { return listHasChild(m_members, id); }
-  OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_members.size()); }
+  OdUInt32 getFirstListCount() const override { return static_cast<OdUInt32>(m_members.size()); }
   OdUInt32 count() const { return getFirstListCount(); }
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getFirstListItem(OdUInt32 index) const;
+  OdDgElementId getFirstListItem(OdUInt32 index) const override;
   OdDgElementId getAt(OdUInt32 index) const { return getFirstListItem(index); }
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear()
