@@ -14,6 +14,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellBoundaryClip.h"
+#include "record/DgIntRange.h"
 #include "cells/DgCellKinds.h"
 #include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
@@ -373,14 +374,14 @@ TEST_F(DgCellHeader, RangesFromExtentsComeMembersFirstAndKeepAStoredRange)
   for (OdDgElement* e : {static_cast<OdDgElement*>(cell.get()), static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(b.get())})
   {
     const std::vector<OdInt64> before = rangeOf(*e);
-    ASSERT_FALSE(odDgIsRangeValid(before.data(), true)) << e->isA()->name();
+    ASSERT_FALSE(IntRange::fromValues(before.data()).isDefined(true)) << e->isA()->name();
   }
   cell->updateRangeFromExtents();
   EXPECT_EQ(rangeOf(*a), (std::vector<OdInt64>{0, -2, 0, 4, 4, 1}));
   EXPECT_EQ(rangeOf(*b), (std::vector<OdInt64>{-5, 0, 0, 1, 1, 0}));
   EXPECT_EQ(rangeOf(*kept), std::vector<OdInt64>(stored, stored + 6));
   const std::vector<OdInt64> own = rangeOf(*cell);
-  ASSERT_TRUE(odDgIsRangeValid(own.data(), true));
+  ASSERT_TRUE(IntRange::fromValues(own.data()).isDefined(true));
   // The cell holds its visible member whole.
   EXPECT_LE(own[0], 0);
   EXPECT_LE(own[1], -2);

@@ -217,9 +217,7 @@ void OdDgElement::updateRangeFromExtents()
   }
   if (!m_disp.hasDisplayBlock())
     return;
-  OdInt64 raw[6];
-  m_disp.getRawRange(raw);
-  if (odDgIsRangeValid(raw, m_disp.is3d()))
+  if (m_disp.rangeData()->isDefined(m_disp.is3d()))
     return;
   OdInt64 range[6];
   if (!drawnStoredRange(range))
