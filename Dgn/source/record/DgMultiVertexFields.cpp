@@ -45,17 +45,22 @@ bool OdDgMultiVertexFields::readFields(const OdByteReader& fields)
   m_tail.clear();
   m_source.clear();
   m_sourceIsNew = true;
+  m_sourceSize = 0;
+  m_sourceCount = 0;
   if (size == 0)
     return true; // a new element: no vertices yet
-  m_source.assign(data, data + size);
   m_sourceIsNew = false;
+  m_sourceSize = size;
+  auto refuse = [&]() {
+    damaged = true;
+    m_source.assign(data, data + size);
+    return false;
+  };
   OdByteReader r(data, size);
   if (!r.canRead(8))
-  {
-    damaged = true;
-    return false;
-  }
+    return refuse();
   OdUInt32 count = r.readU32();
+  m_sourceCount = count;
   const OdUInt32 second = r.readU32();
   const std::size_t perVertex = (m_threeD ? 24 : 16) + (m_orientations ? 32 : 0);
   const std::size_t fits = r.remaining() / perVertex;
@@ -65,10 +70,7 @@ bool OdDgMultiVertexFields::readFields(const OdByteReader& fields)
   if (count > kImplausibleCount)
     count = static_cast<OdUInt32>(std::min<std::size_t>(fits, kImplausibleCount));
   else if (count > fits)
-  {
-    damaged = true;
-    return false;
-  }
+    return refuse();
   std::vector<OdGePoint3d> points(count);
   for (OdGePoint3d& p : points)
     p = readPoint(r, m_threeD);
@@ -92,7 +94,55 @@ bool OdDgMultiVertexFields::isCurrent(const OdByteReader& fields) const
   const std::size_t size = fields.size();
   if (size == 0)
     return m_sourceIsNew;
-  return !m_sourceIsNew && size == m_source.size() && std::memcmp(fields.data(), m_source.data(), size) == 0;
+  if (m_sourceIsNew || size != m_sourceSize)
+    return false;
+  if (damaged)
+    return std::memcmp(fields.data(), m_source.data(), size) == 0;
+  // Read again, the same bytes give the same values bit for bit; every byte
+  // is either one of them or of the tail. Asked on every vertex read, so on
+  // a little-endian machine (the bytes' own order) the values are compared
+  // as they lie.
+  OdByteReader r(fields.data(), size);
+  if (r.readU32() != m_sourceCount || r.readU32() != m_second)
+    return false;
+  static const bool littleEndian = [] {
+    const OdUInt16 one = 1;
+    OdUInt8 first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+  }();
+  static_assert(sizeof(OdGePoint3d) == 3 * sizeof(double), "a point is its three values");
+  const std::size_t perPoint = (m_threeD ? 3 : 2) * sizeof(double);
+  if (littleEndian && r.canRead(vertices.size() * perPoint))
+  {
+    const OdUInt8* p = r.current();
+    for (const OdGePoint3d& v : vertices)
+    {
+      if (std::memcmp(p, &v.x, perPoint) != 0)
+        return false;
+      p += perPoint;
+    }
+    r.skip(vertices.size() * perPoint);
+  }
+  else
+  {
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    for (const OdGePoint3d& v : vertices)
+    {
+      const OdGePoint3d p = readPoint(r, m_threeD);
+      if (!same(p.x, v.x) || !same(p.y, v.y) || (m_threeD && !same(p.z, v.z)))
+        return false;
+    }
+  }
+  for (const std::array<double, 4>& o : orientations)
+    for (double v : o)
+    {
+      const double stored = r.readDouble();
+      if (std::memcmp(&stored, &v, sizeof(double)) != 0)
+        return false;
+    }
+  return r.remaining() == m_tail.size() &&
+         (m_tail.empty() || std::memcmp(r.current(), m_tail.data(), m_tail.size()) == 0);
 }
 
 std::vector<OdUInt8> OdDgMultiVertexFields::toBytes() const

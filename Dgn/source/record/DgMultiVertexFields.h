@@ -84,6 +84,12 @@ private:
   bool m_orientations;
   OdUInt32 m_second = 0;
   std::vector<OdUInt8> m_tail;
+  // What the bytes read were: their size and count. Their copy only for a
+  // damaged read, whose values cannot say them; a good read is compared
+  // with the values it gave (drawings hold many of these lists, and a copy
+  // of each record's bytes was a good part of what a loaded drawing took).
+  std::size_t m_sourceSize = 0;
+  OdUInt32 m_sourceCount = 0;
   std::vector<OdUInt8> m_source;
   bool m_sourceIsNew = true;
 };
