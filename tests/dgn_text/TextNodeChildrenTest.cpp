@@ -548,7 +548,8 @@ TEST_F(TextNodeChildren, ShortNamesReadAndWriteTheNodesOwnFields)
   EXPECT_EQ(42u, n->getTextNodeNumber());
   EXPECT_EQ(42u, n->getNodeNumber());
   ASSERT_EQ(eOk, n->setWidth(0.06));
-  EXPECT_NEAR(10.0, n->getLengthMultiplier(), 1e-9);
+  EXPECT_NEAR(10.0, n->textNodeRecord().getStoredLengthMultiplier(), 1e-9);
+  EXPECT_EQ(n->getTextWidth(), n->getLengthMultiplier());
   EXPECT_NEAR(0.06, n->getWidth(), 1e-12);
   EXPECT_EQ(n->getTextWidth(), n->getWidth());
   ASSERT_EQ(eOk, n->setHeight(2.0));

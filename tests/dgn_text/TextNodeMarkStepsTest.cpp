@@ -148,20 +148,20 @@ TEST_F(TextNodeMarkSteps, AnUpsideDownNumberIgnoresTheMovesAlongTheHeight)
 TEST_F(TextNodeMarkSteps, ZeroSizesStillDrawTheCross)
 {
   OdDgTextNodeRecord narrow = dgtext::nodeFields(12);
-  narrow.setLengthMultiplier(0.0);
+  narrow.setStoredLengthMultiplier(0.0);
   OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, narrow);
   db->addElement(n.get(), 0);
   const Glyphs g = glyphsOf(*n, db.get());
   EXPECT_GT(g.drawn, 2u);
   OdDgTextNodeRecord square = dgtext::nodeFields(12);
-  square.setLengthMultiplier(square.getHeightMultiplier());
+  square.setStoredLengthMultiplier(square.getStoredHeightMultiplier());
   OdSmartPtr<OdDgTextNode2d> s = dgtext::elementOf<OdDgTextNode2d>(7, square);
   db->addElement(s.get(), 0);
   EXPECT_EQ(marked(*n).substr(marked(*n).find(';', marked(*n).find(';') + 1)),
             marked(*s).substr(marked(*s).find(';', marked(*s).find(';') + 1)));
 
   OdDgTextNodeRecord flat = dgtext::nodeFields(12);
-  flat.setHeightMultiplier(0.0);
+  flat.setStoredHeightMultiplier(0.0);
   OdSmartPtr<OdDgTextNode2d> f = dgtext::elementOf<OdDgTextNode2d>(7, flat);
   db->addElement(f.get(), 0);
   EXPECT_EQ(glyphsOf(*f, db.get()).drawn, 2u);

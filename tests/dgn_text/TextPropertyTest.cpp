@@ -537,7 +537,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   node2d.setFontEntryId(3);
   node2d.setLineSpacing(0.5);
   ASSERT_EQ(node2d.setTextHeight(1.2), eOk);
-  EXPECT_EQ(node2d.getHeightMultiplier(), 1.2 / 0.006);
+  EXPECT_EQ(node2d.getStoredHeightMultiplier(), 1.2 / 0.006);
   EXPECT_NEAR(node2d.getFourfoldHeight(), 4.8, 1e-9);
   node2d.setRotationAngle(0.25);
   node2d.setOrigin(OdGePoint3d(1, 2, 3));
@@ -551,7 +551,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   EXPECT_EQ(node3d.getNodeNumber(), 5u);
   EXPECT_EQ(node3d.getFontEntryId(), 3u);
   EXPECT_EQ(node3d.getLineSpacing(), 0.5);
-  EXPECT_EQ(node3d.getHeightMultiplier(), node2d.getHeightMultiplier());
+  EXPECT_EQ(node3d.getStoredHeightMultiplier(), node2d.getStoredHeightMultiplier());
   EXPECT_EQ(node3d.getRotation().w, 0.5);
   EXPECT_EQ(node3d.getRotation().z, 0.5);
   EXPECT_EQ(node3d.getOrigin(), OdGePoint3d(1, 2, 0));
@@ -581,4 +581,51 @@ TEST(DgTextNodeRecords, RangeChecksRefuseAndChangeNothing)
   node.setAnnotationScale(2.0);
   EXPECT_TRUE(node.getAnnotationFlag());
   EXPECT_FALSE(OdDgTextNodeRecord::canInitializeConcurrently());
+}
+
+TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
+{
+  // Each setter form, with the stored multiplier it leaves and what the
+  // getters then answer; a refused value changes nothing.
+  struct Case
+  {
+    const char* name;
+    OdResult (OdDgTextNodeRecord::*set)(double);
+    double (OdDgTextNodeRecord::*get)() const;
+    double (OdDgTextNodeRecord::*stored)() const;
+    double (OdDgTextNodeRecord::*size)() const;
+  };
+  const Case cases[] = {
+      {"length multiplier", &OdDgTextNodeRecord::setLengthMultiplier, &OdDgTextNodeRecord::getLengthMultiplier,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
+      {"height multiplier", &OdDgTextNodeRecord::setHeightMultiplier, &OdDgTextNodeRecord::getHeightMultiplier,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
+      {"text width", &OdDgTextNodeRecord::setTextWidth, &OdDgTextNodeRecord::getLengthMultiplier,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
+      {"text height", &OdDgTextNodeRecord::setTextHeight, &OdDgTextNodeRecord::getHeightMultiplier,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDgTextNodeRecord node(false);
+    ASSERT_EQ((node.*c.set)(1.2), eOk);
+    EXPECT_NEAR((node.*c.stored)(), 200.0, 1e-9);
+    EXPECT_NEAR((node.*c.get)(), 1.2, 1e-12);
+    EXPECT_EQ((node.*c.get)(), (node.*c.size)());
+    for (double refused : {0.0, -1.0})
+    {
+      EXPECT_EQ((node.*c.set)(refused), eInvalidInput);
+      EXPECT_NEAR((node.*c.stored)(), 200.0, 1e-9);
+    }
+  }
+  OdDgTextNodeRecord node(true);
+  ASSERT_EQ(node.setHeightMultiplier(1.2), eOk);
+  EXPECT_NEAR(node.getFourfoldHeight(), 4.8, 1e-9);
+  EXPECT_NEAR(node.getFourfoldHeight(), 4.0 * node.getHeightMultiplier(), 1e-12);
+  // A mirrored node keeps its sign: the multipliers answer it with the
+  // size, the stored values as they are.
+  node.setStoredLengthMultiplier(-100.0);
+  EXPECT_NEAR(node.getLengthMultiplier(), -0.6, 1e-12);
+  EXPECT_EQ(node.getStoredLengthMultiplier(), -100.0);
 }

@@ -66,17 +66,25 @@ public:
   double getLineSpacing() const { return m_lineSpacing; }
   // A negative spacing is refused (eInvalidInput) and changes nothing.
   OdResult setLineSpacing(double spacing);
-  double getLengthMultiplier() const { return m_lengthMult; }
-  // The multipliers as they are (negative: mirrored), for transforms and
-  // conversions; the size setters below refuse what a user may not set.
-  void setLengthMultiplier(double value) { m_lengthMult = value; }
-  void setHeightMultiplier(double value) { m_heightMult = value; }
-  double getHeightMultiplier() const { return m_heightMult; }
+  // The multipliers as they are stored (negative: mirrored), for the
+  // transforms, the mirror flips, the layout and the conversions; the size
+  // setters below refuse what a user may not set.
+  double getStoredLengthMultiplier() const { return m_lengthMult; }
+  void setStoredLengthMultiplier(double value) { m_lengthMult = value; }
+  double getStoredHeightMultiplier() const { return m_heightMult; }
+  void setStoredHeightMultiplier(double value) { m_heightMult = value; }
   double getTextWidth() const { return 0.006 * m_lengthMult; }
   double getTextHeight() const { return 0.006 * m_heightMult; }
   // Sizes not above 0 are refused (eInvalidInput) and change nothing.
   OdResult setTextWidth(double width);
   OdResult setTextHeight(double height);
+  // The multipliers as the public node hands them out: the character width
+  // and height (0.006 times the stored values), set with the same refusal
+  // as the sizes.
+  double getLengthMultiplier() const { return getTextWidth(); }
+  OdResult setLengthMultiplier(double width) { return setTextWidth(width); }
+  double getHeightMultiplier() const { return getTextHeight(); }
+  OdResult setHeightMultiplier(double height) { return setTextHeight(height); }
   // Four text heights (not four multipliers): the line pitch the text
   // services lay lines out with.
   double getFourfoldHeight() const { return 4.0 * getTextHeight(); }

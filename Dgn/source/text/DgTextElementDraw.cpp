@@ -253,7 +253,7 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
                           OdGiSubEntityTraits* traits)
 {
   const OdDgTextNodeRecord& r = node.textNodeRecord();
-  const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
+  const double w = r.getStoredLengthMultiplier() * 0.006, h = r.getStoredHeightMultiplier() * 0.006;
   if (!node.database() || node.getNodeDrawFlag() || !node.linkages().linkages(kNoteLinkageId).empty())
     return false;
   OdGeVector3d x, y;
@@ -276,8 +276,8 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   if (number.setText(digits) != eOk)
     return true;
   // A number of no width is drawn as wide as it is high.
-  number.setLengthMultiplier(std::fabs(w) <= kZero ? std::fabs(r.getHeightMultiplier()) : r.getLengthMultiplier());
-  number.setHeightMultiplier(r.getHeightMultiplier());
+  number.setLengthMultiplier(std::fabs(w) <= kZero ? std::fabs(r.getStoredHeightMultiplier()) : r.getStoredLengthMultiplier());
+  number.setHeightMultiplier(r.getStoredHeightMultiplier());
   if (r.is3d())
     number.setRotation(r.getRotation());
   else
@@ -364,7 +364,7 @@ void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdG
 // the number for any justification (3D).
 void addMarkBox(const OdDgTextNodeRecord& r, const OdGeVector3d& x, const OdGeVector3d& y, OdGeExtents3d& ext)
 {
-  const double w = r.getLengthMultiplier() * 0.006, h = r.getHeightMultiplier() * 0.006;
+  const double w = r.getStoredLengthMultiplier() * 0.006, h = r.getStoredHeightMultiplier() * 0.006;
   const OdGePoint3d o = r.getOrigin();
   double along = w / 2, across = h / 2;
   if (r.is3d())

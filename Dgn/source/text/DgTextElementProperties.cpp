@@ -296,7 +296,7 @@ void mirrorChildTexts(const OdDgTextNodeElement& node, bool on, bool alongX)
 OdResult OdDgTextNodeElement::setBackwardsFlag(bool on)
 {
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
-    r.setLengthMultiplier(signFor(r.getLengthMultiplier(), on));
+    r.setStoredLengthMultiplier(signFor(r.getStoredLengthMultiplier(), on));
     OdDgTextPropertyBlock b = r.textPropertyBlock();
     b.extFlag25 = on ? 1 : 0;
     markOverride(b, 41);
@@ -311,7 +311,7 @@ OdResult OdDgTextNodeElement::setBackwardsFlag(bool on)
 OdResult OdDgTextNodeElement::setUpsideDownFlag(bool on)
 {
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
-    r.setHeightMultiplier(signFor(r.getHeightMultiplier(), on));
+    r.setStoredHeightMultiplier(signFor(r.getStoredHeightMultiplier(), on));
     OdDgTextPropertyBlock b = r.textPropertyBlock();
     b.extFlag26 = on ? 1 : 0;
     markOverride(b, 42);

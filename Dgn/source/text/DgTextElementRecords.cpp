@@ -10,6 +10,7 @@
 #include "text/DgTextStyleApply.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextEnvironmentCache.h"
+#include "text/DgTextStoredMultipliers.h"
 #include "text/DgTextTransform.h"
 #include "elements/DgElementCopy.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -217,10 +218,11 @@ template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Rec
   upsideDown = b.extFlag26 != 0;
   b.extFlag25 = before.textPropertyBlock().extFlag25;
   b.extFlag26 = before.textPropertyBlock().extFlag26;
-  if ((before.getLengthMultiplier() < 0.0) != (r.getLengthMultiplier() < 0.0))
-    r.setLengthMultiplier(-r.getLengthMultiplier());
-  if ((before.getHeightMultiplier() < 0.0) != (r.getHeightMultiplier() < 0.0))
-    r.setHeightMultiplier(-r.getHeightMultiplier());
+  using M = OdDgStoredMultipliers;
+  if ((M::length(before) < 0.0) != (M::length(r) < 0.0))
+    M::setLength(r, -M::length(r));
+  if ((M::height(before) < 0.0) != (M::height(r) < 0.0))
+    M::setHeight(r, -M::height(r));
   return r.setTextPropertyBlock(b);
 }
 

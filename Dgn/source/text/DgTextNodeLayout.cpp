@@ -360,9 +360,9 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
   x = unitOr(x, OdGeVector3d::kXAxis);
   y = unitOr(y, OdGeVector3d::kYAxis);
   const OdDgTextPropertyBlock& b = node.textPropertyBlock();
-  if (b.extFlag25 || node.getLengthMultiplier() < 0.0)
+  if (b.extFlag25 || node.getStoredLengthMultiplier() < 0.0)
     x = -x;
-  if (b.extFlag26 || node.getHeightMultiplier() < 0.0)
+  if (b.extFlag26 || node.getStoredHeightMultiplier() < 0.0)
     y = -y;
 }
 
@@ -597,8 +597,8 @@ OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironmen
   // the node's justification.
   OdDgTextRecord t(node.is3d());
   t.setFontEntryId(node.getFontEntryId());
-  t.setLengthMultiplier(node.getLengthMultiplier());
-  t.setHeightMultiplier(node.getHeightMultiplier());
+  t.setLengthMultiplier(node.getStoredLengthMultiplier());
+  t.setHeightMultiplier(node.getStoredHeightMultiplier());
   OdDgTextPropertyBlock b = node.textPropertyBlock();
   b.flag2 = b.extFlag0 = 0; // no underline or overline on the mark
   t.setTextPropertyBlock(b);

@@ -5,6 +5,7 @@
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
 #include "record/DgIntRange.h"
+#include "text/DgTextStoredMultipliers.h"
 #include "text/DgTextStyle.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeQuaternion.h"
@@ -155,7 +156,7 @@ void toTwoD(const Record& source, Record& out, double& heightShiftOut, OdGeVecto
   x.z = 0.0;
   y.z = 0.0;
   bool mirrored = true;
-  double lengthMult = source.getLengthMultiplier(), heightMult = source.getHeightMultiplier();
+  double lengthMult = OdDgStoredMultipliers::length(source), heightMult = OdDgStoredMultipliers::height(source);
   if (x.length() > 1e-10)
   {
     lengthMult *= x.length();
@@ -181,8 +182,8 @@ void toTwoD(const Record& source, Record& out, double& heightShiftOut, OdGeVecto
       y = OdGeVector3d(x.y, -x.x, 0.0);
   }
   out = source.convertedCopy(false);
-  out.setLengthMultiplier(lengthMult);
-  out.setHeightMultiplier(heightMult);
+  OdDgStoredMultipliers::setLength(out, lengthMult);
+  OdDgStoredMultipliers::setHeight(out, heightMult);
   out.setRotationAngle(2 * kPi - ccw(x, OdGeVector3d::kXAxis));
   heightShiftOut = mirrored ? 0.006 * heightMult : 0.0;
   yOut = y;
@@ -459,8 +460,8 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     normalizeUnlessZero(tz);
     node.setRotation(quaternionOfRows(tx, ty, tz));
   }
-  node.setLengthMultiplier(node.getLengthMultiplier() * sx);
-  node.setHeightMultiplier(node.getHeightMultiplier() * sy);
+  node.setStoredLengthMultiplier(node.getStoredLengthMultiplier() * sx);
+  node.setStoredHeightMultiplier(node.getStoredHeightMultiplier() * sy);
   if (!plainSpacing)
     node.setLineSpacing(std::fabs(node.getLineSpacing() * sy));
   node.setFirstIndent(node.getFirstIndent() * sx);
