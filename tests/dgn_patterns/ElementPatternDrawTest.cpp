@@ -486,6 +486,52 @@ TEST_F(DgElementPatternDraw, SymbolPatternsPlaceTheirCellAtEveryLatticePoint)
   }
 }
 
+TEST_F(DgElementPatternDraw, AnErasedSymbolCellStillSpacesThePatternButItsSymbolsShowNothing)
+{
+  // The erased definition opens for the pattern: its size spaces the
+  // lattice and decides the density fill. The symbols find their cell by
+  // name, which no longer names it, so they draw nothing.
+  struct Case
+  {
+    const char* label;
+    double spacing;
+    double pixels;
+    int shells;
+    int pushes;
+  } cases[] = {
+    {"sparse: clipped, no symbol shows", 1.0, 0.0, 0, 1},
+    {"too dense: filled", 0.01, 10.0, 1, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    drawer = Drawer();
+    drawer.ctx = ctx.get();
+    drawer.pixels = c.pixels;
+    OdDgSharedCellDefinitionPtr def = symbol(OdString("Gone") + OdString(std::to_string(n++).c_str()), true);
+    def->setOpenMode(kDgForWrite);
+    ASSERT_EQ(def->erase(), eOk);
+    ASSERT_TRUE(def->isErased());
+    OdSmartPtr<OdDgShape2d> s = square(3);
+    OdDgHatchPatternEntry p = entry(OdDgHatchPattern::kSymbolPattern);
+    values(p.pattern).setSpacing(c.spacing);
+    values(p.pattern).setSpacing2(c.spacing);
+    values(p.pattern).setAngle(0);
+    values(p.pattern).setSymbolScale(1);
+    values(p.pattern).setColor(3);
+    p.symbol = def->elementId().getHandle();
+    s->addHatchPattern(p);
+    drawer.traits.setLockFlags(0x20);
+    s->worldDraw(&drawer);
+    EXPECT_TRUE(drawer.lines.empty());
+    EXPECT_EQ(drawer.shells, c.shells);
+    EXPECT_EQ(drawer.pushes, c.pushes);
+    EXPECT_EQ(drawer.pushes, drawer.pops);
+    EXPECT_EQ(drawer.traits.lockFlags(), 0x20u);
+  }
+}
+
 TEST_F(DgElementPatternDraw, PrintStyleOverridesReplaceThePatternsSymbology)
 {
   OdSmartPtr<OdDgShape2d> s = square(3);

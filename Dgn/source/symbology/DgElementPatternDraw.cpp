@@ -376,14 +376,16 @@ private:
 };
 
 // The shared cell definition of a symbol pattern; null when the handle is
-// 0 or names nothing of that class.
+// 0 or names nothing of that class. An erased definition still gives the
+// pattern its cell size, symbol colour flag and so its density fill; the
+// symbols placed by its name then find no definition and show nothing.
 OdSmartPtr<OdDgSharedCellDefinition> symbolCell(const OdDgElement& host, const OdDgHatchPatternValues& p)
 {
   const OdUInt64 handle = p.getSymbolCellHandle();
   OdDgDatabase* db = host.database();
   if (handle == 0 || !db)
     return OdSmartPtr<OdDgSharedCellDefinition>();
-  OdDgElementPtr e = db->getElementId(handle).openObject();
+  OdDgElementPtr e = db->getElementId(handle).openObject(true);
   return OdSmartPtr<OdDgSharedCellDefinition>(dynamic_cast<OdDgSharedCellDefinition*>(e.get()));
 }
 } // namespace
