@@ -231,13 +231,13 @@ OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
 OdResult OdDgTextNodeElement::setTextWidth(double width)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
-  return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setTextWidth(width); });
+  return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setLengthMultiplier(width); });
 }
 
 OdResult OdDgTextNodeElement::setTextHeight(double height)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
-  return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setTextHeight(height); });
+  return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setHeightMultiplier(height); });
 }
 
 OdResult OdDgTextNodeElement::setBigFontEntryId(OdUInt32 number)
