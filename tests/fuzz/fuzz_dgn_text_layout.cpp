@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool threeD = in.byte() & 1;
   OdDgTextNodeRecord node(threeD);
   node.setFontEntryId(in.byte());
-  node.setLengthMultiplier(in.number());
-  node.setHeightMultiplier(in.number());
+  node.setStoredLengthMultiplier(in.number());
+  node.setStoredHeightMultiplier(in.number());
   node.setMaxLength(in.byte());
   node.setLineSpacing(in.number());
   node.setRotationAngle(in.number());
