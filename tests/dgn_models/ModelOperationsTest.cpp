@@ -38,6 +38,9 @@
 #include "references/DgRasterComponentElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "OdMemoryStream.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
+#include "models/DgModelReactor.h"
 #include "storage/DgFiler.h"
 
 namespace
@@ -1028,5 +1031,223 @@ TEST_F(ModelOperations, RestoringFromTheUndoFormTakesTheWholeForm)
   EXPECT_EQ(eEndOfFile, codeOf([&] { other->restoreFromUndo(shortFiler.get()); }));
   EXPECT_EQ(OdString("Other"), other->getName());
   EXPECT_EQ(before, other->headerData());
+}
+
+// The undo form of a model laid out by hand: the fixed part of `header`,
+// the list flag and, when set, the graphic and control lists as handles,
+// the working unit kind, the linkage area, and whether the model had its
+// header.
+OdSmartPtr<OdDgUndoStateFiler> undoForm(OdDgDatabase* db, const OdDgByteArray& header, bool lists,
+                                        const std::vector<OdUInt64>& graphic, const std::vector<OdUInt64>& control,
+                                        OdInt8 kind)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), db);
+  filer->writeBytes(header.data(), static_cast<OdUInt32>(CDGModel::kFixedSize));
+  filer->writeInt32(lists ? 1 : 0);
+  if (lists)
+    for (const std::vector<OdUInt64>* list : {&graphic, &control})
+    {
+      filer->writeInt32(static_cast<OdInt32>(list->size()));
+      for (OdUInt64 handle : *list)
+        filer->writeInt64(static_cast<OdInt64>(handle));
+    }
+  filer->writeInt8(kind);
+  filer->writeBytes(header.data() + CDGModel::kFixedSize, static_cast<OdUInt32>(header.size() - CDGModel::kFixedSize));
+  filer->writeInt8(1);
+  filer->rewind();
+  return filer;
+}
+
+std::vector<OdUInt64> handlesOf(const std::vector<OdDgElementId>& ids)
+{
+  std::vector<OdUInt64> handles;
+  for (const OdDgElementId& id : ids)
+    handles.push_back(id.getHandle());
+  return handles;
+}
+
+// Through the undo filer the model's form carries its element lists when
+// its flag is 1: they are rebuilt in stored order, without the handles the
+// database does not hold. A flag 0 leaves them as they are, and so does a
+// form read without a database, which still reads what follows the lists
+// from its place.
+TEST_F(ModelOperations, TheUndoFormRebuildsTheElementListsOnlyWhenItCarriesThem)
+{
+  OdSmartPtr<OdDgLine3d> a = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> b = OdDgLine3d::createObject();
+  model->addElement(a.get());
+  model->addElement(b.get());
+  const std::vector<OdDgElementId> graphic = model->graphicElementIds();
+  const std::vector<OdDgElementId> control = model->controlElementIds();
+  ASSERT_GE(graphic.size(), 2u);
+  const OdUInt64 unknown = db->getHandleSeed() + 1000;
+  ASSERT_TRUE(db->getElementId(unknown).isNull());
+  const std::vector<OdUInt64> storedGraphic = {b->elementId().getHandle(), unknown, a->elementId().getHandle()};
+  std::vector<OdUInt64> storedControl = handlesOf(control);
+  std::reverse(storedControl.begin(), storedControl.end());
+  std::vector<OdDgElementId> reversedControl = control;
+  std::reverse(reversedControl.begin(), reversedControl.end());
+
+  struct Case
+  {
+    const char* what;
+    bool lists;
+    bool withDatabase;
+    OdInt8 kind;
+    std::vector<OdDgElementId> graphic;
+    std::vector<OdDgElementId> control;
+  };
+  const std::vector<Case> cases = {
+      {"flag 0", false, true, 3, graphic, control},
+      {"flag 1", true, true, 4, {b->elementId(), a->elementId()}, reversedControl},
+      {"flag 1 without a database", true, false, 2, graphic, control},
+  };
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    db->startUndoRecord();
+    model->graphicElementIds() = graphic;
+    model->controlElementIds() = control;
+    OdSmartPtr<OdDgUndoStateFiler> filer =
+        undoForm(c.withDatabase ? db.get() : nullptr, model->headerData(), c.lists, storedGraphic, storedControl, c.kind);
+    EXPECT_EQ(eOk, model->restoreFromUndo(filer.get()));
+    EXPECT_EQ(c.graphic, model->graphicElementIds());
+    EXPECT_EQ(c.control, model->controlElementIds());
+    EXPECT_EQ(c.kind, model->getWorkingUnitKind());
+    EXPECT_EQ(filer->length(), filer->tell());
+  }
+}
+
+// The filer form keeps the working unit kind, the header times as they
+// stand and the annotation scale; the stream form keeps no kind. A form
+// without an annotation scale linkage gives the plain scale, and a form
+// cut short leaves the record as it was.
+TEST_F(ModelOperations, TheFilerFormKeepsTheUnitKindAndTheTimesAsTheyStand)
+{
+  CDGModel record;
+  record.setName(OdString("Copied"));
+  record.setWorkingUnitKind(3);
+  record.sheetDefinition().setAnnotationScale(2.0);
+  OdDgModelInfo info = record.getInfo();
+  info.lastModified = 111.0;
+  info.timeStamp = 222.0;
+  record.setInfo(info);
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), db.get());
+  EXPECT_EQ(0, record.writeToFiler(*filer));
+  const OdUInt64 length = filer->length();
+
+  CDGModel copy;
+  copy.sheetDefinition().setAnnotationScale(5.0);
+  filer->rewind();
+  EXPECT_EQ(0, copy.readFromFiler(*filer));
+  EXPECT_EQ(length, filer->tell());
+  EXPECT_EQ(3, copy.getWorkingUnitKind());
+  EXPECT_EQ(111.0, copy.getInfo().lastModified);
+  EXPECT_EQ(222.0, copy.getInfo().timeStamp);
+  EXPECT_EQ(OdString("Copied"), copy.getName());
+  EXPECT_EQ(2.0, copy.sheetDefinition().getAnnotationScale());
+  EXPECT_FALSE(copy.elementListsRead());
+  EXPECT_EQ(record.toStreamAsIs(), copy.toStreamAsIs());
+
+  CDGModel loaded;
+  const OdDgModelBytes saved = record.toStream(1, 333.0);
+  EXPECT_EQ(0, loaded.readFromStream(&saved));
+  EXPECT_EQ(0, loaded.getWorkingUnitKind());
+
+  CDGModel plain;
+  OdMemoryStreamPtr plainStream = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> plainFiler = OdDgUndoStateFiler::createObject(plainStream.get(), db.get());
+  plain.writeToFiler(*plainFiler);
+  plainFiler->rewind();
+  copy.readFromFiler(*plainFiler);
+  EXPECT_EQ(1.0, copy.sheetDefinition().getAnnotationScale());
+  EXPECT_EQ(0, copy.getWorkingUnitKind());
+
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(length));
+  filer->rewind();
+  filer->readBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  for (std::size_t cut : {std::size_t(100), CDGModel::kFixedSize + 2, bytes.size() - 2})
+  {
+    SCOPED_TRACE(cut);
+    OdMemoryStreamPtr shortStream = OdMemoryStream::create(256);
+    OdSmartPtr<OdDgUndoStateFiler> shortFiler = OdDgUndoStateFiler::createObject(shortStream.get(), db.get());
+    shortFiler->writeBytes(bytes.data(), static_cast<OdUInt32>(cut));
+    shortFiler->rewind();
+    const OdDgModelBytes before = copy.toStreamAsIs();
+    EXPECT_EQ(eEndOfFile, codeOf([&] { copy.readFromFiler(*shortFiler); }));
+    EXPECT_EQ(before, copy.toStreamAsIs());
+    EXPECT_EQ(0, copy.getWorkingUnitKind());
+  }
+}
+
+class ScreenModel : public OdGsModel
+{
+public:
+  void onModified(OdGiDrawable*, OdGiDrawable*) override {}
+  void invalidate(OdGsCache*) override {}
+  void refreshView(OdGiDrawable*) override {}
+};
+
+class ScreenNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+
+struct ScaleCounter : public OdDgModelReactor
+{
+  int changes = 0;
+  void scaleChanged(const OdDgModel*) override { ++changes; }
+};
+
+// Putting back a form whose scales differ from the model's tells the
+// model's reactors, when a graphics system shows the model; a form with
+// the same scales tells nobody.
+TEST_F(ModelOperations, AnUndoneScaleIsToldToTheReactorsOfAModelOnScreen)
+{
+  OdSmartPtr<ScaleCounter> counter(new OdRxObjectImpl<ScaleCounter>(), kOdRxAttach);
+  model->addReactor(counter.get());
+  const double scale = model->getLineStyleScale();
+  OdMemoryStreamPtr stream = OdMemoryStream::create(256);
+  OdSmartPtr<OdDgUndoStateFiler> filer = OdDgUndoStateFiler::createObject(stream.get(), db.get());
+  model->preWriteFields(filer.get());
+
+  OdSmartPtr<ScreenModel> gs = OdRxObjectImpl<ScreenModel>::createObject();
+  OdSmartPtr<ScreenNode> node = OdRxObjectImpl<ScreenNode>::createObject();
+  struct Case
+  {
+    const char* what;
+    bool scaled;
+    OdGsModel* owner;
+    bool onScreen;
+    int told;
+  };
+  const std::vector<Case> cases = {
+      {"not drawn", true, nullptr, false, 0},
+      {"a node of no graphics model", true, nullptr, true, 0},
+      {"on screen", true, gs.get(), true, 1},
+      {"same scales", false, gs.get(), true, 0},
+  };
+  ASSERT_NE(db->undoFiler(true), nullptr);
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    db->startUndoRecord();
+    if (c.scaled)
+      model->setLineStyleScale(scale + 1.0);
+    node->owner = c.owner;
+    model->setGsNode(c.onScreen ? node.get() : nullptr);
+    const int before = counter->changes;
+    filer->rewind();
+    EXPECT_EQ(eOk, model->restoreFromUndo(filer.get()));
+    EXPECT_EQ(c.told, counter->changes - before);
+    EXPECT_EQ(scale, model->getLineStyleScale());
+  }
+  model->setGsNode(nullptr);
+  model->removeReactor(counter.get());
 }
 } // namespace

@@ -1089,86 +1089,39 @@ void OdDgModel::setHeaderData(const OdDgByteArray& data)
   }
 }
 
-namespace
-{
-struct ModelUndoForm
-{
-  OdDgByteArray header;
-  OdString name;
-  OdString description;
-  int workingUnitKind = 0;
-
-  void write(OdDgFiler& filer) const
-  {
-    filer.writeInt32(static_cast<OdInt32>(header.size()));
-    if (!header.empty())
-      filer.writeBytes(header.data(), static_cast<OdUInt32>(header.size()));
-    writeText(filer, name);
-    writeText(filer, description);
-    filer.writeInt8(static_cast<OdInt8>(workingUnitKind));
-  }
-  void read(OdDgFiler& filer)
-  {
-    header.resize(checkedSize(filer, filer.readInt32()));
-    if (!header.empty())
-      filer.readBytes(header.data(), static_cast<OdUInt32>(header.size()));
-    name = readText(filer);
-    description = readText(filer);
-    workingUnitKind = filer.readInt8();
-  }
-
-  static void writeText(OdDgFiler& filer, const OdString& text)
-  {
-    filer.writeInt32(2 * text.getLength());
-    filer.writeWideString(text);
-  }
-  static OdString readText(OdDgFiler& filer)
-  {
-    const std::size_t bytes = checkedSize(filer, filer.readInt32());
-    return bytes ? filer.readWideString(static_cast<OdInt32>(bytes)) : OdString();
-  }
-  // A size the rest of the form can hold, else OdError(eEndOfFile).
-  static std::size_t checkedSize(OdDgFiler& filer, OdInt32 size)
-  {
-    if (size < 0 || static_cast<OdUInt64>(size) > filer.length() - std::min(filer.length(), filer.tell()))
-      throw OdError(eEndOfFile);
-    return static_cast<std::size_t>(size);
-  }
-};
-} // namespace
-
 void OdDgModel::preWriteFields(OdDgFiler* filer) const
 {
-  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+  const auto hook = odDgElementHooks().modelWriteUndoForm;
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler || !hook)
   {
     OdDgElement::preWriteFields(filer);
     return;
   }
-  ModelUndoForm form;
-  form.header = m_headerData;
-  form.name = m_name;
-  form.description = m_description;
-  form.workingUnitKind = m_workingUnitKind;
-  form.write(*filer);
+  hook(*this, *filer);
 }
 
 void OdDgModel::postReadFields(OdDgFiler* filer)
 {
-  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+  const OdDgElementHooks& hooks = odDgElementHooks();
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler || !hooks.modelReadUndoForm)
   {
     OdDgElement::postReadFields(filer);
     return;
   }
-  ModelUndoForm form;
-  form.read(*filer);
-  // Only a kind the model can work in is taken: the form is read whole or
-  // not at all.
-  if (form.workingUnitKind < 0 || form.workingUnitKind > 4)
-    throw OdError(eInvalidInput);
+  // The form is read whole before the model takes any of it.
+  OdDgModelFilerForm form;
+  hooks.modelReadUndoForm(*this, *filer, form);
   setHeaderData(form.header);
   m_name = form.name;
   m_description = form.description;
   m_workingUnitKind = form.workingUnitKind;
+  if (form.listsRead)
+  {
+    m_graphic = form.graphic;
+    m_control = form.control;
+  }
+  if (hooks.modelTookUndoForm)
+    hooks.modelTookUndoForm(*this, form);
 }
 
 void OdDgModel::takeUndoStateFrom(const OdDgElement& scratch)

@@ -1843,9 +1843,9 @@ public:
   bool getHeaderFlag0800() const { return isReadOnly(); }
   void setHeaderFlag0800(bool on) { setReadOnly(on); }
 
-  // The undo filer form of the model: its header (fields and linkages), the
-  // name and description kept apart and the working unit kind. An undo
-  // image keeps it, and putting the image back takes it again.
+  // The undo filer form of the model: its record's filer form (fields, unit
+  // kind, linkages; models/DgModelRecord.h), then whether it had its header.
+  // An undo image keeps it, and putting the image back takes it again.
   void preWriteFields(OdDgFiler* filer) const override;
   void postReadFields(OdDgFiler* filer) override;
   void takeUndoStateFrom(const OdDgElement& scratch) override;

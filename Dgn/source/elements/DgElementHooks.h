@@ -39,6 +39,23 @@ struct OdDgLevelValues
   OdUInt32 elementLineStyleEntryId = 0;
 };
 
+// A model's undo form as its record read it (models/DgModelElementHooks.h),
+// before the model takes it: the header (empty for a model that had none
+// yet, its name and description then apart), the working unit kind, the
+// element lists when the form carried them, and whether the scales the
+// model draws by changed.
+struct OdDgModelFilerForm
+{
+  OdDgByteArray header;
+  OdString name;
+  OdString description;
+  int workingUnitKind = 0;
+  bool listsRead = false;
+  std::vector<OdDgElementId> graphic;
+  std::vector<OdDgElementId> control;
+  bool scaleChanged = false;
+};
+
 struct OdDgElementHooks
 {
   // Appends the simple elements `element` draws to `out`; how many were
@@ -245,6 +262,14 @@ struct OdDgElementHooks
                                       OdGeExtents3d& extents) = nullptr;
   OdResult (*modelErase)(OdDgModel& model, bool erasing) = nullptr;
   OdResult (*modelTransformBy)(OdDgModel& model, const OdGeMatrix3d& xform) = nullptr;
+  // The model's undo form through its record: written, and read whole
+  // into `form` (the model unchanged; a form cut short raises its OdError);
+  // once the model took `form`, what follows from it (the display order
+  // stale after new lists, the scale change told to the reactors of a
+  // model on screen). Empty: the model writes and reads no form of its own.
+  void (*modelWriteUndoForm)(const OdDgModel& model, OdDgFiler& filer) = nullptr;
+  void (*modelReadUndoForm)(const OdDgModel& model, OdDgFiler& filer, OdDgModelFilerForm& form) = nullptr;
+  void (*modelTookUndoForm)(OdDgModel& model, const OdDgModelFilerForm& form) = nullptr;
   // The model's step of setLevelFromModel (OdDgModel::setLevelFromModel).
   // Empty: the element's step only.
   void (*modelSetLevelFromModel)(OdDgModel& model, bool withElements) = nullptr;

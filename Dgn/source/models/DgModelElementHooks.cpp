@@ -1,8 +1,14 @@
 #include "models/DgModelElementHooks.h"
 
+#include <cmath>
+
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
 #include "models/DgViewClasses.h"
+#include "models/DgModelReactor.h"
+#include "models/DgModelRecord.h"
+#include "storage/DgFiler.h"
+#include "OdGsDevice.h"
 
 namespace
 {
@@ -15,6 +21,52 @@ void modelUnitsAndOrigin(const OdDgModel& model, double& unitScale, OdGePoint3d&
 double modelUorsPerWorkingUnit(const OdDgModel& model)
 {
   return model.convertWorkingUnitsToUORs(1.0);
+}
+// The model's record in its filer form, then whether the model had its
+// header: a model being made or read keeps its name and description apart
+// until the header comes, and an undo must not give it one.
+void writeUndoForm(const OdDgModel& model, OdDgFiler& filer)
+{
+  CDGModel record = model.fields();
+  record.writeToFiler(filer);
+  filer.writeInt8(model.headerData().size() >= CDGModel::kFixedSize ? 1 : 0);
+}
+
+// The scales a model draws by: the two line-style scale flags, the
+// line-style scale and the sheet's annotation scale.
+bool sameScales(const CDGModel& a, const CDGModel& b)
+{
+  constexpr OdUInt32 kScaleFlags = (1u << 5) | (1u << 13);
+  return (a.getFlags() & kScaleFlags) == (b.getFlags() & kScaleFlags) &&
+         std::fabs(a.getInfo().lineStyleScale - b.getInfo().lineStyleScale) <= 1e-10 &&
+         std::fabs(a.sheetDefinition().getAnnotationScale() - b.sheetDefinition().getAnnotationScale()) <= 1e-10;
+}
+
+void readUndoForm(const OdDgModel& model, OdDgFiler& filer, OdDgModelFilerForm& form)
+{
+  // A fresh record: what the image holds is put back, not merged with the
+  // model's present name.
+  CDGModel record;
+  record.readFromFiler(filer);
+  const bool hadHeader = filer.readInt8() != 0;
+  form.header = hadHeader ? record.toStreamAsIs() : OdDgByteArray();
+  form.name = record.getName();
+  form.description = record.getDescription();
+  form.workingUnitKind = record.getWorkingUnitKind();
+  form.listsRead = record.elementListsRead();
+  form.graphic = record.graphicElements();
+  form.control = record.controlElements();
+  form.scaleChanged = !sameScales(model.fields(), record);
+}
+
+void tookUndoForm(OdDgModel& model, const OdDgModelFilerForm& form)
+{
+  if (form.listsRead)
+    model.setDisplayArrayDirty();
+  // Only a model a graphics system shows draws again at the new scale.
+  const OdGsCache* node = model.gsNode();
+  if (form.scaleChanged && node && node->model())
+    odDgNotifyModelScaleChanged(model);
 }
 } // namespace
 
@@ -35,4 +87,7 @@ void odDgRegisterModelElementHooks()
   hooks.modelSetLevelFromModel = [](OdDgModel& model, bool withElements) { model.setLevelFromModel(withElements); };
   hooks.modelUorsPerWorkingUnit = &modelUorsPerWorkingUnit;
   hooks.isView = [](const OdDgElement& element) { return dynamic_cast<const OdDgView*>(&element) != nullptr; };
+  hooks.modelWriteUndoForm = &writeUndoForm;
+  hooks.modelReadUndoForm = &readUndoForm;
+  hooks.modelTookUndoForm = &tookUndoForm;
 }

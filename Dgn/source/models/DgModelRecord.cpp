@@ -1,4 +1,5 @@
 #include "models/DgModelRecord.h"
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -6,6 +7,8 @@
 
 #include "linkages/DgMeasureUnit.h"
 #include "record/DgRecordBytes.h"
+#include "database/DgDatabase.h"
+#include "storage/DgFiler.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdByteWriter.h"
@@ -314,12 +317,9 @@ double CDGModel::getUnitConversionFactor(int from, int to) const
   }
 }
 
-int CDGModel::readFromStream(const OdDgModelBytes* data)
+void CDGModel::readFixed(OdByteReader& in)
 {
-  if (!data)
-    return 5;
-  OdByteReader in(data->data(), data->size());
-  if (data->size() < kFixedSize)
+  if (in.size() < kFixedSize)
     throw OdError(eEndOfFile);
   OdDgModelInfo info;
   const OdUInt32 entryCount = in.readU32();
@@ -392,12 +392,21 @@ int CDGModel::readFromStream(const OdDgModelBytes* data)
     v = in.readDouble();
 
   // Everything fixed is read: only now does the record change.
-  const OdString oldName = getName();
-  const OdString oldDescription = getDescription();
   m_storedEntryCount = entryCount;
   m_settings = settings;
   m_info = info;
   m_loadedLineStyleScale = info.lineStyleScale;
+}
+
+int CDGModel::readFromStream(const OdDgModelBytes* data)
+{
+  if (!data)
+    return 5;
+  OdByteReader in(data->data(), data->size());
+  const OdString oldName = getName();
+  const OdString oldDescription = getDescription();
+  readFixed(in);
+  const OdDgModelInfo& info = m_info;
 
   // The linkage area lies where the header says; one that starts before
   // the end of the fixed part or runs past the data is not read.
@@ -496,6 +505,15 @@ int CDGModel::writeToStream(const Writer* write, OdUInt32 storedEntryCount, doub
   m_storedEntryCount = storedEntryCount == 0 ? 1 : storedEntryCount;
   OdDgLinkageBytes area;
   beforeWrite(now, area);
+  const OdDgModelBytes fixed = fixedPart();
+  (*write)(0, fixed.data(), fixed.size());
+  if (!area.empty())
+    (*write)(kFixedSize, area.data(), area.size());
+  return 0;
+}
+
+OdDgModelBytes CDGModel::fixedPart() const
+{
   const OdDgModelInfo& i = m_info;
   OdDgModelBytes fixed;
   fixed.reserve(kFixedSize);
@@ -570,10 +588,7 @@ int CDGModel::writeToStream(const Writer* write, OdUInt32 storedEntryCount, doub
     w.dbl(v);
   if (fixed.size() != kFixedSize)
     throw OdError(eInvalidInput);  // the layout above is the format; never differs
-  (*write)(0, fixed.data(), fixed.size());
-  if (!area.empty())
-    (*write)(kFixedSize, area.data(), area.size());
-  return 0;
+  return fixed;
 }
 
 OdDgModelBytes CDGModel::toStream(OdUInt32 storedEntryCount, double now)
@@ -599,4 +614,125 @@ OdDgModelBytes CDGModel::toStreamAsIs()
   putDouble(kHeaderAt + 28, lastModified);
   putDouble(4236, timeStamp);
   return out;
+}
+
+namespace
+{
+// Bytes the filer still holds, for a count read from it.
+OdUInt64 remaining(const OdDgFiler& filer)
+{
+  return filer.length() - std::min(filer.length(), filer.tell());
+}
+
+std::vector<OdDgElementId> readIdList(OdDgFiler& filer, const OdDgDatabase* db)
+{
+  const OdInt32 count = filer.readInt32();
+  if (count < 0 || static_cast<OdUInt64>(count) * 8u > remaining(filer))
+    throw OdError(eEndOfFile);
+  std::vector<OdDgElementId> ids;
+  ids.reserve(static_cast<std::size_t>(count));
+  for (OdInt32 i = 0; i < count; ++i)
+  {
+    const OdUInt64 handle = static_cast<OdUInt64>(filer.readInt64());
+    // A handle the database no longer holds names nothing to list.
+    const OdDgElementId id = db ? db->getElementId(handle) : OdDgElementId();
+    if (!id.isNull())
+      ids.push_back(id);
+  }
+  return ids;
+}
+
+void writeIdList(OdDgFiler& filer, const std::vector<OdDgElementId>& ids)
+{
+  filer.writeInt32(static_cast<OdInt32>(ids.size()));
+  for (const OdDgElementId& id : ids)
+    filer.writeInt64(static_cast<OdInt64>(id.getHandle()));
+}
+} // namespace
+
+int CDGModel::readFields(OdDgFiler& filer)
+{
+  if (remaining(filer) < kFixedSize)
+    throw OdError(eEndOfFile);
+  OdDgModelBytes fixed(kFixedSize);
+  filer.readBytes(fixed.data(), static_cast<OdUInt32>(fixed.size()));
+  OdByteReader in(fixed.data(), fixed.size());
+  readFixed(in);
+  m_elementListsRead = false;
+  // The element lists are part of the undo form only.
+  if (filer.filerType() != OdDgFiler::kUndoFiler)
+    return 0;
+  if (filer.readInt32() != 1)
+    return 0;
+  // Both lists are read even without a database to look them up in, so
+  // that what follows them is read from its place.
+  OdDgDatabase* db = filer.database();
+  std::vector<OdDgElementId> graphic = readIdList(filer, db);
+  std::vector<OdDgElementId> control = readIdList(filer, db);
+  if (!db)
+    return 0;
+  m_graphicElements = std::move(graphic);
+  m_controlElements = std::move(control);
+  m_elementListsRead = true;
+  return 0;
+}
+
+int CDGModel::writeFields(OdDgFiler& filer) const
+{
+  const OdDgModelBytes fixed = fixedPart();
+  filer.writeBytes(fixed.data(), static_cast<OdUInt32>(fixed.size()));
+  if (filer.filerType() != OdDgFiler::kUndoFiler)
+    return 0;
+  filer.writeInt32(m_undoWithElementLists ? 1 : 0);
+  if (m_undoWithElementLists)
+  {
+    writeIdList(filer, m_graphicElements);
+    writeIdList(filer, m_controlElements);
+  }
+  return 0;
+}
+
+int CDGModel::readFromFiler(OdDgFiler& filer)
+{
+  // Read whole into a copy first: a form cut short leaves this record as
+  // it was.
+  CDGModel read(*this);
+  const OdString oldName = read.getName();
+  const OdString oldDescription = read.getDescription();
+  read.readFields(filer);
+  const int kind = filer.readInt8();
+  // Only a kind the model can work in is taken.
+  if (kind < OdDgModelUnits::kUors || kind > OdDgModelUnits::kSub)
+    throw OdError(eInvalidInput);
+  const OdInt64 words =
+      static_cast<OdInt64>(read.m_info.wordsToFollow) - static_cast<OdInt64>(read.m_info.attributeOffset);
+  if (words < 0 || 2u * static_cast<OdUInt64>(words) > remaining(filer))
+    throw OdError(eEndOfFile);
+  OdDgLinkageBytes area(static_cast<std::size_t>(2 * words));
+  if (!area.empty())
+    filer.readBytes(area.data(), static_cast<OdUInt32>(area.size()));
+  read.m_workingUnitKind = kind;
+  read.m_linkages.fromRawArea(area.data(), area.size());
+  read.m_linkageAreaIgnored = false;
+  // Without its linkage the annotation scale is the plain one.
+  read.m_sheet.setAnnotationScale(1.0);
+  read.afterRead(oldName, oldDescription);
+  *this = std::move(read);
+  return 0;
+}
+
+int CDGModel::writeToFiler(OdDgFiler& filer)
+{
+  // A copy or an undo image is no save: the header times stay as they are.
+  const double lastModified = m_info.lastModified;
+  const double timeStamp = m_info.timeStamp;
+  OdDgLinkageBytes area;
+  beforeWrite(0.0, area);
+  m_info.lastModified = lastModified;
+  m_info.timeStamp = timeStamp;
+  writeFields(filer);
+  filer.writeInt8(static_cast<OdInt8>(m_workingUnitKind));
+  if (!area.empty())
+    filer.writeBytes(area.data(), static_cast<OdUInt32>(area.size()));
+  return 0;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "database/DgElementId.h"
 #include "record/DgLinkageStore.h"
 #include "models/DgSheetDefinition.h"
 #include "elements/DgModelTableExtra.h"
@@ -18,7 +19,9 @@
 #include "OdPlatformTypes.h"
 #include "OdString.h"
 
+class OdByteReader;
 class OdDgDatabase;
+class OdDgFiler;
 class OdGiWorldDraw;
 
 typedef std::vector<OdUInt8> OdDgModelBytes;
@@ -165,6 +168,34 @@ public:
   // an edit of the model in memory, not a save.
   OdDgModelBytes toStreamAsIs();
 
+  // The fields form through a filer: the fixed part as the stream holds
+  // it. Through the undo filer a 32-bit list flag follows
+  // (undoWithElementLists) and, when it is 1, the graphic and then the
+  // control element list as a count and handles. Reading them looks each
+  // handle up in the filer's database and drops those it does not hold;
+  // without a database the lists are read and dropped.
+  // `elementListsRead()` tells whether the last read rebuilt them. Errors of
+  // the filer pass through (OdError(eEndOfFile) for a form cut short). 0.
+  int readFields(OdDgFiler& filer);
+  int writeFields(OdDgFiler& filer) const;
+  // The filer form (undo and in-memory copies): the fields, the working
+  // unit kind as a signed byte and the linkage area, with the steps of the
+  // stream form after reading and before writing. Both header times are
+  // written as they stand: a copy is no save. Reading takes the whole form
+  // or nothing: a form cut short (OdError(eEndOfFile)) or a unit kind
+  // outside 0..4 (OdError(eInvalidInput)) leaves the record as it was. A
+  // form without an annotation scale linkage gives the scale 1. 0.
+  int readFromFiler(OdDgFiler& filer);
+  int writeToFiler(OdDgFiler& filer);
+  // While set, the undo form carries the element lists below.
+  bool undoWithElementLists() const { return m_undoWithElementLists; }
+  void setUndoWithElementLists(bool on) { m_undoWithElementLists = on; }
+  std::vector<OdDgElementId>& graphicElements() { return m_graphicElements; }
+  std::vector<OdDgElementId>& controlElements() { return m_controlElements; }
+  const std::vector<OdDgElementId>& graphicElements() const { return m_graphicElements; }
+  const std::vector<OdDgElementId>& controlElements() const { return m_controlElements; }
+  bool elementListsRead() const { return m_elementListsRead; }
+
   const OdDgModelInfo& getInfo() const { return m_info; }
   void setInfo(const OdDgModelInfo& info) { m_info = info; }
   OdUInt32 storedEntryCount() const { return m_storedEntryCount; }
@@ -265,6 +296,10 @@ private:
   // Rebuilds the sheet linkages whose values changed since they were read;
   // one that holds only defaults is removed.
   void sheetToLinkages();
+  // The fixed part from `in`'s start (OdError(eEndOfFile) when shorter);
+  // the record changes only once all of it is read.
+  void readFixed(OdByteReader& in);
+  OdDgModelBytes fixedPart() const;
   void afterRead(const OdString& oldName, const OdString& oldDescription);
   void beforeWrite(double now, OdDgLinkageBytes& area);
 
@@ -296,6 +331,10 @@ private:
   SheetDefinition m_sheet;
   bool m_unitsRepaired = false;
   bool m_linkageAreaIgnored = false;
+  bool m_undoWithElementLists = false;
+  bool m_elementListsRead = false;
+  std::vector<OdDgElementId> m_graphicElements;
+  std::vector<OdDgElementId> m_controlElements;
 };
 
 // Decodes the text of one string linkage's bytes (header included).
