@@ -1206,7 +1206,7 @@ struct ScaleCounter : public OdDgModelReactor
 
 // Putting back a form whose scales differ from the model's tells the
 // model's reactors, when a graphics system shows the model; a form with
-// the same scales tells nobody.
+// the same scales tells nobody. An undo of the database does the same.
 TEST_F(ModelOperations, AnUndoneScaleIsToldToTheReactorsOfAModelOnScreen)
 {
   OdSmartPtr<ScaleCounter> counter(new OdRxObjectImpl<ScaleCounter>(), kOdRxAttach);
@@ -1247,6 +1247,13 @@ TEST_F(ModelOperations, AnUndoneScaleIsToldToTheReactorsOfAModelOnScreen)
     EXPECT_EQ(c.told, counter->changes - before);
     EXPECT_EQ(scale, model->getLineStyleScale());
   }
+  // The database's undo puts the model's image back through the same step.
+  db->startUndoRecord();
+  model->setLineStyleScale(scale + 2.0);
+  const int before = counter->changes;
+  db->undo();
+  EXPECT_EQ(scale, model->getLineStyleScale());
+  EXPECT_EQ(1, counter->changes - before);
   model->setGsNode(nullptr);
   model->removeReactor(counter.get());
 }

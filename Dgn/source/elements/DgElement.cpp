@@ -1110,7 +1110,8 @@ void OdDgModel::postReadFields(OdDgFiler* filer)
   }
   // The form is read whole before the model takes any of it.
   OdDgModelFilerForm form;
-  hooks.modelReadUndoForm(*this, *filer, form);
+  hooks.modelReadUndoForm(*filer, form);
+  const OdDgByteArray oldHeader = m_headerData;
   setHeaderData(form.header);
   m_name = form.name;
   m_description = form.description;
@@ -1121,7 +1122,7 @@ void OdDgModel::postReadFields(OdDgFiler* filer)
     m_control = form.control;
   }
   if (hooks.modelTookUndoForm)
-    hooks.modelTookUndoForm(*this, form);
+    hooks.modelTookUndoForm(*this, oldHeader, form.listsRead);
 }
 
 void OdDgModel::takeUndoStateFrom(const OdDgElement& scratch)
@@ -1129,10 +1130,14 @@ void OdDgModel::takeUndoStateFrom(const OdDgElement& scratch)
   const OdDgModel* from = dynamic_cast<const OdDgModel*>(&scratch);
   if (!from)
     return;
+  const OdDgByteArray oldHeader = m_headerData;
   setHeaderData(from->m_headerData);
   m_name = from->m_name;
   m_description = from->m_description;
   m_workingUnitKind = from->m_workingUnitKind;
+  // The lists are the image's to put back.
+  if (const auto hook = odDgElementHooks().modelTookUndoForm)
+    hook(*this, oldHeader, false);
 }
 
 OdResult OdDgModel::restoreFromUndo(OdDgFiler* filer)

@@ -41,9 +41,8 @@ struct OdDgLevelValues
 
 // A model's undo form as its record read it (models/DgModelElementHooks.h),
 // before the model takes it: the header (empty for a model that had none
-// yet, its name and description then apart), the working unit kind, the
-// element lists when the form carried them, and whether the scales the
-// model draws by changed.
+// yet, its name and description then apart), the working unit kind and the
+// element lists when the form carried them.
 struct OdDgModelFilerForm
 {
   OdDgByteArray header;
@@ -53,7 +52,6 @@ struct OdDgModelFilerForm
   bool listsRead = false;
   std::vector<OdDgElementId> graphic;
   std::vector<OdDgElementId> control;
-  bool scaleChanged = false;
 };
 
 struct OdDgElementHooks
@@ -264,12 +262,13 @@ struct OdDgElementHooks
   OdResult (*modelTransformBy)(OdDgModel& model, const OdGeMatrix3d& xform) = nullptr;
   // The model's undo form through its record: written, and read whole
   // into `form` (the model unchanged; a form cut short raises its OdError);
-  // once the model took `form`, what follows from it (the display order
-  // stale after new lists, the scale change told to the reactors of a
-  // model on screen). Empty: the model writes and reads no form of its own.
+  // once the model took an undo state in place of `oldHeader`, what
+  // follows from it (the display order stale after new lists, a change of
+  // the scales it draws by told to the reactors of a model on screen).
+  // Empty: the model writes and reads no form of its own.
   void (*modelWriteUndoForm)(const OdDgModel& model, OdDgFiler& filer) = nullptr;
-  void (*modelReadUndoForm)(const OdDgModel& model, OdDgFiler& filer, OdDgModelFilerForm& form) = nullptr;
-  void (*modelTookUndoForm)(OdDgModel& model, const OdDgModelFilerForm& form) = nullptr;
+  void (*modelReadUndoForm)(OdDgFiler& filer, OdDgModelFilerForm& form) = nullptr;
+  void (*modelTookUndoForm)(OdDgModel& model, const OdDgByteArray& oldHeader, bool listsRead) = nullptr;
   // The model's step of setLevelFromModel (OdDgModel::setLevelFromModel).
   // Empty: the element's step only.
   void (*modelSetLevelFromModel)(OdDgModel& model, bool withElements) = nullptr;

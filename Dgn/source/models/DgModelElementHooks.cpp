@@ -42,7 +42,7 @@ bool sameScales(const CDGModel& a, const CDGModel& b)
          std::fabs(a.sheetDefinition().getAnnotationScale() - b.sheetDefinition().getAnnotationScale()) <= 1e-10;
 }
 
-void readUndoForm(const OdDgModel& model, OdDgFiler& filer, OdDgModelFilerForm& form)
+void readUndoForm(OdDgFiler& filer, OdDgModelFilerForm& form)
 {
   // A fresh record: what the image holds is put back, not merged with the
   // model's present name.
@@ -56,16 +56,20 @@ void readUndoForm(const OdDgModel& model, OdDgFiler& filer, OdDgModelFilerForm& 
   form.listsRead = record.elementListsRead();
   form.graphic = record.graphicElements();
   form.control = record.controlElements();
-  form.scaleChanged = !sameScales(model.fields(), record);
 }
 
-void tookUndoForm(OdDgModel& model, const OdDgModelFilerForm& form)
+void tookUndoForm(OdDgModel& model, const OdDgByteArray& oldHeader, bool listsRead)
 {
-  if (form.listsRead)
+  if (listsRead)
     model.setDisplayArrayDirty();
   // Only a model a graphics system shows draws again at the new scale.
   const OdGsCache* node = model.gsNode();
-  if (form.scaleChanged && node && node->model())
+  if (!node || !node->model())
+    return;
+  CDGModel before;
+  if (oldHeader.size() >= CDGModel::kFixedSize)
+    before.readFromStream(&oldHeader);
+  if (!sameScales(before, model.fields()))
     odDgNotifyModelScaleChanged(model);
 }
 } // namespace
