@@ -4,9 +4,9 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
-#include "models/DgViewClasses.h"
 #include "models/DgModelReactor.h"
 #include "models/DgModelRecord.h"
+#include "models/DgViewClasses.h"
 #include "storage/DgFiler.h"
 #include "OdGsDevice.h"
 
