@@ -149,6 +149,62 @@ TEST(DgClassRegistration, AStartAfterAStopLeavesTheDictionaryAsTheFirstStartDid)
   EXPECT_EQ(first.size() - before.size() >= sizeof(kRows) / sizeof(kRows[0]), true);
 }
 
+// The element classes in the order the start enters them in the class
+// dictionary (hosts that list the dictionary see them so): the plain
+// geometry up to the 2D B-spline poles, then the kinds from the 3D poles
+// to the meshes, then the kinds built on the cell headers (lights,
+// detailing symbols, OLE frames). Each class follows its parent.
+namespace
+{
+const char* const kElementClassOrder[] = {
+    "OdDgGraphicsElement", "OdDgCurveElement2d", "OdDgCurveElement3d", "OdDgMultiVertex2d", "OdDgMultiVertex3d",
+    "OdDgCellHeader2d", "OdDgCellHeader3d", "OdDgAnnotationCellHeader2d", "OdDgAnnotationCellHeader3d",
+    "OdDgAssocRegion2d", "OdDgAssocRegion3d", "OdDgLine2d", "OdDgLine3d", "OdDgLineString2d",
+    "OdDgLineString3d", "OdDgShape2d", "OdDgShape3d", "OdDgTextNode2d", "OdDgTextNode3d", "OdDgCurve2d",
+    "OdDgCurve3d", "OdDgComplexCurve", "OdDgComplexString", "OdDgConic2d", "OdDgConic3d", "OdDgComplexShape",
+    "OdDgRasterFrame", "OdDgEllipse2d", "OdDgEllipse3d", "OdDgArc2d", "OdDgArc3d", "OdDgText2d", "OdDgText3d",
+    "OdDgSurface", "OdDgSolid", "OdDgBSplinePoles2d", "OdDgBSplinePoles3d", "OdDgPointString2d",
+    "OdDgPointString3d", "OdDgCone", "OdDgBSplineSurface", "OdDgBSplineBoundary", "OdDgBSplineKnots",
+    "OdDgBSplineCurve2d", "OdDgBSplineCurve3d", "OdDgBSplineWeights", "OdDgDimension", "OdDgDimSizeArrow",
+    "OdDgDimSizeStroke", "OdDgDimSingleLocation", "OdDgDimStackedLocation", "OdDgDimAngleSize",
+    "OdDgDimArcSize", "OdDgDimAngleLocation", "OdDgDimArcLocation", "OdDgDimAngleLines", "OdDgDimRadius",
+    "OdDgDimRadiusExtended", "OdDgDimDiameter", "OdDgDimDiameterExtended", "OdDgDimDiameterParallel",
+    "OdDgDimDiameterPerpendicular", "OdDgDimCustomLinear", "OdDgDimOrdinate", "OdDgDimCenter",
+    "OdDgDimAngleAxisX", "OdDgDimAngleAxisY", "OdDgDimNote", "OdDgDimLabelLine", "OdDgSharedCellDefinition",
+    "OdDgSharedCellReference", "OdDgMultiline", "OdDgTagElement", "OdDgTerrain", "OdDgTerrainControlElement",
+    "OdDgTableElement", "OdDgExtendedGraphicsElement", "OdDgRasterHeader2d", "OdDgRasterHeader3d",
+    "OdDgRasterComponent", "OdDgRasterAttachmentHeader", "OdDgRasterAttachmentComponent",
+    "OdDgRasterAttachmentComponentBinary", "OdDgRasterAttachmentComponentContinuous",
+    "OdDgRasterAttachmentComponentRGB", "OdDgRasterAttachmentComponentClip",
+    "OdDgRasterAttachmentComponentColorTable", "OdDgRasterAttachmentComponentGeo",
+    "OdDgRasterAttachmentComponentRender", "OdDgRasterAttachmentComponentTransparency",
+    "OdDgRasterAttachmentComponentRGBTransparency", "OdDgRasterAttachmentComponentMask", "OdDgMesh",
+    "OdDgMeshFaceLoops", "OdDgMeshPointCloud", "OdDgMeshTriangleList", "OdDgMeshQuadList",
+    "OdDgMeshTriangleGrid", "OdDgMeshQuadGrid", "OdDgLightDistant", "OdDgLightPoint", "OdDgLightSpot",
+    "OdDgLightArea", "OdDgLightOpenSky", "OdDgDetailingSymbolCellHeader2d", "OdDgDetailingSymbolCellHeader3d",
+    "OdDgTitleText2d", "OdDgTitleText3d", "OdDgSectionMarker2d", "OdDgSectionMarker3d", "OdDgArrowMarker2d",
+    "OdDgArrowMarker3d", "OdDgDetailMarker2d", "OdDgDetailMarker3d", "OdDgSectionClip", "OdDgOle2Frame2d",
+    "OdDgOle2Frame3d",
+};
+} // namespace
+
+TEST(DgClassRegistration, TheStartEntersTheElementClassesInTheirOrderAfterTheElementBase)
+{
+  OdDgModuleScope module;
+  const OdRxDictionaryPtr classes = odrxClassDictionary();
+  OdUInt32 previous = classes->idAt(OdString("OdDgElement"));
+  ASSERT_NE(previous, OdRxDictionary::kNoId);
+  const char* previousName = "OdDgElement";
+  for (const char* name : kElementClassOrder)
+  {
+    const OdUInt32 id = classes->idAt(OdString(name));
+    ASSERT_NE(id, OdRxDictionary::kNoId) << name;
+    EXPECT_GT(id, previous) << name << " is entered before " << previousName;
+    previous = id;
+    previousName = name;
+  }
+}
+
 TEST(DgClassRegistration, RegisteringTwiceAndRemovingTwiceAreRefused)
 {
   OdDgModuleScope module;
