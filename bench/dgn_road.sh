@@ -29,12 +29,6 @@ if [ ! -s "$dgn" ]; then echo "ogr2ogr could not write the V7 drawing" >&2; exit
 # The table goes to the bench's own output while each row's figures are
 # taken for the ratios.
 exec 3>&1
-row() {
-  local label=$1 result; shift
-  result=$(measure "$label" "$@")
-  printf "%-22s %s\n" "$label" "$result" >&3
-  echo "$result"
-}
 printf "%-22s %s\n" "drawing" "$count entities: DXF $(($(stat -c %s "$dxf") / 1024)) KB, V7 $(($(stat -c %s "$dgn") / 1024)) KB"
 dxf_svg=$(row "DXF -> SVG" "$vt" "$dxf" "$work/dxf.svg" -F=SVG -QUIET)
 dgn_svg=$(row "V7 -> SVG" "$vt" "$dgn" "$work/dgn.svg" -F=SVG -QUIET)

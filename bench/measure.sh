@@ -10,3 +10,27 @@ measure() {
     echo "failed"
   fi
 }
+
+# best <label> <command...>: the least seconds and the least kilobytes of
+# ${rounds:-1} runs (others' work on the machine only adds to them), as
+# measure prints them, or "failed".
+best() {
+  local label=$1 result all=""; shift
+  if [ "${rounds:-1}" -le 1 ]; then measure "$label" "$@"; return; fi
+  for _ in $(seq "$rounds"); do
+    result=$(measure "$label" "$@")
+    if [ "$result" = failed ]; then echo failed; return; fi
+    all="$all$result"$'\n'
+  done
+  printf "%s" "$all" | awk 'NR == 1 || $1 < s {s = $1} NR == 1 || $3 < k {k = $3} END {printf "%.2f s %d KB\n", s, k}'
+}
+
+# row <label> <command...>: the best of the rounds, shown with its label on
+# descriptor 3 (the bench's own output; open it with `exec 3>&1`) and
+# printed alone for the caller to keep for its ratios.
+row() {
+  local label=$1 result; shift
+  result=$(best "$label" "$@")
+  printf "%-22s %s\n" "$label" "$result" >&3
+  echo "$result"
+}
