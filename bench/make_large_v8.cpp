@@ -1,4 +1,4 @@
-// Writes a V8 design file of about the size asked with the DGN library's
+// Writes a V8 design file of at least the size asked with the DGN library's
 // own database and writer, for timing the converter on drawings of a known
 // size: the default (flat) model gets cells on a grid, each of a line, a
 // line string, an arc, a shape and a text, spread over eight levels and
