@@ -92,21 +92,20 @@ void import3dPolyline(const OdDgGraphicsElement* element, const OdGePoint3dArray
 void OdDgLineString2dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
 {
   const OdDgLineString2d* lineString = elementAs<OdDgLineString2d>(element);
-  for (OdUInt32 i = 0; i < lineString->getVerticesCount(); ++i)
+  // Read once: each vertex asked for alone checks the whole record again.
+  const std::vector<OdGePoint3d> vertices = lineString->getVertices3d();
+  OdGePoint2dArray points;
+  points.reserve(static_cast<unsigned>(vertices.size()));
+  for (const OdGePoint3d& v : vertices)
   {
-    const OdGePoint2d v = lineString->getVertexAt(i);
     if (!isUsableCoordinate(v.x) || !isUsableCoordinate(v.y))
     {
       OdDgnImportPE::convertElement(element, owner);
       return;
     }
+    points.append(OdGePoint2d(v.x, v.y));
   }
   OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-  const OdUInt32 count = lineString->getVerticesCount();
-  OdGePoint2dArray points;
-  points.reserve(count);
-  for (OdUInt32 j = 0; j < count; ++j)
-    points.append(lineString->getVertexAt(j));
   polyline->addVertices(points);
   addImportedEntity(lineString, polyline, owner);
 }
@@ -114,12 +113,11 @@ void OdDgLineString2dImportPE::convertElement(OdDgElement* element, OdDbBlockTab
 void OdDgLineString3dImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
 {
   const OdDgLineString3d* lineString = elementAs<OdDgLineString3d>(element);
-  const OdUInt32 count = lineString->getVerticesCount();
+  const std::vector<OdGePoint3d> vertices = lineString->getVertices3d();
   OdGePoint3dArray points;
-  points.reserve(count);
-  for (OdUInt32 i = 0; i < count; ++i)
+  points.reserve(static_cast<unsigned>(vertices.size()));
+  for (const OdGePoint3d& v : vertices)
   {
-    const OdGePoint3d v = lineString->getVertexAt(i);
     if (!isConvertiblePoint(v))
     {
       OdDgnImportPE::convertElement(element, owner);

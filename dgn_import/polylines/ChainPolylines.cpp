@@ -64,21 +64,22 @@ void appendSamples(const OdGeCurve3d& curve, double tolerance, OdGePoint3dArray&
     points.push_back(p);
 }
 
+// The vertices read once: asked one by one, each answer checks the whole
+// record again.
 void appendVertices(const OdDgGraphicsElement* element, OdGePoint3dArray& points)
 {
+  std::vector<OdGePoint3d> vertices;
+  bool flat = false;
   if (const OdDgMultiVertex2d* v2 = OdDgMultiVertex2d::cast(element))
   {
-    for (OdUInt32 i = 0; i < v2->getVerticesCount(); ++i)
-    {
-      const OdGePoint2d p = v2->getVertexAt(i);
-      points.push_back(OdGePoint3d(p.x, p.y, 0.0));
-    }
+    vertices = v2->getVertices3d();
+    flat = true;
   }
   else if (const OdDgMultiVertex3d* v3 = OdDgMultiVertex3d::cast(element))
-  {
-    for (OdUInt32 i = 0; i < v3->getVerticesCount(); ++i)
-      points.push_back(v3->getVertexAt(i));
-  }
+    vertices = v3->getVertices3d();
+  points.reserve(points.size() + static_cast<unsigned>(vertices.size()));
+  for (const OdGePoint3d& p : vertices)
+    points.push_back(flat ? OdGePoint3d(p.x, p.y, 0.0) : p);
 }
 
 // A circular arc of the chain as one bulge: its ends, its middle point and
