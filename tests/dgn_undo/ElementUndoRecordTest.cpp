@@ -904,7 +904,9 @@ TEST_F(ElementUndo, TheComponentListTravelsInUndoFilersOnly)
   OdSmartPtr<OdDgCellHeader2d> replacement = OdDgCellHeader2d::createObject();
   const OdDgElementId id = cell->elementId();
   cell->handOverTo(replacement.get());
-  EXPECT_EQ(replacement->childIds(), children);
+  // The components stay behind with the element they were made for.
+  EXPECT_TRUE(replacement->childIds().empty());
+  EXPECT_EQ(cell->pendingChildren(), children);
   db->undo();
   OdDgElementPtr back = id.openObject();
   ASSERT_TRUE(back.get());
@@ -912,6 +914,55 @@ TEST_F(ElementUndo, TheComponentListTravelsInUndoFilersOnly)
   EXPECT_EQ(back->childIds(), children);
   for (const OdDgElementId& child : children)
     EXPECT_EQ(child.openObject()->ownerId(), id);
+}
+
+// A hand-over leaves the components with the element they were made for,
+// as its pending members owned by no resident identity; the replacement
+// takes in only the members it was given itself. Given the identity back,
+// the element takes its components in again. A caller that wants the
+// replacement to keep them moves them.
+TEST_F(ElementUndo, AHandOverLeavesTheComponentsWithTheElementTheyWereMadeFor)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  db->addElement(cell.get(), 0, modelId);
+  for (int i = 0; i < 2; ++i)
+    cell->add(OdDgLine2d::createObject().get());
+  const std::vector<OdDgElementId> children = cell->childIds();
+  ASSERT_EQ(children.size(), 2u);
+  const OdDgElementId id = cell->elementId();
+  auto expectOwnedBy = [&](const OdDgElementId& owner) {
+    for (const OdDgElementId& child : children)
+    {
+      EXPECT_EQ(child.openObject()->ownerId(), owner);
+      EXPECT_EQ(child.stub()->owner, owner.stub());
+    }
+  };
+
+  OdSmartPtr<OdDgCellHeader2d> replacement = OdDgCellHeader2d::createObject();
+  OdSmartPtr<OdDgLine2d> own = OdDgLine2d::createObject();
+  replacement->add(own.get());
+  cell->handOverTo(replacement.get());
+  ASSERT_EQ(id.openObject().get(), replacement.get());
+  EXPECT_EQ(replacement->childIds(), std::vector<OdDgElementId>{own->elementId()});
+  EXPECT_EQ(own->ownerId(), id);
+  EXPECT_TRUE(cell->childIds().empty());
+  EXPECT_EQ(cell->pendingChildren(), children);
+  expectOwnedBy(OdDgElementId());
+
+  replacement->handOverTo(cell.get());
+  ASSERT_EQ(id.openObject().get(), cell.get());
+  EXPECT_EQ(cell->childIds(), children);
+  EXPECT_TRUE(cell->pendingChildren().empty());
+  expectOwnedBy(id);
+  EXPECT_EQ(replacement->pendingChildren(), std::vector<OdDgElementId>{own->elementId()});
+
+  // Moved by the caller, the components stay with the identity.
+  OdSmartPtr<OdDgCellHeader2d> keeper = OdDgCellHeader2d::createObject();
+  cell->handOverTo(keeper.get());
+  odDgMoveChildrenTo(*cell, *keeper);
+  EXPECT_EQ(keeper->childIds(), children);
+  EXPECT_TRUE(cell->pendingChildren().empty());
+  expectOwnedBy(id);
 }
 
 // A deep clone into the owner its source is in joins the owner as it is

@@ -271,7 +271,11 @@ protected:
 
 private:
   void adoptPendingMembers() const;
-  void adoptPendingChildren() const override { adoptPendingMembers(); }
+  void adoptPendingChildren() const override
+  {
+    OdDgElement::adoptPendingChildren();
+    adoptPendingMembers();
+  }
   bool holdsElement(const OdDgElement* element, int depth) const;
   // Gives every child the grouped-hole reactor of this cell, or takes it.
   void bookGroupedHoleReactors(bool attach) const;

@@ -51,6 +51,8 @@ OdDgElementPtr handOverToDictionary(OdDgElement& element)
   dictionary->copyRecordFrom(element);
   const bool modified = element.isModified();
   odDgHandOver(element, *dictionary, nullptr);
+  // The entries are the dictionary's in its new form.
+  odDgMoveChildrenTo(element, *dictionary);
   // Converting what was read is no change of the drawing.
   dictionary->setModified(modified);
   return dictionary;
@@ -406,6 +408,8 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
     handed.stored = &stored;
     handed.owner = dictionary.ownerId();
     handed.modified = dictionary.isModified();
+    // The dictionary keeps its entries (pending) until it takes its
+    // identity back; the stored form lists what it writes.
     odDgHandOver(dictionary, stored, nullptr);
     form.handed.push_back(handed);
   };
@@ -417,6 +421,8 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
   rootTable->setXAttributeSet(root->xAttributeSet());
   const std::vector<OdDgElementId> rootEntries = root->childIds();
   handOver(*root, *rootTable);
+  // The root's table writes the root's entries as its own.
+  odDgMoveChildrenTo(*root, *rootTable);
   if (std::find(m_collections[kDgDictionaries].begin(), m_collections[kDgDictionaries].end(), m_rootDictionaryId) ==
       m_collections[kDgDictionaries].end())
     m_collections[kDgDictionaries].push_back(m_rootDictionaryId);
@@ -526,6 +532,8 @@ void OdDgDatabase::restoreDictionariesAfterSave(DictionarySaveForm& form)
     if (it->stored->elementId().isNull() || !it->dictionary->elementId().isNull())
       continue;
     odDgHandOver(*it->stored, *it->dictionary, nullptr);
+    it->dictionary->adoptPendingChildren();
+    odDgMoveChildrenTo(*it->stored, *it->dictionary);
     setOwner(*it->dictionary, it->owner);
     it->dictionary->setModified(it->modified);
   }

@@ -768,8 +768,19 @@ public:
   // The members a complex element was given while it stood outside any
   // database become its resident children, in their order; the database
   // calls it right after the element joins, so that they take the handles
-  // after their owner's. Nothing for kinds that hold no such members.
-  virtual void adoptPendingChildren() const {}
+  // after their owner's. The members an element was left with when it
+  // handed its identity over wait in its own pending list and join the
+  // same way when it is resident again; kinds with a pending list of their
+  // own take those in as well.
+  virtual void adoptPendingChildren() const;
+  // The opposite turn, after this element handed its identity over: its
+  // children stay behind with it as pending members, owned by it (now by
+  // no resident identity), and its child list is emptied. The element that
+  // took the identity gets none of them; a caller that wants it to keep
+  // them moves them itself (odDgMoveChildrenTo).
+  virtual void demoteResidentChildren();
+  // Members waiting in the pending list, in order.
+  const std::vector<OdDgElementId>& pendingChildren() const { return m_pendingChildren; }
   // Tells reactors the erased state when it differs from the one they
   // last heard.
   void notifyErasedState();
@@ -1363,6 +1374,7 @@ protected:
   // The schema-bearing elements keep their record and continuation chunks
   // through one writer (ecschemas/DgSchemaStorage.h).
   friend class OdDgSchemaRecordWriter;
+  friend void odDgMoveChildrenTo(OdDgElement& from, OdDgElement& to);
   // The record's own transformation and what it does after a successful
   // one. A record whose fields stay unread cannot move its geometry: the
   // base refuses with eNotApplicable rather than report a move it did not
@@ -1481,6 +1493,9 @@ protected:
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
+  // Members kept while the element stands outside the database (see
+  // demoteResidentChildren).
+  mutable std::vector<OdDgElementId> m_pendingChildren;
   OdUInt32 m_childGeneration = 0;
   OdUInt32 m_childAppends = 0;
   bool m_extentsStale = false;

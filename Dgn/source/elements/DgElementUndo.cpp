@@ -15,6 +15,21 @@
 
 namespace
 {
+void setOwnerOf(const std::vector<OdDgElementId>& ids, const OdDgElementId& owner)
+{
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementStub* stub = id.stub();
+    if (!stub)
+      continue;
+    stub->owner = owner.stub();
+    // A component still behind its resolver takes the owner when it loads.
+    if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
+      if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
+        e->storeOwnerId(owner);
+  }
+}
+
 OdDgByteArray readSized(OdDgFiler* filer)
 {
   const OdUInt64 size = static_cast<OdUInt64>(filer->readInt64());
@@ -270,7 +285,7 @@ void OdDgUndoRecorder::recordErase(const OdDgElementId& id, bool erasing)
 {
   if (!isRecording() || !id.stub())
     return;
-  m_records.push_back(Record{id.stub(), erasing ? kErased : kUnerased, OdDgByteArray(), nullptr});
+  m_records.push_back(Record{id.stub(), erasing ? kErased : kUnerased, OdDgByteArray(), nullptr, {}});
 }
 
 void OdDgUndoRecorder::recordHandOver(const OdDgElementId& id, const OdDgElement& old)
@@ -283,7 +298,7 @@ void OdDgUndoRecorder::recordHandOver(const OdDgElementId& id, const OdDgElement
   filer->rewind();
   OdDgByteArray state(static_cast<std::size_t>(filer->length()));
   filer->readBytes(state.data(), static_cast<OdUInt32>(state.size()));
-  m_records.push_back(Record{id.stub(), kHandedOver, std::move(state), old.isA()});
+  m_records.push_back(Record{id.stub(), kHandedOver, std::move(state), old.isA(), old.childIds()});
 }
 
 void OdDgUndoRecorder::undoAll()
@@ -321,6 +336,14 @@ void OdDgUndoRecorder::undoAll()
         for (const OdDgElementId& child : current->childIds())
           back->appendChildId(child);
         back->storeOwnerId(current->ownerId());
+      }
+      // The children the hand-over left behind come back with their owner.
+      for (const OdDgElementId& child : r.children)
+        if (!back->hasChild(child))
+          back->appendChildId(child);
+      setOwnerOf(r.children, OdDgElementId(r.stub));
+      if (OdDgElement* current = dynamic_cast<OdDgElement*>(r.stub->object.get()))
+      {
         current->moveReactorsTo(*back);
         current->setElementId(OdDgElementId());
       }
@@ -361,14 +384,50 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
   if (undo)
     undo->recordHandOver(id, element);
   OdDgElementPtr keep(&element);
-  for (const OdDgElementId& child : element.childIds())
-    if (!replacement.hasChild(child))
-      replacement.appendChildId(child);
   replacement.storeOwnerId(element.ownerId());
   element.moveReactorsTo(replacement);
   id.stub()->setObject(&replacement);
   element.setElementId(OdDgElementId());
   replacement.setModified(true);
+  // The children belong to the element they were made for, not to the
+  // identity: they stay behind with it.
+  element.demoteResidentChildren();
+}
+
+void odDgMoveChildrenTo(OdDgElement& from, OdDgElement& to)
+{
+  std::vector<OdDgElementId> members;
+  members.swap(from.m_pendingChildren);
+  for (const OdDgElementId& member : members)
+    if (!to.hasChild(member))
+      to.appendChildId(member);
+  setOwnerOf(members, to.elementId());
+}
+
+void OdDgElement::adoptPendingChildren() const
+{
+  if (m_pendingChildren.empty() || !m_id.database())
+    return;
+  // Taken first: a member's owner change may reach this element again.
+  std::vector<OdDgElementId> members;
+  members.swap(m_pendingChildren);
+  OdDgElement& self = const_cast<OdDgElement&>(*this);
+  for (const OdDgElementId& member : members)
+    if (!self.hasChild(member))
+      self.appendChildId(member);
+  setOwnerOf(members, m_id);
+}
+
+void OdDgElement::demoteResidentChildren()
+{
+  for (const OdDgElementId& child : m_children)
+    if (std::find(m_pendingChildren.begin(), m_pendingChildren.end(), child) == m_pendingChildren.end())
+      m_pendingChildren.push_back(child);
+  m_children.clear();
+  ++m_childGeneration;
+  // Members already waiting take this element as their owner too. A
+  // member still waiting to be restored is not loaded for it.
+  setOwnerOf(m_pendingChildren, m_id);
 }
 
 void OdDgElement::notifyAppended()
@@ -559,21 +618,6 @@ void writeIdContainer(OdDgElement& element, OdDgFiler* filer)
   {
     writeIds(filer, m->graphicElementIds());
     writeIds(filer, m->controlElementIds());
-  }
-}
-
-void setOwnerOf(const std::vector<OdDgElementId>& ids, const OdDgElementId& owner)
-{
-  for (const OdDgElementId& id : ids)
-  {
-    OdDgElementStub* stub = id.stub();
-    if (!stub)
-      continue;
-    stub->owner = owner.stub();
-    // A component still behind its resolver takes the owner when it loads.
-    if (!stub->hasFlag(OdDgStubFlags::kRestorePending))
-      if (OdDgElement* e = dynamic_cast<OdDgElement*>(stub->object.get()))
-        e->storeOwnerId(owner);
   }
 }
 } // namespace
@@ -849,6 +893,8 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
     }
     OdDgElementPtr keep(this);
     handOverTo(back.get());
+    // The element put back owns the children again; its record lists them.
+    odDgMoveChildrenTo(*this, *back);
     // Rebuilding the element records nothing of its own.
     back->adjustUndoSuppression(true);
     const OdResult r = back->readAllFields(filer);

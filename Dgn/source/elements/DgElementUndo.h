@@ -48,6 +48,7 @@ private:
     Opcode opcode;
     OdDgByteArray state;             // the old element's state block
     OdRxClass* cls;                  // the old element's class
+    std::vector<OdDgElementId> children; // the old element's children
   };
   std::vector<Record> m_records;
   std::vector<bool> m_suspended;
@@ -77,5 +78,13 @@ OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* 
 void odDgWriteEraseUndo(OdDgElement& element, bool erasing);
 
 // `replacement` takes over the id of `element`, which is left without one.
-// eWrongObjectType when the replacement already has an id (OdError).
+// eWrongObjectType when the replacement already has an id (OdError). The
+// children stay with `element` as its pending members
+// (demoteResidentChildren); undoing the hand-over gives them back.
 void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecorder* undo);
+
+// After a hand-over: the members `from` was left with become children of
+// `to` (resident), in their order, owned by it; `from` keeps none. For the
+// callers whose replacement stands for the same thing and so keeps the
+// children (a dictionary rebuilt in another form, an element converted).
+void odDgMoveChildrenTo(OdDgElement& from, OdDgElement& to);

@@ -139,7 +139,11 @@ private:
   // Members held while the chain is outside a database go to the database
   // once the chain is in one.
   void adoptPendingMembers() const;
-  void adoptPendingChildren() const override { adoptPendingMembers(); }
+  void adoptPendingChildren() const override
+  {
+    OdDgElement::adoptPendingChildren();
+    adoptPendingMembers();
+  }
   void appendMember(OdDgGraphicsElement* element);
   void insertMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);
   void replaceMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);

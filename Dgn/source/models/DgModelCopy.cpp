@@ -73,6 +73,8 @@ OdDgElementPtr convertDimension(const OdDgElementPtr& copy, bool to3d)
   if (converted.isNull() || converted.get() == copy.get())
     return copy;
   odDgHandOver(*copy, *converted, nullptr);
+  // The converted dimension keeps the copy's parts.
+  odDgMoveChildrenTo(*copy, *converted);
   return converted;
 }
 // A line style whose definition is kept in master units (units type 1,

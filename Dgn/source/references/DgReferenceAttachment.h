@@ -316,7 +316,11 @@ private:
   bool m_colorAdjustmentSet = false;
   // Copies of components a clone was given outside any database.
   void adoptPendingComponents() const;
-  void adoptPendingChildren() const override { adoptPendingComponents(); }
+  void adoptPendingChildren() const override
+  {
+    OdDgElement::adoptPendingChildren();
+    adoptPendingComponents();
+  }
   mutable std::vector<OdDgElementPtr> m_pendingComponents;
 
 public:

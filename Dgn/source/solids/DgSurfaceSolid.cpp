@@ -241,6 +241,7 @@ void OdDg3dObject::writeRecord(OdDgByteArray& record) const
 
 void OdDg3dObject::adoptPendingChildren() const
 {
+  OdDgElement::adoptPendingChildren();
   if (!elementId().database() || m_pending.empty())
     return;
   OdDg3dObject* self = const_cast<OdDg3dObject*>(this);

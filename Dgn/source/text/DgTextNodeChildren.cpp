@@ -99,6 +99,7 @@ std::size_t OdDgTextNodeItemReactor::countOn(const OdDgElement* element)
 
 void OdDgTextNodeElement::adoptPendingChildren() const
 {
+  OdDgElement::adoptPendingChildren();
   if (!elementId().database() || m_pending.empty())
     return;
   OdDgTextNodeElement* self = const_cast<OdDgTextNodeElement*>(this);

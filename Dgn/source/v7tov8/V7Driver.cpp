@@ -154,7 +154,10 @@ void odDgV7TransferElementHeader(OdDgElement* target, OdDgElement* source)
   // The id, where the source has one, names the target from now on: its
   // owner's list and every reference to it reach the frame.
   if (!source->elementId().isNull())
+  {
     odDgHandOver(*source, *target, nullptr);
+    odDgMoveChildrenTo(*source, *target);
+  }
 }
 
 OdDgElementPtr odDgV7ReplaceOleCell(OdDgElement* element)
