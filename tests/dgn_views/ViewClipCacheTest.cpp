@@ -76,6 +76,45 @@ TEST_F(ViewClipCache, BoundaryAndMaskAreTheElementsOutlines)
   EXPECT_EQ(OdGePoint3d(20, 20, 0), b3[2]);
 }
 
+// An erased boundary or mask element clips nothing, but it is linked all
+// the same: once it is back and closed, the model computes its outline.
+TEST_F(ViewClipCache, AnErasedElementIsLinkedAndHeardWhenItComesBack)
+{
+  struct Case
+  {
+    const char* name;
+    bool mask;
+  };
+  for (const Case& c : {Case{"boundary", false}, Case{"mask", true}})
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<OdDgShape3d> shape = square(0, 0, 10);
+    const OdDgElementId id = shape->elementId();
+    const OdDgElementId boundaryId = c.mask ? OdDgElementId() : id;
+    const OdDgElementId maskId = c.mask ? id : OdDgElementId();
+    ASSERT_EQ(eOk, shape->erase(true));
+    shape->notifyOnClose();
+    std::vector<OdGePoint3d> b, m;
+    int kind = -1;
+    ASSERT_TRUE(model->getViewClipBoundaries(OdGeMatrix3d::kIdentity, boundaryId, maskId, b, m, 0.0, kind));
+    EXPECT_TRUE((c.mask ? m : b).empty());
+    bool linked = false;
+    for (const OdDgElementReactorPtr& r : shape->getReactors())
+      linked = linked || dynamic_cast<OdDgModelLinkReactor*>(r.get()) != nullptr;
+    EXPECT_TRUE(linked);
+
+    ASSERT_EQ(eOk, shape->erase(false));
+    shape->notifyOnClose();
+    b.clear();
+    m.clear();
+    ASSERT_TRUE(model->getViewClipBoundaries(OdGeMatrix3d::kIdentity, boundaryId, maskId, b, m, 0.0, kind));
+    EXPECT_EQ(1, kind);
+    const std::vector<OdGePoint3d>& outline = c.mask ? m : b;
+    ASSERT_EQ(5u, outline.size());
+    EXPECT_EQ(OdGePoint3d(10, 10, 0), outline[2]);
+  }
+}
+
 TEST_F(ViewClipCache, AMaskAloneClipsAgainstAWideSquareAroundIt)
 {
   OdSmartPtr<OdDgShape3d> mask = square(2, 3, 1);

@@ -202,8 +202,9 @@ OdDgModelLinkReactorPtr attachModelLinkReactor(const OdDgElementId& elementId, c
   if (elementId.isNull())
     return OdDgModelLinkReactorPtr();
   // An element still waiting for a restore worker keeps its reactors on
-  // the record's list: attaching must not load it.
-  OdDgReactorSite site(elementId, false);
+  // the record's list: attaching must not load it. An erased element is
+  // linked too: when it comes back, its change must reach the model.
+  OdDgReactorSite site(elementId, true);
   if (!site.isValid())
     return OdDgModelLinkReactorPtr();
   // The copy holds the reactor while the list lets it go.
