@@ -248,6 +248,29 @@ TEST_F(ModelDraw, AnAbortedOrderChangePutsThePrioritiesBack)
   EXPECT_EQ(priorityOf(c->elementId().openObject()), 50);
 }
 
+// An erased element among those moved goes with them in the list and in
+// priority: it is measured and shifted from its own priority (recorded for
+// undo like the others), so that it stands where the list puts it when it
+// comes back.
+TEST_F(ModelDraw, AnErasedElementMovesWithTheOthersInListAndPriority)
+{
+  OdDgElementPtr a = add<OdDgLine2d>(10);
+  OdDgElementPtr b = add<OdDgLine2d>(20);
+  OdDgElementPtr c = add<OdDgLine2d>(50);
+  db->startTransaction();
+  ASSERT_EQ(eOk, b->erase(true));
+  // The lowest moved is 10, the rest reach 50: both go up by 40.
+  EXPECT_TRUE(model->changeDisplayOrder({a->elementId(), b->elementId()}, {}, 3));
+  EXPECT_EQ(model->graphicElementIds(),
+            (std::vector<OdDgElementId>{c->elementId(), a->elementId(), b->elementId()}));
+  EXPECT_EQ(priorityOf(a), 50);
+  EXPECT_EQ(priorityOf(b), 60);
+  EXPECT_TRUE(b->elementId().isErased());
+  db->abortTransaction();
+  EXPECT_EQ(priorityOf(b->elementId().openObject(true)), 20);
+  EXPECT_EQ(priorityOf(a->elementId().openObject(true)), 10);
+}
+
 TEST_F(ModelDraw, BringToFrontAndSendToBackMoveIdsAndShiftPriorities)
 {
   OdDgElementPtr a = add<OdDgLine2d>(10);

@@ -592,8 +592,8 @@ public:
   void addTransactionReactor(OdDgTransactionReactor* reactor);
   void removeTransactionReactor(OdDgTransactionReactor* reactor);
   // The element, recorded for undo first when a transaction is open; null
-  // for a null or erased id.
-  OdDgElementPtr openForWrite(const OdDgElementId& id);
+  // for a null id, and for an erased one unless `openErased`.
+  OdDgElementPtr openForWrite(const OdDgElementId& id, bool openErased = false);
   // Records the element's state when a transaction is open (openForWrite
   // does this).
   void recordChange(const OdDgElementId& id);

@@ -374,14 +374,14 @@ void OdDgDatabase::recordAppend(OdDgElementStub* stub)
   undo->writeInt16(OdDgElement::kUndoUnerasedAppend);
 }
 
-OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id)
+OdDgElementPtr OdDgDatabase::openForWrite(const OdDgElementId& id, bool openErased)
 {
-  if (id.isNull() || id.isErased())
+  if (id.isNull() || (!openErased && id.isErased()))
     return OdDgElementPtr();
   recordChange(id);
   // An element open for read becomes open for write; one nobody holds in
   // a mode stays so (any change may enter it), as nothing here closes it.
-  return id.openForCaller(kDgForWrite);
+  return id.openForCaller(kDgForWrite, openErased);
 }
 
 void OdDgDatabase::eraseElement(const OdDgElementId& id, bool erase)

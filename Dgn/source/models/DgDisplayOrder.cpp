@@ -63,7 +63,8 @@ OdInt32 getSharedCellPriority(const OdDgSharedCellReference& reference, const Od
 }
 
 // The id's item: its effective priority; 0 for what is not a graphic
-// element (or does not open).
+// element (or does not open). An erased element given to move has its own
+// priority too: the shift moves it on from there.
 OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPriorityMap& levels, bool child,
                                    bool takeHighest, int depth)
 {
@@ -71,7 +72,7 @@ OdDgDisplayArrayItem makeOrderItem(const OdDgElementId& id, const OdDgLevelPrior
   item.elementId = id;
   item.displayFlag = child;
   item.displayValue = 0;
-  OdDgElementPtr e = id.openObject();
+  OdDgElementPtr e = id.openObject(true);
   if (e.isNull())
     return item;
   OdDgReferenceFields fields;
@@ -94,7 +95,7 @@ void collectListOrderItems(const std::vector<OdDgElementId>& ids, std::vector<Od
   {
     if (id.isNull() || isExcluded(id, excluded))
       continue;
-    OdDgElementPtr e = id.openObject();
+    OdDgElementPtr e = id.openObject(true);
     const bool cell = !e.isNull() && e->getElementType() == kTypeCell;
     // Cells nest only as deep as real drawings do; a cycle ends here.
     if (cell && depth < 64)
@@ -323,7 +324,9 @@ void shiftOrderItems(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 del
 {
   for (const OdDgDisplayArrayItem& item : items)
   {
-    OdDgElementPtr e = item.elementId.openObject();
+    // An erased item moves in the list as well: its priority follows, so
+    // that it comes back where the list puts it.
+    OdDgElementPtr e = item.elementId.openObject(true);
     if (e.isNull() || !e->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     moveRasterToDesignPlane(*e);
@@ -336,7 +339,7 @@ void shiftOrderItems(const std::vector<OdDgDisplayArrayItem>& items, OdInt64 del
     const OdInt64 clamped = std::max<OdInt64>(-10000000, std::min<OdInt64>(10000000, value));
     // Recorded for undo, where the element is in a database.
     OdDgDatabase* db = e->database();
-    OdDgElementPtr w = db ? db->openForWrite(item.elementId) : e;
+    OdDgElementPtr w = db ? db->openForWrite(item.elementId, true) : e;
     if (OdDgGraphicsElement* g = OdDgGraphicsElement::cast(w.get()).get())
       g->setDisplayHeaderValue(static_cast<OdInt32>(clamped));
   }
