@@ -10,6 +10,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementRedirection.h"
+#include "elements/DgElementUndo.h"
 #include "elements/DgLayerOverrides.h"
 #include "elements/DgOverrules.h"
 #include "geometry/DgLinearElements.h"
@@ -169,6 +170,90 @@ TEST_F(DgElementStubs, EraseAsksItsHookFirstAndThenChangesTheStateItself)
       EXPECT_EQ(overrule->erasedWhenAsked, (std::vector<bool>{false}));
     OdRxOverrule::setIsOverruling(false);
     OdRxOverrule::removeOverrule(OdDgLine3d::desc(), overrule.get());
+  }
+}
+
+// An element erased in a database that has recorded no change at all
+// leaves the database at once: nothing could bring it back. A recorded
+// change (the erase's own one too), a transaction or a caller's undo
+// recorder keep it under its id, erased, so that an unerase finds it.
+TEST_F(DgElementStubs, AnEraseNothingCouldTakeBackDetachesTheElement)
+{
+  enum Before
+  {
+    kNothing,
+    kAChange,
+    kATransaction,
+    kARecorder,
+  };
+  struct Case
+  {
+    const char* name;
+    Before before;
+    bool suspended, disabled, detached;
+  };
+  const Case cases[] = {
+      {"nothing recorded, recording suspended", kNothing, true, false, true},
+      {"nothing recorded, recording switched off", kNothing, false, true, true},
+      {"the erase's own change is recorded", kNothing, false, false, false},
+      {"a change was recorded before", kAChange, true, false, false},
+      {"inside a transaction", kATransaction, true, false, false},
+      {"the caller keeps the erase", kARecorder, true, false, false},
+  };
+  addLine(db.get());
+  OdMemoryStreamPtr file = OdMemoryStream::create();
+  db->writeFile(file.get());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Read with recording switched off (the read's own updates are
+    // changes too): nothing recorded yet.
+    OdDgDatabasePtr read = services->createDatabase();
+    read->disableUndo(true);
+    read->readFile(file.get());
+    read->disableUndo(false);
+    ASSERT_FALSE(read->hasHadUndoFiler());
+    OdSmartPtr<OdDgModel> model = OdDgModel::cast(read->getDefaultModelId().openObject().get());
+    ASSERT_FALSE(model.isNull());
+    OdSmartPtr<OdDgLine3d> line;
+    for (const OdDgElementId& g : model->graphicElementIds())
+      if (OdDgLine3d* l = dynamic_cast<OdDgLine3d*>(g.openObject().get()))
+        line = l;
+    ASSERT_FALSE(line.isNull());
+    const OdDgElementId id = line->elementId();
+    if (c.before == kAChange)
+      line->setEndPoint(OdGePoint3d(2, 0, 0));
+    if (c.before == kATransaction)
+      read->startTransaction();
+    OdDgUndoRecorder recorder;
+    read->setUndoRecordingSuspended(c.suspended);
+    if (c.disabled)
+      read->disableUndo(true);
+    ASSERT_EQ(line->erase(true, c.before == kARecorder ? &recorder : nullptr), eOk);
+    read->setUndoRecordingSuspended(false);
+    if (c.disabled)
+      read->disableUndo(false);
+    EXPECT_TRUE(id.isErased());
+    if (c.detached)
+    {
+      EXPECT_TRUE(line->elementId().isNull());
+      EXPECT_EQ(line->database(), nullptr);
+      EXPECT_TRUE(id.openObject(true).isNull());
+      EXPECT_TRUE(id.stub()->hasFlag(OdDgStubFlags::kNoElement));
+      EXPECT_FALSE(id.stub()->hasFlag(OdDgStubFlags::kLoaded));
+      // A free element again, as a new one is.
+      EXPECT_EQ(line->recordFlags() & OdDgRecordFlags::kNewRecord, OdDgRecordFlags::kNewRecord);
+      EXPECT_EQ(line->erase(false), eNoDatabase);
+    }
+    else
+    {
+      EXPECT_EQ(line->elementId(), id);
+      EXPECT_EQ(id.openObject(true).get(), line.get());
+      EXPECT_EQ(line->erase(false), eOk);
+      EXPECT_FALSE(id.isErased());
+    }
+    if (c.before == kATransaction)
+      read->endTransaction();
   }
 }
 

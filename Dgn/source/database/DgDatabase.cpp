@@ -1182,6 +1182,7 @@ void OdDgDatabase::clearContents()
   if (m_undoFiler.get())
     m_undoFiler->clearHistory();
   m_undoFiler = nullptr;
+  m_undoFilerNeeded = false;
   m_undoFlags &= ~OdUInt32(kUndoGroupOpen | kUndoToMark | kUndoGroupMarks);
   m_referenceLevelTables.clear();
   m_unplacedReferenceLevelTables.clear();

@@ -690,6 +690,11 @@ public:
   // (which also allows partial data); null while recording is disabled,
   // even when one exists.
   OdDgUndoFiler* undoFiler(bool create);
+  // Whether the database ever kept undo data: an undo filer was made, or
+  // the write gate recorded a change that one takes (noteUndoFilerNeeded,
+  // nothing while recording is switched off). A file read starts afresh.
+  bool hasHadUndoFiler() const { return m_undoFilerNeeded || m_undoFiler.get(); }
+  void noteUndoFilerNeeded();
   // The undo filer while partial data may be written (flag 0x02) and
   // recording is enabled; else null.
   OdDgUndoFiler* partialUndoFiler();
@@ -1753,6 +1758,7 @@ private:
   static constexpr OdUInt32 kObjectWriteEnabled = 0x0010;
   OdUInt32 m_objectFlags = kObjectWriteEnabled;
   OdSmartPtr<OdDgUndoFiler> m_undoFiler;
+  bool m_undoFilerNeeded = false;
 };
 typedef OdSmartPtr<OdDgDatabase> OdDgDatabasePtr;
 

@@ -763,8 +763,16 @@ OdDgUndoFiler* OdDgDatabase::undoFiler(bool create)
   {
     m_undoFiler = OdDgUndoFiler::createForWriting(this);
     m_undoFlags |= kUndoPartialAllowed;
+    m_undoFilerNeeded = true;
   }
   return m_undoFiler.get();
+}
+
+void OdDgDatabase::noteUndoFilerNeeded()
+{
+  // While recording is off, a change needs no filer.
+  if (m_undoDisabled == 0)
+    m_undoFilerNeeded = true;
 }
 
 OdDgUndoFiler* OdDgDatabase::partialUndoFiler()

@@ -846,6 +846,10 @@ public:
   // hook; a kind whose hook has work to do on the new state runs it there
   // first, and erase then finds nothing left to change.
   OdResult applyErasedState(bool erasing);
+  // Takes an erased element out of its database for good: watchers hear
+  // the close, the id stays erased and opens nothing, and the element is
+  // a free new one.
+  void detachErased();
   // Run last by setDatabaseDefaults with the database it used; nothing
   // here.
   virtual void setDatabaseDefaultsHook(OdDgDatabase* database, bool children);

@@ -366,6 +366,14 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
     if (r == eOk)
       r = applyErasedState(erasing);
   }
+  // Nothing could ever bring the element back when its database has
+  // recorded no change at all (so neither has the element) and neither the
+  // caller nor a transaction keeps the erase: it leaves the database now,
+  // after the hook has done its work on the erased state.
+  OdDgDatabase* db = m_id.database();
+  if (r == eOk && erasing && m_id.isErased() && db && !db->hasHadUndoFiler() && !undo &&
+      db->activeTransactionCount() == 0)
+    detachErased();
   return r;
 }
 
@@ -822,6 +830,22 @@ OdResult OdDgElement::applyErasedState(bool erasing)
   if (r == eOk && changes)
     odDgWriteEraseUndo(*this, erasing);
   return r;
+}
+
+void OdDgElement::detachErased()
+{
+  OdDgElementStub* stub = m_id.stub();
+  OdDgElementPtr keep(this);
+  // Watchers hear the erased state as they would at a close.
+  downgradeOpen();
+  m_undoDepth = -1;
+  m_transactionDepth = -1;
+  m_undoRecordSerial = 0;
+  m_recordFlags = static_cast<OdUInt16>((m_recordFlags & 0xE000) | OdDgRecordFlags::kNewRecord);
+  // The id reads as erased from now on and opens nothing; the element is a
+  // free one, as a new element is.
+  odDgInvalidateStub(stub);
+  stub->clearFlag(OdDgStubFlags::kLoaded);
 }
 
 OdDgElementPtr OdDgElement::subDeepClone(OdDgCloneIdMap& map) const

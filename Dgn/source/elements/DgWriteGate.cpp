@@ -49,6 +49,11 @@ void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
   // changes are neither marked, told nor recorded.
   if (db->isUndoRecordingSuspended())
     return;
+  // From the first change recorded for an element, the database counts as
+  // keeping undo data (an erase looks at this), whether or not a record is
+  // open to take it.
+  if (m_noUndo == 0)
+    db->noteUndoFilerNeeded();
   const OdInt32 depth = static_cast<OdInt32>(db->activeTransactionCount());
   if (recordModified)
   {
