@@ -141,9 +141,22 @@ OdDgElementId OdDgElement::storeModelId(const OdDgElementId& model, bool compute
 {
   if (computeFactor && !model.isNull())
   {
-    const OdDgElementPtr opened = model.safeOpenObject();
+    if (model.isErased())
+      throw OdError(eWasErased);
+    // A model already in memory is read where it lies, as the load's
+    // workers find their model: opening it from several of them at once
+    // would race on its open state. Its unit factors are kept for readers
+    // on any thread.
+    OdDgElementPtr opened;
+    const OdDgElementStub* stub = model.stub();
+    const OdRxObject* resident = stub ? stub->object.get() : nullptr;
+    if (!resident)
+    {
+      opened = model.safeOpenObject();
+      resident = opened.get();
+    }
     const auto uorsPerWorkingUnit = odDgElementHooks().modelUorsPerWorkingUnit;
-    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(opened.get()))
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(resident))
       if (uorsPerWorkingUnit)
       {
         const double f = uorsPerWorkingUnit(*m);
