@@ -158,9 +158,14 @@ TEST_F(DgElementRecord, LinkagesAreReadFromTheAttributeAreaAndWrittenBack)
   ASSERT_EQ(stored.size(), out.size());
   EXPECT_EQ(getU16(stored, 128) & 0x2000, 0);
   EXPECT_EQ(getU16(stored, 130), 0x56E4);
+  // Stored, the element's own linkages lose the flag as well: a copy made
+  // after the save holds what the file holds.
   OdDgByteArray again;
   e->writeRecord(again);
-  EXPECT_EQ(again, out);   // storing changed nothing in the element
+  EXPECT_EQ(again, stored);
+  OdDgByteArray copiedAfter;
+  odDgCopyOfElement(*e)->writeRecord(copiedAfter);
+  EXPECT_EQ(getU16(copiedAfter, 128) & 0x2000, 0);
 
   // The written record reads back into the same linkages.
   OdDgElementPtr back = loadRecord(out);

@@ -307,7 +307,14 @@ void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
   std::size_t begin = 0, end = 0;
   if ((!m_fromFile || (m_recordFlags & OdDgRecordFlags::kLinkagesAdded)) &&
       OdDgRecordView(record).linkageArea(begin, end))
+  {
     OdDgLinkageHeader::clearChangedFlags(record.data() + begin, end - begin);
+    // Stored, the linkages are no longer changed ones: the element's own
+    // copy loses the flag too, so that what is copied after the save says
+    // what the file holds.
+    OdDgLinkageBytes scratch;
+    const_cast<OdDgLinkageMultimap&>(m_linkages).toRawArea(scratch, true);
+  }
   // A record read from a file goes back as it was read, byte for byte,
   // changed or not; one made here has no range or counts of its own yet.
   if (!m_fromFile)

@@ -1114,7 +1114,9 @@ public:
   virtual void writeRecord(OdDgByteArray& record) const;
   // The record as it goes into a file: one made in memory, never read from
   // a file, has its head prepared as updateHeaderForWrite does (range,
-  // complex-component bit, word counts), on the bytes written only.
+  // complex-component bit, word counts), on the bytes written only. The
+  // changed flag of linkages added here is cleared in the bytes written and
+  // in the element's own linkages.
   void writeRecordForStoring(OdDgByteArray& record) const;
   // Takes `record` as readRecord does while keeping whether the element
   // came from a file: an element made here that a database renumbers on
