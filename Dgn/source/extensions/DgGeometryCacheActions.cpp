@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -1595,8 +1596,13 @@ MeshIndexLists indexMesh(const std::vector<OdDgGeometryCacheMeshFace>& faces, bo
   {
     for (const OdDgMeshVertexData& v : f.vertices())
     {
-      const OdInt32 index = v.pointIndex + 1;
-      l.points.push_back(v.edgeVisible ? index : -index);
+      // One-based, negative for a hidden edge: the stored value must fit
+      // its 32 bits (a hidden edge reaches one index further).
+      const OdInt64 index = static_cast<OdInt64>(v.pointIndex) + 1;
+      const OdInt64 stored = v.edgeVisible ? index : -index;
+      if (index <= 0 || stored > std::numeric_limits<OdInt32>::max() || stored < std::numeric_limits<OdInt32>::min())
+        throw OdError(eInvalidIndex);
+      l.points.push_back(static_cast<OdInt32>(stored));
       if (normals)
         l.normals.push_back(normalsNear.index(l.normalTable, v.normal, [&tol](const OdGeVector3d& a, const OdGeVector3d& b) {
           return a.isEqualTo(b, tol);
