@@ -159,7 +159,7 @@ void OdDgnLabelLineDimensionImportPE::convertElement(OdDgElement* element, OdDbB
   const OdGeMatrix3d toPlane = worldToExplodePlane(normal, 0.0);
   OdGeExtents3d extents(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
   OdGeExtents3d measured;
-  if (dimension->getGeomExtents(measured) == eOk)
+  if (dimension->getExtentsWithoutDrawing(measured) == eOk)
     extents = measured;
   OdGePoint3d middle = extents.minPoint() + (extents.maxPoint() - extents.minPoint()) / 2.0;
   // A 2D element's range carries no usable depth: it lies in its points'

@@ -290,7 +290,7 @@ void OdTGDrawObjectForExplode::setUpElement(const OdGiDrawable* drawable)
   if (!element)
     return;
   OdGeExtents3d extents;
-  element->getGeomExtents(extents);
+  element->getExtentsWithoutDrawing(extents);
   const OdGePoint3d& lo = extents.minPoint();
   const OdGePoint3d& hi = extents.maxPoint();
   if (!(hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z))

@@ -640,7 +640,7 @@ OdGePoint3d getPatternReferencePoint(const OdDgElement* element)
   case kComplexShapeType:
   {
     OdGeExtents3d extents;
-    if (element->getGeomExtents(extents) == eOk && extents.isValidExtents())
+    if (element->getExtentsWithoutDrawing(extents) == eOk && extents.isValidExtents())
       return extents.minPoint();
     return OdGePoint3d::kOrigin;
   }

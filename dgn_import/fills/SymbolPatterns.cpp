@@ -708,7 +708,7 @@ void createSymbolPatternBlock(const OdDgElement* element, OdDbBlockTableRecord* 
 
   OdGePoint3d center = OdGePoint3d::kOrigin;
   OdGeExtents3d extents;
-  if (element->getGeomExtents(extents) == eOk && extents.isValidExtents())
+  if (element->getExtentsWithoutDrawing(extents) == eOk && extents.isValidExtents())
     center = extents.minPoint() + (extents.maxPoint() - extents.minPoint()) * 0.5;
   explodeSymbolToBlock(const_cast<OdDgElement*>(element), block.get());
   // The block is laid about the element's centre, its reference there.

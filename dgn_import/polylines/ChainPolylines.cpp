@@ -233,7 +233,7 @@ bool keepSingleMemberConversion(const OdDgGraphicsElement* element, const OdDgGr
 double chainTolerance(const OdDgGraphicsElement* element)
 {
   OdGeExtents3d extents;
-  element->getGeomExtents(extents);
+  element->getExtentsWithoutDrawing(extents);
   if (!extents.isValidExtents())
     return kFallbackTolerance;
   const double t = (extents.maxPoint() - extents.minPoint()).length() / kExtentsParts;

@@ -46,7 +46,7 @@ template <class T> T* elementAs(OdDgElement* element)
 double strokeDeviation(const OdDgGraphicsElement* element)
 {
   OdGeExtents3d extents;
-  element->getGeomExtents(extents);
+  element->getExtentsWithoutDrawing(extents);
   if (!extents.isValidExtents())
     return kFallbackDeviation;
   const double d = (extents.maxPoint() - extents.minPoint()).length() / kLoopParts;

@@ -348,7 +348,8 @@ TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
         stored.push_back(p->location());
       OdGeExtents3d range;
       double size = 1.0;
-      if (dim->getGeomExtents(range) == eOk && range.isValidExtents())
+      // The move is sized on the stored range, as the file gives it.
+      if (dim->getExtentsWithoutDrawing(range) == eOk && range.isValidExtents())
         size = std::max(size, range.maxPoint().distanceTo(range.minPoint()));
       const OdGeVector3d d(3.0 * size, -2.0 * size, 0.0);
       ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(d)), eOk);

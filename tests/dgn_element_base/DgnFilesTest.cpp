@@ -329,8 +329,10 @@ TEST_F(DgnElementFiles, ExtentsOfUnloadedElementsEqualTheStoredRanges)
       const OdResult unloaded = unloadedRanges[i].first;
       OdDgElementPtr e = id.openObject();
       ASSERT_TRUE(e.get());
+      // Measured without drawing: a kind measured by its drawing answers
+      // its stored range there, which the unloaded answer must equal.
       OdGeExtents3d after;
-      const OdResult loaded = e->getGeomExtents(after);
+      const OdResult loaded = e->getExtentsWithoutDrawing(after);
       const int type = e->getElementType();
       if (type == 90 || type == 100)
         continue;                   // their ranges are not ranges

@@ -133,9 +133,12 @@ TEST_F(GraphicsElementPE, RangeOfTheDefaultExtension)
   EXPECT_EQ(pe->getRange(line.get(), ext), eInvalidExtents);
   const OdInt64 box[6] = {1, 2, 3, 4, 5, 6};
   ASSERT_EQ(line->setRange(box, false), eOk);
+  // A solid measured without drawing answers its stored range.
   OdGeExtents3d own;
-  ASSERT_EQ(line->getGeomExtents(own), eOk);
+  ASSERT_EQ(line->getExtentsWithoutDrawing(own), eOk);
   ASSERT_EQ(pe->getRange(line.get(), ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(5, 7, 9));
   EXPECT_EQ(ext.minPoint(), own.minPoint());
   EXPECT_EQ(ext.maxPoint(), own.maxPoint());
 }

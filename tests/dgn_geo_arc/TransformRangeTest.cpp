@@ -49,8 +49,9 @@ TEST_F(TransformedRanges, CurvesAndConesAnswerTheExtentsOfWhereTheyWent)
     const OdInt64 before[6] = {-10, -10, -10, 20, 20, 20};
     ASSERT_EQ(e->setRange(before, true), eOk);
     ASSERT_EQ(e->transformBy(move), eOk);
+    // The stored range, as the element keeps it after the move.
     OdGeExtents3d got;
-    ASSERT_EQ(e->getGeomExtents(got), eOk);
+    ASSERT_EQ(e->getExtentsWithoutDrawing(got), eOk);
     // Whole units: the low corner rounded down, the size rounded up.
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -69,7 +70,7 @@ TEST_F(TransformedRanges, AnElementMovedBeyondTheIntegerRangeKeepsTheRangeItHad)
   ASSERT_EQ(a->setRange(before, true), eOk);
   ASSERT_EQ(a->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1e20, 0, 0))), eOk);
   OdGeExtents3d got;
-  ASSERT_EQ(a->getGeomExtents(got), eOk);
+  ASSERT_EQ(a->getExtentsWithoutDrawing(got), eOk);
   EXPECT_EQ(got.minPoint(), OdGePoint3d(-3, -3, 0));
   EXPECT_EQ(got.maxPoint(), OdGePoint3d(3, 3, 0));
 }

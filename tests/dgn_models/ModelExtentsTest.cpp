@@ -18,6 +18,7 @@
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
 #include "OdRxObjectImpl.h"
+#include "geometry/DgLinearElements.h"
 #include "models/DgViewClasses.h"
 #include "elements/DgOwnRecordElements.h"
 #include "variables/DgVariablesList.h"
@@ -30,6 +31,17 @@
 
 namespace
 {
+// A graphic element that draws the box its stored range gives (low corner
+// and sizes): a line string from corner to corner.
+OdSmartPtr<OdDgLineString3d> lineAcross(const OdInt64 range[6])
+{
+  OdSmartPtr<OdDgLineString3d> e = OdDgLineString3d::createObject();
+  e->setRange(range, false);
+  e->addVertex(OdGePoint3d(double(range[0]), double(range[1]), double(range[2])));
+  e->addVertex(OdGePoint3d(double(range[0] + range[3]), double(range[1] + range[4]), double(range[2] + range[5])));
+  return e;
+}
+
 class ModelExtents : public ::testing::Test
 {
 protected:
@@ -47,12 +59,12 @@ protected:
     model->controlElementIds().clear();
   }
 
-  // An element of the model with a range (low corner and sizes).
-  template <class T> OdSmartPtr<T> add(bool graphic, OdInt64 x, OdInt64 y, OdInt64 w, OdInt64 h)
+  // A graphic element (or, not `graphic`, a control element) of the model
+  // that draws the box of its range (low corner and sizes).
+  OdSmartPtr<OdDgLineString3d> addBox(bool graphic, OdInt64 x, OdInt64 y, OdInt64 w, OdInt64 h)
   {
-    OdSmartPtr<T> e = T::createObject();
     const OdInt64 range[6] = {x, y, 0, w, h, 0};
-    e->setRange(range, false);
+    OdSmartPtr<OdDgLineString3d> e = lineAcross(range);
     db->addElement(e.get(), 0, model->elementId());
     auto& list = graphic ? model->graphicElementIds() : model->controlElementIds();
     if (std::find(list.begin(), list.end(), e->elementId()) == list.end())
@@ -73,7 +85,7 @@ TEST_F(ModelExtents, EmptyModelGivesTheEmptyBoxAndOk)
 
 TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 {
-  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
+  auto line = addBox(true, 0, 0, 10, 5);
   OdGeExtents3d lineBox;
   ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
   OdGeExtents3d box;
@@ -83,8 +95,8 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
   EXPECT_EQ(lineBox.maxPoint(), box.maxPoint());
 
   // A second line grows it; an erased one does not.
-  OdSmartPtr<OdDgExtendedGraphicsElement> far = add<OdDgExtendedGraphicsElement>(true, -20, 3, 5, 40);
-  OdSmartPtr<OdDgExtendedGraphicsElement> gone = add<OdDgExtendedGraphicsElement>(true, 1000, 1000, 5, 5);
+  auto far = addBox(true, -20, 3, 5, 40);
+  auto gone = addBox(true, 1000, 1000, 5, 5);
   ASSERT_EQ(eOk, gone->erase(true));
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   OdGeExtents3d farBox;
@@ -96,7 +108,7 @@ TEST_F(ModelExtents, GraphicElementsAndAttachmentsMakeTheBox)
 
   // A graphic element among the control elements counts; another
   // control element does not.
-  add<OdDgExtendedGraphicsElement>(false, 300, 0, 10, 10);
+  addBox(false, 300, 0, 10, 10);
   ASSERT_EQ(eOk, model->getGeomExtents(box));
   EXPECT_LT(withLines.maxPoint().x, box.maxPoint().x);
   const OdGeExtents3d withControl = box;
@@ -169,13 +181,12 @@ TEST(ModelSheetOutlines, BoundaryAndPrintArea)
 
 TEST_F(ModelExtents, AViewClippedToAVolumeSeesTheVolumesBox)
 {
-  OdSmartPtr<OdDgExtendedGraphicsElement> content = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 10);
+  auto content = addBox(true, 0, 0, 10, 10);
   OdGeExtents3d contentBox;
   ASSERT_EQ(eOk, content->getGeomExtents(contentBox));
   // The clip element lies outside the model.
-  OdSmartPtr<OdDgExtendedGraphicsElement> clip = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 range[6] = {2, 3, -4, 5, 6, 7};
-  clip->setRange(range, false);
+  auto clip = lineAcross(range);
   db->addElement(clip.get(), 0);
   OdGeExtents3d clipBox;
   ASSERT_EQ(eOk, clip->getGeomExtents(clipBox));
@@ -231,7 +242,7 @@ public:
 // there, as it is drawn there, while the model leaves such attachments out.
 TEST_F(ModelExtents, AnAttachmentInALayoutViewOfItsOwnIsLeftOutWhileTheModelExcludesThem)
 {
-  add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
+  addBox(true, 0, 0, 10, 5);
   OdSmartPtr<MeasuredAttachment> attachment(new OdRxObjectImpl<MeasuredAttachment>(), kOdRxAttach);
   model->addElement(attachment.get());
   ASSERT_EQ(model->controlElementIds().size(), 1u);
@@ -349,7 +360,7 @@ TEST(ModelExtentsFiles, WaitingElementsAreMeasuredFromTheFileOnlyWhileTheReadLas
 // new database, or none, gives no box and leaves the box empty.
 TEST_F(ModelExtents, AnElementOfNoFileGivesNoBoxFromTheFile)
 {
-  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 10);
+  auto line = addBox(true, 0, 0, 10, 10);
   for (const OdDgElementId& id : {line->elementId(), OdDgElementId()})
   {
     OdGeExtents3d box;
@@ -374,9 +385,8 @@ TEST_F(ModelExtents, ASheetModelWithoutContentHasNoExtents)
   EXPECT_EQ(eInvalidExtents, sheet->getGeomExtentsForView(OdDgElementId(), box));
 
   // An empty sheet seen through a clip volume has the volume's box.
-  OdSmartPtr<OdDgExtendedGraphicsElement> clip = OdDgExtendedGraphicsElement::createObject();
   const OdInt64 clipRange[6] = {0, 0, 0, 5, 5, 5};
-  clip->setRange(clipRange, false);
+  auto clip = lineAcross(clipRange);
   db->addElement(clip.get(), 0);
   OdGeExtents3d clipBox;
   ASSERT_EQ(eOk, clip->getGeomExtents(clipBox));
@@ -390,7 +400,7 @@ TEST_F(ModelExtents, ASheetModelWithoutContentHasNoExtents)
   EXPECT_EQ(clipBox.maxPoint(), box.maxPoint());
 
   model = sheet;
-  OdSmartPtr<OdDgExtendedGraphicsElement> line = add<OdDgExtendedGraphicsElement>(true, 0, 0, 10, 5);
+  auto line = addBox(true, 0, 0, 10, 5);
   OdGeExtents3d lineBox;
   ASSERT_EQ(eOk, line->getGeomExtents(lineBox));
   ASSERT_EQ(eOk, sheet->getGeomExtents(box));

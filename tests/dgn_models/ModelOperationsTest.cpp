@@ -362,9 +362,12 @@ TEST_F(ModelOperations, SheetBoundaryExtentsReplaceAnEmptyBoxAndGrowAValidOne)
   model->controlElementIds().clear();
   OdGeExtents3d content;
   EXPECT_EQ(eInvalidExtents, odDgSheetModelGetGeomExtents(*model, content));
-  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
+  // A line string across its range draws the range's box.
+  OdSmartPtr<OdDgLineString3d> shape = OdDgLineString3d::createObject();
   const OdInt64 range[6] = {0, 0, 0, 10, 5, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
+  ASSERT_EQ(eOk, shape->addVertex(OdGePoint3d(0, 0, 0)));
+  ASSERT_EQ(eOk, shape->addVertex(OdGePoint3d(10, 5, 0)));
   model->addElement(shape.get());
   EXPECT_EQ(eOk, odDgSheetModelGetGeomExtents(*model, content));
 
@@ -384,9 +387,11 @@ TEST_F(ModelOperations, OnlyTheFirstViewGroupIsFittedToTheModel)
   EXPECT_NO_THROW(model->applyFirstViewGroupSetting());
 
   model->graphicElementIds().clear();
-  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
+  OdSmartPtr<OdDgLineString3d> shape = OdDgLineString3d::createObject();
   const OdInt64 range[6] = {0, 0, 0, 5000, 3000, 0};
   ASSERT_EQ(eOk, shape->setRange(range, false));
+  ASSERT_EQ(eOk, shape->addVertex(OdGePoint3d(0, 0, 0)));
+  ASSERT_EQ(eOk, shape->addVertex(OdGePoint3d(5000, 3000, 0)));
   model->addElement(shape.get());
   OdDgViewGroupTablePtr table = db->getViewGroupTable();
   const OdDgElementId firstId = table->createModelViewGroup(model.get());

@@ -188,7 +188,7 @@ TEST_F(DgOverruleChain, DefaultsReachTheElementsOwnAnswers)
   EXPECT_FALSE(line->transformTestB());
   EXPECT_TRUE(line->isSnappable());
   OdGeExtents3d a, b;
-  EXPECT_EQ(line->getGeomExtentsForView(OdDgElementId(), a), line->subGetGeomExtents(b));
+  EXPECT_EQ(line->getGeomExtentsForView(OdDgElementId(), a), line->subGetGeomExtentsForView(OdDgElementId(), b));
   OdGePoint3dArray points;
   // No intersection extension: the element cannot answer.
   EXPECT_EQ(line->intersectWith(line.get(), 0, points), eNotImplementedYet);

@@ -20,8 +20,10 @@
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
 #include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgColorTableElement.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -471,35 +473,95 @@ TEST_F(DgGraphicsAttributes, ExtentsForAViewComeFromTheGraphicsSystemWhereItKeep
   }
 }
 
-// In a view the graphics system keeps nothing for, a graphic element that
-// does not measure itself answers the extents of its drawing in that view,
-// not the whole units of its stored range (which its plain extents keep
-// answering); a view id that opens to no view is refused.
-TEST_F(DgGraphicsAttributes, ExtentsInAViewWithoutANodeAreThoseOfTheDrawing)
+// A graphic element that does not measure itself answers the extents of its
+// drawing, plainly and in a view the graphics system keeps nothing for, not
+// the whole units of its stored range; measured without drawing it answers
+// that range, and a chain it is a member of takes it the same way. A view
+// id that opens to no view is refused.
+TEST_F(DgGraphicsAttributes, ExtentsAreThoseOfTheDrawingAndWithoutDrawingTheStoredRange)
 {
+  const OdInt64 range[6] = {0, 0, 0, 100, 100, 100};
+  const auto circle = [&](OdDgEllipse3d& c) {
+    ASSERT_EQ(c.setOrigin(OdGePoint3d(10.25, 20.25, 0)), eOk);
+    ASSERT_EQ(c.setPrimaryAxis(2.5), eOk);
+    ASSERT_EQ(c.setSecondaryAxis(2.5), eOk);
+    ASSERT_EQ(c.setRange(range, false), eOk);
+  };
   OdSmartPtr<OdDgEllipse3d> e = OdDgEllipse3d::createObject();
   db->addElement(e.get(), 0);
   ASSERT_EQ(e->setLevelEntryId(level->getEntryId()), eOk);
-  ASSERT_EQ(e->setOrigin(OdGePoint3d(10.25, 20.25, 0)), eOk);
-  ASSERT_EQ(e->setPrimaryAxis(2.5), eOk);
-  ASSERT_EQ(e->setSecondaryAxis(2.5), eOk);
-  const OdInt64 range[6] = {0, 0, 0, 100, 100, 100};
-  ASSERT_EQ(e->setRange(range, false), eOk);
-  OdGeExtents3d stored;
-  ASSERT_EQ(e->OdDgElement::subGetGeomExtents(stored), eOk);
-  OdGeExtents3d plain;
-  ASSERT_EQ(e->getGeomExtents(plain), eOk);
-  EXPECT_TRUE(plain.minPoint().isEqualTo(stored.minPoint()));
-  EXPECT_TRUE(plain.maxPoint().isEqualTo(stored.maxPoint()));
+  circle(*e);
+  const OdGePoint3d circleLo(7.75, 17.75, 0), circleHi(12.75, 22.75, 0);
 
-  OdGeExtents3d inView;
+  OdGeExtents3d plain, inView;
+  ASSERT_EQ(e->getGeomExtents(plain), eOk);
   ASSERT_EQ(e->getGeomExtentsForView(OdDgElementId(), inView), eOk);
-  EXPECT_TRUE(inView.minPoint().isEqualTo(OdGePoint3d(7.75, 17.75, 0), OdGeTol(1e-4)))
-      << inView.minPoint().x << " " << inView.minPoint().y << " " << inView.minPoint().z;
-  EXPECT_TRUE(inView.maxPoint().isEqualTo(OdGePoint3d(12.75, 22.75, 0), OdGeTol(1e-4)))
-      << inView.maxPoint().x << " " << inView.maxPoint().y << " " << inView.maxPoint().z;
+  for (const OdGeExtents3d& drawn : {plain, inView})
+  {
+    EXPECT_TRUE(drawn.minPoint().isEqualTo(circleLo, OdGeTol(1e-4)))
+        << drawn.minPoint().x << " " << drawn.minPoint().y << " " << drawn.minPoint().z;
+    EXPECT_TRUE(drawn.maxPoint().isEqualTo(circleHi, OdGeTol(1e-4)))
+        << drawn.maxPoint().x << " " << drawn.maxPoint().y << " " << drawn.maxPoint().z;
+  }
+
+  OdGeExtents3d stored;
+  ASSERT_EQ(e->getExtentsWithoutDrawing(stored), eOk);
+  EXPECT_TRUE(stored.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(stored.maxPoint().isEqualTo(OdGePoint3d(100, 100, 100)));
+
+  // A chain measures its members; without drawing, the ellipse among them
+  // gives its stored range and the line its points.
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  OdSmartPtr<OdDgEllipse3d> member = OdDgEllipse3d::createObject();
+  circle(*member);
+  chain->add(member.get());
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setStartPoint(OdGePoint3d(100, 100, 100));
+  line->setEndPoint(OdGePoint3d(150.5, 100, 100));
+  chain->add(line.get());
+  db->addElement(chain.get(), 0);
+  OdGeExtents3d chainStored, chainDrawn;
+  ASSERT_EQ(chain->getExtentsWithoutDrawing(chainStored), eOk);
+  EXPECT_TRUE(chainStored.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_TRUE(chainStored.maxPoint().isEqualTo(OdGePoint3d(150.5, 100, 100)));
+  ASSERT_EQ(chain->getGeomExtents(chainDrawn), eOk);
+  EXPECT_TRUE(chainDrawn.minPoint().isEqualTo(circleLo, OdGeTol(1e-4)));
+  EXPECT_TRUE(chainDrawn.maxPoint().isEqualTo(OdGePoint3d(150.5, 100, 100), OdGeTol(1e-4)));
+  // Measuring without drawing leaves the plain extents to the drawing.
+  ASSERT_EQ(e->getGeomExtents(plain), eOk);
+  EXPECT_TRUE(plain.maxPoint().isEqualTo(circleHi, OdGeTol(1e-4)));
+
   OdGeExtents3d untouched(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
   EXPECT_THROW(e->getGeomExtentsForView(level->elementId(), untouched), OdError);
+}
+
+namespace
+{
+// An ellipse whose drawing puts nothing down.
+class UndrawnEllipse : public OdDgEllipse3d
+{
+  bool subWorldDraw(OdGiWorldDraw*) const override { return true; }
+};
+} // namespace
+
+// A drawing that leaves nothing gives no extents, plainly or in a view,
+// whatever range the element stores: the inverted box goes out with
+// eInvalidExtents.
+TEST_F(DgGraphicsAttributes, ADrawingThatLeavesNothingHasNoExtents)
+{
+  OdSmartPtr<UndrawnEllipse> e(new OdRxObjectImpl<UndrawnEllipse>(), kOdRxAttach);
+  db->addElement(e.get(), 0);
+  ASSERT_EQ(e->setLevelEntryId(level->getEntryId()), eOk);
+  const OdInt64 range[6] = {0, 0, 0, 100, 100, 100};
+  ASSERT_EQ(e->setRange(range, false), eOk);
+  OdGeExtents3d plain, inView;
+  EXPECT_EQ(e->getGeomExtents(plain), eInvalidExtents);
+  EXPECT_EQ(e->getGeomExtentsForView(OdDgElementId(), inView), eInvalidExtents);
+  for (const OdGeExtents3d& box : {plain, inView})
+    EXPECT_GT(box.minPoint().x, box.maxPoint().x);
+  OdGeExtents3d stored;
+  EXPECT_EQ(e->getExtentsWithoutDrawing(stored), eOk);
+  EXPECT_TRUE(stored.maxPoint().isEqualTo(OdGePoint3d(100, 100, 100)));
 }
 
 TEST_F(DgGraphicsAttributes, WithoutTraitsOnlyTheFlagsAreComputed)

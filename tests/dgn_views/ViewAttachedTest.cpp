@@ -30,6 +30,7 @@
 #include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgElementCopy.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -500,9 +501,12 @@ TEST(ViewGroupOps, FittingAllViewsFitsEachToItsModel)
     group->add(view.get());
   }
   group->setModel(t.model->elementId());
-  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
+  // A line string across its range draws the range's box.
+  OdSmartPtr<OdDgLineString3d> shape = OdDgLineString3d::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
+  ASSERT_EQ(shape->addVertex(OdGePoint3d(0, 0, 0)), eOk);
+  ASSERT_EQ(shape->addVertex(OdGePoint3d(1000, 500, 0)), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());
   t.model->graphicElementIds().push_back(shape->elementId());
   group->fitAllViews();

@@ -23,6 +23,7 @@
 #include "record/DgRecordView.h"
 #include "storage/DgElementIterator.h"
 #include "tables/DgTables.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -431,9 +432,12 @@ TEST(ViewClass, FittingToTheModelTakesItsDisplayedElements)
   EXPECT_FALSE(view->fitToModel());
   EXPECT_EQ(view->recordBytes(), before);
 
-  OdSmartPtr<OdDgExtendedGraphicsElement> line = OdDgExtendedGraphicsElement::createObject();
+  // A line string across its range draws the range's box.
+  OdSmartPtr<OdDgLineString3d> line = OdDgLineString3d::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(line->setRange(range, false), eOk);
+  ASSERT_EQ(line->addVertex(OdGePoint3d(0, 0, 0)), eOk);
+  ASSERT_EQ(line->addVertex(OdGePoint3d(1000, 500, 0)), eOk);
   db->addElement(line.get(), 0, model->elementId());
   model->graphicElementIds().push_back(line->elementId());
   OdGeExtents3d lineExtents;

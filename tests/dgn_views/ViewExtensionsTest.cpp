@@ -21,6 +21,7 @@
 #include "OdGiViewportTraits.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "models/DgViewClasses.h"
+#include "geometry/DgLinearElements.h"
 
 namespace
 {
@@ -191,9 +192,12 @@ TEST(ViewExtensions, ZoomingAPlanViewCentresTheModel)
   const OdDgByteArray before = view->recordBytes();
   odDgViewZoomExtents(view.get(), 1.0);
   EXPECT_EQ(view->recordBytes(), before);
-  OdSmartPtr<OdDgExtendedGraphicsElement> shape = OdDgExtendedGraphicsElement::createObject();
+  // A line string across its range draws the range's box.
+  OdSmartPtr<OdDgLineString3d> shape = OdDgLineString3d::createObject();
   const OdInt64 range[6] = {0, 0, 0, 1000, 500, 0};
   ASSERT_EQ(shape->setRange(range, false), eOk);
+  ASSERT_EQ(shape->addVertex(OdGePoint3d(0, 0, 0)), eOk);
+  ASSERT_EQ(shape->addVertex(OdGePoint3d(1000, 500, 0)), eOk);
   t.db->addElement(shape.get(), 0, t.model->elementId());
   t.model->graphicElementIds().push_back(shape->elementId());
   OdGeExtents3d e;

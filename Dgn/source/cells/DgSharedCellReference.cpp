@@ -433,8 +433,10 @@ OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) cons
 
 OdResult OdDgSharedCellReference::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
+  // The reference measures itself from its definition, which draws
+  // elsewhere: in a view that it does not face, as plainly.
   if (view.isNull() || !displayHeader().getPropertyBit(12))
-    return OdDgGraphicsElement::subGetGeomExtentsForView(view, extents);
+    return isVisibleInView(view) ? subGetGeomExtents(extents) : eInvalidExtents;
   // A view-independent reference faces the view: its transformation is
   // measured turned by the transposed view rotation, the camera's while the
   // view's camera is on (its camera block is then the view's own). The
@@ -469,8 +471,10 @@ OdResult OdDgSharedCellReference::extentsWith(const Rec& r, OdGeExtents3d& exten
   catch (const OdError&)
   {
   }
+  // Without its definition the reference draws nothing: the range it
+  // stores is all that is known of it.
   if (def.isNull())
-    return OdDgGraphicsElement::subGetGeomExtents(extents);
+    return OdDgElement::subGetGeomExtents(extents);
   OdGeExtents3d inner;
   const OdResult res = def->getGeomExtents(inner);
   if (res != eOk)

@@ -726,9 +726,17 @@ public:
   // offered to the first applicable overrule of its family while
   // overruling is on, and otherwise runs the element's sub-operation.
   //
-  // The stored range as extents: eNotApplicable for an element without a
-  // display block, eInvalidExtents for an inverted or unset range.
+  // The element's extents: the base gives the stored range (eNotApplicable
+  // for an element without a display block, eInvalidExtents for an
+  // inverted or unset range), a graphic element those of its drawing, a
+  // kind that measures its own geometry that measure.
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+  // The extents without any drawing (elements/DgGraphicsElementDraw.cpp): what the element's kind measures from
+  // its own record (a line's points, a chain's or a cell's members measured
+  // the same way), and the stored range for the kinds that are measured by
+  // drawing them. For callers that size tolerances or place origins and
+  // must neither pay for a drawing nor move with its tessellation.
+  OdResult getExtentsWithoutDrawing(OdGeExtents3d& extents) const;
   // Write check, then the record's own transformation; eNotApplicable from
   // a record that has no transformation of its own.
   OdResult transformBy(const OdGeMatrix3d& xform);
@@ -2355,13 +2363,15 @@ public:
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // The extents in one view: eInvalidExtents, with `extents` untouched,
   // where the element does not show in the view; else what the graphics
-  // system keeps for the element when it keeps extents, else the element's
-  // own extents. Extents inverted on an axis are eInvalidExtents.
+  // system keeps for the element when it keeps extents, else the extents
+  // of its drawing in that view. Extents inverted on an axis (a drawing
+  // that leaves nothing there) are eInvalidExtents.
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
-  // The stored range, as the element base keeps it: the converter builds
-  // regions, hatches and text places on its whole units. The extents for a
-  // view without a graphics-system node are those of the drawing instead
-  // (drawnExtents); a drawing that asks for its own extents gets these.
+  // The extents of the element's drawing into an extents calculator
+  // (drawnExtents); eInvalidExtents, with the inverted box written out,
+  // when the drawing leaves nothing. A drawing that asks for its own
+  // extents gets the stored range (OdDgElement::subGetGeomExtents, the
+  // element's range accessor).
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 private:

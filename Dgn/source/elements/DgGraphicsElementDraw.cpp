@@ -21,6 +21,10 @@ namespace
 // range instead of another drawing.
 thread_local std::vector<const OdDgElement*> t_measured;
 
+// Above zero while this thread measures elements without drawing them
+// (OdDgGraphicsElement::getExtentsWithoutDrawing).
+thread_local int t_withoutDrawing = 0;
+
 struct MeasuredScope
 {
   explicit MeasuredScope(const OdDgElement* e) { t_measured.push_back(e); }
@@ -43,10 +47,22 @@ OdResult extentsResult(const OdGeExtents3d& extents)
 
 OdResult OdDgGraphicsElement::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  // The stored range: the converter's regions, hatches and text placings
-  // are built on its whole units, which drawn extents would move; only the
-  // extents for a view come from the drawing.
-  return OdDgElement::subGetGeomExtents(extents);
+  if (t_withoutDrawing > 0)
+    return OdDgElement::subGetGeomExtents(extents);
+  return drawnExtents(false, OdDgElementId(), extents);
+}
+
+OdResult OdDgElement::getExtentsWithoutDrawing(OdGeExtents3d& extents) const
+{
+  // Kinds that measure their own record still do (and ask their members
+  // the same way); the depth makes every kind that would be drawn for its
+  // extents answer its stored range instead, down to the last member.
+  ++t_withoutDrawing;
+  struct Leave
+  {
+    ~Leave() { --t_withoutDrawing; }
+  } leave;
+  return getGeomExtents(extents);
 }
 
 OdResult OdDgGraphicsElement::drawnExtents(bool inView, const OdDgElementId& view, OdGeExtents3d& extents) const
@@ -109,14 +125,7 @@ OdResult OdDgGraphicsElement::subGetGeomExtentsForView(const OdDgElementId& view
   OdGeExtents3d kept;
   const OdGsCache* node = gsNode();
   if (!node || !node->extents(kept))
-  {
-    // A drawing that leaves nothing in the view (an element drawn only once
-    // its range is known, a reference whose definition draws elsewhere)
-    // leaves the answer to the element's own extents.
-    if (drawnExtents(true, view, extents) == eOk)
-      return eOk;
-    return subGetGeomExtents(extents);
-  }
+    return drawnExtents(true, view, extents);
   extents = kept;
   return extentsResult(kept);
 }

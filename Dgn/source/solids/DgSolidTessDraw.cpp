@@ -39,7 +39,7 @@ bool boundaryExtents(const OdDgTessElementPtr& e, OdGeExtents3d& ext)
   ext = OdGeExtents3d();
   if (e.isNull())
     return false;
-  if (e->getGeomExtents(ext) == eOk && ext.isValidExtents())
+  if (e->getExtentsWithoutDrawing(ext) == eOk && ext.isValidExtents())
     return true;
   ext = OdGeExtents3d();
   if (const OdDgArc3d* a = dynamic_cast<const OdDgArc3d*>(e.get()))

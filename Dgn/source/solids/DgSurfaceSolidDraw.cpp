@@ -148,7 +148,8 @@ bool odDgComputeSurfaceSolidMapper(const OdDgGraphicsElement& element, const OdD
   }
 
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
-  element.getGeomExtents(box);
+  // Asked while the element is drawn: its extents without another drawing.
+  element.getExtentsWithoutDrawing(box);
   const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   OdGePoint3d origin(0, 0, 0);
   if (hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)

@@ -87,9 +87,10 @@ void appendPatternLoops(const OdDgPolygonLoops& from, std::vector<OdDgPatternLoo
 // element's size, becomes a fraction of that size.
 double usableDeviation(const OdDgElement& e, double deviation)
 {
+  // Sized while the element is drawn: without another drawing.
   OdGeExtents3d ext;
   double size = 0.0;
-  if (e.getGeomExtents(ext) == eOk && ext.isValidExtents())
+  if (e.getExtentsWithoutDrawing(ext) == eOk && ext.isValidExtents())
     size = ext.minPoint().distanceTo(ext.maxPoint());
   if (!std::isfinite(size))
     size = 0.0;
@@ -442,7 +443,7 @@ OdGePoint3d odDgPatternOriginPoint(const OdDgElement& host)
     // measured once more with its tree made visible for the measurement;
     // the flags are put back at once and the host is not marked changed.
     OdGeExtents3d ext;
-    if (host.getGeomExtents(ext) == eOk && ext.isValidExtents())
+    if (host.getExtentsWithoutDrawing(ext) == eOk && ext.isValidExtents())
       return ext.minPoint();
     if (!host.isKindOf(OdDgGraphicsElement::desc()))
       return OdGePoint3d();

@@ -532,7 +532,7 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
 OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
 {
   OdGeExtents3d stored;
-  if (OdDgGraphicsElement::subGetGeomExtents(stored) == eOk && validBox(stored))
+  if (OdDgElement::subGetGeomExtents(stored) == eOk && validBox(stored))
   {
     extents = stored;
     return eOk;

@@ -269,7 +269,7 @@ OdResult OdDgTableElement::subGetGeomExtents(OdGeExtents3d& extents) const
   // A table with no grid at all has nothing of its own to measure (a file's
   // table whose data is not read yet among them): its stored range holds.
   if (m_table->getRowCount() == 0 && m_table->getColumnCount() == 0)
-    return OdDgGraphicsElement::subGetGeomExtents(extents);
+    return OdDgElement::subGetGeomExtents(extents);
   walk(*m_table, true, [](OdUInt32, const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, bool) {},
        [&](const OdGePoint3d& start, double height, double width, const OdGeVector3d& x, const OdGeVector3d& y) {
          extents.addPoint(start);
