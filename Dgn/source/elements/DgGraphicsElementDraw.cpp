@@ -22,7 +22,7 @@ namespace
 thread_local std::vector<const OdDgElement*> t_measured;
 
 // Above zero while this thread measures elements without drawing them
-// (OdDgGraphicsElement::getExtentsWithoutDrawing).
+// (OdDgElement::getExtentsWithoutDrawing).
 thread_local int t_withoutDrawing = 0;
 
 struct MeasuredScope
