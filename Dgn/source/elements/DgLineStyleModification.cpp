@@ -4,6 +4,7 @@
 // that id change, instead of on each look. The linkage class lives with the
 // other linkage kinds: it is read and made through the element hooks.
 #include <cmath>
+#include <cstring>
 
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
@@ -14,6 +15,22 @@ namespace
 constexpr OdUInt16 kLineStyleModLinkage = 0x79F9;
 constexpr OdInt32 kMultilineType = 36;
 constexpr double kScaleTol = 1e-10;
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The defaults in every field, bit for bit: what an element without a
+// cache answers.
+bool isDefault(const OdGiDgLinetypeModifiers& m)
+{
+  const OdGiDgLinetypeModifiers d;
+  return m.getDashScaleFlag() == d.getDashScaleFlag() && sameBits(m.getDashScale(), d.getDashScale()) &&
+         m.getGapScaleFlag() == d.getGapScaleFlag() && sameBits(m.getGapScale(), d.getGapScale()) &&
+         m.getWidthFlag() == d.getWidthFlag() && m.getWidthMode() == d.getWidthMode() &&
+         sameBits(m.getStartWidth(), d.getStartWidth()) && sameBits(m.getEndWidth(), d.getEndWidth()) &&
+         m.getTrueWidthFlag() == d.getTrueWidthFlag() && m.getShiftMode() == d.getShiftMode() &&
+         sameBits(m.getShiftDistance(), d.getShiftDistance()) &&
+         sameBits(m.getShiftFraction(), d.getShiftFraction()) && m.getCornersMode() == d.getCornersMode();
+}
 } // namespace
 
 OdGiDgLinetypeModifiers OdDgElement::getLineStyleModifiers() const
@@ -60,8 +77,9 @@ void OdDgElement::reloadLineStyleModifiers()
   std::vector<OdUInt32> data;
   readLineStyleModification(modifiers, scale, option, data);
   m_lineStyleScale = scale;
-  // Elements that never had a linkage keep no cache for the defaults.
-  if (m_caches || !m_linkages.linkages(kLineStyleModLinkage).empty())
+  // The defaults are what an element without a cache answers: only other
+  // modifiers (or a cache made for something else) are kept.
+  if (m_caches || !isDefault(modifiers))
     caches().lineStyleModifiers = modifiers;
 }
 
