@@ -44,6 +44,23 @@ std::shared_ptr<OdDgMultiVertexRecord> freshVertices(const OdDgElement& e,
   return now;
 }
 
+// The same for a reader that copies out what it needs: a held copy that is
+// current serves, else the fields are read for this caller alone. A
+// resident element read once (as an import does) keeps no second copy of
+// its vertices beside its record; a stale held copy goes, as a fresh read
+// would replace it.
+std::shared_ptr<const OdDgMultiVertexRecord> peekVertices(const OdDgElement& e,
+                                                          std::shared_ptr<OdDgMultiVertexRecord>& held, bool threeD)
+{
+  OdDgElementPoolLock lock(e.elementId(), e.database());
+  if (held && held->is3d() == threeD && held->isCurrent(e))
+    return held;
+  held.reset();
+  auto now = std::make_shared<OdDgMultiVertexRecord>(threeD, e.getElementType() == 22);
+  now->read(e);
+  return now;
+}
+
 void checkIndex(const OdDgMultiVertexRecord& r, OdUInt32 index)
 {
   if (index >= r.vertices.size())
@@ -328,10 +345,13 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   double Cls::getParamAtVertex(OdUInt32 index) const { return vertexRecord().lengthToVertex(index); } \
   OdResult Cls::getPlane(OdGePlane& plane) const { return planeOf(getCleanVertices(), plane); }   \
-  std::vector<OdGePoint3d> Cls::getVertices3d() const { return vertexRecord().vertices; }         \
+  std::vector<OdGePoint3d> Cls::getVertices3d() const                                             \
+  {                                                                                               \
+    return peekVertices(*this, m_vertices, ThreeD)->vertices;                                     \
+  }                                                                                               \
   std::vector<OdGePoint3d> Cls::getCleanVertices() const                                          \
   {                                                                                               \
-    return freshVertices(*this, m_vertices, ThreeD)->cleanVertices();                             \
+    return peekVertices(*this, m_vertices, ThreeD)->cleanVertices();                              \
   }                                                                                               \
                                                                                                   \
   bool Cls::isClosed() const { return false; }                                                    \
@@ -425,7 +445,7 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::subGetGeomExtents(OdGeExtents3d& extents) const                                   \
   {                                                                                               \
-    extents = vertexExtents(vertexRecord());                                                      \
+    extents = vertexExtents(*peekVertices(*this, m_vertices, ThreeD));                            \
     return eOk;                                                                                   \
   }                                                                                               \
   OdResult Cls::transformRecord(const OdGeMatrix3d& xform)                                        \
