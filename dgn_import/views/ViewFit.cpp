@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DbGiContext.h"
 #include "DbLayoutSource.h"
+#include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
+#include "OdGiBaseVectorizer.h"
 #include "OdGsLayoutHelper.h"
 #include "views/DgnViews.h"
 
@@ -31,17 +34,35 @@ void perspectiveField(double distance, double lens, double aspect, double& width
   }
 }
 
+// The view's frame as the fit reads it: taken once, before the drawing
+// that is checked against it entity by entity.
+struct Frame
+{
+  double width = 0.0, height = 0.0;
+  bool perspective = false;
+  double distance = 0.0, lens = 0.0;
+  Frame(const OdAbstractViewPE& pe, const OdRxObject* view)
+      : width(pe.fieldWidth(view)), height(pe.fieldHeight(view)), perspective(pe.isPerspective(view))
+  {
+    if (perspective)
+    {
+      distance = pe.direction(view).length();
+      lens = pe.lensLength(view);
+    }
+  }
+};
+
 // Whether any of the box (eye coordinates, relative to the target) falls
 // within the view's frame.
-bool showsAnyOf(const OdAbstractViewPE& pe, const OdRxObject* view, const OdGeExtents3d& box)
+bool showsAnyOf(const Frame& frame, const OdGeExtents3d& box)
 {
-  const double w = pe.fieldWidth(view), h = pe.fieldHeight(view);
+  const double w = frame.width, h = frame.height;
   const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   double x0 = lo.x, y0 = lo.y, x1 = hi.x, y1 = hi.y, width = w, height = h;
-  if (pe.isPerspective(view))
+  if (frame.perspective)
   {
-    const double d = pe.direction(view).length();
-    const double lens = pe.lensLength(view);
+    const double d = frame.distance;
+    const double lens = frame.lens;
     if (!(d > 0.0) || !(lens > 0.0) || !(h > 0.0))
       return true;
     // What lies behind the camera is not seen; a box reaching past the
@@ -65,6 +86,32 @@ bool showsAnyOf(const OdAbstractViewPE& pe, const OdRxObject* view, const OdGeEx
   }
   return x1 >= -width / 2 && x0 <= width / 2 && y1 >= -height / 2 && y0 <= height / 2;
 }
+
+// The model's extents in the view's eye coordinates, drawn as the view's
+// own extents are, that stop as soon as what is drawn so far meets the
+// frame of a parallel view: the view is kept then, whatever the rest adds
+// (the box only grows, and a bigger box still meets the frame). A view
+// that shows the drawing, the common case, costs a few entities instead of
+// a drawing of everything.
+class FitExtents : public OdGiExtCalc
+{
+public:
+  explicit FitExtents(const Frame& frame) : m_frame(frame) {}
+  bool regenAbort() const override
+  {
+    if (!m_shown && !m_frame.perspective)
+    {
+      OdGeExtents3d box;
+      m_shown = getExtents(box) && box.isValidExtents() && showsAnyOf(m_frame, box);
+    }
+    return m_shown;
+  }
+  bool shown() const { return m_shown; }
+
+private:
+  const Frame& m_frame;
+  mutable bool m_shown = false;
+};
 } // namespace
 
 bool fitActiveViewToModelSpace(OdDbDatabase* database)
@@ -82,8 +129,21 @@ bool fitActiveViewToModelSpace(OdDbDatabase* database)
   OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(active.get());
   if (pe.isNull())
     return false;
+  // The record's view shows the model space: its extents are drawn as the
+  // record's own would be, with the early stop.
+  OdDbObjectPtr block = database->getModelSpaceId().openObject();
+  if (block.isNull())
+    return false;
+  const Frame frame(*pe, active.get());
+  OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
+  ctx->setDatabase(database);
+  FitExtents calc(frame);
+  calc.setDrawContext(ctx.get());
+  calc.setRegenType(kOdGiForExtents);
+  calc.setWorldToDeviceTransform(pe->eyeToWorld(active.get()).inverse());
+  calc.draw(block.get());
   OdGeExtents3d eye;
-  if (!pe->viewExtents(active.get(), eye) || !eye.isValidExtents() || showsAnyOf(*pe, active.get(), eye))
+  if (calc.shown() || !calc.getExtents(eye) || !eye.isValidExtents() || showsAnyOf(frame, eye))
     return false;
   if (!pe->zoomToEyeExtents(active.get(), eye, 1.02))
     return false;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "DbLayoutSource.h"
 #include "OdDbBlockTableRecord.h"
@@ -672,4 +674,63 @@ TEST(ViewFit, ACameraLookingAwayIsMovedToTakeTheModelIn)
   EXPECT_LT(eye.z, 0.0);
   EXPECT_GE(pe->direction(vp.get()).length(), 50.0 * std::max(pe->fieldWidth(vp.get()) / 36, pe->fieldHeight(vp.get()) / 24) - 1e-9);
   EXPECT_FALSE(fitActiveViewToModelSpace(db.get()));
+}
+
+// A parallel view is kept when any of the model meets its frame, wherever
+// in the model space that part lies (the extents stop being drawn once it
+// is found), and when the model's box meets it though no line does; a view
+// that meets nothing is fitted to every line, those drawn last too.
+TEST(ViewFit, AParallelViewIsKeptWhenTheModelBoxMeetsItsFrameAndFittedToAllOtherwise)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> lines;
+    bool fitted;
+    OdGePoint3d centre;
+    double width;
+  } cases[] = {
+      {"first line inside", {{{0, 0, 0}, {1, 1, 0}}, {{1000, 1000, 0}, {1001, 1001, 0}}}, false, {}, 0},
+      {"last line inside", {{{1000, 1000, 0}, {1001, 1001, 0}}, {{-500, 300, 0}, {-499, 301, 0}}, {{0, 0, 0}, {1, 1, 0}}},
+       false, {}, 0},
+      {"lines on both sides", {{{-100, -1, 0}, {-99, 1, 0}}, {{99, -1, 0}, {101, 1, 0}}}, false, {}, 0},
+      {"all lines away", {{{100, 100, 0}, {101, 101, 0}}, {{200, 200, 0}, {201, 201, 0}}}, true, {150.5, 150.5, 0}, 101},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbHostAppServices dbServices;
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    for (const auto& ends : c.lines)
+    {
+      OdDbLinePtr line = OdDbLine::createObject();
+      line->setStartPoint(ends.first);
+      line->setEndPoint(ends.second);
+      space->appendOdDbEntity(line.get());
+    }
+    space.release();
+    odDbRegisterViewportAbstractView();
+    const OdDbObjectId id = OdDbViewportTableRecord::findOrCreateActive(db.get());
+    {
+      OdDbObjectPtr vp = id.openObject(OdDb::kForWrite);
+      OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(vp.get());
+      pe->setView(vp.get(), OdGePoint3d(0.5, 0.5, 0), OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 2, 2, false);
+    }
+    EXPECT_EQ(fitActiveViewToModelSpace(db.get()), c.fitted);
+    OdDbObjectPtr vp = id.openObject();
+    OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(vp.get());
+    const OdGePoint3d target = pe->target(vp.get());
+    if (c.fitted)
+    {
+      EXPECT_NEAR(target.x, c.centre.x, 1e-6);
+      EXPECT_NEAR(target.y, c.centre.y, 1e-6);
+      EXPECT_NEAR(pe->fieldWidth(vp.get()), c.width * 1.02, 1e-6);
+    }
+    else
+    {
+      EXPECT_TRUE(target.isEqualTo(OdGePoint3d(0.5, 0.5, 0)));
+      EXPECT_NEAR(pe->fieldWidth(vp.get()), 2.0, 1e-9);
+    }
+  }
 }
