@@ -15,6 +15,19 @@
 #include "OdPlatformTypes.h"
 #include "OdRxObject.h"
 
+// Whether T keeps a release rule of its own: a member releaseReference
+// (count) that answers whether the object is to go.
+template <class T, class = void>
+struct OdRxHasOwnRelease : std::false_type
+{
+};
+template <class T>
+struct OdRxHasOwnRelease<
+  T, decltype(void(std::declval<T&>().releaseReference(std::declval<std::atomic<OdInt32>&>())))>
+  : std::true_type
+{
+};
+
 template <class T, class TInterface = T>
 class OdRxObjectImpl : public T
 {
@@ -43,9 +56,15 @@ public:
 
   // Acts on the value the decrement itself returns: two threads dropping the
   // last two references can never both see 0, nor both miss it.
+  // A class with its own release rule is asked, and it does the decrement.
   void release() override
   {
-    if (m_nRefCounter.fetch_sub(1) == 1)
+    if constexpr (OdRxHasOwnRelease<T>::value)
+    {
+      if (T::releaseReference(m_nRefCounter))
+        delete this;
+    }
+    else if (m_nRefCounter.fetch_sub(1) == 1)
       delete this;
   }
 

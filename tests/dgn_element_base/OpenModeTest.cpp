@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "database/DgDatabaseReactor.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgItemTypes.h"
@@ -16,6 +17,9 @@
 #include "module/DgModule.h"
 #include "storage/DgIdMapping.h"
 #include "tags/DgTagElements.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "variables/DgVariableElements.h"
+#include "variables/DgVariationSets.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
@@ -92,6 +96,30 @@ public:
     // Heard before anything changed hands.
     heard.push_back(otherId == elementId() ? "swap?" : "swap");
   }
+};
+
+// A line that counts its closes.
+class ClosingLine : public OdDgLine3d
+{
+public:
+  int closes = 0;
+  OdResult subClose() override
+  {
+    ++closes;
+    return OdDgLine3d::subClose();
+  }
+};
+
+// What the database tells of its elements' changes.
+class HeardChanges : public OdDgDatabaseReactor
+{
+public:
+  int appended = 0, opened = 0, modified = 0;
+  void elementAppended(const OdDgDatabase*, const OdDgElement*) override { ++appended; }
+  void elementOpenedForModify(const OdDgDatabase*, const OdDgElement*) override { ++opened; }
+  void elementModified(const OdDgDatabase*, const OdDgElement*) override { ++modified; }
+  void addRef() override {}
+  void release() override {}
 };
 } // namespace
 
@@ -408,5 +436,95 @@ TEST_F(DgOpenModes, ANamedObjectIsFoundByItsNameOrItsSourcesName)
     OdUInt64 handle = 77;
     EXPECT_EQ(odDgMapNamedObjectHandle(OdString(c.name), c.source, handle, *mapping), c.found);
     EXPECT_EQ(handle, c.found ? target : 77u);
+  }
+}
+
+// The release that leaves only the id's reference closes a resident
+// element: its close hook runs, what changed is told then, and the record
+// is closed. Releases with other users left, and the last release of an
+// element outside any database, close nothing.
+TEST_F(DgOpenModes, TheLastReleaseOutsideTheDatabaseClosesAResidentElement)
+{
+  HeardChanges heard;
+  db->addReactor(&heard);
+  OdSmartPtr<ClosingLine> line = OdRxObjectImpl<ClosingLine>::createObject();
+  ClosingLine* raw = line.get();
+  addLine(line.get());
+  const OdDgElementId id = line->elementId();
+  ASSERT_EQ(line->numRefs(), 2);
+  line->setOpenMode(kDgForWrite);
+  line->setEndPoint(OdGePoint3d(1, 1, 0));
+  ASSERT_TRUE(line->isModified());
+  const int closesBefore = raw->closes, modifiedBefore = heard.modified;
+  OdDgElementPtr second(line.get());
+  line.release();
+  EXPECT_EQ(raw->closes, closesBefore);
+  EXPECT_TRUE(raw->isModified());
+  EXPECT_EQ(heard.modified, modifiedBefore);
+  second.release();
+  EXPECT_EQ(raw->closes, closesBefore + 1);
+  EXPECT_EQ(heard.modified, modifiedBefore + 1);
+  EXPECT_FALSE(raw->isNewElement());
+  EXPECT_FALSE(raw->isModified());
+  EXPECT_EQ(raw->openMode(), kDgNotOpen);
+  EXPECT_EQ(raw->numRefs(), 1);
+  const int opened = heard.opened, modified = heard.modified;
+
+  // Each opening that changes the element is told once, and its change at
+  // its close.
+  for (int opening = 1; opening <= 2; ++opening)
+  {
+    SCOPED_TRACE(opening);
+    OdSmartPtr<OdDgLine3d> open = OdDgLine3d::cast(id.openObject().get());
+    ASSERT_EQ(open.get(), raw);
+    open->setOpenMode(kDgForWrite);
+    open->setEndPoint(OdGePoint3d(2.0 * opening, 0, 0));
+    open->setEndPoint(OdGePoint3d(3.0 * opening, 0, 0));
+    EXPECT_EQ(heard.opened, opened + opening);
+    EXPECT_EQ(heard.modified, modified + opening - 1);
+    open.release();
+    EXPECT_EQ(heard.modified, modified + opening);
+    EXPECT_EQ(raw->closes, closesBefore + 1 + opening);
+    EXPECT_FALSE(raw->isModified());
+    EXPECT_EQ(raw->openMode(), kDgNotOpen);
+  }
+  db->removeReactor(&heard);
+
+  // An element outside any database goes at its last release unclosed.
+  OdSmartPtr<ClosingLine> free = OdRxObjectImpl<ClosingLine>::createObject();
+  OdDgElementPtr keep(free.get());
+  free.release();
+  EXPECT_EQ(static_cast<ClosingLine*>(keep.get())->closes, 0);
+  EXPECT_EQ(keep->numRefs(), 1);
+}
+
+// The kinds that their lists keep by id ask for the close as soon as they
+// have one; every other kind leaves it to residence.
+TEST_F(DgOpenModes, KindsKeptByIdAskForTheCloseOnceTheyHaveAnId)
+{
+  const struct
+  {
+    const char* what;
+    OdRxClass* kind;
+    bool withId;
+  } cases[] = {
+    {"display style", OdDgDisplayStyleTableRecord::desc(), true},
+    {"local variable", OdDgVariable::desc(), true},
+    {"item-type based variable", OdDgItemTypeBasedVariable::desc(), true},
+    {"variation set", OdDgVariableValuesSet::desc(), true},
+    {"line", OdDgLine3d::desc(), false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgElementPtr e = OdDgElement::cast(c.kind->create().get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_FALSE(e->needsCloseOnRelease());
+    // Display styles join their table by name.
+    if (OdDgDisplayStyleTableRecord* style = dynamic_cast<OdDgDisplayStyleTableRecord*>(e.get()))
+      style->setName(OdString("kept by id"));
+    db->addElement(e.get(), 0);
+    ASSERT_FALSE(e->elementId().isNull());
+    EXPECT_EQ(e->needsCloseOnRelease(), c.withId);
   }
 }

@@ -248,6 +248,9 @@ TEST_F(SurfaceSolidRecord, ARecordReadBackIsWrittenAsRead)
       if (type == 3)
         OdDgGraphicsElement::cast(e.get())->setElementClass(4, false);
       ids.push_back(db->addElement(e.get(), 0, b->elementId()));
+      // As a load gives them: closed records, not new members whose close
+      // tells their owner that its components changed.
+      e->closeRecord();
     }
     for (const OdDgElementId& id : ids)
       b->appendChildId(id);

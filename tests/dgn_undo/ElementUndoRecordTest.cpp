@@ -324,8 +324,10 @@ TEST_F(ElementUndo, UndoingAHandOverBringsBackTheElementAndAProxysStoodForClass)
     {
       EXPECT_EQ(g->getOriginalClass(), c.original);
     }
-    // Rebuilding it by undo records nothing of its own.
-    EXPECT_EQ(back->undoSuppressionCount(), 1);
+    // Rebuilding it by undo recorded nothing of its own; the replay let it
+    // go as the last user outside the database, which closed it and put
+    // the suppression counter back to 0.
+    EXPECT_EQ(back->undoSuppressionCount(), 0);
   }
   // The refusals.
   OdDgElementPtr loose = OdDgElement::cast(OdDgLine2d::desc()->create().get());

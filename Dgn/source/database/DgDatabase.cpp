@@ -1158,8 +1158,13 @@ void OdDgDatabase::clearContents()
   for (auto& c : m_collections)
     c.clear();
   std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  // An element somebody still holds forgets its id before the stubs go,
+  // as when the database goes.
   for (auto& stub : m_stubs)
+  {
+    odDgDetachElementFromStub(stub.get());
     stub->object = nullptr;
+  }
   m_stubs.clear();
   m_byHandle.clear();
   m_pending.clear();

@@ -88,6 +88,9 @@ class OdDgDisplayStyleTableRecord : public OdDgElement
 
 public:
   static constexpr OdUInt32 kDocumentHandler = 0x58660000;
+  // Closed at the release that leaves only the system's references as soon
+  // as it has an id, handle or not: its list keeps it by id.
+  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
 
   OdDgDisplayStyleTableRecord();
 

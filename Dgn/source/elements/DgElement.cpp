@@ -539,6 +539,52 @@ void OdDgElement::closeRecord()
   m_noUndo = 0;
 }
 
+namespace
+{
+// The database holds its models itself besides their ids: a user's
+// release of a model is the last one a reference later.
+bool heldByItsDatabase(const OdDgElement& element, const OdDgDatabase& db)
+{
+  if (!element.isKindOf(OdDgModel::desc()))
+    return false;
+  for (const OdDgModelPtr& model : db.models())
+    if (model.get() == &element)
+      return true;
+  return false;
+}
+} // namespace
+
+bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
+{
+  const OdInt32 n = count.load();
+  const OdInt32 t = getOwnerReferenceCount();
+  // The id is looked at only near the threshold: most releases pass by.
+  OdDgDatabase* db = (n == t || n == t + 1) ? m_id.database() : nullptr;
+  // A database that goes lets its elements go unclosed: nobody is left
+  // to tell, and it drops its own references before the ids forget it.
+  const bool closes = db && (isDBRO() || needsCloseOnRelease()) && !db->isDestroying() &&
+                      n == t + (heldByItsDatabase(*this, *db) ? 1 : 0);
+  if (closes)
+  {
+    // The close steps of one element never run on two threads at once.
+    OdDgElementPoolLock lock(m_id, db);
+    // Closing is the last thing the element's users see of this opening:
+    // the close hook and the close-time notices, then the record is closed.
+    try
+    {
+      downgradeOpen();
+    }
+    catch (...)
+    {
+      // A release cannot pass an error on (the pointers that release run
+      // in destructors): the element is closed all the same.
+    }
+    m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kNew);
+    closeRecord();
+  }
+  return count.fetch_sub(1) == 1;
+}
+
 void OdDgElement::setModified(bool modified)
 {
   if (modified)

@@ -303,6 +303,15 @@ public:
   OdDgOpenMode openMode() const;
   // Keeps the clone mark and the high flags; the element is then closed.
   void closeRecord();
+  // The release of every element (the platform's count hands it here):
+  // the release that leaves only the references the system holds closes a
+  // database-resident element, or one that asks for it, before the count
+  // goes down. Answers true when that was the last reference and the
+  // object is to be deleted.
+  bool releaseReference(std::atomic<OdInt32>& count);
+  // The count at which a release is the last one made outside the system:
+  // the id's reference plus the one being released.
+  virtual int getOwnerReferenceCount() const { return 2; }
   bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
   bool isNewElement() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
   bool isReadEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForRead) != 0; }

@@ -1038,7 +1038,13 @@ void OdDgViewGroup::prepareForSave()
   // Only a group that is new or whose views changed: the drawing programs
   // list views in the linkages of the files they write whose on switch is
   // clear, so an unchanged group keeps the list it was read with.
-  bool changed = isNewElement() || isModified();
+  // An element closed since it was read or added has lost its new and
+  // modified marks; its stub then no longer counts it as loaded as it was.
+  const auto changedSinceRead = [](const OdDgElement& e) {
+    const OdDgElementStub* stub = e.elementId().stub();
+    return e.isNewElement() || e.isModified() || (stub && !stub->hasFlag(OdDgStubFlags::kLoaded));
+  };
+  bool changed = changedSinceRead(*this);
   for (const OdDgElementId& id : childIds())
   {
     if (changed)
@@ -1046,7 +1052,7 @@ void OdDgViewGroup::prepareForSave()
     if (id.isNull() || id.isErased() || !id.isLoaded())
       continue;
     OdDgElementPtr view = id.openObject();
-    changed = view.get() && (view->isNewElement() || view->isModified());
+    changed = view.get() && changedSinceRead(*view);
   }
   if (changed)
     writeViewOrderLinkage();

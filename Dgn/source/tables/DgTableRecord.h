@@ -74,7 +74,7 @@ public:
   // one at 3 references, not 2.
   bool isDatabaseMemberTable() const { return m_member; }
   void setDatabaseMemberTable(bool member) { m_member = member; }
-  virtual int getOwnerReferenceCount() const { return m_member ? 3 : 2; }
+  int getOwnerReferenceCount() const override { return m_member ? 3 : 2; }
 
   // The multiline style and dimension style tables keep their default
   // style as the first record; it is never moved, and nothing is put in

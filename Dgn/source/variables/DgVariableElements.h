@@ -157,6 +157,9 @@ class OdDgVariable : public OdDgElement, public OdDgVariableElementBase
 public:
   OdDgVariable();
   ~OdDgVariable() override;
+  // Closed at the release that leaves only the system's references as soon
+  // as it has an id, handle or not: its list keeps it by id.
+  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
 
   OdString getName() const { return m_record.getName(); }
   // Stores the EC-encoded name. False, nothing changed, when another
@@ -223,6 +226,9 @@ class OdDgItemTypeBasedVariable : public OdDgElement, public OdDgVariableElement
 public:
   OdDgItemTypeBasedVariable();
   ~OdDgItemTypeBasedVariable() override;
+  // Closed at the release that leaves only the system's references as soon
+  // as it has an id, handle or not: its list keeps it by id.
+  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
 
   // Name, type and units code come from the bound property when the list
   // makes the variable (through record()).
