@@ -528,3 +528,19 @@ TEST_F(DgOpenModes, KindsKeptByIdAskForTheCloseOnceTheyHaveAnId)
     EXPECT_EQ(e->needsCloseOnRelease(), c.withId);
   }
 }
+
+// Clearing the database for another read frees its ids: an element held
+// across it forgets its id first, so that its later releases look at no
+// freed id and close nothing.
+TEST_F(DgOpenModes, AnElementHeldAcrossAClearForgetsItsIdAndClosesNothing)
+{
+  OdSmartPtr<ClosingLine> line = OdRxObjectImpl<ClosingLine>::createObject();
+  addLine(line.get());
+  ASSERT_FALSE(line->elementId().isNull());
+  OdDgElementPtr second(line.get());
+  db->clearContents();
+  EXPECT_TRUE(line->elementId().isNull());
+  second.release();
+  EXPECT_EQ(line->closes, 0);
+  EXPECT_EQ(line->numRefs(), 1);
+}
