@@ -16,6 +16,7 @@
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -176,6 +177,47 @@ TEST_F(LevelTable, AddingTheNameOfAnErasedLevelRevivesIt)
   EXPECT_EQ(after.getEntryId(), before.getEntryId());
   EXPECT_EQ(after.getNumber(), before.getNumber());
   EXPECT_EQ(odDgLevelTableGetAt(table.get(), "Walls"), id);
+}
+
+// In a database that has recorded nothing, an erased level leaves the
+// database at once: its id stays in the table, erased, but names nothing.
+// The name indexes built before must let it go, so that a new level can
+// take the name as if none had held it.
+TEST_F(LevelTable, ALevelAddedOverADetachedNamesakeIsANewLevel)
+{
+  OdDgElementPtr walls = makeLevel("Walls", 0);
+  odDgLevelTableAdd(table.get(), walls.get());
+  OdMemoryStreamPtr file = OdMemoryStream::create();
+  db->writeFile(file.get());
+
+  OdDgDatabasePtr read = services->createDatabase();
+  read->disableUndo(true);
+  read->readFile(file.get());
+  ASSERT_FALSE(read->hasHadUndoFiler());
+  OdDgElementPtr levels = read->getLevelTable(kDgOpenForWrite);
+  ASSERT_FALSE(levels.isNull());
+  // The look-ups build the table's indexes while the level is there.
+  const OdDgElementId old = odDgLevelTableGetAt(levels.get(), "Walls");
+  ASSERT_FALSE(old.isNull());
+  const OdUInt32 oldEntryId = odDgReadLevel(*old.openObject()).getEntryId();
+  ASSERT_EQ(odDgLevelTableGetAtEntryId(levels.get(), oldEntryId), old);
+  OdDgElementPtr gone = old.openObject(kDgOpenForWrite);
+  ASSERT_EQ(gone->erase(true), eOk);
+  ASSERT_TRUE(gone->elementId().isNull()) << "the erase should have taken the level out of the database";
+  EXPECT_TRUE(old.isErased());
+
+  // Nothing answers for the detached level any more, erased ones asked for too.
+  EXPECT_TRUE(odDgLevelTableGetAt(levels.get(), "Walls", true).isNull());
+  EXPECT_TRUE(odDgLevelTableGetAtEntryId(levels.get(), oldEntryId, true).isNull());
+
+  OdDgElementPtr again = makeLevel("Walls", 0);
+  OdDgElementId added;
+  EXPECT_EQ(codeOf([&] { added = odDgLevelTableAdd(levels.get(), again.get()); }), eOk);
+  ASSERT_FALSE(added.isNull());
+  EXPECT_NE(added, old);
+  EXPECT_EQ(again->elementId(), added);
+  EXPECT_EQ(odDgLevelTableGetAt(levels.get(), "Walls"), added);
+  EXPECT_EQ(odDgLevelTableGetAtEntryId(levels.get(), odDgReadLevel(*again).getEntryId()), added);
 }
 
 // A level already in the database trades identities with the erased

@@ -423,6 +423,17 @@ void OdDgTable::refreshIndex() const
     buildIndex();
 }
 
+namespace
+{
+// A record an erase took out of the database for good: its id stays in the
+// list, erased, but names nothing, so a look-up must not answer it and the
+// name is free again.
+bool isDetachedRecord(const OdDgElementId& id)
+{
+  return id.stub() && id.stub()->hasFlag(OdDgStubFlags::kNoElement) && !id.stub()->object.get();
+}
+} // namespace
+
 OdDgElementId OdDgTable::fromIndex(const OdDgElementId& found, bool getErased) const
 {
   if (found.isNull() || (found.isErased() && !getErased))
@@ -466,10 +477,15 @@ OdDgElementId OdDgTable::baseGetAt(const OdString& name, bool getErased) const
     if (it == m_names.end())
       break;
     // A record renamed past the table (its name written directly) is found
-    // under its old name: the index is built again once.
-    OdDgElementPtr e = odDgTableChildElement(it->second, true);
-    if (e.isNull() || odDgIndexedRecordName(*e).compare(name) == 0)
-      return fromIndex(it->second, getErased);
+    // under its old name, and one detached since the index was built still
+    // stands there: the index is built again once (a build passes over
+    // detached records).
+    if (!isDetachedRecord(it->second))
+    {
+      OdDgElementPtr e = odDgTableChildElement(it->second, true);
+      if (e.isNull() || odDgIndexedRecordName(*e).compare(name) == 0)
+        return fromIndex(it->second, getErased);
+    }
     buildIndex();
   }
   return OdDgElementId();
@@ -488,7 +504,12 @@ OdDgElementId OdDgTable::baseGetAtEntryId(OdUInt32 entryId, bool getErased) cons
   if (!hasUniqueNames() || !m_indexValid)
     return walkAtEntryId(entryId, getErased);
   refreshIndex();
-  const auto it = m_entryIds.find(entryId);
+  auto it = m_entryIds.find(entryId);
+  if (it != m_entryIds.end() && isDetachedRecord(it->second))
+  {
+    buildIndex();
+    it = m_entryIds.find(entryId);
+  }
   return it == m_entryIds.end() ? OdDgElementId() : fromIndex(it->second, getErased);
 }
 
