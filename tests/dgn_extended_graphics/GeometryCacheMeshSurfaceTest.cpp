@@ -245,6 +245,66 @@ TEST_F(GeometryCacheMeshSurface, MeshFacesWriteIndexedAndReadBack)
   }
 }
 
+// Point indices are stored one-based in 32 bits, negated for a hidden edge,
+// so a hidden edge reaches one index further than a visible one. An index
+// the stored form cannot hold is refused rather than wrapped into another
+// point (or into the face separator 0).
+TEST_F(GeometryCacheMeshSurface, MeshPointIndicesAtTheEdgesOfTheStoredRange)
+{
+  const OdInt32 kMax = std::numeric_limits<OdInt32>::max();
+  const struct
+  {
+    const char* what;
+    OdInt32 pointIndex;
+    bool edgeVisible;
+    OdResult written;  // what writing the payload answers
+    OdInt32 stored;    // the stored index, when written
+  } cases[] = {
+    {"the highest hidden index", kMax, false, eOk, std::numeric_limits<OdInt32>::min()},
+    {"the highest visible index", kMax - 1, true, eOk, kMax},
+    {"a visible index one past", kMax, true, eInvalidIndex, 0},
+    {"a negative index", -1, true, eInvalidIndex, 0},
+    {"a negative hidden index", -1, false, eInvalidIndex, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgGeometryCacheMeshFace face = faceOf({0, 1});
+    OdDgMeshVertexData v;
+    v.pointIndex = c.pointIndex;
+    v.edgeVisible = c.edgeVisible;
+    face.addVertex(v);
+    OdSmartPtr<OdDgMeshGeometryCacheAction> a = newMesh();
+    for (const OdGePoint3d& p : kSquare)
+      a->addPoint(p);
+    a->addFace(face);
+    std::vector<OdUInt8> written;
+    OdResult result = eOk;
+    try
+    {
+      written = a->getData();
+    }
+    catch (const OdError& e)
+    {
+      result = e.code();
+    }
+    EXPECT_EQ(result, c.written);
+    if (c.written != eOk)
+      continue;
+    MeshBytes expect;
+    expect.perFace = 3;
+    expect.pointIndices = {1, 2, c.stored};
+    expect.points = kSquare;
+    EXPECT_EQ(written, expect.bytes());
+    OdSmartPtr<OdDgMeshGeometryCacheAction> back = read<OdDgMeshGeometryCacheAction>(25, written);
+    ASSERT_EQ(back->getFaceCount(), 1u);
+    ASSERT_EQ(back->getFace(0).getVertexCount(), 3u);
+    EXPECT_EQ(back->getFace(0).getVertex(2).pointIndex, c.pointIndex);
+    EXPECT_EQ(back->getFace(0).getVertex(2).edgeVisible, c.edgeVisible);
+    EXPECT_EQ(back->getData(), written);
+  }
+}
+
 TEST_F(GeometryCacheMeshSurface, MeshPayloadsThatDoNotFormFacesStayRaw)
 {
   const struct
