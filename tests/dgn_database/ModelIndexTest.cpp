@@ -238,18 +238,29 @@ TEST(DgnModelIndex, ANewDatabaseGetsAnIndexOfItsModel)
   EXPECT_EQ(entries[0].kind, 0);
 }
 
-// A loaded model's element takes the handle its header stores (unless a
-// record of the file holds it), so that the file's references to the model
-// still name it: numbered afresh it would come after every record's.
-TEST(DgnModelIndex, LoadedModelsTakeTheHandleTheirHeaderStores)
+// A new database with a second model, "Plan", added to its table.
+class DgnModelIndexPlan : public ::testing::Test
 {
+protected:
+  void SetUp() override
+  {
+    db->initialize();
+    plan = OdDgModel::createObject();
+    odDgModelTableAdd(db.get(), plan.get(), false);
+    plan->setName(OdString("Plan"));
+  }
+
   OdDgModuleScope module;
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr plan = OdDgModel::createObject();
-  odDgModelTableAdd(db.get(), plan.get(), false);
-  plan->setName(OdString("Plan"));
+  OdDgModelPtr plan;
+};
+
+// A loaded model's element takes the handle its header stores (unless a
+// record of the file holds it), so that the file's references to the model
+// still name it: numbered afresh it would come after every record's.
+TEST_F(DgnModelIndexPlan, LoadedModelsTakeTheHandleTheirHeaderStores)
+{
   const OdUInt64 handle = plan->elementId().getHandle();
   ASSERT_EQ(handle, plan->fields().ownHandle());
   // Records made after the model hold higher handles.
@@ -450,15 +461,8 @@ TEST(DgnModelIndex, TheSaveWritesTheIndexAndTheModelStoragesUnderTheRoot)
 // A save writes each model's header from its record: the number of records
 // its two element storages took and the time of the save, every other
 // field, the settings block and the linkages as they were.
-TEST(DgnModelIndex, ASaveWritesEachModelHeaderFromItsRecord)
+TEST_F(DgnModelIndexPlan, ASaveWritesEachModelHeaderFromItsRecord)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr plan = OdDgModel::createObject();
-  odDgModelTableAdd(db.get(), plan.get(), false);
-  plan->setName(OdString("Plan"));
   plan->setDescription(OdString("Ground floor"));
   for (int i = 0; i < 3; ++i)
   {
@@ -509,15 +513,8 @@ TEST(DgnModelIndex, ASaveWritesEachModelHeaderFromItsRecord)
 
 // A saved header carries the range of what its model holds, in design
 // resolution units; a model that holds nothing keeps the range it had.
-TEST(DgnModelIndex, ASavedHeaderTakesItsRangeFromTheModelsExtents)
+TEST_F(DgnModelIndexPlan, ASavedHeaderTakesItsRangeFromTheModelsExtents)
 {
-  OdDgModuleScope module;
-  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
-  OdDgDatabasePtr db = services->createDatabase();
-  db->initialize();
-  OdDgModelPtr plan = OdDgModel::createObject();
-  odDgModelTableAdd(db.get(), plan.get(), false);
-  plan->setName(OdString("Plan"));
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
   line->setStartPoint(OdGePoint3d(-2.75, 1, 5));
   line->setEndPoint(OdGePoint3d(30.5, 4.25, -8));
