@@ -24,6 +24,8 @@
 #include "tags/DgTagElements.h"
 #include "printstyles/DgPrintStyleTable.h"
 #include "cells/DgSharedCellElements.h"
+#include "elements/DgNewObject.h"
+#include "models/DgViewClasses.h"
 
 namespace
 {
@@ -405,5 +407,52 @@ TEST_F(CollectionRecords, ATeardownLetsHeldElementsForgetTheIdsMadeForThem)
     }
     EXPECT_TRUE(kept->elementId().isNull());
     EXPECT_EQ(kept->numRefs(), refs);
+  }
+}
+
+TEST_F(CollectionRecords, ByNameLookUpAnswersThroughTheCollectionBase)
+{
+  OdDgSharedCellDefinitionPtr door = OdDgSharedCellDefinition::createObject();
+  db->addElement(door.get(), 0);
+  door->setName(OdString("DOOR"));
+  db->getSharedCellDefinitionTable(kDgOpenForWrite)->add(door.get());
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  ASSERT_FALSE(model.isNull());
+  const OdString modelName = model->getName();
+  ASSERT_FALSE(modelName.isEmpty());
+  OdDgViewGroupTablePtr groups = db->getViewGroupTable(kDgOpenForWrite);
+  OdDgViewGroupPtr group = odDgNewObject<OdDgViewGroup>();
+  group->setName(OdString("Plans"));
+  groups->add(group.get());
+  OdDgNamedViewTablePtr views = db->getNamedViewTable(kDgOpenForWrite);
+  OdDgViewPtr view = odDgNewObject<OdDgView>();
+  views->add(view.get());
+  view->setName(OdString("North"));
+
+  // Named collections answer by name through the base; the others, whose
+  // members carry no name, answer the null id for any name.
+  struct Case
+  {
+    const char* what;
+    OdDgCollectionElementPtr collection;
+    OdString name;
+    OdDgElementId expected;
+  };
+  const Case cases[] = {
+      {"shared cell definitions", db->getSharedCellDefinitionTable().get(), OdString("DOOR"), door->elementId()},
+      {"shared cell definitions, unknown name", db->getSharedCellDefinitionTable().get(), OdString("WINDOW"),
+       OdDgElementId()},
+      {"models", db->getModelTable().get(), modelName, model->elementId()},
+      {"view groups, letter case aside", groups.get(), OdString("PLANS"), group->elementId()},
+      {"named views", views.get(), OdString("North"), view->elementId()},
+      {"non-model elements", db->getNonModelElementCollection().get(), OdString("DOOR"), OdDgElementId()},
+      {"non-model elements, a model's name", db->getNonModelElementCollection().get(), modelName, OdDgElementId()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.collection.isNull());
+    const OdDgCollectionElement& base = *c.collection;
+    EXPECT_EQ(base.getAt(c.name), c.expected);
   }
 }

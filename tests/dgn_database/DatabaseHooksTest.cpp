@@ -77,6 +77,7 @@ TEST(DgnDatabaseHooks, TheKindsGiveTheirClassesAtStartUp)
     {kDgSunLightClass, OdDgLightDistant::desc()},
     {kDgImageBackgroundClass, OdDgImageBackground::desc()},
     {kDgViewGroupClass, OdDgViewGroup::desc()},
+    {kDgViewClass, OdDgView::desc()},
     {kDgColorBookClass, OdDgColorBook::desc()},
     {kDgEnvironmentMapTableClass, OdDgEnvironmentMapTable::desc()},
     {kDgPrintStyleTableRecordClass, OdDgPrintStyleTableRecord::desc()},

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "elements/DgComplexTree.h"
+#include "storage/DgElementIterator.h"
 #include "module/DgModule.h"
+#include "OdAnsiString.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
@@ -68,6 +70,63 @@ TEST_F(Tree, CountsEveryComponentOnceEvenInCyclesAndDuplicates)
   int visited = 0;
   odDgVisitDescendants(el(root), false, [&](OdDgElement&) { ++visited; });
   EXPECT_EQ(visited, 5);
+}
+
+TEST_F(Tree, ElementCountsTakeEveryComponentAtEveryDepth)
+{
+  // Shapes of tree, by the children of each complex element: the root's
+  // list first, then the inner cells' lists.
+  struct Case
+  {
+    const char* what;
+    int rootLines;      // lines directly below the root
+    int innerLines;     // lines of one inner cell below the root, -1: none
+    int nestedLines;    // lines of a cell inside the inner one, -1: none
+    OdUInt32 expected;  // getElementCount of the root
+  };
+  const Case cases[] = {
+      {"empty cell", 0, -1, -1, 1},
+      {"two simple components", 2, -1, -1, 3},
+      {"one of them complex with two", 1, 2, -1, 5},
+      {"complex within complex", 1, 1, 2, 7},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const OdDgElementId root = cell();
+    for (int i = 0; i < c.rootLines; ++i)
+      adopt(root, {line()});
+    if (c.innerLines >= 0)
+    {
+      const OdDgElementId inner = cell();
+      adopt(root, {inner});
+      for (int i = 0; i < c.innerLines; ++i)
+        adopt(inner, {line()});
+      if (c.nestedLines >= 0)
+      {
+        const OdDgElementId nested = cell();
+        adopt(inner, {nested});
+        for (int i = 0; i < c.nestedLines; ++i)
+          adopt(nested, {line()});
+      }
+    }
+    EXPECT_EQ(OdDgElement::getElementCount(el(root)), c.expected);
+    EXPECT_EQ(countElementsWithComponents(el(root)), c.expected);
+    EXPECT_EQ(countComponentElements(el(root).childIds()), c.expected - 1);
+  }
+
+  // A simple element is one record; it holds no components to count.
+  const OdDgElementId lone = line();
+  EXPECT_EQ(OdDgElement::getElementCount(el(lone)), 1u);
+  EXPECT_EQ(dgntest::errorOf([&] { countElementsWithComponents(el(lone)); }), eNotThatKindOfClass);
+
+  // Erased components still stand in the list and are counted; an element
+  // named twice or naming its owner is counted once.
+  const OdDgElementId root = cell(), a = line(), b = line();
+  adopt(root, {a, b, a, root});
+  b.stub()->setFlag(OdDgStubFlags::kErased);
+  EXPECT_EQ(OdDgElement::getElementCount(el(root)), 3u);
+  EXPECT_EQ(countComponentElements({a, b, a}), 2u);
 }
 
 TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
@@ -150,6 +209,56 @@ TEST_F(Tree, HasChildComparesTheFirstChildEvenErasedAndSkipsLaterErasedOnes)
     SCOPED_TRACE(c.id.getHandle());
     EXPECT_EQ(el(root).hasChild(c.id), c.child);
   }
+  // The second list (the members kept outside the database) follows the
+  // same rule.
+  el(root).demoteResidentChildren();
+  for (const auto& c : cases)
+    EXPECT_EQ(el(root).hasSecondListChild(c.id), c.child) << c.id.getHandle();
+}
+
+// The members an element keeps while it stands outside the database form
+// its second list, read by the same rules as the first: count, the id at a
+// position (eInvalidIndex at the end), membership and an iterator.
+TEST_F(Tree, TheSecondListIsReadAsTheFirstIs)
+{
+  const OdDgElementId root = cell(), first = line(), second = line(), live = line(), stranger = line();
+  adopt(root, {first, second, live});
+  OdDgElement& owner = el(root);
+  EXPECT_EQ(owner.getSecondListCount(), 0u);
+  EXPECT_EQ(dgntest::errorOf([&] { owner.getSecondListItem(0); }), eInvalidIndex);
+  EXPECT_TRUE(owner.newSecondListIterator()->done());
+
+  owner.demoteResidentChildren();
+  EXPECT_EQ(owner.getFirstListCount(), 0u);
+  EXPECT_TRUE(owner.newFirstListIterator()->done());
+  ASSERT_EQ(owner.getSecondListCount(), 3u);
+  EXPECT_EQ(owner.getSecondListItem(0), first);
+  EXPECT_EQ(owner.getSecondListItem(2), live);
+  EXPECT_EQ(dgntest::errorOf([&] { owner.getSecondListItem(3); }), eInvalidIndex);
+
+  EXPECT_TRUE(owner.hasSecondListChild(live));
+  EXPECT_FALSE(owner.hasSecondListChild(stranger));
+  EXPECT_FALSE(owner.hasChild(live));
+
+  first.stub()->setFlag(OdDgStubFlags::kErased);
+  second.stub()->setFlag(OdDgStubFlags::kErased);
+  std::vector<OdDgElementId> walked;
+  for (OdDgElementIteratorPtr it = owner.newSecondListIterator(); !it->done(); it->step())
+    walked.push_back(it->item());
+  EXPECT_EQ(walked, std::vector<OdDgElementId>({live}));
+  walked.clear();
+  for (OdDgElementIteratorPtr it = owner.newSecondListIterator(false, false); !it->done(); it->step(false, false))
+    walked.push_back(it->item());
+  EXPECT_EQ(walked, std::vector<OdDgElementId>({live, second, first}));
+}
+
+// A complex element takes components of any class; the element base asks
+// before it appends one.
+TEST_F(Tree, AComplexElementAcceptsEveryClassOfChild)
+{
+  const OdDgElementId root = cell();
+  for (OdRxClass* cls : {OdDgLine2d::desc(), OdDgCellHeader2d::desc(), OdDgColorBook::desc()})
+    EXPECT_TRUE(el(root).isAcceptedClass(cls)) << OdAnsiString(cls->name()).c_str();
 }
 
 TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)

@@ -41,6 +41,7 @@ enum OdDgDatabaseKindClass
   kDgSunLightClass,          // the distant light that stands for the sun
   kDgImageBackgroundClass,
   kDgViewGroupClass,
+  kDgViewClass,              // views, the named view table's members
   kDgColorBookClass,
   kDgEnvironmentMapTableClass,
   kDgPrintStyleTableRecordClass,

@@ -9,6 +9,8 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
     throw OdError(eNullObjectPointer);
   if (!keepsComponents() || element == this)
     throw OdError(eNotApplicable);
+  if (!isAcceptedClass(element->isA()))
+    throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = elementId().database();
   if (!db)
     throw OdError(eNoDatabase);

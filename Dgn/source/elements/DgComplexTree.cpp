@@ -21,15 +21,16 @@ const std::vector<OdDgElementId>* componentsOf(const OdDgElementStub* stub)
   return nullptr;
 }
 
-// Visits (stub, depth) pairs below the root's components once each.
+// Visits (stub, depth) pairs below a component list once each; the
+// list's owner (`rootStub`, when it has one) is never one of them.
 template <class F>
-void walk(const OdDgElement& root, bool skipErased, F onStub)
+void walk(const std::vector<OdDgElementId>& components, const OdDgElementStub* rootStub, bool skipErased, F onStub)
 {
   std::unordered_set<const OdDgElementStub*> visited;
-  if (root.elementId().stub())
-    visited.insert(root.elementId().stub());
+  if (rootStub)
+    visited.insert(rootStub);
   std::vector<std::pair<const std::vector<OdDgElementId>*, int>> work;
-  work.emplace_back(&root.childIds(), 1);
+  work.emplace_back(&components, 1);
   while (!work.empty())
   {
     const auto item = work.back();
@@ -54,8 +55,29 @@ void walk(const OdDgElement& root, bool skipErased, F onStub)
 OdUInt32 OdDgElement::countDescendants(bool skipErased) const
 {
   OdUInt32 count = 0;
-  walk(*this, skipErased, [&](OdDgElementStub*) { ++count; });
+  walk(childIds(), elementId().stub(), skipErased, [&](OdDgElementStub*) { ++count; });
   return count;
+}
+
+OdUInt32 countComponentElements(const std::vector<OdDgElementId>& components)
+{
+  // Erased components are counted as listed: the count bounds records by
+  // the list, whatever became of them.
+  OdUInt32 count = 0;
+  walk(components, nullptr, false, [&](OdDgElementStub*) { ++count; });
+  return count;
+}
+
+OdUInt32 countElementsWithComponents(const OdDgElement& holder)
+{
+  if (!holder.keepsComponents())
+    throw OdError(eNotThatKindOfClass);
+  return 1 + holder.countDescendants(false);
+}
+
+OdUInt32 OdDgElement::getElementCount(const OdDgElement& element)
+{
+  return element.keepsComponents() ? countElementsWithComponents(element) : 1;
 }
 
 namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "elements/DgElement.h"
 
@@ -13,6 +14,14 @@ namespace OdDgComplexTree
 // Deeper trees are cut here; real files nest a few levels.
 constexpr int kMaxDepth = 64;
 } // namespace OdDgComplexTree
+
+// The elements a component list stands for: each component once, and for
+// a complex one its own components, at every depth. Components waiting to
+// be restored are counted from their placeholders without being loaded.
+OdUInt32 countComponentElements(const std::vector<OdDgElementId>& components);
+// A complex element and its components, counted as above;
+// OdError(eNotThatKindOfClass) for an element that keeps no components.
+OdUInt32 countElementsWithComponents(const OdDgElement& holder);
 
 // Opens every component below `root` once, parents before children, and
 // hands it to `visit`. With loadedOnly, components still waiting for their

@@ -333,7 +333,7 @@ OdDgElementId OdDgDictionary::getAt(const OdString& name) const
 
 bool OdDgDictionary::has(const OdDgElementId& id) const { return hasChild(id); }
 
-bool OdDgDictionary::isAcceptedClass(const OdRxClass* cls)
+bool OdDgDictionary::isAcceptedClass(const OdRxClass* cls) const
 {
   return cls && OdDgDictionary::desc() && cls->isDerivedFrom(OdDgDictionary::desc());
 }

@@ -16,6 +16,7 @@
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
 #include "storage/Dgn8FileController.h"
+#include "storage/DgElementIterator.h"
 #include "storage/DgFiler.h"
 #include "elements/DgElementHooks.h"
 #include "elements/DgGradientFill.h"
@@ -888,6 +889,28 @@ OdDgElementId OdDgElement::getFirstListItem(OdUInt32 index) const
   if (index >= m_children.size())
     throw OdError(eInvalidIndex);
   return m_children[index];
+}
+
+bool OdDgElement::isAcceptedClass(const OdRxClass*) const
+{
+  return true;
+}
+
+OdDgElementId OdDgElement::getSecondListItem(OdUInt32 index) const
+{
+  if (index >= m_pendingChildren.size())
+    throw OdError(eInvalidIndex);
+  return m_pendingChildren[index];
+}
+
+OdDgElementIteratorPtr OdDgElement::newFirstListIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgElement::newSecondListIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
 }
 
 bool OdDgElement::removeChildAt(int index, bool skipErased)

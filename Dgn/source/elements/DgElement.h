@@ -1364,6 +1364,20 @@ public:
   // Positions that pass over erased ids are childAt's.
   virtual OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_children.size()); }
   virtual OdDgElementId getFirstListItem(OdUInt32 index) const;
+  // The same list as an iterator, as the child iterator walks it while the
+  // element is in a database (a collection: over its members).
+  virtual OdSmartPtr<OdDgElementIterator> newFirstListIterator(bool atBeginning = true, bool skipErased = true) const;
+  // The second list: the members kept while the element stands outside
+  // the database (pendingChildren; a collection: the elements it holds
+  // while it is in none), read as the first is.
+  virtual OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
+  virtual OdDgElementId getSecondListItem(OdUInt32 index) const;
+  virtual bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
+  virtual OdSmartPtr<OdDgElementIterator> newSecondListIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Whether an element of the class may be added as a child (addNewChild,
+  // addComplexComponent: eNotThatKindOfClass): any class here; collections
+  // and dictionaries take only their own kinds.
+  virtual bool isAcceptedClass(const OdRxClass* cls) const;
   // The membership rule of every child list: the walk starts on the first
   // id whatever it is and then steps over erased (and null) ids, so only
   // the first id counts while erased.
@@ -1373,6 +1387,9 @@ public:
   // still waiting to be restored are counted from their placeholders
   // without loading them (DgComplexTree.cpp).
   OdUInt32 countDescendants(bool skipErased) const;
+  // The records an element stands for: 1 for a simple one, a complex one
+  // with all its components (countElementsWithComponents).
+  static OdUInt32 getElementCount(const OdDgElement& element);
   // The component list in an undo filer, for a database-resident element:
   // the count (32-bit), then each component. Any other filer, or an element
   // outside a database, writes and reads nothing. A count the filer cannot

@@ -363,7 +363,7 @@ OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skip
 OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
 {
   OdDgDatabase* db = m_id.database();
-  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()))
+  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()) || !isAcceptedClass(cls))
     return OdDgElementPtr();
   assertWriteEnabled();
   OdDgElementPtr child = OdDgElement::cast(cls->create().get());

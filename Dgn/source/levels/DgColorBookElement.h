@@ -73,6 +73,6 @@ public:
   // The colour book of that exact name (case-sensitive), erased ones
   // skipped; the null id for none. OdError(eNotThatKindOfClass) for a
   // member that is no colour book.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
 };
 typedef OdSmartPtr<OdDgColorBookTable> OdDgColorBookTablePtr;

@@ -29,7 +29,7 @@ public:
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
   // The first template of that exact name, depth first and pre-order over
   // the top-level templates; the null id for none.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   // The top-level templates, erased ones included.
   std::vector<OdDgElementId> topLevelIds() const;
 };

@@ -64,6 +64,6 @@ public:
 
   using OdDgCollectionElement::getAt;
   // Always the null id.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
 };
 typedef OdSmartPtr<OdDgLinkSetTable> OdDgLinkSetTablePtr;

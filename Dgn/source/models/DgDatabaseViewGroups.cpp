@@ -209,6 +209,7 @@ void odDgRegisterViewDatabaseHooks()
 {
   OdDgDatabaseHooks& hooks = odDgDatabaseHooks();
   hooks.kindClass[kDgViewGroupClass] = &OdDgViewGroup::desc;
+  hooks.kindClass[kDgViewClass] = &OdDgView::desc;
   hooks.selectViewGroupForModel = &selectViewGroupForModel;
   hooks.findActiveModelViewGroup = [](const OdDgDatabase& db) { return db.findViewGroupOfActiveModel(); };
   hooks.ensureActiveViewGroup = &ensureActiveViewGroup;

@@ -94,23 +94,6 @@ bool odDgNamedViewTableAllows(const OdRxClass* cls)
 
 namespace
 {
-// The first live member of the class whose name equals `name` ignoring
-// case; the empty name finds the first member without a name.
-OdDgElementId memberByName(const std::vector<OdDgElementId>& ids, const OdRxClass* cls, const OdString& name)
-{
-  for (const OdDgElementId& id : ids)
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr e = id.openObject();
-    if (e.isNull() || !cls || !e->isKindOf(cls))
-      continue;
-    if (e->getStringLinkageText(kNameKey).iCompare(name) == 0)
-      return id;
-  }
-  return OdDgElementId();
-}
-
 void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxClass* cls)
 {
   table.assertWriteEnabled();
@@ -149,11 +132,6 @@ void OdDgViewGroupTable::add(OdDgElement* group)
   if (OdDgViewGroup* g = dynamic_cast<OdDgViewGroup*>(group))
     if (!g->elementId().isNull())
       odDgModelListViewGroup(*g);
-}
-
-OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const
-{
-  return memberByName(members(), OdDgViewGroup::desc(), name);
 }
 
 OdDgElementId OdDgViewGroupTable::createViewGroup(const OdString& name, int viewsOn)
@@ -202,9 +180,4 @@ void OdDgNamedViewTable::add(OdDgElement* view)
   if (OdDgView* v = dynamic_cast<OdDgView*>(view))
     if (!v->elementId().isNull())
       odDgModelListNamedView(*v);
-}
-
-OdDgElementId OdDgNamedViewTable::getAt(const OdString& name) const
-{
-  return memberByName(members(), OdDgView::desc(), name);
 }

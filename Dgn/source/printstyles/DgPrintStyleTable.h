@@ -16,7 +16,7 @@ public:
   using OdDgCollectionElement::getAt;
   // The first live record whose name equals `name` ignoring case, in the
   // order of addition; the null id for none.
-  virtual OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   // Whether the id is a member, erased records included.
   virtual bool has(const OdDgElementId& id) const { return OdDgCollectionElement::has(id); }
   // After the write check (the change recorded, no undo image): a null

@@ -29,7 +29,41 @@ bool isDerivedFromKind(const OdRxClass* cls, OdDgDatabaseKindClass which)
   const OdRxClass* kind = odDgDatabaseKindClass(which);
   return cls && kind && cls->isDerivedFrom(kind);
 }
+
+// The first live member of the kind whose name equals `name` ignoring case
+// (view groups and views keep it as string linkage 1); the empty name finds
+// the first member without a name.
+OdDgElementId memberOfKindByName(const std::vector<OdDgElementId>& ids, OdDgDatabaseKindClass which,
+                                 const OdString& name)
+{
+  const OdRxClass* kind = odDgDatabaseKindClass(which);
+  if (!kind)
+    return OdDgElementId();
+  for (const OdDgElementId& id : ids)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr e = id.openObject();
+    if (e.isNull() || !e->isKindOf(kind))
+      continue;
+    if (e->getStringLinkageText(1).iCompare(name) == 0)
+      return id;
+  }
+  return OdDgElementId();
+}
 } // namespace
+
+// The two view tables answer by name here, beside the collection base, so
+// that a look-up through the base reaches them.
+OdDgElementId OdDgViewGroupTable::getAt(const OdString& name) const
+{
+  return memberOfKindByName(members(), kDgViewGroupClass, name);
+}
+
+OdDgElementId OdDgNamedViewTable::getAt(const OdString& name) const
+{
+  return memberOfKindByName(members(), kDgViewClass, name);
+}
 
 // Collections are never stored and have no pair of their own.
 #define DG_NO_PAIR_ANSWERS(Name)                                                                  \
@@ -278,6 +312,11 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
   }
   m_releasedStubs.push_back(std::move(m_ownedStubs[at]));
   m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+OdDgElementId OdDgCollectionElement::getAt(const OdString&) const
+{
+  return OdDgElementId();
 }
 
 bool OdDgCollectionElement::isAcceptedClass(const OdRxClass*) const

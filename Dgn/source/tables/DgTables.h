@@ -48,7 +48,7 @@ public:
   void add(OdDgElement* element);
   // Whether elements of the class may be members: the class the collection
   // holds and the classes derived from it.
-  virtual bool isAcceptedClass(const OdRxClass* cls) const;
+  bool isAcceptedClass(const OdRxClass* cls) const override;
   // Takes one id out without erasing its element: the first member equal
   // to it, else the held element of that id, whose own id goes with it
   // (the element is let go). An id the collection does not hold changes
@@ -65,6 +65,9 @@ public:
   // OdError(eInvalidIndex) at or past the end.
   OdDgElementId getFirstListItem(OdUInt32 index) const override;
   OdDgElementId getAt(OdUInt32 index) const { return getFirstListItem(index); }
+  // The member with that name: the null id here, as members in general have
+  // none; the collections whose members are named answer by name.
+  virtual OdDgElementId getAt(const OdString& name) const;
   const std::vector<OdDgElementId>& members() const { return m_members; }
   void clear()
   {
@@ -81,7 +84,7 @@ public:
   OdUInt32 memberRewrites() const { return m_rewrites; }
   // An iterator over the members; the collection must not change while it
   // is used.
-  OdDgElementIteratorPtr newFirstListIterator(bool atBeginning = true, bool skipErased = true) const
+  OdDgElementIteratorPtr newFirstListIterator(bool atBeginning = true, bool skipErased = true) const override
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
@@ -108,15 +111,15 @@ public:
   // database. A collection that has a database adds the element as add()
   // does instead.
   void addNonResident(OdDgElement* element);
-  OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_nonResident.size()); }
+  OdUInt32 getSecondListCount() const override { return static_cast<OdUInt32>(m_nonResident.size()); }
   // The id the collection made for the held element at the position;
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getSecondListItem(OdUInt32 index) const;
+  OdDgElementId getSecondListItem(OdUInt32 index) const override;
   // Whether the id is among the held elements' ids, by the walk of
   // hasChild.
-  bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_nonResident, id); }
+  bool hasSecondListChild(const OdDgElementId& id) const override { return listHasChild(m_nonResident, id); }
   // An iterator over the held elements' ids, as createIterator.
-  OdDgElementIteratorPtr newSecondListIterator(bool atBeginning = true, bool skipErased = true) const
+  OdDgElementIteratorPtr newSecondListIterator(bool atBeginning = true, bool skipErased = true) const override
   {
     return odDgCreateElementIterator(&m_nonResident, atBeginning, skipErased);
   }
@@ -187,7 +190,7 @@ public:
   bool isAcceptedClass(const OdRxClass* cls) const override;
   // The first live model whose name equals `name` ignoring case; the null
   // id for none or an empty name.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   // The first live model with that entry id; the null id for none.
   OdDgElementId getAtEntryId(OdUInt32 entryId) const;
   // Adds a model as a model of the database: besides the list it gets the
@@ -248,7 +251,7 @@ public:
   // or when the member found no longer has that name (names live in the
   // members' own linkages and X-attributes, which change without the
   // table knowing).
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   // A member renamed through its set: the index moves the entry of the old
   // name (when it has one) to the new name, replacing the member that
   // name had.
@@ -292,7 +295,8 @@ public:
   // when asked for. The null id when there is none.
   // Answered from a name index, built from the members when they changed
   // since it was built.
-  OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
+  OdDgElementId getAt(const OdString& name, bool includeErased) const;
+  OdDgElementId getAt(const OdString& name) const override { return getAt(name, false); }
   // A definition of the table was renamed: it is found under the new name.
   void renameEntry(const OdString& oldName, const OdString& newName, const OdDgElementId& id);
 
@@ -348,7 +352,7 @@ public:
   void add(OdDgElement* group);
   // The first live view group whose name equals `name` ignoring case
   // (the empty name finds the first group without one); null when none.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   // Write check, then a new group "Default for " and the model's name with
   // eight views, each with a level mask: views 0 to 3 on and laid out as
   // the standard views for a 3D model, view 0 only for a 2D one; every
@@ -373,7 +377,7 @@ public:
   using OdDgCollectionElement::add;
   using OdDgCollectionElement::getAt;
   void add(OdDgElement* view);
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
 };
 typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
 
@@ -400,7 +404,7 @@ public:
   OdDgElementId add(OdDgElement* prototype);
   // The first live prototype of exactly that name (letter case counts),
   // or of that index; the null id when there is none.
-  OdDgElementId getAt(const OdString& name) const;
+  OdDgElementId getAt(const OdString& name) const override;
   OdDgElementId getAtIndex(OdUInt16 index) const;
   // The lowest index, counting from 1, that no prototype has.
   OdUInt16 getFreeIndex() const;
