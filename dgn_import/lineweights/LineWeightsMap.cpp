@@ -105,6 +105,6 @@ OdInt32 DgnImporter::getLineWeight(OdInt32 dgnWeight) const
 
 OdDgElementId getElementMaterialId(const OdDgGraphicsElement* element)
 {
-  return element ? element->getMaterialId() : OdDgElementId();
+  return element ? element->getMaterial() : OdDgElementId();
 }
 } // namespace TD_DGN_IMPORT

@@ -355,3 +355,28 @@ TEST_F(FillProperties, SetMaterialAttachesByNameOrByHandleAsTheTableSays)
   const OdDgElementId strayId = db->addElement(stray.get(), 0x7002, matId);
   EXPECT_THROW(shape->setMaterial(strayId), OdError);
 }
+
+// The fill type is a change like any other: an element open for read
+// refuses it before anything is compared, even the type it has, and keeps
+// its fill.
+TEST_F(FillProperties, AnElementOpenForReadRefusesEveryFillType)
+{
+  ASSERT_TRUE(shape->setFillColor(4, true));
+  shape->setOpenMode(kDgForRead);
+  for (OdUInt32 type : {0u, 1u, 2u})
+  {
+    SCOPED_TRACE(type);
+    try
+    {
+      shape->setFillType(type);
+      ADD_FAILURE() << "a fill type set on an element open for read";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(eNotOpenForWrite, e.code());
+    }
+    EXPECT_TRUE(shape->hasFill());
+    EXPECT_EQ(1u, shape->getFillType());
+    EXPECT_EQ(4u, shape->getFillColor());
+  }
+}

@@ -15,6 +15,7 @@
 #include "OdVariant.h"
 #include "elements/DgTextRecord.h"
 #include "geometry/DgLinearElements.h"
+#include "context/DgnImportContext.h"
 #include "importer/DgnImportRegistry.h"
 #include "registry/DgnCreatedObjects.h"
 #include "text/DgnImportedEntity.h"
@@ -493,3 +494,38 @@ TEST_F(TextImport, ANodeWithoutSpacingIsSpacedByItsFontWhateverItsSpacingKind)
     EXPECT_DOUBLE_EQ(factors[0], f);
 }
 } // namespace
+
+// A text that keeps its colour in its attributes is drawn in that colour;
+// the imported text takes it too, not the colour of its display block, in
+// both the single-line and the multi-line form.
+TEST_F(TextImport, ATextTakesTheColourItsAttributesKeep)
+{
+  texttest::ImportScope import;
+  currentImportContext()->colorIndexMap[5] = DgnColorMapEntry{5, 0, false};
+  currentImportContext()->colorIndexMap[9] = DgnColorMapEntry{9, 0, false};
+  const auto coloured = [this](OdUInt32 display, int attributes) {
+    OdSmartPtr<OdDgText2d> t = text(L"C", 2.0, 2.0, shxFont);
+    EXPECT_EQ(eOk, t->OdDgElement::setColorIndex(display));
+    // -1: the attributes keep no colour of their own.
+    EXPECT_EQ(eOk, t->changeTextProperties([attributes](OdDgTextPropertyBlock& b) {
+      b.extraColorFlag = attributes >= 0 ? 1 : 0;
+      b.extraColor = attributes >= 0 ? OdUInt32(attributes) : 0;
+    }));
+    return t;
+  };
+  OdDbTextPtr plain5 = importOne(coloured(5, -1).get());
+  OdDbTextPtr plain9 = importOne(coloured(9, -1).get());
+  OdDbTextPtr kept5 = importOne(coloured(9, 5).get());
+  ASSERT_FALSE(plain5.isNull() || plain9.isNull() || kept5.isNull());
+  ASSERT_NE(plain5->entityColor().color(), plain9->entityColor().color());
+  EXPECT_EQ(plain5->entityColor().color(), kept5->entityColor().color());
+
+  OdSmartPtr<OdDgText2d> multi = coloured(9, 5);
+  const std::size_t before = mtexts().size();
+  convertTextToMText(multi.get(), modelSpace().get());
+  std::vector<OdDbMTextPtr> all = mtexts();
+  ASSERT_EQ(before + 1, all.size());
+  // The fragment's colour is written into the contents when it differs from
+  // the entity's; either way it is the kept colour.
+  EXPECT_EQ(plain5->entityColor().color(), all.back()->entityColor().color());
+}

@@ -240,7 +240,10 @@ TEST_F(TableConversion, TheCellTextsLeaveNoScratchBlockAndFitTheirRows)
   {
     EXPECT_GT(textHeights[i], 0.0) << i;
     EXPECT_LE(textHeights[i], rowHeights[i / 2]) << i;
-    EXPECT_EQ(contents[i].rfind("\\C", 0), 0u) << contents[i];
+    // The cell texts' style gives them a true colour (black, an extended
+    // colour of the file), which they draw with: the code of that colour,
+    // not the palette code of the cells' element colour.
+    EXPECT_EQ(contents[i].rfind("\\c0;", 0), 0u) << contents[i];
   }
 }
 } // namespace

@@ -47,25 +47,25 @@ TEST_F(GraphicOperations, MaterialsOnlyForKindsThatTakeThem)
   OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
 
   EXPECT_TRUE(shape->setMaterial(steel));
-  EXPECT_EQ(shape->getMaterialId(), steel);
+  EXPECT_EQ(shape->getMaterial(), steel);
   // Lines take no material: false, and nothing is checked or changed.
   line->setOpenMode(kDgForRead);
   EXPECT_FALSE(line->setMaterial(steel));
-  EXPECT_FALSE(line->setMaterialByName(OdString("Steel"), false));
-  EXPECT_TRUE(line->getMaterialId().isNull());
+  EXPECT_FALSE(line->setMaterial(OdString("Steel"), false));
+  EXPECT_TRUE(line->getMaterial().isNull());
 
   // By name, in a table that refers by name.
   const OdDgElementId brick = addMaterial("Brick", true);
-  EXPECT_TRUE(shape->setMaterialByName(OdString("Brick"), false));
+  EXPECT_TRUE(shape->setMaterial(OdString("Brick"), false));
   EXPECT_EQ(shape->getMaterialName(), OdString("Brick"));
-  EXPECT_EQ(shape->getMaterialId(), brick);
+  EXPECT_EQ(shape->getMaterial(), brick);
   // A name no material has clears the material.
-  EXPECT_TRUE(shape->setMaterialByName(OdString("Glass"), false));
-  EXPECT_TRUE(shape->getMaterialId().isNull());
+  EXPECT_TRUE(shape->setMaterial(OdString("Glass"), false));
+  EXPECT_TRUE(shape->getMaterial().isNull());
 
   // Outside a database there is nothing to find.
   OdSmartPtr<OdDgShape3d> loose = make<OdDgShape3d>();
-  EXPECT_TRUE(loose->getMaterialId().isNull());
+  EXPECT_TRUE(loose->getMaterial().isNull());
 }
 
 TEST_F(GraphicOperations, AHandleThatLeadsToNoMaterialIsNoMaterial)
@@ -73,18 +73,18 @@ TEST_F(GraphicOperations, AHandleThatLeadsToNoMaterialIsNoMaterial)
   OdSmartPtr<OdDgShape3d> shape = add<OdDgShape3d>();
   OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
   ASSERT_EQ(shape->setInternalMaterial(2, line->elementId().getHandle()), eOk);
-  EXPECT_TRUE(shape->getMaterialId().isNull());
+  EXPECT_TRUE(shape->getMaterial().isNull());
   ASSERT_EQ(shape->setInternalMaterial(2, 0x7FFFFF), eOk);
-  EXPECT_TRUE(shape->getMaterialId().isNull());
+  EXPECT_TRUE(shape->getMaterial().isNull());
   // A name kept beside such a handle still finds its material; a handle
   // that leads to a material wins over the name.
   const OdDgElementId steel = addMaterial("Steel", false);
   const OdDgElementId brick = addMaterial("Brick", false);
   ASSERT_EQ(shape->setMaterialName(OdString("Brick")), eOk);
   ASSERT_EQ(shape->setInternalMaterial(2, line->elementId().getHandle()), eOk);
-  EXPECT_EQ(shape->getMaterialId(), brick);
+  EXPECT_EQ(shape->getMaterial(), brick);
   ASSERT_EQ(shape->setInternalMaterial(2, steel.getHandle()), eOk);
-  EXPECT_EQ(shape->getMaterialId(), steel);
+  EXPECT_EQ(shape->getMaterial(), steel);
 }
 
 TEST_F(GraphicOperations, GradientFillWithAndWithoutEnable)

@@ -677,3 +677,35 @@ TEST_F(TextExtendedProperties, TheNodesColourSetterIsReachedThroughTheGraphicEle
   EXPECT_EQ(5u, node->getColorIndex());
   EXPECT_EQ(5u, node->OdDgElement::getColorIndex());
 }
+
+// A text or node that keeps its colour in its attributes answers that
+// colour to a caller holding only the graphic element, as the converter
+// does; the display block keeps its own. Setting it there sets both.
+TEST_F(TextExtendedProperties, TheAttributesColourIsAnsweredThroughTheGraphicElement)
+{
+  const std::vector<std::pair<const char*, OdSmartPtr<OdDgGraphicsElement>>> kinds = {
+      {"text", OdSmartPtr<OdDgGraphicsElement>(dgtext::text2d(L"AB").get())},
+      {"node", OdSmartPtr<OdDgGraphicsElement>(dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1)).get())},
+  };
+  for (const auto& kind : kinds)
+  {
+    SCOPED_TRACE(kind.first);
+    OdDgGraphicsElement& graphic = *kind.second;
+    Props* props = dynamic_cast<Props*>(kind.second.get());
+    ASSERT_NE(nullptr, props);
+    ASSERT_EQ(eOk, graphic.OdDgElement::setColorIndex(OdUInt32(9)));
+    EXPECT_EQ(9u, graphic.getColorIndex());
+    ASSERT_EQ(eOk, props->changeTextProperties([](OdDgTextPropertyBlock& b) {
+      b.extraColorFlag = 1;
+      b.extraColor = 5;
+    }));
+    EXPECT_EQ(5u, graphic.getColorIndex());
+    EXPECT_EQ(9u, graphic.OdDgElement::getColorIndex());
+    // Set through the graphic element, the colour reaches the attributes:
+    // the element answers what it was given.
+    ASSERT_EQ(eOk, graphic.setColorIndex(3, false));
+    EXPECT_EQ(3u, graphic.getColorIndex());
+    EXPECT_EQ(3u, props->getTextProperties().extraColor);
+    EXPECT_EQ(3u, graphic.OdDgElement::getColorIndex());
+  }
+}

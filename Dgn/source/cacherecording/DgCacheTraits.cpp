@@ -114,7 +114,7 @@ void OdGiDrawDgnElementToCreateCache::initTraitsFromElement(const OdDgGraphicsEl
     if (!child.isNull())
       source = child;
   }
-  m_materialId = element->getMaterialId();
+  m_materialId = element->getMaterial();
   m_levelId = source->getLevelId();
   m_lineWeight = source->getLineWeight();
   const OdInt32 entry = source->getLineStyleEntryId();
@@ -292,7 +292,7 @@ void OdGiDrawDgnElementToCreateCache::updateTraitsFromElement(const OdDgElement&
   noteByLevelState(changes);
 
   ElementTraits c;
-  c.material = self->getMaterialId();
+  c.material = self->getMaterial();
   c.level = source->getLevelId();
   c.lineWeight = source->getLineWeight();
   const OdInt32 entry = source->getLineStyleEntryId();

@@ -2197,6 +2197,12 @@ public:
   using OdDgElement::setGroupValue;
   using OdDgElement::setLineStyleEntryId;
   using OdDgElement::setLineWeight;
+  using OdDgElement::setLevelEntryId;
+  using OdDgElement::setLevelId;
+  using OdDgElement::setFillColor;
+  using OdDgElement::setTransparency;
+  // The element-level forms by kind number stay reachable.
+  using OdDgElement::intersectWith;
 
   // The annotation scale rules elements draw by (symbology/DgDrawUtilities.cpp).
   // The annotation scale to draw `element` with: the scale of the drawing
@@ -2218,27 +2224,106 @@ public:
   // (elements/DgTopOwner.cpp).
   static OdDgElementId getTopOwnerId(const OdDgElement* element);
 
+  // The operations every graphic element shares, virtual in this order
+  // (the kinds answer their own where they keep a value elsewhere, as texts
+  // keep a colour in their attributes). The getters read the display
+  // block; setters with `children` pass the value on to every graphic
+  // component.
+  virtual OdUInt32 getColorIndex() const { return OdDgElement::getColorIndex(); }
   virtual OdResult setColorIndex(OdUInt32 color, bool children);
-  virtual OdResult setLineWeight(OdInt32 weight, bool children);
-  virtual OdResult setLineStyleEntryId(OdInt32 style, bool children);
-  virtual OdResult setElementClass(OdUInt32 cls, bool children);
+  // Colours as red, green and blue (red in bits 0-7) through the colour
+  // table of the element's database (DgElementColors.cpp). getColor
+  // resolves a by-level colour through the element's level;
+  // OdError(eNotApplicable) without a database or for an index the
+  // database does not know. The setters need a database
+  // (OdError(eOwnerNotSet)) and store the palette index of the value, else
+  // an extended colour of the database.
+  virtual OdUInt32 getColor() const;
+  virtual OdResult setColor(OdUInt32 rgb, bool children);
+  // A DGN index, by-level or by-cell colour keeps its index; a true or
+  // colour-book colour goes through its red, green and blue.
+  virtual OdResult setColor(const OdDgCmColor& color, bool children);
+  virtual OdUInt32 getGroupValue() const { return OdDgElement::getGroupValue(); }
   virtual OdResult setGroupValue(OdUInt32 value, bool children);
+  virtual OdUInt32 getElementClass() const { return OdDgElement::getElementClass(); }
+  virtual OdResult setElementClass(OdUInt32 cls, bool children);
+  // The level by entry id, record or name, keeping the levels' element
+  // usage counts (DgLevelUsage.cpp). A non-zero entry id that no level of
+  // the database has changes nothing.
+  virtual OdUInt32 getLevelEntryId() const { return OdDgElement::getLevelEntryId(); }
+  virtual void setLevelEntryId(OdUInt32 entryId, bool notify);
+  virtual OdDgElementId getLevelId() const { return OdDgElement::getLevelId(); }
+  // Table records, tables, view groups and colour tables keep their level.
+  virtual void setLevelId(const OdDgElementId& id, bool notify);
+  virtual OdInt32 getLineStyleEntryId() const { return OdDgElement::getLineStyleEntryId(); }
+  virtual OdResult setLineStyleEntryId(OdInt32 style, bool children);
+  // The line-style table record of the element's line-style entry id
+  // (erased ones not counted); null without a database or such a record.
+  virtual OdDgElementId getLineStyleId() const;
+  // A null id stores entry id 0; another id must open as a line style
+  // record (OdError(eNotThatKindOfClass) otherwise), whose entry id is
+  // stored, and passed on to the components with `children`.
+  virtual OdResult setLineStyleId(const OdDgElementId& id, bool children);
+  virtual OdInt32 getLineWeight() const { return OdDgElement::getLineWeight(); }
+  virtual OdResult setLineWeight(OdInt32 weight, bool children);
+  virtual double getThickness() const { return OdDgElement::getThickness(); }
   virtual void setThickness(double thickness, bool children);
+  virtual bool isMaterialSupported() const;
+  // The material record the element names (by handle or by name); null for
+  // kinds without materials, outside a database or for none.
+  virtual OdDgElementId getMaterial() const;
+  // False (nothing changed, no write check) for kinds without materials.
+  virtual bool setMaterial(const OdDgElementId& material);
+  // The material of that name in the database's material table; a name no
+  // material has clears the material. False as above.
+  virtual bool setMaterial(const OdString& name, bool flag);
+  virtual bool hasFill() const { return getFillType() != 0; }
+  virtual OdUInt32 getFillType() const { return OdDgElement::getFillType(); }
+  // Write check, then the fill of that type (DgFillFamily.cpp).
+  virtual OdResult setFillType(OdUInt32 type);
+  virtual OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
+  // The default gradient for kinds without fill.
+  virtual OdDgGradientFill getGradientFill() const;
+  // False (nothing changed) for an element that takes no fill. With
+  // `enable` the fill becomes a colour fill of that colour, without it the
+  // element has no fill and keeps its colour.
+  virtual bool setFillColor(OdUInt32 color, bool enable);
+  // False (nothing changed) for kinds without fill; with `enable` the fill
+  // becomes that gradient, without it the element has no fill.
+  virtual bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
+  // A closed element's attached linkage is its first hatch pattern; null
+  // for an element that is not closed or has none.
+  virtual const OdDgHatchPatternEntry* getClosedElementLinkage() const;
+  // For a closed element: every pattern goes, then `linkage` (when not
+  // null) is attached and the linkages are rewritten. False, nothing
+  // changed and no write check, for an element that is not closed.
+  virtual bool setClosedElementLinkage(const OdDgHatchPatternEntry* linkage);
+  // The value after the group value; 0 outside -10,000,000..10,000,000.
+  virtual OdInt32 getDisplayHeaderValue() const;
+  virtual OdResult setDisplayHeaderValue(OdInt32 value);
   // The invisible flag goes to the class's visibility overrules first
   // (DgGraphicsElementPE.h); with `children` every graphic component gets
   // the public setter, so that its own overrules take part.
   virtual bool getInvisibleFlag() const;
   virtual OdResult setInvisibleFlag(bool invisible, bool children);
-  // Bit 7 of the properties word; false, and nothing to set, without a
-  // display block.
-  virtual bool subGetInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
-  virtual OdResult subSetInvisibleFlag(bool invisible, bool children);
+  // Bit 11 of the properties word (1 without a display block).
+  virtual bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
+  // Bits 12 to 15 of the properties word, stored and read only; without a
+  // display block bit 14 reads 1, the others 0, and setting changes nothing
+  // (eNotApplicable). Setters check write access.
+  virtual bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
+  virtual OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
+  virtual bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
+  virtual OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
+  virtual bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
+  virtual OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
+  virtual bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
+  virtual OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
+  virtual OdResult setTransparency(OdUInt32 value, bool children);
   // Intersections with another element, offered to the class's geometry
   // overrules first; the element's own answer comes from the class's
   // OdDgElementIntersectionPE (eNotImplementedYet without one), which gets
-  // every argument unchanged. The element-level forms by kind number stay
-  // reachable.
-  using OdDgElement::intersectWith;
+  // every argument unchanged.
   virtual OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, OdGePoint3dArray& points,
                          OdGiSelectionMarker thisMarker = 0, OdGiSelectionMarker otherMarker = 0) const;
   virtual OdResult intersectWith(const OdDgElement* other, OdDgIntersect kind, const OdGePlane& projection,
@@ -2253,49 +2338,16 @@ public:
   // nothing there.
   virtual void propertiesOverruleHook();
   virtual void subPropertiesOverruleHook() {}
-  // Bit 11 of the properties word (1 without a display block).
-  virtual bool get3dFlag() const { return displayHeader().getPropertyBit(11); }
-  // Bits 12 to 15 of the properties word, stored and read only; without a
-  // display block bit 14 reads 1, the others 0, and setting changes nothing
-  // (eNotApplicable). Setters check write access.
-  virtual bool getPropertyBit12() const { return displayHeader().getPropertyBit(12); }
-  virtual bool getPropertyBit13() const { return displayHeader().getPropertyBit(13); }
-  virtual bool getPropertyBit14() const { return displayHeader().getPropertyBit(14); }
-  virtual bool getPropertyBit15() const { return displayHeader().getPropertyBit(15); }
-  virtual OdResult setPropertyBit12(bool on) { return setStoredPropertyBit(12, on); }
-  virtual OdResult setPropertyBit13(bool on) { return setStoredPropertyBit(13, on); }
-  virtual OdResult setPropertyBit14(bool on) { return setStoredPropertyBit(14, on); }
-  virtual OdResult setPropertyBit15(bool on) { return setStoredPropertyBit(15, on); }
-  // The line-style table record of the element's line-style entry id
-  // (erased ones not counted); null without a database or such a record.
-  virtual OdDgElementId getLineStyleId() const;
-  // A null id stores entry id 0; another id must open as a line style
-  // record (OdError(eNotThatKindOfClass) otherwise), whose entry id is
-  // stored, and passed on to the components with `children`.
-  virtual OdResult setLineStyleId(const OdDgElementId& id, bool children);
-  // The value after the group value; 0 outside -10,000,000..10,000,000.
-  virtual OdInt32 getDisplayHeaderValue() const;
-  virtual OdResult setDisplayHeaderValue(OdInt32 value);
+  // Bit 7 of the properties word; false, and nothing to set, without a
+  // display block.
+  virtual bool subGetInvisibleFlag() const { return displayHeader().getPropertyBit(7); }
+  virtual OdResult subSetInvisibleFlag(bool invisible, bool children);
 
-  virtual bool isMaterialSupported() const;
   // Cells, shapes, complex shapes, ellipses, multilines and extended
   // graphics take a fill, and B-spline curves while they are closed.
   bool isFillSupported() const;
   // Cells, shapes, complex shapes, ellipses and closed B-spline curves.
   bool isClosedElement() const;
-  // A closed element's attached linkage is its first hatch pattern; null
-  // for an element that is not closed or has none.
-  virtual const OdDgHatchPatternEntry* getClosedElementLinkage() const;
-  // For a closed element: every pattern goes, then `linkage` (when not
-  // null) is attached and the linkages are rewritten. False, nothing
-  // changed and no write check, for an element that is not closed.
-  virtual bool setClosedElementLinkage(const OdDgHatchPatternEntry* linkage);
-  using OdDgElement::setFillColor;
-  virtual OdUInt32 getFillColor() const { return isFillSupported() ? OdDgElement::getFillColor() : 0; }
-  // False (nothing changed) for an element that takes no fill. With
-  // `enable` the fill becomes a colour fill of that colour, without it the
-  // element has no fill and keeps its colour.
-  virtual bool setFillColor(OdUInt32 color, bool enable);
   // False (nothing changed) for an element that takes no fill; otherwise
   // the fill becomes that gradient.
   bool setGradientFill(const OdDgGradientFill& gradient);
@@ -2324,43 +2376,8 @@ public:
   virtual bool subGetPropertyBit7() const;
   virtual OdResult subSetPropertyBit7(bool on, bool children);
   virtual void subPropertiesHook() {}
-  // Colours as red, green and blue (red in bits 0-7) through the colour
-  // table of the element's database (DgElementColors.cpp). getColor
-  // resolves a by-level colour through the element's level;
-  // OdError(eNotApplicable) without a database or for an index the
-  // database does not know. The setters need a database
-  // (OdError(eOwnerNotSet)) and store the palette index of the value, else
-  // an extended colour of the database.
-  virtual OdUInt32 getColor() const;
-  virtual OdResult setColor(OdUInt32 rgb, bool children);
-  // A DGN index, by-level or by-cell colour keeps its index; a true or
-  // colour-book colour goes through its red, green and blue.
-  virtual OdResult setColor(const OdDgCmColor& color, bool children);
-  // The level by entry id, record or name, keeping the levels' element
-  // usage counts (DgLevelUsage.cpp). A non-zero entry id that no level of
-  // the database has changes nothing.
-  using OdDgElement::setLevelEntryId;
-  using OdDgElement::setLevelId;
-  virtual void setLevelEntryId(OdUInt32 entryId, bool notify);
-  // Table records, tables, view groups and colour tables keep their level.
-  virtual void setLevelId(const OdDgElementId& id, bool notify);
   // OdError(eNoDatabase) outside a database, eKeyNotFound for no such level.
   void setLevelByName(const OdString& name, bool notify);
-  using OdDgElement::setTransparency;
-  virtual OdResult setTransparency(OdUInt32 value, bool children);
-  // The material record the element names (by handle or by name); null for
-  // kinds without materials, outside a database or for none.
-  virtual OdDgElementId getMaterialId() const;
-  // False (nothing changed, no write check) for kinds without materials.
-  virtual bool setMaterial(const OdDgElementId& material);
-  // The material of that name in the database's material table; a name no
-  // material has clears the material. False as above.
-  virtual bool setMaterialByName(const OdString& name, bool flag);
-  // The default gradient for kinds without fill.
-  virtual OdDgGradientFill getGradientFill() const;
-  // False (nothing changed) for kinds without fill; with `enable` the fill
-  // becomes that gradient, without it the element has no fill.
-  virtual bool setGradientFill(const OdDgGradientFill& gradient, bool enable);
   // The active level, colour, line style and weight of the database's
   // header; with `children` also for every graphic component.
   virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);

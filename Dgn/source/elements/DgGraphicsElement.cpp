@@ -343,6 +343,14 @@ bool OdDgGraphicsElement::setClosedElementLinkage(const OdDgHatchPatternEntry* l
   return true;
 }
 
+OdResult OdDgGraphicsElement::setFillType(OdUInt32 type)
+{
+  // The gate comes first even when the type is the present one: a read-only
+  // element refuses every fill change alike.
+  assertWriteEnabled();
+  return OdDgElement::setFillType(type);
+}
+
 bool OdDgGraphicsElement::setFillColor(OdUInt32 color, bool enable)
 {
   if (!isFillSupported())
@@ -399,7 +407,7 @@ void OdDgGraphicsElement::setSymbologyFrom(const OdDgGraphicsElement& other)
     hooks.setCurveLineStyleModifiers(*this, modifiers);
 }
 
-OdDgElementId OdDgGraphicsElement::getMaterialId() const
+OdDgElementId OdDgGraphicsElement::getMaterial() const
 {
   OdDgDatabase* db = database();
   if (!isMaterialSupported() || !db)
@@ -442,7 +450,7 @@ bool OdDgGraphicsElement::setMaterial(const OdDgElementId& material)
   return true;
 }
 
-bool OdDgGraphicsElement::setMaterialByName(const OdString& name, bool flag)
+bool OdDgGraphicsElement::setMaterial(const OdString& name, bool flag)
 {
   // The flag asks the material table to load a material it does not hold
   // yet; the tables here hold every material of the file, so a name that

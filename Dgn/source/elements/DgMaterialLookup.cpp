@@ -38,7 +38,7 @@ bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSource
   OdDgDatabase* db = element.database();
   // The element's own material, by handle or by name; a handle that leads
   // to something else is no material of the element's.
-  material = graphic->getMaterialId();
+  material = graphic->getMaterial();
   if (!material.isNull())
     return true;
   if (!db)

@@ -102,7 +102,7 @@ void OdDgConvertDgnCacheToDgElementsTool::setSourceElement(const OdDgElementPtr&
       m_sourceColor = g->getColorIndex();
       m_sourceWeight = static_cast<OdUInt32>(g->getLineWeight());
       m_sourceStyle = g->getLineStyleEntryId();
-      m_material = g->getMaterialId();
+      m_material = g->getMaterial();
       m_elementClass = g->getElementClass();
     }
   }

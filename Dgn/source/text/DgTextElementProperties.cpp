@@ -167,7 +167,9 @@ OdUInt32 OdDgTextElement::getColorIndex() const
   return b.extraColorFlag ? b.extraColor : OdDgElement::getColorIndex();
 }
 
-OdResult OdDgTextElement::setColorIndex(OdUInt32 color)
+OdResult OdDgTextElement::setColorIndex(OdUInt32 color) { return setColorIndex(color, false); }
+
+OdResult OdDgTextElement::setColorIndex(OdUInt32 color, bool children)
 {
   assertWriteEnabled();
   const OdDgTextPropertyBlock now = textRecord().textPropertyBlock();
@@ -184,7 +186,7 @@ OdResult OdDgTextElement::setColorIndex(OdUInt32 color)
     if (res != eOk)
       return res;
   }
-  return OdDgGraphicsElement::setColorIndex(color, false);
+  return OdDgGraphicsElement::setColorIndex(color, children);
 }
 
 OdResult OdDgTextElement::setBackwardsFlag(bool on) { return mirrorText(*this, on, true); }

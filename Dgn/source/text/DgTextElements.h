@@ -148,9 +148,13 @@ public:
   // display block's. Setting it also stores it in the attributes (colour
   // flag, overrides flag and the colour override flags 36 and 38) when
   // they keep one already or the text has a style.
-  OdUInt32 getColorIndex() const;
+  OdUInt32 getColorIndex() const override;
   using OdDgGraphicsElement::setColorIndex;
   OdResult setColorIndex(OdUInt32 color);
+  // The same whoever sets it: callers holding only the graphic element (a
+  // colour by red, green and blue, the symbology of another element) reach
+  // the attributes too, so that the text answers the colour it was given.
+  OdResult setColorIndex(OdUInt32 color, bool children) override;
   // Changes made from here to `endFieldChanges` are gathered and written
   // to the record once, at the end: a reader filling a new text setter by
   // setter writes it one time instead of once a setter. Each setter still
@@ -411,7 +415,7 @@ public:
   OdResult setItalicsFlag(bool on);
   // The colour of its attribute linkage while the node carries one, else
   // the element colour.
-  OdUInt32 getColorIndex() const;
+  OdUInt32 getColorIndex() const override;
   // Write check; the linkage colour (with its flag and override flag 36),
   // then the element colour, and with `children` that of every child.
   using OdDgGraphicsElement::setColorIndex;
