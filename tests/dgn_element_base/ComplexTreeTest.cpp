@@ -358,7 +358,7 @@ TEST_F(Tree, TheChildListByIndexCountsErasedIdsAndEndsInAnError)
   adopt(root, {a, b, c});
   b.stub()->setFlag(OdDgStubFlags::kErased);
   const OdDgElement& r = el(root);
-  ASSERT_EQ(r.getFirstListCount(), 3u);
+  ASSERT_EQ(r.getResidentCount(), 3u);
   // index, the id there (null: the index is refused)
   const struct
   {
@@ -369,9 +369,9 @@ TEST_F(Tree, TheChildListByIndexCountsErasedIdsAndEndsInAnError)
   {
     SCOPED_TRACE(k.index);
     if (k.id.isNull())
-      EXPECT_EQ(dgntest::errorOf([&] { r.getFirstListItem(k.index); }), eInvalidIndex);
+      EXPECT_EQ(dgntest::errorOf([&] { r.getResidentAt(k.index); }), eInvalidIndex);
     else
-      EXPECT_EQ(r.getFirstListItem(k.index), k.id);
+      EXPECT_EQ(r.getResidentAt(k.index), k.id);
   }
   // Positions stay as they were: erased children passed over when asked,
   // null past the end.

@@ -967,6 +967,68 @@ TEST_F(ElementUndo, AHandOverLeavesTheComponentsWithTheElementTheyWereMadeFor)
   expectOwnedBy(id);
 }
 
+// After a hand-over the old element stands outside the database with its
+// members pending: every walk of its children reaches them, and the
+// pending list answers by position and by id.
+TEST_F(ElementUndo, AnElementLeftOutsideItsDatabaseWalksItsPendingMembers)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  db->addElement(cell.get(), 0, modelId);
+  for (int i = 0; i < 3; ++i)
+    cell->add(OdDgLine2d::createObject().get());
+  const std::vector<OdDgElementId> children = cell->childIds();
+  ASSERT_EQ(children.size(), 3u);
+  // The last member erased: walks that skip erased ones pass over it.
+  ASSERT_EQ(children[2].openObject()->erase(true), eOk);
+  const std::vector<OdDgElementId> visible(children.begin(), children.begin() + 2);
+  auto walk = [](OdDgElementIteratorPtr it, bool skipErased) {
+    std::vector<OdDgElementId> ids;
+    for (; !it.isNull() && !it->done(); it->step(true, skipErased))
+      ids.push_back(it->item());
+    return ids;
+  };
+
+  cell->handOverTo(OdDgCellHeader2d::createObject().get());
+  ASSERT_TRUE(cell->childIds().empty());
+  struct Walk
+  {
+    const char* name;
+    std::function<OdDgElementIteratorPtr(bool)> make;
+    bool skipErased;
+    std::vector<OdDgElementId> expected;
+  };
+  const Walk walks[] = {
+    {"child iterator", [&](bool skip) { return cell->newChildIterator(true, skip); }, true, visible},
+    {"child iterator with erased", [&](bool skip) { return cell->newChildIterator(true, skip); }, false, children},
+    {"cell iterator", [&](bool skip) { return cell->createIterator(true, skip); }, true, visible},
+    {"pending iterator", [&](bool skip) { return cell->newPendingIterator(true, skip); }, false, children},
+    {"resident iterator", [&](bool skip) { return cell->newResidentIterator(true, skip); }, false, {}},
+  };
+  for (const Walk& w : walks)
+    EXPECT_EQ(walk(w.make(w.skipErased), w.skipErased), w.expected) << w.name;
+  std::vector<OdDgElementId> members;
+  for (const OdDgElementPtr& e : cell->members())
+    members.push_back(e->elementId());
+  EXPECT_EQ(members, visible);
+
+  EXPECT_EQ(cell->getPendingCount(), 3u);
+  for (OdUInt32 i = 0; i < 3; ++i)
+    EXPECT_EQ(cell->getPendingAt(i), children[i]);
+  EXPECT_TRUE(cell->hasPendingChild(children[0]));
+  EXPECT_FALSE(cell->hasPendingChild(OdDgElementId()));
+  EXPECT_FALSE(cell->hasChild(children[0]));
+  OdResult error = eOk;
+  try
+  {
+    cell->getPendingAt(3);
+  }
+  catch (const OdError& e)
+  {
+    error = e.code();
+  }
+  EXPECT_EQ(error, eInvalidIndex);
+}
+
 // A deep clone into the owner its source is in joins the owner as it is
 // appended: the step keeps one record of the clone (its append), no second
 // copy of the same state, and undo and redo take it out and bring it back

@@ -418,7 +418,7 @@ std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) cons
     for (const OdDgElementPtr& e : m_pending)
       if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
         out.push_back(e);
-  for (const OdDgElementId& id : childIds())
+  for (const OdDgElementId& id : getChildIdArray())
   {
     if (id.isNull() || (skipErased && id.isErased()))
       continue;
@@ -432,7 +432,7 @@ std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) cons
 OdSmartPtr<OdDgElementIterator> OdDgCellHeaderElement::createIterator(bool atBeginning, bool skipErased) const
 {
   adoptPendingMembers();
-  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+  return odDgCreateElementIterator(&getChildIdArray(), atBeginning, skipErased);
 }
 
 void OdDgCellHeaderElement::forwardToChildren(const std::function<void(OdDgElement*)>& operation)

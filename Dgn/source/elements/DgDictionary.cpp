@@ -299,7 +299,7 @@ void OdDgDictionary::takeEntryTable(const OdDgElementId& tableId, OdUInt16 word1
 
 OdDgElementIteratorPtr OdDgDictionary::createIterator(bool atBeginning, bool skipErased) const
 {
-  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+  return odDgCreateElementIterator(&getChildIdArray(), atBeginning, skipErased);
 }
 
 OdDgDictionaryIteratorPtr OdDgDictionary::createDictionaryIterator(bool atBeginning) const

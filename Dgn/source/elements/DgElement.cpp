@@ -884,7 +884,7 @@ OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
   return at == std::string::npos ? OdDgElementId() : m_children[at];
 }
 
-OdDgElementId OdDgElement::getFirstListItem(OdUInt32 index) const
+OdDgElementId OdDgElement::getResidentAt(OdUInt32 index) const
 {
   if (index >= m_children.size())
     throw OdError(eInvalidIndex);

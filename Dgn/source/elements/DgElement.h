@@ -798,6 +798,13 @@ public:
   virtual void demoteResidentChildren();
   // Members waiting in the pending list, in order.
   const std::vector<OdDgElementId>& pendingChildren() const { return m_pendingChildren; }
+  // The pending list read as the resident one is: an iterator over it, the
+  // membership test of the child walk (listHasChild), the count, and the id
+  // at a position (OdError(eInvalidIndex) at or past the end).
+  OdSmartPtr<OdDgElementIterator> newPendingIterator(bool atBeginning = true, bool skipErased = true) const;
+  bool hasPendingChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
+  OdUInt32 getPendingCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
+  OdDgElementId getPendingAt(OdUInt32 index) const;
   // Tells reactors the erased state when it differs from the one they
   // last heard.
   void notifyErasedState();
@@ -1323,7 +1330,10 @@ public:
   bool keepsComponents() const;
   // The components as an iterator (odDgCreateElementIterator); null for an
   // element that keeps none. The iterator walks this element's list, which
-  // must stay unchanged while it is used. A collection walks its members.
+  // must stay unchanged while it is used: the resident list while the
+  // element is in a database, else its pending members; a free element
+  // with none pending that carries a stored element's list (a copy) walks
+  // that list. A collection walks its members.
   virtual OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const;
   // A new component of class `cls` in the element's database, owned by
   // this element and appended to its components; null without a database,
@@ -1339,8 +1349,21 @@ public:
   // eInvalidOwnerObject for a resident element another element owns.
   void addComplexComponent(OdDgElement* element);
 
+  // The resident child list as an iterator (what newChildIterator walks
+  // while the element is in a database).
+  virtual OdSmartPtr<OdDgElementIterator> newResidentIterator(bool atBeginning = true, bool skipErased = true) const;
+
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
+  // The list the children are walked in: the resident list while the
+  // element is in a database (its id has a database and a handle), else the
+  // pending members; a free element with none pending that carries a
+  // stored element's list (a copy) answers that list.
+  const std::vector<OdDgElementId>& getChildIdArray() const
+  {
+    const bool resident = m_id.database() && m_id.getHandle() != 0;
+    return !resident && !m_pendingChildren.empty() ? m_pendingChildren : m_children;
+  }
   void appendChildId(const OdDgElementId& id)
   {
     m_children.push_back(id);
@@ -1362,18 +1385,8 @@ public:
   // That list by index, in stored order with erased ids counted (a
   // collection: its members); OdError(eInvalidIndex) at or past the end.
   // Positions that pass over erased ids are childAt's.
-  virtual OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_children.size()); }
-  virtual OdDgElementId getFirstListItem(OdUInt32 index) const;
-  // The same list as an iterator, as the child iterator walks it while the
-  // element is in a database (a collection: over its members).
-  virtual OdSmartPtr<OdDgElementIterator> newFirstListIterator(bool atBeginning = true, bool skipErased = true) const;
-  // The second list: the members kept while the element stands outside
-  // the database (pendingChildren; a collection: the elements it holds
-  // while it is in none), read as the first is.
-  virtual OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
-  virtual OdDgElementId getSecondListItem(OdUInt32 index) const;
-  virtual bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
-  virtual OdSmartPtr<OdDgElementIterator> newSecondListIterator(bool atBeginning = true, bool skipErased = true) const;
+  virtual OdUInt32 getResidentCount() const { return static_cast<OdUInt32>(m_children.size()); }
+  virtual OdDgElementId getResidentAt(OdUInt32 index) const;
   // Whether an element of the class may be added as a child (addNewChild,
   // addComplexComponent: eNotThatKindOfClass): any class here; collections
   // and dictionaries take only their own kinds.
@@ -1409,6 +1422,28 @@ public:
   bool replaceChildAt(int index, const OdDgElementId& id, bool skipErased);
 
 protected:
+  // A free element held as a pending member over a stub this element makes
+  // and owns: the stub names the element (no handle, no owner, the
+  // element's database) and its id joins the pending list. The element
+  // itself keeps no id of it, as an id of its own means that it belongs to
+  // a database. An element held already is not held twice: its id is
+  // answered again.
+  OdDgElementId holdPendingChild(OdDgElement* child);
+  // The element an owned stub names; null for an id that is none of them.
+  OdDgElement* heldPendingChild(const OdDgElementId& id) const;
+  // Takes the held element of an owned stub out: its id leaves the pending
+  // list and the stub names nothing any more (erased, no element), but it
+  // lives on with this element, so that an id somebody kept of it names no
+  // freed memory. False for an id that is no owned stub.
+  bool releasePendingChild(const OdDgElementId& id);
+  // The ids of the owned stubs leave the pending list and the stubs are
+  // freed (an element that lives on forgets them). The destructor does the
+  // same through the stubs' own.
+  void freeOwnedStubs();
+  // The same for one owned stub; false for an id that is none of them.
+  bool freeOwnedStub(const OdDgElementId& id);
+  bool hasOwnedStubs() const { return m_ownedStubs && !m_ownedStubs->held.empty(); }
+
   friend struct OdDgElementBroadcaster;
   friend class OdDgItemTypeCache;
   // The schema-bearing elements keep their record and continuation chunks
@@ -1536,6 +1571,14 @@ protected:
   // Members kept while the element stands outside the database (see
   // demoteResidentChildren).
   mutable std::vector<OdDgElementId> m_pendingChildren;
+  // The stubs made for held free elements, and those of elements taken out
+  // again; made on first use, as few elements ever hold any.
+  struct OwnedStubs
+  {
+    std::vector<std::unique_ptr<OdDgElementStub>> held;
+    std::vector<std::unique_ptr<OdDgElementStub>> released;
+  };
+  std::unique_ptr<OwnedStubs> m_ownedStubs;
   OdUInt32 m_childGeneration = 0;
   OdUInt32 m_childAppends = 0;
   bool m_extentsStale = false;

@@ -398,6 +398,13 @@ void odDgMoveChildrenTo(OdDgElement& from, OdDgElement& to)
 {
   std::vector<OdDgElementId> members;
   members.swap(from.m_pendingChildren);
+  // Free elements held over stubs of `from` stay with it: the stubs are
+  // its own and go when it does.
+  const auto held = std::stable_partition(members.begin(), members.end(), [&from](const OdDgElementId& member) {
+    return from.heldPendingChild(member) == nullptr;
+  });
+  from.m_pendingChildren.assign(held, members.end());
+  members.erase(held, members.end());
   for (const OdDgElementId& member : members)
     if (!to.hasChild(member))
       to.appendChildId(member);
@@ -412,10 +419,24 @@ void OdDgElement::adoptPendingChildren() const
   std::vector<OdDgElementId> members;
   members.swap(m_pendingChildren);
   OdDgElement& self = const_cast<OdDgElement&>(*this);
-  for (const OdDgElementId& member : members)
+  std::vector<OdDgElementId> joined;
+  for (OdDgElementId member : members)
+  {
+    // A free element held over a stub of ours joins the database under
+    // this element; its resident id takes the stub's place.
+    if (OdDgElement* held = heldPendingChild(member))
+    {
+      OdDgElementPtr keep(held);
+      self.freeOwnedStub(member);
+      member = held->elementId().isNull() ? m_id.database()->addElement(held, 0, m_id) : held->elementId();
+      if (member.isNull())
+        continue;
+    }
+    joined.push_back(member);
     if (!self.hasChild(member))
       self.appendChildId(member);
-  setOwnerOf(members, m_id);
+  }
+  setOwnerOf(joined, m_id);
 }
 
 void OdDgElement::demoteResidentChildren()

@@ -1,6 +1,10 @@
 #include "elements/DgPendingMembers.h"
 
+#include <algorithm>
+
 #include "database/DgDatabase.h"
+#include "storage/DgElementIterator.h"
+#include "OdError.h"
 
 std::size_t odDgAdoptPendingMembers(OdDgElement& owner, std::vector<OdDgElementPtr>& pending,
                                     const std::function<void(OdDgElement&)>& adopted)
@@ -30,4 +34,104 @@ std::size_t odDgAdoptPendingMembers(OdDgElement& owner, std::vector<OdDgElementP
       adopted(*e);
   }
   return count;
+}
+
+// ---------------------------------------------------------------------------
+// The pending list and the stubs an element owns for the free elements it
+// holds there.
+
+namespace
+{
+typedef std::vector<std::unique_ptr<OdDgElementStub>> OwnedStubList;
+
+OwnedStubList::iterator findStub(OwnedStubList& stubs, const OdDgElementId& id)
+{
+  return std::find_if(stubs.begin(), stubs.end(),
+                      [&id](const std::unique_ptr<OdDgElementStub>& s) { return s.get() == id.stub(); });
+}
+} // namespace
+
+OdDgElementIteratorPtr OdDgElement::newPendingIterator(bool atBeginning, bool skipErased) const
+{
+  return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
+}
+
+OdDgElementId OdDgElement::getPendingAt(OdUInt32 index) const
+{
+  if (index >= m_pendingChildren.size())
+    throw OdError(eInvalidIndex);
+  return m_pendingChildren[index];
+}
+
+OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child)
+{
+  if (!child)
+    return OdDgElementId();
+  if (!m_ownedStubs)
+    m_ownedStubs.reset(new OwnedStubs());
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+    if (stub->object.get() == child)
+      return OdDgElementId(stub.get());
+  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
+  stub->object = OdRxObjectPtr(child);
+  stub->database = child->elementId().database();
+  const OdDgElementId id(stub.get());
+  m_ownedStubs->held.push_back(std::move(stub));
+  m_pendingChildren.push_back(id);
+  return id;
+}
+
+OdDgElement* OdDgElement::heldPendingChild(const OdDgElementId& id) const
+{
+  if (!m_ownedStubs || id.isNull())
+    return nullptr;
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+    if (stub.get() == id.stub())
+      return dynamic_cast<OdDgElement*>(stub->object.get());
+  return nullptr;
+}
+
+bool OdDgElement::releasePendingChild(const OdDgElementId& id)
+{
+  if (!m_ownedStubs || id.isNull())
+    return false;
+  std::vector<std::unique_ptr<OdDgElementStub>>& held = m_ownedStubs->held;
+  const auto at = findStub(held, id);
+  if (at == held.end())
+    return false;
+  m_pendingChildren.erase(std::remove(m_pendingChildren.begin(), m_pendingChildren.end(), id),
+                          m_pendingChildren.end());
+  OdDgElementStub* stub = at->get();
+  // The element no longer answers to the id made for it.
+  if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
+    if (element->elementId().stub() == stub)
+      element->setElementId(OdDgElementId());
+  stub->object = nullptr;
+  stub->setFlag(OdDgStubFlags::kErased | OdDgStubFlags::kNoElement);
+  m_ownedStubs->released.push_back(std::move(*at));
+  held.erase(at);
+  return true;
+}
+
+void OdDgElement::freeOwnedStubs()
+{
+  while (hasOwnedStubs())
+    freeOwnedStub(OdDgElementId(m_ownedStubs->held.front().get()));
+}
+
+bool OdDgElement::freeOwnedStub(const OdDgElementId& id)
+{
+  if (!m_ownedStubs || id.isNull())
+    return false;
+  std::vector<std::unique_ptr<OdDgElementStub>>& held = m_ownedStubs->held;
+  const auto at = findStub(held, id);
+  if (at == held.end())
+    return false;
+  m_pendingChildren.erase(std::remove(m_pendingChildren.begin(), m_pendingChildren.end(), id),
+                          m_pendingChildren.end());
+  // Taken out of the list first: detaching may reach this element again.
+  std::unique_ptr<OdDgElementStub> stub(std::move(*at));
+  held.erase(at);
+  odDgDetachElementFromStub(stub.get());
+  return true;
 }

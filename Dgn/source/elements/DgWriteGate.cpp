@@ -357,6 +357,15 @@ OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skip
 {
   if (!keepsComponents())
     return OdDgElementIteratorPtr();
+  // Outside a database the members wait in the pending list (a hand-over
+  // leaves them there); a free copy of a stored element lists that one's.
+  if (&getChildIdArray() == &m_pendingChildren)
+    return newPendingIterator(atBeginning, skipErased);
+  return newResidentIterator(atBeginning, skipErased);
+}
+
+OdDgElementIteratorPtr OdDgElement::newResidentIterator(bool atBeginning, bool skipErased) const
+{
   return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
 }
 

@@ -206,28 +206,11 @@ OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members)
   return index;
 }
 
-// The held elements go with the ids made for them. One that somebody
-// else still holds first forgets an id made here, so that it names no
-// freed stub afterwards.
-OdDgCollectionElement::~OdDgCollectionElement()
-{
-  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs)
-    if (stub)
-      odDgDetachElementFromStub(stub.get());
-}
-
-OdDgElementId OdDgCollectionElement::getFirstListItem(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getResidentAt(OdUInt32 index) const
 {
   if (index >= m_members.size())
     throw OdError(eInvalidIndex);
   return m_members[index];
-}
-
-OdDgElementId OdDgCollectionElement::getSecondListItem(OdUInt32 index) const
-{
-  if (index >= m_nonResident.size())
-    throw OdError(eInvalidIndex);
-  return m_nonResident[index];
 }
 
 void OdDgCollectionElement::addNonResident(OdDgElement* element)
@@ -244,13 +227,7 @@ void OdDgCollectionElement::addNonResident(OdDgElement* element)
   }
   if (!element->elementId().isNull())
     throw OdError(eWrongDatabase);
-  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs)
-    if (stub->object.get() == element)
-      return;
-  std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
-  stub->object = OdRxObjectPtr(element);
-  m_nonResident.push_back(OdDgElementId(stub.get()));
-  m_ownedStubs.push_back(std::move(stub));
+  holdPendingChild(element);
 }
 
 void OdDgCollectionElement::bindToDatabase(OdDgDatabase* db)
@@ -258,20 +235,34 @@ void OdDgCollectionElement::bindToDatabase(OdDgDatabase* db)
   m_owner = db;
   if (!db)
     return;
-  while (!m_ownedStubs.empty())
+  // The held ones in their order; a pending id that is no stub of ours
+  // (none is put there for a collection) stays.
+  while (hasOwnedStubs())
   {
-    OdDgElementPtr element = OdDgElement::cast(m_ownedStubs.front()->object.get());
-    if (!element.isNull())
+    const auto held = std::find_if(m_pendingChildren.begin(), m_pendingChildren.end(),
+                                   [this](const OdDgElementId& id) { return heldPendingChild(id) != nullptr; });
+    if (held == m_pendingChildren.end())
     {
-      if (element->elementId().isNull())
-        db->addElement(element.get(), 0);
-      else if (element->database() != db)
-        throw OdError(eWrongDatabase);
-      add(element->elementId());
+      freeOwnedStubs();
+      break;
     }
-    m_nonResident.erase(m_nonResident.begin());
-    m_ownedStubs.erase(m_ownedStubs.begin());
+    const OdDgElementId heldId = *held;
+    OdDgElementPtr element(heldPendingChild(heldId));
+    if (element->elementId().isNull())
+      db->addElement(element.get(), 0);
+    else if (element->database() != db)
+      throw OdError(eWrongDatabase);
+    add(element->elementId());
+    freeOwnedStub(heldId);
   }
+}
+
+void OdDgCollectionElement::adoptPendingChildren() const
+{
+  if (OdDgDatabase* db = database())
+    if (hasOwnedStubs())
+      const_cast<OdDgCollectionElement*>(this)->bindToDatabase(db);
+  OdDgElement::adoptPendingChildren();
 }
 
 bool OdDgCollectionElement::add(const OdDgElementId& id)
@@ -294,24 +285,7 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
     ++m_rewrites;
     return;
   }
-  const auto held = std::find(m_nonResident.begin(), m_nonResident.end(), id);
-  if (held == m_nonResident.end())
-    return;
-  const std::size_t at = static_cast<std::size_t>(held - m_nonResident.begin());
-  m_nonResident.erase(held);
-  if (at >= m_ownedStubs.size())
-    throw OdError(eInvalidIndex);
-  if (OdDgElementStub* stub = m_ownedStubs[at].get())
-  {
-    // The element no longer answers to the id the collection made.
-    if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
-      if (element->elementId().stub() == stub)
-        element->setElementId(OdDgElementId());
-    stub->object = nullptr;
-    stub->setFlag(OdDgStubFlags::kErased | OdDgStubFlags::kNoElement);
-  }
-  m_releasedStubs.push_back(std::move(m_ownedStubs[at]));
-  m_ownedStubs.erase(m_ownedStubs.begin() + static_cast<std::ptrdiff_t>(at));
+  releasePendingChild(id);
 }
 
 OdDgElementId OdDgCollectionElement::getAt(const OdString&) const

@@ -35,7 +35,6 @@ public:
   OdDgCollectionElement() = default;
   OdDgCollectionElement(const OdDgCollectionElement&) = delete;
   OdDgCollectionElement& operator=(const OdDgCollectionElement&) = delete;
-  ~OdDgCollectionElement() override;
 
   // False (and nothing changed) for a null id or one already a member.
   bool add(const OdDgElementId& id);
@@ -52,7 +51,7 @@ public:
   // Takes one id out without erasing its element: the first member equal
   // to it, else the held element of that id, whose own id goes with it
   // (the element is let go). An id the collection does not hold changes
-  // nothing; OdError(eInvalidIndex) when the held elements' lists disagree.
+  // nothing.
   void removeElementId(const OdDgElementId& id);
   // Whether the id is a member, erased members included.
   bool has(const OdDgElementId& id) const;
@@ -60,11 +59,11 @@ public:
   // Whether the id is among the members as a walk over them finds it
   // (erased members after the first passed over).
   bool hasChild(const OdDgElementId& id) const override { return listHasChild(m_members, id); }
-  OdUInt32 getFirstListCount() const override { return static_cast<OdUInt32>(m_members.size()); }
-  OdUInt32 count() const { return getFirstListCount(); }
+  OdUInt32 getResidentCount() const override { return static_cast<OdUInt32>(m_members.size()); }
+  OdUInt32 count() const { return getResidentCount(); }
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getFirstListItem(OdUInt32 index) const override;
-  OdDgElementId getAt(OdUInt32 index) const { return getFirstListItem(index); }
+  OdDgElementId getResidentAt(OdUInt32 index) const override;
+  OdDgElementId getAt(OdUInt32 index) const { return getResidentAt(index); }
   // The member with that name: the null id here, as members in general have
   // none; the collections whose members are named answer by name.
   virtual OdDgElementId getAt(const OdString& name) const;
@@ -84,19 +83,19 @@ public:
   OdUInt32 memberRewrites() const { return m_rewrites; }
   // An iterator over the members; the collection must not change while it
   // is used.
-  OdDgElementIteratorPtr newFirstListIterator(bool atBeginning = true, bool skipErased = true) const override
+  OdDgElementIteratorPtr newResidentIterator(bool atBeginning = true, bool skipErased = true) const override
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
   {
-    return newFirstListIterator(atBeginning, skipErased);
+    return newResidentIterator(atBeginning, skipErased);
   }
   // A collection's children are its members: the child iterator is the
   // members' iterator.
   OdDgElementIteratorPtr newChildIterator(bool atBeginning = true, bool skipErased = true) const override
   {
-    return newFirstListIterator(atBeginning, skipErased);
+    return newResidentIterator(atBeginning, skipErased);
   }
   // Reports every member that is not erased, in order, to a wblock clone
   // filer (a clone takes the members along); any other filer hears
@@ -109,20 +108,10 @@ public:
   // twice. OdError(eNotThatKindOfClass) for a class the collection does
   // not hold, OdError(eWrongDatabase) for an element that is in a
   // database. A collection that has a database adds the element as add()
-  // does instead.
+  // does instead. The held elements are the element's pending members,
+  // over stubs it owns (holdPendingChild): getPendingCount, getPendingAt,
+  // hasPendingChild and newPendingIterator read them.
   void addNonResident(OdDgElement* element);
-  OdUInt32 getSecondListCount() const override { return static_cast<OdUInt32>(m_nonResident.size()); }
-  // The id the collection made for the held element at the position;
-  // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getSecondListItem(OdUInt32 index) const override;
-  // Whether the id is among the held elements' ids, by the walk of
-  // hasChild.
-  bool hasSecondListChild(const OdDgElementId& id) const override { return listHasChild(m_nonResident, id); }
-  // An iterator over the held elements' ids, as createIterator.
-  OdDgElementIteratorPtr newSecondListIterator(bool atBeginning = true, bool skipErased = true) const override
-  {
-    return odDgCreateElementIterator(&m_nonResident, atBeginning, skipErased);
-  }
 
   // The database the collection belongs to, also while it has no id of its
   // own (collections are bound to their database when it makes them).
@@ -132,6 +121,9 @@ public:
   // collection's. When one cannot join, it and those after it stay held
   // and the error passes on.
   void bindToDatabase(OdDgDatabase* db);
+  // A collection that joins a database binds to it: its held elements
+  // become members, not children.
+  void adoptPendingChildren() const override;
 
   // Collections have no record: nothing is read or written.
   void readRecord(const OdDgRecordKey&, const OdUInt8*, OdUInt32) override {}
@@ -142,12 +134,6 @@ private:
   std::unordered_set<const OdDgElementStub*> m_index;   // the members' stubs, for has()
   OdUInt32 m_generation = 0;
   OdUInt32 m_rewrites = 0;
-  // Ids of the held elements, each over a stub of m_ownedStubs.
-  std::vector<OdDgElementId> m_nonResident;
-  std::vector<std::unique_ptr<OdDgElementStub>> m_ownedStubs;
-  // Stubs of held elements removed again: an id someone kept of one then
-  // names an erased nothing, not freed memory, while the collection lives.
-  std::vector<std::unique_ptr<OdDgElementStub>> m_releasedStubs;
   OdDgDatabase* m_owner = nullptr;
 };
 typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
