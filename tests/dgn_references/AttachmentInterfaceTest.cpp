@@ -362,6 +362,19 @@ TEST_F(AttachmentInterface, ACopyRemembersItsSourceAndCopiesItsComponents)
   EXPECT_TRUE(made->elementId().isNull());
   EXPECT_TRUE(made->childIds().empty());
   EXPECT_EQ(seed, db->getHandleSeed());
+  // They wait as its pending members, over ids the copy made for them,
+  // which its child walk reaches while it is free.
+  ASSERT_EQ(1u, made->getPendingCount());
+  const OdDgElementId waitingId = made->getPendingAt(0);
+  EXPECT_TRUE(made->hasPendingChild(waitingId));
+  OdDgElementPtr waitingComponent = waitingId.openObject();
+  ASSERT_FALSE(waitingComponent.isNull());
+  EXPECT_NE(o.get(), waitingComponent.get());
+  EXPECT_TRUE(waitingComponent->elementId().isNull());
+  OdSmartPtr<OdDgElementIterator> freeWalk = made->createIterator();
+  ASSERT_FALSE(freeWalk->done());
+  EXPECT_EQ(waitingId, freeWalk->item());
+  freeWalk.release();
   model->addElement(made.get());
   std::size_t children = 0;
   for (OdSmartPtr<OdDgElementIterator> it = made->createIterator(); !it->done(); it->step())

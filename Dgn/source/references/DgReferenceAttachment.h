@@ -314,14 +314,15 @@ private:
   OdDgReferenceAttachment::ColorAdjustment m_setColorAdjustment;
   OdDgReferenceAttachment::ColorAdjustment m_writtenColorAdjustment;
   bool m_colorAdjustmentSet = false;
-  // Copies of components a clone was given outside any database.
+  // Copies of components a clone was given outside any database: held as
+  // its pending members, over stubs it owns, until it is in a database;
+  // then they join it and take its model.
   void adoptPendingComponents() const;
   void adoptPendingChildren() const override
   {
-    OdDgElement::adoptPendingChildren();
     adoptPendingComponents();
+    OdDgElement::adoptPendingChildren();
   }
-  mutable std::vector<OdDgElementPtr> m_pendingComponents;
 
 public:
   // The flags and fields of the two flag words by name

@@ -46,7 +46,7 @@ void OdDgReferenceAttachmentHeader::resetReferencedFile() const { odDgReferenceR
 OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentHeader::createIterator(bool atBeginning, bool skipErased) const
 {
   adoptPendingComponents();
-  return odDgCreateElementIterator(&childIds(), atBeginning, skipErased);
+  return odDgCreateElementIterator(&getChildIdArray(), atBeginning, skipErased);
 }
 
 OdDgReferenceViewFlags OdDgReferenceAttachmentHeader::getViewFlags(OdUInt32 index) const
@@ -110,23 +110,34 @@ OdDgElementPtr OdDgReferenceAttachmentHeader::clone() const
   // which wait beside it until it is in a database.
   while (!made->childIds().empty())
     made->removeChildId(made->childIds().front());
-  made->m_pendingComponents.clear();
+  made->freeOwnedStubs();
   adoptPendingComponents();
-  for (const OdDgElementPtr& waiting : m_pendingComponents)
-    made->m_pendingComponents.push_back(odDgCopyOfElement(*waiting));
+  for (const OdDgElementId& id : pendingChildren())
+    if (const OdDgElement* waiting = heldPendingChild(id))
+      made->holdPendingChild(odDgCopyOfElement(*waiting).get());
   odDgForEachOwnedChild(*this, [&](const OdDgElement& child) {
-    made->m_pendingComponents.push_back(odDgCopyOfElement(child));
+    made->holdPendingChild(odDgCopyOfElement(child).get());
   });
   return copy;
 }
 
 void OdDgReferenceAttachmentHeader::adoptPendingComponents() const
 {
-  if (m_pendingComponents.empty() || !elementId().database())
+  if (!hasOwnedStubs() || !elementId().database())
     return;
   OdDgReferenceAttachmentHeader& self = const_cast<OdDgReferenceAttachmentHeader&>(*this);
+  // The held components leave their stubs first; the ids of members left
+  // by a hand-over stay pending for the element's own turn.
+  std::vector<OdDgElementPtr> components;
+  const std::vector<OdDgElementId> pending = pendingChildren();
+  for (const OdDgElementId& id : pending)
+    if (OdDgElement* held = heldPendingChild(id))
+    {
+      components.push_back(OdDgElementPtr(held));
+      self.freeOwnedStub(id);
+    }
   const OdDgElementId model = getRootModelId();
-  odDgAdoptPendingMembers(self, m_pendingComponents, [&](OdDgElement& component) {
+  odDgAdoptPendingMembers(self, components, [&](OdDgElement& component) {
     if (!model.isNull())
       component.storeModelId(model);
   });
