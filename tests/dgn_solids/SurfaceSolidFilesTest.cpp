@@ -250,7 +250,7 @@ TEST_F(SurfaceSolidFiles, UnchangedCopiesOfTheTerrainSplineSolidWriteTheStoredFi
     OdDgElementPtr made = generic ? odDgCopyOfElement(body) : body.clone();
     OdDg3dObject* copy = dynamic_cast<OdDg3dObject*>(made.get());
     ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(copy->pendingChildren().size(), body.childIds().size());
+    ASSERT_EQ(copy->heldChildren().size(), body.childIds().size());
     EXPECT_FALSE(copy->childrenChanged());
     EXPECT_EQ(copy->boundaryFieldToWrite(), 1);
     db->addElement(copy, 0);

@@ -92,7 +92,7 @@ void expectCopiesOfChildren(const std::vector<OdDgElementPtr>& held, const std::
   ASSERT_EQ(held.size(), 4u);
   const OdDg3dObject* nested = dynamic_cast<const OdDg3dObject*>(held[3].get());
   ASSERT_NE(nested, nullptr);
-  EXPECT_EQ(nested->pendingChildren().size(), 1u);
+  EXPECT_EQ(nested->heldChildren().size(), 1u);
 }
 
 class SurfaceSolidRecord : public SolidFixture
@@ -430,8 +430,8 @@ TEST_F(SurfaceSolidRecord, TheConversionExtensionMakesTheCell)
   const OdDg3dObject* same3d = dynamic_cast<const OdDg3dObject*>(same.get());
   ASSERT_NE(same3d, nullptr);
   EXPECT_TRUE(same3d->childIds().empty());
-  ASSERT_EQ(same3d->pendingChildren().size(), 1u);
-  EXPECT_NE(same3d->pendingChildren()[0].get(), solid->childIds()[0].openObject().get());
+  ASSERT_EQ(same3d->heldChildren().size(), 1u);
+  EXPECT_NE(same3d->heldChildren()[0].get(), solid->childIds()[0].openObject().get());
 
   OdSmartPtr<OdDgCellHeader2d> cell2 = OdDgCellHeader2d::cast(cell3->convertTo2d().get());
   ASSERT_FALSE(cell2.isNull());
@@ -492,7 +492,7 @@ TEST_F(SurfaceSolidRecord, CloningCopiesTheChildren)
   ASSERT_FALSE(copy.isNull());
   EXPECT_TRUE(copy->elementId().isNull());
   EXPECT_EQ(copy->getBoundaryElementCount(), 1);
-  const std::vector<OdDgElementPtr>& held = copy->pendingChildren();
+  const std::vector<OdDgElementPtr>& held = copy->heldChildren();
   ASSERT_EQ(held.size(), 4u);
   ASSERT_NO_FATAL_FAILURE(expectCopiesOfChildren(held, b->childIds()));
 
@@ -507,7 +507,7 @@ TEST_F(SurfaceSolidRecord, CloningCopiesTheChildren)
   OdDgProfileElementPairArray profiles;
   accessor.collectProfiles(profiles);
   ASSERT_EQ(copy->childIds().size(), 4u);
-  EXPECT_TRUE(copy->pendingChildren().empty());
+  EXPECT_TRUE(copy->heldChildren().empty());
   ASSERT_EQ(profiles.size(), 2u);
   EXPECT_EQ(profiles[1].ruleElements.size(), 1u);
   std::vector<OdDgElementPtr> nested;
@@ -554,7 +554,7 @@ TEST_F(SurfaceSolidRecord, ABodyCopiedWithItsCellHoldsCopiesOfItsChildren)
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, solid.get());
     EXPECT_TRUE(copy->childIds().empty());
-    const std::vector<OdDgElementPtr> held = copy->pendingChildren();
+    const std::vector<OdDgElementPtr> held = copy->heldChildren();
     ASSERT_EQ(held.size(), 4u);
     ASSERT_NO_FATAL_FAILURE(expectCopiesOfChildren(held, solid->childIds()));
 
@@ -567,7 +567,7 @@ TEST_F(SurfaceSolidRecord, ABodyCopiedWithItsCellHoldsCopiesOfItsChildren)
     }
     copy->adoptPendingChildren();
     ASSERT_EQ(copy->childIds().size(), 4u);
-    EXPECT_TRUE(copy->pendingChildren().empty());
+    EXPECT_TRUE(copy->heldChildren().empty());
     for (std::size_t i = 0; i < 4; ++i)
       EXPECT_NE(copy->childIds()[i], solid->childIds()[i]);
     OdSmartPtr<OdDgLine3d> mine = OdDgLine3d::cast(copy->childIds()[0].openObject(kDgForWrite).get());
@@ -616,7 +616,7 @@ TEST_F(SurfaceSolidRecord, CopyingAndConvertingPastTheNestingCapWarnsOnce)
       {
         std::vector<OdDgElementPtr> inner;
         if (const OdDg3dObject* b = dynamic_cast<const OdDg3dObject*>(e.get()))
-          inner = b->pendingChildren();
+          inner = b->heldChildren();
         else if (const OdDgCellHeader2d* cell = dynamic_cast<const OdDgCellHeader2d*>(e.get()))
           inner = cell->members();
         e.release();

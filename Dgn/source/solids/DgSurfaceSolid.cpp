@@ -7,7 +7,6 @@
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "elements/DgPendingMembers.h"
 #include "OdByteReader.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
@@ -49,7 +48,7 @@ std::vector<OdDgElementPtr> childrenOf(const OdDg3dObject& body)
 {
   body.adoptPendingChildren();
   if (!body.elementId().database())
-    return body.pendingChildren();
+    return body.heldChildren();
   std::vector<OdDgElementPtr> out;
   OdDgElementIteratorPtr it = body.newChildIterator(true, true);
   for (; !it.isNull() && !it->done(); it->step(true, true))
@@ -128,7 +127,7 @@ void OdDg3dObject::copyRecordFrom(const OdDgElement& other)
 void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropped)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
-  m_pending.clear();
+  freeOwnedStubs();
   m_pendingAreCopies = false;
   const OdDg3dObject* body = dynamic_cast<const OdDg3dObject*>(&other);
   if (!body)
@@ -153,7 +152,8 @@ void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropp
     while (!childIds().empty())
       removeChildId(childIds().front());
   }
-  sources.insert(sources.end(), body->m_pending.begin(), body->m_pending.end());
+  const std::vector<OdDgElementPtr> held = body->heldChildren();
+  sources.insert(sources.end(), held.begin(), held.end());
   for (const OdDgElementPtr& child : sources)
   {
     OdDgElementPtr twin;
@@ -170,9 +170,9 @@ void OdDg3dObject::copyRecordAt(const OdDgElement& other, int depth, bool& dropp
     else
       twin = odDgCopyOfElement(*child);
     if (!twin.isNull())
-      m_pending.push_back(twin);
+      holdPendingChild(twin.get());
   }
-  m_pendingAreCopies = !m_pending.empty();
+  m_pendingAreCopies = hasOwnedStubs();
 }
 
 void OdDg3dObject::childModified(const OdDgElement* child)
@@ -239,16 +239,27 @@ void OdDg3dObject::writeRecord(OdDgByteArray& record) const
   edit.setFlags(flags);
 }
 
+std::vector<OdDgElementPtr> OdDg3dObject::heldChildren() const
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : pendingChildren())
+    if (OdDgElement* child = heldPendingChild(id))
+      out.push_back(OdDgElementPtr(child));
+  return out;
+}
+
 void OdDg3dObject::adoptPendingChildren() const
 {
+  // The held children join with the element's own turn, in their order;
+  // a nested body then takes in its own.
+  const std::vector<OdDgElementPtr> held = elementId().database() ? heldChildren() : std::vector<OdDgElementPtr>();
   OdDgElement::adoptPendingChildren();
-  if (!elementId().database() || m_pending.empty())
+  if (held.empty())
     return;
   OdDg3dObject* self = const_cast<OdDg3dObject*>(this);
-  odDgAdoptPendingMembers(*self, m_pending, [](OdDgElement& e) {
-    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(&e))
+  for (const OdDgElementPtr& e : held)
+    if (const OdDg3dObject* inner = dynamic_cast<const OdDg3dObject*>(e.get()))
       inner->adoptPendingChildren();
-  });
   // Copies of a source's children are the children the record was read
   // with: the source's changed state still holds. Others were added here.
   if (!m_pendingAreCopies)

@@ -87,8 +87,9 @@ public:
   // from a file writes its boundary field as stored.
   OdDgElementPtr clone() const;
   // The children held by a body outside any database (its clone's copies),
-  // in order; a body in a database holds its children as ids.
-  const std::vector<OdDgElementPtr>& pendingChildren() const { return m_pending; }
+  // in order: its pending members over stubs it owns. A body in a database
+  // holds its children as ids.
+  std::vector<OdDgElementPtr> heldChildren() const;
   // Moves the held children into the body's database once it has one.
   void adoptPendingChildren() const override;
 
@@ -121,7 +122,6 @@ private:
 
   OdDgSurfaceSolidFields m_fields;
   bool m_childrenChanged = false;
-  mutable std::vector<OdDgElementPtr> m_pending;
   // Whether the held children are copies of a source's children, taken
   // with its record: adopting them changes nothing the source had.
   bool m_pendingAreCopies = false;

@@ -189,7 +189,7 @@ std::vector<OdDgElementPtr> OdDgSurfaceSolidAccessor::profileChildren() const
   std::vector<OdDgElementPtr> out;
   if (!owner->elementId().database())
   {
-    for (const OdDgElementPtr& e : owner->pendingChildren())
+    for (const OdDgElementPtr& e : owner->heldChildren())
       if (!isBody(*e))
         out.push_back(e);
     return out;
@@ -214,7 +214,7 @@ void OdDgSurfaceSolidAccessor::collectNestedBodies(std::vector<OdDgElementPtr>& 
   owner->adoptPendingChildren();
   if (!owner->elementId().database())
   {
-    for (const OdDgElementPtr& e : owner->pendingChildren())
+    for (const OdDgElementPtr& e : owner->heldChildren())
       if (isBody(*e))
         bodies.push_back(e);
     return;
