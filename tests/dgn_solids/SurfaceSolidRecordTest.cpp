@@ -93,6 +93,14 @@ void expectCopiesOfChildren(const std::vector<OdDgElementPtr>& held, const std::
   const OdDg3dObject* nested = dynamic_cast<const OdDg3dObject*>(held[3].get());
   ASSERT_NE(nested, nullptr);
   EXPECT_EQ(nested->heldChildren().size(), 1u);
+  // The nested body holds its copy as its one pending member, over an id
+  // it made, which its child walk reaches.
+  ASSERT_EQ(nested->getPendingCount(), 1u);
+  OdDgElementIteratorPtr it = nested->newChildIterator(true, true);
+  ASSERT_FALSE(it.isNull());
+  ASSERT_FALSE(it->done());
+  EXPECT_EQ(it->item(), nested->getPendingAt(0));
+  EXPECT_EQ(it->item().openObject().get(), nested->heldChildren()[0].get());
 }
 
 class SurfaceSolidRecord : public SolidFixture

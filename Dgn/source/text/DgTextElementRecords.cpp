@@ -467,7 +467,7 @@ void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
   // as it was.
   std::vector<OdDgElementPtr> copies;
   if (from)
-    for (const OdDgElementPtr& child : from->m_pending)
+    for (const OdDgElementPtr& child : from->heldChildren())
     {
       if (child.isNull() || (child->recordFlags() & OdDgRecordFlags::kErased))
         continue;
@@ -487,16 +487,15 @@ void OdDgTextNodeElement::copyRecordFrom(const OdDgElement& other)
   textNodeRecord();
   m_aux = from->m_aux;
   // The children held before go, without the reactor that tied them here.
-  for (const OdDgElementPtr& e : m_pending)
-    if (!e.isNull())
-      for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(e->getReactors()))
-        if (dynamic_cast<OdDgTextNodeItemReactor*>(r.get()))
-          e->removeReactor(r.get());
-  m_pending.clear();
+  for (const OdDgElementPtr& e : heldChildren())
+    for (const OdDgElementReactorPtr& r : std::vector<OdDgElementReactorPtr>(e->getReactors()))
+      if (dynamic_cast<OdDgTextNodeItemReactor*>(r.get()))
+        e->removeReactor(r.get());
+  freeOwnedStubs();
   for (const OdDgElementPtr& copy : copies)
   {
     OdDgTextNodeItemReactor::getOrAttach(copy.get());
-    m_pending.push_back(copy);
+    holdPendingChild(copy.get());
   }
 }
 

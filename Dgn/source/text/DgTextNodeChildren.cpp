@@ -8,7 +8,6 @@
 #include "elements/DgElement.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"
-#include "elements/DgPendingMembers.h"
 #include "elements/DgTextNodeRecord.h"
 #include "text/DgTextTransform.h"
 #include "OdError.h"
@@ -97,28 +96,42 @@ std::size_t OdDgTextNodeItemReactor::countOn(const OdDgElement* element)
 // ---------------------------------------------------------------------------
 // Children
 
+std::vector<OdDgElementPtr> OdDgTextNodeElement::heldChildren() const
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : pendingChildren())
+    if (OdDgElement* child = heldPendingChild(id))
+      out.push_back(OdDgElementPtr(child));
+  return out;
+}
+
 void OdDgTextNodeElement::adoptPendingChildren() const
 {
+  // The held children join with the element's own turn, in their order,
+  // and then take the node's model.
+  const std::vector<OdDgElementPtr> held = elementId().database() ? heldChildren() : std::vector<OdDgElementPtr>();
   OdDgElement::adoptPendingChildren();
-  if (!elementId().database() || m_pending.empty())
+  if (held.empty())
     return;
-  OdDgTextNodeElement* self = const_cast<OdDgTextNodeElement*>(this);
   const OdDgElementId model = getRootModelId();
-  odDgAdoptPendingMembers(*self, m_pending, [&model](OdDgElement& e) {
+  for (const OdDgElementPtr& e : held)
+  {
+    if (!e->elementId().database())
+      continue;
     if (!model.isNull())
-      e.storeModelId(model);
-    OdDgTextNodeItemReactor::getOrAttach(&e);
-  });
+      e->storeModelId(model);
+    OdDgTextNodeItemReactor::getOrAttach(e.get());
+  }
 }
 
 std::vector<OdDgElementPtr> OdDgTextNodeElement::getChildren() const
 {
   adoptPendingChildren();
   std::vector<OdDgElementPtr> out;
-  if (!m_pending.empty())
+  if (hasOwnedStubs())
   {
-    for (const OdDgElementPtr& e : m_pending)
-      if (!e.isNull() && !(e->recordFlags() & OdDgRecordFlags::kErased))
+    for (const OdDgElementPtr& e : heldChildren())
+      if (!(e->recordFlags() & OdDgRecordFlags::kErased))
         out.push_back(e);
     return out;
   }
@@ -153,9 +166,7 @@ void OdDgTextNodeElement::add(OdDgElement* element)
   if (!db)
   {
     // Held, listed once, until the node joins a database.
-    if (std::none_of(m_pending.begin(), m_pending.end(),
-                     [element](const OdDgElementPtr& e) { return e.get() == element; }))
-      m_pending.push_back(OdDgElementPtr(element));
+    holdPendingChild(element);
     OdDgTextNodeItemReactor::getOrAttach(element);
     setModified(true);
     return;
@@ -220,10 +231,9 @@ void OdDgTextNodeElement::takeChildCopies(const std::vector<OdDgElementPtr>& cop
 {
   // The former children stay listed, erased and without their reactors;
   // those held outside a database simply go.
-  for (const OdDgElementPtr& e : m_pending)
-    if (!e.isNull())
-      stripReactors(*e);
-  m_pending.clear();
+  for (const OdDgElementPtr& e : heldChildren())
+    stripReactors(*e);
+  freeOwnedStubs();
   const std::vector<OdDgElementId> former = childIds();
   for (const OdDgElementId& id : former)
   {
@@ -290,7 +300,7 @@ OdDgElementPtr OdDgTextNodeElement::convertTo(bool threeD) const
   node->copyRecordFrom(*this);
   while (!node->childIds().empty())
     node->removeChildId(node->childIds().front());
-  node->m_pending.clear();
+  node->freeOwnedStubs();
   node->setElementId(OdDgElementId());
   node->storeOwnerId(OdDgElementId());
   node->setOpenMode(kDgForWrite);
