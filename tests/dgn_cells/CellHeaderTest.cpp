@@ -15,6 +15,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellBoundaryClip.h"
 #include "record/DgIntRange.h"
+#include "storage/DgElementIterator.h"
 #include "cells/DgCellKinds.h"
 #include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
@@ -495,8 +496,22 @@ TEST_F(DgCellHeader, MembersJoinACellOutsideADatabaseAndFollowItIn)
   EXPECT_THROW(cell->add(cell.get()), OdError);
   EXPECT_THROW(inner->add(cell.get()), OdError);
   EXPECT_THROW(cell->add(nullptr), OdError);
+  // Held as its pending members, once each and in order, over ids the cell
+  // made; its child walk reaches them while it is free.
+  cell->add(inner.get());
+  ASSERT_EQ(cell->getPendingCount(), 2u);
+  EXPECT_EQ(cell->getPendingAt(1).openObject().get(), inner.get());
+  EXPECT_TRUE(inner->elementId().isNull());
+  {
+    std::vector<OdDgElementId> walked;
+    for (OdDgElementIteratorPtr it = cell->createIterator(); !it->done(); it->step())
+      walked.push_back(it->item());
+    EXPECT_EQ(walked, (std::vector<OdDgElementId>{cell->getPendingAt(0), cell->getPendingAt(1)}));
+  }
 
   db->addElement(cell.get(), 0);
+  EXPECT_EQ(cell->getPendingCount(), 0u);
+  EXPECT_EQ(inner->getPendingCount(), 0u);
   std::vector<OdDgElementPtr> ms = cell->members();
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(cell->childIds().size(), 2u);

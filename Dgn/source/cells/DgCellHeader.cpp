@@ -394,14 +394,34 @@ bool OdDgCellHeaderElement::isNormalCell() const
 // ---------------------------------------------------------------------------
 // Members
 
+std::vector<OdDgElementPtr> OdDgCellHeaderElement::heldMembers() const
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : pendingChildren())
+    if (OdDgElement* member = heldPendingChild(id))
+      out.push_back(OdDgElementPtr(member));
+  return out;
+}
+
 void OdDgCellHeaderElement::adoptPendingMembers() const
 {
-  if (!elementId().database() || m_pending.empty())
+  if (!elementId().database() || !hasOwnedStubs())
     return;
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return;
-  odDgAdoptPendingMembers(const_cast<OdDgCellHeaderElement&>(*this), m_pending, [](OdDgElement& e) {
+  OdDgCellHeaderElement& self = const_cast<OdDgCellHeaderElement&>(*this);
+  // The held members leave their stubs first; ids a hand-over left stay
+  // pending for the element's own turn.
+  std::vector<OdDgElementPtr> held;
+  const std::vector<OdDgElementId> pending = pendingChildren();
+  for (const OdDgElementId& id : pending)
+    if (OdDgElement* member = heldPendingChild(id))
+    {
+      held.push_back(OdDgElementPtr(member));
+      self.freeOwnedStub(id);
+    }
+  odDgAdoptPendingMembers(self, held, [](OdDgElement& e) {
     // A nested cell brings its own pending members along.
     if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(&e))
       inner->adoptPendingMembers();
@@ -414,18 +434,27 @@ std::vector<OdDgElementPtr> OdDgCellHeaderElement::members(bool skipErased) cons
   std::vector<OdDgElementPtr> out;
   // A cell outside a database holds the members given to it; one whose
   // record was copied from a stored cell also lists that cell's members.
-  if (!elementId().database())
-    for (const OdDgElementPtr& e : m_pending)
-      if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
-        out.push_back(e);
-  for (const OdDgElementId& id : getChildIdArray())
-  {
+  // The ones a hand-over left wait among them as ids.
+  auto addListed = [&](const OdDgElementId& id) {
     if (id.isNull() || (skipErased && id.isErased()))
-      continue;
+      return;
     OdDgElementPtr e = id.openObject();
     if (!e.isNull())
       out.push_back(e);
-  }
+  };
+  if (!elementId().database())
+    for (const OdDgElementId& id : pendingChildren())
+    {
+      if (OdDgElement* e = heldPendingChild(id))
+      {
+        if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
+          out.push_back(OdDgElementPtr(e));
+      }
+      else
+        addListed(id);
+    }
+  for (const OdDgElementId& id : childIds())
+    addListed(id);
   return out;
 }
 
@@ -493,10 +522,7 @@ void OdDgCellHeaderElement::appendMember(OdDgElement* element)
   if (!db)
   {
     // Kept until the cell joins a database; listed once.
-    for (const OdDgElementPtr& e : m_pending)
-      if (e.get() == element)
-        return;
-    m_pending.push_back(OdDgElementPtr(element));
+    holdPendingChild(element);
   }
   else if (other)
   {
@@ -784,7 +810,7 @@ OdDgElementPtr OdDgCellHeaderElement::clone() const
     throw OdError(eNotThatKindOfClass);
   cell->copyRecordFrom(*this);
   cell->m_children.clear();
-  cell->m_pending.clear();
+  cell->freeOwnedStubs();
   cell->setElementId(OdDgElementId());
   cell->storeOwnerId(OdDgElementId());
   cell->setOpenMode(kDgForWrite);
@@ -822,8 +848,9 @@ void OdDgCellHeaderElement::copyRecordFrom(const OdDgElement& other)
     m_groupedHoleDrawOption = cell->m_groupedHoleDrawOption;
     // The members a cell outside a database holds go with it when it
     // moves into a more specific class.
-    if (other.elementId().database() == nullptr && elementId().database() == nullptr && m_pending.empty())
-      m_pending = cell->m_pending;
+    if (other.elementId().database() == nullptr && elementId().database() == nullptr && !hasOwnedStubs())
+      for (const OdDgElementPtr& member : cell->heldMembers())
+        holdPendingChild(member.get());
   }
 }
 

@@ -273,8 +273,10 @@ private:
   void adoptPendingMembers() const;
   void adoptPendingChildren() const override
   {
-    OdDgElement::adoptPendingChildren();
+    // The held members first, under the nesting guard; then the ids a
+    // hand-over left.
     adoptPendingMembers();
+    OdDgElement::adoptPendingChildren();
   }
   bool holdsElement(const OdDgElement* element, int depth) const;
   // Gives every child the grouped-hole reactor of this cell, or takes it.
@@ -313,7 +315,9 @@ private:
   mutable std::shared_ptr<OdDgCellRecord> m_cell;
   mutable bool m_cellRead = false;
   mutable BRepState m_brep;
-  mutable std::vector<OdDgElementPtr> m_pending;
+  // Members given while the cell was outside a database: its pending
+  // members over stubs it owns, in order.
+  std::vector<OdDgElementPtr> heldMembers() const;
   mutable bool m_groupedHole = false;
   mutable bool m_groupedHoleKnown = false;
   bool m_childListInUndo = false;

@@ -236,7 +236,7 @@ OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
     fields.setTransformation(OdGeMatrix3d::rotation(angle, OdGeVector3d::kZAxis));
   }
   cell->copyRecordFrom(*this);
-  cell->m_pending.clear();
+  cell->freeOwnedStubs();
   cell->m_children.clear();
   cell->setElementId(OdDgElementId());
   cell->storeOwnerId(OdDgElementId());
