@@ -499,19 +499,19 @@ TEST_F(DgCellHeader, MembersJoinACellOutsideADatabaseAndFollowItIn)
   // Held as its pending members, once each and in order, over ids the cell
   // made; its child walk reaches them while it is free.
   cell->add(inner.get());
-  ASSERT_EQ(cell->getPendingCount(), 2u);
-  EXPECT_EQ(cell->getPendingAt(1).openObject().get(), inner.get());
+  ASSERT_EQ(cell->getSecondListCount(), 2u);
+  EXPECT_EQ(cell->getSecondListItem(1).openObject().get(), inner.get());
   EXPECT_TRUE(inner->elementId().isNull());
   {
     std::vector<OdDgElementId> walked;
     for (OdDgElementIteratorPtr it = cell->createIterator(); !it->done(); it->step())
       walked.push_back(it->item());
-    EXPECT_EQ(walked, (std::vector<OdDgElementId>{cell->getPendingAt(0), cell->getPendingAt(1)}));
+    EXPECT_EQ(walked, (std::vector<OdDgElementId>{cell->getSecondListItem(0), cell->getSecondListItem(1)}));
   }
 
   db->addElement(cell.get(), 0);
-  EXPECT_EQ(cell->getPendingCount(), 0u);
-  EXPECT_EQ(inner->getPendingCount(), 0u);
+  EXPECT_EQ(cell->getSecondListCount(), 0u);
+  EXPECT_EQ(inner->getSecondListCount(), 0u);
   std::vector<OdDgElementPtr> ms = cell->members();
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(cell->childIds().size(), 2u);

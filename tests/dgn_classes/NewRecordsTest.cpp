@@ -361,10 +361,10 @@ TEST_F(DgNewRecords, ANewCollectionIsEmptyAndHoldsOnlyItsOwnKindOfMember)
     for (bool atStart : {true, false})
       for (bool skip : {true, false})
         EXPECT_TRUE(made->createIterator(atStart, skip)->done());
-    EXPECT_TRUE(made->isAcceptedClass(c.member()));
+    EXPECT_TRUE(made->acceptsChildClass(c.member()));
     const bool anything = c.collection == &OdDgNonModelElementCollection::desc;
-    EXPECT_EQ(made->isAcceptedClass(OdDgLine3d::desc()), anything);
-    EXPECT_FALSE(made->isAcceptedClass(nullptr) && !anything);
+    EXPECT_EQ(made->acceptsChildClass(OdDgLine3d::desc()), anything);
+    EXPECT_FALSE(made->acceptsChildClass(nullptr) && !anything);
     // Nothing can be added where there is no database to add it to.
     OdDgElementPtr member = OdDgElement::cast(c.member()->create().get());
     EXPECT_EQ(codeOf([&] { made->add(member.get()); }), eNoDatabase);

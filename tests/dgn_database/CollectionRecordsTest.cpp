@@ -72,18 +72,18 @@ TEST_F(CollectionRecords, ANewCollectionHasNothingInEitherList)
     OdDgCollectionElementPtr coll = made(c);
     ASSERT_FALSE(coll.isNull());
     EXPECT_EQ(coll->count(), 0u);
-    EXPECT_EQ(coll->getPendingCount(), 0u);
+    EXPECT_EQ(coll->getSecondListCount(), 0u);
     for (bool atStart : {true, false})
       for (bool skip : {true, false})
       {
         EXPECT_TRUE(coll->createIterator(atStart, skip)->done());
-        EXPECT_TRUE(coll->newPendingIterator(atStart, skip)->done());
+        EXPECT_TRUE(coll->newSecondListIterator(atStart, skip)->done());
       }
     EXPECT_FALSE(coll->has(stranger->elementId()));
-    EXPECT_FALSE(coll->hasPendingChild(stranger->elementId()));
-    EXPECT_FALSE(coll->hasPendingChild(OdDgElementId()));
+    EXPECT_FALSE(coll->hasSecondListChild(stranger->elementId()));
+    EXPECT_FALSE(coll->hasSecondListChild(OdDgElementId()));
     EXPECT_EQ(errorOf([&] { coll->getAt(0); }), eInvalidIndex);
-    EXPECT_EQ(errorOf([&] { coll->getPendingAt(0); }), eInvalidIndex);
+    EXPECT_EQ(errorOf([&] { coll->getSecondListItem(0); }), eInvalidIndex);
     // Nothing is read or written for a collection.
     OdDgByteArray record(8, 1);
     coll->writeRecord(record);
@@ -114,14 +114,14 @@ TEST_F(CollectionRecords, IndexedAccessEndsAtTheLastMember)
   } cases[] = {{before + 2, -1}, {before + 3, eInvalidIndex}, {before + 4, eInvalidIndex}, {~OdUInt32(0), eInvalidIndex}};
   // The element's own list by index is the collection's members.
   const OdDgElement& asElement = *books;
-  EXPECT_EQ(asElement.getResidentCount(), books->count());
+  EXPECT_EQ(asElement.getFirstListCount(), books->count());
   for (OdUInt32 i = 0; i < 3; ++i)
-    EXPECT_EQ(asElement.getResidentAt(before + i), ids[i]);
+    EXPECT_EQ(asElement.getFirstListItem(before + i), ids[i]);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(errorOf([&] { books->getAt(c.index); }), c.error);
-    EXPECT_EQ(errorOf([&] { asElement.getResidentAt(c.index); }), c.error);
+    EXPECT_EQ(errorOf([&] { asElement.getFirstListItem(c.index); }), c.error);
   }
   const OdUInt32 count = books->count();
   books->removeElementId(ids[2]);
@@ -143,27 +143,27 @@ TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
     coll->addNonResident(b.get());
     coll->addNonResident(a.get());   // held already
     coll->addNonResident(nullptr);
-    ASSERT_EQ(coll->getPendingCount(), 2u);
+    ASSERT_EQ(coll->getSecondListCount(), 2u);
     EXPECT_EQ(coll->count(), 0u);
-    const OdDgElementId idA = coll->getPendingAt(0);
-    const OdDgElementId idB = coll->getPendingAt(1);
+    const OdDgElementId idA = coll->getSecondListItem(0);
+    const OdDgElementId idB = coll->getSecondListItem(1);
     ASSERT_FALSE(idA.isNull());
     EXPECT_NE(idA, idB);
     EXPECT_EQ(idA.openObject().get(), a.get());
     EXPECT_EQ(idB.openObject().get(), b.get());
     EXPECT_TRUE(idA.database() == nullptr);
-    EXPECT_TRUE(coll->hasPendingChild(idB));
+    EXPECT_TRUE(coll->hasSecondListChild(idB));
     EXPECT_FALSE(coll->has(idB));
-    EXPECT_EQ(errorOf([&] { coll->getPendingAt(2); }), eInvalidIndex);
+    EXPECT_EQ(errorOf([&] { coll->getSecondListItem(2); }), eInvalidIndex);
     // The held elements stay outside any database.
     EXPECT_TRUE(a->elementId().isNull());
 
     std::vector<OdDgElementId> walked;
-    for (OdDgElementIteratorPtr it = coll->newPendingIterator(); !it->done(); it->step())
+    for (OdDgElementIteratorPtr it = coll->newSecondListIterator(); !it->done(); it->step())
       walked.push_back(it->item());
     EXPECT_EQ(walked, (std::vector<OdDgElementId>{idA, idB}));
     walked.clear();
-    for (OdDgElementIteratorPtr it = coll->newPendingIterator(false); !it->done(); it->step(false))
+    for (OdDgElementIteratorPtr it = coll->newSecondListIterator(false); !it->done(); it->step(false))
       walked.push_back(it->item());
     EXPECT_EQ(walked, (std::vector<OdDgElementId>{idB, idA}));
   }
@@ -180,13 +180,13 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
     OdDgElementPtr b = member(c);
     coll->addNonResident(a.get());
     coll->addNonResident(b.get());
-    const OdDgElementId idA = coll->getPendingAt(0);
-    const OdDgElementId idB = coll->getPendingAt(1);
+    const OdDgElementId idA = coll->getSecondListItem(0);
+    const OdDgElementId idB = coll->getSecondListItem(1);
     coll->removeElementId(idA);
-    ASSERT_EQ(coll->getPendingCount(), 1u);
-    EXPECT_EQ(coll->getPendingAt(0), idB);
+    ASSERT_EQ(coll->getSecondListCount(), 1u);
+    EXPECT_EQ(coll->getSecondListItem(0), idB);
     EXPECT_EQ(idB.openObject().get(), b.get());
-    EXPECT_FALSE(coll->hasPendingChild(idA));
+    EXPECT_FALSE(coll->hasSecondListChild(idA));
     // The id kept of the removed element names an erased nothing.
     EXPECT_TRUE(idA.isErased());
     EXPECT_TRUE(idA.openObject().isNull());
@@ -194,9 +194,9 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
     OdDgCollectionElementPtr other = made(c);
     OdDgElementPtr stranger = member(c);
     other->addNonResident(stranger.get());
-    coll->removeElementId(other->getPendingAt(0));
+    coll->removeElementId(other->getSecondListItem(0));
     coll->removeElementId(OdDgElementId());
-    EXPECT_EQ(coll->getPendingCount(), 1u);
+    EXPECT_EQ(coll->getSecondListCount(), 1u);
     EXPECT_EQ(coll->count(), 0u);
     // Bound to a database, the held element becomes a member: removing it
     // takes it out of the members and leaves the element where it is.
@@ -218,7 +218,7 @@ TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
   OdDgElementPtr resident = OdDgElement::cast(OdDgColorBook::desc()->create().get());
   db->addElement(resident.get(), 0);
   EXPECT_EQ(errorOf([&] { books->addNonResident(resident.get()); }), eWrongDatabase);
-  EXPECT_EQ(books->getPendingCount(), 0u);
+  EXPECT_EQ(books->getSecondListCount(), 0u);
   EXPECT_EQ(books->count(), 0u);
 
   // A collection of a database makes the element a member there instead.
@@ -226,7 +226,7 @@ TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
   const OdUInt32 before = own->count();
   OdDgElementPtr book = OdDgElement::cast(OdDgColorBook::desc()->create().get());
   own->addNonResident(book.get());
-  EXPECT_EQ(own->getPendingCount(), 0u);
+  EXPECT_EQ(own->getSecondListCount(), 0u);
   ASSERT_EQ(own->count(), before + 1);
   EXPECT_EQ(book->database(), db.get());
   EXPECT_EQ(own->getAt(before), book->elementId());
@@ -241,7 +241,7 @@ TEST_F(CollectionRecords, HeldElementsJoinTheDatabaseTheCollectionIsBoundTo)
   coll->addNonResident(b.get());
 
   coll->bindToDatabase(db.get());
-  EXPECT_EQ(coll->getPendingCount(), 0u);
+  EXPECT_EQ(coll->getSecondListCount(), 0u);
   ASSERT_EQ(coll->count(), 2u);
   EXPECT_EQ(a->database(), db.get());
   EXPECT_EQ(coll->getAt(0), a->elementId());
@@ -274,9 +274,9 @@ TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->getElementType(), 107);
   EXPECT_EQ(made->getElementSubType(), 6);
-  EXPECT_TRUE(made->isAcceptedClass(OdDgPrototypeElement::desc()));
-  EXPECT_FALSE(made->isAcceptedClass(OdDgLine3d::desc()));
-  EXPECT_FALSE(made->isAcceptedClass(nullptr));
+  EXPECT_TRUE(made->acceptsChildClass(OdDgPrototypeElement::desc()));
+  EXPECT_FALSE(made->acceptsChildClass(OdDgLine3d::desc()));
+  EXPECT_FALSE(made->acceptsChildClass(nullptr));
 
   // The database's table lists the database's prototype elements, the
   // ones it had before and the ones added after.
@@ -325,7 +325,7 @@ TEST_F(CollectionRecords, ThePrototypeTablesOfRealFilesListTheirPrototypes)
       EXPECT_TRUE(table->getAt(i).openObject()->isKindOf(OdDgPrototypeElement::desc()));
     }
     EXPECT_EQ(errorOf([&] { table->getAt(table->count()); }), eInvalidIndex);
-    EXPECT_EQ(table->getPendingCount(), 0u);
+    EXPECT_EQ(table->getSecondListCount(), 0u);
     found += prototypes.size();
   }
   // The corpus holds prototypes (counted from the files' streams).
@@ -378,11 +378,11 @@ TEST_F(CollectionRecords, AMembershipWalkPassesOverErasedMembersAfterTheFirst)
   OdDgElementPtr c = member(kCollections[3]);
   for (OdDgElement* e : {a.get(), b.get(), c.get()})
     held->addNonResident(e);
-  const OdDgElementId idB = held->getPendingAt(1);
-  const OdDgElementId idA = held->getPendingAt(0);
+  const OdDgElementId idB = held->getSecondListItem(1);
+  const OdDgElementId idA = held->getSecondListItem(0);
   held->removeElementId(idA);
-  EXPECT_TRUE(held->hasPendingChild(idB));
-  EXPECT_FALSE(held->hasPendingChild(idA));
+  EXPECT_TRUE(held->hasSecondListChild(idB));
+  EXPECT_FALSE(held->hasSecondListChild(idA));
 }
 
 // A collection that goes while somebody else still holds an element it
@@ -402,8 +402,8 @@ TEST_F(CollectionRecords, ATeardownLetsHeldElementsForgetTheIdsMadeForThem)
       coll->addNonResident(kept.get());
       coll->addNonResident(dropped.get());
       // An element may take the id made for it as its own.
-      kept->setElementId(coll->getPendingAt(0));
-      ASSERT_EQ(kept->elementId(), coll->getPendingAt(0));
+      kept->setElementId(coll->getSecondListItem(0));
+      ASSERT_EQ(kept->elementId(), coll->getSecondListItem(0));
     }
     EXPECT_TRUE(kept->elementId().isNull());
     EXPECT_EQ(kept->numRefs(), refs);

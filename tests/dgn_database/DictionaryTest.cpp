@@ -253,11 +253,11 @@ TEST_F(Dictionary, EntriesAreDictionariesOnly)
   EXPECT_EQ(codeOf([&] { root->add(table.get()); }), eNotThatKindOfClass);
   EXPECT_EQ(codeOf([&] { root->add(nullptr); }), eNullObjectPointer);
   EXPECT_TRUE(root->childIds().empty());
-  EXPECT_TRUE(root->isAcceptedClass(OdDgDictionary::desc()));
-  EXPECT_FALSE(root->isAcceptedClass(OdDgDictionaryTable::desc()));
+  EXPECT_TRUE(root->acceptsChildClass(OdDgDictionary::desc()));
+  EXPECT_FALSE(root->acceptsChildClass(OdDgDictionaryTable::desc()));
   // The element's own answer is the dictionary's, asked as any element.
   const OdDgElement& asElement = *root;
-  EXPECT_FALSE(asElement.isAcceptedClass(OdDgDictionaryTable::desc()));
+  EXPECT_FALSE(asElement.acceptsChildClass(OdDgDictionaryTable::desc()));
   // A new entry joins the dictionary's database.
   OdDgDictionaryPtr entry = OdDgDictionary::createObject();
   root->add(entry.get());

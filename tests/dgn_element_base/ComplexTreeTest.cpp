@@ -258,7 +258,7 @@ TEST_F(Tree, AComplexElementAcceptsEveryClassOfChild)
 {
   const OdDgElementId root = cell();
   for (OdRxClass* cls : {OdDgLine2d::desc(), OdDgCellHeader2d::desc(), OdDgColorBook::desc()})
-    EXPECT_TRUE(el(root).isAcceptedClass(cls)) << OdAnsiString(cls->name()).c_str();
+    EXPECT_TRUE(el(root).acceptsChildClass(cls)) << OdAnsiString(cls->name()).c_str();
 }
 
 TEST_F(Tree, SettersPassOnToGraphicComponentsOnceAndReportTheirOwnResult)
@@ -358,7 +358,7 @@ TEST_F(Tree, TheChildListByIndexCountsErasedIdsAndEndsInAnError)
   adopt(root, {a, b, c});
   b.stub()->setFlag(OdDgStubFlags::kErased);
   const OdDgElement& r = el(root);
-  ASSERT_EQ(r.getResidentCount(), 3u);
+  ASSERT_EQ(r.getFirstListCount(), 3u);
   // index, the id there (null: the index is refused)
   const struct
   {
@@ -369,9 +369,9 @@ TEST_F(Tree, TheChildListByIndexCountsErasedIdsAndEndsInAnError)
   {
     SCOPED_TRACE(k.index);
     if (k.id.isNull())
-      EXPECT_EQ(dgntest::errorOf([&] { r.getResidentAt(k.index); }), eInvalidIndex);
+      EXPECT_EQ(dgntest::errorOf([&] { r.getFirstListItem(k.index); }), eInvalidIndex);
     else
-      EXPECT_EQ(r.getResidentAt(k.index), k.id);
+      EXPECT_EQ(r.getFirstListItem(k.index), k.id);
   }
   // Positions stay as they were: erased children passed over when asked,
   // null past the end.

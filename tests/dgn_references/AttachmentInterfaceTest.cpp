@@ -364,9 +364,9 @@ TEST_F(AttachmentInterface, ACopyRemembersItsSourceAndCopiesItsComponents)
   EXPECT_EQ(seed, db->getHandleSeed());
   // They wait as its pending members, over ids the copy made for them,
   // which its child walk reaches while it is free.
-  ASSERT_EQ(1u, made->getPendingCount());
-  const OdDgElementId waitingId = made->getPendingAt(0);
-  EXPECT_TRUE(made->hasPendingChild(waitingId));
+  ASSERT_EQ(1u, made->getSecondListCount());
+  const OdDgElementId waitingId = made->getSecondListItem(0);
+  EXPECT_TRUE(made->hasSecondListChild(waitingId));
   OdDgElementPtr waitingComponent = waitingId.openObject();
   ASSERT_FALSE(waitingComponent.isNull());
   EXPECT_NE(o.get(), waitingComponent.get());

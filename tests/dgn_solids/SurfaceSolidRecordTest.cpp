@@ -95,11 +95,11 @@ void expectCopiesOfChildren(const std::vector<OdDgElementPtr>& held, const std::
   EXPECT_EQ(nested->heldChildren().size(), 1u);
   // The nested body holds its copy as its one pending member, over an id
   // it made, which its child walk reaches.
-  ASSERT_EQ(nested->getPendingCount(), 1u);
+  ASSERT_EQ(nested->getSecondListCount(), 1u);
   OdDgElementIteratorPtr it = nested->newChildIterator(true, true);
   ASSERT_FALSE(it.isNull());
   ASSERT_FALSE(it->done());
-  EXPECT_EQ(it->item(), nested->getPendingAt(0));
+  EXPECT_EQ(it->item(), nested->getSecondListItem(0));
   EXPECT_EQ(it->item().openObject().get(), nested->heldChildren()[0].get());
 }
 

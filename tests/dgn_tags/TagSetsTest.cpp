@@ -256,11 +256,11 @@ TEST_F(TagSets, TheTableFindsSetsByNameAndFollowsRenames)
   EXPECT_EQ(codeOf([&] { b->setName(OdString(L"123456789012345678901234567890123")); }), eStringTooLong);
   EXPECT_EQ(table->getAt(L"first"), b->elementId());
   // The table takes tag sets and the item type and schema containers only.
-  EXPECT_TRUE(table->isAcceptedClass(OdDgTagDefinitionSet::desc()));
-  EXPECT_TRUE(table->isAcceptedClass(OdDgItemTypeLibrary::desc()));
-  EXPECT_TRUE(table->isAcceptedClass(OdDgECSchema::desc()));
-  EXPECT_TRUE(table->isAcceptedClass(OdDgXMLCustomSchemaContainer::desc()));
-  EXPECT_FALSE(table->isAcceptedClass(OdDgTagElement::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgTagDefinitionSet::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgItemTypeLibrary::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgECSchema::desc()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgXMLCustomSchemaContainer::desc()));
+  EXPECT_FALSE(table->acceptsChildClass(OdDgTagElement::desc()));
 }
 
 // ---------------------------------------------------------------------------

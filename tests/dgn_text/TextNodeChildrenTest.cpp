@@ -436,19 +436,19 @@ TEST_F(TextNodeChildren, APlainCopyOfADetachedNodeHoldsCopiesOfItsChildren)
     EXPECT_EQ(3u, n.getChildren().size());
     // The copies wait as the copy's pending members, in order, and its
     // child walk reaches them while it is free.
-    ASSERT_EQ(3u, copy->getPendingCount());
+    ASSERT_EQ(3u, copy->getSecondListCount());
     std::vector<OdDgElementId> walked;
     for (OdDgElementIteratorPtr it = copy->createIterator(); !it->done(); it->step())
       walked.push_back(it->item());
     ASSERT_EQ(3u, walked.size());
     for (std::size_t i = 0; i < kids.size(); ++i)
     {
-      EXPECT_EQ(copy->getPendingAt(static_cast<OdUInt32>(i)), walked[i]);
+      EXPECT_EQ(copy->getSecondListItem(static_cast<OdUInt32>(i)), walked[i]);
       EXPECT_EQ(kids[i].get(), walked[i].openObject().get());
     }
 
     db->addElement(copy, 0);
-    EXPECT_EQ(0u, copy->getPendingCount());
+    EXPECT_EQ(0u, copy->getSecondListCount());
     ASSERT_EQ(3u, copy->getChildren().size());
     ASSERT_EQ(3u, copy->childIds().size());
     EXPECT_EQ(kids[2]->elementId(), copy->childIds()[2]);

@@ -290,8 +290,8 @@ TEST(TablePrototype, TheTableFindsPrototypesByExactNameAndIndex)
   EXPECT_EQ(5, walked);
   // Only prototypes join.
   OdDgElementPtr other = OdDgElement::cast(OdDgPrototypeElementTable::desc()->create().get());
-  EXPECT_FALSE(table->isAcceptedClass(other->isA()));
-  EXPECT_TRUE(table->isAcceptedClass(OdDgPrototypeElement::desc()));
+  EXPECT_FALSE(table->acceptsChildClass(other->isA()));
+  EXPECT_TRUE(table->acceptsChildClass(OdDgPrototypeElement::desc()));
   // Adding checks the table's write access first.
   table->setOpenMode(kDgForRead);
   OdDgPrototypeElementPtr late = newPrototype();

@@ -1001,8 +1001,8 @@ TEST_F(ElementUndo, AnElementLeftOutsideItsDatabaseWalksItsPendingMembers)
     {"child iterator", [&](bool skip) { return cell->newChildIterator(true, skip); }, true, visible},
     {"child iterator with erased", [&](bool skip) { return cell->newChildIterator(true, skip); }, false, children},
     {"cell iterator", [&](bool skip) { return cell->createIterator(true, skip); }, true, visible},
-    {"pending iterator", [&](bool skip) { return cell->newPendingIterator(true, skip); }, false, children},
-    {"resident iterator", [&](bool skip) { return cell->newResidentIterator(true, skip); }, false, {}},
+    {"pending iterator", [&](bool skip) { return cell->newSecondListIterator(true, skip); }, false, children},
+    {"resident iterator", [&](bool skip) { return cell->newFirstListIterator(true, skip); }, false, {}},
   };
   for (const Walk& w : walks)
     EXPECT_EQ(walk(w.make(w.skipErased), w.skipErased), w.expected) << w.name;
@@ -1011,16 +1011,16 @@ TEST_F(ElementUndo, AnElementLeftOutsideItsDatabaseWalksItsPendingMembers)
     members.push_back(e->elementId());
   EXPECT_EQ(members, visible);
 
-  EXPECT_EQ(cell->getPendingCount(), 3u);
+  EXPECT_EQ(cell->getSecondListCount(), 3u);
   for (OdUInt32 i = 0; i < 3; ++i)
-    EXPECT_EQ(cell->getPendingAt(i), children[i]);
-  EXPECT_TRUE(cell->hasPendingChild(children[0]));
-  EXPECT_FALSE(cell->hasPendingChild(OdDgElementId()));
+    EXPECT_EQ(cell->getSecondListItem(i), children[i]);
+  EXPECT_TRUE(cell->hasSecondListChild(children[0]));
+  EXPECT_FALSE(cell->hasSecondListChild(OdDgElementId()));
   EXPECT_FALSE(cell->hasChild(children[0]));
   OdResult error = eOk;
   try
   {
-    cell->getPendingAt(3);
+    cell->getSecondListItem(3);
   }
   catch (const OdError& e)
   {

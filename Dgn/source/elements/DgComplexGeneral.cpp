@@ -9,7 +9,7 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
     throw OdError(eNullObjectPointer);
   if (!keepsComponents() || element == this)
     throw OdError(eNotApplicable);
-  if (!isAcceptedClass(element->isA()))
+  if (!acceptsChildClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = elementId().database();
   if (!db)

@@ -333,7 +333,7 @@ OdDgElementId OdDgDictionary::getAt(const OdString& name) const
 
 bool OdDgDictionary::has(const OdDgElementId& id) const { return hasChild(id); }
 
-bool OdDgDictionary::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgDictionary::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgDictionary::desc() && cls->isDerivedFrom(OdDgDictionary::desc());
 }
@@ -342,7 +342,7 @@ void OdDgDictionary::add(OdDgElement* entry)
 {
   if (!entry)
     throw OdError(eNullObjectPointer);
-  if (!isAcceptedClass(entry->isA()))
+  if (!acceptsChildClass(entry->isA()))
     throw OdError(eNotThatKindOfClass);
   odDgAddOwnedChild(*this, entry);
   if (OdDgElementStub* stub = entry->elementId().stub())

@@ -116,7 +116,7 @@ public:
   // owner that is no element.
   bool isNameAvailable(const OdString& name) const;
   // Only dictionaries are entries.
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
 
   // Cloning: the item and table item elements, reported so that a clone
   // takes them along; then mapped to their clones (unmapped ones stay).

@@ -884,33 +884,16 @@ OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
   return at == std::string::npos ? OdDgElementId() : m_children[at];
 }
 
-OdDgElementId OdDgElement::getResidentAt(OdUInt32 index) const
+OdDgElementId OdDgElement::getFirstListItem(OdUInt32 index) const
 {
   if (index >= m_children.size())
     throw OdError(eInvalidIndex);
   return m_children[index];
 }
 
-bool OdDgElement::isAcceptedClass(const OdRxClass*) const
+bool OdDgElement::acceptsChildClass(const OdRxClass*) const
 {
   return true;
-}
-
-OdDgElementId OdDgElement::getSecondListItem(OdUInt32 index) const
-{
-  if (index >= m_pendingChildren.size())
-    throw OdError(eInvalidIndex);
-  return m_pendingChildren[index];
-}
-
-OdDgElementIteratorPtr OdDgElement::newFirstListIterator(bool atBeginning, bool skipErased) const
-{
-  return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
-}
-
-OdDgElementIteratorPtr OdDgElement::newSecondListIterator(bool atBeginning, bool skipErased) const
-{
-  return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
 }
 
 bool OdDgElement::removeChildAt(int index, bool skipErased)

@@ -801,10 +801,10 @@ public:
   // The pending list read as the resident one is: an iterator over it, the
   // membership test of the child walk (listHasChild), the count, and the id
   // at a position (OdError(eInvalidIndex) at or past the end).
-  OdSmartPtr<OdDgElementIterator> newPendingIterator(bool atBeginning = true, bool skipErased = true) const;
-  bool hasPendingChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
-  OdUInt32 getPendingCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
-  OdDgElementId getPendingAt(OdUInt32 index) const;
+  OdSmartPtr<OdDgElementIterator> newSecondListIterator(bool atBeginning = true, bool skipErased = true) const;
+  bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
+  OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
+  OdDgElementId getSecondListItem(OdUInt32 index) const;
   // Tells reactors the erased state when it differs from the one they
   // last heard.
   void notifyErasedState();
@@ -1351,7 +1351,7 @@ public:
 
   // The resident child list as an iterator (what newChildIterator walks
   // while the element is in a database).
-  virtual OdSmartPtr<OdDgElementIterator> newResidentIterator(bool atBeginning = true, bool skipErased = true) const;
+  virtual OdSmartPtr<OdDgElementIterator> newFirstListIterator(bool atBeginning = true, bool skipErased = true) const;
 
   // Components of a complex element, in record order.
   const std::vector<OdDgElementId>& childIds() const { return m_children; }
@@ -1385,12 +1385,12 @@ public:
   // That list by index, in stored order with erased ids counted (a
   // collection: its members); OdError(eInvalidIndex) at or past the end.
   // Positions that pass over erased ids are childAt's.
-  virtual OdUInt32 getResidentCount() const { return static_cast<OdUInt32>(m_children.size()); }
-  virtual OdDgElementId getResidentAt(OdUInt32 index) const;
+  virtual OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_children.size()); }
+  virtual OdDgElementId getFirstListItem(OdUInt32 index) const;
   // Whether an element of the class may be added as a child (addNewChild,
   // addComplexComponent: eNotThatKindOfClass): any class here; collections
   // and dictionaries take only their own kinds.
-  virtual bool isAcceptedClass(const OdRxClass* cls) const;
+  virtual bool acceptsChildClass(const OdRxClass* cls) const;
   // The membership rule of every child list: the walk starts on the first
   // id whatever it is and then steps over erased (and null) ids, so only
   // the first id counts while erased.

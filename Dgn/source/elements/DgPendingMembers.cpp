@@ -51,12 +51,12 @@ OwnedStubList::iterator findStub(OwnedStubList& stubs, const OdDgElementId& id)
 }
 } // namespace
 
-OdDgElementIteratorPtr OdDgElement::newPendingIterator(bool atBeginning, bool skipErased) const
+OdDgElementIteratorPtr OdDgElement::newSecondListIterator(bool atBeginning, bool skipErased) const
 {
   return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
 }
 
-OdDgElementId OdDgElement::getPendingAt(OdUInt32 index) const
+OdDgElementId OdDgElement::getSecondListItem(OdUInt32 index) const
 {
   if (index >= m_pendingChildren.size())
     throw OdError(eInvalidIndex);

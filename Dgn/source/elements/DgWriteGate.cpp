@@ -360,11 +360,11 @@ OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skip
   // Outside a database the members wait in the pending list (a hand-over
   // leaves them there); a free copy of a stored element lists that one's.
   if (&getChildIdArray() == &m_pendingChildren)
-    return newPendingIterator(atBeginning, skipErased);
-  return newResidentIterator(atBeginning, skipErased);
+    return newSecondListIterator(atBeginning, skipErased);
+  return newFirstListIterator(atBeginning, skipErased);
 }
 
-OdDgElementIteratorPtr OdDgElement::newResidentIterator(bool atBeginning, bool skipErased) const
+OdDgElementIteratorPtr OdDgElement::newFirstListIterator(bool atBeginning, bool skipErased) const
 {
   return odDgCreateElementIterator(&m_children, atBeginning, skipErased);
 }
@@ -372,7 +372,7 @@ OdDgElementIteratorPtr OdDgElement::newResidentIterator(bool atBeginning, bool s
 OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
 {
   OdDgDatabase* db = m_id.database();
-  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()) || !isAcceptedClass(cls))
+  if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()) || !acceptsChildClass(cls))
     return OdDgElementPtr();
   assertWriteEnabled();
   OdDgElementPtr child = OdDgElement::cast(cls->create().get());

@@ -151,7 +151,7 @@ DG_DEFINE_COLLECTION_MEMBERS(OdDgColorBookTable)
 OdInt32 OdDgColorBookTable::getElementType() const { return -1; }
 OdInt32 OdDgColorBookTable::getElementSubType() const { return -1; }
 
-bool OdDgColorBookTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgColorBookTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgColorBook::desc() && cls->isDerivedFrom(OdDgColorBook::desc());
 }
@@ -159,7 +159,7 @@ bool OdDgColorBookTable::isAcceptedClass(const OdRxClass* cls) const
 void OdDgColorBookTable::add(OdDgElement* element)
 {
   assertWriteEnabled();
-  if (element && isAcceptedClass(element->isA()))
+  if (element && acceptsChildClass(element->isA()))
     OdDgCollectionElement::add(element);
 }
 

@@ -63,7 +63,7 @@ class OdDgColorBookTable : public OdDgCollectionElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgColorBookTable);
 
 public:
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
 
   using OdDgCollectionElement::add;
   using OdDgCollectionElement::getAt;

@@ -365,7 +365,7 @@ DG_DEFINE_COLLECTION_MEMBERS(OdDgElementTemplateTable)
 OdInt32 OdDgElementTemplateTable::getElementType() const { return -1; }
 OdInt32 OdDgElementTemplateTable::getElementSubType() const { return -1; }
 
-bool OdDgElementTemplateTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgElementTemplateTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgElementTemplate::desc() && cls->isDerivedFrom(OdDgElementTemplate::desc());
 }

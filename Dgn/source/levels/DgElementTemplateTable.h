@@ -12,7 +12,7 @@ class OdDgElementTemplateTable : public OdDgCollectionElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgElementTemplateTable);
 
 public:
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
 
   using OdDgCollectionElement::add;
   using OdDgCollectionElement::getAt;

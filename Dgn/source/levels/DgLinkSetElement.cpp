@@ -154,7 +154,7 @@ DG_DEFINE_COLLECTION_MEMBERS(OdDgLinkSetTable)
 OdInt32 OdDgLinkSetTable::getElementType() const { return -1; }
 OdInt32 OdDgLinkSetTable::getElementSubType() const { return -1; }
 
-bool OdDgLinkSetTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgLinkSetTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgLinkSet::desc() && cls->isDerivedFrom(OdDgLinkSet::desc());
 }

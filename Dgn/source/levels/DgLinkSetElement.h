@@ -60,7 +60,7 @@ class OdDgLinkSetTable : public OdDgCollectionElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgLinkSetTable);
 
 public:
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
 
   using OdDgCollectionElement::getAt;
   // Always the null id.

@@ -8,7 +8,7 @@ DG_DEFINE_COLLECTION_MEMBERS(OdDgPrintStyleTable)
 OdInt32 OdDgPrintStyleTable::getElementType() const { return -1; }
 OdInt32 OdDgPrintStyleTable::getElementSubType() const { return -1; }
 
-bool OdDgPrintStyleTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgPrintStyleTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgPrintStyleTableRecord::desc() && cls->isDerivedFrom(OdDgPrintStyleTableRecord::desc());
 }
@@ -37,7 +37,7 @@ void OdDgPrintStyleTable::add(OdDgElement* element)
   assertWriteEnabled(false, true);
   if (!element)
     return;
-  if (!isAcceptedClass(element->isA()))
+  if (!acceptsChildClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!db)

@@ -29,6 +29,6 @@ public:
   void add(OdDgElement* element);
   // From the first member, erased records passed over, whatever is asked.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
 };
 typedef OdSmartPtr<OdDgPrintStyleTable> OdDgPrintStyleTablePtr;

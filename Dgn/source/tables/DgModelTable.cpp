@@ -7,7 +7,7 @@
 #include "elements/DgDispHeader.h"
 #include "storage/DgModelIndex.h"
 
-bool OdDgModelTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgModelTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgModel::desc() && cls->isDerivedFrom(OdDgModel::desc());
 }
@@ -35,7 +35,7 @@ void OdDgModelTable::add(OdDgElement* model, bool createViewGroup)
   assertWriteEnabled();
   if (!model)
     return;
-  if (!isAcceptedClass(model->isA()))
+  if (!acceptsChildClass(model->isA()))
     throw OdError(eNotThatKindOfClass);
   auto addModel = odDgDatabaseHooks().addModel;
   OdDgDatabase* db = owningDatabase();

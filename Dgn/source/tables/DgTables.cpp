@@ -76,14 +76,14 @@ OdDgCollectionElementPtr OdDgCollectionElement::cast(const OdRxObject* object)
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
-  bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
+  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return cls && Member::desc() && cls->isDerivedFrom(Member::desc());                           \
   }
 #define DG_KIND_COLLECTION_CLASS(Name, KindClass)                                                 \
   DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
   DG_NO_PAIR_ANSWERS(Name)                                                                        \
-  bool Name::isAcceptedClass(const OdRxClass* cls) const                                        \
+  bool Name::acceptsChildClass(const OdRxClass* cls) const                                        \
   {                                                                                               \
     return isDerivedFromKind(cls, KindClass);                                                 \
   }
@@ -112,7 +112,7 @@ OdDgPrototypeElementTable::OdDgPrototypeElementTable()
   initNewRecord(107, 6, false);
 }
 
-bool OdDgPrototypeElementTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgPrototypeElementTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return isDerivedFromKind(cls, kDgPrototypeElementClass);
 }
@@ -206,7 +206,7 @@ OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members)
   return index;
 }
 
-OdDgElementId OdDgCollectionElement::getResidentAt(OdUInt32 index) const
+OdDgElementId OdDgCollectionElement::getFirstListItem(OdUInt32 index) const
 {
   if (index >= m_members.size())
     throw OdError(eInvalidIndex);
@@ -218,7 +218,7 @@ void OdDgCollectionElement::addNonResident(OdDgElement* element)
   assertWriteEnabled();
   if (!element)
     return;
-  if (!isAcceptedClass(element->isA()))
+  if (!acceptsChildClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   if (owningDatabase())
   {
@@ -293,7 +293,7 @@ OdDgElementId OdDgCollectionElement::getAt(const OdString&) const
   return OdDgElementId();
 }
 
-bool OdDgCollectionElement::isAcceptedClass(const OdRxClass*) const
+bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const
 {
   return true;
 }
@@ -303,7 +303,7 @@ void OdDgCollectionElement::add(OdDgElement* element)
   assertWriteEnabled();
   if (!element)
     return;
-  if (!isAcceptedClass(element->isA()))
+  if (!acceptsChildClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!element->elementId().isNull())
@@ -612,7 +612,7 @@ OdDgElementId odDgTableGetAtEntryId(const OdDgElement* table, OdUInt32 entryId, 
   return OdDgElementId();
 }
 
-bool OdDgSharedCellDefinitionTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgSharedCellDefinitionTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return isDerivedFromKind(cls, kDgSharedCellDefinitionClass);
 }

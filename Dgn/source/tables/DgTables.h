@@ -47,7 +47,7 @@ public:
   void add(OdDgElement* element);
   // Whether elements of the class may be members: the class the collection
   // holds and the classes derived from it.
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // Takes one id out without erasing its element: the first member equal
   // to it, else the held element of that id, whose own id goes with it
   // (the element is let go). An id the collection does not hold changes
@@ -59,11 +59,11 @@ public:
   // Whether the id is among the members as a walk over them finds it
   // (erased members after the first passed over).
   bool hasChild(const OdDgElementId& id) const override { return listHasChild(m_members, id); }
-  OdUInt32 getResidentCount() const override { return static_cast<OdUInt32>(m_members.size()); }
-  OdUInt32 count() const { return getResidentCount(); }
+  OdUInt32 getFirstListCount() const override { return static_cast<OdUInt32>(m_members.size()); }
+  OdUInt32 count() const { return getFirstListCount(); }
   // OdError(eInvalidIndex) at or past the end.
-  OdDgElementId getResidentAt(OdUInt32 index) const override;
-  OdDgElementId getAt(OdUInt32 index) const { return getResidentAt(index); }
+  OdDgElementId getFirstListItem(OdUInt32 index) const override;
+  OdDgElementId getAt(OdUInt32 index) const { return getFirstListItem(index); }
   // The member with that name: the null id here, as members in general have
   // none; the collections whose members are named answer by name.
   virtual OdDgElementId getAt(const OdString& name) const;
@@ -83,19 +83,19 @@ public:
   OdUInt32 memberRewrites() const { return m_rewrites; }
   // An iterator over the members; the collection must not change while it
   // is used.
-  OdDgElementIteratorPtr newResidentIterator(bool atBeginning = true, bool skipErased = true) const override
+  OdDgElementIteratorPtr newFirstListIterator(bool atBeginning = true, bool skipErased = true) const override
   {
     return odDgCreateElementIterator(&m_members, atBeginning, skipErased);
   }
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const
   {
-    return newResidentIterator(atBeginning, skipErased);
+    return newFirstListIterator(atBeginning, skipErased);
   }
   // A collection's children are its members: the child iterator is the
   // members' iterator.
   OdDgElementIteratorPtr newChildIterator(bool atBeginning = true, bool skipErased = true) const override
   {
-    return newResidentIterator(atBeginning, skipErased);
+    return newFirstListIterator(atBeginning, skipErased);
   }
   // Reports every member that is not erased, in order, to a wblock clone
   // filer (a clone takes the members along); any other filer hears
@@ -109,8 +109,8 @@ public:
   // not hold, OdError(eWrongDatabase) for an element that is in a
   // database. A collection that has a database adds the element as add()
   // does instead. The held elements are the element's pending members,
-  // over stubs it owns (holdPendingChild): getPendingCount, getPendingAt,
-  // hasPendingChild and newPendingIterator read them.
+  // over stubs it owns (holdPendingChild): getSecondListCount, getSecondListItem,
+  // hasSecondListChild and newSecondListIterator read them.
   void addNonResident(OdDgElement* element);
 
   // The database the collection belongs to, also while it has no id of its
@@ -151,7 +151,7 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
     DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
   public:                                                                                         \
-    bool isAcceptedClass(const OdRxClass* cls) const override;                                  \
+    bool acceptsChildClass(const OdRxClass* cls) const override;                                  \
   };                                                                                              \
   typedef OdSmartPtr<Name> Name##Ptr;
 #define DG_OWN_COLLECTION_CLASS(Name, Member)
@@ -173,7 +173,7 @@ class OdDgModelTable : public OdDgCollectionElement
 public:
   using OdDgCollectionElement::getAt;
   using OdDgCollectionElement::add;
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first live model whose name equals `name` ignoring case; the null
   // id for none or an empty name.
   OdDgElementId getAt(const OdString& name) const override;
@@ -226,7 +226,7 @@ class OdDgTagDefinitionSetTable : public OdDgCollectionElement
 public:
   using OdDgCollectionElement::getAt;
   using OdDgCollectionElement::add;
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // The collection's add; the member is listed among the database's
   // non-model elements too, which is what a save writes: a set added here
   // alone would otherwise be lost by the next save.
@@ -276,7 +276,7 @@ public:
   // database; the table is unchanged then.
   using OdDgCollectionElement::add;
   void add(OdDgElement* definition);
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
   // when asked for. The null id when there is none.
   // Answered from a name index, built from the members when they changed
@@ -378,7 +378,7 @@ public:
   using OdDgCollectionElement::add;
   using OdDgCollectionElement::getAt;
   OdDgPrototypeElementTable();
-  bool isAcceptedClass(const OdRxClass* cls) const override;
+  bool acceptsChildClass(const OdRxClass* cls) const override;
   // The write check (without an undo record), then the collection's add.
   // Elements name a prototype by its index and find it by name, so a new
   // prototype of a name the table holds is not added: the id of the one

@@ -17,7 +17,7 @@ std::atomic<OdDgTagSetTableNameReader> g_nameReader{nullptr};
 
 // Tag sets share the table with the named containers of the item types and
 // schemas, asked in this order; the tag set class is the tags kind's.
-bool OdDgTagDefinitionSetTable::isAcceptedClass(const OdRxClass* cls) const
+bool OdDgTagDefinitionSetTable::acceptsChildClass(const OdRxClass* cls) const
 {
   if (!cls)
     return false;
