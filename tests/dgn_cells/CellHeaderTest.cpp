@@ -564,7 +564,7 @@ TEST_F(DgCellHeader, TheClassMapCollectsTheClassesOfNestedMembers)
   cell->add(a.get());
   cell->add(b.get());
   cell->add(nested.get());
-  EXPECT_EQ(cell->getClassMap(), 0x0015);
+  EXPECT_EQ(cell->computeClassMap(), 0x0015);
 
   // Written after a change, the record carries it and its range.
   OdDgByteArray written;
@@ -1067,7 +1067,7 @@ TEST_F(DgCellHeader, CellsThatHoldEachOtherEndEveryWalk)
   OdGeExtents3d ext;
   EXPECT_EQ(a->getGeomExtents(ext), eOk);
   EXPECT_NEAR(ext.maxPoint().x, 1.0, 1e-9);
-  EXPECT_EQ(a->getClassMap(), 1);
+  EXPECT_EQ(a->computeClassMap(), 1);
   a->isGroupedHole();
   OdGeVector3d normal;
   a->getPlaneNormal(normal);

@@ -343,12 +343,12 @@ TEST_F(SharedCellSave, ACellsClassMapTakesTheClassesOfItsInstancesDefinition)
   OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
   db->addElement(cell.get(), 0, model->elementId());
   cell->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0), 1).get());
-  EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1));
+  EXPECT_EQ(cell->computeClassMap(), (1u << 0) | (1u << 1));
   OdDgSharedCellReferencePtr ref = OdDgSharedCellReference::createObject();
   ASSERT_EQ(ref->setElementClass(4), eOk);
   cell->add(ref.get());
   ref->setDefinitionName("INNER");
-  EXPECT_EQ(cell->getClassMap(), (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4));
+  EXPECT_EQ(cell->computeClassMap(), (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4));
 }
 
 // Runs `work` on a thread of its own with a stack of `bytes`: a recursion

@@ -90,7 +90,7 @@ void asCell(OdRxClass* cls, const std::uint8_t* data, std::size_t size)
     cell->getOrigin();
     cell->getTransformation();
     cell->getName();
-    cell->getClassMap();
+    cell->computeClassMap();
     cell->isAssocRegion();
     cell->isSimpleCell();
     cell->getAnnotationScale();

@@ -944,7 +944,7 @@ bool OdDgCellHeaderElement::isGroupedHole() const
   return m_groupedHole;
 }
 
-OdUInt16 OdDgCellHeaderElement::getClassMap() const
+OdUInt16 OdDgCellHeaderElement::computeClassMap() const
 {
   struct Walk
   {

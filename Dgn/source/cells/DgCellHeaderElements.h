@@ -61,7 +61,7 @@ public:
 
   // The mask of the element classes used by the cell and its members,
   // nested cells included (bit n for class n).
-  OdUInt16 getClassMap() const;
+  OdUInt16 computeClassMap() const;
 
   // Appends `element` to the cell's children (appendMember). Virtual: a
   // kind may keep its child list to itself, as a detailing symbol does

@@ -112,7 +112,7 @@ void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
   if (record.size() < at + need || cellRecord().is3d() != threeD)
     return;
   const OdDgCellRecord& r = cellRecord();
-  patchU16(record, at + 4, getClassMap());
+  patchU16(record, at + 4, computeClassMap());
 
   // The range in the cell's own frame: the members' extents taken back
   // through the origin and the transformation.
