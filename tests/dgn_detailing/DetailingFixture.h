@@ -99,7 +99,7 @@ protected:
     for (const auto& t : texts)
       records.push_back(&t->textRecord());
     double height = 0.0;
-    odDgTextNodeSize(node.textNodeRecord(), records, env, width, height, tallest);
+    computeNodeSize(node.textNodeRecord(), records, env, width, height, tallest);
   }
   template <class T>
   static std::vector<OdSmartPtr<T>> children(const OdDgCellHeaderElement& cell)

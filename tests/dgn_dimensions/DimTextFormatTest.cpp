@@ -577,7 +577,7 @@ TEST_F(DimTextMeasuring, MeasuresAsTheDrawingsTexts)
   record.setTextHeight(2.0);
   record.setTextWidth(1.6);
   ASSERT_EQ(record.setText(L"12.25"), eOk);
-  const OdDgTextMeasure expected = odDgMeasureText(record, odDgTextTablesOf(db.get())->environment(draw.context()));
+  const OdDgTextMeasure expected = measureText(record, odDgTextTablesOf(db.get())->environment(draw.context()));
   ASSERT_TRUE(expected.measured);
   EXPECT_NEAR(box.maxPoint().x, std::max(expected.boxWidth, expected.advance), 1e-9);
   EXPECT_NEAR(box.maxPoint().y, 2.0, 1e-9);

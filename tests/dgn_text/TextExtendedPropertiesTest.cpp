@@ -541,7 +541,7 @@ TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
     m(0, 0) = c.sx;
     m(1, 1) = c.sy;
     const OdDgTextEnvironment env{};
-    odDgTransformText(r, m, false, env);
+    transformText(r, m, false, env);
     EXPECT_NEAR(c.expected, r.textPropertyBlock().double5, 1e-12) << c.sx << " " << c.sy;
   }
 }

@@ -316,7 +316,7 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
       // draws it that much wider (its characters keep the text's width
       // factor), and no more.
       const double stand = std::fabs(text.getThirdSizeValue());
-      const double overrun = stand > 1e-10 ? std::max(0.0, odDgMeasureText(text, env).boxWidth - stand) : 0.0;
+      const double overrun = stand > 1e-10 ? std::max(0.0, measureText(text, env).boxWidth - stand) : 0.0;
       const double slack = 1.5 * std::max(H, std::fabs(text.getTextWidth())) + 2.0 + overrun;
       const OdGePoint3d lo = stored.minPoint(), hi = stored.maxPoint();
       const OdGePoint3d dlo = box.ext.minPoint(), dhi = box.ext.maxPoint();
@@ -408,7 +408,7 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
       for (const auto& k : kids)
         edit.push_back(k.get());
       OdDgTextNodeLayoutResult r;
-      ASSERT_EQ(eOk, odDgRelayoutTextNode(node, edit, env, r));
+      ASSERT_EQ(eOk, relayout(node, edit, env, r));
       EXPECT_GE(r.lines, 1u);
       multiLine += r.lines > 1 ? 1 : 0;
       if (!node.is3d() && attributed)
@@ -480,7 +480,7 @@ TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
       for (OdDgTextRecord& r : expected)
         edit.push_back(&r);
       OdDgTextNodeLayoutResult r;
-      ASSERT_EQ(eOk, odDgRelayoutTextNode(node->textNodeRecord(), edit, env, r));
+      ASSERT_EQ(eOk, relayout(node->textNodeRecord(), edit, env, r));
       std::vector<OdDgOpenMode> modes;
       for (const auto& t : texts)
         modes.push_back(t->openMode());

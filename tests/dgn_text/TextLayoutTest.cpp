@@ -103,14 +103,14 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   {
     SCOPED_TRACE(c.code);
     OdDgTextRecord t = placed(c.code);
-    const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+    const OdGePoint3d j = getJustificationPoint(t, env);
     EXPECT_NEAR(c.x, j.x, 1e-9);
     EXPECT_NEAR(c.y, j.y, 1e-9);
     // Setting the point back keeps the origin; setting another moves it.
-    odDgSetJustificationPoint(t, j, env);
+    setJustificationPoint(t, j, env);
     EXPECT_NEAR(10, t.getOrigin().x, 1e-9);
-    odDgSetJustificationPoint(t, OdGePoint3d(0, 0, 0), env);
-    const OdGePoint3d moved = odDgGetJustificationPoint(t, env);
+    setJustificationPoint(t, OdGePoint3d(0, 0, 0), env);
+    const OdGePoint3d moved = getJustificationPoint(t, env);
     EXPECT_NEAR(0, moved.x, 1e-9);
     EXPECT_NEAR(0, moved.y, 1e-9);
   }
@@ -119,19 +119,19 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   OdDgTextPropertyBlock b = back.textPropertyBlock();
   b.extFlag25 = 1;
   back.setTextPropertyBlock(b);
-  EXPECT_NEAR(8, odDgGetJustificationPoint(back, env).x, 1e-9);
+  EXPECT_NEAR(8, getJustificationPoint(back, env).x, 1e-9);
   OdDgTextRecord down = placed(7);
   b = down.textPropertyBlock();
   b.extFlag26 = 1;
   down.setTextPropertyBlock(b);
-  EXPECT_NEAR(9, odDgGetJustificationPoint(down, env).y, 1e-9);
+  EXPECT_NEAR(9, getJustificationPoint(down, env).y, 1e-9);
   OdDgTextRecord negative = placed(7);
   negative.setLengthMultiplier(-negative.getLengthMultiplier());
-  EXPECT_NEAR(8, odDgGetJustificationPoint(negative, env).x, 1e-9);
+  EXPECT_NEAR(8, getJustificationPoint(negative, env).x, 1e-9);
   // A rotated text: the box turns with it.
   OdDgTextRecord turned = placed(14);
   turned.setRotationAngle(kPi / 2);
-  const OdGePoint3d j = odDgGetJustificationPoint(turned, env);
+  const OdGePoint3d j = getJustificationPoint(turned, env);
   EXPECT_NEAR(10, j.x, 1e-9);
   EXPECT_NEAR(14, j.y, 1e-9);
   // Vertical text hangs from its origin; a zero size gives the origin.
@@ -139,10 +139,10 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   b = vertical.textPropertyBlock();
   b.flag4 = 1;
   vertical.setTextPropertyBlock(b);
-  EXPECT_NEAR(10, odDgGetJustificationPoint(vertical, env).y, 1e-9);
+  EXPECT_NEAR(10, getJustificationPoint(vertical, env).y, 1e-9);
   OdDgTextRecord flat = placed(7);
   flat.setTextHeight(0.0);
-  EXPECT_NEAR(10, odDgGetJustificationPoint(flat, env).x, 1e-9);
+  EXPECT_NEAR(10, getJustificationPoint(flat, env).x, 1e-9);
 }
 
 TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
@@ -152,33 +152,33 @@ TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
   t.setTextHeight(2.0);
   t.setTextWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"AB"));
-  const OdDgTextMeasure two = odDgMeasureText(t, env);
+  const OdDgTextMeasure two = measureText(t, env);
   ASSERT_TRUE(two.measured);
   EXPECT_GT(two.advance, 0.0);
   EXPECT_EQ(2.0, two.height);
   ASSERT_EQ(eOk, t.setText(L"ABAB"));
-  const OdDgTextMeasure four = odDgMeasureText(t, env);
+  const OdDgTextMeasure four = measureText(t, env);
   EXPECT_NEAR(2 * two.advance, four.advance, 1e-9);
   // Trailing blanks count; a blank's width is the difference.
   ASSERT_EQ(eOk, t.setText(L"AB  "));
-  const OdDgTextMeasure blanks = odDgMeasureText(t, env);
+  const OdDgTextMeasure blanks = measureText(t, env);
   EXPECT_GT(blanks.boxWidth, two.boxWidth);
   // Twice the width factor, twice the extent.
   ASSERT_EQ(eOk, t.setText(L"AB"));
   t.setTextWidth(4.0);
-  EXPECT_NEAR(2 * two.advance, odDgMeasureText(t, env).advance, 1e-9);
+  EXPECT_NEAR(2 * two.advance, measureText(t, env).advance, 1e-9);
   t.setTextWidth(2.0);
   // A gap after every character.
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   b.double1 = 0.5;
   t.setTextPropertyBlock(b);
-  EXPECT_NEAR(two.advance + 1.0, odDgMeasureText(t, env).advance, 1e-9);
+  EXPECT_NEAR(two.advance + 1.0, measureText(t, env).advance, 1e-9);
   // Sub- and superscripts are measured at 0.3 of the size, the height
   // stays.
   b.double1 = 0.0;
   b.flag13 = 1;
   t.setTextPropertyBlock(b);
-  const OdDgTextMeasure sup = odDgMeasureText(t, env);
+  const OdDgTextMeasure sup = measureText(t, env);
   EXPECT_NEAR(0.3 * two.advance, sup.advance, 1e-9);
   EXPECT_EQ(2.0, sup.height);
 }
@@ -192,11 +192,11 @@ TEST_F(TextLayout, WithoutAFontTheEstimatesStand)
   t.setTextHeight(1.0);
   t.setTextWidth(1.0);
   ASSERT_EQ(eOk, t.setText(L"abc"));
-  EXPECT_TRUE(odDgMeasureText(t, env).measured);
+  EXPECT_TRUE(measureText(t, env).measured);
   // A text with a zero height keeps the estimates.
   t.setTextHeight(0.0);
   t.setThirdSizeValue(0.0);
-  const OdDgTextMeasure m = odDgMeasureText(t, env);
+  const OdDgTextMeasure m = measureText(t, env);
   EXPECT_FALSE(m.measured);
   EXPECT_EQ(3.0, m.advance);
   EXPECT_EQ(3.0, m.boxWidth);
@@ -283,7 +283,7 @@ TEST_F(TextLayout, TrueTypeTextsGoOutAsTextWithTheirFace)
   EXPECT_EQ(0.5, r.styles[0].xScale());
   EXPECT_FALSE(r.styles[0].getFont().isNull());
   EXPECT_NEAR(1, r.textAt[0].x, 1e-12);
-  EXPECT_TRUE(odDgMeasureText(t, withFonts).measured);
+  EXPECT_TRUE(measureText(t, withFonts).measured);
 }
 
 #include "text/DgTextStyleGi.h"
@@ -292,13 +292,13 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
 {
   // 2D, backwards: the point stays, the text runs the other way.
   OdDgTextRecord t = placed(7);
-  const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+  const OdGePoint3d j = getJustificationPoint(t, env);
   odDgSetTextMirroredX(t, true, env);
   EXPECT_LT(t.getLengthMultiplier(), 0.0);
   EXPECT_EQ(1, t.textPropertyBlock().extFlag25);
   EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), 41));
   EXPECT_EQ(1, t.textPropertyBlock().extFlag18);
-  EXPECT_NEAR(j.x, odDgGetJustificationPoint(t, env).x, 1e-9);
+  EXPECT_NEAR(j.x, getJustificationPoint(t, env).x, 1e-9);
   EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
   // Again: nothing moves.
   odDgSetTextMirroredX(t, true, env);
@@ -306,10 +306,10 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   // Upside down back to normal from a negative multiplier.
   OdDgTextRecord down = placed(7);
   down.setHeightMultiplier(-down.getHeightMultiplier());
-  const OdGePoint3d jd = odDgGetJustificationPoint(down, env);
+  const OdGePoint3d jd = getJustificationPoint(down, env);
   odDgSetTextMirroredY(down, false, env);
   EXPECT_GT(down.getHeightMultiplier(), 0.0);
-  EXPECT_NEAR(jd.y, odDgGetJustificationPoint(down, env).y, 1e-9);
+  EXPECT_NEAR(jd.y, getJustificationPoint(down, env).y, 1e-9);
 
   // 3D: half a turn about the text's Y axis, the point kept.
   OdDgTextRecord t3(true);
@@ -320,11 +320,11 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   t3.setJustification(7);
   t3.setOrigin(OdGePoint3d(10, 10, 0));
   ASSERT_EQ(eOk, t3.setText(L"abcd"));
-  const OdGePoint3d j3 = odDgGetJustificationPoint(t3, env);
+  const OdGePoint3d j3 = getJustificationPoint(t3, env);
   odDgSetTextMirroredX(t3, true, env);
   EXPECT_NEAR(0.0, t3.getRotation().w, 1e-12);
   EXPECT_NEAR(1.0, std::fabs(t3.getRotation().y), 1e-12);
-  const OdGePoint3d k3 = odDgGetJustificationPoint(t3, env);
+  const OdGePoint3d k3 = getJustificationPoint(t3, env);
   EXPECT_NEAR(j3.x, k3.x, 1e-9);
   EXPECT_NEAR(j3.y, k3.y, 1e-9);
   const OdGeQuaternion turned = t3.getRotation();
@@ -425,7 +425,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   t.setTextHeight(2.0);
   t.setTextWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"ABCDEF"));
-  const double L = odDgMeasureText(t, env).boxWidth;
+  const double L = measureText(t, env).boxWidth;
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   // A background box with margins 0.5 and 0.25.
   b.lineStyleGroup1 = 1;
@@ -498,10 +498,10 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(-0.2, dash[0].y, 1e-9);
   OdDgTextRecord first = t;
   first.setText(L"A");
-  const double a = odDgMeasureText(first, env).advance;
+  const double a = measureText(first, env).advance;
   OdDgTextRecord fieldText = t;
   fieldText.setText(L"BCD");
-  const double cell = odDgMeasureText(fieldText, env).advance / 3;
+  const double cell = measureText(fieldText, env).advance / 3;
   EXPECT_NEAR(a + cell / 15, dash[0].x, 1e-9);
   EXPECT_NEAR(a + cell - cell / 15, dash[1].x, 1e-9);
   // Out of range fields draw nothing and do no harm.
@@ -521,7 +521,7 @@ TEST_F(TextLayout, TheStoredWidthNeverNarrowsTheCharacters)
   t.setTextWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"WWWW"));
   t.setThirdSizeValue(0.0);
-  const double measured = odDgMeasureText(t, env).boxWidth;
+  const double measured = measureText(t, env).boxWidth;
   ASSERT_GT(measured, 1.0);
   Recorder own;
   ASSERT_TRUE(odDgDrawText(t, env, own));
@@ -569,23 +569,23 @@ TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
   ASSERT_EQ(eOk, wide.setText(L"W"));
   OdDgTextRecord narrow = spaced;
   ASSERT_EQ(eOk, narrow.setText(L"I"));
-  const double w = odDgMeasureText(wide, env).advance, i = odDgMeasureText(narrow, env).advance;
+  const double w = measureText(wide, env).advance, i = measureText(narrow, env).advance;
   ASSERT_GT(w, i + 1e-6);
 
-  odDgMeasureText(narrow, env);
-  const double afterNarrow = odDgMeasureText(spaced, env).advance;
-  odDgMeasureText(wide, env);
-  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+  measureText(narrow, env);
+  const double afterNarrow = measureText(spaced, env).advance;
+  measureText(wide, env);
+  EXPECT_NEAR(afterNarrow, measureText(spaced, env).advance, 1e-9);
   Recorder drawn;
   ASSERT_TRUE(odDgDrawText(wide, env, drawn));
-  EXPECT_NEAR(afterNarrow, odDgMeasureText(spaced, env).advance, 1e-9);
+  EXPECT_NEAR(afterNarrow, measureText(spaced, env).advance, 1e-9);
 
   // Inside one string the space still follows the character before it.
   OdDgTextRecord inside = spaced;
   ASSERT_EQ(eOk, inside.setText(L"W A"));
   OdDgTextRecord inside2 = spaced;
   ASSERT_EQ(eOk, inside2.setText(L"I A"));
-  EXPECT_NEAR(odDgMeasureText(inside, env).advance - odDgMeasureText(inside2, env).advance, 2 * (w - i), 1e-9);
+  EXPECT_NEAR(measureText(inside, env).advance - measureText(inside2, env).advance, 2 * (w - i), 1e-9);
 }
 
 // A vertical text is justified by its measured column: three characters
@@ -600,11 +600,11 @@ TEST_F(TextLayout, AVerticalTextIsJustifiedByItsMeasuredColumn)
   b.flag1 = 1;
   b.double1 = 2.5;
   t.setTextPropertyBlock(b);
-  const OdDgTextColumnMeasure column = odDgMeasureVerticalText(t, env);
+  const OdDgTextColumnMeasure column = measureVerticalText(t, env);
   ASSERT_NEAR(7.0, column.length, 1e-12);
-  EXPECT_NEAR(10 - 7.0, odDgGetJustificationPoint(t, env).y, 1e-9);
+  EXPECT_NEAR(10 - 7.0, getJustificationPoint(t, env).y, 1e-9);
   ASSERT_EQ(eOk, t.setJustification(12)); // right end, top
-  const OdGePoint3d right = odDgGetJustificationPoint(t, env);
+  const OdGePoint3d right = getJustificationPoint(t, env);
   EXPECT_NEAR(10 + column.width, right.x, 1e-9);
   EXPECT_NEAR(10, right.y, 1e-9);
   double w = 0.0, h = 0.0;

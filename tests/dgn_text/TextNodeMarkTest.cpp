@@ -268,7 +268,7 @@ TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
     db->setAuxData(aux.get());
     std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
     const OdGePoint3d p =
-        odDgTextNodeJustificationPoint(n->textNodeRecord(), {&t->textRecord()}, tables->environment(nullptr));
+        getJustificationPoint(n->textNodeRecord(), {&t->textRecord()}, tables->environment(nullptr));
     OdGeExtents3d ext;
     ASSERT_EQ(eOk, n->getGeomExtents(ext));
     const OdGePoint3d expected = p + (textBox.maxPoint() - p) * c.factor;

@@ -204,7 +204,7 @@ TEST_F(TextParts, ATextFieldDrawsItsGreyBoxFirstAndNoBackground)
   b.double3 = 0.5;
   b.double4 = 0.5;
   t.setTextPropertyBlock(b);
-  const double L = odDgMeasureText(t, withFace).boxWidth;
+  const double L = measureText(t, withFace).boxWidth;
   const double r = fontDepth(withFace, t.getFontEntryId());
   ASSERT_GT(r, 0.0);
 
@@ -572,7 +572,7 @@ TEST_F(TextParts, ATrackingFactorIsMeasuredAsTheGlyphsAreDrawn)
     b.extFlag22 = 1;
     b.double1 = factor;
     t.setTextPropertyBlock(b);
-    const OdDgTextMeasure m = odDgMeasureText(t, e);
+    const OdDgTextMeasure m = measureText(t, e);
     EXPECT_TRUE(m.measured);
     return m.advance;
   };
@@ -598,11 +598,11 @@ TEST_F(TextParts, ABoldFaceIsMeasuredInItsBoldGlyphs)
   ASSERT_NE(boldFace.getFont().get(), regularFace.getFont().get()) << "no bold face of DejaVu Sans on this machine";
   OdDgTextRecord t = fastText(L"WWWW");
   t.setFontEntryId(addFace());
-  const OdDgTextMeasure regular = odDgMeasureText(t, withFace);
+  const OdDgTextMeasure regular = measureText(t, withFace);
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   b.extFlag15 = 1;
   t.setTextPropertyBlock(b);
-  const OdDgTextMeasure bold = odDgMeasureText(t, withFace);
+  const OdDgTextMeasure bold = measureText(t, withFace);
   ASSERT_TRUE(regular.measured);
   ASSERT_TRUE(bold.measured);
   EXPECT_GT(bold.advance, regular.advance * 1.01);

@@ -132,7 +132,7 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   move(0, 3) = 5;
   move(1, 3) = -5;
   OdDgTextRecord moved = t;
-  odDgTransformText(moved, move, false, env);
+  transformText(moved, move, false, env);
   EXPECT_NEAR(15.0, moved.getOrigin().x, 1e-12);
   EXPECT_NEAR(15.0, moved.getOrigin().y, 1e-12);
   EXPECT_NEAR(t.getLengthMultiplier(), moved.getLengthMultiplier(), 1e-6);
@@ -142,7 +142,7 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   OdGeMatrix3d twice;
   twice(0, 0) = twice(1, 1) = twice(2, 2) = 2;
   OdDgTextRecord big = t;
-  odDgTransformText(big, twice, false, env);
+  transformText(big, twice, false, env);
   EXPECT_NEAR(5.0, big.getTextHeight(), 1e-9);
   EXPECT_NEAR(18.0, big.getThirdSizeValue(), 1e-9);
   EXPECT_NEAR(1.0, big.textPropertyBlock().double6, 1e-12);
@@ -164,15 +164,15 @@ TEST_F(TextTransform, MirrorsKeepTheTextReadableOrMirrorIt)
   OdGeMatrix3d mirrorX; // about the Y axis
   mirrorX(0, 0) = -1;
   OdDgTextRecord readable = sample();
-  const OdDgTextMeasure m = odDgMeasureText(readable, env);
-  odDgTransformText(readable, mirrorX, false, env);
+  const OdDgTextMeasure m = measureText(readable, env);
+  transformText(readable, mirrorX, false, env);
   // Readable: the text runs left to right from the far end.
   EXPECT_NEAR(-10.0 - m.boxWidth, readable.getOrigin().x, 1e-9);
   EXPECT_NEAR(0.0, std::fmod(readable.getRotationAngle(), 2 * kPi), 1e-9);
   EXPECT_GT(readable.getLengthMultiplier(), 0.0);
 
   OdDgTextRecord mirrored = sample();
-  odDgTransformText(mirrored, mirrorX, true, env);
+  transformText(mirrored, mirrorX, true, env);
   EXPECT_EQ(1, mirrored.textPropertyBlock().extFlag25);
   EXPECT_LT(mirrored.getLengthMultiplier(), 0.0);
   EXPECT_NEAR(-10.0, mirrored.getOrigin().x, 1e-9);
@@ -182,7 +182,7 @@ TEST_F(TextTransform, MirrorsKeepTheTextReadableOrMirrorIt)
   OdGeMatrix3d shear;
   shear(0, 1) = 0.5;
   OdDgTextRecord leaning = sample();
-  odDgTransformText(leaning, shear, false, env);
+  transformText(leaning, shear, false, env);
   const OdDgTextPropertyBlock& b = leaning.textPropertyBlock();
   EXPECT_NEAR(std::atan(0.5), b.double2, 1e-9);
   EXPECT_EQ(1, b.flag3);
@@ -199,7 +199,7 @@ TEST_F(TextTransform, ThreeDTextsTurnWithTheMatrix)
   turn(0, 1) = -1;
   turn(1, 0) = 1;
   turn(1, 1) = 0;
-  odDgTransformText(t, turn, false, env);
+  transformText(t, turn, false, env);
   EXPECT_NEAR(-20.0, t.getOrigin().x, 1e-9);
   EXPECT_NEAR(10.0, t.getOrigin().y, 1e-9);
   const OdDgTextRecord two = odDgTextTo2d(t);
@@ -399,7 +399,7 @@ TEST_F(TextTransform, AShearLeansFromTheStylesSlant)
         b.textStyleId = c.styleId;
       }
       t.setTextPropertyBlock(b);
-      odDgTransformText(t, shearAlongX(), false, withStyles);
+      transformText(t, shearAlongX(), false, withStyles);
       const OdDgTextPropertyBlock& out = t.textPropertyBlock();
       EXPECT_NEAR(c.lean, out.double2, 1e-9);
       EXPECT_EQ(1, out.flag3);
@@ -409,7 +409,7 @@ TEST_F(TextTransform, AShearLeansFromTheStylesSlant)
 
   // Outside a drawing no style is asked.
   OdDgTextRecord loose = styledText(false, 0u);
-  odDgTransformText(loose, shearAlongX(), false, env);
+  transformText(loose, shearAlongX(), false, env);
   EXPECT_NEAR(plain, loose.textPropertyBlock().double2, 1e-9);
 }
 
@@ -417,7 +417,7 @@ TEST_F(TextTransform, AShearLeansFromTheStylesSlant)
 TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
 {
   OdDgTextRecord t = sample(true);
-  odDgTransformText(t, shearAlongX(), false, env);
+  transformText(t, shearAlongX(), false, env);
   const OdDgTextPropertyBlock& b = t.textPropertyBlock();
   EXPECT_NEAR(std::atan(0.5), b.double2, 1e-9);
   EXPECT_EQ(1, b.flag3);
@@ -434,7 +434,7 @@ TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
   OdDgTextRecord turnedText = sample(true);
   OdGeMatrix3d turn;
   turn.setToRotation(0.7, OdGeVector3d::kZAxis);
-  odDgTransformText(turnedText, turn, false, env);
+  transformText(turnedText, turn, false, env);
   EXPECT_EQ(0, turnedText.textPropertyBlock().flag3);
   EXPECT_EQ(0.0, turnedText.textPropertyBlock().double2);
 }
@@ -454,7 +454,7 @@ TEST_F(TextTransform, TheAuxiliaryLengthScalesWithTheText)
     OdDgTextRecord t = sample(threeD);
     ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(t, 7.0));
     OdDgTextRecord big = t;
-    odDgTransformText(big, twice, false, env);
+    transformText(big, twice, false, env);
     EXPECT_NEAR(14.0, big.textAttributes().getDouble5(), 1e-12);
     OdDgTextRecord scaled = t;
     odDgScaleText(scaled, 3.0);
@@ -493,7 +493,7 @@ TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
   flat(1, 1) = 0;
   OdDgTextRecord t = sample(true);
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(t, 7.0));
-  odDgTransformText(t, flat, false, env);
+  transformText(t, flat, false, env);
   EXPECT_EQ(7.0, t.textPropertyBlock().double5);
   EXPECT_EQ(7.0, t.textAttributes().getDouble5());
 
@@ -522,10 +522,10 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
     SCOPED_TRACE(code);
     OdDgTextRecord t = sample();
     ASSERT_EQ(eOk, t.setJustification(code));
-    const OdGePoint3d j = odDgGetJustificationPoint(t, env);
+    const OdGePoint3d j = getJustificationPoint(t, env);
     OdDgTextRecord scaled = t;
-    odDgScaleTextAboutJustificationPoint(scaled, 2.0, env, true);
-    EXPECT_TRUE(odDgGetJustificationPoint(scaled, env).isEqualTo(j, OdGeTol(1e-9)));
+    scaleAboutJustificationPoint(scaled, 2.0, env, true);
+    EXPECT_TRUE(getJustificationPoint(scaled, env).isEqualTo(j, OdGeTol(1e-9)));
     if (code == 2)
       EXPECT_TRUE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
     else
@@ -536,7 +536,7 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
     EXPECT_EQ(t.getTabStops(), scaled.getTabStops());
 
     OdDgTextRecord loose = t;
-    odDgScaleTextAboutJustificationPoint(loose, 2.0, env, false);
+    scaleAboutJustificationPoint(loose, 2.0, env, false);
     EXPECT_TRUE(loose.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
     EXPECT_NEAR(2 * t.getTextHeight(), loose.getTextHeight(), 1e-9);
   }
@@ -563,12 +563,12 @@ TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoin
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(t->database());
   ASSERT_TRUE(tables != nullptr);
   const OdDgTextEnvironment env = tables->environment(nullptr);
-  const OdGePoint3d j = odDgGetJustificationPoint(t->textRecord(), env);
+  const OdGePoint3d j = getJustificationPoint(t->textRecord(), env);
   const OdGePoint3d origin = t->getOrigin();
   ASSERT_EQ(eOk, t->setAnnotationScale(2.0));
   EXPECT_NEAR(4.0, t->getTextWidth(), 1e-12);
   EXPECT_NEAR(16.0, t->textRecord().getThirdSizeValue(), 1e-12);
-  EXPECT_TRUE(odDgGetJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
+  EXPECT_TRUE(getJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
   EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(origin.x - 4.0, origin.y - 1.5, 0.0), OdGeTol(1e-9)));
 }
 

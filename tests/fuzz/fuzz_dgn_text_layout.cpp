@@ -126,21 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.push_back(k.get());
   }
   OdDgTextNodeLayoutResult r;
-  odDgLayoutTextNode(node, edit, in.byte() % 26, in.number(), env, r);
+  layoutTexts(node, edit, in.byte() % 26, in.number(), env, r);
   Sink sink;
   OdDgTextNodeDrawOptions options;
   options.annotationScale = in.number();
   odDgDrawTextNode(node, view, env, sink, options);
   (void)odDgTextNodeExtents(node, view, env);
-  (void)odDgTextNodeJustificationPoint(node, view, env);
+  (void)getJustificationPoint(node, view, env);
   OdGeMatrix3d m;
   for (unsigned i = 0; i < 3; ++i)
     for (unsigned j = 0; j < 4; ++j)
       m(i, j) = in.number();
   for (auto& k : kids)
   {
-    (void)odDgGetJustificationPoint(*k, env);
-    odDgTransformText(*k, m, in.byte() & 1, env);
+    (void)getJustificationPoint(*k, env);
+    transformText(*k, m, in.byte() & 1, env);
     (void)odDgTextTo2d(odDgTextTo3d(*k));
   }
   return 0;

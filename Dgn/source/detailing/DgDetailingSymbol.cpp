@@ -260,7 +260,7 @@ Measure layOutNode(OdDgTextNodeElement& node, bool relayout, OdUInt16 justificat
     records.push_back(&t->textRecord());
   Measure m;
   double height = 0.0;
-  odDgTextNodeSize(node.textNodeRecord(), records, env, m.width, height, m.maxTextHeight);
+  computeNodeSize(node.textNodeRecord(), records, env, m.width, height, m.maxTextHeight);
   return m;
 }
 

@@ -105,7 +105,7 @@ bool OdDgDimTextMeasurer::measure(const OdString& string, bool underline, OdGeEx
   record.setTextWidth(height * m_style.xScale());
   if (record.setText(string) != eOk)
     return false;
-  const OdDgTextMeasure m = odDgMeasureText(record, m_tables->environment(m_context));
+  const OdDgTextMeasure m = measureText(record, m_tables->environment(m_context));
   if (!m.measured)
     return false;
 

@@ -366,7 +366,7 @@ DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, cons
   if (d.vertical)
   {
     d.V = columnLength(text);
-    d.maxX = odDgMeasureVerticalText(text, env).width;
+    d.maxX = measureVerticalText(text, env).width;
   }
   return d;
 }
@@ -472,7 +472,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
         return 0.0;
       OdDgTextRecord probe(text);
       probe.setText(part);
-      return odDgMeasureText(probe, env).advance;
+      return measureText(probe, env).advance;
     };
     const OdString prefix = s.left(start - 1), fieldText = s.mid(start - 1, n);
     double a = 0.0, w = d.L;
@@ -588,7 +588,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   const Frame f = frameOf(text);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const OdString s = text.getText();
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
+  const OdDgTextMeasure m = measureText(text, env);
 
   // A 3D text with a thickness keeps the traits' fill for its boxes and
   // characters, and shows no field underscores.
@@ -642,7 +642,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
 void odDgTextBoxPoints(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGePoint3d corners[4])
 {
   const Frame f = frameOf(text);
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
+  const OdDgTextMeasure m = measureText(text, env);
   const OdGeVector3d along = f.u * m.boxWidth;
   const OdGePoint3d low = f.origin - f.v * m.descent;
   const OdGeVector3d up = f.v * (f.size + m.descent);

@@ -298,7 +298,7 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
     b.double1 = std::fabs(b.double1) <= kZero ? 1.0 : std::min(4.0, std::max(0.75, b.double1));
   number.setTextPropertyBlock(b);
   const bool upsideDown = b.extFlag26 || h < 0.0;
-  const double tw = odDgMeasureText(number, env).boxWidth;
+  const double tw = measureText(number, env).boxWidth;
   number.setOrigin(numberStart(o, r.getJustification(), x, y, tw, upsideDown ? 0.0 : std::fabs(h)));
   FillScope filled(traits);
   odDgDrawText(number, env, geometry);
@@ -327,7 +327,7 @@ OdGeMatrix3d annotationScaling(const OdDgTextNodeElement& node, const OdGiCommon
     records.push_back(&t->textRecord());
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(node.database());
   const OdDgTextEnvironment env = tables ? tables->environment(context) : OdDgTextEnvironment{};
-  return OdGeMatrix3d::scaling(k, odDgTextNodeJustificationPoint(node.textNodeRecord(), records, env));
+  return OdGeMatrix3d::scaling(k, getJustificationPoint(node.textNodeRecord(), records, env));
 }
 
 void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdGiCommonDraw* draw)

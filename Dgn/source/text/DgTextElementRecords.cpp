@@ -331,7 +331,7 @@ OdResult OdDgTextElement::setAnnotationScale(double scale)
     // A held scale of 0 gives no ratio: the text stays as it is.
     const double ratio = old != 0.0 ? scale / old : 1.0;
     OdDgTextRecord moved = r;
-    odDgScaleTextAboutJustificationPoint(moved, ratio, env, database() != nullptr);
+    scaleAboutJustificationPoint(moved, ratio, env, database() != nullptr);
     r.setAnnotationScale(scale);
     r.setOrigin(moved.getOrigin());
     return eOk;
@@ -557,7 +557,7 @@ OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
   for (OdDgTextRecord& r : records)
     edit.push_back(&r);
   OdDgTextNodeLayoutResult result;
-  OdResult res = odDgRelayoutTextNode(textNodeRecord(), edit, env, result);
+  OdResult res = ::relayout(textNodeRecord(), edit, env, result);
   if (res != eOk)
     return res;
   for (std::size_t i = 0; i < texts.size(); ++i)

@@ -38,7 +38,7 @@ OdResult OdDgTextElement::transformRecord(const OdGeMatrix3d& xform)
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
   const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
   return changeText([&](OdDgTextRecord& r) {
-    odDgTransformText(r, xform, mirror, env);
+    transformText(r, xform, mirror, env);
     return eOk;
   });
 }
@@ -174,7 +174,7 @@ OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
   }
   // The texts keep their place relative to the node's justification point
   // and grow with the scale; a scale of 0 counts as 1.
-  const OdGePoint3d centre = odDgTextNodeJustificationPoint(textNodeRecord(), view, env);
+  const OdGePoint3d centre = getJustificationPoint(textNodeRecord(), view, env);
   const double old = std::fabs(getAnnotationScale()) <= 1e-10 ? 1.0 : getAnnotationScale();
   const double now = std::fabs(scale) <= 1e-10 ? 1.0 : scale;
   const bool moves = std::fabs(now / old - 1.0) > 1e-10;
@@ -185,7 +185,7 @@ OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
   if (res != eOk)
     return res;
   if (moves)
-    odDgScaleTextNodeChildPositions(textNodeRecord(), edit, centre, now / old);
+    scaleChildPositions(textNodeRecord(), edit, centre, now / old);
   for (std::size_t i = 0; i < texts.size() && res == eOk; ++i)
   {
     OdDgWriteModeScope guard(*texts[i]);

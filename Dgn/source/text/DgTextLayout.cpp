@@ -178,7 +178,7 @@ double odDgTextSpacing(const OdDgTextRecord& text)
   return (text.getLengthMultiplier() < 0.0 && !b.extFlag22 && b.flag4) ? -b.double1 : b.double1;
 }
 
-OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   OdDgTextMeasure m;
   const double H = std::fabs(text.getTextHeight());
@@ -241,7 +241,7 @@ OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnviro
   return m;
 }
 
-OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   OdDgTextColumnMeasure m;
   const double H = std::fabs(text.getTextHeight());
@@ -299,12 +299,12 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
   {
     // The column as it is laid out: its widest character across, its
     // characters with their spacing along it.
-    const OdDgTextColumnMeasure column = odDgMeasureVerticalText(text, env);
+    const OdDgTextColumnMeasure column = measureVerticalText(text, env);
     width = column.width;
     height = column.length;
     return;
   }
-  const OdDgTextMeasure m = odDgMeasureText(text, env);
+  const OdDgTextMeasure m = measureText(text, env);
   width = m.boxWidth;
   height = std::fabs(H);
 }
@@ -348,7 +348,7 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
 }
 } // namespace
 
-OdGePoint3d odDgGetJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   const OdGePoint3d origin = text.getOrigin();
   if (isZero(text.getTextHeight()) || isZero(text.getTextWidth()))
@@ -358,7 +358,7 @@ OdGePoint3d odDgGetJustificationPoint(const OdDgTextRecord& text, const OdDgText
   return origin + justificationOffset(text, env, w, h);
 }
 
-void odDgSetJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
+void setJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
 {
   double w = std::fabs(text.getThirdSizeValue()), h = std::fabs(text.getTextHeight());
   if (!isZero(text.getTextHeight()) && !isZero(text.getTextWidth()))

@@ -91,7 +91,7 @@ struct OdDgTextMeasure
 // spacing. Without a loaded font the estimates are the stored width (or the
 // character width times the number of characters) and the character height.
 // Sub- and superscripts are measured at 0.3 of the height.
-OdDgTextMeasure odDgMeasureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 
 // A text standing as a column of characters: the widest character across
 // the column and the length of the column (characters one height apart
@@ -102,12 +102,12 @@ struct OdDgTextColumnMeasure
   double length = 0.0;
   double descent = 0.0;
 };
-OdDgTextColumnMeasure odDgMeasureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 
 // The text box the justification codes refer to: the stored width when
 // the text keeps one (and is not vertical), else the measured one; the
 // height is |character height|. A vertical text's box is its measured
-// column (odDgMeasureVerticalText): its widest character across, its
+// column (measureVerticalText): its widest character across, its
 // length with the character spacing along.
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height);
 
@@ -117,6 +117,6 @@ double odDgDescenderRatio(const OdDgTextRecord& text, const OdDgTextEnvironment&
 
 // The point the justification code names (codes 0 to 14, 16, 20, 24; any
 // other code, and a text with a zero size, give the origin).
-OdGePoint3d odDgGetJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 // Moves the origin so that the justification point lands on `point`.
-void odDgSetJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env);
+void setJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env);

@@ -37,7 +37,7 @@ typedef std::vector<Item> Line;
 
 Measures measure(const OdDgTextRecord& t, const OdDgTextEnvironment& env, double* scale = nullptr)
 {
-  const OdDgTextMeasure m = odDgMeasureText(t, env);
+  const OdDgTextMeasure m = measureText(t, env);
   if (scale)
     *scale = m.scale;
   Measures r;
@@ -68,6 +68,82 @@ bool hasIndentation(const OdDgTextRecord& t)
          !isZero(t.getSecondIndent());
 }
 
+} // namespace
+
+double getDefaultTabInterval(const OdDgTextNodeRecord& node) { return 4.0 * node.getTextHeight(); }
+
+namespace
+{
+// Steps shared by both indentation answers: the tab stops in ascending
+// order and the paragraph-break test over the node and every child text.
+void finishIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                       std::vector<double>& tabs, bool& paragraphBreak)
+{
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    for (std::size_t j = i + 1; j < tabs.size(); ++j)
+      if (tabs[i] > tabs[j])
+        std::swap(tabs[i], tabs[j]);
+  const std::vector<OdUInt32>& own = node.getWhiteSpaceCodes();
+  if (std::find(own.begin(), own.end(), 1u) != own.end())
+  {
+    paragraphBreak = true;
+    return;
+  }
+  for (const OdDgTextRecord* c : children)
+  {
+    if (!c)
+      continue;
+    const std::vector<OdUInt32>& codes = c->getWhiteSpaceCodes();
+    if (std::find(codes.begin(), codes.end(), 1u) != codes.end())
+    {
+      paragraphBreak = true;
+      return;
+    }
+  }
+}
+} // namespace
+
+void getOwnIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                       double& first, double& second, std::vector<double>& tabs, bool& paragraphBreak)
+{
+  paragraphBreak = false;
+  first = node.getFirstIndent();
+  second = node.getSecondIndent();
+  tabs = node.getTabStops();
+  finishIndentation(node, children, tabs, paragraphBreak);
+}
+
+void getIndentationFromText(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                            const OdDgTextRecord& child, double& first, double& second, std::vector<double>& tabs,
+                            bool& paragraphBreak)
+{
+  paragraphBreak = false;
+  first = child.getFirstIndent();
+  second = child.getSecondIndent();
+  tabs = child.getTabStops();
+  finishIndentation(node, children, tabs, paragraphBreak);
+}
+
+void getIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                    double& interval, double& first, double& second, std::vector<double>& tabs,
+                    bool& paragraphBreak)
+{
+  interval = getDefaultTabInterval(node);
+  if (!isZero(node.getSecondIndent()) || !isZero(node.getFirstIndent()) || !node.getTabStops().empty())
+  {
+    getOwnIndentation(node, children, first, second, tabs, paragraphBreak);
+    return;
+  }
+  for (const OdDgTextRecord* c : children)
+    if (c && hasIndentation(*c))
+    {
+      getIndentationFromText(node, children, *c, first, second, tabs, paragraphBreak);
+      return;
+    }
+}
+
+namespace
+{
 // The state of the first pass.
 struct Builder
 {
@@ -168,25 +244,16 @@ struct Builder
   // texts before that child are indented as it is).
   void start(const std::vector<OdDgTextRecord*>& children)
   {
-    interval = 4.0 * std::fabs(node.getTextHeight());
-    const std::vector<OdUInt32>& own = node.getWhiteSpaceCodes();
-    paragraph = std::find(own.begin(), own.end(), 1u) != own.end();
-    for (const OdDgTextRecord* c : children)
-      for (OdUInt32 code : c->getWhiteSpaceCodes())
-        paragraph = paragraph || code == 1;
-    const OdDgTextRecord* indentedBy = nullptr;
-    if (isZero(node.getFirstIndent()) && isZero(node.getSecondIndent()) && node.getTabStops().empty())
-      for (const OdDgTextRecord* c : children)
-        if (hasIndentation(*c))
-        {
-          indentedBy = c;
-          break;
-        }
-    if (indentedBy)
-      indentation(indentedBy->getFirstIndent(), indentedBy->getSecondIndent(), indentedBy->getTabStops());
-    else
-      indentation(node.getFirstIndent(), node.getSecondIndent(), node.getTabStops());
+    const std::vector<const OdDgTextRecord*> texts(children.begin(), children.end());
+    double first = 0.0, second = 0.0;
+    std::vector<double> tabs;
+    getIndentation(node, texts, interval, first, second, tabs, paragraph);
+    // A mirrored node keeps a negative height; its tab grid still runs
+    // along the lines.
+    interval = std::fabs(interval);
+    indentation(first, second, tabs);
     position = base;
+    const std::vector<OdUInt32>& own = node.getWhiteSpaceCodes();
     const Item none;
     if (!own.empty())
       parse(tokens(own), false, none);
@@ -267,11 +334,11 @@ struct Builder
 
   void tab(const Item& current, bool leading)
   {
-    double length = odDgNextTabStop(stops, position, interval) - position;
+    double length = nextTabStop(stops, position, interval) - position;
     if (!isZero(wrap) && !line.empty() && position + length > wrap)
     {
       endLine();
-      length = odDgNextTabStop(stops, 0.0, interval);
+      length = nextTabStop(stops, 0.0, interval);
       position = length;
       fractionAlignment = 2;
       chars = 0;
@@ -366,7 +433,7 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
     y = -y;
 }
 
-double lineDescent(const Line& line)
+double getLineDescent(const Line& line)
 {
   double d = 0.0;
   for (const Item& i : line)
@@ -385,7 +452,7 @@ double gapBelow(const OdDgTextNodeRecord& node, const Line& line, double lineHei
   case 3:
     return isZero(s) ? lineHeight / 3 : (c + lineHeight) / 3 + (c + 4 * lineHeight) / 3 * (s - 1);
   default:
-    return !isZero(s) ? s : lineDescent(line);
+    return !isZero(s) ? s : getLineDescent(line);
   }
 }
 
@@ -421,7 +488,7 @@ OdGeVector3d blockShift(int code, double W, double T, double lastHeight, const O
 }
 } // namespace
 
-double odDgNextTabStop(const std::vector<double>& stops, double position, double interval)
+double nextTabStop(const std::vector<double>& stops, double position, double interval)
 {
   if (!stops.empty() && stops.back() > position)
     for (double s : stops)
@@ -435,9 +502,9 @@ double odDgNextTabStop(const std::vector<double>& stops, double position, double
   return count * interval;
 }
 
-OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                            int justification, double wrapWidth, const OdDgTextEnvironment& env,
-                            OdDgTextNodeLayoutResult& result)
+OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                     int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                     OdDgTextNodeLayoutResult& result)
 {
   result = OdDgTextNodeLayoutResult();
   for (const OdDgTextRecord* c : children)
@@ -539,7 +606,7 @@ OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<Od
     result.height += h + (l + 1 < lines.size() ? gapBelow(node, lines[l], h) : 0.0);
   }
   if (node.is3d())
-    result.lastLineDescent = lineDescent(lines.back());
+    result.lastLineDescent = getLineDescent(lines.back());
 
   // Phase 3: every child to its item.
   OdGeVector3d x, y;
@@ -613,7 +680,7 @@ OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironmen
   t.setJustification(node.getJustification());
   // The justification code names a point of the number's box: the box
   // moves so that the point lies on the node origin.
-  odDgSetJustificationPoint(t, node.getOrigin(), env);
+  setJustificationPoint(t, node.getOrigin(), env);
   t.setJustification(2);
   return t;
 }
@@ -759,8 +826,8 @@ void odDgTextNodeBoxPoints(const OdDgTextNodeRecord& node, const std::vector<con
     corners[i] = o + x * local[i].x + y * local[i].y + z * local[i].z;
 }
 
-void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
-                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight)
+void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                     const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight)
 {
   width = height = maxTextHeight = 0.0;
   OdGeVector3d x, y, z;
@@ -771,7 +838,7 @@ void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const Od
   {
     if (!child || child->is3d() != node.is3d())
       continue;
-    const OdDgTextMeasure m = odDgMeasureText(*child, env);
+    const OdDgTextMeasure m = measureText(*child, env);
     maxTextHeight = std::max(maxTextHeight, m.height);
     const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
     const double px = rel.dotProduct(x), py = rel.dotProduct(y);
@@ -795,9 +862,9 @@ void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const Od
   }
 }
 
-OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
-                                           const std::vector<const OdDgTextRecord*>& children,
-                                           const OdDgTextEnvironment& env)
+OdGePoint3d getJustificationPoint(const OdDgTextNodeRecord& node,
+                                  const std::vector<const OdDgTextRecord*>& children,
+                                  const OdDgTextEnvironment& env)
 {
   OdGeVector3d x, y, z;
   frame(node, x, y, z);
@@ -820,7 +887,7 @@ OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
   if (code == 0)
     return p;
   double W = 0.0, H = 0.0, tallest = 0.0;
-  odDgTextNodeSize(node, children, env, W, H, tallest);
+  computeNodeSize(node, children, env, W, H, tallest);
   double ax = 0.0, ay = 0.0;
   switch (code)
   {
@@ -840,8 +907,8 @@ OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
   return p + x * ax + y * ay;
 }
 
-void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                                     const OdGePoint3d& centre, double factor)
+void scaleChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                         const OdGePoint3d& centre, double factor)
 {
   for (OdDgTextRecord* child : children)
   {
@@ -860,15 +927,15 @@ double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node)
   return std::isfinite(wrap) && wrap > 0.0 ? wrap : 0.0;
 }
 
-OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                              const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result)
+OdResult relayout(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                  const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result)
 {
-  return odDgLayoutTextNode(node, children, node.getJustification(), odDgTextNodeWrapWidth(node), env, result);
+  return layoutTexts(node, children, node.getJustification(), odDgTextNodeWrapWidth(node), env, result);
 }
 
-OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                                    int justification, double wrapWidth, const OdDgTextEnvironment& env,
-                                    OdDgTextNodeLayoutResult& result)
+OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                             int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                             OdDgTextNodeLayoutResult& result)
 {
   result = OdDgTextNodeLayoutResult();
   for (const OdDgTextRecord* c : children)
@@ -886,7 +953,7 @@ OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::v
   for (std::size_t ci = 0; ci < children.size(); ++ci)
   {
     const OdDgTextRecord& child = *children[ci];
-    const OdDgTextColumnMeasure m = odDgMeasureVerticalText(child, env);
+    const OdDgTextColumnMeasure m = measureVerticalText(child, env);
     Item item;
     item.alignment = b.fractionAlignment;
     item.m.width = item.m.advance = m.width;

@@ -33,46 +33,67 @@ struct OdDgTextNodeLayoutResult
   std::size_t lines = 0;
 };
 
+// The tab interval of a node without tab stops: four character heights
+// (signed, as the height is).
+double getDefaultTabInterval(const OdDgTextNodeRecord& node);
+// The indentation a layout starts from: the default tab interval, then the
+// node's own indents and tab stops when it has any, else those of its
+// first child text with indentation data; without either the outputs
+// other than `interval` keep what the caller gave. Tab stops come back in
+// ascending order; `paragraphBreak` tells whether the node or any child
+// carries a paragraph break (white-space code 1), which makes the first
+// and hanging indents relative to each other.
+void getIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                    double& interval, double& first, double& second, std::vector<double>& tabs,
+                    bool& paragraphBreak);
+// The two answers getIndentation chooses from: the node's own values, and
+// one child text's.
+void getOwnIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                       double& first, double& second, std::vector<double>& tabs, bool& paragraphBreak);
+void getIndentationFromText(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                            const OdDgTextRecord& child, double& first, double& second, std::vector<double>& tabs,
+                            bool& paragraphBreak);
+
 // The first stop past `position`, else the next multiple of `interval`.
-double odDgNextTabStop(const std::vector<double>& stops, double position, double interval);
+double nextTabStop(const std::vector<double>& stops, double position, double interval);
 
 // Lays the children out (in their order) and writes their origins and
 // rotations. eInvalidInput, and nothing moved, for a child of the other
 // dimension or a null child.
-OdResult odDgLayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                            int justification, double wrapWidth, const OdDgTextEnvironment& env,
-                            OdDgTextNodeLayoutResult& result);
+OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                     int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                     OdDgTextNodeLayoutResult& result);
 
 // The box the child texts occupy in the node's frame (each child's box from
 // its origin along the node's axes, mirrored children extending the other
 // way) and the tallest of them. All 0 for a node without texts of its
 // dimension.
-void odDgTextNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
-                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight);
+void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
+                     const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight);
 // The node's justification point: the upper-left corner of its children's
 // origins in the node's frame, moved across that box by the node's code.
 // The node's origin when it has no texts of its dimension.
-OdGePoint3d odDgTextNodeJustificationPoint(const OdDgTextNodeRecord& node,
-                                           const std::vector<const OdDgTextRecord*>& children,
-                                           const OdDgTextEnvironment& env);
+OdGePoint3d getJustificationPoint(const OdDgTextNodeRecord& node,
+                                  const std::vector<const OdDgTextRecord*>& children,
+                                  const OdDgTextEnvironment& env);
 // Scales the children's origins about a point (their justification becomes
 // 0, top left).
-void odDgScaleTextNodeChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                                     const OdGePoint3d& centre, double factor);
+void scaleChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                         const OdGePoint3d& centre, double factor);
 
 // The same for text standing in columns (cells with vertical text): each
 // text is a column run, breaks start a new column to the right, columns
 // wrap at `wrapWidth` along their length. Tabs and indents take no part.
 // `result.width` is the width of all columns with their gaps, `height` the
 // longest column and `maxTextHeight` the widest run.
-OdResult odDgLayoutTextNodeVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                                    int justification, double wrapWidth, const OdDgTextEnvironment& env,
-                                    OdDgTextNodeLayoutResult& result);
+OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                             int justification, double wrapWidth, const OdDgTextEnvironment& env,
+                             OdDgTextNodeLayoutResult& result);
 
 // The node's own re-layout: its justification, and its auxiliary length
 // (the width lines wrap at, when the node keeps one) as the wrap width.
-OdResult odDgRelayoutTextNode(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                              const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result);
+OdResult relayout(const OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
+                  const OdDgTextEnvironment& env, OdDgTextNodeLayoutResult& result);
 // The wrap width a node keeps in its attribute linkage, 0 for none.
 double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node);
 

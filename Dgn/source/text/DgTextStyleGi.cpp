@@ -82,7 +82,7 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
   OdUInt8& flag = alongX ? b.extFlag25 : b.extFlag26;
   if (!text.is3d())
   {
-    const OdGePoint3d j = odDgGetJustificationPoint(text, env);
+    const OdGePoint3d j = getJustificationPoint(text, env);
     const double mult = alongX ? text.getLengthMultiplier() : text.getHeightMultiplier();
     if ((on && mult > 0.0) || (!on && mult < 0.0))
     {
@@ -94,12 +94,12 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
     flag = on;
     odDgSetOverrideFlag(b, alongX ? 41 : 42, true);
     text.setTextPropertyBlock(b);
-    odDgSetJustificationPoint(text, j, env);
+    setJustificationPoint(text, j, env);
     return;
   }
   if (bool(flag) != on)
   {
-    const OdGePoint3d j = odDgGetJustificationPoint(text, env);
+    const OdGePoint3d j = getJustificationPoint(text, env);
     OdGeMatrix3d r = text.getRotation().getMatrix();
     // Half a turn about the text's own Y axis (X and Z reverse) or X axis
     // (Y and Z reverse): the rows of the rotation are the text's axes.
@@ -109,7 +109,7 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
       for (unsigned k = 0; k < 3; ++k)
         rows[i][k] = d[i] * r(i, k);
     text.setRotation(fromRows(rows));
-    odDgSetJustificationPoint(text, j, env);
+    setJustificationPoint(text, j, env);
   }
   flag = on;
   odDgSetOverrideFlag(b, alongX ? 41 : 42, true);

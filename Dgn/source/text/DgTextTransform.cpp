@@ -89,7 +89,7 @@ void normalizeUnlessZero(OdGeVector3d& v)
 // overridden both (bit 0x8000: italic, 0x10: slant angle). The style is the
 // one the text names, else the drawing's default style. False, slant 0,
 // when nothing is looked up.
-bool styleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& slant)
+bool getStyleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& slant)
 {
   slant = 0.0;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
@@ -249,24 +249,24 @@ void odDgScaleText(OdDgTextRecord& text, double f)
   text.setIndentationChanged(indented);
 }
 
-void odDgScaleTextAboutJustificationPoint(OdDgTextRecord& text, double f, const OdDgTextEnvironment& env,
-                                          bool inDatabase)
+void scaleAboutJustificationPoint(OdDgTextRecord& text, double f, const OdDgTextEnvironment& env,
+                                  bool inDatabase)
 {
   if (inDatabase)
   {
     const OdGePoint3d o = text.getOrigin();
-    const OdGePoint3d centre = text.getJustification() == 2 ? o : odDgGetJustificationPoint(text, env);
+    const OdGePoint3d centre = text.getJustification() == 2 ? o : getJustificationPoint(text, env);
     text.setOrigin(centre + (o - centre) * f);
   }
   text.scaleSizes(f);
 }
 
-void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText, const OdDgTextEnvironment& env)
+void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText, const OdDgTextEnvironment& env)
 {
   OdDgTextPropertyBlock b = text.textPropertyBlock();
   const bool slanted = shears(m);
   double styleLean = 0.0;
-  const bool styleLeans = slanted && styleSlant(text, env, styleLean);
+  const bool styleLeans = slanted && getStyleSlant(text, env, styleLean);
   if (!text.is3d())
   {
     const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
@@ -307,7 +307,7 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
       double a = angleBetween(bis, u);
       if (a > kPi / 2)
         a = kPi - a;
-      const OdDgTextMeasure measure = odDgMeasureText(text, env);
+      const OdDgTextMeasure measure = measureText(text, env);
       if (a > kPi / 4)
       {
         if (mirrorText)
@@ -388,7 +388,7 @@ void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorT
     w = u.crossProduct(v);
     if (!mirrorText)
     {
-      const OdDgTextMeasure measure = odDgMeasureText(text, env);
+      const OdDgTextMeasure measure = measureText(text, env);
       if (a > kPi / 4)
       {
         text.setLengthMultiplier(-text.getLengthMultiplier());
@@ -490,6 +490,6 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
       child->setTabStops(childTabs);
       child->setIndentationChanged(changed);
     }
-    odDgTransformText(*child, m, false, env);
+    transformText(*child, m, false, env);
   }
 }

@@ -37,8 +37,8 @@ void odDgScaleText(OdDgTextRecord& text, double factor);
 // Sizes by a factor about the text's justification point: the origin
 // moves only for a text in a drawing (`inDatabase`; a text justified at
 // its origin's corner, code 2, keeps it); indentation and tab stops stay.
-void odDgScaleTextAboutJustificationPoint(OdDgTextRecord& text, double factor, const OdDgTextEnvironment& env,
-                                          bool inDatabase);
+void scaleAboutJustificationPoint(OdDgTextRecord& text, double factor, const OdDgTextEnvironment& env,
+                                  bool inDatabase);
 
 // A full transform: origin, axes, sizes (by the matrix's scale) and the
 // slant a shearing matrix gives. A mirroring matrix either mirrors the
@@ -46,8 +46,8 @@ void odDgScaleTextAboutJustificationPoint(OdDgTextRecord& text, double factor, c
 // multiplier) or keeps them readable, moving the origin by the text's
 // measured width or height. A shearing matrix leans the text from the
 // slant its style gives (when the text takes it from the style).
-void odDgTransformText(OdDgTextRecord& text, const OdGeMatrix3d& matrix, bool mirrorText,
-                       const OdDgTextEnvironment& env);
+void transformText(OdDgTextRecord& text, const OdGeMatrix3d& matrix, bool mirrorText,
+                   const OdDgTextEnvironment& env);
 
 // A text node and its texts transformed: the node's origin, axes, sizes,
 // line spacing (unless it is a plain number), indents, tab stops and the

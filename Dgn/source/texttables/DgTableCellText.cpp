@@ -228,8 +228,8 @@ bool odDgTableCellAnchorTextNode(OdDgTextNode3d& node, OdUInt32 justification, b
   const OdDgTextNodeRecord& record = node.textNodeRecord();
   const double wrap = odDgTextNodeWrapWidth(record);
   const OdResult res =
-      vertical ? odDgLayoutTextNodeVertical(record, edit, static_cast<int>(reference), wrap, env, result)
-               : odDgLayoutTextNode(record, edit, static_cast<int>(reference), wrap, env, result);
+      vertical ? layoutTextsVertical(record, edit, static_cast<int>(reference), wrap, env, result)
+               : layoutTexts(record, edit, static_cast<int>(reference), wrap, env, result);
   if (res != eOk)
     throw OdError(res);
   width = result.width;
