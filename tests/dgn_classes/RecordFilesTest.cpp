@@ -134,7 +134,7 @@ TEST_F(DgRecordFiles, TextNodeSettersRefuseWhatTheRecordCannotHoldAndWritesReach
   EXPECT_EQ(node.setTextHeight(0.012), eOk);
   EXPECT_DOUBLE_EQ(node.getStoredHeightMultiplier(), 2.0);
   EXPECT_DOUBLE_EQ(node.getHeightMultiplier(), 0.012);
-  EXPECT_DOUBLE_EQ(node.getFourfoldHeight(), 0.048);
+  EXPECT_DOUBLE_EQ(node.getDefaultTabInterval(), 0.048);
   node.setAnnotationScale(1.0 + 1e-12);
   EXPECT_FALSE(node.getAnnotationFlag());
   node.setAnnotationScale(2.0);

@@ -163,7 +163,7 @@ TEST(TextNodeIndentation, NothingIndentedLeavesTheCallersValues)
   bool paragraph = false;
   getIndentation(node, {&child}, interval, first, second, tabs, paragraph);
   EXPECT_DOUBLE_EQ(6.0, interval);
-  EXPECT_DOUBLE_EQ(6.0, getDefaultTabInterval(node));
+  EXPECT_DOUBLE_EQ(6.0, node.getDefaultTabInterval());
   EXPECT_DOUBLE_EQ(7.0, first);
   EXPECT_DOUBLE_EQ(9.0, second);
   EXPECT_EQ(std::vector<double>{3.0}, tabs);

@@ -538,7 +538,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   node2d.setLineSpacing(0.5);
   ASSERT_EQ(node2d.setTextHeight(1.2), eOk);
   EXPECT_EQ(node2d.getStoredHeightMultiplier(), 1.2 / 0.006);
-  EXPECT_NEAR(node2d.getFourfoldHeight(), 4.8, 1e-9);
+  EXPECT_NEAR(node2d.getDefaultTabInterval(), 4.8, 1e-9);
   node2d.setRotationAngle(0.25);
   node2d.setOrigin(OdGePoint3d(1, 2, 3));
   const OdGeQuaternion prepared(0.5, 0.5, 0.5, 0.5);
@@ -621,8 +621,8 @@ TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
   }
   OdDgTextNodeRecord node(true);
   ASSERT_EQ(node.setHeightMultiplier(1.2), eOk);
-  EXPECT_NEAR(node.getFourfoldHeight(), 4.8, 1e-9);
-  EXPECT_NEAR(node.getFourfoldHeight(), 4.0 * node.getHeightMultiplier(), 1e-12);
+  EXPECT_NEAR(node.getDefaultTabInterval(), 4.8, 1e-9);
+  EXPECT_NEAR(node.getDefaultTabInterval(), 4.0 * node.getHeightMultiplier(), 1e-12);
   // A mirrored node keeps its sign: the multipliers answer it with the
   // size, the stored values as they are.
   node.setStoredLengthMultiplier(-100.0);

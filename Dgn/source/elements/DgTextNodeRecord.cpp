@@ -34,7 +34,7 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   f.m_whiteSpace = m_whiteSpace;
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
-  f.m_secondFlag = m_secondFlag;
+  f.m_nodeDrawFlag = m_nodeDrawFlag;
   f.m_stamp = m_stamp;
   // The text attribute part lives in the linkages, not beside the record.
   // The transient flags live in memory only; unpacking fills the rest.

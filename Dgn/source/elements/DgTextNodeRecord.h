@@ -85,9 +85,9 @@ public:
   OdResult setLengthMultiplier(double width) { return setTextWidth(width); }
   double getHeightMultiplier() const { return getTextHeight(); }
   OdResult setHeightMultiplier(double height) { return setTextHeight(height); }
-  // Four text heights (not four multipliers): the line pitch the text
-  // services lay lines out with.
-  double getFourfoldHeight() const { return 4.0 * getTextHeight(); }
+  // Four character heights (signed, as the height is; not four
+  // multipliers): the tab interval of a node without tab stops.
+  double getDefaultTabInterval() const { return 4.0 * getTextHeight(); }
   // 2D: the angle; 3D: the quaternion.
   double getRotationAngle() const { return m_placement.angle; }
   void setRotationAngle(double angle) { m_placement.angle = angle; }
@@ -111,8 +111,8 @@ public:
   // A scale that differs by more than 1e-10 is taken and makes the node an
   // annotation; a nearer one changes nothing.
   void setAnnotationScale(double scale);
-  bool getSecondFlag() const { return m_secondFlag; }
-  void setSecondFlag(bool on) { m_secondFlag = on; }
+  bool getNodeDrawFlag() const { return m_nodeDrawFlag; }
+  void setNodeDrawFlag(bool on) { m_nodeDrawFlag = on; }
 
   // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
   // the record loads the part from the element's linkages and unpacks it;
@@ -199,7 +199,7 @@ private:
   std::vector<OdUInt32> m_whiteSpace;
   double m_annotationScale = 1.0;
   bool m_annotation = false;
-  bool m_secondFlag = false;
+  bool m_nodeDrawFlag = false;
   double m_conversionAngle = 0.0;
   OdGeQuaternion m_conversionRotation;
   CDGAttribText m_attributes;

@@ -325,12 +325,12 @@ OdResult OdDgTextNodeElement::setUpsideDownFlag(bool on)
   return eOk;
 }
 
-bool OdDgTextNodeElement::getNodeDrawFlag() const { return textNodeRecord().getSecondFlag(); }
+bool OdDgTextNodeElement::getNodeDrawFlag() const { return textNodeRecord().getNodeDrawFlag(); }
 
 OdResult OdDgTextNodeElement::setNodeDrawFlag(bool on)
 {
   return changeNode([on](OdDgTextNodeRecord& r) {
-    r.setSecondFlag(on);
+    r.setNodeDrawFlag(on);
     return eOk;
   });
 }

@@ -68,12 +68,6 @@ bool hasIndentation(const OdDgTextRecord& t)
          !isZero(t.getSecondIndent());
 }
 
-} // namespace
-
-double getDefaultTabInterval(const OdDgTextNodeRecord& node) { return 4.0 * node.getTextHeight(); }
-
-namespace
-{
 // Steps shared by both indentation answers: the tab stops in ascending
 // order and the paragraph-break test over the node and every child text.
 void finishIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
@@ -128,7 +122,7 @@ void getIndentation(const OdDgTextNodeRecord& node, const std::vector<const OdDg
                     double& interval, double& first, double& second, std::vector<double>& tabs,
                     bool& paragraphBreak)
 {
-  interval = getDefaultTabInterval(node);
+  interval = node.getDefaultTabInterval();
   if (!isZero(node.getSecondIndent()) || !isZero(node.getFirstIndent()) || !node.getTabStops().empty())
   {
     getOwnIndentation(node, children, first, second, tabs, paragraphBreak);

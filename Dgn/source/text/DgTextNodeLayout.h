@@ -33,9 +33,6 @@ struct OdDgTextNodeLayoutResult
   std::size_t lines = 0;
 };
 
-// The tab interval of a node without tab stops: four character heights
-// (signed, as the height is).
-double getDefaultTabInterval(const OdDgTextNodeRecord& node);
 // The indentation a layout starts from: the default tab interval, then the
 // node's own indents and tab stops when it has any, else those of its
 // first child text with indentation data; without either the outputs
