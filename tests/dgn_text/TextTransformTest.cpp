@@ -150,12 +150,12 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   EXPECT_EQ(t.getTabStops(), big.getTabStops());
   // Scaling by a factor takes the tab stops along.
   OdDgTextRecord scaled = t;
-  odDgScaleText(scaled, 2.0);
+  scaleBy(scaled, 2.0);
   EXPECT_EQ((std::vector<double>{2.0, 4.0}), scaled.getTabStops());
   EXPECT_NEAR(40.0, scaled.getOrigin().y, 1e-12);
   // A factor not above 0 leaves the block's lengths.
   OdDgTextRecord negative = t;
-  odDgScaleText(negative, -1.0);
+  scaleBy(negative, -1.0);
   EXPECT_EQ(0.5, negative.textPropertyBlock().double6);
 }
 
@@ -457,10 +457,10 @@ TEST_F(TextTransform, TheAuxiliaryLengthScalesWithTheText)
     transformText(big, twice, false, env);
     EXPECT_NEAR(14.0, big.textAttributes().getDouble5(), 1e-12);
     OdDgTextRecord scaled = t;
-    odDgScaleText(scaled, 3.0);
+    scaleBy(scaled, 3.0);
     EXPECT_NEAR(21.0, scaled.textAttributes().getDouble5(), 1e-12);
     OdDgTextRecord negative = t;
-    odDgScaleText(negative, -1.0);
+    scaleBy(negative, -1.0);
     EXPECT_EQ(7.0, negative.textAttributes().getDouble5());
 
     OdDgTextNodeRecord n(threeD);

@@ -45,7 +45,7 @@ bool fieldUnderscoresShown(const OdGiContext* context, const OdGiSubEntityTraits
 void scaleForAnnotation(OdDgTextRecord& text, double factor)
 {
   const OdGePoint3d origin = text.getOrigin();
-  odDgScaleText(text, factor);
+  scaleBy(text, factor);
   text.setOrigin(origin);
 }
 

@@ -233,7 +233,7 @@ OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node)
   return out;
 }
 
-void odDgScaleText(OdDgTextRecord& text, double f)
+void scaleBy(OdDgTextRecord& text, double f)
 {
   const OdGePoint3d o = text.getOrigin();
   text.setOrigin(OdGePoint3d(o.x * f, o.y * f, o.z * f));

@@ -32,7 +32,7 @@ OdDgTextNodeRecord odDgTextNodeTo2d(const OdDgTextNodeRecord& node);
 
 // Origin, sizes, indents, tab stops and (for a factor above 0) the lengths
 // of the attribute block by a factor about the coordinate origin.
-void odDgScaleText(OdDgTextRecord& text, double factor);
+void scaleBy(OdDgTextRecord& text, double factor);
 
 // Sizes by a factor about the text's justification point: the origin
 // moves only for a text in a drawing (`inDatabase`; a text justified at
