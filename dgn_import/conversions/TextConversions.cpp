@@ -126,7 +126,7 @@ OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* dr
   const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(element);
   if (text)
   {
-    const OdInt32 own = text->getTextProperties().textStyleId;
+    const OdInt32 own = text->getTextProperties().textStyleEntryId;
     if (own > 0)
       style = styleOf(static_cast<OdUInt32>(own));
   }

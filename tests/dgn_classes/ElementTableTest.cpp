@@ -167,7 +167,7 @@ TEST_F(DgElementTable, ATextDropsItsFieldsAndPropertiesWithItself)
   OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
   ASSERT_FALSE(text.isNull());
   const OdDgTextRecord& fields = text->textRecord();
-  EXPECT_EQ(fields.textPropertyBlock().textStyleId, -1);
+  EXPECT_EQ(fields.textPropertyBlock().textStyleEntryId, -1);
   OdSmartPtr<HeldReactor> reactor(new OdRxObjectImpl<HeldReactor>(), kOdRxAttach);
   text->addReactor(reactor.get());
   text.release();

@@ -477,15 +477,15 @@ TEST_F(CloneRemapText, TextsTakeTheDestinationsNumbersForWhatTheirPropertiesName
 
   OdSmartPtr<OdDgText2d> text = storedText();
   ASSERT_EQ(text->changeTextProperties([&](OdDgTextPropertyBlock& b) {
-    b.flagsWord |= (1u << 20) | (1u << 21);  // the first group's line style and colour apply
-    b.extFlag18 = 1;  // the flags word is stored with its flag
-    b.lineStyleGroup1 = 1;
-    b.group1Style = railEntry;
-    b.group1Color = color;
+    b.overrideFlags0 |= (1u << 20) | (1u << 21);  // the first group's line style and colour apply
+    b.overridesFlag = 1;  // the flags word is stored with its flag
+    b.backgroundFlag = 1;
+    b.backgroundBorderLineStyle = railEntry;
+    b.backgroundBorderColor = color;
   }), eOk);
-  ASSERT_EQ(text->getTextProperties().group1Style, railEntry);
-  ASSERT_EQ(text->getTextProperties().group1Color, color);
-  ASSERT_EQ(text->getTextProperties().flagsWord & 0x300000u, 0x300000u);
+  ASSERT_EQ(text->getTextProperties().backgroundBorderLineStyle, railEntry);
+  ASSERT_EQ(text->getTextProperties().backgroundBorderColor, color);
+  ASSERT_EQ(text->getTextProperties().overrideFlags0 & 0x300000u, 0x300000u);
   // A text whose block names nothing is not rewritten.
   OdSmartPtr<OdDgText2d> plain = storedText();
 
@@ -496,13 +496,13 @@ TEST_F(CloneRemapText, TextsTakeTheDestinationsNumbersForWhatTheirPropertiesName
       OdDgLineStyleTableRecord::cast(target->getLineStyleTable()->getAt(OdString("Rail")).openObject().get());
   ASSERT_FALSE(brought.isNull());
   EXPECT_NE(brought->getEntryId(), railEntry);
-  EXPECT_EQ(there.group1Style, brought->getEntryId());
+  EXPECT_EQ(there.backgroundBorderLineStyle, brought->getEntryId());
   OdDgCmColor mapped;
-  ASSERT_TRUE(OdDgColorTable::getExtendedColor(target.get(), there.group1Color, mapped));
+  ASSERT_TRUE(OdDgColorTable::getExtendedColor(target.get(), there.backgroundBorderColor, mapped));
   EXPECT_EQ(mapped.red(), 200);
   EXPECT_EQ(mapped.blue(), 50);
   // The original keeps its own numbers.
-  EXPECT_EQ(text->getTextProperties().group1Style, railEntry);
+  EXPECT_EQ(text->getTextProperties().backgroundBorderLineStyle, railEntry);
 
   OdDgElementPtr plainClone = cloneOf(*plain, map);
   EXPECT_TRUE(dynamic_cast<OdDgTextElement*>(plainClone.get())->getTextProperties() == plain->getTextProperties());

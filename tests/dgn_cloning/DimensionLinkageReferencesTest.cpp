@@ -127,15 +127,15 @@ TEST_F(DimensionLinkageReferences, TranslationCarriesTheNumbersIntoTheDestinatio
   const OdDgLinkageBytes before = item->getTextAttributes();
   EXPECT_TRUE(odDgTranslateDimensionLinkageIds(item.get(), *mapping));
   const OdDgTextPropertyBlock& block = item->textProperties();
-  EXPECT_EQ(block.alternateFontId, simplexThere->getNumber());
-  EXPECT_EQ(block.textStyleId, static_cast<OdInt32>(notesThere->getEntryId()));
-  EXPECT_EQ(block.group1Style, railThere->getEntryId());
+  EXPECT_EQ(block.bigFontEntryId, simplexThere->getNumber());
+  EXPECT_EQ(block.textStyleEntryId, static_cast<OdInt32>(notesThere->getEntryId()));
+  EXPECT_EQ(block.backgroundBorderLineStyle, railThere->getEntryId());
   // The rest of the group as it was.
-  EXPECT_EQ(block.group1Third, 3u);
-  EXPECT_EQ(block.group1Color, 5u);
-  EXPECT_EQ(block.group1Color2, 6u);
-  EXPECT_EQ(block.double3, 0.25);
-  EXPECT_EQ(block.double4, 0.5);
+  EXPECT_EQ(block.backgroundBorderWeight, 3u);
+  EXPECT_EQ(block.backgroundBorderColor, 5u);
+  EXPECT_EQ(block.backgroundFillColor, 6u);
+  EXPECT_EQ(block.backgroundBorderPaddingX, 0.25);
+  EXPECT_EQ(block.backgroundBorderPaddingY, 0.5);
   EXPECT_NE(item->getTextAttributes(), before);
 
   // Inside one database every number still names its record.

@@ -83,13 +83,13 @@ protected:
     OdDgTextRecord text(false);
     EXPECT_TRUE(text.read(*e));
     OdDgTextPropertyBlock block = text.textPropertyBlock();
-    block.textStyle = style != -1;
-    block.textStyleId = style;
+    block.textStyleFlag = style != -1;
+    block.textStyleEntryId = style;
     EXPECT_EQ(text.setTextPropertyBlock(block), eOk);
     EXPECT_EQ(text.writeLinkages(*e), eOk);
     OdDgTextRecord back(false);
     EXPECT_TRUE(back.read(*id.openObject()));
-    EXPECT_EQ(back.textPropertyBlock().textStyleId, style);
+    EXPECT_EQ(back.textPropertyBlock().textStyleEntryId, style);
     return id;
   }
   OdDgCompressDatabaseResult report(OdUInt32 flags)
@@ -197,9 +197,9 @@ TEST_F(StyleCompaction, RealFilesKeepEveryTextStyleTheirTextsName)
       if (e.isNull() || e->getElementType() != 17)
         return;
       OdDgTextRecord text(e->is3d());
-      if (!text.read(*e) || !text.textPropertyBlock().textStyle || text.textPropertyBlock().textStyleId <= 0)
+      if (!text.read(*e) || !text.textPropertyBlock().textStyleFlag || text.textPropertyBlock().textStyleEntryId <= 0)
         return;
-      const OdUInt32 named = static_cast<OdUInt32>(text.textPropertyBlock().textStyleId);
+      const OdUInt32 named = static_cast<OdUInt32>(text.textPropertyBlock().textStyleEntryId);
       for (OdUInt32 i = 0; i < result.numElements(); ++i)
       {
         OdDgElementId id;

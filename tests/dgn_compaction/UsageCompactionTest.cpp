@@ -355,8 +355,8 @@ TEST_F(UsageCompaction, TextStylesNamedByDimensionsTagsTablesAndTerrainsStay)
          OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
          EXPECT_EQ(text->setText(OdString("cell")), eOk);
          EXPECT_EQ(text->changeTextProperties([&](OdDgTextPropertyBlock& b) {
-           b.textStyle = 1;
-           b.textStyleId = static_cast<OdInt32>(style);
+           b.textStyleFlag = 1;
+           b.textStyleEntryId = static_cast<OdInt32>(style);
          }),
                    eOk);
          node->add(text.get());
@@ -505,8 +505,8 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
       else if (e->getElementType() == 17)
       {
         OdDgTextRecord text(e->is3d());
-        if (text.read(*e) && text.textPropertyBlock().textStyle)
-          textStylesNamed.insert(static_cast<OdUInt32>(text.textPropertyBlock().textStyleId));
+        if (text.read(*e) && text.textPropertyBlock().textStyleFlag)
+          textStylesNamed.insert(static_cast<OdUInt32>(text.textPropertyBlock().textStyleEntryId));
       }
     });
     withMarkedKinds += marked ? 1 : 0;

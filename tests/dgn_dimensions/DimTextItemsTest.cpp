@@ -845,18 +845,18 @@ TEST_F(DimTextItems, TextAttributesGoIntoTheItemByMeaning)
     const OdDgTextPropertyBlock want = t->getTextProperties();
     OdDgTextPropertyBlock got = d->kindRecord().getTextItem(0, 0)->textProperties();
     // The auxiliary length travels as the item's field 54.
-    EXPECT_DOUBLE_EQ(d->kindRecord().getTextItem(0, 0)->getBlockDouble(54), want.double5);
+    EXPECT_DOUBLE_EQ(d->kindRecord().getTextItem(0, 0)->getBlockDouble(54), want.auxiliaryLength);
     got.unused54 = want.unused54;
     EXPECT_TRUE(got == want);
-    EXPECT_EQ(got.flagsWord, want.flagsWord);
-    EXPECT_EQ(got.int13 & 0xFFFu, want.int13 & 0xFFFu);
-    EXPECT_EQ(got.flag2, want.flag2);
-    EXPECT_EQ(got.extFlag0, want.extFlag0);
-    EXPECT_EQ(got.extFlag18, want.extFlag18);
-    EXPECT_DOUBLE_EQ(got.double6, want.double6);
-    EXPECT_DOUBLE_EQ(got.double7, want.double7);
-    EXPECT_DOUBLE_EQ(got.pairX, want.pairX);
-    EXPECT_EQ(got.extraColor, want.extraColor);
+    EXPECT_EQ(got.overrideFlags0, want.overrideFlags0);
+    EXPECT_EQ(got.overrideFlags1 & 0xFFFu, want.overrideFlags1 & 0xFFFu);
+    EXPECT_EQ(got.underline, want.underline);
+    EXPECT_EQ(got.overline, want.overline);
+    EXPECT_EQ(got.overridesFlag, want.overridesFlag);
+    EXPECT_DOUBLE_EQ(got.underlineOffset, want.underlineOffset);
+    EXPECT_DOUBLE_EQ(got.overlineOffset, want.overlineOffset);
+    EXPECT_DOUBLE_EQ(got.textOffsetX, want.textOffsetX);
+    EXPECT_EQ(got.colorIndex, want.colorIndex);
   }
 }
 

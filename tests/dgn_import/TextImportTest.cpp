@@ -196,9 +196,9 @@ TEST_F(TextImport, TheOffsetMovesTheTextAlongItsRotation)
   OdSmartPtr<OdDgText2d> t = text(L"o", 1.0, 1.0, shxFont);
   t->setRotationAngle(M_PI / 2);
   t->changeTextProperties([](OdDgTextPropertyBlock& b) {
-    b.flag8 = 1;
-    b.pairX = 2.0;
-    b.pairY = 0.0;
+    b.textOffsetFlag = 1;
+    b.textOffsetX = 2.0;
+    b.textOffsetY = 0.0;
   });
   t->setJustification(2);
   OdDbTextPtr d = importOne(t.get());

@@ -525,7 +525,7 @@ TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
     twice(0, 0) = twice(1, 1) = twice(2, 2) = 2.0;
     const OdDgTextEnvironment env{};
     odDgTransformTextNode(r, {}, twice, env);
-    EXPECT_NEAR(14.0, r.textPropertyBlock().double5, 1e-12);
+    EXPECT_NEAR(14.0, r.textPropertyBlock().auxiliaryLength, 1e-12);
   }
   struct ScaleCase
   {
@@ -542,7 +542,7 @@ TEST_F(TextExtendedProperties, AuxiliaryLengthIsStoredScaledAndWrapsANode)
     m(1, 1) = c.sy;
     const OdDgTextEnvironment env{};
     transformText(r, m, false, env);
-    EXPECT_NEAR(c.expected, r.textPropertyBlock().double5, 1e-12) << c.sx << " " << c.sy;
+    EXPECT_NEAR(c.expected, r.textPropertyBlock().auxiliaryLength, 1e-12) << c.sx << " " << c.sy;
   }
 }
 

@@ -103,7 +103,7 @@ TEST_F(TextElementTransform, MirroringKeepsGlyphsReadableUnlessTheHostOrAnExplod
   // No extension: the text stays readable, its origin moves by its width.
   OdSmartPtr<OdDgText2d> plain = dgtext::text2d(L"AB");
   ASSERT_EQ(eOk, plain->transformBy(mirrorInY()));
-  EXPECT_FALSE(plain->getTextProperties().extFlag25);
+  EXPECT_FALSE(plain->getTextProperties().backwards);
   EXPECT_GT(plain->getLengthMultiplier(), 0.0);
   EXPECT_EQ(0, odDgTextMirrorMode(*plain));
 
@@ -117,7 +117,7 @@ TEST_F(TextElementTransform, MirroringKeepsGlyphsReadableUnlessTheHostOrAnExplod
   OdSmartPtr<OdDgText2d> mirrored = dgtext::text2d(L"AB");
   ASSERT_EQ(eOk, mirrored->transformBy(mirrorInY()));
   EXPECT_GT(host.asked, 0);
-  EXPECT_TRUE(mirrored->getTextProperties().extFlag25);
+  EXPECT_TRUE(mirrored->getTextProperties().backwards);
   EXPECT_LT(mirrored->getLengthMultiplier(), 0.0);
   EXPECT_NEAR(-1.0, mirrored->getOrigin().x, 1e-9);
   // 3D texts have no extension attached: readable.

@@ -117,12 +117,12 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   // Mirrored texts turn their axes.
   OdDgTextRecord back = placed(7);
   OdDgTextPropertyBlock b = back.textPropertyBlock();
-  b.extFlag25 = 1;
+  b.backwards = 1;
   back.setTextPropertyBlock(b);
   EXPECT_NEAR(8, getJustificationPoint(back, env).x, 1e-9);
   OdDgTextRecord down = placed(7);
   b = down.textPropertyBlock();
-  b.extFlag26 = 1;
+  b.upsideDown = 1;
   down.setTextPropertyBlock(b);
   EXPECT_NEAR(9, getJustificationPoint(down, env).y, 1e-9);
   OdDgTextRecord negative = placed(7);
@@ -137,7 +137,7 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   // Vertical text hangs from its origin; a zero size gives the origin.
   OdDgTextRecord vertical = placed(0);
   b = vertical.textPropertyBlock();
-  b.flag4 = 1;
+  b.vertical = 1;
   vertical.setTextPropertyBlock(b);
   EXPECT_NEAR(10, getJustificationPoint(vertical, env).y, 1e-9);
   OdDgTextRecord flat = placed(7);
@@ -170,13 +170,13 @@ TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
   t.setTextWidth(2.0);
   // A gap after every character.
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.double1 = 0.5;
+  b.characterSpacing = 0.5;
   t.setTextPropertyBlock(b);
   EXPECT_NEAR(two.advance + 1.0, measureText(t, env).advance, 1e-9);
   // Sub- and superscripts are measured at 0.3 of the size, the height
   // stays.
-  b.double1 = 0.0;
-  b.flag13 = 1;
+  b.characterSpacing = 0.0;
+  b.superscript = 1;
   t.setTextPropertyBlock(b);
   const OdDgTextMeasure sup = measureText(t, env);
   EXPECT_NEAR(0.3 * two.advance, sup.advance, 1e-9);
@@ -222,7 +222,7 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
 
   // Backwards: the strokes run to the left of the origin.
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.extFlag25 = 1;
+  b.backwards = 1;
   t.setTextPropertyBlock(b);
   Recorder back;
   ASSERT_TRUE(odDgDrawText(t, env, back));
@@ -231,9 +231,9 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
 
   // Underlined: one more line, below the baseline along the whole box,
   // drawn before the characters.
-  b.extFlag25 = 0;
-  b.flag2 = 1;
-  b.double6 = 0.5;
+  b.backwards = 0;
+  b.underline = 1;
+  b.underlineOffset = 0.5;
   t.setTextPropertyBlock(b);
   Recorder under;
   ASSERT_TRUE(odDgDrawText(t, env, under));
@@ -244,8 +244,8 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
   EXPECT_NEAR(box.maxPoint().x - box.minPoint().x, u[1].x - u[0].x, 1e-9);
 
   // Subscript: smaller and a quarter of the height lower.
-  b.flag2 = 0;
-  b.flag12 = 1;
+  b.underline = 0;
+  b.subscript = 1;
   t.setTextPropertyBlock(b);
   Recorder sub;
   ASSERT_TRUE(odDgDrawText(t, env, sub));
@@ -295,9 +295,9 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   const OdGePoint3d j = getJustificationPoint(t, env);
   odDgSetTextMirroredX(t, true, env);
   EXPECT_LT(t.getLengthMultiplier(), 0.0);
-  EXPECT_EQ(1, t.textPropertyBlock().extFlag25);
+  EXPECT_EQ(1, t.textPropertyBlock().backwards);
   EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), 41));
-  EXPECT_EQ(1, t.textPropertyBlock().extFlag18);
+  EXPECT_EQ(1, t.textPropertyBlock().overridesFlag);
   EXPECT_NEAR(j.x, getJustificationPoint(t, env).x, 1e-9);
   EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
   // Again: nothing moves.
@@ -335,20 +335,20 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
 TEST_F(TextLayout, OverrideFlagsLiveInTwoWords)
 {
   OdDgTextPropertyBlock b;
-  b.int13 = 0xFFFFF000u; // bits past flag 43 belong to nobody
+  b.overrideFlags1 = 0xFFFFF000u; // bits past flag 43 belong to nobody
   for (unsigned k : {0u, 15u, 31u, 32u, 43u})
   {
     odDgSetOverrideFlag(b, k, true);
     EXPECT_TRUE(odDgGetOverrideFlag(b, k)) << k;
   }
-  EXPECT_EQ(0x80008001u, b.flagsWord);
-  EXPECT_EQ(0xFFFFF801u, b.int13);
+  EXPECT_EQ(0x80008001u, b.overrideFlags0);
+  EXPECT_EQ(0xFFFFF801u, b.overrideFlags1);
   odDgSetOverrideFlag(b, 43, false);
-  EXPECT_EQ(0xFFFFF001u, b.int13);
+  EXPECT_EQ(0xFFFFF001u, b.overrideFlags1);
   odDgSetOverrideFlag(b, 44, true); // no such flag
-  EXPECT_EQ(0xFFFFF001u, b.int13);
+  EXPECT_EQ(0xFFFFF001u, b.overrideFlags1);
   EXPECT_FALSE(odDgGetOverrideFlag(b, 50));
-  EXPECT_EQ(1, b.extFlag18);
+  EXPECT_EQ(1, b.overridesFlag);
 }
 
 TEST_F(TextLayout, AStyleFillsThePlatformTextStyle)
@@ -428,9 +428,9 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   const double L = measureText(t, env).boxWidth;
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   // A background box with margins 0.5 and 0.25.
-  b.lineStyleGroup1 = 1;
-  b.double3 = 0.5;
-  b.double4 = 0.25;
+  b.backgroundFlag = 1;
+  b.backgroundBorderPaddingX = 0.5;
+  b.backgroundBorderPaddingY = 0.25;
   t.setTextPropertyBlock(b);
   Recorder r;
   ASSERT_TRUE(odDgDrawText(t, env, r));
@@ -445,10 +445,10 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
 
   // Upside down with an underline offset of 0: the line lies a character
   // height from the origin, on the side the glyphs hang to.
-  b.lineStyleGroup1 = 0;
-  b.flag2 = 1;
-  b.double6 = 0.0;
-  b.extFlag26 = 1;
+  b.backgroundFlag = 0;
+  b.underline = 1;
+  b.underlineOffset = 0.0;
+  b.upsideDown = 1;
   t.setTextPropertyBlock(b);
   Recorder down;
   ASSERT_TRUE(odDgDrawText(t, env, down));
@@ -456,10 +456,10 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_LE(down.ext.maxPoint().y, 1e-9);
 
   // A diagonal fraction bar: one character cell, corner to corner.
-  b.flag2 = 0;
-  b.extFlag26 = 0;
-  b.extBits1 = 2;
-  b.extBits5 = 2;
+  b.underline = 0;
+  b.upsideDown = 0;
+  b.attributeExtBits1 = 2;
+  b.attributeExtBits5 = 2;
   t.setTextPropertyBlock(b);
   Recorder bar;
   ASSERT_TRUE(odDgDrawText(t, env, bar));
@@ -470,7 +470,7 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(3.0, d[1].y, 1e-9);
   // Upside down the bar starts a height below and rises along the text's
   // own up direction: it is centred on the origin.
-  b.extFlag26 = 1;
+  b.upsideDown = 1;
   t.setTextPropertyBlock(b);
   Recorder downBar;
   ASSERT_TRUE(odDgDrawText(t, env, downBar));
@@ -479,11 +479,11 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(-1.0, e[0].y, 1e-9);
   EXPECT_NEAR(1.0, e[1].x, 1e-9);
   EXPECT_NEAR(1.0, e[1].y, 1e-9);
-  b.extFlag26 = 0;
+  b.upsideDown = 0;
 
   // An enter-data field over characters 2 to 4: three dashes, each a
   // fifteenth of a cell short at both ends, below the baseline.
-  b.extBits1 = b.extBits5 = 0;
+  b.attributeExtBits1 = b.attributeExtBits5 = 0;
   t.setTextPropertyBlock(b);
   OdDgTextEditField field;
   field.value = static_cast<OdUInt16>(2 | (3 << 8));
@@ -596,9 +596,9 @@ TEST_F(TextLayout, AVerticalTextIsJustifiedByItsMeasuredColumn)
   OdDgTextRecord t = placed(2);
   ASSERT_EQ(eOk, t.setText(L"abc"));
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.flag4 = 1;
-  b.flag1 = 1;
-  b.double1 = 2.5;
+  b.vertical = 1;
+  b.fixedWidthSpacing = 1;
+  b.characterSpacing = 2.5;
   t.setTextPropertyBlock(b);
   const OdDgTextColumnMeasure column = measureVerticalText(t, env);
   ASSERT_NEAR(7.0, column.length, 1e-12);

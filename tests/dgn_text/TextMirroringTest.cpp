@@ -183,8 +183,8 @@ TEST_F(TextMirroring, EachSignOfTheSizesMirrorsTheGlyphsAboutTheOriginIn2dAnd3d)
       if (c.negativeHeight)
         t.setHeightMultiplier(-t.getHeightMultiplier());
       OdDgTextPropertyBlock b = t.textPropertyBlock();
-      b.extFlag25 = c.backwardsFlag;
-      b.extFlag26 = c.upsideDownFlag;
+      b.backwards = c.backwardsFlag;
+      b.upsideDown = c.upsideDownFlag;
       t.setTextPropertyBlock(b);
       const FrameBox m = drawn(t);
       ASSERT_FALSE(m.empty());
@@ -252,9 +252,9 @@ TEST_F(TextMirroring, ATextOfNegativeWidthSpacesItsLettersAsThePlainOne)
         if (negativeWidth)
           t.setLengthMultiplier(-t.getLengthMultiplier());
         OdDgTextPropertyBlock b = t.textPropertyBlock();
-        b.extFlag22 = k.tracking;
-        b.flag1 = k.fixedPitch;
-        b.double1 = spacing;
+        b.factorSpacing = k.tracking;
+        b.fixedWidthSpacing = k.fixedPitch;
+        b.characterSpacing = spacing;
         t.setTextPropertyBlock(b);
         return drawn(t);
       };
@@ -335,11 +335,11 @@ TEST_F(TextMirroring, AStoredOffsetMovesTheOriginAlongTheUnmirroredAxesInEachMir
         if (c.negativeHeight)
           t.setHeightMultiplier(-t.getHeightMultiplier());
         OdDgTextPropertyBlock b = t.textPropertyBlock();
-        b.extFlag25 = c.backwardsFlag;
-        b.extFlag26 = c.upsideDownFlag;
-        b.flag8 = offset;
-        b.pairX = offX;
-        b.pairY = offY;
+        b.backwards = c.backwardsFlag;
+        b.upsideDown = c.upsideDownFlag;
+        b.textOffsetFlag = offset;
+        b.textOffsetX = offX;
+        b.textOffsetY = offY;
         t.setTextPropertyBlock(b);
         return t;
       };
@@ -386,10 +386,10 @@ TEST_F(TextMirroring, ASubscriptMovesAlongTheUpAxisAsTheCharactersLean)
       auto script = [&](bool sub) {
         OdDgTextRecord t = letter(threeD, trueTypeFont);
         OdDgTextPropertyBlock b = t.textPropertyBlock();
-        b.flag3 = slant != 0.0;
-        b.double2 = slant;
-        b.flag12 = sub;
-        b.flag13 = !sub;
+        b.slant = slant != 0.0;
+        b.slantAngle = slant;
+        b.subscript = sub;
+        b.superscript = !sub;
         t.setTextPropertyBlock(b);
         return t;
       };

@@ -71,7 +71,7 @@ protected:
     EXPECT_EQ(eOk, t->setText(s));
     t->setWhiteSpaceCodes(white);
     OdDgTextPropertyBlock b = t->textPropertyBlock();
-    b.extByte7 = feeds;
+    b.attributeExtByte7 = feeds;
     t->setTextPropertyBlock(b);
     return t;
   }
@@ -276,14 +276,14 @@ TEST_F(TextNode, SpacingAndJustificationPlaceTheBlock)
   auto a = text(L"ABC", {2}), b = text(L"D");
   // Spacing type 2 with the line height as spacing: no gap.
   OdDgTextPropertyBlock nb = n.textPropertyBlock();
-  nb.extField23 = 2;
+  nb.lineSpacingType = 2;
   n.setTextPropertyBlock(nb);
   ASSERT_EQ(eOk, n.setLineSpacing(1.0));
   ASSERT_EQ(eOk, layoutTexts(n, {a.get(), b.get()}, 0, 0.0, env, r));
   EXPECT_NEAR(2.0, r.height, 1e-9);
   EXPECT_NEAR(1.0, a->getOrigin().y - b->getOrigin().y, 1e-9);
   // Type 3 with spacing 0: a third of the line height.
-  nb.extField23 = 3;
+  nb.lineSpacingType = 3;
   n.setTextPropertyBlock(nb);
   ASSERT_EQ(eOk, n.setLineSpacing(0.0));
   ASSERT_EQ(eOk, layoutTexts(n, {a.get(), b.get()}, 0, 0.0, env, r));
@@ -315,9 +315,9 @@ TEST_F(TextNode, FractionsStackTheirParts)
   OdDgTextNodeLayoutResult r;
   auto num = text(L"1"), den = text(L"16");
   OdDgTextPropertyBlock b = num->textPropertyBlock();
-  b.extBits1 = 1; // numerator
-  b.extBits5 = 1; // horizontal bar
-  b.extBits3 = 2;
+  b.attributeExtBits1 = 1; // numerator
+  b.attributeExtBits5 = 1; // horizontal bar
+  b.attributeExtBits3 = 2;
   num->setTextPropertyBlock(b);
   ASSERT_EQ(eOk, layoutTexts(n, {num.get(), den.get()}, 2, 0.0, env, r));
   EXPECT_EQ(1u, r.lines);
@@ -327,7 +327,7 @@ TEST_F(TextNode, FractionsStackTheirParts)
   EXPECT_NEAR(4.0 / 3.0, num->getOrigin().y - den->getOrigin().y, 1e-9);
   EXPECT_GT(num->getOrigin().x, den->getOrigin().x);
   // Diagonal: side by side.
-  b.extBits5 = 2;
+  b.attributeExtBits5 = 2;
   num->setTextPropertyBlock(b);
   ASSERT_EQ(eOk, layoutTexts(n, {num.get(), den.get()}, 2, 0.0, env, r));
   EXPECT_NEAR(num->getOrigin().x + measureText(*num, env).boxWidth, den->getOrigin().x, 1e-9);
@@ -413,7 +413,7 @@ TEST_F(TextNode, SizeAndJustificationPointComeFromTheChildren)
   }
   // A backwards child reaches to the left of its origin.
   OdDgTextPropertyBlock bb = a->textPropertyBlock();
-  bb.extFlag25 = 1;
+  bb.backwards = 1;
   a->setTextPropertyBlock(bb);
   double wb = 0, hb = 0;
   computeNodeSize(n, kids, env, wb, hb, tallest);
@@ -445,12 +445,12 @@ TEST_F(TextNode, VerticalTextStandsInColumns)
   auto t = text(L"ABC");
   t->setTextHeight(2.0);
   OdDgTextPropertyBlock b = t->textPropertyBlock();
-  b.flag1 = 1;
-  b.double1 = 2.5;
+  b.fixedWidthSpacing = 1;
+  b.characterSpacing = 2.5;
   t->setTextPropertyBlock(b);
   EXPECT_NEAR(7.0, measureVerticalText(*t, env).length, 1e-12);
-  b.flag1 = 0;
-  b.double1 = 0.0;
+  b.fixedWidthSpacing = 0;
+  b.characterSpacing = 0.0;
   t->setTextPropertyBlock(b);
   EXPECT_NEAR(6.0, measureVerticalText(*t, env).length, 1e-12);
   EXPECT_GT(measureVerticalText(*t, env).width, 0.0);

@@ -200,9 +200,9 @@ TEST_F(TextParts, ATextFieldDrawsItsGreyBoxFirstAndNoBackground)
   OdDgTextRecord t = fastText();
   t.setFontEntryId(addFace());
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.lineStyleGroup1 = 1; // a background box too: the field's box stands in its place
-  b.double3 = 0.5;
-  b.double4 = 0.5;
+  b.backgroundFlag = 1; // a background box too: the field's box stands in its place
+  b.backgroundBorderPaddingX = 0.5;
+  b.backgroundBorderPaddingY = 0.5;
   t.setTextPropertyBlock(b);
   const double L = measureText(t, withFace).boxWidth;
   const double r = fontDepth(withFace, t.getFontEntryId());
@@ -248,7 +248,7 @@ TEST_F(TextParts, AVerticalTextFieldBoxHangsDownTheColumn)
   OdDgTextRecord t = fastText();
   t.setFontEntryId(addFace());
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.flag4 = 1;
+  b.vertical = 1;
   t.setTextPropertyBlock(b);
   const double r = fontDepth(withFace, t.getFontEntryId());
   ASSERT_GT(r, 0.0);
@@ -269,16 +269,16 @@ TEST_F(TextParts, EachPartDrawsWithItsOwnSymbologyAndPutsBackWhatItChanged)
 {
   OdDgTextRecord t = fastText();
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.lineStyleGroup1 = 1;   // background: fill colour 3, border colour 4
-  b.group1Color2 = 3;
-  b.group1Color = 4;
-  b.flag2 = 1;             // underline in colour 5, weight 6
-  b.lineStyleGroup2 = 1;
-  b.group2Color = 5;
-  b.group2Third = 6;
-  b.extFlag0 = 1;          // overline in the text's symbology
-  b.extraColorFlag = 1;    // the text's colour kept in its attributes
-  b.extraColor = 2;
+  b.backgroundFlag = 1;   // background: fill colour 3, border colour 4
+  b.backgroundFillColor = 3;
+  b.backgroundBorderColor = 4;
+  b.underline = 1;             // underline in colour 5, weight 6
+  b.underlineStyleFlag = 1;
+  b.underlineColor = 5;
+  b.underlineWeight = 6;
+  b.overline = 1;          // overline in the text's symbology
+  b.colorFlag = 1;    // the text's colour kept in its attributes
+  b.colorIndex = 2;
   t.setTextPropertyBlock(b);
 
   TraitsRecorder g(traits);
@@ -427,10 +427,10 @@ TEST_F(TextParts, SlantedDecorationsLeanWithTheGlyphsAtTheirOffsets)
 {
   OdDgTextRecord t = fastText();
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.flag3 = 1;
-  b.double2 = 0.3;
-  b.flag2 = 1;
-  b.double6 = 0.5;
+  b.slant = 1;
+  b.slantAngle = 0.3;
+  b.underline = 1;
+  b.underlineOffset = 0.5;
   t.setTextPropertyBlock(b);
   TraitsRecorder g(traits);
   ASSERT_TRUE(odDgDrawText(t, env, g));
@@ -441,10 +441,10 @@ TEST_F(TextParts, SlantedDecorationsLeanWithTheGlyphsAtTheirOffsets)
   EXPECT_NEAR(u[0].y, u[1].y, 1e-9);
 
   // A lean of a right angle divides nothing.
-  b.double2 = 1.5707963267948966;
-  b.flag2 = 0;
-  b.lineStyleGroup1 = 1;
-  b.double4 = 0.25;
+  b.slantAngle = 1.5707963267948966;
+  b.underline = 0;
+  b.backgroundFlag = 1;
+  b.backgroundBorderPaddingY = 0.25;
   t.setTextPropertyBlock(b);
   TraitsRecorder right(traits);
   ASSERT_TRUE(odDgDrawText(t, env, right));
@@ -477,12 +477,12 @@ TEST_F(TextParts, TheCharacterStyleTakesTheTextStyleCodePageAndSpacing)
   t.setFontEntryId(face->getNumber());
   t.setTextWidth(4.0);
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.textStyle = 1;
-  b.textStyleId = static_cast<OdInt32>(id);
-  b.hasCodePage = 1;
+  b.textStyleFlag = 1;
+  b.textStyleEntryId = static_cast<OdInt32>(id);
+  b.codePageFlag = 1;
   b.codePage = 1252;
-  b.flag1 = 1;        // fixed pitch of 6: one and a half character widths
-  b.double1 = 6.0;
+  b.fixedWidthSpacing = 1;        // fixed pitch of 6: one and a half character widths
+  b.characterSpacing = 6.0;
   t.setTextPropertyBlock(b);
   TraitsRecorder g(traits);
   ASSERT_TRUE(odDgDrawText(t, withStyles, g));
@@ -500,16 +500,16 @@ TEST_F(TextParts, TheCharacterStyleTakesTheTextStyleCodePageAndSpacing)
   EXPECT_EQ(2.0, s.xScale());
 
   // A gap after each character; a tracking factor kept within 0.75 and 4.
-  b.flag1 = 0;
-  b.double1 = 2.0;
+  b.fixedWidthSpacing = 0;
+  b.characterSpacing = 2.0;
   t.setTextPropertyBlock(b);
   TraitsRecorder gap(traits);
   ASSERT_TRUE(odDgDrawText(t, withStyles, gap));
   EXPECT_TRUE(gap.seen.front().style.isUseInterCharSpacing());
   EXPECT_FALSE(gap.seen.front().style.isFixedInterCharSpacing());
   EXPECT_NEAR(0.5, gap.seen.front().style.interCharSpacing(), 1e-12);
-  b.extFlag22 = 1;
-  b.double1 = 10.0;
+  b.factorSpacing = 1;
+  b.characterSpacing = 10.0;
   t.setTextPropertyBlock(b);
   TraitsRecorder tracked(traits);
   ASSERT_TRUE(odDgDrawText(t, withStyles, tracked));
@@ -517,7 +517,7 @@ TEST_F(TextParts, TheCharacterStyleTakesTheTextStyleCodePageAndSpacing)
   EXPECT_EQ(4.0, tracked.seen.front().style.trackingPercent());
 
   // A style id the drawing lacks falls back to the default style.
-  b.textStyleId = 99;
+  b.textStyleEntryId = 99;
   t.setTextPropertyBlock(b);
   TraitsRecorder lost(traits);
   ASSERT_TRUE(odDgDrawText(t, withStyles, lost));
@@ -533,20 +533,20 @@ TEST_F(TextParts, ATextsColourIsTheOneItsAttributesKeep)
   ASSERT_EQ(eOk, t->setColorIndex(12));
   EXPECT_EQ(12u, t->getColorIndex());
   EXPECT_EQ(12u, t->displayHeader().getColor());
-  EXPECT_EQ(0, t->getTextProperties().extraColorFlag);
+  EXPECT_EQ(0, t->getTextProperties().colorFlag);
 
   // A text with a style keeps the colour in its attributes, marked as an
   // override of the style's.
   ASSERT_EQ(eOk, t->changeTextProperties([](OdDgTextPropertyBlock& b) {
-    b.textStyle = 1;
-    b.textStyleId = 3;
+    b.textStyleFlag = 1;
+    b.textStyleEntryId = 3;
   }));
   ASSERT_EQ(eOk, t->setColorIndex(40));
   const OdDgTextPropertyBlock b = t->getTextProperties();
-  EXPECT_EQ(1, b.extraColorFlag);
-  EXPECT_EQ(40u, b.extraColor);
-  EXPECT_EQ(1, b.extFlag18);
-  EXPECT_EQ(0x50u, b.int13 & 0x50u);
+  EXPECT_EQ(1, b.colorFlag);
+  EXPECT_EQ(40u, b.colorIndex);
+  EXPECT_EQ(1, b.overridesFlag);
+  EXPECT_EQ(0x50u, b.overrideFlags1 & 0x50u);
   EXPECT_EQ(40u, t->displayHeader().getColor());
   EXPECT_EQ(40u, t->getColorIndex());
   // The attribute colour answers even when the display block says else.
@@ -569,8 +569,8 @@ TEST_F(TextParts, ATrackingFactorIsMeasuredAsTheGlyphsAreDrawn)
     OdDgTextRecord t = fastText();
     t.setFontEntryId(font);
     OdDgTextPropertyBlock b = t.textPropertyBlock();
-    b.extFlag22 = 1;
-    b.double1 = factor;
+    b.factorSpacing = 1;
+    b.characterSpacing = factor;
     t.setTextPropertyBlock(b);
     const OdDgTextMeasure m = measureText(t, e);
     EXPECT_TRUE(m.measured);
@@ -600,7 +600,7 @@ TEST_F(TextParts, ABoldFaceIsMeasuredInItsBoldGlyphs)
   t.setFontEntryId(addFace());
   const OdDgTextMeasure regular = measureText(t, withFace);
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.extFlag15 = 1;
+  b.bold = 1;
   t.setTextPropertyBlock(b);
   const OdDgTextMeasure bold = measureText(t, withFace);
   ASSERT_TRUE(regular.measured);
@@ -718,10 +718,10 @@ TEST_F(TextParts, MirroredCharactersGoOutAlongTheTextsOwnAxesWithTheSwitchesSet)
     if (c.negativeHeight)
       t.setHeightMultiplier(-t.getHeightMultiplier());
     OdDgTextPropertyBlock b = t.textPropertyBlock();
-    b.extFlag25 = c.backwards;
-    b.extFlag26 = c.upsideDown;
-    b.flag3 = 1;
-    b.double2 = 0.2;
+    b.backwards = c.backwards;
+    b.upsideDown = c.upsideDown;
+    b.slant = 1;
+    b.slantAngle = 0.2;
     t.setTextPropertyBlock(b);
     TraitsRecorder g(traits);
     ASSERT_TRUE(odDgDrawText(t, withFace, g));
@@ -794,9 +794,9 @@ TEST_F(TextParts, APrintStylesFillColourFillsTheTextsPartsWhilePrinting)
   // A background box filled in colour 3 with a border in colour 4.
   OdDgTextRecord t = fastText();
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.lineStyleGroup1 = 1;
-  b.group1Color2 = 3;
-  b.group1Color = 4;
+  b.backgroundFlag = 1;
+  b.backgroundFillColor = 3;
+  b.backgroundBorderColor = 4;
   t.setTextPropertyBlock(b);
   OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
   print->setDatabase(nullptr);

@@ -56,39 +56,39 @@ TEST(TextProperties, SettersMarkTheirOverrideFlags)
       const bool expected = std::find(c.marked.begin(), c.marked.end(), k) != c.marked.end();
       EXPECT_EQ(expected, odDgGetOverrideFlag(b, k)) << "flag " << k;
     }
-    EXPECT_EQ(c.marked.empty() ? 0 : 1, b.extFlag18);
+    EXPECT_EQ(c.marked.empty() ? 0 : 1, b.overridesFlag);
   }
   // Values and presence flags move together.
   OdDgTextPropertyBlock b;
   setUnderlineOffset(b, 0.25);
-  EXPECT_EQ(1, b.flag2);
-  EXPECT_EQ(0.25, b.double6);
+  EXPECT_EQ(1, b.underline);
+  EXPECT_EQ(0.25, b.underlineOffset);
   setSlantAngle(b, 0.3);
-  EXPECT_EQ(1, b.flag3);
+  EXPECT_EQ(1, b.slant);
   EXPECT_FALSE(setColorIndex(b, 300));
-  EXPECT_EQ(0u, b.extraColor);
+  EXPECT_EQ(0u, b.colorIndex);
   setBigFontEntryId(b, 600);
   setBigFontEntryId(b, 0);
-  EXPECT_EQ(0, b.alternateFont);
+  EXPECT_EQ(0, b.bigFontFlag);
   EXPECT_FALSE(odDgGetOverrideFlag(b, 1));
   // Spacing: a type gives the spacing back to the element.
   OdDgTextPropertyBlock s;
-  s.flagsWord = (1u << 6) | (1u << 19);
-  s.int13 = 1u << 11;
+  s.overrideFlags0 = (1u << 6) | (1u << 19);
+  s.overrideFlags1 = 1u << 11;
   setCharacterSpacing(s, kSpacingFixedWidth, 0.7);
   EXPECT_EQ(kSpacingFixedWidth, getCharacterSpacingType(s));
-  EXPECT_EQ(0.7, s.double1);
-  EXPECT_EQ(0u, s.flagsWord);
-  EXPECT_EQ(0u, s.int13);
+  EXPECT_EQ(0.7, s.characterSpacing);
+  EXPECT_EQ(0u, s.overrideFlags0);
+  EXPECT_EQ(0u, s.overrideFlags1);
   // No type: the flags go, the value is kept in memory, nothing else moves.
-  s.extFlag18 = 0;
+  s.overridesFlag = 0;
   setCharacterSpacing(s, kSpacingNone, 5.0);
   EXPECT_EQ(kSpacingNone, getCharacterSpacingType(s));
-  EXPECT_EQ(5.0, s.double1);
-  EXPECT_EQ(0, s.extFlag18);
+  EXPECT_EQ(5.0, s.characterSpacing);
+  EXPECT_EQ(0, s.overridesFlag);
   setTextStyleEntryId(s, -5);
-  EXPECT_EQ(0, s.textStyle);
-  EXPECT_EQ(-1, s.textStyleId);
+  EXPECT_EQ(0, s.textStyleFlag);
+  EXPECT_EQ(-1, s.textStyleEntryId);
 }
 
 class DgTextElementProperties : public DgnV8FilesFixture
@@ -121,9 +121,9 @@ TEST_F(DgTextElementProperties, ChangedPropertiesReachTheLinkage)
     OdDgTextRecord after(e.is3d());
     ASSERT_TRUE(after.read(e));
     const OdDgTextPropertyBlock& b = after.textPropertyBlock();
-    EXPECT_EQ(1, b.flag2);
-    EXPECT_EQ(0.125, b.double6);
-    EXPECT_EQ(1, b.extFlag15);
+    EXPECT_EQ(1, b.underline);
+    EXPECT_EQ(0.125, b.underlineOffset);
+    EXPECT_EQ(1, b.bold);
     EXPECT_TRUE(odDgGetOverrideFlag(b, 7));
     EXPECT_TRUE(odDgGetOverrideFlag(b, 16));
     EXPECT_EQ(before.getText(), after.getText());
@@ -166,8 +166,8 @@ TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
         EXPECT_EQ(3u, back.getFontEntryId());
         EXPECT_EQ(7u, back.getJustification());
         EXPECT_NEAR(1.5, back.getTextHeight(), 1e-9);
-        EXPECT_EQ(1, back.textPropertyBlock().extFlag15);
-        EXPECT_EQ(static_cast<OdInt32>(id), back.textPropertyBlock().textStyleId);
+        EXPECT_EQ(1, back.textPropertyBlock().bold);
+        EXPECT_EQ(static_cast<OdInt32>(id), back.textPropertyBlock().textStyleEntryId);
         ++texts;
       }
       else
@@ -213,18 +213,18 @@ TEST_F(DgTextElementProperties, OverrideFlagsChangeOneBitOfTheirWordAndMarkOverr
       const OdDgTextPropertyBlock flipped = block();
       if (flipped == before)
         return; // a record that takes no change
-      EXPECT_EQ(before.flagsWord ^ (1u << 13), flipped.flagsWord);
-      EXPECT_EQ(before.int13, flipped.int13);
-      EXPECT_EQ(1, flipped.extFlag18);
+      EXPECT_EQ(before.overrideFlags0 ^ (1u << 13), flipped.overrideFlags0);
+      EXPECT_EQ(before.overrideFlags1, flipped.overrideFlags1);
+      EXPECT_EQ(1, flipped.overridesFlag);
       // Flag 43 is bit 11 of the second word; its other high bits stay.
       flags->setFactorSpacingOverrideFlag(true);
       EXPECT_TRUE(flags->getOverrideFlag(43));
-      EXPECT_EQ(before.int13 | (1u << 11), block().int13);
+      EXPECT_EQ(before.overrideFlags1 | (1u << 11), block().overrideFlags1);
       flags->setFactorSpacingOverrideFlag(false);
-      EXPECT_EQ(before.int13 & ~(1u << 11), block().int13);
+      EXPECT_EQ(before.overrideFlags1 & ~(1u << 11), block().overrideFlags1);
       EXPECT_FALSE(flags->getFactorSpacingOverrideFlag());
       // The property itself is not touched by its flag.
-      EXPECT_EQ(before.flag2, block().flag2);
+      EXPECT_EQ(before.underline, block().underline);
       // Past the last flag nothing changes.
       const OdDgTextPropertyBlock now = block();
       flags->setOverrideFlag(44, true);
@@ -295,19 +295,19 @@ TEST_F(DgTextElementProperties, StylesNamedByIdApplyInTheUnitsOfTheirModel)
       EXPECT_NEAR(d.height, after.getTextHeight(), 1e-9);
       EXPECT_NEAR(d.width, after.getTextWidth(), 1e-9);
       // The offset is stored only with an underline.
-      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kUnderline), b.flag2 != 0);
-      if (b.flag2)
+      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kUnderline), b.underline != 0);
+      if (b.underline)
       {
-        EXPECT_EQ(d.underlineOffset, b.double6);
+        EXPECT_EQ(d.underlineOffset, b.underlineOffset);
       }
-      EXPECT_EQ(static_cast<OdInt32>(style.getEntryId()), b.textStyleId);
+      EXPECT_EQ(static_cast<OdInt32>(style.getEntryId()), b.textStyleEntryId);
       EXPECT_TRUE(t.getCharacterHeightOverrideFlag());
       EXPECT_TRUE(t.getCharacterWidthOverrideFlag());
       EXPECT_FALSE(t.getJustificationOverrideFlag());
       EXPECT_FALSE(t.getUnderlineOffsetOverrideFlag());
       // Italics now come from the text itself, as copied from the style.
-      EXPECT_EQ(b.flag3 != 0, t.getItalicsFlag());
-      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kItalics), b.flag3 != 0);
+      EXPECT_EQ(b.slant != 0, t.getItalicsFlag());
+      EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kItalics), b.slant != 0);
       ++here;
     });
     applied += here;
@@ -335,7 +335,7 @@ TEST_F(DgTextElementProperties, ANodesOwnColourAndItalicsWinOverItsElementAndSty
     EXPECT_EQ(5u, node.getColorIndex());
     EXPECT_EQ(5u, e.getColorIndex());
     EXPECT_TRUE(node.getColorOverrideFlag());
-    EXPECT_EQ(1, node.textNodeRecord().textPropertyBlock().extraColorFlag);
+    EXPECT_EQ(1, node.textNodeRecord().textPropertyBlock().colorFlag);
     // Another element colour: the node still answers its own.
     ASSERT_EQ(eOk, e.setColorIndex(OdUInt32(9)));
     EXPECT_EQ(9u, e.getColorIndex());

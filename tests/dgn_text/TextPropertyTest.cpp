@@ -239,9 +239,9 @@ TEST(DgTextAttributes, AnUnpackedBlockScalesByThePartsRule)
     OdDgTextPropertyBlock scaled;
     odDgUnpackTextProperties(part, scaled);
     EXPECT_EQ(block, scaled);
-    EXPECT_EQ(block.double1, c.fixedDouble1 ? 1.5 : 3.0);
-    EXPECT_EQ(block.double4, 1.25 * 3.0);
-    EXPECT_EQ(block.double2, 0.5);
+    EXPECT_EQ(block.characterSpacing, c.fixedDouble1 ? 1.5 : 3.0);
+    EXPECT_EQ(block.backgroundBorderPaddingY, 1.25 * 3.0);
+    EXPECT_EQ(block.slantAngle, 0.5);
   }
 }
 
@@ -264,15 +264,15 @@ TEST(DgTextPropertyBlocks, AFreshBlockIsZeroWithoutTextStyleAndPackingNeedsItsFl
   OdDgTextPropertyBlock fresh;
   OdDgTextPropertyBlock zero;
   std::memset(static_cast<void*>(&zero), 0, sizeof zero);
-  zero.textStyleId = -1;
+  zero.textStyleEntryId = -1;
   EXPECT_TRUE(fresh == zero);
 
   OdDgTextPropertyBlock k;
-  k.textStyleId = 12;
+  k.textStyleEntryId = 12;
   CDGAttribText part;
   odDgPackTextProperties(k, part);
   EXPECT_EQ(part.getInt1(), -1);
-  k.textStyle = 1;
+  k.textStyleFlag = 1;
   odDgPackTextProperties(k, part);
   EXPECT_EQ(part.getInt1(), 12);
 }
@@ -337,10 +337,10 @@ TEST(DgTextPropertyBlocks, EveryFieldSurvivesUnpackingAndPacking)
 
   OdDgTextPropertyBlock k;
   odDgUnpackTextProperties(part, k);
-  EXPECT_EQ(k.double1, 1.25);
-  EXPECT_EQ(k.textStyleId, 17);
-  EXPECT_EQ(k.extBits3, 2);
-  EXPECT_EQ(k.extField23, 2);
+  EXPECT_EQ(k.characterSpacing, 1.25);
+  EXPECT_EQ(k.textStyleEntryId, 17);
+  EXPECT_EQ(k.attributeExtBits3, 2);
+  EXPECT_EQ(k.lineSpacingType, 2);
   CDGAttribText packed = part;
   odDgPackTextProperties(k, packed);
   const OdDgLinkageBytes again = packed.writeLinkage();
@@ -362,29 +362,29 @@ TEST(DgTextPropertyBlocks, EveryFieldSurvivesUnpackingAndPacking)
 TEST(DgTextPropertyBlocks, ReferencesAreReportedAndMappedUnderTheirFlags)
 {
   OdDgTextPropertyBlock k;
-  k.alternateFont = 1;
-  k.alternateFontId = 4;
-  k.group1Style = 10;
-  k.group1Color = 1;
-  k.group1Color2 = 2;
-  k.group2Style = 20;
-  k.textStyle = 1;
-  k.textStyleId = 3;
-  k.extraColorFlag = 1;
-  k.extraColor = 5;
-  k.flagsWord = (1u << 1) | (1u << 20) | (1u << 21);
+  k.bigFontFlag = 1;
+  k.bigFontEntryId = 4;
+  k.backgroundBorderLineStyle = 10;
+  k.backgroundBorderColor = 1;
+  k.backgroundFillColor = 2;
+  k.underlineLineStyle = 20;
+  k.textStyleFlag = 1;
+  k.textStyleEntryId = 3;
+  k.colorFlag = 1;
+  k.colorIndex = 5;
+  k.overrideFlags0 = (1u << 1) | (1u << 20) | (1u << 21);
   std::vector<std::pair<OdDgTextReferenceKind, OdUInt32>> seen;
   odDgCollectTextPropertyReferences(k, [&](OdDgTextReferenceKind kind, OdUInt32 id) { seen.emplace_back(kind, id); });
   const std::vector<std::pair<OdDgTextReferenceKind, OdUInt32>> expected = {
       {OdDgTextReferenceKind::kFont, 4}, {OdDgTextReferenceKind::kLineStyle, 10}, {OdDgTextReferenceKind::kTextStyle, 3}};
   EXPECT_EQ(seen, expected);
   odDgTranslateTextPropertyReferences(k, [](OdDgTextReferenceKind, OdUInt32 id) { return id + 100; });
-  EXPECT_EQ(k.alternateFontId, 104u);
-  EXPECT_EQ(k.group1Style, 110u);
-  EXPECT_EQ(k.group1Color2, 102u);
-  EXPECT_EQ(k.group2Style, 20u); // group 2 is off in the flags word
-  EXPECT_EQ(k.textStyleId, 103);
-  EXPECT_EQ(k.extraColor, 105u);
+  EXPECT_EQ(k.bigFontEntryId, 104u);
+  EXPECT_EQ(k.backgroundBorderLineStyle, 110u);
+  EXPECT_EQ(k.backgroundFillColor, 102u);
+  EXPECT_EQ(k.underlineLineStyle, 20u); // group 2 is off in the flags word
+  EXPECT_EQ(k.textStyleEntryId, 103);
+  EXPECT_EQ(k.colorIndex, 105u);
 }
 
 TEST(DgTextPropertyBlocks, BlanksAreVisibleOnlyWithTheFlagsThatDrawThem)
@@ -396,7 +396,7 @@ TEST(DgTextPropertyBlocks, BlanksAreVisibleOnlyWithTheFlagsThatDrawThem)
   text.setTextWidth(1.0);
   EXPECT_FALSE(text.hasVisibleText());
   for (OdUInt8 OdDgTextPropertyBlock::*flag :
-       {&OdDgTextPropertyBlock::flag2, &OdDgTextPropertyBlock::lineStyleGroup1, &OdDgTextPropertyBlock::extFlag0})
+       {&OdDgTextPropertyBlock::underline, &OdDgTextPropertyBlock::backgroundFlag, &OdDgTextPropertyBlock::overline})
   {
     OdDgTextPropertyBlock on;
     on.*flag = 1;
@@ -489,16 +489,16 @@ TEST_F(DgTextPropertyFiles, AChangedBlockReachesTheElementsLinkageAndReadsBack)
     OdDgTextRecord r;
     ASSERT_TRUE(r.read(e));
     OdDgTextPropertyBlock k = r.textPropertyBlock();
-    k.extraColorFlag = 1;
-    k.extraColor = 0x123;
-    k.textStyle = 0;
+    k.colorFlag = 1;
+    k.colorIndex = 0x123;
+    k.textStyleFlag = 0;
     r.setTextPropertyBlock(k);
     ASSERT_EQ(r.write(e), eOk);
     OdDgTextRecord again;
     ASSERT_TRUE(again.read(e));
-    EXPECT_EQ(again.textPropertyBlock().extraColor, 0x123u);
-    EXPECT_EQ(again.textPropertyBlock().textStyle, 0);
-    EXPECT_EQ(again.textPropertyBlock().textStyleId, -1);
+    EXPECT_EQ(again.textPropertyBlock().colorIndex, 0x123u);
+    EXPECT_EQ(again.textPropertyBlock().textStyleFlag, 0);
+    EXPECT_EQ(again.textPropertyBlock().textStyleEntryId, -1);
     EXPECT_TRUE(again.textAttributes().getExtFlag21());
   });
   if (!done)

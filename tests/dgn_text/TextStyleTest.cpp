@@ -389,9 +389,9 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
 
   OdDgTextRecord text;
   OdDgTextPropertyBlock b = text.textPropertyBlock();
-  b.flagsWord = 0xFFFFFFFFu;
-  b.int13 = 0xFFFFFFFFu;
-  b.extraColor = 9;
+  b.overrideFlags0 = 0xFFFFFFFFu;
+  b.overrideFlags1 = 0xFFFFFFFFu;
+  b.colorIndex = 9;
   text.setTextPropertyBlock(b);
   ASSERT_EQ(eOk, odDgApplyTextStyle(text, *style, table.lookup(), 2.0));
 
@@ -400,24 +400,24 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
   EXPECT_NEAR(1.0, text.getTextWidth(), 1e-12);
   EXPECT_NEAR(1.5, text.getTextHeight(), 1e-12);
   const OdDgTextPropertyBlock& a = text.textPropertyBlock();
-  EXPECT_EQ(1, a.textStyle);
-  EXPECT_EQ(static_cast<OdInt32>(childId), a.textStyleId);
-  EXPECT_EQ(1, a.flag2);          // underline
-  EXPECT_NEAR(0.2, a.double6, 1e-12); // its offset, in the text's units
-  EXPECT_EQ(1, a.flag3);          // italics
-  EXPECT_NEAR(0.2, a.double2, 1e-12); // the slant is an angle: not scaled
-  EXPECT_EQ(1, a.lineStyleGroup1); // background
-  EXPECT_EQ(1, a.extraColorFlag);
-  EXPECT_EQ(4u, a.extraColor);
-  EXPECT_EQ(1, a.flag13);  // superscript
-  EXPECT_EQ(0, a.flag12);  // subscript
-  EXPECT_EQ(0, a.flag1);   // no spacing type, the value kept
-  EXPECT_EQ(0, a.extFlag22);
-  EXPECT_NEAR(0.6, a.double1, 1e-12);
-  EXPECT_EQ(1, a.extFlag18);
+  EXPECT_EQ(1, a.textStyleFlag);
+  EXPECT_EQ(static_cast<OdInt32>(childId), a.textStyleEntryId);
+  EXPECT_EQ(1, a.underline);          // underline
+  EXPECT_NEAR(0.2, a.underlineOffset, 1e-12); // its offset, in the text's units
+  EXPECT_EQ(1, a.slant);          // italics
+  EXPECT_NEAR(0.2, a.slantAngle, 1e-12); // the slant is an angle: not scaled
+  EXPECT_EQ(1, a.backgroundFlag); // background
+  EXPECT_EQ(1, a.colorFlag);
+  EXPECT_EQ(4u, a.colorIndex);
+  EXPECT_EQ(1, a.superscript);  // superscript
+  EXPECT_EQ(0, a.subscript);  // subscript
+  EXPECT_EQ(0, a.fixedWidthSpacing);   // no spacing type, the value kept
+  EXPECT_EQ(0, a.factorSpacing);
+  EXPECT_NEAR(0.6, a.characterSpacing, 1e-12);
+  EXPECT_EQ(1, a.overridesFlag);
   // Copied properties follow the style again; sizes and the marked ones
   // stay overridden; the others keep their bits.
-  const OdUInt64 flags = (OdUInt64(a.int13) << 32) | a.flagsWord;
+  const OdUInt64 flags = (OdUInt64(a.overrideFlags1) << 32) | a.overrideFlags0;
   for (unsigned k : {0u, 1u, 4u, 6u, 7u, 8u, 9u, 13u, 14u, 19u, 25u, 32u, 38u, 39u, 43u})
     EXPECT_FALSE((flags >> k) & 1) << "flag " << k;
   for (unsigned k : {2u, 3u, 5u, 10u, 15u, 16u, 17u, 18u, 36u, 40u, 41u, 42u})
@@ -432,8 +432,8 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
   CDGTextStyle plain = named(L"plain");
   table.add(plain);
   ASSERT_EQ(eOk, odDgApplyTextStyle(text, *table.getAt(L"plain"), table.lookup()));
-  EXPECT_EQ(4u, text.textPropertyBlock().extraColor);
-  EXPECT_EQ(0, text.textPropertyBlock().extraColorFlag);
+  EXPECT_EQ(4u, text.textPropertyBlock().colorIndex);
+  EXPECT_EQ(0, text.textPropertyBlock().colorFlag);
 
   // A looping style ends at the style met a second time: the parent,
   // overriding nothing, takes the child's own values and hands them back,
@@ -444,7 +444,7 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
   EXPECT_EQ(1031u, text.getFontEntryId());
   EXPECT_EQ(style->data().justification, text.getJustification());
   EXPECT_NE(7u, text.getJustification());
-  EXPECT_EQ(static_cast<OdInt32>(childId), text.textPropertyBlock().textStyleId);
+  EXPECT_EQ(static_cast<OdInt32>(childId), text.textPropertyBlock().textStyleEntryId);
   std::vector<OdUInt8> styleLooped;
   ASSERT_EQ(eOk, style->writeFields(styleLooped));
   EXPECT_EQ(styleBefore, styleLooped);
@@ -461,8 +461,8 @@ TEST(TextStyleApply, ANodeAlsoTakesItsLineValues)
   s.setFlags(2u << 14);
   OdDgTextNodeRecord node;
   OdDgTextPropertyBlock b = node.textPropertyBlock();
-  b.flagsWord = (1u << 5) | (1u << 11) | (1u << 15);
-  b.int13 = 1u << 8;
+  b.overrideFlags0 = (1u << 5) | (1u << 11) | (1u << 15);
+  b.overrideFlags1 = 1u << 8;
   node.setTextPropertyBlock(b);
   ASSERT_EQ(eOk, odDgApplyTextStyle(node, s, OdDgTextStyleLookup()));
   EXPECT_EQ(1040u, node.getFontEntryId());
@@ -470,11 +470,11 @@ TEST(TextStyleApply, ANodeAlsoTakesItsLineValues)
   EXPECT_NEAR(0.4, node.getLineSpacing(), 1e-12);
   EXPECT_EQ(60u, node.getMaxLength());
   const OdDgTextPropertyBlock& a = node.textPropertyBlock();
-  EXPECT_EQ(2, a.extField23);
-  EXPECT_FALSE(a.flagsWord & (1u << 5));
-  EXPECT_FALSE(a.flagsWord & (1u << 11));
-  EXPECT_FALSE(a.int13 & (1u << 8));
-  EXPECT_TRUE(a.flagsWord & (1u << 15)); // nodes keep their italics flag
+  EXPECT_EQ(2, a.lineSpacingType);
+  EXPECT_FALSE(a.overrideFlags0 & (1u << 5));
+  EXPECT_FALSE(a.overrideFlags0 & (1u << 11));
+  EXPECT_FALSE(a.overrideFlags1 & (1u << 8));
+  EXPECT_TRUE(a.overrideFlags0 & (1u << 15)); // nodes keep their italics flag
 }
 
 TEST(TextStyleApply, ItalicsComeFromTheOverrideOrTheStyle)
@@ -484,8 +484,8 @@ TEST(TextStyleApply, ItalicsComeFromTheOverrideOrTheStyle)
   active.setFlags(D::kItalics);
   EXPECT_FALSE(odDgGetItalicsFlag(b, OdDgTextStyleLookup(), nullptr));
   EXPECT_TRUE(odDgGetItalicsFlag(b, OdDgTextStyleLookup(), &active));
-  b.flagsWord = 1u << 15;
+  b.overrideFlags0 = 1u << 15;
   EXPECT_FALSE(odDgGetItalicsFlag(b, OdDgTextStyleLookup(), &active));
-  b.flag3 = 1;
+  b.slant = 1;
   EXPECT_TRUE(odDgGetItalicsFlag(b, OdDgTextStyleLookup(), nullptr));
 }

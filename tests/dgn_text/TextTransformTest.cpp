@@ -31,10 +31,10 @@ OdDgTextRecord sample(bool threeD = false)
   t.setOrigin(OdGePoint3d(10, 20, threeD ? 5 : 0));
   EXPECT_EQ(eOk, t.setText(L"Sample"));
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.double6 = 0.5; // underline offset
-  b.pairX = 1.0;
-  b.pairY = 2.0;
-  b.flag8 = 1;
+  b.underlineOffset = 0.5; // underline offset
+  b.textOffsetX = 1.0;
+  b.textOffsetY = 2.0;
+  b.textOffsetFlag = 1;
   t.setTextPropertyBlock(b);
   t.setTabStops({1.0, 2.0});
   return t;
@@ -145,8 +145,8 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   transformText(big, twice, false, env);
   EXPECT_NEAR(5.0, big.getTextHeight(), 1e-9);
   EXPECT_NEAR(18.0, big.getThirdSizeValue(), 1e-9);
-  EXPECT_NEAR(1.0, big.textPropertyBlock().double6, 1e-12);
-  EXPECT_NEAR(4.0, big.textPropertyBlock().pairY, 1e-12);
+  EXPECT_NEAR(1.0, big.textPropertyBlock().underlineOffset, 1e-12);
+  EXPECT_NEAR(4.0, big.textPropertyBlock().textOffsetY, 1e-12);
   EXPECT_EQ(t.getTabStops(), big.getTabStops());
   // Scaling by a factor takes the tab stops along.
   OdDgTextRecord scaled = t;
@@ -156,7 +156,7 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   // A factor not above 0 leaves the block's lengths.
   OdDgTextRecord negative = t;
   scaleBy(negative, -1.0);
-  EXPECT_EQ(0.5, negative.textPropertyBlock().double6);
+  EXPECT_EQ(0.5, negative.textPropertyBlock().underlineOffset);
 }
 
 TEST_F(TextTransform, MirrorsKeepTheTextReadableOrMirrorIt)
@@ -173,7 +173,7 @@ TEST_F(TextTransform, MirrorsKeepTheTextReadableOrMirrorIt)
 
   OdDgTextRecord mirrored = sample();
   transformText(mirrored, mirrorX, true, env);
-  EXPECT_EQ(1, mirrored.textPropertyBlock().extFlag25);
+  EXPECT_EQ(1, mirrored.textPropertyBlock().backwards);
   EXPECT_LT(mirrored.getLengthMultiplier(), 0.0);
   EXPECT_NEAR(-10.0, mirrored.getOrigin().x, 1e-9);
 
@@ -184,11 +184,11 @@ TEST_F(TextTransform, MirrorsKeepTheTextReadableOrMirrorIt)
   OdDgTextRecord leaning = sample();
   transformText(leaning, shear, false, env);
   const OdDgTextPropertyBlock& b = leaning.textPropertyBlock();
-  EXPECT_NEAR(std::atan(0.5), b.double2, 1e-9);
-  EXPECT_EQ(1, b.flag3);
-  EXPECT_TRUE(b.flagsWord & 0x8000u);
-  EXPECT_TRUE(b.flagsWord & 0x10u);
-  EXPECT_EQ(1, b.extFlag18);
+  EXPECT_NEAR(std::atan(0.5), b.slantAngle, 1e-9);
+  EXPECT_EQ(1, b.slant);
+  EXPECT_TRUE(b.overrideFlags0 & 0x8000u);
+  EXPECT_TRUE(b.overrideFlags0 & 0x10u);
+  EXPECT_EQ(1, b.overridesFlag);
 }
 
 TEST_F(TextTransform, ThreeDTextsTurnWithTheMatrix)
@@ -242,7 +242,7 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
   OdDgTextNodeRecord plain;
   ASSERT_EQ(eOk, plain.setLineSpacing(1.5));
   OdDgTextPropertyBlock b = plain.textPropertyBlock();
-  b.extField23 = 3;
+  b.lineSpacingType = 3;
   plain.setTextPropertyBlock(b);
   odDgTransformTextNode(plain, {}, m, env);
   EXPECT_EQ(1.5, plain.getLineSpacing());
@@ -331,8 +331,8 @@ OdDgTextRecord styledText(bool threeD, OdUInt32 ownBits)
 {
   OdDgTextRecord t = sample(threeD);
   OdDgTextPropertyBlock b = t.textPropertyBlock();
-  b.extFlag18 = 1;
-  b.flagsWord = ownBits;
+  b.overridesFlag = 1;
+  b.overrideFlags0 = ownBits;
   t.setTextPropertyBlock(b);
   return t;
 }
@@ -392,25 +392,25 @@ TEST_F(TextTransform, AShearLeansFromTheStylesSlant)
       SCOPED_TRACE(threeD);
       OdDgTextRecord t = styledText(threeD, c.ownBits);
       OdDgTextPropertyBlock b = t.textPropertyBlock();
-      b.extFlag18 = c.overrides ? 1 : 0;
+      b.overridesFlag = c.overrides ? 1 : 0;
       if (c.styleId > 0)
       {
-        b.textStyle = 1;
-        b.textStyleId = c.styleId;
+        b.textStyleFlag = 1;
+        b.textStyleEntryId = c.styleId;
       }
       t.setTextPropertyBlock(b);
       transformText(t, shearAlongX(), false, withStyles);
       const OdDgTextPropertyBlock& out = t.textPropertyBlock();
-      EXPECT_NEAR(c.lean, out.double2, 1e-9);
-      EXPECT_EQ(1, out.flag3);
-      EXPECT_EQ(0x8000u | 0x10u, out.flagsWord & (0x8000u | 0x10u));
-      EXPECT_EQ(1, out.extFlag18);
+      EXPECT_NEAR(c.lean, out.slantAngle, 1e-9);
+      EXPECT_EQ(1, out.slant);
+      EXPECT_EQ(0x8000u | 0x10u, out.overrideFlags0 & (0x8000u | 0x10u));
+      EXPECT_EQ(1, out.overridesFlag);
     }
 
   // Outside a drawing no style is asked.
   OdDgTextRecord loose = styledText(false, 0u);
   transformText(loose, shearAlongX(), false, env);
-  EXPECT_NEAR(plain, loose.textPropertyBlock().double2, 1e-9);
+  EXPECT_NEAR(plain, loose.textPropertyBlock().slantAngle, 1e-9);
 }
 
 // A 3D text leans as a 2D one does; its frame stays a rotation.
@@ -419,11 +419,11 @@ TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
   OdDgTextRecord t = sample(true);
   transformText(t, shearAlongX(), false, env);
   const OdDgTextPropertyBlock& b = t.textPropertyBlock();
-  EXPECT_NEAR(std::atan(0.5), b.double2, 1e-9);
-  EXPECT_EQ(1, b.flag3);
-  EXPECT_TRUE(b.flagsWord & 0x8000u);
-  EXPECT_TRUE(b.flagsWord & 0x10u);
-  EXPECT_EQ(1, b.extFlag18);
+  EXPECT_NEAR(std::atan(0.5), b.slantAngle, 1e-9);
+  EXPECT_EQ(1, b.slant);
+  EXPECT_TRUE(b.overrideFlags0 & 0x8000u);
+  EXPECT_TRUE(b.overrideFlags0 & 0x10u);
+  EXPECT_EQ(1, b.overridesFlag);
   const OdGeQuaternion q = t.getRotation();
   EXPECT_NEAR(1.0, q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1e-9);
   // The height follows the length the y axis has after the shear.
@@ -435,8 +435,8 @@ TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
   OdGeMatrix3d turn;
   turn.setToRotation(0.7, OdGeVector3d::kZAxis);
   transformText(turnedText, turn, false, env);
-  EXPECT_EQ(0, turnedText.textPropertyBlock().flag3);
-  EXPECT_EQ(0.0, turnedText.textPropertyBlock().double2);
+  EXPECT_EQ(0, turnedText.textPropertyBlock().slant);
+  EXPECT_EQ(0.0, turnedText.textPropertyBlock().slantAngle);
 }
 
 // The auxiliary length of the attribute part (a node's wrap width) grows
@@ -494,7 +494,7 @@ TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
   OdDgTextRecord t = sample(true);
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(t, 7.0));
   transformText(t, flat, false, env);
-  EXPECT_EQ(7.0, t.textPropertyBlock().double5);
+  EXPECT_EQ(7.0, t.textPropertyBlock().auxiliaryLength);
   EXPECT_EQ(7.0, t.textAttributes().getDouble5());
 
   OdDgTextNodeRecord n(true);
@@ -502,7 +502,7 @@ TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
   ASSERT_EQ(eOk, n.setTextWidth(1.0));
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(n, 7.0));
   odDgTransformTextNode(n, {}, flat, env);
-  EXPECT_EQ(7.0, n.textPropertyBlock().double5);
+  EXPECT_EQ(7.0, n.textPropertyBlock().auxiliaryLength);
   EXPECT_EQ(7.0, n.textAttributes().getDouble5());
   EXPECT_EQ(7.0, odDgTextNodeWrapWidth(n));
 
@@ -532,7 +532,7 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
       EXPECT_FALSE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-6)));
     EXPECT_NEAR(2 * t.getTextHeight(), scaled.getTextHeight(), 1e-9);
     EXPECT_NEAR(2 * t.getThirdSizeValue(), scaled.getThirdSizeValue(), 1e-9);
-    EXPECT_NEAR(2 * t.textPropertyBlock().double6, scaled.textPropertyBlock().double6, 1e-12);
+    EXPECT_NEAR(2 * t.textPropertyBlock().underlineOffset, scaled.textPropertyBlock().underlineOffset, 1e-12);
     EXPECT_EQ(t.getTabStops(), scaled.getTabStops());
 
     OdDgTextRecord loose = t;

@@ -34,29 +34,29 @@ struct Sink : OdGiGeometry
 void fill(OdDgTextPropertyBlock& b, FuzzInput& in)
 {
   const std::uint8_t f = in.byte(), g = in.byte();
-  b.flag0 = f & 1;
-  b.flag1 = (f >> 1) & 1;
-  b.flag2 = (f >> 2) & 1;
-  b.flag3 = (f >> 3) & 1;
-  b.flag4 = (f >> 4) & 1;
-  b.flag8 = (f >> 5) & 1;
-  b.flag12 = (f >> 6) & 1;
-  b.flag13 = (f >> 7) & 1;
-  b.extFlag0 = g & 1;
-  b.extFlag22 = (g >> 1) & 1;
-  b.extFlag25 = (g >> 2) & 1;
-  b.extFlag26 = (g >> 3) & 1;
-  b.lineStyleGroup1 = (g >> 4) & 1;
-  b.extBits1 = in.byte() & 3;
-  b.extBits3 = in.byte() & 3;
-  b.extBits5 = in.byte() & 3;
-  b.extByte7 = in.byte();
-  b.extField23 = in.byte() & 3;
-  b.double1 = in.number();
-  b.double2 = in.number();
-  b.double6 = in.number();
-  b.pairX = in.number();
-  b.pairY = in.number();
+  b.interCharSpacing = f & 1;
+  b.fixedWidthSpacing = (f >> 1) & 1;
+  b.underline = (f >> 2) & 1;
+  b.slant = (f >> 3) & 1;
+  b.vertical = (f >> 4) & 1;
+  b.textOffsetFlag = (f >> 5) & 1;
+  b.subscript = (f >> 6) & 1;
+  b.superscript = (f >> 7) & 1;
+  b.overline = g & 1;
+  b.factorSpacing = (g >> 1) & 1;
+  b.backwards = (g >> 2) & 1;
+  b.upsideDown = (g >> 3) & 1;
+  b.backgroundFlag = (g >> 4) & 1;
+  b.attributeExtBits1 = in.byte() & 3;
+  b.attributeExtBits3 = in.byte() & 3;
+  b.attributeExtBits5 = in.byte() & 3;
+  b.attributeExtByte7 = in.byte();
+  b.lineSpacingType = in.byte() & 3;
+  b.characterSpacing = in.number();
+  b.slantAngle = in.number();
+  b.underlineOffset = in.number();
+  b.textOffsetX = in.number();
+  b.textOffsetY = in.number();
 }
 } // namespace
 

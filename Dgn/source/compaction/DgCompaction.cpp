@@ -276,7 +276,7 @@ struct OdDgCompactor
       if (!(readable = fields.read(e)))
         return false;
       const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
-      style = block.textStyle ? block.textStyleId : -1;
+      style = block.textStyleFlag ? block.textStyleEntryId : -1;
     }
     else if (e.getElementType() == 7)
     {
@@ -284,7 +284,7 @@ struct OdDgCompactor
       if (!(readable = fields.read(e)))
         return false;
       const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
-      style = block.textStyle ? block.textStyleId : -1;
+      style = block.textStyleFlag ? block.textStyleEntryId : -1;
     }
     else
       return false;
@@ -876,7 +876,7 @@ OdUInt32 dimStyleEntryIdOf(const OdDgDimension& dimension)
 // The text style of a text's property block, kNoEntry when it has none.
 OdUInt32 blockTextStyle(const OdDgTextPropertyBlock& block)
 {
-  return block.textStyle && block.textStyleId != -1 ? static_cast<OdUInt32>(block.textStyleId) : kNoEntry;
+  return block.textStyleFlag && block.textStyleEntryId != -1 ? static_cast<OdUInt32>(block.textStyleEntryId) : kNoEntry;
 }
 } // namespace
 

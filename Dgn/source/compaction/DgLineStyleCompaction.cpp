@@ -55,12 +55,12 @@ struct LineStyleUsage
   // rather than its text style's.
   void markDecorations(const OdDgTextPropertyBlock& block, bool ownBackground, bool ownUnderline, bool ownOverline)
   {
-    if (block.lineStyleGroup1 && ownBackground)
-      mark(block.group1Style);
-    if (block.lineStyleGroup2 && ownUnderline)
-      mark(block.group2Style);
-    if (block.lineStyleGroup3 && ownOverline)
-      mark(block.group3Style);
+    if (block.backgroundFlag && ownBackground)
+      mark(block.backgroundBorderLineStyle);
+    if (block.underlineStyleFlag && ownUnderline)
+      mark(block.underlineLineStyle);
+    if (block.overlineStyleFlag && ownOverline)
+      mark(block.overlineLineStyle);
   }
 
   void markTextElement(const OdDgElement& e)

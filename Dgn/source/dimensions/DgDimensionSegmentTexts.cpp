@@ -80,38 +80,47 @@ void OdDgDimension::fillTextItem(const OdDgText2d& text, const OdDgTextNode2d& n
   // flag words copied last leave each as the text has it.
   const OdDgTextPropertyBlock b = text.getTextProperties();
   const OdDgTextProperties::SpacingType spacing = OdDgTextProperties::getCharacterSpacingType(b);
-  item.setValue33AndSelector(b.double1, spacing == OdDgTextProperties::kSpacingAbsolute     ? 1
+  item.setValue33AndSelector(b.characterSpacing, spacing == OdDgTextProperties::kSpacingAbsolute     ? 1
                                         : spacing == OdDgTextProperties::kSpacingFixedWidth ? 2
                                         : spacing == OdDgTextProperties::kSpacingFactor     ? 3
                                                                                             : 0);
-  item.setBlockDouble(35, b.double6 * f);
-  item.setBlockDouble(34, b.double2);
-  item.setBlockDouble(46, b.double7 * f);
-  item.setBlockDouble(54, b.double5 * f);
-  item.setLineGroup1(b.group1Style, b.group1Third, b.group1Color, b.group1Color2, b.double3 * f, b.double4 * f);
-  item.setBlockPair(b.pairX * f, b.pairY * f);
+  item.setBlockDouble(35, b.underlineOffset * f);
+  item.setBlockDouble(34, b.slantAngle);
+  item.setBlockDouble(46, b.overlineOffset * f);
+  item.setBlockDouble(54, b.auxiliaryLength * f);
+  item.setLineGroup1(b.backgroundBorderLineStyle, b.backgroundBorderWeight, b.backgroundBorderColor,
+                     b.backgroundFillColor, b.backgroundBorderPaddingX * f, b.backgroundBorderPaddingY * f);
+  item.setBlockPair(b.textOffsetX * f, b.textOffsetY * f);
   item.setBlockField(38, b.codePage);
-  item.setBlockField(39, b.alternateFontId);
-  item.setLineGroup2(b.group2Color, b.group2Style, b.group2Third);
-  item.setBlockField(47, static_cast<OdUInt32>(b.textStyleId));
-  item.setBlockField(57, b.extraColor);
-  item.setLineGroup3(b.group3Color, b.group3Style, b.group3Third);
-  item.setBlockField(58, b.extByte7);
-  const OdUInt8 switches[32] = {b.flag0,           b.flag1,           b.flag2,          b.flag3,
-                                b.flag4,           b.flag5,           b.unused7,        b.unused8,
-                                b.flag8,           b.hasCodePage,     b.alternateFont,  b.lineStyleGroup1,
-                                b.flag12,          b.flag13,          b.unused15,       b.textStyle,
-                                b.extFlag0,        b.extFlag15,       b.lineStyleGroup2, b.lineStyleGroup3,
-                                b.extFlag18,       b.extFlag19,       b.extFlag20,      b.extraColorFlag,
-                                b.extFlag22,       b.extFlag25,       b.extFlag26,      b.unused28,
-                                b.extBits3,        b.extBits1,        b.extBits5,       b.extField23};
+  item.setBlockField(39, b.bigFontEntryId);
+  item.setLineGroup2(b.underlineColor, b.underlineLineStyle, b.underlineWeight);
+  item.setBlockField(47, static_cast<OdUInt32>(b.textStyleEntryId));
+  item.setBlockField(57, b.colorIndex);
+  item.setLineGroup3(b.overlineColor, b.overlineLineStyle, b.overlineWeight);
+  item.setBlockField(58, b.attributeExtByte7);
+  const OdUInt8 switches[32] = {b.interCharSpacing,   b.fixedWidthSpacing,
+                                b.underline,          b.slant,
+                                b.vertical,           b.attributeFlag5,
+                                b.transientFlag1,     b.transientFlag2,
+                                b.textOffsetFlag,     b.codePageFlag,
+                                b.bigFontFlag,        b.backgroundFlag,
+                                b.subscript,          b.superscript,
+                                b.transientFlag3,     b.textStyleFlag,
+                                b.overline,           b.bold,
+                                b.underlineStyleFlag, b.overlineStyleFlag,
+                                b.overridesFlag,      b.auxiliaryLengthFlag,
+                                b.fullJustification,  b.colorFlag,
+                                b.factorSpacing,      b.backwards,
+                                b.upsideDown,         b.transientFlag4,
+                                b.attributeExtBits3,  b.attributeExtBits1,
+                                b.attributeExtBits5,  b.lineSpacingType};
   for (int k = 1; k <= 32; ++k)
     if (k != 21)
       item.setBlockField(k, switches[k - 1]);
   for (int bit = 0; bit < 32; ++bit)
-    item.setBlockFlagA(bit, ((b.flagsWord >> bit) & 1u) != 0);
+    item.setBlockFlagA(bit, ((b.overrideFlags0 >> bit) & 1u) != 0);
   for (int bit = 0; bit < 12; ++bit)
-    item.setBlockFlagB(bit, ((b.int13 >> bit) & 1u) != 0);
+    item.setBlockFlagB(bit, ((b.overrideFlags1 >> bit) & 1u) != 0);
   // Last: every switch set on the way marked it.
-  item.setBlockField(21, b.extFlag18);
+  item.setBlockField(21, b.overridesFlag);
 }

@@ -66,23 +66,25 @@ struct FieldSlot
   FieldSlot{offsetof(OdDgTextPropertyBlock, m), sizeof(OdDgTextPropertyBlock::m),                                      \
             std::is_floating_point<decltype(OdDgTextPropertyBlock::m)>::value}
 const FieldSlot kSlots[58] = {
-    VT_SLOT(flag0), VT_SLOT(flag1), VT_SLOT(flag2), VT_SLOT(flag3), VT_SLOT(flag4), VT_SLOT(flag5),
-    VT_SLOT(unused7), VT_SLOT(unused8), VT_SLOT(flag8), VT_SLOT(hasCodePage), VT_SLOT(alternateFont),
-    VT_SLOT(lineStyleGroup1), VT_SLOT(flag12), VT_SLOT(flag13), VT_SLOT(unused15), VT_SLOT(textStyle),
-    VT_SLOT(extFlag0), VT_SLOT(extFlag15), VT_SLOT(lineStyleGroup2), VT_SLOT(lineStyleGroup3), VT_SLOT(extFlag18),
-    VT_SLOT(extFlag19), VT_SLOT(extFlag20), VT_SLOT(extraColorFlag), VT_SLOT(extFlag22), VT_SLOT(extFlag25),
-    VT_SLOT(extFlag26), VT_SLOT(unused28), VT_SLOT(extBits3), VT_SLOT(extBits1), VT_SLOT(extBits5),
-    VT_SLOT(extField23), VT_SLOT(double1), VT_SLOT(double2), VT_SLOT(double6), VT_SLOT(pairX), VT_SLOT(pairY),
-    VT_SLOT(codePage), VT_SLOT(alternateFontId), VT_SLOT(group1Color), VT_SLOT(group1Style), VT_SLOT(group1Third),
-    VT_SLOT(double3), VT_SLOT(double4), VT_SLOT(group1Color2), VT_SLOT(double7), VT_SLOT(textStyleId),
-    VT_SLOT(group2Color), VT_SLOT(group2Style), VT_SLOT(group2Third), VT_SLOT(group3Color), VT_SLOT(group3Style),
-    VT_SLOT(group3Third),
+    VT_SLOT(interCharSpacing), VT_SLOT(fixedWidthSpacing), VT_SLOT(underline), VT_SLOT(slant), VT_SLOT(vertical),
+    VT_SLOT(attributeFlag5), VT_SLOT(transientFlag1), VT_SLOT(transientFlag2), VT_SLOT(textOffsetFlag),
+    VT_SLOT(codePageFlag), VT_SLOT(bigFontFlag), VT_SLOT(backgroundFlag), VT_SLOT(subscript), VT_SLOT(superscript),
+    VT_SLOT(transientFlag3), VT_SLOT(textStyleFlag), VT_SLOT(overline), VT_SLOT(bold), VT_SLOT(underlineStyleFlag),
+    VT_SLOT(overlineStyleFlag), VT_SLOT(overridesFlag), VT_SLOT(auxiliaryLengthFlag), VT_SLOT(fullJustification),
+    VT_SLOT(colorFlag), VT_SLOT(factorSpacing), VT_SLOT(backwards), VT_SLOT(upsideDown), VT_SLOT(transientFlag4),
+    VT_SLOT(attributeExtBits3), VT_SLOT(attributeExtBits1), VT_SLOT(attributeExtBits5), VT_SLOT(lineSpacingType),
+    VT_SLOT(characterSpacing), VT_SLOT(slantAngle), VT_SLOT(underlineOffset), VT_SLOT(textOffsetX),
+    VT_SLOT(textOffsetY), VT_SLOT(codePage), VT_SLOT(bigFontEntryId), VT_SLOT(backgroundBorderColor),
+    VT_SLOT(backgroundBorderLineStyle), VT_SLOT(backgroundBorderWeight), VT_SLOT(backgroundBorderPaddingX),
+    VT_SLOT(backgroundBorderPaddingY), VT_SLOT(backgroundFillColor), VT_SLOT(overlineOffset), VT_SLOT(textStyleEntryId),
+    VT_SLOT(underlineColor), VT_SLOT(underlineLineStyle), VT_SLOT(underlineWeight), VT_SLOT(overlineColor),
+    VT_SLOT(overlineLineStyle), VT_SLOT(overlineWeight),
     // Field 54 is the double that the attribute block keeps with its flag
     // (field 22, which the field's setter sets): the block's 64-bit word of
     // that number is never filled from the attributes nor handed back to
     // them, so a value kept there would not reach the stored bytes.
-    VT_SLOT(double5), VT_SLOT(flagsWord), VT_SLOT(int13),
-    VT_SLOT(extraColor), VT_SLOT(extByte7)};
+    VT_SLOT(auxiliaryLength), VT_SLOT(overrideFlags0), VT_SLOT(overrideFlags1), VT_SLOT(colorIndex),
+    VT_SLOT(attributeExtByte7)};
 #undef VT_SLOT
 
 const FieldSlot& slotOf(int field, bool wantDouble)
@@ -152,7 +154,7 @@ const OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::textProperties() 
     m_block = OdDgTextPropertyBlock();
     odDgUnpackTextProperties(part, m_block);
     // Field 32 is not the dimension text's to carry.
-    m_block.extField23 = 0;
+    m_block.lineSpacingType = 0;
     m_blockRead = true;
   }
   return m_block;
@@ -198,7 +200,7 @@ void OdDgDimensionTextItemLinkageImpl::writeTextAttributes(OdDgLinkageBytes& out
   OdDgTextPropertyBlock stored;
   odDgUnpackTextProperties(part, stored);
   OdDgTextPropertyBlock block = m_block;
-  block.extField23 = stored.extField23;
+  block.lineSpacingType = stored.lineSpacingType;
   odDgPackTextProperties(block, part);
   const OdDgLinkageBytes packed = part.writeLinkage();
   out.insert(out.end(), packed.begin(), packed.end());
@@ -208,7 +210,7 @@ OdUInt32 OdDgDimensionTextItemLinkageImpl::getBlockField(int field) const
 {
   const FieldSlot& slot = slotOf(field, false);
   const OdDgTextPropertyBlock& b = textProperties();
-  if (field == 57 && !b.extraColorFlag)
+  if (field == 57 && !b.colorFlag)
     return 0;
   return readInt(b, slot);
 }
@@ -267,7 +269,7 @@ void OdDgDimensionTextItemLinkageImpl::setBlockDouble(int field, double value)
   if (field == 36 || field == 37)
   {
     const OdDgTextPropertyBlock& b = textProperties();
-    setBlockPair(field == 36 ? value : b.pairX, field == 37 ? value : b.pairY);
+    setBlockPair(field == 36 ? value : b.textOffsetX, field == 37 ? value : b.textOffsetY);
     return;
   }
   std::memcpy(reinterpret_cast<char*>(&editBlock()) + slot.offset, &value, sizeof value);
@@ -295,8 +297,8 @@ void OdDgDimensionTextItemLinkageImpl::setBlockDouble(int field, double value)
 void OdDgDimensionTextItemLinkageImpl::setBlockPair(double x, double y)
 {
   OdDgTextPropertyBlock& b = editBlock();
-  b.pairX = x;
-  b.pairY = y;
+  b.textOffsetX = x;
+  b.textOffsetY = y;
   setFieldRaw(9, 1);
   setBlockFlagB(0, true);
 }
@@ -305,7 +307,7 @@ bool OdDgDimensionTextItemLinkageImpl::getBlockFlagA(int bit) const
 {
   if (bit < 0 || bit > 31)
     throw OdError(eInvalidIndex);
-  return (textProperties().flagsWord >> bit) & 1u;
+  return (textProperties().overrideFlags0 >> bit) & 1u;
 }
 
 void OdDgDimensionTextItemLinkageImpl::setBlockFlagA(int bit, bool on)
@@ -315,18 +317,18 @@ void OdDgDimensionTextItemLinkageImpl::setBlockFlagA(int bit, bool on)
   OdDgTextPropertyBlock& b = editBlock();
   if (on)
   {
-    b.flagsWord |= 1u << bit;
-    b.extFlag18 = 1;
+    b.overrideFlags0 |= 1u << bit;
+    b.overridesFlag = 1;
   }
   else
-    b.flagsWord &= ~(1u << bit);
+    b.overrideFlags0 &= ~(1u << bit);
 }
 
 bool OdDgDimensionTextItemLinkageImpl::getBlockFlagB(int bit) const
 {
   if (bit < 0 || bit > 11)
     throw OdError(eInvalidIndex);
-  return (textProperties().int13 >> bit) & 1u;
+  return (textProperties().overrideFlags1 >> bit) & 1u;
 }
 
 void OdDgDimensionTextItemLinkageImpl::setBlockFlagB(int bit, bool on)
@@ -336,29 +338,29 @@ void OdDgDimensionTextItemLinkageImpl::setBlockFlagB(int bit, bool on)
   OdDgTextPropertyBlock& b = editBlock();
   if (on)
   {
-    b.int13 |= 1u << bit;
-    b.extFlag18 = 1;
+    b.overrideFlags1 |= 1u << bit;
+    b.overridesFlag = 1;
   }
   else
-    b.int13 &= ~(1u << bit);
+    b.overrideFlags1 &= ~(1u << bit);
 }
 
 void OdDgDimensionTextItemLinkageImpl::getBlockFlagWords(OdUInt32& a, OdUInt32& b) const
 {
-  a = textProperties().flagsWord;
-  b = textProperties().int13;
+  a = textProperties().overrideFlags0;
+  b = textProperties().overrideFlags1;
 }
 
 void OdDgDimensionTextItemLinkageImpl::setLineGroup1(OdUInt32 f41, OdUInt32 f42, OdUInt32 f40, OdUInt32 f45,
                                                      double f43, double f44)
 {
   OdDgTextPropertyBlock& b = editBlock();
-  b.group1Style = f41;
-  b.group1Third = f42;
-  b.group1Color = f40;
-  b.group1Color2 = f45;
-  b.double3 = f43;
-  b.double4 = f44;
+  b.backgroundBorderLineStyle = f41;
+  b.backgroundBorderWeight = f42;
+  b.backgroundBorderColor = f40;
+  b.backgroundFillColor = f45;
+  b.backgroundBorderPaddingX = f43;
+  b.backgroundBorderPaddingY = f44;
   setFieldRaw(12, 1);
   for (int bit = 20; bit <= 25; ++bit)
     setBlockFlagA(bit, true);
@@ -367,9 +369,9 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup1(OdUInt32 f41, OdUInt32 f42,
 void OdDgDimensionTextItemLinkageImpl::setLineGroup2(OdUInt32 f48, OdUInt32 f49, OdUInt32 f50)
 {
   OdDgTextPropertyBlock& b = editBlock();
-  b.group2Color = f48;
-  b.group2Style = f49;
-  b.group2Third = f50;
+  b.underlineColor = f48;
+  b.underlineLineStyle = f49;
+  b.underlineWeight = f50;
   setFieldRaw(19, 1);
   for (int bit : {28, 26, 27})
     setBlockFlagA(bit, true);
@@ -378,9 +380,9 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup2(OdUInt32 f48, OdUInt32 f49,
 void OdDgDimensionTextItemLinkageImpl::setLineGroup3(OdUInt32 f51, OdUInt32 f52, OdUInt32 f53)
 {
   OdDgTextPropertyBlock& b = editBlock();
-  b.group3Color = f51;
-  b.group3Style = f52;
-  b.group3Third = f53;
+  b.overlineColor = f51;
+  b.overlineLineStyle = f52;
+  b.overlineWeight = f53;
   setFieldRaw(20, 1);
   for (int bit : {31, 29, 30})
     setBlockFlagA(bit, true);
@@ -389,21 +391,21 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup3(OdUInt32 f51, OdUInt32 f52,
 void OdDgDimensionTextItemLinkageImpl::getValue33AndSelector(double& value, int& selector) const
 {
   const OdDgTextPropertyBlock& b = textProperties();
-  value = b.double1;
-  selector = b.flag0 ? 1 : b.flag1 ? 2 : b.extFlag22 ? 3 : 0;
+  value = b.characterSpacing;
+  selector = b.interCharSpacing ? 1 : b.fixedWidthSpacing ? 2 : b.factorSpacing ? 3 : 0;
 }
 
 void OdDgDimensionTextItemLinkageImpl::setValue33AndSelector(double value, int selector)
 {
   OdDgTextPropertyBlock& b = editBlock();
-  b.double1 = value;
+  b.characterSpacing = value;
   if (selector < 0 || selector > 3)
     return;
-  b.flag0 = selector == 1;
-  b.flag1 = selector == 2;
-  b.extFlag22 = selector == 3;
+  b.interCharSpacing = selector == 1;
+  b.fixedWidthSpacing = selector == 2;
+  b.factorSpacing = selector == 3;
   if (selector != 0)
-    b.extFlag18 = 1;
+    b.overridesFlag = 1;
 }
 
 void OdDgDimensionTextItemLinkageImpl::copyFrom(const OdDgDimensionTextItemLinkageImpl* other)

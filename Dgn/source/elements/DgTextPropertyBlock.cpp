@@ -22,139 +22,147 @@ bool OdDgTextPropertyBlock::operator==(const OdDgTextPropertyBlock& o) const
   // Every member is a plain value; comparing field by field through their
   // bytes would also compare padding, so the doubles are compared as bits.
   auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-  return flag0 == o.flag0 && flag1 == o.flag1 && flag2 == o.flag2 && flag3 == o.flag3 && flag4 == o.flag4 &&
-         flag5 == o.flag5 && unused7 == o.unused7 && unused8 == o.unused8 && flag8 == o.flag8 &&
-         hasCodePage == o.hasCodePage && alternateFont == o.alternateFont && lineStyleGroup1 == o.lineStyleGroup1 &&
-         flag12 == o.flag12 && flag13 == o.flag13 && unused15 == o.unused15 && textStyle == o.textStyle &&
-         extFlag0 == o.extFlag0 && extFlag15 == o.extFlag15 && lineStyleGroup2 == o.lineStyleGroup2 &&
-         lineStyleGroup3 == o.lineStyleGroup3 && extFlag18 == o.extFlag18 && extFlag19 == o.extFlag19 &&
-         extFlag20 == o.extFlag20 && extraColorFlag == o.extraColorFlag && extFlag22 == o.extFlag22 &&
-         extFlag25 == o.extFlag25 && extFlag26 == o.extFlag26 && unused28 == o.unused28 && extBits3 == o.extBits3 &&
-         extBits1 == o.extBits1 && extBits5 == o.extBits5 && extField23 == o.extField23 && same(double1, o.double1) &&
-         same(double2, o.double2) && same(double6, o.double6) && same(pairX, o.pairX) && same(pairY, o.pairY) &&
-         codePage == o.codePage && alternateFontId == o.alternateFontId && group1Color == o.group1Color &&
-         group1Style == o.group1Style && group1Third == o.group1Third && same(double3, o.double3) &&
-         same(double4, o.double4) && group1Color2 == o.group1Color2 && same(double7, o.double7) &&
-         textStyleId == o.textStyleId && group2Color == o.group2Color && group2Style == o.group2Style &&
-         group2Third == o.group2Third && group3Color == o.group3Color && group3Style == o.group3Style &&
-         group3Third == o.group3Third && unused54 == o.unused54 && flagsWord == o.flagsWord && int13 == o.int13 &&
-         extraColor == o.extraColor && extByte7 == o.extByte7 && double5 == o.double5;
+  return interCharSpacing == o.interCharSpacing && fixedWidthSpacing == o.fixedWidthSpacing &&
+         underline == o.underline && slant == o.slant && vertical == o.vertical && attributeFlag5 == o.attributeFlag5 &&
+         transientFlag1 == o.transientFlag1 && transientFlag2 == o.transientFlag2 &&
+         textOffsetFlag == o.textOffsetFlag && codePageFlag == o.codePageFlag && bigFontFlag == o.bigFontFlag &&
+         backgroundFlag == o.backgroundFlag && subscript == o.subscript && superscript == o.superscript &&
+         transientFlag3 == o.transientFlag3 && textStyleFlag == o.textStyleFlag && overline == o.overline &&
+         bold == o.bold && underlineStyleFlag == o.underlineStyleFlag && overlineStyleFlag == o.overlineStyleFlag &&
+         overridesFlag == o.overridesFlag && auxiliaryLengthFlag == o.auxiliaryLengthFlag &&
+         fullJustification == o.fullJustification && colorFlag == o.colorFlag && factorSpacing == o.factorSpacing &&
+         backwards == o.backwards && upsideDown == o.upsideDown && transientFlag4 == o.transientFlag4 &&
+         attributeExtBits3 == o.attributeExtBits3 && attributeExtBits1 == o.attributeExtBits1 &&
+         attributeExtBits5 == o.attributeExtBits5 && lineSpacingType == o.lineSpacingType &&
+         same(characterSpacing, o.characterSpacing) && same(slantAngle, o.slantAngle) &&
+         same(underlineOffset, o.underlineOffset) && same(textOffsetX, o.textOffsetX) &&
+         same(textOffsetY, o.textOffsetY) && codePage == o.codePage && bigFontEntryId == o.bigFontEntryId &&
+         backgroundBorderColor == o.backgroundBorderColor && backgroundBorderLineStyle == o.backgroundBorderLineStyle &&
+         backgroundBorderWeight == o.backgroundBorderWeight &&
+         same(backgroundBorderPaddingX, o.backgroundBorderPaddingX) &&
+         same(backgroundBorderPaddingY, o.backgroundBorderPaddingY) && backgroundFillColor == o.backgroundFillColor &&
+         same(overlineOffset, o.overlineOffset) && textStyleEntryId == o.textStyleEntryId &&
+         underlineColor == o.underlineColor && underlineLineStyle == o.underlineLineStyle &&
+         underlineWeight == o.underlineWeight && overlineColor == o.overlineColor &&
+         overlineLineStyle == o.overlineLineStyle && overlineWeight == o.overlineWeight && unused54 == o.unused54 &&
+         overrideFlags0 == o.overrideFlags0 && overrideFlags1 == o.overrideFlags1 && colorIndex == o.colorIndex &&
+         attributeExtByte7 == o.attributeExtByte7 && auxiliaryLength == o.auxiliaryLength;
 }
 
 void odDgUnpackTextProperties(const CDGAttribText& p, OdDgTextPropertyBlock& k)
 {
-  k.flag0 = b(p.getFlag0());
-  k.flag1 = b(p.getFlag1());
-  k.flag2 = b(p.getFlag2());
-  k.flag3 = b(p.getFlag3());
-  k.flag4 = b(p.getFlag4());
-  k.flag5 = b(p.getFlag5());
-  k.flag8 = b(p.getFlag8());
-  k.hasCodePage = b(p.hasCodePage());
-  k.alternateFont = b(p.getFlag10());
-  k.lineStyleGroup1 = b(p.getFlag11());
-  k.flag12 = b(p.getFlag12());
-  k.flag13 = b(p.getFlag13());
-  k.textStyle = b(p.getFlag15());
-  k.extFlag0 = b(p.getExtFlag0());
-  k.extFlag15 = b(p.getExtFlag15());
-  k.lineStyleGroup2 = b(p.getExtFlag16());
-  k.lineStyleGroup3 = b(p.getExtFlag17());
-  k.extFlag18 = b(p.getExtFlag18());
-  k.extFlag19 = b(p.getExtFlag19());
-  k.extFlag20 = b(p.getExtFlag20());
-  k.extraColorFlag = b(p.getExtFlag21());
-  k.extFlag22 = b(p.getExtFlag22());
-  k.extFlag25 = b(p.getExtFlag25());
-  k.extFlag26 = b(p.getExtFlag26());
-  k.extBits3 = static_cast<OdUInt8>(p.getExtBits(3));
-  k.extBits1 = static_cast<OdUInt8>(p.getExtBits(1));
-  k.extBits5 = static_cast<OdUInt8>(p.getExtBits(5));
-  k.extField23 = static_cast<OdUInt8>(p.getExtField23());
-  k.double1 = p.getDouble1();
-  k.double2 = p.getDouble2();
-  k.double6 = p.getDouble6();
-  p.getDoublePair(k.pairX, k.pairY);
+  k.interCharSpacing = b(p.getFlag0());
+  k.fixedWidthSpacing = b(p.getFlag1());
+  k.underline = b(p.getFlag2());
+  k.slant = b(p.getFlag3());
+  k.vertical = b(p.getFlag4());
+  k.attributeFlag5 = b(p.getFlag5());
+  k.textOffsetFlag = b(p.getFlag8());
+  k.codePageFlag = b(p.hasCodePage());
+  k.bigFontFlag = b(p.getFlag10());
+  k.backgroundFlag = b(p.getFlag11());
+  k.subscript = b(p.getFlag12());
+  k.superscript = b(p.getFlag13());
+  k.textStyleFlag = b(p.getFlag15());
+  k.overline = b(p.getExtFlag0());
+  k.bold = b(p.getExtFlag15());
+  k.underlineStyleFlag = b(p.getExtFlag16());
+  k.overlineStyleFlag = b(p.getExtFlag17());
+  k.overridesFlag = b(p.getExtFlag18());
+  k.auxiliaryLengthFlag = b(p.getExtFlag19());
+  k.fullJustification = b(p.getExtFlag20());
+  k.colorFlag = b(p.getExtFlag21());
+  k.factorSpacing = b(p.getExtFlag22());
+  k.backwards = b(p.getExtFlag25());
+  k.upsideDown = b(p.getExtFlag26());
+  k.attributeExtBits3 = static_cast<OdUInt8>(p.getExtBits(3));
+  k.attributeExtBits1 = static_cast<OdUInt8>(p.getExtBits(1));
+  k.attributeExtBits5 = static_cast<OdUInt8>(p.getExtBits(5));
+  k.lineSpacingType = static_cast<OdUInt8>(p.getExtField23());
+  k.characterSpacing = p.getDouble1();
+  k.slantAngle = p.getDouble2();
+  k.underlineOffset = p.getDouble6();
+  p.getDoublePair(k.textOffsetX, k.textOffsetY);
   k.codePage = p.getCodePage();
-  k.alternateFontId = p.getInt15();
-  k.group1Color = p.getInt3();
-  k.group1Style = p.getInt4();
-  k.group1Third = p.getInt5();
-  k.double3 = p.getDouble3();
-  k.double4 = p.getDouble4();
-  k.group1Color2 = p.getInt2();
-  k.double7 = p.getDouble7();
-  k.textStyleId = p.getInt1();
-  k.group2Color = p.getInt6();
-  k.group2Style = p.getInt7();
-  k.group2Third = p.getInt8();
-  k.group3Color = p.getInt9();
-  k.group3Style = p.getInt10();
-  k.group3Third = p.getInt11();
-  k.flagsWord = p.getInt14();
-  k.int13 = p.getInt13();
-  k.extraColor = p.getInt12();
-  k.extByte7 = p.getExtByte7();
-  k.double5 = p.getDouble5();
+  k.bigFontEntryId = p.getInt15();
+  k.backgroundBorderColor = p.getInt3();
+  k.backgroundBorderLineStyle = p.getInt4();
+  k.backgroundBorderWeight = p.getInt5();
+  k.backgroundBorderPaddingX = p.getDouble3();
+  k.backgroundBorderPaddingY = p.getDouble4();
+  k.backgroundFillColor = p.getInt2();
+  k.overlineOffset = p.getDouble7();
+  k.textStyleEntryId = p.getInt1();
+  k.underlineColor = p.getInt6();
+  k.underlineLineStyle = p.getInt7();
+  k.underlineWeight = p.getInt8();
+  k.overlineColor = p.getInt9();
+  k.overlineLineStyle = p.getInt10();
+  k.overlineWeight = p.getInt11();
+  k.overrideFlags0 = p.getInt14();
+  k.overrideFlags1 = p.getInt13();
+  k.colorIndex = p.getInt12();
+  k.attributeExtByte7 = p.getExtByte7();
+  k.auxiliaryLength = p.getDouble5();
 }
 
 void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
 {
   // The order matters: a group flag resets its values, so each flag comes
   // before its values; setting double 1 sets flag 0, so flag 0 follows it.
-  p.setFlag11(k.lineStyleGroup1);
-  p.setInt3(k.group1Color);
-  p.setInt4(k.group1Style);
-  p.setInt5(k.group1Third);
-  p.setDouble3(k.double3);
-  p.setDouble4(k.double4);
-  p.setInt2(k.group1Color2);
-  p.setInt12(k.extraColor);
-  p.setExtFlag21(k.extraColorFlag);
-  p.setExtFlag16(k.lineStyleGroup2);
-  p.setExtFlag17(k.lineStyleGroup3);
-  p.setFlag15(k.textStyle);
-  p.setExtField23(k.extField23);
-  p.setInt1(k.textStyle ? k.textStyleId : -1);
-  p.setExtFlag25(k.extFlag25);
-  p.setExtFlag15(k.extFlag15);
-  p.setCodePage(k.hasCodePage ? k.codePage : 0);
-  p.setFlag1(k.flag1);
-  p.setExtFlag20(k.extFlag20);
-  p.setExtFlag22(k.extFlag22);
-  p.setDouble1(k.flag0 || k.flag1 || k.extFlag22 ? k.double1 : 0.0);
-  p.setFlag0(k.flag0);
-  p.setExtFlag0(k.extFlag0);
-  p.setFlag5(k.flag5);
-  p.setDouble2(k.flag3 ? k.double2 : 0.0);
-  p.setFlag3(k.flag3);
-  p.setFlag12(k.flag12);
-  p.setFlag13(k.flag13);
-  p.setFlag2(k.flag2);
-  p.setExtFlag26(k.extFlag26);
-  p.setFlag4(k.flag4);
-  p.setExtFlag19(k.extFlag19);
-  p.setDouble5(k.double5);
-  p.setExtByte7(k.extByte7);
-  p.setInt9(k.group3Color);
-  p.setDouble7(k.double7);
-  p.setInt10(k.group3Style);
-  p.setInt11(k.group3Third);
-  p.setInt6(k.group2Color);
-  p.setDouble6(k.double6);
-  p.setInt7(k.group2Style);
-  p.setInt8(k.group2Third);
-  p.setExtFlag18(k.extFlag18);
-  p.setInt14(k.flagsWord);
-  p.setInt13(k.int13);
-  p.setExtBits(1, k.extBits1);
-  p.setExtBits(3, k.extBits3);
-  p.setExtBits(5, k.extBits5);
-  p.setFlag10(k.alternateFont);
-  p.setInt15(k.alternateFont ? k.alternateFontId : 0);
-  p.setFlag8(k.flag8);
-  if (k.flag8)
-    p.setDoublePair(k.pairX, k.pairY);
+  p.setFlag11(k.backgroundFlag);
+  p.setInt3(k.backgroundBorderColor);
+  p.setInt4(k.backgroundBorderLineStyle);
+  p.setInt5(k.backgroundBorderWeight);
+  p.setDouble3(k.backgroundBorderPaddingX);
+  p.setDouble4(k.backgroundBorderPaddingY);
+  p.setInt2(k.backgroundFillColor);
+  p.setInt12(k.colorIndex);
+  p.setExtFlag21(k.colorFlag);
+  p.setExtFlag16(k.underlineStyleFlag);
+  p.setExtFlag17(k.overlineStyleFlag);
+  p.setFlag15(k.textStyleFlag);
+  p.setExtField23(k.lineSpacingType);
+  p.setInt1(k.textStyleFlag ? k.textStyleEntryId : -1);
+  p.setExtFlag25(k.backwards);
+  p.setExtFlag15(k.bold);
+  p.setCodePage(k.codePageFlag ? k.codePage : 0);
+  p.setFlag1(k.fixedWidthSpacing);
+  p.setExtFlag20(k.fullJustification);
+  p.setExtFlag22(k.factorSpacing);
+  p.setDouble1(k.interCharSpacing || k.fixedWidthSpacing || k.factorSpacing ? k.characterSpacing : 0.0);
+  p.setFlag0(k.interCharSpacing);
+  p.setExtFlag0(k.overline);
+  p.setFlag5(k.attributeFlag5);
+  p.setDouble2(k.slant ? k.slantAngle : 0.0);
+  p.setFlag3(k.slant);
+  p.setFlag12(k.subscript);
+  p.setFlag13(k.superscript);
+  p.setFlag2(k.underline);
+  p.setExtFlag26(k.upsideDown);
+  p.setFlag4(k.vertical);
+  p.setExtFlag19(k.auxiliaryLengthFlag);
+  p.setDouble5(k.auxiliaryLength);
+  p.setExtByte7(k.attributeExtByte7);
+  p.setInt9(k.overlineColor);
+  p.setDouble7(k.overlineOffset);
+  p.setInt10(k.overlineLineStyle);
+  p.setInt11(k.overlineWeight);
+  p.setInt6(k.underlineColor);
+  p.setDouble6(k.underlineOffset);
+  p.setInt7(k.underlineLineStyle);
+  p.setInt8(k.underlineWeight);
+  p.setExtFlag18(k.overridesFlag);
+  p.setInt14(k.overrideFlags0);
+  p.setInt13(k.overrideFlags1);
+  p.setExtBits(1, k.attributeExtBits1);
+  p.setExtBits(3, k.attributeExtBits3);
+  p.setExtBits(5, k.attributeExtBits5);
+  p.setFlag10(k.bigFontFlag);
+  p.setInt15(k.bigFontFlag ? k.bigFontEntryId : 0);
+  p.setFlag8(k.textOffsetFlag);
+  if (k.textOffsetFlag)
+    p.setDoublePair(k.textOffsetX, k.textOffsetY);
   else
     p.setDoublePair(0.0, 0.0);
 }
@@ -163,53 +171,56 @@ OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, d
 {
   // The block holds the text attribute part's values unpacked: they scale
   // by the part's own rule.
-  return CDGAttribText::scaleLengths(CDGAttribText::Lengths{k.extFlag22 != 0, k.double1, k.double3, k.pairX, k.double4,
-                                                            k.double5, k.double6, k.double7, k.pairY},
+  return CDGAttribText::scaleLengths(CDGAttribText::Lengths{k.factorSpacing != 0, k.characterSpacing,
+                                                            k.backgroundBorderPaddingX, k.textOffsetX,
+                                                            k.backgroundBorderPaddingY, k.auxiliaryLength,
+                                                            k.underlineOffset, k.overlineOffset, k.textOffsetY},
                                      along, across);
 }
 
 void odDgCollectTextPropertyReferences(const OdDgTextPropertyBlock& k,
                                        const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report)
 {
-  const OdUInt32 w = k.flagsWord;
-  if (bitOf(w, 1) && k.alternateFont)
-    report(OdDgTextReferenceKind::kFont, k.alternateFontId);
+  const OdUInt32 w = k.overrideFlags0;
+  if (bitOf(w, 1) && k.bigFontFlag)
+    report(OdDgTextReferenceKind::kFont, k.bigFontEntryId);
   if (bitOf(w, 20) && bitOf(w, 21))
-    report(OdDgTextReferenceKind::kLineStyle, k.group1Style);
+    report(OdDgTextReferenceKind::kLineStyle, k.backgroundBorderLineStyle);
   if (bitOf(w, 13) && bitOf(w, 26))
-    report(OdDgTextReferenceKind::kLineStyle, k.group2Style);
+    report(OdDgTextReferenceKind::kLineStyle, k.underlineLineStyle);
   if (bitOf(w, 14) && bitOf(w, 29))
-    report(OdDgTextReferenceKind::kLineStyle, k.group3Style);
-  if (k.textStyle)
-    report(OdDgTextReferenceKind::kTextStyle, static_cast<OdUInt32>(k.textStyleId));
+    report(OdDgTextReferenceKind::kLineStyle, k.overlineLineStyle);
+  if (k.textStyleFlag)
+    report(OdDgTextReferenceKind::kTextStyle, static_cast<OdUInt32>(k.textStyleEntryId));
 }
 
 void odDgTranslateTextPropertyReferences(OdDgTextPropertyBlock& k,
                                          const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
 {
-  const OdUInt32 w = k.flagsWord;
-  if (bitOf(w, 1) && k.alternateFont)
-    k.alternateFontId = map(OdDgTextReferenceKind::kFont, k.alternateFontId);
+  const OdUInt32 w = k.overrideFlags0;
+  if (bitOf(w, 1) && k.bigFontFlag)
+    k.bigFontEntryId = map(OdDgTextReferenceKind::kFont, k.bigFontEntryId);
   if (bitOf(w, 20) && (bitOf(w, 21) || bitOf(w, 23) || bitOf(w, 24)))
   {
-    k.group1Style = map(OdDgTextReferenceKind::kLineStyle, k.group1Style);
-    k.group1Color = map(OdDgTextReferenceKind::kColor, k.group1Color);
-    k.group1Color2 = map(OdDgTextReferenceKind::kColor, k.group1Color2);
+    k.backgroundBorderLineStyle = map(OdDgTextReferenceKind::kLineStyle, k.backgroundBorderLineStyle);
+    k.backgroundBorderColor = map(OdDgTextReferenceKind::kColor, k.backgroundBorderColor);
+    k.backgroundFillColor = map(OdDgTextReferenceKind::kColor, k.backgroundFillColor);
   }
   if (bitOf(w, 13) && (bitOf(w, 26) || bitOf(w, 28)))
   {
-    k.group2Style = map(OdDgTextReferenceKind::kLineStyle, k.group2Style);
-    k.group2Color = map(OdDgTextReferenceKind::kColor, k.group2Color);
+    k.underlineLineStyle = map(OdDgTextReferenceKind::kLineStyle, k.underlineLineStyle);
+    k.underlineColor = map(OdDgTextReferenceKind::kColor, k.underlineColor);
   }
   if (bitOf(w, 14) && (bitOf(w, 29) || bitOf(w, 31)))
   {
-    k.group3Style = map(OdDgTextReferenceKind::kLineStyle, k.group3Style);
-    k.group3Color = map(OdDgTextReferenceKind::kColor, k.group3Color);
+    k.overlineLineStyle = map(OdDgTextReferenceKind::kLineStyle, k.overlineLineStyle);
+    k.overlineColor = map(OdDgTextReferenceKind::kColor, k.overlineColor);
   }
-  if (k.textStyle)
-    k.textStyleId = static_cast<OdInt32>(map(OdDgTextReferenceKind::kTextStyle, static_cast<OdUInt32>(k.textStyleId)));
-  if (k.extraColorFlag)
-    k.extraColor = map(OdDgTextReferenceKind::kColor, k.extraColor);
+  if (k.textStyleFlag)
+    k.textStyleEntryId =
+        static_cast<OdInt32>(map(OdDgTextReferenceKind::kTextStyle, static_cast<OdUInt32>(k.textStyleEntryId)));
+  if (k.colorFlag)
+    k.colorIndex = map(OdDgTextReferenceKind::kColor, k.colorIndex);
 }
 
 void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, OdDgTextPropertyBlock& block)

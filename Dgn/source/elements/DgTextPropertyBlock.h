@@ -5,10 +5,10 @@
 // that lets the setters with side effects (a group flag resets its values,
 // a value sets its flag) end with the values the block holds.
 //
-// Fields named flagN / extFlagN mirror bit N of the part's first / second
-// flag word; the values are named by the part's numbers (int1..int15,
-// double1..double7). Fields 7, 8, 15, 28 and 54 of the block are not filled
-// by unpacking and stay 0.
+// Fields are named after the text properties they hold; the comment of
+// each gives its place in the block's order and, where it differs, the
+// flag bit or value number of the part it comes from. Fields 7, 8, 15, 28
+// and 54 of the block are not filled by unpacking and stay 0.
 #pragma once
 
 #include <functional>
@@ -19,65 +19,65 @@ class OdDgElement;
 
 struct OdDgTextPropertyBlock
 {
-  OdUInt8 flag0 = 0;            // 1
-  OdUInt8 flag1 = 0;            // 2
-  OdUInt8 flag2 = 0;            // 3: the text counts as visible whatever its characters
-  OdUInt8 flag3 = 0;            // 4: double 2 present
-  OdUInt8 flag4 = 0;            // 5
-  OdUInt8 flag5 = 0;            // 6
-  OdUInt8 unused7 = 0;          // 7
-  OdUInt8 unused8 = 0;          // 8
-  OdUInt8 flag8 = 0;            // 9: the double pair present
-  OdUInt8 hasCodePage = 0;      // 10
-  OdUInt8 alternateFont = 0;    // 11 (flag 10)
-  OdUInt8 lineStyleGroup1 = 0;  // 12 (flag 11): also counts as visible
-  OdUInt8 flag12 = 0;           // 13
-  OdUInt8 flag13 = 0;           // 14
-  OdUInt8 unused15 = 0;         // 15
-  OdUInt8 textStyle = 0;        // 16 (flag 15)
-  OdUInt8 extFlag0 = 0;         // 17: also counts as visible
-  OdUInt8 extFlag15 = 0;        // 18
-  OdUInt8 lineStyleGroup2 = 0;  // 19 (extended flag 16)
-  OdUInt8 lineStyleGroup3 = 0;  // 20 (extended flag 17)
-  OdUInt8 extFlag18 = 0;        // 21
-  OdUInt8 extFlag19 = 0;        // 22
-  OdUInt8 extFlag20 = 0;        // 23
-  OdUInt8 extraColorFlag = 0;   // 24 (extended flag 21)
-  OdUInt8 extFlag22 = 0;        // 25
-  OdUInt8 extFlag25 = 0;        // 26
-  OdUInt8 extFlag26 = 0;        // 27
-  OdUInt8 unused28 = 0;         // 28
-  OdUInt8 extBits3 = 0;         // 29: bits 3-4 of the second flag word
-  OdUInt8 extBits1 = 0;         // 30: bits 1-2
-  OdUInt8 extBits5 = 0;         // 31: bits 5-6
-  OdUInt8 extField23 = 0;       // 32: bits 23-24
-  double double1 = 0.0;         // 33
-  double double2 = 0.0;         // 34
-  double double6 = 0.0;         // 35
-  double pairX = 0.0;           // 36
-  double pairY = 0.0;           // 37
-  OdUInt32 codePage = 0;        // 38
-  OdUInt32 alternateFontId = 0; // 39 (int 15)
-  OdUInt32 group1Color = 0;     // 40 (int 3)
-  OdUInt32 group1Style = 0;     // 41 (int 4)
-  OdUInt32 group1Third = 0;     // 42 (int 5)
-  double double3 = 0.0;         // 43
-  double double4 = 0.0;         // 44
-  OdUInt32 group1Color2 = 0;    // 45 (int 2)
-  double double7 = 0.0;         // 46
-  OdInt32 textStyleId = -1;     // 47 (int 1): -1 none
-  OdUInt32 group2Color = 0;     // 48 (int 6)
-  OdUInt32 group2Style = 0;     // 49 (int 7)
-  OdUInt32 group2Third = 0;     // 50 (int 8)
-  OdUInt32 group3Color = 0;     // 51 (int 9)
-  OdUInt32 group3Style = 0;     // 52 (int 10)
-  OdUInt32 group3Third = 0;     // 53 (int 11)
-  OdUInt64 unused54 = 0;        // 54
-  OdUInt32 flagsWord = 0;       // 55 (int 14)
-  OdUInt32 int13 = 0;           // 56
-  OdUInt32 extraColor = 0;      // 57 (int 12)
-  OdUInt8 extByte7 = 0;         // 58: bits 7-14 of the second flag word
-  double double5 = 0.0;         // 59: the auxiliary length, stored with extended flag 19
+  OdUInt8 interCharSpacing = 0;            // 1: flag 0
+  OdUInt8 fixedWidthSpacing = 0;           // 2: flag 1
+  OdUInt8 underline = 0;                   // 3: flag 2; the text counts as visible whatever its characters
+  OdUInt8 slant = 0;                       // 4: flag 3; double 2 present
+  OdUInt8 vertical = 0;                    // 5: flag 4
+  OdUInt8 attributeFlag5 = 0;              // 6: flag 5
+  OdUInt8 transientFlag1 = 0;              // 7
+  OdUInt8 transientFlag2 = 0;              // 8
+  OdUInt8 textOffsetFlag = 0;              // 9: flag 8; the double pair present
+  OdUInt8 codePageFlag = 0;                // 10: the part has a code page
+  OdUInt8 bigFontFlag = 0;                 // 11: flag 10
+  OdUInt8 backgroundFlag = 0;              // 12: flag 11; also counts as visible
+  OdUInt8 subscript = 0;                   // 13: flag 12
+  OdUInt8 superscript = 0;                 // 14: flag 13
+  OdUInt8 transientFlag3 = 0;              // 15
+  OdUInt8 textStyleFlag = 0;               // 16: flag 15
+  OdUInt8 overline = 0;                    // 17: extended flag 0; also counts as visible
+  OdUInt8 bold = 0;                        // 18: extended flag 15
+  OdUInt8 underlineStyleFlag = 0;          // 19: extended flag 16
+  OdUInt8 overlineStyleFlag = 0;           // 20: extended flag 17
+  OdUInt8 overridesFlag = 0;               // 21: extended flag 18
+  OdUInt8 auxiliaryLengthFlag = 0;         // 22: extended flag 19
+  OdUInt8 fullJustification = 0;           // 23: extended flag 20
+  OdUInt8 colorFlag = 0;                   // 24: extended flag 21
+  OdUInt8 factorSpacing = 0;               // 25: extended flag 22
+  OdUInt8 backwards = 0;                   // 26: extended flag 25
+  OdUInt8 upsideDown = 0;                  // 27: extended flag 26
+  OdUInt8 transientFlag4 = 0;              // 28
+  OdUInt8 attributeExtBits3 = 0;           // 29: bits 3-4 of the second flag word
+  OdUInt8 attributeExtBits1 = 0;           // 30: bits 1-2
+  OdUInt8 attributeExtBits5 = 0;           // 31: bits 5-6
+  OdUInt8 lineSpacingType = 0;             // 32: bits 23-24
+  double characterSpacing = 0.0;           // 33: double 1
+  double slantAngle = 0.0;                 // 34: double 2
+  double underlineOffset = 0.0;            // 35: double 6
+  double textOffsetX = 0.0;                // 36: the double pair, first
+  double textOffsetY = 0.0;                // 37: the double pair, second
+  OdUInt32 codePage = 0;                   // 38
+  OdUInt32 bigFontEntryId = 0;             // 39: int 15
+  OdUInt32 backgroundBorderColor = 0;      // 40: int 3
+  OdUInt32 backgroundBorderLineStyle = 0;  // 41: int 4
+  OdUInt32 backgroundBorderWeight = 0;     // 42: int 5
+  double backgroundBorderPaddingX = 0.0;   // 43: double 3
+  double backgroundBorderPaddingY = 0.0;   // 44: double 4
+  OdUInt32 backgroundFillColor = 0;        // 45: int 2
+  double overlineOffset = 0.0;             // 46: double 7
+  OdInt32 textStyleEntryId = -1;           // 47: int 1; -1 none
+  OdUInt32 underlineColor = 0;             // 48: int 6
+  OdUInt32 underlineLineStyle = 0;         // 49: int 7
+  OdUInt32 underlineWeight = 0;            // 50: int 8
+  OdUInt32 overlineColor = 0;              // 51: int 9
+  OdUInt32 overlineLineStyle = 0;          // 52: int 10
+  OdUInt32 overlineWeight = 0;             // 53: int 11
+  OdUInt64 unused54 = 0;                   // 54
+  OdUInt32 overrideFlags0 = 0;             // 55: int 14
+  OdUInt32 overrideFlags1 = 0;             // 56: int 13
+  OdUInt32 colorIndex = 0;                 // 57: int 12
+  OdUInt8 attributeExtByte7 = 0;           // 58: bits 7-14 of the second flag word
+  double auxiliaryLength = 0.0;            // 59: double 5; kept with extended flag 19
 
   bool operator==(const OdDgTextPropertyBlock& other) const;
   bool operator!=(const OdDgTextPropertyBlock& other) const { return !(*this == other); }

@@ -154,7 +154,7 @@ OdResult OdDgTextRecord::setText(const OdString& text)
 
 OdCodePageId OdDgTextRecord::getTextCodePage() const
 {
-  if (m_block.hasCodePage)
+  if (m_block.codePageFlag)
   {
     // Files name the 16-bit page (1200) for texts of TrueType fonts whose
     // 8-bit forms still hold one byte per character: that page cannot
@@ -211,7 +211,7 @@ bool OdDgTextRecord::hasVisibleText() const
   if (std::fabs(m_heightMult) <= 1e-10 || std::fabs(m_lengthMult) <= 1e-10 || m_text.isEmpty())
     return false;
   // These properties draw something even for a text of blanks.
-  if (m_block.flag2 || m_block.lineStyleGroup1 || m_block.extFlag0)
+  if (m_block.underline || m_block.backgroundFlag || m_block.overline)
     return true;
   for (int i = 0; i < m_text.getLength(); ++i)
     if (m_text.c_str()[i] != L' ')

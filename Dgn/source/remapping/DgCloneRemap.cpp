@@ -208,20 +208,21 @@ bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mappin
   // Only what changed is set: the setters add the flags their fields
   // imply, and a field out of use stays out of use. A group is set whole,
   // its weight and scales as they were.
-  if (after.alternateFontId != before.alternateFontId)
-    item->setBlockField(39, after.alternateFontId);
-  if (after.textStyleId != before.textStyleId)
-    item->setBlockField(47, static_cast<OdUInt32>(after.textStyleId));
-  if (after.extraColor != before.extraColor)
-    item->setBlockField(57, after.extraColor);
-  if (after.group1Style != before.group1Style || after.group1Color != before.group1Color ||
-      after.group1Color2 != before.group1Color2)
-    item->setLineGroup1(after.group1Style, after.group1Third, after.group1Color, after.group1Color2, after.double3,
-                        after.double4);
-  if (after.group2Style != before.group2Style || after.group2Color != before.group2Color)
-    item->setLineGroup2(after.group2Color, after.group2Style, after.group2Third);
-  if (after.group3Style != before.group3Style || after.group3Color != before.group3Color)
-    item->setLineGroup3(after.group3Color, after.group3Style, after.group3Third);
+  if (after.bigFontEntryId != before.bigFontEntryId)
+    item->setBlockField(39, after.bigFontEntryId);
+  if (after.textStyleEntryId != before.textStyleEntryId)
+    item->setBlockField(47, static_cast<OdUInt32>(after.textStyleEntryId));
+  if (after.colorIndex != before.colorIndex)
+    item->setBlockField(57, after.colorIndex);
+  if (after.backgroundBorderLineStyle != before.backgroundBorderLineStyle ||
+      after.backgroundBorderColor != before.backgroundBorderColor ||
+      after.backgroundFillColor != before.backgroundFillColor)
+    item->setLineGroup1(after.backgroundBorderLineStyle, after.backgroundBorderWeight, after.backgroundBorderColor,
+                        after.backgroundFillColor, after.backgroundBorderPaddingX, after.backgroundBorderPaddingY);
+  if (after.underlineLineStyle != before.underlineLineStyle || after.underlineColor != before.underlineColor)
+    item->setLineGroup2(after.underlineColor, after.underlineLineStyle, after.underlineWeight);
+  if (after.overlineLineStyle != before.overlineLineStyle || after.overlineColor != before.overlineColor)
+    item->setLineGroup3(after.overlineColor, after.overlineLineStyle, after.overlineWeight);
   return true;
 }
 

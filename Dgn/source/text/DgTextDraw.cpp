@@ -49,18 +49,18 @@ Frame frameOf(const OdDgTextRecord& text)
   // The stored offset belongs to the text's placement, not to its glyphs:
   // it goes along the unmirrored axes, so that mirroring a text turns its
   // characters about the shifted origin instead of moving that origin.
-  if (b.flag8)
-    f.origin += f.along * b.pairX + f.up * b.pairY;
-  if (b.flag3 && !isZero(b.double2) && !b.flag4)
-    f.slant = b.double2;
+  if (b.textOffsetFlag)
+    f.origin += f.along * b.textOffsetX + f.up * b.textOffsetY;
+  if (b.slant && !isZero(b.slantAngle) && !b.vertical)
+    f.slant = b.slantAngle;
   // A subscript or superscript moves along the up axis as the characters
   // lean, so that it stays over the slanted line it belongs to.
   const OdGeVector3d leaningUp = f.v * std::cos(f.slant) + f.u * std::sin(f.slant);
-  if (b.flag12)
+  if (b.subscript)
     f.origin -= leaningUp * (0.25 * H);
-  else if (b.flag13)
+  else if (b.superscript)
     f.origin += leaningUp * (0.75 * H);
-  if (b.flag12 || b.flag13)
+  if (b.subscript || b.superscript)
   {
     f.size *= 0.3;
     f.width *= 0.3;
@@ -159,15 +159,15 @@ void box(OdGiGeometry& g, const OdGePoint3d& p0, const OdGeVector3d& along, cons
 
 bool slanted(const OdDgTextPropertyBlock& b)
 {
-  return b.flag3 && !isZero(b.double2);
+  return b.slant && !isZero(b.slantAngle);
 }
 
 // Offsets across a slanted text are measured along its leaning up
 // direction; a lean of a right angle leaves them as they are.
 double slantRule(const OdDgTextPropertyBlock& b, double value)
 {
-  if (b.flag3 && std::fabs(b.double2 - 1.5707963267948966) > 1e-10 && std::cos(b.double2) != 0.0)
-    return value / std::cos(b.double2);
+  if (b.slant && std::fabs(b.slantAngle - 1.5707963267948966) > 1e-10 && std::cos(b.slantAngle) != 0.0)
+    return value / std::cos(b.slantAngle);
   return value;
 }
 
@@ -185,19 +185,19 @@ public:
         m_context(parts ? parts->context : nullptr)
   {
     const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-    m_props.backgroundLineColor = b.group1Color;
-    m_props.backgroundFillColor = b.group1Color2;
-    m_props.underlineOwnSymbology = b.lineStyleGroup2 != 0;
-    m_props.underlineColor = b.group2Color;
-    m_props.underlineLineStyle = static_cast<OdInt32>(b.group2Style);
-    m_props.underlineLineWeight = b.group2Third;
-    m_props.overlineOwnSymbology = b.lineStyleGroup3 != 0;
-    m_props.overlineColor = b.group3Color;
-    m_props.overlineLineStyle = static_cast<OdInt32>(b.group3Style);
-    m_props.overlineLineWeight = b.group3Third;
+    m_props.backgroundLineColor = b.backgroundBorderColor;
+    m_props.backgroundFillColor = b.backgroundFillColor;
+    m_props.underlineOwnSymbology = b.underlineStyleFlag != 0;
+    m_props.underlineColor = b.underlineColor;
+    m_props.underlineLineStyle = static_cast<OdInt32>(b.underlineLineStyle);
+    m_props.underlineLineWeight = b.underlineWeight;
+    m_props.overlineOwnSymbology = b.overlineStyleFlag != 0;
+    m_props.overlineColor = b.overlineColor;
+    m_props.overlineLineStyle = static_cast<OdInt32>(b.overlineLineStyle);
+    m_props.overlineLineWeight = b.overlineWeight;
     // The text's own colour: the one its attributes keep, else the
     // display block's.
-    m_color = b.extraColorFlag ? b.extraColor : (m_element ? m_element->getColorIndex() : 0);
+    m_color = b.colorFlag ? b.colorIndex : (m_element ? m_element->getColorIndex() : 0);
     if (const OdGiContextForDgDatabase* dg = dynamic_cast<const OdGiContextForDgDatabase*>(m_context))
       if (active())
         m_resolver.reset(new OdDgTextContextResolver(*m_element, *dg, m_traits));
@@ -338,9 +338,9 @@ double columnLength(const OdDgTextRecord& text)
   const double h = text.getTextHeight(), H = std::fabs(h);
   const double spacing = odDgTextSpacing(text);
   double t = spacing;
-  if (b.extFlag22)
+  if (b.factorSpacing)
     t = isZero(spacing) ? 0.0 : (spacing - 1.0) * H;
-  else if (b.flag1)
+  else if (b.fixedWidthSpacing)
     t = spacing - H;
   const int n = text.getText().getLength();
   return n ? std::fabs(h + t) * n - t : 0.0;
@@ -357,11 +357,11 @@ DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, cons
   d.y = f.v;
   // The up direction leans with the glyphs.
   if (slanted(b))
-    d.y = f.v * std::cos(b.double2) + f.u * std::sin(b.double2);
+    d.y = f.v * std::cos(b.slantAngle) + f.u * std::sin(b.slantAngle);
   d.H = f.size;
   d.W = f.width;
   d.L = m.boxWidth;
-  d.vertical = b.flag4 != 0;
+  d.vertical = b.vertical != 0;
   d.upsideDown = mirroredAcross(text);
   if (d.vertical)
   {
@@ -394,7 +394,7 @@ void drawFieldBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& 
 // The background box with its margins.
 void drawBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& b, OdGiGeometry& g)
 {
-  const double mx = b.double3, my = slantRule(b, b.double4);
+  const double mx = b.backgroundBorderPaddingX, my = slantRule(b, b.backgroundBorderPaddingY);
   if (!d.vertical)
     box(g, d.o - d.y * my - d.x2 * mx, d.x2 * (d.L + 2 * mx), d.y * (slantRule(b, d.H) + 2 * my));
   else
@@ -413,7 +413,7 @@ void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double H = d.H;
-  if (textField || b.lineStyleGroup1)
+  if (textField || b.backgroundFlag)
   {
     sym.beforeBox(textField ? kDgTextGreyBox : kDgTextBackground, keepFill);
     if (textField)
@@ -422,21 +422,21 @@ void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const
       drawBackground(d, b, g);
     sym.afterBox();
   }
-  if (!d.vertical && b.flag2)
+  if (!d.vertical && b.underline)
   {
-    const double off = slantRule(b, b.double6 + (d.upsideDown ? H : 0.0));
+    const double off = slantRule(b, b.underlineOffset + (d.upsideDown ? H : 0.0));
     const OdGePoint3d p0 = d.upsideDown ? d.o + d.y * off : d.o - d.y * off;
-    sym.beforeLine(kDgTextUnderline, b.lineStyleGroup2 != 0);
+    sym.beforeLine(kDgTextUnderline, b.underlineStyleFlag != 0);
     line(g, p0, p0 + d.x2 * d.L, lineNormal(d.x2, d.y, d.n));
   }
-  if (!d.vertical && b.extFlag0)
+  if (!d.vertical && b.overline)
   {
-    const double off = slantRule(b, b.double7 + (d.upsideDown ? 0.0 : H));
+    const double off = slantRule(b, b.overlineOffset + (d.upsideDown ? 0.0 : H));
     const OdGePoint3d p0 = d.upsideDown ? d.o - d.y * off : d.o + d.y * off;
-    sym.beforeLine(kDgTextOverline, b.lineStyleGroup3 != 0);
+    sym.beforeLine(kDgTextOverline, b.overlineStyleFlag != 0);
     line(g, p0, p0 + d.x2 * d.L, lineNormal(d.x2, d.y, d.n));
   }
-  if (b.extBits1 == 2 && b.extBits5 == 2)
+  if (b.attributeExtBits1 == 2 && b.attributeExtBits5 == 2)
   {
     // The diagonal bar of a fraction written in one text. Upside down it
     // still rises along the text's own up direction, from a character
@@ -455,7 +455,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
                           bool trueType, PartSymbology& sym, OdGiGeometry& g)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  if (b.flag4 || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
+  if (b.vertical || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
     return;
   const OdString s = text.getText();
   for (OdUInt32 i = 0; i < text.getEnterDataFieldCount(); ++i)
@@ -507,8 +507,8 @@ const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnviro
   if (!env.styles)
     return nullptr;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  if (b.textStyle && b.textStyleId > 0)
-    if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleId)))
+  if (b.textStyleFlag && b.textStyleEntryId > 0)
+    if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId)))
       return own;
   return env.styles->getDefaultStyle();
 }
@@ -524,7 +524,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   OdGiTextStyle style;
   if (const CDGTextStyle* ts = textStyleOf(text, env))
     odDgGetGiTextStyle(*ts, env, style);
-  style.setCodePage(b.hasCodePage ? odCodePageFromWindowsNumber(b.codePage) : CP_UNDEFINED);
+  style.setCodePage(b.codePageFlag ? odCodePageFromWindowsNumber(b.codePage) : CP_UNDEFINED);
   style.setBackward(false);
   style.setUpsideDown(false);
   if (font.trueType)
@@ -533,7 +533,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
     // another font would stand in its way.
     style.setFileName(OdString());
     style.setBigFontFileName(OdString());
-    style.setFont(font.entry->getName(), b.extFlag15 != 0, b.flag3 && isZero(b.double2));
+    style.setFont(font.entry->getName(), b.bold != 0, b.slant && isZero(b.slantAngle));
   }
   else
   {
@@ -551,7 +551,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   const double W = std::fabs(text.getTextWidth()), H = std::fabs(text.getTextHeight());
   const double per = (isZero(W) || vertical) ? H : W;
   const double spacing = odDgTextSpacing(text);
-  if (b.extFlag22)
+  if (b.factorSpacing)
   {
     style.setUseInterCharSpacing(false);
     style.setFixedInterCharSpacing(false);
@@ -560,10 +560,10 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   else
   {
     style.setUseInterCharSpacing(true);
-    style.setFixedInterCharSpacing(b.flag1 != 0);
+    style.setFixedInterCharSpacing(b.fixedWidthSpacing != 0);
     style.setInterCharSpacing(isZero(per) ? 0.0 : spacing / per);
   }
-  style.setVertical(b.flag4 != 0);
+  style.setVertical(b.vertical != 0);
   // A glyph mirrored once leans the other way in its own frame, so that
   // the mirrored text leans as its mirror image.
   const bool backward = mirroredAlong(text), upsideDown = mirroredAcross(text);
@@ -617,9 +617,9 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
       if (font.font->drawCharacter(s.getAt(i), adv, &placer, odDgCharacterParams(params, i, s.getLength())) != OdFont::kOk)
         adv.set(0.6 * above, 0.0);
       double step = adv.x * sx;
-      if (b.extFlag22)
+      if (b.factorSpacing)
         step *= isZero(spacing) ? 1.0 : spacing;
-      else if (b.flag1)
+      else if (b.fixedWidthSpacing)
         step = spacing;
       else
         step += spacing;

@@ -283,21 +283,22 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   else
     number.setRotationAngle(r.getRotationAngle());
   OdDgTextPropertyBlock b = r.textPropertyBlock();
-  b.flag2 = 0;
-  b.extFlag0 = 0;
+  b.underline = 0;
+  b.overline = 0;
   // A slant the style cannot keep leaves the number upright (and not
   // italic: its angle was no zero).
-  if (b.flag3 && std::fabs(b.double2) > kZero && !slantKept(b.double2))
+  if (b.slant && std::fabs(b.slantAngle) > kZero && !slantKept(b.slantAngle))
   {
-    b.flag3 = 0;
-    b.double2 = 0.0;
+    b.slant = 0;
+    b.slantAngle = 0.0;
   }
   // A tracking factor is what a text style keeps of it: 1 for none, else
   // within 0.75 to 4. The number is measured and drawn with that factor.
-  if (b.extFlag22)
-    b.double1 = std::fabs(b.double1) <= kZero ? 1.0 : std::min(4.0, std::max(0.75, b.double1));
+  if (b.factorSpacing)
+    b.characterSpacing =
+        std::fabs(b.characterSpacing) <= kZero ? 1.0 : std::min(4.0, std::max(0.75, b.characterSpacing));
   number.setTextPropertyBlock(b);
-  const bool upsideDown = b.extFlag26 || h < 0.0;
+  const bool upsideDown = b.upsideDown || h < 0.0;
   const double tw = measureText(number, env).boxWidth;
   number.setOrigin(numberStart(o, r.getJustification(), x, y, tw, upsideDown ? 0.0 : std::fabs(h)));
   FillScope filled(traits);

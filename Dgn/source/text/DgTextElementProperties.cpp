@@ -80,8 +80,8 @@ void storeBigFont(OdDgTextPropertyBlock& b, OdUInt32 number) { OdDgTextPropertie
 
 void storeTextStyle(OdDgTextPropertyBlock& b, OdUInt32 entryId)
 {
-  b.textStyleId = static_cast<OdInt32>(entryId);
-  b.textStyle = 1;
+  b.textStyleEntryId = static_cast<OdInt32>(entryId);
+  b.textStyleFlag = 1;
 }
 } // namespace
 
@@ -138,7 +138,7 @@ OdResult OdDgTextElement::setTextStyleEntryId(OdUInt32 entryId)
 OdResult OdDgTextElement::setItalicsFlag(bool on)
 {
   return changeTextProperties([on](OdDgTextPropertyBlock& b) {
-    b.flag3 = on ? 1 : 0;
+    b.slant = on ? 1 : 0;
     markOverride(b, 15);
   });
 }
@@ -155,7 +155,7 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
     else
       odDgSetTextMirroredY(r, on, env);
     OdDgTextPropertyBlock b = r.textPropertyBlock();
-    b.extFlag18 = 1;
+    b.overridesFlag = 1;
     return r.setTextPropertyBlock(b);
   });
 }
@@ -164,7 +164,7 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
 OdUInt32 OdDgTextElement::getColorIndex() const
 {
   const OdDgTextPropertyBlock& b = textRecord().textPropertyBlock();
-  return b.extraColorFlag ? b.extraColor : OdDgElement::getColorIndex();
+  return b.colorFlag ? b.colorIndex : OdDgElement::getColorIndex();
 }
 
 OdResult OdDgTextElement::setColorIndex(OdUInt32 color) { return setColorIndex(color, false); }
@@ -175,13 +175,13 @@ OdResult OdDgTextElement::setColorIndex(OdUInt32 color, bool children)
   const OdDgTextPropertyBlock now = textRecord().textPropertyBlock();
   // A text that keeps its colour in its attributes, or takes it from a
   // style, keeps it there too: otherwise the style's colour would win.
-  if (now.extraColorFlag || (now.textStyleId != 0 && now.textStyleId != -1))
+  if (now.colorFlag || (now.textStyleEntryId != 0 && now.textStyleEntryId != -1))
   {
     const OdResult res = changeTextProperties([color](OdDgTextPropertyBlock& b) {
-      b.extraColor = color;
-      b.extraColorFlag = 1;
-      b.extFlag18 = 1;
-      b.int13 |= 0x10u | 0x40u;
+      b.colorIndex = color;
+      b.colorFlag = 1;
+      b.overridesFlag = 1;
+      b.overrideFlags1 |= 0x10u | 0x40u;
     });
     if (res != eOk)
       return res;
@@ -261,9 +261,9 @@ OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
 OdResult OdDgTextNodeElement::setSlantAngle(double angle)
 {
   return changeTextProperties([angle](OdDgTextPropertyBlock& b) {
-    b.double2 = angle;
+    b.slantAngle = angle;
     if (std::fabs(angle) > 1e-10)
-      b.flag3 = 1;
+      b.slant = 1;
     markOverride(b, 4);
   });
 }
@@ -300,7 +300,7 @@ OdResult OdDgTextNodeElement::setBackwardsFlag(bool on)
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
     r.setStoredLengthMultiplier(signFor(r.getStoredLengthMultiplier(), on));
     OdDgTextPropertyBlock b = r.textPropertyBlock();
-    b.extFlag25 = on ? 1 : 0;
+    b.backwards = on ? 1 : 0;
     markOverride(b, 41);
     return r.setTextPropertyBlock(b);
   });
@@ -315,7 +315,7 @@ OdResult OdDgTextNodeElement::setUpsideDownFlag(bool on)
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
     r.setStoredHeightMultiplier(signFor(r.getStoredHeightMultiplier(), on));
     OdDgTextPropertyBlock b = r.textPropertyBlock();
-    b.extFlag26 = on ? 1 : 0;
+    b.upsideDown = on ? 1 : 0;
     markOverride(b, 42);
     return r.setTextPropertyBlock(b);
   });

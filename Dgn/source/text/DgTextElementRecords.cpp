@@ -204,20 +204,20 @@ template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Rec
   const OdDgTextPropertyBlock& was = before.textPropertyBlock();
   if (r.getFontEntryId() != before.getFontEntryId() && !odDgElementKnowsFont(e, r.getFontEntryId(), true))
     r.setFontEntryId(before.getFontEntryId());
-  if (b.alternateFont && !odDgElementKnowsFont(e, b.alternateFontId, false))
+  if (b.bigFontFlag && !odDgElementKnowsFont(e, b.bigFontEntryId, false))
   {
-    b.alternateFont = was.alternateFont;
-    b.alternateFontId = was.alternateFontId;
+    b.bigFontFlag = was.bigFontFlag;
+    b.bigFontEntryId = was.bigFontEntryId;
   }
   if (!odDgElementKnowsTextStyle(e, style.getEntryId()))
   {
-    b.textStyle = was.textStyle;
-    b.textStyleId = was.textStyleId;
+    b.textStyleFlag = was.textStyleFlag;
+    b.textStyleEntryId = was.textStyleEntryId;
   }
-  backwards = b.extFlag25 != 0;
-  upsideDown = b.extFlag26 != 0;
-  b.extFlag25 = before.textPropertyBlock().extFlag25;
-  b.extFlag26 = before.textPropertyBlock().extFlag26;
+  backwards = b.backwards != 0;
+  upsideDown = b.upsideDown != 0;
+  b.backwards = before.textPropertyBlock().backwards;
+  b.upsideDown = before.textPropertyBlock().upsideDown;
   using M = OdDgStoredMultipliers;
   if ((M::length(before) < 0.0) != (M::length(r) < 0.0))
     M::setLength(r, -M::length(r));

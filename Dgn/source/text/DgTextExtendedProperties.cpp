@@ -5,20 +5,23 @@ using namespace OdDgTextProperties;
 OdGeVector2d OdDgTextExtendedProperties::getBackgroundBorderPadding() const
 {
   const OdDgTextPropertyBlock b = getTextProperties();
-  return OdGeVector2d(b.double3, b.double4);
+  return OdGeVector2d(b.backgroundBorderPaddingX, b.backgroundBorderPaddingY);
 }
 
 OdGeVector2d OdDgTextExtendedProperties::getTextOffset() const
 {
   const OdDgTextPropertyBlock b = getTextProperties();
-  return OdGeVector2d(b.pairX, b.pairY);
+  return OdGeVector2d(b.textOffsetX, b.textOffsetY);
 }
 
 void OdDgTextExtendedProperties::getCharacterSpacing(double& value, SpacingType& type) const
 {
   const OdDgTextPropertyBlock b = getTextProperties();
-  value = b.double1;
-  type = b.flag0 ? kSpacingAbsolute : b.flag1 ? kSpacingFixedWidth : b.extFlag22 ? kSpacingFactor : kSpacingNone;
+  value = b.characterSpacing;
+  type = b.interCharSpacing    ? kSpacingAbsolute
+         : b.fixedWidthSpacing ? kSpacingFixedWidth
+         : b.factorSpacing     ? kSpacingFactor
+                               : kSpacingNone;
 }
 
 OdResult OdDgTextExtendedProperties::setCharacterSpacing(SpacingType type, double value)
@@ -26,7 +29,7 @@ OdResult OdDgTextExtendedProperties::setCharacterSpacing(SpacingType type, doubl
   return changeTextProperties([&](OdDgTextPropertyBlock& b) {
     if (type < kSpacingNone || type > kSpacingFactor)
     {
-      b.double1 = value; // an unknown type keeps only the value
+      b.characterSpacing = value; // an unknown type keeps only the value
       return;
     }
     OdDgTextProperties::setCharacterSpacing(b, type, value);
@@ -58,15 +61,15 @@ OdResult OdDgTextExtendedProperties::setCodePage(OdUInt32 codePage)
 {
   return changeTextProperties([codePage](OdDgTextPropertyBlock& b) {
     b.codePage = codePage;
-    b.hasCodePage = 1;
+    b.codePageFlag = 1;
   });
 }
 
 OdResult OdDgTextExtendedProperties::setAuxiliaryLength(double length)
 {
   return changeTextProperties([length](OdDgTextPropertyBlock& b) {
-    b.double5 = length;
-    b.extFlag19 = 1;
+    b.auxiliaryLength = length;
+    b.auxiliaryLengthFlag = 1;
   });
 }
 
@@ -77,7 +80,7 @@ OdResult OdDgTextExtendedProperties::setLineSpacingType(OdUInt8 type)
 
 OdResult OdDgTextExtendedProperties::setAttributeExtByte7(OdUInt8 value)
 {
-  return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.extByte7 = value; });
+  return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.attributeExtByte7 = value; });
 }
 
 OdResult OdDgTextExtendedProperties::setBackground(OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,

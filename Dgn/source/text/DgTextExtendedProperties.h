@@ -13,55 +13,55 @@
 
 // Accessor name, block field, override flag (-1: none).
 #define DG_TEXT_BLOCK_FLAGS(X)                                                                   \
-  X(InterCharSpacingFlag, flag0, -1)                                                             \
-  X(FixedWidthSpacingFlag, flag1, -1)                                                            \
-  X(UnderlineFlag, flag2, 13)                                                                    \
-  X(SlantFlag, flag3, 4)                                                                         \
-  X(VerticalFlag, flag4, -1)                                                                     \
-  X(AttributeFlag5, flag5, -1)                                                                   \
-  X(TransientFlag1, unused7, -1)                                                                 \
-  X(TransientFlag2, unused8, -1)                                                                 \
-  X(TextOffsetFlag, flag8, -1)                                                                   \
-  X(CodePageFlag, hasCodePage, -1)                                                               \
-  X(BigFontFlag, alternateFont, 1)                                                               \
-  X(BackgroundFlag, lineStyleGroup1, -1)                                                         \
-  X(SubscriptFlag, flag12, 18)                                                                   \
-  X(SuperscriptFlag, flag13, 17)                                                                 \
-  X(TransientFlag3, unused15, -1)                                                                \
-  X(TextStyleFlag, textStyle, -1)                                                                \
-  X(OverlineFlag, extFlag0, 14)                                                                  \
-  X(BoldFlag, extFlag15, 16)                                                                     \
-  X(UnderlineStyleFlag, lineStyleGroup2, 26)                                                     \
-  X(OverlineStyleFlag, lineStyleGroup3, 29)                                                      \
-  X(OverridesFlag, extFlag18, -1)                                                                \
-  X(AuxiliaryLengthFlag, extFlag19, -1)                                                          \
-  X(FullJustificationFlag, extFlag20, 39)                                                        \
-  X(ColorFlag, extraColorFlag, 36)                                                               \
-  X(FactorSpacingFlag, extFlag22, 43)                                                            \
-  X(TransientFlag4, unused28, -1)
+  X(InterCharSpacingFlag, interCharSpacing, -1)                                                             \
+  X(FixedWidthSpacingFlag, fixedWidthSpacing, -1)                                                            \
+  X(UnderlineFlag, underline, 13)                                                                    \
+  X(SlantFlag, slant, 4)                                                                         \
+  X(VerticalFlag, vertical, -1)                                                                     \
+  X(AttributeFlag5, attributeFlag5, -1)                                                                   \
+  X(TransientFlag1, transientFlag1, -1)                                                                 \
+  X(TransientFlag2, transientFlag2, -1)                                                                 \
+  X(TextOffsetFlag, textOffsetFlag, -1)                                                                   \
+  X(CodePageFlag, codePageFlag, -1)                                                               \
+  X(BigFontFlag, bigFontFlag, 1)                                                               \
+  X(BackgroundFlag, backgroundFlag, -1)                                                         \
+  X(SubscriptFlag, subscript, 18)                                                                   \
+  X(SuperscriptFlag, superscript, 17)                                                                 \
+  X(TransientFlag3, transientFlag3, -1)                                                                \
+  X(TextStyleFlag, textStyleFlag, -1)                                                                \
+  X(OverlineFlag, overline, 14)                                                                  \
+  X(BoldFlag, bold, 16)                                                                     \
+  X(UnderlineStyleFlag, underlineStyleFlag, 26)                                                     \
+  X(OverlineStyleFlag, overlineStyleFlag, 29)                                                      \
+  X(OverridesFlag, overridesFlag, -1)                                                                \
+  X(AuxiliaryLengthFlag, auxiliaryLengthFlag, -1)                                                          \
+  X(FullJustificationFlag, fullJustification, 39)                                                        \
+  X(ColorFlag, colorFlag, 36)                                                               \
+  X(FactorSpacingFlag, factorSpacing, 43)                                                            \
+  X(TransientFlag4, transientFlag4, -1)
 
 // Accessor name, block field, type: values only the block's group setters
 // change (setBackground, setUnderlineStyle, setOverlineStyle).
 #define DG_TEXT_BLOCK_READ_ONLY(X)                                                               \
-  X(BackgroundBorderLineStyle, group1Style, OdUInt32)                                            \
-  X(BackgroundBorderWeight, group1Third, OdUInt32)                                               \
-  X(BackgroundBorderColor, group1Color, OdUInt32)                                                \
-  X(BackgroundFillColor, group1Color2, OdUInt32)                                                 \
-  X(UnderlineColor, group2Color, OdUInt32)                                                       \
-  X(UnderlineLineStyle, group2Style, OdUInt32)                                                   \
-  X(UnderlineWeight, group2Third, OdUInt32)                                                      \
-  X(OverlineColor, group3Color, OdUInt32)                                                        \
-  X(OverlineLineStyle, group3Style, OdUInt32)                                                    \
-  X(OverlineWeight, group3Third, OdUInt32)                                                       \
-  X(SlantAngle, double2, double)                                                                 \
-  X(UnderlineOffset, double6, double)                                                            \
-  X(OverlineOffset, double7, double)                                                             \
+  X(BackgroundBorderLineStyle, backgroundBorderLineStyle, OdUInt32)                                            \
+  X(BackgroundBorderWeight, backgroundBorderWeight, OdUInt32)                                               \
+  X(BackgroundBorderColor, backgroundBorderColor, OdUInt32)                                                \
+  X(BackgroundFillColor, backgroundFillColor, OdUInt32)                                                 \
+  X(UnderlineColor, underlineColor, OdUInt32)                                                       \
+  X(UnderlineLineStyle, underlineLineStyle, OdUInt32)                                                   \
+  X(UnderlineWeight, underlineWeight, OdUInt32)                                                      \
+  X(OverlineColor, overlineColor, OdUInt32)                                                        \
+  X(OverlineLineStyle, overlineLineStyle, OdUInt32)                                                    \
+  X(OverlineWeight, overlineWeight, OdUInt32)                                                       \
+  X(SlantAngle, slantAngle, double)                                                                 \
+  X(UnderlineOffset, underlineOffset, double)                                                            \
+  X(OverlineOffset, overlineOffset, double)                                                             \
   X(CodePage, codePage, OdUInt32)                                                                \
-  X(BigFontEntryId, alternateFontId, OdUInt32)                                                   \
-  X(TextStyleEntryId, textStyleId, OdInt32)                                                      \
-  X(LineSpacingType, extField23, OdUInt8)                                                        \
-  X(AttributeExtByte7, extByte7, OdUInt8)                                                        \
-  X(AuxiliaryLength, double5, double)
+  X(BigFontEntryId, bigFontEntryId, OdUInt32)                                                   \
+  X(TextStyleEntryId, textStyleEntryId, OdInt32)                                                      \
+  X(LineSpacingType, lineSpacingType, OdUInt8)                                                        \
+  X(AttributeExtByte7, attributeExtByte7, OdUInt8)                                                        \
+  X(AuxiliaryLength, auxiliaryLength, double)
 
 class OdDgTextExtendedProperties
 {
@@ -93,9 +93,9 @@ public:
   // The stacked-fraction values the node layout reads (alignment, part and
   // bar, each 0 to 3), and whether line feeds follow; no override.
 #define DG_TEXT_BLOCK_SMALL_VALUES(X)                                                            \
-  X(AttributeExtBits3, extBits3)                                                                 \
-  X(AttributeExtBits1, extBits1)                                                                 \
-  X(AttributeExtBits5, extBits5)
+  X(AttributeExtBits3, attributeExtBits3)                                                                 \
+  X(AttributeExtBits1, attributeExtBits1)                                                                 \
+  X(AttributeExtBits5, attributeExtBits5)
 #define DG_TEXT_BLOCK_SMALL_ACCESSORS(Name, Field)                                               \
   OdUInt8 get##Name() const { return getTextProperties().Field; }                                \
   OdResult set##Name(OdUInt8 value)                                                              \
@@ -104,7 +104,7 @@ public:
   }
   DG_TEXT_BLOCK_SMALL_VALUES(DG_TEXT_BLOCK_SMALL_ACCESSORS)
 #undef DG_TEXT_BLOCK_SMALL_ACCESSORS
-  bool getAttributeExtByte7Flag() const { return getTextProperties().extByte7 != 0; }
+  bool getAttributeExtByte7Flag() const { return getTextProperties().attributeExtByte7 != 0; }
   OdResult setAttributeExtByte7Flag(bool on) { return setAttributeExtByte7(on ? 1 : 0); }
 
   OdGeVector2d getBackgroundBorderPadding() const;
@@ -121,9 +121,9 @@ public:
   virtual OdResult setSlantAngle(double angle);
   // The glyphs mirrored along (backwards) or across (upside down) the
   // baseline, override flags 41 and 42: each holder mirrors its own way.
-  bool getBackwardsFlag() const { return getTextProperties().extFlag25 != 0; }
+  bool getBackwardsFlag() const { return getTextProperties().backwards != 0; }
   virtual OdResult setBackwardsFlag(bool on) = 0;
-  bool getUpsideDownFlag() const { return getTextProperties().extFlag26 != 0; }
+  bool getUpsideDownFlag() const { return getTextProperties().upsideDown != 0; }
   virtual OdResult setUpsideDownFlag(bool on) = 0;
   OdResult setUnderlineOffset(double offset);
   OdResult setOverlineOffset(double offset);

@@ -49,13 +49,13 @@ Spacing spacingOf(const OdDgTextRecord& text)
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   Spacing s;
   s.value = odDgTextSpacing(text);
-  if (b.extFlag22)
+  if (b.factorSpacing)
   {
     s.kind = Spacing::kFactor;
     if (isZero(s.value))
       s.value = 1.0;
   }
-  else if (b.flag1)
+  else if (b.fixedWidthSpacing)
     s.kind = Spacing::kPitch;
   else if (!isZero(s.value))
     s.kind = Spacing::kGap;
@@ -68,8 +68,8 @@ void takeDrawnFace(OdDgTextFont& font, const OdDgTextRecord& text, const OdDgTex
   if (!font.trueType || font.entry.isNull())
     return;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  const bool bold = b.extFlag15 != 0;
-  const bool italic = b.flag3 && isZero(b.double2);
+  const bool bold = b.bold != 0;
+  const bool italic = b.slant && isZero(b.slantAngle);
   if (!bold && !italic)
     return;
   OdGiTextStyle style;
@@ -161,12 +161,12 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
 
 bool odDgTextMirroredAlong(const OdDgTextRecord& text)
 {
-  return text.getLengthMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().extFlag25);
+  return text.getLengthMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().backwards);
 }
 
 bool odDgTextMirroredAcross(const OdDgTextRecord& text)
 {
-  return text.getHeightMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().extFlag26);
+  return text.getHeightMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().upsideDown);
 }
 
 double odDgTextSpacing(const OdDgTextRecord& text)
@@ -175,7 +175,8 @@ double odDgTextSpacing(const OdDgTextRecord& text)
   // The value is negated for a text of negative width and then taken in
   // units of the signed width, so along the baseline the two cancel; only
   // a vertical text, whose spacing goes in heights, keeps the negation.
-  return (text.getLengthMultiplier() < 0.0 && !b.extFlag22 && b.flag4) ? -b.double1 : b.double1;
+  return (text.getLengthMultiplier() < 0.0 && !b.factorSpacing && b.vertical) ? -b.characterSpacing
+                                                                              : b.characterSpacing;
 }
 
 OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
@@ -197,7 +198,7 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   takeDrawnFace(font, text, env);
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
   const double above = font.above();
-  const double size = (b.flag12 || b.flag13) ? 0.3 * H : H;
+  const double size = (b.subscript || b.superscript) ? 0.3 * H : H;
   // Font units to drawing units, across and along the baseline.
   const double sy = size / above;
   const double sx = sy * (W / H);
@@ -255,7 +256,7 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
   const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
   if (haveFont)
     takeDrawnFace(font, text, env);
-  const bool small = b.flag12 || b.flag13;
+  const bool small = b.subscript || b.superscript;
   const double size = small ? 0.3 * H : H;
   if (haveFont)
   {
@@ -275,9 +276,9 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
   // Characters stand one height apart, with the spacing between them.
   const double cs = odDgTextSpacing(text);
   double gap = cs;
-  if (b.extFlag22)
+  if (b.factorSpacing)
     gap = isZero(cs) ? 0.0 : (cs - 1.0) * H;
-  else if (b.flag1)
+  else if (b.fixedWidthSpacing)
     gap = cs - H;
   m.length = c ? c * std::fabs(H + gap) - gap : 0.0;
   if (small)
@@ -288,7 +289,7 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height)
 {
   const double H = text.getTextHeight();
-  const bool vertical = text.textPropertyBlock().flag4 != 0;
+  const bool vertical = text.textPropertyBlock().vertical != 0;
   if (!isZero(text.getThirdSizeValue()) && !vertical)
   {
     width = std::fabs(text.getThirdSizeValue());
@@ -324,7 +325,7 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
   OdGeVector3d u, v, n;
   odDgTextAxes(text, u, v, n);
   const OdUInt16 code = text.getJustification();
-  const bool vertical = text.textPropertyBlock().flag4 != 0;
+  const bool vertical = text.textPropertyBlock().vertical != 0;
   const double H = std::fabs(text.getTextHeight());
   const double rho = (code == 16 || code == 20 || code == 24) ? odDgDescenderRatio(text, env) : 0.0;
   double a = 0.0, b = 0.0; // along u, along v

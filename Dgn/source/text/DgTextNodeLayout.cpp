@@ -303,7 +303,7 @@ struct Builder
   // feeds end the line, its white space is parsed.
   void after(const OdDgTextRecord& tail, double step, const Item& item)
   {
-    const OdUInt8 feeds = tail.textPropertyBlock().extByte7;
+    const OdUInt8 feeds = tail.textPropertyBlock().attributeExtByte7;
     if (feeds)
     {
       endLine();
@@ -421,9 +421,9 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
   x = unitOr(x, OdGeVector3d::kXAxis);
   y = unitOr(y, OdGeVector3d::kYAxis);
   const OdDgTextPropertyBlock& b = node.textPropertyBlock();
-  if (b.extFlag25 || node.getStoredLengthMultiplier() < 0.0)
+  if (b.backwards || node.getStoredLengthMultiplier() < 0.0)
     x = -x;
-  if (b.extFlag26 || node.getStoredHeightMultiplier() < 0.0)
+  if (b.upsideDown || node.getStoredHeightMultiplier() < 0.0)
     y = -y;
 }
 
@@ -439,7 +439,7 @@ double gapBelow(const OdDgTextNodeRecord& node, const Line& line, double lineHei
 {
   const double s = node.getLineSpacing();
   const double c = std::fabs(node.getTextHeight());
-  switch (node.textPropertyBlock().extField23)
+  switch (node.textPropertyBlock().lineSpacingType)
   {
   case 2:
     return s - lineHeight;
@@ -524,10 +524,10 @@ OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     item.alignment = b.fractionAlignment;
     OdUInt32 itemChars = static_cast<OdUInt16>(child.getText().getLength());
     std::size_t last = ci;
-    if (cb.extBits1 == 1)
+    if (cb.attributeExtBits1 == 1)
     {
-      const int bar = cb.extBits5;
-      b.fractionAlignment = cb.extBits3;
+      const int bar = cb.attributeExtBits5;
+      b.fractionAlignment = cb.attributeExtBits3;
       item.numerator = measure(child, env, &item.scale);
       if (ci + 1 < children.size())
       {
@@ -627,9 +627,9 @@ OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     const OdDgTextRecord& child = *children[ci];
     if (item.isFraction)
     {
-      const int own = child.textPropertyBlock().extBits3;
+      const int own = child.textPropertyBlock().attributeExtBits3;
       const double lift = own == 0 ? heights[l] - item.m.height : own == 1 ? (heights[l] - item.m.height) * 0.5 : 0.0;
-      const bool numerator = child.textPropertyBlock().extBits1 == 1 && (ci + 1 < children.size()) &&
+      const bool numerator = child.textPropertyBlock().attributeExtBits1 == 1 && (ci + 1 < children.size()) &&
                              places[ci + 1].line == l && places[ci + 1].item == places[ci].item;
       if (numerator)
         p += x * item.numX - y * (lift + item.numY);
@@ -661,7 +661,7 @@ OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironmen
   t.setLengthMultiplier(node.getStoredLengthMultiplier());
   t.setHeightMultiplier(node.getStoredHeightMultiplier());
   OdDgTextPropertyBlock b = node.textPropertyBlock();
-  b.flag2 = b.extFlag0 = 0; // no underline or overline on the mark
+  b.underline = b.overline = 0; // no underline or overline on the mark
   t.setTextPropertyBlock(b);
   if (node.is3d())
     t.setRotation(node.getRotation());
@@ -837,8 +837,8 @@ void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdD
     const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
     const double px = rel.dotProduct(x), py = rel.dotProduct(y);
     const OdDgTextPropertyBlock& b = child->textPropertyBlock();
-    const double xd = (b.extFlag25 || child->getLengthMultiplier() < 0.0) ? -1.0 : 1.0;
-    const double yd = (b.extFlag26 || child->getHeightMultiplier() < 0.0) ? -1.0 : 1.0;
+    const double xd = (b.backwards || child->getLengthMultiplier() < 0.0) ? -1.0 : 1.0;
+    const double yd = (b.upsideDown || child->getHeightMultiplier() < 0.0) ? -1.0 : 1.0;
     for (double cx : {px, px + m.boxWidth * xd})
       for (double cy : {py, py + m.height * yd})
       {
@@ -915,9 +915,9 @@ void scaleChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgT
 
 double odDgTextNodeWrapWidth(const OdDgTextNodeRecord& node)
 {
-  if (!node.textPropertyBlock().extFlag19)
+  if (!node.textPropertyBlock().auxiliaryLengthFlag)
     return 0.0;
-  const double wrap = node.textPropertyBlock().double5;
+  const double wrap = node.textPropertyBlock().auxiliaryLength;
   return std::isfinite(wrap) && wrap > 0.0 ? wrap : 0.0;
 }
 
@@ -972,7 +972,7 @@ OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<O
   const double base = b.base;
 
   const double s = node.getLineSpacing();
-  const bool type2 = node.textPropertyBlock().extField23 == 2;
+  const bool type2 = node.textPropertyBlock().lineSpacingType == 2;
   std::vector<double> lengths(columns.size()), widths(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c)
   {

@@ -43,49 +43,49 @@ OdResult effectiveData(const CDGTextStyle& style, const OdDgTextStyleLookup& loo
 // The properties texts and text nodes share, into their attribute block.
 void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
 {
-  b.textStyle = 1;
-  b.textStyleId = static_cast<OdInt32>(styleId);
-  b.extFlag20 = d.hasFlag(D::kFullJustification);
+  b.textStyleFlag = 1;
+  b.textStyleEntryId = static_cast<OdInt32>(styleId);
+  b.fullJustification = d.hasFlag(D::kFullJustification);
   // Spacing: fixed width, else factor, else none; the value is kept.
-  b.flag0 = 0;
-  b.flag1 = d.hasFlag(D::kFixedWidthSpacing);
-  b.extFlag22 = !b.flag1 && d.hasFlag(D::kFactorSpacing);
-  b.double1 = d.characterSpacing;
-  b.double2 = d.slant;
-  b.flag3 = d.hasFlag(D::kItalics);
-  b.double6 = d.underlineOffset;
-  b.pairX = d.textOffsetX;
-  b.pairY = d.textOffsetY;
-  b.flag8 = 1; // as the offset setter does, whatever the offset
-  b.extFlag25 = (d.textDirection & D::kBackwards) != 0;
-  b.extFlag26 = (d.textDirection & D::kUpsideDown) != 0;
-  b.flag4 = (d.textDirection & D::kVertical) != 0;
-  b.alternateFontId = d.bigFontEntryId;
-  b.alternateFont = d.bigFontEntryId != 0;
-  b.group1Style = d.backgroundLineStyle;
-  b.group1Third = d.backgroundWeight;
-  b.group1Color = d.backgroundColor;
-  b.group1Color2 = d.backgroundFillColor;
-  b.double3 = d.backgroundBorderX;
-  b.double4 = d.backgroundBorderY;
-  b.lineStyleGroup1 = d.hasFlag(D::kBackground);
-  b.double7 = d.overlineOffset;
-  b.group2Color = d.underlineColor;
-  b.group2Style = d.underlineLineStyle;
-  b.group2Third = d.underlineWeight;
-  b.flag2 = d.hasFlag(D::kUnderline);
-  b.lineStyleGroup2 = d.hasFlag(D::kUnderlineStyle);
-  b.group3Color = d.overlineColor;
-  b.group3Style = d.overlineLineStyle;
-  b.group3Third = d.overlineWeight;
-  b.extFlag0 = d.hasFlag(D::kOverline);
-  b.lineStyleGroup3 = d.hasFlag(D::kOverlineStyle);
+  b.interCharSpacing = 0;
+  b.fixedWidthSpacing = d.hasFlag(D::kFixedWidthSpacing);
+  b.factorSpacing = !b.fixedWidthSpacing && d.hasFlag(D::kFactorSpacing);
+  b.characterSpacing = d.characterSpacing;
+  b.slantAngle = d.slant;
+  b.slant = d.hasFlag(D::kItalics);
+  b.underlineOffset = d.underlineOffset;
+  b.textOffsetX = d.textOffsetX;
+  b.textOffsetY = d.textOffsetY;
+  b.textOffsetFlag = 1; // as the offset setter does, whatever the offset
+  b.backwards = (d.textDirection & D::kBackwards) != 0;
+  b.upsideDown = (d.textDirection & D::kUpsideDown) != 0;
+  b.vertical = (d.textDirection & D::kVertical) != 0;
+  b.bigFontEntryId = d.bigFontEntryId;
+  b.bigFontFlag = d.bigFontEntryId != 0;
+  b.backgroundBorderLineStyle = d.backgroundLineStyle;
+  b.backgroundBorderWeight = d.backgroundWeight;
+  b.backgroundBorderColor = d.backgroundColor;
+  b.backgroundFillColor = d.backgroundFillColor;
+  b.backgroundBorderPaddingX = d.backgroundBorderX;
+  b.backgroundBorderPaddingY = d.backgroundBorderY;
+  b.backgroundFlag = d.hasFlag(D::kBackground);
+  b.overlineOffset = d.overlineOffset;
+  b.underlineColor = d.underlineColor;
+  b.underlineLineStyle = d.underlineLineStyle;
+  b.underlineWeight = d.underlineWeight;
+  b.underline = d.hasFlag(D::kUnderline);
+  b.underlineStyleFlag = d.hasFlag(D::kUnderlineStyle);
+  b.overlineColor = d.overlineColor;
+  b.overlineLineStyle = d.overlineLineStyle;
+  b.overlineWeight = d.overlineWeight;
+  b.overline = d.hasFlag(D::kOverline);
+  b.overlineStyleFlag = d.hasFlag(D::kOverlineStyle);
   if (d.hasFlag(D::kColor))
-    b.extraColor = d.textColor;
-  b.extraColorFlag = d.hasFlag(D::kColor);
-  b.flag12 = d.hasFlag(D::kSubscript);
-  b.flag13 = d.hasFlag(D::kSuperscript);
-  b.extFlag15 = d.hasFlag(D::kBold);
+    b.colorIndex = d.textColor;
+  b.colorFlag = d.hasFlag(D::kColor);
+  b.subscript = d.hasFlag(D::kSubscript);
+  b.superscript = d.hasFlag(D::kSuperscript);
+  b.bold = d.hasFlag(D::kBold);
 }
 
 // The override flags after a copy: the copied properties follow the style
@@ -93,11 +93,11 @@ void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
 // the rest keep what they had.
 void settleOverrides(OdDgTextPropertyBlock& b, OdUInt64 cleared, OdUInt64 set)
 {
-  OdUInt64 flags = (OdUInt64(b.int13) << 32) | b.flagsWord;
+  OdUInt64 flags = (OdUInt64(b.overrideFlags1) << 32) | b.overrideFlags0;
   flags = (flags & ~cleared) | set;
-  b.flagsWord = static_cast<OdUInt32>(flags);
-  b.int13 = static_cast<OdUInt32>(flags >> 32);
-  b.extFlag18 = 1;
+  b.overrideFlags0 = static_cast<OdUInt32>(flags);
+  b.overrideFlags1 = static_cast<OdUInt32>(flags >> 32);
+  b.overridesFlag = 1;
 }
 
 const OdUInt64 kClearedForTexts =
@@ -131,14 +131,14 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
   if (res != eOk)
     return res;
   OdDgTextPropertyBlock b = node.textPropertyBlock();
-  const OdUInt64 italicsBefore = OdUInt64((b.flagsWord >> 15) & 1u) << 15;
-  const OdUInt8 slantBefore = b.flag3;
+  const OdUInt64 italicsBefore = OdUInt64((b.overrideFlags0 >> 15) & 1u) << 15;
+  const OdUInt8 slantBefore = b.slant;
   copyIntoBlock(d, style.getEntryId(), b);
   // A node takes the style's slant angle but not its italics: its slant
   // setter turns the slant on for an angle off zero and leaves it as it
   // was otherwise.
-  b.flag3 = std::fabs(d.slant) > 1e-10 ? 1 : slantBefore;
-  b.extField23 = static_cast<OdUInt8>(d.lineSpacingType());
+  b.slant = std::fabs(d.slant) > 1e-10 ? 1 : slantBefore;
+  b.lineSpacingType = static_cast<OdUInt8>(d.lineSpacingType());
   // Text nodes also give up their line spacing, line length and spacing
   // type; their slant operations leave the italics flag as it was.
   settleOverrides(b, kClearedForTexts | bits({5, 11, 15, 40}), (kSetForTexts & ~bits({15})) | italicsBefore);
@@ -160,9 +160,9 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
 bool odDgGetItalicsFlag(const OdDgTextPropertyBlock& block, const OdDgTextStyleLookup& lookup,
                         const CDGTextStyle* activeStyle)
 {
-  if (block.flagsWord & (1u << 15))
-    return block.flag3 != 0;
-  const OdInt32 id = block.textStyle ? block.textStyleId : -1;
+  if (block.overrideFlags0 & (1u << 15))
+    return block.slant != 0;
+  const OdInt32 id = block.textStyleFlag ? block.textStyleEntryId : -1;
   const CDGTextStyle* style = (id > 0 && lookup) ? lookup(static_cast<OdUInt32>(id)) : nullptr;
   if (!style)
     style = activeStyle;

@@ -185,7 +185,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
   assertWriteEnabled();
   return changeNode([on](OdDgTextNodeRecord& r) {
     OdDgTextPropertyBlock b = r.textPropertyBlock();
-    b.flag3 = on ? 1 : 0;
+    b.slant = on ? 1 : 0;
     OdDgTextProperties::markOverride(b, 15);
     return r.setTextPropertyBlock(b);
   });
@@ -194,7 +194,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
 OdUInt32 OdDgTextNodeElement::getColorIndex() const
 {
   const OdDgTextPropertyBlock& b = textNodeRecord().textPropertyBlock();
-  return b.extraColorFlag ? b.extraColor : OdDgElement::getColorIndex();
+  return b.colorFlag ? b.colorIndex : OdDgElement::getColorIndex();
 }
 
 OdResult OdDgTextNodeElement::setColorIndex(OdUInt32 color, bool children)
@@ -202,8 +202,8 @@ OdResult OdDgTextNodeElement::setColorIndex(OdUInt32 color, bool children)
   assertWriteEnabled();
   const OdResult res = changeNode([color](OdDgTextNodeRecord& r) {
     OdDgTextPropertyBlock b = r.textPropertyBlock();
-    b.extraColor = color;
-    b.extraColorFlag = 1;
+    b.colorIndex = color;
+    b.colorFlag = 1;
     odDgSetOverrideFlag(b, 36, true);
     return r.setTextPropertyBlock(b);
   });

@@ -48,9 +48,9 @@ OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment
 bool odDgGetOverrideFlag(const OdDgTextPropertyBlock& block, unsigned flag)
 {
   if (flag < 32)
-    return (block.flagsWord >> flag) & 1u;
+    return (block.overrideFlags0 >> flag) & 1u;
   if (flag < 44)
-    return (block.int13 >> (flag - 32)) & 1u;
+    return (block.overrideFlags1 >> (flag - 32)) & 1u;
   return false;
 }
 
@@ -58,10 +58,10 @@ void odDgSetOverrideFlag(OdDgTextPropertyBlock& block, unsigned flag, bool on)
 {
   if (flag >= 44)
     return;
-  OdUInt32& word = flag < 32 ? block.flagsWord : block.int13;
+  OdUInt32& word = flag < 32 ? block.overrideFlags0 : block.overrideFlags1;
   const OdUInt32 bit = 1u << (flag < 32 ? flag : flag - 32);
   word = on ? (word | bit) : (word & ~bit);
-  block.extFlag18 = 1;
+  block.overridesFlag = 1;
 }
 
 namespace
@@ -79,7 +79,7 @@ OdGeQuaternion fromRows(const double r[3][3])
 void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironment& env)
 {
   OdDgTextPropertyBlock b = text.textPropertyBlock();
-  OdUInt8& flag = alongX ? b.extFlag25 : b.extFlag26;
+  OdUInt8& flag = alongX ? b.backwards : b.upsideDown;
   if (!text.is3d())
   {
     const OdGePoint3d j = getJustificationPoint(text, env);

@@ -93,13 +93,13 @@ bool getStyleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, d
 {
   slant = 0.0;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  if (!env.styles || !b.extFlag18)
+  if (!env.styles || !b.overridesFlag)
     return false;
-  if ((b.flagsWord & 0x8000u) && (b.flagsWord & 0x10u))
+  if ((b.overrideFlags0 & 0x8000u) && (b.overrideFlags0 & 0x10u))
     return false;
   const CDGTextStyle* style = nullptr;
-  if (b.textStyle && b.textStyleId > 0)
-    style = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleId));
+  if (b.textStyleFlag && b.textStyleEntryId > 0)
+    style = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId));
   if (!style)
     style = env.styles->getDefaultStyle();
   if (!style)
@@ -108,9 +108,9 @@ bool getStyleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, d
   if (style->getResolvedData(env.styles->lookup(), d) != eOk)
     d = style->data();
   bool italic = false;
-  if (!(b.flagsWord & 0x8000u))
+  if (!(b.overrideFlags0 & 0x8000u))
     italic = d.hasFlag(OdDgTextStyleData::kItalics);
-  if (!(b.flagsWord & 0x10u))
+  if (!(b.overrideFlags0 & 0x10u))
     slant = d.slant;
   return italic;
 }
@@ -130,14 +130,14 @@ void storeSlant(OdDgTextPropertyBlock& b, const OdGeVector3d& across, const OdGe
   const double slant = kPi / 2 - angleBetween(across, along);
   if (std::fabs(slant - before) <= 1e-10)
     return;
-  b.double2 = slant;
+  b.slantAngle = slant;
   if (!isZero(slant))
   {
-    b.flag3 = 1;
-    b.flagsWord |= 0x8000u;
+    b.slant = 1;
+    b.overrideFlags0 |= 0x8000u;
   }
-  b.flagsWord |= 0x10u;
-  b.extFlag18 = 1;
+  b.overrideFlags0 |= 0x10u;
+  b.overridesFlag = 1;
 }
 
 // Whether the matrix leans what it maps: the images of the X and Y axes,
@@ -270,8 +270,8 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
   if (!text.is3d())
   {
     const double det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    bool flipX = b.extFlag25 || text.getLengthMultiplier() < 0.0;
-    bool flipY = b.extFlag26 || text.getHeightMultiplier() < 0.0;
+    bool flipX = b.backwards || text.getLengthMultiplier() < 0.0;
+    bool flipY = b.upsideDown || text.getHeightMultiplier() < 0.0;
     const double r = text.getRotationAngle();
     OdGeVector3d u(std::cos(r), std::sin(r), 0.0), v(-std::sin(r), std::cos(r), 0.0);
     // A text leaning by its style's slant leans its y axis before the
@@ -312,7 +312,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
       {
         if (mirrorText)
         {
-          b.extFlag25 = !b.extFlag25;
+          b.backwards = !b.backwards;
           flipX = !flipX;
           text.setLengthMultiplier(-text.getLengthMultiplier());
         }
@@ -324,7 +324,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
       }
       else if (mirrorText)
       {
-        b.extFlag26 = !b.extFlag26;
+        b.upsideDown = !b.upsideDown;
         flipY = !flipY;
         text.setHeightMultiplier(-text.getHeightMultiplier());
       }
@@ -432,7 +432,7 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
                            const OdGeMatrix3d& m, const OdDgTextEnvironment& env)
 {
   OdDgTextPropertyBlock b = node.textPropertyBlock();
-  const bool plainSpacing = b.extField23 == 3;
+  const bool plainSpacing = b.lineSpacingType == 3;
   double sx = 1.0, sy = 1.0;
   if (!node.is3d())
   {
