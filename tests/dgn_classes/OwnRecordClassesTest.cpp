@@ -81,7 +81,7 @@ TEST_F(DgOwnRecordClasses, EveryTextNodeCellAndPoleElementReadsItsRecordThroughI
     EXPECT_EQ(t->getFontEntryId(), r.getFontEntryId());
     EXPECT_EQ(t->getJustification(), r.getJustification());
     EXPECT_EQ(t->getStoredTextLength(), r.getStoredTextLength());
-    EXPECT_EQ(t->getTextHeight(), r.getTextHeight());
+    EXPECT_EQ(t->getTextHeight(), r.getCharacterHeight());
     EXPECT_EQ(t->getOrigin(), r.getOrigin());
     EXPECT_EQ(t->getEnterDataFieldCount(), r.getEnterDataFieldCount());
     EXPECT_EQ(t->hasVisibleText(), r.hasVisibleText());

@@ -52,8 +52,8 @@ TEST_F(DgRecordFiles, TextNodeFieldsReadAsTextNodesAndWriteBackAsStored)
     ++nodes;
     EXPECT_TRUE(sameBytes(e, OdDgTextNodeRecord::kFieldsAt, node.toBytes()));
     EXPECT_GE(node.getLineSpacing(), 0.0);
-    EXPECT_GT(node.getTextHeight(), 0.0);
-    EXPECT_GT(node.getTextWidth(), 0.0);
+    EXPECT_GT(node.getCharacterHeight(), 0.0);
+    EXPECT_GT(node.getCharacterWidth(), 0.0);
     EXPECT_TRUE(std::isfinite(node.getOrigin().x) && std::isfinite(node.getOrigin().y));
     if (node.is3d())
     {
@@ -126,14 +126,14 @@ TEST_F(DgRecordFiles, TextNodeSettersRefuseWhatTheRecordCannotHoldAndWritesReach
   ASSERT_FALSE(e.isNull());
   OdDgTextNodeRecord node;
   ASSERT_TRUE(node.read(*e));
-  const double height = node.getTextHeight();
+  const double height = node.getCharacterHeight();
   EXPECT_EQ(node.setLineSpacing(-1.0), eInvalidInput);
-  EXPECT_EQ(node.setTextWidth(0.0), eInvalidInput);
-  EXPECT_EQ(node.setTextHeight(-2.0), eInvalidInput);
-  EXPECT_EQ(node.getTextHeight(), height);
-  EXPECT_EQ(node.setTextHeight(0.012), eOk);
+  EXPECT_EQ(node.setCharacterWidth(0.0), eInvalidInput);
+  EXPECT_EQ(node.setCharacterHeight(-2.0), eInvalidInput);
+  EXPECT_EQ(node.getCharacterHeight(), height);
+  EXPECT_EQ(node.setCharacterHeight(0.012), eOk);
   EXPECT_DOUBLE_EQ(node.getStoredHeightMultiplier(), 2.0);
-  EXPECT_DOUBLE_EQ(node.getHeightMultiplier(), 0.012);
+  EXPECT_DOUBLE_EQ(node.getCharacterHeight(), 0.012);
   EXPECT_DOUBLE_EQ(node.getDefaultTabInterval(), 0.048);
   node.setAnnotationScale(1.0 + 1e-12);
   EXPECT_FALSE(node.getAnnotationFlag());
@@ -149,7 +149,7 @@ TEST_F(DgRecordFiles, TextNodeSettersRefuseWhatTheRecordCannotHoldAndWritesReach
   OdDgTextNodeRecord back;
   ASSERT_TRUE(back.read(*e));
   EXPECT_EQ(back.getNodeNumber(), 4242u);
-  EXPECT_DOUBLE_EQ(back.getTextHeight(), 0.012);
+  EXPECT_DOUBLE_EQ(back.getCharacterHeight(), 0.012);
   EXPECT_EQ(back.getOrigin().y, 2.0);
   // Nothing outside the fields moved.
   const OdDgByteArray& after = e->recordBytes();
@@ -312,12 +312,12 @@ TEST_F(DgRecordFiles, TextChangesGoInPlaceAndMalformedCountsAreRefused)
   // more may take the place of the padding byte).
   std::wstring same(static_cast<std::size_t>(original.getLength()), L'x');
   ASSERT_EQ(text.setText(OdString(same.c_str())), eOk);
-  text.setTextHeight(0.03);
+  text.setCharacterHeight(0.03);
   ASSERT_EQ(text.write(*e), eOk);
   OdDgTextRecord back;
   ASSERT_TRUE(back.read(*e));
   EXPECT_EQ(back.getText(), OdString(same.c_str()));
-  EXPECT_DOUBLE_EQ(back.getTextHeight(), 0.03);
+  EXPECT_DOUBLE_EQ(back.getCharacterHeight(), 0.03);
   same += L"yy";
   ASSERT_EQ(text.setText(OdString(same.c_str())), eOk);
   EXPECT_EQ(text.write(*e), eInvalidInput);
@@ -328,15 +328,15 @@ TEST_F(DgRecordFiles, TextChangesGoInPlaceAndMalformedCountsAreRefused)
 
   // A blank text is no visible text; annotation scales follow their ratio.
   OdDgTextRecord blank;
-  blank.setTextHeight(1.0);
-  blank.setTextWidth(1.0);
+  blank.setCharacterHeight(1.0);
+  blank.setCharacterWidth(1.0);
   blank.setText(OdString(L"   "));
   EXPECT_FALSE(blank.hasVisibleText());
   blank.setText(OdString(L" a "));
   EXPECT_TRUE(blank.hasVisibleText());
   blank.setAnnotationScale(2.0);
   EXPECT_TRUE(blank.getAnnotationFlag());
-  EXPECT_DOUBLE_EQ(blank.getTextHeight(), 2.0);
+  EXPECT_DOUBLE_EQ(blank.getCharacterHeight(), 2.0);
 
   // A text length the record cannot hold is refused; a field count it
   // cannot hold drops the fields and keeps the text.

@@ -447,8 +447,8 @@ protected:
   OdSmartPtr<OdDgText2d> storedText()
   {
     OdDgTextRecord fields(false);
-    fields.setTextWidth(1.0);
-    fields.setTextHeight(1.0);
+    fields.setCharacterWidth(1.0);
+    fields.setCharacterHeight(1.0);
     EXPECT_EQ(fields.setText(OdString(L"Ab")), eOk);
     const std::vector<OdUInt8> own = fields.toBytes();
     const OdUInt32 size = static_cast<OdUInt32>(OdDgTextRecord::kFieldsAt + own.size() + (own.size() & 1));

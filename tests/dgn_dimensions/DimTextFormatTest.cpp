@@ -574,8 +574,8 @@ TEST_F(DimTextMeasuring, MeasuresAsTheDrawingsTexts)
 
   OdDgTextRecord record;
   record.setFontEntryId(0);
-  record.setTextHeight(2.0);
-  record.setTextWidth(1.6);
+  record.setCharacterHeight(2.0);
+  record.setCharacterWidth(1.6);
   ASSERT_EQ(record.setText(L"12.25"), eOk);
   const OdDgTextMeasure expected = measureText(record, odDgTextTablesOf(db.get())->environment(draw.context()));
   ASSERT_TRUE(expected.measured);

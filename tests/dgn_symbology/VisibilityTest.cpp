@@ -524,8 +524,8 @@ namespace
 OdDgElementPtr storedText(OdDgDatabase& db, const wchar_t* string, double height)
 {
   OdDgTextRecord fields(false);
-  fields.setTextWidth(1.0);
-  fields.setTextHeight(height);
+  fields.setCharacterWidth(1.0);
+  fields.setCharacterHeight(height);
   EXPECT_EQ(fields.setText(OdString(string)), eOk);
   const std::vector<OdUInt8> own = fields.toBytes();
   const OdUInt32 size = static_cast<OdUInt32>(OdDgTextRecord::kFieldsAt + own.size() + (own.size() & 1));

@@ -72,7 +72,7 @@ TEST_F(NewText, ANewTextAnswersTheFieldsOfANewTextAndTakesEverySetter)
     OdDgTextRecord fields(threeD);
     ASSERT_TRUE(fields.read(*e));
     EXPECT_EQ(OdString(L"New text"), fields.getText());
-    EXPECT_DOUBLE_EQ(3.0, fields.getTextHeight());
+    EXPECT_DOUBLE_EQ(3.0, fields.getCharacterHeight());
     EXPECT_EQ(127u, fields.getFontEntryId());
   }
 }

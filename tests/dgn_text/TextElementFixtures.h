@@ -46,8 +46,8 @@ inline OdDgTextRecord textFields(const OdString& s, bool threeD = false, double 
   OdDgTextRecord r(threeD);
   r.setFontEntryId(0);
   r.setText(s);
-  r.setTextWidth(2.0);
-  r.setTextHeight(3.0);
+  r.setCharacterWidth(2.0);
+  r.setCharacterHeight(3.0);
   r.setOrigin(OdGePoint3d(1.0, 2.0, threeD ? 4.0 : 0.0));
   if (threeD)
     r.setRotation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
@@ -73,8 +73,8 @@ inline OdDgTextNodeRecord nodeFields(OdUInt32 number, bool threeD = false)
 {
   OdDgTextNodeRecord r(threeD);
   r.setNodeNumber(number);
-  r.setTextWidth(3.0);
-  r.setTextHeight(2.0);
+  r.setCharacterWidth(3.0);
+  r.setCharacterHeight(2.0);
   r.setOrigin(OdGePoint3d(1.0, 2.0, 0.0));
   return r;
 }

@@ -302,8 +302,8 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
       DrawnBox box;
       ASSERT_TRUE(odDgDrawText(text, env, box)) << text.getFontEntryId();
       EXPECT_EQ(0, box.fontless);
-      const double H = std::fabs(text.getTextHeight());
-      if (H <= 1e-10 || std::fabs(text.getTextWidth()) <= 1e-10 || text.getText().isEmpty())
+      const double H = std::fabs(text.getCharacterHeight());
+      if (H <= 1e-10 || std::fabs(text.getCharacterWidth()) <= 1e-10 || text.getText().isEmpty())
         return;
       ++drawn;
       OdGeExtents3d stored;
@@ -317,7 +317,7 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
       // factor), and no more.
       const double stand = std::fabs(text.getThirdSizeValue());
       const double overrun = stand > 1e-10 ? std::max(0.0, measureText(text, env).boxWidth - stand) : 0.0;
-      const double slack = 1.5 * std::max(H, std::fabs(text.getTextWidth())) + 2.0 + overrun;
+      const double slack = 1.5 * std::max(H, std::fabs(text.getCharacterWidth())) + 2.0 + overrun;
       const OdGePoint3d lo = stored.minPoint(), hi = stored.maxPoint();
       const OdGePoint3d dlo = box.ext.minPoint(), dhi = box.ext.maxPoint();
       EXPECT_GE(dlo.x, lo.x - slack);
@@ -392,7 +392,7 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
       OdGeExtents3d stored;
       if (box.ext.isValidExtents() && e->getGeomExtents(stored) == eOk)
       {
-        const double slack = 2.0 * std::fabs(node.getTextHeight()) + 2.0;
+        const double slack = 2.0 * std::fabs(node.getCharacterHeight()) + 2.0;
         EXPECT_GE(box.ext.minPoint().x, stored.minPoint().x - slack);
         EXPECT_LE(box.ext.maxPoint().y, stored.maxPoint().y + slack);
         ++drawnInside;
@@ -414,7 +414,7 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
       if (!node.is3d() && attributed)
         for (std::size_t i = 1; i < kids.size(); ++i)
         {
-          const double tol = 0.05 * std::fabs(node.getTextHeight()) + 1e-6;
+          const double tol = 0.05 * std::fabs(node.getCharacterHeight()) + 1e-6;
           const double before = storedAcross[i] - storedAcross[i - 1];
           const OdGePoint3d a = kids[i - 1]->getOrigin(), b = kids[i]->getOrigin();
           const double after = (-std::sin(r0) * b.x + std::cos(r0) * b.y) - (-std::sin(r0) * a.x + std::cos(r0) * a.y);

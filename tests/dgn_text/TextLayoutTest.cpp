@@ -65,8 +65,8 @@ OdDgTextRecord placed(OdUInt16 justification)
   t.setFontEntryId(127);
   t.setOrigin(OdGePoint3d(10, 10, 0));
   t.setThirdSizeValue(4.0); // the stored width of the whole text
-  t.setTextHeight(2.0);
-  t.setTextWidth(1.0);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(1.0);
   t.setJustification(justification);
   EXPECT_EQ(eOk, t.setText(L"abcd"));
   return t;
@@ -141,7 +141,7 @@ TEST_F(TextLayout, JustificationCodesNameThePointsOfTheBox)
   vertical.setTextPropertyBlock(b);
   EXPECT_NEAR(10, getJustificationPoint(vertical, env).y, 1e-9);
   OdDgTextRecord flat = placed(7);
-  flat.setTextHeight(0.0);
+  flat.setCharacterHeight(0.0);
   EXPECT_NEAR(10, getJustificationPoint(flat, env).x, 1e-9);
 }
 
@@ -149,8 +149,8 @@ TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
 {
   OdDgTextRecord t;
   t.setFontEntryId(127);
-  t.setTextHeight(2.0);
-  t.setTextWidth(2.0);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"AB"));
   const OdDgTextMeasure two = measureText(t, env);
   ASSERT_TRUE(two.measured);
@@ -165,9 +165,9 @@ TEST_F(TextLayout, TheFastFontMeasuresStringsInProportion)
   EXPECT_GT(blanks.boxWidth, two.boxWidth);
   // Twice the width factor, twice the extent.
   ASSERT_EQ(eOk, t.setText(L"AB"));
-  t.setTextWidth(4.0);
+  t.setCharacterWidth(4.0);
   EXPECT_NEAR(2 * two.advance, measureText(t, env).advance, 1e-9);
-  t.setTextWidth(2.0);
+  t.setCharacterWidth(2.0);
   // A gap after every character.
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   b.characterSpacing = 0.5;
@@ -189,12 +189,12 @@ TEST_F(TextLayout, WithoutAFontTheEstimatesStand)
   // still made, so an unknown number measures with it.
   OdDgTextRecord t;
   t.setFontEntryId(3000);
-  t.setTextHeight(1.0);
-  t.setTextWidth(1.0);
+  t.setCharacterHeight(1.0);
+  t.setCharacterWidth(1.0);
   ASSERT_EQ(eOk, t.setText(L"abc"));
   EXPECT_TRUE(measureText(t, env).measured);
   // A text with a zero height keeps the estimates.
-  t.setTextHeight(0.0);
+  t.setCharacterHeight(0.0);
   t.setThirdSizeValue(0.0);
   const OdDgTextMeasure m = measureText(t, env);
   EXPECT_FALSE(m.measured);
@@ -207,8 +207,8 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
   OdDgTextRecord t;
   t.setFontEntryId(127);
   t.setOrigin(OdGePoint3d(100, 50, 0));
-  t.setTextHeight(2.0);
-  t.setTextWidth(2.0);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"HELLO"));
   Recorder r;
   ASSERT_TRUE(odDgDrawText(t, env, r));
@@ -255,7 +255,7 @@ TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
   EXPECT_LT(sub.ext.maxPoint().x - sub.ext.minPoint().x, 0.5 * (r.ext.maxPoint().x - r.ext.minPoint().x));
 
   // Nothing to draw for a zero height, and still a success.
-  t.setTextHeight(0.0);
+  t.setCharacterHeight(0.0);
   Recorder none;
   EXPECT_TRUE(odDgDrawText(t, env, none));
   EXPECT_TRUE(none.lines.empty());
@@ -272,8 +272,8 @@ TEST_F(TextLayout, TrueTypeTextsGoOutAsTextWithTheirFace)
   OdDgTextRecord t;
   t.setFontEntryId(face->getNumber());
   t.setOrigin(OdGePoint3d(1, 2, 0));
-  t.setTextHeight(3.0);
-  t.setTextWidth(1.5);
+  t.setCharacterHeight(3.0);
+  t.setCharacterWidth(1.5);
   ASSERT_EQ(eOk, t.setText(L"Text"));
   Recorder r;
   ASSERT_TRUE(odDgDrawText(t, withFonts, r));
@@ -315,8 +315,8 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   OdDgTextRecord t3(true);
   t3.setFontEntryId(127);
   t3.setThirdSizeValue(4.0);
-  t3.setTextHeight(2.0);
-  t3.setTextWidth(1.0);
+  t3.setCharacterHeight(2.0);
+  t3.setCharacterWidth(1.0);
   t3.setJustification(7);
   t3.setOrigin(OdGePoint3d(10, 10, 0));
   ASSERT_EQ(eOk, t3.setText(L"abcd"));
@@ -422,8 +422,8 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   OdDgTextRecord t;
   t.setFontEntryId(127);
   t.setOrigin(OdGePoint3d(0, 0, 0));
-  t.setTextHeight(2.0);
-  t.setTextWidth(2.0);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"ABCDEF"));
   const double L = measureText(t, env).boxWidth;
   OdDgTextPropertyBlock b = t.textPropertyBlock();
@@ -517,8 +517,8 @@ TEST_F(TextLayout, TheStoredWidthNeverNarrowsTheCharacters)
 {
   OdDgTextRecord t;
   t.setFontEntryId(127);
-  t.setTextHeight(2.0);
-  t.setTextWidth(2.0);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"WWWW"));
   t.setThirdSizeValue(0.0);
   const double measured = measureText(t, env).boxWidth;
@@ -562,8 +562,8 @@ TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
 
   OdDgTextRecord spaced;
   spaced.setFontEntryId(5);
-  spaced.setTextHeight(2.0);
-  spaced.setTextWidth(2.0);
+  spaced.setCharacterHeight(2.0);
+  spaced.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, spaced.setText(L" A"));
   OdDgTextRecord wide = spaced;
   ASSERT_EQ(eOk, wide.setText(L"W"));

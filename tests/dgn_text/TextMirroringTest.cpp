@@ -67,8 +67,8 @@ protected:
     OdDgTextRecord t(threeD);
     t.setFontEntryId(font);
     t.setOrigin(OdGePoint3d(1, 2, threeD ? 3 : 0));
-    t.setTextHeight(2.0);
-    t.setTextWidth(2.0);
+    t.setCharacterHeight(2.0);
+    t.setCharacterWidth(2.0);
     EXPECT_EQ(eOk, t.setText(s));
     if (threeD)
       t.setRotation(OdGeQuaternion(std::sqrt(0.5), std::sqrt(0.5), 0, 0));  // a quarter turn about x
@@ -396,7 +396,7 @@ TEST_F(TextMirroring, ASubscriptMovesAlongTheUpAxisAsTheCharactersLean)
       const OdDgTextRecord sub = script(true), super = script(false);
       OdGeVector3d u, v;
       axes(sub, u, v);
-      const double H = std::fabs(sub.getTextHeight());
+      const double H = std::fabs(sub.getCharacterHeight());
       const OdGeVector3d leaningUp = v * std::cos(slant) + u * std::sin(slant);
       OdGePoint3d low[4], high[4];
       odDgTextBoxPoints(sub, env, low);

@@ -188,7 +188,7 @@ TEST_F(TextNodeMark, TheMarkBoxCountsInTheExtents)
   {
     SCOPED_TRACE(c.threeD);
     OdDgTextNodeRecord fields = dgtext::nodeFields(c.number, c.threeD);
-    ASSERT_EQ(eOk, fields.setTextWidth(0.5));
+    ASSERT_EQ(eOk, fields.setCharacterWidth(0.5));
     OdDgElementPtr n = c.threeD ? OdDgElementPtr(dgtext::elementOf<OdDgTextNode3d>(7, fields))
                                 : OdDgElementPtr(dgtext::elementOf<OdDgTextNode2d>(7, fields));
     db->addElement(n.get(), 0);

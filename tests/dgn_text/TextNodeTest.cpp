@@ -57,8 +57,8 @@ protected:
   {
     OdDgTextNodeRecord n;
     n.setFontEntryId(127);
-    EXPECT_EQ(eOk, n.setTextHeight(height));
-    EXPECT_EQ(eOk, n.setTextWidth(height));
+    EXPECT_EQ(eOk, n.setCharacterHeight(height));
+    EXPECT_EQ(eOk, n.setCharacterWidth(height));
     n.setOrigin(OdGePoint3d(100, 200, 0));
     return n;
   }
@@ -66,8 +66,8 @@ protected:
   {
     std::unique_ptr<OdDgTextRecord> t(new OdDgTextRecord());
     t->setFontEntryId(127);
-    t->setTextHeight(1.0);
-    t->setTextWidth(1.0);
+    t->setCharacterHeight(1.0);
+    t->setCharacterWidth(1.0);
     EXPECT_EQ(eOk, t->setText(s));
     t->setWhiteSpaceCodes(white);
     OdDgTextPropertyBlock b = t->textPropertyBlock();
@@ -123,7 +123,7 @@ TEST(TextNodeIndentation, OwnValuesElseTheFirstIndentedChild)
   {
     SCOPED_TRACE(c.name);
     OdDgTextNodeRecord node;
-    ASSERT_EQ(eOk, node.setTextHeight(0.5));
+    ASSERT_EQ(eOk, node.setCharacterHeight(0.5));
     node.setFirstIndent(c.nodeFirst);
     node.setSecondIndent(c.nodeSecond);
     node.setTabStops(c.nodeTabs);
@@ -155,7 +155,7 @@ TEST(TextNodeIndentation, OwnValuesElseTheFirstIndentedChild)
 TEST(TextNodeIndentation, NothingIndentedLeavesTheCallersValues)
 {
   OdDgTextNodeRecord node;
-  ASSERT_EQ(eOk, node.setTextHeight(1.5));
+  ASSERT_EQ(eOk, node.setCharacterHeight(1.5));
   node.setWhiteSpaceCodes({1});
   OdDgTextRecord child;
   double interval = 0.0, first = 7.0, second = 9.0;
@@ -443,7 +443,7 @@ TEST_F(TextNode, VerticalTextStandsInColumns)
 {
   // Three characters of height 2 at a fixed pitch of 2.5: gaps of 0.5.
   auto t = text(L"ABC");
-  t->setTextHeight(2.0);
+  t->setCharacterHeight(2.0);
   OdDgTextPropertyBlock b = t->textPropertyBlock();
   b.fixedWidthSpacing = 1;
   b.characterSpacing = 2.5;

@@ -153,8 +153,8 @@ protected:
     OdDgTextRecord t;
     t.setFontEntryId(127);
     t.setOrigin(OdGePoint3d(0, 0, 0));
-    t.setTextHeight(2.0);
-    t.setTextWidth(2.0);
+    t.setCharacterHeight(2.0);
+    t.setCharacterWidth(2.0);
     EXPECT_EQ(eOk, t.setText(s));
     return t;
   }
@@ -475,7 +475,7 @@ TEST_F(TextParts, TheCharacterStyleTakesTheTextStyleCodePageAndSpacing)
 
   OdDgTextRecord t = fastText();
   t.setFontEntryId(face->getNumber());
-  t.setTextWidth(4.0);
+  t.setCharacterWidth(4.0);
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   b.textStyleFlag = 1;
   b.textStyleEntryId = static_cast<OdInt32>(id);

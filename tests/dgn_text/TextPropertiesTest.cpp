@@ -165,7 +165,7 @@ TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
         ASSERT_TRUE(back.read(e));
         EXPECT_EQ(3u, back.getFontEntryId());
         EXPECT_EQ(7u, back.getJustification());
-        EXPECT_NEAR(1.5, back.getTextHeight(), 1e-9);
+        EXPECT_NEAR(1.5, back.getCharacterHeight(), 1e-9);
         EXPECT_EQ(1, back.textPropertyBlock().bold);
         EXPECT_EQ(static_cast<OdInt32>(id), back.textPropertyBlock().textStyleEntryId);
         ++texts;
@@ -292,8 +292,8 @@ TEST_F(DgTextElementProperties, StylesNamedByIdApplyInTheUnitsOfTheirModel)
       const OdDgTextRecord& after = t.textRecord();
       const OdDgTextPropertyBlock& b = after.textPropertyBlock();
       EXPECT_EQ(d.justification, after.getJustification());
-      EXPECT_NEAR(d.height, after.getTextHeight(), 1e-9);
-      EXPECT_NEAR(d.width, after.getTextWidth(), 1e-9);
+      EXPECT_NEAR(d.height, after.getCharacterHeight(), 1e-9);
+      EXPECT_NEAR(d.width, after.getCharacterWidth(), 1e-9);
       // The offset is stored only with an underline.
       EXPECT_EQ(d.hasFlag(OdDgTextStyleData::kUnderline), b.underline != 0);
       if (b.underline)

@@ -392,8 +392,8 @@ TEST(DgTextPropertyBlocks, BlanksAreVisibleOnlyWithTheFlagsThatDrawThem)
   OdDgTextRecord text;
   OdDgTextPropertyBlock k;
   text.setText(OdString(L"   "));
-  text.setTextHeight(1.0);
-  text.setTextWidth(1.0);
+  text.setCharacterHeight(1.0);
+  text.setCharacterWidth(1.0);
   EXPECT_FALSE(text.hasVisibleText());
   for (OdUInt8 OdDgTextPropertyBlock::*flag :
        {&OdDgTextPropertyBlock::underline, &OdDgTextPropertyBlock::backgroundFlag, &OdDgTextPropertyBlock::overline})
@@ -404,7 +404,7 @@ TEST(DgTextPropertyBlocks, BlanksAreVisibleOnlyWithTheFlagsThatDrawThem)
     EXPECT_TRUE(text.hasVisibleText());
   }
   // A height of 0 is accepted on a text, and such a text is never visible.
-  text.setTextHeight(0.0);
+  text.setCharacterHeight(0.0);
   EXPECT_EQ(text.getHeightMultiplier(), 0.0);
   EXPECT_FALSE(text.hasVisibleText());
 }
@@ -536,7 +536,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   node2d.setNodeNumber(5);
   node2d.setFontEntryId(3);
   node2d.setLineSpacing(0.5);
-  ASSERT_EQ(node2d.setTextHeight(1.2), eOk);
+  ASSERT_EQ(node2d.setCharacterHeight(1.2), eOk);
   EXPECT_EQ(node2d.getStoredHeightMultiplier(), 1.2 / 0.006);
   EXPECT_NEAR(node2d.getDefaultTabInterval(), 4.8, 1e-9);
   node2d.setRotationAngle(0.25);
@@ -568,12 +568,12 @@ TEST(DgTextNodeRecords, RangeChecksRefuseAndChangeNothing)
   OdDgTextNodeRecord node(true);
   EXPECT_EQ(node.getRotation().w, 1.0);
   EXPECT_EQ(node.getAnnotationScale(), 1.0);
-  ASSERT_EQ(node.setTextHeight(1.2), eOk);
-  ASSERT_EQ(node.setTextWidth(0.6), eOk);
-  EXPECT_EQ(node.setTextHeight(0.0), eInvalidInput);
-  EXPECT_EQ(node.setTextWidth(-1.0), eInvalidInput);
-  EXPECT_NEAR(node.getTextHeight(), 1.2, 1e-12);
-  EXPECT_NEAR(node.getTextWidth(), 0.6, 1e-12);
+  ASSERT_EQ(node.setCharacterHeight(1.2), eOk);
+  ASSERT_EQ(node.setCharacterWidth(0.6), eOk);
+  EXPECT_EQ(node.setCharacterHeight(0.0), eInvalidInput);
+  EXPECT_EQ(node.setCharacterWidth(-1.0), eInvalidInput);
+  EXPECT_NEAR(node.getCharacterHeight(), 1.2, 1e-12);
+  EXPECT_NEAR(node.getCharacterWidth(), 0.6, 1e-12);
   EXPECT_EQ(node.setLineSpacing(0.0), eOk);
   EXPECT_EQ(node.setLineSpacing(-0.1), eInvalidInput);
   node.setAnnotationScale(1.0 + 1e-11);
@@ -596,14 +596,14 @@ TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
     double (OdDgTextNodeRecord::*size)() const;
   };
   const Case cases[] = {
-      {"length multiplier", &OdDgTextNodeRecord::setLengthMultiplier, &OdDgTextNodeRecord::getLengthMultiplier,
-       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
-      {"height multiplier", &OdDgTextNodeRecord::setHeightMultiplier, &OdDgTextNodeRecord::getHeightMultiplier,
-       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
-      {"text width", &OdDgTextNodeRecord::setTextWidth, &OdDgTextNodeRecord::getLengthMultiplier,
-       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
-      {"text height", &OdDgTextNodeRecord::setTextHeight, &OdDgTextNodeRecord::getHeightMultiplier,
-       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
+      {"length multiplier", &OdDgTextNodeRecord::setCharacterWidth, &OdDgTextNodeRecord::getCharacterWidth,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getCharacterWidth},
+      {"height multiplier", &OdDgTextNodeRecord::setCharacterHeight, &OdDgTextNodeRecord::getCharacterHeight,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getCharacterHeight},
+      {"text width", &OdDgTextNodeRecord::setCharacterWidth, &OdDgTextNodeRecord::getCharacterWidth,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getCharacterWidth},
+      {"text height", &OdDgTextNodeRecord::setCharacterHeight, &OdDgTextNodeRecord::getCharacterHeight,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getCharacterHeight},
   };
   for (const Case& c : cases)
   {
@@ -620,12 +620,12 @@ TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
     }
   }
   OdDgTextNodeRecord node(true);
-  ASSERT_EQ(node.setHeightMultiplier(1.2), eOk);
+  ASSERT_EQ(node.setCharacterHeight(1.2), eOk);
   EXPECT_NEAR(node.getDefaultTabInterval(), 4.8, 1e-9);
-  EXPECT_NEAR(node.getDefaultTabInterval(), 4.0 * node.getHeightMultiplier(), 1e-12);
+  EXPECT_NEAR(node.getDefaultTabInterval(), 4.0 * node.getCharacterHeight(), 1e-12);
   // A mirrored node keeps its sign: the multipliers answer it with the
   // size, the stored values as they are.
   node.setStoredLengthMultiplier(-100.0);
-  EXPECT_NEAR(node.getLengthMultiplier(), -0.6, 1e-12);
+  EXPECT_NEAR(node.getCharacterWidth(), -0.6, 1e-12);
   EXPECT_EQ(node.getStoredLengthMultiplier(), -100.0);
 }

@@ -397,8 +397,8 @@ TEST(TextStyleApply, ATextTakesTheStyleAndTheStyleStaysAsItWas)
 
   EXPECT_EQ(1031u, text.getFontEntryId());
   EXPECT_EQ(7u, text.getJustification());
-  EXPECT_NEAR(1.0, text.getTextWidth(), 1e-12);
-  EXPECT_NEAR(1.5, text.getTextHeight(), 1e-12);
+  EXPECT_NEAR(1.0, text.getCharacterWidth(), 1e-12);
+  EXPECT_NEAR(1.5, text.getCharacterHeight(), 1e-12);
   const OdDgTextPropertyBlock& a = text.textPropertyBlock();
   EXPECT_EQ(1, a.textStyleFlag);
   EXPECT_EQ(static_cast<OdInt32>(childId), a.textStyleEntryId);
@@ -466,7 +466,7 @@ TEST(TextStyleApply, ANodeAlsoTakesItsLineValues)
   node.setTextPropertyBlock(b);
   ASSERT_EQ(eOk, odDgApplyTextStyle(node, s, OdDgTextStyleLookup()));
   EXPECT_EQ(1040u, node.getFontEntryId());
-  EXPECT_NEAR(0.2, node.getTextWidth(), 1e-12);
+  EXPECT_NEAR(0.2, node.getCharacterWidth(), 1e-12);
   EXPECT_NEAR(0.4, node.getLineSpacing(), 1e-12);
   EXPECT_EQ(60u, node.getMaxLength());
   const OdDgTextPropertyBlock& a = node.textPropertyBlock();

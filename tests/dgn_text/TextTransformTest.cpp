@@ -24,8 +24,8 @@ OdDgTextRecord sample(bool threeD = false)
   OdDgTextRecord t(threeD);
   t.setFontEntryId(1030);
   t.setJustification(7);
-  t.setTextHeight(2.5);
-  t.setTextWidth(1.25);
+  t.setCharacterHeight(2.5);
+  t.setCharacterWidth(1.25);
   t.setThirdSizeValue(9.0);
   t.setFourthSizeValue(2.5);
   t.setOrigin(OdGePoint3d(10, 20, threeD ? 5 : 0));
@@ -110,15 +110,15 @@ TEST_F(TextTransform, NodesConvertWithTheirFields)
 {
   OdDgTextNodeRecord n;
   n.setFontEntryId(3);
-  ASSERT_EQ(eOk, n.setTextHeight(2.0));
-  ASSERT_EQ(eOk, n.setTextWidth(1.0));
+  ASSERT_EQ(eOk, n.setCharacterHeight(2.0));
+  ASSERT_EQ(eOk, n.setCharacterWidth(1.0));
   ASSERT_EQ(eOk, n.setLineSpacing(0.5));
   n.setRotationAngle(1.0);
   n.setOrigin(OdGePoint3d(3, 4, 0));
   const OdDgTextNodeRecord back = odDgTextNodeTo2d(odDgTextNodeTo3d(n));
   EXPECT_NEAR(1.0, back.getRotationAngle(), 1e-9);
-  EXPECT_NEAR(2.0, back.getTextHeight(), 1e-9);
-  EXPECT_NEAR(1.0, back.getTextWidth(), 1e-9);
+  EXPECT_NEAR(2.0, back.getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(1.0, back.getCharacterWidth(), 1e-9);
   EXPECT_EQ(0.5, back.getLineSpacing());
   EXPECT_NEAR(3.0, back.getOrigin().x, 1e-9);
   EXPECT_TRUE(odDgTextNodeTo3d(n).is3d());
@@ -143,7 +143,7 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   twice(0, 0) = twice(1, 1) = twice(2, 2) = 2;
   OdDgTextRecord big = t;
   transformText(big, twice, false, env);
-  EXPECT_NEAR(5.0, big.getTextHeight(), 1e-9);
+  EXPECT_NEAR(5.0, big.getCharacterHeight(), 1e-9);
   EXPECT_NEAR(18.0, big.getThirdSizeValue(), 1e-9);
   EXPECT_NEAR(1.0, big.textPropertyBlock().underlineOffset, 1e-12);
   EXPECT_NEAR(4.0, big.textPropertyBlock().textOffsetY, 1e-12);
@@ -204,14 +204,14 @@ TEST_F(TextTransform, ThreeDTextsTurnWithTheMatrix)
   EXPECT_NEAR(10.0, t.getOrigin().y, 1e-9);
   const OdDgTextRecord two = odDgTextTo2d(t);
   EXPECT_NEAR(kPi / 2, two.getRotationAngle(), 1e-9);
-  EXPECT_NEAR(2.5, two.getTextHeight(), 1e-9);
+  EXPECT_NEAR(2.5, two.getCharacterHeight(), 1e-9);
 }
 
 TEST_F(TextTransform, NodesTransformWithTheirTexts)
 {
   OdDgTextNodeRecord n;
-  ASSERT_EQ(eOk, n.setTextHeight(1.0));
-  ASSERT_EQ(eOk, n.setTextWidth(1.0));
+  ASSERT_EQ(eOk, n.setCharacterHeight(1.0));
+  ASSERT_EQ(eOk, n.setCharacterWidth(1.0));
   ASSERT_EQ(eOk, n.setLineSpacing(0.5));
   n.setOrigin(OdGePoint3d(1, 0, 0));
   n.setTabStops({2.0});
@@ -228,7 +228,7 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
   EXPECT_NEAR(0.0, n.getOrigin().x, 1e-12);
   EXPECT_NEAR(2.0, n.getOrigin().y, 1e-12);
   EXPECT_NEAR(kPi / 2, n.getRotationAngle(), 1e-12);
-  EXPECT_NEAR(2.0, n.getTextHeight(), 1e-12);
+  EXPECT_NEAR(2.0, n.getCharacterHeight(), 1e-12);
   EXPECT_NEAR(1.0, n.getLineSpacing(), 1e-12);
   EXPECT_EQ(std::vector<double>{4.0}, n.getTabStops());
   // The text went along, its tab stops scaled with the node's scale.
@@ -236,7 +236,7 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
   EXPECT_NEAR(2.0, child.getOrigin().y, 1e-12);
   EXPECT_NEAR(kPi / 2, child.getRotationAngle(), 1e-12);
   EXPECT_EQ((std::vector<double>{2.0, 4.0}), child.getTabStops());
-  EXPECT_NEAR(5.0, child.getTextHeight(), 1e-9);
+  EXPECT_NEAR(5.0, child.getCharacterHeight(), 1e-9);
 
   // A line spacing of type 3 is a plain number: it stays.
   OdDgTextNodeRecord plain;
@@ -249,12 +249,12 @@ TEST_F(TextTransform, NodesTransformWithTheirTexts)
 
   // 3D: the orientation turns, sizes follow the axes' scales.
   OdDgTextNodeRecord n3(true);
-  ASSERT_EQ(eOk, n3.setTextHeight(1.0));
-  ASSERT_EQ(eOk, n3.setTextWidth(1.0));
+  ASSERT_EQ(eOk, n3.setCharacterHeight(1.0));
+  ASSERT_EQ(eOk, n3.setCharacterWidth(1.0));
   odDgTransformTextNode(n3, {}, m, env);
   const OdDgTextNodeRecord flat = odDgTextNodeTo2d(n3);
   EXPECT_NEAR(kPi / 2, flat.getRotationAngle(), 1e-9);
-  EXPECT_NEAR(2.0, n3.getTextHeight(), 1e-12);
+  EXPECT_NEAR(2.0, n3.getCharacterHeight(), 1e-12);
 }
 
 #include "elements/DgGraphicsElementPE.h"
@@ -427,8 +427,8 @@ TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
   const OdGeQuaternion q = t.getRotation();
   EXPECT_NEAR(1.0, q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1e-9);
   // The height follows the length the y axis has after the shear.
-  EXPECT_NEAR(2.5 * std::sqrt(1.25), t.getTextHeight(), 1e-9);
-  EXPECT_NEAR(t.getTextWidth(), sample(true).getTextWidth(), 1e-12);
+  EXPECT_NEAR(2.5 * std::sqrt(1.25), t.getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(t.getCharacterWidth(), sample(true).getCharacterWidth(), 1e-12);
 
   // A plain turn leans nothing.
   OdDgTextRecord turnedText = sample(true);
@@ -464,8 +464,8 @@ TEST_F(TextTransform, TheAuxiliaryLengthScalesWithTheText)
     EXPECT_EQ(7.0, negative.textAttributes().getDouble5());
 
     OdDgTextNodeRecord n(threeD);
-    ASSERT_EQ(eOk, n.setTextHeight(1.0));
-    ASSERT_EQ(eOk, n.setTextWidth(1.0));
+    ASSERT_EQ(eOk, n.setCharacterHeight(1.0));
+    ASSERT_EQ(eOk, n.setCharacterWidth(1.0));
     ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(n, 7.0));
     ASSERT_EQ(7.0, odDgTextNodeWrapWidth(n));
     OdDgTextNodeRecord bigNode = n;
@@ -498,8 +498,8 @@ TEST_F(TextTransform, AFlatteningTransformScalesThePartAsTheBlock)
   EXPECT_EQ(7.0, t.textAttributes().getDouble5());
 
   OdDgTextNodeRecord n(true);
-  ASSERT_EQ(eOk, n.setTextHeight(1.0));
-  ASSERT_EQ(eOk, n.setTextWidth(1.0));
+  ASSERT_EQ(eOk, n.setCharacterHeight(1.0));
+  ASSERT_EQ(eOk, n.setCharacterWidth(1.0));
   ASSERT_NO_FATAL_FAILURE(giveAuxiliaryLength(n, 7.0));
   odDgTransformTextNode(n, {}, flat, env);
   EXPECT_EQ(7.0, n.textPropertyBlock().auxiliaryLength);
@@ -530,7 +530,7 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
       EXPECT_TRUE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
     else
       EXPECT_FALSE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-6)));
-    EXPECT_NEAR(2 * t.getTextHeight(), scaled.getTextHeight(), 1e-9);
+    EXPECT_NEAR(2 * t.getCharacterHeight(), scaled.getCharacterHeight(), 1e-9);
     EXPECT_NEAR(2 * t.getThirdSizeValue(), scaled.getThirdSizeValue(), 1e-9);
     EXPECT_NEAR(2 * t.textPropertyBlock().underlineOffset, scaled.textPropertyBlock().underlineOffset, 1e-12);
     EXPECT_EQ(t.getTabStops(), scaled.getTabStops());
@@ -538,7 +538,7 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
     OdDgTextRecord loose = t;
     scaleAboutJustificationPoint(loose, 2.0, env, false);
     EXPECT_TRUE(loose.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-12)));
-    EXPECT_NEAR(2 * t.getTextHeight(), loose.getTextHeight(), 1e-9);
+    EXPECT_NEAR(2 * t.getCharacterHeight(), loose.getCharacterHeight(), 1e-9);
   }
 }
 

@@ -101,8 +101,8 @@ bool OdDgDimTextMeasurer::measure(const OdString& string, bool underline, OdGeEx
 
   OdDgTextRecord record;
   record.setFontEntryId(m_fontEntryId);
-  record.setTextHeight(height);
-  record.setTextWidth(height * m_style.xScale());
+  record.setCharacterHeight(height);
+  record.setCharacterWidth(height * m_style.xScale());
   if (record.setText(string) != eOk)
     return false;
   const OdDgTextMeasure m = measureText(record, m_tables->environment(m_context));

@@ -118,7 +118,7 @@ OdResult OdDgTextNodeRecord::setLineSpacing(double spacing)
   return eOk;
 }
 
-OdResult OdDgTextNodeRecord::setTextWidth(double width)
+OdResult OdDgTextNodeRecord::setCharacterWidth(double width)
 {
   if (!(width > 0.0) || !std::isfinite(width))
     return eInvalidInput;
@@ -126,7 +126,7 @@ OdResult OdDgTextNodeRecord::setTextWidth(double width)
   return eOk;
 }
 
-OdResult OdDgTextNodeRecord::setTextHeight(double height)
+OdResult OdDgTextNodeRecord::setCharacterHeight(double height)
 {
   if (!(height > 0.0) || !std::isfinite(height))
     return eInvalidInput;

@@ -73,21 +73,15 @@ public:
   void setStoredLengthMultiplier(double value) { m_lengthMult = value; }
   double getStoredHeightMultiplier() const { return m_heightMult; }
   void setStoredHeightMultiplier(double value) { m_heightMult = value; }
-  double getTextWidth() const { return 0.006 * m_lengthMult; }
-  double getTextHeight() const { return 0.006 * m_heightMult; }
-  // Sizes not above 0 are refused (eInvalidInput) and change nothing.
-  OdResult setTextWidth(double width);
-  OdResult setTextHeight(double height);
-  // The multipliers as the public node hands them out: the character width
-  // and height (0.006 times the stored values), set with the same refusal
-  // as the sizes.
-  double getLengthMultiplier() const { return getTextWidth(); }
-  OdResult setLengthMultiplier(double width) { return setTextWidth(width); }
-  double getHeightMultiplier() const { return getTextHeight(); }
-  OdResult setHeightMultiplier(double height) { return setTextHeight(height); }
+  // The character size: 0.006 times the multipliers. Sizes not above 0
+  // are refused (eInvalidInput) and change nothing.
+  double getCharacterWidth() const { return 0.006 * m_lengthMult; }
+  double getCharacterHeight() const { return 0.006 * m_heightMult; }
+  OdResult setCharacterWidth(double width);
+  OdResult setCharacterHeight(double height);
   // Four character heights (signed, as the height is; not four
   // multipliers): the tab interval of a node without tab stops.
-  double getDefaultTabInterval() const { return 4.0 * getTextHeight(); }
+  double getDefaultTabInterval() const { return 4.0 * getCharacterHeight(); }
   // 2D: the angle; 3D: the quaternion.
   double getRotationAngle() const { return m_placement.angle; }
   void setRotationAngle(double angle) { m_placement.angle = angle; }

@@ -92,10 +92,11 @@ public:
   void setLengthMultiplier(double value) { m_lengthMult = value; }
   double getHeightMultiplier() const { return m_heightMult; }
   void setHeightMultiplier(double value) { m_heightMult = value; }
-  double getTextWidth() const { return 0.006 * m_lengthMult; }
-  void setTextWidth(double width) { m_lengthMult = width / 0.006; }
-  double getTextHeight() const { return 0.006 * m_heightMult; }
-  void setTextHeight(double height) { m_heightMult = height / 0.006; }
+  // The character size: 0.006 times the multipliers.
+  double getCharacterWidth() const { return 0.006 * m_lengthMult; }
+  void setCharacterWidth(double width) { m_lengthMult = width / 0.006; }
+  double getCharacterHeight() const { return 0.006 * m_heightMult; }
+  void setCharacterHeight(double height) { m_heightMult = height / 0.006; }
   double getThirdSizeValue() const { return m_third; }
   void setThirdSizeValue(double value) { m_third = value; }
   double getFourthSizeValue() const { return m_fourth; }

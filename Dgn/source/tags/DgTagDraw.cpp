@@ -71,8 +71,8 @@ OdDgTextRecord textRecordOf(const OdDgTagElement::Fields& f, bool threeD, const 
   OdDgTextRecord r(threeD);
   r.setFontEntryId(f.fontEntryId);
   r.setText(text);
-  r.setTextHeight(height);
-  r.setTextWidth(width);
+  r.setCharacterHeight(height);
+  r.setCharacterWidth(width);
   if (threeD)
   {
     double q[4] = {f.rotation[0], f.rotation[1], f.rotation[2], f.rotation[3]};

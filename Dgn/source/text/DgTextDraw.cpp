@@ -42,9 +42,9 @@ Frame frameOf(const OdDgTextRecord& text)
   f.along = odDgTextMirroredAlong(text) ? -f.u : f.u;
   f.up = odDgTextMirroredAcross(text) ? -f.v : f.v;
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  const double H = std::fabs(text.getTextHeight());
+  const double H = std::fabs(text.getCharacterHeight());
   f.size = H;
-  f.width = std::fabs(text.getTextWidth());
+  f.width = std::fabs(text.getCharacterWidth());
   f.origin = text.getOrigin();
   // The stored offset belongs to the text's placement, not to its glyphs:
   // it goes along the unmirrored axes, so that mirroring a text turns its
@@ -335,7 +335,7 @@ struct DecorationFrame
 double columnLength(const OdDgTextRecord& text)
 {
   const OdDgTextPropertyBlock& b = text.textPropertyBlock();
-  const double h = text.getTextHeight(), H = std::fabs(h);
+  const double h = text.getCharacterHeight(), H = std::fabs(h);
   const double spacing = odDgTextSpacing(text);
   double t = spacing;
   if (b.factorSpacing)
@@ -548,7 +548,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   // Spacing: a tracking factor, a fixed pitch or a gap after each
   // character, the last two in character widths.
   const bool vertical = style.isVertical();
-  const double W = std::fabs(text.getTextWidth()), H = std::fabs(text.getTextHeight());
+  const double W = std::fabs(text.getCharacterWidth()), H = std::fabs(text.getCharacterHeight());
   const double per = (isZero(W) || vertical) ? H : W;
   const double spacing = odDgTextSpacing(text);
   if (b.factorSpacing)
@@ -580,7 +580,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
 bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, OdGiGeometry& geometry,
                   const OdDgTextDrawParts* parts)
 {
-  if (isZero(text.getTextHeight()) || isZero(text.getTextWidth()))
+  if (isZero(text.getCharacterHeight()) || isZero(text.getCharacterWidth()))
     return true;
   OdDgTextFont font;
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font))

@@ -516,8 +516,8 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
   odDgTextAxes(text, u, v, n);
   // The axes carry the mirroring; the sizes only measure.
   const double stored = std::fabs(text.getThirdSizeValue());
-  const double length = stored > kZero ? stored : text.getText().getLength() * std::fabs(text.getTextWidth());
-  const double height = std::fabs(text.getTextHeight());
+  const double length = stored > kZero ? stored : text.getText().getLength() * std::fabs(text.getCharacterWidth());
+  const double height = std::fabs(text.getCharacterHeight());
   const OdGePoint3d o = text.getOrigin();
   OdGeExtents3d box;
   for (OdGePoint3d p : {OdGePoint3d(0, 0, 0), OdGePoint3d(length, 0, 0), OdGePoint3d(0, height, 0),
@@ -575,7 +575,7 @@ void OdDgTextElement::textBoxCorners(OdGePoint3d corners[4]) const
   for (int i = 0; i < 4; ++i)
     corners[i] = origin;
   const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
-  if (!tables || std::fabs(text.getTextHeight()) <= kZero || std::fabs(text.getTextWidth()) <= kZero ||
+  if (!tables || std::fabs(text.getCharacterHeight()) <= kZero || std::fabs(text.getCharacterWidth()) <= kZero ||
       text.getText().isEmpty())
     return;
   OdGePoint3d box[4];

@@ -108,14 +108,14 @@ OdResult OdDgTextElement::setJustification(OdUInt16 justification)
 OdResult OdDgTextElement::setTextWidth(double width)
 {
   return changeText([width](OdDgTextRecord& r) {
-    return setMarked(r, 2, [width](OdDgTextRecord& x) { x.setTextWidth(width); return eOk; });
+    return setMarked(r, 2, [width](OdDgTextRecord& x) { x.setCharacterWidth(width); return eOk; });
   });
 }
 
 OdResult OdDgTextElement::setTextHeight(double height)
 {
   return changeText([height](OdDgTextRecord& r) {
-    return setMarked(r, 3, [height](OdDgTextRecord& x) { x.setTextHeight(height); return eOk; });
+    return setMarked(r, 3, [height](OdDgTextRecord& x) { x.setCharacterHeight(height); return eOk; });
   });
 }
 
@@ -233,13 +233,13 @@ OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
 OdResult OdDgTextNodeElement::setTextWidth(double width)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
-  return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setLengthMultiplier(width); });
+  return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setCharacterWidth(width); });
 }
 
 OdResult OdDgTextNodeElement::setTextHeight(double height)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
-  return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setHeightMultiplier(height); });
+  return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setCharacterHeight(height); });
 }
 
 OdResult OdDgTextNodeElement::setBigFontEntryId(OdUInt32 number)

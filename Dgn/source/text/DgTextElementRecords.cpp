@@ -294,8 +294,8 @@ OdResult OdDgTextElement::setHeightMultiplier(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setHeightMultiplier(value); return eOk; });
 }
-double OdDgTextElement::getTextWidth() const { return textRecord().getTextWidth(); }
-double OdDgTextElement::getTextHeight() const { return textRecord().getTextHeight(); }
+double OdDgTextElement::getTextWidth() const { return textRecord().getCharacterWidth(); }
+double OdDgTextElement::getTextHeight() const { return textRecord().getCharacterHeight(); }
 double OdDgTextElement::getThirdSizeValue() const { return textRecord().getThirdSizeValue(); }
 OdResult OdDgTextElement::setThirdSizeValue(double value)
 {
@@ -622,10 +622,10 @@ OdResult OdDgTextNodeElement::setMaxLength(OdUInt16 length)
 }
 OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord().getJustification(); }
 double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
-double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getLengthMultiplier(); }
-double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getHeightMultiplier(); }
-double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getTextWidth(); }
-double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getTextHeight(); }
+double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getCharacterWidth(); }
+double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getCharacterHeight(); }
+double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getCharacterWidth(); }
+double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getCharacterHeight(); }
 OdGePoint3d OdDgTextNodeElement::getOrigin() const { return textNodeRecord().getOrigin(); }
 OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
 {

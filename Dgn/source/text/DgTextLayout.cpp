@@ -182,8 +182,8 @@ double odDgTextSpacing(const OdDgTextRecord& text)
 OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   OdDgTextMeasure m;
-  const double H = std::fabs(text.getTextHeight());
-  const double W = std::fabs(text.getTextWidth());
+  const double H = std::fabs(text.getCharacterHeight());
+  const double W = std::fabs(text.getCharacterWidth());
   const OdString s = text.getText();
   const int c = s.getLength();
   m.height = m.cellHeight = H;
@@ -245,8 +245,8 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
 OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   OdDgTextColumnMeasure m;
-  const double H = std::fabs(text.getTextHeight());
-  const double W = std::fabs(text.getTextWidth());
+  const double H = std::fabs(text.getCharacterHeight());
+  const double W = std::fabs(text.getCharacterWidth());
   const OdString s = text.getText();
   const int c = s.getLength();
   m.width = W;
@@ -288,7 +288,7 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
 
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height)
 {
-  const double H = text.getTextHeight();
+  const double H = text.getCharacterHeight();
   const bool vertical = text.textPropertyBlock().vertical != 0;
   if (!isZero(text.getThirdSizeValue()) && !vertical)
   {
@@ -326,7 +326,7 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
   odDgTextAxes(text, u, v, n);
   const OdUInt16 code = text.getJustification();
   const bool vertical = text.textPropertyBlock().vertical != 0;
-  const double H = std::fabs(text.getTextHeight());
+  const double H = std::fabs(text.getCharacterHeight());
   const double rho = (code == 16 || code == 20 || code == 24) ? odDgDescenderRatio(text, env) : 0.0;
   double a = 0.0, b = 0.0; // along u, along v
   switch (code)
@@ -352,7 +352,7 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
 OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   const OdGePoint3d origin = text.getOrigin();
-  if (isZero(text.getTextHeight()) || isZero(text.getTextWidth()))
+  if (isZero(text.getCharacterHeight()) || isZero(text.getCharacterWidth()))
     return origin;
   double w = 0.0, h = 0.0;
   odDgTextBox(text, env, w, h);
@@ -361,8 +361,8 @@ OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvi
 
 void setJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
 {
-  double w = std::fabs(text.getThirdSizeValue()), h = std::fabs(text.getTextHeight());
-  if (!isZero(text.getTextHeight()) && !isZero(text.getTextWidth()))
+  double w = std::fabs(text.getThirdSizeValue()), h = std::fabs(text.getCharacterHeight());
+  if (!isZero(text.getCharacterHeight()) && !isZero(text.getCharacterWidth()))
     odDgTextBox(text, env, w, h);
   text.setOrigin(point - justificationOffset(text, env, w, h));
 }

@@ -162,7 +162,7 @@ struct Builder
   Builder(const OdDgTextNodeRecord& n, double wrapWidth, bool columns = false)
     : node(n), wrap(wrapWidth), maxChars(n.getMaxLength() ? n.getMaxLength() : 65535u), vertical(columns)
   {
-    lastHeight = lastHeightWithDescent = std::fabs(columns ? n.getTextWidth() : n.getTextHeight());
+    lastHeight = lastHeightWithDescent = std::fabs(columns ? n.getCharacterWidth() : n.getCharacterHeight());
   }
 
   void indentation(double first, double hanging, const std::vector<double>& tabStops)
@@ -438,7 +438,7 @@ double getLineDescent(const Line& line)
 double gapBelow(const OdDgTextNodeRecord& node, const Line& line, double lineHeight)
 {
   const double s = node.getLineSpacing();
-  const double c = std::fabs(node.getTextHeight());
+  const double c = std::fabs(node.getCharacterHeight());
   switch (node.textPropertyBlock().lineSpacingType)
   {
   case 2:
@@ -684,7 +684,7 @@ void markCross(const OdDgTextNodeRecord& node, OdGePoint3d ends[4])
   OdGeVector3d x, y;
   directions(node, x, y);
   const OdGePoint3d o = node.getOrigin();
-  const double w = std::fabs(node.getTextWidth()) / 2, h = std::fabs(node.getTextHeight()) / 2;
+  const double w = std::fabs(node.getCharacterWidth()) / 2, h = std::fabs(node.getCharacterHeight()) / 2;
   ends[0] = o - x * w;
   ends[1] = o + x * w;
   ends[2] = o - y * h;
@@ -718,7 +718,7 @@ bool odDgDrawTextNode(const OdDgTextNodeRecord& node, const std::vector<const Od
                       const OdDgTextEnvironment& env, OdGiGeometry& geometry, const OdDgTextNodeDrawOptions& options)
 {
   bool fonts = true;
-  if (options.drawMark && !isZero(node.getTextHeight()) && !isZero(node.getTextWidth()))
+  if (options.drawMark && !isZero(node.getCharacterHeight()) && !isZero(node.getCharacterWidth()))
   {
     OdGePoint3d ends[4];
     markCross(node, ends);
@@ -740,7 +740,7 @@ OdGeExtents3d odDgTextNodeExtents(const OdDgTextNodeRecord& node, const std::vec
                                   const OdDgTextEnvironment& env)
 {
   OdGeExtents3d ext;
-  if (!isZero(node.getTextHeight()) && !isZero(node.getTextWidth()))
+  if (!isZero(node.getCharacterHeight()) && !isZero(node.getCharacterWidth()))
   {
     OdGePoint3d ends[4];
     markCross(node, ends);

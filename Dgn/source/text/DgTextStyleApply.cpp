@@ -117,8 +117,8 @@ OdResult odDgApplyTextStyle(OdDgTextRecord& text, const CDGTextStyle& style, con
   settleOverrides(b, kClearedForTexts, kSetForTexts);
   text.setFontEntryId(d.fontEntryId);
   text.setJustification(d.justification);
-  text.setTextWidth(d.width);
-  text.setTextHeight(d.height);
+  text.setCharacterWidth(d.width);
+  text.setCharacterHeight(d.height);
   text.setTextPropertyBlock(b);
   return eOk;
 }
@@ -147,9 +147,9 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
   // A node's sizes and spacing must stay positive: a style without them
   // leaves the node's own.
   if (d.width > 0.0)
-    node.setTextWidth(d.width);
+    node.setCharacterWidth(d.width);
   if (d.height > 0.0)
-    node.setTextHeight(d.height);
+    node.setCharacterHeight(d.height);
   if (d.lineSpacing >= 0.0)
     node.setLineSpacing(d.lineSpacing);
   node.setMaxLength(d.shortValue3);
