@@ -315,7 +315,7 @@ TEST_F(DgTextFiles, EveryTextDrawsWithAFontInsideItsStoredRange)
       // that measures the string wider than the width the file stored
       // draws it that much wider (its characters keep the text's width
       // factor), and no more.
-      const double stand = std::fabs(text.getThirdSizeValue());
+      const double stand = std::fabs(text.getTextWidth());
       const double overrun = stand > 1e-10 ? std::max(0.0, measureText(text, env).boxWidth - stand) : 0.0;
       const double slack = 1.5 * std::max(H, std::fabs(text.getCharacterWidth())) + 2.0 + overrun;
       const OdGePoint3d lo = stored.minPoint(), hi = stored.maxPoint();

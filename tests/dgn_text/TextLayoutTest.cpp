@@ -64,7 +64,7 @@ OdDgTextRecord placed(OdUInt16 justification)
   OdDgTextRecord t;
   t.setFontEntryId(127);
   t.setOrigin(OdGePoint3d(10, 10, 0));
-  t.setThirdSizeValue(4.0); // the stored width of the whole text
+  t.setTextWidth(4.0); // the stored width of the whole text
   t.setCharacterHeight(2.0);
   t.setCharacterWidth(1.0);
   t.setJustification(justification);
@@ -195,7 +195,7 @@ TEST_F(TextLayout, WithoutAFontTheEstimatesStand)
   EXPECT_TRUE(measureText(t, env).measured);
   // A text with a zero height keeps the estimates.
   t.setCharacterHeight(0.0);
-  t.setThirdSizeValue(0.0);
+  t.setTextWidth(0.0);
   const OdDgTextMeasure m = measureText(t, env);
   EXPECT_FALSE(m.measured);
   EXPECT_EQ(3.0, m.advance);
@@ -314,7 +314,7 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   // 3D: half a turn about the text's Y axis, the point kept.
   OdDgTextRecord t3(true);
   t3.setFontEntryId(127);
-  t3.setThirdSizeValue(4.0);
+  t3.setTextWidth(4.0);
   t3.setCharacterHeight(2.0);
   t3.setCharacterWidth(1.0);
   t3.setJustification(7);
@@ -520,7 +520,7 @@ TEST_F(TextLayout, TheStoredWidthNeverNarrowsTheCharacters)
   t.setCharacterHeight(2.0);
   t.setCharacterWidth(2.0);
   ASSERT_EQ(eOk, t.setText(L"WWWW"));
-  t.setThirdSizeValue(0.0);
+  t.setTextWidth(0.0);
   const double measured = measureText(t, env).boxWidth;
   ASSERT_GT(measured, 1.0);
   Recorder own;
@@ -529,7 +529,7 @@ TEST_F(TextLayout, TheStoredWidthNeverNarrowsTheCharacters)
   // whatever width the file stored for the whole string.
   for (const double stored : {measured / 2, measured * 2})
   {
-    t.setThirdSizeValue(stored);
+    t.setTextWidth(stored);
     Recorder r;
     ASSERT_TRUE(odDgDrawText(t, env, r));
     EXPECT_NEAR(r.ext.maxPoint().x, own.ext.maxPoint().x, 1e-9) << stored;

@@ -26,8 +26,8 @@ OdDgTextRecord sample(bool threeD = false)
   t.setJustification(7);
   t.setCharacterHeight(2.5);
   t.setCharacterWidth(1.25);
-  t.setThirdSizeValue(9.0);
-  t.setFourthSizeValue(2.5);
+  t.setTextWidth(9.0);
+  t.setTextHeight(2.5);
   t.setOrigin(OdGePoint3d(10, 20, threeD ? 5 : 0));
   EXPECT_EQ(eOk, t.setText(L"Sample"));
   OdDgTextPropertyBlock b = t.textPropertyBlock();
@@ -46,7 +46,7 @@ void expectSameFields(const OdDgTextRecord& a, const OdDgTextRecord& b)
   EXPECT_EQ(a.getJustification(), b.getJustification());
   EXPECT_NEAR(a.getLengthMultiplier(), b.getLengthMultiplier(), 1e-9 * std::fabs(a.getLengthMultiplier()));
   EXPECT_NEAR(a.getHeightMultiplier(), b.getHeightMultiplier(), 1e-9 * std::fabs(a.getHeightMultiplier()));
-  EXPECT_NEAR(a.getThirdSizeValue(), b.getThirdSizeValue(), 1e-9);
+  EXPECT_NEAR(a.getTextWidth(), b.getTextWidth(), 1e-9);
   EXPECT_NEAR(a.getOrigin().x, b.getOrigin().x, 1e-9);
   EXPECT_NEAR(a.getOrigin().y, b.getOrigin().y, 1e-9);
   EXPECT_EQ(a.getText(), b.getText());
@@ -144,7 +144,7 @@ TEST_F(TextTransform, ScaleAndTransformChangeWhatTheyShould)
   OdDgTextRecord big = t;
   transformText(big, twice, false, env);
   EXPECT_NEAR(5.0, big.getCharacterHeight(), 1e-9);
-  EXPECT_NEAR(18.0, big.getThirdSizeValue(), 1e-9);
+  EXPECT_NEAR(18.0, big.getTextWidth(), 1e-9);
   EXPECT_NEAR(1.0, big.textPropertyBlock().underlineOffset, 1e-12);
   EXPECT_NEAR(4.0, big.textPropertyBlock().textOffsetY, 1e-12);
   EXPECT_EQ(t.getTabStops(), big.getTabStops());
@@ -531,7 +531,7 @@ TEST_F(TextTransform, ScalingAboutTheJustificationPointKeepsThatPoint)
     else
       EXPECT_FALSE(scaled.getOrigin().isEqualTo(t.getOrigin(), OdGeTol(1e-6)));
     EXPECT_NEAR(2 * t.getCharacterHeight(), scaled.getCharacterHeight(), 1e-9);
-    EXPECT_NEAR(2 * t.getThirdSizeValue(), scaled.getThirdSizeValue(), 1e-9);
+    EXPECT_NEAR(2 * t.getTextWidth(), scaled.getTextWidth(), 1e-9);
     EXPECT_NEAR(2 * t.textPropertyBlock().underlineOffset, scaled.textPropertyBlock().underlineOffset, 1e-12);
     EXPECT_EQ(t.getTabStops(), scaled.getTabStops());
 
@@ -555,7 +555,7 @@ TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoin
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgTextRecord fields = dgtext::textFields(L"Centred");
-  fields.setThirdSizeValue(8.0);
+  fields.setTextWidth(8.0);
   ASSERT_EQ(eOk, fields.setJustification(7));
   OdSmartPtr<OdDgText2d> t = dgtext::elementOf<OdDgText2d>(17, fields);
   db->addElement(t.get(), 0, db->getDefaultModelId());
@@ -567,7 +567,7 @@ TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoin
   const OdGePoint3d origin = t->getOrigin();
   ASSERT_EQ(eOk, t->setAnnotationScale(2.0));
   EXPECT_NEAR(4.0, t->getTextWidth(), 1e-12);
-  EXPECT_NEAR(16.0, t->textRecord().getThirdSizeValue(), 1e-12);
+  EXPECT_NEAR(16.0, t->textRecord().getTextWidth(), 1e-12);
   EXPECT_TRUE(getJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
   EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(origin.x - 4.0, origin.y - 1.5, 0.0), OdGeTol(1e-9)));
 }

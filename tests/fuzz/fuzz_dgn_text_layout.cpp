@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t->setFontEntryId(in.byte() < 200 ? 127 : in.byte());
     t->setLengthMultiplier(in.number());
     t->setHeightMultiplier(in.number());
-    t->setThirdSizeValue(in.number());
+    t->setTextWidth(in.number());
     std::wstring s;
     for (int c = in.byte() % 12; c > 0; --c)
       s.push_back(static_cast<wchar_t>(in.byte() | (in.byte() << 8)));

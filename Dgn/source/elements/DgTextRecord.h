@@ -97,10 +97,13 @@ public:
   void setCharacterWidth(double width) { m_lengthMult = width / 0.006; }
   double getCharacterHeight() const { return 0.006 * m_heightMult; }
   void setCharacterHeight(double height) { m_heightMult = height / 0.006; }
-  double getThirdSizeValue() const { return m_third; }
-  void setThirdSizeValue(double value) { m_third = value; }
-  double getFourthSizeValue() const { return m_fourth; }
-  void setFourthSizeValue(double value) { m_fourth = value; }
+  // The stored extents of the whole text: its width along the baseline (0:
+  // none stored) and the second extent, carried, scaled and transformed
+  // with the text.
+  double getTextWidth() const { return m_third; }
+  void setTextWidth(double value) { m_third = value; }
+  double getTextHeight() const { return m_fourth; }
+  void setTextHeight(double value) { m_fourth = value; }
   double getRotationAngle() const { return m_placement.angle; }
   void setRotationAngle(double angle) { m_placement.angle = angle; }
   OdGeQuaternion getRotation() const { return m_placement.rotation; }

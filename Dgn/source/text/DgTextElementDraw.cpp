@@ -515,7 +515,7 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
   OdGeVector3d u, v, n;
   odDgTextAxes(text, u, v, n);
   // The axes carry the mirroring; the sizes only measure.
-  const double stored = std::fabs(text.getThirdSizeValue());
+  const double stored = std::fabs(text.getTextWidth());
   const double length = stored > kZero ? stored : text.getText().getLength() * std::fabs(text.getCharacterWidth());
   const double height = std::fabs(text.getCharacterHeight());
   const OdGePoint3d o = text.getOrigin();

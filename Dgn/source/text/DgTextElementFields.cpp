@@ -36,7 +36,7 @@ OdResult OdDgTextElement::addEnterDataField(const OdDgTextEditField& field)
 OdResult OdDgTextElement::setHeight(double height)
 {
   return changeText([height](OdDgTextRecord& r) {
-    r.setFourthSizeValue(height);
+    r.setTextHeight(height);
     return eOk;
   });
 }

@@ -296,15 +296,15 @@ OdResult OdDgTextElement::setHeightMultiplier(double value)
 }
 double OdDgTextElement::getTextWidth() const { return textRecord().getCharacterWidth(); }
 double OdDgTextElement::getTextHeight() const { return textRecord().getCharacterHeight(); }
-double OdDgTextElement::getThirdSizeValue() const { return textRecord().getThirdSizeValue(); }
+double OdDgTextElement::getThirdSizeValue() const { return textRecord().getTextWidth(); }
 OdResult OdDgTextElement::setThirdSizeValue(double value)
 {
-  return changeText([value](OdDgTextRecord& r) { r.setThirdSizeValue(value); return eOk; });
+  return changeText([value](OdDgTextRecord& r) { r.setTextWidth(value); return eOk; });
 }
-double OdDgTextElement::getFourthSizeValue() const { return textRecord().getFourthSizeValue(); }
+double OdDgTextElement::getFourthSizeValue() const { return textRecord().getTextHeight(); }
 OdResult OdDgTextElement::setFourthSizeValue(double value)
 {
-  return changeText([value](OdDgTextRecord& r) { r.setFourthSizeValue(value); return eOk; });
+  return changeText([value](OdDgTextRecord& r) { r.setTextHeight(value); return eOk; });
 }
 OdGePoint3d OdDgTextElement::getOrigin() const { return textRecord().getOrigin(); }
 OdResult OdDgTextElement::setOrigin(const OdGePoint3d& origin)

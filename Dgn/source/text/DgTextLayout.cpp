@@ -188,7 +188,7 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   const int c = s.getLength();
   m.height = m.cellHeight = H;
   m.advance = c * W;
-  m.boxWidth = std::fabs(text.getThirdSizeValue());
+  m.boxWidth = std::fabs(text.getTextWidth());
   if (isZero(m.boxWidth))
     m.boxWidth = m.advance;
 
@@ -290,9 +290,9 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
 {
   const double H = text.getCharacterHeight();
   const bool vertical = text.textPropertyBlock().vertical != 0;
-  if (!isZero(text.getThirdSizeValue()) && !vertical)
+  if (!isZero(text.getTextWidth()) && !vertical)
   {
-    width = std::fabs(text.getThirdSizeValue());
+    width = std::fabs(text.getTextWidth());
     height = std::fabs(H);
     return;
   }
@@ -361,7 +361,7 @@ OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvi
 
 void setJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
 {
-  double w = std::fabs(text.getThirdSizeValue()), h = std::fabs(text.getCharacterHeight());
+  double w = std::fabs(text.getTextWidth()), h = std::fabs(text.getCharacterHeight());
   if (!isZero(text.getCharacterHeight()) && !isZero(text.getCharacterWidth()))
     odDgTextBox(text, env, w, h);
   text.setOrigin(point - justificationOffset(text, env, w, h));

@@ -700,7 +700,7 @@ OdDgTextRecord scaledCopy(const OdDgTextRecord& child, const OdGePoint3d& about,
     copy.setOrigin(about + (child.getOrigin() - about) * k);
     copy.setLengthMultiplier(child.getLengthMultiplier() * k);
     copy.setHeightMultiplier(child.getHeightMultiplier() * k);
-    copy.setThirdSizeValue(child.getThirdSizeValue() * k);
+    copy.setTextWidth(child.getTextWidth() * k);
   }
   return copy;
 }

@@ -336,8 +336,8 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
     }
     const double s = std::max(std::sqrt(m(0, 0) * m(0, 0) + m(1, 0) * m(1, 0)),
                               std::sqrt(m(0, 1) * m(0, 1) + m(1, 1) * m(1, 1)));
-    text.setThirdSizeValue(text.getThirdSizeValue() * s);
-    text.setFourthSizeValue(text.getFourthSizeValue() * s);
+    text.setTextWidth(text.getTextWidth() * s);
+    text.setTextHeight(text.getTextHeight() * s);
     text.setLengthMultiplier(text.getLengthMultiplier() * s);
     text.setHeightMultiplier(text.getHeightMultiplier() * s);
     if (s > 0.0)
@@ -418,9 +418,9 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
   }
   text.setRotation(quaternionOfRows(u, v, w));
   text.setOrigin(origin);
-  text.setThirdSizeValue(text.getThirdSizeValue() * sx);
+  text.setTextWidth(text.getTextWidth() * sx);
   text.setLengthMultiplier(text.getLengthMultiplier() * sx);
-  text.setFourthSizeValue(text.getFourthSizeValue() * sy);
+  text.setTextHeight(text.getTextHeight() * sy);
   text.setHeightMultiplier(text.getHeightMultiplier() * sy);
   if (sx > 0.0 || sy > 0.0)
     odDgScaleTextParameterLengths(b, sx, sy);
