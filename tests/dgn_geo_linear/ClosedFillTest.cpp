@@ -126,3 +126,70 @@ TEST_F(ClosedFill, EveryClosedKindFillsOnlyWhereTheDrawingShowsFills)
       EXPECT_EQ(draw.traits.fill, kOdGiFillNever);
     }
 }
+
+namespace
+{
+// Traits that name a material.
+class MaterialTraits : public dgntest::KeepingTraits
+{
+public:
+  OdDbStub* materialId = nullptr;
+  OdDbStub* material() const override { return materialId; }
+};
+
+class MaterialDraw : public ContextDraw
+{
+public:
+  using ContextDraw::ContextDraw;
+  OdGiSubEntityTraits& subEntityTraits() const override { return materialTraits; }
+  mutable MaterialTraits materialTraits;
+};
+} // namespace
+
+TEST_F(ClosedFill, AMaterialOnAFilledAreaTakesThePlaceOfItsFillColour)
+{
+  screen->setDatabase(db.get());
+  OdSmartPtr<OdDgView> view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  view->setViewFlag(16, false);
+  // Any element id serves as the named material: one that is no material
+  // lays no texture, and the area is filled all the same.
+  OdDbStub* const material = reinterpret_cast<OdDbStub*>(view->elementId().stub());
+
+  const struct
+  {
+    const char* kind;
+    std::function<OdDgElementPtr()> make;
+  } kinds[] = {
+      {"2D shape", square2d}, {"3D shape", square3d}, {"2D ellipse", ellipse2d}, {"3D ellipse", ellipse3d}};
+  const struct
+  {
+    const char* what;
+    bool viewHidesFills;
+    bool withMaterial;
+    OdGiRegenType regen;
+    bool fillColourKept;
+  } cases[] = {
+      {"a drawing showing fills, with a material", false, true, kOdGiStandardDisplay, false},
+      {"a shaded drawing, with a material", false, true, kOdGiHideOrShadeCommand, false},
+      {"a drawing showing fills, without a material", false, false, kOdGiStandardDisplay, true},
+      {"a view hiding fills, with a material", true, true, kOdGiStandardDisplay, true},
+  };
+  for (const auto& k : kinds)
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(k.kind) + ", " + c.what);
+      OdDgElementPtr e = k.make();
+      screen->setView(c.viewHidesFills ? view->elementId() : OdDgElementId());
+      MaterialDraw draw(screen.get(), c.regen);
+      draw.setDeviation(0.01);
+      draw.materialTraits.flags = 0x8000u | 0x10u;
+      draw.materialTraits.materialId = c.withMaterial ? material : nullptr;
+      e->worldDraw(&draw);
+      EXPECT_FALSE(draw.drawn().empty());
+      EXPECT_EQ((draw.materialTraits.flags & 0x8000u) != 0, c.fillColourKept);
+      // Only the fill-colour flag goes.
+      EXPECT_EQ(draw.materialTraits.flags & 0x10u, 0x10u);
+      EXPECT_EQ(draw.materialTraits.fill, kOdGiFillNever);
+    }
+}

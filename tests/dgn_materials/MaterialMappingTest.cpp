@@ -525,10 +525,11 @@ TEST_F(MaterialMapping, AShapesFillCarriesTheTextureOfAMappedMaterial)
         EXPECT_NEAR(first.mapping[0].distanceTo(first.mapping[2]), std::sqrt(32.0), 1e-9);
     }
     // The mapper is lent for the shape's own fill and taken back; the
-    // texture takes the place of the fill colour.
+    // material takes the place of the fill colour wherever the shape is
+    // filled (here: shaded and rendered), textured or not.
     EXPECT_EQ(draw.traits.lent, c.textured ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
     EXPECT_EQ(draw.traits.mapper(), nullptr);
-    EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, !c.textured);
+    EXPECT_EQ((draw.traits.drawFlags() & 0x8000) != 0, c.regen == kOdGiStandardDisplay);
   }
 }
 

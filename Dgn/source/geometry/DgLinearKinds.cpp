@@ -321,6 +321,15 @@ bool applyFillMaterialMapping(const OdDgGraphicsElement& shape, const std::vecto
   return true;
 }
 
+// A filled area is filled always; a material on it takes the place of the
+// fill colour, whether or not a texture ends up laid on it.
+void fillArea(OdGiSubEntityTraits& traits)
+{
+  if (traits.material())
+    traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
+  traits.setFillType(kOdGiFillAlways);
+}
+
 void drawShell(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faces,
                const std::vector<OdGePoint3d>& coords)
 {
@@ -783,7 +792,7 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
   if (filled)
-    traits.setFillType(kOdGiFillAlways);
+    fillArea(traits);
   const std::vector<OdGePoint3d> pts = flat(getVertices3d());
   std::vector<OdGePoint3d> shellPoints;
   std::vector<OdInt32> faces;
@@ -824,7 +833,7 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   const OdGiFillType was = traits.fillType();
   if (filled)
-    traits.setFillType(kOdGiFillAlways);
+    fillArea(traits);
   const std::vector<OdGePoint3d> pts = getVertices3d();
   const double t = getThickness();
   // A texture makes a shape with thickness an area too, laid in the plane
