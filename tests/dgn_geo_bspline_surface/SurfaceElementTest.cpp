@@ -486,7 +486,7 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
   fixture.rules[0] = fixture.rules[1] = 5;
   OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
   dgntest::RecordingDraw draw;
-  s->drawWireframe(&draw);
+  s->drawTrimmedSurfaceWireframe(&draw);
   // Three lines each way at the quarter points, one piece each; the
   // rectangle, with its twelve crossings, as 16 x 100 + 1 points.
   EXPECT_EQ(draw.count("nurbs"), 6u);
@@ -513,13 +513,13 @@ TEST_F(Surface, WireframeDrawsClippedRuleLinesAndBoundaries)
   cubic.rules[1] = 3;
   OdSmartPtr<OdDgBSplineSurface> k = makeSurface(stubs, cubic);
   dgntest::RecordingDraw draw2;
-  k->drawWireframe(&draw2);
+  k->drawTrimmedSurfaceWireframe(&draw2);
   EXPECT_EQ(draw2.count("nurbs"), 2u);
   // Rule counts of 2 or less draw only the boundaries.
   fixture.rules[0] = fixture.rules[1] = 2;
   OdSmartPtr<OdDgBSplineSurface> none = makeSurface(stubs, fixture);
   dgntest::RecordingDraw draw3;
-  none->drawWireframe(&draw3);
+  none->drawTrimmedSurfaceWireframe(&draw3);
   EXPECT_EQ(draw3.count("nurbs"), 0u);
   EXPECT_EQ(draw3.count("polyline"), 1u);
 }
@@ -1141,7 +1141,7 @@ TEST_F(Surface, WireframeStretchesTooShortAlongTheirLineDrawAsTheSurfacePoint)
   OdGeNurbSurface surface;
   s->getNurbSurface(surface);
   dgntest::RecordingDraw draw;
-  s->drawWireframe(&draw);
+  s->drawTrimmedSurfaceWireframe(&draw);
   ASSERT_EQ(draw.count("nurbs"), 1u);
   std::vector<const dgntest::DrawnPrimitive*> dots;
   for (const dgntest::DrawnPrimitive& p : draw.drawn())

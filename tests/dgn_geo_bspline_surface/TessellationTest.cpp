@@ -155,7 +155,7 @@ TEST(Tessellation, CoversTheTrimmedRegionWithoutCrossingGridLines)
   {
     SCOPED_TRACE(c.what);
     Mesh m;
-    tessellateTrimmedRegion(c.boundaries, c.trimInside, Rect(), bez, bez, 10, m);
+    tessellateTrimmedSurface(c.boundaries, c.trimInside, Rect(), bez, bez, 10, m);
     EXPECT_FALSE(m.capped);
     EXPECT_NEAR(meshArea(m), c.area, 1e-9);
     // Counter-clockwise triangles that stay within one grid cell.
@@ -193,7 +193,7 @@ TEST(Tessellation, HostileLoopsStayBounded)
   const double inf = std::numeric_limits<double>::infinity();
   // NaN and infinite points: the loop is dropped, the rectangle remains.
   Mesh m;
-  tessellateTrimmedRegion({{OdGePoint2d(std::nan(""), 0), OdGePoint2d(.5, inf), OdGePoint2d(.9, .9)}}, false, Rect(),
+  tessellateTrimmedSurface({{OdGePoint2d(std::nan(""), 0), OdGePoint2d(.5, inf), OdGePoint2d(.9, .9)}}, false, Rect(),
                           bez, bez, 10, m);
   EXPECT_NEAR(meshArea(m), 1.0, 1e-9);
   // A loop of many points zig-zagging: bounded work, area still right.
@@ -203,7 +203,7 @@ TEST(Tessellation, HostileLoopsStayBounded)
     zig.emplace_back(0.1 + 0.8 * i / n, (i & 1) ? 0.15 : 0.1);
   zig.emplace_back(0.9, 0.9);
   zig.emplace_back(0.1, 0.9);
-  tessellateTrimmedRegion({zig}, true, Rect(), bez, bez, 10, m);
+  tessellateTrimmedSurface({zig}, true, Rect(), bez, bez, 10, m);
   EXPECT_GT(m.faceList.size(), 0u);
   EXPECT_LE(m.faceList.size() / 4, kMaxTriangles);
   // Huge density and knot counts are capped.
@@ -239,7 +239,7 @@ TEST(Tessellation, TurningVerticesGetALineOfTheirOwn)
   // where no uniform line lies; the mesh is cut along u = 0.5.
   const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};
   Mesh m;
-  tessellateTrimmedRegion({{OdGePoint2d(.1, .9), OdGePoint2d(.5, .1), OdGePoint2d(.9, .9), OdGePoint2d(.5, .5)}}, true,
+  tessellateTrimmedSurface({{OdGePoint2d(.1, .9), OdGePoint2d(.5, .1), OdGePoint2d(.9, .9), OdGePoint2d(.5, .5)}}, true,
                           Rect(), bez, bez, 10, m);
   int onCut = 0;
   for (const OdGePoint3d& p : m.vertices)

@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     s->addBoundary({OdGePoint2d(in.number(), in.number()), OdGePoint2d(in.number(), in.number()),
                     OdGePoint2d(in.number(), in.number())});
     s->worldDraw(&draw);
-    s->drawWireframe(&draw);
+    s->drawTrimmedSurfaceWireframe(&draw);
     OdDgBrepBuilderInitialData brep;
     double scale = 0;
     odDgBSplineSurfaceBrepBuilderData(s.get(), brep, scale);
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         l.emplace_back(in.number(), in.number());
     OdDgSurfaceTess::Rect rect{in.number(), in.number(), in.number(), in.number()};
     OdDgSurfaceTess::Mesh mesh;
-    OdDgSurfaceTess::tessellateTrimmedRegion(loops, in.byte() & 1, rect, {0, 0, in.number(), 1, 1}, {0, 0, 1, 1},
+    OdDgSurfaceTess::tessellateTrimmedSurface(loops, in.byte() & 1, rect, {0, 0, in.number(), 1, 1}, {0, 0, 1, 1},
                                              in.byte() % 40, mesh);
   }
   catch (const OdError&)

@@ -1432,7 +1432,7 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
   const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
   if (host && host->getDrawSurfaceWireframe() && wd->regenType() == kOdGiStandardDisplay)
   {
-    drawWireframe(wd);
+    drawTrimmedSurfaceWireframe(wd);
     return true;
   }
   const std::vector<double> ku(c->uKnots().getPtr(), c->uKnots().getPtr() + c->numKnotsInU());
@@ -1440,7 +1440,7 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
   OdDgSurfaceTess::Mesh mesh;
   // The tessellation bounds whatever density the host asks for.
   const int density = host ? host->getSurfaceGridLines() : 10;
-  OdDgSurfaceTess::tessellateTrimmedRegion(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
+  OdDgSurfaceTess::tessellateTrimmedSurface(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
   if (mesh.vertices.empty() || mesh.faceList.empty())
     return true;
   std::vector<OdGePoint3d> points(mesh.vertices.size());
@@ -1717,9 +1717,75 @@ void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double va
     poly.swap(out);
   }
 }
+
+// The values at which the rule lines of one family change their knot span
+// sharply: the repeated interior knots of the surface's isoline at 0.3
+// (along v for lines of constant u), scanned up to the first knot at 1.
+std::vector<double> repeatedKnotsAlong(const OdGeNurbSurface& surface, bool byU)
+{
+  OdGeNurbCurve3d probe;
+  if (byU)
+    surface.computeUIsoLine(0.3, probe);
+  else
+    surface.computeVIsoLine(0.3, probe);
+  std::vector<double> splits;
+  const OdGeKnotVector& k = probe.knots();
+  for (int j = 1; j < k.length() && std::fabs(k[j] - 1.0) > 1e-10; ++j)
+    if (std::fabs(k[j]) > 1e-10 && std::fabs(k[j] - k[j - 1]) <= 1e-10 &&
+        (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
+      splits.push_back(k[j]);
+  return splits;
+}
+
+// Splits every piece of a rule line that spans one of the knots, so that no
+// drawn piece crosses a repeated knot.
+void splitSegmentsAtKnots(const std::vector<double>& knots, std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces,
+                          bool byU)
+{
+  for (double t : knots)
+  {
+    std::vector<std::pair<OdGePoint2d, OdGePoint2d>> out;
+    out.reserve(pieces.size() + 1);
+    for (const auto& piece : pieces)
+    {
+      const double a = byU ? piece.first.y : piece.first.x;
+      const double b = byU ? piece.second.y : piece.second.x;
+      if (!(a < t && t < b))
+      {
+        out.push_back(piece);
+        continue;
+      }
+      const OdGePoint2d mid = byU ? OdGePoint2d(piece.first.x, t) : OdGePoint2d(t, piece.first.y);
+      out.emplace_back(piece.first, mid);
+      out.emplace_back(mid, piece.second);
+    }
+    pieces.swap(out);
+  }
+}
+
+// A trimming loop drawn on the surface: 100 surface points per edge longer
+// than 1e-10, then the last vertex; nothing for fewer than three points.
+void drawBoundaryCurve(const std::vector<OdGePoint2d>& poly, const OdGeNurbSurface& surface, OdGiWorldDraw* wd)
+{
+  std::vector<OdGePoint3d> points;
+  for (std::size_t e = 0; e + 1 < poly.size(); ++e)
+  {
+    const OdGePoint2d& p = poly[e];
+    const OdGePoint2d& q = poly[e + 1];
+    const double len = p.distanceTo(q);
+    if (!(len > 1e-10))
+      continue;
+    for (int h = 0; h < 100; ++h)
+      points.push_back(surface.evalPoint(OdGePoint2d(p.x + h * (q.x - p.x) / 100, p.y + h * (q.y - p.y) / 100)));
+    if (e + 2 == poly.size())
+      points.push_back(surface.evalPoint(q));
+  }
+  if (points.size() > 2)
+    wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data());
+}
 } // namespace
 
-void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
+void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
 {
   const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
   OdDgSurfaceTess::Rect rect;
@@ -1771,18 +1837,7 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
       const OdInt64 n = byU ? nV : nU;
       const double lo = byU ? box.minPoint().x : box.minPoint().y;
       const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
-      // The knots along the line: repeated interior knots split pieces.
-      OdGeNurbCurve3d probe;
-      if (byU)
-        c->computeUIsoLine(0.3, probe);
-      else
-        c->computeVIsoLine(0.3, probe);
-      std::vector<double> splits;
-      const OdGeKnotVector& k = probe.knots();
-      for (int j = 1; j < k.length() && std::fabs(k[j] - 1.0) > 1e-10; ++j)
-        if (std::fabs(k[j]) > 1e-10 && std::fabs(k[j] - k[j - 1]) <= 1e-10 &&
-            (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
-          splits.push_back(k[j]);
+      const std::vector<double> splits = repeatedKnotsAlong(*c, byU);
       for (OdInt64 i = 1; i <= n; ++i)
       {
         const double value = lo + i * (hi - lo) / (n + 1);
@@ -1796,45 +1851,28 @@ void OdDgBSplineSurface::drawWireframe(OdGiWorldDraw* wd) const
           c->computeVIsoLine(value, iso);
         OdGeInterval domain;
         iso.getInterval(domain);
-        for (const auto& piece : pieces)
+        // Pieces the domain leaves nothing of are not drawn; every other
+        // one is, a very short one as the surface point it stands for.
+        for (auto& piece : pieces)
         {
-          const double a = std::max(byU ? piece.first.y : piece.first.x, domain.lowerBound());
-          const double b = std::min(byU ? piece.second.y : piece.second.x, domain.upperBound());
-          std::vector<double> cuts = {a};
-          for (double t : splits)
-            if (t > a && t < b)
-              cuts.push_back(t);
-          cuts.push_back(b);
-          // A stretch the domain leaves nothing of is not drawn; every other
-          // one is, a very short one as the surface point it stands for.
-          for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
-            if (cuts[q + 1] > cuts[q])
-              drawSurfaceIsoSegment(byU ? OdGePoint2d(value, cuts[q]) : OdGePoint2d(cuts[q], value),
-                                    byU ? OdGePoint2d(value, cuts[q + 1]) : OdGePoint2d(cuts[q + 1], value), *c,
-                                    byU, wd);
+          double& a = byU ? piece.first.y : piece.first.x;
+          double& b = byU ? piece.second.y : piece.second.x;
+          a = std::max(a, domain.lowerBound());
+          b = std::min(b, domain.upperBound());
         }
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [byU](const std::pair<OdGePoint2d, OdGePoint2d>& piece) {
+                                      return !(byU ? piece.second.y > piece.first.y
+                                                   : piece.second.x > piece.first.x);
+                                    }),
+                     pieces.end());
+        splitSegmentsAtKnots(splits, pieces, byU);
+        for (const auto& piece : pieces)
+          drawSurfaceIsoSegment(piece.first, piece.second, *c, byU, wd);
       }
     }
-    // Boundaries: 100 surface points per edge longer than 1e-10, then the
-    // last vertex.
     for (const auto& poly : polys)
-    {
-      std::vector<OdGePoint3d> points;
-      for (std::size_t e = 0; e + 1 < poly.size(); ++e)
-      {
-        const OdGePoint2d& p = poly[e];
-        const OdGePoint2d& q = poly[e + 1];
-        const double len = p.distanceTo(q);
-        if (!(len > 1e-10))
-          continue;
-        for (int h = 0; h < 100; ++h)
-          points.push_back(c->evalPoint(OdGePoint2d(p.x + h * (q.x - p.x) / 100, p.y + h * (q.y - p.y) / 100)));
-        if (e + 2 == poly.size())
-          points.push_back(c->evalPoint(q));
-      }
-      if (points.size() > 2)
-        wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data());
-    }
+      drawBoundaryCurve(poly, *c, wd);
   }
   catch (const OdError&)
   {

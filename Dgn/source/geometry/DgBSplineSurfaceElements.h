@@ -275,7 +275,7 @@ public:
   // NURBS curves, split at repeated interior knots) and the boundaries
   // mapped onto the surface as polylines of 100 points per edge. Nothing is
   // drawn when the surface cannot be built.
-  void drawWireframe(OdGiWorldDraw* wd) const;
+  void drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const;
 
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   // Draws the trimmed surface as one shell with vertex normals and, for a

@@ -59,7 +59,7 @@ void circlePoints(const OdGePoint3d& c, double r, const OdGeVector3d& b, const O
 
 
 // A cone whose end circles coincide: a disc (or its outline).
-void drawDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
+void drawConeDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
 {
   OdGeVector3d a, b, c;
   f.drawFrame(a, b, c);
@@ -232,7 +232,7 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   }
   if (c1.isEqualTo(c2) && std::fabs(r1 - r2) <= kZero)
   {
-    drawDisc(*this, f, *wd);
+    drawConeDisc(*this, f, *wd);
     return true;
   }
   const unsigned n = odDgConeSegments(rmax, scaledDeviation(*wd, kOdGiMaxDevForCircle, c1, geom), regen, true);

@@ -417,7 +417,7 @@ double twiceArea(const std::vector<OdGePoint2d>& poly)
 }
 } // namespace
 
-void tessellateTrimmedRegion(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
+void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                              const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
                              int density, Mesh& mesh)
 {

@@ -85,7 +85,7 @@ struct Mesh
   std::vector<OdInt32> fixList;
   bool capped = false; // stopped at kMaxTriangles
 };
-void tessellateTrimmedRegion(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
+void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                              const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
                              int density, Mesh& mesh);
 
