@@ -1718,6 +1718,21 @@ void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double va
   }
 }
 
+// The inside pieces of every rule line of one family (constant u when
+// `byU`), one list per line, even when empty; each line's crossings join
+// the loop polylines as vertices, so later lines and the boundary drawing
+// pass through them.
+void clipLinesByLoops(std::vector<std::vector<OdGePoint2d>>& polylines, const std::vector<double>& values,
+                      std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU)
+{
+  for (double value : values)
+  {
+    segmentLists.emplace_back();
+    OdDgSurfaceTess::clipLineByLoops(polylines, value, byU, segmentLists.back());
+    insertCrossings(polylines, value, byU);
+  }
+}
+
 // The values at which the rule lines of one family change their knot span
 // sharply: the repeated interior knots of the surface's isoline at 0.3
 // (along v for lines of constant u), scanned up to the first knot at 1.
@@ -1838,12 +1853,15 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
       const double lo = byU ? box.minPoint().x : box.minPoint().y;
       const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
       const std::vector<double> splits = repeatedKnotsAlong(*c, byU);
+      std::vector<double> values;
       for (OdInt64 i = 1; i <= n; ++i)
+        values.push_back(lo + i * (hi - lo) / (n + 1));
+      std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>> segmentLists;
+      clipLinesByLoops(polys, values, segmentLists, byU);
+      for (std::size_t i = 0; i < values.size(); ++i)
       {
-        const double value = lo + i * (hi - lo) / (n + 1);
-        std::vector<std::pair<OdGePoint2d, OdGePoint2d>> pieces;
-        OdDgSurfaceTess::clipLineByLoops(polys, value, byU, pieces);
-        insertCrossings(polys, value, byU);
+        const double value = values[i];
+        std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces = segmentLists[i];
         OdGeNurbCurve3d iso;
         if (byU)
           c->computeUIsoLine(value, iso);
