@@ -125,10 +125,15 @@ public:
   }
   void pushModelTransform(const OdGeMatrix3d& m) override { xforms.push_back(m); }
   void popModelTransform() override { xforms.pop_back(); }
+  // As a view does, a drawable that calls itself invisible is left out.
+  bool honourVisibility = false;
   void draw(const OdGiDrawable* d) override
   {
-    if (d)
-      d->worldDraw(this);
+    if (!d)
+      return;
+    if (honourVisibility && (d->setAttributes(nullptr) & OdGiDrawable::kDrawableIsInvisible))
+      return;
+    d->worldDraw(this);
   }
 };
 
@@ -444,10 +449,15 @@ TEST_F(DgElementPatternDraw, SymbolPatternsPlaceTheirCellAtEveryLatticePoint)
     bool symbolColor;
     bool shapeInsteadOfCell;
     std::size_t lines;
+    bool honourVisibility = false;
   } cases[] = {
     {"cell without its own colour", false, false, 12},
     {"cell with the symbol colour flag", true, false, 12},
     {"handle names a shape: nothing", false, true, 0},
+    // Every symbol is drawn through a reference made for that placement
+    // alone: a view, which leaves out what calls itself invisible, must
+    // still get all of them.
+    {"drawn as a view draws", false, false, 12, true},
   };
   int n = 0;
   for (const Case& c : cases)
@@ -455,7 +465,10 @@ TEST_F(DgElementPatternDraw, SymbolPatternsPlaceTheirCellAtEveryLatticePoint)
     SCOPED_TRACE(c.label);
     drawer = Drawer();
     drawer.ctx = ctx.get();
+    drawer.honourVisibility = c.honourVisibility;
     OdDgSharedCellDefinitionPtr def = symbol(OdString("Sym") + OdString(std::to_string(n++).c_str()), c.symbolColor);
+    // Its line shows as one read from a file does.
+    def->updateRangeFromExtents();
     OdSmartPtr<OdDgShape2d> s = square(3);
     OdDgHatchPatternEntry p = entry(OdDgHatchPattern::kSymbolPattern);
     values(p.pattern).setSpacing(1);

@@ -314,6 +314,9 @@ public:
     } detach{*ref};
     ref->setElementId(OdDgElementId(&stub));
     ref->storeModelId(m_modelId);
+    // A reference made here has no range yet, and an element of no range
+    // is not displayed: it is measured first, as it is about to be drawn.
+    ref->updateRangeFromExtents();
     m_wd->geometry().draw(ref.get());
   }
 
