@@ -56,6 +56,54 @@ void importElement(const OdDgElementId& id, OdDbBlockTableRecord* block)
     importer->runImport(element.get(), block);
 }
 
+// The element kinds that neither look up other elements when imported
+// (dimensions, tags, groups, references do) nor are looked up by others:
+// cells, lines, line strings, shapes, text nodes, curves, complex chains
+// and shapes, ellipses, arcs, texts and point strings.
+bool isSelfContainedKind(OdInt32 type)
+{
+  switch (type)
+  {
+  case 2: case 3: case 4: case 6: case 7: case 11: case 12: case 14: case 15: case 16: case 17: case 22:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool isSelfContained(const OdDgElementId& id)
+{
+  OdDgElementPtr element = id.openObject();
+  if (element.isNull())
+    return true;
+  if (!isSelfContainedKind(element->getElementType()))
+    return false;
+  for (const OdDgElementId& child : element->childIds())
+    if (!isSelfContained(child))
+      return false;
+  return true;
+}
+
+// Whether the walk of the model's graphic elements may let each one go
+// once it is imported. Only a V7 design file the run read itself into a
+// database of its own qualifies (the database goes at the end of the run,
+// and none of its elements can be read again from the file), and only
+// when nothing imported later asks for an element imported earlier: no
+// reference or raster attachment, and every element, with its components,
+// of a self-contained kind.
+bool dropsImportedElements(OdDgModel* model, bool withAttachments)
+{
+  const DgnImporter* importer = currentImporter();
+  OdDgDatabase* db = model->database();
+  if (!importer || !db || withAttachments || isNestedDrawingImport() || importer->dgnDatabase() != db ||
+      !importer->propertyRecord().dgnDatabase.isNull() || db->getFileVersion() != 7)
+    return false;
+  for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+    if (!isSelfContained(it->item()))
+      return false;
+  return true;
+}
+
 OdDgViewPtr viewOfGroup(const OdDgElementId& groupId, OdUInt32 viewIndex, const OdDgElementId& modelId)
 {
   OdDgElementPtr element = groupId.openObject();
@@ -350,8 +398,15 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
     importElement(id, block);
   for (const OdDgElementId& id : referencesBefore)
     importElement(id, block);
+  // A large drawing's elements and the entities made of them need not
+  // all be in memory at once.
+  const bool drop = dropsImportedElements(model, !references.empty() || !backRasters.empty() || !otherRasters.empty());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
+  {
     importElement(it->item(), block);
+    if (drop)
+      odDgDropResidentElement(it->item());
+  }
   for (const OdDgElementId& id : referencesAfter)
     importElement(id, block);
   for (const OdDgElementId& id : otherRasters)

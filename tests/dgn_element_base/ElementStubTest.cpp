@@ -13,6 +13,7 @@
 #include "elements/DgElementUndo.h"
 #include "elements/DgLayerOverrides.h"
 #include "elements/DgOverrules.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"
@@ -490,6 +491,51 @@ TEST_F(DgElementStubs, DetachAndInvalidate)
     EXPECT_EQ(held->elementId().stub(), &mine);
   }
   EXPECT_TRUE(held->elementId().isNull());
+}
+
+// Dropping lets go of an element only its stub holds, with the components
+// only their stubs hold; an element held elsewhere stays whole, and ids
+// that stand for no resident element drop nothing.
+TEST_F(DgElementStubs, DroppingLetsGoOfWhatOnlyTheStubsHold)
+{
+  OdSmartPtr<OdDgModel> model = OdDgModel::cast(db->getDefaultModelId().openObject().get());
+  OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+  chain->set3dFlag(true);
+  for (double x : {1.0, 2.0})
+  {
+    OdSmartPtr<OdDgLine3d> piece = OdDgLine3d::createObject();
+    piece->setStartPoint(OdGePoint3d(x - 1, 0, 0));
+    piece->setEndPoint(OdGePoint3d(x, 0, 0));
+    chain->add(piece.get());
+  }
+  model->addElement(chain.get());
+  const OdDgElementId chainId = chain->elementId();
+  ASSERT_EQ(chain->childIds().size(), 2u);
+  const OdDgElementId first = chain->childIds()[0], second = chain->childIds()[1];
+  ASSERT_FALSE(first.openObject().isNull());
+  ASSERT_FALSE(second.openObject().isNull());
+
+  // Held here: nothing goes, not even the components.
+  EXPECT_FALSE(odDgDropResidentElement(chainId));
+  EXPECT_FALSE(chainId.openObject().isNull());
+  EXPECT_FALSE(first.openObject().isNull());
+
+  OdDgElementPtr keptPiece = second.openObject();
+  chain = nullptr;
+  EXPECT_TRUE(odDgDropResidentElement(chainId));
+  EXPECT_TRUE(chainId.openObject().isNull());
+  EXPECT_TRUE(first.openObject().isNull());
+  // The component somebody holds stays in its stub, its id unchanged.
+  ASSERT_FALSE(second.openObject().isNull());
+  EXPECT_EQ(keptPiece->elementId(), second);
+  // A stub without element has nothing more to drop.
+  EXPECT_FALSE(odDgDropResidentElement(chainId));
+  EXPECT_FALSE(odDgDropResidentElement(OdDgElementId()));
+  // Other elements of the model are untouched.
+  OdSmartPtr<OdDgLine3d> line = addLine(db.get());
+  const OdDgElementId lineId = line->elementId();
+  line = nullptr;
+  EXPECT_FALSE(lineId.openObject().isNull());
 }
 
 // The database of a record: its id's when the id is in a database with a

@@ -96,6 +96,14 @@ private:
 void odDgDetachElementFromStub(OdDgElementStub* stub);
 // Marks the stub as having no usable element and detaches it.
 void odDgInvalidateStub(OdDgElementStub* stub);
+// Lets go of a resident element that only its stub holds, with those of
+// its components (in record order, depth first) that only their stubs
+// hold: for a reader that has finished with elements of a database it
+// keeps to itself, so that their memory serves what it builds from them.
+// Nothing is written anywhere: a later open of a dropped element answers
+// null. False, nothing dropped, for a null, redirected, stand-in, held or
+// otherwise kept element.
+bool odDgDropResidentElement(const OdDgElementId& id);
 // Replaces a redirected id by the id it stands for (null when it has no
 // target); any other id stays as it is.
 void odDgResolveRedirectedId(OdDgElementId& id);

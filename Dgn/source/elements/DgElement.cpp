@@ -1418,6 +1418,20 @@ void odDgInvalidateStub(OdDgElementStub* stub)
   odDgDetachElementFromStub(stub);
 }
 
+bool odDgDropResidentElement(const OdDgElementId& id)
+{
+  OdDgElementStub* stub = id.stub();
+  if (!stub || stub->hasFlag(OdDgStubFlags::kRedirected | OdDgStubFlags::kPlaceholderMask | OdDgStubFlags::kHeld))
+    return false;
+  OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get());
+  if (!element || stub->object->numRefs() != 1 || element->elementId() != id)
+    return false;
+  for (const OdDgElementId& child : element->childIds())
+    odDgDropResidentElement(child);
+  stub->object = nullptr;
+  return true;
+}
+
 void odDgResolveRedirectedId(OdDgElementId& id)
 {
   OdDgElementStub* stub = id.stub();
