@@ -61,6 +61,15 @@ std::shared_ptr<const OdDgMultiVertexRecord> peekVertices(const OdDgElement& e,
   return now;
 }
 
+// Forgets the held copy after a change of the record: a pass that changes
+// every element (a units scaling after a read) leaves no stale second
+// copy of each vertex list beside its record.
+void dropHeldVertices(const OdDgElement& e, std::shared_ptr<OdDgMultiVertexRecord>& held)
+{
+  OdDgElementPoolLock lock(e.elementId(), e.database());
+  held.reset();
+}
+
 void checkIndex(const OdDgMultiVertexRecord& r, OdUInt32 index)
 {
   if (index >= r.vertices.size())
@@ -249,6 +258,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
       return r;                                                                                   \
     setGraphicsChangedFlag(true);                                                                 \
     verticesChanged();                                                                            \
+    /* The held copy has the values from before: no read could use it. */                         \
+    dropHeldVertices(*this, m_vertices);                                                          \
     return eOk;                                                                                   \
   }                                                                                               \
                                                                                                   \
