@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 
 #include "AppAuditInfo.h"
 #include "CommonRoutines.h"
@@ -336,6 +337,10 @@ int CDrawingConverter::readDgnInput(const OdString& path)
     if (!shxFolder.isEmpty())
       hostServices().addFontPath(shxFolder);
     const int result = importer->import();
+    // The DGN database went with the import: its memory goes back to the
+    // system, also what the loading threads' own heaps held, rather than
+    // staying reserved beside the drawing and its output.
+    malloc_trim(0);
     traceInt("*** DGN Import Result", result);
     const ImportVerdict verdict = judgeDgnImport(result);
     if (!verdict.success)
