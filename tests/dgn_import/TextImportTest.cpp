@@ -508,8 +508,8 @@ TEST_F(TextImport, ATextTakesTheColourItsAttributesKeep)
     EXPECT_EQ(eOk, t->OdDgElement::setColorIndex(display));
     // -1: the attributes keep no colour of their own.
     EXPECT_EQ(eOk, t->changeTextProperties([attributes](OdDgTextPropertyBlock& b) {
-      b.extraColorFlag = attributes >= 0 ? 1 : 0;
-      b.extraColor = attributes >= 0 ? OdUInt32(attributes) : 0;
+      b.colorFlag = attributes >= 0 ? 1 : 0;
+      b.colorIndex = attributes >= 0 ? OdUInt32(attributes) : 0;
     }));
     return t;
   };

@@ -696,8 +696,8 @@ TEST_F(TextExtendedProperties, TheAttributesColourIsAnsweredThroughTheGraphicEle
     ASSERT_EQ(eOk, graphic.OdDgElement::setColorIndex(OdUInt32(9)));
     EXPECT_EQ(9u, graphic.getColorIndex());
     ASSERT_EQ(eOk, props->changeTextProperties([](OdDgTextPropertyBlock& b) {
-      b.extraColorFlag = 1;
-      b.extraColor = 5;
+      b.colorFlag = 1;
+      b.colorIndex = 5;
     }));
     EXPECT_EQ(5u, graphic.getColorIndex());
     EXPECT_EQ(9u, graphic.OdDgElement::getColorIndex());
@@ -705,7 +705,7 @@ TEST_F(TextExtendedProperties, TheAttributesColourIsAnsweredThroughTheGraphicEle
     // the element answers what it was given.
     ASSERT_EQ(eOk, graphic.setColorIndex(3, false));
     EXPECT_EQ(3u, graphic.getColorIndex());
-    EXPECT_EQ(3u, props->getTextProperties().extraColor);
+    EXPECT_EQ(3u, props->getTextProperties().colorIndex);
     EXPECT_EQ(3u, graphic.OdDgElement::getColorIndex());
   }
 }
