@@ -133,8 +133,14 @@ TEST_F(DgRecordFiles, TextNodeSettersRefuseWhatTheRecordCannotHoldAndWritesReach
   EXPECT_EQ(node.getCharacterHeight(), height);
   EXPECT_EQ(node.setCharacterHeight(0.012), eOk);
   EXPECT_DOUBLE_EQ(node.getStoredHeightMultiplier(), 2.0);
-  EXPECT_DOUBLE_EQ(node.getCharacterHeight(), 0.012);
+  EXPECT_DOUBLE_EQ(node.getHeightMultiplier(), 0.012);
   EXPECT_DOUBLE_EQ(node.getDefaultTabInterval(), 0.048);
+  EXPECT_DOUBLE_EQ(node.getFourfoldHeight(), 0.048);
+  // The draw flag answers under both of its names.
+  node.setSecondFlag(true);
+  EXPECT_TRUE(node.getNodeDrawFlag());
+  node.setNodeDrawFlag(false);
+  EXPECT_FALSE(node.getSecondFlag());
   node.setAnnotationScale(1.0 + 1e-12);
   EXPECT_FALSE(node.getAnnotationFlag());
   node.setAnnotationScale(2.0);

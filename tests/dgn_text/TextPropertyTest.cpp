@@ -596,14 +596,18 @@ TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
     double (OdDgTextNodeRecord::*size)() const;
   };
   const Case cases[] = {
-      {"length multiplier", &OdDgTextNodeRecord::setCharacterWidth, &OdDgTextNodeRecord::getCharacterWidth,
-       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getCharacterWidth},
-      {"height multiplier", &OdDgTextNodeRecord::setCharacterHeight, &OdDgTextNodeRecord::getCharacterHeight,
-       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getCharacterHeight},
-      {"text width", &OdDgTextNodeRecord::setCharacterWidth, &OdDgTextNodeRecord::getCharacterWidth,
-       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getCharacterWidth},
-      {"text height", &OdDgTextNodeRecord::setCharacterHeight, &OdDgTextNodeRecord::getCharacterHeight,
-       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getCharacterHeight},
+      {"length multiplier", &OdDgTextNodeRecord::setLengthMultiplier, &OdDgTextNodeRecord::getLengthMultiplier,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
+      {"height multiplier", &OdDgTextNodeRecord::setHeightMultiplier, &OdDgTextNodeRecord::getHeightMultiplier,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
+      {"text width", &OdDgTextNodeRecord::setTextWidth, &OdDgTextNodeRecord::getLengthMultiplier,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
+      {"text height", &OdDgTextNodeRecord::setTextHeight, &OdDgTextNodeRecord::getHeightMultiplier,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
+      {"character width", &OdDgTextNodeRecord::setCharacterWidth, &OdDgTextNodeRecord::getCharacterWidth,
+       &OdDgTextNodeRecord::getStoredLengthMultiplier, &OdDgTextNodeRecord::getTextWidth},
+      {"character height", &OdDgTextNodeRecord::setCharacterHeight, &OdDgTextNodeRecord::getCharacterHeight,
+       &OdDgTextNodeRecord::getStoredHeightMultiplier, &OdDgTextNodeRecord::getTextHeight},
   };
   for (const Case& c : cases)
   {
@@ -620,12 +624,14 @@ TEST(DgTextNodeRecords, MultipliersAnswerTheSizesAndRefuseWhatTheSizesRefuse)
     }
   }
   OdDgTextNodeRecord node(true);
-  ASSERT_EQ(node.setCharacterHeight(1.2), eOk);
+  ASSERT_EQ(node.setHeightMultiplier(1.2), eOk);
   EXPECT_NEAR(node.getDefaultTabInterval(), 4.8, 1e-9);
-  EXPECT_NEAR(node.getDefaultTabInterval(), 4.0 * node.getCharacterHeight(), 1e-12);
+  EXPECT_NEAR(node.getDefaultTabInterval(), 4.0 * node.getHeightMultiplier(), 1e-12);
+  EXPECT_NEAR(node.getFourfoldHeight(), 4.8, 1e-9);
   // A mirrored node keeps its sign: the multipliers answer it with the
   // size, the stored values as they are.
   node.setStoredLengthMultiplier(-100.0);
+  EXPECT_NEAR(node.getLengthMultiplier(), -0.6, 1e-12);
   EXPECT_NEAR(node.getCharacterWidth(), -0.6, 1e-12);
   EXPECT_EQ(node.getStoredLengthMultiplier(), -100.0);
 }

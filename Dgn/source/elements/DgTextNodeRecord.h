@@ -79,9 +79,25 @@ public:
   double getCharacterHeight() const { return 0.006 * m_heightMult; }
   OdResult setCharacterWidth(double width);
   OdResult setCharacterHeight(double height);
+  // The same character width under the record's other name (same refusal).
+  double getTextWidth() const { return getCharacterWidth(); }
+  OdResult setTextWidth(double width) { return setCharacterWidth(width); }
+  // The same character height under the record's other name (same refusal).
+  double getTextHeight() const { return getCharacterHeight(); }
+  OdResult setTextHeight(double height) { return setCharacterHeight(height); }
+  // The same character width under the name the public node hands out for
+  // its length multiplier (0.006 times the stored value, same refusal).
+  double getLengthMultiplier() const { return getCharacterWidth(); }
+  OdResult setLengthMultiplier(double width) { return setCharacterWidth(width); }
+  // The same character height under the name the public node hands out for
+  // its height multiplier (0.006 times the stored value, same refusal).
+  double getHeightMultiplier() const { return getCharacterHeight(); }
+  OdResult setHeightMultiplier(double height) { return setCharacterHeight(height); }
   // Four character heights (signed, as the height is; not four
   // multipliers): the tab interval of a node without tab stops.
   double getDefaultTabInterval() const { return 4.0 * getCharacterHeight(); }
+  // The same tab interval under the record's other name.
+  double getFourfoldHeight() const { return getDefaultTabInterval(); }
   // 2D: the angle; 3D: the quaternion.
   double getRotationAngle() const { return m_placement.angle; }
   void setRotationAngle(double angle) { m_placement.angle = angle; }
@@ -107,6 +123,9 @@ public:
   void setAnnotationScale(double scale);
   bool getNodeDrawFlag() const { return m_nodeDrawFlag; }
   void setNodeDrawFlag(bool on) { m_nodeDrawFlag = on; }
+  // The same draw flag under the record's other name.
+  bool getSecondFlag() const { return getNodeDrawFlag(); }
+  void setSecondFlag(bool on) { setNodeDrawFlag(on); }
 
   // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
   // the record loads the part from the element's linkages and unpacks it;
