@@ -365,7 +365,7 @@ TEST(TextStyleTableSetUp, ANewDrawingTakesTheHostsDefaultTextSize)
     ASSERT_EQ(OdDgTextStyleData::kSize, block.size());
     OdByteReader in(block.data(), block.size());
     OdDgTextStyleData active;
-    active.read(in);
+    active.readTextStyleData(in);
     EXPECT_EQ(expected, active.width);
     EXPECT_EQ(expected, active.height);
     OdDgTextStyleTableRecordPtr def = db->getTextStyleTable()->getDefaultStyle();
@@ -392,7 +392,7 @@ TEST_F(TextTableClass, TheDefaultStyleIsCopiedIntoTheHeader)
   ASSERT_EQ(OdDgTextStyleData::kSize, block.size());
   OdByteReader in(block.data(), block.size());
   OdDgTextStyleData active;
-  active.read(in);
+  active.readTextStyleData(in);
   EXPECT_EQ(7.0, active.height);
   EXPECT_EQ(6.0, active.width);
   EXPECT_TRUE(active.hasFlag(OdDgTextStyleData::kBold));

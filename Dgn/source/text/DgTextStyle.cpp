@@ -58,7 +58,7 @@ enum Guard : unsigned
 };
 } // namespace
 
-void OdDgTextStyleData::read(OdByteReader& in)
+void OdDgTextStyleData::readTextStyleData(OdByteReader& in)
 {
   if (!in.canRead(kSize))
     throw OdError(eEndOfFile);
@@ -99,7 +99,7 @@ void OdDgTextStyleData::read(OdByteReader& in)
   unnamedDouble2 = in.readDouble();
 }
 
-void OdDgTextStyleData::write(std::vector<OdUInt8>& out) const
+void OdDgTextStyleData::writeTextStyleData(std::vector<OdUInt8>& out) const
 {
   putU32(out, fontEntryId);
   putU32(out, bigFontEntryId);
@@ -127,8 +127,8 @@ bool OdDgTextStyleData::operator==(const OdDgTextStyleData& other) const
   // Compared in the stored form, so that two blocks equal byte for byte
   // compare equal whatever their doubles hold (NaN included).
   std::vector<OdUInt8> a, b;
-  write(a);
-  other.write(b);
+  writeTextStyleData(a);
+  other.writeTextStyleData(b);
   return a == b;
 }
 
@@ -296,7 +296,7 @@ bool CDGTextStyle::readFields(const OdUInt8* bytes, std::size_t size)
   CDGTextStyle read;
   read.m_entryId = in.readU32();
   read.m_linkedStyle = in.readU32();
-  read.m_data.read(in);
+  read.m_data.readTextStyleData(in);
   std::size_t nameLength = in.readU16();
   // A length past the record's bytes takes what is there.
   if (nameLength > in.remaining())
@@ -352,7 +352,7 @@ OdResult CDGTextStyle::writeFields(std::vector<OdUInt8>& out, std::size_t positi
   const std::size_t start = out.size();
   putU32(out, m_entryId);
   putU32(out, m_linkedStyle);
-  m_data.write(out);
+  m_data.writeTextStyleData(out);
   putU16(out, static_cast<OdUInt16>(name.size()));
   out.insert(out.end(), name.begin(), name.end());
   if (keptName)

@@ -95,8 +95,8 @@ struct OdDgTextStyleData
   bool isOverridden(unsigned property) const { return property < 64 && ((overrideFlags >> property) & 1u) != 0; }
 
   // Throws OdError(eEndOfFile) when fewer than kSize bytes remain.
-  void read(OdByteReader& in);
-  void write(std::vector<OdUInt8>& out) const;
+  void readTextStyleData(OdByteReader& in);
+  void writeTextStyleData(std::vector<OdUInt8>& out) const;
 
   bool operator==(const OdDgTextStyleData& other) const;
   bool operator!=(const OdDgTextStyleData& other) const { return !(*this == other); }

@@ -603,10 +603,10 @@ template <class F> void changeActiveTextStyleData(OdDgDatabase* db, F change)
     return;
   OdByteReader in(block.data(), block.size());
   OdDgTextStyleData data;
-  data.read(in);
+  data.readTextStyleData(in);
   change(data);
   block.clear();
-  data.write(block);
+  data.writeTextStyleData(block);
   settings.setActiveTextStyleData(block);
 }
 
