@@ -296,6 +296,25 @@ TEST_F(TextTableClass, FontEntriesTakeNumbersFromTheirTypesRange)
   EXPECT_EQ(1025u, other->getNumber());
 }
 
+TEST_F(TextTableClass, AFontEntryKeepsItsLinkageTextUnderKey41)
+{
+  OdDgFontTableRecordPtr tt = newFont("Arial", 2);
+  fonts->add(tt.get());
+  EXPECT_TRUE(tt->getLinkageText().isEmpty());
+  tt->setLinkageText(L"outline note");
+  EXPECT_EQ(OdString(L"outline note"), tt->getLinkageText());
+  EXPECT_NE(nullptr, tt->findStringLinkage(41));
+  // The entry's own fields stay as they were.
+  EXPECT_EQ(1024u, tt->getNumber());
+  EXPECT_EQ(OdString(L"Arial"), tt->getName());
+  tt->setLinkageText(L"");
+  EXPECT_TRUE(tt->getLinkageText().isEmpty());
+  EXPECT_EQ(nullptr, tt->findStringLinkage(41));
+  tt->setOpenMode(kDgForRead);
+  EXPECT_EQ(eNotOpenForWrite, codeOf([&] { tt->setLinkageText(L"late"); }));
+  EXPECT_TRUE(tt->getLinkageText().isEmpty());
+}
+
 TEST_F(TextTableClass, LookupsSupplyTemporaryResourceFontsAndFallBack)
 {
   odDgInitRscFontClass();

@@ -774,6 +774,12 @@ OdString OdDgFontTableRecord::getLinkageText() const
   return getStringLinkageText(kFontLinkageTextKey);
 }
 
+void OdDgFontTableRecord::setLinkageText(const OdString& text)
+{
+  assertWriteEnabled();
+  setStringLinkageText(kFontLinkageTextKey, text);
+}
+
 OdUInt32 OdDgFontTableRecord::getRelatedFontNumber() const
 {
   return readFont(*this)->getRelatedFontNumber();

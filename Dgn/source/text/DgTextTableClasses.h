@@ -306,8 +306,10 @@ public:
   // Write check, then the type; any value is taken. It lives with the
   // object: files do not store it.
   void setType(OdUInt32 type);
-  // The text kept under string key 41.
+  // The text kept under string key 41; setting an empty text removes it.
+  // The entry's own record operation: write check, no type or name change.
   OdString getLinkageText() const;
+  void setLinkageText(const OdString& text);
   // The stored fields (defaults for a new record).
   OdSmartPtr<CDGFont> fields() const;
   // The entry of the same table this one refers to by number; 0 for none.
