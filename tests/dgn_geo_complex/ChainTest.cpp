@@ -664,6 +664,106 @@ TEST_F(Chain, StartPointsByKind)
   EXPECT_FALSE(odDgGetElementStartPoint(nullptr, p));
 }
 
+// A chain outside a database holds its members as pending members: its
+// walk reaches them in order through every edit, passes over one erased
+// after it was given, and they join the database with the chain.
+TEST_F(Chain, AFreeChainWalksItsPendingMembersInOrderAndTheyJoinWithIt)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0));
+  OdSmartPtr<TestCurve3d> b = line3(OdGePoint3d(3, 0, 0), OdGePoint3d(3, 1, 0));
+  OdSmartPtr<TestCurve3d> b2 = line3(OdGePoint3d(3, 0, 0), OdGePoint3d(3, 1, 0));
+  OdSmartPtr<TestCurve3d> d = line3(OdGePoint3d(3, 1, 0), OdGePoint3d(0, 0, 0));
+  OdSmartPtr<TestCurve3d> e = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5));
+  auto walk = [](const OdDgComplexCurve& chain, bool skipErased) {
+    std::vector<OdDgElement*> out;
+    for (OdDgElementIteratorPtr it = chain.createIterator(true, skipErased); !it->done(); it->step(true, skipErased))
+    {
+      OdDgElementPtr m = it->item().openObject(true);
+      out.push_back(m.get());
+    }
+    return out;
+  };
+  typedef std::vector<OdDgElement*> Walk;
+  c->add(a.get());
+  c->add(b.get());
+  c->add(d.get());
+  c->add(a.get()); // a member given again moves to the end, listed once
+  struct Step
+  {
+    const char* what;
+    std::function<void()> edit;
+    Walk expected;
+  };
+  const Step steps[] = {
+      {"added", [] {}, {b.get(), d.get(), a.get()}},
+      {"inserted", [&] { c->insertSegmentElement(2, e.get()); }, {b.get(), d.get(), e.get(), a.get()}},
+      {"removed", [&] { c->removeSegmentElement(2); }, {b.get(), d.get(), a.get()}},
+      {"replaced", [&] { c->setSegmentElement(0, b2.get()); }, {b2.get(), d.get(), a.get()}},
+      {"reversed", [&] { ASSERT_EQ(c->reverseCurve(), eOk); }, {a.get(), d.get(), b2.get()}},
+  };
+  for (const Step& s : steps)
+  {
+    SCOPED_TRACE(s.what);
+    s.edit();
+    EXPECT_EQ(walk(*c, true), s.expected);
+    EXPECT_EQ(c->getSecondListCount(), s.expected.size());
+    Walk members;
+    for (const OdDgElementPtr& m : c->getMembers())
+      members.push_back(m.get());
+    EXPECT_EQ(members, s.expected);
+  }
+  // Held members keep no id of their own.
+  EXPECT_TRUE(a->elementId().isNull());
+  // Erased after it was given: the walk that skips erased members passes
+  // over it, the one that does not still reaches it.
+  d->setRecordFlags(OdDgRecordFlags::kErased, true);
+  EXPECT_EQ(walk(*c, true), (Walk{a.get(), b2.get()}));
+  EXPECT_EQ(walk(*c, false), (Walk{a.get(), d.get(), b2.get()}));
+  d->setRecordFlags(OdDgRecordFlags::kErased, false);
+  EXPECT_EQ(walk(*c, true), (Walk{a.get(), d.get(), b2.get()}));
+
+  // A copy holds copies of the members, in the same order.
+  OdSmartPtr<OdDgComplexString> copy = string3();
+  copy->copyRecordFrom(*c);
+  const Walk copied = walk(*copy, true);
+  ASSERT_EQ(copied.size(), 3u);
+  const Walk source = walk(*c, true);
+  for (std::size_t i = 0; i < copied.size(); ++i)
+  {
+    EXPECT_NE(copied[i], source[i]);
+    const OdDgCurveElement3d* from = dynamic_cast<const OdDgCurveElement3d*>(source[i]);
+    const OdDgCurveElement3d* to = dynamic_cast<const OdDgCurveElement3d*>(copied[i]);
+    ASSERT_TRUE(from && to);
+    OdGePoint3d p, q;
+    ASSERT_EQ(to->getStartPoint(p), eOk);
+    ASSERT_EQ(from->getStartPoint(q), eOk);
+    EXPECT_TRUE(p.isEqualTo(q));
+  }
+
+  // Joining: the members become the chain's components in the same order,
+  // owned by it and carrying its reactor; nothing stays pending.
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->addElement(c.get(), 0);
+  EXPECT_EQ(c->getSecondListCount(), 0u);
+  ASSERT_EQ(c->childIds().size(), 3u);
+  const Walk joined = {a.get(), d.get(), b2.get()};
+  for (std::size_t i = 0; i < joined.size(); ++i)
+  {
+    EXPECT_EQ(c->childIds()[i].openObject().get(), joined[i]);
+    EXPECT_EQ(joined[i]->elementId(), c->childIds()[i]);
+    EXPECT_EQ(joined[i]->ownerId(), c->elementId());
+    EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(joined[i]), 1u);
+  }
+  EXPECT_EQ(walk(*c, true), joined);
+  double len = 0;
+  double end = 0;
+  ASSERT_EQ(c->getEndParam(end), eOk);
+  ASSERT_EQ(c->getDistAtParam(end, len), eOk);
+  EXPECT_NEAR(len, 1.0 + std::sqrt(10.0) + 3.0, 1e-9);
+}
+
 TEST_F(Chain, DatabaseChainsKeepMembersAsComponents)
 {
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();

@@ -53,6 +53,18 @@ OwnedStubList::iterator findStub(OwnedStubList& stubs, const OdDgElementId& id)
 
 OdDgElementIteratorPtr OdDgElement::newSecondListIterator(bool atBeginning, bool skipErased) const
 {
+  // A held element has no id of its own, so its erase never reaches the
+  // stub it is listed by: the stub takes its state over here, so that the
+  // walk passes over a member erased after it was held.
+  if (m_ownedStubs)
+    for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+      if (const OdDgElement* held = dynamic_cast<const OdDgElement*>(stub->object.get()))
+      {
+        if (held->recordFlags() & OdDgRecordFlags::kErased)
+          stub->setFlag(OdDgStubFlags::kErased);
+        else
+          stub->clearFlag(OdDgStubFlags::kErased);
+      }
   return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
 }
 

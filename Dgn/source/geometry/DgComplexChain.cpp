@@ -69,12 +69,12 @@ void OdDgComplexCurve::copyRecordFrom(const OdDgElement& other)
   OdDgCurveElement3d::copyRecordFrom(other);
   // Members held outside a database are copies of their own in the copy:
   // one member object in two chains would be edited through both.
-  m_pending.clear();
+  freeOwnedStubs();
   if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&other))
   {
-    for (const OdDgElementPtr& m : chain->m_pending)
+    for (const OdDgElementPtr& m : chain->heldMembers())
       if (OdDgElementPtr c = odDgCopyOfElement(*m))
-        m_pending.push_back(c);
+        holdPendingChild(c.get());
     // A copy outside any database holds copies of the members: moving or
     // editing it must not reach the members of the chain it came from.
     if (!elementId().database() && !childIds().empty())
@@ -83,7 +83,7 @@ void OdDgComplexCurve::copyRecordFrom(const OdDgElement& other)
         if (!id.isErased())
           if (OdDgElementPtr m = id.openObject())
             if (OdDgElementPtr c = odDgCopyOfElement(*m))
-              m_pending.push_back(c);
+              holdPendingChild(c.get());
       while (!childIds().empty())
         removeChildId(childIds().front());
     }
@@ -144,11 +144,20 @@ std::vector<OdDgComplexCurve::Member> OdDgComplexCurve::memberList(bool skipEras
 {
   adoptPendingMembers();
   std::vector<Member> out;
-  if (!m_pending.empty() || elementId().database() == nullptr)
+  if (elementId().database() == nullptr)
   {
-    for (const OdDgElementPtr& e : m_pending)
-      if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
-        out.push_back({e, OdDgElementId()});
+    // The pending list: members given to the chain (held, with no id of
+    // their own) and the ids a hand-over left.
+    for (const OdDgElementId& id : pendingChildren())
+    {
+      if (OdDgElement* e = heldPendingChild(id))
+      {
+        if (!skipErased || !(e->recordFlags() & OdDgRecordFlags::kErased))
+          out.push_back({OdDgElementPtr(e), OdDgElementId()});
+      }
+      else if (!id.isNull() && !(skipErased && id.isErased()))
+        out.push_back({id.openObject(), id});
+    }
     return out;
   }
   for (const OdDgElementId& id : childIds())
@@ -162,11 +171,40 @@ std::vector<OdDgComplexCurve::Member> OdDgComplexCurve::memberList(bool skipEras
 
 void OdDgComplexCurve::adoptPendingMembers() const
 {
-  if (!elementId().database() || m_pending.empty())
+  if (!elementId().database() || !hasOwnedStubs())
     return;
   OdDgComplexCurve* self = const_cast<OdDgComplexCurve*>(this);
-  odDgAdoptPendingMembers(*self, m_pending, [](OdDgElement& e) { OdDgComplexCurveItemReactor::getOrAttach(&e); });
+  // The held members leave their stubs first; ids a hand-over left stay
+  // pending for the element's own turn.
+  std::vector<OdDgElementPtr> held;
+  const std::vector<OdDgElementId> pending = pendingChildren();
+  for (const OdDgElementId& id : pending)
+    if (OdDgElement* member = heldPendingChild(id))
+    {
+      held.push_back(OdDgElementPtr(member));
+      self->freeOwnedStub(id);
+    }
+  odDgAdoptPendingMembers(*self, held, [](OdDgElement& e) { OdDgComplexCurveItemReactor::getOrAttach(&e); });
   self->storeMemberCount();
+}
+
+std::vector<OdDgElementPtr> OdDgComplexCurve::heldMembers() const
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementId& id : pendingChildren())
+    if (OdDgElement* member = heldPendingChild(id))
+      out.push_back(OdDgElementPtr(member));
+  return out;
+}
+
+OdDgElementId OdDgComplexCurve::pendingIdOf(const OdDgElement* member) const
+{
+  if (!member)
+    return OdDgElementId();
+  for (const OdDgElementId& id : pendingChildren())
+    if (heldPendingChild(id) == member || (!id.isNull() && id.openObject().get() == member))
+      return id;
+  return OdDgElementId();
 }
 
 std::vector<OdDgElementPtr> OdDgComplexCurve::getMembers(bool skipErased) const
@@ -226,27 +264,20 @@ void OdDgComplexCurve::insertMemberAt(int position, OdDgGraphicsElement* element
   OdDgElementPtr keep(element);
   if (!db)
   {
-    // Listed once: an element that is a member already moves.
-    std::vector<OdDgElementPtr> list;
+    // Held once: an element that is a member already moves.
+    const OdDgElementId held = holdPendingChild(element);
+    std::vector<OdDgElementId>& list = m_pendingChildren;
+    list.erase(std::remove(list.begin(), list.end(), held), list.end());
     int counted = 0;
-    bool placed = false;
-    for (const OdDgElementPtr& e : m_pending)
+    auto at = list.begin();
+    for (; at != list.end() && counted != position; ++at)
     {
-      if (e.get() == element)
-        continue;
-      const bool erased = (e->recordFlags() & OdDgRecordFlags::kErased) != 0;
-      if (!placed && counted == position)
-      {
-        list.push_back(keep);
-        placed = true;
-      }
-      list.push_back(e);
+      const OdDgElement* e = heldPendingChild(*at);
+      const bool erased = e ? (e->recordFlags() & OdDgRecordFlags::kErased) != 0 : at->isErased();
       if (!skipErased || !erased)
         ++counted;
     }
-    if (!placed)
-      list.push_back(keep);
-    m_pending.swap(list);
+    list.insert(at, held);
     element->storeOwnerId(OdDgElementId());
   }
   else
@@ -281,9 +312,21 @@ void OdDgComplexCurve::replaceMemberAt(int position, OdDgGraphicsElement* elemen
   OdDgDatabase* db = elementId().database();
   if (!db)
   {
-    for (OdDgElementPtr& e : m_pending)
-      if (e.get() == old.get())
-        e = keep;
+    // The element takes the old member's place in the pending list (moving
+    // from its own when it is a member already); the old one is let go.
+    const OdDgElementId oldId = list[position].id.isNull() ? pendingIdOf(old.get()) : list[position].id;
+    if (old.get() != element)
+    {
+      const OdDgElementId held = holdPendingChild(element);
+      std::vector<OdDgElementId>& pending = m_pendingChildren;
+      pending.erase(std::remove(pending.begin(), pending.end(), held), pending.end());
+      const auto at = std::find(pending.begin(), pending.end(), oldId);
+      if (at != pending.end())
+        *at = held;
+      else
+        pending.push_back(held);
+      releasePendingChild(oldId);
+    }
   }
   else
   {
@@ -305,10 +348,12 @@ void OdDgComplexCurve::removeMemberAt(int position, bool skipErased)
     return;
   if (!elementId().database())
   {
-    const OdDgElement* gone = list[position].element.get();
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [gone](const OdDgElementPtr& e) { return e.get() == gone; }),
-                    m_pending.end());
+    const OdDgElementId gone = list[position].id.isNull() ? pendingIdOf(list[position].element.get()) : list[position].id;
+    // A held member's stub lives on (released), so that an id somebody
+    // kept of it names no freed memory.
+    if (!releasePendingChild(gone))
+      m_pendingChildren.erase(std::remove(m_pendingChildren.begin(), m_pendingChildren.end(), gone),
+                              m_pendingChildren.end());
   }
   else
     removeChildAt(position, skipErased);
@@ -575,7 +620,7 @@ void OdDgComplexCurve::copyFrom(const OdRxObject* source)
     else if (!m.id.isErased())
       m.element->erase(true);
   }
-  m_pending.clear();
+  freeOwnedStubs();
   for (const OdDgElementPtr& c : clones)
   {
     c->setOpenMode(kDgForWrite);
@@ -596,7 +641,9 @@ OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
   if (elementId().database())
     ids = childIds();
   else
-    held = m_pending;
+    for (const Member& m : memberList(true))
+      if (m.element.get())
+        held.push_back(m.element);
   const std::size_t n = ids.empty() ? held.size() : ids.size();
   for (std::size_t i = 0; i < n; ++i)
   {

@@ -5,8 +5,9 @@
 // one before it ended (and, for a shape, a closing gap back to the start).
 //
 // Members of a chain in a database are its components there; a chain that
-// is not in a database yet holds its members itself and hands them to the
-// database as soon as it finds itself resident.
+// is not in a database yet holds its members as its pending members, over
+// stubs of its own, and hands them to the database as soon as it finds
+// itself resident.
 #pragma once
 
 #include <vector>
@@ -49,8 +50,8 @@ public:
   // The members in order (erased ones passed over when asked); for a chain
   // in a database each opened for read.
   std::vector<OdDgElementPtr> getMembers(bool skipErased = true) const;
-  // Iterator over the members' ids (chains in a database only; a chain
-  // outside one has no ids to hand out and answers an empty iterator).
+  // Iterator over the members' ids; a chain outside a database walks its
+  // pending members (the ids of the stubs it holds them over).
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
 
   // ---- segments
@@ -141,9 +142,15 @@ private:
   void adoptPendingMembers() const;
   void adoptPendingChildren() const override
   {
-    OdDgElement::adoptPendingChildren();
+    // The held members first, with the chain's reactor and member count;
+    // then the ids a hand-over left.
     adoptPendingMembers();
+    OdDgElement::adoptPendingChildren();
   }
+  // The members held outside a database, in order.
+  std::vector<OdDgElementPtr> heldMembers() const;
+  // The pending id a member is listed by; null when it is none.
+  OdDgElementId pendingIdOf(const OdDgElement* member) const;
   void appendMember(OdDgGraphicsElement* element);
   void insertMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);
   void replaceMemberAt(int position, OdDgGraphicsElement* element, bool skipErased);
@@ -155,7 +162,6 @@ private:
   OdDgElementPtr convertTo(bool threeD) const;
   bool isMemberContainer(const OdDgElement* element, int depth) const;
 
-  mutable std::vector<OdDgElementPtr> m_pending;
   mutable bool m_symbologyPending = true;
   mutable bool m_symbologyUniform = false;
 

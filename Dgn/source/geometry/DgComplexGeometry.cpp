@@ -926,7 +926,7 @@ OdResult OdDgComplexCurve::reverseCurve()
       appendChildId(*it);
   }
   else
-    std::reverse(m_pending.begin(), m_pending.end());
+    std::reverse(m_pendingChildren.begin(), m_pendingChildren.end());
   membersChanged();
   return eOk;
 }
