@@ -199,11 +199,13 @@ TEST_F(GsPath, HighlightingHandsTheNodesModelThePathFromTheOwnerDownToTheElement
     OdDbBaseFullSubentPath part;
     e->highlight(true, &part);
     EXPECT_EQ(model->paths.size(), 2u);
-    // Without a node the element ends write access and asks nobody.
+    // Without a node the element is closed first and asks nobody; one
+    // outside any database (these stubs have none) has nothing to close
+    // and keeps its write access.
     e->setGsNode(nullptr);
     e->setOpenMode(kDgForWrite);
     e->highlight(true);
-    EXPECT_EQ(e->openMode(), kDgForRead);
+    EXPECT_EQ(e->openMode(), kDgForWrite);
     EXPECT_EQ(model->paths.size(), 2u);
   }
 }

@@ -3,13 +3,17 @@
 // base offers its kinds.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "database/DgHostAppServices.h"
+#include "database/DgMutexPool.h"
 #include "elements/DgElement.h"
 #include "elements/DgItemTypes.h"
 #include "elements/DgOverrules.h"
@@ -21,6 +25,7 @@
 #include "variables/DgVariableElements.h"
 #include "variables/DgVariationSets.h"
 #include "OdError.h"
+#include "OdMutex.h"
 #include "OdRxObjectImpl.h"
 
 namespace
@@ -120,6 +125,48 @@ public:
   void elementModified(const OdDgDatabase*, const OdDgElement*) override { ++modified; }
   void addRef() override {}
   void release() override {}
+};
+// Hears an element go: how it reads then, and what it does to it.
+class HearsTheEnd : public OdDgElementReactor
+{
+public:
+  int told = 0;
+  OdDgOpenMode mode = kDgNotOpen;
+  bool notifying = false;
+  // Taken off the element by this one before its turn.
+  OdDgElementReactor* drops = nullptr;
+  void beingDeleted(const OdDgElement* element) override
+  {
+    ++told;
+    mode = element->openMode();
+    notifying = (element->recordFlags() & OdDgRecordFlags::kNotifying) != 0;
+    // A pointer taken and dropped again while the element goes.
+    OdDgElementPtr again(const_cast<OdDgElement*>(element));
+    again.release();
+    if (drops)
+      const_cast<OdDgElement*>(element)->removeReactor(drops);
+  }
+};
+
+// Closes without passing on to the element's own close.
+class SkipsTheClose : public OdDgElementOverrule
+{
+public:
+  int closes = 0;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult close(OdDgElement*) override
+  {
+    ++closes;
+    return eOk;
+  }
+};
+
+// Counts graphics-changed notices.
+class HearsGraphics : public OdDgElementReactor
+{
+public:
+  int graphics = 0;
+  void graphicsChanged(const OdDgElement*) override { ++graphics; }
 };
 } // namespace
 
@@ -543,4 +590,130 @@ TEST_F(DgOpenModes, AnElementHeldAcrossAClearForgetsItsIdAndClosesNothing)
   second.release();
   EXPECT_EQ(line->closes, 0);
   EXPECT_EQ(line->numRefs(), 1);
+}
+
+// The last reference tells the reactors still attached that the element
+// goes, reading as open for read and as notifying; a reactor taken off by
+// an earlier one hears nothing, and a pointer a reactor takes and drops
+// then neither closes nor deletes the element again. A resident element
+// goes so when its database goes.
+TEST_F(DgOpenModes, TheLastReferenceTellsTheAttachedReactorsThatTheElementGoes)
+{
+  OdSmartPtr<HearsTheEnd> first = OdRxObjectImpl<HearsTheEnd>::createObject();
+  OdSmartPtr<HearsTheEnd> second = OdRxObjectImpl<HearsTheEnd>::createObject();
+  first->drops = second.get();
+  {
+    OdSmartPtr<ClosingLine> free = OdRxObjectImpl<ClosingLine>::createObject();
+    free->addReactor(first.get());
+    free->addReactor(second.get());
+    OdDgElementPtr other(free.get());
+    free.release();
+    EXPECT_EQ(first->told, 0);
+  }
+  EXPECT_EQ(first->told, 1);
+  EXPECT_EQ(first->mode, kDgForRead);
+  EXPECT_TRUE(first->notifying);
+  EXPECT_EQ(second->told, 0);
+
+  OdSmartPtr<HearsTheEnd> resident = OdRxObjectImpl<HearsTheEnd>::createObject();
+  OdSmartPtr<ClosingLine> line = OdRxObjectImpl<ClosingLine>::createObject();
+  addLine(line.get());
+  line->addReactor(resident.get());
+  line.release();
+  // Closed, and still held by its id.
+  EXPECT_EQ(resident->told, 0);
+  db.release();
+  EXPECT_EQ(resident->told, 1);
+  EXPECT_EQ(resident->mode, kDgForRead);
+}
+
+// The change is announced at the close even when an overrule closes the
+// element without its own close; a free element has nothing to close and
+// keeps its mode.
+TEST_F(DgOpenModes, AnOverruledCloseThatSkipsTheElementsOwnStillAnnouncesTheChange)
+{
+  HeardChanges heard;
+  db->addReactor(&heard);
+  OdSmartPtr<ClosingLine> line = OdRxObjectImpl<ClosingLine>::createObject();
+  ClosingLine* raw = line.get();
+  addLine(line.get());
+  line.release();
+  OdSmartPtr<SkipsTheClose> skips = OdRxObjectImpl<SkipsTheClose>::createObject();
+  OdRxOverrule::addOverrule(OdDgLine3d::desc(), skips.get());
+  OdRxOverrule::setIsOverruling(true);
+  const int closes = raw->closes, modified = heard.modified;
+  {
+    OdSmartPtr<OdDgLine3d> open = OdDgLine3d::cast(raw->elementId().openObject().get());
+    open->setOpenMode(kDgForWrite);
+    open->setEndPoint(OdGePoint3d(5, 5, 0));
+  }
+  OdRxOverrule::setIsOverruling(false);
+  OdRxOverrule::removeOverrule(OdDgLine3d::desc(), skips.get());
+  db->removeReactor(&heard);
+  EXPECT_EQ(skips->closes, 1);
+  EXPECT_EQ(raw->closes, closes);
+  EXPECT_EQ(heard.modified, modified + 1);
+  EXPECT_FALSE(raw->isModified());
+
+  OdSmartPtr<ClosingLine> free = OdRxObjectImpl<ClosingLine>::createObject();
+  ASSERT_EQ(free->openMode(), kDgForWrite);
+  EXPECT_EQ(free->downgradeOpen(), eOk);
+  EXPECT_EQ(free->closes, 0);
+  EXPECT_EQ(free->openMode(), kDgForWrite);
+}
+
+// With threads sharing the database the whole release waits for a thread
+// that holds the element: even one that leaves another holder behind.
+TEST_F(DgOpenModes, AReleaseWaitsForAThreadHoldingTheElementWhenThreadsShareTheDatabase)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  OdDgElementPtr other(line.get());
+  ASSERT_EQ(line->numRefs(), 3);
+  db->setMultithreadingMode(2);
+  odThreadsCounterIncrease();
+  odThreadsCounterIncrease();
+  std::atomic<bool> released{false};
+  std::thread worker;
+  {
+    OdDgScopedPoolLock held(db->mutexPool(), line->elementId().stub());
+    worker = std::thread([&] {
+      other.release();
+      released = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(released.load());
+    EXPECT_EQ(line->numRefs(), 3);
+  }
+  worker.join();
+  EXPECT_TRUE(released.load());
+  EXPECT_EQ(line->numRefs(), 2);
+  odThreadsCounterDecrease();
+  odThreadsCounterDecrease();
+  db->setMultithreadingMode(0);
+}
+
+// Every close of a graphic element leaves its graphics changed, an
+// unchanged one too: the next changed close says so.
+TEST_F(DgOpenModes, AnUnchangedCloseOfAGraphicElementStillMarksItsGraphicsChanged)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  OdDgLine3d* raw = line.get();
+  line.release();
+  // As a loaded element that no close reached yet.
+  raw->setGraphicsChangedFlag(false);
+  OdSmartPtr<HearsGraphics> reactor = OdRxObjectImpl<HearsGraphics>::createObject();
+  raw->addReactor(reactor.get());
+  {
+    OdDgElementPtr open = id.openObject();
+    open->setOpenMode(kDgForWrite);
+  }
+  EXPECT_TRUE(raw->getGraphicsChangedFlag());
+  {
+    OdSmartPtr<OdDgLine3d> open = OdDgLine3d::cast(id.openObject().get());
+    open->setOpenMode(kDgForWrite);
+    open->setEndPoint(OdGePoint3d(7, 0, 0));
+  }
+  EXPECT_EQ(reactor->graphics, 1);
+  raw->removeReactor(reactor.get());
 }

@@ -3,7 +3,9 @@
 // change of a definition's display order can be undone with its child list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <pthread.h>
 #include <vector>
@@ -143,6 +145,42 @@ TEST_F(SharedCellSave, UneditedOrUnresolvedReferencesKeepTheirStoredFields)
     EXPECT_EQ(readDouble(bytes, at + 8), 1e20);
     EXPECT_EQ(readDouble(bytes, at + 32), -1e20);
   }
+}
+
+// A reference made in code and let go before the save is closed then,
+// which clears its change mark: the save still writes it with what its
+// definition gives, as read back from the file.
+TEST_F(SharedCellSave, AReferenceLetGoBeforeTheSaveIsWrittenWithItsDefinitionsFields)
+{
+  OdDgSharedCellDefinitionPtr def = definition("BOX");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0)).get());
+  def->add(line(OdGePoint3d(-1, 0, 0), OdGePoint3d(0, 3, 1), 3).get());   // class 3
+  ASSERT_EQ(def->setAnnotative(true), eOk);
+  OdDgSharedCellReferencePtr ref = reference("BOX");
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d(100, 0, 0)), eOk);
+  const OdDgElementId id = ref->elementId();
+  const OdUInt64 handle = id.getHandle();
+  ref.release();
+  ASSERT_FALSE(OdDgElementPtr(id.openObject())->isModified());
+
+  const std::string path = ::testing::TempDir() + "shared-cell-let-go.dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  OdDgSharedCellReferencePtr read = OdDgSharedCellReference::cast(back->getElementId(handle).openObject().get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read->getStoredClassMap(), (1u << 0) | (1u << 3));
+  EXPECT_EQ(flagData(*read), flagData(*def));
+  EXPECT_FALSE(flagData(*read).empty());
+  // Unedited, it goes out as it was read: the definition's own range.
+  OdDgByteArray bytes;
+  read->writeRecord(bytes);
+  const std::size_t at = Rec::kFieldsAt;
+  ASSERT_GE(bytes.size(), at + Rec::kSize);
+  EXPECT_TRUE(readPoint(bytes, at + 8).isEqualTo(OdGePoint3d(-1, 0, 0)));
+  EXPECT_TRUE(readPoint(bytes, at + 32).isEqualTo(OdGePoint3d(4, 3, 1)));
+  EXPECT_EQ(readPoint(bytes, at + 128).x, 100.0);
 }
 
 TEST_F(SharedCellSave, UndoingADisplayOrderChangeReadsTheChildListBack)

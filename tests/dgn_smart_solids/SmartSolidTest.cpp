@@ -1,6 +1,7 @@
 // Smart solids and surfaces: classification, the three places a body's
 // bytes are found, storage in DgnStore chunks, scale, export and explode.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -758,4 +759,49 @@ TEST_F(DgSmartSolid, AStoreHeaderMissingAPieceGivesNoBody)
   s = OdMemoryStream::create(4096);
   EXPECT_EQ(odDgGetChildBRepStream(cell.get(), s.get()), eOk);
   EXPECT_EQ(bytesOf(*s), whole);
+}
+
+// The pointers that changed a solid may all be gone before the save: the
+// close at the last of them clears the change mark, and the save still
+// numbers and sums the store components, so that the body reads back.
+TEST_F(DgSmartSolid, ASolidChangedAndLetGoBeforeTheSaveReadsBackWithItsBody)
+{
+  addBRepLinkage(*cell);
+  const std::vector<OdUInt8> body = block(2 * kOdDgBRepChunkSize + 5);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  {
+    std::vector<OdDgElementPtr> parts = children(*cell);
+    ASSERT_EQ(parts.size(), 3u);
+    const OdUInt32 forms[] = {5, 9, 7};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+      OdSmartPtr<OdDgDgnStoreComponent> c = parts[i];
+      ASSERT_EQ(c->setFormWord(forms[i]), eOk);
+    }
+    OdSmartPtr<OdDgDgnStoreComponent> first = parts[0];
+    ASSERT_EQ(first->setExtWord3(0xDEAD), eOk);
+  }
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 2, 3)), eOk);
+  const OdDgElementId id = cell->elementId();
+  const OdUInt64 handle = id.getHandle();
+  cell.release();
+  OdDgElementPtr closed = id.openObject();
+  ASSERT_FALSE(closed.isNull());
+  ASSERT_FALSE(closed->isModified());
+  closed.release();
+
+  const std::string path = ::testing::TempDir() + "solid-let-go.dgn";
+  db->writeFile(OdString(path));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  OdDgElementPtr read = back->getElementId(handle).openObject();
+  ASSERT_FALSE(read.isNull());
+  std::vector<OdUInt8> bytes;
+  ASSERT_TRUE(odDgGetRecordBRepBytes(*read, bytes));
+  EXPECT_EQ(bytes, body);
+  const std::vector<OdDgElementPtr> parts = children(*read);
+  ASSERT_EQ(parts.size(), 3u);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    EXPECT_EQ(OdSmartPtr<OdDgDgnStoreComponent>(parts[i])->getFormWord(), i);
 }

@@ -99,7 +99,7 @@ void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell)
 void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
 {
   // A cell read and left alone is written as it was read.
-  if (!isModified() || getElementType() != 2)
+  if (!isChangedSinceLoad() || getElementType() != 2)
     return;
   // A changed solid's store components are numbered and summed again
   // before they follow the header out.

@@ -621,7 +621,7 @@ std::vector<OdDgLinkageBytes> flagLinkages(const OdDgElement& e)
 void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
 {
   // An unedited reference goes out exactly as it was read.
-  if (!isModified())
+  if (!isChangedSinceLoad())
   {
     OdDgGraphicsElement::writeRecord(record);
     return;

@@ -553,10 +553,23 @@ bool heldByItsDatabase(const OdDgElement& element, const OdDgDatabase& db)
       return true;
   return false;
 }
+
+// The count of an element whose last reference went while its reactors
+// hear that it goes.
+constexpr OdInt32 kReleasedCount = -(1 << 30);
 } // namespace
 
 bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
 {
+  // With several threads on the database a resident element's release runs
+  // whole under its stub's element mutex: two threads dropping the last two
+  // outside references then cannot both read a count above the threshold
+  // and both miss the close, and the close never overlaps the delete.
+  OdDgDatabase* lockDb = nullptr;
+  if (OdDgDatabase* own = m_id.database())
+    if (own->getMultithreadingMode() == 2 && (isDBRO() || needsCloseOnRelease()))
+      lockDb = own;
+  const OdDgElementPoolLock lock(m_id, lockDb);
   const OdInt32 n = count.load();
   const OdInt32 t = getOwnerReferenceCount();
   // The id is looked at only near the threshold: most releases pass by.
@@ -567,8 +580,6 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
                       n == t + (heldByItsDatabase(*this, *db) ? 1 : 0);
   if (closes)
   {
-    // The close steps of one element never run on two threads at once.
-    OdDgElementPoolLock lock(m_id, db);
     // Closing is the last thing the element's users see of this opening:
     // the close hook and the close-time notices, then the record is closed.
     try
@@ -583,7 +594,34 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kNew);
     closeRecord();
   }
-  return count.fetch_sub(1) == 1;
+  if (count.fetch_sub(1) != 1)
+    return false;
+  // The last reference: the reactors still attached hear that the element
+  // goes, reading it as open for read. Only the element's own reactors are
+  // told, which it holds itself, so this is safe while a database goes too.
+  if (!m_reactors.empty())
+  {
+    // Far below zero while they run: a reactor that takes and drops a
+    // pointer to the element neither closes it nor deletes it a second time.
+    count.store(kReleasedCount);
+    setOpenMode(kDgForRead);
+    try
+    {
+      OdDgElementBeingDeletedBroadcast(*this);
+    }
+    catch (...)
+    {
+      // As above: the element goes all the same.
+    }
+    closeRecord();
+  }
+  return true;
+}
+
+bool OdDgElement::isChangedSinceLoad() const
+{
+  const OdDgElementStub* stub = m_id.stub();
+  return isModified() || (stub && !stub->hasFlag(OdDgStubFlags::kLoaded));
 }
 
 void OdDgElement::setModified(bool modified)

@@ -306,7 +306,8 @@ public:
   // The release of every element (the platform's count hands it here):
   // the release that leaves only the references the system holds closes a
   // database-resident element, or one that asks for it, before the count
-  // goes down. Answers true when that was the last reference and the
+  // goes down. At the last reference the attached reactors hear
+  // beingDeleted. Answers true when that was the last reference and the
   // object is to be deleted.
   bool releaseReference(std::atomic<OdInt32>& count);
   // The count at which a release is the last one made outside the system:
@@ -314,6 +315,10 @@ public:
   virtual int getOwnerReferenceCount() const { return 2; }
   bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
   bool isNewElement() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
+  // Whether a save has to write the element anew: modified, or closed
+  // since it was read or added (the close clears the mark, and the stub
+  // then no longer counts the element as loaded as it was).
+  bool isChangedSinceLoad() const;
   bool isReadEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForRead) != 0; }
   bool isWriteEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForWrite) != 0; }
   bool isNotifyEnabled() const { return (m_recordFlags & OdDgRecordFlags::kOpenForNotify) != 0; }

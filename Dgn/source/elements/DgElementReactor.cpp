@@ -127,9 +127,10 @@ private:
 // Friend access through the element's own members.
 struct OdDgElementBroadcaster
 {
-  static void run(OdDgElement& element, OdDgElementEvent event, bool erasing)
+  // The transient reactors attached when the walk starts; one that an
+  // earlier reactor took off hears nothing.
+  static void tellAttached(OdDgElement& element, OdDgElementEvent event, bool erasing)
   {
-    NotifyingMark mark(element.m_recordFlags);
     const std::vector<OdDgElementReactorPtr> reactors = element.m_reactors;
     for (const OdDgElementReactorPtr& r : reactors)
     {
@@ -137,6 +138,18 @@ struct OdDgElementBroadcaster
       if (std::find(live.begin(), live.end(), r) != live.end())
         tell(*r, element, event, erasing);
     }
+  }
+
+  static void beingDeleted(OdDgElement& element)
+  {
+    NotifyingMark mark(element.m_recordFlags);
+    tellAttached(element, kDgEventBeingDeleted, false);
+  }
+
+  static void run(OdDgElement& element, OdDgElementEvent event, bool erasing)
+  {
+    NotifyingMark mark(element.m_recordFlags);
+    tellAttached(element, event, erasing);
     const std::vector<OdDgElementId> ids = element.m_persistentReactors;
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
@@ -158,4 +171,9 @@ struct OdDgElementBroadcaster
 void OdDgElementEventBroadcast(OdDgElement& element, OdDgElementEvent event, bool erasing)
 {
   OdDgElementBroadcaster::run(element, event, erasing);
+}
+
+void OdDgElementBeingDeletedBroadcast(OdDgElement& element)
+{
+  OdDgElementBroadcaster::beingDeleted(element);
 }

@@ -71,3 +71,7 @@ public:
 // the mark goes on every way out, a reactor's error included (which ends
 // the broadcast and passes on).
 void OdDgElementEventBroadcast(OdDgElement& element, OdDgElementEvent event, bool erasing = false);
+// Tells the transient reactors only (the element's persistent reactors are
+// ids that nobody opens for an object about to go) that the element is
+// deleted, with the element marked as notifying.
+void OdDgElementBeingDeletedBroadcast(OdDgElement& element);

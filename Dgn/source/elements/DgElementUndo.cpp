@@ -482,6 +482,17 @@ void OdDgElement::notifyErasedState()
 void OdDgElement::notifyOnClose()
 {
   using namespace OdDgRecordFlags;
+  // What was drawn of a graphic element may differ after any close: the
+  // next modified close says so.
+  struct MarkGraphicsChanged
+  {
+    OdDgElement& element;
+    ~MarkGraphicsChanged()
+    {
+      if (element.isKindOf(OdDgGraphicsElement::desc()))
+        element.setGraphicsChangedFlag(true);
+    }
+  } markAfter{*this};
   OdDgDatabase* db = m_id.database();
   if (!db || !(m_recordFlags & (kModified | kGraphicsChanged)))
     return;
@@ -524,10 +535,6 @@ void OdDgElement::notifyOnClose()
   setModified(false);
   if (OdDgElementStub* stub = m_id.stub())
     stub->clearFlag(OdDgStubFlags::kLoaded);
-  // What was drawn of a graphic element changed with this close: the next
-  // modified close says so.
-  if (isKindOf(OdDgGraphicsElement::desc()))
-    setGraphicsChangedFlag(true);
 }
 
 void OdDgElement::notifyUndoReplay()

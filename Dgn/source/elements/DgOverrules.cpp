@@ -379,9 +379,32 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
 
 OdResult OdDgElement::downgradeOpen()
 {
-  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
-    return o->close(this);
-  return subClose();
+  OdResult r = eOk;
+  if (isDBRO())
+  {
+    if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+      r = o->close(this);
+    else
+      r = subClose();
+  }
+  else if (needsCloseOnRelease())
+    r = subClose();
+  else
+    // A free element has nothing to close and nobody to tell: it keeps
+    // its open mode.
+    return eOk;
+  // The notice is the close's own, not the hook's: an overrule that closes
+  // without its default still has the change announced. An element an id
+  // handed out without an open mode may have changed (the write gate lets
+  // it), so only one open for read alone has nothing to announce.
+  const OdDgOpenMode mode = openMode();
+  if (mode == kDgForWrite || mode == kDgNotOpen)
+  {
+    notifyOnClose();
+    if (mode == kDgForWrite)
+      setOpenMode(kDgForRead);
+  }
+  return r;
 }
 
 OdDgElementPtr OdDgElement::deepClone(OdDgCloneIdMap& map) const
@@ -801,9 +824,6 @@ void OdDgElement::gripHook() {}
 
 OdResult OdDgElement::subClose()
 {
-  notifyOnClose();
-  if (openMode() == kDgForWrite)
-    setOpenMode(kDgForRead);
   return eOk;
 }
 

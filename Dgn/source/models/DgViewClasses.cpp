@@ -1038,13 +1038,7 @@ void OdDgViewGroup::prepareForSave()
   // Only a group that is new or whose views changed: the drawing programs
   // list views in the linkages of the files they write whose on switch is
   // clear, so an unchanged group keeps the list it was read with.
-  // An element closed since it was read or added has lost its new and
-  // modified marks; its stub then no longer counts it as loaded as it was.
-  const auto changedSinceRead = [](const OdDgElement& e) {
-    const OdDgElementStub* stub = e.elementId().stub();
-    return e.isNewElement() || e.isModified() || (stub && !stub->hasFlag(OdDgStubFlags::kLoaded));
-  };
-  bool changed = changedSinceRead(*this);
+  bool changed = isNewElement() || isChangedSinceLoad();
   for (const OdDgElementId& id : childIds())
   {
     if (changed)
@@ -1052,7 +1046,7 @@ void OdDgViewGroup::prepareForSave()
     if (id.isNull() || id.isErased() || !id.isLoaded())
       continue;
     OdDgElementPtr view = id.openObject();
-    changed = view.get() && changedSinceRead(*view);
+    changed = view.get() && (view->isNewElement() || view->isChangedSinceLoad());
   }
   if (changed)
     writeViewOrderLinkage();
