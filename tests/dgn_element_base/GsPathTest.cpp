@@ -199,13 +199,11 @@ TEST_F(GsPath, HighlightingHandsTheNodesModelThePathFromTheOwnerDownToTheElement
     OdDbBaseFullSubentPath part;
     e->highlight(true, &part);
     EXPECT_EQ(model->paths.size(), 2u);
-    // Without a node the element is closed first and asks nobody; one
-    // outside any database (these stubs have none) has nothing to close
-    // and keeps its write access.
+    // Without a node the element ends write access and asks nobody.
     e->setGsNode(nullptr);
     e->setOpenMode(kDgForWrite);
     e->highlight(true);
-    EXPECT_EQ(e->openMode(), kDgForWrite);
+    EXPECT_EQ(e->openMode(), kDgForRead);
     EXPECT_EQ(model->paths.size(), 2u);
   }
 }

@@ -628,8 +628,7 @@ TEST_F(DgOpenModes, TheLastReferenceTellsTheAttachedReactorsThatTheElementGoes)
 }
 
 // The change is announced at the close even when an overrule closes the
-// element without its own close; a free element has nothing to close and
-// keeps its mode.
+// element without its own close.
 TEST_F(DgOpenModes, AnOverruledCloseThatSkipsTheElementsOwnStillAnnouncesTheChange)
 {
   HeardChanges heard;
@@ -654,12 +653,6 @@ TEST_F(DgOpenModes, AnOverruledCloseThatSkipsTheElementsOwnStillAnnouncesTheChan
   EXPECT_EQ(raw->closes, closes);
   EXPECT_EQ(heard.modified, modified + 1);
   EXPECT_FALSE(raw->isModified());
-
-  OdSmartPtr<ClosingLine> free = OdRxObjectImpl<ClosingLine>::createObject();
-  ASSERT_EQ(free->openMode(), kDgForWrite);
-  EXPECT_EQ(free->downgradeOpen(), eOk);
-  EXPECT_EQ(free->closes, 0);
-  EXPECT_EQ(free->openMode(), kDgForWrite);
 }
 
 // With threads sharing the database the whole release waits for a thread

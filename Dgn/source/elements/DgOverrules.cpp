@@ -379,20 +379,13 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
 
 OdResult OdDgElement::downgradeOpen()
 {
+  // A free element is closed as well (its hook runs and write access
+  // ends): callers close the members they looked at, resident or not.
   OdResult r = eOk;
-  if (isDBRO())
-  {
-    if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
-      r = o->close(this);
-    else
-      r = subClose();
-  }
-  else if (needsCloseOnRelease())
-    r = subClose();
+  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+    r = o->close(this);
   else
-    // A free element has nothing to close and nobody to tell: it keeps
-    // its open mode.
-    return eOk;
+    r = subClose();
   // The notice is the close's own, not the hook's: an overrule that closes
   // without its default still has the change announced. An element an id
   // handed out without an open mode may have changed (the write gate lets
