@@ -1261,7 +1261,7 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
     OdGeVector3d(0, 0, 3)));
 
   // Refusals: nothing, the solid itself, a component twice, an element
-  // of another database, a solid in no database.
+  // of another database.
   auto codeOf = [](const std::function<void()>& f) {
     try
     {
@@ -1283,7 +1283,9 @@ TEST_F(CacheDirectConversion, TheAccessorAddsProfilesAndRulesInTheirClasses)
   EXPECT_EQ(codeOf([&] { accessor.addBoundaryElement(OdDgElementPtr(foreign.get())); }), eWrongDatabase);
   OdDgElementPtr loose = OdDgElementPtr(make<OdDgSolid>().get());
   OdDgSurfaceSolidAccessor looseAccessor(loose);
-  EXPECT_EQ(codeOf([&] { looseAccessor.addBoundaryElement(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eNoDatabase);
+  // A body in no database holds the profile until it joins one.
+  EXPECT_EQ(codeOf([&] { looseAccessor.addBoundaryElement(OdDgElementPtr(shape(square(0, 0, 1)).get())); }), eOk);
+  EXPECT_EQ(loose->getSecondListCount(), 1u);
   EXPECT_EQ(solid->childIds().size(), 6u);
 }
 

@@ -238,7 +238,9 @@ TEST_F(Tree, TheSecondListIsReadAsTheFirstIs)
 
   EXPECT_TRUE(owner.hasSecondListChild(live));
   EXPECT_FALSE(owner.hasSecondListChild(stranger));
-  EXPECT_FALSE(owner.hasChild(live));
+  // Membership answers from the list the child iterator walks: this one.
+  EXPECT_TRUE(owner.hasChild(live));
+  EXPECT_FALSE(owner.hasChild(stranger));
 
   first.stub()->setFlag(OdDgStubFlags::kErased);
   second.stub()->setFlag(OdDgStubFlags::kErased);

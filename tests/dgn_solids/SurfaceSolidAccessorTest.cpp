@@ -144,7 +144,7 @@ TEST_F(SurfaceSolidAccessor, ChildrenTakeTheClassesOfTheirRole)
   }
 
   // Refusals that leave the body alone: the body itself, a child twice, an
-  // element another owner holds, a body in no database.
+  // element another owner holds.
   OdSmartPtr<OdDg3dObject> b = body(19);
   OdDgSurfaceSolidAccessor accessor{OdDgElementPtr(b.get())};
   OdSmartPtr<OdDgLine3d> first = make<OdDgLine3d>();
@@ -157,8 +157,10 @@ TEST_F(SurfaceSolidAccessor, ChildrenTakeTheClassesOfTheirRole)
   OdSmartPtr<OdDgSolid> loose = make<OdDgSolid>();
   OdDgSurfaceSolidAccessor looseAccessor{OdDgElementPtr(loose.get())};
   OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
-  EXPECT_EQ(codeOf([&] { looseAccessor.addRuleElement(OdDgElementPtr(line.get())); }), eNoDatabase);
-  EXPECT_EQ(line->getElementClass(), 0u);
+  // A body in no database holds the element in its role until it joins one.
+  EXPECT_EQ(codeOf([&] { looseAccessor.addRuleElement(OdDgElementPtr(line.get())); }), eOk);
+  EXPECT_EQ(line->getElementClass(), 4u);
+  EXPECT_EQ(loose->getSecondListCount(), 1u);
   EXPECT_EQ(b->childIds().size(), 1u);
 
   // The iterator walks the children in order.

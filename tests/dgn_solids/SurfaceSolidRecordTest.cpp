@@ -759,3 +759,57 @@ TEST_F(SurfaceSolidRecord, AComponentOfAnotherOwnerIsRefused)
   EXPECT_EQ(loose->ownerId(), second->elementId());
   EXPECT_EQ(second->childIds().size(), 1u);
 }
+
+// A body outside any database holds the components given to it and takes
+// them in under itself when it joins one; it never holds itself, however
+// deep, and takes no resident element it could not bring along.
+TEST_F(SurfaceSolidRecord, AFreeBodyHoldsItsComponentsUntilItJoins)
+{
+  for (int type : {18, 19})
+  {
+    SCOPED_TRACE(type);
+    OdSmartPtr<OdDg3dObject> free = type == 18 ? OdSmartPtr<OdDg3dObject>(make<OdDgSurface>().get())
+                                               : OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
+    OdSmartPtr<OdDg3dObject> inner = OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
+    OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+    free->addComplexComponent(line.get());
+    free->addComplexComponent(inner.get());
+    ASSERT_EQ(free->getSecondListCount(), 2u);
+    EXPECT_TRUE(free->childIds().empty());
+    // The walk and the membership answer from the held list.
+    OdDgElementIteratorPtr it = free->newChildIterator();
+    ASSERT_FALSE(it.isNull());
+    std::vector<OdDgElementId> walked;
+    for (; !it->done(); it->step())
+      walked.push_back(it->item());
+    ASSERT_EQ(walked.size(), 2u);
+    for (const OdDgElementId& id : walked)
+      EXPECT_TRUE(free->hasChild(id));
+
+    // A holder held below, however deep, is refused.
+    EXPECT_EQ(codeOf([&] { inner->addComplexComponent(free.get()); }), eInvalidInput);
+    OdSmartPtr<OdDg3dObject> innermost = OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
+    inner->addComplexComponent(innermost.get());
+    EXPECT_EQ(codeOf([&] { innermost->addComplexComponent(free.get()); }), eInvalidInput);
+    EXPECT_EQ(innermost->getSecondListCount(), 0u);
+    // A resident element cannot wait for a database it may never join.
+    OdSmartPtr<OdDgLine3d> resident = make<OdDgLine3d>();
+    db->addElement(resident.get(), 0);
+    EXPECT_EQ(codeOf([&] { free->addComplexComponent(resident.get()); }), eNoDatabase);
+    EXPECT_TRUE(resident->ownerId().isNull());
+
+    db->addElement(free.get(), 0);
+    const std::vector<OdDgElementId> children = free->childIds();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], line->elementId());
+    EXPECT_EQ(children[1], inner->elementId());
+    EXPECT_EQ(free->getSecondListCount(), 0u);
+    for (const OdDgElementPtr& e : {OdDgElementPtr(line.get()), OdDgElementPtr(inner.get())})
+    {
+      EXPECT_EQ(e->elementId().database(), db.get());
+      EXPECT_EQ(e->ownerId(), free->elementId());
+    }
+    ASSERT_EQ(inner->childIds().size(), 1u);
+    EXPECT_EQ(innermost->ownerId(), inner->elementId());
+  }
+}

@@ -1016,7 +1016,9 @@ TEST_F(ElementUndo, AnElementLeftOutsideItsDatabaseWalksItsPendingMembers)
     EXPECT_EQ(cell->getSecondListItem(i), children[i]);
   EXPECT_TRUE(cell->hasSecondListChild(children[0]));
   EXPECT_FALSE(cell->hasSecondListChild(OdDgElementId()));
-  EXPECT_FALSE(cell->hasChild(children[0]));
+  // Membership answers from the list the child iterator walks.
+  EXPECT_TRUE(cell->hasChild(children[0]));
+  EXPECT_FALSE(cell->hasChild(children[2]));
   OdResult error = eOk;
   try
   {

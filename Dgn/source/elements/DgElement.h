@@ -1348,10 +1348,13 @@ public:
   // Appends an existing element as a component, for the kinds that have no
   // add of their own (surfaces, solids, raster headers): a resident element
   // of this database becomes ours, a new one joins the database under us.
+  // Outside a database a new element is held until this one joins a
+  // database, which then takes it in under us (adoptPendingChildren).
   // OdError(eNullObjectPointer) for no element, eNotApplicable for a kind
-  // that keeps no components or for the element itself, eNoDatabase outside
-  // a database, eWrongDatabase for another database's element,
-  // eInvalidOwnerObject for a resident element another element owns.
+  // that keeps no components or for the element itself, eNoDatabase for a
+  // resident element while this one is outside a database, eWrongDatabase
+  // for another database's element, eInvalidOwnerObject for a resident
+  // element another element owns.
   void addComplexComponent(OdDgElement* element);
 
   // The resident child list as an iterator (what newChildIterator walks
@@ -1385,8 +1388,8 @@ public:
   OdUInt32 childListRewrites() const { return m_childGeneration - m_childAppends; }
   void removeChildId(const OdDgElementId& id);
   // Whether the id is in the list the element's children are walked in (a
-  // collection: its members).
-  virtual bool hasChild(const OdDgElementId& id) const { return listHasChild(m_children, id); }
+  // collection: its members): outside a database the members it holds.
+  virtual bool hasChild(const OdDgElementId& id) const { return listHasChild(getChildIdArray(), id); }
   // That list by index, in stored order with erased ids counted (a
   // collection: its members); OdError(eInvalidIndex) at or past the end.
   // Positions that pass over erased ids are childAt's.
