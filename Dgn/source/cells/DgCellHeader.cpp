@@ -394,15 +394,6 @@ bool OdDgCellHeaderElement::isNormalCell() const
 // ---------------------------------------------------------------------------
 // Members
 
-std::vector<OdDgElementPtr> OdDgCellHeaderElement::heldMembers() const
-{
-  std::vector<OdDgElementPtr> out;
-  for (const OdDgElementId& id : pendingChildren())
-    if (OdDgElement* member = heldPendingChild(id))
-      out.push_back(OdDgElementPtr(member));
-  return out;
-}
-
 void OdDgCellHeaderElement::adoptPendingMembers() const
 {
   if (!elementId().database() || !hasOwnedStubs())
@@ -849,7 +840,7 @@ void OdDgCellHeaderElement::copyRecordFrom(const OdDgElement& other)
     // The members a cell outside a database holds go with it when it
     // moves into a more specific class.
     if (other.elementId().database() == nullptr && elementId().database() == nullptr && !hasOwnedStubs())
-      for (const OdDgElementPtr& member : cell->heldMembers())
+      for (const OdDgElementPtr& member : cell->heldChildren())
         holdPendingChild(member.get());
   }
 }

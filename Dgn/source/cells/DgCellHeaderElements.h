@@ -315,9 +315,6 @@ private:
   mutable std::shared_ptr<OdDgCellRecord> m_cell;
   mutable bool m_cellRead = false;
   mutable BRepState m_brep;
-  // Members given while the cell was outside a database: its pending
-  // members over stubs it owns, in order.
-  std::vector<OdDgElementPtr> heldMembers() const;
   mutable bool m_groupedHole = false;
   mutable bool m_groupedHoleKnown = false;
   bool m_childListInUndo = false;

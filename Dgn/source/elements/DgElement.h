@@ -1439,6 +1439,13 @@ protected:
   OdDgElementId holdPendingChild(OdDgElement* child);
   // The element an owned stub names; null for an id that is none of them.
   OdDgElement* heldPendingChild(const OdDgElementId& id) const;
+
+public:
+  // The held elements in the order of the pending list (ids left by a
+  // hand-over name no held element and are passed over).
+  std::vector<OdSmartPtr<OdDgElement>> heldChildren() const;
+
+protected:
   // Takes the held element of an owned stub out: its id leaves the pending
   // list and the stub names nothing any more (erased, no element), but it
   // lives on with this element, so that an id somebody kept of it names no
@@ -1451,6 +1458,13 @@ protected:
   // The same for one owned stub; false for an id that is none of them.
   bool freeOwnedStub(const OdDgElementId& id);
   bool hasOwnedStubs() const { return m_ownedStubs && !m_ownedStubs->held.empty(); }
+
+private:
+  // An owned stub taken out of the pending list and the owned ones; null
+  // for an id that is none of them.
+  std::unique_ptr<OdDgElementStub> takeOwnedStub(const OdDgElementId& id);
+
+protected:
 
   friend struct OdDgElementBroadcaster;
   friend class OdDgItemTypeCache;

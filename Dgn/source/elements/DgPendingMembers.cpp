@@ -103,25 +103,43 @@ OdDgElement* OdDgElement::heldPendingChild(const OdDgElementId& id) const
   return nullptr;
 }
 
-bool OdDgElement::releasePendingChild(const OdDgElementId& id)
+std::vector<OdSmartPtr<OdDgElement>> OdDgElement::heldChildren() const
+{
+  std::vector<OdSmartPtr<OdDgElement>> out;
+  for (const OdDgElementId& id : m_pendingChildren)
+    if (OdDgElement* child = heldPendingChild(id))
+      out.push_back(OdSmartPtr<OdDgElement>(child));
+  return out;
+}
+
+std::unique_ptr<OdDgElementStub> OdDgElement::takeOwnedStub(const OdDgElementId& id)
 {
   if (!m_ownedStubs || id.isNull())
-    return false;
+    return nullptr;
   std::vector<std::unique_ptr<OdDgElementStub>>& held = m_ownedStubs->held;
   const auto at = findStub(held, id);
   if (at == held.end())
-    return false;
+    return nullptr;
   m_pendingChildren.erase(std::remove(m_pendingChildren.begin(), m_pendingChildren.end(), id),
                           m_pendingChildren.end());
-  OdDgElementStub* stub = at->get();
+  // Taken out of the lists first: what follows may reach this element again.
+  std::unique_ptr<OdDgElementStub> stub(std::move(*at));
+  held.erase(at);
+  return stub;
+}
+
+bool OdDgElement::releasePendingChild(const OdDgElementId& id)
+{
+  std::unique_ptr<OdDgElementStub> stub = takeOwnedStub(id);
+  if (!stub)
+    return false;
   // The element no longer answers to the id made for it.
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(stub->object.get()))
-    if (element->elementId().stub() == stub)
+    if (element->elementId().stub() == stub.get())
       element->setElementId(OdDgElementId());
   stub->object = nullptr;
   stub->setFlag(OdDgStubFlags::kErased | OdDgStubFlags::kNoElement);
-  m_ownedStubs->released.push_back(std::move(*at));
-  held.erase(at);
+  m_ownedStubs->released.push_back(std::move(stub));
   return true;
 }
 
@@ -133,17 +151,9 @@ void OdDgElement::freeOwnedStubs()
 
 bool OdDgElement::freeOwnedStub(const OdDgElementId& id)
 {
-  if (!m_ownedStubs || id.isNull())
+  std::unique_ptr<OdDgElementStub> stub = takeOwnedStub(id);
+  if (!stub)
     return false;
-  std::vector<std::unique_ptr<OdDgElementStub>>& held = m_ownedStubs->held;
-  const auto at = findStub(held, id);
-  if (at == held.end())
-    return false;
-  m_pendingChildren.erase(std::remove(m_pendingChildren.begin(), m_pendingChildren.end(), id),
-                          m_pendingChildren.end());
-  // Taken out of the list first: detaching may reach this element again.
-  std::unique_ptr<OdDgElementStub> stub(std::move(*at));
-  held.erase(at);
   odDgDetachElementFromStub(stub.get());
   return true;
 }

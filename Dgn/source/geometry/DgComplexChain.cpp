@@ -72,7 +72,7 @@ void OdDgComplexCurve::copyRecordFrom(const OdDgElement& other)
   freeOwnedStubs();
   if (const OdDgComplexCurve* chain = dynamic_cast<const OdDgComplexCurve*>(&other))
   {
-    for (const OdDgElementPtr& m : chain->heldMembers())
+    for (const OdDgElementPtr& m : chain->heldChildren())
       if (OdDgElementPtr c = odDgCopyOfElement(*m))
         holdPendingChild(c.get());
     // A copy outside any database holds copies of the members: moving or
@@ -186,15 +186,6 @@ void OdDgComplexCurve::adoptPendingMembers() const
     }
   odDgAdoptPendingMembers(*self, held, [](OdDgElement& e) { OdDgComplexCurveItemReactor::getOrAttach(&e); });
   self->storeMemberCount();
-}
-
-std::vector<OdDgElementPtr> OdDgComplexCurve::heldMembers() const
-{
-  std::vector<OdDgElementPtr> out;
-  for (const OdDgElementId& id : pendingChildren())
-    if (OdDgElement* member = heldPendingChild(id))
-      out.push_back(OdDgElementPtr(member));
-  return out;
 }
 
 OdDgElementId OdDgComplexCurve::pendingIdOf(const OdDgElement* member) const

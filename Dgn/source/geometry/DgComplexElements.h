@@ -147,8 +147,6 @@ private:
     adoptPendingMembers();
     OdDgElement::adoptPendingChildren();
   }
-  // The members held outside a database, in order.
-  std::vector<OdDgElementPtr> heldMembers() const;
   // The pending id a member is listed by; null when it is none.
   OdDgElementId pendingIdOf(const OdDgElement* member) const;
   void appendMember(OdDgGraphicsElement* element);

@@ -239,15 +239,6 @@ void OdDg3dObject::writeRecord(OdDgByteArray& record) const
   edit.setFlags(flags);
 }
 
-std::vector<OdDgElementPtr> OdDg3dObject::heldChildren() const
-{
-  std::vector<OdDgElementPtr> out;
-  for (const OdDgElementId& id : pendingChildren())
-    if (OdDgElement* child = heldPendingChild(id))
-      out.push_back(OdDgElementPtr(child));
-  return out;
-}
-
 void OdDg3dObject::adoptPendingChildren() const
 {
   // The held children join with the element's own turn, in their order;

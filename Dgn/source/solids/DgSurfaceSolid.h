@@ -86,10 +86,6 @@ public:
   // copy keeps the source's record state: an unchanged copy of a body read
   // from a file writes its boundary field as stored.
   OdDgElementPtr clone() const;
-  // The children held by a body outside any database (its clone's copies),
-  // in order: its pending members over stubs it owns. A body in a database
-  // holds its children as ids.
-  std::vector<OdDgElementPtr> heldChildren() const;
   // Moves the held children into the body's database once it has one.
   void adoptPendingChildren() const override;
 

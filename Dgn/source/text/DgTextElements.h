@@ -484,9 +484,6 @@ private:
   mutable std::shared_ptr<OdDgTextNodeRecord> m_node;
   mutable bool m_nodeRead = false;
   bool m_tableCell = false;
-  // Children given while the node was outside a database: its pending
-  // members over stubs it owns, in order.
-  std::vector<OdDgElementPtr> heldChildren() const;
   struct AuxValues
   {
     double value1 = 0.0;

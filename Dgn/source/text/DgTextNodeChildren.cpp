@@ -96,15 +96,6 @@ std::size_t OdDgTextNodeItemReactor::countOn(const OdDgElement* element)
 // ---------------------------------------------------------------------------
 // Children
 
-std::vector<OdDgElementPtr> OdDgTextNodeElement::heldChildren() const
-{
-  std::vector<OdDgElementPtr> out;
-  for (const OdDgElementId& id : pendingChildren())
-    if (OdDgElement* child = heldPendingChild(id))
-      out.push_back(OdDgElementPtr(child));
-  return out;
-}
-
 void OdDgTextNodeElement::adoptPendingChildren() const
 {
   // The held children join with the element's own turn, in their order,
