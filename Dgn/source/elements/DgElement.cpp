@@ -565,13 +565,23 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
   // whole under its stub's element mutex: two threads dropping the last two
   // outside references then cannot both read a count above the threshold
   // and both miss the close, and the close never overlaps the delete.
-  OdDgDatabase* lockDb = nullptr;
-  if (OdDgDatabase* own = m_id.database())
-    if (own->getMultithreadingMode() == 2 && (isDBRO() || needsCloseOnRelease()))
-      lockDb = own;
-  const OdDgElementPoolLock lock(m_id, lockDb);
-  const OdInt32 n = count.load();
   const OdInt32 t = getOwnerReferenceCount();
+  OdInt32 n = count.load();
+  // Far above the threshold nobody's release is the last outside one: the
+  // count goes down without the id being looked at (its stub may already
+  // have gone with a database that held this element through another's
+  // stub). The exchange fails when another release came between, and the
+  // count is judged again.
+  while (n > t + 1)
+    if (count.compare_exchange_weak(n, n - 1))
+      return false;
+  OdDgDatabase* lockDb = nullptr;
+  if (n >= t)
+    if (OdDgDatabase* own = m_id.database())
+      if (own->getMultithreadingMode() == 2 && (isDBRO() || needsCloseOnRelease()))
+        lockDb = own;
+  const OdDgElementPoolLock lock(m_id, lockDb);
+  n = count.load();
   // The id is looked at only near the threshold: most releases pass by.
   OdDgDatabase* db = (n == t || n == t + 1) ? m_id.database() : nullptr;
   // A database that goes lets its elements go unclosed: nobody is left
