@@ -135,8 +135,8 @@ void addCell(OdDgModel& model, std::size_t n, std::size_t columns)
 
   OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
   text->setText(OdString().format(L"Cell %u", unsigned(n)));
-  text->setTextHeight(1.5);
-  text->setTextWidth(1.5);
+  text->setCharacterHeight(1.5);
+  text->setCharacterWidth(1.5);
   const OdGePoint2d origin = at(9, 11);
   text->setOrigin(OdGePoint3d(origin.x, origin.y, 0));
   model.addElement(text.get());

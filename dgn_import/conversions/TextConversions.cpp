@@ -67,7 +67,7 @@ OdString getTextWhiteSpaceText(const OdDgElement* element)
   if (!element)
     return OdString();
   if (OdDgTextNode2d::cast(element).get() || OdDgTextNode3d::cast(element).get())
-    return whiteSpacesToText(static_cast<const OdDgTextNodeElement*>(element)->getWhiteSpaceCodes());
+    return whiteSpacesToText(static_cast<const OdDgTextNodeElement*>(element)->getWhiteSpaceValues());
   if (OdDgText2d::cast(element).get() || OdDgText3d::cast(element).get())
     return whiteSpacesToText(static_cast<const OdDgTextElement*>(element)->textRecord().getWhiteSpaceCodes());
   return OdString();

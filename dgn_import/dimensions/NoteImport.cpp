@@ -401,7 +401,7 @@ OdDbObjectId importNoteText(OdDgDimension* note, OdDbBlockTableRecord* owner)
         if (first)
         {
           node->setOrigin(text3d->getOrigin());
-          node->setRotation(text3d->getRotation());
+          node->setOrientation(text3d->getOrientation());
         }
       }
       else if (OdDgText2d* text2d = OdDgText2d::cast(piece.get()).get())
@@ -410,8 +410,8 @@ OdDbObjectId importNoteText(OdDgDimension* note, OdDbBlockTableRecord* owner)
         {
           const OdGePoint3d origin = text2d->getOrigin();
           node->setOrigin(OdGePoint3d(origin.x, origin.y, 0.0));
-          const double half = text2d->getRotationAngle() / 2.0;
-          node->setRotation(OdGeQuaternion(std::cos(half), 0.0, 0.0, std::sin(half)));
+          const double half = text2d->getRotation() / 2.0;
+          node->setOrientation(OdGeQuaternion(std::cos(half), 0.0, 0.0, std::sin(half)));
         }
       }
       takeNoteProperties(piece.get(), note);

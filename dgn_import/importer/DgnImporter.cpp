@@ -1,5 +1,7 @@
 #include "importer/DgnImporter.h"
 
+#include <malloc.h>
+
 #include <mutex>
 
 #include "OdDbDatabase.h"
@@ -481,6 +483,11 @@ OdUInt8 DgnImporter::import()
       }
       if (dgnDb.isNull())
         return kDgnImportFileNotRead;
+      // The read's worker threads made the elements in heaps of their own;
+      // what the read freed there (its records, the elements' first
+      // records) cannot serve the import's allocations on this thread, so
+      // it goes back to the system before the import grows the drawing.
+      malloc_trim(0);
     }
     m_dgnDatabase = dgnDb.get();
     m_services = services.get();

@@ -1,5 +1,7 @@
 #include "model/DgnModelImport.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +44,10 @@ bool nearZero(double v) { return !(v > 1e-10) && !(v < -1e-10); }
 
 // The element type of named group headers.
 constexpr int kNamedGroupType = 110;
+
+// Dropped elements between two hand-backs of their memory (a trim walks
+// every heap, so not after each one).
+constexpr OdUInt32 kDropsBetweenTrims = 50000;
 
 
 // The element's importer, as its class carries it; each element is
@@ -400,12 +406,20 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
     importElement(id, block);
   // A large drawing's elements and the entities made of them need not
   // all be in memory at once.
+  OdUInt32 dropped = 0;
   const bool drop = dropsImportedElements(model, !references.empty() || !backRasters.empty() || !otherRasters.empty());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {
     importElement(it->item(), block);
     if (drop)
+    {
       odDgDropResidentElement(it->item());
+      // The elements were made on the read's worker threads, in heaps this
+      // thread's entities do not take memory from: now and then what the
+      // dropped ones held goes back to the system.
+      if (++dropped % kDropsBetweenTrims == 0)
+        malloc_trim(0);
+    }
   }
   for (const OdDgElementId& id : referencesAfter)
     importElement(id, block);

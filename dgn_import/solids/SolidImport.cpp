@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdGeCone.h"
 #include "OdGeCylinder.h"
+#include "OdGeEllipCylinder.h"
 #include "OdGeInterval.h"
 #include "OdGePlane.h"
 #include "OdRxDictionary.h"
@@ -57,6 +58,9 @@ std::shared_ptr<OdGeSurface> surfaceOf(const OdDgBrepSurface& s)
   case OdDgBrepSurface::kCone:
     return std::make_shared<OdGeCone>(s.cosHalfAngle, s.sinHalfAngle, s.origin, s.radius, s.axis, s.refAxis,
                                       OdGeInterval(), 0.0, kTwoPi);
+  case OdDgBrepSurface::kEllipCylinder:
+    return std::make_shared<OdGeEllipCylinder>(s.minorRadius, s.radius, s.origin, s.axis, s.refAxis, OdGeInterval(),
+                                               0.0, kTwoPi);
   case OdDgBrepSurface::kNurbs: return s.nurbs;
   }
   return std::shared_ptr<OdGeSurface>();
@@ -118,16 +122,16 @@ bool revolveParts(const OdDg3dSolidBrepBuilderInitialDataPE& extension, OdDgGrap
     std::vector<OdDbEntityPtr> profiles;
     OdModelerGeometryPtr regionBody;
     OdDgBrepBuilderInitialData face;
-    if (odDgProfileToBrepData(part.profile, part.capNormal, face))
+    // A profile without curves is refused by an index error: the part
+    // then has no region, as when the builder fails.
+    try
     {
-      try
-      {
+      if (odDgProfileToBrepData(part.profile, part.capNormal, face))
         regionBody = buildModelerBody(creator, OdBrepBuilder::kOpenShell, face);
-      }
-      catch (const OdError&)
-      {
-        regionBody.release();
-      }
+    }
+    catch (const OdError&)
+    {
+      regionBody.release();
     }
     if (!regionBody.isNull())
     {
@@ -317,7 +321,8 @@ OdModelerGeometryCreatorPtr modelerGeometryCreator()
 bool convertBrepBuilderData(const OdDgBrepBuilderInitialData& source, BrepBuilderInitialData& target)
 {
   BrepBuilderInitialData out;
-  out.edges = source.edges;
+  for (const OdDgBrepEdge& edge : source.edges)
+    out.edges.push_back(edge.curve);
   for (const std::vector<OdDgBrepShell>& complex : source.complexes)
   {
     std::vector<OdBrepBuilderShell> shells;

@@ -165,13 +165,13 @@ OdGePoint3d getTextNodeOrigin(const OdDgTextNode3d* node) { return node->getOrig
 OdGeVector3d getTextNodeNormal(const OdDgTextNode2d*) { return OdGeVector3d::kZAxis; }
 OdGeVector3d getTextNodeNormal(const OdDgTextNode3d* node)
 {
-  return unitOr(quaternionAxes(node->getRotation()) * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
+  return unitOr(quaternionAxes(node->getOrientation()) * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
 }
 
-double getTextNodeRotation(const OdDgTextNode2d* node) { return node->getRotationAngle(); }
+double getTextNodeRotation(const OdDgTextNode2d* node) { return node->getRotation(); }
 double getTextNodeRotation(const OdDgTextNode3d* node)
 {
-  const OdGeMatrix3d rt = quaternionAxes(node->getRotation());
+  const OdGeMatrix3d rt = quaternionAxes(node->getOrientation());
   const OdGeVector3d n = unitOr(rt * OdGeVector3d::kZAxis, OdGeVector3d::kZAxis);
   const OdGeVector3d d = unitOr(rt * OdGeVector3d::kXAxis, OdGeVector3d::kXAxis);
   const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(n);

@@ -88,8 +88,8 @@ OdDbObjectId mtextStyleFor(const E* e, OdDbDatabase* target, TextFormatState& st
   if (!dgnStyle.isNull())
     dgnStyle->getGiTextStyle(gi);
 
-  const double h = std::fabs(e->getTextHeight());
-  const double length = std::fabs(e->getTextWidth());
+  const double h = std::fabs(e->getCharacterHeight());
+  const double length = std::fabs(e->getCharacterWidth());
   double xs = 1.0;
   if (!isNearZero(h) && !isNearZero(length / h))
     xs = length / h;
@@ -209,8 +209,8 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   if (!text)
     return OdString();
   const double a = text->getSlantAngle();
-  const double length = std::fabs(text->getTextWidth());
-  const double h = std::fabs(text->getTextHeight());
+  const double length = std::fabs(text->getCharacterWidth());
+  const double h = std::fabs(text->getCharacterHeight());
   const double wf = isNearZero(h) ? 1.0 : length / h;
   double spacing = 0.0;
   OdDgTextProperties::SpacingType kind = OdDgTextProperties::kSpacingNone;

@@ -87,7 +87,7 @@ OdString fieldsMarked(const OdDgTextElement* element, OdString s)
 // The single-line text of a 2D or 3D DGN text.
 void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecord* owner)
 {
-  const double h = element->getTextHeight();
+  const double h = element->getCharacterHeight();
   // A text without height shows nothing; one placed nowhere cannot be.
   if (isNearZero(h) || !std::isfinite(h) || !isFinitePoint(element->getOrigin()))
     return;
@@ -108,7 +108,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
   text->setTextString(s);
   text->setHeight(std::fabs(h));
 
-  const double w = sizeOr0(element->getTextWidth());
+  const double w = sizeOr0(element->getCharacterWidth());
   if (h < 0)
     text->setMirroredInY(true);
   if (w < 0)
@@ -117,12 +117,12 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
   OdGeMatrix3d orientation;
   if (threeD)
   {
-    orientation = quaternionAxes(static_cast<const OdDgText3d*>(element)->getRotation());
+    orientation = quaternionAxes(static_cast<const OdDgText3d*>(element)->getOrientation());
     text->transformBy(orientation);
   }
   setTextJustification(text.get(), element->getJustification());
   if (!threeD)
-    text->setRotation(static_cast<const OdDgText2d*>(element)->getRotationAngle());
+    text->setRotation(static_cast<const OdDgText2d*>(element)->getRotation());
 
   double a = element->getSlantAngle();
   if (std::isfinite(a))
@@ -151,7 +151,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
     if (threeD)
       move = orientation * move;
     else
-      move.rotateBy(static_cast<const OdDgText2d*>(element)->getRotationAngle(), OdGeVector3d::kZAxis);
+      move.rotateBy(static_cast<const OdDgText2d*>(element)->getRotation(), OdGeVector3d::kZAxis);
     text->transformBy(OdGeMatrix3d::translation(move));
   }
   added.complete();
@@ -159,7 +159,7 @@ void importText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecor
 
 void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTableRecord* owner)
 {
-  const double h = std::fabs(element->getTextHeight());
+  const double h = std::fabs(element->getCharacterHeight());
   if (isNearZero(h) || !std::isfinite(h) || !isFinitePoint(element->getOrigin()))
     return;
   OdDbDatabase* db = owner->database();
@@ -170,9 +170,9 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
   OdGeVector3d normal = OdGeVector3d::kZAxis;
   double rotation = 0.0;
   if (threeD)
-    planeOf(quaternionAxes(static_cast<const OdDgText3d*>(element)->getRotation()), normal, rotation);
+    planeOf(quaternionAxes(static_cast<const OdDgText3d*>(element)->getOrientation()), normal, rotation);
   else
-    rotation = static_cast<const OdDgText2d*>(element)->getRotationAngle();
+    rotation = static_cast<const OdDgText2d*>(element)->getRotation();
 
   TextFormatState state;
   const OdDbObjectId style = getMTextStyleForText(element, db, state, false, h);
@@ -185,7 +185,7 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
   mtext->setTextHeight(h);
   mtext->setTextStyle(style);
   const double n = element->getText().getLength();
-  const double w = sizeOr0(element->getTextWidth());
+  const double w = sizeOr0(element->getCharacterWidth());
   mtext->setWidth(!isNearZero(w) ? n * std::fabs(w) : n * h);
   mtext->setLineSpacingStyle(OdDbMText::kAtLeast);
   mtext->setLineSpacingFactor(1.0);
@@ -400,7 +400,7 @@ void convertTextElement(OdDgElement* element, OdDbBlockTableRecord* owner, bool 
     throw OdError(eNotThatKindOfClass);
   if (getImportDgTextsAsDbMTexts())
   {
-    if (!isNearZero(text->getTextHeight()))
+    if (!isNearZero(text->getCharacterHeight()))
       convertTextToMText(text, owner);
     return;
   }

@@ -165,8 +165,8 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
     return;
   }
 
-  double h = std::fabs(node->getTextHeight());
-  double w = std::isfinite(node->getTextWidth()) ? std::fabs(node->getTextWidth()) : 0.0;
+  double h = std::fabs(node->getCharacterHeight());
+  double w = std::isfinite(node->getCharacterWidth()) ? std::fabs(node->getCharacterWidth()) : 0.0;
   OdUInt32 font = node->getFontEntryId();
   const double spacing = node->getLineSpacing();
   for (const OdRxObjectPtr& child : children)
@@ -176,10 +176,10 @@ template <class T> void OdDgnTextNodeImportPE<T>::convertElement(OdDgElement* el
       text = OdDgText2d::cast(child.get()).get();
     if (!text)
       continue;
-    if (!isNearZero(text->getTextHeight()))
+    if (!isNearZero(text->getCharacterHeight()))
     {
-      h = std::fabs(text->getTextHeight());
-      w = std::isfinite(text->getTextWidth()) ? std::fabs(text->getTextWidth()) : 0.0;
+      h = std::fabs(text->getCharacterHeight());
+      w = std::isfinite(text->getCharacterWidth()) ? std::fabs(text->getCharacterWidth()) : 0.0;
     }
     font = text->getFontEntryId();
     break;

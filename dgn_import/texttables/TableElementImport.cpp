@@ -412,15 +412,15 @@ void normalizeTextNodeHeight(OdDgElement* element)
   double largest = 0.0;
   for (const OdDgElementPtr& child : node->getChildren())
     if (const OdDgText3d* text = dynamic_cast<const OdDgText3d*>(child.get()))
-      if (std::isfinite(text->getTextHeight()) && text->getTextHeight() > largest)
-        largest = text->getTextHeight();
+      if (std::isfinite(text->getCharacterHeight()) && text->getCharacterHeight() > largest)
+        largest = text->getCharacterHeight();
   // The node's own height is left as it is when it already agrees: a set
   // marks the height as the node's own override.
-  if (!(largest > 1e-10) || std::fabs(node->getTextHeight() - largest) <= 1e-10)
+  if (!(largest > 1e-10) || std::fabs(node->getCharacterHeight() - largest) <= 1e-10)
     return;
   OdDgWriteModeScope writing(*node);
   // A height the node refuses leaves it as it was.
-  node->setTextHeight(largest);
+  node->setCharacterHeight(largest);
 }
 
 OdString textElementToString(OdDbDatabase* db, OdDgElement* element)
@@ -591,7 +591,7 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
           table->setTextHeight(r, c, height);
         continue;
       }
-      const double height = std::fabs(node->getTextHeight());
+      const double height = std::fabs(node->getCharacterHeight());
       if (height > 0.0 && std::isfinite(height))
         table->setTextHeight(r, c, height);
       table->setTextString(r, c, contents);

@@ -219,6 +219,62 @@ bool edgeMeetsBox(const Edge& e, const OdGeExtents2d& box)
     }
   return above != 4 && below != 4;
 }
+
+// Clipper finds every crossing of the edges it is given, those of a subject
+// with itself too, and gives back a vertex for each: an outline that winds
+// over itself thousands of times (a damaged hatch boundary, an arc edge of
+// a million turns) cost time and output quadratic in its length. This
+// counts its own crossings, with an x sweep over the edges' boxes, and
+// answers whether they pass kMaxAreaCrossings. The sweep's own work is
+// bounded too; when that runs out first the outline is taken as untangled.
+constexpr size_t kMaxAreaCrossings = 20000;
+constexpr size_t kMaxCrossingTests = 4000000;
+
+bool properlyCross(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c, const OdGePoint3d& d)
+{
+  auto side = [](const OdGePoint3d& p, const OdGePoint3d& q, const OdGePoint3d& r) {
+    const double s = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    return s > 0 ? 1 : s < 0 ? -1 : 0;
+  };
+  const int s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+  return s1 * s2 < 0 && s3 * s4 < 0;
+}
+
+bool tooTangled(const std::vector<OdGiClipRegion::Piece>& contours)
+{
+  struct Side
+  {
+    const OdGePoint3d* a;
+    const OdGePoint3d* b;
+    double x0, x1, y0, y1;
+  };
+  std::vector<Side> sides;
+  for (const auto& c : contours)
+    for (size_t i = 0; c.size() >= 3 && i < c.size(); ++i)
+    {
+      const OdGePoint3d& a = c[i];
+      const OdGePoint3d& b = c[(i + 1) % c.size()];
+      sides.push_back({&a, &b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
+  // Fewer sides than that cannot cross more often.
+  if (sides.size() * (sides.size() - 1) / 2 <= kMaxAreaCrossings)
+    return false;
+  std::sort(sides.begin(), sides.end(), [](const Side& l, const Side& r) { return l.x0 < r.x0; });
+  size_t crossings = 0, tests = 0;
+  for (size_t i = 0; i < sides.size(); ++i)
+    for (size_t j = i + 1; j < sides.size() && sides[j].x0 <= sides[i].x1; ++j)
+    {
+      if (++tests > kMaxCrossingTests)
+        return false;
+      const Side& l = sides[i];
+      const Side& r = sides[j];
+      if (r.y1 < l.y0 || r.y0 > l.y1)
+        continue;
+      if (properlyCross(*l.a, *l.b, *r.a, *r.b) && ++crossings > kMaxAreaCrossings)
+        return true;
+    }
+  return false;
+}
 } // namespace
 
 struct OdGiClipRegion::Prepared
@@ -559,6 +615,10 @@ void OdGiClipRegion::clipArea(const std::vector<Piece>& contours, std::vector<Pi
     }
     return;
   }
+  // An outline that crosses itself more often than any drawn area does is
+  // left out, as Clipper's refusals are below.
+  if (tooTangled(contours))
+    return;
   const IntFrame& f = m_prepared->frame;
   ClipperLib::Clipper cl;
   const double z = contours.empty() || contours[0].empty() ? 0.0 : contours[0][0].z;

@@ -72,3 +72,30 @@ OdFontTable& odgiFontTable()
   static OdFontTable table;
   return table;
 }
+
+namespace
+{
+// The big fonts drawings commonly name, by the script they hold.
+const struct
+{
+  const wchar_t* fileName;
+  OdCodePageId codePage;
+} kBigFonts[] = {
+  {L"bigfont.shx", CP_ANSI_932},  {L"extfont.shx", CP_ANSI_932},  {L"extfont2.shx", CP_ANSI_932},
+  {L"chineset.shx", CP_ANSI_950}, {L"gbcbig.shx", CP_ANSI_936},   {L"whgtxt.shx", CP_ANSI_949},
+  {L"whgdtxt.shx", CP_ANSI_949},  {L"whtgtxt.shx", CP_ANSI_949},  {L"whtmtxt.shx", CP_ANSI_949},
+};
+} // namespace
+
+OdCodePageId odBigFontCodePage(const OdString& fileName)
+{
+  const int slash = std::max(fileName.reverseFind(L'/'), fileName.reverseFind(L'\\'));
+  OdString name = fileName.mid(slash + 1);
+  name.makeLower();
+  if (name.find(L'.') < 0)
+    name += L".shx";
+  for (const auto& font : kBigFonts)
+    if (name == OdString(font.fileName))
+      return font.codePage;
+  return CP_UNDEFINED;
+}

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "OdCodePage.h"
 #include "OdFont.h"
 #include "OdString.h"
 
@@ -42,3 +43,9 @@ private:
 
 // The process-wide font table.
 OdFontTable& odgiFontTable();
+
+// The code page whose double-byte codes a big font of that file name holds
+// its characters under: the name without its folder, ".shx" added when it
+// has none, compared ignoring case. CP_UNDEFINED for a big font the
+// platform does not know.
+OdCodePageId odBigFontCodePage(const OdString& fileName);

@@ -42,7 +42,9 @@ public:
   // The parts of an open polyline inside the region.
   void clipPolyline(const OdGePoint3d* points, int count, std::vector<Piece>& pieces) const;
   // The part of a closed area (contours filled even-odd: an outline and its
-  // holes) inside the region, as contours to fill even-odd.
+  // holes) inside the region, as contours to fill even-odd. Contours that
+  // cross one another more than a drawn area ever does give nothing: their
+  // clipped form would grow with the square of their length.
   void clipArea(const std::vector<Piece>& contours, std::vector<Piece>& result) const;
   // Whether a box lies wholly inside or wholly outside the region (false
   // when unsure: a box that touches the region's border is neither).

@@ -41,8 +41,8 @@ OdString writeResourceFontDgn(const std::string& path)
   OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
   text->setDatabaseDefaults(db.get(), false);
   EXPECT_EQ(eOk, text->setText(OdString("KERB 12")));
-  EXPECT_EQ(eOk, text->setTextHeight(2.0));
-  EXPECT_EQ(eOk, text->setTextWidth(1.5));
+  EXPECT_EQ(eOk, text->setCharacterHeight(2.0));
+  EXPECT_EQ(eOk, text->setCharacterWidth(1.5));
   EXPECT_EQ(eOk, text->setFontEntryId(OdDgRscFontMap::kFastFontNumber));
   model->addElement(text.get());
   db->writeFile(OdString(path.c_str()));

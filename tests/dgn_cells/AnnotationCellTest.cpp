@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
@@ -25,6 +26,8 @@
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "cells/DgSharedCellElements.h"
+#include "dimensions/DgDimensionFamily.h"
+#include "texttables/DgTableElement.h"
 
 namespace
 {
@@ -244,6 +247,51 @@ TEST_F(DgAnnotationCells, DetailingSymbolsAndReferencesAnswerThroughTheirOwnAnno
   pe->setAnnotationScale(ref.get(), 2.0);
   EXPECT_EQ(pe->getAnnotationScale(ref.get()), r->getAnnotationScale());
   EXPECT_EQ(r->getAnnotationScale(), 2.0);
+}
+
+// Dimensions and tables answer through their own annotation switch and
+// scale, and take a new scale only while the switch is on.
+TEST_F(DgAnnotationCells, DimensionsAndTablesAnswerThroughTheirOwnAnnotationValues)
+{
+  OdDgElementPtr dim = OdDgElement::cast(OdDgDimSizeArrow::desc()->create().get());
+  OdDgTableElementPtr table = OdDgTableElement::createObject();
+  table->insertRow(0);
+  table->insertColumn(0);
+  table->setAnnotationScaleFlag(false);
+  struct Case
+  {
+    const char* label;
+    OdDgElement* element;
+    std::function<bool()> ownFlag;
+    std::function<double()> ownScale;
+  } cases[] = {
+      {"dimension", dim.get(), [&] { return OdDgDimension::cast(dim.get())->getUseAnnotationScale(); },
+       [&] { return OdDgDimension::cast(dim.get())->getAnnotationScale(); }},
+      {"table", table.get(), [&] { return table->getAnnotationScaleFlag(); },
+       [&] { return table->getAnnotationScale(); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    auto pe = OdDgAnnotativeObjectPE::cast(c.element);
+    ASSERT_FALSE(pe.isNull());
+    ASSERT_FALSE(c.ownFlag());
+    EXPECT_FALSE(pe->isAnnotative(c.element));
+    const double before = c.ownScale();
+    EXPECT_EQ(pe->getAnnotationScale(c.element), before);
+    // Off: the scale is left alone.
+    pe->setAnnotationScale(c.element, before * 2 + 1);
+    EXPECT_EQ(c.ownScale(), before);
+    pe->setAnnotative(c.element, true);
+    EXPECT_TRUE(c.ownFlag());
+    EXPECT_TRUE(pe->isAnnotative(c.element));
+    pe->setAnnotationScale(c.element, 3.0);
+    EXPECT_DOUBLE_EQ(c.ownScale(), 3.0);
+    EXPECT_DOUBLE_EQ(pe->getAnnotationScale(c.element), 3.0);
+    pe->setAnnotative(c.element, false);
+    EXPECT_FALSE(c.ownFlag());
+    EXPECT_FALSE(pe->isAnnotative(c.element));
+  }
 }
 
 TEST_F(DgAnnotationCells, TheExtensionCountsReferencesButNeverDeletesItself)

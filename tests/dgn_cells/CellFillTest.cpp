@@ -163,6 +163,18 @@ TEST_F(DgCellFill, CopiesTakeTheCellsDimension)
   for (const OdDgElementId& id : cell->childIds())
     erased += id.isErased();
   EXPECT_EQ(cell->childIds().size() - erased, 1u);
+  // The converted element took over the clone's identity: no erased clone
+  // stays behind in the cell's database under an id of its own.
+  const OdUInt64 last = line->elementId().getHandle() + 16;
+  for (OdUInt64 h = 1; h <= last; ++h)
+  {
+    const OdDgElementId id = db->getElementId(h);
+    if (id.isNull() || id == line->elementId())
+      continue;
+    OdDgElementPtr e = id.openObject(kDgForRead, true);
+    if (!e.isNull())
+      EXPECT_FALSE(e->ownerId() == cell->elementId() && id.isErased()) << h;
+  }
 }
 
 TEST_F(DgCellFill, ACellFilledFromItsOwnModelTakesNoCopyOfItself)

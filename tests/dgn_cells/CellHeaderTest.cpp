@@ -36,6 +36,9 @@
 #include "ole/DgOle2Frame.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "elements/DgOverrules.h"
+#include "text/DgTextElements.h"
+#include "elements/DgGraphicsElementPE.h"
 
 namespace
 {
@@ -354,6 +357,115 @@ TEST_F(DgCellHeader, ExtentsAreTheUnionOfTheMembersAndEmptyWithoutThem)
   EXPECT_EQ(inView.minPoint(), OdGePoint3d(1, 1, 1));
 }
 
+namespace
+{
+// Answers for lines asked in a view: a box far away, so that the cell's
+// sum shows which call reached the member.
+class FarInView : public OdDgGeometryOverrule
+{
+public:
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult getGeomExtentsForView(const OdDgElement*, const OdDgElementId&, OdGeExtents3d& extents) override
+  {
+    extents = OdGeExtents3d(OdGePoint3d(100, 100, 100), OdGePoint3d(101, 101, 101));
+    return eOk;
+  }
+};
+
+class AlwaysInvisible : public OdDgVisibilityOverrule
+{
+public:
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  bool getInvisibleFlag(const OdDgGraphicsElement*) override { return true; }
+};
+} // namespace
+
+// In a view, the cell sums what its members (nested cells included)
+// answer for that view through the public call, so an overrule of theirs
+// answers for them; an invisible cell answers eInvalidExtents.
+TEST_F(DgCellHeader, ExtentsForAViewAskEachShownMemberForThatView)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  cell->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)).get());
+  cell->add(line3d(OdGePoint3d(-50, -50, 0), OdGePoint3d(-40, -40, 0)).get());
+  OdSmartPtr<OdDgCellHeader3d> outer = newCell<OdDgCellHeader3d>();
+  outer->add(cell.get());
+
+  OdGeExtents3d plain;
+  ASSERT_EQ(outer->getGeomExtents(plain), eOk);
+  EXPECT_NEAR(plain.minPoint().x, -50, 1e-9);
+  EXPECT_NEAR(plain.maxPoint().x, 1, 1e-9);
+
+  // Without overrules: the member the view shows, not the invisible one.
+  OdSmartPtr<OdDgLine3d> hidden = line3d(OdGePoint3d(-90, -90, 0), OdGePoint3d(-80, -80, 0));
+  ASSERT_EQ(hidden->setInvisibleFlag(true, false), eOk);
+  cell->add(hidden.get());
+  OdGeExtents3d inView;
+  ASSERT_EQ(outer->getGeomExtentsForView(OdDgElementId(), inView), eOk);
+  EXPECT_NEAR(inView.minPoint().x, -50, 1e-9);
+  EXPECT_NEAR(inView.maxPoint().x, 1, 1e-9);
+
+  OdSmartPtr<FarInView> far = OdRxObjectImpl<FarInView>::createObject();
+  OdSmartPtr<AlwaysInvisible> invisible = OdRxObjectImpl<AlwaysInvisible>::createObject();
+  OdRxOverrule::addOverrule(OdDgLine3d::desc(), far.get());
+  OdRxOverrule::setIsOverruling(true);
+  const OdResult farResult = outer->getGeomExtentsForView(OdDgElementId(), inView);
+  OdRxOverrule::addOverrule(OdDgCellHeader3d::desc(), invisible.get());
+  OdGeExtents3d untouched(OdGePoint3d(7, 7, 7), OdGePoint3d(8, 8, 8));
+  const OdResult invisibleResult = outer->getGeomExtentsForView(OdDgElementId(), untouched);
+  OdRxOverrule::removeOverrule(OdDgCellHeader3d::desc(), invisible.get());
+  OdRxOverrule::removeOverrule(OdDgLine3d::desc(), far.get());
+  OdRxOverrule::setIsOverruling(false);
+
+  ASSERT_EQ(farResult, eOk);
+  EXPECT_EQ(inView.minPoint(), OdGePoint3d(100, 100, 100));
+  EXPECT_EQ(inView.maxPoint(), OdGePoint3d(101, 101, 101));
+  EXPECT_EQ(invisibleResult, eInvalidExtents);
+  EXPECT_EQ(untouched.minPoint(), OdGePoint3d(7, 7, 7));
+}
+
+// A 3D cell takes the plane of the first member that has one; else the
+// plane through the points of all members; without two points, none.
+TEST_F(DgCellHeader, AThreeDimensionalCellsPlaneComesFromItsMembers)
+{
+  const double r = std::sqrt(0.5);
+  const struct
+  {
+    std::vector<std::pair<OdGePoint3d, OdGePoint3d>> lines;
+    bool expected;
+    OdGeVector3d normal;
+  } cases[] = {
+      // Two lines spanning the plane x = z: neither has a plane alone.
+      {{{OdGePoint3d(0, 0, 0), OdGePoint3d(0, 1, 0)}, {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 1)}},
+       true,
+       OdGeVector3d(r, 0, -r)},
+      {{{OdGePoint3d(2, 0, 0), OdGePoint3d(2, 3, 0)}, {OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 4)}},
+       true,
+       OdGeVector3d(1, 0, 0)},
+      {{}, false, OdGeVector3d()},
+  };
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+    for (const auto& l : c.lines)
+      cell->add(line3d(l.first, l.second).get());
+    OdGeVector3d normal(9, 9, 9);
+    ASSERT_EQ(cell->getPlaneNormal(normal), c.expected) << c.lines.size();
+    if (c.expected)
+      EXPECT_TRUE(normal.isParallelTo(c.normal, OdGeTol(1e-9))) << normal.x << " " << normal.y << " " << normal.z;
+  }
+  // A member with a plane of its own decides before the others are pooled.
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  cell->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 5)).get());
+  OdSmartPtr<OdDgEllipse3d> ellipse = OdDgEllipse3d::createObject();
+  ellipse->setPrimaryAxis(2);
+  ellipse->setSecondaryAxis(1);
+  cell->add(ellipse.get());
+  OdGeVector3d normal;
+  ASSERT_TRUE(cell->getPlaneNormal(normal));
+  EXPECT_TRUE(normal.isParallelTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+}
+
 // A range from the drawn extents: the members get theirs first (an erased
 // one too), each corner rounded outwards; a range already stored stays.
 TEST_F(DgCellHeader, RangesFromExtentsComeMembersFirstAndKeepAStoredRange)
@@ -592,6 +704,30 @@ TEST_F(DgCellHeader, TheRangeIsWrittenInTheCellsOwnFrame)
   const double expected[4] = {0, 0, 2, 1};
   for (double v : expected)
     EXPECT_NEAR(r.readDouble(), v, 1e-9);
+}
+
+// A cell in a database with a usable placement is drawn under the inverse
+// of that placement: a member along the cell's turned x axis has no height
+// in the cell's frame, where its world box turned back would have one.
+TEST_F(DgCellHeader, TheRangeOfAPlacedCellIsItsMembersDrawnInItsFrame)
+{
+  const double r = std::sqrt(0.5);
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 1, 0)), eOk);
+  // Turned by 45 degrees about z and scaled by 2.
+  OdGeMatrix3d m;
+  m(0, 0) = 2 * r, m(0, 1) = -2 * r, m(1, 0) = 2 * r, m(1, 1) = 2 * r, m(2, 2) = 2;
+  ASSERT_EQ(cell->setTransformation(m, false), eOk);
+  OdSmartPtr<OdDgLine3d> member = line3d(OdGePoint3d(1, 1, 0), OdGePoint3d(3, 3, 0));
+  cell->add(member.get());
+  // Elements made here show once they have a range, as read ones do.
+  cell->updateRangeFromExtents();
+  OdDgByteArray written;
+  cell->writeRecord(written);
+  OdByteReader in(written.data() + OdDgCellRecord::kFieldsAt + 8, 48);
+  const double expected[6] = {0, 0, 0, std::sqrt(8.0) / 2, 0, 0};
+  for (double v : expected)
+    EXPECT_NEAR(in.readDouble(), v, 1e-6);
 }
 
 TEST_F(DgCellHeader, EmbeddedBRepLinkagesAreReadWithinTheirBytes)
@@ -909,6 +1045,69 @@ TEST_F(DgCellHeader, ClonesCopyEveryLiveMemberAndErasingTakesTheMembersAlong)
   ASSERT_EQ(cell->erase(false), eOk);
   for (const OdDgElementId& id : cell->childIds())
     EXPECT_TRUE(id.isErased());
+}
+
+// A member that holds elements of its own (a text node and its texts) is
+// copied with its own copy: the cloned cell's node holds new texts, not
+// the ids of the source's.
+TEST_F(DgCellHeader, AClonedCellsTextNodeHoldsCopiesOfTheTexts)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  OdSmartPtr<OdDgTextNode2d> node = OdDgTextNode2d::createObject();
+  cell->add(node.get());
+  for (const wchar_t* words : {L"first", L"second"})
+  {
+    OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+    ASSERT_EQ(text->setText(OdString(words)), eOk);
+    node->add(text.get());
+  }
+  const std::vector<OdDgElementId> sourceTexts = node->childIds();
+  ASSERT_EQ(sourceTexts.size(), 2u);
+
+  OdDgElementPtr copy = cell->clone();
+  db->addElement(copy.get(), 0);
+  const OdDgCellHeaderElement& c = dynamic_cast<const OdDgCellHeaderElement&>(*copy);
+  std::vector<OdDgElementPtr> ms = c.members();
+  ASSERT_EQ(ms.size(), 1u);
+  OdSmartPtr<OdDgTextNode2d> copiedNode = OdDgTextNode2d::cast(ms[0].get());
+  ASSERT_FALSE(copiedNode.isNull());
+  const std::vector<OdDgElementId> copiedTexts = copiedNode->childIds();
+  ASSERT_EQ(copiedTexts.size(), 2u);
+  const wchar_t* expected[2] = {L"first", L"second"};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_NE(copiedTexts[i], sourceTexts[i]);
+    OdSmartPtr<OdDgText2d> text = OdDgText2d::cast(copiedTexts[i].openObject().get());
+    ASSERT_FALSE(text.isNull());
+    EXPECT_EQ(text->getText(), OdString(expected[i]));
+    EXPECT_EQ(text->ownerId(), copiedNode->elementId());
+  }
+  // The source keeps its own texts.
+  EXPECT_EQ(node->childIds(), sourceTexts);
+}
+
+// Converted to the other dimension, a cell's text node comes with texts
+// of its own as well.
+TEST_F(DgCellHeader, AConvertedCellsTextNodeHoldsTextsOfItsOwn)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  OdSmartPtr<OdDgTextNode2d> node = OdDgTextNode2d::createObject();
+  cell->add(node.get());
+  OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
+  ASSERT_EQ(text->setText(OdString(L"words")), eOk);
+  node->add(text.get());
+  const std::vector<OdDgElementId> sourceTexts = node->childIds();
+
+  OdDgElementPtr converted = cell->convertTo3d();
+  db->addElement(converted.get(), 0);
+  const OdDgCellHeaderElement& c = dynamic_cast<const OdDgCellHeaderElement&>(*converted);
+  std::vector<OdDgElementPtr> ms = c.members();
+  ASSERT_EQ(ms.size(), 1u);
+  const std::vector<OdDgElementId> texts = ms[0]->childIds();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0], sourceTexts[0]);
+  EXPECT_EQ(texts[0].openObject()->ownerId(), ms[0]->elementId());
+  EXPECT_EQ(node->childIds(), sourceTexts);
 }
 
 TEST_F(DgCellHeader, ChangesNeedWriteAccessAndAnnotationScalesStayInTheirAttribute)

@@ -137,8 +137,8 @@ template <class T> OdSmartPtr<T> text(const char* what, double x)
 {
   OdSmartPtr<T> t = T::createObject();
   t->setText(OdString(std::string(what)));
-  t->setTextHeight(1.0);
-  t->setTextWidth(1.0);
+  t->setCharacterHeight(1.0);
+  t->setCharacterWidth(1.0);
   t->setOrigin(OdGePoint3d(x, 0, 0));
   return t;
 }

@@ -81,7 +81,7 @@ TEST_F(DgOwnRecordClasses, EveryTextNodeCellAndPoleElementReadsItsRecordThroughI
     EXPECT_EQ(t->getFontEntryId(), r.getFontEntryId());
     EXPECT_EQ(t->getJustification(), r.getJustification());
     EXPECT_EQ(t->getStoredTextLength(), r.getStoredTextLength());
-    EXPECT_EQ(t->getTextHeight(), r.getCharacterHeight());
+    EXPECT_EQ(t->getCharacterHeight(), r.getCharacterHeight());
     EXPECT_EQ(t->getOrigin(), r.getOrigin());
     EXPECT_EQ(t->getEnterDataFieldCount(), r.getEnterDataFieldCount());
     EXPECT_EQ(t->hasVisibleText(), r.hasVisibleText());
@@ -139,7 +139,7 @@ TEST_F(DgOwnRecordClasses, TextSettersReachTheRecordAndRefusalsChangeNothing)
     OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(*e);
     ASSERT_EQ(t.setJustification(7), eOk);
     ASSERT_EQ(t.setOrigin(OdGePoint3d(1, 2, 3)), eOk);
-    ASSERT_EQ(t.setTextHeight(0.0), eOk);
+    ASSERT_EQ(t.setCharacterHeight(0.0), eOk);
     OdDgTextRecord back;
     ASSERT_TRUE(back.read(*e));
     EXPECT_EQ(back.getJustification(), 7);
@@ -168,7 +168,7 @@ TEST_F(DgOwnRecordClasses, TextSettersReachTheRecordAndRefusalsChangeNothing)
     EXPECT_EQ(grown.getJustification(), 7);
 
     // What lives beside the record survives the next read of the bytes.
-    ASSERT_EQ(t.setTextHeight(0.006), eOk);
+    ASSERT_EQ(t.setCharacterHeight(0.006), eOk);
     ASSERT_EQ(t.setAnnotationScale(2.0), eOk);
     EXPECT_TRUE(t.getAnnotationFlag());
     EXPECT_EQ(t.getAnnotationScale(), 2.0);
@@ -190,7 +190,7 @@ TEST_F(DgOwnRecordClasses, NodeCellAndPoleSettersReachTheRecordOrReportTheRefusa
   const double spacing = n.getLineSpacing();
   EXPECT_EQ(n.setLineSpacing(-1.0), eInvalidInput);
   EXPECT_EQ(n.getLineSpacing(), spacing);
-  EXPECT_EQ(n.setTextHeight(0.0), eInvalidInput);
+  EXPECT_EQ(n.setCharacterHeight(0.0), eInvalidInput);
   ASSERT_EQ(n.setTextNodeNumber(4242), eOk);
   OdDgTextNodeRecord nodeBack;
   ASSERT_TRUE(nodeBack.read(*node));

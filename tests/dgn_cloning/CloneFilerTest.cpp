@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
+#include "cells/DgCellHeaderElements.h"
 #include "cloning/DgCloneFilers.h"
+#include "record/DgRecordView.h"
 #include "database/DgDatabase.h"
 #include "elements/DgOverrules.h"
 #include "geometry/DgLinearElements.h"
@@ -117,6 +120,101 @@ TEST_F(DgnCloneFilers, CopyFilersMoveBytesIdsAndDoublesUnchanged)
   EXPECT_EQ(f->controller(), nullptr);
   f->seek(0, 2);
   EXPECT_EQ(codeOf([&] { f->readInt32(); }), eEndOfFile);
+}
+
+// The head of a complex element is followed by the count of its live
+// descendants at every depth; reading passes over it, so that the element
+// reads back whole.
+TEST_F(DgnCloneFilers, AComplexHeadCarriesItsDescendantCount)
+{
+  OdDgElementPtr outer = OdDgElement::cast(OdDgCellHeader3d::desc()->create().get());
+  ASSERT_FALSE(source->addElement(outer.get(), 0).isNull());
+  OdDgElementPtr inner = OdDgElement::cast(OdDgCellHeader3d::desc()->create().get());
+  std::vector<OdDgElementPtr> lines;
+  for (int i = 0; i < 5; ++i)
+    lines.push_back(OdDgElement::cast(OdDgLine3d::desc()->create().get()));
+  for (int i = 0; i < 3; ++i)
+    inner->appendChild(lines[i].get());
+  outer->appendChild(inner.get());
+  outer->appendChild(lines[3].get());
+  outer->appendChild(lines[4].get());
+  lines[4]->erase(true);
+  ASSERT_TRUE(outer->keepsComponents());
+
+  OdDgXlateFilerPtr f = OdDgXlateFilerImpl::createObject(mapping.get());
+  const OdDgByteArray& bytes = outer->recordBytes();
+  const OdDgByteArray head(bytes.begin(), bytes.begin() + std::min(bytes.size(), OdDgRecord::kHeaderSize));
+  outer->writeHeaderFields(f.get(), 7, 9, head);
+  const OdUInt64 written = f->tell();
+  f->seek(0, 0);
+  EXPECT_EQ(f->readInt32(), 7);
+  EXPECT_EQ(f->readInt32(), 9);
+  const OdInt64 size = f->readInt64();
+  ASSERT_EQ(size, static_cast<OdInt64>(head.size()));
+  f->seek(size, 1);
+  EXPECT_EQ(f->readInt32(), 5);
+  EXPECT_EQ(f->tell(), written);
+
+  // A plain element writes no count; both read back to where they end.
+  OdDgElementPtr plain = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  const OdDgByteArray& plainBytes = plain->recordBytes();
+  const OdDgByteArray plainHead(plainBytes.begin(), plainBytes.begin() + std::min(plainBytes.size(), OdDgRecord::kHeaderSize));
+  const struct
+  {
+    const OdDgElement* element;
+    const OdDgByteArray* head;
+    std::size_t extra;
+  } cases[] = {{outer.get(), &head, 4}, {plain.get(), &plainHead, 0}};
+  for (const auto& c : cases)
+  {
+    OdDgXlateFilerPtr g = OdDgXlateFilerImpl::createObject(mapping.get());
+    c.element->writeHeaderFields(g.get(), 1, 2, *c.head);
+    EXPECT_EQ(g->tell(), 16 + c.head->size() + c.extra);
+    g->seek(0, 0);
+    OdUInt32 linkagesAt = 0, endAt = 0;
+    OdDgByteArray readHead;
+    const_cast<OdDgElement*>(c.element)->readHeaderFields(g.get(), linkagesAt, endAt, readHead);
+    EXPECT_EQ(readHead, *c.head);
+    EXPECT_EQ(g->tell(), g->length());
+  }
+}
+
+// The live components copied: to another complex element, which holds the
+// copies as its own, or into a list of pieces; the source keeps its own.
+TEST_F(DgnCloneFilers, ComponentsAreCopiedToAnotherElementOrIntoPieces)
+{
+  OdDgElementPtr cell = OdDgElement::cast(OdDgCellHeader3d::desc()->create().get());
+  ASSERT_FALSE(source->addElement(cell.get(), 0).isNull());
+  std::vector<OdDgElementPtr> lines;
+  for (int i = 0; i < 3; ++i)
+  {
+    lines.push_back(OdDgElement::cast(OdDgLine3d::desc()->create().get()));
+    cell->appendChild(lines.back().get());
+  }
+  lines[1]->erase(true);
+
+  OdDgElementPtr copy = OdDgElement::cast(OdDgCellHeader3d::desc()->create().get());
+  cell->copyChildrenTo(*copy);
+  const std::vector<OdSmartPtr<OdDgElement>> held = copy->heldChildren();
+  ASSERT_EQ(held.size(), 2u);
+  for (const OdSmartPtr<OdDgElement>& h : held)
+  {
+    EXPECT_NE(h.get(), lines[0].get());
+    EXPECT_NE(h.get(), lines[2].get());
+    EXPECT_TRUE(h->elementId().isNull());
+  }
+  EXPECT_EQ(cell->childIds().size(), 3u);
+
+  OdDgObjectArray pieces;
+  cell->cloneChildrenInto(pieces);
+  ASSERT_EQ(pieces.size(), 2u);
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    const OdDgElement* e = dynamic_cast<const OdDgElement*>(p.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->elementId().isNull());
+    EXPECT_EQ(e->getElementType(), 3);
+  }
 }
 
 TEST(DgnIdMappingClasses, IteratorsAreOfTheRegisteredIteratorClassesWhichMakeNone)

@@ -279,7 +279,10 @@ TEST_F(DgnDatabaseServices, DetachedElementsLiveOutsideTheHandleTree)
   EXPECT_EQ(id, line->elementId());
   EXPECT_EQ(0u, id.getHandle());
   EXPECT_EQ(db.get(), id.database());
-  EXPECT_EQ(owner, line->ownerId());
+  // Kept with it, but without a handle it is no resident element: it
+  // answers no owner.
+  EXPECT_EQ(owner, line->storedOwnerId());
+  EXPECT_TRUE(line->ownerId().isNull());
   EXPECT_EQ(static_cast<OdDgElement*>(line.get()), id.openObject().get());
   EXPECT_EQ(stubs, db->getStubCount());
   EXPECT_EQ(nextHandle, db->getNextHandle());

@@ -23,6 +23,10 @@
 #include "elements/DgDispHeader.h"
 #include "models/DgModelOperations.h"
 #include "geometry/DgLinearElements.h"
+#include "cells/DgCellHeaderElements.h"
+#include "record/DgElementChunk.h"
+#include "record/DgRecordView.h"
+#include "storage/Dgn8FileController.h"
 #include "models/DgModelRecord.h"
 #include "models/DgModelTableEntry.h"
 
@@ -531,4 +535,86 @@ TEST_F(DgnModelIndexPlan, ASavedHeaderTakesItsRangeFromTheModelsExtents)
   EXPECT_EQ(back->models()[0]->fields().getInfo().range, emptyBefore);
   const std::array<OdInt64, 6> expected{{-2, 1, -8, 30, 4, 5}};
   EXPECT_EQ(back->models()[1]->fields().getInfo().range, expected);
+}
+
+// A chunk takes at most 999 elements, each counted with every component it
+// lists: an erased component still counts, though its record is not
+// written, and the cell's stored count says what was.
+TEST_F(DgnModelIndexPlan, ChunksAreFilledByTheElementCountOfWhatEachElementLists)
+{
+  auto line = [](double x) {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(x, 0, 0));
+    l->setEndPoint(OdGePoint3d(x + 1, 0, 0));
+    return l;
+  };
+  struct Case
+  {
+    const char* what;
+    bool eraseOne;        // erase one of the cell's two lines
+    OdUInt32 firstChunk;  // records in the first chunk
+    OdUInt32 secondChunk; // records in the second, 0: none
+  } const cases[] = {
+      // 997 lines and a cell of three elements: 1000 is past the limit.
+      {"every component written", false, 997, 3},
+      {"one component erased", true, 997, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgModelPtr model = OdDgModel::createObject();
+    odDgModelTableAdd(db.get(), model.get(), false);
+    model->setName(OdString(c.what));
+    for (int i = 0; i < 997; ++i)
+      model->addElement(line(i).get());
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    OdSmartPtr<OdDgLine3d> first = line(0), second = line(5);
+    cell->add(first.get());
+    cell->add(second.get());
+    model->addElement(cell.get());
+    ASSERT_EQ(OdDgElement::getElementCount(*cell), 3u);
+    if (c.eraseOne)
+    {
+      ASSERT_EQ(second->erase(true), eOk);
+      // Listed still, so counted.
+      EXPECT_EQ(OdDgElement::getElementCount(*cell), 3u);
+    }
+    OdDgBaseBlockPtr parent = OdDgBaseBlock::createForStorage(OdString("model"));
+    const OdUInt32 written =
+        OdDgn8FileController::writeSection(parent.get(), "Dgn^G", "Dgn^GA", model->graphicElementIds());
+    EXPECT_EQ(written, c.firstChunk + c.secondChunk);
+    OdDgBaseBlock* g = parent->findBlock(OdString("Dgn^G"));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->numChunks(), c.secondChunk ? 2u : 1u);
+    const OdDgElementChunk* chunk0 = static_cast<OdDgElementChunk*>(g->getChunk(0));
+    EXPECT_EQ(chunk0->getRecordCount(), c.firstChunk);
+    const OdDgElementChunk* chunk1 = static_cast<OdDgElementChunk*>(g->getChunk(1));
+    EXPECT_EQ(chunk1->getRecordCount(), c.secondChunk);
+    // The cell heads the second chunk and counts the components written.
+    const OdDgByteArray& bytes = chunk1->bytes();
+    ASSERT_GT(bytes.size(), 16u);
+    const OdDgRecordView head(bytes.data() + 16, bytes.size() - 16);
+    ASSERT_TRUE(head.isComplex());
+    EXPECT_EQ(head.childCount(), c.secondChunk - 1);
+  }
+
+  // Saved to a file and read back, the erased component stays gone.
+  const std::string copy = savedCopy(*db, "chunk_counts");
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(copy.c_str()));
+  std::remove(copy.c_str());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgModelPtr read;
+    for (const OdDgModelPtr& m : back->models())
+      if (m->getName() == OdString(c.what))
+        read = m;
+    ASSERT_FALSE(read.isNull());
+    const std::vector<OdDgElementId> ids = read->graphicElementIds();
+    ASSERT_EQ(ids.size(), 998u);
+    OdDgElementPtr cell = ids.back().openObject();
+    ASSERT_FALSE(cell.isNull());
+    EXPECT_EQ(cell->childIds().size(), c.secondChunk - 1);
+  }
 }

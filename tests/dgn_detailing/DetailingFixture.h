@@ -82,8 +82,8 @@ protected:
     t->setOpenMode(kDgForWrite);
     auto* te = dynamic_cast<OdDgTextElement*>(t.get());
     te->setText(OdString(text));
-    te->setTextHeight(height);
-    te->setTextWidth(height);
+    te->setCharacterHeight(height);
+    te->setCharacterWidth(height);
     dynamic_cast<OdDgTextNodeElement&>(*node).add(t.get());
     return node;
   }

@@ -266,13 +266,13 @@ TEST_F(DetailingReach, ATextStyleReachesEveryNodeAndTextAndRegenerates)
   OdSmartPtr<OdDgText2d> probeText = OdDgText2d::createObject();
   probeText->setOpenMode(kDgForWrite);
   probeText->setText(OdString("A"));
-  probeText->setTextHeight(7.0);
-  probeText->setTextWidth(7.0);
+  probeText->setCharacterHeight(7.0);
+  probeText->setCharacterWidth(7.0);
   model->addElement(probeText.get());
   probeText->applyTextStyle(OdDgElementId());
   t->applyTextStyle(OdDgElementId());
   OdSmartPtr<OdDgTextElement> text = dynamic_cast<OdDgTextNodeElement&>(*a).getTexts()[0];
-  EXPECT_NEAR(probeText->getTextHeight(), text->getTextHeight(), 1e-12);
+  EXPECT_NEAR(probeText->getCharacterHeight(), text->getCharacterHeight(), 1e-12);
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(t.get());
   EXPECT_FALSE(part->needsUpdate());
   EXPECT_FALSE(part->isBusy());

@@ -761,8 +761,8 @@ TEST_F(DimTextItemDraw, SegmentTextDrawsItsTextsBack)
     t->setOpenMode(kDgForWrite);
     t->setText(OdString(strings[i]));
     t->setOrigin(OdGePoint3d(4 + i, 2, 0));
-    t->setTextWidth(1.0);
-    t->setTextHeight(1.0);
+    t->setCharacterWidth(1.0);
+    t->setCharacterHeight(1.0);
     if (i == 2)
       t->changeTextProperties([](OdDgTextPropertyBlock& b) {
         OdDgTextProperties::setUnderline(b, true);
@@ -836,8 +836,8 @@ TEST_F(DimTextItems, TextAttributesGoIntoTheItemByMeaning)
     OdSmartPtr<OdDgText2d> t = OdDgText2d::cast(OdDgText2d::desc()->create().get());
     t->setOpenMode(kDgForWrite);
     t->setText(OdString(L"t"));
-    t->setTextHeight(1.0);
-    t->setTextWidth(1.0);
+    t->setCharacterHeight(1.0);
+    t->setCharacterWidth(1.0);
     t->changeTextProperties(c.change);
     node->add(t.get());
     d->setSegmentText(1, node.get());

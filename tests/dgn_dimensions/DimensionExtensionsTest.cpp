@@ -250,8 +250,8 @@ TEST_F(DimensionExtensions, ASegmentsTextBecomesATextElement)
     const OdDgText2d* text = dynamic_cast<const OdDgText2d*>(made.get());
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->getText().isEmpty());
-    EXPECT_DOUBLE_EQ(text->getTextHeight(), 0.75);
-    EXPECT_DOUBLE_EQ(text->getTextWidth(), 0.5);
+    EXPECT_DOUBLE_EQ(text->getCharacterHeight(), 0.75);
+    EXPECT_DOUBLE_EQ(text->getCharacterWidth(), 0.5);
     // Where the text lookups place the segment's text, along its direction.
     EXPECT_TRUE(text->getOrigin().isEqualTo(getDimTextOrigin(d.get(), 1)));
     const OdGeVector3d dir = getDimTextDirection(d.get(), 1);

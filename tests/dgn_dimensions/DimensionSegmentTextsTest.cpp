@@ -46,8 +46,8 @@ OdSmartPtr<OdDgTextNode2d> node(const std::vector<const wchar_t*>& texts)
     const double k = static_cast<double>(i);
     t->setText(OdString(texts[i]));
     t->setOrigin(OdGePoint3d(5 + k, 7 + 2 * k, 0));
-    t->setTextWidth(0.5 + k);
-    t->setTextHeight(1.0 + k);
+    t->setCharacterWidth(0.5 + k);
+    t->setCharacterHeight(1.0 + k);
     t->setFontEntryId(static_cast<OdUInt32>(3 + i));
     n->add(t.get());
   }

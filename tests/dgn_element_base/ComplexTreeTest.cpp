@@ -168,9 +168,12 @@ TEST_F(Tree, ComponentPositions)
   EXPECT_TRUE(r.childAt(4, false).isNull());
   EXPECT_TRUE(r.childAt(-1, false).isNull());
 
-  // Replacing component 1 by component 3 leaves it once, at 1.
+  // Replacing component 1 by component 3 leaves it once, at 1; the one
+  // replaced is owned by nobody.
+  el(b).storeOwnerId(root);
   ASSERT_TRUE(r.replaceChildAt(1, d, false));
   EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{a, d, c}));
+  EXPECT_TRUE(el(b).storedOwnerId().isNull());
   EXPECT_FALSE(r.replaceChildAt(5, e, false));
 
   // Inserting moves an existing component; past the end appends.
@@ -185,8 +188,10 @@ TEST_F(Tree, ComponentPositions)
   EXPECT_EQ(r.childAt(1, true), d);
   r.insertChildAt(1, b, true);
   EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, b, d, e}));
+  el(b).storeOwnerId(root);
   EXPECT_TRUE(r.removeChildAt(1, true));
   EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{c, a, d, e}));
+  EXPECT_TRUE(el(b).storedOwnerId().isNull());
   EXPECT_FALSE(r.removeChildAt(9, true));
   // Membership walks the list as its iterator does: the first child is
   // compared even when erased, erased ones after it are passed over.
@@ -252,6 +257,79 @@ TEST_F(Tree, TheSecondListIsReadAsTheFirstIs)
   for (OdDgElementIteratorPtr it = owner.newSecondListIterator(false, false); !it->done(); it->step(false, false))
     walked.push_back(it->item());
   EXPECT_EQ(walked, std::vector<OdDgElementId>({live, second, first}));
+}
+
+// A free complex element walks the elements it holds. One erased after it
+// was held answers as the walk sees it, to the membership tests and to the
+// position operations, which work on that list too.
+TEST_F(Tree, HeldMembersAnswerFromTheirStateNowByMembershipAndByPosition)
+{
+  OdDgElementPtr owner = OdDgElement::cast(OdDgCellHeader2d::desc()->create().get());
+  std::vector<OdDgElementPtr> held;
+  for (int i = 0; i < 3; ++i)
+  {
+    held.push_back(OdDgElement::cast(OdDgLine2d::desc()->create().get()));
+    owner->appendChild(held.back().get());
+  }
+  const std::vector<OdDgElementId> ids = owner->pendingChildren();
+  ASSERT_EQ(ids.size(), 3u);
+  held[0]->setRecordFlags(OdDgRecordFlags::kErased, true);
+  held[1]->setRecordFlags(OdDgRecordFlags::kErased, true);
+  const struct
+  {
+    OdDgElementId id;
+    bool child;
+  } cases[] = {{ids[0], true}, {ids[1], false}, {ids[2], true}};
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(owner->hasChild(c.id), c.child);
+    EXPECT_EQ(owner->hasSecondListChild(c.id), c.child);
+  }
+  EXPECT_EQ(owner->childAt(0, true), ids[2]);
+  EXPECT_EQ(owner->indexOfChild(ids[2], true), 0);
+  EXPECT_EQ(owner->indexOfChild(ids[2], false), 2);
+  // Unerased, it counts again.
+  held[1]->setRecordFlags(OdDgRecordFlags::kErased, false);
+  EXPECT_TRUE(owner->hasChild(ids[1]));
+  EXPECT_EQ(owner->childAt(0, true), ids[1]);
+
+  owner->insertChildAt(0, ids[2], false);
+  EXPECT_EQ(owner->pendingChildren(), (std::vector<OdDgElementId>{ids[2], ids[0], ids[1]}));
+  EXPECT_TRUE(owner->childIds().empty());
+  // A held member taken out leaves with its stub.
+  EXPECT_TRUE(owner->removeChildAt(0, false));
+  EXPECT_EQ(owner->pendingChildren(), (std::vector<OdDgElementId>{ids[0], ids[1]}));
+  EXPECT_EQ(owner->heldChildren().size(), 2u);
+  owner->removeChild(ids[1]);
+  EXPECT_EQ(owner->pendingChildren(), std::vector<OdDgElementId>{ids[0]});
+  EXPECT_EQ(owner->heldChildren().size(), 1u);
+}
+
+// removeChild takes out the first entry equal to the id (with skipping,
+// the first that is not erased) and lets that component go: it is owned by
+// nobody. An id that is no component changes nothing.
+TEST_F(Tree, RemovingAChildTakesOneEntryAndClearsItsOwner)
+{
+  const OdDgElementId root = cell(), a = line(), b = line(), stranger = line();
+  adopt(root, {a, b, a});
+  for (const OdDgElementId& c : {a, b})
+    el(c).storeOwnerId(root);
+  OdDgElement& r = el(root);
+  r.removeChild(stranger);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{a, b, a}));
+  r.removeChild(a);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{b, a}));
+  EXPECT_TRUE(el(a).storedOwnerId().isNull());
+  EXPECT_EQ(el(b).storedOwnerId(), root);
+
+  // With skipping an erased entry is passed over.
+  adopt(root, {b});
+  b.stub()->setFlag(OdDgStubFlags::kErased);
+  r.removeChild(b, true);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{b, a, b}));
+  r.removeChild(b, false);
+  EXPECT_EQ(r.childIds(), (std::vector<OdDgElementId>{a, b}));
+  EXPECT_TRUE(el(b).storedOwnerId().isNull());
 }
 
 // A complex element takes components of any class; the element base asks

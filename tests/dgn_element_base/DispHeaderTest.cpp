@@ -6,6 +6,7 @@
 
 #include "elements/DgDispHeader.h"
 #include "elements/DgElement.h"
+#include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "references/DgReferenceRecord.h"
@@ -204,44 +205,136 @@ std::vector<OdInt64> storedRange(const CDGDispHeader& h)
 
 TEST(DgDispHeader, ANewBlockHasItsSecondWordAndLevelAndNoRangeYet)
 {
-  const OdInt64 lo = std::numeric_limits<OdInt64>::min();
   const OdInt64 hi = std::numeric_limits<OdInt64>::max();
-  const std::vector<OdInt64> none = {lo, lo, lo, hi, hi, hi};
+  const std::vector<OdInt64> zero(6, 0);
   CDGDispHeader h;
   h.levelEntryId = 5;
-  h.createDisplayBlock();
+  EXPECT_EQ(h.createDisplayBlock(), eOk);
   EXPECT_EQ(h.levelEntryId, 64u);
+  EXPECT_TRUE(h.isGraphic());
   EXPECT_EQ(static_cast<OdUInt32>(h.getPriority()), 0x80000000u);
-  EXPECT_FALSE(h.isRangeSet());
-  EXPECT_EQ(storedRange(h), none);
-  // The second word goes to the file as it is.
+  // A zero range, set (the next range stored replaces it) but no measure
+  // of the element yet.
+  EXPECT_TRUE(h.isRangeSet());
+  EXPECT_FALSE(h.isRangeComputed());
+  EXPECT_FALSE(h.hasDefinedRange());
+  EXPECT_EQ(storedRange(h), zero);
+  // The second word and the zero range go to the file as they are.
   const std::vector<OdUInt8> bytes = writeHead(h);
   ASSERT_EQ(bytes.size(), 108u);
   EXPECT_EQ(bytes[40] | bytes[41] << 8 | bytes[42] << 16 | static_cast<OdUInt32>(bytes[43]) << 24, 0x80000000u);
+  EXPECT_EQ(std::vector<OdUInt8>(bytes.begin() + 60, bytes.end()), std::vector<OdUInt8>(48, 0));
 
-  // Unchecked, any range is stored, even one with a negative size; from
-  // then on every range is.
+  // Set from the start: a checked range with a marker is stored, and so is
+  // any one unchecked, even one with a negative size.
   h.setPropertyBit(11, true);
   const OdInt64 inverted[6] = {0, 0, 0, 1, -4, 1};
   const OdInt64 undefined[6] = {0, 0, 0, 1, 1, hi};
-  EXPECT_EQ(h.setRange(undefined, true), eOk);   // checked and undefined: not stored
-  EXPECT_EQ(storedRange(h), none);
-  EXPECT_FALSE(h.isRangeSet());
+  EXPECT_EQ(h.setRange(undefined, true), eOk);
+  EXPECT_EQ(storedRange(h), std::vector<OdInt64>(undefined, undefined + 6));
+  EXPECT_TRUE(h.isRangeComputed());
+  EXPECT_FALSE(h.hasDefinedRange());
   EXPECT_EQ(h.setRange(inverted, false), eOk);
   EXPECT_TRUE(h.isRangeSet());
   EXPECT_EQ(storedRange(h), std::vector<OdInt64>(inverted, inverted + 6));
   // A check refuses a negative size, but not a marker.
   const OdInt64 good[6] = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(h.setRange(good, true), eOk);
+  EXPECT_TRUE(h.hasDefinedRange());
   EXPECT_EQ(h.setRange(inverted, true), eInvalidInput);
   EXPECT_EQ(storedRange(h), std::vector<OdInt64>(good, good + 6));
   const OdInt64 marked[6] = {1, 2, 3, 4, 5, std::numeric_limits<OdInt64>::max()};
   EXPECT_EQ(h.setRange(marked, true), eOk);
   EXPECT_EQ(storedRange(h), std::vector<OdInt64>(marked, marked + 6));
   // A block made again is reset the same way.
-  h.createDisplayBlock();
-  EXPECT_EQ(storedRange(h), none);
+  EXPECT_EQ(h.createDisplayBlock(), eOk);
+  EXPECT_EQ(storedRange(h), zero);
+  EXPECT_TRUE(h.isRangeSet());
+  EXPECT_FALSE(h.isRangeComputed());
+  // Read back from its own bytes, the zero range is as good as a file's.
+  const CDGDispHeader read = readHead(writeHead(h));
+  EXPECT_FALSE(read.isRangeSet());
+  EXPECT_TRUE(read.isRangeComputed());
+}
+
+TEST(DgDispHeader, ANewElementSetUpFromItsOwnBytesKeepsItsRangeUnmeasured)
+{
+  // Elements set their records up by reading back what they wrote; that
+  // read must not make the zero range of the new block a measured one.
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgEllipse3d> ellipse = OdDgEllipse3d::createObject();
+  ASSERT_TRUE(ellipse->displayHeader().hasDisplayBlock());
+  EXPECT_TRUE(ellipse->displayHeader().isRangeSet());
+  EXPECT_FALSE(ellipse->displayHeader().isRangeComputed());
+  const OdDgByteArray bytes = ellipse->recordBytes();
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  // Another element reading those bytes takes the zero range as real; the
+  // element itself, reading them back, keeps what it knew.
+  OdSmartPtr<OdDgEllipse3d> other = OdDgEllipse3d::createObject();
+  other->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  EXPECT_TRUE(other->displayHeader().isRangeComputed());
+  ellipse->readRecordKeepingRange(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  EXPECT_FALSE(ellipse->displayHeader().isRangeComputed());
+  EXPECT_TRUE(ellipse->displayHeader().isRangeSet());
+  // Once it holds a measured range, a read of other bytes with another
+  // range is what it says.
+  const OdInt64 measured[6] = {1, 2, 3, 4, 5, 6};
+  OdSmartPtr<OdDgEllipse3d> third = OdDgEllipse3d::createObject();
+  OdDgByteArray moved = bytes;
+  for (int i = 0; i < 6; ++i)
+    putI64(moved, 60 + 8 * i, measured[i]);
+  third->readRecordKeepingRange(key, moved.data(), static_cast<OdUInt32>(moved.size()));
+  EXPECT_TRUE(third->displayHeader().isRangeComputed());
+  EXPECT_FALSE(third->displayHeader().isRangeSet());
+}
+
+TEST(DgDispHeader, HeaderBlockAndSymbologyGoThroughTheFilerFieldByField)
+{
+  // A type of 0xFFFF reads as -1 and is written back as 0xFFFF; the
+  // symbology is style, weight, colour in that order.
+  std::vector<OdUInt8> r = graphicRecord(3, 140, 140, 0x1234);
+  putU16(r, 4, 0xFFFF);
+  putU32(r, 48, 0x01020304);
+  putU32(r, 52, 0xFFFFFFFEu);
+  putU32(r, 56, 0x0A0B0C0D);
+  OdStreamBufPtr in = OdFlatMemStream::create(static_cast<const void*>(r.data()), r.size());
+  OdDgFileFilerPtr f = OdDgFileFiler::createObject(in.get(), nullptr);
+  CDGDispHeader h;
+  readElementHeader(h, f.get());
+  EXPECT_EQ(h.type, -1);
+  EXPECT_EQ(h.handle, 0x1234u);
+  readDisplayBlock(h, f.get());
+  EXPECT_EQ(f->tell(), 108u);
+  EXPECT_EQ(h.getLineStyle(), 0x01020304);
+  EXPECT_EQ(h.getLineWeight(), -2);
+  EXPECT_EQ(h.getColor(), 0x0A0B0C0Du);
   EXPECT_FALSE(h.isRangeSet());
+  OdMemoryStreamPtr out = OdMemoryStream::create();
+  OdDgFileFilerPtr w = OdDgFileFiler::createObject(out.get(), nullptr);
+  writeElementHeader(h, w.get());
+  EXPECT_EQ(out->tell(), 36u);
+  writeDisplayBlock(h, w.get());
+  std::vector<OdUInt8> bytes(static_cast<std::size_t>(out->tell()));
+  out->seek(0, OdDb::kSeekFromStart);
+  out->getBytes(bytes.data(), bytes.size());
+  EXPECT_EQ(bytes, std::vector<OdUInt8>(r.begin(), r.begin() + 108));
+
+  const CDGSymbology symbology{7, 31, 200};
+  OdMemoryStreamPtr sym = OdMemoryStream::create();
+  OdDgFileFilerPtr sw = OdDgFileFiler::createObject(sym.get(), nullptr);
+  writeSymbology(symbology, sw.get());
+  ASSERT_EQ(sym->tell(), 12u);
+  sym->seek(0, OdDb::kSeekFromStart);
+  std::vector<OdUInt8> raw(12);
+  sym->getBytes(raw.data(), 12);
+  EXPECT_EQ(raw, (std::vector<OdUInt8>{7, 0, 0, 0, 31, 0, 0, 0, 200, 0, 0, 0}));
+  sym->seek(0, OdDb::kSeekFromStart);
+  CDGSymbology back;
+  readSymbology(back, OdDgFileFiler::createObject(sym.get(), nullptr).get());
+  EXPECT_EQ(back.lineStyle, 7);
+  EXPECT_EQ(back.lineWeight, 31u);
+  EXPECT_EQ(back.color, 200u);
 }
 
 TEST(DgDispHeader, ABlockAsReadKeepsItsFileRangeUntilADefinedOneArrives)

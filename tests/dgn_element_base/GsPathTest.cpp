@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+
 #include <deque>
 
 #include "elements/DgGsPath.h"
@@ -199,11 +202,26 @@ TEST_F(GsPath, HighlightingHandsTheNodesModelThePathFromTheOwnerDownToTheElement
     OdDbBaseFullSubentPath part;
     e->highlight(true, &part);
     EXPECT_EQ(model->paths.size(), 2u);
-    // Without a node the element ends write access and asks nobody.
+    // Without a node the element is closed first and asks nobody; one
+    // outside any database (these stubs have none) has nothing to close
+    // and keeps its write access.
     e->setGsNode(nullptr);
     e->setOpenMode(kDgForWrite);
     e->highlight(true);
-    EXPECT_EQ(e->openMode(), kDgForRead);
+    EXPECT_EQ(e->openMode(), kDgForWrite);
     EXPECT_EQ(model->paths.size(), 2u);
   }
+}
+
+TEST_F(GsPath, HighlightingAResidentElementWithoutANodeEndsItsWriteAccess)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine2d::desc()->create().get());
+  ASSERT_FALSE(db->addElement(line.get(), 0).isNull());
+  line->setGsNode(nullptr);
+  line->setOpenMode(kDgForWrite);
+  line->highlight(true);
+  EXPECT_EQ(line->openMode(), kDgForRead);
 }

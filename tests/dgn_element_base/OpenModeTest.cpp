@@ -358,6 +358,22 @@ TEST_F(DgOpenModes, AnOwnerChangeIsAChangeButNeverAGraphicsChange)
 
 // The erased mark of the stub, the undo-replay mark, and the id container
 // that no kind here has.
+// The owner is a database's business: an element outside one answers none,
+// even when it carries the owner it was given (or kept from a copy), and
+// answers it once the database holds it.
+TEST_F(DgOpenModes, AnElementOutsideADatabaseAnswersNoOwnerUntilItJoinsOne)
+{
+  const OdDgElementId model = db->getDefaultModelId();
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->storeOwnerId(model);
+  EXPECT_TRUE(line->ownerId().isNull());
+  EXPECT_EQ(line->storedOwnerId(), model);
+  addLine(line.get());
+  ASSERT_TRUE(line->isDBRO());
+  EXPECT_EQ(line->ownerId(), model);
+  EXPECT_EQ(line->storedOwnerId(), model);
+}
+
 TEST_F(DgOpenModes, ErasedAndReplayMarksAndTheEmptyIdContainer)
 {
   OdSmartPtr<OdDgLine3d> line = addLine();

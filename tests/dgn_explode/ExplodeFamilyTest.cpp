@@ -237,8 +237,8 @@ TEST_F(ExplodeFamily, DrawnStringsBecomeTextElements)
       EXPECT_EQ(t->is3d(), threeD);
       EXPECT_EQ(t->getText(), OdString(c.stored));
       EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(3, 4, 0), OdGeTol(1e-9)));
-      EXPECT_NEAR(t->getTextHeight(), 2.0, 1e-9);
-      EXPECT_NEAR(t->getTextWidth(), 1.0, 1e-9);
+      EXPECT_NEAR(t->getCharacterHeight(), 2.0, 1e-9);
+      EXPECT_NEAR(t->getCharacterWidth(), 1.0, 1e-9);
       EXPECT_EQ(t->getFontEntryId(), c.font);
       EXPECT_EQ(t->database(), db.get());
       EXPECT_EQ(t->getSlantFlag(), c.oblique != 0.0);
@@ -404,8 +404,8 @@ TEST_F(ExplodeFamily, TextElementsExplodeIntoTheirGlyphs)
     ASSERT_EQ(t->setFontEntryId(font), eOk);
     ASSERT_EQ(t->getFontEntryId(), font);
     t->setText(OdString(L"lO"));
-    t->setTextHeight(2.0);
-    t->setTextWidth(2.0);
+    t->setCharacterHeight(2.0);
+    t->setCharacterWidth(2.0);
     t->setColorIndex(4u);
     OdDgObjectArray pieces;
     ASSERT_EQ(e->explode(pieces), eOk);

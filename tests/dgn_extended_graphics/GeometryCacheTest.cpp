@@ -338,8 +338,8 @@ TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForc
   EXPECT_NEAR(std::fabs(q.w), std::sqrt(0.5), 1e-9);
   EXPECT_NEAR(std::fabs(q.z), std::sqrt(0.5), 1e-9);
   EXPECT_NEAR(q.w * q.z, 0.5, 1e-9);
-  EXPECT_DOUBLE_EQ(t.getTextWidth(), 2.0);
-  EXPECT_DOUBLE_EQ(t.getTextHeight(), 3.0);
+  EXPECT_DOUBLE_EQ(t.getCharacterWidth(), 2.0);
+  EXPECT_DOUBLE_EQ(t.getCharacterHeight(), 3.0);
   EXPECT_EQ(t.getFontEntryId(), 5u);
   EXPECT_EQ(t.getColorIndex(), 5u);
   EXPECT_EQ(t.getLineWeight(), 6); // the action's weight replaces the traits'
@@ -436,7 +436,7 @@ TEST_F(GeometryCache, TheTextsOfATableFileBuild)
       if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(m.get()))
       {
         ++texts;
-        worded += !t->getText().isEmpty() && t->getTextHeight() > 0.0;
+        worded += !t->getText().isEmpty() && t->getCharacterHeight() > 0.0;
       }
       count(m);
     }

@@ -92,7 +92,7 @@ TEST_F(ConeBrep, CylindersGiveASideAndCapsUnlessTheyAreSurfaces)
     }
     // The edges are the end circles.
     OdGePoint3d p;
-    ASSERT_TRUE(data.edges[1]->hasStartPoint(p));
+    ASSERT_TRUE(data.edges[1].curve->hasStartPoint(p));
     EXPECT_NEAR(p.z, 10.0, 1e-12);
     EXPECT_NEAR(OdGePoint3d(p.x, p.y, 0).distanceTo(OdGePoint3d()), 1.0, 1e-9);
   }
@@ -110,7 +110,7 @@ TEST_F(ConeBrep, AnApexBecomesTheTopOfATurnedCone)
   EXPECT_EQ(side.surface.radius, 3.0);
   EXPECT_NEAR(std::atan2(side.surface.sinHalfAngle, side.surface.cosHalfAngle), std::atan2(3.0, 4.0), 1e-12);
   // The top edge is a point-long segment at centre 1, without a cap.
-  const OdGeLineSeg3d* top = dynamic_cast<const OdGeLineSeg3d*>(data.edges[1].get());
+  const OdGeLineSeg3d* top = dynamic_cast<const OdGeLineSeg3d*>(data.edges[1].curve.get());
   ASSERT_TRUE(top);
   EXPECT_EQ(top->startPoint(), OdGePoint3d(0, 0, 0));
   EXPECT_EQ(top->endPoint(), OdGePoint3d(0, 0, 0));
@@ -155,8 +155,8 @@ TEST_F(ConeBrep, ObliqueConesAreRuledSurfacesBetweenTheirCircles)
   OdGeKnotVector knotsU, knotsV;
   f.surface.nurbs->getDefinition(du, dv, pu, pv, nu, nv, poles, weights, knotsU, knotsV);
   EXPECT_EQ(dv, 1);
-  EXPECT_EQ(poles.size(), 2 * data.edges[0]->isKindOf(OdGe::kNurbCurve3d) *
-                              static_cast<const OdGeNurbCurve3d*>(data.edges[0].get())->numControlPoints());
+  EXPECT_EQ(poles.size(), 2 * data.edges[0].curve->isKindOf(OdGe::kNurbCurve3d) *
+                              static_cast<const OdGeNurbCurve3d*>(data.edges[0].curve.get())->numControlPoints());
   EXPECT_EQ(knotsU[0], 0.0);
   EXPECT_EQ(knotsU[knotsU.length() - 1], 1.0);
   ASSERT_EQ(f.loops.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(ConeBrep, ObliqueConesAreRuledSurfacesBetweenTheirCircles)
   OdGePoint3d p;
   for (double t : {0.0, 0.3, 0.8})
   {
-    p = data.edges[0]->evalPoint(t);
+    p = data.edges[0].curve->evalPoint(t);
     EXPECT_NEAR(p.distanceTo(OdGePoint3d()), 2.0, 1e-9);
   }
 }

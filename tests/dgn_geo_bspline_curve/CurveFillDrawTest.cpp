@@ -179,3 +179,31 @@ TEST_F(CurveFillDraw, PolesTakeTheWeightOfTheContextsWeights)
     EXPECT_EQ(kindCount(draw, "polyline"), 4u);
   }
 }
+
+// The stroke of a closed curve follows the drawing's deviation in the
+// curve's own units: drawn through a model transform that shrinks it ten
+// times, it is stroked as finely as at a tenth of the deviation untransformed.
+TEST_F(CurveFillDraw, StrokesFollowTheDeviationScaledByTheModelTransform)
+{
+  ASSERT_EQ(curve->setControlPoints(4, false, true,
+                                    pts3({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}, {-10, 20, 0}}),
+                                    OdGeKnotVector(), OdGeDoubleArray()),
+            eOk);
+  auto shellSize = [&](double deviation, double scale) {
+    ContextDraw draw(nullptr);
+    draw.setDeviation(deviation);
+    if (scale != 1.0)
+      draw.geometry().pushModelTransform(OdGeMatrix3d::scaling(scale));
+    curve->worldDraw(&draw);
+    for (const dgntest::DrawnPrimitive& p : draw.drawn())
+      if (p.kind == "shell")
+        return p.points.size();
+    return std::size_t(0);
+  };
+  const std::size_t coarse = shellSize(0.1, 1.0);
+  const std::size_t fine = shellSize(0.01, 1.0);
+  ASSERT_GT(coarse, 0u);
+  ASSERT_GT(fine, coarse);
+  EXPECT_EQ(shellSize(0.1, 0.1), fine);
+  EXPECT_EQ(shellSize(1.0, 1.0), shellSize(0.1, 10.0));
+}

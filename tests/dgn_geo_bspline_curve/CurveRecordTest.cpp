@@ -866,3 +866,99 @@ TEST_F(CurveInDatabase, ConvertingA2dCurveGivesA3dPolesComponentOnThePlane)
   EXPECT_EQ(valuesOf(*made, 26), valuesOf(*curve2d, 26));
   EXPECT_TRUE(dynamic_cast<OdDgBSplinePoles2d*>(child(*curve2d, 21).get()));
 }
+
+TEST_F(CurveInDatabase, AnAbortedChangeGivesBackTheGeometryTheCurveHeldInMemory)
+{
+  // A curve given its definition before it joined the database keeps it
+  // in memory until it is saved: its components do not hold it yet when
+  // the change starts.
+  OdDgBSplineCurve3dPtr loose = OdDgBSplineCurve3d::createObject();
+  ASSERT_EQ(loose->setControlPoints(4, false, false,
+                                    pts3({{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 2, 0}, {4, 0, 0}, {5, 2, 0}}),
+                                    knots({0.3, 0.6}), OdGeDoubleArray()),
+            eOk);
+  db->addElement(loose.get(), 0x5200);
+  ASSERT_TRUE(loose->impl().isWriteBackPending());
+  curve = loose;
+  db->startUndoRecord();
+  db->startTransaction();
+  OdDgElementPtr open = db->openForWrite(curve->elementId());
+  OdDgBSplineCurve3d& c = dynamic_cast<OdDgBSplineCurve3d&>(*open);
+  ASSERT_EQ(c.setControlPointAt(1, OdGePoint3d(9, 9, 9)), eOk);
+  ASSERT_EQ(c.setControlPoints(2, false, false, pts3({{0, 0, 0}, {7, 7, 7}}), knots({}), OdGeDoubleArray()), eOk);
+  db->abortTransaction();
+
+  EXPECT_EQ(curve->getOrder(), 4);
+  ASSERT_EQ(curve->numControlPoints(), 6);
+  OdGePoint3d p;
+  ASSERT_EQ(curve->getControlPointAt(1, p), eOk);
+  EXPECT_EQ(p, OdGePoint3d(1, 2, 0));
+  OdGeNurbCurve3d nurbs;
+  curve->getNurbCurve(nurbs);
+  EXPECT_EQ(nurbs.numControlPoints(), 6);
+  // What came back goes to the components at the next walk over them.
+  EXPECT_TRUE(curve->impl().isWriteBackPending());
+  curve->impl().flushToChildren();
+  EXPECT_EQ(polesOf(*curve).size(), 6u);
+}
+
+TEST_F(CurveInDatabase, AnUndoFormWrittenBeforeAnyGeometryLeavesTheComponentsAlone)
+{
+  makeOpenCubic();
+  curve->impl().flushToChildren();
+  ASSERT_EQ(polesOf(*curve).size(), 6u);
+  // A record read afresh has loaded nothing; its undo form carries nothing.
+  OdDgBSplineCurve3dPtr blank = OdDgBSplineCurve3d::createObject();
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
+  blank->impl().writeUndoFields(*out);
+  stream->seek(0, OdDb::kSeekFromStart);
+  OdDgFileFilerPtr in = OdDgFileFiler::createObject(stream.get(), nullptr);
+  curve->impl().readUndoFields(*in);
+  EXPECT_FALSE(curve->impl().isWriteBackPending());
+  curve->impl().flushToChildren();
+  EXPECT_EQ(polesOf(*curve).size(), 6u);
+}
+
+// Each named flag of the property word reads and writes its own bit and no other.
+TEST(DgBSplineCurveNew, EachPropertyFlagOwnsOneBitOfTheWord)
+{
+  OdDgModuleScope module;
+  OdDgBSplineCurve3dPtr c = OdDgBSplineCurve3d::createObject();
+  OdDgBSplineCurveImpl& impl = c->impl();
+  using Impl = OdDgBSplineCurveImpl;
+  struct Flag
+  {
+    const char* name;
+    int bit;
+    bool (Impl::*get)() const;
+    void (Impl::*set)(bool);
+  };
+  const Flag flags[] = {
+      {"flag 5", 5, &Impl::getFlag5, &Impl::setFlag5},
+      {"flag 6", 6, &Impl::getFlag6, &Impl::setFlag6},
+      {"rational", 7, &Impl::isRational, &Impl::setRational},
+      {"closed", 8, &Impl::getClosedFlag, &Impl::setClosedFlag},
+      {"fit option 1", 21, &Impl::getFitOption1, &Impl::setFitOption1},
+      {"fit option 2", 22, &Impl::getFitOption2, &Impl::setFitOption2},
+      {"fit option 3", 23, &Impl::getFitOption3, &Impl::setFitOption3},
+      {"stored knots", 24, &Impl::hasStoredKnots, &Impl::setStoredKnots},
+      {"start tangent zero", 25, &Impl::isStartTangentZero, &Impl::setStartTangentZero},
+      {"end tangent zero", 26, &Impl::isEndTangentZero, &Impl::setEndTangentZero},
+      {"long knot list", 27, &Impl::hasLongKnotList, &Impl::setLongKnotList},
+  };
+  for (const Flag& f : flags)
+  {
+    SCOPED_TRACE(f.name);
+    const OdUInt32 mask = 1u << f.bit;
+    // Unused bits around the flag stay as they were.
+    const OdUInt32 start = 0x600020u | 0xF0001E00u;
+    impl.setWord(start & ~mask);
+    (impl.*f.set)(true);
+    EXPECT_EQ(impl.word(), start | mask);
+    EXPECT_TRUE((impl.*f.get)());
+    (impl.*f.set)(false);
+    EXPECT_EQ(impl.word(), start & ~mask);
+    EXPECT_FALSE((impl.*f.get)());
+  }
+}

@@ -1375,3 +1375,29 @@ TEST_F(Surface, TrimInsideIsBit15OfThePropertiesWordByEitherName)
   EXPECT_THROW(s->setTrimInsideBit(true), OdError);
   EXPECT_FALSE(s->getTrimInsideBit());
 }
+
+TEST(SurfaceKnots, KnotVectorsAreShiftedToStartAtZeroAndScaledToEndAtOne)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<double> in, out;
+  };
+  const Case cases[] = {
+      {"shifted and scaled", {2, 2, 3, 4, 4}, {0, 0, 0.5, 1, 1}},
+      {"only shifted", {-1, -1, 0, 0}, {0, 0, 1, 1}},
+      {"only scaled", {0, 0, 2, 4, 4}, {0, 0, 0.5, 1, 1}},
+      {"already normal, within the tolerance", {1e-11, 0.5, 1 + 1e-11}, {1e-11, 0.5, 1 + 1e-11}},
+      {"all knots equal stay at zero", {3, 3, 3}, {0, 0, 0}},
+      {"empty", {}, {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdGeKnotVector k(int(c.in.size()), c.in.data());
+    odDgNormalizeKnotVector(k);
+    ASSERT_EQ(int(c.out.size()), k.length());
+    for (int i = 0; i < k.length(); ++i)
+      EXPECT_NEAR(c.out[i], k[i], 1e-15);
+  }
+}

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <memory>
+#include <vector>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellHeaderElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "database/DgMutexPool.h"
+#include "OdMutex.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"
@@ -17,6 +22,8 @@
 #include "OdRxObjectImpl.h"
 #include "TestCurves.h"
 #include "geometry/DgComplexElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "OdGeKnotVector.h"
 
 namespace geotest
 {
@@ -1044,4 +1051,138 @@ TEST_F(Chain, AMemberChangeTellsTheCellHoldingTheChain)
   lm->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   for (const OdDgElementReactorPtr& r : lm->getReactors())
     EXPECT_NO_THROW(r->modified(lm.get()));
+}
+
+namespace
+{
+class ChainRegionReactor : public OdDgAssocRegionItemReactor
+{
+};
+} // namespace
+
+// Every edit of the member list marks the chain's graphics through the
+// curve's own mark, so that a region the chain bounds learns of it.
+TEST_F(Chain, MemberEditsTellTheRegionTheChainBounds)
+{
+  struct Edit
+  {
+    const char* what;
+    std::function<void(OdDgComplexString&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"add", [](OdDgComplexString& c) { c.add(line3(OdGePoint3d(3, 1, 0), OdGePoint3d(0, 0, 0)).get()); }},
+      {"set", [](OdDgComplexString& c) { c.setSegmentElement(1, line3(OdGePoint3d(3, 0, 0), OdGePoint3d(3, 4, 0)).get()); }},
+      {"insert", [](OdDgComplexString& c) { c.insertSegmentElement(0, line3(OdGePoint3d(-1, 0, 0), OdGePoint3d(0, 0, 0)).get()); }},
+      {"remove", [](OdDgComplexString& c) { c.removeSegmentElement(1); }},
+  };
+  for (const Edit& edit : edits)
+  {
+    SCOPED_TRACE(edit.what);
+    OdSmartPtr<OdDgComplexString> c = string3();
+    addTwoLines(c);
+    OdSmartPtr<ChainRegionReactor> region = OdRxObjectImpl<ChainRegionReactor>::createObject();
+    c->addReactor(region.get());
+    c->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+    ASSERT_FALSE(region->isBoundaryChanged());
+    edit.apply(*c);
+    EXPECT_TRUE(region->isBoundaryChanged());
+    EXPECT_TRUE(c->isGraphicsChanged());
+    c->removeReactor(region.get());
+  }
+}
+
+// Loading on several threads: drawings asking a resident chain for its
+// uniform symbology at once all get the one answer, and every pool lock
+// taken for it is given back.
+TEST_F(Chain, ThreadsAskingForUniformSymbologyAgree)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgComplexString> c = OdDgComplexString::createObject();
+  db->addElement(c.get(), 0, db->getDefaultModelId());
+  for (int i = 0; i < 6; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(i, 0, 0));
+    l->setEndPoint(OdGePoint3d(i + 1, 0, 0));
+    l->setColorIndex(i == 4 ? 3 : 1);
+    c->add(l.get());
+  }
+  db->setMultithreadingMode(2);
+  constexpr int kThreads = 4;
+  std::vector<int> answers(kThreads, -1);
+  odThreadsCounterIncrease();
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        odThreadsCounterIncrease();
+        bool all = true;
+        for (int k = 0; k < 50; ++k)
+          all = all && !c->isSymbologyUniform();
+        answers[static_cast<std::size_t>(t)] = all ? 0 : 1;
+        odThreadsCounterDecrease();
+      });
+    for (std::thread& t : threads)
+      t.join();
+  }
+  odThreadsCounterDecrease();
+  for (int a : answers)
+    EXPECT_EQ(a, 0);
+  EXPECT_EQ(db->mutexPool().keysInBucketOf(c->elementId().stub()), 0u);
+  db->setMultithreadingMode(0);
+}
+
+// The reference point of vertex lists is their first stored vertex, also
+// for a curve, whose curve starts at its third; a B-spline curve's is its
+// first pole. Lists without vertices give none.
+TEST_F(Chain, ReferencePointsOfVertexListsAndSplines)
+{
+  OdSmartPtr<OdDgCurve3d> curve = OdDgCurve3d::createObject();
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(curve->addVertex(OdGePoint3d(i, i * i, 1)), eOk);
+  OdGePoint3d start;
+  ASSERT_EQ(curve->getStartPoint(start), eOk);
+  OdGePoint3d p;
+  ASSERT_TRUE(odDgGetElementStartPoint(curve.get(), p));
+  EXPECT_TRUE(p.isEqualTo(curve->getVertexAt(0)));
+  EXPECT_FALSE(p.isEqualTo(start));
+
+  OdSmartPtr<OdDgLineString2d> flat = OdDgLineString2d::createObject();
+  EXPECT_FALSE(odDgGetElementStartPoint(flat.get(), p));
+  ASSERT_EQ(flat->addVertex(OdGePoint2d(1e300, 1e300)), eOk);
+  ASSERT_EQ(flat->addVertex(OdGePoint2d(2, 3)), eOk);
+  ASSERT_TRUE(odDgGetElementStartPoint(flat.get(), p));
+  EXPECT_EQ(p, OdGePoint3d(1e300, 1e300, 0));
+
+  OdDgBSplineCurve3dPtr spline = OdDgBSplineCurve3d::createObject();
+  OdGePoint3dArray poles;
+  for (const OdGePoint3d& q : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0), OdGePoint3d(0, 4, 0)})
+    poles.append(q);
+  ASSERT_EQ(spline->setControlPoints(3, false, true, poles, OdGeKnotVector(), OdGeDoubleArray()), eOk);
+  OdGePoint3d splineStart;
+  ASSERT_EQ(spline->getStartPoint(splineStart), eOk);
+  ASSERT_TRUE(odDgGetElementStartPoint(spline.get(), p));
+  EXPECT_TRUE(p.isEqualTo(OdGePoint3d(0, 0, 0)));
+  EXPECT_FALSE(p.isEqualTo(splineStart));
+}
+
+// A line-string member gives the chain its stored vertices: the disconnect
+// is left out and nothing is sampled between them.
+TEST_F(Chain, LineStringMembersStrokeAtTheirVertices)
+{
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::createObject();
+  const std::vector<OdGePoint3d> v = {{0, 0, 0}, {10, 0, 0}, {1e300, 0, 0}, {10, 10, 0}, {20, 10, 0}};
+  for (const OdGePoint3d& q : v)
+    ASSERT_EQ(ls->addVertex(q), eOk);
+  c->add(ls.get());
+  std::vector<OdGePoint3d> pts;
+  ASSERT_TRUE(c->getStrokePoints(pts, 1e-3));
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_TRUE(pts[0].isEqualTo(v[0]));
+  EXPECT_TRUE(pts[1].isEqualTo(v[1]));
+  EXPECT_TRUE(pts[2].isEqualTo(v[3]));
+  EXPECT_TRUE(pts[3].isEqualTo(v[4]));
 }

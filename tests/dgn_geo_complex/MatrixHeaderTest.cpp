@@ -23,6 +23,10 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "models/DgModelRecord.h"
+#include "tables/DgTables.h"
+
+#include <cmath>
 
 namespace
 {
@@ -165,6 +169,37 @@ TEST_F(DgMatrixHeaderRecord, UnitScalingReachesTheTablesOfGeometryHeadersOnly)
     OdDgByteArray after;
     h->writeRecord(after);
     EXPECT_EQ(own, after);
+  }
+}
+
+// A header entering a model whose working unit is not the UOR takes its
+// geometry tables along into those units; tables of numbers stay.
+TEST_F(DgMatrixHeaderRecord, EnteringAModelScalesTheGeometryTablesToItsWorkingUnits)
+{
+  OdDgModelPtr model = OdDgModel::createObject();
+  model->setEntryId(7);
+  CDGModel record;
+  record.setName(OdString("Sheet"));
+  record.set3d(true);
+  model->setHeaderData(record.toStreamAsIs());
+  db->addElement(model.get(), 0);
+  db->getModelTable()->add(model->elementId());
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  for (OdUInt32 kind : {1u, 2u})
+  {
+    SCOPED_TRACE(kind);
+    OdSmartPtr<OdDgMatrixHeader> h = headerWithTables(kind);
+    h->moveToModel(model->elementId());
+    EXPECT_EQ(h->getRootModelId(), model->elementId());
+    const auto after = tables(*h);
+    ASSERT_EQ(after.size(), 2u);
+    const double by = kind == 2 ? f : 1.0;
+    EXPECT_DOUBLE_EQ(after[0][0], 1.0 * by);
+    EXPECT_DOUBLE_EQ(after[1][2], 100.0 * by);
+    EXPECT_EQ(h->getTableKind(), kind);
   }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgMatrixDoubleData.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "geometry/DgMatrixElements.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -171,18 +175,27 @@ TEST_F(Matrix, CopiedHeadersOwnCopiesOfTheirData)
     h->add(d.get());
   }
   ASSERT_EQ(h->childIds().size(), 3u);
-  OdDgElementPtr copy = h->cloneWithData();
-  OdDgMatrixHeader* c = dynamic_cast<OdDgMatrixHeader*>(copy.get());
-  ASSERT_NE(c, nullptr);
-  ASSERT_EQ(c->heldData().size(), 3u);
-  for (int i = 0; i < 3; ++i)
+  // The header's own clone and the library's generic element copy alike.
+  const std::vector<std::pair<const char*, std::function<OdDgElementPtr()>>> copies = {
+      {"clone", [&]() { return h->clone(); }}, {"generic copy", [&]() { return odDgCopyOfElement(*h); }}};
+  for (const auto& form : copies)
   {
-    const OdDgMatrixIntegerData* d = dynamic_cast<const OdDgMatrixIntegerData*>(c->heldData()[i].get());
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->getValues(), (std::vector<OdInt32>{i, i + 1}));
-    EXPECT_NE(d, h->childIds()[i].openObject().get());
+    SCOPED_TRACE(form.first);
+    OdDgElementPtr copy = form.second();
+    OdDgMatrixHeader* c = dynamic_cast<OdDgMatrixHeader*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->heldData().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+      const OdDgMatrixIntegerData* d = dynamic_cast<const OdDgMatrixIntegerData*>(c->heldData()[i].get());
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->getValues(), (std::vector<OdInt32>{i, i + 1}));
+      EXPECT_NE(d, h->childIds()[i].openObject().get());
+    }
+    EXPECT_TRUE(c->childIds().empty());
+    // The source keeps its own data.
+    EXPECT_EQ(h->childIds().size(), 3u);
   }
-  EXPECT_TRUE(c->childIds().empty());
 }
 
 TEST_F(Matrix, DoubleDataAccessors)

@@ -17,6 +17,7 @@
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 #include "OdGeKnotVector.h"
 #include "OdGeNurbCurve3d.h"
 #include "geometry/DgArcElements.h"
@@ -458,4 +459,38 @@ TEST_F(Conversion, TheElementsThreeDFlagDecidesItsDimension)
   ASSERT_TRUE(up.get());
   EXPECT_NE(up.get(), flagged.get());
   EXPECT_EQ(up->isA(), OdDgLine2d::desc());
+}
+
+// A vertex list whose record names no kind with a twin (here a bare list,
+// of no element type) is refused as a bad object type in both directions,
+// and the source keeps its vertices.
+TEST_F(Conversion, AVertexListWithoutATwinKindIsABadObjectType)
+{
+  auto errorOf = [](const std::function<void()>& f) {
+    try
+    {
+      f();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  OdSmartPtr<OdDgMultiVertex2d> flat = OdRxObjectImpl<OdDgMultiVertex2d>::createObject();
+  ASSERT_EQ(flat->addVertex(OdGePoint2d(1, 2)), eOk);
+  ASSERT_EQ(flat->addVertex(OdGePoint2d(3, 4)), eOk);
+  OdSmartPtr<OdDgMultiVertex3d> deep = OdRxObjectImpl<OdDgMultiVertex3d>::createObject();
+  ASSERT_EQ(deep->addVertex(OdGePoint3d(1, 2, 3)), eOk);
+  ASSERT_EQ(deep->addVertex(OdGePoint3d(4, 5, 6)), eOk);
+  EXPECT_EQ(errorOf([&] { flat->convertTo3d(); }), eBadObjType);
+  EXPECT_EQ(errorOf([&] { deep->convertTo2d(); }), eBadObjType);
+  EXPECT_EQ(flat->getVerticesCount(), 2u);
+  EXPECT_TRUE(deep->getVertexAt(1).isEqualTo(OdGePoint3d(4, 5, 6)));
+  // Every kind of the table still has its twin.
+  OdSmartPtr<OdDgPointString2d> ps = OdDgPointString2d::createObject();
+  ASSERT_EQ(ps->addVertex(OdGePoint2d(1, 2)), eOk);
+  OdDgElementPtr up;
+  EXPECT_EQ(errorOf([&] { up = ps->convertTo3d(); }), eOk);
+  EXPECT_TRUE(dynamic_cast<OdDgPointString3d*>(up.get()));
 }

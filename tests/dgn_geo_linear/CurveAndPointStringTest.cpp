@@ -360,3 +360,32 @@ TEST_F(DgCurveElements, PointStringOrientationsFollowTransforms)
   ps3->transformBy(OdGeMatrix3d::scaling(0.0));
   EXPECT_NEAR(std::fabs(ps3->getOrientationAt(0).z), std::sqrt(0.5), 1e-12);
 }
+
+// A vertex added without an orientation gets the default one, in either
+// form, and the default is the identity turn.
+TEST_F(DgCurveElements, PointStringsAddTheDefaultOrientation)
+{
+  auto ps = make<OdDgPointString2d>();
+  OdGeMatrix2d turned;
+  turned(0, 1) = -1.0;
+  turned(1, 0) = 1.0;
+  turned(0, 0) = turned(1, 1) = 0.0;
+  ASSERT_EQ(ps->addVertexWithOrientation(OdGePoint2d(1, 0), turned), eOk);
+  ASSERT_EQ(ps->addVertex(OdGePoint2d(2, 0)), eOk);
+  EXPECT_EQ(ps->getDefaultOrientation(), OdGeMatrix2d());
+  EXPECT_EQ(ps->getOrientationAt(1), ps->getDefaultOrientation());
+  EXPECT_NE(ps->getOrientationAt(0), ps->getDefaultOrientation());
+
+  auto ps3 = make<OdDgPointString3d>();
+  ASSERT_EQ(ps3->addVertexWithOrientation(OdGePoint3d(1, 0, 0), OdGeQuaternion(0, 0, 0, 1)), eOk);
+  ASSERT_EQ(ps3->addVertex(OdGePoint3d(2, 0, 0)), eOk);
+  const OdGeQuaternion d = ps3->getDefaultOrientation();
+  EXPECT_EQ(d.w, 1.0);
+  EXPECT_EQ(d.x, 0.0);
+  EXPECT_EQ(d.y, 0.0);
+  EXPECT_EQ(d.z, 0.0);
+  const OdGeQuaternion added = ps3->getOrientationAt(1);
+  EXPECT_EQ(added.w, d.w);
+  EXPECT_EQ(added.z, d.z);
+  EXPECT_EQ(ps3->getOrientationAt(0).z, 1.0);
+}

@@ -3,9 +3,13 @@
 // by arc length, breaks in the chain, and what a damaged record does.
 #include "GeoLinearFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePlane.h"
@@ -458,4 +462,90 @@ TEST_F(DgMultiVertex, NewVertexListsOfNoKindHaveADisplayBlockAndNoTypeCode)
   }
   EXPECT_EQ(two->getVerticesCount(), 0u);
   EXPECT_EQ(three->getVerticesCount(), 0u);
+}
+
+// Stroke points are the stored vertices in order (repeats kept, 2D with z
+// 0), the disconnects dropped only when asked; the normal of a 3D list
+// turns with the order of its vertices, a 2D list faces +Z.
+TEST_F(DgMultiVertex, StrokePointsAndNormalFollowTheStoredVertices)
+{
+  auto flat = withVertices<OdDgLineString2d>(pts2({{0, 0}, {0, 0}, {kBreak, kBreak}, {2, 0}, {2, 2}}));
+  struct Case
+  {
+    bool skip;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{false, 5}, Case{true, 4}})
+  {
+    OdGePoint3dArray pts;
+    pts.append(OdGePoint3d(7, 7, 7));   // emptied first
+    ASSERT_TRUE(flat->getStrokePoints(pts, c.skip, 0.5));
+    ASSERT_EQ(pts.size(), c.count) << c.skip;
+    for (unsigned i = 0; i < pts.size(); ++i)
+    {
+      EXPECT_EQ(pts[i].z, 0.0);
+      const OdGePoint2d v = flat->getVertexAt(c.skip && i >= 2 ? i + 1 : i);
+      EXPECT_EQ(pts[i].x, v.x);
+      EXPECT_EQ(pts[i].y, v.y);
+    }
+  }
+  OdGeVector3d n(5, 5, 5);
+  EXPECT_TRUE(flat->getNormal(n));
+  EXPECT_EQ(n, OdGeVector3d::kZAxis);
+
+  const std::vector<OdGePoint3d> ccw = {{0, 0, 3}, {4, 0, 3}, {1e300, 0, 3}, {4, 4, 3}, {0, 4, 3}};
+  for (bool clockwise : {false, true})
+  {
+    std::vector<OdGePoint3d> v = ccw;
+    if (clockwise)
+      std::reverse(v.begin(), v.end());
+    auto deep = withVertices<OdDgShape3d>(v);
+    OdGePoint3dArray pts;
+    ASSERT_TRUE(deep->getStrokePoints(pts, true, 0.0));
+    EXPECT_EQ(pts.size(), 4u);
+    ASSERT_TRUE(deep->getNormal(n));
+    // The sign is the point-list normal's, (P0 - P1) x (Pi - P1): a list
+    // running counter-clockwise seen from +Z faces -Z.
+    EXPECT_TRUE(n.isEqualTo(clockwise ? OdGeVector3d::kZAxis : -OdGeVector3d::kZAxis))
+        << clockwise << " " << n.x << " " << n.y << " " << n.z;
+  }
+  // No vertex: no points, and the normal of no points.
+  auto empty = make<OdDgLineString3d>();
+  OdGePoint3dArray none;
+  EXPECT_TRUE(empty->getStrokePoints(none, true, 0.0));
+  EXPECT_TRUE(none.isEmpty());
+}
+
+// A change of the model's units scales the vertex lists it holds; only a
+// break in x keeps a vertex as it is, a break in y alone is scaled with
+// the rest. The stored range follows.
+TEST_F(DgMultiVertex, AChangeOfTheModelsUnitsScalesVerticesUnlessXIsABreak)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  auto flat = withVertices<OdDgLineString2d>(std::vector<OdGePoint2d>{
+      OdGePoint2d(1, 2), OdGePoint2d(1e101, 5), OdGePoint2d(5, 1e101), OdGePoint2d(3, -3)});
+  auto solid = withVertices<OdDgLineString3d>(std::vector<OdGePoint3d>{
+      OdGePoint3d(1, 2, 3), OdGePoint3d(-1e101, 1, 1), OdGePoint3d(2, 2, 1e101), OdGePoint3d(0, 4, 1)});
+  model->addElement(flat.get());
+  model->addElement(solid.get());
+  ASSERT_EQ(model->applyUnitScale(true, 2.0), eOk);
+
+  const OdGePoint2d flatWant[] = {{2, 4}, {1e101, 5}, {10, 2e101}, {6, -6}};
+  ASSERT_EQ(flat->getVerticesCount(), 4u);
+  for (OdUInt32 i = 0; i < 4; ++i)
+    EXPECT_EQ(flat->getVertexAt(i), flatWant[i]) << i;
+  const OdGePoint3d solidWant[] = {{2, 4, 6}, {-1e101, 1, 1}, {4, 4, 2e101}, {0, 8, 2}};
+  ASSERT_EQ(solid->getVerticesCount(), 4u);
+  for (OdUInt32 i = 0; i < 4; ++i)
+    EXPECT_EQ(solid->getVertexAt(i), solidWant[i]) << i;
+  // The clean vertices (what is drawn and measured) are the scaled ones.
+  EXPECT_EQ(flat->getCleanVertices().front(), OdGePoint3d(2, 4, 0));
+
+  // No scale at all is refused with nothing changed.
+  EXPECT_EQ(flat->scaleBy(0.0), eInvalidInput);
+  EXPECT_EQ(flat->scaleBy(std::numeric_limits<double>::quiet_NaN()), eInvalidInput);
+  EXPECT_EQ(flat->getVertexAt(0), OdGePoint2d(2, 4));
 }

@@ -15,6 +15,9 @@
 #include "geometry/DgColorTableElement.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "levels/DgLevelClasses.h"
+#include "levels/DgLevelTable.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 
 using namespace meshtest;
 
@@ -358,6 +361,33 @@ TEST_F(DgMeshElements, ExplodeMakesClosedShapesWithTheMeshSymbology)
   EXPECT_TRUE(none.empty());
 }
 
+TEST_F(DgMeshElements, AFaceThatFailsToExplodeLeavesTheShapesMadeBeforeIt)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 4; ++i)
+    m->addPoint(OdGePoint3d(i, i * i, 0));
+  m->addFace(face({0, 1, 2}));
+  m->addFace(face({1, 2, 3}));
+  m->addFace(face({0, 2, 9}));  // a vertex past the points
+  m->addFace(face({0, 1, 3}));
+  OdDgObjectArray pieces;
+  pieces.push_back(OdRxObjectPtr());
+  try
+  {
+    m->explode(pieces);
+    FAIL() << "a vertex past the points was exploded";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+  }
+  // What the caller held, then the two shapes made before the bad face.
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(shapeVertices(pieces[1]),
+            (std::vector<OdGePoint3d>{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 4, 0), OdGePoint3d(0, 0, 0)}));
+  EXPECT_EQ(shapeVertices(pieces[2]).front(), OdGePoint3d(1, 1, 0));
+}
+
 TEST_F(DgMeshElements, GridsExplodeCellByCellColumnPairsFirst)
 {
   OdSmartPtr<OdDgMeshTriangleGrid> tri = OdDgMeshTriangleGrid::createObject();
@@ -697,4 +727,195 @@ TEST_F(DgMeshElements, OnlyGeometryChangesMarkGraphicsOutsideADatabase)
   EXPECT_EQ(grid->getColumnsCount(), 2u);
   EXPECT_EQ(grid->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0u);
   EXPECT_EQ(static_cast<OdDgMesh*>(grid.get())->getMeshStyle(), 6);
+}
+
+namespace
+{
+// A shell's face colours as they were handed over.
+class FaceColourGeometry : public dgntest::RecordingGeometry
+{
+public:
+  std::vector<std::vector<OdUInt32>> colours;
+  void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 size, const OdInt32* list, const OdGiEdgeData* e,
+             const OdGiFaceData* f, const OdGiVertexData* vd) override
+  {
+    dgntest::RecordingGeometry::shell(n, v, size, list, e, f, vd);
+    std::vector<OdUInt32> got;
+    for (OdInt32 i = 0, k = 0; i < size; i += list[i] + 1, ++k)
+      if (f && f->trueColors())
+        got.push_back(f->trueColors()[k].color());
+    colours.push_back(got);
+  }
+};
+
+// Traits that carry the drawing's auxiliary data.
+class AuxTraits : public dgntest::KeepingTraits
+{
+public:
+  OdRxObjectPtr aux;
+  void setAuxData(OdGiAuxiliaryData* data) override { aux = OdRxObjectPtr(data); }
+  OdGiAuxiliaryData* auxData() const override { return static_cast<OdGiAuxiliaryData*>(aux.get()); }
+};
+
+class LevelContextDraw : public dgntest::RecordingDraw
+{
+public:
+  LevelContextDraw() { geom.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return geom; }
+  OdGiGeometry& rawGeometry() const override { return geom; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable FaceColourGeometry geom;
+  mutable AuxTraits traits;
+  OdGiContext* ctx = nullptr;
+};
+} // namespace
+
+TEST_F(DgMeshElements, FaceColoursOfTheTableResolveWithTheLevelTheMeshDrawsOn)
+{
+  db->initialize();
+  OdDgLevelTablePtr table = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr made = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Override"), 0).get());
+  const OdDgElementId levelId = table->add(made.get());
+  ASSERT_FALSE(levelId.isNull());
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(levelId.openObject(kDgOpenForWrite).get());
+  level->setUseOverrideColor(true);
+  level->setOverrideColorIndex(5);
+
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  ASSERT_EQ(m->setLevelEntryId(level->getEntryId()), eOk);
+  ASSERT_EQ(m->getLevelId(), levelId);
+  for (int i = 0; i < 4; ++i)
+    m->addPoint(OdGePoint3d(i & 1, i >> 1, 0));
+  m->setUseColorIndices(true);
+  std::vector<OdDgMesh::VertexData> a = face({0, 1, 3}), b = face({0, 3, 2});
+  a[0].colorIndex = 3;
+  b[0].colorIndex = 4;
+  m->addFace(a);
+  m->addFace(b);
+
+  OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+  screen->setDatabase(db.get());
+  const struct
+  {
+    const char* what;
+    bool levelSymbology;
+    std::vector<OdUInt32> colours;
+  } cases[] = {
+    {"level symbology shown: the level's colour", true, {0xC7000005u, 0xC7000005u}},
+    {"level symbology hidden: the table's DGN colours", false, {0xC7000003u, 0xC7000004u}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    LevelContextDraw draw;
+    draw.ctx = screen.get();
+    OdGiAuxDataForDgDatabasePtr data = OdGiAuxDataForDgDatabase::createObject();
+    data->setFlag10(c.levelSymbology);
+    draw.traits.setAuxData(data.get());
+    EXPECT_TRUE(m->worldDraw(&draw));
+    ASSERT_EQ(draw.geom.colours.size(), 1u);
+    EXPECT_EQ(draw.geom.colours[0], c.colours);
+  }
+  // Without a DGN drawing context nothing resolves the table's entries:
+  // the faces carry no colours of their own and take the mesh's.
+  LevelContextDraw bare;
+  EXPECT_TRUE(m->worldDraw(&bare));
+  ASSERT_EQ(bare.geom.colours.size(), 1u);
+  EXPECT_TRUE(bare.geom.colours[0].empty());
+}
+
+namespace
+{
+// Geometry that notes, for every primitive, whether the print context's
+// colour and weight overrides were in force.
+class OverrideGeometry : public dgntest::RecordingGeometry
+{
+public:
+  const OdGiContextForDgDatabaseToPlotStyleSupport* print = nullptr;
+  std::vector<std::pair<bool, bool>> during;
+  void note() { during.push_back({print->getColorOverrideFlag(), print->getLineWeightOverrideFlag()}); }
+  void polygon(OdInt32 n, const OdGePoint3d* v) override
+  {
+    dgntest::RecordingGeometry::polygon(n, v);
+    note();
+  }
+  void shell(OdInt32 n, const OdGePoint3d* v, OdInt32 size, const OdInt32* list, const OdGiEdgeData* e,
+             const OdGiFaceData* f, const OdGiVertexData* vd) override
+  {
+    dgntest::RecordingGeometry::shell(n, v, size, list, e, f, vd);
+    note();
+  }
+  void mesh(OdInt32 rows, OdInt32 columns, const OdGePoint3d* v, const OdGiEdgeData* e, const OdGiFaceData* f,
+            const OdGiVertexData* vd) override
+  {
+    dgntest::RecordingGeometry::mesh(rows, columns, v, e, f, vd);
+    note();
+  }
+};
+
+class PlotStyleTraits : public dgntest::KeepingTraits
+{
+public:
+  OdDbStub* style = nullptr;
+  void setPlotStyleName(OdDbStub* s) override { style = s; }
+  OdDbStub* plotStyleName() const override { return style; }
+};
+
+class PrintStyleDraw : public dgntest::RecordingDraw
+{
+public:
+  PrintStyleDraw() { geom.owner = this; }
+  OdGiWorldGeometry& geometry() const override { return geom; }
+  OdGiGeometry& rawGeometry() const override { return geom; }
+  OdGiContext* context() const override { return ctx; }
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable OverrideGeometry geom;
+  mutable PlotStyleTraits traits;
+  OdGiContext* ctx = nullptr;
+};
+} // namespace
+
+TEST_F(DgMeshElements, EveryDrawnFormPrintsWithItsPrintStylesColourButKeepsItsWeight)
+{
+  db->initialize();
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  print->setPlotGeneration(true);
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 4);
+  style->plotStyleData().setOverride8(1, 3);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+
+  OdSmartPtr<OdDgMeshFaceLoops> loops = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 4; ++i)
+    loops->addPoint(OdGePoint3d(i & 1, i >> 1, 0));
+  loops->addFace(face({0, 1, 3}));
+  OdSmartPtr<OdDgMeshTriangleList> triangles = add<OdDgMeshTriangleList>();
+  triangles->addTriangle({{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)}});
+  OdSmartPtr<OdDgMeshQuadList> quads = add<OdDgMeshQuadList>();
+  quads->addQuad({{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 0)}});
+  OdSmartPtr<OdDgMeshTriangleGrid> triGrid = add<OdDgMeshTriangleGrid>();
+  fillGrid(*triGrid, 2, 2);
+  OdSmartPtr<OdDgMeshQuadGrid> quadGrid = add<OdDgMeshQuadGrid>();
+  fillGrid(*quadGrid, 2, 2);
+  const std::pair<const char*, OdDgElement*> forms[] = {{"face loops", loops.get()},
+                                                        {"triangle list", triangles.get()},
+                                                        {"quad list", quads.get()},
+                                                        {"triangle grid", triGrid.get()},
+                                                        {"quad grid", quadGrid.get()}};
+  for (const auto& form : forms)
+  {
+    SCOPED_TRACE(form.first);
+    PrintStyleDraw draw;
+    draw.ctx = print.get();
+    draw.geom.print = print.get();
+    draw.traits.setPlotStyleName(reinterpret_cast<OdDbStub*>(styleId.stub()));
+    EXPECT_TRUE(form.second->worldDraw(&draw));
+    ASSERT_EQ(draw.geom.during.size(), 1u);
+    EXPECT_TRUE(draw.geom.during[0].first);
+    EXPECT_FALSE(draw.geom.during[0].second);
+    // The context's own state is back once the mesh is drawn.
+    EXPECT_FALSE(print->getColorOverrideFlag());
+  }
 }

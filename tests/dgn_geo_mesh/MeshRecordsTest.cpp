@@ -8,6 +8,8 @@
 #include "OdMemoryStream.h"
 #include "MeshTestSupport.h"
 #include "geometry/DgMeshRecords.h"
+#include "OdCmEntityColor.h"
+#include "OdGiGeometry.h"
 
 using meshtest::MeshDb;
 
@@ -342,10 +344,13 @@ TEST(DgMeshDrawingCache, CreaseAngleIsAStrictBoundAndCollinearFacesAreLeftOut)
   EXPECT_EQ(m.cachedVertices().size(), 7u);
   EXPECT_EQ(faceCount(m.cachedFaceList()), 2u);
   std::vector<OdUInt8> visibility;
-  std::vector<OdUInt32> colors;
-  std::vector<OdInt32> table;
-  m.getEdgeAndFaceData(visibility, colors, table);
+  std::vector<OdCmEntityColor> colors;
+  OdGiEdgeData edges;
+  OdGiFaceData faces;
+  m.getEdgeAndFaceData(edges, faces, visibility, colors, nullptr, nullptr);
   EXPECT_EQ(visibility.size(), 6u);  // the collinear face has none
+  EXPECT_EQ(edges.visibility(), visibility.data());
+  EXPECT_TRUE(colors.empty());
 
   // Slightly wider crease angle: the shared points are shared.
   m.invalidateCache();
@@ -386,23 +391,25 @@ TEST(DgMeshDrawingCache, FaceColoursComeFromTheTablesWhateverTheFlags)
   m.setLoops(OdDgMeshTable::kDoubleColorIndices, {{2, 2, 2}, {9, 1, 1}});
   m.buildDrawingCache(EMeshHeader_FaceLoops::kCreaseAngle);
   std::vector<OdUInt8> visibility;
-  std::vector<OdUInt32> colors;
-  std::vector<OdInt32> table;
-  m.getEdgeAndFaceData(visibility, colors, table);
+  std::vector<OdCmEntityColor> colors;
+  OdGiEdgeData edges;
+  OdGiFaceData faces;
+  m.getEdgeAndFaceData(edges, faces, visibility, colors, nullptr, nullptr);
   EXPECT_EQ(visibility, (std::vector<OdUInt8>{1, 0, 1, 1, 1, 1}));
   ASSERT_EQ(colors.size(), 2u);
+  EXPECT_EQ(faces.trueColors(), colors.data());
   // 0.2 * 255 = 51, 0.4 * 255 = 102; index 9 is past the table: entry 0,
   // whose -255 keeps its low 8 bits, 1.
-  EXPECT_EQ(colors[0], OdCmEntityColor(51, 102, 255).color());
-  EXPECT_EQ(colors[1], OdCmEntityColor(1, 1, 1).color());
+  EXPECT_EQ(colors[0], OdCmEntityColor(51, 102, 255));
+  EXPECT_EQ(colors[1], OdCmEntityColor(1, 1, 1));
 
-  // Colour-table loops take precedence, use flag or not; index 0 or past
-  // the table takes entry 0.
+  // Colour-table loops need a DGN context to resolve their entries:
+  // without one the double colours still colour the faces.
   m.setColorTable({4, 6});
   m.setLoops(OdDgMeshTable::kColorIndices, {{0, 1, 1}, {2, 1, 1}});
-  m.getEdgeAndFaceData(visibility, colors, table);
-  EXPECT_TRUE(colors.empty());
-  EXPECT_EQ(table, (std::vector<OdInt32>{4, 6}));
+  m.getEdgeAndFaceData(edges, faces, visibility, colors, nullptr, nullptr);
+  ASSERT_EQ(colors.size(), 2u);
+  EXPECT_EQ(colors[0], OdCmEntityColor(51, 102, 255));
 }
 
 TEST(DgMeshDrawingCache, ShellVertexNormalsRefuseFaceListsThatLeaveTheirPoints)
@@ -456,6 +463,38 @@ TEST(DgMeshRecords, TheUndoStreamCarriesTheWholeFaceLoopState)
   EXPECT_EQ(back.getPointsCount(), 8u);
   EXPECT_TRUE(back.getUseNormals() && back.getUseParameters());
   EXPECT_FALSE(back.getUseColorIndices());
+  // The cache comes back as it was built, not to be built again.
+  EXPECT_FALSE(back.isCacheInvalid());
+  EXPECT_EQ(back.cachedVertices(), m.cachedVertices());
+  EXPECT_EQ(back.cachedFaceList(), m.cachedFaceList());
+  std::vector<OdUInt8> visibility, visibilityBack;
+  std::vector<OdCmEntityColor> colors;
+  OdGiEdgeData edges;
+  OdGiFaceData faces;
+  m.getEdgeAndFaceData(edges, faces, visibility, colors, nullptr, nullptr);
+  back.getEdgeAndFaceData(edges, faces, visibilityBack, colors, nullptr, nullptr);
+  EXPECT_EQ(visibilityBack.size(), 24u);
+  EXPECT_EQ(visibilityBack, visibility);
+
+  // Faces from their planes leave a collinear face out: read back, the
+  // cached faces still stand for the faces they were built from.
+  EMeshHeader_FaceLoops planes;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(0, 1, 0)})
+    planes.addPoint(p);
+  planes.addFace(face({0, 1, 2}), 7, nullptr);  // collinear
+  planes.addFace({vertex(0), vertex(1, false), vertex(3)}, 7, nullptr);
+  planes.buildDrawingCache(EMeshHeader_FaceLoops::kCreaseAngle);
+  OdMemoryStreamPtr planeStream = OdMemoryStream::create();
+  planes.writeUndoFields(*OdDgFileFiler::createObject(planeStream.get(), nullptr));
+  std::vector<OdUInt8> planeBytes(static_cast<std::size_t>(planeStream->tell()));
+  planeStream->seek(0, OdDb::kSeekFromStart);
+  planeStream->getBytes(planeBytes.data(), planeBytes.size());
+  EMeshHeader_FaceLoops planesBack;
+  OdStreamBufPtr planeIn = OdFlatMemStream::create(planeBytes.data(), planeBytes.size());
+  planesBack.readUndoFields(*OdDgFileFiler::createObject(planeIn.get(), nullptr));
+  EXPECT_FALSE(planesBack.isCacheInvalid());
+  planesBack.getEdgeAndFaceData(edges, faces, visibilityBack, colors, nullptr, nullptr);
+  EXPECT_EQ(visibilityBack, (std::vector<OdUInt8>{1, 0, 1}));
 
   // Cut short, or a count beyond the bytes: refused, nothing changed.
   for (std::size_t cut : {bytes.size() - 1, std::size_t(40), std::size_t(3)})

@@ -405,8 +405,18 @@ TEST_F(DgMultilineAssociations, AVertexTakesAnotherNumberOfBreaksAndTheRecordIsR
   OdDgByteArray after;
   e->writeRecord(after);
   EXPECT_EQ(after, before);
-  // And an index past the vertices.
-  EXPECT_EQ(m->setPoint(3, p), eInvalidInput);
+  // And an index past the vertices: an index fault, not a refusal.
+  try
+  {
+    m->setPoint(3, p);
+    ADD_FAILURE() << "a vertex past the count was replaced";
+  }
+  catch (const OdError& err)
+  {
+    EXPECT_EQ(err.code(), eInvalidIndex);
+  }
+  e->writeRecord(after);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(DgMultilineAssociations, ANewMultilineHoldsDefaultFieldsAndTakesVertices)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -216,7 +217,26 @@ TEST_F(DgMultiline, EditsInPlaceKeepTheRest)
   OdDgMultilineProfile p;
   EXPECT_EQ(ml->getProfile(1, p), eOk);
   EXPECT_EQ(p.distance, 2.5);
-  EXPECT_EQ(ml->getProfile(2, p), eInvalidInput);
+  // Past the count a profile line throws eInvalidInput, a vertex
+  // eInvalidIndex, for reading and for replacing alike.
+  const auto codeOf = [](const std::function<void()>& f) {
+    try
+    {
+      f();
+    }
+    catch (const OdError& err)
+    {
+      return err.code();
+    }
+    return eOk;
+  };
+  EXPECT_EQ(codeOf([&] { ml->getProfile(2, p); }), eInvalidInput);
+  OdDgMultilinePoint vertex;
+  EXPECT_EQ(codeOf([&] { ml->getPoint(1, vertex); }), eOk);
+  EXPECT_EQ(vertex.point, OdGePoint3d(10, 0, 0));
+  EXPECT_EQ(codeOf([&] { ml->getPoint(2, vertex); }), eInvalidIndex);
+  EXPECT_EQ(codeOf([&] { ml->setPoint(2, vertex); }), eInvalidIndex);
+  EXPECT_EQ(ml->getPointsCount(), 2u);
   // Another number of breaks grows the record instead of being refused.
   OdDgMultilinePoint withBreak;
   withBreak.breaks.resize(1);
@@ -506,12 +526,23 @@ TEST_F(DgMultiline, JustificationShiftsTheOffsetsAndZeroUndoesTheLastShift)
     EXPECT_DOUBLE_EQ(got.profiles[0].distance, c.wantLow);
     EXPECT_DOUBLE_EQ(got.profiles[1].distance, c.wantHigh);
     EXPECT_DOUBLE_EQ(got.justificationOffset, c.wantOffset);
+    EXPECT_DOUBLE_EQ(ml->getJustificationOffset(), c.wantOffset);
     ASSERT_EQ(ml->setJustification(0), eOk);
     got = ml->data();
     EXPECT_DOUBLE_EQ(got.profiles[0].distance, c.low);
     EXPECT_DOUBLE_EQ(got.profiles[1].distance, c.high);
     EXPECT_EQ(got.justificationOffset, 0.0);
   }
+  // A stored offset moves no line; justification 0 then takes it back.
+  OdDgElementPtr e = element(straight(10));
+  OdDgMultiline* ml = writable(e);
+  ASSERT_EQ(ml->setJustificationOffset(0.75), eOk);
+  EXPECT_EQ(ml->getJustificationOffset(), 0.75);
+  EXPECT_EQ(ml->data().profiles[0].distance, -1.0);
+  ASSERT_EQ(ml->setJustification(0), eOk);
+  EXPECT_DOUBLE_EQ(ml->data().profiles[0].distance, -0.25);
+  EXPECT_DOUBLE_EQ(ml->data().profiles[1].distance, 1.75);
+  EXPECT_EQ(ml->getJustificationOffset(), 0.0);
 }
 
 TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
@@ -562,6 +593,25 @@ TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
   EXPECT_EQ(got.endCap.lineStyleScale, 1.0);
   EXPECT_FALSE(got.endCap.scalePresent);
   EXPECT_FALSE(got.originCap.widthPresent);
+
+  // Writing them back is the record's own doing: an element whose
+  // linkages were not added to keeps its mark clear, and one that had the
+  // mark keeps it.
+  for (const bool added : {false, true})
+  {
+    OdDgElementPtr m = element(straight(10));
+    OdDgMultiline* w = writable(m);
+    m->setRecordFlags(OdDgRecordFlags::kLinkagesAdded, added);
+    OdDgMultilineSymbology scaled;
+    scaled.scalePresent = 1;
+    scaled.lineStyleScale = 4.0;
+    ASSERT_EQ(w->setOriginCapSymbology(scaled), eOk);
+    ASSERT_EQ(styleLinkages(*m).size(), 1u);
+    EXPECT_EQ((m->recordFlags() & OdDgRecordFlags::kLinkagesAdded) != 0, added);
+    ASSERT_EQ(w->setOriginCapSymbology(OdDgMultilineSymbology()), eOk);
+    EXPECT_FALSE(m->hasLinkage(0x79F9));
+    EXPECT_EQ((m->recordFlags() & OdDgRecordFlags::kLinkagesAdded) != 0, added);
+  }
 
   // Nothing to say about line styles: no linkage is written.
   OdDgElementPtr plain = element(straight(10));
@@ -644,8 +694,33 @@ TEST_F(DgMultiline, ExplodeGivesLinesLineStringsAndArcsInTheirSymbologyAndLeaves
       ++arcs;
   }
   EXPECT_EQ(strings, 2u);
-  EXPECT_EQ(lines, 2u);   // two halves of the origin cap line
-  EXPECT_EQ(arcs, 2u);    // two halves of the end cap's arc
+  EXPECT_EQ(lines, 1u);   // the origin cap line, across both lines
+  EXPECT_EQ(arcs, 1u);    // the end cap's half circle
+
+  // Caps whose pieces take the colours of their lines (bit 24) explode
+  // into two halves, each in the colour of the line it starts from.
+  d.originCap.flags = (1u << 21) | (1u << 24);
+  d.endCap.flags = (1u << 20) | (1u << 24);
+  OdDgElementPtr split = element(d);
+  split->setOpenMode(kDgForWrite);
+  split->setColorIndex(3);
+  OdDgObjectArray halves;
+  ASSERT_EQ(split->explode(halves), eOk);
+  std::vector<OdUInt32> lineColors, arcColors;
+  for (const OdRxObjectPtr& o : halves)
+  {
+    if (const OdDgLine3d* l = OdDgLine3d::cast(o.get()).get())
+    {
+      lineColors.push_back(l->getColorIndex());
+      // The halves meet on the path.
+      EXPECT_TRUE(l->getStartPoint().isEqualTo(OdGePoint3d(0, 0, 0)) ||
+                  l->getEndPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    }
+    else if (const OdDgArc3d* a = OdDgArc3d::cast(o.get()).get())
+      arcColors.push_back(a->getColorIndex());
+  }
+  EXPECT_EQ(lineColors, (std::vector<OdUInt32>{3, 5}));
+  EXPECT_EQ(arcColors, (std::vector<OdUInt32>{3, 5}));
 
   // A 2D multiline gives 2D pieces; nothing drawn, nothing exploded.
   OdDgMultilineData flat = straight(10);
@@ -1201,4 +1276,97 @@ TEST_F(DgMultiline, LinesAndCapsDrawWithTheirOwnLineStyleScaleUnlessAPrintStyleG
     EXPECT_EQ(getMlineStyleScaleForDraw(&draw, 2.5), c.fromPrintStyle ? 4.0 : 2.5);
   }
   EXPECT_EQ(getMlineStyleScaleForDraw(nullptr, 2.5), 2.5);
+}
+
+#include "OdByteReader.h"
+
+TEST(MultilineStyleProfile, AStyleProfileIs32BytesWithItsSpareWordWrittenAsZeroAndSkippedOnRead)
+{
+  OdDgMultilineProfile p;
+  p.setDistance(-2.5);
+  OdDgMultilineSymbology s;
+  s.flags = 0x11;
+  s.lineStyle = 3;
+  s.weight = 4;
+  s.colorIndex = 5;
+  s.levelEntryId = 6;
+  p.setSymbology(s);
+  std::vector<OdUInt8> bytes;
+  p.writeStyleProfile(bytes);
+  ASSERT_EQ(bytes.size(), CDGMultiLineStyle::kProfileSize);
+  for (int i = 8; i < 12; ++i)
+    EXPECT_EQ(bytes[i], 0) << i;
+
+  // Whatever the spare word holds, it neither reaches the profile nor shifts the symbology.
+  bytes[8] = 0xAB;
+  bytes[11] = 0xCD;
+  bytes.push_back(0x77);
+  OdByteReader r(bytes.data(), bytes.size());
+  OdDgMultilineProfile back;
+  back.readStyleProfile(r);
+  EXPECT_EQ(r.remaining(), 1u);
+  EXPECT_EQ(back.getDistance(), -2.5);
+  EXPECT_EQ(back.symbologyConst().flags, 0x11u);
+  EXPECT_EQ(back.symbologyConst().lineStyle, 3u);
+  EXPECT_EQ(back.symbologyConst().weight, 4u);
+  EXPECT_EQ(back.symbologyConst().colorIndex, 5u);
+  EXPECT_EQ(back.symbologyConst().levelEntryId, 6u);
+}
+
+#include "geometry/DgMultilineExplode.h"
+
+TEST_F(DgMultiline, TheExplodeCollectorJoinsTouchingSegmentsOfABucketAndAnswersFalsePastTheLastBucket)
+{
+  OdDgElementPtr e = element(straight(10));
+  const OdDgMultiline& ml = *OdDgMultiline::cast(e.get());
+  OdDgMultilineExplodeCollector c(ml);
+  OdDgMultilineExplodeSymbology entry;
+  EXPECT_FALSE(c.getBucket(0, entry));
+  EXPECT_FALSE(c.setBucket(0, entry));
+
+  OdDgMultilineExplodeSymbology current;
+  current.color = 7;
+  current.points = {OdGePoint3d(9, 9, 9)};   // carried along, never a bucket's
+  c.setCurrentSymbology(current);
+  c.storeSymbologyInBucket(3);
+  ASSERT_EQ(c.bucketCount(), 4u);
+  ASSERT_TRUE(c.getBucket(3, entry));
+  EXPECT_EQ(entry.color, 7u);
+  EXPECT_TRUE(entry.points.empty());
+  EXPECT_FALSE(c.getBucket(4, entry));
+  EXPECT_FALSE(c.setBucket(4, entry));
+
+  // Bucket 3: two touching segments; bucket 1: two apart; bucket 2: a lone point.
+  c.addToBucket(3, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  c.addToBucket(3, OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0));
+  OdDgMultilineExplodeSymbology apart;
+  apart.color = 2;
+  apart.points = {OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0), OdGePoint3d(5, 5, 0), OdGePoint3d(6, 5, 0)};
+  ASSERT_TRUE(c.setBucket(1, apart));
+  OdDgMultilineExplodeSymbology lone;
+  lone.points = {OdGePoint3d(3, 3, 0)};
+  ASSERT_TRUE(c.setBucket(2, lone));
+  c.addToBucket(9, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));   // no such bucket: dropped
+
+  c.flushBuckets();
+  OdDgObjectArray out{OdRxObjectPtr()};
+  c.appendExplodedElements(out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_TRUE(out[0].isNull());   // appended after what was there
+  EXPECT_TRUE(OdDgLine3d::cast(out[1].get()).get());
+  EXPECT_TRUE(OdDgLine3d::cast(out[2].get()).get());
+  EXPECT_EQ(OdDgElement::cast(out[1].get())->getColorIndex(), 2u);
+  const OdDgLineString3d* ls = OdDgLineString3d::cast(out[3].get()).get();
+  ASSERT_TRUE(ls);
+  ASSERT_EQ(ls->getVerticesCount(), 3u);
+  EXPECT_TRUE(ls->getVertexAt(2).isEqualTo(OdGePoint3d(2, 0, 0)));
+  EXPECT_EQ(ls->getColorIndex(), 7u);
+
+  c.clearExplodeCache();
+  EXPECT_EQ(c.bucketCount(), 0u);
+  OdDgObjectArray none;
+  c.appendExplodedElements(none);
+  EXPECT_TRUE(none.empty());
+  c.getCurrentSymbology(entry);
+  EXPECT_EQ(entry.color, 7u);   // the current symbology stays
 }

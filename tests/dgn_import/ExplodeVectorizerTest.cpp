@@ -452,8 +452,8 @@ TEST_F(ExplodeFixture, TextDrawnWithTheElementsTraits)
     SCOPED_TRACE(c.name);
     auto text = add<OdDgText3d>();
     ASSERT_EQ(text->setText(OdString("Door")), eOk);
-    ASSERT_EQ(text->setTextHeight(2.0), eOk);
-    ASSERT_EQ(text->setTextWidth(2.0), eOk);
+    ASSERT_EQ(text->setCharacterHeight(2.0), eOk);
+    ASSERT_EQ(text->setCharacterWidth(2.0), eOk);
     ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
     ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
     ASSERT_EQ(text->setLevelEntryId(level->getEntryId()), eOk);
@@ -490,8 +490,8 @@ TEST_F(ExplodeFixture, AnElementThatDrawsNothingGivesNoEntities)
 {
   auto text = add<OdDgText3d>();
   ASSERT_EQ(text->setText(OdString("   ")), eOk);
-  ASSERT_EQ(text->setTextHeight(2.0), eOk);
-  ASSERT_EQ(text->setTextWidth(2.0), eOk);
+  ASSERT_EQ(text->setCharacterHeight(2.0), eOk);
+  ASSERT_EQ(text->setCharacterWidth(2.0), eOk);
   ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
   ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
   Explode explode;
@@ -592,8 +592,8 @@ TEST_F(ExplodeFixture, LinetypesFromTheElementsLineStyleRecords)
     SCOPED_TRACE(c.style);
     auto text = add<OdDgText3d>();
     ASSERT_EQ(text->setText(OdString("Door")), eOk);
-    ASSERT_EQ(text->setTextHeight(2.0), eOk);
-    ASSERT_EQ(text->setTextWidth(2.0), eOk);
+    ASSERT_EQ(text->setCharacterHeight(2.0), eOk);
+    ASSERT_EQ(text->setCharacterWidth(2.0), eOk);
     ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
     ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
     ASSERT_EQ(text->setLineWeight(0), eOk);

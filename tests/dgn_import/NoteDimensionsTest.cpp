@@ -417,8 +417,8 @@ TEST_F(NoteDimensions, NoteTakesItsCellTextAndTheCellIsNotImportedAgain)
     OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
     t->setDatabaseDefaults(dgn.get(), false);
     ASSERT_EQ(t->setText(s), eOk);
-    ASSERT_EQ(t->setTextHeight(2.0), eOk);
-    ASSERT_EQ(t->setTextWidth(2.0), eOk);
+    ASSERT_EQ(t->setCharacterHeight(2.0), eOk);
+    ASSERT_EQ(t->setCharacterWidth(2.0), eOk);
     node->add(t.get());
   }
   OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();

@@ -377,8 +377,8 @@ TEST_F(Protocol, GenericConversionLeavesSwitchesAndPatternBitAsTheyWere)
   OdDbBlockTableRecordPtr owner = drawing->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
   auto text = add<OdDgText3d>();
   ASSERT_EQ(text->setText(OdString("abc")), eOk);
-  ASSERT_EQ(text->setTextHeight(2.0), eOk);
-  ASSERT_EQ(text->setTextWidth(2.0), eOk);
+  ASSERT_EQ(text->setCharacterHeight(2.0), eOk);
+  ASSERT_EQ(text->setCharacterWidth(2.0), eOk);
   ASSERT_EQ(text->setFontEntryId(trueTypeFont()), eOk);
   ASSERT_EQ(text->setRange(kSomeRange, false), eOk);
 

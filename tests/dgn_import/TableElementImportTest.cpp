@@ -331,12 +331,12 @@ OdSmartPtr<OdDgTextNode3d> cellNode(const wchar_t* chars, double height)
   OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
   text->setOpenMode(kDgForWrite);
   text->setText(chars);
-  text->setTextHeight(height);
-  text->setTextWidth(height);
+  text->setCharacterHeight(height);
+  text->setCharacterWidth(height);
   OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
   node->setOpenMode(kDgForWrite);
-  node->setTextHeight(height);
-  node->setTextWidth(height);
+  node->setCharacterHeight(height);
+  node->setCharacterWidth(height);
   node->add(text.get());
   return node;
 }
@@ -380,15 +380,15 @@ OdSmartPtr<OdDgTextNode3d> nodeOf(const std::vector<std::pair<const wchar_t*, do
 {
   OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
   node->setOpenMode(kDgForWrite);
-  node->setTextHeight(nodeHeight);
-  node->setTextWidth(nodeHeight);
+  node->setCharacterHeight(nodeHeight);
+  node->setCharacterWidth(nodeHeight);
   for (const auto& t : texts)
   {
     OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
     text->setOpenMode(kDgForWrite);
     text->setText(t.first);
-    text->setTextHeight(t.second);
-    text->setTextWidth(t.second);
+    text->setCharacterHeight(t.second);
+    text->setCharacterWidth(t.second);
     if (&t != &texts.back())
       text->setParagraphEnd(true);
     node->add(text.get());
@@ -574,18 +574,18 @@ TEST(TableCellText, ANodeTakesTheHeightOfItsTallestText)
     OdSmartPtr<OdDgTextNode3d> node = nodeOf(c.texts, c.nodeHeight);
     node->setOpenMode(kDgForRead);
     normalizeTextNodeHeight(node.get());
-    EXPECT_DOUBLE_EQ(node->getTextHeight(), c.want);
+    EXPECT_DOUBLE_EQ(node->getCharacterHeight(), c.want);
   }
   // A 2D node and no element at all are left alone.
   OdSmartPtr<OdDgTextNode2d> flat = OdDgTextNode2d::createObject();
   flat->setOpenMode(kDgForWrite);
-  flat->setTextHeight(1.0);
+  flat->setCharacterHeight(1.0);
   OdSmartPtr<OdDgText2d> text = OdDgText2d::createObject();
   text->setOpenMode(kDgForWrite);
-  text->setTextHeight(4.0);
+  text->setCharacterHeight(4.0);
   flat->add(text.get());
   normalizeTextNodeHeight(flat.get());
-  EXPECT_DOUBLE_EQ(flat->getTextHeight(), 1.0);
+  EXPECT_DOUBLE_EQ(flat->getCharacterHeight(), 1.0);
   normalizeTextNodeHeight(nullptr);
 }
 
@@ -656,8 +656,8 @@ TEST(TableCellText, TheStringIsWhatTheTextBecomesAndTheScratchBlockGoes)
   OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
   text->setOpenMode(kDgForWrite);
   text->setText(L"single");
-  text->setTextHeight(1.0);
-  text->setTextWidth(1.0);
+  text->setCharacterHeight(1.0);
+  text->setCharacterWidth(1.0);
   EXPECT_EQ(plainOf(textElementToString(db.get(), text.get()).c_str()), L"single");
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
   line->setOpenMode(kDgForWrite);

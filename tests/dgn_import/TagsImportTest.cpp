@@ -555,8 +555,8 @@ TEST_F(TagImport, A3dTagIsTurnedAsA3dTextOfTheSameOrientation)
 
   OdSmartPtr<OdDgText3d> text = place(OdSmartPtr<OdDgText3d>(OdDgText3d::createObject()));
   ASSERT_EQ(eOk, text->setText(L"turned"));
-  ASSERT_EQ(eOk, text->setTextHeight(2.0));
-  ASSERT_EQ(eOk, text->setTextWidth(1.0));
+  ASSERT_EQ(eOk, text->setCharacterHeight(2.0));
+  ASSERT_EQ(eOk, text->setCharacterWidth(1.0));
   ASSERT_EQ(eOk, text->setRotation(q));
   text->setOrigin(OdGePoint3d(10, 20, 0));
   text->setJustification(2);

@@ -81,7 +81,7 @@ void importModelTexts(OdDgModel* model, Expected& expected, Imported& imported, 
       continue;
     if (OdDgTextElement* t = dynamic_cast<OdDgTextElement*>(e.get()))
     {
-      if (t->getTextHeight() == 0.0)
+      if (t->getCharacterHeight() == 0.0)
         continue;
       expected.texts.push_back(t->getText());
       if (e->isKindOf(OdDgText2d::desc()))

@@ -75,8 +75,8 @@ protected:
     dgn->addElement(t.get(), 0);
     t->setOpenMode(kDgForWrite);
     EXPECT_EQ(eOk, t->setText(s));
-    EXPECT_EQ(eOk, t->setTextHeight(height));
-    EXPECT_EQ(eOk, t->setTextWidth(length));
+    EXPECT_EQ(eOk, t->setCharacterHeight(height));
+    EXPECT_EQ(eOk, t->setCharacterWidth(length));
     EXPECT_EQ(eOk, t->setFontEntryId(font));
     return t;
   }
@@ -88,8 +88,8 @@ protected:
     dgn->addElement(t.get(), 0);
     t->setOpenMode(kDgForWrite);
     EXPECT_EQ(eOk, t->setText(s));
-    EXPECT_EQ(eOk, t->setTextHeight(height));
-    EXPECT_EQ(eOk, t->setTextWidth(length));
+    EXPECT_EQ(eOk, t->setCharacterHeight(height));
+    EXPECT_EQ(eOk, t->setCharacterWidth(length));
     EXPECT_EQ(eOk, t->setFontEntryId(font));
     return t;
   }
@@ -105,10 +105,10 @@ protected:
     n->setOpenMode(kDgForWrite);
     // A new node has no size; zero is not a size it takes.
     if (height != 0.0)
-      EXPECT_EQ(eOk, n->setTextHeight(height));
+      EXPECT_EQ(eOk, n->setCharacterHeight(height));
     if (length != 0.0)
-      EXPECT_EQ(eOk, n->setTextWidth(length));
-    EXPECT_EQ(height, n->getTextHeight());
+      EXPECT_EQ(eOk, n->setCharacterWidth(length));
+    EXPECT_EQ(height, n->getCharacterHeight());
     return n;
   }
 
@@ -118,8 +118,8 @@ protected:
     OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
     t->setDatabaseDefaults(dgn.get(), false);
     EXPECT_EQ(eOk, t->setText(s));
-    EXPECT_EQ(eOk, t->setTextHeight(height));
-    EXPECT_EQ(eOk, t->setTextWidth(length));
+    EXPECT_EQ(eOk, t->setCharacterHeight(height));
+    EXPECT_EQ(eOk, t->setCharacterWidth(length));
     EXPECT_EQ(eOk, t->setFontEntryId(font));
     return t;
   }

@@ -277,3 +277,27 @@ TEST_F(LinkNodes, AppendingNumbersOnFromTheCounterInPreOrder)
   EXPECT_EQ(counter, 6);
   EXPECT_EQ(odDgMaxLinkNodeId(list), 6);
 }
+
+// The one instance the module attaches counts the references to it but
+// never frees itself: the module frees it at its stop.
+TEST_F(LinkNodes, TheAttachedExtensionCountsReferencesButNeverDeletesItself)
+{
+  OdDgLinkNodeElementPE* attached = pe().get();
+  ASSERT_NE(attached, nullptr);
+  const long base = attached->numRefs();
+  {
+    OdSmartPtr<OdDgLinkNodeElementPE> a = pe(), b = pe();
+    EXPECT_EQ(attached->numRefs(), base + 2);
+  }
+  EXPECT_EQ(attached->numRefs(), base);
+
+  OdDgLinkNodeElementPE loose;
+  {
+    OdSmartPtr<OdDgLinkNodeElementPE> a(&loose);
+    EXPECT_EQ(loose.numRefs(), 1);
+  }
+  EXPECT_EQ(loose.numRefs(), 0);
+  loose.release(); // one release too many changes nothing
+  EXPECT_EQ(loose.numRefs(), 0);
+  EXPECT_EQ(loose.getLinkNodeCount(element.get()), 0u);
+}

@@ -410,12 +410,10 @@ TEST_F(MaterialMapping, ACylindersTextureWrapsItsSideOrLiesOnItsCapsByProjection
   };
   const Case cases[] = {
       {"parametric: side and caps textured", OdDgMaterialMap::kParametric, false, true, "shell", "shell", {50}},
-      {"draped: the side alone", OdDgMaterialMap::kElevationDrape, false, true, "shell", "polygon", {1}},
-      {"planar: the caps alone", OdDgMaterialMap::kPlanar, false, true, "mesh", "shell", {51}},
-      {"spherical: projected, a mapper fitted to each cap", OdDgMaterialMap::kSpherical, false, true, "mesh",
-       "polygon", {54, 54, 54, 54, 54}},
-      {"cylindrical: projected, a mapper fitted to each cap", OdDgMaterialMap::kCylindrical, false, true, "mesh",
-       "polygon", {52, 52, 52, 52, 52}},
+      {"draped: left to the pipeline", OdDgMaterialMap::kElevationDrape, false, true, "mesh", "polygon", {1}},
+      {"planar: the side alone", OdDgMaterialMap::kPlanar, false, true, "shell", "polygon", {51}},
+      {"spherical: left to the pipeline", OdDgMaterialMap::kSpherical, false, true, "mesh", "polygon", {54}},
+      {"cylindrical: left to the pipeline", OdDgMaterialMap::kCylindrical, false, true, "mesh", "polygon", {52}},
       {"capped cylinder: each cap lies flat and is fitted", OdDgMaterialMap::kCylindrical, true, true, "mesh",
        "shell", {53, 53, 53, 53, 53}},
       {"no material", OdDgMaterialMap::kParametric, false, false, "mesh", "polygon", {}},

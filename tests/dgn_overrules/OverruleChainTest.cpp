@@ -3,6 +3,9 @@
 // their own rules. The grip-point extension base answers "not implemented".
 #include <gtest/gtest.h>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+
 #include <string>
 #include <vector>
 
@@ -170,6 +173,15 @@ TEST_F(DgOverruleChain, CloseThroughAnOverruleAnswersOkWhateverTheHookSays)
   OverruleScope scope(OdDgLine2d::desc());
   scope.add(close.get());
   line->closeAnswer = eInvalidInput;
+  // Outside any database there is nothing to close: neither the overrule
+  // nor the element hears of it.
+  EXPECT_EQ(line->downgradeOpen(), eOk);
+  EXPECT_TRUE(line->calls.empty());
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  ASSERT_FALSE(db->addElement(line.get(), 0).isNull());
+  line->calls.clear();
   EXPECT_EQ(line->downgradeOpen(), eOk);
   EXPECT_EQ(line->calls, std::vector<std::string>{"close"});
 }

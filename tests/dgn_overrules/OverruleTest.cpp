@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,10 @@
 #include "OdRxObjectImpl.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "levels/DgLevelClasses.h"
+#include "tables/DgTables.h"
 
 namespace
 {
@@ -353,7 +360,16 @@ TEST_F(Overrules, WriteCheckRefusesElementsOpenForRead)
   EXPECT_EQ(e->transforms, 0);
   EXPECT_FALSE(e->hasXAttribute(0x1234));
 
-  // Ending write access is what turns a write open into a read open.
+  // Ending write access is what turns a write open into a read open: a
+  // resident element's close (one outside any database has nothing to
+  // close and keeps its mode).
+  e->setOpenMode(kDgForWrite);
+  EXPECT_EQ(e->downgradeOpen(), eOk);
+  EXPECT_EQ(e->openMode(), kDgForWrite);
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  ASSERT_FALSE(db->addElement(e.get(), 0).isNull());
   e->setOpenMode(kDgForWrite);
   EXPECT_EQ(e->setColorIndex(3), eOk);
   EXPECT_EQ(e->downgradeOpen(), eOk);
@@ -405,4 +421,53 @@ TEST_F(Overrules, ReactorsAreCopiedOutInOrderReplacingWhatTheArrayHeld)
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].get(), r2.get());
   EXPECT_EQ(out[1].get(), r1.get());
+}
+
+// Records that only hold or list others keep no time of their own and say
+// so; graphic elements and table records answer the time their header
+// keeps.
+TEST(LastModifiedTime, RecordsThatOnlyHoldOthersRefuseToAnswerIt)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable();
+  ASSERT_FALSE(levels.isNull());
+  OdDgSharedCellDefinitionTablePtr definitions = db->getSharedCellDefinitionTable();
+  ASSERT_FALSE(definitions.isNull());
+  ASSERT_NE(db->modelAt(0), nullptr);
+  struct Case
+  {
+    const char* label;
+    OdDgElementPtr element;
+    bool kept;
+  } cases[] = {
+      {"model", OdDgElementPtr(db->modelAt(0)), false},
+      {"level table", OdDgElementPtr(levels.get()), false},
+      {"shared cell definition list", OdDgElementPtr(definitions.get()), false},
+      {"reference layout", OdDgElementPtr(OdDgReferenceLayout::createObject().get()), false},
+      {"line", OdDgElementPtr(OdDgLine2d::createObject().get()), true},
+      {"level", OdDgElementPtr(OdDgLevelTableRecord::createObject().get()), true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ASSERT_FALSE(c.element.isNull());
+    if (c.kept)
+    {
+      EXPECT_EQ(c.element->getLastModifiedTime(), c.element->displayHeader().lastModified);
+      EXPECT_GT(c.element->getLastModifiedTime(), 0.0);
+      continue;
+    }
+    try
+    {
+      c.element->getLastModifiedTime();
+      ADD_FAILURE() << "answered a time";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotImplementedYet);
+    }
+  }
 }

@@ -62,7 +62,7 @@ TEST(VertexFields, ACountTheBytesCannotHoldIsRefused)
     bool read;
     std::size_t vertices;
   };
-  const Row rows[] = {{4, 3, false, 0}, {10000, 3, false, 0}, {10001, 3, true, 3}, {0xFFFFFFFF, 2, true, 2}};
+  const Row rows[] = {{4, 3, false, 0}, {10000, 3, false, 0}, {10001, 3, true, 3}, {15000, 15000, true, 15000}, {0xFFFFFFFF, 2, true, 2}};
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.count);

@@ -10,6 +10,7 @@
 
 #include "database/DgDatabase.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "compaction/DgCompaction.h"
 #include "references/DgReferenceCells.h"
 #include "database/DgHostAppServices.h"
@@ -697,6 +698,41 @@ TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNested
   EXPECT_TRUE(shown->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0))) << shown->getStartPoint().x;
   EXPECT_TRUE(shown->getEndPoint().isEqualTo(OdGePoint3d(110, 0, 0))) << shown->getEndPoint().x;
   // The expansion is back on once the fill is over.
+  OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
+  EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
+}
+
+TEST_F(ReferencedFiles, ADefinitionFilledFromAModelHoldsWhatItsAttachmentsShowAsNestedCells)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}, {"gone.dgn", nullptr, nullptr}});
+  OdDgModelPtr source = host->models().front();
+  addLine(source.get(), 5);
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  OdDgReferenceFields f = OdDgReferenceAttachment(*a[0]).fields();
+  f.masterOrigin = OdGePoint3d(100, 0, 0);
+  ASSERT_EQ(eOk, odDgReferenceSetFields(*a[0], f));
+
+  OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+  host->addElement(def.get(), 0);
+  def->setName(OdString("SITE"));
+  ASSERT_TRUE(def->addModelContents(source.get(), 1));
+  // The model's line, then one nested 3D cell for the attachment that
+  // resolves, none for the one that does not.
+  std::vector<OdDgElementPtr> children;
+  for (const OdDgElementId& id : def->childIds())
+    if (!id.isErased())
+      children.push_back(id.openObject());
+  ASSERT_EQ(2u, children.size());
+  ASSERT_FALSE(OdDgLine3d::cast(children[0].get()).isNull());
+  OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::cast(children[1].get());
+  ASSERT_FALSE(nested.isNull());
+  EXPECT_EQ(def->elementId(), nested->ownerId());
+  ASSERT_EQ(1u, nested->childIds().size());
+  OdSmartPtr<OdDgLine3d> shown = OdDgLine3d::cast(nested->childIds()[0].openObject().get());
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_TRUE(shown->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0))) << shown->getStartPoint().x;
+  EXPECT_TRUE(shown->getEndPoint().isEqualTo(OdGePoint3d(110, 0, 0))) << shown->getEndPoint().x;
   OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
   EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
 }

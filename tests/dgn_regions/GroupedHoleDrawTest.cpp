@@ -3,6 +3,7 @@
 // shell collector behind it.
 #include "RegionFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
@@ -11,6 +12,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgGiContextForDgDatabase.h"
+#include "OdGsDevice.h"
 
 using namespace regions;
 
@@ -188,6 +190,57 @@ TEST_F(DgGroupedHoleDraw, MembersThatBoundNoLoopOrLeaveThePlaneAreRefused)
   EXPECT_TRUE(draw.drawn().empty());
 }
 
+// The most loops any one shell drawn holds: an area with holes has more
+// than one, a member drawn alone one.
+static std::size_t mostLoops(const Draw& draw)
+{
+  std::size_t most = 0;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+    if (p.kind == "shell")
+      most = std::max(most, loopCounts(p.faces).size());
+  return most;
+}
+
+// Drawn through the cell itself: once its members are found off one plane
+// the cell is an ordinary cell, also after the member is mended; a new
+// member makes it decide again.
+TEST_F(DgGroupedHoleDraw, ARefusedCellDrawsItsMembersUntilAMemberIsAdded)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles(10.0);
+  ASSERT_TRUE(cell->isGroupedHole());
+  {
+    Draw draw;
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    EXPECT_LE(mostLoops(draw), 1u);
+    EXPECT_FALSE(draw.drawn().empty());
+  }
+  EXPECT_FALSE(cell->isGroupedHole());
+  EXPECT_TRUE(odDgGroupedHoleDrawRefused(*cell));
+
+  // The tilted hole lies flat again: the cell stays ordinary.
+  OdSmartPtr<OdDgShape3d> tilted = OdDgShape3d::cast(cell->childIds()[2].openObject(kDgForWrite).get());
+  ASSERT_FALSE(tilted.isNull());
+  const OdGePoint3d flat[5] = {{5, 5, 0}, {7, 5, 0}, {7, 7, 0}, {5, 7, 0}, {5, 5, 0}};
+  for (int i = 0; i < 5; ++i)
+    tilted->setVertexAt(i, flat[i]);
+  {
+    Draw draw;
+    EXPECT_TRUE(cell->worldDraw(&draw));
+    EXPECT_LE(mostLoops(draw), 1u);
+    EXPECT_FALSE(cell->isGroupedHole());
+  }
+
+  // A new hole: the members are asked again and form one area.
+  OdSmartPtr<OdDgShape3d> third = square(1, 6, 2);
+  third->setHoleFlag(true);
+  cell->add(third.get());
+  EXPECT_TRUE(cell->isGroupedHole());
+  Draw draw;
+  EXPECT_TRUE(cell->worldDraw(&draw));
+  EXPECT_EQ(mostLoops(draw), 4u);
+  EXPECT_FALSE(odDgGroupedHoleDrawRefused(*cell));
+}
+
 TEST_F(DgGroupedHoleDraw, TheShellIsReusedAtTheSameDeviationOnly)
 {
   OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
@@ -296,4 +349,93 @@ TEST_F(DgGroupedHoleDraw, EveryMemberOfAGroupedHoleCellGetsOneReactorForIt)
   OdSmartPtr<OdDgCellHeader3d> loose = make<OdDgCellHeader3d>();
   loose->setPropertyBit15(true);
   odDgAttachGroupedHoleReactors(*loose);
+}
+
+// A member's change reaches a region the grouped-hole cell bounds: the cell
+// marks itself through its own setter, which arms that region.
+TEST_F(DgGroupedHoleDraw, AMemberChangeArmsTheRegionTheCellBounds)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  ASSERT_TRUE(cell->isGroupedHole());
+  odDgAttachGroupedHoleReactors(*cell);
+  OdSmartPtr<OdDgAssocRegionItemReactor> region = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
+  region->setArmed(false);
+  cell->addReactor(region.get());
+  cell->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  OdDgElementPtr hole = cell->childIds()[1].openObject();
+  for (const OdDgElementReactorPtr& r : hole->getReactors())
+    if (dynamic_cast<OdDgGroupedHoleItemReactor*>(r.get()))
+      r->modifiedGraphics(hole.get());
+  EXPECT_TRUE(region->isBoundaryChanged());
+  EXPECT_TRUE(cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged);
+  cell->removeReactor(region.get());
+}
+
+namespace
+{
+// A shaded drawing that is also the view it draws in, in a render mode of
+// its own; the view's other answers are never asked for.
+class ViewDraw : public Draw, public OdGsView
+{
+public:
+  ViewDraw(OdGiRegenType regen, OdUInt32 flags, OdGsView::RenderMode mode) : Draw(regen, flags), m_mode(mode) {}
+  RenderMode mode() const override { return m_mode; }
+  void addRef() override {}
+  void release() override {}
+  OdGsDevice* device() const override { return nullptr; }
+  void setViewport(const OdGePoint2d&, const OdGePoint2d&) override {}
+  void getViewport(OdGePoint2d&, OdGePoint2d&) const override {}
+  void setViewportClipRegion(int, const int*, const OdGePoint2d*) override {}
+  void viewportClipRegion(std::vector<int>&, std::vector<OdGePoint2d>&) const override {}
+  void setWorldClipRegion(int, const int*, const OdGePoint3d*) override {}
+  void worldClipRegion(std::vector<int>&, std::vector<OdGePoint3d>&) const override {}
+  void setView(const OdGePoint3d&, const OdGePoint3d&, const OdGeVector3d&, double, double, Projection) override {}
+  OdGePoint3d position() const override { return OdGePoint3d(); }
+  OdGePoint3d target() const override { return OdGePoint3d(); }
+  OdGeVector3d upVector() const override { return OdGeVector3d::kYAxis; }
+  double fieldWidth() const override { return 1.0; }
+  double fieldHeight() const override { return 1.0; }
+  bool isPerspective() const override { return false; }
+  void zoomExtents(const OdGePoint3d&, const OdGePoint3d&) override {}
+  void zoom(double) override {}
+  OdGeMatrix3d viewingMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d worldToDeviceMatrix() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d screenMatrix() const override { return OdGeMatrix3d(); }
+  bool add(OdGiDrawable*, OdGsModel*) override { return false; }
+  bool erase(OdGiDrawable*) override { return false; }
+  void eraseAll() override {}
+  OdUInt32 numDrawables() const override { return 0; }
+  OdGiDrawable* drawableAt(OdUInt32) const override { return nullptr; }
+  void setLineweightToDcScale(double) override {}
+  void invalidate() override {}
+  void update() override {}
+
+private:
+  RenderMode m_mode;
+};
+} // namespace
+
+// Shaded, the area hides the outlines unless the view shows wireframe over
+// the shading (render mode 5 and up).
+TEST_F(DgGroupedHoleDraw, ShadedViewsWithWireframeDrawTheOutlinesOverTheArea)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  struct Row
+  {
+    OdGiRegenType regen;
+    OdGsView::RenderMode mode;
+    std::size_t outlines;
+  };
+  const Row rows[] = {{kOdGiHideOrShadeCommand, OdGsView::kGouraudShaded, 0},
+                      {kOdGiHideOrShadeCommand, OdGsView::kFlatShadedWithWireframe, 3},
+                      {kOdGiRenderCommand, OdGsView::kGouraudShadedWithWireframe, 3},
+                      {kOdGiRenderCommand, OdGsView::kHiddenLine, 0}};
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(static_cast<int>(row.mode));
+    ViewDraw draw(row.regen, 0, row.mode);
+    ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
+    EXPECT_EQ(draw.count("shell"), 1u);
+    EXPECT_EQ(draw.count("polyline"), row.outlines);
+  }
 }

@@ -252,7 +252,8 @@ TEST_F(DgRegionRecalc, ErasingABoundaryEndsCleanlyAndUnerasingItBuildsTheAreaAga
   const std::vector<OdDgElementId> rect = rectangle(0, 0, 2, 2);
   OdSmartPtr<OdDgAssocRegion3d> r = region3(rect);
   ASSERT_TRUE(r->recalculate());
-  const OdDgElementId area = liveChildren(*r).front()->elementId();
+  const OdDgElementPtr areaObject = liveChildren(*r).front();
+  const OdDgElementId area = areaObject->elementId();
 
   // The region hears of the erasure: the boundary leaves its list, the
   // outline no longer closes, and the area stays as it was.
@@ -276,8 +277,10 @@ TEST_F(DgRegionRecalc, ErasingABoundaryEndsCleanlyAndUnerasingItBuildsTheAreaAga
   EXPECT_EQ(r->getBoundaryIds(), expected);
   const std::vector<OdDgElementPtr> now = liveChildren(*r);
   ASSERT_EQ(now.size(), 1u);
-  EXPECT_NE(now.front()->elementId(), area);
-  EXPECT_TRUE(area.isErased());
+  // The rebuilt area is a new object under the old area's id.
+  EXPECT_NE(now.front().get(), areaObject.get());
+  EXPECT_EQ(now.front()->elementId(), area);
+  EXPECT_FALSE(area.isErased());
 }
 
 TEST_F(DgRegionRecalc, TheNewAreaTakesTheFillOfTheOldOneAndReplacesEveryOldChild)
@@ -286,10 +289,18 @@ TEST_F(DgRegionRecalc, TheNewAreaTakesTheFillOfTheOldOneAndReplacesEveryOldChild
   OdSmartPtr<OdDgAssocRegion3d> r = region3(rect);
   ASSERT_TRUE(r->recalculate());
   OdSmartPtr<OdDgShape3d> first = onlyChild<OdDgShape3d>(*r);
+  const OdDgElementId firstId = first->elementId();
   ASSERT_TRUE(first->setFillColor(5, true));
   ASSERT_TRUE(r->recalculate());
   OdSmartPtr<OdDgShape3d> second = onlyChild<OdDgShape3d>(*r);
   ASSERT_FALSE(second.isNull());
+  // One old child: the new area takes over its id, the old object leaves
+  // the database.
+  EXPECT_NE(second.get(), first.get());
+  EXPECT_EQ(second->elementId(), firstId);
+  EXPECT_FALSE(firstId.isErased());
+  EXPECT_EQ(second->ownerId(), r->elementId());
+  EXPECT_FALSE(first->isDBRO());
   EXPECT_EQ(second->getFillType(), 1u);
   EXPECT_EQ(second->getFillColor(), 5u);
   EXPECT_FALSE(second->getInvisibleFlag());
@@ -386,12 +397,15 @@ TEST_F(DgRegionRecalc, ReactorsAreAttachedOncePerRegionAndRecalculateWhenArmed)
   OdSmartPtr<OdDgLine3d> edge = OdDgLine3d::cast(moved[1].openObject().get());
   edge->notifyOnClose();
   ASSERT_TRUE(r->recalculate());
-  const OdDgElementId before = liveChildren(*r).front()->elementId();
+  const OdDgElementPtr before = liveChildren(*r).front();
+  const OdDgElementId beforeId = before->elementId();
   edge->setGraphicsChangedFlag(true);
   edge->setModified(true);
   edge->notifyOnClose();
-  const OdDgElementId after = liveChildren(*r).front()->elementId();
-  EXPECT_NE(after, before);
+  // A new area object, under the id of the one it replaces.
+  const OdDgElementPtr after = liveChildren(*r).front();
+  EXPECT_NE(after.get(), before.get());
+  EXPECT_EQ(after->elementId(), beforeId);
 }
 
 TEST_F(DgRegionRecalc, AGroupedHoleMemberChangeDropsTheCellsShell)

@@ -366,3 +366,52 @@ TEST_F(DgRegionRecord, UnitScalingScalesTheDistancesAndSeedPoints)
   EXPECT_EQ(r->getSeedPoints(), std::vector<OdGePoint3d>{OdGePoint3d(10, 20, 30)});
   EXPECT_EQ(r->getRegionType(), 1u);
 }
+
+// A change of units reaches the region's values through the element's own
+// unit scaling, in both dimensions.
+TEST_F(DgRegionRecord, AChangeOfUnitsScalesTheRegionValuesOfBothDimensions)
+{
+  OdSmartPtr<OdDgAssocRegion3d> r3 = make<OdDgAssocRegion3d>();
+  r3->setRegionType(1);
+  r3->setPrimaryDistance(1.5);
+  r3->setSecondaryDistance(-2.0);
+  r3->setSeedPoints({OdGePoint3d(1, 2, 3), OdGePoint3d(-4, 0, 1)});
+  ASSERT_EQ(r3->applyUnitScale(4.0), eOk);
+  EXPECT_EQ(r3->getPrimaryDistance(), 6.0);
+  EXPECT_EQ(r3->getSecondaryDistance(), -8.0);
+  EXPECT_EQ(r3->getSeedPoints(), (std::vector<OdGePoint3d>{OdGePoint3d(4, 8, 12), OdGePoint3d(-16, 0, 4)}));
+
+  OdSmartPtr<OdDgAssocRegion2d> r2 = make<OdDgAssocRegion2d>();
+  r2->setRegionType(1);
+  r2->setPrimaryDistance(3.0);
+  r2->setSeedPoints({OdGePoint2d(2, -2)});
+  ASSERT_EQ(r2->applyUnitScale(0.5), eOk);
+  EXPECT_EQ(r2->getPrimaryDistance(), 1.5);
+  EXPECT_EQ(r2->getSeedPoints(), std::vector<OdGePoint2d>{OdGePoint2d(1, -1)});
+  // A factor that is no scale changes nothing.
+  EXPECT_EQ(r2->applyUnitScale(0.0), eInvalidInput);
+  EXPECT_EQ(r2->getPrimaryDistance(), 1.5);
+}
+
+// The model's change of units reaches a region it holds: its distances and
+// seed points take the factor as its boundaries do.
+TEST_F(DgRegionRecord, TheModelsChangeOfUnitsScalesTheRegionItHolds)
+{
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdSmartPtr<OdDgAssocRegion3d> r = make<OdDgAssocRegion3d>();
+  model->addElement(r.get());
+  r->setRegionType(1);
+  r->setPrimaryDistance(1.5);
+  r->setSecondaryDistance(-2.0);
+  r->setSeedPoints({OdGePoint3d(1, 2, 3)});
+  OdSmartPtr<OdDgLine3d> edge = make<OdDgLine3d>();
+  edge->setEndPoint(OdGePoint3d(4, 0, 0));
+  model->addElement(edge.get());
+  ASSERT_EQ(model->applyUnitScale(true, 4.0), eOk);
+  EXPECT_EQ(r->getPrimaryDistance(), 6.0);
+  EXPECT_EQ(r->getSecondaryDistance(), -8.0);
+  EXPECT_EQ(r->getSeedPoints(), std::vector<OdGePoint3d>{OdGePoint3d(4, 8, 12)});
+  // Elements of other kinds still take the scaling as a transform.
+  EXPECT_EQ(edge->getEndPoint(), OdGePoint3d(16, 0, 0));
+}

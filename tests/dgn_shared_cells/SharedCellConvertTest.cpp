@@ -530,6 +530,50 @@ TEST_F(SharedCellConvert, FillingADefinitionCopiesTheModelScaledToItsUnits)
   EXPECT_EQ(codeOf([&] { loose->addModelContents(m, 1); }), eNotInDatabase);
 }
 
+TEST_F(SharedCellConvert, FilledBodiesTakeTheRatioOfTheModelsSolidSizes)
+{
+  struct Case
+  {
+    double sourceSize;
+    double targetSize;
+    double scale;   // the copied body's B-rep scale, stored 2
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 2.0},                              // both the default size
+      {2000.0, 1000.0, 4.0},                        // the source measures bodies twice as large
+      {1000.0, 0.0, 2.0 * 1000.0 / 4294967295.0},   // 0 stands for the default size
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(n);
+    OdDgSharedCellDefinitionPtr def = definition(OdString("S") + OdString(std::to_string(n++).c_str()));
+    OdDgDatabasePtr src = services->createDatabase();
+    src->initialize();
+    OdSmartPtr<OdDgModel> m = src->getDefaultModelId().openObject(kDgForWrite);
+    ASSERT_FALSE(m.isNull());
+    m->setSolidSize(c.sourceSize);
+    OdSmartPtr<OdDgModel> target = db->getDefaultModelId().openObject(kDgForWrite);
+    ASSERT_FALSE(target.isNull());
+    target->setSolidSize(c.targetSize);
+
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    src->addElement(cell.get(), 0, m->elementId());
+    m->graphicElementIds().push_back(cell->elementId());
+    OdDgLinkageBytes data;
+    OdDgBrepLinkage::createObject(4, 2, 2.0)->getData(data);
+    ASSERT_EQ(cell->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size()), eOk);
+
+    ASSERT_TRUE(def->addModelContents(m.get(), 1));
+    ASSERT_EQ(def->childIds().size(), 1u);
+    OdDgElementPtr copy = def->childIds()[0].openObject();
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_NEAR(brepValue(*copy), c.scale, 1e-12 * c.scale);
+    // The source keeps its own body scale.
+    EXPECT_DOUBLE_EQ(brepValue(*cell), 2.0);
+  }
+}
+
 TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
 {
   OdDgSharedCellDefinitionPtr def = definition("SELF", {{OdGePoint3d(), OdGePoint3d(1, 0, 0)}});

@@ -767,6 +767,45 @@ TEST_F(SharedCells, ADefinitionMovedToAModelPointsItsChildrenAtItselfAndKeepsThe
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(3, 0, 0)));
 }
 
+// Entering a model in master units: a reference's placement follows the
+// model's working units, while its definition, placed only through its
+// references, keeps what it holds.
+TEST_F(SharedCells, AReferenceEnteringAModelScalesItsPlacementAndItsDefinitionStays)
+{
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  OdDgSharedCellDefinitionPtr def = definition("U", {{OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("U", OdGePoint3d(2, 3, 4));
+  OdGeMatrix3d turn = OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis);
+  ASSERT_EQ(ref->setTransformation(turn), eOk);
+
+  ref->moveToModel(model->elementId());
+  EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(2 * f, 3 * f, 4 * f)));
+  const OdGeMatrix3d m = ref->getTransformation();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(m(i, j), turn(i, j) * f, 1e-12) << i << j;
+  EXPECT_DOUBLE_EQ(ref->getUnitsFactor(), f);
+
+  // A factor of 1 changes nothing; 0 and non-finite factors are refused.
+  const OdGePoint3d at = ref->getOrigin();
+  EXPECT_EQ(ref->applyUnitScale(1.0), eOk);
+  EXPECT_EQ(ref->getOrigin(), at);
+  for (double bad : {0.0, std::nan("")})
+  {
+    EXPECT_EQ(ref->applyUnitScale(bad), eInvalidInput);
+    EXPECT_EQ(ref->getOrigin(), at);
+  }
+
+  def->moveToModel(model->elementId());
+  EXPECT_EQ(def->getRootModelId(), model->elementId());
+  EXPECT_DOUBLE_EQ(def->getUnitsFactor(), 1.0);
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  EXPECT_TRUE(near(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), OdGePoint3d(3, 0, 0)));
+}
+
 TEST_F(SharedCells, TrueWidthsGrowByTheModelsUnitsOnlyUnderALineStyleOverride)
 {
   model->setMasterUnitCode(12);

@@ -317,6 +317,17 @@ TEST_F(DgSmartSolid, BodyKindScaleFormatAndExport)
   OdSmartPtr<OdDgCellHeader3d> loose = OdDgCellHeader3d::createObject();
   EXPECT_DOUBLE_EQ(pe->getBRepScale(loose.get(), 3.0), 1.0);   // no database: s alone
 
+  // A model with a solid size of its own measures its bodies against it;
+  // back at 0 it takes the default size again.
+  model->setOpenMode(kDgForWrite);
+  model->setSolidSize(2000.0);
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 2.0 * 2.5, 1e-12);
+  EXPECT_NEAR(pe->getBRepScale(plain.get(), 3.0), 6.0, 1e-12);
+  model->setSolidSize(0.0);
+  EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 4294967.295 * 2.5, 1e-6);
+  EXPECT_THROW(model->setSolidSize(-1.0), OdError);
+  EXPECT_DOUBLE_EQ(model->getSolidSize(), 0.0);
+
   // A body mode other than 0 to 2 is no body a drawing can take.
   OdSmartPtr<OdDgCellHeader3d> odd = addToModel<OdDgCellHeader3d>();
   addBRepLinkage(*odd, 1);

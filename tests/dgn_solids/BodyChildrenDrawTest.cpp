@@ -89,10 +89,10 @@ protected:
   template <class Body> OdSmartPtr<Body> body(const std::vector<OdDgElementPtr>& rules)
   {
     OdSmartPtr<Body> b = add(Body::createObject());
-    b->addComplexComponent(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
-    b->addComplexComponent(line(OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5), 0).get());
+    b->appendChild(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
+    b->appendChild(line(OdGePoint3d(0, 0, 5), OdGePoint3d(1, 0, 5), 0).get());
     for (const OdDgElementPtr& r : rules)
-      b->addComplexComponent(r.get());
+      b->appendChild(r.get());
     return b;
   }
 };
@@ -145,7 +145,7 @@ TEST_F(BodyChildrenDraw, WireframeDrawsEveryGraphicChildOfAComplexElement)
   const OdGePoint3d a(0, 0, 0), b(0, 0, 5);
   OdSmartPtr<OdDgSolid> withArcRule = body<OdDgSolid>({arc(2, OdDgGraphicsElement::kClassPrimaryRule)});
   OdSmartPtr<OdDgCellHeader3d> cell = add(OdDgCellHeader3d::createObject());
-  cell->addComplexComponent(line(a, b, 0).get());
+  cell->appendChild(line(a, b, 0).get());
   OdSmartPtr<OdDgSolid> withErased = body<OdDgSolid>({line(a, b, 4)});
   OdDgElementPtr erased = withErased->childIds().back().openObject();
   ASSERT_EQ(erased->erase(true), eOk);
@@ -184,7 +184,7 @@ TEST_F(BodyChildrenDraw, AnyFailureWhileDrawingTheChildrenAnswersFalse)
     [] { throw 7; },
   };
   OdSmartPtr<OdDgSolid> solid = add(OdDgSolid::createObject());
-  solid->addComplexComponent(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
+  solid->appendChild(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
   for (std::size_t i = 0; i < sizeof(throws) / sizeof(throws[0]); ++i)
   {
     SCOPED_TRACE(i);
@@ -209,7 +209,7 @@ TEST_F(BodyChildrenDraw, NestedDrawingStopsAtTheDepthCapWithOneWarning)
   {
     SCOPED_TRACE(projection);
     OdSmartPtr<OdDgSolid> solid = add(OdDgSolid::createObject());
-    solid->addComplexComponent(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
+    solid->appendChild(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), 0).get());
     Draw draw;
     int refused = 0;
     draw.geom.afterPolyline = [&] {

@@ -145,8 +145,9 @@ TEST(RuledNurbsSurface, EveryCallerReceivesTheSharedSurface)
   ASSERT_EQ(between->type(), OdGe::kNurbSurface);
   expectSameSurface(static_cast<const OdGeNurbSurface&>(*between), *odDgMakeRuledNurbsBetweenArcs(arc1, arc2, false));
 
-  // Two ellipses one above the other: the elliptical cylinder becomes the
-  // same surface in the builder input.
+  // Two full ellipses one above the other: the face is the elliptical
+  // cylinder itself, bounded by the two ellipses alone, and the loop's two
+  // rule edges go again.
   const OdGeEllipArc3d e1(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3, 1, 0, Od2PI);
   const OdGeEllipArc3d e2(OdGePoint3d(0, 0, 10), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis, 3, 1, 0, Od2PI);
   OdDgBrepBuilderInitialData data;
@@ -157,10 +158,22 @@ TEST(RuledNurbsSurface, EveryCallerReceivesTheSharedSurface)
   ASSERT_EQ(data.complexes.size(), 1u);
   ASSERT_EQ(data.complexes[0].size(), 1u);
   ASSERT_EQ(data.complexes[0][0].faces.size(), 1u);
-  const OdDgBrepSurface& face = data.complexes[0][0].faces[0].surface;
-  ASSERT_EQ(face.kind, OdDgBrepSurface::kNurbs);
-  ASSERT_TRUE(face.nurbs);
-  expectSameSurface(*face.nurbs, *odDgMakeRuledNurbsBetweenArcs(e1, e2, true));
+  const OdDgBrepFace& face = data.complexes[0][0].faces[0];
+  ASSERT_EQ(face.surface.kind, OdDgBrepSurface::kEllipCylinder);
+  EXPECT_NEAR(face.surface.radius, 3.0, 1e-12);
+  EXPECT_NEAR(face.surface.minorRadius, 1.0, 1e-12);
+  EXPECT_TRUE(face.surface.axis.isParallelTo(OdGeVector3d::kZAxis));
+  EXPECT_TRUE(face.surface.refAxis.isParallelTo(OdGeVector3d::kXAxis)) << "the major axis";
+  EXPECT_NEAR(face.surface.origin.x, 0.0, 1e-12);
+  EXPECT_NEAR(face.surface.origin.y, 0.0, 1e-12);
+  ASSERT_EQ(face.loops.size(), 2u);
+  ASSERT_EQ(face.loops[0].coedges.size(), 1u);
+  ASSERT_EQ(face.loops[1].coedges.size(), 1u);
+  EXPECT_EQ(face.loops[0].coedges[0].edge, 0u);
+  EXPECT_TRUE(face.loops[0].coedges[0].reversed);
+  EXPECT_EQ(face.loops[1].coedges[0].edge, 1u);
+  EXPECT_FALSE(face.loops[1].coedges[0].reversed);
+  EXPECT_EQ(data.edges.size(), 2u) << "the two rule edges are removed";
 
   // NURBS partners: the face is the shared surface between the two curves.
   const OdGeNurbCurve3d a = quadratic(0), b = quadratic(5);

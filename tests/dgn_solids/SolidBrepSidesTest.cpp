@@ -96,12 +96,12 @@ TEST_F(SolidBrepSides, LineSidesArePlanarUnlessTheFourthCornerLeavesThePlane)
     EXPECT_EQ(f.surface.nurbs->degreeInV(), 1);
     expectPoint(f.surface.nurbs->controlPointAt(1, 1), c.b1);
     expectPoint(f.surface.nurbs->evalPoint(OdGePoint2d(1, 0)), c.a1);
-    for (const CurvePtr& e : data.edges)
-      EXPECT_EQ(e->type(), OdGe::kNurbCurve3d) << "edge curves agree with the surface";
+    for (const OdDgBrepEdge& edge : data.edges)
+      EXPECT_EQ(edge.curve->type(), OdGe::kNurbCurve3d) << "edge curves agree with the surface";
     for (const OdDgBrepCoedge& e : f.loops[0].coedges)
       EXPECT_TRUE(e.paramCurve);
     // The B edge's parameter curve runs along v = 1.
-    expectPoint(OdGePoint3d(startOf(*data.edges[1])), c.b0);
+    expectPoint(OdGePoint3d(startOf(*data.edges[1].curve)), c.b0);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(SolidBrepSides, NurbsPartnersMustMatchInDegreeAndPoles)
       EXPECT_EQ(f.surface.nurbs->numControlPointsInU(), 3);
       EXPECT_EQ(f.surface.nurbs->numControlPointsInV(), 2);
       expectPoint(f.surface.nurbs->evalPoint(OdGePoint2d(0.5, 1)), c.b.evalPoint(0.5));
-      expectPoint(startOf(*data.edges[2]), startOf(a));
+      expectPoint(startOf(*data.edges[2].curve), startOf(a));
       EXPECT_EQ(f.loops[0].coedges.size(), 4u);
     }
   }

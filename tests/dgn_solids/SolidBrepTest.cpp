@@ -9,6 +9,7 @@
 #include "OdGeNurbSurface.h"
 #include "OdRxObjectImpl.h"
 #include "solids/DgSolidBrep.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 
 using namespace solbrep;
 
@@ -172,8 +173,8 @@ TEST_F(SolidBrep, BoxesGiveTwelveEdgesFourPlanarSidesAndCapsForSolidsOnly)
     // The rule edges join the corners of the two profiles.
     for (std::size_t e = 8; e < 12; ++e)
     {
-      EXPECT_NEAR(startOf(*data.edges[e]).z, 0.0, 1e-12);
-      EXPECT_NEAR(endOf(*data.edges[e]).z, 10.0, 1e-12);
+      EXPECT_NEAR(startOf(*data.edges[e].curve).z, 0.0, 1e-12);
+      EXPECT_NEAR(endOf(*data.edges[e].curve).z, 10.0, 1e-12);
     }
   }
 }
@@ -301,7 +302,7 @@ TEST_F(SolidBrep, TwoCirclesGiveACylinderOrConeBoundedByThemAlone)
     }
 }
 
-TEST_F(SolidBrep, EllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
+TEST_F(SolidBrep, EllipsesSweptGiveOneSideFaceOfTheSurfaceBetweenThem)
 {
   struct Case
   {
@@ -319,10 +320,27 @@ TEST_F(SolidBrep, EllipsesSweptGiveOneRuledFaceClosingOnItsStartRule)
                      {line(OdGePoint3d(-c.rx, 0, 0), OdGePoint3d(-c.rx, 0, 10)), 4}});
       OdDgBrepBuilderInitialData data;
       ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), data));
-      EXPECT_EQ(data.edges.size(), 3u) << "two closed curves and the one rule left";
       const std::vector<const OdDgBrepFace*> faces = facesOf(data);
       ASSERT_EQ(faces.size(), solid ? 3u : 1u);
       const OdDgBrepFace& side = *faces[0];
+      // The surface between the ellipses is an elliptical cylinder, bounded
+      // by the two ellipses alone, or a ruled NURBS surface closing on its
+      // start rule.
+      if (side.surface.kind == OdDgBrepSurface::kEllipCylinder)
+      {
+        EXPECT_EQ(data.edges.size(), 2u) << "the two closed curves; the loop's rules go again";
+        EXPECT_NEAR(side.surface.radius, std::max(c.rx, c.ry), 1e-12) << "the major radius is the larger";
+        EXPECT_NEAR(side.surface.minorRadius, std::min(c.rx, c.ry), 1e-12);
+        EXPECT_TRUE(side.surface.axis.isParallelTo(OdGeVector3d::kZAxis));
+        ASSERT_EQ(side.loops.size(), 2u);
+        for (std::size_t l = 0; l < 2; ++l)
+        {
+          ASSERT_EQ(side.loops[l].coedges.size(), 1u);
+          EXPECT_EQ(side.loops[l].coedges[0].edge, l);
+        }
+        continue;
+      }
+      EXPECT_EQ(data.edges.size(), 3u) << "two closed curves and the one rule left";
       ASSERT_EQ(side.loops.size(), 1u);
       ASSERT_EQ(side.loops[0].coedges.size(), 4u);
       EXPECT_EQ(side.loops[0].coedges[1].edge, 2u);
@@ -396,17 +414,24 @@ TEST_F(SolidBrep, ARectangleRevolvedByArcRulesGivesOnePartWithTheSummedAngle)
   }
 }
 
-TEST_F(SolidBrep, EllipseRulesAreFullTurns)
+TEST_F(SolidBrep, EllipseRulesAloneGiveNoCapDirectionAndNoParts)
 {
+  // A full ellipse turn gives the rotation but no rule direction: the
+  // profiles have no hint for their cap normals and the body is refused.
   Children children = {{shape({{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}), 0},
                        {shape({{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}}), 0},
                        {ellipse(OdGePoint3d(0, 0, 0), 1, 1), 4}};
   const OdDgElementPtr b = body(false, children);
+  EXPECT_EQ(extension(b)->getSweepType(b.get()), 1) << "a revolution body all the same";
   OdDgRevolutionPartArray parts;
-  ASSERT_TRUE(extension(b)->getRevolutionParts(b.get(), parts));
-  ASSERT_EQ(parts.size(), 1u);
-  EXPECT_NEAR(parts[0].sweepAngle, Od2PI, 1e-12);
-  expectVector(parts[0].axisDirection, OdGeVector3d(0, 0, 1));
+  EXPECT_FALSE(extension(b)->getRevolutionParts(b.get(), parts));
+  EXPECT_TRUE(parts.empty());
+  OdDgProfileElementPairArray pairs;
+  OdDgSurfaceSolidAccessor(b).collectProfiles(pairs);
+  OdDgProfileArray profiles;
+  ASSERT_TRUE(odDgCollectProfileCurves(pairs, profiles, false));
+  OdGeVector3d first, last;
+  EXPECT_FALSE(odDgComputeCapNormals(pairs, profiles, first, last));
   // Projection bodies have no revolution parts.
   const OdDgElementPtr box = body(true, boxChildren(1, 1, 0, 1));
   OdDgRevolutionPartArray none;
@@ -438,6 +463,53 @@ TEST_F(SolidBrep, AProfileBecomesAPlanarFaceOnlyWhenItsLoopsClose)
       expectVector(facesOf(data)[0]->surface.axis, OdGeVector3d::kZAxis);
       EXPECT_EQ(facesOf(data)[0]->loops[0].coedges.size(), 3u);
     }
+  }
+}
+
+TEST_F(SolidBrep, EdgesAndFacesCarryNoVerticesColoursFlagsOrMaterials)
+{
+  // The builder takes its own defaults for whatever a DGN body does not
+  // say: every record the body, its caps and a single face add is bare.
+  OdDgBrepBuilderInitialData box;
+  const OdDgElementPtr b = body(true, boxChildren(4, 3, 0, 10));
+  ASSERT_TRUE(extension(b)->getBrepBuilderInitialData(b.get(), box));
+  OdDgBrepBuilderInitialData single;
+  ASSERT_TRUE(odDgPlanarElementToBrepData(shape({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}).get(), single));
+  for (const OdDgBrepBuilderInitialData* data : {&box, &single})
+  {
+    ASSERT_FALSE(data->edges.empty());
+    for (const OdDgBrepEdge& e : data->edges)
+    {
+      EXPECT_TRUE(e.curve);
+      EXPECT_EQ(e.startVertex, -5);
+      EXPECT_EQ(e.endVertex, -5);
+      EXPECT_EQ(e.color.colorMethod(), OdCmEntityColor::kNone);
+      EXPECT_EQ(e.flags, 0u);
+    }
+    const std::vector<const OdDgBrepFace*> faces = facesOf(*data);
+    ASSERT_FALSE(faces.empty());
+    for (const OdDgBrepFace* f : faces)
+    {
+      EXPECT_EQ(f->materialId, 0u);
+      EXPECT_EQ(f->color.colorMethod(), OdCmEntityColor::kNone);
+      EXPECT_EQ(f->mapper.projection(), 1);
+      EXPECT_EQ(f->mapper.uTiling(), 1);
+      EXPECT_EQ(f->mapper.vTiling(), 1);
+      EXPECT_EQ(f->mapper.autoTransform(), 1);
+      EXPECT_TRUE(f->mapper.transform().isEqualTo(OdGeMatrix3d::kIdentity));
+    }
+  }
+}
+
+TEST_F(SolidBrep, AProfileWithoutCurvesHasNoEdgeForItsFace)
+{
+  for (std::size_t loops : {0u, 1u, 2u})
+  {
+    SCOPED_TRACE(loops);
+    OdDgProfile empty(loops);
+    OdDgBrepBuilderInitialData data;
+    EXPECT_EQ(codeOf([&] { odDgProfileToBrepData(empty, OdGeVector3d::kZAxis, data); }), eInvalidIndex);
+    EXPECT_TRUE(facesOf(data).empty());
   }
 }
 
@@ -497,8 +569,8 @@ TEST_F(SolidBrep, ACurveAnEdgeCannotHoldRefusesTheBody)
   OdDgBrepBuilderInitialData data;
   OdUInt32 count = 99;
   EXPECT_FALSE(odDgAddProfileEdges(profiles, data, count));
-  for (const CurvePtr& e : data.edges)
-    EXPECT_TRUE(e) << "no edge without a curve";
+  for (const OdDgBrepEdge& edge : data.edges)
+    EXPECT_TRUE(edge.curve) << "no edge without a curve";
   EXPECT_EQ(codeOf([&] { odDgAddPlanarCapFace(profiles[0], OdGeVector3d::kZAxis, 7, data); }), eInvalidIndex);
 }
 

@@ -143,8 +143,12 @@ TEST(SolidGeometry, EdgeCurveToNurbsReplacesOnlyLinesAndArcs)
   };
   for (const Case& c : cases)
   {
-    std::shared_ptr<OdGeCurve3d> edge = c.curve;
-    odDgEdgeCurveToNurbs(edge);
+    OdDgBrepEdge brepEdge(c.curve);
+    brepEdge.flags = 7; // left as it is
+    odDgEdgeCurveToNurbs(brepEdge);
+    EXPECT_EQ(brepEdge.flags, 7u);
+    EXPECT_EQ(brepEdge.startVertex, kOdDgBrepNoVertex);
+    const std::shared_ptr<OdGeCurve3d>& edge = brepEdge.curve;
     EXPECT_EQ(edge != c.curve, c.replaced);
     if (!c.replaced)
       continue;
@@ -155,12 +159,12 @@ TEST(SolidGeometry, EdgeCurveToNurbsReplacesOnlyLinesAndArcs)
     const OdGeInterval i = c.curve->interval();
     expectPoint(edge->evalPoint(1.0), c.curve->evalPoint(i.upperBound()));
   }
-  std::shared_ptr<OdGeCurve3d> none;
+  OdDgBrepEdge none;
   odDgEdgeCurveToNurbs(none);
-  EXPECT_EQ(none, nullptr);
-  std::shared_ptr<OdGeCurve3d> kept = cases[3].curve;
+  EXPECT_EQ(none.curve, nullptr);
+  OdDgBrepEdge kept(cases[3].curve);
   odDgEdgeCurveToNurbs(kept);
-  EXPECT_DOUBLE_EQ(static_cast<const OdGeNurbCurve3d&>(*kept).knotAt(0), 2.0);
+  EXPECT_DOUBLE_EQ(static_cast<const OdGeNurbCurve3d&>(*kept.curve).knotAt(0), 2.0);
 }
 
 TEST(SolidGeometry, OrientedLoopNormalFollowsTheHint)
@@ -260,8 +264,8 @@ TEST(SolidGeometry, QuaternionToMatrix)
       // Norm 2: the rotation scaled by 4.
       {{2, 0, 0, 0}, {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}},
       {{0, 0, 0, 2}, {{-4, 0, 0}, {0, -4, 0}, {0, 0, 4}}},
-      // Four zeros stand for no rotation.
-      {{0, 0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      // Four zeros are not normalised either: nothing is left of the axes.
+      {{0, 0, 0, 0}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
   };
   for (const Case& c : cases)
   {

@@ -192,7 +192,7 @@ TEST_F(SurfaceSolidRecord, BoundaryFieldIsCountedFromTheChildren)
     {"a child that is no graphic element is passed over", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
        t.ofType(b, 6, 0);
        OdDgElementPtr acs = OdDgElement::cast(OdDgACS::desc()->create().get());
-       b->addComplexComponent(acs.get());
+       b->appendChild(acs.get());
        t.ofType(b, 6, 0);
        t.ofType(b, 3, 4);
      }, 4, 0},
@@ -733,31 +733,77 @@ TEST_F(SurfaceSolidRecord, AComponentOfAnotherOwnerIsRefused)
   OdSmartPtr<OdDg3dObject> first = body(19);
   OdSmartPtr<OdDg3dObject> second = body(18);
   OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
-  first->addComplexComponent(line.get());
+  first->appendChild(line.get());
   ASSERT_EQ(line->ownerId(), first->elementId());
   ASSERT_EQ(first->childIds().size(), 1u);
 
-  EXPECT_EQ(codeOf([&] { second->addComplexComponent(line.get()); }), eInvalidOwnerObject);
+  EXPECT_EQ(codeOf([&] { second->appendChild(line.get()); }), eInvalidOwnerObject);
   EXPECT_TRUE(second->childIds().empty());
   EXPECT_EQ(line->ownerId(), first->elementId());
 
   // Again to its own owner: nothing changes.
-  EXPECT_EQ(codeOf([&] { first->addComplexComponent(line.get()); }), eOk);
+  EXPECT_EQ(codeOf([&] { first->appendChild(line.get()); }), eOk);
   EXPECT_EQ(first->childIds().size(), 1u);
 
   OdDgDatabasePtr other = services->createDatabase();
   OdSmartPtr<OdDgLine3d> foreign = make<OdDgLine3d>();
   other->addElement(foreign.get(), 0);
-  EXPECT_EQ(codeOf([&] { second->addComplexComponent(foreign.get()); }), eWrongDatabase);
+  EXPECT_EQ(codeOf([&] { second->appendChild(foreign.get()); }), eWrongDatabase);
   EXPECT_TRUE(second->childIds().empty());
 
   // A resident element no element owns joins.
   OdSmartPtr<OdDgLine3d> loose = make<OdDgLine3d>();
   db->addElement(loose.get(), 0);
   ASSERT_TRUE(loose->ownerId().isNull());
-  second->addComplexComponent(loose.get());
+  second->appendChild(loose.get());
   EXPECT_EQ(loose->ownerId(), second->elementId());
   EXPECT_EQ(second->childIds().size(), 1u);
+
+  // Without the id it is made ours but not listed; a new element joins the
+  // database all the same.
+  const struct
+  {
+    const char* what;
+    bool resident;
+  } unlisted[] = {{"resident", true}, {"new", false}};
+  for (const auto& c : unlisted)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgLine3d> quiet = make<OdDgLine3d>();
+    if (c.resident)
+      db->addElement(quiet.get(), 0);
+    first->appendChild(quiet.get(), false);
+    EXPECT_EQ(quiet->elementId().database(), db.get());
+    EXPECT_EQ(quiet->ownerId(), first->elementId());
+    EXPECT_FALSE(first->hasChild(quiet->elementId()));
+    EXPECT_EQ(first->childIds().size(), 1u);
+  }
+  // No element is no change.
+  EXPECT_EQ(codeOf([&] { first->appendChild(nullptr); }), eOk);
+  EXPECT_EQ(first->childIds().size(), 1u);
+}
+
+// A free body that belongs with a database gives that database to the new
+// elements it holds; one that belongs with none gives none.
+TEST_F(SurfaceSolidRecord, AHeldElementBelongsWithItsHoldersDatabase)
+{
+  const struct
+  {
+    const char* what;
+    bool given;
+  } cases[] = {{"given", true}, {"none", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgSolid> free = make<OdDgSolid>();
+    if (c.given)
+      free->setDatabase(db.get());
+    OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
+    free->appendChild(line.get());
+    EXPECT_EQ(line->database(), c.given ? db.get() : nullptr);
+    EXPECT_TRUE(line->elementId().isNull());
+    EXPECT_EQ(free->getSecondListCount(), 1u);
+  }
 }
 
 // A body outside any database holds the components given to it and takes
@@ -772,8 +818,8 @@ TEST_F(SurfaceSolidRecord, AFreeBodyHoldsItsComponentsUntilItJoins)
                                                : OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
     OdSmartPtr<OdDg3dObject> inner = OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
     OdSmartPtr<OdDgLine3d> line = make<OdDgLine3d>();
-    free->addComplexComponent(line.get());
-    free->addComplexComponent(inner.get());
+    free->appendChild(line.get());
+    free->appendChild(inner.get());
     ASSERT_EQ(free->getSecondListCount(), 2u);
     EXPECT_TRUE(free->childIds().empty());
     // The walk and the membership answer from the held list.
@@ -787,22 +833,33 @@ TEST_F(SurfaceSolidRecord, AFreeBodyHoldsItsComponentsUntilItJoins)
       EXPECT_TRUE(free->hasChild(id));
 
     // A holder held below, however deep, is refused.
-    EXPECT_EQ(codeOf([&] { inner->addComplexComponent(free.get()); }), eInvalidInput);
+    EXPECT_EQ(codeOf([&] { inner->appendChild(free.get()); }), eInvalidInput);
     OdSmartPtr<OdDg3dObject> innermost = OdSmartPtr<OdDg3dObject>(make<OdDgSolid>().get());
-    inner->addComplexComponent(innermost.get());
-    EXPECT_EQ(codeOf([&] { innermost->addComplexComponent(free.get()); }), eInvalidInput);
+    inner->appendChild(innermost.get());
+    EXPECT_EQ(codeOf([&] { innermost->appendChild(free.get()); }), eInvalidInput);
     EXPECT_EQ(innermost->getSecondListCount(), 0u);
-    // A resident element cannot wait for a database it may never join.
+    // A resident element waits by its id: the join takes one of the
+    // database the body joins and passes over one of another database.
     OdSmartPtr<OdDgLine3d> resident = make<OdDgLine3d>();
     db->addElement(resident.get(), 0);
-    EXPECT_EQ(codeOf([&] { free->addComplexComponent(resident.get()); }), eNoDatabase);
+    OdDgDatabasePtr other = services->createDatabase();
+    OdSmartPtr<OdDgLine3d> foreign = make<OdDgLine3d>();
+    other->addElement(foreign.get(), 0);
+    EXPECT_EQ(codeOf([&] { free->appendChild(resident.get()); }), eOk);
+    EXPECT_EQ(codeOf([&] { free->appendChild(foreign.get()); }), eOk);
     EXPECT_TRUE(resident->ownerId().isNull());
+    EXPECT_EQ(free->getSecondListCount(), 4u);
+    EXPECT_TRUE(free->hasChild(resident->elementId()));
 
     db->addElement(free.get(), 0);
     const std::vector<OdDgElementId> children = free->childIds();
-    ASSERT_EQ(children.size(), 2u);
+    ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0], line->elementId());
     EXPECT_EQ(children[1], inner->elementId());
+    EXPECT_EQ(children[2], resident->elementId());
+    EXPECT_EQ(resident->ownerId(), free->elementId());
+    EXPECT_TRUE(foreign->ownerId().isNull());
+    EXPECT_EQ(foreign->elementId().database(), other.get());
     EXPECT_EQ(free->getSecondListCount(), 0u);
     for (const OdDgElementPtr& e : {OdDgElementPtr(line.get()), OdDgElementPtr(inner.get())})
     {

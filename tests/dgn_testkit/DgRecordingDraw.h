@@ -10,6 +10,7 @@
 #include "OdGeNurbCurve3d.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
+#include "OdGiTextStyle.h"
 
 namespace dgntest
 {
@@ -25,6 +26,7 @@ struct DrawnPrimitive
   OdInt32 transforms = 0;          // model transforms pushed when it was drawn
   OdGiSelectionMarker marker = -1;
   std::string text;                // "text": its characters below 128 ('?' for the others)
+  double height = 0.0;             // "text" with a style: its character height in world units
 };
 
 class RecordingGeometry : public OdGiWorldGeometry
@@ -116,11 +118,16 @@ public:
   {
     add("text").points = {toWorld(position)};
   }
-  void text(const OdGePoint3d& position, const OdGeVector3d&, const OdGeVector3d&, const OdChar* chars, OdInt32 count,
-            bool, const OdGiTextStyle*) override
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, const OdChar* chars,
+            OdInt32 count, bool, const OdGiTextStyle* style) override
   {
     DrawnPrimitive& p = add("text");
     p.points = {toWorld(position)};
+    if (style)
+    {
+      const OdGeVector3d up = normal.crossProduct(direction).normal();
+      p.height = (toWorld(position + up * style->textSize()) - p.points[0]).length();
+    }
     for (OdInt32 i = 0; chars && i < count && chars[i]; ++i)
       p.text += chars[i] < 128 ? static_cast<char>(chars[i]) : '?';
   }

@@ -52,15 +52,15 @@ TEST_F(NewText, ANewTextAnswersTheFieldsOfANewTextAndTakesEverySetter)
     e->setOpenMode(kDgForWrite);
     OdDgTextElement& t = dynamic_cast<OdDgTextElement&>(*e);
     EXPECT_EQ(127u, t.getFontEntryId());
-    EXPECT_DOUBLE_EQ(152400.0, t.getTextHeight());
-    EXPECT_DOUBLE_EQ(152400.0, t.getTextWidth());
+    EXPECT_DOUBLE_EQ(152400.0, t.getCharacterHeight());
+    EXPECT_DOUBLE_EQ(152400.0, t.getCharacterWidth());
     EXPECT_TRUE(t.getText().isEmpty());
     EXPECT_EQ(-1, t.getTextStyleEntryId());
 
     ASSERT_EQ(eOk, t.setText(L"New text"));
     ASSERT_EQ(eOk, t.setJustification(7));
-    ASSERT_EQ(eOk, t.setTextHeight(3.0));
-    ASSERT_EQ(eOk, t.setTextWidth(2.0));
+    ASSERT_EQ(eOk, t.setCharacterHeight(3.0));
+    ASSERT_EQ(eOk, t.setCharacterWidth(2.0));
     ASSERT_EQ(eOk, t.setOrigin(OdGePoint3d(1, 2, 3)));
     ASSERT_EQ(eOk, t.setBoldFlag(true));
     EXPECT_EQ(OdString(L"New text"), t.getText());
@@ -136,7 +136,7 @@ TEST_F(NewText, ANewTextIsSavedAndReadBack)
   ASSERT_EQ(eOk, t->setText(L"Saved text"));
   ASSERT_EQ(eOk, t->setText(L"Saved text, longer"));
   ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(10, 20, 30)));
-  ASSERT_EQ(eOk, t->setTextHeight(4.0));
+  ASSERT_EQ(eOk, t->setCharacterHeight(4.0));
   ASSERT_EQ(eOk, t->setJustification(2));
   ASSERT_EQ(eOk, t->setSlantAngle(0.5));
   const OdDgByteArray written = t->recordBytes();
@@ -156,7 +156,7 @@ TEST_F(NewText, ANewTextIsSavedAndReadBack)
     ++found;
     EXPECT_EQ(OdString(L"Saved text, longer"), r->getText());
     EXPECT_EQ(OdGePoint3d(10, 20, 30), r->getOrigin());
-    EXPECT_DOUBLE_EQ(4.0, r->getTextHeight());
+    EXPECT_DOUBLE_EQ(4.0, r->getCharacterHeight());
     EXPECT_EQ(2, r->getJustification());
     EXPECT_DOUBLE_EQ(0.5, r->getSlantAngle());
     EXPECT_TRUE(r->getSlantFlag());

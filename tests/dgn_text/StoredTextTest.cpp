@@ -135,3 +135,37 @@ TEST(StoredText, BigFontCodesMapThroughTheirCodePage)
   EXPECT_EQ(OdString(L"\uFFFF"), odDgDecodeBigFontCodes(odd.data(), odd.size(), nullptr, CP_ANSI_932));
   EXPECT_TRUE(odDgDecodeBigFontCodes(nullptr, 0, nullptr, CP_ANSI_932).isEmpty());
 }
+
+TEST(StoredText, OnlyTheMappedWideFormGoesThroughABigFontMapping)
+{
+  OdDgBigFontMapping japanese;
+  japanese.codePage = CP_ANSI_932;
+  const OdDgBigFontMapping none;
+  struct Case
+  {
+    std::vector<OdUInt8> bytes;
+    const OdDgBigFontMapping* mapping;
+    const wchar_t* text;
+  } cases[] = {
+      {{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82}, &japanese, L"A\u3042"},
+      {{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82}, &none, L"A\x82A0"},
+      {{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82}, nullptr, L"A\x82A0"},
+      // The wide form holds characters, never big-font codes.
+      {{0xFF, 0xFE, 0x41, 0x00, 0xA0, 0x82}, &japanese, L"A\x82A0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OdString(c.text), odDgDecodeStoredText(c.bytes.data(), c.bytes.size(), 600, CP_UNDEFINED, c.mapping))
+        << c.text;
+
+  // Writing: a text an SHX font cannot hold in one byte a character takes
+  // the mapped form with the page's codes, and reads back whole.
+  std::vector<OdUInt8> out;
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"A\u3042", 600, CP_UNDEFINED, out, &japanese));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82}), out);
+  EXPECT_EQ(OdString(L"A\u3042"), odDgDecodeStoredText(out.data(), out.size(), 600, CP_UNDEFINED, &japanese));
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"A\u3042", 600, CP_UNDEFINED, OdDgStoredTextForm::kMappedWide, out, &japanese));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFD, 0x41, 0x00, 0xA0, 0x82}), out);
+  // TrueType fonts never take the mapped form.
+  ASSERT_EQ(eOk, odDgEncodeStoredText(L"A\u3042", 1500, CP_UNDEFINED, out, &japanese));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x30}), out);
+}

@@ -13,6 +13,9 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "levels/DgLevelClasses.h"
 #include "tables/DgTables.h"
+#include "elements/DgLayerOverrides.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "OdRxObjectImpl.h"
 
 namespace
 {
@@ -157,4 +160,70 @@ TEST_F(TextDecoration, WithoutADgnContextOnlyTheSavingHappens)
   // The grey box needs no context for its colours.
   odDgApplyTextDecorationSymbology(*text, traits, nullptr, props, state, kDgTextGreyBox, 0, 0xA0A0A0);
   EXPECT_EQ(traits.trueColor().color(), 0xC2A0A0A0u);
+}
+
+namespace
+{
+// Remembers the level each line style was resolved with.
+class LevelRecordingResolver : public OdDgTextDecorationResolver
+{
+public:
+  mutable std::vector<OdDgElementId> levels;
+  bool resolveLineStyle(OdInt32&, const OdDgElement* level) const override
+  {
+    levels.push_back(level ? level->elementId() : OdDgElementId());
+    return true;
+  }
+};
+
+// Traits that carry drawing data, as a vectorizer's do.
+class AuxTraits : public OdGiDummySubEntityTraits
+{
+public:
+  OdGiAuxiliaryDataPtr aux;
+  OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+};
+} // namespace
+
+// A text shown through a reference resolves its decorations with its level
+// as the drawing maps it, not with the level its record names.
+TEST_F(TextDecoration, DecorationsResolveWithTheLevelAsTheDrawingMapsIt)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgLevelTable> table = db->getLevelTable(kDgOpenForWrite);
+  const OdDgElementId own =
+      table->add(OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Own"), 300).get()).get());
+  const OdDgElementId shown =
+      table->add(OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Shown"), 301).get()).get());
+  ASSERT_FALSE(own.isNull());
+  ASSERT_FALSE(shown.isNull());
+  OdSmartPtr<OdDgText2d> placed = OdDgText2d::createObject();
+  db->addElement(placed.get(), 0, db->getDefaultModelId());
+  ASSERT_EQ(placed->setLevelEntryId(300), eOk);
+  ASSERT_EQ(placed->getLevelId(), own);
+
+  AuxTraits drawn;
+  OdGiAuxDataForDgDatabasePtr aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+  drawn.aux = aux;
+  OdDgTextDecorationProperties props;
+  struct Case
+  {
+    bool mapped;
+    OdDgElementId expected;
+  };
+  for (const Case& c : {Case{false, own}, Case{true, shown}})
+  {
+    SCOPED_TRACE(c.mapped);
+    OdGiLayerOverridesForDgDatabasePtr overrides = OdRxObjectImpl<OdGiLayerOverridesForDgDatabase>::createObject();
+    if (c.mapped)
+      overrides->set(own, shown);
+    aux->setLayerOverrides(overrides.get());
+    LevelRecordingResolver recording;
+    OdDgTextTraitsState fresh;
+    odDgApplyTextDecorationSymbology(*placed, drawn, &recording, props, fresh, kDgTextGreyBox, 0, 0xA0A0A0);
+    ASSERT_EQ(recording.levels.size(), 1u);
+    EXPECT_EQ(recording.levels[0], c.expected);
+  }
 }

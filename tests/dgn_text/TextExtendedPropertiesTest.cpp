@@ -188,10 +188,10 @@ TEST_F(TextExtendedProperties, PlainSettersMarkTheirOverrides)
   OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
   ASSERT_EQ(eOk, t->setJustification(7));
   EXPECT_TRUE(t->getJustificationOverrideFlag());
-  ASSERT_EQ(eOk, t->setTextWidth(4));
+  ASSERT_EQ(eOk, t->setCharacterWidth(4));
   EXPECT_TRUE(t->getCharacterWidthOverrideFlag());
   EXPECT_FALSE(t->getCharacterHeightOverrideFlag());
-  ASSERT_EQ(eOk, t->setTextHeight(5));
+  ASSERT_EQ(eOk, t->setCharacterHeight(5));
   EXPECT_TRUE(t->getCharacterHeightOverrideFlag());
   ASSERT_EQ(eOk, t->setFontEntryId(3));
   EXPECT_EQ(3u, t->getFontEntryId());
@@ -270,8 +270,8 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsBringTheDefaultTextStyle)
 
   OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
   t->setDatabaseDefaults(db.get(), false);
-  EXPECT_NEAR(5.0, t->getTextHeight(), 1e-9);
-  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-9);
+  EXPECT_NEAR(5.0, t->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(4.0, t->getCharacterWidth(), 1e-9);
   EXPECT_TRUE(t->getBoldFlag());
   EXPECT_EQ(db->getActiveColor(), t->getColorIndex());
 
@@ -477,7 +477,7 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
     EXPECT_EQ(c.activeId, db->getActiveTextStyleEntryId());
     OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
     t->setDatabaseDefaults(db.get(), false);
-    EXPECT_NEAR(c.height, t->getTextHeight(), 1e-9);
+    EXPECT_NEAR(c.height, t->getCharacterHeight(), 1e-9);
     OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
     node->setDatabaseDefaults(db.get(), true);
     EXPECT_NEAR(c.height, node->getTextHeight(), 1e-9);
@@ -585,7 +585,7 @@ TEST_F(TextExtendedProperties, ApplyingAStyleIgnoresNumbersTheDatabaseLacks)
     OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(e.get());
     OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(e.get());
     auto font = [&] { return text ? text->getFontEntryId() : node->getFontEntryId(); };
-    auto height = [&] { return text ? text->getTextHeight() : node->getTextHeight(); };
+    auto height = [&] { return text ? text->getCharacterHeight() : node->getTextHeight(); };
     ASSERT_EQ(eOk, text ? text->setFontEntryId(200) : node->setFontEntryId(200));
     ASSERT_EQ(200u, font());
     EXPECT_TRUE(text ? text->applyTextStyle(styleId) : node->applyTextStyle(styleId));

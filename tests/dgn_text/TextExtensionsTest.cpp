@@ -75,15 +75,15 @@ TEST_F(TextElementTransform, TextsMoveTurnAndScaleWithTheMatrix)
   EXPECT_NEAR(10.0 - 4.0, t->getOrigin().x, 1e-9);
   EXPECT_NEAR(2.0, t->getOrigin().y, 1e-9);
   EXPECT_NEAR(kPi / 2, std::fmod(t->getRotationAngle() + 2 * kPi, 2 * kPi), 1e-9);
-  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-9);
-  EXPECT_NEAR(6.0, t->getTextHeight(), 1e-9);
+  EXPECT_NEAR(4.0, t->getCharacterWidth(), 1e-9);
+  EXPECT_NEAR(6.0, t->getCharacterHeight(), 1e-9);
 
   OdSmartPtr<OdDgText3d> t3 = dgtext::text3d(L"AB");
   OdGeMatrix3d shift;
   shift(2, 3) = 5.0;
   ASSERT_EQ(eOk, t3->transformBy(shift));
   EXPECT_NEAR(9.0, t3->getOrigin().z, 1e-9);
-  EXPECT_NEAR(2.0, t3->getTextWidth(), 1e-9);
+  EXPECT_NEAR(2.0, t3->getCharacterWidth(), 1e-9);
 }
 
 TEST_F(TextElementTransform, AMatrixThatIsNotFiniteIsRefusedAndChangesNothing)

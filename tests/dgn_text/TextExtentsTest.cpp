@@ -38,8 +38,8 @@ protected:
       db->addElement(t.get(), 0);
     t->setOpenMode(kDgForWrite);
     EXPECT_EQ(eOk, t->setText(s));
-    EXPECT_EQ(eOk, t->setTextWidth(2.0));
-    EXPECT_EQ(eOk, t->setTextHeight(3.0));
+    EXPECT_EQ(eOk, t->setCharacterWidth(2.0));
+    EXPECT_EQ(eOk, t->setCharacterHeight(3.0));
     EXPECT_EQ(eOk, t->setOrigin(OdGePoint3d(1, 2, 0)));
     EXPECT_EQ(eOk, t->setRotationAngle(angle));
     return t;
@@ -156,8 +156,8 @@ TEST_F(TextExtents, BoxPointsGoRoundTheMeasuredBox)
   db->addElement(three.get(), 0);
   three->setOpenMode(kDgForWrite);
   ASSERT_EQ(eOk, three->setText(L"Box"));
-  ASSERT_EQ(eOk, three->setTextWidth(2.0));
-  ASSERT_EQ(eOk, three->setTextHeight(3.0));
+  ASSERT_EQ(eOk, three->setCharacterWidth(2.0));
+  ASSERT_EQ(eOk, three->setCharacterHeight(3.0));
   ASSERT_EQ(eOk, three->setOrigin(OdGePoint3d(1, 2, 4)));
   OdGePoint3dArray spatial;
   three->getTextBoxPoints(spatial);

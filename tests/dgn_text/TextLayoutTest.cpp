@@ -612,3 +612,89 @@ TEST_F(TextLayout, AVerticalTextIsJustifiedByItsMeasuredColumn)
   EXPECT_EQ(column.width, w);
   EXPECT_EQ(column.length, h);
 }
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "text/DgTextBigFont.h"
+#include "text/DgTextProperties.h"
+#include "OdFontTable.h"
+#include "OdShxFont.h"
+
+// Big-font codes are characters of the big font's code page only for texts
+// in an SHX font of the table whose style names a big font the platform
+// knows; every other text keeps its codes.
+TEST_F(TextLayout, BigFontCodesMapOnlyForShxTextsWhoseStyleNamesAKnownBigFont)
+{
+  // A shape font of its own, found by its full name: "A" only.
+  const std::string shxPath = std::string(VT_BINARY_DIR) + "/bigmap_" + std::to_string(::getpid()) + ".shx";
+  {
+    const char bytes[] = "StrokeFont shapes 1.0\r\n\x1A"
+                         "\x00\x00\x41\x00\x02\x00"
+                         "\x00\x00\x08\x00\x41\x00\x04\x00"
+                         "main\x00\x08\x02\x00"
+                         "A\x00\x80\x00";
+    std::ofstream(shxPath, std::ios::binary).write(bytes, sizeof bytes - 1);
+  }
+  odgiFontTable().addLoader(odShxFontLoader);
+  CDGFontTable fonts;
+  auto font = [&fonts](const OdString& name, OdUInt32 type) {
+    CDGFontPtr f = CDGFont::createObject();
+    f->setName(name);
+    f->setType(type);
+    fonts.add(f);
+    return f->getNumber();
+  };
+  const OdUInt32 shx = font(OdString(shxPath.c_str()), CDGFont::kFontTypeShx);
+  const OdUInt32 face = font(L"DejaVu Sans", CDGFont::kFontTypeTrueType);
+  const OdUInt32 gbcbig = font(L"gbcbig", CDGFont::kFontTypeShx);
+  const OdUInt32 ourbig = font(L"ourbig", CDGFont::kFontTypeShx);
+  CDGTextStyleTable styles;
+  auto style = [&styles, shx](const wchar_t* name, OdUInt32 big) {
+    CDGTextStyle s;
+    s.setName(name);
+    s.setFontEntryId(shx);
+    s.setBigFontEntryId(big);
+    styles.add(s);
+  };
+  style(L"known", gbcbig);   // entry 1
+  style(L"unknown", ourbig); // entry 2
+  style(L"none", 0);         // entry 3
+  const OdDgTextEnvironment tables{&fonts, &styles, &host, nullptr};
+  const struct
+  {
+    OdUInt32 font;
+    OdInt32 style;
+    OdCodePageId page;
+  } cases[] = {
+      {shx, 1, CP_ANSI_936},       {shx, 2, CP_UNDEFINED}, {shx, 3, CP_UNDEFINED},
+      {face, 1, CP_UNDEFINED},     {999, 1, CP_UNDEFINED},
+  };
+  for (const auto& c : cases)
+  {
+    OdDgTextRecord text = OdDgTextRecord::newRecord(false);
+    text.setFontEntryId(c.font);
+    CDGTextParams b;
+    OdDgTextProperties::setTextStyleEntryId(b, c.style);
+    text.setTextParameters(b);
+    const OdDgBigFontMapping mapping = odDgBigFontMapping(text, tables);
+    EXPECT_EQ(c.page, mapping.codePage) << c.font << " " << c.style;
+    // Without the drawing's tables nothing maps.
+    EXPECT_FALSE(odDgBigFontMapping(text, env).applies());
+    if (!mapping.applies())
+      continue;
+    // The font draws "A" itself; the other character goes out as its code
+    // of the page.
+    EXPECT_TRUE(mapping.fontHas(0x41));
+    EXPECT_FALSE(mapping.fontHas(0xD6D0));
+    text.setBigFontMapping(mapping);
+    ASSERT_EQ(eOk, text.setText(L"A\u4E2D"));
+    EXPECT_EQ(OdString(L"A\u4E2D"), text.getText());
+    const std::vector<OdUInt8> fields = text.toBytes();
+    const std::vector<OdUInt8> stored{0xFF, 0xFD, 0x41, 0x00, 0xD0, 0xD6};
+    EXPECT_NE(std::search(fields.begin(), fields.end(), stored.begin(), stored.end()), fields.end());
+  }
+  std::remove(shxPath.c_str());
+}

@@ -299,8 +299,8 @@ TEST_F(TextMirroring, TheSizeBoxOfAMirroredTextLiesWhereItsCharactersGo)
     auto set = [&](auto e) {
       e->setOpenMode(kDgForWrite);
       EXPECT_EQ(eOk, e->setText(L"AB"));
-      EXPECT_EQ(eOk, e->setTextWidth(c.width));
-      EXPECT_EQ(eOk, e->setTextHeight(c.height));
+      EXPECT_EQ(eOk, e->setCharacterWidth(c.width));
+      EXPECT_EQ(eOk, e->setCharacterHeight(c.height));
       EXPECT_EQ(eOk, e->setOrigin(OdGePoint3d(1, 2, 0)));
       t = e;
     };

@@ -258,7 +258,7 @@ TEST_F(TextNodeChildren, ANodeConvertsWithItsChildrenAndBack)
       const OdDgTextElement& a = *flat->getTexts()[i];
       const OdDgTextElement& b = *again->getTexts()[i];
       EXPECT_TRUE(a.getOrigin().isEqualTo(b.getOrigin(), OdGeTol(1e-9)));
-      EXPECT_NEAR(a.getTextHeight(), b.getTextHeight(), 1e-9);
+      EXPECT_NEAR(a.getCharacterHeight(), b.getCharacterHeight(), 1e-9);
       const double ra = static_cast<const OdDgText2d&>(a).getRotationAngle();
       const double rb = static_cast<const OdDgText2d&>(b).getRotationAngle();
       EXPECT_NEAR(0.0, std::remainder(ra - rb, 2 * kPi), 1e-9);

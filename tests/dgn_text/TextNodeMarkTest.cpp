@@ -46,8 +46,8 @@ void addBoxedText(OdDgTextNode2d& n, OdSmartPtr<OdDgText2d>& t)
   ASSERT_FALSE(t.isNull());
   t->setOpenMode(kDgForWrite);
   ASSERT_EQ(eOk, t->setText(L"ABC"));
-  ASSERT_EQ(eOk, t->setTextHeight(1.0));
-  ASSERT_EQ(eOk, t->setTextWidth(1.0));
+  ASSERT_EQ(eOk, t->setCharacterHeight(1.0));
+  ASSERT_EQ(eOk, t->setCharacterWidth(1.0));
   ASSERT_EQ(eOk, t->setOrigin(OdGePoint3d(50, 60, 0)));
   const OdInt64 range[6] = {50, 60, 0, 3, 1, 0};
   ASSERT_EQ(eOk, t->setRange(range, false));
@@ -125,7 +125,28 @@ private:
   };
   OdGiAuxDataForDgDatabasePtr m_aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
   mutable Traits m_traits;
+
+public:
+  OdGiAuxDataForDgDatabase& aux() { return *m_aux; }
 };
+
+// The height of what a drawing drew: its texts' character height when it
+// drew texts, else the height of the box of its strokes.
+double drawnHeight(const dgntest::RecordingDraw& draw)
+{
+  double textHeight = 0.0;
+  OdGeExtents3d strokes;
+  for (const dgntest::DrawnPrimitive& p : draw.drawn())
+  {
+    if (p.kind == "text")
+      textHeight = std::max(textHeight, p.height);
+    for (const OdGePoint3d& q : p.points)
+      strokes.addPoint(q);
+  }
+  if (textHeight > 0.0)
+    return textHeight;
+  return strokes.isValidExtents() ? strokes.maxPoint().y - strokes.minPoint().y : 0.0;
+}
 } // namespace
 
 // The drawing data's display flag 5 switches the mark on and off, whatever
@@ -277,6 +298,51 @@ TEST(TextNodeAnnotation, TextsAreMeasuredAtTheDrawingsAnnotationScale)
     EXPECT_EQ(textBefore, t->recordBytes());
   }
   db->setAuxData(nullptr);
+}
+
+// Drawn at a drawing scale other than its own, an annotative node's text
+// (annotative itself, as the texts of such nodes are) is drawn by the
+// drawing's scale over the node's once: the node's scaling holds its
+// texts, which do not scale their characters again.
+TEST(TextNodeAnnotation, TextsAreDrawnOnceScaledAtTheDrawingsAnnotationScale)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
+  db->addElement(n.get(), 0, db->getDefaultModelId());
+  n->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, n->setAnnotationScale(2.0));
+  OdSmartPtr<OdDgText2d> t;
+  ASSERT_NO_FATAL_FAILURE(addBoxedText(*n, t));
+  ASSERT_EQ(eOk, t->setAnnotationScale(2.0));
+  ASSERT_TRUE(t->hasAnnotationScale());
+  t->setOpenMode(kDgForRead);
+
+  const auto heightAt = [&](double scale) {
+    SwitchedDraw draw(0); // no node mark: only the text is drawn
+    draw.aux().setScale(scale);
+    EXPECT_TRUE(n->worldDraw(&draw));
+    return drawnHeight(draw);
+  };
+  const double own = heightAt(2.0);
+  ASSERT_GT(own, 0.0);
+  const struct
+  {
+    double drawing;
+    double factor;
+  } cases[] = {{4.0, 2.0}, {1.0, 0.5}, {6.0, 3.0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.drawing);
+    EXPECT_NEAR(own * c.factor, heightAt(c.drawing), 1e-6 * own);
+  }
+  // Drawn alone, the text scales itself by its own scale.
+  SwitchedDraw alone(0);
+  alone.aux().setScale(4.0);
+  EXPECT_TRUE(t->worldDraw(&alone));
+  EXPECT_NEAR(own * 2.0, drawnHeight(alone), 1e-6 * own);
 }
 
 // A node explodes into copies of its live graphic children, in child order

@@ -623,8 +623,8 @@ protected:
     text->setOpenMode(kDgForWrite);
     ASSERT_EQ(eOk, text->setFontEntryId(127));
     ASSERT_EQ(eOk, text->setText(L"HI"));
-    ASSERT_EQ(eOk, text->setTextWidth(2.0));
-    ASSERT_EQ(eOk, text->setTextHeight(2.0));
+    ASSERT_EQ(eOk, text->setCharacterWidth(2.0));
+    ASSERT_EQ(eOk, text->setCharacterHeight(2.0));
     ASSERT_EQ(eOk, text->setOrigin(OdGePoint3d(10, 10, 0)));
   }
   void TearDown() override

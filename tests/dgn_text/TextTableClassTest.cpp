@@ -223,13 +223,17 @@ TEST_F(TextTableClass, AddingStylesFollowsTheNamingAndNumberingRules)
   EXPECT_EQ(3u, five->getEntryId());
 
   // A style named like an erased one takes its identity and entry id.
+  const OdDgElementId oneId = one->elementId();
   ASSERT_EQ(eOk, one->erase(true));
   OdDgTextStyleTableRecordPtr again = OdDgTextStyleTableRecord::createObject();
   again->setName(OdString("One"));
   again->setHeight(6.0);
   const OdDgElementId id = styles->add(again.get());
-  EXPECT_EQ(one->elementId(), id);
+  EXPECT_EQ(oneId, id);
   EXPECT_FALSE(id.isErased());
+  // The caller's style is the one added, under the erased one's id.
+  EXPECT_EQ(again.get(), id.openObject().get());
+  EXPECT_EQ(id, again->elementId());
   OdDgTextStyleTableRecordPtr revived = OdDgTextStyleTableRecord::cast(id.openObject().get());
   EXPECT_EQ(1u, revived->getEntryId());
   EXPECT_EQ(6.0, revived->getHeight());
@@ -285,15 +289,20 @@ TEST_F(TextTableClass, FontEntriesTakeNumbersFromTheirTypesRange)
 
   // An erased namesake of the same type gives its number; of another type
   // a number of the new type's range.
+  const OdDgElementId ttId = tt->elementId(), shxId = shx->elementId();
   ASSERT_EQ(eOk, tt->erase(true));
   EXPECT_TRUE(fonts->isNumberFree(1024));
   OdDgFontTableRecordPtr again = newFont("Arial", 2);
-  EXPECT_EQ(tt->elementId(), fonts->add(again.get()));
+  EXPECT_EQ(ttId, fonts->add(again.get()));
   EXPECT_EQ(1024u, again->getNumber());
+  // The caller's entry is the one in the table, under the erased one's id.
+  EXPECT_EQ(again.get(), ttId.openObject().get());
+  EXPECT_EQ(ttId, fonts->getFont(1024)->elementId());
   ASSERT_EQ(eOk, shx->erase(true));
   OdDgFontTableRecordPtr other = newFont("romans", 2);
-  EXPECT_EQ(shx->elementId(), fonts->add(other.get()));
+  EXPECT_EQ(shxId, fonts->add(other.get()));
   EXPECT_EQ(1025u, other->getNumber());
+  EXPECT_EQ(other.get(), shxId.openObject().get());
 }
 
 TEST_F(TextTableClass, AFontEntryKeepsItsLinkageTextUnderKey41)

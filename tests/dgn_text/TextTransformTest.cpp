@@ -285,9 +285,9 @@ TEST(TextElementConversion, ATextConvertsIntoTheOtherDimensionAndBack)
     EXPECT_NEAR(std::cos(angle / 2), three->getRotation().w, 1e-12);
     EXPECT_NEAR(-std::sin(angle / 2), three->getRotation().z, 1e-12);
     // The annotation scale grew the sizes; they go along as they are.
-    EXPECT_NEAR(flat->getTextWidth(), three->getTextWidth(), 1e-12);
-    EXPECT_NEAR(flat->getTextHeight(), three->getTextHeight(), 1e-12);
-    EXPECT_NEAR(5.0, three->getTextWidth(), 1e-12);
+    EXPECT_NEAR(flat->getCharacterWidth(), three->getCharacterWidth(), 1e-12);
+    EXPECT_NEAR(flat->getCharacterHeight(), three->getCharacterHeight(), 1e-12);
+    EXPECT_NEAR(5.0, three->getCharacterWidth(), 1e-12);
     EXPECT_EQ(5u, three->getColorIndex());
     EXPECT_NEAR(2.5, three->getAnnotationScale(), 1e-12);
     // The source is left as it was.
@@ -566,7 +566,7 @@ TEST(TextElementConversion, AnAnnotationScaleGrowsATextAboutItsJustificationPoin
   const OdGePoint3d j = getJustificationPoint(t->textRecord(), env);
   const OdGePoint3d origin = t->getOrigin();
   ASSERT_EQ(eOk, t->setAnnotationScale(2.0));
-  EXPECT_NEAR(4.0, t->getTextWidth(), 1e-12);
+  EXPECT_NEAR(4.0, t->getCharacterWidth(), 1e-12);
   EXPECT_NEAR(16.0, t->textRecord().getTextWidth(), 1e-12);
   EXPECT_TRUE(getJustificationPoint(t->textRecord(), env).isEqualTo(j, OdGeTol(1e-9)));
   EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(origin.x - 4.0, origin.y - 1.5, 0.0), OdGeTol(1e-9)));

@@ -62,8 +62,8 @@ protected:
     t->setOpenMode(kDgForWrite);
     t->setDatabase(db.get());
     t->setText(s);
-    t->setTextHeight(1.0);
-    t->setTextWidth(1.0);
+    t->setCharacterHeight(1.0);
+    t->setCharacterWidth(1.0);
     Parser::setWhiteSpaceFromText(t.get(), ws);
     t->setAttributeExtByte7Flag(end);
     n.add(t.get());
@@ -242,8 +242,8 @@ TEST_F(CellCapture, OverridesAreThoseThatDifferFromTheStyle)
   OdSmartPtr<OdDgText3d> part = add(*n, L"7", L"", true);
   part->setTextStyleEntryId(upside);
   part->setAttributeExtBits1(1);
-  part->setTextHeight(14.0);
-  part->setTextWidth(14.0);
+  part->setCharacterHeight(14.0);
+  part->setCharacterWidth(14.0);
   part->setOverrideFlag(3, true);
   Parser p = captured(*n);
 
@@ -263,7 +263,7 @@ TEST_F(CellCapture, OverridesAreThoseThatDifferFromTheStyle)
   // height, so nothing is captured; at 7 high it is 10.
   ASSERT_EQ(1u, p.paragraphs().size());
   EXPECT_FALSE(p.paragraphs()[0].m_runs[0].isOverridden(Style::kTextHeight));
-  part->setTextHeight(7.0);
+  part->setCharacterHeight(7.0);
   part->setOverrideFlag(3, true);
   Parser half = captured(*n);
   ASSERT_TRUE(half.paragraphs()[0].m_runs[0].isOverridden(Style::kTextHeight));
@@ -448,8 +448,8 @@ TEST_F(CellCapture, LengthsCompareWithTheStyleAtTheModelsRatioToTheFirstModel)
     t->storeModelId(c.model->elementId());
     t->setTextStyleEntryId(id);
     t->setText(L"x");
-    t->setTextHeight(c.height);
-    t->setTextWidth(c.height);
+    t->setCharacterHeight(c.height);
+    t->setCharacterWidth(c.height);
     Style s;
     s.captureFromText(t.get(), 1.0, 1.0);
     EXPECT_EQ(c.captured, s.isOverridden(Style::kTextHeight));

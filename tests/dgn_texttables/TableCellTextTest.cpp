@@ -86,8 +86,8 @@ TEST_F(CellText, SizesFollowTheHeightOverrideInTheirProportion)
 
   OdSmartPtr<OdDgText3d> text = inDatabase<OdDgText3d>();
   s.applyToText(text.get(), 10.0);
-  EXPECT_NEAR(20.0, text->getTextHeight(), 1e-9);
-  EXPECT_NEAR(40.0, text->getTextWidth(), 1e-9);
+  EXPECT_NEAR(20.0, text->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(40.0, text->getCharacterWidth(), 1e-9);
 
   // A node reads its proportion after the height changed: its width stays.
   OdSmartPtr<OdDgTextNode3d> node = inDatabase<OdDgTextNode3d>();
@@ -99,7 +99,7 @@ TEST_F(CellText, SizesFollowTheHeightOverrideInTheirProportion)
   s.setDouble(Style::kWidthFactor, 0.5);
   s.applyToText(text.get(), 10.0);
   s.applyToTextNode(node.get(), 10.0);
-  EXPECT_NEAR(10.0, text->getTextWidth(), 1e-9);
+  EXPECT_NEAR(10.0, text->getCharacterWidth(), 1e-9);
   EXPECT_NEAR(10.0, node->getTextWidth(), 1e-9);
 }
 
@@ -194,11 +194,11 @@ TEST_F(CellText, MirroredTextsEndWithNegativeSizes)
   OdSmartPtr<OdDgText3d> text = inDatabase<OdDgText3d>();
   s.applyToText(text.get(), 1.0);
   EXPECT_TRUE(text->getBackwardsFlag());
-  EXPECT_LT(text->getTextWidth(), 0.0);
-  EXPECT_GT(text->getTextHeight(), 0.0);
+  EXPECT_LT(text->getCharacterWidth(), 0.0);
+  EXPECT_GT(text->getCharacterHeight(), 0.0);
   s.setBool(Style::kIsUpsideDown, true);
   s.applyToText(text.get(), 1.0);
-  EXPECT_LT(text->getTextHeight(), 0.0);
+  EXPECT_LT(text->getCharacterHeight(), 0.0);
 }
 
 TEST_F(CellText, UnknownStylesFallBackAndElementsOutsideADatabaseStayAsTheyAre)
@@ -214,18 +214,18 @@ TEST_F(CellText, UnknownStylesFallBackAndElementsOutsideADatabaseStayAsTheyAre)
   s.setTextStyle(77);
   OdSmartPtr<OdDgText3d> text = inDatabase<OdDgText3d>();
   s.applyToText(text.get(), 2.0);
-  EXPECT_NEAR(5.0, text->getTextHeight(), 1e-9);
-  EXPECT_NEAR(2.5, text->getTextWidth(), 1e-9);
+  EXPECT_NEAR(5.0, text->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(2.5, text->getCharacterWidth(), 1e-9);
 
   Style bold;
   bold.setBool(Style::kIsBold, true);
   bold.setDouble(Style::kTextHeight, 9.0);
   OdSmartPtr<OdDgText3d> loose = OdDgText3d::createObject();
   loose->setOpenMode(kDgForWrite);
-  const double height = loose->getTextHeight();
+  const double height = loose->getCharacterHeight();
   bold.applyToText(loose.get(), 1.0);
   EXPECT_FALSE(loose->getBoldFlag());
-  EXPECT_EQ(height, loose->getTextHeight());
+  EXPECT_EQ(height, loose->getCharacterHeight());
   bold.applyToText(nullptr, 1.0);
   bold.applyToTextNode(nullptr, 1.0);
 }
@@ -320,11 +320,11 @@ TEST_F(CellTextNode, FieldsAndFractionsBecomeTheirTexts)
   EXPECT_EQ(OdString(L"4"), t[2]->getText());
   EXPECT_EQ(1, t[1]->getAttributeExtBits1());
   EXPECT_EQ(2, t[2]->getAttributeExtBits1());
-  EXPECT_NEAR(0.7 * t[0]->getTextHeight(), t[1]->getTextHeight(), 1e-9);
-  EXPECT_NEAR(0.7 * t[0]->getTextHeight(), t[2]->getTextHeight(), 1e-9);
+  EXPECT_NEAR(0.7 * t[0]->getCharacterHeight(), t[1]->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(0.7 * t[0]->getCharacterHeight(), t[2]->getCharacterHeight(), 1e-9);
   EXPECT_FALSE(t[1]->getOverlineFlag());
   EXPECT_TRUE(t[2]->getOverlineFlag());
-  EXPECT_NEAR(t[2]->getTextHeight() / 6.0, t[2]->getOverlineOffset(), 1e-9);
+  EXPECT_NEAR(t[2]->getCharacterHeight() / 6.0, t[2]->getOverlineOffset(), 1e-9);
 }
 
 TEST_F(CellTextNode, AnAnnotationScaleScalesTheNodeAndItsTexts)
@@ -337,8 +337,8 @@ TEST_F(CellTextNode, AnAnnotationScaleScalesTheNodeAndItsTexts)
   EXPECT_NEAR(2.0 * plain->getTextWidth(), scaled->getTextWidth(), 1e-9);
   EXPECT_NEAR(3.0, plain->getAuxiliaryLength(), 1e-9);
   EXPECT_NEAR(6.0, scaled->getAuxiliaryLength(), 1e-9);
-  EXPECT_NEAR(2.0 * texts(plain)[0]->getTextHeight(), texts(scaled)[0]->getTextHeight(), 1e-9);
-  EXPECT_NEAR(2.0 * texts(plain)[0]->getTextWidth(), texts(scaled)[0]->getTextWidth(), 1e-9);
+  EXPECT_NEAR(2.0 * texts(plain)[0]->getCharacterHeight(), texts(scaled)[0]->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(2.0 * texts(plain)[0]->getCharacterWidth(), texts(scaled)[0]->getCharacterWidth(), 1e-9);
 }
 
 TEST_F(CellTextNode, TextsAreAnchoredAtTheNodeOriginAndMeasured)
@@ -455,13 +455,13 @@ TEST_F(CellTextNode, AVerticalStyleMakesEveryRunVertical)
 TEST_F(CellTextNode, ATextOfNoHeightTakesItsWidthFromTheNewHeight)
 {
   OdSmartPtr<OdDgText3d> text = inDatabase<OdDgText3d>();
-  text->setTextHeight(0.0);
-  text->setTextWidth(5.0);
+  text->setCharacterHeight(0.0);
+  text->setCharacterWidth(5.0);
   Style s;
   s.setDouble(Style::kTextHeight, 2.0);
   s.applyToText(text.get(), 1.5);
-  EXPECT_NEAR(3.0, text->getTextHeight(), 1e-9);
-  EXPECT_NEAR(3.0, text->getTextWidth(), 1e-9);
+  EXPECT_NEAR(3.0, text->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(3.0, text->getCharacterWidth(), 1e-9);
 }
 
 TEST_F(CellTextNode, RelayoutGrowsTheCellItsRowAndColumnUnlessMerged)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +29,10 @@
 #include "OdError.h"
 #include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dgel;
 
@@ -758,6 +765,118 @@ TEST_F(ElementUndo, ReactorChangesWaitForAThreadHoldingTheElementWhenThreadsShar
   odThreadsCounterDecrease();
   odThreadsCounterDecrease();
   db->setMultithreadingMode(0);
+}
+
+namespace
+{
+// Closing its element, opens the other element for write and changes it,
+// once, after both threads are inside a close.
+class OpensTheOther : public OdDgElementReactor
+{
+public:
+  OdDgElementId other;
+  std::atomic<int>* inside = nullptr;
+  std::atomic<int>* opened = nullptr;
+  std::atomic<int>* refused = nullptr;
+  std::atomic<bool> fired{false};
+  void modified(const OdDgElement*) override
+  {
+    if (fired.exchange(true))
+      return;
+    ++*inside;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (inside->load() < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+    OdDgElementPtr e = other.openObject(kDgForWrite);
+    if (e.isNull())
+    {
+      ++*refused;
+      return;
+    }
+    e->setColorIndex(9);
+    ++*opened;
+  }
+};
+
+// Runs the scenario in a child process and answers its exit status, or -1
+// when it has not ended in time (a hang), after killing it.
+int exitStatusWithin(std::chrono::seconds limit, const std::function<int()>& scenario)
+{
+  const pid_t child = fork();
+  if (child == 0)
+    _exit(scenario());
+  const auto until = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0)
+  {
+    if (std::chrono::steady_clock::now() > until)
+    {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+} // namespace
+
+// Two threads close two elements whose reactors open each other: each
+// thread holds its own element while it closes and would wait for ever for
+// the other's. The open that would close the circle does not open; the
+// other thread's waits until the first close is done, and goes through.
+TEST_F(ElementUndo, ThreadsClosingElementsWhoseReactorsOpenEachOtherDoNotWaitForEver)
+{
+  OdDgElementId ids[2];
+  for (OdDgElementId& id : ids)
+  {
+    OdDgElementPtr e = addLine();
+    id = e->elementId();
+  }
+  const int status = exitStatusWithin(std::chrono::seconds(30), [&]() -> int {
+    std::atomic<int> inside{0}, opened{0}, refused{0};
+    OdSmartPtr<OpensTheOther> reactors[2];
+    for (int i = 0; i < 2; ++i)
+    {
+      reactors[i] = OdRxObjectImpl<OpensTheOther>::createObject();
+      reactors[i]->other = ids[1 - i];
+      reactors[i]->inside = &inside;
+      reactors[i]->opened = &opened;
+      reactors[i]->refused = &refused;
+      ids[i].openObject(kDgForWrite)->addReactor(reactors[i].get());
+    }
+    db->setMultithreadingMode(2);
+    odThreadsCounterIncrease();
+    odThreadsCounterIncrease();
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i)
+      threads[i] = std::thread([&, i] {
+        OdDgElementPtr e = ids[i].openObject(kDgForWrite);
+        e->setColorIndex(4);
+        e.release();
+      });
+    for (std::thread& t : threads)
+      t.join();
+    odThreadsCounterDecrease();
+    odThreadsCounterDecrease();
+    db->setMultithreadingMode(0);
+    if (inside != 2)
+      return 3;
+    if (opened != 1 || refused != 1)
+      return 4;
+    // Both ended closed; one carries its own change, the other the change
+    // the reactor made after the first close was done.
+    int changedByTheOther = 0;
+    for (const OdDgElementId& id : ids)
+    {
+      OdDgElementPtr e = id.openObject(kDgForRead);
+      if (e.isNull() || e->isWriteEnabled())
+        return 5;
+      changedByTheOther += e->getColorIndex() == 9 ? 1 : 0;
+    }
+    return changedByTheOther == 1 ? 0 : 6;
+  });
+  EXPECT_EQ(status, 0) << "-1: the threads waited for each other for ever";
 }
 
 // An add outside transactions is part of the undo record that is open:

@@ -29,6 +29,7 @@
 #include "text/DgTextElements.h"
 #include "v7io/Dgn7IOModule.h"
 #include "v7io/IsffRecordsList.h"
+#include "v7io/linear/IsffLinear.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/V7ToV8Converter.h"
 #include "references/DgReferenceAttachment.h"
@@ -396,6 +397,41 @@ TEST_F(V7Walk, BothRoadsGiveTheSameDatabaseOnAnyNumberOfWorkers)
   }
 }
 
+// A file longer than one run of the worker road: cells with components,
+// chains and a failing record on both sides of every run's end, and the
+// database as the sequential road makes it.
+TEST_F(V7Walk, BothRoadsAgreeOverManyRunsOfRecords)
+{
+  CIsffRecordsList root;
+  for (int i = 0; i < 40000; ++i)
+  {
+    if (i % 997 == 0)
+    {
+      Rec* cell = new Rec(2, 5, i, 0);
+      root.appendRecord(cell);
+      for (int k = 0; k < 40; ++k)
+        cell->add(new Rec(3, 5, i + k));
+    }
+    else if (i % 331 == 0)
+      root.appendRecord(new Rec(22, 1, i));
+    else if (i % 89 == 0)
+    {
+      Rec* chain = new Rec(12, 8, i);
+      root.appendRecord(chain);
+      chain->add(new Rec(3, 8, i));
+      chain->add(new Rec(3, 8, i + 1));
+    }
+    else
+      root.appendRecord(new Rec(3, 1 + i % 7, i));
+  }
+  const Result sequential = convert(root, -1);
+  const Result workers = convert(root, 4);
+  EXPECT_EQ(dump(workers), dump(sequential));
+  EXPECT_EQ(workers.warnings, sequential.warnings);
+  EXPECT_EQ(workers.model->graphicElementIds().size(), sequential.model->graphicElementIds().size());
+  EXPECT_GT(sequential.model->graphicElementIds().size(), 39000u);
+}
+
 TEST_F(V7Walk, WithoutThreadPoolTheWorkersWorkOnTheCallingThread)
 {
   CIsffRecordsList root;
@@ -431,5 +467,60 @@ TEST_F(V7Walk, AnOwnerThatTakesNoComponentsGetsNone)
   EXPECT_EQ(dbtest::codeOf([&] { OdDgDgnV7ToV8Converter::convertRecordListMt(module, db.get(), &converter, nullptr,
                                                                               model.get()); }),
             eInvalidInput);
+}
+// The workers free a line string's vertices once its element holds them,
+// unless the record can be looked up again through an association id: its
+// own, or its owner's (an association's key point reads the components).
+TEST_F(V7Walk, WorkersLetGoOfVerticesOnlyWhereNoAssociationReadsThemAgain)
+{
+  const auto lineString = [](double x, OdUInt32 association) {
+    CIsffShape* s = new CIsffShape(4, 3);
+    for (OdUInt32 i = 0; i < 3; ++i)
+      s->setPoint(i, OdGePoint3d(x + i, i * 2.0, 0));
+    if (association != 0)
+      s->setAssocId(association);
+    return s;
+  };
+  for (int threads : {-1, 0, 2})
+  {
+    CIsffRecordsList root;
+    CIsffShape* plain = lineString(0, 0);
+    CIsffShape* associated = lineString(10, 5);
+    CIsffComplexShape* chain = new CIsffComplexShape();
+    chain->setHeaderWord(wordOf(12, 1));
+    chain->setAssocId(6);
+    CIsffShape* member = lineString(20, 0);
+    chain->appendRecord(member);
+    root.appendRecord(plain);
+    root.appendRecord(associated);
+    root.appendRecord(chain);
+
+    OdDgDatabasePtr db = newDatabase();
+    OdDgModelPtr model = OdDgModel::cast(db->openForWrite(db->getActiveModelId()));
+    model->setFlagBit0(false);
+    OdDgDgnV7ToV8Converter converter(&root);
+    if (threads < 0)
+      OdDgDgnV7ToV8Converter::convertRecordList(module, db.get(), &converter, &root, model.get());
+    else
+    {
+      module->setConversionThreads(threads);
+      OdDgDgnV7ToV8Converter::convertRecordListMt(module, db.get(), &converter, &root, model.get());
+    }
+    // The sequential road (element data read apart from a file) keeps them all.
+    EXPECT_EQ(plain->getNumPoints(), threads < 0 ? 3 : 0) << threads;
+    EXPECT_EQ(associated->getNumPoints(), 3) << threads;
+    EXPECT_EQ(member->getNumPoints(), 3) << threads;
+    // The element made from the freed record has every vertex.
+    bool found = false;
+    for (const OdDgElementId& id : model->graphicElementIds())
+    {
+      OdSmartPtr<OdDgLineString2d> ls = OdDgLineString2d::cast(id.openObject());
+      if (ls.isNull() || ls->getVerticesCount() != 3 || ls->getVertexAt(0).x != 0.0)
+        continue;
+      found = true;
+      EXPECT_EQ(ls->getVertexAt(2), OdGePoint2d(2, 4)) << threads;
+    }
+    EXPECT_TRUE(found) << threads;
+  }
 }
 } // namespace

@@ -260,3 +260,106 @@ TEST(GiClipRegion, ClippedPolylinesKeepExactlyTheirInsideParts)
     }
   }
 }
+
+namespace
+{
+// A star polygon {n/step}: n points on a circle, each joined to the one
+// step places on. Its sides cross one another about n (step - 1) times.
+OdGiClipRegion::Piece star(int n, int step, double cx, double cy, double r)
+{
+  OdGiClipRegion::Piece pts;
+  for (int i = 0; i < n; ++i)
+  {
+    const double a = 2 * M_PI * double(i) * step / n;
+    pts.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
+  }
+  return pts;
+}
+
+// The area of contours filled even-odd, sampled on a grid over 0..10.
+double sampledArea(const std::vector<OdGiClipRegion::Piece>& pieces)
+{
+  std::vector<Contour> contours;
+  for (const auto& p : pieces)
+  {
+    Contour c;
+    for (const auto& q : p)
+      c.emplace_back(q.x, q.y);
+    contours.push_back(c);
+  }
+  int in = 0;
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 100; ++j)
+      in += insideContours(contours, (i + 0.5) * 0.1, (j + 0.5) * 0.1);
+  return in * 0.1 * 0.1;
+}
+} // namespace
+
+// An area outline that winds over itself thousands of times (a damaged
+// boundary, an arc edge of many turns) made Clipper's work and output grow
+// with the square of its length; such an area is left out, while areas
+// that cross themselves as drawn ones do, and long untangled ones, are cut
+// as before.
+TEST(GiClipRegion, AreasTangledBeyondAnyDrawingAreLeftOut)
+{
+  const OdGiClipRegion l = OdGiClipRegion::polygons({ell()});
+  ASSERT_FALSE(l.isRectangle());
+  struct Case
+  {
+    const char* what;
+    OdGiClipRegion::Piece outline;
+    bool drawn;
+  } cases[] = {
+    {"a pentagram across the inner corner", star(5, 2, 5, 5, 4), true},
+    {"a circle of 4001 points", star(4001, 1, 5, 5, 4), true},
+    {"a star of 401 points crossing 80000 times", star(401, 199, 5, 5, 4), false},
+    {"a star of 16001 points crossing 128 million times", star(16001, 8000, 5, 5, 4), false},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<OdGiClipRegion::Piece> result;
+    l.clipArea({c.outline}, result);
+    EXPECT_EQ(!result.empty(), c.drawn) << c.what;
+    if (!c.drawn)
+      continue;
+    // What is kept is the outline's even-odd area within the L.
+    std::vector<Contour> both{ell()};
+    Contour subject;
+    for (const auto& q : c.outline)
+      subject.emplace_back(q.x, q.y);
+    int expected = 0;
+    for (int i = 0; i < 100; ++i)
+      for (int j = 0; j < 100; ++j)
+      {
+        const double x = (i + 0.5) * 0.1, y = (j + 0.5) * 0.1;
+        expected += insideContours({subject}, x, y) && insideContours(both, x, y);
+      }
+    EXPECT_NEAR(sampledArea(result), expected * 0.1 * 0.1, 0.3) << c.what;
+  }
+}
+
+// The same through the vectorizer: a filled area under a triangular view
+// clip, given as a polygon.
+TEST(GiVectorizer, TangledFilledAreasUnderAPolygonClipEndQuickly)
+{
+  for (int step : {2, 2499})
+  {
+    Rig rig;
+    rig.vect.setViewClipRegion(
+      OdGiClipRegion::polygons({{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(0, 10)}}));
+    const int n = step == 2 ? 5 : 5001;
+    const OdGiClipRegion::Piece pts = star(n, step, 3, 3, 3);
+    auto d = makeDrawable([&](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setFillType(kOdGiFillAlways);
+      wd->geometry().polygon(OdInt32(pts.size()), pts.data());
+    });
+    rig.vect.draw(d.get());
+    size_t points = 0;
+    for (const auto& p : rig.rec.prims)
+      points += p.points.size();
+    if (step == 2)
+      EXPECT_GT(points, 0u) << "a pentagram is drawn";
+    else
+      EXPECT_EQ(points, 0u) << "a star crossing itself millions of times is left out";
+  }
+}

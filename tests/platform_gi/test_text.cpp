@@ -705,3 +705,23 @@ TEST(GiText, ANegativeSizeTurnsTheGlyphsHalfRoundAndANonPositiveWidthFactorIsThe
   // A size of zero draws nothing.
   EXPECT_TRUE(strokes(0.0, 1.0).empty());
 }
+
+TEST(GiText, BigFontsNameTheCodePageOfTheirCodesByFileName)
+{
+  struct Case
+  {
+    const wchar_t* name;
+    OdCodePageId page;
+  };
+  const Case cases[] = {
+      {L"gbcbig.shx", CP_ANSI_936},
+      {L"/fonts/CHINESET.SHX", CP_ANSI_950},  // folder and case do not count
+      {L"C:\\fonts\\bigfont", CP_ANSI_932},   // nor a missing extension
+      {L"whgtxt", CP_ANSI_949},
+      {L"gbcbig.ttf", CP_UNDEFINED},          // another file
+      {L"txt.shx", CP_UNDEFINED},             // no big font
+      {L"", CP_UNDEFINED},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.page, odBigFontCodePage(OdString(c.name))) << OdString(c.name).toUtf8();
+}

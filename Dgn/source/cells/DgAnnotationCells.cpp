@@ -277,8 +277,6 @@ double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
 // flag and the scale, and an annotation-cell X-attribute a symbol's cell
 // may carry from a file is neither consulted nor written, so the
 // extension and the interface always agree.
-// Dimensions and tables keep theirs in records this library does not read
-// yet: they answer as other classes do.
 
 namespace
 {
@@ -301,6 +299,8 @@ bool OdDgAnnotativeObjectPE::isAnnotative(const OdDgElement* e) const
     return false;
   if (OdDgDetailingSymbol* d = detailingSymbol(e))
     return d->isAnnotative();
+  if (auto* dim = as<OdDgDimension>(e))
+    return dim->getUseAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->isAnnotative();
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
@@ -309,10 +309,12 @@ bool OdDgAnnotativeObjectPE::isAnnotative(const OdDgElement* e) const
     return m->getFlagBit6();
   if (auto* r = as<OdDgSharedCellReference>(e))
     return r->isAnnotative();
+  if (auto* table = as<OdDgTableElement>(e))
+    return table->getAnnotationScaleFlag();
   if (auto* t = as<OdDgTextElement>(e))
-    return t->getAnnotationFlag();
+    return t->hasAnnotationScale();
   if (auto* n = as<OdDgTextNodeElement>(e))
-    return n->getAnnotationFlag();
+    return n->hasAnnotationScale();
   return false;
 }
 
@@ -325,6 +327,8 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
     d->setAnnotative(on);
     return;
   }
+  if (auto* dim = as<OdDgDimension>(e))
+    return dim->setUseAnnotationScale(on);
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->setAnnotative(on);
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
@@ -339,13 +343,15 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
     r->setAnnotative(on);
     return;
   }
+  if (auto* table = as<OdDgTableElement>(e))
+    return table->setAnnotationScaleFlag(on);
   if (auto* t = as<OdDgTextElement>(e))
   {
-    t->setAnnotationFlag(on);
+    t->setHasAnnotationScale(on);
     return;
   }
   if (auto* n = as<OdDgTextNodeElement>(e))
-    n->setAnnotationFlag(on);
+    n->setHasAnnotationScale(on);
 }
 
 double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
@@ -354,6 +360,8 @@ double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
     return 1.0;
   if (OdDgDetailingSymbol* d = detailingSymbol(e))
     return d->getAnnotationScale();
+  if (auto* dim = as<OdDgDimension>(e))
+    return dim->getAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->getAnnotationScale();
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))
@@ -362,6 +370,8 @@ double OdDgAnnotativeObjectPE::getAnnotationScale(const OdDgElement* e) const
     return m->getAnnotationScale();
   if (auto* r = as<OdDgSharedCellReference>(e))
     return r->getAnnotationScale();
+  if (auto* table = as<OdDgTableElement>(e))
+    return table->getAnnotationScale();
   if (auto* t = as<OdDgTextElement>(e))
     return t->getAnnotationScale();
   if (auto* n = as<OdDgTextNodeElement>(e))
@@ -379,6 +389,12 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
   {
     if (d->isAnnotative())
       d->setAnnotationScale(scale);
+    return;
+  }
+  if (auto* dim = as<OdDgDimension>(e))
+  {
+    if (dim->getUseAnnotationScale())
+      dim->setAnnotationScale(scale);
     return;
   }
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
@@ -399,15 +415,21 @@ void OdDgAnnotativeObjectPE::setAnnotationScale(OdDgElement* e, double scale) co
       r->setAnnotationScale(scale);
     return;
   }
+  if (auto* table = as<OdDgTableElement>(e))
+  {
+    if (table->getAnnotationScaleFlag())
+      table->setAnnotationScale(scale);
+    return;
+  }
   if (auto* t = as<OdDgTextElement>(e))
   {
-    if (t->getAnnotationFlag())
+    if (t->hasAnnotationScale())
       t->setAnnotationScale(scale);
     return;
   }
   if (auto* n = as<OdDgTextNodeElement>(e))
   {
-    if (n->getAnnotationFlag())
+    if (n->hasAnnotationScale())
       n->setAnnotationScale(scale);
   }
 }

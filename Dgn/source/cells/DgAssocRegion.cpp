@@ -508,6 +508,18 @@ const std::vector<OdGePoint3d>& same(const std::vector<OdGePoint3d>& in) { retur
   }                                                                                                \
   void Name::setBoundaryIds(const std::vector<OdDgElementId>& ids) { setBoundariesOf(*this, ids); } \
   void Name::scaleValues(double factor) { scaleOf(*this, m_seedsPending, m_pendingSeeds, factor); } \
+  void Name::scaleProperties(double factor)                                                        \
+  {                                                                                                \
+    Cell::scaleProperties(factor);                                                                 \
+    scaleValues(factor);                                                                           \
+  }                                                                                                \
+  OdResult Name::applyModelUnitScale(double factor)                                                \
+  {                                                                                                \
+    const OdResult r = Cell::applyModelUnitScale(factor);                                          \
+    if (r == eOk)                                                                                  \
+      scaleValues(factor);                                                                         \
+    return r;                                                                                      \
+  }                                                                                                \
   bool Name::recalculate()                                                                         \
   {                                                                                                \
     const OdDgAssocRegionValues v = odDgReadAssocRegionValues(*this);                              \
@@ -573,10 +585,10 @@ void odDgRegisterAssocRegionExtensions(std::vector<std::function<void()>>& undo)
         cls->delX(OdDgAssocRegionRecalculatePE::desc());
   });
   // Grouped-hole cells draw as one area with holes; a cell whose members
-  // were found unable to form one draws its members from then on.
+  // were found unable to form one is no grouped hole from then on.
   const OdDgGroupedHoleCellDrawFn before = odDgSetGroupedHoleCellDrawer(
       [](const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption) {
-        return !odDgGroupedHoleDrawRefused(cell) && odDgDrawGroupedHoleCell(cell, wd, drawOption);
+        return odDgDrawGroupedHoleCell(cell, wd, drawOption);
       });
   undo.push_back([before] { odDgSetGroupedHoleCellDrawer(before); });
 }

@@ -120,6 +120,11 @@ public:                                                                         
   void setBoundaryIds(const std::vector<OdDgElementId>& ids);                                      \
   /* Multiplies both distances and the seed points (unit scaling). */                              \
   void scaleValues(double factor);                                                                 \
+  /* A change of units: the cell's sizes, then the region's values. */                            \
+  void scaleProperties(double factor) override;                                                    \
+  /* A change of the model's units: the cell scales, then the region's */                          \
+  /* values, which no transform of the cell reaches. */                                            \
+  OdResult applyModelUnitScale(double factor) override;                                            \
   /* Rebuilds the region's area through the recalculation extension of */                       \
   /* its class; false when nothing was rebuilt. */                                                 \
   bool recalculate();                                                                              \
@@ -216,8 +221,9 @@ bool odDgComplexShapeNormal(const OdDgElement* element, OdGiWorldDraw* wd, std::
 bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption = false);
 // Drops the cell's cached shell: the next drawing tessellates again.
 void odDgDropGroupedHoleShell(OdDgElement& cell);
-// Whether an earlier drawing found the cell's members unusable as an area
-// with holes (a member change or a new member asks again).
+// Whether the cell has the hole bit but is no grouped hole (so an earlier
+// drawing found its members unusable as an area with holes); a new member
+// asks again.
 bool odDgGroupedHoleDrawRefused(const OdDgElement& cell);
 // The loop of one member: its outline points and plane normal, and for the
 // first member the direction of its first segment. False for a member of

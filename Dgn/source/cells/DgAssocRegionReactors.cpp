@@ -197,9 +197,12 @@ void OdDgGroupedHoleItemReactor::modifiedGraphics(const OdDgElement* element)
   if (!element || !element->isKindOf(OdDgGraphicsElement::desc()))
     return;
   OdDgElementPtr cell = openOwnerForWrite(m_cellId);
-  if (cell.isNull() || !cell->isKindOf(OdDgCellHeaderElement::desc()))
+  OdDgCellHeaderElement* header = dynamic_cast<OdDgCellHeaderElement*>(cell.get());
+  if (!header)
     return;
-  cell->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  // Through the cell's own flag setter: a region the cell bounds is armed
+  // by it, and so recalculates when the cell's change reaches it.
+  header->setGraphicsChangedFlag(true);
   odDgDropGroupedHoleShell(*cell);
 }
 

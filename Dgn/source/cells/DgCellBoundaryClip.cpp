@@ -120,13 +120,16 @@ void odDgRegisterCellExtensions(std::vector<std::function<void()>>& undo)
 {
   OdDgCellBoundaryClipPE::rxInit();
   undo.push_back([] { OdDgCellBoundaryClipPE::rxUninit(); });
-  OdRxObjectPtr object = OdRxObjectImpl<OdDgCellBoundaryClipPE>::createObject();
+  // One object for the three classes, alive from start to stop whatever
+  // references are taken to it: freed once every class let it go.
+  OdDgCellBoundaryClipPE* object = new OdDgCellBoundaryClipPE();
   for (OdRxClass* cls : {OdDgCellHeader2d::desc(), OdDgCellHeader3d::desc(), OdDgSharedCellReference::desc()})
     if (cls)
-      cls->addX(OdDgCellBoundaryClipPE::desc(), object.get());
-  undo.push_back([] {
+      cls->addX(OdDgCellBoundaryClipPE::desc(), object);
+  undo.push_back([object] {
     for (OdRxClass* cls : {OdDgCellHeader2d::desc(), OdDgCellHeader3d::desc(), OdDgSharedCellReference::desc()})
       if (cls && OdDgCellBoundaryClipPE::desc())
         cls->delX(OdDgCellBoundaryClipPE::desc());
+    delete object;
   });
 }

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "elements/DgModuleOwnedObject.h"
 #include "OdGiGeometry.h"
 
-class OdDgCellBoundaryClipPE : public OdRxObject
+class OdDgCellBoundaryClipPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDgCellBoundaryClipPE);
 

@@ -36,12 +36,26 @@ void addTo(OdGeExtents3d& sum, const OdGeExtents3d& e)
 }
 } // namespace
 
-OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
+OdResult OdDgCellHeaderElement::sumChildExtents(const OdDgElementId* view, OdGeExtents3d& extents) const
 {
   extents = emptyExtents();
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return eOk;
+  // Each child answers through the public extents calls, so that an
+  // overrule of its class can answer for it.
+  auto measure = [view](const OdDgElement& child, OdGeExtents3d& e) {
+    if (!view)
+      return child.getGeomExtents(e);
+    // In a view a child the view does not show answers eInvalidExtents
+    // itself and adds nothing. One the view shows that still answers so
+    // has only never been given a range (members a kind makes for itself):
+    // its geometry counts as it stands.
+    OdResult r = child.getGeomExtentsForView(*view, e);
+    if (r != eOk && !dynamic_cast<const OdDgCellHeaderElement*>(&child) && child.isVisibleInView(*view))
+      r = child.getGeomExtents(e);
+    return r;
+  };
   if (elementId().database())
   {
     // Members still waiting in the file answer from their stored range:
@@ -59,7 +73,7 @@ OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
         continue;
       }
       OdDgElementPtr child = id.openObject();
-      if (!child.isNull() && child->getGeomExtents(e) == eOk && valid(e))
+      if (!child.isNull() && measure(*child, e) == eOk && valid(e))
         addTo(extents, e);
     }
     return eOk;
@@ -67,36 +81,29 @@ OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
   for (const OdDgElementPtr& child : members(true))
   {
     OdGeExtents3d e;
-    if (child->getGeomExtents(e) == eOk && valid(e))
+    if (measure(*child, e) == eOk && valid(e))
       addTo(extents, e);
   }
   return eOk;
 }
 
+OdResult OdDgCellHeaderElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  return sumChildExtents(nullptr, extents);
+}
+
 OdResult OdDgCellHeaderElement::getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const
 {
+  // An invisible cell (its bit or a visibility overrule) shows nowhere;
+  // its level is not asked here, each member answers for its own.
   if (getInvisibleFlag())
     return eInvalidExtents;
-  extents = emptyExtents();
-  OdDgCellNesting nesting;
-  if (!nesting.ok())
-    return eOk;
-  for (const OdDgElementPtr& child : members(true))
-  {
-    OdGeExtents3d e;
-    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
-    {
-      if (inner->getGeomExtentsInView(viewId, e) == eOk && valid(e))
-        addTo(extents, e);
-      continue;
-    }
-    // A member the view does not show adds nothing.
-    if (!child->isVisibleInView(viewId))
-      continue;
-    if (child->getGeomExtents(e) == eOk && valid(e))
-      addTo(extents, e);
-  }
-  return eOk;
+  return sumChildExtents(&viewId, extents);
+}
+
+OdResult OdDgCellHeaderElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
+{
+  return getGeomExtentsInView(view, extents);
 }
 
 OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
@@ -123,29 +130,18 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
     if (!child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
     OdDgElementPtr copy;
-    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(child.get()))
+    // A member that cannot be copied (a nested cell that holds itself)
+    // ends the explode with nothing appended.
+    try
     {
-      // A nested cell that cannot be copied (one that holds itself) ends
-      // the explode with nothing appended.
-      try
-      {
-        copy = inner->clone();
-      }
-      catch (const OdError& e)
-      {
-        return e.code();
-      }
+      copy = odDgCopyOfCellMember(*child);
     }
-    else
+    catch (const OdError& e)
     {
-      copy = OdDgElement::cast(child->isA()->create().get());
-      if (copy.isNull())
-        continue;
-      copy->copyRecordFrom(*child);
-      copy->setElementId(OdDgElementId());
-      copy->storeOwnerId(OdDgElementId());
-      copy->setOpenMode(kDgForWrite);
+      return e.code();
     }
+    if (copy.isNull())
+      continue;
     odDgSetElementScaleFactor(copy.get(), scale);
     if (copy->getColorIndex() == kByCell)
       copy->setColorIndex(color);

@@ -27,7 +27,7 @@ std::size_t liveChildren(const OdDgElement& e)
 }
 
 // Puts a clone into the cell's dimension: the converted element takes the
-// clone's place among the cell's children. Null when the clone already
+// clone's id, and so its place among the cell's children. Null when the clone already
 // has the cell's dimension or its kind has no other form.
 OdDgElementPtr toCellDimension(OdDgCellHeaderElement& cell, OdDgElement& clone)
 {
@@ -41,12 +41,9 @@ OdDgElementPtr toCellDimension(OdDgCellHeaderElement& cell, OdDgElement& clone)
   OdDgElementPtr converted = cell3d ? pe->convertTo3d(&clone) : pe->convertTo2d(&clone);
   if (converted.isNull())
     return OdDgElementPtr();
-  OdDgDatabase* db = cell.database();
-  const int index = cell.indexOfChild(clone.elementId(), false);
-  const OdDgElementId id = db->addElement(converted.get(), 0, cell.elementId());
-  if (index < 0 || !cell.replaceChildAt(index, id, false))
-    cell.appendChildId(id);
-  db->eraseElement(clone.elementId(), true);
+  // The converted element takes over the clone's identity, so that the
+  // mapping of the copy and everything that names the clone reach it.
+  clone.handOverTo(converted.get());
   return converted;
 }
 
@@ -246,7 +243,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
     for (const OdDgElementId& id : placed)
     {
       OdDgElementPtr clone = cellDb->openForWrite(id);
-      if (clone.isNull() || clone->ownerId() != cell.elementId())
+      if (clone.isNull() || clone->storedOwnerId() != cell.elementId())
         continue;
       OdDgElementPtr converted = toCellDimension(cell, *clone);
       OdDgElement* target = converted.isNull() ? clone.get() : converted.get();
@@ -269,7 +266,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         if (id.isNull() || id.isErased())
           continue;
         OdDgElementPtr copy = id.openObject();
-        if (!copy.isNull() && copy->ownerId() == cell.elementId())
+        if (!copy.isNull() && copy->storedOwnerId() == cell.elementId())
           odDgRescaleBRepCell(copy.get(), 1.0 / factor);
       }
     // What the model's attachments show becomes nested cells, placed like

@@ -24,6 +24,7 @@
 #include "cells/DgCellKinds.h"
 #include "cells/DgPolygonLoops.h"
 #include "storage/DgIdMapping.h"
+#include "text/DgTextElements.h"
 
 using odDgOwnFields::changeFields;
 using odDgOwnFields::freshFields;
@@ -143,7 +144,7 @@ OdDgElementPtr topOwnerOf(const OdDgElementId& id)
   {
     if (at->isKindOf(OdDgModel::desc()) || at->isKindOf(OdDgSharedCellDefinition::desc()))
       break;
-    const OdDgElementId owner = at->ownerId();
+    const OdDgElementId owner = at->storedOwnerId();
     if (owner.isNull() || owner == at->elementId())
       break;
     OdDgElementPtr up = owner.openObject();
@@ -503,9 +504,9 @@ void OdDgCellHeaderElement::appendMember(OdDgElement* element)
     throw OdError(eInvalidInput);
   // A member of another cell stays that cell's: listed in two cells it
   // would be drawn, moved and erased twice.
-  if (!element->ownerId().isNull() && element->ownerId() != elementId())
+  if (!element->storedOwnerId().isNull() && element->storedOwnerId() != elementId())
   {
-    OdDgElementPtr owner = element->ownerId().openObject();
+    OdDgElementPtr owner = element->storedOwnerId().openObject();
     if (dynamic_cast<const OdDgCellHeaderElement*>(owner.get()))
       throw OdError(eAlreadyInDb);
   }
@@ -790,6 +791,24 @@ void OdDgCellHeaderElement::postReadFields(OdDgFiler* filer)
     appendChildId(c);
 }
 
+OdDgElementPtr odDgCopyOfCellMember(const OdDgElement& member)
+{
+  if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(&member))
+    return inner->clone();
+  // A node's texts are its own: the copy holds copies of them, never the
+  // ids of the source's.
+  if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(&member))
+    return node->clone();
+  OdDgElementPtr copy = OdDgElement::cast(member.isA()->create().get());
+  if (copy.isNull())
+    return copy;
+  copy->copyRecordFrom(member);
+  copy->setElementId(OdDgElementId());
+  copy->storeOwnerId(OdDgElementId());
+  copy->setOpenMode(kDgForWrite);
+  return copy;
+}
+
 OdDgElementPtr OdDgCellHeaderElement::clone() const
 {
   OdDgCellNesting nesting;
@@ -809,19 +828,9 @@ OdDgElementPtr OdDgCellHeaderElement::clone() const
   odDgSetElementScaleFactor(cell, scale);
   for (const OdDgElementPtr& m : members(true))
   {
-    OdDgElementPtr copy;
-    if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
-      copy = inner->clone();
-    else
-    {
-      copy = OdDgElement::cast(m->isA()->create().get());
-      if (copy.isNull())
-        continue;
-      copy->copyRecordFrom(*m);
-      copy->setElementId(OdDgElementId());
-      copy->storeOwnerId(OdDgElementId());
-      copy->setOpenMode(kDgForWrite);
-    }
+    OdDgElementPtr copy = odDgCopyOfCellMember(*m);
+    if (copy.isNull())
+      continue;
     odDgSetElementScaleFactor(copy.get(), scale);
     cell->appendMember(copy.get());
   }

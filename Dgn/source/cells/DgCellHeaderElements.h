@@ -25,6 +25,11 @@ class OdDgElementIterator;
 
 // The members shared by 2D and 3D cell headers (element type 2) and the
 // cell kinds derived from them.
+// A copy of one cell member outside any database, as a cell's clone and
+// explode make it: a nested cell or a text node with copies of its own
+// members, any other member with a copy of its record.
+OdDgElementPtr odDgCopyOfCellMember(const OdDgElement& member);
+
 class OdDgCellHeaderElement : public OdDgGraphicsElement
 {
 public:
@@ -140,6 +145,14 @@ public:
     m_groupedHoleKnown = false;
     m_closedAreaKnown = 0;
   }
+  // Keeps the answer that the cell is no grouped hole: its drawing found
+  // the members unable to form one area with holes. It holds until a
+  // member is added or the answer is forgotten.
+  void refuseGroupedHole() const
+  {
+    m_groupedHole = false;
+    m_groupedHoleKnown = true;
+  }
   // Whether the cell bounds an area: it has members and every one does
   // (shapes, complex shapes, ellipses, closed B-spline curves, such cells).
   bool boundsArea() const;
@@ -238,6 +251,9 @@ public:
   void subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const override;
   // The union of the live children's extents (DgCellExtents.cpp).
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // The extents in a view (getGeomExtentsInView), reached through the
+  // public getGeomExtentsForView.
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   // Copies of the live graphic children; eCannotExplodeEntity for a cell
   // that holds OLE data.
   OdResult subExplode(OdDgObjectArray& pieces) const override;
@@ -271,6 +287,12 @@ protected:
 
 private:
   void adoptPendingMembers() const;
+  // The cell's range in its own frame (origin and transformation), as it
+  // is written; low above high when nothing is drawn.
+  void measureOwnFrame(const OdDgCellRecord& r, bool threeD, OdGePoint3d& lo, OdGePoint3d& hi) const;
+  // The union of the live children's valid extents, each asked in the
+  // view when one is given.
+  OdResult sumChildExtents(const OdDgElementId* view, OdGeExtents3d& extents) const;
   void adoptPendingChildren() const override
   {
     // The held members first, under the nesting guard; then the ids a

@@ -3,6 +3,7 @@
 #include "elements/DgElement.h"
 #include "cells/DgCellRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,10 @@
 #include "cells/DgSmartSolid.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
+#include "OdGiBaseVectorizer.h"
+#include "OdRxObjectImpl.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "database/DgDatabase.h"
 #include "cells/DgAnnotationCells.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -96,14 +101,89 @@ void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell)
       static_cast<OdUInt32>(block.size()));
 }
 
+void OdDgCellHeaderElement::measureOwnFrame(const OdDgCellRecord& r, bool threeD, OdGePoint3d& lo,
+                                             OdGePoint3d& hi) const
+{
+  OdGeMatrix3d m = r.getTransformation();
+  m(0, 3) = m(1, 3) = m(2, 3) = 0.0;
+  if (!threeD)
+  {
+    // A 2D matrix lives in rows and columns 0, 1 and 3: z stays as it is.
+    m(0, 2) = m(1, 2) = m(2, 0) = m(2, 1) = 0.0;
+    m(2, 2) = 1.0;
+  }
+  const double det = threeD ? m.det() : m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+  OdGeVector3d o = r.getOrigin().asVector();
+  if (!threeD)
+    o.z = 0.0;
+  OdDgDatabase* db = elementId().database();
+  if (!elementId().isNull() && db && std::fabs(det) > 1e-6)
+  {
+    // The members drawn under the inverse of the placement: a turned
+    // member gives its own box in the cell's frame, not the box of its
+    // world box turned back.
+    OdSmartPtr<OdGiContextForDgDatabase> context = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
+    context->setDatabase(db, false);
+    OdGiExtCalc calc;
+    calc.setDrawContext(context.get());
+    calc.setRegenType(kOdGiForExtents);
+    calc.pushModelTransform((OdGeMatrix3d::translation(o) * m).inverse());
+    calc.draw(this);
+    calc.popModelTransform();
+    OdGeExtents3d drawn;
+    if (calc.getExtents(drawn))
+    {
+      lo = drawn.minPoint();
+      hi = drawn.maxPoint();
+      return;
+    }
+    // A cell or members made here and never given a range draw nothing:
+    // they are measured as below, so that the cell does not go out
+    // without a range.
+  }
+  // Without a usable placement: the members' extents taken back through
+  // the origin and, where it has one, the inverse of the transformation.
+  OdGeExtents3d ext;
+  subGetGeomExtents(ext);
+  const OdGePoint3d& mn = ext.minPoint();
+  const OdGePoint3d& mx = ext.maxPoint();
+  if (!(mx.x >= mn.x && mx.y >= mn.y && mx.z >= mn.z))
+    return;
+  OdGeMatrix3d back;
+  const bool invertible = m.inverse(back, 0.001);
+  bool first = true;
+  for (int i = 0; i < 8; ++i)
+  {
+    OdGePoint3d p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+    p -= o;
+    if (invertible)
+      p = back * p;
+    if (first)
+    {
+      lo = hi = p;
+      first = false;
+    }
+    else
+    {
+      lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+      hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+    }
+  }
+}
+
 void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
 {
   // A cell read and left alone is written as it was read.
   if (!isChangedSinceLoad() || getElementType() != 2)
     return;
+  // While the file loads on several threads the members cannot be drawn
+  // or rewritten safely: the store and the range are written as stored.
+  const OdDgDatabase* db = elementId().database();
+  const bool threadedLoad = db && db->isLoading() && db->multiThreadedLoad();
   // A changed solid's store components are numbered and summed again
   // before they follow the header out.
-  odDgRenumberBRepStore(*this);
+  if (!threadedLoad)
+    odDgRenumberBRepStore(*this);
   // Renumbered components may join in another order.
   m_brep.keyed = false;
   const bool threeD = is3d();
@@ -114,39 +194,11 @@ void OdDgCellHeaderElement::refreshDerivedFields(OdDgByteArray& record) const
   const OdDgCellRecord& r = cellRecord();
   patchU16(record, at + 4, computeClassMap());
 
-  // The range in the cell's own frame: the members' extents taken back
-  // through the origin and the transformation.
-  OdGeExtents3d ext;
-  subGetGeomExtents(ext);
+  if (threadedLoad)
+    return;
+  // The range in the cell's own frame.
   OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
-  const OdGePoint3d& mn = ext.minPoint();
-  const OdGePoint3d& mx = ext.maxPoint();
-  if (mx.x >= mn.x && mx.y >= mn.y && mx.z >= mn.z)
-  {
-    OdGeVector3d o = r.getOrigin().asVector();
-    if (!threeD)
-      o.z = 0.0;
-    OdGeMatrix3d back;
-    const bool invertible = r.getTransformation().inverse(back, 0.001);
-    bool first = true;
-    for (int i = 0; i < 8; ++i)
-    {
-      OdGePoint3d p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-      p -= o;
-      if (invertible)
-        p = back * p;
-      if (first)
-      {
-        lo = hi = p;
-        first = false;
-      }
-      else
-      {
-        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
-        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
-      }
-    }
-  }
+  measureOwnFrame(r, threeD, lo, hi);
   std::size_t pos = at + 8;
   for (const OdGePoint3d* p : {&lo, &hi})
   {

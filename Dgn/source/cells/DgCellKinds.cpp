@@ -51,6 +51,7 @@ bool odDgIsBRepEntityRecord(const OdDgElement& element)
 // The cell's own kind tests
 
 #include "geometry/DgComplexChainSupport.h"
+#include "linkages/DgGeometryUtils.h"
 
 bool OdDgCellHeaderElement::isAssocRegion() const
 {
@@ -90,6 +91,10 @@ bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
   OdDgCellNesting nesting;
   if (!nesting.ok())
     return false;
+  // The first member with a plane of its own gives it; otherwise the
+  // plane through the points of all members (two lines crossing at an
+  // angle span one, though neither has a plane alone).
+  std::vector<OdGePoint3d> pooled;
   for (const OdDgElementPtr& m : members(true))
   {
     if (const OdDgCellHeaderElement* inner = dynamic_cast<const OdDgCellHeaderElement*>(m.get()))
@@ -100,8 +105,12 @@ bool OdDgCellHeaderElement::getPlaneNormal(OdGeVector3d& normal) const
     }
     if (OdDgChainSupport::planeNormalOf(m.get(), normal))
       return true;
+    OdDgChainSupport::planePointsOf(m.get(), 1e-4, pooled);
   }
-  return false;
+  if (pooled.size() < 2)
+    return false;
+  normal = computePointListNormal(pooled, true, 1e-5, 0.01);
+  return true;
 }
 
 bool OdDgCellHeaderElement::isBRepEntity() const { return odDgIsBRepEntityRecord(*this); }

@@ -10,6 +10,7 @@
 #include "database/DgDatabase.h"
 #include "linkages/DgGeometryUtils.h"
 #include "elements/DgPoolLock.h"
+#include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgArcElements.h"
 #include "cells/DgAssocRegionElements.h"
@@ -30,8 +31,7 @@ constexpr double kCoplanarAngle = 0.15707963267948966; // pi / 20
 constexpr double kPi = 3.141592653589793;
 constexpr OdUInt32 kFillColourFlag = 0x8000;
 
-// The shell a cell was last drawn with, and whether its members were found
-// unusable as an area with holes. Kept on the cell as a transient reactor
+// The shell a cell was last drawn with. Kept on the cell as a transient reactor
 // of its own, so that it lives and goes with the cell; a change of the
 // cell's own graphics (a transformation) drops the shell.
 class GroupedHoleShell : public OdDgElementReactor
@@ -40,7 +40,6 @@ public:
   double deviation = -1.0;
   std::vector<OdGePoint3d> points;
   std::vector<OdInt32> faces;
-  bool refused = false;
   void modifiedGraphics(const OdDgElement*) override { deviation = -1.0; }
 };
 
@@ -181,8 +180,8 @@ void odDgDropGroupedHoleShell(OdDgElement& cell)
 
 bool odDgGroupedHoleDrawRefused(const OdDgElement& cell)
 {
-  const GroupedHoleShell* s = findShell(cell);
-  return s && s->refused;
+  const OdDgCellHeaderElement* header = dynamic_cast<const OdDgCellHeaderElement*>(&cell);
+  return header && header->getPropertyBit15() && !header->isGroupedHole();
 }
 
 bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* wd, bool drawOption)
@@ -251,8 +250,10 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
     }
     if (!usable)
     {
+      // From now on the cell is an ordinary cell: its drawing, traits and
+      // kind tests no longer take it for one area.
       OdDgElementPoolLock lock(cellId, cell.database());
-      shellOf(cell).refused = true;
+      cell.refuseGroupedHole();
       return false;
     }
     members.push_back(m);
@@ -342,7 +343,13 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
   }
 
   bool outlines = !shellWanted;
-  if (regen != kOdGiHideOrShadeCommand && regen != kOdGiRenderCommand)
+  if (regen == kOdGiHideOrShadeCommand || regen == kOdGiRenderCommand)
+  {
+    // Shaded with wireframe: the view shows the edges over the area.
+    const OdGsView* view = dynamic_cast<const OdGsView*>(wd);
+    outlines = outlines || (view && view->mode() >= OdGsView::kFlatShadedWithWireframe);
+  }
+  else
     outlines = outlines || (traits.drawFlags() & kFillColourFlag) != 0;
   if (outlines)
     for (std::size_t i = 0; i < members.size(); ++i)

@@ -5,6 +5,7 @@
 #include "elements/DgElement.h"
 #include "storage/DgFiler.h"
 #include "elements/DgMatrixDoubleData.h"
+#include "elements/DgModelMove.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
@@ -116,14 +117,18 @@ void forEachChild(OdDgElement& header, F f)
 OdResult odDgMatrixHeaderApplyUnitScale(OdDgMatrixHeader& header, double factor)
 {
   EMatrixHeader fields;
-  if (!EMatrixHeader::fromElement(header, fields) || !fields.carriesChildren())
-    return eOk;
-  forEachChild(header, [factor](OdDgElement& child) {
-    // Integer tables hold indices, not lengths: only double tables scale.
-    if (auto* d = dynamic_cast<OdDgMatrixDoubleData*>(&child))
-      d->applyUnitScale(factor);
-  });
-  return eOk;
+  if (EMatrixHeader::fromElement(header, fields) && fields.carriesChildren())
+    forEachChild(header, [factor](OdDgElement& child) {
+      // Integer tables hold indices, not lengths: only double tables scale.
+      if (auto* d = dynamic_cast<OdDgMatrixDoubleData*>(&child))
+        d->applyUnitScale(factor);
+    });
+  return header.applyUnitScale(factor);
+}
+
+void OdDgMatrixHeader::moveToModel(const OdDgElementId& modelId)
+{
+  odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return odDgMatrixHeaderApplyUnitScale(*this, factor); });
 }
 
 OdResult OdDgMatrixHeader::transformRecord(const OdGeMatrix3d& xform)

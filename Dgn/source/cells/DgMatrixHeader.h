@@ -63,7 +63,8 @@ private:
 };
 
 // Unit scaling of a header: with a third value of 2 every live data child
-// that opens scales its values first; the header's own fields hold no
-// length, so nothing of its own changes. Children that do not open are
-// passed over. eOk.
+// that opens scales its values first; then the header's own sizes kept
+// beside its fields (patterns, thickness, units factor) follow, as every
+// element's do, and that result is answered. Children that do not open
+// are passed over.
 OdResult odDgMatrixHeaderApplyUnitScale(OdDgMatrixHeader& header, double factor);

@@ -493,12 +493,9 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
   {
     if (children.size() == 1)
     {
-      OdDgElementPtr old = children.front();
-      const int at = region->indexOfChild(old->elementId(), true);
-      const OdDgElementId newId = db->addElement(geometry.get(), 0, regionId);
-      region->replaceChildAt(at, newId, true);
-      old->moveReactorsTo(*geometry);
-      old->erase(true);
+      // The new area takes over the old one's id, place, owner and
+      // reactors: whatever names the area still reaches it.
+      children.front()->handOverTo(geometry.get());
     }
     else
     {

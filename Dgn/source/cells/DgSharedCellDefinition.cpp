@@ -7,6 +7,7 @@
 #include "tables/DgTables.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "elements/DgModelMove.h"
 #include "models/DgDisplayArray.h"
 #include "elements/DgOwnFields.h"
 #include "elements/DgPoolLock.h"
@@ -510,7 +511,10 @@ void OdDgSharedCellDefinition::notifyReferences()
 
 void OdDgSharedCellDefinition::moveToModel(const OdDgElementId& modelId)
 {
-  OdDgGraphicsElement::moveToModel(modelId);
+  // Without the units adaptation: what a definition holds is placed by its
+  // references, which take the model's units themselves; scaling it here
+  // would scale every placement twice.
+  odDgMoveRecordToModel(*this, modelId);
   if (elementId().isNull())
     return;
   for (const OdDgElementId& id : std::vector<OdDgElementId>(childIds()))

@@ -367,6 +367,15 @@ public:
   // measure. Others as every graphic element.
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
 
+  // A change of units by `factor`: origin, transformation and a valid
+  // range scale about the world origin, then the sizes kept beside them
+  // (scaleProperties). A factor of 1 changes nothing; eInvalidInput,
+  // nothing changed, for 0 or a factor that is not finite.
+  OdResult applyUnitScale(double factor);
+  // Entering a model scales the placement from UORs to the model's
+  // working units (applyUnitScale), as every element's sizes follow them.
+  void moveToModel(const OdDgElementId& modelId) override;
+
 protected:
   // One ordinary cell holding transformed copies of the definition's
   // children (see DgSharedCellExplode.cpp).

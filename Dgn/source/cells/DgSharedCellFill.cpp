@@ -15,6 +15,8 @@
 #include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
+#include "references/DgReferenceCells.h"
+#include "terrain/DgTerrain.h"
 
 namespace
 {
@@ -56,6 +58,29 @@ double unitFactor(const OdDgModel* target, const OdDgModel& source)
   }
   // Unit definitions with a zero part give no usable ratio.
   return std::isfinite(r) && r > 0.0 ? r : 1.0;
+}
+
+// The size B-rep bodies of a model are measured against; 0 (within 1e-10)
+// stands for the default size.
+double solidSizeOf(const OdDgModel& model)
+{
+  const double v = model.getSolidSize();
+  return std::fabs(v) <= 1e-10 ? 4294967295.0 : v;
+}
+
+// The solid size of the source: that of its database's default model, or
+// of the model itself when the database has none.
+double sourceSolidSize(const OdDgModel& model)
+{
+  OdDgDatabase* db = model.database();
+  const OdDgElementId id = db ? db->getDefaultModelId() : OdDgElementId();
+  if (!id.isNull() && !id.isErased())
+  {
+    OdDgElementPtr opened = id.openObject();
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(opened.get()))
+      return solidSizeOf(*m);
+  }
+  return solidSizeOf(model);
 }
 
 // A 2D copy becomes 3D in the copy's place among the definition's
@@ -107,6 +132,17 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
       modelDb->abortTransaction();
     }
   };
+  // The pieces of exploded terrain models: another source database gets
+  // rid of them with its roll back, this one erases them.
+  std::vector<OdDgElementId> exploded;
+  auto eraseExploded = [&] {
+    if (otherSource)
+      return;
+    for (const OdDgElementId& id : exploded)
+      if (!id.isNull() && !id.isErased())
+        modelDb->eraseElement(id, true);
+    exploded.clear();
+  };
   try
   {
     std::vector<OdDgElementId> ids;
@@ -122,10 +158,27 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
       if (e->isKindOf(OdDgGraphicsElement::desc()) && e->displayHeader().hasDisplayBlock() &&
           e->displayHeader().getPropertyBit(7))
         continue;
+      // A terrain model is copied as the elements it shows: exploded into
+      // its model for the copy, and taken out of it again afterwards.
+      if (const OdDgTerrain* terrain = dynamic_cast<const OdDgTerrain*>(e.get()))
+      {
+        OdDgElementPtr owner = modelDb->openForWrite(model->elementId());
+        std::vector<OdDgElementId> pieces;
+        if (owner.isNull() || terrain->explodeToOwner(owner.get(), &pieces) != eOk)
+          continue;
+        exploded.insert(exploded.end(), pieces.begin(), pieces.end());
+        ids.insert(ids.end(), pieces.begin(), pieces.end());
+        continue;
+      }
       ids.push_back(id);
     }
     OdDgElementPtr keep;
-    const double factor = unitFactor(targetModel(*db, keep), *model);
+    const OdDgModel* target = targetModel(*db, keep);
+    const double factor = unitFactor(target, *model);
+    // Bodies keep their size in the definition: besides the units they
+    // take the ratio of the two models' solid sizes into their B-rep scale.
+    const double sourceSize = sourceSolidSize(*model);
+    const double brepFactor = factor * sourceSize / (target ? solidSizeOf(*target) : sourceSize);
     const OdGeMatrix3d placement =
         OdGeMatrix3d::scaling(factor) * OdGeMatrix3d::translation(-model->getGlobalOrigin().asVector());
     const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
@@ -161,12 +214,15 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
           const OdResult r = nested->transformByWithLineStyleScale(OdGeMatrix3d::scaling(factor), factor);
           if (r != eOk)
             throw OdError(r);
+        }
+        if (nested != this && std::fabs(brepFactor - 1.0) > 1e-10)
+        {
           OdDgElementIteratorPtr inner = nested->createIterator();
-          rescaleBRepCells(inner.get(), factor);
+          rescaleBRepCells(inner.get(), brepFactor);
         }
         continue;
       }
-      if (clone->ownerId() != elementId())
+      if (clone->storedOwnerId() != elementId())
         continue;
       odDgAttachDefinitionReactor(id, elementId());
       OdDgElementPtr converted = to3d(*this, *clone);
@@ -179,11 +235,21 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
       if (r != eOk)
         throw OdError(r);
     }
-    if (std::fabs(factor - 1.0) > 1e-10)
+    if (std::fabs(brepFactor - 1.0) > 1e-10)
     {
       OdDgElementIteratorPtr children = createIterator();
-      rescaleBRepCells(children.get(), factor);
+      rescaleBRepCells(children.get(), brepFactor);
     }
+    // What the model's attachments show becomes nested 3D cells of the
+    // definition, their bodies and places brought over like the copies.
+    odDgAddReferenceCells([this](OdDgElement& nested) { add(&nested); }, *model, [&](OdDgElement& nested) {
+      nested.storeModelId(model->elementId());
+      odDgRescaleBRepData(&nested, brepFactor);
+      const OdResult r = identity ? eOk : nested.transformBy(placement);
+      if (r != eOk)
+        throw OdError(r);
+    });
+    eraseExploded();
     rollBackSource();
     db->endTransaction();
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgModelMove.h"
 #include "cells/DgCellRecord.h"
 #include "database/DgDatabase.h"
 #include "linkages/DgDependencyKinds.h"
@@ -424,6 +425,23 @@ OdResult OdDgSharedCellReference::transformRecord(const OdGeMatrix3d& xform)
     }
     return eOk;
   });
+}
+
+OdResult OdDgSharedCellReference::applyUnitScale(double factor)
+{
+  if (factor == 1.0)
+    return eOk;
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  const OdResult r = transformRecord(OdGeMatrix3d::scaling(factor));
+  if (r != eOk)
+    return r;
+  return OdDgGraphicsElement::applyUnitScale(factor);
+}
+
+void OdDgSharedCellReference::moveToModel(const OdDgElementId& modelId)
+{
+  odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return applyUnitScale(factor); });
 }
 
 OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) const

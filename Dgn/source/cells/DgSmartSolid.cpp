@@ -333,12 +333,13 @@ double OdDgBRepEntityPE::getBRepScale(const OdDgElement* element, double base) c
     modelId = db->getDefaultModelId();
   if (modelId.isNull() || modelId.isErased())
     return s;
-  OdDgElementPtr model = modelId.openObject();
-  if (model.isNull() || !model->isKindOf(OdDgModel::desc()))
+  OdDgElementPtr opened = modelId.openObject();
+  const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get());
+  if (!model)
     return s;
-  // The model header's solid extent is not among the values the model
-  // reads yet: every model works in the default solid size.
-  const double v = kDefaultSolidSize;
+  double v = model->getSolidSize();
+  if (!(v > 0.0))
+    v = kDefaultSolidSize;
   return v / 1000.0 * base * s;
 }
 

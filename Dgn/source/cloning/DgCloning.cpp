@@ -129,6 +129,7 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
       OdDgRecordKey key;
       key.read(record.data(), record.size(), job.source->recordSubType());
       clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+      clone->keepRangeStateOf(*job.source);
     }
     // A text table holds its data in memory, not in its record: the copy
     // takes it whole (edits not yet stored included), or it would stand
@@ -201,7 +202,7 @@ void addToModel(OdDgModel& model, OdDgElement* clone, bool control)
 bool isModelControlElement(const OdDgElementId& id)
 {
   OdDgElementPtr e = id.openObject();
-  OdDgElementPtr owner = e.isNull() ? OdDgElementPtr() : e->ownerId().openObject();
+  OdDgElementPtr owner = e.isNull() ? OdDgElementPtr() : e->storedOwnerId().openObject();
   const OdDgModel* model = dynamic_cast<const OdDgModel*>(owner.get());
   if (!model)
     return false;
@@ -362,6 +363,7 @@ void OdDgDatabase::replaceByClone(const OdDgElementId& keep, OdDgElement* clone)
     OdDgRecordKey key;
     key.read(r.data(), r.size(), target->recordSubType());
     target->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    target->keepRangeStateOf(*clone);
   }
   target->setXAttributeSet(clone->xAttributeSet());
   // A stripped name replaces the record of the stripped name: that name stays.
@@ -1036,7 +1038,7 @@ void OdDgDatabase::placeClones(OdDgIdMapping* mapping, std::vector<OdDgElementPt
     if (clone.isNull() || source.isNull())
       continue;
     const OdDgElementId cloneId = pair.value;
-    const OdDgElementId sourceOwner = source->ownerId();
+    const OdDgElementId sourceOwner = source->storedOwnerId();
     OdDgElementId newOwner;
     if (!sourceOwner.isNull() && sourceOwner.database() == destination)
       newOwner = sourceOwner;
@@ -1101,7 +1103,7 @@ void OdDgDatabase::deepCloneIntoOwner(const OdDgElementId* first, const OdDgElem
       // the owner already, and its append record takes it back whole: a
       // second undo record of the same state would only cost its copy.
       if (OdDgElementPtr c = clone.openObject())
-        if (clone != *id && c->ownerId() != ownerId)
+        if (clone != *id && c->storedOwnerId() != ownerId)
           c->setOwnerId(ownerId);
       continue;
     }
@@ -1126,7 +1128,7 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
     // References to the source's owner translate to the new owner.
     if (!ownerId.isNull())
     {
-      OdDgIdPair owner(element->ownerId());
+      OdDgIdPair owner(element->storedOwnerId());
       if (!owner.key.isNull() && (!mapping->lookup(owner) || owner.value.isNull()))
         mapping->assign(OdDgIdPair(owner.key, ownerId, false, true));
     }
@@ -1136,7 +1138,7 @@ void OdDgDatabase::wblockCloneIntoOwner(const OdDgElementId* first, const OdDgEl
     const OdDgElementId cloneId = cloneElement(element.get(), OdDgElementId(), mapping, false);
     // An element without an owner (a non-model element of its file) has no
     // owner to translate: it joins the given owner now.
-    if (!ownerId.isNull() && element->ownerId().isNull() && cloneId != *id)
+    if (!ownerId.isNull() && element->storedOwnerId().isNull() && cloneId != *id)
     {
       OdDgIdPair pair(*id);
       OdDgElementPtr clone = cloneId.openObject();

@@ -57,6 +57,7 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   key.subtype = source.recordSubType();
   key.threeD = source.is3d();
   clone->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  clone->keepRangeStateOf(source);
   // A text table holds its data in memory, not in its record: the copy
   // takes it whole (edits not yet stored included), as the database's
   // clone pass does.
@@ -65,13 +66,13 @@ OdDgElementPtr cloneOne(const OdDgElement& source, OdDgCloneIdMap& map)
   clone->setXAttributeSet(source.xAttributeSet());
   for (const OdDgElementId& child : source.childIds())
     clone->appendChildId(child);
-  clone->storeOwnerId(source.ownerId());
+  clone->storeOwnerId(source.storedOwnerId());
   // Only now, with its fields read, the clone joins the database.
   const OdDgElementId id = dest->addElementAsElement(clone.get(), source.elementId().getHandle());
   OdDgByteArray bytes = clone->recordBytes();
   OdDgByteArray xattr = clone->xAttributeSet();
   odDgRehomeRecord(bytes, xattr, id.getHandle());
-  clone->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  clone->readRecordKeepingRange(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
   clone->setXAttributeSet(xattr);
   clone->markAsClone();
   // The frame's attachment lives beside its record, not in its bytes.
@@ -314,7 +315,7 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.
   for (const OdDgElementPtr& clone : clones)
-    clone->storeOwnerId(map.lookup(clone->ownerId()));
+    clone->storeOwnerId(map.lookup(clone->storedOwnerId()));
   for (const OdDgElementPtr& clone : clones)
   {
     std::vector<OdDgElementId> children;

@@ -275,7 +275,7 @@ struct OdDgCompactor
       OdDgTextRecord fields(e.is3d());
       if (!(readable = fields.read(e)))
         return false;
-      const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
+      const CDGTextParams& block = fields.textPropertyBlock();
       style = block.textStyleFlag ? block.textStyleEntryId : -1;
     }
     else if (e.getElementType() == 7)
@@ -283,7 +283,7 @@ struct OdDgCompactor
       OdDgTextNodeRecord fields(e.is3d());
       if (!(readable = fields.read(e)))
         return false;
-      const OdDgTextPropertyBlock& block = fields.textPropertyBlock();
+      const CDGTextParams& block = fields.textPropertyBlock();
       style = block.textStyleFlag ? block.textStyleEntryId : -1;
     }
     else
@@ -874,7 +874,7 @@ OdUInt32 dimStyleEntryIdOf(const OdDgDimension& dimension)
 }
 
 // The text style of a text's property block, kNoEntry when it has none.
-OdUInt32 blockTextStyle(const OdDgTextPropertyBlock& block)
+OdUInt32 blockTextStyle(const CDGTextParams& block)
 {
   return block.textStyleFlag && block.textStyleEntryId != -1 ? static_cast<OdUInt32>(block.textStyleEntryId) : kNoEntry;
 }

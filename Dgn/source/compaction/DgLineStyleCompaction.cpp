@@ -53,7 +53,7 @@ struct LineStyleUsage
   // a text node or a dimension's text item: a decoration that is present
   // names its line style when `own` says the element's value is its own
   // rather than its text style's.
-  void markDecorations(const OdDgTextPropertyBlock& block, bool ownBackground, bool ownUnderline, bool ownOverline)
+  void markDecorations(const CDGTextParams& block, bool ownBackground, bool ownUnderline, bool ownOverline)
   {
     if (block.backgroundFlag && ownBackground)
       mark(block.backgroundBorderLineStyle);

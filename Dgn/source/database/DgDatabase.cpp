@@ -858,7 +858,7 @@ OdDgElementStub* OdDgDatabase::assignElementHandle(OdDgElement& element, OdUInt6
     handle = getNextHandle();
   OdDgElementStub* stub = createStub(handle, &element, true);
   stub->setFlag(OdDgStubFlags::kLoaded);
-  stub->owner = element.ownerId().stub();
+  stub->owner = element.storedOwnerId().stub();
   element.setElementId(OdDgElementId(stub));
   handle = stub->handle;
   if (m_loading)
@@ -1309,8 +1309,8 @@ OdDgElementId modelOfStub(const OdDgElementStub* stub)
   {
     const OdDgElementStub* owner = stub->owner;
     if (const OdDgElement* element = dynamic_cast<const OdDgElement*>(stub->object.get()))
-      if (!element->ownerId().isNull())
-        owner = element->ownerId().stub();
+      if (!element->storedOwnerId().isNull())
+        owner = element->storedOwnerId().stub();
     if (!owner)
       return OdDgElementId();
     if (dynamic_cast<OdDgModel*>(owner->object.get()))
@@ -1340,6 +1340,27 @@ void OdDgDatabase::recordFinished(OdDgElementStub& stub)
     finishInWorker(element, modelOfStub(&stub));
   if (!element->canInitInThread())
     element->afterLoad();
+}
+
+OdDgDatabase::LevelIndexScope::LevelIndexScope(OdDgDatabase* database)
+{
+  if (!database || database->m_loadLevels)
+    return;
+  auto lookup = std::make_unique<LoadLevelLookup>();
+  lookup->table = database->getLevelTableId();
+  lookup->missesAreFinal = false;
+  odDgForEachLevelRecord(lookup->table, [&](const OdDgElementId& id, OdUInt32 number) {
+    lookup->byEntry.emplace(number, id);
+    return true;
+  });
+  database->m_loadLevels = std::move(lookup);
+  m_database = database;
+}
+
+OdDgDatabase::LevelIndexScope::~LevelIndexScope()
+{
+  if (m_database)
+    m_database->m_loadLevels.reset();
 }
 
 void OdDgDatabase::initElementsAfterLoad(bool threaded, bool partial)

@@ -575,8 +575,26 @@ public:
   {
     OdDgElementId table;
     std::unordered_map<OdUInt32, OdDgElementId> byEntry;
+    // A read's pass: the index is the table. Otherwise (a conversion's
+    // walk, which may add levels) a number the index lacks, or whose
+    // record went, is looked for in the table.
+    bool missesAreFinal = true;
   };
   const LoadLevelLookup* loadLevelLookup() const { return m_loadLevels.get(); }
+  // While a conversion adds a whole file's elements, each of which looks
+  // its level up by number, one index of the level records serves them
+  // (inside a read's own pass, that pass's index stays).
+  class LevelIndexScope
+  {
+  public:
+    explicit LevelIndexScope(OdDgDatabase* database);
+    ~LevelIndexScope();
+    LevelIndexScope(const LevelIndexScope&) = delete;
+    LevelIndexScope& operator=(const LevelIndexScope&) = delete;
+
+  private:
+    OdDgDatabase* m_database = nullptr;
+  };
 
   // Transactions. Inside one, every element about to change is recorded
   // (openForWrite, eraseElement, addElement) with its state before the

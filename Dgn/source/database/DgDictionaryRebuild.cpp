@@ -406,7 +406,7 @@ void OdDgDatabase::convertDictionariesForSave(DictionarySaveForm& form)
     DictionarySaveForm::Handed handed;
     handed.dictionary = &dictionary;
     handed.stored = &stored;
-    handed.owner = dictionary.ownerId();
+    handed.owner = dictionary.storedOwnerId();
     handed.modified = dictionary.isModified();
     // The dictionary keeps its entries (pending) until it takes its
     // identity back; the stored form lists what it writes.

@@ -59,16 +59,34 @@ private:
   std::map<OdString, std::unique_ptr<int>> m_attachments;
 };
 
-// Holds a key of a pool for one scope.
+// Holds a key of a pool for one scope; released at its end (nothing when
+// no key was taken).
 class OdDgScopedPoolLock
 {
 public:
-  OdDgScopedPoolLock(OdDgMutexPool& pool, const void* key) : m_pool(pool), m_key(key) { m_pool.lock(m_key); }
-  ~OdDgScopedPoolLock() { m_pool.unlock(m_key); }
+  OdDgScopedPoolLock(OdDgMutexPool& pool, const void* key) { take(pool, key); }
+  ~OdDgScopedPoolLock()
+  {
+    if (m_pool)
+      m_pool->unlock(m_key);
+    m_pool = nullptr;
+    m_key = nullptr;
+  }
   OdDgScopedPoolLock(const OdDgScopedPoolLock&) = delete;
   OdDgScopedPoolLock& operator=(const OdDgScopedPoolLock&) = delete;
+  bool isLocked() const { return m_pool != nullptr; }
+
+protected:
+  // For locks that decide themselves whether to take a key.
+  OdDgScopedPoolLock() = default;
+  void take(OdDgMutexPool& pool, const void* key)
+  {
+    pool.lock(key);
+    m_pool = &pool;
+    m_key = key;
+  }
 
 private:
-  OdDgMutexPool& m_pool;
-  const void* m_key;
+  OdDgMutexPool* m_pool = nullptr;
+  const void* m_key = nullptr;
 };

@@ -285,7 +285,7 @@ OdDgElementImage OdDgDatabase::imageOf(OdDgElementStub* stub, const OdDgElement*
     image.xattr = image.element->xAttributeSet();
     image.fields = stateFieldsOf(*image.element);
     image.children = image.element->childIds();
-    image.owner = image.element->ownerId();
+    image.owner = image.element->storedOwnerId();
     if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(image.element.get()))
     {
       image.model = true;

@@ -31,6 +31,18 @@ using namespace OdDgDetailingParts;
 
 namespace
 {
+// Ends the write access a child was opened with. A resident child is
+// closed (its close hook, the close-time notice); a child of a symbol
+// outside any database has nothing to close or tell, but it is looked at
+// and changed the same way, so it goes back to read access all the same.
+void endWriteAccess(OdDgElement& child)
+{
+  if (child.isDBRO())
+    child.downgradeOpen();
+  else if (child.openMode() == kDgForWrite)
+    child.setOpenMode(kDgForRead);
+}
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-10;
 constexpr OdUInt32 kSettingsHandler = 0x57000000;
@@ -68,7 +80,7 @@ public:
   void close()
   {
     if (!m_e.isNull() && !m_closed && m_e->openMode() == kDgForWrite)
-      m_e->downgradeOpen();
+      endWriteAccess(*m_e);
     m_closed = true;
   }
 
@@ -78,7 +90,7 @@ private:
     if (m_e.isNull() || m_closed)
       return;
     if (m_mode != kDgForWrite && m_mode != kDgForNotify && m_e->openMode() == kDgForWrite)
-      m_e->downgradeOpen();
+      endWriteAccess(*m_e);
     m_closed = true;
   }
   OdDgElementPtr m_e;
@@ -248,9 +260,9 @@ Measure layOutNode(OdDgTextNodeElement& node, bool relayout, OdUInt16 justificat
   if (relayout)
   {
     if (auto* n2 = dynamic_cast<OdDgTextNode2d*>(&node))
-      n2->setRotationAngle(f.angle);
+      n2->setRotation(f.angle);
     else if (auto* n3 = dynamic_cast<OdDgTextNode3d*>(&node))
-      n3->setRotation(f.q);
+      n3->setOrientation(f.q);
     node.setJustification(justification);
     node.relayout(env);
   }
@@ -429,7 +441,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
     {
       const bool kept = std::find(found.begin(), found.end(), child) != found.end();
       if (!kept && child->openMode() == kDgForWrite)
-        child->downgradeOpen();
+        endWriteAccess(*child);
     }
 
   auto make = [&](int role, OdDgElementPtr e) {
@@ -537,7 +549,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
     const OdDgElementPtr& e = found[static_cast<std::size_t>(i)];
     m_childIds[static_cast<std::size_t>(i)] = e.isNull() ? OdDgElementId() : e->elementId();
     if (downgrade && !e.isNull() && e->openMode() == kDgForWrite)
-      e->downgradeOpen();
+      endWriteAccess(*e);
   }
   return found;
 }
@@ -1180,7 +1192,7 @@ OdDgDetailingSymbolImpl* OdDgDetailingSymbolReactor::owningSymbol(const OdDgElem
   // Owner chains from a file may loop: each owner is visited once, and no
   // chain is followed deeper than any file nests.
   std::vector<OdDgElementId> seen;
-  OdDgElementId id = element->ownerId();
+  OdDgElementId id = element->storedOwnerId();
   while (!id.isNull() && seen.size() < 64)
   {
     if (std::find(seen.begin(), seen.end(), id) != seen.end())
@@ -1191,7 +1203,7 @@ OdDgDetailingSymbolImpl* OdDgDetailingSymbolReactor::owningSymbol(const OdDgElem
       return nullptr;
     if (owner->getElementType() == 2)
       return odDgDetailingSymbolOf(owner.get());
-    id = owner->ownerId();
+    id = owner->storedOwnerId();
   }
   return nullptr;
 }

@@ -57,7 +57,7 @@ OdResult OdDgDimStyleTableRecord::subErase(bool erasing)
 
 bool OdDgDimStyleTableRecord::isFirstOfItsTable() const
 {
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (owner.isNull() || owner.isErased())
     return false;
   const OdDgElementPtr element = owner.openObject();

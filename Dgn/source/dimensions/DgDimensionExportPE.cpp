@@ -93,20 +93,20 @@ OdResult OdDgDimensionExportPE::getSegmentTextElement(const OdDgElement* element
   if (dim->is3d())
   {
     OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
-    t->setRotation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
+    t->setOrientation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
     made = t.get();
   }
   else
   {
     OdSmartPtr<OdDgText2d> t = OdDgText2d::createObject();
-    t->setRotationAngle(angle);
+    t->setRotation(angle);
     made = t.get();
   }
   OdDgTextElement* t = static_cast<OdDgTextElement*>(made.get());
   t->setText(text);
   t->setOrigin(origin);
-  t->setTextHeight(attributes.getHeight());
-  t->setTextWidth(attributes.getWidth());
+  t->setCharacterHeight(attributes.getHeight());
+  t->setCharacterWidth(attributes.getWidth());
   t->setFontEntryId(attributes.getFontEntryId());
   textElement = made;
   return eOk;

@@ -442,7 +442,7 @@ OdResult OdDgDimension::recomputeDimPoints()
   if (OdGsCache* node = gsNode())
     if (OdGsModel* model = node->model())
     {
-      const OdDgElementPtr owner = ownerId().isNull() ? OdDgElementPtr() : ownerId().openObject();
+      const OdDgElementPtr owner = storedOwnerId().isNull() ? OdDgElementPtr() : storedOwnerId().openObject();
       model->onModified(this, owner.get());
     }
   return res;

@@ -64,8 +64,8 @@ void OdDgDimension::fillTextItem(const OdDgText2d& text, const OdDgTextNode2d& n
       f = model->convertWorkingUnitsToUORs(1.0);
   }
   item.setValue1(static_cast<OdInt32>(text.getFontEntryId()));
-  item.setValue7(text.getTextHeight() * f);
-  item.setValue6(text.getTextWidth() * f);
+  item.setValue7(text.getCharacterHeight() * f);
+  item.setValue6(text.getCharacterWidth() * f);
   item.setValue5(item.getValue7());
   const OdString s = text.getText();
   item.setValue4(s.isEmpty() ? 0.0 : static_cast<double>(s.getLength()) * item.getValue6());
@@ -78,7 +78,7 @@ void OdDgDimension::fillTextItem(const OdDgText2d& text, const OdDgTextNode2d& n
   // The attributes by meaning, lengths into storage units. The setters of
   // offsets and groups switch on what they belong to; the switches and
   // flag words copied last leave each as the text has it.
-  const OdDgTextPropertyBlock b = text.getTextProperties();
+  const CDGTextParams b = text.getTextProperties();
   const OdDgTextProperties::SpacingType spacing = OdDgTextProperties::getCharacterSpacingType(b);
   item.setValue33AndSelector(b.characterSpacing, spacing == OdDgTextProperties::kSpacingAbsolute     ? 1
                                         : spacing == OdDgTextProperties::kSpacingFixedWidth ? 2

@@ -63,8 +63,8 @@ struct FieldSlot
   bool isDouble;
 };
 #define VT_SLOT(m)                                                                                                     \
-  FieldSlot{offsetof(OdDgTextPropertyBlock, m), sizeof(OdDgTextPropertyBlock::m),                                      \
-            std::is_floating_point<decltype(OdDgTextPropertyBlock::m)>::value}
+  FieldSlot{offsetof(CDGTextParams, m), sizeof(CDGTextParams::m),                                      \
+            std::is_floating_point<decltype(CDGTextParams::m)>::value}
 const FieldSlot kSlots[58] = {
     VT_SLOT(interCharSpacing), VT_SLOT(fixedWidthSpacing), VT_SLOT(underline), VT_SLOT(slant), VT_SLOT(vertical),
     VT_SLOT(attributeFlag5), VT_SLOT(transientFlag1), VT_SLOT(transientFlag2), VT_SLOT(textOffsetFlag),
@@ -94,7 +94,7 @@ const FieldSlot& slotOf(int field, bool wantDouble)
   return kSlots[field - 1];
 }
 
-OdUInt32 readInt(const OdDgTextPropertyBlock& b, const FieldSlot& slot)
+OdUInt32 readInt(const CDGTextParams& b, const FieldSlot& slot)
 {
   const char* at = reinterpret_cast<const char*>(&b) + slot.offset;
   if (slot.size == 1)
@@ -104,7 +104,7 @@ OdUInt32 readInt(const OdDgTextPropertyBlock& b, const FieldSlot& slot)
   return v;
 }
 
-void writeInt(OdDgTextPropertyBlock& b, const FieldSlot& slot, OdUInt32 v)
+void writeInt(CDGTextParams& b, const FieldSlot& slot, OdUInt32 v)
 {
   char* at = reinterpret_cast<char*>(&b) + slot.offset;
   if (slot.size == 1)
@@ -144,14 +144,14 @@ int impliedFlag(int field)
 }
 } // namespace
 
-const OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::textProperties() const
+const CDGTextParams& OdDgDimensionTextItemLinkageImpl::textProperties() const
 {
   if (!m_blockRead)
   {
     CDGAttribText part;
     // A short block gives what it holds; the rest stays at its defaults.
     part.readLinkage(m_attributes.data(), m_attributes.size());
-    m_block = OdDgTextPropertyBlock();
+    m_block = CDGTextParams();
     odDgUnpackTextProperties(part, m_block);
     // Field 32 is not the dimension text's to carry.
     m_block.lineSpacingType = 0;
@@ -160,7 +160,7 @@ const OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::textProperties() 
   return m_block;
 }
 
-OdDgTextPropertyBlock& OdDgDimensionTextItemLinkageImpl::editBlock()
+CDGTextParams& OdDgDimensionTextItemLinkageImpl::editBlock()
 {
   textProperties();
   m_blockEdited = true;
@@ -197,9 +197,9 @@ void OdDgDimensionTextItemLinkageImpl::writeTextAttributes(OdDgLinkageBytes& out
   // Packed over the stored block, so that bits without a field stay.
   CDGAttribText part;
   part.readLinkage(m_attributes.data(), m_attributes.size());
-  OdDgTextPropertyBlock stored;
+  CDGTextParams stored;
   odDgUnpackTextProperties(part, stored);
-  OdDgTextPropertyBlock block = m_block;
+  CDGTextParams block = m_block;
   block.lineSpacingType = stored.lineSpacingType;
   odDgPackTextProperties(block, part);
   const OdDgLinkageBytes packed = part.writeLinkage();
@@ -209,7 +209,7 @@ void OdDgDimensionTextItemLinkageImpl::writeTextAttributes(OdDgLinkageBytes& out
 OdUInt32 OdDgDimensionTextItemLinkageImpl::getBlockField(int field) const
 {
   const FieldSlot& slot = slotOf(field, false);
-  const OdDgTextPropertyBlock& b = textProperties();
+  const CDGTextParams& b = textProperties();
   if (field == 57 && !b.colorFlag)
     return 0;
   return readInt(b, slot);
@@ -268,7 +268,7 @@ void OdDgDimensionTextItemLinkageImpl::setBlockDouble(int field, double value)
     throw OdError(eInvalidIndex);
   if (field == 36 || field == 37)
   {
-    const OdDgTextPropertyBlock& b = textProperties();
+    const CDGTextParams& b = textProperties();
     setBlockPair(field == 36 ? value : b.textOffsetX, field == 37 ? value : b.textOffsetY);
     return;
   }
@@ -296,7 +296,7 @@ void OdDgDimensionTextItemLinkageImpl::setBlockDouble(int field, double value)
 
 void OdDgDimensionTextItemLinkageImpl::setBlockPair(double x, double y)
 {
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   b.textOffsetX = x;
   b.textOffsetY = y;
   setFieldRaw(9, 1);
@@ -314,7 +314,7 @@ void OdDgDimensionTextItemLinkageImpl::setBlockFlagA(int bit, bool on)
 {
   if (bit < 0 || bit > 31)
     throw OdError(eInvalidIndex);
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   if (on)
   {
     b.overrideFlags0 |= 1u << bit;
@@ -335,7 +335,7 @@ void OdDgDimensionTextItemLinkageImpl::setBlockFlagB(int bit, bool on)
 {
   if (bit < 0 || bit > 11)
     throw OdError(eInvalidIndex);
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   if (on)
   {
     b.overrideFlags1 |= 1u << bit;
@@ -354,7 +354,7 @@ void OdDgDimensionTextItemLinkageImpl::getBlockFlagWords(OdUInt32& a, OdUInt32& 
 void OdDgDimensionTextItemLinkageImpl::setLineGroup1(OdUInt32 f41, OdUInt32 f42, OdUInt32 f40, OdUInt32 f45,
                                                      double f43, double f44)
 {
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   b.backgroundBorderLineStyle = f41;
   b.backgroundBorderWeight = f42;
   b.backgroundBorderColor = f40;
@@ -368,7 +368,7 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup1(OdUInt32 f41, OdUInt32 f42,
 
 void OdDgDimensionTextItemLinkageImpl::setLineGroup2(OdUInt32 f48, OdUInt32 f49, OdUInt32 f50)
 {
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   b.underlineColor = f48;
   b.underlineLineStyle = f49;
   b.underlineWeight = f50;
@@ -379,7 +379,7 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup2(OdUInt32 f48, OdUInt32 f49,
 
 void OdDgDimensionTextItemLinkageImpl::setLineGroup3(OdUInt32 f51, OdUInt32 f52, OdUInt32 f53)
 {
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   b.overlineColor = f51;
   b.overlineLineStyle = f52;
   b.overlineWeight = f53;
@@ -390,14 +390,14 @@ void OdDgDimensionTextItemLinkageImpl::setLineGroup3(OdUInt32 f51, OdUInt32 f52,
 
 void OdDgDimensionTextItemLinkageImpl::getValue33AndSelector(double& value, int& selector) const
 {
-  const OdDgTextPropertyBlock& b = textProperties();
+  const CDGTextParams& b = textProperties();
   value = b.characterSpacing;
   selector = b.interCharSpacing ? 1 : b.fixedWidthSpacing ? 2 : b.factorSpacing ? 3 : 0;
 }
 
 void OdDgDimensionTextItemLinkageImpl::setValue33AndSelector(double value, int selector)
 {
-  OdDgTextPropertyBlock& b = editBlock();
+  CDGTextParams& b = editBlock();
   b.characterSpacing = value;
   if (selector < 0 || selector > 3)
     return;

@@ -76,7 +76,7 @@ public:
   OdResult readTextAttributes(const OdUInt8* bytes, std::size_t size);
   // Packs the fields into the block and appends it, whole, to `out`.
   void writeTextAttributes(OdDgLinkageBytes& out) const;
-  const OdDgTextPropertyBlock& textProperties() const;
+  const CDGTextParams& textProperties() const;
 
   // Fields by their number (1 to 58); the setters add the flags their field
   // implies. Byte and 32-bit fields go through the integer pair, fields 33
@@ -125,7 +125,7 @@ private:
     m_values[n - 4] = v;
     m_mask |= 1u << n;
   }
-  OdDgTextPropertyBlock& editBlock();
+  CDGTextParams& editBlock();
   void setFieldRaw(int field, OdUInt32 value);
 
   OdUInt32 m_itemWord = 0;
@@ -140,7 +140,7 @@ private:
   OdUInt8 m_textCode = 0;
   // The unpacked block, made on first use; `m_blockEdited` once a field was
   // set, so that writing packs it into the stored block.
-  mutable OdDgTextPropertyBlock m_block;
+  mutable CDGTextParams m_block;
   mutable bool m_blockRead = false;
   bool m_blockEdited = false;
 };

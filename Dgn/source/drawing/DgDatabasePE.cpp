@@ -252,14 +252,14 @@ OdDgElementId OdDgDatabasePE::getOwnerModelId(const OdDgElementId& id) const
   if (!element->isKindOf(OdDgReferenceAttachmentHeader::desc()))
     return OdDgElementId();
   std::unordered_set<const OdDgElementStub*> seen;
-  for (OdDgElementId owner = element->ownerId(); !owner.isNull() && seen.insert(owner.stub()).second;)
+  for (OdDgElementId owner = element->storedOwnerId(); !owner.isNull() && seen.insert(owner.stub()).second;)
   {
     OdDgElementPtr e = owner.openObject();
     if (e.isNull())
       break;
     if (e->isKindOf(OdDgModel::desc()))
       return owner;
-    owner = e->ownerId();
+    owner = e->storedOwnerId();
   }
   return OdDgElementId();
 }

@@ -49,7 +49,7 @@ OdGiDrawablePtr openDrawable(const OdDgElementId& id)
 // its owner chain that has a graphics-system node, else its owner.
 OdDgElementId modifiedParent(const OdDgElement* element)
 {
-  const OdDgElementId owner = element->ownerId();
+  const OdDgElementId owner = element->storedOwnerId();
   if (owner.isNull())
     return OdDgElementId();
   OdDgElementId walk = owner;
@@ -61,7 +61,7 @@ OdDgElementId modifiedParent(const OdDgElement* element)
       break;
     if (e->gsNode())
       return walk;
-    walk = e->ownerId();
+    walk = e->storedOwnerId();
   }
   return owner;
 }
@@ -159,7 +159,7 @@ void OdDgGsLayoutHelperInt::onElementAppended(const OdDgElement* element)
       m_device->invalidate();
     return;
   }
-  OdGiDrawablePtr parent = openDrawable(element->ownerId());
+  OdGiDrawablePtr parent = openDrawable(element->storedOwnerId());
   m_gsModel->onAdded(const_cast<OdDgElement*>(element), parent.get());
 }
 
@@ -177,7 +177,7 @@ void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
   // with it.
   if (m_database && m_database->referenceLinks().hasReferenceLinks())
   {
-    OdDgElementId walk = element->ownerId();
+    OdDgElementId walk = element->storedOwnerId();
     for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
     {
       OdDgElementPtr owner = walk.openObject();
@@ -188,7 +188,7 @@ void OdDgGsLayoutHelperInt::onElementModified(const OdDgElement* element)
         m_database->notifyReferenceLinks(walk);
         break;
       }
-      walk = owner->ownerId();
+      walk = owner->storedOwnerId();
     }
   }
   OdGiDrawablePtr parent(odDgReferenceLayoutParent(*element).get());
@@ -209,7 +209,7 @@ void OdDgGsLayoutHelperInt::onElementErased(const OdDgElement* element, bool era
   }
   OdGiDrawablePtr parent(odDgReferenceLayoutParent(*element).get());
   if (parent.isNull())
-    parent = openDrawable(element->ownerId());
+    parent = openDrawable(element->storedOwnerId());
   if (erasing)
     m_gsModel->onErased(const_cast<OdDgElement*>(element), parent.get());
   else
@@ -538,7 +538,7 @@ bool odDgSectionClipBoundary(const OdDgElement& clip, const OdDgModel* model, Od
   // A clip of a model is in that model's units; one of a view (or of
   // nothing) in UORs.
   double k = model ? model->convertUORsToWorkingUnits(1.0) : 1.0;
-  OdDgElementId walk = clip.ownerId();
+  OdDgElementId walk = clip.storedOwnerId();
   for (int depth = 0; depth < 64 && !walk.isNull(); ++depth)
   {
     OdDgElementPtr owner = walk.openObject();
@@ -549,7 +549,7 @@ bool odDgSectionClipBoundary(const OdDgElement& clip, const OdDgModel* model, Od
       k = 1.0;
       break;
     }
-    walk = owner->ownerId();
+    walk = owner->storedOwnerId();
   }
   if (!std::isfinite(k))
     k = 1.0;

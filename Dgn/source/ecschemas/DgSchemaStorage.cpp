@@ -279,7 +279,7 @@ void OdDgSchemaRecordWriter::store(OdDgElement& e, OdUInt32 word0, OdUInt32 word
     const OdResult set = c->setData(p.data.data(), static_cast<OdUInt32>(p.data.size()));
     if (set != eOk)
       throw OdError(set);
-    e.addComplexComponent(c.get());
+    e.appendChild(c.get());
   }
   std::vector<OdUInt8> count;
   putU32(count, static_cast<OdUInt32>(e.childIds().size()));

@@ -1,8 +1,11 @@
 #include "elements/DgElement.h"
 
 #include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
+#include "storage/DgElementIterator.h"
 #include "OdError.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,28 +15,32 @@ namespace
 constexpr int kMaxHeldNesting = 64;
 } // namespace
 
-void OdDgElement::addComplexComponent(OdDgElement* element)
+void OdDgElement::appendChild(OdDgElement* element, bool addId)
 {
   if (!element)
-    throw OdError(eNullObjectPointer);
+    return;
   if (!keepsComponents() || element == this)
     throw OdError(eNotApplicable);
   if (!acceptsChildClass(element->isA()))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = elementId().database();
   OdDgDatabase* other = element->elementId().database();
-  // A resident element listed by an owner outside any database would be
-  // taken in by whichever database that owner joins, its own or not.
-  if (!db && other)
-    throw OdError(eNoDatabase);
-  if (other && other != db)
+  if (db && other && other != db)
     throw OdError(eWrongDatabase);
   // A component of another owner stays that owner's: listed by two owners
   // it would be drawn, moved, written and erased twice.
-  if (other && !element->ownerId().isNull() && element->ownerId() != elementId())
+  if (other && !element->storedOwnerId().isNull() && element->storedOwnerId() != elementId())
     throw OdError(eInvalidOwnerObject);
   assertWriteEnabled();
-  if (!db)
+  if (!db && other)
+  {
+    // Listed by its id until this element joins a database: the join takes
+    // it when that is its own and passes over it otherwise.
+    const OdDgElementId id = element->elementId();
+    if (addId && std::find(m_pendingChildren.begin(), m_pendingChildren.end(), id) == m_pendingChildren.end())
+      m_pendingChildren.push_back(id);
+  }
+  else if (!db)
   {
     // Held elements keep each other alive and are taken in one below the
     // other: an element already holding this one, however deep, or a
@@ -53,15 +60,20 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
         if (const OdDgElement* held = e->heldPendingChild(id))
           below.emplace_back(held, depth + 1);
     }
+    // A new element given to an element that belongs with a database
+    // belongs with it too: its levels, colours and fonts are looked up
+    // there until both join it.
+    if (!element->database() && database())
+      element->setDatabase(database());
     // Kept over a stub of ours until this element joins a database; listed
     // once.
-    holdPendingChild(element);
+    holdPendingChild(element, addId);
   }
   else if (other)
   {
     // Already resident: it becomes one of ours, listed once.
-    if (!hasChild(element->elementId()))
-      appendChildId(element->elementId());
+    if (addId && !hasChild(element->elementId()))
+      appendResidentChildId(element->elementId());
     element->storeOwnerId(elementId());
   }
   else
@@ -69,7 +81,8 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
     const OdDgElementId id = db->addElement(element, 0, elementId());
     if (id.isNull())
       throw OdError(eInvalidInput);
-    appendChildId(id);
+    if (addId)
+      appendResidentChildId(id);
   }
   // The component belongs to its owner's model, and so do its own
   // components: a complex element brought in from elsewhere must not keep
@@ -78,4 +91,52 @@ void OdDgElement::addComplexComponent(OdDgElement* element)
   if (!model.isNull())
     OdDgElement::setModelIdRecursive(element, model);
   setModified(true);
+}
+
+void OdDgElement::removeChild(const OdDgElementId& id, bool skipErased)
+{
+  std::vector<OdDgElementId>& ids = childIdArrayInUse();
+  const auto at = std::find_if(ids.begin(), ids.end(), [&](const OdDgElementId& c) {
+    return c == id && !(skipErased && c.isErased());
+  });
+  if (at == ids.end())
+    return;
+  ids.erase(at);
+  ++m_childGeneration;
+  // A component still waiting for its record is not loaded to be let go:
+  // it takes its owner from the stub when it is restored.
+  OdDgElementStub* stub = id.stub();
+  if (stub && stub->hasFlag(OdDgStubFlags::kRestorePending))
+  {
+    stub->owner = nullptr;
+    return;
+  }
+  letChildGo(id);
+}
+
+void OdDgElement::copyChildrenTo(OdDgElement& target) const
+{
+  for (OdDgElementIteratorPtr it = newChildIterator(); !it.isNull() && !it->done(); it->step())
+  {
+    OdDgElementPtr child = it->item().openObject();
+    if (child.isNull())
+      continue;
+    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    if (!copy.isNull())
+      target.appendChild(copy.get());
+  }
+  target.afterChildrenCopied();
+}
+
+void OdDgElement::cloneChildrenInto(OdDgObjectArray& pieces) const
+{
+  for (OdDgElementIteratorPtr it = newChildIterator(); !it.isNull() && !it->done(); it->step())
+  {
+    OdDgElementPtr child = it->item().openObject();
+    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    if (!copy.isNull())
+      pieces.push_back(OdRxObjectPtr(copy.get()));
+  }
 }

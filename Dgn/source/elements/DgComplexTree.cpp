@@ -164,7 +164,7 @@ OdDgElementId OdDgElement::getRootModelId() const
       return OdDgElementId();
     if (!current->m_modelId.isNull())
       return current->m_modelId;
-    const OdDgElementId owner = current->ownerId();
+    const OdDgElementId owner = current->storedOwnerId();
     if (owner.isNull())
       return OdDgElementId();
     OdDgElementPtr next = owner.openObject();

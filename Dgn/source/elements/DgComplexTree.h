@@ -15,6 +15,10 @@ namespace OdDgComplexTree
 constexpr int kMaxDepth = 64;
 } // namespace OdDgComplexTree
 
+// Whether a record of the type, with or without the header's complex bit,
+// keeps components (OdDgElement::keepsComponents for a record not read
+// into an element).
+bool odDgRecordKeepsComponents(OdInt32 type, bool complexFlag);
 // The elements a component list stands for: each component once, and for
 // a complex one its own components, at every depth. Components waiting to
 // be restored are counted from their placeholders without being loaded.

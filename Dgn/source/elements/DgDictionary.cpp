@@ -181,7 +181,7 @@ void OdDgDictionary::copyRecordFrom(const OdDgElement& other)
 
 bool OdDgDictionary::isNameAvailable(const OdString& name) const
 {
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (owner.isNull())
     return true;
   OdDgElementPtr opened = openEvenErased(owner);

@@ -11,8 +11,39 @@
 // since 1970-01-01 00:00 UTC times 1000.
 double currentTimeMilliseconds();
 
+class CDGDispHeader;
+
+// Line style entry id, line weight and colour, as the display block and
+// the records that embed them (styles, view groups, dimensions) store
+// them: three 32-bit values in this order.
+struct CDGSymbology
+{
+  OdInt32 lineStyle = 0;
+  OdUInt32 lineWeight = 0;
+  OdUInt32 color = 0;
+};
+void readSymbology(CDGSymbology& symbology, OdDgFiler* filer);
+void writeSymbology(const CDGSymbology& symbology, OdDgFiler* filer);
+
+// The 36-byte element header through a filer's typed calls: the leading
+// word, the type (16 bits on file, sign-extended), the flags word, words to
+// follow, attribute offset, level entry id, element id and the last-modified
+// time (its bits as they are).
+void readElementHeader(OdDgDisplayHead& header, OdDgFiler* filer);
+void writeElementHeader(const OdDgDisplayHead& header, OdDgFiler* filer);
+// The 72-byte display block, held inline by the head: group value, second
+// word, properties word, third word, the symbology, the six range values.
+// A block read is not set and its range is the file's. Writing through
+// the conversion filers puts the 3D bit of the properties word as their
+// target has it (clear for 2D, set for 3D); the block itself keeps it.
+void readDisplayBlock(CDGDispHeader& block, OdDgFiler* filer);
+void writeDisplayBlock(const CDGDispHeader& block, OdDgFiler* filer);
+
 class CDGDispHeader : public OdDgDisplayHead
 {
+  friend void readDisplayBlock(CDGDispHeader& block, OdDgFiler* filer);
+  friend void writeDisplayBlock(const CDGDispHeader& block, OdDgFiler* filer);
+
 public:
   // A new element is stamped as modified now.
   CDGDispHeader() { lastModified = currentTimeMilliseconds(); }

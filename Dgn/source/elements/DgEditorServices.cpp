@@ -117,14 +117,15 @@ void odDgRegisterElementCoreServices(std::vector<std::function<void()>>& undo)
   registerServiceClass<OdDgElementXDataPE>(undo);
   odDgRegisterECInstanceClasses(undo);
   registerServiceClass<OdDgLinkNodeElementPE>(undo);
-  // One extension for every element. It lives while it is attached and is
-  // detached at stop, before its class goes: never freed by an exit handler
-  // while a class still points at it.
-  OdRxObjectPtr linkNodes(new OdRxObjectImpl<OdDgLinkNodeElementPE>(), kOdRxAttach);
-  OdDgElement::desc()->addX(OdDgLinkNodeElementPE::desc(), linkNodes.get());
-  undo.push_back([] {
+  // One extension for every element. Its references never free it: it is
+  // detached at stop, before its class goes, and freed then, so no exit
+  // handler frees it while a class still points at it.
+  OdDgLinkNodeElementPE* linkNodes = new OdDgLinkNodeElementPE();
+  OdDgElement::desc()->addX(OdDgLinkNodeElementPE::desc(), linkNodes);
+  undo.push_back([linkNodes] {
     if (OdDgElement::desc())
       OdDgElement::desc()->delX(OdDgLinkNodeElementPE::desc());
+    delete linkNodes;
   });
   registerServiceClass<OdDgECClassInstanceElementPE>(undo);
   // The attached object does not count references (it outlives every

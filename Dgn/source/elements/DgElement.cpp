@@ -6,11 +6,15 @@
 #include "record/DgApplicationRecord.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "elements/DgBSplinePolesRecord.h"
@@ -322,10 +326,17 @@ void OdDgElement::writeRecordForStoring(OdDgByteArray& record) const
     prepareHeadForWrite(record);
 }
 
+void OdDgElement::readRecordKeepingRange(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  const CDGDispHeader before = m_disp;
+  readRecord(key, record, size);
+  m_disp.keepRangeStateOf(before);
+}
+
 void OdDgElement::rereadOwnRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
 {
   const bool fromFile = m_fromFile;
-  readRecord(key, record, size);
+  readRecordKeepingRange(key, record, size);
   m_fromFile = fromFile;
 }
 
@@ -494,7 +505,7 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     const OdDgByteArray r = odDgNewTableRecordBytes(static_cast<OdUInt32>(column), 0);
     OdDgRecordKey key;
     key.read(r.data(), r.size(), 0);
-    readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    readRecordKeepingRange(key, r.data(), static_cast<OdUInt32>(r.size()));
     m_recordFlags = flags;
   }
 }
@@ -557,6 +568,142 @@ bool heldByItsDatabase(const OdDgElement& element, const OdDgDatabase& db)
 // The count of an element whose last reference went while its reactors
 // hear that it goes.
 constexpr OdInt32 kReleasedCount = -(1 << 30);
+
+// Which thread is inside the release or the open of which element under
+// that element's pool lock, and which element such a thread waits for.
+// A release's close runs reactors, and a reactor may open and release
+// another element: two threads closing two elements whose reactors open
+// each other would each hold one lock and wait for the other's. Before it
+// takes an element's lock a thread claims the element here; a claim that
+// would close a circle of waiting threads is refused instead of waited for.
+class ElementClaims
+{
+public:
+  static ElementClaims& instance()
+  {
+    static ElementClaims claims;
+    return claims;
+  }
+
+  // Claims the key for this thread (again, when it holds it already),
+  // waiting while another thread holds it. False, without a claim, when
+  // the holder waits, directly or through others, for a key this thread
+  // holds: then waiting would never end. A refused claim is remembered on
+  // the held key, for its holder to judge what the refused caller left.
+  bool claim(const void* key)
+  {
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> guard(m_mutex);
+    for (;;)
+    {
+      auto it = m_claims.find(key);
+      if (it == m_claims.end() || it->second.owner == me)
+      {
+        m_waiting.erase(me);
+        Claim& c = m_claims[key];
+        c.owner = me;
+        ++c.depth;
+        return true;
+      }
+      if (waitsFor(it->second.owner, me))
+      {
+        m_waiting.erase(me);
+        it->second.refused = true;
+        m_changed.notify_all();
+        return false;
+      }
+      m_waiting[me] = key;
+      m_changed.notify_all();
+      // A bounded wait: a circle that closes while this thread waits is
+      // seen at the next look.
+      m_changed.wait_for(guard, std::chrono::milliseconds(5));
+    }
+  }
+
+  void unclaim(const void* key)
+  {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_claims.find(key);
+    if (it != m_claims.end() && --it->second.depth <= 0)
+      m_claims.erase(it);
+    m_changed.notify_all();
+  }
+
+  // Whether a claim of the key was refused since the last question.
+  bool takeRefused(const void* key)
+  {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_claims.find(key);
+    if (it == m_claims.end() || !it->second.refused)
+      return false;
+    it->second.refused = false;
+    return true;
+  }
+
+private:
+  struct Claim
+  {
+    std::thread::id owner;
+    int depth = 0;
+    bool refused = false;
+  };
+
+  // Whether thread `from` waits, through a chain of holders, for a key
+  // that `target` holds. Called under the mutex.
+  bool waitsFor(std::thread::id from, std::thread::id target) const
+  {
+    for (std::size_t steps = 0; steps <= m_waiting.size(); ++steps)
+    {
+      auto w = m_waiting.find(from);
+      if (w == m_waiting.end())
+        return false;
+      auto c = m_claims.find(w->second);
+      if (c == m_claims.end())
+        return false;
+      if (c->second.owner == target)
+        return true;
+      from = c->second.owner;
+    }
+    return false;
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::unordered_map<const void*, Claim> m_claims;
+  std::unordered_map<std::thread::id, const void*> m_waiting;
+};
+
+// Whether the pool lock of the id would be taken (the conditions of
+// OdDgElementPoolLock).
+bool takesPoolLock(const OdDgElementId& id, OdDgDatabase* db)
+{
+  const OdDgElementStub* stub = id.stub();
+  return stub && db && !stub->hasFlag(OdDgStubFlags::kHeldCompanion) && odRunningThreadCount() > 1 &&
+         db->getMultithreadingMode() == 2;
+}
+
+// A claim held for a scope; an empty key claims nothing and is held.
+class ScopedClaim
+{
+public:
+  explicit ScopedClaim(const void* key)
+    : m_key(key)
+    , m_held(!key || ElementClaims::instance().claim(key))
+  {
+  }
+  ~ScopedClaim()
+  {
+    if (m_key && m_held)
+      ElementClaims::instance().unclaim(m_key);
+  }
+  ScopedClaim(const ScopedClaim&) = delete;
+  ScopedClaim& operator=(const ScopedClaim&) = delete;
+  bool held() const { return m_held; }
+
+private:
+  const void* m_key;
+  bool m_held;
+};
 } // namespace
 
 bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
@@ -580,16 +727,25 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
     if (OdDgDatabase* own = m_id.database())
       if (own->getMultithreadingMode() == 2 && (isDBRO() || needsCloseOnRelease()))
         lockDb = own;
+  const void* key = lockDb && takesPoolLock(m_id, lockDb) ? static_cast<const void*>(m_id.stub()) : nullptr;
+  const ScopedClaim claim(key);
+  // The element's lock is held by a thread that waits for one this thread
+  // holds: that thread is inside this element's release and judges the
+  // close once its own reference has gone. This reference only goes (the
+  // holder keeps one, so it is never the last).
+  if (!claim.held())
+    return count.fetch_sub(1) == 1;
   const OdDgElementPoolLock lock(m_id, lockDb);
-  n = count.load();
+  // Whether the element closes when the count, before this release, is n.
   // The id is looked at only near the threshold: most releases pass by.
-  OdDgDatabase* db = (n == t || n == t + 1) ? m_id.database() : nullptr;
   // A database that goes lets its elements go unclosed: nobody is left
   // to tell, and it drops its own references before the ids forget it.
-  const bool closes = db && (isDBRO() || needsCloseOnRelease()) && !db->isDestroying() &&
-                      n == t + (heldByItsDatabase(*this, *db) ? 1 : 0);
-  if (closes)
-  {
+  const auto closesAt = [&](OdInt32 n) {
+    OdDgDatabase* db = (n == t || n == t + 1) ? m_id.database() : nullptr;
+    return db && (isDBRO() || needsCloseOnRelease()) && !db->isDestroying() &&
+           n == t + (heldByItsDatabase(*this, *db) ? 1 : 0);
+  };
+  const auto closeOnRelease = [&] {
     // Closing is the last thing the element's users see of this opening:
     // the close hook and the close-time notices, then the record is closed.
     try
@@ -603,9 +759,19 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
     }
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kNew);
     closeRecord();
-  }
+  };
+  n = count.load();
+  if (closesAt(n))
+    closeOnRelease();
   if (count.fetch_sub(1) != 1)
+  {
+    // A release refused while this one ran left its close to this one:
+    // when the reference it dropped was the last outside one, and the
+    // element was opened again, the element closes now.
+    if (key && ElementClaims::instance().takeRefused(key) && openMode() != kDgNotOpen && closesAt(count.load() + 1))
+      closeOnRelease();
     return false;
+  }
   // The last reference: the reactors still attached hear that the element
   // goes, reading it as open for read. Only the element's own reactors are
   // told, which it holds itself, so this is safe while a database goes too.
@@ -912,10 +1078,18 @@ std::size_t arrayPosition(const std::vector<OdDgElementId>& ids, int index, bool
 }
 } // namespace
 
+std::vector<OdDgElementId>& OdDgElement::childIdArrayInUse()
+{
+  const std::vector<OdDgElementId>& ids = getChildIdArray();
+  if (&ids == &m_pendingChildren)
+    refreshHeldErasedState();
+  return const_cast<std::vector<OdDgElementId>&>(ids);
+}
+
 int OdDgElement::indexOfChild(const OdDgElementId& id, bool skipErased) const
 {
   int counted = 0;
-  for (const OdDgElementId& c : m_children)
+  for (const OdDgElementId& c : const_cast<OdDgElement*>(this)->childIdArrayInUse())
   {
     if (skipErased && c.isErased())
       continue;
@@ -928,8 +1102,9 @@ int OdDgElement::indexOfChild(const OdDgElementId& id, bool skipErased) const
 
 OdDgElementId OdDgElement::childAt(int index, bool skipErased) const
 {
-  const std::size_t at = arrayPosition(m_children, index, skipErased);
-  return at == std::string::npos ? OdDgElementId() : m_children[at];
+  const std::vector<OdDgElementId>& ids = const_cast<OdDgElement*>(this)->childIdArrayInUse();
+  const std::size_t at = arrayPosition(ids, index, skipErased);
+  return at == std::string::npos ? OdDgElementId() : ids[at];
 }
 
 OdDgElementId OdDgElement::getFirstListItem(OdUInt32 index) const
@@ -944,51 +1119,72 @@ bool OdDgElement::acceptsChildClass(const OdRxClass*) const
   return true;
 }
 
+void OdDgElement::letChildGo(const OdDgElementId& id)
+{
+  // A held element leaves with its stub: it answers to no id of ours any
+  // more. A resident one stays in the database, owned by nobody.
+  if (releasePendingChild(id))
+    return;
+  if (id.isNull())
+    return;
+  OdDgElementPtr child = id.openObject(true);
+  if (!child.isNull())
+    child->storeOwnerId(OdDgElementId());
+}
+
 bool OdDgElement::removeChildAt(int index, bool skipErased)
 {
-  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  std::vector<OdDgElementId>& ids = childIdArrayInUse();
+  const std::size_t at = arrayPosition(ids, index, skipErased);
   if (at == std::string::npos)
     return false;
-  m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+  const OdDgElementId gone = ids[at];
+  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(at));
   ++m_childGeneration;
+  letChildGo(gone);
   return true;
 }
 
 void OdDgElement::insertChildAt(int index, const OdDgElementId& id, bool skipErased)
 {
-  std::size_t at = arrayPosition(m_children, index, skipErased);
+  std::vector<OdDgElementId>& ids = childIdArrayInUse();
+  std::size_t at = arrayPosition(ids, index, skipErased);
   if (at == std::string::npos)
-    at = m_children.size();
+    at = ids.size();
   // Other occurrences go; the place is kept as it was counted.
   std::vector<OdDgElementId> kept;
-  kept.reserve(m_children.size() + 1);
-  for (std::size_t i = 0; i <= m_children.size(); ++i)
+  kept.reserve(ids.size() + 1);
+  for (std::size_t i = 0; i <= ids.size(); ++i)
   {
     if (i == at)
       kept.push_back(id);
-    if (i < m_children.size() && m_children[i] != id)
-      kept.push_back(m_children[i]);
+    if (i < ids.size() && ids[i] != id)
+      kept.push_back(ids[i]);
   }
-  m_children.swap(kept);
+  ids.swap(kept);
   ++m_childGeneration;
 }
 
 bool OdDgElement::replaceChildAt(int index, const OdDgElementId& id, bool skipErased)
 {
-  const std::size_t at = arrayPosition(m_children, index, skipErased);
+  std::vector<OdDgElementId>& ids = childIdArrayInUse();
+  const std::size_t at = arrayPosition(ids, index, skipErased);
   if (at == std::string::npos)
     return false;
+  const OdDgElementId old = ids[at];
   std::vector<OdDgElementId> kept;
-  kept.reserve(m_children.size());
-  for (std::size_t i = 0; i < m_children.size(); ++i)
+  kept.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i)
   {
     if (i == at)
       kept.push_back(id);
-    else if (m_children[i] != id)
-      kept.push_back(m_children[i]);
+    else if (ids[i] != id)
+      kept.push_back(ids[i]);
   }
-  m_children.swap(kept);
+  ids.swap(kept);
   ++m_childGeneration;
+  if (old != id)
+    letChildGo(old);
   return true;
 }
 
@@ -1711,6 +1907,12 @@ OdDgElementPtr OdDgElementId::open(OdDgOpenMode mode, bool openErased, OdDgOpenM
     // while it opens this stub.
     if (stub->hasFlag(OdDgStubFlags::kRestorePending))
       stubElement(stub);
+    // Opening from inside another element's close, on a thread that holds
+    // that element while this one's holder waits for it, would wait for
+    // ever: the element does not open then.
+    const ScopedClaim claim(takesPoolLock(OdDgElementId(stub), db) ? stub : nullptr);
+    if (!claim.held())
+      return OdDgElementPtr();
     OdDgElementPoolLock lock(OdDgElementId(stub), db);
     element = openStubObject(stub, mode, before, lasting);
     // A change drops the hold; a first read takes it, so that readers on

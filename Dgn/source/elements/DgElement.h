@@ -176,7 +176,13 @@ public:
   bool isDBRO() const { return m_id.database() && m_id.getHandle() != 0; }
   // The read check: reading is always allowed.
   void assertReadEnabled() const {}
-  OdDgElementId ownerId() const { return m_ownerId; }
+  // The owner of an element in a database; none for an element outside
+  // any, whatever it was given or carries.
+  OdDgElementId ownerId() const { return isDBRO() ? m_ownerId : OdDgElementId(); }
+  // The owner kept with the element in or out of a database: what the
+  // code that loads, copies, adds, undoes and draws the parts of an
+  // element outside a database needs to follow.
+  OdDgElementId storedOwnerId() const { return m_ownerId; }
   // A change of owner of a database-resident element: write check (undo,
   // marked modified), then the owner is stored, in the stub too. It is
   // never a graphics change: the graphics-changed mark stays as it was.
@@ -287,9 +293,19 @@ public:
   const OdDgElementHeader& header() const { return m_header; }
   // The element header and display block as read (and as changed since).
   const CDGDispHeader& displayHeader() const { return m_disp; }
+  // A copy read from `source`'s bytes knows of its range what the source
+  // did (CDGDispHeader::keepRangeStateOf).
+  void keepRangeStateOf(const OdDgElement& source) { m_disp.keepRangeStateOf(source.m_disp); }
+  // readRecord for bytes written from this element itself (a record set up
+  // or rebuilt around changed fields): what was known of its range stays,
+  // since the bytes cannot tell a range not yet measured from a measured
+  // one.
+  void readRecordKeepingRange(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size);
   // When the element was last changed, in milliseconds since 1970-01-01,
-  // as its header keeps it.
-  double getLastModifiedTime() const { return m_disp.lastModified; }
+  // as its header keeps it. Records that only hold or list others
+  // (collections, tables, models, reference layouts) keep no time of their
+  // own: OdError(eNotImplementedYet) rather than a time that means nothing.
+  virtual double getLastModifiedTime() const { return m_disp.lastModified; }
 
   // Record state. A new element is new, modified and open for write.
   OdUInt16 recordFlags() const { return m_recordFlags; }
@@ -704,6 +720,12 @@ public:
   // element's own values (scaleProperties). eInvalidInput, nothing
   // changed, for 0 or a factor that is not finite.
   OdResult applyUnitScale(double factor);
+  // The element's share of a change of its model's units by `factor`: by
+  // default the geometry takes the scaling as a transform and the sizes
+  // kept beside it follow that transform. Kinds whose change of units is
+  // not a plain scaling (vertex breaks judged otherwise, values in model
+  // units outside the geometry) answer their own.
+  virtual OdResult applyModelUnitScale(double factor);
   // After the element's geometry went through `xform`: what is measured
   // in model units follows the transform's scale in the element's plane
   // (the XY plane of 2D elements, the plane the kind reports for 3D ones).
@@ -807,7 +829,7 @@ public:
   // membership test of the child walk (listHasChild), the count, and the id
   // at a position (OdError(eInvalidIndex) at or past the end).
   OdSmartPtr<OdDgElementIterator> newSecondListIterator(bool atBeginning = true, bool skipErased = true) const;
-  bool hasSecondListChild(const OdDgElementId& id) const { return listHasChild(m_pendingChildren, id); }
+  bool hasSecondListChild(const OdDgElementId& id) const;
   OdUInt32 getSecondListCount() const { return static_cast<OdUInt32>(m_pendingChildren.size()); }
   OdDgElementId getSecondListItem(OdUInt32 index) const;
   // Tells reactors the erased state when it differs from the one they
@@ -1349,13 +1371,32 @@ public:
   // add of their own (surfaces, solids, raster headers): a resident element
   // of this database becomes ours, a new one joins the database under us.
   // Outside a database a new element is held until this one joins a
-  // database, which then takes it in under us (adoptPendingChildren).
-  // OdError(eNullObjectPointer) for no element, eNotApplicable for a kind
-  // that keeps no components or for the element itself, eNoDatabase for a
-  // resident element while this one is outside a database, eWrongDatabase
-  // for another database's element, eInvalidOwnerObject for a resident
-  // element another element owns.
-  void addComplexComponent(OdDgElement* element);
+  // database, which then takes it in under us (adoptPendingChildren), and
+  // a resident one is listed by its id until then (the join takes it only
+  // when it stands in the database this element joins). With `addId`
+  // clear the element is made ours without being listed. No element does
+  // nothing. OdError(eNotApplicable) for a kind that keeps no components
+  // or for the element itself, eNotThatKindOfClass for a class this
+  // element does not take, eWrongDatabase for another database's element,
+  // eInvalidOwnerObject for a resident element another element owns.
+  void appendChild(OdDgElement* child, bool addId = true);
+  // Clones of the live components, each appended to `target` as its own;
+  // `target`'s afterChildrenCopied runs at the end.
+  void copyChildrenTo(OdDgElement& target) const;
+  // Clones of the live graphic components, appended to `pieces`.
+  void cloneChildrenInto(OdDgObjectArray& pieces) const;
+  // Run on the target of copyChildrenTo once every copy is in; nothing by
+  // default.
+  virtual void afterChildrenCopied() {}
+  // Kept for kinds that manage their components themselves; nothing by
+  // default.
+  virtual void reservedChildHook() {}
+  // Takes the component out of the list its children are walked in (the
+  // first entry equal to it; with `skipErased`, erased entries are passed
+  // over): it is owned by nobody afterwards, unless it still waits to be
+  // restored, and a held one leaves with its stub. Nothing for an id that
+  // is no component.
+  void removeChild(const OdDgElementId& id, bool skipErased = false);
 
   // The resident child list as an iterator (what newChildIterator walks
   // while the element is in a database).
@@ -1372,12 +1413,15 @@ public:
     const bool resident = m_id.database() && m_id.getHandle() != 0;
     return !resident && !m_pendingChildren.empty() ? m_pendingChildren : m_children;
   }
-  void appendChildId(const OdDgElementId& id)
+  // Appends the id to the resident list without any check (the loader,
+  // undo replay, the join).
+  void appendResidentChildId(const OdDgElementId& id)
   {
     m_children.push_back(id);
     ++m_childGeneration;
     ++m_childAppends;
   }
+  void appendChildId(const OdDgElementId& id) { appendResidentChildId(id); }
   // Counts the changes of the child list: indexes over the children (the
   // tables' name and entry id indexes) know by it when to rebuild.
   OdUInt32 childListGeneration() const { return m_childGeneration; }
@@ -1389,14 +1433,14 @@ public:
   void removeChildId(const OdDgElementId& id);
   // Whether the id is in the list the element's children are walked in (a
   // collection: its members): outside a database the members it holds.
-  virtual bool hasChild(const OdDgElementId& id) const { return listHasChild(getChildIdArray(), id); }
+  virtual bool hasChild(const OdDgElementId& id) const;
   // That list by index, in stored order with erased ids counted (a
   // collection: its members); OdError(eInvalidIndex) at or past the end.
   // Positions that pass over erased ids are childAt's.
   virtual OdUInt32 getFirstListCount() const { return static_cast<OdUInt32>(m_children.size()); }
   virtual OdDgElementId getFirstListItem(OdUInt32 index) const;
   // Whether an element of the class may be added as a child (addNewChild,
-  // addComplexComponent: eNotThatKindOfClass): any class here; collections
+  // appendChild: eNotThatKindOfClass): any class here; collections
   // and dictionaries take only their own kinds.
   virtual bool acceptsChildClass(const OdRxClass* cls) const;
   // The membership rule of every child list: the walk starts on the first
@@ -1427,7 +1471,17 @@ public:
   // listed once.
   void insertChildAt(int index, const OdDgElementId& id, bool skipErased);
   // Replaces the component at the position; false when it is not there.
+  // A component taken out (removeChildAt, replaceChildAt) is owned by
+  // nobody; a held one leaves with its stub.
   bool replaceChildAt(int index, const OdDgElementId& id, bool skipErased);
+
+private:
+  // The list the position operations work on: the one the children are
+  // walked in (getChildIdArray).
+  std::vector<OdDgElementId>& childIdArrayInUse();
+  void letChildGo(const OdDgElementId& id);
+
+public:
 
 protected:
   // A free element held as a pending member over a stub this element makes
@@ -1436,7 +1490,8 @@ protected:
   // itself keeps no id of it, as an id of its own means that it belongs to
   // a database. An element held already is not held twice: its id is
   // answered again.
-  OdDgElementId holdPendingChild(OdDgElement* child);
+  // With `list` clear the element is held but not listed.
+  OdDgElementId holdPendingChild(OdDgElement* child, bool list = true);
   // The element an owned stub names; null for an id that is none of them.
   OdDgElement* heldPendingChild(const OdDgElementId& id) const;
 
@@ -1458,6 +1513,10 @@ protected:
   // The same for one owned stub; false for an id that is none of them.
   bool freeOwnedStub(const OdDgElementId& id);
   bool hasOwnedStubs() const { return m_ownedStubs && !m_ownedStubs->held.empty(); }
+  // A held element has no id of its own, so its erase never reaches the
+  // stub it is listed by: the stubs take the held elements' erased state
+  // over, so that the walk and the membership tests read it as it is now.
+  void refreshHeldErasedState() const;
 
 private:
   // An owned stub taken out of the pending list and the owned ones; null
@@ -1468,6 +1527,9 @@ protected:
 
   friend struct OdDgElementBroadcaster;
   friend class OdDgItemTypeCache;
+  // The answer of getLastModifiedTime for the records that keep no time:
+  // throws OdError(eNotImplementedYet).
+  double lastModifiedTimeNotKept() const;
   // The schema-bearing elements keep their record and continuation chunks
   // through one writer (ecschemas/DgSchemaStorage.h).
   friend class OdDgSchemaRecordWriter;
@@ -1740,6 +1802,7 @@ class OdDgModel : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgModel);
 
 public:
+  double getLastModifiedTime() const override { return lastModifiedTimeNotKept(); }
   // The name string linkage (key 1) of the header; the name given apart
   // (storage scan, table) when the header has none. A model without a full
   // header (new, or not loaded yet) keeps the name apart only.
@@ -1809,6 +1872,12 @@ public:
   void setMoveContentWithOrigin(bool on);
   bool getExtraFlag() const { return m_extraFlag; }
   void setExtraFlag(bool on);
+  // The size that B-rep bodies of the model are measured against. The
+  // stored header does not give it: new and loaded models hold 0, which
+  // its users take as the default size 4294967295. The setter checks write
+  // access; a negative or non-finite size is eInvalidInput, nothing changed.
+  double getSolidSize() const { return m_solidSize; }
+  void setSolidSize(double size);
   // The level order by its own name (getLevelOrder below).
   std::vector<OdInt32>& levelOrder() { return m_levelOrder; }
   const std::vector<OdInt32>& levelOrder() const { return m_levelOrder; }
@@ -2177,6 +2246,7 @@ private:
   int m_workingUnitKind = 0;
   bool m_moveContentWithOrigin = false;
   bool m_extraFlag = false;
+  double m_solidSize = 0.0;
   OdUInt64 m_userValue = 0;
   OdDgObjectArray m_objectArray;
   OdDgByteArray m_headerData;

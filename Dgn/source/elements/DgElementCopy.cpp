@@ -116,11 +116,12 @@ void odDgCopyElement(OdDgElement& target, const OdRxObject* source)
   if (staged.isNull())
     throw OdError(eNotApplicable);
   staged->readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  staged->keepRangeStateOf(*from);
   staged->setXAttributeSet(xattr);
   for (const OdDgElementId& child : from->childIds())
     staged->appendChildId(child);
   const OdDgElementId ownId = target.elementId();
-  const OdDgElementId owner = target.ownerId();
+  const OdDgElementId owner = target.storedOwnerId();
   target.copyRecordFrom(*staged);
   target.setElementId(ownId);
   target.storeOwnerId(owner);

@@ -29,9 +29,13 @@ OdDgElementId OdDgElement::getLevelId() const
   if (const OdDgDatabase::LoadLevelLookup* lookup = db->loadLevelLookup())
   {
     const auto it = lookup->byEntry.find(entry);
-    if (it != lookup->byEntry.end())
+    if (it != lookup->byEntry.end() && (lookup->missesAreFinal || !it->second.isErased()))
+    {
       m_levelId = it->second;
-    return m_levelId;
+      return m_levelId;
+    }
+    if (lookup->missesAreFinal)
+      return m_levelId;
   }
   odDgForEachLevelRecord(db->getLevelTableId(), [&](const OdDgElementId& id, OdUInt32 number) {
     if (number != entry)
@@ -119,11 +123,11 @@ bool odDgIsElementDisplayed(const OdDgElement& element)
   const CDGDispHeader& disp = element.displayHeader();
   if (!disp.hasDisplayBlock())
     return true;
-  // A range never computed (a value at the 64-bit extremes) has nothing to
+  // A range never computed (or a value at the 64-bit extremes) has nothing to
   // show, nor has a 3D one turned inside out; a 2D element's x or y size
   // below zero is still drawn, as files hold such elements.
   const IntRange& range = *disp.rangeData();
-  if (disp.is3d() ? !range.isDefined(true) : range.hasNoValueMarker(false))
+  if (!disp.isRangeComputed() || (disp.is3d() ? !range.isDefined(true) : range.hasNoValueMarker(false)))
     return false;
   if (disp.getProperties() & kInvisible)
     return false;

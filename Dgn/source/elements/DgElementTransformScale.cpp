@@ -179,7 +179,7 @@ bool OdDgElement::drawnStoredRange(OdInt64 lowAndSizes[6]) const
     const CDGDispHeader saved;
     ~KeepHead() { disp = saved; }
   } keep{const_cast<CDGDispHeader&>(m_disp), m_disp};
-  if (!m_disp.rangeData()->isDefined(m_disp.is3d()))
+  if (!m_disp.hasDefinedRange())
   {
     const OdInt64 placeholder[6] = {0, 0, 0, 0, 0, 0};
     keep.disp.setRange(placeholder, false);
@@ -217,7 +217,7 @@ void OdDgElement::updateRangeFromExtents()
   }
   if (!m_disp.hasDisplayBlock())
     return;
-  if (m_disp.rangeData()->isDefined(m_disp.is3d()))
+  if (m_disp.hasDefinedRange())
     return;
   OdInt64 range[6];
   if (!drawnStoredRange(range))
@@ -305,6 +305,13 @@ void OdDgElement::transformGeometryCacheCell(const OdGeMatrix3d& xform)
     return;
   OpenedForWrite open(*cell);
   odDgTransformComponent(*this, *cell, xform);
+}
+
+OdResult OdDgElement::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  return transformBy(OdGeMatrix3d::scaling(factor));
 }
 
 OdResult OdDgElement::applyUnitScale(double factor)

@@ -1,4 +1,5 @@
 #include "elements/DgElementUndo.h"
+#include "elements/DgComplexTree.h"
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseReactor.h"
 #include "elements/DgElementHooks.h"
@@ -90,13 +91,28 @@ void assertStateReadable(OdDgElement& element)
 }
 } // namespace
 
+namespace
+{
+// Whether a head as written to a filer is followed by the descendant count
+// (the head of an element that keeps components): the writer and the
+// reader both ask the head itself, so that whatever was written is read
+// back, whatever element reads it.
+bool headCarriesDescendantCount(const OdDgByteArray& head)
+{
+  const OdDgRecordView view(head);
+  return view.holdsHeader() && odDgRecordKeepsComponents(view.type(), view.isComplex());
+}
+} // namespace
+
 void OdDgElement::writeHeaderFields(OdDgFiler* filer, OdUInt32 linkagesAt, OdUInt32 endAt, const OdDgByteArray& head) const
 {
   if (filer->filerType() == OdDgFiler::kDeepCloneFiler)
-    filer->writeIdC(ownerId());
+    filer->writeIdC(storedOwnerId());
   filer->writeInt32(static_cast<OdInt32>(linkagesAt));
   filer->writeInt32(static_cast<OdInt32>(endAt));
   writeSized(filer, head);
+  if (headCarriesDescendantCount(head))
+    filer->writeInt32(static_cast<OdInt32>(countDescendants(true)));
 }
 
 void OdDgElement::readHeaderFields(OdDgFiler* filer, OdUInt32& linkagesAt, OdUInt32& endAt, OdDgByteArray& head)
@@ -112,6 +128,10 @@ void OdDgElement::readHeaderFields(OdDgFiler* filer, OdUInt32& linkagesAt, OdUIn
   linkagesAt = static_cast<OdUInt32>(filer->readInt32());
   endAt = static_cast<OdUInt32>(filer->readInt32());
   head = readSized(filer);
+  // The count is for readers of the stream; the children come with their
+  // own records.
+  if (headCarriesDescendantCount(head))
+    filer->readInt32();
 }
 
 void OdDgElement::writeElement(OdDgFiler* filer) const
@@ -155,9 +175,9 @@ OdResult OdDgElement::readElement(OdDgFiler* filer)
   assertStateReadable(*this);
   OdDgByteArray record;
   // A read that fails leaves the element as it was, its owner included.
-  const OdDgElementId ownerBefore = ownerId();
+  const OdDgElementId ownerBefore = storedOwnerId();
   const auto failed = [&](OdResult code) {
-    if (!m_id.isNull() && ownerId() != ownerBefore)
+    if (!m_id.isNull() && storedOwnerId() != ownerBefore)
       storeOwnerId(ownerBefore);
     return code;
   };
@@ -195,7 +215,13 @@ OdResult OdDgElement::readElement(OdDgFiler* filer)
     return failed(eInvalidInput);
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
+  // An element made here and read back (an undo, a clone into a new
+  // element) keeps what it knew of a range the bytes bring back unchanged.
+  const CDGDispHeader before = m_disp;
+  const bool made = !m_fromFile;
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  if (made)
+    m_disp.keepRangeStateOf(before);
   return eOk;
 }
 
@@ -231,7 +257,11 @@ OdResult OdDgElement::readAllFields(OdDgFiler* filer)
   const OdDgByteArray before = recordBytes();
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
+  const CDGDispHeader headBefore = m_disp;
+  const bool made = !m_fromFile;
   readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  if (made)
+    m_disp.keepRangeStateOf(headBefore);
   OdDgByteArray xattr;
   try
   {
@@ -319,7 +349,7 @@ void OdDgUndoRecorder::undoAll()
         r.stub->setFlag(OdDgStubFlags::kErased);
       // The owner's cached extents counted the element, or did not.
       if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(r.stub->object.get()))
-        odDgInvalidateOwnerExtents(e->ownerId());
+        odDgInvalidateOwnerExtents(e->storedOwnerId());
       break;
     case kHandedOver:
     {
@@ -335,7 +365,7 @@ void OdDgUndoRecorder::undoAll()
       {
         for (const OdDgElementId& child : current->childIds())
           back->appendChildId(child);
-        back->storeOwnerId(current->ownerId());
+        back->storeOwnerId(current->storedOwnerId());
       }
       // The children the hand-over left behind come back with their owner.
       for (const OdDgElementId& child : r.children)
@@ -384,7 +414,7 @@ void odDgHandOver(OdDgElement& element, OdDgElement& replacement, OdDgUndoRecord
   if (undo)
     undo->recordHandOver(id, element);
   OdDgElementPtr keep(&element);
-  replacement.storeOwnerId(element.ownerId());
+  replacement.storeOwnerId(element.storedOwnerId());
   element.moveReactorsTo(replacement);
   id.stub()->setObject(&replacement);
   element.setElementId(OdDgElementId());
@@ -432,6 +462,11 @@ void OdDgElement::adoptPendingChildren() const
       if (member.isNull())
         continue;
     }
+    // A resident element listed by its id joins only when it stands in the
+    // database this element joined: one of another database stays there,
+    // unowned by us.
+    else if (member.database() != m_id.database())
+      continue;
     joined.push_back(member);
     if (!self.hasChild(member))
       self.appendChildId(member);
@@ -802,7 +837,7 @@ OdGsModel* nodeModel(OdGsCache* node)
 
 OdDgElementPtr ownerOf(const OdDgElement& element)
 {
-  const OdDgElementId owner = element.ownerId();
+  const OdDgElementId owner = element.storedOwnerId();
   return owner.isNull() ? OdDgElementPtr() : owner.openObject(true);
 }
 } // namespace
@@ -901,7 +936,7 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
     if (r != eOk)
       throw OdError(r);
     // The owner's content changed with it.
-    odDgInvalidateOwnerExtents(ownerId());
+    odDgInvalidateOwnerExtents(storedOwnerId());
     break;
   }
   case kUndoHandOver:
@@ -1013,7 +1048,7 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
     }
     adjustUndoSuppression(false);
     // The ids the element holds, through the map.
-    storeOwnerId(xlate.translate(ownerId()));
+    storeOwnerId(xlate.translate(storedOwnerId()));
     for (OdDgElementId& c : m_children)
       c = xlate.translate(c);
     for (OdDgElementId& r : m_persistentReactors)

@@ -411,7 +411,7 @@ void OdDgElement::setMaterial(const OdDgElementId& material)
   OdDgMaterialTableRecord* m = record.isNull() ? nullptr : dynamic_cast<OdDgMaterialTableRecord*>(record.get());
   if (!m)
     return;
-  OdDgElementPtr owner = m->ownerId().openObject();
+  OdDgElementPtr owner = m->storedOwnerId().openObject();
   OdDgMaterialTable* table = owner.isNull() ? nullptr : dynamic_cast<OdDgMaterialTable*>(owner.get());
   if (!table)
     throw OdError(eNotThatKindOfClass);

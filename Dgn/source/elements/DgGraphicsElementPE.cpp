@@ -30,7 +30,7 @@ OdResult OdDgGraphicsElementPE::getRange(const OdDgElement* element, OdGeExtents
   // The corners go out as stored, also when they are inverted: the caller
   // sees what the element holds and the answer says it is no range.
   range.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
-  if (!disp.rangeData()->isDefined(disp.is3d()) || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+  if (!disp.hasDefinedRange() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
     return eInvalidExtents;
   return eOk;
 }
@@ -333,13 +333,15 @@ template <class T>
 void registerWithDefault(std::vector<std::function<void()>>& undo)
 {
   registerClass<T>(undo);
-  // The default object lives while it is attached: detached and freed at
-  // stop, before its class goes, never by an exit handler.
-  OdRxObjectPtr object = OdRxObjectImpl<T>::createObject();
-  OdDgGraphicsElement::desc()->addX(T::desc(), object.get());
-  undo.push_back([] {
+  // The default object lives from start to stop whatever references are
+  // taken to it: detached and freed at stop, before its class goes, never
+  // by an exit handler.
+  T* object = new T();
+  OdDgGraphicsElement::desc()->addX(T::desc(), object);
+  undo.push_back([object] {
     if (OdDgGraphicsElement::desc())
       OdDgGraphicsElement::desc()->delX(T::desc());
+    delete object;
   });
 }
 } // namespace
@@ -348,13 +350,15 @@ void odDgAttachLineStyleDataPE(const std::vector<OdRxClass*>& hosts, std::vector
 {
   if (!OdDgLineStyleDataElementPE::desc())
     return;
-  // One object for every host, alive while attached (as the defaults).
-  OdRxObjectPtr object = OdRxObjectImpl<OdDgLineStyleDataElementPE>::createObject();
+  // One object for every host, alive from start to stop (as the defaults).
+  // The steps run newest first: it is freed after every host let it go.
+  OdDgLineStyleDataElementPE* object = new OdDgLineStyleDataElementPE();
+  undo.push_back([object] { delete object; });
   for (OdRxClass* host : hosts)
   {
     if (!host)
       continue;
-    host->addX(OdDgLineStyleDataElementPE::desc(), object.get());
+    host->addX(OdDgLineStyleDataElementPE::desc(), object);
     undo.push_back([host] {
       if (OdDgLineStyleDataElementPE::desc())
         host->delX(OdDgLineStyleDataElementPE::desc());

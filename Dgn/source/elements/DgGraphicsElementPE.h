@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "elements/DgModuleOwnedObject.h"
 #include "OdRxOverrule.h"
 
 // The stored range of an element.
-class OdDgGraphicsElementPE : public OdRxObject
+class OdDgGraphicsElementPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDgGraphicsElementPE);
 
@@ -21,7 +22,7 @@ public:
 typedef OdSmartPtr<OdDgGraphicsElementPE> OdDgGraphicsElementPEPtr;
 
 // Conversion between the 2D and 3D forms of a graphic element.
-class OdDg2d3dConversionGraphicsElementPE : public OdRxObject
+class OdDg2d3dConversionGraphicsElementPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDg2d3dConversionGraphicsElementPE);
 
@@ -43,7 +44,7 @@ typedef OdSmartPtr<OdDg2d3dConversionGraphicsElementPE> OdDg2d3dConversionGraphi
 // The display style an element is drawn with: the entry number kept in
 // its display style linkage, looked up in the database's display style
 // table.
-class OdDgDisplayStyleGraphicsElementPE : public OdRxObject
+class OdDgDisplayStyleGraphicsElementPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDgDisplayStyleGraphicsElementPE);
 
@@ -93,7 +94,7 @@ OdGiDgLinetypeModifiers odDgLinetypeModifiersOf(const OdDgLineStyleModifierValue
 // And back: the traits' modifiers as the element's flag word and values.
 OdDgLineStyleModifierValues odDgLineStyleModifierValuesOf(const OdGiDgLinetypeModifiers& modifiers);
 
-class OdDgLineStyleDataElementPE : public OdRxObject
+class OdDgLineStyleDataElementPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDgLineStyleDataElementPE);
 

@@ -43,7 +43,7 @@ void OdDgGsPath::setFromIds(const std::vector<OdDgElementId>& ids, OdInt64 marke
   if (ids.empty())
     throw OdError(eInvalidInput);
   OdDgElementPtr first = openStrict(ids.front());
-  addId(first->ownerId(), 0);
+  addId(first->storedOwnerId(), 0);
   for (std::size_t i = 0; i + 1 < ids.size(); ++i)
     addId(ids[i], 0);
   addId(ids.back(), marker);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "elements/DgModuleOwnedObject.h"
 #include "OdString.h"
 
 // A link node; kind 1 is a folder. A folder as stored does not hold its
@@ -135,7 +136,7 @@ bool odDgDecodeLinkNodeXAttribute(const OdDgByteArray& data, OdDgLinkNodePtr& no
 // Reading throws OdError(eNotThatKindOfClass) for a stored X-attribute
 // that is no link node and OdError(eNotInitializedYet) while no codec is
 // installed.
-class OdDgLinkNodeElementPE : public OdRxObject
+class OdDgLinkNodeElementPE : public OdDgModuleOwnedObject
 {
   RX_DECLARE_MEMBERS(OdDgLinkNodeElementPE);
 

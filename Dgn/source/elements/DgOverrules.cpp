@@ -379,13 +379,22 @@ OdResult OdDgElement::erase(bool erasing, OdDgUndoRecorder* undo)
 
 OdResult OdDgElement::downgradeOpen()
 {
-  // A free element is closed as well (its hook runs and write access
-  // ends): callers close the members they looked at, resident or not.
   OdResult r = eOk;
-  if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
-    r = o->close(this);
-  else
+  if (isDBRO())
+  {
+    if (OdDgElementOverrule* o = odDgOverruleFor<OdDgElementOverrule>(this))
+      r = o->close(this);
+    else
+      r = subClose();
+  }
+  else if (needsCloseOnRelease())
     r = subClose();
+  else
+  {
+    // A free element has nothing to close and nobody to tell: it keeps
+    // its open mode.
+    return eOk;
+  }
   // The notice is the close's own, not the hook's: an overrule that closes
   // without its default still has the change announced. An element an id
   // handed out without an open mode may have changed (the write gate lets
@@ -553,7 +562,7 @@ OdResult OdDgElement::subGetGeomExtents(OdGeExtents3d& extents) const
     return eNotApplicable;
   double r[6];
   m_disp.getRange(r);
-  if (!m_disp.rangeData()->isDefined(m_disp.is3d()) || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
+  if (!m_disp.hasDefinedRange() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
     return eInvalidExtents;
   extents.set(OdGePoint3d(r[0], r[1], r[2]), OdGePoint3d(r[3], r[4], r[5]));
   return eOk;
@@ -612,7 +621,7 @@ bool mapStoredRange(OdDgElement& element, const OdGeMatrix3d& xform)
   const CDGDispHeader* disp = element.getDisplayHeaderIfBlock();
   if (!disp)
     return false;
-  if (!disp->rangeData()->isDefined(disp->is3d()))
+  if (!disp->hasDefinedRange())
     return false;
   OdInt64 raw[6];
   disp->getRawRange(raw);
@@ -815,6 +824,11 @@ void OdDgElement::setDatabaseDefaultsHook(OdDgDatabase*, bool) {}
 
 void OdDgElement::gripHook() {}
 
+double OdDgElement::lastModifiedTimeNotKept() const
+{
+  throw OdError(eNotImplementedYet);
+}
+
 OdResult OdDgElement::subClose()
 {
   return eOk;
@@ -895,8 +909,8 @@ void OdDgElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath
   if (subentPath || !node || !node->model())
     return;
   OdDgGsPath path;
-  if (!ownerId().isNull())
-    path.addId(ownerId(), 0);
+  if (!storedOwnerId().isNull())
+    path.addId(storedOwnerId(), 0);
   path.addElement(const_cast<OdDgElement*>(this), 0);
   node->model()->highlight(*path.leafNode(), on, 0, nullptr);
 }

@@ -358,7 +358,7 @@ OdDgMaterialTableRecord::OdDgMaterialTableRecord()
   const OdUInt16 flags = recordFlags();
   OdDgRecordKey key;
   key.read(record.data(), record.size(), 18);
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   setRecordFlags(0xFFFF, false);
   setRecordFlags(flags, true);
 }
@@ -419,7 +419,7 @@ void OdDgMaterialTableRecord::takeDefinition(const OdDgMaterialTableRecord& othe
 
 void OdDgMaterialTableRecord::subSetName(const OdString& name)
 {
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
     if (OdDgElementPtr opened = owner.openObject())
     {

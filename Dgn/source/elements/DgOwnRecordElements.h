@@ -248,7 +248,7 @@ public:
   OdResult transformHeaderFields(const OdGeMatrix3d& xform, bool threeD);
 
   // Appends a component to a header (write check first), after marking
-  // the decoded image stale; otherwise as addComplexComponent.
+  // the decoded image stale; otherwise as appendChild.
   void addComponent(OdDgElement* component);
 
   // The image decoded from a header's components is kept with the element

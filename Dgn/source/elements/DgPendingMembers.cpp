@@ -51,21 +51,38 @@ OwnedStubList::iterator findStub(OwnedStubList& stubs, const OdDgElementId& id)
 }
 } // namespace
 
+void OdDgElement::refreshHeldErasedState() const
+{
+  if (!m_ownedStubs)
+    return;
+  for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
+    if (const OdDgElement* held = dynamic_cast<const OdDgElement*>(stub->object.get()))
+    {
+      if (held->recordFlags() & OdDgRecordFlags::kErased)
+        stub->setFlag(OdDgStubFlags::kErased);
+      else
+        stub->clearFlag(OdDgStubFlags::kErased);
+    }
+}
+
 OdDgElementIteratorPtr OdDgElement::newSecondListIterator(bool atBeginning, bool skipErased) const
 {
-  // A held element has no id of its own, so its erase never reaches the
-  // stub it is listed by: the stub takes its state over here, so that the
-  // walk passes over a member erased after it was held.
-  if (m_ownedStubs)
-    for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
-      if (const OdDgElement* held = dynamic_cast<const OdDgElement*>(stub->object.get()))
-      {
-        if (held->recordFlags() & OdDgRecordFlags::kErased)
-          stub->setFlag(OdDgStubFlags::kErased);
-        else
-          stub->clearFlag(OdDgStubFlags::kErased);
-      }
+  refreshHeldErasedState();
   return odDgCreateElementIterator(&m_pendingChildren, atBeginning, skipErased);
+}
+
+bool OdDgElement::hasSecondListChild(const OdDgElementId& id) const
+{
+  refreshHeldErasedState();
+  return listHasChild(m_pendingChildren, id);
+}
+
+bool OdDgElement::hasChild(const OdDgElementId& id) const
+{
+  const std::vector<OdDgElementId>& ids = getChildIdArray();
+  if (&ids == &m_pendingChildren)
+    refreshHeldErasedState();
+  return listHasChild(ids, id);
 }
 
 OdDgElementId OdDgElement::getSecondListItem(OdUInt32 index) const
@@ -75,7 +92,7 @@ OdDgElementId OdDgElement::getSecondListItem(OdUInt32 index) const
   return m_pendingChildren[index];
 }
 
-OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child)
+OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child, bool list)
 {
   if (!child)
     return OdDgElementId();
@@ -83,13 +100,19 @@ OdDgElementId OdDgElement::holdPendingChild(OdDgElement* child)
     m_ownedStubs.reset(new OwnedStubs());
   for (const std::unique_ptr<OdDgElementStub>& stub : m_ownedStubs->held)
     if (stub->object.get() == child)
-      return OdDgElementId(stub.get());
+    {
+      const OdDgElementId id(stub.get());
+      if (list && std::find(m_pendingChildren.begin(), m_pendingChildren.end(), id) == m_pendingChildren.end())
+        m_pendingChildren.push_back(id);
+      return id;
+    }
   std::unique_ptr<OdDgElementStub> stub(new OdDgElementStub());
   stub->object = OdRxObjectPtr(child);
   stub->database = child->elementId().database();
   const OdDgElementId id(stub.get());
   m_ownedStubs->held.push_back(std::move(stub));
-  m_pendingChildren.push_back(id);
+  if (list)
+    m_pendingChildren.push_back(id);
   return id;
 }
 

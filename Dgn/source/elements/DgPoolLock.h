@@ -9,7 +9,7 @@
 #include "database/DgDatabase.h"
 #include "OdMutex.h"
 
-class OdDgElementPoolLock
+class OdDgElementPoolLock : public OdDgScopedPoolLock
 {
 public:
   OdDgElementPoolLock(const OdDgElementId& key, OdDgDatabase* db)
@@ -18,22 +18,8 @@ public:
     if (!stub || stub->hasFlag(OdDgStubFlags::kHeldCompanion) || odRunningThreadCount() <= 1 || !db ||
         db->getMultithreadingMode() != 2)
       return;
-    m_pool = &db->mutexPool();
-    m_key = stub;
-    m_pool->lock(m_key);
+    take(db->mutexPool(), stub);
   }
-  ~OdDgElementPoolLock()
-  {
-    if (m_pool)
-      m_pool->unlock(m_key);
-  }
-  bool isLocked() const { return m_pool != nullptr; }
-  OdDgElementPoolLock(const OdDgElementPoolLock&) = delete;
-  OdDgElementPoolLock& operator=(const OdDgElementPoolLock&) = delete;
-
-private:
-  OdDgMutexPool* m_pool = nullptr;
-  const void* m_key = nullptr;
 };
 
 // The same lock keyed by an element object rather than its stub: the

@@ -96,7 +96,7 @@ void storeOwnData(OdDgElement& element, const OdDgByteArray& own, std::size_t pr
   const OdUInt16 flags = element.recordFlags();
   OdDgRecordKey key;
   key.read(record.data(), record.size(), element.recordSubType());
-  element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  element.readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   element.setRecordFlags(0xFFFF, false);
   element.setRecordFlags(flags, true);
   element.setModified(true);
@@ -282,7 +282,7 @@ void OdDgRaster::addComponent(OdDgElement* component)
     throw OdError(eNotThatKindOfClass);
   element.assertWriteEnabled();
   markImageStale();
-  element.addComplexComponent(component);
+  element.appendChild(component);
 }
 double OdDgRaster::getScale() const { return kindValue<double>(rasterElement(), 87, kScaleAt); }
 void OdDgRaster::setScale(double scale) { setKindValue<double>(rasterElement(), 87, kScaleAt, scale); }

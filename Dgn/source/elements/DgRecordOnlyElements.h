@@ -197,6 +197,7 @@ class OdDgReferenceLayout : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgReferenceLayout);
 
 public:
+  double getLastModifiedTime() const override { return lastModifiedTimeNotKept(); }
   OdDgReferenceLayout() { initNewRecord(66, 235, false); }
   OdDgElementId getReferencedId() const { return m_referencedId; }
   // No write check: the layout is the database's, not the file's.

@@ -485,7 +485,7 @@ public:
     OdDgElementIdSet seen{member};
     for (int depth = 0; depth < kMaxOwnerDepth; ++depth)
     {
-      const OdDgElementId owner = element->ownerId();
+      const OdDgElementId owner = element->storedOwnerId();
       if (owner.isNull() || owner == m_root || !seen.insert(owner).second)
         break;
       OdDgElementPtr up = openIncludingErased(owner);

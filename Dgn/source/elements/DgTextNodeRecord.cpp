@@ -13,12 +13,12 @@ bool OdDgTextNodeRecord::read(const OdDgElement& element)
   if (element.recordType() != 7)
     return false;
   const bool threeD = element.is3d();
-  const std::size_t need = threeD ? k3dSize : k2dSize;
+  OdDgTextNodeRecord f(threeD);
+  const std::size_t need = f.getFieldsByteSize();
   const std::size_t end = fieldsEnd(element);
   if (end < kFieldsAt || end - kFieldsAt < need)
     return false;
   OdByteReader r(element.recordBytes().data() + kFieldsAt, need);
-  OdDgTextNodeRecord f(threeD);
   f.m_nodeNumber = r.readU32();
   f.m_fontId = r.readU32();
   f.m_maxLength = r.readU16();

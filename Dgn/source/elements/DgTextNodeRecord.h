@@ -15,6 +15,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordFields.h"
+#include "elements/DgTextJustification.h"
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextPropertyBlock.h"
 #include "OdGePoint3d.h"
@@ -29,6 +30,8 @@ public:
   static constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize + 4;
   static constexpr std::size_t k2dSize = 60;
   static constexpr std::size_t k3dSize = 92;
+  // The byte count of the node's own fields in its dimension.
+  OdUInt32 getFieldsByteSize() const { return static_cast<OdUInt32>(m_threeD ? k3dSize : k2dSize); }
 
   // A new node: 2D or 3D, everything zero, no rotation.
   explicit OdDgTextNodeRecord(bool threeD = false) : m_threeD(threeD) {}
@@ -100,23 +103,43 @@ public:
   double getFourfoldHeight() const { return getDefaultTabInterval(); }
   // 2D: the angle; 3D: the quaternion.
   double getRotationAngle() const { return m_placement.angle; }
-  void setRotationAngle(double angle) { m_placement.angle = angle; }
-  OdGeQuaternion getRotation() const { return m_placement.rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  OdResult setRotationAngle(double angle)
+  {
+    m_placement.angle = angle;
+    return eOk;
+  }
+  OdGeQuaternion getOrientation() const { return m_placement.rotation; }
+  void setOrientation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  // The quaternion under its older name; the 2D angle keeps the name
+  // getRotationAngle beside it, as one record serves both forms.
+  OdGeQuaternion getRotation() const { return getOrientation(); }
+  void setRotation(const OdGeQuaternion& q) { setOrientation(q); }
   // 2D nodes keep z at 0.
   OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
-  double getFirstIndent() const { return m_firstIndent; }
-  void setFirstIndent(double value) { m_firstIndent = value; }
-  double getSecondIndent() const { return m_secondIndent; }
-  void setSecondIndent(double value) { m_secondIndent = value; }
+  double getIndentFirst() const { return m_firstIndent; }
+  void setIndentFirst(double value) { m_firstIndent = value; }
+  double getIndentSecond() const { return m_secondIndent; }
+  void setIndentSecond(double value) { m_secondIndent = value; }
   const std::vector<double>& getTabStops() const { return m_tabs; }
   void setTabStops(const std::vector<double>& tabs) { m_tabs = tabs; }
-  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
-  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
-  bool getAnnotationFlag() const { return m_annotation; }
-  void setAnnotationFlag(bool on) { m_annotation = on; }
+  // The white-space codes: 0 tab, 1 paragraph break, 2 line break.
+  const std::vector<OdUInt32>& getWhiteSpaceValues() const { return m_whiteSpace; }
+  void setWhiteSpaceValues(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
+  // Whether the node carries an annotation scale linkage.
+  bool hasAnnotationScale() const { return m_annotation; }
+  void setHasAnnotationScale(bool on) { m_annotation = on; }
+  // The same values under the names the table cell parser and the
+  // transforms were written against.
+  double getFirstIndent() const { return getIndentFirst(); }
+  void setFirstIndent(double value) { setIndentFirst(value); }
+  double getSecondIndent() const { return getIndentSecond(); }
+  void setSecondIndent(double value) { setIndentSecond(value); }
+  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return getWhiteSpaceValues(); }
+  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { setWhiteSpaceValues(codes); }
+  bool getAnnotationFlag() const { return hasAnnotationScale(); }
+  void setAnnotationFlag(bool on) { setHasAnnotationScale(on); }
   double getAnnotationScale() const { return m_annotationScale; }
   // A scale that differs by more than 1e-10 is taken and makes the node an
   // annotation; a nearer one changes nothing.
@@ -134,20 +157,24 @@ public:
   // eKeyNotFound (the part unchanged) when the store has no 0x80D4 linkage.
   OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
   // Both flag words 0: the linkage goes; otherwise it is replaced or added.
-  void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
-  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
-  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
-  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  void saveTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
+  void getTextParameters(CDGTextParams& block) const { block = m_block; }
+  const CDGTextParams& textPropertyBlock() const { return m_block; }
+  OdResult setTextParameters(const CDGTextParams& block)
   {
     m_block = block;
     return eOk;
   }
+  void getTextPropertyBlock(CDGTextParams& block) const { getTextParameters(block); }
+  OdResult setTextPropertyBlock(const CDGTextParams& block) { return setTextParameters(block); }
   // The block holds every value of the attribute part, the lengths that
   // scaling changes included (odDgScaleTextParameterLengths): what changes
   // the block packs it into the part at once, so the part never shows a
   // length the next store would overwrite.
-  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
-  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  void unpackTextParameters() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextParameters() { odDgPackTextProperties(m_block, m_attributes); }
+  void unpackTextProperties() { unpackTextParameters(); }
+  void packTextProperties() { packTextParameters(); }
   // The linkage hooks: load and unpack after reading, pack and store into
   // the element (open for write) before writing. Storing changes the
   // element only when the stored linkage differs.
@@ -216,6 +243,6 @@ private:
   double m_conversionAngle = 0.0;
   OdGeQuaternion m_conversionRotation;
   CDGAttribText m_attributes;
-  OdDgTextPropertyBlock m_block;
+  CDGTextParams m_block;
   OdDgTextLinkageStamp m_stamp;
 };

@@ -17,7 +17,7 @@ bool bitOf(OdUInt32 word, int n)
 }
 } // namespace
 
-bool OdDgTextPropertyBlock::operator==(const OdDgTextPropertyBlock& o) const
+bool CDGTextParams::operator==(const CDGTextParams& o) const
 {
   // Every member is a plain value; comparing field by field through their
   // bytes would also compare padding, so the doubles are compared as bits.
@@ -49,7 +49,7 @@ bool OdDgTextPropertyBlock::operator==(const OdDgTextPropertyBlock& o) const
          attributeExtByte7 == o.attributeExtByte7 && auxiliaryLength == o.auxiliaryLength;
 }
 
-void odDgUnpackTextProperties(const CDGAttribText& p, OdDgTextPropertyBlock& k)
+void odDgUnpackTextProperties(const CDGAttribText& p, CDGTextParams& k)
 {
   k.interCharSpacing = b(p.getFlag0());
   k.fixedWidthSpacing = b(p.getFlag1());
@@ -106,7 +106,7 @@ void odDgUnpackTextProperties(const CDGAttribText& p, OdDgTextPropertyBlock& k)
   k.auxiliaryLength = p.getDouble5();
 }
 
-void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
+void odDgPackTextProperties(const CDGTextParams& k, CDGAttribText& p)
 {
   // The order matters: a group flag resets its values, so each flag comes
   // before its values; setting double 1 sets flag 0, so flag 0 follows it.
@@ -167,7 +167,7 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& k, CDGAttribText& p)
     p.setDoublePair(0.0, 0.0);
 }
 
-OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, double across)
+OdResult odDgScaleTextParameterLengths(CDGTextParams& k, double along, double across)
 {
   // The block holds the text attribute part's values unpacked: they scale
   // by the part's own rule.
@@ -178,7 +178,7 @@ OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& k, double along, d
                                      along, across);
 }
 
-void odDgCollectTextPropertyReferences(const OdDgTextPropertyBlock& k,
+void odDgCollectTextPropertyReferences(const CDGTextParams& k,
                                        const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report)
 {
   const OdUInt32 w = k.overrideFlags0;
@@ -194,7 +194,7 @@ void odDgCollectTextPropertyReferences(const OdDgTextPropertyBlock& k,
     report(OdDgTextReferenceKind::kTextStyle, static_cast<OdUInt32>(k.textStyleEntryId));
 }
 
-void odDgTranslateTextPropertyReferences(OdDgTextPropertyBlock& k,
+void odDgTranslateTextPropertyReferences(CDGTextParams& k,
                                          const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
 {
   const OdUInt32 w = k.overrideFlags0;
@@ -223,7 +223,7 @@ void odDgTranslateTextPropertyReferences(OdDgTextPropertyBlock& k,
     k.colorIndex = map(OdDgTextReferenceKind::kColor, k.colorIndex);
 }
 
-void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, OdDgTextPropertyBlock& block)
+void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, CDGTextParams& block)
 {
   // A linkage cut short leaves what it held before the cut; the hook does
   // not report it, as a missing linkage is not reported either.
@@ -231,7 +231,7 @@ void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, OdD
   odDgUnpackTextProperties(part, block);
 }
 
-OdResult odDgStoreTextProperties(OdDgElement& element, const CDGAttribText& part, const OdDgTextPropertyBlock& block)
+OdResult odDgStoreTextProperties(OdDgElement& element, const CDGAttribText& part, const CDGTextParams& block)
 {
   CDGAttribText packed = part;
   odDgPackTextProperties(block, packed);

@@ -17,7 +17,7 @@
 
 class OdDgElement;
 
-struct OdDgTextPropertyBlock
+struct CDGTextParams
 {
   OdUInt8 interCharSpacing = 0;            // 1: flag 0
   OdUInt8 fixedWidthSpacing = 0;           // 2: flag 1
@@ -79,15 +79,17 @@ struct OdDgTextPropertyBlock
   OdUInt8 attributeExtByte7 = 0;           // 58: bits 7-14 of the second flag word
   double auxiliaryLength = 0.0;            // 59: double 5; kept with extended flag 19
 
-  bool operator==(const OdDgTextPropertyBlock& other) const;
-  bool operator!=(const OdDgTextPropertyBlock& other) const { return !(*this == other); }
+  bool operator==(const CDGTextParams& other) const;
+  bool operator!=(const CDGTextParams& other) const { return !(*this == other); }
 };
+// The block's older name, kept for the code that still spells it so.
+using OdDgTextPropertyBlock = CDGTextParams;
 
 // Fills the block from the part.
-void odDgUnpackTextProperties(const CDGAttribText& part, OdDgTextPropertyBlock& block);
+void odDgUnpackTextProperties(const CDGAttribText& part, CDGTextParams& block);
 // Writes the block back into the part; bits of the part that the block has
 // no field for stay as they are.
-void odDgPackTextProperties(const OdDgTextPropertyBlock& block, CDGAttribText& part);
+void odDgPackTextProperties(const CDGTextParams& block, CDGAttribText& part);
 
 // The lengths that grow with a text, by `along` on its baseline and
 // `across` it: the character spacing (unless it is a tracking factor), the
@@ -95,7 +97,7 @@ void odDgPackTextProperties(const OdDgTextPropertyBlock& block, CDGAttribText& p
 // overline offsets and the second padding and offset value across. The
 // rule of the text attribute part's scaling (CDGAttribText::scaleLengths):
 // a factor of 0 or less is eInvalidInput and changes nothing.
-OdResult odDgScaleTextParameterLengths(OdDgTextPropertyBlock& block, double along, double across);
+OdResult odDgScaleTextParameterLengths(CDGTextParams& block, double along, double across);
 
 // What a text or text node refers to beside its font, by the block: the
 // kinds of entry ids that cloning collects and maps.
@@ -111,18 +113,18 @@ enum class OdDgTextReferenceKind
 // styles of the three groups (bits 20/21, 13/26, 14/29) and the text style
 // (its flag).
 void odDgCollectTextPropertyReferences(
-    const OdDgTextPropertyBlock& block, const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report);
+    const CDGTextParams& block, const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report);
 // Maps the block's references in place: fonts, line styles and colours of
 // the groups and the extra colour, each under its own condition.
 void odDgTranslateTextPropertyReferences(
-    OdDgTextPropertyBlock& block, const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
+    CDGTextParams& block, const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
 
 // The linkage hooks that texts and text nodes share. Loading fills `part`
 // from the element's 0x80D4 linkage (a part without one keeps what it
 // held) and unpacks it into `block`.
-void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, OdDgTextPropertyBlock& block);
+void odDgLoadTextProperties(const OdDgElement& element, CDGAttribText& part, CDGTextParams& block);
 // Packs `block` into a copy of `part` and stores it in the element (open
 // for write) in place of its first 0x80D4 linkage; an element whose stored
 // linkage is already that one is left untouched (not even marked
 // modified). eInvalidInput when the element cannot take the linkage.
-OdResult odDgStoreTextProperties(OdDgElement& element, const CDGAttribText& part, const OdDgTextPropertyBlock& block);
+OdResult odDgStoreTextProperties(OdDgElement& element, const CDGAttribText& part, const CDGTextParams& block);

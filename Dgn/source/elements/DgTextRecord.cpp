@@ -70,7 +70,7 @@ bool OdDgTextRecord::read(const OdDgElement& element)
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
   std::vector<OdUInt8> encoded;
-  if (m_textSet && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), readForm(), encoded) != eOk)
+  if (m_textSet && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), readForm(), encoded, &m_bigFont) != eOk)
     return std::vector<OdUInt8>();
   const std::vector<OdUInt8>& text = m_textSet ? encoded : m_textBytes;
   std::vector<OdUInt8> out;
@@ -145,11 +145,18 @@ OdResult OdDgTextRecord::setText(const OdString& text)
 {
   // A text whose stored form the record cannot count is refused whole.
   std::vector<OdUInt8> bytes;
-  if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), readForm(), bytes) != eOk)
+  if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), readForm(), bytes, &m_bigFont) != eOk)
     return eInvalidInput;
   m_text = text;
   m_textSet = true;
   return eOk;
+}
+
+void OdDgTextRecord::setBigFontMapping(const OdDgBigFontMapping& mapping)
+{
+  m_bigFont = mapping;
+  if (!m_textSet && readForm() == OdDgStoredTextForm::kMappedWide)
+    m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
 }
 
 OdCodePageId OdDgTextRecord::getTextCodePage() const
@@ -241,13 +248,13 @@ void OdDgTextRecord::scaleSizes(double f)
   packTextProperties();
 }
 
-void OdDgTextRecord::setFirstIndent(double value)
+void OdDgTextRecord::setIndentFirst(double value)
 {
   m_firstIndent = value;
   m_indentChanged = true;
 }
 
-void OdDgTextRecord::setSecondIndent(double value)
+void OdDgTextRecord::setIndentSecond(double value)
 {
   m_secondIndent = value;
   m_indentChanged = true;

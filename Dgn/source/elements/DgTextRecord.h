@@ -16,6 +16,7 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordFields.h"
+#include "elements/DgTextJustification.h"
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextPropertyBlock.h"
 #include "elements/DgTextStoredText.h"
@@ -88,6 +89,11 @@ public:
   // The form the stored bytes were read in (plain for a new record); a
   // changed text keeps a 16-bit form read.
   OdDgStoredTextForm readForm() const { return odDgStoredTextForm(m_textBytes.data(), m_textBytes.size()); }
+  // The big-font mapping of the text's font, which only the drawing knows
+  // (none until given; a read gives none): the mapped wide form is read
+  // and written through it. A text still as read is decoded again.
+  void setBigFontMapping(const OdDgBigFontMapping& mapping);
+  const OdDgBigFontMapping& bigFontMapping() const { return m_bigFont; }
   double getLengthMultiplier() const { return m_lengthMult; }
   void setLengthMultiplier(double value) { m_lengthMult = value; }
   double getHeightMultiplier() const { return m_heightMult; }
@@ -104,10 +110,20 @@ public:
   void setTextWidth(double value) { m_third = value; }
   double getTextHeight() const { return m_fourth; }
   void setTextHeight(double value) { m_fourth = value; }
+  // 2D: the angle in radians, counter-clockwise from the X axis.
   double getRotationAngle() const { return m_placement.angle; }
-  void setRotationAngle(double angle) { m_placement.angle = angle; }
-  OdGeQuaternion getRotation() const { return m_placement.rotation; }
-  void setRotation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  OdResult setRotationAngle(double angle)
+  {
+    m_placement.angle = angle;
+    return eOk;
+  }
+  // 3D: the unit quaternion (w, x, y, z) of the text's axes.
+  OdGeQuaternion getOrientation() const { return m_placement.rotation; }
+  void setOrientation(const OdGeQuaternion& q) { m_placement.rotation = q; }
+  // The quaternion under its older name; the 2D angle keeps the name
+  // getRotationAngle beside it, as one record serves both forms.
+  OdGeQuaternion getRotation() const { return getOrientation(); }
+  void setRotation(const OdGeQuaternion& q) { setOrientation(q); }
   OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
@@ -138,18 +154,29 @@ public:
   // factor (the attribute lengths only for a factor above 0); origin,
   // indentation and tab stops stay.
   void scaleSizes(double factor);
-  bool getAnnotationFlag() const { return m_annotation; }
-  void setAnnotationFlag(bool on) { m_annotation = on; }
-  double getFirstIndent() const { return m_firstIndent; }
-  void setFirstIndent(double value);
-  double getSecondIndent() const { return m_secondIndent; }
-  void setSecondIndent(double value);
+  // Whether the text carries an annotation scale linkage.
+  bool hasAnnotationScale() const { return m_annotation; }
+  void setHasAnnotationScale(bool on) { m_annotation = on; }
+  bool getAnnotationFlag() const { return hasAnnotationScale(); }
+  void setAnnotationFlag(bool on) { setHasAnnotationScale(on); }
+  double getIndentFirst() const { return m_firstIndent; }
+  void setIndentFirst(double value);
+  double getIndentSecond() const { return m_secondIndent; }
+  void setIndentSecond(double value);
   const std::vector<double>& getTabStops() const { return m_tabs; }
   void setTabStops(const std::vector<double>& tabs);
   // Set by the indentation setters and by a text read with an indentation
   // linkage: the indentation is then stored when the text is written.
-  bool getIndentationChanged() const { return m_indentChanged; }
-  void setIndentationChanged(bool on) { m_indentChanged = on; }
+  bool hasIndentation() const { return m_indentChanged; }
+  void setHasIndentation(bool on) { m_indentChanged = on; }
+  // The same indentation under the names the table cell parser and the
+  // transforms were written against.
+  double getFirstIndent() const { return getIndentFirst(); }
+  void setFirstIndent(double value) { setIndentFirst(value); }
+  double getSecondIndent() const { return getIndentSecond(); }
+  void setSecondIndent(double value) { setIndentSecond(value); }
+  bool getIndentationChanged() const { return hasIndentation(); }
+  void setIndentationChanged(bool on) { setHasIndentation(on); }
 
   // The text attribute part (linkage 0x80D4) and its unpacked block. Reading
   // the record loads the part from the element's linkages and unpacks it;
@@ -159,19 +186,23 @@ public:
   OdResult loadTextAttributes(const OdDgLinkageMultimap& store) { return m_attributes.loadFromLinkages(store); }
   // Both flag words 0: the linkage goes; otherwise it is replaced or added.
   void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
-  void getTextPropertyBlock(OdDgTextPropertyBlock& block) const { block = m_block; }
-  const OdDgTextPropertyBlock& textPropertyBlock() const { return m_block; }
-  OdResult setTextPropertyBlock(const OdDgTextPropertyBlock& block)
+  void getTextParameters(CDGTextParams& block) const { block = m_block; }
+  const CDGTextParams& textPropertyBlock() const { return m_block; }
+  OdResult setTextParameters(const CDGTextParams& block)
   {
     m_block = block;
     return eOk;
   }
+  void getTextPropertyBlock(CDGTextParams& block) const { getTextParameters(block); }
+  OdResult setTextPropertyBlock(const CDGTextParams& block) { return setTextParameters(block); }
   // The block holds every value of the attribute part, the lengths that
   // scaling changes included (odDgScaleTextParameterLengths): what changes
   // the block packs it into the part at once, so the part never shows a
   // length the next store would overwrite.
-  void unpackTextProperties() { odDgUnpackTextProperties(m_attributes, m_block); }
-  void packTextProperties() { odDgPackTextProperties(m_block, m_attributes); }
+  void unpackTextParameters() { odDgUnpackTextProperties(m_attributes, m_block); }
+  void packTextParameters() { odDgPackTextProperties(m_block, m_attributes); }
+  void unpackTextProperties() { unpackTextParameters(); }
+  void packTextProperties() { packTextParameters(); }
   // The linkage hooks: load and unpack after reading, pack and store into
   // the element (open for write) before writing, with the annotation
   // scale, indentation and white-space linkages. Storing changes the
@@ -182,9 +213,12 @@ public:
   // style), for cloning; and their mapping to the clone's entries.
   void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
   void translateReferences(const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map);
-  // Filled and read by the table cell content parser only.
-  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return m_whiteSpace; }
-  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
+  // The white-space codes (0 tab, 1 paragraph break, 2 line break) of the
+  // text white-space linkage.
+  const std::vector<OdUInt32>& getWhiteSpaceValues() const { return m_whiteSpace; }
+  void setWhiteSpaceValues(const std::vector<OdUInt32>& codes) { m_whiteSpace = codes; }
+  const std::vector<OdUInt32>& getWhiteSpaceCodes() const { return getWhiteSpaceValues(); }
+  void setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { setWhiteSpaceValues(codes); }
 
   // The fields in their stored form; empty when the text cannot be stored
   // with the record's font (write then refuses it).
@@ -207,6 +241,7 @@ private:
   OdString m_text;
   std::vector<OdUInt8> m_textBytes;
   bool m_textSet = false;
+  OdDgBigFontMapping m_bigFont;
   std::vector<OdUInt8> m_pad;
   std::size_t m_storedFieldCount = 0;
   double m_annotationScale = 1.0;
@@ -217,5 +252,5 @@ private:
   bool m_indentChanged = false;
   std::vector<OdUInt32> m_whiteSpace;
   CDGAttribText m_attributes;
-  OdDgTextPropertyBlock m_block;
+  CDGTextParams m_block;
 };

@@ -69,7 +69,8 @@ OdDgStoredTextForm odDgStoredTextForm(const OdUInt8* b, std::size_t size)
   return OdDgStoredTextForm::kWide;
 }
 
-OdString odDgDecodeStoredText(const OdUInt8* b, std::size_t size, OdUInt32 fontNumber, OdCodePageId codePage)
+OdString odDgDecodeStoredText(const OdUInt8* b, std::size_t size, OdUInt32 fontNumber, OdCodePageId codePage,
+                              const OdDgBigFontMapping* bigFont)
 {
   if (!b || !size)
     return OdString();
@@ -92,6 +93,9 @@ OdString odDgDecodeStoredText(const OdUInt8* b, std::size_t size, OdUInt32 fontN
     return OdString(odMultiByteToWide(reinterpret_cast<const char*>(b + 4), n, codePage).c_str());
   }
   case OdDgStoredTextForm::kMappedWide:
+    if (bigFont && bigFont->applies())
+      return odDgDecodeBigFontCodes(b, size, bigFont->fontHas, bigFont->codePage);
+    break;
   case OdDgStoredTextForm::kWide:
     break;
   }
@@ -139,6 +143,17 @@ void wide(const OdString& text, OdUInt8 mark, std::vector<OdUInt8>& bytes)
   putUnits(text, bytes);
 }
 
+// The mapped wide form: big-font codes where a mapping applies, else the
+// characters' own units.
+void mappedWide(const OdString& text, const OdDgBigFontMapping* bigFont, std::vector<OdUInt8>& bytes)
+{
+  if (!bigFont || !bigFont->applies())
+    return wide(text, 0xFD, bytes);
+  bytes = {0xFF, 0xFD};
+  for (OdUInt16 code : odDgEncodeBigFontCodes(text, bigFont->fontHas, bigFont->codePage))
+    OdDgRecordFields::putU16(bytes, code);
+}
+
 OdResult finish(std::vector<OdUInt8>& bytes, std::vector<OdUInt8>& out)
 {
   if (bytes.size() > kMaxStoredBytes)
@@ -149,13 +164,13 @@ OdResult finish(std::vector<OdUInt8>& bytes, std::vector<OdUInt8>& out)
 } // namespace
 
 OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodePageId codePage,
-                              std::vector<OdUInt8>& out)
+                              std::vector<OdUInt8>& out, const OdDgBigFontMapping* bigFont)
 {
   std::vector<OdUInt8> bytes;
   if (fontNumber <= 1023)
   {
     if (!tryPlain(text, fontNumber, codePage, bytes))
-      wide(text, 0xFD, bytes);
+      mappedWide(text, bigFont, bytes);
   }
   else if (!tryMarked(text, fontNumber, codePage, bytes))
     wide(text, 0xFE, bytes);
@@ -163,7 +178,8 @@ OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodeP
 }
 
 OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodePageId codePage,
-                              OdDgStoredTextForm readForm, std::vector<OdUInt8>& out)
+                              OdDgStoredTextForm readForm, std::vector<OdUInt8>& out,
+                              const OdDgBigFontMapping* bigFont)
 {
   std::vector<OdUInt8> bytes;
   bool kept = false;
@@ -176,7 +192,7 @@ OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodeP
     kept = tryMarked(text, fontNumber, codePage, bytes);
     break;
   case OdDgStoredTextForm::kMappedWide:
-    wide(text, 0xFD, bytes);
+    mappedWide(text, bigFont, bytes);
     kept = true;
     break;
   case OdDgStoredTextForm::kWide:
@@ -185,7 +201,7 @@ OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodeP
     break;
   }
   if (!kept)
-    return odDgEncodeStoredText(text, fontNumber, codePage, out);
+    return odDgEncodeStoredText(text, fontNumber, codePage, out, bigFont);
   return finish(bytes, out);
 }
 

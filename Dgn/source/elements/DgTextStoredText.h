@@ -32,24 +32,39 @@ enum class OdDgStoredTextForm
   kWide
 };
 
+// What the mapped wide form of a text in an SHX font with a big font is
+// read and written through: the big font's code page and whether the
+// text's font draws a code itself. Without a code page the codes are the
+// characters themselves.
+struct OdDgBigFontMapping
+{
+  OdCodePageId codePage = CP_UNDEFINED;
+  std::function<bool(OdUInt32)> fontHas;
+  bool applies() const { return codePage != CP_UNDEFINED; }
+};
+
 // The form of stored bytes (any length, none included).
 OdDgStoredTextForm odDgStoredTextForm(const OdUInt8* bytes, std::size_t size);
 
 // The string of stored bytes for a text of that font number whose code page
 // is `codePage` (CP_UNDEFINED: well-formed UTF-8 as UTF-8, else Windows
 // Latin). The 8-bit forms end at a zero byte; an odd last byte of a 16-bit
-// form is ignored. Reads nothing outside the bytes given.
-OdString odDgDecodeStoredText(const OdUInt8* bytes, std::size_t size, OdUInt32 fontNumber, OdCodePageId codePage);
+// form is ignored. The mapped wide form goes through `bigFont` when it
+// applies. Reads nothing outside the bytes given.
+OdString odDgDecodeStoredText(const OdUInt8* bytes, std::size_t size, OdUInt32 fontNumber, OdCodePageId codePage,
+                              const OdDgBigFontMapping* bigFont = nullptr);
 
 // The stored bytes of a string. eInvalidInput (and `out` untouched) when
-// they would exceed 65535 bytes, the most a text record counts.
+// they would exceed 65535 bytes, the most a text record counts. A text
+// that takes the mapped wide form goes through `bigFont` when it applies.
 OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodePageId codePage,
-                              std::vector<OdUInt8>& out);
+                              std::vector<OdUInt8>& out, const OdDgBigFontMapping* bigFont = nullptr);
 // The same, keeping the form the text was read in while that form holds it
 // whole (the 16-bit forms always do): a record rewritten in place keeps its
 // layout.
 OdResult odDgEncodeStoredText(const OdString& text, OdUInt32 fontNumber, OdCodePageId codePage,
-                              OdDgStoredTextForm readForm, std::vector<OdUInt8>& out);
+                              OdDgStoredTextForm readForm, std::vector<OdUInt8>& out,
+                              const OdDgBigFontMapping* bigFont = nullptr);
 
 // Big fonts: texts of SHX fonts with a big font store East Asian characters
 // in the mapped wide form as codes of the big font's code page (the two

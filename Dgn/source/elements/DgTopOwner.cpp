@@ -35,7 +35,7 @@ OdDgElementId OdDgGraphicsElement::getTopOwnerId(const OdDgElement* element)
 {
   if (!element)
     return OdDgElementId();
-  OdDgElementId ownerId = element->ownerId();
+  OdDgElementId ownerId = element->storedOwnerId();
   for (int depth = 0; !ownerId.isNull() && depth <= kMaxDepth; ++depth)
   {
     OdRxObjectPtr o = ownerId.openObject();
@@ -46,7 +46,7 @@ OdDgElementId OdDgGraphicsElement::getTopOwnerId(const OdDgElement* element)
       throw OdError(eNotThatKindOfClass);
     if (owner->gsNode())
       return ownerId;
-    ownerId = owner->ownerId();
+    ownerId = owner->storedOwnerId();
   }
   return OdDgElementId();
 }

@@ -194,7 +194,7 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
 {
   // Out of the old model first, so that nothing looked up there stays; the
   // owner is set aside meanwhile so that no lookup goes through it.
-  const OdDgElementId owner = element.ownerId();
+  const OdDgElementId owner = element.storedOwnerId();
   const bool moving = (element.recordFlags() & OdDgRecordFlags::kMovingToModel) != 0;
   element.setRecordFlags(OdDgRecordFlags::kMovingToModel, true);
   element.storeOwnerId(OdDgElementId());
@@ -340,17 +340,22 @@ void OdDgElement::set3dFlag(bool on)
     syncHeaderBytes();
 }
 
-bool OdDgElement::keepsComponents() const
+bool odDgRecordKeepsComponents(OdInt32 type, bool complexFlag)
 {
-  if (m_header.isComplex())
+  if (complexFlag)
     return true;
-  switch (recordType())
+  switch (type)
   {
   case 2: case 7: case 12: case 14: case 18: case 19: case 24: case 27: case 34: case 87: case 105:
     return true;
   default:
     return false;
   }
+}
+
+bool OdDgElement::keepsComponents() const
+{
+  return odDgRecordKeepsComponents(recordType(), m_header.isComplex());
 }
 
 OdDgElementIteratorPtr OdDgElement::newChildIterator(bool atBeginning, bool skipErased) const

@@ -230,7 +230,7 @@ namespace
 void moveStoredRange(OdDgElement& e, const OdGeMatrix3d& xform)
 {
   const CDGDispHeader* disp = e.getDisplayHeaderIfBlock();
-  if (!disp || !disp->rangeData()->isDefined(true))
+  if (!disp || !disp->isRangeComputed() || !disp->rangeData()->isDefined(true))
     return;
   OdInt64 raw[6];
   disp->getRawRange(raw);

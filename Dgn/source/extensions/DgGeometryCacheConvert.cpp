@@ -874,9 +874,9 @@ void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCach
   applyTraits(*text);
   text->setText(a.getText());
   text->setOrigin(a.getPosition());
-  text->setRotation(a.getRotation());
-  text->setTextWidth(a.getWidth());
-  text->setTextHeight(a.getHeight());
+  text->setOrientation(a.getRotation());
+  text->setCharacterWidth(a.getWidth());
+  text->setCharacterHeight(a.getHeight());
   text->setFontEntryId(a.getFontNumber());
   // A decoration or background the action only partly gives takes the
   // rest from the text's own symbology.

@@ -267,7 +267,7 @@ void odDgElementTemplateAddChild(OdDgElement& group, OdDgElement& child)
   {
     if (child.elementId().database() != db)
       throw OdError(eWrongDatabase);
-    if (!child.ownerId().isNull() && child.ownerId() != group.elementId())
+    if (!child.storedOwnerId().isNull() && child.storedOwnerId() != group.elementId())
       throw OdError(eInvalidOwnerObject);
   }
   else

@@ -41,6 +41,16 @@ OdResult changeArc(OdDgElement& e, const std::function<void(EArc&)>& change)
   return f.write(e);
 }
 
+// A change through the arc's own setters: the curve tells an associative
+// region that uses it as a boundary and marks its graphics changed before
+// the value is stored, whether or not the record takes it.
+template <class Arc> OdResult setArc(Arc& arc, const std::function<void(EArc&)>& change)
+{
+  arc.assertWriteEnabled();
+  arc.notifyGeometryChange(true);
+  return changeArc(arc, change);
+}
+
 OdDgByteArray arcBytes(const OdDgElement& e)
 {
   OdDgByteArray b;
@@ -174,20 +184,20 @@ bool OdDgArc2d::hasFields() const
 }
 
 double OdDgArc2d::getPrimaryAxis() const { return arcFields(*this).primary; }
-OdResult OdDgArc2d::setPrimaryAxis(double v) { return changeArc(*this, [v](EArc& f) { f.primary = v; }); }
+OdResult OdDgArc2d::setPrimaryAxis(double v) { return setArc(*this, [v](EArc& f) { f.primary = v; }); }
 double OdDgArc2d::getSecondaryAxis() const { return arcFields(*this).secondary; }
-OdResult OdDgArc2d::setSecondaryAxis(double v) { return changeArc(*this, [v](EArc& f) { f.secondary = v; }); }
+OdResult OdDgArc2d::setSecondaryAxis(double v) { return setArc(*this, [v](EArc& f) { f.secondary = v; }); }
 double OdDgArc2d::getRotationAngle() const { return arcFields(*this).angle; }
-OdResult OdDgArc2d::setRotationAngle(double v) { return changeArc(*this, [v](EArc& f) { f.angle = v; }); }
+OdResult OdDgArc2d::setRotationAngle(double v) { return setArc(*this, [v](EArc& f) { f.angle = v; }); }
 OdGePoint2d OdDgArc2d::getOrigin() const { return xy(arcFields(*this).origin); }
 OdResult OdDgArc2d::setOrigin(const OdGePoint2d& o)
 {
-  return changeArc(*this, [&o](EArc& f) { f.origin.set(o.x, o.y, 0.0); });
+  return setArc(*this, [&o](EArc& f) { f.origin.set(o.x, o.y, 0.0); });
 }
 double OdDgArc2d::getStartAngle() const { return arcFields(*this).start; }
-OdResult OdDgArc2d::setStartAngle(double v) { return changeArc(*this, [v](EArc& f) { f.start = v; }); }
+OdResult OdDgArc2d::setStartAngle(double v) { return setArc(*this, [v](EArc& f) { f.start = v; }); }
 double OdDgArc2d::getSweepAngle() const { return arcFields(*this).sweep; }
-OdResult OdDgArc2d::setSweepAngle(double v) { return changeArc(*this, [v](EArc& f) { f.sweep = v; }); }
+OdResult OdDgArc2d::setSweepAngle(double v) { return setArc(*this, [v](EArc& f) { f.sweep = v; }); }
 
 OdGeEllipArc3d OdDgArc2d::getRecordEllipArc() const
 {
@@ -302,7 +312,7 @@ OdResult OdDgArc2d::getArea(double& area) const
 }
 OdResult OdDgArc2d::reverseCurve()
 {
-  return changeArc(*this, [](EArc& f) {
+  return setArc(*this, [](EArc& f) {
     f.start += f.sweep;
     f.sweep = -f.sweep;
   });
@@ -348,7 +358,7 @@ OdResult OdDgArc2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
   if (curve.type() == OdGe::kCircArc2d)
   {
     const OdGeCircArc2d& c = static_cast<const OdGeCircArc2d&>(curve);
-    return changeArc(*this, [&](EArc& f) {
+    return setArc(*this, [&](EArc& f) {
       f.origin.set(c.center().x, c.center().y, 0.0);
       f.primary = f.secondary = c.radius();
       f.angle = angleOf(c.refVec());
@@ -359,7 +369,7 @@ OdResult OdDgArc2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
   if (curve.type() == OdGe::kEllipArc2d)
   {
     const OdGeEllipArc2d& c = static_cast<const OdGeEllipArc2d&>(curve);
-    return changeArc(*this, [&](EArc& f) {
+    return setArc(*this, [&](EArc& f) {
       f.origin.set(c.center().x, c.center().y, 0.0);
       f.primary = c.majorRadius();
       f.secondary = c.minorRadius();
@@ -416,20 +426,20 @@ bool OdDgArc3d::hasFields() const
 }
 
 double OdDgArc3d::getPrimaryAxis() const { return arcFields(*this).primary; }
-OdResult OdDgArc3d::setPrimaryAxis(double v) { return changeArc(*this, [v](EArc& f) { f.primary = v; }); }
+OdResult OdDgArc3d::setPrimaryAxis(double v) { return setArc(*this, [v](EArc& f) { f.primary = v; }); }
 double OdDgArc3d::getSecondaryAxis() const { return arcFields(*this).secondary; }
-OdResult OdDgArc3d::setSecondaryAxis(double v) { return changeArc(*this, [v](EArc& f) { f.secondary = v; }); }
+OdResult OdDgArc3d::setSecondaryAxis(double v) { return setArc(*this, [v](EArc& f) { f.secondary = v; }); }
 OdGeQuaternion OdDgArc3d::getRotation() const { return arcFields(*this).rotation; }
 OdResult OdDgArc3d::setRotation(const OdGeQuaternion& q)
 {
-  return changeArc(*this, [&q](EArc& f) { f.rotation = q; });
+  return setArc(*this, [&q](EArc& f) { f.rotation = q; });
 }
 OdGePoint3d OdDgArc3d::getOrigin() const { return arcFields(*this).origin; }
-OdResult OdDgArc3d::setOrigin(const OdGePoint3d& o) { return changeArc(*this, [&o](EArc& f) { f.origin = o; }); }
+OdResult OdDgArc3d::setOrigin(const OdGePoint3d& o) { return setArc(*this, [&o](EArc& f) { f.origin = o; }); }
 double OdDgArc3d::getStartAngle() const { return arcFields(*this).start; }
-OdResult OdDgArc3d::setStartAngle(double v) { return changeArc(*this, [v](EArc& f) { f.start = v; }); }
+OdResult OdDgArc3d::setStartAngle(double v) { return setArc(*this, [v](EArc& f) { f.start = v; }); }
 double OdDgArc3d::getSweepAngle() const { return arcFields(*this).sweep; }
-OdResult OdDgArc3d::setSweepAngle(double v) { return changeArc(*this, [v](EArc& f) { f.sweep = v; }); }
+OdResult OdDgArc3d::setSweepAngle(double v) { return setArc(*this, [v](EArc& f) { f.sweep = v; }); }
 
 OdGeVector3d OdDgArc3d::getNormal() const
 {
@@ -532,7 +542,7 @@ OdResult OdDgArc3d::getArea(double& area) const
 }
 OdResult OdDgArc3d::reverseCurve()
 {
-  return changeArc(*this, [](EArc& f) {
+  return setArc(*this, [](EArc& f) {
     f.start += f.sweep;
     f.sweep = -f.sweep;
   });
@@ -601,7 +611,7 @@ OdResult OdDgArc3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, cons
   OdGeVector3d y = z.isZeroLength() ? OdGeVector3d() : z.normal().crossProduct(x);
   completeFrame(x, y, z);
   const OdGeQuaternion q = quaternionOfRows(x, y, z);
-  return changeArc(*this, [&](EArc& f) {
+  return setArc(*this, [&](EArc& f) {
     f.origin = center;
     f.primary = primary;
     f.secondary = secondary;

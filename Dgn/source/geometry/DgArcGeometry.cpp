@@ -53,7 +53,7 @@ void giveNewRecord(OdDgElement& element, const OdDgByteArray& fields)
   OdDgRecordEditor(record).setSizes(record.size());
   OdDgRecordKey key;
   key.read(record.data(), record.size(), 0);
-  element.readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  element.readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   element.setRecordFlags(OdDgRecordFlags::kNewRecord, true);
 }
 

@@ -13,6 +13,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgClosedGradient.h"
 #include "levels/DgElementDrawSymbology.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgMaterialLookup.h"
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
@@ -22,9 +23,11 @@ namespace
 {
 constexpr OdUInt32 kExtrudeFlag = 0x400000;
 
+// The drawing's curve deviation at the point, in the curve's own units: a
+// model transform that scales the curve down asks for a finer stroke.
 double drawDeviation(const OdGiWorldDraw* wd, const OdGePoint3d& at, const OdDgBSplineCurveImpl& impl)
 {
-  const double d = wd->deviation(kOdGiMaxDevForCurve, at);
+  const double d = computeScaledDeviation(wd, kOdGiMaxDevForCurve, at);
   // Drawings that give no deviation still get a bounded stroke.
   return d > 0.0 && std::isfinite(d) ? d : impl.fallbackDeviation();
 }
@@ -110,7 +113,7 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   const OdGiFillType savedFill = traits.fillType();
   if (filled)
     traits.setFillType(kOdGiFillAlways);
-  const bool curveDisplay = impl.bit(OdDgBSplineCurveImpl::kCurveDisplay);
+  const bool curveDisplay = impl.getFlag5();
   try
   {
     const OdGeInterval iv = curve->interval();
@@ -188,7 +191,7 @@ template <class Element> bool drawCurve(const Element& e, OdDgBSplineCurveImpl& 
   if (filled)
     traits.setFillType(savedFill);
 
-  if (impl.bit(OdDgBSplineCurveImpl::kPolygonDisplay) && !impl.isInterpolationCurve())
+  if (impl.getFlag6() && !impl.isInterpolationCurve())
   {
     const OdGePoint3dArray poles = impl.getPoles();
     const int savedWeight = traits.lineWeight();

@@ -178,6 +178,27 @@ void getNurbCurveOf3dCurve(const OdDgBSplineCurve3dPtr& element, OdGeNurbCurve3d
   {                                                                                                           \
     OdDgElement::copyRecordFrom(other);                                                                       \
     impl().reset();                                                                                           \
+    /* Geometry the other holds in memory (undone, or not yet in components) comes along with it. */        \
+    const Class* curve = dynamic_cast<const Class*>(&other);                                                  \
+    if (curve && curve != this && curve->m_impl && curve->m_impl->isGeometryLoaded())                          \
+    {                                                                                                         \
+      impl().restoreState(curve->m_impl->saveState());                                                        \
+    }                                                                                                         \
+  }                                                                                                           \
+  void Class::preWriteFields(OdDgFiler* filer) const                                                          \
+  {                                                                                                           \
+    OdDgElement::preWriteFields(filer);                                                                       \
+    if (filer && filer->filerType() == OdDgFiler::kUndoFiler)                                                 \
+    {                                                                                                         \
+      impl().loadGeometry();                                                                                  \
+      impl().writeUndoFields(*filer);                                                                         \
+    }                                                                                                         \
+  }                                                                                                           \
+  void Class::postReadFields(OdDgFiler* filer)                                                                \
+  {                                                                                                           \
+    OdDgElement::postReadFields(filer);                                                                       \
+    if (filer && filer->filerType() == OdDgFiler::kUndoFiler)                                                 \
+      impl().readUndoFields(*filer);                                                                          \
   }                                                                                                           \
   void Class::prepareForSave()                                                                                \
   {                                                                                                           \
@@ -204,23 +225,23 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
 // Everything both dimensions do alike.
 #define DG_BSPLINE_COMMON(Class, Point, Vector, PointArray)                                                    \
   int Class::getOrder() const { return impl().getOrder(); }                                                    \
-  bool Class::getCurveDisplayFlag() const { return impl().bit(OdDgBSplineCurveImpl::kCurveDisplay); }          \
+  bool Class::getCurveDisplayFlag() const { return impl().getFlag5(); }          \
   void Class::setCurveDisplayFlag(bool on)                                                                     \
   {                                                                                                            \
     assertWriteEnabled();                                                                                      \
-    impl().setBit(OdDgBSplineCurveImpl::kCurveDisplay, on);                                                    \
+    impl().setFlag5(on);                                                    \
     impl().invalidateFillShell();                                                                              \
   }                                                                                                            \
-  bool Class::getPolygonDisplayFlag() const { return impl().bit(OdDgBSplineCurveImpl::kPolygonDisplay); }      \
+  bool Class::getPolygonDisplayFlag() const { return impl().getFlag6(); }      \
   void Class::setPolygonDisplayFlag(bool on)                                                                   \
   {                                                                                                            \
     assertWriteEnabled();                                                                                      \
-    impl().setBit(OdDgBSplineCurveImpl::kPolygonDisplay, on);                                                  \
+    impl().setFlag6(on);                                                  \
   }                                                                                                            \
   bool Class::isRational() const { return impl().isRational(); }                                               \
-  bool Class::getFitFlagBit21() const { return impl().bit(OdDgBSplineCurveImpl::kFit1); }                      \
-  bool Class::getFitFlagBit22() const { return impl().bit(OdDgBSplineCurveImpl::kFit2); }                      \
-  bool Class::getFitFlagBit23() const { return impl().bit(OdDgBSplineCurveImpl::kFit3); }                      \
+  bool Class::getFitFlagBit21() const { return impl().getFitOption1(); }                      \
+  bool Class::getFitFlagBit22() const { return impl().getFitOption2(); }                      \
+  bool Class::getFitFlagBit23() const { return impl().getFitOption3(); }                      \
   void Class::setFitFlagBit21(bool on) { setFitFlag(*this, impl(), OdDgBSplineCurveImpl::kFit1, on); }         \
   void Class::setFitFlagBit22(bool on) { setFitFlag(*this, impl(), OdDgBSplineCurveImpl::kFit2, on); }         \
   void Class::setFitFlagBit23(bool on) { setFitFlag(*this, impl(), OdDgBSplineCurveImpl::kFit3, on); }         \

@@ -170,6 +170,9 @@ public:                                                                         
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;                                         \
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;                  \
   void copyRecordFrom(const OdDgElement& other) override;                                                    \
+  /* Undo keeps the working geometry beside the record bytes: what the components held may be gone. */     \
+  void preWriteFields(OdDgFiler* filer) const override;                                                      \
+  void postReadFields(OdDgFiler* filer) override;                                                            \
   /* The curve follows its new model's units. */                                                            \
   void moveToModel(const OdDgElementId& modelId) override;                                                   \
   /* Attaching looks the components up at once; every call brings up to date whether the curve */         \

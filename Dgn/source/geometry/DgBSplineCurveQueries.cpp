@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/DgBSplineCurveRecord.h"
+#include "cells/DgClippedShell.h"
 #include "linkages/DgGeometryUtils.h"
 #include "geometry/DgNurbsData.h"
 #include "elements/DgPoolLock.h"
@@ -477,7 +478,8 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
                                         double deviation) const
 {
   bool answer = false;
-  // Asked first: a fresh answer forgets the kept shell.
+  // Asked before the lock is taken: a fresh answer takes it too, and
+  // forgets the kept shell.
   const bool crossing = std::isfinite(deviation) && deviation >= 0.0 && isSelfIntersecting();
   if (!(deviation >= 0.0) || !std::isfinite(deviation))
     answer = false;
@@ -493,30 +495,31 @@ bool OdDgBSplineCurveImpl::getFillShell(OdGePoint3dArray& vertices, std::vector<
       const OdGeInterval iv = c->interval();
       c->getSamplePoints(iv.lowerBound(), iv.upperBound(), deviation > 0 ? deviation : fallbackDeviation(), pts,
                          params);
-      // The loop closes on its first point: it is given once.
-      if (pts.size() > 1 && pts[0].isEqualTo(pts[pts.size() - 1]))
-        pts.removeAt(pts.size() - 1);
+      // The closed outline is the one loop of the area, in its own plane
+      // (a loop that leaves it a little is still filled). The shell
+      // collector's run fills by the non-zero rule and joins regions that
+      // touch; a complex clip boundary fills by the even-odd rule, so an
+      // outline that crosses itself keeps the regions it winds round an
+      // odd number of times, each a face of its own.
+      const std::vector<OdGePoint3d> loop(pts.begin(), pts.end());
       std::vector<OdGePoint3d> shellPoints;
       std::vector<OdInt32> shellFaces;
-      // A crossing curve covers the regions it winds round an odd number
-      // of times.
-      if (crossing && odDgEvenOddFillShell(std::vector<OdGePoint3d>(pts.begin(), pts.end()), true, shellPoints,
-                                           shellFaces))
+      if (crossing)
+        answer = odDgEvenOddFillShell(loop, true, shellPoints, shellFaces);
+      else
       {
-        m_fillVertices.clear();
+        OdGiCreateClippedShellContours collector;
+        answer = odDgDrawWithComplexClipBoundary(collector, {loop}, nullptr, true, shellPoints, shellFaces,
+                                                 deviation > 0 ? deviation : fallbackDeviation());
+      }
+      if (answer)
+      {
         for (const OdGePoint3d& q : shellPoints)
           m_fillVertices.append(q);
         m_fillFaces = shellFaces;
-        answer = true;
       }
-      else if (pts.size() >= 3)
-      {
-        m_fillVertices = pts;
-        m_fillFaces.push_back(OdInt32(pts.size()));
-        for (unsigned i = 0; i < pts.size(); ++i)
-          m_fillFaces.push_back(OdInt32(i));
-        answer = true;
-      }
+      else
+        m_fillFaces.clear();
     }
     m_fillDeviation = deviation;
   }

@@ -96,7 +96,9 @@ void OdDgBSplineCurveImpl::reset()
   m_fitPoints.clear();
   m_startTangent = m_endTangent = OdGeVector3d();
   m_cache = OdGeNurbCurve3d();
-  m_pending = m_loaded = m_cacheValid = false;
+  setWriteBackPending(false);
+  setGeometryLoaded(false);
+  setNurbsCacheValid(false);
   m_derivedStale = true;
   m_selfIntersecting = false;
   m_fillDeviation = -1.0;
@@ -130,9 +132,9 @@ void OdDgBSplineCurveImpl::restoreState(const State& s)
   m_startTangent = s.startTangent;
   m_endTangent = s.endTangent;
   m_cache = s.cache;
-  m_loaded = s.loaded;
-  m_pending = s.pending;
-  m_cacheValid = s.cacheValid;
+  setGeometryLoaded(s.loaded);
+  setWriteBackPending(s.pending);
+  setNurbsCacheValid(s.cacheValid);
 }
 
 namespace
@@ -202,10 +204,15 @@ void OdDgBSplineCurveImpl::readUndoFields(OdDgFiler& filer)
   s.endTangent = filer.readPoint3d().asVector();
   s.loaded = filer.readInt16() == 1;
   filer.readInt16();
-  // The components are rewritten from what came back.
-  s.pending = true;
+  // The components are rewritten from what came back; a form written
+  // before anything was loaded brings nothing back, and rewriting from it
+  // would empty the components.
+  s.pending = s.loaded;
   s.cacheValid = false;
   restoreState(s);
+  m_derivedStale = true;
+  m_selfIntersecting = false;
+  invalidateDrawCaches();
 }
 
 bool OdDgBSplineCurveImpl::is3dOwner() const { return m_owner.is3d(); }
@@ -273,26 +280,13 @@ bool OdDgBSplineCurveImpl::loadGeometry() const
   OdDgElementPoolLock lock(m_owner.elementId(), m_owner.database());
   if (m_loaded)
     return true;
-  if (m_polesId.isNull())
-    findChildren();
-  OdSmartPtr<OdDgBSplinePolesElement> polesChild = openAs<OdDgBSplinePolesElement>(m_polesId);
-  if (polesChild.isNull())
-    return false;
   OdGePoint3dArray points;
-  for (const OdGePoint3d& p : polesChild->getPoles())
-    points.append(p);
-  if (points.isEmpty())
+  if (!readPolesChild(points))
     return false;
   OdGeKnotVector knots(1e-9);
-  if (OdSmartPtr<OdDgBSplineKnots> k = openAs<OdDgBSplineKnots>(m_knotsId))
-    for (double v : k->getValues())
-      knots.append(v);
-  if (m_weightsId.isNull() && isRational())
-    findChildren();
+  readKnotsChild(knots);
   OdGeDoubleArray weights;
-  if (OdSmartPtr<OdDgBSplineWeights> w = openAs<OdDgBSplineWeights>(m_weightsId))
-    for (double v : w->getValues())
-      weights.append(v);
+  readWeightsChild(weights);
   if (isInterpolationCurve())
   {
     const unsigned n = points.size();
@@ -321,8 +315,109 @@ bool OdDgBSplineCurveImpl::loadGeometry() const
     else
       m_weights.clear();
   }
-  m_loaded = true;
+  setGeometryLoaded(true);
   return true;
+}
+
+bool OdDgBSplineCurveImpl::readPolesChild(OdGePoint3dArray& points) const
+{
+  if (m_polesId.isNull())
+    findChildren();
+  OdSmartPtr<OdDgBSplinePolesElement> polesChild = openAs<OdDgBSplinePolesElement>(m_polesId);
+  if (polesChild.isNull())
+    return false;
+  points.clear();
+  for (const OdGePoint3d& p : polesChild->getPoles())
+    points.append(p);
+  return !points.isEmpty();
+}
+
+void OdDgBSplineCurveImpl::readKnotsChild(OdGeKnotVector& knots) const
+{
+  if (OdSmartPtr<OdDgBSplineKnots> k = openAs<OdDgBSplineKnots>(m_knotsId))
+    for (double v : k->getValues())
+      knots.append(v);
+}
+
+void OdDgBSplineCurveImpl::readWeightsChild(OdGeDoubleArray& weights) const
+{
+  // Only a rational curve looks for a weights component it has not met.
+  if (m_weightsId.isNull() && isRational())
+    findChildren();
+  if (OdSmartPtr<OdDgBSplineWeights> w = openAs<OdDgBSplineWeights>(m_weightsId))
+    for (double v : w->getValues())
+      weights.append(v);
+}
+
+bool OdDgBSplineCurveImpl::writePolesChild(OdDgDatabase& db, const OdGePoint3dArray& poles)
+{
+  // A poles component of the other dimension gives way to a new one.
+  const bool threeD = m_owner.is3d();
+  OdDgElementPtr polesChild = m_polesId.isNull() ? OdDgElementPtr() : db.openForWrite(m_polesId);
+  if (polesChild.isNull() || polesChild->is3d() != threeD)
+  {
+    if (!polesChild.isNull())
+      polesChild->erase(true);
+    polesChild = m_owner.addNewChild(threeD ? OdDgBSplinePoles3d::desc() : OdDgBSplinePoles2d::desc());
+    if (polesChild.isNull())
+      return false;
+    m_polesId = polesChild->elementId();
+  }
+  std::vector<OdGePoint3d> list(poles.begin(), poles.end());
+  return dynamic_cast<OdDgBSplinePolesElement&>(*polesChild).replacePoles(list) == eOk;
+}
+
+bool OdDgBSplineCurveImpl::writeKnotsChild(OdDgDatabase& db, OdUInt32 poleCount, bool fit)
+{
+  const OdGeKnotVector& stored = m_storedKnots;
+  if (stored.isEmpty())
+  {
+    setStoredKnots(false);
+    setLongKnotList(false);
+    if (!m_knotsId.isNull())
+    {
+      if (OdDgElementPtr k = db.openForWrite(m_knotsId))
+        k->erase(true);
+      m_knotsId = OdDgElementId();
+    }
+    return true;
+  }
+  setStoredKnots(true);
+  setLongKnotList(OdUInt32(stored.length()) >= poleCount + 1 && !fit);
+  OdDgElementPtr k = m_knotsId.isNull() ? OdDgElementPtr() : db.openForWrite(m_knotsId);
+  if (k.isNull())
+  {
+    k = m_owner.addNewChild(OdDgBSplineKnots::desc());
+    if (k.isNull())
+      return false;
+    m_knotsId = k->elementId();
+  }
+  std::vector<double> values(stored.getArray().begin(), stored.getArray().end());
+  return dynamic_cast<OdDgBSplineKnots&>(*k).setValues(values) == eOk;
+}
+
+bool OdDgBSplineCurveImpl::writeWeightsChild(OdDgDatabase& db, const OdGeDoubleArray& weights)
+{
+  if (weights.isEmpty())
+  {
+    if (!m_weightsId.isNull())
+    {
+      if (OdDgElementPtr w = db.openForWrite(m_weightsId))
+        w->erase(true);
+      m_weightsId = OdDgElementId();
+    }
+    return true;
+  }
+  OdDgElementPtr w = m_weightsId.isNull() ? OdDgElementPtr() : db.openForWrite(m_weightsId);
+  if (w.isNull())
+  {
+    w = m_owner.addNewChild(OdDgBSplineWeights::desc());
+    if (w.isNull())
+      return false;
+    m_weightsId = w->elementId();
+  }
+  std::vector<double> values(weights.begin(), weights.end());
+  return dynamic_cast<OdDgBSplineWeights&>(*w).setValues(values) == eOk;
 }
 
 bool OdDgBSplineCurveImpl::flushToChildren()
@@ -352,75 +447,10 @@ bool OdDgBSplineCurveImpl::flushToChildren()
     poles = m_poles;
     weights = m_weights;
   }
-  // Poles: the dimension of the curve.
-  const bool threeD = m_owner.is3d();
-  OdDgElementPtr polesChild = m_polesId.isNull() ? OdDgElementPtr() : db->openForWrite(m_polesId);
-  if (polesChild.isNull() || polesChild->is3d() != threeD)
-  {
-    if (!polesChild.isNull())
-      polesChild->erase(true);
-    polesChild = m_owner.addNewChild(threeD ? OdDgBSplinePoles3d::desc() : OdDgBSplinePoles2d::desc());
-    if (polesChild.isNull())
-      return false;
-    m_polesId = polesChild->elementId();
-  }
-  std::vector<OdGePoint3d> list(poles.begin(), poles.end());
-  if (dynamic_cast<OdDgBSplinePolesElement&>(*polesChild).replacePoles(list) != eOk)
+  if (!writePolesChild(*db, poles) || !writeKnotsChild(*db, poles.size(), fit) || !writeWeightsChild(*db, weights))
     return false;
-  // Knots.
-  const OdGeKnotVector& stored = m_storedKnots;
-  if (!stored.isEmpty())
-  {
-    OdUInt32 w = word() | kStoredKnots;
-    if (OdUInt32(stored.length()) >= poles.size() + 1 && !fit)
-      w |= kLongKnotList;
-    else
-      w &= ~kLongKnotList;
-    setWord(w);
-    OdDgElementPtr k = m_knotsId.isNull() ? OdDgElementPtr() : db->openForWrite(m_knotsId);
-    if (k.isNull())
-    {
-      k = m_owner.addNewChild(OdDgBSplineKnots::desc());
-      if (k.isNull())
-        return false;
-      m_knotsId = k->elementId();
-    }
-    std::vector<double> values(stored.getArray().begin(), stored.getArray().end());
-    if (dynamic_cast<OdDgBSplineKnots&>(*k).setValues(values) != eOk)
-      return false;
-  }
-  else
-  {
-    setWord(word() & ~(kStoredKnots | kLongKnotList));
-    if (!m_knotsId.isNull())
-    {
-      if (OdDgElementPtr k = db->openForWrite(m_knotsId))
-        k->erase(true);
-      m_knotsId = OdDgElementId();
-    }
-  }
-  // Weights.
-  if (!weights.isEmpty())
-  {
-    OdDgElementPtr w = m_weightsId.isNull() ? OdDgElementPtr() : db->openForWrite(m_weightsId);
-    if (w.isNull())
-    {
-      w = m_owner.addNewChild(OdDgBSplineWeights::desc());
-      if (w.isNull())
-        return false;
-      m_weightsId = w->elementId();
-    }
-    std::vector<double> values(weights.begin(), weights.end());
-    if (dynamic_cast<OdDgBSplineWeights&>(*w).setValues(values) != eOk)
-      return false;
-  }
-  else if (!m_weightsId.isNull())
-  {
-    if (OdDgElementPtr w = db->openForWrite(m_weightsId))
-      w->erase(true);
-    m_weightsId = OdDgElementId();
-  }
   // The counts of the header follow the components.
+  const OdGeKnotVector& stored = m_storedKnots;
   const std::size_t at = wordAt(m_owner);
   const OdUInt32 counts[2] = {poles.size(), OdUInt32(stored.length())};
   std::vector<OdUInt8> bytes;
@@ -438,7 +468,7 @@ bool OdDgBSplineCurveImpl::flushToChildren()
     m_owner.patchRecord(at - 4, count.data(), count.size());
   }
   m_owner.setModified(true);
-  m_pending = false;
+  setWriteBackPending(false);
   return true;
 }
 
@@ -469,7 +499,7 @@ OdResult OdDgBSplineCurveImpl::buildNurbsCache() const
       const OdDgBSplineDefinitionData d =
           odDgBSplineBuildFitData(pts, m_storedKnots.getArray(), order, isClosed());
       m_cache.setFitData(d.points, d.startTangent, d.endTangent,
-                         bit(kStoredKnots) ? OdGe::kChord : OdGe::kUniform, OdGeGlobals::tolerance);
+                         hasStoredKnots() ? OdGe::kChord : OdGe::kUniform, OdGeGlobals::tolerance);
     }
     else
     {
@@ -494,7 +524,7 @@ OdResult OdDgBSplineCurveImpl::buildNurbsCache() const
   {
     result = e.code();
   }
-  m_cacheValid = result == eOk;
+  setNurbsCacheValid(result == eOk);
   if (m_cacheValid)
     computePolesFromFitCache();
   return result;
@@ -521,7 +551,7 @@ void OdDgBSplineCurveImpl::computePolesFromFitCache() const
 
 OdResult OdDgBSplineCurveImpl::rebuildNurbsCache() const
 {
-  m_cacheValid = false;
+  setNurbsCacheValid(false);
   m_planarKnown = false;
   return buildNurbsCache();
 }
@@ -555,7 +585,7 @@ OdResult OdDgBSplineCurveImpl::commit(const State& saved, OdResult built)
     restoreState(saved);
     return built;
   }
-  m_pending = true;
+  setWriteBackPending(true);
   m_derivedStale = true;
   m_planarKnown = false;
   invalidateFillShell();
@@ -569,8 +599,8 @@ OdResult OdDgBSplineCurveImpl::setNurbsData(int order, bool rational, bool close
   const State saved = saveState();
   loadGeometry();
   setOrder(order);
-  setBit(kRational, rational);
-  setBit(kClosed, closed);
+  setRational(rational);
+  setClosedFlag(closed);
   setCurveForm(0);
   m_poles = poles;
   m_weights = weights;
@@ -585,7 +615,7 @@ OdResult OdDgBSplineCurveImpl::setNurbsData(int order, bool rational, bool close
       full.setRange(0.0, 1.0);
   }
   m_storedKnots = odDgBSplineKnotsToStoredForm(full, k, false);
-  m_loaded = true;
+  setGeometryLoaded(true);
   return commit(saved, rebuildNurbsCache());
 }
 
@@ -608,7 +638,7 @@ OdResult OdDgBSplineCurveImpl::setFitData(const OdGePoint3dArray& fitPoints, con
   w = uniformKnots ? (w & ~kStoredKnots) : (w | kStoredKnots);
   w = (w & ~kFormMask) | (1u << 17);
   setWord(w);
-  m_loaded = true;
+  setGeometryLoaded(true);
   return commit(saved, rebuildNurbsCache());
 }
 
@@ -659,8 +689,8 @@ OdResult OdDgBSplineCurveImpl::takeFromCurve(const OdGeNurbCurve3d& curve, bool 
     setWord(w);
     m_storedKnots = odDgBSplineKnotsToStoredForm(knots, degree + 1, false);
   }
-  m_pending = true;
-  m_loaded = true;
+  setWriteBackPending(true);
+  setGeometryLoaded(true);
   return rebuildNurbsCache();
 }
 
@@ -781,7 +811,7 @@ OdResult OdDgBSplineCurveImpl::setClosed(bool closed)
       m_storedKnots = OdGeKnotVector(1e-9);
     }
   }
-  setBit(kClosed, closed);
+  setClosedFlag(closed);
   return commit(saved, rebuildNurbsCache());
 }
 
@@ -792,7 +822,7 @@ OdResult OdDgBSplineCurveImpl::convertToNonInterpolationCurve(bool rebuild)
   OdUInt32 w = word() & ~kFormMask;
   setWord(w & ~kClosed);
   m_fitPoints.clear();
-  m_pending = true;
+  setWriteBackPending(true);
   return rebuild ? rebuildNurbsCache() : eOk;
 }
 
@@ -881,7 +911,7 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
         return r;
     }
   m_owner.scaleProperties(factor);
-  m_cacheValid = false;
+  setNurbsCacheValid(false);
   m_derivedStale = true;
   m_planarKnown = false;
   invalidateFillShell();
@@ -908,8 +938,8 @@ void OdDgBSplineCurveImpl::setModelId(const OdDgElementId& modelId)
   // goes; outside a database it stays loaded and is scaled in memory.
   if (!m_pending || flushToChildren())
   {
-    m_loaded = false;
-    m_cacheValid = false;
+    setGeometryLoaded(false);
+    setNurbsCacheValid(false);
   }
   applyUnitScale(model->convertUORsToWorkingUnits(1.0));
 }
@@ -1007,8 +1037,8 @@ OdResult OdDgBSplineCurveImpl::setFitTangents(const OdGeVector3d& start, const O
   const State saved = saveState();
   m_startTangent = start;
   m_endTangent = end;
-  setBit(kStartTangentZero, isZero(start));
-  setBit(kEndTangentZero, isZero(end));
+  setStartTangentZero(isZero(start));
+  setEndTangentZero(isZero(end));
   return commit(saved, rebuildNurbsCache());
 }
 
@@ -1165,7 +1195,7 @@ OdResult OdDgBSplineCurveImpl::getFitData(OdGePoint3dArray& fitPoints, int& orde
   tangentsExist = !(isZero(m_startTangent) && isZero(m_endTangent));
   start = m_startTangent;
   end = m_endTangent;
-  uniformKnots = !bit(kStoredKnots);
+  uniformKnots = !hasStoredKnots();
   return eOk;
 }
 

@@ -34,7 +34,29 @@ public:
   // Below 2 is ignored; the stored value is (order - 2) in five bits.
   void setOrder(int order);
   bool isRational() const { return bit(kRational); }
-  bool isClosed() const { return bit(kClosed); }
+  void setRational(bool on) { setBit(kRational, on); }
+  bool isClosed() const { return getClosedFlag(); }
+  bool getClosedFlag() const { return bit(kClosed); }
+  void setClosedFlag(bool on) { setBit(kClosed, on); }
+  // Bits 5 and 6 (curve and polygon display) the public curve reports.
+  bool getFlag5() const { return bit(kCurveDisplay); }
+  void setFlag5(bool on) { setBit(kCurveDisplay, on); }
+  bool getFlag6() const { return bit(kPolygonDisplay); }
+  void setFlag6(bool on) { setBit(kPolygonDisplay, on); }
+  bool getFitOption1() const { return bit(kFit1); }
+  void setFitOption1(bool on) { setBit(kFit1, on); }
+  bool getFitOption2() const { return bit(kFit2); }
+  void setFitOption2(bool on) { setBit(kFit2, on); }
+  bool getFitOption3() const { return bit(kFit3); }
+  void setFitOption3(bool on) { setBit(kFit3, on); }
+  bool hasStoredKnots() const { return bit(kStoredKnots); }
+  void setStoredKnots(bool on) { setBit(kStoredKnots, on); }
+  bool isStartTangentZero() const { return bit(kStartTangentZero); }
+  void setStartTangentZero(bool on) { setBit(kStartTangentZero, on); }
+  bool isEndTangentZero() const { return bit(kEndTangentZero); }
+  void setEndTangentZero(bool on) { setBit(kEndTangentZero, on); }
+  bool hasLongKnotList() const { return bit(kLongKnotList); }
+  void setLongKnotList(bool on) { setBit(kLongKnotList, on); }
   bool isInterpolationCurve() const { return ((word() & kFormMask) >> 17) == 1; }
   void setCurveForm(OdUInt32 form) { setWord((word() & ~kFormMask) | ((form & 0xF) << 17)); }
   OdUInt32 storedPoleCountField() const;
@@ -64,9 +86,10 @@ public:
   // points, each behind its 32-bit count; the two tangents; then whether
   // the geometry was loaded and whether write-back was pending (16 bits
   // each). Reading checks every count against the bytes left
-  // (OdError(eEndOfFile), nothing changed), leaves the geometry pending
+  // (OdError(eEndOfFile), nothing changed), leaves loaded geometry pending
   // write-back to the components whatever was stored, and rebuilds the
-  // curve on next use.
+  // curve on next use. The element writes and reads it for the undo
+  // filer (its state block beside the record bytes).
   void writeUndoFields(OdDgFiler& filer) const;
   void readUndoFields(OdDgFiler& filer);
 
@@ -79,9 +102,24 @@ public:
   // the curve is in a database) and the counts into the header. False
   // when the components cannot be reached; the geometry stays pending.
   bool flushToChildren();
+  // The component transfers of load and flush. Reading the poles is false
+  // without a poles component or with no poles in it; the writes create
+  // the component they need and are false when it cannot be made or
+  // refuses the values. A write of no knots (no weights) erases the
+  // component; the knots write keeps the stored-knots and long-knot-list
+  // bits in step.
+  bool readPolesChild(OdGePoint3dArray& points) const;
+  void readKnotsChild(OdGeKnotVector& knots) const;
+  void readWeightsChild(OdGeDoubleArray& weights) const;
+  bool writePolesChild(OdDgDatabase& db, const OdGePoint3dArray& poles);
+  bool writeKnotsChild(OdDgDatabase& db, OdUInt32 poleCount, bool fit);
+  bool writeWeightsChild(OdDgDatabase& db, const OdGeDoubleArray& weights);
   bool isWriteBackPending() const { return m_pending; }
+  void setWriteBackPending(bool on) const { m_pending = on; }
   bool isGeometryLoaded() const { return m_loaded; }
+  void setGeometryLoaded(bool on) const { m_loaded = on; }
   bool isNurbsCacheValid() const { return m_cacheValid; }
+  void setNurbsCacheValid(bool on) const { m_cacheValid = on; }
 
   // The cached curve.
   OdResult buildNurbsCache() const;

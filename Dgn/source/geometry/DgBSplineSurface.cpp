@@ -14,6 +14,7 @@
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
 #include "geometry/DgNurbsData.h"
+#include "elements/DgModelMove.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
 #include "geometry/DgSurfaceTess.h"
@@ -258,7 +259,10 @@ std::vector<double> storedForm(const std::vector<double>& full, int k)
   return K;
 }
 
-void normalizeKnots(OdGeKnotVector& k)
+} // namespace
+
+// A zero last knot is left alone: dividing by it would spoil every knot.
+void odDgNormalizeKnotVector(OdGeKnotVector& k)
 {
   if (k.isEmpty())
     return;
@@ -271,7 +275,6 @@ void normalizeKnots(OdGeKnotVector& k)
     for (int i = 0; i < k.length(); ++i)
       k[i] = k[i] / last;
 }
-} // namespace
 
 struct OdDgSurfaceAccess
 {
@@ -534,6 +537,57 @@ struct OdDgSurfaceAccess
     st.pending = true;
     flush(s);
     s.setModified(true);
+    return eOk;
+  }
+
+  // A change of units: a loaded definition scales in memory (and is
+  // written through to the components); otherwise the components scale
+  // where they stand, each by its own unit scaling (the poles their
+  // coordinates). The knots and the boundaries, which live in parameter
+  // space, do not change.
+  static OdResult scaleUnits(OdDgBSplineSurface& s, double factor)
+  {
+    OdDgBSplineSurfaceState& st = s.state();
+    if (st.loaded)
+    {
+      const OdDgBSplineSurfaceState saved = st;
+      for (OdGePoint3d& p : st.poles)
+      {
+        p.set(p.x * factor, p.y * factor, p.z * factor);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        {
+          st = saved;
+          return eInvalidInput;
+        }
+      }
+      st.cacheValid = false;
+      const OdResult built = build(s);
+      if (built != eOk)
+      {
+        st = saved;
+        return built;
+      }
+      st.pending = true;
+      flush(s);
+      return eOk;
+    }
+    if (OdDgDatabase* db = s.database())
+      for (const OdDgElementId& id : std::vector<OdDgElementId>(s.childIds()))
+      {
+        if (id.isNull() || id.isErased())
+          continue;
+        OdDgElementPtr child = db->openForWrite(id);
+        if (child.isNull())
+          continue;
+        OdResult r = eOk;
+        if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
+          r = poles->applyUnitScale(factor);
+        else
+          r = child->applyUnitScale(factor);
+        if (r != eOk)
+          return r;
+      }
+    st.cacheValid = false;
     return eOk;
   }
 
@@ -976,8 +1030,8 @@ OdResult OdDgBSplineSurface::getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& ord
   {
     uKnots = c->uKnots();
     vKnots = c->vKnots();
-    normalizeKnots(uKnots);
-    normalizeKnots(vKnots);
+    odDgNormalizeKnotVector(uKnots);
+    odDgNormalizeKnotVector(vKnots);
     return eOk;
   }
   uKnots = OdGeKnotVector(int(st.uKnots.size()), st.uKnots.data(), 1e-9);
@@ -1090,7 +1144,7 @@ OdResult OdDgBSplineSurface::setControlPointAt(OdInt32 i, OdInt32 j, const OdGeP
       true);
 }
 
-OdResult OdDgBSplineSurface::numControlPointsInU(OdInt32& n) const
+OdResult OdDgBSplineSurface::getNumControlPointsU(OdInt32& n) const
 {
   if (!OdDgSurfaceAccess::load(*this))
     return eDegenerateGeometry;
@@ -1098,7 +1152,7 @@ OdResult OdDgBSplineSurface::numControlPointsInU(OdInt32& n) const
   return eOk;
 }
 
-OdResult OdDgBSplineSurface::numControlPointsInV(OdInt32& n) const
+OdResult OdDgBSplineSurface::getNumControlPointsV(OdInt32& n) const
 {
   if (!OdDgSurfaceAccess::load(*this))
     return eDegenerateGeometry;
@@ -1152,7 +1206,7 @@ OdResult OdDgBSplineSurface::getVKnots(OdGeKnotVector& knots) const
   return eOk;
 }
 
-OdResult OdDgBSplineSurface::numKnotsInU(OdInt32& n) const
+OdResult OdDgBSplineSurface::getNumNurbsKnotsU(OdInt32& n) const
 {
   const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
   if (!c)
@@ -1161,7 +1215,7 @@ OdResult OdDgBSplineSurface::numKnotsInU(OdInt32& n) const
   return eOk;
 }
 
-OdResult OdDgBSplineSurface::numKnotsInV(OdInt32& n) const
+OdResult OdDgBSplineSurface::getNumNurbsKnotsV(OdInt32& n) const
 {
   const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
   if (!c)
@@ -1225,7 +1279,7 @@ OdResult OdDgBSplineSurface::setBoundary(OdUInt32 index, const std::vector<OdGeP
       false);
 }
 
-OdResult OdDgBSplineSurface::removeBoundary(OdUInt32 index)
+OdResult OdDgBSplineSurface::deleteBoundary(OdUInt32 index)
 {
   return OdDgSurfaceAccess::change(
       *this,
@@ -1327,6 +1381,18 @@ OdResult OdDgBSplineSurface::isPointOnSurface(const OdGePoint3d& point, bool& on
 
 // ---------------------------------------------------------------------------
 // Transformation, drawing, extents, explosion
+
+void OdDgBSplineSurface::moveToModel(const OdDgElementId& modelId)
+{
+  odDgMoveToModelAdapting(*this, modelId, [this](double factor) {
+    if (factor == 0.0 || !std::isfinite(factor))
+      return eInvalidInput;
+    const OdResult r = OdDgSurfaceAccess::scaleUnits(*this, factor);
+    if (r == eOk)
+      scaleProperties(factor);
+    return r;
+  });
+}
 
 OdResult OdDgBSplineSurface::transformRecord(const OdGeMatrix3d& xform)
 {

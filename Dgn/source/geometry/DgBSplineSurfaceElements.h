@@ -222,14 +222,20 @@ public:
   OdResult setControlPoints(OdInt32 numU, OdInt32 numV, const OdGePoint3dArray& poles);
   OdResult getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d& point) const;
   OdResult setControlPointAt(OdInt32 i, OdInt32 j, const OdGePoint3d& point);
-  OdResult numControlPointsInU(OdInt32& n) const;
-  OdResult numControlPointsInV(OdInt32& n) const;
+  // Stored pole counts.
+  OdResult getNumControlPointsU(OdInt32& n) const;
+  OdResult getNumControlPointsV(OdInt32& n) const;
+  OdResult numControlPointsInU(OdInt32& n) const { return getNumControlPointsU(n); }
+  OdResult numControlPointsInV(OdInt32& n) const { return getNumControlPointsV(n); }
   OdResult getWeightAt(OdInt32 i, OdInt32 j, double& weight) const;
   OdResult setWeightAt(OdInt32 i, OdInt32 j, double weight);
   OdResult getUKnots(OdGeKnotVector& knots) const;
   OdResult getVKnots(OdGeKnotVector& knots) const;
-  OdResult numKnotsInU(OdInt32& n) const;
-  OdResult numKnotsInV(OdInt32& n) const;
+  // Knot counts of the built surface.
+  OdResult getNumNurbsKnotsU(OdInt32& n) const;
+  OdResult getNumNurbsKnotsV(OdInt32& n) const;
+  OdResult numKnotsInU(OdInt32& n) const { return getNumNurbsKnotsU(n); }
+  OdResult numKnotsInV(OdInt32& n) const { return getNumNurbsKnotsV(n); }
   // OdError(eInvalidInput) when the surface cannot be built.
   void getNurbSurface(OdGeNurbSurface& surface) const;
 
@@ -237,7 +243,9 @@ public:
   OdResult addBoundary(const std::vector<OdGePoint2d>& points);
   OdResult getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& points) const;
   OdResult setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& points);
-  OdResult removeBoundary(OdUInt32 index);
+  // eInvalidIndex past the last loop; later loops move down.
+  OdResult deleteBoundary(OdUInt32 index);
+  OdResult removeBoundary(OdUInt32 index) { return deleteBoundary(index); }
 
   OdResult evaluatePoint(double u, double v, OdGePoint3d& point) const;
   OdResult evaluateFirstDerivatives(double u, double v, OdGePoint3d& point, OdGeVector3d& du,
@@ -287,6 +295,12 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   void copyRecordFrom(const OdDgElement& other) override;
+  // The surface follows its new model's units: its poles and the sizes
+  // kept beside them scale from design units to working units, whether the
+  // definition is loaded (scaled in memory and written through) or still
+  // in the components (scaled where they stand). OdError(eNotThatKindOfClass),
+  // nothing changed, for an id that is not a model.
+  void moveToModel(const OdDgElementId& modelId) override;
   // Through the undo filer the whole definition goes with the state block
   // (loaded first), so that undo restores it without the components: the
   // U word, V word, both rule-line counts and both pole counts, then the
@@ -329,6 +343,10 @@ private:
 // OdError(eNullObjectPointer) for no element, OdError(eWrongObjectType) for
 // another kind; the surface itself never changes.
 OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* surface);
+
+// Moves a knot vector to start at 0 and, unless its last knot is 0, scales
+// it to end at 1 (each step only when off by more than 1e-10).
+void odDgNormalizeKnotVector(OdGeKnotVector& knots);
 
 class OdGeNurbSurface;
 // Draws the piece of the isoline at u = a.x (along V) or at v = a.y (along

@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "elements/DgEditorServices.h"
+#include "OdCmEntityColor.h"
 #include "OdGeCurve3d.h"
+#include "OdGiDrawable.h"
 #include "OdGeNurbCurve2d.h"
 #include "OdGeNurbSurface.h"
 
 // A face's surface, described by kind: a plane (origin, normal), a
 // cylinder (origin on the axis, axis, reference axis, radius), a cone
 // (base origin, axis of symmetry, reference axis, base radius and the
-// cosine and sine of its half angle), or a NURBS surface (held as a copy
-// that the faces of one element share). Cylinders and cones run unbounded
-// along the axis and once round.
+// cosine and sine of its half angle), an elliptical cylinder (origin on the
+// axis, axis, major axis as reference axis, major and minor radius), or a
+// NURBS surface (held as a copy that the faces of one element share).
+// Cylinders and cones run unbounded along the axis and once round.
 struct OdDgBrepSurface
 {
   enum Kind
@@ -27,13 +30,15 @@ struct OdDgBrepSurface
     kPlane,
     kCylinder,
     kCone,
+    kEllipCylinder,
     kNurbs
   };
   Kind kind = kPlane;
   OdGePoint3d origin;
   OdGeVector3d axis; // plane normal, cylinder or cone axis of symmetry
   OdGeVector3d refAxis;
-  double radius = 0.0;
+  double radius = 0.0;      // the major radius of an elliptical cylinder
+  double minorRadius = 0.0; // kEllipCylinder only
   double cosHalfAngle = 1.0;
   double sinHalfAngle = 0.0;
   std::shared_ptr<OdGeNurbSurface> nurbs; // kNurbs only
@@ -58,6 +63,11 @@ struct OdDgBrepFace
   OdDgBrepSurface surface;
   bool forward = true;
   std::vector<OdDgBrepLoop> loops;
+  // Faces of DGN bodies carry no material of their own: the builder takes
+  // its defaults (no material, the default mapping, no colour).
+  OdUInt64 materialId = 0; // 0: none
+  OdGiMapper mapper;
+  OdCmEntityColor color = OdCmEntityColor(OdCmEntityColor::kNone);
 };
 
 struct OdDgBrepShell
@@ -65,11 +75,31 @@ struct OdDgBrepShell
   std::vector<OdDgBrepFace> faces;
 };
 
+// The value of a vertex index that names no vertex: the builder finds the
+// ends of an edge from its curve.
+constexpr OdInt32 kOdDgBrepNoVertex = -5;
+
+// One edge: its 3D curve, with no vertices, no colour and no flags set.
+// Made from the curve alone, which is how every producer adds one.
+struct OdDgBrepEdge
+{
+  OdDgBrepEdge() = default;
+  template <class Curve>
+  OdDgBrepEdge(std::shared_ptr<Curve> c) : curve(std::move(c))
+  {
+  }
+  std::shared_ptr<OdGeCurve3d> curve;
+  OdInt32 startVertex = kOdDgBrepNoVertex;
+  OdInt32 endVertex = kOdDgBrepNoVertex;
+  OdCmEntityColor color = OdCmEntityColor(OdCmEntityColor::kNone);
+  OdUInt32 flags = 0; // no flag set
+};
+
 // Edges (no vertices) and complexes of shells of faces. Producers append:
 // edge indices of a complex refer to edges appended with it.
 struct OdDgBrepBuilderInitialData
 {
-  std::vector<std::shared_ptr<OdGeCurve3d>> edges;
+  std::vector<OdDgBrepEdge> edges;
   std::vector<std::vector<OdDgBrepShell>> complexes;
 };
 

@@ -17,6 +17,7 @@
 #include "linkages/DgGeometryUtils.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "elements/DgPoolLock.h"
+#include "symbology/DgDrawUtilities.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
@@ -128,7 +129,7 @@ OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
   {
     OpenForWrite open(pair.first.get());
     const OdDgElementId id = pair.first->elementId();
-    const OdDgElementId owner = pair.first->ownerId();
+    const OdDgElementId owner = pair.first->storedOwnerId();
     pair.first->copyRecordFrom(*pair.second);
     pair.first->setElementId(id);
     pair.first->storeOwnerId(owner);
@@ -377,7 +378,9 @@ void OdDgComplexCurve::membersChanged()
 void OdDgComplexCurve::add(OdDgGraphicsElement* element)
 {
   assertWriteEnabled(false, true);
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  // Through the curve's own mark, so that a region bounded by the chain
+  // learns of the new member.
+  setGraphicsChangedFlag(true);
   appendMember(element);
   membersChanged();
 }
@@ -530,7 +533,7 @@ OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipEras
 void OdDgComplexCurve::setSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  setGraphicsChangedFlag(true);
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
   if (index >= segs.size() || !element)
     return;
@@ -545,7 +548,7 @@ void OdDgComplexCurve::setSegmentElement(OdUInt32 index, OdDgGraphicsElement* el
 void OdDgComplexCurve::insertSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  setGraphicsChangedFlag(true);
   if (!element)
     return;
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
@@ -557,7 +560,7 @@ void OdDgComplexCurve::insertSegmentElement(OdUInt32 index, OdDgGraphicsElement*
 void OdDgComplexCurve::removeSegmentElement(OdUInt32 index, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  setGraphicsChangedFlag(true);
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
   if (index >= segs.size() || segs[index].isGap())
     return;
@@ -683,8 +686,16 @@ void OdDgComplexCurve::subExplodeGeometry(OdDgObjectArray& pieces) const
 
 bool OdDgComplexCurve::isSymbologyUniform() const
 {
-  // Computed for every request (see getSegments); a pending flag is kept
-  // only so that the answer needs one pass per request.
+  // Computed for every request (see getSegments), under the chain's pool
+  // lock: the answer is kept in the chain, and drawings on several loading
+  // threads may ask at once.
+  OdDgElementPoolLock lock(elementId(), database());
+  return computeSymbologyUniform();
+}
+
+bool OdDgComplexCurve::computeSymbologyUniform() const
+{
+  OdDgElementPoolLock lock(elementId(), database());
   bool uniform = true;
   bool haveRef = false;
   OdUInt32 color = 0, cls = 0;
@@ -791,7 +802,7 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   }
   OdGePoint3d ref;
   const bool haveRef = odDgGetElementStartPoint(this, ref);
-  double deviation = haveRef ? wd->deviation(kOdGiMaxDevForCurve, ref) : 0.0;
+  double deviation = haveRef ? computeScaledDeviation(wd, kOdGiMaxDevForCurve, ref) : 0.0;
   if (!(deviation > 0.0) || !std::isfinite(deviation))
     deviation = 0.0;
   // A filled closed chain first draws the area it covers.

@@ -93,6 +93,10 @@ bool hasDisconnect(const OdDgElement* element);
 // The normal of a member's kit curve when it is planar (conics, planar
 // splines).
 bool planeNormalOf(const OdDgElement* element, OdGeVector3d& normal);
+// Appends the points that define a member's kit curve (its vertices, or
+// its stroke at `tolerance` for curved ones); false, nothing appended,
+// for a member without a bounded curve.
+bool planePointsOf(const OdDgElement* element, double tolerance, std::vector<OdGePoint3d>& points);
 } // namespace OdDgChainSupport
 
 // Puts a line's ends through its curve interface (the lines' own setters

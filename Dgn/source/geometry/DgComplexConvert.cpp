@@ -207,7 +207,7 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
 {
   if (!member)
     return;
-  const OdDgElementId owner = member->ownerId();
+  const OdDgElementId owner = member->storedOwnerId();
   if (owner.isNull())
     return;
   OdDgElementPtr chain = owner.openObject();
@@ -219,7 +219,7 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
   // A cell holding the chain hears only of changes to the chain itself, not
   // to its members: it is told that its graphics changed, and the shell a
   // grouped-hole cell keeps of its members is dropped.
-  const OdDgElementId cellId = c->ownerId();
+  const OdDgElementId cellId = c->storedOwnerId();
   if (!cellId.isNull() && member->isGraphicsChanged())
   {
     OdDgElementPtr above = cellId.openObject();

@@ -82,6 +82,8 @@ public:
   // Whether every member draws with the first member's symbology (and no
   // line string member has a break); a chain that draws as one polyline.
   bool isSymbologyUniform() const;
+  // Walks the members for that answer and keeps it (under the pool lock).
+  bool computeSymbologyUniform() const;
   // The points of the whole chain, each member's piece turned to follow on
   // from the previous one. False when there are none.
   bool getStrokePoints(std::vector<OdGePoint3d>& points, double tolerance) const;

@@ -9,6 +9,7 @@
 
 #include "linkages/DgGeometryUtils.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgMultiVertexRecord.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -282,6 +283,24 @@ bool planeNormalOf(const OdDgElement* element, OdGeVector3d& normal)
   std::vector<OdGePoint3d> list(pts.getPtr(), pts.getPtr() + pts.size());
   return tryComputePointListNormal(list, true, normal, 1e-5, 0.01);
 }
+
+bool planePointsOf(const OdDgElement* element, double tolerance, std::vector<OdGePoint3d>& points)
+{
+  std::unique_ptr<OdGeCurve3d> kit(MemberCurve(element).kitCurve3d());
+  if (!kit)
+    return false;
+  OdGeInterval iv;
+  kit->getInterval(iv);
+  if (!iv.isBounded())
+    return false;
+  OdGePoint3dArray pts;
+  OdGeDoubleArray params;
+  kit->getSamplePoints(iv.lowerBound(), iv.upperBound(), tolerance, pts, params);
+  if (pts.empty() || pts.size() > kMaxStrokePoints)
+    return false;
+  points.insert(points.end(), pts.getPtr(), pts.getPtr() + pts.size());
+  return true;
+}
 } // namespace OdDgChainSupport
 
 OdResult odDgSetLineEnds(OdDgCurveElement3d* line, const OdGePoint3d& start, const OdGePoint3d& end)
@@ -308,6 +327,18 @@ bool odDgStrokeCurveElement(const OdDgElement* element, double tolerance, std::v
   {
     NestingGuard guard;
     return guard.ok() && chain->getStrokePoints(points, tolerance);
+  }
+  // Vertex lists give their vertices as stored, the disconnects left out.
+  // Curves sample their interpolated shape below, where the tolerance is
+  // bounded by the curve's length.
+  const OdDgMultiVertex2d* m2 = dynamic_cast<const OdDgMultiVertex2d*>(element);
+  const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(element);
+  if ((m2 || m3) && !dynamic_cast<const OdDgCurve2d*>(element) && !dynamic_cast<const OdDgCurve3d*>(element))
+  {
+    OdGePoint3dArray pts;
+    const bool stroked = m2 ? m2->getStrokePoints(pts, true, tolerance) : m3->getStrokePoints(pts, true, tolerance);
+    points.assign(pts.begin(), pts.end());
+    return stroked && !points.empty();
   }
   MemberCurve c(element);
   if (!c.isCurve())
@@ -478,6 +509,20 @@ bool odDgCollectComplexChainPoints(const std::vector<OdDgElementPtr>& members, s
 // ---------------------------------------------------------------------------
 // Reference point
 
+namespace
+{
+// A curve element of another class carrying one of those type codes (the
+// registry never makes one from a file) answers its curve's start; an
+// element of no curve kind is refused.
+bool curveStartPoint(const OdDgElement* element, OdGePoint3d& point)
+{
+  MemberCurve c(element);
+  if (!c.isCurve())
+    throw OdError(eNotThatKindOfClass);
+  return c.startPoint(point) == eOk;
+}
+} // namespace
+
 bool odDgGetElementStartPoint(const OdDgElement* element, OdGePoint3d& point)
 {
   if (!element)
@@ -485,15 +530,56 @@ bool odDgGetElementStartPoint(const OdDgElement* element, OdGePoint3d& point)
   switch (element->getElementType())
   {
   case 3:
+  {
+    if (const OdDgLine2d* l2 = dynamic_cast<const OdDgLine2d*>(element))
+    {
+      const OdGePoint2d p = l2->getStartPoint();
+      point.set(p.x, p.y, 0.0);
+      return true;
+    }
+    if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(element))
+    {
+      point = l3->getStartPoint();
+      return true;
+    }
+    return curveStartPoint(element, point);
+  }
   case 4:
   case 6:
   case 11:
+  {
+    // The first stored vertex, also for a curve, whose own start is its
+    // third vertex: a reference point, not a point on the geometry.
+    if (const OdDgMultiVertex2d* m2 = dynamic_cast<const OdDgMultiVertex2d*>(element))
+    {
+      if (m2->getVerticesCount() == 0)
+        return false;
+      const OdGePoint2d p = m2->getVertexAt(0);
+      point.set(p.x, p.y, 0.0);
+      return true;
+    }
+    if (const OdDgMultiVertex3d* m3 = dynamic_cast<const OdDgMultiVertex3d*>(element))
+    {
+      if (m3->getVerticesCount() == 0)
+        return false;
+      point = m3->getVertexAt(0);
+      return true;
+    }
+    return curveStartPoint(element, point);
+  }
   case 27:
   {
-    MemberCurve c(element);
-    if (!c.isCurve())
-      throw OdError(eNotThatKindOfClass);
-    return c.startPoint(point) == eOk;
+    if (const OdDgBSplineCurve2d* b2 = dynamic_cast<const OdDgBSplineCurve2d*>(element))
+    {
+      OdGePoint2d p;
+      if (b2->numControlPoints() == 0 || b2->getControlPointAt(0, p) != eOk)
+        return false;
+      point.set(p.x, p.y, 0.0);
+      return true;
+    }
+    if (const OdDgBSplineCurve3d* b3 = dynamic_cast<const OdDgBSplineCurve3d*>(element))
+      return b3->numControlPoints() != 0 && b3->getControlPointAt(0, point) == eOk;
+    return curveStartPoint(element, point);
   }
   case 12:
   case 14:

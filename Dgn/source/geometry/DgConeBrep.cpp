@@ -29,7 +29,7 @@ OdDgBrepSurface plane(const OdGePoint3d& origin, const OdGeVector3d& normal)
 
 int addEdge(OdDgBrepBuilderInitialData& data, OdGeCurve3d* curve)
 {
-  data.edges.emplace_back(curve);
+  data.edges.emplace_back(std::shared_ptr<OdGeCurve3d>(curve));
   return static_cast<int>(data.edges.size() - 1);
 }
 
@@ -51,7 +51,10 @@ OdDgBrepFace face(const OdDgBrepSurface& surface, std::vector<std::vector<OdDgBr
   return f;
 }
 
-OdGeNurbCurve2d* linear(const OdGePoint2d& a, const OdGePoint2d& b) { return new OdGeNurbCurve2d(OdGeLineSeg2d(a, b)); }
+OdGeNurbCurve2d* makeLinearNurbCurve(const OdGePoint2d& a, const OdGePoint2d& b)
+{
+  return new OdGeNurbCurve2d(OdGeLineSeg2d(a, b));
+}
 } // namespace
 
 bool odDgConeBuildCylinderBrepData(const OdGePoint3d& c1, const OdGePoint3d& c2, const OdGeVector3d& axis,
@@ -219,11 +222,11 @@ bool odDgConeBuildObliqueConeBrepData(const OdDgCone& cone, OdDgBrepBuilderIniti
       data, new OdGeNurbCurve3d(OdGeLineSeg3d(poles[0][poles[0].size() - 1], poles[1][poles[1].size() - 1])));
   std::vector<OdDgBrepCoedge> loop;
   if (b >= 0)
-    loop.push_back(coedge(b, false, linear(OdGePoint2d(0, 0), OdGePoint2d(1, 0))));
-  loop.push_back(coedge(seam, false, linear(OdGePoint2d(1, 0), OdGePoint2d(1, 1))));
+    loop.push_back(coedge(b, false, makeLinearNurbCurve(OdGePoint2d(0, 0), OdGePoint2d(1, 0))));
+  loop.push_back(coedge(seam, false, makeLinearNurbCurve(OdGePoint2d(1, 0), OdGePoint2d(1, 1))));
   if (t >= 0)
-    loop.push_back(coedge(t, false, linear(OdGePoint2d(1, 1), OdGePoint2d(0, 1))));
-  loop.push_back(coedge(seam, true, linear(OdGePoint2d(0, 0), OdGePoint2d(0, 1))));
+    loop.push_back(coedge(t, false, makeLinearNurbCurve(OdGePoint2d(1, 1), OdGePoint2d(0, 1))));
+  loop.push_back(coedge(seam, true, makeLinearNurbCurve(OdGePoint2d(0, 0), OdGePoint2d(0, 1))));
   OdDgBrepShell shell;
   shell.faces.push_back(face(s, {loop}));
   if (!cone.getSurfaceFlag())

@@ -242,21 +242,25 @@ bool OdDgCone::subWorldDraw(OdGiWorldDraw* wd) const
   circlePoints(c2, r2, b, c, n, pts);
   const OdInt32 columns = static_cast<OdInt32>(n + 1);
 
-  // A material that asks for a mapper: a parametric or draped texture
-  // wraps the side (own texture), a parametric or planar one lies on the
-  // caps.
+  // A material that asks for a mapper: the projection of the mapper it
+  // lends decides. A parametric one wraps the side (own texture) and lies
+  // on the caps, a planar one of the file wraps the side only, a capped
+  // cylinder lies on the caps only; others are left to the drawing
+  // pipeline.
   OdGiSubEntityTraits& traits = wd->subEntityTraits();
   OdDgMapperScope mapperScope(traits);
   bool ownTexture = false, capMapping = false;
   OdGeVector3d x, y, z;
   f.axes(x, y, z);
-  OdInt32 mapping = OdDgMaterialMapping::kParametric;
   if (odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(geom, true), OdDgMaterialMapperPlacement{c1, c1, x, y, z},
-                             mapperScope, &mapping))
-  {
-    ownTexture = mapping == OdDgMaterialMapping::kParametric || mapping == OdDgMaterialMapping::kElevationDrape;
-    capMapping = true;
-  }
+                             mapperScope))
+    if (const OdGiMapper* lent = traits.mapper())
+    {
+      const OdInt32 projection = lent->projection();
+      ownTexture = projection == OdDgMapperProjection::kParametric || projection == OdDgMapperProjection::kDgnPlanar;
+      capMapping =
+          projection == OdDgMapperProjection::kParametric || projection == OdDgMapperProjection::kDgnCappedCylinder;
+    }
   // The side as a shell whose texture wraps once around: u along the
   // circumference, v down the height.
   auto drawTexturedSide = [&](const std::vector<OdGeVector3d>* normals) {

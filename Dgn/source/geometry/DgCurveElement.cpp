@@ -285,11 +285,13 @@ OdResult OdDgCurveElement2d::reverseCurve() { return eNotImplementedYet; }
 OdResult OdDgCurveElement2d::getOdGeCurve(OdGeCurve2d*&, const OdGeTol&) const { return eNotImplementedYet; }
 OdResult OdDgCurveElement2d::setFromOdGeCurve(const OdGeCurve2d&, const OdGeTol&) { return eNotImplementedYet; }
 
-void OdDgCurveElement2d::setGraphicsChangedFlag(bool changed)
+void OdDgCurveElement2d::notifyGeometryChange(bool changed)
 {
   tellRegion(*this);
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
 }
+
+void OdDgCurveElement2d::setGraphicsChangedFlag(bool changed) { notifyGeometryChange(changed); }
 
 OdResult OdDgCurveElement2d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
 {
@@ -432,11 +434,13 @@ OdResult OdDgCurveElement3d::setFromOdGeCurve(const OdGeCurve3d&, const void*, c
   return eNotImplementedYet;
 }
 
-void OdDgCurveElement3d::setGraphicsChangedFlag(bool changed)
+void OdDgCurveElement3d::notifyGeometryChange(bool changed)
 {
   tellRegion(*this);
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
 }
+
+void OdDgCurveElement3d::setGraphicsChangedFlag(bool changed) { notifyGeometryChange(changed); }
 
 OdResult OdDgCurveElement3d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
 {

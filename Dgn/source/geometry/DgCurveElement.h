@@ -95,6 +95,8 @@ public:
 
   // Tells an associative region that uses the element as a boundary, then
   // marks the graphics changed (or not).
+  void notifyGeometryChange(bool changed);
+  // The element base's change hook on a curve is the same notice.
   virtual void setGraphicsChangedFlag(bool changed);
 
   // The DGN element matching the kind of a geometry-library curve, set from
@@ -161,6 +163,9 @@ public:
   virtual OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
                                     const OdGeTol& tol = OdGeGlobals::tolerance);
 
+  // Tells an associative region that uses the element as a boundary, then
+  // marks the graphics changed (or not).
+  void notifyGeometryChange(bool changed);
   virtual void setGraphicsChangedFlag(bool changed);
 
   static OdResult createFromOdGeCurve(const OdGeCurve3d& curve, OdDgCurveElement3dPtr& result,

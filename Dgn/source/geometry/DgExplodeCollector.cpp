@@ -707,22 +707,22 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
       rows(i, 1) = axes[i].y;
       rows(i, 2) = axes[i].z;
     }
-    t3->setRotation(OdGeQuaternion(rows));
+    t3->setOrientation(OdGeQuaternion(rows));
     t = t3.get();
     made = t3.get();
   }
   else
   {
     OdSmartPtr<OdDgText2d> t2 = OdDgText2d::createObject();
-    t2->setRotationAngle(angle);
+    t2->setRotation(angle);
     t = t2.get();
     made = t2.get();
   }
   made->setDatabase(getDatabase());
   t->setText(text);
   t->setOrigin(m_is3d ? position : OdGePoint3d(position.x, position.y, 0.0));
-  t->setTextHeight(height);
-  t->setTextWidth(width);
+  t->setCharacterHeight(height);
+  t->setCharacterWidth(width);
   if (slant != 0.0 || std::isnan(slant))
     t->setSlantAngle(std::isnan(slant) ? 0.0 : slant);
   if (style.isBackward())

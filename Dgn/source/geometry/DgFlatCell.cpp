@@ -30,7 +30,7 @@ OdDgElementPtr odDgMakeFlatCell(const OdDgElement& source, OdDgDatabase* db, con
     const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
     cell->setOrigin(OdGePoint3d(lo.x + (hi.x - lo.x) * 0.5, lo.y + (hi.y - lo.y) * 0.5, 0.0));
   }
-  db->addElement(cell.get(), 0, source.ownerId());
+  db->addElement(cell.get(), 0, source.storedOwnerId());
   for (const OdDgElementPtr& piece : flat)
     cell->add(piece.get());
   return OdDgElementPtr(cell.get());

@@ -134,9 +134,9 @@ bool kindPlaneNormal(const OdDgElement& element, OdGeVector3d& normal)
   else if (const OdDgCone* cone = dynamic_cast<const OdDgCone*>(self))
     found = rotationZ(cone->getRotation(), n);
   else if (const OdDgText3d* text = dynamic_cast<const OdDgText3d*>(self))
-    found = rotationZ(text->getRotation(), n);
+    found = rotationZ(text->getOrientation(), n);
   else if (const OdDgTextNode3d* node = dynamic_cast<const OdDgTextNode3d*>(self))
-    found = rotationZ(node->getRotation(), n);
+    found = rotationZ(node->getOrientation(), n);
   else if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(self))
   {
     OdGeVector3d plane;

@@ -33,8 +33,14 @@ OdRxClass* twinClass(int type, bool threeD)
   }
 }
 
+bool hasTwin(int type) { return type == 4 || type == 6 || type == 11 || type == 13 || type == 22; }
+
 template <class Target> OdSmartPtr<Target> newTwin(int type, bool threeD)
 {
+  // A kind without a twin is refused as such; a kind whose twin class is
+  // not registered yet is a start-up fault.
+  if (!hasTwin(type))
+    throw OdError(eBadObjType);
   OdRxClass* cls = twinClass(type, threeD);
   if (!cls)
     throw OdError(eNotInitializedYet);

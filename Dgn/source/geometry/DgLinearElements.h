@@ -177,6 +177,20 @@ public:
   virtual OdResult getPlane(OdGePlane& plane) const;
   // The stored word after the vertex count.
   OdUInt32 getSecondWord() const;
+  // Every vertex in order as a 3D point (z 0), the disconnects left out
+  // when asked; the tolerance is not used. True, also without vertices.
+  virtual bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+  // The plane normal: +Z for a 2D list.
+  virtual bool getNormal(OdGeVector3d& normal) const;
+  // Every coordinate of every vertex times `factor`; a vertex whose x is a
+  // break keeps all its coordinates (only x decides here). eOk.
+  OdResult scaleVertices(double factor);
+  // A change of units: the vertices (scaleVertices), then the sizes kept
+  // beside them as under the same scaling as a transform; the stored range
+  // follows. eInvalidInput, nothing changed, for 0 or a factor that is not
+  // finite.
+  OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   bool isClosed() const override;
   bool isPeriodic() const override { return isClosed(); }
@@ -249,6 +263,14 @@ public:
   virtual double getParamAtVertex(OdUInt32 index) const;
   virtual OdResult getPlane(OdGePlane& plane) const;
   OdUInt32 getSecondWord() const;
+  // As in 2D; the normal of the kept vertices (computePointListNormal,
+  // sign from their order), false when no points come.
+  virtual bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+  virtual bool getNormal(OdGeVector3d& normal) const;
+  // As in 2D.
+  OdResult scaleVertices(double factor);
+  OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   bool isClosed() const override;
   bool isPeriodic() const override { return isClosed(); }
@@ -500,7 +522,7 @@ public:
   // Appends the points that draw the curve: with exactly 5 vertices or
   // the single point, vertex n-3 twice; else the curve sampled within
   // `tolerance`. False, nothing added, without a curve.
-  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const override;
 
 private:
   mutable OdDgCurveCache m_curve;
@@ -556,7 +578,7 @@ public:
   OdGePoint3dArray getInteriorPoints() const;
   // A tolerance within 1e-10 of 0 samples within a millionth of the
   // parameter range.
-  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const;
+  bool getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double tolerance) const override;
 
 private:
   mutable OdDgCurveCache m_curve;
@@ -595,6 +617,8 @@ public:
   }
   OdGeMatrix2d getOrientationAt(OdUInt32 index) const;
   void setOrientationAt(OdUInt32 index, const OdGeMatrix2d& orientation);
+  // What a vertex added without an orientation gets: the identity.
+  OdGeMatrix2d getDefaultOrientation() const;
   // Continuous exactly when bit 15 of the display block's properties is clear.
   bool isContinuous() const;
   void setContinuous(bool continuous);
@@ -615,6 +639,8 @@ public:
   }
   OdGeQuaternion getOrientationAt(OdUInt32 index) const;
   void setOrientationAt(OdUInt32 index, const OdGeQuaternion& orientation);
+  // What a vertex added without an orientation gets: (1, 0, 0, 0).
+  OdGeQuaternion getDefaultOrientation() const;
   bool isContinuous() const;
   void setContinuous(bool continuous);
   bool subWorldDraw(OdGiWorldDraw* wd) const override;

@@ -1007,6 +1007,16 @@ OdGeMatrix2d OdDgPointString2d::getOrientationAt(OdUInt32 index) const
   m(1, 1) = o[3];
   return m;
 }
+OdGeMatrix2d OdDgPointString2d::getDefaultOrientation() const
+{
+  const std::array<double, 4> o = vertexRecord().identityOrientation();
+  OdGeMatrix2d m;
+  m(0, 0) = o[0];
+  m(0, 1) = o[1];
+  m(1, 0) = o[2];
+  m(1, 1) = o[3];
+  return m;
+}
 void OdDgPointString2d::setOrientationAt(OdUInt32 index, const OdGeMatrix2d& m)
 {
   const OdResult res = changeVertices([&](OdDgMultiVertexRecord& r) {
@@ -1047,6 +1057,11 @@ OdGeQuaternion OdDgPointString3d::getOrientationAt(OdUInt32 index) const
   if (index >= r.vertices.size())
     throw OdError(eInvalidIndex);
   const std::array<double, 4> o = index < r.orientations.size() ? r.orientations[index] : r.identityOrientation();
+  return OdGeQuaternion(o[0], o[1], o[2], o[3]);
+}
+OdGeQuaternion OdDgPointString3d::getDefaultOrientation() const
+{
+  const std::array<double, 4> o = vertexRecord().identityOrientation();
   return OdGeQuaternion(o[0], o[1], o[2], o[3]);
 }
 void OdDgPointString3d::setOrientationAt(OdUInt32 index, const OdGeQuaternion& q)

@@ -260,24 +260,34 @@ OdSmartPtr<OdDgElementIterator> OdDgMatrixHeader::createIterator(bool atBeginnin
   return newChildIterator(atBeginning, skipErased);
 }
 
-OdDgElementPtr OdDgMatrixHeader::cloneWithData() const
+OdDgElementPtr OdDgMatrixHeader::clone() const
 {
+  // The data are copied with the record (copyRecordFrom).
   OdDgElementPtr copy = odDgCopyOfElement(*this);
-  OdDgMatrixHeader* h = dynamic_cast<OdDgMatrixHeader*>(copy.get());
-  if (!h)
-    return OdDgElementPtr();
-  while (!h->childIds().empty())
-    h->removeChildId(h->childIds().front());
-  h->m_held.clear();
-  std::vector<OdDgElementPtr> sources = m_held;
-  for (const OdDgElementId& id : childIds())
+  if (!dynamic_cast<OdDgMatrixHeader*>(copy.get()))
+    throw OdError(eNotThatKindOfClass);
+  return copy;
+}
+
+void OdDgMatrixHeader::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgElement::copyRecordFrom(other);
+  const OdDgMatrixHeader* source = dynamic_cast<const OdDgMatrixHeader*>(&other);
+  // A header in a database taking a record back (undo) keeps its own data.
+  if (!source || source == this || elementId().database())
+    return;
+  // The copy owns copies of the data, never the source's own elements.
+  std::vector<OdDgElementPtr> sources = source->m_held;
+  for (const OdDgElementId& id : source->childIds())
     if (!id.isErased())
       if (OdDgElementPtr e = id.openObject())
         sources.push_back(e);
+  while (!childIds().empty())
+    removeChildId(childIds().front());
+  m_held.clear();
   for (const OdDgElementPtr& e : sources)
     if (OdDgElementPtr c = odDgCopyOfElement(*e))
-      h->m_held.push_back(c);
-  return copy;
+      m_held.push_back(c);
 }
 
 // ---------------------------------------------------------------------------

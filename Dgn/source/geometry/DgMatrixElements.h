@@ -70,10 +70,22 @@ public:
   // database; OdError(eNoDatabase) otherwise.
   void add(OdDgElement* data);
   OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
-  // A copy outside any database whose data elements are copies too.
-  OdDgElementPtr cloneWithData() const;
-  // The data copies of a header made by cloneWithData.
+  // A copy outside any database whose data elements are copies too, added
+  // to it as its data. OdError(eNotThatKindOfClass) when the class makes
+  // no header.
+  OdDgElementPtr clone() const;
+  // The data elements given to a header outside any database (the copies
+  // of a clone among them).
   const std::vector<OdDgElementPtr>& heldData() const { return m_held; }
+  // Entering a model scales the data children of a geometry header (and
+  // the header's own sizes) from UORs to the model's working units, as
+  // their owner: the tables do not adapt on their own
+  // (cells/DgMatrixHeader.cpp).
+  void moveToModel(const OdDgElementId& modelId) override;
+  // A copy of a header holds copies of its data, however it is made (the
+  // generic element copy included): a table shared by two headers would
+  // be edited through both.
+  void copyRecordFrom(const OdDgElement& other) override;
 
 protected:
   // Moves the data children with the header when they hold geometry

@@ -7,6 +7,10 @@
 #include "linkages/DgGeometryUtils.h"
 #include "geometry/DgMeshRecords.h"
 #include "OdCmEntityColor.h"
+#include "OdGiGeometry.h"
+#include "elements/DgGiContextForDgDatabase.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "levels/DgLevelClasses.h"
 #include "OdError.h"
 
 namespace
@@ -132,32 +136,91 @@ void EMeshHeader_FaceLoops::buildDrawingCache(double creaseAngle)
   m_cacheInvalid = false;
 }
 
-void EMeshHeader_FaceLoops::getEdgeAndFaceData(std::vector<OdUInt8>& visibility, std::vector<OdUInt32>& trueColors,
-                                               std::vector<OdInt32>& tableColors) const
+bool EMeshHeader_FaceLoops::restoreCacheFaceSource()
+{
+  m_cacheFaceSource.clear();
+  const bool fromPlanes = !m_useNormals && !m_useParameters;
+  std::size_t at = 0;
+  try
+  {
+    for (std::size_t f = 0; f < m_pointLoops.size(); ++f)
+    {
+      const OdDgMeshLoop& face = m_pointLoops[f];
+      if (face.empty())
+        continue;
+      if (fromPlanes)
+      {
+        // The build leaves out a face without a plane.
+        std::vector<OdGePoint3d> pts;
+        for (OdInt32 v : face)
+          pts.push_back(m_points[pointOf(v, m_points.size())]);
+        OdGeVector3d n(0, 0, 1);
+        if (!tryComputePointListNormal(pts, true, n, 1e-8, 1e-4))
+          continue;
+      }
+      if (at >= m_cacheFaces.size() || m_cacheFaces[at] != static_cast<OdInt32>(face.size()))
+        return false;
+      m_cacheFaceSource.push_back(f);
+      at += face.size() + 1;
+    }
+  }
+  catch (const OdError&)
+  {
+    m_cacheFaceSource.clear();
+    return false;
+  }
+  if (at != m_cacheFaces.size())
+  {
+    m_cacheFaceSource.clear();
+    return false;
+  }
+  return true;
+}
+
+void EMeshHeader_FaceLoops::getEdgeAndFaceData(OdGiEdgeData& edges, OdGiFaceData& faces,
+                                               std::vector<OdUInt8>& visibility,
+                                               std::vector<OdCmEntityColor>& faceColors, const OdGiCommonDraw* draw,
+                                               const OdDgLevelTableRecord* level, const OdDgElement* element) const
 {
   visibility.clear();
-  trueColors.clear();
-  tableColors.clear();
-  const std::vector<std::size_t>& faces = m_cacheFaceSource;
-  for (std::size_t f : faces)
+  faceColors.clear();
+  const std::vector<std::size_t>& drawn = m_cacheFaceSource;
+  for (std::size_t f : drawn)
     for (OdInt32 v : m_pointLoops[f])
       visibility.push_back(v < 1 ? 0 : 1);
+  edges.setVisibility(visibility.empty() ? nullptr : visibility.data());
+
+  const OdGiContext* context = draw ? draw->context() : nullptr;
+  OdCmEntityColor printed;
+  // A print style that colours the element colours the whole mesh.
+  if (element && OdGiContextForDgDatabaseToPlotStyleSupport::cachedPlotStyleColor(*element, context, printed))
+    return;
 
   const std::size_t faceCount = m_pointLoops.size();
-  if (!m_colorTable.empty() && m_colorLoops.size() == faceCount)
+  const OdGiContextForDgDatabase* dgn =
+      dynamic_cast<const OdGiContextForDgDatabase*>(context);
+  // The tables decide, not the use flags: a feature switched off whose
+  // loops still match the faces colours them.
+  if (!m_colorTable.empty() && m_colorLoops.size() == faceCount && dgn)
   {
-    for (std::size_t f : faces)
+    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&draw->subEntityTraits());
+    OdDgDatabase* database = element ? element->database() : nullptr;
+    for (std::size_t f : drawn)
     {
       const OdDgMeshLoop& loop = m_colorLoops[f];
       const OdInt64 k = loop.empty() ? 0 : static_cast<OdInt64>(loop[0]) - 1;
-      tableColors.push_back(k >= 0 && k < static_cast<OdInt64>(m_colorTable.size()) ? m_colorTable[static_cast<std::size_t>(k)]
-                                                                                   : m_colorTable[0]);
+      const OdInt32 entry = k >= 0 && k < static_cast<OdInt64>(m_colorTable.size())
+                                ? m_colorTable[static_cast<std::size_t>(k)]
+                                : m_colorTable[0];
+      OdCmEntityColor color(OdCmEntityColor::kByColor);
+      color.setColor(OdUInt32(OdCmEntityColor::kByColor) << 24);
+      dgn->resolveColor(static_cast<OdUInt32>(entry), color, level, aux.get(), true, database);
+      faceColors.push_back(color);
     }
-    return;
   }
-  if (!m_doubleColors.empty() && m_doubleColorLoops.size() == faceCount)
+  else if (!m_doubleColors.empty() && m_doubleColorLoops.size() == faceCount)
   {
-    for (std::size_t f : faces)
+    for (std::size_t f : drawn)
     {
       const OdDgMeshLoop& loop = m_doubleColorLoops[f];
       const OdInt64 k = loop.empty() ? 0 : static_cast<OdInt64>(loop[0]) - 1;
@@ -172,10 +235,12 @@ void EMeshHeader_FaceLoops::getEdgeAndFaceData(std::vector<OdUInt8>& visibility,
           return 0;
         return static_cast<OdUInt8>(static_cast<OdInt32>(s) & 0xFF);
       };
-      OdCmEntityColor color(byte(c[0]), byte(c[1]), byte(c[2]));
-      trueColors.push_back(color.color());
+      faceColors.push_back(OdCmEntityColor(byte(c[0]), byte(c[1]), byte(c[2])));
     }
   }
+  else
+    return;
+  faces.setTrueColors(faceColors.empty() ? nullptr : faceColors.data());
 }
 
 std::vector<OdGeVector3d> computeShellVertexNormals(const std::vector<OdGePoint3d>& points,

@@ -12,6 +12,9 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "geometry/DgMeshTables.h"
 #include "elements/DgPoolLock.h"
+#include "OdRxObjectImpl.h"
+#include "elements/DgCmColor.h"
+#include "levels/DgLevelClasses.h"
 #include "record/DgRecordView.h"
 #include "tables/DgTables.h"
 #include "OdByteReader.h"
@@ -23,6 +26,10 @@
 #include "OdGiGeometry.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
+#include "levels/DgElementDrawSymbology.h"
+#include "levels/DgLevelClasses.h"
+#include "symbology/DgDrawUtilities.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdByteWriter.h"
 
 namespace
@@ -370,15 +377,39 @@ OdDgMeshFaceLoops::OdDgMeshFaceLoops()
   initMesh(new EMeshHeader_FaceLoops());
 }
 
+namespace
+{
+// A drawing context of the mesh's database alone, to resolve its colour.
+class ElementColorContext : public OdGiContextForDgDatabase
+{
+};
+} // namespace
+
 bool OdDgMeshFaceLoops::elementRgb(OdDgMeshRgb& rgb) const
 {
   OdDgDatabase* db = database();
   if (!db)
     return false;
-  const OdDgPalette palette = odDgCurrentPalette(db);
-  const OdUInt32 index = getColorIndex();
-  const OdUInt32 c = index < palette.size() ? palette[index] : 0;
-  rgb = {{(c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0}};
+  // The element's colour as it draws: by level through its level, a
+  // colour index through the DGN palette.
+  OdSmartPtr<ElementColorContext> context(new OdRxObjectImpl<ElementColorContext>(), kOdRxAttach);
+  context->setDatabase(db, false);
+  OdDgElementPtr levelHeld;
+  const OdDgElementId levelId = getLevelId();
+  if (!levelId.isNull())
+  {
+    levelHeld = levelId.openObject(kDgOpenForRead);
+    if (!levelHeld.isNull() && !dynamic_cast<const OdDgLevelTableRecord*>(levelHeld.get()))
+      throw OdError(eNotThatKindOfClass);
+  }
+  OdCmEntityColor resolved(OdCmEntityColor::kByColor);
+  resolved.setColor(OdUInt32(OdCmEntityColor::kByColor) << 24);
+  context->resolveColor(getColorIndex(), resolved, levelHeld.get(), nullptr, true, db);
+  OdDgCmColor color;
+  color.setColor(resolved.color());
+  if (color.colorMethod() == OdDgCmColor::kByACI)
+    color.setColorMethod(OdDgCmColor::kByDgnIndex);
+  rgb = {{color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0}};
   return true;
 }
 
@@ -466,22 +497,52 @@ void OdDgMeshFaceLoops::getCachedVertexNormals(std::vector<OdGeVector3d>& out) c
   out = record<EMeshHeader_FaceLoops>().cachedVertexNormals();
 }
 
+OdDgElementPtr OdDgMeshFaceLoops::drawingLevel(const OdGiAuxDataForDgDatabase* aux) const
+{
+  // The level the layer overrides put the element on, followed where it
+  // was redirected; anything but a level is refused.
+  OdDgElementId id = translateIdForDrawing(getLevelId(), aux);
+  odDgResolveRedirectedId(id);
+  if (id.isNull())
+    return OdDgElementPtr();
+  OdDgElementPtr level = id.openObject();
+  if (level.get() && !level->isKindOf(OdDgLevelTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return level;
+}
+
 bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A print style's overrides hold for everything the mesh draws.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), true, wd->context());
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
   std::vector<OdGeVector3d> normals;
   std::vector<OdUInt8> visibility;
-  std::vector<OdUInt32> trueColors;
-  std::vector<OdInt32> tableColors;
+  std::vector<OdCmEntityColor> colors;
+  OdGiEdgeData edges;
+  OdGiFaceData faceData;
+  // The level the element draws on (as the drawing maps it) resolves its
+  // faces' by-level colours.
+  OdDgElementPtr levelHeld;
+  try
+  {
+    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&wd->subEntityTraits());
+    levelHeld = drawingLevel(aux.get());
+  }
+  catch (const OdError&)
+  {
+    // A level that does not open resolves nothing by level.
+  }
+  const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(levelHeld.get());
   try
   {
     getCachedVertices(vertices);
     getCachedFaceList(faces);
     getCachedVertexNormals(normals);
-    record<EMeshHeader_FaceLoops>().getEdgeAndFaceData(visibility, trueColors, tableColors);
+    record<EMeshHeader_FaceLoops>().getEdgeAndFaceData(edges, faceData, visibility, colors, wd, level, this);
   }
   catch (const OdError&)
   {
@@ -496,36 +557,8 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   {
     // The print style colours the whole mesh: its faces keep no colour of
     // their own.
-    trueColors.clear();
-    tableColors.clear();
+    colors.clear();
   }
-  if (!tableColors.empty())
-  {
-    // Colour-table entries are index colours of the database's palette.
-    const OdDgPalette palette = odDgCurrentPalette(database());
-    for (OdInt32 index : tableColors)
-    {
-      const OdUInt32 c = index >= 0 && static_cast<std::size_t>(index) < palette.size()
-                             ? palette[static_cast<std::size_t>(index)]
-                             : palette.empty() ? 0 : palette[getColorIndex() < palette.size() ? getColorIndex() : 0];
-      trueColors.push_back(OdCmEntityColor(static_cast<OdUInt8>(c), static_cast<OdUInt8>(c >> 8),
-                                           static_cast<OdUInt8>(c >> 16))
-                               .color());
-    }
-  }
-  std::vector<OdCmEntityColor> colors;
-  for (OdUInt32 v : trueColors)
-  {
-    OdCmEntityColor c;
-    c.setColor(v);
-    colors.push_back(c);
-  }
-  OdGiEdgeData edges;
-  if (!visibility.empty())
-    edges.setVisibility(visibility.data());
-  OdGiFaceData faceData;
-  if (!colors.empty())
-    faceData.setTrueColors(colors.data());
   OdGiVertexData vertexData;
   if (!normals.empty())
     vertexData.setNormals(normals.data());
@@ -558,9 +591,10 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   return true;
 }
 
+// Every explode hands each shape over as it is made: a face that fails
+// (a vertex past the points) leaves the shapes before it with the caller.
 OdResult OdDgMeshFaceLoops::subExplode(OdDgObjectArray& pieces) const
 {
-  OdDgObjectArray made;
   const OdUInt32 faces = getFacesCount();
   std::vector<VertexData> face;
   for (OdUInt32 i = 0; i < faces; ++i)
@@ -573,10 +607,8 @@ OdResult OdDgMeshFaceLoops::subExplode(OdDgObjectArray& pieces) const
       vertices.push_back(getPoint(static_cast<OdUInt32>(v.pointIndex)));
     if (vertices.front().distanceTo(vertices.back()) > 1e-10)
       vertices.push_back(vertices.front());
-    made.push_back(newShape(vertices));
+    pieces.push_back(newShape(vertices));
   }
-  // The pieces join the caller's set only when all of them were made.
-  pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
 }
 
@@ -652,6 +684,8 @@ bool OdDgMeshTriangleList::subWorldDraw(OdGiWorldDraw* wd) const
   if (!wd)
     return true;
   FillTypeScope fill(wd->subEntityTraits(), fillsForRegen(wd));
+  // A print style's overrides hold for everything the mesh draws.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), true, wd->context());
   const OdUInt32 n = getTrianglesCount();
   Triangle t;
   for (OdUInt32 i = 0; i < n; ++i)
@@ -664,15 +698,13 @@ bool OdDgMeshTriangleList::subWorldDraw(OdGiWorldDraw* wd) const
 
 OdResult OdDgMeshTriangleList::subExplode(OdDgObjectArray& pieces) const
 {
-  OdDgObjectArray made;
   const OdUInt32 n = getTrianglesCount();
   Triangle t;
   for (OdUInt32 i = 0; i < n; ++i)
   {
     getTriangle(i, t);
-    made.push_back(newShape({t[0], t[1], t[2], t[0]}));
+    pieces.push_back(newShape({t[0], t[1], t[2], t[0]}));
   }
-  pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
 }
 
@@ -695,6 +727,8 @@ bool OdDgMeshQuadList::subWorldDraw(OdGiWorldDraw* wd) const
   if (!wd)
     return true;
   FillTypeScope fill(wd->subEntityTraits(), fillsForRegen(wd));
+  // A print style's overrides hold for everything the mesh draws.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), true, wd->context());
   const OdUInt32 n = getQuadsCount();
   Quad q;
   for (OdUInt32 i = 0; i < n; ++i)
@@ -707,15 +741,13 @@ bool OdDgMeshQuadList::subWorldDraw(OdGiWorldDraw* wd) const
 
 OdResult OdDgMeshQuadList::subExplode(OdDgObjectArray& pieces) const
 {
-  OdDgObjectArray made;
   const OdUInt32 n = getQuadsCount();
   Quad q;
   for (OdUInt32 i = 0; i < n; ++i)
   {
     getQuad(i, q);
-    made.push_back(newShape({q[0], q[1], q[2], q[3], q[0]}));
+    pieces.push_back(newShape({q[0], q[1], q[2], q[3], q[0]}));
   }
-  pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
 }
 
@@ -761,20 +793,18 @@ OdResult OdDgMeshGrid::explodeCells(OdDgObjectArray& pieces, bool triangles) con
   if (!rows || !columns)
     return eCannotExplodeEntity;
   const std::vector<OdGePoint3d> v = columnMajorVertices();
-  OdDgObjectArray made;
   for (OdUInt32 c = 0; c + 1 < columns; ++c)
     for (OdUInt32 r = 0; r + 1 < rows; ++r)
     {
       const std::size_t a = static_cast<std::size_t>(c) * rows + r, b = a + rows;
       if (triangles)
       {
-        made.push_back(newShape({v[a], v[b], v[b + 1], v[a]}));
-        made.push_back(newShape({v[a], v[b + 1], v[a + 1], v[a]}));
+        pieces.push_back(newShape({v[a], v[b], v[b + 1], v[a]}));
+        pieces.push_back(newShape({v[a], v[b + 1], v[a + 1], v[a]}));
       }
       else
-        made.push_back(newShape({v[a], v[b], v[b + 1], v[a + 1], v[a]}));
+        pieces.push_back(newShape({v[a], v[b], v[b + 1], v[a + 1], v[a]}));
     }
-  pieces.insert(pieces.end(), made.begin(), made.end());
   return eOk;
 }
 
@@ -788,6 +818,8 @@ bool OdDgMeshTriangleGrid::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A print style's overrides hold for everything the mesh draws.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), true, wd->context());
   const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
   if (!rows || !columns)
     return true;
@@ -825,6 +857,8 @@ bool OdDgMeshQuadGrid::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A print style's overrides hold for everything the mesh draws.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), true, wd->context());
   const OdUInt32 rows = getRowsCount(), columns = getColumnsCount();
   if (!rows || !columns)
     return true;

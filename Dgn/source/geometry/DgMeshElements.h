@@ -12,6 +12,8 @@
 #include "elements/DgElement.h"
 #include "database/DgRecordHooks.h"
 
+class OdGiAuxDataForDgDatabase;
+
 class OdDgMesh : public OdDgGraphicsElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgMesh);
@@ -131,6 +133,10 @@ public:
 
 private:
   void ensureCache() const;
+  // The level the drawing resolves colours with: the element's level as the
+  // drawing's layer overrides and redirection give it; null when none
+  // opens. OdError(eNotThatKindOfClass) for an id that is no level.
+  OdDgElementPtr drawingLevel(const OdGiAuxDataForDgDatabase* aux) const;
   // The element colour resolved to RGB, for features that need it; false
   // without a database.
   bool elementRgb(OdDgMeshRgb& rgb) const;

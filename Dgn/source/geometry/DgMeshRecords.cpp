@@ -823,8 +823,8 @@ OdResult EMeshHeader_FaceLoops::readTables(const OdDgElement& mesh)
     if (!readIndexLoops(mesh, OdDgMeshTable::kDoubleColorIndices, m_doubleColorLoops))
       m_useDoubleColors = false;
   }
-  OdDgMeshPointRows normalRows;
-  if (readPointRows(mesh, normalRows, true))
+  std::vector<std::vector<OdGeVector3d>> normalRows;
+  if (readNormalsTable(mesh, normalRows))
   {
     m_useNormals = true;
     m_normals.resize(normalRows.size(), OdGeVector3d(0, 0, 1));
@@ -837,7 +837,7 @@ OdResult EMeshHeader_FaceLoops::readTables(const OdDgElement& mesh)
         whole = false;
         break;
       }
-      m_normals[i] = normalRows[i][0].asVector();
+      m_normals[i] = normalRows[i][0];
     }
     if (whole && !readIndexLoops(mesh, OdDgMeshTable::kNormalIndices, m_normalLoops))
     {
@@ -894,7 +894,7 @@ OdResult EMeshHeader_FaceLoops::writeTables(OdDgElement& mesh)
   if (m_useNormals)
   {
     writeIndexLoops(mesh, m_normalLoops, OdDgMeshTable::kNormalIndices);
-    writeNormals(mesh, m_normals, 1);
+    writeNormalsTable(mesh, m_normals, 1);
   }
   if (m_useParameters)
   {
@@ -1047,10 +1047,11 @@ void EMeshHeader_FaceLoops::readUndoFields(OdDgFiler& filer)
   r.m_useDoubleColors = filer.readInt8() > 0;
   r.m_useNormals = filer.readInt8() > 0;
   r.m_useParameters = filer.readInt16() > 0;
-  // The face source of the cache is not in the stream: a cache read back
-  // is rebuilt before it is drawn.
-  r.m_cacheFaceSource.clear();
-  r.m_cacheInvalid = true;
+  // The stream keeps the cache and its flag; which face each cached face
+  // stands for follows from the faces the build keeps. A cache that does
+  // not fit its faces is built afresh.
+  if (!r.m_cacheInvalid && !r.restoreCacheFaceSource())
+    r.m_cacheInvalid = true;
   r.m_modified = true;
   *this = r;
 }

@@ -19,6 +19,12 @@
 #include "OdPlatformTypes.h"
 #include "OdResult.h"
 
+class OdCmEntityColor;
+class OdGiCommonDraw;
+class OdGiEdgeData;
+class OdGiFaceData;
+class OdDgLevelTableRecord;
+
 class OdDgElement;
 class OdDgFiler;
 class OdGeMatrix3d;
@@ -271,12 +277,19 @@ public:
   const std::vector<OdInt32>& cachedFaceList() const { return m_cacheFaces; }
   const std::vector<OdGeVector3d>& cachedVertexNormals() const { return m_cacheNormals; }
   // Per face of the cached face list: edge visibility bytes (one per
-  // vertex); face colours (kit entity colour values) from the double
-  // colours when they cover the faces. `colorTableUsable` tells whether
-  // the colour table decides instead (returned in `fromTable` as the
-  // colour value per face).
-  void getEdgeAndFaceData(std::vector<OdUInt8>& visibility, std::vector<OdUInt32>& trueColors,
-                          std::vector<OdInt32>& tableColors) const;
+  // vertex, handed to `edges`) and face colours (handed to `faces` when
+  // the tables colour the faces). Colour-table entries are resolved by
+  // the DGN context of `draw` with `level` and the database of `element`
+  // (the mesh drawn); without a DGN context the double colours colour the
+  // faces, when they cover them. A print style that colours `element`
+  // leaves the faces without colours of their own.
+  void getEdgeAndFaceData(OdGiEdgeData& edges, OdGiFaceData& faces, std::vector<OdUInt8>& visibility,
+                          std::vector<OdCmEntityColor>& faceColors, const OdGiCommonDraw* draw,
+                          const OdDgLevelTableRecord* level, const OdDgElement* element = nullptr) const;
+  // After the cache comes back from an undo stream: which face each cached
+  // face stands for, from the faces a build keeps; false (and no faces)
+  // when the cached face list does not fit them.
+  bool restoreCacheFaceSource();
 
   OdResult readTables(const OdDgElement& mesh) override;
   OdResult writeTables(OdDgElement& mesh) override;

@@ -158,7 +158,7 @@ void replaceRecord(OdDgElement& e, OdDgByteArray fixed)
   OdDgRecordKey key;
   key.read(fixed.data(), fixed.size(), 0);
   const OdUInt16 flags = e.recordFlags();
-  e.readRecord(key, fixed.data(), static_cast<OdUInt32>(fixed.size()));
+  e.readRecordKeepingRange(key, fixed.data(), static_cast<OdUInt32>(fixed.size()));
   e.setRecordFlags(flags, true);
   e.setModified(true);
 }
@@ -507,6 +507,18 @@ bool readPointRows(const OdDgElement& mesh, OdDgMeshPointRows& rows, bool normal
   return true;
 }
 
+bool readNormalsTable(const OdDgElement& mesh, std::vector<std::vector<OdGeVector3d>>& rows)
+{
+  OdDgMeshPointRows points;
+  if (!readPointRows(mesh, points, true))
+    return false;
+  rows.assign(points.size(), std::vector<OdGeVector3d>());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    for (const OdGePoint3d& p : points[i])
+      rows[i].push_back(p.asVector());
+  return true;
+}
+
 bool readIndexLoops(const OdDgElement& mesh, int tableType, OdDgMeshLoops& loops)
 {
   HeaderWords w;
@@ -630,7 +642,7 @@ void writePointRows(OdDgElement& mesh, const OdDgMeshPointRows& rows, OdInt32 wo
   });
 }
 
-void writeNormals(OdDgElement& mesh, const std::vector<OdGeVector3d>& normals, OdInt32 word5)
+void writeNormalsTable(OdDgElement& mesh, const std::vector<OdGeVector3d>& normals, OdInt32 word5)
 {
   if (normals.empty() || !canWrite(mesh))
     return;

@@ -35,6 +35,8 @@ bool findHeader(const OdDgElement& mesh, int tableType, bool indexTable, HeaderW
 // other than 3 values per item or 0 items per row, or a data element of
 // other type or subtype bits; eInvalidIndex for a value word past the values.
 bool readPointRows(const OdDgElement& mesh, OdDgMeshPointRows& rows, bool normals = false);
+// The normals table (4) read as rows of vectors, as readPointRows reads it.
+bool readNormalsTable(const OdDgElement& mesh, std::vector<std::vector<OdGeVector3d>>& rows);
 // Loops closed at each 0 and after every items-per-row values (above 1);
 // empty loops dropped. Only headers with word 5 = 0 count.
 bool readIndexLoops(const OdDgElement& mesh, int tableType, OdDgMeshLoops& loops);
@@ -50,7 +52,7 @@ bool readParametersTable(const OdDgElement& mesh, int tableType, std::vector<OdG
 // (which cannot hold new children). writePointRows throws eInvalidIndex for
 // a row shorter than the first.
 void writePointRows(OdDgElement& mesh, const OdDgMeshPointRows& rows, OdInt32 word5);
-void writeNormals(OdDgElement& mesh, const std::vector<OdGeVector3d>& normals, OdInt32 word5);
+void writeNormalsTable(OdDgElement& mesh, const std::vector<OdGeVector3d>& normals, OdInt32 word5);
 void writeIndexLoops(OdDgElement& mesh, const OdDgMeshLoops& loops, int tableType);
 void writeIntegerTable(OdDgElement& mesh, const std::vector<OdInt32>& values, int tableType, OdInt32 word5);
 void writeDoubleColorsTable(OdDgElement& mesh, const std::vector<OdDgMeshRgb>& colors, int tableType, OdInt32 word5);

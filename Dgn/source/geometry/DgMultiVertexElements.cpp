@@ -154,6 +154,20 @@ void transformOrientations(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
   }
 }
 
+// A change of units lifts the pen only where x is a break: a vertex with
+// a break in y alone is scaled with the others.
+void scaleVertexList(OdDgMultiVertexRecord& r, double factor)
+{
+  for (OdGePoint3d& v : r.vertices)
+  {
+    if (odDgIsDisconnectCoordinate(v.x))
+      continue;
+    v.x *= factor;
+    v.y *= factor;
+    v.z *= factor;
+  }
+}
+
 void transformVertices(OdDgMultiVertexRecord& r, const OdGeMatrix3d& m)
 {
   transformOrientations(r, m);
@@ -465,11 +479,78 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
       transformVertices(r, xform);                                                                \
       return eOk;                                                                                 \
     });                                                                                           \
+  }                                                                                               \
+  OdResult Cls::scaleVertices(double factor)                                                      \
+  {                                                                                               \
+    return changeVertices([&](OdDgMultiVertexRecord& r) {                                         \
+      scaleVertexList(r, factor);                                                                 \
+      return eOk;                                                                                 \
+    });                                                                                           \
+  }                                                                                               \
+  OdResult Cls::scaleBy(double factor)                                                            \
+  {                                                                                               \
+    if (factor == 0.0 || !std::isfinite(factor))                                                  \
+      return eInvalidInput;                                                                       \
+    const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);                                   \
+    OdGeVector3d normal;                                                                          \
+    const bool planar = getTransformPlaneNormal(normal);                                          \
+    const OdResult scaled = scaleVertices(factor);                                                \
+    if (scaled != eOk)                                                                            \
+      return scaled;                                                                              \
+    /* The sizes beside the vertices (patterns, widths, thickness) and a */                      \
+    /* geometry cache cell change as under that scaling as a transform, */                       \
+    /* as those of every other kind do in the same change of units. */                           \
+    adaptToTransform(scaling, planar ? &normal : nullptr);                                        \
+    transformGeometryCacheCell(scaling);                                                          \
+    afterTransformScale(scaling, planar ? &normal : nullptr);                                     \
+    refreshStoredRange();                                                                         \
+    return eOk;                                                                                   \
   }
 
 DG_MULTIVERTEX_COMMON(OdDgMultiVertex2d, OdGePoint2d, OdGeVector2d, false)
 DG_MULTIVERTEX_COMMON(OdDgMultiVertex3d, OdGePoint3d, OdGeVector3d, true)
 #undef DG_MULTIVERTEX_COMMON
+
+namespace
+{
+// Every vertex in order (2D ones with z 0); disconnects only when asked.
+void strokeVertices(const OdDgMultiVertexRecord& r, bool threeD, bool skipDisconnects, OdGePoint3dArray& points)
+{
+  points.clear();
+  points.reserve(static_cast<unsigned>(r.vertices.size()));
+  for (const OdGePoint3d& v : r.vertices)
+    if (!skipDisconnects || !odDgIsDisconnect(v, threeD))
+      points.append(threeD ? v : OdGePoint3d(v.x, v.y, 0.0));
+}
+} // namespace
+
+bool OdDgMultiVertex2d::getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double) const
+{
+  strokeVertices(vertexRecord(), false, skipDisconnects, points);
+  return true;
+}
+
+bool OdDgMultiVertex3d::getStrokePoints(OdGePoint3dArray& points, bool skipDisconnects, double) const
+{
+  strokeVertices(vertexRecord(), true, skipDisconnects, points);
+  return true;
+}
+
+bool OdDgMultiVertex2d::getNormal(OdGeVector3d& normal) const
+{
+  normal = OdGeVector3d::kZAxis;
+  return true;
+}
+
+bool OdDgMultiVertex3d::getNormal(OdGeVector3d& normal) const
+{
+  OdGePoint3dArray points;
+  if (!getStrokePoints(points, true, 1e-10))
+    return false;
+  // The sign follows the order of the points: a clockwise list faces down.
+  normal = computePointListNormal(std::vector<OdGePoint3d>(points.begin(), points.end()), true, 1e-5, 0.01);
+  return true;
+}
 
 OdResult OdDgMultiVertex2d::getGeCurve(OdGeCurve2d*& curve, const OdGeTol&) const
 {

@@ -213,7 +213,7 @@ OdResult OdDgMultiline::getPoint(OdUInt32 index, OdDgMultilinePoint& point) cons
 {
   const OdDgMultilineData d = data();
   if (index >= d.points.size())
-    return eInvalidInput;
+    throw OdError(eInvalidIndex);
   point = d.points[index];
   return eOk;
 }
@@ -222,7 +222,7 @@ OdResult OdDgMultiline::getProfile(OdUInt32 index, OdDgMultilineProfile& profile
 {
   const OdDgMultilineData d = data();
   if (index >= d.profiles.size())
-    return eInvalidInput;
+    throw OdError(eInvalidInput);
   profile = d.profiles[index];
   return eOk;
 }
@@ -317,6 +317,9 @@ OdResult OdDgMultiline::setDrawSuppression(OdUInt32 value)
 
 OdResult OdDgMultiline::setPoint(OdUInt32 index, const OdDgMultilinePoint& point)
 {
+  assertWriteEnabled();
+  if (index >= getPointsCount())
+    throw OdError(eInvalidIndex);
   return change([&](OdDgMultilineData& d) {
     if (index >= d.points.size())
       return false;

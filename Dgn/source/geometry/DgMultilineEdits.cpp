@@ -86,8 +86,12 @@ void OdDgMultiline::writeLineStyleLinkages(const OdDgMultilineData& d)
   parts.middleCap = &d.middleCap;
   for (const OdDgMultilineProfile& p : d.profiles)
     parts.profiles.push_back(&p.symbology);
+  // Rewriting the multiline's own modifications is no linkage the user
+  // added: the record keeps the linkages-added mark it had before.
+  const bool added = (recordFlags() & OdDgRecordFlags::kLinkagesAdded) != 0;
   // A line list holds 32 lines at most.
   odDgWriteMultilineModifiers(*this, parts, kMaxListedLines);
+  setRecordFlags(OdDgRecordFlags::kLinkagesAdded, added);
 }
 
 namespace
@@ -270,6 +274,14 @@ void OdDgMultiline::removeAllProfiles()
         return true;
       }) != eOk)
     throw OdError(eInvalidInput);
+}
+
+OdResult OdDgMultiline::setJustificationOffset(double offset)
+{
+  return change([&](OdDgMultilineData& d) {
+    d.justificationOffset = offset;
+    return true;
+  });
 }
 
 OdResult OdDgMultiline::setJustification(OdUInt8 t)

@@ -128,7 +128,8 @@ public:
   OdUInt32 getDrawSuppression() const { return data().drawSuppression; }
   OdUInt32 getPointsCount() const { return static_cast<OdUInt32>(data().points.size()); }
   OdUInt32 getProfilesCount() const { return static_cast<OdUInt32>(data().profiles.size()); }
-  // eInvalidInput past the count.
+  // Past the count: OdError eInvalidIndex for a vertex, eInvalidInput for
+  // a profile line.
   OdResult getPoint(OdUInt32 index, OdDgMultilinePoint& point) const;
   OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
 
@@ -136,7 +137,7 @@ public:
   // rebuild the record around the new fields; the angles are brought into
   // -2pi..2pi. eInvalidInput (nothing changed) for a record without
   // multiline fields, an index past the count or breaks beyond the 255 the
-  // record counts.
+  // record counts; setPoint past the vertices throws OdError eInvalidIndex.
   OdResult setOriginCapAngle(double angle);
   OdResult setEndCapAngle(double angle);
   OdResult setClosedFlag(bool closed);
@@ -172,6 +173,10 @@ public:
   // values are only stored.
   OdInt8 getJustification() const { return data().justification; }
   OdResult setJustification(OdUInt8 justification);
+  // The shift the last justification gave the offsets; setting it moves
+  // no offset, it only says what a justification 0 takes back.
+  double getJustificationOffset() const { return data().justificationOffset; }
+  OdResult setJustificationOffset(double offset);
 
   // The multiline style the element follows, by handle. A handle other
   // than 0 is taken, in a database, only when it names a multiline style;

@@ -7,17 +7,20 @@
 #include "geometry/DgColorTableElement.h"
 #include "levels/DgLevelClasses.h"
 #include "symbology/DgDrawUtilities.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 
 namespace
 {
 // The traits name records by their stubs, as every DGN drawing hands them.
 OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
 
-// The text's own level for resolving: null when the id is null or does not
-// open; anything but a level is refused.
-OdDgElementPtr textLevel(const OdDgElement& text)
+// The text's own level for resolving, as the drawing shows it (a reference
+// drawing maps its levels through the traits' layer overrides): null when
+// the id is null or does not open; anything but a level is refused.
+OdDgElementPtr textLevel(const OdDgElement& text, const OdGiSubEntityTraits& traits)
 {
-  const OdDgElementId id = text.getLevelId();
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  const OdDgElementId id = translateIdForDrawing(text.getLevelId(), aux.get());
   if (id.isNull())
     return OdDgElementPtr();
   OdDgElementPtr level = id.openObject();
@@ -156,7 +159,7 @@ void odDgApplyTextDecorationSymbology(const OdDgElement& text, OdGiSubEntityTrai
                                       const OdDgTextDecorationProperties& props, OdDgTextTraitsState& state, int kind,
                                       int colorFlag, OdUInt32 greyColor)
 {
-  const OdDgElementPtr own = textLevel(text);
+  const OdDgElementPtr own = textLevel(text, traits);
   // Each step resolves with its own copy of the text's level: a layer level
   // taken in one step does not reach the next.
   auto fresh = [&own]() { return own; };

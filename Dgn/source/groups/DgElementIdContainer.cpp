@@ -218,14 +218,14 @@ OdDgElementIdContainer::Entry OdDgElementIdContainer::prepareEntry(OdDgElement* 
       entry.id = ownerId.database()->addElement(element, 0, ownerId);
       return entry;
     }
-    if (element->ownerId().isNull())
+    if (element->storedOwnerId().isNull())
     {
       OdDgWriteModeScope writing(*element);
       element->storeOwnerId(ownerId);
       entry.id = element->elementId();
       return entry;
     }
-    if (element->ownerId() == ownerId)
+    if (element->storedOwnerId() == ownerId)
     {
       entry.id = element->elementId();
       return entry;

@@ -25,7 +25,7 @@ bool odDgIsInSharedCellDefinition(const OdDgElement* element)
       return false;
     if (element->isKindOf(OdDgSharedCellDefinition::desc()))
       return true;
-    const OdDgElementId owner = element->ownerId();
+    const OdDgElementId owner = element->storedOwnerId();
     if (owner.isNull() || !seen.insert(owner.stub()).second)
       return false;
     held = owner.openObject();

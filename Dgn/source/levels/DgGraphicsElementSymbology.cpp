@@ -174,7 +174,7 @@ OdDgElementPtr byCellSource(const OdGiContextForDgDatabase* context, const OdGiA
   OdDgDisplaySwitches switches;
   if (!viewSwitches(context, auxData, switches) || !switches.byCellResolution)
     return OdDgElementPtr();
-  OdDgElementId ownerId = element.ownerId();
+  OdDgElementId ownerId = element.storedOwnerId();
   // Owners form a tree; the bound only guards against a damaged one.
   for (int depth = 0; depth < 256 && !ownerId.isNull(); ++depth)
   {
@@ -183,7 +183,7 @@ OdDgElementPtr byCellSource(const OdGiContextForDgDatabase* context, const OdGiA
       return OdDgElementPtr();
     if (!isByCell(*owner))
       return owner;
-    ownerId = owner->ownerId();
+    ownerId = owner->storedOwnerId();
   }
   return OdDgElementPtr();
 }

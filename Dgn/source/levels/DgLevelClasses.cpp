@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "elements/DgCmColor.h"
+#include "elements/DgGradientFill.h"
 #include "database/DgDatabase.h"
 #include "symbology/DgDrawUtilities.h"
 #include "elements/DgGiContextForDgDatabase.h"
@@ -41,7 +42,7 @@ constexpr OdUInt32 kReferenceModelNameKey = 42;
 
 bool inReferenceTable(const OdDgElement& level)
 {
-  const OdDgElementId owner = level.ownerId();
+  const OdDgElementId owner = level.storedOwnerId();
   if (owner.isNull())
     return false;
   OdDgElementPtr table = owner.openObject();
@@ -148,7 +149,7 @@ template <class F> void OdDgLevelTableRecord::change(F f)
   // The table finds the level under its new number.
   if (level.getNumber() != before.getNumber())
   {
-    const OdDgElementId owner = ownerId();
+    const OdDgElementId owner = storedOwnerId();
     if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
       if (OdDgLevelTable* table = dynamic_cast<OdDgLevelTable*>(owner.openObject().get()))
         table->levelNumberChanged();
@@ -684,11 +685,7 @@ OdUInt32 OdDgLevelTableRecord::setLayerAttributes(OdGiSubEntityTraits* traits) c
     return flags;
   const LayerTraits t = layerTraits();
   if (t.hasColor)
-  {
-    OdCmEntityColor color;
-    color.setColor(t.color.color());
-    traits->setTrueColor(color);
-  }
+    traits->setTrueColor(odDgCmColorToEntityColor(t.color));
   traits->setLineType(reinterpret_cast<OdDbStub*>(t.lineStyleId.stub()));
   traits->setLineWeight(static_cast<int>(t.lineWeight));
   return flags;
@@ -730,7 +727,7 @@ void OdDgLevelTableRecord::subViewportDraw(OdGiViewportDraw* vd) const
     bool resolved;
     if (overrides && level.getUseOverrideColor() && level.getOverrideColorIsTrueColor())
     {
-      color.setColor(level.getOverrideTrueColor().color());
+      color = odDgCmColorToEntityColor(level.getOverrideTrueColor());
       resolved = true;
     }
     else
@@ -947,7 +944,7 @@ void OdDgLevelTable::setFlagBit0(bool on)
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 
@@ -1037,9 +1034,9 @@ OdDgLevelMaskIndexTablePtr addNextIndex(OdDgDatabase& db, const OdString& name)
 
 int ownerType(const OdDgElement& e)
 {
-  if (e.ownerId().isNull())
+  if (e.storedOwnerId().isNull())
     return 0;
-  OdDgElementPtr owner = e.ownerId().openObject();
+  OdDgElementPtr owner = e.storedOwnerId().openObject();
   return owner.isNull() ? 0 : owner->recordType();
 }
 } // namespace
@@ -1072,7 +1069,7 @@ void OdDgLevelMask::store(OdDgLevelMaskImpl& mask)
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 
@@ -1118,7 +1115,7 @@ OdDgElementId OdDgLevelMask::getReferenceAttachId() const
       return OdDgElementId();
     return db->getElementId(handle);
   }
-  return ownerType(*this) == kReferenceAttachmentType ? ownerId() : OdDgElementId();
+  return ownerType(*this) == kReferenceAttachmentType ? storedOwnerId() : OdDgElementId();
 }
 
 OdUInt32 OdDgLevelMask::getMaxLevelEntryId() const
@@ -1287,7 +1284,7 @@ OdUInt32 OdDgLevelMask::getLevelIsVisibleByName(const OdString& name, bool hideU
   // reference's levels; its attachment handle alone does not choose them.
   OdDgElementPtr levels;
   if (ownerType(*this) == kReferenceAttachmentType)
-    levels = db->getReferenceLevelTable(ownerId());
+    levels = db->getReferenceLevelTable(storedOwnerId());
   OdDgLevelTablePtr table = OdDgLevelTable::cast(levels.isNull() ? db->getLevelTable().get() : levels.get());
   if (table.isNull())
     return 0;
@@ -1492,7 +1489,7 @@ void OdDgLevelMask::takeVisibilityByName(const OdDgLevelMask& source)
   if (handle != 0)
     reference = db->getElementId(handle);
   else if (ownerType(*this) == kReferenceAttachmentType)
-    reference = ownerId();
+    reference = storedOwnerId();
   OdDgElementPtr to = reference.isNull() ? OdDgElementPtr() : db->getReferenceLevelTable(reference);
   if (to.isNull())
     to = db->getLevelTable();
@@ -1616,7 +1613,7 @@ void OdDgLevelMaskIndexTable::setMaxIndex(OdUInt32 index)
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 

@@ -114,7 +114,7 @@ OdDgLevelFilterTableRecord::OdDgLevelFilterTableRecord()
 OdDgLevelFilterTableRecordImpl OdDgLevelFilterTableRecord::fields() const
 {
   OdDgLevelFilterTableRecordImpl impl = readRecordFields(*this);
-  OdDgElementPtr owner = ownerId().isNull() ? OdDgElementPtr() : ownerId().openObject();
+  OdDgElementPtr owner = storedOwnerId().isNull() ? OdDgElementPtr() : storedOwnerId().openObject();
   if (!owner.isNull())
   {
     if (!owner->isKindOf(OdDgLevelFilterTable::desc()))
@@ -450,7 +450,7 @@ void OdDgLevelFilterTable::setTableValue(OdUInt32 value)
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 
@@ -476,7 +476,7 @@ void OdDgLevelFilterTable::initDefaultMembers()
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 

@@ -339,7 +339,7 @@ OdDgElementId odDgLevelTableAdd(OdDgElement* table, OdDgElement* level)
     const OdDgElementId levelId = level->elementId();
     if (!levelId.isNull() && levelId.database() && levelId.getHandle() != 0)
     {
-      const OdDgElementId formerOwner = level->ownerId();
+      const OdDgElementId formerOwner = level->storedOwnerId();
       old->swapIdWith(levelId);
       level->storeOwnerId(table->elementId());
       old->storeOwnerId(formerOwner);

@@ -178,7 +178,7 @@ bool OdDgLightCell::keepsTexts() const
   const OdDgElementId id = elementId();
   if (!id.database())
     return true;
-  return id.getHandle() != 0 && !ownerId().isNull();
+  return id.getHandle() != 0 && !storedOwnerId().isNull();
 }
 
 void OdDgLightCell::refresh() const

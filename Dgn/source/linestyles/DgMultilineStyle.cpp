@@ -32,6 +32,20 @@ void writeMultilineSymbologyBlock(std::vector<OdUInt8>& out, const OdDgMultiline
   putU32(out, s.levelEntryId);
 }
 
+void OdDgMultilineProfile::readStyleProfile(OdByteReader& r)
+{
+  distance = r.readDouble();
+  r.readU32();
+  readMultilineSymbologyBlock(r, symbology);
+}
+
+void OdDgMultilineProfile::writeStyleProfile(std::vector<OdUInt8>& out) const
+{
+  putDouble(out, distance);
+  putU32(out, 0);
+  writeMultilineSymbologyBlock(out, symbology);
+}
+
 void CDGMultiLineStyle::readFields(OdByteReader& reader)
 {
   if (!reader.canRead(kFixedSize))
@@ -82,9 +96,7 @@ void CDGMultiLineStyle::readFields(OdByteReader& reader)
   for (unsigned i = 0; i < count; ++i)
   {
     OdDgMultilineProfile p;
-    p.distance = reader.readDouble();
-    reader.readU32();
-    readMultilineSymbologyBlock(reader, p.symbology);
+    p.readStyleProfile(reader);
     next.m_profiles.push_back(p);
   }
   *this = std::move(next);
@@ -123,11 +135,7 @@ void CDGMultiLineStyle::writeFields(std::vector<OdUInt8>& out) const
   putU32(out, m_word8);
   putU32(out, m_word9);
   for (const OdDgMultilineProfile& p : m_profiles)
-  {
-    putDouble(out, p.distance);
-    putU32(out, 0);
-    writeMultilineSymbologyBlock(out, p.symbology);
-  }
+    p.writeStyleProfile(out);
 }
 
 void CDGMultiLineStyle::setName(const OdString& name)

@@ -88,6 +88,10 @@ struct OdDgMultilineProfile
   const OdDgMultilineSymbology& symbologyConst() const { return symbology; }
   double getDistance() const { return distance; }
   void setDistance(double d) { distance = d; }
+  // The 32-byte form inside a multiline style record: the distance, a word
+  // written as 0 and skipped on read, then the symbology block.
+  void readStyleProfile(OdByteReader& r);
+  void writeStyleProfile(std::vector<OdUInt8>& out) const;
 };
 
 class CDGMultiLineStyle

@@ -1472,7 +1472,7 @@ OdResult OdDgLineStyleTable::reviveErased(const OdDgElementId& erasedId, OdDgLin
     // Both are in the database: the new style takes the erased one's place
     // in the table, and the old one, under the new style's former id,
     // stays erased there.
-    const OdDgElementId formerOwner = style->ownerId();
+    const OdDgElementId formerOwner = style->storedOwnerId();
     erased->swapIdWith(styleId);
     style->storeOwnerId(elementId());
     erased->storeOwnerId(formerOwner);

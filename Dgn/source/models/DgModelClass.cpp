@@ -185,6 +185,7 @@ void OdDgModel::copyModelFieldsFrom(const OdDgModel& other)
   m_workingUnitKind = other.m_workingUnitKind;
   m_moveContentWithOrigin = other.m_moveContentWithOrigin;
   m_extraFlag = other.m_extraFlag;
+  m_solidSize = other.m_solidSize;
   m_userValue = other.m_userValue;
 }
 
@@ -683,7 +684,7 @@ OdResult OdDgModel::applyUnitScale(bool withElements, double factor)
         // Elements without geometry of their own to scale answer so and
         // are left as they are.
         if (OdDgElementPtr e = id.openObject())
-          e->transformBy(scaling);
+          e->applyModelUnitScale(factor);
       }
   }
   OdDgDatabase* db = database();

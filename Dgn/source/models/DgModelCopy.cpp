@@ -189,7 +189,7 @@ bool OdDgModel::copyContentFrom(OdDgElement* destinationOwner, const OdDgModel* 
     if (copy.isNull())
       continue;
     const bool inModel = liesInModel(*copy);
-    if (OdDgLevelTableRecord::cast(copy.get()).get() && copy->ownerId() == levelTable)
+    if (OdDgLevelTableRecord::cast(copy.get()).get() && copy->storedOwnerId() == levelTable)
       copies.levelCopies[pair.value] = pair.key;
     else if (OdDgTextStyleTableRecord::cast(copy.get()).get() || OdDgDimStyleTableRecord::cast(copy.get()).get() ||
              OdDgMultilineStyleTableRecord::cast(copy.get()).get())
@@ -223,7 +223,7 @@ bool OdDgModel::copyContentFrom(OdDgElement* destinationOwner, const OdDgModel* 
       else if (r.twoToThree)
         copy = convertDimension(copy, true);
     }
-    if (!self.isNull() && copy->ownerId() == self && !placement.isEqualTo(OdGeMatrix3d::kIdentity))
+    if (!self.isNull() && copy->storedOwnerId() == self && !placement.isEqualTo(OdGeMatrix3d::kIdentity))
       copy->transformBy(placement);
   }
   // The clone files every copy a model owns as a graphic element: a copy

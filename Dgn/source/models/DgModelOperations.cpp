@@ -126,7 +126,7 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   {
     if (own != db)
       throw OdError(eWrongDatabase);
-    if (!element->ownerId().isNull() && element->ownerId() != self)
+    if (!element->storedOwnerId().isNull() && element->storedOwnerId() != self)
       throw OdError(eInvalidOwnerObject);
   }
   else if (db)

@@ -8,6 +8,7 @@
 #include "elements/DgElement.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
+#include "OdError.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -173,6 +174,14 @@ void OdDgModel::setExtraFlag(bool on)
 {
   assertWriteEnabled();
   m_extraFlag = on;
+}
+
+void OdDgModel::setSolidSize(double size)
+{
+  assertWriteEnabled();
+  if (!std::isfinite(size) || size < 0.0)
+    throw OdError(eInvalidInput);
+  m_solidSize = size;
 }
 
 void OdDgModel::setUserValue(OdUInt64 value)

@@ -267,7 +267,7 @@ void odDgAdaptNestedAttachmentCopy(const OdDgElementId& copyId, const OdDgElemen
   OdDgModelPtr shownModel = odDgReferenceGetReferencedModel(*copy);
   const OdDgElementId shown = shownModel.isNull() ? OdDgElementId() : shownModel->elementId();
   const bool resolves = !shown.isNull();
-  const bool ownModel = resolves && shown == copy->ownerId();
+  const bool ownModel = resolves && shown == copy->storedOwnerId();
   if (ref.getFlag2Bit(19) || (resolves && ref.getNestingDepth() == 0) || (selfReference && ownModel))
   {
     copy->erase(true);
@@ -961,7 +961,7 @@ bool OdDgModel::mergeReferenceAttachment(OdDgElement* attachment, const OdDgElem
                                          bool mapColors, bool useClipBoundary, bool keepAsCell)
 {
   OdDgDatabase* db = database();
-  if (!isAttachment(attachment) || !db || attachment->ownerId() != elementId())
+  if (!isAttachment(attachment) || !db || attachment->storedOwnerId() != elementId())
     return false;
   assertWriteEnabled();
 

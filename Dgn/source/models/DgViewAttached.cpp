@@ -436,7 +436,7 @@ void OdDgView::clearDependentCaches()
 void OdDgView::setModelId(const OdDgElementId& modelId)
 {
   assertWriteEnabled();
-  OdDgElementPtr owner = ownerId().isNull() ? OdDgElementPtr() : ownerId().openObject();
+  OdDgElementPtr owner = storedOwnerId().isNull() ? OdDgElementPtr() : storedOwnerId().openObject();
   if (!owner.isNull() && owner->isKindOf(OdDgViewGroup::desc()))
     throw OdError(eNotApplicable);
   if (modelId.isNull())
@@ -510,7 +510,7 @@ void OdDgView::translateReferences(OdDgIdMapping& mapping)
     return;
   }
   const bool named = isNamedView();
-  const bool owned = !ownerId().isNull();
+  const bool owned = !storedOwnerId().isNull();
   setModelIndex(named || owned ? static_cast<OdInt32>(model->getEntryId()) : 0);
   // An index that stayed the same moved nothing between the models'
   // lists: the model the copy shows lists it (or its group) here.
@@ -518,8 +518,8 @@ void OdDgView::translateReferences(OdDgIdMapping& mapping)
     return;
   if (named)
     model->addNamedViewId(elementId());
-  else if (owned && !ownerId().isErased())
-    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(ownerId().openObject().get()))
+  else if (owned && !storedOwnerId().isErased())
+    if (OdDgViewGroupPtr group = OdDgViewGroup::cast(storedOwnerId().openObject().get()))
       model->addViewGroupId(group->elementId(), false);
 }
 

@@ -180,7 +180,7 @@ void OdDgView::setModelIndex(OdInt32 entryId)
   const OdInt32 before = getModelIndex();
   OdDgViewGroupPtr group;
   if (before != entryId && database())
-    group = OdDgViewGroup::cast(ownerId().isNull() ? nullptr : ownerId().openObject().get());
+    group = OdDgViewGroup::cast(storedOwnerId().isNull() ? nullptr : storedOwnerId().openObject().get());
   const OdInt32 groupBefore = group.isNull() ? -1 : group->getModelIndex();
   change([&](CDGView& v) {
     v.setModelIndex(entryId);

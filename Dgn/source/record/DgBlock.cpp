@@ -236,14 +236,17 @@ OdDgElementChunk* OdDgElementBlock::newChunk()
   return chunk.get();
 }
 
-OdDgElementChunk* OdDgElementBlock::appendRecords(const OdDgByteArray& records, OdUInt32 recordCount)
+OdDgElementChunk* OdDgElementBlock::appendRecords(const OdDgByteArray& records, OdUInt32 recordCount,
+                                                  OdUInt32 elementCount)
 {
+  if (!elementCount)
+    elementCount = recordCount;
   OdDgElementChunk* chunk = nullptr;
   if (!m_chunks.empty() && m_chunks.back()->kind() == OdDgBaseChunk::kElement)
     chunk = static_cast<OdDgElementChunk*>(m_chunks.back().get());
   // The limits writers keep: at most 999 records and about 512 KB a chunk.
   if (!chunk || (chunk->getRecordCount() > 0 &&
-                 (chunk->getRecordCount() + recordCount > 999 || chunk->getDataSize() > 0x7FFFF)))
+                 (chunk->getRecordCount() + elementCount > 999 || chunk->getDataSize() > 0x7FFFF)))
     chunk = newChunk();
   std::size_t offset = 0;
   OdByteReader reader(records.data(), records.size());

@@ -94,9 +94,10 @@ public:
   // spread over chunks of at most 999 records.
   OdDgElementChunk* newChunk();
   // Appends one element with its components (`recordCount` records in
-  // `records`) to the last chunk, starting a new one when it is full.
-  // Returns the chunk that took them.
-  OdDgElementChunk* appendRecords(const OdDgByteArray& records, OdUInt32 recordCount);
+  // `records`) to the last chunk, starting a new one when the element's
+  // count (`elementCount`, the records when 0) would take it past the
+  // limit. Returns the chunk that took them.
+  OdDgElementChunk* appendRecords(const OdDgByteArray& records, OdUInt32 recordCount, OdUInt32 elementCount = 0);
 
 private:
   OdDgXAttributeBlock* m_xattr = nullptr;  // a sibling in the same parent

@@ -41,11 +41,13 @@ public:
   OdUInt64 attributeStart() const { return 2ull * attributeOffset + 4ull; }
 
   bool hasDisplayBlock() const { return m_hasBlock; }
-  // A zeroed block with second word 0x80000000 and the no-range value as
-  // its range, not yet set; the header gains the graphic flag, level 64
-  // and the size of a record that is head only. A block already there is
-  // reset the same way.
-  void createDisplayBlock();
+  // A zeroed block with second word 0x80000000: its zero range counts as
+  // set, so the first range stored replaces it whatever it is, but not as
+  // computed, so extents and drawing measure the geometry until one is
+  // stored. The header gains the graphic flag, level 64 and the size of a
+  // record that is head only. A block already there is reset the same
+  // way. eOk: the block is held inline, nothing can fail.
+  OdResult createDisplayBlock();
   bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
   // Header flag bits 10 and 11; bit 11 is set by 1 and cleared by any other
   // value.
@@ -91,9 +93,21 @@ public:
   // The stored range; without a block the shared no-range value: lows at
   // the smallest and sizes at the largest 64-bit integer.
   const IntRange* rangeData() const;
-  // True once a range was stored; false for a block as read, whose file
-  // range stays until a defined one arrives, and for a created one.
+  // True for a created block and once a range was stored; false for a
+  // block as read, whose file range stays until a defined one arrives.
   bool isRangeSet() const { return m_rangeSet; }
+  // Whether the stored range says where the element is: read from a file
+  // or stored since. A created block's range is no measure yet, so
+  // extents, culling and drawing ask for this rather than take it as real.
+  bool isRangeComputed() const { return m_hasBlock && m_rangeComputed; }
+  // A computed range that holds no no-value marker on the axes the
+  // element's dimension uses.
+  bool hasDefinedRange() const { return isRangeComputed() && m_range.isDefined(is3d()); }
+  // After this head was read again from bytes written from `before` (the
+  // same element's record rebuilt, or a copy's): a range that came back
+  // unchanged is as set and as computed as it was, since the bytes cannot
+  // tell a zero range not yet measured from a measured one.
+  void keepRangeStateOf(const OdDgDisplayHead& before);
 
   OdResult setGroupValue(OdUInt32 value);
   OdResult setColor(OdUInt32 color);
@@ -113,6 +127,11 @@ public:
   OdResult setRange(const OdInt64 lowAndSizes[6], bool check);
 
 protected:
+  // A block as read from a filer, in file order: not set (its range is the
+  // file's until a defined one arrives) but computed.
+  void takeBlockAsRead(OdUInt32 group, OdInt32 secondWord, OdUInt16 props, OdUInt16 thirdWord, OdInt32 style,
+                       OdUInt32 weight, OdUInt32 color, const IntRange& range);
+
   // The block as stored, for writers that put it field by field.
   OdUInt32 groupWord() const { return m_group; }
   OdUInt16 propertiesWord() const { return m_props; }
@@ -126,6 +145,7 @@ private:
 
   bool m_hasBlock = false;
   bool m_rangeSet = false;
+  bool m_rangeComputed = false;
   OdUInt32 m_group = 0;
   OdInt32 m_priority = 0;
   OdUInt16 m_props = 0;

@@ -64,11 +64,12 @@ bool OdDgMultiVertexFields::readFields(const OdByteReader& fields)
   const OdUInt32 second = r.readU32();
   const std::size_t perVertex = (m_threeD ? 24 : 16) + (m_orientations ? 32 : 0);
   const std::size_t fits = r.remaining() / perVertex;
-  // A count no file holds is replaced by what the bytes hold; a smaller
-  // count that the bytes cannot hold is a damaged record, refused before
-  // anything is allocated.
+  // A count no file holds is replaced by what the bytes hold (all of it:
+  // the bytes already bound the work and memory); a smaller count that the
+  // bytes cannot hold is a damaged record, refused before anything is
+  // allocated.
   if (count > kImplausibleCount)
-    count = static_cast<OdUInt32>(std::min<std::size_t>(fits, kImplausibleCount));
+    count = static_cast<OdUInt32>(std::min<std::size_t>(fits, 0xFFFFFFFFu));
   else if (count > fits)
     return refuse();
   std::vector<OdGePoint3d> points(count);

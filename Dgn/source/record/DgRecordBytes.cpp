@@ -29,10 +29,16 @@ OdGePoint3d readPoint(OdByteReader& r, bool threeD)
 
 void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD)
 {
-  putDouble(out, p.x);
-  putDouble(out, p.y);
-  if (threeD)
-    putDouble(out, p.z);
+  // Vertex lists are written point by point: one step for each point.
+  OdUInt8 bytes[24];
+  const double xyz[3] = {p.x, p.y, p.z};
+  for (int i = 0; i < 3; ++i)
+  {
+    OdUInt64 bits = 0;
+    std::memcpy(&bits, &xyz[i], sizeof(bits));
+    odStoreLittleEndian(bytes + 8 * i, bits, 8);
+  }
+  out.insert(out.end(), bytes, bytes + (threeD ? 24 : 16));
 }
 } // namespace OdDgRecordFields
 

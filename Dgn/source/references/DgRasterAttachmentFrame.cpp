@@ -205,7 +205,7 @@ void OdDgRasterAttachmentHeader::ensureRasterFrame()
 {
   if (!isFrameWanted())
     return;
-  const OdDgElementId modelId = getRootModelId().isNull() ? ownerId() : getRootModelId();
+  const OdDgElementId modelId = getRootModelId().isNull() ? storedOwnerId() : getRootModelId();
   OdDgElementPtr modelElement = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
   OdDgModel* model = dynamic_cast<OdDgModel*>(modelElement.get());
   if (!model || elementId().isNull())

@@ -206,7 +206,7 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId, 
 
 OdDgElementId OdDgRasterAttachmentHeader::getOrCreateRasterFrameId()
 {
-  if (getRootModelId().isNull() && ownerId().isNull())
+  if (getRootModelId().isNull() && storedOwnerId().isNull())
     return OdDgElementId();
   const OdDgElementId existing = getRasterFrameId();
   if (!existing.isNull())

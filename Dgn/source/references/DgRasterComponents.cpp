@@ -310,7 +310,7 @@ void OdDgRasterAttachmentComponent::storeComponentData(const OdDgByteArray& data
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 

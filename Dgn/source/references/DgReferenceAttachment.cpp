@@ -309,7 +309,7 @@ void OdDgReferenceAttachmentHeader::add(OdDgElement* element)
   if (!isComplex())
     storeFields(fields());
   adoptPendingComponents();
-  addComplexComponent(element);
+  OdDgElement::appendChild(element);
 }
 
 OdDgLevelTablePtr OdDgReferenceAttachmentHeader::getLevelTable(OdDgOpenMode mode) const

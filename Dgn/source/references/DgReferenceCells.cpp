@@ -47,6 +47,12 @@ bool odDgModelContentsExpanded(const OdDgDatabase* database)
 void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
                            const std::function<void(OdDgElement& nested)>& place)
 {
+  odDgAddReferenceCells([&cell](OdDgElement& nested) { cell.add(&nested); }, model, place);
+}
+
+void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, const OdDgModel& model,
+                           const std::function<void(OdDgElement& nested)>& place)
+{
   if (!odDgModelContentsExpanded(model.database()))
     return;
   odDgForEachReferenceAttachment(model, [&](OdDgElement& e) {
@@ -68,7 +74,7 @@ void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
         odDgReferencePlacement(*referenced, OdDgReferenceAttachment(e), std::fabs(scale) > 1e-10 ? scale : 1.0);
 
     OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::createObject();
-    cell.add(nested.get());
+    add(*nested);
     nested->transformBy(placement);
     bool filled = false;
     {

@@ -22,3 +22,7 @@ bool odDgModelContentsExpanded(const OdDgDatabase* database);
 // when the model's database is filling a nested cell itself.
 void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
                            const std::function<void(OdDgElement& nested)>& place);
+// The same for any owner of nested cells: `add` makes the new, still empty
+// cell a member of it (a shared cell definition adds it to its children).
+void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, const OdDgModel& model,
+                           const std::function<void(OdDgElement& nested)>& place);

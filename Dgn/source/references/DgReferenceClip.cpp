@@ -666,7 +666,7 @@ void OdDgReferenceAttachmentClippingElementReactor::modified(const OdDgElement*)
   OdGsModel* model = node ? node->model() : nullptr;
   if (!model)
     return;
-  OdDgElementPtr owner = attachment->ownerId().isNull() ? OdDgElementPtr() : attachment->ownerId().openObject(true);
+  OdDgElementPtr owner = attachment->storedOwnerId().isNull() ? OdDgElementPtr() : attachment->storedOwnerId().openObject(true);
   model->onModified(attachment.get(), owner.get());
 }
 

@@ -380,7 +380,7 @@ bool odDgCollectOwnerChain(const OdDgElementId& id, const OdDgElementId& stop, s
       return false;
     chain.push_back(at);
     OdDgElementPtr e = elementOf(at, true);
-    const OdDgElementId owner = e.isNull() ? OdDgElementId() : e->ownerId();
+    const OdDgElementId owner = e.isNull() ? OdDgElementId() : e->storedOwnerId();
     if (owner.isNull() || std::find(chain.begin(), chain.end(), owner) != chain.end())
       return true;
     at = owner;

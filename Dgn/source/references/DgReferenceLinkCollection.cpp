@@ -123,7 +123,7 @@ void OdDgDatabase::notifyReferenceLinks(const OdDgElementId& modelId)
     OdDgElementPtr parent = odDgReferenceLayoutParent(*attachment);
     if (parent.isNull())
     {
-      const OdDgElementId parentId = attachment->ownerId();
+      const OdDgElementId parentId = attachment->storedOwnerId();
       if (parentId.isNull())
         continue;
       parent = parentId.isErased() ? OdDgElementPtr() : parentId.openObject();

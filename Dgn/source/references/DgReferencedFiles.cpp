@@ -993,7 +993,7 @@ void odDgCollectSwitchedOffPaths(const OdDgElement& attachment, std::vector<std:
       continue;
     std::vector<OdUInt64> handles;
     over->getPath(handles);
-    const OdDgElementId owner = over->ownerId();
+    const OdDgElementId owner = over->storedOwnerId();
     handles.insert(handles.begin(), owner.isNull() ? attachment.elementId().getHandle() : owner.getHandle());
     paths.push_back(handles);
   }

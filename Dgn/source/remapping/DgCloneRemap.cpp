@@ -199,8 +199,8 @@ bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mappin
     return false;
   // The fonts, line styles, colours and text style of the item's block,
   // under the same conditions as a text's block.
-  const OdDgTextPropertyBlock before = item->textProperties();
-  OdDgTextPropertyBlock after = before;
+  const CDGTextParams before = item->textProperties();
+  CDGTextParams after = before;
   odDgTranslateTextPropertyReferences(
       after, [&](OdDgTextReferenceKind kind, OdUInt32 value) { return mapTextReference(mapping, kind, value); });
   if (after == before)

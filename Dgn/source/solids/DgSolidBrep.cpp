@@ -38,33 +38,6 @@ void collectProfiles(const OdDgElement* element, OdDgProfileElementPairArray& pa
     accessor.collectNestedBodies(*nested);
 }
 
-// The direction of an ellipse rule, which the shared rule direction passes
-// over: its reversed tangent at the start (at the end when asked). Ellipse
-// rules make full revolutions, whose cap normals need it.
-bool ellipseRuleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
-{
-  const OdGeTol t(tol, tol);
-  for (const OdSmartPtr<OdDgGraphicsElement>& rule : rules)
-  {
-    const OdDgEllipse3d* e = dynamic_cast<const OdDgEllipse3d*>(rule.get());
-    if (!e)
-      continue;
-    double param = 0.0;
-    OdGeVector3d d;
-    if ((atEnd ? e->getEndParam(param) : e->getStartParam(param)) != eOk || e->getFirstDeriv(param, d) != eOk ||
-        d.isZeroLength(t))
-      continue;
-    direction = -d.normalize(t);
-    return true;
-  }
-  return false;
-}
-
-bool ruleDirection(const GraphicsArray& rules, OdGeVector3d& direction, bool atEnd, double tol)
-{
-  return odDgGetRuleDirection(rules, direction, atEnd, tol) || ellipseRuleDirection(rules, direction, atEnd, tol);
-}
-
 bool appendLoopEdges(const OdDgProfileLoop& loop, OdDgBrepBuilderInitialData& data)
 {
   for (const std::shared_ptr<OdGeCurve3d>& c : loop.curves)
@@ -358,10 +331,10 @@ bool odDgComputeCapNormals(const OdDgProfileElementPairArray& pairs, OdDgProfile
   std::vector<OdGeVector3d> hints(pairs.size());
   for (std::size_t q = 1; q < pairs.size(); ++q)
   {
-    if (pairs[q].ruleElements.empty() || !ruleDirection(pairs[q].ruleElements, hints[q - 1], false, kZero))
+    if (pairs[q].ruleElements.empty() || !odDgGetRuleDirection(pairs[q].ruleElements, hints[q - 1], false, kZero))
       return false;
   }
-  if (!ruleDirection(pairs.back().ruleElements, hints.back(), true, kZero))
+  if (!odDgGetRuleDirection(pairs.back().ruleElements, hints.back(), true, kZero))
     return false;
   std::vector<OdGeVector3d> normals(profiles.size());
   for (std::size_t p = 0; p < profiles.size(); ++p)
@@ -436,11 +409,11 @@ bool odDgAddProfileEdges(const OdDgProfileArray& profiles, OdDgBrepBuilderInitia
 void odDgAddPlanarCapFace(const OdDgProfile& profile, const OdGeVector3d& normal, OdUInt32 firstEdge,
                           OdDgBrepBuilderInitialData& data)
 {
-  if (firstEdge >= data.edges.size() || !data.edges[firstEdge])
+  if (firstEdge >= data.edges.size() || !data.edges[firstEdge].curve)
     throw OdError(eInvalidIndex);
   OdDgBrepFace face;
   face.surface.kind = OdDgBrepSurface::kPlane;
-  face.surface.origin = odDgCurveStartPoint(*data.edges[firstEdge]);
+  face.surface.origin = odDgCurveStartPoint(*data.edges[firstEdge].curve);
   face.surface.axis = normal;
   face.forward = true;
   OdUInt32 edge = firstEdge;
@@ -473,9 +446,9 @@ bool odDgProfileToBrepData(const OdDgProfile& profile, const OdGeVector3d& capNo
     if (!appendLoopEdges(loop, data))
       return false;
   }
-  // Edges before the call belong to other faces; this one starts after them.
-  if (base >= data.edges.size())
-    return false;
+  // Edges before the call belong to other faces; this one starts after
+  // them. A profile without curves has no edge there: the cap refuses it
+  // with eInvalidIndex.
   odDgAddPlanarCapFace(profile, capNormal, base, data);
   return true;
 }
@@ -490,8 +463,6 @@ bool odDgPlanarElementToBrepData(const OdRxObject* element, OdDgBrepBuilderIniti
   for (const OdDgProfileLoop& loop : profile)
     if (!appendLoopEdges(loop, data))
       return false;
-  if (base >= data.edges.size())
-    return false;
   odDgAddPlanarCapFace(profile, normal, base, data);
   return true;
 }

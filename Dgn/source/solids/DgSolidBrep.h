@@ -84,6 +84,9 @@ bool odDgAddProfileEdges(const OdDgProfileArray& profiles, OdDgBrepBuilderInitia
 // OdError(eInvalidIndex) for an edge index past the edges.
 void odDgAddPlanarCapFace(const OdDgProfile& profile, const OdGeVector3d& normal, OdUInt32 firstEdge,
                           OdDgBrepBuilderInitialData& data);
+// One planar face from a profile whose loops close; false, with the edges
+// of the loops before it kept, for a loop that does not close.
+// OdError(eInvalidIndex) for a profile without curves.
 bool odDgProfileToBrepData(const OdDgProfile& profile, const OdGeVector3d& capNormal, OdDgBrepBuilderInitialData& data);
 bool odDgPlanarElementToBrepData(const OdRxObject* element, OdDgBrepBuilderInitialData& data);
 

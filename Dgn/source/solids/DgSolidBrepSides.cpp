@@ -12,6 +12,7 @@
 #include "OdGeCircArc3d.h"
 #include "OdGeCone.h"
 #include "OdGeCylinder.h"
+#include "OdGeEllipCylinder.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
@@ -29,9 +30,9 @@ constexpr double kLoopTol = 1e-6;
 
 const OdGeCurve3d& edgeCurve(const OdDgBrepBuilderInitialData& data, OdUInt32 edge)
 {
-  if (edge >= data.edges.size() || !data.edges[edge])
+  if (edge >= data.edges.size() || !data.edges[edge].curve)
     throw OdError(eInvalidIndex);
-  return *data.edges[edge];
+  return *data.edges[edge].curve;
 }
 
 // The four corners of a side face: the A edge's ends and the B edge's
@@ -166,6 +167,17 @@ OdDgBrepSurface analyticSurface(const OdGeEntity3d& surface)
     s.radius = c.radius();
     return s;
   }
+  if (surface.type() == OdGe::kEllipCylinder)
+  {
+    const OdGeEllipCylinder& c = static_cast<const OdGeEllipCylinder&>(surface);
+    s.kind = OdDgBrepSurface::kEllipCylinder;
+    s.origin = c.origin();
+    s.axis = c.axisOfSymmetry();
+    s.refAxis = c.majorAxis();
+    s.radius = c.majorRadius();
+    s.minorRadius = c.minorRadius();
+    return s;
+  }
   const OdGeCone& c = static_cast<const OdGeCone&>(surface);
   s.kind = OdDgBrepSurface::kCone;
   s.origin = c.baseCenter();
@@ -188,10 +200,10 @@ void addNurbsFace(OdDgBrepBuilderInitialData& data, const OdGeNurbSurface& surfa
   surface.computeUIsoLine(1.0, end);
   if (lastPair)
     alongB.reverseParam();
-  data.edges[aEdge] = std::make_shared<OdGeNurbCurve3d>(alongA);
-  data.edges[bEdge] = std::make_shared<OdGeNurbCurve3d>(alongB);
-  data.edges[startRule] = std::make_shared<OdGeNurbCurve3d>(start);
-  data.edges[endRule] = std::make_shared<OdGeNurbCurve3d>(end);
+  data.edges[aEdge].curve = std::make_shared<OdGeNurbCurve3d>(alongA);
+  data.edges[bEdge].curve = std::make_shared<OdGeNurbCurve3d>(alongB);
+  data.edges[startRule].curve = std::make_shared<OdGeNurbCurve3d>(start);
+  data.edges[endRule].curve = std::make_shared<OdGeNurbCurve3d>(end);
   OdDgBrepLoop loop = nurbsLoop(data, aEdge, bEdge, startRule, endRule, lastPair, closedSingle);
   odDgAppendBrepFace(data, faceOf(nurbsSurface(surface), true, {std::move(loop)}));
 }
@@ -334,13 +346,10 @@ bool odDgAddRuledArcFace(const OdGeCurve3d& aCurve, OdDgBrepBuilderInitialData& 
   bool direction = false;
   std::shared_ptr<OdGeSurface> surface;
   odDgMakeRuledSurfaceBetweenArcs(surface, arc1, arc2, rule1, rule2, direction, closedSingle);
-  // The builder input knows no elliptical cylinder: the rational ruled
-  // surface between the two ellipses is the same surface, exactly.
-  if (surface && surface->type() == OdGe::kEllipCylinder)
-    surface = odDgMakeRuledNurbsBetweenArcs(arc1, arc2, closedSingle);
   if (!surface)
     return false;
-  if (surface->type() == OdGe::kCylinder || surface->type() == OdGe::kCone)
+  if (surface->type() == OdGe::kCylinder || surface->type() == OdGe::kCone ||
+      surface->type() == OdGe::kEllipCylinder)
   {
     std::vector<OdDgBrepLoop> loops;
     if (closedSingle)
@@ -372,7 +381,7 @@ bool odDgAddRuledNurbsFace(OdDgBrepBuilderInitialData& data, OdUInt32 aEdge, OdU
   edgeCurve(data, endRule);
   edgeCurve(data, aEdge);
   edgeCurve(data, bEdge);
-  OdGeNurbCurve3d a = odDgCurveToNurbs(data.edges[aEdge]), b = odDgCurveToNurbs(data.edges[bEdge]);
+  OdGeNurbCurve3d a = odDgCurveToNurbs(data.edges[aEdge].curve), b = odDgCurveToNurbs(data.edges[bEdge].curve);
   if (a.numControlPoints() == 0 || b.numControlPoints() == 0)
     return false;
   if (lastPair)

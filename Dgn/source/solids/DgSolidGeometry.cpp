@@ -102,12 +102,12 @@ OdGeNurbCurve3d odDgCurveToNurbs(const std::shared_ptr<OdGeCurve3d>& curve)
   return nurbs;
 }
 
-void odDgEdgeCurveToNurbs(std::shared_ptr<OdGeCurve3d>& edgeCurve)
+void odDgEdgeCurveToNurbs(OdDgBrepEdge& edge)
 {
-  if (!edgeCurve)
+  if (!edge.curve)
     return;
   auto nurbs = std::make_shared<OdGeNurbCurve3d>();
-  if (!exactNurbs(*edgeCurve, *nurbs))
+  if (!exactNurbs(*edge.curve, *nurbs))
     return;
   try
   {
@@ -117,7 +117,7 @@ void odDgEdgeCurveToNurbs(std::shared_ptr<OdGeCurve3d>& edgeCurve)
   {
     return;
   }
-  edgeCurve = nurbs;
+  edge.curve = nurbs;
 }
 
 OdGeVector3d odDgOrientedLoopNormal(const std::vector<OdGePoint3d>& points, const OdGeVector3d& hint)
@@ -266,9 +266,9 @@ bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd
 
 OdGeMatrix3d& odDgQuaternionToMatrix(OdGeMatrix3d& matrix, const double quaternion[4])
 {
+  // Four zeros give a zero block: files never hand them over, since their
+  // reader turns them into (1, 0, 0, 0) already.
   const double w = quaternion[0], x = quaternion[1], y = quaternion[2], z = quaternion[3];
-  if (w == 0.0 && x == 0.0 && y == 0.0 && z == 0.0)
-    return matrix.setToIdentity();
   // The platform's quaternion matrix, which the dimensions use as well:
   // identity first, then the 3 x 3 block of the unnormalised quaternion.
   OdGeQuaternion(w, x, y, z).getMatrix(matrix);

@@ -15,6 +15,7 @@
 #include "OdGeSurface.h"
 #include "OdGeVector3d.h"
 #include "elements/DgElement.h"
+#include "geometry/DgBrepBuilderData.h"
 #include "solids/DgSurfaceSolid.h"
 
 class OdGiWorldDraw;
@@ -31,10 +32,11 @@ std::shared_ptr<OdGeCurve3d> odDgCloneCurve(const OdGeCurve3d* curve);
 // empty NURBS curve (no control points).
 OdGeNurbCurve3d odDgCurveToNurbs(const std::shared_ptr<OdGeCurve3d>& curve);
 
-// Replaces an edge's line segment, circular or elliptical arc by its NURBS
-// form on the knot range [0, 1]. Other kinds, NURBS curves included, stay;
-// so does a curve that has no NURBS form.
-void odDgEdgeCurveToNurbs(std::shared_ptr<OdGeCurve3d>& edgeCurve);
+// Replaces the curve of a builder edge, when it is a line segment, circular
+// or elliptical arc, by its NURBS form on the knot range [0, 1]. Other
+// kinds, NURBS curves included, stay; so does a curve that has no NURBS
+// form. The edge's other fields are left as they are.
+void odDgEdgeCurveToNurbs(OdDgBrepEdge& edge);
 
 // The unit normal of the plane through the points as the point-list normal
 // computes it, its sign kept (not turned towards positive z), negated when
@@ -83,6 +85,6 @@ bool odDgDrawProjectionChildren(const OdDgElementPtr& element, OdGiWorldDraw* wd
 
 // Fills the matrix with the rotation of the stored quaternion (w, x, y, z),
 // not normalised (a quaternion of norm n scales by n squared); columns are
-// the images of the axes, no translation. A quaternion of four zeros, which
-// files hold for "no rotation", gives the identity.
+// the images of the axes, no translation. A quaternion of four zeros gives
+// a zero block.
 OdGeMatrix3d& odDgQuaternionToMatrix(OdGeMatrix3d& matrix, const double quaternion[4]);

@@ -146,9 +146,9 @@ OdResult OdDgSurfaceSolidAccessor::addChild(const OdDgElementPtr& element)
     throw OdError(eInvalidInput);
   if (!element->elementId().isNull() && owner->hasChild(element->elementId()))
     throw OdError(eInvalidInput);
-  if (!element->ownerId().isNull() && element->ownerId() != owner->elementId())
+  if (!element->storedOwnerId().isNull() && element->storedOwnerId() != owner->elementId())
     throw OdError(eInvalidInput);
-  owner->addComplexComponent(element.get());
+  owner->appendChild(element.get());
   owner->markChildrenChanged();
   return eOk;
 }

@@ -13,6 +13,7 @@
 #include "database/DgDatabaseHooks.h"
 #include "storage/DgDeferredLoading.h"
 #include "elements/DgDictionary.h"
+#include "elements/DgComplexTree.h"
 #include "elements/DgDispHeader.h"
 #include "registry/DgElementTypeTable.h"
 #include "storage/DgDatabaseHeaderData.h"
@@ -1114,7 +1115,10 @@ namespace
 // An element and its components, depth first in record order. Walked with
 // a stack of its own: a file can nest complex elements deeper than the
 // call stack would allow.
-void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count,
+// `elements` is what the element counts as for the chunk limit: itself and
+// every component it lists, erased ones too (the records written may be
+// fewer, as erased components are left out).
+void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count, OdUInt32& elements,
                 std::vector<const OdDgByteArray*>& sets, std::vector<OdDgElementPtr>& keep,
                 std::deque<OdDgByteArray>& rehomed)
 {
@@ -1130,6 +1134,7 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
   };
   std::vector<Open> open;
   std::vector<OdDgElementId> pending(1, id);
+  bool atRoot = true;
   auto closeDone = [&](bool all) {
     while (!open.empty() && (all || pending.size() <= open.back().pendingBase))
     {
@@ -1160,6 +1165,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     OdDgElementStub* stub = current.stub();
     if (!stub || stub->hasFlag(OdDgStubFlags::kErasedMask))
       continue;
+    const bool root = atRoot;
+    atRoot = false;
     // An element a partial read left unloaded is written from its stored
     // record, without loading it.
     if (const OdDgElementMTResolverPtr r = odDgWaitingResolver(stub))
@@ -1171,6 +1178,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
         const std::size_t start = records.size();
         records.insert(records.end(), chunk->data() + r->recordOffset(), chunk->data() + r->recordOffset() + size);
         ++count;
+        if (root)
+          elements = r->childIds().empty() ? 1 : 1 + countComponentElements(r->childIds());
         // Its X-attributes were stored under the id its record holds; an
         // element whose handle changed since takes a copy stamped with the
         // handle it has now.
@@ -1216,6 +1225,8 @@ void appendTree(const OdDgElementId& id, OdDgByteArray& records, OdUInt32& count
     const std::size_t start = records.size();
     records.insert(records.end(), record.begin(), record.end());
     ++count;
+    if (root)
+      elements = OdDgElement::getElementCount(*element);
     const OdDgByteArray& xattr = element->xAttributeSet();
     if (xattr.size() >= 24)
     {
@@ -1255,17 +1266,17 @@ OdUInt32 OdDgn8FileController::writeSection(OdDgBaseBlock* parent, const char* s
   for (const OdDgElementId& id : ids)
   {
     OdDgByteArray records;
-    OdUInt32 count = 0;
+    OdUInt32 count = 0, elements = 0;
     std::vector<const OdDgByteArray*> sets;
     std::vector<OdDgElementPtr> keep;
     std::deque<OdDgByteArray> rehomed;
-    appendTree(id, records, count, sets, keep, rehomed);
+    appendTree(id, records, count, elements, sets, keep, rehomed);
     if (!count)
       continue;
     written += count;
     // The sets go to the X-attribute chunk paired with the chunk that took
     // the records.
-    OdDgElementChunk* chunk = eb->appendRecords(records, count);
+    OdDgElementChunk* chunk = eb->appendRecords(records, count, std::max(elements, count));
     OdDgBaseChunk* linked = chunk->linkedChunk();
     for (const OdDgByteArray* set : sets)
       if (linked && linked->kind() == OdDgBaseChunk::kXAttribute)

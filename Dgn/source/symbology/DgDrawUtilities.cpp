@@ -78,25 +78,25 @@ bool annotationOf(const OdDgElement* e, bool& flag, double& scale)
 {
   if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(e))
   {
-    flag = t->getAnnotationFlag();
+    flag = t->hasAnnotationScale();
     scale = t->getAnnotationScale();
     return true;
   }
   if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(e))
   {
-    flag = t->getAnnotationFlag();
+    flag = t->hasAnnotationScale();
     scale = t->getAnnotationScale();
     return true;
   }
   if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(e))
   {
-    flag = n->getAnnotationFlag();
+    flag = n->hasAnnotationScale();
     scale = n->getAnnotationScale();
     return true;
   }
   if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(e))
   {
-    flag = n->getAnnotationFlag();
+    flag = n->hasAnnotationScale();
     scale = n->getAnnotationScale();
     return true;
   }
@@ -206,13 +206,13 @@ bool OdDgGraphicsElement::hasAnnotationFlag(const OdDgElement* element)
   if (const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(element))
     return d->getUseAnnotationScale();
   if (const OdDgText2d* t = dynamic_cast<const OdDgText2d*>(element))
-    return t->getAnnotationFlag();
+    return t->hasAnnotationScale();
   if (const OdDgText3d* t = dynamic_cast<const OdDgText3d*>(element))
-    return t->getAnnotationFlag();
+    return t->hasAnnotationScale();
   if (const OdDgTextNode2d* n = dynamic_cast<const OdDgTextNode2d*>(element))
-    return n->getAnnotationFlag();
+    return n->hasAnnotationScale();
   if (const OdDgTextNode3d* n = dynamic_cast<const OdDgTextNode3d*>(element))
-    return n->getAnnotationFlag();
+    return n->hasAnnotationScale();
   return false;
 }
 

@@ -656,9 +656,9 @@ void odDgDrawElementPatternsSafely(const OdDgElement& element, OdGiWorldDraw* wd
   // Most elements have no pattern: ask the linkage store before anything.
   if (!element.hasLinkage(0x7D28))
   {
-    if (element.ownerId().isNull())
+    if (element.storedOwnerId().isNull())
       return;
-    OdDgElementPtr owner = element.ownerId().openObject();
+    OdDgElementPtr owner = element.storedOwnerId().openObject();
     if (owner.isNull() || owner->getElementType() != kTypeCell || !owner->hasLinkage(0x7D28))
       return;
   }

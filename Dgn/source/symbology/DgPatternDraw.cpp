@@ -525,9 +525,9 @@ OdDgElementPatterns odDgCollectHatchPatterns(const OdDgElement& element)
     result.host = OdSmartPtr<OdDgElement>(const_cast<OdDgElement*>(&element));
     return result;
   }
-  if (element.ownerId().isNull())
+  if (element.storedOwnerId().isNull())
     return result;
-  OdSmartPtr<OdDgElement> owner = element.ownerId().openObject();
+  OdSmartPtr<OdDgElement> owner = element.storedOwnerId().openObject();
   if (owner.isNull() || owner->getElementType() != 2)
     return result;
   patternsOf(*owner, result.patterns);

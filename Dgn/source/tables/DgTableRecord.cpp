@@ -74,7 +74,7 @@ void OdDgTableRecord::setName(const OdString& name)
   const OdString old = getName();
   subSetName(name);
   // The table finds the record under its new name.
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (!owner.isNull() && owner.isLoaded() && !owner.isErased())
     if (OdDgTable* table = dynamic_cast<OdDgTable*>(owner.openObject().get()))
       if (table->has(elementId()))
@@ -205,7 +205,7 @@ OdResult OdDgTable::reposition(int index, const OdDgElementId& id, bool refuseEr
   if (erased)
   {
     if (OdDgElement* loaded = dynamic_cast<OdDgElement*>(id.stub()->object.get()))
-      owner = loaded->ownerId();
+      owner = loaded->storedOwnerId();
     else if (id.stub()->owner)
       owner = OdDgElementId(id.stub()->owner);
   }
@@ -215,7 +215,7 @@ OdResult OdDgTable::reposition(int index, const OdDgElementId& id, bool refuseEr
     const OdDgElementPtr record = db ? db->openForWrite(id) : id.openObject();
     if (record.isNull())
       throw OdError(eNotThatKindOfClass);
-    owner = record->ownerId();
+    owner = record->storedOwnerId();
   }
   if (owner.isNull() || owner != elementId())
     return eInvalidOwnerObject;
@@ -255,7 +255,7 @@ void OdDgTableRecord::rereadRecord(const OdDgByteArray& record)
   const OdUInt16 flags = m_recordFlags;
   OdDgRecordKey key;
   key.read(record.data(), record.size(), recordSubType());
-  readRecord(key, record.data(), static_cast<OdUInt32>(record.size()));
+  readRecordKeepingRange(key, record.data(), static_cast<OdUInt32>(record.size()));
   m_recordFlags = flags;
 }
 

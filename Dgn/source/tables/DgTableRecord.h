@@ -66,6 +66,7 @@ class OdDgTable : public OdDgElement
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTable);
 
 public:
+  double getLastModifiedTime() const override { return lastModifiedTimeNotKept(); }
   // A plain table (element type 96, a complex record with no records yet);
   // each kind starts its own record over it.
   OdDgTable();

@@ -30,6 +30,7 @@ public:
   static OdRxClass* desc() = delete;
   // Collections are never stored and have no pair of their own.
   OdInt32 getElementType() const override { return -1; }
+  double getLastModifiedTime() const override { return lastModifiedTimeNotKept(); }
   OdInt32 getElementSubType() const override { return -1; }
 
   OdDgCollectionElement() = default;

@@ -78,7 +78,7 @@ OdDgTextRecord textRecordOf(const OdDgTagElement::Fields& f, bool threeD, const 
     double q[4] = {f.rotation[0], f.rotation[1], f.rotation[2], f.rotation[3]};
     if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0)
       q[0] = 1;
-    r.setRotation(OdGeQuaternion(q[0], q[1], q[2], q[3]));
+    r.setOrientation(OdGeQuaternion(q[0], q[1], q[2], q[3]));
   }
   else
     r.setRotationAngle(f.rotation[0]);

@@ -527,7 +527,7 @@ void OdDgTagDefinitionSet::splitIntoComponents(const std::vector<OdUInt8>& data)
     const OdResult res = c->setData(data.data() + from, static_cast<OdUInt32>(length));
     if (res != eOk)
       throw OdError(res);
-    addComplexComponent(c.get());
+    appendChild(c.get());
   }
   // The count word follows the components.
   std::vector<OdUInt8> count;
@@ -612,7 +612,7 @@ OdDgElementId OdDgTagDefinitionSet::addComponent(OdDgElement* element)
   assertWriteEnabled();
   if (!isDataUnparsed())
     return OdDgElementId();
-  addComplexComponent(element);
+  appendChild(element);
   return element->elementId();
 }
 
@@ -1264,7 +1264,7 @@ bool OdDgTagElement::isInSharedCellDefinition() const
   if (!getRootModelId().isNull())
     return false;
   // Owners up the chain; a chain that loops or runs long is no definition.
-  OdDgElementId owner = ownerId();
+  OdDgElementId owner = storedOwnerId();
   for (int depth = 0; !owner.isNull() && depth < 1024; ++depth)
   {
     OdDgElementPtr e = owner.openObject(true);
@@ -1272,7 +1272,7 @@ bool OdDgTagElement::isInSharedCellDefinition() const
       return false;
     if (const OdDgSharedCellDefinition* d = dynamic_cast<const OdDgSharedCellDefinition*>(e.get()))
       return !d->isComputingExtents();
-    owner = e->ownerId();
+    owner = e->storedOwnerId();
   }
   return false;
 }

@@ -97,7 +97,7 @@ public:
   void setUnparsedData(const std::vector<OdUInt8>& bytes);
   // While unparsed the components, else null.
   OdSmartPtr<OdDgElementIterator> createComponentIterator(bool atStart = true, bool skipErased = true) const;
-  // While unparsed adds a component (addComplexComponent) and returns its
+  // While unparsed adds a component (appendChild) and returns its
   // id; otherwise the null id.
   OdDgElementId addComponent(OdDgElement* element);
 

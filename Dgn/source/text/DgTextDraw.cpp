@@ -41,7 +41,7 @@ Frame frameOf(const OdDgTextRecord& text)
   odDgTextAxes(text, f.u, f.v, f.n);
   f.along = odDgTextMirroredAlong(text) ? -f.u : f.u;
   f.up = odDgTextMirroredAcross(text) ? -f.v : f.v;
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const double H = std::fabs(text.getCharacterHeight());
   f.size = H;
   f.width = std::fabs(text.getCharacterWidth());
@@ -157,14 +157,14 @@ void box(OdGiGeometry& g, const OdGePoint3d& p0, const OdGeVector3d& along, cons
   g.polygon(5, pts);
 }
 
-bool slanted(const OdDgTextPropertyBlock& b)
+bool slanted(const CDGTextParams& b)
 {
   return b.slant && !isZero(b.slantAngle);
 }
 
 // Offsets across a slanted text are measured along its leaning up
 // direction; a lean of a right angle leaves them as they are.
-double slantRule(const OdDgTextPropertyBlock& b, double value)
+double slantRule(const CDGTextParams& b, double value)
 {
   if (b.slant && std::fabs(b.slantAngle - 1.5707963267948966) > 1e-10 && std::cos(b.slantAngle) != 0.0)
     return value / std::cos(b.slantAngle);
@@ -184,7 +184,7 @@ public:
       : m_element(parts ? parts->element : nullptr), m_traits(parts ? parts->traits : nullptr),
         m_context(parts ? parts->context : nullptr)
   {
-    const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+    const CDGTextParams& b = text.textPropertyBlock();
     m_props.backgroundLineColor = b.backgroundBorderColor;
     m_props.backgroundFillColor = b.backgroundFillColor;
     m_props.underlineOwnSymbology = b.underlineStyleFlag != 0;
@@ -334,7 +334,7 @@ struct DecorationFrame
 // spacing between them, at the full height.
 double columnLength(const OdDgTextRecord& text)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const double h = text.getCharacterHeight(), H = std::fabs(h);
   const double spacing = odDgTextSpacing(text);
   double t = spacing;
@@ -349,7 +349,7 @@ double columnLength(const OdDgTextRecord& text)
 DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, const OdDgTextMeasure& m,
                                 const OdDgTextEnvironment& env)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   DecorationFrame d;
   d.o = f.origin;
   d.x2 = f.u;
@@ -373,7 +373,7 @@ DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, cons
 
 // The grey box behind a text field: from the font's depth below the
 // baseline up to the character top, a tenth of that depth above.
-void drawFieldBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& b, const OdDgTextFont& font,
+void drawFieldBackground(const DecorationFrame& d, const CDGTextParams& b, const OdDgTextFont& font,
                          OdGiGeometry& g)
 {
   double r = 0.0;
@@ -392,7 +392,7 @@ void drawFieldBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& 
 }
 
 // The background box with its margins.
-void drawBackground(const DecorationFrame& d, const OdDgTextPropertyBlock& b, OdGiGeometry& g)
+void drawBackground(const DecorationFrame& d, const CDGTextParams& b, OdGiGeometry& g)
 {
   const double mx = b.backgroundBorderPaddingX, my = slantRule(b, b.backgroundBorderPaddingY);
   if (!d.vertical)
@@ -411,7 +411,7 @@ OdGeVector3d lineNormal(const OdGeVector3d& along, const OdGeVector3d& up, const
 void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const OdDgTextFont& font,
                      bool textField, bool keepFill, PartSymbology& sym, OdGiGeometry& g)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const double H = d.H;
   if (textField || b.backgroundFlag)
   {
@@ -454,7 +454,7 @@ void drawDecorations(const OdDgTextRecord& text, const DecorationFrame& d, const
 void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, const OdDgTextEnvironment& env,
                           bool trueType, PartSymbology& sym, OdGiGeometry& g)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   if (b.vertical || !text.getEnterDataFieldCount() || !env.fieldUnderscores)
     return;
   const OdString s = text.getText();
@@ -506,7 +506,7 @@ const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnviro
 {
   if (!env.styles)
     return nullptr;
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   if (b.textStyleFlag && b.textStyleEntryId > 0)
     if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId)))
       return own;
@@ -520,7 +520,7 @@ const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnviro
 OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironment& env, const OdDgTextFont& font,
                              const Frame& f)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   OdGiTextStyle style;
   if (const CDGTextStyle* ts = textStyleOf(text, env))
     odDgGetGiTextStyle(*ts, env, style);
@@ -586,7 +586,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font))
     return false;
   const Frame f = frameOf(text);
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const OdString s = text.getText();
   const OdDgTextMeasure m = measureText(text, env);
 

@@ -1,6 +1,7 @@
 // Texts as drawables: the element's record laid out with the tables of its
 // database (cached per database) and drawn into the draw object's geometry.
 #include "elements/DgElement.h"
+#include "elements/DgTextJustification.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextEnvironmentCache.h"
@@ -49,6 +50,17 @@ void scaleForAnnotation(OdDgTextRecord& text, double factor)
   text.setOrigin(origin);
 }
 
+// The annotative node whose scaling this thread draws its texts in: the
+// node scales them about its justification point, so a text drawn inside
+// it must not scale its characters again (they would grow by the square
+// of the factor). A text drawn on its own scales itself.
+thread_local const OdDgTextNodeElement* t_scalingNode = nullptr;
+
+bool scaledByItsNode(const OdDgTextElement& element)
+{
+  return t_scalingNode && !element.ownerId().isNull() && element.ownerId() == t_scalingNode->elementId();
+}
+
 bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, const OdGiCommonDraw& draw)
 {
   std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
@@ -64,7 +76,7 @@ bool drawTextElement(const OdDgTextElement& element, OdGiGeometry& geometry, con
   parts.context = context;
   parts.textField = element.hasXAttribute(OdDgTextFieldXAttribute::kHandlerId);
   OdDgTextRecord text = element.textRecord();
-  if (OdDgGraphicsElement::usesAnnotationScale(&element, &draw))
+  if (OdDgGraphicsElement::usesAnnotationScale(&element, &draw) && !scaledByItsNode(element))
   {
     const double own = std::fabs(text.getAnnotationScale()) <= kZero ? 1.0 : text.getAnnotationScale();
     const double factor = OdDgGraphicsElement::getDrawAnnotationScale(&element, &draw) / own;
@@ -91,7 +103,7 @@ bool OdDgTextElement::subWorldDraw(OdGiWorldDraw* wd) const
   // drawn per viewport, unless a text node places it.
   if (displayHeader().getPropertyBit(12) && std::fabs(getThickness()) <= kZero)
   {
-    OdDgElementPtr owner = ownerId().openObject();
+    OdDgElementPtr owner = storedOwnerId().openObject();
     if (owner.isNull() || owner->getElementType() != 7)
       return false;
   }
@@ -173,17 +185,17 @@ OdGePoint3d numberStart(const OdGePoint3d& o, OdUInt16 code, const OdGeVector3d&
   double ax = 0.0, ay = 0.0;
   switch (code)
   {
-  case 0: case 3: ay = -h; break;
-  case 1: case 4: ay = -h / 2; break;
-  case 6: ax = -tw / 2; ay = -h; break;
-  case 7: ax = -tw / 2; ay = -h / 2; break;
-  case 8: ax = -tw / 2; break;
-  case 9: case 12: ax = -tw; ay = -h; break;
-  case 10: case 13: ax = -tw; ay = -h / 2; break;
-  case 11: case 14: ax = -tw; break;
-  case 16: ay = 0.3 * h; break;
-  case 20: ax = -tw / 2; ay = 0.3 * h; break;
-  case 24: ax = -tw; ay = 0.3 * h; break;
+  case kLeftTop: case kLeftTop2: ay = -h; break;
+  case kLeftMiddle: case kLeftMiddle2: ay = -h / 2; break;
+  case kCenterTop: ax = -tw / 2; ay = -h; break;
+  case kCenterMiddle: ax = -tw / 2; ay = -h / 2; break;
+  case kCenterBottom: ax = -tw / 2; break;
+  case kRightTop2: case kRightTop: ax = -tw; ay = -h; break;
+  case kRightMiddle2: case kRightMiddle: ax = -tw; ay = -h / 2; break;
+  case kRightBottom2: case kRightBottom: ax = -tw; break;
+  case kLeftDescender: ay = 0.3 * h; break;
+  case kCenterDescender: ax = -tw / 2; ay = 0.3 * h; break;
+  case kRightDescender: ax = -tw; ay = 0.3 * h; break;
   default: break;
   }
   return o + x * ax + y * ay;
@@ -197,7 +209,7 @@ void nodeAxes(const OdDgTextNodeRecord& r, OdGeVector3d& x, OdGeVector3d& y)
 {
   if (r.is3d())
   {
-    const OdGeMatrix3d m = r.getRotation().getMatrix();
+    const OdGeMatrix3d m = r.getOrientation().getMatrix();
     x.set(m(0, 0), m(0, 1), m(0, 2));
     y.set(m(1, 0), m(1, 1), m(1, 2));
   }
@@ -279,10 +291,10 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   number.setLengthMultiplier(std::fabs(w) <= kZero ? std::fabs(r.getStoredHeightMultiplier()) : r.getStoredLengthMultiplier());
   number.setHeightMultiplier(r.getStoredHeightMultiplier());
   if (r.is3d())
-    number.setRotation(r.getRotation());
+    number.setOrientation(r.getOrientation());
   else
     number.setRotationAngle(r.getRotationAngle());
-  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  CDGTextParams b = r.textPropertyBlock();
   b.underline = 0;
   b.overline = 0;
   // A slant the style cannot keep leaves the number upright (and not
@@ -340,7 +352,7 @@ void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdG
   // An annotative node is drawn under its element lock when several
   // threads draw the database.
   std::unique_ptr<OdDgElementPoolLock> lock;
-  if (node.getAnnotationFlag())
+  if (node.hasAnnotationScale())
     lock.reset(new OdDgElementPoolLock(node.elementId(), node.database()));
   const OdGeMatrix3d scaling = annotationScaling(node, draw, context);
   if (scaling.isEqualTo(OdGeMatrix3d()))
@@ -349,15 +361,19 @@ void drawNode(const OdDgTextNodeElement& node, OdGiGeometry& geometry, const OdG
     return;
   }
   geometry.pushModelTransform(scaling);
+  const OdDgTextNodeElement* outer = t_scalingNode;
+  t_scalingNode = &node;
   try
   {
     drawNodeChildren(node, geometry);
   }
   catch (...)
   {
+    t_scalingNode = outer;
     geometry.popModelTransform();
     throw;
   }
+  t_scalingNode = outer;
   geometry.popModelTransform();
 }
 

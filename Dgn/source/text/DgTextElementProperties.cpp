@@ -56,7 +56,7 @@ template <class Record, class Set> OdResult setMarked(Record& r, int flag, Set s
   const OdResult res = set(r);
   if (res != eOk)
     return res;
-  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  CDGTextParams b = r.textPropertyBlock();
   markOverride(b, flag);
   return r.setTextPropertyBlock(b);
 }
@@ -69,16 +69,16 @@ template <class Change, class Set> OdResult setMarkedEvenIfRefused(Change change
   OdResult refused = eOk;
   const OdResult res = change([&refused, flag, &set](OdDgTextNodeRecord& r) {
     refused = set(r);
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     markOverride(b, flag);
     return r.setTextPropertyBlock(b);
   });
   return res != eOk ? res : refused;
 }
 
-void storeBigFont(OdDgTextPropertyBlock& b, OdUInt32 number) { OdDgTextProperties::setBigFontEntryId(b, number); }
+void storeBigFont(CDGTextParams& b, OdUInt32 number) { OdDgTextProperties::setBigFontEntryId(b, number); }
 
-void storeTextStyle(OdDgTextPropertyBlock& b, OdUInt32 entryId)
+void storeTextStyle(CDGTextParams& b, OdUInt32 entryId)
 {
   b.textStyleEntryId = static_cast<OdInt32>(entryId);
   b.textStyleFlag = 1;
@@ -105,14 +105,14 @@ OdResult OdDgTextElement::setJustification(OdUInt16 justification)
   });
 }
 
-OdResult OdDgTextElement::setTextWidth(double width)
+OdResult OdDgTextElement::setCharacterWidth(double width)
 {
   return changeText([width](OdDgTextRecord& r) {
     return setMarked(r, 2, [width](OdDgTextRecord& x) { x.setCharacterWidth(width); return eOk; });
   });
 }
 
-OdResult OdDgTextElement::setTextHeight(double height)
+OdResult OdDgTextElement::setCharacterHeight(double height)
 {
   return changeText([height](OdDgTextRecord& r) {
     return setMarked(r, 3, [height](OdDgTextRecord& x) { x.setCharacterHeight(height); return eOk; });
@@ -124,7 +124,7 @@ OdResult OdDgTextElement::setBigFontEntryId(OdUInt32 number)
   assertWriteEnabled();
   if (number != 0 && !knowsFont(*this, number, false))
     return eOk;
-  return changeTextProperties([number](OdDgTextPropertyBlock& b) { storeBigFont(b, number); });
+  return changeTextProperties([number](CDGTextParams& b) { storeBigFont(b, number); });
 }
 
 OdResult OdDgTextElement::setTextStyleEntryId(OdUInt32 entryId)
@@ -132,12 +132,12 @@ OdResult OdDgTextElement::setTextStyleEntryId(OdUInt32 entryId)
   assertWriteEnabled();
   if (!knowsTextStyle(*this, entryId))
     return eOk;
-  return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
+  return changeTextProperties([entryId](CDGTextParams& b) { storeTextStyle(b, entryId); });
 }
 
 OdResult OdDgTextElement::setItalicsFlag(bool on)
 {
-  return changeTextProperties([on](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([on](CDGTextParams& b) {
     b.slant = on ? 1 : 0;
     markOverride(b, 15);
   });
@@ -154,7 +154,7 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
       odDgSetTextMirroredX(r, on, env);
     else
       odDgSetTextMirroredY(r, on, env);
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     b.overridesFlag = 1;
     return r.setTextPropertyBlock(b);
   });
@@ -163,7 +163,7 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
 
 OdUInt32 OdDgTextElement::getColorIndex() const
 {
-  const OdDgTextPropertyBlock& b = textRecord().textPropertyBlock();
+  const CDGTextParams& b = textRecord().textPropertyBlock();
   return b.colorFlag ? b.colorIndex : OdDgElement::getColorIndex();
 }
 
@@ -172,12 +172,12 @@ OdResult OdDgTextElement::setColorIndex(OdUInt32 color) { return setColorIndex(c
 OdResult OdDgTextElement::setColorIndex(OdUInt32 color, bool children)
 {
   assertWriteEnabled();
-  const OdDgTextPropertyBlock now = textRecord().textPropertyBlock();
+  const CDGTextParams now = textRecord().textPropertyBlock();
   // A text that keeps its colour in its attributes, or takes it from a
   // style, keeps it there too: otherwise the style's colour would win.
   if (now.colorFlag || (now.textStyleEntryId != 0 && now.textStyleEntryId != -1))
   {
-    const OdResult res = changeTextProperties([color](OdDgTextPropertyBlock& b) {
+    const OdResult res = changeTextProperties([color](CDGTextParams& b) {
       b.colorIndex = color;
       b.colorFlag = 1;
       b.overridesFlag = 1;
@@ -195,12 +195,12 @@ OdResult OdDgTextElement::setUpsideDownFlag(bool on) { return mirrorText(*this, 
 // ---------------------------------------------------------------------------
 // Text nodes
 
-OdDgTextPropertyBlock OdDgTextNodeElement::getTextProperties() const { return textNodeRecord().textPropertyBlock(); }
+CDGTextParams OdDgTextNodeElement::getTextProperties() const { return textNodeRecord().textPropertyBlock(); }
 
-OdResult OdDgTextNodeElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+OdResult OdDgTextNodeElement::changeTextProperties(const std::function<void(CDGTextParams&)>& change)
 {
   return changeNode([&change](OdDgTextNodeRecord& r) {
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     change(b);
     return r.setTextPropertyBlock(b);
   });
@@ -230,13 +230,13 @@ OdResult OdDgTextNodeElement::setLineSpacing(double spacing)
   return setMarkedEvenIfRefused(change, 5, [spacing](OdDgTextNodeRecord& x) { return x.setLineSpacing(spacing); });
 }
 
-OdResult OdDgTextNodeElement::setTextWidth(double width)
+OdResult OdDgTextNodeElement::setCharacterWidth(double width)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
   return setMarkedEvenIfRefused(change, 2, [width](OdDgTextNodeRecord& x) { return x.setCharacterWidth(width); });
 }
 
-OdResult OdDgTextNodeElement::setTextHeight(double height)
+OdResult OdDgTextNodeElement::setCharacterHeight(double height)
 {
   auto change = [this](const std::function<OdResult(OdDgTextNodeRecord&)>& c) { return changeNode(c); };
   return setMarkedEvenIfRefused(change, 3, [height](OdDgTextNodeRecord& x) { return x.setCharacterHeight(height); });
@@ -247,7 +247,7 @@ OdResult OdDgTextNodeElement::setBigFontEntryId(OdUInt32 number)
   assertWriteEnabled();
   if (number != 0 && !knowsFont(*this, number, false))
     return eOk;
-  return changeTextProperties([number](OdDgTextPropertyBlock& b) { storeBigFont(b, number); });
+  return changeTextProperties([number](CDGTextParams& b) { storeBigFont(b, number); });
 }
 
 OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
@@ -255,12 +255,12 @@ OdResult OdDgTextNodeElement::setTextStyleEntryId(OdUInt32 entryId)
   assertWriteEnabled();
   if (!knowsTextStyle(*this, entryId))
     return eOk;
-  return changeTextProperties([entryId](OdDgTextPropertyBlock& b) { storeTextStyle(b, entryId); });
+  return changeTextProperties([entryId](CDGTextParams& b) { storeTextStyle(b, entryId); });
 }
 
 OdResult OdDgTextNodeElement::setSlantAngle(double angle)
 {
-  return changeTextProperties([angle](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([angle](CDGTextParams& b) {
     b.slantAngle = angle;
     if (std::fabs(angle) > 1e-10)
       b.slant = 1;
@@ -299,7 +299,7 @@ OdResult OdDgTextNodeElement::setBackwardsFlag(bool on)
 {
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
     r.setStoredLengthMultiplier(signFor(r.getStoredLengthMultiplier(), on));
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     b.backwards = on ? 1 : 0;
     markOverride(b, 41);
     return r.setTextPropertyBlock(b);
@@ -314,7 +314,7 @@ OdResult OdDgTextNodeElement::setUpsideDownFlag(bool on)
 {
   const OdResult res = changeNode([on](OdDgTextNodeRecord& r) {
     r.setStoredHeightMultiplier(signFor(r.getStoredHeightMultiplier(), on));
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     b.upsideDown = on ? 1 : 0;
     markOverride(b, 42);
     return r.setTextPropertyBlock(b);

@@ -9,6 +9,7 @@
 #include "text/DgTextNodeLayout.h"
 #include "text/DgTextStyleApply.h"
 #include "elements/DgTextRecord.h"
+#include "text/DgTextBigFont.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "text/DgTextStoredMultipliers.h"
 #include "text/DgTextTransform.h"
@@ -37,6 +38,21 @@ OdDgTextNode3d::OdDgTextNode3d() { initNewRecord(7, 1, true); }
 // ---------------------------------------------------------------------------
 // Texts
 
+namespace
+{
+// Codes of big fonts are stored in the mapped wide form; which characters
+// they are only the drawing's fonts and styles tell. Looked up only where
+// that form is read or may be written: other texts need no font work.
+void takeBigFontMapping(const OdDgElement& element, OdDgTextRecord& text, bool forWrite)
+{
+  if (text.getFontEntryId() > 1023 || (!forWrite && text.readForm() != OdDgStoredTextForm::kMappedWide))
+    return;
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
+  if (tables)
+    text.setBigFontMapping(odDgBigFontMapping(text, tables->environment(nullptr)));
+}
+} // namespace
+
 const OdDgTextRecord& OdDgTextElement::textRecord() const
 {
   if (m_gathered)
@@ -53,12 +69,15 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
   if (m_text.use_count() != 1)
   {
     m_textReadKept = false;
-    return freshFields(*this, m_text, m_textRead);
+    freshFields(*this, m_text, m_textRead);
+    takeBigFontMapping(*this, *m_text, false);
+    return *m_text;
   }
   if (m_textReadKept && m_textReadStamp == linkages().stamp() && m_textReadThreeD == is3d() &&
       m_textReadFrom == recordBytes())
     return *m_text;
   freshFields(*this, m_text, m_textRead);
+  takeBigFontMapping(*this, *m_text, false);
   m_textReadFrom = recordBytes();
   m_textReadStamp = linkages().stamp();
   m_textReadThreeD = is3d();
@@ -117,6 +136,8 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
     return res;
   if (getElementType() != 17 || is3d() != trial.is3d())
     return eInvalidInput;
+  // The change may have named another font or style.
+  takeBigFontMapping(*this, trial, true);
   const std::vector<OdUInt8> bytes = trial.toBytes();
   if (bytes.empty())
     return eInvalidInput;
@@ -173,11 +194,11 @@ OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
   return made;
 }
 
-OdDgTextPropertyBlock OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
-OdResult OdDgTextElement::changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change)
+CDGTextParams OdDgTextElement::getTextProperties() const { return textRecord().textPropertyBlock(); }
+OdResult OdDgTextElement::changeTextProperties(const std::function<void(CDGTextParams&)>& change)
 {
   return changeText([&change](OdDgTextRecord& r) {
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     change(b);
     return r.setTextPropertyBlock(b);
   });
@@ -197,11 +218,11 @@ template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Rec
   const OdResult res = odDgApplyTextStyle(r, style, lookup, unitFactor);
   if (res != eOk)
     return res;
-  OdDgTextPropertyBlock b = r.textPropertyBlock();
+  CDGTextParams b = r.textPropertyBlock();
   // The element's setters ignore a font, big font or text style its
   // database does not know; the copy does the same and keeps what the
   // element had.
-  const OdDgTextPropertyBlock& was = before.textPropertyBlock();
+  const CDGTextParams& was = before.textPropertyBlock();
   if (r.getFontEntryId() != before.getFontEntryId() && !odDgElementKnowsFont(e, r.getFontEntryId(), true))
     r.setFontEntryId(before.getFontEntryId());
   if (b.bigFontFlag && !odDgElementKnowsFont(e, b.bigFontEntryId, false))
@@ -294,15 +315,15 @@ OdResult OdDgTextElement::setHeightMultiplier(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setHeightMultiplier(value); return eOk; });
 }
-double OdDgTextElement::getTextWidth() const { return textRecord().getCharacterWidth(); }
-double OdDgTextElement::getTextHeight() const { return textRecord().getCharacterHeight(); }
-double OdDgTextElement::getThirdSizeValue() const { return textRecord().getTextWidth(); }
-OdResult OdDgTextElement::setThirdSizeValue(double value)
+double OdDgTextElement::getCharacterWidth() const { return textRecord().getCharacterWidth(); }
+double OdDgTextElement::getCharacterHeight() const { return textRecord().getCharacterHeight(); }
+double OdDgTextElement::getTextWidth() const { return textRecord().getTextWidth(); }
+OdResult OdDgTextElement::setTextWidth(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setTextWidth(value); return eOk; });
 }
-double OdDgTextElement::getFourthSizeValue() const { return textRecord().getTextHeight(); }
-OdResult OdDgTextElement::setFourthSizeValue(double value)
+double OdDgTextElement::getTextHeight() const { return textRecord().getTextHeight(); }
+OdResult OdDgTextElement::setTextHeight(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setTextHeight(value); return eOk; });
 }
@@ -337,18 +358,18 @@ OdResult OdDgTextElement::setAnnotationScale(double scale)
     return eOk;
   });
 }
-bool OdDgTextElement::getAnnotationFlag() const { return textRecord().getAnnotationFlag(); }
-OdResult OdDgTextElement::setAnnotationFlag(bool on)
+bool OdDgTextElement::hasAnnotationScale() const { return textRecord().hasAnnotationScale(); }
+OdResult OdDgTextElement::setHasAnnotationScale(bool on)
 {
-  return changeText([on](OdDgTextRecord& r) { r.setAnnotationFlag(on); return eOk; });
+  return changeText([on](OdDgTextRecord& r) { r.setHasAnnotationScale(on); return eOk; });
 }
-double OdDgTextElement::getFirstIndent() const { return textRecord().getFirstIndent(); }
-OdResult OdDgTextElement::setFirstIndent(double value)
+double OdDgTextElement::getIndentFirst() const { return textRecord().getIndentFirst(); }
+OdResult OdDgTextElement::setIndentFirst(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setFirstIndent(value); return eOk; });
 }
-double OdDgTextElement::getSecondIndent() const { return textRecord().getSecondIndent(); }
-OdResult OdDgTextElement::setSecondIndent(double value)
+double OdDgTextElement::getIndentSecond() const { return textRecord().getSecondIndent(); }
+OdResult OdDgTextElement::setIndentSecond(double value)
 {
   return changeText([value](OdDgTextRecord& r) { r.setSecondIndent(value); return eOk; });
 }
@@ -357,20 +378,25 @@ OdResult OdDgTextElement::setTabStops(const std::vector<double>& tabs)
 {
   return changeText([&tabs](OdDgTextRecord& r) { r.setTabStops(tabs); return eOk; });
 }
-bool OdDgTextElement::getIndentationChanged() const { return textRecord().getIndentationChanged(); }
-OdResult OdDgTextElement::setIndentationChanged(bool on)
+bool OdDgTextElement::hasIndentation() const { return textRecord().hasIndentation(); }
+OdResult OdDgTextElement::setHasIndentation(bool on)
 {
-  return changeText([on](OdDgTextRecord& r) { r.setIndentationChanged(on); return eOk; });
+  return changeText([on](OdDgTextRecord& r) { r.setHasIndentation(on); return eOk; });
+}
+std::vector<OdUInt32> OdDgTextElement::getWhiteSpaceValues() const { return textRecord().getWhiteSpaceValues(); }
+OdResult OdDgTextElement::setWhiteSpaceValues(const std::vector<OdUInt32>& codes)
+{
+  return changeText([&codes](OdDgTextRecord& r) { r.setWhiteSpaceValues(codes); return eOk; });
 }
 double OdDgTextElement::getRotationAngleValue() const { return textRecord().getRotationAngle(); }
 OdResult OdDgTextElement::setRotationAngleValue(double angle)
 {
   return changeText([angle](OdDgTextRecord& r) { r.setRotationAngle(angle); return eOk; });
 }
-OdGeQuaternion OdDgTextElement::getRotationValue() const { return textRecord().getRotation(); }
+OdGeQuaternion OdDgTextElement::getRotationValue() const { return textRecord().getOrientation(); }
 OdResult OdDgTextElement::setRotationValue(const OdGeQuaternion& q)
 {
-  return changeText([&q](OdDgTextRecord& r) { r.setRotation(q); return eOk; });
+  return changeText([&q](OdDgTextRecord& r) { r.setOrientation(q); return eOk; });
 }
 
 // ---------------------------------------------------------------------------
@@ -569,9 +595,9 @@ OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)
     if (res == eOk)
     {
       if (OdDgText2d* t2 = dynamic_cast<OdDgText2d*>(&t))
-        res = t2->setRotationAngle(records[i].getRotationAngle());
+        res = t2->setRotation(records[i].getRotationAngle());
       else if (OdDgText3d* t3 = dynamic_cast<OdDgText3d*>(&t))
-        res = t3->setRotation(records[i].getRotation());
+        res = t3->setOrientation(records[i].getOrientation());
     }
     if (res != eOk)
       return res;
@@ -624,22 +650,22 @@ OdUInt16 OdDgTextNodeElement::getJustification() const { return textNodeRecord()
 double OdDgTextNodeElement::getLineSpacing() const { return textNodeRecord().getLineSpacing(); }
 double OdDgTextNodeElement::getLengthMultiplier() const { return textNodeRecord().getCharacterWidth(); }
 double OdDgTextNodeElement::getHeightMultiplier() const { return textNodeRecord().getCharacterHeight(); }
-double OdDgTextNodeElement::getTextWidth() const { return textNodeRecord().getCharacterWidth(); }
-double OdDgTextNodeElement::getTextHeight() const { return textNodeRecord().getCharacterHeight(); }
+double OdDgTextNodeElement::getCharacterWidth() const { return textNodeRecord().getCharacterWidth(); }
+double OdDgTextNodeElement::getCharacterHeight() const { return textNodeRecord().getCharacterHeight(); }
 OdGePoint3d OdDgTextNodeElement::getOrigin() const { return textNodeRecord().getOrigin(); }
 OdResult OdDgTextNodeElement::setOrigin(const OdGePoint3d& origin)
 {
   return changeNode([&origin](OdDgTextNodeRecord& r) { r.setOrigin(origin); return eOk; });
 }
 double OdDgTextNodeElement::getAnnotationScale() const { return textNodeRecord().getAnnotationScale(); }
-bool OdDgTextNodeElement::getAnnotationFlag() const { return textNodeRecord().getAnnotationFlag(); }
-double OdDgTextNodeElement::getFirstIndent() const { return textNodeRecord().getFirstIndent(); }
-OdResult OdDgTextNodeElement::setFirstIndent(double value)
+bool OdDgTextNodeElement::hasAnnotationScale() const { return textNodeRecord().getAnnotationFlag(); }
+double OdDgTextNodeElement::getIndentFirst() const { return textNodeRecord().getFirstIndent(); }
+OdResult OdDgTextNodeElement::setIndentFirst(double value)
 {
   return changeNode([value](OdDgTextNodeRecord& r) { r.setFirstIndent(value); return eOk; });
 }
-double OdDgTextNodeElement::getSecondIndent() const { return textNodeRecord().getSecondIndent(); }
-OdResult OdDgTextNodeElement::setSecondIndent(double value)
+double OdDgTextNodeElement::getIndentSecond() const { return textNodeRecord().getSecondIndent(); }
+OdResult OdDgTextNodeElement::setIndentSecond(double value)
 {
   return changeNode([value](OdDgTextNodeRecord& r) { r.setSecondIndent(value); return eOk; });
 }
@@ -648,8 +674,8 @@ OdResult OdDgTextNodeElement::setTabStops(const std::vector<double>& tabs)
 {
   return changeNode([&tabs](OdDgTextNodeRecord& r) { r.setTabStops(tabs); return eOk; });
 }
-std::vector<OdUInt32> OdDgTextNodeElement::getWhiteSpaceCodes() const { return textNodeRecord().getWhiteSpaceCodes(); }
-OdResult OdDgTextNodeElement::setWhiteSpaceCodes(const std::vector<OdUInt32>& codes)
+std::vector<OdUInt32> OdDgTextNodeElement::getWhiteSpaceValues() const { return textNodeRecord().getWhiteSpaceCodes(); }
+OdResult OdDgTextNodeElement::setWhiteSpaceValues(const std::vector<OdUInt32>& codes)
 {
   return changeNode([&codes](OdDgTextNodeRecord& r) { r.setWhiteSpaceCodes(codes); return eOk; });
 }
@@ -658,8 +684,8 @@ OdResult OdDgTextNodeElement::setRotationAngleValue(double angle)
 {
   return changeNode([angle](OdDgTextNodeRecord& r) { r.setRotationAngle(angle); return eOk; });
 }
-OdGeQuaternion OdDgTextNodeElement::getRotationValue() const { return textNodeRecord().getRotation(); }
+OdGeQuaternion OdDgTextNodeElement::getRotationValue() const { return textNodeRecord().getOrientation(); }
 OdResult OdDgTextNodeElement::setRotationValue(const OdGeQuaternion& q)
 {
-  return changeNode([&q](OdDgTextNodeRecord& r) { r.setRotation(q); return eOk; });
+  return changeNode([&q](OdDgTextNodeRecord& r) { r.setOrientation(q); return eOk; });
 }

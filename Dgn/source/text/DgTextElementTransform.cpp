@@ -54,7 +54,7 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
   std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
   if (!elementId().database())
     texts.erase(std::remove_if(texts.begin(), texts.end(),
-                               [this](const OdSmartPtr<OdDgTextElement>& t) { return t->ownerId() != elementId(); }),
+                               [this](const OdSmartPtr<OdDgTextElement>& t) { return t->storedOwnerId() != elementId(); }),
                 texts.end());
   std::vector<OdDgTextRecord> before, after;
   for (const OdSmartPtr<OdDgTextElement>& t : texts)
@@ -202,9 +202,9 @@ OdResult OdDgTextNodeElement::setAnnotationScale(double scale)
   return res;
 }
 
-OdResult OdDgTextNodeElement::setAnnotationFlag(bool on)
+OdResult OdDgTextNodeElement::setHasAnnotationScale(bool on)
 {
-  if (on == getAnnotationFlag())
+  if (on == hasAnnotationScale())
     return eOk;
   assertWriteEnabled();
   // Switched off, the texts go back to the node's size at scale 1 before

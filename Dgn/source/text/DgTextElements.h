@@ -50,14 +50,22 @@ public:
   OdResult setLengthMultiplier(double value);
   double getHeightMultiplier() const;
   OdResult setHeightMultiplier(double value);
+  // The character size: the multipliers times 0.006. The setters mark
+  // the width and height override flags (2 and 3).
+  double getCharacterWidth() const;
+  OdResult setCharacterWidth(double width);
+  double getCharacterHeight() const;
+  OdResult setCharacterHeight(double height);
+  // The stored extents of the text (its width and height fields).
   double getTextWidth() const;
   OdResult setTextWidth(double width);
   double getTextHeight() const;
   OdResult setTextHeight(double height);
-  double getThirdSizeValue() const;
-  OdResult setThirdSizeValue(double value);
-  double getFourthSizeValue() const;
-  OdResult setFourthSizeValue(double value);
+  // The record's names of the same two fields.
+  double getThirdSizeValue() const { return getTextWidth(); }
+  OdResult setThirdSizeValue(double value) { return setTextWidth(value); }
+  double getFourthSizeValue() const { return getTextHeight(); }
+  OdResult setFourthSizeValue(double value) { return setTextHeight(value); }
   OdGePoint3d getOrigin() const;
   OdResult setOrigin(const OdGePoint3d& origin);
   OdUInt32 getEnterDataFieldCount() const;
@@ -97,16 +105,28 @@ public:
 
   double getAnnotationScale() const;
   OdResult setAnnotationScale(double scale);
-  bool getAnnotationFlag() const;
-  OdResult setAnnotationFlag(bool on);
-  double getFirstIndent() const;
-  OdResult setFirstIndent(double value);
-  double getSecondIndent() const;
-  OdResult setSecondIndent(double value);
+  bool hasAnnotationScale() const;
+  OdResult setHasAnnotationScale(bool on);
+  double getIndentFirst() const;
+  OdResult setIndentFirst(double value);
+  double getIndentSecond() const;
+  OdResult setIndentSecond(double value);
   std::vector<double> getTabStops() const;
   OdResult setTabStops(const std::vector<double>& tabs);
-  bool getIndentationChanged() const;
-  OdResult setIndentationChanged(bool on);
+  bool hasIndentation() const;
+  OdResult setHasIndentation(bool on);
+  // Tab (0), paragraph break (1) and line break (2) codes of the text.
+  std::vector<OdUInt32> getWhiteSpaceValues() const;
+  OdResult setWhiteSpaceValues(const std::vector<OdUInt32>& codes);
+  // The record's older names of the same values.
+  bool getAnnotationFlag() const { return hasAnnotationScale(); }
+  OdResult setAnnotationFlag(bool on) { return setHasAnnotationScale(on); }
+  double getFirstIndent() const { return getIndentFirst(); }
+  OdResult setFirstIndent(double value) { return setIndentFirst(value); }
+  double getSecondIndent() const { return getIndentSecond(); }
+  OdResult setSecondIndent(double value) { return setIndentSecond(value); }
+  bool getIndentationChanged() const { return hasIndentation(); }
+  OdResult setIndentationChanged(bool on) { return setHasIndentation(on); }
 
   // The fields as read now (defaults when the record holds none).
   const OdDgTextRecord& textRecord() const;
@@ -128,8 +148,8 @@ public:
   // The properties kept in the text attribute linkage, and their change:
   // `change` works on a copy (with the setters of DgTextProperties.h, which
   // mark the override flags), then the linkage is written.
-  OdDgTextPropertyBlock getTextProperties() const override;
-  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  CDGTextParams getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(CDGTextParams&)>& change) override;
   // Font, big font and text style by number: a number the database does
   // not know is ignored (eOk, nothing stored); resource numbers below 256
   // are taken for the font as the font table supplies them. The font and
@@ -241,8 +261,11 @@ class OdDgText2d : public OdDgTextElement
 
 public:
   OdDgText2d();
-  double getRotationAngle() const { return getRotationAngleValue(); }
-  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
+  // The angle of the text in radians.
+  double getRotation() const { return getRotationAngleValue(); }
+  OdResult setRotation(double angle) { return setRotationAngleValue(angle); }
+  double getRotationAngle() const { return getRotation(); }
+  OdResult setRotationAngle(double angle) { return setRotation(angle); }
   // The same text in 3D and in 2D (convertTo).
   OdDgElementPtr convertTo3d() const { return convertTo(true); }
   // Appends the four corners of textBoxCorners.
@@ -255,8 +278,11 @@ class OdDgText3d : public OdDgTextElement
 
 public:
   OdDgText3d();
-  OdGeQuaternion getRotation() const { return getRotationValue(); }
-  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  OdGeQuaternion getOrientation() const { return getRotationValue(); }
+  OdResult setOrientation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  // The quaternion under the record's older name.
+  OdGeQuaternion getRotation() const { return getOrientation(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setOrientation(q); }
   OdDgElementPtr convertTo2d() const { return convertTo(false); }
   void getTextBoxPoints(OdGePoint3dArray& points) const;
 };
@@ -275,8 +301,8 @@ class OdDgTextNodeElement : public OdDgGraphicsElement,
 {
 public:
   // The attribute block (DgTextExtendedProperties.h).
-  OdDgTextPropertyBlock getTextProperties() const override;
-  OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) override;
+  CDGTextParams getTextProperties() const override;
+  OdResult changeTextProperties(const std::function<void(CDGTextParams&)>& change) override;
   // Font, big font and text style by number: a number the database does
   // not know is ignored (eOk, nothing stored); resource numbers below 256
   // are taken for the font as the font table supplies them. The font and
@@ -311,10 +337,15 @@ public:
   OdResult setLineSpacing(double spacing);
   double getLengthMultiplier() const;
   double getHeightMultiplier() const;
-  double getTextWidth() const;
-  OdResult setTextWidth(double width);
-  double getTextHeight() const;
-  OdResult setTextHeight(double height);
+  double getCharacterWidth() const;
+  OdResult setCharacterWidth(double width);
+  double getCharacterHeight() const;
+  OdResult setCharacterHeight(double height);
+  // The record's names of the character size.
+  double getTextWidth() const { return getCharacterWidth(); }
+  OdResult setTextWidth(double width) { return setCharacterWidth(width); }
+  double getTextHeight() const { return getCharacterHeight(); }
+  OdResult setTextHeight(double height) { return setCharacterHeight(height); }
   OdGePoint3d getOrigin() const;
   OdResult setOrigin(const OdGePoint3d& origin);
   // The same fields under their short names. Width and height are the
@@ -324,28 +355,37 @@ public:
   // the same: the node's own value is the one meant.
   OdUInt32 getNodeNumber() const { return getTextNodeNumber(); }
   OdResult setNodeNumber(OdUInt32 number) { return setTextNodeNumber(number); }
-  double getWidth() const { return getTextWidth(); }
-  OdResult setWidth(double width) { return setTextWidth(width); }
-  double getHeight() const { return getTextHeight(); }
-  OdResult setHeight(double height) { return setTextHeight(height); }
+  double getWidth() const { return getCharacterWidth(); }
+  OdResult setWidth(double width) { return setCharacterWidth(width); }
+  double getHeight() const { return getCharacterHeight(); }
+  OdResult setHeight(double height) { return setCharacterHeight(height); }
   // Room for a line with its ascenders and descenders: four heights.
-  double getMaxHeight() const { return 4.0 * getTextHeight(); }
+  double getMaxHeight() const { return 4.0 * getCharacterHeight(); }
 
   double getAnnotationScale() const;
   // Write check; the node's texts move about its justification point by
   // the new scale over the old (their justification then left top) and
   // take the scale themselves (DgTextElementTransform.cpp).
   OdResult setAnnotationScale(double scale);
-  bool getAnnotationFlag() const;
-  OdResult setAnnotationFlag(bool on);
-  double getFirstIndent() const;
-  OdResult setFirstIndent(double value);
-  double getSecondIndent() const;
-  OdResult setSecondIndent(double value);
+  bool hasAnnotationScale() const;
+  OdResult setHasAnnotationScale(bool on);
+  double getIndentFirst() const;
+  OdResult setIndentFirst(double value);
+  double getIndentSecond() const;
+  OdResult setIndentSecond(double value);
   std::vector<double> getTabStops() const;
   OdResult setTabStops(const std::vector<double>& tabs);
-  std::vector<OdUInt32> getWhiteSpaceCodes() const;
-  OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes);
+  std::vector<OdUInt32> getWhiteSpaceValues() const;
+  OdResult setWhiteSpaceValues(const std::vector<OdUInt32>& codes);
+  // The record's older names of the same values.
+  bool getAnnotationFlag() const { return hasAnnotationScale(); }
+  OdResult setAnnotationFlag(bool on) { return setHasAnnotationScale(on); }
+  double getFirstIndent() const { return getIndentFirst(); }
+  OdResult setFirstIndent(double value) { return setIndentFirst(value); }
+  double getSecondIndent() const { return getIndentSecond(); }
+  OdResult setSecondIndent(double value) { return setIndentSecond(value); }
+  std::vector<OdUInt32> getWhiteSpaceCodes() const { return getWhiteSpaceValues(); }
+  OdResult setWhiteSpaceCodes(const std::vector<OdUInt32>& codes) { return setWhiteSpaceValues(codes); }
 
   // Two values and two lists kept with the node in memory for the table
   // cell parser (never stored in the file): the lists are shared, a set
@@ -519,10 +559,10 @@ class OdDgTextNode2d : public OdDgTextNodeElement
 
 public:
   OdDgTextNode2d();
-  double getRotationAngle() const { return getRotationAngleValue(); }
-  OdResult setRotationAngle(double angle) { return setRotationAngleValue(angle); }
   double getRotation() const { return getRotationAngleValue(); }
   OdResult setRotation(double angle) { return setRotationAngleValue(angle); }
+  double getRotationAngle() const { return getRotation(); }
+  OdResult setRotationAngle(double angle) { return setRotation(angle); }
   // The origin in the plane of the node (its z stays as stored).
   using OdDgTextNodeElement::getOrigin;
   using OdDgTextNodeElement::setOrigin;
@@ -544,8 +584,11 @@ class OdDgTextNode3d : public OdDgTextNodeElement
 
 public:
   OdDgTextNode3d();
-  OdGeQuaternion getRotation() const { return getRotationValue(); }
-  OdResult setRotation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  OdGeQuaternion getOrientation() const { return getRotationValue(); }
+  OdResult setOrientation(const OdGeQuaternion& q) { return setRotationValue(q); }
+  // The quaternion under the record's older name.
+  OdGeQuaternion getRotation() const { return getOrientation(); }
+  OdResult setRotation(const OdGeQuaternion& q) { return setOrientation(q); }
   // As for 2D nodes, in 3D points.
   void getBoxPoints(OdGePoint3dArray& points) const;
   OdDgElementPtr convertTo2d() const { return convertTo(false); }

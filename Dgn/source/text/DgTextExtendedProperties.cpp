@@ -4,19 +4,19 @@ using namespace OdDgTextProperties;
 
 OdGeVector2d OdDgTextExtendedProperties::getBackgroundBorderPadding() const
 {
-  const OdDgTextPropertyBlock b = getTextProperties();
+  const CDGTextParams b = getTextProperties();
   return OdGeVector2d(b.backgroundBorderPaddingX, b.backgroundBorderPaddingY);
 }
 
 OdGeVector2d OdDgTextExtendedProperties::getTextOffset() const
 {
-  const OdDgTextPropertyBlock b = getTextProperties();
+  const CDGTextParams b = getTextProperties();
   return OdGeVector2d(b.textOffsetX, b.textOffsetY);
 }
 
 void OdDgTextExtendedProperties::getCharacterSpacing(double& value, SpacingType& type) const
 {
-  const OdDgTextPropertyBlock b = getTextProperties();
+  const CDGTextParams b = getTextProperties();
   value = b.characterSpacing;
   type = b.interCharSpacing    ? kSpacingAbsolute
          : b.fixedWidthSpacing ? kSpacingFixedWidth
@@ -26,7 +26,7 @@ void OdDgTextExtendedProperties::getCharacterSpacing(double& value, SpacingType&
 
 OdResult OdDgTextExtendedProperties::setCharacterSpacing(SpacingType type, double value)
 {
-  return changeTextProperties([&](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([&](CDGTextParams& b) {
     if (type < kSpacingNone || type > kSpacingFactor)
     {
       b.characterSpacing = value; // an unknown type keeps only the value
@@ -38,28 +38,28 @@ OdResult OdDgTextExtendedProperties::setCharacterSpacing(SpacingType type, doubl
 
 OdResult OdDgTextExtendedProperties::setSlantAngle(double angle)
 {
-  return changeTextProperties([angle](OdDgTextPropertyBlock& b) { OdDgTextProperties::setSlantAngle(b, angle); });
+  return changeTextProperties([angle](CDGTextParams& b) { OdDgTextProperties::setSlantAngle(b, angle); });
 }
 
 OdResult OdDgTextExtendedProperties::setUnderlineOffset(double offset)
 {
-  return changeTextProperties([offset](OdDgTextPropertyBlock& b) { OdDgTextProperties::setUnderlineOffset(b, offset); });
+  return changeTextProperties([offset](CDGTextParams& b) { OdDgTextProperties::setUnderlineOffset(b, offset); });
 }
 
 OdResult OdDgTextExtendedProperties::setOverlineOffset(double offset)
 {
-  return changeTextProperties([offset](OdDgTextPropertyBlock& b) { OdDgTextProperties::setOverlineOffset(b, offset); });
+  return changeTextProperties([offset](CDGTextParams& b) { OdDgTextProperties::setOverlineOffset(b, offset); });
 }
 
 OdResult OdDgTextExtendedProperties::setTextOffset(const OdGeVector2d& offset)
 {
   return changeTextProperties(
-      [&offset](OdDgTextPropertyBlock& b) { OdDgTextProperties::setTextOffset(b, offset.x, offset.y); });
+      [&offset](CDGTextParams& b) { OdDgTextProperties::setTextOffset(b, offset.x, offset.y); });
 }
 
 OdResult OdDgTextExtendedProperties::setCodePage(OdUInt32 codePage)
 {
-  return changeTextProperties([codePage](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([codePage](CDGTextParams& b) {
     b.codePage = codePage;
     b.codePageFlag = 1;
   });
@@ -67,7 +67,7 @@ OdResult OdDgTextExtendedProperties::setCodePage(OdUInt32 codePage)
 
 OdResult OdDgTextExtendedProperties::setAuxiliaryLength(double length)
 {
-  return changeTextProperties([length](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([length](CDGTextParams& b) {
     b.auxiliaryLength = length;
     b.auxiliaryLengthFlag = 1;
   });
@@ -75,18 +75,18 @@ OdResult OdDgTextExtendedProperties::setAuxiliaryLength(double length)
 
 OdResult OdDgTextExtendedProperties::setLineSpacingType(OdUInt8 type)
 {
-  return changeTextProperties([type](OdDgTextPropertyBlock& b) { OdDgTextProperties::setLineSpacingType(b, type); });
+  return changeTextProperties([type](CDGTextParams& b) { OdDgTextProperties::setLineSpacingType(b, type); });
 }
 
 OdResult OdDgTextExtendedProperties::setAttributeExtByte7(OdUInt8 value)
 {
-  return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.attributeExtByte7 = value; });
+  return changeTextProperties([value](CDGTextParams& b) { b.attributeExtByte7 = value; });
 }
 
 OdResult OdDgTextExtendedProperties::setBackground(OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
                                                    OdUInt32 fillColor, const OdGeVector2d& padding)
 {
-  return changeTextProperties([&](OdDgTextPropertyBlock& b) {
+  return changeTextProperties([&](CDGTextParams& b) {
     OdDgTextProperties::setBackground(b, lineStyle, weight, color, fillColor, padding.x, padding.y);
   });
 }
@@ -94,11 +94,11 @@ OdResult OdDgTextExtendedProperties::setBackground(OdUInt32 lineStyle, OdUInt32 
 OdResult OdDgTextExtendedProperties::setUnderlineStyle(OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
 {
   return changeTextProperties(
-      [&](OdDgTextPropertyBlock& b) { OdDgTextProperties::setUnderlineStyle(b, color, lineStyle, weight); });
+      [&](CDGTextParams& b) { OdDgTextProperties::setUnderlineStyle(b, color, lineStyle, weight); });
 }
 
 OdResult OdDgTextExtendedProperties::setOverlineStyle(OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
 {
   return changeTextProperties(
-      [&](OdDgTextPropertyBlock& b) { OdDgTextProperties::setOverlineStyle(b, color, lineStyle, weight); });
+      [&](CDGTextParams& b) { OdDgTextProperties::setOverlineStyle(b, color, lineStyle, weight); });
 }

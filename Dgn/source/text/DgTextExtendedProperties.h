@@ -69,15 +69,15 @@ public:
   virtual ~OdDgTextExtendedProperties() = default;
 
   // The block as read now.
-  virtual OdDgTextPropertyBlock getTextProperties() const = 0;
+  virtual CDGTextParams getTextProperties() const = 0;
   // Write check, then `change` on a copy of the block, which is stored.
-  virtual OdResult changeTextProperties(const std::function<void(OdDgTextPropertyBlock&)>& change) = 0;
+  virtual OdResult changeTextProperties(const std::function<void(CDGTextParams&)>& change) = 0;
 
 #define DG_TEXT_BLOCK_FLAG_ACCESSORS(Name, Field, Override)                                      \
   bool get##Name() const { return getTextProperties().Field != 0; }                              \
   OdResult set##Name(bool on)                                                                    \
   {                                                                                              \
-    return changeTextProperties([on](OdDgTextPropertyBlock& b) {                                  \
+    return changeTextProperties([on](CDGTextParams& b) {                                  \
       b.Field = on ? 1 : 0;                                                                      \
       OdDgTextProperties::markOverride(b, Override);                                             \
     });                                                                                          \
@@ -100,7 +100,7 @@ public:
   OdUInt8 get##Name() const { return getTextProperties().Field; }                                \
   OdResult set##Name(OdUInt8 value)                                                              \
   {                                                                                              \
-    return changeTextProperties([value](OdDgTextPropertyBlock& b) { b.Field = value & 3u; });    \
+    return changeTextProperties([value](CDGTextParams& b) { b.Field = value & 3u; });    \
   }
   DG_TEXT_BLOCK_SMALL_VALUES(DG_TEXT_BLOCK_SMALL_ACCESSORS)
 #undef DG_TEXT_BLOCK_SMALL_ACCESSORS

@@ -1,4 +1,5 @@
 #include "text/DgTextLayout.h"
+#include "elements/DgTextJustification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ struct Spacing
 
 Spacing spacingOf(const OdDgTextRecord& text)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   Spacing s;
   s.value = odDgTextSpacing(text);
   if (b.factorSpacing)
@@ -67,7 +68,7 @@ void takeDrawnFace(OdDgTextFont& font, const OdDgTextRecord& text, const OdDgTex
 {
   if (!font.trueType || font.entry.isNull())
     return;
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const bool bold = b.bold != 0;
   const bool italic = b.slant && isZero(b.slantAngle);
   if (!bold && !italic)
@@ -138,7 +139,7 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
   if (text.is3d())
   {
     // The text's axes are the rows of the quaternion's rotation matrix.
-    const OdGeQuaternion& q = text.getRotation();
+    const OdGeQuaternion& q = text.getOrientation();
     u = odDgRotateByQuaternion(q, OdGeVector3d::kXAxis);
     v = odDgRotateByQuaternion(q, OdGeVector3d::kYAxis);
     normal = odDgRotateByQuaternion(q, OdGeVector3d::kZAxis);
@@ -171,7 +172,7 @@ bool odDgTextMirroredAcross(const OdDgTextRecord& text)
 
 double odDgTextSpacing(const OdDgTextRecord& text)
 {
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   // The value is negated for a text of negative width and then taken in
   // units of the signed width, so along the baseline the two cancel; only
   // a vertical text, whose spacing goes in heights, keeps the negation.
@@ -196,7 +197,7 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull() || isZero(H))
     return m;
   takeDrawnFace(font, text, env);
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   const double above = font.above();
   const double size = (b.subscript || b.superscript) ? 0.3 * H : H;
   // Font units to drawing units, across and along the baseline.
@@ -251,7 +252,7 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
   const int c = s.getLength();
   m.width = W;
   m.length = H;
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   OdDgTextFont font;
   const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
   if (haveFont)
@@ -327,22 +328,23 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
   const OdUInt16 code = text.getJustification();
   const bool vertical = text.textPropertyBlock().vertical != 0;
   const double H = std::fabs(text.getCharacterHeight());
-  const double rho = (code == 16 || code == 20 || code == 24) ? odDgDescenderRatio(text, env) : 0.0;
+  const bool descender = code == kLeftDescender || code == kCenterDescender || code == kRightDescender;
+  const double rho = descender ? odDgDescenderRatio(text, env) : 0.0;
   double a = 0.0, b = 0.0; // along u, along v
   switch (code)
   {
-  case 0: case 3: b = vertical ? 0.0 : h; break;
-  case 1: case 4: b = vertical ? -h / 2 : h / 2; break;
-  case 2: case 5: b = vertical ? -h : 0.0; break;
-  case 6: a = w / 2; b = vertical ? 0.0 : h; break;
-  case 7: a = w / 2; b = vertical ? -h / 2 : h / 2; break;
-  case 8: a = w / 2; b = vertical ? -h : 0.0; break;
-  case 9: case 12: a = w; b = vertical ? 0.0 : h; break;
-  case 10: case 13: a = w; b = vertical ? -h / 2 : h / 2; break;
-  case 11: case 14: a = w; b = vertical ? -h : 0.0; break;
-  case 16: b = vertical ? -(h + rho * H) : -rho * h; break;
-  case 20: a = w / 2; b = vertical ? -(h + rho * H) : -rho * h; break;
-  case 24: a = w; b = vertical ? -(h + rho * H) : -rho * h; break;
+  case kLeftTop: case kLeftTop2: b = vertical ? 0.0 : h; break;
+  case kLeftMiddle: case kLeftMiddle2: b = vertical ? -h / 2 : h / 2; break;
+  case kLeftBottom: case kLeftBottom2: b = vertical ? -h : 0.0; break;
+  case kCenterTop: a = w / 2; b = vertical ? 0.0 : h; break;
+  case kCenterMiddle: a = w / 2; b = vertical ? -h / 2 : h / 2; break;
+  case kCenterBottom: a = w / 2; b = vertical ? -h : 0.0; break;
+  case kRightTop2: case kRightTop: a = w; b = vertical ? 0.0 : h; break;
+  case kRightMiddle2: case kRightMiddle: a = w; b = vertical ? -h / 2 : h / 2; break;
+  case kRightBottom2: case kRightBottom: a = w; b = vertical ? -h : 0.0; break;
+  case kLeftDescender: b = vertical ? -(h + rho * H) : -rho * h; break;
+  case kCenterDescender: a = w / 2; b = vertical ? -(h + rho * H) : -rho * h; break;
+  case kRightDescender: a = w; b = vertical ? -(h + rho * H) : -rho * h; break;
   default: break;
   }
   return u * a + v * b;

@@ -19,7 +19,8 @@
 class OdDgRscFontHost;
 class OdDgTextRecord;
 class OdGiContext;
-struct OdDgTextPropertyBlock;
+struct CDGTextParams;
+using OdDgTextPropertyBlock = CDGTextParams;
 
 // What measuring and drawing take from the drawing a text belongs to. All
 // members may be null: no font table means only the built-in fonts, no

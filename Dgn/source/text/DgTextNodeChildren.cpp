@@ -45,7 +45,7 @@ void OdDgTextNodeItemReactor::modified(const OdDgElement* child)
 {
   if (!child)
     return;
-  const OdDgElementId ownerId = child->ownerId();
+  const OdDgElementId ownerId = child->storedOwnerId();
   if (ownerId.isNull())
     return;
   if (!child->isKindOf(OdDgGraphicsElement::desc()))
@@ -235,7 +235,7 @@ void OdDgTextNodeElement::takeChildCopies(const std::vector<OdDgElementPtr>& cop
       continue;
     // Ids a copy of another node brought along name that node's children:
     // they are dropped from the list, never erased.
-    if (elementId().isNull() || child->ownerId() != elementId())
+    if (elementId().isNull() || child->storedOwnerId() != elementId())
     {
       removeChildId(id);
       continue;

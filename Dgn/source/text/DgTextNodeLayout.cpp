@@ -1,4 +1,5 @@
 #include "text/DgTextNodeLayout.h"
+#include "elements/DgTextJustification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,7 +409,7 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
   if (node.is3d())
   {
     // The node's own x axis, and its y axis turned down.
-    const OdGeQuaternion q = node.getRotation();
+    const OdGeQuaternion q = node.getOrientation();
     x = odDgRotateByQuaternion(q, OdGeVector3d::kXAxis);
     y = -odDgRotateByQuaternion(q, OdGeVector3d::kYAxis);
   }
@@ -420,7 +421,7 @@ void directions(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y
   }
   x = unitOr(x, OdGeVector3d::kXAxis);
   y = unitOr(y, OdGeVector3d::kYAxis);
-  const OdDgTextPropertyBlock& b = node.textPropertyBlock();
+  const CDGTextParams& b = node.textPropertyBlock();
   if (b.backwards || node.getStoredLengthMultiplier() < 0.0)
     x = -x;
   if (b.upsideDown || node.getStoredHeightMultiplier() < 0.0)
@@ -454,8 +455,10 @@ double lineOffset(int code, double blockWidth, double width)
 {
   switch (code)
   {
-  case 6: case 7: case 8: case 20: return (blockWidth - width) * 0.5;
-  case 9: case 10: case 11: case 12: case 13: case 14: case 24: return blockWidth - width;
+  case kCenterTop: case kCenterMiddle: case kCenterBottom: case kCenterDescender: return (blockWidth - width) * 0.5;
+  case kRightTop2: case kRightMiddle2: case kRightBottom2:
+  case kRightTop: case kRightMiddle: case kRightBottom: case kRightDescender:
+    return blockWidth - width;
   default: return 0.0;
   }
 }
@@ -465,17 +468,17 @@ OdGeVector3d blockShift(int code, double W, double T, double lastHeight, const O
   double ax = 0.0, ay = 0.0;
   switch (code)
   {
-  case 1: case 4: ay = -0.5 * T; break;
-  case 2: case 5: ay = -T; break;
-  case 6: ax = -0.5 * W; break;
-  case 7: ax = -0.5 * W; ay = -0.5 * T; break;
-  case 8: ax = -0.5 * W; ay = -T; break;
-  case 9: case 12: ax = -W; break;
-  case 10: case 13: ax = -W; ay = -0.5 * T; break;
-  case 11: case 14: ax = -W; ay = -T; break;
-  case 16: ay = -(T + 0.3 * lastHeight); break;
-  case 20: ax = -0.5 * W; ay = -(T + 0.3 * lastHeight); break;
-  case 24: ax = -W; ay = -(T + 0.3 * lastHeight); break;
+  case kLeftMiddle: case kLeftMiddle2: ay = -0.5 * T; break;
+  case kLeftBottom: case kLeftBottom2: ay = -T; break;
+  case kCenterTop: ax = -0.5 * W; break;
+  case kCenterMiddle: ax = -0.5 * W; ay = -0.5 * T; break;
+  case kCenterBottom: ax = -0.5 * W; ay = -T; break;
+  case kRightTop2: case kRightTop: ax = -W; break;
+  case kRightMiddle2: case kRightMiddle: ax = -W; ay = -0.5 * T; break;
+  case kRightBottom2: case kRightBottom: ax = -W; ay = -T; break;
+  case kLeftDescender: ay = -(T + 0.3 * lastHeight); break;
+  case kCenterDescender: ax = -0.5 * W; ay = -(T + 0.3 * lastHeight); break;
+  case kRightDescender: ax = -W; ay = -(T + 0.3 * lastHeight); break;
   default: break;
   }
   return x * ax + y * ay;
@@ -519,7 +522,7 @@ OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextR
   for (std::size_t ci = 0; ci < children.size(); ++ci)
   {
     const OdDgTextRecord& child = *children[ci];
-    const OdDgTextPropertyBlock& cb = child.textPropertyBlock();
+    const CDGTextParams& cb = child.textPropertyBlock();
     Item item;
     item.alignment = b.fractionAlignment;
     OdUInt32 itemChars = static_cast<OdUInt16>(child.getText().getLength());
@@ -643,7 +646,7 @@ OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     OdDgTextRecord& out = *children[ci];
     out.setOrigin(p);
     if (node.is3d())
-      out.setRotation(node.getRotation());
+      out.setOrientation(node.getOrientation());
     else
       out.setRotationAngle(node.getRotationAngle());
   }
@@ -660,11 +663,11 @@ OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironmen
   t.setFontEntryId(node.getFontEntryId());
   t.setLengthMultiplier(node.getStoredLengthMultiplier());
   t.setHeightMultiplier(node.getStoredHeightMultiplier());
-  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  CDGTextParams b = node.textPropertyBlock();
   b.underline = b.overline = 0; // no underline or overline on the mark
   t.setTextPropertyBlock(b);
   if (node.is3d())
-    t.setRotation(node.getRotation());
+    t.setOrientation(node.getOrientation());
   else
     t.setRotationAngle(node.getRotationAngle());
   OdString number;
@@ -675,7 +678,7 @@ OdDgTextRecord markText(const OdDgTextNodeRecord& node, const OdDgTextEnvironmen
   // The justification code names a point of the number's box: the box
   // moves so that the point lies on the node origin.
   setJustificationPoint(t, node.getOrigin(), env);
-  t.setJustification(2);
+  t.setJustification(kLeftBottom);
   return t;
 }
 
@@ -768,7 +771,7 @@ void frame(const OdDgTextNodeRecord& node, OdGeVector3d& x, OdGeVector3d& y, OdG
 {
   if (node.is3d())
   {
-    const OdGeQuaternion q = node.getRotation();
+    const OdGeQuaternion q = node.getOrientation();
     const double w = q.w, a = q.x, b = q.y, c = q.z;
     x.set(w * w + a * a - b * b - c * c, 2 * (a * b - w * c), 2 * (w * b + a * c));
     y.set(2 * (a * b + w * c), w * w - a * a + b * b - c * c, 2 * (b * c - w * a));
@@ -836,7 +839,7 @@ void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdD
     maxTextHeight = std::max(maxTextHeight, m.height);
     const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
     const double px = rel.dotProduct(x), py = rel.dotProduct(y);
-    const OdDgTextPropertyBlock& b = child->textPropertyBlock();
+    const CDGTextParams& b = child->textPropertyBlock();
     const double xd = (b.backwards || child->getLengthMultiplier() < 0.0) ? -1.0 : 1.0;
     const double yd = (b.upsideDown || child->getHeightMultiplier() < 0.0) ? -1.0 : 1.0;
     for (double cx : {px, px + m.boxWidth * xd})
@@ -878,24 +881,24 @@ OdGePoint3d getJustificationPoint(const OdDgTextNodeRecord& node,
     return node.getOrigin();
   OdGePoint3d p = OdGePoint3d::kOrigin + x * minX + y * maxY + z * lastZ;
   const int code = node.getJustification();
-  if (code == 0)
+  if (code == kLeftTop)
     return p;
   double W = 0.0, H = 0.0, tallest = 0.0;
   computeNodeSize(node, children, env, W, H, tallest);
   double ax = 0.0, ay = 0.0;
   switch (code)
   {
-  case 1: case 4: ay = -H / 2; break;
-  case 2: case 5: ay = -H; break;
-  case 6: ax = W / 2; break;
-  case 7: ax = W / 2; ay = -H / 2; break;
-  case 8: ax = W / 2; ay = -H; break;
-  case 9: case 12: ax = W; break;
-  case 10: case 13: ax = W; ay = -H / 2; break;
-  case 11: case 14: ax = W; ay = -H; break;
-  case 16: ay = -0.3 * H; break;
-  case 20: ax = W / 2; ay = -0.3 * H; break;
-  case 24: ax = W; ay = -0.3 * H; break;
+  case kLeftMiddle: case kLeftMiddle2: ay = -H / 2; break;
+  case kLeftBottom: case kLeftBottom2: ay = -H; break;
+  case kCenterTop: ax = W / 2; break;
+  case kCenterMiddle: ax = W / 2; ay = -H / 2; break;
+  case kCenterBottom: ax = W / 2; ay = -H; break;
+  case kRightTop2: case kRightTop: ax = W; break;
+  case kRightMiddle2: case kRightMiddle: ax = W; ay = -H / 2; break;
+  case kRightBottom2: case kRightBottom: ax = W; ay = -H; break;
+  case kLeftDescender: ay = -0.3 * H; break;
+  case kCenterDescender: ax = W / 2; ay = -0.3 * H; break;
+  case kRightDescender: ax = W; ay = -0.3 * H; break;
   default: break;
   }
   return p + x * ax + y * ay;
@@ -909,7 +912,7 @@ void scaleChildPositions(const OdDgTextNodeRecord& node, const std::vector<OdDgT
     if (!child || child->is3d() != node.is3d())
       continue;
     child->setOrigin(centre + (child->getOrigin() - centre) * factor);
-    child->setJustification(0);
+    child->setJustification(kLeftTop);
   }
 }
 
@@ -999,17 +1002,17 @@ OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<O
   double sx = 0.0, sy = 0.0;
   switch (justification)
   {
-  case 1: case 4: sy = -0.5 * L; break;
-  case 2: case 5: sy = -L; break;
-  case 6: sx = -0.5 * T; break;
-  case 7: sx = -0.5 * T; sy = -0.5 * L; break;
-  case 8: sx = -0.5 * T; sy = -L; break;
-  case 9: case 12: sx = -T; break;
-  case 10: case 13: sx = -T; sy = -0.5 * L; break;
-  case 11: case 14: sx = -T; sy = -L; break;
-  case 16: sy = -0.3 * L; break;
-  case 20: sx = -0.5 * T; sy = -0.3 * L; break;
-  case 24: sx = -T; sy = -0.3 * L; break;
+  case kLeftMiddle: case kLeftMiddle2: sy = -0.5 * L; break;
+  case kLeftBottom: case kLeftBottom2: sy = -L; break;
+  case kCenterTop: sx = -0.5 * T; break;
+  case kCenterMiddle: sx = -0.5 * T; sy = -0.5 * L; break;
+  case kCenterBottom: sx = -0.5 * T; sy = -L; break;
+  case kRightTop2: case kRightTop: sx = -T; break;
+  case kRightMiddle2: case kRightMiddle: sx = -T; sy = -0.5 * L; break;
+  case kRightBottom2: case kRightBottom: sx = -T; sy = -L; break;
+  case kLeftDescender: sy = -0.3 * L; break;
+  case kCenterDescender: sx = -0.5 * T; sy = -0.3 * L; break;
+  case kRightDescender: sx = -T; sy = -0.3 * L; break;
   default: break;
   }
   const OdGeVector3d shift = x * sx + y * sy;
@@ -1020,8 +1023,13 @@ OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<O
     double offset = 0.0;
     switch (justification)
     {
-    case 1: case 4: case 7: case 10: case 13: offset = (L - lengths[c]) * 0.5; break;
-    case 2: case 5: case 8: case 11: case 14: case 16: case 20: case 24: offset = L - lengths[c]; break;
+    case kLeftMiddle: case kLeftMiddle2: case kCenterMiddle: case kRightMiddle2: case kRightMiddle:
+      offset = (L - lengths[c]) * 0.5;
+      break;
+    case kLeftBottom: case kLeftBottom2: case kCenterBottom: case kRightBottom2: case kRightBottom:
+    case kLeftDescender: case kCenterDescender: case kRightDescender:
+      offset = L - lengths[c];
+      break;
     default: break;
     }
     double along = base + offset;
@@ -1044,7 +1052,7 @@ OdResult layoutTextsVertical(const OdDgTextNodeRecord& node, const std::vector<O
     out.setOrigin(node.getOrigin() + x * (across[c] + (widths[c] - r.m.width) * 0.5) +
                   y * offsets[c][places[ci].item] + shift);
     if (node.is3d())
-      out.setRotation(node.getRotation());
+      out.setOrientation(node.getOrientation());
     else
       out.setRotationAngle(node.getRotationAngle());
   }

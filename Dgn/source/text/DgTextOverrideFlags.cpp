@@ -22,7 +22,7 @@ void OdDgTextElement::setOverrideFlag(unsigned flag, bool on)
   assertWriteEnabled();
   if (flag >= kFlagCount)
     return;
-  changeTextProperties([&](OdDgTextPropertyBlock& b) { odDgSetOverrideFlag(b, flag, on); });
+  changeTextProperties([&](CDGTextParams& b) { odDgSetOverrideFlag(b, flag, on); });
 }
 
 bool OdDgTextNodeElement::getOverrideFlag(unsigned flag) const
@@ -36,7 +36,7 @@ void OdDgTextNodeElement::setOverrideFlag(unsigned flag, bool on)
   if (flag >= kFlagCount)
     return;
   changeNode([&](OdDgTextNodeRecord& r) {
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     odDgSetOverrideFlag(b, flag, on);
     return r.setTextPropertyBlock(b);
   });

@@ -8,14 +8,14 @@ namespace OdDgTextProperties
 {
 namespace
 {
-void mark(OdDgTextPropertyBlock& b, std::initializer_list<unsigned> flags)
+void mark(CDGTextParams& b, std::initializer_list<unsigned> flags)
 {
   for (unsigned f : flags)
     odDgSetOverrideFlag(b, f, true);
   b.overridesFlag = 1;
 }
 
-void clear(OdDgTextPropertyBlock& b, std::initializer_list<unsigned> flags)
+void clear(CDGTextParams& b, std::initializer_list<unsigned> flags)
 {
   for (unsigned f : flags)
     odDgSetOverrideFlag(b, f, false);
@@ -23,7 +23,7 @@ void clear(OdDgTextPropertyBlock& b, std::initializer_list<unsigned> flags)
 }
 } // namespace
 
-void markOverride(OdDgTextPropertyBlock& b, int flag)
+void markOverride(CDGTextParams& b, int flag)
 {
   if (flag < 0)
     return;
@@ -31,31 +31,31 @@ void markOverride(OdDgTextPropertyBlock& b, int flag)
   b.overridesFlag = 1;
 }
 
-void setUnderline(OdDgTextPropertyBlock& b, bool on)
+void setUnderline(CDGTextParams& b, bool on)
 {
   b.underline = on;
   mark(b, {13});
 }
 
-void setOverline(OdDgTextPropertyBlock& b, bool on)
+void setOverline(CDGTextParams& b, bool on)
 {
   b.overline = on;
   mark(b, {14});
 }
 
-void setBold(OdDgTextPropertyBlock& b, bool on)
+void setBold(CDGTextParams& b, bool on)
 {
   b.bold = on;
   mark(b, {16});
 }
 
-void setItalics(OdDgTextPropertyBlock& b, bool on)
+void setItalics(CDGTextParams& b, bool on)
 {
   b.slant = on;
   mark(b, {15});
 }
 
-void setSlantAngle(OdDgTextPropertyBlock& b, double angle)
+void setSlantAngle(CDGTextParams& b, double angle)
 {
   b.slantAngle = angle;
   mark(b, {4});
@@ -66,38 +66,38 @@ void setSlantAngle(OdDgTextPropertyBlock& b, double angle)
   }
 }
 
-void setSuperscript(OdDgTextPropertyBlock& b, bool on)
+void setSuperscript(CDGTextParams& b, bool on)
 {
   b.superscript = on;
   mark(b, {17});
 }
 
-void setSubscript(OdDgTextPropertyBlock& b, bool on)
+void setSubscript(CDGTextParams& b, bool on)
 {
   b.subscript = on;
   mark(b, {18});
 }
 
-void setVertical(OdDgTextPropertyBlock& b, bool on)
+void setVertical(CDGTextParams& b, bool on)
 {
   b.vertical = on;
 }
 
-void setUnderlineOffset(OdDgTextPropertyBlock& b, double offset)
+void setUnderlineOffset(CDGTextParams& b, double offset)
 {
   b.underlineOffset = offset;
   b.underline = 1;
   mark(b, {7, 13});
 }
 
-void setOverlineOffset(OdDgTextPropertyBlock& b, double offset)
+void setOverlineOffset(CDGTextParams& b, double offset)
 {
   b.overlineOffset = offset;
   b.overline = 1;
   mark(b, {8, 14});
 }
 
-void setCharacterSpacing(OdDgTextPropertyBlock& b, SpacingType type, double value)
+void setCharacterSpacing(CDGTextParams& b, SpacingType type, double value)
 {
   b.interCharSpacing = type == kSpacingAbsolute;
   b.fixedWidthSpacing = type == kSpacingFixedWidth;
@@ -109,7 +109,7 @@ void setCharacterSpacing(OdDgTextPropertyBlock& b, SpacingType type, double valu
   clear(b, {6, 19, 43});
 }
 
-SpacingType getCharacterSpacingType(const OdDgTextPropertyBlock& b)
+SpacingType getCharacterSpacingType(const CDGTextParams& b)
 {
   if (b.factorSpacing)
     return kSpacingFactor;
@@ -120,7 +120,7 @@ SpacingType getCharacterSpacingType(const OdDgTextPropertyBlock& b)
   return kSpacingNone;
 }
 
-void setBigFontEntryId(OdDgTextPropertyBlock& b, OdUInt32 number)
+void setBigFontEntryId(CDGTextParams& b, OdUInt32 number)
 {
   b.bigFontEntryId = number;
   b.bigFontFlag = number != 0;
@@ -130,7 +130,7 @@ void setBigFontEntryId(OdDgTextPropertyBlock& b, OdUInt32 number)
     mark(b, {1});
 }
 
-void setTextOffset(OdDgTextPropertyBlock& b, double x, double y)
+void setTextOffset(CDGTextParams& b, double x, double y)
 {
   b.textOffsetX = x;
   b.textOffsetY = y;
@@ -138,7 +138,7 @@ void setTextOffset(OdDgTextPropertyBlock& b, double x, double y)
   mark(b, {32});
 }
 
-bool setColorIndex(OdDgTextPropertyBlock& b, OdUInt32 color)
+bool setColorIndex(CDGTextParams& b, OdUInt32 color)
 {
   if (color >= 256)
     return false;
@@ -148,31 +148,31 @@ bool setColorIndex(OdDgTextPropertyBlock& b, OdUInt32 color)
   return true;
 }
 
-void setColorFlag(OdDgTextPropertyBlock& b, bool on)
+void setColorFlag(CDGTextParams& b, bool on)
 {
   b.colorFlag = on;
   mark(b, {36});
 }
 
-void setFullJustification(OdDgTextPropertyBlock& b, bool on)
+void setFullJustification(CDGTextParams& b, bool on)
 {
   b.fullJustification = on;
   mark(b, {39});
 }
 
-void setLineSpacingType(OdDgTextPropertyBlock& b, OdUInt8 type)
+void setLineSpacingType(CDGTextParams& b, OdUInt8 type)
 {
   b.lineSpacingType = type & 3u;
   mark(b, {40});
 }
 
-void setTextStyleEntryId(OdDgTextPropertyBlock& b, OdInt32 id)
+void setTextStyleEntryId(CDGTextParams& b, OdInt32 id)
 {
   b.textStyleFlag = id > 0;
   b.textStyleEntryId = id > 0 ? id : -1;
 }
 
-void setBackground(OdDgTextPropertyBlock& b, OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
+void setBackground(CDGTextParams& b, OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
                    OdUInt32 fillColor, double paddingX, double paddingY)
 {
   b.backgroundBorderLineStyle = lineStyle;
@@ -185,7 +185,7 @@ void setBackground(OdDgTextPropertyBlock& b, OdUInt32 lineStyle, OdUInt32 weight
   mark(b, {20, 21, 22, 23, 24, 25});
 }
 
-void setUnderlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
+void setUnderlineStyle(CDGTextParams& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
 {
   b.underlineColor = color;
   b.underlineLineStyle = lineStyle;
@@ -194,7 +194,7 @@ void setUnderlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineSt
   mark(b, {26, 27, 28});
 }
 
-void setOverlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
+void setOverlineStyle(CDGTextParams& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight)
 {
   b.overlineColor = color;
   b.overlineLineStyle = lineStyle;

@@ -22,35 +22,35 @@ enum SpacingType : int
 
 // Marks override flag `flag` and that the block carries overrides;
 // nothing for a negative flag.
-void markOverride(OdDgTextPropertyBlock& b, int flag);
+void markOverride(CDGTextParams& b, int flag);
 
-void setUnderline(OdDgTextPropertyBlock& b, bool on);
-void setOverline(OdDgTextPropertyBlock& b, bool on);
-void setBold(OdDgTextPropertyBlock& b, bool on);
-void setItalics(OdDgTextPropertyBlock& b, bool on);
+void setUnderline(CDGTextParams& b, bool on);
+void setOverline(CDGTextParams& b, bool on);
+void setBold(CDGTextParams& b, bool on);
+void setItalics(CDGTextParams& b, bool on);
 // An angle beyond 1e-10 also makes the text italic.
-void setSlantAngle(OdDgTextPropertyBlock& b, double angle);
-void setSuperscript(OdDgTextPropertyBlock& b, bool on);
-void setSubscript(OdDgTextPropertyBlock& b, bool on);
-void setVertical(OdDgTextPropertyBlock& b, bool on);
+void setSlantAngle(CDGTextParams& b, double angle);
+void setSuperscript(CDGTextParams& b, bool on);
+void setSubscript(CDGTextParams& b, bool on);
+void setVertical(CDGTextParams& b, bool on);
 // The offsets switch their line on.
-void setUnderlineOffset(OdDgTextPropertyBlock& b, double offset);
-void setOverlineOffset(OdDgTextPropertyBlock& b, double offset);
+void setUnderlineOffset(CDGTextParams& b, double offset);
+void setOverlineOffset(CDGTextParams& b, double offset);
 // Types 1 to 3 store value and type and give the spacing back to the
 // element (flags 6, 19 and 43 cleared); type 0 clears the type.
-void setCharacterSpacing(OdDgTextPropertyBlock& b, SpacingType type, double value);
-SpacingType getCharacterSpacingType(const OdDgTextPropertyBlock& b);
+void setCharacterSpacing(CDGTextParams& b, SpacingType type, double value);
+SpacingType getCharacterSpacingType(const CDGTextParams& b);
 // Number 0 removes the big font.
-void setBigFontEntryId(OdDgTextPropertyBlock& b, OdUInt32 number);
-void setTextOffset(OdDgTextPropertyBlock& b, double x, double y);
+void setBigFontEntryId(CDGTextParams& b, OdUInt32 number);
+void setTextOffset(CDGTextParams& b, double x, double y);
 // Colour indexes from 256 up are refused (false, nothing changed).
-bool setColorIndex(OdDgTextPropertyBlock& b, OdUInt32 color);
-void setColorFlag(OdDgTextPropertyBlock& b, bool on);
-void setFullJustification(OdDgTextPropertyBlock& b, bool on);
-void setLineSpacingType(OdDgTextPropertyBlock& b, OdUInt8 type);
-void setTextStyleEntryId(OdDgTextPropertyBlock& b, OdInt32 id);
-void setBackground(OdDgTextPropertyBlock& b, OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
+bool setColorIndex(CDGTextParams& b, OdUInt32 color);
+void setColorFlag(CDGTextParams& b, bool on);
+void setFullJustification(CDGTextParams& b, bool on);
+void setLineSpacingType(CDGTextParams& b, OdUInt8 type);
+void setTextStyleEntryId(CDGTextParams& b, OdInt32 id);
+void setBackground(CDGTextParams& b, OdUInt32 lineStyle, OdUInt32 weight, OdUInt32 color,
                    OdUInt32 fillColor, double paddingX, double paddingY);
-void setUnderlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
-void setOverlineStyle(OdDgTextPropertyBlock& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+void setUnderlineStyle(CDGTextParams& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
+void setOverlineStyle(CDGTextParams& b, OdUInt32 color, OdUInt32 lineStyle, OdUInt32 weight);
 } // namespace OdDgTextProperties

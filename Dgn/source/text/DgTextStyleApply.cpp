@@ -41,7 +41,7 @@ OdResult effectiveData(const CDGTextStyle& style, const OdDgTextStyleLookup& loo
 }
 
 // The properties texts and text nodes share, into their attribute block.
-void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
+void copyIntoBlock(const D& d, OdUInt32 styleId, CDGTextParams& b)
 {
   b.textStyleFlag = 1;
   b.textStyleEntryId = static_cast<OdInt32>(styleId);
@@ -91,7 +91,7 @@ void copyIntoBlock(const D& d, OdUInt32 styleId, OdDgTextPropertyBlock& b)
 // The override flags after a copy: the copied properties follow the style
 // again, the sizes and the properties whose setters mark them stay marked,
 // the rest keep what they had.
-void settleOverrides(OdDgTextPropertyBlock& b, OdUInt64 cleared, OdUInt64 set)
+void settleOverrides(CDGTextParams& b, OdUInt64 cleared, OdUInt64 set)
 {
   OdUInt64 flags = (OdUInt64(b.overrideFlags1) << 32) | b.overrideFlags0;
   flags = (flags & ~cleared) | set;
@@ -112,7 +112,7 @@ OdResult odDgApplyTextStyle(OdDgTextRecord& text, const CDGTextStyle& style, con
   const OdResult res = effectiveData(style, lookup, unitFactor, d);
   if (res != eOk)
     return res;
-  OdDgTextPropertyBlock b = text.textPropertyBlock();
+  CDGTextParams b = text.textPropertyBlock();
   copyIntoBlock(d, style.getEntryId(), b);
   settleOverrides(b, kClearedForTexts, kSetForTexts);
   text.setFontEntryId(d.fontEntryId);
@@ -130,7 +130,7 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
   const OdResult res = effectiveData(style, lookup, unitFactor, d);
   if (res != eOk)
     return res;
-  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  CDGTextParams b = node.textPropertyBlock();
   const OdUInt64 italicsBefore = OdUInt64((b.overrideFlags0 >> 15) & 1u) << 15;
   const OdUInt8 slantBefore = b.slant;
   copyIntoBlock(d, style.getEntryId(), b);
@@ -157,7 +157,7 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
   return eOk;
 }
 
-bool odDgGetItalicsFlag(const OdDgTextPropertyBlock& block, const OdDgTextStyleLookup& lookup,
+bool odDgGetItalicsFlag(const CDGTextParams& block, const OdDgTextStyleLookup& lookup,
                         const CDGTextStyle* activeStyle)
 {
   if (block.overrideFlags0 & (1u << 15))

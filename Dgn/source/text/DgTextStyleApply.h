@@ -9,7 +9,8 @@
 
 class OdDgTextRecord;
 class OdDgTextNodeRecord;
-struct OdDgTextPropertyBlock;
+struct CDGTextParams;
+using OdDgTextPropertyBlock = CDGTextParams;
 
 // Lengths of the style are multiplied by `unitFactor` (1 when it is not
 // above 1e-10). eInvalidInput, and the element unchanged, when the style's
@@ -25,5 +26,5 @@ OdResult odDgApplyTextStyle(OdDgTextNodeRecord& node, const CDGTextStyle& style,
 // style's italics (flag 15), else the italics of its style (the block's
 // text style id when it names one the lookup finds, else `activeStyle`);
 // false when there is no style.
-bool odDgGetItalicsFlag(const OdDgTextPropertyBlock& block, const OdDgTextStyleLookup& lookup,
+bool odDgGetItalicsFlag(const CDGTextParams& block, const OdDgTextStyleLookup& lookup,
                         const CDGTextStyle* activeStyle);

@@ -184,7 +184,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
 {
   assertWriteEnabled();
   return changeNode([on](OdDgTextNodeRecord& r) {
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     b.slant = on ? 1 : 0;
     OdDgTextProperties::markOverride(b, 15);
     return r.setTextPropertyBlock(b);
@@ -193,7 +193,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
 
 OdUInt32 OdDgTextNodeElement::getColorIndex() const
 {
-  const OdDgTextPropertyBlock& b = textNodeRecord().textPropertyBlock();
+  const CDGTextParams& b = textNodeRecord().textPropertyBlock();
   return b.colorFlag ? b.colorIndex : OdDgElement::getColorIndex();
 }
 
@@ -201,7 +201,7 @@ OdResult OdDgTextNodeElement::setColorIndex(OdUInt32 color, bool children)
 {
   assertWriteEnabled();
   const OdResult res = changeNode([color](OdDgTextNodeRecord& r) {
-    OdDgTextPropertyBlock b = r.textPropertyBlock();
+    CDGTextParams b = r.textPropertyBlock();
     b.colorIndex = color;
     b.colorFlag = 1;
     odDgSetOverrideFlag(b, 36, true);

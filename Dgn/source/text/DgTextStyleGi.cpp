@@ -45,7 +45,7 @@ OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment
   return res;
 }
 
-bool odDgGetOverrideFlag(const OdDgTextPropertyBlock& block, unsigned flag)
+bool odDgGetOverrideFlag(const CDGTextParams& block, unsigned flag)
 {
   if (flag < 32)
     return (block.overrideFlags0 >> flag) & 1u;
@@ -54,7 +54,7 @@ bool odDgGetOverrideFlag(const OdDgTextPropertyBlock& block, unsigned flag)
   return false;
 }
 
-void odDgSetOverrideFlag(OdDgTextPropertyBlock& block, unsigned flag, bool on)
+void odDgSetOverrideFlag(CDGTextParams& block, unsigned flag, bool on)
 {
   if (flag >= 44)
     return;
@@ -78,7 +78,7 @@ OdGeQuaternion fromRows(const double r[3][3])
 
 void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironment& env)
 {
-  OdDgTextPropertyBlock b = text.textPropertyBlock();
+  CDGTextParams b = text.textPropertyBlock();
   OdUInt8& flag = alongX ? b.backwards : b.upsideDown;
   if (!text.is3d())
   {
@@ -100,7 +100,7 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
   if (bool(flag) != on)
   {
     const OdGePoint3d j = getJustificationPoint(text, env);
-    OdGeMatrix3d r = text.getRotation().getMatrix();
+    OdGeMatrix3d r = text.getOrientation().getMatrix();
     // Half a turn about the text's own Y axis (X and Z reverse) or X axis
     // (Y and Z reverse): the rows of the rotation are the text's axes.
     const double d[3] = {alongX ? -1.0 : 1.0, alongX ? 1.0 : -1.0, -1.0};
@@ -108,7 +108,7 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
     for (unsigned i = 0; i < 3; ++i)
       for (unsigned k = 0; k < 3; ++k)
         rows[i][k] = d[i] * r(i, k);
-    text.setRotation(fromRows(rows));
+    text.setOrientation(fromRows(rows));
     setJustificationPoint(text, j, env);
   }
   flag = on;

@@ -6,7 +6,8 @@
 #include "text/DgTextStyle.h"
 
 class OdDgTextRecord;
-struct OdDgTextPropertyBlock;
+struct CDGTextParams;
+using OdDgTextPropertyBlock = CDGTextParams;
 
 // Fills a platform text style from a text style (its parents resolved
 // through the environment's styles; its bold, italics, underline and
@@ -22,8 +23,8 @@ OdResult odDgGetGiTextStyle(const CDGTextStyle& style, const OdDgTextEnvironment
 // attribute block (flags 0 to 31 and 32 to 43). Setting or clearing a flag
 // also says that the element carries overrides; bits of the second word
 // above flag 43 are never changed.
-bool odDgGetOverrideFlag(const OdDgTextPropertyBlock& block, unsigned flag);
-void odDgSetOverrideFlag(OdDgTextPropertyBlock& block, unsigned flag, bool on);
+bool odDgGetOverrideFlag(const CDGTextParams& block, unsigned flag);
+void odDgSetOverrideFlag(CDGTextParams& block, unsigned flag, bool on);
 
 // Mirrors a text along its baseline (backwards) or across it (upside
 // down), keeping its justification point where it was. 2D texts take the

@@ -505,6 +505,23 @@ OdDgElementId OdDgTextStyleTable::getAtEntryId(OdUInt32 entryId) const
   return e.isNull() || !e->isKindOf(OdDgTextStyleTableRecord::desc()) ? OdDgElementId() : e->elementId();
 }
 
+namespace
+{
+// An erased table entry is unerased and gives its identity to the entry
+// added under its name: a database-resident newcomer exchanges ids with
+// it, any other takes its id over.
+void takeIdentity(OdDgElement& erased, OdDgElement& newcomer)
+{
+  const OdResult r = erased.erase(false);
+  if (r != eOk)
+    throw OdError(r);
+  if (!newcomer.elementId().isNull())
+    erased.swapIdWith(newcomer.elementId());
+  else
+    erased.handOverTo(&newcomer);
+}
+} // namespace
+
 OdDgElementId OdDgTextStyleTable::add(OdDgTextStyleTableRecord* style, bool checkData)
 {
   assertWriteEnabled();
@@ -535,18 +552,13 @@ OdDgElementId OdDgTextStyleTable::add(OdDgTextStyleTableRecord* style, bool chec
   }
   if (!same.isNull())
   {
-    // The erased namesake comes back under its identity and entry id with
-    // the new style's fields.
+    // The erased namesake comes back and gives its identity and entry id
+    // to the caller's style, which is then the one in the table.
     OdDgElementPtr old = OdDgElement::cast(same.stub()->object.get());
     if (old.isNull() || old.get() == style)
       throw OdError(eInvalidInput);
     const OdUInt32 entryId = odDgTableRecordEntryId(old.get());
-    const OdResult r = old->erase(false);
-    if (r != eOk)
-      throw OdError(r);
-    old->assertWriteEnabled();
-    old->copyRecordFrom(*style);
-    static_cast<OdDgTextStyleTableRecord&>(*old).setEntryId(entryId);
+    takeIdentity(*old, *style);
     style->setEntryId(entryId);
     return same;
   }
@@ -856,12 +868,7 @@ OdDgElementId OdDgFontTable::add(OdDgFontTableRecord* font)
       throw OdError(eInvalidInput);
     const OdDgFontTableRecord& oldFont = static_cast<const OdDgFontTableRecord&>(*old);
     const OdUInt32 number = oldFont.getType() == type ? oldFont.getNumber() : takeNumber(type);
-    const OdResult r = old->erase(false);
-    if (r != eOk)
-      throw OdError(r);
-    old->assertWriteEnabled();
-    old->copyRecordFrom(*font);
-    static_cast<OdDgFontTableRecord&>(*old).setEntryId(number);
+    takeIdentity(*old, *font);
     font->setEntryId(number);
     return same;
   }

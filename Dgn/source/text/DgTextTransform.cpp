@@ -92,7 +92,7 @@ void normalizeUnlessZero(OdGeVector3d& v)
 bool getStyleSlant(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& slant)
 {
   slant = 0.0;
-  const OdDgTextPropertyBlock& b = text.textPropertyBlock();
+  const CDGTextParams& b = text.textPropertyBlock();
   if (!env.styles || !b.overridesFlag)
     return false;
   if ((b.overrideFlags0 & 0x8000u) && (b.overrideFlags0 & 0x10u))
@@ -125,7 +125,7 @@ OdGeVector3d turned(const OdGeVector3d& v, const OdGeVector3d& n, double angle)
 // A new lean from the text's axes, stored when it differs from the one the
 // text was leaning by: the angle, the slant switch (for a lean other than
 // 0) and the overrides that keep both from the style.
-void storeSlant(OdDgTextPropertyBlock& b, const OdGeVector3d& across, const OdGeVector3d& along, double before)
+void storeSlant(CDGTextParams& b, const OdGeVector3d& across, const OdGeVector3d& along, double before)
 {
   const double slant = kPi / 2 - angleBetween(across, along);
   if (std::fabs(slant - before) <= 1e-10)
@@ -152,7 +152,7 @@ template <class Record>
 void toTwoD(const Record& source, Record& out, double& heightShiftOut, OdGeVector3d& yOut)
 {
   OdGeVector3d x, y, z;
-  rows(source.getRotation(), x, y, z);
+  rows(source.getOrientation(), x, y, z);
   x.z = 0.0;
   y.z = 0.0;
   bool mirrored = true;
@@ -200,14 +200,14 @@ OdGeVector3d odDgRotateByQuaternion(const OdGeQuaternion& q, const OdGeVector3d&
 OdDgTextRecord odDgTextTo3d(const OdDgTextRecord& text)
 {
   OdDgTextRecord out = text.convertedCopy(true);
-  out.setRotation(quaternionOfAngle(text.getRotationAngle()));
+  out.setOrientation(quaternionOfAngle(text.getRotationAngle()));
   return out;
 }
 
 OdDgTextNodeRecord odDgTextNodeTo3d(const OdDgTextNodeRecord& node)
 {
   OdDgTextNodeRecord out = node.convertedCopy(true);
-  out.setRotation(quaternionOfAngle(node.getRotationAngle()));
+  out.setOrientation(quaternionOfAngle(node.getRotationAngle()));
   return out;
 }
 
@@ -255,7 +255,7 @@ void scaleAboutJustificationPoint(OdDgTextRecord& text, double f, const OdDgText
   if (inDatabase)
   {
     const OdGePoint3d o = text.getOrigin();
-    const OdGePoint3d centre = text.getJustification() == 2 ? o : getJustificationPoint(text, env);
+    const OdGePoint3d centre = text.getJustification() == kLeftBottom ? o : getJustificationPoint(text, env);
     text.setOrigin(centre + (o - centre) * f);
   }
   text.scaleSizes(f);
@@ -263,7 +263,7 @@ void scaleAboutJustificationPoint(OdDgTextRecord& text, double f, const OdDgText
 
 void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText, const OdDgTextEnvironment& env)
 {
-  OdDgTextPropertyBlock b = text.textPropertyBlock();
+  CDGTextParams b = text.textPropertyBlock();
   const bool slanted = shears(m);
   double styleLean = 0.0;
   const bool styleLeans = slanted && getStyleSlant(text, env, styleLean);
@@ -359,7 +359,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
   }
 
   OdGeVector3d u, v, w;
-  rows(text.getRotation(), u, v, w);
+  rows(text.getOrientation(), u, v, w);
   if (styleLeans)
     v = turned(v, w, -styleLean);
   const OdGeVector3d uPrev = u, vPrev = v;
@@ -369,7 +369,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
   w = apply(m, w);
   const bool collapsed = u.length() <= 1e-10 && v.length() <= 1e-10;
   if (collapsed)
-    rows(text.getRotation(), u, v, w);
+    rows(text.getOrientation(), u, v, w);
   const double sx = uPrev.length() > 1e-10 ? u.length() / uPrev.length() : 1.0;
   const double sy = vPrev.length() > 1e-10 ? v.length() / vPrev.length() : 1.0;
   normalizeUnlessZero(u);
@@ -416,7 +416,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
       along = -along;
     storeSlant(b, across, along, styleLean);
   }
-  text.setRotation(quaternionOfRows(u, v, w));
+  text.setOrientation(quaternionOfRows(u, v, w));
   text.setOrigin(origin);
   text.setTextWidth(text.getTextWidth() * sx);
   text.setLengthMultiplier(text.getLengthMultiplier() * sx);
@@ -431,7 +431,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
 void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
                            const OdGeMatrix3d& m, const OdDgTextEnvironment& env)
 {
-  OdDgTextPropertyBlock b = node.textPropertyBlock();
+  CDGTextParams b = node.textPropertyBlock();
   const bool plainSpacing = b.lineSpacingType == 3;
   double sx = 1.0, sy = 1.0;
   if (!node.is3d())
@@ -450,7 +450,7 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
   else
   {
     OdGeVector3d x, y, z;
-    rows(node.getRotation(), x, y, z);
+    rows(node.getOrientation(), x, y, z);
     node.setOrigin(apply(m, node.getOrigin()));
     OdGeVector3d tx = apply(m, x), ty = apply(m, y), tz = apply(m, z);
     sx = x.length() > 1e-10 ? tx.length() / x.length() : 1.0;
@@ -458,7 +458,7 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     normalizeUnlessZero(tx);
     normalizeUnlessZero(ty);
     normalizeUnlessZero(tz);
-    node.setRotation(quaternionOfRows(tx, ty, tz));
+    node.setOrientation(quaternionOfRows(tx, ty, tz));
   }
   node.setStoredLengthMultiplier(node.getStoredLengthMultiplier() * sx);
   node.setStoredHeightMultiplier(node.getStoredHeightMultiplier() * sy);

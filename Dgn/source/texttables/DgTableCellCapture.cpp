@@ -159,8 +159,8 @@ void captureStyle(Style& s, const Element& e, const Level& level, double u, doub
 
   // Sizes: the height divided back; a stacked fraction's part was drawn
   // at 0.7 of the run's height. The width factor compares proportions.
-  const double rawHeight = std::fabs(e.getTextHeight()) * a / an;
-  const double width = std::fabs(e.getTextWidth()) * a / an;
+  const double rawHeight = std::fabs(e.getCharacterHeight()) * a / an;
+  const double width = std::fabs(e.getCharacterWidth()) * a / an;
   const double height = fraction ? rawHeight / kFractionScale : rawHeight;
   doubleProp(Style::kTextHeight, bit(3) && differs(height, std::fabs(d.height)), height);
   const double styleHeight = std::fabs(d.height);
@@ -333,17 +333,17 @@ void OdDgTableCellContentParser::readIndentations(const OdDgElement* element, Od
   std::vector<double> tabs;
   if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(element))
   {
-    first = node->getFirstIndent();
-    hanging = node->getSecondIndent();
+    first = node->getIndentFirst();
+    hanging = node->getIndentSecond();
     tabs = node->getTabStops();
   }
   else if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(element))
   {
     // A text holds indentation data only when it was given or read some.
-    if (!text->getIndentationChanged())
+    if (!text->hasIndentation())
       return;
-    first = text->getFirstIndent();
-    hanging = text->getSecondIndent();
+    first = text->getIndentFirst();
+    hanging = text->getIndentSecond();
     tabs = text->getTabStops();
   }
   else

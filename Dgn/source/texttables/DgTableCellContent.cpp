@@ -1115,7 +1115,7 @@ OdString OdDgTableCellContentParser::getWhiteSpaceText(const OdDgElement* elemen
 {
   std::vector<OdUInt32> codes;
   if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(element))
-    codes = node->getWhiteSpaceCodes();
+    codes = node->getWhiteSpaceValues();
   else if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(element))
     codes = text->textRecord().getWhiteSpaceCodes();
   OdString out;
@@ -1138,7 +1138,7 @@ OdResult OdDgTableCellContentParser::setWhiteSpaceFromText(OdDgElement* element,
   if (codes.empty())
     return eOk;
   if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(element))
-    return node->setWhiteSpaceCodes(codes);
+    return node->setWhiteSpaceValues(codes);
   if (OdDgTextElement* t = dynamic_cast<OdDgTextElement*>(element))
     return t->changeTextRecord([&codes](OdDgTextRecord& r) {
       r.setWhiteSpaceCodes(codes);

@@ -235,7 +235,7 @@ OdGeMatrix3d textPlacement(const OdDgTableCellElementImpl& cell, const OdDgTextN
   }
   const OdGeVector3d d = anchor - node.getOrigin();
   const OdGeVector3d xn = odDgTableCellTextAxis(node, false);
-  OdGeVector3d zn = odDgRotateByQuaternion(node.getRotation(), OdGeVector3d::kZAxis);
+  OdGeVector3d zn = odDgRotateByQuaternion(node.getOrientation(), OdGeVector3d::kZAxis);
   zn = zn.length() <= kTol ? OdGeVector3d::kZAxis : zn.normalize();
   double phi = x.angleTo(xn);
   if (x.crossProduct(xn).dotProduct(zn) < -kTol)

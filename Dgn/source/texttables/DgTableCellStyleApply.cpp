@@ -158,18 +158,18 @@ template <class Element> void applyStyleState(const Style& s, Element& e, double
   // remembers that proportion before its height changes; a node reads it
   // afterwards, which writes its width back as it is. A zero height has no
   // proportion to keep: the width then equals the height.
-  const double oldWidth = e.getTextWidth(), oldHeight = e.getTextHeight();
+  const double oldWidth = e.getCharacterWidth(), oldHeight = e.getCharacterHeight();
   if (s.isOverridden(Style::kTextHeight))
-    e.setTextHeight(unitScale * s.getDouble(Style::kTextHeight));
-  const double height = e.getTextHeight();
+    e.setCharacterHeight(unitScale * s.getDouble(Style::kTextHeight));
+  const double height = e.getCharacterHeight();
   double width = height;
   if (s.isOverridden(Style::kWidthFactor))
     width = height * s.getDouble(Style::kWidthFactor);
   else if (isText && std::fabs(oldHeight) > kTol)
     width = height * oldWidth / oldHeight;
   else if (!isText && std::fabs(height) > kTol)
-    width = height * e.getTextWidth() / height;
-  e.setTextWidth(width);
+    width = height * e.getCharacterWidth() / height;
+  e.setCharacterWidth(width);
 
   if (s.isOverridden(Style::kLineSpacingType))
     e.setLineSpacingType(static_cast<OdUInt8>(s.getUInt(Style::kLineSpacingType)));
@@ -250,10 +250,10 @@ void OdDgTableCellContentTextStyleAndOverrides::applyToText(OdDgText3d* text, do
   if (!text || !text->database())
     return;
   applyStyleState(*this, *text, unitScale, true);
-  if (text->getBackwardsFlag() && text->getTextWidth() > 0.0)
-    text->setTextWidth(-text->getTextWidth());
-  if (text->getUpsideDownFlag() && text->getTextHeight() > 0.0)
-    text->setTextHeight(-text->getTextHeight());
+  if (text->getBackwardsFlag() && text->getCharacterWidth() > 0.0)
+    text->setCharacterWidth(-text->getCharacterWidth());
+  if (text->getUpsideDownFlag() && text->getCharacterHeight() > 0.0)
+    text->setCharacterHeight(-text->getCharacterHeight());
 }
 
 void OdDgTableCellContentTextStyleAndOverrides::applyToTextNode(OdDgTextNode3d* node, double unitScale) const

@@ -141,8 +141,8 @@ unsigned walkBlankParagraphs(const OdArray<OdDgTableCellContentParagraph>& parag
 
 void scaleSizes(OdDgText3d& text, double factor)
 {
-  text.setTextHeight(text.getTextHeight() * factor);
-  text.setTextWidth(text.getTextWidth() * factor);
+  text.setCharacterHeight(text.getCharacterHeight() * factor);
+  text.setCharacterWidth(text.getCharacterWidth() * factor);
 }
 
 OdSmartPtr<OdDgText3d> newText(OdDgTextNode3d& node, const OdString& string)
@@ -201,7 +201,7 @@ bool referenceJustification(OdUInt32 j, bool vertical, OdUInt32& reference, doub
 
 OdGeVector3d odDgTableCellTextAxis(const OdDgTextNode3d& node, bool vertical)
 {
-  OdGeVector3d d = odDgRotateByQuaternion(node.getRotation(), vertical ? OdGeVector3d::kYAxis : OdGeVector3d::kXAxis);
+  OdGeVector3d d = odDgRotateByQuaternion(node.getOrientation(), vertical ? OdGeVector3d::kYAxis : OdGeVector3d::kXAxis);
   if (d.length() <= kTol)
     return vertical ? OdGeVector3d::kYAxis : OdGeVector3d::kXAxis;
   return d.normalize();
@@ -244,7 +244,7 @@ bool odDgTableCellAnchorTextNode(OdDgTextNode3d& node, OdUInt32 justification, b
     OdDgWriteModeScope writing(t);
     t.setOrigin(records[i].getOrigin() + shift);
     if (OdDgText3d* t3 = dynamic_cast<OdDgText3d*>(&t))
-      t3->setRotation(records[i].getRotation());
+      t3->setOrientation(records[i].getOrientation());
   }
   return true;
 }
@@ -257,13 +257,13 @@ void OdDgTableCellContentParser::applyIndentations(OdDgElement* element,
     return;
   if (OdDgTextNodeElement* node = dynamic_cast<OdDgTextNodeElement*>(element))
   {
-    node->setFirstIndent(indentations.m_firstLineIndent);
-    node->setSecondIndent(indentations.m_hangingIndent);
+    node->setIndentFirst(indentations.m_firstLineIndent);
+    node->setIndentSecond(indentations.m_hangingIndent);
   }
   else if (OdDgTextElement* text = dynamic_cast<OdDgTextElement*>(element))
   {
-    text->setFirstIndent(indentations.m_firstLineIndent);
-    text->setSecondIndent(indentations.m_hangingIndent);
+    text->setIndentFirst(indentations.m_firstLineIndent);
+    text->setIndentSecond(indentations.m_hangingIndent);
   }
 }
 
@@ -306,8 +306,8 @@ void OdDgTableCellContentParser::fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, 
   const bool annotated = !isZero(annotation);
   if (annotated)
   {
-    node->setTextHeight(node->getTextHeight() * annotation);
-    node->setTextWidth(node->getTextWidth() * annotation);
+    node->setCharacterHeight(node->getCharacterHeight() * annotation);
+    node->setCharacterWidth(node->getCharacterWidth() * annotation);
     node->setAuxiliaryLength(m_wordWrapDistance * annotation);
   }
 
@@ -364,7 +364,7 @@ void OdDgTableCellContentParser::fillTextNode(OdSmartPtr<OdDgTextNode3d>& node, 
           numerator->setOverlineFlag(false);
           numerator->setUnderlineFlag(false);
           text->setOverlineFlag(true);
-          text->setOverlineOffset(std::fabs(text->getTextHeight()) / 6.0);
+          text->setOverlineOffset(std::fabs(text->getCharacterHeight()) / 6.0);
           text->setUnderlineFlag(false);
         }
         if (annotated)
@@ -454,7 +454,7 @@ void OdDgTableCellElementImpl::buildTextNode()
   node->setTableCellFlag(true);
   // The node's x axis is the first row of its quaternion's matrix, the
   // table's the first column of its rotation.
-  node->setRotation(OdGeQuaternion(m_table->rotation.transpose()));
+  node->setOrientation(OdGeQuaternion(m_table->rotation.transpose()));
   m_textNode = node;
   parser.fillTextNode(m_textNode, m_textHeight, m_textWidth, m_extraTextHeight, m_table->getUnitChangeScale());
   m_textNodeOutOfDate = false;

@@ -581,7 +581,7 @@ void OdDgTableElement::settleStoredRange()
   const CDGDispHeader* disp = getDisplayHeaderIfBlock();
   if (!disp)
     return;
-  if (!disp->rangeData()->isDefined(disp->is3d()))
+  if (!disp->hasDefinedRange())
     refreshStoredRange();
 }
 

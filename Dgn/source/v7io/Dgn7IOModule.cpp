@@ -39,6 +39,11 @@ public:
 
 OdDgn7ReadContext::~OdDgn7ReadContext()
 {
+  releaseRecords();
+}
+
+void OdDgn7ReadContext::releaseRecords()
+{
   if (m_records && m_library)
   {
     try

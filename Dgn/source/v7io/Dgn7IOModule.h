@@ -36,6 +36,10 @@ public:
   void openStream(OdStreamBuf* stream);
   CIsffRecordsList* getRecords() const { return m_records; }
   const OdString& fileName() const { return m_fileName; }
+  // Hands the records back to the library before the read ends, once the
+  // elements made from them no longer need them (a large file's records
+  // are as big as the elements).
+  void releaseRecords();
 
 private:
   OdString m_fileName;

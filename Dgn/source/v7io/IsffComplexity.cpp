@@ -44,12 +44,12 @@ OdDgGraphicsElement* graphicChildOf(const OdDgElementPtr& child)
 
 void Complexity_solid::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgSolid>(owner).addComplexComponent(childOf(child));
+  ownerAs<OdDgSolid>(owner).appendChild(childOf(child));
 }
 
 void Complexity_surface::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgSurface>(owner).addComplexComponent(childOf(child));
+  ownerAs<OdDgSurface>(owner).appendChild(childOf(child));
 }
 
 void Complexity_model::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
@@ -96,12 +96,12 @@ void Complexity_sharedCellDefinition::addComponent(OdDgElement* owner, const OdD
 
 void Complexity_rasterHeader2d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgRasterHeader2d>(owner).addComplexComponent(childOf(child));
+  ownerAs<OdDgRasterHeader2d>(owner).appendChild(childOf(child));
 }
 
 void Complexity_rasterHeader3d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgRasterHeader3d>(owner).addComplexComponent(childOf(child));
+  ownerAs<OdDgRasterHeader3d>(owner).appendChild(childOf(child));
 }
 
 const Complexity_extension* odIsffComplexityOf(const OdDgElement* owner)

@@ -142,7 +142,7 @@ void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* c
         continue;
       throw OdError_NotThatKindOfClass(element->isA(), OdDgReferenceOrder::desc());
     }
-    const OdDgElementId owner = order->ownerId();
+    const OdDgElementId owner = order->storedOwnerId();
     const OdUInt32 entries = order->getCount();
     for (OdUInt32 j = 0; j < entries; ++j)
     {

@@ -37,6 +37,12 @@ bool odDgV7PlacesItself(int type);
 // Steps both roads share.
 // The association id of a record's association linkage, 0 for none.
 OdUInt32 odDgV7AssociationId(CRecHeader* record);
+// The vertices of a converted line, line string or shape are read again
+// only through an association id, its own or an owner's (the key points of
+// associations): a record under no such id lets them go once its element
+// is made, so that a large file does not hold every vertex twice.
+bool odDgV7KeepsGeometry(CRecHeader* record, bool ownerKeeps);
+void odDgV7ReleaseRecordGeometry(CRecHeader* record);
 // Maps the id to the element; an id already mapped leaves this element
 // unassociated with a warning (false). Other errors pass on.
 bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId, const OdDgElement* element);

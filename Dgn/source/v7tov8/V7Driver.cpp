@@ -14,6 +14,7 @@
 #include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
 #include "v7io/IsffComplexity.h"
+#include "v7io/linear/IsffLinear.h"
 #include "v7tov8/V7ConversionTable.h"
 #include "v7tov8/associations/V7Associations.h"
 #include "v7tov8/linear/V7DisplayHeader.h"
@@ -100,6 +101,17 @@ OdUInt32 odDgV7AssociationId(CRecHeader* record)
   if (!display || !display->getAssocId(id))
     return 0;
   return id;
+}
+
+bool odDgV7KeepsGeometry(CRecHeader* record, bool ownerKeeps)
+{
+  return ownerKeeps || odDgV7AssociationId(record) != 0;
+}
+
+void odDgV7ReleaseRecordGeometry(CRecHeader* record)
+{
+  if (CIsffShape* shape = dynamic_cast<CIsffShape*>(record))
+    shape->releaseVertices();
 }
 
 bool odDgV7RecordAssociation(OdDgDgnV7ToV8Converter* converter, OdUInt32 associationId,
@@ -198,6 +210,10 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   odDgV7ResolveSharedCellReferences(module, &converter, database.get());
   odDgV7ResolveReferenceOrders(module, &converter, database.get());
   odDgV7AttachTagAssociations(module, database.get());
+  // Nothing below reads a record: they go before the unit pass, which
+  // rebuilds many elements' records and so marks the read's peak.
+  converter.forgetRecords();
+  openedFile->releaseRecords();
   // Coordinates were converted in units of resolution; the model now works
   // in master units, which scales its content once.
   OdDgModelPtr writable = OdDgModel::cast(database->openForWrite(model->elementId()));

@@ -24,9 +24,9 @@ OdDgElementPtr openForWrite(OdDgDatabase* database, const OdDgElementId& id)
 // owner, after it; a solid without an owner keeps them.
 void moveForeignChildrenToOwner(OdDgElement* solid)
 {
-  if (solid->ownerId().isNull())
+  if (solid->storedOwnerId().isNull())
     return;
-  OdDgElementPtr owner = openForWrite(solid->database(), solid->ownerId());
+  OdDgElementPtr owner = openForWrite(solid->database(), solid->storedOwnerId());
   const Complexity_extension* complexity = owner.isNull() ? nullptr : odIsffComplexityOf(owner.get());
   if (!complexity)
     return;
@@ -91,7 +91,7 @@ void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* convert
     for (const OdDgElementPtr& part : parts)
     {
       // An element of an exploded cell still names that cell as its owner.
-      if (!part->ownerId().isNull() && !part->elementId().database())
+      if (!part->storedOwnerId().isNull() && !part->elementId().database())
         part->storeOwnerId(OdDgElementId());
       try
       {

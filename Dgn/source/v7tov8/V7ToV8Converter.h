@@ -109,6 +109,13 @@ public:
   ConversionFunction conversionFunction() const { return m_conversion; }
 
   I_dgRecordsList* rootList() const { return m_rootList; }
+  // The read's records are gone: the list and the header's settings with
+  // them (what still asks for the working units is told so).
+  void forgetRecords()
+  {
+    m_rootList = nullptr;
+    m_settings = nullptr;
+  }
   I_dgSettings* settings() const { return m_settings; }
 
   // Units. getWorkingUnits needs the design file header (OdError

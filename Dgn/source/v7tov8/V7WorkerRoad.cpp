@@ -6,10 +6,12 @@
 // nodes are finished. The queue keeps parents before their components, so that each
 // owner is attached before its children, and the database comes out as on
 // the sequential road.
+#include <algorithm>
 #include <atomic>
 
 #include "OdError.h"
 #include "cells/DgSharedCellElements.h"
+#include "database/DgDatabase.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxThreadPoolService.h"
 #include "v7io/IsffComplexity.h"
@@ -22,6 +24,8 @@ namespace
 constexpr int kTypeCellLibraryHeader = 1;
 constexpr int kTypeRasterReference = 90;
 constexpr int kTypeReferenceAttachment = 100;
+// Records queued at once (each run's queue is a few megabytes).
+constexpr std::size_t kResolversPerRun = 16384;
 
 bool isDatabaseResident(const OdDgElement* element)
 {
@@ -60,6 +64,9 @@ void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Convert
     m_call.converter = converter;
     m_call.is3d = m_is3d;
     m_element = converter->conversionFunction()(m_type, m_call);
+    // The attach pass reads the record's header and linkages only.
+    if (m_releasesGeometry && !m_element.isNull())
+      odDgV7ReleaseRecordGeometry(m_record);
   }
   catch (const OdError& e)
   {
@@ -264,7 +271,7 @@ namespace
 OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
                                                     OdDgDgnV7ToV8MtConversionContext& context, CRecHeader* record,
                                                     const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
-                                                    OdUInt32 position)
+                                                    OdUInt32 position, bool keepsGeometry)
 {
   (void)module;
   OdDgV7ToV8ConversionElementOrResolver item;
@@ -281,6 +288,7 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
     // database's colour table.
     if (odDgV7PlacesItself(type) || type == kTypeRasterReference)
       resolver.setOnCallingThread();
+    resolver.setReleasesGeometry(!keepsGeometry);
     item.setResolverIndex(context.addResolver(resolver));
     return item;
   }
@@ -312,18 +320,33 @@ OdDgV7ToV8ConversionElementOrResolver prepareRecord(OdDgn7IOModuleImpl* module,
   return item;
 }
 
+std::size_t countRecords(I_dgRecordsList* records)
+{
+  std::size_t count = 0;
+  const OdUInt32 n = records ? records->getCount() : 0;
+  for (OdUInt32 i = 0; i < n; ++i)
+    if (CRecHeader* record = records->getAt(i))
+      count += 1 + countRecords(record->getRecordsList());
+  return count;
+}
+
+// Queues the records [begin, end) of `records` (all of them when `end` is
+// past the count) and everything below them.
 void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionContext& context,
-                       I_dgRecordsList* records, const OdDgV7ToV8ConversionElementOrResolver& ownerItem)
+                       I_dgRecordsList* records, const OdDgV7ToV8ConversionElementOrResolver& ownerItem,
+                       bool ownerKeepsGeometry, OdUInt32 begin = 0, OdUInt32 end = ~OdUInt32(0))
 {
   if (!records)
     throw OdError(eInvalidInput);
-  const OdUInt32 count = records->getCount();
-  for (OdUInt32 i = 0; i < count; ++i)
+  const OdUInt32 count = std::min(records->getCount(), end);
+  for (OdUInt32 i = begin; i < count; ++i)
   {
     CRecHeader* record = records->getAt(i);
     if (!record)
       continue;
-    const OdDgV7ToV8ConversionElementOrResolver item = prepareRecord(module, context, record, ownerItem, i);
+    const bool keepsGeometry = odDgV7KeepsGeometry(record, ownerKeepsGeometry);
+    const OdDgV7ToV8ConversionElementOrResolver item =
+      prepareRecord(module, context, record, ownerItem, i, keepsGeometry);
     if (!item.hasElementId() && item.resolverIndex() < 0)
       continue;
     if (item.resolverIndex() >= 0)
@@ -335,7 +358,7 @@ void collectRecordList(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8MtConversionCont
         continue;
     }
     if (I_dgRecordsList* children = record->getRecordsList())
-      collectRecordList(module, context, children, item);
+      collectRecordList(module, context, children, item, keepsGeometry);
   }
 }
 } // namespace
@@ -351,14 +374,32 @@ void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdD
   context.setThreadCount(module->getConversionThreads());
   OdDgV7ToV8ConversionElementOrResolver root;
   root.setElementId(model->elementId());
-  collectRecordList(module, context, records, root);
-  if (!context.runOnThreadPool())
-    context.runOnThisThread();
-  // Each definition takes its range once, from all its components, as on
-  // the sequential road.
-  OdDgSharedCellDefinition::addComponents([&] {
-    context.attachAndRegister(module);
-    context.finishComponents();
-  });
-  context.clear();
+  // The file's records go through in runs of whole top-level records, so
+  // that a large file's queue is never held whole beside its elements; a
+  // record's components are in the run of their owner.
+  const OdDgDatabase::LevelIndexScope levels(database);
+  const OdUInt32 count = records->getCount();
+  for (OdUInt32 begin = 0; begin < count;)
+  {
+    OdUInt32 end = begin;
+    std::size_t queued = 0;
+    while (end < count && queued < kResolversPerRun)
+    {
+      if (CRecHeader* record = records->getAt(end))
+        queued += 1 + countRecords(record->getRecordsList());
+      ++end;
+    }
+    context.reserveResolvers(queued);
+    collectRecordList(module, context, records, root, false, begin, end);
+    if (!context.runOnThreadPool())
+      context.runOnThisThread();
+    // Each definition takes its range once, from all its components, as on
+    // the sequential road.
+    OdDgSharedCellDefinition::addComponents([&] {
+      context.attachAndRegister(module);
+      context.finishComponents();
+    });
+    context.clear();
+    begin = end;
+  }
 }

@@ -59,6 +59,8 @@ public:
 
   // Work the calling thread does in the attach pass instead of a worker.
   void setOnCallingThread() { m_onCallingThread = true; }
+  // The record's vertices go once its element is made (odDgV7KeepsGeometry).
+  void setReleasesGeometry(bool on) { m_releasesGeometry = on; }
   OdDgElementPtr element() const { return m_element; }
   OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
   int type() const { return m_type; }
@@ -77,6 +79,7 @@ private:
   bool m_referenceOrder = false;
   bool m_is3d = false;
   bool m_onCallingThread = false;
+  bool m_releasesGeometry = false;
   OdUInt32 m_position = 0;
   OdString m_failure;
 };
@@ -90,6 +93,9 @@ public:
   OdDgDgnV7ToV8MtConversionContext& operator=(const OdDgDgnV7ToV8MtConversionContext&) = delete;
 
   int resolverCount() const { return static_cast<int>(m_resolvers.size()); }
+  // Room for `count` resolvers at once: the list of a large file is not
+  // grown by doubling to twice its size.
+  void reserveResolvers(std::size_t count) { m_resolvers.reserve(count); }
   // Appends a copy; answers its index.
   int addResolver(const OdDgDgnV7ToV8Resolver& resolver);
   // Null outside the list.

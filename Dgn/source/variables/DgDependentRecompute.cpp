@@ -131,9 +131,9 @@ OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, cons
   if (changed.isNull())
     return OdDgRecomputeOutcome();
   const OdDgElementPtr source = changed.openObject(true);
-  if (source.isNull() || source->ownerId().isNull())
+  if (source.isNull() || source->storedOwnerId().isNull())
     return OdDgRecomputeOutcome();
-  const OdDgVariablesListPtr list = listOf(source->ownerId());
+  const OdDgVariablesListPtr list = listOf(source->storedOwnerId());
   OdDgElementIdSet affected{changed};
   DependencyTable table;
   // Each pass takes in the variables that use one taken in before; a chain
@@ -243,7 +243,7 @@ OdDgRecomputeOutcome odDgRecomputeVariableInSet(OdDgVariableValuesSet& set, cons
 
 OdDgRecomputeOutcome odDgRecomputeSet(OdDgVariableValuesSet& set)
 {
-  const OdDgElementId listId = set.elementId().isNull() ? OdDgElementId() : set.ownerId();
+  const OdDgElementId listId = set.elementId().isNull() ? OdDgElementId() : set.storedOwnerId();
   OdDgVariableValuesMap recomputed;
   const OdDgRecomputeOutcome outcome = odDgRecomputeAll(listId, set.record().values(), recomputed);
   writeBoundValues(set, recomputed);

@@ -115,7 +115,7 @@ void OdDgVariablesList::attachToModel()
     }
   } restore{db, reading, wasSuspended};
 
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (!owner.isNull())
   {
     const OdDgElementPtr e = owner.openObject();

@@ -170,7 +170,7 @@ void createParameterClassesContainer(OdDgDatabase* db, const OdDgElementId& libr
 
 OdDgDatabase* OdDgVariablesList::parameterDatabase() const
 {
-  const OdDgElementId owner = ownerId();
+  const OdDgElementId owner = storedOwnerId();
   if (owner.database() && owner.getHandle() != 0)
     return owner.database();
   return database();

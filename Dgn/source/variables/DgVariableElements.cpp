@@ -246,7 +246,7 @@ OdDgVariablesListPtr OdDgVariableElementBase::owningList(const OdDgElement& elem
   const OdDgElementId id = element.elementId();
   if (id.isNull())
     return OdDgVariablesListPtr();
-  const OdDgElementId owner = element.ownerId();
+  const OdDgElementId owner = element.storedOwnerId();
   if (owner.isNull())
     return OdDgVariablesListPtr();
   OdDgElementPtr e = owner.openObject(openErased);
@@ -255,9 +255,9 @@ OdDgVariablesListPtr OdDgVariableElementBase::owningList(const OdDgElement& elem
 
 void OdDgVariableElementBase::takeHeldList(const OdDgElement& element)
 {
-  if (!m_heldList.isNull() || element.elementId().isNull() || element.ownerId().isNull())
+  if (!m_heldList.isNull() || element.elementId().isNull() || element.storedOwnerId().isNull())
     return;
-  OdDgElementPtr owner = element.ownerId().openObject();
+  OdDgElementPtr owner = element.storedOwnerId().openObject();
   if (owner.isNull())
     return;
   OdDgVariablesList* list = dynamic_cast<OdDgVariablesList*>(owner.get());

@@ -105,6 +105,8 @@ public:
 
   IsffPoint3dArray& vertices() { return m_vertices; }
   const IsffPoint3dArray& vertices() const { return m_vertices; }
+  // Frees the vertex list once the element made from it holds its own.
+  void releaseVertices() { m_vertices = IsffPoint3dArray(); }
 
 private:
   IsffPoint3dArray m_vertices;

@@ -93,8 +93,8 @@ void fillTextNode(Node& node, const I_dgTextNode& record)
   node.setJustification(record.getJustification());
   node.setMaxLength(record.getMaxLength());
   // A size of 0 (or below) is no size: the node keeps its own.
-  node.setTextHeight(static_cast<double>(record.getHeightMultiplier()) * kMultiplierUnit);
-  node.setTextWidth(static_cast<double>(record.getLengthMultiplier()) * kMultiplierUnit);
+  node.setCharacterHeight(static_cast<double>(record.getHeightMultiplier()) * kMultiplierUnit);
+  node.setCharacterWidth(static_cast<double>(record.getLengthMultiplier()) * kMultiplierUnit);
 }
 } // namespace
 
@@ -261,7 +261,7 @@ OdDgElementPtr odDgV7ConvertTextNode2d(OdDgDgnV7ToV8Converter* converter, I_dgRe
   fillTextNode(*element, *node);
   const OdGePoint2d origin = odDgV7Point2d(node->getOrigin());
   element->setOrigin(OdGePoint3d(origin.x, origin.y, 0.0));
-  element->setRotationAngle(odDgV7RotationAngle2d(matrixOf(node->getRotation())));
+  element->setRotation(odDgV7RotationAngle2d(matrixOf(node->getRotation())));
   return OdDgElementPtr(element);
 }
 
@@ -274,7 +274,7 @@ OdDgElementPtr odDgV7ConvertTextNode3d(OdDgDgnV7ToV8Converter* converter, I_dgRe
   OdSmartPtr<OdDgTextNode3d> element = newElement<OdDgTextNode3d>();
   fillTextNode(*element, *node);
   element->setOrigin(odDgV7Point3d(node->getOrigin()));
-  element->setRotation(odDgV7RotationQuaternion(matrixOf(node->getRotation())));
+  element->setOrientation(odDgV7RotationQuaternion(matrixOf(node->getRotation())));
   return OdDgElementPtr(element);
 }
 

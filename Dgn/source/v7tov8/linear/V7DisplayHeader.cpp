@@ -36,7 +36,7 @@ void odDgV7DemoteRuleClass(OdDgElement* element)
   const OdUInt32 cls = graphic->getElementClass();
   if (!isRuleClass(cls))
     return;
-  OdDgElementId id = graphic->ownerId();
+  OdDgElementId id = graphic->storedOwnerId();
   for (int depth = 0; !id.isNull() && depth < kMaxOwnerDepth; ++depth)
   {
     const OdDgElementPtr owner = id.openObject();
@@ -45,7 +45,7 @@ void odDgV7DemoteRuleClass(OdDgElement* element)
     const int type = owner->getElementType();
     if (type == 18 || type == 19)
       return;
-    id = owner->ownerId();
+    id = owner->storedOwnerId();
   }
   graphic->setElementClass(cls == OdDgGraphicsElement::kClassPrimaryRule ? OdDgGraphicsElement::kClassPrimary
                                                                           : OdDgGraphicsElement::kClassConstruction,

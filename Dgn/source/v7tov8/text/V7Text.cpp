@@ -40,9 +40,9 @@ I_dgText* textOf(I_dgRecHeader* record)
 OdGeVector3d upOf(const OdDgTextNodeElement& node)
 {
   if (const OdDgTextNode3d* n = OdDgTextNode3d::cast(&node).get())
-    return odDgRotateByQuaternion(n->getRotation(), OdGeVector3d::kYAxis);
+    return odDgRotateByQuaternion(n->getOrientation(), OdGeVector3d::kYAxis);
   const OdDgTextNode2d* n = OdDgTextNode2d::cast(&node).get();
-  const double angle = n ? n->getRotationAngle() : 0.0;
+  const double angle = n ? n->getRotation() : 0.0;
   return OdGeVector3d(-std::sin(angle), std::cos(angle), 0.0);
 }
 
@@ -75,7 +75,7 @@ OdDgElementPtr odDgV7ConvertText2d(I_dgRecHeader* record)
   OdSmartPtr<OdDgText2d> text = newText<OdDgText2d>();
   const OdGePoint3d o = t->getOrigin();
   text->setOrigin(OdGePoint3d(o.x, o.y, 0.0));
-  text->setRotationAngle(odDgV7RotationAngle2d(t->getRotation()));
+  text->setRotation(odDgV7RotationAngle2d(t->getRotation()));
   odDgV7CopyTextProperties(t, text.get());
   return text;
 }
@@ -87,7 +87,7 @@ OdDgElementPtr odDgV7ConvertText3d(I_dgRecHeader* record)
     return OdDgElementPtr();
   OdSmartPtr<OdDgText3d> text = newText<OdDgText3d>();
   text->setOrigin(t->getOrigin());
-  text->setRotation(odDgV7RotationQuaternion(t->getRotation()));
+  text->setOrientation(odDgV7RotationQuaternion(t->getRotation()));
   odDgV7CopyTextProperties(t, text.get());
   return text;
 }
@@ -159,7 +159,7 @@ OdResult odDgV7SetTextNodeLineFeeds(OdDgTextNodeElement* node)
     {
       const OdDgTextElement& next = *texts[i + 1];
       feeds = lineFeedsBefore((text.getOrigin() - next.getOrigin()).dotProduct(up),
-                              spacing + std::fabs(next.getTextHeight()));
+                              spacing + std::fabs(next.getCharacterHeight()));
     }
     if (feeds == text.getAttributeExtByte7())
       continue;
