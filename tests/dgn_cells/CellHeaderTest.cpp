@@ -486,8 +486,8 @@ TEST_F(DgCellHeader, RangesFromExtentsComeMembersFirstAndKeepAStoredRange)
   ASSERT_EQ(b->erase(true), eOk);
   for (OdDgElement* e : {static_cast<OdDgElement*>(cell.get()), static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(b.get())})
   {
-    const std::vector<OdInt64> before = rangeOf(*e);
-    ASSERT_FALSE(IntRange::fromValues(before.data()).isDefined(true)) << e->isA()->name();
+    // A new display block starts with the zero range.
+    EXPECT_EQ(rangeOf(*e), std::vector<OdInt64>(6, 0)) << e->isA()->name();
   }
   cell->updateRangeFromExtents();
   EXPECT_EQ(rangeOf(*a), (std::vector<OdInt64>{0, -2, 0, 4, 4, 1}));

@@ -271,7 +271,7 @@ TEST_F(ModelSheetDraw, OneSheetElementIsMadeAtTheFirstScreenDrawingAndReused)
     OdSmartPtr<OdDgModelSheetDraw> sheet = OdDgModelSheetDraw::cast(id.openObject().get());
     ASSERT_FALSE(sheet.isNull());
     EXPECT_EQ(model->elementId(), sheet->getSheetModelId());
-    EXPECT_EQ(model->elementId(), sheet->ownerId());
+    EXPECT_EQ(model->elementId(), sheet->storedOwnerId());
     EXPECT_EQ(db.get(), sheet->database());
     EXPECT_EQ(2, sheet->getElementType());
     // No handle names it, and the model's lists do not hold it.

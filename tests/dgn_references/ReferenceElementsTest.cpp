@@ -176,7 +176,7 @@ TEST_F(ReferenceElements, TheDatabasesLayoutOfAnAttachmentStandsForIt)
   OdDgReferenceLayout* l = dynamic_cast<OdDgReferenceLayout*>(layout.get());
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->getReferencedId(), a->elementId());
-  EXPECT_EQ(l->ownerId(), a->elementId());
+  EXPECT_EQ(l->storedOwnerId(), a->elementId());
 }
 
 TEST_F(ReferenceElements, CopiesMapTheHandlesOfTheirOwnFileOnly)

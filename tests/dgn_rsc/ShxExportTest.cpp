@@ -123,15 +123,17 @@ TEST(DgnShxExport, ElementsDrawThemselvesIntoTheShape)
   EXPECT_EQ(elementShape(*cell),
             (std::vector<int>{0, 2, 8, 0, 0, 1, 8, 127, 0, 2, 8, -127, 64, 1, 8, 127, 0, 2, 0}));
 
-  // A circle becomes chords, ending where it started. This one has no
-  // stored range, so the shape keeps scale 1: a radius of 50 spans 100.
+  // A circle becomes chords, ending where it started. Made in code and never
+  // measured, it is measured for its extents like the line: its width of
+  // 100 is scaled to the shape's 127 units (the rounded ends span 128).
   OdSmartPtr<OdDgEllipse2d> circle = OdDgEllipse2d::createObject();
   circle->setPrimaryAxis(50.0);
   circle->setSecondaryAxis(50.0);
-  circle->setOrigin(OdGePoint2d(60, 60));
+  circle->setOrigin(OdGePoint2d(0, 0));
   const std::vector<int> round = elementShape(*circle);
   ASSERT_GE(round.size(), 20u);
   EXPECT_EQ(round[1], 2);
+  EXPECT_EQ(round[2], 8);
   EXPECT_EQ(round[5], 1);
   int x = round[3], y = round[4], steps = 0, minX = x, maxX = x;
   for (std::size_t i = 6; i + 2 < round.size() && round[i] == 8; i += 3, ++steps)
@@ -144,6 +146,6 @@ TEST(DgnShxExport, ElementsDrawThemselvesIntoTheShape)
   EXPECT_GT(steps, 16);
   EXPECT_EQ(x, round[3]);
   EXPECT_EQ(y, round[4]);
-  EXPECT_EQ(maxX - minX, 100);
+  EXPECT_EQ(maxX - minX, 128);
   EXPECT_EQ(std::vector<int>(round.end() - 2, round.end()), (std::vector<int>{2, 0}));
 }

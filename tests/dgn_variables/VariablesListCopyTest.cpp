@@ -417,7 +417,7 @@ TEST_F(VariablesListCopy, ACopyThatJoinsAModelIsItsChildrensList)
   for (const std::vector<OdDgElementId>* ids : {&copy->localVariableIds(), &copy->variationSetIds()})
     for (const OdDgElementId& id : *ids)
     {
-      EXPECT_EQ(id.openObject()->ownerId(), copy->elementId());
+      EXPECT_EQ(id.openObject()->storedOwnerId(), copy->elementId());
       EXPECT_EQ(id.stub()->owner, copy->elementId().stub());
     }
 

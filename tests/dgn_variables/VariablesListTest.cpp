@@ -70,7 +70,9 @@ TEST_F(VariablesList, AddedVariablesBelongToTheList)
   EXPECT_EQ(list->createdIdCount(), 3);
   for (OdDgElement* e : {static_cast<OdDgElement*>(a.get()), static_cast<OdDgElement*>(p.get())})
   {
-    EXPECT_EQ(e->ownerId(), list->elementId());
+    EXPECT_EQ(e->storedOwnerId(), list->elementId());
+    // A held variable is outside the database (handle 0): it answers no owner, but keeps its list as the stored one.
+    EXPECT_TRUE(e->ownerId().isNull());
     EXPECT_EQ(e->elementId().getHandle(), 0u);
     EXPECT_EQ(e->elementId().openObject().get(), e);
     EXPECT_EQ(OdDgVariableElementBase::owningList(*e).get(), list.get());

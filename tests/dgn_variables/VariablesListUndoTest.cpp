@@ -481,7 +481,7 @@ TEST_F(VariablesListUndo, AHandOverUndoneRebuildsTheListFromItsImage)
   // The rebuilt children belong to the rebuilt list.
   const OdDgElementId rebuiltA = back->getLocalVariable(OdString("a"));
   ASSERT_FALSE(rebuiltA.isNull());
-  EXPECT_EQ(rebuiltA.openObject()->ownerId(), id);
+  EXPECT_EQ(rebuiltA.openObject()->storedOwnerId(), id);
 }
 
 TEST_F(VariablesListUndo, AListUndoneToAnImageWithoutAChildErasesIt)

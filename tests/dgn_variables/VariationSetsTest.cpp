@@ -110,7 +110,7 @@ TEST_F(VariationSets, ASetHoldsEveryLocalVariableErasedOnesIncluded)
   ASSERT_EQ(b->erase(true), eOk);
   OdDgVariableValuesSetPtr set = addSet("High");
   ASSERT_FALSE(set.isNull());
-  EXPECT_EQ(set->ownerId(), list->elementId());
+  EXPECT_EQ(set->storedOwnerId(), list->elementId());
   EXPECT_EQ(narrow(set->getName()), "High");
   EXPECT_EQ(set->record().values().size(), 3u);
   EXPECT_EQ(set->getValueById(a->elementId()).getRealValue(), 1.0);

@@ -798,12 +798,13 @@ TEST(GsLayoutHelperCorpus, EveryReadableFileSetsUpItsActiveView)
 TEST_F(GsLayoutHelperTest, ASectionClipGivesItsBoxInTheClipsFrame)
 {
   OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
-  // Something 3 by 4 in the model: open planes reach twice its diagonal.
+  // Something 20 by 40 by 40 in the model, the clip's own drawing inside it:
+  // open planes reach twice its diagonal.
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setStartPoint(OdGePoint3d(0, 0, 0));
-  line->setEndPoint(OdGePoint3d(3, 4, 0));
+  line->setStartPoint(OdGePoint3d(-5, -10, -10));
+  line->setEndPoint(OdGePoint3d(15, 30, 30));
   model->addElement(line.get());
-  const double reach = 10.0;
+  const double reach = 120.0;
   const struct
   {
     OdUInt32 flags;
@@ -1093,8 +1094,9 @@ TEST_F(GsLayoutHelperTest, OpenSectionPlanesReachPastTheGraphicsNodesExtentsFirs
 {
   OdDgModelPtr model = OdDgModel::cast(modelId.openObject().get());
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-  line->setStartPoint(OdGePoint3d(0, 0, 0));
-  line->setEndPoint(OdGePoint3d(3, 4, 0));
+  // 20 by 40 by 40, the clip's own drawing inside it.
+  line->setStartPoint(OdGePoint3d(-5, -10, -10));
+  line->setEndPoint(OdGePoint3d(15, 30, 30));
   model->addElement(line.get());
   auto node = make<ExtentsNode>();
   const struct
@@ -1103,9 +1105,9 @@ TEST_F(GsLayoutHelperTest, OpenSectionPlanesReachPastTheGraphicsNodesExtentsFirs
     OdGeExtents3d kept;
     double reach;
   } cases[] = {
-    {false, OdGeExtents3d(), 10.0},
+    {false, OdGeExtents3d(), 120.0},
     {true, OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(6, 8, 0)), 20.0},
-    {true, OdGeExtents3d(), 10.0},  // nothing valid kept: the model's own
+    {true, OdGeExtents3d(), 120.0},  // nothing valid kept: the model's own
   };
   for (const auto& c : cases)
   {

@@ -98,6 +98,20 @@ OdResult OdDgGraphicsElement::drawnExtents(bool inView, const OdDgElementId& vie
   // modes of the calculator.
   if (inView)
     calc.drawContextFlags() &= ~OdUInt32(0x02 | 0x04);
+  // A block made in code and never measured hides its element from views;
+  // measured for its extents the element is drawn under a placeholder range,
+  // its head put back as it was however the drawing ends.
+  struct KeepHead
+  {
+    CDGDispHeader& disp;
+    const CDGDispHeader saved;
+    ~KeepHead() { disp = saved; }
+  } keep{const_cast<CDGDispHeader&>(m_disp), m_disp};
+  if (m_disp.hasDisplayBlock() && !m_disp.isRangeComputed())
+  {
+    const OdInt64 placeholder[6] = {0, 0, 0, 0, 0, 0};
+    keep.disp.setRange(placeholder, false);
+  }
   OdGeExtents3d drawn;
   {
     MeasuredScope scope(this);
