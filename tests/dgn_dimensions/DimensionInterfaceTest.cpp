@@ -927,3 +927,22 @@ TEST_F(DimensionInterface, TheThreeDBitChangesOnlyOutsideADatabase)
     EXPECT_EQ(d->cachedTextLayoutCount(), 2u) << "no change notice";
   }
 }
+
+// A dimension straight from its constructor takes text settings like any
+// other value: its record gets the fields they go in.
+TEST_F(DimensionInterface, TextSettingsOfANewDimensionAreKept)
+{
+  OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+  OdDgDimTextAttributes a;
+  a.setDefaults();
+  a.setWidth(2.5);
+  a.setHeight(1.25);
+  a.setUseColor(true);
+  a.setColor(4);
+  ASSERT_NO_THROW(d->setDimTextAttributes(a));
+  OdDgDimTextAttributes back;
+  d->getDimTextAttributes(back);
+  EXPECT_EQ(back.getWidth(), 2.5);
+  EXPECT_EQ(back.getHeight(), 1.25);
+  EXPECT_EQ(back.getColor(), 4u);
+}

@@ -254,7 +254,7 @@ TEST_F(DimensionMeasure, LookupsMeasureOnceAndReadTheCache)
   EXPECT_TRUE(getDimTextOrigin(nullptr, 1).isEqualTo(OdGePoint3d::kOrigin));
   EXPECT_TRUE(getDimTextDirection(nullptr, 1).isEqualTo(OdGeVector3d::kXAxis));
   EXPECT_TRUE(getDimTextFlag(nullptr, 1));
-  odDgMeasureDimensionTexts(nullptr);
+  OdDgDimension::measureTexts(nullptr);
 }
 
 // A drawing that asks for its own texts while it is measured reads what it
@@ -426,7 +426,7 @@ TEST_F(DimensionMeasure, DrawStateLivesWithTheCall)
   EXPECT_TRUE(spy->seen.singleSegment);
   EXPECT_EQ(spy->seen.segmentIndex, 3u);
   EXPECT_FALSE(OdDgDimDrawScope::stateOf(spy.get()).singleSegment);
-  EXPECT_THROW(odDgMeasureDimensionTexts(spy.get()), OdError);
+  EXPECT_THROW(OdDgDimension::measureTexts(spy.get()), OdError);
   EXPECT_TRUE(spy->seen.measuring);
   EXPECT_FALSE(OdDgDimDrawScope::stateOf(spy.get()).measuring);
   drawDimSegment(nullptr, &recording, 0);
@@ -737,7 +737,7 @@ TEST(DimensionMeasureFiles, RealDimensionsMeasureAndExplode)
       // Measuring does not try its proxy cell (a drawing that finds the
       // cell gone would give it up).
       withProxy += validProxy;
-      EXPECT_NO_THROW(odDgMeasureDimensionTexts(dim)) << std::hex << dim->elementId().getHandle();
+      EXPECT_NO_THROW(OdDgDimension::measureTexts(dim)) << std::hex << dim->elementId().getHandle();
       EXPECT_TRUE(dim->textsMeasured());
       EXPECT_EQ(dim->hasCheckWordMatch(), validProxy);
       const std::size_t measured = dim->cachedTextLayoutCount();
@@ -795,4 +795,28 @@ TEST_F(DimensionMeasure, TheSegmentFitTestFollowsTheTextDirection)
         EXPECT_TRUE(isDimTextOutside(dim.get(), start, end, at, OdGeVector3d::kZAxis, width, 1.0));
     }
   EXPECT_FALSE(isDimTextOutside(nullptr, start, end, at, OdGeVector3d::kZAxis, 1.0, 1.0));
+}
+
+// The offset fit value: the info linkage's flag, off by default; a change
+// drops the cached layouts and is what the export extension reads; elements
+// that are no dimension answer false and take nothing.
+TEST_F(DimensionMeasure, OffsetFitValueOfAnElement)
+{
+  OdSmartPtr<CachingDim> dim = makeCachingDim(2);
+  EXPECT_FALSE(getDimOffsetFitValue(dim.get()));
+  EXPECT_DOUBLE_EQ(getDimTextLength(dim.get(), 1, 0), 2.0);
+  ASSERT_EQ(dim->cachedTextLayoutCount(), 1u);
+  for (const bool value : {true, false, true})
+  {
+    setDimOffsetFitValue(dim.get(), value);
+    EXPECT_EQ(getDimOffsetFitValue(dim.get()), value);
+    EXPECT_EQ(dim->kindRecord().getInfoFlagC8(), value);
+  }
+  EXPECT_EQ(dim->cachedTextLayoutCount(), 0u);
+  EXPECT_FALSE(dim->textsMeasured());
+  EXPECT_FALSE(getDimOffsetFitValue(nullptr));
+  OdDgElementPtr text = OdDgText2d::desc()->create();
+  EXPECT_FALSE(getDimOffsetFitValue(text.get()));
+  setDimOffsetFitValue(text.get(), true);
+  setDimOffsetFitValue(nullptr, true);
 }

@@ -191,7 +191,13 @@ TEST_F(MergedClassSymbology, DimensionTextAttributesAndSymbologyAreItsStoredFiel
   EXPECT_FALSE(fresh->holdsFixedPart());
   EXPECT_EQ(0u, fresh->getDimensionColorIndex());
   EXPECT_EQ(eInvalidInput, fresh->setDimensionColorIndex(3));
-  EXPECT_THROW(fresh->setDimTextAttributes(text), OdError);
+  // Text settings build the fields they go in, as the dimension's other
+  // setters of its record do.
+  EXPECT_NO_THROW(fresh->setDimTextAttributes(text));
+  EXPECT_TRUE(fresh->holdsFixedPart());
+  OdDgDimTextAttributes kept;
+  fresh->getDimTextAttributes(kept);
+  EXPECT_EQ(text.getWidth(), kept.getWidth());
 }
 
 TEST_F(MergedClassSymbology, DimensionFontUnknownToItsDatabaseIsRefusedBeforeTheRest)

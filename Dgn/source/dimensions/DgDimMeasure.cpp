@@ -115,7 +115,7 @@ bool odDgReadCachedDimText(const OdRxObject* layout, OdUInt32 part, OdDgDimCache
   return true;
 }
 
-void odDgMeasureDimensionTexts(const OdDgDimension* dimension)
+void OdDgDimension::measureTexts(const OdDgDimension* dimension)
 {
   if (!dimension)
     return;
@@ -144,7 +144,7 @@ OdDgDimCachedText cachedText(const OdDgDimension* dimension, OdUInt32 key, OdUIn
   // reads what it cached so far rather than measuring itself again.
   if (layout.isNull() && !dimension->textsMeasured() && !OdDgDimDrawScope::stateOf(dimension).measuring)
   {
-    odDgMeasureDimensionTexts(dimension);
+    OdDgDimension::measureTexts(dimension);
     layout = dimension->getCachedTextLayout(key);
   }
   OdDgDimCachedText read;
@@ -215,5 +215,21 @@ void setDimWitnessAngle(OdDgElement* element, double angle)
   if (!dimension || !std::isfinite(angle))
     return;
   dimension->kindRecordForChange().setExtensionLineAngle(angle);
+  dimension->recordChanged();
+}
+
+bool getDimOffsetFitValue(const OdDgElement* element)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(element);
+  return dimension && dimension->kindRecord().getInfoFlagC8();
+}
+
+void setDimOffsetFitValue(OdDgElement* element, bool value)
+{
+  OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(element);
+  if (!dimension)
+    return;
+  dimension->assertWriteEnabled();
+  dimension->kindRecordForChange().setInfoFlagC8(value);
   dimension->recordChanged();
 }

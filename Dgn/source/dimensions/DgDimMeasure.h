@@ -130,10 +130,6 @@ struct OdDgDimCachedText
 // are the layout's for the part (0 the primary line, 1 the secondary).
 bool odDgReadCachedDimText(const OdRxObject* layout, OdUInt32 part, OdDgDimCachedText& answers);
 
-// Draws `dimension` once into the measuring target, through its usual draw
-// entry, so that its drawing creates and caches its text layouts; its
-// proxy cell is not drawn meanwhile. Nothing without a dimension.
-void odDgMeasureDimensionTexts(const OdDgDimension* dimension);
 
 // The placed texts of a dimension by key (the segment's point index). When
 // the dimension holds no layout for the key and has not been measured since
@@ -165,6 +161,14 @@ bool isDimTextOutside(const OdDgDimension* dimension, const OdGePoint3d& start, 
 // that is not finite.
 double getDimWitnessAngle(const OdDgElement* element);
 void setDimWitnessAngle(OdDgElement* element, double angle);
+
+// The dimension's offset fit value: the info linkage's flag that keeps an
+// offset text by the record rather than by the fit of the segment. False
+// for an element that is no dimension; the setter checks for write, stores
+// and sends the change notice, and does nothing for an element that is no
+// dimension.
+bool getDimOffsetFitValue(const OdDgElement* element);
+void setDimOffsetFitValue(OdDgElement* element, bool value);
 
 // An array of dimension point values: copy on write, with one shared empty
 // buffer; growth that cannot be allocated raises OdError(eOutOfMemory).

@@ -179,6 +179,10 @@ public:
   // longer stands for it, and the text layouts its drawing cached are
   // dropped.
   void recordChanged();
+  // Draws `dimension` once into the measuring target, through its usual draw
+  // entry, so that its drawing creates and caches its text layouts; its
+  // proxy cell is not drawn meanwhile. Nothing without a dimension.
+  static void measureTexts(const OdDgDimension* dimension);
   // A point can go while the kind keeps its least number of points (2 for
   // kind codes 1 to 4, 15 and 52; 3 for 5 to 14, 17, 18, 50 and 51; 1 for
   // the rest); false, nothing changed, at that number or for an index

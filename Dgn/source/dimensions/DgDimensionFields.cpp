@@ -71,10 +71,8 @@ void OdDgDimension::getDimTextAttributes(OdDgDimTextAttributes& attributes) cons
 void OdDgDimension::setDimTextAttributes(const OdDgDimTextAttributes& attributes)
 {
   assertWriteEnabled();
-  // A record without its fixed part has nowhere to keep them.
-  if (!holdsFixedPart())
-    throw OdError(eInvalidInput);
-  // The font is checked before anything is stored, so that a refused value
+  // A new dimension's record gets its fixed part from the change below, as
+  // with every other setter. The font is checked before anything is stored, so that a refused value
   // leaves the dimension as it was.
   const OdUInt32 font = attributes.getFontEntryId();
   if (OdDgDatabase* db = database())
