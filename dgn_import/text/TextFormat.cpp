@@ -327,8 +327,8 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
       if (text->getEnterDataField(i, &field) != eOk)
         continue;
       DgnDataField range;
-      range.start = OdUInt8(field.value & 0xFF);
-      range.length = OdUInt8(field.value >> 8);
+      range.start = field.startPosition;
+      range.length = field.length;
       s = markEmptyDataField(s, range);
     }
   }

@@ -77,8 +77,8 @@ OdString fieldsMarked(const OdDgTextElement* element, OdString s)
     if (element->getEnterDataField(i, &field) != eOk)
       continue;
     DgnDataField range;
-    range.start = OdUInt8(field.value & 0xFF);
-    range.length = OdUInt8(field.value >> 8);
+    range.start = field.startPosition;
+    range.length = field.length;
     s = markEmptyDataField(s, range);
   }
   return s;

@@ -290,7 +290,7 @@ TEST_F(DgRecordFiles, TextFieldsReadAsTextsAndWriteBackAsStored)
     {
       OdDgTextEditField f;
       ASSERT_EQ(text.getEnterDataField(i, &f), eOk);
-      EXPECT_LE(f.value & 0xFFu, text.getStoredTextLength());
+      EXPECT_LE(f.startPosition, text.getStoredTextLength());
     }
     if (text.is3d())
     {

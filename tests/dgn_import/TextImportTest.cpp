@@ -161,7 +161,8 @@ TEST_F(TextImport, StringsCarryDecorationsFieldsAndResourceCharacters)
     OdSmartPtr<OdDgText2d> f = text(L"Name:    ", 1.0, 1.0, shxFont);
     f->changeTextRecord([](OdDgTextRecord& r) {
       OdDgTextEditField field;
-      field.value = OdUInt16(6 | (4 << 8));
+      field.startPosition = 6;
+      field.length = 4;
       return r.addEnterDataField(field);
     });
     EXPECT_EQ(OdString(spaces ? L"Name:    " : L"Name:____"), importOne(f.get())->textString());

@@ -186,9 +186,9 @@ TEST_F(LightTexts, ANewSettingTextIsInvisibleAtTheOriginWithItsField)
     EXPECT_DOUBLE_EQ(t->getLengthMultiplier(), 0.01);
     ASSERT_EQ(t->getEnterDataFieldCount(), 1u);
     const OdDgTextEditField f = t->getEnterDataField(0);
-    EXPECT_EQ(f.value & 0xFF, c.start);
-    EXPECT_EQ(f.value >> 8, c.length);
-    EXPECT_EQ(f.thirdByte, c.justification);
+    EXPECT_EQ(f.startPosition, c.start);
+    EXPECT_EQ(f.length, c.length);
+    EXPECT_EQ(f.justification, c.justification);
   }
   // The cached angle keeps its fraction; the text shows whole degrees.
   EXPECT_DOUBLE_EQ(light->getConeAngle(), 0.5);
@@ -198,8 +198,8 @@ TEST_F(LightTexts, ANewSettingTextIsInvisibleAtTheOriginWithItsField)
   light->setLightName(OdString(longName));
   OdSmartPtr<OdDgText3d> name = textChildOf(*light, "Name: ");
   EXPECT_EQ(narrow(name->getText()), "Name: " + longName);
-  EXPECT_EQ(name->getEnterDataField(0).value >> 8, 255);
-  EXPECT_EQ(name->getEnterDataField(0).value & 0xFF, 7);
+  EXPECT_EQ(name->getEnterDataField(0).length, 255);
+  EXPECT_EQ(name->getEnterDataField(0).startPosition, 7);
 }
 
 TEST_F(LightTexts, DoublesWrittenAsWholeNumbersAreClamped)

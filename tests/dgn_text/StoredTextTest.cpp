@@ -169,3 +169,80 @@ TEST(StoredText, OnlyTheMappedWideFormGoesThroughABigFontMapping)
   ASSERT_EQ(eOk, odDgEncodeStoredText(L"A\u3042", 1500, CP_UNDEFINED, out, &japanese));
   EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x41, 0x00, 0x42, 0x30}), out);
 }
+
+#include "TextElementFixtures.h"
+#include "module/DgModule.h"
+
+namespace
+{
+// The stored text of a 2D record's fields: its byte count and its bytes.
+std::vector<OdUInt8> storedText(const std::vector<OdUInt8>& fields)
+{
+  const std::size_t count = fields[6] | (fields[7] << 8);
+  return std::vector<OdUInt8>(fields.begin() + 66, fields.begin() + 66 + count);
+}
+
+// A 2D text read from a file: the string stored as the font `writtenWith`
+// stores it, under the font number `readAs`.
+OdDgTextRecord readText(const OdString& text, OdUInt32 writtenWith, OdUInt32 readAs)
+{
+  OdDgTextRecord fields = dgtext::textFields(L"");
+  fields.setFontEntryId(writtenWith);
+  EXPECT_EQ(eOk, fields.setText(text));
+  std::vector<OdUInt8> r = dgtext::recordOf(17, fields, 0x51);
+  for (int i = 0; i < 4; ++i)
+    r[OdDgTextRecord::kFieldsAt + i] = static_cast<OdUInt8>(readAs >> (8 * i));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText2d> e = OdDgText2d::createObject();
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgTextRecord read;
+  EXPECT_TRUE(read.read(*e));
+  return read;
+}
+class StoredTextRecord : public ::testing::Test
+{
+protected:
+  OdDgModuleScope module;
+};
+} // namespace
+
+TEST_F(StoredTextRecord, ANewOrChangedTextTakesTheFormOfItsFontAndTheTextAsReadKeepsItsBytes)
+{
+  const std::vector<OdUInt8> plain{0x61, 0x62, 0x63};
+  const std::vector<OdUInt8> marked{0xFF, 0xFE, 0x01, 0x00, 0x61, 0x62, 0x63};
+  // A new text of a TrueType font number.
+  OdDgTextRecord fresh = OdDgTextRecord::newRecord(false);
+  fresh.setFontEntryId(1024);
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x01, 0x00}), storedText(fresh.toBytes()));
+  fresh.setFontEntryId(1500);
+  ASSERT_EQ(eOk, fresh.setText(L"abc"));
+  EXPECT_EQ(marked, storedText(fresh.toBytes()));
+  ASSERT_EQ(eOk, fresh.setText(L"a\u0416"));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x16, 0x04}), storedText(fresh.toBytes()));
+
+  // Read in plain bytes under a font number of 1024 and above: kept while
+  // neither the string nor the font changes, the same string set again
+  // included.
+  OdDgTextRecord read = readText(L"abc", 127, 1500);
+  ASSERT_EQ(OdString(L"abc"), read.getText());
+  EXPECT_EQ(plain, storedText(read.toBytes()));
+  ASSERT_EQ(eOk, read.setText(L"abc"));
+  EXPECT_EQ(plain, storedText(read.toBytes()));
+  // Another string, or another font, is stored as the font calls for.
+  OdDgTextRecord changed = read;
+  ASSERT_EQ(eOk, changed.setText(L"abd"));
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x01, 0x00, 0x61, 0x62, 0x64}), storedText(changed.toBytes()));
+  OdDgTextRecord refont = read;
+  refont.setFontEntryId(1600);
+  EXPECT_EQ(marked, storedText(refont.toBytes()));
+  // A wide form read under a resource font number stays while the string
+  // does, and gives way to the plain form once it changes.
+  OdDgTextRecord wide = readText(L"ab", 1500, 127);
+  ASSERT_EQ(OdDgStoredTextForm::kMarked8Bit, wide.readForm());
+  wide = readText(L"a\u0416", 1500, 127);
+  ASSERT_EQ(OdDgStoredTextForm::kWide, wide.readForm());
+  EXPECT_EQ((std::vector<OdUInt8>{0xFF, 0xFE, 0x61, 0x00, 0x16, 0x04}), storedText(wide.toBytes()));
+  ASSERT_EQ(eOk, wide.setText(L"xy"));
+  EXPECT_EQ((std::vector<OdUInt8>{0x78, 0x79}), storedText(wide.toBytes()));
+}

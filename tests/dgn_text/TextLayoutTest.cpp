@@ -486,7 +486,8 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   b.attributeExtBits1 = b.attributeExtBits5 = 0;
   t.setTextPropertyBlock(b);
   OdDgTextEditField field;
-  field.value = static_cast<OdUInt16>(2 | (3 << 8));
+  field.startPosition = 2;
+  field.length = 3;
   ASSERT_EQ(eOk, t.addEnterDataField(field));
   Recorder plain, fields;
   t.removeEnterDataField(0);
@@ -506,7 +507,8 @@ TEST_F(TextLayout, DecorationsFollowTheBoxAndTheFields)
   EXPECT_NEAR(a + cell - cell / 15, dash[1].x, 1e-9);
   // Out of range fields draw nothing and do no harm.
   OdDgTextEditField wild;
-  wild.value = static_cast<OdUInt16>(200 | (255 << 8));
+  wild.startPosition = 200;
+  wild.length = 255;
   t.addEnterDataField(wild);
   Recorder safe;
   ASSERT_TRUE(odDgDrawText(t, env, safe));
@@ -697,4 +699,67 @@ TEST_F(TextLayout, BigFontCodesMapOnlyForShxTextsWhoseStyleNamesAKnownBigFont)
     EXPECT_NE(std::search(fields.begin(), fields.end(), stored.begin(), stored.end()), fields.end());
   }
   std::remove(shxPath.c_str());
+}
+
+TEST_F(TextLayout, ABoxMeasuredFromItsMinimumStartsWhereThePenWentBack)
+{
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(2.0);
+  ASSERT_EQ(eOk, t.setText(L"AB"));
+  const OdDgTextMeasure plain = measureText(t, env);
+  ASSERT_TRUE(plain.measured);
+  // Forwards the two boxes are one.
+  EXPECT_EQ(plain.boxWidth, measureText(t, env, true).boxWidth);
+  // A gap of three characters back after each: the pen ends four
+  // characters behind the origin, the box from the origin is empty.
+  const double a = plain.advance / 2.0;
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.interCharSpacing = 1;
+  b.characterSpacing = -3.0 * a;
+  t.setTextPropertyBlock(b);
+  const OdDgTextMeasure fromOrigin = measureText(t, env);
+  const OdDgTextMeasure fromMinimum = measureText(t, env, true);
+  EXPECT_NEAR(4.0 * a, fromOrigin.advance, 1e-9);
+  EXPECT_NEAR(0.0, fromOrigin.boxWidth, 1e-9);
+  EXPECT_NEAR(4.0 * a, fromMinimum.boxWidth, 1e-9);
+}
+
+TEST_F(TextLayout, A3dTextMirrorsByHalfATurnAboutItsOwnAxis)
+{
+  struct Case
+  {
+    bool alongX;
+    double w, x, y, z;
+  } cases[] = {{true, 0, 0, 1, 0}, {false, 0, 1, 0, 0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.alongX);
+    OdDgTextRecord t(true);
+    t.setFontEntryId(127);
+    t.setTextWidth(4.0);
+    t.setCharacterHeight(2.0);
+    t.setCharacterWidth(1.0);
+    t.setJustification(7);
+    t.setOrigin(OdGePoint3d(10, 10, 0));
+    ASSERT_EQ(eOk, t.setText(L"abcd"));
+    const OdGePoint3d j = getJustificationPoint(t, env);
+    if (c.alongX)
+      odDgSetTextMirroredX(t, true, env);
+    else
+      odDgSetTextMirroredY(t, true, env);
+    const OdGeQuaternion q = t.getOrientation();
+    EXPECT_NEAR(c.w, q.w, 1e-12);
+    EXPECT_NEAR(c.x, q.x, 1e-12);
+    EXPECT_NEAR(c.y, q.y, 1e-12);
+    EXPECT_NEAR(c.z, q.z, 1e-12);
+    EXPECT_TRUE(c.alongX ? t.isMirroredX() : t.isMirroredY());
+    EXPECT_FALSE(c.alongX ? t.isMirroredY() : t.isMirroredX());
+    EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), c.alongX ? 41 : 42));
+    EXPECT_TRUE(getJustificationPoint(t, env).isEqualTo(j, OdGeTol(1e-9)));
+    // The sizes keep their signs: a 3D text mirrors through its axes.
+    EXPECT_GT(t.getLengthMultiplier(), 0.0);
+    EXPECT_GT(t.getHeightMultiplier(), 0.0);
+  }
 }

@@ -373,3 +373,71 @@ TEST_F(TextLinkageSave, ANodeTakesIndentationChangedByAnotherRouteAtItsScale)
   EXPECT_EQ(n.getSecondIndent(), 0.25);
   EXPECT_EQ(n.getTabStops(), (std::vector<double>{3.0, 1.0}));
 }
+
+// A text whose indentation or white-space linkage is removed through the
+// element forgets those values at once, and a later change of the text
+// does not write them back.
+TEST_F(TextLinkageSave, LinkagesRemovedThroughTheElementStayRemovedAfterTheNextChange)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr e = threeD ? OdDgElementPtr(dgtext::text3d(L"AB").get()) : OdDgElementPtr(dgtext::text2d(L"AB").get());
+    OdDgTextElement& t = asText(e);
+    ASSERT_EQ(eOk, t.setFirstIndent(0.5));
+    ASSERT_EQ(eOk, t.setTabStops({1.0, 2.0}));
+    ASSERT_EQ(eOk, t.setWhiteSpaceValues({0, 1}));
+    ASSERT_EQ(count(*e, 0x5810), 1u);
+    ASSERT_EQ(count(*e, 0x56D3), 1u);
+
+    ASSERT_EQ(e->removeLinkages(0x5810), 1u);
+    EXPECT_FALSE(t.hasIndentation());
+    EXPECT_EQ(t.getIndentFirst(), 0.0);
+    EXPECT_TRUE(t.getTabStops().empty());
+    ASSERT_EQ(e->removeLinkages(0x56D3), 1u);
+    EXPECT_TRUE(t.getWhiteSpaceValues().empty());
+
+    ASSERT_EQ(eOk, t.setText(L"ABC"));
+    EXPECT_EQ(count(*e, 0x5810), 0u);
+    EXPECT_EQ(count(*e, 0x56D3), 0u);
+    OdDgElementPtr back = threeD ? OdDgElementPtr(reread(static_cast<OdDgText3d&>(*e)).get())
+                                 : OdDgElementPtr(reread(static_cast<OdDgText2d&>(*e)).get());
+    EXPECT_FALSE(asText(back).hasIndentation());
+    EXPECT_TRUE(asText(back).getWhiteSpaceValues().empty());
+  }
+}
+
+// Linkages added through the element: an indentation in the units of the
+// element's scale, white-space codes as stored; a record read again takes
+// the stored indentation as it is.
+TEST_F(TextLinkageSave, ATextTakesLinkagesAddedThroughTheElementAtItsScale)
+{
+  OdDgElementPtr e = dgtext::text2d(L"AB").get();
+  OdDgTextElement& t = asText(e);
+  ASSERT_EQ(eOk, t.setFirstIndent(9.0));
+  odDgSetElementScaleFactor(e.get(), 2.0);
+  ASSERT_EQ(e->removeLinkages(0x5810), 1u);
+  OdSmartPtr<OdDgTextIndentationLinkageImpl> ind = OdDgTextIndentationLinkageImpl::createObject();
+  ind->setFirstIndent(1.5);
+  ind->setSecondIndent(0.25);
+  ind->addTab(3.0);
+  ASSERT_EQ(eOk, odDgAppendLinkage(*e, *ind));
+  EXPECT_TRUE(t.hasIndentation());
+  EXPECT_EQ(t.getIndentFirst(), 3.0);
+  EXPECT_EQ(t.getIndentSecond(), 0.5);
+  EXPECT_EQ(t.getTabStops(), (std::vector<double>{6.0}));
+
+  OdSmartPtr<OdDgTextWhiteSpaceLinkageImpl> w = OdDgTextWhiteSpaceLinkageImpl::createObject();
+  w->setCodes({2, 1, 0});
+  ASSERT_EQ(eOk, odDgAppendLinkage(*e, *w));
+  EXPECT_EQ(t.getWhiteSpaceValues(), (std::vector<OdUInt32>{2, 1, 0}));
+
+  OdDgByteArray bytes;
+  e->writeRecord(bytes);
+  OdDgRecordKey key;
+  key.read(bytes.data(), bytes.size(), 0);
+  e->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+  e->setOpenMode(kDgForWrite);
+  EXPECT_EQ(t.getIndentFirst(), 1.5);
+  EXPECT_EQ(t.getTabStops(), (std::vector<double>{3.0}));
+}

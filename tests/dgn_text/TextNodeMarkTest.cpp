@@ -622,7 +622,8 @@ TEST_F(TextNodeMark, TheDrawingsDisplaySwitchDecidesTheFieldUnderscores)
 {
   OdDgTextRecord fields = dgtext::textFields(L"ABC");
   OdDgTextEditField field;
-  field.value = static_cast<OdUInt16>(1 | (3 << 8));
+  field.startPosition = 1;
+  field.length = 3;
   ASSERT_EQ(eOk, fields.addEnterDataField(field));
   OdSmartPtr<OdDgText2d> withField = dgtext::elementOf<OdDgText2d>(17, fields);
   OdSmartPtr<OdDgText2d> plain = dgtext::text2d(L"ABC");

@@ -343,7 +343,8 @@ TEST_F(TextParts, TrueTypeFieldUnderscoresDrawWithWeightFour)
   OdDgTextRecord t = fastText(L"ABCD");
   t.setFontEntryId(face->getNumber());
   OdDgTextEditField field;
-  field.value = static_cast<OdUInt16>(2 | (2 << 8));
+  field.startPosition = 2;
+  field.length = 2;
   ASSERT_EQ(eOk, t.addEnterDataField(field));
   TraitsRecorder g(traits);
   const OdDgTextDrawParts p = parts();
@@ -848,7 +849,8 @@ TEST(TextRecordRead, EnterDataFieldsTheRecordCannotHoldAreDropped)
     SCOPED_TRACE(threeD);
     OdDgTextRecord fields = dgtext::textFields(L"ABCD", threeD);
     OdDgTextEditField field;
-    field.value = static_cast<OdUInt16>(1 | (2 << 8));
+    field.startPosition = 1;
+    field.length = 2;
     for (int i = 0; i < 4; ++i)
       ASSERT_EQ(eOk, fields.addEnterDataField(field));
     OdDgElementPtr e = threeD ? OdDgElementPtr(dgtext::elementOf<OdDgText3d>(17, fields).get())
@@ -880,10 +882,13 @@ TEST(TextRecordRead, EnterDataFieldsAreSetRemovedAndAnsweredByIndex)
   OdDgModuleScope module;
   OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"ABCDEF");
   OdDgTextEditField a, b, c;
-  a.value = static_cast<OdUInt16>(1 | (2 << 8));
-  b.value = static_cast<OdUInt16>(3 | (2 << 8));
-  b.thirdByte = 4;
-  c.value = static_cast<OdUInt16>(5 | (1 << 8));
+  a.startPosition = 1;
+  a.length = 2;
+  b.startPosition = 3;
+  b.length = 2;
+  b.justification = 4;
+  c.startPosition = 5;
+  c.length = 1;
   ASSERT_EQ(eOk, t->addEnterDataField(a));
   ASSERT_EQ(eOk, t->addEnterDataField(b));
   ASSERT_EQ(2u, t->getEnterDataFieldCount());
@@ -891,17 +896,20 @@ TEST(TextRecordRead, EnterDataFieldsAreSetRemovedAndAnsweredByIndex)
   for (OdUInt32 index : {2u, 5u})
   {
     const OdDgTextEditField none = t->getEnterDataField(index);
-    EXPECT_EQ(0, none.value);
-    EXPECT_EQ(0, none.thirdByte);
+    EXPECT_EQ(0, none.startPosition);
+    EXPECT_EQ(0, none.length);
+    EXPECT_EQ(0, none.justification);
     EXPECT_EQ(eInvalidInput, t->setEnterDataField(index, c));
     EXPECT_EQ(eInvalidInput, t->removeEnterDataField(index));
   }
   ASSERT_EQ(2u, t->getEnterDataFieldCount());
   ASSERT_EQ(eOk, t->setEnterDataField(1, c));
-  EXPECT_EQ(c.value, t->getEnterDataField(1).value);
+  EXPECT_EQ(c.startPosition, t->getEnterDataField(1).startPosition);
+  EXPECT_EQ(c.length, t->getEnterDataField(1).length);
   ASSERT_EQ(eOk, t->removeEnterDataField(0));
   ASSERT_EQ(1u, t->getEnterDataFieldCount());
-  EXPECT_EQ(c.value, t->getEnterDataField(0).value);
+  EXPECT_EQ(c.startPosition, t->getEnterDataField(0).startPosition);
+  EXPECT_EQ(c.length, t->getEnterDataField(0).length);
   EXPECT_EQ(OdString(L"ABCDEF"), t->getText());
   // Every change keeps the record on whole words and the fields readable.
   for (int i = 0; i < 3; ++i)
@@ -911,7 +919,7 @@ TEST(TextRecordRead, EnterDataFieldsAreSetRemovedAndAnsweredByIndex)
   }
   EXPECT_EQ(0u, t->recordBytes().size() % 2);
   ASSERT_EQ(4u, t->getEnterDataFieldCount());
-  EXPECT_EQ(b.thirdByte, t->getEnterDataField(3).thirdByte);
+  EXPECT_EQ(b.justification, t->getEnterDataField(3).justification);
   const std::size_t withFour = t->recordBytes().size();
   ASSERT_EQ(eOk, t->removeEnterDataField(3));
   ASSERT_EQ(eOk, t->addEnterDataField(b));
@@ -927,7 +935,8 @@ TEST(TextRecordRead, GatheredChangesWriteWhatTheSettersWriteOneByOne)
   OdDgModuleScope module;
   auto fill = [](OdDgText2d& t) {
     OdDgTextEditField field;
-    field.value = static_cast<OdUInt16>(1 | (2 << 8));
+    field.startPosition = 1;
+    field.length = 2;
     EXPECT_EQ(eOk, t.addEnterDataField(field));
     EXPECT_EQ(eOk, t.setText(OdString(L"LONGER TEXT")));
     EXPECT_EQ(eOk, t.setHeightMultiplier(12.5));

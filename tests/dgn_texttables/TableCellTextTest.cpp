@@ -311,8 +311,8 @@ TEST_F(CellTextNode, FieldsAndFractionsBecomeTheirTexts)
   ASSERT_EQ(3u, t.size());
   ASSERT_EQ(1u, t[0]->getEnterDataFieldCount());
   const OdDgTextEditField field = t[0]->getEnterDataField(0);
-  EXPECT_EQ(0, field.value & 0xFF);
-  EXPECT_EQ(5, field.value >> 8);
+  EXPECT_EQ(0, field.startPosition);
+  EXPECT_EQ(5, field.length);
 
   // The fraction's two parts are 0.7 of the field's size; a horizontal bar
   // is the denominator's overline at a sixth of its height.

@@ -133,8 +133,9 @@ TEST_F(V7TextConversion, SizesFontsOptionsAndRotation)
        ASSERT_EQ(t.getEnterDataFieldCount(), 2u);
        OdDgTextEditField f;
        ASSERT_EQ(t.getEnterDataField(1, &f), eOk);
-       EXPECT_EQ(f.value, 0x0402);
-       EXPECT_EQ(f.thirdByte, 1);
+       EXPECT_EQ(f.startPosition, 2);
+       EXPECT_EQ(f.length, 4);
+       EXPECT_EQ(f.justification, 1);
      }},
   };
   for (const TextCase& c : cases)

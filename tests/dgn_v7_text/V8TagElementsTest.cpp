@@ -247,8 +247,9 @@ TEST_F(TextFields, EnterDataFieldsHeightAndPropertyByteReachTheText)
   {
     OdDgTextEditField out;
     ASSERT_EQ(text->getEnterDataField(i, &out), eOk);
-    EXPECT_EQ(out.value, fields[i].start | (fields[i].length << 8));
-    EXPECT_EQ(out.thirdByte, fields[i].justification);
+    EXPECT_EQ(out.startPosition, fields[i].start);
+    EXPECT_EQ(out.length, fields[i].length);
+    EXPECT_EQ(out.justification, fields[i].justification);
   }
   text->setHeightMultiplier(1000.0);
   EXPECT_EQ(text->setHeight(6.0), eOk);

@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fill(b, in);
     t->setTextPropertyBlock(b);
     OdDgTextEditField field;
-    field.value = static_cast<OdUInt16>(in.byte() | (in.byte() << 8));
+    field.startPosition = in.byte();
+    field.length = in.byte();
     t->addEnterDataField(field);
     kids.push_back(std::move(t));
   }

@@ -39,14 +39,17 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   if (f.m_storedLength > r.remaining())
     return false;
   f.m_textBytes.assign(r.current(), r.current() + f.m_storedLength);
+  f.m_bytesRead = true;
+  f.m_bytesFont = f.m_fontId;
   r.skip(f.m_storedLength);
   const std::size_t fieldCount = announced <= r.remaining() / 3 ? announced : 0;
   f.m_fields.resize(fieldCount);
   f.m_storedFieldCount = fieldCount;
   for (OdDgTextEditField& field : f.m_fields)
   {
-    field.value = r.readU16();
-    field.thirdByte = r.readU8();
+    field.startPosition = r.readU8();
+    field.length = r.readU8();
+    field.justification = r.readU8();
   }
   f.m_pad.assign(r.current(), r.current() + r.remaining());
   // What lives beside the record stays as it was.
@@ -57,6 +60,7 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_tabs = m_tabs;
   f.m_indentChanged = m_indentChanged;
   f.m_whiteSpace = m_whiteSpace;
+  f.m_stamp = m_stamp;
   // The transient flags live in memory only; unpacking fills the rest.
   f.m_block = m_block;
   // The text attribute part lives in the linkages, not beside the record.
@@ -70,9 +74,10 @@ bool OdDgTextRecord::read(const OdDgElement& element)
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
   std::vector<OdUInt8> encoded;
-  if (m_textSet && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), readForm(), encoded, &m_bigFont) != eOk)
+  const bool kept = storedBytesHold();
+  if (!kept && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), encoded, &m_bigFont) != eOk)
     return std::vector<OdUInt8>();
-  const std::vector<OdUInt8>& text = m_textSet ? encoded : m_textBytes;
+  const std::vector<OdUInt8>& text = kept ? m_textBytes : encoded;
   std::vector<OdUInt8> out;
   putU32(out, m_fontId);
   putU16(out, m_justification);
@@ -86,13 +91,14 @@ std::vector<OdUInt8> OdDgTextRecord::toBytes() const
   out.insert(out.end(), text.begin(), text.end());
   for (const OdDgTextEditField& field : m_fields)
   {
-    putU16(out, field.value);
-    out.push_back(field.thirdByte);
+    out.push_back(field.startPosition);
+    out.push_back(field.length);
+    out.push_back(field.justification);
   }
   // A text of the stored length and fields keeps what followed them as it
   // was; another length or another number of fields ends on a word with
   // one zero byte where needed.
-  if ((m_textSet && text.size() != m_textBytes.size()) || m_fields.size() != m_storedFieldCount)
+  if ((!kept && text.size() != m_textBytes.size()) || m_fields.size() != m_storedFieldCount)
   {
     if (out.size() % 2)
       out.push_back(0);
@@ -118,7 +124,9 @@ OdResult OdDgTextRecord::write(OdDgElement& element) const
     return eInvalidInput;
   element.setModified(true);
   odDgWriteTextLinkageValues(element, linkageValues());
-  return odDgStoreTextProperties(element, m_attributes, m_block);
+  const OdResult res = odDgStoreTextProperties(element, m_attributes, m_block);
+  m_stamp = odDgTextLinkageStamp(element);
+  return res;
 }
 
 OdDgTextLinkageValues OdDgTextRecord::linkageValues() const
@@ -145,8 +153,11 @@ OdResult OdDgTextRecord::setText(const OdString& text)
 {
   // A text whose stored form the record cannot count is refused whole.
   std::vector<OdUInt8> bytes;
-  if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), readForm(), bytes, &m_bigFont) != eOk)
+  if (odDgEncodeStoredText(text, m_fontId, getTextCodePage(), bytes, &m_bigFont) != eOk)
     return eInvalidInput;
+  // The same string again leaves the bytes it was read from.
+  if (storedBytesHold() && text == m_text)
+    return eOk;
   m_text = text;
   m_textSet = true;
   return eOk;
@@ -269,30 +280,53 @@ void OdDgTextRecord::setTabStops(const std::vector<double>& tabs)
 void OdDgTextRecord::readLinkages(const OdDgElement& element)
 {
   odDgLoadTextProperties(element, m_attributes, m_block);
-  // The values of their own linkages; what a linkage does not give stays
-  // as the record holds it.
+  const OdDgTextLinkageStamp now = odDgTextLinkageStamp(element);
+  // A first read, or the record read again, takes every linkage as stored.
+  const bool asRead = !m_stamp.taken || m_stamp.reread;
+  const bool byRoute = !asRead;
+  const bool annotationChanged = asRead || now.annotation != m_stamp.annotation;
+  const bool indentationChanged = asRead || now.indentation != m_stamp.indentation;
+  const bool whiteSpaceChanged = asRead || now.whiteSpace != m_stamp.whiteSpace;
+  m_stamp = now;
+  if (!annotationChanged && !indentationChanged && !whiteSpaceChanged)
+    return;
   const OdDgTextLinkageValues values = odDgReadTextLinkageValues(element);
-  if (values.hasAnnotationScale)
+  // An annotation scale removed by another route stays with the text: it
+  // is an annotation until its own setter says otherwise.
+  if (annotationChanged)
   {
-    m_annotationScale = values.annotationScale;
-    m_annotation = true;
+    if (values.hasAnnotationScale)
+    {
+      m_annotationScale = values.annotationScale;
+      m_annotation = true;
+    }
+    else if (!byRoute)
+    {
+      m_annotationScale = 1.0;
+      m_annotation = false;
+    }
   }
-  if (values.hasIndentation)
+  if (indentationChanged)
   {
-    m_firstIndent = values.firstIndent;
-    m_secondIndent = values.secondIndent;
-    m_tabs = values.tabStops;
-    m_indentChanged = true;
+    const double s = byRoute ? element.getScaleFactor() : 1.0;
+    m_tabs.clear();
+    m_indentChanged = values.hasIndentation;
+    m_firstIndent = values.hasIndentation ? values.firstIndent * s : 0.0;
+    m_secondIndent = values.hasIndentation ? values.secondIndent * s : 0.0;
+    for (double t : values.tabStops)
+      m_tabs.push_back(t * s);
   }
-  if (values.hasWhiteSpace)
-    m_whiteSpace = values.whiteSpace;
+  if (whiteSpaceChanged)
+    m_whiteSpace = values.hasWhiteSpace ? values.whiteSpace : std::vector<OdUInt32>();
 }
 
 OdResult OdDgTextRecord::writeLinkages(OdDgElement& element)
 {
   odDgWriteTextLinkageValues(element, linkageValues());
   odDgPackTextProperties(m_block, m_attributes);
-  return odDgStoreTextProperties(element, m_attributes, m_block);
+  const OdResult res = odDgStoreTextProperties(element, m_attributes, m_block);
+  m_stamp = odDgTextLinkageStamp(element);
+  return res;
 }
 
 void OdDgTextRecord::collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const

@@ -25,13 +25,14 @@
 #include "OdResult.h"
 #include "OdString.h"
 
-// An enter-data field as stored: a 16-bit value (in the files seen, the
-// field's first character in its low byte and its length in its high
-// byte) and a further byte.
+// An enter-data field as stored, three bytes: the 1-based index of its
+// first character in the text, its number of characters and its own
+// justification code.
 struct OdDgTextEditField
 {
-  OdUInt16 value = 0;
-  OdUInt8 thirdByte = 0;
+  OdUInt8 startPosition = 0;
+  OdUInt8 length = 0;
+  OdUInt8 justification = 0;
 };
 
 class OdDgTextRecord
@@ -86,8 +87,10 @@ public:
   // The code page of the 8-bit forms: the attribute block's when it names
   // one the platform knows, else none (CP_UNDEFINED).
   OdCodePageId getTextCodePage() const;
-  // The form the stored bytes were read in (plain for a new record); a
-  // changed text keeps a 16-bit form read.
+  // The form the stored bytes were read in (plain for a new record). A new
+  // or changed text, or one given another font, is stored in the form its
+  // font and characters call for (odDgEncodeStoredText); the text as read
+  // under its font keeps its bytes.
   OdDgStoredTextForm readForm() const { return odDgStoredTextForm(m_textBytes.data(), m_textBytes.size()); }
   // The big-font mapping of the text's font, which only the drawing knows
   // (none until given; a read gives none): the mapped wide form is read
@@ -95,21 +98,45 @@ public:
   void setBigFontMapping(const OdDgBigFontMapping& mapping);
   const OdDgBigFontMapping& bigFontMapping() const { return m_bigFont; }
   double getLengthMultiplier() const { return m_lengthMult; }
-  void setLengthMultiplier(double value) { m_lengthMult = value; }
+  OdResult setLengthMultiplier(double value)
+  {
+    m_lengthMult = value;
+    return eOk;
+  }
   double getHeightMultiplier() const { return m_heightMult; }
-  void setHeightMultiplier(double value) { m_heightMult = value; }
+  OdResult setHeightMultiplier(double value)
+  {
+    m_heightMult = value;
+    return eOk;
+  }
   // The character size: 0.006 times the multipliers.
   double getCharacterWidth() const { return 0.006 * m_lengthMult; }
-  void setCharacterWidth(double width) { m_lengthMult = width / 0.006; }
+  OdResult setCharacterWidth(double width)
+  {
+    m_lengthMult = width / 0.006;
+    return eOk;
+  }
   double getCharacterHeight() const { return 0.006 * m_heightMult; }
-  void setCharacterHeight(double height) { m_heightMult = height / 0.006; }
+  OdResult setCharacterHeight(double height)
+  {
+    m_heightMult = height / 0.006;
+    return eOk;
+  }
   // The stored extents of the whole text: its width along the baseline (0:
   // none stored) and the second extent, carried, scaled and transformed
   // with the text.
   double getTextWidth() const { return m_third; }
-  void setTextWidth(double value) { m_third = value; }
+  OdResult setTextWidth(double value)
+  {
+    m_third = value;
+    return eOk;
+  }
   double getTextHeight() const { return m_fourth; }
-  void setTextHeight(double value) { m_fourth = value; }
+  OdResult setTextHeight(double value)
+  {
+    m_fourth = value;
+    return eOk;
+  }
   // 2D: the angle in radians, counter-clockwise from the X axis.
   double getRotationAngle() const { return m_placement.angle; }
   OdResult setRotationAngle(double angle)
@@ -187,6 +214,10 @@ public:
   // Both flag words 0: the linkage goes; otherwise it is replaced or added.
   void storeTextAttributes(OdDgLinkageMultimap& store) { m_attributes.saveToLinkages(store); }
   void getTextParameters(CDGTextParams& block) const { block = m_block; }
+  // Mirrored along the baseline (backwards) and across it (upside down) as
+  // the block says; the drawing mirrors by the sizes' signs as well.
+  bool isMirroredX() const { return m_block.backwards != 0; }
+  bool isMirroredY() const { return m_block.upsideDown != 0; }
   const CDGTextParams& textPropertyBlock() const { return m_block; }
   OdResult setTextParameters(const CDGTextParams& block)
   {
@@ -207,8 +238,18 @@ public:
   // the element (open for write) before writing, with the annotation
   // scale, indentation and white-space linkages. Storing changes the
   // element only when the stored linkage differs.
+  //
+  // The indentation and white-space linkages are compared with what the
+  // record last read or wrote: values the linkages still hold as then stand
+  // as the record has them. Linkages added or removed by another route (the
+  // element's linkage operations) are taken at once: an indentation in the
+  // units of the element's scale, none left clearing the indentation or the
+  // white-space codes, so that the next write does not bring them back.
   void readLinkages(const OdDgElement& element);
   OdResult writeLinkages(OdDgElement& element);
+  // The element's own record is read again (an undo, a renumbering): its
+  // linkages are taken as a file read takes them, without the scale.
+  void takeLinkagesAsRead() { m_stamp.reread = true; }
   // The font and what the block names (alternate font, line styles, text
   // style), for cloning; and their mapping to the clone's entries.
   void collectReferences(const std::function<void(OdDgTextReferenceKind, OdUInt32)>& report) const;
@@ -225,6 +266,8 @@ public:
   std::vector<OdUInt8> toBytes() const;
 
 private:
+  bool storedBytesHold() const { return !m_textSet && m_bytesRead && m_fontId == m_bytesFont; }
+
   // What the record keeps in linkages of their own, as they are written.
   OdDgTextLinkageValues linkageValues() const;
 
@@ -240,6 +283,9 @@ private:
   std::vector<OdDgTextEditField> m_fields;
   OdString m_text;
   std::vector<OdUInt8> m_textBytes;
+  // The font the stored bytes were read under; none for a new record.
+  bool m_bytesRead = false;
+  OdUInt32 m_bytesFont = 0;
   bool m_textSet = false;
   OdDgBigFontMapping m_bigFont;
   std::vector<OdUInt8> m_pad;
@@ -251,6 +297,9 @@ private:
   std::vector<double> m_tabs;
   bool m_indentChanged = false;
   std::vector<OdUInt32> m_whiteSpace;
+  // What the linkages held when last read or written; a write through a
+  // const record still records what it left.
+  mutable OdDgTextLinkageStamp m_stamp;
   CDGAttribText m_attributes;
   CDGTextParams m_block;
 };

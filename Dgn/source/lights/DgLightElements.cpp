@@ -336,7 +336,7 @@ void OdDgLightCell::change(OdDgLightImpl::Setting s, const OdDgLightImpl::Value&
     return;
   OdDgTextEditField field = text->getEnterDataField(0);
   const std::size_t characters = row.follows == 1 ? std::size_t(value.name.getLength()) : after.size();
-  field.value = OdUInt16((field.value & 0x00FFu) | (OdUInt16(fieldLength(characters)) << 8));
+  field.length = fieldLength(characters);
   text->setEnterDataField(0, field);
 }
 

@@ -463,7 +463,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
     OdDgTextEditField field;
     if (text.getEnterDataField(i, &field) != eOk)
       continue;
-    const int start = field.value & 0xFF, length = field.value >> 8;
+    const int start = field.startPosition, length = field.length;
     if (!length || start < 1 || start - 1 >= s.getLength())
       continue;
     const int n = std::min(length, s.getLength() - (start - 1));

@@ -6,8 +6,9 @@
 OdResult OdDgTextElement::addEnterDataField(OdUInt8 start, OdUInt8 length, OdUInt8 justification)
 {
   OdDgTextEditField field;
-  field.value = static_cast<OdUInt16>(start | (length << 8));
-  field.thirdByte = justification;
+  field.startPosition = start;
+  field.length = length;
+  field.justification = justification;
   return changeText([&field](OdDgTextRecord& r) { return r.addEnterDataField(field); });
 }
 

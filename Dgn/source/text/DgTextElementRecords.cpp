@@ -85,6 +85,29 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
   return *m_text;
 }
 
+void OdDgTextElement::takeLinkagesAsRead()
+{
+  if (!m_text)
+    return;
+  // Fields shared with another element stay as that one holds them.
+  if (m_text.use_count() != 1)
+    m_text = std::make_shared<OdDgTextRecord>(*m_text);
+  m_text->takeLinkagesAsRead();
+  m_textReadKept = false;
+}
+
+void OdDgTextElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  takeLinkagesAsRead();
+  OdDgGraphicsElement::readRecord(key, record, size);
+}
+
+void OdDgTextElement::copyRecordFrom(const OdDgElement& other)
+{
+  takeLinkagesAsRead();
+  OdDgGraphicsElement::copyRecordFrom(other);
+}
+
 bool OdDgTextElement::holdsNoOwnFields() const { return recordBytes().size() <= m_disp.size(); }
 
 void OdDgTextElement::beginFieldChanges()

@@ -130,6 +130,10 @@ public:
 
   // The fields as read now (defaults when the record holds none).
   const OdDgTextRecord& textRecord() const;
+  // A record read again or copied in brings its linkages as a file does:
+  // the held fields take them without the element's scale.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
 
   // Drawn with the fonts and styles of its database (DgTextElementDraw.cpp);
   // a view-independent text without thickness outside a text node is drawn
@@ -241,6 +245,7 @@ protected:
   void textBoxCorners(OdGePoint3d corners[4]) const;
 
 private:
+  void takeLinkagesAsRead();
   mutable std::shared_ptr<OdDgTextRecord> m_text;
   mutable bool m_textRead = false;
   // What the held fields were last read from (the record's bytes and the

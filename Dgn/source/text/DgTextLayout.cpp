@@ -180,7 +180,7 @@ double odDgTextSpacing(const OdDgTextRecord& text)
                                                                               : b.characterSpacing;
 }
 
-OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum)
 {
   OdDgTextMeasure m;
   const double H = std::fabs(text.getCharacterHeight());
@@ -216,7 +216,7 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   if (font.resource)
     if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
       rsc->setLastAdvance(0);
-  double pen = 0.0, right = 0.0;
+  double pen = 0.0, right = 0.0, left = 0.0;
   for (int i = 0; i < c; ++i)
   {
     OdGePoint2d adv;
@@ -231,9 +231,10 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
     }
     pen += step;
     right = std::max(right, pen);
+    left = std::min(left, pen);
   }
   m.advance = std::fabs(pen);
-  m.boxWidth = std::fabs(right);
+  m.boxWidth = std::fabs(fromMinimum ? right - left : right);
   m.cellHeight = (above + font.below()) / above * H;
   m.descent = font.below() / above * size;
   if (font.resource)

@@ -91,8 +91,10 @@ struct OdDgTextMeasure
 // Measures the string with the text's font, size, width factor and
 // spacing. Without a loaded font the estimates are the stored width (or the
 // character width times the number of characters) and the character height.
-// Sub- and superscripts are measured at 0.3 of the height.
-OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+// Sub- and superscripts are measured at 0.3 of the height. The box width
+// runs from the text's origin, or with `fromMinimum` from the box's own
+// left end (a spacing that steps back may take the pen behind the origin).
+OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum = false);
 
 // A text standing as a column of characters: the widest character across
 // the column and the length of the column (characters one height apart

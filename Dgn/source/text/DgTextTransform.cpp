@@ -307,7 +307,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
       double a = angleBetween(bis, u);
       if (a > kPi / 2)
         a = kPi - a;
-      const OdDgTextMeasure measure = measureText(text, env);
+      const OdDgTextMeasure measure = measureText(text, env, true);
       if (a > kPi / 4)
       {
         if (mirrorText)
@@ -388,7 +388,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
     w = u.crossProduct(v);
     if (!mirrorText)
     {
-      const OdDgTextMeasure measure = measureText(text, env);
+      const OdDgTextMeasure measure = measureText(text, env, true);
       if (a > kPi / 4)
       {
         text.setLengthMultiplier(-text.getLengthMultiplier());

@@ -301,20 +301,20 @@ void OdDgTableCellContentTextStyleAndOverrides::captureRunContent(const OdDgText
   else if (text->getEnterDataFieldCount() > 0)
   {
     const OdDgTextEditField field = text->getEnterDataField(0);
-    const int length = field.value >> 8;
+    const int length = field.length;
     run.m_kind = Run::kRunEnterDataField;
-    run.m_enterDataFieldJustification = field.thirdByte;
+    run.m_enterDataFieldJustification = field.justification;
     OdString value = text->getText();
     const int missing = length - value.getLength();
     if (missing > 0)
     {
       // Left: the spaces follow; right: they lead; centred: end and front
       // by turns, the end first.
-      if (field.thirdByte == 0)
+      if (field.justification == 0)
         value += spaces(missing);
-      else if (field.thirdByte == 2)
+      else if (field.justification == 2)
         value = spaces(missing) + value;
-      else if (field.thirdByte == 1)
+      else if (field.justification == 1)
         value = spaces(missing / 2) + value + spaces(missing - missing / 2);
     }
     run.m_enterDataFieldText = value;
