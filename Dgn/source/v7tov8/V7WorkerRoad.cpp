@@ -64,9 +64,7 @@ void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Convert
     m_call.converter = converter;
     m_call.is3d = m_is3d;
     m_element = converter->conversionFunction()(m_type, m_call);
-    // The attach pass reads the record's header and linkages only.
-    if (m_releasesGeometry && !m_element.isNull())
-      odDgV7ReleaseRecordGeometry(m_record);
+    m_madeHere = !m_element.isNull();
   }
   catch (const OdError& e)
   {
@@ -80,6 +78,17 @@ void OdDgDgnV7ToV8Resolver::convert(OdDgDatabase* database, OdDgDgnV7ToV8Convert
   {
     dropElement(OdString(L"unexpected failure"));
   }
+}
+
+void OdDgDgnV7ToV8Resolver::releaseGeometry()
+{
+  // The attach pass has read the record's header and linkages, all it
+  // needs of it. Freed here, on the calling thread that read the records
+  // and whose heap holds them, not by the worker that made the element:
+  // workers freeing into that one heap at once all wait on its lock.
+  if (m_releasesGeometry && m_madeHere && m_record)
+    odDgV7ReleaseRecordGeometry(m_record);
+  m_madeHere = false;
 }
 
 void OdDgDgnV7ToV8Resolver::dropElement(const OdString& cause)
@@ -251,7 +260,9 @@ void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdDgn7IOModuleImpl* mod
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)
   {
     OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
-    if (resolver.attachToOwner(module, m_database, m_converter, m_resolvers))
+    const bool toFinish = resolver.attachToOwner(module, m_database, m_converter, m_resolvers);
+    resolver.releaseGeometry();
+    if (toFinish)
       m_toFinish.push_back(resolver.element()->elementId());
   }
 }

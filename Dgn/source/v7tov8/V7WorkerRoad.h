@@ -61,6 +61,9 @@ public:
   void setOnCallingThread() { m_onCallingThread = true; }
   // The record's vertices go once its element is made (odDgV7KeepsGeometry).
   void setReleasesGeometry(bool on) { m_releasesGeometry = on; }
+  // After the attach: frees the record's vertices when it was asked to and
+  // a worker made the element from them.
+  void releaseGeometry();
   OdDgElementPtr element() const { return m_element; }
   OdDgV7ToV8ConversionElementOrResolver owner() const { return m_owner; }
   int type() const { return m_type; }
@@ -80,6 +83,7 @@ private:
   bool m_is3d = false;
   bool m_onCallingThread = false;
   bool m_releasesGeometry = false;
+  bool m_madeHere = false; // a worker made the element
   OdUInt32 m_position = 0;
   OdString m_failure;
 };
