@@ -21,6 +21,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <iostream>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,14 @@ void onSegmentationFault(int signalNumber)
   backtrace_symbols_fd(frames, count, STDERR_FILENO);
   _exit(1);
 }
+
+// The heap grows and shrinks at its top in steps of this much beyond what a
+// request needs. With the default (a page or so) a large drawing's reading
+// and import, which free and take back memory at the top of the heap over
+// and over, hand pages back to the system and fault them in again each
+// time. It keeps at most this much more resident at the top between two
+// trims, and the explicit trims after the reads still hand back all of it.
+constexpr int kHeapTopStep = 64 * 1024 * 1024;
 
 void installCrashHandler()
 {
@@ -272,6 +281,7 @@ int run(int argc, char** argv, std::clock_t startClock)
 int main(int argc, char** argv)
 {
   installCrashHandler();
+  mallopt(M_TOP_PAD, kHeapTopStep);
   const std::clock_t startClock = std::clock();
   return run(argc, argv, startClock);
 }
