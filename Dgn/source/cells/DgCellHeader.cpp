@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "database/DgDatabase.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "cells/DgCellHeaderNesting.h"
 #include "storage/DgElementIterator.h"
 #include "elements/DgOwnFields.h"
@@ -799,14 +800,7 @@ OdDgElementPtr odDgCopyOfCellMember(const OdDgElement& member)
   // ids of the source's.
   if (const OdDgTextNodeElement* node = dynamic_cast<const OdDgTextNodeElement*>(&member))
     return node->clone();
-  OdDgElementPtr copy = OdDgElement::cast(member.isA()->create().get());
-  if (copy.isNull())
-    return copy;
-  copy->copyRecordFrom(member);
-  copy->setElementId(OdDgElementId());
-  copy->storeOwnerId(OdDgElementId());
-  copy->setOpenMode(kDgForWrite);
-  return copy;
+  return odDgCopyOfElement(member);
 }
 
 OdDgElementPtr OdDgCellHeaderElement::clone() const

@@ -427,17 +427,7 @@ OdResult OdDgSharedCellDefinition::subTransformBy(const OdGeMatrix3d& xform)
 
 void OdDgSharedCellDefinition::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
-  for (const OdDgElementId& id : childIds())
-  {
-    if (id.isNull() || id.isErased())
-      continue;
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
-      continue;
-    OdDgElementPtr copy = odDgCopyOfElement(*child);
-    if (copy.get())
-      pieces.push_back(OdRxObjectPtr(copy.get()));
-  }
+  cloneChildrenInto(pieces);
 }
 
 OdUInt32 OdDgSharedCellDefinition::subSetAttributes(OdGiSubEntityTraits* traits) const

@@ -1052,7 +1052,14 @@ void OdDgDatabase::componentRecord(const OdDgElementId& owner, const OdDgElement
   // The components of an owner that waits for its record wait with it and
   // reach it when it is restored (recordRestored).
   if (OdDgElement* element = dynamic_cast<OdDgElement*>(ownerStub->object.get()))
-    element->appendChildId(component);
+  {
+    // A component whose stub still waits outside the handle tree for its
+    // number is listed by the stub itself.
+    const OdUInt64 handle = component.getHandle();
+    if (handle == 0 || element->elementId().stub() != ownerStub || getElementId(handle).stub() != stub ||
+        !element->addChildStubByHandle(handle))
+      element->appendResidentChildId(component);
+  }
   else if (OdDgElementMTResolver* resolver = dynamic_cast<OdDgElementMTResolver*>(ownerStub->object.get()))
     resolver->childIds().push_back(component);
   else

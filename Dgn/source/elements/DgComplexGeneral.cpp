@@ -1,6 +1,7 @@
 #include "elements/DgElement.h"
 
 #include "database/DgDatabase.h"
+#include "elements/DgComplexTree.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "storage/DgElementIterator.h"
 #include "OdError.h"
@@ -139,4 +140,57 @@ void OdDgElement::cloneChildrenInto(OdDgObjectArray& pieces) const
     if (!copy.isNull())
       pieces.push_back(OdRxObjectPtr(copy.get()));
   }
+}
+
+OdDgElementStub* OdDgElement::addChildStubByHandle(OdUInt64 handle)
+{
+  OdDgDatabase* db = elementId().database();
+  if (!db || handle == 0)
+    return nullptr;
+  const OdDgElementId id = db->getElementId(handle);
+  OdDgElementStub* stub = id.stub();
+  if (!stub)
+    return nullptr;
+  appendResidentChildId(id);
+  // A component still waiting for its record knows its owner by its stub
+  // until it is restored.
+  stub->owner = elementId().stub();
+  if (OdDgElement* child = dynamic_cast<OdDgElement*>(stub->object.get()))
+    child->storeOwnerId(elementId());
+  return stub;
+}
+
+void OdDgElement::holdCopiesOfChildrenOf(const OdDgElement& source)
+{
+  if (&source == this || m_id.database() || m_children.empty() || hasOwnedStubs() || !keepsComponents() ||
+      !source.keepsComponents())
+    return;
+  // A file can name an ancestor as a component: each level copies the one
+  // below it, so the depth is bounded as every walk over the tree is.
+  static thread_local int depth = 0;
+  if (depth >= OdDgComplexTree::kMaxDepth)
+    return;
+  struct Level
+  {
+    Level() { ++depth; }
+    ~Level() { --depth; }
+  } level;
+  std::vector<OdDgElementId> carried;
+  carried.swap(m_children);
+  ++m_childGeneration;
+  const OdDgOpenMode mode = openMode();
+  setOpenMode(kDgForWrite);
+  try
+  {
+    source.copyChildrenTo(*this);
+  }
+  catch (const OdError&)
+  {
+    // A component this kind refuses (a file can list one): the copy stays
+    // as it was made, listing the source's.
+    freeOwnedStubs();
+    m_children.swap(carried);
+    ++m_childGeneration;
+  }
+  setOpenMode(mode);
 }

@@ -15,7 +15,7 @@ const std::vector<OdDgElementId>* componentsOf(const OdDgElementStub* stub)
   if (!stub || !stub->object.get())
     return nullptr;
   if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(stub->object.get()))
-    return &e->childIds();
+    return &e->getChildIdArray();
   if (const OdDgElementMTResolver* r = dynamic_cast<const OdDgElementMTResolver*>(stub->object.get()))
     return &r->childIds();
   return nullptr;
@@ -54,8 +54,13 @@ void walk(const std::vector<OdDgElementId>& components, const OdDgElementStub* r
 
 OdUInt32 OdDgElement::countDescendants(bool skipErased) const
 {
+  // The children as they are walked: outside a database the held ones,
+  // read as erased when they were erased after they were held.
+  const std::vector<OdDgElementId>& children = getChildIdArray();
+  if (&children == &m_pendingChildren)
+    refreshHeldErasedState();
   OdUInt32 count = 0;
-  walk(childIds(), elementId().stub(), skipErased, [&](OdDgElementStub*) { ++count; });
+  walk(children, elementId().stub(), skipErased, [&](OdDgElementStub*) { ++count; });
   return count;
 }
 

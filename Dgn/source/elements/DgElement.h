@@ -1385,6 +1385,14 @@ public:
   void copyChildrenTo(OdDgElement& target) const;
   // Clones of the live graphic components, appended to `pieces`.
   void cloneChildrenInto(OdDgObjectArray& pieces) const;
+  // For a free copy of `source` (odDgCopyOfElement): instead of the
+  // source's list of ids it carries, it holds copies of the source's live
+  // components (copyChildrenTo), so that moving, changing or adding the
+  // copy never reaches the source's components. Nothing for a copy in a
+  // database, one that holds members already (a kind that copied them
+  // itself), one that carries no list. Below the depth limit of
+  // component trees the carried list stays.
+  void holdCopiesOfChildrenOf(const OdDgElement& source);
   // Run on the target of copyChildrenTo once every copy is in; nothing by
   // default.
   virtual void afterChildrenCopied() {}
@@ -1422,6 +1430,13 @@ public:
     ++m_childAppends;
   }
   void appendChildId(const OdDgElementId& id) { appendResidentChildId(id); }
+  // The loader's road for a component it met in the file: the stub the
+  // database keeps for `handle` joins the resident list and names this
+  // element as its owner. Null, nothing changed, outside a database, for
+  // handle 0 or a handle the database has no stub for: a stub made up for
+  // it would push the record that comes with that handle later onto
+  // another one.
+  OdDgElementStub* addChildStubByHandle(OdUInt64 handle);
   // Counts the changes of the child list: indexes over the children (the
   // tables' name and entry id indexes) know by it when to rebuild.
   OdUInt32 childListGeneration() const { return m_childGeneration; }

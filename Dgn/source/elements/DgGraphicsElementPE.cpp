@@ -308,7 +308,7 @@ OdDgElementPtr OdDg2d3dConversionGraphicsElementPE::convertTo3d(const OdDgElemen
   return convertElement(*this, element, true);
 }
 
-OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
+OdDgElementPtr odDgRecordCopyOfElement(const OdDgElement& element)
 {
   OdDgElementPtr made = OdDgElement::cast(element.isA()->create().get());
   if (!made.get())
@@ -317,6 +317,14 @@ OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
   made->setElementId(OdDgElementId());
   made->storeOwnerId(OdDgElementId());
   made->setOpenMode(kDgForWrite);
+  return made;
+}
+
+OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
+{
+  OdDgElementPtr made = odDgRecordCopyOfElement(element);
+  if (made.get())
+    made->holdCopiesOfChildrenOf(element);
   return made;
 }
 

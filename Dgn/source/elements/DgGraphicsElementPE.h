@@ -156,7 +156,12 @@ public:
 typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 
 // A copy of the element (same class, same record) outside any database.
+// A complex element's copy holds copies of its live components
+// (OdDgElement::holdCopiesOfChildrenOf), never the element's own.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
+// The same copy of the record alone: a complex element's copy lists the
+// element's component ids, for a kind that copies its components itself.
+OdDgElementPtr odDgRecordCopyOfElement(const OdDgElement& element);
 
 // Registers the classes above and attaches one default object of each
 // extension but the line-style data to the graphic element class (the

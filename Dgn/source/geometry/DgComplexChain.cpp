@@ -675,10 +675,9 @@ OdResult OdDgComplexCurve::subGetGeomExtents(OdGeExtents3d& extents) const
 
 void OdDgComplexCurve::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
-  for (const OdDgElementPtr& m : getMembers(true))
-    if (dynamic_cast<const OdDgGraphicsElement*>(m.get()))
-      if (OdDgElementPtr c = odDgCopyOfElement(*m))
-        pieces.push_back(OdRxObjectPtr(c.get()));
+  // Members given while the chain was outside a database join it first.
+  adoptPendingMembers();
+  cloneChildrenInto(pieces);
 }
 
 // ---------------------------------------------------------------------------
