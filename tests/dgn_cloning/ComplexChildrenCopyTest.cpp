@@ -8,7 +8,6 @@
 #include "elements/DgGraphicsElementPE.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
-#include "storage/DgUndoFiler.h"
 #include "OdGeMatrix3d.h"
 
 namespace
@@ -100,24 +99,6 @@ TEST_F(ComplexChildren, AComponentIsListedByTheStubOfItsHandle)
   }
 }
 
-// An undo image of a complex element carries the count of its live
-// descendants behind its record, as its head does in any filer; the image
-// reads back to its end.
-TEST_F(ComplexChildren, AnUndoImageCarriesTheDescendantCount)
-{
-  Nest n = nest(true);
-  OdSmartPtr<OdDgUndoFiler> undo = OdDgUndoFiler::createForWriting(db.get());
-  n.outer->writeAllFields(undo.get());
-  undo->seek(0, 0);
-  const OdInt64 size = undo->readInt64();
-  ASSERT_GT(size, 0);
-  undo->seek(size, 1);
-  EXPECT_EQ(undo->readInt32(), 5);
-  undo->seek(0, 0);
-  ASSERT_EQ(n.outer->readAllFields(undo.get()), eOk);
-  EXPECT_EQ(undo->tell(), undo->length());
-}
-
 // Outside a database the descendants are the held ones, at every depth;
 // one erased after it was held is passed over when asked.
 TEST_F(ComplexChildren, AFreeElementCountsTheDescendantsItHolds)
@@ -135,7 +116,7 @@ TEST_F(ComplexChildren, AFreeCopyHoldsCopiesOfTheComponents)
 {
   Nest n = nest(true);
   const std::vector<OdDgElementId> sourceList = n.outer->childIds();
-  OdDgElementPtr copy = odDgCopyOfElement(*n.outer);
+  OdDgElementPtr copy = odDgFreeCopyOfElement(*n.outer);
   ASSERT_FALSE(copy.isNull());
   EXPECT_TRUE(copy->childIds().empty());
   const std::vector<OdSmartPtr<OdDgElement>> held = copy->heldChildren();
@@ -157,4 +138,18 @@ TEST_F(ComplexChildren, AFreeCopyHoldsCopiesOfTheComponents)
   const OdDgLine3d* moved = dynamic_cast<const OdDgLine3d*>(held[1].get());
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->getStartPoint(), OdGePoint3d(3, 0, 7));
+}
+
+// A moved copy of a complex element takes copies of its components along;
+// the element and its components stay where they are.
+TEST_F(ComplexChildren, AMovedCopyLeavesTheComponentsWhereTheyAre)
+{
+  Nest n = nest(true);
+  OdDgElementPtr moved;
+  ASSERT_EQ(n.outer->getTransformedCopy(OdGeMatrix3d::translation(OdGeVector3d(0, 0, 7)), moved), eOk);
+  ASSERT_FALSE(moved.isNull());
+  EXPECT_NE(moved.get(), n.outer.get());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(n.lines[i]->getStartPoint(), OdGePoint3d(i, 0, 0)) << i;
+  EXPECT_EQ(moved->countDescendants(true), 5u);
 }

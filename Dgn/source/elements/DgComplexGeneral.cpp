@@ -122,7 +122,7 @@ void OdDgElement::copyChildrenTo(OdDgElement& target) const
     OdDgElementPtr child = it->item().openObject();
     if (child.isNull())
       continue;
-    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    OdDgElementPtr copy = odDgFreeCopyOfElement(*child);
     if (!copy.isNull())
       target.appendChild(copy.get());
   }
@@ -136,7 +136,7 @@ void OdDgElement::cloneChildrenInto(OdDgObjectArray& pieces) const
     OdDgElementPtr child = it->item().openObject();
     if (child.isNull() || !child->isKindOf(OdDgGraphicsElement::desc()))
       continue;
-    OdDgElementPtr copy = odDgCopyOfElement(*child);
+    OdDgElementPtr copy = odDgFreeCopyOfElement(*child);
     if (!copy.isNull())
       pieces.push_back(OdRxObjectPtr(copy.get()));
   }

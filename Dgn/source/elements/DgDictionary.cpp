@@ -359,7 +359,7 @@ void OdDgDictionary::remove(const OdDgElementId& id)
 
 OdDgElementPtr OdDgDictionary::clone() const
 {
-  OdDgElementPtr copy = odDgRecordCopyOfElement(*this);
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
   OdDgDictionary* made = dynamic_cast<OdDgDictionary*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);

@@ -64,26 +64,10 @@ OdDgByteArray recordForFiler(const OdDgElement& element, const OdDgFiler* filer)
 }
 } // namespace
 
-namespace
-{
-// Whether a head as written to a filer is followed by the descendant count
-// (the head of an element that keeps components): the writer and the
-// reader both ask the head itself, so that whatever was written is read
-// back, whatever element reads it.
-bool headCarriesDescendantCount(const OdDgByteArray& head)
-{
-  const OdDgRecordView view(head);
-  return view.holdsHeader() && odDgRecordKeepsComponents(view.type(), view.isComplex());
-}
-} // namespace
-
 void OdDgElement::writeAllFields(OdDgFiler* filer) const
 {
   const OdDgByteArray record = recordForFiler(*this, filer);
   writeSized(filer, record);
-  // An image carries what the head written to any filer carries.
-  if (headCarriesDescendantCount(record))
-    filer->writeInt32(static_cast<OdInt32>(countDescendants(true)));
   preWriteFields(filer);
   writeSized(filer, xAttributeSet());
 }
@@ -104,6 +88,19 @@ void assertStateReadable(OdDgElement& element)
   }
   else if (!element.isWriteEnabled() && element.openMode() != kDgNotOpen)
     throw OdError(eNotOpenForWrite);
+}
+} // namespace
+
+namespace
+{
+// Whether a head as written to a filer is followed by the descendant count
+// (the head of an element that keeps components): the writer and the
+// reader both ask the head itself, so that whatever was written is read
+// back, whatever element reads it.
+bool headCarriesDescendantCount(const OdDgByteArray& head)
+{
+  const OdDgRecordView view(head);
+  return view.holdsHeader() && odDgRecordKeepsComponents(view.type(), view.isComplex());
 }
 } // namespace
 
@@ -255,10 +252,6 @@ OdResult OdDgElement::readAllFields(OdDgFiler* filer)
   const OdDgByteArray record = readSized(filer);
   if (record.size() < OdDgRecord::kHeaderSize)
     throw OdError(eInvalidInput);
-  // The count is for readers of the image; the components come back with
-  // their own images.
-  if (headCarriesDescendantCount(record))
-    filer->readInt32();
   // A block cut short after the element bytes leaves the element as it
   // was: the bytes before are put back.
   const OdDgByteArray before = recordBytes();

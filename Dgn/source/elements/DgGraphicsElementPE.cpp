@@ -308,7 +308,7 @@ OdDgElementPtr OdDg2d3dConversionGraphicsElementPE::convertTo3d(const OdDgElemen
   return convertElement(*this, element, true);
 }
 
-OdDgElementPtr odDgRecordCopyOfElement(const OdDgElement& element)
+OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
 {
   OdDgElementPtr made = OdDgElement::cast(element.isA()->create().get());
   if (!made.get())
@@ -320,9 +320,9 @@ OdDgElementPtr odDgRecordCopyOfElement(const OdDgElement& element)
   return made;
 }
 
-OdDgElementPtr odDgCopyOfElement(const OdDgElement& element)
+OdDgElementPtr odDgFreeCopyOfElement(const OdDgElement& element)
 {
-  OdDgElementPtr made = odDgRecordCopyOfElement(element);
+  OdDgElementPtr made = odDgCopyOfElement(element);
   if (made.get())
     made->holdCopiesOfChildrenOf(element);
   return made;

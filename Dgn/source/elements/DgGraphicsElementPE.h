@@ -155,13 +155,14 @@ public:
 };
 typedef OdSmartPtr<OdDgElementIntersectionPE> OdDgElementIntersectionPEPtr;
 
-// A copy of the element (same class, same record) outside any database.
-// A complex element's copy holds copies of its live components
-// (OdDgElement::holdCopiesOfChildrenOf), never the element's own.
+// A copy of the element (same class, same record) outside any database. A
+// complex element's copy lists the element's component ids, for a caller
+// or a kind that copies the components itself.
 OdDgElementPtr odDgCopyOfElement(const OdDgElement& element);
-// The same copy of the record alone: a complex element's copy lists the
-// element's component ids, for a kind that copies its components itself.
-OdDgElementPtr odDgRecordCopyOfElement(const OdDgElement& element);
+// The same copy, which for a complex element holds copies of its live
+// components instead (OdDgElement::holdCopiesOfChildrenOf): moving or
+// changing it never reaches the element's own.
+OdDgElementPtr odDgFreeCopyOfElement(const OdDgElement& element);
 
 // Registers the classes above and attaches one default object of each
 // extension but the line-style data to the graphic element class (the

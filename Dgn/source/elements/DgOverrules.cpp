@@ -691,7 +691,8 @@ void OdDgElement::afterTransformRecord(const OdGeMatrix3d&) {}
 
 OdResult OdDgElement::subGetTransformedCopy(const OdGeMatrix3d& xform, OdDgElementPtr& copy) const
 {
-  OdDgElementPtr made = odDgCopyOfElement(*this);
+  // A complex element's copy moves copies of its components, never its own.
+  OdDgElementPtr made = odDgFreeCopyOfElement(*this);
   if (!made.get())
     return eNotApplicable;
   // The copy moves with this element's line-style transform scale and

@@ -135,7 +135,7 @@ OdSmartPtr<OdDgElementIterator> OdDgReferenceOverride::createIterator(bool atBeg
 
 OdDgElementPtr OdDgReferenceOverride::clone() const
 {
-  OdDgElementPtr copy = odDgRecordCopyOfElement(*this);
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
   OdDgReferenceOverride* made = dynamic_cast<OdDgReferenceOverride*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);

@@ -108,7 +108,7 @@ OdSmartPtr<OdDgElementIterator> OdDgReferenceAttachmentLevelMaskGroup::createIte
 
 OdDgElementPtr OdDgReferenceAttachmentLevelMaskGroup::clone() const
 {
-  OdDgElementPtr copy = odDgRecordCopyOfElement(*this);
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
   OdDgReferenceAttachmentLevelMaskGroup* made = dynamic_cast<OdDgReferenceAttachmentLevelMaskGroup*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);

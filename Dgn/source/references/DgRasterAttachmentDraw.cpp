@@ -270,7 +270,7 @@ OdResult OdDgRasterAttachmentHeader::subErase(bool erasing)
 
 OdDgElementPtr OdDgRasterAttachmentHeader::clone() const
 {
-  OdDgElementPtr copy = odDgRecordCopyOfElement(*this);
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
   OdDgRasterAttachmentHeader* made = dynamic_cast<OdDgRasterAttachmentHeader*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);

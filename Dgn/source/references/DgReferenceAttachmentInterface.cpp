@@ -97,7 +97,7 @@ void OdDgReferenceAttachmentHeader::setAuxPoint(const OdGePoint3d& point)
 
 OdDgElementPtr OdDgReferenceAttachmentHeader::clone() const
 {
-  OdDgElementPtr copy = odDgRecordCopyOfElement(*this);
+  OdDgElementPtr copy = odDgCopyOfElement(*this);
   OdDgReferenceAttachmentHeader* made = dynamic_cast<OdDgReferenceAttachmentHeader*>(copy.get());
   if (!made)
     throw OdError(eNotThatKindOfClass);
