@@ -23,6 +23,10 @@
 #include "OdError.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgMultilineElements.h"
+#include "tags/DgTagElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -306,7 +310,7 @@ TEST(DgOwnRecordNew, NewSupportAndRasterComponentsCarryTheHeaderOfTheirKind)
   }
 }
 
-TEST(DgOwnRecordNew, NewRasterAndMeshHeadsMarkTheirDisplayBlockAndAReadHeadDoesNot)
+TEST(DgOwnRecordNew, NewHeadsOfSomeKindsMarkTheirDisplayBlockAndAReadHeadDoesNot)
 {
   OdDgModuleScope module;
   const std::pair<OdRxClass* (*)(), OdUInt8> cases[] = {
@@ -314,6 +318,7 @@ TEST(DgOwnRecordNew, NewRasterAndMeshHeadsMarkTheirDisplayBlockAndAReadHeadDoesN
       {&OdDgRasterHeader3d::desc, 1},    {&OdDgMeshFaceLoops::desc, 1},
       {&OdDgMeshQuadList::desc, 1},      {&OdDgLineString3d::desc, 0},
       {&OdDgBSplineKnots::desc, 0},      {&OdDgRasterAttachmentComponentGeo::desc, 0},
+      {&OdDgComplexString::desc, 1},     {&OdDgComplexShape::desc, 1},
   };
   for (const auto& c : cases)
   {
@@ -333,6 +338,18 @@ TEST(DgOwnRecordNew, NewRasterAndMeshHeadsMarkTheirDisplayBlockAndAReadHeadDoesN
     OdDgByteArray again;
     back->writeRecord(again);
     EXPECT_EQ(again, record);
+  }
+  // Kinds whose new record is not yet a whole element mark their block too.
+  const std::pair<OdRxClass* (*)(), OdUInt8> made[] = {
+      {&OdDgDimSizeArrow::desc, 1}, {&OdDgSharedCellReference::desc, 1}, {&OdDgMultiline::desc, 1},
+      {&OdDgTagElement::desc, 1},   {&OdDgRasterFrame::desc, 1},         {&OdDgCellHeader3d::desc, 0},
+  };
+  for (const auto& c : made)
+  {
+    SCOPED_TRACE(c.first()->name().c_str());
+    OdDgElementPtr e = OdDgElement::cast(c.first()->create().get());
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e->displayHeader().blockMarker(), c.second);
   }
 }
 

@@ -39,6 +39,18 @@ std::vector<OdUInt8> writeHead(const CDGDispHeader& h)
   s->getBytes(out.data(), out.size());
   return out;
 }
+// A file filer that answers as the wblock-clone filer does.
+class WblockKindFiler : public OdDgFileFiler
+{
+public:
+  static OdDgFileFilerPtr make(OdStreamBuf* stream)
+  {
+    OdSmartPtr<WblockKindFiler> f(new OdRxObjectImpl<WblockKindFiler>(), kOdRxAttach);
+    f->init(stream, nullptr);
+    return OdDgFileFilerPtr(f.get());
+  }
+  int filerType() const override { return kWblockCloneFiler; }
+};
 } // namespace
 
 TEST(DgDispHeader, ReadsEveryFieldAndWritesTheSameBytes)
@@ -100,6 +112,11 @@ TEST(DgDispHeader, WhichRecordsCarryADisplayBlock)
       {35, 0x0000, 200, 180, true},     // shared cell reference, attribute start below 188
       {35, 0x0000, 300, 200, false},    // attribute start between 188 and 259
       {35, 0x0000, 300, 264, true},     // attribute start from 260
+      // The ends of the gap (an attribute start is always even).
+      {35, 0x0000, 300, 186, true},
+      {35, 0x0000, 300, 188, false},
+      {35, 0x0000, 300, 258, false},
+      {35, 0x0000, 300, 260, true},
   };
   for (const Case& c : cases)
   {
@@ -110,6 +127,15 @@ TEST(DgDispHeader, WhichRecordsCarryADisplayBlock)
     EXPECT_EQ(h.hasDisplayBlock(), c.block);
     EXPECT_EQ(writeHead(h).size(), c.block ? 108u : 36u);
   }
+  // A head that had a block and reads a reference attachment loses it.
+  std::vector<OdUInt8> attachment = graphicRecord(100, 140, 140, 1);
+  OdStreamBufPtr s = OdFlatMemStream::create(static_cast<const void*>(attachment.data()), attachment.size());
+  CDGDispHeader h;
+  ASSERT_EQ(h.createDisplayBlock(), eOk);
+  h.readFields(OdDgFileFiler::createObject(s.get(), nullptr).get(), attachment.size());
+  EXPECT_FALSE(h.hasDisplayBlock());
+  EXPECT_EQ(h.getColor(), 0xFFFFFFFFu);
+  EXPECT_EQ(writeHead(h).size(), 36u);
 }
 
 TEST(DgDispHeader, WithoutABlockAccessorsAnswerTheirDefaultsAndSettersRefuse)
@@ -423,6 +449,7 @@ TEST(DgDispHeader, CopyFilersDropTheIdAndConversionFilersWriteThe3dBit)
       {"file", [](OdStreamBuf* s) { return OdDgFileFiler::createObject(s, nullptr); }, 0x1234, 0x0805, 0x0005},
       {"copy", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDgCopyFiler::createObject(s, nullptr).get()); }, 0, 0x0805,
        0x0005},
+      {"wblock clone", [](OdStreamBuf* s) { return WblockKindFiler::make(s); }, 0, 0x0805, 0x0005},
       {"2d to 3d", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDg2dTo3dFiler::createObject(s, nullptr).get()); },
        0x1234, 0x0805, 0x0805},
       {"3d to 2d", [](OdStreamBuf* s) { return OdDgFileFilerPtr(OdDg3dTo2dFiler::createObject(s, nullptr).get()); },
@@ -591,6 +618,17 @@ TEST(DgDispHeader, PlainAccessorsOfTheHeaderAndTheBlock)
     EXPECT_EQ(h.getHeaderFlag0800(), c.set) << c.value;
     EXPECT_TRUE(h.getHeaderFlag0400());
   }
+  // The shorter names read and change the same bits.
+  EXPECT_TRUE(h.getFlag0400());
+  EXPECT_EQ(h.setFlag0800(1), eOk);
+  EXPECT_TRUE(h.getHeaderFlag0800());
+  EXPECT_EQ(h.setFlag0800(0), eOk);
+  EXPECT_FALSE(h.getFlag0800());
+  // Bit 13 marks a complex header, whose component count follows it.
+  EXPECT_FALSE(h.isComplexHeader());
+  h.flags |= 0x2000;
+  EXPECT_TRUE(h.isComplexHeader());
+  h.flags = 0x0400;
   EXPECT_EQ(h.setUnstoredValue(), eOk);
   EXPECT_EQ(h.getUnstoredValue(), 0);
   EXPECT_TRUE(h.getExtraName1().isEmpty());

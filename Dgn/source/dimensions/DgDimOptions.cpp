@@ -4,6 +4,7 @@
 
 
 #include "extensions/DgExtensionClasses.h"
+#include "elements/DgDispHeader.h"
 #include "storage/DgFiler.h"
 #include "OdError.h"
 #include "OdFlatMemStream.h"
@@ -288,18 +289,14 @@ void OdDgDimOptionTerminatorSymbology::readData(OdDgFiler* filer)
 {
   filer->readInt16();
   m_flags = readU32(filer);
-  m_style = readU32(filer);
-  m_weight = readU32(filer);
-  m_color = readU32(filer);
+  readSymbology(m_symbology, filer);
 }
 
 void OdDgDimOptionTerminatorSymbology::writeFields(OdDgFiler* filer) const
 {
   writeU16(filer, 0);
   writeU32(filer, m_flags);
-  writeU32(filer, m_style);
-  writeU32(filer, m_weight);
-  writeU32(filer, m_color);
+  writeSymbology(m_symbology, filer);
 }
 
 void OdDgDimOptionTerminatorSymbology::setFlag(OdUInt32 bit, bool on)
@@ -310,19 +307,19 @@ void OdDgDimOptionTerminatorSymbology::setFlag(OdUInt32 bit, bool on)
 
 void OdDgDimOptionTerminatorSymbology::setStyle(OdUInt32 style)
 {
-  m_style = style;
+  m_symbology.lineStyle = static_cast<OdInt32>(style);
   onModified(false);
 }
 
 void OdDgDimOptionTerminatorSymbology::setWeight(OdUInt32 weight)
 {
-  m_weight = weight;
+  m_symbology.lineWeight = weight;
   onModified(false);
 }
 
 void OdDgDimOptionTerminatorSymbology::setColor(OdUInt32 color)
 {
-  m_color = color;
+  m_symbology.color = color;
   onModified(false);
 }
 

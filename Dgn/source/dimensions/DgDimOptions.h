@@ -12,6 +12,7 @@
 
 #include "database/DgElementId.h"
 #include "extensions/DgExtensionBase.h"
+#include "record/DgSymbologyTriple.h"
 #include "OdGeMatrix2d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint3d.h"
@@ -311,11 +312,11 @@ public:
   void setStyleFlag(bool on) { setUseStyle(on); }
   void setWeightFlag(bool on) { setUseWeight(on); }
   void setColorFlag(bool on) { setUseColor(on); }
-  OdUInt32 getStyle() const { return m_style; }
+  OdUInt32 getStyle() const { return static_cast<OdUInt32>(m_symbology.lineStyle); }
   void setStyle(OdUInt32 style);
-  OdUInt32 getWeight() const { return m_weight; }
+  OdUInt32 getWeight() const { return m_symbology.lineWeight; }
   void setWeight(OdUInt32 weight);
-  OdUInt32 getColor() const { return m_color; }
+  OdUInt32 getColor() const { return m_symbology.color; }
   void setColor(OdUInt32 color);
 
 protected:
@@ -324,9 +325,7 @@ protected:
 private:
   void setFlag(OdUInt32 bit, bool on);
   OdUInt32 m_flags = 0;
-  OdUInt32 m_style = 0;
-  OdUInt32 m_weight = 0;
-  OdUInt32 m_color = 0;
+  CDGSymbology m_symbology;
 };
 
 // Type 12, 20 words: three kept words and the view rotation as four doubles.

@@ -20,7 +20,7 @@ void writeSymbology(const CDGSymbology& symbology, OdDgFiler* filer)
   filer->writeInt32(static_cast<OdInt32>(symbology.color));
 }
 
-void readElementHeader(OdDgDisplayHead& header, OdDgFiler* filer)
+void readElementHeader(CDGElmHeader& header, OdDgFiler* filer)
 {
   header.firstWord = static_cast<OdUInt32>(filer->readInt32());
   header.type = filer->readInt16();
@@ -34,7 +34,7 @@ void readElementHeader(OdDgDisplayHead& header, OdDgFiler* filer)
   std::memcpy(&header.lastModified, &timeBits, 8);
 }
 
-void writeElementHeader(const OdDgDisplayHead& header, OdDgFiler* filer)
+void writeElementHeader(const CDGElmHeader& header, OdDgFiler* filer)
 {
   filer->writeInt32(static_cast<OdInt32>(header.firstWord));
   filer->writeInt16(header.type);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "record/DgDisplayHead.h"
+#include "record/DgSymbologyTriple.h"
 #include "storage/DgFiler.h"
 
 // Now, as an element header stores its last-modified time: whole seconds
@@ -13,15 +14,7 @@ double currentTimeMilliseconds();
 
 class CDGDispHeader;
 
-// Line style entry id, line weight and colour, as the display block and
-// the records that embed them (styles, view groups, dimensions) store
-// them: three 32-bit values in this order.
-struct CDGSymbology
-{
-  OdInt32 lineStyle = 0;
-  OdUInt32 lineWeight = 0;
-  OdUInt32 color = 0;
-};
+// The symbology triple through a filer's typed calls.
 void readSymbology(CDGSymbology& symbology, OdDgFiler* filer);
 void writeSymbology(const CDGSymbology& symbology, OdDgFiler* filer);
 
@@ -29,8 +22,8 @@ void writeSymbology(const CDGSymbology& symbology, OdDgFiler* filer);
 // word, the type (16 bits on file, sign-extended), the flags word, words to
 // follow, attribute offset, level entry id, element id and the last-modified
 // time (its bits as they are).
-void readElementHeader(OdDgDisplayHead& header, OdDgFiler* filer);
-void writeElementHeader(const OdDgDisplayHead& header, OdDgFiler* filer);
+void readElementHeader(CDGElmHeader& header, OdDgFiler* filer);
+void writeElementHeader(const CDGElmHeader& header, OdDgFiler* filer);
 // The 72-byte display block, held inline by the head: group value, second
 // word, properties word, third word, the symbology, the six range values.
 // A block read is not set and its range is the file's. Writing through

@@ -476,10 +476,18 @@ void OdDgElement::initNewRecord(int type, int column, bool graphic)
     // programs write do.
     if (!m_threeD && (type == 4 || type == 6 || type == 11 || type == 13 || type == 22))
       m_disp.setPropertyBit(9, true);
-    // Raster headers, raster components and mesh headers mark their new
-    // display block; lines and the other kinds leave the mark clear.
-    if (type == 87 || type == 88 || type == 105)
+    // Complex strings and shapes, dimensions, shared cell instances,
+    // multilines, tags, raster headers, components and frames, and mesh
+    // headers mark their new display block; lines and the other kinds leave
+    // the mark clear.
+    switch (type)
+    {
+    case 12: case 14: case 33: case 35: case 36: case 37: case 87: case 88: case 94: case 105:
       m_disp.setBlockMarker(1);
+      break;
+    default:
+      break;
+    }
   }
   else
   {

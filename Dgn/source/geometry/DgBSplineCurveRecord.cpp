@@ -38,7 +38,7 @@ OdDgBSplineCurveImpl::OdDgBSplineCurveImpl(OdDgElement& owner) : m_owner(owner) 
 std::size_t OdDgBSplineCurveImpl::wordAt(const OdDgElement& element)
 {
   return element.displayHeader().size() +
-         (element.displayHeader().isComplex() ? 4 : 0);
+         (element.displayHeader().isComplexHeader() ? 4 : 0);
 }
 
 OdUInt32 OdDgBSplineCurveImpl::word() const
@@ -457,7 +457,7 @@ bool OdDgBSplineCurveImpl::flushToChildren()
   for (OdUInt32 c : counts)
     OdDgRecordFields::putU32(bytes, c);
   m_owner.patchRecord(at + kPoleCountField, bytes.data(), bytes.size());
-  if (m_owner.displayHeader().isComplex())
+  if (m_owner.displayHeader().isComplexHeader())
   {
     OdUInt32 children = 0;
     for (const OdDgElementId& id : m_owner.childIds())

@@ -24,9 +24,7 @@ void CDGViewGroup::readFields(const OdUInt8* data, std::size_t size)
   g.m_word1 = in.readI16();
   g.m_word2 = in.readI16();
   g.m_level = in.readU32();
-  g.m_style = in.readU32();
-  g.m_weight = in.readU32();
-  g.m_color = in.readU32();
+  readSymbology(g.m_symbology, in);
   g.m_value = in.readU32();
   for (auto& w : g.m_words)
     w = in.readI16();
@@ -50,9 +48,7 @@ OdDgViewGroupBytes CDGViewGroup::writeFields() const
   put(out, static_cast<OdUInt16>(m_word1), 2);
   put(out, static_cast<OdUInt16>(m_word2), 2);
   put(out, m_level, 4);
-  put(out, m_style, 4);
-  put(out, m_weight, 4);
-  put(out, m_color, 4);
+  writeSymbology(m_symbology, out);
   put(out, m_value, 4);
   for (OdInt16 w : m_words)
     put(out, static_cast<OdUInt16>(w), 2);

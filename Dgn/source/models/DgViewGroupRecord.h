@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "record/DgLinkageStore.h"
+#include "record/DgSymbologyTriple.h"
 #include "OdPlatformTypes.h"
 
 typedef std::vector<OdUInt8> OdDgViewGroupBytes;
@@ -25,12 +26,12 @@ public:
 
   OdUInt32 getLevelEntryId() const { return m_level; }
   void setLevelEntryId(OdUInt32 v) { m_level = v; }
-  OdUInt32 getLineStyle() const { return m_style; }
-  void setLineStyle(OdUInt32 v) { m_style = v; }
-  OdUInt32 getLineWeight() const { return m_weight; }
-  void setLineWeight(OdUInt32 v) { m_weight = v; }
-  OdUInt32 getColor() const { return m_color; }
-  void setColor(OdUInt32 v) { m_color = v; }
+  OdUInt32 getLineStyle() const { return static_cast<OdUInt32>(m_symbology.lineStyle); }
+  void setLineStyle(OdUInt32 v) { m_symbology.lineStyle = static_cast<OdInt32>(v); }
+  OdUInt32 getLineWeight() const { return m_symbology.lineWeight; }
+  void setLineWeight(OdUInt32 v) { m_symbology.lineWeight = v; }
+  OdUInt32 getColor() const { return m_symbology.color; }
+  void setColor(OdUInt32 v) { m_symbology.color = v; }
   OdUInt32 getViewGroupValue() const { return m_value; }
   void setViewGroupValue(OdUInt32 v) { m_value = v; }
 
@@ -64,9 +65,7 @@ private:
   OdInt16 m_word1 = 0;
   OdInt16 m_word2 = 0;
   OdUInt32 m_level = 64;
-  OdUInt32 m_style = 0x7FFFFFFF;
-  OdUInt32 m_weight = 0xFFFFFFFF;
-  OdUInt32 m_color = 0xFFFFFFFF;
+  CDGSymbology m_symbology{0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   OdUInt32 m_value = 0;
   std::array<OdInt16, 6> m_words{};
   std::array<double, 12> m_doubles{};

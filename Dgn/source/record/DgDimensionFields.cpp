@@ -6,6 +6,7 @@
 #include "record/DgLinkageStore.h"
 #include "record/DgRecordBytes.h"
 #include "record/DgRecordView.h"
+#include "record/DgSymbologyTriple.h"
 
 namespace OdDgDimensionFields
 {
@@ -172,9 +173,11 @@ void OdDgDimensionFixedFields::read(OdByteReader& r)
   f.optionCount = b.readU8();
   f.preservedByte = b.readU8();
   f.auxShort = b.readI16();
-  f.lineStyle = b.readU32();
-  f.lineWeight = b.readU32();
-  f.color = b.readU32();
+  CDGSymbology symbology;
+  readSymbology(symbology, b);
+  f.lineStyle = static_cast<OdUInt32>(symbology.lineStyle);
+  f.lineWeight = symbology.lineWeight;
+  f.color = symbology.color;
   f.textWidth = d();
   f.textHeight = d();
   f.textFontEntryId = b.readU32();
@@ -204,9 +207,11 @@ void OdDgDimensionFixedFields::write(std::vector<OdUInt8>& out) const
   for (OdUInt8 v : {version, dimensionType, auxByte, pointCount, optionCount, preservedByte})
     out.push_back(v);
   putU16(out, static_cast<OdUInt16>(auxShort));
-  putU32(out, lineStyle);
-  putU32(out, lineWeight);
-  putU32(out, color);
+  CDGSymbology symbology;
+  symbology.lineStyle = static_cast<OdInt32>(lineStyle);
+  symbology.lineWeight = lineWeight;
+  symbology.color = color;
+  writeSymbology(symbology, out);
   putDouble(out, textWidth);
   putDouble(out, textHeight);
   putU32(out, textFontEntryId);

@@ -240,9 +240,14 @@ OdResult OdDgDisplayHead::setRange(const OdInt64 lowAndSizes[6], bool check)
   return setRange(IntRange::fromValues(lowAndSizes), check);
 }
 
-OdResult OdDgDisplayHead::setHeaderFlag0800(int value)
+OdResult CDGElmHeader::setHeaderFlag0800(int value)
 {
   flags = static_cast<OdUInt16>(value == 1 ? (flags | 0x0800) : (flags & ~0x0800));
+  return answer(eOk, __LINE__);
+}
+
+OdResult CDGElmHeader::setUnstoredValue()
+{
   return answer(eOk, __LINE__);
 }
 

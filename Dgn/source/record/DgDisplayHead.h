@@ -20,13 +20,13 @@ constexpr OdUInt16 k3d = 0x0800;            // the element is 3D
 constexpr OdUInt16 kHole = 0x8000;
 } // namespace OdDgDisplayProps
 
-class OdDgDisplayHead
+// The 36-byte element header every element record begins with, in record
+// order, held by value in its owner; no state beyond its fields.
+class CDGElmHeader
 {
 public:
   static constexpr OdUInt32 kHeaderSize = OdDgRecord::kHeaderSize;
-  static constexpr OdUInt32 kDisplayBlockSize = OdDgRecord::kDisplayBlockSize;
 
-  // Element header fields in record order.
   OdUInt32 firstWord = 0;
   OdInt16 type = 0;
   OdUInt16 flags = 0;
@@ -40,6 +40,31 @@ public:
   OdUInt64 recordSize() const { return 2ull * wordsToFollow + 4ull; }
   OdUInt64 attributeStart() const { return 2ull * attributeOffset + 4ull; }
 
+  bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
+  // A complex record: its component count follows the head.
+  bool isComplexHeader() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
+  // Header flag bits 10 and 11; bit 11 is set by 1 and cleared by any other
+  // value.
+  bool getHeaderFlag0400() const { return (flags & 0x0400) != 0; }
+  bool getHeaderFlag0800() const { return (flags & 0x0800) != 0; }
+  OdResult setHeaderFlag0800(int value);
+  // The same bits under their shorter names.
+  bool getFlag0400() const { return getHeaderFlag0400(); }
+  bool getFlag0800() const { return getHeaderFlag0800(); }
+  OdResult setFlag0800(int value) { return setHeaderFlag0800(value); }
+  // The header keeps no such value: the setter stores nothing, the getter
+  // answers 0.
+  OdResult setUnstoredValue();
+  OdInt32 getUnstoredValue() const { return 0; }
+  void setElementId(OdUInt64 id) { handle = id; }
+  void setLevelEntryId(OdUInt32 level) { levelEntryId = level; }
+};
+
+class OdDgDisplayHead : public CDGElmHeader
+{
+public:
+  static constexpr OdUInt32 kDisplayBlockSize = OdDgRecord::kDisplayBlockSize;
+
   bool hasDisplayBlock() const { return m_hasBlock; }
   // A zeroed block with second word 0x80000000: its zero range counts as
   // set, so the first range stored replaces it whatever it is, but not as
@@ -48,24 +73,11 @@ public:
   // record that is head only. A block already there is reset the same
   // way. eOk: the block is held inline, nothing can fail.
   OdResult createDisplayBlock();
-  bool isGraphic() const { return (flags & OdDgRecord::kGraphicFlag) != 0; }
-  // Header flag bits 10 and 11; bit 11 is set by 1 and cleared by any other
-  // value.
-  bool getHeaderFlag0400() const { return (flags & 0x0400) != 0; }
-  bool getHeaderFlag0800() const { return (flags & 0x0800) != 0; }
-  OdResult setHeaderFlag0800(int value);
-  // The header keeps no such value: the setter stores nothing, the getter
-  // answers 0.
-  OdResult setUnstoredValue() { return eOk; }
-  OdInt32 getUnstoredValue() const { return 0; }
-  void setElementId(OdUInt64 id) { handle = id; }
-  void setLevelEntryId(OdUInt32 level) { levelEntryId = level; }
   // Headers hold no names: empty texts, and setters that refuse.
   OdString getExtraName1() const { return OdString(); }
   OdResult setExtraName1(const OdString&) { return eNotImplementedYet; }
   OdString getExtraName2() const { return OdString(); }
   OdResult setExtraName2(const OdString&) { return eNotImplementedYet; }
-  bool isComplex() const { return (flags & OdDgRecord::kComplexFlag) != 0; }
   OdUInt32 size() const { return kHeaderSize + (m_hasBlock ? kDisplayBlockSize : 0); }
 
   // Header, then the block when the record has one (OdDgRecordView decides,

@@ -6,11 +6,32 @@
 
 #include "linkages/DgConversions.h"
 #include "elements/DgRecordFields.h"
+#include "record/DgSymbologyTriple.h"
 
 using namespace OdDgRecordFields;
 
 namespace
 {
+// The background, underline and overline each store a symbology triple;
+// the style keeps its three values as fields of their own.
+void readTriple(OdByteReader& in, OdUInt32& style, OdUInt32& weight, OdUInt32& color)
+{
+  CDGSymbology symbology;
+  readSymbology(symbology, in);
+  style = static_cast<OdUInt32>(symbology.lineStyle);
+  weight = symbology.lineWeight;
+  color = symbology.color;
+}
+
+void writeTriple(std::vector<OdUInt8>& out, OdUInt32 style, OdUInt32 weight, OdUInt32 color)
+{
+  CDGSymbology symbology;
+  symbology.lineStyle = static_cast<OdInt32>(style);
+  symbology.lineWeight = weight;
+  symbology.color = color;
+  writeSymbology(symbology, out);
+}
+
 OdResult refuseColor(OdUInt32 color, OdUInt32& field)
 {
   // Colour indexes name one of 256 table entries; anything else would be
@@ -78,18 +99,12 @@ void OdDgTextStyleData::readTextStyleData(OdByteReader& in)
   shortValue2 = in.readU16();
   shortValue3 = in.readU16();
   textDirection = in.readU16();
-  backgroundLineStyle = in.readU32();
-  backgroundWeight = in.readU32();
-  backgroundColor = in.readU32();
+  readTriple(in, backgroundLineStyle, backgroundWeight, backgroundColor);
   backgroundFillColor = in.readU32();
   backgroundBorderX = in.readDouble();
   backgroundBorderY = in.readDouble();
-  underlineLineStyle = in.readU32();
-  underlineWeight = in.readU32();
-  underlineColor = in.readU32();
-  overlineLineStyle = in.readU32();
-  overlineWeight = in.readU32();
-  overlineColor = in.readU32();
+  readTriple(in, underlineLineStyle, underlineWeight, underlineColor);
+  readTriple(in, overlineLineStyle, overlineWeight, overlineColor);
   parentEntryId = in.readU32();
   flags = in.readU32();
   overrideFlags = in.readU64();
@@ -108,13 +123,14 @@ void OdDgTextStyleData::writeTextStyleData(std::vector<OdUInt8>& out) const
     putDouble(out, d);
   for (OdUInt16 s : {justification, shortValue2, shortValue3, textDirection})
     putU16(out, s);
-  for (OdUInt32 v : {backgroundLineStyle, backgroundWeight, backgroundColor, backgroundFillColor})
-    putU32(out, v);
+  writeTriple(out, backgroundLineStyle, backgroundWeight, backgroundColor);
+  putU32(out, backgroundFillColor);
   putDouble(out, backgroundBorderX);
   putDouble(out, backgroundBorderY);
-  for (OdUInt32 v : {underlineLineStyle, underlineWeight, underlineColor, overlineLineStyle, overlineWeight,
-                     overlineColor, parentEntryId, flags})
-    putU32(out, v);
+  writeTriple(out, underlineLineStyle, underlineWeight, underlineColor);
+  writeTriple(out, overlineLineStyle, overlineWeight, overlineColor);
+  putU32(out, parentEntryId);
+  putU32(out, flags);
   putU64(out, overrideFlags);
   putU32(out, textColor);
   for (OdUInt32 word : unnamedWords)
