@@ -154,6 +154,70 @@ TEST_F(TagSets, DefinitionsHandedOutWriteBackIntoTheSet)
   EXPECT_TRUE(set->getByName(L"n").isNull());
 }
 
+TEST_F(TagSets, EveryHandleToADefinitionIsTheSetsOneDefinition)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagString, L"a");
+  set->addDefinition(kDgTagInt32, L"b");
+  set->addDefinition(kDgTagInt32, L"c");
+  OdDgTagDefinitionPtr byName = set->getByName(L"b");
+  OdDgTagDefinitionPtr byId = set->getById(1);
+  ASSERT_FALSE(byName.isNull());
+  EXPECT_EQ(byName.get(), byId.get());
+  EXPECT_EQ(set->getByIndex(1).get(), byName.get());
+  // Neither handle loses the other's change.
+  byName->setInt(7);
+  byId->setPrompt(L"count");
+  OdDgTagDefinitionPtr b = OdDgTagDefinition::cast(set->getByIndex(1).get());
+  EXPECT_EQ(b->getInt(), 7);
+  EXPECT_EQ(b->getPrompt(), OdString(L"count"));
+
+  // A definition removed in front of others leaves their handles on them.
+  OdDgTagDefinitionPtr c = set->getByName(L"c");
+  OdDgTagDefinitionPtr a = set->getByName(L"a");
+  ASSERT_TRUE(set->removeDefinition(a.get()));
+  c->setInt(9);
+  byName->setInt(8);
+  ASSERT_EQ(set->getCount(), 2u);
+  EXPECT_EQ(set->getByName(L"b")->getInt(), 8);
+  EXPECT_EQ(set->getByName(L"c")->getInt(), 9);
+  EXPECT_TRUE(set->removeDefinition(c.get()));
+  EXPECT_EQ(set->getCount(), 1u);
+  EXPECT_EQ(set->getByIndex(0).get(), byName.get());
+
+  // The removed one keeps its changes to itself.
+  a->setString(L"gone");
+  EXPECT_EQ(a->getString(), OdString(L"gone"));
+  EXPECT_EQ(set->getCount(), 1u);
+  EXPECT_EQ(set->getByName(L"b")->getInt(), 8);
+
+  // The stored form is that of a set built with the same values at once.
+  OdDgTagDefinitionSetPtr same = addSet(L"t");
+  same->addDefinition(kDgTagString, L"a");
+  OdDgTagDefinitionPtr d = same->addDefinition(kDgTagInt32, L"b");
+  d->setInt(8);
+  d->setPrompt(L"count");
+  ASSERT_TRUE(same->removeDefinition(same->getByName(L"a").get()));
+  const OdDgTagDefinitionSet::Fields f = fieldsOf(*set), g = fieldsOf(*same);
+  EXPECT_EQ(f.totalSize, g.totalSize);
+  EXPECT_EQ(f.checksum, g.checksum);
+}
+
+TEST_F(TagSets, AHandleFromASetReadAgainFromItsBytesNoLongerWritesIntoIt)
+{
+  OdDgTagDefinitionSetPtr set = addSet(L"s");
+  set->addDefinition(kDgTagInt32, L"n")->setInt(1);
+  OdDgTagDefinitionPtr old = set->getByName(L"n");
+  // Bytes taken over from another set are definitions of their own.
+  OdDgTagDefinitionSetPtr other = addSet(L"o");
+  other->addDefinition(kDgTagInt32, L"n")->setInt(2);
+  set->copyFrom(other.get());
+  old->setInt(5);
+  EXPECT_EQ(set->getByName(L"n")->getInt(), 2);
+  EXPECT_EQ(other->getByName(L"n")->getInt(), 2);
+  EXPECT_NE(set->getByName(L"n").get(), old.get());
+}
+
 TEST_F(TagSets, BlockKindsHoldOneDefinitionOfTheirKind)
 {
   const struct

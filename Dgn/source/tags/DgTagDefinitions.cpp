@@ -253,8 +253,9 @@ void odDgRegisterTagDefinitionClasses(std::vector<std::function<void()>>& undo)
 
 void OdDgTagDefinitionLink::changed(const OdRxObject& self)
 {
-  if (m_owner && m_owner->set)
-    m_owner->set->storeDefinition(m_position, self);
+  // A definition the set no longer holds keeps its change to itself.
+  if (m_owner && m_owner->set && !m_owner->set->storeDefinition(self))
+    m_owner.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -266,23 +267,6 @@ OdDgTagDefinitionPtr OdDgTagDefinition::createObject(OdUInt16 type, OdUInt16 id,
   d->m_type = type;
   d->m_id = id;
   d->m_name = name;
-  return d;
-}
-
-OdDgTagDefinitionPtr OdDgTagDefinition::detachedCopy() const
-{
-  OdDgTagDefinitionPtr d = createObject(m_type, m_id, m_name);
-  d->m_prompt = m_prompt;
-  d->m_string = m_string;
-  d->m_short = m_short;
-  d->m_int = m_int;
-  d->m_double = m_double;
-  d->m_binary = m_binary;
-  d->m_extraText = m_extraText;
-  d->m_displayed = m_displayed;
-  d->m_flag02 = m_flag02;
-  d->m_confirm = m_confirm;
-  d->m_flag08Clear = m_flag08Clear;
   return d;
 }
 
@@ -545,11 +529,12 @@ void OdDgTagDefinitionXml::readFromBytes(const std::vector<OdUInt8>& bytes)
       throw OdError(eDwgObjectImproperlyRead);
   }
   OdByteReader body = form == 2 ? OdByteReader(inflated.data(), inflated.size()) : head;
+  OdString text;
+  std::shared_ptr<const std::vector<OdUInt8>> leadingData = m_leading;
   try
   {
     body.skip(4);
     const OdUInt32 leading = body.readU32();
-    std::shared_ptr<const std::vector<OdUInt8>> leadingData = m_leading;
     if (leading)
     {
       if (!body.canRead(leading))
@@ -561,19 +546,35 @@ void OdDgTagDefinitionXml::readFromBytes(const std::vector<OdUInt8>& bytes)
     // arguments of one call their order would be unspecified.
     const std::size_t stated = body.readU32();
     const std::size_t size = std::min<std::size_t>(stated, body.remaining());
-    OdString text = odDgTagUnitsText(body.current(), size / 2);
+    text = odDgTagUnitsText(body.current(), size / 2);
     // The stored text ends with its terminator, which writing adds again.
     if (!text.isEmpty() && text[text.getLength() - 1] == 0)
       text = text.left(text.getLength() - 1);
-    m_text = text;
-    m_leading = std::move(leadingData);
-    if (form == 1 || form == 2)
-      m_compressed = form == 2;
   }
   catch (const OdError& e)
   {
     if (e.code() == eDwgObjectImproperlyRead)
       throw;
     throw OdError(eDwgObjectImproperlyRead);
+  }
+  const OdString beforeText = m_text;
+  const std::shared_ptr<const std::vector<OdUInt8>> beforeLeading = m_leading;
+  const bool beforeCompressed = m_compressed;
+  m_text = text;
+  m_leading = std::move(leadingData);
+  if (form == 1 || form == 2)
+    m_compressed = form == 2;
+  // A definition of a set is the set's own: the set takes the new content
+  // or, refusing it, leaves the definition as it was.
+  try
+  {
+    changed(*this);
+  }
+  catch (...)
+  {
+    m_text = beforeText;
+    m_leading = beforeLeading;
+    m_compressed = beforeCompressed;
+    throw;
   }
 }

@@ -31,7 +31,7 @@ enum OdDgTagValueType : OdUInt16
   kDgTagBinary = 5
 };
 
-// Where a handed-out definition sends its changes: its set, by position.
+// Where a handed-out definition sends its changes: the set that holds it.
 struct OdDgTagDefinitionOwner
 {
   OdDgTagDefinitionSet* set = nullptr;
@@ -46,7 +46,6 @@ protected:
   void changed(const OdRxObject& self);
 
   std::shared_ptr<OdDgTagDefinitionOwner> m_owner;
-  std::size_t m_position = 0;
 };
 
 class OdDgTagDefinition : public OdRxObject, public OdDgTagDefinitionLink
@@ -110,9 +109,6 @@ public:
   // eDwgObjectImproperlyRead for a type outside 1 to 5.
   void writeEntry(std::vector<OdUInt8>& out) const;
   static OdSmartPtr<OdDgTagDefinition> readEntry(OdByteReader& in);
-
-  // A copy that belongs to no set.
-  OdSmartPtr<OdDgTagDefinition> detachedCopy() const;
 
 private:
   void requireType(OdUInt16 type) const;

@@ -262,34 +262,6 @@ OdUInt32 kindOf(const OdRxObject* d)
     return OdDgTagDefinitionSet::kXmlKind;
   return 0;
 }
-
-// A copy of a definition of any kind that belongs to no set.
-OdRxObjectPtr detached(const OdRxObject& d)
-{
-  if (const OdDgTagDefinition* s = dynamic_cast<const OdDgTagDefinition*>(&d))
-    return OdRxObjectPtr(s->detachedCopy().get());
-  if (const OdDgTagDefinitionDgnStore* k = dynamic_cast<const OdDgTagDefinitionDgnStore*>(&d))
-  {
-    OdDgTagDefinitionDgnStorePtr c = OdDgTagDefinitionDgnStore::createObject();
-    c->setData(k->getData());
-    return OdRxObjectPtr(c.get());
-  }
-  if (const OdDgTagDefinitionDgnOle* k = dynamic_cast<const OdDgTagDefinitionDgnOle*>(&d))
-  {
-    OdDgTagDefinitionDgnOlePtr c = OdDgTagDefinitionDgnOle::createObject();
-    c->setData(k->getData());
-    return OdRxObjectPtr(c.get());
-  }
-  if (const OdDgTagDefinitionXml* k = dynamic_cast<const OdDgTagDefinitionXml*>(&d))
-  {
-    OdDgTagDefinitionXmlPtr c = OdDgTagDefinitionXml::createObject();
-    c->setXmlText(k->getXmlText());
-    c->setLeadingData(k->getLeadingData());
-    c->setCompressed(k->isCompressed());
-    return OdRxObjectPtr(c.get());
-  }
-  throw OdError(eNotThatKindOfClass);
-}
 } // namespace
 
 OdDgTagDefinitionSet::OdDgTagDefinitionSet() : m_self(std::make_shared<OdDgTagDefinitionOwner>())
@@ -535,14 +507,57 @@ void OdDgTagDefinitionSet::splitIntoComponents(const std::vector<OdUInt8>& data)
   patchRecord(OdDgRecord::kHeaderSize, count.data(), count.size());
 }
 
-OdRxObjectPtr OdDgTagDefinitionSet::handOut(const OdRxObjectPtr& definition, std::size_t position) const
+OdRxObjectPtr OdDgTagDefinitionSet::handOut(const OdRxObjectPtr& definition) const
 {
   if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(definition.get()))
-  {
     link->m_owner = m_self;
-    link->m_position = position;
-  }
   return definition;
+}
+
+std::vector<OdUInt8> OdDgTagDefinitionSet::heldKey(const Fields& f) const
+{
+  // The set's own fields and the data joined from its components: what the
+  // definitions are read from.
+  const OdDgByteArray& r = recordBytes();
+  const std::size_t at = ownFieldsAt(*this);
+  const std::size_t end = std::min(fieldsEnd(*this), r.size());
+  std::vector<OdUInt8> key;
+  if (end > at)
+    key.assign(r.begin() + static_cast<std::ptrdiff_t>(at), r.begin() + static_cast<std::ptrdiff_t>(end));
+  key.insert(key.end(), f.raw.begin(), f.raw.end());
+  return key;
+}
+
+OdDgTagDefinitionSet::Fields OdDgTagDefinitionSet::heldFields() const
+{
+  Fields f;
+  readFields(f);
+  std::vector<OdUInt8> key = heldKey(f);
+  if (m_holding && key == m_heldKey && m_held.size() == f.definitions.size())
+  {
+    f.definitions = m_held;
+    return f;
+  }
+  // The stored data changed by other means (read, copied, undone): its
+  // definitions are new ones; those handed out before are no longer the
+  // set's.
+  for (const OdRxObjectPtr& o : m_held)
+    if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(o.get()))
+      if (link->m_owner == m_self)
+        link->m_owner.reset();
+  m_held = f.definitions;
+  m_heldKey = std::move(key);
+  m_holding = true;
+  return f;
+}
+
+void OdDgTagDefinitionSet::holdWritten(const Fields& f)
+{
+  Fields stored;
+  readFields(stored);
+  m_heldKey = heldKey(stored);
+  m_held = f.definitions;
+  m_holding = true;
 }
 
 bool OdDgTagDefinitionSet::isDataUnparsed() const
@@ -638,11 +653,10 @@ OdUInt32 OdDgTagDefinitionSet::getCount() const
 
 OdRxObjectPtr OdDgTagDefinitionSet::getByIndex(OdUInt32 index) const
 {
-  Fields f;
-  readFields(f);
+  const Fields f = heldFields();
   if (index >= f.definitions.size())
     throw OdError(eInvalidIndex);
-  return handOut(f.definitions[index], index);
+  return handOut(f.definitions[index]);
 }
 
 namespace
@@ -659,12 +673,10 @@ OdDgTagDefinitionPtr standardAt(const OdDgTagDefinitionSet::Fields& f, int posit
 #define DG_TAG_SET_FIND(Name, Key, Find)                                                          \
   OdDgTagDefinitionPtr OdDgTagDefinitionSet::Name(Key key) const                                  \
   {                                                                                               \
-    Fields f;                                                                                     \
-    readFields(f);                                                                                \
-    const int at = f.index.Find(key);                                                             \
-    OdDgTagDefinitionPtr d = standardAt(f, at);                                                   \
+    const Fields f = heldFields();                                                                \
+    OdDgTagDefinitionPtr d = standardAt(f, f.index.Find(key));                                    \
     if (!d.isNull())                                                                              \
-      handOut(OdRxObjectPtr(d.get()), static_cast<std::size_t>(at));                              \
+      handOut(OdRxObjectPtr(d.get()));                                                            \
     return d;                                                                                     \
   }
 DG_TAG_SET_FIND(getById, OdUInt16, findById)
@@ -696,8 +708,7 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
   assertWriteEnabled();
   if (!validType(type))
     throw OdError(eInvalidInput);
-  Fields f;
-  readFields(f);
+  Fields f = heldFields();
   if (f.kind != kStandardKind)
     throw OdError(eNotThatKindOfClass);
   if (f.index.findByName(name) >= 0)
@@ -706,7 +717,8 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
   f.definitions.push_back(OdRxObjectPtr(d.get()));
   f.index.add(name, d->getId(), type);
   writeDefinitions(f);
-  handOut(OdRxObjectPtr(d.get()), f.definitions.size() - 1);
+  holdWritten(f);
+  handOut(OdRxObjectPtr(d.get()));
   return d;
 }
 
@@ -730,11 +742,11 @@ template <class T> OdSmartPtr<T> addKind(OdDgTagDefinitionSet&, OdDgTagDefinitio
   OdSmartPtr<Type> OdDgTagDefinitionSet::Name(const std::vector<OdUInt8>& bytes)                  \
   {                                                                                               \
     assertWriteEnabled();                                                                         \
-    Fields f;                                                                                     \
-    readFields(f);                                                                                \
+    Fields f = heldFields();                                                                      \
     OdSmartPtr<Type> d = addKind<Type>(*this, f, Kind, bytes);                                    \
     writeDefinitions(f);                                                                          \
-    handOut(OdRxObjectPtr(d.get()), f.definitions.size() - 1);                                    \
+    holdWritten(f);                                                                               \
+    handOut(OdRxObjectPtr(d.get()));                                                              \
     return d;                                                                                     \
   }
 DG_TAG_SET_ADD_KIND(addDgnStoreDefinition, OdDgTagDefinitionDgnStore, kDgnStoreKind)
@@ -748,40 +760,41 @@ bool OdDgTagDefinitionSet::removeDefinition(const OdRxObject* definition)
   const OdDgTagDefinitionLink* link = dynamic_cast<const OdDgTagDefinitionLink*>(definition);
   if (!link || link->m_owner != m_self)
     return false;
-  Fields f;
-  readFields(f);
-  const std::size_t at = link->m_position;
-  if (at >= f.definitions.size())
+  Fields f = heldFields();
+  const auto it = std::find_if(f.definitions.begin(), f.definitions.end(),
+                               [&](const OdRxObjectPtr& o) { return o.get() == definition; });
+  if (it == f.definitions.end())
     return false;
-  f.definitions.erase(f.definitions.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::size_t at = static_cast<std::size_t>(it - f.definitions.begin());
+  f.definitions.erase(it);
   if (f.kind == kStandardKind)
     f.index.removeAt(at);
   writeDefinitions(f);
-  // The definition belongs to no set now; those after it moved up one.
+  holdWritten(f);
+  // The definition belongs to no set now.
   const_cast<OdDgTagDefinitionLink*>(link)->m_owner.reset();
   return true;
 }
 
-void OdDgTagDefinitionSet::storeDefinition(std::size_t position, const OdRxObject& object)
+bool OdDgTagDefinitionSet::storeDefinition(const OdRxObject& object)
 {
   assertWriteEnabled();
-  Fields f;
-  readFields(f);
-  if (position >= f.definitions.size())
-    throw OdError(eInvalidIndex);
-  if (kindOf(&object) != kindOf(f.definitions[position].get()))
-    throw OdError(eNotThatKindOfClass);
-  f.definitions[position] = detached(object);
-  if (const OdDgTagDefinition* d = dynamic_cast<const OdDgTagDefinition*>(&object))
+  Fields f = heldFields();
+  if (std::none_of(f.definitions.begin(), f.definitions.end(),
+                   [&](const OdRxObjectPtr& o) { return o.get() == &object; }))
+    return false;
+  // The definition is the set's own and holds the change already; a
+  // renamed one is found by its new name.
+  if (f.kind == kStandardKind)
   {
-    // A renamed definition is found by its new name.
-    (void)d;
     f.index.clear();
     for (const OdRxObjectPtr& o : f.definitions)
       if (const OdDgTagDefinition* s = dynamic_cast<const OdDgTagDefinition*>(o.get()))
         f.index.add(s->getName(), s->getId(), s->getType());
   }
   writeDefinitions(f);
+  holdWritten(f);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

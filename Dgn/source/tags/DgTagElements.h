@@ -176,12 +176,23 @@ private:
   // taken only while it fits within the total size.
   static bool joinComponents(const OdDgElement& element, Fields& f);
   std::vector<OdUInt8> composeData(const Fields& f, bool& splittable) const;
-  // A definition that changed: it is written back in its place.
-  void storeDefinition(std::size_t position, const OdRxObject& definition);
-  OdRxObjectPtr handOut(const OdRxObjectPtr& definition, std::size_t position) const;
+  // A definition of the set that changed: the set's definitions are
+  // written again. False when the set no longer holds it.
+  bool storeDefinition(const OdRxObject& definition);
+  OdRxObjectPtr handOut(const OdRxObjectPtr& definition) const;
+  // The fields, with the definitions this set handed out while the stored
+  // data they were read from is unchanged: every look-up hands out the
+  // same objects, so handles to one definition see each other's changes.
+  Fields heldFields() const;
+  // Takes the definitions just written as the ones the set holds.
+  void holdWritten(const Fields& f);
+  std::vector<OdUInt8> heldKey(const Fields& f) const;
 
   std::shared_ptr<OdDgTagDefinitionOwner> m_self;
   bool m_keepUnparsed = false;
+  mutable std::vector<OdRxObjectPtr> m_held;
+  mutable std::vector<OdUInt8> m_heldKey;
+  mutable bool m_holding = false;
 };
 typedef OdSmartPtr<OdDgTagDefinitionSet> OdDgTagDefinitionSetPtr;
 
