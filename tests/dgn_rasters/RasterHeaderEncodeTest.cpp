@@ -277,16 +277,37 @@ TEST_F(RasterHeaderEncode, ImagesThatCannotBeStoredAreRefused)
   EXPECT_EQ(loose->getXExtent(), 0);
 }
 
-TEST_F(RasterHeaderEncode, ShortRowsStopAfterTheOldComponentsAreGone)
+TEST_F(RasterHeaderEncode, AnImageRefusedPartWayLeavesTheOldPictureAsItWas)
 {
-  std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
-  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, small.get()));
+  std::shared_ptr<OdGiRasterImagePixels> bitonal = OdGiRasterImagePixels::create(3, 2, 1, {0x000000, 0xFFFFFF});
+  bitonal->scanLine(0)[0] = 0xA0;
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, bitonal.get()));
+  const std::vector<Row> before = rows();
+  ASSERT_EQ(before.size(), 2u);
+
   const ClaimedImage shortRows(8, 3, 24, 20);
+  std::shared_ptr<OdGiRasterImagePixels> outsidePalette = OdGiRasterImagePixels::create(4, 2, 8, {0x102030});
+  outsidePalette->scanLine(1)[2] = 5;
+  const auto unchanged = [&](const char* what)
+  {
+    SCOPED_TRACE(what);
+    const std::vector<Row> after = rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+    {
+      EXPECT_EQ(after[i].yOffset, before[i].yOffset);
+      EXPECT_EQ(after[i].format, 1u);
+      EXPECT_EQ(after[i].data, before[i].data);
+    }
+    EXPECT_EQ(header->getXExtent(), 3);
+    EXPECT_EQ(header->getYExtent(), 2);
+    EXPECT_EQ(header->getFormat(), 1u);
+    EXPECT_FALSE(header->getColorFlag());
+  };
   EXPECT_FALSE(odDgSetRasterHeaderImage(*header, &shortRows));
-  EXPECT_TRUE(rows().empty());
-  EXPECT_EQ(header->getXExtent(), 8);
-  EXPECT_EQ(header->getYExtent(), 3);
-  EXPECT_EQ(header->getFormat(), 2u);
+  unchanged("scan lines too short");
+  EXPECT_EQ(codeOf([&] { odDgSetRasterHeaderImage(*header, outsidePalette.get()); }), eInvalidIndex);
+  unchanged("a pixel outside the palette");
 }
 
 TEST_F(RasterHeaderEncode, BitFieldsAreReadLeastSignificantFirst)

@@ -348,22 +348,6 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF)
     return false;
 
-  // The old components go, whatever their class.
-  const std::vector<OdDgElementId> old = header.childIds();
-  for (const OdDgElementId& id : old)
-  {
-    OdDgElementPtr child = id.openObject();
-    if (child.isNull())
-      continue;
-    const OdDgOpenMode mode = child->openMode();
-    child->setOpenMode(kDgForWrite);
-    child->erase(true);
-    child->setOpenMode(mode);
-  }
-  raster.setXExtent(static_cast<OdUInt16>(w));
-  raster.setYExtent(static_cast<OdUInt16>(h));
-  raster.setHorizontalData(true);
-
   // The database's palette, entry 255 the background of the header's model.
   std::vector<OdUInt32> palette = OdDgColorTable::currentPalette(database);
   palette.resize(256, 0);
@@ -396,22 +380,17 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
     }
   }
 
+  // Every row is read and converted before the header changes: an image
+  // that cannot be stored leaves the old picture as it was.
   const OdUInt32 depth = image->colorDepth();
   const OdUInt32 lineSize = image->scanLineSize();
   std::vector<OdUInt8> line(lineSize);
-  if (depth == 1)
+  std::vector<std::vector<OdUInt8>> rows(h);
+  for (OdUInt32 i = 0; i < h; ++i)
   {
-    raster.setFormat(1);
-    if (map.size() >= 2)
+    image->scanLines(line.data(), i, 1);
+    if (depth == 1)
     {
-      raster.setBackgroundColor(storedColour(map[1]));
-      raster.setForegroundColor(storedColour(map[0]));
-    }
-    OdDgRaster::Row row = headerRow(raster, false);
-    row.pixelCount = static_cast<OdUInt16>(w);
-    for (OdUInt32 k = 0; k < h; ++k)
-    {
-      image->scanLines(line.data(), k, 1);
       // Bitmap rows hold their first pixel in the top bit, bitonal data in
       // the lowest: each byte's bits are reversed, past the last pixel too.
       for (OdUInt8& b : line)
@@ -421,23 +400,12 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
           reversed = static_cast<OdUInt8>(reversed | (((b >> t) & 1) << (7 - t)));
         b = reversed;
       }
-      row.yOffset = static_cast<OdUInt16>(h - 1 - k);
-      row.bytes = line.data();
-      row.size = lineSize;
-      addRow(header, row);
+      rows[i] = line;
+      continue;
     }
-    return true;
-  }
-
-  raster.setFormat(2);
-  raster.setColorFlag(true);
-  // Every row is converted before the first component is made.
-  std::vector<std::vector<OdUInt8>> rows(h, std::vector<OdUInt8>(w));
-  for (OdUInt32 i = 0; i < h; ++i)
-  {
-    image->scanLines(line.data(), i, 1);
     if (OdUInt64(lineSize) * 8 < OdUInt64(w) * depth)
       return false;
+    rows[i].resize(w);
     // Pixels lie `depth` bits apart whether or not the row is padded past
     // its last pixel (a width taken from the padded row would read the
     // pixels of padded rows from the wrong bits).
@@ -469,6 +437,44 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       rows[i][x] = storedColour(ch);
     }
   }
+
+  // The old components go, whatever their class.
+  const std::vector<OdDgElementId> old = header.childIds();
+  for (const OdDgElementId& id : old)
+  {
+    OdDgElementPtr child = id.openObject();
+    if (child.isNull())
+      continue;
+    const OdDgOpenMode mode = child->openMode();
+    child->setOpenMode(kDgForWrite);
+    child->erase(true);
+    child->setOpenMode(mode);
+  }
+  raster.setXExtent(static_cast<OdUInt16>(w));
+  raster.setYExtent(static_cast<OdUInt16>(h));
+  raster.setHorizontalData(true);
+  if (depth == 1)
+  {
+    raster.setFormat(1);
+    if (map.size() >= 2)
+    {
+      raster.setBackgroundColor(storedColour(map[1]));
+      raster.setForegroundColor(storedColour(map[0]));
+    }
+    OdDgRaster::Row row = headerRow(raster, false);
+    row.pixelCount = static_cast<OdUInt16>(w);
+    for (OdUInt32 k = 0; k < h; ++k)
+    {
+      row.yOffset = static_cast<OdUInt16>(h - 1 - k);
+      row.bytes = rows[k].data();
+      row.size = lineSize;
+      addRow(header, row);
+    }
+    return true;
+  }
+
+  raster.setFormat(2);
+  raster.setColorFlag(true);
   OdDgRaster::Row row = headerRow(raster, true);
   row.pixelCount = static_cast<OdUInt16>(w);
   row.size = w;
