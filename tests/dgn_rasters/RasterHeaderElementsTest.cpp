@@ -428,6 +428,11 @@ public:
     dgn->setDatabase(db);
     setDrawContext(dgn.get());
   }
+  // How the image was asked to be shown; plain images count none.
+  int shownCalls = 0;
+  bool transparency = false;
+  double brightness = -1.0, contrast = -1.0, fade = -1.0;
+
   void image(const OdGePoint3d&, const OdGeVector3d&, const OdGeVector3d&, const OdGiRasterImage* image,
              const OdGePoint2d*, OdUInt32) override
   {
@@ -435,6 +440,17 @@ public:
     colour = subEntityTraits().trueColor();
     secondary = subEntityTraits().secondaryTrueColor();
     flags = subEntityTraits().drawFlags();
+  }
+  void rasterImage(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v,
+                   const OdGiRasterImage* image, const OdGePoint2d* boundary, OdUInt32 boundaryCount, bool t,
+                   double b, double c, double f) override
+  {
+    ++shownCalls;
+    transparency = t;
+    brightness = b;
+    contrast = c;
+    fade = f;
+    this->image(origin, u, v, image, boundary, boundaryCount);
   }
 };
 } // namespace
@@ -494,6 +510,12 @@ TEST_F(RasterHeaderElements, BitonalColoursFollowTransparencyAndPositive)
     const OdUInt32 fore = c.swap ? c.background : f, back = c.swap ? f : c.background;
     EXPECT_EQ(draw.colour.color(), resolved(draw, indexOf(fore)).color());
     EXPECT_EQ((draw.flags & 0x8000) != 0, c.paint);
+    // Without its background colour the image's background shows through.
+    EXPECT_EQ(draw.shownCalls, 1);
+    EXPECT_EQ(draw.transparency, !c.paint);
+    EXPECT_EQ(draw.brightness, 50.0);
+    EXPECT_EQ(draw.contrast, 50.0);
+    EXPECT_EQ(draw.fade, 0.0);
     if (c.paint)
     {
       EXPECT_EQ(draw.secondary.color(), resolved(draw, indexOf(back)).color());

@@ -381,5 +381,6 @@ void OdDgRasterHeader::subViewportDraw(OdGiViewportDraw* vd) const
     return;
   if (threeD() && u.crossProduct(v).length() <= 1e-10)
     return;
-  vd->geometry().image(origin, u, v, image.get(), nullptr, 0);
+  // Without the background colour the image's background shows through.
+  vd->geometry().rasterImage(origin, u, v, image.get(), nullptr, 0, !sw.paint, 50.0, 50.0, 0.0);
 }
