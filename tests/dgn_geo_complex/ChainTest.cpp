@@ -24,6 +24,7 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "OdGeKnotVector.h"
+#include "elements/DgGradientFill.h"
 
 namespace geotest
 {
@@ -1185,4 +1186,101 @@ TEST_F(Chain, LineStringMembersStrokeAtTheirVertices)
   EXPECT_TRUE(pts[1].isEqualTo(v[1]));
   EXPECT_TRUE(pts[2].isEqualTo(v[3]));
   EXPECT_TRUE(pts[3].isEqualTo(v[4]));
+}
+
+namespace
+{
+// Traits that keep the colours, material and flags they are given.
+class ColourTraits : public dgntest::KeepingTraits
+{
+public:
+  OdCmEntityColor colour, secondary{OdCmEntityColor::kNone};
+  OdDbStub* materialId = nullptr;
+  void setTrueColor(const OdCmEntityColor& c) override { colour = c; }
+  OdCmEntityColor trueColor() const override { return colour; }
+  void setSecondaryTrueColor(const OdCmEntityColor& c) override { secondary = c; }
+  OdCmEntityColor secondaryTrueColor() const override { return secondary; }
+  void setMaterial(OdDbStub* m) override { materialId = m; }
+  OdDbStub* material() const override { return materialId; }
+};
+} // namespace
+
+TEST_F(Chain, AGradientFillStandsForTheComplexShapeOrLiesUnderItsOutline)
+{
+  OdSmartPtr<OdDgComplexShape> shape = shape3();
+  addSquare(shape, 0.0, true);
+  struct Case
+  {
+    const char* what;
+    bool outline;
+    OdGiRegenType regen;
+    std::size_t polylines;
+  } cases[] = {
+      {"without its outline", false, kOdGiStandardDisplay, 0},
+      {"with its outline", true, kOdGiStandardDisplay, 1},
+      {"with its outline, rendered", true, kOdGiRenderCommand, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgGradientFill gradient;
+    gradient.setOutlineFlag(c.outline);
+    ASSERT_TRUE(shape->setGradientFill(gradient, true));
+    dgntest::KeepingDraw wd(c.regen);
+    shape->worldDraw(&wd);
+    // First the gradient's triangles over the square, then the outline
+    // when it is asked for.
+    ASSERT_FALSE(wd.drawn().empty());
+    EXPECT_EQ(wd.drawn()[0].kind, "shell");
+    ASSERT_FALSE(wd.drawn()[0].faces.empty());
+    EXPECT_EQ(wd.drawn()[0].faces[0], 3);
+    EXPECT_EQ(wd.drawn()[0].faces.size(), 8u);
+    EXPECT_EQ(wd.count("shell"), 1u);
+    EXPECT_EQ(wd.count("polyline"), c.polylines);
+    EXPECT_EQ(wd.traits.fill, kOdGiFillNever);
+  }
+}
+
+TEST_F(Chain, AUniformComplexShapeTakesItsMembersTraitsButKeepsItsFill)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  // Triangles of members in colour 3, the shape in colour 5; the last
+  // member of the second in colour 4.
+  const auto triangle = [&](OdUInt32 lastColour) {
+    OdSmartPtr<OdDgComplexShape> shape = shape3();
+    const OdGePoint3d p[3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}};
+    for (int i = 0; i < 3; ++i)
+    {
+      OdSmartPtr<TestCurve3d> member = line3(p[i], p[(i + 1) % 3]);
+      member->setColorIndex(i == 2 ? lastColour : 3);
+      shape->add(member.get());
+    }
+    shape->setColorIndex(5);
+    db->addElement(shape.get(), 0);
+    return shape;
+  };
+  OdSmartPtr<OdDgComplexShape> uniform = triangle(3), mixed = triangle(4);
+  ASSERT_TRUE(uniform->isSymbologyUniform());
+  ASSERT_FALSE(mixed->isSymbologyUniform());
+
+  ColourTraits byMember, byShape;
+  const OdUInt32 memberFlags = uniform->getMembers()[0]->setAttributes(&byMember);
+  mixed->OdDgGraphicsElement::subSetAttributes(&byShape);
+  ASSERT_NE(byMember.colour.color(), byShape.colour.color());
+
+  ColourTraits traits;
+  traits.secondary = OdCmEntityColor(10, 20, 30);
+  traits.flags = 0x8000;
+  const OdUInt32 flags = uniform->setAttributes(&traits);
+  EXPECT_EQ(traits.colour.color(), byMember.colour.color());
+  // What fills the area stays the shape's.
+  EXPECT_EQ(traits.secondary.color(), OdCmEntityColor(10, 20, 30).color());
+  EXPECT_NE(traits.flags & 0x8000, 0u);
+  EXPECT_EQ(flags, memberFlags | 0x40);
+
+  // Members of their own symbology leave the shape's traits.
+  ColourTraits own;
+  EXPECT_NE(mixed->setAttributes(&own) & 0x40, 0u);
+  EXPECT_EQ(own.colour.color(), byShape.colour.color());
 }

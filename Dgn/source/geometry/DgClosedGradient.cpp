@@ -33,6 +33,15 @@ bool outlineOf(const OdDgElement& e, double tolerance, std::vector<OdGePoint3d>&
     if (!odDgStrokeCurveElement(&e, tolerance, out))
       return false;
   }
+  else if (const OdDgComplexShape* chain = dynamic_cast<const OdDgComplexShape*>(&e))
+  {
+    // A complex shape's outline is its members stroked one after another.
+    if (!chain->getStrokePoints(out, tolerance))
+      return false;
+    if (!chain->get3dFlag())
+      for (OdGePoint3d& p : out)
+        p.z = 0.0;
+  }
   else
   {
     OdGePoint3dArray pts;

@@ -1,7 +1,7 @@
 // The gradient fill of a closed element whose outline is one loop (shapes,
-// ellipses and closed B-spline curves): the outline cut into triangles whose corners carry the
-// gradient's colours, drawn through the element core's cached gradient
-// mesh.
+// complex shapes, ellipses and closed B-spline curves): the outline cut
+// into triangles whose corners carry the gradient's colours, drawn through
+// the element core's cached gradient mesh.
 #pragma once
 
 #include "elements/DgElement.h"
@@ -10,9 +10,9 @@ class OdGiWorldDraw;
 struct OdDgGradientMeshCache;
 
 // The coloured mesh of the element's gradient at the tolerance; false for
-// an element that is no shape, ellipse or B-spline curve, has no gradient, or whose
-// outline gives no planar area (too few points, more than the cap, an
-// outline that crosses itself).
+// an element that is no shape, complex shape, ellipse or B-spline curve,
+// has no gradient, or whose outline gives no planar area (too few points,
+// more than the cap, an outline that crosses itself).
 bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh);
 
 // Draws the element's gradient fill when it has one and the drawing is not

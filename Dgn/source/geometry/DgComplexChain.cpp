@@ -876,6 +876,52 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   return true;
 }
 
+bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  if (!wd)
+    return true;
+  // A gradient fills the area first; in standard display its outline flag
+  // asks for the shape's own drawing on top.
+  bool gradientOutline = false;
+  if (odDgDrawClosedGradient(*this, wd, gradientOutline))
+  {
+    const bool done = OdDgElement::subWorldDraw(wd);
+    if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
+      return done;
+    drawChain(wd, true);
+    return done;
+  }
+  const bool done = drawChain(wd, true);
+  OdDgElement::subWorldDraw(wd);
+  return done;
+}
+
+OdUInt32 OdDgComplexShape::subSetAttributes(OdGiSubEntityTraits* traits) const
+{
+  OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);
+  if (!traits || !isSymbologyUniform())
+    return flags | 0x40;
+  for (const OdDgElementPtr& member : getMembers(true))
+  {
+    if (member.isNull() || !member->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    // What fills the area stays the shape's own.
+    OdDbStub* const material = traits->material();
+    const OdGiMapper* const mapper = traits->mapper();
+    const OdCmEntityColor secondary = traits->secondaryTrueColor();
+    const bool fill = (traits->drawFlags() & 0x8000u) != 0;
+    flags = member->setAttributes(traits);
+    traits->setMaterial(material);
+    traits->setMapper(mapper);
+    traits->setSecondaryTrueColor(secondary);
+    traits->setDrawFlags(fill ? traits->drawFlags() | 0x8000u : traits->drawFlags() & ~0x8000u);
+    if (getPropertyBit7())
+      flags |= 0x10;
+    break;
+  }
+  return flags | 0x40;
+}
+
 bool OdDgComplexCurve::getFillShell(const std::vector<OdGePoint3d>& outline, double deviation,
                                     std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
 {

@@ -202,13 +202,15 @@ class OdDgComplexShape : public OdDgComplexCurve
 public:
   OdDgComplexShape();
   bool isClosedChain() const override { return true; }
-  // The outline, then what every graphic element draws last (its patterns).
-  bool subWorldDraw(OdGiWorldDraw* wd) const override
-  {
-    const bool done = drawChain(wd, true);
-    OdDgElement::subWorldDraw(wd);
-    return done;
-  }
+  // A gradient fill first; then, unless the gradient alone stands for the
+  // shape, the filled area and the outline; last what every graphic
+  // element draws (its patterns).
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  // The shape's own traits, or, when the members share one symbology, the
+  // first graphic member's with the shape's material, mapper, secondary
+  // colour and fill flag (0x8000); 0x40 added, and 0x10 for an invisible
+  // shape drawn with its member's traits.
+  OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
 };
 
 // The reactor every member of a chain carries: a changed member makes its
