@@ -8,6 +8,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgDatabaseHooks.h"
+#include "elements/DgPoolLock.h"
 #include "elements/DgRecordFields.h"
 #include "geometry/DgBSplineSurfaceElements.h"
 #include "storage/DgElementIterator.h"
@@ -507,13 +508,6 @@ void OdDgTagDefinitionSet::splitIntoComponents(const std::vector<OdUInt8>& data)
   patchRecord(OdDgRecord::kHeaderSize, count.data(), count.size());
 }
 
-OdRxObjectPtr OdDgTagDefinitionSet::handOut(const OdRxObjectPtr& definition) const
-{
-  if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(definition.get()))
-    link->m_owner = m_self;
-  return definition;
-}
-
 std::vector<OdUInt8> OdDgTagDefinitionSet::heldKey(const Fields& f) const
 {
   // The set's own fields and the data joined from its components: what the
@@ -533,6 +527,9 @@ OdDgTagDefinitionSet::Fields OdDgTagDefinitionSet::heldFields() const
   Fields f;
   readFields(f);
   std::vector<OdUInt8> key = heldKey(f);
+  // Sets read while a database loads on several threads are asked from
+  // more than one: the first to find the data new makes the definitions.
+  OdDgElementPoolLock lock(elementId(), database());
   if (m_holding && key == m_heldKey && m_held.size() == f.definitions.size())
   {
     f.definitions = m_held;
@@ -545,9 +542,7 @@ OdDgTagDefinitionSet::Fields OdDgTagDefinitionSet::heldFields() const
     if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(o.get()))
       if (link->m_owner == m_self)
         link->m_owner.reset();
-  m_held = f.definitions;
-  m_heldKey = std::move(key);
-  m_holding = true;
+  hold(f.definitions, std::move(key));
   return f;
 }
 
@@ -555,8 +550,18 @@ void OdDgTagDefinitionSet::holdWritten(const Fields& f)
 {
   Fields stored;
   readFields(stored);
-  m_heldKey = heldKey(stored);
-  m_held = f.definitions;
+  std::vector<OdUInt8> key = heldKey(stored);
+  OdDgElementPoolLock lock(elementId(), database());
+  hold(f.definitions, std::move(key));
+}
+
+void OdDgTagDefinitionSet::hold(const std::vector<OdRxObjectPtr>& definitions, std::vector<OdUInt8> key) const
+{
+  for (const OdRxObjectPtr& o : definitions)
+    if (OdDgTagDefinitionLink* link = dynamic_cast<OdDgTagDefinitionLink*>(o.get()))
+      link->m_owner = m_self;
+  m_held = definitions;
+  m_heldKey = std::move(key);
   m_holding = true;
 }
 
@@ -656,7 +661,7 @@ OdRxObjectPtr OdDgTagDefinitionSet::getByIndex(OdUInt32 index) const
   const Fields f = heldFields();
   if (index >= f.definitions.size())
     throw OdError(eInvalidIndex);
-  return handOut(f.definitions[index]);
+  return f.definitions[index];
 }
 
 namespace
@@ -674,10 +679,7 @@ OdDgTagDefinitionPtr standardAt(const OdDgTagDefinitionSet::Fields& f, int posit
   OdDgTagDefinitionPtr OdDgTagDefinitionSet::Name(Key key) const                                  \
   {                                                                                               \
     const Fields f = heldFields();                                                                \
-    OdDgTagDefinitionPtr d = standardAt(f, f.index.Find(key));                                    \
-    if (!d.isNull())                                                                              \
-      handOut(OdRxObjectPtr(d.get()));                                                            \
-    return d;                                                                                     \
+    return standardAt(f, f.index.Find(key));                                                      \
   }
 DG_TAG_SET_FIND(getById, OdUInt16, findById)
 DG_TAG_SET_FIND(getByName, const OdString&, findByName)
@@ -718,7 +720,6 @@ OdDgTagDefinitionPtr OdDgTagDefinitionSet::addDefinition(OdUInt16 type, const Od
   f.index.add(name, d->getId(), type);
   writeDefinitions(f);
   holdWritten(f);
-  handOut(OdRxObjectPtr(d.get()));
   return d;
 }
 
@@ -746,7 +747,6 @@ template <class T> OdSmartPtr<T> addKind(OdDgTagDefinitionSet&, OdDgTagDefinitio
     OdSmartPtr<Type> d = addKind<Type>(*this, f, Kind, bytes);                                    \
     writeDefinitions(f);                                                                          \
     holdWritten(f);                                                                               \
-    handOut(OdRxObjectPtr(d.get()));                                                              \
     return d;                                                                                     \
   }
 DG_TAG_SET_ADD_KIND(addDgnStoreDefinition, OdDgTagDefinitionDgnStore, kDgnStoreKind)

@@ -179,13 +179,15 @@ private:
   // A definition of the set that changed: the set's definitions are
   // written again. False when the set no longer holds it.
   bool storeDefinition(const OdRxObject& definition);
-  OdRxObjectPtr handOut(const OdRxObjectPtr& definition) const;
   // The fields, with the definitions this set handed out while the stored
   // data they were read from is unchanged: every look-up hands out the
   // same objects, so handles to one definition see each other's changes.
   Fields heldFields() const;
   // Takes the definitions just written as the ones the set holds.
   void holdWritten(const Fields& f);
+  // Under the set's pool lock: these are the set's definitions, read from
+  // the data `key` stands for.
+  void hold(const std::vector<OdRxObjectPtr>& definitions, std::vector<OdUInt8> key) const;
   std::vector<OdUInt8> heldKey(const Fields& f) const;
 
   std::shared_ptr<OdDgTagDefinitionOwner> m_self;
