@@ -453,6 +453,41 @@ TEST_F(TerrainSave, NewVerticesAloneStoreNoneOfTheOldTopology)
   EXPECT_TRUE(r->getBoundary().isEmpty());
 }
 
+TEST_F(TerrainSave, NewVerticesInAnotherOrderRenumberTheStoredFeatures)
+{
+  // Vertex x * 3 + y at (x, y); the break line runs along the diagonal.
+  OdDgTerrainControlElementPtr c = grid(3, 3);
+  c->addFeature(feature(OdDgTerrainFeatureType::kBreakLine, {0, 4, 8}));
+  save(c);
+  // The same terrain with vertex 1 moved left of vertex 0: stored first,
+  // it swaps places with vertex 0. The features are not touched.
+  OdGePoint3dArray v = c->vertices();
+  v[1] = OdGePoint3d(-0.5, 1, v[1].z);
+  std::vector<OdDgTerrainTriangle> triangles;
+  for (OdUInt32 i = 0; i < c->getTriangleCount(); ++i)
+    triangles.push_back(c->getTriangle(i));
+  c->setVertices(v);
+  for (const OdDgTerrainTriangle& t : triangles)
+    c->addTriangle(t);
+  save(c);
+  const std::vector<OdUInt32> renumbered = {1, 4, 8};
+  EXPECT_EQ(renumbered, list(c->getFeature(0).getVertexIndices()));
+
+  OdDgTerrainControlElementPtr r = reread(c);
+  ASSERT_EQ(1u, r->getFeatureCount());
+  const std::vector<OdUInt32> read = list(r->getFeature(0).getVertexIndices());
+  ASSERT_EQ(renumbered, read);
+  for (OdUInt32 i : read)
+    EXPECT_TRUE(r->vertices()[i].isEqualTo(v[i == 1 ? 0 : i])) << i;
+  // The vertex topology names the feature's entries at their new vertices.
+  std::vector<OdDgXAttributePtr> keep;
+  const auto vertexTopo = parts<OdDgTerrainVertexTopologyXAttribute>(*c, kVertexTopology, keep);
+  ASSERT_EQ(1u, vertexTopo.size());
+  const OdInt32 firstAt[9] = {-1, 0, -1, -1, 1, -1, -1, -1, 2};
+  for (OdUInt32 g = 0; g < 9; ++g)
+    EXPECT_EQ(firstAt[g], vertexTopo[0]->getAt(g).firstFeatureRecord) << g;
+}
+
 TEST_F(TerrainSave, EditsSurviveAFileAndAFreshRead)
 {
   OdDgTerrainControlElementPtr c = grid(3, 3);

@@ -260,6 +260,14 @@ void OdDgTerrainControlElementImpl::renumberVertices()
     sorted.push_back(pts[p[d]]);
   }
   m_vertices = sorted;
+  // Any vertex that moves or goes renumbers the features: their stored
+  // lists and the feature links of the vertex topology name the old
+  // indexes and must be written again.
+  bool identity = p.size() == n;
+  for (std::size_t d = 0; identity && d < p.size(); ++d)
+    identity = p[d] == d;
+  if (!identity && !m_features.isEmpty())
+    m_featuresModified = true;
   for (OdDgTerrainTriangle& t : m_triangles)
   {
     t.vertex0 = static_cast<OdUInt32>(newIndex[t.vertex0]);
