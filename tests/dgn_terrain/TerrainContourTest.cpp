@@ -202,7 +202,7 @@ TEST_F(TerrainContour, UnusableIntervalsKeepThePreviousResults)
   EXPECT_TRUE(flags.isEmpty());
   const OdDgTerrainPolylineArray first = c->getMajorContours(c->vertices(), flags, 5.0);
   ASSERT_EQ(first.size(), 2u);
-  for (double bad : {0.0, 1e-11, -5.0, std::nan("")})
+  for (double bad : {0.0, 1e-11, -1e-11, std::nan("")})
   {
     OdDgTerrainFlagArray again;
     const OdDgTerrainPolylineArray kept = c->getMajorContours(c->vertices(), again, bad);
@@ -215,6 +215,37 @@ TEST_F(TerrainContour, UnusableIntervalsKeepThePreviousResults)
   OdDgTerrainControlElementPtr flat = withTriangles({{0, 0, 1}, {1, 0, 4}, {0, 1, 2}}, {{0, 1, 2}});
   EXPECT_TRUE(flat->getMajorContours(flat->vertices(), flags, 5.0).isEmpty());
   EXPECT_TRUE(flags.isEmpty());
+}
+
+TEST_F(TerrainContour, ANegativeIntervalSlicesAtTheLevelsOfItsSize)
+{
+  OdDgTerrainControlElementPtr c = withTriangles({{0, 0, 0}, {10, 0, 10}, {0, 20, 20}}, {{0, 1, 2}});
+  struct Case
+  {
+    bool minor;
+    double interval, majorInterval;
+  } cases[] = {{false, 5.0, 0.0}, {true, 1.0, 5.0}, {true, 2.5, -5.0}};
+  for (const Case& k : cases)
+  {
+    OdDgTerrainFlagArray flags, negativeFlags;
+    const OdDgTerrainPolylineArray lines =
+        k.minor ? c->getMinorContours(c->vertices(), flags, k.interval, k.majorInterval)
+                : c->getMajorContours(c->vertices(), flags, k.interval);
+    ASSERT_FALSE(lines.isEmpty()) << k.interval;
+    // Another interval in between, so that the negative one cannot answer
+    // with results left by the positive one.
+    if (k.minor)
+      c->getMinorContours(c->vertices(), flags, 7.0, 0.0);
+    else
+      c->getMajorContours(c->vertices(), flags, 7.0);
+    const OdDgTerrainPolylineArray negative =
+        k.minor ? c->getMinorContours(c->vertices(), negativeFlags, -k.interval, k.majorInterval)
+                : c->getMajorContours(c->vertices(), negativeFlags, -k.interval);
+    ASSERT_EQ(lines.size(), negative.size()) << k.interval;
+    EXPECT_EQ(lines.size(), negativeFlags.size());
+    for (OdUInt32 i = 0; i < lines.size(); ++i)
+      expectPoints(negative[i], std::vector<OdGePoint3d>(lines[i].begin(), lines[i].end()));
+  }
 }
 
 TEST_F(TerrainContour, HostileIntervalsAndElevationsAreBounded)

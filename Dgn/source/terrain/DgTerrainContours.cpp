@@ -149,9 +149,10 @@ OdDgTerrainControlElementImpl::ContourStatus
 OdDgTerrainControlElementImpl::computeContours(ContourKind kind, const OdGePoint3dArray& vertices,
                                                const OdGeExtents3d& extents, double interval, double majorInterval)
 {
-  // A negative interval is as unusable as zero: the drawing options give
-  // it as a distance.
-  if (!(interval > kZero))
+  // The interval is a distance: a negative one slices at the same levels
+  // as its size; one too close to zero (or not a number) slices nowhere.
+  const double step = std::fabs(interval);
+  if (!(step > kZero))
   {
     m_contourStatus[kind] = kContoursUnchanged;
     return kContoursUnchanged;
@@ -166,7 +167,6 @@ OdDgTerrainControlElementImpl::computeContours(ContourKind kind, const OdGePoint
     return kContoursComputed;
   const double zmin = extents.minPoint().z;
   const double zmax = extents.maxPoint().z;
-  const double step = interval;
 
   double z = 0.0;
   if (!std::isfinite(zmin) || !std::isfinite(zmax) || !firstLevel(zmin, step, z) ||
