@@ -120,6 +120,46 @@ TEST_F(TitleText, ADegenerateXAxisLaysTheTextsOutUnturned)
   EXPECT_NEAR(0.0, dynamic_cast<OdDgTextNode2d&>(*first).getRotationAngle(), 1e-12);
 }
 
+TEST_F(TitleText, ARefusedTextNodeLeavesTheOldOneInPlace)
+{
+  OdDgDatabasePtr otherDb = services->createDatabase();
+  otherDb->initialize();
+  const char* cases[] = {"another cell's node", "another database's node"};
+  for (const char* what : cases)
+  {
+    OdSmartPtr<OdDgTitleText2d> title = OdDgTitleText2d::createObject();
+    place(OdDgElementPtr(title));
+    OdDgElementPtr a = textNode(nullptr, false, "OLD", 2.0);
+    title->setTextNodes(OdDgTextNode2d::cast(a.get()), OdSmartPtr<OdDgTextNode2d>());
+    ASSERT_EQ(a->elementId(), title->getFirstTextNode()->elementId());
+
+    OdDgElementPtr refused;
+    OdSmartPtr<OdDgTitleText2d> holder;
+    if (what == cases[0])
+    {
+      holder = OdDgTitleText2d::createObject();
+      place(OdDgElementPtr(holder));
+      refused = textNode(holder.get(), false, "HELD", 2.0);
+    }
+    else
+    {
+      OdSmartPtr<OdDgModel> otherModel = otherDb->getDefaultModelId().openObject();
+      ASSERT_TRUE(otherModel.get());
+      otherModel->setOpenMode(kDgForWrite);
+      refused = textNode(nullptr, false, "ELSEWHERE", 2.0);
+      otherModel->addElement(refused.get());
+      ASSERT_EQ(otherDb.get(), refused->elementId().database()) << what;
+    }
+    EXPECT_THROW(title->setTextNodes(OdDgTextNode2d::cast(refused.get()), OdSmartPtr<OdDgTextNode2d>()), OdError)
+        << what;
+    EXPECT_FALSE(a->elementId().isErased()) << what;
+    OdSmartPtr<OdDgTextNode2d> kept = title->getFirstTextNode();
+    ASSERT_FALSE(kept.isNull()) << what;
+    EXPECT_EQ(a->elementId(), kept->elementId()) << what;
+    EXPECT_FALSE(odDgDetailingSymbolOf(title.get())->isBusy()) << what;
+  }
+}
+
 TEST_F(TitleText, CollectionErasesSurplusPartsOnlyWhenCreatingAndKeepsOtherChildren)
 {
   for (bool create : {false, true})

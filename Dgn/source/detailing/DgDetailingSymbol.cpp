@@ -897,13 +897,15 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
                                           (!old->elementId().isNull() && old->elementId() == given->elementId()));
       if (same)
         return;
+      // The new node joins first: a node the cell refuses (another cell's,
+      // another database's) leaves the old one in place.
+      if (!isMember(given))
+        cell.appendMember(given);
       if (!old.isNull())
       {
         OpenChild o(old);
         old->erase(true);
       }
-      if (!isMember(given))
-        cell.appendMember(given);
       old = OdDgElementPtr(given);
     };
     take(kTtlText1, first);
