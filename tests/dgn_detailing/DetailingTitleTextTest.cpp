@@ -120,6 +120,78 @@ TEST_F(TitleText, ADegenerateXAxisLaysTheTextsOutUnturned)
   EXPECT_NEAR(0.0, dynamic_cast<OdDgTextNode2d&>(*first).getRotationAngle(), 1e-12);
 }
 
+TEST_F(TitleText, TheGapIsHalfTheTallerBlockOfLines)
+{
+  for (bool threeD : {false, true})
+  {
+    OdDgElementPtr e = place(threeD ? OdDgElementPtr(OdDgTitleText3d::createObject())
+                                    : OdDgElementPtr(OdDgTitleText2d::createObject()));
+    auto& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+    // Two texts of height 2 on two lines (the node takes two characters a
+    // line) above one of height 3.
+    OdDgElementPtr first = textNode(&cell, threeD, "AB", 2.0);
+    {
+      auto& node = dynamic_cast<OdDgTextNodeElement&>(*first);
+      node.setMaxLength(2);
+      OdDgElementPtr t = threeD ? OdDgElementPtr(OdDgText3d::createObject()) : OdDgElementPtr(OdDgText2d::createObject());
+      t->setOpenMode(kDgForWrite);
+      auto* te = dynamic_cast<OdDgTextElement*>(t.get());
+      te->setText(OdString("CD"));
+      te->setCharacterHeight(2.0);
+      te->setCharacterWidth(2.0);
+      node.add(t.get());
+    }
+    OdDgElementPtr second = textNode(&cell, threeD, "X", 3.0);
+    OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
+    part->setNeedsUpdate(true);
+    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+
+    // The block as laid out: both lines, taller than any one text.
+    const auto& node = dynamic_cast<const OdDgTextNodeElement&>(*first);
+    std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
+    const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+    std::vector<OdSmartPtr<OdDgTextElement>> texts = node.getTexts();
+    std::vector<const OdDgTextRecord*> records;
+    for (const auto& t : texts)
+      records.push_back(&t->textRecord());
+    double w = 0, h = 0, tallest = 0;
+    computeNodeSize(node.textNodeRecord(), records, env, w, h, tallest);
+    ASSERT_GT(h, 3.0 + 1e-6) << "two lines of 2 stand taller than the second text";
+    const double gap = h / 2.0;
+    double w2 = 0, t2 = 0;
+    measure(*second, w2, t2);
+    const double L = std::max(w, w2) + 2.0 * gap;
+    expectNear(O + OdGeVector3d::kXAxis * (L / 2.0) + OdGeVector3d::kYAxis * gap, originOf(*first),
+               threeD ? "3D first" : "2D first");
+    expectNear(O + OdGeVector3d::kXAxis * (L / 2.0) - OdGeVector3d::kYAxis * gap, originOf(*second),
+               threeD ? "3D second" : "2D second");
+  }
+}
+
+TEST_F(TitleText, AThreeDimensionalAxisOfNoLengthBecomesTheUnitAxis)
+{
+  OdDgElementPtr e = place(OdDgElementPtr(OdDgTitleText3d::createObject()));
+  auto& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+  OdDgElementPtr first = textNode(&cell, true, "TOP", 2.0);
+  OdDgElementPtr second = textNode(&cell, true, "BOTTOM", 2.0);
+  // The y axis has no length; x and z stay the unit axes.
+  OdGeMatrix3d m;
+  m(0, 1) = m(1, 1) = m(2, 1) = 0.0;
+  cell.OdDgCellHeaderElement::setTransformation(m, false);
+  OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
+  part->setNeedsUpdate(true);
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  double w1 = 0, t1 = 0, w2 = 0, t2 = 0;
+  measure(*first, w1, t1);
+  measure(*second, w2, t2);
+  const double gap = std::max(t1, t2) / 2.0;
+  ASSERT_GT(gap, 0.5);
+  const double L = std::max(w1, w2) + 2.0 * gap;
+  // Above and below the line along the unit y axis, not on it.
+  expectNear(O + OdGeVector3d::kXAxis * (L / 2.0) + OdGeVector3d::kYAxis * gap, originOf(*first), "first");
+  expectNear(O + OdGeVector3d::kXAxis * (L / 2.0) - OdGeVector3d::kYAxis * gap, originOf(*second), "second");
+}
+
 TEST_F(TitleText, ARefusedTextNodeLeavesTheOldOneInPlace)
 {
   OdDgDatabasePtr otherDb = services->createDatabase();
@@ -160,7 +232,7 @@ TEST_F(TitleText, ARefusedTextNodeLeavesTheOldOneInPlace)
   }
 }
 
-TEST_F(TitleText, CollectionErasesSurplusPartsOnlyWhenCreatingAndKeepsOtherChildren)
+TEST_F(TitleText, CollectionErasesSurplusChildrenOfEveryTypeOnlyWhenCreating)
 {
   for (bool create : {false, true})
   {
@@ -185,8 +257,8 @@ TEST_F(TitleText, CollectionErasesSurplusPartsOnlyWhenCreatingAndKeepsOtherChild
     EXPECT_EQ(t2->elementId(), part->childIds()[OdDgDetailingSymbolImpl::kTtlText2]) << what;
     EXPECT_EQ(create, line2->elementId().isErased()) << what;
     EXPECT_EQ(create, t3->elementId().isErased()) << what;
-    // An arc is no part of a title text: it is the user's and stays.
-    EXPECT_FALSE(arc->elementId().isErased()) << what;
+    // An arc is no part of a title text: surplus like the rest.
+    EXPECT_EQ(create, arc->elementId().isErased()) << what;
     EXPECT_EQ(create, part->childrenInitialized()) << what;
   }
 }

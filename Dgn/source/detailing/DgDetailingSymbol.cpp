@@ -110,8 +110,9 @@ int roleCount(OdUInt32 kind)
 }
 
 // The element types a kind makes its parts of. A surplus child of such a
-// type goes when the parts are collected with creation; children of other
-// types (a user's own addition) stay.
+// type goes when the parts are collected with creation; a marker keeps
+// children of other types (a user's own addition). A title text holds its
+// line and two texts only: anything else among its children goes.
 bool isPartType(OdUInt32 kind, int type)
 {
   switch (kind)
@@ -120,7 +121,7 @@ bool isPartType(OdUInt32 kind, int type)
   case OdDgDetailingSymbolImpl::kArrowMarker:
     return type == 3 || type == 16 || type == 4 || type == 6 || type == 14 || type == 7;
   case OdDgDetailingSymbolImpl::kDetailMarker: return type == 3 || type == 4 || type == 16 || type == 7;
-  default: return type == 3 || type == 7;
+  default: return true;
   }
 }
 
@@ -201,7 +202,10 @@ OdGeVector3d normalised(OdGeVector3d v)
   return len > kTol ? v / len : v;
 }
 
-Frame frameOf(const OdDgCellHeaderElement& cell)
+// `unitForShortAxes`: a 3D axis of (nearly) no length becomes the unit
+// axis of its place instead of staying as it is (title texts; the markers
+// work with the axes as the cell holds them).
+Frame frameOf(const OdDgCellHeaderElement& cell, bool unitForShortAxes = false)
 {
   Frame f;
   f.threeD = cell.is3d();
@@ -209,9 +213,18 @@ Frame frameOf(const OdDgCellHeaderElement& cell)
   if (!f.threeD)
     f.O.z = 0.0;
   const OdGeMatrix3d M = cell.getTransformation();
-  const OdGeVector3d mx(M(0, 0), M(1, 0), M(2, 0));
-  const OdGeVector3d my(M(0, 1), M(1, 1), M(2, 1));
-  const OdGeVector3d mz(M(0, 2), M(1, 2), M(2, 2));
+  OdGeVector3d mx(M(0, 0), M(1, 0), M(2, 0));
+  OdGeVector3d my(M(0, 1), M(1, 1), M(2, 1));
+  OdGeVector3d mz(M(0, 2), M(1, 2), M(2, 2));
+  if (f.threeD && unitForShortAxes)
+  {
+    if (mx.length() <= kTol)
+      mx = OdGeVector3d::kXAxis;
+    if (my.length() <= kTol)
+      my = OdGeVector3d::kYAxis;
+    if (mz.length() <= kTol)
+      mz = OdGeVector3d::kZAxis;
+  }
   f.X = normalised(mx);
   f.Y = normalised(my);
   f.Z = f.threeD ? normalised(mz) : OdGeVector3d(0.0, 0.0, 1.0);
@@ -250,6 +263,7 @@ OdDgTextEnvironment environmentOf(const OdDgElement& e, std::shared_ptr<const Od
 struct Measure
 {
   double width = 0.0;
+  double height = 0.0;  // of the whole block, all its lines
   double maxTextHeight = 0.0;
 };
 
@@ -271,8 +285,7 @@ Measure layOutNode(OdDgTextNodeElement& node, bool relayout, OdUInt16 justificat
   for (const OdSmartPtr<OdDgTextElement>& t : texts)
     records.push_back(&t->textRecord());
   Measure m;
-  double height = 0.0;
-  computeNodeSize(node.textNodeRecord(), records, env, m.width, height, m.maxTextHeight);
+  computeNodeSize(node.textNodeRecord(), records, env, m.width, m.height, m.maxTextHeight);
   return m;
 }
 
@@ -822,9 +835,9 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
 // ---------------------------------------------------------------------------
 // Title texts: the separator line from the cell's origin along its x axis,
 // as long as the wider text plus a gap on each side; the first text above
-// its middle, the second below, a gap away. The gap is half the tallest
-// text of the two nodes (the default text size when they have none,
-// doubled without any node).
+// its middle, the second below, a gap away. The gap is half the taller
+// block of the two nodes, all their lines (the default text size when they
+// have none, doubled without any node).
 
 void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
 {
@@ -835,10 +848,10 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
   checkClass<OdDgLine2d, OdDgLine3d>(found[kTtlLine], threeD);
   checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText1], threeD);
   checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText2], threeD);
-  const Frame f = frameOf(cell);
+  const Frame f = frameOf(cell, true);
   std::vector<OpenChild> open(static_cast<std::size_t>(kTtlRoles));
   double widths[2] = {0.0, 0.0};
-  double tallest = 0.0;
+  double blockHeight = 0.0;
   for (int k = 0; k < 2; ++k)
   {
     const std::size_t role = static_cast<std::size_t>(kTtlText1 + k);
@@ -848,10 +861,10 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
     auto* node = dynamic_cast<OdDgTextNodeElement*>(found[role].get());
     const Measure m = layOutNode(*node, true, k == 0 ? 8 : 6, f);
     widths[k] = m.width;
-    tallest = std::max(tallest, m.maxTextHeight);
+    blockHeight = std::max(blockHeight, m.height);
   }
-  double gap = 0.5 * tallest;
-  if (isZero(tallest))
+  double gap = 0.5 * blockHeight;
+  if (isZero(blockHeight))
     gap = found[kTtlText1].isNull() && found[kTtlText2].isNull() ? 2.0 * defaultTextSize() : defaultTextSize();
   const double L = std::max(widths[0], widths[1]) + 2.0 * gap;
   if (!found[kTtlLine].isNull())
