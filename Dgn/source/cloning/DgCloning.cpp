@@ -9,6 +9,7 @@
 #include "texttables/DgTablePrototype.h"
 #include "registry/DgRegistryClasses.h"
 #include "remapping/DgCloneRemap.h"
+#include "dimensions/DgDimStyleRecord.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
 #include "extensions/DgNamedControls.h"
@@ -1220,6 +1221,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
         f->translateReferences(*mapping);
       else if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(&clone))
         frame->translateReferences(*mapping);
+      // A dimension style's block names its linked style, text style,
+      // level, fonts, line styles and colours by number as well.
+      else if (OdDgDimStyleTableRecord* style = dynamic_cast<OdDgDimStyleTableRecord*>(&clone))
+        odDgTranslateDimStyleReferences(*style, *mapping);
     }
     if (!sourceId.isNull() && sourceId.database() != this)
       if (OdDgElementPtr source = sourceId.openObject())
@@ -1526,6 +1531,16 @@ void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& fi
       schema->collectReferences(take);
     for (const OdDgElementId& r : references)
       queue(r);
+    // A dimension's style, text style and terminator cells come along; its
+    // fonts and line styles are found or copied by name in the translation
+    // (as copies placed in their tables they would keep numbers that may be
+    // taken there).
+    if (const auto* dimension = dynamic_cast<const OdDgDimension*>(&e))
+      dimension->collectReferences([&queue](const OdDgElementId& r) {
+        OdDgElementPtr record = r.openObject();
+        if (!dynamic_cast<OdDgFontTableRecord*>(record.get()) && !dynamic_cast<OdDgLineStyleTableRecord*>(record.get()))
+          queue(r);
+      });
   };
   OdDgElement& e = const_cast<OdDgElement&>(element);
   collect(e);

@@ -228,6 +228,13 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
       throw OdError(eNotApplicable);
     table->add(clones[at].get());
   };
+  // Fonts, like levels and line styles, are named by number and found or
+  // copied into the destination's table by the translation.
+  auto followStyles = [&](const OdDgElementId& id) {
+    OdDgElementPtr referenced = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+    if (!dynamic_cast<OdDgFontTableRecord*>(referenced.get()))
+      followElements(id);
+  };
   for (std::size_t i = 0; i < work.size(); ++i)
   {
     const OdDgElementPtr original = work[i];
@@ -299,15 +306,13 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     else if (const OdDgTextStyleTableRecord* text = dynamic_cast<const OdDgTextStyleTableRecord*>(original.get()))
       followFilerReferences(*text, follow);
     else if (const OdDgDimStyleTableRecord* dimStyle = dynamic_cast<const OdDgDimStyleTableRecord*>(original.get()))
-    {
-      // Its fonts, like its levels and line styles, are named by number and
-      // found or copied into the destination's table by the translation.
-      auto followStyles = [&](const OdDgElementId& id) {
-        OdDgElementPtr referenced = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
-        if (!dynamic_cast<OdDgFontTableRecord*>(referenced.get()))
-          followElements(id);
-      };
       followFilerReferences(*dimStyle, followStyles);
+    // A dimension names its style and terminator cells by handle, its text
+    // style, fonts and line styles by number.
+    else if (const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(original.get()))
+    {
+      if (source.database() != map.destination())
+        dimension->collectReferences(followStyles);
     }
     else if (const OdDgLevelFilterTableRecord* filter = dynamic_cast<const OdDgLevelFilterTableRecord*>(original.get()))
       followFilerReferences(*filter, follow);

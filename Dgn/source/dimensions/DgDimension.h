@@ -543,6 +543,34 @@ public:
   // view shows dimensions; with an id that opens to nothing only without
   // a thickness (DgDimensionViews.cpp).
   bool isVisibleInView(const OdDgElementId& viewId) const override;
+
+  // What the dimension names beyond its element header, for a clone into
+  // another database (DgDimensionReferences.cpp). Collection reports the
+  // style it links by handle, its text style, font and line style, the
+  // terminator symbology's line style while that is used, the tolerance
+  // font, the font of each symbol terminator and the cell of each cell
+  // terminator, and the font of each symbol option: each record of the
+  // dimension's database that one of them names (nothing outside a
+  // database).
+  enum class Reference
+  {
+    kDimStyle,  // an element handle
+    kTextStyle,
+    kFont,
+    kLineStyle,
+    kColor,
+    kCell  // an element handle
+  };
+  using OdDgGraphicsElement::collectReferences;
+  void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
+  // Each of those values, the fixed part's colour and the colour of the
+  // terminator symbology (while used) is handed to `map`, which answers
+  // the value to keep. The text colour, the element's own unless the
+  // text flags give one, is mapped and stored as a given text colour, so
+  // that it no longer follows a header colour another database may read
+  // differently. Write check first; true when anything changed (the
+  // stored fields are then written again).
+  bool translateReferences(const std::function<OdUInt64(Reference, OdUInt64)>& map);
   // The database's defaults, as for every graphic element, with the
   // change recorded for undo.
   void setDatabaseDefaults(OdDgDatabase* database, bool children) override;

@@ -412,6 +412,10 @@ bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping
   if (!crossesDatabases(mapping))
     return false;
   bool changed = false;
+  // A dimension's text colour may be the header's: it is carried over
+  // while the header still holds the source's colour.
+  if (OdDgDimension* dimension = dynamic_cast<OdDgDimension*>(&clone))
+    changed = odDgTranslateDimensionReferences(*dimension, mapping);
   if (clone.displayHeader().hasDisplayBlock())
   {
     const OdUInt32 level = clone.getLevelEntryId();

@@ -38,8 +38,9 @@ bool odDgRemapHatchPattern(OdDgHatchPatternEntry& pattern, OdDgIdMapping& mappin
 
 // Carries the element's own numbered references over: level, line style
 // and colour of its display block, the colour of a colour fill, the line
-// styles and colours of its hatch patterns and the font of texts and text
-// nodes. True when anything changed.
+// styles and colours of its hatch patterns, the font of texts and text
+// nodes and a dimension's own references (odDgTranslateDimensionReferences,
+// below). True when anything changed.
 bool odDgTranslateSymbologyReferences(OdDgElement& clone, OdDgIdMapping& mapping);
 
 // The element template that the element's template id X-attribute
@@ -82,6 +83,15 @@ bool odDgTranslateDimensionLinkageIds(OdRxObject* linkage, OdDgIdMapping& mappin
 // True when anything changed; an unchanged record keeps its bytes.
 class OdDgDimStyleTableRecord;
 bool odDgTranslateDimStyleReferences(OdDgDimStyleTableRecord& style, OdDgIdMapping& mapping);
+// A dimension's own fields and options (OdDgDimension::translateReferences):
+// the style it links and its terminator cells by the handles of their
+// clones (a handle the clone did not take along stays), its text style as
+// the clone took it along, its fonts and line styles by the destination's
+// numbers, its colours by the destination's colours; the text colour is
+// given explicitly from then on. Nothing within one database. True when
+// anything changed.
+class OdDgDimension;
+bool odDgTranslateDimensionReferences(OdDgDimension& dimension, OdDgIdMapping& mapping);
 
 // One dependency linkage (id 0x56D0, whole bytes): the local elements its
 // roots name, then the reference attachments through which remote ones
