@@ -113,7 +113,15 @@ TEST_F(DgDimOptions, NewOptionsStartWithTheirInitialRecords)
     EXPECT_EQ(u->label, OdString(L"m"));
     EXPECT_EQ(u->numerator, 1.0);
     EXPECT_EQ(u->denominator, 1.0);
+    // The standard metre: a metric unit.
+    EXPECT_EQ(u->base, 1u);
+    EXPECT_EQ(u->system, 2u);
   }
+  // The stored unit words say so too: base 1 in bits 0-2, system 2 in 3-5.
+  const Bytes unitsBlock = written(*units);
+  ASSERT_GE(unitsBlock.size(), 12u);
+  EXPECT_EQ(unitsBlock[4] & 0x3F, 1 | (2 << 3));
+  EXPECT_EQ(unitsBlock[8] & 0x3F, 1 | (2 << 3));
   OdSmartPtr<OdDgDimOptionView> view = OdDgDimOption::createObject(OdDgDimOption::kView);
   const OdGeQuaternion q = view->getRotationQuaternion();
   EXPECT_EQ(q.w, 1.0);

@@ -154,7 +154,9 @@ TEST_F(DimStyleBody, SymbolViews)
     EXPECT_EQ(s.symbol(f.symbol).getValue(&font), eOk);
     EXPECT_EQ(font, 40 + f.symbol);
   }
-  EXPECT_EQ(s.symbol(0).getValue(nullptr), eInvalidInput);
+  // Nowhere to answer is refused first, for the symbol without a font too.
+  for (int symbol : {0, 7})
+    EXPECT_EQ(s.symbol(symbol).getValue(nullptr), eInvalidInput) << symbol;
   OdInt32 none = 0;
   EXPECT_EQ(s.symbol(7).getValue(&none), eNotImplementedYet);
   EXPECT_EQ(none, -1);

@@ -481,8 +481,10 @@ private:
   OdUInt32 m_subWord = 0;
   OdUInt32 m_kept = 0;
   double m_value = 0.0;
-  OdDgDimUnitDefinition m_master;
-  OdDgDimUnitDefinition m_sub;
+  // A new option's units are the standard metre: base 1, system 2 (a
+  // metric unit), one unit in one metre, labelled "m".
+  OdDgDimUnitDefinition m_master{1, 2, 1.0, 1.0, OdString(L"m")};
+  OdDgDimUnitDefinition m_sub{1, 2, 1.0, 1.0, OdString(L"m")};
 };
 
 // Types 13 and 15, 8 words: a flag word (bits 0-7 accuracy, 8-14 flags, 15

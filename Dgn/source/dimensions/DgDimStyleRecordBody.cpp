@@ -61,14 +61,14 @@ OdResult CDGDimSymbol::setChar(OdUInt16 code)
 
 OdResult CDGDimSymbol::getValue(OdInt32* value) const
 {
-  if (kSymbolFields[m_index].fontAt < 0)
-  {
-    if (value)
-      *value = -1;
-    return eNotImplementedYet;
-  }
+  // Nowhere to answer comes first, for every symbol.
   if (!value)
     return eInvalidInput;
+  if (kSymbolFields[m_index].fontAt < 0)
+  {
+    *value = -1;
+    return eNotImplementedYet;
+  }
   *value = static_cast<OdInt32>(m_style->u32(static_cast<std::size_t>(kSymbolFields[m_index].fontAt)));
   return eOk;
 }

@@ -51,8 +51,9 @@ public:
   OdResult setKind(OdUInt32 kind);
   OdUInt16 getChar() const;
   OdResult setChar(OdUInt16 code);
-  // The font entry id: eNotImplementedYet and -1 for the symbol that has
-  // no font field, eInvalidInput for a null output.
+  // The font entry id: eInvalidInput for a null output (whatever the
+  // symbol), eNotImplementedYet and -1 for the symbol that has no font
+  // field.
   OdResult getValue(OdInt32* value) const;
   OdResult setValue(OdInt32 value);
   // The cell name; OdError(eIllegalEntityType) for a symbol without one.
