@@ -134,6 +134,9 @@ TEST_F(ElementIdContainer, ChildrenHeldBeforeTheOwnerIsResidentBecomeIds)
   EXPECT_EQ(ids[0], a->elementId());
   EXPECT_EQ(ids[2], d->elementId());
   EXPECT_EQ(d->ownerId(), owner->elementId());
+  // Children added with their owner are not new elements of their own.
+  for (const OdDgLine3d* child : {a.get(), b.get(), d.get()})
+    EXPECT_FALSE(child->isNewElement());
   // Made resident twice changes nothing; ids of another database are refused.
   c.makeResident();
   OdDgDatabasePtr otherDb = services->createDatabase();

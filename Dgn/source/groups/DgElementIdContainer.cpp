@@ -295,7 +295,12 @@ void OdDgElementIdContainer::makeResident()
         child->storeOwnerId(ownerId);
       }
       else
+      {
         db->addElement(child.get(), 0, ownerId);
+        // A held child joins the database as part of its owner, not as a new element of its
+        // own: it gives no appended notice of its own when it closes.
+        child->setRecordFlags(OdDgRecordFlags::kNew, false);
+      }
       e.id = child->elementId();
       e.element.release();
     }
