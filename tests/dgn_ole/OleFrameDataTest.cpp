@@ -65,7 +65,8 @@ TEST_F(OleFrameData, ChunksCarryCountTagsChecksumAndTotal)
     EXPECT_EQ(first.getSizeWord(), c.chunks.size() - 1);
     EXPECT_EQ(first.getExtWord1(), 0x4F6C6520u);
     EXPECT_EQ(first.getExtWord2(), 0x4F6C6553u);
-    // Even a store of one chunk carries the checksum of its bytes.
+    // Several chunks carry the whole block's checksum; a single one is filled in by the store
+    // component with its own data's, which is the same value.
     EXPECT_EQ(first.getExtWord3(), xorOf(bytes));
     EXPECT_EQ(first.getExtWord4(), c.size);
     EXPECT_EQ(first.getExtDataSize(), c.chunks[0]);
@@ -122,6 +123,29 @@ TEST_F(OleFrameData, ChunksJoinByTheirIndexWhateverTheirChildOrder)
     f->add(c.get());
   }
   EXPECT_EQ(bytesOf(*f), (std::vector<OdUInt8>{1, 2, 3, 4, 5, 6, 9, 9}));
+}
+
+TEST_F(OleFrameData, AOneChunkStoreReadsWhateverItsChecksumWord)
+{
+  // Older stores of ours wrote the checksum into a single chunk too; a wrong one is no reason to
+  // lose the object either.
+  const std::vector<OdUInt8> bytes = patternBytes(9);
+  for (const OdUInt32 checksum : {0u, xorOf(bytes), xorOf(bytes) ^ 0x5A5A5A5Au})
+  {
+    SCOPED_TRACE(checksum);
+    OdDgOle2Frame2dPtr f = frame2d({}, OdGePoint3d());
+    OdSmartPtr<OdDgDgnStoreComponent> c = OdDgDgnStoreComponent::createObject();
+    ASSERT_EQ(c->setFormWord(0), eOk);
+    ASSERT_EQ(c->setSizeWord(0), eOk);
+    ASSERT_EQ(c->setExtWord1(0x4F6C6520u), eOk);
+    ASSERT_EQ(c->setExtWord2(0x4F6C6553u), eOk);
+    ASSERT_EQ(c->setExtWord3(checksum), eOk);
+    ASSERT_EQ(c->setExtWord4(static_cast<OdUInt32>(bytes.size())), eOk);
+    ASSERT_EQ(c->setExtDataSize(static_cast<OdUInt32>(bytes.size())), eOk);
+    ASSERT_EQ(c->setData(bytes.data(), static_cast<OdUInt32>(bytes.size())), eOk);
+    f->add(c.get());
+    EXPECT_EQ(bytesOf(*f), bytes);
+  }
 }
 
 TEST_F(OleFrameData, TagSetChildGivesItsOleDefinitionsBytes)

@@ -579,10 +579,11 @@ void OdDgOle2FrameT<CellBase>::storeOleDataChunks(const std::vector<OdUInt8>& by
     throw OdError(eInvalidInput);
   const std::size_t n = (bytes.size() + kOdDgOleChunkSize - 1) / kOdDgOleChunkSize;
   // The new chunks are made before the old store goes, so that a refused
-  // one leaves the stored bytes as they were. Every store carries the
-  // checksum of its block, one chunk or many, so that damage to a small
-  // object is found as it is to a large one.
-  const OdUInt32 checksum = odDgXorChecksum32(bytes);
+  // one leaves the stored bytes as they were. A block split over several
+  // chunks is given its whole checksum here; a block in one chunk is given
+  // 0, and the store component fills in the checksum of its own data, which
+  // is then the block's. Reading never compares it.
+  const OdUInt32 checksum = n > 1 ? odDgXorChecksum32(bytes) : 0;
   std::vector<OdSmartPtr<OdDgDgnStoreComponent>> made;
   auto check = [](OdResult r) {
     if (r != eOk)
