@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "OdError.h"
+#include "storage/DgIdMapping.h"
 
 using namespace lights;
 
@@ -46,6 +47,25 @@ TEST_F(LightTexts, ARead_LightTakesItsSettingsFromItsTextsOnFirstUse)
   ASSERT_TRUE(intensity.get());
   intensity->setText(OdString("Intensity: 9.0000"));
   EXPECT_EQ(light->getIntensity(), 2.5);
+}
+
+TEST_F(LightTexts, TranslatingACopysReferencesReadsTheTextsAgainEvenWhenNoIdChanged)
+{
+  OdDgElementPtr e = lightFromFile({"Intensity: 2.5000", "Name: Lamp 7"}, "PNTLT", "translated");
+  OdDgLightPoint* light = dynamic_cast<OdDgLightPoint*>(e.get());
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->getIntensity(), 2.5);
+  OdSmartPtr<OdDgText3d> intensity = textChildOf(*light, "Intensity: ");
+  ASSERT_TRUE(intensity.get());
+  intensity->setText(OdString("Intensity: 9.0000"));
+  ASSERT_EQ(light->getIntensity(), 2.5);
+  // The light holds no dependency linkage, so no id changes: the cache is read again all the same.
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject();
+  mapping->setOriginDatabase(back.get());
+  mapping->setDestinationDatabase(back.get());
+  light->translateLightReferences(*mapping);
+  EXPECT_EQ(light->getIntensity(), 9.0);
+  EXPECT_EQ(light->getLightName(), OdString("Lamp 7"));
 }
 
 TEST_F(LightTexts, EachValueReadsAsItsSettingSays)

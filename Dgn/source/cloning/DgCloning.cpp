@@ -28,6 +28,7 @@
 #include "levels/DgElementTemplateElement.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLinkSetElement.h"
+#include "lights/DgLightElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -1169,7 +1170,10 @@ void OdDgDatabase::translateClones(OdDgIdMapping* mapping)
   placeClones(mapping, &unplaced, &unplacedIds);
   auto translate = [&](OdDgElement& clone, const OdDgElementId& sourceId) {
     odDgTranslateSymbologyReferences(clone, *mapping);
-    clone.translateDependencyReferences(*mapping);
+    if (OdDgLightCell* light = dynamic_cast<OdDgLightCell*>(&clone))
+      light->translateLightReferences(*mapping);
+    else
+      clone.translateDependencyReferences(*mapping);
     if (clone.isKindOf(OdDgLevelTableRecord::desc()))
       static_cast<OdDgLevelTableRecord&>(clone).translateLevelReferences(*mapping);
     // A terrain translates its own values first: the X-attributes are

@@ -14,6 +14,7 @@
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "levels/DgLevelClasses.h"
+#include "lights/DgLightElements.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "displaystyles/DgDisplayStyleRecord.h"
@@ -372,7 +373,10 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     }
   for (const OdDgElementPtr& clone : clones)
   {
-    clone->translateDependencyReferences(*mapping);
+    if (OdDgLightCell* light = dynamic_cast<OdDgLightCell*>(clone.get()))
+      light->translateLightReferences(*mapping);
+    else
+      clone->translateDependencyReferences(*mapping);
     // A terrain translates its own values first: the X-attributes are
     // rebuilt from them when it is written.
     if (OdDgTerrain* terrain = dynamic_cast<OdDgTerrain*>(clone.get()))

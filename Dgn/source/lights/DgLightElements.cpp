@@ -525,6 +525,12 @@ void OdDgLightCell::copyRecordFrom(const OdDgElement& other)
 
 void OdDgLightCell::dependencyReferencesTranslated() { m_light.stale = true; }
 
+void OdDgLightCell::translateLightReferences(const OdDgIdMapping& mapping)
+{
+  translateDependencyReferences(mapping);
+  m_light.stale = true;
+}
+
 OdDgLightDistant::OdDgLightDistant() : OdDgLightEmitter(1) {}
 OdDgLightPoint::OdDgLightPoint() : OdDgLightAtPoint(2) {}
 OdDgLightSpot::OdDgLightSpot() : OdDgLightAtPoint(3) {}

@@ -133,6 +133,10 @@ public:
   // The texts are read again (with their new ids) after a copy.
   void copyRecordFrom(const OdDgElement& other) override;
   void dependencyReferencesTranslated() override;
+  // A copy's ids mapped: only those of the dependency linkages (the cell's
+  // own are not the light's), and the texts are read again afterwards
+  // whether or not any id changed, since their own ids may have.
+  void translateLightReferences(const OdDgIdMapping& mapping);
 
   DrawableType drawableType() const override;
   // The cell's attributes, then the light traits of the kind.
