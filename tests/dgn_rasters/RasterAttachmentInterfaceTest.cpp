@@ -251,6 +251,48 @@ TEST_F(RasterAttachmentInterface, FrameFractionsAreBroughtWithinAndPassedOn)
   EXPECT_EQ(f->getParameterSet1Value(), kept);
 }
 
+TEST_F(RasterAttachmentInterface, AFrameAnswersByTheAttachmentsNamesAndItsOwnPlane)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = made(OdGeVector3d(1, 0, 0), OdGeVector3d(0, 1, 0));
+  a->setDisplayPlane(3);
+  model->addElement(a.get());
+  OdDgElementPtr e = a->getRasterFrameId().openObject();
+  OdDgRasterFrame* f = dynamic_cast<OdDgRasterFrame*>(e.get());
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->isLinkMutual());
+  // The transparency level is the fraction the attachment shares.
+  ASSERT_EQ(f->setTransparencyLevel(1.7), eOk);
+  EXPECT_EQ(f->getOpacityLevel(), 255);
+  EXPECT_DOUBLE_EQ(f->getTransparencyLevel(), 1.0);
+  EXPECT_DOUBLE_EQ(a->getTransparencyLevel(), 1.0);
+  // Texts by the attachment's names.
+  ASSERT_EQ(f->setFullFileName(OdString(L"full.tif")), eOk);
+  ASSERT_EQ(f->setName4(OdString(L"four")), eOk);
+  ASSERT_EQ(f->setName2(OdString(L"two")), eOk);
+  EXPECT_EQ(f->getAlternateFileName(), OdString(L"full.tif"));
+  EXPECT_EQ(f->getFullFileName(), OdString(L"full.tif"));
+  EXPECT_EQ(f->getName4(), OdString(L"four"));
+  EXPECT_EQ(f->getName2(), OdString(L"two"));
+  EXPECT_EQ(a->getFullFileName(), OdString(L"full.tif"));
+  EXPECT_EQ(a->getName4(), OdString(L"four"));
+  // The plane is the frame's own bits: they follow the attachment while linked, and are the
+  // frame's to answer when changed on it alone.
+  EXPECT_EQ(f->getDisplayPlane(), 3u);
+  f->setAttachmentSyncEnabled(false);
+  const struct
+  {
+    OdUInt32 set, read;
+  } planes[] = {{1, 1}, {2, 2}, {7, 3}, {4, 0}};
+  for (const auto& p : planes)
+  {
+    ASSERT_EQ(f->setDisplayPlane(p.set), eOk);
+    EXPECT_EQ(f->getDisplayPlane(), p.read) << p.set;
+    EXPECT_EQ((f->getFrameDisplayFlags() >> 15) & 3u, p.read) << p.set;
+  }
+  EXPECT_EQ(a->getDisplayPlane(), 3u);
+  f->setAttachmentSyncEnabled(true);
+}
+
 TEST_F(RasterAttachmentInterface, AZeroPixelVectorIsRebuiltFromTheOtherAndThePixelSizes)
 {
   // U of length 0, V (0, 2, 0), a 100 x 50 image over (100, 100): pixel

@@ -387,9 +387,11 @@ public:
   // alone.
   void setRasterReferenceId(const OdDgElementId& id, int mode);
   bool isRasterReferenceFound() const { return m_referenceFound; }
-  // The frame shows its attachment on the attachment's plane (1 back, 2
-  // design, 3 front); 0 for a frame without one.
-  OdUInt32 getDisplayPlane() const;
+  // The plane the frame is drawn on, bits 15 and 16 of its display flags
+  // (1 back, 2 design, 3 front), which follow its attachment's while the
+  // two are linked. The setter keeps the low 2 bits of the value.
+  OdUInt32 getDisplayPlane() const { return getFrameDisplayPlane(); }
+  OdResult setDisplayPlane(OdUInt32 plane);
 
   // The four colour indexes of the frame's fields, by number in file order:
   // 1 the colour that turns transparent, 2 the background, 3 the
@@ -504,6 +506,9 @@ public:
   // that of a two-colour image's background.
   double getOpacityFraction() const { return getOpacityLevel() / 255.0; }
   OdResult setOpacityFraction(double value);
+  // The attachment calls that fraction its transparency level.
+  double getTransparencyLevel() const { return getOpacityFraction(); }
+  OdResult setTransparencyLevel(double value) { return setOpacityFraction(value); }
   double getEntryTransparency() const { return getTransparentRgbLevel() / 255.0; }
   OdResult setEntryTransparency(double value);
   double getBackgroundTransparency() const { return getTwoColorLevel() / 255.0; }
@@ -614,6 +619,13 @@ public:
   OdResult setKey4Text(const OdString& text);
   OdString getKey2Text() const;
   OdResult setKey2Text(const OdString& text);
+  // The same texts by the attachment's names for them.
+  OdString getFullFileName() const { return getAlternateFileName(); }
+  OdResult setFullFileName(const OdString& name) { return setAlternateFileName(name); }
+  OdString getName4() const { return getKey4Text(); }
+  OdResult setName4(const OdString& text) { return setKey4Text(text); }
+  OdString getName2() const { return getKey2Text(); }
+  OdResult setName2(const OdString& text) { return setKey2Text(text); }
 
   // The image cache in use: the linked attachment's when there is one,
   // else the frame's own (a pending reload served first). The image is

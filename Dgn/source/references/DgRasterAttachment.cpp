@@ -119,12 +119,3 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId)
   m_frameHandleCache = frameId.getHandle();
 }
 
-OdUInt32 OdDgRasterFrame::getDisplayPlane() const
-{
-  const OdDgElementId attachmentId = getRasterReferenceId();
-  if (attachmentId.isNull() || attachmentId.isErased())
-    return 0;
-  OdDgElementPtr attachment = attachmentId.openObject();
-  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(attachment.get());
-  return raster ? raster->getDisplayPlane() : 0;
-}

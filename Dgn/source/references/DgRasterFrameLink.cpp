@@ -249,7 +249,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
           const double first = tables.front()->getEntry(0).transparency;
           const double second = tables.front()->getEntry(1).transparency;
           setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
-          setTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
+          setTableTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
         }
         setOpacityLevel(odDgRasterFrameLevel(opacity));
       }
@@ -259,7 +259,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
         if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterRGBTransparencyEntry entry = tables.front()->getEntry(0);
-          setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
+          setTableTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentRgb(entry.color2);
         }
         setOpacityLevel(odDgRasterFrameLevel(opacity));
@@ -270,7 +270,7 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
         if (!tables.empty() && tables.front()->getEntriesCount() > 0)
         {
           const OdDgRasterTransparencyEntry entry = tables.front()->getEntry(0);
-          setTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
+          setTableTransparencyLevel(odDgRasterFrameLevel(entry.transparency));
           setTransparentIndex(entry.index);
         }
         setOpacityLevel(odDgRasterFrameLevel(opacity));

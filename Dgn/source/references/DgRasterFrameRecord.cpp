@@ -513,6 +513,11 @@ OdResult OdDgRasterFrame::setInvert(bool on)
 
 OdUInt32 OdDgRasterFrame::getFrameDisplayPlane() const { return (getFrameDisplayFlags() & kPlaneMask) >> kPlaneShift; }
 
+OdResult OdDgRasterFrame::setDisplayPlane(OdUInt32 plane)
+{
+  return setFrameDisplayFlags((getFrameDisplayFlags() & ~kPlaneMask) | ((plane & 0x3u) << kPlaneShift));
+}
+
 OdResult OdDgRasterFrame::setFrameDisplayPlane(OdUInt32 plane)
 {
   if (plane < 1 || plane > 3)
