@@ -204,14 +204,15 @@ TEST(RasterTransformers, TintMultipliesEachChannel)
   EXPECT_EQ(OdGiTintRasterTransformer().setOriginal(nullptr, 1, 1, 1), eNotApplicable);
 }
 
-TEST(RasterDrawKit, PdfNamesInAnyCase)
+TEST(RasterDrawKit, OnlyTheLowerCasePdfEndingIsAPdfName)
 {
   const struct
   {
     const char* name;
     bool pdf;
-  } cases[] = {{"plan.pdf", true}, {"PLAN.PDF", true}, {"plan.Pdf", true}, {"plan.pdfx", false},
-               {"pdf", false},     {"", false},         {"raster.jpg", false}};
+  } cases[] = {{"plan.pdf", true},   {"PLAN.pdf", true}, {".pdf", true},        {"PLAN.PDF", false},
+               {"plan.Pdf", false},  {"plan.pdF", false}, {"plan.pdfx", false}, {"pdf", false},
+               {"", false},          {"raster.jpg", false}};
   for (const auto& c : cases)
     EXPECT_EQ(odDgRasterIsPdfName(OdString(c.name)), c.pdf) << c.name;
 }
@@ -418,15 +419,20 @@ TEST_F(RasterAttachmentDraw, WithoutImageNothingIsDrawnAndTheExtentGivesTheSize)
   OdGeExtents3d kept(OdGePoint3d(-1, -1, -1), OdGePoint3d(1, 1, 1));
   EXPECT_EQ(a->getGeomExtentsForView(OdDgElementId(), kept), eOk);
   EXPECT_TRUE(kept.maxPoint().isEqualTo(OdGePoint3d(1, 1, 1)));
-  // A name that ends in ".pdf", in any case, draws nothing without frame.
-  for (const char* name : {"plan.pdf", "plan.PDF"})
-  {
-    std::ofstream(folder / name) << "%PDF-1.4\n";
-    a->setFileName(OdString(name));
-    Recorder pdf;
-    EXPECT_NO_THROW(a->viewportDraw(&pdf));
-    EXPECT_TRUE(pdf.rasters.empty()) << name;
-  }
+  // A name that ends in ".pdf" draws nothing without frame: its file is not even looked for.
+  std::ofstream(folder / "plan.pdf") << "%PDF-1.4\n";
+  a->setFileName(OdString("plan.pdf"));
+  Recorder pdf;
+  EXPECT_NO_THROW(a->viewportDraw(&pdf));
+  EXPECT_TRUE(pdf.rasters.empty());
+  EXPECT_TRUE(a->imageCache().foundPath.isEmpty());
+  // The upper-case ending is no page source for the drawing: it takes the image road, which
+  // looks for the file and loads it.
+  std::ofstream(folder / "scan.PDF") << "%PDF-1.4\n";
+  a->setFileName(OdString("scan.PDF"));
+  Recorder upper;
+  EXPECT_NO_THROW(a->viewportDraw(&upper));
+  EXPECT_FALSE(a->imageCache().foundPath.isEmpty());
   // An empty name draws nothing.
   a->setFileName(OdString());
   Recorder empty;

@@ -30,9 +30,11 @@ bool odDgRasterViewIndex(const OdGiCommonDraw* draw, OdUInt32& index)
   return true;
 }
 
+// Only the lower-case ending marks a page source; any other spelling is handed to the picture
+// loader, which decides by the file's own contents.
 bool odDgRasterIsPdfName(const OdString& name)
 {
-  return name.getLength() >= 4 && OdString(name.right(4)).makeLower() == OdString(".pdf");
+  return name.getLength() >= 4 && OdString(name.right(4)) == OdString(".pdf");
 }
 
 OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image) { return image.paletteDataSize() / 4; }
