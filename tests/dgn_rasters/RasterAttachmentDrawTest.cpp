@@ -352,14 +352,18 @@ TEST_F(RasterAttachmentDraw, ClipLoopsPassOnlyWhileClippingIsOn)
   for (const OdGePoint2d& p : {OdGePoint2d(1, 0.5), OdGePoint2d(3, 0.5), OdGePoint2d(3, 1.5), OdGePoint2d(1, 1.5)})
     loop.push_back(p);
   a->addClipBoundary(loop);
-  // Out of range a clip getter answers false and leaves the points.
+  // Out of range a clip getter still answers true and leaves the points.
   OdGePoint2dArray got;
   got.push_back(OdGePoint2d(7, 7));
-  EXPECT_FALSE(a->getClipBoundary(1, got));
-  EXPECT_FALSE(a->getClipMask(0, got));
+  EXPECT_TRUE(a->getClipBoundary(1, got));
+  EXPECT_TRUE(a->getClipMask(0, got));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(a->getClipBoundary(0, got));
   EXPECT_EQ(got.size(), 4u);
+  // The index counts in 16 bits: 0x10000 is loop 0 again.
+  OdGePoint2dArray wrapped;
+  EXPECT_TRUE(a->getClipBoundary(0x10000u, wrapped));
+  EXPECT_EQ(wrapped.size(), 4u);
 
   Recorder off;
   a->viewportDraw(&off);

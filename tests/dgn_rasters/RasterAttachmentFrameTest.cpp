@@ -7,6 +7,8 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiRasterImagePixels.h"
+#include "OdGsDevice.h"
+#include "OdRxObjectImpl.h"
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "linkages/DgElementOrigin.h"
@@ -35,6 +37,19 @@ protected:
     OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
     return OdSmartPtr<OdDgRasterFrame>(dynamic_cast<OdDgRasterFrame*>(e.get()));
   }
+  // The graphics model drawing a frame: it counts the changes it hears of.
+  class CountingModel : public OdGsModel
+  {
+  public:
+    int modified = 0;
+    void onModified(OdGiDrawable*, OdGiDrawable*) override { ++modified; }
+  };
+  class Node : public OdGsCache
+  {
+  public:
+    OdGsModel* owner = nullptr;
+    OdGsModel* model() const override { return owner; }
+  };
   std::size_t framesInModel()
   {
     std::size_t n = 0;
@@ -88,6 +103,61 @@ TEST_F(RasterAttachmentFrame, AnAttachmentThatNamesAFrameOrIsACloneGetsNone)
   model->addElement(cloned.get());
   EXPECT_TRUE(cloned->getRasterFrameId().isNull());
   EXPECT_EQ(framesInModel(), 1u);
+}
+
+TEST_F(RasterAttachmentFrame, AFrameAskedForIsMadeForACopyAndAfterTheFirstOne)
+{
+  // A copy added to a model gets no frame of itself, but one asked for.
+  OdSmartPtr<OdDgRasterAttachmentHeader> cloned = newAttachment();
+  cloned->markAsClone();
+  model->addElement(cloned.get());
+  ASSERT_TRUE(cloned->getRasterFrameId().isNull());
+  const OdDgElementId made = cloned->getOrCreateRasterFrameId();
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(cloned->getOrCreateRasterFrameId(), made);
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*cloned);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_EQ(f->getRasterReferenceId(), cloned->elementId());
+  EXPECT_TRUE(f->isLinkMutual());
+  EXPECT_EQ(f->getFileName(), OdString(L"picture.png"));
+  EXPECT_TRUE(f->getExtent().isEqualTo(OdGePoint2d(50, 25)));
+  EXPECT_EQ(framesInModel(), 1u);
+
+  // An attachment whose first frame was let go gets a second one.
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  const OdDgElementId first = a->getRasterFrameId();
+  ASSERT_FALSE(first.isNull());
+  a->setRasterFrameId(OdDgElementId(), 0);
+  const OdDgElementId second = a->getOrCreateRasterFrameId();
+  ASSERT_FALSE(second.isNull());
+  EXPECT_NE(second, first);
+  EXPECT_EQ(frameOf(*a)->getRasterReferenceId(), a->elementId());
+  EXPECT_EQ(framesInModel(), 3u);
+}
+
+TEST_F(RasterAttachmentFrame, OpacityAndClipSwitchReachTheFrameAndItsGraphics)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  OdSmartPtr<CountingModel> gs(new OdRxObjectImpl<CountingModel>(), kOdRxAttach);
+  OdSmartPtr<Node> node(new OdRxObjectImpl<Node>(), kOdRxAttach);
+  node->owner = gs.get();
+  f->setGsNode(node.get());
+
+  a->setTransparencyLevel(0.6);
+  EXPECT_NEAR(f->getOpacityFraction(), a->getTransparencyLevel(), 1.0 / 255);
+  EXPECT_NEAR(f->getOpacityFraction(), 0.6, 1.0 / 255);
+  EXPECT_EQ(gs->modified, 1);
+  // The clip switch: the frame takes a change, its graphics hear of each setting.
+  a->setClipOn(true);
+  EXPECT_TRUE(f->getClipOn());
+  EXPECT_EQ(gs->modified, 2);
+  a->setClipOn(true);
+  EXPECT_EQ(gs->modified, 3);
+  f->setGsNode(nullptr);
 }
 
 TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)

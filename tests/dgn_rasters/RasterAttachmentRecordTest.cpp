@@ -494,10 +494,18 @@ TEST_F(RasterAttachmentRecord, ExtentRescalesThePixelVectors)
     EXPECT_TRUE(a->getVVector().isEqualTo(OdGeVector3d(0, 2, 0)));
     EXPECT_EQ(a->getExtent(), OdGePoint2d(c.newExtent, 20));
   }
-  // Outside any model the vectors stay.
+  // Outside any model and database: a first extent finds no pixel count and the vectors stay ...
   AttachmentPtr loose = OdDgRasterAttachmentHeader::createObject();
   loose->setOrientation(OdGePoint3d(), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
   loose->setExtent(OdGePoint2d(7, 7));
   EXPECT_EQ(loose->getUVector(), OdGeVector3d(2, 0, 0));
   EXPECT_EQ(loose->getExtent(), OdGePoint2d(7, 7));
+  // ... and a later one keeps the pixel counts of the extent before it, as inside a model.
+  AttachmentPtr alone = OdDgRasterAttachmentHeader::createObject();
+  ASSERT_EQ(alone->database(), nullptr);
+  alone->setOrientation(OdGePoint3d(), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 1, 0));
+  alone->setExtent(OdGePoint2d(200, 10));
+  alone->setExtent(OdGePoint2d(50, 20));
+  EXPECT_TRUE(alone->getUVector().isEqualTo(OdGeVector3d(0.5, 0, 0)));
+  EXPECT_TRUE(alone->getVVector().isEqualTo(OdGeVector3d(0, 2, 0)));
 }

@@ -53,19 +53,21 @@ std::vector<std::vector<OdGePoint2d>> loopsOf(const OdDgRasterAttachmentHeader& 
 
 bool OdDgRasterAttachmentHeader::hasRenderComponent() const { return !render(false).isNull(); }
 
+// The loops are numbered in 16 bits, as the records count them; an index
+// outside the list leaves the points as they were and is no failure.
 bool OdDgRasterAttachmentHeader::getClipBoundary(OdUInt32 index, OdGePoint2dArray& points) const
 {
-  if (index >= getClipBoundaryCount())
-    return false;
-  points = getClipBoundary(index);
+  index &= 0xFFFFu;
+  if (index < getClipBoundaryCount())
+    points = getClipBoundary(index);
   return true;
 }
 
 bool OdDgRasterAttachmentHeader::getClipMask(OdUInt32 index, OdGePoint2dArray& points) const
 {
-  if (index >= getClipMaskCount())
-    return false;
-  points = getClipMask(index);
+  index &= 0xFFFFu;
+  if (index < getClipMaskCount())
+    points = getClipMask(index);
   return true;
 }
 

@@ -206,15 +206,26 @@ void OdDgRasterAttachmentHeader::setRasterFrameId(const OdDgElementId& frameId, 
 
 OdDgElementId OdDgRasterAttachmentHeader::getOrCreateRasterFrameId()
 {
-  if (getRootModelId().isNull() && storedOwnerId().isNull())
+  const OdDgElementId modelId = getRootModelId().isNull() ? storedOwnerId() : getRootModelId();
+  if (modelId.isNull())
     return OdDgElementId();
   const OdDgElementId existing = getRasterFrameId();
   if (!existing.isNull())
     return existing;
   if (!OdDgRasterFrame::desc())
     throw OdError(eNotInitializedYet);
-  ensureRasterFrame();
-  return getRasterFrameId();
+  // Asked for, a frame is made whatever made the attachment: a copy, or one
+  // whose first frame went, gets a new one as well.
+  OdDgElementPtr modelElement = modelId.openObject(kDgForWrite);
+  OdDgModel* model = dynamic_cast<OdDgModel*>(modelElement.get());
+  if (!model)
+    return OdDgElementId();
+  OdSmartPtr<OdDgRasterFrame> frame = OdDgRasterFrame::createObject();
+  frame->setDatabaseDefaults(database() ? database() : model->database(), false);
+  model->addElement(frame.get());
+  m_frameWanted = false;
+  setRasterFrameId(frame->elementId(), 2);
+  return frame->elementId();
 }
 
 void OdDgRasterAttachmentHeader::setDatabase(OdDgDatabase* db)

@@ -280,10 +280,8 @@ void OdDgRasterAttachmentHeader::setExtent(const OdGePoint2d& extent)
     f.extentY = extent.y;
   }));
   g->setExtent(extent);
-  // The vectors follow only where a model gives the extent its units.
-  OdDgElementPtr holder;
-  if (!unitsModel(*this, holder))
-    return;
+  // The vectors follow the extent in or out of a model: an attachment built
+  // before it joins one keeps its pixel sizes true to its extent.
   OdUInt32 w = 0, h = 0;
   const bool image = loadedImagePixels(*this, w, h);
   const OdGeVector3d u = g->getUVector(), v = g->getVVector();
@@ -425,13 +423,16 @@ void OdDgRasterAttachmentHeader::setClipOn(bool on)
   const bool before = getClipOn();
   if (RenderPtr r = render(true))
     r->setFlagBit21(on);
-  // The frame draws the clips: it hears of a change.
-  if (before == on)
-    return;
-  OdDgElementPtr e = getRasterFrameId().isNull() ? OdDgElementPtr() : getRasterFrameId().openObject();
-  if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get()))
-    if (frame->getClipOn() != on)
-      frame->setClipOn(on);
+  // The frame draws the clips: its switch follows a real change, and its
+  // graphics are told in any case.
+  if (before != on)
+  {
+    OdDgElementPtr e = getRasterFrameId().isNull() ? OdDgElementPtr() : getRasterFrameId().openObject();
+    if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get()))
+      if (frame->getClipOn() != on)
+        frame->setClipOn(on);
+  }
+  notifyFrameGraphics();
 }
 VT_RASTER_RENDER_FIELD(double, getLevelA, setLevelA, getFirstByte, setFirstByte, levelOf, levelByte)
 VT_RASTER_RENDER_FIELD(double, getLevelB, setLevelB, getSecondByte, setSecondByte, levelOf, levelByte)
@@ -456,6 +457,24 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   const double x = std::isfinite(opacity) ? std::max(0.0, std::min(1.0, opacity)) : 0.0;
   if (RenderPtr r = render(true))
     r->setThirdByte(OdUInt8(std::trunc(x * 255.0)));
+  // The frame takes the same fraction. Its own setter would hand the value
+  // straight back, so it is told with its sync held for the moment.
+  const OdDgElementId frameId = getRasterFrameId();
+  if (!database() || m_takingFromFrame || frameId.isNull() || frameId.isErased() || !frameId.database())
+    return;
+  OdDgElementPtr e = frameId.database()->openForWrite(frameId);
+  OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get());
+  if (!frame)
+    return;
+  struct Held
+  {
+    OdDgRasterFrame& frame;
+    const bool sync;
+    ~Held() { frame.setAttachmentSyncEnabled(sync); }
+  } held{*frame, frame->isAttachmentSyncEnabled()};
+  frame->setAttachmentSyncEnabled(false);
+  frame->setTransparencyLevel(x);
+  notifyFrameGraphics();
 }
 
 // ---------------------------------------------------------------------------
