@@ -70,6 +70,8 @@ protected:
   {
     OdSmartPtr<OdDgRasterFrame> frame = addGraphic<OdDgRasterFrame>(priority);
     raster->setRasterFrameId(frame->elementId());
+    // A linked frame carries its attachment's plane in its own display bits.
+    frame->setFrameDisplayPlane(raster->getDisplayPlane());
     return frame;
   }
   // An attachment above the model's elements.
