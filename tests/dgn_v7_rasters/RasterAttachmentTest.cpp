@@ -313,7 +313,7 @@ TEST_F(V7RasterAttachment, AZeroPixelVectorIsAnsweredAQuarterTurnFromTheOther)
   }
 }
 
-TEST_F(V7RasterAttachment, TheExtentScalesThePixelVectorsWhereAModelGivesItsUnits)
+TEST_F(V7RasterAttachment, TheExtentScalesThePixelVectorsWithOrWithoutAModel)
 {
   // With a database to belong with: the vectors keep their pixel count.
   OdSmartPtr<OdDgRasterAttachmentHeader> a = OdDgRasterAttachmentHeader::createObject();
@@ -333,14 +333,14 @@ TEST_F(V7RasterAttachment, TheExtentScalesThePixelVectorsWhereAModelGivesItsUnit
   EXPECT_EQ(v, OdGeVector3d(0, 1, 0));
   EXPECT_EQ(a->getExtent(), OdGePoint2d(400, 50));
 
-  // Belonging with no database, nothing gives the extent its units.
+  // Belonging with no database the vectors keep their pixel counts the same way.
   OdSmartPtr<OdDgRasterAttachmentHeader> loose = OdDgRasterAttachmentHeader::createObject();
   loose->setOrientation(OdGePoint3d(), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 2, 0));
   loose->setExtent(OdGePoint2d(200, 100));
   loose->setExtent(OdGePoint2d(400, 50));
   loose->getOrientation(origin, u, v);
-  EXPECT_EQ(u, OdGeVector3d(2, 0, 0));
-  EXPECT_EQ(v, OdGeVector3d(0, 2, 0));
+  EXPECT_EQ(u, OdGeVector3d(4, 0, 0));
+  EXPECT_EQ(v, OdGeVector3d(0, 1, 0));
   EXPECT_EQ(loose->getExtent(), OdGePoint2d(400, 50));
 }
 
