@@ -234,8 +234,10 @@ OdDbDxfGroups OdDbObject::xData(const OdString& regAppName) const
   OdDbDxfGroups out;
   const std::string wanted = OdAnsiString(regAppName, CP_UTF_8).str();
   bool inApp = false;
-  // Binary chunks (1004) are copied as they are kept, never as text.
-  for (auto it = m_groups.begin(); it != m_groups.end(); ++it)
+  // Binary chunks (1004) are copied as they are kept, never as text. No
+  // application starts before the first 1001, whose place the groups keep:
+  // an entity of many vertices is not walked to learn it has no data of one.
+  for (auto it = OdDbDxfGroups::Iterator(&m_groups, m_groups.xdataOffset()); it != m_groups.end(); ++it)
   {
     const int code = it.code();
     if (code == 1001)

@@ -728,6 +728,12 @@ OdDgElementStub* OdDgDatabase::createStub(OdUInt64 handle, OdRxObject* object, b
   return stub;
 }
 
+void OdDgDatabase::reserveStubs(std::size_t count)
+{
+  std::unique_lock<std::shared_mutex> lock(m_stubMutex);
+  m_byHandle.reserve(m_byHandle.size() + count);
+}
+
 OdDgElementId OdDgDatabase::addTableOwnedRecord(OdDgElement* record, OdUInt64 handle, const OdDgElementId& tableId)
 {
   if (!record)

@@ -978,6 +978,10 @@ public:
   // is in): a number given earlier could be one a later record holds.
   // With `inTree` false the stub waits that way whatever its handle.
   OdDgElementStub* createStub(OdUInt64 handle, OdRxObject* object, bool inTree = true);
+  // Room in the handle tree for `count` more stubs, asked for by a reader
+  // that knows how many elements come: the tree is not rebuilt again and
+  // again as they are added one by one.
+  void reserveStubs(std::size_t count);
   // Makes a record that a table element keeps in its own X-attributes
   // resident under `handle` (the next free one above it when taken),
   // owned by the table. Such records are no elements of the file: the

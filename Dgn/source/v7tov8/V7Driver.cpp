@@ -1,6 +1,8 @@
 // The conversion's entry and its sequential walk: the model and tables
 // first, then every record in file order with its components below the
 // element made from it, then the steps that need every element.
+#include <vector>
+
 #include "v7tov8/V7ToV8Converter.h"
 
 #include "OdError.h"
@@ -75,6 +77,26 @@ int effectiveTypeOf(CRecHeader* record, bool& referenceOrder)
     referenceOrder = true;
   }
   return type;
+}
+
+// Every record of the list and of the lists below its records: the
+// elements the conversion may make.
+std::size_t recordCountBelow(I_dgRecordsList* root)
+{
+  std::size_t count = 0;
+  std::vector<I_dgRecordsList*> lists{root};
+  while (!lists.empty())
+  {
+    I_dgRecordsList* list = lists.back();
+    lists.pop_back();
+    const OdUInt32 n = list->getCount();
+    count += n;
+    for (OdUInt32 i = 0; i < n; ++i)
+      if (CRecHeader* record = list->getAt(i))
+        if (I_dgRecordsList* children = record->getRecordsList())
+          lists.push_back(children);
+  }
+  return count;
 }
 
 OdString describe(const OdError& error)
@@ -200,6 +222,7 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
 
   if (root)
   {
+    database->reserveStubs(recordCountBelow(root));
     if (module->getMtConversion())
       convertRecordListMt(module, database.get(), &converter, root, model.get());
     else
