@@ -99,8 +99,15 @@ TEST_F(DgElementRecord, SettersReachTheRecordBytesOrReportTheRefusal)
   EXPECT_EQ(p->setColorIndex(1), eInvalidInput);
   EXPECT_EQ(p->setLineWeight(1), eInvalidInput);
   EXPECT_FALSE(p->isModified());
-  OdGeExtents3d ext;
+  // Nor has it extents: whatever the box held before is made invalid, so
+  // a caller adding it to its own box gains nothing.
+  OdGeExtents3d ext(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
   EXPECT_EQ(p->getGeomExtents(ext), eNotApplicable);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
+  OdGeExtents3d inView(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1));
+  EXPECT_EQ(p->getGeomExtentsForView(OdDgElementId(), inView), eNotApplicable);
+  EXPECT_EQ(inView.minPoint(), OdGePoint3d(1e20, 1e20, 1e20));
 }
 
 TEST_F(DgElementRecord, ExtentsComeFromTheStoredRange)

@@ -54,6 +54,22 @@ public:
   }
 };
 
+// A line whose explosion notes whether its database said it was exploding,
+// and fails on request.
+class NotesTheMark : public OdDgLine3d
+{
+public:
+  mutable int seen = -1;
+  bool fail = false;
+  OdResult subExplode(OdDgObjectArray& pieces) const override
+  {
+    seen = database() && database()->isExploding() ? 1 : 0;
+    if (fail)
+      throw OdError(eInvalidInput);
+    return OdDgLine3d::subExplode(pieces);
+  }
+};
+
 std::vector<OdDgElementId> graphics(const OdDgModel& model)
 {
   std::vector<OdDgElementId> out;
@@ -189,4 +205,32 @@ TEST_F(ExplodeToOwner, AnExplosionThatHandsBackADatabasesElementIsRefused)
   pieces.clear();
   EXPECT_EQ(maker->explode(pieces), eOk);
   ASSERT_EQ(pieces.size(), 1u);
+}
+
+// The database says it is exploding for the whole explosion, the element's
+// own included, and stops on every way out; an explosion run inside
+// another leaves the outer mark alone.
+TEST_F(ExplodeToOwner, TheDatabaseIsExplodingForTheWholeExplosion)
+{
+  OdSmartPtr<NotesTheMark> e = OdRxObjectImpl<NotesTheMark>::createObject();
+  e->setStartPoint(OdGePoint3d(0, 0, 0));
+  e->setEndPoint(OdGePoint3d(5, 0, 0));
+  model->addElement(e.get());
+  ASSERT_EQ(e->database(), db.get());
+  OdDgObjectArray pieces;
+  e->explode(pieces);
+  EXPECT_EQ(e->seen, 1);
+  EXPECT_FALSE(db->isExploding());
+
+  e->fail = true;
+  e->seen = -1;
+  EXPECT_EQ(errorOf([&] { e->explode(pieces); }), static_cast<int>(eInvalidInput));
+  EXPECT_EQ(e->seen, 1);
+  EXPECT_FALSE(db->isExploding());
+
+  e->fail = false;
+  db->setExploding(true);
+  e->explode(pieces);
+  EXPECT_TRUE(db->isExploding());
+  db->setExploding(false);
 }

@@ -171,3 +171,17 @@ TEST_F(GraphicOperations, BSplineCurvesTakeAFillOnlyWhileClosed)
   EXPECT_EQ(curve->getFillType(), 1u);
   EXPECT_EQ(curve->getFillColor(), 3u);
 }
+
+// A complex element moved to a level takes its drawing components with it.
+TEST_F(GraphicOperations, ALevelGivenToAComplexElementReachesItsComponents)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Walls");
+  OdSmartPtr<OdDgComplexString> chain = add<OdDgComplexString>();
+  OdDgElementPtr child = chain->addNewChild(OdDgLine3d::desc());
+  ASSERT_FALSE(child.isNull());
+  ASSERT_NE(child->getLevelId(), level->elementId());
+  chain->setLevelId(level->elementId(), true);
+  EXPECT_EQ(chain->getLevelId(), level->elementId());
+  EXPECT_EQ(child->getLevelId(), level->elementId());
+  EXPECT_EQ(child->getLevelEntryId(), level->getEntryId());
+}

@@ -410,7 +410,8 @@ template <class CellBase>
 void OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelId(const OdDgElementId& id, bool applyToParts)
 {
   OdDgDetailingBusyScope busy(detailingSymbol());
-  CellBase::setLevelId(id, false);
+  // Its parts take the level only when asked.
+  CellBase::setOwnLevelId(id);
   if (applyToParts)
     detailingSymbol().propagateLevelId(id, true);
 }

@@ -76,6 +76,10 @@ void OdDgElement::appendChild(OdDgElement* element, bool addId)
     if (addId && !hasChild(element->elementId()))
       appendResidentChildId(element->elementId());
     element->storeOwnerId(elementId());
+    // The stub answers for the element while it is unloaded (restore,
+    // cloning, table rows): it names the same owner.
+    if (OdDgElementStub* stub = element->elementId().stub())
+      stub->owner = elementId().stub();
   }
   else
   {

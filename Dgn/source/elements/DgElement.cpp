@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "elements/DgBSplinePolesRecord.h"
+#include "elements/DgComplexTree.h"
 #include "database/DgDatabase.h"
 #include "storage/Dgn8FileController.h"
 #include "storage/DgElementIterator.h"
@@ -1138,6 +1139,10 @@ void OdDgElement::letChildGo(const OdDgElementId& id)
   OdDgElementPtr child = id.openObject(true);
   if (!child.isNull())
     child->storeOwnerId(OdDgElementId());
+  // Its stub stops naming us as well: a restore or a clone that reads the
+  // owner from there would give the child back to us.
+  if (OdDgElementStub* stub = id.stub())
+    stub->owner = nullptr;
 }
 
 bool OdDgElement::removeChildAt(int index, bool skipErased)
@@ -1467,6 +1472,37 @@ void OdDgModel::removeElementId(const OdDgElementId& id)
 {
   m_graphic.erase(std::remove(m_graphic.begin(), m_graphic.end(), id), m_graphic.end());
   m_control.erase(std::remove(m_control.begin(), m_control.end(), id), m_control.end());
+}
+
+void OdDgElement::forwardToChildren(const std::function<void(OdDgElement*)>& operation)
+{
+  if (!operation || !keepsComponents())
+    return;
+  // Components hear what their complex element hears. A component still
+  // waiting for its record is not loaded for it: it is read as it is now
+  // when it comes. A tree that runs back into itself, or deeper than any
+  // file holds, is not followed for ever.
+  thread_local int depth = 0;
+  if (depth > OdDgComplexTree::kMaxDepth)
+    return;
+  struct Deeper
+  {
+    Deeper() { ++depth; }
+    ~Deeper() { --depth; }
+  } deeper;
+  // A copy: the operation may change the list.
+  const std::vector<OdDgElementId> ids = childIds();
+  for (const OdDgElementId& id : ids)
+  {
+    OdDgElementStub* stub = id.stub();
+    if (!stub || stub->hasFlag(OdDgStubFlags::kRestorePending) || !stub->object.get())
+      continue;
+    OdDgElementPtr element = id.openObject();
+    if (element.isNull() || element.get() == this)
+      continue;
+    operation(element.get());
+    element->forwardToChildren(operation);
+  }
 }
 
 void OdDgModel::forwardToChildren(const std::function<void(OdDgElement*)>& operation)

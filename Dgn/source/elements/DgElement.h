@@ -552,7 +552,7 @@ public:
   virtual bool needsCloseOnRelease() const { return false; }
   // Hands an operation to the element's loaded children and lets each pass
   // it on; an element without children does nothing.
-  virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation) { (void)operation; }
+  virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation);
   // Whether the element shows in the view (null id: no view): not when
   // invisible, on a level that is not drawn or not displayed, or hidden by
   // the view's level mask for the master file; classes 2 and 6 then follow
@@ -901,6 +901,12 @@ public:
   // the close, the id stays erased and opens nothing, and the element is
   // a free new one.
   void detachErased();
+  // A new element outside any database keeps the one it is given (or its
+  // own) for its look-ups: OdError(eNoDatabase) without either,
+  // eWrongDatabase for a database other than its own, eAlreadyInDb for one
+  // a database holds already. Graphic elements take the active symbology
+  // as well.
+  virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);
   // Run last by setDatabaseDefaults with the database it used; nothing
   // here.
   virtual void setDatabaseDefaultsHook(OdDgDatabase* database, bool children);
@@ -2404,6 +2410,7 @@ public:
   virtual void setLevelEntryId(OdUInt32 entryId, bool notify);
   virtual OdDgElementId getLevelId() const { return OdDgElement::getLevelId(); }
   // Table records, tables, view groups and colour tables keep their level.
+  // The components that draw take the same level.
   virtual void setLevelId(const OdDgElementId& id, bool notify);
   virtual OdInt32 getLineStyleEntryId() const { return OdDgElement::getLineStyleEntryId(); }
   virtual OdResult setLineStyleEntryId(OdInt32 style, bool children);
@@ -2530,7 +2537,7 @@ public:
   void setLevelByName(const OdString& name, bool notify);
   // The active level, colour, line style and weight of the database's
   // header; with `children` also for every graphic component.
-  virtual void setDatabaseDefaults(OdDgDatabase* database, bool children);
+  void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
   // Takes the colour, line style, weight and level of `other` through this
   // element's own setters, in that order. When `other` draws with a line
   // style of its own (no standard code 0 to 7) and is a curve or a shared
@@ -2566,6 +2573,11 @@ public:
   // extents gets the stored range (OdDgElement::subGetGeomExtents, the
   // element's range accessor).
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+
+protected:
+  // The element's own level alone, its components left as they are;
+  // false when it keeps its level or the level is not taken.
+  bool setOwnLevelId(const OdDgElementId& id);
 
 private:
   // The element drawn into an extents calculator over a context of its own

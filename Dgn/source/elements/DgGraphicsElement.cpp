@@ -52,20 +52,31 @@ void OdDgGraphicsElement::setLevelEntryId(OdUInt32 entryId, bool notify)
   m_levelId = found;
 }
 
-void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
+bool OdDgGraphicsElement::setOwnLevelId(const OdDgElementId& id)
 {
-  (void)notify;
   assertWriteEnabled();
   // Level, reference and shared cell definition headers keep their level.
   const int type = getElementType();
   if (type == 5 || type == 95 || type == 96 || type == 97 || !m_disp.hasDisplayBlock())
-    return;
+    return false;
   const auto moveLevelUsage = odDgElementHooks().moveLevelUsage;
   OdUInt32 entryId = 0;
   if (!moveLevelUsage || !moveLevelUsage(*this, id, entryId))
-    return;
+    return false;
   OdDgElement::setLevelEntryId(entryId);
   m_levelId = id;
+  return true;
+}
+
+void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
+{
+  (void)notify;
+  if (!setOwnLevelId(id))
+    return;
+  // A cell or chain moved to a level is drawn on it whole: its members
+  // that draw go with it, each walked once however the tree is built.
+  if (!childIds().empty())
+    passOn([&](OdDgGraphicsElement& g) { g.setOwnLevelId(id); });
 }
 
 OdResult OdDgGraphicsElement::setColorIndex(OdUInt32 color, bool children)

@@ -322,10 +322,27 @@ OdResult OdDgElement::explode(OdDgObjectArray& pieces) const
 {
   const std::size_t before = pieces.size();
   OdResult r;
-  if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
-    r = o->explode(this, pieces);
-  else
-    r = subExplode(pieces);
+  {
+    // The database says it is exploding for the whole explosion, an
+    // overrule's included, and stops saying so on every way out; an
+    // explosion inside another leaves the outer one's mark alone.
+    OdDgDatabase* const db = database() && !database()->isExploding() ? database() : nullptr;
+    struct Mark
+    {
+      OdDgDatabase* db;
+      ~Mark()
+      {
+        if (db)
+          db->setExploding(false);
+      }
+    } mark{db};
+    if (db)
+      db->setExploding(true);
+    if (OdDgTransformOverrule* o = odDgOverruleFor<OdDgTransformOverrule>(this))
+      r = o->explode(this, pieces);
+    else
+      r = subExplode(pieces);
+  }
   // Whichever class or overrule made them, the pieces are new elements:
   // one that a database holds already is a fault of its maker. Pieces
   // that know no database take this element's.
@@ -559,7 +576,12 @@ bool OdDgElement::isSnappable() const
 OdResult OdDgElement::subGetGeomExtents(OdGeExtents3d& extents) const
 {
   if (!m_disp.hasDisplayBlock())
+  {
+    // Nothing to measure: a caller that adds the answer to its own box
+    // without looking at the result must not take a stale one.
+    extents.set(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
     return eNotApplicable;
+  }
   double r[6];
   m_disp.getRange(r);
   if (!m_disp.hasDefinedRange() || r[3] < r[0] || r[4] < r[1] || r[5] < r[2])
@@ -819,6 +841,21 @@ OdDgElementId OdDgElement::containerAdd(OdDgElement*)
 void OdDgElement::clearIdContainer()
 {
   assertWriteEnabled();
+}
+
+void OdDgElement::setDatabaseDefaults(OdDgDatabase* given, bool children)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = database();
+  if (!db)
+    db = given;
+  else if (given && given != db)
+    throw OdError(eWrongDatabase);
+  if (!db)
+    throw OdError(eNoDatabase);
+  // An element a database holds already has its database for good.
+  setDatabase(db);
+  setDatabaseDefaultsHook(db, children);
 }
 
 void OdDgElement::setDatabaseDefaultsHook(OdDgDatabase*, bool) {}
