@@ -76,7 +76,7 @@ void OdDgDimension::collectReferences(const std::function<void(const OdDgElement
         report(id);
     }
   };
-  const EDimensionFixedPart& fixed = dimensionRecord().fixedPart();
+  const EDimensionFixedPart fixed = dimensionRecord().fixedPart();
   byHandle(fixed.dimStyleHandle);
   textStyle(fixed.textStyleEntryId);
   font(fixed.textFontEntryId);
