@@ -307,7 +307,7 @@ void checkCopy(const OdDgVariablesList& source, OdDgVariablesList& copy)
     check(made[i]->getType() == from[i]->getType());
     check(made[i]->getDisplayLabel() == from[i]->getDisplayLabel());
     check(made[i]->hasExpression() == from[i]->hasExpression());
-    check(made[i]->ownerId() == copy.elementId());
+    check(made[i]->storedOwnerId() == copy.elementId());
     if (!made[i]->hasExpression())
     {
       check(sameValue(made[i]->getValue(), from[i]->getValue()));
@@ -604,6 +604,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   check(!other->addElement(copy.get()).isNull());
   for (const std::vector<OdDgElementId>* ids : {&copy->localVariableIds(), &copy->variationSetIds()})
     for (const OdDgElementId& id : *ids)
-      check(id.openObject(true)->ownerId() == copy->elementId());
+      check(id.openObject(true)->storedOwnerId() == copy->elementId());
   return 0;
 }
