@@ -212,7 +212,9 @@ MTextLayout mtextLayout(const OdDbMText* e)
     else if (embedded && grp.code == 46 && out.heights.size() < 1000)
       out.heights.push_back(d);
     else if (embedded && grp.code == 71)
-      out.columnType = int(d);
+      // Static (1) and dynamic (2) columns; any other value, however large,
+      // is no column layout.
+      out.columnType = (d == 1.0 || d == 2.0) ? int(d) : 0;
     else if (embedded && grp.code == 44)
       out.columnWidth = d;
     else if (embedded && grp.code == 45)

@@ -281,6 +281,35 @@ doc.saveas(path)
   EXPECT_NEAR(texts[0].points[0].y - texts[1].points[0].y, 5.0 / 3.0, 1e-9);
 }
 
+// A column type other than static or dynamic, however large, lays the text
+// out in one column (a value past the integers was once converted as it was).
+TEST(DbDraw, AColumnTypeOfNoKindIsNoColumns)
+{
+  OdDbDatabasePtr db = readDrawing(makeFixture("mtextnocolumns.dxf", R"(
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+msp.add_mtext_static_columns(['first\\Pcol', 'second'], width=5, gutter_width=1, height=10,
+                             dxfattribs={'char_height': 1, 'insert': (0, 0)})
+doc.saveas(path)
+lines = open(path).read().split('\n')
+at = lines.index('Embedded Object')
+while lines[at].strip() != '71':
+    at += 1
+lines[at + 1] = '2e15'
+open(path, 'w').write('\n'.join(lines))
+)"));
+  ASSERT_FALSE(db.isNull());
+  OdDbEntityPtr mt = firstOf(db, "MTEXT");
+  ASSERT_FALSE(mt.isNull());
+  Scene scene(db);
+  scene.draw(mt.get());
+  const auto texts = scene.rec.of("text");
+  ASSERT_GE(texts.size(), 2u);
+  // Static columns would start the second one at the width and gutter (6).
+  for (const auto& t : texts)
+    EXPECT_GT(std::fabs(t.points[0].x - texts[0].points[0].x - 6.0), 1e-6) << "no second column";
+}
+
 TEST(DbDraw, DynamicColumnsFlowAtTheirHeight)
 {
   OdDbDatabasePtr db = readDrawing(makeFixture("mtextflow.dxf", R"(
