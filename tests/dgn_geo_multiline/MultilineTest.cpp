@@ -11,6 +11,7 @@
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/ElementFixtures.h"
+#include "MultilineFixtures.h"
 #include "record/DgElementRecord.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgAttributeLinkage.h"
@@ -26,37 +27,8 @@ namespace
 {
 constexpr double kPi = 3.141592653589793;
 
-OdDgMultilineData straight(double length)
-{
-  OdDgMultilineData d;
-  OdDgMultilineProfile low, high;
-  low.distance = -1.0;
-  high.distance = 1.0;
-  d.profiles = {low, high};
-  d.profileWords = {0, 0};
-  OdDgMultilinePoint a, b;
-  a.point = OdGePoint3d(0, 0, 0);
-  b.point = OdGePoint3d(length, 0, 0);
-  d.points = {a, b};
-  d.originCapAngle = d.endCapAngle = kPi / 2;
-  return d;
-}
-
-// A 3D multiline element holding the fields, as a file would give it.
-OdDgElementPtr element(const OdDgMultilineData& d)
-{
-  const std::vector<OdUInt8> fields = d.toBytes();
-  const OdUInt32 fixed = static_cast<OdUInt32>(108 + fields.size());
-  std::vector<OdUInt8> r = dgel::graphicRecord(36, fixed, fixed, 0x44);
-  std::copy(fields.begin(), fields.end(), r.begin() + 108);
-  // The 3D bit of the display block's properties word.
-  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x0800));
-  OdDgRecordKey key;
-  key.read(r.data(), r.size(), 0);
-  OdDgElementPtr e = OdDgElement::cast(OdDgMultiline::desc()->create().get());
-  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
-  return e;
-}
+using mltest::element;
+using mltest::straight;
 
 std::size_t polylines(const dgntest::RecordingDraw& d) { return d.count("polyline"); }
 } // namespace
