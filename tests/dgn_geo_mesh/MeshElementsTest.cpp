@@ -115,16 +115,27 @@ public:
   }
 };
 
-class ContextDraw : public dgntest::RecordingDraw
+// A draw through a drawing context whose geometry (and, for the second
+// form, traits) keep what the tests look at.
+template <class Geometry> class GeometryDraw : public dgntest::RecordingDraw
 {
 public:
-  ContextDraw() { geom.owner = this; }
+  GeometryDraw() { geom.owner = this; }
   OdGiWorldGeometry& geometry() const override { return geom; }
   OdGiGeometry& rawGeometry() const override { return geom; }
   OdGiContext* context() const override { return ctx; }
-  mutable ShellColourGeometry geom;
+  mutable Geometry geom;
   OdGiContext* ctx = nullptr;
 };
+
+template <class Geometry, class Traits> class GeometryTraitsDraw : public GeometryDraw<Geometry>
+{
+public:
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable Traits traits;
+};
+
+using ContextDraw = GeometryDraw<ShellColourGeometry>;
 
 class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
 {
@@ -757,18 +768,7 @@ public:
   OdGiAuxiliaryData* auxData() const override { return static_cast<OdGiAuxiliaryData*>(aux.get()); }
 };
 
-class LevelContextDraw : public dgntest::RecordingDraw
-{
-public:
-  LevelContextDraw() { geom.owner = this; }
-  OdGiWorldGeometry& geometry() const override { return geom; }
-  OdGiGeometry& rawGeometry() const override { return geom; }
-  OdGiContext* context() const override { return ctx; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  mutable FaceColourGeometry geom;
-  mutable AuxTraits traits;
-  OdGiContext* ctx = nullptr;
-};
+using LevelContextDraw = GeometryTraitsDraw<FaceColourGeometry, AuxTraits>;
 } // namespace
 
 TEST_F(DgMeshElements, FaceColoursOfTheTableResolveWithTheLevelTheMeshDrawsOn)
@@ -862,18 +862,7 @@ public:
   OdDbStub* plotStyleName() const override { return style; }
 };
 
-class PrintStyleDraw : public dgntest::RecordingDraw
-{
-public:
-  PrintStyleDraw() { geom.owner = this; }
-  OdGiWorldGeometry& geometry() const override { return geom; }
-  OdGiGeometry& rawGeometry() const override { return geom; }
-  OdGiContext* context() const override { return ctx; }
-  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
-  mutable OverrideGeometry geom;
-  mutable PlotStyleTraits traits;
-  OdGiContext* ctx = nullptr;
-};
+using PrintStyleDraw = GeometryTraitsDraw<OverrideGeometry, PlotStyleTraits>;
 } // namespace
 
 TEST_F(DgMeshElements, EveryDrawnFormPrintsWithItsPrintStylesColourButKeepsItsWeight)
