@@ -19,6 +19,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "../dgn_testkit/DgModelUnits.h"
 
 using namespace bsctest;
 
@@ -546,22 +547,7 @@ TEST_F(CurveInDatabase, TheUndoFormCarriesTheGeometryAndLeavesItPendingWriteBack
 
 namespace
 {
-// A model of the database whose working units are its master units: one
-// UOR is a fraction of a working unit there.
-OdDgModelPtr modelInMasterUnits(OdDgDatabase& db)
-{
-  OdDgModelPtr model = OdDgModel::createObject();
-  model->setEntryId(7);
-  CDGModel record;
-  record.setName(OdString("Sheet"));
-  record.set3d(true);
-  model->setHeaderData(record.toStreamAsIs());
-  db.addElement(model.get(), 0);
-  db.getModelTable()->add(model->elementId());
-  model->setMasterUnitCode(12);
-  EXPECT_EQ(model->setWorkingUnitKind(3), eOk);
-  return model;
-}
+using dgntest::modelInMasterUnits;
 } // namespace
 
 TEST_F(CurveInDatabase, MovingToAModelScalesTheCurveFromUorsToWorkingUnits)

@@ -14,25 +14,11 @@
 #include "tables/DgTables.h"
 #include "OdError.h"
 #include "OdGeKnotVector.h"
+#include "../dgn_testkit/DgModelUnits.h"
 
 namespace
 {
-// A model whose working units are its master units: one design unit is a
-// fraction of a working unit there.
-OdDgModelPtr modelInMasterUnits(OdDgDatabase& db)
-{
-  OdDgModelPtr model = OdDgModel::createObject();
-  model->setEntryId(7);
-  CDGModel record;
-  record.setName(OdString("Sheet"));
-  record.set3d(true);
-  model->setHeaderData(record.toStreamAsIs());
-  db.addElement(model.get(), 0);
-  db.getModelTable()->add(model->elementId());
-  model->setMasterUnitCode(12);
-  EXPECT_EQ(model->setWorkingUnitKind(3), eOk);
-  return model;
-}
+using dgntest::modelInMasterUnits;
 
 // The poles the components hold, row after row.
 std::vector<OdGePoint3d> componentPoles(const OdDgElement& surface)
