@@ -84,7 +84,7 @@ std::size_t readDocuments(OdDgDatabase& db, std::size_t& items)
     read += static_cast<std::size_t>(s.getXmlText().getLength());
   };
   OdDgElementIdSet seen;
-  auto walk = [&](const OdDgCollectionElement* members) {
+  auto walk = [&](const OdDgNonDBROCollection* members) {
     if (!members)
       return;
     for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())

@@ -86,7 +86,7 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
     OdDgByteArray bytes;
     e->writeRecord(bytes);
     // A collection (the prototype element table) writes no record at all.
-    if (OdDgCollectionElement::cast(e.get()))
+    if (OdDgNonDBROCollection::cast(e.get()))
     {
       EXPECT_TRUE(bytes.empty());
       continue;

@@ -265,7 +265,7 @@ TEST_F(DgClassMembers, ACollectionHandsOnItsLiveMembersAsChildrenAndToAClone)
 {
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
-  OdDgCollectionElementPtr books = db->getColorBookTable();
+  OdDgNonDBROCollectionPtr books = db->getColorBookTable();
   ASSERT_FALSE(books.isNull());
   std::vector<OdDgElementId> added;
   for (int i = 0; i < 3; ++i)

@@ -355,7 +355,7 @@ TEST_F(DgNewRecords, ANewCollectionIsEmptyAndHoldsOnlyItsOwnKindOfMember)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
-    OdDgCollectionElementPtr made = OdDgCollectionElement::cast(c.collection()->create().get());
+    OdDgNonDBROCollectionPtr made = OdDgNonDBROCollection::cast(c.collection()->create().get());
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made->count(), 0u);
     for (bool atStart : {true, false})
@@ -377,7 +377,7 @@ TEST_F(DgNewRecords, AddingAnElementToACollectionChecksItsClassAndDatabase)
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
   OdDgDatabasePtr other = services->createDatabase();
-  OdDgCollectionElementPtr books = db->getColorBookTable();
+  OdDgNonDBROCollectionPtr books = db->getColorBookTable();
   ASSERT_FALSE(books.isNull());
   const OdUInt32 before = books->count();
 

@@ -48,9 +48,9 @@ const CollectionCase kCollections[] = {
   {&OdDgSharedCellDefinitionTable::desc, &OdDgSharedCellDefinition::desc},
 };
 
-OdDgCollectionElementPtr made(const CollectionCase& c)
+OdDgNonDBROCollectionPtr made(const CollectionCase& c)
 {
-  return OdDgCollectionElement::cast(c.collection()->create().get());
+  return OdDgNonDBROCollection::cast(c.collection()->create().get());
 }
 
 OdDgElementPtr member(const CollectionCase& c)
@@ -69,7 +69,7 @@ TEST_F(CollectionRecords, ANewCollectionHasNothingInEitherList)
   for (const CollectionCase& c : kCollections)
   {
     SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
-    OdDgCollectionElementPtr coll = made(c);
+    OdDgNonDBROCollectionPtr coll = made(c);
     ASSERT_FALSE(coll.isNull());
     EXPECT_EQ(coll->count(), 0u);
     EXPECT_EQ(coll->getSecondListCount(), 0u);
@@ -93,7 +93,7 @@ TEST_F(CollectionRecords, ANewCollectionHasNothingInEitherList)
 
 TEST_F(CollectionRecords, IndexedAccessEndsAtTheLastMember)
 {
-  OdDgCollectionElementPtr books = db->getColorBookTable();
+  OdDgNonDBROCollectionPtr books = db->getColorBookTable();
   ASSERT_FALSE(books.isNull());
   const OdUInt32 before = books->count();
   std::vector<OdDgElementId> ids;
@@ -135,7 +135,7 @@ TEST_F(CollectionRecords, ACollectionInNoDatabaseHoldsElementsUnderIdsOfItsOwn)
   for (const CollectionCase& c : kCollections)
   {
     SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
-    OdDgCollectionElementPtr coll = made(c);
+    OdDgNonDBROCollectionPtr coll = made(c);
     OdDgElementPtr a = member(c);
     OdDgElementPtr b = member(c);
     ASSERT_FALSE(a.isNull());
@@ -175,7 +175,7 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
   {
     SCOPED_TRACE(OdAnsiString(c.collection()->name()).c_str());
     // Held elements: the one removed lets its id go, the other keeps its.
-    OdDgCollectionElementPtr coll = made(c);
+    OdDgNonDBROCollectionPtr coll = made(c);
     OdDgElementPtr a = member(c);
     OdDgElementPtr b = member(c);
     coll->addNonResident(a.get());
@@ -191,7 +191,7 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
     EXPECT_TRUE(idA.isErased());
     EXPECT_TRUE(idA.openObject().isNull());
     // An id the collection does not hold changes nothing.
-    OdDgCollectionElementPtr other = made(c);
+    OdDgNonDBROCollectionPtr other = made(c);
     OdDgElementPtr stranger = member(c);
     other->addNonResident(stranger.get());
     coll->removeElementId(other->getSecondListItem(0));
@@ -212,7 +212,7 @@ TEST_F(CollectionRecords, RemovingAnIdTakesTheFirstMemberElseTheHeldElementElseN
 
 TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
 {
-  OdDgCollectionElementPtr books = OdDgCollectionElement::cast(OdDgColorBookTable::desc()->create().get());
+  OdDgNonDBROCollectionPtr books = OdDgNonDBROCollection::cast(OdDgColorBookTable::desc()->create().get());
   OdDgElementPtr line = make<OdDgLine3d>();
   EXPECT_EQ(errorOf([&] { books->addNonResident(line.get()); }), eNotThatKindOfClass);
   OdDgElementPtr resident = OdDgElement::cast(OdDgColorBook::desc()->create().get());
@@ -222,7 +222,7 @@ TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
   EXPECT_EQ(books->count(), 0u);
 
   // A collection of a database makes the element a member there instead.
-  OdDgCollectionElementPtr own = db->getColorBookTable();
+  OdDgNonDBROCollectionPtr own = db->getColorBookTable();
   const OdUInt32 before = own->count();
   OdDgElementPtr book = OdDgElement::cast(OdDgColorBook::desc()->create().get());
   own->addNonResident(book.get());
@@ -234,7 +234,7 @@ TEST_F(CollectionRecords, HoldingChecksTheClassAndThatTheElementIsInNoDatabase)
 
 TEST_F(CollectionRecords, HeldElementsJoinTheDatabaseTheCollectionIsBoundTo)
 {
-  OdDgCollectionElementPtr coll = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+  OdDgNonDBROCollectionPtr coll = OdDgNonDBROCollection::cast(OdDgPrototypeElementTable::desc()->create().get());
   OdDgElementPtr a = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
   OdDgElementPtr b = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
   coll->addNonResident(a.get());
@@ -258,7 +258,7 @@ TEST_F(CollectionRecords, ACollectionGoneLetsGoOfWhatItHeld)
   OdDgElementPtr a = OdDgElement::cast(OdDgPrototypeElement::desc()->create().get());
   const long before = a->numRefs();
   {
-    OdDgCollectionElementPtr coll = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+    OdDgNonDBROCollectionPtr coll = OdDgNonDBROCollection::cast(OdDgPrototypeElementTable::desc()->create().get());
     coll->addNonResident(a.get());
     EXPECT_GT(a->numRefs(), before);
   }
@@ -270,7 +270,7 @@ TEST_F(CollectionRecords, ThePrototypeElementTableIsACollectionUnder107And6)
   OdDgElementTypeTable* table = OdDgElementTypeTable::getInstance();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->lookup(107, 6), OdDgPrototypeElementTable::desc());
-  OdDgCollectionElementPtr made = OdDgCollectionElement::cast(OdDgPrototypeElementTable::desc()->create().get());
+  OdDgNonDBROCollectionPtr made = OdDgNonDBROCollection::cast(OdDgPrototypeElementTable::desc()->create().get());
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->getElementType(), 107);
   EXPECT_EQ(made->getElementSubType(), 6);
@@ -348,7 +348,7 @@ TEST_F(CollectionRecords, AMembershipWalkPassesOverErasedMembersAfterTheFirst)
   };
   for (const auto& c : cases)
   {
-    OdDgCollectionElementPtr coll = made(kCollections[3]);
+    OdDgNonDBROCollectionPtr coll = made(kCollections[3]);
     coll->bindToDatabase(db.get());
     std::vector<OdDgElementPtr> books;
     for (int i = 0; i < 3; ++i)
@@ -372,7 +372,7 @@ TEST_F(CollectionRecords, AMembershipWalkPassesOverErasedMembersAfterTheFirst)
     EXPECT_FALSE(coll->hasChild(OdDgElementId()));
   }
   // The held elements' list follows the same walk.
-  OdDgCollectionElementPtr held = made(kCollections[3]);
+  OdDgNonDBROCollectionPtr held = made(kCollections[3]);
   OdDgElementPtr a = member(kCollections[3]);
   OdDgElementPtr b = member(kCollections[3]);
   OdDgElementPtr c = member(kCollections[3]);
@@ -398,7 +398,7 @@ TEST_F(CollectionRecords, ATeardownLetsHeldElementsForgetTheIdsMadeForThem)
     ASSERT_FALSE(kept.isNull());
     const long refs = kept->numRefs();
     {
-      OdDgCollectionElementPtr coll = made(c);
+      OdDgNonDBROCollectionPtr coll = made(c);
       coll->addNonResident(kept.get());
       coll->addNonResident(dropped.get());
       // An element may take the id made for it as its own.
@@ -434,7 +434,7 @@ TEST_F(CollectionRecords, ByNameLookUpAnswersThroughTheCollectionBase)
   struct Case
   {
     const char* what;
-    OdDgCollectionElementPtr collection;
+    OdDgNonDBROCollectionPtr collection;
     OdString name;
     OdDgElementId expected;
   };
@@ -452,7 +452,7 @@ TEST_F(CollectionRecords, ByNameLookUpAnswersThroughTheCollectionBase)
   {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.collection.isNull());
-    const OdDgCollectionElement& base = *c.collection;
+    const OdDgNonDBROCollection& base = *c.collection;
     EXPECT_EQ(base.getAt(c.name), c.expected);
   }
 }

@@ -341,7 +341,7 @@ TEST_F(DgnDatabase, CollectionsIgnoreTheModeAndAreNeverStored)
   EXPECT_EQ(className(db->getNonModelElementCollection().get()), "OdDgNonModelElementCollection");
   EXPECT_EQ(className(db->getPrototypeElementTable().get()), "OdDgPrototypeElementTable");
 
-  OdDgCollectionElementPtr c = db->getNamedViewTable();
+  OdDgNonDBROCollectionPtr c = db->getNamedViewTable();
   OdDgByteArray record(4, 1);
   c->writeRecord(record);
   EXPECT_TRUE(record.empty());

@@ -89,7 +89,7 @@ OdDgElementId OdDgDatabase::cloneElement(OdDgElement* source, const OdDgElementI
         first = known.value;
       continue;
     }
-    if (dynamic_cast<OdDgCollectionElement*>(job.source.get()))
+    if (dynamic_cast<OdDgNonDBROCollection*>(job.source.get()))
       throw OdError(eNotApplicable, OdString("Collections are not cloned as elements"));
     const OdDgModel* sourceModel = dynamic_cast<const OdDgModel*>(job.source.get());
     OdRxObjectPtr obj = job.source->isA()->create();
@@ -449,7 +449,7 @@ bool OdDgDatabase::replaceForPair(const OdDgElementId& keep, OdDgElement* clone,
   return true;
 }
 
-bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection,
+bool OdDgDatabase::placeNamedControlElement(OdDgElement* clone, const OdDgNonDBROCollection* collection,
                                             OdDgIdMapping* mapping, OdDgIdPair& pair, bool allowRename)
 {
   if (!clone || !collection)
@@ -935,7 +935,7 @@ bool OdDgDatabase::placeClone(OdDgElement* clone, OdDgElement* sourceOwner, OdDg
       return placeReferenceLevelTable(clone, mapping, pair);
     // A source element without an owner, or owned by a collection, is a
     // non-model element of its file and stays one here.
-    if (!sourceOwner || dynamic_cast<OdDgCollectionElement*>(sourceOwner))
+    if (!sourceOwner || dynamic_cast<OdDgNonDBROCollection*>(sourceOwner))
       return placeInNonModelCollection(clone);
     if (sourceOwner->isKindOf(OdDgDictionary::desc()))
       return odDgIsRootDictionary(*sourceOwner) && placeRootDictionaryEntry(clone, mapping, pair);

@@ -269,7 +269,7 @@ OdDgModel* OdDgDatabase::findByEntryId(OdUInt32 number) const
       return m.get();
   // A model added through the model table since (the table is not made
   // here when nobody made it yet).
-  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+  if (const OdDgNonDBROCollection* table = m_collectionObjects[kDgNonModelCollectionCount].get())
     for (const OdDgElementId& id : table->members())
       if (!id.isNull() && !id.isErased())
         if (OdDgModel* m = dynamic_cast<OdDgModel*>(id.stub()->object.get()))
@@ -370,7 +370,7 @@ OdDgElementId OdDgDatabase::getDefaultModelId() const
   // The first live model in table order (the table lists the file's
   // models first, then those added since).
   std::vector<OdDgElementId> order;
-  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+  if (const OdDgNonDBROCollection* table = m_collectionObjects[kDgNonModelCollectionCount].get())
     order = table->members();
   else
     for (const OdDgModelPtr& m : m_models)
@@ -636,7 +636,7 @@ void OdDgDatabase::addNonModelElement(const OdDgElementId& id)
   if (kind < 0)
     return;
   m_collections[kind].push_back(id);
-  if (OdDgCollectionElement* c = m_collectionObjects[kind].get())
+  if (OdDgNonDBROCollection* c = m_collectionObjects[kind].get())
     c->add(id);
 }
 
@@ -657,7 +657,7 @@ void OdDgDatabase::fileNonModelElements()
   }
   // Collection objects handed out already follow the new filing.
   for (int k = 0; k < kDgNonModelCollectionCount; ++k)
-    if (OdDgCollectionElement* c = m_collectionObjects[k].get())
+    if (OdDgNonDBROCollection* c = m_collectionObjects[k].get())
     {
       c->clear();
       for (const OdDgElementId& id : m_collections[k])
@@ -1830,7 +1830,7 @@ void OdDgDatabase::dropSaveAdditions(const SaveMark& mark)
     std::vector<OdDgElementId>& ids = m_collections[k];
     for (const OdDgElementId& id : ids)
       if (isGone(id))
-        if (OdDgCollectionElement* c = m_collectionObjects[k].get())
+        if (OdDgNonDBROCollection* c = m_collectionObjects[k].get())
           c->removeElementId(id);
     ids.erase(std::remove_if(ids.begin(), ids.end(), isGone), ids.end());
   }
@@ -1993,12 +1993,12 @@ OdSmartPtr<OdDgRegAppTable> OdDgDatabase::getRegAppTable(int mode)
   return odDgCastTable<OdDgRegAppTable>(getBuiltinTable(kDgRegAppTable, mode));
 }
 
-OdDgCollectionElementPtr OdDgDatabase::collectionObject(int which, OdRxClass* cls)
+OdDgNonDBROCollectionPtr OdDgDatabase::collectionObject(int which, OdRxClass* cls)
 {
-  OdDgCollectionElementPtr& slot = m_collectionObjects[which];
+  OdDgNonDBROCollectionPtr& slot = m_collectionObjects[which];
   if (slot.isNull())
   {
-    slot = OdDgCollectionElement::cast(createOf(cls).get());
+    slot = OdDgNonDBROCollection::cast(createOf(cls).get());
     if (slot.isNull())
       throw OdError(eNotThatKindOfClass);
     slot->bindToDatabase(this);

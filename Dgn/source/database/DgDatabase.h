@@ -823,7 +823,7 @@ public:
   // A named non-model element (shared cell definition, colour book) among
   // the members of `collection`: a name it holds already is replaced in
   // mode 2, renamed in modes 3 to 5 when allowed, else both stay.
-  bool placeNamedControlElement(OdDgElement* clone, const OdDgCollectionElement* collection, OdDgIdMapping* mapping,
+  bool placeNamedControlElement(OdDgElement* clone, const OdDgNonDBROCollection* collection, OdDgIdMapping* mapping,
                                 OdDgIdPair& pair, bool allowRename);
 
   // What an element names by number or handle, reported to a clone's
@@ -1586,7 +1586,7 @@ private:
   // Tables and collections; made on first use (their classes live in the
   // running DGN module).
   OdDgElementPtr builtinTable(OdDgBuiltinTable which);
-  OdDgCollectionElementPtr collectionObject(int which, OdRxClass* cls);
+  OdDgNonDBROCollectionPtr collectionObject(int which, OdRxClass* cls);
   OdDgElementPtr createdTable(OdDgElementId& id, OdRxClass* cls, int mode, bool fromRecord);
   OdDgElementPtr createdExtendedTable(OdDgElementId& id, OdRxClass* cls, int mode, OdUInt32 extendedType);
   void bindFileTables();
@@ -1598,7 +1598,7 @@ private:
   OdDgElementPtr ensureDesignFileHeader();
   void setHandleSeed(OdUInt64 seed);
   OdDgElementPtr m_tables[kDgBuiltinTableCount];
-  OdDgCollectionElementPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
+  OdDgNonDBROCollectionPtr m_collectionObjects[kDgNonModelCollectionCount + 2];
   // The print styles of the drawing, made by their kind on first use and
   // kept while the database lives.
   std::shared_ptr<OdDgPSTContainer> m_plotStyles;

@@ -148,7 +148,7 @@ void OdDgDatabase::prepareForSave()
   // The models read or made with the database, then those added through
   // the model table since: they are written too.
   std::vector<OdDgModelPtr> models = m_models;
-  if (const OdDgCollectionElement* table = m_collectionObjects[kDgNonModelCollectionCount].get())
+  if (const OdDgNonDBROCollection* table = m_collectionObjects[kDgNonModelCollectionCount].get())
     for (const OdDgElementId& id : table->members())
       if (!id.isNull() && !id.isErased() && id.stub())
         if (OdDgModel* m = dynamic_cast<OdDgModel*>(id.stub()->object.get()))

@@ -159,8 +159,8 @@ void OdDgDatabase::rebuildDictionaries()
   std::vector<OdDgElementId>& general = m_collections[kDgOtherNonModelElements];
   general.insert(general.end(), moved.begin(), moved.end());
   // Collection objects handed out already follow the move.
-  OdDgCollectionElement* from = m_collectionObjects[kDgDictionaries].get();
-  OdDgCollectionElement* to = m_collectionObjects[kDgOtherNonModelElements].get();
+  OdDgNonDBROCollection* from = m_collectionObjects[kDgDictionaries].get();
+  OdDgNonDBROCollection* to = m_collectionObjects[kDgOtherNonModelElements].get();
   for (const OdDgElementId& id : moved)
   {
     if (to)
@@ -559,7 +559,7 @@ void OdDgDatabase::restoreDictionariesAfterSave(DictionarySaveForm& form)
     auto drop = [&id](std::vector<OdDgElementId>& ids) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); };
     drop(m_nonModel);
     drop(m_collections[kDgDictionaries]);
-    if (OdDgCollectionElement* c = m_collectionObjects[kDgDictionaries].get())
+    if (OdDgNonDBROCollection* c = m_collectionObjects[kDgDictionaries].get())
       c->removeElementId(id);
   }
   form = DictionarySaveForm();

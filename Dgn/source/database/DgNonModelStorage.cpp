@@ -142,7 +142,7 @@ void OdDgDatabase::fileModelLevelTables()
     if (std::find(general.begin(), general.end(), id) == general.end())
     {
       general.push_back(id);
-      if (OdDgCollectionElement* c = m_collectionObjects[kDgOtherNonModelElements].get())
+      if (OdDgNonDBROCollection* c = m_collectionObjects[kDgOtherNonModelElements].get())
         c->add(id);
     }
     m_unplacedReferenceLevelTables.push_back(id);

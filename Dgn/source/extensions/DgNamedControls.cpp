@@ -90,7 +90,7 @@ bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry)
   return entry.isKindOf(OdDgTagDefinitionSet::desc()) && !entry.hasXAttribute(kLibraryNameHandler);
 }
 
-OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name)
+OdDgElementId odDgTagSetTableGetAt(const OdDgNonDBROCollection* table, const OdString& name)
 {
   // Only the tag definition set table holds its entries; it finds them.
   const OdDgTagDefinitionSetTable* sets = dynamic_cast<const OdDgTagDefinitionSetTable*>(table);

@@ -14,7 +14,7 @@
 #include "elements/DgElement.h"
 
 class OdDgDatabase;
-class OdDgCollectionElement;
+class OdDgNonDBROCollection;
 
 // ---------------------------------------------------------------------------
 // The tag definition set table.
@@ -35,7 +35,7 @@ void odDgSetTagDefinitionSetName(OdDgElement& set, const OdString& name);
 bool odDgTagSetTableEntryMayBeRenamed(const OdDgElement& entry);
 // The first live member of that exact name (OdDgTagDefinitionSetTable::
 // getAt); the null id for none, an empty name or another collection.
-OdDgElementId odDgTagSetTableGetAt(const OdDgCollectionElement* table, const OdString& name);
+OdDgElementId odDgTagSetTableGetAt(const OdDgNonDBROCollection* table, const OdString& name);
 
 // A tag set's own fields, after the header and the child count: six 32-bit
 // words (the kind code second, the size of the complete data fifth, the

@@ -422,7 +422,7 @@ void eachElementNaming(OdDgDatabase* db, const OdString& schemaName, bool others
     return;
   std::vector<OdDgElementId> ids;
   OdDgElementIdSet seen;
-  auto collect = [&](const OdDgCollectionElement* members) {
+  auto collect = [&](const OdDgNonDBROCollection* members) {
     if (!members)
       return;
     for (OdDgElementIteratorPtr it = members->createIterator(); !it->done(); it->step())

@@ -85,7 +85,7 @@ bool OdDgColorBookImpl::parseColor(const OdString& text, OdUInt32& color)
 
 OdDgElementId odDgColorBookTableGetAt(const OdDgElement& table, const OdString& name)
 {
-  const OdDgCollectionElement* collection = OdDgCollectionElement::cast(&table);
+  const OdDgNonDBROCollection* collection = OdDgNonDBROCollection::cast(&table);
   if (!collection)
     return OdDgElementId();
   for (const OdDgElementId& id : collection->members())

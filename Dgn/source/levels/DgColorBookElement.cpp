@@ -160,7 +160,7 @@ void OdDgColorBookTable::add(OdDgElement* element)
 {
   assertWriteEnabled();
   if (element && acceptsChildClass(element->isA()))
-    OdDgCollectionElement::add(element);
+    OdDgNonDBROCollection::add(element);
 }
 
 OdDgElementId OdDgColorBookTable::getAt(const OdString& name) const

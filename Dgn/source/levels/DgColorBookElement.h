@@ -58,15 +58,15 @@ private:
 };
 
 // The colour books of a database, in the order they were filed.
-class OdDgColorBookTable : public OdDgCollectionElement
+class OdDgColorBookTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgColorBookTable);
 
 public:
   bool acceptsChildClass(const OdRxClass* cls) const override;
 
-  using OdDgCollectionElement::add;
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::add;
+  using OdDgNonDBROCollection::getAt;
   // After the write check, a colour book joins the table; anything else is
   // left out without an error (the table holds colour books only).
   void add(OdDgElement* element);

@@ -443,6 +443,6 @@ bool OdDgElementTemplateTable::add(OdDgElement* element)
     db->addElement(t, 0);
   db->addNonModelElement(t->elementId());
   // A template the database lists already joins this table all the same.
-  OdDgCollectionElement::add(t->elementId());
+  OdDgNonDBROCollection::add(t->elementId());
   return true;
 }

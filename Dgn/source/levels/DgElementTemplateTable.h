@@ -7,15 +7,15 @@
 
 #include "tables/DgTables.h"
 
-class OdDgElementTemplateTable : public OdDgCollectionElement
+class OdDgElementTemplateTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgElementTemplateTable);
 
 public:
   bool acceptsChildClass(const OdRxClass* cls) const override;
 
-  using OdDgCollectionElement::add;
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::add;
+  using OdDgNonDBROCollection::getAt;
   // Files a template, after the write check: one without a parent handle
   // at top level, numbered after the largest top-level number when it has
   // none; one whose parent is a group of the database as that group's

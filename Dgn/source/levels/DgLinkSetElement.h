@@ -55,14 +55,14 @@ typedef OdSmartPtr<OdDgLinkSet> OdDgLinkSetPtr;
 
 // The link sets of a database, in the order they were filed. Link set
 // names need not be unique, so the table finds none by name.
-class OdDgLinkSetTable : public OdDgCollectionElement
+class OdDgLinkSetTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgLinkSetTable);
 
 public:
   bool acceptsChildClass(const OdRxClass* cls) const override;
 
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::getAt;
   // Always the null id.
   OdDgElementId getAt(const OdString& name) const override;
 };

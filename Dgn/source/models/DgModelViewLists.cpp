@@ -47,7 +47,7 @@ OdDgModelPtr modelOfIndex(OdDgDatabase* db, OdInt32 entryId)
   return openLive<OdDgModel>(odDgModelTableGetAtEntryId(db, static_cast<OdUInt32>(entryId)));
 }
 
-bool isMember(const OdDgCollectionElement* table, const OdDgElementId& id)
+bool isMember(const OdDgNonDBROCollection* table, const OdDgElementId& id)
 {
   if (!table || id.isNull())
     return false;

@@ -94,7 +94,7 @@ bool odDgNamedViewTableAllows(const OdRxClass* cls)
 
 namespace
 {
-void addMember(OdDgCollectionElement& table, OdDgElement* element, const OdRxClass* cls)
+void addMember(OdDgNonDBROCollection& table, OdDgElement* element, const OdRxClass* cls)
 {
   table.assertWriteEnabled();
   if (!element)

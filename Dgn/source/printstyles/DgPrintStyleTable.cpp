@@ -52,10 +52,10 @@ void OdDgPrintStyleTable::add(OdDgElement* element)
   // Filed among the non-model elements, the record is written with them;
   // filing lists it here too.
   db->addNonModelElement(element->elementId());
-  OdDgCollectionElement::add(element->elementId());
+  OdDgNonDBROCollection::add(element->elementId());
 }
 
 OdDgElementIteratorPtr OdDgPrintStyleTable::createIterator(bool, bool) const
 {
-  return OdDgCollectionElement::createIterator(true, true);
+  return OdDgNonDBROCollection::createIterator(true, true);
 }

@@ -8,17 +8,17 @@
 #include "printstyles/DgPrintStyleTableRecord.h"
 #include "tables/DgTables.h"
 
-class OdDgPrintStyleTable : public OdDgCollectionElement
+class OdDgPrintStyleTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgPrintStyleTable);
 
 public:
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::getAt;
   // The first live record whose name equals `name` ignoring case, in the
   // order of addition; the null id for none.
   OdDgElementId getAt(const OdString& name) const override;
   // Whether the id is a member, erased records included.
-  virtual bool has(const OdDgElementId& id) const { return OdDgCollectionElement::has(id); }
+  virtual bool has(const OdDgElementId& id) const { return OdDgNonDBROCollection::has(id); }
   // After the write check (the change recorded, no undo image): a null
   // record adds nothing; one of another database is OdError(eWrongDatabase);
   // one without an id joins the table's database among its non-model

@@ -43,7 +43,7 @@ void OdDgModelTable::add(OdDgElement* model, bool createViewGroup)
   // model by: it only joins the list.
   if (!addModel || !db)
   {
-    OdDgCollectionElement::add(model);
+    OdDgNonDBROCollection::add(model);
     return;
   }
   addModel(*db, static_cast<OdDgModel*>(model), createViewGroup);

@@ -69,9 +69,9 @@ OdDgElementId OdDgNamedViewTable::getAt(const OdString& name) const
 #define DG_NO_PAIR_ANSWERS(Name)                                                                  \
   OdInt32 Name::getElementType() const { return -1; }                                            \
   OdInt32 Name::getElementSubType() const { return -1; }
-OdDgCollectionElementPtr OdDgCollectionElement::cast(const OdRxObject* object)
+OdDgNonDBROCollectionPtr OdDgNonDBROCollection::cast(const OdRxObject* object)
 {
-  return OdDgCollectionElementPtr(dynamic_cast<const OdDgCollectionElement*>(object));
+  return OdDgNonDBROCollectionPtr(dynamic_cast<const OdDgNonDBROCollection*>(object));
 }
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
   DG_DEFINE_COLLECTION_MEMBERS(Name)                                       \
@@ -132,7 +132,7 @@ OdDgElementId OdDgPrototypeElementTable::add(OdDgElement* prototype)
     if (!getAtIndex(index).isNull() && hooks.setPrototypeIndex)
       hooks.setPrototypeIndex(*prototype, getFreeIndex());
   }
-  OdDgCollectionElement::add(prototype);
+  OdDgNonDBROCollection::add(prototype);
   if (!prototype)
     return OdDgElementId();
   // The database writes the non-model elements it files: a prototype only
@@ -206,14 +206,14 @@ OdUInt16 odDgFreePrototypeIndex(const std::vector<OdDgElementId>& members)
   return index;
 }
 
-OdDgElementId OdDgCollectionElement::getFirstListItem(OdUInt32 index) const
+OdDgElementId OdDgNonDBROCollection::getFirstListItem(OdUInt32 index) const
 {
   if (index >= m_members.size())
     throw OdError(eInvalidIndex);
   return m_members[index];
 }
 
-void OdDgCollectionElement::addNonResident(OdDgElement* element)
+void OdDgNonDBROCollection::addNonResident(OdDgElement* element)
 {
   assertWriteEnabled();
   if (!element)
@@ -230,7 +230,7 @@ void OdDgCollectionElement::addNonResident(OdDgElement* element)
   holdPendingChild(element);
 }
 
-void OdDgCollectionElement::bindToDatabase(OdDgDatabase* db)
+void OdDgNonDBROCollection::bindToDatabase(OdDgDatabase* db)
 {
   m_owner = db;
   if (!db)
@@ -257,15 +257,15 @@ void OdDgCollectionElement::bindToDatabase(OdDgDatabase* db)
   }
 }
 
-void OdDgCollectionElement::adoptPendingChildren() const
+void OdDgNonDBROCollection::adoptPendingChildren() const
 {
   if (OdDgDatabase* db = database())
     if (hasOwnedStubs())
-      const_cast<OdDgCollectionElement*>(this)->bindToDatabase(db);
+      const_cast<OdDgNonDBROCollection*>(this)->bindToDatabase(db);
   OdDgElement::adoptPendingChildren();
 }
 
-bool OdDgCollectionElement::add(const OdDgElementId& id)
+bool OdDgNonDBROCollection::add(const OdDgElementId& id)
 {
   if (id.isNull() || !m_index.insert(id.stub()).second)
     return false;
@@ -274,7 +274,7 @@ bool OdDgCollectionElement::add(const OdDgElementId& id)
   return true;
 }
 
-void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
+void OdDgNonDBROCollection::removeElementId(const OdDgElementId& id)
 {
   const auto member = std::find(m_members.begin(), m_members.end(), id);
   if (member != m_members.end())
@@ -288,17 +288,17 @@ void OdDgCollectionElement::removeElementId(const OdDgElementId& id)
   releasePendingChild(id);
 }
 
-OdDgElementId OdDgCollectionElement::getAt(const OdString&) const
+OdDgElementId OdDgNonDBROCollection::getAt(const OdString&) const
 {
   return OdDgElementId();
 }
 
-bool OdDgCollectionElement::acceptsChildClass(const OdRxClass*) const
+bool OdDgNonDBROCollection::acceptsChildClass(const OdRxClass*) const
 {
   return true;
 }
 
-void OdDgCollectionElement::add(OdDgElement* element)
+void OdDgNonDBROCollection::add(OdDgElement* element)
 {
   assertWriteEnabled();
   if (!element)
@@ -320,7 +320,7 @@ void OdDgCollectionElement::add(OdDgElement* element)
   add(element->elementId());
 }
 
-void OdDgCollectionElement::collectReferences(OdDgFiler* filer) const
+void OdDgNonDBROCollection::collectReferences(OdDgFiler* filer) const
 {
   OdDgElement::collectReferences(filer);
   if (!filer || filer->filerType() != OdDgFiler::kWblockCloneFiler)
@@ -330,7 +330,7 @@ void OdDgCollectionElement::collectReferences(OdDgFiler* filer) const
       filer->writeIdB(id);
 }
 
-bool OdDgCollectionElement::has(const OdDgElementId& id) const
+bool OdDgNonDBROCollection::has(const OdDgElementId& id) const
 {
   return m_index.count(id.stub()) != 0;
 }

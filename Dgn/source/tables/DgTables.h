@@ -21,11 +21,11 @@
 // The shared base is no run-time class of its own: each collection's class
 // stands directly under OdDgElement. A pointer is tested for a collection
 // by its C++ class (cast), never by a descriptor.
-class OdDgCollectionElement : public OdDgElement
+class OdDgNonDBROCollection : public OdDgElement
 {
 public:
   // The object as a collection; null for none (and for null).
-  static OdSmartPtr<OdDgCollectionElement> cast(const OdRxObject* object);
+  static OdSmartPtr<OdDgNonDBROCollection> cast(const OdRxObject* object);
   // No descriptor: the element's would answer for every element.
   static OdRxClass* desc() = delete;
   // Collections are never stored and have no pair of their own.
@@ -33,9 +33,9 @@ public:
   double getLastModifiedTime() const override { return lastModifiedTimeNotKept(); }
   OdInt32 getElementSubType() const override { return -1; }
 
-  OdDgCollectionElement() = default;
-  OdDgCollectionElement(const OdDgCollectionElement&) = delete;
-  OdDgCollectionElement& operator=(const OdDgCollectionElement&) = delete;
+  OdDgNonDBROCollection() = default;
+  OdDgNonDBROCollection(const OdDgNonDBROCollection&) = delete;
+  OdDgNonDBROCollection& operator=(const OdDgNonDBROCollection&) = delete;
 
   // False (and nothing changed) for a null id or one already a member.
   bool add(const OdDgElementId& id);
@@ -137,7 +137,7 @@ private:
   OdUInt32 m_rewrites = 0;
   OdDgDatabase* m_owner = nullptr;
 };
-typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
+typedef OdSmartPtr<OdDgNonDBROCollection> OdDgNonDBROCollectionPtr;
 
 // The run-time members of a collection class: registered directly under
 // OdDgElement, in the one form of an element class, without custom flags;
@@ -147,7 +147,7 @@ typedef OdSmartPtr<OdDgCollectionElement> OdDgCollectionElementPtr;
   RX_DEFINE_PSEUDOCONSTRUCTOR(Name, Name)
 
 #define DG_COLLECTION_CLASS(Name, Member)                                                         \
-  class Name : public OdDgCollectionElement                                                       \
+  class Name : public OdDgNonDBROCollection                                                       \
   {                                                                                               \
     DG_DECLARE_ELEMENT_MEMBERS(Name);                                                                     \
                                                                                                   \
@@ -167,13 +167,13 @@ struct OdDgModelIndexEntry;
 // models, the iterator and getCount skip them. The stream "Dgn~Mix" is
 // the table's own form: read first when a file is loaded, written from
 // the live models when it is saved.
-class OdDgModelTable : public OdDgCollectionElement
+class OdDgModelTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgModelTable);
 
 public:
-  using OdDgCollectionElement::getAt;
-  using OdDgCollectionElement::add;
+  using OdDgNonDBROCollection::getAt;
+  using OdDgNonDBROCollection::add;
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first live model whose name equals `name` ignoring case; the null
   // id for none or an empty name.
@@ -220,13 +220,13 @@ typedef OdSmartPtr<OdDgModelTable> OdDgModelTablePtr;
 // libraries, XML schema containers and EC schemas that share the table and
 // its names. Adding (the collection's add) checks write access; the
 // iterator skips erased members, has() counts them.
-class OdDgTagDefinitionSetTable : public OdDgCollectionElement
+class OdDgTagDefinitionSetTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgTagDefinitionSetTable);
 
 public:
-  using OdDgCollectionElement::getAt;
-  using OdDgCollectionElement::add;
+  using OdDgNonDBROCollection::getAt;
+  using OdDgNonDBROCollection::add;
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The collection's add; the member is listed among the database's
   // non-model elements too, which is what a save writes: a set added here
@@ -265,7 +265,7 @@ void odDgSetTagSetTableNameReader(OdDgTagSetTableNameReader reader);
 
 // The shared cell definitions of a database, found by name, and the scale
 // their geometry has relative to its stored size.
-class OdDgSharedCellDefinitionTable : public OdDgCollectionElement
+class OdDgSharedCellDefinitionTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgSharedCellDefinitionTable);
 
@@ -275,7 +275,7 @@ public:
   // elements too, so a save keeps it. eNotThatKindOfClass for an element
   // that is no shared cell definition, eWrongDatabase for one of another
   // database; the table is unchanged then.
-  using OdDgCollectionElement::add;
+  using OdDgNonDBROCollection::add;
   void add(OdDgElement* definition);
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The first definition with that name (case-sensitive); erased ones only
@@ -326,13 +326,13 @@ typedef OdSmartPtr<OdDgSharedCellDefinitionTable> OdDgSharedCellDefinitionTableP
 
 // The view groups of a database (element type 97 outside the models), in
 // the order they were added; erased ones stay listed.
-class OdDgViewGroupTable : public OdDgCollectionElement
+class OdDgViewGroupTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgViewGroupTable);
 
 public:
-  using OdDgCollectionElement::add;
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::add;
+  using OdDgNonDBROCollection::getAt;
   // Write check; null adds nothing. eNotThatKindOfClass for anything but a
   // view group, eWrongDatabase for one of another database; one without an
   // id joins the table's database first, without an owner.
@@ -356,13 +356,13 @@ typedef OdSmartPtr<OdDgViewGroupTable> OdDgViewGroupTablePtr;
 
 // The named views of a database (views, element type 98, outside any view
 // group), found and added as view groups are.
-class OdDgNamedViewTable : public OdDgCollectionElement
+class OdDgNamedViewTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgNamedViewTable);
 
 public:
-  using OdDgCollectionElement::add;
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::add;
+  using OdDgNonDBROCollection::getAt;
   void add(OdDgElement* view);
   OdDgElementId getAt(const OdString& name) const override;
 };
@@ -371,13 +371,13 @@ typedef OdSmartPtr<OdDgNamedViewTable> OdDgNamedViewTablePtr;
 // The prototype elements of a database (element type 107, subtype 6 in the
 // element type table). Its members are prototype elements (the class the
 // table prototype kind registers), found by exact name and by index.
-class OdDgPrototypeElementTable : public OdDgCollectionElement
+class OdDgPrototypeElementTable : public OdDgNonDBROCollection
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgPrototypeElementTable);
 
 public:
-  using OdDgCollectionElement::add;
-  using OdDgCollectionElement::getAt;
+  using OdDgNonDBROCollection::add;
+  using OdDgNonDBROCollection::getAt;
   OdDgPrototypeElementTable();
   bool acceptsChildClass(const OdRxClass* cls) const override;
   // The write check (without an undo record), then the collection's add.

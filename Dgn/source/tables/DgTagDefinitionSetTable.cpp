@@ -36,7 +36,7 @@ bool OdDgTagDefinitionSetTable::acceptsChildClass(const OdRxClass* cls) const
 
 void OdDgTagDefinitionSetTable::add(OdDgElement* element)
 {
-  OdDgCollectionElement::add(element);
+  OdDgNonDBROCollection::add(element);
   OdDgDatabase* db = owningDatabase();
   if (element && db && !element->elementId().isNull())
     db->addNonModelElement(element->elementId());

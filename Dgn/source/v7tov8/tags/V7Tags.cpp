@@ -50,7 +50,7 @@ OdString definitionName(const OdDgTagDefinitionSet& set, const OdString& v7Name,
 
 // The name a V7 set takes in the table: an empty name would leave the V8
 // set without one, so it gets the first free "Unnamed set #n".
-OdString setName(const OdDgCollectionElement* table, const OdString& v7Name, const OdDgDatabase* database)
+OdString setName(const OdDgNonDBROCollection* table, const OdString& v7Name, const OdDgDatabase* database)
 {
   if (!v7Name.isEmpty())
     return v7Name;
