@@ -52,8 +52,10 @@ public:
   void writeFields(OdDgFiler* filer) const;
 
   // A one-byte mark kept beside the display block, never written to a
-  // file: new raster headers, raster components and mesh headers carry 1,
-  // every other new element 0, and a head read from a file 0 again.
+  // file: the new blocks of complex strings and shapes, dimensions, shared
+  // cell instances, multilines, tags, raster headers, components and
+  // frames, and mesh headers carry 1 (initNewRecord), every other new
+  // element 0, and a head read from a file 0 again.
   OdUInt8 blockMarker() const { return m_blockMarker; }
   void setBlockMarker(OdUInt8 marker) { m_blockMarker = marker; }
 
