@@ -13,6 +13,7 @@
 #include "lights/DgLightElements.h"
 #include "storage/DgElementIterator.h"
 #include "symbology/DgnElementSymbology.h"
+#include "extensions/DgContainerIterators.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -88,7 +89,7 @@ OdGeVector3d direction(const OdDgLightCell* cell, const OdGeVector3d& axis)
 template <class Visit>
 void walkChildren(const OdDgLightCell* cell, Visit visit)
 {
-  for (OdDgElementIteratorPtr it = cell->createIterator(); !it.isNull() && !it->done(); it->step())
+  for (OdDgElementIteratorPtr it = odDgCreateElementIterator(cell); !it.isNull() && !it->done(); it->step())
   {
     OdRxObjectPtr object = it->item().openObject();
     if (object.isNull())

@@ -29,6 +29,7 @@
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "symbology/DgnElementSymbology.h"
+#include "extensions/DgContainerIterators.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -403,7 +404,7 @@ OdSmartPtr<OdDgGraphicsElement> getComplexSymbologySource(const OdDgGraphicsElem
     chain = OdDgComplexCurve::cast(element);
   if (!chain)
     return self;
-  OdDgElementIteratorPtr it = chain->createIterator(true, false);
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(chain, true, false);
   OdSmartPtr<OdDgGraphicsElement> first;
   for (; !it.isNull() && !it->done(); it->step(true, false))
   {

@@ -25,6 +25,7 @@
 #include "storage/DgElementIterator.h"
 #include "symbology/DgnElementSymbology.h"
 #include "viewflags/OdDgnImportViewFlags.h"
+#include "extensions/DgContainerIterators.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -108,7 +109,7 @@ void collectLoops(const OdDgGraphicsElement* element, double deviation, OdRxObje
     const OdDgCellHeaderElement* cell = static_cast<const OdDgCellHeaderElement*>(element);
     if (depth >= kMaxLoopDepth)
       return;
-    for (OdDgElementIteratorPtr it = cell->createIterator(); !it.isNull() && !it->done(); it->step())
+    for (OdDgElementIteratorPtr it = odDgCreateElementIterator(cell); !it.isNull() && !it->done(); it->step())
     {
       OdDgElementPtr member = it->item().openObject();
       if (const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(member.get()))

@@ -34,6 +34,7 @@
 #include "support/DgnNumbers.h"
 #include "viewflags/OdDgnImportViewFlags.h"
 #include "solids/DgSurfaceSolidAccessor.h"
+#include "extensions/DgContainerIterators.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -187,7 +188,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
     if (leafTaken)
     {
       OdDgElementPtr leaf;
-      OdSmartPtr<OdDgElementIterator> it = cell->createIterator();
+      OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(cell);
       findFirstLeafElement(it.get(), leaf);
       if (!leaf.isNull())
       {
@@ -195,7 +196,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
         test = true;
       }
     }
-    OdSmartPtr<OdDgElementIterator> it = cell->createIterator();
+    OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(cell);
     OdDgElementPtr first = findFirstGraphicsElement(it.get());
     if (!first.isNull())
       elementClass = first->getElementClass();
@@ -541,7 +542,7 @@ void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
           cell = c2;
         if (cell)
         {
-          OdSmartPtr<OdDgElementIterator> children = cell->createIterator();
+          OdSmartPtr<OdDgElementIterator> children = odDgCreateElementIterator(cell);
           if (run(children.get(), out, depth + 1))
             return true;
         }

@@ -21,6 +21,7 @@
 #include "text/DgnImportedEntity.h"
 #include "text/DgnTextFormat.h"
 #include "textstyles/DgnTextStyles.h"
+#include "extensions/DgContainerIterators.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -52,7 +53,7 @@ std::vector<OdRxObjectPtr> childrenOf(const OdDgTextNodeElement* node, bool& all
       children.push_back(OdRxObjectPtr(child.get()));
     return children;
   }
-  for (OdSmartPtr<OdDgElementIterator> it = node->createIterator(); !it.isNull() && !it->done(); it->step())
+  for (OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(node); !it.isNull() && !it->done(); it->step())
   {
     OdRxObjectPtr child = it->item().openObject();
     if (child.isNull())

@@ -478,9 +478,10 @@ public:
   // an element of another database. A node in a database adds a new child
   // to it; a node outside one holds its children until it joins one.
   void add(OdDgElement* element);
-  // Iterator over the children's ids from the first, erased ones passed
-  // over (a node outside a database has no ids to hand out yet).
-  OdSmartPtr<OdDgElementIterator> createIterator() const;
+  // Iterator over the children's ids, from the first (or the last when not
+  // atBeginning), erased ones passed over when skipErased (a node outside a
+  // database has no ids to hand out yet).
+  OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
   // A new node of the same class outside any database, with the fields,
   // linkages and X-attributes of this one and copies of its live children.
   OdDgElementPtr clone() const;

@@ -137,10 +137,10 @@ std::vector<OdDgElementPtr> OdDgTextNodeElement::getChildren() const
   return out;
 }
 
-OdSmartPtr<OdDgElementIterator> OdDgTextNodeElement::createIterator() const
+OdSmartPtr<OdDgElementIterator> OdDgTextNodeElement::createIterator(bool atBeginning, bool skipErased) const
 {
   adoptPendingChildren();
-  return newChildIterator(true, true);
+  return newChildIterator(atBeginning, skipErased);
 }
 
 void OdDgTextNodeElement::add(OdDgElement* element)
