@@ -9,6 +9,8 @@
 #include "texttables/DgTablePrototype.h"
 #include "registry/DgRegistryClasses.h"
 #include "remapping/DgCloneRemap.h"
+#include "storage/DgReportingFiler.h"
+#include "elements/DgHatchPatterns.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
@@ -1545,6 +1547,20 @@ void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& fi
         if (!dynamic_cast<OdDgFontTableRecord*>(record.get()) && !dynamic_cast<OdDgLineStyleTableRecord*>(record.get()))
           queue(r);
       });
+    // Hatch patterns report their symbol cells, which come along; their
+    // line styles are found or copied by name in the translation, as a
+    // dimension's are.
+    if (e.getHatchPatternCount() != 0)
+    {
+      OdDgReportingFilerPtr patterns = OdDgReportingFiler::createObject(source, [&queue](const OdDgElementId& r) {
+        OdDgElementPtr record = r.openObject();
+        if (!dynamic_cast<OdDgLineStyleTableRecord*>(record.get()))
+          queue(r);
+      });
+      for (std::size_t i = 0; i < e.getHatchPatternCount(); ++i)
+        if (const OdDgHatchPatternEntry* pattern = e.getHatchPatternAt(i))
+          odDgCollectHatchPatternReferences(pattern->pattern.get(), source, patterns.get());
+    }
   };
   OdDgElement& e = const_cast<OdDgElement&>(element);
   collect(e);

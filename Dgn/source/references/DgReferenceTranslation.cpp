@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "remapping/DgCloneRemap.h"
+#include "elements/DgAttributeLinkage.h"
+#include "extensions/DgExtensionClasses.h"
+#include "storage/DgReportingFiler.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "storage/DgIdMapping.h"
@@ -142,6 +145,17 @@ std::vector<std::size_t> pathHandles(const OdDgLinkageBytes& b)
     at.push_back(kPathIdsAt + 8 * i);
   return at;
 }
+
+// The attach path object of a path linkage's bytes; null when they hold no
+// path whose count they can hold (such a linkage is left as it is).
+OdDgAttributeLinkagePtr pathLinkageOf(const OdDgLinkageBytes& b)
+{
+  OdDgAttributeLinkagePtr linkage = OdDgAttributeLinkage::createFromRawData(kAttachPathLinkage, b.data(), b.size());
+  const OdDgReferenceAttachPathLinkage* path = OdDgReferenceAttachPathLinkage::cast(linkage.get()).get();
+  if (!path || path->getCount() != pathHandles(b).size())
+    return OdDgAttributeLinkagePtr();
+  return linkage;
+}
 } // namespace
 
 void odDgCollectDependencyLinkageIds(const OdDgLinkageBytes& linkage, OdDgDatabase* database,
@@ -217,14 +231,18 @@ void OdDgElement::collectDependencyReferences(const std::function<void(const OdD
     return;
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kDependencyLinkage))
     odDgCollectDependencyLinkageIds(*b, db, report);
+  // An attach path reports through the database's handle collection, as
+  // every record does; the filer hands each id found on to `report`.
+  OdDgReportingFilerPtr filer;
   for (const OdDgLinkageBytes* b : m_linkages.linkages(kAttachPathLinkage))
-    for (std::size_t at : pathHandles(*b))
-      if (const OdUInt64 h = odDgLinkageReader(*b).u64At(at))
-      {
-        const OdDgElementId id = db->getElementId(h);
-        if (!id.isNull())
-          report(id);
-      }
+  {
+    const OdDgAttributeLinkagePtr path = pathLinkageOf(*b);
+    if (path.isNull())
+      continue;
+    if (filer.isNull())
+      filer = OdDgReportingFiler::createObject(db, report);
+    odDgCollectPathLinkageReferences(path.get(), db, filer.get());
+  }
 }
 
 bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
@@ -232,7 +250,6 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   OdDgDatabase* origin = mapping.originDatabase();
   if (!origin)
     return false;
-  const bool clearUnmapped = mapping.destinationDatabase() && mapping.destinationDatabase() != origin;
   // Built aside and swapped in only when something changed.
   OdDgLinkageMultimap rebuilt;
   bool changed = false;
@@ -240,16 +257,18 @@ bool OdDgElement::translateDependencyReferences(const OdDgIdMapping& mapping)
   {
     if (entry.first == kAttachPathLinkage)
     {
+      // The path's own translation maps the handles; the bytes take the
+      // new ones in place, so that whatever else the linkage holds comes
+      // back as it was read.
       OdDgLinkageBytes b = entry.second;
-      for (std::size_t at : pathHandles(b))
+      const OdDgAttributeLinkagePtr path = pathLinkageOf(b);
+      if (!path.isNull() && odDgTranslatePathLinkageReferences(path.get(), mapping))
       {
-        const OdUInt64 h = odDgLinkageReader(b).u64At(at);
-        const OdUInt64 mapped = origin->remapElementHandle(h, &mapping, clearUnmapped);
-        if (mapped != h)
-        {
-          OdByteWriter(b.data(), b.size()).u64At(at, mapped);
-          changed = true;
-        }
+        const OdDgReferenceAttachPathLinkage* mapped = OdDgReferenceAttachPathLinkage::cast(path.get()).get();
+        OdUInt32 i = 0;
+        for (std::size_t at : pathHandles(b))
+          OdByteWriter(b.data(), b.size()).u64At(at, mapped->getId(i++));
+        changed = true;
       }
       rebuilt.insert(entry.first, b);
       continue;
