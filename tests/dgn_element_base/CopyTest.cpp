@@ -388,3 +388,25 @@ TEST_F(DgCopy, TheObjectCopyOfAnElementCopiesItsContent)
     EXPECT_TRUE(resident->getEndPoint().isEqualTo(end));
   }
 }
+
+// The record a copy reads comes through the copy filer head and all: the
+// head without the source's id (the copy is rehomed to its own), every
+// other byte as the source wrote it.
+TEST_F(DgCopy, TheCopiedRecordLeavesTheSourcesIdBehind)
+{
+  std::vector<OdUInt8> r = graphicRecord(3, 128, 108, 0x51);
+  putU32(r, 56, 9);
+  putU16(r, 108, 0x1003);
+  putU16(r, 110, 0x56D4);
+  OdDgElementPtr source = loadRecord(OdDgLine2d::desc(), r);
+  ASSERT_EQ(source->displayHeader().handle, 0x51u);
+  OdDgByteArray written;
+  source->writeRecord(written);
+  const OdDgByteArray copied = odDgCopyRecordBytes(*source, nullptr);
+  ASSERT_EQ(copied.size(), written.size());
+  EXPECT_EQ(getI64(copied, 20), 0);
+  EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + 20, written.begin()));
+  EXPECT_TRUE(std::equal(copied.begin() + 28, copied.end(), written.begin() + 28));
+  // The source keeps its own.
+  EXPECT_EQ(source->displayHeader().handle, 0x51u);
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "elements/DgDispHeader.h"
 #include "elements/DgElementHooks.h"
 #include "database/DgDatabase.h"
 #include "database/DgRecordHooks.h"
@@ -26,9 +27,19 @@ OdDgByteArray throughCopyFiler(const OdDgElement& source, OdDgDatabase* db)
   if (record.size() > head)
     filer->writeBytes(record.data() + head, static_cast<OdUInt32>(record.size() - head));
   filer->rewind();
-  OdDgByteArray out(static_cast<std::size_t>(filer->length()));
-  if (!out.empty())
-    filer->readBytes(out.data(), static_cast<OdUInt32>(out.size()));
+  // The head comes back through the filer's typed reads as well. A copy
+  // filer hands it back without the source's id: the copy is given its own
+  // when it is rehomed (odDgRehomeRecord), never the source's.
+  CDGDispHeader copied;
+  copied.readFields(filer.get(), record.size());
+  OdDgByteArray out;
+  copied.write(out);
+  const OdUInt64 rest = filer->length() - filer->tell();
+  if (rest > 0)
+  {
+    out.resize(out.size() + static_cast<std::size_t>(rest));
+    filer->readBytes(out.data() + out.size() - static_cast<std::size_t>(rest), static_cast<OdUInt32>(rest));
+  }
   // The size word says how long the record written is, linkages added
   // since it was read included; the head kept in memory may still give the
   // old size, which would cut the new linkages off.
