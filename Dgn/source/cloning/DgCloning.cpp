@@ -11,6 +11,7 @@
 #include "remapping/DgCloneRemap.h"
 #include "storage/DgReportingFiler.h"
 #include "elements/DgHatchPatterns.h"
+#include "linkages/DgHatchPatternKinds.h"
 #include "dimensions/DgDimStyleRecord.h"
 #include "database/DgDatabase.h"
 #include "record/DgRecordView.h"
@@ -1557,9 +1558,20 @@ void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& fi
         if (!dynamic_cast<OdDgLineStyleTableRecord*>(record.get()))
           queue(r);
       });
+      // A symbol pattern's symbol is kept by the element beside the pattern
+      // (in its own linkage): the pattern reports it from a copy that holds it.
       for (std::size_t i = 0; i < e.getHatchPatternCount(); ++i)
-        if (const OdDgHatchPatternEntry* pattern = e.getHatchPatternAt(i))
-          odDgCollectHatchPatternReferences(pattern->pattern.get(), source, patterns.get());
+        if (const OdDgHatchPatternEntry* entry = e.getHatchPatternAt(i))
+        {
+          const OdDgHatchPatternValues* values = odDgPatternValues(OdDgHatchPattern::cast(entry->pattern.get()).get());
+          if (!values)
+            continue;
+          OdSmartPtr<OdDgHatchPattern> pattern = values->clone();
+          if (OdDgHatchPatternValues* v = odDgPatternValues(pattern.get()))
+            if (entry->type == OdDgHatchPatternEntry::kSymbol)
+              v->setSymbolCellHandle(entry->symbol);
+          odDgCollectHatchPatternReferences(pattern.get(), source, patterns.get());
+        }
     }
   };
   OdDgElement& e = const_cast<OdDgElement&>(element);
