@@ -164,12 +164,12 @@ TEST_F(DefinitionCompaction, DimensionStylesKeepTheCellsOfTheirCellSymbols)
   // A character symbol names no cell, whatever its text.
   CDGDimStyle values;
   ASSERT_EQ(eOk, values.loadFrom(*styleRecord));
-  ASSERT_EQ(eOk, values.symbol(0).setKind(CDGDimSymbol::kCharacter));
-  values.symbol(0).setText(OdString("ARROW"));
+  ASSERT_EQ(eOk, values.symbol(0).setType(CDGDimSymbol::kCharacter));
+  values.symbol(0).setName(OdString("ARROW"));
   ASSERT_EQ(eOk, values.storeInto(*styleRecord));
   EXPECT_TRUE(report(kRemoveUnusedSharedCellDefinitions).hasElement(arrow->elementId()));
   // A cell symbol does.
-  ASSERT_EQ(eOk, values.symbol(0).setKind(CDGDimSymbol::kCell));
+  ASSERT_EQ(eOk, values.symbol(0).setType(CDGDimSymbol::kCell));
   ASSERT_EQ(eOk, values.storeInto(*styleRecord));
   EXPECT_FALSE(report(kRemoveUnusedSharedCellDefinitions).hasElement(arrow->elementId()));
 }

@@ -534,7 +534,7 @@ TEST_F(DimStyleAccessors, SymbolSlotFlagsFillOrClearTheWholeSlot)
   // A filled slot 0 reads as symbol kind 3 through the symbol view.
   s.setU32(424, 0);
   s.setSymbolSlotFlag0(2);
-  EXPECT_EQ(s.symbol(0).getKind(), 3u);
+  EXPECT_EQ(s.symbol(0).getType(), 3u);
   EXPECT_TRUE(s.getSymbolSlotFlag0());
 }
 
@@ -620,8 +620,8 @@ TEST_F(DimStyleAccessors, ObjectGettersCheckTheirOutParameters)
 TEST_F(DimStyleAccessors, CellNamesAreThoseOfTheSymbolViews)
 {
   s.setSymbol3CellName(L"ARROW");
-  EXPECT_EQ(s.symbol(3).getText(), OdString(L"ARROW"));
-  s.symbol(5).setText(L"DOT");
+  EXPECT_EQ(s.symbol(3).getName(), OdString(L"ARROW"));
+  s.symbol(5).setName(L"DOT");
   EXPECT_EQ(s.getSymbol5CellName(), OdString(L"DOT"));
   EXPECT_EQ(s.getSymbolCellName(6), OdString());
 }

@@ -403,12 +403,12 @@ TEST_F(DimStyleApply, TheOptionBlocksCarryTheStylesSettings)
     s.setPrimaryAltMode(2);
     s.setPrimaryAltLabelDisplayMode(11);
     s.setPrimaryAltFlag7(true);
-    s.symbol(0).setKind(1);
+    s.symbol(0).setType(1);
     s.setSymbol0Char('a');
     s.setSymbol0FontEntryId(3);
-    s.symbol(1).setKind(2);
+    s.symbol(1).setType(2);
     s.setSymbol1CellName(OdString(L"ARROWCELL"));
-    s.symbol(2).setKind(2);
+    s.symbol(2).setType(2);
     s.setSymbol2CellName(OdString(L"NOSUCHCELL"));
     s.setSymbol4Char('X');
     s.setSymbol6Char('D');

@@ -100,7 +100,7 @@ TEST_F(DimStyleBody, WriterStoresTheSymbolCellsAndTheDescriptionUnderTheirKeys)
   ASSERT_EQ(s.loadFrom(*rec), eOk);
   const wchar_t* names[6] = {L"arrow", L"stroke", L"origin", L"dot", L"prefix", L"suffix"};
   for (int i = 0; i < 6; ++i)
-    s.symbol(i).setText(OdString(names[i]));
+    s.symbol(i).setName(OdString(names[i]));
   s.setDescription(OdString(L"for sections"));
   s.symbol(3).setChar(0x2300);
   ASSERT_EQ(s.storeInto(*rec), eOk);
@@ -112,7 +112,7 @@ TEST_F(DimStyleBody, WriterStoresTheSymbolCellsAndTheDescriptionUnderTheirKeys)
   CDGDimStyle back;
   ASSERT_EQ(back.loadFrom(*rec), eOk);
   EXPECT_EQ(back.symbol(3).getChar(), 0x2300);
-  EXPECT_TRUE(back.symbol(2).getText() == OdString(L"origin"));
+  EXPECT_TRUE(back.symbol(2).getName() == OdString(L"origin"));
   EXPECT_TRUE(back.description() == OdString(L"for sections"));
   EXPECT_TRUE(back.body() == s.body());
 }
@@ -122,18 +122,18 @@ TEST_F(DimStyleBody, SymbolViews)
   CDGDimStyle s;
   s.setDefaults();
   // Kinds live in 4-bit slots of one word; a cell is refused by 6 and 7.
-  ASSERT_EQ(s.symbol(1).setKind(CDGDimSymbol::kCell), eOk);
-  ASSERT_EQ(s.symbol(5).setKind(CDGDimSymbol::kCharacter), eOk);
+  ASSERT_EQ(s.symbol(1).setType(CDGDimSymbol::kCell), eOk);
+  ASSERT_EQ(s.symbol(5).setType(CDGDimSymbol::kCharacter), eOk);
   EXPECT_EQ(s.u32(CDGDimStyle::kSymbolKindsAt), 0x00100020u);
-  EXPECT_EQ(s.symbol(1).getKind(), 2u);
-  EXPECT_EQ(s.symbol(0).getKind(), 0u);
-  EXPECT_EQ(s.symbol(2).setKind(3), eInvalidInput);
-  EXPECT_EQ(s.symbol(6).setKind(CDGDimSymbol::kCell), eInvalidInput);
-  EXPECT_EQ(s.symbol(7).setKind(CDGDimSymbol::kCell), eInvalidInput);
-  EXPECT_EQ(s.symbol(7).setKind(CDGDimSymbol::kCharacter), eOk);
+  EXPECT_EQ(s.symbol(1).getType(), 2u);
+  EXPECT_EQ(s.symbol(0).getType(), 0u);
+  EXPECT_EQ(s.symbol(2).setType(3), eInvalidInput);
+  EXPECT_EQ(s.symbol(6).setType(CDGDimSymbol::kCell), eInvalidInput);
+  EXPECT_EQ(s.symbol(7).setType(CDGDimSymbol::kCell), eInvalidInput);
+  EXPECT_EQ(s.symbol(7).setType(CDGDimSymbol::kCharacter), eOk);
   EXPECT_EQ(s.u32(CDGDimStyle::kSymbolKindsAt), 0x10100020u);
-  EXPECT_THROW(s.symbol(6).getText(), OdError);
-  EXPECT_THROW(s.symbol(7).setText(OdString(L"x")), OdError);
+  EXPECT_THROW(s.symbol(6).getName(), OdError);
+  EXPECT_THROW(s.symbol(7).setName(OdString(L"x")), OdError);
   EXPECT_THROW(s.symbol(8), OdError);
 
   // Characters and fonts land in their own fields.
@@ -147,18 +147,18 @@ TEST_F(DimStyleBody, SymbolViews)
                         Field{5, 436, 442}, Field{6, 68, 78}})
   {
     ASSERT_EQ(s.symbol(f.symbol).setChar(static_cast<OdUInt16>(0x100 + f.symbol)), eOk);
-    ASSERT_EQ(s.symbol(f.symbol).setValue(40 + f.symbol), eOk);
+    ASSERT_EQ(s.symbol(f.symbol).setFont(40 + f.symbol), eOk);
     EXPECT_EQ(s.u16(f.charAt), 0x100 + f.symbol) << f.symbol;
     EXPECT_EQ(s.u32(f.fontAt), static_cast<OdUInt32>(40 + f.symbol)) << f.symbol;
     OdInt32 font = 0;
-    EXPECT_EQ(s.symbol(f.symbol).getValue(&font), eOk);
+    EXPECT_EQ(s.symbol(f.symbol).getFont(&font), eOk);
     EXPECT_EQ(font, 40 + f.symbol);
   }
   // Nowhere to answer is refused first, for the symbol without a font too.
   for (int symbol : {0, 7})
-    EXPECT_EQ(s.symbol(symbol).getValue(nullptr), eInvalidInput) << symbol;
+    EXPECT_EQ(s.symbol(symbol).getFont(nullptr), eInvalidInput) << symbol;
   OdInt32 none = 0;
-  EXPECT_EQ(s.symbol(7).getValue(&none), eNotImplementedYet);
+  EXPECT_EQ(s.symbol(7).getFont(&none), eNotImplementedYet);
   EXPECT_EQ(none, -1);
   ASSERT_EQ(s.symbol(7).setChar(0x41), eOk);
   EXPECT_EQ(s.u16(444), 0x41);

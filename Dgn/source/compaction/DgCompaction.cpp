@@ -729,9 +729,9 @@ void OdDgDatabase::removeUnusedSharedCellDefinitions(OdDgCompressDatabaseResult*
       for (int i = 0; i < 6; ++i)
       {
         const CDGDimSymbol& symbol = values.symbol(i);
-        if (symbol.getKind() < CDGDimSymbol::kCell)
+        if (symbol.getType() < CDGDimSymbol::kCell)
           continue;
-        const OdDgElementId cell = c.findSharedCellDefinitionByName(symbol.getText());
+        const OdDgElementId cell = c.findSharedCellDefinitionByName(symbol.getName());
         if (!cell.isNull())
           direct.insert(cell);
       }

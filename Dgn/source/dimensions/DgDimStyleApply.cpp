@@ -465,7 +465,7 @@ void applyOptions(OdDgDimension& dim, OdDgDatabase& db, const CDGDimStyle& style
       if (!style.getSymbolSlotFlag(k))
         continue;
       // The kind is the low two bits of the symbol's slot.
-      const OdUInt32 kind = style.symbol(k).getKind();
+      const OdUInt32 kind = style.symbol(k).getType();
       terminators->setTerminatorStyle(k, kind);
       any = true;
       if (kind == 1)

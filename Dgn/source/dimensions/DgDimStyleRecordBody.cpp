@@ -33,12 +33,12 @@ constexpr SymbolFields kSymbolFields[8] = {
 
 // ---------------------------------------------------------------------------
 
-OdUInt32 CDGDimSymbol::getKind() const
+OdUInt32 CDGDimSymbol::getType() const
 {
   return (m_style->u32(CDGDimStyle::kSymbolKindsAt) >> (4 * m_index)) & 3u;
 }
 
-OdResult CDGDimSymbol::setKind(OdUInt32 kind)
+OdResult CDGDimSymbol::setType(OdUInt32 kind)
 {
   if (kind > 2 || (kind & m_restriction) != 0)
     return eInvalidInput;
@@ -59,7 +59,7 @@ OdResult CDGDimSymbol::setChar(OdUInt16 code)
   return eOk;
 }
 
-OdResult CDGDimSymbol::getValue(OdInt32* value) const
+OdResult CDGDimSymbol::getFont(OdInt32* value) const
 {
   // Nowhere to answer comes first, for every symbol.
   if (!value)
@@ -73,7 +73,7 @@ OdResult CDGDimSymbol::getValue(OdInt32* value) const
   return eOk;
 }
 
-OdResult CDGDimSymbol::setValue(OdInt32 value)
+OdResult CDGDimSymbol::setFont(OdInt32 value)
 {
   if (kSymbolFields[m_index].fontAt < 0)
     return eNotImplementedYet;
@@ -81,14 +81,14 @@ OdResult CDGDimSymbol::setValue(OdInt32 value)
   return eOk;
 }
 
-OdString CDGDimSymbol::getText() const
+OdString CDGDimSymbol::getName() const
 {
   if (m_restriction == CDGDimSymbol::kCell)
     throw OdError(eIllegalEntityType);
   return m_style->m_cellNames[static_cast<std::size_t>(m_index)];
 }
 
-void CDGDimSymbol::setText(const OdString& text)
+void CDGDimSymbol::setName(const OdString& text)
 {
   if (m_restriction == CDGDimSymbol::kCell)
     throw OdError(eIllegalEntityType);

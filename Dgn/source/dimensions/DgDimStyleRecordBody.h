@@ -45,20 +45,20 @@ public:
     kCharacter = 1,
     kCell = 2
   };
-  OdUInt32 getKind() const;
-  // Kinds above 2, and kinds that share a bit with the symbol's restriction
-  // (the cell kind for symbols 6 and 7), give eInvalidInput, nothing changed.
-  OdResult setKind(OdUInt32 kind);
+  OdUInt32 getType() const;
+  // Types above 2, and types that share a bit with the symbol's restriction
+  // (the cell type for symbols 6 and 7), give eInvalidInput, nothing changed.
+  OdResult setType(OdUInt32 type);
   OdUInt16 getChar() const;
   OdResult setChar(OdUInt16 code);
   // The font entry id: eInvalidInput for a null output (whatever the
   // symbol), eNotImplementedYet and -1 for the symbol that has no font
   // field.
-  OdResult getValue(OdInt32* value) const;
-  OdResult setValue(OdInt32 value);
+  OdResult getFont(OdInt32* value) const;
+  OdResult setFont(OdInt32 value);
   // The cell name; OdError(eIllegalEntityType) for a symbol without one.
-  OdString getText() const;
-  void setText(const OdString& text);
+  OdString getName() const;
+  void setName(const OdString& name);
   OdUInt32 restriction() const { return m_restriction; }
 
 private:
