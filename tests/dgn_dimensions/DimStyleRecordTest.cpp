@@ -541,3 +541,31 @@ TEST(DimStyleRecordFiles, TheDrawingsStylesReadThroughThePublicRecord)
                                               L"grid$0$S&W Arch-dim minr"};
   EXPECT_EQ(problemDims, expected);
 }
+
+// A change of units reaches a style record's lengths: the six distances
+// follow the factor, the factors and the scale factor stay.
+TEST_F(DimStyleRecord, AChangeOfUnitsScalesTheStylesLengths)
+{
+  OdDgDimStyleTableRecordPtr rec = added("units");
+  rec->setTextHeight(2.0);
+  rec->setTextWidth(1.5);
+  rec->setToleranceDistance1(0.25);
+  rec->setToleranceDistance2(0.5);
+  rec->setStackOffset(3.0);
+  rec->setCenterMarkSize(0.75);
+  rec->setScaleFactor(4.0);
+  rec->setWitnessLineOffset(0.125);
+  rec->setMinLeader(2.5);
+  ASSERT_EQ(rec->applyUnitScale(3.0), eOk);
+  EXPECT_DOUBLE_EQ(rec->getTextHeight(), 6.0);
+  EXPECT_DOUBLE_EQ(rec->getTextWidth(), 4.5);
+  EXPECT_DOUBLE_EQ(rec->getToleranceDistance1(), 0.75);
+  EXPECT_DOUBLE_EQ(rec->getToleranceDistance2(), 1.5);
+  EXPECT_DOUBLE_EQ(rec->getStackOffset(), 9.0);
+  EXPECT_DOUBLE_EQ(rec->getCenterMarkSize(), 2.25);
+  EXPECT_DOUBLE_EQ(rec->getScaleFactor(), 4.0);
+  EXPECT_DOUBLE_EQ(rec->getWitnessLineOffset(), 0.125);
+  EXPECT_DOUBLE_EQ(rec->getMinLeader(), 2.5);
+  EXPECT_EQ(rec->applyUnitScale(0.0), eInvalidInput);
+  EXPECT_DOUBLE_EQ(rec->getTextHeight(), 6.0);
+}

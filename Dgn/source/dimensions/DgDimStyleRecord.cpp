@@ -6,6 +6,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "dimensions/DgDimStyleRecord.h"
+#include "dimensions/DgDimStyleRecordBody.h"
 #include "OdByteWriter.h"
 #include "record/DgDimStyleFields.h"
 #include "linkages/DgMeasureUnit.h"
@@ -148,4 +149,18 @@ void OdDgDimStyleTableRecord::getUnitBlock(int which, OdUInt32& codes, double& f
   codes = block.codes;
   first = block.denominator;
   second = block.numerator;
+}
+
+void OdDgDimStyleTableRecord::scaleProperties(double factor)
+{
+  if (holdsDataBlock())
+  {
+    assertWriteEnabled();
+    CDGDimStyle style = values();
+    style.scaleBy(factor);
+    const OdResult stored = style.storeInto(*this);
+    if (stored != eOk)
+      throw OdError(stored, OdString("The dimension style could not be stored back into its record"));
+  }
+  OdDgTableRecord::scaleProperties(factor);
 }

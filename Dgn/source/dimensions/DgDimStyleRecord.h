@@ -128,6 +128,11 @@ public:
   // translation is odDgTranslateDimStyleReferences, DgCloneRemap.h).
   void collectReferences(OdDgFiler* filer) const;
 
+  // A change of units by `factor` (applyUnitScale): the style's lengths
+  // follow (CDGDimStyle::scaleBy); its factors do not. A record too short
+  // to hold its data block has nothing to scale.
+  void scaleProperties(double factor) override;
+
   // The style read once, for a caller that reads many of its settings
   // (each getter above reads the whole data block and its linkages again):
   // its getters answer as the record's do, and it does not follow later
