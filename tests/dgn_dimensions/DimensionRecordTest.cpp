@@ -24,6 +24,7 @@
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionFamily.h"
 #include "linestyles/DgTableRecordClasses.h"
 
 namespace
@@ -664,4 +665,163 @@ TEST_F(DimensionRecordFields, KindRecordsStampTheirCodeAndTheKindsTemplate)
   EXPECT_EQ(odDgCreateDimensionRecord(10)->getDimensionType(), 10u);
   EXPECT_FALSE(odDgCreateDimensionRecord(20));
   EXPECT_FALSE(odDgCreateDimensionRecord(54));
+}
+
+// The whole-word accessors of the flag words store what they are given and,
+// as plain accessors, leave the proxy cell's validity alone.
+TEST_F(DimensionRecordFields, WholeFlagWordsKeepTheProxyCellValid)
+{
+  EDimension r;
+  r.setProxyCellValid(true);
+  r.setDimFlags(0x00400201u);
+  r.setTextFlags(0x12345678u);
+  EXPECT_EQ(r.getDimFlags(), 0x00400201u);
+  EXPECT_EQ(r.getTextFlags(), 0x12345678u);
+  EXPECT_TRUE(r.isProxyCellValid());
+  EDimension back = readBack(r.toBytes(false), false);
+  EXPECT_EQ(back.getTextFlags(), 0x12345678u);
+  EXPECT_EQ(back.getDimFlags(), 0x00400201u);
+}
+
+// The named fields of a point's flag word: each setter takes what fits its
+// field and refuses anything else with nothing changed; the has-text bits
+// hide a text without losing it.
+TEST_F(DimensionRecordFields, PointFlagFieldsAreCheckedAndTextsOnlyHidden)
+{
+  using Get = OdUInt32 (CDGDimensionPoint::*)() const;
+  using Set = OdResult (CDGDimensionPoint::*)(OdUInt32);
+  struct Case
+  {
+    const char* name;
+    Get get;
+    Set set;
+    OdUInt16 mask;
+    OdUInt32 top;
+  } cases[] = {
+    {"flag 0", &CDGDimensionPoint::getFlag0, &CDGDimensionPoint::setFlag0, 0x0001, 1},
+    {"relative mode", &CDGDimensionPoint::getRelativeMode, &CDGDimensionPoint::setRelativeMode, 0x0006, 3},
+    {"flag 3", &CDGDimensionPoint::getFlag3, &CDGDimensionPoint::setFlag3, 0x0008, 1},
+    {"no extension line", &CDGDimensionPoint::getNoExtensionLine, &CDGDimensionPoint::setNoExtensionLine, 0x0010, 1},
+    {"alternate symbology", &CDGDimensionPoint::getExtensionLineAltSymbology,
+     &CDGDimensionPoint::setExtensionLineAltSymbology, 0x0020, 1},
+    {"alignment", &CDGDimensionPoint::getTextAlignment, &CDGDimensionPoint::setTextAlignment, 0x00C0, 3},
+    {"primary", &CDGDimensionPoint::hasPrimaryText, &CDGDimensionPoint::setHasPrimaryText, 0x0100, 1},
+    {"secondary lower", &CDGDimensionPoint::hasSecondaryLowerText, &CDGDimensionPoint::setHasSecondaryLowerText,
+     0x2000, 1},
+    {"alternate alignment", &CDGDimensionPoint::getTextAlignmentAlt, &CDGDimensionPoint::setTextAlignmentAlt, 0x4000,
+     1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CDGDimensionPoint p;
+    p.setFlags(0x8000u); // a bit no field owns stays
+    EXPECT_EQ((p.*c.set)(c.top), eOk);
+    EXPECT_EQ((p.*c.get)(), c.top);
+    EXPECT_EQ(p.flags(), static_cast<OdUInt16>(0x8000u | c.mask));
+    EXPECT_EQ((p.*c.set)(c.top + 1), eInvalidInput);
+    // Wide fields read their argument as 16 bits; one-bit fields take 0 or 1 only.
+    EXPECT_EQ((p.*c.set)(0x10000u | c.top), c.top > 1 ? eOk : eInvalidInput);
+    (p.*c.set)(c.top);
+    EXPECT_EQ((p.*c.set)(0), eOk);
+    EXPECT_EQ(p.flags(), 0x8000u);
+  }
+
+  CDGDimensionPoint p;
+  p.setText(CDGDimensionPoint::kPrimary, OdString(L"12.5"));
+  OdString out(L"before");
+  ASSERT_EQ(p.getText(CDGDimensionPoint::kPrimary, out), eOk);
+  EXPECT_EQ(out, OdString(L"12.5"));
+  EXPECT_EQ(p.setHasPrimaryText(0), eOk);
+  out = OdString(L"before");
+  EXPECT_EQ(p.getText(CDGDimensionPoint::kPrimary, out), eInvalidInput);
+  EXPECT_EQ(out, OdString(L"before"));
+  EXPECT_EQ(p.setHasPrimaryText(1), eOk);
+  ASSERT_EQ(p.getText(CDGDimensionPoint::kPrimary, out), eOk);
+  EXPECT_EQ(out, OdString(L"12.5"));
+}
+
+// The template word's fields on the record: terminator codes take 0 to 4,
+// the middle codes 0 to 5, larger values are ignored and larger stored
+// values read 0; the short view of bits 0-2 reads 0 while bit 2 is set;
+// bits 24-25 keep the low two bits of anything. Each store clears the
+// proxy cell's validity; an ignored value does not.
+TEST_F(DimensionRecordFields, TemplateFieldsByName)
+{
+  using Get = OdUInt32 (EDimension::*)() const;
+  using Set = void (EDimension::*)(OdUInt32);
+  struct Case
+  {
+    const char* name;
+    Get get;
+    Set set;
+    int bit;
+    OdUInt32 top;
+  } cases[] = {
+    {"0", &EDimension::getTemplateCode0, &EDimension::setTemplateCode0, 0, 4},
+    {"3", &EDimension::getTemplateCode3, &EDimension::setTemplateCode3, 3, 4},
+    {"6", &EDimension::getTemplateCode6, &EDimension::setTemplateCode6, 6, 4},
+    {"9", &EDimension::getTemplateCode9, &EDimension::setTemplateCode9, 9, 4},
+    {"12", &EDimension::getTemplateCode12, &EDimension::setTemplateCode12, 12, 5},
+    {"16", &EDimension::getTemplateCode16, &EDimension::setTemplateCode16, 16, 5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EDimension r;
+    r.setTemplateFlags(0);
+    r.setProxyCellValid(true);
+    (r.*c.set)(c.top + 1);
+    EXPECT_EQ(r.getTemplateFlags(), 0u);
+    EXPECT_TRUE(r.isProxyCellValid());
+    (r.*c.set)(c.top);
+    EXPECT_EQ(r.getTemplateFlags(), c.top << c.bit);
+    EXPECT_EQ((r.*c.get)(), c.top);
+    EXPECT_FALSE(r.isProxyCellValid());
+    r.setTemplateFlags(7u << c.bit);
+    EXPECT_EQ((r.*c.get)(), 0u);
+  }
+  EDimension r;
+  r.setTemplateFlags(0);
+  r.setTemplateCode0(4);
+  EXPECT_EQ(r.getTemplateCode0Low(), 0u);
+  r.setTemplateCode0Low(3);
+  EXPECT_EQ(r.getTemplateCode0(), 3u);
+  r.setTemplateCode0Low(4);
+  EXPECT_EQ(r.getTemplateCode0(), 3u);
+  r.setTemplateCode24(6);
+  EXPECT_EQ(r.getTemplateCode24(), 2u);
+  EXPECT_EQ(r.getTemplateFlags(), 3u | 2u << 24);
+  r.setTemplateFlag31(0x100); // only the low byte counts
+  EXPECT_FALSE(r.getTemplateFlag31());
+  r.setTemplateFlag31(2);
+  EXPECT_TRUE(r.getTemplateFlag31());
+  r.setTemplateFlag15(1);
+  EXPECT_EQ(r.getTemplateFlags(), 3u | 2u << 24 | 1u << 31 | 1u << 15);
+  r.setTemplateFlag15(0);
+  EXPECT_FALSE(r.getTemplateFlag15());
+  // A new record of a kind carries its default word.
+  EXPECT_EQ(EDimSingleLocation().getTemplateFlags(), 0x00C00043u);
+  EXPECT_EQ(EDimCenter().getTemplateFlags(), 0x04C00000u);
+}
+
+// The least number of points by the element's kind.
+TEST_F(DimensionRecordFields, MinimumPointsByKind)
+{
+  struct Case
+  {
+    OdRxClass* kind;
+    OdUInt32 points;
+  } cases[] = {
+    {OdDgDimSizeArrow::desc(), 2},  {OdDgDimCustomLinear::desc(), 2}, {OdDgDimLabelLine::desc(), 2},
+    {OdDgDimAngleSize::desc(), 3},  {OdDgDimAngleAxisX::desc(), 3},   {OdDgDimDiameterExtended::desc(), 3},
+    {OdDgDimOrdinate::desc(), 1},   {OdDgDimCenter::desc(), 1},       {OdDgDimNote::desc(), 1},
+  };
+  for (const Case& c : cases)
+  {
+    OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(c.kind->create().get());
+    ASSERT_FALSE(dim.isNull());
+    EXPECT_EQ(getMinPointsCount(dim.get()), c.points) << dim->getKindCode();
+  }
+  EXPECT_EQ(getMinPointsCount(nullptr), 1u);
 }

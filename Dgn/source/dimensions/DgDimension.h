@@ -666,6 +666,11 @@ public:
 // a record whose layout does not add up).
 OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
 
+// The least number of points the element's kind keeps (see
+// OdDgDimension::removePoint), by the kind its class answers; 1 for an
+// element that is no dimension.
+OdUInt32 getMinPointsCount(const OdDgElement* element);
+
 // Sums the 16-bit little-endian words of a written dimension record of
 // `totalSize` bytes whose last `linkageSize` bytes are its linkages: the
 // fixed part, then each linkage with its volatile "changed" bit masked out

@@ -39,6 +39,12 @@ bool isAnnotative(const EDimension& r)
 }
 } // namespace
 
+OdUInt32 getMinPointsCount(const OdDgElement* element)
+{
+  const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(element);
+  return minimumPointCount(dim ? static_cast<OdInt32>(dim->getKindCode()) : 0);
+}
+
 void OdDgDimension::recordChanged()
 {
   setModified(true);

@@ -56,6 +56,25 @@ void CDGDimensionPoint::removeText(int which)
   m_flags = static_cast<OdUInt16>(m_flags & ~(0x100u << which));
 }
 
+OdResult CDGDimensionPoint::getText(int which, OdString& out) const
+{
+  if (!hasText(which))
+    return eInvalidInput;
+  out = m_texts[static_cast<std::size_t>(which)];
+  return eOk;
+}
+
+OdResult CDGDimensionPoint::setField(int bit, int width, OdUInt32 value)
+{
+  // Wide fields take their argument as a 16-bit value, as the flag word is.
+  const OdUInt32 v = width > 1 ? (value & 0xFFFFu) : value;
+  const OdUInt32 mask = (1u << width) - 1u;
+  if (v > mask)
+    return eInvalidInput;
+  m_flags = static_cast<OdUInt16>((m_flags & ~(mask << bit)) | (v << bit));
+  return eOk;
+}
+
 void CDGDimensionPoint::clearTexts()
 {
   for (int i = 0; i < kTextCount; ++i)

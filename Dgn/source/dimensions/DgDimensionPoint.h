@@ -7,6 +7,7 @@
 #include <array>
 
 #include "OdPlatformTypes.h"
+#include "OdResult.h"
 #include "OdGePoint3d.h"
 #include "OdString.h"
 
@@ -59,6 +60,16 @@ public:
   void setText(int which, const OdString& text);
   // Clears the text and its presence bit.
   void removeText(int which);
+  // A text by its place, as the caller's copy: eOk while its presence bit
+  // is set, else eInvalidInput with `out` left as it was.
+  OdResult getText(int which, OdString& out) const;
+
+  // The named fields of the flag word (DgDimensionPointFlags.def): getters
+  // answer the field; setters take the field's value or refuse.
+#define DG_DIM_POINT_FIELD(getter, setter, bit, width)                                                                \
+  OdUInt32 getter() const { return field(bit, width); }                                                              \
+  OdResult setter(OdUInt32 value) { return setField(bit, width, value); }
+#include "dimensions/DgDimensionPointFlags.def"
   // The six texts empty and their presence bits clear.
   void clearTexts();
 
@@ -66,6 +77,8 @@ public:
   bool operator!=(const CDGDimensionPoint& o) const { return !(*this == o); }
 
 private:
+  OdUInt32 field(int bit, int width) const { return (m_flags >> bit) & ((1u << width) - 1u); }
+  OdResult setField(int bit, int width, OdUInt32 value);
   OdGePoint3d m_location;
   double m_offset = 0.0;
   double m_secondOffset = 0.0;

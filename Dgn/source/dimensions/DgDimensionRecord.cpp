@@ -2,6 +2,7 @@
 #include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>
+#include <new>
 
 #include "dimensions/DgDimensionTemplate.h"
 #include "record/DgRecordBytes.h"
@@ -43,6 +44,18 @@ void EDimension::setDefaultTemplate()
   t.setDimensionType(m_fixed.dimensionType);
   t.setDefaultTemplate();
   m_fixed.templateFlags = t.word();
+  m_proxyCellValid = false;
+}
+
+void EDimension::setTemplateField(int bit, int width, OdUInt32 top, OdUInt32 value)
+{
+  if (value > top)
+    return;
+  // The two middle codes change what the texts say: measure them anew.
+  if (bit == 12 || bit == 16)
+    m_measuredTexts.clear();
+  const OdUInt32 mask = ((1u << width) - 1u) << bit;
+  m_fixed.templateFlags = (m_fixed.templateFlags & ~mask) | (value << bit);
   m_proxyCellValid = false;
 }
 
@@ -477,10 +490,19 @@ OdResult EDimension::setPointCount(std::size_t count)
   if (count > 255)
     return eInvalidInput;
   m_points.clear();
-  for (std::size_t i = 0; i < count; ++i)
-    m_points.push_back(std::make_shared<CDGDimensionPoint>());
-  m_fixed.pointCount = static_cast<OdUInt8>(count);
   m_proxyCellValid = false;
+  try
+  {
+    for (std::size_t i = 0; i < count; ++i)
+      m_points.push_back(std::make_shared<CDGDimensionPoint>());
+  }
+  catch (const std::bad_alloc&)
+  {
+    m_points.clear();
+    m_fixed.pointCount = 0;
+    return eOutOfMemory;
+  }
+  m_fixed.pointCount = static_cast<OdUInt8>(count);
   return eOk;
 }
 

@@ -120,6 +120,7 @@ public:
   OdUInt32 getTextWeight() const { return m_fixed.textWeight; }
   OdResult setTextWeight(OdUInt32 weight);
   OdUInt32 getTextFlags() const { return m_fixed.textFlags; }
+  void setTextFlags(OdUInt32 flags) { m_fixed.textFlags = flags; }
   // Accuracy codes: 0-6, 8, 16, 32, 64-71, 128-130, 132, 136, 144, 160,
   // 192; nothing above 255.
   static bool isValidAccuracy(OdUInt32 code);
@@ -196,6 +197,24 @@ public:
   virtual void setDefaultTemplate();
   OdUInt32 getTemplateFlags() const { return m_fixed.templateFlags; }
   void setTemplateFlags(OdUInt32 flags) { m_fixed.templateFlags = flags; }
+  // The template word's fields by name (DgDimensionTemplateFields.def).
+  // Setters that store clear the proxy cell's validity; flag setters set
+  // for any non-zero low byte. The codes at bits 12-14 and 16-18 empty the
+  // measured texts before they store.
+#define DG_DIM_TEMPLATE_CODE(Name, bit, width, top)                                                                   \
+  OdUInt32 getTemplate##Name() const { return templateField(bit, width, top); }                                     \
+  void setTemplate##Name(OdUInt32 value) { setTemplateField(bit, width, top, value); }
+#define DG_DIM_TEMPLATE_FLAG(Name, bit)                                                                               \
+  bool getTemplate##Name() const { return ((m_fixed.templateFlags >> (bit)) & 1u) != 0; }                           \
+  void setTemplate##Name(OdUInt32 on) { setTemplateField(bit, 1, 1, (on & 0xFFu) != 0 ? 1u : 0u); }
+#include "dimensions/DgDimensionTemplateFields.def"
+  // Bits 0-2 as the radius and diameter kinds read them, a code 0 to 3:
+  // 0 while bit 2 is set. Larger values are ignored.
+  OdUInt32 getTemplateCode0Low() const { return (m_fixed.templateFlags & 4u) ? 0u : (m_fixed.templateFlags & 7u); }
+  void setTemplateCode0Low(OdUInt32 value) { setTemplateField(0, 3, 3, value); }
+  // Bits 24-25: any value, its low two bits stored.
+  OdUInt32 getTemplateCode24() const { return (m_fixed.templateFlags >> 24) & 3u; }
+  void setTemplateCode24(OdUInt32 value) { setTemplateField(24, 2, 3, value & 3u); }
 
   // The stored size of the fixed part.
   static constexpr std::size_t kFixedPartSize = OdDgDimensionFields::kFixedSize;
@@ -256,7 +275,9 @@ public:
 
   void setVersion(OdUInt8 version) { m_fixed.version = version; }
   OdUInt32 getDimFlags() const { return m_fixed.dimFlags; }
-  void setDimFlags(OdUInt32 flags) { m_fixed.dimFlags = flags; m_proxyCellValid = false; }
+  // The whole flag word, as given (its top bit as files store it). Like
+  // the other plain accessors it leaves the proxy cell's validity alone.
+  void setDimFlags(OdUInt32 flags) { m_fixed.dimFlags = flags; }
   void setRotationQuaternion(const std::array<double, 4>& q) { m_rotationQuaternion = q; m_proxyCellValid = false; }
   void setRotationMatrix(const OdGeMatrix3d& m) { m_rotationMatrix = m; m_proxyCellValid = false; }
   // The fixed part as a whole, for tools that edit stored fields.
@@ -400,6 +421,26 @@ public:
   bool getInfoFlag##name() const { return getInfoFlag(word, bit); }                                                  \
   void setInfoFlag##name(bool on) { setInfoFlag(word, bit, on); }
 #include "dimensions/DgDimensionInfoBits.def"
+  // The text-offset flag (word C bit 8): an offset text leaves the
+  // dimension line where the points put it. False without the linkage.
+  bool getOffsetFitValue() const { return getInfoFlagC8(); }
+  void setOffsetFitValue(bool on) { setInfoFlagC8(on); }
+  // Two settings the drawing reads beyond the stored form: the shift of
+  // centred text along its y direction, as a fraction of the text height
+  // (0 while absent), and the elbow length of an offset text's leader in
+  // storage units (absent: the drawing takes the minimum leader). No
+  // description places them in the file, so they live with the info
+  // linkage object (its unplaced values), copy with it, and are never
+  // written: a dimension read from a file has neither. Setters make the
+  // linkage only for a value other than the absent one, refuse values that
+  // are not finite (and negative elbow lengths) and clear the proxy cell's
+  // validity when they store.
+  double getCentredTextShift() const;
+  void setCentredTextShift(double factor);
+  bool hasElbowLength() const;
+  double getStoredElbowLength() const;
+  void setStoredElbowLength(double length);
+  void clearElbowLength();
   // The 8-state code of word A (0 while absent); 0 to 7 are stored, 0
   // making the linkage too, larger values are ignored.
   OdUInt32 getInfoCode8() const;
@@ -485,6 +526,12 @@ public:
   bool transformBy(const OdGeMatrix3d& xform, bool threeD, double unitsToWorking);
 
 private:
+  OdUInt32 templateField(int bit, int width, OdUInt32 top) const
+  {
+    const OdUInt32 v = (m_fixed.templateFlags >> bit) & ((1u << width) - 1u);
+    return v > top ? 0u : v;
+  }
+  void setTemplateField(int bit, int width, OdUInt32 top, OdUInt32 value);
   void setTextFormatBit(int bit, OdUInt32 value);
   void setDimFlagBit(int bit, OdUInt32 value);
   // Replaces the two-bit field at `shift` of the flag word.
