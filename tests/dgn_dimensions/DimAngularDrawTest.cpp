@@ -1114,3 +1114,73 @@ TEST_F(AngularDraw, EllipseLeaderTerminatorFollowsTheCurve)
   const OdGeVector3d chord = (e.endPoint() - mid).normal();
   EXPECT_LT(std::fabs(axis.dotProduct(chord)), 0.999);
 }
+
+// The angular context sizes its text by the value alone (part 1 of the
+// text block): a tolerance beside the value widens neither the arc's gap
+// nor the fit test.
+TEST_F(AngularDraw, ContextTakesTheValuePartOfTheText)
+{
+  class ValueWithTolerance : public dimdraw::BoxText
+  {
+  public:
+    ValueWithTolerance() : BoxText(3.0, 1.2) {}
+    double getRightEdge(bool valueOnly) const override { return valueOnly ? 1.0 : 3.0; }
+    double getHeight(bool valueOnly) const override { return valueOnly ? 0.5 : 1.2; }
+  };
+  OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([](EDimension& r) {
+    ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(2, 0)), eOk);
+    ASSERT_EQ(r.appendPoint(point(0, 2)), eOk);
+  });
+  const EDimension record = dim->dimensionRecord();
+  ValueWithTolerance* text = new ValueWithTolerance;
+  OdDgDimTextDrawHolder holder(text);
+  OdDgDimAngularSegmentDrawer drawer;
+  drawer.init(dim.get(), &record, text);
+  ASSERT_TRUE(drawer.isValid());
+  EXPECT_DOUBLE_EQ(drawer.textWidth(), 1.0);
+  EXPECT_DOUBLE_EQ(drawer.textHeight(), 0.5);
+}
+
+// An offset text's elbow takes the record's own elbow length, in working
+// units (storage units / 1e10 for a dimension in no model), in place of
+// the minimum leader.
+TEST_F(AngularDraw, OffsetElbowTakesTheRecordsElbowLength)
+{
+  struct Case
+  {
+    bool stored;
+    double elbow;
+  } cases[] = {{false, 0.5}, {true, 1.75}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    OdSmartPtr<OdDgDimension> dim = makeDimension<OdDgDimAngleSize>([&](EDimension& r) {
+      ASSERT_EQ(r.appendPoint(point(0, 0)), eOk);
+      ASSERT_EQ(r.appendPoint(point(5, 0)), eOk);
+      CDGDimensionPoint e = centred(point(0, 5));
+      e.setSecondOffset(2.0);
+      e.setFlags(static_cast<OdUInt16>(e.flags() | 0x10u));
+      ASSERT_EQ(r.appendPoint(e), eOk);
+      CDGDimensionPoint& s = *r.points()[1];
+      s.setFlags(static_cast<OdUInt16>(s.flags() | 0x10u));
+      OdSmartPtr<OdDgDimOption> option = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+      OdDgDimOptionOffset* offset = dynamic_cast<OdDgDimOptionOffset*>(option.get());
+      ASSERT_TRUE(offset);
+      offset->setBits4to7(1);
+      offset->setBit8(true);
+      ASSERT_EQ(r.setOption(option.get()), eOk);
+      r.setTemplateFlags(r.getTemplateFlags() & ~0xFFFu);
+      if (c.stored)
+        r.setStoredElbowLength(1.75e10);
+    });
+    ArcDraw wd;
+    dim->worldDraw(&wd);
+    // The leader: the elbow, then the line to the arc's middle.
+    ASSERT_EQ(wd.of("polyline").size(), 2u);
+    bool elbow = false;
+    for (const auto* l : wd.of("polyline"))
+      elbow = elbow || (l->points.size() == 2 && std::fabs(l->points[0].distanceTo(l->points[1]) - c.elbow) < 1e-9);
+    EXPECT_TRUE(elbow);
+  }
+}

@@ -17,6 +17,7 @@
 #include "dimensions/DgDimMeasure.h"
 #include "dimensions/DgDimOptions.h"
 #include "dimensions/DgDimSegmentDraw.h"
+#include "dimensions/DgDimensionExportPE.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "dimensions/DgDimensionRecord.h"
@@ -833,5 +834,94 @@ TEST_F(DimSegmentDraw, StartLeaderReachesTheFarEndOfTextBeforeTheStart)
       EXPECT_LE(std::fabs(l.first.x), std::fabs(far) + kTol);
       EXPECT_LE(std::fabs(l.second.x), std::fabs(far) + kTol);
     }
+  }
+}
+
+// The record's centred-text shift moves a centred text along its y
+// direction by that fraction of the text height; without one the text's
+// middle is on the line.
+TEST_F(DimSegmentDraw, CentredTextShiftsByTheRecordsFactor)
+{
+  struct Case
+  {
+    double factor, originY;
+  } cases[] = {{0.0, -0.5}, {0.4, -0.5 + 0.4 * 1.0}, {-0.25, -0.5 - 0.25 * 1.0}};
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) { r.setCentredTextShift(c.factor); });
+    EXPECT_DOUBLE_EQ(s.dim->kindRecord().getCentredTextShift(), c.factor);
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 2, 0.0, 0.0, s.geo);
+    ASSERT_EQ(s.text->origins.size(), 1u) << c.factor;
+    EXPECT_NEAR(s.text->origins[0].y, c.originY, kTol) << c.factor;
+  }
+}
+
+// An offset text's elbow is the record's own elbow length when it has one
+// (storage units, / 1e10 for a dimension in no model), else the minimum
+// leader; a cleared elbow length goes back to the minimum leader.
+TEST_F(DimSegmentDraw, OffsetElbowTakesTheRecordsElbowLength)
+{
+  struct Case
+  {
+    double stored; // < 0: none
+    double elbow;
+  } cases[] = {{-1.0, 1.0}, {2.5e10, 2.5}, {0.0, 0.0}};
+  for (const Case& c : cases)
+  {
+    Segment s;
+    s.dim = plainDimension([&](EDimension& r) {
+      OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOptionOffset::createObject();
+      o->setBits4to7(1);
+      o->setBit8(true);
+      ASSERT_EQ(r.setOption(o.get()), eOk);
+      if (c.stored >= 0)
+        r.setStoredElbowLength(c.stored);
+    });
+    EXPECT_EQ(s.dim->kindRecord().hasElbowLength(), c.stored >= 0);
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    OdDgDimTextOffsetSettings t;
+    s.ctx.readTextOffsetSettings(s.dim->kindRecord(), true, t);
+    EXPECT_DOUBLE_EQ(t.elbowLength, c.elbow) << c.stored;
+    dgntest::RecordingDraw wd;
+    s.ctx.draw(s.dim.get(), &s.dim->kindRecord(), &wd, s.holder, 0, 6.0, 3.0, s.geo);
+    const OdGePoint3d a(6, 3, 0);
+    if (c.elbow > 0)
+      EXPECT_TRUE(hasLine(wd, a, a - OdGeVector3d(c.elbow, 0, 0))) << c.stored;
+    EXPECT_TRUE(hasLine(wd, a - OdGeVector3d(c.elbow, 0, 0), OdGePoint3d(5, 0, 0))) << c.stored;
+  }
+  EDimension r;
+  r.setStoredElbowLength(3.0);
+  r.setStoredElbowLength(-1.0); // refused
+  EXPECT_DOUBLE_EQ(r.getStoredElbowLength(), 3.0);
+  r.clearElbowLength();
+  EXPECT_FALSE(r.hasElbowLength());
+  EXPECT_DOUBLE_EQ(r.getStoredElbowLength(), 0.0);
+}
+
+// The offset fit value set on the element is the one the segment drawing
+// and the export extension read.
+TEST_F(DimSegmentDraw, OffsetFitValueOfTheElementReachesTheDrawing)
+{
+  Segment s;
+  s.dim = plainDimension([&](EDimension& r) {
+    OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOptionOffset::createObject();
+    o->setBits4to7(1);
+    ASSERT_EQ(r.setOption(o.get()), eOk);
+  });
+  OdRxObjectPtr x(s.dim->queryX(OdDgDimensionExportPE::desc()), kOdRxAttach);
+  const OdDgDimensionExportPE* pe = x.isNull() ? nullptr : static_cast<const OdDgDimensionExportPE*>(x.get());
+  ASSERT_TRUE(pe);
+  for (const bool value : {true, false})
+  {
+    setDimOffsetFitValue(s.dim.get(), value);
+    prepare(s, OdGePoint3d(10, 0, 0), 2.0, 1.0);
+    OdDgDimTextOffsetSettings t;
+    s.ctx.readTextOffsetSettings(s.dim->kindRecord(), true, t);
+    EXPECT_EQ(t.offsetByRecord, value);
+    EXPECT_EQ(t.offsetActive, value);
+    EXPECT_EQ(pe->getFitWordBit8(s.dim.get()), value);
   }
 }

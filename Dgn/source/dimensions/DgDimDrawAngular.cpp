@@ -6,6 +6,7 @@
 
 #include "dimensions/DgDimDrawAngular.h"
 #include "dimensions/DgDimMeasure.h"
+#include "dimensions/DgDimSegmentDraw.h"
 #include "dimensions/DgDimension.h"
 #include "OdError.h"
 #include "OdGeEllipArc3d.h"
@@ -60,7 +61,7 @@ struct OffsetSettings
 
 // OdError(eNotThatKindOfClass) for an option of the offset's type that is
 // no offset option.
-OffsetSettings readOffsetSettings(const EDimension& record, double minLeader)
+OffsetSettings readOffsetSettings(const OdDgDimension& dim, const EDimension& record, double minLeader)
 {
   OffsetSettings s;
   OdSmartPtr<OdDgDimOption> option = record.getOption(OdDgDimOption::kOffset);
@@ -69,14 +70,12 @@ OffsetSettings readOffsetSettings(const EDimension& record, double minLeader)
   const OdDgDimOptionOffset* offset = dynamic_cast<const OdDgDimOptionOffset*>(option.get());
   if (!offset)
     throw OdError(eNotThatKindOfClass);
-  // The record's text-offset flag: bit 8 of its info linkage's fit word.
-  s.byRecord = record.getInfoFlagC8();
+  s.byRecord = record.getOffsetFitValue();
   s.chainType = offset->getBits4to7();
   s.leaderTerminator = offset->getBits0to3();
   s.alignment = offset->getBits9to10();
-  // The record keeps no elbow length of its own: the minimum leader.
   if (offset->getBit8())
-    s.elbowLength = minLeader;
+    s.elbowLength = record.hasElbowLength() ? odDgDimElbowLength(dim) : minLeader;
   return s;
 }
 
@@ -280,8 +279,10 @@ void OdDgDimAngularSegmentDrawer::init(const OdDgDimension* dimension, const EDi
                                                                                    : 2 * m_terminatorWidth;
   m_textMargin = distance(*record, 3);
   m_textLift = distance(*record, 2);
-  m_textWidth = text->getRightEdge(false);
-  m_textHeight = text->getHeight(false);
+  // Part 1 of the text block: the value alone, without its tolerance, so
+  // that the arc's gap is sized by the value.
+  m_textWidth = text->getRightEdge(true);
+  m_textHeight = text->getHeight(true);
   if (m_textPlacement == 1 && flagBits(*record, 9, 1) != 0)
     m_textPlacement = 0;
   m_valid = true;
@@ -357,7 +358,7 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
   const OdUInt32 ts = first && templateTerminator(record, 0) != 0 ? templateTerminator(record, 0)
                                                                    : templateTerminator(record, 1);
   const OdUInt32 te = templateTerminator(record, 2);
-  const OffsetSettings offset = readOffsetSettings(record, d);
+  const OffsetSettings offset = readOffsetSettings(dim, record, d);
   const bool innerLine = flagBits(record, 0, 1) != 0;
   const double w = m_terminatorWidth, wh = m_terminatorHeight;
   const double alpha = chordAngle(w, R);

@@ -187,10 +187,9 @@ bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool 
   for (std::size_t i = 1; i < n; ++i)
   {
     const CDGDimensionPoint& pc = *points[i];
-    // With an offset option the record's text-offset flag (bit 8 of the
-    // info linkage's fit word) keeps the lines in place, as does a free
-    // text moved off its point.
-    if (hasOffsetOption && (record.getInfoFlagC8() || (std::fabs(pc.secondOffset()) > kZero && justification(pc) == 0)))
+    // With an offset option the record's text-offset flag keeps the lines
+    // in place, as does a free text moved off its point.
+    if (hasOffsetOption && (record.getOffsetFitValue() || (std::fabs(pc.secondOffset()) > kZero && justification(pc) == 0)))
       noFit = true;
     const CDGDimensionPoint prev = absolutePoint(Pp, P0);
     const CDGDimensionPoint cur = absolutePoint(pc, P0);

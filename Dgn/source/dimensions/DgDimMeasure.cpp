@@ -221,7 +221,7 @@ void setDimWitnessAngle(OdDgElement* element, double angle)
 bool getDimOffsetFitValue(const OdDgElement* element)
 {
   const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(element);
-  return dimension && dimension->kindRecord().getInfoFlagC8();
+  return dimension && dimension->kindRecord().getOffsetFitValue();
 }
 
 void setDimOffsetFitValue(OdDgElement* element, bool value)
@@ -230,6 +230,6 @@ void setDimOffsetFitValue(OdDgElement* element, bool value)
   if (!dimension)
     return;
   dimension->assertWriteEnabled();
-  dimension->kindRecordForChange().setInfoFlagC8(value);
+  dimension->kindRecordForChange().setOffsetFitValue(value);
   dimension->recordChanged();
 }

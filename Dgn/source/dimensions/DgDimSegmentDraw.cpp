@@ -37,13 +37,6 @@ void line(OdGiWorldDraw* wd, const OdGePoint3d& a, const OdGePoint3d& b)
 
 double folded(double a) { return a > kPi / 2 ? kPi - a : a; }
 
-// The record's text-offset flag: bit 8 of its info linkage's fit word,
-// the bit a converter also reads to leave an offset text's line in place.
-bool offsetFitValue(const EDimension& r) { return r.getInfoFlagC8(); }
-// Values of the record that no stored place is known for: read as absent.
-double centredTextShiftFactor(const EDimension&) { return 0.0; }
-bool hasElbowLength(const EDimension&) { return false; }
-double elbowLength(const EDimension&) { return 0.0; }
 bool fitFlagA(const EDimension& r) { return r.getNumberedInfoFlag(6, false); }
 bool fitFlagB(const EDimension& r) { return r.getNumberedInfoFlag(4, false); }
 OdUInt32 textLocation(const EDimension& r) { return (r.getTemplateFlags() >> 24) & 3u; }
@@ -106,6 +99,16 @@ bool odDgDimReadsBackwards(const OdGeVector3d& v, const OdGeVector3d& viewX, con
   if (a - kPi / 2 > kZero)
     return true;
   return std::fabs(a - kPi / 2) <= kZero && std::fabs(v.angleTo(viewX, normal) - a) <= kZero;
+}
+
+double odDgDimElbowLength(const OdDgDimension& dim)
+{
+  const double stored = dim.kindRecord().getStoredElbowLength();
+  const OdDgElementId modelId = dim.getRootModelId();
+  const OdDgElementPtr opened = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get()))
+    return model->convertUORsToWorkingUnits(stored);
+  return stored / 1e10;
 }
 
 OdGeVector3d OdDgDimSegmentDrawer::normalizeOrDefault(const OdGeVector3d& v, const OdGeVector3d& fallback)
@@ -176,7 +179,9 @@ void OdDgDimSegmentDrawer::init(const OdDgDimension* dim, const EDimension* reco
   m_charWidth = r.fixedPart().textWidth;
   m_innerLineFlag = flagBits(r, 0, 1) != 0;
   m_horizontalText = isTextHorizontal(r);
-  m_centredTextShift = centredTextShiftFactor(r) * m_textHeight;
+  m_centredTextShift = r.getCentredTextShift() * m_textHeight;
+  m_hasElbowLength = r.hasElbowLength();
+  m_elbowLength = m_hasElbowLength ? odDgDimElbowLength(*dim) : 0.0;
   m_textVertical = false;
   const OdUInt32 location = textLocation(r);
   m_useMinLeader = r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true);
@@ -272,13 +277,13 @@ void OdDgDimSegmentDrawer::readTextOffsetSettings(const EDimension& record, bool
   const OdDgDimOptionOffset* offset = dynamic_cast<const OdDgDimOptionOffset*>(option.get());
   if (!offset)
     throw OdError(eNotThatKindOfClass);
-  t.offsetByRecord = offsetFitValue(record);
+  t.offsetByRecord = record.getOffsetFitValue();
   t.offsetActive = t.offsetByRecord || !noPointOffset;
   t.chainType = offset->getBits4to7();
   t.leaderTerminator = offset->getBits0to3() > 4 ? 0 : offset->getBits0to3();
   t.alignment = offset->getBits9to10();
   if (offset->getBit8())
-    t.elbowLength = hasElbowLength(record) ? elbowLength(record) : m_minLeader;
+    t.elbowLength = m_hasElbowLength ? m_elbowLength : m_minLeader;
 }
 
 void OdDgDimSegmentDrawer::placeAndDrawText(const OdDgDimension& dim, OdGiWorldDraw* wd, const OdDgDimTextDraw& text,

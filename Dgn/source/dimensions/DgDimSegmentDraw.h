@@ -129,6 +129,9 @@ public:
   double m_spanMargin = 0.0;
   double m_spanMarginB = 0.0;
   double m_centredTextShift = 0.0;
+  // The record's own elbow length for offset text, in model units.
+  bool m_hasElbowLength = false;
+  double m_elbowLength = 0.0;
   double m_charWidth = 0.0;
   bool m_innerLineFlag = false;
 
@@ -156,4 +159,9 @@ bool drawDimensionLineAroundText(OdGiWorldDraw* wd, bool doubleUnit, double text
                                  const OdGePoint3d& origin, const OdGeVector3d& xDir, const OdGeVector3d& yDir);
 
 // Whether `v` reads backwards in a view whose x direction is `viewX`.
+// The record's stored elbow length of an offset text's leader in the
+// working units of the dimension's root model (storage units / 1e10
+// without one); 0 while the record has none.
+double odDgDimElbowLength(const OdDgDimension& dim);
+
 bool odDgDimReadsBackwards(const OdGeVector3d& v, const OdGeVector3d& viewX, const OdGeVector3d& normal);

@@ -23,8 +23,7 @@ bool OdDgDimensionExportPE::getInfoFlag18(const OdDgElement* element) const
 
 bool OdDgDimensionExportPE::getFitWordBit8(const OdDgElement* element) const
 {
-  const OdDgDimension* dim = dimensionOf(element);
-  return dim && dim->kindRecord().getInfoFlagC8();
+  return getDimOffsetFitValue(dimensionOf(element));
 }
 
 double OdDgDimensionExportPE::getInfoDistance(const OdDgElement* element) const
