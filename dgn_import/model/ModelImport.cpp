@@ -407,6 +407,9 @@ void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalO
   // A large drawing's elements and the entities made of them need not
   // all be in memory at once.
   OdUInt32 dropped = 0;
+  // About one entity an element: the drawing makes room for them at once.
+  if (OdDbDatabase* database = block->database())
+    database->reserveObjects(model->getGraphicElementCount());
   const bool drop = dropsImportedElements(model, !references.empty() || !backRasters.empty() || !otherRasters.empty());
   for (OdDgElementIteratorPtr it = model->createGraphicElementsIterator(); !it->done(); it->step())
   {

@@ -49,6 +49,7 @@ public:
   }
 
   void noteAdded(OdDbStub* pStub) { m_added.insert(pStub); }
+  void reserveAdded(std::size_t count) { m_added.reserve(m_added.size() + count); }
 
   // An inner transaction that ends hands what it knows to the one around
   // it: states kept first by the inner one are the outer one's too.
@@ -328,6 +329,13 @@ void OdDbDatabase::noteWriteOpen(OdDbObject* pObject)
   noteChange();
   if (!m_transactions.empty() && pObject)
     m_transactions.back()->noteWriteOpen(pObject);
+}
+
+void OdDbDatabase::reserveObjects(std::size_t count)
+{
+  m_stubs.reserve(m_stubs.size() + count);
+  if (!m_transactions.empty())
+    m_transactions.back()->reserveAdded(count);
 }
 
 void OdDbDatabase::noteAdded(OdDbStub* pStub)

@@ -254,6 +254,10 @@ public:
   // Every object of the database, in handle order, not erased unless asked.
   std::vector<OdDbObjectId> allObjectIds(bool includeErased = false) const;
   std::size_t numObjects() const { return m_stubs.size(); }
+  // Room for count more objects at once, in the handle map and in the open
+  // transaction's list of what joined: a caller about to add many objects
+  // spares the regrowth of both on the way.
+  void reserveObjects(std::size_t count);
   // Moves on whenever an object of the database may change (asserted or
   // opened for write, added, a transaction undone): what is derived from
   // the objects and kept is stale once it moved.

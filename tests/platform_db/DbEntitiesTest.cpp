@@ -319,3 +319,42 @@ TEST(DbEntities, PolylineVerticesSetInCodeReachEveryReaderOfTheBody)
     EXPECT_EQ(pl->dxfGroups().getInt(90, -1, "AcDbPolyline"), 2);
   }
 }
+
+TEST(DbEntities, RoomMadeForManyObjectsKeepsTransactionsWhole)
+{
+  OdDbDatabasePtr pDb = OdDbDatabase::createObject();
+  OdDbBlockTableRecordPtr pModel = pDb->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+  OdDbLinePtr pBefore = OdDbLine::createObject();
+  pBefore->setEndPoint(OdGePoint3d(1, 0, 0));
+  const OdDbObjectId before = pModel->appendOdDbEntity(pBefore);
+  pBefore.release();
+  const std::size_t objects = pDb->numObjects();
+
+  // Made before and inside the transaction, the room changes nothing that
+  // is found or taken back.
+  pDb->reserveObjects(100);
+  pDb->startTransaction();
+  pDb->reserveObjects(5000);
+  std::vector<OdDbObjectId> added;
+  for (int i = 0; i < 3000; ++i)
+  {
+    OdDbLinePtr pLine = OdDbLine::createObject();
+    pLine->setEndPoint(OdGePoint3d(i, 1, 0));
+    added.push_back(pModel->appendOdDbEntity(pLine));
+  }
+  {
+    OdDbLinePtr pOld = before.safeOpenObject(OdDb::kForWrite);
+    pOld->setEndPoint(OdGePoint3d(7, 7, 0));
+  }
+  EXPECT_EQ(pDb->numObjects(), objects + 3000);
+  OdDbLinePtr pFound = pDb->getOdDbObjectId(added[2999].handle()).safeOpenObject();
+  EXPECT_EQ(pFound->endPoint(), OdGePoint3d(2999, 1, 0));
+  pFound.release();
+  pDb->abortTransaction();
+
+  for (const OdDbObjectId& id : {added.front(), added[1500], added.back()})
+    EXPECT_TRUE(id.openObject().isNull());
+  OdDbLinePtr pOld = before.safeOpenObject();
+  EXPECT_EQ(pOld->endPoint(), OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(pModel->entityIds().size(), 1u);
+}
