@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "DbGiContext.h"
 #include "DbLayoutSource.h"
 #include "OdDbBlockTableRecord.h"
 #include "OdDbDatabase.h"
+#include "OdDbEntities.h"
 #include "OdDbSymbolTable.h"
 #include "OdDbSymbolTableRecord.h"
 #include "OdError.h"
@@ -87,16 +89,73 @@ bool showsAnyOf(const Frame& frame, const OdGeExtents3d& box)
   return x1 >= -width / 2 && x0 <= width / 2 && y1 >= -height / 2 && y0 <= height / 2;
 }
 
+// The eye box around a plain polyline of the model (straight segments, no
+// width or thickness, in the world's XY plane), from its vertices alone:
+// wide enough to hold every point its drawing puts out, rounding included.
+// Line styles, and so the modifiers an entity's extended data gives them,
+// take no part in extents, which are drawn without. Along the view's depth,
+// where the view's axis is square to the plane, the drawn points all land
+// on one exact value, and so does the box. False for anything else, which
+// is drawn.
+bool plainPolylineBox(const OdGiDrawable* drawable, const OdGeMatrix3d& worldToEye, OdGeExtents3d& box)
+{
+  const OdDbPolyline* pl = OdDbPolyline::cast(static_cast<const OdRxObject*>(drawable)).get();
+  if (!pl || pl->hasWidth() || pl->hasBulges() || pl->getConstantWidth() != 0.0 || pl->thickness() != 0.0 ||
+      pl->elevation() != 0.0)
+    return false;
+  const OdGeVector3d n = pl->normal();
+  if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0)
+    return false;
+  const OdGeMatrix3d& m = worldToEye;
+  if (m(2, 0) != 0.0 || m(2, 1) != 0.0)
+    return false;
+  const unsigned count = pl->numVerts();
+  if (count == 0)
+    return false;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, ax = 0.0, ay = 0.0;
+  for (unsigned i = 0; i < count; ++i)
+  {
+    OdGePoint2d p;
+    pl->getPointAt(i, p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return false;
+    const double ex = m(0, 0) * p.x + m(0, 1) * p.y + m(0, 3), ey = m(1, 0) * p.x + m(1, 1) * p.y + m(1, 3);
+    x0 = std::min(x0, ex), x1 = std::max(x1, ex), y0 = std::min(y0, ey), y1 = std::max(y1, ey);
+    ax = std::max(ax, std::fabs(p.x)), ay = std::max(ay, std::fabs(p.y));
+  }
+  // Far more than the few roundings between a vertex and its drawn point.
+  const double tx = 1e-9 * (std::fabs(m(0, 0)) * ax + std::fabs(m(0, 1)) * ay + std::fabs(m(0, 3))) + 1e-300;
+  const double ty = 1e-9 * (std::fabs(m(1, 0)) * ax + std::fabs(m(1, 1)) * ay + std::fabs(m(1, 3))) + 1e-300;
+  const double z = m(2, 3);
+  if (!std::isfinite(x0 - tx) || !std::isfinite(x1 + tx) || !std::isfinite(y0 - ty) || !std::isfinite(y1 + ty) ||
+      !std::isfinite(z))
+    return false;
+  box = OdGeExtents3d(OdGePoint3d(x0 - tx, y0 - ty, z), OdGePoint3d(x1 + tx, y1 + ty, z));
+  return true;
+}
+
+bool holds(const OdGeExtents3d& outer, const OdGeExtents3d& inner)
+{
+  const OdGePoint3d a = outer.minPoint(), b = outer.maxPoint(), c = inner.minPoint(), d = inner.maxPoint();
+  return c.x >= a.x && c.y >= a.y && c.z >= a.z && d.x <= b.x && d.y <= b.y && d.z <= b.z;
+}
+
 // The model's extents in the view's eye coordinates, drawn as the view's
 // own extents are, that stop as soon as what is drawn so far meets the
 // frame of a parallel view: the view is kept then, whatever the rest adds
 // (the box only grows, and a bigger box still meets the frame). A view
 // that shows the drawing, the common case, costs a few entities instead of
 // a drawing of everything.
+//
+// A view that shows none of it takes the extents of all: the model's plain
+// polylines, most of a large drawing, wait until the rest is drawn, and
+// then go outermost first, each drawn only where its vertex box is not
+// already inside what is drawn (it cannot grow the extents then). The box
+// does not depend on the order its parts come in.
 class FitExtents : public OdGiExtCalc
 {
 public:
-  explicit FitExtents(const Frame& frame) : m_frame(frame) {}
+  FitExtents(const Frame& frame, const OdGeMatrix3d& worldToEye) : m_frame(frame), m_worldToEye(worldToEye) {}
   bool regenAbort() const override
   {
     if (!m_shown && !m_frame.perspective)
@@ -108,9 +167,76 @@ public:
   }
   bool shown() const { return m_shown; }
 
+  void draw(const OdGiDrawable* drawable) override
+  {
+    OdGeExtents3d box;
+    if (m_depth == 1 && m_deferring && plainPolylineBox(drawable, m_worldToEye, box))
+    {
+      const OdDbObjectId id = static_cast<const OdDbObject*>(drawable)->objectId();
+      if (!id.isNull())
+      {
+        m_waiting.push_back({id, box});
+        return;
+      }
+    }
+    ++m_depth;
+    struct Leave
+    {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{m_depth};
+    OdGiExtCalc::draw(drawable);
+  }
+
+  // The model, then the polylines that waited.
+  void drawModel(const OdDbObject* block)
+  {
+    draw(block);
+    m_deferring = false;
+    if (m_waiting.empty() || regenAbort())
+      return;
+    OdGeExtents3d all;
+    for (const Waiting& w : m_waiting)
+      all.addExt(w.box);
+    const OdGePoint3d c = all.center();
+    const double hx = std::max(all.maxPoint().x - c.x, 1e-300), hy = std::max(all.maxPoint().y - c.y, 1e-300);
+    auto outward = [&](const OdGeExtents3d& b) {
+      return std::max(std::max((b.maxPoint().x - c.x) / hx, (c.x - b.minPoint().x) / hx),
+                      std::max((b.maxPoint().y - c.y) / hy, (c.y - b.minPoint().y) / hy));
+    };
+    for (Waiting& w : m_waiting)
+      w.key = outward(w.box);
+    std::stable_sort(m_waiting.begin(), m_waiting.end(),
+                     [](const Waiting& a, const Waiting& b) { return a.key > b.key; });
+    OdGeExtents3d drawn;
+    bool any = getExtents(drawn);
+    for (const Waiting& w : m_waiting)
+    {
+      if (any && holds(drawn, w.box))
+        continue;
+      OdDbObjectPtr entity = w.id.openObject();
+      if (entity.isNull())
+        continue;
+      draw(entity.get());
+      if (regenAbort())
+        return;
+      any = getExtents(drawn);
+    }
+  }
+
 private:
+  struct Waiting
+  {
+    OdDbObjectId id;
+    OdGeExtents3d box;
+    double key = 0.0;
+  };
   const Frame& m_frame;
+  const OdGeMatrix3d m_worldToEye;
   mutable bool m_shown = false;
+  int m_depth = 0;
+  bool m_deferring = true;
+  std::vector<Waiting> m_waiting;
 };
 } // namespace
 
@@ -137,11 +263,12 @@ bool fitActiveViewToModelSpace(OdDbDatabase* database)
   const Frame frame(*pe, active.get());
   OdGiContextForDbDatabasePtr ctx = OdGiContextForDbDatabase::createObject();
   ctx->setDatabase(database);
-  FitExtents calc(frame);
+  const OdGeMatrix3d worldToEye = pe->eyeToWorld(active.get()).inverse();
+  FitExtents calc(frame, worldToEye);
   calc.setDrawContext(ctx.get());
   calc.setRegenType(kOdGiForExtents);
-  calc.setWorldToDeviceTransform(pe->eyeToWorld(active.get()).inverse());
-  calc.draw(block.get());
+  calc.setWorldToDeviceTransform(worldToEye);
+  calc.drawModel(block.get());
   OdGeExtents3d eye;
   if (calc.shown() || !calc.getExtents(eye) || !eye.isValidExtents() || showsAnyOf(frame, eye))
     return false;

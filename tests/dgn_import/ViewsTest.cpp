@@ -734,3 +734,74 @@ TEST(ViewFit, AParallelViewIsKeptWhenTheModelBoxMeetsItsFrameAndFittedToAllOther
     }
   }
 }
+
+// A view that meets none of a model of many polylines is fitted to all of
+// them and to what lies beyond them, whatever order the entities come in:
+// a wide polyline reaching past the others, an arc of a bulged one; and a
+// view meeting one polyline in the middle of the grid is kept.
+TEST(ViewFit, AViewAwayFromManyPolylinesIsFittedToEveryOneAndToWhatReachesPast)
+{
+  struct Case
+  {
+    const char* name;
+    bool wide, bulged;
+    OdGePoint3d viewAt;
+    bool fitted;
+    double x0, y0, x1, y1;
+  } cases[] = {
+      {"polylines only", false, false, {0.5, 0.5, 0}, true, 100, 100, 159, 159},
+      {"a wide one past the top", true, false, {0.5, 0.5, 0}, true, 100, 100, 159, 161},
+      {"a bulged one past the left", false, true, {0.5, 0.5, 0}, true, 85, 100, 159, 159},
+      {"the view meets one in the middle", true, true, {130.5, 130.5, 0}, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdDbHostAppServices dbServices;
+    OdDbDatabasePtr db = dbServices.createDatabase();
+    OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject(OdDb::kForWrite).get());
+    auto add = [&](std::vector<OdGePoint2d> points, double bulge, double width) {
+      OdDbPolylinePtr pl = OdDbPolyline::createObject();
+      for (unsigned i = 0; i < points.size(); ++i)
+        pl->addVertexAt(i, points[i], i == 0 ? bulge : 0.0, width, width);
+      space->appendOdDbEntity(pl.get());
+    };
+    // The entities that reach furthest come first, among the others and last.
+    if (c.wide)
+      add({{120, 159}, {130, 159}}, 0.0, 4.0);
+    for (int j = 0; j < 30; ++j)
+    {
+      for (int i = 0; i < 30; ++i)
+      {
+        const double x = 100 + 2 * i, y = 100 + 2 * j;
+        add({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}, 0.0, 0.0);
+      }
+      if (j == 15 && c.bulged)
+        add({{90, 130}, {90, 120}}, 1.0, 0.0);
+    }
+    space.release();
+    odDbRegisterViewportAbstractView();
+    const OdDbObjectId id = OdDbViewportTableRecord::findOrCreateActive(db.get());
+    {
+      OdDbObjectPtr vp = id.openObject(OdDb::kForWrite);
+      OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(vp.get());
+      pe->setView(vp.get(), c.viewAt, OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, 2, 2, false);
+    }
+    EXPECT_EQ(fitActiveViewToModelSpace(db.get()), c.fitted);
+    OdDbObjectPtr vp = id.openObject();
+    OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(vp.get());
+    const OdGePoint3d target = pe->target(vp.get());
+    if (!c.fitted)
+    {
+      EXPECT_EQ(target, c.viewAt);
+      EXPECT_EQ(pe->fieldWidth(vp.get()), 2.0);
+      continue;
+    }
+    // The arc's chords reach its leftmost point within the drawing's
+    // deviation; the straight edges are exact.
+    EXPECT_NEAR(target.x, (c.x0 + c.x1) / 2, 1e-5);
+    EXPECT_NEAR(target.y, (c.y0 + c.y1) / 2, 1e-9);
+    EXPECT_NEAR(pe->fieldWidth(vp.get()), (c.x1 - c.x0) * 1.02, 1e-5);
+    EXPECT_NEAR(pe->fieldHeight(vp.get()), (c.y1 - c.y0) * 1.02, 1e-9);
+  }
+}
