@@ -218,8 +218,9 @@ TEST_F(DimDualTolLayouts, EqualTexts)
   }
 }
 
-// The secondary row's tolerance is the option's value as stored: the
-// secondary tolerance of 0.1 reads as the secondary value of 0.1 does.
+// With the model's own primary units the secondary row's tolerance is the
+// option's value: the secondary tolerance of 0.1 reads as the secondary
+// value of 0.1 does.
 TEST_F(DimDualTolLayouts, EqualSecondaryToleranceIsTheStoredValue)
 {
   const double uppers[] = {0.1, 0.25, 2.0};
@@ -332,8 +333,7 @@ TEST_F(DimDualTolLayouts, StackedTextsAndSigns)
       EXPECT_EQ(b->showSign, c.lowerSign);
       EXPECT_EQ(T(*b).substr(0, 1), "-");
     }
-    // The primary row's tolerances go through its value formatting; the
-    // secondary row's are the stored numbers.
+    // Each row's tolerances go through that row's value formatting.
     EXPECT_EQ(T(layout.primaryLowerBlock()),
               "-" + valueText<OdDgDimStackToleranceDoubleUnitTextImpl>(kToleranceFlag, c.lower, false));
     EXPECT_EQ(T(layout.secondaryLowerBlock()),

@@ -434,8 +434,8 @@ TEST_F(DimensionMeasure, DrawStateLivesWithTheCall)
   EXPECT_TRUE(recording.drawn().empty());
 }
 
-// The lock takes nothing while one thread runs or the database is not in
-// mode 2 (and the caller goes on), is re-entrant on one lock object and
+// The lock takes nothing while one thread runs (and answers false) or the
+// database is not in mode 2 (the caller goes on either way), is re-entrant on one lock object and
 // across lock objects of one thread, and makes another thread wait.
 TEST_F(DimensionMeasure, DrawLock)
 {
@@ -449,7 +449,7 @@ TEST_F(DimensionMeasure, DrawLock)
   {
     db->setMultithreadingMode(2);
     OdDgDimensionDrawLock alone;
-    EXPECT_TRUE(alone.lock(dim.get(), db.get()));
+    EXPECT_FALSE(alone.lock(dim.get(), db.get()));
     EXPECT_FALSE(alone.isHeld());
     EXPECT_EQ(alone.depth(), 0u);
     alone.unlock();

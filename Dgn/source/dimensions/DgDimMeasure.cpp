@@ -56,10 +56,13 @@ bool OdDgDimensionDrawLock::lock(const OdDgDimension* element, OdDgDatabase* dat
     ++m_depth;
     return true;
   }
-  // Alone, or in a database that is not shared between threads, nothing
-  // needs locking; the caller goes on without a lock (and unlock then does
+  // Alone nothing needs locking, and the answer says that nothing was
+  // taken; in a database that is not shared between threads nothing is
+  // taken either. The caller goes on in both cases (and unlock then does
   // nothing).
-  if (odRunningThreadCount() <= 1 || !database || database->getMultithreadingMode() != 2)
+  if (odRunningThreadCount() <= 1)
+    return false;
+  if (!database || database->getMultithreadingMode() != 2)
     return true;
   m_pool = &database->mutexPool();
   m_key = element;
@@ -89,9 +92,10 @@ OdDgDimTextDrawHolder odDgDimTextLayoutFor(const OdDgDimension& dimension, OdUIn
   OdDgDimTextDrawHolder layout = dimension.getTextLayout(segment, textScale);
   if (!layout.isNull() || !make)
     return layout;
+  // The answer only says whether anything was taken: alone the layout is
+  // made without a lock.
   OdDgDimensionDrawLock lock;
-  if (!lock.lock(&dimension, dimension.database()))
-    return layout;
+  lock.lock(&dimension, dimension.database());
   // Another thread may have made it while this one waited.
   layout = dimension.getTextLayout(segment, textScale);
   if (layout.isNull())

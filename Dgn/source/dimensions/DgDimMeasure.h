@@ -90,9 +90,11 @@ public:
   OdDgDimensionDrawLock(const OdDgDimensionDrawLock&) = delete;
   OdDgDimensionDrawLock& operator=(const OdDgDimensionDrawLock&) = delete;
 
-  // True when the caller may go on: the element is locked, or no locking
-  // is needed (one thread, no database, another access mode). False only
-  // for a null element, or when the depth count would overflow.
+  // True when the caller may go on under the lock: the element is locked,
+  // or the database needs none (no database, another access mode). False
+  // while the program runs a single thread (nothing is taken and the
+  // caller goes on alone), for a null element, and when the depth count
+  // would overflow.
   bool lock(const OdDgDimension* element, OdDgDatabase* database);
   // One level off; at the last one the element's mutex is unlocked and
   // goes back to the pool. Nothing when nothing is held.

@@ -549,9 +549,7 @@ void OdDgDimSimpleOneUnitTextImpl::setupTexts(const OdDgDimension& dimension, co
   {
     m_altFormat.enabled = true;
     m_altFormat.accuracy = alt->getAccuracy();
-    // Where the alternate format's own keep-denominator switch is stored
-    // is not known: it keeps fractions reduced.
-    m_altFormat.keepFractionDenominator = false;
+    m_altFormat.keepFractionDenominator = dimension.getAltKeepFractionDenominator();
     m_altFormat.showZeroMaster = alt->getShowZeroMaster();
     m_altFormat.showZeroSub = alt->getShowZeroSub();
     m_altFormat.comparison = (alt->getComparisonOrEqual() ? 2u : 0u) + (alt->getComparisonGreater() ? 0u : 1u);

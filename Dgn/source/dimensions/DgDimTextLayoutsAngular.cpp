@@ -47,14 +47,8 @@ bool degreesAndMinutes(const OdDgDimTextFormatData& format)
   return format.getFlagBit(1) && format.getFlagBit(30);
 }
 
-// A tolerance accuracy the dimension defines in place of the angle's.
-// Where the info linkage keeps that accuracy and its switch is not known,
-// so every dimension answers that it defines none and the angle's
-// accuracy stays.
-bool definedToleranceAccuracy(const OdDgDimension&, OdUInt32&) { return false; }
-
 // The settings both tolerance layouts give their value blocks.
-void setUpToleranceBlock(const OdDgDimension& dimension, const EDimension& record,
+void setUpToleranceBlock(const OdDgDimension& dimension,
                          const OdDgDimToleranceSettings& option, OdDgDimTextBlock& block)
 {
   OdDgDimTextAttributes A;
@@ -89,13 +83,10 @@ void setUpToleranceBlock(const OdDgDimension& dimension, const EDimension& recor
   // drawn at the text size.
   block.fractionScale = 1.0;
   OdUInt32 accuracy = degreesAndMinutes(F) ? 0u : odDgDimAngleAccuracyCode(F.getPrimaryAccuracy());
-  OdUInt32 own = accuracy;
-  if (definedToleranceAccuracy(dimension, own))
-    accuracy = own;
+  // A tolerance accuracy the dimension defines replaces the angle's.
+  dimension.getToleranceAccuracy(accuracy);
   block.accuracy = accuracy;
-  // Fractions of tolerance values keep the accuracy's denominator: bit 11
-  // of the info linkage's first flag word.
-  block.keepFractionDenominator = record.getInfoFlag(5, 11);
+  block.keepFractionDenominator = dimension.getToleranceKeepFractionDenominator();
 }
 
 // The maximum corner of a box that was never filled is the origin.
@@ -287,7 +278,7 @@ OdDgDimAngularEqualToleranceTextImpl::~OdDgDimAngularEqualToleranceTextImpl() = 
 void OdDgDimAngularEqualToleranceTextImpl::setupTexts(const OdDgDimension& dimension, const EDimension& record)
 {
   const OdDgDimToleranceSettings option = setUpAngle(dimension, record);
-  setUpToleranceBlock(dimension, record, option, m_tolerance);
+  setUpToleranceBlock(dimension, option, m_tolerance);
   m_tolerance.showSign = false;
   m_tolerance.zeroSign = 1;
   m_tolerance.prefix.empty();
@@ -384,8 +375,8 @@ void OdDgDimAngularStackToleranceTextImpl::setupTexts(const OdDgDimension& dimen
   m_toleranceTextHeight = option.present ? option.textHeight : A.getHeight();
   m_widthFactor = A.getHeight() != 0.0 ? A.getWidth() / A.getHeight() : 0.0;
 
-  setUpToleranceBlock(dimension, record, option, m_upper);
-  setUpToleranceBlock(dimension, record, option, m_lower);
+  setUpToleranceBlock(dimension, option, m_upper);
+  setUpToleranceBlock(dimension, option, m_lower);
   m_upper.showSign = std::fabs(m_upperValue) > kZero || option.showSignForZero;
   m_upper.zeroSign = 1;
   m_lower.showSign = std::fabs(m_lowerValue) > kZero || option.showSignForZero;

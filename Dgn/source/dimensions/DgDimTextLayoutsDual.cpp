@@ -46,9 +46,7 @@ void OdDgDimSimpleDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension,
   unitsOf(dimension, OdDgDimOption::kSecondaryUnits, m_secondary.masterUnit, m_secondary.subUnit,
           m_secondaryUnitFactor);
   m_secondary.accuracy = F.getSecondaryAccuracy();
-  // Where the dimension keeps the secondary keep-denominator switch is not
-  // known: secondary fractions are reduced.
-  m_secondary.keepFractionDenominator = false;
+  m_secondary.keepFractionDenominator = dimension.getSecondaryKeepFractionDenominator();
   m_secondary.unitFormat =
     odDgDimUnitFormat(F.getFlagBit(20), F.getFlagBit(21), F.getFlagBit(22), A.getSecondaryLabelExtension());
   m_secondary.leadingZero = dimension.getFlagBit23();
@@ -74,9 +72,8 @@ void OdDgDimSimpleDoubleUnitTextImpl::setupTexts(const OdDgDimension& dimension,
   m_suffixSymbol = getDimSymbolText(symbolCode(record, 16), false, false);
 
   const OdSmartPtr<OdDgDimOption> altOption = dimension.getOption(OdDgDimOption::kSecondaryAltFormat);
-  // Where the secondary alternate format's keep-denominator switch is
-  // stored is not known: it keeps fractions reduced.
-  m_secondaryAltFormat = odDgDimAltFormatOf(dynamic_cast<const OdDgDimOptionAltFormat*>(altOption.get()), false);
+  m_secondaryAltFormat = odDgDimAltFormatOf(dynamic_cast<const OdDgDimOptionAltFormat*>(altOption.get()),
+                                            dimension.getSecondaryAltKeepFractionDenominator());
 }
 
 bool OdDgDimSimpleDoubleUnitTextImpl::computeTexts(const OdDgDimension& dimension, const EDimension* record,

@@ -56,15 +56,15 @@ OdString singleToleranceText(const OdDgDimension& dimension, OdUInt32 segment, b
                              L"*"));
 }
 
-// The tolerance accuracies of the two rows: the dimension's own tolerance
-// accuracy for the primary row when it defines one. Where a secondary
-// tolerance accuracy and the secondary keep-denominator switch are kept
-// is not known: the secondary row takes the secondary value accuracy and
-// reduced fractions.
+// The tolerance accuracies and denominator switches of the two rows: each
+// row's value accuracy, replaced by the dimension's own tolerance accuracy
+// of that unit when it defines one.
 struct RowAccuracy
 {
   OdUInt32 primary = 0;
   OdUInt32 secondary = 0;
+  bool keepPrimary = false;
+  bool keepSecondary = false;
 };
 RowAccuracy rowAccuracy(const OdDgDimension& dimension, const OdDgDimToleranceSettings& t)
 {
@@ -73,6 +73,9 @@ RowAccuracy rowAccuracy(const OdDgDimension& dimension, const OdDgDimToleranceSe
   RowAccuracy a;
   a.primary = t.hasAccuracy ? t.accuracy : F.getPrimaryAccuracy();
   a.secondary = F.getSecondaryAccuracy();
+  dimension.getSecondaryToleranceAccuracy(a.secondary);
+  a.keepPrimary = t.keepFractionDenominator;
+  a.keepSecondary = dimension.getSecondaryToleranceKeepFractionDenominator();
   return a;
 }
 
@@ -124,8 +127,8 @@ void OdDgDimEqualToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
   OdDgDimTextAttributes A;
   odDgDimDrawnTextAttributes(dimension, A);
   const RowAccuracy a = rowAccuracy(dimension, t);
-  makeToleranceBlock(m_primaryTolerance, m_primary, a.primary, t.keepFractionDenominator, t, A);
-  makeToleranceBlock(m_secondaryTolerance, m_secondary, a.secondary, false, t, A);
+  makeToleranceBlock(m_primaryTolerance, m_primary, a.primary, a.keepPrimary, t, A);
+  makeToleranceBlock(m_secondaryTolerance, m_secondary, a.secondary, a.keepSecondary, t, A);
   // The dimension's suffix symbol stands after both rows, not in the
   // tolerance's suffix.
   const OdString plusMinus = t.present && t.plusMinusChar != 0 ? charText(t.plusMinusChar) : OdString(L"%%p");
@@ -142,8 +145,10 @@ void OdDgDimEqualToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
 void OdDgDimEqualToleranceDoubleUnitTextImpl::formatBlocks(const OdDgDimension& dimension, OdGiWorldDraw* wd,
                                                            OdUInt32 segment, double x)
 {
+  // The option keeps its tolerances in primary units; both rows show the
+  // same length, each in its own units, as the value they stand beside.
   const double t1 = m_primaryUnitFactor * m_upper;
-  const double t2 = m_upper;
+  const double t2 = t1;
   applyAlternateFormat(m_primary, m_primaryUnitFactor, x, m_primaryAltFormat);
   applyAlternateFormat(m_secondary, m_secondaryUnitFactor, x, m_secondaryAltFormat);
   applyAlternateFormat(m_primaryTolerance, m_primaryUnitFactor, t1, m_primaryAltFormat);
@@ -253,10 +258,10 @@ void OdDgDimStackToleranceDoubleUnitTextImpl::setupTexts(const OdDgDimension& di
     OdInt32 zeroSign;
   };
   const Row rows[] = {
-    {m_primaryUpper, m_primary, a.primary, t.keepFractionDenominator, upperSign, 1},
-    {m_primaryLower, m_primary, a.primary, t.keepFractionDenominator, lowerSign, -1},
-    {m_secondaryUpper, m_secondary, a.secondary, false, upperSign, 1},
-    {m_secondaryLower, m_secondary, a.secondary, false, lowerSign, -1},
+    {m_primaryUpper, m_primary, a.primary, a.keepPrimary, upperSign, 1},
+    {m_primaryLower, m_primary, a.primary, a.keepPrimary, lowerSign, -1},
+    {m_secondaryUpper, m_secondary, a.secondary, a.keepSecondary, upperSign, 1},
+    {m_secondaryLower, m_secondary, a.secondary, a.keepSecondary, lowerSign, -1},
   };
   for (const Row& r : rows)
   {
@@ -272,7 +277,7 @@ void OdDgDimStackToleranceDoubleUnitTextImpl::formatBlocks(const OdDgDimension& 
                                                            OdUInt32 segment, double x)
 {
   const double pu = m_primaryUnitFactor * m_upper, pl = m_primaryUnitFactor * m_lower;
-  const double su = m_upper, sl = m_lower;
+  const double su = pu, sl = pl;
   applyAlternateFormat(m_primary, m_primaryUnitFactor, x, m_primaryAltFormat);
   applyAlternateFormat(m_secondary, m_secondaryUnitFactor, x, m_secondaryAltFormat);
   applyAlternateFormat(m_primaryUpper, m_primaryUnitFactor, pu, m_primaryAltFormat);
@@ -469,7 +474,7 @@ void OdDgDimLimitToleranceDoubleUnitTextImpl::formatBlocks(const OdDgDimension& 
                                                            OdUInt32 segment, double x)
 {
   const double pu = x + m_primaryUnitFactor * m_upper, pl = x - m_primaryUnitFactor * m_lower;
-  const double su = x + m_upper, sl = x - m_lower;
+  const double su = pu, sl = pl;
   applyAlternateFormat(m_primary, m_primaryUnitFactor, pu, m_primaryAltFormat);
   applyAlternateFormat(m_primaryLowerLimit, m_primaryUnitFactor, pl, m_primaryAltFormat);
   applyAlternateFormat(m_secondary, m_secondaryUnitFactor, su, m_secondaryAltFormat);

@@ -4,8 +4,11 @@
 // value's two limits in its place. The rows, the separator and the
 // dimension's prefix and suffix symbols stay those of the dual-unit layout.
 //
-// The secondary row's tolerance numbers are the option's values as they
-// are stored: only the primary row's are converted to its units.
+// The option keeps its tolerances in primary units. Both rows take them
+// converted by the primary unit factor, so that they show one length, each
+// row in its own units: a row left unconverted would show another
+// tolerance, or other limits, than the primary row whenever the primary
+// units are not the model's.
 #pragma once
 
 #include "dimensions/DgDimTextLayoutsDual.h"

@@ -84,6 +84,10 @@ bool signShown(double tolerance, const OdDgDimToleranceSettings& t)
 OdDgDimToleranceSettings OdDgDimToleranceSettings::of(const OdDgDimension& dimension)
 {
   OdDgDimToleranceSettings s;
+  // The accuracy and the denominator switch are the dimension's own, with
+  // or without the option.
+  s.hasAccuracy = dimension.getToleranceAccuracy(s.accuracy);
+  s.keepFractionDenominator = dimension.getToleranceKeepFractionDenominator();
   const OdSmartPtr<OdDgDimOption> option = dimension.getOption(OdDgDimOption::kTolerance);
   const OdDgDimOptionTolerance* t = dynamic_cast<const OdDgDimOptionTolerance*>(option.get());
   if (!t)

@@ -7,9 +7,9 @@
 // The tolerance option keeps its upper and lower values, text sizes and
 // font in known places; where it stores the left margin, the separator
 // margin, the show-sign-for-zero switch and the plus-minus, prefix and
-// suffix characters, and where the dimension stores a tolerance accuracy
-// and its keep-denominator switch, is not known: those read as absent
-// (0, off, no accuracy of their own) until their places are.
+// suffix characters is not known: those read as absent (0, off) until
+// their places are. The tolerance accuracy and its keep-denominator switch
+// are the dimension's (its info linkage).
 #pragma once
 
 #include "dimensions/DgDimTextDraw.h"

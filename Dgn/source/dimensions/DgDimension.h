@@ -351,6 +351,23 @@ public:
   bool getInfoValue2(int& value) const;
   void setInfoValue2(OdInt32 value);
 
+  // What the texts read of the info linkage's word A: whether fractions
+  // keep the accuracy's denominator instead of being reduced, for the
+  // value (bit 9), the primary alternate format (10), tolerances (11), the
+  // secondary value (12), the secondary alternate format (13) and
+  // secondary tolerances (14). False without the linkage.
+  bool getKeepFractionDenominator() const;
+  bool getAltKeepFractionDenominator() const;
+  bool getToleranceKeepFractionDenominator() const;
+  bool getSecondaryKeepFractionDenominator() const;
+  bool getSecondaryAltKeepFractionDenominator() const;
+  bool getSecondaryToleranceKeepFractionDenominator() const;
+  // The accuracy codes of primary and secondary tolerances, the linkage's
+  // two 16-bit values: when one is held it replaces `code` and the answer
+  // is true; otherwise `code` stays and the answer is false.
+  bool getToleranceAccuracy(OdUInt32& code) const;
+  bool getSecondaryToleranceAccuracy(OdUInt32& code) const;
+
   // Text layouts of the segments, made by the first drawing of a segment
   // and kept until the record changes. Drawing may run on several threads,
   // so the cache has a lock of its own.
