@@ -522,6 +522,12 @@ public:
   // In working units; kept in storage units in the info linkage.
   double getOrdinateStartValue() const;
   void setOrdinateStartValue(double value);
+  // The info linkage's further distance, in working units, kept in storage
+  // units as value 16: 0.0 unless the linkage has flag C5 and holds the
+  // value. Without a linkage one is made only for a distance beyond 1e-10
+  // storage units; in a linkage the value counts as held only when it is.
+  double getInfoDistance() const;
+  void setInfoDistance(double value);
   EDimension& kindRecordOfTool() { return *m_record; }
   const EDimension& kindRecordOfTool() const { return *m_record; }
   // Modified, and the cached text layouts dropped: a kind setting may

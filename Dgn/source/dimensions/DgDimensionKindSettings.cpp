@@ -109,6 +109,32 @@ void OdDgDimension::setOrdinateStartValue(double value)
   m_record->setProxyCellValid(false);
 }
 
+double OdDgDimension::getInfoDistance() const
+{
+  const InfoPtr info = m_record->getInfoLinkage(false);
+  if (info.isNull() || !info->getFlagC5() || !info->hasValue16())
+    return 0.0;
+  OdDgElementPtr holder;
+  if (const OdDgModel* model = rootModel(*this, holder))
+    return model->convertUORsToWorkingUnits(info->getValue16());
+  return info->getValue16() / kUorsPerUnitWithoutModel;
+}
+
+void OdDgDimension::setInfoDistance(double value)
+{
+  OdDgElementPtr holder;
+  const OdDgModel* model = rootModel(*this, holder);
+  const double uors = model ? model->convertWorkingUnitsToUORs(value) : value * kUorsPerUnitWithoutModel;
+  const bool held = std::fabs(uors) > 1e-10;
+  // A distance of nothing makes no linkage of its own.
+  if (held || !m_record->getInfoLinkage(false).isNull())
+    changeInfo(*m_record, [uors, held](OdDgDimensionInfoLinkageImpl& info) {
+      info.setValue16(uors);
+      info.setHasValue16(held);
+    });
+  m_record->setProxyCellValid(false);
+}
+
 OdUInt16 OdDgDimension::getKindOptionWord() const
 {
   return static_cast<OdUInt16>(dimensionRecord().fixedPart().auxShort);
