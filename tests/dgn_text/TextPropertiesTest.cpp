@@ -86,6 +86,13 @@ TEST(TextProperties, SettersMarkTheirOverrideFlags)
   EXPECT_EQ(kSpacingNone, getCharacterSpacingType(s));
   EXPECT_EQ(5.0, s.characterSpacing);
   EXPECT_EQ(0, s.overridesFlag);
+  // Flags set one by one can leave several types: absolute, then fixed
+  // width, then factor is the one reported.
+  OdDgTextPropertyBlock several;
+  several.interCharSpacing = several.fixedWidthSpacing = several.factorSpacing = 1;
+  EXPECT_EQ(kSpacingAbsolute, getCharacterSpacingType(several));
+  several.interCharSpacing = 0;
+  EXPECT_EQ(kSpacingFixedWidth, getCharacterSpacingType(several));
   setTextStyleEntryId(s, -5);
   EXPECT_EQ(0, s.textStyleFlag);
   EXPECT_EQ(-1, s.textStyleEntryId);

@@ -138,8 +138,7 @@ OdResult OdDgTextElement::setTextStyleEntryId(OdUInt32 entryId)
 OdResult OdDgTextElement::setItalicsFlag(bool on)
 {
   return changeTextProperties([on](CDGTextParams& b) {
-    b.slant = on ? 1 : 0;
-    markOverride(b, 15);
+    OdDgTextProperties::setItalics(b, on);
   });
 }
 

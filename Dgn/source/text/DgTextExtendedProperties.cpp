@@ -18,10 +18,7 @@ void OdDgTextExtendedProperties::getCharacterSpacing(double& value, SpacingType&
 {
   const CDGTextParams b = getTextProperties();
   value = b.characterSpacing;
-  type = b.interCharSpacing    ? kSpacingAbsolute
-         : b.fixedWidthSpacing ? kSpacingFixedWidth
-         : b.factorSpacing     ? kSpacingFactor
-                               : kSpacingNone;
+  type = getCharacterSpacingType(b);
 }
 
 OdResult OdDgTextExtendedProperties::setCharacterSpacing(SpacingType type, double value)

@@ -15,7 +15,6 @@
 #define DG_TEXT_BLOCK_FLAGS(X)                                                                   \
   X(InterCharSpacingFlag, interCharSpacing, -1)                                                             \
   X(FixedWidthSpacingFlag, fixedWidthSpacing, -1)                                                            \
-  X(UnderlineFlag, underline, 13)                                                                    \
   X(SlantFlag, slant, 4)                                                                         \
   X(VerticalFlag, vertical, -1)                                                                     \
   X(AttributeFlag5, attributeFlag5, -1)                                                                   \
@@ -29,13 +28,10 @@
   X(SuperscriptFlag, superscript, 17)                                                                 \
   X(TransientFlag3, transientFlag3, -1)                                                                \
   X(TextStyleFlag, textStyleFlag, -1)                                                                \
-  X(OverlineFlag, overline, 14)                                                                  \
-  X(BoldFlag, bold, 16)                                                                     \
   X(UnderlineStyleFlag, underlineStyleFlag, 26)                                                     \
   X(OverlineStyleFlag, overlineStyleFlag, 29)                                                      \
   X(OverridesFlag, overridesFlag, -1)                                                                \
   X(AuxiliaryLengthFlag, auxiliaryLengthFlag, -1)                                                          \
-  X(FullJustificationFlag, fullJustification, 39)                                                        \
   X(ColorFlag, colorFlag, 36)                                                               \
   X(FactorSpacingFlag, factorSpacing, 43)                                                            \
   X(TransientFlag4, transientFlag4, -1)
@@ -84,6 +80,22 @@ public:
   }
   DG_TEXT_BLOCK_FLAGS(DG_TEXT_BLOCK_FLAG_ACCESSORS)
 #undef DG_TEXT_BLOCK_FLAG_ACCESSORS
+
+  // The flags the block's own setters keep (value and override together),
+  // so that every holder changes them the one way.
+#define DG_TEXT_BLOCK_SETTER_FLAGS(X)                                                            \
+  X(UnderlineFlag, underline, setUnderline)                                                      \
+  X(OverlineFlag, overline, setOverline)                                                         \
+  X(BoldFlag, bold, setBold)                                                                     \
+  X(FullJustificationFlag, fullJustification, setFullJustification)
+#define DG_TEXT_BLOCK_SETTER_ACCESSORS(Name, Field, Setter)                                      \
+  bool get##Name() const { return getTextProperties().Field != 0; }                              \
+  OdResult set##Name(bool on)                                                                    \
+  {                                                                                              \
+    return changeTextProperties([on](CDGTextParams& b) { OdDgTextProperties::Setter(b, on); });  \
+  }
+  DG_TEXT_BLOCK_SETTER_FLAGS(DG_TEXT_BLOCK_SETTER_ACCESSORS)
+#undef DG_TEXT_BLOCK_SETTER_ACCESSORS
 
 #define DG_TEXT_BLOCK_GETTERS(Name, Field, Type)                                                 \
   Type get##Name() const { return getTextProperties().Field; }

@@ -111,12 +111,14 @@ void setCharacterSpacing(CDGTextParams& b, SpacingType type, double value)
 
 SpacingType getCharacterSpacingType(const CDGTextParams& b)
 {
-  if (b.factorSpacing)
-    return kSpacingFactor;
-  if (b.fixedWidthSpacing)
-    return kSpacingFixedWidth;
+  // The flag setters of each type can leave several set: the first in the
+  // order absolute, fixed width, factor is the one meant.
   if (b.interCharSpacing)
     return kSpacingAbsolute;
+  if (b.fixedWidthSpacing)
+    return kSpacingFixedWidth;
+  if (b.factorSpacing)
+    return kSpacingFactor;
   return kSpacingNone;
 }
 

@@ -39,6 +39,8 @@ void setOverlineOffset(CDGTextParams& b, double offset);
 // Types 1 to 3 store value and type and give the spacing back to the
 // element (flags 6, 19 and 43 cleared); type 0 clears the type.
 void setCharacterSpacing(CDGTextParams& b, SpacingType type, double value);
+// The first type whose flag is set, in the order absolute, fixed width,
+// factor; none without one.
 SpacingType getCharacterSpacingType(const CDGTextParams& b);
 // Number 0 removes the big font.
 void setBigFontEntryId(CDGTextParams& b, OdUInt32 number);

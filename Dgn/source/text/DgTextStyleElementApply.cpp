@@ -185,8 +185,7 @@ OdResult OdDgTextNodeElement::setItalicsFlag(bool on)
   assertWriteEnabled();
   return changeNode([on](OdDgTextNodeRecord& r) {
     CDGTextParams b = r.textPropertyBlock();
-    b.slant = on ? 1 : 0;
-    OdDgTextProperties::markOverride(b, 15);
+    OdDgTextProperties::setItalics(b, on);
     return r.setTextPropertyBlock(b);
   });
 }
