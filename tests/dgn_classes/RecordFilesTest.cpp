@@ -58,7 +58,7 @@ TEST_F(DgRecordFiles, TextNodeFieldsReadAsTextNodesAndWriteBackAsStored)
     if (node.is3d())
     {
       ++threeD;
-      const OdGeQuaternion q = node.getRotation();
+      const OdGeQuaternion q = node.getOrientation();
       EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0, 1e-6);
     }
     else
@@ -295,7 +295,7 @@ TEST_F(DgRecordFiles, TextFieldsReadAsTextsAndWriteBackAsStored)
     if (text.is3d())
     {
       ++threeD;
-      const OdGeQuaternion q = text.getRotation();
+      const OdGeQuaternion q = text.getOrientation();
       EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0, 1e-6);
     }
   });

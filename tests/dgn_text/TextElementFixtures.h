@@ -50,7 +50,7 @@ inline OdDgTextRecord textFields(const OdString& s, bool threeD = false, double 
   r.setCharacterHeight(3.0);
   r.setOrigin(OdGePoint3d(1.0, 2.0, threeD ? 4.0 : 0.0));
   if (threeD)
-    r.setRotation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
+    r.setOrientation(OdGeQuaternion(std::cos(angle / 2), 0.0, 0.0, std::sin(angle / 2)));
   else
     r.setRotationAngle(angle);
   return r;

@@ -129,8 +129,8 @@ TEST_F(DgTextFiles, EveryTextReadsAsItsRecordSays)
       EXPECT_EQ(raw.origin[2], text.getOrigin().z);
       if (e->is3d())
       {
-        EXPECT_EQ(raw.q[0], text.getRotation().w);
-        EXPECT_EQ(raw.q[3], text.getRotation().z);
+        EXPECT_EQ(raw.q[0], text.getOrientation().w);
+        EXPECT_EQ(raw.q[3], text.getOrientation().z);
       }
       else
         EXPECT_EQ(raw.angle, text.getRotationAngle());

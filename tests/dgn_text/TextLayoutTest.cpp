@@ -322,14 +322,14 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   ASSERT_EQ(eOk, t3.setText(L"abcd"));
   const OdGePoint3d j3 = getJustificationPoint(t3, env);
   odDgSetTextMirroredX(t3, true, env);
-  EXPECT_NEAR(0.0, t3.getRotation().w, 1e-12);
-  EXPECT_NEAR(1.0, std::fabs(t3.getRotation().y), 1e-12);
+  EXPECT_NEAR(0.0, t3.getOrientation().w, 1e-12);
+  EXPECT_NEAR(1.0, std::fabs(t3.getOrientation().y), 1e-12);
   const OdGePoint3d k3 = getJustificationPoint(t3, env);
   EXPECT_NEAR(j3.x, k3.x, 1e-9);
   EXPECT_NEAR(j3.y, k3.y, 1e-9);
-  const OdGeQuaternion turned = t3.getRotation();
+  const OdGeQuaternion turned = t3.getOrientation();
   odDgSetTextMirroredX(t3, true, env);
-  EXPECT_TRUE(turned == t3.getRotation());
+  EXPECT_TRUE(turned == t3.getOrientation());
 }
 
 TEST_F(TextLayout, OverrideFlagsLiveInTwoWords)

@@ -71,7 +71,7 @@ protected:
     t.setCharacterWidth(2.0);
     EXPECT_EQ(eOk, t.setText(s));
     if (threeD)
-      t.setRotation(OdGeQuaternion(std::sqrt(0.5), std::sqrt(0.5), 0, 0));  // a quarter turn about x
+      t.setOrientation(OdGeQuaternion(std::sqrt(0.5), std::sqrt(0.5), 0, 0));  // a quarter turn about x
     else
       t.setRotationAngle(0.5);
     return t;

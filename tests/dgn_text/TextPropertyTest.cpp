@@ -552,8 +552,8 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
   EXPECT_EQ(node3d.getFontEntryId(), 3u);
   EXPECT_EQ(node3d.getLineSpacing(), 0.5);
   EXPECT_EQ(node3d.getStoredHeightMultiplier(), node2d.getStoredHeightMultiplier());
-  EXPECT_EQ(node3d.getRotation().w, 0.5);
-  EXPECT_EQ(node3d.getRotation().z, 0.5);
+  EXPECT_EQ(node3d.getOrientation().w, 0.5);
+  EXPECT_EQ(node3d.getOrientation().z, 0.5);
   EXPECT_EQ(node3d.getOrigin(), OdGePoint3d(1, 2, 0));
 
   OdDgTextNodeRecord back3d = node3d;
@@ -566,7 +566,7 @@ TEST(DgTextNodeRecords, ConversionFilersWriteThePreparedRotationAndKeepTheRest)
 TEST(DgTextNodeRecords, RangeChecksRefuseAndChangeNothing)
 {
   OdDgTextNodeRecord node(true);
-  EXPECT_EQ(node.getRotation().w, 1.0);
+  EXPECT_EQ(node.getOrientation().w, 1.0);
   EXPECT_EQ(node.getAnnotationScale(), 1.0);
   ASSERT_EQ(node.setCharacterHeight(1.2), eOk);
   ASSERT_EQ(node.setCharacterWidth(0.6), eOk);

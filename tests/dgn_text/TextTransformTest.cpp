@@ -78,8 +78,8 @@ TEST_F(TextTransform, TwoDToThreeDAndBackKeepsEveryField)
     t.setRotationAngle(angle);
     const OdDgTextRecord three = odDgTextTo3d(t);
     EXPECT_TRUE(three.is3d());
-    EXPECT_NEAR(std::cos(angle / 2), three.getRotation().w, 1e-12);
-    EXPECT_NEAR(-std::sin(angle / 2), three.getRotation().z, 1e-12);
+    EXPECT_NEAR(std::cos(angle / 2), three.getOrientation().w, 1e-12);
+    EXPECT_NEAR(-std::sin(angle / 2), three.getOrientation().z, 1e-12);
     const OdDgTextRecord back = odDgTextTo2d(three);
     EXPECT_FALSE(back.is3d());
     expectSameFields(t, back);
@@ -90,17 +90,17 @@ TEST_F(TextTransform, TwoDToThreeDAndBackKeepsEveryField)
   EXPECT_NEAR(2 * kPi, odDgTextTo2d(flat).getRotationAngle(), 1e-12);
   // And a 3D text turned about Z round-trips its orientation.
   OdDgTextRecord turned = sample(true);
-  turned.setRotation(OdGeQuaternion(std::cos(0.4), 0, 0, -std::sin(0.4)));
+  turned.setOrientation(OdGeQuaternion(std::cos(0.4), 0, 0, -std::sin(0.4)));
   const OdDgTextRecord again = odDgTextTo3d(odDgTextTo2d(turned));
-  EXPECT_NEAR(turned.getRotation().w, again.getRotation().w, 1e-9);
-  EXPECT_NEAR(turned.getRotation().z, again.getRotation().z, 1e-9);
+  EXPECT_NEAR(turned.getOrientation().w, again.getOrientation().w, 1e-9);
+  EXPECT_NEAR(turned.getOrientation().z, again.getOrientation().z, 1e-9);
   EXPECT_NEAR(0.0, again.getOrigin().z, 0.0); // the 2D form dropped z
 }
 
 TEST_F(TextTransform, AFlippedThreeDTextMovesByItsHeight)
 {
   OdDgTextRecord t = sample(true);
-  t.setRotation(OdGeQuaternion(0, 1, 0, 0)); // half a turn about X: y down
+  t.setOrientation(OdGeQuaternion(0, 1, 0, 0)); // half a turn about X: y down
   const OdDgTextRecord two = odDgTextTo2d(t);
   EXPECT_NEAR(10.0, two.getOrigin().x, 1e-9);
   EXPECT_NEAR(20.0 - 2.5, two.getOrigin().y, 1e-9);
@@ -424,7 +424,7 @@ TEST_F(TextTransform, AThreeDTextLeansUnderAShear)
   EXPECT_TRUE(b.overrideFlags0 & 0x8000u);
   EXPECT_TRUE(b.overrideFlags0 & 0x10u);
   EXPECT_EQ(1, b.overridesFlag);
-  const OdGeQuaternion q = t.getRotation();
+  const OdGeQuaternion q = t.getOrientation();
   EXPECT_NEAR(1.0, q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1e-9);
   // The height follows the length the y axis has after the shear.
   EXPECT_NEAR(2.5 * std::sqrt(1.25), t.getCharacterHeight(), 1e-9);

@@ -110,10 +110,10 @@ public:
   }
   OdGeQuaternion getOrientation() const { return m_placement.rotation; }
   void setOrientation(const OdGeQuaternion& q) { m_placement.rotation = q; }
-  // The quaternion under its older name; the 2D angle keeps the name
-  // getRotationAngle beside it, as one record serves both forms.
-  OdGeQuaternion getRotation() const { return getOrientation(); }
-  void setRotation(const OdGeQuaternion& q) { setOrientation(q); }
+  // The 2D form's rotation is the angle, under the name the 2D element
+  // answers it by; the 3D form's is its orientation.
+  double getRotation() const { return getRotationAngle(); }
+  OdResult setRotation(double angle) { return setRotationAngle(angle); }
   // 2D nodes keep z at 0.
   OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);

@@ -6,6 +6,9 @@
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextStoredText.h"
 #include "OdByteReader.h"
+#include "OdError.h"
+#include "OdGePoint2d.h"
+#include "storage/DgFiler.h"
 
 using namespace OdDgRecordFields;
 
@@ -69,6 +72,112 @@ bool OdDgTextRecord::read(const OdDgElement& element)
   f.m_text = odDgDecodeStoredText(f.m_textBytes.data(), f.m_textBytes.size(), f.m_fontId, f.getTextCodePage());
   *this = f;
   return true;
+}
+
+void OdDgTextRecord::readFields(OdDgFiler& filer)
+{
+  m_fontId = static_cast<OdUInt32>(filer.readInt32());
+  m_justification = static_cast<OdUInt16>(filer.readInt16());
+  m_storedLength = static_cast<OdUInt16>(filer.readInt16());
+  m_lengthMult = filer.readDouble();
+  m_heightMult = filer.readDouble();
+  m_third = filer.readDouble();
+  m_fourth = filer.readDouble();
+  if (m_threeD)
+  {
+    m_placement.rotation = filer.readQuaternion();
+    m_placement.origin = filer.readPoint3d();
+  }
+  else
+  {
+    m_placement.angle = filer.readDouble();
+    const OdGePoint2d p = filer.readPoint2d();
+    m_placement.origin.set(p.x, p.y, 0.0);
+  }
+  OdUInt16 count = static_cast<OdUInt16>(filer.readInt16());
+  m_textBytes.assign(m_storedLength, 0);
+  if (m_storedLength)
+    filer.readBytes(m_textBytes.data(), m_storedLength);
+  m_bytesRead = true;
+  m_bytesFont = m_fontId;
+  m_textSet = false;
+  m_fields.clear();
+  if (count)
+  {
+    const OdUInt64 length = filer.length();
+    const OdUInt64 at = filer.tell();
+    const OdUInt64 left = length > at ? length - at : 0;
+    // A count the stream cannot hold is not trusted: the fields go and
+    // nothing after them is read.
+    if (left < 3u * static_cast<OdUInt64>(count))
+    {
+      count = 0;
+      filer.seek(0, 2);
+    }
+    else
+    {
+      m_fields.resize(count);
+      for (OdDgTextEditField& field : m_fields)
+      {
+        field.startPosition = static_cast<OdUInt8>(filer.readInt8());
+        field.length = static_cast<OdUInt8>(filer.readInt8());
+        field.justification = static_cast<OdUInt8>(filer.readInt8());
+      }
+    }
+  }
+  m_storedFieldCount = count;
+  m_pad.clear();
+  // The word padding; a stream that ends on the odd byte has none to skip.
+  if (filer.tell() % 2 && filer.tell() < filer.length())
+    m_pad.push_back(static_cast<OdUInt8>(filer.readInt8()));
+  m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
+}
+
+void OdDgTextRecord::writeFields(OdDgFiler& filer)
+{
+  std::vector<OdUInt8> text;
+  if (storedBytesHold())
+    text = m_textBytes;
+  else if (odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), text, &m_bigFont) != eOk)
+    throw OdError(eInvalidInput);
+  filer.writeInt32(static_cast<OdInt32>(m_fontId));
+  filer.writeInt16(static_cast<OdInt16>(m_justification));
+  filer.writeInt16(static_cast<OdInt16>(text.size()));
+  filer.writeDouble(m_lengthMult);
+  filer.writeDouble(m_heightMult);
+  filer.writeDouble(m_third);
+  filer.writeDouble(m_fourth);
+  switch (filer.filerType())
+  {
+  case OdDgFiler::k3dTo2dFiler:
+    filer.writeDouble(m_conversionAngle);
+    break;
+  case OdDgFiler::k2dTo3dFiler:
+    filer.writeQuaternion(m_conversionOrientation);
+    break;
+  default:
+    if (m_threeD)
+      filer.writeQuaternion(m_placement.rotation);
+    else
+      filer.writeDouble(m_placement.angle);
+  }
+  if (m_threeD)
+    filer.writePoint3d(m_placement.origin);
+  else
+    filer.writePoint2d(OdGePoint2d(m_placement.origin.x, m_placement.origin.y));
+  filer.writeInt16(static_cast<OdInt16>(m_fields.size()));
+  if (!text.empty())
+    filer.writeBytes(text.data(), static_cast<OdUInt32>(text.size()));
+  for (const OdDgTextEditField& field : m_fields)
+  {
+    filer.writeInt8(static_cast<OdInt8>(field.startPosition));
+    filer.writeInt8(static_cast<OdInt8>(field.length));
+    filer.writeInt8(static_cast<OdInt8>(field.justification));
+  }
+  if (filer.tell() % 2)
+    filer.writeInt8(0);
+  m_storedLength = static_cast<OdUInt16>(text.size());
+  m_storedFieldCount = m_fields.size();
 }
 
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const

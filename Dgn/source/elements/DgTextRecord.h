@@ -25,6 +25,8 @@
 #include "OdResult.h"
 #include "OdString.h"
 
+class OdDgFiler;
+
 // An enter-data field as stored, three bytes: the 1-based index of its
 // first character in the text, its number of characters and its own
 // justification code.
@@ -61,6 +63,29 @@ public:
   // eInvalidInput, as are another type or dimension. The text property
   // block then goes back into the element's text attribute linkage.
   OdResult write(OdDgElement& element) const;
+
+  // The same fields through a filer, in the order the record stores them
+  // (font, justification, text byte count, the four sizes, rotation,
+  // origin, enter-data field count, text bytes, fields, a padding byte to
+  // end on a word). Enter-data fields the stream has no room for are
+  // dropped and the filer goes to its end; the padding byte is skipped
+  // when the stream holds it. A stream that ends inside the fixed fields
+  // fails in the filer. The text is decoded as read(element) decodes it,
+  // with the code page the record's block names.
+  void readFields(OdDgFiler& filer);
+  // The rotation is the one the filer asks for: the conversion angle for
+  // the 3D-to-2D filer, the conversion quaternion for the 2D-to-3D filer,
+  // the record's own otherwise; the origin goes at the record's point
+  // width (the conversion filers change what they pass on). Throws
+  // eInvalidInput for a text whose stored form the 16-bit count cannot
+  // hold.
+  void writeFields(OdDgFiler& filer);
+  // Prepared by the 2D/3D conversions before they write through a
+  // conversion filer; never stored by the record itself.
+  double getConversionAngle() const { return m_conversionAngle; }
+  void setConversionAngle(double angle) { m_conversionAngle = angle; }
+  OdGeQuaternion getConversionOrientation() const { return m_conversionOrientation; }
+  void setConversionOrientation(const OdGeQuaternion& q) { m_conversionOrientation = q; }
 
   bool is3d() const { return m_threeD; }
   // A copy of every field in the other dimension's form (a 2D copy drops
@@ -147,10 +172,10 @@ public:
   // 3D: the unit quaternion (w, x, y, z) of the text's axes.
   OdGeQuaternion getOrientation() const { return m_placement.rotation; }
   void setOrientation(const OdGeQuaternion& q) { m_placement.rotation = q; }
-  // The quaternion under its older name; the 2D angle keeps the name
-  // getRotationAngle beside it, as one record serves both forms.
-  OdGeQuaternion getRotation() const { return getOrientation(); }
-  void setRotation(const OdGeQuaternion& q) { setOrientation(q); }
+  // The 2D form's rotation is the angle, under the name the 2D element
+  // answers it by; the 3D form's is its orientation.
+  double getRotation() const { return getRotationAngle(); }
+  OdResult setRotation(double angle) { return setRotationAngle(angle); }
   OdGePoint3d getOrigin() const { return m_placement.origin; }
   void setOrigin(const OdGePoint3d& origin);
 
@@ -280,6 +305,8 @@ private:
   double m_third = 0.0;
   double m_fourth = 0.0;
   OdDgRecordPlacement m_placement;
+  double m_conversionAngle = 0.0;
+  OdGeQuaternion m_conversionOrientation;
   std::vector<OdDgTextEditField> m_fields;
   OdString m_text;
   std::vector<OdUInt8> m_textBytes;
