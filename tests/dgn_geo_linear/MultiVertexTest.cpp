@@ -247,6 +247,46 @@ TEST_F(DgMultiVertex, BreaksAreSkippedButKept)
   EXPECT_EQ(e->getVertexAt(2), OdGePoint2d(kBreak, kBreak));
 }
 
+TEST(DgMultiVertexRecords, TheCleanVerticesAreBuiltOnceAndAgainAfterAChange)
+{
+  OdDgMultiVertexRecord r(false, false);
+  r.vertices = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(kBreak, kBreak, 0), OdGePoint3d(2, 0, 0)};
+  EXPECT_TRUE(r.verticesChanged());
+  const auto first = r.getCleanVertices();
+  EXPECT_FALSE(r.verticesChanged());
+  ASSERT_EQ(2u, first->size());
+  // Unchanged: the same list again, no new copy.
+  EXPECT_EQ(first.get(), r.getCleanVertices().get());
+  // A copy starts without the list, so that its changes are seen.
+  OdDgMultiVertexRecord copy = r;
+  EXPECT_TRUE(copy.verticesChanged());
+  copy.vertices.push_back(OdGePoint3d(5, 5, 0));
+  EXPECT_EQ(3u, copy.getCleanVertices()->size());
+  // A change in place is told, and the list follows it.
+  r.vertices.push_back(OdGePoint3d(7, 0, 0));
+  r.setVerticesChanged();
+  const auto second = r.getCleanVertices();
+  ASSERT_EQ(3u, second->size());
+  EXPECT_EQ(OdGePoint3d(7, 0, 0), second->back());
+  // What was handed out before stays as it was.
+  EXPECT_EQ(2u, first->size());
+}
+
+TEST_F(DgMultiVertex, AnElementSharesItsCleanVerticesUntilTheyChange)
+{
+  auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {0, 0}, {3, 0}, {3, 4}}));
+  // A copy held for the element's readers keeps its list.
+  ASSERT_EQ(4u, e->vertexRecord().vertices.size());
+  const auto first = e->cleanVerticesShared();
+  ASSERT_EQ(3u, first->size());
+  EXPECT_EQ(first.get(), e->cleanVerticesShared().get());
+  e->setVertexAt(3, OdGePoint2d(9, 9));
+  const auto changed = e->cleanVerticesShared();
+  ASSERT_EQ(3u, changed->size());
+  EXPECT_EQ(OdGePoint3d(9, 9, 0), changed->back());
+  EXPECT_EQ(OdGePoint3d(3, 4, 0), first->back());
+}
+
 TEST_F(DgMultiVertex, SingleAndNoVertex)
 {
   auto one = withVertices<OdDgLineString3d>(std::vector<OdGePoint3d>{OdGePoint3d(1, 2, 3)});

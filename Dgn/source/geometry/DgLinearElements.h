@@ -223,6 +223,9 @@ public:
   // repeats.
   std::vector<OdGePoint3d> getVertices3d() const;
   std::vector<OdGePoint3d> getCleanVertices() const;
+  // The same list as the record keeps it, built once after each change of
+  // the vertices and shared by every caller.
+  std::shared_ptr<const std::vector<OdGePoint3d>> cleanVerticesShared() const;
   const OdDgMultiVertexRecord& vertexRecord() const;
   // The same, shared: stays valid while the element's bytes change.
   std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;
@@ -300,6 +303,9 @@ public:
 
   std::vector<OdGePoint3d> getVertices3d() const;
   std::vector<OdGePoint3d> getCleanVertices() const;
+  // The same list as the record keeps it, built once after each change of
+  // the vertices and shared by every caller.
+  std::shared_ptr<const std::vector<OdGePoint3d>> cleanVerticesShared() const;
   const OdDgMultiVertexRecord& vertexRecord() const;
   // The same, shared: stays valid while the element's bytes change.
   std::shared_ptr<const OdDgMultiVertexRecord> vertexRecordPtr() const;

@@ -374,9 +374,12 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   {                                                                                               \
     return peekVertices(*this, m_vertices, ThreeD)->vertices;                                     \
   }                                                                                               \
-  std::vector<OdGePoint3d> Cls::getCleanVertices() const                                          \
+  std::vector<OdGePoint3d> Cls::getCleanVertices() const { return *cleanVerticesShared(); }      \
+  std::shared_ptr<const std::vector<OdGePoint3d>> Cls::cleanVerticesShared() const                \
   {                                                                                               \
-    return peekVertices(*this, m_vertices, ThreeD)->cleanVertices();                              \
+    const std::shared_ptr<const OdDgMultiVertexRecord> r = peekVertices(*this, m_vertices, ThreeD); \
+    OdDgElementPoolLock lock(elementId(), database());                                            \
+    return r->getCleanVertices();                                                                 \
   }                                                                                               \
                                                                                                   \
   bool Cls::isClosed() const { return false; }                                                    \
@@ -387,7 +390,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getEndParam(double& param) const                                                  \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.empty())                                                                              \
       throw OdError(eInvalidIndex);                                                               \
     param = length(pts);                                                                          \
@@ -395,7 +399,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getStartPoint(Pt& point) const                                                    \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.empty())                                                                              \
       return eDegenerateGeometry;                                                                 \
     point = fromPoint<Pt>(pts.front());                                                           \
@@ -403,7 +408,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getEndPoint(Pt& point) const                                                      \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.empty())                                                                              \
       return eDegenerateGeometry;                                                                 \
     point = fromPoint<Pt>(pts.back());                                                            \
@@ -411,7 +417,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getPointAtParam(double param, Pt& point) const                                    \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.empty())                                                                              \
       return eDegenerateGeometry;                                                                 \
     if (isClosed())                                                                               \
@@ -424,7 +431,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getParamAtPoint(const Pt& point, double& param) const                             \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.empty())                                                                              \
       return eDegenerateGeometry;                                                                 \
     if (pts.size() == 1)                                                                          \
@@ -446,7 +454,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::getFirstDeriv(double param, Vec& deriv) const                                     \
   {                                                                                               \
-    const std::vector<OdGePoint3d> pts = getCleanVertices();                                      \
+    const std::shared_ptr<const std::vector<OdGePoint3d>> clean = cleanVerticesShared();         \
+    const std::vector<OdGePoint3d>& pts = *clean;                                                 \
     if (pts.size() < 2)                                                                           \
       return eDegenerateGeometry;                                                                 \
     if (isClosed())                                                                               \

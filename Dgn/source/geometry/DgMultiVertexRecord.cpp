@@ -33,6 +33,7 @@ bool ownFieldBytes(const OdDgElement& element, const OdUInt8*& data, std::size_t
 
 bool OdDgMultiVertexRecord::read(const OdDgElement& element)
 {
+  setVerticesChanged();
   const OdUInt8* data = nullptr;
   std::size_t size = 0;
   if (!ownFieldBytes(element, data, size))
@@ -42,6 +43,13 @@ bool OdDgMultiVertexRecord::read(const OdDgElement& element)
     return false;
   }
   return readFields(OdByteReader(data, size));
+}
+
+std::shared_ptr<const std::vector<OdGePoint3d>> OdDgMultiVertexRecord::getCleanVertices() const
+{
+  if (!m_clean.points)
+    m_clean.points = std::make_shared<const std::vector<OdGePoint3d>>(cleanVertices());
+  return m_clean.points;
 }
 
 bool OdDgMultiVertexRecord::isCurrent(const OdDgElement& element) const

@@ -2,6 +2,9 @@
 // them: read from the element's record.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "record/DgMultiVertexFields.h"
 
 class OdDgElement;
@@ -12,7 +15,17 @@ public:
   OdDgMultiVertexRecord(bool threeD, bool orientations) : OdDgMultiVertexFields(threeD, orientations) {}
   OdDgMultiVertexRecord(const OdDgMultiVertexFields& fields) : OdDgMultiVertexFields(fields) {}
 
-  using OdDgMultiVertexFields::read;
+  // The field readers of the base, which replace the vertices.
+  bool read(const OdDgRecordView& record)
+  {
+    setVerticesChanged();
+    return OdDgMultiVertexFields::read(record);
+  }
+  bool readFields(const OdByteReader& fields)
+  {
+    setVerticesChanged();
+    return OdDgMultiVertexFields::readFields(fields);
+  }
   using OdDgMultiVertexFields::isCurrent;
   // Reads the fields from the element's record. A new element (no record
   // yet) reads as an empty list. False, nothing changed, when the bytes
@@ -21,6 +34,31 @@ public:
   // Whether the record still holds the bytes this copy was read from.
   bool isCurrent(const OdDgElement& element) const;
   OdDgMultiVertexRecord withDimension(bool threeD) const { return OdDgMultiVertexFields::withDimension(threeD); }
+
+  // The clean vertices (cleanVertices), built on the first use after a
+  // read or a change and then shared by every caller, so that drawing an
+  // unchanged list again copies no points. A copy of the record starts
+  // without them: it is the copy that gets changed. Callers that share a
+  // record between threads build them under the element's pool lock.
+  std::shared_ptr<const std::vector<OdGePoint3d>> getCleanVertices() const;
+  // The vertices were changed in place: the next getCleanVertices builds
+  // the list again.
+  void setVerticesChanged() { m_clean.points.reset(); }
+  bool verticesChanged() const { return !m_clean.points; }
+
+private:
+  struct CleanCache
+  {
+    CleanCache() = default;
+    CleanCache(const CleanCache&) {}
+    CleanCache& operator=(const CleanCache&)
+    {
+      points.reset();
+      return *this;
+    }
+    mutable std::shared_ptr<const std::vector<OdGePoint3d>> points;
+  };
+  CleanCache m_clean;
 };
 
 class OdDgLineRecord : public OdDgLineFields
