@@ -1031,3 +1031,74 @@ TEST_F(ReferenceDraw, TheChainKeepsEachAttachmentsNestDepthAsItWasPushed)
   }
   EXPECT_EQ(odDgReferenceEntryNestDepth(*chain, 3), 0u);
 }
+
+namespace
+{
+// Traits that are a drawing in the print context and keep the print style
+// named on them.
+class PrintTraits : public OdGiDummySubEntityTraits, public OdGiCommonDraw
+{
+public:
+  OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
+  OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
+  OdGiContext* context() const override { return ctx; }
+  void setPlotStyleName(OdDbStub* id) override { named = id; }
+  OdDbStub* plotStyleName() const override { return named; }
+  OdGiContext* ctx = nullptr;
+  OdDbStub* named = nullptr;
+};
+} // namespace
+
+// While a plot is made, an attachment whose symbology cache holds a print
+// style names the database's style equal to it; a screen drawing through
+// the print context, or an attachment with no cached style, names none.
+TEST_F(ReferenceDraw, APlotNamesThePrintStyleTheAttachmentsSymbologyCacheHolds)
+{
+  OdDgElementPtr a = attach(host.get(), "Other", 5);
+  OdDgSymbologyCacheEntry entry;
+  entry.plotStyle.setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  entry.plotStyle.setOverride8(0, 4);
+  OdSmartPtr<OdDgInternalPlotStyle> equal = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(equal.isNull());
+  equal->setPlotStyleData(entry.plotStyle);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+  struct Case
+  {
+    const char* what;
+    bool plotting;
+    bool cached;
+    bool named;
+  };
+  const Case cases[] = {
+    {"a plot with a cached style", true, true, true},
+    {"a screen drawing with a cached style", false, true, false},
+    {"a plot without a cached style", true, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.cached)
+      a->pushSymbologyCache(entry);
+    ASSERT_EQ(a->isSymbologyCacheInvalid(), c.cached);
+    print->setPlotGeneration(c.plotting);
+    PrintTraits t;
+    t.ctx = print.get();
+    EXPECT_EQ(a->setAttributes(static_cast<OdGiSubEntityTraits*>(static_cast<OdGiDummySubEntityTraits*>(&t))), 5u);
+    if (c.named)
+    {
+      const OdDgElementId shared = db->findPlotStyle(equal.get());
+      ASSERT_FALSE(shared.isNull());
+      EXPECT_EQ(t.named, reinterpret_cast<OdDbStub*>(shared.stub()));
+      OdSmartPtr<OdDgInternalPlotStyle> held =
+          OdDgInternalPlotStyle::cast(shared.openObject().get());
+      ASSERT_FALSE(held.isNull());
+      EXPECT_TRUE(held->getPlotStyleData().hasColorOverride());
+      EXPECT_EQ(held->getPlotStyleData().getColorValue(), 6u);
+    }
+    else
+      EXPECT_EQ(t.named, nullptr);
+    if (c.cached)
+      a->popSymbologyCache();
+  }
+}

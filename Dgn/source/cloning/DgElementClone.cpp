@@ -12,6 +12,7 @@
 #include "elements/DgElementCopy.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
+#include "tags/DgTagElements.h"
 #include "levels/DgColorBookElement.h"
 #include "levels/DgLevelClasses.h"
 #include "lights/DgLightElements.h"
@@ -317,6 +318,13 @@ OdDgElementPtr odDgCloneElementWithReferences(const OdDgElement& source, OdDgClo
     }
     else if (const OdDgLevelFilterTableRecord* filter = dynamic_cast<const OdDgLevelFilterTableRecord*>(original.get()))
       followFilerReferences(*filter, follow);
+    // A tag's text style comes along; its fonts are found or copied by
+    // name when its numbers are translated.
+    else if (const OdDgTagElement* tag = dynamic_cast<const OdDgTagElement*>(original.get()))
+    {
+      if (source.database() != map.destination())
+        followFilerReferences(*tag, followStyles);
+    }
   }
   // References across the operation: to the clones, or cleared. Owners
   // first, while every clone still names source ids.

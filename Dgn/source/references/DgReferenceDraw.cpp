@@ -751,6 +751,32 @@ void OdDgReferenceAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   odDgViewportDrawImageReference(*this, host.get(), vd);
 }
 
+namespace
+{
+void applyCachedPlotStyle(const OdDgElement& attachment, OdGiSubEntityTraits* traits)
+{
+  // A plot prints the attachment by the print style its symbology cache
+  // holds for it: equal styles share the database's one id for them.
+  const OdGiContextForDgDatabaseToPlotStyleSupport* print =
+      OdGiContextForDgDatabaseToPlotStyleSupport::fromDrawContext(traits);
+  if (!print || !print->isPlotGeneration() || !attachment.isSymbologyCacheInvalid())
+    return;
+  const OdDgSymbologyCacheEntry* entry = attachment.getSymbologyCache();
+  OdDgDatabase* db = attachment.database();
+  if (!entry || !db)
+    return;
+  if (!OdDgInternalPlotStyle::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  if (style.isNull())
+    throw OdError(eNotInitializedYet);
+  style->setPlotStyleData(entry->plotStyle);
+  const OdDgElementId id = db->findPlotStyle(style.get());
+  if (!id.isNull())
+    traits->setPlotStyleName(stubOf(id));
+}
+} // namespace
+
 OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
   // The element's own colour, weight and style first; the attachment's
@@ -768,6 +794,7 @@ OdUInt32 OdDgReferenceAttachmentHeader::subSetAttributes(OdGiSubEntityTraits* tr
     traits->setLineTypeScale(getLineStyleScale(dgn, usedContext));
     const OdUInt32 lock = traits->lockFlags();
     traits->setLockFlags(usedContext ? (lock | kContextLineStyleScaleApplied) : (lock & ~kContextLineStyleScaleApplied));
+    applyCachedPlotStyle(*this, traits);
   }
   // Its own circular reference: the model that holds it is the model it
   // shows.

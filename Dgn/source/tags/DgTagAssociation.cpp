@@ -6,6 +6,7 @@
 
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgAttributeLinkage.h"
 #include "elements/DgElementReactor.h"
 #include "linkages/DgElementAnchorPoint.h"
 #include "tags/DgTagElements.h"
@@ -451,6 +452,24 @@ OdResult OdDgTagElement::addLinkage(OdUInt16 primaryId, const OdDgAttributeLinka
 {
   const OdDgElementId before = getAssociationId();
   const OdResult res = OdDgGraphicsElement::addLinkage(primaryId, linkage, notify);
+  followHostChange(before);
+  return res;
+}
+
+OdResult OdDgTagElement::setLinkages(OdUInt16 primaryId, const std::vector<OdDgAttributeLinkagePtr>& linkages)
+{
+  assertWriteEnabled();
+  const OdDgElementId before = getAssociationId();
+  OdDgGraphicsElement::removeLinkages(primaryId);
+  OdResult res = eOk;
+  for (const OdDgAttributeLinkagePtr& l : linkages)
+  {
+    if (l.isNull())
+      continue;
+    res = OdDgGraphicsElement::addLinkage(primaryId, l.get(), true);
+    if (res != eOk)
+      break;
+  }
   followHostChange(before);
   return res;
 }

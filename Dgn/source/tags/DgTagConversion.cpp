@@ -118,6 +118,17 @@ void OdDgTagElement::setFontFromRecord(const OdDgElementId& fontId)
   change([number](Fields& f) { f.fontEntryId = number; });
 }
 
+void OdDgTagElement::collectReferences(OdDgFiler* filer) const
+{
+  OdDgGraphicsElement::collectReferences(filer);
+  OdDgDatabase* db = database();
+  Fields f;
+  if (!db || !filer || !readFields(f))
+    return;
+  if (static_cast<OdInt32>(f.textStyleEntryId) > 0)
+    OdDgDatabase::collectTextStyleForClone(f.textStyleEntryId, db, filer);
+}
+
 bool OdDgTagElement::translateTextReferences(
   const std::function<OdUInt32(OdDgTextReferenceKind, OdUInt32)>& map)
 {

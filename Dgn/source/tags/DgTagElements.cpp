@@ -153,6 +153,57 @@ void replaceDependency(OdDgElement& e, OdUInt16 application, const std::vector<O
   if (!data.empty())
     e.addRawLinkage(kDependencyLinkage, data.data(), data.size());
 }
+
+// Whether a dependency linkage names the element of `handle`: through an
+// element-id root (the set application's names a set, never a host) or
+// through the first root of an association point, read as the host search
+// reads them.
+bool dependencyNames(const OdDgLinkageBytes& l, OdUInt64 handle)
+{
+  if (l.size() < 12)
+    return false;
+  OdByteReader r(l.data() + 4, l.size() - 4);
+  const OdUInt16 application = r.readU16();
+  r.skip(2);
+  const OdUInt16 kind = r.readU16();
+  const OdUInt16 count = r.readU16();
+  const int rootType = (kind >> 10) & 0xF;
+  if (rootType == 0)
+  {
+    if (application == kTagSetApplication)
+      return false;
+    for (OdUInt16 i = 0; i < count && r.canRead(8); ++i)
+      if (r.readU64() == handle)
+        return true;
+    return false;
+  }
+  if ((rootType == 2 || rootType == 3) && count > 0 && r.canRead(16))
+  {
+    r.skip(8);
+    return r.readU64() == handle;
+  }
+  return false;
+}
+
+// Drops every dependency linkage naming the element of `handle`; the
+// others keep their order. Nothing changes when none names it.
+void dropDependenciesNaming(OdDgElement& e, OdUInt64 handle)
+{
+  std::vector<OdDgLinkageBytes> keep;
+  bool dropped = false;
+  for (const OdDgLinkageBytes* l : e.linkages().linkages(kDependencyLinkage))
+  {
+    if (dependencyNames(*l, handle))
+      dropped = true;
+    else
+      keep.emplace_back(l->begin() + 4, l->end());
+  }
+  if (!dropped)
+    return;
+  e.removeLinkages(kDependencyLinkage);
+  for (const OdDgLinkageBytes& k : keep)
+    e.addRawLinkage(kDependencyLinkage, k.data(), k.size());
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -839,9 +890,10 @@ std::vector<OdUInt8> odDgTagFieldBytes(const OdDgTagElement::Fields& f)
   return out;
 }
 
-void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f)
+namespace
 {
-  OdDgTagElement::Fields out;
+void readTagFieldsInto(OdByteReader& in, OdDgTagElement::Fields& out)
+{
   out.rangeLow = readPoint(in, true);
   out.rangeHigh = readPoint(in, true);
   out.word1 = in.readU16();
@@ -851,9 +903,10 @@ void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f)
   const OdGePoint3d o = readPoint(in, true);
   out.offset = OdGeVector3d(o.x, o.y, o.z);
   out.definitionId = in.readU16();
-  out.valueType = in.readU16();
-  if (!validType(out.valueType))
+  const OdUInt16 type = in.readU16();
+  if (!validType(type))
     throw OdError(eInvalidInput);
+  out.valueType = type;
   out.word3 = in.readU16();
   out.textFlags = in.readU16();
   out.slant = in.readDouble();
@@ -885,6 +938,22 @@ void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f)
     const OdString text = decodeValueText(out.value);
     out.value = encodeValueText(text);
   }
+}
+} // namespace
+
+void odDgReadTagFields(OdByteReader& in, OdDgTagElement::Fields& f)
+{
+  // What was read before a fault stays; the rest keeps its defaults.
+  OdDgTagElement::Fields out;
+  try
+  {
+    readTagFieldsInto(in, out);
+  }
+  catch (const OdError&)
+  {
+    f = std::move(out);
+    throw;
+  }
   f = std::move(out);
 }
 
@@ -895,17 +964,29 @@ OdDgTagElement::OdDgTagElement()
   m_recordFlags = OdDgRecordFlags::kNewRecord;
 }
 
+namespace
+{
+// A 2D tag keeps its angle alone; whatever its file holds behind it is no
+// part of the tag and is written back as zeros.
+void keepAngleOnly(const OdDgTagElement& tag, OdDgTagElement::Fields& f)
+{
+  if (!tag.get3dFlag())
+    f.rotation[1] = f.rotation[2] = f.rotation[3] = 0.0;
+}
+} // namespace
+
 bool OdDgTagElement::readFields(Fields& f) const
 {
   OdByteReader r = ownFields(*this);
   try
   {
     odDgReadTagFields(r, f);
+    keepAngleOnly(*this, f);
     return true;
   }
   catch (const OdError&)
   {
-    f = Fields();
+    keepAngleOnly(*this, f);
     return false;
   }
 }
@@ -914,7 +995,11 @@ void OdDgTagElement::change(const std::function<void(Fields&)>& edit)
 {
   assertWriteEnabled();
   Fields f;
-  readFields(f);
+  {
+    OdByteReader r = ownFields(*this);
+    odDgReadTagFields(r, f);
+    keepAngleOnly(*this, f);
+  }
   edit(f);
   const OdResult res = rebuildOwnFields(ownFieldsAt(*this), odDgTagFieldBytes(f));
   if (res != eOk)
@@ -1175,9 +1260,11 @@ OdDgElementId OdDgTagElement::getAssociationId() const
   return host;
 }
 
-void OdDgTagElement::setAssociationId(const OdDgElementId& host)
+namespace
 {
-  assertWriteEnabled();
+// The association linkage naming `host`; none for a null id.
+std::vector<OdUInt8> associationLinkage(const OdDgElementId& host)
+{
   std::vector<OdUInt8> link;
   if (!host.isNull())
   {
@@ -1192,8 +1279,33 @@ void OdDgTagElement::setAssociationId(const OdDgElementId& host)
     putU64(link, host.getHandle());
     link.resize(52, 0);
   }
-  replaceDependency(*this, kAssociationApplication, link);
+  return link;
 }
+} // namespace
+
+void OdDgTagElement::setAssociationId(const OdDgElementId& host)
+{
+  assertWriteEnabled();
+  // Outside a database no handle names a host: the tag's one association
+  // linkage is replaced.
+  if (!database())
+  {
+    replaceDependency(*this, kAssociationApplication, associationLinkage(host));
+    return;
+  }
+  const OdDgElementId old = getAssociationId();
+  if (!old.isNull() && old == host)
+    return;
+  if (!old.isNull())
+    dropDependenciesNaming(*this, old.getHandle());
+  const std::vector<OdUInt8> link = associationLinkage(host);
+  if (link.empty())
+    return;
+  const OdResult res = static_cast<OdDgElement&>(*this).addRawLinkage(kDependencyLinkage, link.data(), link.size());
+  if (res != eOk)
+    throw OdError(res);
+}
+
 
 void odDgRegisterTagDatabaseHooks(std::vector<std::function<void()>>& undo)
 {

@@ -239,9 +239,15 @@ public:
     // binary as their bytes.
     std::vector<OdUInt8> value = std::vector<OdUInt8>(4, 0);
   };
-  // False (defaults) when the record holds no readable fields.
+  // False when the record's fields do not read whole: `f` then holds the
+  // fields read before the fault and defaults behind it (a value type
+  // outside 1 to 5 is not taken). A 2D tag's rotation is its angle alone:
+  // the three doubles stored behind it read as zeros.
   bool readFields(Fields& f) const;
-  // The fields as read (defaults when none), for getters of one value.
+  // The fields as read (as above when they do not read), for getters of
+  // one value. Every setter refuses a record whose fields do not read with
+  // the error of the read: rebuilt from what could be read, the rest of
+  // the record would be lost.
   Fields fields() const
   {
     Fields f;
@@ -308,6 +314,33 @@ public:
   void setSlantFlag(bool on) { setTextFlag(3, on); }
   bool getVerticalFlag() const { return textFlag(4); }
   void setVerticalFlag(bool on) { setTextFlag(4, on); }
+  // The same five bits under the names texts use for them.
+  bool isInterCharSpacingUsed() const { return textFlag(0); }
+  void setInterCharSpacingUsed(bool on) { setTextFlag(0, on); }
+  bool isFixedWidthSpacing() const { return textFlag(1); }
+  void setFixedWidthSpacing(bool on) { setTextFlag(1, on); }
+  bool isUnderlined() const { return textFlag(2); }
+  void setUnderlined(bool on) { setTextFlag(2, on); }
+  bool isSlanted() const { return textFlag(3); }
+  void setSlanted(bool on) { setTextFlag(3, on); }
+  bool isVertical() const { return textFlag(4); }
+  void setVertical(bool on) { setTextFlag(4, on); }
+  // Text flag bits 5, 6, 7, 9 and 10 and style flag bits 20 and 22: kept
+  // and handed on, never read by anything here.
+  bool getTextFlagBit5() const { return textFlag(5); }
+  void setTextFlagBit5(bool on) { setTextFlag(5, on); }
+  bool getTextFlagBit6() const { return textFlag(6); }
+  void setTextFlagBit6(bool on) { setTextFlag(6, on); }
+  bool getTextFlagBit7() const { return textFlag(7); }
+  void setTextFlagBit7(bool on) { setTextFlag(7, on); }
+  bool getTextFlagBit9() const { return textFlag(9); }
+  void setTextFlagBit9(bool on) { setTextFlag(9, on); }
+  bool getTextFlagBit10() const { return textFlag(10); }
+  void setTextFlagBit10(bool on) { setTextFlag(10, on); }
+  bool getStyleFlagBit20() const { return styleFlag(20); }
+  void setStyleFlagBit20(bool on) { setStyleFlag(20, on); }
+  bool getStyleFlagBit22() const { return styleFlag(22); }
+  void setStyleFlagBit22(bool on) { setStyleFlag(22, on); }
   // Tag flag bits 0 (the value is shown) and 1 (the offset is used).
   bool getFlagBit0() const { return tagFlag(0); }
   void setFlagBit0(bool on) { setTagFlag(0, on); }
@@ -403,9 +436,10 @@ public:
 
   // ---- association with the host
   OdDgElementId getAssociatedElementId() const { return getAssociationId(); }
-  // Write check; the tag's association linkage names the host (replaced,
-  // never a second one), or goes for a null id, and the tag's reactor
-  // moves from the old host to the new one.
+  // Write check; the dependency linkages naming the old host go (those of
+  // other applications too; the set's stays), an association linkage for
+  // the new host is added (the same host again keeps its one), and the
+  // tag's reactor moves from the old host to the new one.
   void setAssociation(const OdDgElementId& host);
   // setAssociation; with keepPosition the origin goes to the host's anchor
   // point for it and the offset takes the difference, so the text stays
@@ -435,6 +469,15 @@ public:
   OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
   std::size_t removeLinkages(OdUInt16 id);
   OdResult addLinkage(OdUInt16 primaryId, const OdDgAttributeLinkage* linkage, bool notify);
+  // Every linkage of `primaryId` replaced by the given ones in their order
+  // (null entries passed over). The first one refused ends the call with
+  // its code, the ones before it stored.
+  OdResult setLinkages(OdUInt16 primaryId, const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages);
+  // A wblock clone takes along the text style the tag names (when
+  // positive) besides what every element names; its fonts are found or
+  // copied by name when the clone's numbers are translated, as a copy
+  // placed with its source's number could clash with one in use there.
+  void collectReferences(OdDgFiler* filer) const override;
 
   void afterLoad() override;
   // Added to a model, the tag puts its reactor on its host; a read leaves

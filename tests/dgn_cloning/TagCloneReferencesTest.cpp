@@ -1,0 +1,47 @@
+// What a tag names by number: cloned on its own into another database, it
+// takes its text style along.
+#include <gtest/gtest.h>
+
+#include "database/DgDatabase.h"
+#include "elements/DgElementCopy.h"
+#include "storage/DgIdMapping.h"
+#include "tags/DgTagElements.h"
+#include "NamedRecordsAcrossFixture.h"
+
+namespace
+{
+class TagCloneReferences : public NamedRecordsAcrossFixture
+{
+protected:
+  void SetUp() override
+  {
+    NamedRecordsAcrossFixture::SetUp();
+    if (HasFatalFailure())
+      return;
+    tag = OdDgTagElement::createObject();
+    tag->setString(L"T");
+    tag->setTextStyleEntryId(notes->getEntryId());
+    tag->setFontEntryId(simplex->getNumber());
+    tag->setBigFontEntryId(simplex->getNumber());
+    source->models().front()->addElement(tag.get());
+    ASSERT_EQ(tag->database(), source.get());
+  }
+  OdDgTagElementPtr tag;
+};
+
+TEST_F(TagCloneReferences, AnElementCloneTakesTheTextStyleAlong)
+{
+  OdDgCloneIdMap map(target.get());
+  OdDgElementPtr clone = odDgWblockClone(*tag, map);
+  OdDgTagElementPtr copy = OdDgTagElement::cast(clone.get());
+  ASSERT_FALSE(copy.isNull());
+  const OdDgElementId styleThere = map.lookup(notes->elementId());
+  ASSERT_FALSE(styleThere.isNull());
+  EXPECT_EQ(styleThere.database(), target.get());
+  // Fonts are left to the translation by name: none comes along here.
+  EXPECT_TRUE(map.lookup(simplex->elementId()).isNull());
+  // The source keeps its own numbers.
+  EXPECT_EQ(tag->getTextStyleEntryId(), notes->getEntryId());
+  EXPECT_EQ(tag->getFontEntryId(), simplex->getNumber());
+}
+} // namespace
