@@ -1,5 +1,5 @@
-// What a tag names by number: cloned on its own into another database, it
-// takes its text style along.
+// What a tag names by number: cloned into another database it takes its
+// text style along, and a wblock names the target's style of its name.
 #include <gtest/gtest.h>
 
 #include "database/DgDatabase.h"
@@ -28,6 +28,25 @@ protected:
   }
   OdDgTagElementPtr tag;
 };
+
+TEST_F(TagCloneReferences, AWblockedTagNamesTheTargetsTextStyleOfItsName)
+{
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  target->wblockCloneObjects(source.get(), {tag->elementId()}, target->modelAt(0)->elementId(), mapping.get());
+  OdDgIdPair pair(tag->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgTagElementPtr copy = OdDgTagElement::cast(pair.value.isNull() ? nullptr : pair.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  ASSERT_EQ(copy->database(), target.get());
+  EXPECT_EQ(copy->getTextStyleEntryId(), notesThere->getEntryId());
+  // The target still has one "Notes".
+  std::size_t notesCount = 0;
+  for (const OdDgElementId& id : target->getTextStyleTable()->childIds())
+    if (OdDgTextStyleTableRecordPtr s = OdDgTextStyleTableRecord::cast(id.openObject().get()))
+      notesCount += s->getName() == OdString("Notes");
+  EXPECT_EQ(notesCount, 1u);
+  EXPECT_EQ(tag->getTextStyleEntryId(), notes->getEntryId());
+}
 
 TEST_F(TagCloneReferences, AnElementCloneTakesTheTextStyleAlong)
 {

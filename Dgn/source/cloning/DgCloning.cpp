@@ -1548,6 +1548,15 @@ void odDgQueueCloneReferences(const OdDgElement& element, OdDgDeepCloneFiler& fi
         if (!dynamic_cast<OdDgFontTableRecord*>(record.get()) && !dynamic_cast<OdDgLineStyleTableRecord*>(record.get()))
           queue(r);
       });
+    // So does a tag's text style; its fonts, too, are found or copied by
+    // name in the translation.
+    else if (const auto* tag = dynamic_cast<const OdDgTagElement*>(&e))
+    {
+      const OdUInt32 style = tag->getTextStyleEntryId();
+      OdDgTextStyleTablePtr styles = static_cast<OdInt32>(style) > 0 ? source->getTextStyleTable() : OdDgTextStyleTablePtr();
+      if (!styles.isNull())
+        queue(styles->getAtEntryId(style));
+    }
     // Hatch patterns report their symbol cells, which come along; their
     // line styles are found or copied by name in the translation, as a
     // dimension's are.
