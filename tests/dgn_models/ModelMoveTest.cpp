@@ -11,6 +11,7 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
+#include "cells/DgCellHeaderElements.h"
 #include "models/DgModelRecord.h"
 #include "OdGeMatrix3d.h"
 
@@ -116,6 +117,44 @@ TEST_F(DgModelMove, TextsScaleTheSizesTheirLinkagesCarry)
     ASSERT_EQ(text->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
     EXPECT_NEAR(text->OdDgElement::getThickness(), 8.0 * f, 1e-12);
   }
+}
+
+// A cell moved into a model takes the model's units down to its
+// components: each component's thickness and line-style scale follow once,
+// and its units factor starts afresh as the cell's does.
+TEST_F(DgModelMove, ACellsComponentsTakeTheModelsUnitsWithIt)
+{
+  OdDgModelPtr model = masterUnitModel(false, OdGePoint3d::kOrigin);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+  OdSmartPtr<OdDgCellHeader3d> cell = add<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
+  cell->add(inner.get());
+  OdSmartPtr<OdDgLine3d> direct = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgLine3d> nested = OdDgLine3d::createObject();
+  cell->add(direct.get());
+  inner->add(nested.get());
+  ASSERT_TRUE(nested->isDBRO());
+  for (OdDgLine3d* line : {direct.get(), nested.get()})
+  {
+    line->OdDgElement::setThickness(4.0);
+    line->OdDgElement::setLineStyleScale(3.0);
+    // A factor left from an earlier model is not carried into the new one.
+    line->setUnitsFactor(7.0);
+  }
+  cell->moveToModel(model->elementId());
+  EXPECT_NEAR(cell->getUnitsFactor(), f, 1e-15);
+  for (OdDgLine3d* line : {direct.get(), nested.get()})
+  {
+    EXPECT_NEAR(line->OdDgElement::getThickness(), 4.0 * f, 1e-12);
+    EXPECT_NEAR(line->OdDgElement::getLineStyleScale(), 3.0 * f, 1e-12);
+    EXPECT_NEAR(line->getUnitsFactor(), f, 1e-15);
+  }
+  EXPECT_NEAR(inner->getUnitsFactor(), f, 1e-15);
+  // Out of every model the factors start afresh again, nothing scales.
+  cell->moveToModel(OdDgElementId());
+  EXPECT_EQ(nested->getUnitsFactor(), 1.0);
+  EXPECT_NEAR(nested->OdDgElement::getThickness(), 4.0 * f, 1e-12);
 }
 
 // A matrix double-data table moves into a model as it is: neither the

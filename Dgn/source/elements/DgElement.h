@@ -718,8 +718,10 @@ public:
   // A change of units by `factor` for the values kept beside the geometry:
   // a built geometry cache cell takes the same change first, then the
   // element's own values (scaleProperties). eInvalidInput, nothing
-  // changed, for 0 or a factor that is not finite.
-  OdResult applyUnitScale(double factor);
+  // changed, for 0 or a factor that is not finite. With `components`, every
+  // loaded component below the element takes the same change of its own
+  // values, each once.
+  OdResult applyUnitScale(double factor, bool components = false);
   // The element's share of a change of its model's units by `factor`: by
   // default the geometry takes the scaling as a transform and the sizes
   // kept beside it follow that transform. Kinds whose change of units is

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "elements/DgAttributeLinkage.h"
+#include "elements/DgComplexTree.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElementHooks.h"
@@ -314,7 +315,7 @@ OdResult OdDgElement::applyModelUnitScale(double factor)
   return transformBy(OdGeMatrix3d::scaling(factor));
 }
 
-OdResult OdDgElement::applyUnitScale(double factor)
+OdResult OdDgElement::applyUnitScale(double factor, bool components)
 {
   if (factor == 0.0 || !std::isfinite(factor))
     return eInvalidInput;
@@ -323,6 +324,30 @@ OdResult OdDgElement::applyUnitScale(double factor)
   {
     OpenedForWrite open(*cell);
     cell->applyUnitScale(factor);
+  }
+  if (components)
+  {
+    // One walk from the top, each component scaling only its own sizes: a
+    // call per level of nesting would let a deep cell exhaust the stack.
+    // Components still waiting for their record read their sizes in the
+    // element's units when they load.
+    odDgVisitDescendants(
+        *this, true,
+        [factor](OdDgElement& component) {
+          OdDgDatabase* db = component.database();
+          if (db && component.isDBRO())
+          {
+            OdDgElementPtr writable = db->openForWrite(component.elementId());
+            if (!writable.isNull())
+            {
+              writable->applyUnitScale(factor);
+              return;
+            }
+          }
+          OpenedForWrite open(component);
+          component.applyUnitScale(factor);
+        },
+        true);
   }
   scaleProperties(factor);
   return eOk;

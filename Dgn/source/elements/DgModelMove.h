@@ -9,13 +9,16 @@
 class OdDgElement;
 class OdDgElementId;
 
-void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId);
+// With `components`, the units factor of every loaded component below the
+// element starts afresh with the element's own.
+void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId, bool components = false);
 
 // The whole move: an id that is no model is refused (OdError
 // eNotThatKindOfClass) before anything changes; then the record part, then
 // `unitScale` with the model's factor from design to working units (an
 // error it answers is raised), and in a model whose content moves with its
 // global origin the element follows that origin. Kinds whose own fields are
-// measured in model units give the scaling that reaches them.
+// measured in model units give the scaling that reaches them; `components`
+// is passed to the record part (the scaling then reaches them too).
 void odDgMoveToModelAdapting(OdDgElement& element, const OdDgElementId& modelId,
-                             const std::function<OdResult(double)>& unitScale);
+                             const std::function<OdResult(double)>& unitScale, bool components = false);

@@ -190,7 +190,7 @@ void OdDgElement::setLevelFromModel(bool attach, bool children, const OdDgElemen
       *this, true, [&](OdDgElement& child) { child.setLevelFromModel(attach, false, nullptr); }, true);
 }
 
-void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
+void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId, bool components)
 {
   // Out of the old model first, so that nothing looked up there stays; the
   // owner is set aside meanwhile so that no lookup goes through it.
@@ -200,6 +200,11 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
   element.storeOwnerId(OdDgElementId());
   element.storeModelId(OdDgElementId());
   element.setUnitsFactor(1.0);
+  // The components' sizes are measured as the element's are: they start
+  // from the same factor, and the model's scaling reaches them with it.
+  if (components)
+    odDgVisitDescendants(
+        element, true, [](OdDgElement& component) { component.setUnitsFactor(1.0); }, true);
   try
   {
     element.setLevelFromModel(false, false, nullptr);
@@ -217,11 +222,12 @@ void odDgMoveRecordToModel(OdDgElement& element, const OdDgElementId& modelId)
 
 void OdDgElement::moveToModel(const OdDgElementId& modelId)
 {
-  odDgMoveToModelAdapting(*this, modelId, [this](double factor) { return applyUnitScale(factor); });
+  odDgMoveToModelAdapting(
+      *this, modelId, [this](double factor) { return applyUnitScale(factor, true); }, true);
 }
 
 void odDgMoveToModelAdapting(OdDgElement& element, const OdDgElementId& modelId,
-                             const std::function<OdResult(double)>& unitScale)
+                             const std::function<OdResult(double)>& unitScale, bool components)
 {
   if (!modelId.isNull())
   {
@@ -231,7 +237,7 @@ void odDgMoveToModelAdapting(OdDgElement& element, const OdDgElementId& modelId,
     if (!opened.isNull() && !dynamic_cast<const OdDgModel*>(opened.get()))
       throw OdError(eNotThatKindOfClass);
   }
-  odDgMoveRecordToModel(element, modelId);
+  odDgMoveRecordToModel(element, modelId, components);
   if (modelId.isNull() || modelId.isErased())
     return;
   OdDgElementPtr opened = modelId.openObject();
