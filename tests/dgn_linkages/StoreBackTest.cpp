@@ -179,3 +179,34 @@ TEST_F(DgLinkageStoreBack, TheThicknessFollowsItsLinkages)
     EXPECT_EQ(e->getThickness(), c.reported);
   }
 }
+
+// Added with notice, a linkage is what the element keeps of its id from
+// then on; added without, the element keeps what it had until it reads
+// its linkages again, and the stored record carries the new one.
+TEST_F(DgLinkageStoreBack, ARawLinkageAddedWithoutNoticeLeavesWhatTheElementKeeps)
+{
+  Bytes data;
+  put32(data, 0);
+  putD(data, 2.5);
+  struct Case
+  {
+    bool notify;
+    double kept;
+  } const cases[] = {{true, 2.5}, {false, 0.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.notify);
+    OdSmartPtr<OdDgLine3d> e = OdDgLine3d::createObject();
+    ASSERT_EQ(e->getThickness(), 0.0);
+    ASSERT_EQ(e->addRawLinkage(0x56D4, data.data(), data.size(), c.notify), eOk);
+    EXPECT_TRUE(e->hasLinkage(0x56D4));
+    EXPECT_EQ(e->getThickness(), c.kept);
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdSmartPtr<OdDgLine3d> back = OdDgLine3d::createObject();
+    back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    EXPECT_EQ(back->getThickness(), 2.5);
+  }
+}

@@ -235,7 +235,7 @@ void OdDgDimension::writeCellDependencies()
     {
       m_linkages.removeAt(kDependencyLinkage, at);
       m_linkagesChanged = true;
-      forgetLinkageCaches(kDependencyLinkage);
+      onLinkageChanged(kDependencyLinkage, false);
     }
     else
       continue;

@@ -191,7 +191,7 @@ void OdDgDimension::writePointAssociations(const std::map<OdUInt32, OdDgAssocPoi
       m_linkages.removeAt(kDependencyLinkage, n);
       m_linkagesChanged = true;
     }
-  forgetLinkageCaches(kDependencyLinkage);
+  onLinkageChanged(kDependencyLinkage, false);
   if (!fresh.empty())
     addRawLinkage(kDependencyLinkage, fresh.data(), fresh.size());
   setModified(true);

@@ -193,7 +193,7 @@ void OdDgElement::readRecord(const OdDgRecordKey& key, const OdUInt8* record, Od
 void OdDgElement::readLinkages()
 {
   m_linkages.clear();
-  forgetLinkageCaches(0);
+  onLinkageChanged(0, true);
   // A record without a linkage area keeps its bytes, written back as read.
   std::size_t start = 0, end = 0;
   if (!OdDgRecordView(m_record).linkageArea(start, end))
@@ -990,7 +990,7 @@ bool OdDgElement::isAreaKind() const
 }
 
 
-OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size)
+OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size, bool notify)
 {
   assertWriteEnabled(false, false);
   if (size && !data)
@@ -1019,7 +1019,8 @@ OdResult OdDgElement::addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_
   m_linkages.insertRaw(bytes.data(), bytes.size());
   m_linkagesChanged = true;
   m_recordFlags |= OdDgRecordFlags::kLinkagesAdded;
-  forgetLinkageCaches(id);
+  if (notify && id != 0)
+    onLinkageChanged(id, true);
   setModified(true);
   return eOk;
 }
@@ -1037,7 +1038,7 @@ OdResult OdDgElement::replaceRawLinkage(OdUInt16 id, std::size_t n, const OdDgLi
     return eInvalidInput;
   }
   m_linkagesChanged = true;
-  forgetLinkageCaches(id);
+  onLinkageChanged(id, true);
   setModified(true);
   return eOk;
 }
@@ -1048,7 +1049,7 @@ std::size_t OdDgElement::removeLinkages(OdUInt16 id)
   const std::size_t n = m_linkages.remove(id);
   if (n)
   {
-    forgetLinkageCaches(id);
+    onLinkageChanged(id, false);
     m_linkagesChanged = true;
     setModified(true);
   }
@@ -2141,7 +2142,7 @@ void OdDgElementIdPath::append(OdUInt64 value)
   storePath(ids);
 }
 
-void OdDgElement::forgetLinkageCaches(OdUInt16 id)
+void OdDgElement::onLinkageChanged(OdUInt16 id, bool added)
 {
   // The pattern list is built from three kinds of linkage; when one of them
   // changes behind the list's back it is read again on next use.
@@ -2157,7 +2158,7 @@ void OdDgElement::forgetLinkageCaches(OdUInt16 id)
   if (id == 0x41)
     m_transparency = storedTransparency();
   if (id == 0x56D4)
-    reloadThickness(m_linkages.count(0x56D4) == 0);
+    reloadThickness(!added && m_linkages.count(0x56D4) == 0);
   if (id == 0x79F9)
     reloadLineStyleModifiers();
 }

@@ -985,8 +985,12 @@ public:
   const OdDgLinkageMultimap& linkages() const { return m_linkages; }
   bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
   // Adds `data` under a fresh header for `id` (zero-padded to the encoded
-  // size); id 0 takes exactly 6 data bytes. eInvalidInput otherwise.
-  OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size);
+  // size); id 0 takes exactly 6 data bytes. eInvalidInput otherwise. With
+  // `notify` what the element keeps of the id's linkages follows the new
+  // one (onLinkageChanged); without it that stays as it was, for a caller
+  // that keeps it in step itself. A header-only linkage (id 0) carries
+  // nothing the element keeps.
+  OdResult addRawLinkage(OdUInt16 id, const OdUInt8* data, std::size_t size, bool notify = true);
   // Removes every linkage of the id; how many went.
   std::size_t removeLinkages(OdUInt16 id);
   // Replaces the n-th linkage of the id in its place with `whole` (header
@@ -1606,8 +1610,11 @@ protected:
   // Writes the display header back into the record bytes (once, at the
   // end, inside changeHeaderFields).
   void syncHeaderBytes();
-  // Drops what was read from linkages of `id` (0: of every id).
-  void forgetLinkageCaches(OdUInt16 id);
+  // After linkages of `id` were added (`added`) or removed: what the
+  // element keeps of them (patterns, transparency, thickness, line-style
+  // modifiers) is read from the store again or on next use (id 0: of every
+  // id).
+  void onLinkageChanged(OdUInt16 id, bool added);
   // The thickness the first thickness linkage holds (0 without one, or
   // when it is too short to hold a value), and whether the cached value
   // has moved away from it so that the linkages must be written again

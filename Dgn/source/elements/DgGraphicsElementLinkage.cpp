@@ -30,9 +30,9 @@ OdResult OdDgGraphicsElement::addLinkage(OdUInt16 primaryId, const OdDgAttribute
   // What the element keeps of the id's linkages (patterns, fills, ...) is
   // read from the store again, with or without notice.
   (void)notify;
-  forgetLinkageCaches(primaryId);
+  onLinkageChanged(primaryId, true);
   if (linkage->getPrimaryId() != primaryId)
-    forgetLinkageCaches(linkage->getPrimaryId());
+    onLinkageChanged(linkage->getPrimaryId(), true);
   setModified(true);
   return eOk;
 }

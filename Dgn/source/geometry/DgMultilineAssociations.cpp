@@ -138,7 +138,7 @@ void OdDgMultiline::writeAssociationLinkages(const OdDgMultilineData& d, bool an
       m_linkages.removeAt(kDependencyLinkage, n);
       m_linkagesChanged = true;
     }
-  forgetLinkageCaches(kDependencyLinkage);
+  onLinkageChanged(kDependencyLinkage, false);
   if (!fresh.empty())
     addRawLinkage(kDependencyLinkage, fresh.data(), fresh.size());
   setModified(true);

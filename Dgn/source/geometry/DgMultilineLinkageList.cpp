@@ -61,7 +61,7 @@ bool OdDgMultiline::setLinkage(OdUInt32 index, const OdDgAttributeLinkage* linka
     return false;
   m_linkages.removeAt(id, n);
   m_linkagesChanged = true;
-  forgetLinkageCaches(id);
+  onLinkageChanged(id, false);
   return true;
 }
 
@@ -80,6 +80,6 @@ void OdDgMultiline::removeLinkage(OdUInt32 index)
     return;
   m_linkages.removeAt(id, n);
   m_linkagesChanged = true;
-  forgetLinkageCaches(id);
+  onLinkageChanged(id, false);
   setModified(true);
 }
