@@ -213,9 +213,9 @@ TEST_F(XData, ApplicationsMergeByNameAndAnEmptyNameAsksForAll)
                                                    {1000, OdString("north")},
                                                    {1001, OdString("ROADS")},
                                                    {1000, OdString("A1")}}));
-  // A group replaces its application's items in place.
-  ASSERT_TRUE(odDgElementSetXData(line.get(), chain({text(1001, L"survey"), text(1000, L"south"),
-                                                     text(1000, L"east")}).get()));
+  // A group replaces its application's items in place; the element's own
+  // setter stores through the same extension.
+  line->setXData(chain({text(1001, L"survey"), text(1000, L"south"), text(1000, L"east")}).get());
   EXPECT_EQ(groups(dwg()->getXData(line.get(), OdString()).get()),
             (std::vector<std::pair<int, OdString>>{{1001, OdString("SURVEY")},
                                                    {1000, OdString("south")},
@@ -223,7 +223,7 @@ TEST_F(XData, ApplicationsMergeByNameAndAnEmptyNameAsksForAll)
                                                    {1001, OdString("ROADS")},
                                                    {1000, OdString("A1")}}));
   // Its 1001 item alone removes it and keeps the others.
-  ASSERT_TRUE(odDgElementSetXData(line.get(), chain({text(1001, L"SURVEY")}).get()));
+  line->setXData(chain({text(1001, L"SURVEY")}).get());
   EXPECT_TRUE(dwg()->getXData(line.get(), OdString("SURVEY")).isNull());
   EXPECT_EQ(groups(dwg()->getXData(line.get(), OdString()).get()),
             (std::vector<std::pair<int, OdString>>{{1001, OdString("ROADS")}, {1000, OdString("A1")}}));

@@ -50,10 +50,11 @@ TEST_F(DgElementRecord, OpenModesAndClose)
   {
     e->setOpenMode(c.mode);
     EXPECT_EQ(e->recordFlags() & 0x38, c.bits);
-    EXPECT_EQ(e->openMode(), c.mode == kDgForNotify ? kDgForWrite : c.mode);
+    // Write is tested first: an element open to be told answers write.
+    EXPECT_EQ(e->getOpenMode(), c.mode == kDgForNotify ? kDgForWrite : c.mode);
   }
   e->closeRecord();
-  EXPECT_EQ(e->openMode(), kDgNotOpen);
+  EXPECT_EQ(e->getOpenMode(), kDgNotOpen);
   EXPECT_EQ(e->recordFlags() & ~0xE001, 0);
 }
 

@@ -582,13 +582,13 @@ TEST_F(DgOpenModes, KindsKeptByIdAskForTheCloseOnceTheyHaveAnId)
     SCOPED_TRACE(c.what);
     OdDgElementPtr e = OdDgElement::cast(c.kind->create().get());
     ASSERT_FALSE(e.isNull());
-    EXPECT_FALSE(e->needsCloseOnRelease());
+    EXPECT_FALSE(e->needsPinListing());
     // Display styles join their table by name.
     if (OdDgDisplayStyleTableRecord* style = dynamic_cast<OdDgDisplayStyleTableRecord*>(e.get()))
       style->setName(OdString("kept by id"));
     db->addElement(e.get(), 0);
     ASSERT_FALSE(e->elementId().isNull());
-    EXPECT_EQ(e->needsCloseOnRelease(), c.withId);
+    EXPECT_EQ(e->needsPinListing(), c.withId);
   }
 }
 

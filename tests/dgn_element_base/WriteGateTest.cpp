@@ -222,7 +222,7 @@ TEST_F(WriteGate, LoadHooksAnswerByKindAndReattachLevels)
     SCOPED_TRACE(e->getElementType());
     EXPECT_EQ(e->canInitInThread(), c.inThread);
     EXPECT_EQ(e->isIndependentAfterLoad(), c.independent);
-    EXPECT_FALSE(e->needsCloseOnRelease());
+    EXPECT_FALSE(e->needsPinListing());
   }
 
   // A model given to the hook is stored; the level is looked up again.
@@ -260,14 +260,14 @@ TEST_F(WriteGate, HeaderAndPropertyBitsAndMemberTables)
 
   OdSmartPtr<OdDgTable> t = OdDgTable::cast(table.get());
   ASSERT_TRUE(t.get());
-  EXPECT_EQ(t->getOwnerReferenceCount(), 2);
+  EXPECT_EQ(t->releaseThreshold(), 2);
   t->setDatabaseMemberTable(true);
-  EXPECT_EQ(t->getOwnerReferenceCount(), 3);
+  EXPECT_EQ(t->releaseThreshold(), 3);
   // The database keeps no reference of its own on a dictionary table.
   OdSmartPtr<OdDgTable> dictionary = OdDgTable::cast(OdDgDictionaryTable::desc()->create().get());
   ASSERT_TRUE(dictionary.get());
   dictionary->setDatabaseMemberTable(true);
-  EXPECT_EQ(dictionary->getOwnerReferenceCount(), 2);
+  EXPECT_EQ(dictionary->releaseThreshold(), 2);
 }
 
 TEST_F(WriteGate, AStoredLevelEntryIdIsTakenAsItIs)

@@ -193,7 +193,7 @@ TEST(DgPostLoadHooks, DatabaseTablesAreMembers)
   OdDgDatabasePtr fresh = services->createDatabase();
   fresh->initialize();
   EXPECT_TRUE(fresh->getLevelTable()->isDatabaseMemberTable());
-  EXPECT_EQ(fresh->getLevelTable()->getOwnerReferenceCount(), 3);
+  EXPECT_EQ(fresh->getLevelTable()->releaseThreshold(), 3);
   EXPECT_TRUE(fresh->getLineStyleTable()->isDatabaseMemberTable());
   EXPECT_TRUE(fresh->getMaterialTable()->isDatabaseMemberTable());
   // A table outside any database is not.

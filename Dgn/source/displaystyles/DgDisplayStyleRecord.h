@@ -90,7 +90,7 @@ public:
   static constexpr OdUInt32 kDocumentHandler = 0x58660000;
   // Closed at the release that leaves only the system's references as soon
   // as it has an id, handle or not: its list keeps it by id.
-  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
+  bool needsPinListing() const override { return !elementId().isNull(); }
 
   OdDgDisplayStyleTableRecord();
 

@@ -539,7 +539,7 @@ void OdDgElement::setOpenMode(OdDgOpenMode mode)
   }
 }
 
-OdDgOpenMode OdDgElement::openMode() const
+OdDgOpenMode OdDgElement::getOpenMode() const
 {
   using namespace OdDgRecordFlags;
   if (m_recordFlags & kOpenForWrite)
@@ -721,7 +721,7 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
   // whole under its stub's element mutex: two threads dropping the last two
   // outside references then cannot both read a count above the threshold
   // and both miss the close, and the close never overlaps the delete.
-  const OdInt32 t = getOwnerReferenceCount();
+  const OdInt32 t = releaseThreshold();
   OdInt32 n = count.load();
   // Far above the threshold nobody's release is the last outside one: the
   // count goes down without the id being looked at (its stub may already
@@ -734,7 +734,7 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
   OdDgDatabase* lockDb = nullptr;
   if (n >= t)
     if (OdDgDatabase* own = m_id.database())
-      if (own->getMultithreadingMode() == 2 && (isDBRO() || needsCloseOnRelease()))
+      if (own->getMultithreadingMode() == 2 && (isDBRO() || needsPinListing()))
         lockDb = own;
   const void* key = lockDb && takesPoolLock(m_id, lockDb) ? static_cast<const void*>(m_id.stub()) : nullptr;
   const ScopedClaim claim(key);
@@ -751,7 +751,7 @@ bool OdDgElement::releaseReference(std::atomic<OdInt32>& count)
   // to tell, and it drops its own references before the ids forget it.
   const auto closesAt = [&](OdInt32 n) {
     OdDgDatabase* db = (n == t || n == t + 1) ? m_id.database() : nullptr;
-    return db && (isDBRO() || needsCloseOnRelease()) && !db->isDestroying() &&
+    return db && (isDBRO() || needsPinListing()) && !db->isDestroying() &&
            n == t + (heldByItsDatabase(*this, *db) ? 1 : 0);
   };
   const auto closeOnRelease = [&] {

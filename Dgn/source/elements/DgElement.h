@@ -316,7 +316,10 @@ public:
     m_recordFlags = static_cast<OdUInt16>(on ? (m_recordFlags | bits) : (m_recordFlags & ~bits));
   }
   void setOpenMode(OdDgOpenMode mode);
-  OdDgOpenMode openMode() const;
+  // Write, read, notify or not open, tested in that order of the flags.
+  OdDgOpenMode getOpenMode() const;
+  // The same, under the short name most of the library uses.
+  OdDgOpenMode openMode() const { return getOpenMode(); }
   // Keeps the clone mark and the high flags; the element is then closed.
   void closeRecord();
   // The release of every element (the platform's count hands it here):
@@ -328,7 +331,7 @@ public:
   bool releaseReference(std::atomic<OdInt32>& count);
   // The count at which a release is the last one made outside the system:
   // the id's reference plus the one being released.
-  virtual int getOwnerReferenceCount() const { return 2; }
+  virtual int releaseThreshold() const { return 2; }
   bool isModified() const { return (m_recordFlags & OdDgRecordFlags::kModified) != 0; }
   bool isNewElement() const { return (m_recordFlags & OdDgRecordFlags::kNew) != 0; }
   // Whether a save has to write the element anew: modified, or closed
@@ -549,7 +552,7 @@ public:
   virtual bool finishWhenRestored() const { return false; }
   // Whether a release that leaves only the system's references closes the
   // element even without a handle; no in the base.
-  virtual bool needsCloseOnRelease() const { return false; }
+  virtual bool needsPinListing() const { return false; }
   // Hands an operation to the element's loaded children and lets each pass
   // it on; an element without children does nothing.
   virtual void forwardToChildren(const std::function<void(OdDgElement*)>& operation);
@@ -984,6 +987,10 @@ public:
   // Raw attribute linkages by primary id.
   const OdDgLinkageMultimap& linkages() const { return m_linkages; }
   bool hasLinkage(OdUInt16 id) const { return m_linkages.has(id); }
+  // Stores a drawing-style XData list on the element through the XData
+  // extension of its class (odDgElementSetXData); without one nothing
+  // happens.
+  void setXData(const OdRxObject* list);
   // Adds `data` under a fresh header for `id` (zero-padded to the encoded
   // size); id 0 takes exactly 6 data bytes. eInvalidInput otherwise. With
   // `notify` what the element keeps of the id's linkages follows the new

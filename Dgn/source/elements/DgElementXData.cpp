@@ -35,3 +35,8 @@ bool odDgElementSetXData(OdDgElement* element, const OdRxObject* list)
   static_cast<OdDgElementXDataPE*>(writer.get())->setXData(element, list);
   return true;
 }
+
+void OdDgElement::setXData(const OdRxObject* list)
+{
+  (void)odDgElementSetXData(this, list);
+}

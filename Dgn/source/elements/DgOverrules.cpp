@@ -404,7 +404,7 @@ OdResult OdDgElement::downgradeOpen()
     else
       r = subClose();
   }
-  else if (needsCloseOnRelease())
+  else if (needsPinListing())
     r = subClose();
   else
   {

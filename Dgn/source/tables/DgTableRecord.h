@@ -75,7 +75,7 @@ public:
   // one at 3 references, not 2.
   bool isDatabaseMemberTable() const { return m_member; }
   void setDatabaseMemberTable(bool member) { m_member = member; }
-  int getOwnerReferenceCount() const override { return m_member ? 3 : 2; }
+  int releaseThreshold() const override { return m_member ? 3 : 2; }
 
   // The multiline style and dimension style tables keep their default
   // style as the first record; it is never moved, and nothing is put in
@@ -279,7 +279,7 @@ class OdDgDictionaryTable : public OdDgTable
 public:
   OdDgDictionaryTable() { initNewRecord(96, 9, false); }
   // The database holds no reference of its own on it, member or not.
-  int getOwnerReferenceCount() const override { return 2; }
+  int releaseThreshold() const override { return 2; }
 
   // The element of the item handle in the table's database; the null id
   // without a database or for handle 0.

@@ -159,7 +159,7 @@ public:
   ~OdDgVariable() override;
   // Closed at the release that leaves only the system's references as soon
   // as it has an id, handle or not: its list keeps it by id.
-  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
+  bool needsPinListing() const override { return !elementId().isNull(); }
 
   OdString getName() const { return m_record.getName(); }
   // Stores the EC-encoded name. False, nothing changed, when another
@@ -228,7 +228,7 @@ public:
   ~OdDgItemTypeBasedVariable() override;
   // Closed at the release that leaves only the system's references as soon
   // as it has an id, handle or not: its list keeps it by id.
-  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
+  bool needsPinListing() const override { return !elementId().isNull(); }
 
   // Name, type and units code come from the bound property when the list
   // makes the variable (through record()).

@@ -121,7 +121,7 @@ public:
   ~OdDgVariableValuesSet() override;
   // Closed at the release that leaves only the system's references as soon
   // as it has an id, handle or not: its list keeps it by id.
-  bool needsCloseOnRelease() const override { return !elementId().isNull(); }
+  bool needsPinListing() const override { return !elementId().isNull(); }
 
   OdString getName() const { return m_record.getName(); }
   // Taken as given: the list keeps set names unique when sets are added.
