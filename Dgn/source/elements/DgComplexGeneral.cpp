@@ -127,6 +127,10 @@ void OdDgElement::copyChildrenTo(OdDgElement& target) const
     if (child.isNull())
       continue;
     OdDgElementPtr copy = odDgFreeCopyOfElement(*child);
+    // Nothing further places the copy under the target: appendChild makes
+    // it the target's and gives it the target's model, the component bit
+    // of its header follows its owner when it is written, and a model
+    // that takes the target in looks the levels of its components up.
     if (!copy.isNull())
       target.appendChild(copy.get());
   }
