@@ -195,12 +195,14 @@ TEST_F(DgCellHooks, DatabaseDefaultsReachTheMembersOfALooseCellButNotItsHeader)
   EXPECT_EQ(a->getColorIndex(), 3u);
   EXPECT_EQ(b->getColorIndex(), 3u);
 
-  // A resident cell hands nothing on: its members took theirs on the way in.
+  // A resident cell takes no defaults and hands none on: they were a new
+  // cell's, and its members took theirs on the way in.
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
   OdSmartPtr<OdDgLine2d> c = line(2);
   ASSERT_EQ(c->setColorIndex(9), eOk);
   cell->add(c.get());
-  cell->setDatabaseDefaults(db.get(), true);
+  EXPECT_EQ(codeOf([&] { cell->setDatabaseDefaults(db.get(), true); }), eAlreadyInDb);
+  EXPECT_EQ(codeOf([&] { cell->setDatabaseDefaults(nullptr, false); }), eAlreadyInDb);
   EXPECT_EQ(c->getColorIndex(), 9u);
 
   OdSmartPtr<OdDgCellHeader2d> none = newCell<OdDgCellHeader2d>(false);

@@ -118,7 +118,7 @@ TEST_F(GraphicOperations, TransparencyReachesTheChildrenWhenAsked)
   EXPECT_EQ(child->getTransparency(), 0x02000040u);
 }
 
-TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
+TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbologyOfANewElement)
 {
   OdDgLevelTableRecordPtr level = addLevel("Active");
   db->setActiveLevelEntryId(level->getEntryId());
@@ -126,35 +126,47 @@ TEST_F(GraphicOperations, DatabaseDefaultsAreTheActiveSymbology)
   db->setActiveLineStyleEntryId(2);
   db->setActiveLineWeight(4);
 
-  // A complex element with a component (cells keep their own symbology and
-  // hand the defaults only to loose members: tests/dgn_cells).
-  OdSmartPtr<OdDgComplexString> cell = add<OdDgComplexString>();
-  OdDgElementPtr child = cell->addNewChild(OdDgLine3d::desc());
-  ASSERT_FALSE(child.isNull());
-  cell->setDatabaseDefaults(db.get(), false);
-  EXPECT_EQ(cell->getLevelEntryId(), level->getEntryId());
-  EXPECT_EQ(cell->getLevelId(), level->elementId());
-  EXPECT_EQ(cell->getColorIndex(), 5u);
-  EXPECT_EQ(cell->getLineStyleEntryId(), 2);
-  EXPECT_EQ(cell->getLineWeight(), 4);
+  // A new complex element with a component (cells keep their own symbology
+  // and hand the defaults only to loose members: tests/dgn_cells).
+  OdSmartPtr<OdDgComplexString> chain = make<OdDgComplexString>();
+  OdSmartPtr<OdDgLine3d> child = OdDgLine3d::createObject();
+  chain->appendChild(child.get());
+  chain->setDatabaseDefaults(db.get(), false);
+  EXPECT_EQ(chain->database(), db.get());
+  EXPECT_EQ(chain->getLevelEntryId(), level->getEntryId());
+  EXPECT_EQ(chain->getLevelId(), level->elementId());
+  EXPECT_EQ(chain->getColorIndex(), 5u);
+  EXPECT_EQ(chain->getLineStyleEntryId(), 2);
+  EXPECT_EQ(chain->getLineWeight(), 4);
   EXPECT_NE(child->getColorIndex(), 5u);
-
-  cell->setDatabaseDefaults(db.get(), true);
-  EXPECT_EQ(child->getColorIndex(), 5u);
-  EXPECT_EQ(child->getLineWeight(), 4);
-  EXPECT_EQ(child->getLevelEntryId(), level->getEntryId());
 
   // Without a database given the element's own decides; another one is
   // refused, and one outside any database needs one given.
   db->setActiveColor(6);
-  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(nullptr, false); }), -1);
-  EXPECT_EQ(cell->getColorIndex(), 6u);
+  EXPECT_EQ(errorOf([&] { chain->setDatabaseDefaults(nullptr, false); }), -1);
+  EXPECT_EQ(chain->getColorIndex(), 6u);
   OdDgDatabasePtr other = services->createDatabase();
   other->initialize();
-  EXPECT_EQ(errorOf([&] { cell->setDatabaseDefaults(other.get(), false); }), eWrongDatabase);
-  EXPECT_EQ(cell->getColorIndex(), 6u);
+  EXPECT_EQ(errorOf([&] { chain->setDatabaseDefaults(other.get(), false); }), eWrongDatabase);
+  EXPECT_EQ(chain->getColorIndex(), 6u);
   OdSmartPtr<OdDgLine3d> free = OdDgLine3d::createObject();
   EXPECT_EQ(errorOf([&] { free->setDatabaseDefaults(nullptr, false); }), eNoDatabase);
+
+  // The defaults are a new element's: one the database holds keeps its
+  // symbology and so do its components, whichever database is named.
+  db->addElement(chain.get(), 0);
+  ASSERT_TRUE(chain->isDBRO());
+  const OdUInt32 childColor = child->getColorIndex();
+  db->setActiveColor(7);
+  for (OdDgDatabase* given : {db.get(), static_cast<OdDgDatabase*>(nullptr)})
+    for (bool children : {false, true})
+      EXPECT_EQ(errorOf([&] { chain->setDatabaseDefaults(given, children); }), eAlreadyInDb);
+  EXPECT_EQ(errorOf([&] { chain->setDatabaseDefaults(other.get(), true); }), eWrongDatabase);
+  EXPECT_EQ(chain->getColorIndex(), 6u);
+  EXPECT_EQ(child->getColorIndex(), childColor);
+  OdSmartPtr<OdDgLine3d> resident = add<OdDgLine3d>();
+  EXPECT_EQ(errorOf([&] { resident->setDatabaseDefaults(db.get(), false); }), eAlreadyInDb);
+  EXPECT_NE(resident->getColorIndex(), 7u);
 }
 
 TEST_F(GraphicOperations, BSplineCurvesTakeAFillOnlyWhileClosed)

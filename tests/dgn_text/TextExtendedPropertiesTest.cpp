@@ -482,11 +482,21 @@ TEST_F(TextExtendedProperties, DatabaseDefaultsTakeTheActiveTextStyle)
     node->setDatabaseDefaults(db.get(), true);
     EXPECT_NEAR(c.height, node->getTextHeight(), 1e-9);
   }
-  // A node in the database already keeps its own.
+  // A node in the database already keeps its own: the defaults were a new
+  // node's to take.
   OdSmartPtr<OdDgTextNode2d> resident = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(1));
   db->addElement(resident.get(), 0);
   resident->setOpenMode(kDgForWrite);
-  resident->setDatabaseDefaults(db.get(), true);
+  OdResult refused = eOk;
+  try
+  {
+    resident->setDatabaseDefaults(db.get(), true);
+  }
+  catch (const OdError& e)
+  {
+    refused = e.code();
+  }
+  EXPECT_EQ(refused, eAlreadyInDb);
   EXPECT_NEAR(2.0, resident->getTextHeight(), 1e-9);
 }
 

@@ -633,7 +633,10 @@ void OdDgCellHeaderElement::setDatabaseDefaults(OdDgDatabase* database, bool chi
   if (database && own && database != own)
     throw OdError(eWrongDatabase);
   assertWriteEnabled();
-  // Resident members already took theirs when they joined the database.
+  // The defaults are a new cell's: a resident one keeps what it has, and
+  // its members took theirs when they joined the database.
+  if (isDBRO())
+    throw OdError(eAlreadyInDb);
   if (own || !children)
     return;
   OdDgDatabase* db = database;

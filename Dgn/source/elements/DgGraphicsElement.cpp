@@ -521,9 +521,10 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* given, bool children
     throw OdError(eWrongDatabase);
   if (!db)
     throw OdError(eNoDatabase);
-  // One outside a database keeps it for its look-ups.
-  if (!isDBRO())
-    setDatabase(db);
+  // The defaults are a new element's: one a database holds already took
+  // them when it was new and keeps what it has since (OdError eAlreadyInDb
+  // from setDatabase). One outside a database keeps it for its look-ups.
+  setDatabase(db);
   // The level first: the element may not be in `db` yet, so the entry id
   // goes in as it stands and the level is looked up when it is used.
   // The four fields reach the record bytes in one header write.
