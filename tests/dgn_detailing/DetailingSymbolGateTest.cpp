@@ -226,3 +226,60 @@ TEST_F(DetailingGate, EveryCopyOfASymbolHasItsOwnCopiesOfTheChildren)
       EXPECT_TRUE(source.createIterator().isNull()) << what << ": the source's gate is closed";
     }
 }
+
+// The extents in a view, asked of the symbol as any element, measure the
+// regenerated symbol as the plain extents do: a symbol marked for update
+// whose parts were never made is measured with them.
+TEST_F(DetailingGate, ViewExtentsRegenerateASymbolMarkedForUpdate)
+{
+  for (const KindRow& row : kindRows())
+  {
+    OdDgElementPtr e = place(row.make());
+    odDgDetailingSymbolOf(e.get())->setNeedsUpdate(true);
+    ASSERT_TRUE(dynamic_cast<OdDgCellHeaderElement&>(*e).members().empty()) << row.name;
+    OdGeExtents3d inView;
+    ASSERT_EQ(eOk, e->getGeomExtentsForView(OdDgElementId(), inView)) << row.name;
+    EXPECT_FALSE(dynamic_cast<OdDgCellHeaderElement&>(*e).members().empty()) << row.name;
+    EXPECT_FALSE(odDgDetailingSymbolOf(e.get())->needsUpdate()) << row.name;
+    OdGeExtents3d plain;
+    ASSERT_EQ(eOk, e->getGeomExtents(plain)) << row.name;
+    EXPECT_TRUE(inView.minPoint().isEqualTo(plain.minPoint())) << row.name;
+    EXPECT_TRUE(inView.maxPoint().isEqualTo(plain.maxPoint())) << row.name;
+    EXPECT_TRUE(dynamic_cast<OdDgCellHeaderElement&>(*e).createIterator().isNull()) << row.name;
+  }
+}
+
+// A symbol copied as the member of another cell is copied as the symbol
+// copies itself: regenerated first, so a symbol marked for update comes
+// with its parts, and with its settings stored for the copy to read.
+// Each symbol sits in a cell of the model's dimension.
+TEST_F(DetailingGate, AMemberSymbolIsCopiedRegenerated)
+{
+  std::size_t tried = 0;
+  for (const KindRow& row : kindRows())
+  {
+    if (row.threeD != model->is3d())
+      continue;
+    ++tried;
+    OdSmartPtr<OdDgCellHeaderElement> holder =
+        row.threeD ? OdSmartPtr<OdDgCellHeaderElement>(OdDgCellHeader3d::createObject())
+                   : OdSmartPtr<OdDgCellHeaderElement>(OdDgCellHeader2d::createObject());
+    place(OdDgElementPtr(holder.get()));
+    OdDgElementPtr symbol = row.make();
+    symbol->setOpenMode(kDgForWrite);
+    holder->add(symbol.get());
+    OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(symbol.get());
+    ASSERT_NE(nullptr, part) << row.name;
+    part->setNeedsUpdate(true);
+    ASSERT_TRUE(dynamic_cast<OdDgCellHeaderElement&>(*symbol).members().empty()) << row.name;
+    OdDgElementPtr copy = holder->clone();
+    const std::vector<OdDgElementPtr> held = dynamic_cast<OdDgCellHeaderElement&>(*copy).members();
+    ASSERT_EQ(1u, held.size()) << row.name;
+    ASSERT_EQ(symbol->isA(), held.front()->isA()) << row.name;
+    EXPECT_FALSE(part->needsUpdate()) << row.name;
+    const std::size_t parts = dynamic_cast<OdDgCellHeaderElement&>(*symbol).members().size();
+    EXPECT_GT(parts, 0u) << row.name;
+    EXPECT_EQ(parts, dynamic_cast<OdDgCellHeaderElement&>(*held.front()).members().size()) << row.name;
+  }
+  EXPECT_EQ(4u, tried);
+}

@@ -4,6 +4,7 @@
 #include "DetailingFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -174,6 +175,54 @@ TEST_F(DetailingReach, SymbologyReachesThePartsItConcerns)
     EXPECT_EQ(2u, e->getElementClass()) << e->isA()->name().c_str();
   // The parts were collected: none of these asked for an update.
   EXPECT_FALSE(part->needsUpdate());
+}
+
+// A caller holding the symbol as any graphic element (the element's own
+// forms with their second argument) reaches the same parts; the text
+// nodes keep their own values as with the symbol's setters.
+TEST_F(DetailingReach, TheGraphicElementsSettersReachTheParts)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(OdDgGraphicsElement&)> set;
+    std::function<bool(const OdDgElement& cell, const OdDgElement& part)> took;
+  } cases[] = {
+      {"colour index", [](OdDgGraphicsElement& g) { ASSERT_EQ(eOk, g.setColorIndex(6, true)); },
+       [](const OdDgElement&, const OdDgElement& p) { return p.getColorIndex() == 6u; }},
+      {"colour by rgb", [](OdDgGraphicsElement& g) { ASSERT_EQ(eOk, g.setColor(OdUInt32(0x0000FFu), false)); },
+       [](const OdDgElement& c, const OdDgElement& p) {
+         return c.getColorIndex() != 0u && p.getColorIndex() == c.getColorIndex();
+       }},
+      {"weight", [](OdDgGraphicsElement& g) { ASSERT_EQ(eOk, g.setLineWeight(4, true)); },
+       [](const OdDgElement&, const OdDgElement& p) { return p.getLineWeight() == 4; }},
+      {"style", [](OdDgGraphicsElement& g) { ASSERT_EQ(eOk, g.setLineStyleEntryId(2, false)); },
+       [](const OdDgElement&, const OdDgElement& p) { return p.getLineStyleEntryId() == 2; }},
+      {"class", [](OdDgGraphicsElement& g) { ASSERT_EQ(eOk, g.setElementClass(2, false)); },
+       [](const OdDgElement&, const OdDgElement& p) { return p.getElementClass() == 2u; }},
+  };
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgArrowMarker2d> m = OdDgArrowMarker2d::createObject();
+    place(OdDgElementPtr(m));
+    OdDgElementPtr node = textNode(m.get(), false, "1", 2.0);
+    OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(m.get());
+    part->setNeedsUpdate(true);
+    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true)) << c.what;
+    const OdUInt32 nodeColour = node->getColorIndex();
+    c.set(static_cast<OdDgGraphicsElement&>(*m));
+    std::size_t graphics = 0;
+    for (const OdDgElementPtr& e : m->members())
+    {
+      if (e->getElementType() == 7)
+        continue;
+      ++graphics;
+      EXPECT_TRUE(c.took(*m, *e)) << c.what << " " << e->isA()->name().c_str();
+    }
+    EXPECT_GE(graphics, 4u) << c.what;
+    EXPECT_EQ(nodeColour, node->getColorIndex()) << c.what;
+    EXPECT_FALSE(part->isBusy()) << c.what;
+  }
 }
 
 TEST_F(DetailingReach, SymbologyMarksOnlyASymbolWhosePartsWereNeverCollected)

@@ -128,8 +128,10 @@ public:
   // (kUndoChildList) after the cell's own record.
   bool reorderChildren(std::vector<OdDgElementId>& ids, const std::vector<OdDgElementId>& referenceIds, int mode);
   // A new cell of the same class outside any database, with copies of
-  // the live members.
-  OdDgElementPtr clone() const;
+  // the live members. Kinds that keep more than their record and members
+  // (settings to store first) answer their own, also as a member of
+  // another cell.
+  virtual OdDgElementPtr clone() const;
 
   // A cell whose hole bit (bit 15 of the properties) is set and whose
   // members are a solid area followed by at least one hole (the strict

@@ -1064,9 +1064,22 @@ void OdDgDetailingSymbolImpl::applyTextStyle(const OdDgElementId& textStyleId)
 {
   if (!m_owner)
     return;
+  // A node holding anything but texts of its own dimension is refused
+  // before any text takes the style, so a refused call changes nothing.
+  const std::vector<OdDgElementPtr> children = m_owner->members(true);
+  for (const OdDgElementPtr& child : children)
+  {
+    auto* node = dynamic_cast<OdDgTextNodeElement*>(child.get());
+    if (!node)
+      continue;
+    const bool flat = dynamic_cast<OdDgTextNode2d*>(node) != nullptr;
+    for (const OdDgElementPtr& member : node->getChildren())
+      if (flat ? !dynamic_cast<OdDgText2d*>(member.get()) : !dynamic_cast<OdDgText3d*>(member.get()))
+        throw OdError(eNotThatKindOfClass);
+  }
   {
     OdDgDetailingBusyScope busy(*this);
-    for (const OdDgElementPtr& child : m_owner->members(true))
+    for (const OdDgElementPtr& child : children)
     {
       auto* node = dynamic_cast<OdDgTextNodeElement*>(child.get());
       if (!node)

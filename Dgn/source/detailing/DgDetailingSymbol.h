@@ -291,7 +291,7 @@ public:
   OdUInt32 copySymbolChildrenTo(OdDgCellHeaderElement* target) const;
   // A new symbol outside any database with its own copies of the
   // regenerated children, the same settings and links.
-  OdDgElementPtr clone() const;
+  OdDgElementPtr clone() const override;
   OdResult getGeomExtentsInView(const OdDgElementId& viewId, OdGeExtents3d& extents) const;
   // The range after a regeneration of a symbol marked for update.
   OdResult getGeomExtents(OdGeExtents3d& extents) const override;
@@ -299,6 +299,7 @@ public:
   // Placement and symbology reach the symbol's part (the cell's own forms
   // stay reachable through the cell classes).
   using CellBase::setColorIndex;
+  using CellBase::setColor;
   using CellBase::setLineWeight;
   using CellBase::setLineStyleEntryId;
   using CellBase::setElementClass;
@@ -312,6 +313,17 @@ public:
   OdResult setLineStyleEntryId(OdInt32 style);
   OdResult setElementClass(OdUInt32 cls);
   OdResult setLevelEntryId(OdUInt32 level);
+  // The graphic element's forms, reached by a caller that holds the symbol
+  // as any graphic element: the cell takes the value (its hidden children
+  // are the parts, which take it by the symbol's own rules), then the
+  // parts.
+  OdResult setColorIndex(OdUInt32 color, bool children) override;
+  OdResult setColor(OdUInt32 rgb, bool children) override;
+  OdResult setColor(const OdDgCmColor& color, bool children) override;
+  OdResult setLineWeight(OdInt32 weight, bool children) override;
+  OdResult setLineStyleEntryId(OdInt32 style, bool children) override;
+  OdResult setElementClass(OdUInt32 cls, bool children) override;
+  void setLevelEntryId(OdUInt32 entryId, bool notify) override;
   void setLevelId(const OdDgElementId& id, bool applyToParts) override;
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
@@ -324,6 +336,7 @@ protected:
   // open.
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
   OdResult subExplode(OdDgObjectArray& pieces) const override;
 
 private:

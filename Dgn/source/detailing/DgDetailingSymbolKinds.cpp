@@ -329,6 +329,15 @@ OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::subGetGeomExtents(OdGeExtents
 }
 
 template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::subGetGeomExtentsForView(const OdDgElementId& view,
+                                                                            OdGeExtents3d& extents) const
+{
+  detailingSymbol().refresh(false);
+  OdDgDetailingSymbolChildrenAccess open(this);
+  return CellBase::subGetGeomExtentsForView(view, extents);
+}
+
+template <class CellBase>
 OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::subExplode(OdDgObjectArray& pieces) const
 {
   detailingSymbol().refresh(false);
@@ -404,6 +413,74 @@ OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelEntryId(OdUInt32 leve
   if (r == eOk)
     detailingSymbol().propagateLevelEntryId(level, false);
   return r;
+}
+
+// The graphic element's forms. The cell alone takes the value from the
+// element's setter (its children are the parts, and the text nodes keep
+// their own symbology); the parts then take it by the symbol's rules.
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setColorIndex(OdUInt32 color, bool)
+{
+  const OdResult r = CellBase::setColorIndex(color, false);
+  if (r == eOk)
+    detailingSymbol().propagateColorIndex(color);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setColor(OdUInt32 rgb, bool)
+{
+  const OdResult r = CellBase::setColor(rgb, false);
+  if (r == eOk)
+    detailingSymbol().propagateColorIndex(this->getColorIndex());
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setColor(const OdDgCmColor& color, bool)
+{
+  const OdResult r = CellBase::setColor(color, false);
+  if (r == eOk)
+    detailingSymbol().propagateColorIndex(this->getColorIndex());
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLineWeight(OdInt32 weight, bool)
+{
+  const OdResult r = CellBase::setLineWeight(weight, false);
+  if (r == eOk)
+    detailingSymbol().propagateLineWeight(weight);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setLineStyleEntryId(OdInt32 style, bool)
+{
+  const OdResult r = CellBase::setLineStyleEntryId(style, false);
+  if (r == eOk)
+    detailingSymbol().propagateLineStyle(style);
+  return r;
+}
+
+template <class CellBase>
+OdResult OdDgDetailingSymbolCellHeaderT<CellBase>::setElementClass(OdUInt32 cls, bool)
+{
+  OdDgDetailingBusyScope busy(detailingSymbol());
+  const OdResult r = CellBase::setElementClass(cls, false);
+  if (r == eOk)
+    detailingSymbol().propagateElementClass(cls);
+  return r;
+}
+
+template <class CellBase>
+void OdDgDetailingSymbolCellHeaderT<CellBase>::setLevelEntryId(OdUInt32 entryId, bool notify)
+{
+  OdDgDetailingBusyScope busy(detailingSymbol());
+  CellBase::setLevelEntryId(entryId, notify);
+  // A level the database does not know changes nothing, here as well.
+  if (this->getLevelEntryId() == entryId)
+    detailingSymbol().propagateLevelEntryId(entryId, notify);
 }
 
 template <class CellBase>
