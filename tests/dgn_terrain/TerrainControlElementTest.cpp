@@ -307,6 +307,36 @@ TEST_F(TerrainControl, PartsAreReadInPartIndexOrder)
   EXPECT_THROW(OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(parts), OdError);
 }
 
+// Parts sharing an index are read in the order the pairwise exchange
+// leaves them: each position swaps with every later one of a smaller index.
+TEST_F(TerrainControl, PartsOfOneIndexAreReadInTheExchangeOrder)
+{
+  const struct
+  {
+    std::vector<OdUInt32> ids;
+    std::vector<std::size_t> order;  // the given positions, as read
+  } cases[] = {
+      {{1, 1, 0}, {2, 1, 0}},
+      {{2, 0, 2, 1}, {1, 3, 2, 0}},
+      {{0, 0, 1}, {0, 1, 2}},
+  };
+  for (const auto& k : cases)
+  {
+    std::vector<OdDgXAttributePtr> given, parts;
+    for (OdUInt32 id : k.ids)
+    {
+      OdDgXAttributePtr x = OdDgTerrainTransformationXAttribute::createObject();
+      x->setXAttributeId(id);
+      given.push_back(x);
+    }
+    parts = given;
+    OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(parts);
+    ASSERT_EQ(k.order.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      EXPECT_EQ(given[k.order[i]].get(), parts[i].get()) << "ids " << k.ids.size() << " at " << i;
+  }
+}
+
 TEST_F(TerrainControl, DrawsNothingAndLeavesTheExtentsAsGiven)
 {
   OdDgTerrainControlElementPtr c = withTriangles({{0, 0, 0}, {10, 0, 5}, {0, 10, 0}}, {{0, 1, 2}});

@@ -202,7 +202,7 @@ TEST_F(TerrainSave, VerticesAreStoredByXThenYWithoutTheOnesNoTriangleUses)
   EXPECT_EQ(4u, stored[0]->getCount());
 }
 
-TEST_F(TerrainSave, VerticesAtTheSamePlaceKeepTheirOrderAndNearXRunsSortByY)
+TEST_F(TerrainSave, VerticesAtTheSamePlaceOrNearXAreStoredInTheExchangeOrder)
 {
   // z names each vertex; the stored order is read back through it.
   const struct
@@ -216,13 +216,17 @@ TEST_F(TerrainSave, VerticesAtTheSamePlaceKeepTheirOrderAndNearXRunsSortByY)
       {"same xy", {{1, 0, 5}, {1, 0, 6}, {0, 0, 0}, {0, 1, 7}}, {{2, 0, 3}, {2, 1, 3}}, {0, 7, 5, 6}},
       {"same xy, given the other way", {{1, 0, 6}, {1, 0, 5}, {0, 0, 0}, {0, 1, 7}}, {{2, 0, 3}, {2, 1, 3}},
        {0, 7, 6, 5}},
-      // x within 1e-10 of the run's first vertex sorts by y; a vertex
-      // further than that from the first starts a run of its own, even when
-      // it is within 1e-10 of its neighbour.
+      // Each pair with x within 1e-10 of each other compares by y, as the
+      // exchange meets them: the first two swap, then the third (within
+      // 1e-10 of the second held first) moves before both.
       {"near x",
        {{0, 3, 1}, {0.6e-10, 2, 2}, {1.2e-10, 1, 3}, {5, 0, 4}},
        {{0, 1, 3}, {1, 2, 3}},
-       {2, 1, 3, 4}},
+       {3, 2, 1, 4}},
+      // Two vertices at one place before a smaller one: the exchange
+      // swaps the first with the smaller one, which puts it after its twin.
+      {"same xy before a smaller x", {{2, 0, 1}, {2, 0, 2}, {1, 0, 0}, {3, 1, 3}}, {{2, 0, 3}, {2, 1, 3}},
+       {0, 2, 1, 3}},
   };
   for (const auto& k : cases)
   {

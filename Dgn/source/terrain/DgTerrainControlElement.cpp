@@ -3,6 +3,7 @@
 // the search for the terrain element that names it.
 #include "terrain/DgTerrainElements.h"
 #include "terrain/DgTerrainControlElementImpl.h"
+#include "terrain/DgTerrainExchangeOrder.h"
 
 #include "database/DgDatabase.h"
 #include "extensions/DgExtensionClasses.h"
@@ -581,9 +582,26 @@ void OdDgTerrainControlElementImpl::sortXAttributesByPartIndex(std::vector<OdDgX
   for (const OdDgXAttributePtr& p : parts)
     if (p.isNull())
       throw OdError(eNotThatKindOfClass);
-  std::stable_sort(parts.begin(), parts.end(), [](const OdDgXAttributePtr& a, const OdDgXAttributePtr& b) {
+  const auto less = [](const OdDgXAttributePtr& a, const OdDgXAttributePtr& b) {
     return a->getXAttributeId() < b->getXAttributeId();
-  });
+  };
+  // In order already: the exchange swaps nothing.
+  if (std::is_sorted(parts.begin(), parts.end(), less))
+    return;
+  // Parts of one index more than once are read in the exchange's order,
+  // which no plain sort keeps; distinct indexes have one order only.
+  std::vector<OdUInt32> ids;
+  ids.reserve(parts.size());
+  for (const OdDgXAttributePtr& p : parts)
+    ids.push_back(p->getXAttributeId());
+  std::sort(ids.begin(), ids.end());
+  const bool alike = std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+  if (!alike)
+    std::sort(parts.begin(), parts.end(), less);
+  else if (parts.size() <= kDgTerrainExchangeOrderLimit)
+    odDgTerrainExchangeOrder(parts, [&](const OdDgXAttributePtr& atR, const OdDgXAttributePtr& atI) { return less(atI, atR); });
+  else
+    std::stable_sort(parts.begin(), parts.end(), less);
 }
 
 void OdDgTerrainControlElementImpl::report(Problem problem, const OdString& message)

@@ -5,6 +5,7 @@
 // half-edge topology is written by DgTerrainEdgeTopology.cpp.
 #include "terrain/DgTerrainControlElementImpl.h"
 #include "terrain/DgTerrainSaveStage.h"
+#include "terrain/DgTerrainExchangeOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,21 +237,66 @@ void OdDgTerrainControlElementImpl::renumberVertices()
   for (OdUInt32 v = 0; v < n; ++v)
     if (used[v])
       p.push_back(v);
-  // The stored order: by x, and by y where x is the same within 1e-10 (z
-  // never counts). Sorted in n log n: first by x, then each run of x
-  // values within 1e-10 of its first by y; for vertices at distinct places
-  // this is the order a pairwise exchange of every out-of-order pair gives.
+  // The stored order is the one a pairwise exchange gives: a later vertex
+  // goes first when its x is more than 1e-10 smaller, or, with x within
+  // 1e-10, when its y is smaller (z never counts).
   const OdGePoint3dArray& pts = m_vertices;
+  const auto goesBefore = [&](OdUInt32 atR, OdUInt32 atI) {
+    const OdGePoint3d& a = pts[atR];
+    const OdGePoint3d& b = pts[atI];
+    if (std::fabs(a.x - b.x) > kZero)
+      return a.x > b.x;
+    return a.y > b.y;
+  };
+  // Where that rule is a strict order of the vertices at hand, the
+  // exchange gives the sorted order and a sort gives it in n log n. It is
+  // one when the vertices fall into runs of x values each no wider than
+  // 1e-10 and each more than 1e-10 from the next, and no two vertices of
+  // one run share their y.
   std::stable_sort(p.begin(), p.end(), [&](OdUInt32 a, OdUInt32 b) { return pts[a].x < pts[b].x; });
-  for (std::size_t run = 0; run < p.size();)
+  bool strict = true;
+  for (OdUInt32 v : p)
+    strict = strict && std::isfinite(pts[v].x) && std::isfinite(pts[v].y);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t run = 0; strict && run < p.size();)
   {
     std::size_t end = run + 1;
-    while (end < p.size() && pts[p[end]].x - pts[p[run]].x <= kZero)
+    while (end < p.size() && pts[p[end]].x - pts[p[end - 1]].x <= kZero)
       ++end;
-    if (end - run > 1)
-      std::stable_sort(p.begin() + static_cast<std::ptrdiff_t>(run), p.begin() + static_cast<std::ptrdiff_t>(end),
-                       [&](OdUInt32 a, OdUInt32 b) { return pts[a].y < pts[b].y; });
+    strict = pts[p[end - 1]].x - pts[p[run]].x <= kZero;
+    runs.emplace_back(run, end);
     run = end;
+  }
+  for (std::size_t k = 0; strict && k < runs.size(); ++k)
+  {
+    const auto first = p.begin() + static_cast<std::ptrdiff_t>(runs[k].first);
+    const auto last = p.begin() + static_cast<std::ptrdiff_t>(runs[k].second);
+    std::sort(first, last, [&](OdUInt32 a, OdUInt32 b) { return pts[a].y < pts[b].y; });
+    strict = std::adjacent_find(first, last, [&](OdUInt32 a, OdUInt32 b) { return pts[a].y == pts[b].y; }) == last;
+  }
+  if (!strict)
+  {
+    // Shared places (or x values in a chain wider than 1e-10): the exchange
+    // itself, from the original order, within a bound on the work.
+    std::sort(p.begin(), p.end());
+    if (p.size() <= kDgTerrainExchangeOrderLimit)
+      odDgTerrainExchangeOrder(p, goesBefore);
+    else
+    {
+      // Too many for that: by x, then each run of x values within 1e-10
+      // of its first by y, which differs from the exchange only in how
+      // alike vertices fall.
+      std::stable_sort(p.begin(), p.end(), [&](OdUInt32 a, OdUInt32 b) { return pts[a].x < pts[b].x; });
+      for (std::size_t run = 0; run < p.size();)
+      {
+        std::size_t end = run + 1;
+        while (end < p.size() && pts[p[end]].x - pts[p[run]].x <= kZero)
+          ++end;
+        std::stable_sort(p.begin() + static_cast<std::ptrdiff_t>(run), p.begin() + static_cast<std::ptrdiff_t>(end),
+                         [&](OdUInt32 a, OdUInt32 b) { return pts[a].y < pts[b].y; });
+        run = end;
+      }
+    }
   }
   OdGePoint3dArray sorted;
   sorted.reserve(static_cast<OdUInt32>(p.size()));
