@@ -172,6 +172,10 @@ public:
   // Kept by vectorizers, ignored elsewhere.
   virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
   virtual bool selectionGeom() const { return false; }
+  // The visual style of what follows (null: none of its own, the view's).
+  // Kept by traits that keep it, ignored elsewhere.
+  virtual void setVisualStyleId(OdDbStub* styleId) { (void)styleId; }
+  virtual OdDbStub* visualStyleId() const { return nullptr; }
   // The colours that colour indexes of what follows stand for, until the
   // matching pop (the drawing that pushes one pops it). Kept by the traits
   // that resolve indexes; ignored elsewhere.

@@ -52,6 +52,9 @@ public:
   void setLockFlags(OdUInt32 l) override { locks = l; }
   OdUInt32 lockFlags() const override { return locks; }
   OdCmEntityColor secondaryTrueColor() const override { return secondary; }
+  OdDbStub* visualStyleHeld = nullptr;
+  void setVisualStyleId(OdDbStub* v) override { visualStyleHeld = v; }
+  OdDbStub* visualStyleId() const override { return visualStyleHeld; }
   void setMapper(const OdGiMapper* m) override { mapperSet = m; }
   const OdGiMapper* mapper() const override { return mapperSet; }
   OdUInt16 color() const override { return 0; }
@@ -78,6 +81,7 @@ struct Snapshot
   OdUInt8 alpha = 255;
   OdDbStub* material = nullptr;
   const OdGiMapper* mapper = nullptr;
+  OdGeMatrix3d mapperTransform;  // that mapper's transform, when there was one
 };
 
 class SnapshotGeometry : public dgntest::RecordingGeometry
@@ -87,13 +91,15 @@ public:
   std::vector<Snapshot> snapshots;
   std::vector<bool> withNormals;  // per primitive: a shell given vertex normals
   std::vector<OdGiTextStyle> styles;  // per primitive: the text style of a text
+  std::vector<std::vector<OdUInt32>> codes;  // per primitive: the character codes of a text
 
   void note(bool normals = false, const OdGiTextStyle* style = nullptr)
   {
     while (snapshots.size() < drawn.size())
     {
       snapshots.push_back(Snapshot{traits->colour, traits->layerId, traits->type, traits->weight, traits->transp.alpha(),
-                                   traits->materialId, traits->mapperSet});
+                                   traits->materialId, traits->mapperSet,
+                                   traits->mapperSet ? traits->mapperSet->transform() : OdGeMatrix3d()});
       withNormals.push_back(normals);
       styles.push_back(style ? *style : OdGiTextStyle());
     }
@@ -125,6 +131,9 @@ public:
   {
     RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
     drawn.back().normal = direction;  // the reading direction, for the tests
+    codes.resize(drawn.size());
+    for (OdInt32 i = 0; chars && i < count; ++i)
+      codes.back().push_back(static_cast<OdUInt32>(chars[i]));
     note(false, style);
   }
 };

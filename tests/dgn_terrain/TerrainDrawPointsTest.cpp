@@ -2,6 +2,8 @@
 // and the flow arrows.
 #include "TerrainDrawFixture.h"
 
+#include "OdGiMText.h"
+
 #include <cmath>
 
 #include "cells/DgSharedCellElements.h"
@@ -469,6 +471,79 @@ TEST_F(TerrainPoints, AFlowArrowCharacterTakesTheDefaultFontElseTheFastFont)
     EXPECT_EQ(OdString(c.typeface), style.typeface()) << c.what;
     EXPECT_EQ(OdString(c.fileName), style.ttfdecriptor().fileName) << c.what;
   }
+}
+
+// A character beyond the first 65536 codes reaches the text whole, as a
+// point marker and as a flow arrow.
+TEST_F(TerrainPoints, CharactersKeepTheirWholeCode)
+{
+  const OdUInt32 code = 0x1F6A9;
+  {
+    World w(services.get(), {{100, 200, 5}}, {});
+    auto& o = styledVertices(w);
+    o.setDisplayKind(1);
+    o.setCharacter(code);
+    TerrainDraw draw;
+    w.terrain->worldDraw(&draw);
+    ASSERT_EQ(1u, draw.geo().codes.size());
+    EXPECT_EQ(std::vector<OdUInt32>{code}, draw.geo().codes[0]);
+  }
+  {
+    World w(services.get(), slopeAndFlat(), {OdDgTerrainTriangle{0, 1, 2, true}});
+    w.onlyOn({kOdDgTerrainOptionFlowArrows});
+    w.option<OdDgTerrainOptionsFlowArrows>().setDisplayKind(1);
+    w.option<OdDgTerrainOptionsFlowArrows>().setCharacter(code);
+    TerrainDraw draw;
+    w.terrain->worldDraw(&draw);
+    ASSERT_EQ(1u, draw.geo().codes.size());
+    EXPECT_EQ(std::vector<OdUInt32>{code}, draw.geo().codes[0]);
+  }
+}
+
+// Under a DGN drawing context a text is as wide as its font's characters
+// make it (the text drawing's own measure), not the style's width per
+// character: a centred character moves back by half its measured width,
+// a flow arrow character by half its width instead of half its height.
+TEST_F(TerrainPoints, UnderADgnContextTextsAreMeasuredInTheirFont)
+{
+  {
+    World w(services.get(), {{100, 200, 5}}, {});
+    auto& o = styledVertices(w);
+    o.setDisplayKind(1);
+    o.setCharacter('W');
+    TerrainDraw draw(w.db.get());
+    w.terrain->worldDraw(&draw);
+    ASSERT_EQ(1u, draw.all().size());
+    const OdGiTextStyle& style = draw.geo().styles[0];
+    const double measured = odgiMeasureText(OdString(L"W"), style, style.textSize(), draw.context());
+    ASSERT_GT(measured, 0.0);
+    const double size = odDgTerrainUnitsScale(*w.terrain);
+    EXPECT_GT(std::fabs(measured - size), 1e-6 * size) << "the font's width differs from the style's";
+    EXPECT_NEAR(100 - 0.5 * measured, draw.all()[0].points[0].x, 1e-9 * size);
+    EXPECT_NEAR(200 - 0.5 * style.textSize(), draw.all()[0].points[0].y, 1e-9 * size);
+  }
+  std::vector<OdGePoint3d> at;
+  double h = 0.0, measured = 0.0;
+  for (bool dgnContext : {false, true})
+  {
+    World w(services.get(), slopeAndFlat(), {OdDgTerrainTriangle{0, 1, 2, true}});
+    w.onlyOn({kOdDgTerrainOptionFlowArrows});
+    w.option<OdDgTerrainOptionsFlowArrows>().setDisplayKind(1);
+    w.option<OdDgTerrainOptionsFlowArrows>().setCharacter('W');
+    TerrainDraw draw(dgnContext ? w.db.get() : nullptr);
+    w.terrain->worldDraw(&draw);
+    ASSERT_EQ(1u, draw.all().size()) << dgnContext;
+    at.push_back(draw.all()[0].points[0]);
+    if (dgnContext)
+    {
+      const OdGiTextStyle& style = draw.geo().styles[0];
+      h = style.textSize();
+      measured = odgiMeasureText(OdString(L"W"), style, h, draw.context());
+    }
+  }
+  ASSERT_GT(measured, 0.0);
+  EXPECT_GT(std::fabs(h - measured), 1e-6 * h);
+  EXPECT_NEAR(0.5 * std::fabs(h - measured), at[0].distanceTo(at[1]), 1e-9 * h);
 }
 
 TEST(TerrainHostFonts, TheDefaultFontNameIsTheFastFontUnlessTheHostSaysOtherwise)

@@ -1,6 +1,9 @@
 // The terrain's drawing frame: what is drawn in which order and under which
 // symbology, the triangle shell, the source lines, extents and explosion.
 #include "TerrainDrawFixture.h"
+
+#include "displaystyles/DgDisplayStyleRecord.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "TerrainControlFixture.h"
 
 #include <algorithm>
@@ -514,6 +517,72 @@ TEST_F(TerrainDrawing, AMappedMaterialGetsAMapperOnlyWhileTheShellIsDrawn)
     ASSERT_EQ(1u, draw.geo().snapshots.size()) << c.what;
     EXPECT_EQ(c.mapper, draw.geo().snapshots[0].mapper != &mine) << c.what;
     EXPECT_EQ(&mine, draw.traits.mapperSet) << c.what;
+  }
+}
+
+// The mapping starts at the centre of the terrain for a planar map (only
+// a mapper of projection 3 starts at the lower corner): two terrains of
+// one centre and different sizes get the same mapper.
+TEST_F(TerrainDrawing, APlanarMapIsPlacedFromTheTerrainsCentre)
+{
+  std::vector<OdGeMatrix3d> transforms;
+  for (double grow : {1.0, 2.0})
+  {
+    std::vector<OdGePoint3d> points = slopeSquare();
+    for (OdGePoint3d& p : points)
+      p = OdGePoint3d(5, 5, 5) + (p - OdGePoint3d(5, 5, 5)) * grow;
+    World w(services.get(), points, squareTriangles());
+    OdSmartPtr<OdDgMaterialTableRecord> m = OdDgMaterialTableRecord::createObject();
+    m->setName(OdString("Rock"));
+    OdDgMaterialMap map;
+    map.exists = map.enabled = true;
+    map.mode = OdDgMaterialMap::kPlanar;
+    m->setPatternMap(map);
+    OdSmartPtr<OdDgMaterialTable> table = w.db->getMaterialTable(kDgOpenForWrite);
+    const OdDgElementId id = w.db->addElement(m.get(), 0, table->elementId());
+    table->appendChildId(id);
+    w.option<OdDgTerrainOptionsTriangles>().setMaterialHandle(id.getHandle());
+    TerrainDraw draw(w.db.get(), kOdGiRenderCommand);
+    w.terrain->worldDraw(&draw);
+    ASSERT_EQ(1u, draw.geo().snapshots.size()) << grow;
+    ASSERT_NE(nullptr, draw.geo().snapshots[0].mapper) << grow;
+    transforms.push_back(draw.geo().snapshots[0].mapperTransform);
+  }
+  EXPECT_TRUE(transforms[0].isEqualTo(transforms[1])) << "the same centre, the same mapper";
+}
+
+// The terrain's attributes clear any visual style the traits held and
+// name the display style the triangles option names, when the database
+// has a style of that entry.
+TEST_F(TerrainDrawing, AttributesTakeTheTrianglesDisplayStyle)
+{
+  const struct
+  {
+    const char* what;
+    OdUInt32 entry;
+    bool found;
+  } cases[] = {{"a style of the database", 3, true}, {"none named", 0, false}, {"an entry no style has", 9, false}};
+  for (const auto& c : cases)
+  {
+    World w(services.get(), slopeSquare(), squareTriangles());
+    OdDgDisplayStyleTableRecordPtr style =
+        OdDgDisplayStyleTableRecord::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+    style->setName(OdString("Shaded"));
+    style->setIndex(3);
+    w.db->getDisplayStyleTable(kDgOpenForWrite)->add(style.get());
+    w.option<OdDgTerrainOptionsTriangles>().setDisplayStyleEntryId(c.entry);
+    FullTraits traits;
+    OdDbStub* before = reinterpret_cast<OdDbStub*>(&traits);
+    traits.setVisualStyleId(before);
+    w.terrain->setAttributes(&traits);
+    if (c.found)
+    {
+      EXPECT_EQ(reinterpret_cast<OdDbStub*>(style->elementId().stub()), traits.visualStyleId()) << c.what;
+    }
+    else
+    {
+      EXPECT_EQ(nullptr, traits.visualStyleId()) << c.what;
+    }
   }
 }
 

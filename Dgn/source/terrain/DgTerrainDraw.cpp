@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgElementRedirection.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
@@ -389,11 +390,18 @@ OdDbStub* OdDgTerrainDrawing::applyTriangleMaterial(OdUInt64 materialHandle, OdD
   odDgTerrainExtents(m_terrain, box);
   const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   OdGePoint3d origin = lo + (hi - lo) / 2.0;
-  // The map in use decides the origin: the pattern map when it exists,
-  // else the bump map; a planar one (mode 3) starts at the lower corner.
-  const OdDgMaterialMap pattern = material.getPatternPlacement();
-  const OdDgMaterialMap chosen = pattern.exists ? pattern : material.getBumpPlacement();
-  if (chosen.exists && chosen.mode == 3)
+  // The map with an image decides the origin: the pattern map's mapper
+  // data when it names an image file, else the bump map's, else plain
+  // mapper data; a mapper of projection 3 starts at the lower corner.
+  OdGiMaterialColor colour;
+  OdDgMaterialMapperData first, second, chosen;
+  material.getDiffuse(colour, first, false);
+  material.getBump(second, false);
+  if (!first.sourceFileName().isEmpty())
+    chosen = first;
+  else if (!second.sourceFileName().isEmpty())
+    chosen = second;
+  if (chosen.mapper().projection() == OdDgMapperProjection::kCylinder)
     origin = lo;
   const double scale = m_wd->geometry().getWorldToModelTransform().scale();
   saved.mapper = OdGiMapper();
@@ -463,9 +471,24 @@ void OdDgTerrainDrawing::drawSourceFeatures(OdUInt32 code, const OdGePoint3dArra
 
 OdUInt32 OdDgTerrain::subSetAttributes(OdGiSubEntityTraits* traits) const
 {
-  // The traits of this kit carry no visual style, so the triangles
-  // option's display style has nothing to be handed to.
-  return OdDgGraphicsElement::subSetAttributes(traits);
+  const OdUInt32 flags = OdDgGraphicsElement::subSetAttributes(traits);
+  // No visual style of its own, unless the triangles name a display style
+  // the database has.
+  if (traits)
+    traits->setVisualStyleId(nullptr);
+  OdDgTerrainOptionsPtr triangles = getOptions(kOdDgTerrainOptionTriangles);
+  const auto* t = dynamic_cast<const OdDgTerrainOptionsTriangles*>(triangles.get());
+  OdDgDatabase* db = database();
+  // A display style's entry id is its index in the table.
+  if (t && t->getDisplayStyleEntryId() != 0 && t->getDisplayStyleEntryId() <= 0x7FFFFFFFu && db)
+  {
+    OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable(kDgOpenForRead);
+    const OdDgElementId id =
+        table.isNull() ? OdDgElementId() : table->getAtIndex(static_cast<OdInt32>(t->getDisplayStyleEntryId()));
+    if (!id.isNull() && traits)
+      traits->setVisualStyleId(stubOf(id));
+  }
+  return flags;
 }
 
 bool OdDgTerrain::subWorldDraw(OdGiWorldDraw* wd) const

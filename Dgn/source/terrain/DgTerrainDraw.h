@@ -130,9 +130,12 @@ private:
   OdDgElementPtr traitsLevel() const;
   // The terrain's own level as the drawing maps it.
   OdDgElementPtr ownLevel() const;
-  // Width of `text` in `style`: the style record's width times size per
-  // character (the kit has no text extents to measure with).
-  double textWidth(const OdDgTextStyleTableRecord& record, double size, const OdString& text) const;
+  // The width of `text` in `style`: with a DGN drawing context the advance
+  // of its characters in the style's font, as the text drawing places
+  // them; without one (or without a font) the record's width for each
+  // character.
+  double textWidth(const OdGiTextStyle& style, const OdDgTextStyleTableRecord& record, double size,
+                   const OdString& text) const;
   // Texts at the points in one DGN text style (its colour on the traits
   // meanwhile): `textAt` gives each point's text, centred on the point when
   // `centred`, else at the style's offset from it.

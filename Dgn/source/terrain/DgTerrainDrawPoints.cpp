@@ -15,6 +15,7 @@
 #include "tables/DgTables.h"
 #include "text/DgTextTableClasses.h"
 #include "OdError.h"
+#include "OdFont.h"
 #include "OdGeLine3d.h"
 
 namespace
@@ -72,6 +73,37 @@ bool movedFlowAxes(const OdGeMatrix3d& m, const OdGeVector3d& d, const OdGeVecto
   e2.rotateBy(M_PI / 2, n2);
   return true;
 }
+// The advance of `text` in `style` as the text drawing places its
+// characters (a character the font lacks keeps 0.6 of the font's height),
+// or -1 without a font or for a width that is no number.
+double odDgTerrainMeasuredWidth(const OdString& text, const OdGiTextStyle& style, const OdGiContext* context)
+{
+  style.loadStyleRec(context);
+  const OdFontPtr font = style.getFont();
+  if (font.isNull())
+    return -1.0;
+  const double above = font->getAbove() > 0 ? font->getAbove() : 1.0;
+  OdShxTextParams params;
+  params.trackingFactor = style.trackingPercent() > 0 ? style.trackingPercent() : 1.0;
+  const std::unique_ptr<OdFontTextState> state = font->beginText();
+  double pen = 0.0;
+  for (int k = 0; k < text.getLength(); ++k)
+  {
+    const OdChar code = text.getAt(k);
+    OdGePoint2d advance(0.0, 0.0);
+    if (font->hasCharacter(code))
+      font->measureTextCharacter(code, advance, nullptr, nullptr, params, state.get());
+    else
+      advance.set(0.6 * above, 0.0);
+    if (style.isUseInterCharSpacing() && style.isFixedInterCharSpacing())
+      pen += style.interCharSpacing();
+    else
+      pen += advance.x / above + (style.isUseInterCharSpacing() ? style.interCharSpacing() : 0.0);
+  }
+  const double xScale = style.xScale() > 0.0 ? style.xScale() : 1.0;
+  const double w = pen * style.textSize() * xScale;
+  return std::isfinite(w) ? w : -1.0;
+}
 } // namespace
 
 OdSmartPtr<OdDgTextStyleTableRecord> OdDgTerrainDrawing::textStyleOf(OdUInt32 entryId) const
@@ -97,8 +129,15 @@ OdDgElementPtr OdDgTerrainDrawing::traitsLevel() const
                                 OdDgLevelTableRecord::desc());
 }
 
-double OdDgTerrainDrawing::textWidth(const OdDgTextStyleTableRecord& record, double size, const OdString& text) const
+double OdDgTerrainDrawing::textWidth(const OdGiTextStyle& style, const OdDgTextStyleTableRecord& record, double size,
+                                     const OdString& text) const
 {
+  if (m_wd && odDgTerrainDgnContext(m_wd))
+  {
+    const double measured = odDgTerrainMeasuredWidth(text, style, m_wd->context());
+    if (measured >= 0.0)
+      return measured;
+  }
   const double w = record.getWidth() * size * text.getLength();
   return std::isfinite(w) ? w : 0.0;
 }
@@ -158,7 +197,7 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
   const bool over = record.getOverlineFlag() && record.getOverlineStyleFlag();
   if (background || record.getUnderlineStyleFlag() || record.getOverlineStyleFlag())
   {
-    const double w = textWidth(record, size, text);
+    const double w = textWidth(style, record, size, text);
     OdGeVector3d u = d;
     u.rotateBy(M_PI / 2, n);
     const double c = cosOfOblique(style);
@@ -307,8 +346,8 @@ void OdDgTerrainDrawing::drawPointCells(const OdGePoint3dArray& points, const Od
 void OdDgTerrainDrawing::drawPointCharacters(const OdGePoint3dArray& points, OdUInt32 character,
                                              OdUInt32 textStyleEntryId, double size)
 {
-  // One character of the stored code, kept within what a character holds.
-  const OdChar chars[2] = {static_cast<OdChar>(character & 0xFFFF), 0};
+  // One character of the stored code: a character holds all 32 bits.
+  const OdChar chars[2] = {static_cast<OdChar>(character), 0};
   const OdString text(chars);
   drawPointTexts(points, textStyleEntryId, size, [&](const OdGePoint3d&) { return text; }, true);
 }
@@ -343,7 +382,7 @@ void OdDgTerrainDrawing::drawPointTexts(const OdGePoint3dArray& points, OdUInt32
     const OdString text = textAt(p);
     OdGeVector3d at = offset;
     if (centred)
-      at -= OdGeVector3d(0.5 * textWidth(*record, size, text), 0.5 * style.textSize(), 0);
+      at -= OdGeVector3d(0.5 * textWidth(style, *record, size, text), 0.5 * style.textSize(), 0);
     // The decorations switch the style's own underline and overline off:
     // each text starts from the style as made.
     OdGiTextStyle one = style;
@@ -464,9 +503,16 @@ void OdDgTerrainDrawing::drawFlowArrowCharacters(OdUInt32 character, double size
   const double h = m_transformation.scale() * size;
   style.setTextSize(h);
   style.loadStyleRec(m_wd->context());
-  const OdChar chars[2] = {static_cast<OdChar>(character & 0xFFFF), 0};
+  const OdChar chars[2] = {static_cast<OdChar>(character), 0};
   const OdString text(chars);
-  const double f = h;
+  // The character's width with a DGN drawing context, else its height.
+  double f = h;
+  if (odDgTerrainDgnContext(m_wd))
+  {
+    const double measured = odDgTerrainMeasuredWidth(text, style, m_wd->context());
+    if (measured >= 0.0)
+      f = measured;
+  }
   const OdGeMatrix3d& m = m_transformation;
   forEachSlopingTriangle([&](const OdGePoint3d& g, const OdGeVector3d& d, const OdGeVector3d&, const OdGeVector3d& n) {
     OdGeVector3d d2, e2, n2;
