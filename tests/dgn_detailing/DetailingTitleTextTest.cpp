@@ -411,3 +411,39 @@ TEST_F(TitleText, SymbolsSurviveAFileWithTheirPartsAndSettings)
   EXPECT_TRUE(part->needsUpdate());
   EXPECT_FALSE(part->reactorsPending());
 }
+
+// A text style given to a symbol whose node holds an element that is no
+// text of the node's dimension is refused before any text takes it.
+TEST_F(TitleText, ATextStyleIsRefusedForANodeHoldingOtherElements)
+{
+  OdSmartPtr<OdDgTitleText2d> title = OdDgTitleText2d::createObject();
+  place(OdDgElementPtr(title));
+  OdDgElementPtr first = textNode(nullptr, false, "A", 2.0);
+  OdDgElementPtr second = textNode(nullptr, false, "B", 2.0);
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setOpenMode(kDgForWrite);
+  dynamic_cast<OdDgTextNodeElement&>(*second).add(line.get());
+  title->setTextNodes(OdDgTextNode2d::cast(first.get()), OdDgTextNode2d::cast(second.get()));
+  OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(title.get());
+  const bool marked = part->needsUpdate();
+  const OdUInt32 before = dynamic_cast<OdDgTextNodeElement&>(*first).getTexts().front()->getTextStyleEntryId();
+  try
+  {
+    title->applyTextStyle(OdDgElementId());
+    ADD_FAILURE() << "a node holding a line took a text style";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eNotThatKindOfClass, e.code());
+  }
+  EXPECT_EQ(marked, part->needsUpdate());
+  EXPECT_FALSE(part->isBusy());
+  EXPECT_EQ(before, dynamic_cast<OdDgTextNodeElement&>(*first).getTexts().front()->getTextStyleEntryId());
+
+  // Texts alone take it.
+  OdSmartPtr<OdDgTitleText2d> plain = OdDgTitleText2d::createObject();
+  place(OdDgElementPtr(plain));
+  OdDgElementPtr only = textNode(nullptr, false, "C", 2.0);
+  plain->setTextNodes(OdDgTextNode2d::cast(only.get()), OdSmartPtr<OdDgTextNode2d>());
+  EXPECT_NO_THROW(plain->applyTextStyle(OdDgElementId()));
+}
