@@ -6,6 +6,7 @@
 #include <map>
 
 #include "geometry/DgBSplineSurfaceRecordBytes.h"
+#include "geometry/DgBSplineSurfaceImpl.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgFlatCell.h"
@@ -35,24 +36,6 @@
 
 using namespace OdDgRecordFields;
 
-// The definition kept beside the record: the nine words as the surface now
-// stands (the record's until something changes them), the pole grid (pole
-// (i, j) at i + j * numU), the weights, the knots in their stored form, the
-// trimming loops, and the geometry library's surface built from them.
-struct OdDgBSplineSurfaceState
-{
-  bool hasWords = false;
-  OdUInt32 words[9] = {0x20, 0, 0, 10, 0, 0, 0, 10, 0};
-  bool loaded = false;
-  bool pending = false;
-  bool cacheValid = false;
-  OdInt32 numU = 0, numV = 0;
-  OdGePoint3dArray poles;
-  OdGeDoubleArray weights;
-  std::vector<double> uKnots, vKnots;
-  std::vector<std::vector<OdGePoint2d>> loops;
-  OdGeNurbSurface cache;
-};
 
 namespace
 {
@@ -276,453 +259,591 @@ void odDgNormalizeKnotVector(OdGeKnotVector& k)
       k[i] = k[i] / last;
 }
 
-struct OdDgSurfaceAccess
+OdDgBSplineSurfaceImpl::OdDgBSplineSurfaceImpl(const OdDgBSplineSurface& surface)
+    : m_surface(const_cast<OdDgBSplineSurface&>(surface))
 {
-  // Loads the definition from the components unless it is there; false
-  // when they are missing or do not fit together. Nothing of the stored
-  // element changes.
-  static bool load(const OdDgBSplineSurface& s)
-  {
-    // Threads that load a database together may reach one surface at once:
-    // only one of them loads (the pool's mutexes are recursive).
-    OdDgElementPoolLock lock(s.elementId(), s.database());
-    OdDgBSplineSurfaceState& st = s.state();
-    if (st.loaded)
-      return true;
-    OdUInt32 w[9];
-    s.getHeaderWords(w);
-    std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
-    OdDgElementPtr knotsKid;
-    for (const OdDgElementId& id : s.childIds())
-    {
-      if (id.isErased())
-        continue;
-      OdDgElementPtr kid = id.openObject();
-      if (kid.isNull())
-        continue;
-      switch (kid->getElementType())
-      {
-      case 21: poleKids.push_back(kid); break;
-      case 25: boundaryKids.push_back(kid); break;
-      case 26: knotsKid = kid; break;
-      case 28: weightKids.push_back(kid); break;
-      default: break;
-      }
-    }
-    if (poleKids.empty())
-      return false;
-    // Poles: one component per row, each row as long as the first.
-    const OdInt32 numV = static_cast<OdInt32>(poleKids.size());
-    OdInt32 numU = -1;
-    OdGePoint3dArray poles;
-    for (const OdDgElementPtr& kid : poleKids)
-    {
-      const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
-      if (!row)
-        return false;
-      const OdUInt32 n = row->getNumPoles();
-      if (numU < 0)
-      {
-        numU = static_cast<OdInt32>(n);
-        if (numU == 0 || numU > OdGeNurbSurface::kMaxControlPoints / numV)
-          return false;
-        poles.reserve(static_cast<unsigned>(numU * numV));
-      }
-      else if (static_cast<OdInt32>(n) != numU)
-        return false;
-      for (OdUInt32 i = 0; i < n; ++i)
-        poles.append(row->getPole(i));
-    }
-    // Weights: one component per row when rational; extra weights ignored.
-    OdGeDoubleArray weights;
-    if (bit(w[kUWord], 7))
-    {
-      if (static_cast<OdInt32>(weightKids.size()) != numV)
-        return false;
-      for (const OdDgElementPtr& kid : weightKids)
-      {
-        std::vector<double> values;
-        if (!readDoubles(*kid, values) || static_cast<OdInt32>(values.size()) < numU)
-          return false;
-        for (OdInt32 i = 0; i < numU; ++i)
-          weights.append(values[i]);
-      }
-    }
-    // Knots: the U knots, then the V knots.
-    std::vector<double> uKnots, vKnots;
-    OdUInt32 nU = w[kUKnots], nV = w[kVKnots];
-    if (knotsKid.isNull())
-    {
-      if (nU || nV)
-        return false;
-    }
-    else
-    {
-      std::vector<double> values;
-      if (!readDoubles(*knotsKid, values))
-        return false;
-      const std::size_t n = values.size();
-      for (double v : values)
-        if (!std::isfinite(v))
-          return false;
-      if (n != std::size_t(nU) + nV)
-      {
-        if (nV && n > nU)
-          nV = static_cast<OdUInt32>(std::min<std::size_t>(nV, n - nU));
-        // A count the component cannot satisfy fails the load (instead of
-        // reading past its values).
-        if (n < std::size_t(nU) + nV)
-          return false;
-        double prev = -1000.0;
-        for (OdUInt32 i = 0; i < nU; ++i)
-        {
-          if (values[i] < prev - 1e-10)
-            return false;
-          prev = values[i];
-        }
-        prev = -1000.0;
-        for (OdUInt32 i = 0; i < nV; ++i)
-        {
-          if (values[nU + i] < prev - 1e-10)
-            return false;
-          prev = values[nU + i];
-        }
-      }
-      uKnots.assign(values.begin(), values.begin() + nU);
-      vKnots.assign(values.begin() + nU, values.begin() + nU + nV);
-    }
-    // Boundaries: joined by their number in order of first appearance;
-    // loops of two points or fewer enclose nothing and are dropped.
-    std::vector<std::vector<OdGePoint2d>> loops;
-    std::vector<OdUInt32> numbers;
-    for (const OdDgElementPtr& kid : boundaryKids)
-    {
-      const OdDgBSplineBoundary* b = dynamic_cast<const OdDgBSplineBoundary*>(kid.get());
-      if (!b || !b->hasValidFields())
-        continue;
-      const OdUInt32 number = b->getBoundaryValue();
-      std::size_t at = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
-      if (at == numbers.size())
-      {
-        numbers.push_back(number);
-        loops.emplace_back();
-      }
-      const std::vector<OdGePoint2d> pts = b->getVertices();
-      loops[at].insert(loops[at].end(), pts.begin(), pts.end());
-    }
-    loops.erase(std::remove_if(loops.begin(), loops.end(), [](const std::vector<OdGePoint2d>& l) { return l.size() <= 2; }),
-                loops.end());
-    if (!st.hasWords)
-      std::memcpy(st.words, w, sizeof(w));
-    st.hasWords = true;
-    st.words[kUPoles] = static_cast<OdUInt32>(numU);
-    st.words[kVPoles] = static_cast<OdUInt32>(numV);
-    st.words[kVKnots] = nV;
-    st.numU = numU;
-    st.numV = numV;
-    st.poles = poles;
-    st.weights = weights;
-    st.uKnots.swap(uKnots);
-    st.vKnots.swap(vKnots);
-    st.loops.swap(loops);
-    st.loaded = true;
-    st.cacheValid = false;
-    return true;
-  }
+}
 
-  // Builds the geometry library's surface from the definition.
-  static OdResult build(const OdDgBSplineSurface& s)
+// ---------------------------------------------------------------------------
+// The stored words
+
+OdUInt32 OdDgBSplineSurfaceImpl::word(int at) const
+{
+  OdUInt32 w[9];
+  m_surface.getHeaderWords(w);
+  return w[at];
+}
+
+// In the definition when there is one, and in the record unless the
+// definition waits to be written (the write-back stores the words then).
+void OdDgBSplineSurfaceImpl::setWord(int at, OdUInt32 value)
+{
+  OdUInt32 w[9];
+  m_surface.getHeaderWords(w);
+  w[at] = value;
+  OdDgBSplineSurfaceState* st = m_surface.m_state.get();
+  if (st && st->hasWords)
+    std::memcpy(st->words, w, sizeof(w));
+  if (!st || !st->pending)
+    m_surface.storeWords(w);
+}
+
+void OdDgBSplineSurfaceImpl::setWordBit(int at, int b, int on) { setWord(at, withBit(word(at), b, (on & 0xFF) != 0)); }
+
+int OdDgBSplineSurfaceImpl::getUOrder() const { return orderOf(word(kUWord)); }
+int OdDgBSplineSurfaceImpl::getVOrder() const { return orderOf(word(kVWord)); }
+void OdDgBSplineSurfaceImpl::setUOrder(int order) { setWord(kUWord, withOrder(word(kUWord), order)); }
+void OdDgBSplineSurfaceImpl::setVOrder(int order) { setWord(kVWord, withOrder(word(kVWord), order)); }
+bool OdDgBSplineSurfaceImpl::getFlag5() const { return bit(word(kUWord), 5); }
+void OdDgBSplineSurfaceImpl::setFlag5(int on) { setWordBit(kUWord, 5, on); }
+bool OdDgBSplineSurfaceImpl::getFlag6() const { return bit(word(kUWord), 6); }
+void OdDgBSplineSurfaceImpl::setFlag6(int on) { setWordBit(kUWord, 6, on); }
+bool OdDgBSplineSurfaceImpl::isRational() const { return bit(word(kUWord), 7); }
+void OdDgBSplineSurfaceImpl::setRational(int on) { setWordBit(kUWord, 7, on); }
+bool OdDgBSplineSurfaceImpl::isUClosed() const { return bit(word(kUWord), 8); }
+void OdDgBSplineSurfaceImpl::setUClosed(int on) { setWordBit(kUWord, 8, on); }
+bool OdDgBSplineSurfaceImpl::isVClosed() const { return bit(word(kVWord), 6); }
+void OdDgBSplineSurfaceImpl::setVClosed(int on) { setWordBit(kVWord, 6, on); }
+bool OdDgBSplineSurfaceImpl::hasLongKnotListU() const { return bit(word(kUWord), 27); }
+void OdDgBSplineSurfaceImpl::setLongKnotListU(int on) { setWordBit(kUWord, 27, on); }
+bool OdDgBSplineSurfaceImpl::hasLongKnotListV() const { return bit(word(kVWord), 7); }
+void OdDgBSplineSurfaceImpl::setLongKnotListV(int on) { setWordBit(kVWord, 7, on); }
+bool OdDgBSplineSurfaceImpl::getVFlag5() const { return bit(word(kVWord), 5); }
+void OdDgBSplineSurfaceImpl::setVFlag5(int on) { setWordBit(kVWord, 5, on); }
+OdUInt32 OdDgBSplineSurfaceImpl::getNumPolesU() const { return word(kUPoles); }
+void OdDgBSplineSurfaceImpl::setNumPolesU(OdUInt32 n) { setWord(kUPoles, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getNumPolesV() const { return word(kVPoles); }
+void OdDgBSplineSurfaceImpl::setNumPolesV(OdUInt32 n) { setWord(kVPoles, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getNumKnotsU() const { return word(kUKnots); }
+void OdDgBSplineSurfaceImpl::setNumKnotsU(OdUInt32 n) { setWord(kUKnots, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getNumKnotsV() const { return word(kVKnots); }
+void OdDgBSplineSurfaceImpl::setNumKnotsV(OdUInt32 n) { setWord(kVKnots, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getRuleLinesU() const { return word(kURules); }
+void OdDgBSplineSurfaceImpl::setRuleLinesU(OdUInt32 n) { setWord(kURules, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getRuleLinesV() const { return word(kVRules); }
+void OdDgBSplineSurfaceImpl::setRuleLinesV(OdUInt32 n) { setWord(kVRules, n); }
+OdUInt32 OdDgBSplineSurfaceImpl::getNumBoundaries() const { return word(kBoundaries); }
+void OdDgBSplineSurfaceImpl::setNumBoundaries(OdUInt32 n) { setWord(kBoundaries, n); }
+bool OdDgBSplineSurfaceImpl::getPropertyBit15() const { return m_surface.getPropertyBit15(); }
+void OdDgBSplineSurfaceImpl::setPropertyBit15(int on) { m_surface.setPropertyBit15((on & 0xFF) != 0); }
+bool OdDgBSplineSurfaceImpl::isWriteBackPending() const { return m_surface.m_state && m_surface.m_state->pending; }
+void OdDgBSplineSurfaceImpl::setWriteBackPending(int on) { m_surface.state().pending = (on & 0xFF) != 0; }
+bool OdDgBSplineSurfaceImpl::isGeometryLoaded() const { return m_surface.m_state && m_surface.m_state->loaded; }
+void OdDgBSplineSurfaceImpl::setGeometryLoaded(int on) { m_surface.state().loaded = (on & 0xFF) != 0; }
+bool OdDgBSplineSurfaceImpl::isNurbsCacheValid() const { return m_surface.m_state && m_surface.m_state->cacheValid; }
+void OdDgBSplineSurfaceImpl::setNurbsCacheValid(int on) { m_surface.state().cacheValid = (on & 0xFF) != 0; }
+
+// ---------------------------------------------------------------------------
+// Loading from the components
+
+// The lists are sorted afresh from the child list whenever a load or a
+// write-back needs them: children come and go through paths (reading,
+// undo, cloning) that do not tell the surface.
+void OdDgBSplineSurfaceImpl::findChildren()
+{
+  m_knotsId = OdDgElementId();
+  m_poleIds.clear();
+  m_weightIds.clear();
+  m_boundaryIds.clear();
+  for (const OdDgElementId& id : m_surface.childIds())
   {
-    OdDgElementPoolLock lock(s.elementId(), s.database());
-    OdDgBSplineSurfaceState& st = s.state();
-    if (st.cacheValid)
-      return eOk;
-    if (!load(s))
-      return eDegenerateGeometry;
-    OdResult res = eOk;
-    try
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr kid = id.openObject();
+    if (kid.isNull())
+      continue;
+    switch (kid->getElementType())
     {
-      const OdUInt32* w = st.words;
-      SurfaceData d;
-      d.kU = orderOf(w[kUWord]);
-      d.kV = orderOf(w[kVWord]);
-      const bool closedU = bit(w[kUWord], 8), closedV = bit(w[kVWord], 6);
-      const bool rational = bit(w[kUWord], 7) && !st.weights.isEmpty();
-      const int nU = st.numU, nV = st.numV;
-      if (int(st.poles.size()) != nU * nV || nU < d.kU || nV < d.kV)
-        throw OdError(eInvalidInput);
-      // The stored grid runs U fastest; the toolkit takes it V fastest.
-      OdGePoint3dArray grid;
-      OdGeDoubleArray gridWeights;
-      grid.reserve(st.poles.size());
-      for (int i = 0; i < nU; ++i)
-        for (int j = 0; j < nV; ++j)
-        {
-          const unsigned at = unsigned(i + j * nU);
-          grid.append(st.poles[at]);
-          gridWeights.append(rational && at < st.weights.size() ? st.weights[at] : 1.0);
-        }
-      OdGeDoubleArray uStored, vStored;
-      for (double u : st.uKnots)
-        uStored.append(u);
-      for (double v : st.vKnots)
-        vStored.append(v);
-      NURBSTools2::SurfaceData prepared;
-      prepared.fromPoles(grid, gridWeights, nU, nV, uStored, vStored, d.kU, d.kV, closedU, closedV);
-      d.nU = prepared.nU;
-      d.nV = prepared.nV;
-      d.KU.assign(prepared.uKnots.begin(), prepared.uKnots.end());
-      d.KV.assign(prepared.vKnots.begin(), prepared.vKnots.end());
-      d.poles.assign(prepared.poles.begin(), prepared.poles.end());
-      if (rational)
-        d.weights.assign(prepared.weights.begin(), prepared.weights.end());
-      d.reduceKnotMultiplicity();
-      OdGePoint3dArray points;
-      points.reserve(static_cast<unsigned>(d.poles.size()));
-      for (const OdGePoint3d& p : d.poles)
-        points.append(p);
-      OdGeDoubleArray weights;
-      for (double x : d.weights)
-        weights.append(x);
-      OdGeKnotVector ku(int(d.KU.size()), d.KU.data(), 1e-9), kv(int(d.KV.size()), d.KV.data(), 1e-9);
-      st.cache.set(d.kU - 1, d.kV - 1, 1, 1, d.nU, d.nV, points, weights, ku, kv);
+    case 21: m_poleIds.push_back(id); break;
+    case 25: m_boundaryIds.push_back(id); break;
+    case 26: m_knotsId = id; break;
+    case 28: m_weightIds.push_back(id); break;
+    default: break;
     }
-    catch (const OdError& e)
+  }
+  m_found = true;
+}
+
+bool OdDgBSplineSurfaceImpl::readPoleChildren(OdUInt32 /*numU*/, OdUInt32 /*numV*/)
+{
+  Loading& l = m_loading;
+  l.poles.clear();
+  if (!m_found)
+    findChildren();
+  if (m_poleIds.empty())
+    return false;
+  // One component per row, each row as long as the first; the counts
+  // follow what the components hold.
+  const OdInt32 rows = static_cast<OdInt32>(m_poleIds.size());
+  OdInt32 perRow = -1;
+  for (const OdDgElementId& id : m_poleIds)
+  {
+    OdDgElementPtr kid = id.openObject();
+    // A row of another kind fails the load rather than the drawing.
+    const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(kid.get());
+    if (!row)
+      return false;
+    const OdUInt32 n = row->getNumPoles();
+    if (perRow < 0)
     {
-      res = e.code();
+      perRow = static_cast<OdInt32>(n);
+      if (perRow == 0 || perRow > OdGeNurbSurface::kMaxControlPoints / rows)
+        return false;
+      l.poles.reserve(static_cast<unsigned>(perRow * rows));
     }
-    st.cacheValid = res == eOk;
+    else if (static_cast<OdInt32>(n) != perRow)
+      return false;
+    for (OdUInt32 i = 0; i < n; ++i)
+      l.poles.append(row->getPole(i));
+  }
+  l.numU = perRow;
+  l.numV = rows;
+  return true;
+}
+
+bool OdDgBSplineSurfaceImpl::readWeightChildren(OdUInt32 numU, OdUInt32 numV)
+{
+  Loading& l = m_loading;
+  l.weights.clear();
+  if (!m_found)
+    findChildren();
+  if (m_weightIds.empty() || m_weightIds.size() != numV)
+    return false;
+  // One component per row; extra weights are ignored.
+  for (const OdDgElementId& id : m_weightIds)
+  {
+    OdDgElementPtr kid = id.openObject();
+    std::vector<double> values;
+    if (kid.isNull() || !readDoubles(*kid, values) || values.size() < numU)
+      return false;
+    for (OdUInt32 i = 0; i < numU; ++i)
+      l.weights.append(values[i]);
+  }
+  return true;
+}
+
+bool OdDgBSplineSurfaceImpl::readKnotsChild(OdUInt32 nU, OdUInt32 nV)
+{
+  Loading& l = m_loading;
+  l.uKnots.clear();
+  l.vKnots.clear();
+  l.numKnotsV = nV;
+  if (!m_found)
+    findChildren();
+  if (m_knotsId.isNull())
+    return nU == 0 && nV == 0;
+  OdDgElementPtr kid = m_knotsId.openObject();
+  std::vector<double> values;
+  if (kid.isNull() || !readDoubles(*kid, values))
+    return false;
+  const std::size_t n = values.size();
+  for (double v : values)
+    if (!std::isfinite(v))
+      return false;
+  // The U knots, then the V knots.
+  if (n != std::size_t(nU) + nV)
+  {
+    if (nV && n > nU)
+      nV = static_cast<OdUInt32>(std::min<std::size_t>(nV, n - nU));
+    // A count the component cannot satisfy fails the load (instead of
+    // reading past its values).
+    if (n < std::size_t(nU) + nV)
+      return false;
+    double prev = -1000.0;
+    for (OdUInt32 i = 0; i < nU; ++i)
+    {
+      if (values[i] < prev - 1e-10)
+        return false;
+      prev = values[i];
+    }
+    prev = -1000.0;
+    for (OdUInt32 i = 0; i < nV; ++i)
+    {
+      if (values[nU + i] < prev - 1e-10)
+        return false;
+      prev = values[nU + i];
+    }
+  }
+  l.uKnots.assign(values.begin(), values.begin() + nU);
+  l.vKnots.assign(values.begin() + nU, values.begin() + nU + nV);
+  l.numKnotsV = nV;
+  return true;
+}
+
+bool OdDgBSplineSurfaceImpl::readBoundaryChildren(OdUInt32 /*count*/)
+{
+  Loading& l = m_loading;
+  l.loops.clear();
+  if (!m_found)
+    findChildren();
+  // Joined by their number in order of first appearance; loops of two
+  // points or fewer enclose nothing and are dropped.
+  std::vector<OdUInt32> numbers;
+  for (const OdDgElementId& id : m_boundaryIds)
+  {
+    OdDgElementPtr kid = id.openObject();
+    const OdDgBSplineBoundary* b = dynamic_cast<const OdDgBSplineBoundary*>(kid.get());
+    if (!b || !b->hasValidFields())
+      continue;
+    const OdUInt32 number = b->getBoundaryValue();
+    std::size_t at = std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
+    if (at == numbers.size())
+    {
+      numbers.push_back(number);
+      l.loops.emplace_back();
+    }
+    const std::vector<OdGePoint2d> pts = b->getVertices();
+    l.loops[at].insert(l.loops[at].end(), pts.begin(), pts.end());
+  }
+  l.loops.erase(std::remove_if(l.loops.begin(), l.loops.end(),
+                               [](const std::vector<OdGePoint2d>& loop) { return loop.size() <= 2; }),
+                l.loops.end());
+  return true;
+}
+
+bool OdDgBSplineSurfaceImpl::loadGeometry()
+{
+  // Threads that load a database together may reach one surface at once:
+  // only one of them loads (the pool's mutexes are recursive).
+  OdDgElementPoolLock lock(m_surface.elementId(), m_surface.database());
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (st.loaded)
+    return true;
+  OdUInt32 w[9];
+  m_surface.getHeaderWords(w);
+  findChildren();
+  if (!readPoleChildren(w[kUPoles], w[kVPoles]))
+    return false;
+  const Loading& l = m_loading;
+  if (bit(w[kUWord], 7) && !readWeightChildren(static_cast<OdUInt32>(l.numU), static_cast<OdUInt32>(l.numV)))
+    return false;
+  if (!readKnotsChild(w[kUKnots], w[kVKnots]))
+    return false;
+  readBoundaryChildren(w[kBoundaries]);
+  if (!st.hasWords)
+    std::memcpy(st.words, w, sizeof(w));
+  st.hasWords = true;
+  st.words[kUPoles] = static_cast<OdUInt32>(l.numU);
+  st.words[kVPoles] = static_cast<OdUInt32>(l.numV);
+  st.words[kVKnots] = l.numKnotsV;
+  st.numU = l.numU;
+  st.numV = l.numV;
+  st.poles = l.poles;
+  st.weights = l.weights;
+  st.uKnots = l.uKnots;
+  st.vKnots = l.vKnots;
+  st.loops = l.loops;
+  st.loaded = true;
+  st.cacheValid = false;
+  return true;
+}
+
+OdDgBSplineSurfaceState OdDgBSplineSurfaceImpl::saveState() const { return m_surface.state(); }
+void OdDgBSplineSurfaceImpl::restoreState(const OdDgBSplineSurfaceState& saved) { m_surface.state() = saved; }
+
+
+// Builds the geometry library's surface from the definition.
+OdResult OdDgBSplineSurfaceImpl::buildNurbsCache()
+{
+  OdDgElementPoolLock lock(m_surface.elementId(), m_surface.database());
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (st.cacheValid)
+    return eOk;
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  OdResult res = eOk;
+  try
+  {
+    const OdUInt32* w = st.words;
+    SurfaceData d;
+    d.kU = orderOf(w[kUWord]);
+    d.kV = orderOf(w[kVWord]);
+    const bool closedU = bit(w[kUWord], 8), closedV = bit(w[kVWord], 6);
+    const bool rational = bit(w[kUWord], 7) && !st.weights.isEmpty();
+    const int nU = st.numU, nV = st.numV;
+    if (int(st.poles.size()) != nU * nV || nU < d.kU || nV < d.kV)
+      throw OdError(eInvalidInput);
+    // The stored grid runs U fastest; the toolkit takes it V fastest.
+    OdGePoint3dArray grid;
+    OdGeDoubleArray gridWeights;
+    grid.reserve(st.poles.size());
+    for (int i = 0; i < nU; ++i)
+      for (int j = 0; j < nV; ++j)
+      {
+        const unsigned at = unsigned(i + j * nU);
+        grid.append(st.poles[at]);
+        gridWeights.append(rational && at < st.weights.size() ? st.weights[at] : 1.0);
+      }
+    OdGeDoubleArray uStored, vStored;
+    for (double u : st.uKnots)
+      uStored.append(u);
+    for (double v : st.vKnots)
+      vStored.append(v);
+    NURBSTools2::SurfaceData prepared;
+    prepared.fromPoles(grid, gridWeights, nU, nV, uStored, vStored, d.kU, d.kV, closedU, closedV);
+    d.nU = prepared.nU;
+    d.nV = prepared.nV;
+    d.KU.assign(prepared.uKnots.begin(), prepared.uKnots.end());
+    d.KV.assign(prepared.vKnots.begin(), prepared.vKnots.end());
+    d.poles.assign(prepared.poles.begin(), prepared.poles.end());
+    if (rational)
+      d.weights.assign(prepared.weights.begin(), prepared.weights.end());
+    d.reduceKnotMultiplicity();
+    OdGePoint3dArray points;
+    points.reserve(static_cast<unsigned>(d.poles.size()));
+    for (const OdGePoint3d& p : d.poles)
+      points.append(p);
+    OdGeDoubleArray weights;
+    for (double x : d.weights)
+      weights.append(x);
+    OdGeKnotVector ku(int(d.KU.size()), d.KU.data(), 1e-9), kv(int(d.KV.size()), d.KV.data(), 1e-9);
+    st.cache.set(d.kU - 1, d.kV - 1, 1, 1, d.nU, d.nV, points, weights, ku, kv);
+  }
+  catch (const OdError& e)
+  {
+    res = e.code();
+  }
+  st.cacheValid = res == eOk;
+  return res;
+}
+
+const OdGeNurbSurface* OdDgBSplineSurfaceImpl::getNurbsCache()
+{
+  return buildNurbsCache() == eOk ? &m_surface.state().cache : nullptr;
+}
+
+// The envelope check of the evaluations.
+static bool inEnvelope(const OdGeNurbSurface& c, double u, double v)
+{
+  if (!std::isfinite(u) || !std::isfinite(v))
+    return false;
+  OdGeInterval iu, iv;
+  c.getEnvelope(iu, iv);
+  if ((iu.isBoundedBelow() && u < iu.lowerBound() - 1e-12) || (iu.isBoundedAbove() && u > iu.upperBound() + 1e-12))
+    return false;
+  if ((iv.isBoundedBelow() && v < iv.lowerBound() - 1e-12) || (iv.isBoundedAbove() && v > iv.upperBound() + 1e-12))
+    return false;
+  return true;
+}
+
+// Runs a change of the definition: loaded first, saved, changed,
+// rebuilt; a refusal or a failed build puts everything back.
+template <class F> OdResult OdDgBSplineSurfaceImpl::change(F edit, bool rebuild)
+{
+  m_surface.assertWriteEnabled();
+  if (!loadGeometry())
+    return eDegenerateGeometry;
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  const OdDgBSplineSurfaceState saved = st;
+  OdResult res = edit(st);
+  if (res == eOk && rebuild)
+  {
+    st.cacheValid = false;
+    res = buildNurbsCache();
+  }
+  if (res != eOk)
+  {
+    st = saved;
     return res;
   }
+  st.pending = true;
+  flushToChildren();
+  m_surface.setModified(true);
+  return eOk;
+}
 
-  static const OdGeNurbSurface* cache(const OdDgBSplineSurface& s)
+// A change of units: a loaded definition scales in memory (and is
+// written through to the components); otherwise the components scale
+// where they stand, each by its own unit scaling (the poles their
+// coordinates). The knots and the boundaries, which live in parameter
+// space, do not change.
+OdResult OdDgBSplineSurfaceImpl::applyUnitScale(double factor)
+{
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (st.loaded)
   {
-    return build(s) == eOk ? &s.state().cache : nullptr;
-  }
-
-  // The envelope check of the evaluations.
-  static bool inEnvelope(const OdGeNurbSurface& c, double u, double v)
-  {
-    if (!std::isfinite(u) || !std::isfinite(v))
-      return false;
-    OdGeInterval iu, iv;
-    c.getEnvelope(iu, iv);
-    if ((iu.isBoundedBelow() && u < iu.lowerBound() - 1e-12) || (iu.isBoundedAbove() && u > iu.upperBound() + 1e-12))
-      return false;
-    if ((iv.isBoundedBelow() && v < iv.lowerBound() - 1e-12) || (iv.isBoundedAbove() && v > iv.upperBound() + 1e-12))
-      return false;
-    return true;
-  }
-
-  // Runs a change of the definition: loaded first, saved, changed,
-  // rebuilt; a refusal or a failed build puts everything back.
-  template <class F> static OdResult change(OdDgBSplineSurface& s, F edit, bool rebuild)
-  {
-    s.assertWriteEnabled();
-    if (!load(s))
-      return eDegenerateGeometry;
-    OdDgBSplineSurfaceState& st = s.state();
     const OdDgBSplineSurfaceState saved = st;
-    OdResult res = edit(st);
-    if (res == eOk && rebuild)
+    for (OdGePoint3d& p : st.poles)
     {
-      st.cacheValid = false;
-      res = build(s);
-    }
-    if (res != eOk)
-    {
-      st = saved;
-      return res;
-    }
-    st.pending = true;
-    flush(s);
-    s.setModified(true);
-    return eOk;
-  }
-
-  // A change of units: a loaded definition scales in memory (and is
-  // written through to the components); otherwise the components scale
-  // where they stand, each by its own unit scaling (the poles their
-  // coordinates). The knots and the boundaries, which live in parameter
-  // space, do not change.
-  static OdResult scaleUnits(OdDgBSplineSurface& s, double factor)
-  {
-    OdDgBSplineSurfaceState& st = s.state();
-    if (st.loaded)
-    {
-      const OdDgBSplineSurfaceState saved = st;
-      for (OdGePoint3d& p : st.poles)
-      {
-        p.set(p.x * factor, p.y * factor, p.z * factor);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-        {
-          st = saved;
-          return eInvalidInput;
-        }
-      }
-      st.cacheValid = false;
-      const OdResult built = build(s);
-      if (built != eOk)
+      p.set(p.x * factor, p.y * factor, p.z * factor);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
       {
         st = saved;
-        return built;
+        return eInvalidInput;
       }
-      st.pending = true;
-      flush(s);
-      return eOk;
     }
-    if (OdDgDatabase* db = s.database())
-      for (const OdDgElementId& id : std::vector<OdDgElementId>(s.childIds()))
-      {
-        if (id.isNull() || id.isErased())
-          continue;
-        OdDgElementPtr child = db->openForWrite(id);
-        if (child.isNull())
-          continue;
-        OdResult r = eOk;
-        if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
-          r = poles->applyUnitScale(factor);
-        else
-          r = child->applyUnitScale(factor);
-        if (r != eOk)
-          return r;
-      }
     st.cacheValid = false;
+    const OdResult built = buildNurbsCache();
+    if (built != eOk)
+    {
+      st = saved;
+      return built;
+    }
+    st.pending = true;
+    flushToChildren();
     return eOk;
   }
-
-  // Writes a pending definition into the components and the record's
-  // words. Only what fits in place is written (the rows and knots keep
-  // their counts, boundaries are rewritten freely); when anything does not
-  // fit, nothing is written and the definition stays pending.
-  static bool flush(OdDgBSplineSurface& s)
-  {
-    OdDgBSplineSurfaceState& st = s.state();
-    if (!st.pending)
-      return true;
-    std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
-    OdDgElementPtr knotsKid;
-    for (const OdDgElementId& id : s.childIds())
+  if (OdDgDatabase* db = m_surface.database())
+    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_surface.childIds()))
     {
-      OdDgElementPtr kid = id.isErased() ? OdDgElementPtr() : id.openObject();
-      if (kid.isNull())
+      if (id.isNull() || id.isErased())
         continue;
-      switch (kid->getElementType())
-      {
-      case 21: poleKids.push_back(kid); break;
-      case 25: boundaryKids.push_back(kid); break;
-      case 26: knotsKid = kid; break;
-      case 28: weightKids.push_back(kid); break;
-      default: break;
-      }
+      OdDgElementPtr child = db->openForWrite(id);
+      if (child.isNull())
+        continue;
+      OdResult r = eOk;
+      if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
+        r = poles->applyUnitScale(factor);
+      else
+        r = child->applyUnitScale(factor);
+      if (r != eOk)
+        return r;
     }
-    const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty() &&
-                          st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
-    std::vector<double> knots = st.uKnots;
-    knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
-    // Boundary pieces of at most 151 points, numbered from 1.
-    std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
-    for (std::size_t j = 0; j < st.loops.size(); ++j)
-      for (std::size_t k = 0; k < st.loops[j].size(); k += kMaxBoundaryPoints)
-        pieces.emplace_back(static_cast<OdUInt32>(j + 1),
-                            std::vector<OdGePoint2d>(st.loops[j].begin() + k,
-                                                     st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
-    // What the components must take, checked before anything is written:
-    // rows and lists of another length are rebuilt, but a record holds at
-    // most kMaxRecord bytes, and new components need a database to live in.
-    const std::size_t rowBytes = static_cast<std::size_t>(std::max(st.numU, 0)) * 24 + 256;
-    if (st.numU < 0 || st.numV < 0 || rowBytes > OdDgSurfaceRecordBytes::kMaxRecord ||
-        knots.size() * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
-      return false;
-    for (const OdDgElementPtr& kid : poleKids)
-      if (!dynamic_cast<const OdDgBSplinePolesElement*>(kid.get()))
-        return false;
-    const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
-                          (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
-                          pieces.size() > boundaryKids.size();
-    if (needsNew && !s.elementId().database())
-      return false;
+  st.cacheValid = false;
+  return eOk;
+}
 
-    bool ok = true;
-    // The rows: surplus ones go, missing ones are made; each takes its row
-    // whatever the count it held.
-    for (std::size_t j = static_cast<std::size_t>(st.numV); j < poleKids.size(); ++j)
-      writeChild(poleKids[j], [&]() { return poleKids[j]->erase(true) == eOk; });
-    poleKids.resize(std::min(poleKids.size(), static_cast<std::size_t>(st.numV)));
-    for (OdInt32 j = 0; j < st.numV && ok; ++j)
+// Writes a pending definition into the components and the record's
+// words. Only what fits in place is written (the rows and knots keep
+// their counts, boundaries are rewritten freely); when anything does not
+// fit, nothing is written and the definition stays pending.
+bool OdDgBSplineSurfaceImpl::flushToChildren()
+{
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (!st.pending)
+    return true;
+  findChildren();
+  std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
+  for (const OdDgElementId& id : m_poleIds)
+    poleKids.push_back(id.openObject());
+  for (const OdDgElementId& id : m_weightIds)
+    weightKids.push_back(id.openObject());
+  for (const OdDgElementId& id : m_boundaryIds)
+    boundaryKids.push_back(id.openObject());
+  OdDgElementPtr knotsKid = m_knotsId.isNull() ? OdDgElementPtr() : m_knotsId.openObject();
+  const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty() &&
+                        st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
+  std::vector<double> knots = st.uKnots;
+  knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
+  // Boundary pieces of at most 151 points, numbered from 1.
+  std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
+  for (std::size_t j = 0; j < st.loops.size(); ++j)
+    for (std::size_t k = 0; k < st.loops[j].size(); k += kMaxBoundaryPoints)
+      pieces.emplace_back(static_cast<OdUInt32>(j + 1),
+                          std::vector<OdGePoint2d>(st.loops[j].begin() + k,
+                                                   st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
+  // What the components must take, checked before anything is written:
+  // rows and lists of another length are rebuilt, but a record holds at
+  // most kMaxRecord bytes, and new components need a database to live in.
+  const std::size_t rowBytes = static_cast<std::size_t>(std::max(st.numU, 0)) * 24 + 256;
+  if (st.numU < 0 || st.numV < 0 || rowBytes > OdDgSurfaceRecordBytes::kMaxRecord ||
+      knots.size() * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
+    return false;
+  for (const OdDgElementPtr& kid : poleKids)
+    if (!dynamic_cast<const OdDgBSplinePolesElement*>(kid.get()))
+      return false;
+  const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
+                        (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
+                        pieces.size() > boundaryKids.size();
+  if (needsNew && !m_surface.elementId().database())
+    return false;
+
+  bool ok = true;
+  // The rows: surplus ones go, missing ones are made; each takes its row
+  // whatever the count it held.
+  for (std::size_t j = static_cast<std::size_t>(st.numV); j < poleKids.size(); ++j)
+    writeChild(poleKids[j], [&]() { return poleKids[j]->erase(true) == eOk; });
+  poleKids.resize(std::min(poleKids.size(), static_cast<std::size_t>(st.numV)));
+  for (OdInt32 j = 0; j < st.numV && ok; ++j)
+  {
+    if (static_cast<std::size_t>(j) >= poleKids.size())
     {
-      if (static_cast<std::size_t>(j) >= poleKids.size())
+      OdDgElementPtr kid = m_surface.addNewChild(OdDgBSplinePoles3d::desc());
+      if (kid.isNull())
+        return false;
+      poleKids.push_back(kid);
+    }
+    OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(poleKids[j].get());
+    std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
+    ok = rowKid && writeChild(poleKids[j], [&]() {
+           return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
+                                                                           : rowKid->replacePoles(row)) == eOk;
+         });
+  }
+  if (ok && !knots.empty())
+  {
+    if (knotsKid.isNull())
+      knotsKid = m_surface.addNewChild(OdDgBSplineKnots::desc());
+    OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(knotsKid.get());
+    ok = values && writeChild(knotsKid, [&]() { return values->setValues(knots) == eOk; });
+  }
+  else if (ok && !knotsKid.isNull())
+    writeChild(knotsKid, [&]() { return knotsKid->erase(true) == eOk; });
+  if (ok && rational)
+  {
+    for (std::size_t j = static_cast<std::size_t>(st.numV); j < weightKids.size(); ++j)
+      writeChild(weightKids[j], [&]() { return weightKids[j]->erase(true) == eOk; });
+    weightKids.resize(std::min(weightKids.size(), static_cast<std::size_t>(st.numV)));
+    for (OdInt32 j = 0; ok && j < st.numV; ++j)
+    {
+      if (static_cast<std::size_t>(j) >= weightKids.size())
       {
-        OdDgElementPtr kid = s.addNewChild(OdDgBSplinePoles3d::desc());
+        OdDgElementPtr kid = m_surface.addNewChild(OdDgBSplineWeights::desc());
         if (kid.isNull())
           return false;
-        poleKids.push_back(kid);
+        weightKids.push_back(kid);
       }
-      OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(poleKids[j].get());
-      std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
-      ok = rowKid && writeChild(poleKids[j], [&]() {
-             return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
-                                                                             : rowKid->replacePoles(row)) == eOk;
-           });
+      std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
+      OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(weightKids[j].get());
+      ok = values && writeChild(weightKids[j], [&]() { return values->setValues(row) == eOk; });
     }
-    if (ok && !knots.empty())
-    {
-      if (knotsKid.isNull())
-        knotsKid = s.addNewChild(OdDgBSplineKnots::desc());
-      OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(knotsKid.get());
-      ok = values && writeChild(knotsKid, [&]() { return values->setValues(knots) == eOk; });
-    }
-    else if (ok && !knotsKid.isNull())
-      writeChild(knotsKid, [&]() { return knotsKid->erase(true) == eOk; });
-    if (ok && rational)
-    {
-      for (std::size_t j = static_cast<std::size_t>(st.numV); j < weightKids.size(); ++j)
-        writeChild(weightKids[j], [&]() { return weightKids[j]->erase(true) == eOk; });
-      weightKids.resize(std::min(weightKids.size(), static_cast<std::size_t>(st.numV)));
-      for (OdInt32 j = 0; ok && j < st.numV; ++j)
-      {
-        if (static_cast<std::size_t>(j) >= weightKids.size())
-        {
-          OdDgElementPtr kid = s.addNewChild(OdDgBSplineWeights::desc());
-          if (kid.isNull())
-            return false;
-          weightKids.push_back(kid);
-        }
-        std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
-        OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(weightKids[j].get());
-        ok = values && writeChild(weightKids[j], [&]() { return values->setValues(row) == eOk; });
-      }
-    }
-    if (ok && !rational)
-      for (const OdDgElementPtr& kid : weightKids)
-        writeChild(kid, [&]() { return kid->erase(true) == eOk; });
-    for (std::size_t e = 0; ok && e < pieces.size(); ++e)
-    {
-      OdDgElementPtr kid = e < boundaryKids.size() ? boundaryKids[e] : s.addNewChild(OdDgBSplineBoundary::desc());
-      OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());
-      ok = b && writeChild(kid, [&]() {
-             return b->setBoundaryValue(pieces[e].first) == eOk && b->setVertices(pieces[e].second) == eOk;
-           });
-    }
-    for (std::size_t e = pieces.size(); ok && e < boundaryKids.size(); ++e)
-      writeChild(boundaryKids[e], [&]() { return boundaryKids[e]->erase(true) == eOk; });
-    if (!ok)
-      return false;
-    st.words[kUKnots] = static_cast<OdUInt32>(st.uKnots.size());
-    st.words[kVKnots] = static_cast<OdUInt32>(st.vKnots.size());
-    st.words[kBoundaries] = static_cast<OdUInt32>(pieces.size());
-    // Bit 27 (U) and bit 7 (V): the stored knots are the full vector.
-    st.words[kUWord] = withBit(st.words[kUWord], 27,
-                               !bit(st.words[kUWord], 8) && int(st.uKnots.size()) == st.numU + orderOf(st.words[kUWord]));
-    st.words[kVWord] = withBit(st.words[kVWord], 7,
-                               !bit(st.words[kVWord], 6) && int(st.vKnots.size()) == st.numV + orderOf(st.words[kVWord]));
-    if (!rational)
-      st.words[kUWord] = withBit(st.words[kUWord], 7, false);
-    st.pending = false;
-    s.storeWords(st.words);
-    return true;
   }
-};
+  if (ok && !rational)
+    for (const OdDgElementPtr& kid : weightKids)
+      writeChild(kid, [&]() { return kid->erase(true) == eOk; });
+  for (std::size_t e = 0; ok && e < pieces.size(); ++e)
+  {
+    OdDgElementPtr kid = e < boundaryKids.size() ? boundaryKids[e] : m_surface.addNewChild(OdDgBSplineBoundary::desc());
+    OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());
+    ok = b && writeChild(kid, [&]() {
+           return b->setBoundaryValue(pieces[e].first) == eOk && b->setVertices(pieces[e].second) == eOk;
+         });
+  }
+  for (std::size_t e = pieces.size(); ok && e < boundaryKids.size(); ++e)
+    writeChild(boundaryKids[e], [&]() { return boundaryKids[e]->erase(true) == eOk; });
+  if (!ok)
+    return false;
+  st.words[kUKnots] = static_cast<OdUInt32>(st.uKnots.size());
+  st.words[kVKnots] = static_cast<OdUInt32>(st.vKnots.size());
+  st.words[kBoundaries] = static_cast<OdUInt32>(pieces.size());
+  // Bit 27 (U) and bit 7 (V): the stored knots are the full vector.
+  st.words[kUWord] = withBit(st.words[kUWord], 27,
+                             !bit(st.words[kUWord], 8) && int(st.uKnots.size()) == st.numU + orderOf(st.words[kUWord]));
+  st.words[kVWord] = withBit(st.words[kVWord], 7,
+                             !bit(st.words[kVWord], 6) && int(st.vKnots.size()) == st.numV + orderOf(st.words[kVWord]));
+  if (!rational)
+    st.words[kUWord] = withBit(st.words[kUWord], 7, false);
+  st.pending = false;
+  m_surface.storeWords(st.words);
+  return true;
+}
+
+OdResult OdDgBSplineSurfaceImpl::transformBy(const OdGeMatrix3d& xform)
+{
+  return change(
+      [&](OdDgBSplineSurfaceState& st) {
+        OdGePoint3dArray moved = st.poles;
+        for (OdGePoint3d& p : moved)
+        {
+          p.transformBy(xform);
+          if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return eInvalidInput;
+        }
+        st.poles = moved;
+        return eOk;
+      },
+      true);
+}
 
 // ---------------------------------------------------------------------------
 // The element
@@ -759,7 +880,7 @@ void OdDgBSplineSurface::preWriteFields(OdDgFiler* filer) const
   OdDgGraphicsElement::preWriteFields(filer);
   if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
     return;
-  OdDgSurfaceAccess::load(*this);
+  OdDgBSplineSurfaceImpl(*this).loadGeometry();
   const OdDgBSplineSurfaceState& st = state();
   OdUInt32 words[9];
   getHeaderWords(words);
@@ -1014,7 +1135,7 @@ OdResult OdDgBSplineSurface::getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& ord
                                                    OdGePoint3dArray& poles, OdGeDoubleArray& weights,
                                                    OdGeKnotVector& uKnots, OdGeKnotVector& vKnots) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   const OdDgBSplineSurfaceState& st = state();
   orderU = static_cast<OdUInt8>(orderOf(st.words[kUWord]));
@@ -1026,7 +1147,7 @@ OdResult OdDgBSplineSurface::getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& ord
   numPolesV = st.numV;
   poles = st.poles;
   weights = rational ? st.weights : OdGeDoubleArray();
-  if (const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this))
+  if (const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache())
   {
     uKnots = c->uKnots();
     vKnots = c->vKnots();
@@ -1057,8 +1178,7 @@ OdResult OdDgBSplineSurface::setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 order
     fresh.loaded = true;
     fresh.cacheValid = false;
   }
-  const OdResult res = OdDgSurfaceAccess::change(
-      *this,
+  const OdResult res = OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (numPolesU <= 0 || numPolesV <= 0 || numPolesU > OdGeNurbSurface::kMaxControlPoints / numPolesV)
           return eInvalidInput;
@@ -1090,7 +1210,7 @@ OdResult OdDgBSplineSurface::setBSplineSurfaceData(OdUInt8 orderU, OdUInt8 order
 
 OdResult OdDgBSplineSurface::getControlPoints(OdInt32& numU, OdInt32& numV, OdGePoint3dArray& poles) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   numU = state().numU;
   numV = state().numV;
@@ -1100,8 +1220,7 @@ OdResult OdDgBSplineSurface::getControlPoints(OdInt32& numU, OdInt32& numV, OdGe
 
 OdResult OdDgBSplineSurface::setControlPoints(OdInt32 numU, OdInt32 numV, const OdGePoint3dArray& poles)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (numU <= 0 || numV <= 0 || numU > OdGeNurbSurface::kMaxControlPoints / numV)
           return eInvalidInput;
@@ -1122,7 +1241,7 @@ OdResult OdDgBSplineSurface::setControlPoints(OdInt32 numU, OdInt32 numV, const 
 
 OdResult OdDgBSplineSurface::getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d& point) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   const OdDgBSplineSurfaceState& st = state();
   if (i < 0 || j < 0 || i >= st.numU || j >= st.numV)
@@ -1133,8 +1252,7 @@ OdResult OdDgBSplineSurface::getControlPointAt(OdInt32 i, OdInt32 j, OdGePoint3d
 
 OdResult OdDgBSplineSurface::setControlPointAt(OdInt32 i, OdInt32 j, const OdGePoint3d& point)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (i < 0 || j < 0 || i >= st.numU || j >= st.numV)
           return eInvalidIndex;
@@ -1146,7 +1264,7 @@ OdResult OdDgBSplineSurface::setControlPointAt(OdInt32 i, OdInt32 j, const OdGeP
 
 OdResult OdDgBSplineSurface::getNumControlPointsU(OdInt32& n) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   n = state().numU;
   return eOk;
@@ -1154,7 +1272,7 @@ OdResult OdDgBSplineSurface::getNumControlPointsU(OdInt32& n) const
 
 OdResult OdDgBSplineSurface::getNumControlPointsV(OdInt32& n) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   n = state().numV;
   return eOk;
@@ -1162,7 +1280,7 @@ OdResult OdDgBSplineSurface::getNumControlPointsV(OdInt32& n) const
 
 OdResult OdDgBSplineSurface::getWeightAt(OdInt32 i, OdInt32 j, double& weight) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   const OdDgBSplineSurfaceState& st = state();
   if (!bit(st.words[kUWord], 7) || st.weights.isEmpty())
@@ -1175,8 +1293,7 @@ OdResult OdDgBSplineSurface::getWeightAt(OdInt32 i, OdInt32 j, double& weight) c
 
 OdResult OdDgBSplineSurface::setWeightAt(OdInt32 i, OdInt32 j, double weight)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (!bit(st.words[kUWord], 7) || st.weights.isEmpty())
           return eInvalidInput;
@@ -1190,7 +1307,7 @@ OdResult OdDgBSplineSurface::setWeightAt(OdInt32 i, OdInt32 j, double weight)
 
 OdResult OdDgBSplineSurface::getUKnots(OdGeKnotVector& knots) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   knots = c->uKnots();
@@ -1199,7 +1316,7 @@ OdResult OdDgBSplineSurface::getUKnots(OdGeKnotVector& knots) const
 
 OdResult OdDgBSplineSurface::getVKnots(OdGeKnotVector& knots) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   knots = c->vKnots();
@@ -1208,7 +1325,7 @@ OdResult OdDgBSplineSurface::getVKnots(OdGeKnotVector& knots) const
 
 OdResult OdDgBSplineSurface::getNumNurbsKnotsU(OdInt32& n) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   n = c->numKnotsInU();
@@ -1217,7 +1334,7 @@ OdResult OdDgBSplineSurface::getNumNurbsKnotsU(OdInt32& n) const
 
 OdResult OdDgBSplineSurface::getNumNurbsKnotsV(OdInt32& n) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   n = c->numKnotsInV();
@@ -1226,7 +1343,7 @@ OdResult OdDgBSplineSurface::getNumNurbsKnotsV(OdInt32& n) const
 
 void OdDgBSplineSurface::getNurbSurface(OdGeNurbSurface& surface) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     throw OdError(eInvalidInput);
   surface = *c;
@@ -1237,14 +1354,13 @@ void OdDgBSplineSurface::getNurbSurface(OdGeNurbSurface& surface) const
 
 OdUInt32 OdDgBSplineSurface::getBoundariesCount() const
 {
-  OdDgSurfaceAccess::load(*this);
+  OdDgBSplineSurfaceImpl(*this).loadGeometry();
   return static_cast<OdUInt32>(state().loops.size());
 }
 
 OdResult OdDgBSplineSurface::addBoundary(const std::vector<OdGePoint2d>& points)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (points.size() <= 2)
           return eInvalidInput;
@@ -1256,7 +1372,7 @@ OdResult OdDgBSplineSurface::addBoundary(const std::vector<OdGePoint2d>& points)
 
 OdResult OdDgBSplineSurface::getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& points) const
 {
-  if (!OdDgSurfaceAccess::load(*this))
+  if (!OdDgBSplineSurfaceImpl(*this).loadGeometry())
     return eDegenerateGeometry;
   if (index >= state().loops.size())
     return eInvalidIndex;
@@ -1266,8 +1382,7 @@ OdResult OdDgBSplineSurface::getBoundary(OdUInt32 index, std::vector<OdGePoint2d
 
 OdResult OdDgBSplineSurface::setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& points)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (index >= st.loops.size())
           return eInvalidIndex;
@@ -1281,8 +1396,7 @@ OdResult OdDgBSplineSurface::setBoundary(OdUInt32 index, const std::vector<OdGeP
 
 OdResult OdDgBSplineSurface::deleteBoundary(OdUInt32 index)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
+  return OdDgBSplineSurfaceImpl(*this).change(
       [&](OdDgBSplineSurfaceState& st) {
         if (index >= st.loops.size())
           return eInvalidIndex;
@@ -1297,10 +1411,10 @@ OdResult OdDgBSplineSurface::deleteBoundary(OdUInt32 index)
 
 OdResult OdDgBSplineSurface::evaluatePoint(double u, double v, OdGePoint3d& point) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+  if (!inEnvelope(*c, u, v))
     return eInvalidInput;
   point = c->evalPoint(OdGePoint2d(u, v));
   return eOk;
@@ -1339,10 +1453,10 @@ OdResult OdDgBSplineSurface::evaluateSecondDerivatives(double u, double v, OdGeP
 OdResult OdDgBSplineSurface::evaluateDerivatives(int numDeriv, double u, double v, OdGePoint3d& point,
                                                  OdGeVector3dArray& derivatives) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+  if (!inEnvelope(*c, u, v))
     return eInvalidInput;
   point = c->evalPoint(OdGePoint2d(u, v), numDeriv, derivatives);
   return eOk;
@@ -1350,10 +1464,10 @@ OdResult OdDgBSplineSurface::evaluateDerivatives(int numDeriv, double u, double 
 
 OdResult OdDgBSplineSurface::evaluateNormal(double u, double v, OdGeVector3d& normal) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  if (!OdDgSurfaceAccess::inEnvelope(*c, u, v))
+  if (!inEnvelope(*c, u, v))
     return eInvalidInput;
   normal = c->normal(OdGePoint2d(u, v));
   return eOk;
@@ -1361,7 +1475,7 @@ OdResult OdDgBSplineSurface::evaluateNormal(double u, double v, OdGeVector3d& no
 
 OdResult OdDgBSplineSurface::getParameterOfPoint(const OdGePoint3d& point, double& u, double& v) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   const OdGePoint2d p = c->paramOf(point);
@@ -1372,7 +1486,7 @@ OdResult OdDgBSplineSurface::getParameterOfPoint(const OdGePoint3d& point, doubl
 
 OdResult OdDgBSplineSurface::isPointOnSurface(const OdGePoint3d& point, bool& onSurface) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
   onSurface = c->isOn(point);
@@ -1387,7 +1501,7 @@ void OdDgBSplineSurface::moveToModel(const OdDgElementId& modelId)
   odDgMoveToModelAdapting(*this, modelId, [this](double factor) {
     if (factor == 0.0 || !std::isfinite(factor))
       return eInvalidInput;
-    const OdResult r = OdDgSurfaceAccess::scaleUnits(*this, factor);
+    const OdResult r = OdDgBSplineSurfaceImpl(*this).applyUnitScale(factor);
     if (r == eOk)
       scaleProperties(factor);
     return r;
@@ -1396,25 +1510,12 @@ void OdDgBSplineSurface::moveToModel(const OdDgElementId& modelId)
 
 OdResult OdDgBSplineSurface::transformRecord(const OdGeMatrix3d& xform)
 {
-  return OdDgSurfaceAccess::change(
-      *this,
-      [&](OdDgBSplineSurfaceState& st) {
-        OdGePoint3dArray moved = st.poles;
-        for (OdGePoint3d& p : moved)
-        {
-          p.transformBy(xform);
-          if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            return eInvalidInput;
-        }
-        st.poles = moved;
-        return eOk;
-      },
-      true);
+  return OdDgBSplineSurfaceImpl(*this).transformBy(xform);
 }
 
 bool OdDgBSplineSurface::getParameterRectangle(double& uMin, double& vMin, double& uMax, double& vMax) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return false;
   const OdGeKnotVector& ku = c->uKnots();
@@ -1490,7 +1591,7 @@ void OdDgBSplineSurface::surfaceTextureCoordinates(const OdGeNurbSurface& surfac
 
 bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   OdDgSurfaceTess::Rect rect;
   if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return true;
@@ -1559,7 +1660,7 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
 
 OdResult OdDgBSplineSurface::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eInvalidExtents;
   try
@@ -1631,7 +1732,7 @@ OdResult OdDgBSplineSurface::subGetGeomExtents(OdGeExtents3d& extents) const
 bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCurves,
                                             std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   OdDgSurfaceTess::Rect rect;
   if (!c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return false;
@@ -1868,7 +1969,7 @@ void drawBoundaryCurve(const std::vector<OdGePoint2d>& poly, const OdGeNurbSurfa
 
 void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
 {
-  const OdGeNurbSurface* c = OdDgSurfaceAccess::cache(*this);
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   OdDgSurfaceTess::Rect rect;
   if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return;

@@ -319,7 +319,7 @@ protected:
   void copyExplodeSymbology(OdDgElement& piece) const;
 
 private:
-  friend struct OdDgSurfaceAccess;
+  friend class OdDgBSplineSurfaceImpl;
   // Lends the material's mapper to the drawing through `mapperScope` and
   // fills one coordinate per parameter point; nothing (coords empty)
   // without a mapped material, outside a model or when the material gives
