@@ -703,129 +703,210 @@ OdResult OdDgBSplineSurfaceImpl::applyUnitScale(double factor)
   return eOk;
 }
 
-// Writes a pending definition into the components and the record's
-// words. Only what fits in place is written (the rows and knots keep
-// their counts, boundaries are rewritten freely); when anything does not
-// fit, nothing is written and the definition stays pending.
-bool OdDgBSplineSurfaceImpl::flushToChildren()
+namespace
 {
-  OdDgBSplineSurfaceState& st = m_surface.state();
-  if (!st.pending)
-    return true;
-  findChildren();
-  std::vector<OdDgElementPtr> poleKids, weightKids, boundaryKids;
-  for (const OdDgElementId& id : m_poleIds)
-    poleKids.push_back(id.openObject());
-  for (const OdDgElementId& id : m_weightIds)
-    weightKids.push_back(id.openObject());
-  for (const OdDgElementId& id : m_boundaryIds)
-    boundaryKids.push_back(id.openObject());
-  OdDgElementPtr knotsKid = m_knotsId.isNull() ? OdDgElementPtr() : m_knotsId.openObject();
-  const bool rational = bit(st.words[kUWord], 7) && !st.weights.isEmpty() &&
-                        st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
-  std::vector<double> knots = st.uKnots;
-  knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
-  // Boundary pieces of at most 151 points, numbered from 1.
+// Boundary pieces of at most 151 points, numbered from 1: a longer loop
+// spans several consecutive pieces with the same number.
+std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> boundaryPieces(const OdDgBSplineSurfaceState& st)
+{
   std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces;
   for (std::size_t j = 0; j < st.loops.size(); ++j)
     for (std::size_t k = 0; k < st.loops[j].size(); k += kMaxBoundaryPoints)
       pieces.emplace_back(static_cast<OdUInt32>(j + 1),
                           std::vector<OdGePoint2d>(st.loops[j].begin() + k,
                                                    st.loops[j].begin() + std::min(st.loops[j].size(), k + kMaxBoundaryPoints)));
-  // What the components must take, checked before anything is written:
-  // rows and lists of another length are rebuilt, but a record holds at
-  // most kMaxRecord bytes, and new components need a database to live in.
+  return pieces;
+}
+
+bool rationalWeightsFit(const OdDgBSplineSurfaceState& st)
+{
+  return !st.weights.isEmpty() &&
+         st.weights.size() == static_cast<std::size_t>(st.numU) * static_cast<std::size_t>(st.numV);
+}
+
+bool eraseChild(const OdDgElementId& id)
+{
+  OdDgElementPtr kid = id.isNull() || id.isErased() ? OdDgElementPtr() : id.openObject();
+  return !kid.isNull() && writeChild(kid, [&]() { return kid->erase(true) == eOk; });
+}
+} // namespace
+
+// Writes a pending definition into the components and the record's
+// words. What the components must take is checked before anything is
+// written (a record holds at most kMaxRecord bytes, and new components
+// need a database to live in); when it does not fit, nothing is written
+// and the definition stays pending.
+bool OdDgBSplineSurfaceImpl::flushToChildren()
+{
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (!st.pending)
+    return true;
+  findChildren();
+  const bool rational = bit(st.words[kUWord], 7) && rationalWeightsFit(st);
+  const std::size_t knots = st.uKnots.size() + st.vKnots.size();
   const std::size_t rowBytes = static_cast<std::size_t>(std::max(st.numU, 0)) * 24 + 256;
   if (st.numU < 0 || st.numV < 0 || rowBytes > OdDgSurfaceRecordBytes::kMaxRecord ||
-      knots.size() * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
+      knots * 8 + 256 > OdDgSurfaceRecordBytes::kMaxRecord)
     return false;
-  for (const OdDgElementPtr& kid : poleKids)
-    if (!dynamic_cast<const OdDgBSplinePolesElement*>(kid.get()))
+  for (const OdDgElementId& id : m_poleIds)
+    if (!dynamic_cast<const OdDgBSplinePolesElement*>(id.openObject().get()))
       return false;
-  const bool needsNew = static_cast<OdInt32>(poleKids.size()) < st.numV || (knotsKid.isNull() && !knots.empty()) ||
-                        (rational && static_cast<OdInt32>(weightKids.size()) < st.numV) ||
-                        pieces.size() > boundaryKids.size();
+  const bool needsNew = static_cast<OdInt32>(m_poleIds.size()) < st.numV || (m_knotsId.isNull() && knots) ||
+                        (rational && static_cast<OdInt32>(m_weightIds.size()) < st.numV) ||
+                        boundaryPieces(st).size() > m_boundaryIds.size();
   if (needsNew && !m_surface.elementId().database())
     return false;
 
-  bool ok = true;
-  // The rows: surplus ones go, missing ones are made; each takes its row
-  // whatever the count it held.
-  for (std::size_t j = static_cast<std::size_t>(st.numV); j < poleKids.size(); ++j)
-    writeChild(poleKids[j], [&]() { return poleKids[j]->erase(true) == eOk; });
-  poleKids.resize(std::min(poleKids.size(), static_cast<std::size_t>(st.numV)));
-  for (OdInt32 j = 0; j < st.numV && ok; ++j)
-  {
-    if (static_cast<std::size_t>(j) >= poleKids.size())
-    {
-      OdDgElementPtr kid = m_surface.addNewChild(OdDgBSplinePoles3d::desc());
-      if (kid.isNull())
-        return false;
-      poleKids.push_back(kid);
-    }
-    OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(poleKids[j].get());
-    std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
-    ok = rowKid && writeChild(poleKids[j], [&]() {
-           return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
-                                                                           : rowKid->replacePoles(row)) == eOk;
-         });
-  }
-  if (ok && !knots.empty())
-  {
-    if (knotsKid.isNull())
-      knotsKid = m_surface.addNewChild(OdDgBSplineKnots::desc());
-    OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(knotsKid.get());
-    ok = values && writeChild(knotsKid, [&]() { return values->setValues(knots) == eOk; });
-  }
-  else if (ok && !knotsKid.isNull())
-    writeChild(knotsKid, [&]() { return knotsKid->erase(true) == eOk; });
-  if (ok && rational)
-  {
-    for (std::size_t j = static_cast<std::size_t>(st.numV); j < weightKids.size(); ++j)
-      writeChild(weightKids[j], [&]() { return weightKids[j]->erase(true) == eOk; });
-    weightKids.resize(std::min(weightKids.size(), static_cast<std::size_t>(st.numV)));
-    for (OdInt32 j = 0; ok && j < st.numV; ++j)
-    {
-      if (static_cast<std::size_t>(j) >= weightKids.size())
-      {
-        OdDgElementPtr kid = m_surface.addNewChild(OdDgBSplineWeights::desc());
-        if (kid.isNull())
-          return false;
-        weightKids.push_back(kid);
-      }
-      std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
-      OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(weightKids[j].get());
-      ok = values && writeChild(weightKids[j], [&]() { return values->setValues(row) == eOk; });
-    }
-  }
-  if (ok && !rational)
-    for (const OdDgElementPtr& kid : weightKids)
-      writeChild(kid, [&]() { return kid->erase(true) == eOk; });
-  for (std::size_t e = 0; ok && e < pieces.size(); ++e)
-  {
-    OdDgElementPtr kid = e < boundaryKids.size() ? boundaryKids[e] : m_surface.addNewChild(OdDgBSplineBoundary::desc());
-    OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());
-    ok = b && writeChild(kid, [&]() {
-           return b->setBoundaryValue(pieces[e].first) == eOk && b->setVertices(pieces[e].second) == eOk;
-         });
-  }
-  for (std::size_t e = pieces.size(); ok && e < boundaryKids.size(); ++e)
-    writeChild(boundaryKids[e], [&]() { return boundaryKids[e]->erase(true) == eOk; });
-  if (!ok)
+  if (!writeKnotsChild())
     return false;
   st.words[kUKnots] = static_cast<OdUInt32>(st.uKnots.size());
   st.words[kVKnots] = static_cast<OdUInt32>(st.vKnots.size());
-  st.words[kBoundaries] = static_cast<OdUInt32>(pieces.size());
-  // Bit 27 (U) and bit 7 (V): the stored knots are the full vector.
+  if (!writeBoundaryChildren())
+    return false;
+  st.words[kBoundaries] = static_cast<OdUInt32>(m_boundaryIds.size());
+  if (!writePoleChildren())
+    return false;
+  if (bit(st.words[kUWord], 7))
+  {
+    if (!writeWeightChildren())
+      return false;
+  }
+  else
+    eraseWeightChildren();
+  st.pending = false;
+  m_surface.storeWords(st.words);
+  return true;
+}
+
+// Bit 27 (U) and bit 7 (V) say the stored knots are the full vector of an
+// open direction; no knots at all remove the knots component.
+bool OdDgBSplineSurfaceImpl::writeKnotsChild()
+{
+  OdDgBSplineSurfaceState& st = m_surface.state();
   st.words[kUWord] = withBit(st.words[kUWord], 27,
                              !bit(st.words[kUWord], 8) && int(st.uKnots.size()) == st.numU + orderOf(st.words[kUWord]));
   st.words[kVWord] = withBit(st.words[kVWord], 7,
                              !bit(st.words[kVWord], 6) && int(st.vKnots.size()) == st.numV + orderOf(st.words[kVWord]));
-  if (!rational)
-    st.words[kUWord] = withBit(st.words[kUWord], 7, false);
-  st.pending = false;
-  m_surface.storeWords(st.words);
+  std::vector<double> knots = st.uKnots;
+  knots.insert(knots.end(), st.vKnots.begin(), st.vKnots.end());
+  if (knots.empty())
+  {
+    if (!m_knotsId.isNull())
+      eraseChild(m_knotsId);
+    m_knotsId = OdDgElementId();
+    return true;
+  }
+  OdDgElementPtr kid = m_knotsId.isNull() ? OdDgElementPtr() : m_knotsId.openObject();
+  if (kid.isNull())
+  {
+    kid = m_surface.addNewChild(OdDgBSplineKnots::desc());
+    if (kid.isNull())
+      return false;
+    m_knotsId = kid->elementId();
+  }
+  OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(kid.get());
+  return values && writeChild(kid, [&]() { return values->setValues(knots) == eOk; });
+}
+
+// Components are reused in list order; the surplus ones are erased, so
+// that the list holds only those in use.
+bool OdDgBSplineSurfaceImpl::writeBoundaryChildren()
+{
+  const std::vector<std::pair<OdUInt32, std::vector<OdGePoint2d>>> pieces = boundaryPieces(m_surface.state());
+  for (std::size_t e = 0; e < pieces.size(); ++e)
+  {
+    OdDgElementPtr kid;
+    if (e < m_boundaryIds.size())
+      kid = m_boundaryIds[e].openObject();
+    else
+    {
+      kid = m_surface.addNewChild(OdDgBSplineBoundary::desc());
+      if (!kid.isNull())
+        m_boundaryIds.push_back(kid->elementId());
+    }
+    OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());
+    if (!b || !writeChild(kid, [&]() {
+          return b->setBoundaryValue(pieces[e].first) == eOk && b->setVertices(pieces[e].second) == eOk;
+        }))
+      return false;
+  }
+  for (std::size_t e = pieces.size(); e < m_boundaryIds.size(); ++e)
+    eraseChild(m_boundaryIds[e]);
+  m_boundaryIds.resize(std::min(m_boundaryIds.size(), pieces.size()));
   return true;
+}
+
+// One component per row: surplus rows go, missing ones are made; each
+// takes its row whatever the count it held.
+bool OdDgBSplineSurfaceImpl::writePoleChildren()
+{
+  const OdDgBSplineSurfaceState& st = m_surface.state();
+  const std::size_t rows = static_cast<std::size_t>(st.numV);
+  for (std::size_t j = rows; j < m_poleIds.size(); ++j)
+    eraseChild(m_poleIds[j]);
+  m_poleIds.resize(std::min(m_poleIds.size(), rows));
+  for (std::size_t j = 0; j < rows; ++j)
+  {
+    OdDgElementPtr kid;
+    if (j < m_poleIds.size())
+      kid = m_poleIds[j].openObject();
+    else
+    {
+      kid = m_surface.addNewChild(OdDgBSplinePoles3d::desc());
+      if (kid.isNull())
+        return false;
+      m_poleIds.push_back(kid->elementId());
+    }
+    OdDgBSplinePolesElement* rowKid = dynamic_cast<OdDgBSplinePolesElement*>(kid.get());
+    std::vector<OdGePoint3d> row(st.poles.begin() + j * st.numU, st.poles.begin() + (j + 1) * st.numU);
+    if (!rowKid || !writeChild(kid, [&]() {
+          return (static_cast<OdInt32>(rowKid->getNumPoles()) == st.numU ? rowKid->setPoles(row)
+                                                                          : rowKid->replacePoles(row)) == eOk;
+        }))
+      return false;
+  }
+  return true;
+}
+
+// Weights that do not match the pole grid make the surface non-rational.
+bool OdDgBSplineSurfaceImpl::writeWeightChildren()
+{
+  OdDgBSplineSurfaceState& st = m_surface.state();
+  if (!rationalWeightsFit(st))
+  {
+    eraseWeightChildren();
+    st.words[kUWord] = withBit(st.words[kUWord], 7, false);
+    return true;
+  }
+  const std::size_t rows = static_cast<std::size_t>(st.numV);
+  for (std::size_t j = rows; j < m_weightIds.size(); ++j)
+    eraseChild(m_weightIds[j]);
+  m_weightIds.resize(std::min(m_weightIds.size(), rows));
+  for (std::size_t j = 0; j < rows; ++j)
+  {
+    OdDgElementPtr kid;
+    if (j < m_weightIds.size())
+      kid = m_weightIds[j].openObject();
+    else
+    {
+      kid = m_surface.addNewChild(OdDgBSplineWeights::desc());
+      if (kid.isNull())
+        return false;
+      m_weightIds.push_back(kid->elementId());
+    }
+    std::vector<double> row(st.weights.begin() + j * st.numU, st.weights.begin() + (j + 1) * st.numU);
+    OdDgBSplineValuesElement* values = dynamic_cast<OdDgBSplineValuesElement*>(kid.get());
+    if (!values || !writeChild(kid, [&]() { return values->setValues(row) == eOk; }))
+      return false;
+  }
+  return true;
+}
+
+void OdDgBSplineSurfaceImpl::eraseWeightChildren()
+{
+  for (const OdDgElementId& id : m_weightIds)
+    eraseChild(id);
+  m_weightIds.clear();
 }
 
 OdResult OdDgBSplineSurfaceImpl::transformBy(const OdGeMatrix3d& xform)

@@ -116,8 +116,17 @@ public:
   bool readBoundaryChildren(OdUInt32 count);
 
   // Writes a pending definition into the components and the record's
-  // words; false (still pending) when the components cannot take it.
+  // words; false (still pending) when the components cannot take it: in
+  // turn the knots, the boundaries, the rows of poles and the rows of
+  // weights (erased when the surface is not rational).
   bool flushToChildren();
+  bool writeKnotsChild();
+  bool writeBoundaryChildren();
+  bool writePoleChildren();
+  // Weights that do not match the pole grid are erased and the rational
+  // bit cleared.
+  bool writeWeightChildren();
+  void eraseWeightChildren();
 
   OdDgBSplineSurfaceState saveState() const;
   void restoreState(const OdDgBSplineSurfaceState& saved);
