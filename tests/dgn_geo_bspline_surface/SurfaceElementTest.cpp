@@ -9,6 +9,7 @@
 #include "SurfaceFixtures.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceImpl.h"
 #include "geometry/DgBrepBuilderData.h"
 #include "cells/DgCellHeaderElements.h"
 #include "elements/DgEditorServices.h"
@@ -1212,14 +1213,14 @@ TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
   OdSmartPtr<OdDgBSplineSurface> loose = makeSurface(stubs, fixture);
   try
   {
-    odDgConvertSurfaceTo2d(loose.get());
+    OdDgBSplineSurfaceImpl::convertTo2d(loose.get());
     ADD_FAILURE() << "a surface outside any database was converted";
   }
   catch (const OdError& e)
   {
     EXPECT_EQ(e.code(), eNoDatabase);
   }
-  EXPECT_THROW(odDgConvertSurfaceTo2d(nullptr), OdError);
+  EXPECT_THROW(OdDgBSplineSurfaceImpl::convertTo2d(nullptr), OdError);
 
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db = services->createDatabase();
@@ -1239,7 +1240,7 @@ TEST_F(Surface, ConversionTo2dGivesACellOfTheFlattenedExplodePieces)
     s->appendChildId(row->elementId());
   }
   const std::vector<OdUInt8> before = recordOf(*s);
-  OdDgElementPtr made = odDgConvertSurfaceTo2d(s.get());
+  OdDgElementPtr made = OdDgBSplineSurfaceImpl::convertTo2d(s.get());
   OdDgCellHeader2d* cell = dynamic_cast<OdDgCellHeader2d*>(made.get());
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->getColorIndex(), 5u);

@@ -263,3 +263,28 @@ TEST_F(SurfaceRecord, ASurfaceThatIsNotRationalLosesItsWeightsAtWriteBack)
   EXPECT_TRUE(std::all_of(weightKids.begin(), weightKids.end(), erased));
   EXPECT_TRUE(impl.weightChildren().empty());
 }
+
+TEST_F(SurfaceRecord, AWaitingDefinitionReachesTheComponentsBeforeTheyAreWalked)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, flatPatch());
+  OdDgBSplineSurfaceImpl impl(*s);
+  ASSERT_TRUE(impl.loadGeometry());
+  OdDgBSplineSurfaceState changed = impl.saveState();
+  changed.poles[3].z = 7.0;
+  changed.pending = true;
+  impl.restoreState(changed);
+  impl.findChildren();
+  const OdDgElementId secondRow = impl.poleChildren()[1];
+  const OdDgBSplinePolesElement* row = dynamic_cast<const OdDgBSplinePolesElement*>(secondRow.openObject().get());
+  ASSERT_NE(row, nullptr);
+  EXPECT_DOUBLE_EQ(row->getPole(1).z, 0.0);
+
+  OdDgElementIteratorPtr it = s->newChildIterator();
+  ASSERT_FALSE(it.isNull());
+  EXPECT_FALSE(s->isWriteBackPending());
+  EXPECT_DOUBLE_EQ(row->getPole(1).z, 7.0);
+  std::size_t walked = 0;
+  for (; !it->done(); it->step())
+    ++walked;
+  EXPECT_EQ(walked, s->childIds().size());
+}

@@ -20,6 +20,7 @@
 #include "elements/DgElement.h"
 #include "elements/DgElementUndo.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceImpl.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
@@ -665,6 +666,60 @@ TEST_F(ElementUndo, ASurfaceCarriesItsWholeDefinitionInItsUndoStateBlock)
   OdDgFileFilerPtr plain = OdDgFileFiler::createObject(stream.get(), db.get());
   surface->writeAllFields(plain.get());
   EXPECT_LT(plain->length(), undo->length());
+}
+
+TEST_F(ElementUndo, ASurfaceUndoBlockEndsWithItsWordsDefinitionAndStateInTheirOrder)
+{
+  OdSmartPtr<OdDgBSplineSurface> surface = OdDgBSplineSurface::createObject();
+  OdDgBSplineSurfaceImpl impl(*surface);
+  OdDgBSplineSurfaceState st;
+  st.hasWords = true;
+  // Distinct words: U word, U poles, U knots, U rules, V word, V poles,
+  // V knots, V rules, boundaries.
+  const OdUInt32 words[9] = {0x21, 1, 7, 11, 0x42, 1, 8, 12, 9};
+  std::copy(words, words + 9, st.words);
+  st.numU = st.numV = 1;
+  st.poles.append(OdGePoint3d(1, 2, 3));
+  st.uKnots = {0.5};
+  st.loaded = true;
+  st.pending = true;
+  impl.restoreState(st);
+  OdSmartPtr<OdDgUndoFiler> undo = OdDgUndoFiler::createForWriting(db.get());
+  surface->writeAllFields(undo.get());
+  // The tail: six words, one pole, one U knot, no V knots, no weights, no
+  // loops, then the trim bit and the two state bytes; the size of the
+  // (empty) extended attributes follows the block.
+  const OdUInt64 tail = 6 * 4 + (4 + 24) + (4 + 8) + 4 + 4 + 4 + 3 * 2 + 8;
+  ASSERT_GE(undo->length(), tail);
+  undo->seek(static_cast<OdInt64>(undo->length() - tail), 0);
+  std::vector<OdUInt32> six;
+  for (int i = 0; i < 6; ++i)
+    six.push_back(static_cast<OdUInt32>(undo->readInt32()));
+  EXPECT_EQ(six, (std::vector<OdUInt32>{0x21, 0x42, 11, 12, 1, 1}));
+  EXPECT_EQ(undo->readInt32(), 1);
+  EXPECT_EQ(undo->readPoint3d(), OdGePoint3d(1, 2, 3));
+  EXPECT_EQ(undo->readInt32(), 1);
+  EXPECT_EQ(undo->readDouble(), 0.5);
+  EXPECT_EQ(undo->readInt32(), 0);
+  EXPECT_EQ(undo->readInt32(), 0);
+  EXPECT_EQ(undo->readInt32(), 0);
+  EXPECT_EQ(undo->readInt16(), 0);
+  EXPECT_EQ(undo->readInt16(), 1);
+  EXPECT_EQ(undo->readInt16(), 1);
+  EXPECT_EQ(undo->readInt64(), 0);
+  EXPECT_EQ(undo->tell(), undo->length());
+
+  // Read back: the words and state bytes come from the block (the record
+  // itself was written with the default rule lines), the cache is to be
+  // rebuilt.
+  impl.setNurbsCacheValid(1);
+  undo->seek(0, 0);
+  ASSERT_EQ(surface->readAllFields(undo.get()), eOk);
+  EXPECT_TRUE(impl.isGeometryLoaded());
+  EXPECT_TRUE(impl.isWriteBackPending());
+  EXPECT_FALSE(impl.isNurbsCacheValid());
+  EXPECT_EQ(impl.getRuleLinesV(), 12u);
+  EXPECT_EQ(impl.getUOrder(), 3);
 }
 
 #include <atomic>

@@ -1041,6 +1041,23 @@ void OdDgBSplineSurface::postReadFields(OdDgFiler* filer)
   state() = st;
 }
 
+OdSmartPtr<OdDgElementIterator> OdDgBSplineSurface::newChildIterator(bool atBeginning, bool skipErased) const
+{
+  if (isWriteBackPending())
+  {
+    try
+    {
+      OdDgBSplineSurfaceImpl(*this).flushToChildren();
+    }
+    catch (const OdError&)
+    {
+      // Components that refuse the write (read-only, no database) keep
+      // what they hold; the definition stays waiting.
+    }
+  }
+  return OdDgGraphicsElement::newChildIterator(atBeginning, skipErased);
+}
+
 void OdDgBSplineSurface::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
@@ -2256,7 +2273,7 @@ void drawSurfaceIsoSegment(const OdGePoint2d& a, const OdGePoint2d& b, const OdG
   wd->geometry().polyline(2, pts);
 }
 
-OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* element)
+OdDgElementPtr OdDgBSplineSurfaceImpl::convertTo2d(const OdDgElement* element)
 {
   if (!element)
     throw OdError(eNullObjectPointer);

@@ -308,6 +308,10 @@ public:
   // its values), the trim bit, the write-back-pending and loaded bytes.
   void preWriteFields(OdDgFiler* filer) const override;
   void postReadFields(OdDgFiler* filer) override;
+  // A definition still waiting is written into the components before they
+  // are walked (which is how a writer reaches them); one the components
+  // cannot take yet stays waiting.
+  OdSmartPtr<OdDgElementIterator> newChildIterator(bool atBeginning = true, bool skipErased = true) const override;
 
 protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -335,14 +339,6 @@ private:
   mutable std::shared_ptr<OdDgBSplineSurfaceState> m_state;
 };
 
-// A surface has no 2D form: its 2D conversion is a 2D cell in the
-// surface's symbology, centred in x and y on its extents, holding the 2D
-// forms of what explode gives. A cell holds children only in a database,
-// so the cell is added to the surface's database under the surface's
-// owner; a surface outside any database gives OdError(eNoDatabase).
-// OdError(eNullObjectPointer) for no element, OdError(eWrongObjectType) for
-// another kind; the surface itself never changes.
-OdDgElementPtr odDgConvertSurfaceTo2d(const OdDgElement* surface);
 
 // Moves a knot vector to start at 0 and, unless its last knot is 0, scales
 // it to end at 1 (each step only when off by more than 1e-10).

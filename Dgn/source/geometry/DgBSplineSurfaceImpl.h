@@ -144,6 +144,15 @@ public:
   // that does not build) leaves the definition as it was.
   OdResult transformBy(const OdGeMatrix3d& xform);
 
+  // A surface has no 2D form: its 2D conversion is a 2D cell in the
+  // surface's symbology, centred in x and y on its extents, holding the 2D
+  // forms of what explode gives. A cell holds children only in a database,
+  // so the cell is added to the surface's database under the surface's
+  // owner; a surface outside any database gives OdError(eNoDatabase).
+  // OdError(eNullObjectPointer) for no element, OdError(eWrongObjectType) for
+  // another kind; the surface itself never changes.
+  static OdDgElementPtr convertTo2d(const OdDgElement* surface);
+
   // Runs a change of the definition: loaded first, saved, changed, rebuilt;
   // a refusal or a failed build puts everything back.
   template <class F> OdResult change(F edit, bool rebuild);

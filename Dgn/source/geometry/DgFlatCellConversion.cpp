@@ -11,6 +11,7 @@
 #include "OdRxObjectImpl.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgBSplineSurfaceImpl.h"
 #include "geometry/DgMultilineElements.h"
 
 namespace
@@ -28,7 +29,7 @@ public:
       if (dynamic_cast<const OdDgCone*>(element))
         return odDgConvertConeTo2d(element);
       if (dynamic_cast<const OdDgBSplineSurface*>(element))
-        return odDgConvertSurfaceTo2d(element);
+        return OdDgBSplineSurfaceImpl::convertTo2d(element);
     }
     return OdDg2d3dConversionGraphicsElementPE::convertTo2d(element);
   }
