@@ -134,6 +134,13 @@ TEST_F(SurfaceRecord, CountSettersFillTheirWordOfTheFileForm)
   Impl impl(*s);
   // The defaults of a new surface.
   EXPECT_EQ(recordWords(*s), (std::vector<OdUInt32>{0x20, 0, 0, 10, 0, 0, 0, 10, 0}));
+  // A display block marked 3D with no element class, and nothing loaded,
+  // pending or built.
+  EXPECT_EQ(s->displayHeader().getProperties() & 0x080Fu, 0x0800u);
+  EXPECT_EQ(s->getElementType(), 24);
+  EXPECT_FALSE(impl.isGeometryLoaded());
+  EXPECT_FALSE(impl.isWriteBackPending());
+  EXPECT_FALSE(impl.isNurbsCacheValid());
   const std::pair<void (Impl::*)(OdUInt32), OdUInt32 (Impl::*)() const> counts[] = {
       {&Impl::setNumPolesU, &Impl::getNumPolesU},   {&Impl::setNumKnotsU, &Impl::getNumKnotsU},
       {&Impl::setRuleLinesU, &Impl::getRuleLinesU}, {&Impl::setNumPolesV, &Impl::getNumPolesV},
