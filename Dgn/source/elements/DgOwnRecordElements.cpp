@@ -1,4 +1,5 @@
 #include "elements/DgBSplinePolesRecord.h"
+#include "database/DgDatabase.h"
 #include "elements/DgOwnFields.h"
 #include "elements/DgRecordFields.h"
 #include "elements/DgElement.h"
@@ -111,6 +112,26 @@ OdResult OdDgBSplinePolesElement::transformRecord(const OdGeMatrix3d& xform)
   const OdResult r = fields.write(*this);
   m_polesRead = false;
   return r;
+}
+
+OdResult odDgScaleBSplineComponents(const OdDgElement& owner, double factor)
+{
+  OdDgDatabase* db = owner.database();
+  if (!db)
+    return eOk;
+  for (const OdDgElementId& id : std::vector<OdDgElementId>(owner.childIds()))
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    OdDgElementPtr child = db->openForWrite(id);
+    if (child.isNull())
+      continue;
+    OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get());
+    const OdResult r = poles ? poles->applyUnitScale(factor) : child->applyUnitScale(factor);
+    if (r != eOk)
+      return r;
+  }
+  return eOk;
 }
 
 OdResult OdDgBSplinePolesElement::applyUnitScale(double factor)

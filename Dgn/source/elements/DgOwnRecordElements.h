@@ -87,6 +87,12 @@ private:
   mutable bool m_polesRead = false;
 };
 
+// A B-spline curve's or surface's components in a change of units while the
+// owner holds no loaded geometry: each scales where it stands, the poles
+// their coordinates and every component the sizes kept beside it. The first
+// refusal is answered; components not in the owner's database are skipped.
+OdResult odDgScaleBSplineComponents(const OdDgElement& owner, double factor);
+
 class OdDgBSplinePoles2d : public OdDgBSplinePolesElement
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgBSplinePoles2d);

@@ -894,22 +894,9 @@ OdResult OdDgBSplineCurveImpl::applyUnitScale(double factor)
   // stand, each by its own unit scaling (the poles their coordinates, every
   // component the sizes kept beside them); the curve's own line-style
   // scale, widths and thickness follow as they do for loaded geometry.
-  if (OdDgDatabase* db = m_owner.database())
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_owner.childIds()))
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgElementPtr child = db->openForWrite(id);
-      if (child.isNull())
-        continue;
-      OdResult r = eOk;
-      if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
-        r = poles->applyUnitScale(factor);
-      else
-        r = child->applyUnitScale(factor);
-      if (r != eOk)
-        return r;
-    }
+  const OdResult scaled = odDgScaleBSplineComponents(m_owner, factor);
+  if (scaled != eOk)
+    return scaled;
   m_owner.scaleProperties(factor);
   setNurbsCacheValid(false);
   m_derivedStale = true;

@@ -683,22 +683,9 @@ OdResult OdDgBSplineSurfaceImpl::applyUnitScale(double factor)
     flushToChildren();
     return eOk;
   }
-  if (OdDgDatabase* db = m_surface.database())
-    for (const OdDgElementId& id : std::vector<OdDgElementId>(m_surface.childIds()))
-    {
-      if (id.isNull() || id.isErased())
-        continue;
-      OdDgElementPtr child = db->openForWrite(id);
-      if (child.isNull())
-        continue;
-      OdResult r = eOk;
-      if (OdDgBSplinePolesElement* poles = dynamic_cast<OdDgBSplinePolesElement*>(child.get()))
-        r = poles->applyUnitScale(factor);
-      else
-        r = child->applyUnitScale(factor);
-      if (r != eOk)
-        return r;
-    }
+  const OdResult scaled = odDgScaleBSplineComponents(m_surface, factor);
+  if (scaled != eOk)
+    return scaled;
   st.cacheValid = false;
   return eOk;
 }
