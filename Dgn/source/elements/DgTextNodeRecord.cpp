@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "elements/DgTextLinkageValues.h"
+#include "elements/DgTextPlacementFiler.h"
 #include "storage/DgFiler.h"
 #include "OdByteReader.h"
 
@@ -230,17 +231,7 @@ void OdDgTextNodeRecord::readFields(OdDgFiler& filer)
   m_lineSpacing = filer.readDouble();
   m_lengthMult = filer.readDouble();
   m_heightMult = filer.readDouble();
-  if (m_threeD)
-  {
-    m_placement.rotation = filer.readQuaternion();
-    m_placement.origin = filer.readPoint3d();
-  }
-  else
-  {
-    m_placement.angle = filer.readDouble();
-    const OdGePoint2d p = filer.readPoint2d();
-    m_placement.origin.set(p.x, p.y, 0.0);
-  }
+  odDgReadTextPlacement(filer, m_threeD, m_placement);
 }
 
 void OdDgTextNodeRecord::writeFields(OdDgFiler& filer) const
@@ -252,22 +243,5 @@ void OdDgTextNodeRecord::writeFields(OdDgFiler& filer) const
   filer.writeDouble(m_lineSpacing);
   filer.writeDouble(m_lengthMult);
   filer.writeDouble(m_heightMult);
-  switch (filer.filerType())
-  {
-  case OdDgFiler::k3dTo2dFiler:
-    filer.writeDouble(m_conversionAngle);
-    break;
-  case OdDgFiler::k2dTo3dFiler:
-    filer.writeQuaternion(m_conversionRotation);
-    break;
-  default:
-    if (m_threeD)
-      filer.writeQuaternion(m_placement.rotation);
-    else
-      filer.writeDouble(m_placement.angle);
-  }
-  if (m_threeD)
-    filer.writePoint3d(m_placement.origin);
-  else
-    filer.writePoint2d(OdGePoint2d(m_placement.origin.x, m_placement.origin.y));
+  odDgWriteTextPlacement(filer, m_threeD, m_placement, m_conversionAngle, m_conversionRotation);
 }

@@ -8,6 +8,7 @@
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "OdGePoint2d.h"
+#include "elements/DgTextPlacementFiler.h"
 #include "storage/DgFiler.h"
 
 using namespace OdDgRecordFields;
@@ -83,17 +84,7 @@ void OdDgTextRecord::readFields(OdDgFiler& filer)
   m_heightMult = filer.readDouble();
   m_third = filer.readDouble();
   m_fourth = filer.readDouble();
-  if (m_threeD)
-  {
-    m_placement.rotation = filer.readQuaternion();
-    m_placement.origin = filer.readPoint3d();
-  }
-  else
-  {
-    m_placement.angle = filer.readDouble();
-    const OdGePoint2d p = filer.readPoint2d();
-    m_placement.origin.set(p.x, p.y, 0.0);
-  }
+  odDgReadTextPlacement(filer, m_threeD, m_placement);
   OdUInt16 count = static_cast<OdUInt16>(filer.readInt16());
   m_textBytes.assign(m_storedLength, 0);
   if (m_storedLength)
@@ -147,24 +138,7 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
   filer.writeDouble(m_heightMult);
   filer.writeDouble(m_third);
   filer.writeDouble(m_fourth);
-  switch (filer.filerType())
-  {
-  case OdDgFiler::k3dTo2dFiler:
-    filer.writeDouble(m_conversionAngle);
-    break;
-  case OdDgFiler::k2dTo3dFiler:
-    filer.writeQuaternion(m_conversionOrientation);
-    break;
-  default:
-    if (m_threeD)
-      filer.writeQuaternion(m_placement.rotation);
-    else
-      filer.writeDouble(m_placement.angle);
-  }
-  if (m_threeD)
-    filer.writePoint3d(m_placement.origin);
-  else
-    filer.writePoint2d(OdGePoint2d(m_placement.origin.x, m_placement.origin.y));
+  odDgWriteTextPlacement(filer, m_threeD, m_placement, m_conversionAngle, m_conversionOrientation);
   filer.writeInt16(static_cast<OdInt16>(m_fields.size()));
   if (!text.empty())
     filer.writeBytes(text.data(), static_cast<OdUInt32>(text.size()));
