@@ -205,6 +205,42 @@ TEST_F(DgCellHeader, SettingATransformationMovesTheMembersByTheChangeOfPlacement
   }
 }
 
+// The second axis keeps its own direction: a mirrored transformation mirrors
+// the members about the origin, and going back to the identity undoes it.
+TEST_F(DgCellHeader, AMirroredTransformationMirrorsTheMembersAboutTheOrigin)
+{
+  struct Case
+  {
+    const char* label;
+    OdGeMatrix3d m;
+    OdGePoint2d start, end;   // where the line from (2, 2) to (3, 1) goes
+  } cases[] = {
+      {"mirrored in the first axis", matrix2d(1, 0, 0, -1), {2, 0}, {3, 1}},
+      {"mirrored and doubled", matrix2d(2, 0, 0, -2), {3, -1}, {5, 1}},
+      {"mirrored in the second axis", matrix2d(-1, 0, 0, 1), {0, 2}, {-1, 1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+    ASSERT_EQ(cell->setOrigin(OdGePoint3d(1, 1, 0)), eOk);
+    cell->add(line2d(OdGePoint2d(2, 2), OdGePoint2d(3, 1)).get());
+    ASSERT_EQ(cell->setTransformation(c.m), eOk);
+    std::vector<OdDgElementPtr> ms = cell->members();
+    ASSERT_EQ(ms.size(), 1u);
+    ASSERT_NE(asLine2d(ms[0]), nullptr);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().x, c.start.x, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().y, c.start.y, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().x, c.end.x, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().y, c.end.y, 1e-9);
+    ASSERT_EQ(cell->setTransformation(OdGeMatrix3d()), eOk);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().x, 2.0, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getStartPoint().y, 2.0, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().x, 3.0, 1e-9);
+    EXPECT_NEAR(asLine2d(ms[0])->getEndPoint().y, 1.0, 1e-9);
+  }
+}
+
 TEST_F(DgCellHeader, ThreeDimensionalTransformationsDropTheirTranslationAndTurnTheMembers)
 {
   OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();

@@ -219,3 +219,58 @@ TEST_F(Matrix, DoubleDataAccessors)
   EXPECT_EQ(codeOf([&] { d->setValues(std::vector<double>(16260, 0.0)); }), eInvalidInput);
   EXPECT_EQ(d->recordBytes(), before);
 }
+
+// The values handed out for change reach the record: on commit at once, at
+// the end of the view otherwise, and only within the record's limit.
+TEST_F(Matrix, ValuesForWriteReachTheRecord)
+{
+  OdSmartPtr<OdDgMatrixIntegerData> d = OdDgMatrixIntegerData::createObject();
+  d->setValues({1, 2, 3});
+  {
+    auto v = d->getValuesForWrite();
+    v->push_back(4);
+    (*v)[0] = -9;
+    v.commit();
+    EXPECT_EQ(d->getValues(), (std::vector<OdInt32>{-9, 2, 3, 4}));
+    v->pop_back();
+  }
+  EXPECT_EQ(d->getValues(), (std::vector<OdInt32>{-9, 2, 3}));
+  OdSmartPtr<OdDgMatrixIntegerData> back = reread<OdDgMatrixIntegerData>(d->recordBytes());
+  EXPECT_EQ(back->getValues(), (std::vector<OdInt32>{-9, 2, 3}));
+
+  // Over the limit: commit refuses, the end of the view drops the table.
+  const OdDgByteArray before = d->recordBytes();
+  {
+    auto v = d->getValuesForWrite();
+    v->resize(OdDgMatrixIntegerData::getMaxValueCount() + 1, 5);
+    EXPECT_EQ(codeOf([&] { v.commit(); }), eInvalidInput);
+    EXPECT_EQ(d->recordBytes(), before);
+  }
+  EXPECT_EQ(d->recordBytes(), before);
+
+  // An unchanged view leaves the element unmodified.
+  d->setModified(false);
+  {
+    auto v = d->getValuesForWrite();
+    EXPECT_EQ(v->size(), 3u);
+  }
+  EXPECT_FALSE(d->isModified());
+
+  d->setOpenMode(kDgForRead);
+  EXPECT_EQ(codeOf([&] { d->getValuesForWrite(); }), eNotOpenForWrite);
+
+  OdSmartPtr<OdDgMatrixDoubleData> f = OdDgMatrixDoubleData::createObject();
+  f->setValues({0.5, 1.5});
+  {
+    auto v = f->getValuesForWrite();
+    v->at(1) = 7.25;
+    v->push_back(-2.0);
+  }
+  EXPECT_EQ(f->getValues(), (std::vector<double>{0.5, 7.25, -2.0}));
+  const OdDgByteArray kept = f->recordBytes();
+  {
+    auto v = f->getValuesForWrite();
+    v->assign(OdDgMatrixDoubleData::getMaxValueCount() + 1, 0.0);
+  }
+  EXPECT_EQ(f->recordBytes(), kept);
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "elements/DgCmColor.h"
+#include "elements/DgGradientFill.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -280,4 +281,32 @@ TEST_F(ColorTable, ColourTableFilesOfExactly768Bytes)
   // A table outside a database finds no file.
   OdSmartPtr<OdDgColorTable> loose = OdDgColorTable::createObject();
   EXPECT_FALSE(loose->loadFromFile("good.tbl"));
+}
+
+// An extended colour turns into an entity colour as every DGN colour does:
+// its own method and payload, a true colour keeping its red, green and blue.
+TEST_F(ColorTable, ExtendedColoursKeepTheirOwnMethod)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  struct Case
+  {
+    const char* label;
+    OdUInt32 raw;
+  } cases[] = {
+      {"true colour", 0xC2112233u},
+      {"colour index", 0xC3000007u},
+      {"dgn index", 0xC700002Au},
+  };
+  OdUInt32 index = 256;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdDgCmColor color;
+    color.setColor(c.raw);
+    ASSERT_EQ(color.color(), c.raw);
+    ASSERT_EQ(OdDgColorTable::addExtendedColor(db.get(), color), index);
+    EXPECT_EQ(OdDgColorTable::lookupTrueColor(db.get(), index).color(), odDgCmColorToEntityColor(color).color());
+    EXPECT_EQ(OdDgColorTable::lookupTrueColor(db.get(), index).color(), c.raw);
+    index += 256;
+  }
 }

@@ -94,26 +94,33 @@ namespace
 {
 constexpr double kDegenerate = 1e-10;
 
-// The placement of a 2D transformation: the rotation of its first axis
-// (repaired from the second where it is missing) and that axis' length as
-// a uniform scale.
+// The placement of a 2D transformation: its two axes as directions (a
+// missing axis repaired from the other one turned by a quarter turn, both
+// missing giving the world axes) scaled by the first axis' length, about
+// the origin. The second axis keeps its own direction, so a mirrored cell
+// moves its members mirrored.
 OdGeMatrix3d placement2d(const OdGeMatrix3d& m, const OdGePoint3d& origin)
 {
   OdGeVector3d x(m(0, 0), m(1, 0), 0.0), y(m(0, 1), m(1, 1), 0.0);
-  const double lx = x.length(), ly = y.length();
-  if (lx <= kDegenerate && ly > kDegenerate)
+  const bool xOk = x.length() > kDegenerate && std::isfinite(x.length());
+  const bool yOk = y.length() > kDegenerate && std::isfinite(y.length());
+  if (xOk && !yOk)
+    y = OdGeVector3d(-x.y, x.x, 0.0);     // x turned by +pi/2
+  else if (!xOk && yOk)
     x = OdGeVector3d(y.y, -y.x, 0.0);     // y turned by -pi/2
-  else if (lx <= kDegenerate)
+  else if (!xOk)
+  {
     x = OdGeVector3d(1.0, 0.0, 0.0);
-  double scale = x.length();
-  if (!(scale > kDegenerate) || !std::isfinite(scale))
-    scale = 1.0;
-  const double c = x.x / x.length(), s = x.y / x.length();
+    y = OdGeVector3d(0.0, 1.0, 0.0);
+  }
+  const double scale = x.length();
+  x /= x.length();
+  y /= y.length();
   OdGeMatrix3d r;
-  r(0, 0) = c * scale;
-  r(0, 1) = -s * scale;
-  r(1, 0) = s * scale;
-  r(1, 1) = c * scale;
+  r(0, 0) = x.x * scale;
+  r(1, 0) = x.y * scale;
+  r(0, 1) = y.x * scale;
+  r(1, 1) = y.y * scale;
   const OdGeVector3d o = origin.asVector();
   return OdGeMatrix3d::translation(OdGeVector3d(o.x, o.y, 0.0)) * r *
          OdGeMatrix3d::translation(OdGeVector3d(-o.x, -o.y, 0.0));

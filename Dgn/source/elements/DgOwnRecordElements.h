@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "database/DgRecordHooks.h"
+#include "elements/DgValuesForWrite.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePoint2d.h"
@@ -162,6 +163,8 @@ public:
   void setFlagBit8(bool on);
   std::vector<double> getValues() const;
   void setValues(const std::vector<double>& values);
+  // The values for change (write check first): see OdDgValuesForWrite.
+  OdDgValuesForWrite<OdDgMatrixDoubleData, double> getValuesForWrite();
 
   // A change of units: every value times `factor`, then the sizes kept
   // beside them (scaleProperties). eInvalidInput, nothing changed, for 0

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "elements/DgCmColor.h"
+#include "elements/DgGradientFill.h"
 #include "tables/DgColorTable.h"
 #include "linkages/DgConversions.h"
 #include "database/DgDatabase.h"
@@ -210,12 +211,13 @@ OdCmEntityColor OdDgColorTable::lookupTrueColor(const OdDgDatabase* database, Od
 {
   if (index < 256)
     return entityOf(currentPalette(database)[index]);
-  OdCmEntityColor c = entityOf(0);
-  OdUInt32 raw = 0;
+  // An extended colour answers with its own method and payload, as every
+  // DGN colour turns into an entity colour; a missing one stays black.
+  OdDgCmColor stored;
   if (OdDgTrueColors* ext = extendedOf(database))
-    if (ext->getTrueColorValue((index >> 8) - 1, raw))
-      c.setColor((OdUInt32(OdCmEntityColor::kByColor) << 24) | (raw & 0xFFFFFF));
-  return c;
+    if (ext->getTrueColor((index >> 8) - 1, stored))
+      return odDgCmColorToEntityColor(stored);
+  return entityOf(0);
 }
 
 OdUInt32 OdDgColorTable::lookupRGB(const OdDgDatabase* database, OdUInt32 index)

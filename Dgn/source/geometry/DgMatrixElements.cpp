@@ -176,6 +176,12 @@ void OdDgMatrixIntegerData::setValues(const std::vector<OdInt32>& values)
   setModified(true);
 }
 
+OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32> OdDgMatrixIntegerData::getValuesForWrite()
+{
+  assertWriteEnabled();
+  return OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32>(*this);
+}
+
 // ---------------------------------------------------------------------------
 // Header
 
@@ -354,6 +360,11 @@ OdUInt32 OdDgMatrixDoubleData::getTypeNibble() const { return data().getTypeValu
 OdUInt32 OdDgMatrixDoubleData::getSubtypeNibble() const { return data().getSubTypeValue(); }
 bool OdDgMatrixDoubleData::getFlagBit8() const { return data().getFlag8(); }
 std::vector<double> OdDgMatrixDoubleData::getValues() const { return data().values(); }
+OdDgValuesForWrite<OdDgMatrixDoubleData, double> OdDgMatrixDoubleData::getValuesForWrite()
+{
+  assertWriteEnabled();
+  return OdDgValuesForWrite<OdDgMatrixDoubleData, double>(*this);
+}
 
 void odDgRegisterMatrixLoadRules(std::vector<std::function<void()>>& undo)
 {

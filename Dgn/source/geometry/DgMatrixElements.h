@@ -14,6 +14,7 @@
 
 #include "OdPlatformTypes.h"
 #include "elements/DgElement.h"
+#include "elements/DgValuesForWrite.h"
 
 // The field section of an integer data record, read from and written to
 // bytes. Counts are checked against the bytes before anything is allocated.
@@ -124,6 +125,8 @@ public:
   // Write check; more than the maximum count is refused with
   // OdError(eInvalidInput), nothing changed.
   void setValues(const std::vector<OdInt32>& values);
+  // The values for change (write check first): see OdDgValuesForWrite.
+  OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32> getValuesForWrite();
 
   // The fields as read now (a new section when the record holds none).
   EMatrixIntData data() const;
