@@ -6,6 +6,8 @@
 #include "OdRxObjectImpl.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include <cmath>
@@ -969,6 +971,34 @@ TEST_F(DgCellHeader, GroupedHolesDrawThroughTheInstalledDrawingOrTheirMembers)
   EXPECT_TRUE(cell->worldDraw(&extents));
   odDgSetGroupedHoleCellDrawer(installed);
   EXPECT_EQ(extents.drawn().size(), membersDrawn);
+}
+
+// A grouped hole's area is kept between drawings; moving the cell moves it
+// too, even while the cell stays open.
+TEST_F(DgCellHeader, AMovedGroupedHoleDrawsItsAreaInTheNewPlace)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();
+  cell->add(square(0, 0, 10).get());
+  cell->add(hole(square(2, 2, 2)).get());
+  ASSERT_TRUE(cell->isGroupedHole());
+  auto shellLeft = [&]() {
+    dgntest::RecordingDraw shaded(kOdGiHideOrShadeCommand);
+    EXPECT_TRUE(cell->worldDraw(&shaded));
+    double left = 1e300;
+    bool found = false;
+    for (const auto& p : shaded.drawn())
+      if (p.kind == "shell")
+        for (const OdGePoint3d& q : p.points)
+        {
+          found = true;
+          left = std::min(left, q.x);
+        }
+    EXPECT_TRUE(found);
+    return left;
+  };
+  EXPECT_NEAR(shellLeft(), 0.0, 1e-9);
+  ASSERT_EQ(cell->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+  EXPECT_NEAR(shellLeft(), 10.0, 1e-9);
 }
 
 TEST_F(DgCellHeader, BoundaryClipLoopsArePlacedByTheCell)

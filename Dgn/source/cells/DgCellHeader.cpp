@@ -1026,7 +1026,12 @@ OdResult OdDgCellHeaderElement::transformRecord(const OdGeMatrix3d& xform)
     OdGeMatrix3d back;
     if (xform.inverse(back, 0.0))
       moveAllMembers(*this, ms, back);
+    return own;
   }
+  // The area shell kept for a grouped hole stands where the members stood;
+  // the change is announced only when the cell closes, and a drawing before
+  // that must not show the old place.
+  odDgDropGroupedHoleShell(*this);
   return own;
 }
 
