@@ -178,6 +178,8 @@ TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
   ASSERT_EQ(f->setTransparencyOn(true), eOk);
   ASSERT_EQ(f->setColorValue(3, 1), eOk);
   ASSERT_EQ(f->setRenderValue1(0.25), eOk);
+  const OdUInt32 renderCode = a->getRenderMode() + 3;
+  ASSERT_EQ(f->setRenderMode(renderCode), eOk);
   f->setAttachmentSyncEnabled(true);
   EXPECT_EQ(a->getFileName(), OdString(L"picture.png"));
 
@@ -198,6 +200,7 @@ TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
   EXPECT_TRUE(a->getViewDisplay(1));
   EXPECT_TRUE(a->getTransparencyOn());
   EXPECT_DOUBLE_EQ(a->getRenderValue1(), 0.25);
+  EXPECT_EQ(a->getRenderMode(), renderCode);
   EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
 }
 

@@ -71,6 +71,7 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
   if (display)
   {
     setRenderBit22((frame->getFrameDisplayFlags() & (1u << 22)) != 0);
+    setRenderMode(frame->getRenderMode());
     setRenderValue1(frame->getRenderValue1());
     setRenderValue2(frame->getRenderValue2());
     setLevelAByte(frame->getLevelA());
