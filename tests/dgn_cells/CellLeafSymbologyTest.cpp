@@ -18,6 +18,7 @@
 #include "OdGiGeometry.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgComplexElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -366,4 +367,62 @@ TEST_F(DgCellLeafSymbology, APrintStyleOfTheHeaderPrintsItsMembers)
     // The context is as it was once the cell is drawn.
     EXPECT_EQ(print->activePlotStyleData(), nullptr);
   }
+}
+
+// A complex shape of members that differ and a text node draw their parts
+// themselves: the print style of the composite reaches them as a cell's
+// does its members.
+TEST_F(DgCellLeafSymbology, APrintStyleOfAComplexShapeOrATextNodePrintsItsParts)
+{
+  OdSmartPtr<OdDgInternalPlotStyle> style = OdDgInternalPlotStyle::cast(OdDgInternalPlotStyle::desc()->create().get());
+  ASSERT_FALSE(style.isNull());
+  style->plotStyleData().setColorOverride(OdDgPlotStyleData::kColorIndex, 6);
+  const OdDgElementId styleId = db->addElement(style.get(), 0);
+  OdSmartPtr<PrintContext> print(new OdRxObjectImpl<PrintContext>(), kOdRxAttach);
+  print->setDatabase(db.get());
+
+  OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::createObject();
+  db->addElement(shape.get(), 0);
+  const OdGePoint3d corners[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(0, 3, 0)};
+  for (int i = 0; i < 3; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> side = OdDgLine3d::createObject();
+    side->setStartPoint(corners[i]);
+    side->setEndPoint(corners[(i + 1) % 3]);
+    // Sides of their own colours: the shape draws them one by one.
+    ASSERT_EQ(side->setColorIndex(static_cast<OdUInt32>(i + 1)), eOk);
+    shape->add(side.get());
+  }
+  ASSERT_FALSE(shape->isSymbologyUniform());
+
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  db->addElement(node.get(), 0);
+  for (const char* words : {"one", "two"})
+  {
+    OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
+    text->setText(OdString(words));
+    text->setCharacterHeight(1.0);
+    text->setCharacterWidth(1.0);
+    node->add(text.get());
+  }
+
+  struct Case
+  {
+    const char* what;
+    const OdDgElement* composite;
+    std::size_t parts;
+  };
+  const Case cases[] = {{"complex shape", shape.get(), 3}, {"text node", node.get(), 2}};
+  for (const Case& c : cases)
+    for (bool plotting : {true, false})
+    {
+      SCOPED_TRACE(std::string(c.what) + (plotting ? ", plotting" : ", on screen"));
+      print->setPlotGeneration(plotting);
+      PrintingDraw draw;
+      draw.m_geometry.ctx = print.get();
+      draw.m_traits.setPlotStyleName(stubOf(styleId));
+      c.composite->worldDraw(&draw);
+      EXPECT_EQ(draw.m_geometry.inForce, std::vector<bool>(c.parts, plotting));
+      EXPECT_EQ(print->activePlotStyleData(), nullptr);
+    }
 }

@@ -2,6 +2,7 @@
 // drawing, extents and explode. The curve queries over the whole chain are
 // in DgComplexGeometry.cpp.
 #include "geometry/DgComplexChainSupport.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "geometry/DgClosedGradient.h"
 #include "elements/DgPendingMembers.h"
 
@@ -880,6 +881,8 @@ bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
 {
   if (!wd)
     return true;
+  // A print style the shape's traits name prints its members too.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
   // A gradient fills the area first; in standard display its outline flag
   // asks for the shape's own drawing on top.
   bool gradientOutline = false;

@@ -453,6 +453,8 @@ bool OdDgTextNodeElement::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
   if (displayHeader().getPropertyBit(12) && std::fabs(getThickness()) <= kZero)
     return false;
+  // A print style the node's traits name prints its texts too.
+  const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
   drawNode(*this, wd->geometry(), wd);
   return true;
 }
