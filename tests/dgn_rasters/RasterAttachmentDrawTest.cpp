@@ -270,6 +270,74 @@ TEST(RasterDrawKit, VisibleRegionOfClipsAndMasks)
   EXPECT_TRUE(sawFlipped);
 }
 
+namespace
+{
+// Whether a point is shown when the polygons are filled even-odd, as the
+// drawing clips by them.
+bool shownEvenOdd(const std::vector<std::vector<OdGePoint3d>>& polygons, double x, double y)
+{
+  bool inside = false;
+  for (const auto& polygon : polygons)
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    {
+      const OdGePoint3d& a = polygon[i];
+      const OdGePoint3d& b = polygon[j];
+      if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+        inside = !inside;
+    }
+  return inside;
+}
+
+std::vector<OdGePoint2d> box(double x0, double y0, double x1, double y1)
+{
+  return {OdGePoint2d(x0, y0), OdGePoint2d(x1, y0), OdGePoint2d(x1, y1), OdGePoint2d(x0, y1)};
+}
+} // namespace
+
+TEST(RasterDrawKit, OverlappingMasksStayMaskedAndTheLastBoundaryShapesTheRegion)
+{
+  struct Probe
+  {
+    double x, y;
+    bool shown;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<std::vector<OdGePoint2d>> clips, masks;
+    std::vector<Probe> probes;
+  };
+  const std::vector<OdGePoint2d> outside = {OdGePoint2d(20, 20), OdGePoint2d(30, 20), OdGePoint2d(30, 30)};
+  const Case cases[] = {
+      {"two overlapping masks",
+       {},
+       {box(1, 1, 5, 5), box(3, 3, 7, 7)},
+       {{2, 2, false}, {4, 4, false}, {6, 6, false}, {8, 8, true}, {2, 6, true}}},
+      {"a mask inside a later one",
+       {box(0, 0, 9, 9)},
+       {box(3, 3, 4, 4), box(2, 2, 6, 6)},
+       {{3.5, 3.5, false}, {5, 5, false}, {1, 1, true}, {9.5, 9.5, false}}},
+      {"two boundaries",
+       {box(0, 0, 4, 10), box(6, 0, 10, 10)},
+       {},
+       {{2, 5, false}, {8, 5, true}, {5, 5, false}}},
+      {"a boundary outside the image with a mask",
+       {outside},
+       {box(2, 1, 4, 2)},
+       {{3, 1.5, false}, {8, 4, true}, {1, 8, true}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdGePoint2d> boundary;
+    std::vector<std::vector<OdGePoint3d>> polygons;
+    odDgRasterVisibleRegion(10, 10, c.clips, c.masks, false, boundary, polygons);
+    ASSERT_FALSE(polygons.empty());
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(shownEvenOdd(polygons, p.x, p.y), p.shown) << "at " << p.x << ", " << p.y;
+  }
+}
+
 class RasterAttachmentDraw : public rastertest::ModelBesideImages
 {
 protected:

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <polyclipping/clipper.hpp>
 
 #include "OdGiClipRegion.h"
 #include "OdGiDrawable.h"
@@ -64,6 +67,92 @@ std::vector<OdGePoint2d> odDgRasterCleanLoop(const std::vector<OdGePoint2d>& loo
   return kept.size() < 3 ? loop : kept;
 }
 
+namespace
+{
+// The clipper works in integers: pixel coordinates are mapped over the
+// loops' box with room to spare below its range.
+constexpr double kRasterIntegerSpan = 1e12;
+
+struct RasterIntegerFrame
+{
+  double loX = 0.0, loY = 0.0, scale = 1.0;
+  ClipperLib::Path path(const std::vector<OdGePoint2d>& loop) const
+  {
+    ClipperLib::Path out;
+    for (const OdGePoint2d& p : loop)
+      out.emplace_back(static_cast<ClipperLib::cInt>(std::llround((p.x - loX) * scale)),
+                       static_cast<ClipperLib::cInt>(std::llround((p.y - loY) * scale)));
+    return out;
+  }
+  std::vector<OdGePoint2d> loop(const ClipperLib::Path& path) const
+  {
+    std::vector<OdGePoint2d> out;
+    for (const ClipperLib::IntPoint& p : path)
+      out.emplace_back(loX + static_cast<double>(p.X) / scale, loY + static_cast<double>(p.Y) / scale);
+    return out;
+  }
+};
+
+// Each mask less every later one, then cut to the region: the pieces of
+// all masks cover their union once, so overlapping masks stay masked
+// where the region's contours and the pieces are filled even-odd.
+std::vector<std::vector<OdGePoint2d>> maskPiecesInRegion(const std::vector<std::vector<OdGePoint2d>>& region,
+                                                         const std::vector<std::vector<OdGePoint2d>>& masks)
+{
+  std::vector<std::vector<OdGePoint2d>> pieces;
+  if (masks.empty() || region.empty())
+    return pieces;
+  double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  double hi[2] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  for (const auto* loops : {&region, &masks})
+    for (const auto& l : *loops)
+      for (const OdGePoint2d& p : l)
+      {
+        lo[0] = std::min(lo[0], p.x);
+        lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x);
+        hi[1] = std::max(hi[1], p.y);
+      }
+  const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-9});
+  RasterIntegerFrame frame;
+  frame.loX = lo[0];
+  frame.loY = lo[1];
+  frame.scale = kRasterIntegerSpan / span;
+  if (!std::isfinite(frame.scale) || !std::isfinite(span))
+    return pieces;
+  ClipperLib::Paths regionPaths;
+  for (const auto& c : region)
+    regionPaths.push_back(frame.path(c));
+  for (std::size_t k = 0; k < masks.size(); ++k)
+  {
+    ClipperLib::Paths own{frame.path(masks[k])};
+    ClipperLib::Paths later;
+    for (std::size_t j = k + 1; j < masks.size(); ++j)
+      later.push_back(frame.path(masks[j]));
+    if (!later.empty())
+    {
+      ClipperLib::Clipper less;
+      less.AddPaths(own, ClipperLib::ptSubject, true);
+      less.AddPaths(later, ClipperLib::ptClip, true);
+      ClipperLib::Paths reduced;
+      less.Execute(ClipperLib::ctDifference, reduced, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      own.swap(reduced);
+    }
+    if (own.empty())
+      continue;
+    ClipperLib::Clipper cut;
+    cut.AddPaths(own, ClipperLib::ptSubject, true);
+    cut.AddPaths(regionPaths, ClipperLib::ptClip, true);
+    ClipperLib::Paths inside;
+    cut.Execute(ClipperLib::ctIntersection, inside, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd);
+    for (const ClipperLib::Path& path : inside)
+      if (path.size() > 2)
+        pieces.push_back(frame.loop(path));
+  }
+  return pieces;
+}
+} // namespace
+
 void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
                              const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
                              std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons)
@@ -71,34 +160,41 @@ void odDgRasterVisibleRegion(double width, double height, const std::vector<std:
   boundary.clear();
   polygons.clear();
   std::vector<std::vector<OdGePoint2d>> contours;
-  const bool anyLoop = std::any_of(clips.begin(), clips.end(), [](const auto& l) { return l.size() > 2; }) ||
-                       std::any_of(masks.begin(), masks.end(), [](const auto& l) { return l.size() > 2; });
+  std::vector<std::vector<OdGePoint2d>> maskLoops;
+  for (const auto& l : masks)
+    if (l.size() > 2)
+      maskLoops.push_back(l);
   const auto insideImage = [&](const std::vector<OdGePoint2d>& l) {
     return std::all_of(l.begin(), l.end(), [&](const OdGePoint2d& p) {
       return p.x >= 0.0 && p.y >= 0.0 && p.x <= width && p.y <= height;
     });
   };
-  std::size_t clipCount = 0, maskCount = 0;
-  for (const auto& l : clips)
-    clipCount += l.size() > 2 ? 1 : 0;
-  for (const auto& l : masks)
-    maskCount += l.size() > 2 ? 1 : 0;
-  if (clipCount == 1 && maskCount == 0 && insideImage(*std::find_if(clips.begin(), clips.end(),
-                                                                   [](const auto& l) { return l.size() > 2; })))
+  // Each boundary replaces the region of the one before: the last alone
+  // shapes it.
+  const std::vector<OdGePoint2d>* last = clips.empty() ? nullptr : &clips.back();
+  if (last && last->size() > 2 && maskLoops.empty() && insideImage(*last))
   {
     // One loop inside the image is the region itself, in its own order.
-    contours.push_back(*std::find_if(clips.begin(), clips.end(), [](const auto& l) { return l.size() > 2; }));
+    contours.push_back(*last);
   }
-  else if (anyLoop && width > 0.0 && height > 0.0)
+  else if ((last || !maskLoops.empty()) && width > 0.0 && height > 0.0)
   {
     OdGiClipRegion region = OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(width, height));
-    std::vector<OdGiClipRegion::Contour> clipContours;
-    for (const auto& l : clips)
-      if (l.size() > 2)
-        clipContours.push_back(l);
-    if (!clipContours.empty())
-      region = region.intersectWith(OdGiClipRegion::polygons(clipContours));
-    if (!region.isEmpty())
+    bool fellBack = false;
+    if (last)
+    {
+      if (last->size() > 2)
+        region = region.intersectWith(OdGiClipRegion::polygons({*last}));
+      // A boundary that leaves nothing gives the region back to the whole
+      // image; masks still apply to it.
+      if (last->size() <= 2 || region.isEmpty() || (!region.isRectangle() && region.contours().empty()))
+      {
+        region = OdGiClipRegion::rectangle(OdGePoint2d(0, 0), OdGePoint2d(width, height));
+        fellBack = true;
+      }
+    }
+    // Without masks the whole image needs no region of its own.
+    if (!fellBack || !maskLoops.empty())
     {
       if (region.isRectangle())
       {
@@ -107,28 +203,8 @@ void odDgRasterVisibleRegion(double width, double height, const std::vector<std:
       }
       else
         contours = region.contours();
-      // The masks' parts inside the region, added even-odd, cut it away.
-      std::vector<OdGiClipRegion::Piece> maskPieces, inside;
-      for (const auto& l : masks)
-        if (l.size() > 2)
-        {
-          OdGiClipRegion::Piece piece;
-          for (const OdGePoint2d& p : l)
-            piece.emplace_back(p.x, p.y, 0.0);
-          maskPieces.push_back(piece);
-        }
-      if (!maskPieces.empty())
-      {
-        region.clipArea(maskPieces, inside);
-        for (const auto& piece : inside)
-        {
-          std::vector<OdGePoint2d> c;
-          for (const OdGePoint3d& p : piece)
-            c.emplace_back(p.x, p.y);
-          if (c.size() > 2)
-            contours.push_back(c);
-        }
-      }
+      for (auto& piece : maskPiecesInRegion(contours, maskLoops))
+        contours.push_back(std::move(piece));
     }
   }
   if (!contours.empty())

@@ -42,11 +42,15 @@ void odDgRasterTwoColors(const OdGiRasterImage& image, OdUInt32& color0, OdUInt3
 // Number of palette colours of an image (its palette bytes by four).
 OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image);
 
-// The image rectangle (0, 0)-(width, height) cut to the clip loops and
-// with the mask loops cut away (masks count even-odd among themselves).
+// The image rectangle (0, 0)-(width, height) cut to the last clip loop
+// (each loop replaces the one before; one that leaves nothing gives the
+// whole image back) and with the mask loops cut away: each mask is reduced
+// by the later ones, so the pieces cover the masks' union once and the
+// region's contours and the pieces filled even-odd keep overlaps masked.
 // `boundary`: the region's first contour, closed (empty when there are no
-// loops at all or nothing remains); `polygons`: every contour as 3D points
-// (y taken as height - y when `flipY`), else the closed rectangle.
+// loops at all, or no masks and the loop leaves nothing); `polygons`: the
+// region's contours then the mask pieces as 3D points (y taken as
+// height - y when `flipY`), else the closed rectangle.
 void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
                              const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
                              std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons);
