@@ -726,3 +726,33 @@ TEST_F(DgOpenModes, AnUnchangedCloseOfAGraphicElementStillMarksItsGraphicsChange
   EXPECT_EQ(reactor->graphics, 1);
   raw->removeReactor(reactor.get());
 }
+
+// An explicit open for read of an element a holder has open for write took
+// the write mode away, and the holder's next change was refused.
+TEST_F(DgOpenModes, AnExplicitOpenAddsItsModeToTheOneTheRecordHas)
+{
+  OdSmartPtr<OdDgLine3d> line = addLine();
+  const OdDgElementId id = line->elementId();
+  const struct
+  {
+    OdDgOpenMode before;
+    OdDgOpenMode asked;
+    OdDgOpenMode after;
+  } cases[] = {
+    {kDgForWrite, kDgForRead, kDgForWrite},
+    {kDgForRead, kDgForWrite, kDgForWrite},
+    {kDgForRead, kDgForRead, kDgForRead},
+    {kDgNotOpen, kDgForRead, kDgForRead},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.before << " then " << c.asked);
+    line->setOpenMode(c.before);
+    OdDgElementPtr reader = id.openObject(c.asked);
+    ASSERT_EQ(reader.get(), line.get());
+    EXPECT_EQ(line->openMode(), c.after);
+    EXPECT_EQ(codeOf([&] { line->setStartPoint(OdGePoint3d(0, 2, 0)); }),
+              c.after == kDgForRead ? eNotOpenForWrite : eOk);
+  }
+  line->setOpenMode(kDgNotOpen);
+}

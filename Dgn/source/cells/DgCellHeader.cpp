@@ -627,19 +627,17 @@ void OdDgCellHeaderElement::bookGroupedHoleReactors(bool attach) const
 
 void OdDgCellHeaderElement::setDatabaseDefaults(OdDgDatabase* database, bool children)
 {
-  OdDgDatabase* own = elementId().database();
-  if (!database && !own)
-    throw OdError(eNoDatabase);
-  if (database && own && database != own)
-    throw OdError(eWrongDatabase);
-  assertWriteEnabled();
-  // The defaults are a new cell's: a resident one keeps what it has, and
-  // its members took theirs when they joined the database.
-  if (isDBRO())
-    throw OdError(eAlreadyInDb);
-  if (own || !children)
+  // The element's own checks and database; the header takes no level,
+  // colour, style or weight of its own: its members draw.
+  OdDgElement::setDatabaseDefaults(database, children);
+}
+
+void OdDgCellHeaderElement::setDatabaseDefaultsHook(OdDgDatabase* db, bool children)
+{
+  // The defaults are a new cell's: the members of a resident one took
+  // theirs when they joined the database.
+  if (isDBRO() || !children)
     return;
-  OdDgDatabase* db = database;
   for (const OdDgElementPtr& m : members(true))
   {
     if (m->elementId().database() || !m->isKindOf(OdDgGraphicsElement::desc()))

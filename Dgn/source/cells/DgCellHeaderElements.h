@@ -100,9 +100,10 @@ public:
   void setGraphicsChangedFlag(bool changed);
   // The header keeps its own level, colour, style and weight; a cell
   // outside a database hands the database's defaults to its graphic members
-  // outside a database when `children` is set. OdError(eNoDatabase) for no
-  // database.
+  // outside a database when `children` is set (the hook). OdError
+  // (eNoDatabase) when it neither keeps nor is given a database.
   void setDatabaseDefaults(OdDgDatabase* database, bool children) override;
+  void setDatabaseDefaultsHook(OdDgDatabase* database, bool children) override;
   // After loading, and when told its model afresh (`attach` false), a
   // resident grouped-hole cell gives each member its reactor (members that
   // have one for this cell keep just that one). A cell with members still

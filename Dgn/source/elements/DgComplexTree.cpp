@@ -101,7 +101,7 @@ void visitDescendants(const OdDgElement& root, bool skipErased, const std::funct
     std::size_t next;
   };
   std::vector<Frame> stack;
-  stack.push_back(Frame{root.childIds(), 0});
+  stack.push_back(Frame{root.getChildIdArray(), 0});
   while (!stack.empty())
   {
     Frame& top = stack.back();
@@ -118,9 +118,9 @@ void visitDescendants(const OdDgElement& root, bool skipErased, const std::funct
     OdDgElementPtr element = id.openObject();
     if (element.isNull())
       continue;
-    if (visit(*element) && !element->childIds().empty() &&
+    if (visit(*element) && !element->getChildIdArray().empty() &&
         static_cast<int>(stack.size()) < OdDgComplexTree::kMaxDepth)
-      stack.push_back(Frame{element->childIds(), 0});
+      stack.push_back(Frame{element->getChildIdArray(), 0});
   }
 }
 } // namespace

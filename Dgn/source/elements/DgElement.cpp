@@ -1491,8 +1491,9 @@ void OdDgElement::forwardToChildren(const std::function<void(OdDgElement*)>& ope
     Deeper() { ++depth; }
     ~Deeper() { --depth; }
   } deeper;
-  // A copy: the operation may change the list.
-  const std::vector<OdDgElementId> ids = childIds();
+  // A copy: the operation may change the list. A free element's members
+  // are the ones it holds.
+  const std::vector<OdDgElementId> ids = getChildIdArray();
   for (const OdDgElementId& id : ids)
   {
     OdDgElementStub* stub = id.stub();

@@ -445,6 +445,8 @@ void OdDgElement::adoptPendingChildren() const
 {
   if (m_pendingChildren.empty() || !m_id.database())
     return;
+  // The held members' erased state as it is now.
+  refreshHeldErasedState();
   // Taken first: a member's owner change may reach this element again.
   std::vector<OdDgElementId> members;
   members.swap(m_pendingChildren);
@@ -454,7 +456,18 @@ void OdDgElement::adoptPendingChildren() const
   {
     // A free element held over a stub of ours joins the database under
     // this element; its resident id takes the stub's place.
-    if (OdDgElement* held = heldPendingChild(member))
+    OdDgElement* held = heldPendingChild(member);
+    // An erased member is gone from the element: it does not come along.
+    if (member.isErased() || (held && (held->isErased() || (held->recordFlags() & OdDgRecordFlags::kErased))))
+    {
+      if (held)
+      {
+        OdDgElementPtr keep(held);
+        self.freeOwnedStub(member);
+      }
+      continue;
+    }
+    if (held)
     {
       OdDgElementPtr keep(held);
       self.freeOwnedStub(member);

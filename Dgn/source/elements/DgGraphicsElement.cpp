@@ -75,7 +75,7 @@ void OdDgGraphicsElement::setLevelId(const OdDgElementId& id, bool notify)
     return;
   // A cell or chain moved to a level is drawn on it whole: its members
   // that draw go with it, each walked once however the tree is built.
-  if (!childIds().empty())
+  if (!getChildIdArray().empty())
     passOn([&](OdDgGraphicsElement& g) { g.setOwnLevelId(id); });
 }
 
@@ -534,7 +534,7 @@ void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* given, bool children
     OdDgElement::setLineStyleEntryId(db->getActiveLineStyleEntryId());
     OdDgElement::setLineWeight(db->getActiveLineWeight());
   });
-  if (children && !childIds().empty())
+  if (children && !getChildIdArray().empty())
     passOn([&](OdDgGraphicsElement& g) { g.setDatabaseDefaults(db, false); });
   setDatabaseDefaultsHook(db, children);
 }

@@ -797,7 +797,13 @@ OdResult OdDgElement::explodeGeometryToOwner(OdDgElement* owner, std::vector<OdD
 
 OdResult OdDgElement::subOpen(OdDgOpenMode mode)
 {
+  // An open adds its mode to the one the record has: a holder that has
+  // the element open for write keeps writing while another reads it.
+  const OdUInt16 was = static_cast<OdUInt16>(
+      recordFlags() & (OdDgRecordFlags::kOpenForRead | OdDgRecordFlags::kOpenForWrite | OdDgRecordFlags::kOpenForNotify));
   setOpenMode(mode);
+  if (mode != kDgNotOpen)
+    setRecordFlags(was, true);
   return eOk;
 }
 
