@@ -78,3 +78,24 @@ TEST(V7TruncatedRecords, CountsBeyondTheRecordAreRefusedBeforeAnythingIsMade)
   EXPECT_TRUE(read.records(66, 6).empty());
   EXPECT_EQ(read.list->droppedElements(), 2u);
 }
+
+TEST(V7TruncatedRecords, ALevelNameElementThatBreaksOffLeavesTheNamesReadBefore)
+{
+  V7FileBuilder file(false);
+  addLevelNames(file, {{1, "A", "a", 0}, {2, "B", "b", 0}});
+  // A second level name element, which joins the first, announcing 60000
+  // entries and holding one.
+  auto e = file.element(66, 6);
+  tableHeader(e).word(0).word(0).word(60000);
+  e.bytes(std::vector<std::uint8_t>(104, 'x')).done();
+  ReadList read(file.bytes());
+  ASSERT_NE(read.list, nullptr);
+  const std::vector<CRecHeader*> names = read.records(66, 6);
+  ASSERT_EQ(names.size(), 1u);
+  const CIsffNamedLevel* named = dynamic_cast<const CIsffNamedLevel*>(names[0]);
+  ASSERT_NE(named, nullptr);
+  ASSERT_EQ(named->getLevelEntryCount(), 2u);
+  EXPECT_EQ(named->getLevelName(0), OdString("A"));
+  EXPECT_EQ(named->getLevelName(1), OdString("B"));
+  EXPECT_EQ(read.list->droppedElements(), 1u);
+}

@@ -189,12 +189,10 @@ void I_dgLibraryImpl::readRecords(CIsffInStream& in, OdInt64 end, CIsffRecordsLi
     }
     catch (const OdError& error)
     {
+      // A later level name element that breaks off is dropped alone: its
+      // entries join only when read whole, so the names of the sound
+      // elements before it stay as they were.
       fresh.reset();
-      if (merged)
-      {
-        list->detachRecord(merged);
-        delete merged;
-      }
       if (isTcb)
         list->setAppHeader(nullptr);
       in.noteDropped(dropWarning(in, type, error));
