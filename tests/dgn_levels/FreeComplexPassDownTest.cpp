@@ -1,10 +1,13 @@
 // A cell or chain built in code, before it joins a database, hands its
-// level and the database's defaults to the members it holds.
+// level and the database's defaults to the members it holds, and leaves
+// behind the members erased while it was held.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
+#include <functional>
 #include <vector>
 
 #include "cells/DgCellHeaderElements.h"
+#include "extensions/DgContainerIterators.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 
@@ -111,4 +114,56 @@ TEST_F(FreeComplexPassDown, AFreeCellKeepsTheDatabaseAndGivesOnlyItsMembersTheDe
   // A cell that has none is refused.
   OdSmartPtr<OdDgCellHeader3d> bare = freeCell();
   EXPECT_EQ(errorOf([&] { bare->setDatabaseDefaults(nullptr, true); }), static_cast<int>(eNoDatabase));
+}
+
+TEST_F(FreeComplexPassDown, MembersErasedWhileHeldStayBehindWhenTheOwnerJoins)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<OdDgElementPtr()> make;
+  };
+  // Each owner holds lines at x = 0 and x = 2 (a chain: 0 and 1); the first
+  // held member is marked erased in its record before the owner joins.
+  const Case cases[] = {
+      {"cell", [this] { return OdDgElementPtr(freeCell().get()); }},
+      {"chain", [this] { return OdDgElementPtr(freeChain().get()); }},
+      {"cell in a cell",
+       [this] {
+         OdSmartPtr<OdDgCellHeader3d> outer = OdDgCellHeader3d::createObject();
+         outer->add(freeCell().get());
+         return OdDgElementPtr(outer.get());
+       }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgElementPtr owner = c.make();
+    OdDgElementPtr holder = owner;
+    // The innermost owner holds the lines.
+    while (true)
+    {
+      const std::vector<GraphicPtr> held = heldMembers(*holder);
+      ASSERT_FALSE(held.empty());
+      if (!dynamic_cast<OdDgCellHeader3d*>(held.front().get()))
+        break;
+      holder = held.front();
+    }
+    const std::vector<GraphicPtr> before = heldMembers(*holder);
+    ASSERT_EQ(before.size(), 2u);
+    const OdGePoint3d kept = OdDgLine3d::cast(before[1].get())->getStartPoint();
+    before[0]->setRecordFlags(OdDgRecordFlags::kErased, true);
+    OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+    ASSERT_FALSE(model.isNull());
+    model->addElement(owner.get());
+    ASSERT_FALSE(owner->elementId().isNull());
+    // Walked as a reader of the joined owner walks it.
+    std::vector<OdDgElementId> resident;
+    for (OdDgElementIteratorPtr it = odDgCreateElementIterator(holder.get(), true, true); !it->done(); it->step())
+      resident.push_back(it->item());
+    ASSERT_EQ(resident.size(), 1u);
+    OdSmartPtr<OdDgLine3d> left = OdDgLine3d::cast(resident[0].openObject().get());
+    ASSERT_FALSE(left.isNull());
+    EXPECT_EQ(left->getStartPoint(), kept);
+  }
 }

@@ -19,7 +19,10 @@ std::size_t odDgAdoptPendingMembers(OdDgElement& owner, std::vector<OdDgElementP
   std::size_t count = 0;
   for (const OdDgElementPtr& e : members)
   {
-    if (e.isNull())
+    // An erased member is gone from its owner: it does not come along (a
+    // held one is marked in its record, as it has no id to erase).
+    if (e.isNull() || (e->recordFlags() & OdDgRecordFlags::kErased) ||
+        (!e->elementId().isNull() && e->elementId().isErased()))
       continue;
     OdDgElementId id = e->elementId();
     if (id.database() == nullptr)
