@@ -115,7 +115,7 @@ bool OdDgDimension::removePoint(OdUInt32 index)
 {
   assertWriteEnabled();
   const std::size_t count = m_record->points().size();
-  if (minimumPointCount(getKindCode()) >= count || index >= count)
+  if (getMinPointsCount(this) >= count || index >= count)
     return false;
   // The associations of the later points move down with them.
   std::map<OdUInt32, OdDgAssocPointRootPtr> before = pointAssociations();
