@@ -1,4 +1,5 @@
 #include "elements/DgComplexTree.h"
+#include "elements/DgDefaultsDatabase.h"
 #include "elements/DgOverruleLookup.h"
 #include "elements/DgElement.h"
 #include "database/DgDatabase.h"
@@ -512,15 +513,7 @@ bool OdDgGraphicsElement::setGradientFill(const OdDgGradientFill& gradient, bool
 void OdDgGraphicsElement::setDatabaseDefaults(OdDgDatabase* given, bool children)
 {
   assertWriteEnabled();
-  // The element's own database decides; a database given beside it must
-  // be that one.
-  OdDgDatabase* db = database();
-  if (!db)
-    db = given;
-  else if (given && given != db)
-    throw OdError(eWrongDatabase);
-  if (!db)
-    throw OdError(eNoDatabase);
+  OdDgDatabase* db = odDgDefaultsDatabase(*this, given);
   // The defaults are a new element's: one a database holds already took
   // them when it was new and keeps what it has since (OdError eAlreadyInDb
   // from setDatabase). One outside a database keeps it for its look-ups.

@@ -1,6 +1,7 @@
 #include "elements/DgOverrules.h"
 #include "elements/DgOverruleLookup.h"
 #include "elements/DgExplodeDraw.h"
+#include "elements/DgDefaultsDatabase.h"
 
 #include "database/DgDatabase.h"
 #include "elements/DgElementHooks.h"
@@ -849,16 +850,22 @@ void OdDgElement::clearIdContainer()
   assertWriteEnabled();
 }
 
-void OdDgElement::setDatabaseDefaults(OdDgDatabase* given, bool children)
+OdDgDatabase* odDgDefaultsDatabase(const OdDgElement& element, OdDgDatabase* given)
 {
-  assertWriteEnabled();
-  OdDgDatabase* db = database();
+  OdDgDatabase* db = element.database();
   if (!db)
     db = given;
   else if (given && given != db)
     throw OdError(eWrongDatabase);
   if (!db)
     throw OdError(eNoDatabase);
+  return db;
+}
+
+void OdDgElement::setDatabaseDefaults(OdDgDatabase* given, bool children)
+{
+  assertWriteEnabled();
+  OdDgDatabase* db = odDgDefaultsDatabase(*this, given);
   // An element a database holds already has its database for good.
   setDatabase(db);
   setDatabaseDefaultsHook(db, children);
