@@ -16,7 +16,9 @@
 #include "module/DgModule.h"
 #include "storage/DgProxyElements.h"
 #include "cells/DgProxyGraphicsCache.h"
+#include "cells/DgSmartSolid.h"
 #include "OdError.h"
+#include "OdRxObjectImpl.h"
 #include "OdGiBaseVectorizer.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
@@ -29,6 +31,7 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "solids/DgSurfaceSolid.h"
 
 namespace
 {
@@ -477,6 +480,15 @@ TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)
   EXPECT_EQ(OdDgCellHeader3d::cast(m[1].get())->getName(), OdString("Smart Surface"));
   EXPECT_TRUE(m[0]->hasLinkage(OdDgBrepLinkage::kPrimaryId));
   EXPECT_EQ(OdDgCellHeader3d::cast(m[0].get())->getOrigin(), OdGePoint3d(1, 2, 3));
+  // The body's bytes are in the cell's store, as in a smart solid of a file.
+  for (const OdDgElementPtr& body : m)
+  {
+    std::vector<OdUInt8> bytes;
+    ASSERT_TRUE(odDgGetRecordBRepBytes(*body, bytes));
+    EXPECT_EQ(bytes, (std::vector<OdUInt8>{7, 8, 9}));
+  }
+  ASSERT_FALSE(odDgBRepEntityPE(m[0].get()).isNull());
+  EXPECT_EQ(odDgBRepEntityPE(m[0].get())->getBRepEntityType(m[0].get()), OdDgBRepEntityPE::eSmartSolid);
 
   // Outside a model the element's units factor scales the cache; 1 leaves it.
   for (double factor : {1.0, 2.5})
@@ -606,6 +618,43 @@ TEST_F(GeometryCache, ProxiesDrawAndMeasureTheirCacheAndNothingWithout)
     EXPECT_EQ(ext.minPoint(), OdGePoint3d(0, 0, 0));
     EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 2, 0));
   }
+}
+
+TEST_F(GeometryCache, ExtendedElementsDrawMeasureAndExplodeAsTheirCell)
+{
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  c.record(13, translation(0, 0, 5));
+  c.record(9, points(kTriangle, true));
+  OdDgElementPtr e = carrying(c);
+  {
+    dgntest::RecordingDraw draw;
+    EXPECT_TRUE(e->worldDraw(&draw));
+    // The line string, then the unfilled shape's outline moved up.
+    ASSERT_EQ(draw.count("polyline"), 2u);
+    EXPECT_DOUBLE_EQ(draw.drawn()[0].points[0].z, 0.0);
+    EXPECT_DOUBLE_EQ(draw.drawn()[1].points[0].z, 5.0);
+  }
+  OdGeExtents3d ext;
+  ASSERT_EQ(e->getGeomExtents(ext), eOk);
+  EXPECT_EQ(ext.minPoint(), OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(ext.maxPoint(), OdGePoint3d(4, 2, 5));
+  OdDgObjectArray pieces;
+  ASSERT_EQ(e->explodeGeometry(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(pieces[0]->isKindOf(OdDgLineString3d::desc()));
+  EXPECT_TRUE(pieces[1]->isKindOf(OdDgShape3d::desc()));
+  EXPECT_DOUBLE_EQ(OdDgShape3d::cast(pieces[1].get())->getVertexAt(0).z, 5.0);
+
+  // Without a cache there is nothing to draw, measure or explode.
+  OdDgElementPtr bare = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+  dgntest::RecordingDraw draw;
+  EXPECT_FALSE(bare->worldDraw(&draw));
+  EXPECT_TRUE(draw.drawn().empty());
+  EXPECT_EQ(bare->getGeomExtents(ext), eInvalidExtents);
+  OdDgObjectArray none;
+  EXPECT_EQ(bare->explodeGeometry(none), eCannotExplodeEntity);
+  EXPECT_TRUE(none.empty());
 }
 
 // Drawing builds the cell once; an outdated cache is built again at the
@@ -1704,4 +1753,276 @@ TEST_F(GeometryCache, LongRunsKeepTheirPointsUpToTheVertexLimit)
         EXPECT_EQ(held[i], OdGePoint3d(double(i), double(i % 7), 1.0)) << i;
       EXPECT_EQ(held.back(), OdGePoint3d(double(held.size() - 1), double((held.size() - 1) % 7), 1.0));
     }
+}
+
+namespace
+{
+// The points a body's children are drawn through, each child's own.
+std::vector<std::vector<OdGePoint3d>> strokesOf(const OdDgElement& body)
+{
+  std::vector<std::vector<OdGePoint3d>> out;
+  for (const OdDgElementPtr& child : body.heldChildren())
+  {
+    OdGePoint3dArray pts;
+    if (const OdDgArc3d* arc = dynamic_cast<const OdDgArc3d*>(child.get()))
+      arc->getStrokePoints(pts, 1e-3);
+    else if (const OdDgEllipse3d* ellipse = dynamic_cast<const OdDgEllipse3d*>(child.get()))
+      ellipse->getStrokePoints(pts, 1e-3);
+    else if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(child.get()))
+      pts = {line->getStartPoint(), line->getEndPoint()};
+    else if (const OdDgMultiVertex3d* v = dynamic_cast<const OdDgMultiVertex3d*>(child.get()))
+      for (OdUInt32 i = 0; i < v->getVerticesCount(); ++i)
+        pts.push_back(v->getVertexAt(i));
+    out.emplace_back(pts.begin(), pts.end());
+  }
+  return out;
+}
+
+std::vector<OdUInt32> classesOf(const OdDgElement& body)
+{
+  std::vector<OdUInt32> out;
+  for (const OdDgElementPtr& child : body.heldChildren())
+    out.push_back(OdDgGraphicsElement::cast(child.get())->getElementClass());
+  return out;
+}
+} // namespace
+
+TEST_F(GeometryCache, SlabsSpheresAndToriBecomeBodiesOfProfilesAndRules)
+{
+  CacheBytes c;
+  c.record(28, colorAndWeight(5, 3));
+  // Slab: axes x and y, base at the origin 4 by 2, top at z 5 2 by 1, capped.
+  c.record(30, doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 4, 2, 2, 1}) + std::vector<OdUInt8>{1});
+  // Sphere of radius 3 about (1, 2, 3) with zero axes: placed with x and z.
+  c.record(31, doubles({0, 0, 0, 0, 0, 0, 1, 2, 3, 3, 3, -M_PI / 2, M_PI}));
+  c.record(13, translation(0, 0, 10));
+  // Torus about (1, 1, 1), axis along world x (its axes y and z), radii 4
+  // and 1, a quarter turn, not capped.
+  c.record(12, doubles({0, 1, 0, 0, 0, 1, 1, 1, 1, 4, 1, M_PI / 2}) + std::vector<OdUInt8>{0});
+  const std::vector<OdDgElementPtr> m = membersOf(built(carrying(c)));
+  ASSERT_EQ(m.size(), 3u);
+
+  ASSERT_TRUE(m[0]->isKindOf(OdDgSolid::desc()));
+  const OdDgSolid& slab = *OdDgSolid::cast(m[0].get());
+  EXPECT_EQ(slab.getSolidType(), 0u);
+  EXPECT_EQ(slab.getColorIndex(), 5u);
+  EXPECT_EQ(classesOf(slab), (std::vector<OdUInt32>{0, 0, 4, 4, 4, 4}));
+  const std::vector<std::vector<OdGePoint3d>> box = strokesOf(slab);
+  ASSERT_EQ(box.size(), 6u);
+  ASSERT_EQ(box[0].size(), 5u);
+  EXPECT_EQ(box[0][0], OdGePoint3d(-2, -1, 0));
+  EXPECT_EQ(box[0][2], OdGePoint3d(2, 1, 0));
+  EXPECT_EQ(box[0][4], box[0][0]);
+  EXPECT_EQ(box[1][2], OdGePoint3d(1, 0.5, 5));
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(box[2 + i][0], box[0][i]);
+    EXPECT_EQ(box[2 + i][1], box[1][i]);
+  }
+
+  ASSERT_TRUE(m[1]->isKindOf(OdDgSurface::desc()));
+  const OdDgSurface& sphere = *OdDgSurface::cast(m[1].get());
+  EXPECT_EQ(sphere.getSurfaceType(), 8u);
+  EXPECT_EQ(classesOf(sphere), (std::vector<OdUInt32>{0, 0, 4, 4, 4, 4, 4, 4}));
+  const std::vector<std::vector<OdGePoint3d>> globe = strokesOf(sphere);
+  ASSERT_EQ(globe.size(), 8u);
+  for (std::size_t i = 0; i < globe.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    // The parallels at the poles (2 and 4) are points.
+    if (i != 2 && i != 4)
+      ASSERT_FALSE(globe[i].empty());
+    for (const OdGePoint3d& p : globe[i])
+      EXPECT_NEAR(p.distanceTo(OdGePoint3d(1, 2, 3)), 3.0, 1e-9);
+  }
+  // The meridian runs from pole to pole along the third axis, x cross z
+  // (world -y); the middle parallel is the equator between them.
+  EXPECT_TRUE(globe[0].front().isEqualTo(OdGePoint3d(1, -1, 3)));
+  EXPECT_TRUE(globe[0].back().isEqualTo(OdGePoint3d(1, 5, 3)));
+  for (const OdGePoint3d& p : globe[3])
+    EXPECT_NEAR(p.y, 2.0, 1e-9);
+
+  ASSERT_TRUE(m[2]->isKindOf(OdDgSurface::desc()));
+  const OdDgSurface& torus = *OdDgSurface::cast(m[2].get());
+  EXPECT_EQ(torus.getSurfaceType(), 8u);
+  EXPECT_EQ(classesOf(torus), (std::vector<OdUInt32>{0, 0, 4, 4, 4, 4, 4, 4, 4}));
+  EXPECT_TRUE(torus.heldChildren()[0]->isKindOf(OdDgEllipse3d::desc()));
+  EXPECT_TRUE(torus.heldChildren()[1]->isKindOf(OdDgEllipse3d::desc()));
+  const std::vector<std::vector<OdGePoint3d>> ring = strokesOf(torus);
+  ASSERT_EQ(ring.size(), 9u);
+  // Every point lies on the tube: radius 1 about the circle of radius 4
+  // about the world x axis through (1, 1, 11), within the quarter turn.
+  for (std::size_t i = 0; i < ring.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(ring[i].empty());
+    for (const OdGePoint3d& p : ring[i])
+    {
+      const double along = p.x - 1.0, y = p.y - 1.0, z = p.z - 11.0;
+      const double fromAxis = std::sqrt(y * y + z * z);
+      EXPECT_NEAR((fromAxis - 4.0) * (fromAxis - 4.0) + along * along, 1.0, 1e-9);
+      EXPECT_GE(y, -1e-9);
+      EXPECT_GE(z, -1e-9);
+    }
+  }
+  // The start section is centred on the first axis, the end one a quarter
+  // turn on.
+  EXPECT_TRUE(OdDgEllipse3d::cast(torus.heldChildren()[0].get())->getOrigin().isEqualTo(OdGePoint3d(1, 5, 11)));
+  EXPECT_TRUE(OdDgEllipse3d::cast(torus.heldChildren()[1].get())->getOrigin().isEqualTo(OdGePoint3d(1, 1, 15)));
+}
+
+namespace
+{
+class WarningHost : public OdDgHostAppServices
+{
+public:
+  std::vector<std::string> warnings;
+  void warning(const OdString& message) override { warnings.push_back(message.toUtf8()); }
+};
+} // namespace
+
+// A cache whose data breaks off converts what came before the break and
+// says so; a sound one says nothing.
+TEST_F(GeometryCache, ACacheCutShortKeepsItsFirstActionsAndWarns)
+{
+  OdSmartPtr<WarningHost> host(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  c.record(9, points(kTriangle, true));
+  for (bool cut : {false, true})
+  {
+    SCOPED_TRACE(cut);
+    host->warnings.clear();
+    std::vector<OdUInt8> data = c.bytes;
+    if (cut)
+      data.resize(data.size() - 5);
+    OdDgElementPtr e = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+    db->addElement(e.get(), 0);
+    e->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, data);
+    const std::vector<OdDgElementPtr> m = membersOf(built(e));
+    ASSERT_EQ(m.size(), cut ? 1u : 2u);
+    EXPECT_TRUE(m[0]->isKindOf(OdDgLineString3d::desc()));
+    if (!cut)
+    {
+      EXPECT_TRUE(host->warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(host->warnings.size(), 1u);
+    EXPECT_NE(host->warnings[0].find("breaks off after action 1:"), std::string::npos) << host->warnings[0];
+  }
+}
+
+// Begin-solid, extrusion and revolution groups make one surface or solid
+// of the group's curves; a group that cannot is converted curve by curve.
+TEST_F(GeometryCache, SolidGroupsBecomeBodiesOrFallBackToTheirCurves)
+{
+  const std::vector<OdGePoint3d> square = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                           OdGePoint3d(0, 0, 0)};
+  std::vector<OdGePoint3d> raised;
+  for (const OdGePoint3d& p : square)
+    raised.push_back(p + OdGeVector3d(0, 0, 2));
+  const std::vector<OdGePoint3d> edge = {OdGePoint3d(1, 0, 0), OdGePoint3d(1, 0, 2)};
+  const std::vector<OdGePoint3d> other = {OdGePoint3d(2, 0, 0), OdGePoint3d(2, 0, 2)};
+  const std::vector<OdGePoint3d> third = {OdGePoint3d(3, 0, 0), OdGePoint3d(3, 0, 2)};
+  const auto revolution = [](double angle, OdUInt8 capped) {
+    return doubles({1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, -1, 0, angle}) + std::vector<OdUInt8>{capped};
+  };
+  const std::vector<OdUInt8> on{1}, off{0};
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<OdUInt16, std::vector<OdUInt8>>> records;
+    std::vector<OdRxClass* (*)()> made;
+    std::vector<OdUInt32> classes; // of the body's children, when one is made
+  };
+  const Case cases[] = {
+    {"two shapes: a solid of two profiles and three rule lines",
+     {{16, on}, {9, points(square, true)}, {9, points(raised, true)}, {19, {}}},
+     {&OdDgSolid::desc},
+     {0, 0, 4, 4, 4}},
+    {"one complex group of two curves: two profiles of one curve",
+     {{16, off}, {21, {0}}, {1, points(edge, false)}, {1, points(other, false)}, {22, {}}, {19, {}}},
+     {&OdDgSurface::desc},
+     {0, 0, 4, 4}},
+    {"one complex group of three curves: converted again, a complex shape",
+     {{16, on}, {21, {0}}, {1, points(edge, false)}, {1, points(other, false)}, {1, points(third, false)}, {22, {}},
+      {19, {}}},
+     {&OdDgComplexShape::desc},
+     {}},
+    {"an extrusion: the profile and its moved copy joined by rule lines",
+     {{17, doubles({0, 0, 3}) + on}, {1, points(edge, false)}, {19, {}}},
+     {&OdDgSolid::desc},
+     {0, 0, 4, 4}},
+    {"a quarter revolution: the profile, its turned copy and rule arcs",
+     {{18, revolution(M_PI / 2, 0)}, {1, points(edge, false)}, {19, {}}},
+     {&OdDgSurface::desc},
+     {0, 0, 4, 4}},
+    {"a revolution without a turn: its curve alone",
+     {{18, revolution(0.0, 1)}, {1, points(edge, false)}, {19, {}}},
+     {&OdDgLineString3d::desc},
+     {}},
+    {"a nested group's curves are dropped from the outer profile",
+     {{17, doubles({0, 0, 3}) + on}, {1, points(edge, false)}, {16, on}, {1, points(other, false)}, {19, {}},
+      {19, {}}},
+     {&OdDgSolid::desc},
+     {0, 0, 4, 4}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    CacheBytes bytes;
+    for (const auto& r : k.records)
+      bytes.record(r.first, r.second);
+    const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
+    ASSERT_EQ(m.size(), k.made.size());
+    for (std::size_t i = 0; i < m.size(); ++i)
+      EXPECT_EQ(m[i]->isA(), k.made[i]());
+    if (!k.classes.empty())
+      EXPECT_EQ(classesOf(*m[0]), k.classes);
+  }
+
+  // The geometry: the extrusion's copy is the profile moved by the vector,
+  // under the transform in force; the revolution's rule arcs turn the
+  // profile's ends about the axis x cross z (world -y) through the centre.
+  CacheBytes extrusion;
+  extrusion.record(13, translation(10, 0, 0));
+  extrusion.record(17, doubles({0, 0, 3}) + on);
+  extrusion.record(1, points(edge, false));
+  extrusion.record(19, {});
+  const std::vector<OdDgElementPtr> ex = membersOf(built(carrying(extrusion)));
+  ASSERT_EQ(ex.size(), 1u);
+  const std::vector<std::vector<OdGePoint3d>> e = strokesOf(*ex[0]);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0], (std::vector<OdGePoint3d>{OdGePoint3d(11, 0, 0), OdGePoint3d(11, 0, 2)}));
+  EXPECT_EQ(e[1], (std::vector<OdGePoint3d>{OdGePoint3d(11, 0, 3), OdGePoint3d(11, 0, 5)}));
+  EXPECT_EQ(e[2], (std::vector<OdGePoint3d>{OdGePoint3d(11, 0, 0), OdGePoint3d(11, 0, 3)}));
+  EXPECT_EQ(OdDgSolid::cast(ex[0].get())->getBoundaryElementCount(), 1);
+
+  CacheBytes turn;
+  turn.record(18, revolution(M_PI / 2, 1));
+  turn.record(1, points(edge, false));
+  turn.record(19, {});
+  const std::vector<OdDgElementPtr> tm = membersOf(built(carrying(turn)));
+  ASSERT_EQ(tm.size(), 1u);
+  ASSERT_TRUE(tm[0]->isKindOf(OdDgSolid::desc()));
+  EXPECT_EQ(OdDgSolid::cast(tm[0].get())->getSolidType(), 1u);
+  const std::vector<std::vector<OdGePoint3d>> t = strokesOf(*tm[0]);
+  ASSERT_EQ(t.size(), 4u);
+  // A quarter turn about -y through the origin takes (x, 0, z) to
+  // (-z, 0, x).
+  ASSERT_EQ(t[1].size(), 2u);
+  EXPECT_TRUE(t[1][0].isEqualTo(OdGePoint3d(0, 0, 1)));
+  EXPECT_TRUE(t[1][1].isEqualTo(OdGePoint3d(-2, 0, 1)));
+  for (std::size_t i = 2; i < 4; ++i)
+  {
+    SCOPED_TRACE(i);
+    ASSERT_GE(t[i].size(), 2u);
+    EXPECT_TRUE(t[i].front().isEqualTo(t[0][i - 2]));
+    EXPECT_TRUE(t[i].back().isEqualTo(t[1][i - 2]));
+    for (const OdGePoint3d& p : t[i])
+      EXPECT_NEAR(p.y, 0.0, 1e-9);
+  }
 }

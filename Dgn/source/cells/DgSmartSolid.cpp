@@ -471,8 +471,16 @@ void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& bl
   if (!record)
     throw OdError(eNullObjectPointer);
   OdDgDatabase* db = record->elementId().database();
-  if (!db)
+  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(record);
+  // A cell outside a database (one a geometry cache converts to) takes the
+  // components as members; it cannot let go of old ones, so it must hold
+  // none yet.
+  if (!db && !cell)
     throw OdError(eNotInDatabase);
+  if (!db)
+    for (const OdDgElementPtr& member : cell->members(false))
+      if (!member.isNull() && member->getElementType() == 38)
+        throw OdError(eInvalidInput);
   // The chunk count goes into a 32-bit word and the total into another.
   if (block.size() > 0xFFFFFFFFull)
     throw OdError(eInvalidInput);
@@ -503,7 +511,7 @@ void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& bl
     check(c->setData(block.data() + at, static_cast<OdUInt32>(size)));
     made.push_back(c);
   }
-  for (const OdDgElementId& id : std::vector<OdDgElementId>(record->childIds()))
+  for (const OdDgElementId& id : db ? std::vector<OdDgElementId>(record->childIds()) : std::vector<OdDgElementId>())
   {
     if (id.isNull() || id.isErased())
       continue;
@@ -514,7 +522,6 @@ void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& bl
     if (child->getElementType() == 38 || tagSet)
       db->eraseElement(id, true);
   }
-  OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(record);
   for (const OdSmartPtr<OdDgDgnStoreComponent>& c : made)
   {
     if (cell)
@@ -529,7 +536,8 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
   if (!element)
     throw OdError(eNullObjectPointer);
   element->assertWriteEnabled();
-  if (!element->elementId().database())
+  // Outside a database only a cell can hold the body (as members).
+  if (!element->elementId().database() && !dynamic_cast<OdDgCellHeaderElement*>(element))
     throw OdError(eNotInDatabase);
   std::vector<OdUInt8> bytes;
   if (stream)
@@ -574,7 +582,7 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
       if (host)
         host->setSmartSolidWireDisplay(was);
     }
-  } wireDisplayOff(element->database()->appServices());
+  } wireDisplayOff(element->database() ? element->database()->appServices() : nullptr);
   WiresFlag generating(element);
   OdWiresWorldGeometry_dgn wires(cell);
   element->worldDraw(&wires);
@@ -694,15 +702,20 @@ OdDgCellHeaderElement::BRepState& OdDgCellHeaderElement::brepState() const
   // Hashing the children's bytes costs one read of them, far less than
   // opening their fields, joining and checking them again.
   std::vector<BRepState::Child> now;
-  now.reserve(childIds().size());
-  for (const OdDgElementId& id : childIds())
+  // A cell outside a database (one a geometry cache converts to) holds its
+  // children itself.
+  const bool resident = elementId().database() != nullptr;
+  const std::vector<OdDgElementId>& ids = resident ? childIds() : pendingChildren();
+  now.reserve(ids.size());
+  for (const OdDgElementId& id : ids)
   {
     BRepState::Child c;
     c.id = id;
-    c.erased = id.isNull() || id.isErased();
+    OdDgElement* held = resident ? nullptr : heldPendingChild(id);
+    c.erased = !held && (id.isNull() || id.isErased());
     if (!c.erased)
     {
-      OdDgElementPtr child = id.openObject();
+      OdDgElementPtr child = held ? OdDgElementPtr(held) : id.openObject();
       if (!child.isNull())
       {
         const OdDgByteArray& bytes = child->recordBytes();
@@ -739,11 +752,13 @@ OdResult OdDgCellHeaderElement::loadBRepData() const
   // order; the objects are held while their bytes are copied.
   std::vector<OdSmartPtr<OdDgDgnStoreComponent>> parts;
   std::size_t total = 0;
-  for (const OdDgElementId& id : childIds())
+  const bool resident = elementId().database() != nullptr;
+  for (const OdDgElementId& id : resident ? childIds() : pendingChildren())
   {
-    if (id.isNull() || id.isErased())
+    OdDgElement* held = resident ? nullptr : heldPendingChild(id);
+    if (!held && (id.isNull() || id.isErased()))
       continue;
-    OdDgElementPtr child = id.openObject();
+    OdDgElementPtr child = held ? OdDgElementPtr(held) : id.openObject();
     if (child.isNull())
       continue;
     if (OdDgDgnStoreComponent* c = dynamic_cast<OdDgDgnStoreComponent*>(child.get()))

@@ -99,7 +99,9 @@ bool odDgGetRecordBRepBytes(const OdDgElement& element, std::vector<OdUInt8>& by
 
 // Replaces the record's DgnStore components (and tag definition sets) by
 // the block cut into chunks of 130870 bytes; an empty block leaves none.
-// The record must be database-resident and open for write.
+// The record must be open for write and database-resident, or a cell
+// outside any database that holds no DgnStore components yet (they join it
+// as members): OdError(eNotInDatabase) / OdError(eInvalidInput) otherwise.
 void odDgWriteDgnStoreChunks(OdDgElement* record, const std::vector<OdUInt8>& block, OdUInt32 tag1, OdUInt32 tag2);
 
 // Before a changed 3D smart solid or surface is written: its DgnStore
@@ -113,7 +115,8 @@ void odDgRenumberBRepStore(const OdDgCellHeaderElement& cell);
 // solid, else 0, and the scale) and its name ("Smart Surface" or "Smart
 // Solid") take the place of those it had, the bytes go into DgnStore
 // chunks, and the cell is drawn once into the wire collector so that its
-// drawn wireframe becomes new children. OdError(eNotOpenForWrite) before
+// drawn wireframe becomes new children; a cell outside a database takes
+// them as members. OdError(eNotOpenForWrite) before
 // anything changes when the cell is not open for write.
 void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool solid, bool surfaceName, double scale);
 

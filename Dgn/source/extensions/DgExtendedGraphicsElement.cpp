@@ -169,6 +169,62 @@ void OdDgExtendedGraphicsElement::prepareForSave()
   }
 }
 
+OdDgElementPtr OdDgExtendedGraphicsElement::convertedCell() const
+{
+  OdDgExtendedGraphicsElement* self = const_cast<OdDgExtendedGraphicsElement*>(this);
+  self->buildGeometryCacheElements(self);
+  return getGeometryCacheCell();
+}
+
+bool OdDgExtendedGraphicsElement::subWorldDraw(OdGiWorldDraw* wd) const
+{
+  const OdDgElementPtr cell = convertedCell();
+  if (cell.isNull() || !wd)
+    return false;
+  wd->geometry().draw(cell.get());
+  return true;
+}
+
+OdResult OdDgExtendedGraphicsElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  const OdDgElementPtr cell = convertedCell();
+  OdGeExtents3d found;
+  if (!cell.isNull() && cell->getGeomExtents(found) == eOk)
+  {
+    extents = found;
+    return eOk;
+  }
+  return OdDgGraphicsElement::subGetGeomExtents(extents);
+}
+
+OdResult OdDgExtendedGraphicsElement::subGetGeomExtentsForView(const OdDgElementId& view,
+                                                               OdGeExtents3d& extents) const
+{
+  const OdDgElementPtr cell = convertedCell();
+  OdGeExtents3d found;
+  if (!cell.isNull() && cell->getGeomExtentsForView(view, found) == eOk)
+  {
+    extents = found;
+    return eOk;
+  }
+  return OdDgGraphicsElement::subGetGeomExtentsForView(view, extents);
+}
+
+void OdDgExtendedGraphicsElement::subExplodeGeometry(OdDgObjectArray& pieces) const
+{
+  const OdDgElementPtr cell = convertedCell();
+  if (!cell.isNull())
+  {
+    OdDgObjectArray found;
+    if (cell->explodeGeometry(found) == eOk)
+    {
+      pieces.insert(pieces.end(), found.begin(), found.end());
+      return;
+    }
+  }
+  OdDgGraphicsElement::subExplodeGeometry(pieces);
+}
+
 void OdDgExtendedGraphicsElement::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);

@@ -74,7 +74,15 @@ public:
   // In a model the actions are owned by the element's id.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
+  // The element has no geometry of its own: it draws as the cell its
+  // cache converts to (nothing without one), and measures and explodes as
+  // that cell, falling back to the generic answers when the cell has none.
+  bool subWorldDraw(OdGiWorldDraw* wd) const override;
+  OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
+
 protected:
+  void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   // Every action moves and so does the stored range; the cache is written
   // again at the next save and the elements drawn are made anew.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
@@ -82,6 +90,8 @@ protected:
 private:
   void cacheEdited();
   void ownActions();
+  // The converted cell, brought up to date first; null without one.
+  OdDgElementPtr convertedCell() const;
 
   OdString m_description;
   bool m_descriptionHeld = false;

@@ -1,5 +1,6 @@
 #include "extensions/DgGeometryCacheConvert.h"
 #include "elements/DgNewObject.h"
+#include "elements/DgGraphicsElementPE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,12 @@
 #include "OdError.h"
 #include "geometry/DgArcElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSmartSolid.h"
+#include "OdMemoryStream.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
+#include "solids/DgSurfaceSolid.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "record/DgMultiVertexFields.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -71,6 +76,114 @@ OdGeQuaternion turnAboutZ(double angle)
   OdGeQuaternion q;
   q.set(OdGeMatrix3d::rotation(-angle, OdGeVector3d::kZAxis));
   return q;
+}
+
+constexpr double kPi = 3.141592653589793;
+
+bool isCurveKind(OdUInt32 type) { return (type >= 1 && type <= 2) || (type >= 5 && type <= 10) || type == 26; }
+
+// The points of a profile element that rules start from: a line's ends,
+// a line string's or shape's vertices without a closing one, four points
+// a third of a curve's range apart. False for any other element.
+bool rulePointsOf(const OdDgElement& e, std::vector<OdGePoint3d>& points)
+{
+  switch (e.getElementType())
+  {
+  case 3:
+    if (const OdDgLine3d* line = dynamic_cast<const OdDgLine3d*>(&e))
+    {
+      points = {line->getStartPoint(), line->getEndPoint()};
+      return true;
+    }
+    return false;
+  case 4:
+  case 6:
+    if (const OdDgMultiVertex3d* v = dynamic_cast<const OdDgMultiVertex3d*>(&e))
+    {
+      points.clear();
+      for (OdUInt32 i = 0; i < v->getVerticesCount(); ++i)
+        points.push_back(v->getVertexAt(i));
+      if (points.size() > 1 && points.front().isEqualTo(points.back()))
+        points.pop_back();
+      return !points.empty();
+    }
+    return false;
+  case 15:
+  case 16:
+  case 27:
+    if (const OdDgCurveElement3d* c = dynamic_cast<const OdDgCurveElement3d*>(&e))
+    {
+      double start = 0.0, end = 0.0;
+      if (c->getStartParam(start) != eOk || c->getEndParam(end) != eOk)
+        return false;
+      points.clear();
+      for (int i = 0; i < 4; ++i)
+      {
+        OdGePoint3d p;
+        if (c->getPointAtParam(start + i * (end - start) / 3.0, p) != eOk)
+          return false;
+        points.push_back(p);
+      }
+      return true;
+    }
+    return false;
+  default:
+    return false;
+  }
+}
+
+// The range of a curve, to tell whether two of them can be joined.
+bool paramRange(const OdDgElement& e, double& start, double& end)
+{
+  const OdDgCurveElement3d* c = dynamic_cast<const OdDgCurveElement3d*>(&e);
+  return c && c->getStartParam(start) == eOk && c->getEndParam(end) == eOk;
+}
+
+// An arc's or ellipse's rotation from the frame whose columns are its axes.
+OdGeQuaternion rotationOf(const OdGeMatrix3d& frame)
+{
+  OdGeQuaternion q;
+  q.set(frame.transpose());
+  return q;
+}
+
+// The frame a sphere or torus is built in: its axes normalised, a zero
+// first axis the x axis, a zero second one the z axis, a second one
+// parallel to the first replaced by one perpendicular to it; the third
+// their cross product; the centre its origin.
+OdGeMatrix3d primitiveFrame(OdGeVector3d x, OdGeVector3d y, const OdGePoint3d& center)
+{
+  x = x.isZeroLength() ? OdGeVector3d::kXAxis : x.normal();
+  y = y.isZeroLength() ? OdGeVector3d::kZAxis : y.normal();
+  if (x.isParallelTo(y))
+    y = x.perpVector().normal();
+  OdGeVector3d z = x.crossProduct(y);
+  if (z.isZeroLength())
+    z = OdGeVector3d::kZAxis;
+  OdGeMatrix3d m;
+  m.setCoordSystem(center, x, y, z);
+  return m;
+}
+
+OdSmartPtr<OdDgArc3d> newArc(const OdGePoint3d& origin, const OdGeMatrix3d& rotation, double primary,
+                             double secondary, double start, double sweep)
+{
+  OdSmartPtr<OdDgArc3d> arc = odDgNewObject<OdDgArc3d>();
+  arc->setOrigin(origin);
+  arc->setRotation(rotationOf(rotation));
+  arc->setPrimaryAxis(primary);
+  arc->setSecondaryAxis(secondary);
+  arc->setStartAngle(start);
+  arc->setSweepAngle(sweep);
+  return arc;
+}
+
+OdSmartPtr<OdDgLine3d> newLine(const OdGePoint3d& from, const OdGePoint3d& to)
+{
+  OdSmartPtr<OdDgLine3d> line = odDgNewObject<OdDgLine3d>();
+  line->setStartPoint(from);
+  line->setEndPoint(to);
+  return line;
 }
 
 // The run's points in one record rewrite: added a vertex at a time, the
@@ -375,6 +488,20 @@ void OdDgConvertDgnCacheToDgElementsTool::processAction(const OdDgGeometryCacheA
   case 11:
     convertCone(*as((OdDgConeGeometryCacheAction*)nullptr));
     break;
+  case 12:
+    convertTorus(*as((OdDgTorusGeometryCacheAction*)nullptr));
+    break;
+  case 16:
+  case 17:
+  case 18:
+    convertProfileGroup(action);
+    break;
+  case 30:
+    convertSlab(*as((OdDgSlabSolidGeometryCacheAction*)nullptr));
+    break;
+  case 31:
+    convertSphere(*as((OdDgSphereGeometryCacheAction*)nullptr));
+    break;
   case 49:
     convertHatchPattern(*as((OdDgHatchPatternGeometryCacheAction*)nullptr));
     break;
@@ -504,7 +631,7 @@ void OdDgConvertDgnCacheToDgElementsTool::applyFill(OdDgElement& element) const
 
 void OdDgConvertDgnCacheToDgElementsTool::applyTransform(OdDgElement& element) const
 {
-  if (leavesElements(m_transform))
+  if (m_transformSuspended || leavesElements(m_transform))
     return;
   element.transformBy(m_transform);
 }
@@ -714,6 +841,367 @@ void OdDgConvertDgnCacheToDgElementsTool::convertCone(const OdDgConeGeometryCach
   applyTransform(*cone);
 }
 
+OdDgElementPtr OdDgConvertDgnCacheToDgElementsTool::newBody(bool solid, OdUInt32 type)
+{
+  OdDgElementPtr body;
+  if (solid)
+  {
+    OdSmartPtr<OdDgSolid> s = odDgNewObject<OdDgSolid>();
+    s->setSolidType(type);
+    body = s;
+  }
+  else
+  {
+    OdSmartPtr<OdDgSurface> s = odDgNewObject<OdDgSurface>();
+    s->setSurfaceType(type);
+    body = s;
+  }
+  addToOwner(*body);
+  applyTraits(*body);
+  return body;
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::addBodyPart(const OdDgElementPtr& body, const OdDgElementPtr& part,
+                                                      bool rule, const OdGeMatrix3d& frame, bool traits)
+{
+  OdDgGraphicsElement* g = graphics(*part);
+  if (!g)
+    return;
+  if (traits)
+    applyTraits(*g);
+  if (rule)
+    g->setElementClass(4, false);
+  // The body holds its parts where they are: each is moved on its own.
+  if (!leavesElements(frame))
+    g->transformBy(frame);
+  applyTransform(*g);
+  OdDgSurfaceSolidAccessor accessor(body);
+  if (rule)
+    accessor.addRuleElement(part);
+  else
+    accessor.addBoundaryElement(part);
+}
+
+namespace
+{
+// The lines that join two profiles element by element; false when they do
+// not pair up (other classes, counts or ranges, or an element no rule can
+// start from).
+bool ruleLinesBetween(const std::vector<OdDgElementPtr>& p, const std::vector<OdDgElementPtr>& q,
+                      std::vector<OdDgElementPtr>& rules)
+{
+  if (p.size() != q.size())
+    return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+  {
+    if (p[i]->isA() != q[i]->isA())
+      return false;
+    const OdInt32 type = p[i]->getElementType();
+    if (type == 15 || type == 16 || type == 27)
+    {
+      double s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+      if (!paramRange(*p[i], s1, e1) || !paramRange(*q[i], s2, e2) || std::fabs(s1 - s2) > 1e-10 ||
+          std::fabs(e1 - e2) > 1e-10)
+        return false;
+    }
+    std::vector<OdGePoint3d> from, to;
+    if (!rulePointsOf(*p[i], from) || !rulePointsOf(*q[i], to) || from.size() != to.size())
+      return false;
+    for (std::size_t k = 0; k < from.size(); ++k)
+      rules.push_back(newLine(from[k], to[k]));
+  }
+  return true;
+}
+
+// The arcs the points of a profile run along when it turns by `angle`
+// about the axis through `origin` along `axis`; false for no turn or an
+// element no rule can start from.
+bool ruleArcsOf(const std::vector<OdDgElementPtr>& profile, const OdGePoint3d& origin, const OdGeVector3d& axis,
+                double angle, std::vector<OdDgElementPtr>& rules)
+{
+  if (std::fabs(angle) <= 1e-10)
+    return false;
+  const OdGeVector3d normal = angle > 0 ? axis : -axis;
+  for (const OdDgElementPtr& e : profile)
+  {
+    std::vector<OdGePoint3d> points;
+    if (!rulePointsOf(*e, points))
+      return false;
+    for (const OdGePoint3d& p : points)
+    {
+      const OdGePoint3d center = origin + axis * (p - origin).dotProduct(axis);
+      OdGeVector3d ref = p - center;
+      const double radius = ref.length();
+      ref = radius > 0 ? ref / radius : normal.perpVector().normal();
+      OdGeMatrix3d frame;
+      frame.setCoordSystem(OdGePoint3d::kOrigin, ref, normal.crossProduct(ref), normal);
+      rules.push_back(newArc(center, frame, radius, radius, 0.0, std::fabs(angle)));
+    }
+  }
+  return true;
+}
+
+std::vector<OdDgElementPtr> membersOfCell(const OdDgElementPtr& cell)
+{
+  const OdDgCellHeaderElement* c = dynamic_cast<const OdDgCellHeaderElement*>(cell.get());
+  return c ? c->members(false) : std::vector<OdDgElementPtr>();
+}
+
+// Copies of a profile's elements, each moved by `m`.
+std::vector<OdDgElementPtr> movedCopies(const std::vector<OdDgElementPtr>& profile, const OdGeMatrix3d& m)
+{
+  std::vector<OdDgElementPtr> out;
+  for (const OdDgElementPtr& e : profile)
+  {
+    OdDgElementPtr copy = odDgFreeCopyOfElement(*e);
+    copy->transformBy(m);
+    out.push_back(copy);
+  }
+  return out;
+}
+} // namespace
+
+std::vector<OdDgElementPtr> OdDgConvertDgnCacheToDgElementsTool::collectProfiles(bool split)
+{
+  std::vector<OdDgElementPtr> profiles;
+  const auto newCollector = [this] {
+    OdSmartPtr<OdDgCellHeader3d> collector = odDgNewObject<OdDgCellHeader3d>();
+    pushOwner(collector);
+    return collector;
+  };
+  OdDgElementPtr collector = newCollector();
+  bool converted = false;
+  int solids = 0, complexes = 0;
+  for (const OdDgGeometryCacheAction* a = nextAction(); m_index < m_actions.size(); a = nextAction())
+  {
+    const OdUInt32 type = typeAt(m_index);
+    if (type == 16 || type == 17 || type == 18)
+      ++solids;
+    else if (type == 19)
+    {
+      if (solids == 0)
+        break;
+      --solids;
+    }
+    else if (type == 20 || type == 21)
+      ++complexes;
+    else if (type == 22)
+    {
+      // A closed complex group of a begin solid is one profile.
+      if (split && complexes == 1)
+      {
+        profiles.push_back(collector);
+        popOwner();
+        collector = newCollector();
+        converted = false;
+      }
+      --complexes;
+    }
+    else if (type != 23 && solids == 0 && isCurveKind(type) && a)
+    {
+      processAction(*a);
+      converted = true;
+    }
+  }
+  popOwner();
+  if (converted)
+    profiles.push_back(collector);
+  return profiles;
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertProfileGroup(const OdDgGeometryCacheAction& action)
+{
+  const OdUInt32 kind = action.getType();
+  bool capped = false;
+  if (const auto* s = dynamic_cast<const OdDgBeginSolidGeometryCacheAction*>(&action))
+    capped = s->isSolid();
+  else if (const auto* x = dynamic_cast<const OdDgBeginExtrusionSolidGeometryCacheAction*>(&action))
+    capped = x->isCapped();
+  else if (const auto* r = dynamic_cast<const OdDgBeginRevolutionSolidGeometryCacheAction*>(&action))
+    capped = r->isCapped();
+  else
+    throw OdError_NotThatKindOfClass(action.isA(), OdDgBeginSolidGeometryCacheAction::desc());
+  const std::size_t begin = m_index;
+
+  // Swept profiles are collected where the cache recorded them; a begin
+  // solid's are moved one by one as they are made.
+  std::vector<OdDgElementPtr> profiles;
+  {
+    const bool was = m_transformSuspended;
+    m_transformSuspended = kind != 16 || was;
+    struct Restore
+    {
+      bool& flag;
+      bool was;
+      ~Restore() { flag = was; }
+    } restore{m_transformSuspended, was};
+    profiles = collectProfiles(kind == 16);
+  }
+  std::vector<std::vector<OdDgElementPtr>> parts;
+  for (const OdDgElementPtr& p : profiles)
+    parts.push_back(membersOfCell(p));
+  std::vector<OdDgElementPtr> rules;
+  bool made = false;
+  if (kind == 16)
+  {
+    if (parts.size() == 1)
+    {
+      // One profile of an even count is its two halves.
+      const std::vector<OdDgElementPtr> all = parts[0];
+      parts.clear();
+      if (all.size() >= 2 && all.size() % 2 == 0)
+      {
+        parts.emplace_back(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2));
+        parts.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end());
+      }
+    }
+    made = parts.size() >= 2;
+    for (std::size_t i = 1; made && i < parts.size(); ++i)
+      made = ruleLinesBetween(parts[i - 1], parts[i], rules);
+  }
+  else if (parts.size() == 1 && !parts[0].empty())
+  {
+    if (kind == 17)
+    {
+      const auto& x = static_cast<const OdDgBeginExtrusionSolidGeometryCacheAction&>(action);
+      parts.push_back(movedCopies(parts[0], OdGeMatrix3d::translation(x.getExtrusionVector())));
+      made = ruleLinesBetween(parts[0], parts[1], rules);
+    }
+    else
+    {
+      const auto& r = static_cast<const OdDgBeginRevolutionSolidGeometryCacheAction&>(action);
+      OdGeVector3d axis = r.getXAxis().crossProduct(r.getZAxis());
+      axis = axis.isZeroLength() ? OdGeVector3d::kYAxis : axis.normal();
+      parts.push_back(movedCopies(parts[0], OdGeMatrix3d::rotation(r.getSweepAngle(), axis, r.getCenter())));
+      made = ruleArcsOf(parts[0], r.getCenter(), axis, r.getSweepAngle(), rules);
+    }
+  }
+  if (!made)
+  {
+    // The group's actions are walked again as ordinary ones; its end
+    // solid is then passed over.
+    m_index = begin;
+    return;
+  }
+  const OdDgElementPtr body = newBody(capped, kind == 18 ? (capped ? 1 : 8) : 0);
+  // The swept body is moved as a whole by the transform in force; the
+  // begin solid's profiles and rules were made where they belong.
+  const OdGeMatrix3d none;
+  const auto add = [&](const OdDgElementPtr& part, bool rule) {
+    OdDgGraphicsElement* g = graphics(*part);
+    if (!g)
+      return;
+    if (rule)
+      g->setElementClass(4, false);
+    else
+      applyTraits(*g);
+    if (kind != 16)
+      applyTransform(*g);
+    OdDgSurfaceSolidAccessor accessor(body);
+    if (rule)
+      accessor.addRuleElement(part);
+    else
+      accessor.addBoundaryElement(part);
+  };
+  for (const std::vector<OdDgElementPtr>& profile : parts)
+    for (const OdDgElementPtr& e : profile)
+      add(odDgFreeCopyOfElement(*e), false);
+  for (const OdDgElementPtr& rule : rules)
+    add(rule, true);
+  if (OdDg3dObject* b = dynamic_cast<OdDg3dObject*>(body.get()))
+    b->setBoundaryElementCount(static_cast<OdInt32>(parts.back().size()));
+  if (!m_material.isNull())
+    body->setMaterial(m_material);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertSlab(const OdDgSlabSolidGeometryCacheAction& a)
+{
+  const OdDgElementPtr body = newBody(a.isCapped(), 0);
+  const OdGeVector3d u = a.getXAxis(), v = a.getYAxis();
+  const auto corners = [&](const OdGePoint3d& c, double along, double across) {
+    const OdGeVector3d du = u * (along / 2.0), dv = v * (across / 2.0);
+    return std::vector<OdGePoint3d>{c - du - dv, c + du - dv, c + du + dv, c - du + dv, c - du - dv};
+  };
+  const std::vector<OdGePoint3d> base = corners(a.getBaseCenter(), a.getBaseXSize(), a.getBaseYSize());
+  const std::vector<OdGePoint3d> top = corners(a.getTopCenter(), a.getTopXSize(), a.getTopYSize());
+  const OdGeMatrix3d none;
+  for (const std::vector<OdGePoint3d>* ring : {&base, &top})
+  {
+    OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
+    addPoints(*shape, *ring);
+    addBodyPart(body, shape, false, none, true);
+  }
+  for (int i = 0; i < 4; ++i)
+    addBodyPart(body, newLine(base[i], top[i]), true, none, true);
+  if (!m_material.isNull())
+    body->setMaterial(m_material);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertSphere(const OdDgSphereGeometryCacheAction& a)
+{
+  const OdDgElementPtr body = newBody(false, 8);
+  const OdGeMatrix3d frame = primitiveFrame(a.getXAxis(), a.getYAxis(), a.getCenter());
+  const double r1 = a.getRadius(), r2 = a.getSecondaryRadius(), start = a.getStartAngle(),
+               sweep = a.getSweepAngle();
+  // The meridian stands in the xz plane, turned about the z axis for the
+  // rule meridians.
+  const OdGeMatrix3d upright = OdGeMatrix3d::rotation(-kPi / 2.0, OdGeVector3d::kXAxis);
+  const auto meridian = [&](double turn) {
+    return newArc(OdGePoint3d::kOrigin, OdGeMatrix3d::rotation(turn, OdGeVector3d::kZAxis) * upright, r1, r2, start,
+                  sweep);
+  };
+  addBodyPart(body, meridian(0.0), false, frame, true);
+  addBodyPart(body, meridian(0.0), false, frame, true);
+  // Parallels through the meridian's start, middle and end.
+  for (double t : {start, start + sweep / 2.0, start + sweep})
+  {
+    const OdGePoint3d p = upright * OdGePoint3d(r1 * std::cos(t), r2 * std::sin(t), 0.0);
+    const double radius = std::fabs(p.x);
+    addBodyPart(body, newArc(OdGePoint3d(0, 0, p.z), OdGeMatrix3d(), radius, radius, 0.0, 2.0 * kPi), true, frame,
+                true);
+  }
+  for (double turn : {kPi / 2.0, kPi, 3.0 * kPi / 2.0})
+    addBodyPart(body, meridian(turn), true, frame, true);
+  if (!m_material.isNull())
+    body->setMaterial(m_material);
+}
+
+void OdDgConvertDgnCacheToDgElementsTool::convertTorus(const OdDgTorusGeometryCacheAction& a)
+{
+  const bool solid = a.isCapped();
+  const OdDgElementPtr body = newBody(solid, solid ? 1 : 8);
+  const OdGeMatrix3d frame = primitiveFrame(a.getXAxis(), a.getYAxis(), a.getCenter());
+  const double major = a.getMajorRadius(), minor = a.getMinorRadius(), sweep = a.getSweepAngle();
+  const OdGeMatrix3d upright = OdGeMatrix3d::rotation(-kPi / 2.0, OdGeVector3d::kXAxis);
+  const OdGePoint3d origin(major, 0.0, 0.0);
+  // The section circle, turned about the z axis.
+  const auto section = [&](double turn, bool ellipse) -> OdDgElementPtr {
+    const OdGeMatrix3d about = OdGeMatrix3d::rotation(turn, OdGeVector3d::kZAxis);
+    if (!ellipse)
+      return newArc(about * origin, about * upright, minor, minor, 0.0, 2.0 * kPi);
+    OdSmartPtr<OdDgEllipse3d> e = odDgNewObject<OdDgEllipse3d>();
+    e->setOrigin(about * origin);
+    e->setRotation(rotationOf(about * upright));
+    e->setPrimaryAxis(minor);
+    e->setSecondaryAxis(minor);
+    return e;
+  };
+  addBodyPart(body, section(0.0, true), false, frame, true);
+  addBodyPart(body, section(sweep, true), false, frame, true);
+  for (double turn : {sweep / 4.0, sweep / 2.0, 3.0 * sweep / 4.0})
+    addBodyPart(body, section(turn, false), true, frame, true);
+  // Arcs about the axis through four points of the section.
+  for (double t : {0.0, kPi / 2.0, kPi, 3.0 * kPi / 2.0})
+  {
+    const OdGePoint3d p = origin + upright * OdGeVector3d(minor * std::cos(t), minor * std::sin(t), 0.0);
+    const double radius = std::fabs(p.x);
+    addBodyPart(body, newArc(OdGePoint3d(0, 0, p.z), OdGeMatrix3d(), radius, radius, p.x < 0 ? kPi : 0.0, sweep),
+                true, frame, true);
+  }
+  if (!m_material.isNull())
+    body->setMaterial(m_material);
+}
+
 void OdDgConvertDgnCacheToDgElementsTool::convertBSplineCurve(const OdDgBSplineCurve3dGeometryCacheAction& a)
 {
   // A definition the curve element refuses ends this curve only: what was
@@ -826,15 +1314,24 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   cell->setOrigin(origin);
   cell->setTransformation(OdGeMatrix3d::scaling(s) * placement);
   cell->storeModelId(m_modelId);
-  OdSmartPtr<OdDgBrepLinkage> link = OdDgBrepLinkage::createObject(4, action.isSolid() ? 2 : 0,
-                                                                   action.getTrailingValue());
-  if (link.isNull())
-    throw OdError(eNotInitializedYet);
-  OdDgLinkageBytes data;
-  link->getData(data);
-  cell->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size());
+  // The body's bytes go into the cell's store, with its B-rep linkage and
+  // name, so that the cell is a smart solid (or surface) like one read
+  // from a file: without them it would hold nothing to draw or write.
+  const std::vector<OdUInt8>& body = action.getBrepData();
+  OdStreamBufPtr stream = OdMemoryStream::create(body.empty() ? 1 : body.size());
+  if (!body.empty())
+    stream->putBytes(body.data(), body.size());
+  odDgStoreSmartSolidBRep(cell.get(), stream.get(), action.isSolid(), !action.isSolid(), action.getTrailingValue());
+  cell->setName(OdString(action.isSolid() ? "Smart Solid" : "Smart Surface"));
   if (!m_material.isNull())
     cell->setMaterial(m_material);
+  for (const OdDgElementPtr& child : cell->members(true))
+    if (OdDgGraphicsElement* g = graphics(*child))
+    {
+      if (m_database)
+        g->setDatabaseDefaults(m_database, false);
+      applyTraits(*g);
+    }
   applyTransform(*cell);
   cell->setFaceMaterialList(faceMaterialsAfter(m_index));
 }

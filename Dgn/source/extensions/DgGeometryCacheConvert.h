@@ -7,13 +7,15 @@
 // cache), its level fixed to the one in force.
 //
 // Converted: hatch patterns (on the element made before them), cones,
+// slabs, spheres and tori (surfaces and solids of profiles and rules),
+// begin-solid, extrusion and revolution groups (the same, from the curves
+// of the group),
 // meshes (face-loop meshes), B-spline surfaces with their boundaries, complex strings and shapes, regions with holes, B-spline curves (closed ones filled), arcs and ellipses (2D ones flat at z 0 with their depth as
 // display priority), texts (3D texts with the symbology in force, their
 // decorations and background completed from it), polylines and polygons (2D ones flat at z 0 with their depth
 // as display priority), B-rep bodies (a cell named "Smart Solid" or
-// "Smart Surface" with the body's B-rep linkage and placement; the body
-// bytes stay with the cache, as a cell outside a database has no store for
-// them), set-traits, by-level-or-gradient and level sections. Actions of
+// "Smart Surface" with the body's B-rep linkage, placement and the body
+// bytes in its store components), set-traits, by-level-or-gradient and level sections. Actions of
 // other kinds, and actions whose payload did not read, are passed over.
 #pragma once
 
@@ -75,6 +77,27 @@ private:
   void convertMesh(const OdDgMeshGeometryCacheAction& action);
   void convertBSplineSurface(const OdDgBSplineSurfaceGeometryCacheAction& action);
   void convertCone(const OdDgConeGeometryCacheAction& action);
+  // Slabs, spheres and tori become surfaces or solids of boundary and rule
+  // elements (a solid when capped; a sphere is always a surface).
+  void convertSlab(const OdDgSlabSolidGeometryCacheAction& action);
+  void convertSphere(const OdDgSphereGeometryCacheAction& action);
+  void convertTorus(const OdDgTorusGeometryCacheAction& action);
+  // A new surface or solid of `type` in the current owner, with the traits.
+  OdDgElementPtr newBody(bool solid, OdUInt32 type);
+  // Hands `part` to the body as a boundary (profile) or rule element,
+  // moved by `frame` and by the transform in force; with `traits` it
+  // takes the symbology first, a rule then class 4.
+  void addBodyPart(const OdDgElementPtr& body, const OdDgElementPtr& part, bool rule, const OdGeMatrix3d& frame,
+                   bool traits);
+  // Begin solid (16), begin extrusion (17) and begin revolution (18): the
+  // curves up to their end solid (19) are the profiles of a surface or
+  // solid. A group that makes none (no profile, profiles that do not
+  // match, no turn) is converted again action by action.
+  void convertProfileGroup(const OdDgGeometryCacheAction& action);
+  // The curves of the group into collector cells, one per closed complex
+  // group for a begin solid (`split`), else one; the group's end stays
+  // current.
+  std::vector<OdDgElementPtr> collectProfiles(bool split);
   void convertHatchPattern(const OdDgHatchPatternGeometryCacheAction& action);
   // The element the current owner took last, when it is a graphics one.
   OdDgGraphicsElement* lastMade() const;
@@ -104,6 +127,9 @@ private:
   std::vector<OdDgElementPtr> m_owners;
   std::vector<OdGeMatrix3d> m_transforms;
   OdGeMatrix3d m_transform;
+  // While a swept group collects its profile: the curves stay where the
+  // cache put them, the transform in force moves the finished body.
+  bool m_transformSuspended = false;
   std::vector<OdDgElementId> m_referenced;
 
   OdUInt32 m_level = 0;

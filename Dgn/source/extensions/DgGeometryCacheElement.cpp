@@ -111,6 +111,13 @@ std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgE
     version = cache->getHeaderWord();
     for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
       actions.push_back(cache->getAction(i));
+    // Damaged data keeps the actions before the damage; the element then
+    // shows less than it was recorded with, which its reader is told.
+    if (cache->isTruncated())
+      if (OdDgDatabase* db = element.database())
+        db->warning(OdString().format(L"The geometry cache of element %llX breaks off after action %u: what follows is lost",
+                                      static_cast<unsigned long long>(element.elementId().getHandle()),
+                                      static_cast<unsigned>(cache->getActionCount())));
   }
   return actions;
 }
