@@ -313,12 +313,12 @@ TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForc
   ASSERT_FALSE(a.isNull());
   const OdGeQuaternion quarterTurn(std::sqrt(0.5), 0.0, 0.0, std::sqrt(0.5));
   a->setText(OdString(L"Cached"));
-  a->setPosition(OdGePoint3d(1, 2, 3));
+  a->setOrigin(OdGePoint3d(1, 2, 3));
   a->setRotation(quarterTurn);
   a->setWidth(2.0);
   a->setHeight(3.0);
-  a->setFontNumber(5);
-  a->setUnderlineFlag(true);
+  a->setFontEntryId(5);
+  a->setUnderlined(true);
   a->setBoldFlag(true);
   // The decoration flags keep the style and the background with the text.
   a->setUnderlineSymbologyFlag(true);
@@ -390,12 +390,12 @@ TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
     EXPECT_EQ(a->getText(), OdString(c.text));
     if (c.raw)
       continue;
-    EXPECT_EQ(a->getPosition(), OdGePoint3d(1, 2, 3));
+    EXPECT_EQ(a->getOrigin(), OdGePoint3d(1, 2, 3));
     EXPECT_DOUBLE_EQ(a->getRotation().w, 1.0);
     EXPECT_DOUBLE_EQ(a->getWidth(), 2.0);
     EXPECT_DOUBLE_EQ(a->getHeight(), 3.0);
-    EXPECT_EQ(a->getFontNumber(), 5u);
-    EXPECT_TRUE(a->getUnderlineFlag() && a->getBoldFlag() && !a->getOverlineFlag());
+    EXPECT_EQ(a->getFontEntryId(), 5u);
+    EXPECT_TRUE(a->isUnderlined() && a->getBoldFlag() && !a->getOverlineFlag());
     EXPECT_EQ(a->hasUnderlineValue1(), c.optional);
     EXPECT_EQ(a->hasLineWeight(), c.optional);
     if (c.optional)
@@ -416,7 +416,7 @@ TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
   OdSmartPtr<OdDgTextGeometryCacheAction> scaled = OdDgTextGeometryCacheAction::cast(createGeometryCacheAction(37).get());
   scaled->setData(textPayload({'A'}, 0));
   scaled->scaleBy(2.0);
-  EXPECT_EQ(scaled->getPosition(), OdGePoint3d(2, 4, 6));
+  EXPECT_EQ(scaled->getOrigin(), OdGePoint3d(2, 4, 6));
   EXPECT_DOUBLE_EQ(scaled->getWidth(), 4.0);
   EXPECT_DOUBLE_EQ(scaled->getHeight(), 6.0);
 }
@@ -1032,11 +1032,11 @@ TEST_F(GeometryCache, ActionsWriteTheirFields)
   scaled->setLineStyleScale(2.0);
   OdSmartPtr<OdDgTextGeometryCacheAction> text = newAction<OdDgTextGeometryCacheAction>(37);
   text->setText(OdString(L"AB"));
-  text->setPosition(OdGePoint3d(1, 2, 3));
+  text->setOrigin(OdGePoint3d(1, 2, 3));
   text->setWidth(2.0);
   text->setHeight(3.0);
-  text->setFontNumber(5);
-  text->setUnderlineFlag(true);
+  text->setFontEntryId(5);
+  text->setUnderlined(true);
   text->setBoldFlag(true);
   text->setLineWeight(6);
   OdSmartPtr<OdDgExtraDataSectionBeginGeometryCacheAction> block =
@@ -1118,7 +1118,7 @@ TEST_F(GeometryCache, ActionsMoveWithTheElement)
     OdDgTextGeometryCacheAction::cast(readAction(37, textPayload({'A'}, 0)).get());
   text->transformBy(twice);
   EXPECT_TRUE(text->isModified());
-  EXPECT_EQ(text->getPosition(), OdGePoint3d(2, 4, 6));
+  EXPECT_EQ(text->getOrigin(), OdGePoint3d(2, 4, 6));
   EXPECT_DOUBLE_EQ(text->getWidth(), 4.0);
   EXPECT_DOUBLE_EQ(text->getHeight(), 6.0);
   EXPECT_NEAR(text->getRotation().w, 1.0, 1e-12);
@@ -2025,4 +2025,25 @@ TEST_F(GeometryCache, SolidGroupsBecomeBodiesOrFallBackToTheirCurves)
     for (const OdGePoint3d& p : t[i])
       EXPECT_NEAR(p.y, 0.0, 1e-9);
   }
+}
+
+// New traits actions name no material, and a new fill item switches
+// gradients off until a gradient is given.
+TEST_F(GeometryCache, NewTraitsAndFillActionsStartWithoutMaterialOrGradient)
+{
+  OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> traits = newAction<OdDgSetTraitsDataGeometryCacheAction>(28);
+  ASSERT_FALSE(traits.isNull());
+  EXPECT_FALSE(traits->hasMaterial());
+  EXPECT_EQ(traits->getMaterial(), 0u);
+
+  OdSmartPtr<OdDgByLevelOrGradientDataGeometryCacheAction> fill =
+    newAction<OdDgByLevelOrGradientDataGeometryCacheAction>(40);
+  ASSERT_FALSE(fill.isNull());
+  EXPECT_TRUE(fill->getNoGradient());
+  fill->setHasGradientStatement(true);
+  // The item mask with the fill item, then a gradient length of 0: off.
+  EXPECT_EQ(fill->getData(), (std::vector<OdUInt8>{1, 0, 0, 0, 0, 0}));
+  fill->setGradient(OdDgGradientFill());
+  EXPECT_FALSE(fill->getNoGradient());
+  EXPECT_GT(fill->getData().size(), 6u);
 }

@@ -142,7 +142,7 @@ void OdGiDrawDgnElementToCreateCache::recordText(const OdGePoint3d& position, co
   x.normalize();
   z.normalize();
   OdSmartPtr<OdDgTextGeometryCacheAction> action = appendAction<OdDgTextGeometryCacheAction>(37);
-  action->setPosition(position);
+  action->setOrigin(position);
   action->setRotation(quaternionOf(frameOf(x, z)));
   action->setHeight(height);
   action->setWidth(width);
@@ -175,7 +175,7 @@ void OdGiDrawDgnElementToCreateCache::recordStyledText(const OdGePoint3d& positi
   if (style.isUpsideDown())
     z = -z;
   OdSmartPtr<OdDgTextGeometryCacheAction> action = appendAction<OdDgTextGeometryCacheAction>(37);
-  action->setPosition(position);
+  action->setOrigin(position);
   action->setRotation(quaternionOf(frameOf(x, z)));
   action->setText(text);
   action->setHeight(style.textSize());
@@ -201,10 +201,10 @@ void OdGiDrawDgnElementToCreateCache::recordStyledText(const OdGePoint3d& positi
     {
       OdDgFontTableRecordPtr record = fonts->getFontByName(name);
       if (!record.isNull())
-        action->setFontNumber(record->getNumber());
+        action->setFontEntryId(record->getNumber());
     }
   }
-  action->setUnderlineFlag(style.isUnderlined());
+  action->setUnderlined(style.isUnderlined());
   action->setOverlineFlag(style.isOverlined());
   action->setVerticalFlag(style.isVertical());
   if (std::fabs(style.obliquingAngle()) > 1e-10)

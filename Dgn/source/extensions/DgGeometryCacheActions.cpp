@@ -1797,14 +1797,14 @@ void OdDgTextGeometryCacheAction::readPayload(OdByteReader& r)
   m_lead = r.readU8();
   const OdUInt32 stringOffset = r.readU32();
   const OdUInt32 stringBytes = r.readU32();
-  m_Position = readCachePoint<OdGePoint3d>(r);
+  m_Origin = readCachePoint<OdGePoint3d>(r);
   // Stored x, y, z, then w with its sign inverted.
   const double x = readCacheDouble(r), y = readCacheDouble(r), z = readCacheDouble(r);
   m_Rotation = OdGeQuaternion(-readCacheDouble(r), x, y, z);
   m_Width = readCacheDouble(r);
   m_Height = readCacheDouble(r);
-  m_TextWord = r.readU32();
-  m_FontNumber = r.readU32();
+  m_ExtraValue = r.readU32();
+  m_FontEntryId = r.readU32();
   m_TextFlags = r.readU32();
   m_presence = r.readU32();
   // Bit 17 marks a payload the writers' readers do not take either.
@@ -1899,15 +1899,15 @@ void OdDgTextGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
   out.push_back(m_lead);
   putU32(out, static_cast<OdUInt32>(97 + optional.size()));
   putU32(out, static_cast<OdUInt32>(2 * (length + 1)));
-  dgxattr::putPoint(out, m_Position);
+  dgxattr::putPoint(out, m_Origin);
   putDouble(out, m_Rotation.x);
   putDouble(out, m_Rotation.y);
   putDouble(out, m_Rotation.z);
   putDouble(out, -m_Rotation.w);
   putDouble(out, m_Width);
   putDouble(out, m_Height);
-  putU32(out, m_TextWord);
-  putU32(out, m_FontNumber);
+  putU32(out, m_ExtraValue);
+  putU32(out, m_FontEntryId);
   putU32(out, m_TextFlags);
   putU32(out, m_presence);
   out.insert(out.end(), optional.begin(), optional.end());
@@ -1921,7 +1921,7 @@ void OdDgTextGeometryCacheAction::writePayload(std::vector<OdUInt8>& out) const
 void OdDgTextGeometryCacheAction::transformBy(const OdGeMatrix3d& m)
 {
   const double s = std::max({m.getCsXAxis().length(), m.getCsYAxis().length(), m.getCsZAxis().length()});
-  m_Position.transformBy(m);
+  m_Origin.transformBy(m);
   // The rows of the rotation's matrix are the text's axes.
   const OdGeMatrix3d rotation = m_Rotation.getMatrix();
   OdGeMatrix3d axes;
@@ -1953,10 +1953,10 @@ void OdDgTextGeometryCacheAction::resetFields()
 {
   m_lead = 1;
   m_Text = OdString();
-  m_Position = OdGePoint3d();
+  m_Origin = OdGePoint3d();
   m_Rotation = OdGeQuaternion();
   m_Width = m_Height = 0.0;
-  m_TextWord = m_FontNumber = m_TextFlags = m_presence = 0;
+  m_ExtraValue = m_FontEntryId = m_TextFlags = m_presence = 0;
   m_SecondFontNumber = m_LineWeight = 0;
   m_ScriptScale = m_SlantAngle = 0.0;
   m_UnderlineValue1 = m_UnderlineValue2 = m_UnderlineValue3 = 0;
@@ -1969,7 +1969,7 @@ void OdDgTextGeometryCacheAction::resetFields()
 
 void OdDgTextGeometryCacheAction::scaleBy(double factor)
 {
-  m_Position.set(m_Position.x * factor, m_Position.y * factor, m_Position.z * factor);
+  m_Origin.set(m_Origin.x * factor, m_Origin.y * factor, m_Origin.z * factor);
   m_Width *= factor;
   m_Height *= factor;
   m_UnderlineOffset *= factor;
@@ -2294,7 +2294,7 @@ void OdDgSetTraitsDataGeometryCacheAction::resetFields()
   m_FillType = m_ColorIndex = m_FillColor = m_LineWeight = m_FaceNumber = m_TrueColor = 0;
   m_LineStyle = 0;
   m_Transparency = 0.0;
-  m_Material = ~OdUInt64(0);
+  m_Material = 0;
   m_modifiers = OdDgLineStyleModifiers();
   m_scale = 1.0;
 }

@@ -1256,7 +1256,7 @@ private:
   OdInt32 m_LineStyle = 0;
   double m_Transparency = 0.0;
   OdUInt32 m_FaceNumber = 0;
-  OdUInt64 m_Material = ~OdUInt64(0);
+  OdUInt64 m_Material = 0;
   OdUInt32 m_TrueColor = 0;
   OdDgLineStyleModifiers m_modifiers;
   double m_scale = 1.0;
@@ -1319,7 +1319,8 @@ protected:
 private:
   OdUInt32 m_content = 0;
   OdUInt32 m_byLevel = 0;
-  bool m_noGradient = false;
+  // A new fill item switches gradients off until a gradient is given.
+  bool m_noGradient = true;
   OdDgGradientFill m_gradient;
 };
 
@@ -1339,12 +1340,12 @@ public:
     mark();                                                                                        \
   }
   DG_TEXT_FIXED(Text, OdString)
-  DG_TEXT_FIXED(Position, OdGePoint3d)
+  DG_TEXT_FIXED(Origin, OdGePoint3d)
   DG_TEXT_FIXED(Rotation, OdGeQuaternion)
   DG_TEXT_FIXED(Width, double)
   DG_TEXT_FIXED(Height, double)
-  DG_TEXT_FIXED(TextWord, OdUInt32)
-  DG_TEXT_FIXED(FontNumber, OdUInt32)
+  DG_TEXT_FIXED(ExtraValue, OdUInt32)
+  DG_TEXT_FIXED(FontEntryId, OdUInt32)
   DG_TEXT_FIXED(TextFlags, OdUInt32)
 #undef DG_TEXT_FIXED
   OdUInt32 getPresenceWord() const { return m_presence; }
@@ -1393,7 +1394,12 @@ public:
     mark();                                                                                        \
   }
   DG_TEXT_FLAG(BackgroundFlag, 0)
-  DG_TEXT_FLAG(UnderlineFlag, 1)
+  bool isUnderlined() const { return bitOf(m_TextFlags, 1); }
+  void setUnderlined(bool on)
+  {
+    setBitOf(m_TextFlags, 1, on);
+    mark();
+  }
   DG_TEXT_FLAG(UnderlineSymbologyFlag, 2)
   DG_TEXT_FLAG(OverlineFlag, 3)
   DG_TEXT_FLAG(OverlineSymbologyFlag, 4)
@@ -1419,12 +1425,12 @@ protected:
 private:
   OdUInt8 m_lead = 1;
   OdString m_Text;
-  OdGePoint3d m_Position;
+  OdGePoint3d m_Origin;
   OdGeQuaternion m_Rotation;
   double m_Width = 0.0;
   double m_Height = 0.0;
-  OdUInt32 m_TextWord = 0;
-  OdUInt32 m_FontNumber = 0;
+  OdUInt32 m_ExtraValue = 0;
+  OdUInt32 m_FontEntryId = 0;
   OdUInt32 m_TextFlags = 0;
   OdUInt32 m_presence = 0;
   OdUInt32 m_SecondFontNumber = 0;

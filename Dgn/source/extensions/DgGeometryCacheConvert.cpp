@@ -1370,11 +1370,11 @@ void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCach
   OdSmartPtr<OdDgText3d> text = odDgNewObject<OdDgText3d>();
   applyTraits(*text);
   text->setText(a.getText());
-  text->setOrigin(a.getPosition());
+  text->setOrigin(a.getOrigin());
   text->setOrientation(a.getRotation());
   text->setCharacterWidth(a.getWidth());
   text->setCharacterHeight(a.getHeight());
-  text->setFontEntryId(a.getFontNumber());
+  text->setFontEntryId(a.getFontEntryId());
   // A decoration or background the action only partly gives takes the
   // rest from the text's own symbology.
   const OdUInt32 color = text->getColorIndex();
@@ -1406,7 +1406,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCach
     text->setCharacterSpacing(a.hasScriptKind() && a.getScriptKind() ? OdDgTextProperties::kSpacingFixedWidth
                                                                       : OdDgTextProperties::kSpacingAbsolute,
                               a.hasScriptScale() ? a.getScriptScale() : 1.0);
-  text->setUnderlineFlag(a.getUnderlineFlag());
+  text->setUnderlineFlag(a.isUnderlined());
   text->setUnderlineStyleFlag(a.getUnderlineSymbologyFlag());
   text->setOverlineFlag(a.getOverlineFlag());
   text->setOverlineStyleFlag(a.getOverlineSymbologyFlag());
