@@ -194,6 +194,48 @@ TEST_F(RasterAttachmentRecord, AnOlderRecordsPlacementComesFromItsFields)
   }
 }
 
+TEST_F(RasterAttachmentRecord, AnOlderRecordKeepsItsSizeThroughASwitchToMasterUnits)
+{
+  UnitDefinition metre;
+  metre.numerator = 1.0;
+  metre.denominator = 1.0;
+  metre.label = OdString("m");
+  model->setMasterUnit(metre);
+  ASSERT_EQ(model->setWorkingUnitKind(0), eOk);
+  AttachmentPtr a = read(Fields());
+  ASSERT_FALSE(a.isNull());
+  place(a.get());
+  EXPECT_EQ(components(*a), 0);
+  // The switch rescales the attachment, which makes its placement from its
+  // own fields while the model is still in design resolution units.
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  EXPECT_GE(components(*a), 1);
+  const double pixel = 0.0254 / 96;
+  EXPECT_NEAR(a->getUVector().x, pixel, 1e-15);
+  EXPECT_NEAR(a->getVVector().y, pixel, 1e-15);
+  EXPECT_NEAR(a->getExtentX(), pixel * 100, 1e-13);
+  EXPECT_NEAR(a->getExtentY(), pixel * 100, 1e-13);
+}
+
+TEST_F(RasterAttachmentRecord, ASwitchOfWorkingUnitsScalesAnAttachmentOnce)
+{
+  UnitDefinition metre;
+  metre.numerator = 1.0;
+  metre.denominator = 1.0;
+  metre.label = OdString("m");
+  model->setMasterUnit(metre);
+  ASSERT_EQ(model->setWorkingUnitKind(0), eOk);
+  const double perUor = model->getUnitConversionFactor(0, 3);
+  AttachmentPtr a = placedNew();
+  a->setOrientation(OdGePoint3d(10, 20, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 3, 0));
+  a->setExtent(OdGePoint2d(200, 300));
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  EXPECT_NEAR(a->getUVector().x, 2 * perUor, 1e-12 * perUor);
+  EXPECT_NEAR(a->getVVector().y, 3 * perUor, 1e-12 * perUor);
+  EXPECT_NEAR(a->getExtentX(), 200 * perUor, 1e-12 * perUor);
+  EXPECT_NEAR(a->getOrigin().x, 10 * perUor, 1e-12 * perUor);
+}
+
 TEST_F(RasterAttachmentRecord, ALaterComponentOfAKindStandsForAnEarlierOne)
 {
   AttachmentPtr a = read(Fields());
@@ -362,6 +404,13 @@ TEST_F(RasterAttachmentRecord, TransparencyTablesThroughTheRecord)
     EXPECT_EQ(a->getRGBTransparencyEntry(32).color1, 0u);
     a->removeRGBTransparencyEntry(0);
     EXPECT_EQ(a->getRGBTransparencyEntry(0).color1, 0x010101u);
+    // A colour pair past the count is passed over: nothing thrown, nothing
+    // added or changed.
+    a->setRGBTransparencyEntry(31, {0xABCDEFu, 0xABCDEFu, 1.0});
+    a->setRGBTransparencyEntry(30, {0x123456u, 0x654321u, 1.0});
+    EXPECT_EQ(a->getRGBTransparencyCount(), 31u);
+    EXPECT_EQ(a->getRGBTransparencyEntry(30).color1, 0x123456u);
+    EXPECT_EQ(a->getRGBTransparencyEntry(31).color1, 0u);
     if (!resident)
     {
       // Kept beside the attachment until it joins the model.

@@ -138,12 +138,15 @@ OdDgElementPtr OdDgRasterAttachmentHeader::componentFromOwnFields(OdRxClass* cls
     else
     {
       // One scanned pixel in master units, in design resolution units when
-      // the model works in those.
+      // the model works in those. A model being switched to master units
+      // already names its new kind but its coordinates are still in design
+      // resolution units: the rescale that follows takes the pixel along.
       const UnitDefinition master = model->getMasterUnit();
       const double perMaster = master.denominator != 0.0 ? master.numerator / master.denominator : 1.0;
-      const double factor = model->getWorkingUnitKind() == kDesignResolutionUnits
-                                ? model->getUnitConversionFactor(kMasterUnits, kDesignResolutionUnits)
-                                : 1.0;
+      const double factor =
+        model->getWorkingUnitKind() == kDesignResolutionUnits || model->isUnitChangeInProgress()
+          ? model->getUnitConversionFactor(kMasterUnits, kDesignResolutionUnits)
+          : 1.0;
       if (f.scanX != 0)
         u.x = 25.4 / f.scanX / 1000.0 * perMaster;
       if (f.scanY != 0)
@@ -313,7 +316,10 @@ void OdDgRasterAttachmentHeader::setUVector(const OdGeVector3d& u)
   OdGePoint2d extent = g->getExtent();
   extent.x = keptPixels(image, w, extent.x, old) * u.length();
   g->setExtent(extent);
-  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.extentX = extent.x; }));
+  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
+    f.extentX = extent.x;
+    f.extentY = extent.y;
+  }));
   frameSettingsChanged(false, true, false);
 }
 
@@ -335,7 +341,10 @@ void OdDgRasterAttachmentHeader::setVVector(const OdGeVector3d& v)
   OdGePoint2d extent = g->getExtent();
   extent.y = keptPixels(image, h, extent.y, old) * v.length();
   g->setExtent(extent);
-  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) { f.extentY = extent.y; }));
+  storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
+    f.extentX = extent.x;
+    f.extentY = extent.y;
+  }));
   frameSettingsChanged(false, true, false);
 }
 
@@ -372,25 +381,26 @@ OdGePoint2d OdDgRasterAttachmentHeader::getScanResolution() const
   return g.isNull() ? OdGePoint2d(0.0, 0.0) : g->getScanResolution();
 }
 
-void OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
+OdResult OdDgRasterAttachmentHeader::setScanResolution(const OdGePoint2d& dpi)
 {
   assertWriteEnabled();
   if (!(std::fabs(dpi.x) > kZeroLength && std::fabs(dpi.y) > kZeroLength))
-    return;
+    return eOk;
   GeoPtr g = geo(true, true);
   if (g.isNull())
-    return;
+    return eOk;
   const OdGePoint2d old = g->getScanResolution();
   g->setScanResolution(dpi);
   storeOwnFields(changedFixedFields(ownFields(), [&](FixedFields& f) {
     f.scanX = storedResolution(dpi.x);
     f.scanY = storedResolution(dpi.y);
   }));
-  const double rx = old.x == 0.0 ? 1.0 : dpi.x / old.x;
-  const double ry = old.y == 0.0 ? 1.0 : dpi.y / old.y;
+  const double rx = std::fabs(old.x) > kZeroLength ? dpi.x / old.x : 1.0;
+  const double ry = std::fabs(old.y) > kZeroLength ? dpi.y / old.y : 1.0;
   setUVector(g->getUVector() * rx);
   setVVector(g->getVVector() * ry);
   frameSettingsChanged(false, true, false);
+  return eOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -480,7 +490,9 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
 // ---------------------------------------------------------------------------
 // Transparency tables
 
-#define VT_RASTER_TABLE(Count, GetEntry, SetEntry, AddEntry, RemoveEntry, Table, Entry)            \
+// A colour-index entry past the count is the table's to refuse; a colour
+// pair past the count is passed over here.
+#define VT_RASTER_TABLE(Count, GetEntry, SetEntry, AddEntry, RemoveEntry, Table, Entry, QuietPastCount) \
   OdUInt32 OdDgRasterAttachmentHeader::Count() const                                              \
   {                                                                                               \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), false, false));                      \
@@ -495,7 +507,7 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
   {                                                                                               \
     assertWriteEnabled();                                                                         \
     OdSmartPtr<Table> t = as<Table>(component(Table::desc(), true, true));                        \
-    if (!t.isNull())                                                                              \
+    if (!t.isNull() && !(QuietPastCount && index >= t->getEntriesCount()))                        \
       t->setEntry(entry, index);                                                                  \
   }                                                                                               \
   void OdDgRasterAttachmentHeader::AddEntry(const Entry& entry)                                   \
@@ -513,10 +525,11 @@ void OdDgRasterAttachmentHeader::setOpacity(double opacity)
       t->removeEntry(index);                                                                      \
   }
 VT_RASTER_TABLE(getTransparencyCount, getTransparencyEntry, setTransparencyEntry, addTransparencyEntry,
-                removeTransparencyEntry, OdDgRasterAttachmentComponentTransparency, OdDgRasterTransparencyEntry)
+                removeTransparencyEntry, OdDgRasterAttachmentComponentTransparency, OdDgRasterTransparencyEntry,
+                false)
 VT_RASTER_TABLE(getRGBTransparencyCount, getRGBTransparencyEntry, setRGBTransparencyEntry, addRGBTransparencyEntry,
                 removeRGBTransparencyEntry, OdDgRasterAttachmentComponentRGBTransparency,
-                OdDgRasterRGBTransparencyEntry)
+                OdDgRasterRGBTransparencyEntry, true)
 #undef VT_RASTER_TABLE
 
 // ---------------------------------------------------------------------------
@@ -663,6 +676,21 @@ void OdDgRasterAttachmentHeader::scaleBy(bool withComponents, double factor)
     }));
   }
   scaleProperties(factor);
+}
+
+OdResult OdDgRasterAttachmentHeader::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  const OdDgElementId frameId = getRasterFrameId();
+  if (!frameId.isNull() && !frameId.isErased())
+  {
+    OdDgElementPtr e = frameId.openObject();
+    const OdDgRasterFrame* frame = dynamic_cast<const OdDgRasterFrame*>(e.get());
+    if (frame && frame->isLinkMutual() && frame->getRootModelId() == getRootModelId())
+      return eOk;
+  }
+  return OdDgElement::applyModelUnitScale(factor);
 }
 
 OdResult OdDgRasterAttachmentHeader::transformRecord(const OdGeMatrix3d& xform)

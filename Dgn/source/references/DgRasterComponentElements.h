@@ -378,9 +378,10 @@ public:
   // Dots per inch along each axis. The pair's setter takes only two
   // non-zero values, keeps them (whole numbers) in the record's own fields
   // too and scales the pixel vectors by the change; the single setters
-  // change the placement's value alone.
+  // change the placement's value alone. The pair's setter answers eOk,
+  // also when it changes nothing.
   OdGePoint2d getScanResolution() const;
-  void setScanResolution(const OdGePoint2d& dpi);
+  OdResult setScanResolution(const OdGePoint2d& dpi);
   double getScanResolutionX() const;
   void setScanResolutionX(double dpi);
   double getScanResolutionY() const;
@@ -570,6 +571,11 @@ public:
   // record's own origin and extents. Then the values kept beside the
   // geometry follow (scaleProperties).
   void scaleBy(bool withComponents, double factor);
+  // A change of its model's units: an attachment its frame links back to,
+  // in the frame's model, is left to the frame, which scales it with itself
+  // (scaled on its own too it would change twice); any other takes the
+  // scaling as a transform.
+  OdResult applyModelUnitScale(double factor) override;
 
 protected:
   // The record's own origin through the matrix, its extents by the shorter
