@@ -1,5 +1,6 @@
 #include "displaystyles/DgnDisplayStyles.h"
 
+#include <algorithm>
 #include <new>
 
 #include "OdDbDatabase.h"
@@ -115,7 +116,7 @@ void fillVisualStyle(const OdDgDisplayStyleTableRecord* style, const OdDgDatabas
   fillFaceAndEdgeModel(style, dgnDb, face, edge);
 
   if (style->isTransparencyOverridden())
-    face.setOpacityLevel(1.0 - style->getTransparency(), true);
+    face.setOpacityLevel(1.0 - std::min(1.0, std::max(0.0, style->getTransparency())), true);
 
   if (style->isVisibleEdgeColorOverridden())
     edge.setEdgeColor(trueColorOf(dgnDb, style->getVisibleEdgeColor()), true);

@@ -280,12 +280,12 @@ TEST_F(DisplayStyleRecord, OverrideSettersRaiseTheirSwitch)
   EXPECT_EQ(r->getFillColor(), 5);
 }
 
-TEST_F(DisplayStyleRecord, TransparenciesAndColourPartsStayInTheUnitRange)
+TEST_F(DisplayStyleRecord, TransparenciesAndColourPartsAreKeptAndDrawnInTheUnitRange)
 {
   struct Case
   {
     double given;
-    double stored;
+    double drawn;
     int alpha;
   } cases[] = {{0.25, 0.25, 191}, {0.0, 0.0, 255}, {1.0, 1.0, 0}, {-0.5, 0.0, 255}, {1.5, 1.0, 0},
                // Drawing truncates: 0.5 x 255 = 127.5 gives 127.
@@ -296,12 +296,17 @@ TEST_F(DisplayStyleRecord, TransparenciesAndColourPartsStayInTheUnitRange)
     OdDgDisplayStyleTableRecordPtr r = newStyle();
     r->setTransparency(c.given);
     EXPECT_TRUE(r->isTransparencyOverridden());
-    EXPECT_DOUBLE_EQ(r->getTransparency(), c.stored);
+    EXPECT_DOUBLE_EQ(r->getTransparency(), c.given);
     EXPECT_EQ(r->getTransparencyAlpha(), c.alpha);
     OdGiVisualStyle style;
     r->buildVisualStyle(style);
     EXPECT_TRUE(style.faceStyle().isFaceModifierFlagSet(OdGiFaceStyle::kOpacity));
-    EXPECT_DOUBLE_EQ(style.faceStyle().opacityLevel(), 1.0 - c.stored);
+    EXPECT_DOUBLE_EQ(style.faceStyle().opacityLevel(), 1.0 - c.drawn);
+    // A document's value is read as it stands.
+    OdDgDisplayStyleTableRecordPtr read = newStyle();
+    read->readFromXAttribute(
+      *documentOf("<DisplayStyle><Overrides Transparency=\"" + std::to_string(c.given) + "\"/></DisplayStyle>"), 0);
+    EXPECT_DOUBLE_EQ(read->getTransparency(), c.given);
   }
   OdDgDisplayStyleTableRecordPtr r = newStyle();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -316,11 +321,13 @@ TEST_F(DisplayStyleRecord, TransparenciesAndColourPartsStayInTheUnitRange)
   r->setGroundPlaneColor(-1.0, 0.5, 2.0);
   double red, green, blue;
   r->getGroundPlaneColor(red, green, blue);
-  EXPECT_DOUBLE_EQ(red, 0.0);
+  EXPECT_DOUBLE_EQ(red, -1.0);
   EXPECT_DOUBLE_EQ(green, 0.5);
-  EXPECT_DOUBLE_EQ(blue, 1.0);
+  EXPECT_DOUBLE_EQ(blue, 2.0);
   r->setGroundPlaneTransparency(3.0);
-  EXPECT_DOUBLE_EQ(r->getGroundPlaneTransparency(), 1.0);
+  EXPECT_DOUBLE_EQ(r->getGroundPlaneTransparency(), 3.0);
+  r->setHLineTransparencyThreshold(1.25);
+  EXPECT_DOUBLE_EQ(r->getHLineTransparencyThreshold(), 1.25);
 }
 
 TEST_F(DisplayStyleRecord, AppliedToAViewItSetsItsSwitchesAndRenderMode)

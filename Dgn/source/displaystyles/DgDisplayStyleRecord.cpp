@@ -120,6 +120,7 @@ double readReal(const OdDgProcessedXmlItem& item, double fallback)
   return std::isfinite(v) ? v : fallback;
 }
 
+// Values are kept as given; drawing takes them within [0, 1].
 double clampUnit(double v)
 {
   return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
@@ -296,9 +297,9 @@ void OdDgDisplayStyleTableRecord::readFromXAttribute(const OdDgProcessedXmlXAttr
   const double partDefaults[3] = {0.6, 0.74, 0.56};
   const wchar_t* partTexts[3] = {L"0.600000", L"0.740000", L"0.560000"};
   for (int i = 0; i < 3; ++i)
-    f.groundPlaneColor[i] = clampUnit(readReal(takeItem(list, parts[i], partTexts[i]), partDefaults[i]));
+    f.groundPlaneColor[i] = readReal(takeItem(list, parts[i], partTexts[i]), partDefaults[i]);
   f.groundPlaneHeight = readReal(takeItem(list, L"GroundPlaneHeight", L"0.000000"), 0.0);
-  f.groundPlaneTransparency = clampUnit(readReal(takeItem(list, L"GroundPlaneTransparency", L"0.000000"), 0.0));
+  f.groundPlaneTransparency = readReal(takeItem(list, L"GroundPlaneTransparency", L"0.000000"), 0.0);
   f.showGroundFromBelow = readBool(takeItem(list, L"ShowGroundFromBelow", L"false"));
   const OdString usages = takeItem(list, L"Usages", L"0").getText();
   f.usage0 = usages.find(L'0') >= 0;
@@ -332,7 +333,7 @@ void OdDgDisplayStyleTableRecord::readFromXAttribute(const OdDgProcessedXmlXAttr
       else if (row.kind == kMaterialId)
         f.material = readWord(item);
       else
-        *realOverride(f, i) = clampUnit(readReal(item, i == 9 ? 0.3 : 0.0));
+        *realOverride(f, i) = readReal(item, i == 9 ? 0.3 : 0.0);
     }
     keepRest(list, overridesAt, members);
   }
@@ -550,9 +551,9 @@ void OdDgDisplayStyleTableRecord::setGroundPlaneColor(double red, double green, 
     return;
   }
   change([&](F& f) {
-    f.groundPlaneColor[0] = clampUnit(red);
-    f.groundPlaneColor[1] = clampUnit(green);
-    f.groundPlaneColor[2] = clampUnit(blue);
+    f.groundPlaneColor[0] = red;
+    f.groundPlaneColor[1] = green;
+    f.groundPlaneColor[2] = blue;
   });
 }
 double OdDgDisplayStyleTableRecord::getGroundPlaneHeight() const { return fields().groundPlaneHeight; }
@@ -567,7 +568,7 @@ double OdDgDisplayStyleTableRecord::getGroundPlaneTransparency() const { return 
 void OdDgDisplayStyleTableRecord::setGroundPlaneTransparency(double transparency)
 {
   if (std::isfinite(transparency))
-    change([&](F& f) { f.groundPlaneTransparency = clampUnit(transparency); });
+    change([&](F& f) { f.groundPlaneTransparency = transparency; });
   else
     assertWriteEnabled(true, true);
 }
@@ -621,7 +622,7 @@ void OdDgDisplayStyleTableRecord::setTransparency(double transparency)
   }
   change([&](F& f) {
     f.flags[F::kTransparency] = true;
-    f.transparency = clampUnit(transparency);
+    f.transparency = transparency;
   });
 }
 
@@ -641,7 +642,7 @@ void OdDgDisplayStyleTableRecord::setHLineTransparencyThreshold(double threshold
   }
   change([&](F& f) {
     f.flags[F::kHLineTransparency] = true;
-    f.hLineTransparencyThreshold = clampUnit(threshold);
+    f.hLineTransparencyThreshold = threshold;
   });
 }
 
@@ -770,7 +771,7 @@ void OdDgDisplayStyleTableRecord::buildVisualStyle(OdGiVisualStyle& style) const
   if (f.flags[F::kTransparency])
   {
     face.setFaceModifierFlag(OdGiFaceStyle::kOpacity, true);
-    face.setOpacityLevel(1.0 - f.transparency, true);
+    face.setOpacityLevel(1.0 - clampUnit(f.transparency), true);
   }
   if (f.flags[F::kVisibleEdgeColor])
     edge.setEdgeColor(trueColorOf(db, f.visibleEdgeColor), true);

@@ -102,15 +102,15 @@ public:
   void setEnvironmentTypeDisplayed(OdInt32 type);
   OdString getEnvironmentName() const;
   void setEnvironmentName(const OdString& name);
-  // Red, green and blue parts in [0, 1]: parts outside are clamped, and a
-  // colour with a part that is not finite is refused (nothing changes).
+  // Red, green and blue parts, meant in [0, 1] and kept as given; a colour
+  // with a part that is not finite is refused (nothing changes).
   void getGroundPlaneColor(double& red, double& green, double& blue) const;
   void setGroundPlaneColor(double red, double green, double blue);
   double getGroundPlaneHeight() const;
   // A value that is not finite is refused (nothing changes).
   void setGroundPlaneHeight(double height);
   double getGroundPlaneTransparency() const;
-  // Clamped to [0, 1]; not finite: refused.
+  // Kept as given; not finite: refused.
   void setGroundPlaneTransparency(double transparency);
   bool getShowGroundFromBelowFlag() const;
   void setShowGroundFromBelowFlag(bool on);
@@ -169,13 +169,14 @@ public:
   void setHiddenEdgeLineStyle(OdInt32 style);
   OdInt32 getLineWeight() const;
   void setLineWeight(OdInt32 weight);
-  // In [0, 1] (1 fully transparent): a value outside is clamped, one that
-  // is not finite refused (nothing changes, the switch included).
+  // Meant in [0, 1] (1 fully transparent) and kept as given; drawing takes
+  // it within that range. One that is not finite is refused (nothing
+  // changes, the switch included).
   double getTransparency() const;
   void setTransparency(double transparency);
   // The alpha (255 opaque) the transparency override gives drawing.
   OdUInt8 getTransparencyAlpha() const;
-  // Raises the hidden-line transparency switch; clamped and refused as the
+  // Raises the hidden-line transparency switch; kept and refused as the
   // transparency is.
   double getHLineTransparencyThreshold() const;
   void setHLineTransparencyThreshold(double threshold);
