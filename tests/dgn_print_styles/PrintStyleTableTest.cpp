@@ -148,6 +148,9 @@ TEST_F(PrintStyleTable, AddRefusesOtherClassesAndDatabases)
 {
   OdDgPrintStyleTablePtr table = db->getPrintStyleTable(kDgOpenForWrite);
   OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  EXPECT_FALSE(table->isValidRecord(line.get()));
+  EXPECT_FALSE(table->isValidRecord(nullptr));
+  EXPECT_TRUE(table->isValidRecord(OdDgPrintStyleTableRecord::createObject().get()));
   EXPECT_EQ(eNotThatKindOfClass, codeOf([&] { table->add(line.get()); }));
   EXPECT_EQ(0u, table->count());
   EXPECT_EQ(eOk, codeOf([&] { table->add(OdDgPrintStyleTableRecordPtr()); }));

@@ -8,6 +8,11 @@ DG_DEFINE_COLLECTION_MEMBERS(OdDgPrintStyleTable)
 OdInt32 OdDgPrintStyleTable::getElementType() const { return -1; }
 OdInt32 OdDgPrintStyleTable::getElementSubType() const { return -1; }
 
+bool OdDgPrintStyleTable::isValidRecord(const OdDgElement* element) const
+{
+  return element && acceptsChildClass(element->isA());
+}
+
 bool OdDgPrintStyleTable::acceptsChildClass(const OdRxClass* cls) const
 {
   return cls && OdDgPrintStyleTableRecord::desc() && cls->isDerivedFrom(OdDgPrintStyleTableRecord::desc());
@@ -37,7 +42,7 @@ void OdDgPrintStyleTable::add(OdDgElement* element)
   assertWriteEnabled(false, true);
   if (!element)
     return;
-  if (!acceptsChildClass(element->isA()))
+  if (!isValidRecord(element))
     throw OdError(eNotThatKindOfClass);
   OdDgDatabase* db = owningDatabase();
   if (!db)

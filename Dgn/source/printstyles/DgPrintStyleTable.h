@@ -29,6 +29,10 @@ public:
   void add(OdDgElement* element);
   // From the first member, erased records passed over, whatever is asked.
   OdDgElementIteratorPtr createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // Whether the element is a print style record (of a class derived from
+  // it included); add refuses every other. Null is no record.
+  bool isValidRecord(const OdDgElement* element) const;
+  // The element-wide hook answers as isValidRecord does for its class.
   bool acceptsChildClass(const OdRxClass* cls) const override;
 };
 typedef OdSmartPtr<OdDgPrintStyleTable> OdDgPrintStyleTablePtr;
