@@ -296,7 +296,7 @@ protected:
   const OdDgSymbologyCacheEntry* apply(const OdDgElementPtr& e, bool& order,
                                        const OdGiAuxDataForDgDatabase* aux = nullptr)
   {
-    odDgApplyPenTable(*table, *e, db.get(), nullptr, aux, order);
+    applyPenTable(*table, *e, db.get(), nullptr, aux, order);
     return e->getSymbologyCache();
   }
   static OdDgPsSectionFilter on()
@@ -461,12 +461,12 @@ TEST_F(PenTableRules, EachCriterionOnHandBuiltElements)
   {
     OdDgPsSectionFilter f = on();
     c.set(f);
-    EXPECT_EQ(odDgMatchesSection(table.get(), *c.element, db.get(), nullptr, nullptr, f), c.matches) << c.what;
+    EXPECT_EQ(matchesSection(table.get(), *c.element, db.get(), nullptr, nullptr, f), c.matches) << c.what;
   }
   // Without a database no line style name is known.
   OdDgPsSectionFilter named = on();
   named.lineStyleNames = {OdString("Hidden")};
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *line, nullptr, nullptr, nullptr, named));
+  EXPECT_FALSE(matchesSection(table.get(), *line, nullptr, nullptr, nullptr, named));
 
   // A true colour never matches a colour criterion.
   OdSmartPtr<OdDgLine2d> rgb = add<OdDgLine2d>(0);
@@ -474,7 +474,7 @@ TEST_F(PenTableRules, EachCriterionOnHandBuiltElements)
   ASSERT_GT(rgb->getColorIndex(), 255u);
   OdDgPsSectionFilter colours = on();
   colours.colors = {static_cast<OdInt32>(static_cast<OdInt16>(rgb->getColorIndex())), 0, 1};
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *rgb, db.get(), nullptr, nullptr, colours));
+  EXPECT_FALSE(matchesSection(table.get(), *rgb, db.get(), nullptr, nullptr, colours));
 }
 
 TEST_F(PenTableRules, ALevelsOverrideWeightCountsWhileLevelSymbologyIsShown)
@@ -493,14 +493,14 @@ TEST_F(PenTableRules, ALevelsOverrideWeightCountsWhileLevelSymbologyIsShown)
   OdSmartPtr<OdGiAuxDataForDgDatabase> shown = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
   shown->setFlags(1u << 10);
   OdSmartPtr<OdGiAuxDataForDgDatabase> hidden = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, shown.get(), nine));
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, shown.get(), one));
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, hidden.get(), one));
+  EXPECT_TRUE(matchesSection(table.get(), *line, db.get(), nullptr, shown.get(), nine));
+  EXPECT_FALSE(matchesSection(table.get(), *line, db.get(), nullptr, shown.get(), one));
+  EXPECT_TRUE(matchesSection(table.get(), *line, db.get(), nullptr, hidden.get(), one));
   // Another symbology mode never takes the override weight.
   OdDgPsPlotStyleSettings s = table->getSettings();
   s.setSymbologyMode(0);
   table->setSettings(s);
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, shown.get(), one));
+  EXPECT_TRUE(matchesSection(table.get(), *line, db.get(), nullptr, shown.get(), one));
 }
 
 TEST_F(PenTableRules, ReferenceCriteriaGoByTheReferenceBeingDrawn)
@@ -519,13 +519,13 @@ TEST_F(PenTableRules, ReferenceCriteriaGoByTheReferenceBeingDrawn)
   OdDgPsSectionFilter otherName = four;
   otherName.referenceNames = {OdString("Road")};
   // The attachment itself: its own number and name apply.
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, four));
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, named));
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, otherName));
+  EXPECT_TRUE(matchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, four));
+  EXPECT_TRUE(matchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, named));
+  EXPECT_FALSE(matchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, otherName));
   // Without reference numbers an attachment has nothing to be asked.
   OdDgPsSectionFilter types = on();
   types.elementTypes = {100};
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, types));
+  EXPECT_FALSE(matchesSection(table.get(), *attachment, db.get(), nullptr, nullptr, types));
 
   // Elements drawn through that reference.
   OdSmartPtr<OdGiAuxDataForDgDatabase> through = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
@@ -533,8 +533,8 @@ TEST_F(PenTableRules, ReferenceCriteriaGoByTheReferenceBeingDrawn)
   ASSERT_EQ(through->getReferenceCount(), 1u);
   OdDgPsSectionFilter linesOfFour = four;
   linesOfFour.elementTypes = {3};
-  EXPECT_TRUE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, through.get(), linesOfFour));
-  EXPECT_FALSE(odDgMatchesSection(table.get(), *line, db.get(), nullptr, nullptr, linesOfFour));
+  EXPECT_TRUE(matchesSection(table.get(), *line, db.get(), nullptr, through.get(), linesOfFour));
+  EXPECT_FALSE(matchesSection(table.get(), *line, db.get(), nullptr, nullptr, linesOfFour));
 
   // An attachment always asks for the plot's own order.
   bool order = false;
@@ -574,14 +574,14 @@ TEST_F(PenTableRules, TagsAndTextsTakeTheirSubstitutions)
   OdSmartPtr<OdDgText2d> text = add<OdDgText2d>(0);
   ASSERT_EQ(eOk, text->setText(OdString("REV")));
   OdDgPlotStyleResult result;
-  odDgApplyTextSubstitution(*table, *text, result);
+  applyTextSubstitution(*table, *text, result);
   EXPECT_TRUE(result.textSubstituted);
   EXPECT_EQ(result.text, OdString("Rev. C"));
   EXPECT_FALSE(result.isEmpty());
   // A line has no text to replace.
   OdSmartPtr<OdDgLine2d> line = add<OdDgLine2d>(0);
   OdDgPlotStyleResult none;
-  odDgApplyTextSubstitution(*table, *line, none);
+  applyTextSubstitution(*table, *line, none);
   EXPECT_TRUE(none.isEmpty());
 }
 
@@ -601,7 +601,7 @@ TEST_F(PenTableRules, TheWeightMapGivesAWidthUnlessTheOverridesHaveOne)
   table->setWeightWidth(mm, 2);
 
   OdDgPlotStyleData plain;
-  odDgApplyWeightMap(*table, *line, nullptr, nullptr, plain);
+  applyWeightMap(*table, *line, nullptr, nullptr, plain);
   ASSERT_TRUE(plain.hasOverride8());
   EXPECT_EQ(plain.getOverride8Value().kind, 2);
   EXPECT_EQ(plain.getOverride8Value().weight, 0);
@@ -610,7 +610,7 @@ TEST_F(PenTableRules, TheWeightMapGivesAWidthUnlessTheOverridesHaveOne)
   // A weight number of the overrides is mapped instead.
   OdDgPlotStyleData number;
   number.setOverride8(0, 2);
-  odDgApplyWeightMap(*table, *line, nullptr, nullptr, number);
+  applyWeightMap(*table, *line, nullptr, nullptr, number);
   EXPECT_EQ(number.getOverride8Value().kind, 1);
   EXPECT_DOUBLE_EQ(number.getOverride8Value().width, 0.7);
 
@@ -620,11 +620,11 @@ TEST_F(PenTableRules, TheWeightMapGivesAWidthUnlessTheOverridesHaveOne)
   w.kind = 1;
   w.width = 0.2;
   width.setOverride8Value(w);
-  odDgApplyWeightMap(*table, *line, nullptr, nullptr, width);
+  applyWeightMap(*table, *line, nullptr, nullptr, width);
   EXPECT_DOUBLE_EQ(width.getOverride8Value().width, 0.2);
   OdDgPlotStyleData unmapped;
   unmapped.setOverride8(0, 7);
-  odDgApplyWeightMap(*table, *line, nullptr, nullptr, unmapped);
+  applyWeightMap(*table, *line, nullptr, nullptr, unmapped);
   EXPECT_EQ(unmapped.getOverride8Value().kind, 0);
   EXPECT_EQ(unmapped.getOverride8Value().weight, 7);
 }

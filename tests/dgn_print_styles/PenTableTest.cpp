@@ -43,7 +43,7 @@ protected:
   // the plot's own order.
   const OdDgPlotStyleData* apply(const OdDgElementPtr& e, bool& order)
   {
-    odDgApplyPenTable(*table, *e, db.get(), order);
+    applyPenTable(*table, *e, db.get(), order);
     const OdDgSymbologyCacheEntry* top = e->getSymbologyCache();
     return top ? &top->plotStyle : nullptr;
   }
@@ -71,7 +71,7 @@ TEST(PenTableLevelPattern, AnyRunStandsForDotStarOnly)
     {"A.*B.*C", "ACB", false}, {"AB.*BC", "ABC", false}, {"A.*A", "A", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(odDgMatchesLevelPattern(OdString(c.pattern), OdString(c.name)), c.fits)
+    EXPECT_EQ(matchesLevelPattern(OdString(c.pattern), OdString(c.name)), c.fits)
         << c.pattern << " / " << c.name;
 }
 
@@ -148,7 +148,7 @@ TEST_F(PenTable, EachCriterionThatAppliesMustBeMet)
     OdDgPsSectionFilter f;
     f.clear();
     c.set(f);
-    EXPECT_EQ(odDgMatchesSection(f, *line, db.get()), c.matches) << c.what;
+    EXPECT_EQ(matchesSection(f, *line, db.get()), c.matches) << c.what;
   }
 }
 
@@ -164,11 +164,11 @@ TEST_F(PenTable, ACellWithoutALevelGoesByLevel64ForNamesOnly)
   OdDgPsSectionFilter names;
   names.clear();
   names.levelNames = {OdString("CellLevel")};
-  EXPECT_TRUE(odDgMatchesSection(names, *cell, db.get()));
+  EXPECT_TRUE(matchesSection(names, *cell, db.get()));
   OdDgPsSectionFilter pattern;
   pattern.clear();
   pattern.levelNamePattern = OdString("Cell.*");
-  EXPECT_FALSE(odDgMatchesSection(pattern, *cell, db.get()));
+  EXPECT_FALSE(matchesSection(pattern, *cell, db.get()));
 }
 
 TEST_F(PenTable, ATextWithASubstitutionGetsItWithoutAnySection)

@@ -163,7 +163,7 @@ void drawInDisplayOrder(const OdDgElement& element, OdGiWorldDraw* wd)
 void evaluatePenTable(const OdDgPsPlotStyle& table, const OdDgElement& element, const OdGiContextForDgDatabase* dgn,
                       const OdGiAuxDataForDgDatabase* auxData, bool& applied)
 {
-  odDgApplyPenTable(table, element, element.database(), dgn, auxData, applied);
+  applyPenTable(table, element, element.database(), dgn, auxData, applied);
 }
 
 void evaluateTree(const OdDgPsPlotStyle& table, const OdDgElement& element, const OdGiContextForDgDatabase* dgn,

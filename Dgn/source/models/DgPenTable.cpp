@@ -299,7 +299,7 @@ void OdDgPsPlotStyleImpl::removeSectionAt(OdUInt32 position)
     m_sections.erase(m_sections.begin() + position);
 }
 
-bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name)
+bool matchesLevelPattern(const OdString& pattern, const OdString& name)
 {
   const std::wstring p(pattern.c_str()), n(name.c_str());
   static const std::wstring kAny = L".*";
@@ -334,7 +334,7 @@ bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name)
   return n.size() >= at + last.size() && n.compare(n.size() - last.size(), last.size(), last) == 0;
 }
 
-bool odDgHasLineStyleOrWeight(const OdDgElement& element, bool lineStyle)
+bool hasLineStyleOrWeight(const OdDgElement& element, bool lineStyle)
 {
   switch (element.getElementType())
   {
@@ -347,13 +347,13 @@ bool odDgHasLineStyleOrWeight(const OdDgElement& element, bool lineStyle)
   }
 }
 
-bool odDgIsTextOrTag(const OdDgElement& element)
+bool isTextOrTag(const OdDgElement& element)
 {
   const int type = element.getElementType();
   return type == kTypeText || type == kTypeTag;
 }
 
-bool odDgGetFillColorIndex(const OdDgElement& element, OdInt32& index)
+bool getFillColorIndex(const OdDgElement& element, OdInt32& index)
 {
   switch (element.getElementType())
   {
@@ -370,7 +370,7 @@ bool odDgGetFillColorIndex(const OdDgElement& element, OdInt32& index)
   return true;
 }
 
-bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& element, OdDgDatabase* database,
+bool matchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& element, OdDgDatabase* database,
                         const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                         const OdDgPsSectionFilter& filter)
 {
@@ -407,7 +407,7 @@ bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& elem
   }
   if (!filter.levelNamePattern.isEmpty())
   {
-    if (own.isNull() || own->getName().isEmpty() || !odDgMatchesLevelPattern(filter.levelNamePattern, own->getName()))
+    if (own.isNull() || own->getName().isEmpty() || !matchesLevelPattern(filter.levelNamePattern, own->getName()))
       return false;
     applied = true;
   }
@@ -440,7 +440,7 @@ bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& elem
   }
   if (!filter.lineStyleNames.empty())
   {
-    if (!graphic || !odDgHasLineStyleOrWeight(element, true) || !database)
+    if (!graphic || !hasLineStyleOrWeight(element, true) || !database)
       return false;
     const OdString name = lineStyleNameOf(element, own.get(), context, auxData, option, database);
     if (name.isEmpty() || !contains(filter.lineStyleNames, name))
@@ -449,7 +449,7 @@ bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& elem
   }
   if (!filter.weights.empty())
   {
-    if (!graphic || !odDgHasLineStyleOrWeight(element, false))
+    if (!graphic || !hasLineStyleOrWeight(element, false))
       return false;
     OdInt32 weight = element.getLineWeight();
     if (weight == kWeightByLevel && !own.isNull())
@@ -467,7 +467,7 @@ bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& elem
   if (!filter.fillColors.empty())
   {
     OdInt32 fill = 0;
-    if (graphic && odDgGetFillColorIndex(element, fill))
+    if (graphic && getFillColorIndex(element, fill))
     {
       OdInt16 resolved = 0;
       bool trueColor = false;
@@ -510,26 +510,26 @@ bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& elem
   return applied;
 }
 
-bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database)
+bool matchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database)
 {
-  return odDgMatchesSection(nullptr, element, database, nullptr, nullptr, filter);
+  return matchesSection(nullptr, element, database, nullptr, nullptr, filter);
 }
 
-bool odDgApplySection(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+bool applySection(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                       const OdDgPsPlotStyleSection& section, const OdGiContextForDgDatabase* context,
                       const OdGiAuxDataForDgDatabase* auxData, OdDgPlotStyleData& overrides, bool& orderChanged)
 {
   const OdDgPsSectionFilter filter = section.filter;
-  if (filter.off || !odDgMatchesSection(&penTable, element, database, context, auxData, filter))
+  if (filter.off || !matchesSection(&penTable, element, database, context, auxData, filter))
     return false;
   OdDgPlotStyleData::merge(overrides, section.data, orderChanged);
   return true;
 }
 
-void odDgApplyTextSubstitution(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+void applyTextSubstitution(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
                                OdDgPlotStyleResult& result)
 {
-  if (penTable.getTextSubstitutionCount() == 0 || !odDgIsTextOrTag(element))
+  if (penTable.getTextSubstitutionCount() == 0 || !isTextOrTag(element))
     return;
   OdString shown;
   if (const OdDgTextElement* text = dynamic_cast<const OdDgTextElement*>(&element))
@@ -547,7 +547,7 @@ void odDgMergePlotStyleData(OdDgPlotStyleData& target, const OdDgPlotStyleData& 
   OdDgPlotStyleData::merge(target, source, priorityChanged);
 }
 
-void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+void applyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
                         const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                         OdDgPlotStyleData& overrides)
 {
@@ -560,7 +560,7 @@ void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& elem
   }
   else
   {
-    if (penTable.getWeightWidthCount() == 0 || !odDgHasLineStyleOrWeight(element, false) ||
+    if (penTable.getWeightWidthCount() == 0 || !hasLineStyleOrWeight(element, false) ||
         !element.isKindOf(OdDgGraphicsElement::desc()))
       return;
     weight = element.getLineWeight();
@@ -592,7 +592,7 @@ void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& elem
   overrides.setOverride8Value(w);
 }
 
-void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+void applyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                        const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                        bool& orderChanged)
 {
@@ -604,12 +604,12 @@ void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& eleme
   // pass.
   try
   {
-    odDgApplyTextSubstitution(penTable, element, result);
+    applyTextSubstitution(penTable, element, result);
     const bool goOn = penTable.getSettings().getContinueAfterMatch();
     for (OdUInt32 i = 0; i < penTable.getSectionCount(); ++i)
     {
       const OdDgPsPlotStyleSection section = penTable.getSectionAt(i);
-      if (odDgApplySection(penTable, element, database, section, context, auxData, result.data, order) && !goOn)
+      if (applySection(penTable, element, database, section, context, auxData, result.data, order) && !goOn)
         break;
     }
   }
@@ -630,8 +630,8 @@ void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& eleme
   const_cast<OdDgElement&>(element).pushSymbologyCache(entry);
 }
 
-void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+void applyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                        bool& orderChanged)
 {
-  odDgApplyPenTable(penTable, element, database, nullptr, nullptr, orderChanged);
+  applyPenTable(penTable, element, database, nullptr, nullptr, orderChanged);
 }

@@ -323,35 +323,35 @@ typedef OdSmartPtr<OdDgPsPlotStyleImpl> OdDgPsPlotStyleImplPtr;
 
 // Whether the whole level name fits the pattern (case-sensitive). An empty
 // pattern, and ".*" alone, fit every name.
-bool odDgMatchesLevelPattern(const OdString& pattern, const OdString& name);
+bool matchesLevelPattern(const OdString& pattern, const OdString& name);
 
 // Element type classes of the match: the types that carry a weight (with
 // `lineStyle`: also a line style), and texts and tags.
-bool odDgHasLineStyleOrWeight(const OdDgElement& element, bool lineStyle);
-bool odDgIsTextOrTag(const OdDgElement& element);
+bool hasLineStyleOrWeight(const OdDgElement& element, bool lineStyle);
+bool isTextOrTag(const OdDgElement& element);
 // The fill colour index of an element filled with a colour (not a
 // gradient). OdError(eNotThatKindOfClass) for a fillable type that is no
 // graphic element.
-bool odDgGetFillColorIndex(const OdDgElement& element, OdInt32& index);
+bool getFillColorIndex(const OdDgElement& element, OdInt32& index);
 
 // Whether the filter matches the element of `database` (may be null: no
 // level or line style criterion is met then). `context` (may be null)
 // resolves colours, line styles and the level symbology switch; `auxData`
 // (may be null) tells the reference being drawn. Without a pen table the
 // settings' defaults hold.
-bool odDgMatchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& element, OdDgDatabase* database,
+bool matchesSection(const OdDgPsPlotStyle* penTable, const OdDgElement& element, OdDgDatabase* database,
                         const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                         const OdDgPsSectionFilter& filter);
-bool odDgMatchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database);
+bool matchesSection(const OdDgPsSectionFilter& filter, const OdDgElement& element, OdDgDatabase* database);
 
 // Tries one section: when it matches, its data is merged into `overrides`
 // and `orderChanged` set when it changes the priority.
-bool odDgApplySection(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+bool applySection(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                       const OdDgPsPlotStyleSection& section, const OdGiContextForDgDatabase* context,
                       const OdGiAuxDataForDgDatabase* auxData, OdDgPlotStyleData& overrides, bool& orderChanged);
 
 // The pen table's replacement of a text's or tag's text, into `result`.
-void odDgApplyTextSubstitution(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+void applyTextSubstitution(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
                                OdDgPlotStyleResult& result);
 
 // Takes every override the source holds into the target (the merge rule
@@ -361,7 +361,7 @@ void odDgMergePlotStyleData(OdDgPlotStyleData& target, const OdDgPlotStyleData& 
 // The element's weight made a printed width through the pen table's
 // weight-to-width map, as the weight override of `overrides`; nothing when
 // the overrides give a weight of their own or the map has no entry.
-void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
+void applyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& element,
                         const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                         OdDgPlotStyleData& overrides);
 
@@ -373,8 +373,8 @@ void odDgApplyWeightMap(const OdDgPsPlotStyle& penTable, const OdDgElement& elem
 // sections pushes an entry that overrides nothing. An element whose level
 // or attachment cannot be read is printed as it is (its entry overrides
 // nothing): the end of the plot takes one entry off every element.
-void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+void applyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                        const OdGiContextForDgDatabase* context, const OdGiAuxDataForDgDatabase* auxData,
                        bool& orderChanged);
-void odDgApplyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
+void applyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, OdDgDatabase* database,
                        bool& orderChanged);
