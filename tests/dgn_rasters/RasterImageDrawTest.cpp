@@ -382,6 +382,41 @@ TEST_F(RasterImages, AnAttachedImageIsFoundLoadedOnceAndDrawnAtItsPlacement)
   EXPECT_TRUE(third.images.empty());
 }
 
+TEST_F(RasterImages, AMarkedReloadLoadsTheImageAgainOnlyWhenOneWasLoaded)
+{
+  // No image loaded (the file comes later): the mark is served by
+  // clearing it, and nothing is loaded by it.
+  Attached late = attach(OdString("late.jpg"));
+  ASSERT_EQ(late.attachment->getImageHolder().image, nullptr);
+  writeJpeg(folder / "late.jpg", 20, 10);
+  RasterImageCache& lateHolder = late.attachment->markImageReload(1);
+  EXPECT_TRUE(lateHolder.isReloadRequested());
+  EXPECT_EQ(&late.attachment->getImageHolder(), &lateHolder);
+  EXPECT_FALSE(lateHolder.isReloadRequested());
+  EXPECT_EQ(lateHolder.image, nullptr);
+
+  // Loaded: a marked reload reads the file anew, at its new size.
+  writeJpeg(folder / "site.jpg", 20, 10);
+  Attached a = attach(OdString("site.jpg"));
+  ASSERT_NE(a.attachment->getImage(), nullptr);
+  const std::shared_ptr<OdGiRasterImage> first = a.attachment->getImageHolder().image;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->pixelWidth(), 20u);
+  writeJpeg(folder / "site.jpg", 30, 15);
+  a.attachment->markImageReload(1);
+  const std::shared_ptr<OdGiRasterImage> again = a.attachment->getImageHolder().image;
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(again->pixelWidth(), 30u);
+  // A zero value clears the mark, once the pending reload is served.
+  a.attachment->markImageReload(1);
+  writeJpeg(folder / "site.jpg", 40, 20);
+  RasterImageCache& cleared = a.attachment->markImageReload(0);
+  EXPECT_FALSE(cleared.isReloadRequested());
+  ASSERT_NE(cleared.image, nullptr);
+  EXPECT_EQ(cleared.image->pixelWidth(), 40u);
+}
+
 TEST_F(RasterImages, TheAlternateNameIsTriedWhenTheFileNameIsNotFound)
 {
   writeJpeg(folder / "other.jpg", 8, 4);

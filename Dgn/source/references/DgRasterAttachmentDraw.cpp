@@ -123,7 +123,7 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
       OdGePoint3d f;
       OdGeVector3d fu, fv, fn;
       frame->getTransformation().getCoordSystem(f, fu, fv, fn);
-      image = imageCache().getVisiblePdfImage(vd, frame, origin, u, v);
+      image = getImageHolder().getVisiblePdfImage(vd, frame, origin, u, v);
       if (!image || !odDgRasterPartInPlacement(origin, u, v, f, fu, fv, ratio, offset))
         return;
     }

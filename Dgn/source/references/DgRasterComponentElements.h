@@ -623,8 +623,15 @@ private:
 public:
   // The image the attachment's texts name (the file name, else the text of
   // string linkage key 31), found and loaded once and kept until a name
-  // changes or a reload is asked for; a pending reload is served first.
-  RasterImageCache& imageCache() const;
+  // changes or a reload is asked for; a pending reload is served first (an
+  // image that was never loaded is not loaded by it).
+  RasterImageCache& getImageHolder() const;
+  // The holder under the name the drawing shared with the raster frame
+  // asks for.
+  RasterImageCache& imageCache() const { return getImageHolder(); }
+  // Serves a pending reload, then marks the holder for a reload (non-zero)
+  // or clears the mark (zero).
+  RasterImageCache& markImageReload(OdUInt8 value) const;
   // The image, loaded on first use; null when it cannot be had.
   std::shared_ptr<OdGiRasterImage> getImage() const;
 

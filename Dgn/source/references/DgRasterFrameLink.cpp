@@ -50,7 +50,7 @@ template <class Component> std::vector<OdSmartPtr<Component>> componentsOf(const
 // to 24 bits), 6 more; 0 while none is loaded. Nothing is loaded for it.
 OdInt16 loadedImageKind(const OdDgRasterAttachmentHeader& raster)
 {
-  const std::shared_ptr<OdGiRasterImage> image = raster.imageCache().image;
+  const std::shared_ptr<OdGiRasterImage> image = raster.getImageHolder().image;
   if (!image)
     return 0;
   const OdUInt32 depth = image->colorDepth();

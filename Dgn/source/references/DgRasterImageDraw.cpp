@@ -541,7 +541,14 @@ RasterImageCache& OdDgRasterImageCacheSlot::get()
   return *m_cache;
 }
 
-RasterImageCache& OdDgRasterAttachmentHeader::imageCache() const
+RasterImageCache& OdDgRasterAttachmentHeader::markImageReload(OdUInt8 value) const
+{
+  RasterImageCache& cache = getImageHolder();
+  cache.reloadRequested = value != 0;
+  return cache;
+}
+
+RasterImageCache& OdDgRasterAttachmentHeader::getImageHolder() const
 {
   RasterImageCache& cache = m_imageCache.get();
   cache.setFileNames(getFileName(), getAlternateFileName());
@@ -569,7 +576,7 @@ std::shared_ptr<OdGiRasterImage> OdDgRasterAttachmentHeader::getImage() const
   const OdDgElementId frameId = getRasterFrameId();
   if (!frameId.isNull())
     frameHolder = frameId.openObject();
-  RasterImageCache& cache = imageCache();
+  RasterImageCache& cache = getImageHolder();
   if (!cache.loadFailed && !cache.image)
     cache.loadImage(database(), dynamic_cast<const OdDgRasterFrame*>(frameHolder.get()));
   return cache.image;
