@@ -267,11 +267,18 @@ TEST_F(RasterAttachmentRecord, ScanResolutionIsStoredWholeAndScalesThePixels)
   EXPECT_NEAR(a->getExtentX(), 100 * 2 * 300.7 / 96, 1e-9);
   EXPECT_NEAR(a->getExtentY(), 200.0, 1e-9);
   // A zero value changes nothing; the single setters the placement alone.
-  a->setScanResolution(OdGePoint2d(0, 50));
+  EXPECT_EQ(a->setScanResolution(OdGePoint2d(0, 50)), eOk);
   EXPECT_EQ(a->getScanResolution(), OdGePoint2d(300.7, 192));
   a->setScanResolutionX(10);
   EXPECT_EQ(a->getScanResolutionX(), 10.0);
   EXPECT_EQ(int32At(ownFields(*a), 20), 300);
+  // An old resolution too small to measure by scales nothing.
+  const OdGeVector3d u = a->getUVector(), v = a->getVVector();
+  a->setScanResolutionX(1e-12);
+  EXPECT_EQ(a->setScanResolution(OdGePoint2d(96, 192)), eOk);
+  EXPECT_EQ(a->getScanResolution(), OdGePoint2d(96, 192));
+  EXPECT_TRUE(a->getUVector().isEqualTo(u));
+  EXPECT_TRUE(a->getVVector().isEqualTo(v));
 }
 
 TEST_F(RasterAttachmentRecord, PixelVectorsKeepThePixelCount)
