@@ -102,6 +102,12 @@ TEST(ClippedShellContours, AreasOfPlanarLoops)
     {"in the plane x = 0, normal given", {square(0, 10, kYZ), square(3, 7, kYZ)}, &x, x, 0.0, 84.0, 1, 1},
     {"in the plane x = 0, normal found", {square(0, 10, kYZ), square(3, 7, kYZ)}, nullptr, x, 0.0, 84.0, 1, 1},
     {"away from z = 0", {square(0, 10, kXYHigh)}, nullptr, z, 1.0, 100.0, 1, 0},
+    // Every loop goes into one boundary filled by the even-odd rule.
+    {"two separate squares are both kept", {square(0, 10), square(20, 30)}, &z, z, 0.0, 200.0, 2, 0},
+    {"a square listed after one far off", {square(20, 30), square(0, 10), square(3, 7)}, &z, z, 0.0, 184.0, 2, 1},
+    {"an island inside a hole is area again", {square(0, 10), square(2, 8), square(4, 6)}, &z, z, 0.0, 68.0, 2, 1},
+    {"the island in the plane x = 0", {square(0, 10, kYZ), square(2, 8, kYZ), square(4, 6, kYZ)}, &x, x, 0.0, 68.0,
+     2, 1},
   };
   for (const Case& c : cases)
   {
@@ -111,7 +117,11 @@ TEST(ClippedShellContours, AreasOfPlanarLoops)
     std::vector<OdInt32> faceList{42};
     ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, c.loops, c.normal, false, points, faceList, 1e-6));
     EXPECT_EQ(collector.deviation, 1e-6);
-    EXPECT_EQ(points, collector.vertices());
+    // The collector works in the loops' plane; the points are its shell
+    // mapped back, the same points where no mapping was needed.
+    EXPECT_EQ(points.size(), collector.vertices().size());
+    if (c.plane.isEqualTo(z))
+      EXPECT_EQ(points, collector.vertices());
     EXPECT_EQ(faceList, collector.faces());
     EXPECT_EQ(faceCount(faceList, false), c.faces);
     EXPECT_EQ(faceCount(faceList, true), c.holes);
@@ -190,13 +200,14 @@ TEST(ClippedShellContours, LoopsOnTwoPlanesFillWhenTheirFlatnessIsNotChecked)
 TEST(ClippedShellContours, ThePlaneIsFoundFromTheFirstLoopOfMoreThanThreePoints)
 {
   // A triangle standing in x = 0 shows no plane: the Z axis is taken and
-  // the loops have no width across it.
+  // the loops have no width across it. Seen in that plane its last point
+  // repeats its first and goes.
   const Loop upright = {OdGePoint3d(0, 0, 0), OdGePoint3d(0, 4, 0), OdGePoint3d(0, 0, 4)};
   OdGiCreateClippedShellContours collector;
   std::vector<OdGePoint3d> points;
   std::vector<OdInt32> faceList;
   EXPECT_FALSE(odDgDrawWithComplexClipBoundary(collector, {upright}, nullptr, false, points, faceList, 1e-6));
-  EXPECT_EQ(points.size(), 3u);
+  EXPECT_EQ(points.size(), 2u);
   // Behind a square in x = 0 the same triangle is taken in that plane.
   const OdGeVector3d x = OdGeVector3d::kXAxis;
   ASSERT_TRUE(odDgDrawWithComplexClipBoundary(collector, {square(-1, 10, kYZ), upright}, nullptr, false, points,

@@ -158,14 +158,13 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
       }
   }
 
-  // The loops without their closing repeats, and their box in plane
-  // coordinates (origin the first point, axes as the clipper's run takes
-  // them; no mapping for a plane square to Z).
+  // The loops in plane coordinates (origin the first point; no mapping for
+  // a plane square to Z) without their closing repeats, and their box.
   const bool mapped = !n.isEqualTo(OdGeVector3d::kZAxis);
   const OdGeVector3d u = mapped ? n.perpVector().normal() : OdGeVector3d::kXAxis;
   const OdGeVector3d v = mapped ? n.crossProduct(u).normal() : OdGeVector3d::kYAxis;
   const OdGeVector3d w = mapped ? n : OdGeVector3d::kZAxis;
-  std::vector<std::vector<OdGePoint3d>> kept;
+  OdGiComplexClipBoundary complex;
   OdGePoint3d origin;
   bool haveOrigin = false;
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -173,15 +172,13 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
   {
     if (loop.empty())
       continue;
-    std::vector<OdGePoint3d> l = loop;
-    if (l.size() > 1 && l.back().isEqualTo(l.front()))
-      l.pop_back();
     if (!haveOrigin)
     {
-      origin = mapped ? l.front() : OdGePoint3d::kOrigin;
+      origin = mapped ? loop.front() : OdGePoint3d::kOrigin;
       haveOrigin = true;
     }
-    for (const OdGePoint3d& p : l)
+    OdInt32 count = 0;
+    for (const OdGePoint3d& p : loop)
     {
       const OdGeVector3d d = p - origin;
       const double c[3] = {d.dotProduct(u), d.dotProduct(v), d.dotProduct(w)};
@@ -190,9 +187,20 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
         lo[k] = std::min(lo[k], c[k]);
         hi[k] = std::max(hi[k], c[k]);
       }
+      complex.m_loopPoints.push_back(OdGePoint2d(c[0], c[1]));
       points.push_back(p);
+      ++count;
     }
-    kept.push_back(std::move(l));
+    // The boundary closes each loop itself; a repeat of the first point in
+    // the plane goes.
+    const unsigned firstAt = complex.m_loopPoints.size() - static_cast<unsigned>(count);
+    if (count > 1 && complex.m_loopPoints.last().isEqualTo(complex.m_loopPoints[firstAt]))
+    {
+      complex.m_loopPoints.removeLast();
+      points.pop_back();
+      --count;
+    }
+    complex.m_loopCounts.push_back(count);
   }
   if (!haveOrigin)
     return false;
@@ -201,15 +209,32 @@ bool odDgDrawWithComplexClipBoundary(OdGiCreateClippedShellContours& collector,
   const double narrowest = tolerance * 0.01;
   if (!(hi[0] - lo[0] > narrowest) || !(hi[1] - lo[1] > narrowest))
     return false;
+  // A rectangle over every loop with a margin of a tenth of their diagonal,
+  // at the lowest level.
+  const double margin = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                  (hi[2] - lo[2]) * (hi[2] - lo[2])) /
+                        10.0;
+  const double x0 = lo[0] - margin, y0 = lo[1] - margin, x1 = hi[0] + margin, y1 = hi[1] + margin;
+  const OdGePoint3d rectangle[5] = {OdGePoint3d(x0, y0, lo[2]), OdGePoint3d(x1, y0, lo[2]),
+                                    OdGePoint3d(x1, y1, lo[2]), OdGePoint3d(x0, y1, lo[2]),
+                                    OdGePoint3d(x0, y0, lo[2])};
   if (!skipPlanarityCheck && !(hi[2] - lo[2] <= tolerance))
     return false;
 
-  // The area itself is the polygon clipper's, in the loops' plane.
+  // What of the rectangle lies inside the loops, by the even-odd rule of a
+  // complex boundary: every loop inside another is a hole, an island in a
+  // hole is area again, and separate outer loops are all kept.
+  OdGiClipBoundary boundary; // identity transforms: the loops are in clip space already
+  boundary.m_Points.push_back(OdGePoint2d(x0, y0));
+  boundary.m_Points.push_back(OdGePoint2d(x1, y1));
+  collector.pushClipBoundary(boundary, &complex);
+  collector.polygon(5, rectangle);
+  collector.popClipBoundary();
   points.clear();
-  const bool ok = collector.run(kept, n);
-  points = collector.vertices();
+  for (const OdGePoint3d& p : collector.vertices())
+    points.push_back(origin + u * p.x + v * p.y + w * p.z);
   faceList = collector.faces();
-  return ok && !faceList.empty();
+  return !faceList.empty();
 }
 
 void OdGiCreateClippedShellContours::pushClipBoundary(const OdGiClipBoundary& boundary,

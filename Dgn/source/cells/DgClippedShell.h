@@ -1,8 +1,9 @@
-// Planar loops (an outer boundary and any number of holes) turned into one
-// filled shell: a vertex list and a face list in the shell form (a count,
-// then that many vertex indices; a negative count marks a hole of the face
-// before it). The area is the outer loop less the holes, computed by the
-// polygon clipper in the loops' plane.
+// Planar loops turned into one filled shell: a vertex list and a face list
+// in the shell form (a count, then that many vertex indices; a negative
+// count marks a hole of the face before it). The area is what the loops
+// enclose by the even-odd rule (a loop inside a loop is a hole, a loop
+// inside a hole an island), computed by the polygon clipper in the loops'
+// plane.
 #pragma once
 
 #include <vector>
@@ -22,7 +23,8 @@ public:
   const std::vector<OdGePoint3d>& vertices() const { return m_vertices; }
   const std::vector<OdInt32>& faces() const { return m_faces; }
 
-  // Loop 0 is the outer boundary; the others cut holes. Loops are closed
+  // Loop 0 is the outer boundary; the others cut holes (the area less
+  // them, not the even-odd fill of the boundary stage). Loops are closed
   // implicitly; empty ones are passed over. False (both lists empty) when
   // no area remains, the normal is degenerate or a coordinate is not
   // finite.
@@ -46,8 +48,10 @@ private:
   std::vector<OdInt32> m_faces;
 };
 
-// One run over a collector; on success the outputs are the collector's
-// lists. The loops' plane is the given normal's; without one (null or of no
+// The loops as one complex boundary on the collector, a rectangle over
+// them drawn through it: the shell is what survives, mapped back from the
+// loops' plane (the collector's own lists are in plane coordinates where
+// the plane is not square to Z). The loops' plane is the given normal's; without one (null or of no
 // length) the normal of the first loop of more than three points, else the
 // Z axis. Empty loops are passed over and a last point that repeats the
 // first is dropped. points and faceList are cleared first. False with no
