@@ -2,6 +2,7 @@
 // draws as parts of itself join whole, as transformed copies.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgExplodeCollector.h"
+#include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -570,4 +572,155 @@ TEST_F(ExplodeCollector, LineStringsAndShapesOfRealFilesComeBackThroughTheirVert
   }
   EXPECT_GT(checked, 0u);
   std::printf("line strings and shapes %zu\n", checked);
+}
+
+// A cell handed over whole takes the symbology of the element drawing it,
+// and so do its members; a hole among them draws solid.
+TEST_F(ExplodeCollector, CellsHandedOverGiveTheirMembersTheSymbologyAndTheirHolesNoLineStyle)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  OdSmartPtr<OdDgShape3d> outer = OdDgShape3d::createObject();
+  OdSmartPtr<OdDgShape3d> hole = OdDgShape3d::createObject();
+  for (OdDgShape3d* s : {outer.get(), hole.get()})
+  {
+    const double a = s == outer.get() ? 0.0 : 1.0, b = s == outer.get() ? 4.0 : 2.0;
+    for (const OdGePoint3d& p : {OdGePoint3d(a, a, 0), OdGePoint3d(b, a, 0), OdGePoint3d(b, b, 0), OdGePoint3d(a, a, 0)})
+      s->addVertex(p);
+    s->setColorIndex(1);
+    s->setLineStyleEntryId(3);
+  }
+  hole->setHoleFlag(true);
+  cell->add(outer.get());
+  cell->add(hole.get());
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    auto* c = dynamic_cast<OdGiDrawDimensionDgnElementForExplode*>(wd);
+    ASSERT_TRUE(c);
+    c->addElementByValue(OdDgElementPtr(cell.get()), false);
+  });
+  e->setLineStyleEntryId(5);
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgCellHeader3d* made = piece<OdDgCellHeader3d>(pieces, 0);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->getColorIndex(), 6u);
+  std::vector<OdDgShape3d*> members;
+  for (OdSmartPtr<OdDgElementIterator> it = made->createIterator(); !it->done(); it->step())
+    members.push_back(dynamic_cast<OdDgShape3d*>(it->item().openObject(kDgOpenForWrite).get()));
+  ASSERT_EQ(members.size(), 2u);
+  ASSERT_TRUE(members[0] && members[1]);
+  for (OdDgShape3d* m : members)
+  {
+    EXPECT_EQ(m->getColorIndex(), 6u) << "the drawing element's colour, not the member's";
+    EXPECT_EQ(m->getLineWeight(), 3);
+  }
+  EXPECT_EQ(members[0]->getLineStyleEntryId(), 5u);
+  EXPECT_TRUE(members[1]->getHoleFlag());
+  EXPECT_EQ(members[1]->getLineStyleEntryId(), 0u) << "a hole draws solid";
+}
+
+// A custom line style drawn at a line-type scale: lines, line strings, arcs
+// and shapes keep the scale and the modifiers; ellipses and the built-in
+// line codes do not.
+TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWith)
+{
+  OdGiDgLinetypeModifiers modifiers;
+  modifiers.setDashScaleFlag(true);
+  modifiers.setDashScale(3.0);
+  struct Case
+  {
+    OdUInt32 style;
+    bool scaled;
+  } const cases[] = {{100, true}, {7, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.style);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+      wd->subEntityTraits().setLineTypeScale(2.5);
+      wd->subEntityTraits().setLineStyleModifiers(&modifiers);
+      const OdGePoint3d pts[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)};
+      wd->geometry().polyline(2, pts);
+      wd->geometry().polyline(3, pts);
+      wd->geometry().polygon(3, pts);
+      wd->geometry().circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
+      wd->geometry().circle(OdGePoint3d(0, 0, 0), 2.0, OdGeVector3d::kZAxis);
+    });
+    e->setLineStyleEntryId(c.style);
+    OdDgObjectArray pieces;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+    ASSERT_EQ(pieces.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+      OdDgCurveElement3d* curve = piece<OdDgCurveElement3d>(pieces, i);
+      ASSERT_TRUE(curve) << i;
+      EXPECT_NEAR(curve->getLineStyleScale(), c.scaled ? 2.5 : 1.0, 1e-12) << i;
+      EXPECT_EQ(curve->getLineStyleModifiers().getDashScaleFlag(), c.scaled) << i;
+      if (c.scaled)
+        EXPECT_NEAR(curve->getLineStyleModifiers().getDashScale(), 3.0, 1e-12) << i;
+    }
+    OdDgEllipse3d* ellipse = piece<OdDgEllipse3d>(pieces, 4);
+    ASSERT_TRUE(ellipse);
+    EXPECT_NEAR(ellipse->getLineStyleScale(), 1.0, 1e-12);
+  }
+}
+
+// Shapes take the material the element drew with.
+TEST_F(ExplodeCollector, ShapesTakeTheMaterialTheyWereDrawnWith)
+{
+  OdSmartPtr<OdDgMaterialTableRecord> oak = OdDgMaterialTableRecord::createObject();
+  oak->setStringLinkageText(1, OdString("Oak"));
+  db->getMaterialTable(kDgOpenForWrite)->add(oak.get());
+  const OdDgElementId oakId = oak->elementId();
+  ASSERT_FALSE(oakId.isNull());
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setMaterial(reinterpret_cast<OdDbStub*>(oakId.stub()));
+    const OdGePoint3d pts[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0)};
+    wd->geometry().polygon(3, pts);
+    wd->geometry().polyline(2, pts);
+  });
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+  model->addElement(e.get());
+  OdDgObjectArray pieces;
+  // Through the element's explode, whose pieces know its database.
+  ASSERT_EQ(e->explode(pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->getMaterial(), oakId);
+  OdDgLine3d* line = piece<OdDgLine3d>(pieces, 1);
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(line->getMaterial().isNull());
+}
+
+// A nested element copied under a scaling transform moves its line style
+// in the units of the model the exploded element lies in.
+TEST_F(ExplodeCollector, NestedCopiesScaleTheirLineStyleInTheModelsUnits)
+{
+  OdSmartPtr<OdDgLine3d> child = line(0, 1, 2);
+  child->setLineStyleEntryId(100);
+  child->setLineStyleScale(1.5);
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    wd->geometry().pushModelTransform(OdGeMatrix3d::scaling(2.0));
+    wd->geometry().draw(child.get());
+    wd->geometry().popModelTransform();
+  });
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+  model->setMasterUnitCode(12);
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  model->addElement(e.get());
+  const double uors = model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_GT(std::fabs(uors - 1.0), 1e-6) << "the test needs a model whose units are not UORs";
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgLine3d* copy = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(2, 0, 0)));
+  EXPECT_NEAR(copy->getLineStyleScale(), 1.5 * 2.0 * uors, 1e-9 * uors);
+  EXPECT_EQ(child->getScaleValue(), 1.0) << "the element's own value comes back";
 }

@@ -1,5 +1,7 @@
 #include "geometry/DgExplodeCollector.h"
 
+#include "elements/DgComplexTree.h"
+
 #include <cmath>
 #include <vector>
 
@@ -40,6 +42,24 @@ bool isIdentity(const OdGeMatrix3d& m)
 {
   return m.isEqualTo(OdGeMatrix3d());
 }
+
+bool differsFromOne(double v)
+{
+  return std::fabs(v - 1.0) > 1e-10;
+}
+
+// The line-style transform scale an element's transform applies to its
+// line style, lent for one call and given back on every way out.
+struct LentScaleValue
+{
+  LentScaleValue(const OdDgElement& e, double lent) : m_e(const_cast<OdDgElement&>(e)), m_own(e.getScaleValue())
+  {
+    m_e.setScaleValue(lent);
+  }
+  ~LentScaleValue() { m_e.setScaleValue(m_own); }
+  OdDgElement& m_e;
+  double m_own;
+};
 
 // A drawable is being drawn; the flag goes back on every way out.
 struct FlagScope
@@ -159,7 +179,13 @@ void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool
   if (!container && !m_passThrough)
   {
     OdDgElementPtr copy;
-    const OdResult r = element->getTransformedCopy(getModelToWorldTransform(), copy);
+    OdResult r;
+    {
+      // The copy's line style moves in the units of the model it is drawn
+      // in.
+      LentScaleValue lent(*element, m_uorScale);
+      r = element->getTransformedCopy(getModelToWorldTransform(), copy);
+    }
     if (r == eOk && copy.get())
     {
       addToList(copy);
@@ -185,6 +211,20 @@ void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool
       if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(piece.get()))
         draw(e);
     return;
+  }
+  // Shared cells inside shared cells multiply their scales; the outermost
+  // one starts from the model's units.
+  struct KeptScale
+  {
+    double& scale;
+    double old;
+    ~KeptScale() { scale = old; }
+  } keptScale{m_cellScale, m_cellScale};
+  if (const OdDgSharedCellReference* reference = dynamic_cast<const OdDgSharedCellReference*>(element))
+  {
+    const double s = reference->getTransformation().scale();
+    if (std::isfinite(s))
+      m_cellScale = differsFromOne(m_cellScale) ? m_cellScale * s : s * m_uorScale;
   }
   FlagScope closed(m_drawingClosedElement, isClosedKind(*element));
   OdGiBaseVectorizer::draw(drawable);
@@ -214,8 +254,11 @@ bool OdGiDrawDgnElementForExplode::placeByModelTransform(OdDgElementPtr& element
   if (isIdentity(xform) || element->transformBy(xform) == eOk)
     return true;
   OdDgElementPtr copy;
-  if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
-    return false;
+  {
+    LentScaleValue lent(*element, m_uorScale);
+    if (element->getTransformedCopy(xform, copy) != eOk || !copy.get())
+      return false;
+  }
   element = copy;
   return true;
 }
@@ -227,6 +270,17 @@ void OdGiDrawDgnElementForExplode::addGeometryElement(OdDgElementPtr& element, b
   if (transform && !placeByModelTransform(element))
     return;
   applyTraits(*element);
+  // A cell's members take the symbology as well; its holes draw solid.
+  if (element->getElementType() == 2)
+    odDgVisitDescendantsWhile(*element, true, [&](OdDgElement& child) {
+      OdDgGraphicsElement* member = dynamic_cast<OdDgGraphicsElement*>(&child);
+      if (!member)
+        throw OdError(eNotThatKindOfClass);
+      applyTraits(*member);
+      if (member->displayHeader().hasDisplayBlock() && member->getPropertyBit15())
+        member->setLineStyleEntryId(0);
+      return false;
+    });
   addToList(element);
 }
 
@@ -261,8 +315,21 @@ void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
     piece.setElementClass(from->getElementClass());
     piece.setLevelEntryId(from->getLevelEntryId());
   }
+  applyLineStyleScale(piece);
+  // Shapes and meshes draw with the material the element drew with.
+  const OdInt32 type = piece.getElementType();
+  if (type == 6 || type == 105)
+  {
+    const OdDgElementId material(reinterpret_cast<OdDgElementStub*>(effectiveTraits().material));
+    if (!material.isNull() && !material.isErased())
+    {
+      OdDgElementPtr record = material.openObject();
+      if (dynamic_cast<const OdDgMaterialTableRecord*>(record.get()))
+        static_cast<OdDgGraphicsElement&>(piece).setMaterial(material);
+    }
+  }
   // An area drawn filled keeps its fill as a filled shape.
-  if (piece.getElementType() == 6)
+  if (type == 6)
   {
     const OdGiSubEntityTraitsData& traits = effectiveTraits();
     if (traits.drawFlags & kContourFill)
@@ -271,6 +338,52 @@ void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
       if (index >= 0)
         piece.setFillColor(static_cast<OdUInt32>(index));
     }
+  }
+}
+
+void OdGiDrawDgnElementForExplode::applyLineStyleScale(OdDgElement& piece) const
+{
+  const OdGiSubEntityTraitsData& traits = effectiveTraits();
+  const double lineTypeScale = traits.lineTypeScale;
+  // Within a shared cell the modifiers' lengths and true widths are those
+  // of the cell's scale, given in the model's units.
+  OdGiDgLinetypeModifiers modifiers;
+  const bool withModifiers = traits.lineStyleModifiers != nullptr;
+  if (withModifiers)
+  {
+    modifiers = *traits.lineStyleModifiers;
+    if (differsFromOne(m_cellScale) && m_uorScale != 0.0)
+    {
+      const double k = lineTypeScale / m_uorScale;
+      if (modifiers.getDashScaleFlag())
+        modifiers.setDashScale(modifiers.getDashScale() * k);
+      if (modifiers.getGapScaleFlag())
+        modifiers.setGapScale(modifiers.getGapScale() * k);
+      if (modifiers.getWidthFlag() && modifiers.getTrueWidthFlag())
+      {
+        modifiers.setStartWidth(modifiers.getStartWidth() * k);
+        modifiers.setEndWidth(modifiers.getEndWidth() * k);
+      }
+    }
+  }
+  // The built-in line codes draw at no scale.
+  if (piece.getLineStyleEntryId() <= 7)
+    return;
+  const double total = m_cellScale * lineTypeScale;
+  const OdInt32 type = piece.getElementType();
+  if (!differsFromOne(total) || !std::isfinite(total) || !(type == 3 || type == 4 || type == 16 || type == 6))
+    return;
+  if (OdDgCurveElement3d* c3 = dynamic_cast<OdDgCurveElement3d*>(&piece))
+  {
+    c3->setLineStyleScale(total);
+    if (withModifiers)
+      c3->setLineStyleModifiers(modifiers);
+  }
+  else if (OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(&piece))
+  {
+    c2->setLineStyleScale(total);
+    if (withModifiers)
+      c2->setLineStyleModifiers(modifiers);
   }
 }
 

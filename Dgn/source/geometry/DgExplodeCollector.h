@@ -45,6 +45,8 @@ public:
   // True while a shape, complex shape, ellipse or B-spline curve nested in
   // the exploded element is being drawn.
   bool isDrawingClosedElement() const { return m_drawingClosedElement; }
+  // The scale of the shared cells being drawn, one outside any.
+  double cellScale() const { return m_cellScale; }
   // True while a clip boundary is pushed: nested elements are then drawn
   // (and clipped) instead of being copied whole.
   bool isPassThrough() const { return m_passThrough; }
@@ -138,6 +140,10 @@ protected:
   // The symbology of the element being drawn, and the fill that the
   // traits draw with for shapes.
   virtual void applyTraits(OdDgElement& piece) const;
+  // A line, line string, arc or shape of a custom line style drawn at a
+  // scale (of shared cells, of the traits' line type) keeps that scale and
+  // the traits' modifiers, their lengths rescaled within a shared cell.
+  void applyLineStyleScale(OdDgElement& piece) const;
   // Whether a nested element is drawn through rather than copied whole
   // (shared cell definitions and models always are).
   virtual bool drawsThrough(const OdDgElement&) const { return false; }
@@ -160,6 +166,7 @@ private:
   bool m_is3d = true;
   bool m_drawingClosedElement = false;
   double m_uorScale = 1.0;
+  double m_cellScale = 1.0;
   std::list<OdDgElementPtr> m_elements;
   bool m_passThrough = false;
   int m_explodeDepth = 0;
