@@ -70,7 +70,7 @@ TEST(GradientFill, OneTriangulationPerToleranceAndFlagsRestored)
   OdDgModuleScope module;
   OdDgElementPtr shape = OdDgElement::cast(OdDgShape2d::desc()->create().get());
   int calls = 0;
-  OdDgGradientTriangulator counting = [&](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
+  OdDgGradientMeshBuilder counting = [&](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
     ++calls;
     return triangle(b, t, m);
   };
@@ -155,7 +155,7 @@ TEST(GradientFill, TheMeshIsBuiltUnderTheElementsLockWhenThreadsShareTheDatabase
   ShellGeometry geometry;
   // The triangulator notes whether the boundary's key is held while it runs.
   std::vector<std::size_t> heldDuring;
-  const OdDgGradientTriangulator noting = [&](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
+  const OdDgGradientMeshBuilder noting = [&](const OdDgElement& b, double t, OdDgGradientMeshCache& m) {
     heldDuring.push_back(db->mutexPool().keysInBucketOf(key));
     return triangle(b, t, m);
   };

@@ -179,7 +179,7 @@ TEST_F(MaterialLookup, TheFillEntryGivesTheOutlineFlagAndSwallowsFailures)
   RecordingTraits traits;
   NullGeometry geometry;
   bool outline = false;
-  const OdDgGradientTriangulator mesh = [](const OdDgElement&, double, OdDgGradientMeshCache& m) {
+  const OdDgGradientMeshBuilder mesh = [](const OdDgElement&, double, OdDgGradientMeshCache& m) {
     m.vertices = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
     m.faceList = {3, 0, 1, 2};
     m.vertexColors.resize(3);
@@ -188,7 +188,7 @@ TEST_F(MaterialLookup, TheFillEntryGivesTheOutlineFlagAndSwallowsFailures)
   EXPECT_TRUE(odDgDrawFillGradient(*shape, true, geometry, traits, 0.01, 1.0, mesh, outline));
   EXPECT_TRUE(outline);
   EXPECT_EQ(geometry.shells, 1);
-  const OdDgGradientTriangulator failing = [](const OdDgElement&, double, OdDgGradientMeshCache&) -> bool {
+  const OdDgGradientMeshBuilder failing = [](const OdDgElement&, double, OdDgGradientMeshCache&) -> bool {
     throw OdError(eInvalidInput);
   };
   shape->setGradientCache(nullptr);

@@ -169,5 +169,5 @@ bool odDgTriangulateCellGradient(const OdDgElement& boundary, double tolerance, 
   if (runs.empty())
     return false;
 
-  return odDgGradientMeshOfLoops(runs, gradient, mesh);
+  return odDgGradientMeshOfLoops(runs, gradient, mesh, tolerance, boundary.is3d());
 }

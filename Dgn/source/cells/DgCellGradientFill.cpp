@@ -23,7 +23,7 @@ OdDgElementPtr odDgGradientFillSource(const OdDgElement& element, bool closedReg
 }
 
 bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate,
                           bool& outline)
 {
   try

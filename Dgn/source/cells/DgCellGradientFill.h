@@ -20,5 +20,5 @@ OdSmartPtr<OdDgElement> odDgGradientFillSource(const OdDgElement& element, bool 
 // gradient's outline flag. False when nothing was drawn, also when drawing
 // failed: a fill that cannot be drawn never stops the element's drawing.
 bool odDgDrawFillGradient(OdDgElement& element, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate,
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate,
                           bool& outline);

@@ -23,7 +23,7 @@ double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, cons
 }
 
 bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate)
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate)
 {
   if (!closed || !triangulate)
     return false;

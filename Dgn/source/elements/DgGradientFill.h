@@ -145,7 +145,7 @@ double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, cons
 // cache does not hold one for it; answers whether it produced one. The
 // drawing code supplies it with the gradient.
 typedef std::function<bool(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)>
-  OdDgGradientTriangulator;
+  OdDgGradientMeshBuilder;
 
 // Draws the gradient over `boundary` as one shell with per-vertex colours
 // through the element's cache (made on first use); the traits' draw flags
@@ -153,5 +153,5 @@ typedef std::function<bool(const OdDgElement& boundary, double tolerance, OdDgGr
 // nothing to draw (no valid mesh). `closed` is the boundary's closed-region
 // test, done by the caller's fill helpers.
 bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geometry, OdGiSubEntityTraits& traits,
-                          double curveDeviation, double worldToEyeScale, const OdDgGradientTriangulator& triangulate);
+                          double curveDeviation, double worldToEyeScale, const OdDgGradientMeshBuilder& triangulate);
 

@@ -5,6 +5,8 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
+#include "OdError.h"
+#include "OdGeMatrix3d.h"
 
 namespace
 {
@@ -136,33 +138,21 @@ bool earClip(const std::vector<P2>& pts, std::vector<int> loop, std::vector<OdIn
   return true;
 }
 
-OdCmEntityColor gradientColor(const OdDgGradientFill& g, double t)
+// The angle from a to b turning about `axis`: the unsigned angle, or 2 pi
+// less it when their cross product points against the axis.
+double angleAbout(const OdGeVector3d& a, const OdGeVector3d& b, const OdGeVector3d& axis)
 {
-  t = std::min(1.0, std::max(0.0, std::isfinite(t) ? t : 0.0));
-  if (g.getInvertFlag())
-    t = 1.0 - t;
-  const std::vector<OdDgGradientKey>& keys = g.keys();
-  OdUInt32 a = keys.empty() ? 0 : keys.front().color, b = a;
-  double f = 0.0;
-  for (std::size_t i = 0; i + 1 < keys.size(); ++i)
-    if (t >= keys[i].position && t <= keys[i + 1].position)
-    {
-      a = keys[i].color;
-      b = keys[i + 1].color;
-      const double span = keys[i + 1].position - keys[i].position;
-      f = span > 1e-12 ? (t - keys[i].position) / span : 0.0;
-      break;
-    }
-  auto channel = [&](int shift) {
-    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    return static_cast<OdUInt8>(std::lround(ca + (cb - ca) * f));
-  };
-  return OdCmEntityColor(channel(0), channel(8), channel(16));
+  const double angle = a.angleTo(b);
+  return a.crossProduct(b).dotProduct(axis) < -1e-10 ? Od2PI - angle : angle;
 }
+
+// Edges longer than this share of the boundary's largest span are split:
+// finer meshes show no more of a gradient.
+constexpr double kMaxEdgesAcross = 30.0;
 } // namespace
 
 bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, const OdDgGradientFill& gradient,
-                             OdDgGradientMeshCache& mesh)
+                             OdDgGradientMeshCache& mesh, double maxEdgeLength, bool threeD)
 {
   if (runs.empty())
     return false;
@@ -213,47 +203,258 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
   std::vector<int> outer = loops.front();
   std::vector<std::vector<int>> holes(loops.begin() + 1, loops.end());
   bridgeHoles(pts, outer, holes);
-  std::vector<OdInt32> faces;
-  if (!earClip(pts, outer, faces) || faces.empty())
+  std::vector<OdInt32> triangles;
+  if (!earClip(pts, outer, triangles) || triangles.empty())
     return false;
 
-  // Colours: the gradient runs along its angle across the area (linear
-  // kinds), or out from the area's centre (the round kinds).
-  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-  for (const P2& p : pts)
+  // The edge length the triangles keep to, within a thirtieth of the
+  // boundary's largest span.
+  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+  for (const OdGePoint3d& p : vertices)
   {
-    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
   }
-  const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-  const double radius = std::max(1e-12, std::hypot(maxX - minX, maxY - minY) / 2);
-  const P2 dir{std::cos(gradient.getAngle()), std::sin(gradient.getAngle())};
-  double lo = 1e300, hi = -1e300;
-  for (const P2& p : pts)
+  const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  if (!(size > 0.0) || !std::isfinite(size))
+    return false;
+  double edge = maxEdgeLength;
+  if (!(edge > 1e-10) || !std::isfinite(edge) || std::floor(size / edge) > kMaxEdgesAcross)
+    edge = size / kMaxEdgesAcross;
+
+  std::vector<OdGePoint3d> meshVertices;
+  std::vector<OdInt32> meshFaces;
   {
-    const double s = p.x * dir.x + p.y * dir.y;
-    lo = std::min(lo, s), hi = std::max(hi, s);
+    OdDgGradientTriangulator triangulator(meshVertices, meshFaces, lo, hi, edge);
+    triangulator.setInputVertices(vertices);
+    for (std::size_t i = 0; i + 3 < triangles.size(); i += 4)
+      triangulator.triangleOut(&triangles[i + 1]);
   }
-  mesh.vertices = vertices;
-  mesh.faceList = faces;
+
+  // The boundary's normal by its winding (the outside loop's).
+  const OdGeVector3d normal = vertices.size() > 2 ? n : OdGeVector3d::kZAxis;
+  const OdDgGradientUnitSquare square(vertices, lo, hi, normal, threeD,
+                                      gradient.getType() == OdDgGradientFill::kSpherical ||
+                                        gradient.getType() == OdDgGradientFill::kHemispherical);
+  mesh.vertices = meshVertices;
+  mesh.faceList = meshFaces;
   mesh.vertexColors.clear();
-  for (const P2& p : pts)
+  mesh.vertexColors.reserve(meshVertices.size());
+  for (const OdGePoint3d& p : meshVertices)
   {
-    double t;
-    switch (gradient.getType())
-    {
-    case OdDgGradientFill::kCylindrical:
-      t = std::fabs((p.x - cx) * -dir.y + (p.y - cy) * dir.x) / radius;
-      break;
-    case OdDgGradientFill::kSpherical:
-    case OdDgGradientFill::kHemispherical:
-      t = std::hypot(p.x - cx, p.y - cy) / radius;
-      break;
-    default:
-      t = hi - lo > 1e-12 ? (p.x * dir.x + p.y * dir.y - lo) / (hi - lo) : 0.0;
-      break;
-    }
-    mesh.vertexColors.push_back(gradientColor(gradient, t + gradient.getShift()));
+    const OdGePoint2d uv = square.map(p);
+    mesh.vertexColors.push_back(odDgGradientColorAt(gradient, uv.x, uv.y));
   }
   return true;
+}
+
+OdDgGradientTriangulator::OdDgGradientTriangulator(std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faces,
+                                                   const OdGePoint3d& min, const OdGePoint3d& max,
+                                                   double maxEdgeLength)
+  : m_maxEdgeLength(maxEdgeLength), m_vertices(vertices), m_faces(faces)
+{
+  m_vertices.clear();
+  m_faces.clear();
+  if (!(std::fabs(maxEdgeLength) > 1e-10))
+    throw OdError(eInvalidInput);
+  // About one triangle per 0.1083 L squared of the box: reserved once.
+  const double estimate = (max.x - min.x) * (max.y - min.y) / maxEdgeLength / maxEdgeLength / 0.1083;
+  const std::size_t n =
+    estimate >= 1.0 && estimate < 1e7 ? static_cast<std::size_t>(estimate) : (estimate >= 1e7 ? 10000000u : 0u);
+  if (n != 0)
+  {
+    m_stack.reserve(n);
+    m_vertices.reserve(3 * n);
+    m_faces.reserve(3 * n);
+  }
+  else
+  {
+    std::vector<Triangle>().swap(m_stack);
+    std::vector<OdGePoint3d>().swap(m_vertices);
+    std::vector<OdInt32>().swap(m_faces);
+  }
+}
+
+void OdDgGradientTriangulator::setInputVertices(const std::vector<OdGePoint3d>& input)
+{
+  m_input = &input;
+}
+
+OdInt32 OdDgGradientTriangulator::outputIndex(OdInt32 input)
+{
+  const auto found = m_vertexMap.find(static_cast<OdUInt32>(input));
+  if (found != m_vertexMap.end())
+    return found->second;
+  if (!m_input || input < 0 || static_cast<std::size_t>(input) >= m_input->size())
+    throw OdError(eInvalidIndex);
+  const OdInt32 index = static_cast<OdInt32>(m_vertices.size());
+  m_vertices.push_back((*m_input)[static_cast<std::size_t>(input)]);
+  m_vertexMap.emplace(static_cast<OdUInt32>(input), index);
+  return index;
+}
+
+OdInt32 OdDgGradientTriangulator::midpoint(OdInt32 a, OdInt32 b)
+{
+  const std::pair<OdUInt32, OdUInt32> key(static_cast<OdUInt32>(std::min(a, b)), static_cast<OdUInt32>(std::max(a, b)));
+  const auto found = m_midpoints.find(key);
+  if (found != m_midpoints.end())
+    return found->second;
+  const OdGePoint3d& p = m_vertices[static_cast<std::size_t>(a)];
+  const OdGePoint3d& q = m_vertices[static_cast<std::size_t>(b)];
+  const OdInt32 index = static_cast<OdInt32>(m_vertices.size());
+  m_vertices.push_back(OdGePoint3d((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2));
+  m_midpoints.emplace(key, index);
+  return index;
+}
+
+void OdDgGradientTriangulator::triangleOut(const OdInt32* indices, const OdGeVector3d*)
+{
+  // A new third vertex gets the lowest new index.
+  const OdInt32 c = outputIndex(indices[2]);
+  const OdInt32 b = outputIndex(indices[1]);
+  const OdInt32 a = outputIndex(indices[0]);
+  m_stack.push_back({{a, b, c}});
+  while (!m_stack.empty())
+  {
+    const Triangle t = m_stack.back();
+    m_stack.pop_back();
+    const OdGePoint3d& pa = m_vertices[static_cast<std::size_t>(t.v[0])];
+    const OdGePoint3d& pb = m_vertices[static_cast<std::size_t>(t.v[1])];
+    const OdGePoint3d& pc = m_vertices[static_cast<std::size_t>(t.v[2])];
+    const double ab = pa.distanceTo(pb), bc = pb.distanceTo(pc), ac = pa.distanceTo(pc);
+    OdInt32 p = t.v[0], q = t.v[1], r = t.v[2];
+    double longest = ab;
+    if (bc > longest)
+    {
+      longest = bc;
+      p = t.v[1], q = t.v[2], r = t.v[0];
+    }
+    if (ac > longest)
+    {
+      longest = ac;
+      p = t.v[2], q = t.v[0], r = t.v[1];
+    }
+    if (longest > m_maxEdgeLength)
+    {
+      const OdInt32 m = midpoint(p, q);
+      m_stack.push_back({{p, m, r}});
+      m_stack.push_back({{m, q, r}});
+    }
+    else
+      m_faces.insert(m_faces.end(), {3, t.v[0], t.v[1], t.v[2]});
+  }
+}
+
+OdDgGradientUnitSquare::OdDgGradientUnitSquare(const std::vector<OdGePoint3d>& boundary, const OdGePoint3d& min,
+                                               const OdGePoint3d& max, const OdGeVector3d& normal, bool threeD,
+                                               bool radial)
+{
+  OdGePoint3d lo = min, hi = max;
+  if (normal.isParallelTo(OdGeVector3d::kZAxis))
+  {
+    // A 3D area seen from above runs its gradient mirrored.
+    m_mirror = threeD && normal.angleTo(OdGeVector3d::kZAxis) <= 1e-10;
+  }
+  else
+  {
+    const OdGePoint3d c((min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2);
+    const OdGeVector3d yz(0.0, normal.y, normal.z);
+    const double a1 = yz.length() <= 1e-10 ? 0.0 : angleAbout(OdGeVector3d::kZAxis, yz, OdGeVector3d::kXAxis);
+    OdGeVector3d v = OdGeVector3d::kZAxis;
+    v.rotateBy(a1, OdGeVector3d::kXAxis);
+    const double a2 = angleAbout(v, normal, OdGeVector3d::kYAxis);
+    const OdGeMatrix3d r =
+      OdGeMatrix3d::rotation(a1, OdGeVector3d::kXAxis, c) * OdGeMatrix3d::rotation(a2, OdGeVector3d::kYAxis, c);
+    m_toPlane = r.inverse();
+    lo.set(1e20, 1e20, 1e20);
+    hi.set(-1e20, -1e20, -1e20);
+    for (const OdGePoint3d& b : boundary)
+    {
+      const OdGePoint3d p = m_toPlane * b;
+      lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+      hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+  }
+  m_sx = 1.0 / (hi.x - lo.x);
+  m_sy = 1.0 / (hi.y - lo.y);
+  m_corner = OdGePoint2d(lo.x, lo.y);
+  if (radial)
+  {
+    // A square of the box's larger side, centred on it.
+    const double s = std::min(m_sx, m_sy);
+    m_sx = m_sy = s;
+    m_corner = OdGePoint2d((lo.x + hi.x) / 2 - 0.5 / s, (lo.y + hi.y) / 2 - 0.5 / s);
+  }
+}
+
+OdGePoint2d OdDgGradientUnitSquare::map(const OdGePoint3d& point) const
+{
+  const OdGePoint3d p = m_toPlane * point;
+  const double u = (p.x - m_corner.x) * m_sx, v = (p.y - m_corner.y) * m_sy;
+  return OdGePoint2d(m_mirror ? 1.0 - u : u, v);
+}
+
+OdCmEntityColor odDgGradientColorAt(const OdDgGradientFill& gradient, double u, double v)
+{
+  OdCmEntityColor result(255, 255, 255);
+  u = std::min(1.0, std::max(0.0, u));
+  v = std::min(1.0, std::max(0.0, v));
+  if (std::isnan(u))
+    u = 0.0;
+  if (std::isnan(v))
+    v = 0.0;
+  const double angle = gradient.getAngle();
+  if (std::fabs(angle) > 1e-10 && std::isfinite(angle))
+  {
+    const double c = std::cos(-angle), s = std::sin(-angle);
+    const double k = 1.0 / (std::fabs(std::cos(angle)) + std::fabs(std::sin(angle)));
+    const double du = u - 0.5, dv = v - 0.5;
+    u = 0.5 + (du * c - dv * s) * k;
+    v = 0.5 + (du * s + dv * c) * k;
+  }
+  double t;
+  switch (gradient.getType())
+  {
+  case OdDgGradientFill::kCurved:
+  case OdDgGradientFill::kHemispherical:
+    t = std::max(0.0, 1.0 - ((u - 0.5) * (u - 0.5) + v * v));
+    break;
+  case OdDgGradientFill::kCylindrical:
+    t = 1.0 - (2.0 * (u - 0.5)) * (2.0 * (u - 0.5));
+    break;
+  case OdDgGradientFill::kSpherical:
+  {
+    const double d = std::hypot(u - 0.5, v - 0.5);
+    t = 1.0 - (2.0 * d) * (2.0 * d);
+    break;
+  }
+  default:
+    t = u;
+    break;
+  }
+  if (gradient.getInvertFlag())
+    t = 1.0 - t;
+  const OdUInt16 count = gradient.getKeyCount();
+  if (count == 0)
+    return result;
+  OdUInt32 at = 0;
+  while (at + 1 < count && gradient.getKey(at).position < t)
+    ++at;
+  const OdDgGradientKey key = gradient.getKey(at);
+  const OdDgGradientKey previous = gradient.getKey(at == 0 ? 0 : at - 1);
+  const double span = key.position - previous.position;
+  const double f = std::fabs(span) > 1e-10 ? (t - previous.position) / span : 0.0;
+  auto channel = [&](int shift) {
+    const double a = (previous.color >> shift) & 0xFF, b = (key.color >> shift) & 0xFF;
+    const double value = a + (b - a) * f;
+    double whole = std::floor(value);
+    if (value - whole >= 0.5)
+      whole += 1.0;
+    if (!(whole <= 255.0))
+      return static_cast<OdUInt8>(std::isnan(whole) ? 0 : 255);
+    // Extrapolation below the first colour keeps the low byte of the
+    // whole number.
+    return static_cast<OdUInt8>(static_cast<OdInt64>(whole) & 0xFF);
+  };
+  return OdCmEntityColor(channel(0), channel(8), channel(16));
 }

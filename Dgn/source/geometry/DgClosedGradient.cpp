@@ -67,7 +67,7 @@ bool odDgTriangulateClosedGradient(const OdDgElement& boundary, double tolerance
   std::vector<OdGePoint3d> loop3;
   if (!outlineOf(boundary, tolerance, loop3))
     return false;
-  return odDgGradientMeshOfLoops({loop3}, boundary.getGradient(), mesh);
+  return odDgGradientMeshOfLoops({loop3}, boundary.getGradient(), mesh, tolerance, boundary.is3d());
 }
 
 bool odDgDrawClosedGradient(const OdDgElement& element, OdGiWorldDraw* wd, bool& outline)
