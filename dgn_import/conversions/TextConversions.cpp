@@ -160,7 +160,7 @@ OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* dr
       // Resource and SHX fonts are drawn from SHX files the importer makes
       // sure exist.
       if (DgnImporter* importer = currentImporter())
-        importer->resolveShxFont(name);
+        importer->ensureShxFontFile(name);
     }
     loadDgnTextStyleFonts(gi, dgn, font.get());
   }

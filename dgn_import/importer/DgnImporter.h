@@ -138,7 +138,7 @@ public:
   void setTextNodeExplodePE();
   // Makes sure the drawing finds an SHX file of the DGN font (a resource
   // font is written out once per import); nothing outside a run.
-  void resolveShxFont(const OdString& fontName);
+  void ensureShxFontFile(const OdString& fontName);
   // The drawing line weight of a DGN weight number by this importer's
   // "LineWeightsMap" (0 to 31, by level, by cell; 0 for anything else).
   OdInt32 getLineWeight(OdInt32 dgnWeight) const;

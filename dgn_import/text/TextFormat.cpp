@@ -253,7 +253,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
     else if (DgnImporter* importer = currentImporter())
     {
       out += OdString(L"\\F") + fontName + OdString(L".shx;");
-      importer->resolveShxFont(fontName);
+      importer->ensureShxFontFile(fontName);
     }
     state.fontName = fontName;
     state.bold = bold;

@@ -332,7 +332,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
     rec->setFileName(fontName);
   else if (kind == kResourceFont && importer)
   {
-    importer->resolveShxFont(fontName);
+    importer->ensureShxFontFile(fontName);
     rec->setFileName(fontName + L".shx");
   }
   else if (kind == kTrueTypeFont)

@@ -158,7 +158,7 @@ OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& descri
       // written before any text draws with it.
       if (file.getLength() > 4 && !endsWithShx(file))
       {
-        importer->resolveShxFont(file);
+        importer->ensureShxFontFile(file);
         file += L".shx";
       }
       rec->setFileName(file);

@@ -271,7 +271,7 @@ TEST_F(DrawingContext, AFreshContextAnswersTheKitsQueries)
   EXPECT_EQ(context->database(), db.get());
   EXPECT_DOUBLE_EQ(context->getCommonLineStyleScale(), 1.0);
   EXPECT_DOUBLE_EQ(context->getLineWeightDisplayFactor(), 1.0 / 7.2);
-  EXPECT_TRUE(context->isLayoutReferenceMode());
+  EXPECT_TRUE(context->getDeferReferences());
   EXPECT_FALSE(context->supportsPlotStyles());
   EXPECT_FALSE(context->isPlotGeneration());
   EXPECT_TRUE(context->openView().isNull());
@@ -286,6 +286,11 @@ TEST_F(DrawingContext, AFreshContextAnswersTheKitsQueries)
   OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
   EXPECT_EQ(context->openDrawable(line->elementId()).get(), static_cast<OdGiDrawable*>(line.get()));
   EXPECT_TRUE(context->openDrawable(OdDgElementId()).isNull());
+  // A view set by an id of another kind is refused when opened.
+  context->setView(line->elementId());
+  EXPECT_EQ(errorOf([&] { context->openView(); }), static_cast<int>(eNotThatKindOfClass));
+  context->setView(OdDgElementId());
+  EXPECT_TRUE(context->openView().isNull());
   // The display-style and print-style variants.
   OdGiContextForDgDatabasePtr plot = OdGiContextForDgDatabaseToPlotStyleSupport::createObject();
   EXPECT_TRUE(plot->supportsPlotStyles());

@@ -307,7 +307,7 @@ TEST_F(DgElementStubs, RedirectedIdsCompareAsTheirTargetsAcrossDatabases)
   // reference draws).
   OdSmartPtr<OdGiLayerOverridesForDgDatabase> overrides = OdGiLayerOverridesForDgDatabase::createObject();
   overrides->set(local, sibling);
-  EXPECT_EQ(overrides->lookup(foreign), sibling);
+  EXPECT_EQ(overrides->find(foreign), sibling);
 
   // Without a target: no database, the zero handle, nothing opens; the
   // zero handle is the shared one the null id answers.

@@ -271,7 +271,7 @@ TEST_F(ModelSteps, AttachmentsTheLayoutSetUpShowsElsewhereAreLeftOutAsTheDrawing
     if (c.withContext)
     {
       d.dgn = OdRxObjectImpl<OdGiContextForDgDatabase>::createObject();
-      d.dgn->setLayoutReferenceMode(c.layoutMode);
+      d.dgn->setDeferReferences(c.layoutMode);
     }
     const Order drawn = draw(d);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), shown.get()), 1);

@@ -284,7 +284,7 @@ TEST_F(ReferenceViews, TheSwitchesOfTheDrawingDecideWhetherTheModelDrawsAttachme
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    context->setLayoutReferenceMode(c.defer);
+    context->setDeferReferences(c.defer);
     model->setExcludeLayoutReferences(c.modelExcludes);
     aux->setExtraSwitches(c.auxFlags < 0 ? 0 : static_cast<OdUInt8>(c.auxFlags));
     for (bool threeD : {true, false})

@@ -15,13 +15,13 @@ TEST(DgLayerOverrides, OneEntryPerLevel)
   s2.handle = 2;
   s3.handle = 3;
   const OdDgElementId a(&s1), b(&s2), c(&s3);
-  EXPECT_TRUE(map->lookup(a).isNull());
+  EXPECT_TRUE(map->find(a).isNull());
   map->set(a, b);
   map->set(a, c);
   EXPECT_EQ(map->size(), 1u);
-  EXPECT_EQ(map->lookup(a), c);
+  EXPECT_EQ(map->find(a), c);
   map->remove(b);                       // never set: nothing changes
   EXPECT_EQ(map->size(), 1u);
   map->remove(a);
-  EXPECT_TRUE(map->lookup(a).isNull());
+  EXPECT_TRUE(map->find(a).isNull());
 }

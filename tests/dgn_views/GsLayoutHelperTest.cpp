@@ -631,6 +631,7 @@ TEST_F(GsLayoutHelperTest, SetupForPrintingAndDisplayStyleContexts)
   // The export context gets its scale; its weights come from plot styles.
   OdSmartPtr<OdGiContextForDgDatabaseToExport> exporting = OdGiContextForDgDatabaseToExport::createObject();
   exporting->setDatabase(db.get());
+  EXPECT_DOUBLE_EQ(exporting->getExportScale(), 1.0);
   auto third = make<TestDevice>();
   helper = odDgSetupModelViews(modelId, viewId, third.get(), exporting.get());
   EXPECT_DOUBLE_EQ(exporting->getExportScale(), 19.68503937007874);

@@ -797,6 +797,8 @@ OdGsDeviceForDgModelPtr odDgSetupModelViews(const OdDgElementId& modelId, const 
     styled->setLineWeightConfiguration(1, 0);
     styled->setLineWeightConfiguration(2, 3);
   }
+  if (auto* exporting = dynamic_cast<OdGiContextForDgDatabaseToExport*>(context))
+    exporting->setExportScale(500.0 / 25.4);
   // The context's display factor scales every weight drawn; at its default
   // the views draw weights as they always did.
   const double displayFactor = context->getLineWeightDisplayFactor() / kDefaultLineWeightDisplayFactor;

@@ -167,8 +167,8 @@ public:
   // While off, a model draws every reference attachment itself; while on
   // (the default), an attachment that the layout set-up gave a view of its
   // own is left to that view.
-  bool isLayoutReferenceMode() const { return m_layoutReferenceMode; }
-  void setLayoutReferenceMode(bool on) { m_layoutReferenceMode = on; }
+  bool getDeferReferences() const { return m_deferReferences; }
+  void setDeferReferences(bool on) { m_deferReferences = on; }
 
   // A DGN colour value as it is drawn: -1 by level (colour method 192), -2
   // by cell (193), 0 to 255 DGN index colours (199), extended colours their
@@ -242,7 +242,7 @@ private:
   bool m_drawReferences = true;
   bool m_firstModeSwitch = false;
   bool m_plotGeneration = false;
-  bool m_layoutReferenceMode = true;
+  bool m_deferReferences = true;
   OdUInt32 m_backgroundColor = 0;
 };
 typedef OdSmartPtr<OdGiContextForDgDatabase> OdGiContextForDgDatabasePtr;
@@ -653,9 +653,14 @@ public:
                          const OdGiAuxDataForDgDatabase* auxData, bool weightDisplay,
                          bool levelSymbology) const override;
 
-  // The styled drawing's scale value, which export drawings work in.
-  double getExportScale() const { return getScaleValue(); }
+  // The scale export drawings work in: 1 until the layout set-up stores
+  // its 500 units per inch.
+  double getExportScale() const { return m_exportScale; }
+  void setExportScale(double scale) { m_exportScale = scale; }
 
 protected:
   OdGiContextForDgDatabaseToExport() = default;
+
+private:
+  double m_exportScale = 1.0;
 };

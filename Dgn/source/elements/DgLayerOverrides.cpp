@@ -4,7 +4,7 @@
 
 RX_CONS_DEFINE_MEMBERS(OdGiLayerOverridesForDgDatabase, OdGiLayerOverrides, OdGiLayerOverridesForDgDatabase)
 
-OdDgElementId OdGiLayerOverridesForDgDatabase::lookup(const OdDgElementId& level) const
+OdDgElementId OdGiLayerOverridesForDgDatabase::find(const OdDgElementId& level) const
 {
   auto it = m_overrides.find(level);
   return it == m_overrides.end() ? OdDgElementId() : it->second;

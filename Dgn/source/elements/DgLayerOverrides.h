@@ -15,7 +15,7 @@ class OdGiLayerOverridesForDgDatabase : public OdGiLayerOverrides
 
 public:
   // The level standing in for `level`; null when none was set.
-  virtual OdDgElementId lookup(const OdDgElementId& level) const;
+  virtual OdDgElementId find(const OdDgElementId& level) const;
   // One entry per level: a second set replaces the value.
   virtual void set(const OdDgElementId& level, const OdDgElementId& replacement);
   virtual void remove(const OdDgElementId& level);

@@ -217,7 +217,7 @@ bool skipUnloaded(const OdDgElementId& id)
 // mode, as a drawing without a DGN context always is.
 bool leftToLayoutView(const OdDgElement& attachment, bool exclude, const OdGiContextForDgDatabase* dgn)
 {
-  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->isLayoutReferenceMode()) &&
+  return exclude && !attachment.recordBytes().empty() && (!dgn || dgn->getDeferReferences()) &&
          odDgReferenceGetLayoutSetupFlag(attachment);
 }
 } // namespace

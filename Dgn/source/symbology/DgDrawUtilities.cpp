@@ -284,7 +284,7 @@ OdDgElementId translateIdForDrawing(const OdDgElementId& id, const OdGiAuxDataFo
   const OdGiLayerOverridesForDgDatabase* overrides = auxData ? auxData->layerOverrides() : nullptr;
   if (!overrides)
     return id;
-  const OdDgElementId replacement = overrides->lookup(id);
+  const OdDgElementId replacement = overrides->find(id);
   return replacement.isNull() ? id : replacement;
 }
 

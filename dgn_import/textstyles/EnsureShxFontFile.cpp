@@ -6,11 +6,11 @@
 
 namespace TD_DGN_IMPORT
 {
-void DgnImporter::resolveShxFont(const OdString& fontName)
+void DgnImporter::ensureShxFontFile(const OdString& fontName)
 {
   OdDgDatabase* db = dgnDatabase();
   if (!db)
     return;
-  ensureShxFontFile(fontName, db, db->appServices(), propertyRecord().shxFontsPath);
+  TD_DGN_IMPORT::ensureShxFontFile(fontName, db, db->appServices(), propertyRecord().shxFontsPath);
 }
 } // namespace TD_DGN_IMPORT
