@@ -471,16 +471,11 @@ OdUInt8 DgnImporter::import()
   {
     if (!dgnDbGiven)
     {
-      // Whatever keeps the file from being read (missing, not a DGN file,
-      // damaged beyond reading) means the same to the caller: no drawing.
-      try
-      {
-        dgnDb = dgnServices->readFile(p.dgnPath);
-      }
-      catch (const OdError&)
-      {
-        dgnDb.release();
-      }
+      // A read that raises its error (missing, not a DGN file, damaged
+      // beyond reading) fails the run like any other step, and the error's
+      // description reaches the services; only a read that quietly gives
+      // no database is "not read".
+      dgnDb = dgnServices->readFile(p.dgnPath);
       if (dgnDb.isNull())
         return kDgnImportFileNotRead;
       // The read's worker threads made the elements in heaps of their own;
@@ -538,9 +533,11 @@ OdUInt8 DgnImporter::import()
       importLevels(*this, levels.get(), db.get(), false, OdString());
     }
     importDisplayStyles(*this, dgnDb.get(), db.get());
-    importActiveView(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
+    // With only sheet models the last one met still names the views and
+    // the units the drawing takes.
+    importActiveView(*this, dgnDb.get(), db.get(), model.get());
     importNamedViews(*this, dgnDb.get(), db.get());
-    importMultilineStyles(*this, dgnDb.get(), db.get(), modelSpaceFilled ? model.get() : nullptr);
+    importMultilineStyles(*this, dgnDb.get(), db.get(), model.get());
     importSharedCellDefinitions(*this, dgnDb.get(), db.get(), false);
     // Between the passes: the terminator blocks of the first are there
     // for the styles' arrows, and the cells of the second may hold

@@ -45,7 +45,7 @@ TEST_F(Road, DgnInputsReachTheImporterAndAreJudgedByItsResult)
     const char* message;
   } cases[] = {
       {"a DGN file", path("plan.dgn"), 0, "Input File Name"},
-      {"a file that is no DGN file", path("notes.dgn"), -1, "Cannot open file"},
+      {"a file that is no DGN file", path("notes.dgn"), -1, "Unknown error"},
   };
   for (const auto& c : cases)
   {

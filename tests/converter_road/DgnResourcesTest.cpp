@@ -68,10 +68,10 @@ TEST_F(DgnResources, TheFontFoldersRscFilesAreTheDrawingsFontsAndLineStyles)
 
   const Outcome o = convert(path("site.dgn"), path("site.svg"), 1016,
                             [&](CDrawingConverter& c) { c.SetFontPath(utf8ToOdString(fonts)); });
-  // The file is no DGN file: the import prepares its services, then finds
-  // nothing to read.
+  // The file is no DGN file: the import prepares its services, then its
+  // read fails the run.
   EXPECT_EQ(o.read, -1) << o.log;
-  EXPECT_NE(o.log.find("Cannot open file"), std::string::npos) << o.log;
+  EXPECT_NE(o.log.find("Unknown error"), std::string::npos) << o.log;
   EXPECT_EQ(OdDgRscFontMap::getFontName(41), OdString("ROADSIGN"));
   EXPECT_EQ(OdDgRscFontMap::getFontName(42), OdString());
   ASSERT_TRUE(odDgRscLineStyleMapExists());
@@ -87,10 +87,10 @@ TEST_F(DgnResources, AFontFolderWithoutRscFilesLeavesNoStylesAndOnlyTheFastFont)
   std::ofstream(path("site.dgn")) << "dgn";
   const Outcome o = convert(path("site.dgn"), path("site.svg"), 1016,
                             [&](CDrawingConverter& c) { c.SetFontPath(utf8ToOdString(fonts)); });
-  // The file is no DGN file: the import prepares its services, then finds
-  // nothing to read.
+  // The file is no DGN file: the import prepares its services, then its
+  // read fails the run.
   EXPECT_EQ(o.read, -1) << o.log;
-  EXPECT_NE(o.log.find("Cannot open file"), std::string::npos) << o.log;
+  EXPECT_NE(o.log.find("Unknown error"), std::string::npos) << o.log;
   EXPECT_FALSE(OdDgRscFontMap::hasFileFonts());
   EXPECT_EQ(OdDgRscFontMap::getFontName(41), OdString());
   EXPECT_EQ(OdDgRscFontMap::getFontName(127), OdString("CHAR_FAST_FONT"));

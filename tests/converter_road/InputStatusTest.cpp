@@ -39,7 +39,7 @@ TEST_F(Road, EveryInputKindHasItsStatusAndMessage)
     {"DXF that is no drawing", path("notadrawing.dxf"), path("x.svg"), 1016, 1, "Error reading input file"},
     {"DWG that is no drawing", path("notadrawing.dwg"), path("x.svg"), 1016, 1, "Error reading DWG file"},
     {"DWF that is no sheet", path("sheet.dwf"), path("x.svg"), 1016, 1, "*** DWF Import Failed"},
-    {"DGN that is no DGN file", path("site.dgn"), path("x.svg"), 1016, -1, "Cannot open file"},
+    {"DGN that is no DGN file", path("site.dgn"), path("x.svg"), 1016, -1, "Unknown error"},
     {"PDF that is no document, to SVG", path("scan.pdf"), path("x.svg"), 1016, -2, "*** PDF Import Failed"},
     {"no extension", path("archive"), path("x.svg"), 1016, kUnsupportedInputType, "cannot be converted"},
     {".tiff is not a raster extension", path("photo.tiff"), path("x.svg"), 1016, kUnsupportedInputType,

@@ -163,18 +163,23 @@ TEST_F(ImportRun, ResultsAreZeroOneOrThreeAndEveryRunEndsClean)
     std::string path;
     bool services;
     OdUInt8 result;
+    bool warned;
   } cases[] = {
-      {"no services", dgn, false, 1},
-      {"a missing file", folder + "/missing.dgn", true, 3},
-      {"a file that is no DGN file", notDgn, true, 3},
-      {"no path", std::string(), true, 3},
-      {"a DGN file", dgn, true, 0},
+      {"no services", dgn, false, 1, false},
+      // The read raises its error: a failed run whose reason reaches the
+      // services.
+      {"a missing file", folder + "/missing.dgn", true, 1, true},
+      {"a file that is no DGN file", notDgn, true, 1, true},
+      {"no path", std::string(), true, 1, true},
+      {"a DGN file", dgn, true, 0, false},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
     OdDgnImportPtr importer = importerFor(c.path, c.services);
+    const size_t warningsBefore = services->warnings().size();
     EXPECT_EQ(importer->import(), c.result);
+    EXPECT_EQ(services->warnings().size() > warningsBefore, c.warned);
     OdDbDatabasePtr db = OdDbDatabase::cast(importer->properties()->getAt(OdString("Database")).get());
     EXPECT_EQ(db.isNull(), c.result != 0);
     expectCleanAfterRun();

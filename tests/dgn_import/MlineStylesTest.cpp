@@ -29,6 +29,7 @@
 #include "linestyles/DgMultilineStyle.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "module/DgElementKinds.h"
+#include "models/DgModelOperations.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
 #include "tables/DgnTableRecords.h"
@@ -607,6 +608,57 @@ TEST(MlineStylesRun, AWrittenFileBringsItsStylesAndItsActiveStyleIntoTheDrawing)
   EXPECT_EQ(erased->headerText("$CMLSTYLE"), OdString(L"Road"));
   erasing.release();
   run.release();
+  importModule.release();
+  odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
+}
+
+// A file of sheets only: no model fills model space, and the styles still
+// take the working units of the sheet the run met last.
+TEST(MlineStylesRun, AFileOfSheetsOnlyGivesItsStylesInTheSheetsWorkingUnits)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr dgnServices = odDgCreateHostAppServices();
+  OdDgDatabasePtr dgn = dgnServices->createDatabase();
+  dgn->initialize();
+  dgn->eraseElement(dgn->getDefaultModelId());
+  OdSmartPtr<OdDgSheetModel> sheet = OdDgSheetModel::createObject();
+  sheet->setName(OdString("Sheet A"));
+  odDgModelTableAdd(dgn.get(), sheet.get(), false);
+  OdDgStorageUnitDefinition storage = sheet->getStorageUnit();
+  storage.uorPerStorage = 1000.0;
+  sheet->setStorageUnit(storage);
+  ASSERT_EQ(sheet->setWorkingUnitKind(3), eOk);
+  ASSERT_DOUBLE_EQ(sheet->convertUORsToWorkingUnits(1.0), 0.001);
+  addStyle(dgn.get(), StyleValues{L"Wall", {{0, 3, 0}, {5000, 4, 0}, {-5000, 5, 0}}, kLine, kLine, kLine});
+
+  odrxDynamicLinker()->registerStaticModule(kOdDgnImportModuleName, odDgnImportCreateModule);
+  OdDgnImportModulePtr importModule =
+      OdDgnImportModule::cast(odrxDynamicLinker()->loadModule(kOdDgnImportModuleName).get());
+  ASSERT_FALSE(importModule.isNull());
+  OdDbHostAppServices dbServices;
+  OdDbHostAppServicesObjectPtr services = OdDbHostAppServicesObject::create(&dbServices);
+  for (const bool sheets : {true, false})
+  {
+    SCOPED_TRACE(sheets ? "sheets as layouts" : "the sheet in model space");
+    OdDgnImportPtr run = importModule->create();
+    run->properties()->putAt(OdString("Services"), services.get());
+    run->properties()->putAt(OdString("DgnDatabase"), dgn.get());
+    run->properties()->putAt(OdString("ImportPaperSpaceModels"), OdRxVariant::createObject(OdVariant(sheets)).get());
+    run->properties()->putAt(OdString("ImportActiveModelToModelSpace"), OdRxVariant::createObject(OdVariant(false)).get());
+    ASSERT_EQ(run->import(), 0);
+    OdDbDatabasePtr db = OdDbDatabase::cast(run->properties()->getAt(OdString("Database")).get());
+    ASSERT_FALSE(db.isNull());
+    OdDbMlineStylePtr wall = openStyle(styleDictionary(db.get())->getAt(L"Wall"));
+    ASSERT_FALSE(wall.isNull());
+    ASSERT_EQ(wall->numElements(), 3);
+    double offset = 0;
+    OdCmEntityColor color;
+    OdDbObjectId linetype;
+    wall->getElementAt(0, offset, color, linetype);
+    EXPECT_DOUBLE_EQ(offset, 5.0);
+    wall->getElementAt(2, offset, color, linetype);
+    EXPECT_DOUBLE_EQ(offset, -5.0);
+  }
   importModule.release();
   odrxDynamicLinker()->unloadModule(kOdDgnImportModuleName);
 }
