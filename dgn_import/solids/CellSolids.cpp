@@ -25,6 +25,8 @@ namespace
 constexpr OdUInt32 kBodyBRepType = 2;
 constexpr OdUInt32 kStreamBRepKind = 2;
 constexpr OdUInt32 kModelerBRepKind = 1;
+// The newest body format the drawing takes (low 16 bits of the version).
+constexpr OdUInt32 kNewestBRepFormat = 0xA00;
 // The DGN modeler's bodies name their kit in the version word: SAT words
 // have bits 28-31 set and are handed over as source kind 1, the others
 // (XT) as kind 7; the result is a body of this database (kind 2).
@@ -199,9 +201,12 @@ bool importBRepCell(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt3
   return withoutErrors([&] {
     OdDgBRepEntityPEPtr extension = odDgBRepEntityPE(cell);
     OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(2048);
-    // The data is asked for in its own version: the library writes no
-    // other, so a version changed here would lose every newer body.
-    const OdUInt32 version = extension->getBRepFormat(cell);
+    // The drawing's bodies go no higher than format 0xA00: newer data is
+    // asked for in that format, which its writer refuses, and the cell
+    // becomes its block.
+    OdUInt32 version = extension->getBRepFormat(cell);
+    if ((version & 0xFFFFu) > kNewestBRepFormat)
+      version = (version & 0xFFFF0000u) | kNewestBRepFormat;
     if (extension->exportBRep(cell, version, stream.get()) != eOk)
       return false;
     stream->seek(0, OdDb::kSeekFromStart);

@@ -729,9 +729,10 @@ TEST_F(SolidsImport, ModelerCellBodiesArePlacedByTheirTransform)
   }
 }
 
-// The whole cell path with a body the extension writes: the version is the
-// data's own however high, kind 2 is read by the entity, the symbology is
-// the first member's, and a cell away from the origin puts its (unmovable)
+// The whole cell path with a body the extension writes: a version up to
+// 0xA00 is the data's own, a newer one is asked for as 0xA00 (which the
+// extension refuses: the block); kind 2 is read by the entity, the
+// symbology is the first member's, and a cell away from the origin puts its (unmovable)
 // data into a block whose reference carries the placement. Kinds other
 // than 1 and 2, and a version the extension does not write, make the block.
 TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
@@ -759,8 +760,10 @@ TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
     std::vector<std::string> made;
   };
   const std::vector<Case> cases = {
-      {"kind 2 at the origin", 2, 0x10B00, true, {"OdDb3dSolid"}},
-      {"kind 2 moved", 2, 0x10B00, false, {"OdDbBlockReference"}},
+      {"kind 2 at the origin", 2, 0x10A00, true, {"OdDb3dSolid"}},
+      {"kind 2 moved", 2, 0x10A00, false, {"OdDbBlockReference"}},
+      // Asked for in format 0xA00, which the writer refuses.
+      {"kind 2 newer than the drawing takes", 2, 0x10B00, true, {"OdDbBlockReference"}},
       {"no B-rep data", 0, 0x700, true, {"OdDbBlockReference"}},
       {"kind 1, the DGN modeler reads no body", 1, 0x700, true, {"OdDbBlockReference"}},
   };
@@ -785,7 +788,7 @@ TEST_F(SolidsImport, SmartSolidCellBodiesFollowTheirDataKind)
       applyElementSymbology(cell.get(), probe.get());
       EXPECT_NE(made->colorIndex(), probe->colorIndex());
     }
-    else if (c.kind == 2)
+    else if (c.kind == 2 && !c.atOrigin)
     {
       // The data in a "TransformedSolid" block, the placement on the reference.
       ASSERT_FALSE(block.isNull());
