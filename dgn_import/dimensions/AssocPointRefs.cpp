@@ -78,9 +78,10 @@ bool arcParam(const PlaneArc& arc, const OdGePoint3d& q, CurveParam& out)
   out.closed = std::fabs(out.e - out.s) <= 1e-10;
   if (out.closed)
     out.e += kTwoPi;
+  // A point beyond the arc's sweep keeps its angle: it snaps as the
+  // nearest point, as a chord point past a short arc's ends does.
   out.p = intoTurn(planeAngle(arc.normal, arc.centre, q), out.s);
-  // A point beyond the arc's sweep is not on it.
-  return out.closed || out.p <= out.e + 1e-9;
+  return true;
 }
 
 PlaneArc arcOf(const OdDbArc* arc)
@@ -122,7 +123,7 @@ bool ellipseParam(const OdDbEllipse* ellipse, const OdGePoint3d& q, CurveParam& 
   if (out.closed)
     out.e += kTwoPi;
   out.p = intoTurn(std::atan2(d.dotProduct(minor) / nn, d.dotProduct(major) / mm), out.s);
-  return out.closed || out.p <= out.e + 1e-9;
+  return true;
 }
 
 // The segment of a polyline from vertex i as an arc of its own (false for

@@ -395,7 +395,9 @@ TEST_F(DimAssociations, KeyPointsOfAnArcGiveItsCentreStartEndAndMiddle)
                {2, 0.0, OdDbPointRef::kOsModeStart, OdGePoint3d(3, 1, 0), 0.0},
                {3, 0.0, OdDbPointRef::kOsModeEnd, OdGePoint3d(1, 3, 0), kPi / 2},
                {0, kPi / 4, OdDbPointRef::kOsModeMid, OdGePoint3d(1 + std::sqrt(2.0), 1 + std::sqrt(2.0), 0), kPi / 4},
-               {9, kPi / 6, OdDbPointRef::kOsModeNear, OdGePoint3d(1 + std::sqrt(3.0), 2, 0), kPi / 6}};
+               {9, kPi / 6, OdDbPointRef::kOsModeNear, OdGePoint3d(1 + std::sqrt(3.0), 2, 0), kPi / 6},
+               // Past the arc's end the point is still the nearest point.
+               {9, kPi, OdDbPointRef::kOsModeNear, OdGePoint3d(-1, 1, 0), kPi}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.key);
