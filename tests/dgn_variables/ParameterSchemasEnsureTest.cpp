@@ -1,9 +1,10 @@
 // The prototype elements a variables list's stored form is laid out by:
 // made when missing (at the index the fixed element prefers), never twice,
-// and reported as the list's references without anything made.
+// and reported as the list's references, made first when missing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../dgn_testkit/DefaultModelFixture.h"
@@ -170,20 +171,52 @@ TEST_F(ParameterSchemasEnsure, LibraryIdOfAnotherClassIsRefused)
   EXPECT_EQ(referencesOf(*list).size(), 1u);
 }
 
-TEST_F(ParameterSchemasEnsure, CollectingReferencesMakesNothing)
+TEST_F(ParameterSchemasEnsure, CollectingReferencesMakesWhatTheStoredFormNeeds)
 {
   OdDgVariablesListPtr list = addList();
-  // Nothing held yet: nothing reported, and nothing made in the database
-  // a copy is taken from.
+  // Never saved: the prototype it will be laid out by is made, once, and
+  // reported.
+  ASSERT_TRUE(prototypeNamed(componentPrototypeName()).isNull());
   const std::size_t before = prototypeCount();
-  EXPECT_TRUE(referencesOf(*list).empty());
-  EXPECT_EQ(before, prototypeCount());
-  EXPECT_TRUE(prototypeNamed(componentPrototypeName()).isNull());
-  // Held: exactly the one element, and still nothing made.
-  list->ensureParameterSchemas();
+  std::vector<OdDgElementId> refs = referencesOf(*list);
+  ASSERT_EQ(1u, refs.size());
+  EXPECT_EQ(table()->getAt(componentPrototypeName()), refs[0]);
+  EXPECT_EQ(before + 1, prototypeCount());
+  // Held: exactly the one element, and nothing more made.
   const std::size_t held = prototypeCount();
-  const std::vector<OdDgElementId> refs = referencesOf(*list);
+  refs = referencesOf(*list);
   ASSERT_EQ(1u, refs.size());
   EXPECT_EQ(table()->getAt(componentPrototypeName()), refs[0]);
   EXPECT_EQ(held, prototypeCount());
+
+  // Bound to a library: its prototype is made as well, reported second.
+  const OdDgElementId libraryId = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Doors", kDoorLibrary);
+  list->setItemType(libraryId, OdString(L"Door"));
+  refs = referencesOf(*list);
+  ASSERT_EQ(2u, refs.size());
+  EXPECT_EQ(table()->getAt(componentPrototypeName()), refs[0]);
+  EXPECT_EQ(table()->getAt(itemTypePrototypeName(OdString(L"Doors"))), refs[1]);
+}
+
+// A copy into another database: besides the prototypes, the list's own
+// references as any element reports them, here the library it is bound
+// to, which the other database lacks.
+TEST_F(ParameterSchemasEnsure, ACopyIntoAnotherDatabaseAlsoTakesTheElementsOwnReferences)
+{
+  const OdDgElementId libraryId = dgntest::addItemTypeLibrary(db, L"DgnCustomItemTypes_Doors", kDoorLibrary);
+  OdDgVariablesListPtr list = addList();
+  list->setItemType(libraryId, OdString(L"Door"));
+  list->ensureParameterSchemas();
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  mapping->setOriginDatabase(db.get());
+  mapping->setDestinationDatabase(other.get());
+  OdDgWblockCloneFilerPtr filer = OdDgWblockCloneFilerImpl::createObject(mapping.get());
+  list->collectReferences(filer.get());
+  const std::vector<OdDgElementId> refs = filer->queue();
+  EXPECT_NE(std::find(refs.begin(), refs.end(), libraryId), refs.end());
+  EXPECT_NE(std::find(refs.begin(), refs.end(), table()->getAt(componentPrototypeName())), refs.end());
+  EXPECT_NE(std::find(refs.begin(), refs.end(), table()->getAt(itemTypePrototypeName(OdString(L"Doors")))),
+            refs.end());
 }

@@ -193,17 +193,33 @@ void OdDgVariablesList::ensureParameterSchemas()
 
 void OdDgVariablesList::collectReferences(OdDgFiler* filer) const
 {
+  // The element's own references come first, as for any element.
+  OdDgElement::collectReferences(filer);
   OdDgDatabase* db = parameterDatabase();
   if (!filer || !db)
     return;
-  const OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable();
-  if (table.isNull())
-    return;
-  const OdDgElementId component = table->getAt(componentPrototypeName());
-  OdDgElementId bound;
-  const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(m_itemTypeLibraryId);
-  if (!library.isNull())
-    bound = table->getAt(itemTypePrototypeName(library->getName()));
+  OdDgElementId component, bound;
+  bool bindsLibrary = false;
+  const auto lookUp = [&] {
+    const OdDgPrototypeElementTablePtr table = db->getPrototypeElementTable();
+    component = bound = OdDgElementId();
+    if (table.isNull())
+      return;
+    component = table->getAt(componentPrototypeName());
+    const OdDgItemTypeLibraryPtr library = odDgOpenItemTypeLibrary(m_itemTypeLibraryId);
+    bindsLibrary = !library.isNull();
+    if (bindsLibrary)
+      bound = table->getAt(itemTypePrototypeName(library->getName()));
+  };
+  lookUp();
+  // A list copied before its first save has no stored form yet: the
+  // prototypes it will be laid out by are made now, so that the copy
+  // takes them along.
+  if (component.isNull() || (bindsLibrary && bound.isNull()))
+  {
+    const_cast<OdDgVariablesList*>(this)->ensureParameterSchemas();
+    lookUp();
+  }
   if (!component.isNull())
     filer->writeIdB(component);
   if (!bound.isNull())

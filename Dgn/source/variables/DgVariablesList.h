@@ -256,10 +256,11 @@ public:
   // registered; OdError_NotThatKindOfClass for a library id that opens as
   // another class.
   void ensureParameterSchemas();
-  // Reports to `filer` (writeIdB) the prototype elements the stored form
-  // refers to: "DgnComponentSchema", then the bound library's, each only
-  // when the database holds it. Creates nothing: reference collection runs
-  // while copying, where the source database must stay as it is.
+  // Reports to `filer` the element's own references, then (writeIdB) the
+  // prototype elements the stored form refers to: "DgnComponentSchema",
+  // then the bound library's. When one of them is missing it is made
+  // first (ensureParameterSchemas), so that a copy of a list never saved
+  // still takes them along.
   void collectReferences(OdDgFiler* filer) const;
   // Writes the list's content as its X-attributes: the extended type
   // X-attribute when missing, then, only while the modified flag is set,
