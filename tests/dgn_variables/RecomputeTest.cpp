@@ -316,3 +316,25 @@ TEST_F(Recompute, TheVariablesSettersKeepTheListAndItsSetsComputed)
   EXPECT_EQ(set->getValueById(x->elementId()).getType(), OdDgVariableType::kScalar);
   EXPECT_EQ(set->getValueById(x->elementId()).getRealValue(), 5.0);
 }
+
+// A reference by id to a variable the caller's map lacks takes the
+// variable's own current value; the map's value wins when it has one, and
+// an element that is no variable gives none.
+TEST_F(Recompute, AVariableMissingFromTheMapGivesItsOwnValue)
+{
+  OdDgVariablePtr x = local("x", 3.5);
+  OdDgExpressionVariablePtr e = twice(x->elementId());
+  OdDgVariableValueVariant result;
+  ASSERT_TRUE(e->evaluate(OdDgVariableValuesMap(), result));
+  EXPECT_EQ(result.getType(), OdDgVariableType::kDistance);
+  EXPECT_DOUBLE_EQ(result.getRealValue(), 7.0);
+
+  OdDgVariableValuesMap values;
+  values[x->elementId()] = distance(1.0);
+  ASSERT_TRUE(e->evaluate(values, result));
+  EXPECT_DOUBLE_EQ(result.getRealValue(), 2.0);
+
+  OdDgVariableValueVariant untouched;
+  EXPECT_FALSE(twice(model->elementId())->evaluate(OdDgVariableValuesMap(), untouched));
+  EXPECT_FALSE(twice(OdDgElementId())->evaluate(OdDgVariableValuesMap(), untouched));
+}

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "variables/DgExpressionEvaluator.h"
+#include "variables/DgVariableElements.h"
 
 namespace
 {
@@ -79,13 +80,28 @@ bool evaluateVariableByName(const OdDgVariableValue& item, const OdDgVariableVal
 
 bool evaluateVariableById(const OdDgVariableIdValue& item, const OdDgVariableValuesMap& values, Value& result)
 {
-  const auto at = values.find(item.getVariableId());
-  if (at == values.end())
-    // Outside the map a variable would answer its own current value; the
-    // variable elements carry none yet, so such a reference has no value.
+  const OdDgElementId id = item.getVariableId();
+  const auto at = values.find(id);
+  if (at != values.end())
+  {
+    result = at->second;
+    return true;
+  }
+  // Outside the map the variable answers its own current value.
+  if (id.isNull())
     return false;
-  result = at->second;
-  return true;
+  const OdDgElementPtr element = id.openObject();
+  if (const auto* local = dynamic_cast<const OdDgVariable*>(element.get()))
+  {
+    result = local->getValue();
+    return true;
+  }
+  if (const auto* bound = dynamic_cast<const OdDgItemTypeBasedVariable*>(element.get()))
+  {
+    result = bound->getValue();
+    return true;
+  }
+  return false;
 }
 
 bool evaluateNegative(const OdDgNegativeOperator& item, Ev& ev, Value& result)
