@@ -166,21 +166,42 @@ TEST_F(ListOperations, AddingRefusesBeforeTheListChanges)
   EXPECT_EQ(list->localVariableNames().count(OdString("resident")), 0u);
 }
 
-// A used name is refused, of the same type or another, and the list does
-// not change; an erased one's name can be used again.
-TEST_F(ListOperations, ABoundVariableOfAUsedNameIsRefused)
+// A used name of another type is refused and the list does not change; of
+// the same type the list's variable takes the new definition scope,
+// visibility, value and expression, and nothing is added. An erased one's
+// name can be used again.
+TEST_F(ListOperations, ABoundVariableOfAUsedNameUpdatesTheSameTypeAndRefusesAnother)
 {
   OdDgItemTypeBasedVariablePtr p = bound("p", OdDgVariableType::kDistance, 0, 1.0);
-  for (OdInt32 type : {OdDgVariableType::kDistance, OdDgVariableType::kInteger})
+  const OdInt32 scope = p->getDefinitionScope() + 1;
+  const bool visible = !p->isVisible();
   {
-    SCOPED_TRACE(type);
-    OdDgItemTypeBasedVariablePtr again = boundVariable(
-      "p", type, 0,
-      type == OdDgVariableType::kInteger ? OdDgVariableValueVariant(OdInt32(2)) : OdDgVariableValueVariant(type, 5.0));
-    EXPECT_EQ(errorOf([&] { list->addItemTypeBasedVariable(again.get()); }), eDuplicateRecordName);
-    EXPECT_TRUE(again->elementId().isNull());
+    OdDgItemTypeBasedVariablePtr other =
+      boundVariable("p", OdDgVariableType::kInteger, 0, OdDgVariableValueVariant(OdInt32(2)));
+    EXPECT_EQ(errorOf([&] { list->addItemTypeBasedVariable(other.get()); }), eDuplicateRecordName);
+    EXPECT_TRUE(other->elementId().isNull());
     ASSERT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
     EXPECT_EQ(p->getValue().getRealValue(), 1.0);
+  }
+  {
+    OdDgItemTypeBasedVariablePtr same =
+      boundVariable("p", OdDgVariableType::kDistance, 0, OdDgVariableValueVariant(OdDgVariableType::kDistance, 5.0));
+    same->record().setDefinitionScope(scope);
+    same->record().setVisible(visible);
+    OdDgExpressionVariablePtr expression = OdDgExpressionVariable::createObject();
+    OdDgExpressionItemPtr root = createExpressionItem(OdDgExpressionItem::kConstant);
+    static_cast<OdDgConstantValue*>(root.get())->setValue(OdDgExpressionConstValueVariant(OdInt32(3)));
+    expression->setRootItem(root.get());
+    same->record().setExpression(expression.get());
+    EXPECT_EQ(list->addItemTypeBasedVariable(same.get()), p->elementId());
+    EXPECT_TRUE(same->elementId().isNull());
+    ASSERT_EQ(list->itemTypeBasedVariableIds().size(), 1u);
+    EXPECT_EQ(p->getValue().getRealValue(), 5.0);
+    EXPECT_EQ(p->getDefinitionScope(), scope);
+    EXPECT_EQ(p->isVisible(), visible);
+    ASSERT_FALSE(p->getExpression().isNull());
+    EXPECT_NE(p->getExpression().get(), expression.get());
+    EXPECT_EQ(p->getExpression()->toString(), expression->toString());
   }
   ASSERT_EQ(p->erase(true), eOk);
   OdDgItemTypeBasedVariablePtr integer =

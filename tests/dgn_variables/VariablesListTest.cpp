@@ -91,7 +91,8 @@ TEST_F(VariablesList, AddingRefusesWhatTheListCannotTake)
   again->setName(OdString("a"));
   OdDgItemTypeBasedVariablePtr boundAgain = OdDgItemTypeBasedVariable::createObject();
   boundAgain->record().setName(OdString("p"));
-  boundAgain->record().setType(OdDgVariableType::kScalar);
+  // Of the same type it would update the list's own.
+  boundAgain->record().setType(OdDgVariableType::kDistance);
   struct Case
   {
     const char* what;

@@ -144,14 +144,27 @@ OdDgElementId OdDgVariablesList::addItemTypeBasedVariable(OdDgItemTypeBasedVaria
   const OdString name = variable->getName();
   if (name.isEmpty())
     throw OdError(eEmptyRecordName);
-  // Two live bound variables of one name could not be told apart by the
-  // expressions and sets that name them, and only one of them would come
-  // back from the file: a used name is refused, whatever the type.
   for (const OdDgElementId& id : m_itemTypeBasedVariables)
   {
-    const OdDgItemTypeBasedVariable* existing = childOfKind<OdDgItemTypeBasedVariable>(id.openObject());
-    if (existing && existing->getName() == name)
+    OdDgItemTypeBasedVariable* existing = childOfKind<OdDgItemTypeBasedVariable>(id.openObject());
+    if (!existing || existing->getName() != name)
+      continue;
+    // Two live bound variables of one name could not be told apart by the
+    // expressions and sets that name them, and only one of them would come
+    // back from the file: a used name of another type is refused.
+    if (existing->getType() != variable->getType())
       throw OdError(eDuplicateRecordName);
+    // The same variable given again: the list's own takes its definition
+    // scope, visibility, value and expression (a copy: the caller keeps
+    // the one it gave), and nothing is added.
+    assertWriteEnabled();
+    existing->setDefinitionScope(variable->getDefinitionScope());
+    existing->setVisible(variable->isVisible());
+    existing->record().setValue(variable->getValue());
+    const OdDgExpressionVariablePtr given = variable->getExpression();
+    existing->record().setExpression(given.isNull() ? nullptr : odDgCopyExpression(*given).get());
+    m_contentModified = true;
+    return id;
   }
   return adoptVariable(variable, name, true);
 }
