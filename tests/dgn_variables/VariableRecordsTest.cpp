@@ -150,10 +150,11 @@ TEST_F(VariableRecords, ATypeChangeDropsOnlyALocalVariablesExpression)
   }
 }
 
-TEST_F(VariableRecords, TheOwnTypeChangesNothingEvenForAValueOfAnotherType)
+TEST_F(VariableRecords, TheOwnTypeAgainRetypesAValueOfAnotherType)
 {
   // A type outside the known codes leaves the value without type; giving
-  // the variable that type again neither retypes nor drops anything.
+  // the variable that type again compares it with the value's type, so the
+  // value is untyped again and the local record drops its expression.
   OdDgExpressionVariablePtr expression = expressionOf("e", 1);
   OdDgLocalVariableImpl local;
   local.setType(7);
@@ -161,6 +162,11 @@ TEST_F(VariableRecords, TheOwnTypeChangesNothingEvenForAValueOfAnotherType)
   local.setType(7);
   EXPECT_EQ(local.getType(), 7);
   expectValue(local.getValue(), {0, 0.0, 0, false}, "untyped");
+  EXPECT_TRUE(local.getExpression().isNull());
+  // Of the value's own type the expression stays.
+  local.setType(OdDgVariableType::kDistance);
+  local.setExpression(expression.get());
+  local.setType(OdDgVariableType::kDistance);
   EXPECT_EQ(local.getExpression().get(), expression.get());
 }
 

@@ -180,10 +180,6 @@ TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAVariableThatChangesType)
   b->record().setExpression(forB.get());
   p->record().setExpression(forP.get());
 
-  // Its own type again changes nothing.
-  a->setType(OdDgVariableType::kDistance);
-  EXPECT_NE(dynamic_cast<OdDgVariableIdValue*>(forB->getRootItem().get()), nullptr);
-
   a->setType(OdDgVariableType::kInteger);
   for (const OdDgExpressionVariablePtr& e : {forB, forP})
   {
@@ -192,6 +188,19 @@ TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAVariableThatChangesType)
     EXPECT_EQ(c->getValue().getDoubleValue(), 2.5);
   }
   EXPECT_EQ(b->getExpression().get(), forB.get());
+
+  // Its own type again: the value stays, and the other expressions hold
+  // it in place of the reference all the same.
+  OdDgVariablePtr d = local("d", OdDgVariableType::kDistance, 4.0);
+  OdDgExpressionVariablePtr again = readingOf(d->elementId());
+  b->record().setExpression(again.get());
+  ASSERT_NE(dynamic_cast<OdDgVariableIdValue*>(again->getRootItem().get()), nullptr);
+  d->setType(OdDgVariableType::kDistance);
+  EXPECT_EQ(d->getType(), OdDgVariableType::kDistance);
+  EXPECT_EQ(d->getValue().getRealValue(), 4.0);
+  const OdDgConstantValue* c = dynamic_cast<const OdDgConstantValue*>(again->getRootItem().get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->getValue().getDoubleValue(), 4.0);
 }
 
 TEST_F(VariablesList, OtherExpressionsKeepTheValueOfAnErasedVariable)

@@ -51,8 +51,8 @@ OdDgExpressionVariablePtr odDgCopyExpression(const OdDgExpressionVariable& sourc
 
 void OdDgLocalVariableImpl::setType(OdInt32 type)
 {
-  if (type == m_type)
-    return;
+  // The value is looked at, not the record's type: a value read with
+  // another type is retyped even when the record already names this one.
   if (type != m_value.getType())
   {
     odDgRetypeVariableValue(m_value, type);
@@ -90,9 +90,8 @@ void OdDgLocalVariableImpl::copyFrom(const OdDgLocalVariableImpl& source)
 
 void OdDgItemTypeBasedVariableImpl::setType(OdInt32 type)
 {
-  if (type == m_type)
-    return;
-  odDgRetypeVariableValue(m_value, type);
+  if (type != m_value.getType())
+    odDgRetypeVariableValue(m_value, type);
   m_type = type;
 }
 
@@ -327,8 +326,8 @@ void OdDgVariable::replaceReferencesByValue() const
 
 void OdDgVariable::setType(OdInt32 type)
 {
-  if (type == m_record.getType())
-    return;
+  // Also for the type it has: the other expressions then hold its value
+  // instead of a reference, and the sets are given that value.
   markList(*this);
   replaceReferencesByValue();
   m_record.setType(type);
