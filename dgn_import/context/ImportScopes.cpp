@@ -36,9 +36,8 @@ DgnImportFlagScope::~DgnImportFlagScope()
 DgnCellTransformScope::DgnCellTransformScope(const OdGeMatrix3d& cellTransform)
 {
   getCellTransform(m_saved);
-  // The cell's own transformation acts first, then those of the cells
-  // around it.
-  setCellTransform(m_saved * cellTransform);
+  // The cell's block transformation goes on the left of the one in force.
+  setCellTransform(cellTransform * m_saved);
 }
 
 DgnCellTransformScope::~DgnCellTransformScope()

@@ -8,6 +8,7 @@
 
 #include "OdDbDictionary.h"
 #include "OdDbSpatialFilter.h"
+#include "OdRxObjectImpl.h"
 #include "cells/DgnCellImport.h"
 #include "importer/DgnImporter.h"
 #include "dimensions/DgDimension.h"
@@ -436,3 +437,52 @@ TEST_F(Cells, AClipReplacesASpatialEntryOfAnotherClass)
   EXPECT_TRUE(OdDbSpatialFilter::filterOf(other.get()).isNull());
 }
 } // namespace
+
+namespace
+{
+// Notes the import transformation in force when a member is converted.
+class TransformRecorder : public OdDgnImportPE
+{
+public:
+  void convertElement(OdDgElement*, OdDbBlockTableRecord*) override
+  {
+    getCellTransform(seen);
+    ++calls;
+  }
+  OdGeMatrix3d seen;
+  int calls = 0;
+};
+} // namespace
+
+// While a nested cell's members come in, the inner cell's block
+// transformation stands on the left of the enclosing cell's: with a moved
+// outer cell and a turned inner one the two orders differ.
+TEST_F(Cells, ANestedCellsMembersSeeItsBlockTransformOnTheLeftOfTheEnclosingOne)
+{
+  OdSmartPtr<OdDgCellHeader2d> outer = cell(L"Outer", OdGePoint3d(10, 0, 0));
+  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::createObject();
+  outer->add(inner.get());
+  inner->setName(L"Inner");
+  const OdGeMatrix3d turn = OdGeMatrix3d::rotation(std::acos(-1.0) / 2, OdGeVector3d::kZAxis);
+  ASSERT_EQ(eOk, inner->setTransformation(turn, false));
+  inner->add(line(OdGePoint2d(1, 1), OdGePoint2d(2, 3)).get());
+
+  static OdStaticRxObject<TransformRecorder> recorder;
+  recorder.calls = 0;
+  const OdRxObjectPtr registered = OdDgLine2d::desc()->getX(OdDgnImportPE::desc());
+  OdDgLine2d::desc()->addX(OdDgnImportPE::desc(), &recorder);
+  import(outer.get());
+  if (registered.isNull())
+    OdDgLine2d::desc()->delX(OdDgnImportPE::desc());
+  else
+    OdDgLine2d::desc()->addX(OdDgnImportPE::desc(), registered.get());
+
+  ASSERT_EQ(recorder.calls, 1);
+  const OdGeMatrix3d outerBlock = OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0));
+  EXPECT_TRUE(recorder.seen.isEqualTo(turn * outerBlock));
+  EXPECT_FALSE(recorder.seen.isEqualTo(outerBlock * turn));
+  // Restored once the cell is done.
+  OdGeMatrix3d after;
+  getCellTransform(after);
+  EXPECT_TRUE(after.isEqualTo(OdGeMatrix3d::kIdentity));
+}

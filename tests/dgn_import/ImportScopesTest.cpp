@@ -133,7 +133,7 @@ TEST_F(ImportScopes, EveryBracketIsUndoneWhenTheImportInsideThrows)
   EXPECT_TRUE(view->getViewFlag4());
 }
 
-TEST_F(ImportScopes, CellTransformsMultiplyWithTheInnerCellActingFirst)
+TEST_F(ImportScopes, CellTransformsMultiplyWithTheInnerCellOnTheLeft)
 {
   DgnImportContextScope run(nullptr, false);
   OdGeMatrix3d shift, twice;
@@ -144,8 +144,9 @@ TEST_F(ImportScopes, CellTransformsMultiplyWithTheInnerCellActingFirst)
     DgnCellTransformScope inner(twice);
     OdGeMatrix3d m;
     getCellTransform(m);
-    // A point 1 along x: doubled, then moved.
-    EXPECT_EQ(m(0, 0) * 1.0 + m(0, 3), 12.0);
+    // A point 1 along x: moved by the enclosing cell's, then doubled by
+    // the inner cell's.
+    EXPECT_EQ(m(0, 0) * 1.0 + m(0, 3), 22.0);
   }
   OdGeMatrix3d m;
   getCellTransform(m);
