@@ -179,6 +179,8 @@ void OdDgVariablesList::copyContent(const OdDgVariablesList& original, const OdD
     record.copyValuesFrom(own);
     if (!keepBinding)
       record.releaseItemTypeInstance();
+    // The set's description and place in the order are the set's own
+    // data: a copy that left them at their defaults would lose them.
     record.setDescription(from->getDescription());
     record.setSortOrder(from->getSortOrder());
   }
