@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "v7io/linear/IsffLinear.h"
+#include "v7io/linkages/IsffLinkages.h"
+#include "v7io/writer/IsffRecordWriter.h"
 
 using namespace v7lin;
 
@@ -249,6 +251,52 @@ TEST(V7LinearRead, ComplexHeadersCollectTheirComponents)
     ASSERT_GE(complex->getAttributes().size(), 1u);
     EXPECT_TRUE(complex->getAttributes()[0]->isDatabaseLinkage());
     EXPECT_EQ(complex->getAttributes()[0]->getId(), 0);
+  }
+}
+// A complex header that carries a database linkage of its own keeps it
+// first and gets no empty one in front; written and read again it still has
+// that one alone (an empty linkage added on every read would grow by one on
+// every round trip through the writer).
+TEST(V7LinearRead, AnOwnDatabaseLinkageStandsInForTheEmptyOne)
+{
+  auto databaseLinkages = [](CDispHeader& record) {
+    std::vector<const CDMRSAttrib*> found;
+    for (const CBaseAttrib* a : record.getAttributes())
+      if (a && a->isDatabaseLinkage())
+        found.push_back(dynamic_cast<const CDMRSAttrib*>(a));
+    return found;
+  };
+  v7test::V7FileBuilder file(false);
+  add(file, 12, Words{20, 1}, Words{0x0003, 5, 6, 7});
+  add(file, 3, point2(0, 0) + point2(1, 1), {}, 0x80);
+  add(file, 14, Words{20, 1});
+  add(file, 3, point2(2, 2) + point2(3, 3), {}, 0x80);
+  std::vector<OdUInt8> bytes = file.bytes();
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    SCOPED_TRACE(pass == 0 ? "read" : "written and read again");
+    CIsffInStream in(bytes.data(), bytes.size());
+    CIsffRecordsList list;
+    I_dgLibraryImpl::readRecords(in, -1, &list, -1, nullptr, true);
+    EXPECT_EQ(in.droppedElements(), 0u);
+    CIsffComplexShape* own = nullptr;
+    CIsffComplexShape* bare = nullptr;
+    for (OdUInt32 i = 0; i < list.getCount(); ++i)
+      if (CIsffComplexShape* c = recordAt<CIsffComplexShape>(list, i))
+        (c->getType() == 12 ? own : bare) = c;
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(bare, nullptr);
+    const std::vector<const CDMRSAttrib*> kept = databaseLinkages(*own);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_NE(kept[0], nullptr);
+    EXPECT_EQ(own->getAttributes()[0], kept[0]);
+    EXPECT_EQ(kept[0]->getWord1(), 5);
+    EXPECT_EQ(kept[0]->getWord2(), 6);
+    const std::vector<const CDMRSAttrib*> empty = databaseLinkages(*bare);
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(bare->getAttributes()[0], empty[0]);
+    EXPECT_EQ(empty[0]->getWord1(), 0);
+    bytes = odIsffWriteDesign(&list);
   }
 }
 } // namespace

@@ -2,10 +2,15 @@
 // encoded left-aligned so that a short name reads back as written.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "../dgn_testkit/V7TestFiles.h"
 #include "OdAnsiString.h"
+#include "v7io/IsffLibrary.h"
 #include "v7io/IsffRadix50.h"
+#include "v7io/IsffRecordsList.h"
+#include "v7io/cells/IsffCells.h"
 
 namespace
 {
@@ -64,4 +69,40 @@ TEST(V7Radix50, NamesEncodeLeftAligned)
   OdUInt32 value = 42;
   EXPECT_EQ(encodeRadix50(OdString("ABCDEFG"), value), 7u);
   EXPECT_EQ(value, 42u);
+}
+
+// Design files store a short cell name from the first position on ("COL"
+// as "COL   "), never in the low half: every cell name of the real drawings,
+// set again without its trailing blanks, reads back unchanged. Skipped
+// without the test data.
+TEST(V7Radix50, CellNamesOfRealDrawingsReadBackWhenSetAgain)
+{
+  const std::vector<std::string> files = v7files::all();
+  if (files.empty())
+    GTEST_SKIP() << "no V7 test data in " << v7files::root();
+  int shortNames = 0;
+  for (const std::string& path : files)
+  {
+    SCOPED_TRACE(path);
+    std::unique_ptr<CIsffRecordsList> tree(odIsffLibrary().readFile(OdString(path.c_str())));
+    ASSERT_NE(tree, nullptr);
+    for (OdUInt32 i = 0; i < tree->getCount(); ++i)
+    {
+      I_dgCellInst* cell = odIsffInterface<I_dgCellInst>(tree->getAt(i));
+      if (!cell)
+        continue;
+      const std::string stored = text(cell->getName());
+      std::string name = stored;
+      while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+      if (name.empty() || name.find(' ') != std::string::npos)
+        continue;
+      if (name.size() < 6)
+        ++shortNames;
+      ASSERT_EQ(cell->setName(OdString(name.c_str())), 0) << name;
+      EXPECT_EQ(text(cell->getName()), stored) << name;
+    }
+  }
+  // The drawings hold names of fewer than six characters ("DOOR", "COL").
+  EXPECT_GT(shortNames, 0);
 }

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "V7TextKit.h"
+#include "database/DgDatabase.h"
+#include "extensions/DgNamedControls.h"
+#include "tags/DgTagElements.h"
 #include "v7io/tags/IsffTags.h"
 
 namespace
@@ -318,5 +323,40 @@ TEST(V7TagSetRecords, ACountTheElementCannotHoldDropsTheSet)
   EXPECT_EQ(dropped, 1u);
   ASSERT_EQ(list->tagSets().size(), 1u);
   EXPECT_EQ(odIsffInterface<I_dgTagSet>(list->tagSets()[0])->getName(), OdString(L"T"));
+}
+// A design file read into a database: the definitions before one of an
+// unknown value type reach the V8 tag set, a 16-bit one with its default;
+// the one of the unknown type and those after it, whose place in the
+// element is not known, do not.
+TEST(V7TagSetRecords, TheDatabaseReadKeepsTheDefinitionsBeforeAnUnknownType)
+{
+  V7FileBuilder file(false);
+  addTagSet(file, "DOORS",
+            {{"COUNT", 1, 3, int32Bytes(-12)},
+             {"FLOORS", 2, 2, {3, 0}},
+             {"NAME", 3, 1, {'D', '1', 0}},
+             {"ODD", 4, 9, {0, 0, 0, 0}},
+             {"LAST", 5, 3, int32Bytes(8)}});
+  const std::string path = file.write(v7test::tempPath("v7tagset.dgn"));
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  ASSERT_NO_THROW(db->readFile(OdString(path.c_str())));
+  std::remove(path.c_str());
+  const OdDgElementId id = odDgTagSetTableGetAt(db->getTagDefinitionSetTable().get(), L"DOORS");
+  ASSERT_FALSE(id.isNull());
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::cast(id.openObject().get());
+  ASSERT_FALSE(set.isNull());
+  ASSERT_EQ(set->getCount(), 3u);
+  OdDgTagDefinitionPtr count = OdDgTagDefinition::cast(set->getByIndex(0).get());
+  OdDgTagDefinitionPtr floors = OdDgTagDefinition::cast(set->getByIndex(1).get());
+  OdDgTagDefinitionPtr name = OdDgTagDefinition::cast(set->getByIndex(2).get());
+  EXPECT_EQ(count->getName(), OdString(L"COUNT"));
+  EXPECT_EQ(count->getInt32(), -12);
+  EXPECT_EQ(floors->getName(), OdString(L"FLOORS"));
+  EXPECT_EQ(floors->getType(), kDgTagShort);
+  EXPECT_EQ(floors->getShort(), 3);
+  EXPECT_EQ(name->getName(), OdString(L"NAME"));
+  EXPECT_EQ(name->getString(), OdString(L"D1"));
 }
 } // namespace

@@ -40,8 +40,9 @@ CRecHeader* readAsUnknown(CIsffInStream& in, OdUInt16 word)
 
 // Complex chains and shapes, surfaces and solids carry one empty database
 // linkage at the head of their list when they have no database linkage of
-// their own: the writer then keeps the element's attribute area as the
-// format expects it.
+// their own. One added on every read whatever the element holds would come
+// back from the writer as a linkage of the file, and the next read would add
+// another: each round trip would grow the element by one.
 bool wantsDatabaseLinkage(OdUInt16 type)
 {
   return type == 12 || type == 14 || type == 18 || type == 19;
