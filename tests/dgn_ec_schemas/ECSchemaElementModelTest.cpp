@@ -537,9 +537,17 @@ TEST_F(ECSchemaElementModel, ReferencesTheContentNeedsStay)
     EXPECT_EQ(narrow(now.getVersion()), narrow((c.replaced ? wanted : before).getVersion()));
   }
   EXPECT_EQ(s->getReferencedSchemaCount(), 3u);
+  // Refused removals leave the schema unmarked, as refused replacements do.
+  ASSERT_EQ(s->updateDocument(), eOk);
+  ASSERT_FALSE(s->isModelModified());
   EXPECT_FALSE(s->removeReferencedSchemaAt(0)) << "still named by a custom attribute";
   EXPECT_FALSE(s->removeReferencedSchemaAt(1)) << "still named by a base class";
+  EXPECT_FALSE(s->removeReferencedSchemaAt(9)) << "past the count";
+  EXPECT_FALSE(s->isModelModified());
+  EXPECT_FALSE(s->setReferencedSchemaAt(0, OdDgECSchemaReference(L"Fresh", L"01.00", L"x")));
+  EXPECT_FALSE(s->isModelModified());
   EXPECT_TRUE(s->removeReferencedSchemaAt(2));
+  EXPECT_TRUE(s->isModelModified());
   EXPECT_FALSE(s->removeReferencedSchemaAt(2));
   EXPECT_EQ(s->getReferencedSchemaCount(), 2u);
 

@@ -602,10 +602,12 @@ bool OdDgECSchema::removeClassReferences(const OdDgECClassReference& removed)
 bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
-  Model& m = changeModel();
-  if (index >= m.references.count() || m.contentNames(m.references.getAt(index).getSchemaName()))
+  assertWriteEnabled();
+  // A refusal leaves the schema unmarked.
+  const Model& now = model();
+  if (index >= now.references.count() || now.contentNames(now.references.getAt(index).getSchemaName()))
     return false;
-  return m.references.removeAt(index);
+  return changeModel().references.removeAt(index);
 }
 
 unsigned OdDgECSchema::getCustomAttributeCount() const
