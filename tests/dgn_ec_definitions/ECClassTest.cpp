@@ -9,6 +9,7 @@
 #include "ec/DgECItemIds.h"
 #include "elements/DgECInstance.h"
 #include "elements/DgECInstanceForms.h"
+#include "module/DgModule.h"
 #include "ECTestSupport.h"
 
 namespace
@@ -98,6 +99,8 @@ TEST(ECClass, XmlKindsAndAttributes)
 
 TEST(ECClass, XmlChildrenPropertiesEndsAndKeptItems)
 {
+  // Relationship ends are made through their registered class.
+  OdDgModuleScope module;
   OdDgProcessedXmlItemList ca = OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes");
   ca.appendComplexItem("Hint", "h");
   OdDgProcessedXmlItemList second = OdDgProcessedXmlItemList::constructNamed("ECCustomAttributes");
@@ -404,6 +407,8 @@ TEST(ECClass, RelationshipEndsFollowTheirClassesSchema)
 
 TEST(ECClass, InMemoryFormRoundTripBothKinds)
 {
+  // Relationship ends are made through their registered class.
+  OdDgModuleScope module;
   OdDgProcessedXmlItemList plain = withChildren(
     element("ECClass", {{"typeName", "W"}, {"isDomainClass", "true"}, {"displayLabel", "Wall\\U+0021"}}),
     {textChild("BaseClass", "ot:Far"), element("ECArrayProperty", {{"propertyName", "A"}, {"typeName", "int"}, {"maxOccurs", "4"}}),
@@ -436,6 +441,8 @@ TEST(ECClass, InMemoryFormRoundTripBothKinds)
 // changed (a class and its properties; an end keeps its mark).
 TEST(ECClass, InMemoryFormKeepsUnreadItemsAndMarksTheCopyChanged)
 {
+  // Relationship ends are made through their registered class.
+  OdDgModuleScope module;
   OdDgProcessedXmlItemList plain = withChildren(
     element("ECClass", {{"typeName", "W"}}),
     {element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}, {"keptPropertyAttribute", "p"}}),
@@ -500,6 +507,8 @@ TEST(ECClass, InMemoryFormRefusesAnImpossiblePropertyCount)
 
 TEST(ECClass, CollectsTheSchemasItRefersTo)
 {
+  // Relationship ends are made through their registered class.
+  OdDgModuleScope module;
   OdDgProcessedXmlItemList e = withChildren(
     element("ECRelationshipClass", {{"typeName", "R"}}),
     {textChild("BaseClass", "ot:Far"), element("ECStructProperty", {{"propertyName", "S"}, {"typeName", "ot:Pt"}}),
@@ -646,4 +655,95 @@ TEST(ECClass, ClassListsKeepKindsThroughTheirForm)
   EXPECT_EQ(writtenClass(*back.getAt(1)), writtenClass(*rel));
   EXPECT_TRUE(list.removeAt(0));
   EXPECT_TRUE(plain->getSchemaReference().isEmpty()) << "what leaves the list belongs to no schema";
+}
+
+// A relationship class makes its ends through the run-time class the module
+// registers: read before the module starts, it fails as not initialised.
+TEST(ECClass, RelationshipEndsNeedTheirRegisteredClass)
+{
+  const OdDgProcessedXmlItemList rel = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {withChildren(element("Source", {{"roleLabel", "x"}}), {element("Class", {{"class", "W"}})})});
+  OdDgECClassPtr before = odDgCreateECClass(true);
+  OdResult code = eOk;
+  try
+  {
+    before->readXml(rel, kRefs, kOwn, nullptr);
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eNotInitializedYet);
+  OdDgModuleScope module;
+  OdDgECClassPtr c = readClass(true, rel);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_FALSE(r->getSource().isNull());
+  EXPECT_EQ(r->getSource()->getClassCount(), 1u);
+}
+
+// The reference edits answer the number of properties of a plain class; a
+// relationship class answers its target's class count, or its source's
+// when it has no target.
+TEST(ECClass, ReferenceEditsAnswerTheCountsOfTheLastEnd)
+{
+  OdDgModuleScope module;
+  const OdDgProcessedXmlItemList plainXml = withChildren(
+    element("ECClass", {{"typeName", "W"}}),
+    {element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}}),
+     element("ECStructProperty", {{"propertyName", "S"}, {"typeName", "ot:Pt"}}),
+     element("ECProperty", {{"propertyName", "B"}, {"typeName", "string"}})});
+  OdDgECClassPtr plain = readClass(false, plainXml);
+  ASSERT_EQ(plain->getPropertyCount(), 3u);
+  const OdDgECClassReference pt = className("Pt", kRef);
+  EXPECT_EQ(plain->renameSchemaReferences(kRef, schemaName("Moved", "01.00", "mv")), 3u);
+  EXPECT_EQ(plain->removeClassReferences(className("Pt", schemaName("Moved", "01.00", "mv"))), 2u)
+    << "the struct property typed by the class goes";
+
+  const OdDgProcessedXmlItemList relXml = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {element("ECProperty", {{"propertyName", "A"}, {"typeName", "int"}}),
+     withChildren(element("Source", {}), {element("Class", {{"class", "W"}})}),
+     withChildren(element("Target", {}), {element("Class", {{"class", "ot:Pt"}}), element("Class", {{"class", "ot:Door"}}),
+                                          element("Class", {{"class", "V"}})})});
+  OdDgECClassPtr c = readClass(true, relXml);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(c.get());
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->getTarget()->getClassCount(), 3u);
+  EXPECT_EQ(c->removeClassReferences(pt), 2u) << "the target loses Pt";
+  EXPECT_EQ(r->getTarget()->getClassCount(), 2u);
+  EXPECT_EQ(c->renameClassReferences(className("W", kOwn), className("W2", kOwn)), 2u);
+  r->setTarget(OdDgECRelationshipPtr());
+  EXPECT_EQ(c->removeSchemaReferences(kRef), 1u) << "the source's count";
+  r->setSource(OdDgECRelationshipPtr());
+  EXPECT_EQ(c->removeSchemaReferences(kRef), 1u) << "no ends: the property count";
+}
+
+// Read through the in-memory form, a relationship class that has ends
+// keeps them and they take the fields read; a zero marker drops one.
+TEST(ECClass, InMemoryFormReadsIntoTheEndsAClassHas)
+{
+  OdDgModuleScope module;
+  const OdDgProcessedXmlItemList one = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {withChildren(element("Source", {{"roleLabel", "from"}}), {element("Class", {{"class", "W"}})})});
+  const OdDgProcessedXmlItemList two = withChildren(
+    element("ECRelationshipClass", {{"typeName", "R"}}),
+    {withChildren(element("Source", {{"roleLabel", "to"}}), {element("Class", {{"class", "V"}})}),
+     withChildren(element("Target", {}), {element("Class", {{"class", "W"}})})});
+  OdDgECClassPtr written = readClass(true, one);
+  OdDgECClassPtr back = readClass(true, two);
+  OdDgECRelationshipClass* r = dynamic_cast<OdDgECRelationshipClass*>(back.get());
+  ASSERT_NE(r, nullptr);
+  const OdDgECRelationship* source = r->getSource().get();
+  ASSERT_NE(source, nullptr);
+  ASSERT_FALSE(r->getTarget().isNull());
+  EXPECT_TRUE(throughFiler([&](OdDgFiler& f) { written->writeInMemoryForm(f); },
+                           [&](OdDgFiler& f) { back->readInMemoryForm(f, nullptr); }));
+  EXPECT_EQ(r->getSource().get(), source);
+  EXPECT_EQ(narrow(r->getSource()->getRoleLabel()), "from");
+  EXPECT_EQ(r->getSource()->getOwner(), r);
+  EXPECT_TRUE(r->getTarget().isNull());
+  EXPECT_EQ(writtenClass(*back), writtenClass(*written));
 }

@@ -316,12 +316,13 @@ void OdDgECClass::setSchemaReferenceRead(const OdDgECSchemaReference& schema)
 void OdDgECClass::setDatabase(OdDgDatabase* database)
 {
   m_database = database;
+  // A relationship's ends are bound before the custom attributes.
+  for (const OdDgECRelationshipPtr& end : ends())
+    end->bindItemsToDatabase(database);
   bindCustomAttributes(database);
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->setDatabase(database);
-  for (const OdDgECRelationshipPtr& end : ends())
-    end->bindItemsToDatabase(database);
 }
 
 void OdDgECClass::renamePropertyValues(const OdDgECClassReference& ownerClass, const OdString& oldName,
@@ -433,29 +434,33 @@ void OdDgECClass::writeXml(OdDgProcessedXmlItemList& parent) const
   parent.insertAt(OdDgProcessedXmlItem::constructComplex(element), -1);
 }
 
-void OdDgECClass::renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema)
+OdUInt32 OdDgECClass::renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema)
 {
   if (renameSchemaIn(m_baseClasses, oldSchema.getSchemaName(), newSchema))
     m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->renameSchemaReferences(oldSchema, newSchema);
+  OdUInt32 answer = getPropertyCount();
   for (const OdDgECRelationshipPtr& end : ends())
-    end->renameSchemaReferences(oldSchema, newSchema);
+    answer = end->renameSchemaReferences(oldSchema, newSchema);
+  return answer;
 }
 
-void OdDgECClass::renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
+OdUInt32 OdDgECClass::renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass)
 {
   if (renameClassIn(m_baseClasses, oldClass, newClass))
     m_modified = true;
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->renameClassReferences(oldClass, newClass);
+  OdUInt32 answer = getPropertyCount();
   for (const OdDgECRelationshipPtr& end : ends())
-    end->renameClassReferences(oldClass, newClass);
+    answer = end->renameClassReferences(oldClass, newClass);
+  return answer;
 }
 
-void OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
+OdUInt32 OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
 {
   const bool attributes = removeCustomAttributesOf(cls);
   if (removeClassIn(m_baseClasses, cls) || attributes)
@@ -468,11 +473,13 @@ void OdDgECClass::removeClassReferences(const OdDgECClassReference& cls)
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->removeClassReferences(cls);
+  OdUInt32 answer = getPropertyCount();
   for (const OdDgECRelationshipPtr& end : ends())
-    end->removeClassReferences(cls);
+    answer = end->removeClassReferences(cls);
+  return answer;
 }
 
-void OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
+OdUInt32 OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
 {
   const bool attributes = removeCustomAttributesOfSchema(schema.getSchemaName());
   if (removeSchemaIn(m_baseClasses, schema.getSchemaName()) || attributes)
@@ -482,8 +489,10 @@ void OdDgECClass::removeSchemaReferences(const OdDgECSchemaReference& schema)
   for (const OdDgECPropertyPtr& p : m_properties.items())
     if (p)
       p->removeSchemaReferences(schema.getSchemaName());
+  OdUInt32 answer = getPropertyCount();
   for (const OdDgECRelationshipPtr& end : ends())
-    end->removeSchemaReferences(schema);
+    answer = end->removeSchemaReferences(schema);
+  return answer;
 }
 
 void OdDgECClass::removePropertiesTypedBy(const std::function<bool(const OdDgECClassReference&)>& gone)
@@ -718,7 +727,7 @@ void OdDgECRelationshipClass::readEnds(OdDgProcessedXmlItemList& items, const Od
     items.removeFirstIf([&](OdDgProcessedXmlItem& item) {
       if (!item.isComplex() || !item.hasName(name))
         return false;
-      OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
+      OdDgECRelationshipPtr made = odDgCreateECRelationship();
       // The element leaves the items: its content moves into the end.
       made->readXml(std::move(item.childList()), references, m_schemaReference, database);
       made->setSchemaReference(m_schemaReference);
@@ -783,10 +792,14 @@ void OdDgECRelationshipClass::readRelationshipForm(OdDgFiler& filer, OdDgDatabas
   readLists(filer, database);
   for (OdDgECRelationshipPtr* end : {&m_source, &m_target})
   {
-    *end = OdDgECRelationshipPtr();
     if (filer.readInt16() == 0)
+    {
+      *end = OdDgECRelationshipPtr();
       continue;
-    OdDgECRelationshipPtr made = OdDgECRelationship::createObject();
+    }
+    // An end the class has already reads its fields afresh.
+    OdDgECRelationshipPtr made = *end ? *end : odDgCreateECRelationship();
+    made->bindItemsToDatabase(database);
     made->readInMemoryForm(filer, database);
     made->setOwner(this);
     *end = made;

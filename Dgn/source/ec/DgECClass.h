@@ -106,10 +106,13 @@ class OdDgECClass : public OdRxObject, public OdDgECDefinitionOwner, public OdDg
                const OdDgECSchemaReference& ownSchema, OdDgDatabase* database);
   void writeXml(OdDgProcessedXmlItemList& parent) const;
 
-  void renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
-  void renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
-  void removeClassReferences(const OdDgECClassReference& cls);
-  void removeSchemaReferences(const OdDgECSchemaReference& schema);
+  // Each answers the number of properties left; a relationship class runs
+  // the same on its source and then its target end and answers the
+  // target's class count, else the source's.
+  OdUInt32 renameSchemaReferences(const OdDgECSchemaReference& oldSchema, const OdDgECSchemaReference& newSchema);
+  OdUInt32 renameClassReferences(const OdDgECClassReference& oldClass, const OdDgECClassReference& newClass);
+  OdUInt32 removeClassReferences(const OdDgECClassReference& cls);
+  OdUInt32 removeSchemaReferences(const OdDgECSchemaReference& schema);
 
   void writeInMemoryForm(OdDgFiler& filer) const;
   void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);

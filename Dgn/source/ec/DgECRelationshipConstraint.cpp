@@ -1,6 +1,7 @@
 #include "ec/DgECRelationshipConstraint.h"
 
 #include "ec/DgECForms.h"
+#include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "storage/DgFiler.h"
 
@@ -226,4 +227,12 @@ void OdDgECRelationship::copyFrom(const OdRxObject* source)
   for (const OdDgECClassReference& cls : entries(other->m_classes))
     addClass(cls);
   setModified(true);
+}
+
+OdDgECRelationshipPtr odDgCreateECRelationship()
+{
+  OdRxClass* cls = OdDgECRelationship::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  return OdDgECRelationship::cast(cls->create().get());
 }

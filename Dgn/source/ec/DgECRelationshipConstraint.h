@@ -100,3 +100,8 @@ private:
   OdInt32 m_tag = 0;
   bool m_modified = true;
 };
+
+// A new constraint made through the run-time class, which the module
+// registers when it starts: before that (or after it stops) the class is
+// not there, and making one fails with OdError(eNotInitializedYet).
+OdDgECRelationshipPtr odDgCreateECRelationship();
