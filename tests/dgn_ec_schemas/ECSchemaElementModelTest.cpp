@@ -493,6 +493,33 @@ OdDgECClassReference classOf(const wchar_t* cls, const wchar_t* schema, const wc
 }
 } // namespace
 
+// A class of a referred schema renamed: the schema's classes naming it
+// follow, and the answer is the number of its classes; for a class of a
+// schema it does not refer to nothing changes, and the answer is the same.
+TEST_F(ECSchemaElementModel, ClassRenamesAnswerTheClassCount)
+{
+  OdDgECSchemaPtr s = OdDgECSchema::createObject();
+  db->addElement(s.get(), 0);
+  s->setName(L"Own");
+  s->setNamespacePrefix(L"own");
+  s->addReferencedSchema(OdDgECSchemaReference(L"Other", L"01.00", L"oth"));
+  OdDgECClassPtr a = namedClass(L"A");
+  ASSERT_TRUE(a->addBaseClass(classOf(L"Base", L"Other", L"oth")));
+  ASSERT_TRUE(s->addClass(a));
+  ASSERT_TRUE(s->addClass(namedClass(L"B")));
+  ASSERT_TRUE(s->addClass(namedClass(L"C")));
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_EQ(s->renameClassReferences(classOf(L"Base", L"Elsewhere", L"el"), classOf(L"Root", L"Elsewhere", L"el")),
+            3u);
+  EXPECT_FALSE(s->isModelModified());
+  EXPECT_EQ(s->renameClassReferences(classOf(L"Base", L"Other", L"oth"), classOf(L"Root", L"Other", L"oth")), 3u);
+  EXPECT_TRUE(s->isModelModified());
+  OdDgECClassPtr held = s->findClass(L"A");
+  ASSERT_FALSE(held.isNull());
+  ASSERT_EQ(held->getBaseClassCount(), 1u);
+  EXPECT_EQ(narrow(held->getBaseClassAt(0).getClassName()), "Root");
+}
+
 // A reference the schema's content still names is neither replaced by
 // another schema nor removed; the schema never refers to itself; a bulk add
 // takes each schema once.

@@ -576,17 +576,17 @@ bool OdDgECSchema::renameSchemaReference(const OdDgECSchemaReference& from, cons
   return true;
 }
 
-bool OdDgECSchema::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
+unsigned OdDgECSchema::renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to)
 {
   std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
   OdDgECSchemaReference held;
   if (from.getSchemaName() == model().schemaName || !model().references.findByName(from.getSchemaName(), held))
-    return false;
+    return getClassCount();
   Model& m = changeModel();
   for (const OdDgECClassPtr& c : m.classes.items())
     if (c)
       c->renameClassReferences(from, to);
-  return true;
+  return getClassCount();
 }
 
 bool OdDgECSchema::removeClassReferences(const OdDgECClassReference& removed)

@@ -75,10 +75,11 @@ public:
   bool renameSchemaReference(const OdDgECSchemaReference& from, const OdDgECSchemaReference& to);
   // A class of another schema this one refers to renamed or removed: the
   // classes naming it (base classes, struct types, relationship ends,
-  // custom attributes) follow or forget it. False, nothing changed, for a
-  // class of this schema (its own changes do that) or of a schema not
-  // referred to.
-  bool renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
+  // custom attributes) follow or forget it. Nothing changes for a class of
+  // this schema (its own changes do that) or of a schema not referred to:
+  // the removal then answers false. The rename answers the number of the
+  // schema's classes either way.
+  unsigned renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   bool removeClassReferences(const OdDgECClassReference& removed);
 
   unsigned getCustomAttributeCount() const;
