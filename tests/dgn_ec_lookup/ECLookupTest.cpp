@@ -125,9 +125,9 @@ TEST_F(ECLookup, ClassesOfSchemasAndLibrariesAreFound)
   EXPECT_EQ(w->getSchemaReference().getSchemaName(), OdString(L"My__x0020__Widgets"));
   ASSERT_EQ(w->getPropertyCount(), 3u);
   EXPECT_EQ(w->getPropertyAt(0)->getTypeCode(), kECTypeDouble);
-  ASSERT_FALSE(odDgFindECProperty(widget, L"Count", db.get()).isNull());
-  EXPECT_EQ(odDgFindECProperty(widget, L"Count", db.get())->getTypeCode(), kECTypeLong);
-  EXPECT_TRUE(odDgFindECProperty(widget, L"Code", db.get()).isNull());
+  ASSERT_FALSE(widget.findProperty(L"Count", db.get()).isNull());
+  EXPECT_EQ(widget.findProperty(L"Count", db.get())->getTypeCode(), kECTypeLong);
+  EXPECT_TRUE(widget.findProperty(L"Code", db.get()).isNull());
   EXPECT_TRUE(OdDgECClass::cast(odDgFindECClassObject(widget, db.get()).get()).get() != nullptr);
 
   // Type names with a prefix name the schema the document refers to.
@@ -408,7 +408,7 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   count->setType(kECTypeLong, OdDgECClassReference());
   V held(L"old");
   held.setInt64(42);
-  odDgInitECValueFromDefinition(held, count.get(), db.get());
+  held.initFromDefinition(count.get(), db.get());
   EXPECT_EQ(held.getName(), OdString(L"Count"));
   EXPECT_EQ(held.getType(), V::kInt64);
   EXPECT_EQ(held.getInt64(), 0);
@@ -432,7 +432,7 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
                          : OdDgECClassReference());
     V v;
     v.setString(L"leftover");
-    odDgInitECValueFromDefinition(v, p.get(), db.get());
+    v.initFromDefinition(p.get(), db.get());
     EXPECT_EQ(v.getType(), c.expected);
   }
 
@@ -442,25 +442,25 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   length->setName(L"Length");
   length->setType(OdDgItemTypeProperty::kDouble);
   V v;
-  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  v.initFromDefinition(length.get(), db.get());
   EXPECT_EQ(v.getType(), V::kDouble);
   EXPECT_EQ(v.getDouble(), 0.0);
   OdDgItemTypePropertyValue d;
   d.setDoubleValue(2.5);
   length->setDefaultValue(d);
-  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  v.initFromDefinition(length.get(), db.get());
   EXPECT_EQ(v.getName(), OdString(L"Length"));
   EXPECT_EQ(v.getType(), V::kDouble);
   EXPECT_EQ(v.getDouble(), 2.5);
   length->setArrayFlag(true);
-  odDgInitECValueFromDefinition(v, length.get(), db.get());
+  v.initFromDefinition(length.get(), db.get());
   EXPECT_EQ(v.getType(), V::kDoubleArray);
 
   // A null definition or another object changes nothing.
   V untouched(L"keep");
   untouched.setInt32(7);
-  odDgInitECValueFromDefinition(untouched, nullptr, db.get());
-  odDgInitECValueFromDefinition(untouched, schema.get(), db.get());
+  untouched.initFromDefinition(nullptr, db.get());
+  untouched.initFromDefinition(schema.get(), db.get());
   EXPECT_EQ(untouched.getName(), OdString(L"keep"));
   EXPECT_EQ(untouched.getInt32(), 7);
 }

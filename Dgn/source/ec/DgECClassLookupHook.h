@@ -15,7 +15,9 @@
 class OdDgDatabase;
 class OdDgECClass;
 class OdDgECClassReference;
+class OdDgECPropertyInstance;
 class OdDgECSchemaReference;
+class OdRxObject;
 
 struct OdDgECClassLookupHooks
 {
@@ -34,6 +36,11 @@ struct OdDgECClassLookupHooks
   // namespace prefix: class names in a document may use one that the
   // document does not list.
   bool (*findStandardSchemaByPrefix)(const OdString& prefix, OdDgECSchemaReference& found) = nullptr;
+  // A value given the name, type and default contents a property
+  // definition (an EC property, item type property or custom item type
+  // property) calls for.
+  void (*initValueFromDefinition)(OdDgECPropertyInstance& value, const OdRxObject* definition,
+                                  OdDgDatabase* db) = nullptr;
 
   // The other side of a change a schema-bearing element tells its
   // database: every schema element of the database that refers to the

@@ -480,3 +480,9 @@ OdSmartPtr<OdDgECClass> OdDgECClassReference::findClass(OdDgDatabase* db) const
   const auto find = g_lookupHooks.findClass;
   return find && db ? find(*this, db) : OdSmartPtr<OdDgECClass>();
 }
+
+OdSmartPtr<OdDgECProperty> OdDgECClassReference::findProperty(const OdString& name, OdDgDatabase* db) const
+{
+  const OdSmartPtr<OdDgECClass> found = findClass(db);
+  return found.isNull() ? OdSmartPtr<OdDgECProperty>() : found->getProperty(name);
+}

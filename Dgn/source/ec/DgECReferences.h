@@ -13,6 +13,7 @@
 
 class OdDgDatabase;
 class OdDgECClass;
+class OdDgECProperty;
 class OdDgElementId;
 class OdDgFiler;
 
@@ -82,6 +83,9 @@ public:
   // The class this names in `db`, converted to an EC class when its schema
   // element holds item types; null when there is none.
   OdSmartPtr<OdDgECClass> findClass(OdDgDatabase* db) const;
+  // That class's own property of the name (encoded for the look-up); null
+  // when the class or the property is not there.
+  OdSmartPtr<OdDgECProperty> findProperty(const OdString& name, OdDgDatabase* db) const;
 
   // class + "_" + schema. Not unique: class A_B of schema C and class A of
   // schema B_C give the same text, so collections key by the pair instead.

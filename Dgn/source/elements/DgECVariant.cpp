@@ -9,6 +9,7 @@
 
 #include "OdAnsiString.h"
 #include "OdError.h"
+#include "ec/DgECClassLookupHook.h"
 #include "ec/DgECValueTexts.h"
 #include "elements/DgItemTypes.h"
 #include "xml/DgBinXml.h"
@@ -536,4 +537,11 @@ OdDgBECXMLVariant::OdDgBECXMLVariant(const OdDgECPropertyInstance& value)
     m_flags = 0;
     break;
   }
+}
+
+void OdDgECPropertyInstance::initFromDefinition(const OdRxObject* definition, OdDgDatabase* db)
+{
+  const auto init = odDgECClassLookupHooks().initValueFromDefinition;
+  if (definition && init)
+    init(*this, definition, db);
 }

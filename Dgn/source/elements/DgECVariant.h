@@ -13,7 +13,9 @@
 #include "OdString.h"
 #include "OdTimeStamp.h"
 
+class OdDgDatabase;
 class OdDgECClassInstance;
+class OdRxObject;
 typedef std::shared_ptr<OdDgECClassInstance> OdDgECClassInstancePtr;
 
 // A class instance has at most one owner at a time (a property value, an
@@ -196,6 +198,10 @@ public:
 
   const OdString& getName() const { return m_name; }
   void setName(const OdString& name) { m_name = name; }
+  // The name, type and default contents `definition` calls for, as the
+  // schema code finds them in `db` (started with the module); a null
+  // definition changes nothing.
+  void initFromDefinition(const OdRxObject* definition, OdDgDatabase* db);
   ValueType getType() const { return m_type; }
   bool isNull() const { return m_type == kEmpty; }
 

@@ -531,6 +531,7 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
   hooks.findSchema = &odDgFindECSchemaIdAsStored;
   hooks.findClass = &odDgFindECClass;
   hooks.findSchemaOfElement = &schemaOfElement;
+  hooks.initValueFromDefinition = &odDgInitECValueFromDefinition;
   hooks.schemaRenamed = &walkSchemaRenamed;
   hooks.classRenamed = &walkClassRenamed;
   hooks.classRemoved = &walkClassRemoved;
@@ -541,6 +542,7 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
     left.findSchema = nullptr;
     left.findClass = nullptr;
     left.findSchemaOfElement = nullptr;
+    left.initValueFromDefinition = nullptr;
     left.schemaRenamed = nullptr;
     left.classRenamed = nullptr;
     left.classRemoved = nullptr;
