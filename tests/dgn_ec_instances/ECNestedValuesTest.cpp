@@ -64,7 +64,7 @@ TEST(ECNestedValues, AFreeInstanceIsHeldItselfAHeldOneIsCopied)
   EXPECT_TRUE(odDgIsECClassInstanceFree(nullptr));
 }
 
-TEST(ECNestedValues, ArraysTakeEachEntryOnceAndRefuseNulls)
+TEST(ECNestedValues, ArraysTakeEachEntryOnceAndKeepNulls)
 {
   OdDgECClassInstancePtr a = colour(1), b = colour(2);
   P v(OdString("Colours"));
@@ -77,11 +77,20 @@ TEST(ECNestedValues, ArraysTakeEachEntryOnceAndRefuseNulls)
   for (const OdDgECClassInstancePtr& i : held)
     EXPECT_FALSE(odDgIsECClassInstanceFree(i.get()));
 
-  EXPECT_FALSE(v.setClassInstanceArray({colour(9), OdDgECClassInstancePtr()}));
-  EXPECT_EQ(v.getClassInstanceArray(), held) << "a refused array changes nothing";
+  // A null entry is kept in its place; the entries held before are let go.
+  OdDgECClassInstancePtr nine = colour(9);
+  ASSERT_TRUE(v.setClassInstanceArray({nine, OdDgECClassInstancePtr(), b}));
+  const std::vector<OdDgECClassInstancePtr> withNull = v.getClassInstanceArray();
+  ASSERT_EQ(withNull.size(), 3u);
+  EXPECT_EQ(withNull[0], nine);
+  EXPECT_FALSE(withNull[1]);
+  EXPECT_EQ(withNull[2], b);
+  EXPECT_TRUE(odDgIsECClassInstanceFree(a.get()));
+  P copy(v);
+  ASSERT_EQ(copy.getClassInstanceArray().size(), 2u) << "a copy skips the null entry";
 
   ASSERT_TRUE(v.setClassInstanceArray({b}));
-  EXPECT_TRUE(odDgIsECClassInstanceFree(a.get())) << "entries not given again are let go";
+  EXPECT_TRUE(odDgIsECClassInstanceFree(nine.get())) << "entries not given again are let go";
   EXPECT_EQ(v.getClassInstanceArray().front(), b);
   EXPECT_FALSE(odDgIsECClassInstanceFree(b.get()));
   EXPECT_TRUE(v.getClassInstance() == nullptr);
@@ -303,7 +312,10 @@ TEST(ECNestedValues, TypedConstructorsEncodeTheNameAndTakeTheKind)
   EXPECT_EQ(P(OdString("n"), OdUInt16(65535)).getInt16(), -1);
   EXPECT_EQ(P(OdString("n"), OdInt8(-1)).getUnsignedByte(), 255);
   EXPECT_EQ(P(OdString("n"), "x").getString(), OdString("x"));
-  EXPECT_EQ(P(OdString("n"), std::vector<OdDgECClassInstancePtr>{nullptr}).getType(), P::kEmpty);
+  const P nulls(OdString("n"), std::vector<OdDgECClassInstancePtr>{nullptr});
+  EXPECT_EQ(nulls.getType(), P::kClassInstanceArray);
+  ASSERT_EQ(nulls.getClassInstanceArray().size(), 1u);
+  EXPECT_FALSE(nulls.getClassInstanceArray()[0]);
   EXPECT_EQ(P(OdString("raw name")).getName(), OdString("raw name")) << "readers' names stay as stored";
 }
 

@@ -151,9 +151,7 @@ void OdDgECNestedInstances::setOne(const OdDgECClassInstancePtr& instance)
 
 bool OdDgECNestedInstances::setMany(const std::vector<OdDgECClassInstancePtr>& instances)
 {
-  for (const OdDgECClassInstancePtr& i : instances)
-    if (!i)
-      return false;
+  // A null entry stays in its place: a member without values.
   for (const OdDgECClassInstancePtr& i : m_many)
     odDgSetECClassInstanceFree(i.get(), true);
   std::vector<OdDgECClassInstancePtr> old;
@@ -186,9 +184,6 @@ void OdDgECPropertyInstance::setClassInstance(const OdDgECClassInstancePtr& inst
 
 bool OdDgECPropertyInstance::setClassInstanceArray(const std::vector<OdDgECClassInstancePtr>& instances)
 {
-  for (const OdDgECClassInstancePtr& i : instances)
-    if (!i)
-      return false;
   const std::vector<OdDgECClassInstancePtr> given = instances;
   if (m_type != kClassInstanceArray)
     reset(kClassInstanceArray);

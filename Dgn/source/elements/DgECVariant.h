@@ -189,7 +189,6 @@ public:
   {
     setDateTimeArray(v);
   }
-  // A null entry leaves the value empty (see setClassInstanceArray).
   OdDgECPropertyInstance(const OdString& name, const std::vector<OdDgECClassInstancePtr>& v)
     : OdDgECPropertyInstance(encoded(name))
   {
@@ -234,8 +233,8 @@ public:
   // is copied; the instance held before is let go.
   void setClassInstance(const OdDgECClassInstancePtr& instance);
   // Each entry as setClassInstance takes it (the same free instance twice
-  // is held once itself and once as a copy). A null entry refuses the whole
-  // array: false, and the value stays as it was.
+  // is held once itself and once as a copy); a null entry is kept as a
+  // member without values. Answers true.
   bool setClassInstanceArray(const std::vector<OdDgECClassInstancePtr>& instances);
   // The held instance itself (no copy); null for other kinds.
   OdDgECClassInstancePtr getClassInstance() const
