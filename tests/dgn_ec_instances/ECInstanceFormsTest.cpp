@@ -767,6 +767,19 @@ TEST(ECInstanceForms, StructValuesNestTheirInstances)
   OdDgECClassInstancePtr filed = readBack(b);
   EXPECT_TRUE(filed->isEqualTo(*outer));
   EXPECT_EQ(filed->getPropertyValue(OdString("Palette")).getClassInstanceArray()[0]->getPropertyValue(OdString("Red")).getInt32(), 1);
+
+  // A member without values is written as absent and comes back in its place.
+  V gaps = named("Gaps");
+  ASSERT_TRUE(gaps.setClassInstanceArray({color("Colors", "col", 4), OdDgECClassInstancePtr(), color("Colors", "col", 5)}));
+  const std::vector<OdUInt8> g = written([&](OdDgFiler& f) { odDgWriteECValueToFiler(gaps, f); });
+  OdStreamBufPtr in = OdFlatMemStream::create(const_cast<OdUInt8*>(g.data()), g.size());
+  OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
+  const V gapsBack = odDgReadECValueFromFiler(*reader, nullptr);
+  const std::vector<OdDgECClassInstancePtr> members = gapsBack.getClassInstanceArray();
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_FALSE(members[1]);
+  ASSERT_TRUE(members[2]);
+  EXPECT_EQ(members[2]->getPropertyValue(OdString("Red")).getInt32(), 5);
 }
 
 TEST(ECInstanceForms, SchemaFieldsAreReplacedOnGenericInstancesOnly)

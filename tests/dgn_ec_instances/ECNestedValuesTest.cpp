@@ -317,6 +317,13 @@ TEST(ECNestedValues, TypedConstructorsEncodeTheNameAndTakeTheKind)
   ASSERT_EQ(nulls.getClassInstanceArray().size(), 1u);
   EXPECT_FALSE(nulls.getClassInstanceArray()[0]);
   EXPECT_EQ(P(OdString("raw name")).getName(), OdString("raw name")) << "readers' names stay as stored";
+  P renamed(OdString("raw name"));
+  renamed.setName(OdString("a b"));
+  EXPECT_EQ(renamed.getName(), OdString("a__x0020__b")) << "a name given later is encoded too";
+  renamed.setName(OdString("a__x0020__b"));
+  EXPECT_EQ(renamed.getName(), OdString("a__x0020__b")) << "an encoded name stays as it is";
+  renamed.setStoredName(OdString("c d"));
+  EXPECT_EQ(renamed.getName(), OdString("c d"));
 }
 
 // Instances that hold themselves compare without end only in principle:

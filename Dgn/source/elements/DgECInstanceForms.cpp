@@ -1067,7 +1067,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
 {
   if (!item.isComplex())
     return false;
-  value.setName(odDgEncodeECName(item.getName()));
+  value.setName(item.getName());
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
@@ -1306,15 +1306,11 @@ V readValue(OdDgFiler& filer, OdDgDatabase* db, int depth)
       value.setClassInstance(members.front());
     else
     {
-      // The values refuse an array with a null member: those are left out.
-      std::vector<OdDgECClassInstancePtr> present;
-      for (const OdDgECClassInstancePtr& m : members)
-        if (m)
-          present.push_back(m);
-      value.setClassInstanceArray(present);
+      // A member written as absent comes back absent, in its place.
+      value.setClassInstanceArray(members);
     }
   }
-  value.setName(name);
+  value.setStoredName(name);
   return value;
 }
 

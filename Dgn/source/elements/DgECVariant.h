@@ -196,7 +196,10 @@ public:
   }
 
   const OdString& getName() const { return m_name; }
-  void setName(const OdString& name) { m_name = name; }
+  // Stored encoded (odDgEncodeECName), as every name a caller gives.
+  void setName(const OdString& name) { m_name = encoded(name); }
+  // The name as stored, for readers.
+  void setStoredName(const OdString& name) { m_name = name; }
   // The name, type and default contents `definition` calls for, as the
   // schema code finds them in `db` (started with the module); a null
   // definition changes nothing.
