@@ -2047,3 +2047,34 @@ TEST_F(GeometryCache, NewTraitsAndFillActionsStartWithoutMaterialOrGradient)
   EXPECT_FALSE(fill->getNoGradient());
   EXPECT_GT(fill->getData().size(), 6u);
 }
+
+// A body's cell scales B-rep units to design units by the default model's
+// solid extent: 1000 units make one design unit at an extent of 1000, and
+// an extent that is not set stands for 2^32 - 1.
+TEST_F(GeometryCache, BodiesScaleByTheDefaultModelsSolidExtent)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgElementPtr opened = db->getDefaultModelId().openObject(kDgForWrite);
+  OdDgModel* model = dynamic_cast<OdDgModel*>(opened.get());
+  ASSERT_NE(model, nullptr);
+  CacheBytes c;
+  c.record(24, brep(true));
+  std::map<double, double> scaleAt;
+  for (double extent : {1000.0, 0.0, 2000.0})
+  {
+    SCOPED_TRACE(extent);
+    model->setSolidSize(extent);
+    OdDgElementPtr e = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+    db->addElement(e.get(), 0);
+    e->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+    const std::vector<OdDgElementPtr> m = membersOf(built(e));
+    ASSERT_EQ(m.size(), 1u);
+    const OdGeMatrix3d t = OdDgCellHeader3d::cast(m[0].get())->getTransformation();
+    scaleAt[extent] = OdGeVector3d(t[0][0], t[1][0], t[2][0]).length();
+  }
+  EXPECT_NEAR(scaleAt[1000.0], 1.0, 1e-12);
+  EXPECT_NEAR(scaleAt[0.0], 1000.0 / 4294967295.0, 1e-18);
+  EXPECT_NEAR(scaleAt[1000.0] / scaleAt[2000.0], 2.0, 1e-12);
+}

@@ -1302,14 +1302,16 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   for (int r = 0; r < 3; ++r)
     placement[r][3] = 0.0;
   // Bodies are stored in B-rep units: the default model's solid extent
-  // gives how many make one design unit. Models are not read for their own
-  // extent (DgSmartSolid.cpp): each works in the default one, 2^32 - 1.
+  // gives how many make one design unit (2^32 - 1 when it has none).
   double s = 1.0;
   if (m_database)
   {
     OdDgElementPtr m = m_database->getDefaultModelId().openObject();
-    if (!m.isNull() && m->isKindOf(OdDgModel::desc()))
-      s = 1000.0 / 4294967295.0;
+    if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(m.get()))
+    {
+      const double v = model->getSolidSize();
+      s = v > 0.0 ? 1000.0 / v : 1000.0 / 4294967295.0;
+    }
   }
   cell->setOrigin(origin);
   cell->setTransformation(OdGeMatrix3d::scaling(s) * placement);
