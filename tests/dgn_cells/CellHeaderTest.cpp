@@ -1255,8 +1255,8 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
   {
     const char* label;
     bool hole;
-    std::size_t triangles;   // a square: 2; a square with a square hole: 8
-  } cases[] = {{"plain area", false, 2}, {"with a hole", true, 8}};
+    double area;   // a square of 10; less a square hole of 2
+  } cases[] = {{"plain area", false, 100.0}, {"with a hole", true, 96.0}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.label);
@@ -1274,17 +1274,29 @@ TEST_F(DgCellHeader, AGradientFillsTheCellsAreaWithItsHolesInsteadOfTheMembers)
     ASSERT_EQ(draw.drawn().size(), 1u);
     const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
     EXPECT_EQ(shell.kind, "shell");
-    EXPECT_EQ(shell.faces.size(), 4 * c.triangles);
-    // Every triangle lies inside the outside square and outside the hole.
+    ASSERT_EQ(shell.faces.size() % 4, 0u);
+    // Every triangle lies inside the outside square and outside the hole;
+    // together they cover the area, split until no edge is longer than a
+    // thirtieth of the square so that the colours show the gradient.
+    double area = 0.0, longest = 0.0;
     for (std::size_t f = 0; f + 3 < shell.faces.size(); f += 4)
     {
       ASSERT_EQ(shell.faces[f], 3);
       OdGePoint3d centre;
+      OdGePoint3d corner[3];
       for (int k = 1; k <= 3; ++k)
-        centre += shell.points[static_cast<std::size_t>(shell.faces[f + static_cast<std::size_t>(k)])].asVector() / 3.0;
+      {
+        corner[k - 1] = shell.points.at(static_cast<std::size_t>(shell.faces[f + static_cast<std::size_t>(k)]));
+        centre += corner[k - 1].asVector() / 3.0;
+      }
       EXPECT_TRUE(centre.x > 0 && centre.x < 10 && centre.y > 0 && centre.y < 10);
       EXPECT_FALSE(c.hole && centre.x > 4 && centre.x < 6 && centre.y > 4 && centre.y < 6);
+      area += (corner[1] - corner[0]).crossProduct(corner[2] - corner[0]).length() / 2;
+      for (int k = 0; k < 3; ++k)
+        longest = std::max(longest, corner[k].distanceTo(corner[(k + 1) % 3]));
     }
+    EXPECT_NEAR(area, c.area, 1e-9);
+    EXPECT_LE(longest, 10.0 / 30 + 1e-9);
     // Measured, it is its members again.
     dgntest::RecordingDraw extents(kOdGiForExtents);
     cell->worldDraw(&extents);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -1232,9 +1233,26 @@ TEST_F(Chain, AGradientFillStandsForTheComplexShapeOrLiesUnderItsOutline)
     // when it is asked for.
     ASSERT_FALSE(wd.drawn().empty());
     EXPECT_EQ(wd.drawn()[0].kind, "shell");
-    ASSERT_FALSE(wd.drawn()[0].faces.empty());
-    EXPECT_EQ(wd.drawn()[0].faces[0], 3);
-    EXPECT_EQ(wd.drawn()[0].faces.size(), 8u);
+    // Triangles, split until no edge is longer than a thirtieth of the
+    // square's side, so that colours between their corners show the
+    // gradient; together they cover the square.
+    const std::vector<OdInt32>& faces = wd.drawn()[0].faces;
+    const std::vector<OdGePoint3d>& points = wd.drawn()[0].points;
+    ASSERT_FALSE(faces.empty());
+    ASSERT_EQ(faces.size() % 4, 0u);
+    EXPECT_GT(faces.size(), 8u);
+    double area = 0.0, longest = 0.0;
+    for (std::size_t i = 0; i + 3 < faces.size(); i += 4)
+    {
+      EXPECT_EQ(faces[i], 3);
+      const OdGePoint3d& a = points.at(faces[i + 1]);
+      const OdGePoint3d& b = points.at(faces[i + 2]);
+      const OdGePoint3d& d = points.at(faces[i + 3]);
+      area += (b - a).crossProduct(d - a).length() / 2;
+      longest = std::max({longest, a.distanceTo(b), b.distanceTo(d), d.distanceTo(a)});
+    }
+    EXPECT_NEAR(area, 4.0, 1e-9);
+    EXPECT_LE(longest, 2.0 / 30 + 1e-9);
     EXPECT_EQ(wd.count("shell"), 1u);
     EXPECT_EQ(wd.count("polyline"), c.polylines);
     EXPECT_EQ(wd.traits.fill, kOdGiFillNever);
