@@ -79,6 +79,15 @@ TEST_F(TableSchemaFiles, TableDataOfTheTableDrawingReadsThroughItsStoredLayout)
     EXPECT_EQ(0.0, s->getDefaultMarginTop());
     EXPECT_EQ(0.0, s->getDefaultMarginLeft());
     EXPECT_EQ(5000.0, s->getBackupTextHeight());
+    // The file's null bits follow its items' positions, and its layout has
+    // items the standard one lacks (a summary band), so from the header
+    // column count on each bit sits one or more further on than in the
+    // standard layout. Read by the standard numbers, the alignment would
+    // take the stray bytes of its slot and the header row text style (5
+    // above) would be absent. The break type's slot holds stray bytes too.
+    EXPECT_EQ(0, s->getDefaultCellAlignment());
+    EXPECT_EQ(0, s->getBreakType());
+    EXPECT_EQ(0, s->getBreakPosition());
 
     // Written back through the same layout: the same ids and header
     // bytes and length; slots whose bits say absent (their stored bytes

@@ -358,7 +358,11 @@ private:
   }
 
   // The bit of key k: its position in item order on the fixed road; on the
-  // generic road the position of the item of its name (none: -1).
+  // generic road the position of the item of its name (none: -1). Drawings
+  // number the bits by item position: a layout with more items than the
+  // standard one moves every later bit along, and the break type, an
+  // integer, comes before the break length, a double, in the standard
+  // layout, so it keeps the lower bit.
   static int bitOf(int k, const OdDgPrototypeSchema* schema)
   {
     if (!schema)
