@@ -467,3 +467,21 @@ TEST_F(CustomSchemaContainer, ItsVersionReachesTheInstances)
   db->unregisterECInstance(&live);
   live.setDatabase(nullptr);
 }
+
+// The database drops a reference to an erased schema from containers it
+// holds in any mode: one open for read is put in write mode first.
+TEST_F(CustomSchemaContainer, RemovingAReferenceOpensAContainerHeldForRead)
+{
+  OdDgXMLCustomSchemaContainerPtr c = added();
+  ASSERT_EQ(c->setXmlText(kDocument), eOk);
+  const OdDgElementId id = c->elementId();
+  c.release();
+  const OdDgXMLCustomSchemaContainerPtr read = OdDgXMLCustomSchemaContainer::cast(id.openObject(kDgForRead).get());
+  ASSERT_FALSE(read.isNull());
+  ASSERT_FALSE(read->isWriteEnabled());
+  EXPECT_NO_THROW(read->removeSchemaReference(OdDgECSchemaReference(L"Other", L"01.00", L"o")));
+  EXPECT_TRUE(read->isWriteEnabled());
+  ASSERT_EQ(read->getSchemaReferences().size(), 1u);
+  EXPECT_EQ(read->getSchemaReferences().at(0).getSchemaName(), OdString(L"Pipes"));
+  EXPECT_TRUE(read->isModified());
+}

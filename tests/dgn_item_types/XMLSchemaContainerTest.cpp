@@ -79,6 +79,8 @@ protected:
     EXPECT_EQ(narrow(c.getVersion()), "02.05");
     EXPECT_EQ(narrow(c.getStoredVersion()), "02.05");
     EXPECT_EQ(narrow(c.getStoredName()), "Kit_Parts");
+    // A container naming itself makes no namespace prefix of its name.
+    EXPECT_EQ(narrow(c.getNamespacePrefix()), "");
     EXPECT_EQ(narrow(c.getProvider()), "ECXDProvider");
     OdUInt32 first = 9, second = 9;
     c.getRecordSettings(first, second);

@@ -374,7 +374,9 @@ bool OdDgItemTypeLibrary::renameSchema(const OdString& name, bool withLibraryPre
     p.displayLabel = odDgEncodeECName(name, true);
   const OdString oldName = p.schemaName;
   const OdString oldPrefix = p.namespacePrefix;
-  p.namespacePrefix = odDgEncodeECName(name);
+  // Without the library prefix (a container naming itself) no namespace
+  // prefix is made from the name.
+  p.namespacePrefix = withLibraryPrefix ? odDgEncodeECName(name) : OdString();
   p.schemaName = !withLibraryPrefix || startsWithPrefix(name, kPrefixLength)
                    ? odDgEncodeECName(name)
                    : odDgEncodeECName(OdString(kOdDgItemTypeSchemaPrefix) + name);
@@ -675,9 +677,19 @@ void OdDgItemTypeLibrary::deleteItemType(unsigned index) { removeAt(index); }
 void OdDgItemTypeLibrary::deleteItemType(const OdString& name)
 {
   assertWriteEnabled();
-  const int i = model().indexOf(name);
-  if (i >= 0)
-    removeAt(static_cast<unsigned>(i));
+  Model& m = changeModel();
+  const int i = m.indexOf(name);
+  if (i < 0)
+    return;
+  OdDgItemTypePtr gone = m.itemTypes[static_cast<unsigned>(i)];
+  const OdDgECClassReference ref = gone->getClassReference();
+  detach(*gone);
+  // By name the uses go while the item type is still listed, so that it
+  // drops its own uses of itself as well.
+  for (const OdDgItemTypePtr& t : m.itemTypes)
+    t->removeClassReferences(ref);
+  removeItemTypeClass(ref);
+  m.itemTypes.erase(m.itemTypes.begin() + i);
 }
 
 

@@ -266,7 +266,7 @@ void OdDgXMLCustomSchemaContainer::setSchemaReferences(const std::vector<OdDgECS
   changeModel().parts.references = references;
 }
 
-void OdDgXMLCustomSchemaContainer::removeSchemaReference(const OdDgECSchemaReference& reference)
+void OdDgXMLCustomSchemaContainer::removeSchemaReference(const OdDgECSchemaReference& reference, bool openForWrite)
 {
   // A container never drops its own schema.
   if (reference.getSchemaName() == getName())
@@ -275,7 +275,12 @@ void OdDgXMLCustomSchemaContainer::removeSchemaReference(const OdDgECSchemaRefer
   for (std::size_t i = 0; i < refs.size(); ++i)
     if (refs[i].getSchemaName() == reference.getSchemaName())
     {
-      assertWriteEnabled();
+      // A resident container held open for read is put in write mode; the
+      // write check (undo image, modified mark) is the caller's choice.
+      if (!elementId().isNull())
+        upgradeOpen();
+      if (openForWrite)
+        assertWriteEnabled();
       m_slot.get()->parts.references.erase(m_slot.get()->parts.references.begin() + static_cast<std::ptrdiff_t>(i));
       // The document must lose it as well.
       m_slot.get()->modified = true;
@@ -375,9 +380,11 @@ void OdDgXMLCustomSchemaContainer::deleteItemType(unsigned index)
   if (index >= m.itemTypes.size())
     return;
   OdDgCustomItemTypePtr gone = m.itemTypes[index];
-  m.itemTypes.erase(m.itemTypes.begin() + index);
-  classRemoved(gone->getName());
+  // Told while still listed, detached first: its own schema no longer
+  // matches, so it keeps what it has.
   detach(*gone);
+  classRemoved(gone->getName());
+  m.itemTypes.erase(m.itemTypes.begin() + index);
 }
 
 void OdDgXMLCustomSchemaContainer::deleteItemType(const OdString& name)

@@ -76,7 +76,7 @@ public:
   // itself): a clone takes them along.
   void collectReferences(const std::function<void(const OdDgElementId&)>& report) const;
   // Drops a reference to another schema (never the own one).
-  void removeSchemaReference(const OdDgECSchemaReference& reference);
+  void removeSchemaReference(const OdDgECSchemaReference& reference, bool openForWrite = true);
   // Another schema renamed: the first reference naming it takes its new
   // name, version and prefix, and the item types' uses of it follow. False,
   // nothing changed, when no reference names it (or it is the own schema).

@@ -61,6 +61,10 @@ OdString inFolders(const std::vector<OdString>& folders, const std::wstring& rel
   return OdString();
 }
 
+// Without host services nothing is found: the callers open what they are
+// answered, and the name as given comes from the drawing, so handing it back
+// would open a path no folder search allowed (absolute, or leaving the
+// folders through "..").
 OdString byHost(const OdDgHostAppServices* services, const OdDgDatabase* database, const OdString& name)
 {
   if (!services || name.isEmpty())

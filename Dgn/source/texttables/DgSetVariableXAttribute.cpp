@@ -68,7 +68,9 @@ void OdDgSetVariableAsPropertyXAttribute::parse()
   m_number = r.readI32();
   m_marker = r.readU16() == kMarkerSet;
   m_text = OdString();
-  // New data replace the entries: none of the former record stays.
+  // New data replace the entries: none of the former record stays. The
+  // object is written back from its fields, so an entry kept from an
+  // earlier record would be added to the data just handed in.
   m_entries.clear();
   m_text = readText(r);
   while (!r.atEnd())
