@@ -270,3 +270,30 @@ TEST(ECStandardInstanceEntries, ClassDefinitionReplacesReferenceAndDefinitions)
   EXPECT_EQ(m->getPropertyDefinitionCount(), 0u);
   EXPECT_FALSE(m->setPropertyValue(text("Width", "2")));
 }
+
+// The store takes struct entries by their class and schema names, so a
+// generic instance of the struct class may be held; its getter answers a
+// typed copy of the entry's values, not nothing.
+TEST(ECStandardInstanceEntries, AGenericEntryOfTheStructClassIsAnsweredTyped)
+{
+  auto values = std::dynamic_pointer_cast<OdDgStandardValuesClassInstance>(
+    odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString(), OdString("StandardValues")));
+  ASSERT_TRUE(values);
+  OdDgECClassInstancePtr generic = odDgCreateGenericECClassInstance();
+  generic->setClassReference(OdString("EditorCustomAttributes"), OdString("beca"), OdString("01.03"),
+                             OdString("ValueMap"));
+  Value name = text("DisplayString", "Blue");
+  generic->setPropertyValue(name);
+  Value number{OdString("Value")};
+  number.setInt32(7);
+  generic->setPropertyValue(number);
+  values->addValueMap(valueMap("Red", 1));
+  values->addValueMap(generic);
+  ASSERT_EQ(values->getValueMapCount(), 2u);
+  std::shared_ptr<OdDgValueMapClassInstance> held;
+  ASSERT_NO_THROW(held = values->getValueMap(1));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(narrow(held->getDisplayString()), "Blue");
+  EXPECT_EQ(held->getValue(), 7);
+  EXPECT_EQ(narrow(values->getValueMap(0)->getDisplayString()), "Red");
+}

@@ -200,7 +200,7 @@ TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
   EXPECT_EQ(narrow(values->getValueMap(0)->getDisplayString()), "x");
 
   // A definition changed afterwards governs what is taken; an entry that
-  // is then not of the accessor's class is answered as null, not cast.
+  // is then not of the accessor's class raises, it is not cast.
   OdDgECPropertyDefinition byCategory = values->getPropertyDefinitionAt(1);
   ASSERT_EQ(narrow(byCategory.name), "ValueMap");
   byCategory.structClass = OdString("Category");
@@ -213,7 +213,7 @@ TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
   values->removeValueMap(0);
   values->addValueMap(make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category"));
   ASSERT_EQ(values->getValueMapCount(), 1u);
-  EXPECT_EQ(values->getValueMap(0), nullptr);
+  EXPECT_THROW(values->getValueMap(0), OdError_NotThatKindOfClass);
 
   // A single struct: the class is checked the same way.
   auto hint = make<OdDgECDbRelationshipConstraintHintClassInstance>("Acme_Standard_CustomAttributes",

@@ -287,11 +287,22 @@ OdUInt32 entryCount(const OdDgECDefaultClassInstanceImpl& self, const char* name
 }
 
 // A copy of the entry, as the struct class's type; null when there is
-// none or it is of another class.
+// none. The store takes entries by their class and schema names, so a
+// generic instance of the struct class may be held: it is answered as a
+// typed copy of its values (an error there would fail on data the store
+// took). An entry of another class raises OdError_NotThatKindOfClass.
 template <class S>
 std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
 {
-  return held ? std::dynamic_pointer_cast<S>(held->copy()) : nullptr;
+  if (!held)
+    return nullptr;
+  if (std::shared_ptr<S> copy = std::dynamic_pointer_cast<S>(held->copy()))
+    return copy;
+  std::shared_ptr<S> typed = std::static_pointer_cast<S>(makeCounted<S>());
+  if (held->getClassName() != typed->getClassName())
+    throw OdError_NotThatKindOfClass(held->isA(), S::desc());
+  typed->copyFrom(*held);
+  return typed;
 }
 
 // A list already stored takes its new entries in place: the setter lets go

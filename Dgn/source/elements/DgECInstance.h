@@ -55,7 +55,8 @@ private:
 // remove<P> for an array (indexes past the end change nothing, getters
 // answer a default). A boolean set to false is removed. Struct values are
 // taken and handed out as copies; one of another class, or a null one, is
-// not taken. A property whose accessor is named like one of the instance's
+// not taken; a held generic instance of the struct class is answered as a
+// typed copy, one of another class raises OdError_NotThatKindOfClass. A property whose accessor is named like one of the instance's
 // own operations (SchemaName, Property) hides it in the typed class only:
 // the instance's operation stays reachable through OdDgECClassInstance.
 #define DG_EC_CA_CLASS(Name, SchemaId) class OdDg##Name##ClassInstance;
