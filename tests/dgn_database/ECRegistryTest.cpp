@@ -211,7 +211,7 @@ TEST_F(DgnECRegistry, InstancesMadeForADatabaseAreFiledUntilTheyGo)
   OdDgECClassInstancePtr a = made(db.get(), "Doors", "Door", {});
   EXPECT_EQ(a->database(), db.get());
   EXPECT_EQ(db->getECClassInstances(key("Doors", "Door")).count(a.get()), 1u);
-  OdDgECClassInstancePtr b = a->copy();
+  OdDgECClassInstancePtr b = a->createCopy();
   EXPECT_EQ(db->getECClassInstances(key("Doors", "Door")).size(), 2u);
   // Given another class by hand, an instance still leaves its entry.
   b->setClassKey(key("Doors", "Gate"));

@@ -67,7 +67,7 @@ void walk(const OdDgProcessedXmlItemList& list, Tally& tally, int depth = 0)
       std::shared_ptr<OdDgECClassInstance> deferred = odDgCreateECClassInstance(schema, version, ca.getName());
       deferred->setXmlData(ca.childList());
       deferred->loadProperties();
-      if (store->isEqualTo(*deferred) && store->getPropertyCount() == deferred->getPropertyCount())
+      if (store->isEqualInstance(*deferred) && store->getPropertyCount() == deferred->getPropertyCount())
         ++tally.sameWhenDeferred;
       if (auto* unit = dynamic_cast<OdDgUnitSpecificationClassInstance*>(store))
         if (unit->getDimensionName() == OdString("L") && unit->getKindOfQuantityName() == OdString("LENGTH") &&

@@ -159,7 +159,7 @@ TEST(ECStandardInstanceEntries, StoredXmlAnswersTheSameThroughEitherEntry)
     base.loadProperties();
     EXPECT_EQ(own.getPropertyCount(), 2u);
     // A copy keeps the XML and its mark.
-    const auto made = base.copy();
+    const auto made = base.createCopy();
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->isStandardClass());
     EXPECT_TRUE(made->isXmlLoaded());
@@ -188,8 +188,8 @@ TEST(ECStandardInstanceEntries, CopyFromTakesDefinitionsThroughEitherEntry)
     EXPECT_EQ(narrow(target->getPropertyValue(OdString("DisplayString")).getString()), "Red");
     EXPECT_TRUE(target->isXmlLoaded());
     EXPECT_EQ(target->getXmlData().size(), source->getXmlData().size());
-    EXPECT_TRUE(target->isEqualTo(*source));
-    EXPECT_TRUE(static_cast<const OdDgECClassInstance&>(*source).isEqualTo(*target));
+    EXPECT_TRUE(target->isEqualInstance(*source));
+    EXPECT_TRUE(static_cast<const OdDgECClassInstance&>(*source).isEqualInstance(*target));
   }
 }
 
@@ -213,7 +213,7 @@ TEST(ECStandardInstanceEntries, StandardClassIsAnswerableOnEveryInstance)
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(c.instance);
     EXPECT_EQ(c.instance->isStandardClass(), c.standard);
-    const auto made = c.instance->copy();
+    const auto made = c.instance->createCopy();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->isStandardClass(), c.standard);
   }

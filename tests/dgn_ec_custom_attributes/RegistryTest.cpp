@@ -194,7 +194,7 @@ TEST(ECStandardClassRegistry, KeyBuildersGiveTheReferenceEachClassIsBuiltWith)
     EXPECT_EQ(narrow(made->getSchemaPrefix()), c.prefix);
     EXPECT_EQ(narrow(made->getSchemaVersion()), c.version);
     EXPECT_TRUE(dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get())) << c.className;
-    EXPECT_EQ(made->copy()->isA(), made->isA()) << c.className;
+    EXPECT_EQ(made->createCopy()->isA(), made->isA()) << c.className;
     // The registry finds a class by the pair alone: another version or
     // prefix finds the same index.
     const OdDgECClassReference other(ref.getClassName(), ref.schemaName(), OdString("09.99"), OdString("zz"));

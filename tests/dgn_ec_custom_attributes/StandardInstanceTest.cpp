@@ -290,22 +290,22 @@ TEST(ECStandardInstances, CopiesAndComparisonsCarryValuesAndDefinitions)
   values->setMustBeFromList(true);
   values->addValueMap(valueMap("Red", 1));
   std::shared_ptr<OdDgStandardValuesClassInstance> copy =
-    std::dynamic_pointer_cast<OdDgStandardValuesClassInstance>(values->copy());
+    std::dynamic_pointer_cast<OdDgStandardValuesClassInstance>(values->createCopy());
   ASSERT_TRUE(copy);
-  EXPECT_TRUE(copy->isEqualTo(*values));
-  EXPECT_TRUE(values->isEqualTo(*copy));
+  EXPECT_TRUE(copy->isEqualInstance(*values));
+  EXPECT_TRUE(values->isEqualInstance(*copy));
   EXPECT_EQ(copy->getPropertyDefinitionCount(), 2u);
   ASSERT_EQ(copy->getValueMapCount(), 1u);
   // A changed nested entry makes them differ; the original is untouched.
   copy->setValueMap(0, valueMap("Red", 2));
-  EXPECT_FALSE(copy->isEqualTo(*values));
+  EXPECT_FALSE(copy->isEqualInstance(*values));
   EXPECT_EQ(values->getValueMap(0)->getValue(), 1);
   copy->setValueMap(0, valueMap("Red", 1));
-  EXPECT_TRUE(copy->isEqualTo(*values));
+  EXPECT_TRUE(copy->isEqualInstance(*values));
   // The version alone makes a difference.
   copy->setClassReference(OdString("EditorCustomAttributes"), OdString("beca"), OdString("01.03"),
                           OdString("StandardValues"));
-  EXPECT_FALSE(copy->isEqualTo(*values));
+  EXPECT_FALSE(copy->isEqualInstance(*values));
 
   // A standard instance copied from a generic one keeps its definitions,
   // so its setters still work and foreign values stay out.
@@ -368,13 +368,13 @@ TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
     const auto other = valueMaps(c.entryValue, c.mapName);
     const OdDgECClassInstance& a = *base;
     const OdDgECClassInstance& b = *other;
-    EXPECT_EQ(base->isEqualTo(*other), c.equal);
-    EXPECT_EQ(other->isEqualTo(*base), c.equal);
-    EXPECT_EQ(a.isEqualTo(b), c.equal);
+    EXPECT_EQ(base->isEqualInstance(*other), c.equal);
+    EXPECT_EQ(other->isEqualInstance(*base), c.equal);
+    EXPECT_EQ(a.isEqualInstance(b), c.equal);
     // The same pair as values of a struct property of a generic instance.
     Value x(OdString("Maps")), y(OdString("Maps"));
-    x.setClassInstance(base->copy());
-    y.setClassInstance(other->copy());
+    x.setClassInstance(base->createCopy());
+    y.setClassInstance(other->createCopy());
     EXPECT_EQ(x.isEqual(y, true), c.equal);
   }
 }

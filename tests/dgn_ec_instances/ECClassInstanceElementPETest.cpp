@@ -212,7 +212,7 @@ TEST_F(ECClassInstanceElementPE, FreeInstancesAreKeptHeldOnesCopiedAndWhatLeaves
   const OdDgECClassInstancePtr copied = pe().getECClassInstance(other.get(), 0u);
   ASSERT_TRUE(copied);
   EXPECT_NE(copied, a);
-  EXPECT_TRUE(copied->isEqualTo(*a));
+  EXPECT_TRUE(copied->isEqualInstance(*a));
   EXPECT_FALSE(copied->getInstanceSwitch());
   EXPECT_FALSE(a->getInstanceSwitch());
 

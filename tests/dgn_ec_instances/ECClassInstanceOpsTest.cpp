@@ -117,27 +117,27 @@ TEST(ECClassInstanceOps, EqualityByClassAndValuesInAnyOrder)
   a->setPropertyValue(textValue("T", "x"));
   b->setPropertyValue(textValue("T", "x"));
   b->setPropertyValue(intValue("A", 1));
-  EXPECT_TRUE(a->isEqualTo(*b));
-  EXPECT_TRUE(b->isEqualTo(*a));
+  EXPECT_TRUE(a->isEqualInstance(*b));
+  EXPECT_TRUE(b->isEqualInstance(*a));
 
-  OdDgECClassInstancePtr more = b->copy();
+  OdDgECClassInstancePtr more = b->createCopy();
   more->setPropertyValue(intValue("C", 3));
-  EXPECT_FALSE(a->isEqualTo(*more));
+  EXPECT_FALSE(a->isEqualInstance(*more));
 
   OdDgECClassInstancePtr otherVersion =
     odDgCreateECClassInstance(OdString("Shop"), OdString("01.01"), OdString("Chair"));
   otherVersion->copyFrom(*b);
-  EXPECT_TRUE(otherVersion->isEqualTo(*a));
+  EXPECT_TRUE(otherVersion->isEqualInstance(*a));
   otherVersion->assignClassReference(OdString("Shop"), OdString(), OdString("01.01"), OdString("Chair"));
-  EXPECT_FALSE(otherVersion->isEqualTo(*a));
+  EXPECT_FALSE(otherVersion->isEqualInstance(*a));
 
   // Known schema elements must agree; one unknown side does not decide.
-  OdDgECClassInstancePtr h = a->copy();
-  h->setSchemaHandle(0x40);
-  EXPECT_TRUE(h->isEqualTo(*a));
-  OdDgECClassInstancePtr g = a->copy();
-  g->setSchemaHandle(0x41);
-  EXPECT_FALSE(h->isEqualTo(*g));
+  OdDgECClassInstancePtr h = a->createCopy();
+  h->setSchemaId(0x40);
+  EXPECT_TRUE(h->isEqualInstance(*a));
+  OdDgECClassInstancePtr g = a->createCopy();
+  g->setSchemaId(0x41);
+  EXPECT_FALSE(h->isEqualInstance(*g));
 
   // Binary values compare by their bytes.
   OdDgECPropertyInstance bin1{OdString("Bytes")}, bin2{OdString("Bytes")};
@@ -170,7 +170,7 @@ TEST(ECClassInstanceOps, CopyFromTakesExactlyTheOthersValues)
   EXPECT_EQ(mine->getPropertyValue(OdString("B")).getInt32(), 5);
   EXPECT_EQ(mine->getPropertyValue(OdString("A")).getInt32(), 6);
   EXPECT_EQ(mine->getPropertyValue(OdString("Gone")).getType(), OdDgECPropertyInstance::kEmpty);
-  EXPECT_TRUE(mine->isEqualTo(*other));
+  EXPECT_TRUE(mine->isEqualInstance(*other));
   // Copying from itself changes nothing.
   mine->copyFrom(*mine);
   EXPECT_EQ(mine->getPropertyCount(), 2u);
@@ -235,11 +235,11 @@ TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
     {
       OdDgECClassInstancePtr s = source.second();
       s->setModified(modified);
-      OdDgECClassInstancePtr c = s->copy();
+      OdDgECClassInstancePtr c = s->createCopy();
       c->loadProperties();
       EXPECT_EQ(c->getModifiedFlag(), modified) << source.first << " " << modified;
       EXPECT_EQ(c->isStandardClass(), s->isStandardClass()) << source.first;
       EXPECT_EQ(c->getPropertyCount(), s->getPropertyCount()) << source.first;
-      EXPECT_TRUE(c->isEqualTo(*s)) << source.first << " " << modified;
+      EXPECT_TRUE(c->isEqualInstance(*s)) << source.first << " " << modified;
     }
 }

@@ -137,7 +137,7 @@ TEST_F(ECInstanceClasses, TheFactoryPicksTheStandardClassByExactSchemaAndClassNa
     if (!store || store->getPropertyDefinitionCount() != 0)
       ASSERT_EQ(i->properties().size(), 1u) << c.key;
     // A copy is of the same class, with the same values, and free to take.
-    std::shared_ptr<OdDgECClassInstance> copy = i->copy();
+    std::shared_ptr<OdDgECClassInstance> copy = i->createCopy();
     EXPECT_EQ(copy->isA(), i->isA()) << c.key;
     EXPECT_EQ(narrow(copy->classKey()), c.key);
     ASSERT_EQ(copy->properties().size(), i->properties().size());

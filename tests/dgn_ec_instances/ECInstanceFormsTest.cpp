@@ -300,12 +300,12 @@ TEST(ECInstanceForms, ValuesComeBackFromTheirXmlText)
   EXPECT_EQ(back->getPropertyCount(), 0u);
   const OdDgECClassShape shape = shapeOf(values);
   back->parseXmlData(&shape);
-  EXPECT_TRUE(back->isEqualTo(*source));
+  EXPECT_TRUE(back->isEqualInstance(*source));
   for (const V& v : values)
     EXPECT_TRUE(back->getPropertyValue(v.getName()).isEqual(v, true)) << narrow(v.getName());
   // The stored items stay, and a copy takes them along.
   EXPECT_EQ(back->getXmlData().size(), read.size());
-  EXPECT_EQ(back->copy()->getXmlData().size(), read.size());
+  EXPECT_EQ(back->createCopy()->getXmlData().size(), read.size());
 }
 
 TEST(ECInstanceForms, WithoutADefinitionTextsAreStringsAndListsArrays)
@@ -370,7 +370,7 @@ TEST(ECInstanceForms, FilerRoundTripKeepsKindAndValues)
   OdDgECClassInstancePtr back = readBack(b);
   ASSERT_TRUE(back);
   EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(back.get()));
-  EXPECT_TRUE(back->isEqualTo(*generic));
+  EXPECT_TRUE(back->isEqualInstance(*generic));
   EXPECT_EQ(narrow(back->getSchemaPrefix()), "yd");
 
   // A standard class written is made again from the table, even under a
@@ -518,7 +518,7 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
   OdDgECClassInstancePtr stored =
     odDgCreateECClassInstance(schema, OdString("beca"), version, OdString("AlwaysExpand"), db.get(), true);
   EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(stored.get()));
-  EXPECT_EQ(stored->getSchemaHandle(), 0x77u);
+  EXPECT_EQ(stored->getSchemaElementId(), 0x77u);
   EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("DgnCustomItemTypes_Lib")), 0x78u);
   EXPECT_EQ(odDgFindECSchemaElement(db.get(), OdString("DgnCustomItemTypes_")), 0u);
   EXPECT_EQ(odDgFindECSchemaElement(nullptr, OdString("Lib")), 0u);
@@ -765,7 +765,7 @@ TEST(ECInstanceForms, StructValuesNestTheirInstances)
   // Through a filer too.
   const std::vector<OdUInt8> b = written([&](OdDgFiler& f) { odDgWriteECInstanceToFiler(*outer, f); });
   OdDgECClassInstancePtr filed = readBack(b);
-  EXPECT_TRUE(filed->isEqualTo(*outer));
+  EXPECT_TRUE(filed->isEqualInstance(*outer));
   EXPECT_EQ(filed->getPropertyValue(OdString("Palette")).getClassInstanceArray()[0]->getPropertyValue(OdString("Red")).getInt32(), 1);
 
   // A member without values is written as absent and comes back in its place.
@@ -986,10 +986,10 @@ TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
   });
   OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
                                                        OdString("Chair"), db.get(), false);
-  i->setSchemaHandle(0x91); // no schema element there: only the handle is kept
-  EXPECT_EQ(i->getSchemaHandle(), 0x91u);
+  i->setSchemaId(0x91); // no schema element there: only the handle is kept
+  EXPECT_EQ(i->getSchemaElementId(), 0x91u);
   EXPECT_EQ(narrow(i->getSchemaName()), "Shop");
-  i->setSchemaHandle(0x90);
+  i->setSchemaId(0x90);
   EXPECT_EQ(narrow(i->getSchemaName()), "Stored");
   EXPECT_EQ(narrow(i->getSchemaVersion()), "03.00");
   EXPECT_EQ(narrow(i->getSchemaPrefix()), "st");
@@ -998,7 +998,7 @@ TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
   EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{OdString("Stored"), OdString("Chair")}).count(i.get()), 1u);
   // Unbound, the handle is only stored.
   OdDgECClassInstancePtr free = odDgCreateGenericECClassInstance();
-  free->setSchemaHandle(0x90);
+  free->setSchemaId(0x90);
   EXPECT_TRUE(free->getSchemaName().isEmpty());
   clearLookups();
 }
@@ -1011,7 +1011,7 @@ TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
   const OdDgECClassKey key{schema, cls};
   ASSERT_EQ(db->getECClassInstances(key).size(), 1u);
   // The schema is not stored: the copy takes the standard class.
-  OdDgECClassInstancePtr standardCopy = generic->copy();
+  OdDgECClassInstancePtr standardCopy = generic->createCopy();
   EXPECT_TRUE(dynamic_cast<OdDgAlwaysExpandClassInstance*>(standardCopy.get()));
   EXPECT_EQ(standardCopy->database(), nullptr);
   EXPECT_EQ(db->getECClassInstances(key).size(), 1u);
@@ -1021,11 +1021,11 @@ TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
       return fakeSchemaId(name == OdString("EditorCustomAttributes") ? 0x55 : 0);
     };
   });
-  OdDgECClassInstancePtr genericCopy = generic->copy();
+  OdDgECClassInstancePtr genericCopy = generic->createCopy();
   EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(genericCopy.get()));
-  EXPECT_EQ(genericCopy->getSchemaHandle(), 0x55u);
+  EXPECT_EQ(genericCopy->getSchemaElementId(), 0x55u);
   EXPECT_EQ(db->getECClassInstances(key).size(), 2u);
-  EXPECT_TRUE(genericCopy->isEqualTo(*generic)); // one side without a handle does not decide
+  EXPECT_TRUE(genericCopy->isEqualInstance(*generic)); // one side without a handle does not decide
 }
 
 TEST_F(ECInstanceBinding, TheModulesLookupsAreInstalledAndComeBack)

@@ -253,7 +253,7 @@ TEST(ECNestedValues, AnInstanceHoldingItselfStopsCopiesWithAnError)
   inside->setClassInstance(loop);
   ASSERT_EQ(inside->getClassInstance(), loop);
   EXPECT_THROW({ P copy(*inside); }, OdError);
-  EXPECT_THROW(loop->copy(), OdError);
+  EXPECT_THROW(loop->createCopy(), OdError);
   P holder(OdString("Holder"));
   EXPECT_THROW(holder.setClassInstance(loop), OdError) << "held, so it must be copied";
   EXPECT_FALSE(holder.getClassInstance());
@@ -346,9 +346,9 @@ TEST(ECNestedValues, ComparingInstancesThatHoldThemselvesEnds)
     insides.back()->setClassInstance(loop);
     loops.push_back(loop);
   }
-  EXPECT_FALSE(loops[0]->isEqualTo(*loops[1]));
+  EXPECT_FALSE(loops[0]->isEqualInstance(*loops[1]));
   EXPECT_FALSE(insides[0]->isEqual(*insides[1], true));
-  EXPECT_TRUE(loops[0]->isEqualTo(*loops[0]));
+  EXPECT_TRUE(loops[0]->isEqualInstance(*loops[0]));
   // The loops let their instances go.
   for (P* inside : insides)
     inside->setInt32(0);

@@ -19,7 +19,7 @@ int g_copies = 0;
 class CountedValueMap : public OdDgValueMapClassInstance
 {
 public:
-  std::shared_ptr<OdDgECClassInstance> copy() const override
+  std::shared_ptr<OdDgECClassInstance> createCopy() const override
   {
     ++g_copies;
     auto c = std::make_shared<CountedValueMap>();
@@ -108,7 +108,7 @@ TEST_F(ECStructWalk, EditedListsStayCheckedAndOwned)
   EXPECT_EQ(values.getValueMap(0)->getValue(), 1);
 
   // A copy of the instance holds its own entries.
-  const std::shared_ptr<OdDgECClassInstance> copy = values.copy();
+  const std::shared_ptr<OdDgECClassInstance> copy = values.createCopy();
   auto* copied = dynamic_cast<OdDgStandardValuesClassInstance*>(copy.get());
   ASSERT_NE(copied, nullptr);
   values.addValueMap(entry(2));
@@ -180,14 +180,14 @@ TEST_F(ECStructWalk, StructValuesCompareAtEveryDepth)
   {
     SCOPED_TRACE(c.depth);
     const OdDgECClassInstancePtr a = chain(c.depth, c.leafA), b = chain(c.depth, c.leafB);
-    EXPECT_EQ(a->isEqualTo(*b), c.equal);
-    EXPECT_EQ(b->isEqualTo(*a), c.equal);
+    EXPECT_EQ(a->isEqualInstance(*b), c.equal);
+    EXPECT_EQ(b->isEqualInstance(*a), c.equal);
   }
   // Standard instances compare their struct lists entry by entry.
   OdDgStandardValuesClassInstance x, y;
   x.addValueMap(entry(1));
   y.addValueMap(entry(1));
-  EXPECT_TRUE(x.isEqualTo(y));
+  EXPECT_TRUE(x.isEqualInstance(y));
   y.setValueMap(0, entry(2));
-  EXPECT_FALSE(x.isEqualTo(y));
+  EXPECT_FALSE(x.isEqualInstance(y));
 }

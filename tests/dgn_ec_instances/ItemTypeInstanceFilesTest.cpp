@@ -68,7 +68,7 @@ TEST(ItemTypeInstanceFiles, TheDrawingsInstancesSurviveTheirOtherForms)
         back->setXmlData(items);
         const OdDgECClassShape shape = shapeOf(*i);
         back->parseXmlData(&shape);
-        EXPECT_TRUE(back->isEqualTo(*i)) << path << " " << i->getClassName().toUtf8();
+        EXPECT_TRUE(back->isEqualInstance(*i)) << path << " " << i->getClassName().toUtf8();
 
         OdMemoryStreamPtr stream = OdMemoryStream::create();
         OdDgFileFilerPtr out = OdDgFileFiler::createObject(stream.get(), nullptr);
@@ -78,7 +78,7 @@ TEST(ItemTypeInstanceFiles, TheDrawingsInstancesSurviveTheirOtherForms)
         stream->getBytes(bytes.data(), bytes.size());
         OdStreamBufPtr in = OdFlatMemStream::create(bytes.data(), bytes.size());
         OdDgFileFilerPtr reader = OdDgFileFiler::createObject(in.get(), nullptr);
-        EXPECT_TRUE(odDgReadECInstanceFromFiler(*reader, nullptr)->isEqualTo(*i)) << path;
+        EXPECT_TRUE(odDgReadECInstanceFromFiler(*reader, nullptr)->isEqualInstance(*i)) << path;
       }
     });
   });
@@ -109,8 +109,8 @@ TEST(ItemTypeInstanceFiles, ASchemaHandleNamesTheSchemaOfItsElement)
       OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Unrelated"), OdString("un"), OdString("07.00"),
                                                            OdString("Thing"), db.get(), false);
       const OdUInt64 handle = e->elementId().getHandle();
-      i->setSchemaHandle(handle);
-      EXPECT_EQ(i->getSchemaHandle(), handle);
+      i->setSchemaId(handle);
+      EXPECT_EQ(i->getSchemaElementId(), handle);
       EXPECT_EQ(i->getClassName().toUtf8(), "Thing");
       if (!isSchema)
       {

@@ -84,3 +84,25 @@ TEST(SchemaDocumentParts, NewPartsTakeTheDefaultsAndForeignRootsChangeNothing)
   EXPECT_EQ(narrow(p.schemaName), "Mine");
   EXPECT_EQ(p.xmlNamespace, OdString(kOdDgECXmlNamespace));
 }
+
+// A document made here writes the root's attributes in one order: name,
+// label, description, version, prefix, then the two namespaces.
+TEST(SchemaDocumentParts, ANewDocumentWritesTheRootAttributesInOrder)
+{
+  OdDgSchemaDocumentParts p;
+  p.schemaName = OdString(L"Kit");
+  p.displayLabel = OdString(L"Kit Label");
+  p.description = OdString(L"About");
+  p.namespacePrefix = OdString(L"kit");
+  const std::string written = narrow(p.write({}));
+  const char* const names[] = {"schemaName=", "displayLabel=", "description=", "version=",
+                               "nameSpacePrefix=", "xmlns=", "xmlns:ec="};
+  std::size_t last = 0;
+  for (const char* name : names)
+  {
+    const std::size_t at = written.find(std::string(" ") + name);
+    ASSERT_NE(at, std::string::npos) << name << " in " << written;
+    EXPECT_GT(at, last) << name << " in " << written;
+    last = at;
+  }
+}

@@ -640,15 +640,19 @@ TEST_F(TableEdit, UnchangedAlignmentOrOrientationTellsNobody)
   db->models().front()->addElement(t.get());
   OdDgTableCellElementImplPtr cell = t->getCell(0, 0);
   t->setOpenMode(kDgForRead);
+  // Unchanged values tell nobody: the table stays as it is held.
   EXPECT_NO_THROW(cell->setAlignment(0));
   EXPECT_NO_THROW(cell->setOrientation(0));
-  EXPECT_THROW(cell->setAlignment(4), OdError) << "the table is told first";
-  EXPECT_EQ(0u, cell->getAlignment());
-  EXPECT_THROW(cell->setTopEdgeSymbology(edge(3)), OdError);
-  EXPECT_FALSE(edge(3) == cell->getTopEdgeSymbology());
-  t->setOpenMode(kDgForWrite);
+  EXPECT_FALSE(t->isWriteEnabled());
+  // A change tells the table first, which is put in write mode (it is held
+  // for read here) before the cell changes.
   cell->setAlignment(4);
+  EXPECT_TRUE(t->isWriteEnabled()) << "the table is told first";
   EXPECT_EQ(4u, cell->getAlignment());
+  t->setOpenMode(kDgForRead);
+  cell->setTopEdgeSymbology(edge(3));
+  EXPECT_TRUE(t->isWriteEnabled());
+  EXPECT_TRUE(edge(3) == cell->getTopEdgeSymbology());
   EXPECT_TRUE(t->record().getPropagateChanges());
 }
 

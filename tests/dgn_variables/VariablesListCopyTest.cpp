@@ -184,7 +184,7 @@ TEST_F(VariablesListCopy, TheCopyTakesTheListsFieldsAndStartsModified)
   EXPECT_EQ(narrow(copy->getItemTypeName()), "Door");
   ASSERT_TRUE(copy->getItemTypeInstance());
   EXPECT_NE(copy->getItemTypeInstance().get(), list->getItemTypeInstance().get());
-  EXPECT_TRUE(copy->getItemTypeInstance()->isEqualTo(*list->getItemTypeInstance()));
+  EXPECT_TRUE(copy->getItemTypeInstance()->isEqualInstance(*list->getItemTypeInstance()));
   const UnitDefinition taken = copy->getUnitsInfo();
   EXPECT_EQ(taken.base, 1);
   EXPECT_EQ(taken.system, 2);
@@ -376,7 +376,7 @@ TEST_F(VariablesListCopy, SetsKeepTheirValuesByNameDescriptionSortOrderAndAnInst
     ASSERT_TRUE(made->getItemTypeInstance());
     ASSERT_TRUE(source->getItemTypeInstance());
     EXPECT_NE(made->getItemTypeInstance().get(), source->getItemTypeInstance().get());
-    EXPECT_TRUE(made->getItemTypeInstance()->isEqualTo(*source->getItemTypeInstance()));
+    EXPECT_TRUE(made->getItemTypeInstance()->isEqualInstance(*source->getItemTypeInstance()));
     EXPECT_EQ(made->getItemTypeInstance()->getPropertyValue(OdString("Leaves")).getInt32(), c.leaves);
   }
 

@@ -447,7 +447,7 @@ TEST_F(VariationSets, TheItemTypeInstanceIsNormalisedAndGivesTheBoundValues)
   OdDgVariableValuesSetPtr copy = set->clone();
   ASSERT_TRUE(copy->getItemTypeInstance());
   EXPECT_NE(copy->getItemTypeInstance().get(), set->getItemTypeInstance().get());
-  EXPECT_TRUE(copy->getItemTypeInstance()->isEqualTo(*set->getItemTypeInstance()));
+  EXPECT_TRUE(copy->getItemTypeInstance()->isEqualInstance(*set->getItemTypeInstance()));
 }
 
 TEST_F(VariationSets, AnInstanceWithoutValuesTakesEveryDefault)

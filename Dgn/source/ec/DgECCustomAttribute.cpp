@@ -24,6 +24,9 @@ OdString fromAscii(const char* text)
   return OdString(text);
 }
 
+// Signed: a 64-bit value written unsigned ("%llu") would make -1 the text
+// 18446744073709551615, which no signed reading of the text gives back
+// (it saturates), so a negative value would not survive its own text.
 OdString formatInt(long long value)
 {
   char buffer[32];
@@ -250,7 +253,8 @@ bool toInteger(const Elements& in, bool srcArray, bool array, bool wide, OdDgECP
   return true;
 }
 
-// The files write "True"; every spelling of the word in any case is true.
+// The files write "True"; every spelling of the word in any case is true
+// (an exact "true" would read every boolean the files write as false).
 bool readsTrue(const OdString& text)
 {
   return text.iCompare(OdString("true")) == 0;
@@ -352,12 +356,12 @@ bool toStruct(const Elements& in, const OdDgECClassInstanceArray& nested, const 
       return false;
   if (!def.isArray)
   {
-    out.setClassInstance(nested.front()->copy());
+    out.setClassInstance(nested.front()->createCopy());
     return true;
   }
   OdDgECClassInstanceArray copies;
   for (const OdDgECClassInstancePtr& entry : nested)
-    copies.push_back(entry->copy());
+    copies.push_back(entry->createCopy());
   return out.setClassInstanceArray(copies);
 }
 } // namespace
@@ -627,9 +631,9 @@ void OdDgECDefaultClassInstanceImpl::setClassReference(const OdString& schemaNam
   bindClass(getSchemaName(), schemaVersion, prefix, getClassName());
 }
 
-std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::copy() const
+std::shared_ptr<OdDgECClassInstance> OdDgECDefaultClassInstanceImpl::createCopy() const
 {
-  std::shared_ptr<OdDgECClassInstance> made = OdDgECClassInstance::copy();
+  std::shared_ptr<OdDgECClassInstance> made = OdDgECClassInstance::createCopy();
   auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
   if (!store)
     return made;
@@ -643,6 +647,11 @@ void OdDgECDefaultClassInstanceImpl::copyFrom(const OdDgECClassInstance& other)
 {
   if (&other == this)
     return;
+  // The source's definitions come first, so that its values are checked
+  // against what they were stored under; a source without definitions (a
+  // generic instance) leaves this instance's own. Dropping them would leave
+  // a standard instance whose every setter refuses, and checking the values
+  // before the definitions change would refuse those the source defines.
   const auto* source = dynamic_cast<const OdDgECDefaultClassInstanceImpl*>(&other);
   if (source && source->getPropertyDefinitionCount() != 0)
     m_definitions = source->m_definitions;
@@ -668,6 +677,11 @@ OdArray<OdString> entryTexts(const OdDgProcessedXmlItemList& list)
 }
 } // namespace
 
+// Read by the definitions: each item is taken as its definition's type
+// (struct entries made of the definition's struct class, boolean words and
+// date texts as the files write them), plain attributes such as xmlns are
+// passed over instead of refusing the whole instance as unknown names, and
+// nesting is bounded so that hostile XML cannot exhaust the stack.
 bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml)
 {
   storeXmlData(xml, true);

@@ -146,7 +146,7 @@ public:
   // the typed classes built on it answer true.
 
   // Copies carry the definitions and the XML content.
-  std::shared_ptr<OdDgECClassInstance> copy() const override;
+  std::shared_ptr<OdDgECClassInstance> createCopy() const override;
   // Takes the other's class reference and values. The definitions of a
   // source that has them are taken too; a source without any (a generic
   // instance) leaves this instance's definitions, so its values are still

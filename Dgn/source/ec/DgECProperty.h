@@ -90,7 +90,7 @@ struct OdDgECClassInstanceItemTraits
       return generic->getContainerSchemaReference().getSchemaName().isEmpty();
     return item->getInstanceSwitch();
   }
-  static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->copy(); }
+  static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->createCopy(); }
   static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
   static void detach(const OdDgECClassInstancePtr& item)
   {

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cwchar>
 
+// The shortest text that reads back to the same double: a fixed six
+// decimals ("%f") would turn 1e-7 into "0.000000" and cut every value
+// finer than a millionth, so a value would not survive its own text.
 std::string odDgECDoubleText(double value)
 {
   // Fifteen digits read back for most doubles; the few that need more take

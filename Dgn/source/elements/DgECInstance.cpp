@@ -296,7 +296,7 @@ std::shared_ptr<S> entryCopy(const OdDgECClassInstancePtr& held)
 {
   if (!held)
     return nullptr;
-  if (std::shared_ptr<S> copy = std::dynamic_pointer_cast<S>(held->copy()))
+  if (std::shared_ptr<S> copy = std::dynamic_pointer_cast<S>(held->createCopy()))
     return copy;
   std::shared_ptr<S> typed = std::static_pointer_cast<S>(makeCounted<S>());
   if (held->getClassName() != typed->getClassName())
@@ -325,7 +325,7 @@ bool storeInPlace(OdDgECDefaultClassInstanceImpl& self, const char* name, OdDgEC
       return false;
   if (given < e.size())
   {
-    e[given] = e[given]->copy();
+    e[given] = e[given]->createCopy();
     if (!e[given])
       return false;
   }

@@ -40,7 +40,7 @@ OdDgECClassInstancePtr heldCopy(const OdDgECClassInstancePtr& instance)
   NestingGuard guard;
   if (guard.tooDeep())
     throw OdError(eInvalidInput, OdString("EC struct values nest too deeply"));
-  OdDgECClassInstancePtr copy = instance->copy();
+  OdDgECClassInstancePtr copy = instance->createCopy();
   odDgSetECClassInstanceFree(copy.get(), false);
   return copy;
 }
@@ -230,7 +230,7 @@ bool sameInstances(const OdDgECClassInstancePtr& a, const OdDgECClassInstancePtr
   if (a == b)
     return true;
   NestingGuard guard;
-  return !guard.tooDeep() && a->isEqualTo(*b);
+  return !guard.tooDeep() && a->isEqualInstance(*b);
 }
 } // namespace
 

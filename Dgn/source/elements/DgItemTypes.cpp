@@ -178,7 +178,7 @@ void OdDgECClassInstance::assignClassReference(const OdString& schemaName, const
   m_changed = true;
 }
 
-void OdDgECClassInstance::setSchemaHandle(OdUInt64 handle)
+void OdDgECClassInstance::setSchemaId(OdUInt64 handle)
 {
   m_schemaHandle = handle;
   // The schema element, where the bound database has one there, names the
@@ -269,7 +269,7 @@ bool OdDgECClassInstance::removePropertyValueAt(OdUInt32 index)
   return true;
 }
 
-bool OdDgECClassInstance::isEqualTo(const OdDgECClassInstance& other) const
+bool OdDgECClassInstance::isEqualInstance(const OdDgECClassInstance& other) const
 {
   if (m_schemaHandle && other.m_schemaHandle && m_schemaHandle != other.m_schemaHandle)
     return false;
@@ -305,7 +305,7 @@ void OdDgECClassInstance::copyFrom(const OdDgECClassInstance& other)
     setPropertyValue(v);
 }
 
-std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::copy() const
+std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::createCopy() const
 {
   // Under the bind rule: a class whose schema the database stores gets a
   // generic copy filed there, a standard class its own class.
@@ -360,7 +360,7 @@ OdDgItemTypeCache::~OdDgItemTypeCache()
 
 OdDgECClassInstancePtr OdDgItemTypeCache::take(const OdDgECClassInstancePtr& instance) const
 {
-  OdDgECClassInstancePtr stored = instance->isFreeToTake() ? instance : instance->copy();
+  OdDgECClassInstancePtr stored = instance->isFreeToTake() ? instance : instance->createCopy();
   if (!stored)
     throw OdError(eNotThatKindOfClass);
   stored->m_held = true;

@@ -114,8 +114,8 @@ public:
   }
   // The handle of the schema element the instance's schema was found as;
   // 0 while none was.
-  OdUInt64 getSchemaHandle() const { return m_schemaHandle; }
-  void setSchemaHandle(OdUInt64 handle);
+  OdUInt64 getSchemaElementId() const { return m_schemaHandle; }
+  void setSchemaId(OdUInt64 handle);
 
   // The values in insertion order, found by name through an ordered index.
   OdUInt32 getPropertyCount() const { return static_cast<OdUInt32>(m_properties.size()); }
@@ -142,7 +142,7 @@ public:
   // order. Virtual, so that a struct value at any depth is compared by its
   // own instance's test (OdDgECPropertyInstance::isEqual bounds the
   // nesting).
-  virtual bool isEqualTo(const OdDgECClassInstance& other) const;
+  virtual bool isEqualInstance(const OdDgECClassInstance& other) const;
   // Takes the other's class reference, schema handle and values (through
   // setPropertyValue, so a standard class keeps only what it accepts); the
   // database, the owner and the switch stay. The stored XML and whether
@@ -179,7 +179,7 @@ public:
   // stored XML, made under the bind rule for the same database: generic
   // and filed there when the database stores the schema, else of the
   // standard class where the reference names one (filed nowhere).
-  virtual std::shared_ptr<OdDgECClassInstance> copy() const;
+  virtual std::shared_ptr<OdDgECClassInstance> createCopy() const;
 
   // Takes the four texts as assignClassReference does; with a database
   // bound, the schema is then looked up there (odDgFindECSchemaElement)

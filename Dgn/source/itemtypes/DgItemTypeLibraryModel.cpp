@@ -76,14 +76,16 @@ OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemLi
     for (const OdDgProcessedXmlItemList& c : classElements)
       out.insertAt(OdDgProcessedXmlItem::constructComplex(c), -1);
   };
+  // A document read keeps its attributes where they stood (each is
+  // replaced in place); a new one gets them in this order.
   auto attributes = [&] {
     put(L"schemaName", schemaName, false);
-    put(L"nameSpacePrefix", namespacePrefix, false);
-    put(L"version", version, false);
     put(L"displayLabel", displayLabel, true);
     put(L"description", description, true);
-    put(L"xmlns:ec", ecNamespace, true);
+    put(L"version", version, false);
+    put(L"nameSpacePrefix", namespacePrefix, false);
     put(L"xmlns", xmlNamespace, true);
+    put(L"xmlns:ec", ecNamespace, true);
   };
   bool hadReferences = false;
   for (unsigned i = 0; i < root.size(); ++i)

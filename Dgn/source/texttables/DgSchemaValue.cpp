@@ -2,6 +2,11 @@
 
 #include <string>
 
+// A variable of a schema value is kept as its stored bytes, not as an
+// expression variable object: a record then reads the same whether or not
+// the variable classes are registered yet (no record fails for want of
+// them), and the bytes go back exactly as they came. The parametric cells
+// make the variable objects from the bytes where they evaluate them.
 OdString OdDgSchemaVariable::getName() const
 {
   std::wstring name;

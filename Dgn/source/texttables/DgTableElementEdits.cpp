@@ -900,6 +900,10 @@ void OdDgTableElementImpl::scaleTable(double xScale, double yScale)
 
 void OdDgTableElementImpl::setAnnotationScale(double scale)
 {
+  // A scale of 0 (or below, or not a number) is refused: with the scale on,
+  // the ratio would shrink every size to nothing (or flip it), and the next
+  // change would divide by the stored 0, so no later scale could bring the
+  // sizes back.
   if (!std::isfinite(scale) || scale <= kTol)
     throw OdError(eInvalidInput);
   const double old = annotationScale;
@@ -1125,5 +1129,8 @@ void OdDgTableElementImpl::notifyTableChanged(bool recordUndo, bool markModified
   if (!m_element || !getPropagateChanges() || !m_element->elementId().database() ||
       m_element->elementId().getHandle() == 0)
     return;
+  // A table held open for read is put in write mode first: the setters of
+  // its rows, columns and cells change it through any reference.
+  m_element->upgradeOpen();
   m_element->assertWriteEnabled(recordUndo, markModified);
 }

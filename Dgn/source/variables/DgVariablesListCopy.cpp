@@ -109,7 +109,7 @@ void OdDgVariablesList::copyContent(const OdDgVariablesList& original, const OdD
   m_itemTypeInstance.reset();
   if (keepBinding && source->m_itemTypeInstance)
   {
-    OdDgECClassInstancePtr instance = source->m_itemTypeInstance->copy();
+    OdDgECClassInstancePtr instance = source->m_itemTypeInstance->createCopy();
     if (!instance)
       throw OdError_NotThatKindOfClass(source->m_itemTypeInstance->isA(), OdDgECClassInstance::desc());
     m_itemTypeInstance = instance;

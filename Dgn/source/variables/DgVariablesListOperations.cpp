@@ -244,7 +244,7 @@ bool OdDgVariablesList::setItemTypeInstance(const OdDgECClassInstancePtr& instan
   // The caller keeps its object: the list holds a copy it alone changes.
   // No instance gives the item type's defaults, as fitting an empty one
   // does: a bound list always has the instance its values go to.
-  OdDgECClassInstancePtr copy = instance ? instance->copy() : odDgCreateGenericECClassInstance();
+  OdDgECClassInstancePtr copy = instance ? instance->createCopy() : odDgCreateGenericECClassInstance();
   if (!copy)
     throw OdError(eNotThatKindOfClass);
   if (!odDgNormalizeItemTypeInstance(*copy, m_itemTypeLibraryId, m_itemTypeName, database()))

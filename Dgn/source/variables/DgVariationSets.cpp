@@ -316,7 +316,7 @@ void OdDgVariationSetImpl::copyFrom(const OdDgVariationSetImpl& source)
   m_itemTypeName = source.m_itemTypeName;
   if (source.m_instance)
   {
-    OdDgECClassInstancePtr copy = source.m_instance->copy();
+    OdDgECClassInstancePtr copy = source.m_instance->createCopy();
     if (!copy)
       throw OdError_NotThatKindOfClass(source.m_instance->isA(), OdDgECClassInstance::desc());
     m_instance = copy;

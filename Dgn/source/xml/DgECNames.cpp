@@ -21,7 +21,10 @@ int hexDigit(OdChar c)
   return -1;
 }
 
-// The four hexadecimal digits at `at`, or -1.
+// The four hexadecimal digits at `at`, or -1: an escape that is not four
+// digits stays literal text. Reading only its leading digits would turn
+// "__x2DZZ__" into "-" (losing "ZZ") and "__xZZZZ__" into a NUL character,
+// which cuts the name wherever it is handled as a C string.
 long hex4(const std::wstring& s, std::size_t at)
 {
   if (at + 4 > s.size())
