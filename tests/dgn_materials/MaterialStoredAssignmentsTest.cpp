@@ -309,7 +309,7 @@ TEST_F(StoredAssignments, TheDrawingsAssignmentsAreReadAndAnswerLookups)
 {
   if (dgntest::v8TestFiles().empty())
     GTEST_SKIP() << "no V8 test data";
-  int attributes = 0, files = 0;
+  int attributes = 0, files = 0, blankNames = 0;
   std::map<std::string, std::vector<OdUInt32>> counts;   // file name -> assignments per X-attribute
   std::map<std::string, int> rgbAssignments;
   bool checkedLevel2 = false;
@@ -328,6 +328,26 @@ TEST_F(StoredAssignments, TheDrawingsAssignmentsAreReadAndAnswerLookups)
       ASSERT_NE(table, nullptr) << name;
       ++attributes;
       counts[name].push_back(table->getMaterialAssignmentCount());
+      // The drawings write material names unescaped (a blank stays a
+      // blank), and so does the writer: each name reads back from its own
+      // attribute text in the stored record and in one written again from
+      // the fields.
+      if (table->getMaterialAssignmentCount() != 0)
+      {
+        OdSmartPtr<X> rewritten = X::cast(
+          odDgCreateXAttribute(kHandler, 0, table->getData().data(), table->getData().size()).get());
+        ASSERT_FALSE(rewritten.isNull()) << name;
+        rewritten->setMaterialAssignment(0, rewritten->getMaterialAssignment(0));
+        for (OdUInt32 i = 0; i < table->getMaterialAssignmentCount(); ++i)
+        {
+          const std::wstring material = table->getMaterialAssignment(i).getMaterialName().toStdWString();
+          const std::wstring attribute = L"materialName=\"" + material + L"\"";
+          EXPECT_NE(xmlOf(*table).find(attribute), std::wstring::npos) << name << " " << i;
+          EXPECT_NE(xmlOf(*rewritten).find(attribute), std::wstring::npos) << name << " " << i;
+          if (material.find(L' ') != std::wstring::npos)
+            ++blankNames;
+        }
+      }
       for (OdUInt32 i = 0; i < table->getMaterialAssignmentCount(); ++i)
         for (OdUInt32 k = 0; k < table->getMaterialAssignment(i).getLevelMaterialAssignmentCount(); ++k)
           if (table->getMaterialAssignment(i).getLevelMaterialAssignment(k).getTrueColorCount())
@@ -369,6 +389,7 @@ TEST_F(StoredAssignments, TheDrawingsAssignmentsAreReadAndAnswerLookups)
   });
   RecordProperty("stored_material_assignments", attributes);
   EXPECT_EQ(attributes, 21);
+  EXPECT_GT(blankNames, 0);
   EXPECT_EQ(files, 20);
   EXPECT_EQ(counts["DgnMaterials_081107.dgn"], (std::vector<OdUInt32>{6, 4}));
   EXPECT_EQ(counts["DgnMaterials_080904.dgn"].size(), 1u);
