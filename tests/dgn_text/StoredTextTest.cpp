@@ -246,3 +246,64 @@ TEST_F(StoredTextRecord, ANewOrChangedTextTakesTheFormOfItsFontAndTheTextAsReadK
   ASSERT_EQ(eOk, wide.setText(L"xy"));
   EXPECT_EQ((std::vector<OdUInt8>{0x78, 0x79}), storedText(wide.toBytes()));
 }
+
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "text/DgTextTableClasses.h"
+
+// A text that names no code page of its own reads and writes its 8-bit
+// forms in the page the platform gives its font's name: the Shift-JIS
+// bytes of a text in a Japanese big font are its characters.
+TEST_F(StoredTextRecord, AnEightBitTextWithoutItsOwnCodePageTakesThePageOfItsFontsName)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  ASSERT_GT(db->numModels(), 0u);
+  OdDgModel* model = db->modelAt(0);
+  const auto font = [&](const char* name) {
+    OdDgFontTableRecordPtr f = OdDgFontTableRecord::createObject();
+    f->setName(OdString(name));
+    f->setType(1);
+    db->getFontTable(kDgOpenForWrite)->add(f.get());
+    return f->getNumber();
+  };
+  const OdUInt32 big = font("bigfont");
+  const OdUInt32 plainShx = font("romans");
+  ASSERT_GT(big, 255u);
+  ASSERT_GT(plainShx, 255u);
+  // The plain form: one byte for 'A', two for U+3042 in page 932.
+  const std::vector<OdUInt8> sjis{0x41, 0x82, 0xA0};
+  const auto textIn = [&](OdUInt32 number) {
+    // Written as three plain bytes, which then become those above.
+    OdDgTextRecord fields = dgtext::textFields(L"");
+    fields.setFontEntryId(127);
+    EXPECT_EQ(eOk, fields.setText(L"abc"));
+    std::vector<OdUInt8> r = dgtext::recordOf(17, fields, 0);
+    EXPECT_EQ((std::vector<OdUInt8>{0x61, 0x62, 0x63}), storedText(fields.toBytes()));
+    std::copy(sjis.begin(), sjis.end(), r.begin() + OdDgTextRecord::kFieldsAt + 66);
+    for (int i = 0; i < 4; ++i)
+      r[OdDgTextRecord::kFieldsAt + i] = static_cast<OdUInt8>(number >> (8 * i));
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    OdSmartPtr<OdDgText2d> e = OdDgText2d::createObject();
+    e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+    model->graphicElementIds().push_back(db->addElement(e.get(), 0, model->elementId()));
+    return e;
+  };
+  OdSmartPtr<OdDgText2d> japanese = textIn(big);
+  EXPECT_EQ(OdString(L"A\u3042"), japanese->getText());
+  // Another font name gives no page: the bytes read as no page reads them.
+  OdSmartPtr<OdDgText2d> latin = textIn(plainShx);
+  EXPECT_EQ(odDgDecodeStoredText(sjis.data(), sjis.size(), plainShx, CP_UNDEFINED), latin->getText());
+  EXPECT_NE(OdString(L"A\u3042"), latin->getText());
+  // A new string in the big font is written in its page, one byte for
+  // each character where the page has one (half-width katakana).
+  japanese->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, japanese->setText(L"A\uFF71"));
+  EXPECT_EQ(OdString(L"A\uFF71"), japanese->getText());
+  OdDgTextRecord stored;
+  ASSERT_TRUE(stored.read(*japanese));
+  EXPECT_EQ((std::vector<OdUInt8>{0x41, 0xB1}), stored.getStoredTextBytes());
+}
+

@@ -264,7 +264,18 @@ OdCodePageId OdDgTextRecord::getTextCodePage() const
     if (cp != CP_UNDEFINED && cp != CP_ANSI_1200)
       return cp;
   }
-  return CP_UNDEFINED;
+  if (m_fontId == 0)
+    return CP_UNDEFINED;
+  return m_fontCodePage;
+}
+
+void OdDgTextRecord::setFontCodePage(OdCodePageId codePage)
+{
+  if (codePage == m_fontCodePage)
+    return;
+  m_fontCodePage = codePage;
+  if (!m_textSet && m_bytesRead)
+    m_text = odDgDecodeStoredText(m_textBytes.data(), m_textBytes.size(), m_fontId, getTextCodePage(), &m_bigFont);
 }
 
 OdResult OdDgTextRecord::setEnterDataField(OdUInt32 index, const OdDgTextEditField& field)

@@ -99,7 +99,13 @@ public:
     return copy;
   }
   OdUInt32 getFontEntryId() const { return m_fontId; }
-  void setFontEntryId(OdUInt32 id) { m_fontId = id; }
+  // Another font number forgets the code page of the old font's name.
+  void setFontEntryId(OdUInt32 id)
+  {
+    if (id != m_fontId)
+      m_fontCodePage = CP_UNDEFINED;
+    m_fontId = id;
+  }
   OdUInt16 getJustification() const { return m_justification; }
   OdResult setJustification(OdUInt16 justification);
   OdUInt16 getStoredTextLength() const { return m_storedLength; }
@@ -110,8 +116,13 @@ public:
   // The stored bytes as read (empty for a new record).
   const std::vector<OdUInt8>& getStoredTextBytes() const { return m_textBytes; }
   // The code page of the 8-bit forms: the attribute block's when it names
-  // one the platform knows, else none (CP_UNDEFINED).
+  // one the platform knows; else none for font 0, and otherwise the page
+  // the platform gives the font's name (setFontCodePage), none by default.
   OdCodePageId getTextCodePage() const;
+  // The page of the font's name, which only the drawing knows (none until
+  // given; a read gives none). A text still as read is decoded again.
+  void setFontCodePage(OdCodePageId codePage);
+  OdCodePageId fontCodePage() const { return m_fontCodePage; }
   // The form the stored bytes were read in (plain for a new record). A new
   // or changed text, or one given another font, is stored in the form its
   // font and characters call for (odDgEncodeStoredText); the text as read
@@ -315,6 +326,7 @@ private:
   OdUInt32 m_bytesFont = 0;
   bool m_textSet = false;
   OdDgBigFontMapping m_bigFont;
+  OdCodePageId m_fontCodePage = CP_UNDEFINED;
   std::vector<OdUInt8> m_pad;
   std::size_t m_storedFieldCount = 0;
   double m_annotationScale = 1.0;

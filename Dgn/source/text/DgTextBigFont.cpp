@@ -1,6 +1,7 @@
 #include "text/DgTextBigFont.h"
 
 #include "elements/DgTextRecord.h"
+#include "text/DgTextFonts.h"
 #include "text/DgTextStyleGi.h"
 #include "OdFontTable.h"
 #include "OdGiTextStyle.h"
@@ -36,4 +37,23 @@ OdDgBigFontMapping odDgBigFontMapping(const OdDgTextRecord& text, const OdDgText
   // The font is held by the mapping: the record may outlive the style.
   mapping.fontHas = [loaded](OdUInt32 code) { return loaded->hasCharacter(static_cast<OdChar>(code)); };
   return mapping;
+}
+
+OdCodePageId odDgFontNameCodePage(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  const OdUInt32 number = text.getFontEntryId();
+  if (number == 0)
+    return CP_UNDEFINED;
+  OdString name;
+  if (env.fonts)
+  {
+    const CDGFontPtr font = env.fonts->getFont(number);
+    if (!font.isNull())
+      name = font->getName();
+  }
+  if (name.isEmpty() && odDgIsRscFontNumber(number))
+    name = odDgGetRscFontName(number);
+  if (name.isEmpty())
+    return CP_UNDEFINED;
+  return odBigFontCodePage(name);
 }

@@ -14,3 +14,8 @@ class OdDgTextRecord;
 // a code the style's font draws itself and reads the others through the
 // big font's code page. Otherwise none applies: the codes are characters.
 OdDgBigFontMapping odDgBigFontMapping(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+
+// The code page the platform gives the name of the text's font: the name
+// of its entry in the drawing's font table, else, for a resource font
+// number, the resource font map's name. None for font 0 or no name.
+OdCodePageId odDgFontNameCodePage(const OdDgTextRecord& text, const OdDgTextEnvironment& env);

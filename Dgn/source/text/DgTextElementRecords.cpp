@@ -51,6 +51,34 @@ void takeBigFontMapping(const OdDgElement& element, OdDgTextRecord& text, bool f
   if (tables)
     text.setBigFontMapping(odDgBigFontMapping(text, tables->environment(nullptr)));
 }
+
+// The 8-bit forms of a text without a code page of its own are in the
+// page of its font's name. Looked up only where such a form is read (the
+// plain form of a font above 255, the marked form) or may be written (the
+// plain form, fonts 1 to 1023).
+void takeFontCodePage(const OdDgElement& element, OdDgTextRecord& text, bool forWrite)
+{
+  const OdUInt32 font = text.getFontEntryId();
+  if (font == 0)
+    return;
+  const OdDgStoredTextForm form = text.readForm();
+  const bool reads = (form == OdDgStoredTextForm::kPlain8Bit && font > 255) || form == OdDgStoredTextForm::kMarked8Bit;
+  const bool writes = forWrite && font <= 1023;
+  if (!reads && !writes)
+    return;
+  text.setFontCodePage(CP_UNDEFINED);
+  // A page of the text's own speaks first: the name need not be looked up.
+  if (text.getTextCodePage() != CP_UNDEFINED)
+    return;
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database());
+  text.setFontCodePage(odDgFontNameCodePage(text, tables ? tables->environment(nullptr) : OdDgTextEnvironment{}));
+}
+
+void takeFontMappings(const OdDgElement& element, OdDgTextRecord& text, bool forWrite)
+{
+  takeFontCodePage(element, text, forWrite);
+  takeBigFontMapping(element, text, forWrite);
+}
 } // namespace
 
 const OdDgTextRecord& OdDgTextElement::textRecord() const
@@ -70,14 +98,14 @@ const OdDgTextRecord& OdDgTextElement::textRecord() const
   {
     m_textReadKept = false;
     freshFields(*this, m_text, m_textRead);
-    takeBigFontMapping(*this, *m_text, false);
+    takeFontMappings(*this, *m_text, false);
     return *m_text;
   }
   if (m_textReadKept && m_textReadStamp == linkages().stamp() && m_textReadThreeD == is3d() &&
       m_textReadFrom == recordBytes())
     return *m_text;
   freshFields(*this, m_text, m_textRead);
-  takeBigFontMapping(*this, *m_text, false);
+  takeFontMappings(*this, *m_text, false);
   m_textReadFrom = recordBytes();
   m_textReadStamp = linkages().stamp();
   m_textReadThreeD = is3d();
@@ -160,7 +188,7 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
   if (getElementType() != 17 || is3d() != trial.is3d())
     return eInvalidInput;
   // The change may have named another font or style.
-  takeBigFontMapping(*this, trial, true);
+  takeFontMappings(*this, trial, true);
   const std::vector<OdUInt8> bytes = trial.toBytes();
   if (bytes.empty())
     return eInvalidInput;

@@ -53,10 +53,24 @@ CDGFontTable odDgLoadFontTable(OdDgDatabase* db)
   return table;
 }
 
-OdString odDgGetV7FontName(OdUInt8 number)
+namespace
+{
+std::mutex& fontNameLookup()
 {
   static std::mutex lookup;
-  std::lock_guard<std::mutex> hold(lookup);
+  return lookup;
+}
+} // namespace
+
+OdString odDgGetRscFontName(OdUInt32 number)
+{
+  std::lock_guard<std::mutex> hold(fontNameLookup());
+  return OdDgRscFontMap::getFontName(number);
+}
+
+OdString odDgGetV7FontName(OdUInt8 number)
+{
+  std::lock_guard<std::mutex> hold(fontNameLookup());
   // A name registered for the number speaks for it before the resource
   // fonts do.
   const OdString registered = odDgGetRegisteredFontName(number);

@@ -22,3 +22,6 @@ bool odDgReadFontRecord(const OdDgElement& element, CDGFontPtr& out);
 // numbers only; the look-up is serialised, as readers on several threads
 // may ask while a host loads its resource fonts.
 OdString odDgGetV7FontName(OdUInt8 number);
+// The name the resource font map records for a number; empty for none.
+// Serialised with the look-up above.
+OdString odDgGetRscFontName(OdUInt32 number);
