@@ -2,6 +2,8 @@
 // text is written in, and that nothing is cut or read past its bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "elements/DgTextStoredText.h"
@@ -250,6 +252,8 @@ TEST_F(StoredTextRecord, ANewOrChangedTextTakesTheFormOfItsFontAndTheTextAsReadK
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "text/DgTextTableClasses.h"
+#include "OdMemoryStream.h"
+#include "storage/DgFiler.h"
 
 // A text that names no code page of its own reads and writes its 8-bit
 // forms in the page the platform gives its font's name: the Shift-JIS
@@ -307,3 +311,45 @@ TEST_F(StoredTextRecord, AnEightBitTextWithoutItsOwnCodePageTakesThePageOfItsFon
   EXPECT_EQ((std::vector<OdUInt8>{0x41, 0xB1}), stored.getStoredTextBytes());
 }
 
+// The fields an element stores are the ones the filer writes: what
+// follows the text as read (its padding byte) and a value that is no number
+// come back as they were, and a changed length pads with a zero.
+TEST_F(StoredTextRecord, AnElementsTextFieldsAreStoredAsTheFilerWritesThem)
+{
+  OdDgTextRecord fields = dgtext::textFields(L"");
+  fields.setFontEntryId(127);
+  ASSERT_EQ(eOk, fields.setText(L"abc"));
+  std::vector<OdUInt8> r = dgtext::recordOf(17, fields, 0x51);
+  // 66 fixed bytes and 3 of text: one byte to the word, here not a zero.
+  ASSERT_EQ(OdDgTextRecord::kFieldsAt + 70, r.size());
+  r.back() = 0x5A;
+  // The text width (after font, justification, count and two multipliers).
+  const std::size_t widthAt = OdDgTextRecord::kFieldsAt + 4 + 2 + 2 + 8 + 8;
+  const double notANumber = std::nan("");
+  std::memcpy(&r[widthAt], &notANumber, 8);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText2d> e = OdDgText2d::createObject();
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  OdDgTextRecord read;
+  ASSERT_TRUE(read.read(*e));
+  const auto throughFiler = [](OdDgTextRecord record) {
+    OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    record.writeFields(*filer);
+    std::vector<OdUInt8> out(static_cast<std::size_t>(stream->length()));
+    stream->seek(0, OdDb::kSeekFromStart);
+    stream->getBytes(out.data(), out.size());
+    return out;
+  };
+  const std::vector<OdUInt8> stored(r.begin() + OdDgTextRecord::kFieldsAt, r.end());
+  EXPECT_EQ(stored, throughFiler(read));
+  EXPECT_EQ(stored, read.toBytes());
+  // Another length ends on a word with a zero.
+  OdDgTextRecord longer = read;
+  ASSERT_EQ(eOk, longer.setText(L"abcde"));
+  const std::vector<OdUInt8> out = longer.toBytes();
+  EXPECT_EQ(throughFiler(longer), out);
+  ASSERT_EQ(72u, out.size());
+  EXPECT_EQ(0, out.back());
+}

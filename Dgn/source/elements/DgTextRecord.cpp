@@ -6,6 +6,7 @@
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextStoredText.h"
 #include "OdByteReader.h"
+#include "OdMemoryStream.h"
 #include "OdError.h"
 #include "OdGePoint2d.h"
 #include "elements/DgTextPlacementFiler.h"
@@ -148,7 +149,16 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
     filer.writeInt8(static_cast<OdInt8>(field.length));
     filer.writeInt8(static_cast<OdInt8>(field.justification));
   }
-  if (filer.tell() % 2)
+  // A text of the stored length and fields keeps what followed them as it
+  // was; another length or another number of fields ends on a word with
+  // one zero byte where needed.
+  const bool asRead = text.size() == m_textBytes.size() && m_fields.size() == m_storedFieldCount;
+  if (asRead)
+  {
+    if (!m_pad.empty())
+      filer.writeBytes(m_pad.data(), static_cast<OdUInt32>(m_pad.size()));
+  }
+  else if (filer.tell() % 2)
     filer.writeInt8(0);
   m_storedLength = static_cast<OdUInt16>(text.size());
   m_storedFieldCount = m_fields.size();
@@ -156,38 +166,23 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
 
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
-  std::vector<OdUInt8> encoded;
-  const bool kept = storedBytesHold();
-  if (!kept && odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), encoded, &m_bigFont) != eOk)
+  // The layout is the filer's: written from a copy, as writing records the
+  // stored length and fields in the record it writes.
+  OdDgTextRecord copy(*this);
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
+  try
+  {
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    copy.writeFields(*filer);
+  }
+  catch (const OdError&)
+  {
     return std::vector<OdUInt8>();
-  const std::vector<OdUInt8>& text = kept ? m_textBytes : encoded;
-  std::vector<OdUInt8> out;
-  putU32(out, m_fontId);
-  putU16(out, m_justification);
-  putU16(out, static_cast<OdUInt16>(text.size()));
-  putDouble(out, m_lengthMult);
-  putDouble(out, m_heightMult);
-  putDouble(out, m_third);
-  putDouble(out, m_fourth);
-  m_placement.write(out, m_threeD);
-  putU16(out, static_cast<OdUInt16>(m_fields.size()));
-  out.insert(out.end(), text.begin(), text.end());
-  for (const OdDgTextEditField& field : m_fields)
-  {
-    out.push_back(field.startPosition);
-    out.push_back(field.length);
-    out.push_back(field.justification);
   }
-  // A text of the stored length and fields keeps what followed them as it
-  // was; another length or another number of fields ends on a word with
-  // one zero byte where needed.
-  if ((!kept && text.size() != m_textBytes.size()) || m_fields.size() != m_storedFieldCount)
-  {
-    if (out.size() % 2)
-      out.push_back(0);
-  }
-  else
-    out.insert(out.end(), m_pad.begin(), m_pad.end());
+  std::vector<OdUInt8> out(static_cast<std::size_t>(stream->length()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  if (!out.empty())
+    stream->getBytes(out.data(), static_cast<OdUInt32>(out.size()));
   return out;
 }
 
