@@ -28,10 +28,22 @@ class MappedHost : public OdDgHostAppServices
 {
 public:
   std::map<OdString, OdString> files;
-  OdString findFile(const OdString& name, const OdDgDatabase* = nullptr, FindFileHint = kDefault) const override
+  // Found by the general search (no hint) only, not by the font search.
+  std::map<OdString, OdString> generalOnly;
+  OdString findFile(const OdString& name, const OdDgDatabase* = nullptr, FindFileHint hint = kDefault) const override
   {
     auto it = files.find(name);
-    return it == files.end() ? OdString() : it->second;
+    if (it != files.end())
+      return it->second;
+    if (hint == kDefault && generalOnly.count(name))
+      return generalOnly.at(name);
+    // A path found before is found as it is, as a search finds a file
+    // named by its path.
+    for (const auto* found : {&files, &generalOnly})
+      for (const auto& entry : *found)
+        if (entry.second == name)
+          return name;
+    return OdString();
   }
 };
 
@@ -190,6 +202,17 @@ TEST_F(HostResources, AddedFontFilesJoinTheMap)
   OdDgDatabasePtr db = host->createDatabase();
   EXPECT_TRUE(host->addResourceFontFile(OdString("more.rsc")));
   EXPECT_EQ(OdDgRscFontMap::getFontName(11), OdString("ELEVEN"));
+}
+
+// The file the general search finds is the one read, even where the font
+// search would not find its name.
+TEST_F(HostResources, AnAddedFontFileIsReadFromThePathTheSearchFound)
+{
+  TempFile more("host_res_general.rsc", buildFontFile({font(12, "TWELVE")}));
+  host->generalOnly[OdString("general.rsc")] = more.od();
+  OdDgDatabasePtr db = host->createDatabase();
+  EXPECT_TRUE(host->addResourceFontFile(OdString("general.rsc")));
+  EXPECT_EQ(OdDgRscFontMap::getFontName(12), OdString("TWELVE"));
 }
 
 TEST_F(HostResources, LineStylesComeFromTheAdditionalResourceFiles)

@@ -64,12 +64,14 @@ void OdDgHostAppServices::reloadLineStyleResources() const
 
 bool OdDgHostAppServices::addResourceFontFile(const OdString& name) const
 {
-  if (findFile(name, nullptr, kDefault).isEmpty())
+  const OdString path = findFile(name, nullptr, kDefault);
+  if (path.isEmpty())
     return false;
   ensureRscFontClass();
-  // The map finds the name itself, and keeps it as read.
+  // The file found is the one read: the map's own font search might not
+  // find the name.
   const OdDgRscFontHost fonts(this);
-  return OdDgRscFontMap::addResourceFile(name, &fonts);
+  return OdDgRscFontMap::addResourceFile(path, &fonts);
 }
 
 bool OdDgHostAppServices::addLineStyleFile(const OdString& name) const
