@@ -398,3 +398,17 @@ TEST_F(DefinitionComponents, AFailureAmongTheAddsStillLeavesTheRangeOfThoseMade)
   addLine(*together, 9);
   expectSameRanges(*together, *one);
 }
+
+// The definition's 3D bit, set from outside, changes only on a definition
+// open for write.
+TEST_F(DefinitionScale, TheDefinitionsDisplayBitChangesOnlyWhenOpenForWrite)
+{
+  OdDgSharedCellDefinitionPtr def = OdDgSharedCellDefinition::createObject();
+  def->setOpenMode(kDgForRead);
+  const bool before = def->getPropertyBit11();
+  EXPECT_EQ(codeOf([&] { def->setPropertyBit11(before ? 0 : 1); }), eNotOpenForWrite);
+  EXPECT_EQ(before, def->getPropertyBit11());
+  def->setOpenMode(kDgForWrite);
+  EXPECT_TRUE(def->setPropertyBit11(before ? 0 : 1));
+  EXPECT_NE(before, def->getPropertyBit11());
+}

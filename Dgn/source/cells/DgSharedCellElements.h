@@ -69,6 +69,13 @@ public:
   // access; the record keeps its layout either way.
   bool get3dFormat() const { return getPropertyBit11(); }
   OdResult set3dFormat(bool on);
+  // The display block's bit 0x0800 alone (it switches the display order
+  // off), after the write check; false without a display block.
+  bool setPropertyBit11(int value)
+  {
+    assertWriteEnabled();
+    return OdDgGraphicsElement::setPropertyBit11(value);
+  }
   // The 3 by 3 part; setting drops any translation.
   OdGeMatrix3d getTransformation() const;
   OdResult setTransformation(const OdGeMatrix3d& m);
