@@ -589,3 +589,35 @@ TEST_F(DgMultiVertex, AChangeOfTheModelsUnitsScalesVerticesUnlessXIsABreak)
   EXPECT_EQ(flat->scaleBy(std::numeric_limits<double>::quiet_NaN()), eInvalidInput);
   EXPECT_EQ(flat->getVertexAt(0), OdGePoint2d(2, 4));
 }
+
+// The length walked to a vertex is measured along the stored vertices,
+// across a break, for every kind, a curve element's included (whose curve
+// parameter is another thing); no vertices: eInvalidIndex.
+TEST_F(DgMultiVertex, TheLengthToAVertexWalksTheStoredVerticesAcrossBreaks)
+{
+  struct Case
+  {
+    std::vector<OdGePoint2d> points;
+    OdUInt32 index;
+    double length;
+  };
+  const Case cases[] = {
+      {pts2({{0, 0}, {3, 4}, {6, 8}}), 0, 0.0},
+      {pts2({{0, 0}, {3, 4}, {6, 8}}), 1, 5.0},
+      {pts2({{0, 0}, {kBreak, kBreak}, {3, 4}, {9, 9}}), 2, 5.0},
+      {pts2({{0, 0}, {3, 4}, {3, 4}, {3, 10}, {6, 14}}), 3, 11.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.index);
+    std::vector<OdGePoint3d> p3;
+    for (const OdGePoint2d& p : c.points)
+      p3.emplace_back(p.x, p.y, 0.0);
+    EXPECT_EQ(withVertices<OdDgLineString2d>(c.points)->getLengthToVertex(c.index), c.length);
+    EXPECT_EQ(withVertices<OdDgLineString3d>(p3)->getLengthToVertex(c.index), c.length);
+    EXPECT_EQ(withVertices<OdDgCurve2d>(c.points)->getLengthToVertex(c.index), c.length);
+    EXPECT_EQ(withVertices<OdDgCurve3d>(p3)->getLengthToVertex(c.index), c.length);
+  }
+  auto empty = make<OdDgLineString3d>();
+  EXPECT_EQ(errorOf([&] { empty->getLengthToVertex(0); }), eInvalidIndex);
+}

@@ -172,6 +172,10 @@ public:
   // The arc length from the first vertex to the vertex at `index`, across
   // breaks; the whole length at or past the end.
   virtual double getParamAtVertex(OdUInt32 index) const;
+  // The length walked along the stored vertices to the one at `index`,
+  // across breaks, whatever parameter the kind's curve has (a curve
+  // element's included); eInvalidIndex without vertices.
+  double getLengthToVertex(OdUInt32 index) const;
   // The plane of the clean vertices: eNotApplicable when they are not
   // planar, eDegenerateGeometry without any.
   virtual OdResult getPlane(OdGePlane& plane) const;
@@ -264,6 +268,8 @@ public:
   virtual void removeVertexAt(OdUInt32 index);
   virtual void removeLastVertex();
   virtual double getParamAtVertex(OdUInt32 index) const;
+  // As the 2D form's.
+  double getLengthToVertex(OdUInt32 index) const;
   virtual OdResult getPlane(OdGePlane& plane) const;
   OdUInt32 getSecondWord() const;
   // As in 2D; the normal of the kept vertices (computePointListNormal,

@@ -368,7 +368,8 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
     if (res != eOk)                                                                               \
       throw OdError(res);                                                                         \
   }                                                                                               \
-  double Cls::getParamAtVertex(OdUInt32 index) const { return vertexRecord().lengthToVertex(index); } \
+  double Cls::getParamAtVertex(OdUInt32 index) const { return getLengthToVertex(index); }           \
+  double Cls::getLengthToVertex(OdUInt32 index) const { return vertexRecord().lengthToVertex(index); } \
   OdResult Cls::getPlane(OdGePlane& plane) const { return planeOf(getCleanVertices(), plane); }   \
   std::vector<OdGePoint3d> Cls::getVertices3d() const                                             \
   {                                                                                               \
