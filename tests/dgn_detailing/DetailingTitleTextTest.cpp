@@ -11,6 +11,7 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
 #include "OdError.h"
+#include "registry/DgClassRefinement.h"
 
 using namespace dettest;
 
@@ -118,6 +119,37 @@ TEST_F(TitleText, ADegenerateXAxisLaysTheTextsOutUnturned)
   odDgDetailingSymbolOf(title.get())->setNeedsUpdate(true);
   ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, odDgDetailingSymbolOf(title.get())->updateGraphics(false, true));
   EXPECT_NEAR(0.0, dynamic_cast<OdDgTextNode2d&>(*first).getRotationAngle(), 1e-12);
+}
+
+TEST_F(TitleText, AThreeDimensionalSymbolWithATwoDimensionalHeadLaysOutItsParts)
+{
+  // A 3D symbol whose record came with a 2D head, as a cell nested in a 2D
+  // model's cell is read: its parts are of its class, and it regenerates.
+  OdSmartPtr<OdDgTitleText2d> flat = OdDgTitleText2d::createObject();
+  flat->OdDgCellHeaderElement::setOrigin(O);
+  OdDgElementPtr e = convertElementClass(OdDgTitleText3d::desc(), flat.get());
+  ASSERT_TRUE(e->isKindOf(OdDgTitleText3d::desc()));
+  ASSERT_FALSE(e->is3d());
+  place(e);
+  auto& cell = dynamic_cast<OdDgCellHeaderElement&>(*e);
+  OdDgElementPtr first = textNode(&cell, true, "TITLE", 4.0);
+  OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
+  part->setNeedsUpdate(true);
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  double w = 0, t = 0;
+  measure(*first, w, t);
+  const double L = w + t;
+  std::vector<OdDgElementPtr> lines;
+  for (const OdDgElementPtr& m : cell.members())
+    if (m->getElementType() == 3)
+      lines.push_back(m);
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_TRUE(lines[0]->isKindOf(OdDgLine3d::desc()));
+  OdGePoint3d a, b;
+  lineEnds(*lines[0], a, b);
+  expectNear(OdGePoint3d(O.x, O.y, 0.0) + OdGeVector3d::kXAxis * L, b, "line end");
+  expectNear(OdGePoint3d(O.x, O.y, 0.0) + OdGeVector3d::kXAxis * (L / 2.0) + OdGeVector3d::kYAxis * (t / 2.0),
+             originOf(*first), "first");
 }
 
 TEST_F(TitleText, TheGapIsHalfTheTallerBlockOfLines)

@@ -208,7 +208,9 @@ OdGeVector3d normalised(OdGeVector3d v)
 Frame frameOf(const OdDgCellHeaderElement& cell, bool unitForShortAxes = false)
 {
   Frame f;
-  f.threeD = cell.is3d();
+  // The class decides, as for the parts the frame places: a record read
+  // with a head of the other dimension keeps the parts of its class.
+  f.threeD = cell.isKindOf(OdDgCellHeader3d::desc());
   f.O = cell.getOrigin();
   if (!f.threeD)
     f.O.z = 0.0;
@@ -843,7 +845,10 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
 {
   (void)relayout; // a title text always lays its texts out anew
   OdDgCellHeaderElement& cell = *m_owner;
-  const bool threeD = cell.is3d();
+  // The class decides, as for the markers: a new 3D kind has a 2D head until
+  // it takes its first field, and a record read with a head of the other
+  // dimension still holds the parts of its class.
+  const bool threeD = cell.isKindOf(OdDgCellHeader3d::desc());
   const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
   checkClass<OdDgLine2d, OdDgLine3d>(found[kTtlLine], threeD);
   checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText1], threeD);
@@ -934,7 +939,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
     }
     if (found[kTtlLine].isNull())
     {
-      OdDgElementPtr line = newLine(cell.is3d());
+      OdDgElementPtr line = newLine(cell.isKindOf(OdDgCellHeader3d::desc()));
       giveSymbology(*line, cell);
       cell.appendMember(line.get());
     }
