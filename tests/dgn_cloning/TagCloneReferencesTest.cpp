@@ -1,5 +1,6 @@
 // What a tag names by number: cloned into another database it takes its
-// text style along, and a wblock names the target's style of its name.
+// text style along, and a wblock names the target's style and font of
+// their names.
 #include <gtest/gtest.h>
 
 #include "database/DgDatabase.h"
@@ -46,6 +47,22 @@ TEST_F(TagCloneReferences, AWblockedTagNamesTheTargetsTextStyleOfItsName)
       notesCount += s->getName() == OdString("Notes");
   EXPECT_EQ(notesCount, 1u);
   EXPECT_EQ(tag->getTextStyleEntryId(), notes->getEntryId());
+}
+
+TEST_F(TagCloneReferences, AWblockedTagNamesTheTargetsFontOfItsName)
+{
+  OdDgIdMappingPtr mapping = OdDgIdMapping::createObject(11);
+  const std::size_t fontsBefore = target->getFontTable()->childIds().size();
+  target->wblockCloneObjects(source.get(), {tag->elementId()}, target->modelAt(0)->elementId(), mapping.get());
+  OdDgIdPair pair(tag->elementId());
+  ASSERT_TRUE(mapping->lookup(pair));
+  OdDgTagElementPtr copy = OdDgTagElement::cast(pair.value.isNull() ? nullptr : pair.value.openObject().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy->getFontEntryId(), simplexThere->getNumber());
+  EXPECT_EQ(copy->getBigFontEntryId(), simplexThere->getNumber());
+  // No second "simplex" came along.
+  EXPECT_EQ(target->getFontTable()->childIds().size(), fontsBefore);
+  EXPECT_EQ(tag->getFontEntryId(), simplex->getNumber());
 }
 
 TEST_F(TagCloneReferences, AnElementCloneTakesTheTextStyleAlong)

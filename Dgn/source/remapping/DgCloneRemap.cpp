@@ -28,6 +28,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "tags/DgTagElements.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextTableClasses.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -325,8 +326,23 @@ OdUInt32 odDgRemapFontEntryId(OdDgIdMapping& mapping, OdUInt32 entryId)
   OdDgElementPtr toTable = to->getFontTableId().openObject();
   if (toTable.isNull())
     return entryId;
-  const OdString name = odDgTableRecordName(source.get());
-  OdDgElementPtr target = name.isEmpty() ? OdDgElementPtr() : odDgTableGetAt(toTable.get(), name).openObject();
+  // A font keeps its name in its own fields, not in a name linkage.
+  const OdDgFontTableRecord* sourceFont = dynamic_cast<const OdDgFontTableRecord*>(source.get());
+  const OdString name = sourceFont ? sourceFont->getName() : odDgTableRecordName(source.get());
+  OdDgElementPtr target;
+  if (!name.isEmpty())
+    for (const OdDgElementId& id : toTable->childIds())
+    {
+      if (id.isErased())
+        continue;
+      OdDgElementPtr r = id.openObject();
+      const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(r.get());
+      if (font ? font->getName() == name : odDgTableRecordName(r.get()) == name)
+      {
+        target = r;
+        break;
+      }
+    }
   if (target.isNull())
   {
     target = copyInto(from, to, *source);

@@ -127,6 +127,8 @@ void OdDgTagElement::collectReferences(OdDgFiler* filer) const
     return;
   if (static_cast<OdInt32>(f.textStyleEntryId) > 0)
     OdDgDatabase::collectTextStyleForClone(f.textStyleEntryId, db, filer);
+  OdDgDatabase::collectFontForClone(f.bigFontEntryId, db, filer);
+  OdDgDatabase::collectFontForClone(f.fontEntryId, db, filer);
 }
 
 bool OdDgTagElement::translateTextReferences(
