@@ -239,6 +239,42 @@ TEST_F(OleFrameGeometry, UnitScalingFollowsTheMasterUnit)
   }
 }
 
+TEST_F(OleFrameGeometry, UnitScalingKeepsTheReadSizeWithTheShape)
+{
+  // A change of units scales the values kept beside the geometry; the
+  // geometry follows a change of the model's units as a transform. The
+  // frame read before the change must still agree with its shape after it,
+  // in both dimensions.
+  OdDgOle2Frame2dPtr f = frame2d(kRect, OdGePoint3d(2, 1, 0));
+  OdDgOle2Frame3dPtr g = frame3d({OdGePoint3d(3, 2, 1), OdGePoint3d(7, 2, 1), OdGePoint3d(7, 4, 1), OdGePoint3d(3, 4, 1)},
+                                 OdGePoint3d(5, 3, 1));
+  auto check = [](auto& frame, double factor) {
+    frame.getFrameOrigin();
+    ASSERT_EQ(frame.applyUnitScale(factor, true), eOk);
+    const std::vector<OdGePoint3d> pts = shapePoints(frame);
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_NEAR(frame.frameWidth(), pts[0].distanceTo(pts[1]), 1e-9);
+    EXPECT_NEAR(frame.frameHeight(), pts[0].distanceTo(pts[3]), 1e-9);
+    expectNear(frame.getFrameOrigin(), pts[0]);
+    // And after the model's change of units, as a transform.
+    ASSERT_EQ(frame.applyModelUnitScale(factor), eOk);
+    const std::vector<OdGePoint3d> scaled = shapePoints(frame);
+    ASSERT_EQ(scaled.size(), 5u);
+    EXPECT_NEAR(scaled[0].distanceTo(scaled[1]), factor * pts[0].distanceTo(pts[1]), 1e-9);
+    EXPECT_NEAR(frame.frameWidth(), scaled[0].distanceTo(scaled[1]), 1e-9);
+    EXPECT_NEAR(frame.frameHeight(), scaled[0].distanceTo(scaled[3]), 1e-9);
+    expectNear(frame.getFrameOrigin(), scaled[0]);
+  };
+  {
+    SCOPED_TRACE("2d");
+    check(*f, 3.0);
+  }
+  {
+    SCOPED_TRACE("3d");
+    check(*g, 3.0);
+  }
+}
+
 TEST_F(OleFrameGeometry, AFrameWithStoredBytesButNoShapeIsSavedWithOne)
 {
   // Store children as a file holds them, no shape: once the bytes are
