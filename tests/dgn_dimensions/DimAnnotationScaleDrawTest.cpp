@@ -1,6 +1,6 @@
 // Dimensions drawn at another annotation scale: an annotative dimension
-// draws what a plain one with its text sizes and geometry distances
-// multiplied by the drawing's scale over its own draws, its record keeps
+// draws what a plain one with its text sizes, geometry distances and point
+// offsets multiplied by the drawing's scale over its own draws, its record keeps
 // its sizes, and a dimension that is not annotative draws as it did.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
             EXPECT_EQ(r.appendPoint(p), eOk);
           r.setTemplateFlags(r.getTemplateFlags() | k.templateBits);
         },
-        [&](EDimension& r) { r.scaleAnnotationSizes(sizes); });
+        [&](EDimension& r) { r.scaleSizes(sizes); });
     db->addElement(dim.get(), 0, model->elementId());
     return dim;
   }
@@ -160,7 +160,7 @@ TEST_F(AnnotationScaleDraw, UsesAnnotationScaleReadsTheDimension)
 }
 
 // Each drawing family: annotative at twice its own scale, it draws what a
-// plain dimension with doubled sizes draws, and differs from its own plain
+// plain dimension with doubled sizes and point offsets draws, and differs from its own plain
 // drawing; drawn again without annotation scaling it draws that plain
 // drawing (its texts are not taken from the scaled drawing), and its
 // record keeps its sizes. A dimension that is not annotative draws the

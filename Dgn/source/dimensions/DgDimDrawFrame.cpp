@@ -30,8 +30,11 @@ KindDrawFrame::KindDrawFrame(const OdDgDimension& dim, const EDimension& record,
   const double factor = odDgDimAnnotationFactor(dim, wd);
   if (state.annotationFactor == 1.0 && std::fabs(factor - 1.0) > kZero)
   {
+    // Drawn at another annotation scale, the dimension scales as a whole:
+    // text size, geometry distances and the points' offsets from what they
+    // measure, so the dimension line keeps its place beside the text.
     m_scaled.reset(new EDimension(record));
-    m_scaled->scaleAnnotationSizes(factor);
+    m_scaled->scaleSizes(factor);
     // The texts read the dimension's own attributes: they learn the
     // factor from the drawing's state.
     state.annotationFactor = factor;
