@@ -270,6 +270,22 @@ TEST_F(DimensionRecordFields, VersionCountsRotationAndTopFlagBit)
   EXPECT_THROW(r.point(255), OdError);
 }
 
+TEST_F(DimensionRecordFields, AuxWordAndTextFlagTenAreStoredAsSet)
+{
+  EDimension r;
+  r.setTextFlags(0x3u);
+  r.setAuxShort(-2);
+  r.setTextFlag10(true);
+  EXPECT_EQ(r.getTextFlags(), 0x403u);
+  EDimension back = readBack(r.toBytes(false), false);
+  EXPECT_EQ(back.getAuxShort(), -2);
+  EXPECT_TRUE(back.getTextFlag10());
+  EXPECT_EQ(back.getTextFlags(), 0x403u);
+  // Clearing the bit leaves the other text flags.
+  back.setTextFlag10(false);
+  EXPECT_EQ(readBack(back.toBytes(false), false).getTextFlags(), 0x3u);
+}
+
 TEST_F(DimensionRecordFields, TextsOfThePointsInEveryStoredForm)
 {
   EDimension r;

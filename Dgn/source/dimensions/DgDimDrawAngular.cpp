@@ -719,7 +719,7 @@ bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) cons
     else
       spacing = std::fabs((templateBit(record, 19) ? 4 : 2) * textHeight);
   }
-  const bool reversedAngle = ((static_cast<OdUInt16>(record.fixedPart().auxShort) >> 4) & 1u) != 0;
+  const bool reversedAngle = ((static_cast<OdUInt16>(record.getAuxShort()) >> 4) & 1u) != 0;
   const OdInt32 kind = getKindTypeCode();
   const double textScale = odDgDimTextCacheScale(*this, wd);
 

@@ -7,7 +7,7 @@ namespace
 {
 // The option word is the 16-bit field right after the six leading bytes of
 // the fixed part.
-OdUInt16 optionWordOf(const EDimension& r) { return static_cast<OdUInt16>(r.fixedPart().auxShort); }
+OdUInt16 optionWordOf(const EDimension& r) { return static_cast<OdUInt16>(r.getAuxShort()); }
 
 // One change of a word through the whole record, so that a new dimension
 // gets its stored fields with its first setting. The write check comes

@@ -605,15 +605,6 @@ OdUInt32 odDgDimensionRecordClassCode(const EDimension& record)
   return 0;
 }
 
-void EDimension::scaleAnnotationSizes(double factor)
-{
-  EDimensionFixedPart& f = fixedPartForChange();
-  f.textWidth *= factor;
-  f.textHeight *= factor;
-  for (double& d : f.geometryDistances)
-    d *= factor;
-}
-
 void EDimension::scaleSizes(double factor)
 {
   EDimensionFixedPart& f = fixedPartForChange();

@@ -278,6 +278,13 @@ public:
   // The whole flag word, as given (its top bit as files store it). Like
   // the other plain accessors it leaves the proxy cell's validity alone.
   void setDimFlags(OdUInt32 flags) { m_fixed.dimFlags = flags; }
+  // The stored word beside the point count, as plain as the flag words:
+  // angular kinds keep their switches in it.
+  OdInt16 getAuxShort() const { return m_fixed.auxShort; }
+  void setAuxShort(OdInt16 word) { m_fixed.auxShort = word; }
+  // Bit 10 of the text flags; the setter changes that bit alone.
+  bool getTextFlag10() const { return ((m_fixed.textFlags >> 10) & 1u) != 0; }
+  void setTextFlag10(bool on) { m_fixed.textFlags = on ? (m_fixed.textFlags | 0x400u) : (m_fixed.textFlags & ~0x400u); }
   void setRotationQuaternion(const std::array<double, 4>& q) { m_rotationQuaternion = q; m_proxyCellValid = false; }
   void setRotationMatrix(const OdGeMatrix3d& m) { m_rotationMatrix = m; m_proxyCellValid = false; }
   // The fixed part as a whole, for tools that edit stored fields.
@@ -285,10 +292,6 @@ public:
   // Multiplies the sizes that follow the annotation scale: text size,
   // geometry distances and the points' offsets.
   void scaleSizes(double factor);
-  // Multiplies the sizes a drawing at another annotation scale draws
-  // with: text size and geometry distances; the points stay where they
-  // are, their offsets too.
-  void scaleAnnotationSizes(double factor);
 
   // The proxy cell check sum over a whole dimension element as stored
   // (`length` bytes, the last `linkageLength` of them its linkages): the
