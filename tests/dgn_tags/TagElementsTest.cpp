@@ -205,20 +205,23 @@ TEST_F(TagElements, StringValuesAreBoundedAndKeepEveryCharacter)
   EXPECT_EQ(tag->getString().getLength(), 65534);
 }
 
-TEST_F(TagElements, JustificationCodesAreThoseDrawingPlaces)
+TEST_F(TagElements, JustificationCodesUpToFourteenAreTaken)
 {
   OdDgTagElementPtr tag = OdDgTagElement::createObject();
   tag->setJustification(0);
   EXPECT_TRUE(tag->isJustificationUsed());
-  for (OdUInt16 code : {7, 14, 16, 20, 24})
+  for (OdUInt16 code : {7, 14})
   {
     tag->setJustification(code);
     EXPECT_EQ(tag->getJustification(), code);
   }
-  for (OdUInt16 code : {15, 17, 21, 25, 31})
+  // Larger codes change nothing, the used flag neither.
+  tag->setJustificationUsed(false);
+  for (OdUInt16 code : {15, 16, 20, 24, 31})
   {
     tag->setJustification(code);
-    EXPECT_EQ(tag->getJustification(), 24);
+    EXPECT_EQ(tag->getJustification(), 14);
+    EXPECT_FALSE(tag->isJustificationUsed());
   }
   EXPECT_EQ(codeOf([&] { tag->setHeight(0.0); }), eInvalidInput);
 }

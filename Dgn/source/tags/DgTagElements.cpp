@@ -1158,8 +1158,10 @@ void OdDgTagElement::setFontEntryId(OdUInt32 font)
 
 void OdDgTagElement::setJustification(OdUInt16 justification)
 {
-  // The codes drawing places by: 0 to 14 and the three centre-line codes.
-  if (justification > 14 && justification != 16 && justification != 20 && justification != 24)
+  // A tag is set to the codes 0 to 14 only; a larger code (a text style's
+  // centre-line codes among them) leaves the tag as it was. A stored code
+  // above 14 still reads and draws as the file holds it.
+  if (justification > 14)
     return;
   change([justification](Fields& f) {
     f.justification = justification;
