@@ -261,10 +261,10 @@ TEST_F(ExplodeDraw, TransformationsInsideATransactionReachTagAssociations)
   EXPECT_EQ(tags->calls, 1);
   EXPECT_TRUE(tags->last == move);
   // The host can switch it off.
-  services->setNotifyTagAssociations(false);
+  services->setAssociationUpdateFlag(false);
   ASSERT_EQ(line->transformBy(move), eOk);
   EXPECT_EQ(tags->calls, 1);
-  services->setNotifyTagAssociations(true);
+  services->setAssociationUpdateFlag(true);
   // A record that refuses the matrix still tells the tags.
   OdSmartPtr<OdDgSolid> solid = add<OdDgSolid>();
   OdSmartPtr<CountingTags> solidTags = OdRxObjectImpl<CountingTags>::createObject();

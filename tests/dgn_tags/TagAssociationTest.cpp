@@ -115,7 +115,7 @@ TEST_F(TagAssociation, MovingTheHostAloneTakesTheTagAlong)
 
 TEST_F(TagAssociation, WithTheSwitchOffHostsDoNotTellTheirTags)
 {
-  services->setNotifyTagAssociations(false);
+  services->setAssociationUpdateFlag(false);
   db->startTransaction();
   host->transformBy(OdGeMatrix3d::translation(OdGeVector3d(4, 0, 0)));
   tag->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 1, 0)));
@@ -125,7 +125,7 @@ TEST_F(TagAssociation, WithTheSwitchOffHostsDoNotTellTheirTags)
   EXPECT_EQ(tag->getOrigin(), OdGePoint3d(4, 0, 0));
   EXPECT_EQ(tag->pendingTransformCount(), 0u);
   db->endTransaction();
-  services->setNotifyTagAssociations(true);
+  services->setAssociationUpdateFlag(true);
 }
 
 TEST_F(TagAssociation, ErasingTheHostInATransactionDropsTheAssociation)
@@ -139,12 +139,14 @@ TEST_F(TagAssociation, ErasingTheHostInATransactionDropsTheAssociation)
   EXPECT_EQ(reactorsOnHost(), 0u);
 }
 
-TEST_F(TagAssociation, AnErasureOutsideATransactionLeavesTheTagAsItWas)
+TEST_F(TagAssociation, AnErasureOutsideATransactionDropsTheAssociationToo)
 {
-  const OdDgLinkageBytes linkagesBefore = tag->recordBytes();
+  const OdGePoint3d before = drawnAt(*tag);
+  ASSERT_EQ(tag->getAssociatedElementId(), host->elementId());
   host->erase(true);
-  EXPECT_EQ(tag->getAssociatedElementId(), host->elementId());
-  EXPECT_EQ(tag->recordBytes(), linkagesBefore);
+  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
+  EXPECT_EQ(drawnAt(*tag), before);
+  EXPECT_EQ(reactorsOnHost(), 0u);
 }
 } // namespace
 

@@ -326,8 +326,8 @@ public:
 
   // Whether tags associated with an element hear of its transformations
   // made inside a transaction (on unless set).
-  virtual bool getNotifyTagAssociations() const { return m_notifyTags; }
-  void setNotifyTagAssociations(bool on) { m_notifyTags = on; }
+  virtual bool getAssociationUpdateFlag() const { return m_notifyTags; }
+  void setAssociationUpdateFlag(bool on) { m_notifyTags = on; }
   // Whether palette colours of clones into another database are mapped to
   // the nearest colour of its palette (on unless set).
   virtual bool getFlagSetting2() const { return m_flags[1]; }

@@ -51,7 +51,7 @@ typedef OdSmartPtr<OdDgElementReactor> OdDgElementReactorPtr;
 // The reactor by which tags follow the element they are associated with:
 // the tag subsystem derives from it. The element tells it of
 // transformations made inside a transaction (when the host asks for it,
-// OdDgHostAppServices::getNotifyTagAssociations) and of its erasure.
+// OdDgHostAppServices::getAssociationUpdateFlag) and of its erasure.
 class OdGeMatrix3d;
 class OdDgTagAssociationReactor : public OdDgElementReactor
 {

@@ -9,7 +9,7 @@ void odDgNotifyTagsOfTransform(const OdDgElement& element, const OdGeMatrix3d& x
 {
   OdDgDatabase* db = element.database();
   if (!db || db->activeTransactionCount() == 0 || !db->appServices() ||
-      !db->appServices()->getNotifyTagAssociations())
+      !db->appServices()->getAssociationUpdateFlag())
     return;
   const std::vector<OdDgElementReactorPtr> reactors = element.getReactors();
   for (const OdDgElementReactorPtr& reactor : reactors)

@@ -201,7 +201,7 @@ OdGeVector3d unit(const OdGeVector3d& v) { return v.length() > kZero ? v / v.len
 bool OdDgTagElement::followsHost() const
 {
   OdDgDatabase* db = database();
-  return db && db->activeTransactionCount() > 0 && db->appServices() && db->appServices()->getNotifyTagAssociations();
+  return db && db->activeTransactionCount() > 0 && db->appServices() && db->appServices()->getAssociationUpdateFlag();
 }
 
 void OdDgTagElement::attachAssociationReactor() const { attachTo(getAssociationId(), elementId()); }
@@ -408,12 +408,9 @@ void OdDgTagElement::onHostModified(const OdDgElementId& host)
 
 void OdDgTagElement::onHostErased(const OdDgElementId& host)
 {
-  // Only inside a transaction, whose undo takes the tag's change back with
-  // the erasure; an erasure outside one (undone by its own records) leaves
-  // the tag naming its host.
-  OdDgDatabase* db = database();
-  if (!db || db->activeTransactionCount() == 0)
-    return;
+  // Whether or not a transaction is open: a tag left naming an erased host
+  // would keep a dependency on nothing and leave its reactor on the erased
+  // element.
   if (!host.isNull() && getAssociationId() == host)
     setAssociation(OdDgElementId());
 }
