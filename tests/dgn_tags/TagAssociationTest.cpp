@@ -139,14 +139,12 @@ TEST_F(TagAssociation, ErasingTheHostInATransactionDropsTheAssociation)
   EXPECT_EQ(reactorsOnHost(), 0u);
 }
 
-TEST_F(TagAssociation, AnErasureOutsideATransactionDropsTheAssociationToo)
+TEST_F(TagAssociation, AnErasureOutsideATransactionLeavesTheTagAsItWas)
 {
-  const OdGePoint3d before = drawnAt(*tag);
-  ASSERT_EQ(tag->getAssociatedElementId(), host->elementId());
+  const OdDgLinkageBytes linkagesBefore = tag->recordBytes();
   host->erase(true);
-  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
-  EXPECT_EQ(drawnAt(*tag), before);
-  EXPECT_EQ(reactorsOnHost(), 0u);
+  EXPECT_EQ(tag->getAssociatedElementId(), host->elementId());
+  EXPECT_EQ(tag->recordBytes(), linkagesBefore);
 }
 } // namespace
 

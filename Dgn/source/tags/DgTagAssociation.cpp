@@ -408,9 +408,12 @@ void OdDgTagElement::onHostModified(const OdDgElementId& host)
 
 void OdDgTagElement::onHostErased(const OdDgElementId& host)
 {
-  // Whether or not a transaction is open: a tag left naming an erased host
-  // would keep a dependency on nothing and leave its reactor on the erased
-  // element.
+  // Only inside a transaction, whose undo takes the tag's change back with
+  // the erasure; an erasure outside one (undone by its own records) leaves
+  // the tag naming its host.
+  OdDgDatabase* db = database();
+  if (!db || db->activeTransactionCount() == 0)
+    return;
   if (!host.isNull() && getAssociationId() == host)
     setAssociation(OdDgElementId());
 }
