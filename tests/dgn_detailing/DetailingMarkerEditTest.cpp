@@ -81,7 +81,7 @@ TEST_F(MarkerEdit, SectionMarkerKeepsFourTextNodesAndMakesLineAndArcOnlyWhenAllo
     }
     child<OdDgArc2d>(*m);
     Part* part = odDgDetailingSymbolOf(m.get());
-    part->collectChildren(create, false);
+    part->collectParts(create, false);
     for (int k = 0; k < 4; ++k)
       EXPECT_EQ(nodes[static_cast<std::size_t>(k)]->elementId(), part->childIds()[Part::kSecText1 + k]) << k;
     EXPECT_EQ(create, nodes[4]->elementId().isErased()) << create;
@@ -97,7 +97,7 @@ TEST_F(MarkerEdit, ArrowMarkerMakesItsFivePartsInOrderWithFilledHeadAndShape)
   OdSmartPtr<OdDgArrowMarker2d> m = marker<OdDgArrowMarker2d>();
   m->setColorIndex(5);
   Part* part = odDgDetailingSymbolOf(m.get());
-  part->collectChildren(true, false);
+  part->collectParts(true, false);
   EXPECT_EQ((std::vector<int>{3, 16, 4, 14, 6}), types(*m));
   OdSmartPtr<OdDgComplexShape> head = children<OdDgComplexShape>(*m).front();
   std::vector<OdDgElementPtr> inside = head->getMembers(true);
@@ -137,7 +137,7 @@ TEST_F(MarkerEdit, SurplusGoesOnlyWithCreationAndForeignKindsStay)
     }
     OdSmartPtr<OdDgEllipse2d> foreign = child<OdDgEllipse2d>(*m);
     Part* part = odDgDetailingSymbolOf(m.get());
-    part->collectChildren(c.create, false);
+    part->collectParts(c.create, false);
     EXPECT_EQ(line1->elementId(), part->childIds()[Part::kArrLine]) << c.what;
     EXPECT_EQ(nodes[0]->elementId(), part->childIds()[Part::kArrText1]) << c.what;
     EXPECT_EQ(nodes[1]->elementId(), part->childIds()[Part::kArrText2]) << c.what;
@@ -154,7 +154,7 @@ TEST_F(MarkerEdit, AHeadWithTwoArcsLosesOneAndGetsALineString)
   OdSmartPtr<OdDgArc2d> a1 = OdDgArc2d::createObject(), a2 = OdDgArc2d::createObject();
   head->add(a1.get());
   head->add(a2.get());
-  odDgDetailingSymbolOf(m.get())->collectChildren(true, false);
+  odDgDetailingSymbolOf(m.get())->collectParts(true, false);
   std::vector<OdDgElementPtr> inside = head->getMembers(true);
   ASSERT_EQ(2u, inside.size());
   EXPECT_EQ(a1.get(), inside[0].get());
@@ -170,7 +170,7 @@ TEST_F(MarkerEdit, ClosingEndsTheWriteAccessOfEveryChildLookedAt)
   foreign->setOpenMode(kDgForWrite);
   ASSERT_EQ(kDgForWrite, line->openMode());
   ASSERT_EQ(kDgForWrite, foreign->openMode());
-  odDgDetailingSymbolOf(m.get())->collectChildren(false, true);
+  odDgDetailingSymbolOf(m.get())->collectParts(false, true);
   EXPECT_NE(kDgForWrite, line->openMode());
   EXPECT_NE(kDgForWrite, foreign->openMode());
 }
@@ -183,7 +183,7 @@ TEST_F(MarkerEdit, DetailMarkerArcsAndItsNewLine)
     OdSmartPtr<OdDgDetailMarker2d> m = marker<OdDgDetailMarker2d>();
     OdSmartPtr<OdDgArc2d> a1 = child<OdDgArc2d>(*m), a2 = child<OdDgArc2d>(*m), a3 = child<OdDgArc2d>(*m);
     Part* part = odDgDetailingSymbolOf(m.get());
-    part->collectChildren(true, false);
+    part->collectParts(true, false);
     EXPECT_EQ(a1->elementId(), part->childIds()[Part::kDetArea]);
     EXPECT_EQ(a2->elementId(), part->childIds()[Part::kDetBubble]);
     EXPECT_TRUE(a3->elementId().isErased());
@@ -192,13 +192,13 @@ TEST_F(MarkerEdit, DetailMarkerArcsAndItsNewLine)
   {
     OdSmartPtr<OdDgDetailMarker2d> m = marker<OdDgDetailMarker2d>();
     Part* part = odDgDetailingSymbolOf(m.get());
-    part->collectChildren(true, false);
+    part->collectParts(true, false);
     const OdDgElementId area = part->childIds()[Part::kDetArea], bubble = part->childIds()[Part::kDetBubble];
     EXPECT_FALSE(area.isNull());
     EXPECT_FALSE(bubble.isNull());
     EXPECT_NE(area, bubble);
     const std::size_t n = m->members(true).size();
-    part->collectChildren(true, false);
+    part->collectParts(true, false);
     EXPECT_EQ(n, m->members(true).size());
     EXPECT_EQ(area, part->childIds()[Part::kDetArea]);
     EXPECT_EQ(bubble, part->childIds()[Part::kDetBubble]);
@@ -215,7 +215,7 @@ TEST_F(MarkerEdit, DetailMarkerArcsAndItsNewLine)
     Part* part = odDgDetailingSymbolOf(m.get());
     part->storeDetailAreaRadius(c.R);
     part->storeSizeFactor(c.s);
-    part->collectChildren(true, false);
+    part->collectParts(true, false);
     auto found = children<OdDgLine2d>(*m);
     ASSERT_EQ(1u, found.size());
     const OdGeVector3d x(std::cos(c.angle), std::sin(c.angle), 0.0);
@@ -586,7 +586,7 @@ TEST_F(MarkerEdit, PlacementOfA3DCellAndItsUpdateFlag)
   ASSERT_EQ(eOk, part->setOrigin3d(O + OdGeVector3d(0, 0, 5)));
   expectNear(O + OdGeVector3d(0, 0, 5), m->getOrigin(), "moved");
   EXPECT_TRUE(part->needsUpdate());
-  part->updateGraphics(false, true);
+  part->rebuild(false, true);
   auto line = children<OdDgLine3d>(*m).front();
   const OdGePoint3d start = line->getStartPoint();
   // Afterwards a move carries them and asks for nothing.
@@ -647,7 +647,7 @@ TEST_F(MarkerEdit, EachPlacementOperationServesOnlyItsOwnDimension)
       auto* cell = dynamic_cast<OdDgCellHeaderElement*>(e.get());
       Part* part = odDgDetailingSymbolOf(e.get());
       part->setNeedsUpdate(true);
-      part->updateGraphics(false, true);
+      part->rebuild(false, true);
       const OdGePoint3d originBefore = cell->getOrigin();
       const double axisBefore = cell->getTransformation().getCsXAxis().length();
       const OdGeMatrix3d scale2 = OdGeMatrix3d::scaling(2.0, O);
@@ -699,7 +699,7 @@ TEST_F(MarkerEdit, ANewAnnotationScaleCarriesTheChildren)
                               : OdDgElementPtr(marker<OdDgSectionMarker2d>());
     Part* part = odDgDetailingSymbolOf(e.get());
     part->setNeedsUpdate(true);
-    part->updateGraphics(false, true);
+    part->rebuild(false, true);
     auto* cell = dynamic_cast<OdDgCellHeaderElement*>(e.get());
     OdGePoint3d endBefore, endAfter;
     for (const OdDgElementPtr& c : cell->members(true))

@@ -72,7 +72,7 @@ TEST(DetailingSymbolFiles, StoredMarkersAgreeWithTheirSettings)
       Part* part = odDgDetailingSymbolOf(e.get());
       const std::string what = path + " kind " + std::to_string(part->getDetailingSymbolKind());
       EXPECT_FALSE(part->needsUpdate()) << what;
-      const std::vector<OdDgElementPtr> roles = part->collectChildren(false, false);
+      const std::vector<OdDgElementPtr> roles = part->collectParts(false, false);
       const auto& cell = dynamic_cast<const OdDgCellHeaderElement&>(*e);
       OdGePoint3d O = cell.getOrigin();
       if (!cell.is3d())
@@ -94,7 +94,7 @@ TEST(DetailingSymbolFiles, StoredMarkersAgreeWithTheirSettings)
       // Reading asks for no update: collecting without creation changes
       // nothing and the marker stays unmarked.
       EXPECT_FALSE(part->needsUpdate()) << what;
-      EXPECT_EQ(Part::kNotNeeded, part->updateGraphics(false, false)) << what;
+      EXPECT_EQ(Part::kNotNeeded, part->rebuild(false, false)) << what;
     }
   });
   if (markers == 0)

@@ -136,7 +136,7 @@ TEST_F(DetailingReach, SymbologyReachesThePartsItConcerns)
   OdDgElementPtr node = textNode(m.get(), false, "1", 2.0);
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(m.get());
   part->setNeedsUpdate(true);
-  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true));
   auto parts = [&](bool withTexts) {
     std::vector<OdDgElementPtr> out;
     for (const OdDgElementPtr& e : m->members())
@@ -208,7 +208,7 @@ TEST_F(DetailingReach, TheGraphicElementsSettersReachTheParts)
     OdDgElementPtr node = textNode(m.get(), false, "1", 2.0);
     OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(m.get());
     part->setNeedsUpdate(true);
-    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true)) << c.what;
+    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true)) << c.what;
     const OdUInt32 nodeColour = node->getColorIndex();
     c.set(static_cast<OdDgGraphicsElement&>(*m));
     std::size_t graphics = 0;
@@ -261,7 +261,7 @@ TEST_F(DetailingReach, PlacementMarksWhatInvalidatesTheParts)
   // to where the cell stands.
   ASSERT_EQ(eOk, m->setOrigin(O));
   EXPECT_TRUE(part->needsUpdate());
-  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true));
   // Once made, a move carries them along.
   auto arcs = children<OdDgArc2d>(*m);
   ASSERT_EQ(1u, arcs.size());

@@ -37,7 +37,7 @@ protected:
   {
     Part* part = odDgDetailingSymbolOf(&cell);
     part->setNeedsUpdate(true);
-    return part->updateGraphics(false, true);
+    return part->rebuild(false, true);
   }
   static void expectCircle(const OdDgArc2d& arc, const OdGePoint3d& centre, double radius, const std::string& what)
   {
@@ -338,24 +338,24 @@ TEST_F(DetailingUpdate, GuardsLeaveEverythingAsItWas)
   Part* part = odDgDetailingSymbolOf(m.get());
   // Not marked: nothing happens, not even the search for children.
   part->setNeedsUpdate(false);
-  EXPECT_EQ(Part::kNotNeeded, part->updateGraphics(true, true));
+  EXPECT_EQ(Part::kNotNeeded, part->rebuild(true, true));
   EXPECT_TRUE(m->members().empty());
   EXPECT_FALSE(part->childrenInitialized());
   // Marked while it is changing its own children: refused, still marked.
   part->setNeedsUpdate(true);
   part->setBusy(true);
-  EXPECT_EQ(Part::kBusy, part->updateGraphics(false, true));
+  EXPECT_EQ(Part::kBusy, part->rebuild(false, true));
   EXPECT_TRUE(m->members().empty());
   EXPECT_TRUE(part->needsUpdate());
   part->setBusy(false);
-  EXPECT_EQ(Part::kUpdated, part->updateGraphics(false, true));
+  EXPECT_EQ(Part::kUpdated, part->rebuild(false, true));
   EXPECT_FALSE(part->isBusy());
   EXPECT_EQ(2u, m->members().size());
   // Title texts regenerate their own way: a separator line and no more.
   OdSmartPtr<OdDgTitleText2d> title = marker<OdDgTitleText2d>();
   Part* tp = odDgDetailingSymbolOf(title.get());
   tp->setNeedsUpdate(true);
-  EXPECT_EQ(Part::kUpdated, tp->updateGraphics(false, true));
+  EXPECT_EQ(Part::kUpdated, tp->rebuild(false, true));
   EXPECT_EQ(1u, title->members().size());
 }
 
@@ -387,7 +387,7 @@ TEST_F(DetailingUpdate, AScalingTransformScalesTheLengthsAndAsksForAnUpdate)
   ASSERT_EQ(eOk, m->transformBy(OdGeMatrix3d::scaling(2.0, O)));
   // The scaled cell was measured afresh, which regenerates a symbol marked
   // for update: the area circle stands at the doubled radius either way.
-  part->updateGraphics(false, true);
+  part->rebuild(false, true);
   EXPECT_FALSE(part->needsUpdate());
   auto arcs = children<OdDgArc2d>(*m);
   ASSERT_EQ(2u, arcs.size());

@@ -73,7 +73,7 @@ TEST_F(TitleText, LayoutFollowsTheTextsAndTheCellAxes)
       second = textNode(&cell, c.threeD, "SCALE 1:50", c.secondHeight);
     OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
     part->setNeedsUpdate(true);
-    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true)) << c.what;
+    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true)) << c.what;
 
     double w1 = 0, t1 = 0, w2 = 0, t2 = 0;
     if (!first.isNull())
@@ -117,7 +117,7 @@ TEST_F(TitleText, ADegenerateXAxisLaysTheTextsOutUnturned)
   m(1, 0) = 0.0;
   title->OdDgCellHeaderElement::setTransformation(m, false);
   odDgDetailingSymbolOf(title.get())->setNeedsUpdate(true);
-  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, odDgDetailingSymbolOf(title.get())->updateGraphics(false, true));
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, odDgDetailingSymbolOf(title.get())->rebuild(false, true));
   EXPECT_NEAR(0.0, dynamic_cast<OdDgTextNode2d&>(*first).getRotationAngle(), 1e-12);
 }
 
@@ -135,7 +135,7 @@ TEST_F(TitleText, AThreeDimensionalSymbolWithATwoDimensionalHeadLaysOutItsParts)
   OdDgElementPtr first = textNode(&cell, true, "TITLE", 4.0);
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
   part->setNeedsUpdate(true);
-  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true));
   double w = 0, t = 0;
   measure(*first, w, t);
   const double L = w + t;
@@ -176,7 +176,7 @@ TEST_F(TitleText, TheGapIsHalfTheTallerBlockOfLines)
     OdDgElementPtr second = textNode(&cell, threeD, "X", 3.0);
     OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
     part->setNeedsUpdate(true);
-    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+    ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true));
 
     // The block as laid out: both lines, taller than any one text.
     const auto& node = dynamic_cast<const OdDgTextNodeElement&>(*first);
@@ -212,7 +212,7 @@ TEST_F(TitleText, AThreeDimensionalAxisOfNoLengthBecomesTheUnitAxis)
   cell.OdDgCellHeaderElement::setTransformation(m, false);
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
   part->setNeedsUpdate(true);
-  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->updateGraphics(false, true));
+  ASSERT_EQ(OdDgDetailingSymbolImpl::kUpdated, part->rebuild(false, true));
   double w1 = 0, t1 = 0, w2 = 0, t2 = 0;
   measure(*first, w1, t1);
   measure(*second, w2, t2);
@@ -282,7 +282,7 @@ TEST_F(TitleText, CollectionErasesSurplusChildrenOfEveryTypeOnlyWhenCreating)
     OdDgElementPtr t2 = textNode(title.get(), false, "2", 2.0);
     OdDgElementPtr t3 = textNode(title.get(), false, "3", 2.0);
     OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(title.get());
-    part->collectChildren(create, false);
+    part->collectParts(create, false);
     const std::string what = create ? "with creation" : "without";
     EXPECT_EQ(line->elementId(), part->childIds()[OdDgDetailingSymbolImpl::kTtlLine]) << what;
     EXPECT_EQ(t1->elementId(), part->childIds()[OdDgDetailingSymbolImpl::kTtlText1]) << what;
@@ -346,7 +346,7 @@ TEST_F(TitleText, APartOfTheWrongClassIsReported)
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(title.get());
   part->setNeedsUpdate(true);
   const int suppressed = title->undoSuppressionCount();
-  EXPECT_THROW(part->updateGraphics(false, true), OdError);
+  EXPECT_THROW(part->rebuild(false, true), OdError);
   // Undo recording comes back too.
   EXPECT_EQ(suppressed, title->undoSuppressionCount());
   // The flags are as they were: still marked, not busy.

@@ -58,7 +58,7 @@ void markAndRebuild(Part& part)
 {
   const bool before = part.needsUpdate();
   part.setNeedsUpdate(true);
-  part.updateGraphics(false, before);
+  part.rebuild(false, before);
 }
 
 // A part of the marker's dimension: class T2 on a 2D marker, T3 on a 3D
@@ -178,7 +178,7 @@ OdDgElementPtr leaderToEdit(Part& part)
   static_assert(static_cast<int>(Part::kArrLeader) == static_cast<int>(Part::kDetLeader), "one leader role");
   if (!part.owner() || !isLeaderKind(part.getDetailingSymbolKind()))
     return OdDgElementPtr();
-  const std::vector<OdDgElementPtr> found = part.collectChildren(true, false);
+  const std::vector<OdDgElementPtr> found = part.collectParts(true, false);
   return OdDgElementPtr(asLeader(found[Part::kArrLeader], threeDOf(*part.owner())));
 }
 
@@ -201,12 +201,12 @@ OdResult takeTextNodesOf(Part& part, OdUInt32 kind, bool finite, const std::vect
       return eNotThatKindOfClass;
   {
     OdDgDetailingBusyScope guard(part);
-    std::vector<OdDgElementPtr> found = part.collectChildren(false, false);
+    std::vector<OdDgElementPtr> found = part.collectParts(false, false);
     take(cell, threeD, found);
     part.setNeedsUpdate(true);
     part.setReactorsPending(true);
   }
-  part.updateGraphics(false, true);
+  part.rebuild(false, true);
   return eOk;
 }
 
@@ -302,7 +302,7 @@ OdUInt32 OdDgDetailingMarker::getLeaderPointCount() const
 {
   if (!hasLeader())
     return 0;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const std::vector<OdDgElementPtr> found = m_part.collectParts(false, false);
   const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
   if (!leader)
     return 0;
@@ -318,7 +318,7 @@ OdGePoint3d OdDgDetailingMarker::getLeaderPoint(OdUInt32 index) const
 {
   if (!hasLeader())
     return OdGePoint3d();
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const std::vector<OdDgElementPtr> found = m_part.collectParts(false, false);
   const OdDgElement* leader = asLeader(found[Part::kArrLeader], threeDOf(*m_part.owner()));
   if (!leader)
     return OdGePoint3d();
@@ -412,7 +412,7 @@ OdGePoint3d OdDgDetailingMarker::getLineMidPoint() const
 {
   if (!m_part.owner() || m_part.getDetailingSymbolKind() != Part::kDetailMarker)
     return OdGePoint3d();
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(false, false);
+  const std::vector<OdDgElementPtr> found = m_part.collectParts(false, false);
   const OdDgElement* line = asLine(found[Part::kDetLine], threeDOf(*m_part.owner()));
   if (!line)
     return OdGePoint3d();
@@ -425,7 +425,7 @@ void OdDgDetailingMarker::setLineMidPoint(const OdGePoint3d& point)
 {
   if (!m_part.owner() || m_part.getDetailingSymbolKind() != Part::kDetailMarker)
     return;
-  const std::vector<OdDgElementPtr> found = m_part.collectChildren(true, false);
+  const std::vector<OdDgElementPtr> found = m_part.collectParts(true, false);
   OdDgCellHeaderElement& cell = *m_part.owner();
   OdDgElement* line = asLine(found[Part::kDetLine], threeDOf(cell));
   if (!line)
@@ -457,7 +457,7 @@ Kept keep(Part& part)
 {
   Kept k;
   const bool threeD = threeDOf(*part.owner());
-  const std::vector<OdDgElementPtr> found = part.collectChildren(false, false);
+  const std::vector<OdDgElementPtr> found = part.collectParts(false, false);
   if (asLeader(found[Part::kArrLeader], threeD))
   {
     k.leader = found[Part::kArrLeader];

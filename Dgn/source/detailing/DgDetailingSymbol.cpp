@@ -336,7 +336,7 @@ OdResult regenerateAfter(OdDgDetailingSymbolImpl& part)
   part.setNeedsUpdate(true);
   if (part.getDetailingSymbolKind() == OdDgDetailingSymbolImpl::kTitleText)
     return eOk;
-  part.updateGraphics(false, before);
+  part.rebuild(false, before);
   return eOk;
 }
 } // namespace
@@ -383,7 +383,7 @@ OdResult OdDgDetailingSymbolImpl::setDetailAreaRadius(double radius)
   return regenerateAfter(*this);
 }
 
-std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create, bool downgrade)
+std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectParts(bool create, bool downgrade)
 {
   const int roles = roleCount(m_kind);
   std::vector<OdDgElementPtr> found(static_cast<std::size_t>(roles));
@@ -569,7 +569,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectChildren(bool create
   return found;
 }
 
-OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bool closeChildren, bool relayout)
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::rebuild(bool closeChildren, bool relayout)
 {
   if (!m_owner)
     return kNotNeeded;
@@ -594,7 +594,7 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::updateGraphics(bo
     return kUpdated;
   }
 
-  const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
+  const std::vector<OdDgElementPtr> found = collectParts(true, closeChildren);
   const bool threeD = cell.isKindOf(OdDgCellHeader3d::desc());
   const Frame f = frameOf(cell);
 
@@ -849,7 +849,7 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
   // it takes its first field, and a record read with a head of the other
   // dimension still holds the parts of its class.
   const bool threeD = cell.isKindOf(OdDgCellHeader3d::desc());
-  const std::vector<OdDgElementPtr> found = collectChildren(true, closeChildren);
+  const std::vector<OdDgElementPtr> found = collectParts(true, closeChildren);
   checkClass<OdDgLine2d, OdDgLine3d>(found[kTtlLine], threeD);
   checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText1], threeD);
   checkClass<OdDgTextNode2d, OdDgTextNode3d>(found[kTtlText2], threeD);
@@ -900,7 +900,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
   OdDgCellHeaderElement& cell = *m_owner;
   {
     OdDgDetailingBusyScope busy(*this);
-    std::vector<OdDgElementPtr> found = collectChildren(false, false);
+    std::vector<OdDgElementPtr> found = collectParts(false, false);
     auto isMember = [&](const OdDgElement* e) {
       for (const OdDgElementPtr& m : cell.members(true))
         if (m.get() == e)
@@ -952,7 +952,7 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
 OdDgElementId OdDgDetailingSymbolImpl::partId(int role)
 {
   refresh(false);
-  collectChildren(false, false);
+  collectParts(false, false);
   if (role < 0 || static_cast<std::size_t>(role) >= m_childIds.size())
     return OdDgElementId();
   return m_childIds[static_cast<std::size_t>(role)];
@@ -993,7 +993,7 @@ void OdDgDetailingSymbolImpl::refresh(bool storeSettings)
     return;
   OdDgDetailingWriteScope open(*m_owner);
   if (due)
-    updateGraphics(false, true);
+    rebuild(false, true);
   if (storeSettings)
     storeToXAttributes();
 }

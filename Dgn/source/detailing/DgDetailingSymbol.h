@@ -188,7 +188,7 @@ public:
   // missing line, circles, leader and shapes are made (text nodes never);
   // with `downgrade` each visited child's write access ends. The elements
   // found, by role (null where absent), are answered.
-  std::vector<OdDgElementPtr> collectChildren(bool create, bool downgrade);
+  std::vector<OdDgElementPtr> collectParts(bool create, bool downgrade);
   const std::vector<OdDgElementId>& childIds() const { return m_childIds; }
 
   // Regenerates the children while the needs-update flag is set (see
@@ -196,7 +196,7 @@ public:
   // measured; with `closeChildren` the children the kind names lose their
   // write access afterwards. An error leaves the flag set, the busy flag
   // as it was, and propagates.
-  UpdateResult updateGraphics(bool closeChildren, bool relayout);
+  UpdateResult rebuild(bool closeChildren, bool relayout);
   // The roles that stayed without a child at the last update.
   const std::vector<int>& absentRoles() const { return m_absent; }
 
@@ -263,7 +263,7 @@ class OdDgDetailingSymbolCellHeaderT : public CellBase, public OdDgSavePreparati
 public:
   OdDgDetailingSymbolImpl& detailingSymbol() const;
   OdUInt32 getDetailingSymbolKind() const;
-  OdDgDetailingSymbolImpl::UpdateResult updateGraphics(bool closeChildren, bool relayout);
+  OdDgDetailingSymbolImpl::UpdateResult rebuild(bool closeChildren, bool relayout);
   // A symbol marked for update regenerates its children and stores its
   // settings before its record is written.
   void writeRecord(OdDgByteArray& record) const override;

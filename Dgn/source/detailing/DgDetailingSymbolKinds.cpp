@@ -79,7 +79,7 @@ void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& pa
       !(part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
     return;
   OdDgDetailingWriteScope open(const_cast<Cell&>(cell));
-  part->updateGraphics(true, true);
+  part->rebuild(true, true);
   part->storeToXAttributes();
 }
 
@@ -103,7 +103,7 @@ void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& 
   OdDgDetailingWriteScope open(cell);
   if (lacksSettings)
     makeFields();
-  part->updateGraphics(true, true);
+  part->rebuild(true, true);
   part->storeToXAttributes();
 }
 
@@ -186,10 +186,10 @@ OdUInt32 OdDgDetailingSymbolCellHeaderT<CellBase>::getDetailingSymbolKind() cons
 }
 
 template <class CellBase>
-OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeaderT<CellBase>::updateGraphics(bool closeChildren,
+OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolCellHeaderT<CellBase>::rebuild(bool closeChildren,
                                                                                              bool relayout)
 {
-  return detailingSymbol().updateGraphics(closeChildren, relayout);
+  return detailingSymbol().rebuild(closeChildren, relayout);
 }
 
 template <class CellBase>

@@ -160,7 +160,7 @@ OdDgElementId odDgModelAddElementToLists(OdDgModel& model, OdDgElement* element)
   // A detailing symbol that joins marked for update places its children
   // now that they can be reached.
   if (OdDgDetailingSymbolImpl* symbol = odDgDetailingSymbolOf(element))
-    symbol->updateGraphics(false, false);
+    symbol->rebuild(false, false);
   if (OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(element))
     bindRasterFrame(model, *frame);
   // An attachment that shows a model of its own file joins the database's
