@@ -194,10 +194,12 @@ TEST_F(ExtendedGraphicsScale, AMoveCarriesTheStoredRange)
     {"a quarter turn", OdGeMatrix3d::rotation(1.5707963267948966, OdGeVector3d::kZAxis), {0, 0, 0, 4, 2, 1}, {-2, 0, 0, 2, 4, 1}},
     {"a mirror", OdGeMatrix3d::scaling(OdGeScale3d(-1, 1, 1)), {1, 0, 0, 3, 1, 1}, {-4, 0, 0, 3, 1, 1}},
   };
+  // A cache of one point draws nothing: the moved element keeps its
+  // stored range, carried by the move.
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.what);
-    OdDgExtendedGraphicsElementPtr e = saved({1, 2});
+    OdDgExtendedGraphicsElementPtr e = saved({1});
     ASSERT_EQ(e->setRange(c.before.data(), true), eOk);
     ASSERT_EQ(e->transformBy(c.xform), eOk);
     const std::vector<OdInt64> got = rangeOf(*e);
@@ -207,6 +209,19 @@ TEST_F(ExtendedGraphicsScale, AMoveCarriesTheStoredRange)
     // The move reaches the actions too, and the next save writes them.
     e->prepareForSave();
     EXPECT_FALSE(e->isStoredCacheUntouched());
+  }
+
+  // One that draws takes the range of what it draws once moved, as any
+  // moved element does: the line from (1, 2) to (2, 4), shifted.
+  {
+    OdDgExtendedGraphicsElementPtr drawn = saved({1, 2});
+    ASSERT_EQ(drawn->setRange(cases[0].before.data(), true), eOk);
+    ASSERT_EQ(drawn->transformBy(cases[0].xform), eOk);
+    const std::vector<OdInt64> got = rangeOf(*drawn);
+    const std::vector<OdInt64> expected = {11, -3, 2, 1, 2, 0};
+    ASSERT_EQ(got.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(expected[i]), 1.0) << i;
   }
 
   // A range that would leave what its integers hold stays as it was.

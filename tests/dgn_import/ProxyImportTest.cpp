@@ -3,12 +3,18 @@
 // grouped into a block of the proxy's own, none as nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "CellsFixtures.h"
 #include "OdRxObjectImpl.h"
 #include "cells/DgProxyGraphicsCache.h"
 #include "context/DgnImportContext.h"
 #include "elements/DgElementHooks.h"
 #include "extensions/DgExtendedGraphicsElement.h"
+#include "extensions/DgExtensionClasses.h"
+#include "extensions/DgGeometryCacheActions.h"
+#include "geometry/DgArcElements.h"
 #include "proxies/DgnProxyImport.h"
 #include "registry/DgnCreatedObjects.h"
 #include "tables/DgTables.h"
@@ -259,3 +265,84 @@ TEST_F(ProxyImport, AGroupThatFailsLeavesNoBlockAndNoReferenceBehind)
   EXPECT_FALSE(TD_DGN_IMPORT::findCreatedObjects(e->elementId(), record));
 }
 
+
+TEST_F(ProxyImport, ACacheWithABodyImportsTheCurvesItsCellDraws)
+{
+  // A cache of two lines and an arc, converted by the element itself, and
+  // then a body in its cell: a cache that holds a body goes the generic
+  // way, so the element explodes through its cell, and what the cell draws
+  // beside the body (which draws nothing without a modeler) comes into the
+  // drawing.
+  OdSmartPtr<OdDgExtendedGraphicsElement> e = OdDgExtendedGraphicsElement::createObject();
+  for (double y : {0.0, 1.0})
+  {
+    OdSmartPtr<OdDgPolyline3dGeometryCacheAction> l =
+        OdDgPolyline3dGeometryCacheAction::cast(createGeometryCacheAction(1).get());
+    l->addVertex(OdGePoint3d(0, y, 0));
+    l->addVertex(OdGePoint3d(10, y, 0));
+    e->addAction(l);
+  }
+  OdSmartPtr<OdDgArc3dGeometryCacheAction> arc =
+      OdDgArc3dGeometryCacheAction::cast(createGeometryCacheAction(5).get());
+  arc->setCenter(OdGePoint3d(20, 0, 0));
+  arc->setPrimaryRadius(3.0);
+  arc->setSecondaryRadius(3.0);
+  arc->setStartAngle(0.0);
+  arc->setSweepAngle(1.0);
+  e->addAction(arc);
+  dgn->addElement(e.get(), 0x91, model->elementId());
+  // Written into the record, as a read element carries them.
+  ASSERT_TRUE(e->saveGeometryCacheActions());
+  OdGeExtents3d extents;
+  ASSERT_EQ(e->getGeomExtents(extents), eOk);
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::cast(e->getGeometryCacheCell().get());
+  ASSERT_FALSE(cell.isNull());
+  OdSmartPtr<OdDgCellHeader3d> body = OdDgCellHeader3d::createObject();
+  OdDgBrepLinkagePtr link = OdDgBrepLinkage::createObject(4, 2, 1.0);
+  ASSERT_FALSE(link.isNull());
+  OdDgLinkageBytes data;
+  link->getData(data);
+  ASSERT_EQ(body->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size()), eOk);
+  cell->add(body.get());
+  OdSmartPtr<OdDgProxyElementGraphicsCachePE> cache = OdDgProxyElementGraphicsCachePE::cast(e.get());
+  ASSERT_FALSE(cache.isNull());
+  ASSERT_TRUE(cache->isSmartSolidCache(e.get()));
+
+  // The element's own range was never computed either (it is made here):
+  // the explosion takes the element it is given as shown.
+  import(e.get());
+  std::vector<double> heights;
+  int arcs = 0;
+  for (const OdDbEntityPtr& entity : entitiesOf(space.get()))
+  {
+    if (const OdDbLine* l = dynamic_cast<const OdDbLine*>(entity.get()))
+    {
+      EXPECT_NEAR(l->startPoint().x, 0.0, 1e-9);
+      EXPECT_NEAR(l->endPoint().x, 10.0, 1e-9);
+      heights.push_back(l->startPoint().y);
+    }
+    // The explosion hands an arc to the simplifier: it comes as a polyline
+    // whose every vertex lies on the circle, from its start to its end.
+    if (const OdDbPolyline* p = dynamic_cast<const OdDbPolyline*>(entity.get()))
+    {
+      ++arcs;
+      ASSERT_GE(p->numVerts(), 2u);
+      for (unsigned i = 0; i < p->numVerts(); ++i)
+      {
+        OdGePoint3d v;
+        p->getPointAt(i, v);
+        EXPECT_NEAR(v.distanceTo(OdGePoint3d(20, 0, 0)), 3.0, 1e-9);
+      }
+      OdGePoint3d from, to;
+      p->getPointAt(0, from);
+      p->getPointAt(p->numVerts() - 1, to);
+      EXPECT_TRUE(from.isEqualTo(OdGePoint3d(23, 0, 0), OdGeTol(1e-9)));
+      EXPECT_TRUE(to.isEqualTo(OdGePoint3d(20 + 3 * std::cos(1.0), 3 * std::sin(1.0), 0), OdGeTol(1e-9)));
+    }
+  }
+  std::sort(heights.begin(), heights.end());
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_NEAR(heights[0], 0.0, 1e-9);
+  EXPECT_NEAR(heights[1], 1.0, 1e-9);
+  EXPECT_EQ(arcs, 1);
+}

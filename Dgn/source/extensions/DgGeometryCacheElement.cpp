@@ -32,6 +32,21 @@ void bindToModel(OdDgElement& element, const OdDgElementId& model, int depth = 0
         bindToModel(*member, model, depth + 1);
 }
 
+// Every element below `element` and then `element` itself takes a range
+// from what it draws. The conversion makes them in memory, with no range,
+// and an element of no range is not displayed: a drawing that asks each
+// nested element whether it shows (an explosion into a drawing database)
+// would keep nothing of the cell.
+void giveRanges(OdDgElement& element, int depth = 0)
+{
+  if (depth <= 64)
+    if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(&element))
+      for (const OdDgElementPtr& member : cell->members(false))
+        if (!member.isNull())
+          giveRanges(*member, depth + 1);
+  element.updateRangeFromExtents();
+}
+
 std::vector<OdRxObjectPtr> readActions(const OdDgElement& element, OdUInt16& version)
 {
   std::vector<OdRxObjectPtr> held;
@@ -96,6 +111,8 @@ OdDgElementPtr buildCell(const OdDgElement& owner, OdDgElement* element, OdUInt1
   OdDgElementPtr cell = tool.createCell();
   if (!modelId.isNull())
     bindToModel(*cell, modelId);
+  if (!cell.isNull())
+    giveRanges(*cell);
   return cell;
 }
 } // namespace
