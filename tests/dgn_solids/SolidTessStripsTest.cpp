@@ -289,3 +289,27 @@ TEST_F(SolidTessStrips, SweepsAndAxesThatAreNotNumbersDrawNothing)
     EXPECT_TRUE(draw.shells().empty());
   }
 }
+
+TEST_F(SolidTessStrips, AFineRevolutionOfALongProfileKeepsItsVerticesBounded)
+{
+  // A thousand-point section turned half round at a tolerance far below its
+  // radius: each point would get a ring of the most samples a curve takes.
+  std::vector<OdGePoint3d> section;
+  for (int i = 0; i < 1000; ++i)
+    section.push_back(OdGePoint3d(2, 0, i / 999.0));
+  const OdDgTessellatedProfile a = polygonProfile(section, -OdGeVector3d::kYAxis);
+  OdDgTessellatedProfile b = a;
+  ShellDraw draw(kOdGiHideOrShadeCommand);
+  odDgDrawRevolutionStrip(&draw, a, b, zAxisTurn(OdPI), OdDgTessTextureList(), false, OdPI, 1e-12, false);
+  ASSERT_EQ(draw.shells().size(), section.size() - 1);
+  std::size_t vertices = 0;
+  for (const Shell& shell : draw.shells())
+    vertices += shell.points.size();
+  EXPECT_LE(vertices, kOdDgMaxRevolutionVertices);
+  // The rings still run the whole sweep, from the section to its half turn.
+  const Shell& first = draw.shells().front();
+  const std::size_t n = first.points.size() / 2;
+  ASSERT_GE(n, 5u);
+  EXPECT_TRUE(first.points[0].isEqualTo(section[0], OdGeTol(1e-9)));
+  EXPECT_TRUE(first.points[n - 1].isEqualTo(OdGePoint3d(-2, 0, 0), OdGeTol(1e-9)));
+}

@@ -30,6 +30,8 @@ typedef std::vector<OdDgTessElementPtr> OdDgTessElementArray;
 // a tolerance of zero or one far below the curve's size would otherwise ask
 // for unbounded work.
 constexpr std::size_t kOdDgMaxSamplesPerCurve = 4096;
+// The most vertices one revolution strip makes, all its rings together.
+constexpr std::size_t kOdDgMaxRevolutionVertices = std::size_t(1) << 20;
 // The largest coordinate a line-string vertex may have and still be drawn.
 constexpr double kOdDgTessVertexLimit = 1e100;
 

@@ -229,6 +229,28 @@ void odDgDrawRevolutionStrip(OdGiWorldDraw* draw, const OdDgTessellatedProfile& 
   const OdGeLine3d& axis = record.axis;
   std::vector<OdGePoint3d> samples;
   std::vector<double> angles = revolutionAngles(a, axis, sweep, tolerance, samples);
+  // Every profile point gets a ring of one vertex per angle: a fine
+  // tolerance over a long profile would make rings of millions of
+  // vertices. The angles are thinned evenly, both ends kept, so that the
+  // whole strip stays within kOdDgMaxRevolutionVertices.
+  std::size_t profilePoints = 0;
+  for (const OdDgTessellatedLoop& loop : a.loops)
+    for (const OdDgTessellatedRun& run : loop.runs)
+      profilePoints += run.points.size();
+  const std::size_t most = std::max<std::size_t>(5, kOdDgMaxRevolutionVertices / std::max<std::size_t>(profilePoints, 1));
+  if (angles.size() > most)
+  {
+    std::vector<double> keptAngles;
+    std::vector<OdGePoint3d> keptSamples;
+    for (std::size_t i = 0; i < most; ++i)
+    {
+      const std::size_t k = (i * (angles.size() - 1)) / (most - 1);
+      keptAngles.push_back(angles[k]);
+      keptSamples.push_back(samples[k]);
+    }
+    angles.swap(keptAngles);
+    samples.swap(keptSamples);
+  }
   const bool fullTurn = std::fabs(std::fabs(sweep) - Od2PI) <= 1e-6 && angles.size() >= 2;
   if (fullTurn && !samples.back().isEqualTo(samples.front(), OdGeTol(tolerance, tolerance)))
     angles.push_back(sweep < 0.0 ? -Od2PI : Od2PI);
