@@ -490,6 +490,28 @@ TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)
   ASSERT_FALSE(odDgBRepEntityPE(m[0].get()).isNull());
   EXPECT_EQ(odDgBRepEntityPE(m[0].get())->getBRepEntityType(m[0].get()), OdDgBRepEntityPE::eSmartSolid);
 
+  // A body without bytes leaves a plain named cell: no B-rep linkage, no
+  // store, so nothing takes it for a smart solid.
+  {
+    OdSmartPtr<OdDgBrepGeometryCacheAction> empty = OdDgBrepGeometryCacheAction::cast(createGeometryCacheAction(24).get());
+    ASSERT_FALSE(empty.isNull());
+    empty->setSolid(true);
+    empty->setTransformation(OdGeMatrix3d::translation(OdGeVector3d(1, 2, 3)));
+    OdDgElementPtr source = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+    OdDgConvertDgnCacheToDgElementsTool tool;
+    tool.setSourceElement(source, 0x100, {empty}, OdDgElementId());
+    const std::vector<OdDgElementPtr> cells = membersOf(tool.createCell());
+    ASSERT_EQ(cells.size(), 1u);
+    const OdDgCellHeader3d* cell = OdDgCellHeader3d::cast(cells[0].get()).get();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->getName(), OdString("Smart Solid"));
+    EXPECT_FALSE(cells[0]->hasLinkage(OdDgBrepLinkage::kPrimaryId));
+    std::vector<OdUInt8> bytes;
+    EXPECT_FALSE(odDgGetRecordBRepBytes(*cells[0], bytes));
+    EXPECT_TRUE(cell->members(true).empty());
+    EXPECT_EQ(cell->getOrigin(), OdGePoint3d(1, 2, 3));
+  }
+
   // Outside a model the element's units factor scales the cache; 1 leaves it.
   for (double factor : {1.0, 2.5})
   {

@@ -1318,13 +1318,16 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBrep(const OdDgBrepGeometryCach
   cell->storeModelId(m_modelId);
   // The body's bytes go into the cell's store, with its B-rep linkage and
   // name, so that the cell is a smart solid (or surface) like one read
-  // from a file: without them it would hold nothing to draw or write.
+  // from a file. A body without bytes has nothing to store: the cell stays
+  // a plain named cell instead of a B-rep whose store is empty.
   const std::vector<OdUInt8>& body = action.getBrepData();
-  OdStreamBufPtr stream = OdMemoryStream::create(body.empty() ? 1 : body.size());
   if (!body.empty())
+  {
+    OdStreamBufPtr stream = OdMemoryStream::create(body.size());
     stream->putBytes(body.data(), body.size());
-  odDgStoreSmartSolidBRep(cell.get(), stream.get(), action.isSolid(), !action.isSolid(), action.getTrailingValue());
-  cell->setName(OdString(action.isSolid() ? "Smart Solid" : "Smart Surface"));
+    odDgStoreSmartSolidBRep(cell.get(), stream.get(), action.isSolid(), !action.isSolid(), action.getTrailingValue());
+    cell->setName(OdString(action.isSolid() ? "Smart Solid" : "Smart Surface"));
+  }
   if (!m_material.isNull())
     cell->setMaterial(m_material);
   for (const OdDgElementPtr& child : cell->members(true))
