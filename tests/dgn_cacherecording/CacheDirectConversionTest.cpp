@@ -57,10 +57,10 @@ std::vector<OdDgGeometryCacheActionPtr> conversionActions(const Recorder& r, std
   {
     const OdDgGeometryCacheAction* a = all[i].get();
     if (const auto* t = dynamic_cast<const OdDgSetTraitsDataGeometryCacheAction*>(a))
-      if (!t->hasFillType() && !t->hasFaceNumber())
+      if (!t->hasFillType() && !t->hasExtraValue())
         continue;
     if (const auto* b = dynamic_cast<const OdDgByLevelOrGradientDataGeometryCacheAction*>(a))
-      if (!b->hasGradientStatement())
+      if (!b->hasFillItem())
         continue;
     if (a->getType() == 41 || a->getType() == 44)
       continue;
@@ -515,9 +515,9 @@ TEST_F(CacheDirectConversion, AGradientShapeOpensAndEndsItsGradientAndHasNoOutli
   const std::vector<OdDgGeometryCacheActionPtr> actions = conversionActions(r);
   ASSERT_EQ(typesOf(actions), (std::vector<OdUInt32>{40, 28, 9, 40, 28}));
   const auto& open = as<OdDgByLevelOrGradientDataGeometryCacheAction>(actions[0]);
-  EXPECT_TRUE(open.hasGradientStatement());
-  EXPECT_FALSE(open.getNoGradient());
-  EXPECT_TRUE(as<OdDgByLevelOrGradientDataGeometryCacheAction>(actions[3]).getNoGradient());
+  EXPECT_TRUE(open.hasFillItem());
+  EXPECT_FALSE(open.isNoGradient());
+  EXPECT_TRUE(as<OdDgByLevelOrGradientDataGeometryCacheAction>(actions[3]).isNoGradient());
   EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[1]).getFillType(), 1u);
   EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[4]).getFillType(), 0u);
 }
@@ -1361,7 +1361,7 @@ TEST_F(CacheDirectConversion, ASmartSolidIsItsBodyWithItsPlacementAndFaceMateria
   // names it, a material handle of 0 as -1.
   const OdUInt32 faces[3] = {1, 3, 2};
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[1 + i]).getFaceNumber(), faces[i]);
+    EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[1 + i]).getExtraValue(), faces[i]);
   EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[1]).getMaterial(), 0x55u);
   EXPECT_FALSE(as<OdDgSetTraitsDataGeometryCacheAction>(actions[2]).hasMaterial());
   EXPECT_EQ(as<OdDgSetTraitsDataGeometryCacheAction>(actions[3]).getMaterial(), ~OdUInt64(0));

@@ -139,7 +139,7 @@ TEST_F(CacheRecordingTraits, OnlyChangesAreWrittenBeforeAPrimitive)
     {"by layer to a colour index", nothing, [](OdGiDrawDgnElementToCreateCache& v) { v.setTrueColor(dgnIndex(5)); },
      {40, 28},
      [](const std::vector<OdDgGeometryCacheActionPtr>& run) {
-       EXPECT_TRUE(byLevelIn(run)->hasByLevelData());
+       EXPECT_TRUE(byLevelIn(run)->hasByLevelFlags());
        EXPECT_EQ(byLevelIn(run)->getByLevelWord(), 0u);
        EXPECT_TRUE(traitsIn(run)->hasColorIndex());
        EXPECT_EQ(traitsIn(run)->getColorIndex(), 5u);

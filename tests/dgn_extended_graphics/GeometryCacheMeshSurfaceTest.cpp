@@ -737,7 +737,7 @@ TEST_F(GeometryCacheMeshSurface, TraitsAfterABodyGiveItsFacesTheirMaterials)
     OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> t =
       OdDgSetTraitsDataGeometryCacheAction::cast(createGeometryCacheAction(28).get());
     if (number)
-      t->setFaceNumber(number);
+      t->setExtraValue(number);
     if (material)
       t->setMaterial(*material);
     t->setColorIndex(color);

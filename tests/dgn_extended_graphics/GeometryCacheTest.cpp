@@ -1075,7 +1075,7 @@ TEST_F(GeometryCache, ActionsWriteTheirFields)
   g.setInvertFlag(true);
   g.setKeys({{0.0, 0x0000FF}, {1.0, 0xFF0000}});
   fill->setGradient(g);
-  fill->setHasByLevelData(true);
+  fill->setHasByLevelFlags(true);
   fill->setColorByLevel(true);
   OdSmartPtr<OdDgBrepGeometryCacheAction> body = newAction<OdDgBrepGeometryCacheAction>(24);
   body->setBrepData(std::vector<OdUInt8>(10, 0xEE));
@@ -2061,12 +2061,12 @@ TEST_F(GeometryCache, NewTraitsAndFillActionsStartWithoutMaterialOrGradient)
   OdSmartPtr<OdDgByLevelOrGradientDataGeometryCacheAction> fill =
     newAction<OdDgByLevelOrGradientDataGeometryCacheAction>(40);
   ASSERT_FALSE(fill.isNull());
-  EXPECT_TRUE(fill->getNoGradient());
-  fill->setHasGradientStatement(true);
+  EXPECT_TRUE(fill->isNoGradient());
+  fill->setHasFillItem(true);
   // The item mask with the fill item, then a gradient length of 0: off.
   EXPECT_EQ(fill->getData(), (std::vector<OdUInt8>{1, 0, 0, 0, 0, 0}));
   fill->setGradient(OdDgGradientFill());
-  EXPECT_FALSE(fill->getNoGradient());
+  EXPECT_FALSE(fill->isNoGradient());
   EXPECT_GT(fill->getData().size(), 6u);
 }
 

@@ -43,7 +43,7 @@ TEST_F(DgFlagMembers, TraitsValuesCountOnlyWhileTheirPresenceBitIsSet)
   a->setTransparency(0.5);
   a->setMaterial(0x1234);
   a->setTrueColor(0x00FF8040);
-  a->setFaceNumber(2);
+  a->setExtraValue(2);
   a->setFillType(0);
   OdDgLineStyleModifiers mods;
   mods.flags = 3;
@@ -63,9 +63,32 @@ TEST_F(DgFlagMembers, ByLevelBitsAndTheGradientFlagShareTheirWords)
   EXPECT_EQ(a->getByLevelWord(), 0x9u);
   a->setColorByLevel(false);
   EXPECT_EQ(a->getByLevelWord(), 0x8u);
-  EXPECT_FALSE(a->hasGradientStatement());
+  EXPECT_FALSE(a->hasFillItem());
   a->setNoGradient(true);
-  EXPECT_TRUE(a->hasGradientStatement());
+  EXPECT_TRUE(a->hasFillItem());
+
+  // The item setters mark the action modified; the by-level bits do not.
+  using Action = OdDgByLevelOrGradientDataGeometryCacheAction;
+  struct Case
+  {
+    void (Action::*set)(bool);
+    bool (Action::*get)() const;
+    bool marks;
+  };
+  for (const Case& c : {Case{&Action::setHasFillItem, &Action::hasFillItem, true},
+                        Case{&Action::setHasByLevelFlags, &Action::hasByLevelFlags, true},
+                        Case{&Action::setColorByLevel, &Action::isColorByLevel, false},
+                        Case{&Action::setFillColorByLevel, &Action::isFillColorByLevel, false},
+                        Case{&Action::setLineStyleByLevel, &Action::isLineStyleByLevel, false},
+                        Case{&Action::setLineWeightByLevel, &Action::isLineWeightByLevel, false}})
+    for (bool on : {true, false})
+    {
+      OdSmartPtr<Action> b = make<Action>();
+      b->setModified(false);
+      ((*b).*c.set)(on);
+      EXPECT_EQ(((*b).*c.get)(), on);
+      EXPECT_EQ(b->isModified(), c.marks) << on;
+    }
 }
 
 TEST_F(DgFlagMembers, TextActionValuesSetTheirBitsAndFlagsStayApart)

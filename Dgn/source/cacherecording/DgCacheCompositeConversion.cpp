@@ -220,7 +220,7 @@ bool OdGiDrawDgnElementToCreateCache::convertSmartSolid(const OdDgElementPtr& el
     {
       OdSmartPtr<OdDgSetTraitsDataGeometryCacheAction> traits =
         appendAction<OdDgSetTraitsDataGeometryCacheAction>(28);
-      traits->setFaceNumber(face + 1);
+      traits->setExtraValue(face + 1);
       if (firstFace)
         traits->setMaterial(material.first ? material.first : ~OdUInt64(0));
       firstFace = false;

@@ -180,7 +180,7 @@ void OdGiDrawDgnElementToCreateCache::recordInitialTraits()
   {
     OdSmartPtr<OdDgByLevelOrGradientDataGeometryCacheAction> byLevel =
       appendAction<OdDgByLevelOrGradientDataGeometryCacheAction>(40);
-    byLevel->setHasByLevelData(true);
+    byLevel->setHasByLevelFlags(true);
     byLevel->setColorByLevel(colorByLevel);
     byLevel->setLineWeightByLevel(weightByLevel);
     byLevel->setLineStyleByLevel(m_lineStyleByLevel);
@@ -396,7 +396,7 @@ void OdGiDrawDgnElementToCreateCache::appendByLevelChange(const TraitChanges& ch
     return;
   OdSmartPtr<OdDgByLevelOrGradientDataGeometryCacheAction> byLevel =
     appendAction<OdDgByLevelOrGradientDataGeometryCacheAction>(40);
-  byLevel->setHasByLevelData(true);
+  byLevel->setHasByLevelFlags(true);
   // A trait that stops being by level is told by its bit staying clear.
   byLevel->setColorByLevel(changes.color && colorNow && !changes.colorWasByLevel);
   byLevel->setFillColorByLevel(changes.fillColor && fillNow && !changes.fillColorWasByLevel);
@@ -434,7 +434,7 @@ void OdGiDrawDgnElementToCreateCache::appendTraitsChange(const TraitChanges& cha
       traits->setTrueColor(cacheTrueColor(m_color));
   }
   if (changes.fillColor && isIndexColor(m_fillColor))
-    traits->setFillColor(OdUInt32(OdInt16(indexOf(m_fillColor))));
+    traits->setFillColorIndex(OdUInt32(OdInt16(indexOf(m_fillColor))));
   if (changes.lineWeight && m_lineWeight != -1 && (fromDrawing || m_lineWeight != -2))
     traits->setLineWeight(OdUInt32(m_lineWeight));
   if (changes.lineStyle && (fromDrawing || !m_lineStyleByLevel))

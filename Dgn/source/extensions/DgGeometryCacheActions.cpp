@@ -2164,14 +2164,14 @@ void OdDgSetTraitsDataGeometryCacheAction::readPayload(OdByteReader& r)
     m_FillType = r.readU32();
   if (hasColorIndex())
     m_ColorIndex = r.readU32();
-  if (hasFillColor())
-    m_FillColor = r.readU32();
+  if (hasFillColorIndex())
+    m_FillColorIndex = r.readU32();
   if (hasLineWeight())
     m_LineWeight = r.readU32();
   if (hasTransparency())
     m_Transparency = readCacheDouble(r);
-  if (hasFaceNumber())
-    m_FaceNumber = r.readU32();
+  if (hasExtraValue())
+    m_ExtraValue = r.readU32();
   if (hasMaterial())
     m_Material = r.readU64();
   if (hasLineStyle())
@@ -2236,14 +2236,14 @@ void OdDgSetTraitsDataGeometryCacheAction::writePayload(std::vector<OdUInt8>& ou
     putU32(out, m_FillType);
   if (hasColorIndex())
     putU32(out, m_ColorIndex);
-  if (hasFillColor())
-    putU32(out, m_FillColor);
+  if (hasFillColorIndex())
+    putU32(out, m_FillColorIndex);
   if (hasLineWeight())
     putU32(out, m_LineWeight);
   if (hasTransparency())
     putDouble(out, m_Transparency);
-  if (hasFaceNumber())
-    putU32(out, m_FaceNumber);
+  if (hasExtraValue())
+    putU32(out, m_ExtraValue);
   if (hasMaterial())
     putU64(out, m_Material);
   if (hasLineStyle())
@@ -2291,7 +2291,7 @@ void OdDgSetTraitsDataGeometryCacheAction::writePayload(std::vector<OdUInt8>& ou
 void OdDgSetTraitsDataGeometryCacheAction::resetFields()
 {
   m_presence = 0;
-  m_FillType = m_ColorIndex = m_FillColor = m_LineWeight = m_FaceNumber = m_TrueColor = 0;
+  m_FillType = m_ColorIndex = m_FillColorIndex = m_LineWeight = m_ExtraValue = m_TrueColor = 0;
   m_LineStyle = 0;
   m_Transparency = 0.0;
   m_Material = 0;

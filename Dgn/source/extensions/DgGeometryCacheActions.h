@@ -1174,7 +1174,7 @@ struct OdDgLineStyleModifiers
 };
 
 // Type 28: presence word bits 6-15 guard fill type, colour index, fill
-// colour, line weight, line style, transparency, face number, material,
+// colour, line weight, line style, transparency, extra value, material,
 // true colour and line-style modifiers; bits 0-5 are reserved.
 class OdDgSetTraitsDataGeometryCacheAction : public OdDgGeometryCacheAction
 {
@@ -1201,11 +1201,11 @@ public:
   }
   DG_TRAITS_VALUE(FillType, OdUInt32, 6)
   DG_TRAITS_VALUE(ColorIndex, OdUInt32, 7)
-  DG_TRAITS_VALUE(FillColor, OdUInt32, 8)
+  DG_TRAITS_VALUE(FillColorIndex, OdUInt32, 8)
   DG_TRAITS_VALUE(LineWeight, OdUInt32, 9)
   DG_TRAITS_VALUE(LineStyle, OdInt32, 10)
   DG_TRAITS_VALUE(Transparency, double, 11)
-  DG_TRAITS_VALUE(FaceNumber, OdUInt32, 12)
+  DG_TRAITS_VALUE(ExtraValue, OdUInt32, 12)
   DG_TRAITS_VALUE(Material, OdUInt64, 13)
   DG_TRAITS_VALUE(TrueColor, OdUInt32, 14)
 #undef DG_TRAITS_VALUE
@@ -1251,11 +1251,11 @@ private:
   OdUInt32 m_presence = 0;
   OdUInt32 m_FillType = 0;
   OdUInt32 m_ColorIndex = 0;
-  OdUInt32 m_FillColor = 0;
+  OdUInt32 m_FillColorIndex = 0;
   OdUInt32 m_LineWeight = 0;
   OdInt32 m_LineStyle = 0;
   double m_Transparency = 0.0;
-  OdUInt32 m_FaceNumber = 0;
+  OdUInt32 m_ExtraValue = 0;
   OdUInt64 m_Material = 0;
   OdUInt32 m_TrueColor = 0;
   OdDgLineStyleModifiers m_modifiers;
@@ -1271,21 +1271,24 @@ class OdDgByLevelOrGradientDataGeometryCacheAction : public OdDgGeometryCacheAct
 
 public:
   OdDgByLevelOrGradientDataGeometryCacheAction() { setClassValue(40); }
-#define DG_WORD_FLAG(Get, Set, Word, Bit)                                                          \
+#define DG_WORD_FLAG(Get, Set, Word, Bit, Marks)                                                   \
   bool Get() const { return bitOf(Word, Bit); }                                                    \
   void Set(bool on)                                                                                \
   {                                                                                                \
     setBitOf(Word, Bit, on);                                                                       \
-    mark();                                                                                        \
+    if (Marks)                                                                                     \
+      mark();                                                                                      \
   }
-  DG_WORD_FLAG(hasGradientStatement, setHasGradientStatement, m_content, 0)
-  DG_WORD_FLAG(hasByLevelData, setHasByLevelData, m_content, 1)
-  DG_WORD_FLAG(isColorByLevel, setColorByLevel, m_byLevel, 0)
-  DG_WORD_FLAG(isFillColorByLevel, setFillColorByLevel, m_byLevel, 1)
-  DG_WORD_FLAG(isLineStyleByLevel, setLineStyleByLevel, m_byLevel, 2)
-  DG_WORD_FLAG(isLineWeightByLevel, setLineWeightByLevel, m_byLevel, 3)
+  // The items present change what the action writes: the cache is marked.
+  // The by-level bits alone only change the bit.
+  DG_WORD_FLAG(hasFillItem, setHasFillItem, m_content, 0, true)
+  DG_WORD_FLAG(hasByLevelFlags, setHasByLevelFlags, m_content, 1, true)
+  DG_WORD_FLAG(isColorByLevel, setColorByLevel, m_byLevel, 0, false)
+  DG_WORD_FLAG(isFillColorByLevel, setFillColorByLevel, m_byLevel, 1, false)
+  DG_WORD_FLAG(isLineStyleByLevel, setLineStyleByLevel, m_byLevel, 2, false)
+  DG_WORD_FLAG(isLineWeightByLevel, setLineWeightByLevel, m_byLevel, 3, false)
   OdUInt32 getByLevelWord() const { return m_byLevel; }
-  bool getNoGradient() const { return m_noGradient; }
+  bool isNoGradient() const { return m_noGradient; }
   // Setting the flag also says that the action carries a gradient statement.
   void setNoGradient(bool on)
   {

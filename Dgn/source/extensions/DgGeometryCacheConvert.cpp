@@ -1354,7 +1354,7 @@ std::vector<OdDgCellHeader3d::FaceMaterial> OdDgConvertDgnCacheToDgElementsTool:
   {
     const OdDgSetTraitsDataGeometryCacheAction* traits =
       dynamic_cast<const OdDgSetTraitsDataGeometryCacheAction*>(m_actions[i].get());
-    if (!traits || traits->isRawData() || !traits->hasFaceNumber())
+    if (!traits || traits->isRawData() || !traits->hasExtraValue())
       continue;
     if (traits->hasMaterial())
     {
@@ -1363,7 +1363,7 @@ std::vector<OdDgCellHeader3d::FaceMaterial> OdDgConvertDgnCacheToDgElementsTool:
       current.first = traits->getMaterial() == ~OdUInt64(0) ? 0 : traits->getMaterial();
       current.second.clear();
     }
-    current.second.push_back(traits->getFaceNumber() - 1);
+    current.second.push_back(traits->getExtraValue() - 1);
   }
   if (!current.second.empty())
     list.push_back(current);
@@ -1443,9 +1443,9 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
     m_trueColor = a.getTrueColor();
     m_useTrueColor = true;
   }
-  if (a.hasFillColor() && !m_fillColorByLevel)
+  if (a.hasFillColorIndex() && !m_fillColorByLevel)
   {
-    m_fillColor = a.getFillColor();
+    m_fillColor = a.getFillColorIndex();
     m_fillColorSet = true;
   }
   if (a.hasLineWeight() && !m_weightByLevel)
@@ -1477,7 +1477,7 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
 
 void OdDgConvertDgnCacheToDgElementsTool::setByLevel(const OdDgByLevelOrGradientDataGeometryCacheAction& a)
 {
-  if (a.hasByLevelData())
+  if (a.hasByLevelFlags())
   {
     m_colorByLevel = a.isColorByLevel();
     m_fillColorByLevel = a.isFillColorByLevel();
@@ -1498,9 +1498,9 @@ void OdDgConvertDgnCacheToDgElementsTool::setByLevel(const OdDgByLevelOrGradient
     if (m_styleByLevel)
       m_style = 0x7FFFFFFF;
   }
-  if (a.hasGradientStatement())
+  if (a.hasFillItem())
   {
-    m_gradientGiven = !a.getNoGradient();
+    m_gradientGiven = !a.isNoGradient();
     if (m_gradientGiven)
       m_gradient = a.getGradient();
   }
