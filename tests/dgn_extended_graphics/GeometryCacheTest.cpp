@@ -1991,6 +1991,10 @@ TEST_F(GeometryCache, SolidGroupsBecomeBodiesOrFallBackToTheirCurves)
       {19, {}}},
      {&OdDgSolid::desc},
      {0, 0, 4, 4}},
+    {"profiles whose curves differ in kind: the curves alone, and what follows still converts",
+     {{16, on}, {9, points(square, true)}, {1, points(raised, false)}, {19, {}}, {1, points(third, false)}},
+     {&OdDgShape3d::desc, &OdDgLineString3d::desc, &OdDgLineString3d::desc},
+     {}},
   };
   for (const Case& k : cases)
   {
