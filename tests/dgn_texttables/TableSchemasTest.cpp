@@ -103,9 +103,9 @@ TEST(TableDataSchema, NullFlagsRunInItemOrderAndRestoreTheirValues)
   s->setTitleRowTextHeight(2e-10);
   OdDgTableDataTableElementSchemaPtr back = roundTrip(s);
   const OdUInt64 flags = back->getNullFlags64();
-  EXPECT_TRUE((flags >> 13) & 1) << "break type";
+  EXPECT_TRUE((flags >> 15) & 1) << "break type";
   EXPECT_FALSE((flags >> 14) & 1) << "break position";
-  EXPECT_TRUE((flags >> 15) & 1) << "break length";
+  EXPECT_TRUE((flags >> 13) & 1) << "break length";
   EXPECT_TRUE((flags >> 16) & 1) << "break gap";
   EXPECT_TRUE((flags >> 26) & 1);
   EXPECT_EQ(2.0, back->getBreakLength());
@@ -127,6 +127,41 @@ TEST(TableDataSchema, NullFlagsRunInItemOrderAndRestoreTheirValues)
   s->setNullFlags(0x12345678u);
   EXPECT_EQ(0x12345678u, s->getNullFlags());
   EXPECT_EQ(0x12345678u, s->getNullFlags64());
+}
+
+TEST(TableDataSchema, ABreakTypeBesideTheDefaultBreakLengthReadsBack)
+{
+  OdDgModuleScope module;
+  OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
+  s->setRowCount(4);
+  s->setDefaultRowHeight(1.5);
+  s->setBreakLength(3.0); // the default for four rows
+  s->setBreakType(2);
+  OdDgTableDataTableElementSchemaPtr back = roundTrip(s);
+  const OdUInt64 flags = back->getNullFlags64();
+  EXPECT_TRUE((flags >> 13) & 1) << "break length";
+  EXPECT_FALSE((flags >> 15) & 1) << "break type";
+  EXPECT_EQ(2, back->getBreakType());
+  EXPECT_EQ(3.0, back->getBreakLength());
+
+  // The same record with the break type's bit set reads no break type,
+  // whatever its slot holds.
+  OdBinaryData d = s->getData();
+  std::size_t at = d.size();
+  for (std::size_t i = 0; i + 8 <= d.size() && at == d.size(); ++i)
+  {
+    OdUInt64 v = 0;
+    for (int j = 7; j >= 0; --j)
+      v = (v << 8) | d[i + j];
+    if (v == flags)
+      at = i;
+  }
+  ASSERT_LT(at, d.size());
+  d[at + 1] |= 0x80;
+  OdDgTableDataTableElementSchemaPtr absent = OdDgTableDataTableElementSchema::createObject();
+  absent->setData(d);
+  EXPECT_EQ(0, absent->getBreakType());
+  EXPECT_EQ(3.0, absent->getBreakLength());
 }
 
 TEST(TableDataSchema, NonNumbersInTheFixedRecordReadAsZero)

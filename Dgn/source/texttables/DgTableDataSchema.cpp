@@ -357,16 +357,17 @@ private:
     return m_breakPosition == 2 || m_breakPosition == 3 ? 2.0 * m_sizes[1] : 0.5 * m_sizes[0];
   }
 
-  // The bit of key k: its position in item order on the fixed road; on the
-  // generic road the position of the item of its name (none: -1). Drawings
-  // number the bits by item position: a layout with more items than the
-  // standard one moves every later bit along, and the break type, an
-  // integer, comes before the break length, a double, in the standard
-  // layout, so it keeps the lower bit.
+  // The bit of key k. On the fixed road its key index, except that the
+  // break type and the break length trade places (type bit 15, length bit
+  // 13): the standard record numbers them so, and a reader that took the
+  // key index would lose the break type of every record whose length is
+  // the default. On the generic road the position of the item of its name
+  // (none: -1): drawings with a layout larger than the standard one move
+  // every later bit along with its item.
   static int bitOf(int k, const OdDgPrototypeSchema* schema)
   {
     if (!schema)
-      return k;
+      return k == kBreakType ? kBreakLength : k == kBreakLength ? kBreakType : k;
     const OdString name(kKeys[k].key);
     for (OdUInt32 i = 1; i < schema->getItemCount() && i <= 64; ++i)
       if (schema->getItemAt(i).getName() == name)
