@@ -108,7 +108,7 @@ TEST_F(StoredAssignments, HandlesMasksAndColoursWriteTheFilesFormsAndReadBoth)
     x->addMaterialAssignment(a);
     const std::wstring xml = xmlOf(*x);
     EXPECT_NE(xml.find(h.written), std::wstring::npos) << x->getXmlString().c_str();
-    EXPECT_NE(xml.find(L"cMsk0=\"2147483648\""), std::wstring::npos) << x->getXmlString().c_str();
+    EXPECT_NE(xml.find(L"cMsk0=\"-2147483648\""), std::wstring::npos) << x->getXmlString().c_str();
     EXPECT_NE(xml.find(L"cMsk1=\"1\""), std::wstring::npos);
     EXPECT_EQ(xml.find(L"cMsk2"), std::wstring::npos);        // zero masks are not written
     EXPECT_NE(xml.find(L"12,34,56"), std::wstring::npos);
@@ -129,7 +129,7 @@ TEST_F(StoredAssignments, HandlesMasksAndColoursWriteTheFilesFormsAndReadBoth)
     EXPECT_TRUE(l.isTrueColorAssigned(0x563412));
   }
 
-  // The signed forms older writers use, escaped names, two records of one
+  // The signed forms the files write, escaped names, two records of one
   // level, an unreadable colour and a text that is no number.
   OdSmartPtr<X> x = fromXml(
       L"<MaterialTable><name>T</name><assignments>"
@@ -151,6 +151,20 @@ TEST_F(StoredAssignments, HandlesMasksAndColoursWriteTheFilesFormsAndReadBoth)
   EXPECT_FALSE(l.isColorIndexAssigned(224));
   ASSERT_EQ(l.getTrueColorCount(), 1u);
   EXPECT_EQ(l.getTrueColor(0), 0x563412u);
+
+  // The unsigned form of a mask with its top bit, as records written
+  // earlier hold it, reads the same colour.
+  {
+    OdSmartPtr<X> older = fromXml(
+        L"<MaterialTable><name>T</name><assignments><assign id=\"5\" materialName=\"M\">"
+        L"<lev cMsk0=\"2147483648\">L</lev></assign></assignments></MaterialTable>");
+    ASSERT_FALSE(older.isNull());
+    ASSERT_EQ(older->getMaterialAssignmentCount(), 1u);
+    const LevelData o = older->getMaterialAssignment(0).getLevelMaterialAssignment(0);
+    EXPECT_TRUE(o.isColorIndexAssigned(31));
+    for (OdUInt32 c = 0; c < 31; ++c)
+      EXPECT_FALSE(o.isColorIndexAssigned(c)) << c;
+  }
 
   // Items the store does not know go back after the assignments, in order.
   OdDgMaterialTableExtDataPtr holder(new OdRxObjectImpl<OdDgMaterialTableExtData>(), kOdRxAttach);

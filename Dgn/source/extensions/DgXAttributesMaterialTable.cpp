@@ -192,8 +192,10 @@ Item levelItem(const OdDgLevelMaterialAssignmentData& data)
     for (int j = 0; j < 32; ++j)
       if (data.getColorFlag(static_cast<OdUInt32>(i * 32 + j)))
         bits |= 1u << j;
+    // Masks are written as signed numbers (colour index 31 sets the sign);
+    // a read takes the unsigned form too, which this library wrote before.
     if (bits)
-      append(lev, Item::constructUInt64(maskName(i), bits));
+      append(lev, Item::constructInt(maskName(i), static_cast<OdInt32>(bits)));
   }
   for (OdUInt32 k = 0; k < data.getRgbCount(); ++k)
     lev.appendComplexItem(OdString("rgb"), rgbText(data.getRgb(k)));
