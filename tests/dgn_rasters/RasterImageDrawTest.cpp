@@ -417,6 +417,24 @@ TEST_F(RasterImages, AMarkedReloadLoadsTheImageAgainOnlyWhenOneWasLoaded)
   EXPECT_EQ(cleared.image->pixelWidth(), 40u);
 }
 
+TEST_F(RasterImages, TheFramesReloadRequestServesTheAttachmentsPendingOneFirst)
+{
+  writeJpeg(folder / "site.jpg", 20, 10);
+  Attached a = attach(OdString("site.jpg"));
+  ASSERT_NE(a.attachment->getImage(), nullptr);
+  RasterImageCache& holder = a.attachment->markImageReload(1);
+  writeJpeg(folder / "site.jpg", 30, 15);
+  // Another page asks for a reload through the frame: the pending one is
+  // served at once, and a new one is marked.
+  ASSERT_EQ(a.frame->setPageNumber(a.frame->getPageNumber() + 1), eOk);
+  ASSERT_NE(holder.image, nullptr);
+  EXPECT_EQ(holder.image->pixelWidth(), 30u);
+  EXPECT_TRUE(holder.isReloadRequested());
+  writeJpeg(folder / "site.jpg", 40, 20);
+  EXPECT_EQ(a.attachment->getImageHolder().image->pixelWidth(), 40u);
+  EXPECT_FALSE(holder.isReloadRequested());
+}
+
 TEST_F(RasterImages, TheAlternateNameIsTriedWhenTheFileNameIsNotFound)
 {
   writeJpeg(folder / "other.jpg", 8, 4);

@@ -126,15 +126,21 @@ OdString decodeText(const std::vector<OdUInt8>& data)
 
 // The linked attachment's image cache (its pending reload served first),
 // when the frame finds an attachment; null otherwise.
-RasterImageCache* attachmentImageCache(const OdDgRasterFrame& frame)
+// The attachment the frame is linked to; null when there is none.
+OdSmartPtr<OdDgRasterAttachmentHeader> linkedAttachment(const OdDgRasterFrame& frame)
 {
   const OdDgElementId id = frame.getRasterReferenceId();
   if (id.isNull() || id.isErased())
-    return nullptr;
+    return OdSmartPtr<OdDgRasterAttachmentHeader>();
   OdDgElementPtr e = id.openObject();
-  const OdDgRasterAttachmentHeader* raster = dynamic_cast<const OdDgRasterAttachmentHeader*>(e.get());
+  return OdSmartPtr<OdDgRasterAttachmentHeader>(dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()));
+}
+
+RasterImageCache* attachmentImageCache(const OdDgRasterFrame& frame)
+{
+  const OdSmartPtr<OdDgRasterAttachmentHeader> raster = linkedAttachment(frame);
   // The attachment stays with its database, and its cache with it.
-  return raster ? &raster->imageCache() : nullptr;
+  return raster.isNull() ? nullptr : &raster->imageCache();
 }
 
 // The layers of the page the linked attachment's cache last rendered.
@@ -807,8 +813,11 @@ std::shared_ptr<OdGiRasterImage> OdDgRasterFrame::getImage() const
 
 void OdDgRasterFrame::requestImageReload(bool on)
 {
-  if (RasterImageCache* linked = attachmentImageCache(*this))
-    linked->reloadRequested = on;
+  // The attachment's holder takes the mark its own way, so a reload still
+  // pending there is served before the new one is asked for.
+  const OdSmartPtr<OdDgRasterAttachmentHeader> raster = linkedAttachment(*this);
+  if (!raster.isNull())
+    raster->markImageReload(on ? 1 : 0);
   m_imageCache->reloadRequested = on;
 }
 
