@@ -16,13 +16,20 @@
 
 namespace
 {
+// The frame the attachment names, erased or not; an id that does not open
+// gives none, one that opens to an element of another class is an error.
 OdSmartPtr<OdDgRasterFrame> frameOf(const OdDgRasterAttachmentHeader& attachment)
 {
   const OdDgElementId id = attachment.getRasterFrameId();
-  if (id.isNull() || id.isErased())
+  if (id.isNull())
     return OdSmartPtr<OdDgRasterFrame>();
-  OdDgElementPtr e = id.openObject();
-  return OdSmartPtr<OdDgRasterFrame>(dynamic_cast<OdDgRasterFrame*>(e.get()));
+  OdDgElementPtr e = id.openObject(true);
+  if (e.isNull())
+    return OdSmartPtr<OdDgRasterFrame>();
+  OdDgRasterFrame* frame = dynamic_cast<OdDgRasterFrame*>(e.get());
+  if (!frame)
+    throw OdError(eNotThatKindOfClass);
+  return OdSmartPtr<OdDgRasterFrame>(frame);
 }
 } // namespace
 
