@@ -105,8 +105,9 @@ TEST_F(DgMaterialTable, LevelMasksColoursAndNamesWriteTheirForms)
   const std::wstring xml = m->getXmlString().toStdWString();
   EXPECT_NE(xml.find(L"cMsk1=\"2\""), std::wstring::npos) << m->getXmlString().c_str();
   EXPECT_EQ(xml.find(L"cMsk0=\"0\""), std::wstring::npos);
-  // Masks unsigned and names as they are, as the files write them.
-  EXPECT_NE(xml.find(L"cMsk0=\"2147483648\""), std::wstring::npos);
+  // Masks signed (colour 31 sets the sign); names as they are, as the
+  // files write them.
+  EXPECT_NE(xml.find(L"cMsk0=\"-2147483648\""), std::wstring::npos) << m->getXmlString().c_str();
   EXPECT_NE(xml.find(L">Level 1<"), std::wstring::npos);
   EXPECT_NE(xml.find(L"<rgb>5c,1b,12</rgb>"), std::wstring::npos);
   EXPECT_NE(xml.find(L"materialName=\"Concrete gray\""), std::wstring::npos);
