@@ -629,6 +629,22 @@ TEST_F(PenTableRules, TheWeightMapGivesAWidthUnlessTheOverridesHaveOne)
   EXPECT_EQ(unmapped.getOverride8Value().weight, 7);
 }
 
+TEST_F(PenTableRules, ThePassPrintsTheWeightAsTheWidthOfTheMap)
+{
+  // No section matches: the element's own weight goes through the map.
+  OdSmartPtr<OdDgLine2d> line = add<OdDgLine2d>(0);
+  line->setLineWeight(3);
+  OdDgPsWeightWidth mm;
+  mm.width = 0.35;
+  table->setWeightWidth(mm, 3);
+  bool order = false;
+  const OdDgSymbologyCacheEntry* got = apply(line, order);
+  ASSERT_NE(got, nullptr);
+  ASSERT_TRUE(got->plotStyle.hasOverride8());
+  EXPECT_EQ(got->plotStyle.getOverride8Value().kind, 1);
+  EXPECT_DOUBLE_EQ(got->plotStyle.getOverride8Value().width, 0.35);
+}
+
 TEST_F(PenTableRules, TwoMatchingSectionsMergeOnlyWhenThePassGoesOn)
 {
   OdSmartPtr<OdDgLine2d> line = add<OdDgLine2d>(0);

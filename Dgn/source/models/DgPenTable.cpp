@@ -612,6 +612,9 @@ void applyPenTable(const OdDgPsPlotStyle& penTable, const OdDgElement& element, 
       if (applySection(penTable, element, database, section, context, auxData, result.data, order) && !goOn)
         break;
     }
+    // The weight the sections left, or the element's own, becomes the
+    // width the table's map gives it: the drawing prints that width.
+    applyWeightMap(penTable, element, context, auxData, result.data);
   }
   catch (const OdError&)
   {
