@@ -18,6 +18,8 @@
 
 namespace
 {
+// The EC XML 2.0 namespace: its path is fixed, its host is our setting.
+const char* const kDefaultNamespace = "http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 // Custom attributes by class name over a holder.
 void tally(const OdDgECCustomAttributeHolder& h, std::map<std::string, int>& out);
 
@@ -105,14 +107,14 @@ TEST_F(ECSchemaXmlReader, RootAttributesTakeTheirDefaults)
     bool hasEc;
   };
   const std::vector<Row> rows = {
-    {"schemaName=\"Doors\"", "ECSchema", "Doors", "", "01.00", "", "urn:schemas:ecxml:2.0", false},
+    {"schemaName=\"Doors\"", "ECSchema", "Doors", "", "01.00", "", kDefaultNamespace, false},
     {"schemaName=\"Doors\" displayLabel=\"The Doors\"", "ECSchema", "Doors", "The Doors", "01.00", "The Doors",
-     "urn:schemas:ecxml:2.0", false},
+     kDefaultNamespace, false},
     {"schemaName=\"Doors\" version=\"02.07\" nameSpacePrefix=\"dr\" xmlns=\"urn:x\" xmlns:ec=\"urn:ec\"", "ECSchema",
      "Doors", "", "02.07", "dr", "urn:x", true},
     // The root's name is not checked.
-    {"schemaName=\"Walls\" nameSpacePrefix=\"w\"", "Other", "Walls", "", "01.00", "w", "urn:schemas:ecxml:2.0", false},
-    {"", "ECSchema", "", "", "01.00", "", "urn:schemas:ecxml:2.0", false},
+    {"schemaName=\"Walls\" nameSpacePrefix=\"w\"", "Other", "Walls", "", "01.00", "w", kDefaultNamespace, false},
+    {"", "ECSchema", "", "", "01.00", "", kDefaultNamespace, false},
   };
   for (const Row& row : rows)
   {
@@ -419,11 +421,11 @@ TEST_F(ECSchemaXmlReader, HeaderFormsKeepEachReadersDefaults)
                            "xmlns:ec=\"urn:ec\"/>";
   const char* const childNamedVersion = "<ECSchema schemaName=\"S\"><version>09.09</version></ECSchema>";
   const std::vector<Row> rows = {
-    {labelled, true, "L", "urn:schemas:ecxml:2.0", "01.00", nullptr, 0},
+    {labelled, true, "L", kDefaultNamespace, "01.00", nullptr, 0},
     {labelled, false, "", "", "01.00", nullptr, 2},
     {full, true, "p", "urn:x", "02.01", "urn:ec", 0},
     {full, false, "p", "urn:x", "02.01", "urn:ec", 5},
-    {childNamedVersion, true, "", "urn:schemas:ecxml:2.0", "01.00", nullptr, 1},
+    {childNamedVersion, true, "", kDefaultNamespace, "01.00", nullptr, 1},
     {childNamedVersion, false, "", "", "01.00", nullptr, 2},
   };
   for (const Row& row : rows)
@@ -453,7 +455,7 @@ TEST_F(ECSchemaXmlReader, ChildrenNamedLikeHeaderAttributesAreKept)
   OdDgECSchemaXmlModel m;
   ASSERT_TRUE(m.readXmlText(document("schemaName=\"S\"", "<version>09.09</version><xmlns>n</xmlns>"), nullptr));
   EXPECT_EQ(narrow(m.version), "01.00");
-  EXPECT_EQ(narrow(m.xmlNamespace), "urn:schemas:ecxml:2.0");
+  EXPECT_EQ(narrow(m.xmlNamespace), kDefaultNamespace);
   ASSERT_EQ(m.keptItems().size(), 2u);
   const std::string written = narrow(m.writeXmlText());
   EXPECT_NE(written.find("<version>09.09</version>"), std::string::npos) << written;

@@ -6,7 +6,7 @@
 #include "elements/DgECInstanceForms.h"
 #include "xml/DgECNames.h"
 
-const OdChar* const kOdDgECXml2Namespace = L"urn:schemas:ecxml:2.0";
+const OdChar* const kOdDgECXml2Namespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 const OdChar* const kOdDgECXmlNamespace = L"http://ecxml.vt2020.invalid/schemas/Bentley.ECXML.2.0";
 
 namespace

@@ -14,7 +14,9 @@
 class OdDgDatabase;
 
 // The default of "xmlns" when an EC schema's root does not name its
-// namespace, and the namespace of a schema element made here.
+// namespace, and the namespace of a schema element made here: the EC XML
+// 2.0 namespace, whose path is fixed and whose host is our setting (the
+// same text as kOdDgECXmlNamespace).
 extern const OdChar* const kOdDgECXml2Namespace;
 // The namespace of an item type library or custom schema container made
 // here (one read keeps its own): the namespace's path is fixed, its host is
