@@ -244,7 +244,7 @@ TEST_F(DgnECRegistry, ChangesReachTheItemTypesOfElementsAndTheirFiles)
   const OdUInt64 handle = lineWith(db.get(), {door, made(db.get(), "Doors", "Frame", {{"depth", 5}})});
   OdDgElementPtr line = db->getElementId(handle).openObject();
   ASSERT_EQ(line->itemTypes().getItemTypeInstanceAt(0), door);
-  EXPECT_EQ(door->hostingElement(), line.get());
+  EXPECT_EQ(door->getHostElement(), line.get());
   line->setOpenMode(kDgForRead);
 
   db->renameECProperty(key("Doors", "Door"), OdString("width"), OdString("breadth"));

@@ -200,8 +200,9 @@ TEST(ECClassInstanceOps, BulkEditsAreFoundByName)
   EXPECT_EQ(i->getPropertyCount(), 1u);
 }
 
-// A copy keeps the source's modified flag, set or clear, and its values:
-// reading the copy's values, as an owner does on taking it, changes
+// A copy takes the source's values, and taking them marks it changed: it
+// keeps the source's clear flag only when there was no value to take.
+// Reading the copy's values, as an owner does on taking it, changes
 // neither, also when the source's values came from its stored items and
 // were edited since.
 TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
@@ -237,7 +238,7 @@ TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
       s->setModified(modified);
       OdDgECClassInstancePtr c = s->createCopy();
       c->loadProperties();
-      EXPECT_EQ(c->getModifiedFlag(), modified) << source.first << " " << modified;
+      EXPECT_EQ(c->getModifiedFlag(), modified || s->getPropertyCount() > 0) << source.first << " " << modified;
       EXPECT_EQ(c->isStandardClass(), s->isStandardClass()) << source.first;
       EXPECT_EQ(c->getPropertyCount(), s->getPropertyCount()) << source.first;
       EXPECT_TRUE(c->isEqualInstance(*s)) << source.first << " " << modified;

@@ -1285,13 +1285,19 @@ TEST(ECInstanceForms, ArrayReadersTakeMembersOfTheirTypeOnly)
       {&odDgReadECIntArray, "<int>3</int><long>4</long>", false, V::kEmpty, {}},
       {&odDgReadECStringArray, "<int>3</int>", false, V::kEmpty, {}},
       {&odDgReadECPoint3dArray, "<double>1</double>", false, V::kEmpty, {}},
+      // An attribute of the array element is no member: the array is refused.
+      {&odDgReadECStringArray, " unit=\"cm\"><string>a</string>", false, V::kEmpty, {}},
+      {&odDgReadECDoubleArray, " unit=\"cm\"><double>2.5</double>", false, V::kEmpty, {}},
+      {&odDgReadECIntArray, " unit=\"cm\">", false, V::kEmpty, {}},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.members);
+    // A case beginning with a blank carries the array element's attributes.
+    const std::string members = c.members;
+    const std::string open = !members.empty() && members[0] == ' ' ? "<Sizes" : "<Sizes>";
     OdDgProcessedXmlItemList array;
-    parseXmlToItemList(OdString((std::string("<Sizes unit=\"cm\">") + c.members + "</Sizes>").c_str()), array,
-                       false);
+    parseXmlToItemList(OdString((open + members + "</Sizes>").c_str()), array, false);
     V value = named("Sizes");
     EXPECT_EQ(c.reader(array, value), c.read);
     EXPECT_EQ(value.getType(), c.stored);
@@ -1353,4 +1359,106 @@ TEST_F(ECInstanceBinding, StructArrayReaderTakesMembersOfItsClassOnly)
       EXPECT_EQ(narrow(members[i]->getPropertyValue(OdString("Width")).getString()), std::to_string(i + 1));
     }
   }
+}
+
+// An item that is no member element (an attribute of the array element)
+// stops the struct array reader as a member of another class does.
+TEST_F(ECInstanceBinding, StructArrayReaderRefusesAttributesOfTheArray)
+{
+  clearLookups();
+  const OdDgECSchemaReference shop(OdString("Shop"), OdString("01.00"), OdString("sh"));
+  const OdDgECClassReference leg(OdString("Leg"), OdString(), OdString(), OdString());
+  OdDgProcessedXmlItem array = structList("Legs", {"Leg", "Leg"});
+  V value = named("Legs");
+  ASSERT_TRUE(odDgReadECStructArray(array.childList(), leg, shop, db.get(), value));
+  OdDgProcessedXmlItemList withAttribute = array.childList();
+  withAttribute.insertAt(OdDgProcessedXmlItem::constructText(OdString("count"), OdString("2")), 0);
+  V refused = named("Legs");
+  EXPECT_FALSE(odDgReadECStructArray(withAttribute, leg, shop, db.get(), refused));
+  EXPECT_EQ(refused.getType(), V::kEmpty);
+}
+
+// Without a definition, an element with neither text nor child elements
+// is a named value holding nothing (not an empty string); one holding only
+// attributes gives no value. A definition gives the empty value its type.
+TEST(ECInstanceForms, AnEmptyElementWithoutADefinitionIsANamedNullValue)
+{
+  OdDgProcessedXmlItemList items;
+  items.insertAt(OdDgProcessedXmlItem::constructComplex(OdDgProcessedXmlItemList::constructNamed(OdString("Empty"))),
+                 -1);
+  OdDgProcessedXmlItemList attributed = OdDgProcessedXmlItemList::constructNamed(OdString("Attributed"));
+  attributed.insertAt(OdDgProcessedXmlItem::constructText(OdString("unit"), OdString("cm")), -1);
+  items.insertAt(OdDgProcessedXmlItem::constructComplex(attributed), -1);
+  items.appendComplexItem(OdString("Text"), OdString("x"));
+
+  OdDgECClassInstancePtr loose = odDgCreateECClassInstance(OdString("Shop"), OdString("01.00"), OdString("Chair"));
+  loose->setXmlData(items);
+  EXPECT_EQ(loose->parseXmlData(nullptr), 3u);
+  ASSERT_EQ(loose->getPropertyCount(), 2u);
+  EXPECT_EQ(narrow(loose->getPropertyValueAt(0).getName()), "Empty");
+  EXPECT_EQ(loose->getPropertyValueAt(0).getType(), V::kEmpty);
+  EXPECT_EQ(narrow(loose->getPropertyValueAt(1).getName()), "Text");
+  EXPECT_EQ(loose->getPropertyValueAt(1).getType(), V::kString);
+
+  OdDgECClassShape shape;
+  shape.properties.push_back({OdString("Empty"), V::kString});
+  OdDgECClassInstancePtr defined = odDgCreateECClassInstance(OdString("Shop"), OdString("01.00"), OdString("Chair"));
+  defined->setXmlData(items);
+  defined->parseXmlData(&shape);
+  EXPECT_EQ(defined->getPropertyValue(OdString("Empty")).getType(), V::kString);
+}
+
+// A copy that takes values ends changed whatever the source's flag; one of
+// an instance without values keeps the flag. The copy is bound to the same
+// database.
+TEST_F(ECInstanceBinding, CopiesHoldingValuesAreChanged)
+{
+  clearLookups();
+  for (const bool withValues : {false, true})
+  {
+    SCOPED_TRACE(withValues ? "values" : "none");
+    OdDgECClassInstancePtr source =
+      odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"), db.get(), false);
+    if (withValues)
+      for (const char* name : {"Width", "Depth"})
+      {
+        V v = named(name);
+        v.setDouble(2.0);
+        source->setPropertyValue(v);
+      }
+    source->setModified(false);
+    ASSERT_FALSE(source->isModified());
+    const OdDgECClassInstancePtr copy = source->createCopy();
+    EXPECT_EQ(copy->getPropertyCount(), withValues ? 2u : 0u);
+    EXPECT_EQ(copy->getModifiedFlag(), withValues);
+    EXPECT_EQ(copy->getDatabase(), db.get());
+  }
+}
+
+// A relationship class describes a link, not the values of an instance: an
+// instance of that name reads its items without a definition.
+TEST_F(ECInstanceBinding, LoadingTakesNoDefinitionFromARelationshipClass)
+{
+  static OdDgECClassPtr s_found;
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findClass = [](const OdDgECClassReference&, OdDgDatabase*) { return s_found; };
+  });
+  OdDgProcessedXmlItemList items;
+  items.appendComplexItem(OdString("Width"), OdString("12"));
+  for (const bool relationship : {false, true})
+  {
+    SCOPED_TRACE(relationship ? "relationship class" : "class");
+    s_found = odDgCreateECClass(relationship);
+    s_found->setName(OdString("Chair"));
+    OdDgECPropertyPtr width = odDgCreateECProperty(false, false);
+    width->setName(OdString("Width"));
+    width->setType(kECTypeDouble, OdDgECClassReference());
+    ASSERT_TRUE(s_found->addProperty(width));
+    OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
+                                                         OdString("Chair"), db.get(), false);
+    i->setXmlData(items);
+    i->loadProperties();
+    EXPECT_EQ(i->getPropertyValue(OdString("Width")).getType(), relationship ? V::kString : V::kDouble);
+  }
+  s_found = OdDgECClassPtr();
 }

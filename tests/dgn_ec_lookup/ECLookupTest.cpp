@@ -5,11 +5,14 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "../dgn_testkit/ElementFixtures.h"
 #include "database/DgDatabase.h"
 #include "ecschemas/DgECSchemaElement.h"
+#include "elements/DgECInstance.h"
 #include "itemtypes/DgECLookup.h"
 #include "itemtypes/DgItemTypeLibraryElements.h"
 #include "itemtypes/DgXMLCustomSchemaContainer.h"
@@ -463,6 +466,74 @@ TEST_F(ECLookup, ValuesInitialiseFromEveryKindOfDefinition)
   untouched.initFromDefinition(schema.get(), db.get());
   EXPECT_EQ(untouched.getName(), OdString(L"keep"));
   EXPECT_EQ(untouched.getInt32(), 7);
+}
+
+// An instance conformed to a class (an EC class or an item type) takes the
+// class's reference; a value named after a property is set up afresh from
+// it, a property without a value gets one only when asked, in the
+// definition's order; values of no property stay. Other objects change
+// nothing.
+TEST_F(ECLookup, InstancesConformToAClassOrItemType)
+{
+  const OdDgECClassPtr widget = schema->findClass(L"Widget");
+  ASSERT_FALSE(widget.isNull());
+  const OdDgItemTypePtr sofa = library->getItemType(L"Sofa");
+  ASSERT_FALSE(sofa.isNull());
+  const struct
+  {
+    const char* what;
+    const OdRxObject* definition;
+    const wchar_t* held;   // the name of the value the instance holds
+    const wchar_t* schemaName;
+    const wchar_t* className;
+    std::vector<std::pair<std::string, V::ValueType>> added; // values after conforming with the add switch
+  } cases[] = {
+    {"EC class", widget.get(), L"Count", L"My__x0020__Widgets", L"Widget",
+     {{"Count", V::kInt64}, {"Stray", V::kString}, {"Length", V::kDouble}, {"Component", V::kClassInstance}}},
+    {"item type", sofa.get(), L"Maker", L"DgnCustomItemTypes_Furniture", L"Sofa",
+     {{"Maker", V::kString}, {"Stray", V::kString}, {"Seats", V::kInt32}, {"Widths", V::kDoubleArray}}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    for (const bool add : {false, true})
+    {
+      OdDgECCustomClassInstance instance(L"Before", L"09.09", L"Old");
+      V held(c.held);
+      held.setString(L"kept?");
+      instance.setPropertyValue(held);
+      V stray(L"Stray");
+      stray.setString(L"stays");
+      instance.setPropertyValue(stray);
+      instance.conformToClass(c.definition, db.get(), add);
+      EXPECT_EQ(instance.getSchemaName(), OdString(c.schemaName));
+      EXPECT_EQ(instance.getClassName(), OdString(c.className));
+      std::vector<std::pair<std::string, V::ValueType>> now;
+      for (OdUInt32 i = 0; i < instance.getPropertyCount(); ++i)
+        now.emplace_back(std::string(OdAnsiString(instance.getPropertyValueAt(i).getName()).c_str()),
+                         instance.getPropertyValueAt(i).getType());
+      std::vector<std::pair<std::string, V::ValueType>> expected = c.added;
+      if (!add)
+        expected.resize(2);
+      EXPECT_EQ(now, expected);
+      EXPECT_EQ(instance.getPropertyValue(L"Stray").getString(), OdString(L"stays"));
+      EXPECT_NE(instance.getPropertyValue(c.held).getString(), OdString(L"kept?"));
+    }
+  }
+  // The struct value of a property holds an instance of its class, itself
+  // conformed with every value.
+  OdDgECCustomClassInstance full(L"S", L"01.00", L"C");
+  full.conformToClass(widget.get(), db.get(), true);
+  const OdDgECClassInstancePtr fitting = full.getPropertyValue(L"Component").getClassInstance();
+  ASSERT_TRUE(fitting);
+  EXPECT_EQ(fitting->getClassName(), OdString(L"Fitting"));
+  EXPECT_EQ(fitting->getPropertyValue(L"Code").getType(), V::kString);
+
+  OdDgECCustomClassInstance untouched(L"S", L"01.00", L"C");
+  untouched.conformToClass(schema.get(), db.get(), true);
+  untouched.conformToClass(nullptr, db.get(), true);
+  EXPECT_EQ(untouched.getClassName(), OdString(L"C"));
+  EXPECT_EQ(untouched.getPropertyCount(), 0u);
 }
 
 // A struct value holds an instance of its class, conformed to it, when the

@@ -520,6 +520,59 @@ TEST_F(ECSchemaElementModel, ClassRenamesAnswerTheClassCount)
   EXPECT_EQ(narrow(held->getBaseClassAt(0).getClassName()), "Root");
 }
 
+// A schema this one refers to gone: the reference leaves, and so does what
+// the schema takes from it (its custom attributes of that schema; in each
+// class base classes, struct properties typed by it, custom attributes);
+// what names other schemas stays. The answer is the class count; for the
+// schema itself or one nothing names, nothing changes or is marked.
+TEST_F(ECSchemaElementModel, AGoneSchemaTakesWhatNamesItAlong)
+{
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Own");
+  s->addReferencedSchema(OdDgECSchemaReference(L"Plant", L"01.00", L"pl"));
+  s->addReferencedSchema(OdDgECSchemaReference(L"Other", L"01.00", L"oth"));
+  ASSERT_TRUE(s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Plant", L"01.00", L"Mark")));
+  ASSERT_TRUE(s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Note")));
+  OdDgECClassPtr a = namedClass(L"A");
+  ASSERT_TRUE(a->addBaseClass(classOf(L"Valve", L"Plant", L"pl")));
+  ASSERT_TRUE(a->addBaseClass(classOf(L"Base", L"Other", L"oth")));
+  OdDgECPropertyPtr seat = odDgCreateECProperty(true, false);
+  seat->setName(L"Seat");
+  seat->setType(kECTypeStruct, classOf(L"Joint", L"Plant", L"pl"));
+  ASSERT_TRUE(a->addProperty(seat));
+  ASSERT_TRUE(a->addProperty(schematest::stringProperty(L"Tag")));
+  ASSERT_TRUE(a->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Plant", L"01.00", L"Mark")));
+  ASSERT_TRUE(s->addClass(a));
+  ASSERT_TRUE(s->addClass(namedClass(L"B")));
+  ASSERT_EQ(s->updateDocument(), eOk);
+  ASSERT_FALSE(s->isModelModified());
+
+  // Not named: nothing changes, nothing is marked.
+  for (const wchar_t* name : {L"Own", L"Elsewhere", L""})
+  {
+    SCOPED_TRACE(narrow(name));
+    EXPECT_EQ(s->removeSchemaReferences(OdDgECSchemaReference(name, L"01.00", L"x")), 2u);
+    EXPECT_FALSE(s->isModelModified());
+    EXPECT_EQ(s->getReferencedSchemaCount(), 2u);
+  }
+
+  EXPECT_EQ(s->removeReferencesToSchema(OdDgECSchemaReference(L"Plant", L"01.00", L"pl")), 2u);
+  EXPECT_TRUE(s->isModelModified());
+  ASSERT_EQ(s->getReferencedSchemaCount(), 1u);
+  EXPECT_EQ(narrow(s->getReferencedSchemaAt(0).getSchemaName()), "Other");
+  ASSERT_EQ(s->getCustomAttributeCount(), 1u);
+  EXPECT_EQ(narrow(s->getCustomAttributeAt(0)->getSchemaName()), "Other");
+  const OdDgECClassPtr held = s->findClass(L"A");
+  ASSERT_FALSE(held.isNull());
+  ASSERT_EQ(held->getBaseClassCount(), 1u);
+  EXPECT_EQ(narrow(held->getBaseClassAt(0).getSchemaName()), "Other");
+  EXPECT_TRUE(held->getProperty(L"Seat").isNull());
+  EXPECT_FALSE(held->getProperty(L"Tag").isNull());
+  EXPECT_EQ(held->getCustomAttributeCount(), 0u);
+  // The document no longer names the gone schema.
+  ASSERT_EQ(s->updateDocument(), eOk);
+  EXPECT_LT(s->getXmlText().find(L"Plant"), 0);
+}
+
 // A reference the schema's content still names is neither replaced by
 // another schema nor removed; the schema never refers to itself; a bulk add
 // takes each schema once.

@@ -211,6 +211,40 @@ TEST_F(SchemaElementWalks, AnErasedContainerTakesItsInstancesAndReferencesAlong)
   EXPECT_EQ(user->getSchemaReferences().size(), 1u);
 }
 
+// An EC schema whose own classes take something from the erased
+// container's schema loses that too, not only the reference: a class of it
+// as base class, a struct property typed by it, a custom attribute of it.
+TEST_F(SchemaElementWalks, AnErasedContainerLeavesNoUseInTheSchemasReferringToIt)
+{
+  OdDgXMLCustomSchemaContainerPtr plant = add<OdDgXMLCustomSchemaContainer>(kContainerC);
+  OdDgECSchemaPtr schema = schematest::looseSchema(*db, L"Uses");
+  const OdDgECSchemaReference plantSchema(L"Plant", L"01.00", L"pl");
+  schema->addReferencedSchema(plantSchema);
+  OdDgECClassReference valve;
+  valve.setFromSchema(L"Valve", plantSchema);
+  OdDgECClassPtr pump = odDgCreateECClass(false);
+  pump->setName(L"Pump");
+  ASSERT_TRUE(pump->addBaseClass(valve));
+  OdDgECPropertyPtr seat = odDgCreateECProperty(true, false);
+  seat->setName(L"Seat");
+  seat->setType(kECTypeStruct, valve);
+  ASSERT_TRUE(pump->addProperty(seat));
+  ASSERT_TRUE(pump->addProperty(schematest::stringProperty(L"Tag")));
+  ASSERT_TRUE(schema->addClass(pump));
+  ASSERT_TRUE(schema->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Plant", L"01.00", L"Valve")));
+
+  ASSERT_EQ(plant->erase(), eOk);
+  EXPECT_EQ(schema->getReferencedSchemaCount(), 0u);
+  EXPECT_EQ(schema->getCustomAttributeCount(), 0u);
+  const OdDgECClassPtr held = schema->findClass(L"Pump");
+  ASSERT_FALSE(held.isNull());
+  EXPECT_EQ(held->getBaseClassCount(), 0u);
+  EXPECT_TRUE(held->getProperty(L"Seat").isNull());
+  EXPECT_FALSE(held->getProperty(L"Tag").isNull());
+  ASSERT_EQ(schema->updateDocument(), eOk);
+  EXPECT_FALSE(contains(schema->getXmlText(), "Plant"));
+}
+
 // Erasing an item type library does the same for its schema: its
 // instances leave the elements (those of other schemas stay), the custom
 // schema containers and EC schemas referring to it drop the reference;

@@ -230,7 +230,7 @@ namespace
 template <class Change>
 void changeThroughHost(OdDgECClassInstance* instance, Change change)
 {
-  OdDgElement* host = instance->hostingElement();
+  OdDgElement* host = instance->getHostElement();
   if (!host)
   {
     change(*instance);
@@ -261,7 +261,7 @@ void removeFromHosts(const OdDgECClassRegistry::Instances& instances)
   std::vector<std::pair<OdDgElement*, OdString>> hosts;
   for (OdDgECClassInstance* instance : instances)
   {
-    OdDgElement* host = instance->hostingElement();
+    OdDgElement* host = instance->getHostElement();
     if (!host)
       continue;
     const std::pair<OdDgElement*, OdString> entry(host, instance->classKey());

@@ -8,6 +8,8 @@
 // stop, and are read without locks in between.
 #pragma once
 
+#include <vector>
+
 #include "database/DgElementId.h"
 #include "OdSmartPtr.h"
 #include "OdString.h"
@@ -41,6 +43,10 @@ struct OdDgECClassLookupHooks
   // property) calls for.
   void (*initValueFromDefinition)(OdDgECPropertyInstance& value, const OdRxObject* definition,
                                   OdDgDatabase* db) = nullptr;
+  // The class reference and the property definitions, in order, of an
+  // item type or custom item type; false for any other object.
+  bool (*itemTypeDefinition)(const OdRxObject* definition, OdDgECClassReference& cls,
+                             std::vector<OdSmartPtr<OdRxObject>>& properties) = nullptr;
 
   // The other side of a change a schema-bearing element tells its
   // database: every schema element of the database that refers to the

@@ -165,6 +165,21 @@ public:
       if (c)
         c->removeClassReferences(cls);
   }
+  // A schema that left: the reference to it goes, and so does whatever
+  // the schema's own custom attributes and classes take from it.
+  void forgetSchema(const OdDgECSchemaReference& schema)
+  {
+    for (unsigned i = 0; i < references.count(); ++i)
+      if (references.getAt(i).getSchemaName() == schema.getSchemaName())
+      {
+        references.removeAt(i);
+        break;
+      }
+    removeCustomAttributesOfSchema(schema.getSchemaName());
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+        c->removeSchemaReferences(schema);
+  }
   // After a name, version or prefix change: what inside the schema names
   // it by its old reference names the new one, its own generic custom
   // attributes included.
@@ -597,6 +612,21 @@ bool OdDgECSchema::removeClassReferences(const OdDgECClassReference& removed)
     return false;
   changeModel().forgetClass(removed);
   return true;
+}
+
+unsigned OdDgECSchema::removeSchemaReferences(const OdDgECSchemaReference& removed)
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  // Nothing of the schema itself, and nothing changes (or is marked) for a
+  // schema neither referred to nor named by the content.
+  const Model& now = model();
+  const OdString& name = removed.getSchemaName();
+  OdDgECSchemaReference held;
+  if (name.isEmpty() || name == now.schemaName ||
+      (!now.references.findByName(name, held) && !now.contentNames(name)))
+    return getClassCount();
+  changeModel().forgetSchema(removed);
+  return getClassCount();
 }
 
 bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)

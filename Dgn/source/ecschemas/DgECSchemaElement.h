@@ -81,6 +81,14 @@ public:
   // schema's classes either way.
   unsigned renameClassReferences(const OdDgECClassReference& from, const OdDgECClassReference& to);
   bool removeClassReferences(const OdDgECClassReference& removed);
+  // Another schema gone (its element erased): the reference to it leaves
+  // and so does what names it: the schema's custom attributes of its
+  // classes and, in every class, base classes, struct properties typed by
+  // it, custom attributes and relationship ends. Answers the number of the
+  // schema's classes; nothing changes for the schema itself or for one
+  // neither referred to nor named.
+  unsigned removeSchemaReferences(const OdDgECSchemaReference& removed);
+  unsigned removeReferencesToSchema(const OdDgECSchemaReference& removed) { return removeSchemaReferences(removed); }
 
   unsigned getCustomAttributeCount() const;
   OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassReference& cls) const;

@@ -42,6 +42,14 @@ public:
   // registry before filing it.
   void bindNew(const OdString& schemaName, const OdString& prefix, const OdString& schemaVersion,
                const OdString& className, OdDgDatabase* db);
+  // Makes the instance one of `definition` (an EC class, item type or
+  // custom item type): the instance takes the definition's class
+  // reference, each value named after one of its properties is set up
+  // afresh from that property (OdDgECPropertyInstance::initFromDefinition
+  // with `db`), and with `addMissing` a property without a value gets one,
+  // appended in the definition's order. Values of no property stay. Any
+  // other object changes nothing.
+  void conformToClass(const OdRxObject* definition, OdDgDatabase* db, bool addMissing);
 
 private:
   OdDgElementId m_bound;

@@ -404,6 +404,38 @@ void OdDgECCustomClassInstance::bindNew(const OdString& schemaName, const OdStri
     bindSchemaHandle(found);
 }
 
+void OdDgECCustomClassInstance::conformToClass(const OdRxObject* definition, OdDgDatabase* db, bool addMissing)
+{
+  OdDgECClassReference cls;
+  std::vector<OdRxObjectPtr> properties;
+  if (const OdDgECClass* ec = OdDgECClass::cast(definition).get())
+  {
+    cls = ec->getClassReference();
+    for (OdUInt32 i = 0; i < ec->getPropertyCount(); ++i)
+      properties.push_back(OdRxObjectPtr(ec->getPropertyAt(i).get()));
+  }
+  else
+  {
+    const auto itemType = odDgECClassLookupHooks().itemTypeDefinition;
+    if (!definition || !itemType || !itemType(definition, cls, properties))
+      return;
+  }
+  assignClassReference(cls.getSchemaName(), cls.getPrefix(), cls.getVersion(), cls.getClassName());
+  for (const OdRxObjectPtr& property : properties)
+  {
+    if (property.isNull())
+      continue;
+    V value;
+    value.initFromDefinition(property.get(), db);
+    const OdString name = value.getName();
+    if (name.isEmpty())
+      continue;
+    // initFromDefinition gives a fresh value: the one held is set up anew.
+    if (getPropertyValue(name).getName() == name || addMissing)
+      setPropertyValue(value);
+  }
+}
+
 void OdDgECClassInstance::setClassReference(const OdString& schemaName, const OdString& prefix,
                                             const OdString& schemaVersion, const OdString& className)
 {
@@ -700,18 +732,20 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
 bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
                            const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
 {
-  // Each entry is an item named after the struct class (perhaps with a
-  // prefix); the first that is not stops the reading and nothing is kept.
+  // Each entry is an element named after the struct class, alone or after
+  // a prefix, as the writer names them: a name that merely holds the class
+  // name ("LegRest" for "Leg") is another class. The first item that is
+  // not such an element (an attribute too) stops the reading and nothing
+  // is kept.
   const OdString& className = structClass.getClassName();
   if (className.isEmpty())
     return false;
   std::vector<const OdDgProcessedXmlItem*> entries;
   bool fits = true;
   children.forEachItem([&](const OdDgProcessedXmlItem& c) {
-    if (!c.isComplex())
-      return;
-    fits = fits && namesClass(c.getName(), className);
-    entries.push_back(&c);
+    fits = fits && c.isComplex() && namesClass(c.getName(), className);
+    if (fits)
+      entries.push_back(&c);
   });
   if (!fits)
     return false;
@@ -1001,12 +1035,15 @@ bool readMemberArray(const OdDgProcessedXmlItemList& items, V::ValueType scalar,
   const OdString member(name);
   std::vector<V> read;
   read.reserve(items.size());
+  // Every item must be a member element: an attribute on the array
+  // element, or a member of another type, rejects the whole array.
   bool ok = true;
   items.forEachItem([&](const OdDgProcessedXmlItem& c) {
-    if (!ok || !c.isComplex())
+    if (!ok)
       return;
     V element;
-    if (c.getName() != member || !odDgReadECValueText(c.childList().getSecondText(), scalar, element))
+    if (!c.isComplex() || c.getName() != member ||
+        !odDgReadECValueText(c.childList().getSecondText(), scalar, element))
       ok = false;
     else
       read.push_back(element);
@@ -1077,6 +1114,11 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
     if (c.isComplex())
       entries.push_back(&c);
   });
+  // Without a definition an element with neither text nor child elements
+  // says nothing of its type: the value is named and holds nothing. One
+  // holding only attributes is no value at all.
+  if (defined == V::kEmpty && !children.hasSecondText() && entries.empty())
+    return children.size() == 0;
   if (children.hasSecondText() || entries.empty())
   {
     // A text: the definition's scalar type, a string without one. An
@@ -1144,8 +1186,22 @@ void OdDgECClassInstance::loadProperties()
 {
   if (m_xmlLoaded)
     return;
+  // A relationship class describes the link between two instances, not
+  // the values of one: an instance of that name reads without a class.
   OdDgECClassShape shape;
-  const bool defined = odDgFindECClassShape(m_database, *this, shape);
+  bool defined = false;
+  const auto find = odDgECClassLookupHooks().findClass;
+  if (m_database && find)
+  {
+    OdDgECClassReference cls;
+    cls.set(m_class, m_schema, m_version, m_prefix);
+    const OdSmartPtr<OdDgECClass> found = find(cls, m_database);
+    if (!found.isNull() && !OdDgECRelationshipClass::cast(found.get()))
+    {
+      shape = odDgECClassShapeOf(*found);
+      defined = true;
+    }
+  }
   parseXmlData(defined ? &shape : nullptr);
   m_xmlLoaded = true;
 }

@@ -324,7 +324,9 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::createCopy() const
   c->m_xml = m_xml;
   c->m_xmlLoaded = m_xmlLoaded;
   c->m_indexStale = true;
-  c->m_changed = m_changed;
+  // Each value taken marks the copy changed: a copy that holds values is
+  // changed whatever the source's flag; an empty one keeps the source's.
+  c->m_changed = m_changed || !m_properties.empty();
   return c;
 }
 

@@ -210,15 +210,18 @@ public:
   void writeXml(OdDgProcessedXmlItemList& parent) const;
 
   // The database whose registry files the instance (null: none does).
-  OdDgDatabase* database() const { return m_database; }
+  OdDgDatabase* getDatabase() const { return m_database; }
+  OdDgDatabase* database() const { return getDatabase(); }
   // Binds the instance to a database for class and schema lookups. An
   // instance lives in one database's registry at most: binding another
   // database (or none) takes it out of the former's first. Binding does
   // not file it in the new one's registry (the factory does).
   void setDatabase(OdDgDatabase* db);
   // The element whose item-type cache holds the instance; null while no
-  // cache holds it.
-  OdDgElement* hostingElement() const { return m_host; }
+  // cache holds it. Only stored and handed back: the cache sets it when it
+  // takes the instance and clears it when it lets it go.
+  OdDgElement* getHostElement() const { return m_host; }
+  void setHostElement(OdDgElement* host) { m_host = host; }
 
 protected:
   // The class reference of an instance made through a descriptor; the

@@ -375,6 +375,29 @@ void odDgInitECValueFromDefinition(V& value, const OdRxObject* definition, OdDgD
     initFromItemTypeProperty(value, *c, db);
 }
 
+namespace
+{
+template <class Holder>
+void propertiesOf(const Holder& holder, std::vector<OdRxObjectPtr>& properties)
+{
+  for (unsigned i = 0; i < holder.getPropertyCount(); ++i)
+    properties.push_back(OdRxObjectPtr(holder.getProperty(i).get()));
+}
+
+bool itemTypeDefinition(const OdRxObject* definition, OdDgECClassReference& cls,
+                        std::vector<OdRxObjectPtr>& properties)
+{
+  if (const OdDgItemType* type = OdDgItemType::cast(definition).get())
+    propertiesOf(*type, properties);
+  else if (const OdDgCustomItemType* custom = OdDgCustomItemType::cast(definition).get())
+    propertiesOf(*custom, properties);
+  else
+    return false;
+  cls = odDgGetECClassReference(definition);
+  return true;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The walks over a database's schema elements that follow a schema or class
 // changing its name or leaving.
@@ -505,22 +528,16 @@ void walkClassRemoved(OdDgDatabase* db, const OdDgECClassReference& removed)
 }
 
 // A schema element erased: the custom schema containers and EC schemas
-// referring to it drop the reference (libraries keep theirs).
+// referring to it drop the reference (libraries keep theirs); an EC schema
+// drops what it takes from the erased schema too, which would otherwise
+// name a schema the database no longer has.
 void walkSchemaErased(OdDgDatabase* db, const OdDgECSchemaReference& erased)
 {
   eachElementNaming(db, erased.getSchemaName(), true, [&](OdDgElement& element) {
     if (OdDgXMLCustomSchemaContainer* custom = OdDgXMLCustomSchemaContainer::cast(&element).get())
       custom->removeSchemaReference(erased);
     else if (OdDgECSchema* schema = OdDgECSchema::cast(&element).get())
-    {
-      // Refused while the schema's own content still names the erased one.
-      for (unsigned i = 0; i < schema->getReferencedSchemaCount(); ++i)
-        if (schema->getReferencedSchemaAt(i).getSchemaName() == erased.getSchemaName())
-        {
-          schema->removeReferencedSchemaAt(i);
-          break;
-        }
-    }
+      schema->removeSchemaReferences(erased);
   });
 }
 } // namespace
@@ -532,6 +549,7 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
   hooks.findClass = &odDgFindECClass;
   hooks.findSchemaOfElement = &schemaOfElement;
   hooks.initValueFromDefinition = &odDgInitECValueFromDefinition;
+  hooks.itemTypeDefinition = &itemTypeDefinition;
   hooks.schemaRenamed = &walkSchemaRenamed;
   hooks.classRenamed = &walkClassRenamed;
   hooks.classRemoved = &walkClassRemoved;
@@ -543,6 +561,7 @@ void odDgRegisterECLookupHooks(std::vector<std::function<void()>>& undo)
     left.findClass = nullptr;
     left.findSchemaOfElement = nullptr;
     left.initValueFromDefinition = nullptr;
+    left.itemTypeDefinition = nullptr;
     left.schemaRenamed = nullptr;
     left.classRenamed = nullptr;
     left.classRemoved = nullptr;
