@@ -520,6 +520,54 @@ TEST_F(ECSchemaElementModel, ClassRenamesAnswerTheClassCount)
   EXPECT_EQ(narrow(held->getBaseClassAt(0).getClassName()), "Root");
 }
 
+// Adding or replacing a class: a class of a new name is added, one of a
+// held name takes the held one's place in its position; either way the
+// schema holds it as its own (its reference, a fresh id) and is marked. A
+// null class changes nothing.
+TEST_F(ECSchemaElementModel, AddOrReplaceClassAddsNewNamesAndReplacesHeldOnes)
+{
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Own");
+  ASSERT_TRUE(s->addClass(namedClass(L"A")));
+  ASSERT_TRUE(s->addClass(namedClass(L"B")));
+  ASSERT_EQ(s->updateDocument(), eOk);
+  ASSERT_FALSE(s->isModelModified());
+
+  EXPECT_FALSE(s->addOrReplaceClass(OdDgECClassPtr()));
+  EXPECT_FALSE(s->isModelModified());
+
+  OdDgECClassPtr replacement = namedClass(L"A");
+  replacement->addProperty(schematest::stringProperty(L"Tag"));
+  ASSERT_TRUE(s->addOrReplaceClass(replacement));
+  EXPECT_TRUE(s->isModelModified());
+  ASSERT_EQ(s->getClassCount(), 2u);
+  EXPECT_EQ(narrow(s->getClassAt(0)->getName()), "A");
+  EXPECT_FALSE(s->getClassAt(0)->getProperty(L"Tag").isNull());
+  EXPECT_EQ(narrow(s->getClassAt(0)->getSchemaReference().getSchemaName()), "Own");
+
+  ASSERT_TRUE(s->addOrReplaceClass(namedClass(L"C")));
+  ASSERT_EQ(s->getClassCount(), 3u);
+  const OdDgECClassPtr added = s->findClass(L"C");
+  ASSERT_FALSE(added.isNull());
+  EXPECT_EQ(narrow(added->getSchemaReference().getSchemaName()), "Own");
+  EXPECT_NE(added->getId(), 0u);
+}
+
+// Binding the schema's items to its element's database: every class and
+// custom attribute takes it, and nothing is marked changed.
+TEST_F(ECSchemaElementModel, SetDatabaseBindsTheClassesAndCustomAttributes)
+{
+  OdDgECSchemaPtr s = schematest::looseSchema(*db, L"Own");
+  ASSERT_TRUE(s->addClass(namedClass(L"A")));
+  ASSERT_TRUE(s->addCustomAttribute(std::make_shared<OdDgECCustomClassInstance>(L"Other", L"01.00", L"Note")));
+  ASSERT_EQ(s->updateDocument(), eOk);
+  s->findClass(L"A")->setDatabase(nullptr);
+  s->getCustomAttributeAt(0)->setDatabase(nullptr);
+  s->setDatabase();
+  EXPECT_EQ(s->findClass(L"A")->getDatabase(), db.get());
+  EXPECT_EQ(s->getCustomAttributeAt(0)->getDatabase(), db.get());
+  EXPECT_FALSE(s->isModelModified());
+}
+
 // A schema this one refers to gone: the reference leaves, and so does what
 // the schema takes from it (its custom attributes of that schema; in each
 // class base classes, struct properties typed by it, custom attributes);

@@ -165,6 +165,14 @@ public:
       if (c)
         c->removeClassReferences(cls);
   }
+  // The custom attributes and classes bound to a database.
+  void bindTo(OdDgDatabase* db)
+  {
+    bindCustomAttributes(db);
+    for (const OdDgECClassPtr& c : classes.items())
+      if (c)
+        c->setDatabase(db);
+  }
   // A schema that left: the reference to it goes, and so does whatever
   // the schema's own custom attributes and classes take from it.
   void forgetSchema(const OdDgECSchemaReference& schema)
@@ -627,6 +635,14 @@ unsigned OdDgECSchema::removeSchemaReferences(const OdDgECSchemaReference& remov
     return getClassCount();
   changeModel().forgetSchema(removed);
   return getClassCount();
+}
+
+void OdDgECSchema::setDatabase()
+{
+  std::lock_guard<std::recursive_mutex> lock(m_modelMutex);
+  // Binding is no change of the schema: nothing is marked.
+  OdDgDatabase* db = database();
+  model().bindTo(db);
 }
 
 bool OdDgECSchema::removeReferencedSchemaAt(unsigned index)
