@@ -244,3 +244,28 @@ TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
       EXPECT_TRUE(c->isEqualInstance(*s)) << source.first << " " << modified;
     }
 }
+
+// A new generic instance is changed, holds no values and no definitions of
+// its own: any index gives the empty definition, and adding one changes
+// nothing.
+TEST(ECClassInstanceOps, ANewGenericInstanceHoldsNoDefinitions)
+{
+  OdDgECCustomClassInstance i(OdString("Shop"), OdString("01.00"), OdString("Chair"));
+  EXPECT_TRUE(i.isModified());
+  EXPECT_EQ(i.getPropertyCount(), 0u);
+  EXPECT_FALSE(i.isStandardClass());
+  OdDgECPropertyDefinition width;
+  width.name = OdString("Width");
+  width.type = OdDgECPropertyDefinition::kDouble;
+  i.addPropertyDefinition(width);
+  EXPECT_EQ(i.getPropertyDefinitionCount(), 0u);
+  for (const OdUInt32 index : {0u, 7u})
+  {
+    const OdDgECPropertyDefinition d = i.getPropertyDefinitionAt(index);
+    EXPECT_TRUE(d.name.isEmpty());
+    EXPECT_EQ(d.type, OdDgECPropertyDefinition::kString);
+    EXPECT_TRUE(d.structClass.isEmpty());
+    EXPECT_FALSE(d.isArray);
+  }
+  EXPECT_FALSE(i.removePropertyDefinitionAt(0));
+}

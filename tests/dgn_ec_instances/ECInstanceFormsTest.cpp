@@ -1462,3 +1462,14 @@ TEST_F(ECInstanceBinding, LoadingTakesNoDefinitionFromARelationshipClass)
   }
   s_found = OdDgECClassPtr();
 }
+
+// An item that is no element (a text) gives no value, but the value it
+// was read into carries the item's name.
+TEST(ECInstanceForms, AnItemThatGivesNoValueStillNamesIt)
+{
+  const OdDgProcessedXmlItem text = OdDgProcessedXmlItem::constructText(OdString("Width"), OdString("12"));
+  V value;
+  EXPECT_FALSE(odDgReadECPropertyItem(text, nullptr, nullptr, value, OdDgECSchemaReference()));
+  EXPECT_EQ(narrow(value.getName()), "Width");
+  EXPECT_EQ(value.getType(), V::kEmpty);
+}

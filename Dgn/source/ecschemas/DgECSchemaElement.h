@@ -88,11 +88,11 @@ public:
   // schema's classes; nothing changes for the schema itself or for one
   // neither referred to nor named.
   unsigned removeSchemaReferences(const OdDgECSchemaReference& removed);
+  unsigned removeReferencesToSchema(const OdDgECSchemaReference& removed) { return removeSchemaReferences(removed); }
   // Binds the schema's custom attributes and classes (with their
   // properties and ends) to the element's database, for the look-ups they
   // make; nothing is marked changed.
   void setDatabase();
-  unsigned removeReferencesToSchema(const OdDgECSchemaReference& removed) { return removeSchemaReferences(removed); }
 
   unsigned getCustomAttributeCount() const;
   OdDgECClassInstancePtr findCustomAttribute(const OdDgECClassReference& cls) const;

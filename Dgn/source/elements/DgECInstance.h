@@ -50,6 +50,14 @@ public:
   // appended in the definition's order. Values of no property stay. Any
   // other object changes nothing.
   void conformToClass(const OdRxObject* definition, OdDgDatabase* db, bool addMissing);
+  // A generic instance holds no definitions of its own (its class gives
+  // them when its values are read): none is counted, any index gives the
+  // empty definition (a string without a name), and adding or removing
+  // one changes nothing.
+  OdUInt32 getPropertyDefinitionCount() const { return 0; }
+  OdDgECPropertyDefinition getPropertyDefinitionAt(OdUInt32) const { return OdDgECPropertyDefinition(); }
+  void addPropertyDefinition(const OdDgECPropertyDefinition&) {}
+  bool removePropertyDefinitionAt(OdUInt32) { return false; }
 
 private:
   OdDgElementId m_bound;

@@ -1102,9 +1102,11 @@ bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, V& value)
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
                             OdDgDatabase* db, OdDgECPropertyInstance& value, const OdDgECSchemaReference& context)
 {
+  // The value is named first: one that does not read still carries the
+  // name of the item it came from.
+  value.setName(item.getName());
   if (!item.isComplex())
     return false;
-  value.setName(item.getName());
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
