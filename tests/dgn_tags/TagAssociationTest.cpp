@@ -6,6 +6,7 @@
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElementReactor.h"
+#include "elements/DgElementUndo.h"
 #include "geometry/DgLinearElements.h"
 #include "tags/DgTagElements.h"
 #include "OdError.h"
@@ -37,6 +38,13 @@ protected:
     for (const OdDgElementReactorPtr& r : host->getReactors())
       n += dynamic_cast<OdDgTagAssociationReactor*>(r.get()) != nullptr;
     return n;
+  }
+  // The record as the tag stores it (its linkages included).
+  static OdDgByteArray storedRecord(const OdDgElement& e)
+  {
+    OdDgByteArray record;
+    e.writeRecord(record);
+    return record;
   }
   static OdGePoint3d drawnAt(const OdDgTagElement& t)
   {
@@ -139,13 +147,36 @@ TEST_F(TagAssociation, ErasingTheHostInATransactionDropsTheAssociation)
   EXPECT_EQ(reactorsOnHost(), 0u);
 }
 
-TEST_F(TagAssociation, AnErasureOutsideATransactionLeavesTheTagAsItWas)
+TEST_F(TagAssociation, AnErasureOutsideATransactionDropsTheAssociationToo)
 {
-  const OdDgLinkageBytes linkagesBefore = tag->recordBytes();
+  const OdGePoint3d before = drawnAt(*tag);
+  ASSERT_EQ(tag->getAssociatedElementId(), host->elementId());
   host->erase(true);
-  EXPECT_EQ(tag->getAssociatedElementId(), host->elementId());
-  EXPECT_EQ(tag->recordBytes(), linkagesBefore);
+  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
+  EXPECT_EQ(drawnAt(*tag), before);
+  EXPECT_EQ(reactorsOnHost(), 0u);
 }
+
+TEST_F(TagAssociation, UndoingAnErasureOutsideATransactionGivesTheTagItsHostBack)
+{
+  const OdDgByteArray recordBefore = storedRecord(*tag);
+  const OdDgElementId hostId = host->elementId();
+  OdDgUndoRecorder undo;
+  ASSERT_EQ(host->erase(true, &undo), eOk);
+  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
+  EXPECT_EQ(reactorsOnHost(), 0u);
+  // The erasure and the tag's change: one record each.
+  EXPECT_EQ(undo.size(), 2u);
+  undo.undoAll();
+  EXPECT_FALSE(hostId.isErased());
+  EXPECT_EQ(storedRecord(*tag), recordBefore);
+  EXPECT_EQ(tag->getAssociatedElementId(), hostId);
+  EXPECT_EQ(reactorsOnHost(), 1u);
+  // The host tells the tag again: erasing it once more dissociates it.
+  ASSERT_EQ(host->erase(true, &undo), eOk);
+  EXPECT_TRUE(tag->getAssociatedElementId().isNull());
+}
+
 } // namespace
 
 namespace

@@ -10,6 +10,7 @@
 #include "OdMemoryStream.h"
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "tags/DgTagElements.h"
 
 using namespace dgel;
 
@@ -168,6 +169,13 @@ TEST_F(DgUndo, UndoingEraseAndHandOverRestoresTheRecordBytes)
       before.push_back(Before{e->elementId(), e->recordBytes(), e->xAttributeSet(), e->isA(), e->childIds().size()});
   });
   ASSERT_FALSE(before.empty());
+  // Tags associated with a host: each drops its association when the host
+  // goes, a change the same recorder keeps.
+  std::vector<OdDgElementId> associated;
+  for (const Before& b : before)
+    if (OdDgTagElementPtr t = OdDgTagElement::cast(b.id.openObject().get()))
+      if (!t->getAssociatedElementId().isNull())
+        associated.push_back(b.id);
 
   OdDgUndoRecorder undo;
   for (const Before& b : before)
@@ -186,7 +194,9 @@ TEST_F(DgUndo, UndoingEraseAndHandOverRestoresTheRecordBytes)
     ASSERT_EQ(odDgEraseElement(*replacement, true, &undo), eOk);
     EXPECT_TRUE(b.id.isErased());
   }
-  EXPECT_EQ(undo.size(), 2 * before.size());
+  for (const OdDgElementId& id : associated)
+    EXPECT_TRUE(OdDgTagElement::cast(id.openObject(true).get())->getAssociatedElementId().isNull());
+  EXPECT_EQ(undo.size(), 2 * before.size() + associated.size());
   undo.undoAll();
   EXPECT_EQ(undo.size(), 0u);
   EXPECT_TRUE(undo.isRecording());
@@ -202,6 +212,8 @@ TEST_F(DgUndo, UndoingEraseAndHandOverRestoresTheRecordBytes)
     EXPECT_EQ(e->childIds().size(), b.children);
     EXPECT_EQ(e->elementId(), b.id);
   }
+  for (const OdDgElementId& id : associated)
+    EXPECT_FALSE(OdDgTagElement::cast(id.openObject().get())->getAssociatedElementId().isNull());
 }
 
 TEST(DgUndoExtents, UndoneErasesMarkTheOwnersExtentsStale)

@@ -318,17 +318,54 @@ void OdDgUndoRecorder::recordErase(const OdDgElementId& id, bool erasing)
   m_records.push_back(Record{id.stub(), erasing ? kErased : kUnerased, OdDgByteArray(), nullptr, {}});
 }
 
+namespace
+{
+OdDgByteArray stateBlockOf(const OdDgElement& element)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), element.database());
+  odDgWriteAllFields(element, filer.get());
+  filer->rewind();
+  OdDgByteArray state(static_cast<std::size_t>(filer->length()));
+  filer->readBytes(state.data(), static_cast<OdUInt32>(state.size()));
+  return state;
+}
+
+// A fresh element of `cls` holding the state block.
+OdDgElementPtr elementFromState(OdRxClass* cls, const OdDgByteArray& state, OdDgDatabase* db)
+{
+  OdDgElementPtr back = cls ? OdDgElement::cast(cls->create().get()) : OdDgElementPtr();
+  if (back.isNull())
+    throw OdError(eNotInitializedYet);
+  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
+  stream->putBytes(state.data(), state.size());
+  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), db);
+  filer->rewind();
+  odDgReadAllFields(*back, filer.get());
+  return back;
+}
+
+thread_local OdDgUndoRecorder* t_announcing = nullptr;
+} // namespace
+
 void OdDgUndoRecorder::recordHandOver(const OdDgElementId& id, const OdDgElement& old)
 {
   if (!isRecording() || !id.stub())
     return;
-  OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
-  OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), old.database());
-  odDgWriteAllFields(old, filer.get());
-  filer->rewind();
-  OdDgByteArray state(static_cast<std::size_t>(filer->length()));
-  filer->readBytes(state.data(), static_cast<OdUInt32>(state.size()));
-  m_records.push_back(Record{id.stub(), kHandedOver, std::move(state), old.isA(), old.childIds()});
+  m_records.push_back(Record{id.stub(), kHandedOver, stateBlockOf(old), old.isA(), old.childIds()});
+}
+
+void OdDgUndoRecorder::recordChange(const OdDgElement& element)
+{
+  OdDgElementStub* stub = element.elementId().stub();
+  if (!isRecording() || !stub)
+    return;
+  m_records.push_back(Record{stub, kChanged, stateBlockOf(element), element.isA(), {}});
+}
+
+OdDgUndoRecorder* OdDgUndoRecorder::announcing()
+{
+  return t_announcing;
 }
 
 void OdDgUndoRecorder::undoAll()
@@ -347,20 +384,38 @@ void OdDgUndoRecorder::undoAll()
         r.stub->clearFlag(OdDgStubFlags::kErased);
       else
         r.stub->setFlag(OdDgStubFlags::kErased);
-      // The owner's cached extents counted the element, or did not.
-      if (const OdDgElement* e = dynamic_cast<const OdDgElement*>(r.stub->object.get()))
+      // The owner's cached extents counted the element, or did not; its
+      // followers hear the state it is back in (else they keep the one
+      // undone, and the element's next erasure goes untold).
+      if (OdDgElement* e = dynamic_cast<OdDgElement*>(r.stub->object.get()))
+      {
         odDgInvalidateOwnerExtents(e->storedOwnerId());
+        e->notifyErasedState();
+      }
       break;
+    case kChanged:
+    {
+      // The element keeps its place, children, owner and reactors; only
+      // its record goes back (an element that takes over a record follows
+      // what the record names, a tag its host).
+      OdDgElement* current = dynamic_cast<OdDgElement*>(r.stub->object.get());
+      if (!current)
+        break;
+      OdDgElementPtr back = elementFromState(r.cls, r.state, r.stub->database);
+      for (const OdDgElementId& child : current->childIds())
+        back->appendChildId(child);
+      back->storeOwnerId(current->storedOwnerId());
+      // The record flags are the element's state in memory, not its
+      // record's: they stay as they are.
+      const OdUInt16 flags = current->recordFlags();
+      current->copyRecordFrom(*back);
+      current->setRecordFlags(0xFFFF, false);
+      current->setRecordFlags(flags, true);
+      break;
+    }
     case kHandedOver:
     {
-      OdDgElementPtr back = r.cls ? OdDgElement::cast(r.cls->create().get()) : OdDgElementPtr();
-      if (back.isNull())
-        throw OdError(eNotInitializedYet);
-      OdMemoryStreamPtr stream = OdMemoryStream::create(1024);
-      stream->putBytes(r.state.data(), r.state.size());
-      OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), r.stub->database);
-      filer->rewind();
-      odDgReadAllFields(*back, filer.get());
+      OdDgElementPtr back = elementFromState(r.cls, r.state, r.stub->database);
       if (OdDgElement* current = dynamic_cast<OdDgElement*>(r.stub->object.get()))
       {
         for (const OdDgElementId& child : current->childIds())
@@ -396,7 +451,14 @@ OdResult odDgEraseElement(OdDgElement& element, bool erasing, OdDgUndoRecorder* 
   if (undo)
     undo->recordErase(element.elementId(), erasing);
   // Followers (graphics models, caches) must drop or bring back what they
-  // keep of the element now, not at some later close.
+  // keep of the element now, not at some later close; what they change
+  // in answer goes into the same recorder.
+  struct Announce
+  {
+    OdDgUndoRecorder* old;
+    ~Announce() { t_announcing = old; }
+  } announce{t_announcing};
+  t_announcing = undo;
   element.notifyErasedState();
   return eOk;
 }

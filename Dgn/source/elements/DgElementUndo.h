@@ -24,7 +24,8 @@ public:
   {
     kErased = 0,        // undone by unerasing
     kUnerased = 1,      // undone by erasing
-    kHandedOver = 4     // undone by giving the id back to the old element
+    kHandedOver = 4,    // undone by giving the id back to the old element
+    kChanged = 5        // undone by putting the element's old record back
   };
 
   bool isRecording() const { return m_suspended.empty() || !m_suspended.back(); }
@@ -37,6 +38,14 @@ public:
 
   void recordErase(const OdDgElementId& id, bool erasing);
   void recordHandOver(const OdDgElementId& id, const OdDgElement& old);
+  // The state of a database-resident element about to be changed by an
+  // answer to an operation this recorder keeps (a reactor hearing of an
+  // erasure): undoing puts that state back into the element in place.
+  void recordChange(const OdDgElement& element);
+  // The recorder of the erasure being announced on this thread, null when
+  // none is: the reactors that answer it record their changes there, so
+  // that the erasure's undo takes them back too.
+  static OdDgUndoRecorder* announcing();
   std::size_t size() const { return m_records.size(); }
   // Undoes every record, newest first, and forgets them.
   void undoAll();

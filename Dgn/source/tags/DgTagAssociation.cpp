@@ -8,6 +8,7 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgAttributeLinkage.h"
 #include "elements/DgElementReactor.h"
+#include "elements/DgElementUndo.h"
 #include "linkages/DgElementAnchorPoint.h"
 #include "tags/DgTagElements.h"
 #include "OdError.h"
@@ -408,14 +409,15 @@ void OdDgTagElement::onHostModified(const OdDgElementId& host)
 
 void OdDgTagElement::onHostErased(const OdDgElementId& host)
 {
-  // Only inside a transaction, whose undo takes the tag's change back with
-  // the erasure; an erasure outside one (undone by its own records) leaves
-  // the tag naming its host.
-  OdDgDatabase* db = database();
-  if (!db || db->activeTransactionCount() == 0)
+  // A tag left naming an erased host would keep a dependency on nothing
+  // and its reactor on the erased element. The erasure's undo (its
+  // transaction, or the recorder that keeps it) takes the change back with
+  // it: the tag gets its association and its host the reactor again.
+  if (host.isNull() || getAssociationId() != host)
     return;
-  if (!host.isNull() && getAssociationId() == host)
-    setAssociation(OdDgElementId());
+  if (OdDgUndoRecorder* undo = OdDgUndoRecorder::announcing())
+    undo->recordChange(*this);
+  setAssociation(OdDgElementId());
 }
 
 void OdDgTagElement::onTransactionEnd()
