@@ -239,6 +239,34 @@ TEST_F(OleFrameGeometry, UnitScalingFollowsTheMasterUnit)
   }
 }
 
+TEST_F(OleFrameGeometry, AChangeOfTheModelsMasterUnitReachesTheUnitFactor)
+{
+  // The model works in master units: a new master unit rescales the
+  // content as a transform, and the 2D frame's unit factor and scale
+  // follow the new unit.
+  ASSERT_EQ(model->setWorkingUnitKind(3), eOk);
+  OdDgOle2Frame2dPtr f = frame2d(kRect, OdGePoint3d(2, 1, 0));
+  f->setObjectWidth(2);
+  f->setObjectHeight(1);
+  f->getFrameOrigin();
+  const double factorBefore = f->unitFactor();
+  const double scaleBefore = f->getScaleX();
+  const double raw = f->getObjectWidth() * factorBefore;
+  UnitDefinition unit = model->getMasterUnit();
+  unit.numerator = 2000.0;
+  unit.denominator = 3.0;
+  model->setMasterUnit(unit);
+  const double factor = 100000.0 / 2000.0 * 3.0;
+  ASSERT_GT(std::fabs(factor - factorBefore), 1e-6);
+  EXPECT_NEAR(f->unitFactor(), factor, 1e-9);
+  const std::vector<OdGePoint3d> pts = shapePoints(*f);
+  ASSERT_EQ(pts.size(), 5u);
+  EXPECT_NEAR(f->frameWidth(), pts[0].distanceTo(pts[1]), 1e-9);
+  // The displayed size over the raw object size, in the new unit's factor.
+  EXPECT_NEAR(f->getScaleX(), f->frameWidth() / raw * factor, 1e-9);
+  EXPECT_GT(std::fabs(f->getScaleX() - scaleBefore), 1e-9);
+}
+
 TEST_F(OleFrameGeometry, UnitScalingKeepsTheReadSizeWithTheShape)
 {
   // A change of units scales the values kept beside the geometry; the

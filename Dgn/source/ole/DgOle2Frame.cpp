@@ -907,6 +907,25 @@ void OdDgOle2FrameT<CellBase>::scaleProperties(double factor)
       writeOleLinkage();
     return;
   }
+  refreshUnitFactor();
+}
+
+template <class CellBase>
+OdResult OdDgOle2FrameT<CellBase>::applyModelUnitScale(double factor)
+{
+  const OdResult r = CellBase::applyModelUnitScale(factor);
+  if (r == eOk && !kThreeD)
+  {
+    if (!m_propertiesLoaded)
+      loadFrameData(true);
+    refreshUnitFactor();
+  }
+  return r;
+}
+
+template <class CellBase>
+void OdDgOle2FrameT<CellBase>::refreshUnitFactor()
+{
   const OdDgElementId modelId = this->getRootModelId();
   if (modelId.isNull())
     return;

@@ -179,6 +179,9 @@ public:
   // 2D: the unit factor follows the root model's master unit; 3D: the
   // object extents scale.
   void scaleProperties(double factor) override;
+  // A change of the model's units moves the frame as a transform; a 2D
+  // frame's unit factor follows the model's master unit on that road too.
+  OdResult applyModelUnitScale(double factor) override;
 
   // Extents: the frame rectangle. With bytes held the drawing goes to the
   // viewport drawing, which draws the outline and hands the handler the
@@ -196,6 +199,8 @@ protected:
   OdResult setCellTransformation(const OdGeMatrix3d& m, bool moveMembers) override;
 
 private:
+  // 2D: the unit factor of the root model's master unit.
+  void refreshUnitFactor();
   void forgetFrameState();
   void loadProperties() const;
   void loadGeometry() const;
