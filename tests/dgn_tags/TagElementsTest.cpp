@@ -16,6 +16,8 @@
 #include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
 #include "elements/DgElementReactor.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "elements/DgLayerOverrides.h"
 #include "levels/DgLevelClasses.h"
 #include "linkages/DgDependencyStore.h"
 #include "tables/DgTables.h"
@@ -615,5 +617,66 @@ TEST_F(TagElements, ATagOnTheDefaultLevelDrawsOnItsHostsLevelAndGivesTheTraitsBa
   }
   EXPECT_EQ(substituted + kept, 280);
   EXPECT_GT(substituted, 0);
+}
+
+// Traits that carry the drawing data a reference's drawing hands on.
+class AuxLayerDraw : public dgntest::RecordingDraw
+{
+public:
+  class Traits : public LayerTraits
+  {
+  public:
+    OdGiAuxiliaryDataPtr data;
+    void setAuxData(OdGiAuxiliaryData* d) override { data = d; }
+    OdGiAuxiliaryData* auxData() const override { return data.get(); }
+  };
+  OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+  mutable Traits traits;
+};
+
+TEST_F(TagElements, AHostsLevelHidesItsTagsAsTheDrawingMapsIt)
+{
+  const std::string path = fileNamed("/problem_dims.dgn");
+  if (path.empty())
+    GTEST_SKIP() << "test data absent";
+  db->readFile(OdString(path.c_str()));
+  // A level of the file that hides nothing, to stand in for the hosts'
+  // frozen ones.
+  OdDgElementId openId;
+  OdSmartPtr<OdDgLevelTable> levels = db->getLevelTable();
+  for (OdUInt32 entry = 0; entry < 4096 && openId.isNull(); ++entry)
+  {
+    const OdDgElementId id = levels->getAt(entry);
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(id.openObject().get());
+    if (!level.isNull() && !level->getFlagBit14())
+      openId = id;
+  }
+  ASSERT_FALSE(openId.isNull());
+  int hidden = 0;
+  for (const OdDgTagElementPtr& tag : tagsOf(db.get()))
+  {
+    if (tag->isInSharedCellDefinition() || tag->getValueText().isEmpty())
+      continue;
+    OdDgElementPtr host = tag->getAssociatedElementId().openObject();
+    ASSERT_FALSE(host.isNull());
+    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(host->getLevelId().openObject().get());
+    if (level.isNull() || !level->getFlagBit14())
+      continue;
+    ++hidden;
+    // As stored: the frozen level hides the tag.
+    AuxLayerDraw plain;
+    EXPECT_TRUE(tag->worldDraw(&plain));
+    EXPECT_TRUE(plain.drawn().empty());
+    // Drawn where the host's level stands for the open one: it shows.
+    OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::createForDatabase(db.get());
+    OdGiLayerOverridesForDgDatabasePtr overrides = OdGiLayerOverridesForDgDatabase::createObject();
+    overrides->set(host->getLevelId(), openId);
+    aux->setLayerOverrides(overrides.get());
+    AuxLayerDraw mapped;
+    mapped.traits.setAuxData(aux.get());
+    EXPECT_TRUE(tag->worldDraw(&mapped));
+    EXPECT_FALSE(mapped.drawn().empty());
+  }
+  EXPECT_GT(hidden, 0);
 }
 } // namespace

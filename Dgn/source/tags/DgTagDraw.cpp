@@ -138,14 +138,24 @@ OdGeVector3d extentsShift(int code, double W, double H)
   }
 }
 
+// The level of a tag's host that decides whether the tags on it show: the
+// host's level as the drawing maps it (a reference drawn with level
+// overrides), a redirected id replaced by its target.
+OdDgLevelTableRecordPtr hostLevelForTags(const OdDgElement& host, const OdGiAuxDataForDgDatabase* aux)
+{
+  OdDgElementId levelId = translateIdForDrawing(host.getLevelId(), aux);
+  odDgResolveRedirectedId(levelId);
+  return OdDgLevelTableRecord::cast(levelId.openObject().get());
+}
+
 // Whether the tag's host is a shared cell reference whose level hides the
 // tags on it (level flag bit 14).
-bool hostLevelHidesTags(const OdDgTagElement& tag)
+bool hostLevelHidesTags(const OdDgTagElement& tag, const OdGiAuxDataForDgDatabase* aux)
 {
   OdDgElementPtr host = tag.getAssociationId().openObject();
   if (host.isNull() || !host->isKindOf(OdDgSharedCellReference::desc()))
     return false;
-  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(host->getLevelId().openObject().get());
+  OdDgLevelTableRecordPtr level = hostLevelForTags(*host, aux);
   return !level.isNull() && level->getFlagBit14();
 }
 
@@ -219,9 +229,9 @@ bool OdDgTagElement::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
   if ((f.tagFlags & 0x10) && isInSharedCellDefinition())
     return true;
-  if (hostLevelHidesTags(*this))
-    return true;
   OdGiSubEntityTraits* traits = &wd->subEntityTraits();
+  if (hostLevelHidesTags(*this, OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits).get()))
+    return true;
   if ((f.tagFlags & 1) == 0 && insideAnotherElement(OdGiAuxDataForDgDatabase::fromSubEntityTraits(traits).get()))
     return true;
   std::shared_ptr<const OdDgTextTables> tables = tagTextTables(database());
@@ -435,7 +445,7 @@ bool OdDgTagElement::isVisibleInView(const OdDgElementId& viewId) const
   OdDgElementPtr host = getAssociationId().openObject();
   if (!host.isNull() && host->isKindOf(OdDgSharedCellReference::desc()))
   {
-    OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(host->getLevelId().openObject().get());
+    OdDgLevelTableRecordPtr level = hostLevelForTags(*host, nullptr);
     return level.isNull() || !level->getFlagBit14();
   }
   return true;
