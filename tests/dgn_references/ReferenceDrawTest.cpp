@@ -13,6 +13,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "displaystyles/DgDisplayStyleTable.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgRecordOnlyElements.h"
@@ -53,7 +54,10 @@ public:
   OdUInt32 lock = 0;
   double typeScale = 1.0;
   OdDbStub* plotStyle = nullptr;
+  OdDbStub* style = nullptr;
   OdDbStub* plotStyleName() const override { return plotStyle; }
+  void setVisualStyleId(OdDbStub* id) override { style = id; }
+  OdDbStub* visualStyleId() const override { return style; }
   void setAuxData(OdGiAuxiliaryData* d) override { data = d; }
   OdGiAuxiliaryData* auxData() const override { return data.get(); }
   void pushPalette(const OdGiPalette*) override { ++palettes; }
@@ -832,6 +836,36 @@ TEST_F(ReferenceDraw, ADrawingThatIsADevicesViewTakesTheDevicesBackground)
   std::vector<OdUInt32> file = OdDgColorTable::currentPalette(db.get());
   ASSERT_GE(file.size(), 256u);
   EXPECT_EQ(own[255], file[255]);
+}
+
+TEST_F(ReferenceDraw, TheTraitsDisplayStyleWithItsOwnBackgroundGivesEntry255)
+{
+  OdDgElementPtr plain = attach(host.get(), "Other", 5);
+  OdDgDisplayStyleTableRecordPtr style =
+      OdDgDisplayStyleTableRecord::cast(OdDgDisplayStyleTableRecord::desc()->create().get());
+  style->setName(OdString("Dark"));
+  style->setIndex(2);
+  style->setBackgroundColor(1);
+  style->setBackgroundColorOverridden(false);
+  db->getDisplayStyleTable(kDgOpenForWrite)->add(style.get());
+  const OdUInt32 colour1 = OdDgColorTable::lookupRGB(db.get(), 1);
+  const OdUInt32 file255 = OdDgColorTable::currentPalette(db.get())[255];
+  ASSERT_NE(colour1 & 0x00FFFFFFu, file255 & 0x00FFFFFFu);
+  Draw d;
+  d.traits.setVisualStyleId(reinterpret_cast<OdDbStub*>(style->elementId().stub()));
+  std::vector<OdUInt32> palette;
+  // Not overridden: the style gives no background.
+  ASSERT_TRUE(odDgReferencePalette(*plain, nullptr, &d, palette));
+  EXPECT_EQ(palette[255], file255);
+  style->setBackgroundColorOverridden(true);
+  ASSERT_TRUE(odDgReferencePalette(*plain, nullptr, &d, palette));
+  EXPECT_EQ(palette[255] & 0x00FFFFFFu, colour1 & 0x00FFFFFFu);
+  // Pushed on the traits when it applies, and said so.
+  EXPECT_TRUE(odDgPushReferencePalette(*plain, nullptr, &d));
+  EXPECT_EQ(d.traits.palettes, 1);
+  d.regen = kOdGiForExtents;
+  EXPECT_FALSE(odDgPushReferencePalette(*plain, nullptr, &d));
+  EXPECT_EQ(d.traits.palettes, 1);
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/DgDatabase.h"
+#include "displaystyles/DgDisplayStyleRecord.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgElementRedirection.h"
@@ -362,6 +363,25 @@ void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adj
   }
 }
 
+namespace
+{
+// The background colour of the display style behind `style` when the style
+// overrides it: its value is a colour of the style's database, taken to
+// its RGB (the palette's entry 255 holds RGB, as the other sources give).
+bool odDgDisplayStyleBackground(OdDbStub* style, OdUInt32& rgb)
+{
+  if (!style)
+    return false;
+  const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(style));
+  OdDgElementPtr opened = id.openObject();
+  const OdDgDisplayStyleTableRecord* record = dynamic_cast<const OdDgDisplayStyleTableRecord*>(opened.get());
+  if (!record || !record->isBackgroundColorOverridden())
+    return false;
+  rgb = OdDgColorTable::lookupRGB(record->database(), static_cast<OdUInt32>(record->getBackgroundColor()));
+  return true;
+}
+} // namespace
+
 bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
                           const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette, const OdDgModel* shownModel)
 {
@@ -376,13 +396,15 @@ bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgD
   if (mode > 1 && !adjustment)
     return false;
 
-  // The background: the device's of a drawing that is a device's view,
-  // else the open view's model's own, else entry 255 of its file's
-  // palette.
+  // The background: the overridden one of the display style the traits
+  // name, else the device's of a drawing that is a device's view, else the
+  // open view's model's own (or entry 255 of its file's palette).
   bool haveBackground = false;
   OdUInt32 background = 0;
   const OdGsView* gsView = dynamic_cast<const OdGsView*>(draw);
-  if (OdGsDevice* device = gsView ? gsView->device() : nullptr)
+  if (odDgDisplayStyleBackground(draw->subEntityTraits().visualStyleId(), background))
+    haveBackground = true;
+  else if (OdGsDevice* device = gsView ? gsView->device() : nullptr)
   {
     background = device->getBackgroundColor();
     haveBackground = true;
@@ -423,6 +445,19 @@ bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgD
   OdDgColorTable::correctPaletteForWhiteBackground(palette);
   if (adjustment && auxData)
     odDgAdjustReferencePalette(palette, adjustment, auxData->getExtraSwitch(4), auxData->getExtraSwitch(5));
+  return true;
+}
+
+bool odDgPushReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                              OdGiWorldDraw* draw, const OdDgModel* referenced)
+{
+  std::vector<OdUInt32> colors;
+  if (!odDgReferencePalette(attachment, auxData, draw, colors, referenced))
+    return false;
+  OdGiPalette palette;
+  for (std::size_t i = 0; i < 256 && i < colors.size(); ++i)
+    palette.setColor(static_cast<OdUInt32>(i), colors[i]);
+  draw->subEntityTraits().pushPalette(&palette);
   return true;
 }
 
@@ -717,15 +752,7 @@ bool OdDgReferenceAttachmentHeader::subWorldDraw(OdGiWorldDraw* wd) const
   }
   nested->setTransparency(ref.getColorAdjustment().transparency);
 
-  std::vector<OdUInt32> colors;
-  if (odDgReferencePalette(*this, nested.get(), wd, colors, referenced.get()))
-  {
-    OdGiPalette palette;
-    for (std::size_t i = 0; i < 256 && i < colors.size(); ++i)
-      palette.setColor(static_cast<OdUInt32>(i), colors[i]);
-    traits.pushPalette(&palette);
-    state.palettePushed = true;
-  }
+  state.palettePushed = odDgPushReferencePalette(*this, nested.get(), wd, referenced.get());
 
   state.savedFlags = traits.drawFlags();
   state.flagsChanged = true;

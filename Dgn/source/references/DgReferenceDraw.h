@@ -66,6 +66,10 @@ void odDgSetReferenceColorAdjustment(const OdDgElement& attachment, OdGiAuxDataF
 bool odDgReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
                           const OdGiWorldDraw* draw, std::vector<OdUInt32>& palette,
                           const OdDgModel* referenced = nullptr);
+// That palette pushed on the drawing's traits: true when one was pushed,
+// which the caller pops once the referenced model is drawn.
+bool odDgPushReferencePalette(const OdDgElement& attachment, const OdGiAuxDataForDgDatabase* auxData,
+                              OdGiWorldDraw* draw, const OdDgModel* referenced = nullptr);
 // The palette adjustments of the data's colour adjustment applied to each
 // entry (value, saturation and hue, absolute or relative).
 void odDgAdjustReferencePalette(std::vector<OdUInt32>& palette, const double adjustment[3], bool absolute,
