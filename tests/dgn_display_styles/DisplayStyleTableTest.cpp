@@ -176,6 +176,10 @@ TEST_F(DisplayStyleTable, HiddenRecordsAreNotIteratedButStillFound)
   EXPECT_TRUE(table->createIterator().isNull());
   EXPECT_EQ(table->getAt(OdString("a")), r->elementId());
   EXPECT_EQ(table->getAtIndex(4), r->elementId());
+  // By entry id too; one past the indices a table can hold names none.
+  EXPECT_EQ(table->getAtEntryId(4), r->elementId());
+  EXPECT_TRUE(table->getAtEntryId(5).isNull());
+  EXPECT_TRUE(table->getAtEntryId(0x80000004u).isNull());
   EXPECT_TRUE(table->has(r->elementId()));
   table->setHideRecordsFlag(false);
   EXPECT_EQ(indices(), (std::vector<OdInt32>{4}));

@@ -387,15 +387,15 @@ TEST_F(TerrainSave, TheInfoCountsWhatIsStored)
     ASSERT_EQ(1u, info.size());
     const OdUInt32 vertices = static_cast<OdUInt32>(k.n * k.m);
     const OdUInt32 edges = (k.n - 1) * k.m + k.n * (k.m - 1) + (k.n - 1) * (k.m - 1);
-    EXPECT_EQ(vertices, info[0]->getPointCount());
+    EXPECT_EQ(vertices, info[0]->getVertexCount());
     EXPECT_EQ(edges, info[0]->getEdgeCount());
     EXPECT_EQ(2 * edges, info[0]->getHalfEdgeCount());
-    EXPECT_EQ(c->getTriangleCount(), info[0]->getAuxiliaryCount());
-    EXPECT_EQ(k.large, info[0]->getPointCapacity());
-    EXPECT_EQ(k.small, info[0]->getPointBlockSize());
-    EXPECT_EQ(1u, info[0]->getVertexCoordinatesBlockCount());
-    EXPECT_EQ(static_cast<OdInt32>(c->getBoundary().first()), info[0]->getHullStartPoint());
-    EXPECT_TRUE(info[0]->getExtents().maxPoint().isEqualTo(OdGePoint3d(k.n - 1, k.m - 1, 0.25 * (k.n - 1) + 0.5 * (k.m - 1))));
+    EXPECT_EQ(c->getTriangleCount(), info[0]->getTriangleCount());
+    EXPECT_EQ(k.large, info[0]->getLargeVertexBound());
+    EXPECT_EQ(k.small, info[0]->getSmallVertexBound());
+    EXPECT_EQ(1u, info[0]->getVertexPartCount());
+    EXPECT_EQ(static_cast<OdInt32>(c->getBoundary().first()), info[0]->getFirstBoundaryVertex());
+    EXPECT_TRUE(info[0]->getRange().maxPoint().isEqualTo(OdGePoint3d(k.n - 1, k.m - 1, 0.25 * (k.n - 1) + 0.5 * (k.m - 1))));
   }
 }
 

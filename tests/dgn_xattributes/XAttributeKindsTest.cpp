@@ -499,18 +499,18 @@ TEST_F(DgXAttributeKinds, TerrainInfoWritesItsBlockAndReadsItBack)
 
   // Read back: the values, but the empty box becomes the box of its corners.
   OdSmartPtr<OdDgTerrainInfoXAttribute> back = made<OdDgTerrainInfoXAttribute>(0x58EC012C, block);
-  EXPECT_EQ(back->getControlOption(), 2);
-  EXPECT_EQ(back->getPointCapacity(), 1000u);
+  EXPECT_EQ(back->getInfoInteger(), 2);
+  EXPECT_EQ(back->getLargeVertexBound(), 1000u);
   EXPECT_EQ(back->getSettingE(), 0x3DF00000u);
-  EXPECT_DOUBLE_EQ(back->getControlValue(), 1000.0);
-  EXPECT_EQ(back->getExtents().minPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
-  EXPECT_EQ(back->getExtents().maxPoint(), OdGePoint3d(1e20, 1e20, 1e20));
+  EXPECT_DOUBLE_EQ(back->getInfoReal(), 1000.0);
+  EXPECT_EQ(back->getRange().minPoint(), OdGePoint3d(-1e20, -1e20, -1e20));
+  EXPECT_EQ(back->getRange().maxPoint(), OdGePoint3d(1e20, 1e20, 1e20));
   EXPECT_EQ(back->getData(), block);
 
   // A written block with a real box, trailing bytes and a swapped corner.
-  back->setPointCount(7);
-  back->setExtents(OdGeExtents3d(OdGePoint3d(0, 1, 2), OdGePoint3d(3, 4, 5)));
-  back->setHullStartPoint(-1);
+  back->setVertexCount(7);
+  back->setRange(OdGeExtents3d(OdGePoint3d(0, 1, 2), OdGePoint3d(3, 4, 5)));
+  back->setFirstBoundaryVertex(-1);
   Bytes edited = back->getData();
   EXPECT_EQ(wordAt(edited, 32), 7u);
   EXPECT_EQ(wordAt(edited, 36), 7u);
@@ -522,11 +522,11 @@ TEST_F(DgXAttributeKinds, TerrainInfoWritesItsBlockAndReadsItBack)
   putDoubleAt(edited, 224, std::numeric_limits<double>::quiet_NaN());
   OdSmartPtr<OdDgTerrainInfoXAttribute> third = made<OdDgTerrainInfoXAttribute>(0x58EC012C, edited);
   EXPECT_EQ(third->getData(), edited);  // kept as stored until changed
-  EXPECT_EQ(third->getPointCount(), 7u);
-  EXPECT_EQ(third->getHullStartPoint(), -1);
-  EXPECT_EQ(third->getControlValue(), 0.0);
-  EXPECT_EQ(third->getExtents().minPoint(), OdGePoint3d(0, 4, 2));
-  EXPECT_EQ(third->getExtents().maxPoint(), OdGePoint3d(3, 10, 5));
+  EXPECT_EQ(third->getVertexCount(), 7u);
+  EXPECT_EQ(third->getFirstBoundaryVertex(), -1);
+  EXPECT_EQ(third->getInfoReal(), 0.0);
+  EXPECT_EQ(third->getRange().minPoint(), OdGePoint3d(0, 4, 2));
+  EXPECT_EQ(third->getRange().maxPoint(), OdGePoint3d(3, 10, 5));
   third->setSpareA(5);
   const Bytes rewritten = third->getData();
   ASSERT_EQ(rewritten.size(), 315u);
@@ -538,7 +538,7 @@ TEST_F(DgXAttributeKinds, TerrainInfoWritesItsBlockAndReadsItBack)
   // A block cut short is not read: the fields stay, the bytes are kept.
   const Bytes cut(block.begin(), block.begin() + 200);
   OdSmartPtr<OdDgTerrainInfoXAttribute> shortOne = made<OdDgTerrainInfoXAttribute>(0x58EC012C, cut);
-  EXPECT_EQ(shortOne->getPointCapacity(), 1000u);
+  EXPECT_EQ(shortOne->getLargeVertexBound(), 1000u);
   EXPECT_EQ(shortOne->getData(), cut);
 }
 

@@ -84,6 +84,13 @@ OdDgElementId OdDgDisplayStyleTable::getAtIndex(OdInt32 index, bool) const
   return firstLive(ids, [&](const OdDgDisplayStyleTableRecord& r) { return r.getIndex() == index; });
 }
 
+OdDgElementId OdDgDisplayStyleTable::getAtEntryId(OdUInt32 entryId, bool includeErased) const
+{
+  if (entryId > 0x7FFFFFFFu)
+    return OdDgElementId();
+  return getAtIndex(static_cast<OdInt32>(entryId), includeErased);
+}
+
 bool OdDgDisplayStyleTable::has(const OdDgElementId& id) const
 {
   const std::vector<OdDgElementId>& ids = childIds();

@@ -25,6 +25,10 @@ public:
   // OdError(eNotThatKindOfClass) for a member that is no display style.
   OdDgElementId getAt(const OdString& name, bool includeErased = false) const;
   OdDgElementId getAtIndex(OdInt32 index, bool includeErased = false) const;
+  // The style of that entry id: a display style is known by its index
+  // (the file keeps it under that id), so an entry id past the largest
+  // index names none.
+  OdDgElementId getAtEntryId(OdUInt32 entryId, bool includeErased = false) const;
   // Whether the id is one of the table's records, erased ones included.
   bool has(const OdDgElementId& id) const;
   // Files the record: write check on the table first; with `checkNames`

@@ -728,40 +728,40 @@ class OdDgTerrainInfoXAttribute : public OdDgXAttribute
 public:
   enum Word
   {
-    kPointCount, kEdgeCount, kAuxiliaryCount, kFeatureCount, kHalfEdgeCount, kFeaturePointCount, kFeatureDescriptionBlockCount, kVertexTopologyBlockCount, kVertexCoordinatesBlockCount, kEdgesBlockCount, kFeatureTopologyBlockCount, kSpareCount, kHullStartPoint, kControlOption, kFeatureTotal, kSpareA, kSpareB, kTrailerA, kTrailerB, kSettingA, kSettingB, kSettingC, kSettingD, kSettingE, kPointCapacity, kPointBlockSize,
+    kVertexCount, kEdgeCount, kTriangleCount, kFeatureCount, kHalfEdgeCount, kFeatureTopologyCount, kFeatureDescriptionPartCount, kVertexTopologyPartCount, kVertexPartCount, kEdgePartCount, kFeatureTopologyPartCount, kSpareCount, kFirstBoundaryVertex, kInfoInteger, kTriangleAndFeatureCount, kSpareA, kSpareB, kTrailerA, kTrailerB, kSettingA, kSettingB, kSettingC, kSettingD, kSettingE, kLargeVertexBound, kSmallVertexBound,
     kWordCount
   };
   OdDgTerrainInfoXAttribute();
-  OdUInt32 getPointCount() const { return m_words[kPointCount]; }
-  void setPointCount(OdUInt32 value) { setWord(kPointCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexCount() const { return m_words[kVertexCount]; }
+  void setVertexCount(OdUInt32 value) { setWord(kVertexCount, static_cast<OdUInt32>(value)); }
   OdUInt32 getEdgeCount() const { return m_words[kEdgeCount]; }
   void setEdgeCount(OdUInt32 value) { setWord(kEdgeCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getAuxiliaryCount() const { return m_words[kAuxiliaryCount]; }
-  void setAuxiliaryCount(OdUInt32 value) { setWord(kAuxiliaryCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTriangleCount() const { return m_words[kTriangleCount]; }
+  void setTriangleCount(OdUInt32 value) { setWord(kTriangleCount, static_cast<OdUInt32>(value)); }
   OdUInt32 getFeatureCount() const { return m_words[kFeatureCount]; }
   void setFeatureCount(OdUInt32 value) { setWord(kFeatureCount, static_cast<OdUInt32>(value)); }
   OdUInt32 getHalfEdgeCount() const { return m_words[kHalfEdgeCount]; }
   void setHalfEdgeCount(OdUInt32 value) { setWord(kHalfEdgeCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getFeaturePointCount() const { return m_words[kFeaturePointCount]; }
-  void setFeaturePointCount(OdUInt32 value) { setWord(kFeaturePointCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getFeatureDescriptionBlockCount() const { return m_words[kFeatureDescriptionBlockCount]; }
-  void setFeatureDescriptionBlockCount(OdUInt32 value) { setWord(kFeatureDescriptionBlockCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getVertexTopologyBlockCount() const { return m_words[kVertexTopologyBlockCount]; }
-  void setVertexTopologyBlockCount(OdUInt32 value) { setWord(kVertexTopologyBlockCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getVertexCoordinatesBlockCount() const { return m_words[kVertexCoordinatesBlockCount]; }
-  void setVertexCoordinatesBlockCount(OdUInt32 value) { setWord(kVertexCoordinatesBlockCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getEdgesBlockCount() const { return m_words[kEdgesBlockCount]; }
-  void setEdgesBlockCount(OdUInt32 value) { setWord(kEdgesBlockCount, static_cast<OdUInt32>(value)); }
-  OdUInt32 getFeatureTopologyBlockCount() const { return m_words[kFeatureTopologyBlockCount]; }
-  void setFeatureTopologyBlockCount(OdUInt32 value) { setWord(kFeatureTopologyBlockCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTopologyCount() const { return m_words[kFeatureTopologyCount]; }
+  void setFeatureTopologyCount(OdUInt32 value) { setWord(kFeatureTopologyCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureDescriptionPartCount() const { return m_words[kFeatureDescriptionPartCount]; }
+  void setFeatureDescriptionPartCount(OdUInt32 value) { setWord(kFeatureDescriptionPartCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexTopologyPartCount() const { return m_words[kVertexTopologyPartCount]; }
+  void setVertexTopologyPartCount(OdUInt32 value) { setWord(kVertexTopologyPartCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getVertexPartCount() const { return m_words[kVertexPartCount]; }
+  void setVertexPartCount(OdUInt32 value) { setWord(kVertexPartCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getEdgePartCount() const { return m_words[kEdgePartCount]; }
+  void setEdgePartCount(OdUInt32 value) { setWord(kEdgePartCount, static_cast<OdUInt32>(value)); }
+  OdUInt32 getFeatureTopologyPartCount() const { return m_words[kFeatureTopologyPartCount]; }
+  void setFeatureTopologyPartCount(OdUInt32 value) { setWord(kFeatureTopologyPartCount, static_cast<OdUInt32>(value)); }
   OdUInt32 getSpareCount() const { return m_words[kSpareCount]; }
   void setSpareCount(OdUInt32 value) { setWord(kSpareCount, static_cast<OdUInt32>(value)); }
-  OdInt32 getHullStartPoint() const { return static_cast<OdInt32>(m_words[kHullStartPoint]); }
-  void setHullStartPoint(OdInt32 value) { setWord(kHullStartPoint, static_cast<OdUInt32>(value)); }
-  OdInt32 getControlOption() const { return static_cast<OdInt32>(m_words[kControlOption]); }
-  void setControlOption(OdInt32 value) { setWord(kControlOption, static_cast<OdUInt32>(value)); }
-  OdUInt32 getFeatureTotal() const { return m_words[kFeatureTotal]; }
-  void setFeatureTotal(OdUInt32 value) { setWord(kFeatureTotal, static_cast<OdUInt32>(value)); }
+  OdInt32 getFirstBoundaryVertex() const { return static_cast<OdInt32>(m_words[kFirstBoundaryVertex]); }
+  void setFirstBoundaryVertex(OdInt32 value) { setWord(kFirstBoundaryVertex, static_cast<OdUInt32>(value)); }
+  OdInt32 getInfoInteger() const { return static_cast<OdInt32>(m_words[kInfoInteger]); }
+  void setInfoInteger(OdInt32 value) { setWord(kInfoInteger, static_cast<OdUInt32>(value)); }
+  OdUInt32 getTriangleAndFeatureCount() const { return m_words[kTriangleAndFeatureCount]; }
+  void setTriangleAndFeatureCount(OdUInt32 value) { setWord(kTriangleAndFeatureCount, static_cast<OdUInt32>(value)); }
   OdUInt32 getSpareA() const { return m_words[kSpareA]; }
   void setSpareA(OdUInt32 value) { setWord(kSpareA, static_cast<OdUInt32>(value)); }
   OdUInt32 getSpareB() const { return m_words[kSpareB]; }
@@ -780,14 +780,14 @@ public:
   void setSettingD(OdUInt32 value) { setWord(kSettingD, static_cast<OdUInt32>(value)); }
   OdUInt32 getSettingE() const { return m_words[kSettingE]; }
   void setSettingE(OdUInt32 value) { setWord(kSettingE, static_cast<OdUInt32>(value)); }
-  OdUInt32 getPointCapacity() const { return m_words[kPointCapacity]; }
-  void setPointCapacity(OdUInt32 value) { setWord(kPointCapacity, static_cast<OdUInt32>(value)); }
-  OdUInt32 getPointBlockSize() const { return m_words[kPointBlockSize]; }
-  void setPointBlockSize(OdUInt32 value) { setWord(kPointBlockSize, static_cast<OdUInt32>(value)); }
-  double getControlValue() const { return m_controlValue; }
-  void setControlValue(double value);
-  OdGeExtents3d getExtents() const { return m_extents; }
-  void setExtents(const OdGeExtents3d& extents);
+  OdUInt32 getLargeVertexBound() const { return m_words[kLargeVertexBound]; }
+  void setLargeVertexBound(OdUInt32 value) { setWord(kLargeVertexBound, static_cast<OdUInt32>(value)); }
+  OdUInt32 getSmallVertexBound() const { return m_words[kSmallVertexBound]; }
+  void setSmallVertexBound(OdUInt32 value) { setWord(kSmallVertexBound, static_cast<OdUInt32>(value)); }
+  double getInfoReal() const { return m_infoReal; }
+  void setInfoReal(double value);
+  OdGeExtents3d getRange() const { return m_extents; }
+  void setRange(const OdGeExtents3d& extents);
 
 protected:
   void dataChanged() override;
@@ -796,7 +796,7 @@ private:
   void setWord(Word word, OdUInt32 value);
   void rewrite();
   OdUInt32 m_words[kWordCount];
-  double m_controlValue = 1000.0;
+  double m_infoReal = 1000.0;
   OdGeExtents3d m_extents;
   std::vector<OdUInt8> m_trailing;
 };

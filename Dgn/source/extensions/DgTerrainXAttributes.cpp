@@ -27,36 +27,36 @@ constexpr int kNone = -1;
 const BlockWord kWords[] = {
     {kNone, 100},
     {Info::kEdgeCount, 0},
-    {Info::kAuxiliaryCount, 0},
+    {Info::kTriangleCount, 0},
     {Info::kFeatureCount, 0},
     {-2 - Info::kFeatureCount, 0}, // repeats of a field: skipped on reading
     {kNone, 1000},
     {kNone, 1000},
-    {Info::kPointCount, 0},
-    {-2 - Info::kPointCount, 0},
-    {Info::kPointCapacity, 0},
-    {Info::kPointBlockSize, 0},
-    {-2 - Info::kPointCount, 0},
-    {-2 - Info::kPointCount, 0},
-    {-2 - Info::kPointCount, 0},
+    {Info::kVertexCount, 0},
+    {-2 - Info::kVertexCount, 0},
+    {Info::kLargeVertexBound, 0},
+    {Info::kSmallVertexBound, 0},
+    {-2 - Info::kVertexCount, 0},
+    {-2 - Info::kVertexCount, 0},
+    {-2 - Info::kVertexCount, 0},
     {Info::kHalfEdgeCount, 0},
     {-2 - Info::kHalfEdgeCount, 0},
-    {Info::kFeaturePointCount, 0},
-    {-2 - Info::kFeaturePointCount, 0},
+    {Info::kFeatureTopologyCount, 0},
+    {-2 - Info::kFeatureTopologyCount, 0},
     {kNone, 10000},
     {kNone, 10000},
-    {Info::kFeatureDescriptionBlockCount, 0},
+    {Info::kFeatureDescriptionPartCount, 0},
     {kNone, 2048},
-    {Info::kVertexTopologyBlockCount, 0},
+    {Info::kVertexTopologyPartCount, 0},
     {kNone, 32768},
-    {Info::kVertexCoordinatesBlockCount, 0},
+    {Info::kVertexPartCount, 0},
     {kNone, 32768},
-    {Info::kEdgesBlockCount, 0},
+    {Info::kEdgePartCount, 0},
     {kNone, 32768},
-    {Info::kFeatureTopologyBlockCount, 0},
+    {Info::kFeatureTopologyPartCount, 0},
     {kNone, 32768},
     {Info::kSpareCount, 0},
-    {Info::kHullStartPoint, 0},
+    {Info::kFirstBoundaryVertex, 0},
     {-2 - Info::kHalfEdgeCount, 0},
     {kNone, terrainNullLink},
     {kNone, terrainNullLink},
@@ -64,8 +64,8 @@ const BlockWord kWords[] = {
     {kNone, 65536},
     {kNone, terrainNullLink},
     {kNone, terrainNullPoint},
-    {Info::kControlOption, 0},
-    {Info::kFeatureTotal, 0},
+    {Info::kInfoInteger, 0},
+    {Info::kTriangleAndFeatureCount, 0},
     {kNone, 0xB1F966B6u},
     {kNone, 0xFFFFFFFDu},
     {kNone, 0xB1F966B6u},
@@ -90,14 +90,14 @@ OdDgTerrainInfoXAttribute::OdDgTerrainInfoXAttribute()
 {
   setClassValue(0x58EC012C);
   std::memset(m_words, 0, sizeof m_words);
-  m_words[kControlOption] = 2;
+  m_words[kInfoInteger] = 2;
   m_words[kSettingA] = 1;
   m_words[kSettingB] = 0x3EFADB00u;
   m_words[kSettingC] = 1;
   m_words[kSettingD] = 0x3EFADB00u;
   m_words[kSettingE] = 0x3DF00000u;
-  m_words[kPointCapacity] = 1000;
-  m_words[kPointBlockSize] = 100;
+  m_words[kLargeVertexBound] = 1000;
+  m_words[kSmallVertexBound] = 100;
   // A new one has its block from the start, so that it writes one.
   rewrite();
 }
@@ -108,13 +108,13 @@ void OdDgTerrainInfoXAttribute::setWord(Word word, OdUInt32 value)
   rewrite();
 }
 
-void OdDgTerrainInfoXAttribute::setControlValue(double value)
+void OdDgTerrainInfoXAttribute::setInfoReal(double value)
 {
-  m_controlValue = value;
+  m_infoReal = value;
   rewrite();
 }
 
-void OdDgTerrainInfoXAttribute::setExtents(const OdGeExtents3d& extents)
+void OdDgTerrainInfoXAttribute::setRange(const OdGeExtents3d& extents)
 {
   m_extents = extents;
   rewrite();
@@ -146,7 +146,7 @@ void OdDgTerrainInfoXAttribute::dataChanged()
   words[kTrailerA] = r.readU32();
   words[kTrailerB] = r.readU32();
   std::memcpy(m_words, words, sizeof words);
-  m_controlValue = controlValue;
+  m_infoReal = controlValue;
   // The first corner makes the box a point, the second widens it.
   m_extents.set(corners[0], corners[0]);
   m_extents.addPoint(corners[1]);
@@ -168,7 +168,7 @@ void OdDgTerrainInfoXAttribute::rewrite()
     else
       putU32(out, w.constant);
   }
-  putDouble(out, m_controlValue);
+  putDouble(out, m_infoReal);
   putPoint(out, m_extents.minPoint());
   putPoint(out, m_extents.maxPoint());
   putPoint(out, m_extents.maxPoint());

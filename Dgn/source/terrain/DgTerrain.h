@@ -113,6 +113,10 @@ public:
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
+  // The vertices of the control element moved by the terrain's
+  // transformation, widened into `extents` (set to the first point while
+  // they are invalid). Without a control element the extents stay. eOk.
+  OdResult getTerrainExtents(OdGeExtents3d& extents) const;
   void subExplodeGeometry(OdDgObjectArray& out) const override;
 
 protected:

@@ -93,9 +93,9 @@ void OdDgTerrainControlElementImpl::load(const OdDgElement& owner, const std::fu
           partsOf<OdDgTerrainInfoXAttribute>(owner, 0x58EC012C, false, keep);
       if (!infos.empty())
       {
-        s = infos.front()->getHullStartPoint();
-        m_infoInteger = infos.front()->getControlOption();
-        m_infoReal = infos.front()->getControlValue();
+        s = infos.front()->getFirstBoundaryVertex();
+        m_infoInteger = infos.front()->getInfoInteger();
+        m_infoReal = infos.front()->getInfoReal();
       }
       if (s < 0 || s >= static_cast<OdInt64>(next.size()) || next[static_cast<std::size_t>(s)] < 0)
         s = -1;

@@ -59,7 +59,7 @@ OdDgElementPtr odDgTerrainOpenChecked(const OdDgElementId& id, const OdRxClass* 
   return e;
 }
 
-void odDgTerrainSaveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved)
+void OdDgTerrainDrawOps::saveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved)
 {
   if (!wd)
     return;
@@ -71,7 +71,7 @@ void odDgTerrainSaveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved)
   saved.transparency = t.transparency();
 }
 
-void odDgTerrainRestoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& saved)
+void OdDgTerrainDrawOps::restoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& saved)
 {
   if (!wd)
     return;
@@ -98,7 +98,7 @@ bool resolvedColor(OdGiContextForDgDatabase* context, OdUInt32 colorIndex, const
 }
 } // namespace
 
-OdCmEntityColor odDgTerrainApplyColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
+OdCmEntityColor OdDgTerrainDrawOps::applyColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
                                            const OdDgElement* level, OdGiSubEntityTraits& traits, OdDgDatabase* db)
 {
   const OdCmEntityColor before = traits.trueColor();
@@ -108,7 +108,7 @@ OdCmEntityColor odDgTerrainApplyColorIndex(OdGiContextForDgDatabase* context, Od
   return before;
 }
 
-OdCmEntityColor odDgTerrainApplySecondaryColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
+OdCmEntityColor OdDgTerrainDrawOps::applySecondaryColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
                                                     const OdDgElement* level, OdGiSubEntityTraits& traits,
                                                     OdDgDatabase* db)
 {
@@ -122,7 +122,7 @@ OdCmEntityColor odDgTerrainApplySecondaryColorIndex(OdGiContextForDgDatabase* co
   return before;
 }
 
-OdDbStub* odDgTerrainApplyLineStyle(OdGiContextForDgDatabase* context, OdInt32 entryId, const OdDgElement* level,
+OdDbStub* OdDgTerrainDrawOps::applyLineStyle(OdGiContextForDgDatabase* context, OdInt32 entryId, const OdDgElement* level,
                                     OdGiSubEntityTraits& traits)
 {
   OdDbStub* const before = traits.lineType();
@@ -139,7 +139,7 @@ OdDbStub* odDgTerrainApplyLineStyle(OdGiContextForDgDatabase* context, OdInt32 e
   return before;
 }
 
-OdInt32 odDgTerrainApplyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 weight, const OdDgElement* level,
+OdInt32 OdDgTerrainDrawOps::applyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 weight, const OdDgElement* level,
                                    OdGiSubEntityTraits& traits)
 {
   const OdInt32 before = traits.lineWeight();
@@ -152,7 +152,7 @@ OdInt32 odDgTerrainApplyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 w
   return before;
 }
 
-void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* wd, const OdDgTerrainOptions& option,
+void OdDgTerrainDrawOps::applyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* wd, const OdDgTerrainOptions& option,
                                      bool& draw)
 {
   draw = true;
@@ -184,9 +184,9 @@ void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* 
   else
     draw = view.isNull() || view->isLevelVisible(level->getEntryId());
 
-  odDgTerrainApplyColorIndex(context, option.getColorIndex(), level, traits, db);
-  odDgTerrainApplyLineStyle(context, option.getLineStyleEntryId(), level, traits);
-  odDgTerrainApplyLineWeight(context, option.getLineWeight(), level, traits);
+  OdDgTerrainDrawOps::applyColorIndex(context, option.getColorIndex(), level, traits, db);
+  OdDgTerrainDrawOps::applyLineStyle(context, option.getLineStyleEntryId(), level, traits);
+  OdDgTerrainDrawOps::applyLineWeight(context, option.getLineWeight(), level, traits);
 
   if (OdGiAuxDataForDgDatabase::getDisplayFlag6(aux.get(), view.get()))
   {
@@ -236,12 +236,12 @@ double odDgTerrainUnitsScale(const OdDgTerrain& terrain)
   return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
 }
 
-void odDgTerrainExtents(const OdDgTerrain& terrain, OdGeExtents3d& extents)
+OdResult OdDgTerrain::getTerrainExtents(OdGeExtents3d& extents) const
 {
-  OdDgTerrainControlElementPtr control = odDgTerrainOpenControl(terrain);
+  OdDgTerrainControlElementPtr control = odDgTerrainOpenControl(*this);
   if (control.isNull())
-    return;
-  const OdGeMatrix3d m = terrain.getTransformation();
+    return eOk;
+  const OdGeMatrix3d m = getTransformation();
   for (const OdGePoint3d& v : control->vertices())
   {
     const OdGePoint3d p = m * v;
@@ -251,6 +251,7 @@ void odDgTerrainExtents(const OdDgTerrain& terrain, OdGeExtents3d& extents)
     else
       extents.addPoint(p);
   }
+  return eOk;
 }
 
 OdDgTerrainDrawing::OdDgTerrainDrawing(const OdDgTerrain& terrain, const OdDgTerrainControlElement& control,
@@ -274,24 +275,24 @@ void OdDgTerrainDrawing::inOptionFrame(const OdDgTerrainOptions& option, const s
   if (!option.getDisplayOn())
     return;
   OdDgTerrainSavedTraits saved;
-  odDgTerrainSaveTraits(m_wd, saved);
+  OdDgTerrainDrawOps::saveTraits(m_wd, saved);
   bool draw = true;
   OdDgTerrainSavedTraits* outer = m_saved;
   m_saved = &saved;
   try
   {
-    odDgTerrainApplyOptionSymbology(m_terrain, m_wd, option, draw);
+    OdDgTerrainDrawOps::applyOptionSymbology(m_terrain, m_wd, option, draw);
     if (draw)
       body();
   }
   catch (...)
   {
     m_saved = outer;
-    odDgTerrainRestoreTraits(m_wd, saved);
+    OdDgTerrainDrawOps::restoreTraits(m_wd, saved);
     throw;
   }
   m_saved = outer;
-  odDgTerrainRestoreTraits(m_wd, saved);
+  OdDgTerrainDrawOps::restoreTraits(m_wd, saved);
 }
 
 void OdDgTerrainDrawing::drawAll()
@@ -387,7 +388,7 @@ OdDbStub* OdDgTerrainDrawing::applyTriangleMaterial(OdUInt64 materialHandle, OdD
   OdDgElementPtr model = odDgTerrainOpenChecked(modelIdOf(m_terrain), OdDgModel::desc());
 
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
-  odDgTerrainExtents(m_terrain, box);
+  m_terrain.getTerrainExtents(box);
   const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   OdGePoint3d origin = lo + (hi - lo) / 2.0;
   // The map with an image decides the origin: the pattern map's mapper
@@ -479,12 +480,10 @@ OdUInt32 OdDgTerrain::subSetAttributes(OdGiSubEntityTraits* traits) const
   OdDgTerrainOptionsPtr triangles = getOptions(kOdDgTerrainOptionTriangles);
   const auto* t = dynamic_cast<const OdDgTerrainOptionsTriangles*>(triangles.get());
   OdDgDatabase* db = database();
-  // A display style's entry id is its index in the table.
-  if (t && t->getDisplayStyleEntryId() != 0 && t->getDisplayStyleEntryId() <= 0x7FFFFFFFu && db)
+  if (t && t->getDisplayStyleEntryId() != 0 && db)
   {
     OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable(kDgOpenForRead);
-    const OdDgElementId id =
-        table.isNull() ? OdDgElementId() : table->getAtIndex(static_cast<OdInt32>(t->getDisplayStyleEntryId()));
+    const OdDgElementId id = table.isNull() ? OdDgElementId() : table->getAtEntryId(t->getDisplayStyleEntryId(), false);
     if (!id.isNull() && traits)
       traits->setVisualStyleId(stubOf(id));
   }
@@ -505,8 +504,7 @@ bool OdDgTerrain::subWorldDraw(OdGiWorldDraw* wd) const
 
 OdResult OdDgTerrain::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  odDgTerrainExtents(*this, extents);
-  return eOk;
+  return getTerrainExtents(extents);
 }
 
 void OdDgTerrain::subExplodeGeometry(OdDgObjectArray& out) const

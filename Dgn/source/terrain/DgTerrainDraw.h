@@ -40,31 +40,31 @@ OdGiContextForDgDatabase* odDgTerrainDgnContext(OdGiWorldDraw* wd);
 // null or erased id. OdError(eNotThatKindOfClass) for another class.
 OdDgElementPtr odDgTerrainOpenChecked(const OdDgElementId& id, const OdRxClass* cls);
 
-// The option symbology frame.
-void odDgTerrainSaveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved);
-void odDgTerrainRestoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& saved);
+// The option symbology frame and the resolutions its options use.
+namespace OdDgTerrainDrawOps
+{
+void saveTraits(OdGiWorldDraw* wd, OdDgTerrainSavedTraits& saved);
+void restoreTraits(OdGiWorldDraw* wd, const OdDgTerrainSavedTraits& saved);
 // Sets the option's level, colour, line style, weight and transparency on
 // the traits; `draw` becomes false when the option's level is not shown.
 // Nothing changes without a database, traits or a DGN drawing context.
-void odDgTerrainApplyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* wd, const OdDgTerrainOptions& option,
-                                     bool& draw);
+void applyOptionSymbology(const OdDgTerrain& terrain, OdGiWorldDraw* wd, const OdDgTerrainOptions& option,
+                          bool& draw);
 // The four resolutions: each answers the traits' value as it was before
 // and changes nothing without a DGN drawing context.
-OdCmEntityColor odDgTerrainApplyColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
-                                           const OdDgElement* level, OdGiSubEntityTraits& traits,
-                                           OdDgDatabase* db);
-OdCmEntityColor odDgTerrainApplySecondaryColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
-                                                    const OdDgElement* level, OdGiSubEntityTraits& traits,
-                                                    OdDgDatabase* db);
-OdDbStub* odDgTerrainApplyLineStyle(OdGiContextForDgDatabase* context, OdInt32 entryId, const OdDgElement* level,
-                                    OdGiSubEntityTraits& traits);
-OdInt32 odDgTerrainApplyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 weight, const OdDgElement* level,
-                                   OdGiSubEntityTraits& traits);
+OdCmEntityColor applyColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
+                                const OdDgElement* level, OdGiSubEntityTraits& traits,
+                                OdDgDatabase* db);
+OdCmEntityColor applySecondaryColorIndex(OdGiContextForDgDatabase* context, OdUInt32 colorIndex,
+                                         const OdDgElement* level, OdGiSubEntityTraits& traits,
+                                         OdDgDatabase* db);
+OdDbStub* applyLineStyle(OdGiContextForDgDatabase* context, OdInt32 entryId, const OdDgElement* level,
+                         OdGiSubEntityTraits& traits);
+OdInt32 applyLineWeight(OdGiContextForDgDatabase* context, OdUInt32 weight, const OdDgElement* level,
+                        OdGiSubEntityTraits& traits);
 
-// The vertices of the control element moved by the terrain's
-// transformation, widened into `extents` (set to the first point while
-// they are invalid). Without a control element the extents stay.
-void odDgTerrainExtents(const OdDgTerrain& terrain, OdGeExtents3d& extents);
+} // namespace OdDgTerrainDrawOps
+
 // The control element a terrain names, open for read; null without one.
 // OdError(eNotThatKindOfClass) for an element of another class.
 OdDgTerrainControlElementPtr odDgTerrainOpenControl(const OdDgTerrain& terrain);

@@ -387,9 +387,9 @@ void OdDgTerrainDrawing::drawContourPolyline(const OdGePoint3dArray& points, boo
   OdDgElementPtr level = ownLevel();
   if (depression)
   {
-    odDgTerrainApplyColorIndex(context, depressionColor, level.get(), traits, m_terrain.database());
-    odDgTerrainApplyLineStyle(context, depressionLineStyle, level.get(), traits);
-    odDgTerrainApplyLineWeight(context, depressionWeight, level.get(), traits);
+    OdDgTerrainDrawOps::applyColorIndex(context, depressionColor, level.get(), traits, m_terrain.database());
+    OdDgTerrainDrawOps::applyLineStyle(context, depressionLineStyle, level.get(), traits);
+    OdDgTerrainDrawOps::applyLineWeight(context, depressionWeight, level.get(), traits);
   }
   OdSmartPtr<OdDgTextStyleTableRecord> record = label ? textStyleOf(textStyleEntryId) : OdSmartPtr<OdDgTextStyleTableRecord>();
   if (!label || record.isNull())
@@ -414,7 +414,7 @@ void OdDgTerrainDrawing::drawContourPolyline(const OdGePoint3dArray& points, boo
 
     const OdCmEntityColor beforeText = traits.trueColor();
     if (record->getColorIndex() != kColorByCell && context)
-      odDgTerrainApplyColorIndex(context, record->getColorIndex(), level.get(), traits, m_terrain.database());
+      OdDgTerrainDrawOps::applyColorIndex(context, record->getColorIndex(), level.get(), traits, m_terrain.database());
     for (std::size_t i = 0; i < positions.size(); ++i)
     {
       OdGePoint3d at = positions[i];
@@ -457,9 +457,9 @@ void OdDgTerrainDrawing::drawSmoothedContour(const OdGeNurbCurve3d& curve, bool 
   {
     OdGiContextForDgDatabase* context = odDgTerrainDgnContext(m_wd);
     level = ownLevel();
-    odDgTerrainApplyColorIndex(context, depressionColor, level.get(), traits, m_terrain.database());
-    odDgTerrainApplyLineStyle(context, depressionLineStyle, level.get(), traits);
-    odDgTerrainApplyLineWeight(context, depressionWeight, level.get(), traits);
+    OdDgTerrainDrawOps::applyColorIndex(context, depressionColor, level.get(), traits, m_terrain.database());
+    OdDgTerrainDrawOps::applyLineStyle(context, depressionLineStyle, level.get(), traits);
+    OdDgTerrainDrawOps::applyLineWeight(context, depressionWeight, level.get(), traits);
   }
   m_wd->geometry().nurbs(curve);
   if (depression)

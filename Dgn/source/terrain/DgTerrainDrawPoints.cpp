@@ -215,11 +215,11 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
       const OdGiFillType fill = traits.fillType();
       const OdUInt32 flags = traits.drawFlags();
       traits.setFillType(kOdGiFillAlways);
-      const OdCmEntityColor color = odDgTerrainApplyColorIndex(context, record.getBackgroundFillColor(), level, traits, db);
+      const OdCmEntityColor color = OdDgTerrainDrawOps::applyColorIndex(context, record.getBackgroundFillColor(), level, traits, db);
       const OdCmEntityColor secondary =
-          odDgTerrainApplySecondaryColorIndex(context, record.getBackgroundColor(), level, traits, db);
-      const OdInt32 weight = odDgTerrainApplyLineWeight(context, record.getBackgroundWeight(), level, traits);
-      OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(record.getBackgroundLineStyle()), level,
+          OdDgTerrainDrawOps::applySecondaryColorIndex(context, record.getBackgroundColor(), level, traits, db);
+      const OdInt32 weight = OdDgTerrainDrawOps::applyLineWeight(context, record.getBackgroundWeight(), level, traits);
+      OdDbStub* type = OdDgTerrainDrawOps::applyLineStyle(context, static_cast<OdInt32>(record.getBackgroundLineStyle()), level,
                                                  traits);
       m_wd->geometry().polygon(5, box);
       setTraitsTrueColorUnlessLocked(color, &traits);
@@ -233,9 +233,9 @@ void OdDgTerrainDrawing::drawStyledText(const OdString& text, const OdGePoint3d&
     // in its own symbology, the traits' put back after.
     auto decorationLine = [&](double off, OdUInt32 colorIndex, OdUInt32 lineWeight, OdUInt32 lineStyle) {
       const OdGePoint3d line[2] = {p + u * off, p + u * off + d * w};
-      const OdCmEntityColor color = odDgTerrainApplyColorIndex(context, colorIndex, level, traits, db);
-      const OdInt32 weight = odDgTerrainApplyLineWeight(context, lineWeight, level, traits);
-      OdDbStub* type = odDgTerrainApplyLineStyle(context, static_cast<OdInt32>(lineStyle), level, traits);
+      const OdCmEntityColor color = OdDgTerrainDrawOps::applyColorIndex(context, colorIndex, level, traits, db);
+      const OdInt32 weight = OdDgTerrainDrawOps::applyLineWeight(context, lineWeight, level, traits);
+      OdDbStub* type = OdDgTerrainDrawOps::applyLineStyle(context, static_cast<OdInt32>(lineStyle), level, traits);
       m_wd->geometry().polyline(2, line, &n);
       setTraitsTrueColorUnlessLocked(color, &traits);
       traits.setLineType(type);
@@ -372,7 +372,7 @@ void OdDgTerrainDrawing::drawPointTexts(const OdGePoint3dArray& points, OdUInt32
   OdDgElementPtr level = traitsLevel();
   const OdCmEntityColor before = traits.trueColor();
   if (record->getColorIndex() != kColorByCell)
-    odDgTerrainApplyColorIndex(odDgTerrainDgnContext(m_wd), record->getColorIndex(), level.get(), traits,
+    OdDgTerrainDrawOps::applyColorIndex(odDgTerrainDgnContext(m_wd), record->getColorIndex(), level.get(), traits,
                                m_terrain.database());
   OdGiTextStyle style;
   OdGeVector3d offset;

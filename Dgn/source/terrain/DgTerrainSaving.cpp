@@ -550,25 +550,25 @@ void OdDgTerrainControlElementImpl::writeInfoXAttribute(SaveStage& stage)
   OdSmartPtr<OdDgTerrainInfoXAttribute> info = firstOrNew<OdDgTerrainInfoXAttribute>(stage.get(kInfoHandler));
   const OdUInt32 triangles = m_triangles.size();
   const OdUInt32 features = m_features.size();
-  info->setPointCount(n);
+  info->setVertexCount(n);
   info->setEdgeCount(edgeCount);
-  info->setAuxiliaryCount(triangles);
+  info->setTriangleCount(triangles);
   info->setFeatureCount(features);
   info->setHalfEdgeCount(2 * edgeCount);
-  info->setFeaturePointCount(featureTopologyCount);
-  info->setFeatureDescriptionBlockCount(static_cast<OdUInt32>(descriptionParts.size()));
-  info->setVertexTopologyBlockCount(static_cast<OdUInt32>(topologyParts.size()));
-  info->setVertexCoordinatesBlockCount(static_cast<OdUInt32>(vertexParts.size()));
-  info->setEdgesBlockCount(static_cast<OdUInt32>(edgeParts.size()));
-  info->setFeatureTopologyBlockCount(static_cast<OdUInt32>(featureParts.size()));
+  info->setFeatureTopologyCount(featureTopologyCount);
+  info->setFeatureDescriptionPartCount(static_cast<OdUInt32>(descriptionParts.size()));
+  info->setVertexTopologyPartCount(static_cast<OdUInt32>(topologyParts.size()));
+  info->setVertexPartCount(static_cast<OdUInt32>(vertexParts.size()));
+  info->setEdgePartCount(static_cast<OdUInt32>(edgeParts.size()));
+  info->setFeatureTopologyPartCount(static_cast<OdUInt32>(featureParts.size()));
   // A terrain without a boundary names no first vertex (-1), which the
   // reading takes as none.
-  info->setHullStartPoint(boundary.isEmpty() ? -1 : static_cast<OdInt32>(boundary.first()));
-  info->setFeatureTotal(triangles + features);
-  info->setPointBlockSize(std::max<OdUInt32>(n, 100));
-  info->setPointCapacity(std::max<OdUInt32>(n, 1000));
-  info->setExtents(OdGeExtents3d(low, high));
-  info->setControlOption(m_infoInteger);
-  info->setControlValue(m_infoReal);
+  info->setFirstBoundaryVertex(boundary.isEmpty() ? -1 : static_cast<OdInt32>(boundary.first()));
+  info->setTriangleAndFeatureCount(triangles + features);
+  info->setSmallVertexBound(std::max<OdUInt32>(n, 100));
+  info->setLargeVertexBound(std::max<OdUInt32>(n, 1000));
+  info->setRange(OdGeExtents3d(low, high));
+  info->setInfoInteger(m_infoInteger);
+  info->setInfoReal(m_infoReal);
   stage.set(kInfoHandler, {plain(info.get())});
 }
