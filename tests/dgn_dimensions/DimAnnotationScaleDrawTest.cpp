@@ -131,7 +131,7 @@ TEST_F(AnnotationScaleDraw, UsesAnnotationScaleReadsTheDimension)
   db->setAuxData(drawingData(2.0).get());
   EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(dim.get()));
   EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
-  dim->setUseAnnotationScale(true);
+  dim->setAnnotative(true);
   ASSERT_TRUE(dim->getUseAnnotationScale());
   EXPECT_TRUE(OdDgGraphicsElement::hasAnnotationFlag(dim.get()));
   EXPECT_DOUBLE_EQ(dim->getAnnotationScale(), 1.0);
@@ -150,11 +150,11 @@ TEST_F(AnnotationScaleDraw, UsesAnnotationScaleReadsTheDimension)
   EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   model->setFlagBit12(false);
   EXPECT_TRUE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
-  dim->setUseAnnotationScale(false);
+  dim->setAnnotative(false);
   EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(dim.get(), nullptr));
   // A dimension outside any model never draws annotative.
   OdSmartPtr<OdDgDimension> loose = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
-  loose->setUseAnnotationScale(true);
+  loose->setAnnotative(true);
   EXPECT_FALSE(OdDgGraphicsElement::hasAnnotationFlag(loose.get()));
   EXPECT_FALSE(OdDgGraphicsElement::usesAnnotationScale(loose.get(), nullptr));
 }
@@ -174,7 +174,7 @@ TEST_F(AnnotationScaleDraw, AnnotativeDimensionsDrawScaledOthersUnchanged)
   {
     SCOPED_TRACE(k.name);
     OdSmartPtr<OdDgDimension> annotative = place(k, 1.0);
-    annotative->setUseAnnotationScale(true);
+    annotative->setAnnotative(true);
     ASSERT_TRUE(annotative->getUseAnnotationScale());
     ASSERT_DOUBLE_EQ(annotative->getAnnotationScale(), 1.0);
     const EDimension before = annotative->dimensionRecord();

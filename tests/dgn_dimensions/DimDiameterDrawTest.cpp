@@ -459,7 +459,7 @@ TEST_F(DiameterDraw, AnnotativeDimensionsDrawTheSameAndKeepTheirSizes)
       r.setTemplateFlags(r.getTemplateFlags() | (1u << 26));
     });
     if (annotative)
-      dim->setUseAnnotationScale(true);
+      dim->setAnnotative(true);
     EXPECT_EQ(dim->getUseAnnotationScale(), annotative != 0);
     const EDimension before = dim->dimensionRecord();
     dgntest::KeepingDraw wd;

@@ -479,8 +479,8 @@ TEST_F(LeaderKindsDraw, OrdinateValuesAndLeaders)
 TEST_F(LeaderKindsDraw, OrdinateStartAndReferenceValues)
 {
   OdSmartPtr<OdDgDimension> dim = ordinate({point(0, 0, 2), point(0, 3, 2)});
-  dim->setOrdinateStartValue(100.0);
-  EXPECT_NEAR(dim->getOrdinateStartValue(), 100.0, 1e-6);
+  dim->setOrdinateValue(100.0);
+  EXPECT_NEAR(dim->getOrdinateValue(), 100.0, 1e-6);
   OdDgAttributeLinkagePtr first = referenceLinkage(5.0), second = referenceLinkage(50.0);
   ASSERT_FALSE(first.isNull());
   ASSERT_EQ(dim->addLinkage(0x56DE, first.get(), false), eOk);

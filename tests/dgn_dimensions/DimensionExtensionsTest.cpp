@@ -149,7 +149,7 @@ TEST_F(DimensionExtensions, OrdinateSettingsLiveInTheInfoLinkage)
   EXPECT_DOUBLE_EQ(pe->getStartValue(d.get()), 2.5);
   // The same values the kind's own accessors keep.
   EXPECT_TRUE(d->getOrdinateSetting(OdDgDimension::kSignedValue));
-  EXPECT_DOUBLE_EQ(d->getOrdinateStartValue(), 2.5);
+  EXPECT_DOUBLE_EQ(d->getOrdinateValue(), 2.5);
 }
 
 TEST_F(DimensionExtensions, ANullOrForeignElementAnswersDefaultsAndTakesNothing)

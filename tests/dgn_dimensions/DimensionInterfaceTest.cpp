@@ -310,7 +310,7 @@ TEST_F(DimensionInterface, TheQuietSettersKeepTheCachedLayouts)
   d->setTextFlagBit10(true);
   EXPECT_TRUE(d->getTextFlagBit10());
   d->deleteOption(7);
-  d->setUseAnnotationScale(false);
+  d->setAnnotative(false);
   EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
   d->setTextFlagBit10(false);
   EXPECT_FALSE(d->getTextFlagBit10());
@@ -448,11 +448,11 @@ TEST_F(DimensionInterface, OlderRecordsKeepTheAnnotativeSwitchInTheInfoLinkage)
     r.setVersion(version);
     ASSERT_EQ(d->setDimensionRecord(r), eOk);
     EXPECT_FALSE(d->getUseAnnotationScale());
-    d->setUseAnnotationScale(true);
+    d->setAnnotative(true);
     EXPECT_TRUE(d->getUseAnnotationScale());
     EXPECT_EQ(d->kindRecord().hasInfoLinkage(), version <= 8);
     EXPECT_EQ(d->kindRecord().isOverallAnnotative(), version > 8);
-    d->setUseAnnotationScale(false);
+    d->setAnnotative(false);
     EXPECT_FALSE(d->getUseAnnotationScale());
   }
 }
@@ -476,7 +476,7 @@ TEST_F(DimensionInterface, SwitchingToTheModelsAnnotationScaleRescalesTheSizes)
   p.setOffset(3.0);
   d->setPoint(1, p);
 
-  d->setUseAnnotationScale(true);
+  d->setAnnotative(true);
   EXPECT_TRUE(d->getUseAnnotationScale());
   EXPECT_EQ(d->getAnnotationScale(), 2.0);
   OdDgDimTextAttributes back;
@@ -603,7 +603,7 @@ TEST_F(DimensionInterface, ADimensionOpenForReadRefusesEverySetterAndKeepsItsRec
     {"setStoredTypeCode", [](OdDgDimension& d) { d.setStoredTypeCode(2); }},
     {"setTextFlagBit10", [](OdDgDimension& d) { d.setTextFlagBit10(true); }},
     {"setAnnotationScale", [](OdDgDimension& d) { d.setAnnotationScale(3.0); }},
-    {"setUseAnnotationScale", [](OdDgDimension& d) { d.setUseAnnotationScale(true); }},
+    {"setAnnotative", [](OdDgDimension& d) { d.setAnnotative(true); }},
     {"setTextStyleEntryId", [](OdDgDimension& d) { d.setTextStyleEntryId(5); }},
   };
   for (const auto& s : setters)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -12,6 +13,7 @@
 #include "../dgn_testkit/DgnV8TestFiles.h"
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
 #include "elements/DgElement.h"
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
@@ -156,6 +158,29 @@ TEST_F(DimensionKindRecord, EachKindIsMadeWithItsRecordClass)
     d->prepareForSave();
     EXPECT_EQ(std::type_index(typeid(d->kindRecord())), recordClassOf(k.second));
   }
+}
+
+TEST_F(DimensionKindRecord, AnOrdinateStartsWithItsInfoLinkageAndTheAxisRecordWithTheAxisTemplate)
+{
+  // An ordinate's start value lives in the info linkage: a new ordinate
+  // record has one, the value absent, both ordinate switches off.
+  std::unique_ptr<EDimension> ordinate = odDgCreateDimensionRecord(16);
+  ASSERT_TRUE(ordinate);
+  OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = ordinate->getInfoLinkage(false);
+  ASSERT_FALSE(info.isNull());
+  EXPECT_FALSE(info->hasValue4());
+  EXPECT_FALSE(ordinate->getInfoFlagA1());
+  EXPECT_FALSE(ordinate->getInfoFlagB18());
+  // Other kinds start without one.
+  for (OdUInt32 code : {1u, 3u, 50u, 53u})
+    EXPECT_TRUE(odDgCreateDimensionRecord(code)->getInfoLinkage(false).isNull()) << code;
+  // The axis record no kind code names starts with the angle-axis kinds'
+  // template.
+  EDimAngleAxis axis;
+  EXPECT_EQ(axis.getTemplateFlags(), EDimAngleAxisX().getTemplateFlags());
+  EXPECT_EQ(axis.getTemplateFlags(), EDimAngleAxisY().getTemplateFlags());
+  EXPECT_NE(axis.getTemplateFlags(), EDimension().getTemplateFlags());
+  EXPECT_NE(dynamic_cast<EDimAngleAxis*>(axis.clone().get()), nullptr);
 }
 
 TEST_F(DimensionKindRecord, ReadingPicksTheRecordClassOfTheStoredCode)

@@ -557,7 +557,7 @@ TEST_F(DimensionKinds, TheExportExtensionReadsTheInfoLinkageAndTheWitnessAngle)
   EXPECT_FALSE(pe->getFitWordBit8(dim.get()));
   dim->kindRecordForChange().setInfoFlagC8(true);
   EXPECT_TRUE(pe->getFitWordBit8(dim.get()));
-  dim->setOrdinateStartValue(2.5);
+  dim->setOrdinateValue(2.5);
   EXPECT_NEAR(pe->getInfoDistance(dim.get()), 2.5, 1e-9);
   setDimWitnessAngle(dim.get(), 1.0);
   EXPECT_NEAR(pe->getWitnessLineAngle(dim.get()), 1.0, 1e-12);
@@ -658,7 +658,7 @@ TEST_F(DimensionKinds, EachSegmentRecordsTheAssociationsOfItsOwnPoints)
       r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | c.templateBits);
     });
     if (c.start != 0.0)
-      dim->setOrdinateStartValue(c.start);
+      dim->setOrdinateValue(c.start);
     for (OdUInt32 i : c.associated)
     {
       OdDgDimPoint p = dim->getPoint(i);
@@ -823,7 +823,7 @@ TEST_F(DimensionKinds, AStartDistanceMovesTheOrdinatesOriginAcrossTheExtensionDi
       r.setTemplateFlags((r.getTemplateFlags() & ~(1u << 15)) | (c.ordered ? 1u << 15 : 0u));
     });
     dim->setRotation2d(OdGeMatrix3d::rotation(c.degrees * kPi / 180.0, OdGeVector3d::kZAxis));
-    dim->setOrdinateStartValue(2.5);
+    dim->setOrdinateValue(2.5);
     import(dim.get());
     const auto dims = made<OdDbOrdinateDimension>();
     ASSERT_EQ(dims.size(), 2u);

@@ -328,7 +328,7 @@ void OdDgAnnotativeObjectPE::setAnnotative(OdDgElement* e, bool on) const
     return;
   }
   if (auto* dim = as<OdDgDimension>(e))
-    return dim->setUseAnnotationScale(on);
+    return dim->setAnnotative(on);
   if (auto* c = as<OdDgAnnotationCellHeader2d>(e))
     return c->setAnnotative(on);
   if (auto* c = as<OdDgAnnotationCellHeader3d>(e))

@@ -75,7 +75,7 @@ OffsetSettings readOffsetSettings(const OdDgDimension& dim, const EDimension& re
   s.leaderTerminator = offset->getBits0to3();
   s.alignment = offset->getBits9to10();
   if (offset->getBit8())
-    s.elbowLength = record.hasElbowLength() ? odDgDimElbowLength(dim) : minLeader;
+    s.elbowLength = record.hasElbowLength() ? record.getElbowLength(dim) : minLeader;
   return s;
 }
 

@@ -62,7 +62,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   const OdDgDimDrawState state = OdDgDimDrawScope::stateOf(this);
 
   // Start value, with the first reference value the element carries.
-  double S = getOrdinateStartValue();
+  double S = getOrdinateValue();
   for (const OdSmartPtr<OdDgAttributeLinkage>& l : getLinkageObjects())
   {
     if (l.isNull() || l->getPrimaryId() != 0x56DE)

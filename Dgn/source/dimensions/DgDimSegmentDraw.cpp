@@ -101,16 +101,6 @@ bool odDgDimReadsBackwards(const OdGeVector3d& v, const OdGeVector3d& viewX, con
   return std::fabs(a - kPi / 2) <= kZero && std::fabs(v.angleTo(viewX, normal) - a) <= kZero;
 }
 
-double odDgDimElbowLength(const OdDgDimension& dim)
-{
-  const double stored = dim.kindRecord().getStoredElbowLength();
-  const OdDgElementId modelId = dim.getRootModelId();
-  const OdDgElementPtr opened = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
-  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get()))
-    return model->convertUORsToWorkingUnits(stored);
-  return stored / 1e10;
-}
-
 OdGeVector3d OdDgDimSegmentDrawer::normalizeOrDefault(const OdGeVector3d& v, const OdGeVector3d& fallback)
 {
   const double l = v.length();
@@ -181,7 +171,7 @@ void OdDgDimSegmentDrawer::init(const OdDgDimension* dim, const EDimension* reco
   m_horizontalText = isTextHorizontal(r);
   m_centredTextShift = r.getCentredTextShift() * m_textHeight;
   m_hasElbowLength = r.hasElbowLength();
-  m_elbowLength = m_hasElbowLength ? odDgDimElbowLength(*dim) : 0.0;
+  m_elbowLength = m_hasElbowLength ? dim->kindRecord().getElbowLength(*dim) : 0.0;
   m_textVertical = false;
   const OdUInt32 location = textLocation(r);
   m_useMinLeader = r.getNumberedInfoFlag(EDimension::kUseMinLeaderFlag, true);

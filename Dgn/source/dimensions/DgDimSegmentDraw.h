@@ -159,9 +159,4 @@ bool drawDimensionLineAroundText(OdGiWorldDraw* wd, bool doubleUnit, double text
                                  const OdGePoint3d& origin, const OdGeVector3d& xDir, const OdGeVector3d& yDir);
 
 // Whether `v` reads backwards in a view whose x direction is `viewX`.
-// The record's stored elbow length of an offset text's leader in the
-// working units of the dimension's root model (storage units / 1e10
-// without one); 0 while the record has none.
-double odDgDimElbowLength(const OdDgDimension& dim);
-
 bool odDgDimReadsBackwards(const OdGeVector3d& v, const OdGeVector3d& viewX, const OdGeVector3d& normal);

@@ -322,7 +322,7 @@ public:
   bool getUseAnnotationScale() const;
   // Takes the annotation scale of the dimension's root model (1.0 outside
   // any model). No change notice.
-  void setUseAnnotationScale(bool on);
+  void setAnnotative(bool on);
 
   // Settings kept in the info linkage. Getters answer the row's default
   // while the dimension has no linkage or the linkage lacks the value;
@@ -520,8 +520,8 @@ public:
   bool getOrdinateSetting(OrdinateSetting setting) const;
   void setOrdinateSetting(OrdinateSetting setting, bool on);
   // In working units; kept in storage units in the info linkage.
-  double getOrdinateStartValue() const;
-  void setOrdinateStartValue(double value);
+  double getOrdinateValue() const;
+  void setOrdinateValue(double value);
   // The info linkage's further distance, in working units, kept in storage
   // units as value 16: 0.0 unless the linkage has flag C5 and holds the
   // value. Without a linkage one is made only for a distance beyond 1e-10
@@ -623,6 +623,15 @@ protected:
   // into them where they changed.
   void loadLinkageCaches();
   void writeLinkageCaches();
+  // The three writers writeLinkageCaches runs, each for what a change
+  // reached: the info linkage; the overall linkage (first taking the
+  // prefix or suffix symbol's cell scale); the text style data linkage.
+  void writeInfoLinkage();
+  void writeOverallLinkage();
+  void writeTextStyleLinkage();
+  // The first stored dimension linkage of `subType` gives way to `data`
+  // (none when empty).
+  void replaceFirstDimensionLinkage(int subType, const std::vector<OdUInt8>& data);
   // The unit labels of the units options live in string linkages: keys 19
   // and 20 (primary master and sub unit), 22 and 23 (secondary). Copied
   // into an option without its change report, and from it into the

@@ -29,7 +29,7 @@ bool OdDgDimensionExportPE::getFitWordBit8(const OdDgElement* element) const
 double OdDgDimensionExportPE::getInfoDistance(const OdDgElement* element) const
 {
   const OdDgDimension* dim = dimensionOf(element);
-  return dim ? dim->getOrdinateStartValue() : 0.0;
+  return dim ? dim->getOrdinateValue() : 0.0;
 }
 
 double OdDgDimensionExportPE::getWitnessLineAngle(const OdDgElement* element) const

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dimensions/DgDimensionInfoLinkage.h"
+#include "elements/DgElement.h"
 
 namespace
 {
@@ -42,6 +43,18 @@ bool EDimension::hasElbowLength() const
 double EDimension::getStoredElbowLength() const
 {
   return m_infoLinkage.isNull() ? 0.0 : m_infoLinkage->getUnplacedValue(kElbowLengthKey, 0.0);
+}
+
+double EDimension::getElbowLength(const OdDgElement& owner) const
+{
+  if (!hasElbowLength())
+    return 0.0;
+  const double stored = getStoredElbowLength();
+  const OdDgElementId modelId = owner.getRootModelId();
+  const OdDgElementPtr opened = modelId.isNull() ? OdDgElementPtr() : modelId.openObject();
+  if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(opened.get()))
+    return model->convertUORsToWorkingUnits(stored);
+  return stored / 1e10;
 }
 
 void EDimension::setStoredElbowLength(double length)

@@ -259,7 +259,7 @@ bool OdDgDimension::getUseAnnotationScale() const
   return isAnnotative(*m_record);
 }
 
-void OdDgDimension::setUseAnnotationScale(bool on)
+void OdDgDimension::setAnnotative(bool on)
 {
   double modelScale = 1.0;
   const OdDgElementId modelId = getRootModelId();

@@ -88,7 +88,7 @@ void OdDgDimension::setOrdinateSetting(OrdinateSetting setting, bool on)
   m_record->setProxyCellValid(false);
 }
 
-double OdDgDimension::getOrdinateStartValue() const
+double OdDgDimension::getOrdinateValue() const
 {
   const InfoPtr info = m_record->getInfoLinkage(false);
   // The value counts only with flag word A's bit 0, which its setter keeps.
@@ -100,7 +100,7 @@ double OdDgDimension::getOrdinateStartValue() const
   return info->getValue4() / kUorsPerUnitWithoutModel;
 }
 
-void OdDgDimension::setOrdinateStartValue(double value)
+void OdDgDimension::setOrdinateValue(double value)
 {
   OdDgElementPtr holder;
   const OdDgModel* model = rootModel(*this, holder);

@@ -211,7 +211,29 @@ std::size_t dimensionLinkageAt(const OdDgLinkageMultimap& store, int subType, st
 }
 } // namespace
 
-void OdDgDimension::writeLinkageCaches()
+void OdDgDimension::replaceFirstDimensionLinkage(int subType, const std::vector<OdUInt8>& data)
+{
+  const std::size_t at = dimensionLinkageAt(m_linkages, subType);
+  if (at != std::string::npos)
+  {
+    m_linkages.removeAt(0x56DE, at);
+    m_linkagesChanged = true;
+    setModified(true);
+  }
+  if (!data.empty())
+    addRawLinkage(0x56DE, data.data(), data.size());
+}
+
+void OdDgDimension::writeInfoLinkage()
+{
+  // Only what a change reached is written: the first stored linkage of the
+  // sub-type gives way to the cached one (none when it holds only what an
+  // absent linkage means).
+  if (m_record->linkageFlag(0))
+    replaceFirstDimensionLinkage(OdDgDimensionLinkage::kInfo, m_record->infoLinkageData());
+}
+
+void OdDgDimension::writeOverallLinkage()
 {
   EDimension& r = *m_record;
   const auto option = [this](int type) {
@@ -219,26 +241,31 @@ void OdDgDimension::writeLinkageCaches()
     return it == m_options.end() ? nullptr : it->second.get();
   };
   r.takeSymbolCellScale(option(OdDgDimOption::kPrefixSymbol), option(OdDgDimOption::kSuffixSymbol));
-  if (!r.linkageFlag(0) && !r.linkageFlag(1) && !r.linkageFlag(2) && !r.linkageFlag(3))
-    return;
-  // Only what a change reached is written: the first stored linkage of the
-  // sub-type gives way to the cached one (none when it holds only what an
-  // absent linkage means).
-  auto replaceFirst = [this](int subType, const std::vector<OdUInt8>& data) {
-    const std::size_t at = dimensionLinkageAt(m_linkages, subType);
-    if (at != std::string::npos)
-    {
-      m_linkages.removeAt(0x56DE, at);
-      m_linkagesChanged = true;
-      setModified(true);
-    }
-    if (!data.empty())
-      addRawLinkage(0x56DE, data.data(), data.size());
-  };
-  if (r.linkageFlag(0))
-    replaceFirst(OdDgDimensionLinkage::kInfo, r.infoLinkageData());
   if (r.linkageFlag(1))
-    replaceFirst(OdDgDimensionLinkage::kOverall, r.overallLinkageData());
+    replaceFirstDimensionLinkage(OdDgDimensionLinkage::kOverall, r.overallLinkageData());
+}
+
+void OdDgDimension::writeTextStyleLinkage()
+{
+  if (!m_record->linkageFlag(3))
+    return;
+  // The element keeps one text style data linkage at most: the held one,
+  // unless it holds no value.
+  if (m_linkages.remove(0x5801))
+  {
+    m_linkagesChanged = true;
+    setModified(true);
+  }
+  const std::vector<OdUInt8> data = m_record->textStyleLinkageData();
+  if (!data.empty())
+    addRawLinkage(0x5801, data.data(), data.size());
+}
+
+void OdDgDimension::writeLinkageCaches()
+{
+  EDimension& r = *m_record;
+  writeInfoLinkage();
+  writeOverallLinkage();
   if (r.linkageFlag(2))
   {
     bool removed = false;
@@ -252,19 +279,11 @@ void OdDgDimension::writeLinkageCaches()
     for (const std::vector<OdUInt8>& data : r.textItemData())
       addRawLinkage(0x56DE, data.data(), data.size());
   }
-  if (r.linkageFlag(3))
-  {
-    // The element keeps one text style data linkage at most: the held one,
-    // unless it holds no value.
-    if (m_linkages.remove(0x5801))
-    {
-      m_linkagesChanged = true;
-      setModified(true);
-    }
-    const std::vector<OdUInt8> data = r.textStyleLinkageData();
-    if (!data.empty())
-      addRawLinkage(0x5801, data.data(), data.size());
-  }
+  writeTextStyleLinkage();
+  // The flags go once the element holds what they stand for: this runs
+  // for every reader of the element's bytes (saves, copies, undo states),
+  // and writing them again each time would mark the element changed by
+  // being read.
   r.clearLinkageChanges();
 }
 

@@ -1,4 +1,5 @@
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimensionInfoLinkage.h"
 #include "dimensions/DgDimensionPoint.h"
 
 #include <cmath>
@@ -37,13 +38,29 @@ OdResult EDimension::setDimensionType(OdUInt32 code)
 
 void EDimension::setDefaultTemplate()
 {
+  setDefaultTemplateOfKind(m_fixed.dimensionType);
+}
+
+void EDimension::setDefaultTemplateOfKind(OdUInt32 code)
+{
   // The kinds' defaults are the template's own: one table for the record
   // and for the tools that edit it.
   OdDgDimTemplate t;
   t.setWord(m_fixed.templateFlags);
-  t.setDimensionType(m_fixed.dimensionType);
+  t.setDimensionType(code);
   t.setDefaultTemplate();
   m_fixed.templateFlags = t.word();
+  if (m_fixed.dimensionType == 16)
+  {
+    // The ordinate's start value lives in the info linkage: the record
+    // starts with one holding 0 (marked absent), both switches off.
+    OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = getInfoLinkage(true);
+    info->setValue4(0.0);
+    setInfoLinkage(nullptr);
+    setInfoLinkage(info.get());
+    setInfoFlagB18(false);
+    setInfoFlagA1(false);
+  }
   m_proxyCellValid = false;
 }
 

@@ -26,6 +26,7 @@
 #include "dimensions/DgDimensionTextItem.h"
 
 class OdDgFiler;
+class OdDgElement;
 class OdDgDatabase;
 class OdDgTextStyleTableRecord;
 class OdDgAttributeLinkage;
@@ -193,8 +194,12 @@ public:
   // Kind codes 0 to 19 and 50 to 53; another code is refused with
   // eInvalidInput and nothing changes. The template stays as it was.
   OdResult setDimensionType(OdUInt32 code);
-  // The template word every kind starts with, for the record's kind code.
+  // The template word every kind starts with, for the record's kind code;
+  // an ordinate record also gets its info linkage, its value 0 and both
+  // ordinate switches off.
   virtual void setDefaultTemplate();
+  // The same defaults as the kind of `code` starts with.
+  void setDefaultTemplateOfKind(OdUInt32 code);
   OdUInt32 getTemplateFlags() const { return m_fixed.templateFlags; }
   void setTemplateFlags(OdUInt32 flags) { m_fixed.templateFlags = flags; }
   // The template word's fields by name (DgDimensionTemplateFields.def).
@@ -442,6 +447,10 @@ public:
   void setCentredTextShift(double factor);
   bool hasElbowLength() const;
   double getStoredElbowLength() const;
+  // The stored elbow length in the working units of the root model of
+  // `owner`, the element whose record this is (storage units / 1e10 when
+  // it belongs to no model); 0 while the record has none.
+  double getElbowLength(const OdDgElement& owner) const;
   void setStoredElbowLength(double length);
   void clearElbowLength();
   // The 8-state code of word A (0 while absent); 0 to 7 are stored, 0
@@ -617,6 +626,17 @@ DG_DIM_KIND_RECORD(EDimAngleAxisY, 51)
 DG_DIM_KIND_RECORD(EDimLabelLine, 52)
 DG_DIM_KIND_RECORD(EDimNote, 53)
 #undef DG_DIM_KIND_RECORD
+
+// The record of an angle-axis dimension whose axis no kind code names: the
+// angle-axis kinds' default template over the record's own type code.
+class EDimAngleAxis : public EDimension
+{
+public:
+  EDimAngleAxis() { setDefaultTemplate(); }
+  explicit EDimAngleAxis(const EDimension& values) : EDimension(values) {}
+  std::unique_ptr<EDimension> clone() const override { return std::unique_ptr<EDimension>(new EDimAngleAxis(*this)); }
+  void setDefaultTemplate() override { setDefaultTemplateOfKind(50); }
+};
 
 // A new record of the kind of a type code (the plain record for a code
 // without a kind); null for a code no dimension has.

@@ -294,7 +294,7 @@ double OdDgDimTool::getOrdinateValue() const
   if (!offers(kOrdinateValue))
     return 0.0;
   const OdDgDimension* dim = toolDimension();
-  return dim ? dim->getOrdinateStartValue() : m_t.getOrdinateValue();
+  return dim ? dim->getOrdinateValue() : m_t.getOrdinateValue();
 }
 
 void OdDgDimTool::setOrdinateValue(double value)
@@ -302,7 +302,7 @@ void OdDgDimTool::setOrdinateValue(double value)
   if (!offers(kOrdinateValue))
     return;
   if (OdDgDimension* dim = toolDimension())
-    dim->setOrdinateStartValue(value);
+    dim->setOrdinateValue(value);
   else
     m_t.setOrdinateValue(value);
   changed(true);
