@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgExplodeCollector.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
@@ -310,7 +312,7 @@ TEST_F(ExplodeCollector, AreasDrawnFilledBecomeFilledShapes)
     ASSERT_EQ(pieces.size(), 1u);
     const OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
     ASSERT_TRUE(shape);
-    EXPECT_EQ(shape->getVerticesCount(), 5u);
+    EXPECT_EQ(shape->getVerticesCount(), 4u) << "a shape is closed by its kind";
     EXPECT_EQ(shape->hasFill(), c.filled);
     if (c.filled)
     {
@@ -403,28 +405,50 @@ TEST_F(ExplodeCollector, CellsOfRealFilesComeBackAsCopiesOfTheirMembers)
   std::printf("files %d, cells %zu, texts in them %zu\n", files, cells, texts);
 }
 
-TEST_F(ExplodeCollector, MeshesBecomeOneShapePerFaceWithinABound)
+TEST_F(ExplodeCollector, MeshesBecomeOneFaceLoopMeshWithinABound)
 {
-  const OdGePoint3d grid[6] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
-                               OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 1)};
-  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().mesh(2, 3, grid); });
+  // A 3 x 4 grid: twelve points, six cells, each a loop of five records
+  // closed by its first corner again.
+  std::vector<OdGePoint3d> grid;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c)
+      grid.push_back(OdGePoint3d(c, r, r == 2 && c == 3 ? 1.0 : 0.0));
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().mesh(3, 4, grid.data()); });
   OdDgObjectArray pieces;
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
-  ASSERT_EQ(pieces.size(), 2u);
-  const OdDgShape3d* second = piece<OdDgShape3d>(pieces, 1);
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->getVerticesCount(), 5u);
-  EXPECT_TRUE(second->getVertexAt(2).isEqualTo(OdGePoint3d(2, 1, 1)));
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgMeshFaceLoops* mesh = piece<OdDgMeshFaceLoops>(pieces, 0);
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->getColorIndex(), 6u) << "the mesh draws as the element did";
+  ASSERT_EQ(mesh->getPointsCount(), 12u);
+  EXPECT_TRUE(mesh->getPoint(11).isEqualTo(OdGePoint3d(3, 2, 1)));
+  ASSERT_EQ(mesh->getFacesCount(), 6u);
+  for (OdUInt32 f = 0; f < 6; ++f)
+  {
+    std::vector<OdDgMeshVertexData> loop;
+    mesh->getFace(f, loop);
+    ASSERT_EQ(loop.size(), 5u) << f;
+    const OdInt32 r = OdInt32(f / 3) + 1, c = OdInt32(f % 3);
+    const OdInt32 expected[5] = {(r - 1) * 4 + c, (r - 1) * 4 + c + 1, r * 4 + c + 1, r * 4 + c, (r - 1) * 4 + c};
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(loop[k].pointIndex, expected[k]) << f << " " << k;
+  }
 
-  // Counts that claim more faces than any drawing holds give nothing, and
-  // quickly: the vertices are never read.
-  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> bounded;
-  bounded.meshProc(100000, 100000, grid);
-  OdDgObjectArray none;
-  EXPECT_EQ(bounded.explodeElement(*drawn(nullptr), none), eCannotExplodeEntity);
-  EXPECT_TRUE(none.empty());
-  EXPECT_FALSE(bounded.warnings().empty());
+  // Rows or columns beyond what a mesh holds give nothing; counts that
+  // claim more points than any drawing holds give nothing, and quickly: the
+  // vertices are never read.
+  for (const OdInt32 rows : {32767, 100000})
+  {
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> bounded;
+    bounded.meshProc(rows, rows == 32767 ? 2 : 30000, grid.data());
+    OdDgObjectArray none;
+    EXPECT_EQ(bounded.explodeElement(*drawn(nullptr), none), eCannotExplodeEntity);
+    EXPECT_TRUE(none.empty());
+  }
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> huge;
+  huge.meshProc(30000, 30000, grid.data());
+  EXPECT_FALSE(huge.warnings().empty());
 }
 
 TEST_F(ExplodeCollector, ThreeDimensionalLinesAndArcsKeepTheThicknessTheyWereDrawnWith)
@@ -651,7 +675,8 @@ TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWi
     OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
     ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
     ASSERT_EQ(pieces.size(), 5u);
-    for (std::size_t i = 0; i < 4; ++i)
+    // The circle is a full arc and scales as arcs do.
+    for (std::size_t i = 0; i < 5; ++i)
     {
       OdDgCurveElement3d* curve = piece<OdDgCurveElement3d>(pieces, i);
       ASSERT_TRUE(curve) << i;
@@ -660,9 +685,9 @@ TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWi
       if (c.scaled)
         EXPECT_NEAR(curve->getLineStyleModifiers().getDashScale(), 3.0, 1e-12) << i;
     }
-    OdDgEllipse3d* ellipse = piece<OdDgEllipse3d>(pieces, 4);
-    ASSERT_TRUE(ellipse);
-    EXPECT_NEAR(ellipse->getLineStyleScale(), 1.0, 1e-12);
+    OdDgArc3d* circle = piece<OdDgArc3d>(pieces, 4);
+    ASSERT_TRUE(circle);
+    EXPECT_NEAR(circle->getSweepAngle(), Od2PI, 1e-12);
   }
 }
 

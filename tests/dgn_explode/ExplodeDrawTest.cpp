@@ -11,6 +11,7 @@
 #include "geometry/DgBSplineCurveElements.h"
 #include "elements/DgExplodeDraw.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
@@ -89,10 +90,12 @@ TEST_F(ExplodeDraw, EveryPrimitiveBecomesASimpleElementWithTheSymbology)
   EXPECT_EQ(string->getVerticesCount(), 3u);
   OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 2);
   ASSERT_TRUE(shape);
-  EXPECT_EQ(shape->getVerticesCount(), 4u) << "closed by its first point";
-  OdDgEllipse3d* circle = piece<OdDgEllipse3d>(pieces, 3);
+  EXPECT_EQ(shape->getVerticesCount(), 3u) << "a shape is closed by its kind";
+  OdDgArc3d* circle = piece<OdDgArc3d>(pieces, 3);
   ASSERT_TRUE(circle);
   EXPECT_NEAR(circle->getPrimaryAxis(), 4.0, 1e-9);
+  EXPECT_NEAR(circle->getSecondaryAxis(), 4.0, 1e-9);
+  EXPECT_NEAR(circle->getSweepAngle(), Od2PI, 1e-9);
   EXPECT_TRUE(circle->getOrigin().isEqualTo(OdGePoint3d(1, 2, 3)));
   OdDgArc3d* arc = piece<OdDgArc3d>(pieces, 4);
   ASSERT_TRUE(arc);
@@ -149,9 +152,10 @@ TEST_F(ExplodeDraw, TwoDimensionalElementsMakeTwoDimensionalPieces)
   EXPECT_NEAR(arc->getPrimaryAxis(), 2.0, 1e-9);
   EXPECT_NEAR(arc->getSecondaryAxis(), 1.0, 1e-9);
   EXPECT_NEAR(arc->getSweepAngle(), OdPI / 2, 1e-9);
-  OdDgEllipse2d* circle = piece<OdDgEllipse2d>(pieces, 2);
+  OdDgArc2d* circle = piece<OdDgArc2d>(pieces, 2);
   ASSERT_TRUE(circle);
   EXPECT_NEAR(circle->getPrimaryAxis(), 1.5, 1e-9);
+  EXPECT_NEAR(circle->getSweepAngle(), Od2PI, 1e-9);
 }
 
 TEST_F(ExplodeDraw, NothingDrawnIsNothingToExplode)
@@ -186,10 +190,11 @@ TEST_F(ExplodeDraw, BadShellAndMeshDataMakeNoPiecesAndNoCrash)
   });
   OdDgObjectArray pieces;
   ASSERT_EQ(e->explode(pieces), eOk);
-  // The good face and the one quad of the 2 x 2 mesh.
+  // The good face and the one cell of the 2 x 2 mesh.
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_TRUE(piece<OdDgShape3d>(pieces, 0));
-  EXPECT_TRUE(piece<OdDgShape3d>(pieces, 1));
+  ASSERT_TRUE(piece<OdDgMeshFaceLoops>(pieces, 1));
+  EXPECT_EQ(piece<OdDgMeshFaceLoops>(pieces, 1)->getFacesCount(), 1u);
 }
 
 TEST_F(ExplodeDraw, TheDatabaseSaysItIsExplodingOnlyWhileItDraws)

@@ -239,7 +239,8 @@ TEST_F(ExplodeFamily, DrawnStringsBecomeTextElements)
       EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(3, 4, 0), OdGeTol(1e-9)));
       EXPECT_NEAR(t->getCharacterHeight(), 2.0, 1e-9);
       EXPECT_NEAR(t->getCharacterWidth(), 1.0, 1e-9);
-      EXPECT_EQ(t->getFontEntryId(), c.font);
+      // Only a 3D text goes by the typeface when the style names no file.
+      EXPECT_EQ(t->getFontEntryId(), !threeD && !*c.fontFile ? 0u : c.font);
       EXPECT_EQ(t->database(), db.get());
       EXPECT_EQ(t->getSlantFlag(), c.oblique != 0.0);
       if (c.oblique != 0.0)

@@ -2,6 +2,7 @@
 
 #include "elements/DgComplexTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "geometry/DgColorTableElement.h"
 #include "database/DgDatabase.h"
 #include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "linkages/DgGeometryUtils.h"
+#include "record/DgConicFields.h"
 #include "cells/DgSharedCellElements.h"
 #include "text/DgTextTableClasses.h"
 #include "OdGeQuaternion.h"
@@ -390,32 +394,26 @@ void OdGiDrawDgnElementForExplode::applyLineStyleScale(OdDgElement& piece) const
 // ---------------------------------------------------------------------------
 // Primitives into elements.
 
+// The vectorizer hands primitives on already placed by the model
+// transform (it maps every point before the geometry sees it), so the
+// pieces are in world coordinates and are handed over as they are.
 void OdGiDrawDgnElementForExplode::polylineProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*,
                                                 const OdGeVector3d*, OdGiSelectionMarker)
 {
-  if (n <= 0 || !v || !odgiAllFinite(v, n))
+  // A single point is no line: points reach here as two equal points.
+  if (n <= 1 || !v || !odgiAllFinite(v, n))
     return;
-  std::vector<OdGePoint3d> pts(v, v + n);
-  // A single point is a line of no length, as the file keeps points.
-  if (pts.size() == 1)
-    pts.push_back(pts.front());
-  addLinear(pts, false);
+  addLinear(std::vector<OdGePoint3d>(v, v + n), false);
 }
 
 void OdGiDrawDgnElementForExplode::polygonProc(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*,
                                                const OdGeVector3d*)
 {
-  if (n <= 0 || !v || !odgiAllFinite(v, n))
+  // Two points enclose nothing. The shape takes the points as they are:
+  // a shape is closed by its kind, not by a repeated vertex.
+  if (n <= 2 || !v || !odgiAllFinite(v, n))
     return;
-  std::vector<OdGePoint3d> pts(v, v + n);
-  if (pts.size() < 3)
-  {
-    addLinear(pts, false);
-    return;
-  }
-  if (!pts.front().isEqualTo(pts.back()))
-    pts.push_back(pts.front());
-  addLinear(pts, true);
+  addLinear(std::vector<OdGePoint3d>(v, v + n), true);
 }
 
 void OdGiDrawDgnElementForExplode::polylineOut(OdInt32 n, const OdGePoint3d* v)
@@ -428,6 +426,8 @@ void OdGiDrawDgnElementForExplode::polygonOut(OdInt32 n, const OdGePoint3d* v, c
   polygonProc(n, v);
 }
 
+// An unbounded line has no ends a piece could keep; the two points that
+// define it are what is left once the vectorizer has drawn it.
 void OdGiDrawDgnElementForExplode::xlineProc(const OdGePoint3d& a, const OdGePoint3d& b)
 {
   const OdGePoint3d p[2] = {a, b};
@@ -440,92 +440,91 @@ void OdGiDrawDgnElementForExplode::rayProc(const OdGePoint3d& a, const OdGePoint
   polylineProc(2, p);
 }
 
-void OdGiDrawDgnElementForExplode::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
-                                              const OdGeVector3d*)
+namespace
 {
-  if (!(radius > 0.0) || !std::isfinite(radius) || normal.length() <= 1e-12)
+// The x axis of the plane of a normal, as drawings choose it (world Y or
+// world Z crossed with the normal).
+OdGeVector3d planeXAxis(const OdGeVector3d& n)
+{
+  const OdGeVector3d x = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? OdGeVector3d::kYAxis.crossProduct(n)
+                                                                                 : OdGeVector3d::kZAxis.crossProduct(n);
+  return x.normal();
+}
+
+bool usableNormal(const OdGeVector3d& n)
+{
+  return std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z) && n.length() > 1e-12;
+}
+} // namespace
+
+void OdGiDrawDgnElementForExplode::circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                              const OdGeVector3d* pExtrusion)
+{
+  // Under a clip the circle is cut, which only its chords can show.
+  if (m_passThrough)
+  {
+    OdGiGeometrySimplifier::circleProc(center, radius, normal, pExtrusion);
     return;
-  try
-  {
-    addCurve(OdGeEllipArc3d(OdGeCircArc3d(center, normal.normal(), radius)));
   }
-  catch (const OdError&)
-  {
-    // A curve the geometry refuses is no piece.
-  }
+  // An extrusion draws no differently as an element: it is left out.
+  addArc(center, radius, normal, nullptr, Od2PI);
 }
 
 void OdGiDrawDgnElementForExplode::circleProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
-                                              const OdGeVector3d*)
+                                              const OdGeVector3d* pExtrusion)
 {
-  const OdGeVector3d n = (b - a).crossProduct(c - a);
-  if (n.length() <= 1e-12)
-    return;
-  try
-  {
-    const OdGeCircArc3d arc(a, b, c);
-    addCurve(OdGeEllipArc3d(OdGeCircArc3d(arc.center(), arc.normal(), arc.radius())));
-  }
-  catch (const OdError&)
-  {
-  }
+  // The simplifier finds the circle through the points and hands it back
+  // in the centre form (points on one line come out as a polyline).
+  OdGiGeometrySimplifier::circleProc(a, b, c, pExtrusion);
 }
 
 void OdGiDrawDgnElementForExplode::circularArcProc(const OdGePoint3d& center, double radius,
                                                    const OdGeVector3d& normal, const OdGeVector3d& startVector,
-                                                   double sweepAngle, OdGiArcType, const OdGeVector3d*)
+                                                   double sweepAngle, OdGiArcType arcType,
+                                                   const OdGeVector3d* pExtrusion)
 {
-  if (!(radius > 0.0) || !std::isfinite(radius) || !std::isfinite(sweepAngle) || normal.length() <= 1e-12 ||
-      startVector.length() <= 1e-12 || sweepAngle == 0.0)
+  // An extruded arc stands as a surface, and a clipped one is cut: both
+  // are kept as their chords. Sectors and chords become plain arcs.
+  if (pExtrusion || m_passThrough)
+  {
+    OdGiGeometrySimplifier::circularArcProc(center, radius, normal, startVector, sweepAngle, arcType, pExtrusion);
     return;
-  // A clockwise sweep is the counter-clockwise one about the reversed
-  // normal.
-  OdGeVector3d n = normal.normal();
-  double sweep = sweepAngle;
-  if (sweep < 0)
-  {
-    n = -n;
-    sweep = -sweep;
   }
-  if (sweep > Od2PI)
-    sweep = Od2PI;
-  try
-  {
-    addCurve(OdGeEllipArc3d(OdGeCircArc3d(center, n, startVector, radius, 0.0, sweep)));
-  }
-  catch (const OdError&)
-  {
-  }
+  if (!std::isfinite(sweepAngle) || sweepAngle == 0.0)
+    return;
+  addArc(center, radius, normal, &startVector, std::max(-Od2PI, std::min(Od2PI, sweepAngle)));
 }
 
 void OdGiDrawDgnElementForExplode::circularArcProc(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,
-                                                   OdGiArcType, const OdGeVector3d*)
+                                                   OdGiArcType arcType, const OdGeVector3d* pExtrusion)
 {
-  const OdGeVector3d n = (b - a).crossProduct(c - a);
-  if (n.length() <= 1e-12)
-  {
-    // Points on one line draw the polyline through them.
-    const OdGePoint3d p[3] = {a, b, c};
-    polylineProc(3, p);
-    return;
-  }
-  try
-  {
-    addCurve(OdGeEllipArc3d(OdGeCircArc3d(a, b, c)));
-  }
-  catch (const OdError&)
-  {
-  }
+  // The simplifier finds centre, start and sweep and hands the arc back in
+  // the centre form (points on one line come out as a polyline).
+  OdGiGeometrySimplifier::circularArcProc(a, b, c, arcType, pExtrusion);
 }
 
-void OdGiDrawDgnElementForExplode::ellipArcProc(const OdGeEllipArc3d& arc, const OdGePoint3d*, OdGiArcType,
-                                                const OdGeVector3d*)
+// Elliptical arcs and curves stay what they are: elements of their own
+// that explode through their drawing come back as themselves, not as their
+// chords.
+void OdGiDrawDgnElementForExplode::ellipArcProc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides,
+                                                OdGiArcType arcType, const OdGeVector3d* pExtrusion)
 {
+  // Cut by a clip or standing as a surface, only the chords can show it.
+  if (m_passThrough || pExtrusion)
+  {
+    OdGiGeometrySimplifier::ellipArcProc(arc, endPointOverrides, arcType, pExtrusion);
+    return;
+  }
   addCurve(arc);
 }
 
 void OdGiDrawDgnElementForExplode::nurbsProc(const OdGeNurbCurve3d& curve)
 {
+  if (m_passThrough)
+  {
+    OdGiGeometrySimplifier::nurbsProc(curve);
+    return;
+  }
   try
   {
     addNurbs(curve);
@@ -558,56 +557,217 @@ void OdGiDrawDgnElementForExplode::addNurbs(const OdGeNurbCurve3d& curve)
     addLinear(pts, false);
 }
 
-void OdGiDrawDgnElementForExplode::shellProc(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
-                                             const OdInt32* faces, const OdGiEdgeData*, const OdGiFaceData*,
-                                             const OdGiVertexData*)
+// A circular arc element: a full circle without a start vector. The 3D
+// element turns by the plane system of the normal, its start measured
+// from that system's x axis; the 2D element lies in the drawing plane, its
+// start measured from the x axis about +Z, so a normal pointing down runs
+// its sweep the other way.
+void OdGiDrawDgnElementForExplode::addArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
+                                          const OdGeVector3d* startVector, double sweep)
 {
-  if (n <= 0 || !v || !faces)
+  if (!odgiAllFinite(&center, 1) || !(radius > 0.0) || !std::isfinite(radius) || !usableNormal(normal))
     return;
-  // Each face (holes too) becomes a shape; indexes outside the vertex
-  // list end the walk rather than read past it.
+  const OdGeVector3d n = normal.normal();
+  if (startVector && !usableNormal(*startVector))
+    return;
+  OdDgElementPtr made;
+  if (m_is3d)
+  {
+    const OdGeVector3d x = planeXAxis(n);
+    const OdGeVector3d y = n.crossProduct(x);
+    OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+    arc->setOrigin(center);
+    arc->setPrimaryAxis(radius);
+    arc->setSecondaryAxis(radius);
+    arc->setRotation(OdDgArcGeometry::quaternionOfRows(x, y, n));
+    arc->setStartAngle(startVector ? x.angleTo(*startVector, n) : 0.0);
+    arc->setSweepAngle(sweep);
+    made = arc.get();
+    if (startVector)
+      keepThickness(*made);
+  }
+  else
+  {
+    const bool down = n.z < 0.0;
+    double start = 0.0;
+    if (startVector)
+    {
+      const OdGeVector3d s(startVector->x, startVector->y, 0.0);
+      if (s.length() <= 1e-12)
+        return;
+      start = OdGeVector3d::kXAxis.angleTo(s, OdGeVector3d::kZAxis);
+    }
+    OdSmartPtr<OdDgArc2d> arc = OdDgArc2d::createObject();
+    arc->setOrigin(OdGePoint2d(center.x, center.y));
+    arc->setPrimaryAxis(radius);
+    arc->setSecondaryAxis(radius);
+    arc->setStartAngle(start);
+    arc->setSweepAngle(down && startVector ? -sweep : sweep);
+    made = arc.get();
+  }
+  addGeometryElement(made, false);
+}
+
+namespace
+{
+// The largest vertex count of a face-loop mesh, and of the rows or columns
+// of a grid that can become one.
+constexpr OdInt32 kMaxMeshVertices = 0x7FFE;
+
+using ShellLoop = OdGiDrawDgnElementForExplode::ShellLoop;
+
+// The loops of a shell's face list (a negative count marks a hole of the
+// face before). False, with nothing read, when a count or an index lies
+// outside the lists.
+bool readShellLoops(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faces,
+                    std::vector<ShellLoop>& loops)
+{
+  loops.clear();
+  if (n <= 0 || !v || !faces || faceListSize < 1 || !odgiAllFinite(v, n))
+    return false;
   OdInt32 at = 0;
   while (at < faceListSize)
   {
     if (faces[at] == INT32_MIN)
-      return;
+      break;
     const OdInt32 count = faces[at] < 0 ? -faces[at] : faces[at];
+    ShellLoop loop{{}, faces[at] < 0};
     ++at;
     if (count > faceListSize - at)
-      return;
-    std::vector<OdGePoint3d> face;
+      break;
     for (OdInt32 k = 0; k < count; ++k)
     {
       const OdInt32 index = faces[at + k];
       if (index < 0 || index >= n)
-        return;
-      face.push_back(v[index]);
+      {
+        loops.clear();
+        return false;
+      }
+      loop.pts.push_back(v[index]);
     }
     at += count;
-    polygonProc(static_cast<OdInt32>(face.size()), face.data());
+    loops.push_back(std::move(loop));
   }
+  if (at < faceListSize)
+  {
+    loops.clear();
+    return false;
+  }
+  return true;
 }
 
+void setHole(OdDgElement& shape, bool hole)
+{
+  if (OdDgShape3d* s3 = dynamic_cast<OdDgShape3d*>(&shape))
+    s3->setHoleFlag(hole);
+  else if (OdDgShape2d* s2 = dynamic_cast<OdDgShape2d*>(&shape))
+    s2->setHoleFlag(hole);
+}
+
+// Whether the fourth point of a quad lies on the plane of the quad.
+bool isPlanarQuad(const std::vector<OdGePoint3d>& quad)
+{
+  const OdGeVector3d n = computePointListNormal(quad, true, 1e-5, 0.01);
+  const OdGeVector3d d = quad[3] - quad[0];
+  return std::fabs(d.dotProduct(n)) <= 1e-6;
+}
+} // namespace
+
+// The surfaces an element draws: the area of a closed element becomes its
+// shape (holes and all, as a cell), a single small face a shape, every
+// other shell the faces of a mesh.
+void OdGiDrawDgnElementForExplode::shellProc(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                             const OdInt32* faces, const OdGiEdgeData* pEdgeData,
+                                             const OdGiFaceData* pFaceData, const OdGiVertexData*)
+{
+  std::vector<ShellLoop> loops;
+  if (!readShellLoops(n, v, faceListSize, faces, loops))
+    return;
+  if (m_drawingClosedElement && n > 2 && faceListSize > 3)
+  {
+    OdDgElementPtr region = regionOf(loops);
+    if (region.get())
+    {
+      addGeometryElement(region, false);
+      return;
+    }
+  }
+  if (!pEdgeData && !pFaceData && faceListSize <= 5)
+  {
+    const std::vector<OdGePoint3d>& face = loops.front().pts;
+    if (face.size() <= 2 || (face.size() == 4 && !isPlanarQuad(face)))
+      return;
+    polygonProc(static_cast<OdInt32>(face.size()), face.data());
+    return;
+  }
+  // Larger shells: each face (holes too) a shape.
+  for (const ShellLoop& loop : loops)
+    polygonProc(static_cast<OdInt32>(loop.pts.size()), loop.pts.data());
+}
+
+// The loops of a closed element's area: one shape, or a cell of the outer
+// shapes followed by the holes.
+OdDgElementPtr OdGiDrawDgnElementForExplode::regionOf(const std::vector<ShellLoop>& loops) const
+{
+  std::vector<const ShellLoop*> kept;
+  for (const ShellLoop& loop : loops)
+    if (loop.pts.size() >= 3)
+      kept.push_back(&loop);
+  if (kept.empty())
+    return OdDgElementPtr();
+  if (kept.size() == 1)
+    return makeShape(kept.front()->pts);
+  OdSmartPtr<OdDgCellHeaderElement> cell;
+  if (m_is3d)
+    cell = OdDgCellHeader3d::createObject();
+  else
+    cell = OdDgCellHeader2d::createObject();
+  for (const bool holes : {false, true})
+    for (const ShellLoop* loop : kept)
+      if (loop->hole == holes)
+      {
+        OdDgElementPtr shape = makeShape(loop->pts);
+        setHole(*shape, holes);
+        cell->add(shape.get());
+      }
+  return OdDgElementPtr(cell.get());
+}
+
+// A grid becomes one face-loop mesh of its cells, each loop closed by its
+// first vertex again.
 void OdGiDrawDgnElementForExplode::meshProc(OdInt32 rows, OdInt32 columns, const OdGePoint3d* v,
                                             const OdGiEdgeData*, const OdGiFaceData*, const OdGiVertexData*)
 {
-  if (rows < 2 || columns < 2 || !v)
+  if (rows < 2 || columns < 2 || rows > kMaxMeshVertices || columns > kMaxMeshVertices || !v)
     return;
-  // One shape a face: a mesh of more faces than any drawing holds is
-  // damage, not a surface to take apart.
-  if (static_cast<OdInt64>(rows - 1) * (columns - 1) > static_cast<OdInt64>(kMaxMeshLines))
+  // Counts within the limits can still claim more points than any drawing
+  // holds: such a grid is damage, not a surface to take apart.
+  const OdInt64 points = static_cast<OdInt64>(rows) * columns;
+  if (points > static_cast<OdInt64>(kMaxMeshLines))
   {
     warn(OdString("a mesh too large to explode is left out"));
     return;
   }
-  const OdInt64 cols = columns;
-  for (OdInt64 r = 0; r + 1 < rows; ++r)
-    for (OdInt64 c = 0; c + 1 < cols; ++c)
+  if (!odgiAllFinite(v, static_cast<OdInt32>(points)))
+    return;
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
+  for (OdInt64 i = 0; i < points; ++i)
+    mesh->addPoint(v[i]);
+  std::vector<OdDgMeshVertexData> loop(5);
+  for (OdInt32 r = 1; r < rows; ++r)
+    for (OdInt32 c = 0; c + 1 < columns; ++c)
     {
-      const OdGePoint3d quad[4] = {v[r * cols + c], v[r * cols + c + 1], v[(r + 1) * cols + c + 1],
-                                   v[(r + 1) * cols + c]};
-      polygonProc(4, quad);
+      const OdInt32 at[5] = {(r - 1) * columns + c, (r - 1) * columns + c + 1, r * columns + c + 1, r * columns + c,
+                             (r - 1) * columns + c};
+      for (int k = 0; k < 5; ++k)
+      {
+        loop[k] = OdDgMeshVertexData();
+        loop[k].pointIndex = at[k];
+      }
+      mesh->addFace(loop);
     }
+  OdDgElementPtr made(mesh.get());
+  addGeometryElement(made, false);
 }
 
 void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts, bool closed)
@@ -725,15 +885,6 @@ void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
 
 namespace
 {
-// The x axis of the plane of a normal, as drawings choose it (world Y or
-// world Z crossed with the normal).
-OdGeVector3d planeXAxis(const OdGeVector3d& n)
-{
-  const OdGeVector3d x = (std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64) ? OdGeVector3d::kYAxis.crossProduct(n)
-                                                                                 : OdGeVector3d::kZAxis.crossProduct(n);
-  return x.normal();
-}
-
 // The name a font file or typeface goes by in a font table: no folder, no
 // extension of a font file, upper case.
 OdString fontTableName(OdString name)
@@ -750,16 +901,33 @@ OdString fontTableName(OdString name)
   return name;
 }
 
+// The font kind flag of fonts the drawing's own resources provide: they
+// are found by name in the font table.
+constexpr OdUInt32 kResourceFontFlag = 0x200;
+
 // The number of the font a text style names in the database's font table,
-// 0 when there is none.
-OdUInt32 fontNumberOf(OdDgDatabase* db, const OdGiTextStyle& style)
+// 0 when there is none. A resource font goes by its name; any other by its
+// file name (in 3D, a style without one by its typeface).
+OdUInt32 fontNumberOf(OdDgDatabase* db, const OdGiTextStyle& style, bool threeD)
 {
   if (!db)
     return 0;
   OdDgFontTablePtr table = db->getFontTable();
   if (table.isNull())
     return 0;
-  const OdString wanted = fontTableName(style.typeface().isEmpty() ? style.fileName() : style.typeface());
+  if (style.isLoaded())
+  {
+    OdFontPtr font = style.getFont();
+    if (!font.isNull() && (font->getFlags() & kResourceFontFlag))
+    {
+      OdDgFontTableRecordPtr named = table->getFontByName(style.fileName());
+      return named.isNull() ? 0 : named->getNumber();
+    }
+  }
+  OdString file = style.fileName();
+  if (threeD && file.isEmpty())
+    file = style.typeface();
+  const OdString wanted = fontTableName(file);
   if (wanted.isEmpty())
     return 0;
   for (const OdDgElementId& id : table->childIds())
@@ -775,7 +943,8 @@ OdUInt32 fontNumberOf(OdDgDatabase* db, const OdGiTextStyle& style)
     if (name == wanted)
       return font->getNumber();
   }
-  // Resource fonts live in no table entry.
+  // The fonts here carry no resource kind: a resource font, which lives in
+  // no table entry, is still found by its name.
   OdDgFontTableRecordPtr rsc = table->getFontByName(wanted);
   return rsc.isNull() ? 0 : rsc->getNumber();
 }
@@ -842,7 +1011,7 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
     t->setBackwardsFlag(true);
   if (style.isUpsideDown())
     t->setUpsideDownFlag(true);
-  t->setFontEntryId(fontNumberOf(getDatabase(), style));
+  t->setFontEntryId(fontNumberOf(getDatabase(), style, m_is3d));
   if (m_is3d)
     keepThickness(*made);
   addGeometryElement(made, false);
@@ -875,9 +1044,7 @@ OdUInt32 OdGiDrawDgnElementForExplode::traitsColorIndex() const
 
 OdDgElementPtr OdGiDrawDgnElementForExplode::makeShape(const std::vector<OdGePoint3d>& pts) const
 {
-  std::vector<OdGePoint3d> loop(pts);
-  if (loop.size() >= 3 && !loop.front().isEqualTo(loop.back()))
-    loop.push_back(loop.front());
+  const std::vector<OdGePoint3d>& loop = pts;
   if (m_is3d)
   {
     OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
@@ -911,66 +1078,49 @@ void OdGiDrawDgnTextForExplodeGeometry::shellProc(OdInt32 n, const OdGePoint3d* 
                                                   const OdInt32* faces, const OdGiEdgeData*, const OdGiFaceData*,
                                                   const OdGiVertexData*)
 {
+  if (isThreeD())
+    addGlyphFill3d(n, v, faceListSize, faces);
+  else
+    addGlyphFill2d(n, v, faceListSize, faces);
+}
+
+void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill3d(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                                       const OdInt32* faces)
+{
   addGlyphFill(n, v, faceListSize, faces);
 }
 
+void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill2d(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                                       const OdInt32* faces)
+{
+  addGlyphFill(n, v, faceListSize, faces);
+}
+
+// The pieces' kind (3D or 2D) follows the exploded element.
 void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
                                                      const OdInt32* faces)
 {
-  if (n <= 0 || !v || !faces || faceListSize < 1 || !odgiAllFinite(v, n))
+  std::vector<ShellLoop> loops;
+  if (!readShellLoops(n, v, faceListSize, faces, loops))
     return;
-  struct Loop
-  {
-    std::vector<OdGePoint3d> pts;
-    bool hole;
-  };
-  std::vector<Loop> loops;
-  OdInt32 at = 0;
-  while (at < faceListSize)
-  {
-    if (faces[at] == INT32_MIN)
-      break;
-    const OdInt32 count = faces[at] < 0 ? -faces[at] : faces[at];
-    const bool hole = faces[at] < 0;
-    ++at;
-    if (count > faceListSize - at)
-      break;
-    Loop loop{{}, hole};
-    bool inside = true;
-    for (OdInt32 k = 0; k < count && inside; ++k)
-    {
-      const OdInt32 index = faces[at + k];
-      inside = index >= 0 && index < n;
-      if (inside)
-        loop.pts.push_back(v[index]);
-    }
-    if (!inside)
-      break;
-    at += count;
-    if (loop.pts.size() >= 3)
-      loops.push_back(std::move(loop));
-  }
+  loops.erase(std::remove_if(loops.begin(), loops.end(), [](const ShellLoop& l) { return l.pts.size() < 3; }),
+              loops.end());
   if (loops.empty())
     return;
   const OdUInt32 fill = traitsColorIndex();
   std::vector<OdDgElementPtr> shapes;
-  for (const Loop& loop : loops)
+  for (const ShellLoop& loop : loops)
   {
     OdDgElementPtr shape = makeShape(loop.pts);
     applyTraits(*shape);
     shape->setFillColor(fill);
     if (loop.hole)
-    {
-      if (OdDgShape3d* s3 = dynamic_cast<OdDgShape3d*>(shape.get()))
-        s3->setHoleFlag(true);
-      else if (OdDgShape2d* s2 = dynamic_cast<OdDgShape2d*>(shape.get()))
-        s2->setHoleFlag(true);
-    }
+      setHole(*shape, true);
     shapes.push_back(shape);
   }
   if (shapes.size() == 1)
   {
-    addToList(shapes.front());
+    addGeometryElement(shapes.front(), false);
     return;
   }
   OdSmartPtr<OdDgCellHeaderElement> cell;
@@ -982,5 +1132,6 @@ void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill(OdInt32 n, const OdGePoint3
   cell->setFillColor(fill);
   for (const OdDgElementPtr& shape : shapes)
     cell->add(shape.get());
-  addToList(OdDgElementPtr(cell.get()));
+  OdDgElementPtr made(cell.get());
+  addGeometryElement(made, false);
 }

@@ -1,7 +1,7 @@
 // The explode vectorizer: an element is drawn through it once, and every
 // primitive that reaches its geometry simplifier becomes a new simple
 // element outside any database (lines, line strings, shapes, arcs,
-// ellipses, B-spline curves, texts). Nested DGN elements are not broken down: a
+// ellipses, B-spline curves, meshes, texts). Nested DGN elements are not broken down: a
 // transformed copy of each is taken whole, and only an element that cannot
 // be copied is exploded and its pieces drawn in turn.
 //
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
@@ -28,6 +29,13 @@ public:
   // neither copied nor exploded into copies) beyond this depth are taken
   // for a loop and dropped with a warning.
   static constexpr int kMaxExplodeDepth = 32;
+
+  // One loop of a shell's face list; a hole belongs to the face before.
+  struct ShellLoop
+  {
+    std::vector<OdGePoint3d> pts;
+    bool hole;
+  };
 
   ~OdGiDrawDgnElementForExplode() override;
 
@@ -151,11 +159,17 @@ protected:
   // level and by cell stay so, an RGB colour becomes the index of the
   // database's colour table nearest to it.
   OdUInt32 traitsColorIndex() const;
-  // Makes a shape (3D or 2D as the pieces are) through `pts`, closed.
+  // Makes a shape (3D or 2D as the pieces are) through `pts`.
   OdDgElementPtr makeShape(const std::vector<OdGePoint3d>& pts) const;
+  // The area of a closed element from the loops of its shell: one shape,
+  // or a cell of the outer shapes and then the holes; null without a loop
+  // of three points.
+  OdDgElementPtr regionOf(const std::vector<ShellLoop>& loops) const;
 
 private:
   void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
+  void addArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal, const OdGeVector3d* startVector,
+              double sweep);
   void addCurve(const OdGeEllipArc3d& arc);
   void addNurbs(const OdGeNurbCurve3d& curve);
   void keepThickness(OdDgElement& piece) const;
@@ -221,7 +235,14 @@ public:
 protected:
   bool explodeOnlyWhenTransformFirst() const override { return false; }
   // One filled glyph: its loops as a face list (a negative count marks a
-  // hole). Faces that name vertices outside the list end the glyph.
+  // hole), as 3D or 2D shapes. A face list that names vertices outside the
+  // list gives nothing.
+  void addGlyphFill3d(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                      const OdInt32* faceList);
+  void addGlyphFill2d(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
+                      const OdInt32* faceList);
+
+private:
   void addGlyphFill(OdInt32 numVertices, const OdGePoint3d* vertexList, OdInt32 faceListSize,
                     const OdInt32* faceList);
 };

@@ -1,0 +1,290 @@
+// What each drawn curve, area and surface becomes when an element is
+// exploded through its drawing.
+#include "../dgn_testkit/LevelDatabaseFixture.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "cells/DgCellHeaderElements.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgExplodeCollector.h"
+#include "geometry/DgLinearElements.h"
+#include "geometry/DgMeshElements.h"
+#include "linestyles/DgTableRecordClasses.h"
+#include "text/DgTextTableClasses.h"
+#include "text/DgTextElements.h"
+#include "OdGiTextStyle.h"
+#include "OdRxObjectImpl.h"
+
+using namespace levelfixture;
+
+namespace
+{
+// An element whose drawing the test decides.
+template <class Base> class Drawn : public Base
+{
+public:
+  std::function<void(OdGiWorldDraw*)> drawing;
+  bool subWorldDraw(OdGiWorldDraw* wd) const override
+  {
+    if (drawing)
+      drawing(wd);
+    return true;
+  }
+};
+
+// A font that says it comes from the drawing's own resources.
+class ResourceFont : public OdFont
+{
+public:
+  ResourceFont() { setFlags(0x200); }
+  int load(OdStreamBuf*) override { return kOk; }
+  int drawCharacterInContext(OdChar, OdGePoint2d& advance, OdGiCommonDraw*, const OdShxTextParams&) override
+  {
+    advance = OdGePoint2d(1, 0);
+    return kOk;
+  }
+  int drawCharacter(OdChar, OdGePoint2d& advance, OdGiGeometry*, const OdShxTextParams&) override
+  {
+    advance = OdGePoint2d(1, 0);
+    return kOk;
+  }
+  double getAbove() const override { return 1.0; }
+  double getBelow() const override { return 0.0; }
+  OdUInt32 getAvailableCharacters(OdCharArray&) const override { return 0; }
+  bool hasCharacter(OdChar) const override { return true; }
+  void measureCharacter(OdChar, OdGePoint2d& advance, OdGePoint3d*, OdGePoint3d*, const OdShxTextParams&) override
+  {
+    advance = OdGePoint2d(1, 0);
+  }
+};
+
+class ExplodeConversion : public DatabaseTest
+{
+protected:
+  template <class T = OdDgLine3d> OdSmartPtr<Drawn<T>> drawn(const std::function<void(OdGiWorldDraw*)>& f)
+  {
+    OdSmartPtr<Drawn<T>> e = OdRxObjectImpl<Drawn<T>>::createObject();
+    e->drawing = f;
+    e->setColorIndex(6);
+    return e;
+  }
+  template <class T> static T* piece(const OdDgObjectArray& pieces, std::size_t i)
+  {
+    return i < pieces.size() ? dynamic_cast<T*>(pieces[i].get()) : nullptr;
+  }
+  static OdDgObjectArray explode(const OdDgElement& e)
+  {
+    OdDgObjectArray pieces;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    collector.explodeElement(e, pieces);
+    return pieces;
+  }
+  static void pushWideClip(OdGiWorldDraw* wd)
+  {
+    static OdGiClipBoundary clip;
+    clip.m_Points.clear();
+    for (const OdGePoint2d& p : {OdGePoint2d(-100, -100), OdGePoint2d(100, -100), OdGePoint2d(100, 100),
+                                 OdGePoint2d(-100, 100)})
+      clip.m_Points.push_back(p);
+    wd->geometry().pushClipBoundary(&clip);
+  }
+};
+} // namespace
+
+// Polylines of one point and polygons of two are no elements.
+TEST_F(ExplodeConversion, DegeneratePolylinesAndPolygonsGiveNothing)
+{
+  const OdGePoint3d pts[2] = {OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)};
+  for (int kind = 0; kind < 2; ++kind)
+  {
+    OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+      if (kind == 0)
+        wd->geometry().polyline(1, pts);
+      else
+        wd->geometry().polygon(2, pts);
+    });
+    EXPECT_TRUE(explode(*e).empty()) << kind;
+  }
+  // Three points make a shape of three vertices.
+  const OdGePoint3d tri[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  OdDgObjectArray pieces = explode(*drawn([&](OdGiWorldDraw* wd) { wd->geometry().polygon(3, tri); }));
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_TRUE(piece<OdDgShape3d>(pieces, 0));
+  EXPECT_EQ(piece<OdDgShape3d>(pieces, 0)->getVerticesCount(), 3u);
+}
+
+// Arcs become arc elements with their start measured in the plane system
+// of their normal; sectors lose their kind, extruded or clipped arcs are
+// kept as their chords, while an extruded circle is still a circle.
+TEST_F(ExplodeConversion, ArcsAndCirclesBecomeArcElementsUnlessExtrudedOrClipped)
+{
+  const OdGeVector3d up(0, 0, 5);
+  OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+    OdGiWorldGeometry& g = wd->geometry();
+    // Start at +Y about +Z: the plane system's x axis there is world X.
+    g.circularArc(OdGePoint3d(1, 1, 0), 2.0, OdGeVector3d::kZAxis, OdGeVector3d::kYAxis, OdHalfPI, kOdGiArcSector);
+    g.circle(OdGePoint3d(0, 0, 0), 3.0, OdGeVector3d::kZAxis, &up);
+  });
+  OdDgObjectArray pieces = explode(*e);
+  ASSERT_EQ(pieces.size(), 2u);
+  const OdDgArc3d* arc = piece<OdDgArc3d>(pieces, 0);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->getStartAngle(), OdHalfPI, 1e-9);
+  EXPECT_NEAR(arc->getSweepAngle(), OdHalfPI, 1e-9);
+  EXPECT_NEAR(arc->getPrimaryAxis(), 2.0, 1e-9);
+  OdGePoint3d start;
+  ASSERT_EQ(arc->getStartPoint(start), eOk);
+  EXPECT_TRUE(start.isEqualTo(OdGePoint3d(1, 3, 0), OdGeTol(1e-9)));
+  const OdDgArc3d* circle = piece<OdDgArc3d>(pieces, 1);
+  ASSERT_TRUE(circle);
+  EXPECT_NEAR(circle->getSweepAngle(), Od2PI, 1e-9);
+  EXPECT_NEAR(circle->getPrimaryAxis(), 3.0, 1e-9);
+
+  for (int variant = 0; variant < 2; ++variant)
+  {
+    SCOPED_TRACE(variant);
+    OdSmartPtr<Drawn<OdDgLine3d>> chords = drawn([&](OdGiWorldDraw* wd) {
+      if (variant == 1)
+        pushWideClip(wd);
+      if (variant == 0)
+        wd->geometry().circularArc(OdGePoint3d(2, 0, 0), OdGePoint3d(0, 2, 0), OdGePoint3d(-2, 0, 0), kOdGiArcSimple,
+                                   &up);
+      else
+        wd->geometry().circularArc(OdGePoint3d(0, 0, 0), 2.0, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdPI);
+      if (variant == 1)
+      {
+        wd->geometry().circle(OdGePoint3d(0, 0, 0), 1.0, OdGeVector3d::kZAxis);
+        wd->geometry().popClipBoundary();
+      }
+    });
+    OdDgObjectArray cut = explode(*chords);
+    ASSERT_EQ(cut.size(), variant == 0 ? 1u : 2u);
+    for (const OdRxObjectPtr& p : cut)
+    {
+      const OdDgLineString3d* string = dynamic_cast<const OdDgLineString3d*>(p.get());
+      const OdDgShape3d* shape = dynamic_cast<const OdDgShape3d*>(p.get());
+      ASSERT_TRUE(string || shape);
+      const OdUInt32 n = string ? string->getVerticesCount() : shape->getVerticesCount();
+      EXPECT_GT(n, 4u);
+      for (OdUInt32 i = 0; i < n; ++i)
+      {
+        const OdGePoint3d q = string ? string->getVertexAt(i) : shape->getVertexAt(i);
+        EXPECT_NEAR(q.distanceTo(OdGePoint3d(0, 0, 0)), &p == &cut[0] ? 2.0 : 1.0, 1e-6);
+      }
+    }
+  }
+}
+
+// A 2D arc lies in the drawing plane: one drawn about a normal pointing
+// down runs the other way round, and still passes the same points.
+TEST_F(ExplodeConversion, TwoDimensionalArcsDrawnAboutADownwardNormalKeepTheirPoints)
+{
+  OdSmartPtr<Drawn<OdDgLine2d>> e = drawn<OdDgLine2d>([&](OdGiWorldDraw* wd) {
+    wd->geometry().circularArc(OdGePoint3d(0, 0, 0), 1.0, -OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdHalfPI);
+  });
+  OdDgObjectArray pieces = explode(*e);
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgArc2d* arc = piece<OdDgArc2d>(pieces, 0);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->getStartAngle(), 0.0, 1e-9);
+  EXPECT_NEAR(arc->getSweepAngle(), -OdHalfPI, 1e-9);
+  // About -Z a quarter turn from +X ends at -Y.
+  const OdGeEllipArc2d curve = arc->getEllipArc();
+  const OdGePoint2d a = curve.evalPoint(curve.startAng()), b = curve.evalPoint(curve.endAng());
+  const bool forward = a.isEqualTo(OdGePoint2d(1, 0), OdGeTol(1e-9)) && b.isEqualTo(OdGePoint2d(0, -1), OdGeTol(1e-9));
+  const bool backward = b.isEqualTo(OdGePoint2d(1, 0), OdGeTol(1e-9)) && a.isEqualTo(OdGePoint2d(0, -1), OdGeTol(1e-9));
+  EXPECT_TRUE(forward || backward);
+  EXPECT_NEAR(curve.evalPoint(0.5 * (curve.startAng() + curve.endAng())).y, -std::sqrt(0.5), 1e-9);
+}
+
+// A font that comes from the drawing's resources is looked up by its name
+// as it stands; any other font by the last part of its file name.
+TEST_F(ExplodeConversion, ResourceFontsAreLookedUpByTheirName)
+{
+  OdDgFontTablePtr table = db->getFontTable();
+  OdUInt32 numbers[2] = {0, 0};
+  const char* names[2] = {"ENGINEERING", "FONTS/ENGINEERING"};
+  for (int i = 0; i < 2; ++i)
+  {
+    OdSmartPtr<OdDgFontTableRecord> font = OdDgFontTableRecord::createObject();
+    font->setName(OdString(names[i]));
+    font->setType(2);
+    ASSERT_FALSE(table->add(font.get()).isNull());
+    numbers[i] = font->getNumber();
+  }
+  ASSERT_NE(numbers[0], numbers[1]);
+  for (const bool resource : {true, false})
+  {
+    SCOPED_TRACE(resource);
+    OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+      OdGiTextStyle style;
+      style.setFileName(OdString("FONTS/ENGINEERING"));
+      style.setTextSize(1.0);
+      if (resource)
+        style.setLoadedFont(OdRxObjectImpl<ResourceFont>::createObject());
+      const OdString msg("R");
+      wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, msg.c_str(), msg.getLength(),
+                          false, &style);
+    });
+    db->addElement(e.get(), 0);
+    OdDgObjectArray pieces = explode(*e);
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgText3d* text = piece<OdDgText3d>(pieces, 0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->getFontEntryId(), numbers[resource ? 1 : 0]);
+  }
+}
+
+// Shells: one planar quad is a shape, a warped one nothing; the area of a
+// closed element with holes becomes a cell of its outer shape and then the
+// holes.
+TEST_F(ExplodeConversion, ShellsBecomeShapesAndClosedAreasKeepTheirHoles)
+{
+  const OdGePoint3d flat[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const OdGePoint3d warped[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-5}};
+  const OdInt32 quad[] = {4, 0, 1, 2, 3};
+  OdDgObjectArray pieces = explode(*drawn([&](OdGiWorldDraw* wd) {
+    wd->geometry().shell(4, flat, 5, quad);
+    wd->geometry().shell(4, warped, 5, quad);
+  }));
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_TRUE(piece<OdDgShape3d>(pieces, 0));
+  EXPECT_EQ(piece<OdDgShape3d>(pieces, 0)->getVerticesCount(), 4u);
+
+  // A rectangle with two holes, drawn by a shape element nested under a
+  // clip (so drawn, not copied).
+  const OdGePoint3d v[12] = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}, {1, 1, 0}, {1, 2, 0},
+                             {2, 2, 0}, {2, 1, 0}, {5, 1, 0}, {5, 2, 0}, {6, 2, 0}, {6, 1, 0}};
+  const OdInt32 faces[] = {4, 0, 1, 2, 3, -4, 4, 5, 6, 7, -4, 8, 9, 10, 11};
+  OdSmartPtr<Drawn<OdDgShape3d>> area = drawn<OdDgShape3d>(
+    [&](OdGiWorldDraw* wd) { wd->geometry().shell(12, v, OdInt32(sizeof(faces) / sizeof(faces[0])), faces); });
+  area->setColorIndex(4);
+  OdDgObjectArray region = explode(*drawn([&](OdGiWorldDraw* wd) {
+    pushWideClip(wd);
+    wd->geometry().draw(area.get());
+    wd->geometry().popClipBoundary();
+  }));
+  ASSERT_EQ(region.size(), 1u);
+  const OdDgCellHeader3d* cell = piece<OdDgCellHeader3d>(region, 0);
+  ASSERT_TRUE(cell);
+  std::vector<const OdDgShape3d*> shapes;
+  for (const OdDgElementPtr& child : cell->members(true))
+    shapes.push_back(dynamic_cast<const OdDgShape3d*>(child.get()));
+  ASSERT_EQ(shapes.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    ASSERT_TRUE(shapes[i]) << i;
+    EXPECT_EQ(shapes[i]->getHoleFlag(), i > 0) << i;
+    EXPECT_EQ(shapes[i]->getVerticesCount(), 4u) << i;
+    EXPECT_EQ(shapes[i]->getColorIndex(), 4u) << "the symbology of the element that drew it";
+  }
+  EXPECT_TRUE(shapes[0]->getVertexAt(2).isEqualTo(OdGePoint3d(10, 5, 0)));
+  EXPECT_TRUE(shapes[2]->getVertexAt(0).isEqualTo(OdGePoint3d(5, 1, 0)));
+
+  // The same shell drawn by an element that is no area: a shape a face.
+  OdSmartPtr<Drawn<OdDgLine3d>> open = drawn(
+    [&](OdGiWorldDraw* wd) { wd->geometry().shell(12, v, OdInt32(sizeof(faces) / sizeof(faces[0])), faces); });
+  EXPECT_EQ(explode(*open).size(), 3u);
+}
