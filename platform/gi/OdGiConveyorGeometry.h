@@ -180,6 +180,27 @@ public:
   // The loop's points as one area when fill is on, else a closed polyline.
   void edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d* pXform = nullptr) override;
 
+  // The vertices (and their data) that generateShellFaceLoops reads; they must
+  // stay valid while it runs.
+  void setVertexData(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGiVertexData* pVertexData = nullptr);
+  OdInt32 vertexDataCount() const { return m_numVertices; }
+  const OdGePoint3d* vertexDataList() const { return m_pVertices; }
+  const OdGiVertexData* vertexData() const { return m_pVertexData; }
+  // Cuts a shell's faces (a face list as shellProc takes it, a negative
+  // count marking a hole of the face before) into faces without holes,
+  // each handed to shellFaceOut: a convex face without holes as it is,
+  // any other as triangles over its area. Faces that name vertices outside
+  // the vertex data, or that lie in no plane, give nothing; a face of more
+  // than kMaxTriangulatedFace vertices is handed on as its outer loop.
+  static constexpr OdInt32 kMaxTriangulatedFace = 4096;
+  void generateShellFaceLoops(OdInt32 faceListSize, const OdInt32* faceList, const OdGiEdgeData* pEdgeData = nullptr,
+                          const OdGiFaceData* pFaceData = nullptr);
+  // One face: a count followed by vertex indices, and for each of its
+  // vertices the index of the shell edge that starts there (edges are
+  // numbered along the face list, loop by loop), negative where the edge
+  // is one the cutting added. The default does nothing.
+  virtual void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList, const OdInt32* edgeIndices);
+
   // Points of a closed loop of 2D edges, each edge sampled until its chords
   // keep to the deviation (at most kMaxCurvePoints points an edge); edges
   // that cannot be evaluated are skipped. False when no point was made.
@@ -203,6 +224,9 @@ private:
   double m_deviation = 0.5;
   const OdGiDeviation* m_pDeviation = nullptr;
   OdGiConveyorContext* m_pDrawCtx = nullptr;
+  OdInt32 m_numVertices = 0;
+  const OdGePoint3d* m_pVertices = nullptr;
+  const OdGiVertexData* m_pVertexData = nullptr;
 };
 
 // Whether every coordinate of the points is finite.

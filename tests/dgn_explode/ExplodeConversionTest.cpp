@@ -283,8 +283,166 @@ TEST_F(ExplodeConversion, ShellsBecomeShapesAndClosedAreasKeepTheirHoles)
   EXPECT_TRUE(shapes[0]->getVertexAt(2).isEqualTo(OdGePoint3d(10, 5, 0)));
   EXPECT_TRUE(shapes[2]->getVertexAt(0).isEqualTo(OdGePoint3d(5, 1, 0)));
 
-  // The same shell drawn by an element that is no area: a shape a face.
+  // The same shell drawn by an element that is no area: one mesh whose
+  // faces are triangles over the area between the holes, the edges that
+  // cutting added hidden.
   OdSmartPtr<Drawn<OdDgLine3d>> open = drawn(
     [&](OdGiWorldDraw* wd) { wd->geometry().shell(12, v, OdInt32(sizeof(faces) / sizeof(faces[0])), faces); });
-  EXPECT_EQ(explode(*open).size(), 3u);
+  OdDgObjectArray meshes = explode(*open);
+  ASSERT_EQ(meshes.size(), 1u);
+  const OdDgMeshFaceLoops* mesh = piece<OdDgMeshFaceLoops>(meshes, 0);
+  ASSERT_TRUE(mesh);
+  ASSERT_EQ(mesh->getPointsCount(), 12u);
+  double covered = 0.0;
+  std::size_t visible = 0;
+  for (OdUInt32 f = 0; f < mesh->getFacesCount(); ++f)
+  {
+    std::vector<OdDgMeshVertexData> loop;
+    mesh->getFace(f, loop);
+    ASSERT_EQ(loop.size(), 3u) << f;
+    const OdGePoint3d a = mesh->getPoint(loop[0].pointIndex), b = mesh->getPoint(loop[1].pointIndex),
+                      c = mesh->getPoint(loop[2].pointIndex);
+    const double z = (b - a).crossProduct(c - a).z;
+    EXPECT_GT(z, 0.0) << "every triangle turns as the outline does";
+    covered += 0.5 * z;
+    for (int k = 0; k < 3; ++k)
+    {
+      if (!loop[k].edgeVisible)
+        continue;
+      ++visible;
+      // A visible edge is one of the loops' own: both ends on one loop,
+      // next to each other.
+      const OdInt32 p = loop[k].pointIndex, q = loop[(k + 1) % 3].pointIndex;
+      EXPECT_EQ(p / 4, q / 4) << p << " " << q;
+      EXPECT_TRUE((p + 1) % 4 == q % 4 || (q + 1) % 4 == p % 4) << p << " " << q;
+    }
+  }
+  EXPECT_NEAR(covered, 48.0, 1e-9);
+  EXPECT_EQ(visible, 12u) << "each edge of the three loops once";
+}
+
+// A face with data of its own is a mesh however small; the mesh takes the
+// colours of the edges, else of the vertices, and the vertices' normals.
+TEST_F(ExplodeConversion, MeshFacesTakeEdgeAndVertexColoursAndNormals)
+{
+  const OdGePoint3d v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const OdInt32 tri[] = {3, 0, 1, 2};
+  const OdUInt16 faceColors[1] = {7};
+  const OdUInt16 edgeColors[3] = {1, 2, 3};
+  const OdUInt8 edgeVisibility[3] = {1, 0, 1};
+  OdCmEntityColor vertexColors[3];
+  vertexColors[0].setRGB(255, 0, 0);
+  vertexColors[1].setRGB(0, 255, 0);
+  vertexColors[2].setRGB(0, 0, 51);
+  const OdGeVector3d normals[3] = {OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis};
+  OdGiFaceData faceData;
+  faceData.setColors(faceColors);
+  OdGiEdgeData edgeData;
+  edgeData.setColors(edgeColors);
+  edgeData.setVisibility(edgeVisibility);
+  OdGiVertexData vertexData;
+  vertexData.setTrueColors(vertexColors);
+  vertexData.setNormals(normals);
+  for (int variant = 0; variant < 2; ++variant)
+  {
+    SCOPED_TRACE(variant);
+    OdDgObjectArray pieces = explode(*drawn([&](OdGiWorldDraw* wd) {
+      if (variant == 0)
+        wd->geometry().shell(3, v, 4, tri, nullptr, &faceData);
+      else
+        wd->geometry().shell(3, v, 4, tri, &edgeData, nullptr, &vertexData);
+    }));
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgMeshFaceLoops* mesh = piece<OdDgMeshFaceLoops>(pieces, 0);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->getFacesCount(), 1u);
+    std::vector<OdDgMeshVertexData> loop;
+    mesh->getFace(0, loop);
+    ASSERT_EQ(loop.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(loop[k].pointIndex, k);
+    if (variant == 0)
+    {
+      EXPECT_FALSE(mesh->getUseColorIndices());
+      EXPECT_FALSE(mesh->getUseNormals());
+      for (const OdDgMeshVertexData& r : loop)
+        EXPECT_TRUE(r.edgeVisible);
+      continue;
+    }
+    EXPECT_TRUE(mesh->getUseColorIndices());
+    EXPECT_TRUE(mesh->getUseNormals());
+    for (int k = 0; k < 3; ++k)
+    {
+      EXPECT_EQ(loop[k].colorIndex, OdInt32(edgeColors[k])) << k;
+      EXPECT_EQ(loop[k].edgeVisible, edgeVisibility[k] != 0) << k;
+      EXPECT_TRUE(loop[k].normal.isEqualTo(normals[k])) << k;
+    }
+  }
+  // Without edge colours the vertices give theirs, as fractions of 255 (two
+  // faces: a single one without edge or face data is a shape).
+  // The mesh's own colour is resolved through the drawing's database.
+  const OdInt32 two[] = {3, 0, 1, 2, 3, 2, 1, 0};
+  OdSmartPtr<Drawn<OdDgLine3d>> coloured =
+    drawn([&](OdGiWorldDraw* wd) { wd->geometry().shell(3, v, 8, two, nullptr, nullptr, &vertexData); });
+  db->addElement(coloured.get(), 0);
+  OdDgObjectArray pieces = explode(*coloured);
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgMeshFaceLoops* mesh = piece<OdDgMeshFaceLoops>(pieces, 0);
+  ASSERT_TRUE(mesh);
+  EXPECT_TRUE(mesh->getUseDoubleColors());
+  std::vector<OdDgMeshVertexData> loop;
+  mesh->getFace(0, loop);
+  ASSERT_EQ(loop.size(), 3u);
+  EXPECT_NEAR(loop[0].color[0], 1.0, 1e-12);
+  EXPECT_NEAR(loop[1].color[1], 1.0, 1e-12);
+  EXPECT_NEAR(loop[2].color[2], 0.2, 1e-12);
+  EXPECT_NEAR(loop[2].color[0], 0.0, 1e-12);
+}
+
+// Shells beyond what one mesh holds become several meshes of whole faces;
+// one with holes gives nothing.
+TEST_F(ExplodeConversion, ShellsBeyondTheMeshLimitAreSplitIntoMeshes)
+{
+  const OdInt32 triangles = 13334;
+  std::vector<OdGePoint3d> v;
+  std::vector<OdInt32> faces;
+  for (OdInt32 t = 0; t < triangles; ++t)
+  {
+    const double x = 2.0 * t;
+    faces.push_back(3);
+    for (const OdGePoint3d& p : {OdGePoint3d(x, 0, 0), OdGePoint3d(x + 1, 0, 0), OdGePoint3d(x, 1, 0)})
+    {
+      faces.push_back(OdInt32(v.size()));
+      v.push_back(p);
+    }
+  }
+  ASSERT_GT(v.size(), 40000u);
+  OdDgObjectArray pieces = explode(*drawn(
+    [&](OdGiWorldDraw* wd) { wd->geometry().shell(OdInt32(v.size()), v.data(), OdInt32(faces.size()), faces.data()); }));
+  ASSERT_GE(pieces.size(), 2u);
+  OdUInt32 total = 0;
+  for (const OdRxObjectPtr& p : pieces)
+  {
+    const OdDgMeshFaceLoops* mesh = dynamic_cast<const OdDgMeshFaceLoops*>(p.get());
+    ASSERT_TRUE(mesh);
+    EXPECT_LE(mesh->getPointsCount(), 32766u);
+    OdUInt32 references = 0;
+    for (OdUInt32 f = 0; f < mesh->getFacesCount(); ++f)
+    {
+      std::vector<OdDgMeshVertexData> loop;
+      mesh->getFace(f, loop);
+      references += OdUInt32(loop.size());
+    }
+    EXPECT_LE(references, 32766u);
+    total += mesh->getFacesCount();
+  }
+  EXPECT_EQ(total, OdUInt32(triangles));
+  // The last triangle keeps its place in the last mesh.
+  const OdDgMeshFaceLoops* last = dynamic_cast<const OdDgMeshFaceLoops*>(pieces.back().get());
+  EXPECT_TRUE(last->getPoint(last->getPointsCount() - 1).isEqualTo(v.back()));
+
+  faces[0 + 4] = -3;
+  EXPECT_TRUE(explode(*drawn([&](OdGiWorldDraw* wd) {
+                wd->geometry().shell(OdInt32(v.size()), v.data(), OdInt32(faces.size()), faces.data());
+              })).empty());
 }

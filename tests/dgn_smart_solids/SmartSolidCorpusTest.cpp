@@ -69,6 +69,19 @@ std::size_t graphicLeaves(const OdDgElement& e, int depth)
   return n;
 }
 
+// The leaves of pieces outside any database: a cell piece counts its
+// members (an area with holes comes back as one cell of its loops).
+std::size_t pieceLeaves(const OdDgElement& e, int depth)
+{
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&e);
+  if (!cell || depth > 64)
+    return 1;
+  std::size_t n = 0;
+  for (const OdDgElementPtr& member : cell->members(true))
+    n += pieceLeaves(*member, depth + 1);
+  return n;
+}
+
 class DgSmartSolidCorpus : public DgnV8FilesFixture
 {
 };
@@ -126,7 +139,10 @@ TEST_F(DgSmartSolidCorpus, CellsClassifyAsTheirRawLinkagesAndNamesSay)
     {
       // Without a modeler a body explodes into copies of its wire leaves.
       const std::size_t leaves = graphicLeaves(e, 0);
-      EXPECT_EQ(pieces.size(), leaves);
+      std::size_t got = 0;
+      for (const OdRxObjectPtr& p : pieces)
+        got += pieceLeaves(*static_cast<const OdDgElement*>(p.get()), 0);
+      EXPECT_EQ(got, leaves);
       EXPECT_EQ(r, leaves ? eOk : eCannotExplodeEntity);
       exploded += pieces.size();
     }

@@ -3,6 +3,7 @@
 #include "elements/DgComplexTree.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -36,9 +37,16 @@ constexpr int kCurveSegments = 64;
 // The traits draw the element's area filled.
 constexpr OdUInt32 kContourFill = 0x8000;
 
+// Shapes, complex shapes, ellipses and B-spline curves bound an area; so
+// does a grouped hole, which draws its area with the holes as one shell.
 bool isClosedKind(const OdDgElement& e)
 {
   const OdInt32 type = e.getElementType();
+  if (type == 2)
+  {
+    const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&e);
+    return cell && cell->isGroupedHole();
+  }
   return type == 6 || type == 14 || type == 15 || type == 27;
 }
 
@@ -678,7 +686,7 @@ bool isPlanarQuad(const std::vector<OdGePoint3d>& quad)
 // other shell the faces of a mesh.
 void OdGiDrawDgnElementForExplode::shellProc(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
                                              const OdInt32* faces, const OdGiEdgeData* pEdgeData,
-                                             const OdGiFaceData* pFaceData, const OdGiVertexData*)
+                                             const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData)
 {
   std::vector<ShellLoop> loops;
   if (!readShellLoops(n, v, faceListSize, faces, loops))
@@ -700,9 +708,213 @@ void OdGiDrawDgnElementForExplode::shellProc(OdInt32 n, const OdGePoint3d* v, Od
     polygonProc(static_cast<OdInt32>(face.size()), face.data());
     return;
   }
-  // Larger shells: each face (holes too) a shape.
-  for (const ShellLoop& loop : loops)
-    polygonProc(static_cast<OdInt32>(loop.pts.size()), loop.pts.data());
+  if (n <= kMaxMeshVertices)
+    addFaceLoopMesh(n, v, faceListSize, faces, pEdgeData, pFaceData, pVertexData);
+  else
+    splitShell(n, v, faceListSize, faces, pEdgeData, pFaceData, pVertexData);
+}
+
+namespace
+{
+OdUInt64 edgePair(OdInt32 from, OdInt32 to)
+{
+  return (static_cast<OdUInt64>(static_cast<OdUInt32>(from)) << 32) | static_cast<OdUInt32>(to);
+}
+
+OdDgMeshRgb rgbOf(const OdCmEntityColor& c)
+{
+  return {{c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0}};
+}
+} // namespace
+
+void OdGiDrawDgnElementForExplode::addFaceLoopMesh(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize,
+                                                   const OdInt32* faces, const OdGiEdgeData* pEdgeData,
+                                                   const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
+  // RGB colours need the element's own colour as RGB, which the database
+  // resolves.
+  mesh->setDatabase(getDatabase());
+  for (OdInt32 i = 0; i < n; ++i)
+    mesh->addPoint(v[i]);
+  if (pEdgeData && pEdgeData->colors())
+    mesh->setUseColorIndices(true);
+  else if ((pEdgeData && pEdgeData->trueColors()) || (pVertexData && pVertexData->trueColors()))
+    mesh->setUseDoubleColors(true);
+  if (pVertexData && pVertexData->normals())
+    mesh->setUseNormals(true);
+
+  // The state lives for this shell only, and goes on every way out.
+  struct Scope
+  {
+    OdGiDrawDgnElementForExplode& c;
+    ~Scope()
+    {
+      c.m_edgeData = nullptr;
+      c.m_vertexData = nullptr;
+      c.m_currentMesh = nullptr;
+      c.m_sourceEdges.clear();
+      c.setVertexData(0, nullptr);
+    }
+  } scope{*this};
+  m_currentMesh = mesh.get();
+  m_edgeData = pEdgeData;
+  m_vertexData = pVertexData;
+  setVertexData(n, v, pVertexData);
+  // The shell's own edges: along each loop, its closing edge, and where
+  // the loop repeats its first point at the end, the edge before that.
+  OdInt32 at = 0;
+  while (at < faceListSize)
+  {
+    const OdInt32 count = faces[at] < 0 ? -faces[at] : faces[at];
+    const OdInt32* loop = faces + at + 1;
+    at += count + 1;
+    if (count < 1)
+      continue;
+    for (OdInt32 k = 1; k < count; ++k)
+      m_sourceEdges.insert(edgePair(loop[k - 1], loop[k]));
+    m_sourceEdges.insert(edgePair(loop[0], loop[count - 1]));
+    if (count > 2 && v[loop[count - 1]].distanceTo(v[loop[0]]) <= 1e-10)
+      m_sourceEdges.insert(edgePair(loop[0], loop[count - 2]));
+  }
+  generateShellFaceLoops(faceListSize, faces, pEdgeData, pFaceData);
+  const bool any = mesh->getFacesCount() > 0;
+  m_edgeData = nullptr;
+  m_sourceEdges.clear();
+  if (any)
+  {
+    OdDgElementPtr made(mesh.get());
+    addGeometryElement(made, false);
+  }
+}
+
+void OdGiDrawDgnElementForExplode::shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList,
+                                                const OdInt32* edgeIndices)
+{
+  if (!m_currentMesh || faceListSize < 1 || !faceList || faceList[0] < 1 || faceList[0] > faceListSize - 1)
+    return;
+  const OdInt32 count = faceList[0];
+  const OdInt32* points = faceList + 1;
+  const OdUInt8* visibility = m_edgeData ? m_edgeData->visibility() : nullptr;
+  std::vector<OdDgMeshVertexData> loop(static_cast<std::size_t>(count));
+  for (OdInt32 k = 0; k < count; ++k)
+  {
+    OdDgMeshVertexData& record = loop[static_cast<std::size_t>(k)];
+    const OdInt32 index = points[k], next = points[(k + 1) % count];
+    const OdInt32 edge = edgeIndices ? edgeIndices[k] : -1;
+    record.pointIndex = index;
+    if (edge < 0 || !visibility || visibility[edge])
+      record.edgeVisible = m_sourceEdges.count(edgePair(index, next)) || m_sourceEdges.count(edgePair(next, index));
+    else
+      record.edgeVisible = false;
+    if (m_edgeData && edge >= 0 && m_edgeData->colors())
+      record.colorIndex = m_edgeData->colors()[edge];
+    else if (m_edgeData && edge >= 0 && m_edgeData->trueColors())
+      record.color = rgbOf(m_edgeData->trueColors()[edge]);
+    else if (m_vertexData && m_vertexData->trueColors())
+      record.color = rgbOf(m_vertexData->trueColors()[index]);
+    if (m_vertexData && m_vertexData->normals())
+      record.normal = m_vertexData->normals()[index];
+  }
+  m_currentMesh->addFace(loop);
+}
+
+void OdGiDrawDgnElementForExplode::splitShell(OdInt32, const OdGePoint3d* v, OdInt32 faceListSize,
+                                              const OdInt32* faces, const OdGiEdgeData* pEdgeData,
+                                              const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData)
+{
+  struct Face
+  {
+    OdInt32 at, count, edge;
+  };
+  std::vector<Face> all;
+  for (OdInt32 at = 0, edge = 0; at < faceListSize;)
+  {
+    if (faces[at] < 0)
+      return;
+    all.push_back(Face{at, faces[at], edge});
+    edge += faces[at];
+    at += faces[at] + 1;
+  }
+  std::size_t next = 0;
+  while (next < all.size())
+  {
+    std::size_t end = next;
+    OdInt64 sum = 0;
+    while (end < all.size() && sum + all[end].count <= kMaxMeshVertices)
+      sum += all[end++].count;
+    if (end == next)
+    {
+      // A single face beyond the limit fits no mesh.
+      ++next;
+      continue;
+    }
+    // The group's vertices in order of first use, its faces renumbered,
+    // and every data array cut down to its edges, faces and vertices.
+    std::map<OdInt32, OdInt32> renumbered;
+    std::vector<OdInt32> used, list;
+    for (std::size_t f = next; f < end; ++f)
+    {
+      list.push_back(all[f].count);
+      for (OdInt32 k = 0; k < all[f].count; ++k)
+      {
+        const OdInt32 old = faces[all[f].at + 1 + k];
+        auto it = renumbered.emplace(old, static_cast<OdInt32>(used.size())).first;
+        if (static_cast<std::size_t>(it->second) == used.size())
+          used.push_back(old);
+        list.push_back(it->second);
+      }
+    }
+    std::vector<OdGePoint3d> points;
+    for (OdInt32 old : used)
+      points.push_back(v[old]);
+    const OdInt32 firstEdge = all[next].edge;
+    const std::size_t edgeCount = static_cast<std::size_t>(sum);
+    auto cut = [](const auto* array, std::size_t from, std::size_t count, auto& into) {
+      if (array)
+        into.assign(array + from, array + from + count);
+      return array ? into.data() : nullptr;
+    };
+    std::vector<OdUInt16> edgeColors, faceColors;
+    std::vector<OdCmEntityColor> edgeTrue, faceTrue, vertexTrue;
+    std::vector<OdUInt8> edgeVisible, faceVisible;
+    std::vector<OdGeVector3d> faceNormals, vertexNormals;
+    std::vector<OdGiSelectionMarker> faceMarkers;
+    std::vector<OdGePoint3d> vertexMapping;
+    OdGiEdgeData edgeData;
+    OdGiFaceData faceData;
+    OdGiVertexData vertexData;
+    if (pEdgeData)
+    {
+      edgeData.setColors(cut(pEdgeData->colors(), firstEdge, edgeCount, edgeColors));
+      edgeData.setTrueColors(cut(pEdgeData->trueColors(), firstEdge, edgeCount, edgeTrue));
+      edgeData.setVisibility(cut(pEdgeData->visibility(), firstEdge, edgeCount, edgeVisible));
+    }
+    if (pFaceData)
+    {
+      faceData.setColors(cut(pFaceData->colors(), next, end - next, faceColors));
+      faceData.setTrueColors(cut(pFaceData->trueColors(), next, end - next, faceTrue));
+      faceData.setVisibility(cut(pFaceData->visibility(), next, end - next, faceVisible));
+      faceData.setNormals(cut(pFaceData->normals(), next, end - next, faceNormals));
+      faceData.setSelectionMarkers(cut(pFaceData->selectionMarkers(), next, end - next, faceMarkers));
+    }
+    if (pVertexData)
+    {
+      auto pick = [&](const auto* array, auto& into) {
+        if (!array)
+          return static_cast<decltype(into.data())>(nullptr);
+        for (OdInt32 old : used)
+          into.push_back(array[old]);
+        return into.data();
+      };
+      vertexData.setNormals(pick(pVertexData->normals(), vertexNormals));
+      vertexData.setTrueColors(pick(pVertexData->trueColors(), vertexTrue));
+      vertexData.setMappingCoords(pick(pVertexData->mappingCoords(), vertexMapping));
+    }
+    shellProc(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(list.size()), list.data(),
+              pEdgeData ? &edgeData : nullptr, pFaceData ? &faceData : nullptr, pVertexData ? &vertexData : nullptr);
+    next = end;
+  }
 }
 
 // The loops of a closed element's area: one shape, or a cell of the outer

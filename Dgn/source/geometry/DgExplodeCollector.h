@@ -13,12 +13,15 @@
 #pragma once
 
 #include <list>
+#include <set>
 #include <vector>
 
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGiBaseVectorizer.h"
+
+class OdDgMeshFaceLoops;
 
 class OdGiDrawDgnElementForExplode : public OdGiBaseVectorizer,
                                      public OdGiContextForDgDatabase,
@@ -104,6 +107,9 @@ public:
   void meshProc(OdInt32 numRows, OdInt32 numColumns, const OdGePoint3d* vertexList,
                 const OdGiEdgeData* pEdgeData = nullptr, const OdGiFaceData* pFaceData = nullptr,
                 const OdGiVertexData* pVertexData = nullptr) override;
+  // One face the simplifier cut from the shell being made a mesh: a face
+  // loop of the current mesh.
+  void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList, const OdInt32* edgeIndices) override;
   // A drawn string becomes a text element at its place, with its size,
   // direction, slant, mirroring and the font of the database's font table
   // that its style names (font 0 when none does). The text collector
@@ -167,6 +173,15 @@ protected:
   OdDgElementPtr regionOf(const std::vector<ShellLoop>& loops) const;
 
 private:
+  // A shell within the vertex limit as one face-loop mesh, its faces as the
+  // simplifier cuts them (holes and concave faces as triangles), edges the
+  // shell does not have hidden.
+  void addFaceLoopMesh(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faces,
+                       const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData);
+  // A shell beyond the vertex limit as shells of whole faces within it; one
+  // with holes gives nothing.
+  void splitShell(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faces,
+                  const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData);
   void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
   void addArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal, const OdGeVector3d* startVector,
               double sweep);
@@ -184,6 +199,12 @@ private:
   std::list<OdDgElementPtr> m_elements;
   bool m_passThrough = false;
   int m_explodeDepth = 0;
+  // While a shell becomes a mesh: its edge and vertex data, the mesh, and
+  // its edges as (from, to) pairs of vertex indices.
+  const OdGiEdgeData* m_edgeData = nullptr;
+  const OdGiVertexData* m_vertexData = nullptr;
+  OdDgMeshFaceLoops* m_currentMesh = nullptr;
+  std::set<OdUInt64> m_sourceEdges;
 };
 
 // The plain geometry collector of the element explode.
