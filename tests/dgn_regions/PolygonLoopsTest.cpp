@@ -8,6 +8,9 @@
 #include "RegionFixtures.h"
 #include "cells/DgCellHeaderElements.h"
 #include "cells/DgPolygonLoops.h"
+#include "OdGeKnotVector.h"
+#include "OdGeNurbCurve3d.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "linkages/DgHatchPatternKinds.h"
@@ -341,4 +344,41 @@ TEST_F(PolygonLoops, LoopAccessAndSharing)
   none.transformToPlane();
   EXPECT_DOUBLE_EQ(none.extentsMin().x, 1e20);
   EXPECT_DOUBLE_EQ(none.extentsMax().x, -1e20);
+}
+
+// A B-spline curve's outline is stroked to the deviation the caller asks:
+// a coarse deviation gives fewer points than a fine one, from the curve's
+// start to its end.
+TEST_F(PolygonLoops, BSplineOutlinesAreStrokedToTheDeviation)
+{
+  OdGePoint3dArray poles;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0),
+                               OdGePoint3d(0, 10, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0),
+                               OdGePoint3d(10, 10, 0)})
+    poles.append(p);
+  OdGeKnotVector knots;
+  for (int i = 0; i < 11; ++i)
+    knots.append(double(i));
+  const OdGeNurbCurve3d nurb(3, knots, poles, false);
+  OdSmartPtr<OdDgBSplineCurve3d> curve = make<OdDgBSplineCurve3d>();
+  ASSERT_EQ(curve->setFromNurbCurve(nurb), eOk);
+  std::size_t counts[2] = {0, 0};
+  const double deviations[2] = {0.5, 1e-4};
+  for (int i = 0; i < 2; ++i)
+  {
+    OdDgPolygonLoops loops;
+    loops.addElement(*curve, 0, 0, false, false, deviations[i]);
+    ASSERT_EQ(loops.getLoops().size(), 1u) << i;
+    const OdGePoint3dArray& pts = loops.getLoops()[0].points;
+    counts[i] = pts.size();
+    OdGeNurbCurve3d kept;
+    curve->getNurbCurve(kept);
+    OdGeInterval range;
+    kept.getInterval(range);
+    ASSERT_FALSE(pts.isEmpty());
+    EXPECT_LT(pts[0].distanceTo(kept.evalPoint(range.lowerBound())), 1e-9) << i;
+    EXPECT_LT(pts[pts.size() - 1].distanceTo(kept.evalPoint(range.upperBound())), 1e-9) << i;
+  }
+  EXPECT_GT(counts[0], 3u);
+  EXPECT_LT(counts[0], counts[1]);
 }

@@ -16,6 +16,8 @@
 #include "geometry/DgMultilineElements.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGiConveyorGeometry.h"
 
 namespace
 {
@@ -217,6 +219,23 @@ bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3
     break;
   }
   case kTypeBSplineCurve:
+  {
+    // A curve is stroked to the deviation asked; without one it is sampled
+    // evenly.
+    if (deviation > 0.0 && std::isfinite(deviation))
+    {
+      OdGeNurbCurve3d curve;
+      if (const OdDgBSplineCurve2d* b2 = dynamic_cast<const OdDgBSplineCurve2d*>(&e))
+        b2->getNurbCurve(curve);
+      else if (const OdDgBSplineCurve3d* b3 = dynamic_cast<const OdDgBSplineCurve3d*>(&e))
+        b3->getNurbCurve(curve);
+      std::vector<OdGePoint3d> stroke;
+      OdGiGeometrySimplifier::tessellateNurbs(curve, deviation, stroke);
+      for (const OdGePoint3d& p : stroke)
+        pts.append(p);
+      if (!pts.isEmpty())
+        break;
+    }
     if (const OdDgCurveElement2d* c2 = dynamic_cast<const OdDgCurveElement2d*>(&e))
       sampleCurve<OdDgCurveElement2d, OdGePoint2d>(*c2, pts);
     else if (const OdDgCurveElement3d* c3 = dynamic_cast<const OdDgCurveElement3d*>(&e))
@@ -224,6 +243,7 @@ bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3
     else
       return false;
     break;
+  }
   default:
     return false;
   }
