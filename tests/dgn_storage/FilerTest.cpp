@@ -73,6 +73,48 @@ TEST(DgFiler, ValuesComeBackAsWrittenLittleEndian)
   EXPECT_THROW(f->readInt8(), OdError);                 // past the end
 }
 
+// Kept as stored, a double reads bit for bit, and four zero rotation
+// components stay zero; the scope gives the filer back its own choice.
+TEST(DgFiler, DoublesKeptAsStoredReadBitForBit)
+{
+  const double subnormal = std::numeric_limits<double>::denorm_min() * 7;
+  const double cases[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), subnormal, -0.0};
+  for (double v : cases)
+  {
+    auto stream = memory();
+    OdDgFileFilerPtr f = over(stream.get());
+    f->writeDouble(v);
+    f->writePoint3d(OdGePoint3d(v, 1.0, v));
+    f->writeQuaternion(OdGeQuaternion(v, 0.0, 0.0, 0.0));
+    f->writeDouble(v);
+    f->rewind();
+    {
+      OdDgDoublesAsStored asStored(*f);
+      EXPECT_TRUE(f->doublesAsStored());
+      const double read = f->readDouble();
+      EXPECT_EQ(0, std::memcmp(&read, &v, 8)) << v;
+      const OdGePoint3d p = f->readPoint3d();
+      EXPECT_EQ(0, std::memcmp(&p.x, &v, 8)) << v;
+      EXPECT_EQ(0, std::memcmp(&p.z, &v, 8)) << v;
+      const OdGeQuaternion q = f->readQuaternion();
+      EXPECT_EQ(0, std::memcmp(&q.w, &v, 8)) << v;
+    }
+    EXPECT_FALSE(f->doublesAsStored());
+    const double sanitised = f->readDouble();
+    EXPECT_EQ(0.0, sanitised) << v;
+    EXPECT_FALSE(std::signbit(sanitised)) << v;
+  }
+  auto stream = memory();
+  OdDgFileFilerPtr f = over(stream.get());
+  f->writeQuaternion(OdGeQuaternion(0, 0, 0, 0));
+  f->rewind();
+  OdDgDoublesAsStored asStored(*f);
+  const OdGeQuaternion zero = f->readQuaternion();
+  EXPECT_EQ(0.0, zero.w);
+  EXPECT_EQ(0.0, zero.z);
+}
+
 TEST(DgFiler, NonFiniteAndSubnormalDoublesReadAsZero)
 {
   const double subnormal = std::numeric_limits<double>::denorm_min() * 7;

@@ -3,6 +3,9 @@
 // filers' rotations; the 2D forms' rotation accessors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "elements/DgTextNodeRecord.h"
@@ -156,6 +159,60 @@ TEST(DgTextRecordFiler, FieldsTheStreamCannotHoldAreDroppedAndTheFilerEnds)
   five.readFields(*fullFiler);
   EXPECT_EQ(5u, five.getEnterDataFieldCount());
   EXPECT_EQ(bytes.size(), fullFiler->tell());
+}
+
+// A text read through the file filer holds its doubles as they were
+// stored: negative zero, a subnormal, an infinity, a value that is no
+// number and a rotation of four zeros all write back byte for byte, and the
+// filer reads its other doubles as it did before.
+TEST(DgTextRecordFiler, StoredDoublesReadBackBitForBit)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double tiny = std::numeric_limits<double>::denorm_min() * 3;
+  struct Case
+  {
+    const char* name;
+    double a, b, c, d;
+  };
+  const Case cases[] = {{"odd values", -0.0, nan, tiny, -inf}, {"zero rotation", 0.0, 0.0, 0.0, 0.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (bool threeD : {false, true})
+    {
+      OdDgTextRecord r = OdDgTextRecord::newRecord(threeD);
+      r.setFontEntryId(1500);
+      ASSERT_EQ(eOk, r.setText(OdString(L"ab")));
+      ASSERT_EQ(eOk, r.setLengthMultiplier(c.b));
+      ASSERT_EQ(eOk, r.setTextWidth(c.c));
+      ASSERT_EQ(eOk, r.setTextHeight(c.d));
+      if (threeD)
+        r.setOrientation(OdGeQuaternion(c.a, c.b, c.c, c.d));
+      else
+        r.setRotationAngle(c.a);
+      r.setOrigin(OdGePoint3d(c.a, c.d, threeD ? c.c : 0.0));
+      std::vector<OdUInt8> stored = written(r);
+      // A double after the fields, for the filer's own reading.
+      const std::size_t fieldsSize = stored.size();
+      stored.resize(fieldsSize + 8);
+      std::memcpy(&stored[fieldsSize], &c.a, 8);
+      OdSmartPtr<OdFlatMemStream> stream = OdFlatMemStream::create(stored.data(), stored.size());
+      OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+      OdDgTextRecord back(threeD);
+      back.readFields(*filer);
+      ASSERT_EQ(fieldsSize, filer->tell());
+      EXPECT_FALSE(filer->doublesAsStored());
+      const double after = filer->readDouble();
+      EXPECT_EQ(0.0, after);
+      EXPECT_FALSE(std::signbit(after));
+      EXPECT_TRUE(std::isnan(back.getLengthMultiplier()) == std::isnan(c.b));
+      if (threeD && c.a == 0.0 && c.b == 0.0)
+        EXPECT_EQ(0.0, back.getOrientation().w) << "no identity put in";
+      stored.resize(fieldsSize);
+      EXPECT_EQ(stored, written(back));
+    }
+  }
 }
 
 TEST(DgTextRecordFiler, ConversionFilersWriteThePreparedRotation)

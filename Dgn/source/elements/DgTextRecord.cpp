@@ -5,7 +5,7 @@
 
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextStoredText.h"
-#include "OdByteReader.h"
+#include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "OdError.h"
 #include "OdGePoint2d.h"
@@ -21,42 +21,29 @@ bool OdDgTextRecord::read(const OdDgElement& element)
     return false;
   const bool threeD = element.is3d();
   const std::size_t end = fieldsEnd(element);
-  if (end < kFieldsAt)
-    return false;
-  OdByteReader r(element.recordBytes().data() + kFieldsAt, end - kFieldsAt);
   const std::size_t fixed = threeD ? 96 : 64;
-  if (!r.canRead(fixed + 2))
+  // The fixed fields must all be there; a shorter record is not a text.
+  if (end < kFieldsAt || end - kFieldsAt < fixed + 2)
     return false;
   OdDgTextRecord f(threeD);
-  f.m_fontId = r.readU32();
-  f.m_justification = r.readU16();
-  f.m_storedLength = r.readU16();
-  f.m_lengthMult = r.readDouble();
-  f.m_heightMult = r.readDouble();
-  f.m_third = r.readDouble();
-  f.m_fourth = r.readDouble();
-  f.m_placement.read(r, threeD);
-  const OdUInt16 announced = r.readU16();
-  // The text, then its enter-data fields: both checked against what
-  // remains before anything is read. Fields the record has no room for are
-  // dropped and the text stays readable; what follows the text is then
-  // kept as it was.
-  if (f.m_storedLength > r.remaining())
-    return false;
-  f.m_textBytes.assign(r.current(), r.current() + f.m_storedLength);
-  f.m_bytesRead = true;
-  f.m_bytesFont = f.m_fontId;
-  r.skip(f.m_storedLength);
-  const std::size_t fieldCount = announced <= r.remaining() / 3 ? announced : 0;
-  f.m_fields.resize(fieldCount);
-  f.m_storedFieldCount = fieldCount;
-  for (OdDgTextEditField& field : f.m_fields)
+  const OdDgByteArray& bytes = element.recordBytes();
+  try
   {
-    field.startPosition = r.readU8();
-    field.length = r.readU8();
-    field.justification = r.readU8();
+    // Over the whole record, so the filer's position is the record's: the
+    // word padding follows an odd position of the element, not of the
+    // fields.
+    OdFlatMemStreamPtr stream = OdFlatMemStream::create(bytes.data(), end, kFieldsAt);
+    OdDgFileFilerPtr filer = OdDgFileFiler::createObject(stream.get(), nullptr);
+    f.readFields(*filer);
+    // What follows the fields up to the linkages stays as it was.
+    const std::size_t at = static_cast<std::size_t>(filer->tell());
+    f.m_pad.insert(f.m_pad.end(), bytes.data() + at, bytes.data() + end);
   }
-  f.m_pad.assign(r.current(), r.current() + r.remaining());
+  catch (const OdError&)
+  {
+    // The stored text runs past the record.
+    return false;
+  }
   // What lives beside the record stays as it was.
   f.m_annotationScale = m_annotationScale;
   f.m_annotation = m_annotation;
@@ -78,6 +65,9 @@ bool OdDgTextRecord::read(const OdDgElement& element)
 
 void OdDgTextRecord::readFields(OdDgFiler& filer)
 {
+  // An unchanged text writes back the very bytes it was read from: its
+  // doubles are taken as stored, negative zeros and non-numbers included.
+  OdDgDoublesAsStored asStored(filer);
   m_fontId = static_cast<OdUInt32>(filer.readInt32());
   m_justification = static_cast<OdUInt16>(filer.readInt16());
   m_storedLength = static_cast<OdUInt16>(filer.readInt16());
@@ -94,17 +84,21 @@ void OdDgTextRecord::readFields(OdDgFiler& filer)
   m_bytesFont = m_fontId;
   m_textSet = false;
   m_fields.clear();
+  m_pad.clear();
   if (count)
   {
     const OdUInt64 length = filer.length();
     const OdUInt64 at = filer.tell();
     const OdUInt64 left = length > at ? length - at : 0;
-    // A count the stream cannot hold is not trusted: the fields go and
-    // nothing after them is read.
+    // A count the stream cannot hold is not trusted: the fields go and the
+    // filer ends at the end. The bytes passed over are kept, so that an
+    // unchanged text writes them back.
     if (left < 3u * static_cast<OdUInt64>(count))
     {
       count = 0;
-      filer.seek(0, 2);
+      m_pad.assign(static_cast<std::size_t>(left), 0);
+      if (left)
+        filer.readBytes(m_pad.data(), static_cast<OdUInt32>(left));
     }
     else
     {
@@ -118,7 +112,6 @@ void OdDgTextRecord::readFields(OdDgFiler& filer)
     }
   }
   m_storedFieldCount = count;
-  m_pad.clear();
   // The word padding; a stream that ends on the odd byte has none to skip.
   if (filer.tell() % 2 && filer.tell() < filer.length())
     m_pad.push_back(static_cast<OdUInt8>(filer.readInt8()));

@@ -130,7 +130,7 @@ double OdDgFileFiler::readDouble()
   const OdUInt64 bits = static_cast<OdUInt64>(readInt64());
   double value;
   std::memcpy(&value, &bits, 8);
-  return sanitised(value);
+  return doublesAsStored() ? value : sanitised(value);
 }
 
 OdDgElementId OdDgFileFiler::readId()
@@ -191,7 +191,8 @@ OdGeQuaternion OdDgFileFiler::readQuaternion()
   q.x = readDouble();
   q.y = readDouble();
   q.z = readDouble();
-  if (q.w == 0.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0)
+  // Four zero components stand for the identity, unless kept as stored.
+  if (!doublesAsStored() && q.w == 0.0 && q.x == 0.0 && q.y == 0.0 && q.z == 0.0)
     q.w = 1.0;
   return q;
 }

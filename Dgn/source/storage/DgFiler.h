@@ -92,7 +92,8 @@ public:
   virtual OdInt16 readInt16() = 0;
   virtual OdInt32 readInt32() = 0;
   virtual OdInt64 readInt64() = 0;
-  // Zero, subnormal, infinite and not-a-number values read as 0.0.
+  // Zero, subnormal, infinite and not-a-number values read as 0.0, unless
+  // the filer keeps doubles as stored (below).
   virtual double readDouble() = 0;
   virtual OdDgElementId readId() = 0;
   // References of a kind the clone filers tell apart; other filers refuse
@@ -137,8 +138,36 @@ public:
   virtual void writeRaw64(OdUInt64 value) = 0;
   virtual float readFloat() = 0;                       // as stored
   virtual void writeFloat(float value) = 0;
+
+  // While set, a double (and every point, vector and rotation made of
+  // doubles) reads bit for bit as stored: negative zero, subnormal and
+  // non-finite values stay, and four zero rotation components stay zero.
+  // A record that writes back what it read unchanged needs its bytes.
+  void setDoublesAsStored(bool asStored) { m_doublesAsStored = asStored; }
+  bool doublesAsStored() const { return m_doublesAsStored; }
+
+private:
+  bool m_doublesAsStored = false;
 };
 typedef OdSmartPtr<OdDgFiler> OdDgFilerPtr;
+
+// Keeps the filer's doubles as stored for one read, then restores the
+// filer's own choice.
+class OdDgDoublesAsStored
+{
+public:
+  explicit OdDgDoublesAsStored(OdDgFiler& filer) : m_filer(filer), m_was(filer.doublesAsStored())
+  {
+    filer.setDoublesAsStored(true);
+  }
+  ~OdDgDoublesAsStored() { m_filer.setDoublesAsStored(m_was); }
+  OdDgDoublesAsStored(const OdDgDoublesAsStored&) = delete;
+  OdDgDoublesAsStored& operator=(const OdDgDoublesAsStored&) = delete;
+
+private:
+  OdDgFiler& m_filer;
+  bool m_was;
+};
 
 // The byte filer over a kit stream: little-endian integers, IEEE doubles.
 // Reads past the end of the stream fail as the stream's reads do.
