@@ -272,6 +272,42 @@ TEST(DgMultiVertexRecords, TheCleanVerticesAreBuiltOnceAndAgainAfterAChange)
   EXPECT_EQ(2u, first->size());
 }
 
+// A repeat is a point within the kit's global point tolerance of the last
+// kept one, however far from the origin: large coordinates a little apart
+// stay two vertices, and the tolerance the kit is given decides.
+TEST(DgMultiVertexRecords, RepeatsAreEqualWithinTheGlobalPointTolerance)
+{
+  const double tol = OdGeGlobals::tolerance.equalPoint();
+  struct Case
+  {
+    const char* name;
+    double x, step;
+    std::size_t kept;
+  };
+  const Case cases[] = {{"near the origin, within", 1.0, tol * 0.5, 1},
+                        {"near the origin, beyond", 1.0, tol * 4, 2},
+                        {"far out, beyond", 1e7, 1e-6, 2},
+                        {"far out, within", 1e7, 0.0, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    for (bool threeD : {false, true})
+    {
+      OdDgMultiVertexRecord r(threeD, false);
+      r.vertices = {OdGePoint3d(c.x, c.x, 0), OdGePoint3d(c.x + c.step, c.x, 0)};
+      EXPECT_EQ(c.kept, r.getCleanVertices()->size());
+    }
+  }
+  // A coarser global tolerance makes the far points one.
+  const OdGeTol kept = OdGeGlobals::tolerance;
+  OdGeGlobals::tolerance = OdGeTol(1e-3);
+  OdDgMultiVertexRecord r(false, false);
+  r.vertices = {OdGePoint3d(1e7, 0, 0), OdGePoint3d(1e7 + 1e-4, 0, 0), OdGePoint3d(1e7 + 1, 0, 0)};
+  const std::size_t coarse = r.getCleanVertices()->size();
+  OdGeGlobals::tolerance = kept;
+  EXPECT_EQ(2u, coarse);
+}
+
 TEST_F(DgMultiVertex, AnElementSharesItsCleanVerticesUntilTheyChange)
 {
   auto e = withVertices<OdDgLineString2d>(pts2({{0, 0}, {0, 0}, {3, 0}, {3, 4}}));

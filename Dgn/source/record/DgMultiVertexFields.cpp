@@ -200,7 +200,9 @@ std::vector<OdGePoint3d> OdDgMultiVertexFields::cleanVertices() const
   {
     if (odDgIsDisconnect(v, m_threeD))
       continue;
-    if (!out.empty() && out.back().distanceTo(v) <= pointTolerance(out.back(), v))
+    // A repeat is a point equal to the last kept one within the geometry
+    // kit's global point tolerance.
+    if (!out.empty() && out.back().isEqualTo(v, OdGeGlobals::tolerance))
       continue;
     out.push_back(v);
   }
