@@ -238,15 +238,25 @@ TEST_F(Matrix, ValuesForWriteReachTheRecord)
   OdSmartPtr<OdDgMatrixIntegerData> back = reread<OdDgMatrixIntegerData>(d->recordBytes());
   EXPECT_EQ(back->getValues(), (std::vector<OdInt32>{-9, 2, 3}));
 
-  // Over the limit: commit refuses, the end of the view drops the table.
+  // Over the limit: commit refuses; the end of the view, which cannot
+  // report, leaves the table on the element, and writing the element
+  // refuses it until it is back within the limit.
   const OdDgByteArray before = d->recordBytes();
+  const std::size_t over = OdDgMatrixIntegerData::getMaxValueCount() + 1;
   {
     auto v = d->getValuesForWrite();
-    v->resize(OdDgMatrixIntegerData::getMaxValueCount() + 1, 5);
+    v->resize(over, 5);
     EXPECT_EQ(codeOf([&] { v.commit(); }), eInvalidInput);
     EXPECT_EQ(d->recordBytes(), before);
   }
-  EXPECT_EQ(d->recordBytes(), before);
+  EXPECT_EQ(d->getValues().size(), over);
+  EXPECT_EQ(d->getValues().back(), 5);
+  OdDgByteArray written;
+  EXPECT_EQ(codeOf([&] { d->writeRecord(written); }), eInvalidInput);
+  EXPECT_TRUE(written.empty());
+  d->setValues({-9, 2, 3});
+  ASSERT_EQ(codeOf([&] { d->writeRecord(written); }), eOk);
+  EXPECT_EQ(reread<OdDgMatrixIntegerData>(written)->getValues(), (std::vector<OdInt32>{-9, 2, 3}));
 
   // An unchanged view leaves the element unmodified.
   d->setModified(false);
@@ -267,10 +277,19 @@ TEST_F(Matrix, ValuesForWriteReachTheRecord)
     v->push_back(-2.0);
   }
   EXPECT_EQ(f->getValues(), (std::vector<double>{0.5, 7.25, -2.0}));
-  const OdDgByteArray kept = f->recordBytes();
   {
     auto v = f->getValuesForWrite();
     v->assign(OdDgMatrixDoubleData::getMaxValueCount() + 1, 0.0);
   }
-  EXPECT_EQ(f->recordBytes(), kept);
+  EXPECT_EQ(f->getValues().size(), OdDgMatrixDoubleData::getMaxValueCount() + 1u);
+  OdDgByteArray stored;
+  EXPECT_EQ(codeOf([&] { f->writeRecord(stored); }), eInvalidInput);
+  EXPECT_TRUE(stored.empty());
+  // At the limit the table is written and reads back.
+  {
+    auto v = f->getValuesForWrite();
+    v->resize(OdDgMatrixDoubleData::getMaxValueCount());
+  }
+  ASSERT_EQ(codeOf([&] { f->writeRecord(stored); }), eOk);
+  EXPECT_EQ(reread<OdDgMatrixDoubleData>(stored)->getValues().size(), OdDgMatrixDoubleData::getMaxValueCount());
 }

@@ -28,6 +28,11 @@ void EMatrixDoubleData::writeFields(OdDgFiler& filer) const
 {
   if (m_values.size() > kMaxValues)
     throw OdError(eInvalidInput);
+  writeSection(filer);
+}
+
+void EMatrixDoubleData::writeSection(OdDgFiler& filer) const
+{
   filer.writeInt16(m_firstWord);
   for (OdUInt16 w : m_reserved)
     filer.writeInt16(static_cast<OdInt16>(w));

@@ -25,6 +25,9 @@ public:
   void readFields(OdDgFiler& filer);
   // OdError(eInvalidInput), with nothing written, for more than kMaxValues.
   void writeFields(OdDgFiler& filer) const;
+  // The same fields for any number of values: the section an element holds
+  // in memory, which may be over the limit until it is written.
+  void writeSection(OdDgFiler& filer) const;
 
   OdInt16 firstWord() const { return m_firstWord; }
   OdUInt32 getIntValue() const { return m_intValue; }

@@ -165,6 +165,12 @@ public:
   void setValues(const std::vector<double>& values);
   // The values for change (write check first): see OdDgValuesForWrite.
   OdDgValuesForWrite<OdDgMatrixDoubleData, double> getValuesForWrite();
+  // Write check, then holds the values whatever their number; an element
+  // over the maximum count is refused when it is written.
+  void holdValues(const std::vector<double>& values);
+  // OdError(eInvalidInput), nothing written, while the element holds more
+  // values than a record takes.
+  void writeRecord(OdDgByteArray& record) const override;
 
   // A change of units: every value times `factor`, then the sizes kept
   // beside them (scaleProperties). eInvalidInput, nothing changed, for 0
@@ -182,7 +188,8 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
 
 private:
-  void change(const std::function<void(EMatrixDoubleData&)>& edit);
+  // withinLimit: more values than a record takes are refused.
+  void change(const std::function<void(EMatrixDoubleData&)>& edit, bool withinLimit = true);
   // Where the own fields start and end in the record.
   std::size_t fieldsBegin() const;
   std::size_t fieldsEnd() const;

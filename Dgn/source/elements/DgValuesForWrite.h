@@ -5,9 +5,11 @@
 //
 // `commit` writes back at once and reports a refusal (OdError(eInvalidInput)
 // for more values than the record takes; the element keeps its values and
-// the view stays open). The end of the view writes back what was not
-// committed; a table the record cannot take is then dropped, the element
-// keeping the values it held, since a destructor must not throw.
+// the view stays open). The end of the view, which cannot report, hands
+// what was not committed to the element whatever its length: the element
+// holds a table over its limit, and writing the element refuses it with
+// OdError(eInvalidInput), so that the values are neither lost unseen nor
+// stored in a form the file cannot hold.
 #pragma once
 
 #include <utility>
@@ -33,12 +35,12 @@ public:
   {
     try
     {
-      commit();
+      if (!m_element.isNull() && m_values != m_element->getValues())
+        m_element->holdValues(m_values);
     }
     catch (const OdError&)
     {
-      // Refused (too many values, or the element closed for write): the
-      // element keeps what it held.
+      // The element closed for write meanwhile: it keeps what it held.
     }
   }
 

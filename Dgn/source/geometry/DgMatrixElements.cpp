@@ -54,6 +54,11 @@ std::vector<OdUInt8> EMatrixIntData::toBytes() const
 {
   if (m_values.size() > kMaxValues)
     throw OdError(eInvalidInput);
+  return sectionBytes();
+}
+
+std::vector<OdUInt8> EMatrixIntData::sectionBytes() const
+{
   std::vector<OdUInt8> out;
   out.reserve(kHeadSize + 4 * m_values.size());
   putU16(out, static_cast<OdUInt16>(m_leading));
@@ -132,8 +137,9 @@ void replaceSection(OdDgByteArray& record, CDGDispHeader& disp, OdDgElementHeade
 
 void OdDgMatrixIntegerData::store(const EMatrixIntData& d)
 {
-  // The section is rebuilt whole: its length follows the value count.
-  const std::vector<OdUInt8> fields = d.toBytes();
+  // The section is rebuilt whole: its length follows the value count (the
+  // limit is the write's, and the setters' own).
+  const std::vector<OdUInt8> fields = d.sectionBytes();
   const std::size_t at = fieldsAt();
   const std::size_t fieldsStop = fieldsEnd(*this);
   std::size_t oldEnd = at;
@@ -180,6 +186,22 @@ OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32> OdDgMatrixIntegerData::getVal
 {
   assertWriteEnabled();
   return OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32>(*this);
+}
+
+void OdDgMatrixIntegerData::holdValues(const std::vector<OdInt32>& values)
+{
+  assertWriteEnabled();
+  EMatrixIntData d = data();
+  d.values() = values;
+  store(d);
+  setModified(true);
+}
+
+void OdDgMatrixIntegerData::writeRecord(OdDgByteArray& record) const
+{
+  if (data().values().size() > EMatrixIntData::kMaxValues)
+    throw OdError(eInvalidInput);
+  OdDgElement::writeRecord(record);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,16 +328,16 @@ EMatrixDoubleData OdDgMatrixDoubleData::data() const
   return d;
 }
 
-void OdDgMatrixDoubleData::change(const std::function<void(EMatrixDoubleData&)>& edit)
+void OdDgMatrixDoubleData::change(const std::function<void(EMatrixDoubleData&)>& edit, bool withinLimit)
 {
   assertWriteEnabled();
   EMatrixDoubleData d = data();
   edit(d);
-  if (d.values().size() > EMatrixDoubleData::kMaxValues)
+  if (withinLimit && d.values().size() > EMatrixDoubleData::kMaxValues)
     throw OdError(eInvalidInput);
   OdMemoryStreamPtr s = OdMemoryStream::create();
   OdDgFileFilerPtr filer = OdDgFileFiler::createObject(s.get(), nullptr);
-  d.writeFields(*filer);
+  d.writeSection(*filer);
   std::vector<OdUInt8> bytes(static_cast<std::size_t>(s->tell()));
   s->seek(0, OdDb::kSeekFromStart);
   if (!bytes.empty())
@@ -364,6 +386,16 @@ OdDgValuesForWrite<OdDgMatrixDoubleData, double> OdDgMatrixDoubleData::getValues
 {
   assertWriteEnabled();
   return OdDgValuesForWrite<OdDgMatrixDoubleData, double>(*this);
+}
+void OdDgMatrixDoubleData::holdValues(const std::vector<double>& values)
+{
+  change([&values](EMatrixDoubleData& d) { d.values() = values; }, false);
+}
+void OdDgMatrixDoubleData::writeRecord(OdDgByteArray& record) const
+{
+  if (data().values().size() > EMatrixDoubleData::kMaxValues)
+    throw OdError(eInvalidInput);
+  OdDgElement::writeRecord(record);
 }
 
 void odDgRegisterMatrixLoadRules(std::vector<std::function<void()>>& undo)

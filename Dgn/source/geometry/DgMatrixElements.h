@@ -29,6 +29,9 @@ public:
   bool read(const OdUInt8* bytes, std::size_t size);
   // OdError(eInvalidInput) for more than kMaxValues values.
   std::vector<OdUInt8> toBytes() const;
+  // The same bytes for any number of values: the section an element holds
+  // in memory, which may be over the limit until it is written.
+  std::vector<OdUInt8> sectionBytes() const;
 
   OdInt16 leadingWord() const { return m_leading; }
   OdUInt32 getIntValue() const { return m_intValue; }
@@ -127,6 +130,12 @@ public:
   void setValues(const std::vector<OdInt32>& values);
   // The values for change (write check first): see OdDgValuesForWrite.
   OdDgValuesForWrite<OdDgMatrixIntegerData, OdInt32> getValuesForWrite();
+  // Write check, then holds the values whatever their number; an element
+  // over the maximum count is refused when it is written.
+  void holdValues(const std::vector<OdInt32>& values);
+  // OdError(eInvalidInput), nothing written, while the element holds more
+  // values than a record takes.
+  void writeRecord(OdDgByteArray& record) const override;
 
   // The fields as read now (a new section when the record holds none).
   EMatrixIntData data() const;
