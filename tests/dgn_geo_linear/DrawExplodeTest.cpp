@@ -9,6 +9,7 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdGeExtents3d.h"
 #include "OdGeScale3d.h"
 #include "geometry/DgLinearElements.h"
 
@@ -366,6 +367,57 @@ double shellArea(const std::vector<OdGePoint3d>& p, const std::vector<OdInt32>& 
   }
   return area;
 }
+
+// Whether q lies inside a closed loop by the even-odd rule (q off its
+// edges).
+bool insideLoop(const std::vector<OdGePoint3d>& loop, const OdGePoint3d& q)
+{
+  bool in = false;
+  for (std::size_t i = 0, n = loop.size(); i < n; ++i)
+  {
+    const OdGePoint3d& a = loop[i];
+    const OdGePoint3d& b = loop[(i + 1) % n];
+    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
+      in = !in;
+  }
+  return in;
+}
+
+// Whether q lies in the area of a shell: inside an odd number of its face
+// loops (a hole inside its face cancels it).
+bool insideShell(const std::vector<OdGePoint3d>& p, const std::vector<OdInt32>& faces, const OdGePoint3d& q)
+{
+  bool in = false;
+  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
+  {
+    std::vector<OdGePoint3d> loop;
+    for (OdInt32 k = 0; k < std::abs(faces[at]); ++k)
+      loop.push_back(p[faces[at + 1 + k]]);
+    if (insideLoop(loop, q))
+      in = !in;
+  }
+  return in;
+}
+
+// Every point of a fine grid over the outline's box lies in the shell
+// exactly when the outline encloses it an odd number of times.
+void expectEvenOddArea(const std::vector<OdGePoint3d>& outline, const std::vector<OdGePoint3d>& points,
+                       const std::vector<OdInt32>& faces)
+{
+  OdGeExtents3d box;
+  box.addPoints(outline.data(), unsigned(outline.size()));
+  int inside = 0;
+  for (int i = 0; i < 97; ++i)
+    for (int j = 0; j < 89; ++j)
+    {
+      const OdGePoint3d q(box.minPoint().x + (i + 0.5) / 97 * (box.maxPoint().x - box.minPoint().x),
+                          box.minPoint().y + (j + 0.5) / 89 * (box.maxPoint().y - box.minPoint().y), 0.0);
+      const bool want = insideLoop(outline, q);
+      inside += want;
+      EXPECT_EQ(want, insideShell(points, faces, q)) << q.x << " " << q.y;
+    }
+  EXPECT_GT(inside, 0);
+}
 } // namespace
 
 TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVerticesChange)
@@ -395,26 +447,34 @@ TEST_F(DgLinearDrawing, CrossingShapesKeepTheirEvenOddFillShellUntilTheirVertice
     star.emplace_back(std::cos(k * 4 * OdPI / 5 + OdPI / 2), std::sin(k * 4 * OdPI / 5 + OdPI / 2));
   auto pentagram = withVertices<OdDgShape2d>(star);
   ASSERT_TRUE(pentagram->getFillContours(points, faces));
-  std::size_t regions = 0;
-  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
-    ++regions;
-  EXPECT_EQ(regions, 5u);
+  std::vector<OdGePoint3d> starOutline;
+  for (const OdGePoint2d& p : star)
+    starOutline.emplace_back(p.x, p.y, 0.0);
+  expectEvenOddArea(starOutline, points, faces);
+  // The five points, each a triangle of the star's tip: the whole star
+  // (ten corners on the inner radius) less its centre pentagon.
+  const double inner = std::sin(OdPI / 10) / std::sin(7 * OdPI / 10);
+  const double starArea = 5 * inner * std::sin(OdPI / 5);
+  const double pentagonArea = 2.5 * inner * inner * std::sin(2 * OdPI / 5);
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), starArea - pentagonArea, 1e-9);
 
-  // A hole pinched off the outline at a corner stays a hole: two regions,
-  // neither passing a vertex twice, the hole turning the other way.
+  // Points of the outline closer than the coincidence tolerance (the
+  // smaller of the deviation and 1e-5) are one corner of the shell.
+  auto fuzzy = withVertices<OdDgShape2d>(pts2({{0, 0}, {2, 2}, {2 + 4e-6, 2}, {2, 0}, {0, 2}, {0, 0}}));
+  ASSERT_TRUE(fuzzy->getFillContours(points, faces, 1e-3));
+  EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 2.0, 1e-5);
+  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
+    for (OdInt32 k = 0, n = std::abs(faces[at]); k < n; ++k)
+      EXPECT_GT(points[faces[at + 1 + k]].distanceTo(points[faces[at + 1 + (k + 1) % n]]), 1e-5);
+
+  // A hole pinched off the outline at a corner stays a hole.
+  const std::vector<OdGePoint3d> pinchedOutline = {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0),
+                                                   OdGePoint3d(0, 4, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0),
+                                                   OdGePoint3d(2, 1, 0), OdGePoint3d(0, 0, 0)};
   auto pinched = withVertices<OdDgShape2d>(pts2({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}, {1, 2}, {2, 1}, {0, 0}}));
   ASSERT_TRUE(pinched->getFillContours(points, faces));
   EXPECT_NEAR(shellArea(points, faces, OdGeVector3d::kZAxis), 16.0 - 1.5, 1e-9);
-  std::vector<OdInt32> sizes;
-  for (std::size_t at = 0; at < faces.size(); at += 1 + std::abs(faces[at]))
-  {
-    sizes.push_back(faces[at]);
-    for (OdInt32 j = 0; j < std::abs(faces[at]); ++j)
-      for (OdInt32 k = j + 1; k < std::abs(faces[at]); ++k)
-        EXPECT_FALSE(points[faces[at + 1 + j]].isEqualTo(points[faces[at + 1 + k]], OdGeTol(1e-12)));
-  }
-  std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, (std::vector<OdInt32>{-3, 4}));
+  expectEvenOddArea(pinchedOutline, points, faces);
 
   // In 3D the shell lies in the outline's plane, however tilted.
   const OdGeMatrix3d tilt = OdGeMatrix3d::rotation(0.5, OdGeVector3d(1, 2, 0).normal(), OdGePoint3d(3, 1, 4));

@@ -394,9 +394,13 @@ public:
   // and the fill shell made from it.
   void invalidateSelfIntersection() const;
   void invalidateContours() const;
-  // The fill shell of a crossing outline (made once per vertex list);
-  // false, and nothing given, when the outline does not cross itself.
-  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
+  // The fill shell of a crossing outline (made once per vertex list, at the
+  // deviation of the request that makes it); false, and nothing given,
+  // when the outline does not cross itself or no shell could be made.
+  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces,
+                       double deviation = 0.0) const;
+  // The shell made at once, at the fixed tolerances of joining a model.
+  void makeFillShellOnJoining() const;
   // Bit 15 of the display block's properties.
   // Joining a model makes the fill shell of a crossing outline at once,
   // so the first drawing finds it ready.
@@ -441,7 +445,11 @@ public:
   bool isSelfIntersecting(double tol = 0.0) const;
   void invalidateSelfIntersection() const;
   void invalidateContours() const;
-  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const;
+  // As the 2D shape's; a deviation of 0 is a thousandth of the outline's
+  // box.
+  bool getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces,
+                       double deviation = 0.0) const;
+  void makeFillShellOnJoining() const;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   bool hasFillShell() const;
   bool getHoleFlag() const;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "cells/DgClippedShell.h"
 #include "database/DgDatabase.h"
 #include "elements/DgMaterialLookup.h"
 #include "elements/DgOwnRecordElements.h"
@@ -712,9 +713,7 @@ template <class Shape> void makeShellOnJoining(const Shape& shape)
 {
   if (!shape.isSelfIntersecting())
     return;
-  std::vector<OdGePoint3d> points;
-  std::vector<OdInt32> faces;
-  shape.getFillContours(points, faces);
+  shape.makeFillShellOnJoining();
 }
 } // namespace
 
@@ -802,7 +801,9 @@ bool OdDgShape2d::subWorldDraw(OdGiWorldDraw* wd) const
     // A filled outline that crosses itself draws the area it covers as a
     // shell; an outline that cannot give one draws as a polygon, or as a
     // shell when a texture lies on it.
-    if (filled && getFillContours(shellPoints, faces))
+    if (filled && !pts.empty() &&
+        getFillContours(shellPoints, faces,
+                        wd->deviation(kOdGiMaxDevForCurve, OdGePoint3d(pts.front().x, pts.front().y, 0.0))))
     {
       applyFillMaterialMapping(*this, shellPoints, OdGeVector3d::kZAxis, wd, mapperScope, coords);
       drawShell(wd, shellPoints, faces, coords);
@@ -850,7 +851,8 @@ bool OdDgShape3d::subWorldDraw(OdGiWorldDraw* wd) const
     std::vector<OdInt32> faces;
     // The regions a crossing outline covers an odd number of times; else
     // the outline's single face.
-    if (!getFillContours(shellPoints, faces) || faces.empty())
+    if (pts.empty() || !getFillContours(shellPoints, faces, wd->deviation(kOdGiMaxDevForCurve, pts.front())) ||
+        faces.empty())
     {
       shellPoints = pts;
       faces = singleFace(pts.size());
@@ -1729,12 +1731,47 @@ bool odDgEvenOddFillShell(const std::vector<OdGePoint3d>& outline, bool threeD, 
 
 namespace
 {
+// The area a crossing outline covers, through the clipped-shell collector:
+// the outline, without its breaks and its coincident points, is the one
+// loop of a complex clip boundary, which keeps what it encloses an odd
+// number of times. Drawing gives its deviation (a 3D outline without one
+// takes a thousandth of its box); joining a model uses the fixed
+// tolerances, a 3D loop there having to be flat within them.
+bool shapeShell(const std::vector<OdGePoint3d>& vertices, bool threeD, double deviation, bool joining,
+                std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces)
+{
+  std::vector<OdGePoint3d> loop;
+  loop.reserve(vertices.size());
+  for (const OdGePoint3d& p : vertices)
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && !odDgIsDisconnect(p, threeD))
+      loop.push_back(threeD ? p : OdGePoint3d(p.x, p.y, 0.0));
+  points.clear();
+  faces.clear();
+  if (loop.empty())
+    return false;
+  double d = joining ? 1e-6 : deviation;
+  if (threeD && !joining && std::fabs(d) <= 1e-10)
+  {
+    OdGeExtents3d box;
+    box.addPoints(loop.data(), unsigned(loop.size()));
+    d = box.diagonal().length() / 1000.0;
+  }
+  loop = removeCoincidentPoints(loop, d, 1e-5);
+  OdGiCreateClippedShellContours collector;
+  if (!threeD)
+    return odDgDrawWithComplexClipBoundary(collector, {loop}, &OdGeVector3d::kZAxis, true, points, faces,
+                                           joining ? 1e-8 : d) &&
+           !faces.empty();
+  return odDgDrawWithComplexClipBoundary(collector, {loop}, nullptr, !joining, points, faces, d) && !faces.empty();
+}
+
 // The shell of a shape's stored outline, kept for the vertex fields it was
 // made from: threads drawing one shape make it once, and an edit (which
-// replaces the fields) makes the next request make it afresh.
+// replaces the fields) makes the next request make it afresh. A 2D shell
+// the collector could not make is tried again on the next request.
 template <class Shape>
 bool shapeFillContours(const Shape& shape, OdDgShapeFillCache& cache, std::vector<OdGePoint3d>& points,
-                       std::vector<OdInt32>& faces, bool threeD)
+                       std::vector<OdInt32>& faces, bool threeD, double deviation, bool joining)
 {
   const std::shared_ptr<const OdDgMultiVertexRecord> held = shape.vertexRecordPtr();
   const bool crossing = shape.isSelfIntersecting();
@@ -1743,9 +1780,14 @@ bool shapeFillContours(const Shape& shape, OdDgShapeFillCache& cache, std::vecto
   {
     cache.points.clear();
     cache.faces.clear();
-    if (crossing)
-      odDgEvenOddFillShell(held->vertices, threeD, cache.points, cache.faces);
-    cache.madeFor = held;
+    const bool made = crossing && shapeShell(held->vertices, threeD, deviation, joining, cache.points, cache.faces);
+    if (!made)
+    {
+      cache.points.clear();
+      cache.faces.clear();
+    }
+    if (made || threeD || !crossing)
+      cache.madeFor = held;
   }
   if (!crossing)
   {
@@ -1804,12 +1846,28 @@ OdResult OdDgShape3d::transformRecord(const OdGeMatrix3d& xform)
                             [&] { return OdDgMultiVertex3d::transformRecord(xform); });
 }
 
-bool OdDgShape2d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
+bool OdDgShape2d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces,
+                                  double deviation) const
 {
-  return shapeFillContours(*this, m_fill, points, faces, false);
+  return shapeFillContours(*this, m_fill, points, faces, false, deviation, false);
 }
 
-bool OdDgShape3d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces) const
+bool OdDgShape3d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces,
+                                  double deviation) const
 {
-  return shapeFillContours(*this, m_fill, points, faces, true);
+  return shapeFillContours(*this, m_fill, points, faces, true, deviation, false);
+}
+
+void OdDgShape2d::makeFillShellOnJoining() const
+{
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  shapeFillContours(*this, m_fill, points, faces, false, 0.0, true);
+}
+
+void OdDgShape3d::makeFillShellOnJoining() const
+{
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faces;
+  shapeFillContours(*this, m_fill, points, faces, true, 0.0, true);
 }
