@@ -109,6 +109,14 @@ TEST_F(TextExtents, AViewThatHidesTextsHasNoExtentsForIt)
   OdSmartPtr<OdDgText2d> blank = newText(L" ", 0.0, true);
   EXPECT_EQ(eInvalidExtents, blank->getGeomExtentsForView(view->elementId(), e));
 
+  // Without a view the text itself decides: a blank one has no extents
+  // for it either, a shown one those of its general extents.
+  OdGeExtents3d kept(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(eInvalidExtents, blank->getGeomExtentsForView(OdDgElementId(), kept));
+  expectBox(kept, OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(OdDgElementId(), e));
+  expectBox(e, all.minPoint(), all.maxPoint());
+
   // An id of another kind of element is no view.
   EXPECT_THROW(t->getGeomExtentsForView(blank->elementId(), e), OdError);
 }

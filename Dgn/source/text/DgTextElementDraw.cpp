@@ -548,33 +548,46 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
 }
 } // namespace
 
-OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
+namespace
+{
+// The general extents of a text: what the element core answers (its
+// stored range, the same in every view), else the box of the text as drawn
+// (the measured string). False when neither gives a box.
+bool generalTextExtents(const OdDgTextElement& element, OdGeExtents3d& extents)
 {
   OdGeExtents3d stored;
-  if (OdDgElement::subGetGeomExtents(stored) == eOk && validBox(stored))
+  if (element.OdDgElement::subGetGeomExtents(stored) == eOk && validBox(stored))
   {
     extents = stored;
-    return eOk;
+    return true;
   }
-  const OdDgTextRecord& text = textRecord();
-  if (const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database()))
+  if (const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database()))
   {
-    const OdGeExtents3d measured = odDgTextExtents(text, tables->environment(nullptr));
+    const OdGeExtents3d measured = odDgTextExtents(element.textRecord(), tables->environment(nullptr));
     if (validBox(measured))
     {
       extents = measured;
-      return eOk;
+      return true;
     }
   }
-  extents = characterBox(text);
+  return false;
+}
+} // namespace
+
+OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
+{
+  // The general extents, else the box of the sizes.
+  if (!generalTextExtents(*this, extents))
+    extents = characterBox(textRecord());
   return eOk;
 }
 
 OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  if (view.isNull())
-    return subGetGeomExtents(extents);
-  const OdDgViewPtr v = viewOf(view);
+  // An id of another kind of element is refused as no view.
+  const OdDgViewPtr v = view.isNull() ? OdDgViewPtr() : viewOf(view);
+  // A text the view does not show has no extents in it, whether a view is
+  // named or not (without one only the text itself decides).
   if (!isVisibleInView(view))
     return eInvalidExtents;
   if (!v.isNull() && is3d() && displayHeader().getPropertyBit(12))
@@ -583,7 +596,10 @@ OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, Od
     extents = characterBox(textRecord(), viewToModel(*v));
     return eOk;
   }
-  return subGetGeomExtents(extents);
+  // The general extents for the view, else the box of the sizes.
+  if (!generalTextExtents(*this, extents))
+    extents = characterBox(textRecord());
+  return eOk;
 }
 
 void OdDgTextElement::textBoxCorners(OdGePoint3d corners[4]) const
