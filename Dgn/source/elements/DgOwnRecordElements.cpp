@@ -333,6 +333,14 @@ OdResult OdDgMatrixDoubleData::applyUnitScale(double factor)
   return eOk;
 }
 
+void OdDgMatrixDoubleData::writeRecord(OdDgByteArray& record) const
+{
+  EMatrixDoubleData d;
+  if (getData(d) && d.values().size() > EMatrixDoubleData::kMaxValues)
+    throw OdError(eInvalidInput);
+  OdDgElement::writeRecord(record);
+}
+
 void OdDgMatrixDoubleData::moveToModel(const OdDgElementId& modelId)
 {
   // An id that is no model leaves the element where it was.

@@ -391,12 +391,7 @@ void OdDgMatrixDoubleData::holdValues(const std::vector<double>& values)
 {
   change([&values](EMatrixDoubleData& d) { d.values() = values; }, false);
 }
-void OdDgMatrixDoubleData::writeRecord(OdDgByteArray& record) const
-{
-  if (data().values().size() > EMatrixDoubleData::kMaxValues)
-    throw OdError(eInvalidInput);
-  OdDgElement::writeRecord(record);
-}
+
 
 void odDgRegisterMatrixLoadRules(std::vector<std::function<void()>>& undo)
 {
