@@ -470,6 +470,17 @@ public:
   // holding that variable's current value.
   void replaceItemTypeBasedVariablesByValues(const OdDgExpressionVariableLookup& lookup);
 
+  // The same walks through the variables list an id opens
+  // (DgVariablesListOperations.cpp, where the list is). False and nothing
+  // collected for a null list id; OdError_NotThatKindOfClass when the id
+  // opens as something other than a variables list.
+  bool getDependentVariables(const OdDgElementId& listId, OdArray<OdDgElementId>& ids) const;
+  // References by name match the name the variable's id opens with.
+  void replaceVariableByValue(const OdDgElementId& variableId, const OdDgVariableValueVariant& value);
+  // A null list id finds no reference by name; references by id count
+  // when they open as an item-type-based variable.
+  void replaceItemTypeBasedVariablesByValues(const OdDgElementId& listId);
+
 private:
   OdString m_name;
   OdDgExpressionItemPtr m_root;
@@ -487,6 +498,8 @@ OdDgExpressionItemPtr createConstantItem(const OdDgVariableValueVariant& value);
 // the variable's.
 bool refersToVariable(const OdDgExpressionItem* item, const OdDgElementId& variableId,
                       const OdDgExpressionVariableLookup& lookup);
+// The same, a name compared with the one the variable's id opens with.
+bool refersToVariable(const OdDgExpressionItem* item, const OdDgElementId& variableId);
 // The name of the variable an id opens, for the text and the stored form of
 // references by id; empty for the null id and for an element that is no
 // variable (DgVariableElements.cpp, where the variables are).

@@ -353,3 +353,77 @@ bool OdDgVariablesListLookup::itemTypeBasedValue(const OdDgElementId& id, OdDgVa
   value = v->getValue();
   return true;
 }
+
+namespace
+{
+// Variables seen from the database alone, or through one list when it is
+// given: names of ids are the names they open with, a name is found only
+// in the list, and values only of item-type-based variables.
+class ListOrDatabaseLookup : public OdDgExpressionVariableLookup
+{
+public:
+  explicit ListOrDatabaseLookup(const OdDgVariablesList* list) : m_list(list) {}
+
+  OdDgElementId variableByName(const OdString& name) const override
+  {
+    return m_list ? OdDgVariablesListLookup(*m_list).variableByName(name) : OdDgElementId();
+  }
+  OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
+  bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
+  {
+    const OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
+    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
+    if (!v)
+      return false;
+    value = v->getValue();
+    return true;
+  }
+
+private:
+  const OdDgVariablesList* m_list;
+};
+
+// The list the id opens as; null for a null id. An element of another
+// class is a caller's mistake, not an empty list.
+OdDgElementPtr openVariablesList(const OdDgElementId& listId, const OdDgVariablesList*& list)
+{
+  list = nullptr;
+  if (listId.isNull())
+    return OdDgElementPtr();
+  OdDgElementPtr e = listId.openObject();
+  if (e.isNull())
+    throw OdError(eNullObjectPointer);
+  list = dynamic_cast<const OdDgVariablesList*>(e.get());
+  if (!list)
+    throw OdError_NotThatKindOfClass(e->isA(), OdDgVariablesList::desc());
+  return e;
+}
+} // namespace
+
+bool OdDgExpressionVariable::getDependentVariables(const OdDgElementId& listId, OdArray<OdDgElementId>& ids) const
+{
+  if (listId.isNull())
+    return false;
+  const OdDgVariablesList* list = nullptr;
+  const OdDgElementPtr held = openVariablesList(listId, list);
+  getDependentVariables(OdDgVariablesListLookup(*list), ids);
+  return true;
+}
+
+void OdDgExpressionVariable::replaceVariableByValue(const OdDgElementId& variableId,
+                                                    const OdDgVariableValueVariant& value)
+{
+  replaceVariableByValue(ListOrDatabaseLookup(nullptr), variableId, value);
+}
+
+void OdDgExpressionVariable::replaceItemTypeBasedVariablesByValues(const OdDgElementId& listId)
+{
+  const OdDgVariablesList* list = nullptr;
+  const OdDgElementPtr held = openVariablesList(listId, list);
+  replaceItemTypeBasedVariablesByValues(ListOrDatabaseLookup(list));
+}
+
+bool refersToVariable(const OdDgExpressionItem* item, const OdDgElementId& variableId)
+{
+  return refersToVariable(item, variableId, ListOrDatabaseLookup(nullptr));
+}
