@@ -128,7 +128,7 @@ void collectElementFill(const OdDgElement* element, DgnCellFill& fill, bool askF
     if (type == kSolidFill)
     {
       fill.hasSolid = true;
-      fill.fillColor = getLevelOverrideColor(graphics->getFillColor(), graphics->getLevelId());
+      fill.fillColor = getEffectiveFillColorIndex(graphics->getFillColor(), graphics->getLevelId());
     }
     else if (type == kGradientFill)
     {
@@ -157,7 +157,7 @@ void collectBoundaryEntities(const OdDgElement* cell, OdDbBlockTableRecord* bloc
   for (OdDbObjectIteratorPtr it = block->newIterator(true, true); !it->done(); it->step())
     ++present;
   {
-    DgnImportFlagScope content(isImportingCellElements, setImportingCellElements, true);
+    DgnImportFlagScope content(getCellContentImportFlag, setCellContentImportFlag, true);
     // No filter: hidden members bound the area as much as visible ones.
     OdDgElementIteratorPtr members = header->createIterator();
     for (; !members->done(); members->step())
@@ -258,7 +258,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
       }
       applyElementSymbology(hatchSymbology, hatch.get());
       if (fill.hasSolid)
-        setEntityColor(cell->database(), hatch.get(), fill.fillColor);
+        setEntityColorFromDgnIndex(cell->database(), hatch.get(), fill.fillColor);
     }
   }
 

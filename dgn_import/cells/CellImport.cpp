@@ -59,7 +59,7 @@ public:
 OdUInt32 bRepTypeOf(const OdDgCellHeader3d* cell)
 {
   OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell);
-  return pe.isNull() ? 0u : OdUInt32(pe->getBRepEntityType(cell));
+  return pe.isNull() ? 0u : OdUInt32(pe->getBRepType(cell));
 }
 
 // A block record added to the block table, erased again unless the cell's
@@ -169,7 +169,7 @@ OdString makeCellBlockName(OdDbDatabase* database, const OdString& cellName)
   if (table.isNull())
     throw OdError(eNotThatKindOfClass);
   OdUInt32 counter = 1;
-  getNameCounter(base, counter);
+  getBlockNameCounter(base, counter);
   // Uniqueness is tested on the repaired name: a repaired name may equal
   // one the table already has although the cell's name does not.
   OdString candidate = repairedBlockName(database, base);
@@ -183,7 +183,7 @@ OdString makeCellBlockName(OdDbDatabase* database, const OdString& cellName)
     candidate = repairedBlockName(database, base + OdString().format(L"_%u", unsigned(counter)));
     ++counter;
   }
-  setNameCounter(base, counter + 1);
+  setBlockNameCounter(base, counter + 1);
   return candidate;
 }
 
@@ -291,7 +291,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::isUnimportedNoteCell(const OdDgElement
       if (id.isNull())
         continue;
       OdDgElementPtr element = id.openObject();
-      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && findCreatedObject(id).isNull())
+      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && findImportedObjectId(id).isNull())
         return true;
     }
   }
@@ -308,13 +308,13 @@ bool OdDgnCellHeaderImportPE<CellHeader>::canImportElement(OdDgElement* element)
     return true;
   if (bRepTypeOf(cell) == 0 && !isClosedAreaCell(cell))
     return true;
-  if (getImportInvisibleElements())
+  if (getImportInvisibleElementsFlag())
     return true;
   if (cell->getInvisibleFlag())
     return false;
   OdUInt32 levelEntry = cell->getLevelEntryId();
   OdDgElementPtr leaf;
-  findFirstLeafElement(cell->createIterator().get(), leaf);
+  findFirstGraphicsElement(cell->createIterator().get(), leaf);
   if (const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(leaf.get()))
     levelEntry = graphics->getLevelEntryId();
   if (OdDgDatabase* database = cell->database())
@@ -330,7 +330,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::canImportElement(OdDgElement* element)
     }
   }
   if (hasLevelMask())
-    return isLevelVisible(levelEntry, true);
+    return isLevelOnInMask(levelEntry, true);
   return true;
 }
 
@@ -341,7 +341,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
   OdDbDatabase* database = owner ? owner->database() : nullptr;
   if (!cell || !database)
     return;
-  if (isImportingCellElements())
+  if (getCellContentImportFlag())
   {
     // The cell's content is wanted, not a block: its members go straight
     // into the owner (boundaries of an enclosing cell's fill).
@@ -357,9 +357,9 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
       return;
   }
   const OdDgElementId cellId = cell->elementId();
-  if (isConsumedElement(cellId))
+  if (isInSkipList(cellId))
   {
-    removeConsumedElement(cellId);
+    removeFromSkipList(cellId);
     return;
   }
   if (isUnimportedNoteCell(cell))
@@ -384,8 +384,8 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
   const OdGeMatrix3d toBlock = cellWorldToBlockTransform(getCellOrigin(cell), getCellTransform(cell));
   const OdGeMatrix3d blockTransform = toBlock.inverse();
   {
-    DgnImportFlagScope invisible(getImportInvisibleElements, setImportInvisibleElements,
-                                 getImportInvisibleElements() || isAssocRegion(cell));
+    DgnImportFlagScope invisible(getImportInvisibleElementsFlag, setImportInvisibleElementsFlag,
+                                 getImportInvisibleElementsFlag() || isAssocRegion(cell));
     DgnCellTransformScope transform(blockTransform);
     if (isSpecialCell(cell))
     {

@@ -218,13 +218,13 @@ void clearSharedCellBlocks()
     c->sharedCellBlocks.clear();
 }
 
-void setNameCounter(const OdString& baseName, OdUInt32 number)
+void setBlockNameCounter(const OdString& baseName, OdUInt32 number)
 {
   if (DgnImportContext* c = currentImportContext())
     c->nameCounters[baseName] = number;
 }
 
-bool getNameCounter(const OdString& baseName, OdUInt32& number)
+bool getBlockNameCounter(const OdString& baseName, OdUInt32& number)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)
@@ -329,13 +329,13 @@ OdDgElementId mapLevelId(const OdDgElementId& level)
   return it == top.end() ? level : it->second;
 }
 
-void getCellTransform(OdGeMatrix3d& transform)
+OdGeMatrix3d getImportTransform()
 {
   const DgnImportContext* c = currentImportContext();
-  transform = c ? c->cellTransform : OdGeMatrix3d::kIdentity;
+  return c ? c->cellTransform : OdGeMatrix3d::kIdentity;
 }
 
-void setCellTransform(const OdGeMatrix3d& transform)
+void setImportTransform(const OdGeMatrix3d& transform)
 {
   if (DgnImportContext* c = currentImportContext())
     c->cellTransform = transform;

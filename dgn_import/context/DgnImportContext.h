@@ -181,6 +181,10 @@ OdDbObjectId getImporterLinetypeId();
   void setter(type value);
 #include "context/DgnImportContextValues.def"
 #undef DG_IMPORT_VALUE
+// The invisible-elements flag under the name the model and reference
+// imports know it by.
+inline bool getImportInvisibleElements() { return getImportInvisibleElementsFlag(); }
+inline void setImportInvisibleElements(bool flag) { setImportInvisibleElementsFlag(flag); }
 
 // The view whose display settings govern the model being imported.
 OdDgViewPtr getCurrentView();
@@ -205,8 +209,12 @@ void setSharedCellBlock(const OdString& name, const OdDbObjectId& block);
 OdDbObjectId findSharedCellBlock(const OdString& name);
 void clearSharedCellBlocks();
 
-void setNameCounter(const OdString& baseName, OdUInt32 number);
-bool getNameCounter(const OdString& baseName, OdUInt32& number);
+void setBlockNameCounter(const OdString& baseName, OdUInt32 number);
+bool getBlockNameCounter(const OdString& baseName, OdUInt32& number);
+// The same counters under the names the reference and shared cell imports
+// know them by.
+inline void setNameCounter(const OdString& baseName, OdUInt32 number) { setBlockNameCounter(baseName, number); }
+inline bool getNameCounter(const OdString& baseName, OdUInt32& number) { return getBlockNameCounter(baseName, number); }
 
 void setBlockScale(const OdDbObjectId& block, double scale);
 // 1.0 when the block was not normalised.
@@ -231,6 +239,6 @@ void popLevelIdMap();
 OdDgElementId mapLevelId(const OdDgElementId& level);
 
 // The identity with no import.
-void getCellTransform(OdGeMatrix3d& transform);
-void setCellTransform(const OdGeMatrix3d& transform);
+OdGeMatrix3d getImportTransform();
+void setImportTransform(const OdGeMatrix3d& transform);
 } // namespace TD_DGN_IMPORT

@@ -35,24 +35,24 @@ DgnImportFlagScope::~DgnImportFlagScope()
 
 DgnCellTransformScope::DgnCellTransformScope(const OdGeMatrix3d& cellTransform)
 {
-  getCellTransform(m_saved);
+  m_saved = getImportTransform();
   // The cell's block transformation goes on the left of the one in force.
-  setCellTransform(cellTransform * m_saved);
+  setImportTransform(cellTransform * m_saved);
 }
 
 DgnCellTransformScope::~DgnCellTransformScope()
 {
-  setCellTransform(m_saved);
+  setImportTransform(m_saved);
 }
 
 DgnOwnerPathScope::DgnOwnerPathScope(const OdDbObjectId& blockReference)
 {
-  pushOwnerPath(blockReference);
+  pushOwnerBlockReference(blockReference);
 }
 
 DgnOwnerPathScope::~DgnOwnerPathScope()
 {
-  popOwnerPath();
+  popOwnerBlockReference();
 }
 
 DgnSharedCellOverridesScope::DgnSharedCellOverridesScope()

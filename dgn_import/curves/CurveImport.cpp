@@ -101,7 +101,7 @@ void OdDgBSplineCurveImportPE<BSplineCurve>::convertElement(OdDgElement* element
   OdDbSplinePtr spline = OdDbSpline::createObject();
   // The element's own bit, not its class, says which mode applies.
   OdUInt8 mode = get2dClosedBSplineCurveImportMode();
-  const bool cellContent = isImportingCellElements();
+  const bool cellContent = getCellContentImportFlag();
   if (curve->getPropertyBit11())
     mode = get3dClosedBSplineCurveImportMode();
 

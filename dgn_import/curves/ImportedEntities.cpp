@@ -49,7 +49,7 @@ void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& o
   DgnElementImportRecord record;
   record.objectIds.push_back(object);
   record.wholeElement = true;
-  registerCreatedObjects(element, record);
+  registerImportedElement(element, record);
 }
 
 OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,

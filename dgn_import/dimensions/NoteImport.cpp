@@ -495,7 +495,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   if (!cellId.isNull())
   {
     importNoteCellText(cellId, owner, textId);
-    addConsumedElement(cellId);
+    addToSkipList(cellId);
   }
   else
     textId = importNoteText(note, owner);
@@ -673,7 +673,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   // 19. What the note became.
   DgnElementImportRecord record;
   record.objectIds.push_back(leader->objectId());
-  registerCreatedObjects(note->elementId(), record);
+  registerImportedElement(note->elementId(), record);
 }
 
 OdDgnImportPE* noteDimensionImporter()

@@ -14,13 +14,13 @@ namespace
 OdString dimensionBlockName(const OdDbSymbolTable* blocks)
 {
   OdUInt32 number = 0;
-  getNameCounter(L"*D", number);
+  getBlockNameCounter(L"*D", number);
   OdString name;
   do
   {
     name.format(L"*D%u", ++number);
   } while (blocks->has(name));
-  setNameCounter(L"*D", number);
+  setBlockNameCounter(L"*D", number);
   return name;
 }
 } // namespace

@@ -272,7 +272,7 @@ void OdTGDrawObjectForExplode::setUpElement(const OdGiDrawable* drawable)
     else if (OdDgBRepEntityPE::desc())
     {
       OdSmartPtr<OdDgBRepEntityPE> pe(cell3d->isA()->getX(OdDgBRepEntityPE::desc()));
-      if (!pe.isNull() && pe->getBRepEntityType(cell3d) != OdDgBRepEntityPE::eNotBRepEntity)
+      if (!pe.isNull() && pe->getBRepType(cell3d) != OdDgBRepEntityPE::eNotBRepEntity)
       {
         m_regenType = kHideOrShade;
         body = true;
@@ -568,7 +568,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
   // Layer: the layer the level became, else "0".
   const OdDgElementId levelId = dgIdOf(traits.layer);
-  OdDbObjectId layer = findCreatedObject(levelId);
+  OdDbObjectId layer = findImportedObjectId(levelId);
   if (!layer.isNull())
   {
     OdDbObjectPtr opened = layer.openObject();
@@ -640,7 +640,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
   if (traits.material && db)
   {
-    const OdDbObjectId material = getMaterialForDgnMaterial(dgIdOf(traits.material), db);
+    const OdDbObjectId material = getImportedMaterialId(dgIdOf(traits.material), db);
     if (!material.isNull())
       entity->setMaterial(material);
   }
@@ -657,7 +657,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(levelObject.get());
     if (!level)
       throw OdError(eNotThatKindOfClass);
-    if (!isLevelVisible(level->getEntryId(), true))
+    if (!isLevelOnInMask(level->getEntryId(), true))
       entity->setVisibility(OdDb::kInvisible);
   }
 }

@@ -158,7 +158,7 @@ void setUserPattern(OdDbHatch* hatch, const OdString& name, double angle,
 void applyPatternColor(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPatternValues* values)
 {
   if (values && values->hasColor())
-    setEntityColor(element->database(), hatch, OdUInt32(values->getColor()));
+    setEntityColorFromDgnIndex(element->database(), hatch, OdUInt32(values->getColor()));
 }
 
 // The hatch of step "make a hatch": over the points or the boundary ids.
@@ -196,7 +196,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
   const bool solid = ge && ge->getFillType() == 1;
   OdUInt32 fillColor = 0;
   if (solid)
-    fillColor = getLevelOverrideColor(ge->getFillColor(), ge->getLevelId());
+    fillColor = getEffectiveFillColorIndex(ge->getFillColor(), ge->getLevelId());
   OdDbObjectIdArray loopIds;
   loopIds.append(boundary->objectId());
   if (solid && OdDgnImportViewFlags::getCurrent().getShowFill())
@@ -211,7 +211,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     hatch->setPattern(OdDbHatch::kPreDefined, L"SOLID");
     setHatchElevationFromElement(hatch.get(), element);
     applyElementSymbology(ge, hatch.get());
-    setEntityColor(element->database(), hatch.get(), fillColor);
+    setEntityColorFromDgnIndex(element->database(), hatch.get(), fillColor);
     // The fill takes the place of the element's entity (its id and handle)
     // and the outline moves to a new one, so that what refers to the
     // element's entity finds the filled area.

@@ -683,7 +683,7 @@ void setHatchFromSymbolPattern(OdDbHatch* hatch, const OdDgElement* element, con
       hatch->setLinetype(continuous);
   }
   if (colorIndex != OdDgnImportSymbolToHatchConverter::kNoDominantColor)
-    setEntityColor(dgn, hatch, OdUInt32(colorIndex));
+    setEntityColorFromDgnIndex(dgn, hatch, OdUInt32(colorIndex));
 }
 
 void createSymbolPatternBlock(const OdDgElement* element, OdDbBlockTableRecord* owner)

@@ -17,7 +17,7 @@ namespace TD_DGN_IMPORT
 void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels);
 void popLevelMask();
 bool hasLevelMask();
-bool isLevelVisible(OdUInt32 levelEntryId, bool byDefault);
+bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault);
 // "1"/"0" per level of the last map, by ascending entry id: it enters the
 // key of an imported reference.
 OdString getLevelMaskSignature();

@@ -43,7 +43,7 @@ bool hasLevelMask()
   return c && !c->levelMasks.empty();
 }
 
-bool isLevelVisible(OdUInt32 levelEntryId, bool byDefault)
+bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c || c->levelMasks.empty())

@@ -212,7 +212,7 @@ bool keepSingleMemberConversion(const OdDgGraphicsElement* element, const OdDgGr
   ImportedEntities added;
   added.watch(owner);
   importer->convertElement(const_cast<OdDgGraphicsElement*>(child), owner);
-  const OdDbObjectId id = findCreatedObject(child->elementId());
+  const OdDbObjectId id = findImportedObjectId(child->elementId());
   OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
   OdDbCurve* curve = OdDbCurve::cast(entity.get());
   if (!curve)
@@ -392,7 +392,7 @@ void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& v
     record.wholeElement = false;
     record.firstVertex = first;
     record.lastVertex = vertices.points.size() - 1;
-    registerCreatedObjects(segment.element, record);
+    registerImportedElement(segment.element, record);
   }
 }
 

@@ -177,7 +177,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
   const OdDgComplexCurve* chain = elementAs<OdDgComplexCurve>(element);
   const OdUInt8 mode = chain->getHeaderFlag0800() ? get3dShapeImportMode() : get2dShapeImportMode();
   const OdUInt32 fillType = chain->getFillType();
-  const bool cellContent = isImportingCellElements();
+  const bool cellContent = getCellContentImportFlag();
   if (mode == 2 && !cellContent)
   {
     OdDgnImportPE::convertElement(element, owner);

@@ -153,14 +153,14 @@ void OdDgnImportPE::runImport(OdDgElement* element, OdDbBlockTableRecord* owner)
 
 bool OdDgnImportPE::canImportElement(OdDgElement* element)
 {
-  if (getImportInvisibleElements())
+  if (getImportInvisibleElementsFlag())
     return true;
   const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(element);
   if (!graphics)
     return true;
   bool outcome = !graphics->getInvisibleFlag() && levelAllowsImport(*graphics);
   if (outcome && hasLevelMask())
-    outcome = isLevelVisible(graphics->getLevelEntryId(), true);
+    outcome = isLevelOnInMask(graphics->getLevelEntryId(), true);
   if (outcome)
     outcome = viewAllowsImport(*graphics);
   // A shared cell's own display test holds whatever the rules above said.

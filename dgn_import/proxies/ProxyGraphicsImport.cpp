@@ -122,13 +122,13 @@ OdString makeProxyBlockName(OdDbDatabase* database, const OdString& baseName)
     candidate = repairedBlockName(database, baseName + OdString().format(L"_%u", unsigned(counter)));
     ++counter;
   }
-  setNameCounter(baseName, counter + 1);
+  setBlockNameCounter(baseName, counter + 1);
   return candidate;
 }
 
 bool OdDgnProxyGraphicsElementImportPE::canImportElement(OdDgElement* element)
 {
-  if (isProxyGraphicRecord(element) && !getImportInvisibleElements() && isInvisible(element))
+  if (isProxyGraphicRecord(element) && !getImportInvisibleElementsFlag() && isInvisible(element))
     return false;
   return OdDgnImportPE::canImportElement(element);
 }

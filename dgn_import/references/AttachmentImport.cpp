@@ -229,7 +229,7 @@ bool OdDgReferenceAttachmentImportPE::canImportElement(OdDgElement* element)
     return true;
   if (!level->getIsDisplayed() || level->getFlagBit14())
     return false;
-  return isLevelVisible(level->getEntryId(), true);
+  return isLevelOnInMask(level->getEntryId(), true);
 }
 
 void OdDgReferenceAttachmentImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)

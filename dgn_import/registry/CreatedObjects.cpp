@@ -4,7 +4,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
+void registerImportedElement(const OdDgElementId& element, DgnElementImportRecord& record)
 {
   if (element.isNull() || element.getHandle() == 0)
     return;
@@ -21,7 +21,7 @@ void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord
   c->importer->registerElement(element, record);
 }
 
-OdDbObjectId findCreatedObject(const OdDgElementId& element)
+OdDbObjectId findImportedObjectId(const OdDgElementId& element)
 {
   DgnImporter* importer = currentImporter();
   if (!importer)
@@ -49,13 +49,13 @@ void markResourceUsed(const OdDbObjectId& id)
     importer->markResourceUsed(id);
 }
 
-void pushOwnerPath(const OdDbObjectId& blockReference)
+void pushOwnerBlockReference(const OdDbObjectId& blockReference)
 {
   if (DgnImportContext* c = currentImportContext())
     c->ownerPath.push_back(blockReference);
 }
 
-void popOwnerPath()
+void popOwnerBlockReference()
 {
   DgnImportContext* c = currentImportContext();
   if (c && !c->ownerPath.empty())
@@ -64,7 +64,7 @@ void popOwnerPath()
 
 // Ids compare by their stubs: a stub is the element's one name in its
 // database, and ids of other databases never share one.
-bool isConsumedElement(const OdDgElementId& element)
+bool isInSkipList(const OdDgElementId& element)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)
@@ -75,13 +75,13 @@ bool isConsumedElement(const OdDgElementId& element)
   return false;
 }
 
-void addConsumedElement(const OdDgElementId& element)
+void addToSkipList(const OdDgElementId& element)
 {
   if (DgnImportContext* c = currentImportContext())
     c->consumedElements.push_back(element);
 }
 
-void removeConsumedElement(const OdDgElementId& element)
+void removeFromSkipList(const OdDgElementId& element)
 {
   DgnImportContext* c = currentImportContext();
   if (!c)

@@ -14,21 +14,21 @@ namespace TD_DGN_IMPORT
 // The owner path goes in front of the record's path (the record passed in
 // is changed), then the importer keeps it, replacing an earlier record.
 // Nothing for a null element, handle 0, no context or no importer.
-void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record);
+void registerImportedElement(const OdDgElementId& element, DgnElementImportRecord& record);
 // The entity of an element that became one of its own, marked as a used
 // resource; null otherwise.
-OdDbObjectId findCreatedObject(const OdDgElementId& element);
+OdDbObjectId findImportedObjectId(const OdDgElementId& element);
 bool findCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record);
 void registerResource(const OdDbObjectId& id);
 void markResourceUsed(const OdDbObjectId& id);
 
 // The block references of the cells being imported, outermost first.
-void pushOwnerPath(const OdDbObjectId& blockReference);
-void popOwnerPath();
+void pushOwnerBlockReference(const OdDbObjectId& blockReference);
+void popOwnerBlockReference();
 
 // Elements already imported within another one: each entry skips one
 // import of the element.
-bool isConsumedElement(const OdDgElementId& element);
-void addConsumedElement(const OdDgElementId& element);
-void removeConsumedElement(const OdDgElementId& element);
+bool isInSkipList(const OdDgElementId& element);
+void addToSkipList(const OdDgElementId& element);
+void removeFromSkipList(const OdDgElementId& element);
 } // namespace TD_DGN_IMPORT

@@ -30,7 +30,7 @@ OdUInt32 effectiveLineStyle(const OdDgGraphicsElement& element)
 // view shows level symbology.
 OdUInt32 effectiveFillColor(const OdDgGraphicsElement& element)
 {
-  return getLevelOverrideColor(element.getFillColor(), element.getLevelId());
+  return getEffectiveFillColorIndex(element.getFillColor(), element.getLevelId());
 }
 } // namespace
 
@@ -71,7 +71,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
     throw OdError(eNotThatKindOfClass);
   // The 3D flag, not the class, names the mode that applies.
   const OdUInt8 mode = shape->getPropertyBit11() ? get3dShapeImportMode() : get2dShapeImportMode();
-  const bool cellContent = isImportingCellElements();
+  const bool cellContent = getCellContentImportFlag();
   if (mode == 2 && !cellContent)
   {
     OdDgnImportPE::convertElement(element, owner);
@@ -124,7 +124,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
       hatch->setAssociative(true);
       applyElementSymbology(shape, polyline.get());
       applyElementSymbology(shape, hatch.get());
-      setEntityColor(shape->database(), hatch.get(), fillColor);
+      setEntityColorFromDgnIndex(shape->database(), hatch.get(), fillColor);
       appendImportedEntity(hatch.get(), owner);
       appendImportedEntity(polyline.get(), owner);
       registerImportedElement(shape->elementId(), outlineId);

@@ -126,13 +126,13 @@ bool isUnitSizeSharedCell(const OdString& blockName)
 OdString anonymousBlockName(const OdDbSymbolTable* blocks)
 {
   OdUInt32 number = 0;
-  getNameCounter(L"*U", number);
+  getBlockNameCounter(L"*U", number);
   OdString name;
   do
   {
     name.format(L"*U%u", ++number);
   } while (blocks && blocks->has(name));
-  setNameCounter(L"*U", number);
+  setBlockNameCounter(L"*U", number);
   return name;
 }
 

@@ -141,7 +141,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
     throw OdError(eNoDatabase);
   OdDgSharedCellDefinitionPtr definition = reference->findDefinition();
   const OdDgElementId definitionId = definition.isNull() ? OdDgElementId() : definition->elementId();
-  const OdDbObjectId definitionBlock = findCreatedObject(definitionId);
+  const OdDbObjectId definitionBlock = findImportedObjectId(definitionId);
   if (definitionBlock.isNull())
     return;
 

@@ -48,7 +48,7 @@ public:
     // Symbology of the body's first graphic member: the cell's own is
     // that of its wire frame's header.
     OdDgElementPtr leaf;
-    findFirstLeafElement(cell->createIterator().get(), leaf);
+    findFirstGraphicsElement(cell->createIterator().get(), leaf);
     m_source = dynamic_cast<OdDgGraphicsElement*>(leaf.get());
     if (m_source.isNull())
       m_source = cell;
@@ -204,15 +204,15 @@ bool importBRepCell(OdDgCellHeader3d* cell, OdDbBlockTableRecord* owner, OdUInt3
     // The drawing's bodies go no higher than format 0xA00: newer data is
     // asked for in that format, which its writer refuses, and the cell
     // becomes its block.
-    OdUInt32 version = extension->getBRepFormat(cell);
+    OdUInt32 version = extension->getBRepDataVersion(cell);
     if ((version & 0xFFFFu) > kNewestBRepFormat)
       version = (version & 0xFFFF0000u) | kNewestBRepFormat;
-    if (extension->exportBRep(cell, version, stream.get()) != eOk)
+    if (extension->writeBRepData(cell, version, stream.get()) != eOk)
       return false;
     stream->seek(0, OdDb::kSeekFromStart);
     if (stream->length() == 0)
       return false;
-    switch (extension->getBodyKind(cell))
+    switch (extension->getBRepDataKind(cell))
     {
     case kStreamBRepKind: return importBRepFromStream(stream.get(), cell, owner, bRepType);
     case kModelerBRepKind: return importBRepThroughModeler(stream.get(), cell, owner, bRepType);
@@ -292,7 +292,7 @@ void applyElementMaterial(const OdDgElement* element, OdDbEntity* entity, OdDbDa
   const OdDgElementId material = getElementMaterialId(graphics);
   if (material.isNull())
     return;
-  const OdDbObjectId imported = getMaterialForDgnMaterial(material, database);
+  const OdDbObjectId imported = getImportedMaterialId(material, database);
   if (!imported.isNull())
     entity->setMaterial(imported);
 }

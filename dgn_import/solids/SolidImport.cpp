@@ -382,7 +382,7 @@ OdModelerGeometryPtr finishModelerBody(OdBrepBuilder& builder, const OdDgBrepBui
 
 bool canImportSurfaceOrSolid(OdDgElement* element)
 {
-  if (getImportInvisibleElements())
+  if (getImportInvisibleElementsFlag())
     return true;
   OdDgGraphicsElement* graphics = dynamic_cast<OdDgGraphicsElement*>(element);
   if (!graphics)
@@ -405,7 +405,7 @@ bool canImportSurfaceOrSolid(OdDgElement* element)
     }
   }
   if (hasLevelMask())
-    return isLevelVisible(level, true);
+    return isLevelOnInMask(level, true);
   return true;
 }
 

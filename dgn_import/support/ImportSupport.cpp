@@ -152,7 +152,7 @@ bool isSpecialCell(const OdDgCellHeader3d* cell)
 {
   if (OdDgDetailingSymbolCellHeader3d::cast(cell).get() || isClosedAreaCell(cell))
     return true;
-  return odDgBRepEntityPE(cell)->getBRepEntityType(cell) != OdDgBRepEntityPE::eNotBRepEntity;
+  return odDgBRepEntityPE(cell)->getBRepType(cell) != OdDgBRepEntityPE::eNotBRepEntity;
 }
 
 OdGePoint3d getTextNodeOrigin(const OdDgTextNode2d* node)
@@ -243,7 +243,7 @@ void applyLevelVisibility(const OdDgDatabase* database)
     const OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(object.get()).get();
     if (!level)
       throw OdError(eNotThatKindOfClass);
-    const OdDbObjectId layerId = findCreatedObject(id);
+    const OdDbObjectId layerId = findImportedObjectId(id);
     if (layerId.isNull())
       continue;
     OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(layerId.openObject(OdDb::kForWrite).get());
@@ -253,7 +253,7 @@ void applyLevelVisibility(const OdDgDatabase* database)
     if (entry == 0 || entry == 64)
       continue;
     const bool off = layer->isOff();
-    const bool visible = isLevelVisible(entry, !off);
+    const bool visible = isLevelOnInMask(entry, !off);
     if (!off || insideReference)
       layer->setIsOff(!visible);
   }

@@ -44,7 +44,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
 void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUInt32 colorIndex);
 // The colour through convertDgnColor, replaced by the colour a shared cell
 // reference imposes while its definition is imported.
-void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex);
+void setEntityColorFromDgnIndex(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex);
 
 // The level's overrides of colour, weight and line style; `styleFromLevel`
 // tells whether the line style now is the level's. Nothing for a null or
@@ -54,7 +54,7 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
                                  OdUInt32& lineStyle, bool& styleFromLevel);
 // A fill colour with the level's override colour while the view shows
 // level symbology.
-OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level);
+OdUInt32 getEffectiveFillColorIndex(OdUInt32 colorIndex, const OdDgElementId& level);
 // The element's line style with "by level" replaced by its level's style.
 OdUInt32 resolveLineStyleByLevel(const OdDgGraphicsElement* element);
 
@@ -78,7 +78,7 @@ OdUInt32 lineStyleModifierFlags(const OdGiDgLinetypeModifiers& modifiers);
 void writeDgnLineStyleXData(OdDbEntity* entity, const OdDgLineStyleModifierValues& modifiers, double scale);
 
 // The drawing material made for a DGN material; null when none was made.
-OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing);
+OdDbObjectId getImportedMaterialId(const OdDgElementId& material, OdDbDatabase* drawing);
 
 // Registers every application name of the chain in the entity's database;
 // false when the chain must not be attached.
@@ -89,7 +89,7 @@ bool registerXDataApplications(const OdDbDxfGroups& chain, OdDbEntity* entity);
 void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity);
 // The first graphics element below the iterator that is no cell, depth
 // first; `result` untouched when there is none.
-void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result);
+void findFirstGraphicsElement(OdDgElementIterator* iterator, OdDgElementPtr& result);
 // The first graphics element among the iterator's own items, cells included.
 OdDgElementPtr findFirstGraphicsElement(OdDgElementIterator* iterator);
 // The extended data of a DGN element in the drawing's form, as an XData

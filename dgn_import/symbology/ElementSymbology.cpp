@@ -180,7 +180,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
   else if (const OdDgCellHeader3d* cell3d = OdDgCellHeader3d::cast(element).get())
   {
     cell = cell3d;
-    leafTaken = odDgBRepEntityPE(cell3d)->getBRepEntityType(cell3d) != 0 || isClosedAreaCell(cell);
+    leafTaken = odDgBRepEntityPE(cell3d)->getBRepType(cell3d) != 0 || isClosedAreaCell(cell);
   }
   if (cell)
   {
@@ -189,7 +189,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
     {
       OdDgElementPtr leaf;
       OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(cell);
-      findFirstLeafElement(it.get(), leaf);
+      findFirstGraphicsElement(it.get(), leaf);
       if (!leaf.isNull())
       {
         levelEntry = leaf->getLevelEntryId();
@@ -251,7 +251,7 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
   color.setRGB(rgb.red(), rgb.green(), rgb.blue());
 }
 
-void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
+void setEntityColorFromDgnIndex(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
 {
   if (getOverrideColor())
     colorIndex = getOverrideColorValue();
@@ -279,7 +279,7 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
     styleFromLevel = false;
 }
 
-OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level)
+OdUInt32 getEffectiveFillColorIndex(OdUInt32 colorIndex, const OdDgElementId& level)
 {
   if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology() || level.isNull())
     return colorIndex;
@@ -314,7 +314,7 @@ void getLinetypeForLineStyle(OdDbDatabase* drawing, const OdDgDatabase* dgn, OdU
     {
       OdDgLineStyleTableRecordPtr record = findLineStyle(const_cast<OdDgDatabase*>(dgn), lineStyle);
       if (!record.isNull())
-        linetype = findCreatedObject(record->elementId());
+        linetype = findImportedObjectId(record->elementId());
     }
     else if (lineStyle >= 1)
       linetype = linetypeNamed(drawing, lineCodeName(lineStyle));
@@ -396,7 +396,7 @@ OdDgElementId sameMaterialOfTheImportedFile(const OdDgElementId& material)
 }
 } // namespace
 
-OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing)
+OdDbObjectId getImportedMaterialId(const OdDgElementId& material, OdDbDatabase* drawing)
 {
   // The material table step registers each material of the file's table
   // under its DGN material; one met only now (a material a palette file
@@ -404,7 +404,7 @@ OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDataba
   // the same way, so that the next element finds it.
   if (material.isNull() || !drawing)
     return OdDbObjectId();
-  OdDbObjectId id = findCreatedObject(material);
+  OdDbObjectId id = findImportedObjectId(material);
   if (id.isNull())
   {
     DgnImporter* importer = currentImporter();
@@ -501,7 +501,7 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
       test = contentLevel(element, levelEntry, elementClass);
     if (test)
     {
-      const bool visible = isLevelVisible(levelEntry, true);
+      const bool visible = isLevelOnInMask(levelEntry, true);
       entity->setVisibility(visible ? OdDb::kVisible : OdDb::kInvisible);
       if (!visible)
         return;
@@ -520,7 +520,7 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
   entity->setVisibility(hidden ? OdDb::kInvisible : OdDb::kVisible);
 }
 
-void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
+void findFirstGraphicsElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
 {
   // Cells nest only as deep as a file can hold them; the bound keeps a
   // damaged file whose cells contain themselves from recursing forever.
@@ -583,9 +583,9 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   if (OdDgnImportViewFlags::getCurrent().getLevelSymbology())
     applyLevelOverrideSymbology(level, color, weight, style, styleFromLevel);
 
-  setEntityColor(element->database(), entity, color);
+  setEntityColorFromDgnIndex(element->database(), entity, color);
 
-  OdDbObjectId layer = getOverrideLevel() ? OdDbObjectId() : findCreatedObject(level);
+  OdDbObjectId layer = getOverrideLevel() ? OdDbObjectId() : findImportedObjectId(level);
   if (!layer.isNull())
   {
     OdDbObjectPtr object = layer.openObject();
@@ -604,7 +604,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   const OdDgElementId dgMaterial = getElementMaterialId(element);
   if (!dgMaterial.isNull())
   {
-    const OdDbObjectId material = getMaterialForDgnMaterial(dgMaterial, entity->database());
+    const OdDbObjectId material = getImportedMaterialId(dgMaterial, entity->database());
     if (!material.isNull())
       entity->setMaterial(material);
   }
@@ -668,7 +668,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
       OdDgLineStyleTableRecordPtr record = findLineStyle(source, style);
       if (!record.isNull())
       {
-        linetype = findCreatedObject(record->elementId());
+        linetype = findImportedObjectId(record->elementId());
         if (linetype.isNull() && styleFromLevel && drawing)
           linetype = linetypeNamed(drawing, record->getName());
       }

@@ -242,7 +242,7 @@ TEST_F(DgCellFiles, EveryCellMeasuresItsMembersAndExplodesIntoCopiesOfThem)
     // A cell with a body explodes into the geometry the body is drawn
     // with: the graphic leaves below it, not its direct members.
     OdSmartPtr<OdDgBRepEntityPE> brep = OdDgBRepEntityPE::cast(&e);
-    if (!brep.isNull() && brep->getBRepEntityType(&e) != OdDgBRepEntityPE::eNotBRepEntity)
+    if (!brep.isNull() && brep->getBRepType(&e) != OdDgBRepEntityPE::eNotBRepEntity)
       EXPECT_GE(pieces.size(), graphic);
     else
       EXPECT_EQ(pieces.size(), graphic);

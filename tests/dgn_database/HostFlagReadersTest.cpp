@@ -128,7 +128,7 @@ TEST_F(DgHostFlagReaders, FlagThreeHasStandardDisplayDrawABodysWiresInstead)
   db->addElement(cell.get(), 0);
   const OdDgLinkageBytes d = brepLinkage();
   ASSERT_EQ(cell->addRawLinkage(0x522E, d.data(), d.size()), eOk);
-  ASSERT_NE(odDgBRepEntityPE(cell.get())->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eNotBRepEntity);
+  ASSERT_NE(odDgBRepEntityPE(cell.get())->getBRepType(cell.get()), OdDgBRepEntityPE::eNotBRepEntity);
   // A body cell without wire children: unless the host asks for wires in
   // standard display, nothing draws.
   struct Case

@@ -488,7 +488,7 @@ TEST_F(GeometryCache, BodiesBecomeSmartSolidCellsAndOutsideUnitsScale)
     EXPECT_EQ(bytes, (std::vector<OdUInt8>{7, 8, 9}));
   }
   ASSERT_FALSE(odDgBRepEntityPE(m[0].get()).isNull());
-  EXPECT_EQ(odDgBRepEntityPE(m[0].get())->getBRepEntityType(m[0].get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(odDgBRepEntityPE(m[0].get())->getBRepType(m[0].get()), OdDgBRepEntityPE::eSmartSolid);
 
   // A body without bytes leaves a plain named cell: no B-rep linkage, no
   // store, so nothing takes it for a smart solid.

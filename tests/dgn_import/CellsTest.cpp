@@ -155,10 +155,10 @@ TEST_F(Cells, NestedCellsBecomeNestedBlocksWithTheirOwnerPath)
   OdSmartPtr<OdDgCellHeader2d> nested = OdDgCellHeader2d::createObject();
   again->add(nested.get());
   nested->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
-  setImportingCellElements(true);
+  setCellContentImportFlag(true);
   const std::size_t before = entitiesOf(space.get()).size();
   import(again.get());
-  setImportingCellElements(false);
+  setCellContentImportFlag(false);
   const std::vector<OdDbEntityPtr> after = entitiesOf(space.get());
   ASSERT_EQ(before + 1, after.size());
   EXPECT_TRUE(after.back()->isKindOf(OdDbLine::desc()));
@@ -184,9 +184,9 @@ TEST_F(Cells, SkippedCellsAreSkippedOnce)
 {
   OdSmartPtr<OdDgCellHeader2d> note = cell(L"Note");
   note->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
-  addConsumedElement(note->elementId());
+  addToSkipList(note->elementId());
   EXPECT_TRUE(importOne(note.get()).isNull());
-  EXPECT_FALSE(isConsumedElement(note->elementId()));
+  EXPECT_FALSE(isInSkipList(note->elementId()));
   EXPECT_FALSE(hasBlock(L"Note"));
   EXPECT_FALSE(importOne(note.get()).isNull());
 }
@@ -261,7 +261,7 @@ TEST_F(Cells, FailingCellLeavesNothingAndGivesItsBracketsBack)
   broken->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
   broken->setLineStyleEntryId(3);
   OdGeMatrix3d transformBefore;
-  getCellTransform(transformBefore);
+  transformBefore = getImportTransform();
   const std::size_t before = entitiesOf(space.get()).size();
   import(broken.get());
   EXPECT_EQ(before, entitiesOf(space.get()).size());
@@ -269,7 +269,7 @@ TEST_F(Cells, FailingCellLeavesNothingAndGivesItsBracketsBack)
   EXPECT_TRUE(currentImportContext()->ownerPath.isEmpty());
   EXPECT_FALSE(getImportInvisibleElements());
   OdGeMatrix3d transformAfter;
-  getCellTransform(transformAfter);
+  transformAfter = getImportTransform();
   EXPECT_EQ(transformBefore, transformAfter);
 }
 
@@ -446,7 +446,7 @@ class TransformRecorder : public OdDgnImportPE
 public:
   void convertElement(OdDgElement*, OdDbBlockTableRecord*) override
   {
-    getCellTransform(seen);
+    seen = getImportTransform();
     ++calls;
   }
   OdGeMatrix3d seen;
@@ -483,6 +483,6 @@ TEST_F(Cells, ANestedCellsMembersSeeItsBlockTransformOnTheLeftOfTheEnclosingOne)
   EXPECT_FALSE(recorder.seen.isEqualTo(outerBlock * turn));
   // Restored once the cell is done.
   OdGeMatrix3d after;
-  getCellTransform(after);
+  after = getImportTransform();
   EXPECT_TRUE(after.isEqualTo(OdGeMatrix3d::kIdentity));
 }

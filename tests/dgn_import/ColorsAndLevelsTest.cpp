@@ -141,21 +141,21 @@ TEST_F(ColorsAndLevels, ALevelMaskShowsTheLevelsOfItsTable)
 
   DgnImportContextScope run(nullptr, false);
   EXPECT_FALSE(hasLevelMask());
-  EXPECT_TRUE(isLevelVisible(hidden, true));
+  EXPECT_TRUE(isLevelOnInMask(hidden, true));
   {
     DgnLevelMaskScope masked(mask.get(), table.get(), true);
     EXPECT_TRUE(hasLevelMask());
-    EXPECT_TRUE(isLevelVisible(shown, false));
-    EXPECT_FALSE(isLevelVisible(hidden, true));
-    EXPECT_FALSE(isLevelVisible(9999, false));  // no such level: the default
-    EXPECT_TRUE(isLevelVisible(9999, true));
+    EXPECT_TRUE(isLevelOnInMask(shown, false));
+    EXPECT_FALSE(isLevelOnInMask(hidden, true));
+    EXPECT_FALSE(isLevelOnInMask(9999, false));  // no such level: the default
+    EXPECT_TRUE(isLevelOnInMask(9999, true));
     EXPECT_EQ(getLevelMaskSignature().getLength(), int(table->getLevelCount()));
   }
   EXPECT_FALSE(hasLevelMask());
   // Without a mask the map is empty and every level takes the default.
   pushLevelMask(nullptr, table.get(), true);
   EXPECT_TRUE(hasLevelMask());
-  EXPECT_FALSE(isLevelVisible(shown, false));
+  EXPECT_FALSE(isLevelOnInMask(shown, false));
   EXPECT_TRUE(getLevelMaskSignature().isEmpty());
   popLevelMask();
   popLevelMask();
@@ -174,5 +174,5 @@ TEST_F(ColorsAndLevels, TheSignatureListsTheLastMapByAscendingEntryId)
   currentImportContext()->levelMasks.push_back(lower);
   currentImportContext()->levelMasks.push_back(last);
   EXPECT_EQ(getLevelMaskSignature(), OdString("011"));
-  EXPECT_TRUE(isLevelVisible(2, true));  // only the last map counts
+  EXPECT_TRUE(isLevelOnInMask(2, true));  // only the last map counts
 }

@@ -38,11 +38,11 @@ TEST_F(CreatedObjects, TheOwnerPathGoesInFrontOfTheRecordedEntity)
     DgnOwnerPathScope a(outer);
     DgnOwnerPathScope b(inner);
     DgnElementImportRecord r = recordOf(entity);
-    registerCreatedObjects(nested, r);
+    registerImportedElement(nested, r);
     ASSERT_EQ(r.objectIds.size(), 3u);  // the caller's record is changed too
   }
   DgnElementImportRecord r = recordOf(top);
-  registerCreatedObjects(alone, r);
+  registerImportedElement(alone, r);
   EXPECT_EQ(r.objectIds.size(), 1u);
 
   DgnElementImportRecord found;
@@ -51,8 +51,8 @@ TEST_F(CreatedObjects, TheOwnerPathGoesInFrontOfTheRecordedEntity)
   EXPECT_EQ(found.objectIds[0], outer);
   EXPECT_EQ(found.objectIds[1], inner);
   EXPECT_EQ(found.objectIds[2], entity);
-  EXPECT_EQ(findCreatedObject(nested), entity);
-  EXPECT_EQ(findCreatedObject(alone), top);
+  EXPECT_EQ(findImportedObjectId(nested), entity);
+  EXPECT_EQ(findImportedObjectId(alone), top);
   EXPECT_TRUE(currentImportContext()->ownerPath.empty());
 }
 
@@ -61,9 +61,9 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
   DgnImportContextScope run(&importer, false);
   const OdDgElementId element = ids.dgId(7), merged = ids.dgId(8);
   DgnElementImportRecord first = recordOf(ids.dbId(1)), second = recordOf(ids.dbId(2));
-  registerCreatedObjects(element, first);
-  registerCreatedObjects(element, second);
-  EXPECT_EQ(findCreatedObject(element).handle(), OdDbHandle(2));
+  registerImportedElement(element, first);
+  registerImportedElement(element, second);
+  EXPECT_EQ(findImportedObjectId(element).handle(), OdDbHandle(2));
   DgnElementImportRecord found;
   ASSERT_TRUE(findCreatedObjects(element, found));
   ASSERT_EQ(found.objectIds.size(), 1u);
@@ -73,8 +73,8 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
   run3.wholeElement = false;
   run3.firstVertex = 4;
   run3.lastVertex = 9;
-  registerCreatedObjects(merged, run3);
-  EXPECT_TRUE(findCreatedObject(merged).isNull());
+  registerImportedElement(merged, run3);
+  EXPECT_TRUE(findImportedObjectId(merged).isNull());
   ASSERT_TRUE(findCreatedObjects(merged, found));
   EXPECT_EQ(found.lastVertex, 9u);
 }
@@ -83,17 +83,17 @@ TEST_F(CreatedObjects, NothingIsRegisteredWithoutAnElementAContextOrAnImporter)
 {
   const OdDgElementId element = ids.dgId(5), zero = ids.dgId(0);
   DgnElementImportRecord r = recordOf(ids.dbId(1));
-  registerCreatedObjects(element, r);  // no context
-  EXPECT_TRUE(findCreatedObject(element).isNull());
+  registerImportedElement(element, r);  // no context
+  EXPECT_TRUE(findImportedObjectId(element).isNull());
   {
     DgnImportContextScope noImporter(nullptr, false);
-    registerCreatedObjects(element, r);
+    registerImportedElement(element, r);
     DgnElementImportRecord found;
     EXPECT_FALSE(findCreatedObjects(element, found));
   }
   DgnImportContextScope run(&importer, false);
-  registerCreatedObjects(OdDgElementId(), r);
-  registerCreatedObjects(zero, r);
+  registerImportedElement(OdDgElementId(), r);
+  registerImportedElement(zero, r);
   DgnElementImportRecord found;
   EXPECT_FALSE(findCreatedObjects(element, found));
   EXPECT_FALSE(findCreatedObjects(zero, found));
@@ -106,29 +106,29 @@ TEST_F(CreatedObjects, RecordsOutliveANestedContext)
   {
     DgnImportContextScope nested(&importer, true);
     DgnElementImportRecord r = recordOf(ids.dbId(30));
-    registerCreatedObjects(element, r);
+    registerImportedElement(element, r);
   }
-  EXPECT_EQ(findCreatedObject(element).handle(), OdDbHandle(30));
+  EXPECT_EQ(findImportedObjectId(element).handle(), OdDbHandle(30));
 }
 
 TEST_F(CreatedObjects, EachConsumedEntrySkipsOneImport)
 {
   const OdDgElementId a = ids.dgId(1), b = ids.dgId(2);
-  addConsumedElement(a);  // no context: nothing
-  EXPECT_FALSE(isConsumedElement(a));
+  addToSkipList(a);  // no context: nothing
+  EXPECT_FALSE(isInSkipList(a));
   DgnImportContextScope run(&importer, false);
-  addConsumedElement(a);
-  addConsumedElement(b);
-  addConsumedElement(a);
+  addToSkipList(a);
+  addToSkipList(b);
+  addToSkipList(a);
   int skipped = 0;
-  while (isConsumedElement(a))
+  while (isInSkipList(a))
   {
-    removeConsumedElement(a);
+    removeFromSkipList(a);
     ++skipped;
   }
   EXPECT_EQ(skipped, 2);
-  EXPECT_TRUE(isConsumedElement(b));
-  removeConsumedElement(a);  // absent: nothing
+  EXPECT_TRUE(isInSkipList(b));
+  removeFromSkipList(a);  // absent: nothing
   ASSERT_EQ(currentImportContext()->consumedElements.size(), 1u);
   EXPECT_EQ(currentImportContext()->consumedElements[0], b);
 }
@@ -150,8 +150,8 @@ TEST_F(CreatedObjects, ResourcesAreTrackedOnlyWhenUnusedOnesAreErased)
   DgnElementImportRecord r;
   r.objectIds.push_back(layer);
   const OdDgElementId level = ids.dgId(40);
-  registerCreatedObjects(level, r);
-  EXPECT_EQ(findCreatedObject(level), layer);
+  registerImportedElement(level, r);
+  EXPECT_EQ(findImportedObjectId(level), layer);
   markResourceUsed(style);
   registerResource(style);  // entered already: stays used
   EXPECT_TRUE(importer.unusedResources().empty());

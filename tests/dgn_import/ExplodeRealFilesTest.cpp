@@ -140,7 +140,7 @@ TEST(ExplodeRealFiles, ElementsBecomeEntitiesWithTheirSymbology)
         layer->setName(OdString().format(L"level %u %u", level->getEntryId(), unsigned(level->elementId().getHandle())));
         DgnElementImportRecord record;
         record.objectIds.push_back(table->add(layer.get()));
-        registerCreatedObjects(level->elementId(), record);
+        registerImportedElement(level->elementId(), record);
         layers[level->elementId()] = record.objectIds[0];
         return;
       }

@@ -59,7 +59,7 @@ protected:
     const OdDbObjectId id = layers->add(layer.get());
     DgnElementImportRecord record;
     record.objectIds.push_back(id);
-    registerCreatedObjects(level->elementId(), record);
+    registerImportedElement(level->elementId(), record);
     return id;
   }
   OdDbObjectId addLinetype(const OdString& name)

@@ -55,7 +55,7 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
   EXPECT_EQ(mapLevelId(level), level);
   OdGeMatrix3d m;
   m(0, 3) = 7.0;
-  getCellTransform(m);
+  m = getImportTransform();
   EXPECT_TRUE(isIdentity(m));
   double scale = 3.5;
   EXPECT_FALSE(getLineStyleScale(scale));
@@ -86,7 +86,7 @@ TEST_F(ImportContext, WithoutAnImportEverySetterDoesNothing)
   setSharedCellBlock(OdString("A"), ids.dbId(2));
   OdGeMatrix3d moved;
   moved(0, 3) = 5.0;
-  setCellTransform(moved);
+  setImportTransform(moved);
   EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
   EXPECT_FALSE(isExplodingCell());
   // A context pushed afterwards starts from its defaults: nothing was kept.
@@ -184,13 +184,13 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   pushLineStyleScale(2.0);
   setNameCounter(OdString("N"), 1);
   setBlockScale(ids.dbId(60), 2.0);
-  pushOwnerPath(ids.dbId(61));
-  addConsumedElement(ids.dgId(62));
+  pushOwnerBlockReference(ids.dbId(61));
+  addToSkipList(ids.dgId(62));
   setOverrideLevel(true);
   setSharedCellBlock(OdString("S"), ids.dbId(63));
   OdGeMatrix3d moved;
   moved(1, 3) = 4.0;
-  setCellTransform(moved);
+  setImportTransform(moved);
   resetImportModes();
 
   struct Case
@@ -264,7 +264,7 @@ TEST_F(ImportContext, ChangesInANestedContextNeverReachTheEnclosingOne)
     EXPECT_EQ(n->viewFlagsStack.size(), 3u);
   }
   EXPECT_EQ(e->levelMasks.size(), 1u);
-  EXPECT_TRUE(isLevelVisible(1, false));
+  EXPECT_TRUE(isLevelOnInMask(1, false));
   EXPECT_EQ(e->viewFlagsStack.size(), 1u);
   EXPECT_TRUE(OdDgnImportViewFlags::getCurrent().getShowText());
   ASSERT_EQ(e->levelIdMaps.size(), 1u);

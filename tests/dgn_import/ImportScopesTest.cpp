@@ -81,7 +81,7 @@ TEST_F(ImportScopes, EveryBracketIsUndoneWhenTheImportInsideThrows)
   };
   const std::vector<Case> cases = {
     {"context", [](const std::function<void()>& in) { DgnImportContextScope s(nullptr, true); in(); }},
-    {"cell elements", [](const std::function<void()>& in) { DgnImportFlagScope s(isImportingCellElements, setImportingCellElements, true); in(); }},
+    {"cell elements", [](const std::function<void()>& in) { DgnImportFlagScope s(getCellContentImportFlag, setCellContentImportFlag, true); in(); }},
     {"exploding cell", [](const std::function<void()>& in) { DgnImportFlagScope s(isExplodingCell, setExplodingCell, true); in(); }},
     {"nested drawing", [](const std::function<void()>& in) { DgnImportFlagScope s(isNestedDrawingImport, setNestedDrawingImport, true); in(); }},
     {"cell transform", [&](const std::function<void()>& in) { DgnCellTransformScope s(moved); in(); }},
@@ -143,13 +143,13 @@ TEST_F(ImportScopes, CellTransformsMultiplyWithTheInnerCellOnTheLeft)
   {
     DgnCellTransformScope inner(twice);
     OdGeMatrix3d m;
-    getCellTransform(m);
+    m = getImportTransform();
     // A point 1 along x: moved by the enclosing cell's, then doubled by
     // the inner cell's.
     EXPECT_EQ(m(0, 0) * 1.0 + m(0, 3), 22.0);
   }
   OdGeMatrix3d m;
-  getCellTransform(m);
+  m = getImportTransform();
   EXPECT_EQ(m(0, 0), 1.0);
   EXPECT_EQ(m(0, 3), 10.0);
 }

@@ -114,7 +114,7 @@ TEST_F(ComplexChainImport, ShapeModesAndCellContentsChooseTheConversion)
       e->upgradeOpen(), e->erase();
     setMode("2dShapeImportMode", c.mode);
     setMode("3dShapeImportMode", c.mode);
-    DgnImportFlagScope cellContent(isImportingCellElements, setImportingCellElements, c.cellContent);
+    DgnImportFlagScope cellContent(getCellContentImportFlag, setCellContentImportFlag, c.cellContent);
     OdSmartPtr<OdDgComplexCurve> shape = loop(true);
     if (c.filled)
     {

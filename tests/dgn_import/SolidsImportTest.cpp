@@ -583,10 +583,10 @@ TEST_F(SolidsImport, StretchedCellBodiesNameTheirBlocksTransformedSolid)
 class TestBRepExtension : public OdDgBRepEntityPE
 {
 public:
-  BRepEntityType getBRepEntityType(const OdDgElement*) const override { return eSmartSolid; }
-  OdUInt32 getBodyKind(const OdDgElement*) const override { return kind; }
-  OdUInt32 getBRepFormat(const OdDgElement*) const override { return version; }
-  OdResult exportBRep(const OdDgElement*, OdUInt32 format, OdStreamBuf* stream) const override
+  BRepEntityType getBRepType(const OdDgElement*) const override { return eSmartSolid; }
+  OdUInt32 getBRepDataKind(const OdDgElement*) const override { return kind; }
+  OdUInt32 getBRepDataVersion(const OdDgElement*) const override { return version; }
+  OdResult writeBRepData(const OdDgElement*, OdUInt32 format, OdStreamBuf* stream) const override
   {
     if (format != version)
       return eNotImplementedYet;
@@ -832,7 +832,7 @@ TEST_F(SolidsImport, ElementMaterialsAreImportedOntoTheEntity)
   const OdDbObjectId steelMaterial = solid->materialId();
   EXPECT_FALSE(steelMaterial.isNull());
   EXPECT_NE(steelMaterial, before);
-  EXPECT_EQ(steelMaterial, getMaterialForDgnMaterial(steelId, drawing.get()));
+  EXPECT_EQ(steelMaterial, getImportedMaterialId(steelId, drawing.get()));
 }
 
 // Smart-solid cells: the DGN library writes no body without a modeler, so
@@ -850,7 +850,7 @@ TEST_F(SolidsImport, SmartSolidCellsBecomeTheirBlockWhenNoBodyIsWritten)
   model->addElement(smart.get());
   ASSERT_EQ(eOk, smart->setName(OdString("Smart Solid")));
   smart->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0)).get());
-  ASSERT_NE(odDgBRepEntityPE(smart.get())->getBRepEntityType(smart.get()), OdDgBRepEntityPE::eNotBRepEntity);
+  ASSERT_NE(odDgBRepEntityPE(smart.get())->getBRepType(smart.get()), OdDgBRepEntityPE::eNotBRepEntity);
   const std::vector<std::string> asBlock = convert(smart.get(), 0);
   EXPECT_EQ(asBlock, std::vector<std::string>{"OdDbBlockReference"});
   EXPECT_EQ(convert(smart.get(), 1), asBlock);
@@ -871,7 +871,7 @@ int modelerElementsOf(const std::string& path)
     const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(e.get());
     if (dynamic_cast<const OdDg3dObject*>(e.get()) || dynamic_cast<const OdDgCone*>(e.get()) ||
         dynamic_cast<const OdDgBSplineSurface*>(e.get()) ||
-        (cell && odDgBRepEntityPE(cell)->getBRepEntityType(cell) != OdDgBRepEntityPE::eNotBRepEntity))
+        (cell && odDgBRepEntityPE(cell)->getBRepType(cell) != OdDgBRepEntityPE::eNotBRepEntity))
       ++count;
   }
   return count;
@@ -932,5 +932,58 @@ TEST(SolidsRealFiles, TheModeChangesNothingWithoutAModeler)
   }
   if (found == 0)
     GTEST_SKIP() << "no test data";
+}
+} // namespace
+namespace
+{
+// A smart solid whose body the library stores, with no stand-in for any of
+// its parts: the stored text body reaches the drawing as a solid (in a
+// "TransformedSolid" block, as the B-rep units scale it), and a body newer
+// than the drawing takes leaves the cell its block.
+TEST_F(SolidsImport, StoredTextBodiesOfSmartSolidsBecomeSolids)
+{
+  auto storedCell = [&](const std::string& sat) {
+    OdSmartPtr<OdDgCellHeader3d> c = OdDgCellHeader3d::createObject();
+    model->addElement(c.get());
+    c->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());
+    OdSmartPtr<OdMemoryStream> body = OdMemoryStream::create(2048);
+    body->putBytes(sat.data(), sat.size());
+    odDgStoreSmartSolidBRep(c.get(), body.get(), true, false, 0.0);
+    return c;
+  };
+  const std::string current =
+      "700 0 1 0\n@6 vt2020 @3 7.0 @24 Thu Jan 01 00:00:00 1970\n1 1e-06 1e-10\nEnd-of-ACIS-data\n";
+  OdSmartPtr<OdDgCellHeader3d> cell = storedCell(current);
+  OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell.get());
+  ASSERT_EQ(pe->getBRepDataKind(cell.get()), 2u);
+  EXPECT_EQ(pe->getBRepDataVersion(cell.get()), 0x700u);
+  OdSmartPtr<OdMemoryStream> written = OdMemoryStream::create(2048);
+  ASSERT_EQ(pe->writeBRepData(cell.get(), 0x700, written.get()), eOk);
+  EXPECT_EQ(written->length(), current.size());
+
+  ASSERT_EQ(convert(cell.get(), 1), std::vector<std::string>{"OdDbBlockReference"});
+  OdDbBlockTableRecordPtr block = blockOf(entitiesOf(target.get()).front().get());
+  ASSERT_FALSE(block.isNull());
+  EXPECT_EQ(block->getName().left(16), OdString(L"TransformedSolid"));
+  const std::vector<OdDbEntityPtr> inside = entitiesOf(block.get());
+  ASSERT_EQ(inside.size(), 1u);
+  OdDb3dSolidPtr solid = OdDb3dSolid::cast(inside.front().get());
+  ASSERT_FALSE(solid.isNull());
+  EXPECT_TRUE(solid->hasModelerData());
+  // Mode 0 keeps the cell's own block.
+  convert(cell.get(), 0);
+  OdDbBlockTableRecordPtr own = blockOf(entitiesOf(target.get()).front().get());
+  ASSERT_FALSE(own.isNull());
+  EXPECT_NE(own->getName().left(16), OdString(L"TransformedSolid"));
+
+  // Release 21800 is asked for as 0xA00 and refused: the cell's block.
+  OdSmartPtr<OdDgCellHeader3d> newer = storedCell(
+      "21800 0 1 0\n@6 vt2020 @3 7.0 @24 Thu Jan 01 00:00:00 1970\n1 1e-06 1e-10\nEnd-of-ACIS-data\n");
+  EXPECT_EQ(pe->getBRepDataVersion(newer.get()), (218u << 8));
+  EXPECT_EQ(pe->writeBRepData(newer.get(), 0xA00, written.get()), eNotImplementedYet);
+  ASSERT_EQ(convert(newer.get(), 1), std::vector<std::string>{"OdDbBlockReference"});
+  OdDbBlockTableRecordPtr cellBlock = blockOf(entitiesOf(target.get()).front().get());
+  ASSERT_FALSE(cellBlock.isNull());
+  EXPECT_NE(cellBlock->getName().left(16), OdString(L"TransformedSolid"));
 }
 } // namespace

@@ -107,7 +107,7 @@ protected:
   {
     DgnElementImportRecord record;
     record.objectIds.push_back(created);
-    registerCreatedObjects(dgnId, record);
+    registerImportedElement(dgnId, record);
   }
   OdDgLineStyleTableRecordPtr addLineStyle(const char* name, bool ownScale)
   {
@@ -221,7 +221,7 @@ TEST_F(Symbology, LevelOverridesApplyOnlyWithLevelSymbologyOn)
     EXPECT_EQ(e->entityColor().colorIndex(), on ? 2 : 3);
     EXPECT_EQ(e->lineWeight(), convertLineWeight(on ? 12 : 1));
     EXPECT_EQ(getElementColor(l.get()).colorIndex(), on ? 2 : 3);
-    EXPECT_EQ(getLevelOverrideColor(9, level->elementId()), on ? 2u : 9u);
+    EXPECT_EQ(getEffectiveFillColorIndex(9, level->elementId()), on ? 2u : 9u);
   }
 }
 
@@ -455,7 +455,7 @@ TEST_F(Symbology, MaterialsAreThoseRecordedForTheirDgnMaterial)
   for (const auto& k : cases)
   {
     SCOPED_TRACE(row++);
-    EXPECT_EQ(getMaterialForDgnMaterial(k.material, k.drawing), k.expected);
+    EXPECT_EQ(getImportedMaterialId(k.material, k.drawing), k.expected);
   }
 }
 
@@ -828,7 +828,7 @@ TEST_F(Symbology, ElementSearchesOverACell)
 
   OdDgElementPtr found;
   OdSmartPtr<OdDgElementIterator> it = outer->createIterator();
-  findFirstLeafElement(it.get(), found);
+  findFirstGraphicsElement(it.get(), found);
   ASSERT_FALSE(found.isNull());
   EXPECT_EQ(found->elementId(), leaf->elementId());
   it = outer->createIterator();
@@ -840,7 +840,7 @@ TEST_F(Symbology, ElementSearchesOverACell)
   model->addElement(empty.get());
   OdDgElementPtr none;
   it = empty->createIterator();
-  findFirstLeafElement(it.get(), none);
+  findFirstGraphicsElement(it.get(), none);
   EXPECT_TRUE(none.isNull());
   it = empty->createIterator();
   EXPECT_TRUE(findFirstGraphicsElement(it.get()).isNull());
@@ -882,7 +882,7 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
       layers[id.getHandle()] = layerTable->add(layer.get());
       DgnElementImportRecord record;
       record.objectIds.push_back(layers[id.getHandle()]);
-      registerCreatedObjects(id, record);
+      registerImportedElement(id, record);
     }
     DgnLevelVisibilityMap hideAll;
     for (const OdDgElementId& id : levels->childIds())

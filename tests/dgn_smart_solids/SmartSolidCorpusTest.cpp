@@ -112,7 +112,7 @@ TEST_F(DgSmartSolidCorpus, CellsClassifyAsTheirRawLinkagesAndNamesSay)
     else if (l == L"smart surface" || name == L"SMSURF" || l == L"smsurf")
       expected = 2;
     named += expected != (hasBRep ? 1 : 0);
-    EXPECT_EQ(static_cast<int>(pe->getBRepEntityType(&e)), expected) << std::string(name.begin(), name.end());
+    EXPECT_EQ(static_cast<int>(pe->getBRepType(&e)), expected) << std::string(name.begin(), name.end());
     if (hasBRep)
     {
       // Every smart solid of the drawings carries its body, in its own
@@ -134,7 +134,7 @@ TEST_F(DgSmartSolidCorpus, CellsClassifyAsTheirRawLinkagesAndNamesSay)
     }
     OdDgObjectArray pieces;
     const OdResult r = odDgExplodeBRepCell(&e, pieces);
-    EXPECT_EQ(r == eNotApplicable, pe->getBRepEntityType(&e) == OdDgBRepEntityPE::eNotBRepEntity);
+    EXPECT_EQ(r == eNotApplicable, pe->getBRepType(&e) == OdDgBRepEntityPE::eNotBRepEntity);
     if (r != eNotApplicable)
     {
       // Without a modeler a body explodes into copies of its wire leaves.

@@ -152,7 +152,7 @@ TEST_F(DgSmartSolid, CellsAreClassifiedByLinkagesAndName)
       const OdUInt8 d[4] = {1, 0, 0, 0};
       ASSERT_EQ(e->addRawLinkage(0x5229, d, sizeof d), eOk);
     }
-    EXPECT_EQ(static_cast<int>(pe->getBRepEntityType(e.get())), c.type);
+    EXPECT_EQ(static_cast<int>(pe->getBRepType(e.get())), c.type);
   }
 }
 
@@ -296,15 +296,15 @@ TEST_F(DgSmartSolid, ASmartSolidWithoutFeatureFillsOnlyItsOwnStream)
 
 TEST_F(DgSmartSolid, BodyKindScaleFormatAndExport)
 {
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 0u);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 0u);
   addBRepLinkage(*cell, 2, 2.5);
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 2u);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 2u);
   // Without a modeler no body is read: format 0, export of another format
   // is refused untouched, of format 0 finds no body.
-  EXPECT_EQ(pe->getBRepFormat(cell.get()), 0u);
+  EXPECT_EQ(pe->getBRepDataVersion(cell.get()), 0u);
   OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
-  EXPECT_EQ(pe->exportBRep(cell.get(), 7, s.get()), eNotImplementedYet);
-  EXPECT_EQ(pe->exportBRep(cell.get(), 0, s.get()), eInvalidInput);
+  EXPECT_EQ(pe->writeBRepData(cell.get(), 7, s.get()), eNotImplementedYet);
+  EXPECT_EQ(pe->writeBRepData(cell.get(), 0, s.get()), eInvalidInput);
   EXPECT_EQ(s->length(), 0u);
   EXPECT_TRUE(odDgGetModelerGeometry(cell.get()).isNull());
   EXPECT_TRUE(pe->checkFeatureSolidExtents(cell.get(), OdGeMatrix3d(), OdDgElementId(), s.get(), nullptr));
@@ -331,7 +331,7 @@ TEST_F(DgSmartSolid, BodyKindScaleFormatAndExport)
   // A body mode other than 0 to 2 is no body a drawing can take.
   OdSmartPtr<OdDgCellHeader3d> odd = addToModel<OdDgCellHeader3d>();
   addBRepLinkage(*odd, 1);
-  EXPECT_EQ(pe->getBodyKind(odd.get()), 1u);
+  EXPECT_EQ(pe->getBRepDataKind(odd.get()), 1u);
 }
 
 TEST_F(DgSmartSolid, StoringABodyReplacesLinkageNameAndChunks)
@@ -340,8 +340,8 @@ TEST_F(DgSmartSolid, StoringABodyReplacesLinkageNameAndChunks)
   OdSmartPtr<OdMemoryStream> s = OdMemoryStream::create(2048);
   s->putBytes(first.data(), first.size());
   odDgStoreSmartSolidBRep(cell.get(), s.get(), true, false, 0.5);
-  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 2u);
+  EXPECT_EQ(pe->getBRepType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 2u);
   EXPECT_EQ(std::wstring(cell->getStringLinkageText(1).c_str()), L"Smart Solid");
   std::vector<OdUInt8> back;
   ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
@@ -353,16 +353,16 @@ TEST_F(DgSmartSolid, StoringABodyReplacesLinkageNameAndChunks)
   s = OdMemoryStream::create(2048);
   s->putBytes(second.data(), second.size());
   odDgStoreSmartSolidBRep(cell.get(), s.get(), false, true, 0.0);
-  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSurface);
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 1u);
+  EXPECT_EQ(pe->getBRepType(cell.get()), OdDgBRepEntityPE::eSmartSurface);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 1u);
   ASSERT_TRUE(odDgGetRecordBRepBytes(*cell, back));
   EXPECT_EQ(back, second);
   EXPECT_EQ(children(*cell).size(), 1u);
 
   // setBRepStream: a sheet body named "Smart Solid".
   pe->setBRepStream(cell.get(), s.get());
-  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 1u);
+  EXPECT_EQ(pe->getBRepType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 1u);
 }
 
 TEST_F(DgSmartSolid, CellsWithBRepDataDrawAndExplodeThroughTheirWires)
@@ -468,15 +468,15 @@ TEST_F(DgSmartSolid, AShortBRepLinkageMarksTheCellWithTheNewValues)
   // 4, mode 0, no scale), whatever the bytes it has say.
   const OdUInt8 shortData[4] = {4, 0, 2, 0};
   ASSERT_EQ(cell->addRawLinkage(0x522E, shortData, sizeof shortData), eOk);
-  EXPECT_EQ(pe->getBRepEntityType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
-  EXPECT_EQ(pe->getBodyKind(cell.get()), 1u);
+  EXPECT_EQ(pe->getBRepType(cell.get()), OdDgBRepEntityPE::eSmartSolid);
+  EXPECT_EQ(pe->getBRepDataKind(cell.get()), 1u);
   EXPECT_NEAR(pe->getBRepScale(cell.get(), 1.0), 4294967.295, 1e-6);
   // A stored scale that is no number reads as none: the factor stays 1.
   OdSmartPtr<OdDgCellHeader3d> nan = addToModel<OdDgCellHeader3d>();
   addBRepLinkage(*nan, 2, std::numeric_limits<double>::quiet_NaN());
   EXPECT_NEAR(pe->getBRepScale(nan.get(), 1.0), 4294967.295, 1e-6);
   addBRepLinkage(*nan, 0, -2.0);              // only the first linkage counts
-  EXPECT_EQ(pe->getBodyKind(nan.get()), 2u);
+  EXPECT_EQ(pe->getBRepDataKind(nan.get()), 2u);
 }
 
 TEST_F(DgSmartSolid, AChangedSolidNumbersAndSumsItsStoreComponentsWhenWritten)
@@ -532,7 +532,7 @@ TEST_F(DgSmartSolid, StoreComponentsOfCellsWithoutABodyAreLeftAsTheyAre)
   OdSmartPtr<OdDgDgnStoreComponent> c = children(*solid)[0];
   ASSERT_EQ(c->setFormWord(3), eOk);
   ASSERT_EQ(solid->removeLinkages(0x522E), 1u);
-  ASSERT_EQ(pe->getBRepEntityType(solid.get()), OdDgBRepEntityPE::eNotBRepEntity);
+  ASSERT_EQ(pe->getBRepType(solid.get()), OdDgBRepEntityPE::eNotBRepEntity);
   odDgRenumberBRepStore(*solid);
   EXPECT_EQ(c->getFormWord(), 3u);
   // A solid in order is not touched: its component stays unmodified.
@@ -815,4 +815,39 @@ TEST_F(DgSmartSolid, ASolidChangedAndLetGoBeforeTheSaveReadsBackWithItsBody)
   ASSERT_EQ(parts.size(), 3u);
   for (std::size_t i = 0; i < parts.size(); ++i)
     EXPECT_EQ(OdSmartPtr<OdDgDgnStoreComponent>(parts[i])->getFormWord(), i);
+}
+
+// The version a body's bytes give in their header, and the stored bytes
+// written back as they are in that version only.
+TEST_F(DgSmartSolid, StoredBodiesAreWrittenInTheirOwnVersion)
+{
+  struct Case
+  {
+    const char* what;
+    std::string bytes;
+    OdUInt32 version;
+  } cases[] = {
+      {"text release 700", "700 0 1 0\n@6 vt2020\n", 0x700},
+      {"text release 21800", "21800 0 1 0\n", 0xDA00},
+      {"transmit schema", std::string("PS\0\0\0003: TRANSMIT FILE\0\0SCH_1200000_12006\0", 38), 0xC00},
+      {"no header", std::string("\x01\x02garbage", 9), 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(odDgBRepDataVersion(std::vector<OdUInt8>(c.bytes.begin(), c.bytes.end())), c.version);
+    OdSmartPtr<OdDgCellHeader3d> solid = addToModel<OdDgCellHeader3d>();
+    OdSmartPtr<OdMemoryStream> in = OdMemoryStream::create(2048);
+    in->putBytes(c.bytes.data(), c.bytes.size());
+    odDgStoreSmartSolidBRep(solid.get(), in.get(), true, false, 0.0);
+    EXPECT_EQ(pe->getBRepDataVersion(solid.get()), c.version);
+    OdSmartPtr<OdMemoryStream> out = OdMemoryStream::create(2048);
+    EXPECT_EQ(pe->writeBRepData(solid.get(), c.version + 1, out.get()), eNotImplementedYet);
+    EXPECT_EQ(out->length(), 0u);
+    ASSERT_EQ(pe->writeBRepData(solid.get(), c.version, out.get()), eOk);
+    std::string back(static_cast<std::size_t>(out->length()), '\0');
+    out->seek(0, OdDb::kSeekFromStart);
+    out->getBytes(&back[0], back.size());
+    EXPECT_EQ(back, c.bytes);
+  }
 }

@@ -114,10 +114,10 @@ void cellRoad(FuzzInput& in, OdDgDatabase* db)
     }
   }
   OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell.get());
-  pe->getBRepEntityType(cell.get());
+  pe->getBRepType(cell.get());
   try
   {
-    pe->getBodyKind(cell.get());
+    pe->getBRepDataKind(cell.get());
   }
   catch (const OdError&)
   {

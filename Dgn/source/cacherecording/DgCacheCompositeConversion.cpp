@@ -139,7 +139,7 @@ bool OdGiDrawDgnElementToCreateCache::convertCell(const OdDgElementPtr& element)
   const OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(&cell);
   if (pe.isNull())
     throw OdError(eNotThatKindOfClass);
-  if (pe->getBRepEntityType(&cell) != OdDgBRepEntityPE::eNotBRepEntity)
+  if (pe->getBRepType(&cell) != OdDgBRepEntityPE::eNotBRepEntity)
     return convertSmartSolid(element);
   return OdDgElementHelpers::isClosedAreaElement(cell, false, false, false) && convertRegionCell(element);
 }
@@ -209,7 +209,7 @@ bool OdGiDrawDgnElementToCreateCache::convertSmartSolid(const OdDgElementPtr& el
     body->setBrepData(bytes);
     body->setTrailingValue(1.0);
     // The body kind answers 2 for a body its linkage marks as a solid.
-    body->setSolid(pe->getBodyKind(&cell) == 2);
+    body->setSolid(pe->getBRepDataKind(&cell) == 2);
     converted = true;
   }
   // The faces' materials follow the body as traits, one per face.

@@ -41,7 +41,7 @@ bool isBRepCell(const OdDgElement& cell)
 {
   try
   {
-    return odDgBRepEntityPE(&cell)->getBRepEntityType(&cell) != OdDgBRepEntityPE::eNotBRepEntity;
+    return odDgBRepEntityPE(&cell)->getBRepType(&cell) != OdDgBRepEntityPE::eNotBRepEntity;
   }
   catch (const OdError&)
   {

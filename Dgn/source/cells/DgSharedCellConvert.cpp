@@ -40,11 +40,11 @@ bool carriesBRep(const OdDgElement& cell)
   }
   if (pe.isNull())
     return false;
-  if (pe->getBRepEntityType(&cell) != OdDgBRepEntityPE::eNotBRepEntity)
+  if (pe->getBRepType(&cell) != OdDgBRepEntityPE::eNotBRepEntity)
     return true;
   try
   {
-    return pe->getBodyKind(&cell) != 0;
+    return pe->getBRepDataKind(&cell) != 0;
   }
   catch (const OdError&)
   {

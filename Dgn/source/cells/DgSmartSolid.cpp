@@ -228,11 +228,46 @@ struct WiresFlag
   }
   const OdDgElement* element;
 };
+// The body bytes the element stores, from the first source that holds
+// some; false when it stores none.
+bool storedBRepData(const OdDgBRepEntityPE& pe, const OdDgElement* element, std::vector<OdUInt8>& data)
+{
+  data.clear();
+  OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create(2048);
+  if (pe.getBRepStream(element, stream.get()) != eOk || stream->length() == 0)
+    return false;
+  data.resize(static_cast<std::size_t>(stream->length()));
+  stream->seek(0, OdDb::kSeekFromStart);
+  stream->getBytes(data.data(), data.size());
+  return true;
+}
+
+// The leading decimal digits of `text` from `at` (at most nine); false when
+// there are none.
+bool decimalAt(const std::vector<OdUInt8>& text, std::size_t at, OdUInt32& value)
+{
+  value = 0;
+  std::size_t digits = 0;
+  while (at + digits < text.size() && digits < 9 && text[at + digits] >= '0' && text[at + digits] <= '9')
+    value = value * 10 + static_cast<OdUInt32>(text[at + digits++] - '0');
+  return digits > 0;
+}
+
+// Where `word` first occurs within the first `limit` bytes; npos when not.
+std::size_t findWithin(const std::vector<OdUInt8>& data, const char* word, std::size_t limit)
+{
+  const std::string_view w(word);
+  const std::size_t end = std::min(limit, data.size());
+  for (std::size_t i = 0; i + w.size() <= end; ++i)
+    if (std::equal(w.begin(), w.end(), data.begin() + static_cast<std::ptrdiff_t>(i)))
+      return i;
+  return std::string::npos;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-OdDgBRepEntityPE::BRepEntityType OdDgBRepEntityPE::getBRepEntityType(const OdDgElement* element) const
+OdDgBRepEntityPE::BRepEntityType OdDgBRepEntityPE::getBRepType(const OdDgElement* element) const
 {
   if (!element)
     return eNotBRepEntity;
@@ -251,7 +286,7 @@ OdDgBRepEntityPE::BRepEntityType OdDgBRepEntityPE::getBRepEntityType(const OdDgE
   return type;
 }
 
-OdUInt32 OdDgBRepEntityPE::getBodyKind(const OdDgElement* element) const
+OdUInt32 OdDgBRepEntityPE::getBRepDataKind(const OdDgElement* element) const
 {
   if (!element)
     return 0;
@@ -265,17 +300,17 @@ OdUInt32 OdDgBRepEntityPE::getBodyKind(const OdDgElement* element) const
   return (b->getBodyMode() & 2) ? 2u : 1u;
 }
 
-OdUInt32 OdDgBRepEntityPE::getBRepFormat(const OdDgElement* element) const
+OdUInt32 OdDgBRepEntityPE::getBRepDataVersion(const OdDgElement* element) const
 {
-  // The format is the modeler geometry's answer; no modeler reads a body
-  // here, so no stored body has a known format.
-  (void)element;
-  return 0;
+  std::vector<OdUInt8> data;
+  if (!storedBRepData(*this, element, data))
+    return 0;
+  return odDgBRepDataVersion(data);
 }
 
 OdResult OdDgBRepEntityPE::getBRepStream(const OdDgElement* element, OdStreamBuf* stream) const
 {
-  const BRepEntityType type = getBRepEntityType(element);
+  const BRepEntityType type = getBRepType(element);
   if (type == eNotBRepEntity)
     return eNotApplicable;
   OdResult r = odDgGetFeatureBRepStream(element, stream);
@@ -288,7 +323,7 @@ OdResult OdDgBRepEntityPE::getBRepStream(const OdDgElement* element, OdStreamBuf
 
 OdResult OdDgBRepEntityPE::getBRepStreams(const OdDgElement* element, OdStreamBuf* feature, OdStreamBuf* own) const
 {
-  if (getBRepEntityType(element) == eNotBRepEntity)
+  if (getBRepType(element) == eNotBRepEntity)
     return eNotApplicable;
   odDgGetFeatureBRepStream(element, feature);
   OdResult r = odDgGetChildBRepStream(element, own);
@@ -298,12 +333,21 @@ OdResult OdDgBRepEntityPE::getBRepStreams(const OdDgElement* element, OdStreamBu
   return any ? eOk : r;
 }
 
-OdResult OdDgBRepEntityPE::exportBRep(const OdDgElement* element, OdUInt32 format, OdStreamBuf*) const
+OdResult OdDgBRepEntityPE::writeBRepData(const OdDgElement* element, OdUInt32 version, OdStreamBuf* stream) const
 {
-  if (getBRepFormat(element) != format)
+  // The stored bytes are written as they are: no modeler is needed to copy
+  // a body, only to build one, and a body asked for in another version
+  // than its own would need one to convert it.
+  std::vector<OdUInt8> data;
+  const bool stored = storedBRepData(*this, element, data);
+  if ((stored ? odDgBRepDataVersion(data) : 0u) != version)
     return eNotImplementedYet;
-  // No body can be built without a modeler, so none can be written.
-  return eInvalidInput;
+  if (!stored)
+    return eInvalidInput;
+  if (!stream)
+    return eNullPtr;
+  writeBytes(stream, data);
+  return eOk;
 }
 
 void OdDgBRepEntityPE::setBRepStream(OdDgElement* element, OdStreamBuf* stream) const
@@ -346,7 +390,7 @@ double OdDgBRepEntityPE::getBRepScale(const OdDgElement* element, double base) c
 bool OdDgBRepEntityPE::checkFeatureSolidExtents(const OdDgElement* element, const OdGeMatrix3d&, const OdDgElementId&,
                                                 OdStreamBuf* stream, const OdGiCommonDraw*) const
 {
-  if (getBRepEntityType(element) != eFeatureSolid)
+  if (getBRepType(element) != eFeatureSolid)
     return true;
   // Without a modeler nothing reads the body to measure it: the stored body
   // is taken as it is (and then cannot be drawn, so the children are).
@@ -367,6 +411,23 @@ OdDgBRepEntityPEPtr odDgBRepEntityPE(const OdDgElement* element)
   if (!pe)
     throw OdError_NotThatKindOfClass(element->isA(), OdDgBRepEntityPE::desc());
   return OdDgBRepEntityPEPtr(pe);
+}
+
+OdUInt32 odDgBRepDataVersion(const std::vector<OdUInt8>& data)
+{
+  // A header is looked for only near the start: a body is not searched.
+  constexpr std::size_t kHeaderSpan = 256;
+  OdUInt32 release = 0;
+  // Text modeler data opens with its release number ("700 0 1 0"): major
+  // release in the hundreds, minor in the units.
+  if (decimalAt(data, 0, release) && data.size() > 1)
+    return ((release / 100) << 8) | (release % 100);
+  // Transmit files name their schema, "SCH_1200000_12006": the first number
+  // counts the major release in hundred thousands, the minor in thousands.
+  const std::size_t schema = findWithin(data, "SCH_", kHeaderSpan);
+  if (schema != std::string::npos && decimalAt(data, schema + 4, release))
+    return ((release / 100000) << 8) | ((release / 1000) % 100);
+  return 0;
 }
 
 void odDgRegisterSmartSolidExtensions(std::vector<std::function<void()>>& undo)
@@ -628,7 +689,7 @@ OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element)
 {
   if (!element)
     return OdRxObjectPtr();
-  const OdDgBRepEntityPE::BRepEntityType type = g_extension.getBRepEntityType(element);
+  const OdDgBRepEntityPE::BRepEntityType type = g_extension.getBRepType(element);
   if (type == OdDgBRepEntityPE::eNotBRepEntity)
     return OdRxObjectPtr();
   std::vector<OdUInt8> bytes;
@@ -665,7 +726,7 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
   const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
   if (host && host->getSmartSolidWireDisplay() && wd->regenType() == kOdGiStandardDisplay)
     return OdDgBRepDrawOutcome::kFallBack;
-  if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+  if (g_extension.getBRepType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
     return OdDgBRepDrawOutcome::kFallBack;
   if (!isGraphicLeafBelow(*cell, 0) && !odDgIsGeneratingBRepWires(cell))
     return OdDgBRepDrawOutcome::kNothing;
@@ -688,7 +749,7 @@ OdResult odDgExplodeBRepCell(const OdDgElement* cell, OdDgObjectArray& pieces)
 {
   if (!cell)
     return eNullObjectPointer;
-  if (g_extension.getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+  if (g_extension.getBRepType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
     return eNotApplicable;
   OdStaticRxObject<OdGiDrawBrepDgnElementForExplodeGeometry> collector;
   return odDgExplodeWithCollector(collector, *cell, pieces);

@@ -5,8 +5,8 @@
 // of 130870 bytes and answers the scale from B-rep units to design units.
 //
 // No solid modeler is present here: a body is never turned into geometry,
-// so drawing and explode take the cell's wire children, the format of a
-// body is 0 and exporting it answers that no body could be built.
+// so drawing and explode take the cell's wire children; the stored bytes
+// are handed on as they are, to a reader that can build the body.
 #pragma once
 
 #include <cstdint>
@@ -42,21 +42,22 @@ public:
   void release() override { --m_refs; }
   long numRefs() const override { return static_cast<long>(m_refs); }
 
-  virtual BRepEntityType getBRepEntityType(const OdDgElement* element) const;
+  virtual BRepEntityType getBRepType(const OdDgElement* element) const;
   // 0 without a B-rep linkage; 2 when the first one marks a solid, else 1.
   // OdError_NotThatKindOfClass when the first one could not be read as one.
-  virtual OdUInt32 getBodyKind(const OdDgElement* element) const;
-  // The stored body's format as the modeler reports it; 0 without one.
-  virtual OdUInt32 getBRepFormat(const OdDgElement* element) const;
+  virtual OdUInt32 getBRepDataKind(const OdDgElement* element) const;
+  // The stored body's format version (odDgBRepDataVersion); 0 without one.
+  virtual OdUInt32 getBRepDataVersion(const OdDgElement* element) const;
   // The body's bytes into `stream`: eNotApplicable for no B-rep entity,
   // else the result of the last source tried (see the free functions).
   virtual OdResult getBRepStream(const OdDgElement* element, OdStreamBuf* stream) const;
   // The feature dependency's bytes into `feature`, the children's or the
   // cell's own into `own`; eOk when either received bytes.
   virtual OdResult getBRepStreams(const OdDgElement* element, OdStreamBuf* feature, OdStreamBuf* own) const;
-  // eNotImplementedYet when `format` is not the stored one (nothing
-  // written), eInvalidInput when no body can be built.
-  virtual OdResult exportBRep(const OdDgElement* element, OdUInt32 format, OdStreamBuf* stream) const;
+  // The stored body's bytes into `stream`, as they are: eNotImplementedYet
+  // when `version` is not the body's own (0 without one), eInvalidInput
+  // without a body, nothing written on either; eOk once written.
+  virtual OdResult writeBRepData(const OdDgElement* element, OdUInt32 version, OdStreamBuf* stream) const;
   // Stores the stream's bytes as a sheet body named "Smart Solid", scale 0.
   virtual void setBRepStream(OdDgElement* element, OdStreamBuf* stream) const;
   // The factor from B-rep units to design units; a base of 0 takes the
@@ -76,6 +77,12 @@ typedef OdSmartPtr<OdDgBRepEntityPE> OdDgBRepEntityPEPtr;
 // The extension of the element's class; OdError_NotThatKindOfClass when
 // the element (or its class) has none.
 OdDgBRepEntityPEPtr odDgBRepEntityPE(const OdDgElement* element);
+
+// The format version a body's bytes give in their header, as major release
+// times 256 plus minor release: text modeler data by its leading release
+// number (700 gives 0x700), transmit data by its schema number
+// ("SCH_1200000_..." gives 0xC00); 0 when neither is found.
+OdUInt32 odDgBRepDataVersion(const std::vector<OdUInt8>& data);
 
 // Registers the class and attaches the one instance to 3D cells; `undo`
 // receives the steps that take both back at the module's stop.

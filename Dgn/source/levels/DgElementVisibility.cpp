@@ -237,7 +237,7 @@ bool odDgIsElementDisplayed(const OdDgElement& element, const OdDgDisplaySwitche
       return true;
     // A body stands for a solid, not for construction geometry.
     if (asCell(element) && element.isKindOf(OdDgCellHeader3d::desc()) &&
-        odDgBRepEntityPE(&element)->getBRepEntityType(&element) != OdDgBRepEntityPE::eNotBRepEntity)
+        odDgBRepEntityPE(&element)->getBRepType(&element) != OdDgBRepEntityPE::eNotBRepEntity)
       return false;
     return isOpenCell(element);
   case 0:

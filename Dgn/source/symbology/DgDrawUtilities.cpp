@@ -139,7 +139,7 @@ void brepCellScale(OdDgElement* element, double factor, double unitsFactor, int 
   if (!cell || depth > kMaxDepth)
     return;
   OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(cell);
-  if (pe->getBRepEntityType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
+  if (pe->getBRepType(cell) == OdDgBRepEntityPE::eNotBRepEntity)
   {
     OdDgElementIteratorPtr it = cell->newChildIterator();
     if (it.isNull())

@@ -311,7 +311,7 @@ void odDgV7FinishComponents(OdDgDgnV7ToV8Converter* converter, OdDgElement* elem
   if (OdDgCellHeader3d::cast(element).get())
   {
     OdDgBRepEntityPEPtr pe = odDgBRepEntityPE(element);
-    if (!pe.isNull() && pe->getBRepEntityType(element) != OdDgBRepEntityPE::eNotBRepEntity)
+    if (!pe.isNull() && pe->getBRepType(element) != OdDgBRepEntityPE::eNotBRepEntity)
       converter->addBRepCell(element->elementId());
   }
   // Decided again now that the cell has its components.
