@@ -118,7 +118,10 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
       represented = region;
   }
   // Recorded before the fills: a solid fill that takes over the outline's
-  // id hands the record on with it.
+  // id hands the record on with it. A 3D ellipse that became a region is
+  // recorded too: dimension associations, tags and the symbology of later
+  // elements find their entity through the record, and without it every
+  // association on such an ellipse would be lost.
   registerImportedElement(element->elementId(), represented->objectId());
   if (!cellContent)
     importClosedCurveFills(element, represented, owner);
