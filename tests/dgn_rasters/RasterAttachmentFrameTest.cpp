@@ -204,6 +204,29 @@ TEST_F(RasterAttachmentFrame, TheAttachmentTakesTheFramesSettings)
   EXPECT_EQ(a->getForegroundColor(), OdDgColorTable::lookupRGB(db.get(), 1));
 }
 
+// The frame's vectors stand as they are, whatever its extent: the extent
+// follows them, never the other way round.
+TEST_F(RasterAttachmentFrame, TheFramesVectorsStandAfterItsPlacementIsTaken)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  f->setAttachmentSyncEnabled(false);
+  OdGeMatrix3d m;
+  m.setCoordSystem(OdGePoint3d(5, 6, 0), OdGeVector3d(2, 0, 0), OdGeVector3d(0, 3, 0), OdGeVector3d::kZAxis);
+  ASSERT_EQ(f->setTransformation(m), eOk);
+  ASSERT_EQ(f->setExtent(OdGePoint2d(200, 100)), eOk);
+  f->setAttachmentSyncEnabled(true);
+  a->updateFromFrame(false, true, false);
+  OdGePoint3d origin;
+  OdGeVector3d u, v;
+  a->getOrientation(origin, u, v);
+  EXPECT_TRUE(origin.isEqualTo(OdGePoint3d(5, 6, 0)));
+  EXPECT_TRUE(u.isEqualTo(OdGeVector3d(2, 0, 0))) << u.x << " " << u.y;
+  EXPECT_TRUE(v.isEqualTo(OdGeVector3d(0, 3, 0))) << v.x << " " << v.y;
+}
+
 TEST_F(RasterAttachmentFrame, TheFrameHearsOfTheAttachmentsChanges)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();

@@ -71,9 +71,8 @@ void OdDgRasterAttachmentHeader::updateFromFrame(bool names, bool geometry, bool
     // The vectors last: the extent and resolution setters scale them.
     setUVector(u);
     setVVector(v);
-    // Setting a vector keeps the pixel count of the extent: the frame's
-    // extent stands.
-    setExtent(frame->getExtent());
+    // The frame's vectors stand; the extent follows them as the vector
+    // setters keep it in step with the pixels.
   }
   if (display)
   {
