@@ -365,6 +365,38 @@ bool OdDgXDataBuffer::readItem(OdByteReader& filer, OdDgXDataIterator& items, Od
   return true;
 }
 
+OdUInt64 OdDgXDataBuffer::resolveApplication(OdDgDatabase* db, OdUInt64 handle)
+{
+  // Without a database there is nothing to resolve the handle in.
+  if (!db || !db->getElementId(handle).isNull())
+    return handle;
+  // A handle the file does not hold (XData carried over from a drawing
+  // names the drawing's records) gets a record of its own, named after it,
+  // so that the application keeps one name: the same for every element
+  // that carries it and for every later read.
+  OdSmartPtr<OdDgRegAppTable> table = db->getRegAppTable(kDgOpenForWrite);
+  if (table.isNull())
+    throw OdError(eRegappIdNotFound);
+  OdString name;
+  name.format(L"_APP%llX", static_cast<unsigned long long>(handle));
+  OdDgElementId id = table->getAt(name);
+  if (id.isNull())
+  {
+    OdRxClass* cls = OdDgRegAppTableRecord::desc();
+    if (!cls)
+      throw OdError(eNotInitializedYet);
+    OdDgTableRecordPtr record = OdDgTableRecord::cast(cls->create().get());
+    if (record.isNull())
+      throw OdError(eNotThatKindOfClass);
+    record->setName(name);
+    table->add(record.get());
+    id = record->elementId();
+  }
+  if (id.isNull())
+    throw OdError(eRegappIdNotFound);
+  return id.getHandle();
+}
+
 void OdDgXDataBuffer::readRecords(OdByteReader& filer, OdDgDatabase* db)
 {
   if (!filer.canRead(2))
@@ -406,6 +438,7 @@ void OdDgXDataBuffer::readRecords(OdByteReader& filer, OdDgDatabase* db)
       if (!readItem(filer, items, db, code, n))
         break;
     }
+    block.appHandle = resolveApplication(db, handle);
     if (!block.items.empty())
       m_blocks.push_back(std::move(block));
     if (!nextApp)

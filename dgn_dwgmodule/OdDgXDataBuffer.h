@@ -81,7 +81,8 @@ public:
   // length word; its span is the records). Reading stops quietly at a
   // record that does not fit in what is left, at a 0/0 record and at a
   // value of no known type. An application handle that names nothing in
-  // `db` is kept as it is: reading makes no records.
+  // `db` is given the RegApp record "_APP" + its upper-case hexadecimal
+  // digits (made once, in the RegApp table), whose handle the block keeps.
   void readRecords(OdByteReader& filer, OdDgDatabase* db);
   // Reads one value of `n` bytes and appends it; false for a type of none
   // of the stored kinds or a value that does not fit its count.
@@ -114,6 +115,10 @@ public:
   bool empty() const { return m_blocks.empty(); }
 
 private:
+  // The handle of the RegApp record for an application handle of the file.
+  // OdError(eNotInitializedYet) when a record is to be made and its class
+  // is not registered, eRegappIdNotFound when none can be had.
+  static OdUInt64 resolveApplication(OdDgDatabase* db, OdUInt64 handle);
   std::size_t find(OdDgDatabase* db, const OdString& name) const;
   OdResBufPtr chainOf(const Block& block, OdDgDatabase* db) const;
 

@@ -356,25 +356,35 @@ TEST_F(XData, StoredPayloadsReadAsFarAsTheyAreSound)
   }
 }
 
-TEST_F(XData, AnApplicationOfAnUnknownHandleIsKeptAndMakesNoRecord)
+TEST_F(XData, AnApplicationOfAnUnknownHandleGetsOneRecordNamedAfterIt)
 {
   std::vector<OdUInt8> records;
   putRecord(records, 1001, bigEndian(0x7FFF1234));
   putRecord(records, 1000, {'k', 'e', 'p', 't', 0});
   storePayload(withLength(records));
   const std::size_t apps = regAppCount();
+  // The first read makes the record, the second finds it.
   for (int read = 0; read < 2; ++read)
   {
+    SCOPED_TRACE(read);
     OdResBufPtr back = dwg()->getXData(line.get(), OdString());
     EXPECT_EQ(groups(back.get()),
-              (std::vector<std::pair<int, OdString>>{{1001, OdString()}, {1000, OdString("kept")}}));
-    EXPECT_EQ(regAppCount(), apps);
-    EXPECT_TRUE(dwg()->getXData(line.get(), OdString("_APP7FFF1234")).isNull());
+              (std::vector<std::pair<int, OdString>>{{1001, OdString("_APP7FFF1234")}, {1000, OdString("kept")}}));
+    EXPECT_EQ(regAppCount(), apps + 1);
+    EXPECT_FALSE(dwg()->getXData(line.get(), OdString("_app7fff1234")).isNull());
   }
-  // Another application's change keeps it, handle and all.
+  OdDgElementPtr table = db->getRegAppTable(kDgOpenForRead);
+  const OdDgElementId made = static_cast<OdDgTable*>(table.get())->getAt(OdString("_APP7FFF1234"));
+  ASSERT_FALSE(made.isNull());
+  // Another application's change writes the application under the handle
+  // of its record.
   ASSERT_TRUE(odDgElementSetXData(line.get(), chain({text(1001, L"SURVEY"), text(1000, L"north")}).get()));
+  std::vector<OdUInt8> rewritten;
+  putRecord(rewritten, 1001, bigEndian(made.getHandle()));
+  putRecord(rewritten, 1000, {'k', 'e', 'p', 't', 0});
   const std::vector<OdUInt8> bytes = payload();
-  EXPECT_TRUE(std::search(bytes.begin(), bytes.end(), records.begin(), records.end()) != bytes.end());
+  EXPECT_TRUE(std::search(bytes.begin(), bytes.end(), rewritten.begin(), rewritten.end()) != bytes.end());
+  EXPECT_EQ(regAppCount(), apps + 1);
 }
 
 TEST_F(XData, AnElementOutsideADatabaseTakesNoXData)

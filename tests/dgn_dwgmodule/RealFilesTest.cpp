@@ -36,9 +36,14 @@ TEST_F(ModuleTest, TheXDataLinkagesOfRealDrawingsReadAsWholeApplications)
       // Every chain starts with an application, and each application named
       // there answers on its own.
       EXPECT_EQ(all->restype(), 1001);
+      // Every application has a name: its record's, or the one made for a
+      // handle the file does not hold.
       for (const OdResBuf* rb = all.get(); rb; rb = rb->next())
-        if (rb->restype() == 1001 && !rb->getString().isEmpty())
+        if (rb->restype() == 1001)
         {
+          EXPECT_FALSE(rb->getString().isEmpty());
+          if (rb->getString().isEmpty())
+            continue;
           ++named;
           EXPECT_FALSE(dwg()->getXData(e.get(), rb->getString()).isNull());
         }
