@@ -673,9 +673,10 @@ void setHatchFromSymbolPattern(OdDbHatch* hatch, const OdDgElement* element, con
 
   if (cell->getPropertyBit12())
     return;
-  // The cell's own colours and lines rule. A hatch without a linetype has
-  // none in the drawing: continuous lines are what the symbols' families
-  // draw.
+  // The cell's own colours and lines rule. The drawing refuses an entity
+  // without a linetype (a null id raises eNullObjectId, and the hatch
+  // would be lost): continuous lines, which is what the symbols' families
+  // draw, stand for none.
   if (OdDbDatabase* drawing = hatch->database())
   {
     const OdDbObjectId continuous = drawing->getLinetypeContinuousId();
