@@ -73,7 +73,7 @@ TEST_F(AfterWalk, PatternCellNamesFindTheirDefinitionsWithoutTrailingBlanks)
     converter.addSharedCellReference(OdString(c.name), s->elementId(), 0);
     shapes.push_back(s);
   }
-  odDgV7ResolveSharedCellReferences(nullptr, &converter, db.get());
+  OdDgDgnV7ToV8Converter::resolveSymbolPatternCells(nullptr, &converter, db.get());
   for (std::size_t i = 0; i < shapes.size(); ++i)
   {
     ASSERT_EQ(shapes[i]->getHatchPatternCount(), 1u) << cases[i].name;
@@ -90,7 +90,7 @@ TEST_F(AfterWalk, AMultilineNamesItsSymbolPatternsByPlace)
   ml->addHatchPattern(pattern(OdDgHatchPattern::kSymbolPattern));
   // Index 1 is the second symbol pattern: the element's third pattern.
   converter.addSharedCellReference(OdString(L"DOT"), ml->elementId(), 1);
-  odDgV7ResolveSharedCellReferences(nullptr, &converter, db.get());
+  OdDgDgnV7ToV8Converter::resolveSymbolPatternCells(nullptr, &converter, db.get());
   ASSERT_EQ(ml->getHatchPatternCount(), 3u);
   EXPECT_EQ(ml->getHatchPatternAt(1)->symbol, 0u);
   EXPECT_EQ(ml->getHatchPatternAt(2)->symbol, dot.getHandle());
@@ -116,7 +116,7 @@ TEST_F(AfterWalk, ReferenceOrdersNameTheAttachmentsOfTheirOwnModelByFileNumber)
   for (OdUInt8 n : {3, 0, 5, 7})
     ASSERT_EQ(order->addEntry(n, n), eOk);
   converter.addReferenceOrder(order->elementId());
-  odDgV7ResolveReferenceOrders(nullptr, &converter, db.get());
+  OdDgDgnV7ToV8Converter::resolveReferenceOrders(nullptr, &converter, db.get());
   ASSERT_EQ(order->getCount(), 4u);
   EXPECT_EQ(order->getAt(0), three.getHandle());
   EXPECT_EQ(order->getAt(1), 0u);
@@ -135,7 +135,7 @@ TEST_F(AfterWalk, TagsBecomePersistentReactorsOfTheirHostsOnce)
   tags.push_back(tag->elementId().getHandle());
   tags.push_back(loose->elementId().getHandle());
   tags.push_back(tag->elementId().getHandle());
-  odDgV7AttachTagAssociations(tags, db.get());
+  OdDgDgnV7ToV8Converter::attachTagAssociationReactors(tags, db.get());
   ASSERT_EQ(host->getPersistentReactors().size(), 1u);
   EXPECT_EQ(host->getPersistentReactors()[0], tag->elementId());
   EXPECT_TRUE(loose->getPersistentReactors().empty());
@@ -143,7 +143,7 @@ TEST_F(AfterWalk, TagsBecomePersistentReactorsOfTheirHostsOnce)
   // A handle that names no tag is an error of the list, not a tag.
   OdArray<OdUInt64> wrong;
   wrong.push_back(host->elementId().getHandle());
-  EXPECT_EQ(dbtest::codeOf([&] { odDgV7AttachTagAssociations(wrong, db.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(dbtest::codeOf([&] { OdDgDgnV7ToV8Converter::attachTagAssociationReactors(wrong, db.get()); }), eNotThatKindOfClass);
 }
 
 TEST_F(AfterWalk, SolidsKeepWhatIsNeitherSolidNorTextNorCone)
@@ -175,7 +175,7 @@ TEST_F(AfterWalk, SolidsKeepWhatIsNeitherSolidNorTextNorCone)
     {"cell in a cell with a text", cellWith({cellWith({text()})}), false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(odDgV7CanStayInSolid(c.element.get()), c.stays) << c.what;
-  EXPECT_FALSE(odDgV7CanStayInSolid(nullptr));
+    EXPECT_EQ(OdDgDgnV7ToV8Converter::canStayInSolid(c.element.get()), c.stays) << c.what;
+  EXPECT_FALSE(OdDgDgnV7ToV8Converter::canStayInSolid(nullptr));
 }
 } // namespace

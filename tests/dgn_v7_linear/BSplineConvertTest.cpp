@@ -52,7 +52,7 @@ TEST_F(V7BSplineConvert, CurveWeightsAndRationality)
     std::unique_ptr<CIsffBSplineCurve> made = curveRecord(c.weights, true, false);
     CIsffBSplineCurve& record = *made;
     OdSmartPtr<OdDgBSplineCurve3d> curve =
-      OdDgBSplineCurve3d::cast(odDgV7ConvertBSplineCurve3d(&record, db.get()).get());
+      OdDgBSplineCurve3d::cast(OdDgDgnV7ToV8Converter::convertBSplineCurve3d(&record, db.get()).get());
     ASSERT_FALSE(curve.isNull());
     int order = 0;
     bool rational = false, closed = true;
@@ -83,7 +83,7 @@ TEST_F(V7BSplineConvert, Curve2dDropsZAndKeepsKnotsAndFlags)
   record.setNumKnots(2);
   record.setKnot(0, 0.25);
   record.setKnot(1, 0.5);
-  OdSmartPtr<OdDgBSplineCurve2d> curve = OdDgBSplineCurve2d::cast(odDgV7ConvertBSplineCurve2d(&record, db.get()).get());
+  OdSmartPtr<OdDgBSplineCurve2d> curve = OdDgBSplineCurve2d::cast(OdDgDgnV7ToV8Converter::convertBSplineCurve2d(&record, db.get()).get());
   ASSERT_FALSE(curve.isNull());
   int order = 0;
   bool rational = true, closed = true;
@@ -106,10 +106,10 @@ TEST_F(V7BSplineConvert, CurveArgumentsAreChecked)
   std::unique_ptr<CIsffBSplineCurve> made = curveRecord(0, true, true);
   CIsffBSplineCurve& record = *made;
   CIsffShape other(27, 2);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineCurve2d(&record, nullptr); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineCurve3d(nullptr, db.get()); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineCurve3d(&other, db.get()); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineSurface(&record, db.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineCurve2d(&record, nullptr); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineCurve3d(nullptr, db.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineCurve3d(&other, db.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineSurface(&record, db.get()); }), eInvalidInput);
 }
 
 // A 3 x 2 surface of order 2 in both directions.
@@ -137,7 +137,7 @@ TEST_F(V7BSplineConvert, SurfacePolesRunUFastest)
   {
     std::unique_ptr<CIsffBSplineSurface> made = surfaceRecord(rational);
     CIsffBSplineSurface& record = *made;
-    OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::cast(odDgV7ConvertBSplineSurface(&record, db.get()).get());
+    OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::cast(OdDgDgnV7ToV8Converter::convertBSplineSurface(&record, db.get()).get());
     ASSERT_FALSE(s.isNull());
     OdUInt8 orderU = 0, orderV = 0;
     bool isRational = !rational, closedU = true, closedV = true;
@@ -194,7 +194,7 @@ TEST_F(V7BSplineConvert, SurfaceBoundariesInOrder)
     record.setBoundaryPoint(1, i, u1[i][0], u1[i][1]);
   // Polygon display instead of surface display.
   record.setWords(0x0020, 0x0000);
-  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::cast(odDgV7ConvertBSplineSurface(&record, db.get()).get());
+  OdSmartPtr<OdDgBSplineSurface> s = OdDgBSplineSurface::cast(OdDgDgnV7ToV8Converter::convertBSplineSurface(&record, db.get()).get());
   ASSERT_FALSE(s.isNull());
   ASSERT_EQ(s->getBoundariesCount(), 2u);
   std::vector<OdGePoint2d> points;
@@ -213,7 +213,7 @@ TEST_F(V7BSplineConvert, SurfaceWithoutPoleRowsFails)
 {
   CIsffBSplineSurface record;
   record.setHeaderWord(0x1801);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineSurface(&record, db.get()); }), eInvalidIndex);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertBSplineSurface(&record, nullptr); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineSurface(&record, db.get()); }), eInvalidIndex);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertBSplineSurface(&record, nullptr); }), eInvalidInput);
 }
 } // namespace

@@ -85,7 +85,7 @@ protected:
           checkArc(*dynamic_cast<CIsffArc*>(record), e, is3d, path);
           break;
         case 27:
-          e = is3d ? odDgV7ConvertBSplineCurve3d(record, db.get()) : odDgV7ConvertBSplineCurve2d(record, db.get());
+          e = is3d ? OdDgDgnV7ToV8Converter::convertBSplineCurve3d(record, db.get()) : OdDgDgnV7ToV8Converter::convertBSplineCurve2d(record, db.get());
           checkPoles(*dynamic_cast<CIsffBSplineCurve*>(record), e, is3d, path);
           break;
         default:

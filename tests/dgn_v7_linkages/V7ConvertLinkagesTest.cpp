@@ -260,7 +260,7 @@ TEST_F(V7ConvertLinkages, WrongClassForItsIdIsRefusedAfterThoseBefore)
 
 TEST_F(V7ConvertLinkages, MultilineSymbologyWordsTakeTheirFields)
 {
-  const OdDgMultilineSymbology s = odDgV7MultilineSymbology(1u | (2u << 3) | (5u << 8) | (10u << 24) | (1u << 16) |
+  const OdDgMultilineSymbology s = OdDgDgnV7ToV8Converter::convertMultilineSymbology(1u | (2u << 3) | (5u << 8) | (10u << 24) | (1u << 16) |
                                                             (1u << 20) | (1u << 31));
   EXPECT_EQ(5u, s.colorIndex);
   EXPECT_EQ(2u, s.weight);
@@ -307,7 +307,7 @@ TEST_F(V7ConvertLinkages, MultilineConvertsLinesPointsPatternsAndStyles)
 
   std::vector<OdString> names;
   bool recordNames = false;
-  OdDgElementPtr e = odDgV7ConvertMultiline(&ml, converter, names, recordNames);
+  OdDgElementPtr e = OdDgDgnV7ToV8Converter::convertMultiline(&ml, converter, names, recordNames);
   OdSmartPtr<OdDgMultiline> v8 = OdDgMultiline::cast(e.get());
   ASSERT_FALSE(v8.isNull());
   EXPECT_FALSE(recordNames);
@@ -341,9 +341,9 @@ TEST_F(V7ConvertLinkages, MultilineConvertsLinesPointsPatternsAndStyles)
   OdUInt32 value = 0;
   encodeRadix50(OdString(L"AA"), value);
   static_cast<CPatternAttrib*>(ml.getPattern(0))->setCellNameValue(value);
-  odDgV7ConvertMultiline(&ml, converter, names, recordNames);
+  OdDgDgnV7ToV8Converter::convertMultiline(&ml, converter, names, recordNames);
   EXPECT_TRUE(recordNames);
   ASSERT_EQ(1u, names.size());
   EXPECT_EQ(std::wstring(L"AA    "), std::wstring(names[0].c_str()));
-  EXPECT_TRUE(odDgV7ConvertMultiline(nullptr, converter, names, recordNames).isNull());
+  EXPECT_TRUE(OdDgDgnV7ToV8Converter::convertMultiline(nullptr, converter, names, recordNames).isNull());
 }

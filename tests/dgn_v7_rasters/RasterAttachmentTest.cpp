@@ -54,7 +54,7 @@ protected:
   }
   OdSmartPtr<OdDgRasterAttachmentHeader> convert(CIsffRasterReference& r)
   {
-    OdDgElementPtr e = odDgV7ConvertRasterReference(&r, db.get());
+    OdDgElementPtr e = OdDgDgnV7ToV8Converter::convertRasterReference(&r, db.get());
     OdSmartPtr<OdDgRasterAttachmentHeader> a(dynamic_cast<OdDgRasterAttachmentHeader*>(e.get()));
     EXPECT_FALSE(a.isNull());
     return a;
@@ -203,9 +203,9 @@ TEST_F(V7RasterAttachment, BadArgumentsAreRefused)
 {
   CIsffRasterReference v7;
   CIsffRasterData data;
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertRasterReference(nullptr, db.get()); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertRasterReference(&v7, nullptr); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertRasterReference(&data, db.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertRasterReference(nullptr, db.get()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertRasterReference(&v7, nullptr); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertRasterReference(&data, db.get()); }), eInvalidInput);
 }
 
 TEST_F(V7RasterAttachment, TheComponentsJoinWithTheAttachment)

@@ -59,7 +59,7 @@ TEST_F(V7RasterConversion, FlagsOfTheHeaderGoToTheirV8Bits)
     v7.setWordB(480);
     v7.setOrigin(OdGePoint3d(10, 20, 30));
     v7.setLength(0.5);
-    OdDgElementPtr element = odDgV7ConvertRasterHeader2d(&v7);
+    OdDgElementPtr element = OdDgDgnV7ToV8Converter::convertRasterHeader2d(&v7);
     OdDgRasterHeader2d* header = dynamic_cast<OdDgRasterHeader2d*>(element.get());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getRightJustified(), c.right) << c.flags;
@@ -82,8 +82,8 @@ TEST_F(V7RasterConversion, FlagsOfTheHeaderGoToTheirV8Bits)
 TEST_F(V7RasterConversion, TheModelDimensionChoosesTheHeaderClass)
 {
   CIsffRasterHeader v7;
-  EXPECT_NE(dynamic_cast<OdDgRasterHeader3d*>(odDgV7ConvertRasterHeader3d(&v7).get()), nullptr);
-  EXPECT_NE(dynamic_cast<OdDgRasterHeader2d*>(odDgV7ConvertRasterHeader2d(&v7).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OdDgRasterHeader3d*>(OdDgDgnV7ToV8Converter::convertRasterHeader3d(&v7).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OdDgRasterHeader2d*>(OdDgDgnV7ToV8Converter::convertRasterHeader2d(&v7).get()), nullptr);
 }
 
 TEST_F(V7RasterConversion, RasterDataBecomesAComponentWithItsPixels)
@@ -95,7 +95,7 @@ TEST_F(V7RasterConversion, RasterDataBecomesAComponentWithItsPixels)
   v7.setDataCount(5);
   const OdUInt8 pixels[] = {1, 2, 3, 4, 5};
   v7.setData(pixels, 5);
-  OdDgElementPtr element = odDgV7ConvertRasterData(&v7);
+  OdDgElementPtr element = OdDgDgnV7ToV8Converter::convertRasterComponent(&v7);
   OdDgRasterComponent* component = dynamic_cast<OdDgRasterComponent*>(element.get());
   ASSERT_NE(component, nullptr);
   EXPECT_EQ(component->getFormat(), 2u);
@@ -118,10 +118,10 @@ TEST_F(V7RasterConversion, RecordsOfAnotherKindAreRefused)
 {
   CIsffRasterData data;
   CIsffRasterHeader header;
-  EXPECT_EQ(codeOf([] { odDgV7ConvertRasterHeader2d(nullptr); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertRasterHeader3d(&data); }), eInvalidInput);
-  EXPECT_EQ(codeOf([&] { odDgV7ConvertRasterData(&header); }), eInvalidInput);
-  EXPECT_EQ(codeOf([] { odDgV7ApplyRasterFlags(nullptr, *OdDgRasterComponent::createObject()); }), eInvalidInput);
+  EXPECT_EQ(codeOf([] { OdDgDgnV7ToV8Converter::convertRasterHeader2d(nullptr); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertRasterHeader3d(&data); }), eInvalidInput);
+  EXPECT_EQ(codeOf([&] { OdDgDgnV7ToV8Converter::convertRasterComponent(&header); }), eInvalidInput);
+  EXPECT_EQ(codeOf([] { OdDgDgnV7ToV8Converter::applyRasterFlags(nullptr, *OdDgRasterComponent::createObject()); }), eInvalidInput);
 }
 
 TEST_F(V7RasterConversion, HeaderAndComponentFieldsBelongToTheirKind)

@@ -393,7 +393,7 @@ TEST_F(V7References, ReferenceOrdersFindTheConvertedAttachmentsOnBothRoads)
     }
     // File number 0 is not registered.
     ASSERT_EQ(converter.getReferenceAttachmentCount(), 2u) << threads;
-    odDgV7ResolveReferenceOrders(module, &converter, db.get());
+    OdDgDgnV7ToV8Converter::resolveReferenceOrders(module, &converter, db.get());
     std::vector<OdDgReferenceAttachmentHeaderPtr> attachments;
     OdSmartPtr<OdDgReferenceOrder> converted;
     for (const OdDgElementId& id : model->controlElementIds())

@@ -88,9 +88,9 @@ bool canStay(const OdDgElement* element, int depth)
 
 } // namespace
 
-bool odDgV7CanStayInSolid(const OdDgElement* element) { return element && canStay(element, 0); }
+bool OdDgDgnV7ToV8Converter::canStayInSolid(const OdDgElement* element) { return element && canStay(element, 0); }
 
-void odDgV7ResolveSharedCellReferences(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter,
+void OdDgDgnV7ToV8Converter::resolveSymbolPatternCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter,
                                        OdDgDatabase* database)
 {
   if (!converter || !database)
@@ -123,7 +123,7 @@ void odDgV7ResolveSharedCellReferences(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Convert
   }
 }
 
-void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter, OdDgDatabase* database)
+void OdDgDgnV7ToV8Converter::resolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter, OdDgDatabase* database)
 {
   if (!converter || !database)
     return;
@@ -169,13 +169,13 @@ void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* c
   }
 }
 
-void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* database)
+void OdDgDgnV7ToV8Converter::attachTagAssociationReactors(OdDgn7IOModuleImpl* module, OdDgDatabase* database)
 {
   if (module)
-    odDgV7AttachTagAssociations(module->tagElementList(), database);
+    OdDgDgnV7ToV8Converter::attachTagAssociationReactors(module->tagElementList(), database);
 }
 
-void odDgV7AttachTagAssociations(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database)
+void OdDgDgnV7ToV8Converter::attachTagAssociationReactors(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database)
 {
   if (!database)
     return;

@@ -230,9 +230,9 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   }
 
   odDgV7RecalculateAssociations(module, &converter, root, database.get());
-  odDgV7ResolveSharedCellReferences(module, &converter, database.get());
-  odDgV7ResolveReferenceOrders(module, &converter, database.get());
-  odDgV7AttachTagAssociations(module, database.get());
+  OdDgDgnV7ToV8Converter::resolveSymbolPatternCells(module, &converter, database.get());
+  OdDgDgnV7ToV8Converter::resolveReferenceOrders(module, &converter, database.get());
+  OdDgDgnV7ToV8Converter::attachTagAssociationReactors(module, database.get());
   // Nothing below reads a record: they go before the unit pass, which
   // rebuilds many elements' records and so marks the read's peak.
   converter.forgetRecords();
@@ -242,8 +242,8 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   OdDgModelPtr writable = OdDgModel::cast(database->openForWrite(model->elementId()));
   if (!writable.isNull())
     writable->setWorkingUnitKind(3);
-  odDgV7ConvertBRepCells(module, &converter);
-  odDgV7FinishSolidsAndSurfaces(module, &converter);
+  OdDgDgnV7ToV8Converter::expandSharedCellsInCells(module, &converter);
+  OdDgDgnV7ToV8Converter::moveForeignChildrenOutOfSolids(module, &converter);
   converter.resolveDimensionTerminators();
 }
 

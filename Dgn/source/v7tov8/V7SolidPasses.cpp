@@ -34,7 +34,7 @@ void moveForeignChildrenToOwner(OdDgElement* solid)
   for (const OdDgElementId& id : solid->childIds())
   {
     OdDgElementPtr child = id.openObject();
-    if (!child.isNull() && !odDgV7CanStayInSolid(child.get()))
+    if (!child.isNull() && !OdDgDgnV7ToV8Converter::canStayInSolid(child.get()))
       foreign.push_back(id);
   }
   for (const OdDgElementId& id : foreign)
@@ -49,7 +49,7 @@ void moveForeignChildrenToOwner(OdDgElement* solid)
 }
 } // namespace
 
-void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
+void OdDgDgnV7ToV8Converter::expandSharedCellsInCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
 {
   if (!converter)
     return;
@@ -114,7 +114,7 @@ void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* convert
   converter->clearBRepCells();
 }
 
-void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
+void OdDgDgnV7ToV8Converter::moveForeignChildrenOutOfSolids(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
 {
   if (!converter)
     return;

@@ -18,6 +18,12 @@
 #include "v7io/Dgn7IOModule.h"
 #include "v7io/IsffRecord.h"
 #include "v7io/IsffRecordsList.h"
+#include "OdGePoint3d.h"
+#include "linestyles/DgMultilineStyle.h"
+
+class I_dgRasterHeader;
+class I_dgMultiLine;
+class OdDgRaster;
 
 class I_dgSettings;
 struct IsffWorkingUnits;
@@ -64,6 +70,42 @@ struct OdDgV7TagSetEntry
 class OdDgDgnV7ToV8Converter
 {
 public:
+
+  // The steps after the walk, on the calling thread.
+  static void resolveSymbolPatternCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
+                                        OdDgDatabase* database);
+  static void resolveReferenceOrders(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
+                                     OdDgDatabase* database);
+  // Tags reach their host through the module's tag element list (handles in
+  // `database`).
+  static void attachTagAssociationReactors(OdDgn7IOModuleImpl* module, OdDgDatabase* database);
+  static void attachTagAssociationReactors(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database);
+  static void expandSharedCellsInCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
+  static void moveForeignChildrenOutOfSolids(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
+  // Whether an element may stay a child of a solid or surface: not solids,
+  // surfaces, cones, texts, text nodes, nor cells holding one of those.
+  static bool canStayInSolid(const OdDgElement* element);
+
+  // B-spline curves (type 27) and surfaces (type 24) as new V8 elements,
+  // given the database's defaults (v7tov8/bspline/V7BSpline.h).
+  static OdDgElementPtr convertBSplineCurve2d(I_dgRecHeader* record, OdDgDatabase* database);
+  static OdDgElementPtr convertBSplineCurve3d(I_dgRecHeader* record, OdDgDatabase* database);
+  static OdDgElementPtr convertBSplineSurface(I_dgRecHeader* record, OdDgDatabase* database);
+
+  // Raster headers (87), raster data (88) and raster references (90)
+  // (v7tov8/rasters/V7Rasters.h).
+  static OdDgElementPtr convertRasterHeader2d(CRecHeader* record);
+  static OdDgElementPtr convertRasterHeader3d(CRecHeader* record);
+  static OdDgElementPtr convertRasterComponent(CRecHeader* record);
+  static void applyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster);
+  static OdDgElementPtr convertRasterReference(CRecHeader* record, OdDgDatabase* database);
+
+  // Multilines (36) (v7tov8/multilines/V7Multiline.h).
+  static OdDgMultilineSymbology convertMultilineSymbology(OdUInt32 word);
+  static OdGePoint3d multilinePoint(I_dgMultiLine& multiline, OdUInt32 index);
+  static OdDgElementPtr convertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Converter& converter,
+                                         std::vector<OdString>& cellNames, bool& recordNames);
+
   // Keeps the root list and, when it opens with a design file header, that
   // header's settings; a null list (the element data of a line style) has
   // neither.
@@ -230,17 +272,3 @@ void odDgV7TransferElementHeader(OdDgElement* target, OdDgElement* source);
 OdDgElementPtr odDgV7CreateOle2Frame2d();
 OdDgElementPtr odDgV7CreateOle2Frame3d();
 
-// The steps after the walk, on the calling thread.
-void odDgV7ResolveSharedCellReferences(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
-                                       OdDgDatabase* database);
-void odDgV7ResolveReferenceOrders(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
-                                  OdDgDatabase* database);
-// Tags reach their host through the module's tag element list (handles in
-// `database`).
-void odDgV7AttachTagAssociations(OdDgn7IOModuleImpl* module, OdDgDatabase* database);
-void odDgV7AttachTagAssociations(const OdArray<OdUInt64>& tagElements, OdDgDatabase* database);
-void odDgV7ConvertBRepCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
-void odDgV7FinishSolidsAndSurfaces(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter);
-// Whether an element may stay a child of a solid or surface: not solids,
-// surfaces, cones, texts, text nodes, nor cells holding one of those.
-bool odDgV7CanStayInSolid(const OdDgElement* element);

@@ -55,7 +55,7 @@ CurveDefinition curveDefinition(const I_dgBSplineCurve& curve)
 }
 } // namespace
 
-OdDgElementPtr odDgV7ConvertBSplineCurve2d(I_dgRecHeader* record, OdDgDatabase* database)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertBSplineCurve2d(I_dgRecHeader* record, OdDgDatabase* database)
 {
   const I_dgBSplineCurve& curve = kindOf<I_dgBSplineCurve>(record, database);
   OdSmartPtr<OdDgBSplineCurve2d> element = odDgV7NewElement<OdDgBSplineCurve2d>();
@@ -71,7 +71,7 @@ OdDgElementPtr odDgV7ConvertBSplineCurve2d(I_dgRecHeader* record, OdDgDatabase* 
   return OdDgElementPtr(element.get());
 }
 
-OdDgElementPtr odDgV7ConvertBSplineCurve3d(I_dgRecHeader* record, OdDgDatabase* database)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertBSplineCurve3d(I_dgRecHeader* record, OdDgDatabase* database)
 {
   const I_dgBSplineCurve& curve = kindOf<I_dgBSplineCurve>(record, database);
   OdSmartPtr<OdDgBSplineCurve3d> element = odDgV7NewElement<OdDgBSplineCurve3d>();
@@ -83,7 +83,7 @@ OdDgElementPtr odDgV7ConvertBSplineCurve3d(I_dgRecHeader* record, OdDgDatabase* 
   return OdDgElementPtr(element.get());
 }
 
-OdDgElementPtr odDgV7ConvertBSplineSurface(I_dgRecHeader* record, OdDgDatabase* database)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertBSplineSurface(I_dgRecHeader* record, OdDgDatabase* database)
 {
   const I_dgBSplineSurface& surface = kindOf<I_dgBSplineSurface>(record, database);
   OdSmartPtr<OdDgBSplineSurface> element = odDgV7NewElement<OdDgBSplineSurface>();

@@ -86,7 +86,7 @@ OdSmartPtr<OdDgHatchPattern> multilinePattern(const I_dgPatternAttrib& pattern, 
 }
 } // namespace
 
-OdDgMultilineSymbology odDgV7MultilineSymbology(OdUInt32 word)
+OdDgMultilineSymbology OdDgDgnV7ToV8Converter::convertMultilineSymbology(OdUInt32 word)
 {
   OdDgMultilineSymbology s;
   s.setLineStyleEntryId(word & 0x7);
@@ -105,14 +105,14 @@ OdDgMultilineSymbology odDgV7MultilineSymbology(OdUInt32 word)
   return s;
 }
 
-OdGePoint3d odDgV7MultilinePoint(I_dgMultiLine& multiline, OdUInt32 index)
+OdGePoint3d OdDgDgnV7ToV8Converter::multilinePoint(I_dgMultiLine& multiline, OdUInt32 index)
 {
   OdUInt32 kind = 0;
   const IsffMultiLinePoint& p = multiline.getPoint(index, kind);
   return OdGePoint3d(p.point.x, p.point.y, p.point.z);
 }
 
-OdDgElementPtr odDgV7ConvertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Converter& converter,
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Converter& converter,
                                       std::vector<OdString>& cellNames, bool& recordNames)
 {
   if (!record)
@@ -135,9 +135,9 @@ OdDgElementPtr odDgV7ConvertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Conver
   v7->getCap1Symbology(cap[0]);
   v7->getCap2Symbology(cap[1]);
   v7->getCap3Symbology(cap[2]);
-  ml->setOriginCapSymbology(odDgV7MultilineSymbology(cap[0]));
-  ml->setMiddleCapSymbology(odDgV7MultilineSymbology(cap[1]));
-  ml->setEndCapSymbology(odDgV7MultilineSymbology(cap[2]));
+  ml->setOriginCapSymbology(OdDgDgnV7ToV8Converter::convertMultilineSymbology(cap[0]));
+  ml->setMiddleCapSymbology(OdDgDgnV7ToV8Converter::convertMultilineSymbology(cap[1]));
+  ml->setEndCapSymbology(OdDgDgnV7ToV8Converter::convertMultilineSymbology(cap[2]));
 
   for (OdUInt32 j = 0; j < v7->getNumProfiles(); ++j)
   {
@@ -145,7 +145,7 @@ OdDgElementPtr odDgV7ConvertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Conver
     double offset = 0.0;
     v7->getProfile(j, symbology, offset);
     OdDgMultilineProfile profile;
-    profile.setSymbology(odDgV7MultilineSymbology(symbology));
+    profile.setSymbology(OdDgDgnV7ToV8Converter::convertMultilineSymbology(symbology));
     profile.setDistance(offset);
     ml->addProfile(profile);
   }
@@ -153,7 +153,7 @@ OdDgElementPtr odDgV7ConvertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Conver
   OdDgMultilinePoint point;
   for (OdUInt32 i = 0; i < v7->getNumPoints(); ++i)
   {
-    point.setPoint(odDgV7MultilinePoint(*v7, i));
+    point.setPoint(OdDgDgnV7ToV8Converter::multilinePoint(*v7, i));
     point.removeAllBreaks();
     for (OdUInt32 k = 0; k < v7->getNumBreaks(i); ++k)
     {

@@ -3,6 +3,8 @@
 // line styles of lines and caps.
 #pragma once
 
+#include "v7tov8/V7ToV8Converter.h"
+
 #include <vector>
 
 #include "OdGePoint3d.h"
@@ -14,15 +16,11 @@
 class OdDgDgnV7ToV8Converter;
 class I_dgMultiLine;
 
-// A V7 multiline symbology word: style bits 0-2, weight 3-7, colour 8-15,
-// flags 16-23 and 31, level 24-30.
-OdDgMultilineSymbology odDgV7MultilineSymbology(OdUInt32 word);
-
-// The 3D position of point `index`; OdError(eInvalidIndex) out of range.
-OdGePoint3d odDgV7MultilinePoint(I_dgMultiLine& multiline, OdUInt32 index);
-
-// The new multiline, or null for a null record. The names of symbol
-// pattern cells are appended to `cellNames` and `recordNames` is set when
-// there is one, for the caller to record.
-OdDgElementPtr odDgV7ConvertMultiline(I_dgRecHeader* record, OdDgDgnV7ToV8Converter& converter,
-                                      std::vector<OdString>& cellNames, bool& recordNames);
+// The converter's multiline operations:
+// - convertMultilineSymbology: a V7 multiline symbology word: style bits
+//   0-2, weight 3-7, colour 8-15, flags 16-23 and 31, level 24-30.
+// - multilinePoint: the 3D position of point `index`;
+//   OdError(eInvalidIndex) out of range.
+// - convertMultiline: the new multiline, or null for a null record. The
+//   names of symbol pattern cells are appended to `cellNames` and
+//   `recordNames` is set when there is one, for the caller to record.

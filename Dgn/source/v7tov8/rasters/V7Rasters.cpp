@@ -55,29 +55,29 @@ OdDgElementPtr convertHeader(CRecHeader* record)
   header->setYExtent(v7->getWordB());
   header->setOrigin(v7->getOrigin());
   header->setScale(v7->getLength());
-  odDgV7ApplyRasterFlags(v7, *header);
+  OdDgDgnV7ToV8Converter::applyRasterFlags(v7, *header);
   return header;
 }
 } // namespace
 
-void odDgV7ApplyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster)
+void OdDgDgnV7ToV8Converter::applyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster)
 {
   if (!header)
     throw OdError(eInvalidInput);
   applyFlags(raster, header->getRasterFlags(), header->getByteA(), header->getByteB(), false);
 }
 
-OdDgElementPtr odDgV7ConvertRasterHeader2d(CRecHeader* record)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertRasterHeader2d(CRecHeader* record)
 {
   return convertHeader<OdDgRasterHeader2d>(record);
 }
 
-OdDgElementPtr odDgV7ConvertRasterHeader3d(CRecHeader* record)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertRasterHeader3d(CRecHeader* record)
 {
   return convertHeader<OdDgRasterHeader3d>(record);
 }
 
-OdDgElementPtr odDgV7ConvertRasterData(CRecHeader* record)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertRasterComponent(CRecHeader* record)
 {
   I_dgRasterData* v7 = record ? odIsffInterface<I_dgRasterData>(record) : nullptr;
   const CIsffRasterData* data = dynamic_cast<const CIsffRasterData*>(record);
@@ -111,7 +111,7 @@ OdUInt32 colorIndexFromOne(OdUInt8 value)
 }
 } // namespace
 
-OdDgElementPtr odDgV7ConvertRasterReference(CRecHeader* record, OdDgDatabase* database)
+OdDgElementPtr OdDgDgnV7ToV8Converter::convertRasterReference(CRecHeader* record, OdDgDatabase* database)
 {
   I_dgRasterReference* v7 = record ? odIsffInterface<I_dgRasterReference>(record) : nullptr;
   const CIsffRasterReference* reference = dynamic_cast<const CIsffRasterReference*>(record);

@@ -4,6 +4,8 @@
 // (type 90) that attach an image file: V8 raster attachments.
 #pragma once
 
+#include "v7tov8/V7ToV8Converter.h"
+
 #include "elements/DgElement.h"
 #include "v7io/IsffRecord.h"
 
@@ -11,19 +13,15 @@ class I_dgRasterHeader;
 class OdDgDatabase;
 class OdDgRaster;
 
-// OdError(eInvalidInput) for a null record or one of another kind;
-// OdError(eNotInitializedYet) while the V8 class is not registered.
-OdDgElementPtr odDgV7ConvertRasterHeader2d(CRecHeader* record);
-OdDgElementPtr odDgV7ConvertRasterHeader3d(CRecHeader* record);
-OdDgElementPtr odDgV7ConvertRasterData(CRecHeader* record);
-
-// The header's flags and colours on the V8 raster: justification,
+// The converter's raster operations:
+// - convertRasterHeader2d, convertRasterHeader3d, convertRasterComponent:
+//   OdError(eInvalidInput) for a null record or one of another kind;
+//   OdError(eNotInitializedYet) while the V8 class is not registered.
+// - applyRasterFlags: the header's flags and colours on the V8 raster: justification,
 // horizontal data, transparency and format as stored, colour data and
 // positive always set (the two flags a V7 raster leaves implicit), the two
 // colour bytes.
-void odDgV7ApplyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster);
-
-// A V7 raster reference as a V8 raster attachment that belongs with
+// - convertRasterReference: a V7 raster reference as a V8 raster attachment that belongs with
 // `database` (not yet in it): file name and the two texts, the origin with
 // plain axes and the extent, the switches and view switches of the
 // reference's flags, its two values and its 32-bit value as the display
@@ -32,4 +30,3 @@ void odDgV7ApplyRasterFlags(const I_dgRasterHeader* header, OdDgRaster& raster);
 // OdError(eInvalidInput) for a null record or database or a record of
 // another kind; OdError(eNotInitializedYet) while the V8 class is not
 // registered.
-OdDgElementPtr odDgV7ConvertRasterReference(CRecHeader* record, OdDgDatabase* database);
