@@ -19,10 +19,11 @@ OdDgElementPtr openForWrite(OdDgDatabase* database, const OdDgElementId& id)
   OdDgDatabase* db = id.database() ? id.database() : database;
   return db ? db->openForWrite(id) : id.openObject();
 }
+} // namespace
 
 // Children of a solid or surface that V8 keeps elsewhere go to the solid's
 // owner, after it; a solid without an owner keeps them.
-void moveForeignChildrenToOwner(OdDgElement* solid)
+void OdDgDgnV7ToV8Converter::moveForeignChildrenToOwner(OdDgElement* solid)
 {
   if (solid->storedOwnerId().isNull())
     return;
@@ -34,7 +35,7 @@ void moveForeignChildrenToOwner(OdDgElement* solid)
   for (const OdDgElementId& id : solid->childIds())
   {
     OdDgElementPtr child = id.openObject();
-    if (!child.isNull() && !OdDgDgnV7ToV8Converter::canStayInSolid(child.get()))
+    if (!child.isNull() && !canStayInSolid(child.get()))
       foreign.push_back(id);
   }
   for (const OdDgElementId& id : foreign)
@@ -47,7 +48,6 @@ void moveForeignChildrenToOwner(OdDgElement* solid)
     complexity->addComponent(owner.get(), child);
   }
 }
-} // namespace
 
 void OdDgDgnV7ToV8Converter::expandSharedCellsInCells(OdDgn7IOModuleImpl*, OdDgDgnV7ToV8Converter* converter)
 {

@@ -85,6 +85,9 @@ public:
   // Whether an element may stay a child of a solid or surface: not solids,
   // surfaces, cones, texts, text nodes, nor cells holding one of those.
   static bool canStayInSolid(const OdDgElement* element);
+  // The children of a solid or surface that may not stay in it go to its
+  // owner, after it; a solid without an owner keeps them.
+  static void moveForeignChildrenToOwner(OdDgElement* solid);
 
   // B-spline curves (type 27) and surfaces (type 24) as new V8 elements,
   // given the database's defaults (v7tov8/bspline/V7BSpline.h).
