@@ -26,6 +26,8 @@
 #include "geometry/DgBSplineCurveElements.h"
 #include "OdGeKnotVector.h"
 #include "elements/DgGradientFill.h"
+#include "elements/DgOverrules.h"
+#include "OdRxOverrule.h"
 
 namespace geotest
 {
@@ -1187,6 +1189,89 @@ TEST_F(Chain, LineStringMembersStrokeAtTheirVertices)
   EXPECT_TRUE(pts[1].isEqualTo(v[1]));
   EXPECT_TRUE(pts[2].isEqualTo(v[3]));
   EXPECT_TRUE(pts[3].isEqualTo(v[4]));
+}
+
+namespace
+{
+// Refuses every move of a line string with three vertices.
+class RefusesThreeVertices : public OdDgTransformOverrule
+{
+public:
+  bool isApplicable(const OdRxObject* o) const override
+  {
+    const OdDgLineString3d* ls = dynamic_cast<const OdDgLineString3d*>(o);
+    return ls && ls->getVerticesCount() == 3;
+  }
+  OdResult transformBy(OdDgElement*, const OdGeMatrix3d&) override { return eNotApplicable; }
+};
+} // namespace
+
+TEST_F(Chain, LineStringMembersOfADatabaseChainMoveAllOrNone)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  const auto lineString = [](std::initializer_list<OdGePoint3d> pts) {
+    OdSmartPtr<OdDgLineString3d> ls = OdDgLineString3d::createObject();
+    for (const OdGePoint3d& q : pts)
+      EXPECT_EQ(ls->addVertex(q), eOk);
+    return ls;
+  };
+  OdSmartPtr<OdDgComplexString> c = string3();
+  c->add(lineString({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {3, 1, 0}}).get());
+  c->add(lineString({{3, 1, 0}, {3, 4, 0}}).get());
+  db->addElement(c.get(), 0);
+  ASSERT_EQ(c->getMembers().size(), 2u);
+  const std::vector<OdDgElementId> ids = c->childIds();
+  ASSERT_EQ(ids.size(), 2u);
+  const auto vertices = [&](std::size_t k) {
+    OdSmartPtr<OdDgLineString3d> m = OdDgLineString3d::cast(ids[k].openObject().get());
+    std::vector<OdGePoint3d> out;
+    if (!m.isNull())
+      for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+        out.push_back(m->getVertexAt(i));
+    return out;
+  };
+
+  // Scaled by 2 and moved up by 5: each member moves where it is, keeps its
+  // id, its owner and one item reactor.
+  const OdGeMatrix3d xform = OdGeMatrix3d::translation(OdGeVector3d(0, 0, 5)) * OdGeMatrix3d::scaling(2.0);
+  ASSERT_EQ(c->transformBy(xform), eOk);
+  const std::vector<std::vector<OdGePoint3d>> moved = {{{0, 0, 5}, {4, 0, 5}, {4, 2, 5}, {6, 2, 5}},
+                                                       {{6, 2, 5}, {6, 8, 5}}};
+  EXPECT_EQ(c->childIds(), ids);
+  for (std::size_t k = 0; k < ids.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    const std::vector<OdGePoint3d> got = vertices(k);
+    ASSERT_EQ(got.size(), moved[k].size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].isEqualTo(moved[k][i])) << i;
+    OdDgElementPtr m = ids[k].openObject();
+    EXPECT_EQ(m->ownerId(), c->elementId());
+    EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(m.get()), 1u);
+  }
+  OdGePoint3d start;
+  ASSERT_EQ(c->getStartPoint(start), eOk);
+  EXPECT_TRUE(start.isEqualTo(OdGePoint3d(0, 0, 5)));
+
+  // A third member that refuses: none of them moves.
+  c->add(lineString({{6, 8, 5}, {7, 8, 5}, {7, 9, 5}}).get());
+  ASSERT_EQ(c->childIds().size(), 3u);
+  OdSmartPtr<RefusesThreeVertices> refuses = OdRxObjectImpl<RefusesThreeVertices>::createObject();
+  OdRxOverrule::setIsOverruling(true);
+  OdRxOverrule::addOverrule(OdDgLineString3d::desc(), refuses.get(), true);
+  const OdResult refused = c->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  OdRxOverrule::removeOverrule(OdDgLineString3d::desc(), refuses.get());
+  OdRxOverrule::setIsOverruling(false);
+  EXPECT_NE(refused, eOk);
+  for (std::size_t k = 0; k < ids.size(); ++k)
+  {
+    SCOPED_TRACE(k);
+    const std::vector<OdGePoint3d> got = vertices(k);
+    ASSERT_EQ(got.size(), moved[k].size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(got[i].isEqualTo(moved[k][i])) << i;
+  }
 }
 
 namespace

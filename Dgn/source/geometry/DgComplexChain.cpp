@@ -18,6 +18,10 @@
 #include "linkages/DgGeometryUtils.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "elements/DgPoolLock.h"
+#include "elements/DgOverruleLookup.h"
+#include "elements/DgOverrules.h"
+#include "geometry/DgMultiVertexRecord.h"
+#include "database/DgHostAppServices.h"
 #include "symbology/DgDrawUtilities.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -107,13 +111,61 @@ void OdDgComplexCurve::setLevelFromModel(bool attach, bool children, const OdDgE
     afterLoad();
 }
 
+namespace
+{
+// A member that takes any transform in place as a free copy of it would:
+// a line string whose vertices read (it refuses nothing else), with no
+// overrule to have a say, in a database whose setting scales line styles
+// with the element (as a free copy's absent database does) and with no
+// transaction that tells tags of the move.
+bool movesInPlaceSurely(const OdDgElement& member)
+{
+  const OdRxClass* cls = member.isA();
+  bool readable = false;
+  if (cls == OdDgLineString2d::desc())
+    readable = !static_cast<const OdDgLineString2d&>(member).vertexRecordPtr()->damaged;
+  else if (cls == OdDgLineString3d::desc())
+    readable = !static_cast<const OdDgLineString3d&>(member).vertexRecordPtr()->damaged;
+  if (!readable || odDgOverruleFor<OdDgTransformOverrule>(&member))
+    return false;
+  const OdDgDatabase* db = member.database();
+  if (!db)
+    return true;
+  if (db->activeTransactionCount() != 0)
+    return false;
+  return !db->appServices() || db->appServices()->getScaleLineStylesWithElement();
+}
+} // namespace
+
 OdResult OdDgComplexCurve::transformRecord(const OdGeMatrix3d& xform)
 {
   m_symbologyPending = true;
+  const std::vector<Member> members = memberList(false);
+  // Members that cannot refuse move where they are: no copy is needed to
+  // keep the others in place.
+  if (std::all_of(members.begin(), members.end(),
+                  [](const Member& m) { return !m.element.get() || movesInPlaceSurely(*m.element); }))
+  {
+    for (const Member& m : members)
+    {
+      if (!m.element.get())
+        continue;
+      OpenForWrite open(m.element.get());
+      // The chain says that its graphics changed; a member's own mark stays
+      // as it was, as when it takes a moved copy's record.
+      const bool graphicsChanged = m.element->getGraphicsChangedFlag();
+      const OdResult r = odDgTransformComponent(*this, *m.element, xform);
+      m.element->setGraphicsChangedFlag(graphicsChanged);
+      if (r != eOk)
+        return r;
+      m.element->setModified(true);
+    }
+    return eOk;
+  }
   // Every member moves, or none: a member that refuses leaves the others
   // where they were.
   std::vector<std::pair<OdDgElementPtr, OdDgElementPtr>> moved;
-  for (const Member& m : memberList(false))
+  for (const Member& m : members)
   {
     if (!m.element.get())
       continue;
