@@ -400,7 +400,7 @@ public:
   // outside a database.
   void suspendUndoRecording();
   void restoreUndoRecording();
-  std::size_t undoSuspensionDepth() const { return m_undoSuspendStack.size(); }
+  std::size_t undoSuspensionDepth() const { return m_rare ? m_rare->undoSuspendStack.size() : 0; }
   // The filer the element's own undo records go to: null outside a
   // database, while the suppression counter is above 0, or while the
   // database records nothing; OdError(eNotOpenForWrite) for an element
@@ -1348,10 +1348,14 @@ public:
   void addPersistentReactor(const OdDgElementId& id);
   void removePersistentReactor(const OdDgElementId& id);
   bool hasPersistentReactor(const OdDgElementId& id) const;
-  const std::vector<OdDgElementId>& getPersistentReactors() const { return m_persistentReactors; }
+  const std::vector<OdDgElementId>& getPersistentReactors() const
+  {
+    static const std::vector<OdDgElementId> none;
+    return m_rare ? m_rare->persistentReactors : none;
+  }
   // Replaces the contents of `out` by the persistent reactor ids, in order;
   // only reads the element.
-  void getPersistentReactors(std::vector<OdDgElementId>& out) const { out = m_persistentReactors; }
+  void getPersistentReactors(std::vector<OdDgElementId>& out) const { out = getPersistentReactors(); }
   // Moves both reactor lists to `other`, leaving this element's empty.
   void moveReactorsTo(OdDgElement& other);
   // What this element does when it hears, as a persistent reactor, an
@@ -1654,6 +1658,8 @@ protected:
   // level 64 (3D for slot 1 of the types chosen by dimension).
   void initNewRecord(int type, int column, bool graphic);
 
+  // The members go in an order that leaves no gaps between them: every
+  // element of a drawing carries them.
   OdDgElementId m_id;
   OdDgElementId m_ownerId;
   OdDgDatabase* m_keptDatabase = nullptr;
@@ -1665,27 +1671,30 @@ protected:
   // its patterns (it has none): taken over by the cache once one is made.
   bool m_patternsChangedUncached = false;
   OdUInt16 m_recordFlags = OdDgRecordFlags::kNewRecord;
+  OdUInt32 m_fillColor = 0;
   mutable OdDgElementId m_levelId;
   OdDgElementId m_modelId;
-  OdUInt32 m_fillColor = 0;
   double m_unitsFactor = 1.0;
   double m_scaleFactor = 1.0;
   double m_scaleValue = 1.0;
   std::vector<OdDgElementReactorPtr> m_reactors;
-  std::vector<OdDgElementId> m_persistentReactors;
   double m_thickness = 0.0;
+  double m_lineStyleScale = 1.0;
+  OdUInt32 m_transparency = 0x020000FF;
+  OdUInt32 m_subtype = 0;
   // The thickness was given a value of its own since it was read: only
   // then is it written back into its linkage.
   bool m_thicknessChanged = false;
-  OdUInt32 m_transparency = 0x020000FF;
-  double m_lineStyleScale = 1.0;
   bool m_lineStyleChanged = true;
-  OdUInt32 m_subtype = 0;
   bool m_threeD = false;
   bool m_formUndecided = false;
   // Inside changeHeaderFields: header writes wait, and whether one is due.
   bool m_headerChangesHeld = false;
   bool m_headerSyncPending = false;
+  bool m_extentsStale = false;
+  // Read from a file (or taken over from a record that was): such a
+  // record is stored with the head it was read with.
+  bool m_fromFile = false;
   OdDgByteArray m_record;
   OdDgByteArray m_xattr;
   std::vector<OdDgElementId> m_children;
@@ -1702,10 +1711,6 @@ protected:
   std::unique_ptr<OwnedStubs> m_ownedStubs;
   OdUInt32 m_childGeneration = 0;
   OdUInt32 m_childAppends = 0;
-  bool m_extentsStale = false;
-  // Read from a file (or taken over from a record that was): such a
-  // record is stored with the head it was read with.
-  bool m_fromFile = false;
   // State that drawing and editing build on demand, kept apart so that the
   // many elements that never need it carry one pointer only.
   struct Caches
@@ -1742,6 +1747,20 @@ protected:
       m_caches.reset(new Caches());
     return *m_caches;
   }
+  // What few elements ever have: persistent reactors, and the undo
+  // suspensions in progress; made on first use.
+  struct Rare
+  {
+    std::vector<OdDgElementId> persistentReactors;
+    std::vector<OdUInt8> undoSuspendStack;
+  };
+  std::unique_ptr<Rare> m_rare;
+  Rare& rare()
+  {
+    if (!m_rare)
+      m_rare.reset(new Rare());
+    return *m_rare;
+  }
   // The undo recorder of the erase in progress, for the sub-operation that
   // an overrule's default reaches.
   OdDgUndoRecorder* m_eraseUndo = nullptr;
@@ -1751,7 +1770,6 @@ protected:
   // image outside transactions went into.
   OdUInt32 m_undoRecordSerial = 0;
   std::atomic<int> m_noUndo{0};
-  std::vector<OdUInt8> m_undoSuspendStack;
   bool m_graphicsChangedFlag = false;
 };
 

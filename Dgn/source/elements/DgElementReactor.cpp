@@ -52,7 +52,7 @@ void OdDgElement::addPersistentReactor(const OdDgElementId& id)
   // (an element outside a database too, which the write check leaves).
   assertWriteEnabled(true, true);
   setModified(true);
-  m_persistentReactors.push_back(id);
+  rare().persistentReactors.push_back(id);
   // A reactor change is never a change of graphics.
   if (!graphics)
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
@@ -64,16 +64,21 @@ void OdDgElement::removePersistentReactor(const OdDgElementId& id)
   const bool graphics = (m_recordFlags & OdDgRecordFlags::kGraphicsChanged) != 0;
   assertWriteEnabled(true, true);
   setModified(true);
-  auto it = std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id);
-  if (it != m_persistentReactors.end())
-    m_persistentReactors.erase(it);
+  if (m_rare)
+  {
+    std::vector<OdDgElementId>& ids = m_rare->persistentReactors;
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it != ids.end())
+      ids.erase(it);
+  }
   if (!graphics)
     m_recordFlags = static_cast<OdUInt16>(m_recordFlags & ~OdDgRecordFlags::kGraphicsChanged);
 }
 
 bool OdDgElement::hasPersistentReactor(const OdDgElementId& id) const
 {
-  return std::find(m_persistentReactors.begin(), m_persistentReactors.end(), id) != m_persistentReactors.end();
+  const std::vector<OdDgElementId>& ids = getPersistentReactors();
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 void OdDgElement::moveReactorsTo(OdDgElement& other)
@@ -81,9 +86,14 @@ void OdDgElement::moveReactorsTo(OdDgElement& other)
   if (&other == this)
     return;
   other.m_reactors = std::move(m_reactors);
-  other.m_persistentReactors = std::move(m_persistentReactors);
+  if (m_rare)
+  {
+    other.rare().persistentReactors = std::move(m_rare->persistentReactors);
+    m_rare->persistentReactors.clear();
+  }
+  else if (other.m_rare)
+    other.m_rare->persistentReactors.clear();
   m_reactors.clear();
-  m_persistentReactors.clear();
 }
 
 void OdDgElement::persistentEvent(const OdDgElement*, OdDgElementEvent, bool)
@@ -150,15 +160,15 @@ struct OdDgElementBroadcaster
   {
     NotifyingMark mark(element.m_recordFlags);
     tellAttached(element, event, erasing);
-    const std::vector<OdDgElementId> ids = element.m_persistentReactors;
+    const std::vector<OdDgElementId> ids = element.getPersistentReactors();
     for (std::size_t i = 0; i < ids.size(); ++i)
     {
       // A listener that took ids off the list under the walk leaves the
       // positions of the snapshot without a live entry: that is an error
       // of the listener, not the end of the walk.
-      if (i >= element.m_persistentReactors.size())
+      if (i >= element.getPersistentReactors().size())
         throw OdError(eInvalidIndex);
-      if (element.m_persistentReactors[i] == element.elementId())
+      if (element.getPersistentReactors()[i] == element.elementId())
         continue;
       // Erased listeners hear it too (an erase is itself a notice).
       OdDgElementPtr listener = ids[i].openObject(true);

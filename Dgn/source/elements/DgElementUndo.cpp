@@ -781,7 +781,7 @@ void OdDgElement::suspendUndoRecording()
   if (!isResident(m_id))
     return;
   OdDgDatabase* db = m_id.database();
-  m_undoSuspendStack.push_back(db->isUndoRecordingSuspended() ? 1 : 0);
+  rare().undoSuspendStack.push_back(db->isUndoRecordingSuspended() ? 1 : 0);
   db->setUndoRecordingSuspended(true);
 }
 
@@ -790,10 +790,10 @@ void OdDgElement::restoreUndoRecording()
   if (!isResident(m_id))
     return;
   OdUInt8 previous = 0;
-  if (!m_undoSuspendStack.empty())
+  if (m_rare && !m_rare->undoSuspendStack.empty())
   {
-    previous = m_undoSuspendStack.back();
-    m_undoSuspendStack.pop_back();
+    previous = m_rare->undoSuspendStack.back();
+    m_rare->undoSuspendStack.pop_back();
   }
   m_id.database()->setUndoRecordingSuspended(previous != 0);
 }
@@ -1126,8 +1126,9 @@ void OdDgElement::applyPartialUndo(OdDgFiler* filer, const OdRxClass* cls)
     storeOwnerId(xlate.translate(storedOwnerId()));
     for (OdDgElementId& c : m_children)
       c = xlate.translate(c);
-    for (OdDgElementId& r : m_persistentReactors)
-      r = xlate.translate(r);
+    if (m_rare)
+      for (OdDgElementId& r : m_rare->persistentReactors)
+        r = xlate.translate(r);
     setRecordFlags(OdDgRecordFlags::kGraphicsChanged, graphics);
     break;
   }
