@@ -73,6 +73,8 @@ OdDgElementPtr odDgV7ConvertText2d(I_dgRecHeader* record)
   if (!t)
     return OdDgElementPtr();
   OdSmartPtr<OdDgText2d> text = newText<OdDgText2d>();
+  // The placement joins the properties' single write of the record.
+  text->beginFieldChanges();
   const OdGePoint3d o = t->getOrigin();
   text->setOrigin(OdGePoint3d(o.x, o.y, 0.0));
   text->setRotation(odDgV7RotationAngle2d(t->getRotation()));
@@ -86,6 +88,8 @@ OdDgElementPtr odDgV7ConvertText3d(I_dgRecHeader* record)
   if (!t)
     return OdDgElementPtr();
   OdSmartPtr<OdDgText3d> text = newText<OdDgText3d>();
+  // The placement joins the properties' single write of the record.
+  text->beginFieldChanges();
   text->setOrigin(t->getOrigin());
   text->setOrientation(odDgV7RotationQuaternion(t->getRotation()));
   odDgV7CopyTextProperties(t, text.get());
