@@ -242,6 +242,92 @@ TEST_F(GeometryCache, RecordsReadIntoTheirKinds)
   EXPECT_EQ(x->getHeaderWord(), 0x0100);
 }
 
+namespace
+{
+OdBinaryData binary(const std::vector<OdUInt8>& bytes)
+{
+  OdBinaryData out;
+  for (OdUInt8 b : bytes)
+    out.push_back(b);
+  return out;
+}
+} // namespace
+
+// A read whose data breaks off raises its error to the one who reads,
+// through the X-attribute itself and through the registry's service; the
+// actions before the break stay with the object, and a read appends.
+TEST_F(GeometryCache, AReadThatBreaksOffRaisesItsErrorAndKeepsWhatCameBefore)
+{
+  CacheBytes c(0x0D02);
+  c.record(1, points(kTriangle, false));
+  c.record(9, points(kTriangle, true));
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> tail;
+    OdResult code;
+  };
+  const Case cases[] = {
+    {"one byte after the last record", {0}, eEndOfFile},
+    {"a record header cut short", {1, 0, 8}, eEndOfFile},
+    {"a payload cut short", {1, 0, 40, 0, 0, 0, 1, 2}, eEndOfFile},
+    {"a size below 4", {14, 0, 3, 0, 0, 0}, eInvalidInput},
+    {"an empty payload of a flag kind", {16, 0, 4, 0, 0, 0}, eInvalidIndex},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    std::vector<OdUInt8> data = c.bytes;
+    data.insert(data.end(), k.tail.begin(), k.tail.end());
+    OdSmartPtr<OdDgGeometryCacheXAttribute> x = OdDgGeometryCacheXAttribute::createObject();
+    try
+    {
+      x->readData(binary(data));
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), k.code);
+    }
+    EXPECT_EQ(x->getHeaderWord(), 0x0D02);
+    ASSERT_EQ(x->getActionCount(), 2u);
+    EXPECT_EQ(x->getAction(1)->getType(), 9u);
+    try
+    {
+      OdDgXAttribute::createFromRawData(OdDgGeometryCacheXAttribute::kHandlerId, 0, binary(data));
+      ADD_FAILURE() << "no error from the registry's service";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), k.code);
+    }
+  }
+  // Data ending inside the header word.
+  OdSmartPtr<OdDgGeometryCacheXAttribute> x = OdDgGeometryCacheXAttribute::createObject();
+  try
+  {
+    x->readData(binary({0x01}));
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eEndOfFile);
+  }
+  EXPECT_EQ(x->getActionCount(), 0u);
+  // Sound data reads without error, and a second read appends.
+  x->readData(binary(c.bytes));
+  x->readData(binary(c.bytes));
+  ASSERT_EQ(x->getActionCount(), 4u);
+  EXPECT_EQ(x->getAction(2)->getType(), 1u);
+  EXPECT_FALSE(x->getAction(3)->isModified());
+  const OdDgXAttributePtr made =
+    OdDgXAttribute::createFromRawData(OdDgGeometryCacheXAttribute::kHandlerId, 7, binary(c.bytes));
+  const OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(made.get());
+  ASSERT_FALSE(cache.isNull());
+  EXPECT_EQ(cache->getXAttributeId(), 7u);
+  EXPECT_EQ(cache->getActionCount(), 2u);
+}
+
 TEST_F(GeometryCache, ActionsBecomeElementsWithTheirTraitsAndTransforms)
 {
   CacheBytes c;
@@ -2103,4 +2189,30 @@ TEST_F(GeometryCache, BodiesScaleByTheDefaultModelsSolidExtent)
   EXPECT_NEAR(scaleAt[1000.0], 1.0, 1e-12);
   EXPECT_NEAR(scaleAt[0.0], 1000.0 / 4294967295.0, 1e-18);
   EXPECT_NEAR(scaleAt[1000.0] / scaleAt[2000.0], 2.0, 1e-12);
+}
+
+// An element of the database in no model converts its cache for the
+// database's default model, whichever model is shown.
+TEST_F(GeometryCache, OutsideAModelTheDefaultModelTakesTheCell)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  CacheBytes c;
+  c.record(1, points(kTriangle, false));
+  for (bool shown : {true, false})
+  {
+    SCOPED_TRACE(shown ? "the default model shown" : "no model shown");
+    db->setActiveModelId(shown ? db->getDefaultModelId() : OdDgElementId());
+    OdDgElementPtr e = OdDgElement::cast(OdDgExtendedGraphicsElement::desc()->create().get());
+    db->addElement(e.get(), 0);
+    ASSERT_TRUE(e->getRootModelId().isNull());
+    e->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, c.bytes);
+    const OdDgElementPtr cell = built(e);
+    ASSERT_FALSE(cell.isNull());
+    EXPECT_EQ(cell->getRootModelId(), db->getDefaultModelId());
+    const std::vector<OdDgElementPtr> m = membersOf(cell);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0]->getRootModelId(), db->getDefaultModelId());
+  }
 }

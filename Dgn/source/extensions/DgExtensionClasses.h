@@ -501,6 +501,8 @@ public:
   // module is not started; errors of readData reach the caller.
   static OdSmartPtr<OdDgXAttribute> createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId,
                                                       const OdBinaryData& data, OdDgDatabase* db = nullptr);
+  // The empty object createFromRawData starts from.
+  static OdSmartPtr<OdDgXAttribute> createForHandler(OdUInt32 handlerId);
 
   virtual OdUInt32 getHandlerId() const { return m_classValue; }
   virtual OdUInt32 getXAttributeId() const { return m_xAttrId; }

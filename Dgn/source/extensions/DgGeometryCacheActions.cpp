@@ -2382,35 +2382,76 @@ void OdDgByLevelOrGradientDataGeometryCacheAction::writePayload(std::vector<OdUI
 // ---------------------------------------------------------------------------
 // The X-attribute.
 
-void OdDgGeometryCacheXAttribute::dataChanged()
+void OdDgGeometryCacheXAttribute::readData(const OdBinaryData& raw)
+{
+  OdByteReader r(raw.isEmpty() ? nullptr : raw.getPtr(), raw.size());
+  m_header = r.readU16();
+  while (!r.atEnd())
+  {
+    const OdUInt16 type = r.readU16();
+    const OdUInt32 size = r.readU32();
+    if (size < 4)
+      throw OdError(eInvalidInput);
+    r.requireCount(size - 4, 1);
+    const std::vector<OdUInt8> payload(r.current(), r.current() + (size - 4));
+    r.skip(size - 4);
+    OdDgGeometryCacheActionPtr action = createGeometryCacheAction(type);
+    action->setData(payload);
+    action->setModified(false);
+    m_actions.push_back(action);
+  }
+}
+
+namespace
+{
+OdBinaryData asBinary(const std::vector<OdUInt8>& bytes)
+{
+  OdBinaryData out;
+  out.resize(static_cast<unsigned>(bytes.size()));
+  if (!bytes.empty())
+    std::copy(bytes.begin(), bytes.end(), out.asArrayPtr());
+  return out;
+}
+} // namespace
+
+void OdDgGeometryCacheXAttribute::startOver()
 {
   m_actions.clear();
   m_header = 0;
   m_truncated = false;
+}
+
+// Setting the bytes is not a read: what they hold up to any damage is
+// taken, and the damage is only marked.
+void OdDgGeometryCacheXAttribute::dataChanged()
+{
+  startOver();
   try
   {
-    OdByteReader r(m_data.data(), m_data.size());
-    m_header = r.readU16();
-    while (!r.atEnd())
-    {
-      const OdUInt16 type = r.readU16();
-      const OdUInt32 size = r.readU32();
-      if (size < 4)
-        throw OdError(eInvalidInput);
-      r.requireCount(size - 4, 1);
-      const std::vector<OdUInt8> payload(r.current(), r.current() + (size - 4));
-      r.skip(size - 4);
-      OdDgGeometryCacheActionPtr action = createGeometryCacheAction(type);
-      action->setData(payload);
-      action->setModified(false);
-      m_actions.push_back(action);
-    }
+    readData(asBinary(m_data));
   }
   catch (const OdError& e)
   {
     if (e.code() == eNotInitializedYet)
       throw;
     m_truncated = true;
+  }
+}
+
+// The registry's service: a read whose data breaks off raises its error to
+// the caller, the actions before the break held by the object.
+void OdDgGeometryCacheXAttribute::readRawData(const OdBinaryData& data, OdDgDatabase*)
+{
+  m_data.assign(data.begin(), data.end());
+  startOver();
+  try
+  {
+    readData(data);
+  }
+  catch (const OdError&)
+  {
+    m_truncated = true;
+    throw;
   }
 }
 

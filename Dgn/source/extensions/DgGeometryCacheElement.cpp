@@ -4,6 +4,7 @@
 // them and the cell).
 #include "extensions/DgGeometryCacheElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cells/DgCellHeaderElements.h"
@@ -87,9 +88,12 @@ OdDgElementPtr buildCell(const OdDgElement& owner, OdDgElement* element, OdUInt1
                          const std::vector<OdRxObjectPtr>& held)
 {
   OdDgDatabase* db = owner.database();
+  // Outside any model the database's default model gives the units: the
+  // one a drawing's elements belong to when nothing says otherwise, not the
+  // one the reader happens to show.
   OdDgElementId modelId = owner.getRootModelId();
   if (modelId.isNull() && db)
-    modelId = db->getActiveModelId();
+    modelId = db->getDefaultModelId();
   double scale = owner.getUnitsFactor();
   OdDgElementPtr modelElement = modelId.openObject();
   if (const OdDgModel* model = dynamic_cast<const OdDgModel*>(modelElement.get()))
@@ -120,17 +124,34 @@ OdDgElementPtr buildCell(const OdDgElement& owner, OdDgElement* element, OdUInt1
 std::vector<OdDgGeometryCacheActionPtr> odDgReadGeometryCacheActions(const OdDgElement& element, OdUInt16& version)
 {
   std::vector<OdDgGeometryCacheActionPtr> actions;
-  for (const OdSmartPtr<OdDgXAttribute>& x : element.getXAttributeObjects(OdDgGeometryCacheXAttribute::kHandlerId))
+  for (const OdDgXAttributeEntry& entry : element.getXAttributes(OdDgGeometryCacheXAttribute::kHandlerId))
   {
+    const OdDgXAttributePtr x = OdDgXAttribute::createForHandler(OdDgGeometryCacheXAttribute::kHandlerId);
     OdDgGeometryCacheXAttributePtr cache = OdDgGeometryCacheXAttribute::cast(x.get());
     if (cache.isNull())
       throw OdError_NotThatKindOfClass(x.isNull() ? nullptr : x->isA(), OdDgGeometryCacheXAttribute::desc());
+    cache->setXAttributeId(entry.xAttributeId);
+    OdBinaryData raw;
+    raw.resize(static_cast<unsigned>(entry.data.size()));
+    if (!entry.data.empty())
+      std::copy(entry.data.begin(), entry.data.end(), raw.asArrayPtr());
+    // Damaged data keeps the actions before the damage; the element then
+    // shows less than it was recorded with, which its reader is told.
+    bool broken = false;
+    try
+    {
+      cache->readRawData(raw, element.database());
+    }
+    catch (const OdError& e)
+    {
+      if (e.code() != eEndOfFile && e.code() != eInvalidIndex && e.code() != eInvalidInput)
+        throw;
+      broken = true;
+    }
     version = cache->getHeaderWord();
     for (OdUInt32 i = 0; i < cache->getActionCount(); ++i)
       actions.push_back(cache->getAction(i));
-    // Damaged data keeps the actions before the damage; the element then
-    // shows less than it was recorded with, which its reader is told.
-    if (cache->isTruncated())
+    if (broken)
       if (OdDgDatabase* db = element.database())
         db->warning(OdString().format(L"The geometry cache of element %llX breaks off after action %u: what follows is lost",
                                       static_cast<unsigned long long>(element.elementId().getHandle()),

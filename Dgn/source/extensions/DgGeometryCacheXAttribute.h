@@ -39,6 +39,16 @@ public:
     if (index < m_actions.size())
       m_actions.erase(m_actions.begin() + index);
   }
+  // Reads the header word and appends the actions of the records up to the
+  // end of `raw`. Data that ends inside the header word, a record header or
+  // a payload raises eEndOfFile, a record size below 4 eInvalidInput, an
+  // empty payload of a one-byte flag kind eInvalidIndex; the actions read
+  // before stay in the list.
+  void readData(const OdBinaryData& raw);
+  // The object's stored bytes become `data` and are read as readData does,
+  // its error raised to the caller.
+  void readRawData(const OdBinaryData& data, OdDgDatabase* db) override;
+
   // The header word and the actions, each as its record; the length of
   // every level section in its integer form is counted afresh first.
   void writeData(std::vector<OdUInt8>& raw) const;
@@ -51,6 +61,7 @@ protected:
   void dataChanged() override;
 
 private:
+  void startOver();
   OdUInt16 m_header = 0;
   std::vector<OdDgGeometryCacheActionPtr> m_actions;
   bool m_truncated = false;

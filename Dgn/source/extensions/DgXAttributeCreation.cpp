@@ -23,8 +23,7 @@ void OdDgXAttribute::copyOut(const std::vector<OdUInt8>& bytes, OdBinaryData& da
     std::copy(bytes.begin(), bytes.end(), data.asArrayPtr());
 }
 
-OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId, const OdBinaryData& data,
-                                                    OdDgDatabase* db)
+OdDgXAttributePtr OdDgXAttribute::createForHandler(OdUInt32 handlerId)
 {
   OdDgXAttributePtr x;
   if (OdDgXAttributeHandlerRegistry* reg = OdDgXAttributeHandlerRegistry::getInstance())
@@ -41,6 +40,13 @@ OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32
     proxy->setHandlerId(handlerId);
     x = proxy.get();
   }
+  return x;
+}
+
+OdDgXAttributePtr OdDgXAttribute::createFromRawData(OdUInt32 handlerId, OdUInt32 xAttrId, const OdBinaryData& data,
+                                                    OdDgDatabase* db)
+{
+  OdDgXAttributePtr x = createForHandler(handlerId);
   x->setXAttributeId(xAttrId);
   x->readRawData(data, db);
   return x;
