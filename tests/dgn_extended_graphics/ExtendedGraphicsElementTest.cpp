@@ -325,3 +325,45 @@ TEST_F(ExtendedGraphics, ACopyCarriesUnsavedEdits)
   EXPECT_EQ(xsOf(m->getAction(0)), (std::vector<double>{1, 2, 6}));
   EXPECT_EQ(xsOf(e->getAction(0)), (std::vector<double>{0, 1, 5}));
 }
+
+// A clone holds its own copy of the cell the source converted its cache
+// to, and converts again only once its actions change.
+TEST_F(ExtendedGraphics, ACloneKeepsACopyOfTheConvertedCell)
+{
+  OdDgExtendedGraphicsElementPtr e = added({{0, 1, 2}});
+  // Without a converted cell the clone has none either and converts on use.
+  OdDgExtendedGraphicsElementPtr bare = OdDgExtendedGraphicsElement::cast(e->clone().get());
+  ASSERT_FALSE(bare.isNull());
+  EXPECT_TRUE(bare->getGeometryCacheCell().isNull());
+
+  e->buildGeometryCacheElements(e.get());
+  OdDgCellHeader3d* cell = dynamic_cast<OdDgCellHeader3d*>(e->getGeometryCacheCell().get());
+  ASSERT_TRUE(cell);
+  // A mark no conversion of the actions gives: a rebuilt cell loses it.
+  cell->setName(OdString("marked"));
+
+  OdDgExtendedGraphicsElementPtr copy = OdDgExtendedGraphicsElement::cast(e->clone().get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_FALSE(copy->isGeometryCachePending());
+  const OdDgCellHeader3d* held = dynamic_cast<const OdDgCellHeader3d*>(copy->getGeometryCacheCell().get());
+  ASSERT_TRUE(held);
+  EXPECT_NE(held, cell);
+  EXPECT_EQ(held->getName(), OdString("marked"));
+  EXPECT_EQ(held->members(false).size(), 1u);
+  // Drawing it does not convert it again.
+  copy->buildGeometryCacheElements(copy.get());
+  EXPECT_EQ(copy->getGeometryCacheCell().get(), held);
+  // The source's cell changing leaves the copy's.
+  cell->setName(OdString("again"));
+  EXPECT_EQ(held->getName(), OdString("marked"));
+
+  // An action edit makes the copy convert afresh.
+  copy->addAction(line({3, 4}));
+  EXPECT_TRUE(copy->getGeometryCacheCell().isNull());
+  copy->buildGeometryCacheElements(copy.get());
+  const OdDgCellHeader3d* rebuilt = dynamic_cast<const OdDgCellHeader3d*>(copy->getGeometryCacheCell().get());
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(rebuilt->getName(), OdString("GraphicsCache"));
+  EXPECT_EQ(rebuilt->members(false).size(), 2u);
+  EXPECT_EQ(cell->members(false).size(), 1u);
+}

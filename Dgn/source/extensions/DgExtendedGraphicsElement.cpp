@@ -1,6 +1,8 @@
 // The extended graphics element: its description, cache version and action
 // list, and their way back into its X-attributes.
 #include "elements/DgElement.h"
+#include "elements/DgElementHooks.h"
+#include "cells/DgCellHeaderElements.h"
 #include "terrain/DgTerrainElements.h"
 
 #include <cmath>
@@ -261,6 +263,28 @@ void OdDgExtendedGraphicsElement::copyRecordFrom(const OdDgElement& other)
     mine.push_back(OdRxObjectPtr(copy.get()));
   }
   m_cacheChanged = from->m_cacheChanged;
+}
+
+OdDgElementPtr OdDgExtendedGraphicsElement::clone() const
+{
+  OdRxClass* cls = isA();
+  const OdRxObjectPtr made = cls ? cls->create() : OdRxObjectPtr();
+  OdDgElementPtr copy = OdDgElement::cast(made.get());
+  if (copy.isNull())
+    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->isA(), OdDgElement::desc());
+  copy->copyFrom(this);
+  // Converting the cache again would only give the cell this element
+  // holds; the copy is its own, so that changing one leaves the other.
+  const OdDgElementPtr cell = getGeometryCacheCell();
+  const auto copyCell = odDgElementHooks().copyGeometryCacheCell;
+  if (!cell.isNull() && copyCell)
+  {
+    const OdDgElementPtr own = copyCell(*cell);
+    if (!dynamic_cast<const OdDgCellHeader3d*>(own.get()))
+      throw OdError_NotThatKindOfClass(own.isNull() ? nullptr : own->isA(), OdDgCellHeader3d::desc());
+    copy->setGeometryCacheCell(own);
+  }
+  return copy;
 }
 
 void OdDgExtendedGraphicsElement::ownActions()

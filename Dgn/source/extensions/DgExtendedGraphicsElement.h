@@ -71,6 +71,11 @@ public:
   void prepareForSave() override;
 
   void copyRecordFrom(const OdDgElement& other) override;
+  // A new element of this class holding a copy of this one's record; when
+  // this one holds the cell its cache converted to, the copy holds its own
+  // copy of that cell and does not convert again until its actions change.
+  // OdError_NotThatKindOfClass when the copy of the cell is no 3D cell.
+  OdDgElementPtr clone() const;
   // In a model the actions are owned by the element's id.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
 
