@@ -11,6 +11,8 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgGraphicsElementPE.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
+#include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "storage/DgIdMapping.h"
 #include "text/DgTextElements.h"
@@ -1095,3 +1097,48 @@ TEST_F(TableEditInDrawing, ScalingScalesTheCellsTexts)
   EXPECT_TRUE(cell->isTextBlockOutOfDate()) << "the node was changed";
 }
 } // namespace
+
+// A transform carries the cell built from an element's geometry cache along
+// with the element; a table writes its cache anew from its own data when
+// it is saved, and its cell is left to that.
+TEST_F(TableEdit, ATransformLeavesTheTablesCacheCellToTheSave)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgGeometryCacheXAttribute> cache = OdDgGeometryCacheXAttribute::createObject();
+  OdSmartPtr<OdDgPolyline3dGeometryCacheAction> run =
+    OdDgPolyline3dGeometryCacheAction::cast(createGeometryCacheAction(1).get());
+  run->addVertex(OdGePoint3d(0, 0, 0));
+  run->addVertex(OdGePoint3d(4, 0, 0));
+  cache->addAction(run);
+  std::vector<OdUInt8> raw;
+  cache->writeData(raw);
+
+  struct Case
+  {
+    const char* what;
+    OdDgElementPtr element;
+    bool follows;
+  };
+  OdSmartPtr<OdDgLineString3d> line = OdDgLineString3d::createObject();
+  line->addVertex(OdGePoint3d(0, 0, 0));
+  line->addVertex(OdGePoint3d(1, 0, 0));
+  const Case cases[] = {{"a line string", line, true}, {"a table", grid(1, 2), false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.element->refreshesGeometryCache(), c.follows);
+    db->addElement(c.element.get(), 0);
+    c.element->addXAttribute(OdDgGeometryCacheXAttribute::kHandlerId, 0, raw);
+    c.element->buildGeometryCacheElements(c.element.get());
+    const OdDgElementPtr cell = c.element->getGeometryCacheCell();
+    ASSERT_FALSE(cell.isNull());
+    OdGeExtents3d before;
+    ASSERT_EQ(cell->getGeomExtents(before), eOk);
+    c.element->setOpenMode(kDgForWrite);
+    ASSERT_EQ(c.element->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 10, 0))), eOk);
+    OdGeExtents3d after;
+    ASSERT_EQ(cell->getGeomExtents(after), eOk);
+    EXPECT_NEAR(after.minPoint().y - before.minPoint().y, c.follows ? 10.0 : 0.0, 1e-9);
+  }
+}

@@ -550,6 +550,10 @@ public:
   // (text tables and their prototypes). Others keep what their record
   // gives, as they always did.
   virtual bool finishWhenRestored() const { return false; }
+  // Whether a transform carries the cell built from the element's geometry
+  // cache along; kinds that write their cache afresh from their own data
+  // at the next save say no.
+  virtual bool refreshesGeometryCache() const { return true; }
   // Whether a release that leaves only the system's references closes the
   // element even without a handle; no in the base.
   virtual bool needsPinListing() const { return false; }

@@ -684,7 +684,8 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
   if (r == eOk)
   {
     adaptToTransform(xform, planar ? &normal : nullptr);
-    transformGeometryCacheCell(xform);
+    if (refreshesGeometryCache())
+      transformGeometryCacheCell(xform);
     afterTransformRecord(xform);
     afterTransformScale(xform, planar ? &normal : nullptr);
     if (!mapStoredRange(*this, xform))

@@ -180,6 +180,9 @@ public:
   // unchanged.
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   bool finishWhenRestored() const override { return true; }
+  // A moved table marks its data changed, and its save writes the cache
+  // anew from the table.
+  bool refreshesGeometryCache() const override { return false; }
 
   // Drawn, measured and exploded by one walk over its sub-tables and their
   // cells (DgTableDraw.cpp); the traits are any graphic element's.
