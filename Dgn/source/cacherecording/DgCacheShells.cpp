@@ -362,6 +362,9 @@ void OdGiDrawDgnElementToCreateCache::recordSplitShell(OdInt32 numVertices, cons
     return;
   // Chunks of whole faces (holes stay with their outer loop) up to the
   // limit of vertex references; the last face joins the chunk being built.
+  // A shell with holes is split as well rather than left out: each chunk
+  // is a shell of whole faces, cut around their holes as a shell below the
+  // limit is, so leaving it out would only lose the whole shell.
   // References bound the distinct vertices from above; only where they pass
   // the limit are the vertices themselves counted.
   auto distinctVertices = [&](std::size_t from, std::size_t to) {
