@@ -3,6 +3,7 @@
 // the gradient's kind, angle, invert flag and keys over its unit square.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdGiGeometry.h"
+#include "../dgn_testkit/ElementFixtures.h"
 
 namespace
 {
@@ -194,4 +197,90 @@ TEST_F(GradientMeshOfShapes, EdgesKeepToTheLengthAskedWithinAThirtiethOfTheBound
     EXPECT_GT(longest, c.kept / 2) << "not split further than needed";
     EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 100.0, 1e-9);
   }
+}
+
+// A length asked for below a thirtieth of the boundary is limited to it;
+// a held mesh already that fine is kept, a coarser one is built again.
+// The triangles' edges are all invisible, one mark per face index.
+TEST_F(GradientMeshOfShapes, ALimitedMeshStaysWhereTheHeldOneIsAsFine)
+{
+  // 100 units across: a length of 1 is limited to 100 / 30.
+  const OdDgElementPtr square = shape<OdDgShape2d>(100, 100, gradient(1));
+  OdDgGradientMeshCache mesh;
+  ASSERT_TRUE(odDgTriangulateClosedGradient(*square, 1.0, mesh));
+  EXPECT_TRUE(mesh.limited);
+  EXPECT_DOUBLE_EQ(mesh.edgeLength, 100.0 / 30.0);
+  std::size_t indexes = 0;
+  for (std::size_t i = 0; i < mesh.faceList.size(); i += static_cast<std::size_t>(mesh.faceList[i]) + 1)
+    indexes += static_cast<std::size_t>(mesh.faceList[i]);
+  EXPECT_EQ(mesh.edgeVisibilities.size(), indexes);
+  EXPECT_EQ(std::count(mesh.edgeVisibilities.begin(), mesh.edgeVisibilities.end(), 0),
+            static_cast<std::ptrdiff_t>(indexes));
+
+  struct Case
+  {
+    const char* what;
+    double held, asked;
+    bool built, limited;
+  } const cases[] = {
+    {"held at 3, limited to 3.33: kept", 3.0, 1.0, false, true},
+    {"held as fine as the limit: kept", 100.0 / 30.0, 0.5, false, true},
+    {"held coarser than the limit: built", 5.0, 1.0, true, true},
+    // 100 / 3.28 is 30.5: its integer part is not above 30.
+    {"a ratio of 30.5 keeps the length asked", 3.0, 100.0 / 30.5, true, false},
+    {"no mesh held: built", 0.0, 1.0, true, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgGradientMeshCache held;
+    held.vertices = {OdGePoint3d(0, 0, 0)};
+    held.edgeLength = c.held;
+    EXPECT_EQ(odDgTriangulateClosedGradient(*square, c.asked, held), c.built);
+    if (!c.built)
+    {
+      EXPECT_EQ(held.vertices.size(), 1u) << "the held mesh is left as it was";
+      continue;
+    }
+    EXPECT_EQ(held.limited, c.limited);
+    EXPECT_NEAR(held.edgeLength, c.limited ? 100.0 / 30.0 : c.asked, 1e-12);
+    EXPECT_LE(longestEdge(held.vertices, held.faceList), held.edgeLength + 1e-9);
+  }
+}
+
+namespace
+{
+// The shells drawn and the edge visibility each came with.
+class EdgeGeometry : public OdGiGeometry
+{
+public:
+  std::vector<std::vector<OdUInt8>> shells;
+  void polyline(OdInt32, const OdGePoint3d*, const OdGeVector3d*, const OdGeVector3d*, OdGiSelectionMarker) override {}
+  void circularArc(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&, OdGiArcType,
+                   const OdGeVector3d*) override {}
+  void circle(const OdGePoint3d&, double, const OdGeVector3d&, const OdGeVector3d*) override {}
+  void shell(OdInt32, const OdGePoint3d*, OdInt32 faceListSize, const OdInt32* faceList, const OdGiEdgeData* edges,
+             const OdGiFaceData*, const OdGiVertexData*) override
+  {
+    std::size_t indexes = 0;
+    for (OdInt32 i = 0; i < faceListSize; i += faceList[i] + 1)
+      indexes += static_cast<std::size_t>(faceList[i]);
+    shells.emplace_back();
+    if (edges && edges->visibility())
+      shells.back().assign(edges->visibility(), edges->visibility() + indexes);
+  }
+};
+} // namespace
+
+// The drawn shell of a gradient says its triangles' edges are invisible.
+TEST_F(GradientMeshOfShapes, TheDrawnShellHasEveryEdgeInvisible)
+{
+  const OdDgElementPtr square = shape<OdDgShape2d>(10, 10, gradient(1));
+  EdgeGeometry geometry;
+  dgel::RecordingTraits traits;
+  ASSERT_TRUE(odDgDrawGradientFill(*square, true, geometry, traits, 0.01, 1.0, &odDgTriangulateClosedGradient));
+  ASSERT_EQ(geometry.shells.size(), 1u);
+  ASSERT_FALSE(geometry.shells[0].empty());
+  EXPECT_EQ(std::count(geometry.shells[0].begin(), geometry.shells[0].end(), 0),
+            static_cast<std::ptrdiff_t>(geometry.shells[0].size()));
 }

@@ -1,5 +1,6 @@
 #include "elements/DgGradientFill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "elements/DgElement.h"
@@ -40,6 +41,8 @@ bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geom
   if (!(cache->valid && cache->tolerance == tolerance))
   {
     OdDgGradientMeshCache fresh;
+    if (cache->valid)
+      fresh.edgeLength = cache->edgeLength;
     if (triangulate(boundary, tolerance, fresh))
     {
       fresh.valid = true;
@@ -50,6 +53,13 @@ bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geom
   }
   if (!cache->valid || cache->vertices.empty() || cache->vertexColors.size() != cache->vertices.size())
     return false;
+  // The triangles' edges are drawn invisible where the mesh says so.
+  std::size_t faceEdges = 0;
+  for (std::size_t i = 0; i < cache->faceList.size(); i += static_cast<std::size_t>(std::max(cache->faceList[i], 0)) + 1)
+    faceEdges += static_cast<std::size_t>(std::max(cache->faceList[i], 0));
+  OdGiEdgeData edges;
+  if (!cache->edgeVisibilities.empty() && cache->edgeVisibilities.size() == faceEdges)
+    edges.setVisibility(cache->edgeVisibilities.data());
   const OdUInt32 flags = traits.drawFlags();
   const OdGiFillType fill = traits.fillType();
   traits.setDrawFlags(flags | 0x10);
@@ -57,7 +67,8 @@ bool odDgDrawGradientFill(OdDgElement& boundary, bool closed, OdGiGeometry& geom
   OdGiVertexData colors;
   colors.setTrueColors(cache->vertexColors.data());
   geometry.shell(static_cast<OdInt32>(cache->vertices.size()), cache->vertices.data(),
-                 static_cast<OdInt32>(cache->faceList.size()), cache->faceList.data(), nullptr, nullptr, &colors);
+                 static_cast<OdInt32>(cache->faceList.size()), cache->faceList.data(),
+                 edges.visibility() ? &edges : nullptr, nullptr, &colors);
   traits.setDrawFlags(flags);
   traits.setFillType(fill);
   return true;

@@ -129,9 +129,17 @@ struct OdDgGradientMeshCache
 {
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faceList;
+  // One 0 (invisible) per vertex entry of the face list: the triangles'
+  // edges are not the boundary's and are not drawn.
+  std::vector<OdUInt8> edgeVisibilities;
   std::vector<OdCmEntityColor> vertexColors;
-  std::vector<OdInt32> extra;
   double tolerance = 0.0;
+  // The longest edge the triangles keep to. Handed to a builder, the one
+  // of the mesh held so far (0 without one).
+  double edgeLength = 0.0;
+  // The edge length asked for was shorter than a thirtieth of the
+  // boundary's largest span, which was taken instead.
+  bool limited = false;
   bool valid = false;
 };
 typedef std::shared_ptr<OdDgGradientMeshCache> OdDgGradientMeshCachePtr;
@@ -142,8 +150,10 @@ typedef std::shared_ptr<OdDgGradientMeshCache> OdDgGradientMeshCachePtr;
 double odDgGradientTolerance(double curveDeviation, double worldToEyeScale, const OdGeExtents3d& boundary);
 
 // Fills the mesh of the gradient over the boundary at the tolerance when the
-// cache does not hold one for it; answers whether it produced one. The
-// drawing code supplies it with the gradient.
+// cache does not hold one for it; answers whether it produced one (false
+// also where the mesh held is as fine as this one could be: the mesh's
+// edgeLength comes in as the held one's). The drawing code supplies it
+// with the gradient.
 typedef std::function<bool(const OdDgElement& boundary, double tolerance, OdDgGradientMeshCache& mesh)>
   OdDgGradientMeshBuilder;
 

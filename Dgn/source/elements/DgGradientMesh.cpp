@@ -193,6 +193,27 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
     }
     loops.push_back(loop);
   }
+  // The edge length the triangles keep to, within a thirtieth of the
+  // boundary's largest span.
+  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+  for (const OdGePoint3d& p : vertices)
+  {
+    lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+  }
+  const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  if (!(size > 0.0) || !std::isfinite(size))
+    return false;
+  double edge = maxEdgeLength;
+  const bool limited = !(edge > 1e-10) || !std::isfinite(edge) || std::floor(size / edge) > kMaxEdgesAcross;
+  if (limited)
+  {
+    edge = size / kMaxEdgesAcross;
+    // The mesh held is as fine as this one would be: it stays.
+    if (mesh.edgeLength > 0.0 && !(edge < mesh.edgeLength))
+      return false;
+  }
+
   // The outside counter-clockwise, the holes clockwise.
   for (std::size_t i = 0; i < loops.size(); ++i)
   {
@@ -206,21 +227,6 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
   std::vector<OdInt32> triangles;
   if (!earClip(pts, outer, triangles) || triangles.empty())
     return false;
-
-  // The edge length the triangles keep to, within a thirtieth of the
-  // boundary's largest span.
-  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
-  for (const OdGePoint3d& p : vertices)
-  {
-    lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-    hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-  }
-  const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-  if (!(size > 0.0) || !std::isfinite(size))
-    return false;
-  double edge = maxEdgeLength;
-  if (!(edge > 1e-10) || !std::isfinite(edge) || std::floor(size / edge) > kMaxEdgesAcross)
-    edge = size / kMaxEdgesAcross;
 
   std::vector<OdGePoint3d> meshVertices;
   std::vector<OdInt32> meshFaces;
@@ -238,6 +244,12 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
                                         gradient.getType() == OdDgGradientFill::kHemispherical);
   mesh.vertices = meshVertices;
   mesh.faceList = meshFaces;
+  // Every edge invisible: one per index of each face.
+  mesh.edgeVisibilities.clear();
+  for (std::size_t i = 0; i < meshFaces.size(); i += static_cast<std::size_t>(meshFaces[i]) + 1)
+    mesh.edgeVisibilities.insert(mesh.edgeVisibilities.end(), static_cast<std::size_t>(meshFaces[i]), 0);
+  mesh.edgeLength = edge;
+  mesh.limited = limited;
   mesh.vertexColors.clear();
   mesh.vertexColors.reserve(meshVertices.size());
   for (const OdGePoint3d& p : meshVertices)

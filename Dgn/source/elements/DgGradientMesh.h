@@ -92,6 +92,10 @@ OdCmEntityColor odDgGradientColorAt(const OdDgGradientFill& gradient, double u, 
 // finite, a degenerate plane, an outline the clipper cannot cut). No edge
 // is longer than maxEdgeLength, or than a thirtieth of the boundary's
 // largest span where that is longer (also where maxEdgeLength is no
-// usable length). `threeD` says the boundary is a 3D element's.
+// usable length): the mesh is then limited, and when the mesh held so far
+// (the edgeLength `mesh` comes with, 0 without one) is no coarser than that
+// thirtieth, the answer is false with `mesh` as it was. Every edge of the
+// triangles is marked invisible. `threeD` says the boundary is a 3D
+// element's.
 bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, const OdDgGradientFill& gradient,
                              OdDgGradientMeshCache& mesh, double maxEdgeLength, bool threeD);
