@@ -237,7 +237,10 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
       triangulator.triangleOut(&triangles[i + 1]);
   }
 
-  // The boundary's normal by its winding (the outside loop's).
+  // The boundary's normal by its winding (the outside loop's): a
+  // counter-clockwise outline in the drawing plane faces +Z and runs the
+  // gradient mirrored. The normal of a point list's first three points
+  // (linkages/DgGeometryUtils.h) faces -Z for that outline and would not.
   const OdGeVector3d normal = vertices.size() > 2 ? n : OdGeVector3d::kZAxis;
   const OdDgGradientUnitSquare square(vertices, lo, hi, normal, threeD,
                                       gradient.getType() == OdDgGradientFill::kSpherical ||
