@@ -129,12 +129,28 @@ TEST_F(DgRegistries, EveryRegisteredHandlerMakesItsClassWhichAnswersThatHandlerI
     OdRxClass* cls = reg->lookup(id);
     ASSERT_NE(cls, nullptr);
     const OdUInt8 data[] = {1, 2, 3};
-    OdDgXAttributePtr x = odDgCreateXAttribute(id, 5, data, sizeof(data));
+    std::size_t size = sizeof(data);
+    // A geometry cache's read raises where its data breaks off: three bytes
+    // end inside the first record's header. Its header word alone is whole.
+    if (id == 0x57180000)
+    {
+      try
+      {
+        odDgCreateXAttribute(id, 5, data, size);
+        ADD_FAILURE() << "a cache cut short was read without an error";
+      }
+      catch (const OdError& e)
+      {
+        EXPECT_EQ(e.code(), eEndOfFile);
+      }
+      size = 2;
+    }
+    OdDgXAttributePtr x = odDgCreateXAttribute(id, 5, data, size);
     ASSERT_FALSE(x.isNull());
     EXPECT_EQ(x->isA(), cls);
     EXPECT_EQ(x->getHandlerId(), id);
     EXPECT_EQ(x->getXAttributeId(), 5u);
-    EXPECT_EQ(x->getData(), Bytes(data, data + 3));
+    EXPECT_EQ(x->getData(), Bytes(data, data + size));
     ++seen;
   }
   EXPECT_EQ(seen, 52);
