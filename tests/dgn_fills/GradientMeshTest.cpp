@@ -226,7 +226,7 @@ TEST_F(GradientMeshOfShapes, ALimitedMeshStaysWhereTheHeldOneIsAsFine)
     {"held at 3, limited to 3.33: kept", 3.0, 1.0, false, true},
     {"held as fine as the limit: kept", 100.0 / 30.0, 0.5, false, true},
     {"held coarser than the limit: built", 5.0, 1.0, true, true},
-    // 100 / 3.28 is 30.5: its integer part is not above 30.
+    // 100 / 3.28 is 30.5, which rounds down to 30: not above it.
     {"a ratio of 30.5 keeps the length asked", 3.0, 100.0 / 30.5, true, false},
     {"no mesh held: built", 0.0, 1.0, true, true},
   };
