@@ -4,13 +4,17 @@
 // bit travels with the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "module/DgModule.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 
 namespace
 {
@@ -221,4 +225,66 @@ TEST_F(DgnV8FilesFixture, StoredTopBitsReadAsStored)
     EXPECT_TRUE(dim->getFlagBit31());
   });
   EXPECT_GE(withTopBit, 2);
+}
+
+// Saved again, a dimension changed since it was read leaves the top bit out
+// of the file while the element keeps it; the dimensions left alone are
+// written as they were read, top bit and all.
+TEST_F(DgnV8FilesFixture, AChangedDimensionIsSavedWithoutTheTopBit)
+{
+  int checked = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    std::vector<OdUInt64> withTopBit;
+    std::map<OdUInt64, OdDgByteArray> readBytes;
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgDimension* dim = dynamic_cast<OdDgDimension*>(e.get());
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      readBytes[stub.handle] = e->recordBytes();
+      if (dim->getFlagBit31())
+        withTopBit.push_back(stub.handle);
+    });
+    if (withTopBit.empty())
+      continue;
+    // The first is changed, every other dimension is only read.
+    {
+      OdSmartPtr<OdDgDimension> dim = OdDgDimension::cast(db->getElementId(withTopBit[0]).openObject(kDgForWrite).get());
+      ASSERT_FALSE(dim.isNull());
+      dim->setFlagBit29(!dim->getFlagBit29());
+      EXPECT_TRUE(dim->getFlagBit31());
+    }
+    OdMemoryStreamPtr stream = OdMemoryStream::create();
+    db->writeFile(stream.get());
+    stream->seek(0, OdDb::kSeekFromStart);
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(stream.get());
+    OdSmartPtr<OdDgDimension> changed = OdDgDimension::cast(back->getElementId(withTopBit[0]).openObject().get());
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_FALSE(changed->getFlagBit31());
+    OdSmartPtr<OdDgDimension> before = OdDgDimension::cast(db->getElementId(withTopBit[0]).openObject().get());
+    EXPECT_EQ(changed->getFlagWord(), before->getFlagWord() & 0x7FFFFFFFu);
+    EXPECT_TRUE(before->getFlagBit31()) << "the element in memory keeps the bit";
+    for (const auto& [handle, bytes] : readBytes)
+    {
+      if (handle == withTopBit[0])
+        continue;
+      OdSmartPtr<OdDgDimension> kept = OdDgDimension::cast(back->getElementId(handle).openObject().get());
+      ASSERT_FALSE(kept.isNull()) << handle;
+      EXPECT_TRUE(kept->recordBytes() == bytes) << handle;
+      ++checked;
+    }
+    EXPECT_EQ(std::count_if(withTopBit.begin() + 1, withTopBit.end(),
+                            [&](OdUInt64 h) {
+                              OdDgElementPtr e = back->getElementId(h).openObject();
+                              return OdDgDimension::cast(e.get())->getFlagBit31();
+                            }),
+              static_cast<std::ptrdiff_t>(withTopBit.size() - 1));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no dimension left alone beside one that stores the top bit";
 }

@@ -20,6 +20,8 @@
 #include "elements/DgRecordFields.h"
 #include "OdError.h"
 #include "OdMemoryStream.h"
+#include "text/DgTextTableClasses.h"
+#include "text/DgTextStyle.h"
 #include "dimensions/DgDimensionTemplate.h"
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
@@ -508,7 +510,7 @@ TEST_F(DimensionKindRecord, ProxyCellSumIsTheDimensionSumOfTheElementAsWritten)
   // The linkage the info flag made is part of what is summed.
   ASSERT_EQ(dimLinkages(*d, 6).size(), 1u);
   OdUInt16 sum = 0;
-  ASSERT_TRUE(EDimension::computeCheckSum(bytes.data(), bytes.size(), bytes.size() - fieldsEnd, sum));
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(bytes.data(), bytes.size(), bytes.size() - fieldsEnd, sum));
   EXPECT_EQ(cell->getExtraWord(), sum);
   EXPECT_EQ(computeDimensionCheckSum(d.get()), sum);
   // The stored proxy cell block carries the sum too.
@@ -716,4 +718,62 @@ TEST(DimensionChangesInModel, ChangesMadeBeforeJoiningAModelSurviveJoiningSaving
   EXPECT_DOUBLE_EQ(read->kindRecord().getTextItem(1, 1)->getBlockDouble(35), 0.25);
   EXPECT_TRUE(read->kindRecord().getInfoFlag(5, 12));
   EXPECT_FALSE(read->getOption(OdDgDimOption::kView).isNull());
+}
+
+// The text style a record keeps beside its text style data: built when the
+// caches are loaded, bound to the element's database, shared by every call,
+// rebuilt when the data changes and gone with it.
+TEST(DimensionKindRecordFiles, TheCachedTextStyleFollowsTheTextStyleData)
+{
+  const std::vector<std::string> files = dgntest::v8TestFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no DGN V8 test data below " << VT_TESTDATA;
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  int styled = 0, plain = 0;
+  const auto same = [](const OdDgTextStyleTableRecord& a, const OdDgTextStyleTableRecord& b) {
+    const OdDgTextStyleData x = a.fields().data(), y = b.fields().data();
+    return x.width == y.width && x.height == y.height && x.lineSpacing == y.lineSpacing &&
+           x.justification == y.justification && x.flags == y.flags && x.fontEntryId == y.fontEntryId;
+  };
+  dgntest::forEachV8Database(services, [&](OdDgDatabasePtr& db, const std::string& path) {
+    SCOPED_TRACE(path);
+    db->forEachStub([&](OdDgElementStub& stub) {
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgDimension* dim = e.isNull() ? nullptr : OdDgDimension::cast(e.get()).get();
+      if (!dim || !dim->holdsFixedPart())
+        return;
+      const EDimension& r = dim->kindRecord();
+      if (!r.hasTextStyleData())
+      {
+        EXPECT_TRUE(r.getTextStyle().isNull());
+        ++plain;
+        return;
+      }
+      ++styled;
+      OdSmartPtr<OdDgTextStyleTableRecord> style = r.getTextStyle();
+      ASSERT_FALSE(style.isNull());
+      EXPECT_EQ(style.get(), r.getTextStyle().get()) << "one style, shared";
+      EXPECT_EQ(style->recordDatabase(), db.get());
+      OdSmartPtr<OdDgTextStyleTableRecord> fresh = r.createTextStyle(db.get());
+      ASSERT_FALSE(fresh.isNull());
+      EXPECT_TRUE(same(*style, *fresh));
+
+      // A change of the data builds the style anew, for the same database.
+      EDimension copy = r;
+      OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> data = copy.getTextStyleData();
+      data->setHasValue(5, true);
+      data->setDouble(5, 3.25);
+      copy.setTextStyleData(data.get());
+      OdSmartPtr<OdDgTextStyleTableRecord> changed = copy.getTextStyle();
+      ASSERT_FALSE(changed.isNull());
+      EXPECT_NE(changed.get(), style.get());
+      EXPECT_EQ(changed->recordDatabase(), db.get());
+      EXPECT_TRUE(same(*changed, *copy.createTextStyle(db.get())));
+      EXPECT_EQ(changed->fields().data().lineSpacing, 3.25);
+      copy.setTextStyleData(nullptr);
+      EXPECT_TRUE(copy.getTextStyle().isNull());
+    });
+  });
+  EXPECT_GT(styled + plain, 0);
 }

@@ -498,9 +498,7 @@ TEST_F(DimensionRecordFields, CheckSumLeavesOutTheProxyCellAndItsDependency)
   const std::size_t linkages = dep.size() + other.size();
 
   OdUInt16 sum = 0;
-  bool found = false;
-  ASSERT_TRUE(EDimension::computeCheckSum(element.data(), element.size(), linkages, sum, &found));
-  EXPECT_TRUE(found);
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(element.data(), element.size(), linkages, sum));
   // Changing the proxy cell block or the skipped dependency leaves the sum.
   const std::size_t cellAt = 108 + optionsAt(r) + 64;
   ASSERT_EQ(element[cellAt + 1], 18);
@@ -508,14 +506,14 @@ TEST_F(DimensionRecordFields, CheckSumLeavesOutTheProxyCellAndItsDependency)
   changed[cellAt + 20] ^= 0x5A;
   changed[108 + own.size() + 10] ^= 0x77;
   OdUInt16 sum2 = 1;
-  ASSERT_TRUE(EDimension::computeCheckSum(changed.data(), changed.size(), linkages, sum2));
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(changed.data(), changed.size(), linkages, sum2));
   EXPECT_EQ(sum2, sum);
   // Changing the fixed part, another block or another linkage moves it.
   for (std::size_t at : {std::size_t{108 + 16}, 108 + optionsAt(r) + 10, element.size() - 2})
   {
     changed = element;
     changed[at] ^= 0x01;
-    ASSERT_TRUE(EDimension::computeCheckSum(changed.data(), changed.size(), linkages, sum2)) << at;
+    ASSERT_TRUE(EDimension::computeProxyCellChecksum(changed.data(), changed.size(), linkages, sum2)) << at;
     EXPECT_NE(sum2, sum) << at;
   }
   // The sum is the plain word sum of what is not left out.
@@ -525,17 +523,22 @@ TEST_F(DimensionRecordFields, CheckSumLeavesOutTheProxyCellAndItsDependency)
       acc += static_cast<OdUInt32>(element[at] | (element[at + 1] << 8));
   EXPECT_EQ(sum, static_cast<OdUInt16>(acc));
 
-  // Layouts that reach past the element are refused.
+  // Layouts that reach past the element end the walk there: a block past
+  // the own part hides the proxy cell block behind it; a linkage past the
+  // area is not summed, the dependency before it still counts.
   changed = element;
   changed[108 + optionsAt(r)] = 250;
-  sum2 = 0x4444;
-  EXPECT_FALSE(EDimension::computeCheckSum(changed.data(), changed.size(), linkages, sum2));
-  EXPECT_EQ(sum2, 0x4444);
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(changed.data(), changed.size(), linkages, sum2));
   changed = element;
   put16(changed, changed.size() - 8, 0x1030);
-  EXPECT_FALSE(EDimension::computeCheckSum(changed.data(), changed.size(), linkages, sum2));
-  EXPECT_FALSE(EDimension::computeCheckSum(element.data(), 200, 0, sum2));
-  EXPECT_FALSE(EDimension::computeCheckSum(element.data(), element.size(), element.size() + 2, sum2));
+  EXPECT_TRUE(EDimension::computeProxyCellChecksum(changed.data(), changed.size(), linkages, sum2));
+  OdUInt16 before = 0;
+  EXPECT_TRUE(EDimension::computeProxyCellChecksum(element.data(), element.size() - 8, linkages - 8, before));
+  EXPECT_EQ(sum2, before);
+  sum2 = 0x4444;
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(element.data(), 200, 0, sum2));
+  EXPECT_EQ(sum2, 0u);
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(element.data(), element.size(), element.size() + 2, sum2));
 }
 
 TEST(DimensionRecordFiles, DrawingsDimensionsReadAndWriteBack)

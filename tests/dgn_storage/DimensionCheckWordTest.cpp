@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "dimensions/DgDimensionCheckWord.h"
 #include "dimensions/DgDimensionHooks.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "record/DgElementRecord.h"
 #include "module/DgModule.h"
 #include "elements/DgOwnRecordElements.h"
@@ -140,7 +141,7 @@ TEST(DimensionCheckWord, SumsTheRecordButTheProxyCellAndItsDependency)
     d.dependencyFlags = c.flags;
     const std::vector<OdUInt8> b = d.bytes();
     OdUInt16 sum = 0;
-    EXPECT_TRUE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+    EXPECT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
     EXPECT_EQ(sum, d.expected(b, c.skipped));
   }
 }
@@ -170,7 +171,11 @@ TEST(DimensionCheckWord, WithoutProxyCellBlockOrDependencyThereIsNone)
     d.dependencyFlags = c.flags;
     std::vector<OdUInt8> b = d.bytes();
     OdUInt16 sum = 0;
-    EXPECT_FALSE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+    EXPECT_FALSE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
+    // The sum is given all the same: a dependency that is not the proxy
+    // cell's is summed like any linkage.
+    if (c.proxyType == 18)
+      EXPECT_EQ(sum, d.expected(b, false));
     if (c.proxyType != 18)
     {
       // A block of another type is summed and there is no word to patch.
@@ -180,12 +185,54 @@ TEST(DimensionCheckWord, WithoutProxyCellBlockOrDependencyThereIsNone)
   }
 }
 
+TEST(DimensionCheckWord, OnlyTheProxyCellBlockIsLeftOut)
+{
+  // The same record with the block of type 18 and with a block of another
+  // type in its place: the other block's words join the sum.
+  Dimension cell, other;
+  other.proxyType = 19;
+  const std::vector<OdUInt8> a = cell.bytes(), b = other.bytes();
+  OdUInt16 withCell = 0, withOther = 0;
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(a.data(), a.size(), cell.linkages, withCell));
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(b.data(), b.size(), other.linkages, withOther));
+  OdUInt32 block = 0;
+  for (std::size_t i = Dimension::kProxy; i < Dimension::kProxy + 16; i += 2)
+    block += get16(b, i);
+  EXPECT_EQ(withOther, static_cast<OdUInt16>(withCell + block));
+}
+
+TEST(DimensionCheckWord, ALinkageCutShortEndsTheWalkThere)
+{
+  // The last linkage claims 8 bytes where 6 are left: the sum stops before
+  // it, and the block and dependency already seen still count.
+  Dimension d;
+  const std::vector<OdUInt8> b = d.bytes();
+  OdUInt16 cut = 0, without = 0;
+  EXPECT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size() - 2, d.linkages - 2, cut));
+  EXPECT_TRUE(EDimension::computeProxyCellChecksum(b.data(), d.otherAt, d.otherAt - d.kOwnEnd, without));
+  EXPECT_EQ(cut, without);
+  // A block size of 0 adds nothing and leaves the walk there: what follows
+  // is summed as text area.
+  std::vector<OdUInt8> zero = b;
+  zero[Dimension::kBlocks] = 0;
+  OdUInt16 sum = 0;
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(zero.data(), zero.size(), d.linkages, sum));
+  OdUInt32 acc = 0;
+  for (std::size_t i = Dimension::kOwn; i + 1 < d.kOwnEnd; i += 2)
+    acc += get16(zero, i);
+  acc += zero[d.kOwnEnd - 1];
+  for (std::size_t i = d.kOwnEnd; i < zero.size(); i += 2)
+    if (i < d.dependencyAt || i >= d.dependencyAt + 12)
+      acc += get16(zero, i);
+  EXPECT_EQ(sum, static_cast<OdUInt16>(acc));
+}
+
 TEST(DimensionCheckWord, PatchingWritesTheWordAndLeavesTheSum)
 {
   Dimension d;
   std::vector<OdUInt8> b = d.bytes();
   OdUInt16 sum = 0;
-  ASSERT_TRUE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
   const std::size_t at = odDgDimensionCheckWordAt(b.data(), b.size(), d.linkages);
   EXPECT_EQ(at, Dimension::kProxy + 16 - 8);
   const std::vector<OdUInt8> was = b;
@@ -195,7 +242,7 @@ TEST(DimensionCheckWord, PatchingWritesTheWordAndLeavesTheSum)
     if (i != at && i != at + 1)
       EXPECT_EQ(b[i], was[i]) << i;
   OdUInt16 again = 0;
-  ASSERT_TRUE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, again));
+  ASSERT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, again));
   EXPECT_EQ(again, sum);
 }
 
@@ -205,11 +252,11 @@ TEST(DimensionCheckWord, DamagedLayoutsStayInsideTheRecord)
   const std::vector<OdUInt8> good = d.bytes();
   OdUInt16 sum = 1;
   // Too short for the fixed part, or for the points it counts.
-  EXPECT_FALSE(odDgDimensionCheckWord(good.data(), kDgDimensionOwnDataAt + 100, 0, sum));
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(good.data(), kDgDimensionOwnDataAt + 100, 0, sum));
   EXPECT_EQ(sum, 0u);
   std::vector<OdUInt8> points = good;
   points[Dimension::kOwn + 31] = 255;
-  EXPECT_FALSE(odDgDimensionCheckWord(points.data(), points.size(), d.linkages, sum));
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(points.data(), points.size(), d.linkages, sum));
   EXPECT_EQ(odDgDimensionCheckWordAt(points.data(), points.size(), d.linkages), 0u);
   // A block size of 0 ends the walk before the proxy cell block; one that
   // runs past the own data too.
@@ -218,16 +265,16 @@ TEST(DimensionCheckWord, DamagedLayoutsStayInsideTheRecord)
     SCOPED_TRACE(static_cast<int>(size));
     std::vector<OdUInt8> b = good;
     b[Dimension::kBlocks] = size;
-    EXPECT_FALSE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+    EXPECT_FALSE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
     EXPECT_EQ(odDgDimensionCheckWordAt(b.data(), b.size(), d.linkages), 0u);
   }
   // A linkage area larger than the record, a null record.
-  EXPECT_FALSE(odDgDimensionCheckWord(good.data(), good.size(), good.size() + 2, sum));
-  EXPECT_FALSE(odDgDimensionCheckWord(nullptr, 0, 0, sum));
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(good.data(), good.size(), good.size() + 2, sum));
+  EXPECT_FALSE(EDimension::computeProxyCellChecksum(nullptr, 0, 0, sum));
   // A linkage claiming more than is left stops the linkage walk.
   std::vector<OdUInt8> longLinkage = good;
   put16(longLinkage, d.otherAt, 0x1000 | 100);
-  EXPECT_TRUE(odDgDimensionCheckWord(longLinkage.data(), longLinkage.size(), d.linkages, sum));
+  EXPECT_TRUE(EDimension::computeProxyCellChecksum(longLinkage.data(), longLinkage.size(), d.linkages, sum));
 }
 
 TEST(DimensionCheckWord, ALoadedMatchIsWrittenAgainAndAMismatchIsNot)
@@ -240,7 +287,7 @@ TEST(DimensionCheckWord, ALoadedMatchIsWrittenAgainAndAMismatchIsNot)
     d.textBytes = 4;
     std::vector<OdUInt8> b = d.bytes();
     OdUInt16 sum = 0;
-    ASSERT_TRUE(odDgDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+    ASSERT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
     odDgPatchDimensionCheckWord(b.data(), b.size(), d.linkages, matching ? sum : static_cast<OdUInt16>(sum + 1));
     OdSmartPtr<OdDgDimension> dim(new OdRxObjectImpl<OdDgDimension>(), kOdRxAttach);
     OdDgRecordKey key;
@@ -259,7 +306,7 @@ TEST(DimensionCheckWord, ALoadedMatchIsWrittenAgainAndAMismatchIsNot)
     const OdDgByteArray stale = written;
     odDgRefreshDimensionCheckWord(*dim, written);
     OdUInt16 now = 0;
-    ASSERT_TRUE(odDgDimensionCheckWord(written.data(), written.size(), d.linkages, now));
+    ASSERT_TRUE(EDimension::computeProxyCellChecksum(written.data(), written.size(), d.linkages, now));
     if (matching)
       EXPECT_EQ(get16(std::vector<OdUInt8>(written.begin(), written.end()), at), now);
     else

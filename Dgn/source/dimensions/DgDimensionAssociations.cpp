@@ -150,6 +150,9 @@ void OdDgDimension::afterLoad()
     // Without the dependency or option classes the cells stay unnamed.
   }
   attachAssociationReactors();
+  // The text style kept beside its data is the database's now.
+  if (m_record)
+    m_record->bindTextStyle(database());
 }
 
 void OdDgDimension::setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId)

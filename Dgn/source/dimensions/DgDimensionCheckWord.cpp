@@ -1,5 +1,7 @@
 #include "dimensions/DgDimensionCheckWord.h"
 
+#include "dimensions/DgDimensionRecord.h"
+
 #include "record/DgLinkageStore.h"
 #include "OdByteWriter.h"
 #include "OdByteReader.h"
@@ -35,10 +37,12 @@ std::size_t firstBlockAt(const OdByteReader& record, std::size_t ownEnd)
 }
 
 // Walks the option blocks; `visit` gets each block's start, length and type.
-// A size of 0 stands for 256 words, as the record reader takes it; a block
-// running past the own data ends the walk. Returns where the walk ended.
+// A size of 0 stands for 256 words, as the record reader takes it, when
+// `zeroIsFull`; otherwise (the sum's walk) it adds nothing and never
+// advances, so the walk stays there. A block running past the own data
+// ends the walk. Returns where the walk ended.
 template <class F>
-std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_t ownEnd, F&& visit)
+std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_t ownEnd, bool zeroIsFull, F&& visit)
 {
   const OdUInt8 count = record.u8At(kDgDimensionOwnDataAt + kOptionCountAt);
   std::size_t at = start;
@@ -47,8 +51,8 @@ std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_
     if (at + 2 > ownEnd)
       break;
     const OdUInt8 words = record.u8At(at);
-    const std::size_t length = 2u * (words == 0 ? 256u : words);
-    if (length > ownEnd - at)
+    const std::size_t length = 2u * (words == 0 && zeroIsFull ? 256u : words);
+    if (length == 0 || length > ownEnd - at)
       break;
     if (visit(at, length, record.u8At(at + 1)))
       break;
@@ -58,7 +62,7 @@ std::size_t walkBlocks(const OdByteReader& record, std::size_t start, std::size_
 }
 } // namespace
 
-bool odDgDimensionCheckWord(const OdUInt8* bytes, std::size_t size, std::size_t linkageSize, OdUInt16& sum)
+bool EDimension::computeProxyCellChecksum(const OdUInt8* bytes, std::size_t size, std::size_t linkageSize, OdUInt16& sum)
 {
   sum = 0;
   if (!bytes || linkageSize > size)
@@ -71,7 +75,7 @@ bool odDgDimensionCheckWord(const OdUInt8* bytes, std::size_t size, std::size_t 
   OdUInt32 acc = 0;
   addRange(record, kDgDimensionOwnDataAt, blocks, acc);
   bool cellBlock = false, cellDependency = false;
-  const std::size_t after = walkBlocks(record, blocks, ownEnd, [&](std::size_t at, std::size_t length, OdUInt8 type) {
+  const std::size_t after = walkBlocks(record, blocks, ownEnd, false, [&](std::size_t at, std::size_t length, OdUInt8 type) {
     if (type == kProxyCellBlock)
       cellBlock = true;
     else
@@ -119,7 +123,7 @@ std::size_t odDgDimensionCheckWordAt(const OdUInt8* bytes, std::size_t size, std
   if (!blocks)
     return 0;
   std::size_t found = 0;
-  walkBlocks(record, blocks, ownEnd, [&](std::size_t at, std::size_t length, OdUInt8 type) {
+  walkBlocks(record, blocks, ownEnd, true, [&](std::size_t at, std::size_t length, OdUInt8 type) {
     // The word must lie behind the block's own header word.
     if (type != kProxyCellBlock || length < 10)
       return false;

@@ -16,13 +16,7 @@
 constexpr std::size_t kDgDimensionOwnDataAt = OdDgRecord::kHeadWithBlockSize;
 constexpr std::size_t kDgDimensionFixedPartSize = 200;
 
-// The sum over a whole dimension record of `size` bytes whose last
-// `linkageSize` bytes are its attribute linkages. True when the record has
-// both a proxy cell option block and the dependency linkage of its cell;
-// `sum` is set in every case the layout can be walked. False, `sum` 0, when
-// the record is too short for its fixed part and points; option blocks and
-// linkages that would run past their area end the walk there.
-bool odDgDimensionCheckWord(const OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16& sum);
+// The sum itself is EDimension::computeProxyCellChecksum.
 
 // The offset of the check word in the record: the 16-bit word 8 bytes
 // before the end of the first proxy cell option block. 0 when there is no

@@ -4,7 +4,11 @@
 #include "elements/DgElement.h"
 #include "registry/DgElementTypeTable.h"
 #include "dimensions/DgDimension.h"
+#include "dimensions/DgDimensionRecord.h"
 #include "OdByteReader.h"
+#include "record/DgDimensionFields.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,6 +19,8 @@ std::size_t linkageAreaSize(std::size_t size, OdUInt64 attributeOffset)
   const OdUInt64 fieldsEnd = 2ull * attributeOffset + 4ull;
   return fieldsEnd < size ? static_cast<std::size_t>(size - fieldsEnd) : 0u;
 }
+// Where the fields before the linkages end, by the header's attribute offset.
+OdUInt64 linkageFieldsEnd(const OdDgElementHeader& header) { return 2ull * header.attributeOffset + 4ull; }
 } // namespace
 
 void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std::size_t size, OdUInt64 attributeOffset)
@@ -24,7 +30,7 @@ void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std
     return;
   const std::size_t linkages = linkageAreaSize(size, attributeOffset);
   OdUInt16 sum = 0;
-  if (!odDgDimensionCheckWord(record, size, linkages, sum))
+  if (!EDimension::computeProxyCellChecksum(record, size, linkages, sum))
     return;
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
   dimension->setCheckWordMatch(at && OdByteReader(record, size).u16At(at) == sum);
@@ -44,8 +50,26 @@ void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& re
     return;
   const std::size_t linkages = linkageAreaSize(record.size(), header.attributeOffset);
   OdUInt16 sum = 0;
-  if (odDgDimensionCheckWord(record.data(), record.size(), linkages, sum))
+  if (EDimension::computeProxyCellChecksum(record.data(), record.size(), linkages, sum))
     odDgPatchDimensionCheckWord(record.data(), record.size(), linkages, sum);
+}
+
+void odDgClearDimensionWorkingBit(const OdDgElement& element, OdDgByteArray& record)
+{
+  const OdDgDimension* dimension = dynamic_cast<const OdDgDimension*>(&element);
+  if (!dimension || !element.isChangedSinceLoad() || record.size() < OdDgRecord::kHeaderSize)
+    return;
+  OdDgElementHeader header;
+  {
+    OdByteReader reader(record.data(), record.size());
+    header.read(reader);
+  }
+  const std::size_t topByte = kDgDimensionOwnDataAt + OdDgDimensionFields::kDimFlagsAt + 3;
+  const std::size_t fieldsEnd = static_cast<std::size_t>(std::min<OdUInt64>(record.size(), linkageFieldsEnd(header)));
+  if (header.type != 33 || header.recordSize() != record.size() ||
+      fieldsEnd < kDgDimensionOwnDataAt + OdDgDimensionFields::kFixedSize)
+    return;
+  record[topByte] = static_cast<OdUInt8>(record[topByte] & 0x7Fu);
 }
 
 void odDgRegisterDimensionHooks(OdDgElementTypeTable& table)
@@ -55,6 +79,8 @@ void odDgRegisterDimensionHooks(OdDgElementTypeTable& table)
     odDgNoteDimensionCheckWord(&element, record, size, attributeOffset);
   };
   hooks.recordWritten = [](const OdDgElement& element, OdDgByteArray& record) {
+    // The flag word is part of what the check word sums.
+    odDgClearDimensionWorkingBit(element, record);
     odDgRefreshDimensionCheckWord(element, record);
   };
   table.registerKindHooks(33, hooks);

@@ -24,5 +24,10 @@ void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std
 // written into its proxy cell block; other records stay as they are.
 void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& record);
 
-// Registers both for dimension records (type 33).
+// A dimension changed since it was read (or new) leaves bit 31 of its flag
+// word, a working bit, out of `record`, the record just written for it; one
+// read and left alone is written as it was read. The element keeps the bit.
+void odDgClearDimensionWorkingBit(const OdDgElement& element, OdDgByteArray& record);
+
+// Registers these for dimension records (type 33).
 void odDgRegisterDimensionHooks(OdDgElementTypeTable& table);

@@ -136,13 +136,37 @@ void EDimension::copyCachesFrom(const EDimension& other)
     m_textItems.push_back(std::move(copy));
   }
   m_textStyleData = copyOfTextStyleData(other.m_textStyleData.get());
+  m_textStyle = other.m_textStyle;
   m_infoLinkageChanged = other.m_infoLinkageChanged;
   m_overallLinkageChanged = other.m_overallLinkageChanged;
   m_textItemsChanged = other.m_textItemsChanged;
   m_textStyleChanged = other.m_textStyleChanged;
 }
 
-void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages)
+OdSmartPtr<OdDgTextStyleTableRecord> EDimension::getTextStyle() const
+{
+  return OdSmartPtr<OdDgTextStyleTableRecord>(static_cast<OdDgTextStyleTableRecord*>(m_textStyle.get()));
+}
+
+void EDimension::rebuildTextStyle(OdDgDatabase* database)
+{
+  m_textStyle.release();
+  if (m_textStyleData.isNull())
+    return;
+  try
+  {
+    OdSmartPtr<OdDgTextStyleTableRecord> style = m_textStyleData->createTextStyle(database);
+    m_textStyle = OdRxObjectPtr(style.get());
+  }
+  catch (const OdError&)
+  {
+    // Without the text style class there is no style to keep; the data
+    // itself stays.
+  }
+}
+
+void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages,
+                                   OdDgDatabase* database)
 {
   m_infoLinkage.release();
   m_overallLinkage.release();
@@ -189,6 +213,7 @@ void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLin
     }
   }
   clearLinkageChanges();
+  rebuildTextStyle(database);
 }
 
 OdSmartPtr<OdDgDimensionInfoLinkageImpl> EDimension::getInfoLinkage(bool create) const
@@ -538,6 +563,7 @@ void EDimension::setTextStyleData(const OdDgDimensionTextStyleDataLinkageImpl* d
   m_textStyleData = copyOfTextStyleData(data);
   m_textStyleChanged = true;
   m_proxyCellValid = false;
+  rebuildTextStyle(m_textStyle.isNull() ? nullptr : getTextStyle()->recordDatabase());
 }
 
 OdSmartPtr<OdDgTextStyleTableRecord> EDimension::createTextStyle(OdDgDatabase* database) const
@@ -559,4 +585,5 @@ void EDimension::setFromTextStyle(const OdDgTextStyleTableRecord* style, bool di
   m_textStyleData = data;
   m_textStyleChanged = true;
   m_proxyCellValid = false;
+  rebuildTextStyle(m_textStyle.isNull() ? nullptr : getTextStyle()->recordDatabase());
 }

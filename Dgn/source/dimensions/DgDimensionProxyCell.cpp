@@ -184,7 +184,7 @@ void OdDgDimension::loadLinkageCaches()
 {
   try
   {
-    m_record->loadLinkageCaches(getLinkageObjects());
+    m_record->loadLinkageCaches(getLinkageObjects(), database());
   }
   catch (const OdError&)
   {
@@ -580,8 +580,7 @@ OdUInt16 computeDimensionCheckSum(const OdDgElement* element)
   const std::size_t fieldsEnd =
       std::min<std::size_t>(total, 2ull * element->displayHeader().attributeOffset + 4ull);
   OdUInt16 sum = 0;
-  if (!EDimension::computeCheckSum(record.data(), total, total - fieldsEnd, sum))
-    return 0;
+  EDimension::computeProxyCellChecksum(record.data(), total, total - fieldsEnd, sum);
   return sum;
 }
 

@@ -547,12 +547,6 @@ CDGDimensionPoint& EDimension::point(std::size_t index)
 static_assert(CDGDimensionPoint::kStoredSize == OdDgDimensionFields::kPointSize, "points as the record stores them");
 static_assert(OdDgDimOption::kProxyCell == OdDgDimensionFields::kProxyCellOption, "the proxy cell's option code");
 
-bool EDimension::computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
-                                 bool* proxyCellFound)
-{
-  return OdDgDimensionFields::checkSum(bytes, length, linkageLength, sum, proxyCellFound);
-}
-
 std::unique_ptr<EDimension> odDgCreateDimensionRecord(OdUInt32 typeCode)
 {
   switch (typeCode)

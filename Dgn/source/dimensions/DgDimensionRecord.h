@@ -302,12 +302,13 @@ public:
   // (`length` bytes, the last `linkageLength` of them its linkages): the
   // fixed part and points, the option blocks but the proxy cell's, the
   // text area and padding, the linkages but the proxy cell dependency.
-  // False, `sum` untouched, when the layout does not fit (counts, block
-  // sizes or linkages reaching past the element). `proxyCellFound` tells
-  // whether the element has both a proxy cell block and a proxy cell
-  // dependency.
-  static bool computeCheckSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
-                              bool* proxyCellFound = nullptr);
+  // True when the element has both a proxy cell block and a proxy cell
+  // dependency; `sum` is set in every case (0 when the element is too short
+  // for its fixed part and points). Blocks and linkages that would reach
+  // past their area end the walk there: the sum never reads past the
+  // element.
+  static bool computeProxyCellChecksum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength,
+                                       OdUInt16& sum);
 
   // Rotation of a 3D dimension (w, x, y, z) and of a 2D one.
   const std::array<double, 4>& rotationQuaternion() const { return m_rotationQuaternion; }
@@ -345,7 +346,10 @@ public:
   // their kind, are passed over and stay in the element as they are).
   // Afterwards nothing counts as changed, so that a dimension nobody edits
   // writes back none of them.
-  void loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages);
+  // The text style built from the text style data is bound to `database`
+  // (the element's).
+  void loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages,
+                         OdDgDatabase* database = nullptr);
   // Takes copies of another record's caches and their changed flags.
   void copyCachesFrom(const EDimension& other);
   // New empty linkage objects, made through their run-time classes:
@@ -515,6 +519,13 @@ public:
   // The linkage anew from a text style, in the dimension form or the plain
   // form (see the linkage's setFromTextStyle); a null style drops it.
   void setFromTextStyle(const OdDgTextStyleTableRecord* style, bool dimensionForm);
+  // The text style built from the data held when the caches were loaded
+  // or the data last changed, shared (the caller's reference added); null
+  // when no data is held.
+  OdSmartPtr<OdDgTextStyleTableRecord> getTextStyle() const;
+  // The element joined `database` after its caches were loaded: the text
+  // style is built again for it.
+  void bindTextStyle(OdDgDatabase* database) { rebuildTextStyle(database); }
 
   // Set while the dimension is drawn for an explode, with the collector
   // it is drawn into (which the collector's owner keeps alive meanwhile).
@@ -584,6 +595,9 @@ private:
   OdUInt32 m_workingCount = 0;
   OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> m_textStyleData;
   bool m_textStyleChanged = false;
+  OdRxObjectPtr m_textStyle; // an OdDgTextStyleTableRecord
+  // Builds m_textStyle afresh from m_textStyleData for `database`.
+  void rebuildTextStyle(OdDgDatabase* database);
 };
 
 // The records of the dimension kinds: each stamps its kind code and the

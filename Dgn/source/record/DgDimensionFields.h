@@ -22,6 +22,8 @@ constexpr OdUInt8 kProxyCellOption = 18;
 constexpr std::size_t kVersionAt = 28;
 constexpr std::size_t kPointCountAt = 31;
 constexpr std::size_t kOptionCountAt = 32;
+// The flag word; its bit 31 is a working bit of the record in memory.
+constexpr std::size_t kDimFlagsAt = 160;
 // The size byte of an option block counts its words, the two-byte head
 // included, modulo 256: a size of 1 holds no payload, a size of 0 stands
 // for 256 words.
@@ -43,16 +45,6 @@ void putText(std::vector<OdUInt8>& out, const OdString& text);
 // zeros or all ones reads as a zero of its sign.
 double storedDouble(OdUInt64 bits);
 
-// The proxy cell check sum over a whole dimension element as stored
-// (`length` bytes, the last `linkageLength` of them its linkages; the own
-// fields begin behind header and display block): the fixed fields and
-// points, the option blocks but the proxy cell's, the text area and
-// padding, the linkages but the proxy cell dependency. False, `sum`
-// untouched, when the layout does not fit (counts, block sizes or linkages
-// reaching past the element). `proxyCellFound` tells whether the element
-// has both a proxy cell block and a proxy cell dependency.
-bool checkSum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength, OdUInt16& sum,
-              bool* proxyCellFound = nullptr);
 } // namespace OdDgDimensionFields
 
 // The fixed fields, one by one as stored.
