@@ -286,3 +286,35 @@ TEST_F(Records, StoreComponentDataChangeInPlace)
   c->setOpenMode(kDgForRead);
   EXPECT_THROW(c->getDataForWrite(), OdError);
 }
+
+// A boundary element made for a surface comes through its run-time class:
+// a fresh element of its own each time, outside any database; without the
+// class the making fails with eNotInitializedYet.
+TEST_F(Records, NewBoundariesAreMadeThroughTheirClass)
+{
+  OdSmartPtr<OdDgBSplineBoundary> a = odDgCreateBSplineBoundary();
+  OdSmartPtr<OdDgBSplineBoundary> b = odDgCreateBSplineBoundary();
+  ASSERT_FALSE(a.isNull());
+  ASSERT_FALSE(b.isNull());
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_EQ(a->isA(), OdDgBSplineBoundary::desc());
+  EXPECT_EQ(a->getElementType(), 25);
+  EXPECT_TRUE(a->elementId().isNull());
+  EXPECT_EQ(a->getVerticesCount(), 0u);
+  a.release();
+  b.release();
+
+  OdDgBSplineBoundary::rxUninit();
+  OdResult code = eOk;
+  try
+  {
+    odDgCreateBSplineBoundary();
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  OdDgBSplineBoundary::rxInit();
+  EXPECT_EQ(code, eNotInitializedYet);
+  EXPECT_FALSE(odDgCreateBSplineBoundary().isNull());
+}

@@ -795,6 +795,17 @@ bool OdDgBSplineSurfaceImpl::writeKnotsChild()
   return values && writeChild(kid, [&]() { return values->setValues(knots) == eOk; });
 }
 
+OdSmartPtr<OdDgBSplineBoundary> odDgCreateBSplineBoundary()
+{
+  OdRxClass* cls = OdDgBSplineBoundary::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgBSplineBoundary> made = OdDgBSplineBoundary::cast(cls->create().get());
+  if (made.isNull())
+    throw OdError(eNotInitializedYet);
+  return made;
+}
+
 // Components are reused in list order; the surplus ones are erased, so
 // that the list holds only those in use.
 bool OdDgBSplineSurfaceImpl::writeBoundaryChildren()
@@ -807,8 +818,10 @@ bool OdDgBSplineSurfaceImpl::writeBoundaryChildren()
       kid = m_boundaryIds[e].openObject();
     else
     {
-      kid = m_surface.addNewChild(OdDgBSplineBoundary::desc());
-      if (!kid.isNull())
+      OdSmartPtr<OdDgBSplineBoundary> made = odDgCreateBSplineBoundary();
+      m_surface.appendChild(made.get());
+      kid = made;
+      if (!kid->elementId().isNull())
         m_boundaryIds.push_back(kid->elementId());
     }
     OdDgBSplineBoundary* b = dynamic_cast<OdDgBSplineBoundary*>(kid.get());

@@ -55,6 +55,10 @@ private:
   OdResult replaceFields(const std::vector<OdUInt8>& fields);
 };
 
+// A new boundary element made through its run-time class, not yet in any
+// database. OdError(eNotInitializedYet) while the class is not registered.
+OdSmartPtr<OdDgBSplineBoundary> odDgCreateBSplineBoundary();
+
 // A DgnStore component: a small header of 32-bit words, a share of a raw
 // stream and whatever the record holds after it. Form word 0 is the
 // extended form (the first component of a stream: kind codes, the stream's
