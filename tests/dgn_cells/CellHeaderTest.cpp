@@ -27,6 +27,7 @@
 #include "elements/DgRecordFields.h"
 #include "registry/DgClassRefinement.h"
 #include "linkages/DgValueLinkages.h"
+#include "linkages/DgAreaLinkages.h"
 #include "OdAnsiString.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
@@ -1531,4 +1532,36 @@ TEST_F(DgCellHeader, KindsOnTheCellRecordArePlainCellsButAnnotationsAndDetailing
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(OdDgCellRecord::isPlainCell(*e), c.plain);
   }
+}
+
+// A simple cell is a bare group: a name, or any other linkage, makes it
+// more than that.
+TEST_F(DgCellHeader, OnlyACellWithoutLinkagesIsSimple)
+{
+  EXPECT_TRUE(OdDgCellHeader2d::createObject()->isSimpleCell());
+  EXPECT_TRUE(OdDgCellHeader3d::createObject()->isSimpleCell());
+  OdSmartPtr<OdDgCellHeader2d> named = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(named->setName(OdString(L"DOOR")), eOk);
+  EXPECT_FALSE(named->isSimpleCell());
+  for (OdUInt16 id : {OdUInt16(0x1234), OdUInt16(0x41), OdUInt16(0x56DC), OdUInt16(0x7D28)})
+  {
+    OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+    addLinkage(*cell, id, std::vector<OdUInt8>(8, 0));
+    EXPECT_FALSE(cell->isSimpleCell()) << std::hex << id;
+  }
+}
+
+// The upper-case region name counts beside a pattern linkage only when that
+// linkage reads as a pattern; else the pattern name decides.
+TEST_F(DgCellHeader, ARegionNameCountsBesideALinkageThatReadsAsAPattern)
+{
+  OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+  ASSERT_EQ(cell->setName(OdString(L"ASSOCIATIVE REGION")), eOk);
+  // Two bytes hold no pattern.
+  addLinkage(*cell, 0x7D28, std::vector<OdUInt8>(2, 0));
+  std::size_t patterns = 0;
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : cell->getLinkageObjects())
+    patterns += l->getPrimaryId() == 0x7D28 && !OdDgPatternLinkageImpl::cast(l.get()).isNull();
+  ASSERT_EQ(patterns, 0u);
+  EXPECT_FALSE(cell->isAssocRegion());
 }

@@ -52,6 +52,26 @@ bool odDgIsBRepEntityRecord(const OdDgElement& element)
 
 #include "geometry/DgComplexChainSupport.h"
 #include "linkages/DgGeometryUtils.h"
+#include "linkages/DgAreaLinkages.h"
+#include "OdError.h"
+
+namespace
+{
+bool firstLinkageIsPattern(const OdDgElement& e)
+{
+  try
+  {
+    for (const OdSmartPtr<OdDgAttributeLinkage>& l : e.getLinkageObjects())
+      if (!l.isNull() && l->getPrimaryId() == 0x7D28)
+        return !OdDgPatternLinkageImpl::cast(l.get()).isNull();
+  }
+  catch (const OdError&)
+  {
+    // Without the linkage classes no linkage reads as a pattern.
+  }
+  return false;
+}
+} // namespace
 
 bool OdDgCellHeaderElement::isAssocRegion() const
 {
@@ -60,8 +80,9 @@ bool OdDgCellHeaderElement::isAssocRegion() const
   if (hasLinkage(0x56D8))
     return true;
   // Older regions are known by their exact upper-case name, beside a
-  // pattern or a pattern name.
-  if (hasLinkage(0x7D28))
+  // pattern or a pattern name. A linkage of the pattern's id that does not
+  // read as a pattern is no pattern.
+  if (hasLinkage(0x7D28) && firstLinkageIsPattern(*this))
     return getName() == OdDgNames::kAssocRegionUpper;
   if (!getStringLinkageText(38).isEmpty())
     return getName() == OdDgNames::kAssocRegionUpper;
@@ -70,12 +91,10 @@ bool OdDgCellHeaderElement::isAssocRegion() const
 
 bool OdDgCellHeaderElement::isSimpleCell() const
 {
-  if (!isNormalCell() || hasLinkage(0x41) || hasLinkage(0x56DC))
+  // A simple cell is a bare group: any linkage (a name, a clip boundary,
+  // a pattern, the 0x0041 value) makes it more than that.
+  if (!isNormalCell() || !linkages().empty())
     return false;
-  // Linkages other than the name make the cell more than a plain group.
-  for (OdUInt16 id : {OdUInt16(0x522E), OdUInt16(0x5229), OdUInt16(0x56D8), OdUInt16(0x7D28), OdUInt16(0xB01E)})
-    if (hasLinkage(id))
-      return false;
   if (m_groupedHoleKnown && m_groupedHole)
     return false;
   return !(is3d() && odDgIsBRepEntityRecord(*this));
