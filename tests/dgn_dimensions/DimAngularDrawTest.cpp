@@ -80,8 +80,8 @@ bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { retur
 CDGDimensionPoint point(double x, double y, double offset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   return p;
 }
 

@@ -41,8 +41,8 @@ public:
 CDGDimensionPoint point(double x, double y, double offset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   return p;
 }
 
@@ -195,6 +195,6 @@ TEST_F(AnnotationScaleDraw, AnnotativeDimensionsDrawScaledOthersUnchanged)
     for (int i = 0; i < 9; ++i)
       EXPECT_EQ(after.fixedPart().geometryDistances[i], before.fixedPart().geometryDistances[i]) << i;
     for (std::size_t i = 0; i < after.points().size(); ++i)
-      EXPECT_EQ(after.points()[i]->offset(), before.points()[i]->offset()) << i;
+      EXPECT_EQ(after.points()[i]->getDimLineOffset(), before.points()[i]->getDimLineOffset()) << i;
   }
 }

@@ -27,7 +27,7 @@ using dgntest::DrawnPrimitive;
 CDGDimensionPoint point(double x, double y, double z = 0.0, OdUInt16 flags = 0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
+  p.setPoint(OdGePoint3d(x, y, z));
   p.setFlags(flags);
   return p;
 }
@@ -211,7 +211,7 @@ TEST_F(DiameterDraw, ParallelWitnessFlagsAndRelativePoints)
       CDGDimensionPoint p1 = c.p1;
       p1.setFlags(static_cast<OdUInt16>(p1.flags() | c.flags1));
       if (!dgdim::isRelative(p1))
-        p1.setLocation(OdGePoint3d(12, 7, 0));
+        p1.setPoint(OdGePoint3d(12, 7, 0));
       ASSERT_EQ(r.appendPoint(p1), eOk);
       ASSERT_EQ(r.appendPoint(point(9, 15)), eOk);
       r.setDimFlags((r.getDimFlags() & ~(3u << 12)) | (1u << 12));
@@ -436,7 +436,7 @@ TEST_F(DiameterDraw, CachedTextKeepsItsValueUntilTheRecordChanges)
     };
     EDimension moved = dim->dimensionRecord();
     EXPECT_NE(draw(moved).find("10.00"), std::string::npos);
-    moved.point(1).setLocation(OdGePoint3d(7, 0, 0));
+    moved.point(1).setPoint(OdGePoint3d(7, 0, 0));
     EXPECT_NE(draw(moved).find("10.00"), std::string::npos) << draw(moved);
     ASSERT_EQ(dim->setDimensionRecord(moved), eOk);
     dim->recordChanged();

@@ -120,8 +120,8 @@ private:
 CDGDimensionPoint point(double x, double y, double offset = 0.0, double textOffset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   p.setSecondOffset(textOffset);
   return p;
 }
@@ -315,13 +315,13 @@ TEST_F(LeaderKindsDraw, NoteElbowAndText)
     // The leader first, through the points, then the terminator at point 0.
     ASSERT_EQ(lines[0]->points.size(), 2u);
     EXPECT_TRUE(near(lines[0]->points[0], OdGePoint3d(0, 0, 0)));
-    EXPECT_TRUE(near(lines[0]->points[1], c.points[1].location()));
+    EXPECT_TRUE(near(lines[0]->points[1], c.points[1].getPoint()));
     EXPECT_TRUE(near(lines[1]->points[1], OdGePoint3d(0, 0, 0)));
     if (c.elbow)
     {
       const auto* elbow = lines.back();
       ASSERT_EQ(elbow->points.size(), 2u);
-      EXPECT_TRUE(near(elbow->points[0], c.points[1].location()));
+      EXPECT_TRUE(near(elbow->points[0], c.points[1].getPoint()));
       EXPECT_TRUE(near(elbow->points[1], c.elbowEnd));
     }
     else

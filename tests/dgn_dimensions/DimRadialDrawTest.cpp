@@ -33,7 +33,7 @@ using dgntest::DrawnPrimitive;
 CDGDimensionPoint point(double x, double y, OdUInt16 flags = 0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setPoint(OdGePoint3d(x, y, 0.0));
   p.setFlags(flags);
   return p;
 }

@@ -33,8 +33,8 @@ using dimdraw::BoxText;
 CDGDimensionPoint point(double x, double y, double offset = 0.0, OdUInt16 flags = 0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   p.setFlags(flags);
   return p;
 }

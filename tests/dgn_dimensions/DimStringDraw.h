@@ -62,7 +62,7 @@ public:
 inline CDGDimensionPoint point(double x, double y)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setPoint(OdGePoint3d(x, y, 0.0));
   return p;
 }
 

@@ -698,7 +698,7 @@ TEST_F(DimTextItemDraw, ANoteWithItemsDrawsItsElbowAndItsItems)
   for (const OdGePoint3d& at : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0), OdGePoint3d(8, 3, 0)})
   {
     CDGDimensionPoint p;
-    p.setLocation(at);
+    p.setPoint(at);
     ASSERT_EQ(r.appendPoint(p), eOk);
   }
   ASSERT_EQ(note->setDimensionRecord(r), eOk);

@@ -35,7 +35,7 @@ std::string narrow(const OdString& s)
 CDGDimensionPoint point(double x, double y)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
+  p.setPoint(OdGePoint3d(x, y, 0.0));
   return p;
 }
 

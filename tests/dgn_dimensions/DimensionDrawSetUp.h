@@ -72,8 +72,8 @@ OdSmartPtr<OdDgDimension> makeDimension(const DimensionSizes& sizes, const Recor
 inline CDGDimensionPoint dimensionPoint(double x, double y, double offset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   return p;
 }
 
@@ -81,9 +81,9 @@ inline CDGDimensionPoint dimensionPoint(double x, double y, double offset = 0.0)
 inline CDGDimensionPoint flaggedPoint(double x, double y, double z = 0.0, OdUInt16 flags = 0, double offset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
+  p.setPoint(OdGePoint3d(x, y, z));
   p.setFlags(flags);
-  p.setOffset(offset);
+  p.setDimLineOffset(offset);
   return p;
 }
 

@@ -140,8 +140,8 @@ OdUInt32 dgnIndex(const OdCmEntityColor& c)
 CDGDimensionPoint point(double x, double y, double offset = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   return p;
 }
 

@@ -518,7 +518,7 @@ TEST_F(DimensionInterfaceFiles, EveryStoredPointReadsAndWritesBackUnchanged)
       const OdDgDimPoint p = d->getPoint(i);
       const CDGDimensionPoint& stored = *before.points()[i];
       ASSERT_EQ(p.getFlags(), stored.flags() & 0x7FFFu);
-      EXPECT_TRUE(p.getPoint().isEqualTo(stored.location()));
+      EXPECT_TRUE(p.getPoint().isEqualTo(stored.getPoint()));
       d->setPoint(i, p);
     }
     EDimension after = d->dimensionRecord();

@@ -23,7 +23,7 @@ EDimension recordWithPoints(std::size_t n)
   EDimension r;
   EXPECT_EQ(r.setPointCount(n), eOk);
   for (std::size_t i = 0; i < n; ++i)
-    r.point(i).setLocation(OdGePoint3d(static_cast<double>(i), 0, 0));
+    r.point(i).setPoint(OdGePoint3d(static_cast<double>(i), 0, 0));
   return r;
 }
 
@@ -44,7 +44,7 @@ TEST_F(DimensionPointsAndOptions, APointIsSharedOutAndAnIndexPastThePointsGivesN
   ASSERT_EQ(r.getPoint(1, out), eOk);
   ASSERT_TRUE(out);
   EXPECT_EQ(out.get(), r.points()[1].get());
-  EXPECT_EQ(out->location(), OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(out->getPoint(), OdGePoint3d(1, 0, 0));
   // The handle shares the record's point.
   EXPECT_EQ(r.points()[1].use_count(), 2);
 }
@@ -69,7 +69,7 @@ TEST_F(DimensionPointsAndOptions, RemovingAPointTakesItsSegmentsTextItemsAndKeep
     EXPECT_EQ(r.getPointCount(), c.left.size());
     ASSERT_EQ(r.points().size(), c.left.size());
     for (std::size_t i = 0; i < c.left.size(); ++i)
-      EXPECT_EQ(r.points()[i]->location().x, c.left[i]) << i;
+      EXPECT_EQ(r.points()[i]->getPoint().x, c.left[i]) << i;
     EXPECT_EQ(r.getTextItemCount(static_cast<OdUInt32>(c.index)), c.removed ? 0u : 1u);
     EXPECT_EQ(r.getTextItemCount(9), 1u);
     EXPECT_EQ(r.isProxyCellValid(), !c.removed);
@@ -158,4 +158,74 @@ TEST_F(DimensionPointsAndOptions, RemovingAnOptionOfNoCodeOrNotHeldChangesNothin
     // The stored fields change only with an option that goes.
     EXPECT_EQ(d->isModified(), c.removed);
   }
+}
+
+// Each of the six texts by its own name: the setter stores any text, an
+// empty one too, and sets the text's presence bit; the getter answers it
+// only while that bit is set and otherwise leaves the caller's string.
+TEST(DimensionPointNames, EachTextHasItsOwnGetterAndSetter)
+{
+  struct Case
+  {
+    const char* name;
+    OdResult (CDGDimensionPoint::*get)(OdString&) const;
+    OdResult (CDGDimensionPoint::*set)(const OdString&);
+    OdResult (CDGDimensionPoint::*setHas)(OdUInt32);
+    OdUInt16 bit;
+  };
+  const Case cases[] = {
+      {"primary", &CDGDimensionPoint::getPrimaryText, &CDGDimensionPoint::setPrimaryText,
+       &CDGDimensionPoint::setHasPrimaryText, 0x100},
+      {"primary upper", &CDGDimensionPoint::getPrimaryUpperText, &CDGDimensionPoint::setPrimaryUpperText,
+       &CDGDimensionPoint::setHasPrimaryUpperText, 0x200},
+      {"primary lower", &CDGDimensionPoint::getPrimaryLowerText, &CDGDimensionPoint::setPrimaryLowerText,
+       &CDGDimensionPoint::setHasPrimaryLowerText, 0x400},
+      {"secondary", &CDGDimensionPoint::getSecondaryText, &CDGDimensionPoint::setSecondaryText,
+       &CDGDimensionPoint::setHasSecondaryText, 0x800},
+      {"secondary upper", &CDGDimensionPoint::getSecondaryUpperText, &CDGDimensionPoint::setSecondaryUpperText,
+       &CDGDimensionPoint::setHasSecondaryUpperText, 0x1000},
+      {"secondary lower", &CDGDimensionPoint::getSecondaryLowerText, &CDGDimensionPoint::setSecondaryLowerText,
+       &CDGDimensionPoint::setHasSecondaryLowerText, 0x2000},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CDGDimensionPoint p;
+    OdString out(L"kept");
+    EXPECT_EQ((p.*c.get)(out), eInvalidInput);
+    EXPECT_EQ(out, OdString(L"kept"));
+    EXPECT_EQ((p.*c.set)(OdString()), eOk);
+    EXPECT_EQ(p.flags(), c.bit);
+    EXPECT_EQ((p.*c.get)(out), eOk);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ((p.*c.set)(OdString(c.name)), eOk);
+    // Hidden by its bit, not erased.
+    EXPECT_EQ((p.*c.setHas)(0), eOk);
+    out = L"kept";
+    EXPECT_EQ((p.*c.get)(out), eInvalidInput);
+    EXPECT_EQ(out, OdString(L"kept"));
+    EXPECT_EQ((p.*c.setHas)(1), eOk);
+    EXPECT_EQ((p.*c.get)(out), eOk);
+    EXPECT_EQ(out, OdString(c.name));
+    EXPECT_EQ(p.flags(), c.bit) << "no other text's bit";
+  }
+}
+
+TEST(DimensionPointNames, CoordinatesAndOffsetsOneByOne)
+{
+  CDGDimensionPoint p;
+  EXPECT_EQ(p.setX(1.5), eOk);
+  EXPECT_EQ(p.setY(-2.0), eOk);
+  EXPECT_EQ(p.setZ(3.25), eOk);
+  EXPECT_EQ(p.getPoint(), OdGePoint3d(1.5, -2.0, 3.25));
+  EXPECT_EQ(p.setPoint(OdGePoint3d(4, 5, 6)), eOk);
+  EXPECT_EQ(p.getX(), 4.0);
+  EXPECT_EQ(p.getY(), 5.0);
+  EXPECT_EQ(p.getZ(), 6.0);
+  EXPECT_EQ(p.setDimLineOffset(0.75), eOk);
+  EXPECT_EQ(p.setSecondOffset(-0.5), eOk);
+  EXPECT_EQ(p.getDimLineOffset(), 0.75);
+  EXPECT_EQ(p.getSecondOffset(), -0.5);
+  p.setTextAreaOffset(0xFFFF);
+  EXPECT_EQ(static_cast<int>(p.getTextAreaOffset()), 65535);
 }

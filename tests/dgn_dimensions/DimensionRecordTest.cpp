@@ -102,8 +102,8 @@ EDimension readBack(const std::vector<OdUInt8>& bytes, bool threeD)
 CDGDimensionPoint pointAt(double x, double y)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.5));
-  p.setOffset(2.5);
+  p.setPoint(OdGePoint3d(x, y, 0.5));
+  p.setDimLineOffset(2.5);
   p.setSecondOffset(-1.0);
   p.setFlags(0x0021);
   return p;
@@ -300,9 +300,9 @@ TEST_F(DimensionRecordFields, TextsOfThePointsInEveryStoredForm)
   ASSERT_EQ(r.appendPoint(none), eOk);
   ASSERT_EQ(r.appendPoint(b), eOk);
   const std::vector<OdUInt8> bytes = r.toBytes(true);
-  EXPECT_EQ(r.points()[0]->textAreaOffset(), 0u);
-  EXPECT_EQ(r.points()[1]->textAreaOffset(), CDGDimensionPoint::kNoText);
-  EXPECT_EQ(r.points()[2]->textAreaOffset(), 10u);
+  EXPECT_EQ(r.points()[0]->getTextAreaOffset(), 0u);
+  EXPECT_EQ(r.points()[1]->getTextAreaOffset(), CDGDimensionPoint::kNoText);
+  EXPECT_EQ(r.points()[2]->getTextAreaOffset(), 10u);
   const std::size_t area = EDimension::kFixedPartSize + 3 * 48u;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + area)), "12.5");
 

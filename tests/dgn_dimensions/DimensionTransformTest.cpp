@@ -31,8 +31,8 @@ const double kPi = std::atan(1.0) * 4.0;
 CDGDimensionPoint point(double x, double y, double z = 0.0, bool relative = false)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
-  p.setOffset(2.0);
+  p.setPoint(OdGePoint3d(x, y, z));
+  p.setDimLineOffset(2.0);
   p.setSecondOffset(3.0);
   if (relative)
     p.setFlags(0x2);
@@ -104,9 +104,9 @@ TEST_F(DimensionTransform, ScaleByScalesSizesPointsAndDistanceOptions)
   EXPECT_DOUBLE_EQ(r.fixedPart().textHeight, 12.0);
   for (int i = 0; i < 9; ++i)
     EXPECT_DOUBLE_EQ(r.fixedPart().geometryDistances[i], 3.0 * (i + 1)) << i;
-  EXPECT_TRUE(near(r.points()[0]->location(), OdGePoint3d(3, 6, 9)));
-  EXPECT_DOUBLE_EQ(r.points()[0]->offset(), 6.0);
-  EXPECT_DOUBLE_EQ(r.points()[0]->secondOffset(), 9.0);
+  EXPECT_TRUE(near(r.points()[0]->getPoint(), OdGePoint3d(3, 6, 9)));
+  EXPECT_DOUBLE_EQ(r.points()[0]->getDimLineOffset(), 6.0);
+  EXPECT_DOUBLE_EQ(r.points()[0]->getSecondOffset(), 9.0);
   for (int i = 0; i < 6; ++i)
     EXPECT_DOUBLE_EQ(tolerance(r, i), 3.0) << i;
   EXPECT_DOUBLE_EQ(threshold(r, OdDgDimOption::kPrimaryAltFormat), 30.0);
@@ -187,14 +187,14 @@ TEST_F(DimensionTransform, RelativePointsKeepTheirOffsetFromTheirBase)
   const OdGeMatrix3d turn =
     OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)) * OdGeMatrix3d::rotation(kPi / 2, OdGeVector3d::kZAxis);
   EXPECT_FALSE(r.transformBy(turn, false, 1.0));
-  EXPECT_TRUE(near(r.points()[0]->location(), OdGePoint3d(10, 1, 0)));
-  EXPECT_TRUE(near(r.points()[1]->location(), OdGePoint3d(0, 2, 0)));
-  EXPECT_TRUE(near(r.points()[2]->location(), OdGePoint3d(5, 5, 0)));
-  EXPECT_TRUE(near(r.points()[3]->location(), OdGePoint3d(-1, 0, 0)));
+  EXPECT_TRUE(near(r.points()[0]->getPoint(), OdGePoint3d(10, 1, 0)));
+  EXPECT_TRUE(near(r.points()[1]->getPoint(), OdGePoint3d(0, 2, 0)));
+  EXPECT_TRUE(near(r.points()[2]->getPoint(), OdGePoint3d(5, 5, 0)));
+  EXPECT_TRUE(near(r.points()[3]->getPoint(), OdGePoint3d(-1, 0, 0)));
   for (const auto& p : r.points())
   {
-    EXPECT_NEAR(p->offset(), 2.0, kTol);
-    EXPECT_NEAR(p->secondOffset(), 3.0, kTol);
+    EXPECT_NEAR(p->getDimLineOffset(), 2.0, kTol);
+    EXPECT_NEAR(p->getSecondOffset(), 3.0, kTol);
   }
   // A first point flagged relative has nothing before it to be relative
   // to: it moves as the absolute point the drawing takes it for.
@@ -202,8 +202,8 @@ TEST_F(DimensionTransform, RelativePointsKeepTheirOffsetFromTheirBase)
   ASSERT_EQ(first.appendPoint(point(1, 0, 0, true)), eOk);
   ASSERT_EQ(first.appendPoint(point(2, 0, 0, true)), eOk);
   first.transformBy(turn, false, 1.0);
-  EXPECT_TRUE(near(first.points()[0]->location(), OdGePoint3d(10, 1, 0)));
-  EXPECT_TRUE(near(first.points()[1]->location(), OdGePoint3d(0, 2, 0)));
+  EXPECT_TRUE(near(first.points()[0]->getPoint(), OdGePoint3d(10, 1, 0)));
+  EXPECT_TRUE(near(first.points()[1]->getPoint(), OdGePoint3d(0, 2, 0)));
 
   // A stretch along y scales the offsets.
   EDimension s = sampleRecord();
@@ -211,9 +211,9 @@ TEST_F(DimensionTransform, RelativePointsKeepTheirOffsetFromTheirBase)
   OdGeMatrix3d stretchY;
   stretchY.setToScaling(OdGeScale3d(1.0, 3.0, 1.0));
   EXPECT_TRUE(s.transformBy(stretchY, false, 1.0));
-  EXPECT_TRUE(near(s.points()[0]->location(), OdGePoint3d(1, 3, 0)));
-  EXPECT_NEAR(s.points()[0]->offset(), 6.0, kTol);
-  EXPECT_NEAR(s.points()[0]->secondOffset(), 9.0, kTol);
+  EXPECT_TRUE(near(s.points()[0]->getPoint(), OdGePoint3d(1, 3, 0)));
+  EXPECT_NEAR(s.points()[0]->getDimLineOffset(), 6.0, kTol);
+  EXPECT_NEAR(s.points()[0]->getSecondOffset(), 9.0, kTol);
 }
 
 // The rotation turns with the transform, in the form the dimension keeps.
@@ -284,14 +284,14 @@ TEST_F(DimensionTransform, TheElementTransformsItsRecord)
   dim->setTextsMeasured();
 
   ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(OdGeVector3d(0, 5, 0))), eOk);
-  EXPECT_TRUE(near(dim->kindRecord().points()[0]->location(), OdGePoint3d(1, 5, 0)));
-  EXPECT_TRUE(near(dim->kindRecord().points()[1]->location(), OdGePoint3d(3, 0, 0)));
+  EXPECT_TRUE(near(dim->kindRecord().points()[0]->getPoint(), OdGePoint3d(1, 5, 0)));
+  EXPECT_TRUE(near(dim->kindRecord().points()[1]->getPoint(), OdGePoint3d(3, 0, 0)));
   EXPECT_TRUE(dim->hasCheckWordMatch());
   EXPECT_TRUE(dim->textsMeasured());
 
   ASSERT_EQ(dim->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
-  EXPECT_TRUE(near(dim->kindRecord().points()[0]->location(), OdGePoint3d(2, 10, 0)));
-  EXPECT_TRUE(near(dim->kindRecord().points()[1]->location(), OdGePoint3d(6, 0, 0)));
+  EXPECT_TRUE(near(dim->kindRecord().points()[0]->getPoint(), OdGePoint3d(2, 10, 0)));
+  EXPECT_TRUE(near(dim->kindRecord().points()[1]->getPoint(), OdGePoint3d(6, 0, 0)));
   EXPECT_DOUBLE_EQ(dim->dimensionRecord().fixedPart().textWidth, 4.0);
   EXPECT_FALSE(dim->hasCheckWordMatch());
   EXPECT_FALSE(dim->textsMeasured());
@@ -309,8 +309,8 @@ TEST_F(DimensionTransform, AChangeOfUnitsScalesTheRecord)
   EXPECT_DOUBLE_EQ(dim->dimensionRecord().fixedPart().textHeight, 1.5);
   ASSERT_EQ(dim->applyUnitScale(10.0), eOk);
   EXPECT_DOUBLE_EQ(dim->dimensionRecord().fixedPart().textHeight, 15.0);
-  EXPECT_TRUE(near(dim->kindRecord().points()[0]->location(), OdGePoint3d(10, 20, 0)));
-  EXPECT_DOUBLE_EQ(dim->kindRecord().points()[0]->offset(), 20.0);
+  EXPECT_TRUE(near(dim->kindRecord().points()[0]->getPoint(), OdGePoint3d(10, 20, 0)));
+  EXPECT_DOUBLE_EQ(dim->kindRecord().points()[0]->getDimLineOffset(), 20.0);
 }
 
 // Every real dimension that draws explodes into at least one element, and
@@ -345,7 +345,7 @@ TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
 
       std::vector<OdGePoint3d> stored;
       for (const auto& p : dim->kindRecord().points())
-        stored.push_back(p->location());
+        stored.push_back(p->getPoint());
       OdGeExtents3d range;
       double size = 1.0;
       // The move is sized on the stored range, as the file gives it.
@@ -377,7 +377,7 @@ TEST(DimensionTransformFiles, RealDimensionsExplodeAndMoveAsAWhole)
       ASSERT_EQ(dim->transformBy(OdGeMatrix3d::translation(-d)), eOk);
       ASSERT_EQ(dim->kindRecord().points().size(), stored.size());
       for (std::size_t k = 0; k < stored.size(); ++k)
-        EXPECT_LE(dim->kindRecord().points()[k]->location().distanceTo(stored[k]), tol) << k;
+        EXPECT_LE(dim->kindRecord().points()[k]->getPoint().distanceTo(stored[k]), tol) << k;
     });
   });
   for (const auto& kv : drawnByKind)

@@ -200,7 +200,7 @@ TEST_F(Cells, ANoteCellWaitsForItsNoteDimension)
   for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)})
   {
     CDGDimensionPoint point;
-    point.setLocation(p);
+    point.setPoint(p);
     ASSERT_EQ(eOk, record.appendPoint(point));
   }
   ASSERT_EQ(eOk, dimension->setDimensionRecord(record));

@@ -28,8 +28,8 @@ constexpr double kPi = 3.14159265358979323846;
 CDGDimensionPoint at(double x, double y, double offset = 0.0, OdUInt16 flags = 0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, 0.0));
-  p.setOffset(offset);
+  p.setPoint(OdGePoint3d(x, y, 0.0));
+  p.setDimLineOffset(offset);
   p.setFlags(flags);
   return p;
 }
@@ -39,8 +39,8 @@ CDGDimensionPoint at(double x, double y, double offset = 0.0, OdUInt16 flags = 0
 CDGDimensionPoint at3(double x, double y, double z, OdUInt16 flags = 0, double along = 0.0, double across = 0.0)
 {
   CDGDimensionPoint p;
-  p.setLocation(OdGePoint3d(x, y, z));
-  p.setOffset(along);
+  p.setPoint(OdGePoint3d(x, y, z));
+  p.setDimLineOffset(along);
   p.setSecondOffset(across);
   p.setFlags(flags);
   return p;

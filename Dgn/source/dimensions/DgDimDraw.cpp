@@ -66,7 +66,7 @@ OdUInt32 justification(const CDGDimensionPoint& p)
 
 OdGePoint3d absoluteLocation(const CDGDimensionPoint& p, const OdGePoint3d& base)
 {
-  return isRelative(p) ? base + p.location().asVector() : p.location();
+  return isRelative(p) ? base + p.getPoint().asVector() : p.getPoint();
 }
 
 bool fitsByFitOption(const FitSettings& fit, double n, double a, double d, double m1, double m2, double m3)
@@ -108,7 +108,7 @@ bool isTextOutsideAligned(const EDimension& record, const FitSettings& fit, cons
   const double needed = textLength + 2 * margin;
   if (justification(point) != 0)
     return !fitsByFitOption(fit, needed, available, d, margin, margin, margin);
-  const double t = point.secondOffset();
+  const double t = point.getSecondOffset();
   if (hasOffsetOption && std::fabs(t - reference) <= kZero)
     return false;
   const double room = use ? 2 * d : 2 * margin + d;
@@ -118,7 +118,7 @@ bool isTextOutsideAligned(const EDimension& record, const FitSettings& fit, cons
   OdGeVector3d u = end - start;
   if (u.length() > kZero)
     u.normalize();
-  const double o = point.offset() + margin;
+  const double o = point.getDimLineOffset() + margin;
   OdGePoint3d base = start + o * u;
   const double A = u.angleTo(viewX);
   bool reverse = A - kPi / 2 > kZero;
@@ -832,13 +832,13 @@ bool OdDgDimension::drawCenterMark(const EDimension& record, OdGiWorldDraw* wd) 
   const auto& points = record.points();
   if (points.empty() || !wd)
     return true;
-  const OdGePoint3d C = points[0]->location();
+  const OdGePoint3d C = points[0]->getPoint();
   // A mark of one point has no radius: it draws its cross alone.
   double R = -1.0;
   if (points.size() >= 2)
   {
     const CDGDimensionPoint& p1 = *points[1];
-    R = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
+    R = isRelative(p1) ? p1.getPoint().asVector().length() : C.distanceTo(p1.getPoint());
   }
   Rotation view;
   viewRotation(*this, record, view);

@@ -703,9 +703,9 @@ bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) cons
   const OdGeVector3d viewX = view.rotateVector(OdGeVector3d::kXAxis);
   const OdGeVector3d viewY = view.rotateVector(OdGeVector3d::kYAxis);
 
-  const OdGePoint3d C = points[0]->location();
+  const OdGePoint3d C = points[0]->getPoint();
   OdGePoint3d S = absoluteLocation(*points[1], C);
-  const double k = points[1]->offset();
+  const double k = points[1]->getDimLineOffset();
   const bool alternate = useAlternateWitness(*points[0]);
   const double g = distance(record, 0), ext = distance(record, 1);
 
@@ -846,7 +846,7 @@ bool OdDgDimension::drawAngular(const EDimension& given, OdGiWorldDraw* wd) cons
         drawer.setTextKey(segment);
         try
         {
-          drawer.draw(this, &record, wd, text.get(), justification(pe), pe.offset(), pe.secondOffset(), a, As, Ae,
+          drawer.draw(this, &record, wd, text.get(), justification(pe), pe.getDimLineOffset(), pe.getSecondOffset(), a, As, Ae,
                       centre, M, Vx, Vy, i == 2);
         }
         catch (const OdError&)

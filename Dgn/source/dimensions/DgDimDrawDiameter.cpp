@@ -33,13 +33,13 @@ ParallelLayout axisLayout(const KindDrawFrame& frame, OdUInt32 mode, const CDGDi
                           const CDGDimensionPoint& p2, const OdGePoint3d& p0, double radius, OdGeVector3d d)
 {
   const OdGeVector3d N = frame.normal();
-  double R = isRelative(p1) ? p1.location().asVector().length() : radius;
-  OdGePoint3d P2 = p2.location();
+  double R = isRelative(p1) ? p1.getPoint().asVector().length() : radius;
+  OdGePoint3d P2 = p2.getPoint();
   OdGeVector3d A2, B2, A3, B3;
   if (isRelative(p2))
   {
-    d = unitOr(p2.location().asVector(), frame.xAxis());
-    P2 = p0 + p2.location().asVector();
+    d = unitOr(p2.getPoint().asVector(), frame.xAxis());
+    P2 = p0 + p2.getPoint().asVector();
     A2 = A3 = OdGeVector3d::kXAxis;
     B2 = B3 = OdGeVector3d::kYAxis;
   }
@@ -100,8 +100,8 @@ ParallelLayout normalLayout(const KindDrawFrame& frame, const CDGDimensionPoint&
                             const OdGePoint3d& p0, double radius)
 {
   const OdGeVector3d N = frame.normal();
-  const double R = isRelative(p1) ? p1.location().asVector().length() : radius;
-  const OdGePoint3d P2 = isRelative(p2) ? p0 + p2.location().asVector() : p2.location();
+  const double R = isRelative(p1) ? p1.getPoint().asVector().length() : radius;
+  const OdGePoint3d P2 = isRelative(p2) ? p0 + p2.getPoint().asVector() : p2.getPoint();
   ParallelLayout out;
   const OdGeVector3d U = P2 - p0;
   out.distance = U.length();
@@ -124,15 +124,15 @@ bool OdDgDimension::drawDiameterParallel(const EDimension& given, OdGiWorldDraw*
   const KindDrawFrame frame(*this, given, wd);
   const EDimension& record = frame.record();
   const auto& points = record.points();
-  const OdGePoint3d P0 = points[0]->location();
+  const OdGePoint3d P0 = points[0]->getPoint();
   const CDGDimensionPoint& p1 = *points[1];
   const CDGDimensionPoint& p2 = *points[2];
-  const double R = P0.distanceTo(p1.location());
-  const OdGeVector3d d = unitOr(p2.location() - P0, frame.xAxis());
+  const double R = P0.distanceTo(p1.getPoint());
+  const OdGeVector3d d = unitOr(p2.getPoint() - P0, frame.xAxis());
   const OdGeVector3d N = frame.normal();
   const OdUInt32 mode = flagBits(record, 12, 3);
   const ParallelLayout lay = mode <= 1 ? axisLayout(frame, mode, p1, p2, P0, R, d) : normalLayout(frame, p1, p2, P0, R);
-  const double diameterRadius = isRelative(p1) ? p1.location().asVector().length() : R;
+  const double diameterRadius = isRelative(p1) ? p1.getPoint().asVector().length() : R;
 
   // Each witness line ends half a text height beyond the dimension line.
   const OdGeVector3d w = (record.fixedPart().textHeight * 0.5 + lay.distance) * lay.side;
@@ -160,9 +160,9 @@ bool OdDgDimension::drawDiameterPerpendicular(const EDimension& given, OdGiWorld
   const EDimension& record = frame.record();
   const auto& points = record.points();
   // This kind reads its points as stored, relative or not.
-  const OdGePoint3d P0 = points[0]->location();
-  const OdGePoint3d P1 = points[1]->location();
-  const OdGePoint3d P2 = points[2]->location();
+  const OdGePoint3d P0 = points[0]->getPoint();
+  const OdGePoint3d P1 = points[1]->getPoint();
+  const OdGePoint3d P2 = points[2]->getPoint();
   const double R = P0.distanceTo(P1);
   const OdGeVector3d N = frame.normal();
   // A text point on the normal through the centre leaves the diameter no

@@ -64,8 +64,8 @@ bool OdDgDimension::drawLabelLine(const EDimension& record, OdGiWorldDraw* wd) c
   OdGeVector3d vx, vy;
   frame.textAxes(N, vx, vy);
 
-  const OdGePoint3d L0 = points[0]->location(), L1 = points[1]->location();
-  const double o0 = points[0]->offset();
+  const OdGePoint3d L0 = points[0]->getPoint(), L1 = points[1]->getPoint();
+  const double o0 = points[0]->getDimLineOffset();
   // Two coinciding points give no direction: the labels read along the
   // dimension's x axis, so that the drawing goes on.
   const OdGeVector3d u = unitOrFallback(L1 - L0, X);

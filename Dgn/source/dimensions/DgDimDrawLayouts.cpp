@@ -130,7 +130,7 @@ LinearFrame linearFrame(const OdDgDimension& dim, const EDimension& record)
 CDGDimensionPoint absolutePoint(const CDGDimensionPoint& p, const OdGePoint3d& base)
 {
   CDGDimensionPoint q = p;
-  q.setLocation(absoluteLocation(p, base));
+  q.setPoint(absoluteLocation(p, base));
   q.setFlags(static_cast<OdUInt16>(p.flags() & ~0x6u));
   return q;
 }
@@ -155,7 +155,7 @@ bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool 
   const LinearFrame f = linearFrame(*this, record);
 
   const CDGDimensionPoint& p0 = *points[0];
-  const OdGePoint3d P0 = p0.location();
+  const OdGePoint3d P0 = p0.getPoint();
   const OdUInt32 mode = terminatorMode(record);
   const OdUInt32 fitOption = record.getInfoCode3();
   bool noFit = true;
@@ -179,7 +179,7 @@ bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool 
   if (mode == 1 || mode == 2)
     S = 0.0;
 
-  const OdGePoint3d D0 = P0 + p0.offset() * f.W;
+  const OdGePoint3d D0 = P0 + p0.getDimLineOffset() * f.W;
   const double factor = masterUnitFactor(*this);
   const bool hasOffsetOption = !record.getOption(OdDgDimOption::kOffset).isNull();
   CDGDimensionPoint Pp = p0;
@@ -189,11 +189,11 @@ bool OdDgDimension::drawLinear(const EDimension& given, OdGiWorldDraw* wd, bool 
     const CDGDimensionPoint& pc = *points[i];
     // With an offset option the record's text-offset flag keeps the lines
     // in place, as does a free text moved off its point.
-    if (hasOffsetOption && (record.getOffsetFitValue() || (std::fabs(pc.secondOffset()) > kZero && justification(pc) == 0)))
+    if (hasOffsetOption && (record.getOffsetFitValue() || (std::fabs(pc.getSecondOffset()) > kZero && justification(pc) == 0)))
       noFit = true;
     const CDGDimensionPoint prev = absolutePoint(Pp, P0);
     const CDGDimensionPoint cur = absolutePoint(pc, P0);
-    const OdGePoint3d pp = projected(prev.location(), P0, f.Z), cc = projected(cur.location(), P0, f.Z);
+    const OdGePoint3d pp = projected(prev.getPoint(), P0, f.Z), cc = projected(cur.getPoint(), P0, f.Z);
     OdGePoint3d Fp, Fc;
     if (!footOn(pp, f.W, D0, f.X, f.Z, Fp) || !footOn(cc, f.W, D0, f.X, f.Z, Fc))
       continue;
@@ -247,9 +247,9 @@ bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* w
   if (!wd)
     return false;
   const LinearFrame f = linearFrame(*this, record);
-  const OdGePoint3d B = base.location();
-  const OdGePoint3d pp = projected(previous.location(), B, f.Z);
-  OdGePoint3d cc = projected(current.location(), B, f.Z);
+  const OdGePoint3d B = base.getPoint();
+  const OdGePoint3d pp = projected(previous.getPoint(), B, f.Z);
+  OdGePoint3d cc = projected(current.getPoint(), B, f.Z);
   const OdGePoint3d Fs = pp + offset * f.W;
   OdGePoint3d Fe;
   if (!footOn(cc, f.W, Fs, f.X, f.Z, Fe))
@@ -257,8 +257,8 @@ bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* w
   OdGePoint3d Fb = Fs;
   if (B.distanceTo(pp) > kZero && !footOn(B, f.W, Fs, f.X, f.Z, Fb))
     return false;
-  if (current.location().distanceTo(cc) > 1e-6 && templateBit(record, 15) && flagBits(record, 12, 3) == 3)
-    cc = Fe = current.location();
+  if (current.getPoint().distanceTo(cc) > 1e-6 && templateBit(record, 15) && flagBits(record, 12, 3) == 3)
+    cc = Fe = current.getPoint();
 
   const double g = distance(record, 0), e = distance(record, 1);
   const auto witness = [&](const CDGDimensionPoint& pt, const OdGePoint3d& at, const OdGePoint3d& foot) {
@@ -294,7 +294,7 @@ bool OdDgDimension::drawLinearSegment(const EDimension& record, OdGiWorldDraw* w
   seg.firstSegment = first ? 1 : 0;
   seg.continued = last ? 0 : 1;
   seg.textKey = segment;
-  drawer.draw(this, &record, wd, text, justification(current), current.offset(), current.secondOffset(), seg);
+  drawer.draw(this, &record, wd, text, justification(current), current.getDimLineOffset(), current.getSecondOffset(), seg);
   return true;
 }
 
@@ -310,7 +310,7 @@ bool OdDgDimension::drawStacked(const EDimension& given, OdGiWorldDraw* wd) cons
   const std::size_t n = points.size();
   const LinearFrame f = linearFrame(*this, record);
   const CDGDimensionPoint& p0 = *points[0];
-  const double o0 = p0.offset();
+  const double o0 = p0.getDimLineOffset();
   const double stack = distance(record, 7), margin = distance(record, 3);
   const double textHeight = record.fixedPart().textHeight;
   const bool stacked = std::fabs(stack) > kZero;
@@ -318,14 +318,14 @@ bool OdDgDimension::drawStacked(const EDimension& given, OdGiWorldDraw* wd) cons
   double A = 0.0;
   for (std::size_t i = 1; i < n; ++i)
   {
-    const CDGDimensionPoint cur = absolutePoint(*points[i], p0.location());
+    const CDGDimensionPoint cur = absolutePoint(*points[i], p0.getPoint());
     if (drawsSegment(*this, i))
       drawLinearSegment(record, wd, p0, p0, cur, o0 + A, i == 1, i == n - 1, static_cast<OdUInt32>(i), false);
     const OdDgDimTextDrawHolder text = getTextLayout(static_cast<OdUInt32>(i), odDgDimTextCacheScale(*this, wd));
     double r = 0.0;
     if (dgdim::isTextHorizontal(record) && !text.isNull())
     {
-      const double b = (cur.location() - p0.location()).angleTo(f.viewX);
+      const double b = (cur.getPoint() - p0.getPoint()).angleTo(f.viewX);
       r = std::sin(b > kPi / 2 ? kPi - b : b) * (2 * margin + text->getRightEdge(true));
     }
     if (!stacked && !text.isNull() && text->isDualUnit())
@@ -354,10 +354,10 @@ bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool 
   const OdGeVector3d X = unitOr(rot.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);
   const OdGeVector3d N = unitOr(rot.rotateVector(OdGeVector3d::kZAxis), OdGeVector3d::kZAxis);
 
-  const OdGePoint3d C = points[0]->location();
+  const OdGePoint3d C = points[0]->getPoint();
   const CDGDimensionPoint& p1 = *points[1];
   const CDGDimensionPoint& p2 = *points[2];
-  const double r = isRelative(p1) ? p1.location().asVector().length() : C.distanceTo(p1.location());
+  const double r = isRelative(p1) ? p1.getPoint().asVector().length() : C.distanceTo(p1.getPoint());
   const OdGePoint3d P2 = absoluteLocation(p2, C);
   const OdGeVector3d d = unitOr(P2 - C, X);
   const double q = C.distanceTo(P2);

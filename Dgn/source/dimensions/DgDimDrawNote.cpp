@@ -77,7 +77,7 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
 
   OdGePoint3dArray P;
   for (const auto& p : points)
-    P.push_back(p->location());
+    P.push_back(p->getPoint());
 
   // Leader: the first direction that leaves the first point decides
   // whether a curve can start at all.

@@ -93,7 +93,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   const OdGeVector3d W = stacked ? turnedX : Y;
   OdGeVector3d vx, vy;
   frame.textAxes(N, vx, vy);
-  const Datum datum{points[0]->location(), X, W, Z};
+  const Datum datum{points[0]->getPoint(), X, W, Z};
 
   // Drawing order: as stored, or by distance from the datum line, rising
   // or falling as the dimension's y axis agrees with the measuring one.
@@ -107,7 +107,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
       order.push_back(i);
       continue;
     }
-    const double key = i == 0 ? 0.0 : datum.signedDistance(points[i]->location());
+    const double key = i == 0 ? 0.0 : datum.signedDistance(points[i]->getPoint());
     std::size_t at = 0;
     while (at < keys.size() && (ascending ? keys[at] <= key : keys[at] >= key))
       ++at;
@@ -127,8 +127,8 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   std::vector<double> dist(order.size()), jog(order.size());
   for (std::size_t k = 0; k < order.size(); ++k)
   {
-    dist[k] = datum.signedDistance(points[order[k]]->location());
-    jog[k] = points[order[k]]->secondOffset();
+    dist[k] = datum.signedDistance(points[order[k]]->getPoint());
+    jog[k] = points[order[k]]->getSecondOffset();
   }
   if (stacked && !freeLocation)
   {
@@ -174,7 +174,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
   for (std::size_t k = 0; k < order.size(); ++k)
   {
     const CDGDimensionPoint& P = *points[order[k]];
-    const double o = P.offset();
+    const double o = P.getDimLineOffset();
     const double t = jog[k];
     const double d = dist[k];
     const double v = S + (signedValues ? d : std::fabs(d)) * factor;
@@ -186,7 +186,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
     const double wt = text.isNull() ? 0.0 : text->getRightEdge(false);
     const double ht = text.isNull() ? 0.0 : text->getHeight(false);
 
-    const OdGePoint3d L = P.location();
+    const OdGePoint3d L = P.getPoint();
     const double w = std::fabs(o);
     std::vector<OdGePoint3d> leader;
     OdGeVector3d e = vx;

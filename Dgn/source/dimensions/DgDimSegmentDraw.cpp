@@ -1147,7 +1147,7 @@ bool OdDgDimension::isTextOutside(const EDimension& record, const OdGePoint3d& s
   const double room = useMin ? span + 2 * d : span + 2 * g + d;
   if (length >= room)
     return false;
-  OdGePoint3d anchor = start + (point.offset() + sm) * u;
+  OdGePoint3d anchor = start + (point.getDimLineOffset() + sm) * u;
   if (odDgDimReadsBackwards(u, viewX, normal))
   {
     anchor += tw * u;

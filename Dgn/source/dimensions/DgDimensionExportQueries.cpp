@@ -73,8 +73,8 @@ bool OdDgDimensionExportPE::textsOverlap(const OdDgElement* element, const OdGeP
   // The fit tests read the stored form of the point: its offsets and the
   // flag word that holds its justification.
   CDGDimensionPoint stored;
-  stored.setLocation(point.getPoint());
-  stored.setOffset(point.getOffset());
+  stored.setPoint(point.getPoint());
+  stored.setDimLineOffset(point.getOffset());
   stored.setSecondOffset(point.getTextOffset());
   stored.setFlags(point.getFlags());
   const EDimension& record = dim->kindRecord();

@@ -40,13 +40,21 @@ public:
   void readFields(OdDgFiler* filer);
   void writeFields(OdDgFiler* filer) const;
 
-  const OdGePoint3d& location() const { return m_location; }
-  void setLocation(const OdGePoint3d& p) { m_location = p; }
-  double offset() const { return m_offset; }
-  void setOffset(double v) { m_offset = v; }
-  double secondOffset() const { return m_secondOffset; }
-  void setSecondOffset(double v) { m_secondOffset = v; }
-  OdUInt16 textAreaOffset() const { return m_textOffset; }
+  // The location and the offsets; setters take any value and answer eOk.
+  double getX() const { return m_location.x; }
+  OdResult setX(double x) { m_location.x = x; return eOk; }
+  double getY() const { return m_location.y; }
+  OdResult setY(double y) { m_location.y = y; return eOk; }
+  double getZ() const { return m_location.z; }
+  OdResult setZ(double z) { m_location.z = z; return eOk; }
+  const OdGePoint3d& getPoint() const { return m_location; }
+  OdResult setPoint(const OdGePoint3d& p) { m_location = p; return eOk; }
+  double getDimLineOffset() const { return m_offset; }
+  OdResult setDimLineOffset(double v) { m_offset = v; return eOk; }
+  double getSecondOffset() const { return m_secondOffset; }
+  OdResult setSecondOffset(double v) { m_secondOffset = v; return eOk; }
+  // Where the point's texts begin in the text area, 0xFFFF without any.
+  OdUInt16 getTextAreaOffset() const { return m_textOffset; }
   void setTextAreaOffset(OdUInt16 v) { m_textOffset = v; }
   OdUInt16 flags() const { return m_flags; }
   void setFlags(OdUInt16 v) { m_flags = v; }
@@ -63,6 +71,23 @@ public:
   // A text by its place, as the caller's copy: eOk while its presence bit
   // is set, else eInvalidInput with `out` left as it was.
   OdResult getText(int which, OdString& out) const;
+
+  // Each text by its name: the getter as getText, the setter stores the
+  // text (an empty one too), sets its presence bit and answers eOk.
+#define DG_DIM_POINT_TEXT(Name, which)                                                                                \
+  OdResult get##Name(OdString& out) const { return getText(which, out); }                                            \
+  OdResult set##Name(const OdString& text)                                                                           \
+  {                                                                                                                  \
+    setText(which, text);                                                                                            \
+    return eOk;                                                                                                      \
+  }
+  DG_DIM_POINT_TEXT(PrimaryText, kPrimary)
+  DG_DIM_POINT_TEXT(PrimaryUpperText, kPrimaryUpper)
+  DG_DIM_POINT_TEXT(PrimaryLowerText, kPrimaryLower)
+  DG_DIM_POINT_TEXT(SecondaryText, kSecondary)
+  DG_DIM_POINT_TEXT(SecondaryUpperText, kSecondaryUpper)
+  DG_DIM_POINT_TEXT(SecondaryLowerText, kSecondaryLower)
+#undef DG_DIM_POINT_TEXT
 
   // The named fields of the flag word (DgDimensionPointFlags.def): getters
   // answer the field; setters take the field's value or refuse.

@@ -303,12 +303,12 @@ void EDimension::readFields(OdDgFiler* filer, bool threeD)
   OdUInt64 furthest = areaStart;
   for (auto& pt : r.m_points)
   {
-    if (pt->textAreaOffset() == CDGDimensionPoint::kNoText)
+    if (pt->getTextAreaOffset() == CDGDimensionPoint::kNoText)
       continue;
     const OdUInt16 flags = pt->flags();
     try
     {
-      filer->seek(static_cast<OdInt64>(areaStart + pt->textAreaOffset()), 0);
+      filer->seek(static_cast<OdInt64>(areaStart + pt->getTextAreaOffset()), 0);
       std::array<OdString, CDGDimensionPoint::kTextCount> texts;
       readPointTexts(filer, flags, texts);
       for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
@@ -626,7 +626,7 @@ void EDimension::scaleSizes(double factor)
   for (std::size_t i = 0; i < points().size(); ++i)
   {
     CDGDimensionPoint& p = point(i);
-    p.setOffset(p.offset() * factor);
-    p.setSecondOffset(p.secondOffset() * factor);
+    p.setDimLineOffset(p.getDimLineOffset() * factor);
+    p.setSecondOffset(p.getSecondOffset() * factor);
   }
 }

@@ -205,9 +205,9 @@ OdDgDimPoint OdDgDimension::getPoint(OdUInt32 index) const
     throw OdError(res);
   const CDGDimensionPoint& p = *shared;
   OdDgDimPoint out;
-  out.setPoint(p.location());
-  out.setOffset(p.offset());
-  out.setTextOffset(p.secondOffset());
+  out.setPoint(p.getPoint());
+  out.setOffset(p.getDimLineOffset());
+  out.setTextOffset(p.getSecondOffset());
   for (int t = 0; t < CDGDimensionPoint::kTextCount; ++t)
     if (p.hasText(t))
       out.setText(t, p.text(t));
@@ -234,8 +234,8 @@ constexpr OdUInt32 kPointBit14 = 0x4000u;
 // the stored text). Bit 15 stays the stored point's.
 void fillStoredPoint(CDGDimensionPoint& p, const OdDgDimPoint& point)
 {
-  p.setLocation(point.getPoint());
-  p.setOffset(point.getOffset());
+  p.setPoint(point.getPoint());
+  p.setDimLineOffset(point.getOffset());
   p.setSecondOffset(point.getTextOffset());
   for (int t = 0; t < OdDgDimPoint::kTextCount; ++t)
     if (!point.getText(t).isEmpty())

@@ -99,9 +99,9 @@ void EDimension::scaleBy(double factor)
     d *= factor;
   for (const auto& p : m_points)
   {
-    p->setLocation(OdGePoint3d::kOrigin + p->location().asVector() * factor);
-    p->setOffset(p->offset() * factor);
-    p->setSecondOffset(p->secondOffset() * factor);
+    p->setPoint(OdGePoint3d::kOrigin + p->getPoint().asVector() * factor);
+    p->setDimLineOffset(p->getDimLineOffset() * factor);
+    p->setSecondOffset(p->getSecondOffset() * factor);
   }
   for (int type : {int(OdDgDimOption::kTolerance), int(OdDgDimOption::kPrimaryAltFormat),
                    int(OdDgDimOption::kSecondaryAltFormat)})
@@ -168,25 +168,25 @@ bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToW
   // flags say.
   if (!m_points.empty())
   {
-    OdGePoint3d base = m_points.front()->location();
+    OdGePoint3d base = m_points.front()->getPoint();
     OdGePoint3d movedBase = base;
     for (const auto& pt : m_points)
     {
       const bool relative = pt != m_points.front() && (pt->flags() & 0x6u) != 0;
-      OdGePoint3d p = pt->location();
+      OdGePoint3d p = pt->getPoint();
       if (relative)
         p = base + p.asVector();
       else
         base = p;
-      pt->setOffset(pt->offset() * sy);
-      pt->setSecondOffset(pt->secondOffset() * sy);
+      pt->setDimLineOffset(pt->getDimLineOffset() * sy);
+      pt->setSecondOffset(pt->getSecondOffset() * sy);
       OdGePoint3d moved = p;
       moved.transformBy(T);
       if (relative)
-        pt->setLocation(OdGePoint3d::kOrigin + (moved - movedBase));
+        pt->setPoint(OdGePoint3d::kOrigin + (moved - movedBase));
       else
       {
-        pt->setLocation(moved);
+        pt->setPoint(moved);
         movedBase = moved;
       }
     }
