@@ -1402,3 +1402,71 @@ TEST(SurfaceKnots, KnotVectorsAreShiftedToStartAtZeroAndScaledToEndAtOne)
       EXPECT_NEAR(c.out[i], k[i], 1e-15);
   }
 }
+
+// A closed direction hands its knots out with the periodic continuation at
+// both ends, and what is handed out gives the same surface when set again.
+TEST_F(Surface, KnotsOfAClosedDirectionAreHandedOutPeriodic)
+{
+  SurfaceFixture fixture;
+  fixture.orderU = 3;
+  fixture.orderV = 2;
+  fixture.numU = 6;
+  fixture.numV = 2;
+  fixture.closedU = true;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 6; ++i)
+      fixture.poles.emplace_back(2 * std::cos(i * M_PI / 3), 2 * std::sin(i * M_PI / 3), j);
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  OdGeNurbSurface built;
+  s->getNurbSurface(built);
+  const OdGeKnotVector clamped = built.uKnots();
+  OdGeKnotVector ku, kv;
+  ASSERT_EQ(s->getUKnots(ku), eOk);
+  ASSERT_EQ(s->getVKnots(kv), eOk);
+  const int n = clamped.length(), k = 3;
+  ASSERT_EQ(ku.length(), n);
+  // The inner knots as built; the clamped ends are continued outwards.
+  for (int i = k - 1; i <= n - k; ++i)
+    EXPECT_EQ(ku[i], clamped[i]) << i;
+  EXPECT_LT(ku[0], ku[1]);
+  EXPECT_LT(ku[1], clamped[0]);
+  EXPECT_GT(ku[n - 1], ku[n - 2]);
+  EXPECT_GT(ku[n - 2], clamped[n - 1]);
+  // The open direction is as built.
+  for (int i = 0; i < kv.length(); ++i)
+    EXPECT_EQ(kv[i], built.vKnots()[i]);
+
+  OdUInt8 ou, ov;
+  bool rational, cu, cv;
+  OdInt32 nU, nV;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
+  OdGeKnotVector du, dv;
+  ASSERT_EQ(s->getBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, du, dv), eOk);
+  EXPECT_TRUE(cu);
+  // Normalised to 0 .. 1 first: the ends then continue the steps of the
+  // other end, one period (1) away.
+  ASSERT_EQ(du.length(), n);
+  EXPECT_EQ(du[k - 1], 0.0);
+  EXPECT_EQ(du[n - k], 1.0);
+  for (int j = 0; j <= k - 2; ++j)
+  {
+    EXPECT_NEAR(du[k - 2 - j], du[n - 1 - k - j] - 1.0, 1e-12) << j;
+    EXPECT_NEAR(du[n - k + 1 + j], du[k + j] + 1.0, 1e-12) << j;
+  }
+  OdSmartPtr<OdDgBSplineSurface> again = makeSurface(stubs, fixture);
+  ASSERT_EQ(again->setBSplineSurfaceData(ou, ov, rational, cu, cv, nU, nV, poles, weights, du, dv), eOk);
+  OdGeNurbSurface rebuilt;
+  again->getNurbSurface(rebuilt);
+  OdGeInterval iu, iv, ru, rv;
+  built.getEnvelope(iu, iv);
+  rebuilt.getEnvelope(ru, rv);
+  for (double t : {0.0, 0.2, 0.5, 0.9, 1.0})
+    for (double v : {0.0, 0.5, 1.0})
+    {
+      const OdGePoint3d a = built.evalPoint(OdGePoint2d(iu.lowerBound() + t * iu.length(), iv.lowerBound() + v * iv.length()));
+      const OdGePoint3d b =
+          rebuilt.evalPoint(OdGePoint2d(ru.lowerBound() + t * ru.length(), rv.lowerBound() + v * rv.length()));
+      EXPECT_LT(a.distanceTo(b), 1e-9) << t << " " << v;
+    }
+}

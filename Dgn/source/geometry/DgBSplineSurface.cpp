@@ -1251,6 +1251,8 @@ OdResult OdDgBSplineSurface::getBSplineSurfaceData(OdUInt8& orderU, OdUInt8& ord
     vKnots = c->vKnots();
     odDgNormalizeKnotVector(uKnots);
     odDgNormalizeKnotVector(vKnots);
+    uKnots = odDgBSplineKnotsToPublicForm(uKnots, orderU, closedInU, false);
+    vKnots = odDgBSplineKnotsToPublicForm(vKnots, orderV, closedInV, false);
     return eOk;
   }
   uKnots = OdGeKnotVector(int(st.uKnots.size()), st.uKnots.data(), 1e-9);
@@ -1403,12 +1405,16 @@ OdResult OdDgBSplineSurface::setWeightAt(OdInt32 i, OdInt32 j, double weight)
       true);
 }
 
+// The built surface's knots are clamped; callers get them in the form that
+// B-spline knots are handed out in, which for a closed direction carries
+// the periodic continuation at both ends.
 OdResult OdDgBSplineSurface::getUKnots(OdGeKnotVector& knots) const
 {
   const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  knots = c->uKnots();
+  const OdDgBSplineSurfaceState& st = state();
+  knots = odDgBSplineKnotsToPublicForm(c->uKnots(), orderOf(st.words[kUWord]), bit(st.words[kUWord], 8), false);
   return eOk;
 }
 
@@ -1417,7 +1423,8 @@ OdResult OdDgBSplineSurface::getVKnots(OdGeKnotVector& knots) const
   const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
   if (!c)
     return eDegenerateGeometry;
-  knots = c->vKnots();
+  const OdDgBSplineSurfaceState& st = state();
+  knots = odDgBSplineKnotsToPublicForm(c->vKnots(), orderOf(st.words[kVWord]), bit(st.words[kVWord], 6), false);
   return eOk;
 }
 
