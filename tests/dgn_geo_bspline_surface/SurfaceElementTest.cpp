@@ -430,20 +430,24 @@ TEST_F(Surface, ExplodeGeometryFollowsRuleLinesAndBoundaries)
   EXPECT_LT(curves[0].evalPoint(curves[0].knots()[1]).distanceTo(OdGePoint3d(1, 0, 0)), 1e-12);
   ASSERT_EQ(outlines.size(), 1u);
   EXPECT_EQ(outlines[0].size(), 20u);
+  OdGeInterval untrimmed;
+  curves[0].getInterval(untrimmed);
 
-  // A hole cuts the rule line in two and adds its outline.
+  // A hole leaves the rule line whole, the full isoparametric curve, and
+  // adds its outline.
   fixture.rules[1] = 3;
   fixture.boundaries = {{1, {OdGePoint2d(.25, .25), OdGePoint2d(.75, .25), OdGePoint2d(.75, .75), OdGePoint2d(.25, .75)}}};
   OdSmartPtr<OdDgBSplineSurface> holed = makeSurface(stubs, fixture);
   curves.clear();
   outlines.clear();
   ASSERT_TRUE(holed->getExplodeGeometry(curves, outlines));
-  ASSERT_EQ(curves.size(), 2u);
-  OdGeInterval lower, upper;
-  curves[0].getInterval(lower);
-  curves[1].getInterval(upper);
-  EXPECT_NEAR(lower.upperBound(), 0.25, 1e-9);
-  EXPECT_NEAR(upper.lowerBound(), 0.75, 1e-9);
+  ASSERT_EQ(curves.size(), 1u);
+  OdGeInterval whole;
+  curves[0].getInterval(whole);
+  EXPECT_NEAR(whole.lowerBound(), untrimmed.lowerBound(), 1e-12);
+  EXPECT_NEAR(whole.upperBound(), untrimmed.upperBound(), 1e-12);
+  EXPECT_LT(whole.lowerBound(), 0.25);
+  EXPECT_GT(whole.upperBound(), 0.75);
   // Only the hole's outline: the rectangle is no boundary of its own when
   // the loops stay as many as they were.
   ASSERT_EQ(outlines.size(), 1u);

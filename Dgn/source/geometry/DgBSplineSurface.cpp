@@ -1901,40 +1901,14 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
       for (OdUInt32 i = 1; i <= n; ++i)
       {
         const double value = lo + i * (hi - lo) / (n + 1);
-        std::vector<std::pair<OdGePoint2d, OdGePoint2d>> pieces;
-        OdDgSurfaceTess::clipLineByLoops(polys, value, byU, pieces);
+        // A rule line is the whole isoparametric curve: the loops trim the
+        // surface's display, not the lines an explode hands out.
         OdGeNurbCurve3d iso;
         if (byU)
           c->computeUIsoLine(value, iso);
         else
           c->computeVIsoLine(value, iso);
-        // Interior knots of multiplicity two or more split the pieces.
-        std::vector<double> splits;
-        const OdGeKnotVector& k = iso.knots();
-        for (int j = iso.degree() + 1; j < k.length() - iso.degree() - 1; ++j)
-          if (std::fabs(k[j] - k[j - 1]) <= 1e-10 && (splits.empty() || std::fabs(splits.back() - k[j]) > 1e-10))
-            splits.push_back(k[j]);
-        OdGeInterval domain;
-        iso.getInterval(domain);
-        for (const auto& piece : pieces)
-        {
-          double a = byU ? piece.first.y : piece.first.x, b = byU ? piece.second.y : piece.second.x;
-          a = std::max(a, domain.lowerBound());
-          b = std::min(b, domain.upperBound());
-          std::vector<double> cuts = {a};
-          for (double t : splits)
-            if (t > a && t < b)
-              cuts.push_back(t);
-          cuts.push_back(b);
-          for (std::size_t q = 0; q + 1 < cuts.size(); ++q)
-          {
-            if (!(cuts[q + 1] - cuts[q] > 1e-10))
-              continue;
-            OdGeNurbCurve3d part = iso;
-            part.hardTrimByParams(cuts[q], cuts[q + 1]);
-            ruleCurves.push_back(part);
-          }
-        }
+        ruleCurves.push_back(iso);
       }
     }
     for (std::size_t i : outlines)
