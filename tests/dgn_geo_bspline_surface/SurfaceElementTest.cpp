@@ -1474,3 +1474,25 @@ TEST_F(Surface, KnotsOfAClosedDirectionAreHandedOutPeriodic)
       EXPECT_LT(a.distanceTo(b), 1e-9) << t << " " << v;
     }
 }
+
+// The cache is built on demand: asked without building, a surface that
+// was only loaded has none; built once, it is handed out without a build.
+TEST_F(Surface, TheCacheIsBuiltOnlyWhenAskedTo)
+{
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, bicubic());
+  OdDgBSplineSurfaceImpl impl(*s);
+  OdGeNurbSurface out;
+  EXPECT_EQ(impl.getNurbsCache(false), nullptr);
+  EXPECT_FALSE(impl.getNurbSurface(out, false));
+  EXPECT_FALSE(impl.isNurbsCacheValid());
+  EXPECT_TRUE(impl.ensureNurbsCache());
+  EXPECT_TRUE(impl.isNurbsCacheValid());
+  const OdGeNurbSurface* c = impl.getNurbsCache(false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(impl.getNurbSurface(out, false));
+  EXPECT_EQ(out.numControlPointsInU(), c->numControlPointsInU());
+  EXPECT_LT(out.evalPoint(OdGePoint2d(0.3, 0.6)).distanceTo(c->evalPoint(OdGePoint2d(0.3, 0.6))), 1e-12);
+  // A rebuild builds afresh in place.
+  EXPECT_EQ(impl.rebuildNurbsCache(), eOk);
+  EXPECT_EQ(impl.getNurbsCache(false), c);
+}

@@ -545,10 +545,8 @@ void OdDgBSplineSurfaceImpl::restoreState(const OdDgBSplineSurfaceState& saved) 
 // Builds the geometry library's surface from the definition.
 OdResult OdDgBSplineSurfaceImpl::buildNurbsCache()
 {
-  OdDgElementPoolLock lock(m_surface.elementId(), m_surface.database());
   OdDgBSplineSurfaceState& st = m_surface.state();
-  if (st.cacheValid)
-    return eOk;
+  st.cacheValid = false;
   if (!loadGeometry())
     return eDegenerateGeometry;
   OdResult res = eOk;
@@ -607,9 +605,33 @@ OdResult OdDgBSplineSurfaceImpl::buildNurbsCache()
   return res;
 }
 
-const OdGeNurbSurface* OdDgBSplineSurfaceImpl::getNurbsCache()
+// The setters work on an element open for write: no lock.
+OdResult OdDgBSplineSurfaceImpl::rebuildNurbsCache() { return buildNurbsCache(); }
+
+// Drawing may reach one element from several threads of a load: only the
+// build is serialised.
+bool OdDgBSplineSurfaceImpl::ensureNurbsCache()
 {
-  return buildNurbsCache() == eOk ? &m_surface.state().cache : nullptr;
+  OdDgElementPoolLock lock(m_surface.elementId(), m_surface.database());
+  if (!m_surface.state().cacheValid)
+    buildNurbsCache();
+  return m_surface.state().cacheValid;
+}
+
+const OdGeNurbSurface* OdDgBSplineSurfaceImpl::getNurbsCache(bool build)
+{
+  if (m_surface.state().cacheValid || (build && ensureNurbsCache()))
+    return &m_surface.state().cache;
+  return nullptr;
+}
+
+bool OdDgBSplineSurfaceImpl::getNurbSurface(OdGeNurbSurface& out, bool build)
+{
+  const OdGeNurbSurface* c = getNurbsCache(build);
+  if (!c)
+    return false;
+  out = *c;
+  return true;
 }
 
 // The envelope check of the evaluations.
@@ -639,7 +661,7 @@ template <class F> OdResult OdDgBSplineSurfaceImpl::change(F edit, bool rebuild)
   if (res == eOk && rebuild)
   {
     st.cacheValid = false;
-    res = buildNurbsCache();
+    res = rebuildNurbsCache();
   }
   if (res != eOk)
   {
@@ -673,7 +695,7 @@ OdResult OdDgBSplineSurfaceImpl::applyUnitScale(double factor)
       }
     }
     st.cacheValid = false;
-    const OdResult built = buildNurbsCache();
+    const OdResult built = rebuildNurbsCache();
     if (built != eOk)
     {
       st = saved;
@@ -1448,10 +1470,8 @@ OdResult OdDgBSplineSurface::getNumNurbsKnotsV(OdInt32& n) const
 
 void OdDgBSplineSurface::getNurbSurface(OdGeNurbSurface& surface) const
 {
-  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
-  if (!c)
+  if (!OdDgBSplineSurfaceImpl(*this).getNurbSurface(surface, true))
     throw OdError(eInvalidInput);
-  surface = *c;
 }
 
 // ---------------------------------------------------------------------------

@@ -131,10 +131,18 @@ public:
   OdDgBSplineSurfaceState saveState() const;
   void restoreState(const OdDgBSplineSurfaceState& saved);
 
-  // The geometry library's surface, built from the definition.
+  // The geometry library's surface, built from the definition (valid on
+  // eOk). rebuildNurbsCache is the same for the setters, without a lock;
+  // ensureNurbsCache builds under the element's pool lock unless the cache
+  // is valid and answers whether it is valid afterwards.
   OdResult buildNurbsCache();
-  // Null when the surface cannot be built.
-  const OdGeNurbSurface* getNurbsCache();
+  OdResult rebuildNurbsCache();
+  bool ensureNurbsCache();
+  // The cache; null when it is not valid and cannot be built, or, without
+  // `build`, is not valid.
+  const OdGeNurbSurface* getNurbsCache(bool build = true);
+  // A copy of the cache into `out`; false as getNurbsCache gives null.
+  bool getNurbSurface(OdGeNurbSurface& out, bool build = true);
 
   // A change of units by `factor`: a loaded definition scales in memory
   // (and is written through); otherwise each component scales where it
