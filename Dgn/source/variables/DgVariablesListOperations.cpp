@@ -344,14 +344,23 @@ OdDgElementId OdDgVariablesListLookup::variableByName(const OdString& name) cons
 
 OdString OdDgVariablesListLookup::nameOfVariable(const OdDgElementId& id) const { return getVariableNameById(id); }
 
-bool OdDgVariablesListLookup::itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const
+namespace
 {
-  const OdDgElementPtr e = id.openObject();
+// The value of an item-type-based variable; false for any other id.
+bool itemTypeBasedValueOf(const OdDgElementId& id, OdDgVariableValueVariant& value)
+{
+  const OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
   const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
   if (!v)
     return false;
   value = v->getValue();
   return true;
+}
+} // namespace
+
+bool OdDgVariablesListLookup::itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const
+{
+  return itemTypeBasedValueOf(id, value);
 }
 
 namespace
@@ -371,12 +380,7 @@ public:
   OdString nameOfVariable(const OdDgElementId& id) const override { return getVariableNameById(id); }
   bool itemTypeBasedValue(const OdDgElementId& id, OdDgVariableValueVariant& value) const override
   {
-    const OdDgElementPtr e = id.isNull() ? OdDgElementPtr() : id.openObject();
-    const OdDgItemTypeBasedVariable* v = dynamic_cast<const OdDgItemTypeBasedVariable*>(e.get());
-    if (!v)
-      return false;
-    value = v->getValue();
-    return true;
+    return itemTypeBasedValueOf(id, value);
   }
 
 private:
