@@ -97,17 +97,19 @@ TEST(ShellFaces, ConcaveFacesAndHolesBecomeTrianglesOverTheArea)
   }
 }
 
-// Faces that name vertices outside the data, or lie in no plane, give
-// nothing.
+// Faces that name vertices outside the data, lie in no plane or run past
+// the list give nothing.
 TEST(ShellFaces, BadFacesGiveNothing)
 {
   const OdGePoint3d v[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   const OdInt32 outside[] = {3, 0, 1, 7};
   const OdInt32 line[] = {3, 0, 1, 2};
+  // A loop that claims more vertices than the list holds.
+  const OdInt32 cutShort[] = {5, 0, 1, 2};
   FaceSink sink;
   sink.setVertexData(3, v);
   sink.generateShellFaceLoops(4, outside);
   sink.generateShellFaceLoops(4, line);
-  sink.generateShellFaceLoops(9, line);
+  sink.generateShellFaceLoops(4, cutShort);
   EXPECT_TRUE(sink.faces.empty());
 }
