@@ -325,7 +325,8 @@ TEST_F(TerrainContours, AHostileTerrainIsDrawnInBoundedWork)
   } cases[] = {{"interval 1e-9", 1e-9, 1e-9, 500, false},
                {"text interval 0", 10, 50, 0, true},
                {"both", 1e-9, 0, 0, false},
-               {"negative and not a number", -1, std::nan(""), 1e-9, false}};
+               // The minor contours of a negative interval are those of its size.
+               {"negative minor, major not a number", -1, std::nan(""), 1e-9, true}};
   for (const auto& c : cases)
   {
     minor.setInterval(c.minorInterval);
@@ -366,6 +367,36 @@ TEST_F(TerrainContours, APitsContoursAreDrawnInTheDepressionSymbology)
   }
   EXPECT_TRUE(flags[0]);
   EXPECT_EQ(OdCmEntityColor::kByLayer, draw.traits.colour.colorMethod());
+}
+
+// An interval of no length (or not a number) draws no contours; a
+// negative one draws the contours of its size.
+TEST_F(TerrainContours, AnIntervalOfNoLengthDrawsNothingAndANegativeOneItsSize)
+{
+  const struct
+  {
+    double interval;
+    bool drawn;
+  } cases[] = {{0.0, false}, {1e-12, false}, {std::nan(""), false}, {-5.0, true}, {5.0, true}};
+  for (const auto& c : cases)
+  {
+    World w(services.get(), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 10}},
+            {OdDgTerrainTriangle{0, 1, 4, true}, OdDgTerrainTriangle{1, 2, 4, true},
+             OdDgTerrainTriangle{2, 3, 4, true}, OdDgTerrainTriangle{3, 0, 4, true}});
+    w.onlyOn({kOdDgTerrainOptionMajorContour});
+    w.option<OdDgTerrainOptionsMajorContour>().setInterval(c.interval);
+    TerrainDraw draw(w.db.get());
+    w.terrain->worldDraw(&draw);
+    if (!c.drawn)
+    {
+      EXPECT_EQ(0u, draw.countOf("polyline")) << c.interval;
+      continue;
+    }
+    OdDgTerrainFlagArray flags;
+    const OdDgTerrainPolylineArray expected = w.control->getMajorContours(w.control->vertices(), flags, 5.0);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(expected.size(), draw.all().size()) << c.interval;
+  }
 }
 
 TEST_F(TerrainContours, SamplingASmoothedLabelledContourStaysBoundedWhateverTheDeviation)

@@ -383,8 +383,13 @@ TEST_F(Terrain, TheOrderOfTheSettingsDoesNotMatterButTheLastOfAKindWins)
   EXPECT_EQ(1.0, option<OdDgTerrainOptionsMinorContour>(*read).getInterval());
 }
 
-TEST_F(Terrain, StoredContourSizesADrawingCannotUseAreNotTaken)
+// Contour sizes come in as the file stores them: what a drawing cannot
+// use (no length, not a number) it leaves out when it draws, and a
+// negative interval slices at its size; only the label precision is held
+// to what a label can show.
+TEST_F(Terrain, StoredContourSizesAreTakenAsStored)
 {
+  const double nan = std::nan("");
   const struct
   {
     const char* what;
@@ -394,9 +399,10 @@ TEST_F(Terrain, StoredContourSizesADrawingCannotUseAreNotTaken)
     OdUInt32 wantPrecision;
   } cases[] = {{"usable", 2.0, 50.0, 4, 2.0, 50.0, 4},
                {"tiny but positive", 1e-9, 1e-9, 0, 1e-9, 1e-9, 0},
-               {"zero", 0.0, 0.0, 15, 1.0, 500.0, 15},
-               {"negative", -5.0, -1.0, 99, 1.0, 500.0, 15},
-               {"not a number", std::nan(""), HUGE_VAL, -3, 1.0, 500.0, 0}};
+               {"zero", 0.0, 0.0, 15, 0.0, 0.0, 15},
+               {"negative", -5.0, -1.0, 99, -5.0, -1.0, 15},
+               // The settings' own read gives values that are not finite as 0.
+               {"not a number", nan, HUGE_VAL, -3, 0.0, 0.0, 0}};
   for (const auto& c : cases)
   {
     OdDgTerrainPtr t = newTerrain();

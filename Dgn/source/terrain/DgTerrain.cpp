@@ -149,12 +149,12 @@ void pointsToSettings(const Points& o, OdDgTerrainVertexFeatureSettings& s)
   s.setExtraNumber(static_cast<OdInt32>(o.getTextStyleEntryId()));
 }
 
-// Contour values from a file: an interval or a label gap that is not a
-// positive finite length would have the drawing loop without end or
-// divide by zero, so it is not taken (the option keeps its value); the
-// label precision is held to what a label can show.
+// Contour values from a file, as stored: the drawing draws no contours for
+// an interval of no length and slices at the size of a negative one, and
+// sets no labels into a gap of no length; the label precision is held to
+// what a label can show.
 template <class Contours>
-void contoursFromSettings(Contours& o, const OdDgTerrainContourFeatureSettings& s, const OdDgElement& e)
+void contoursFromSettings(Contours& o, const OdDgTerrainContourFeatureSettings& s, const OdDgElement&)
 {
   const OdInt32 precision = s.getLabelPrecision();
   o.setTextPrecision(precision < 0 ? 0u : std::min<OdUInt32>(static_cast<OdUInt32>(precision), kMaxTextPrecision));
@@ -163,17 +163,11 @@ void contoursFromSettings(Contours& o, const OdDgTerrainContourFeatureSettings& 
   o.setDepressionLineWeight(s.getAltLineWeight());
   o.setDisplayText(s.getShowLabels());
   o.setContourFlag(s.getSecondFlag());
-  if (std::isfinite(s.getInterval()) && s.getInterval() > 0.0)
-    o.setInterval(s.getInterval());
-  else
-    warn(e, "Terrain contour interval that is not a positive length skipped");
+  o.setInterval(s.getInterval());
   o.setContourReal2(s.getSecondaryValue());
   o.setSmoothingFactor(s.getSmoothingFactor());
   o.setSmoothing(static_cast<OdUInt32>(s.getSmoothingMode()));
-  if (std::isfinite(s.getLimitValue()) && s.getLimitValue() > 0.0)
-    o.setTextInterval(s.getLimitValue());
-  else
-    warn(e, "Terrain contour label gap that is not a positive length skipped");
+  o.setTextInterval(s.getLimitValue());
   o.setTextStyleEntryId(static_cast<OdUInt32>(s.getLabelTextStyleEntryId()));
   o.setContourReal1(s.getPercentValue());
 }

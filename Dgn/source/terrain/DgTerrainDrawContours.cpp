@@ -265,9 +265,10 @@ void odDgTerrainContoursOf(const OdDgTerrainControlElement& control, const OdGeP
 {
   contours.clear();
   depressions.clear();
-  // The control element would answer an unusable interval with what it
-  // computed before, which belongs to another drawing: none is drawn.
-  if (!(interval > 0.0) || !std::isfinite(interval))
+  // The control element would answer an interval of no length with what it
+  // computed before, which belongs to another drawing: none is drawn. A
+  // negative interval slices at its size.
+  if (!(std::fabs(interval) > 1e-10) || !std::isfinite(interval))
     return;
   contours = major ? control.getMajorContours(vertices, depressions, interval)
                    : control.getMinorContours(vertices, depressions, interval, majorInterval);
@@ -312,9 +313,11 @@ void OdDgTerrainDrawing::drawContours(const OdGePoint3dArray& vertices, bool maj
   else
     return;
   inOptionFrame(*held, [&]() {
-    if (!(interval > 0.0) || !std::isfinite(interval))
+    // A negative interval slices at its size; one of no length (or not a
+    // number) slices nowhere.
+    if (!(std::fabs(interval) > 1e-10) || !std::isfinite(interval))
     {
-      warnOnce("Terrain contour interval that is not a positive length: no contours drawn");
+      warnOnce("Terrain contour interval of no length: no contours drawn");
       return;
     }
     OdDgTerrainPolylineArray contours;
