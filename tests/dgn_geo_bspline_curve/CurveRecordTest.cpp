@@ -2,6 +2,8 @@
 // changes, including changes that must leave the element as it was.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "CurveFixtures.h"
 #include "elements/DgBSplinePolesRecord.h"
@@ -12,6 +14,7 @@
 #include "OdMemoryStream.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
+#include "OdGePoint2dArray.h"
 #include "OdGeNurbCurve3d.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "elements/DgOwnRecordElements.h"
@@ -472,10 +475,16 @@ TEST_F(CurveInDatabase, AnInteriorKnotAsOftenAsTheOrderCostsTheCacheOnePole)
 TEST_F(CurveInDatabase, FitCurvesStoreTheirComputedKnotsAndRefuseKnotsOfAnotherCount)
 {
   const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}});
+  // Uniform spacing: the computed knots stay in memory, the write-back
+  // stores none and the curve stays uniform.
   ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, true), eOk);
-  // The build computed the knots; the write-back stored them and now the
-  // curve is chord-parameterised.
+  EXPECT_TRUE(child(*curve, 26).isNull());
+  EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kStoredKnots);
+  EXPECT_EQ(headerCount(*curve, 1), 0u);
+  // Chord spacing: the write-back stores the computed knots.
+  ASSERT_EQ(curve->setFitData(fit, OdGeVector3d(), OdGeVector3d(), false, false), eOk);
   EXPECT_EQ(valuesOf(*curve, 26).size(), fit.size() + 2 * 4 - 2);
+  EXPECT_EQ(headerCount(*curve, 1), fit.size() + 2 * 4 - 2);
   EXPECT_TRUE(word(*curve) & OdDgBSplineCurveImpl::kStoredKnots);
   EXPECT_FALSE(word(*curve) & OdDgBSplineCurveImpl::kLongKnotList);
   // A knots component of another count: the curve cannot be built.
@@ -486,6 +495,94 @@ TEST_F(CurveInDatabase, FitCurvesStoreTheirComputedKnotsAndRefuseKnotsOfAnotherC
   EXPECT_EQ(curve->getStartParam(t), eDegenerateGeometry);
   EXPECT_EQ(curve->numControlPoints(), 0);
   EXPECT_EQ(curve->numFitPoints(), 5);
+}
+
+// A fit curve keeps the spacing it was given through a save and a reading
+// of the file: uneven fit points make uniform and chord spacing differ.
+namespace
+{
+template <class Curve, class Points, class Vector>
+void expectSpacingKeptThroughSave(OdDgHostAppServices& services, const Points& fit, bool uniform)
+{
+  OdDgDatabasePtr db = services.createDatabase();
+  db->initialize();
+  OdDgModel* model = db->modelAt(0);
+  ASSERT_NE(model, nullptr);
+  OdSmartPtr<Curve> c = Curve::createObject();
+  model->addElement(c.get());
+  c->setOpenMode(kDgForWrite);
+  ASSERT_EQ(c->setFitData(fit, Vector(), Vector(), false, uniform), eOk);
+  OdGeNurbCurve3d before;
+  c->getNurbCurve(before);
+  ASSERT_GT(before.numControlPoints(), 0);
+  // Built again from what was written back, the curve is unchanged.
+  c->impl().reset();
+  OdGeNurbCurve3d rebuilt;
+  c->getNurbCurve(rebuilt);
+  const OdUInt64 handle = c->elementId().getHandle();
+  c.release();
+
+  const std::string path = "/tmp/vt_dgn_fit_spacing_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services.createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdSmartPtr<Curve> found;
+  for (const OdDgModelPtr& m : back->models())
+    for (const OdDgElementId& id : m->graphicElementIds())
+      if (id.getHandle() == handle)
+        found = Curve::cast(id.openObject().get());
+  ASSERT_FALSE(found.isNull());
+  Points points;
+  Vector s, e;
+  bool tangents = true, knotsUniform = !uniform;
+  int order = 0;
+  ASSERT_EQ(found->getFitData(points, order, tangents, s, e, knotsUniform), eOk);
+  EXPECT_EQ(knotsUniform, uniform);
+  OdGeNurbCurve3d after;
+  found->getNurbCurve(after);
+  for (const OdGeNurbCurve3d* k : {&rebuilt, &after})
+  {
+    ASSERT_EQ(k->numControlPoints(), before.numControlPoints());
+    for (int i = 0; i < before.numControlPoints(); ++i)
+      EXPECT_LT(k->controlPointAt(i).distanceTo(before.controlPointAt(i)), 1e-9) << i;
+    ASSERT_EQ(k->numKnots(), before.numKnots());
+    const double scale = before.knotAt(before.numKnots() - 1) / k->knotAt(k->numKnots() - 1);
+    for (int i = 0; i < before.numKnots(); ++i)
+      EXPECT_NEAR(k->knotAt(i) * scale, before.knotAt(i), 1e-9) << i;
+  }
+}
+} // namespace
+
+TEST(DgBSplineCurveSaved, AFitCurveKeepsItsSpacingThroughSaveAndReload)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  const OdGePoint3dArray fit = pts3({{0, 0, 0}, {1, 1, 0}, {6, 0, 0}, {7, 1, 0}, {15, 0, 0}});
+  OdGePoint2dArray fit2;
+  for (const OdGePoint3d& p : fit)
+    fit2.append(OdGePoint2d(p.x, p.y));
+  for (const bool uniform : {true, false})
+  {
+    SCOPED_TRACE(uniform ? "uniform" : "chord");
+    OdDgDatabasePtr probe = services->createDatabase();
+    probe->initialize();
+    OdDgModel* model = probe->modelAt(0);
+    ASSERT_NE(model, nullptr);
+    if (model->is3d())
+      expectSpacingKeptThroughSave<OdDgBSplineCurve3d, OdGePoint3dArray, OdGeVector3d>(*services, fit, uniform);
+    else
+      expectSpacingKeptThroughSave<OdDgBSplineCurve2d, OdGePoint2dArray, OdGeVector2d>(*services, fit2, uniform);
+  }
+  // The two spacings do give different curves through these points.
+  OdGeNurbCurve3d u, ch;
+  u.setFitData(fit, OdGeVector3d(), OdGeVector3d(), OdGe::kUniform, OdGeGlobals::tolerance);
+  ch.setFitData(fit, OdGeVector3d(), OdGeVector3d(), OdGe::kChord, OdGeGlobals::tolerance);
+  ASSERT_EQ(u.numControlPoints(), ch.numControlPoints());
+  double apart = 0;
+  for (int i = 0; i < u.numControlPoints(); ++i)
+    apart = std::max(apart, u.controlPointAt(i).distanceTo(ch.controlPointAt(i)));
+  EXPECT_GT(apart, 1e-3);
 }
 
 TEST_F(CurveInDatabase, TheUndoFormCarriesTheGeometryAndLeavesItPendingWriteBack)

@@ -367,9 +367,9 @@ bool OdDgBSplineCurveImpl::writePolesChild(OdDgDatabase& db, const OdGePoint3dAr
   return dynamic_cast<OdDgBSplinePolesElement&>(*polesChild).replacePoles(list) == eOk;
 }
 
-bool OdDgBSplineCurveImpl::writeKnotsChild(OdDgDatabase& db, OdUInt32 poleCount, bool fit)
+bool OdDgBSplineCurveImpl::writeKnotsChild(OdDgDatabase& db, const OdGeKnotVector& stored, OdUInt32 poleCount,
+                                           bool fit)
 {
-  const OdGeKnotVector& stored = m_storedKnots;
   if (stored.isEmpty())
   {
     setStoredKnots(false);
@@ -447,10 +447,15 @@ bool OdDgBSplineCurveImpl::flushToChildren()
     poles = m_poles;
     weights = m_weights;
   }
-  if (!writePolesChild(*db, poles) || !writeKnotsChild(*db, poles.size(), fit) || !writeWeightsChild(*db, weights))
+  // A fit curve given uniform spacing keeps its computed knots in memory
+  // only: written, they would set the stored-knots bit and every later build
+  // (also after the file is read back) would space the curve by chords.
+  const OdGeKnotVector none(1e-9);
+  const OdGeKnotVector& stored = (fit && !hasStoredKnots()) ? none : m_storedKnots;
+  if (!writePolesChild(*db, poles) || !writeKnotsChild(*db, stored, poles.size(), fit) ||
+      !writeWeightsChild(*db, weights))
     return false;
   // The counts of the header follow the components.
-  const OdGeKnotVector& stored = m_storedKnots;
   const std::size_t at = wordAt(m_owner);
   const OdUInt32 counts[2] = {poles.size(), OdUInt32(stored.length())};
   std::vector<OdUInt8> bytes;

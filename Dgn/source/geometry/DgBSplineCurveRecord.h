@@ -112,7 +112,7 @@ public:
   void readKnotsChild(OdGeKnotVector& knots) const;
   void readWeightsChild(OdGeDoubleArray& weights) const;
   bool writePolesChild(OdDgDatabase& db, const OdGePoint3dArray& poles);
-  bool writeKnotsChild(OdDgDatabase& db, OdUInt32 poleCount, bool fit);
+  bool writeKnotsChild(OdDgDatabase& db, const OdGeKnotVector& stored, OdUInt32 poleCount, bool fit);
   bool writeWeightsChild(OdDgDatabase& db, const OdGeDoubleArray& weights);
   bool isWriteBackPending() const { return m_pending; }
   void setWriteBackPending(bool on) const { m_pending = on; }
