@@ -1,5 +1,6 @@
-// Every change through an arc's own setters tells the associative region
-// that uses the arc as a boundary and marks the arc's graphics changed.
+// Every change through an arc's or an ellipse's own setters tells the
+// associative region that uses the curve as a boundary and marks the
+// curve's graphics changed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +81,49 @@ TEST(ArcChangeNotice, Arc3dSettersTellTheRegionAndMarkGraphics)
                    a.setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 2.0));
                  }},
             });
+}
+
+TEST(ArcChangeNotice, Ellipse2dSettersTellTheRegionAndMarkGraphics)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgEllipse2d> ellipse = OdDgEllipse2d::createObject();
+  expectEveryChangeTells<OdDgEllipse2d>(
+      *ellipse, {
+                    {"primary axis", [](OdDgEllipse2d& e) { e.setPrimaryAxis(3.0); }},
+                    {"secondary axis", [](OdDgEllipse2d& e) { e.setSecondaryAxis(2.0); }},
+                    {"rotation", [](OdDgEllipse2d& e) { e.setRotationAngle(0.5); }},
+                    {"origin", [](OdDgEllipse2d& e) { e.setOrigin(OdGePoint2d(1, 2)); }},
+                    {"reversed", [](OdDgEllipse2d& e) { e.reverseCurve(); }},
+                    {"set from a circle",
+                     [](OdDgEllipse2d& e) {
+                       EXPECT_EQ(e.setFromOdGeCurve(OdGeCircArc2d(OdGePoint2d(0, 0), 2.0)), eOk);
+                     }},
+                    {"set from an ellipse",
+                     [](OdDgEllipse2d& e) {
+                       EXPECT_EQ(e.setFromOdGeCurve(OdGeEllipArc2d(OdGePoint2d(0, 0), OdGeVector2d::kXAxis,
+                                                                   OdGeVector2d::kYAxis, 3.0, 1.0)),
+                                 eOk);
+                     }},
+                });
+}
+
+TEST(ArcChangeNotice, Ellipse3dSettersTellTheRegionAndMarkGraphics)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgEllipse3d> ellipse = OdDgEllipse3d::createObject();
+  expectEveryChangeTells<OdDgEllipse3d>(
+      *ellipse, {
+                    {"primary axis", [](OdDgEllipse3d& e) { e.setPrimaryAxis(3.0); }},
+                    {"secondary axis", [](OdDgEllipse3d& e) { e.setSecondaryAxis(2.0); }},
+                    {"rotation", [](OdDgEllipse3d& e) { e.setRotation(OdGeQuaternion(0, 0, 0, 1)); }},
+                    {"origin", [](OdDgEllipse3d& e) { e.setOrigin(OdGePoint3d(1, 2, 3)); }},
+                    {"reversed", [](OdDgEllipse3d& e) { e.reverseCurve(); }},
+                    {"set from a circle",
+                     [](OdDgEllipse3d& e) {
+                       EXPECT_EQ(e.setFromOdGeCurve(OdGeCircArc3d(OdGePoint3d(0, 0, 0), OdGeVector3d::kZAxis, 2.0)),
+                                 eOk);
+                     }},
+                });
 }
 
 // The notice carries its flag: a change that is not to count as graphics

@@ -46,6 +46,16 @@ OdResult changeEllipse(OdDgElement& e, const std::function<void(EEllipse&)>& cha
   return f.write(e);
 }
 
+// A change through the ellipse's own operations: the curve marks its
+// graphics changed (telling an associative region that uses it as a
+// boundary) before the value is stored, whether or not the record takes it.
+template <class Ellipse> OdResult setEllipse(Ellipse& ellipse, const std::function<void(EEllipse&)>& change)
+{
+  ellipse.assertWriteEnabled();
+  ellipse.setGraphicsChangedFlag(true);
+  return changeEllipse(ellipse, change);
+}
+
 OdDgByteArray ellipseBytes(const OdDgElement& e)
 {
   OdDgByteArray b;
@@ -194,18 +204,18 @@ bool OdDgEllipse2d::hasFields() const
 }
 
 double OdDgEllipse2d::getPrimaryAxis() const { return ellipseFields(*this).primary; }
-OdResult OdDgEllipse2d::setPrimaryAxis(double v) { return changeEllipse(*this, [v](EEllipse& f) { f.primary = v; }); }
+OdResult OdDgEllipse2d::setPrimaryAxis(double v) { return setEllipse(*this, [v](EEllipse& f) { f.primary = v; }); }
 double OdDgEllipse2d::getSecondaryAxis() const { return ellipseFields(*this).secondary; }
 OdResult OdDgEllipse2d::setSecondaryAxis(double v)
 {
-  return changeEllipse(*this, [v](EEllipse& f) { f.secondary = v; });
+  return setEllipse(*this, [v](EEllipse& f) { f.secondary = v; });
 }
 double OdDgEllipse2d::getRotationAngle() const { return ellipseFields(*this).angle; }
-OdResult OdDgEllipse2d::setRotationAngle(double v) { return changeEllipse(*this, [v](EEllipse& f) { f.angle = v; }); }
+OdResult OdDgEllipse2d::setRotationAngle(double v) { return setEllipse(*this, [v](EEllipse& f) { f.angle = v; }); }
 OdGePoint2d OdDgEllipse2d::getOrigin() const { return xy(ellipseFields(*this).origin); }
 void OdDgEllipse2d::setOrigin(const OdGePoint2d& o)
 {
-  changeEllipse(*this, [&o](EEllipse& f) { f.origin.set(o.x, o.y, 0.0); });
+  setEllipse(*this, [&o](EEllipse& f) { f.origin.set(o.x, o.y, 0.0); });
 }
 void OdDgEllipse2d::setPropertyBit15Flag(bool on)
 {
@@ -306,7 +316,7 @@ OdResult OdDgEllipse2d::getArea(double& area) const
 }
 OdResult OdDgEllipse2d::reverseCurve()
 {
-  return changeEllipse(*this, [](EEllipse& f) {
+  return setEllipse(*this, [](EEllipse& f) {
     f.primary = -f.primary;
     f.angle += OdPI;
   });
@@ -345,7 +355,7 @@ OdResult OdDgEllipse2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol
   if (curve.type() == OdGe::kCircArc2d && curve.isClosed())
   {
     const OdGeCircArc2d& c = static_cast<const OdGeCircArc2d&>(curve);
-    return changeEllipse(*this, [&](EEllipse& f) {
+    return setEllipse(*this, [&](EEllipse& f) {
       f.origin.set(c.center().x, c.center().y, 0.0);
       f.primary = f.secondary = c.radius();
       f.angle = angleOf(c.refVec());
@@ -354,7 +364,7 @@ OdResult OdDgEllipse2d::setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol
   if (curve.type() == OdGe::kEllipArc2d && curve.isClosed())
   {
     const OdGeEllipArc2d& c = static_cast<const OdGeEllipArc2d&>(curve);
-    return changeEllipse(*this, [&](EEllipse& f) {
+    return setEllipse(*this, [&](EEllipse& f) {
       f.origin.set(c.center().x, c.center().y, 0.0);
       f.primary = c.majorRadius();
       f.secondary = c.minorRadius();
@@ -426,21 +436,21 @@ bool OdDgEllipse3d::hasFields() const
 }
 
 double OdDgEllipse3d::getPrimaryAxis() const { return ellipseFields(*this).primary; }
-OdResult OdDgEllipse3d::setPrimaryAxis(double v) { return changeEllipse(*this, [v](EEllipse& f) { f.primary = v; }); }
+OdResult OdDgEllipse3d::setPrimaryAxis(double v) { return setEllipse(*this, [v](EEllipse& f) { f.primary = v; }); }
 double OdDgEllipse3d::getSecondaryAxis() const { return ellipseFields(*this).secondary; }
 OdResult OdDgEllipse3d::setSecondaryAxis(double v)
 {
-  return changeEllipse(*this, [v](EEllipse& f) { f.secondary = v; });
+  return setEllipse(*this, [v](EEllipse& f) { f.secondary = v; });
 }
 OdGeQuaternion OdDgEllipse3d::getRotation() const { return ellipseFields(*this).rotation; }
 void OdDgEllipse3d::setRotation(const OdGeQuaternion& q)
 {
-  changeEllipse(*this, [&q](EEllipse& f) { f.rotation = q; });
+  setEllipse(*this, [&q](EEllipse& f) { f.rotation = q; });
 }
 OdGePoint3d OdDgEllipse3d::getOrigin() const { return ellipseFields(*this).origin; }
 OdResult OdDgEllipse3d::setOrigin(const OdGePoint3d& o)
 {
-  return changeEllipse(*this, [&o](EEllipse& f) { f.origin = o; });
+  return setEllipse(*this, [&o](EEllipse& f) { f.origin = o; });
 }
 void OdDgEllipse3d::setPropertyBit15Flag(bool on)
 {
@@ -544,7 +554,7 @@ OdResult OdDgEllipse3d::reverseCurve()
 {
   // A half turn about the major axis: the start point stays, the ellipse
   // runs the other way.
-  return changeEllipse(*this, [](EEllipse& f) {
+  return setEllipse(*this, [](EEllipse& f) {
     OdGeVector3d x, y, z;
     f.frame(x, y, z);
     f.rotation = quaternionOfRows(x, -y, -z);
@@ -606,7 +616,7 @@ OdResult OdDgEllipse3d::setFromOdGeCurve(const OdGeCurve3d& curve, const void*, 
   else
     return eWrongObjectType;
   const OdGeQuaternion q = quaternionOfRows(x, y, z);
-  return changeEllipse(*this, [&](EEllipse& f) {
+  return setEllipse(*this, [&](EEllipse& f) {
     f.origin = center;
     f.primary = primary;
     f.secondary = secondary;
@@ -648,7 +658,7 @@ bool OdDgEllipse3d::subWorldDraw(OdGiWorldDraw* wd) const
     y = z.crossProduct(x);
     const OdGePoint3d corner = f.origin - x * f.primary - y * f.secondary;
     odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry()),
-                           OdDgMaterialMapperPlacement{f.origin, corner, x, y, z}, mapperScope);
+                           OdDgMaterialMapperPlacement{f.origin, corner, x, y, z}, mapperScope, nullptr, true);
   }
   if (std::fabs(getThickness()) > kZero)
   {
