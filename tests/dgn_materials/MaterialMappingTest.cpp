@@ -654,7 +654,10 @@ TEST_F(MaterialMapping, AThreeDimensionalEllipseLendsTheMapperOfItsOwnFrameFacin
     bool lends;
   } cases[] = {{materialId, kOdGiRenderCommand, true},
                {materialId, kOdGiHideOrShadeCommand, true},
-               {materialId, kOdGiStandardDisplay, false},
+               // Unlike the other kinds, an ellipse maps in the wireframe
+               // display too; only explode and extents go without.
+               {materialId, kOdGiStandardDisplay, true},
+               {materialId, kOdGiForExplode, false},
                {materialId, kOdGiForExtents, false},
                {plainId, kOdGiRenderCommand, false}};
   for (const Case& c : cases)

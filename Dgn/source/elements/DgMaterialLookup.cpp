@@ -77,9 +77,9 @@ bool odDgMaterialForDrawing(const OdDgElement& element, const OdDgMaterialSource
 }
 
 const OdDgMaterialTableRecord* odDgMappedMaterial(const OdGiSubEntityTraits& traits, int regenType,
-                                                  OdDgElementPtr& held)
+                                                  OdDgElementPtr& held, bool inWireframe)
 {
-  if (!traits.material() || regenType == kOdGiStandardDisplay || regenType == kOdGiForExplode ||
+  if (!traits.material() || (regenType == kOdGiStandardDisplay && !inWireframe) || regenType == kOdGiForExplode ||
       regenType == kOdGiForExtents)
     return nullptr;
   const OdDgElementId id(reinterpret_cast<OdDgElementStub*>(traits.material()));

@@ -56,10 +56,11 @@ class OdDgMaterialTableRecord;
 typedef OdSmartPtr<OdDgElement> OdDgElementPtr;
 
 // The material the traits name when it asks for a mapper (its map is on)
-// and the drawing shows textures: not the wireframe display (2), explode
-// (5) or extents (7). `held` keeps the record open. Null otherwise.
+// and the drawing shows textures: not explode (5) or extents (7), and not
+// the wireframe display (2) unless `inWireframe` (an ellipse maps there
+// too). `held` keeps the record open. Null otherwise.
 const OdDgMaterialTableRecord* odDgMappedMaterial(const OdGiSubEntityTraits& traits, int regenType,
-                                                  OdDgElementPtr& held);
+                                                  OdDgElementPtr& held, bool inWireframe = false);
 
 // The largest axis scale of the geometry's model-to-world transform, or
 // with `worldToModel` of its world-to-model transform (1 when it has none).

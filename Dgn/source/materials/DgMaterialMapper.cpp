@@ -229,10 +229,12 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
 }
 
 bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, double unitFactor,
-                            const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend, OdInt32* mapping)
+                            const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend, OdInt32* mapping,
+                            bool inWireframe)
 {
   OdDgElementPtr held;
-  const OdDgMaterialTableRecord* material = odDgMappedMaterial(draw.subEntityTraits(), draw.regenType(), held);
+  const OdDgMaterialTableRecord* material =
+      odDgMappedMaterial(draw.subEntityTraits(), draw.regenType(), held, inWireframe);
   if (!material)
     return false;
   OdDgElementId modelId = element.getRootModelId();

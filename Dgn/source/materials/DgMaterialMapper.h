@@ -50,7 +50,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
 // draws an image.
 bool odDgLendMaterialMapper(const OdDgElement& element, OdGiWorldDraw& draw, double unitFactor,
                             const OdDgMaterialMapperPlacement& placement, OdDgMapperScope& lend,
-                            OdInt32* mapping = nullptr);
+                            OdInt32* mapping = nullptr, bool inWireframe = false);
 
 // The placement of a flat face about `at` facing along `normal` (the Z
 // axis for a zero normal): x level with the world X axis (world X turned
