@@ -467,6 +467,31 @@ TEST_F(Chain, GapSegmentsComeBackAsLinesWithTheNeighboursSymbology)
   EXPECT_TRUE(gap2->isKindOf(OdDgLine2d::desc()));
 }
 
+// The gap line of a chain in a database takes that database's defaults:
+// it belongs with it for its look-ups without being held by it, and the
+// neighbour's symbology still wins over the active settings.
+TEST_F(Chain, AGapLineOfAChainInADatabaseBelongsWithThatDatabase)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdSmartPtr<OdDgComplexString> c = string3();
+  OdSmartPtr<TestCurve3d> a = line3(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+  a->setColorIndex(5);
+  c->add(a.get());
+  c->add(line3(OdGePoint3d(2, 0, 0), OdGePoint3d(3, 0, 0)).get());
+  OdDgElementPtr loose = c->getSegmentElement(1);
+  ASSERT_FALSE(loose.isNull());
+  EXPECT_EQ(loose->database(), nullptr);
+  db->addElement(c.get(), 0);
+  db->setActiveColor(9);
+  OdDgElementPtr gap = c->getSegmentElement(1);
+  ASSERT_FALSE(gap.isNull());
+  EXPECT_EQ(gap->database(), db.get());
+  EXPECT_TRUE(gap->elementId().isNull());
+  EXPECT_EQ(gap->getColorIndex(), 5u);
+}
+
 TEST_F(Chain, CopyFromReplacesTheMembersByClones)
 {
   OdSmartPtr<OdDgComplexString> src = string3();

@@ -579,6 +579,10 @@ OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipEras
     odDgSetLineEnds(c3, start, end);
   else if (OdDgCurveElement2d* c2 = dynamic_cast<OdDgCurveElement2d*>(line))
     odDgSetLineEnds(c2, start, end);
+  // The chain's database gives the line its defaults and its look-ups; the
+  // neighbour's (or the chain's) symbology then overrides them.
+  if (OdDgDatabase* db = database())
+    line->setDatabaseDefaults(db, false);
   copySymbology(*line, prev ? *prev : static_cast<const OdDgElement&>(*this));
   return made;
 }
