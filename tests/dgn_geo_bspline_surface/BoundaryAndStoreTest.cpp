@@ -318,3 +318,31 @@ TEST_F(Records, NewBoundariesAreMadeThroughTheirClass)
   EXPECT_EQ(code, eNotInitializedYet);
   EXPECT_FALSE(odDgCreateBSplineBoundary().isNull());
 }
+
+TEST_F(Records, BoundaryParametersWithoutAUsableExponentReadAsZero)
+{
+  OdSmartPtr<OdDgBSplineBoundary> b = OdDgBSplineBoundary::createObject();
+  ASSERT_EQ(b->setVertices({OdGePoint2d(0.25, 0.5), OdGePoint2d(0.75, 0.5)}), eOk);
+  // Infinite, not a number, subnormal, negative subnormal.
+  const OdUInt64 unreadable[] = {0x7FF0000000000000ull, 0x7FF8000000000000ull, 0x0000000000000003ull,
+                                 0x8000000000000001ull};
+  for (const OdUInt64 bits : unreadable)
+  {
+    SCOPED_TRACE(bits);
+    OdDgByteArray r;
+    b->writeRecord(r);
+    // The second point's u: value, count, then (u, v) pairs.
+    const std::size_t at = 36 + 8 + 16;
+    ASSERT_EQ(getDouble(r, at), 0.75);
+    for (int i = 0; i < 8; ++i)
+      r[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+    OdSmartPtr<OdDgBSplineBoundary> c = OdDgBSplineBoundary::createObject();
+    load(*c, r);
+    ASSERT_EQ(c->getVerticesCount(), 2u);
+    EXPECT_EQ(c->getVertexAt(0), OdGePoint2d(0.25, 0.5));
+    EXPECT_EQ(c->getVertexAt(1), OdGePoint2d(0, 0.5));
+    OdDgByteArray again;
+    c->writeRecord(again);
+    EXPECT_EQ(getDouble(again, at), 0.0);
+  }
+}

@@ -3,7 +3,10 @@
 // the drawing cannot hold, and the record of the element's entity.
 #include "CurvesFixtures.h"
 
+#include <cstring>
+
 #include "OdGeEllipArc3d.h"
+#include "record/DgElementRecord.h"
 #include "curves/DgnCurveImporters.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgLinearElements.h"
@@ -339,3 +342,94 @@ TEST_F(LineArcImport, ThreeDimensionalArcsFollowTheirRotation)
   }
 }
 } // namespace
+
+namespace
+{
+// The record of `made` with the stored double equal to `marker` replaced by
+// the raw `bits`, read into a fresh element of the same class as a file
+// load reads it.
+template <class T> OdSmartPtr<T> readWithBits(const OdSmartPtr<T>& made, double marker, OdUInt64 bits, bool threeD)
+{
+  std::vector<OdUInt8> r = made->recordBytes();
+  OdUInt64 want = 0;
+  std::memcpy(&want, &marker, 8);
+  int replaced = 0;
+  for (std::size_t at = 0; at + 8 <= r.size(); ++at)
+  {
+    OdUInt64 v = 0;
+    for (int i = 0; i < 8; ++i)
+      v |= static_cast<OdUInt64>(r[at + i]) << (8 * i);
+    if (v != want)
+      continue;
+    for (int i = 0; i < 8; ++i)
+      r[at + i] = static_cast<OdUInt8>(bits >> (8 * i));
+    ++replaced;
+  }
+  EXPECT_EQ(replaced, 1);
+  OdSmartPtr<T> e = T::createObject();
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  key.subtype = threeD ? 1 : 0;
+  key.threeD = threeD;
+  e->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return e;
+}
+
+// Infinite, not a number, subnormal (all-one and all-zero exponents).
+const OdUInt64 kUnreadableBits[] = {0x7FF0000000000000ull, 0xFFF8000000000001ull, 0x0000000000000001ull,
+                                    0x800000000000FFFFull};
+const double kMarker = 1234.5678;
+} // namespace
+
+TEST_F(LineArcImport, StoredCoordinatesWithoutAUsableExponentReadAsZero)
+{
+  for (const OdUInt64 bits : kUnreadableBits)
+  {
+    SCOPED_TRACE(bits);
+    OdSmartPtr<OdDgLine3d> made = OdDgLine3d::createObject();
+    made->setStartPoint(OdGePoint3d(1, 2, 3));
+    made->setEndPoint(OdGePoint3d(4, kMarker, 6));
+    OdSmartPtr<OdDgLine3d> line = add(readWithBits(made, kMarker, bits, true));
+    EXPECT_EQ(line->getEndPoint().y, 0.0);
+    line3dImporter()->convertElement(line, owner);
+
+    OdSmartPtr<OdDgLine2d> made2d = OdDgLine2d::createObject();
+    made2d->setStartPoint(OdGePoint2d(kMarker, 2));
+    made2d->setEndPoint(OdGePoint2d(3, 4));
+    OdSmartPtr<OdDgLine2d> line2d = add(readWithBits(made2d, kMarker, bits, false));
+    line2dImporter()->convertElement(line2d, owner);
+  }
+  const auto lines = entitiesOf<OdDbLine>();
+  ASSERT_EQ(lines.size(), 2 * (sizeof kUnreadableBits / sizeof kUnreadableBits[0]));
+  for (std::size_t i = 0; i < lines.size(); i += 2)
+  {
+    EXPECT_TRUE(near(lines[i]->startPoint(), OdGePoint3d(1, 2, 3)));
+    EXPECT_TRUE(near(lines[i]->endPoint(), OdGePoint3d(4, 0, 6)));
+    EXPECT_TRUE(near(lines[i + 1]->startPoint(), OdGePoint3d(0, 2, 0)));
+    EXPECT_TRUE(near(lines[i + 1]->endPoint(), OdGePoint3d(3, 4, 0)));
+  }
+}
+
+TEST_F(LineArcImport, StoredVerticesWithoutAUsableExponentReadAsZero)
+{
+  for (const OdUInt64 bits : kUnreadableBits)
+  {
+    SCOPED_TRACE(bits);
+    OdSmartPtr<OdDgLineString3d> made = OdDgLineString3d::createObject();
+    made->addVertex(OdGePoint3d(0, 0, 0));
+    made->addVertex(OdGePoint3d(kMarker, 5, 0));
+    made->addVertex(OdGePoint3d(7, 8, 0));
+    OdSmartPtr<OdDgLineString3d> ls = add(readWithBits(made, kMarker, bits, true));
+    ASSERT_EQ(ls->getVerticesCount(), 3u);
+    EXPECT_EQ(ls->getVertexAt(1), OdGePoint3d(0, 5, 0));
+    // Read as the file gave it, the record writes the 0 back.
+    const std::vector<OdUInt8>& r = ls->recordBytes();
+    for (std::size_t at = 0; at + 8 <= r.size(); ++at)
+    {
+      OdUInt64 v = 0;
+      for (int i = 0; i < 8; ++i)
+        v |= static_cast<OdUInt64>(r[at + i]) << (8 * i);
+      EXPECT_NE(v, bits) << at;
+    }
+  }
+}

@@ -1,9 +1,11 @@
 #include "elements/DgElement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geometry/DgBSplineSurfaceRecordBytes.h"
 #include "elements/DgRecordFields.h"
+#include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
 #include "geometry/DgBSplineSurfaceElements.h"
@@ -21,6 +23,28 @@ OdDgBSplineBoundary::OdDgBSplineBoundary()
   // A new boundary carries its fields: value 0 and no points.
   writeFields(0, std::vector<OdGePoint2d>());
   m_recordFlags = OdDgRecordFlags::kNewRecord;
+}
+
+void OdDgBSplineBoundary::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgElement::readRecord(key, record, size);
+  const std::size_t at = OdDgSurfaceRecordBytes::fieldsBegin(*this);
+  const std::size_t end = OdDgSurfaceRecordBytes::fieldsEnd(*this);
+  if (getElementType() != 25 || end < at + 8)
+    return;
+  OdByteReader r(recordBytes().data() + at, end - at);
+  r.readU32();
+  const OdUInt32 count = r.readU32();
+  if (count > r.remaining() / kPointSize)
+    return;
+  // The points alone are looked at; the record is copied only to clear one.
+  const OdUInt8* from = recordBytes().data() + at + 8;
+  std::vector<OdUInt8> points(from, from + std::size_t(count) * kPointSize);
+  if (!OdDgRecordFields::clearUnreadableDoubles(points, 0, points.size()))
+    return;
+  std::vector<OdUInt8> cleared = recordBytes();
+  std::copy(points.begin(), points.end(), cleared.begin() + at + 8);
+  OdDgElement::readRecord(key, cleared.data(), static_cast<OdUInt32>(cleared.size()));
 }
 
 OdUInt32 OdDgBSplineBoundary::maxVertices()

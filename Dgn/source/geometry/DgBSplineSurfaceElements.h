@@ -26,6 +26,9 @@ class OdDgBSplineBoundary : public OdDgElement
 
 public:
   OdDgBSplineBoundary();
+  // A stored parameter whose exponent bits are all zero or all one reads
+  // as 0, as every double the file gives a field reader.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
 
   // Whether the record holds the fields whole (a count that promises more
   // points than the record's bytes is refused, and reads as no points).

@@ -18,6 +18,22 @@
 OdDgLine2d::OdDgLine2d() { initNewRecord(3, 0, true); }
 OdDgLine3d::OdDgLine3d() { initNewRecord(3, 1, true); }
 
+void OdDgLine2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCurveElement2d::readRecord(key, record, size);
+  std::vector<OdUInt8> cleared;
+  if (OdDgLineRecord::clearedRecord(*this, false, cleared))
+    OdDgCurveElement2d::readRecord(key, cleared.data(), static_cast<OdUInt32>(cleared.size()));
+}
+
+void OdDgLine3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCurveElement3d::readRecord(key, record, size);
+  std::vector<OdUInt8> cleared;
+  if (OdDgLineRecord::clearedRecord(*this, true, cleared))
+    OdDgCurveElement3d::readRecord(key, cleared.data(), static_cast<OdUInt32>(cleared.size()));
+}
+
 namespace
 {
 const OdUInt16 kInfiniteLineLinkage = 0x56E9;

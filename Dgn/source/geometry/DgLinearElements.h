@@ -32,6 +32,9 @@ class OdDgLine2d : public OdDgCurveElement2d
 
 public:
   OdDgLine2d();
+  // A stored coordinate whose exponent bits are all zero or all one reads
+  // as 0, as every double the file gives a field reader.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
 
   OdGePoint2d getStartPoint() const;
   void setStartPoint(const OdGePoint2d& point);
@@ -92,6 +95,9 @@ class OdDgLine3d : public OdDgCurveElement3d
 
 public:
   OdDgLine3d();
+  // A stored coordinate whose exponent bits are all zero or all one reads
+  // as 0, as every double the file gives a field reader.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
 
   OdGePoint3d getStartPoint() const;
   void setStartPoint(const OdGePoint3d& point);
@@ -155,6 +161,9 @@ public:
   // A 2D vertex list of no kind yet: a display block with the 2D
   // properties bits and no element type code.
   OdDgMultiVertex2d();
+  // A stored coordinate whose exponent bits are all zero or all one reads
+  // as 0, as every double the file gives a field reader.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   // Index errors throw OdError(eInvalidIndex). The add and insert
   // operations refuse with eTooManyVertices once 5456 vertices are held.
   virtual OdUInt32 getVerticesCount() const;
@@ -256,6 +265,9 @@ public:
   // A 3D vertex list of no kind yet: a display block with the 3D flag and
   // no element type code.
   OdDgMultiVertex3d();
+  // A stored coordinate whose exponent bits are all zero or all one reads
+  // as 0, as every double the file gives a field reader.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
   virtual OdUInt32 getVerticesCount() const;
   virtual OdGePoint3d getVertexAt(OdUInt32 index) const;
   virtual void setVertexAt(OdUInt32 index, const OdGePoint3d& point);

@@ -45,6 +45,22 @@ OdDgMultiVertex3d::OdDgMultiVertex3d()
   m_disp.setPropertyBit(11, true);
 }
 
+void OdDgMultiVertex2d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCurveElement2d::readRecord(key, record, size);
+  std::vector<OdUInt8> cleared;
+  if (OdDgMultiVertexRecord::clearedRecord(*this, false, getElementType() == 22, cleared))
+    OdDgCurveElement2d::readRecord(key, cleared.data(), static_cast<OdUInt32>(cleared.size()));
+}
+
+void OdDgMultiVertex3d::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgCurveElement3d::readRecord(key, record, size);
+  std::vector<OdUInt8> cleared;
+  if (OdDgMultiVertexRecord::clearedRecord(*this, true, getElementType() == 22, cleared))
+    OdDgCurveElement3d::readRecord(key, cleared.data(), static_cast<OdUInt32>(cleared.size()));
+}
+
 OdDgLineString2d::OdDgLineString2d() { initNewRecord(4, 0, true); }
 OdDgLineString3d::OdDgLineString3d() { initNewRecord(4, 1, true); }
 OdDgShape2d::OdDgShape2d() { initNewRecord(6, 0, true); }

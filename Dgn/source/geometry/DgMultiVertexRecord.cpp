@@ -2,6 +2,9 @@
 
 #include "elements/DgElement.h"
 #include "elements/DgRecordFields.h"
+#include "record/DgRecordBytes.h"
+
+#include <algorithm>
 
 using namespace OdDgRecordFields;
 
@@ -68,4 +71,52 @@ bool OdDgLineRecord::read(const OdDgElement& element)
   if (!ownFieldBytes(element, data, size))
     return false;
   return readFields(OdByteReader(data, size));
+}
+
+namespace
+{
+bool clearedSpan(const OdDgElement& element, std::size_t skip, std::size_t length, std::vector<OdUInt8>& out)
+{
+  const OdUInt8* data = nullptr;
+  std::size_t size = 0;
+  if (!ownFieldBytes(element, data, size) || !data || skip > size)
+    return false;
+  // Only the span is copied to be looked at: nearly every record holds
+  // nothing to clear, and is then not copied whole.
+  const OdUInt8* from = data + skip;
+  std::vector<OdUInt8> span(from, from + std::min(length, size - skip));
+  if (!clearUnreadableDoubles(span, 0, span.size()))
+    return false;
+  std::vector<OdUInt8> copy = element.recordBytes();
+  std::copy(span.begin(), span.end(), copy.begin() + (from - element.recordBytes().data()));
+  out.swap(copy);
+  return true;
+}
+} // namespace
+
+bool OdDgLineRecord::clearedRecord(const OdDgElement& element, bool threeD, std::vector<OdUInt8>& out)
+{
+  return clearedSpan(element, 0, threeD ? 48 : 32, out);
+}
+
+bool OdDgMultiVertexRecord::clearedRecord(const OdDgElement& element, bool threeD, bool orientations,
+                                          std::vector<OdUInt8>& out)
+{
+  const OdUInt8* data = nullptr;
+  std::size_t size = 0;
+  if (!ownFieldBytes(element, data, size) || size < 8)
+    return false;
+  OdByteReader r(data, size);
+  OdUInt32 count = r.readU32();
+  r.readU32();
+  const std::size_t perVertex = (threeD ? 24 : 16) + (orientations ? 32 : 0);
+  const std::size_t fits = r.remaining() / perVertex;
+  // The count as the field reader takes it: one no file holds stands for
+  // what the bytes hold, a smaller one they cannot hold is a damaged
+  // record, read as such.
+  if (count > kImplausibleCount)
+    count = static_cast<OdUInt32>(std::min<std::size_t>(fits, 0xFFFFFFFFu));
+  else if (count > fits)
+    return false;
+  return clearedSpan(element, 8, std::size_t(count) * perVertex, out);
 }

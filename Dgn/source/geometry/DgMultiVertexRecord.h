@@ -33,6 +33,11 @@ public:
   bool read(const OdDgElement& element);
   // Whether the record still holds the bytes this copy was read from.
   bool isCurrent(const OdDgElement& element) const;
+  // The element's record as the file gives its vertex list to the field
+  // readers: a copy in which every stored coordinate (and orientation
+  // value) that reads as 0 (storedValue) is 0. False, `out` untouched, when
+  // no value needs it or the count does not fit the bytes.
+  static bool clearedRecord(const OdDgElement& element, bool threeD, bool orientations, std::vector<OdUInt8>& out);
   OdDgMultiVertexRecord withDimension(bool threeD) const { return OdDgMultiVertexFields::withDimension(threeD); }
 
   // The clean vertices (cleanVertices), built on the first use after a
@@ -69,4 +74,6 @@ public:
   // A new element reads as two points at the origin; false when the
   // record is too short for two points.
   bool read(const OdDgElement& element);
+  // As OdDgMultiVertexRecord::clearedRecord, for the two points.
+  static bool clearedRecord(const OdDgElement& element, bool threeD, std::vector<OdUInt8>& out);
 };

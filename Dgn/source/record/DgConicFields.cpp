@@ -9,16 +9,7 @@
 
 namespace OdDgArcGeometry
 {
-double sanitise(double value)
-{
-  OdUInt64 bits = 0;
-  std::memcpy(&bits, &value, sizeof(bits));
-  const OdUInt64 exponent = (bits >> 52) & 0x7FF;
-  if (exponent == 0x7FF)
-    return 0.0;
-  // Zeros keep their sign, so that a stored -0 writes back as it was read.
-  return exponent == 0 ? std::copysign(0.0, value) : value;
-}
+double sanitise(double value) { return OdDgRecordFields::storedValue(value); }
 
 void quaternionRows(const OdGeQuaternion& q, OdGeVector3d& x, OdGeVector3d& y, OdGeVector3d& z)
 {

@@ -1,5 +1,7 @@
 #include "record/DgRecordBytes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "OdError.h"
@@ -39,6 +41,36 @@ void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD)
     odStoreLittleEndian(bytes + 8 * i, bits, 8);
   }
   out.insert(out.end(), bytes, bytes + (threeD ? 24 : 16));
+}
+
+double storedValue(double value)
+{
+  OdUInt64 bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  const OdUInt64 exponent = (bits >> 52) & 0x7FF;
+  if (exponent == 0x7FF)
+    return 0.0;
+  return exponent == 0 ? std::copysign(0.0, value) : value;
+}
+
+bool clearUnreadableDoubles(std::vector<OdUInt8>& bytes, std::size_t begin, std::size_t end)
+{
+  end = std::min(end, bytes.size());
+  bool changed = false;
+  for (std::size_t at = begin; at + 8 <= end; at += 8)
+  {
+    OdUInt64 bits = odLoadLittleEndian(bytes.data() + at, 8);
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    const double kept = storedValue(value);
+    OdUInt64 keptBits = 0;
+    std::memcpy(&keptBits, &kept, sizeof(keptBits));
+    if (keptBits == bits)
+      continue;
+    odStoreLittleEndian(bytes.data() + at, keptBits, 8);
+    changed = true;
+  }
+  return changed;
 }
 } // namespace OdDgRecordFields
 

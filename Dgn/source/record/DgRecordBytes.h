@@ -44,6 +44,16 @@ void putWord(std::vector<OdUInt8>& out, OdUInt64 value, int bytes);
 // and z.
 OdGePoint3d readPoint(OdByteReader& r, bool threeD);
 void putPoint(std::vector<OdUInt8>& out, const OdGePoint3d& p, bool threeD);
+
+// A stored double as the file gives it to its readers: one whose exponent
+// bits are all one (infinite, not a number) reads as 0, one whose exponent
+// bits are all zero (zero, subnormal) as a zero of its sign, so that a
+// stored -0 writes back as it was read.
+double storedValue(double value);
+// Rewrites in place every 8-byte double of `bytes` [begin, end) that reads
+// otherwise through storedValue (a span that runs past the bytes stops at
+// their end); true when one changed.
+bool clearUnreadableDoubles(std::vector<OdUInt8>& bytes, std::size_t begin, std::size_t end);
 } // namespace OdDgRecordFields
 
 // The rotation and origin that close the fixed fields of texts and text
