@@ -194,6 +194,49 @@ TEST_F(DgTextElementProperties, StylesApplyToTextsAndNodesOfTheDrawings)
   EXPECT_EQ(before, after);
 }
 
+TEST_F(DgTextElementProperties, AStylesColourBecomesTheElementsColourToo)
+{
+  CDGTextStyleTable table;
+  CDGTextStyle coloured;
+  coloured.setName(L"red notes");
+  coloured.setFlags(OdDgTextStyleData::kColor);
+  CDGTextStyle plain;
+  plain.setName(L"plain notes");
+  const CDGTextStyle* none = table.getAtEntryId(table.add(plain));
+  int texts = 0, nodes = 0;
+  for (int type : {17, 7})
+    forEachOfType(type, [&](OdDgElement& e) {
+      if ((type == 17 ? texts : nodes) >= 10)
+        return;
+      e.setOpenMode(kDgForWrite);
+      OdDgGraphicsElement& g = dynamic_cast<OdDgGraphicsElement&>(e);
+      // A style without a colour leaves the element's own.
+      const OdUInt32 own = e.OdDgElement::getColorIndex();
+      const OdUInt32 other = own == 6 ? 7 : 6;
+      OdResult res = eOk;
+      if (type == 17)
+        res = dynamic_cast<OdDgTextElement&>(e).applyTextStyle(*none, table.lookup(), 1.0);
+      else
+        res = dynamic_cast<OdDgTextNodeElement&>(e).applyTextStyle(*none, table.lookup());
+      if (res != eOk)
+        return;
+      EXPECT_EQ(own, e.OdDgElement::getColorIndex());
+      coloured.setTextColor(other);
+      CDGTextStyleTable one;
+      const CDGTextStyle* styled = one.getAtEntryId(one.add(coloured));
+      if (type == 17)
+        res = dynamic_cast<OdDgTextElement&>(e).applyTextStyle(*styled, one.lookup(), 1.0);
+      else
+        res = dynamic_cast<OdDgTextNodeElement&>(e).applyTextStyle(*styled, one.lookup());
+      ASSERT_EQ(eOk, res);
+      EXPECT_EQ(other, g.getColorIndex());
+      EXPECT_EQ(other, e.OdDgElement::getColorIndex());
+      ++(type == 17 ? texts : nodes);
+    });
+  EXPECT_GE(texts, 10);
+  EXPECT_GE(nodes, 10);
+}
+
 TEST_F(DgTextElementProperties, OverrideFlagsChangeOneBitOfTheirWordAndMarkOverrides)
 {
   // The same operations on texts and on text nodes, through the interface

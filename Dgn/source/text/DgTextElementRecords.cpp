@@ -263,7 +263,8 @@ namespace
 // the direction the style asks for.
 template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Record& r, const CDGTextStyle& style,
                                                        const OdDgTextStyleLookup& lookup, double unitFactor,
-                                                       bool& backwards, bool& upsideDown)
+                                                       bool& backwards, bool& upsideDown, bool& coloured,
+                                                       OdUInt32& colour)
 {
   const Record before = r;
   const OdResult res = odDgApplyTextStyle(r, style, lookup, unitFactor);
@@ -288,6 +289,8 @@ template <class Record> OdResult applyKeepingMirroring(const OdDgElement& e, Rec
   }
   backwards = b.backwards != 0;
   upsideDown = b.upsideDown != 0;
+  coloured = b.colorFlag != 0;
+  colour = b.colorIndex;
   b.backwards = before.textPropertyBlock().backwards;
   b.upsideDown = before.textPropertyBlock().upsideDown;
   using M = OdDgStoredMultipliers;
@@ -302,14 +305,19 @@ template <class Element, class Change>
 OdResult applyStyle(Element& e, Change change, const CDGTextStyle& style, const OdDgTextStyleLookup& lookup,
                     double unitFactor)
 {
-  bool backwards = false, upsideDown = false;
+  bool backwards = false, upsideDown = false, coloured = false;
+  OdUInt32 colour = 0;
   OdResult res = change([&](auto& r) {
-    return applyKeepingMirroring(e, r, style, lookup, unitFactor, backwards, upsideDown);
+    return applyKeepingMirroring(e, r, style, lookup, unitFactor, backwards, upsideDown, coloured, colour);
   });
   if (res == eOk)
     res = e.setBackwardsFlag(backwards);
   if (res == eOk)
     res = e.setUpsideDownFlag(upsideDown);
+  // A style's colour becomes the element's own colour too, the one its
+  // display block keeps beside the attributes; a node's texts keep theirs.
+  if (res == eOk && coloured)
+    res = e.OdDgGraphicsElement::setColorIndex(colour, false);
   return res;
 }
 } // namespace
