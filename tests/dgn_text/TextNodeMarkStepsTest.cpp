@@ -143,28 +143,34 @@ TEST_F(TextNodeMarkSteps, AnUpsideDownNumberIgnoresTheMovesAlongTheHeight)
   EXPECT_LT(centred.x, still.x);
 }
 
-// A node of no width still draws its cross and its number, as wide as it
-// is high; one of no height draws the cross alone.
-TEST_F(TextNodeMarkSteps, ZeroSizesStillDrawTheCross)
+// A node of no width or no height draws no mark at all, neither the cross
+// nor the number; sizes just outside zero still draw both.
+TEST_F(TextNodeMarkSteps, ZeroSizesDrawNoMark)
 {
-  OdDgTextNodeRecord narrow = dgtext::nodeFields(12);
-  narrow.setStoredLengthMultiplier(0.0);
-  OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, narrow);
-  db->addElement(n.get(), 0);
-  const Glyphs g = glyphsOf(*n, db.get());
-  EXPECT_GT(g.drawn, 2u);
-  OdDgTextNodeRecord square = dgtext::nodeFields(12);
-  square.setStoredLengthMultiplier(square.getStoredHeightMultiplier());
-  OdSmartPtr<OdDgTextNode2d> s = dgtext::elementOf<OdDgTextNode2d>(7, square);
-  db->addElement(s.get(), 0);
-  EXPECT_EQ(marked(*n).substr(marked(*n).find(';', marked(*n).find(';') + 1)),
-            marked(*s).substr(marked(*s).find(';', marked(*s).find(';') + 1)));
-
-  OdDgTextNodeRecord flat = dgtext::nodeFields(12);
-  flat.setStoredHeightMultiplier(0.0);
-  OdSmartPtr<OdDgTextNode2d> f = dgtext::elementOf<OdDgTextNode2d>(7, flat);
-  db->addElement(f.get(), 0);
-  EXPECT_EQ(glyphsOf(*f, db.get()).drawn, 2u);
+  std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
+  struct Case
+  {
+    double width, height;
+    bool drawn;
+  };
+  OdDgTextNodeRecord base = dgtext::nodeFields(12);
+  const double l = base.getStoredLengthMultiplier(), h = base.getStoredHeightMultiplier();
+  for (const Case& c : {Case{0.0, h, false}, Case{l, 0.0, false}, Case{0.0, 0.0, false}, Case{1e-12, h, false},
+                        Case{l, -1e-12, false}, Case{l, h, true}, Case{-l, h, true}})
+  {
+    SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.height));
+    OdDgTextNodeRecord fields = dgtext::nodeFields(12);
+    fields.setStoredLengthMultiplier(c.width);
+    fields.setStoredHeightMultiplier(c.height);
+    OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, fields);
+    db->addElement(n.get(), 0);
+    dgntest::RecordingDraw draw;
+    EXPECT_EQ(odDgDrawTextNodeMark(*n, tables->environment(nullptr), draw.geometry()), c.drawn);
+    if (c.drawn)
+      EXPECT_GT(draw.drawn().size(), 2u);
+    else
+      EXPECT_TRUE(draw.drawn().empty());
+  }
 }
 
 // A tracking factor of 0 draws as 1; one beyond 4 as 4 (and below 0.75 as

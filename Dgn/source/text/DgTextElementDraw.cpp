@@ -268,6 +268,10 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   const double w = r.getStoredLengthMultiplier() * 0.006, h = r.getStoredHeightMultiplier() * 0.006;
   if (!node.database() || node.getNodeDrawFlag() || !node.linkages().linkages(kNoteLinkageId).empty())
     return false;
+  // A node of no character height or width has no size to draw its mark
+  // at: neither the cross nor the number.
+  if (std::fabs(h) <= kZero || std::fabs(w) <= kZero)
+    return false;
   OdGeVector3d x, y;
   nodeAxes(r, x, y);
   const OdGePoint3d o = r.getOrigin();
@@ -275,9 +279,6 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   const OdGePoint3d up[2] = {o - y * (h / 2), o + y * (h / 2)};
   geometry.polyline(2, across);
   geometry.polyline(2, up);
-  // A number of no height shows nothing (and has no width to scale by).
-  if (std::fabs(h) <= kZero)
-    return true;
 
   // The number in the node's font, sizes (signs mirror it) and attributes,
   // without underline or overline.
@@ -287,8 +288,7 @@ bool odDgDrawTextNodeMark(const OdDgTextNodeElement& node, const OdDgTextEnviron
   number.setFontEntryId(r.getFontEntryId());
   if (number.setText(digits) != eOk)
     return true;
-  // A number of no width is drawn as wide as it is high.
-  number.setLengthMultiplier(std::fabs(w) <= kZero ? std::fabs(r.getStoredHeightMultiplier()) : r.getStoredLengthMultiplier());
+  number.setLengthMultiplier(r.getStoredLengthMultiplier());
   number.setHeightMultiplier(r.getStoredHeightMultiplier());
   if (r.is3d())
     number.setOrientation(r.getOrientation());
