@@ -598,3 +598,133 @@ TEST_F(TagSets, ASetAddedThroughTheTableAloneIsSaved)
   EXPECT_EQ(read->getByName(L"date")->getPrompt(), OdString(L"Date Created:"));
 }
 } // namespace
+
+
+namespace
+{
+// A set read from the record of `set` with the bytes after the first run
+// of `marker` overwritten by `with`; null when the record lacks the marker.
+OdDgTagDefinitionSetPtr damagedCopy(const OdDgTagDefinitionSet& set, const Bytes& marker, const Bytes& with)
+{
+  Bytes r(set.recordBytes().begin(), set.recordBytes().end());
+  const auto at = std::search(r.begin(), r.end(), marker.begin(), marker.end());
+  if (at == r.end() || static_cast<std::size_t>(r.end() - at) < marker.size() + with.size())
+    return OdDgTagDefinitionSetPtr();
+  std::copy(with.begin(), with.end(), at + static_cast<std::ptrdiff_t>(marker.size()));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdDgTagDefinitionSetPtr copy = OdDgTagDefinitionSet::createObject();
+  copy->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  return copy;
+}
+
+std::vector<std::string> tagSetWarnings(const OdDgHostAppServices& services)
+{
+  std::vector<std::string> out;
+  for (const OdString& w : services.warnings())
+  {
+    const std::string text = OdAnsiString(w).c_str();
+    if (text.rfind("Tag set ", 0) == 0)
+      out.push_back(text);
+  }
+  return out;
+}
+
+// A new set carries bits 0x0040 and 0x0400 of the header flag word, and
+// neither 0x0080 nor 0x0100.
+TEST_F(TagSets, ANewSetCarriesItsHeaderFlags)
+{
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  EXPECT_EQ(set->displayHeader().flags & 0x05C0u, 0x0440u);
+  EXPECT_EQ(set->header().flags & 0x05C0u, 0x0440u);
+}
+
+// A set whose data breaks off in a file keeps what was read before the
+// damage, and the load says so; an undamaged file says nothing of its sets.
+TEST_F(TagSets, ADamagedSetInAFileKeepsWhatCameBeforeAndIsReported)
+{
+  OdDgTagDefinitionSetPtr entries = OdDgTagDefinitionSet::createObject();
+  entries->setName(L"entries");
+  entries->addDefinition(kDgTagShort, L"first")->setPrompt(L"GOODPROMPT");
+  entries->addDefinition(kDgTagShort, L"second")->setPrompt(L"BROKENPROMPT");
+  entries->addDefinition(kDgTagShort, L"third")->setPrompt(L"LASTPROMPT");
+  OdDgTagDefinitionSetPtr store = OdDgTagDefinitionSet::createObject();
+  store->setName(L"store");
+  store->addDgnStoreDefinition({1, 2, 3, 4});
+  auto save = [&](const std::vector<OdDgTagDefinitionSetPtr>& sets, const std::string& path) {
+    OdDgDatabasePtr target = services->createDatabase();
+    target->initialize();
+    for (const OdDgTagDefinitionSetPtr& s : sets)
+    {
+      target->getTagDefinitionSetTable(kDgOpenForWrite)->add(s.get());
+      target->addNonModelElement(s->elementId());
+    }
+    target->writeFile(OdString(path.c_str()));
+  };
+  auto readBack = [&](const std::string& path, OdDgHostAppServicesPtr& reader) {
+    reader = odDgCreateHostAppServices();
+    OdDgDatabasePtr back = reader->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    std::remove(path.c_str());
+    return back;
+  };
+  const std::string path = "/tmp/vt_dgn_tagdamage_" + std::to_string(getpid()) + ".dgn";
+
+  // The second entry's value type becomes 9; the block set's kind code one
+  // of none of the four (the DgnStore code is followed by word 3969).
+  const Bytes prompt = {'B', 'R', 'O', 'K', 'E', 'N', 'P', 'R', 'O', 'M', 'P', 'T', 0};
+  OdDgTagDefinitionSetPtr badEntries = damagedCopy(*entries, prompt, {9, 0});
+  ASSERT_FALSE(badEntries.isNull());
+  OdDgTagDefinitionSetPtr badStore = damagedCopy(*store, {}, {});
+  {
+    // The kind code itself is overwritten: the bytes before word 3969.
+    Bytes r(store->recordBytes().begin(), store->recordBytes().end());
+    const Bytes kindThenWord = {0x72, 0x74, 0x53, 0x64, 0x81, 0x0F, 0, 0};
+    const auto at = std::search(r.begin(), r.end(), kindThenWord.begin(), kindThenWord.end());
+    ASSERT_NE(at, r.end());
+    std::fill(at, at + 4, 0x11);
+    OdDgRecordKey key;
+    key.read(r.data(), r.size(), 0);
+    badStore->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  }
+
+  {
+    // Undamaged: nothing said of the sets, every definition there, the
+    // header flags of a new set kept.
+    save({entries, store}, path);
+    OdDgHostAppServicesPtr reader;
+    OdDgDatabasePtr back = readBack(path, reader);
+    EXPECT_TRUE(tagSetWarnings(*reader).empty());
+    OdDgTagDefinitionSetPtr read =
+        OdDgTagDefinitionSet::cast(back->getTagDefinitionSetTable()->getAt(L"entries").openObject().get());
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read->getCount(), 3u);
+    EXPECT_EQ(read->header().flags & 0x05C0u, 0x0440u);
+  }
+
+  save({badEntries, badStore}, path);
+  OdDgHostAppServicesPtr reader;
+  OdDgDatabasePtr back = readBack(path, reader);
+  OdDgTagDefinitionSetTablePtr table = back->getTagDefinitionSetTable();
+  OdDgTagDefinitionSetPtr kept = OdDgTagDefinitionSet::cast(table->getAt(L"entries").openObject().get());
+  ASSERT_FALSE(kept.isNull());
+  ASSERT_EQ(kept->getCount(), 1u);
+  EXPECT_EQ(kept->getById(0)->getName(), OdString(L"first"));
+  OdDgTagDefinitionSetPtr lost = OdDgTagDefinitionSet::cast(table->getAt(L"store").openObject().get());
+  ASSERT_FALSE(lost.isNull());
+  EXPECT_EQ(lost->getCount(), 0u);
+
+  const std::vector<std::string> said = tagSetWarnings(*reader);
+  ASSERT_EQ(said.size(), 2u);
+  const auto sayingOf = [&](const std::string& name) {
+    for (const std::string& s : said)
+      if (s.rfind("Tag set " + name + ":", 0) == 0)
+        return s;
+    return std::string();
+  };
+  EXPECT_NE(sayingOf("entries").find("value type"), std::string::npos) << sayingOf("entries");
+  EXPECT_NE(sayingOf("entries").find("the 1 definitions before it are kept"), std::string::npos);
+  EXPECT_NE(sayingOf("store").find("11111111"), std::string::npos) << sayingOf("store");
+  EXPECT_NE(sayingOf("store").find("the 0 definitions"), std::string::npos);
+}
+} // namespace

@@ -319,6 +319,9 @@ OdUInt32 kindOf(const OdRxObject* d)
 OdDgTagDefinitionSet::OdDgTagDefinitionSet() : m_self(std::make_shared<OdDgTagDefinitionOwner>())
 {
   initNewRecord(39, 0, false);
+  // The header flags a new set carries, as the sets files hold have them.
+  m_disp.flags = static_cast<OdUInt16>((m_disp.flags | 0x0040u | 0x0400u) & ~(0x0080u | 0x0100u));
+  m_header.flags = m_disp.flags;
   m_self->set = this;
   writeDefinitions(Fields());
   m_recordFlags = OdDgRecordFlags::kNewRecord;
@@ -331,6 +334,32 @@ OdDgTagDefinitionSet::~OdDgTagDefinitionSet()
 }
 
 OdString OdDgTagDefinitionSet::getName() const { return getStringLinkageText(1); }
+
+void OdDgTagDefinitionSet::afterLoad()
+{
+  OdDgElement::afterLoad();
+  OdDgDatabase* db = database();
+  if (!db)
+    return;
+  Fields f;
+  if (!readFields(f))
+  {
+    db->warning(OdString("Tag set ") + getName() + OdString(" is too short for its fields; it holds no definitions"));
+    return;
+  }
+  if (f.complete)
+    return;
+  OdString what;
+  if (f.kind == kStandardKind)
+    what = OdString("an entry does not read (a value type outside 1 to 5 or data cut short)");
+  else if (!isKindCode(f.kind))
+    what = OdString().format(L"its kind code %08X is none of the four", static_cast<unsigned>(f.kind));
+  else
+    what = OdString("its block of data does not read");
+  db->warning(OdString("Tag set ") + getName() + OdString(": ") + what + OdString("; the ") +
+              OdString(std::to_string(f.definitions.size()).c_str()) +
+              OdString(" definitions before it are kept, the rest is not read"));
+}
 
 void OdDgTagDefinitionSet::setName(const OdString& name)
 {

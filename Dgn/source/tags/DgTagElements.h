@@ -77,6 +77,13 @@ public:
   OdDgTagDefinitionSet();
   ~OdDgTagDefinitionSet() override;
 
+  // A read set whose data breaks off (an entry of no known value type, a
+  // kind code of none of the four, a block that does not read) keeps the
+  // definitions before the damage; the load says what was lost. Reading
+  // the set joins its components, so this runs on the reading thread.
+  bool canInitInThread() const override { return false; }
+  void afterLoad() override;
+
   // The name is the set's string linkage of key 1; above 32 characters
   // OdError(eStringTooLong), nothing changed. A set in a tag set table is
   // found by its new name at once.
