@@ -26,10 +26,12 @@
 #include "tables/DgTables.h"
 #include "OdGeScale3d.h"
 #include "OdError.h"
+#include "OdAnsiString.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "cells/DgSharedCellElements.h"
+#include "text/DgTextElements.h"
 
 namespace
 {
@@ -705,6 +707,54 @@ TEST_F(SharedCells, ExplodeLeavesTheDefinitionsComplexChildrenWhereTheyAre)
   const std::vector<OdDgElementPtr> members = placed->getMembers();
   ASSERT_EQ(members.size(), 1u);
   EXPECT_TRUE(near(static_cast<OdDgLine3d*>(members[0].get())->getEndPoint(), OdGePoint3d(50, 3, 0)));
+}
+
+// A text node of the definition comes out of the explode as a placed copy
+// holding copies of its texts; the definition's own texts stay put.
+TEST_F(SharedCells, ExplodeCopiesATextNodeOfTheDefinitionWithItsTexts)
+{
+  OdDgSharedCellDefinitionPtr def = definition("TN", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
+  def->add(node.get());
+  std::vector<OdSmartPtr<OdDgText3d>> texts;
+  for (int i = 0; i < 2; ++i)
+  {
+    OdSmartPtr<OdDgText3d> t = OdDgText3d::createObject();
+    t->setText(i == 0 ? OdString(L"first") : OdString(L"second"));
+    t->setCharacterHeight(1.0);
+    t->setCharacterWidth(1.0);
+    t->setOrigin(OdGePoint3d(0, 2.0 * i, 0));
+    node->add(t.get());
+    texts.push_back(t);
+  }
+  ASSERT_EQ(node->childIds().size(), 2u);
+
+  OdDgSharedCellReferencePtr ref = reference("TN", OdGePoint3d(50, 0, 0));
+  services->clearWarnings();
+  OdDgObjectArray pieces;
+  ASSERT_EQ(ref->explode(pieces), eOk);
+  for (const OdString& w : services->warnings())
+    EXPECT_EQ(OdAnsiString(w).find("complex element"), -1) << OdAnsiString(w).c_str();
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgCellHeaderElement* exploded = dynamic_cast<OdDgCellHeaderElement*>(pieces[0].get());
+  ASSERT_NE(exploded, nullptr);
+  const std::vector<OdDgElementPtr> copies = exploded->members(true);
+  ASSERT_EQ(copies.size(), 2u);
+  OdDgTextNode3d* placedNode = dynamic_cast<OdDgTextNode3d*>(copies[1].get());
+  ASSERT_NE(placedNode, nullptr);
+  const std::vector<OdSmartPtr<OdDgTextElement>> placedTexts = placedNode->getTexts();
+  ASSERT_EQ(placedTexts.size(), 2u);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_NE(placedTexts[i].get(), static_cast<OdDgTextElement*>(texts[i].get()));
+    EXPECT_TRUE(near(placedTexts[i]->getOrigin(), OdGePoint3d(50, 2.0 * i, 0)));
+    EXPECT_TRUE(near(texts[i]->getOrigin(), OdGePoint3d(0, 2.0 * i, 0)));
+  }
+  EXPECT_EQ(placedTexts[1]->getText(), OdString(L"second"));
+  // The definition still holds its own texts, the copy none of them.
+  EXPECT_EQ(node->childIds().size(), 2u);
+  for (const OdDgElementId& id : placedNode->childIds())
+    EXPECT_EQ(std::count(node->childIds().begin(), node->childIds().end(), id), 0);
 }
 
 TEST_F(SharedCells, ChildrenDrawByPriorityAndLaterChildrenJoinTheOrder)

@@ -3,6 +3,7 @@
 // the children take it by cell or the reference overrides it.
 #include "elements/DgElement.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "database/DgDatabase.h"
@@ -110,6 +111,16 @@ OdDgElementPtr chainCopy(const OdDgElement& source)
   made->setOpenMode(kDgForWrite);
   return made;
 }
+
+// Whether `copy` lists any component of `source` among its own.
+bool listsComponentsOf(const OdDgElement& copy, const OdDgElement& source)
+{
+  const std::vector<OdDgElementId>& own = source.childIds();
+  for (const OdDgElementId& id : copy.childIds())
+    if (!id.isNull() && std::find(own.begin(), own.end(), id) != own.end())
+      return true;
+  return false;
+}
 } // namespace
 
 void OdDgSharedCellReference::subExplodeGeometry(OdDgObjectArray& pieces) const
@@ -152,13 +163,16 @@ void OdDgSharedCellReference::subExplodeGeometry(OdDgObjectArray& pieces) const
     // still list the definition's own members.
     const OdDgCellHeaderElement* innerCell = dynamic_cast<const OdDgCellHeaderElement*>(child.get());
     OdDgElementPtr copy = innerCell ? innerCell->clone() : chainCopy(*child);
+    // Any other complex element (a text node, a mesh header) comes as a
+    // free copy holding copies of its components.
     if (copy.isNull() && !innerCell)
-      copy = odDgCopyOfElement(*child);
+      copy = odDgFreeCopyOfElement(*child);
     if (copy.isNull())
       throw OdError(eNotThatKindOfClass);
-    // A copy of another complex element that still lists the definition's
-    // own components would move them with it: such children stay out.
-    if (!copy->childIds().empty())
+    // A copy that still lists the definition's own components (a tree
+    // deeper than copies are made for) would move them with it: such
+    // children stay out.
+    if (listsComponentsOf(*copy, *child))
     {
       odDgSharedCellWarning(this, nullptr,
                             OdString("a complex element of shared cell definition is not exploded: ") +
