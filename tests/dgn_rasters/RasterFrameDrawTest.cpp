@@ -20,6 +20,10 @@
 #include "elements/DgOwnRecordElements.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterImageDraw.h"
+#include "elements/DgLayerOverrides.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "OdRxObjectImpl.h"
+#include "OdError.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +169,67 @@ TEST_F(RasterFrameDraw, TheImageBesideTheDrawingIsDrawnAtThePlacement)
   ASSERT_GE(clipped.images[0].boundary.size(), 3u);
   EXPECT_TRUE(clipped.images[0].boundary[0].isEqualTo(OdGePoint2d(1, 1)));
   EXPECT_TRUE(clipped.images[0].boundary[1].isEqualTo(OdGePoint2d(3, 1)));
+}
+
+namespace
+{
+// Traits that carry drawing data, as a vectorizer's do.
+class AuxTraits : public OdGiDummySubEntityTraits
+{
+public:
+  OdGiAuxiliaryDataPtr aux;
+  OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+};
+
+class AuxViewDraw : public ViewDraw
+{
+public:
+  mutable AuxTraits auxTraits;
+  OdGiSubEntityTraits& subEntityTraits() const override { return auxTraits; }
+};
+} // namespace
+
+// The frame's level is the one the drawing shows: a drawing whose level
+// overrides put another kind of record in its place is refused.
+TEST_F(RasterFrameDraw, TheLevelIsTakenAsTheDrawingTranslatesIt)
+{
+  writeBmp(folder / "level.bmp", 2, 2, 0, 0, 255);
+  OdSmartPtr<OdDgRasterFrame> f = placedFrame(L"level.bmp");
+  if (f->getLevelId().isNull())
+    f->setLevelEntryId(64);
+  const OdDgElementId level = f->getLevelId();
+  ASSERT_FALSE(level.isNull());
+
+  OdGiAuxDataForDgDatabasePtr aux = OdRxObjectImpl<OdGiAuxDataForDgDatabase>::createObject();
+  OdGiLayerOverridesForDgDatabasePtr overrides = OdRxObjectImpl<OdGiLayerOverridesForDgDatabase>::createObject();
+  aux->setLayerOverrides(overrides.get());
+  AuxViewDraw plain;
+  plain.auxTraits.aux = aux;
+  f->viewportDraw(&plain);
+  EXPECT_EQ(plain.images.size(), 1u);
+
+  // The level translated onto the frame itself: not a level.
+  overrides->set(level, f->elementId());
+  AuxViewDraw refused;
+  refused.auxTraits.aux = aux;
+  OdResult code = eOk;
+  try
+  {
+    f->viewportDraw(&refused);
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  EXPECT_EQ(code, eNotThatKindOfClass);
+  EXPECT_TRUE(refused.images.empty());
+
+  // Onto a level of the table: drawn as before.
+  overrides->set(level, level);
+  AuxViewDraw kept;
+  kept.auxTraits.aux = aux;
+  f->viewportDraw(&kept);
+  EXPECT_EQ(kept.images.size(), 1u);
 }
 
 TEST_F(RasterFrameDraw, WithoutTheFileNothingIsDrawnAndNothingFails)

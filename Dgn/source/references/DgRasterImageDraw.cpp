@@ -23,6 +23,7 @@
 #include "references/DgRasterFrameClips.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "geometry/DgColorTableElement.h"
+#include "levels/DgLevelClasses.h"
 #include "symbology/DgDrawUtilities.h"
 
 namespace
@@ -758,10 +759,18 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   show.brightness = frameBrightness(*frame);
   OdGiSubEntityTraits& traits = vd->subEntityTraits();
   OdGiContextForDgDatabase* context = odDgRasterDrawContext(vd);
-  // 6. The level only takes part in resolving colours.
+  // 6. The level only takes part in resolving colours: the one the drawing
+  // shows (a reference's own level for a frame drawn through it); an id of
+  // another kind of record is a damaged frame.
   OdDgElementPtr levelHolder;
-  if (!frame->getLevelId().isNull())
-    levelHolder = frame->getLevelId().openObject();
+  {
+    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+    const OdDgElementId levelId = translateIdForDrawing(frame->getLevelId(), aux.get());
+    if (!levelId.isNull())
+      levelHolder = levelId.openObject();
+    if (!levelHolder.isNull() && !levelHolder->isKindOf(OdDgLevelTableRecord::desc()))
+      throw OdError(eNotThatKindOfClass);
+  }
   // 7. Two-colour images: the foreground draws the set pixels, the
   // background fills behind them.
   if (odDgRasterPaletteCount(*image) == 2)
