@@ -161,6 +161,29 @@ TEST_F(MarkerEdit, AHeadWithTwoArcsLosesOneAndGetsALineString)
   EXPECT_NE(nullptr, dynamic_cast<OdDgLineString2d*>(inside[1].get()));
 }
 
+// A section or a detail marker holds its parts only: a child of a type it
+// makes no part of goes with creation and stays without, as any surplus.
+TEST_F(MarkerEdit, SectionAndDetailMarkersLoseChildrenOfOtherTypesWithCreation)
+{
+  for (bool create : {false, true})
+  {
+    OdSmartPtr<OdDgSectionMarker2d> section = marker<OdDgSectionMarker2d>();
+    OdSmartPtr<OdDgLine2d> line = child<OdDgLine2d>(*section);
+    OdSmartPtr<OdDgEllipse2d> sectionForeign = child<OdDgEllipse2d>(*section);
+    odDgDetailingSymbolOf(section.get())->collectParts(create, false);
+    EXPECT_EQ(create, sectionForeign->elementId().isErased()) << create;
+    EXPECT_FALSE(line->elementId().isErased()) << create;
+
+    OdSmartPtr<OdDgDetailMarker2d> detail = marker<OdDgDetailMarker2d>();
+    OdSmartPtr<OdDgArc2d> area = child<OdDgArc2d>(*detail);
+    OdSmartPtr<OdDgEllipse2d> detailForeign = child<OdDgEllipse2d>(*detail);
+    Part* part = odDgDetailingSymbolOf(detail.get());
+    part->collectParts(create, false);
+    EXPECT_EQ(create, detailForeign->elementId().isErased()) << create;
+    EXPECT_EQ(area->elementId(), part->childIds()[Part::kDetArea]) << create;
+  }
+}
+
 TEST_F(MarkerEdit, ClosingEndsTheWriteAccessOfEveryChildLookedAt)
 {
   OdSmartPtr<OdDgSectionMarker2d> m = marker<OdDgSectionMarker2d>();

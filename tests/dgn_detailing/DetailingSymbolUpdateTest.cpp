@@ -370,8 +370,9 @@ TEST_F(DetailingUpdate, SurplusChildrenGoAndTheFirstOfEachKindStays)
   ASSERT_EQ(Part::kUpdated, update(*m));
   EXPECT_FALSE(first->elementId().isErased());
   EXPECT_TRUE(second->elementId().isErased());
-  // A child of a kind the marker makes no part of is the user's: it stays.
-  EXPECT_FALSE(stray->elementId().isErased());
+  // A section marker holds its parts only: a child of a kind it makes no
+  // part of is surplus as well.
+  EXPECT_TRUE(stray->elementId().isErased());
   EXPECT_EQ(first->elementId(), odDgDetailingSymbolOf(m.get())->childIds()[Part::kSecLine]);
 }
 

@@ -109,18 +109,16 @@ int roleCount(OdUInt32 kind)
   }
 }
 
-// The element types a kind makes its parts of. A surplus child of such a
-// type goes when the parts are collected with creation; a marker keeps
-// children of other types (a user's own addition). A title text holds its
-// line and two texts only: anything else among its children goes.
+// Whether a child that is no part goes when the parts are collected with
+// creation. An arrow marker keeps children of types it makes no parts of;
+// a section or detail marker and a title text hold their parts only:
+// anything else among their children goes.
 bool isPartType(OdUInt32 kind, int type)
 {
   switch (kind)
   {
-  case OdDgDetailingSymbolImpl::kSectionMarker: return type == 3 || type == 16 || type == 7;
   case OdDgDetailingSymbolImpl::kArrowMarker:
     return type == 3 || type == 16 || type == 4 || type == 6 || type == 14 || type == 7;
-  case OdDgDetailingSymbolImpl::kDetailMarker: return type == 3 || type == 4 || type == 16 || type == 7;
   default: return true;
   }
 }
