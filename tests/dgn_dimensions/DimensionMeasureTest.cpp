@@ -91,12 +91,13 @@ public:
     }
     if (drawExplodedText)
     {
-      beginExplodedText(OdGePoint3d(1, 2, 0));
+      // The record's bracket, and the dimension's that hands on to it.
+      kindRecord().pushTextOrigin(OdGePoint3d(1, 2, 0));
       wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
                           OdString(L"12.5"));
       wd->geometry().text(OdGePoint3d(5, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
                           OdString(L"mm"));
-      endExplodedText();
+      kindRecord().popTextOrigin();
       // A bracket with one text gives that text alone, one without any
       // gives nothing.
       beginExplodedText(OdGePoint3d(1, 4, 0));

@@ -69,22 +69,22 @@ void OdDgDimension::subExplodeGeometry(OdDgObjectArray& pieces) const
 
 namespace
 {
-OdGiDrawDimensionDgnElementForExplode* dimensionCollectorOf(const OdDgDimension& dim)
+OdGiDrawDimensionDgnElementForExplode* dimensionCollectorOf(const EDimension& record)
 {
-  if (!dim.isBeingExploded())
+  if (!record.isExploding())
     return nullptr;
   return dynamic_cast<OdGiDrawDimensionDgnElementForExplode*>(
-    static_cast<OdGiContextForDgDatabase*>(dynamic_cast<OdGiContextForDgDatabase*>(dim.explodeCollector())));
+    static_cast<OdGiContextForDgDatabase*>(dynamic_cast<OdGiContextForDgDatabase*>(record.explodeCollector())));
 }
 } // namespace
 
-void OdDgDimension::beginExplodedText(const OdGePoint3d& origin) const
+void EDimension::pushTextOrigin(const OdGePoint3d& origin) const
 {
   OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
   if (!collector)
     return;
   if (!collector->currentTextNode().isNull())
-    endExplodedText();
+    popTextOrigin();
   // The node comes from its run-time class: without the class there is no
   // node to give, and a class that makes something else gives none either.
   OdRxClass* nodeClass = collector->isThreeD() ? OdDgTextNode3d::desc() : OdDgTextNode2d::desc();
@@ -103,7 +103,7 @@ void OdDgDimension::beginExplodedText(const OdGePoint3d& origin) const
   collector->setCurrentTextNode(node);
 }
 
-void OdDgDimension::endExplodedText() const
+void EDimension::popTextOrigin() const
 {
   OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
   if (!collector || collector->currentTextNode().isNull())
@@ -124,6 +124,10 @@ void OdDgDimension::endExplodedText() const
   collector->addElementByValue(node, false);
 }
 
+void OdDgDimension::beginExplodedText(const OdGePoint3d& origin) const { m_record->pushTextOrigin(origin); }
+
+void OdDgDimension::endExplodedText() const { m_record->popTextOrigin(); }
+
 namespace
 {
 // One text draw's bracket: opened while the dimension is exploded, closed
@@ -131,10 +135,11 @@ namespace
 class ExplodedTextBracket
 {
 public:
-  ExplodedTextBracket(const OdDgDimension& dim, const OdGePoint3d& origin) : m_dim(dim), m_open(dim.isBeingExploded())
+  ExplodedTextBracket(const OdDgDimension& dim, const OdGePoint3d& origin)
+    : m_record(dim.kindRecord()), m_open(m_record.isExploding())
   {
     if (m_open)
-      m_dim.beginExplodedText(origin);
+      m_record.pushTextOrigin(origin);
   }
   ExplodedTextBracket(const ExplodedTextBracket&) = delete;
   ExplodedTextBracket& operator=(const ExplodedTextBracket&) = delete;
@@ -145,7 +150,7 @@ public:
     if (!m_open)
       return;
     m_open = false;
-    m_dim.endExplodedText();
+    m_record.popTextOrigin();
   }
   ~ExplodedTextBracket()
   {
@@ -155,7 +160,7 @@ public:
     // with what it holds, and a second error here must not replace it.
     try
     {
-      m_dim.endExplodedText();
+      m_record.popTextOrigin();
     }
     catch (...)
     {
@@ -163,7 +168,7 @@ public:
   }
 
 private:
-  const OdDgDimension& m_dim;
+  const EDimension& m_record;
   bool m_open;
 };
 } // namespace

@@ -421,9 +421,9 @@ bool drawItemsLayout(const OdDgDimTextDraw& layout, const OdDgDimensionMultiline
   const OdDgDimTextLayoutSteps::EndDraw end(layout, wd, state);
   const OdDgDimTextLayoutSteps::DrawFrame f = OdDgDimTextLayoutSteps::drawFrame(layout, P, X, N);
   // An explode gathers the items into one text node.
-  dimension.beginExplodedText(f.P);
+  dimension.kindRecord().pushTextOrigin(f.P);
   drawMultilineTextItems(items, dimension, wd, f.P, f.X, f.N);
-  dimension.endExplodedText();
+  dimension.kindRecord().popTextOrigin();
   layout.drawDecorations(dimension, wd, f.P, f.X, f.Y, state);
   return true;
 }

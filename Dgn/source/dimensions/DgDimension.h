@@ -395,12 +395,9 @@ public:
   // its texts to (null otherwise).
   bool isBeingExploded() const { return m_record->isExploding(); }
   OdRxObject* explodeCollector() const { return m_record->explodeCollector(); }
-  // While exploded, the texts a text layout draws between these two go
-  // into one text node at `origin` (model coordinates), which then joins
-  // the elements the explode gives (a single text joins them alone);
-  // outside an explode both do nothing. A begin while a node is open
-  // closes that one first. The drawings bracket each text draw through
-  // dgdim::drawTextAt.
+  // The record's text bracket (EDimension::pushTextOrigin/popTextOrigin)
+  // for callers that hold the dimension; the drawings bracket each text
+  // draw through dgdim::drawTextAt.
   void beginExplodedText(const OdGePoint3d& origin) const;
   void endExplodedText() const;
 

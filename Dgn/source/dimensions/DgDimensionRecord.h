@@ -534,6 +534,12 @@ public:
   OdRxObject* explodeCollector() const { return m_collector.get(); }
   void setExplodeCollector(OdRxObject* collector) { m_collector = collector; }
   OdRxObject* getExplodeCollector() const { return explodeCollector(); }
+  // While exploding, the texts drawn between these two go into one text
+  // node at `origin` (model coordinates), which then joins the elements the
+  // explode gives (a single text joins them alone); outside an explode both
+  // do nothing. A push while a node is open closes that one first.
+  void pushTextOrigin(const OdGePoint3d& origin) const;
+  void popTextOrigin() const;
 
   // --- Scaling and transforming (DgDimensionTransform.cpp) ----------------
   // Sizes, points (locations and offsets) and the tolerance and alternate
