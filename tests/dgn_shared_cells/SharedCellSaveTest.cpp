@@ -120,6 +120,26 @@ TEST_F(SharedCellSave, AChangedReferenceIsWrittenWithItsDefinitionsClassMapRange
   EXPECT_FALSE(ref->hasLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId));
 }
 
+// A definition carrying two flags linkages gives a new reference one: a
+// copy of its last.
+TEST_F(SharedCellSave, ANewReferenceEndsWithTheDefinitionsLastFlagsLinkage)
+{
+  OdDgSharedCellDefinitionPtr def = definition("TWO");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0)).get());
+  const OdUInt8 first[] = {1, 0, 0, 0}, last[] = {2, 0, 0, 0};
+  def->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, first, sizeof first);
+  def->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, last, sizeof last);
+  ASSERT_EQ(def->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId).size(), 2u);
+  OdDgSharedCellReferencePtr ref = reference("TWO");
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d(10, 0, 0)), eOk);
+  OdDgByteArray bytes;
+  ref->writeRecord(bytes);
+  ASSERT_EQ(ref->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId).size(), 1u);
+  const OdDgLinkageBytes* kept = ref->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId)[0];
+  const OdDgLinkageBytes* wanted = def->linkages().linkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId)[1];
+  EXPECT_EQ(*kept, *wanted);
+}
+
 TEST_F(SharedCellSave, UneditedOrUnresolvedReferencesKeepTheirStoredFields)
 {
   OdDgSharedCellDefinitionPtr def = definition("ONE");

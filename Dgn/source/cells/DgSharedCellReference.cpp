@@ -662,7 +662,11 @@ void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
   const bool fresh = !def.isNull() && !stored.hasValidRange();
   if (fresh)
   {
-    const std::vector<OdDgLinkageBytes> wanted = flagLinkages(*def);
+    // Each of the definition's flags linkages replaces the one before: the
+    // reference ends with a copy of the last.
+    std::vector<OdDgLinkageBytes> wanted = flagLinkages(*def);
+    if (wanted.size() > 1)
+      wanted.erase(wanted.begin(), wanted.end() - 1);
     if (wanted != flagLinkages(*this))
     {
       // Written out, the reference is what it saves: its linkages follow
