@@ -999,7 +999,10 @@ TEST_F(SharedCells, APrintContextAndThePrintStyleOfTheReferenceAddOverrides)
   };
   const auto none = [](OdDgPlotStyleData&) {};
   const Case cases[] = {
-    {"no cached symbology", false, false, none, true, true, true, 0x00},
+    // Without cached symbology the print style is empty; the context's
+    // switches still count.
+    {"no cached symbology", false, false, none, true, true, true, 0x07},
+    {"no cached symbology, no switches", false, false, none, false, false, false, 0x00},
     {"index colour", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(0, 4); }, false, false, false, 0x01},
     {"RGB colour", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(1, 0x10203); }, false, false, false, 0x01},
     {"a colour of neither kind", false, true, [](OdDgPlotStyleData& d) { d.setColorOverride(2, 0); }, false, false,

@@ -143,9 +143,12 @@ OdDgSharedCellReferenceRecord::getDrawOverrides(const OdGiContextForDgDatabase* 
     return o;
   const OdGiContextForDgDatabaseToPlotStyleSupport* print =
       dynamic_cast<const OdGiContextForDgDatabaseToPlotStyleSupport*>(context);
-  if (!print || !cached)
+  if (!print)
     return o;
-  const OdDgPlotStyleData& style = cached->plotStyle;
+  // Without a symbology cache the element's print style record is empty:
+  // the context's own switches still apply.
+  static const OdDgPlotStyleData kNoStyle;
+  const OdDgPlotStyleData& style = cached ? cached->plotStyle : kNoStyle;
   if (print->getFlag297() ||
       (style.hasColorOverride() && style.getColorKind() < OdDgPlotStyleData::kColorOther))
     o.color = true;
