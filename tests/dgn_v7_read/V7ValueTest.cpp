@@ -52,9 +52,11 @@ TEST(V7Values, DFloatsDecodeByTheirBytes)
     double value;
   } cases[] = {
     {{0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
-    // Exponent 0 is zero whatever the sign and fraction bytes hold.
-    {{0x00, 0x80, 0, 0, 0, 0, 0, 0}, 0.0},
-    {{0x7F, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0.0},
+    // Exponent 0 with the sign clear is zero whatever the fraction bytes hold;
+    // with the sign set it is the formula's tiny negative value.
+    {{0x7F, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0.0},
+    {{0x00, 0x80, 0, 0, 0, 0, 0, 0}, -std::ldexp(1.0, -129)},
+    {{0x7F, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -std::ldexp(static_cast<double>(0xFFFFFFFFFFFFFFull), -184)},
     {{0x80, 0x40, 0, 0, 0, 0, 0, 0}, 1.0},
     {{0x80, 0xC0, 0, 0, 0, 0, 0, 0}, -1.0},
     {{0x00, 0x41, 0, 0, 0, 0, 0, 0}, 2.0},

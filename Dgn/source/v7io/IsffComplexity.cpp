@@ -96,12 +96,12 @@ void Complexity_sharedCellDefinition::addComponent(OdDgElement* owner, const OdD
 
 void Complexity_rasterHeader2d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgRasterHeader2d>(owner).appendChild(childOf(child));
+  ownerAs<OdDgRasterHeader2d>(owner).add(childOf(child));
 }
 
 void Complexity_rasterHeader3d::addComponent(OdDgElement* owner, const OdDgElementPtr& child) const
 {
-  ownerAs<OdDgRasterHeader3d>(owner).appendChild(childOf(child));
+  ownerAs<OdDgRasterHeader3d>(owner).add(childOf(child));
 }
 
 const Complexity_extension* odIsffComplexityOf(const OdDgElement* owner)

@@ -238,9 +238,10 @@ CIsffInStream& CIsffInStream::readNativeInt32(OdInt32& value)
 double CIsffInStream::decodeDFloat(const OdUInt8* b)
 {
   const int exponent = ((b[1] & 0x7F) << 1) | (b[0] >> 7);
-  // Exponent 0 is a zero whatever the sign bit says: the sign-set form is
-  // the VAX reserved operand, which no design file means as a number.
-  if (exponent == 0)
+  // Exponent 0 with the sign clear is a zero whatever the fraction holds;
+  // with the sign set it reads by the same formula, a tiny negative value,
+  // so that a value written back keeps its sign.
+  if (exponent == 0 && !(b[1] & 0x80))
     return 0.0;
   const OdUInt64 fraction = (OdUInt64(b[0] | 0x80) << 48) | (OdUInt64(b[3]) << 40) | (OdUInt64(b[2]) << 32) |
                             (OdUInt64(b[5]) << 24) | (OdUInt64(b[4]) << 16) | (OdUInt64(b[7]) << 8) | OdUInt64(b[6]);
