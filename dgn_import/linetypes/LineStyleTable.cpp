@@ -12,6 +12,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "linetypes/OdDgnImportLineStyle.h"
 #include "protocol/OdDgnImportPE.h"
+#include "tables/DgnTableRecords.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -117,10 +118,13 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* da
       if (!continuousName.isEmpty() && linetype->getName() == continuousName)
         importer.setDgnContinuousLinetypeId(linetype->objectId());
     }
-    catch (const OdError&)
+    catch (const OdError& error)
     {
       // A line style that cannot be read draws solid; the others still
-      // come.
+      // come. Running out of memory or a missing drawing class ends the
+      // run, as with the other tables.
+      if (error.code() == eOutOfMemory || isMissingClassError(error))
+        throw;
       recordLinetype(importer, id, database->getLinetypeContinuousId());
     }
   }
