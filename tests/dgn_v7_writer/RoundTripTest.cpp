@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OdAnsiString.h"
 #include "OdError.h"
 #include "WriterKit.h"
 #include "v7io/IsffInStream.h"
@@ -16,6 +17,7 @@
 #include "v7io/linear/IsffSolids.h"
 #include "v7io/settings/IsffSettings.h"
 #include "v7io/tables/IsffTables.h"
+#include "v7io/text/IsffText.h"
 #include "v7io/writer/IsffOutStream.h"
 #include "v7io/writer/IsffRecordWriter.h"
 
@@ -198,4 +200,39 @@ TEST(V7RoundTrip, ALineAloneMakesTheSmallestDesign)
   // The attribute index points at the element's end.
   EXPECT_EQ(word(30), 10);
   EXPECT_EQ(word(52), 0xFFFF);
+}
+
+TEST(V7RoundTrip, TextsReadBackWithEveryCharacter)
+{
+  // Narrow texts go one byte a character; any character from 256 on, a
+  // first character 0xFF or a control character makes the 16-bit form,
+  // which must not read back as another form (U+0001 first would spell the
+  // multibyte marker under FF FE).
+  const wchar_t* const texts[] = {L"PLAN 1:50", L"\u00e9t\u00e9 \u00ff", L"\u00ffA", L"\u4e2d\u6587",
+                                  L"\u0001\u4e2d", L"\u0001A\u0100", L"A\u0001"};
+  for (const wchar_t* value : texts)
+  {
+    CIsffRecordsList list;
+    CIsffSettings* settings = add(list, new CIsffSettings(0x0908));
+    settings->setDefaults(settings->headerWord());
+    CIsffText* text = add(list, new CIsffText());
+    text->setHeaderWord(0x1101);
+    text->setText(value);
+    text->setOrigin(OdGePoint3d(1, 2, 0));
+    std::vector<OdUInt8> bytes;
+    try
+    {
+      bytes = odIsffWriteDesign(&list);
+    }
+    catch (const OdError& e)
+    {
+      FAIL() << OdAnsiString(e.description()).c_str();
+    }
+    OdUInt32 dropped = 0;
+    std::unique_ptr<CIsffRecordsList> back = readBack(bytes, dropped);
+    EXPECT_EQ(dropped, 0u);
+    CIsffText* read = nth<CIsffText>(*back);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getText(), OdString(value)) << read->getText().getLength();
+  }
 }

@@ -11,8 +11,10 @@ namespace
 {
 // The stored bytes of a text: one byte a character while every character
 // has a code below 256 (the 8-bit form, which must not look like the
-// marker of the wider forms); otherwise the 16-bit form, the marker FF FE
+// marker of the wider forms); otherwise the 16-bit form, the marker FF FD
 // and two bytes a character, so that no character is cut to its low byte.
+// The reader takes FF FE as the 16-bit marker too, but FF FE 01 00 marks
+// multibyte text, which a first character U+0001 would spell.
 std::vector<OdUInt8> textBytes(const OdString& text)
 {
   const int n = text.getLength();
@@ -27,7 +29,7 @@ std::vector<OdUInt8> textBytes(const OdString& text)
     return bytes;
   }
   bytes.push_back(0xFF);
-  bytes.push_back(0xFE);
+  bytes.push_back(0xFD);
   for (int i = 0; i < n; ++i)
   {
     const OdUInt16 c = static_cast<OdUInt16>(text.getAt(i));
