@@ -202,17 +202,52 @@ TEST_F(TablePrivateSchema, TheIndexIsTheLowestFreeAndUndoSuspensionIsKept)
   {
     SCOPED_TRACE(suspended);
     db->setUndoRecordingSuspended(suspended);
+    const std::size_t before = db->getPrototypeElementTable()->count();
     const OdUInt16 made = createTablePrivateSchema(db.get());
     EXPECT_EQ(suspended, db->isUndoRecordingSuspended());
-    if (!suspended)
-      EXPECT_EQ(3, made);
-    else
-      EXPECT_EQ(5, made) << "the first one took 3";
+    EXPECT_EQ(3, made);
+    if (suspended)
+      EXPECT_EQ(before, db->getPrototypeElementTable()->count()) << "the one made first is answered, none added";
   }
   // The look-up finds the first of the name.
   EXPECT_EQ(3, getTablePrivateSchemaIndex(db.get()));
   EXPECT_EQ(0, createTablePrivateSchema(nullptr));
   EXPECT_EQ(0, getTablePrivateSchemaIndex(nullptr));
+}
+
+// A held prototype without a name (one whose description does not read)
+// does not stand for the made one: the made one is in the table under its
+// name and index, is saved, and the index answered is the one it holds.
+TEST_F(TablePrivateSchema, ANamelessHeldPrototypeDoesNotStandForTheMadeOne)
+{
+  addPrototype(0, L"");
+  const std::size_t before = db->getPrototypeElementTable()->count();
+  const OdUInt16 made = createTablePrivateSchema(db.get());
+  ASSERT_NE(0, made);
+  EXPECT_EQ(before + 1, db->getPrototypeElementTable()->count());
+  OdDgPrototypeElementPtr p = privateSchemaOf(db.get());
+  ASSERT_FALSE(p.isNull());
+  EXPECT_EQ(made, p->getIndex());
+  EXPECT_EQ(made, getTablePrivateSchemaIndex(db.get()));
+  EXPECT_EQ(8u, p->getSchemaCount());
+
+  OdDgDatabasePtr back = reloaded(*db, "namelessheld");
+  EXPECT_EQ(made, getTablePrivateSchemaIndex(back.get())) << "the prototype the data names was written";
+  OdDgPrototypeElementPtr read = privateSchemaOf(back.get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(8u, read->getSchemaCount());
+  EXPECT_EQ(1, read->getSchemaIdByName(L"CellData"));
+}
+
+// The table holds one of the name already: nothing is added and its index
+// is the one answered.
+TEST_F(TablePrivateSchema, AHeldPrototypeOfTheNameIsTheOneAnswered)
+{
+  addPrototype(6, L"TextTableElementPrivateSchema");
+  const std::size_t before = db->getPrototypeElementTable()->count();
+  EXPECT_EQ(6, createTablePrivateSchema(db.get()));
+  EXPECT_EQ(before, db->getPrototypeElementTable()->count());
+  EXPECT_EQ(6, getTablePrivateSchemaIndex(db.get()));
 }
 
 TEST_F(TablePrivateSchema, OnlyAChangedTableFindsOrMakesThePrototypeBeforeASave)

@@ -214,8 +214,6 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
   OdUInt16 index = 1;
   while (index != 0xFFFF && !table->getAtIndex(index).isNull())
     ++index;
-  // The table files it with the database's non-model elements as well.
-  table->add(prototype.get());
 
   OdSmartPtr<OdDgExtendedElementTypeXAttribute> type = odDgNewExtendedTypeXAttribute(kPrototypeExtendedType);
   type->setExtendedTypeValue(0);
@@ -268,10 +266,24 @@ OdUInt16 createTablePrivateSchema(OdDgDatabase* db)
       item->addDescriptionId(id);
     attachSchema(*prototype, xAttrId++, item);
   }
-  // The schema list follows the records just attached, so that look-ups
-  // by name work at once.
+  // The table keeps one prototype of a name and gives a taken index a free
+  // one, so the prototype goes to it with its name and index already in its
+  // description record: a nameless prototype held would otherwise stand for
+  // this one, and the tables' data would be saved under an index no stored
+  // prototype has. It also files it with the database's non-model elements.
+  const OdDgElementId added = table->add(prototype.get());
+  if (added.isNull())
+    return 0;
+  if (added != prototype->elementId())
+  {
+    // One of the name is held already: its index is the one the data names.
+    OdDgPrototypeElementPtr held = OdDgPrototypeElement::cast(added.openObject().get());
+    return held.isNull() ? 0 : held->getIndex();
+  }
+  // The schema list follows the records attached, so that look-ups by name
+  // work at once.
   prototype->setLevelFromModel(false, true, nullptr);
-  return index;
+  return prototype->getIndex();
 }
 
 OdUInt16 getTablePrivateSchemaIndex(OdDgDatabase* db)
