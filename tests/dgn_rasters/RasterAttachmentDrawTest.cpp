@@ -232,24 +232,24 @@ TEST(RasterDrawKit, PalettesAreReadWithinTheirSize)
   EXPECT_EQ(c1, 0xFFFFFFu);
 }
 
-TEST(RasterDrawKit, VisibleRegionOfClipsAndMasks)
+TEST(RasterDrawKit, ClipLoopsOfBoundariesAndMasks)
 {
   std::vector<OdGePoint2d> boundary;
   std::vector<std::vector<OdGePoint3d>> polygons;
   // No loops: the whole image, no boundary.
-  odDgRasterVisibleRegion(10, 5, {}, {}, false, boundary, polygons);
+  odDgRasterClipLoops(boundary, 10, 5, {}, {}, polygons, false);
   EXPECT_TRUE(boundary.empty());
   ASSERT_EQ(polygons.size(), 1u);
   EXPECT_EQ(polygons[0].size(), 5u);
   EXPECT_TRUE(polygons[0][2].isEqualTo(OdGePoint3d(10, 5, 0)));
   // A loop outside the image cuts it all away: no boundary either.
   const std::vector<OdGePoint2d> outside = {OdGePoint2d(20, 20), OdGePoint2d(30, 20), OdGePoint2d(30, 30)};
-  odDgRasterVisibleRegion(10, 5, {outside}, {}, false, boundary, polygons);
+  odDgRasterClipLoops(boundary, 10, 5, {outside}, {}, polygons, false);
   EXPECT_TRUE(boundary.empty());
   // A loop across the image's edge is cut to it.
   const std::vector<OdGePoint2d> across = {OdGePoint2d(5, -5), OdGePoint2d(15, -5), OdGePoint2d(15, 10),
                                            OdGePoint2d(5, 10)};
-  odDgRasterVisibleRegion(10, 5, {across}, {}, false, boundary, polygons);
+  odDgRasterClipLoops(boundary, 10, 5, {across}, {}, polygons, false);
   ASSERT_FALSE(boundary.empty());
   for (const OdGePoint2d& p : boundary)
   {
@@ -262,7 +262,7 @@ TEST(RasterDrawKit, VisibleRegionOfClipsAndMasks)
   // the top.
   const std::vector<OdGePoint2d> hole = {OdGePoint2d(2, 1), OdGePoint2d(4, 1), OdGePoint2d(4, 2),
                                          OdGePoint2d(2, 2)};
-  odDgRasterVisibleRegion(10, 5, {}, {hole}, true, boundary, polygons);
+  odDgRasterClipLoops(boundary, 10, 5, {}, {hole}, polygons, true);
   ASSERT_EQ(polygons.size(), 2u);
   bool sawFlipped = false;
   for (const OdGePoint3d& p : polygons[1])
@@ -331,11 +331,107 @@ TEST(RasterDrawKit, OverlappingMasksStayMaskedAndTheLastBoundaryShapesTheRegion)
     SCOPED_TRACE(c.what);
     std::vector<OdGePoint2d> boundary;
     std::vector<std::vector<OdGePoint3d>> polygons;
-    odDgRasterVisibleRegion(10, 10, c.clips, c.masks, false, boundary, polygons);
+    odDgRasterClipLoops(boundary, 10, 10, c.clips, c.masks, polygons, false);
     ASSERT_FALSE(polygons.empty());
     for (const Probe& p : c.probes)
       EXPECT_EQ(shownEvenOdd(polygons, p.x, p.y), p.shown) << "at " << p.x << ", " << p.y;
   }
+}
+
+namespace
+{
+// Whether a point is inside the outline an image is clipped by, filled
+// even-odd or by winding (both as the devices may).
+bool insideOutline(const std::vector<OdGePoint2d>& outline, double x, double y, bool evenOdd)
+{
+  int winding = 0, crossings = 0;
+  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+  {
+    const OdGePoint2d& a = outline[j];
+    const OdGePoint2d& b = outline[i];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+    {
+      ++crossings;
+      winding += b.y > a.y ? 1 : -1;
+    }
+  }
+  return evenOdd ? (crossings % 2) == 1 : winding != 0;
+}
+} // namespace
+
+// The image is clipped by the outline: what the masks cover is left out of
+// it as well as of the loops, whichever way a device fills it.
+TEST(RasterDrawKit, TheOutlineLeavesTheMaskedPartsOut)
+{
+  struct Probe
+  {
+    double x, y;
+    bool shown;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<std::vector<OdGePoint2d>> clips, masks;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"one mask", {}, {box(2, 2, 4, 4)}, {{3, 3, false}, {1, 1, true}, {5, 5, true}}},
+      {"two overlapping masks",
+       {},
+       {box(1, 1, 5, 5), box(3, 3, 7, 7)},
+       {{2, 2, false}, {4, 4, false}, {6, 6, false}, {8, 8, true}, {2, 6, true}}},
+      {"a later mask inside an earlier one",
+       {},
+       {box(2, 2, 6, 6), box(3, 3, 4, 4)},
+       {{2.5, 2.5, false}, {3.5, 3.5, false}, {5, 5, false}, {1, 1, true}, {7, 7, true}}},
+      {"a boundary with a mask across its edge",
+       {box(1, 1, 8, 8)},
+       {box(6, 6, 9, 9)},
+       {{3, 3, true}, {7, 7, false}, {8.5, 8.5, false}, {0.5, 0.5, false}, {7, 3, true}}},
+      {"a mask outside the region", {box(0, 0, 5, 5)}, {box(7, 7, 9, 9)}, {{2, 2, true}, {8, 8, false}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::vector<OdGePoint2d> outline;
+    std::vector<std::vector<OdGePoint3d>> loops;
+    const std::vector<OdGePoint2d>& result = odDgRasterClipLoops(outline, 10, 10, c.clips, c.masks, loops, false);
+    EXPECT_EQ(&result, &outline);
+    // It ends with the region, a rectangle in every case, closed.
+    ASSERT_GE(outline.size(), 5u);
+    EXPECT_TRUE(outline.back().isEqualTo(outline[outline.size() - 5]));
+    for (const Probe& p : c.probes)
+      for (bool evenOdd : {true, false})
+        EXPECT_EQ(insideOutline(outline, p.x, p.y, evenOdd), p.shown)
+            << "at " << p.x << ", " << p.y << (evenOdd ? " even-odd" : " winding");
+  }
+}
+
+TEST(RasterDrawKit, ClipLoopsCarryNoClosingVertexAndOnlyTheFirst65535BoundariesCount)
+{
+  std::vector<OdGePoint2d> outline;
+  std::vector<std::vector<OdGePoint3d>> loops;
+  // A boundary covering the image: the four corners, the outline closed.
+  odDgRasterClipLoops(outline, 10, 10, {box(0, 0, 10, 10)}, {}, loops, false);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(loops[0].size(), 4u);
+  ASSERT_EQ(outline.size(), 5u);
+  EXPECT_TRUE(outline.front().isEqualTo(outline.back()));
+  // A mask piece is a loop of its own, unclosed too.
+  odDgRasterClipLoops(outline, 10, 10, {}, {box(2, 2, 4, 4)}, loops, false);
+  ASSERT_EQ(loops.size(), 2u);
+  for (const auto& loop : loops)
+  {
+    ASSERT_GE(loop.size(), 3u);
+    EXPECT_FALSE(loop.front().isEqualTo(loop.back()));
+  }
+  // Boundaries past the 65535th are not looked at: the last one counted
+  // shapes the region.
+  std::vector<std::vector<OdGePoint2d>> many(0xFFFF, box(1, 1, 4, 4));
+  many.push_back(box(6, 6, 9, 9));
+  odDgRasterClipLoops(outline, 10, 10, many, {}, loops, false);
+  EXPECT_TRUE(insideOutline(outline, 2, 2, true));
+  EXPECT_FALSE(insideOutline(outline, 8, 8, true));
 }
 
 class RasterAttachmentDraw : public rastertest::ModelBesideImages
@@ -447,6 +543,30 @@ TEST_F(RasterAttachmentDraw, ClipLoopsPassOnlyWhileClippingIsOn)
   ASSERT_EQ(on.rasters.size(), 1u);
   ASSERT_EQ(on.rasters[0].boundary.size(), 5u);
   EXPECT_TRUE(on.rasters[0].boundary[0].isEqualTo(OdGePoint2d(1, 0.5)));
+}
+
+// A clip mask of the attachment is left out of the clip its image is drawn
+// with.
+TEST_F(RasterAttachmentDraw, AClipMaskIsLeftOutOfTheImageClip)
+{
+  writeImage(folder / "site.bmp", 8, 8, FIF_BMP);
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = alone("site.bmp");
+  OdGePoint2dArray hole;
+  for (const OdGePoint2d& p : box(2, 2, 5, 5))
+    hole.push_back(p);
+  a->addClipMask(hole);
+  a->setClipOn(true);
+  Recorder draw;
+  a->viewportDraw(&draw);
+  ASSERT_EQ(draw.rasters.size(), 1u);
+  const std::vector<OdGePoint2d>& clip = draw.rasters[0].boundary;
+  ASSERT_FALSE(clip.empty());
+  for (bool evenOdd : {true, false})
+  {
+    EXPECT_FALSE(insideOutline(clip, 3.5, 3.5, evenOdd)) << evenOdd;
+    EXPECT_TRUE(insideOutline(clip, 1, 1, evenOdd)) << evenOdd;
+    EXPECT_TRUE(insideOutline(clip, 6.5, 6.5, evenOdd)) << evenOdd;
+  }
 }
 
 TEST_F(RasterAttachmentDraw, TwoColourImagesTakeTheForegroundAndBackground)

@@ -176,7 +176,7 @@ void OdDgRasterAttachmentHeader::subViewportDraw(OdGiViewportDraw* vd) const
   const std::vector<std::vector<OdGePoint2d>> clips = loopsOf(*this, false, offset.x, offset.y, ratio.x, ratio.y);
   const std::vector<std::vector<OdGePoint2d>> masks = loopsOf(*this, true, offset.x, offset.y, ratio.x, ratio.y);
   std::vector<std::vector<OdGePoint3d>> polygons;
-  odDgRasterVisibleRegion(image->pixelWidth(), image->pixelHeight(), clips, masks, false, show.boundary, polygons);
+  odDgRasterClipLoops(show.boundary, image->pixelWidth(), image->pixelHeight(), clips, masks, polygons, false);
   // 14, 15. Pick outlines.
   odDgRasterDrawPickOutlines(vd, odDgRasterPixelToWorld(origin, u, v), polygons, false);
   // 16. Tint (the first stored colour) unless white.

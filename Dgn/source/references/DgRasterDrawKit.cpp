@@ -153,15 +153,39 @@ std::vector<std::vector<OdGePoint2d>> maskPiecesInRegion(const std::vector<std::
 }
 } // namespace
 
-void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
-                             const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
-                             std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons)
+namespace
 {
-  boundary.clear();
-  polygons.clear();
+// Twice the signed area of a loop: positive when counter-clockwise.
+double signedArea2(const std::vector<OdGePoint2d>& loop)
+{
+  double a = 0.0;
+  for (std::size_t i = 0, j = loop.size() ? loop.size() - 1 : 0; i < loop.size(); j = i++)
+    a += loop[j].x * loop[i].y - loop[i].x * loop[j].y;
+  return a;
+}
+
+// Loops are counted in 16 bits where they are stored: later ones are not
+// looked at.
+std::vector<std::vector<OdGePoint2d>> firstLoops(const std::vector<std::vector<OdGePoint2d>>& loops)
+{
+  constexpr std::size_t kMaxLoops = 0xFFFF;
+  return loops.size() > kMaxLoops ? std::vector<std::vector<OdGePoint2d>>(loops.begin(), loops.begin() + kMaxLoops)
+                                  : loops;
+}
+} // namespace
+
+std::vector<OdGePoint2d>& odDgRasterClipLoops(std::vector<OdGePoint2d>& outline, double width, double height,
+                                              const std::vector<std::vector<OdGePoint2d>>& boundaries,
+                                              const std::vector<std::vector<OdGePoint2d>>& masks,
+                                              std::vector<std::vector<OdGePoint3d>>& loops, bool flipLoops)
+{
+  outline.clear();
+  loops.clear();
+  const std::vector<std::vector<OdGePoint2d>> clips = firstLoops(boundaries);
   std::vector<std::vector<OdGePoint2d>> contours;
+  std::vector<std::vector<OdGePoint2d>> pieces;
   std::vector<std::vector<OdGePoint2d>> maskLoops;
-  for (const auto& l : masks)
+  for (const auto& l : firstLoops(masks))
     if (l.size() > 2)
       maskLoops.push_back(l);
   const auto insideImage = [&](const std::vector<OdGePoint2d>& l) {
@@ -203,28 +227,55 @@ void odDgRasterVisibleRegion(double width, double height, const std::vector<std:
       }
       else
         contours = region.contours();
-      for (auto& piece : maskPiecesInRegion(contours, maskLoops))
-        contours.push_back(std::move(piece));
+      pieces = maskPiecesInRegion(contours, maskLoops);
     }
   }
-  if (!contours.empty())
+  if (contours.empty())
   {
-    boundary = contours.front();
-    if (!boundary.empty() && boundary.front() != boundary.back())
-      boundary.push_back(boundary.front());
-    for (const auto& c : contours)
-    {
-      std::vector<OdGePoint3d> polygon;
-      for (const OdGePoint2d& p : c)
-        polygon.emplace_back(p.x, flipY ? height - p.y : p.y, 0.0);
-      if (!polygon.empty() && polygon.front() != polygon.back())
-        polygon.push_back(polygon.front());
-      polygons.push_back(polygon);
-    }
-    return;
+    loops.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(width, 0, 0), OdGePoint3d(width, height, 0),
+                     OdGePoint3d(0, height, 0), OdGePoint3d(0, 0, 0)});
+    return outline;
   }
-  polygons.push_back({OdGePoint3d(0, 0, 0), OdGePoint3d(width, 0, 0), OdGePoint3d(width, height, 0),
-                      OdGePoint3d(0, height, 0), OdGePoint3d(0, 0, 0)});
+  // The loops: the region's contours, then the mask pieces, as they are
+  // (no closing vertex).
+  const auto addLoop = [&](const std::vector<OdGePoint2d>& c) {
+    std::vector<OdGePoint3d> loop;
+    loop.reserve(c.size());
+    for (const OdGePoint2d& p : c)
+      loop.emplace_back(p.x, flipLoops ? height - p.y : p.y, 0.0);
+    if (loop.size() > 1 && loop.front() == loop.back())
+      loop.pop_back();
+    loops.push_back(std::move(loop));
+  };
+  for (const auto& c : contours)
+    addLoop(c);
+  for (const auto& c : pieces)
+    addLoop(c);
+  // The outline the image is clipped by: every mask piece closed and
+  // joined back to the outline's first point, then the region's first
+  // contour closed. The clipper gives the pieces' outer contours
+  // counter-clockwise and their holes clockwise: all of them turned against
+  // the region, the masked parts are left out whether the outline is
+  // filled even-odd or by winding. The joins go there and back along one
+  // line and enclose nothing.
+  const bool turnPieces = signedArea2(contours.front()) >= 0.0;
+  for (std::vector<OdGePoint2d> piece : pieces)
+  {
+    if (piece.size() > 1 && piece.front() == piece.back())
+      piece.pop_back();
+    if (piece.empty())
+      continue;
+    if (turnPieces)
+      std::reverse(piece.begin(), piece.end());
+    outline.insert(outline.end(), piece.begin(), piece.end());
+    outline.push_back(piece.front());
+    outline.push_back(outline.front());
+  }
+  const std::vector<OdGePoint2d>& first = contours.front();
+  outline.insert(outline.end(), first.begin(), first.end());
+  if (!first.empty() && first.front() != first.back())
+    outline.push_back(first.front());
+  return outline;
 }
 
 OdGeMatrix3d odDgRasterPixelToWorld(const OdGePoint3d& origin, const OdGeVector3d& u, const OdGeVector3d& v)
@@ -256,7 +307,12 @@ void odDgRasterDrawPickOutlines(OdGiViewportDraw* vd, const OdGeMatrix3d& pixelT
                                                      : world.size()),
                              world.data());
     else
+    {
+      // The loops carry no closing vertex: the outline is drawn closed.
+      if (world.size() > 2 && world.front() != world.back())
+        world.push_back(world.front());
       vd->geometry().polyline(static_cast<OdInt32>(world.size()), world.data(), nullptr, nullptr, -1);
+    }
   }
   traits.setTransparency(kept);
   traits.setSelectionGeom(false);

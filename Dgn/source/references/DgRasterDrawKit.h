@@ -42,18 +42,22 @@ void odDgRasterTwoColors(const OdGiRasterImage& image, OdUInt32& color0, OdUInt3
 // Number of palette colours of an image (its palette bytes by four).
 OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image);
 
-// The image rectangle (0, 0)-(width, height) cut to the last clip loop
-// (each loop replaces the one before; one that leaves nothing gives the
-// whole image back) and with the mask loops cut away: each mask is reduced
-// by the later ones, so the pieces cover the masks' union once and the
-// region's contours and the pieces filled even-odd keep overlaps masked.
-// `boundary`: the region's first contour, closed (empty when there are no
-// loops at all, or no masks and the loop leaves nothing); `polygons`: the
-// region's contours then the mask pieces as 3D points (y taken as
-// height - y when `flipY`), else the closed rectangle.
-void odDgRasterVisibleRegion(double width, double height, const std::vector<std::vector<OdGePoint2d>>& clips,
-                             const std::vector<std::vector<OdGePoint2d>>& masks, bool flipY,
-                             std::vector<OdGePoint2d>& boundary, std::vector<std::vector<OdGePoint3d>>& polygons);
+// The clip of an image of `width` by `height` pixels from its clip
+// boundaries and masks (only the first 65535 of each are looked at): the
+// image rectangle cut to the last boundary (each replaces the one before;
+// one that leaves nothing gives the whole image back), less the masks, each
+// reduced by the later ones so that the pieces cover the masks' union once.
+// `outline` (also the result), in the frame the loops are given in: every
+// mask piece closed and joined back to the outline's first point, then the
+// region's first contour closed; the image is clipped by it (empty when
+// there are no loops at all, or no masks and the boundary leaves nothing).
+// `loops`: the region's contours, then the mask pieces, as 3D points
+// without a closing vertex (y taken as height - y when `flipLoops`), else
+// the closed image rectangle.
+std::vector<OdGePoint2d>& odDgRasterClipLoops(std::vector<OdGePoint2d>& outline, double width, double height,
+                                              const std::vector<std::vector<OdGePoint2d>>& boundaries,
+                                              const std::vector<std::vector<OdGePoint2d>>& masks,
+                                              std::vector<std::vector<OdGePoint3d>>& loops, bool flipLoops);
 
 // Consecutive points closer than `tolerance` to the last kept one are
 // dropped; a loop that would keep fewer than 3 points is kept as it is.

@@ -689,10 +689,9 @@ bool odDgRasterFrameWorldDraw(const OdDgElement& element, OdGiWorldDraw* wd)
   // Measured, curves are stroked to the finer of a unit along U and V.
   const double height = image->pixelHeight();
   const double t = std::fmin(1.0 / u.length(), 1.0 / v.length());
-  odDgRasterVisibleRegion(image->pixelWidth(), height,
-                          frameLoops(*frame, false, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t),
-                          frameLoops(*frame, true, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t), true, boundary,
-                          polygons);
+  odDgRasterClipLoops(boundary, image->pixelWidth(), height,
+                      frameLoops(*frame, false, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t),
+                      frameLoops(*frame, true, origin, u, v, OdGePoint2d(), 1.0, 1.0, height, t), polygons, true);
   for (const auto& polygon : polygons)
   {
     std::vector<OdGePoint3d> world;
@@ -803,10 +802,10 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   // pixels.
   const double t = std::fmin(1.0 / u0.length(), 1.0 / v0.length()) *
                    computeScaledDeviation(vd, kOdGiMaxDevForCurve, origin);
-  odDgRasterVisibleRegion(image->pixelWidth(), height,
-                          frameLoops(*frame, false, origin0, u0, v0, offset, ratio.x, ratio.y, height, t),
-                          frameLoops(*frame, true, origin0, u0, v0, offset, ratio.x, ratio.y, height, t), true,
-                          show.boundary, polygons);
+  odDgRasterClipLoops(show.boundary, image->pixelWidth(), height,
+                      frameLoops(*frame, false, origin0, u0, v0, offset, ratio.x, ratio.y, height, t),
+                      frameLoops(*frame, true, origin0, u0, v0, offset, ratio.x, ratio.y, height, t), polygons,
+                      true);
   // 11. Pick regions.
   odDgRasterDrawPickOutlines(vd, odDgRasterPixelToWorld(origin, u, v), polygons, true);
   // 12. Tint unless index 0, one of the two highest or white.
