@@ -3,6 +3,9 @@
 // element, and views naming their style through it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "database/DgDatabaseHooks.h"
 #include "database/DgHostAppServices.h"
 #include "DisplayStyleFixtures.h"
@@ -216,6 +219,31 @@ TEST_F(DisplayStyleTable, AStoreWritesEachStyleUnderItsIndex)
   EXPECT_EQ(narrow(back->getName()), "seven");
   EXPECT_EQ(back->getXAttributes(0x58EA1001).size(), 1u);
   EXPECT_TRUE(copy->getXAttributes(0x58660000).empty());
+}
+
+// A table whose X-attributes do not read cannot take its styles: the store
+// says so and leaves the table's bytes as they were, and a save of the
+// database fails rather than leave the styles out.
+TEST_F(DisplayStyleTable, AStoreOverAnUnreadableSetIsAnError)
+{
+  add("kept", 3);
+  const OdDgByteArray unreadable = {0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+  OdDgRawXAttributeSet probe;
+  ASSERT_FALSE(probe.parse(unreadable.data(), unreadable.size()));
+  table->setXAttributeSet(unreadable);
+  try
+  {
+    table->storeRecordsAsXAttributes();
+    ADD_FAILURE() << "the store answered nothing";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+  }
+  EXPECT_EQ(table->xAttributeSet(), unreadable);
+  const std::string path = std::string(::testing::TempDir()) + "/unreadable_styles.dgn";
+  EXPECT_THROW(db->writeFile(OdString(path.c_str())), OdError);
+  std::remove(path.c_str());
 }
 
 TEST_F(DisplayStyleTable, TheTableDataWordsAreWrittenBackRaisedByAdds)

@@ -265,8 +265,10 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
 {
   OdDgRawXAttributeSet set;
   const OdDgByteArray& bytes = xAttributeSet();
+  // Stored over a set that does not read, the styles would be left out of
+  // the save without a word.
   if (!bytes.empty() && !set.parse(bytes.data(), bytes.size()))
-    return;
+    throw OdError(eInvalidInput, OdString("The display style table's X-attributes do not read"));
   // The X-attributes the table keeps of its own come first; what the
   // styles give follows. Each of the table's own is found by kind and
   // number at once, however many there are.
