@@ -174,7 +174,8 @@ TEST_F(PaletteText, MapLinesByScaleModeAndMapping)
       for (const std::string& line : ls)
         EXPECT_NE(line.rfind(l, 0), 0u) << c.scaleMode << " " << line;
     EXPECT_EQ(ls[0], " pattern oak.jpg");
-    EXPECT_TRUE(has(ls, "  pattern_proj_scale 1.000000 1.000000 1.000000"));
+    // The map's own projection scale, not a constant.
+    EXPECT_TRUE(has(ls, "  pattern_proj_scale 0.000000 0.000000 0.000000"));
     for (const std::string& line : ls)
       EXPECT_EQ(line.find("pattern_mapping"), std::string::npos);
   }
@@ -437,6 +438,7 @@ TEST_F(PaletteReaders, AnEntryWrittenReadsBackEqual)
   pattern->setWeight(0.5);
   pattern->setProjectionOffset(OdGePoint3d(1, 2, 3));
   pattern->setProjectionAngles(OdGePoint3d(10, 20, 30));
+  pattern->setProjectionScale(OdGePoint3d(2, 0.5, 4));
   pattern->setMapLink(true);
   pattern->setCylindricalCapped(true);
   pattern->addUserData(OdString("brass_shine 2"));
@@ -478,6 +480,7 @@ TEST_F(PaletteReaders, AnEntryWrittenReadsBackEqual)
     EXPECT_EQ(p->getWeight(), 0.5);
     EXPECT_EQ(p->getProjectionOffset(), OdGePoint3d(1, 2, 3));
     EXPECT_EQ(p->getProjectionAngles(), OdGePoint3d(10, 20, 30));
+    EXPECT_EQ(p->getProjectionScale(), OdGePoint3d(2, 0.5, 4));
     EXPECT_TRUE(p->getMapLink());
     EXPECT_TRUE(p->getCylindricalCapped());
     ASSERT_EQ(p->getUserDataCount(), 1u);

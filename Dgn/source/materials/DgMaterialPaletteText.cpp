@@ -454,7 +454,10 @@ bool writePaletteMap(const OdDgMaterialPattern& map, OdStreamBuf& s, OdUInt32* d
   const OdGePoint3d po = map.getProjectionOffset(), pa = map.getProjectionAngles();
   put(s, numbers("  ", pk(kMapProjOffset), {po.x, po.y, po.z}, 6));
   put(s, numbers("  ", pk(kMapProjAngles), {pa.x, pa.y, pa.z}, 6));
-  put(s, numbers("  ", pk(kMapProjScale), {1.0, 1.0, 1.0}, 6));
+  // The reader stores what this line says and the drawing's mapper uses
+  // it: a constant would lose the map's scale on every round trip.
+  const OdGePoint3d ps = map.getProjectionScale();
+  put(s, numbers("  ", pk(kMapProjScale), {ps.x, ps.y, ps.z}, 6));
   const struct
   {
     int code;
