@@ -436,6 +436,36 @@ TEST_F(CellTextNode, AskingForTheNodeBuildsIt)
   EXPECT_EQ(OdString(L"asked"), texts(node)[0]->getText());
 }
 
+// A table in a model gives its cells' text nodes, their texts and a node
+// handed to a cell the model with its units factor, as the model's own
+// elements hold it.
+TEST_F(CellTextNode, TheNodeAndItsTextsTakeTheModelsUnitsFactor)
+{
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  model->addElement(table.get());
+  // Working in master units.
+  ASSERT_EQ(eOk, model->setWorkingUnitKind(3));
+  const double uors = model->convertWorkingUnitsToUORs(1.0);
+  ASSERT_TRUE(std::isfinite(uors));
+  ASSERT_GT(std::fabs(uors - 1.0), 1e-6) << "the model's units must make a factor other than 1";
+  ASSERT_EQ(model->elementId(), table->getRootModelId());
+  cell = table->getCell(0, 0);
+  // The cell hands out a copy of its node, which lies in no model; its
+  // texts are the built ones' copies.
+  const OdSmartPtr<OdDgTextNode3d> node = build(document({run(L"one"), run(L"two")}));
+  ASSERT_FALSE(node.isNull());
+  ASSERT_FALSE(texts(node).empty());
+  for (const auto& t : texts(node))
+    EXPECT_NEAR(1.0 / uors, t->getUnitsFactor(), 1e-15);
+
+  OdSmartPtr<OdDgTextNode3d> handed = OdDgTextNode3d::createObject();
+  ASSERT_EQ(1.0, handed->getUnitsFactor());
+  cell->setTextNode(handed);
+  EXPECT_EQ(model->elementId(), handed->getRootModelId());
+  EXPECT_NEAR(1.0 / uors, handed->getUnitsFactor(), 1e-15);
+}
+
 TEST_F(CellTextNode, AVerticalStyleMakesEveryRunVertical)
 {
   const OdUInt32 id = addStyle(L"Upright", false, OdDgTextStyleData::kVertical, 1.0, 1.0);

@@ -152,7 +152,8 @@ OdSmartPtr<OdDgText3d> newText(OdDgTextNode3d& node, const OdString& string)
   OdSmartPtr<OdDgText3d> text = OdDgText3d::createObject();
   text->setOpenMode(kDgForWrite);
   text->setDatabase(node.database());
-  text->storeModelId(node.getRootModelId());
+  // With the model's units factor, as every element of the model holds it.
+  text->storeModelId(node.getRootModelId(), true);
   text->setText(string);
   return text;
 }
@@ -450,7 +451,7 @@ void OdDgTableCellElementImpl::buildTextNode()
   OdSmartPtr<OdDgTextNode3d> node = OdDgTextNode3d::createObject();
   node->setOpenMode(kDgForWrite);
   node->setDatabase(db);
-  node->storeModelId(tableElement->getRootModelId());
+  node->storeModelId(tableElement->getRootModelId(), true);
   node->setTableCellFlag(true);
   // The node's x axis is the first row of its quaternion's matrix, the
   // table's the first column of its rotation.

@@ -330,7 +330,7 @@ void OdDgTableCellElementImpl::setTextNode(const OdSmartPtr<OdDgTextNode3d>& nod
   if (OdDgElement* table = m_table ? m_table->element() : nullptr)
   {
     m_textNode->setDatabase(table->database());
-    m_textNode->storeModelId(table->getRootModelId());
+    m_textNode->storeModelId(table->getRootModelId(), true);
   }
   m_textNode->setTableCellFlag(true);
   if (m_textNode->getVerticalFlag())
