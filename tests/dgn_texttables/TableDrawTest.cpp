@@ -185,6 +185,53 @@ TEST_F(TableDrawing, CellsFillWithTheirOwnOrTheirRowsColour)
   EXPECT_EQ(kOdGiFillNever, d->traits.fillType());
 }
 
+// A merged range without a fill of its own takes its rows' fills when its
+// first cell is a body cell, each band coloured by its own row; one that
+// starts in a title, header or footer row takes none.
+TEST_F(TableDrawing, AMergedRangeTakesRowFillsByItsFirstCell)
+{
+  struct Case
+  {
+    const char* what;
+    OdDgTableElementMerge merge;
+    std::vector<OdUInt32> colors;
+  };
+  // Rows: 0 title, 1 header, 2-4 body (odd, even, odd), 5 footer.
+  const Case cases[] = {
+      {"from the header into the body", OdDgTableElementMerge(1, 0, 3, 1), {3}},
+      {"from the body into the footer", OdDgTableElementMerge(4, 0, 2, 1), {3, 4, 3, 4}},
+      {"within the body", OdDgTableElementMerge(2, 0, 2, 1), {3, 4, 3}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgTableElementPtr t = table(6, 1);
+    t->setTitleRowCount(1);
+    t->setHeaderRowCount(1);
+    t->setFooterRowCount(1);
+    t->setOddRowFillOn(true);
+    t->setOddRowFillColor(3);
+    t->setEvenRowFillOn(true);
+    t->setEvenRowFillColor(4);
+    ASSERT_TRUE(t->addMerge(c.merge));
+    OdDgObjectArray pieces;
+    ASSERT_EQ(eOk, t->explode(pieces));
+    std::vector<OdUInt32> exploded;
+    for (const OdSmartPtr<OdDgShape3d>& f : piecesOf<OdDgShape3d>(pieces))
+      exploded.push_back(f->getFillColor());
+    EXPECT_EQ(c.colors, exploded);
+    std::unique_ptr<TableDraw> d = drawing();
+    EXPECT_TRUE(t->worldDraw(d.get()));
+    std::vector<OdUInt32> drawn;
+    for (const OdCmEntityColor& color : d->polygonColors)
+      drawn.push_back(color.color());
+    std::vector<OdUInt32> expected;
+    for (OdUInt32 index : c.colors)
+      expected.push_back(colorOf(index).color());
+    EXPECT_EQ(expected, drawn);
+  }
+}
+
 TEST_F(TableDrawing, EdgesOfAnUnfilledInnerCellAreLeftToItsNeighbours)
 {
   OdDgTableElementPtr t = table(4, 3);

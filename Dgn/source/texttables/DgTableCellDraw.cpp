@@ -121,13 +121,18 @@ void fillRectangle(DrawState& s, OdUInt32 colorIndex, const OdGePoint3d& corner,
 }
 
 // The bands of a merged range without a fill of its own: each merged row
-// takes its own row fill. Answers whether any band was filled; `band` is
-// handed each filled band's colour, corner and height.
+// takes its own row fill, unless the range's first cell lies in a title,
+// header or footer row, which have no row fill. Answers whether any band
+// was filled; `band` is handed each filled band's colour, corner and
+// height.
 template <class Band>
-bool mergedRowFills(const OdDgTableElementImpl& table, const OdDgTableElementMerge& merge, double width,
-                    const OdGePoint3d& corner, const OdGeVector3d& y, Band band)
+bool mergedRowFills(const OdDgTableElementImpl& table, const OdDgTableCellElementImpl& first,
+                    const OdDgTableElementMerge& merge, double width, const OdGePoint3d& corner,
+                    const OdGeVector3d& y, Band band)
 {
   if ((!table.oddRowFillOn && !table.evenRowFillOn) || std::fabs(width) <= kTol)
+    return false;
+  if (isRowPartType(first.getCellType()))
     return false;
   bool filled = false;
   OdGePoint3d at = corner;
@@ -138,7 +143,7 @@ bool mergedRowFills(const OdDgTableElementImpl& table, const OdDgTableElementMer
     const double h = row.isNull() ? 0.0 : row->getHeight();
     const OdDgTableCellElementImplPtr cell = table.getCell(r, merge.getColumnIndex());
     OdUInt32 color = 0;
-    if (!cell.isNull() && !isRowPartType(cell->getCellType()) && rowFillColor(table, cell->getRowIndex(), color))
+    if (!cell.isNull() && rowFillColor(table, cell->getRowIndex(), color))
     {
       band(color, at, h);
       filled = true;
@@ -289,7 +294,7 @@ void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3
       filled = true;
     }
     else
-      filled = mergedRowFills(*m_table, m_table->getMerge(m_mergeIndex), w, corner, yAxis, band);
+      filled = mergedRowFills(*m_table, *this, m_table->getMerge(m_mergeIndex), w, corner, yAxis, band);
   }
   bool drawn[4] = {true, true, true, true};
   if (s.context && !covered)
@@ -394,7 +399,7 @@ void OdDgTableCellElementImpl::explode(const OdGePoint3d& corner, const OdGeVect
     if (m_hasFill)
       shape(m_fillColor, corner, h);
     else
-      mergedRowFills(*m_table, m_table->getMerge(m_mergeIndex), w, corner, yAxis, shape);
+      mergedRowFills(*m_table, *this, m_table->getMerge(m_mergeIndex), w, corner, yAxis, shape);
   }
 
   OdGePoint3d ends[4][2];
