@@ -339,6 +339,41 @@ TEST_F(RasterAttachmentFrame, TheAttachmentsClipEditsBecomeTheFramesLoops)
   EXPECT_TRUE(loops(false)[0][2].isEqualTo(OdGePoint2d(25, 35)));
 }
 
+// An add or a remove tells the frame only when asked to; clip indexes
+// count in 16 bits for every operation.
+TEST_F(RasterAttachmentFrame, ClipEditsTellTheFrameWhenAskedAndIndexesCountIn16Bits)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  const auto loops = [&](bool masks) { return f->collectClipLoops(masks, OdGePoint2d(0, 0), 0.1, 1.0, 1.0); };
+  const OdGePoint2dArray square{OdGePoint2d(11, 21), OdGePoint2d(20, 21), OdGePoint2d(20, 30), OdGePoint2d(11, 30)};
+  const OdGePoint2dArray hole{OdGePoint2d(13, 23), OdGePoint2d(15, 23), OdGePoint2d(15, 25)};
+  a->addClipBoundary(square, false);
+  a->addClipMask(hole, false);
+  EXPECT_EQ(a->getClipBoundaryCount(), 1u);
+  EXPECT_EQ(a->getClipMaskCount(), 1u);
+  EXPECT_TRUE(loops(false).empty()) << "the frame was not told";
+  EXPECT_TRUE(loops(true).empty());
+  a->addClipMask(hole);
+  EXPECT_EQ(loops(true).size(), 2u) << "told, the frame takes the whole list";
+
+  // 0x10000 is index 0.
+  EXPECT_TRUE(a->getClipBoundary(0x10000u)[2].isEqualTo(OdGePoint2d(20, 30)));
+  OdGePoint2dArray moved = square;
+  moved[2] = OdGePoint2d(25, 35);
+  a->setClipBoundary(0x10000u, moved);
+  EXPECT_TRUE(a->getClipBoundary(0)[2].isEqualTo(OdGePoint2d(25, 35)));
+  EXPECT_TRUE(loops(false)[0][2].isEqualTo(OdGePoint2d(25, 35))) << "a set always tells the frame";
+  a->removeClipMask(0x10001u, false);
+  EXPECT_EQ(a->getClipMaskCount(), 1u);
+  EXPECT_EQ(loops(true).size(), 2u) << "not told of the removal";
+  a->removeClipBoundary(0x10000u);
+  EXPECT_EQ(a->getClipBoundaryCount(), 0u);
+  EXPECT_TRUE(loops(false).empty());
+}
+
 TEST_F(RasterAttachmentFrame, TheFrameFoundStandsWhileALinkageListsIt)
 {
   OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();

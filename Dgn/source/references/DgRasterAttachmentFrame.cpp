@@ -153,10 +153,10 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
   } restore{self.m_takingFromFrame, taking};
   try
   {
-    while (getClipMaskCount() > 0)
-      self.removeClipMask(0);
     while (getClipBoundaryCount() > 0)
-      self.removeClipBoundary(0);
+      self.removeClipBoundary(0, false);
+    while (getClipMaskCount() > 0)
+      self.removeClipMask(0, false);
     // The loops as the frame keeps them (model coordinates), stroked finer
     // than a pixel of the image.
     OdGeVector3d u, v;
@@ -165,15 +165,14 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
     double deviation = std::fmin(u.length(), v.length()) / 2.0;
     if (!(deviation > 0.0) || !std::isfinite(deviation))
       deviation = 1e-6;
-    for (bool masks : {true, false})
+    // One loop per clip element of the frame, boundaries first.
+    for (bool masks : {false, true})
       for (const OdGePoint2dArray& loop : frame->collectClipLoops(masks, OdGePoint2d(0, 0), deviation, 1.0, 1.0))
       {
-        if (loop.size() <= 2)
-          continue;
         if (masks)
-          self.addClipMask(loop);
+          self.addClipMask(loop, false);
         else
-          self.addClipBoundary(loop);
+          self.addClipBoundary(loop, false);
       }
   }
   catch (...)

@@ -554,6 +554,7 @@ OdUInt32 OdDgRasterAttachmentHeader::getClipMaskCount() const { return OdUInt32(
 
 OdGePoint2dArray OdDgRasterAttachmentHeader::getClipBoundary(OdUInt32 index) const
 {
+  index &= 0xFFFFu;
   const std::vector<ClipPtr> all = clips(true, false);
   OdGePoint2dArray points;
   if (index < all.size())
@@ -563,6 +564,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipBoundary(OdUInt32 index) con
 
 OdGePoint2dArray OdDgRasterAttachmentHeader::getClipMask(OdUInt32 index) const
 {
+  index &= 0xFFFFu;
   const std::vector<ClipPtr> all = clips(false, false);
   OdGePoint2dArray points;
   if (index < all.size())
@@ -573,6 +575,7 @@ OdGePoint2dArray OdDgRasterAttachmentHeader::getClipMask(OdUInt32 index) const
 void OdDgRasterAttachmentHeader::setClipBoundary(OdUInt32 index, const OdGePoint2dArray& points)
 {
   assertWriteEnabled();
+  index &= 0xFFFFu;
   const std::vector<ClipPtr> all = clips(true, true);
   if (index >= all.size())
     return;
@@ -583,6 +586,7 @@ void OdDgRasterAttachmentHeader::setClipBoundary(OdUInt32 index, const OdGePoint
 void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dArray& points)
 {
   assertWriteEnabled();
+  index &= 0xFFFFu;
   const std::vector<ClipPtr> all = clips(false, true);
   if (index >= all.size())
     return;
@@ -590,7 +594,7 @@ void OdDgRasterAttachmentHeader::setClipMask(OdUInt32 index, const OdGePoint2dAr
   clipsChangedForFrame(false);
 }
 
-void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& points)
+void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& points, bool notify)
 {
   assertWriteEnabled();
   if (points.size() > 0xFFFF)
@@ -618,15 +622,23 @@ void OdDgRasterAttachmentHeader::addClip(bool boundary, const OdGePoint2dArray& 
   if (!model.isNull())
     clip->storeModelId(model);
   setModified(true);
-  clipsChangedForFrame(boundary);
+  if (notify)
+    clipsChangedForFrame(boundary);
 }
 
-void OdDgRasterAttachmentHeader::addClipBoundary(const OdGePoint2dArray& points) { addClip(true, points); }
-void OdDgRasterAttachmentHeader::addClipMask(const OdGePoint2dArray& points) { addClip(false, points); }
+void OdDgRasterAttachmentHeader::addClipBoundary(const OdGePoint2dArray& points, bool notify)
+{
+  addClip(true, points, notify);
+}
+void OdDgRasterAttachmentHeader::addClipMask(const OdGePoint2dArray& points, bool notify)
+{
+  addClip(false, points, notify);
+}
 
-void OdDgRasterAttachmentHeader::removeClip(bool boundary, OdUInt32 index)
+void OdDgRasterAttachmentHeader::removeClip(bool boundary, OdUInt32 index, bool notify)
 {
   assertWriteEnabled();
+  index &= 0xFFFFu;
   const std::vector<ClipPtr> all = clips(boundary, true);
   if (index >= all.size())
     return;
@@ -642,11 +654,18 @@ void OdDgRasterAttachmentHeader::removeClip(bool boundary, OdUInt32 index)
   gone->erase(true);
   removeChildId(id);
   setModified(true);
-  clipsChangedForFrame(boundary);
+  if (notify)
+    clipsChangedForFrame(boundary);
 }
 
-void OdDgRasterAttachmentHeader::removeClipBoundary(OdUInt32 index) { removeClip(true, index); }
-void OdDgRasterAttachmentHeader::removeClipMask(OdUInt32 index) { removeClip(false, index); }
+void OdDgRasterAttachmentHeader::removeClipBoundary(OdUInt32 index, bool notify)
+{
+  removeClip(true, index, notify);
+}
+void OdDgRasterAttachmentHeader::removeClipMask(OdUInt32 index, bool notify)
+{
+  removeClip(false, index, notify);
+}
 
 // ---------------------------------------------------------------------------
 // Scaling and moving

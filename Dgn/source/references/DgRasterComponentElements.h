@@ -428,18 +428,21 @@ public:
   void removeRGBTransparencyEntry(OdUInt32 index);
 
   // The clip loops: boundaries (clip word bit 0 set) and masks, each in
-  // child order. An index at or beyond the count answers no points and
-  // changes nothing; eInvalidInput for a loop of more than 65,535 points.
+  // child order. Indexes count in 16 bits, as the records number the
+  // loops (higher bits are ignored); an index at or beyond the count
+  // answers no points and changes nothing; eInvalidInput for a loop of more
+  // than 65,535 points. A set tells the raster frame always; an add or a
+  // remove tells it only when `notify` is set.
   OdUInt32 getClipBoundaryCount() const;
   OdUInt32 getClipMaskCount() const;
   OdGePoint2dArray getClipBoundary(OdUInt32 index) const;
   OdGePoint2dArray getClipMask(OdUInt32 index) const;
   void setClipBoundary(OdUInt32 index, const OdGePoint2dArray& points);
   void setClipMask(OdUInt32 index, const OdGePoint2dArray& points);
-  void addClipBoundary(const OdGePoint2dArray& points);
-  void addClipMask(const OdGePoint2dArray& points);
-  void removeClipBoundary(OdUInt32 index);
-  void removeClipMask(OdUInt32 index);
+  void addClipBoundary(const OdGePoint2dArray& points, bool notify = true);
+  void addClipMask(const OdGePoint2dArray& points, bool notify = true);
+  void removeClipBoundary(OdUInt32 index, bool notify = true);
+  void removeClipMask(OdUInt32 index, bool notify = true);
 
   // Plain switches: whether the attachment draws itself though a frame
   // exists, and whether the drawing maps the pixel vectors through the
@@ -585,8 +588,8 @@ protected:
 private:
   // The clip components of one kind, in child order (or kept order).
   std::vector<OdSmartPtr<OdDgRasterAttachmentComponentClip>> clips(bool boundaries, bool forWrite) const;
-  void addClip(bool boundary, const OdGePoint2dArray& points);
-  void removeClip(bool boundary, OdUInt32 index);
+  void addClip(bool boundary, const OdGePoint2dArray& points, bool notify);
+  void removeClip(bool boundary, OdUInt32 index, bool notify);
   // The placement and rendering an older record gives through its own
   // fields, for a record read without them.
   OdDgElementPtr componentFromOwnFields(OdRxClass* cls) const;
