@@ -771,6 +771,11 @@ TEST(TextPrintFillColour, TheFillOverrideGivesItsOwnColourOrTheGreyOfTheOneGiven
   ASSERT_TRUE(grey.resolveFillColor(indexed, nullptr));
   const OdUInt8 g = OdUInt8((30u * entry.red() + 59u * entry.green() + 11u * entry.blue()) / 100u);
   EXPECT_EQ(OdCmEntityColor(g, g, g), indexed);
+  // So is one that names its index the other way.
+  OdCmEntityColor aci;
+  aci.setColor((OdUInt32(OdCmEntityColor::kByACI) << 24) | 3u);
+  ASSERT_TRUE(grey.resolveFillColor(aci, nullptr));
+  EXPECT_EQ(OdCmEntityColor(g, g, g), aci);
   // By level has no value of its own to grey.
   OdCmEntityColor byLevel(OdCmEntityColor::kByLayer);
   EXPECT_FALSE(grey.resolveFillColor(byLevel, nullptr));

@@ -140,6 +140,8 @@ bool OdDgPlotStyleData::resolveFillColor(OdCmEntityColor& color, const OdDgDatab
     return false;
   if (m_fillColor.kind == kColorIndex)
   {
+    // The fill's callers hand the colour straight to the traits, past the
+    // context's colour resolution: the index is given as its colour.
     color = OdDgColorTable::lookupTrueColor(database, static_cast<OdUInt32>(m_fillColor.index));
     return true;
   }
@@ -154,7 +156,7 @@ bool OdDgPlotStyleData::resolveFillColor(OdCmEntityColor& color, const OdDgDatab
   OdCmEntityColor rgb;
   if (color.isByColor())
     rgb = color;
-  else if (color.isByDgnIndex())
+  else if (color.isByDgnIndex() || color.isByACI())
     rgb = OdDgColorTable::lookupTrueColor(database, color.color() & 0xFFFFu);
   else
     return false;
