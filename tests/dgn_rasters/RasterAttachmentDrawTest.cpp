@@ -389,6 +389,17 @@ TEST(RasterDrawKit, TheOutlineLeavesTheMaskedPartsOut)
        {box(6, 6, 9, 9)},
        {{3, 3, true}, {7, 7, false}, {8.5, 8.5, false}, {0.5, 0.5, false}, {7, 3, true}}},
       {"a mask outside the region", {box(0, 0, 5, 5)}, {box(7, 7, 9, 9)}, {{2, 2, true}, {8, 8, false}}},
+      // Two legs in the image joined above it: the region is two pieces.
+      {"a boundary leaving two pieces",
+       {{OdGePoint2d(1, 5), OdGePoint2d(3, 5), OdGePoint2d(3, 12), OdGePoint2d(7, 12), OdGePoint2d(7, 5),
+         OdGePoint2d(9, 5), OdGePoint2d(9, 14), OdGePoint2d(1, 14)}},
+       {},
+       {{2, 7, true}, {8, 7, true}, {5, 7, false}, {2, 2, false}, {5, 9.5, false}}},
+      {"two pieces with a mask in one",
+       {{OdGePoint2d(1, 5), OdGePoint2d(3, 5), OdGePoint2d(3, 12), OdGePoint2d(7, 12), OdGePoint2d(7, 5),
+         OdGePoint2d(9, 5), OdGePoint2d(9, 14), OdGePoint2d(1, 14)}},
+       {box(7.5, 6, 8.5, 8)},
+       {{2, 7, true}, {8, 7, false}, {8, 9, true}, {5, 7, false}}},
   };
   for (const Case& c : cases)
   {
@@ -397,7 +408,8 @@ TEST(RasterDrawKit, TheOutlineLeavesTheMaskedPartsOut)
     std::vector<std::vector<OdGePoint3d>> loops;
     const std::vector<OdGePoint2d>& result = odDgRasterClipLoops(outline, 10, 10, c.clips, c.masks, loops, false);
     EXPECT_EQ(&result, &outline);
-    // It ends with the region, a rectangle in every case, closed.
+    // It ends with the region's first contour, a rectangle in every case,
+    // closed.
     ASSERT_GE(outline.size(), 5u);
     EXPECT_TRUE(outline.back().isEqualTo(outline[outline.size() - 5]));
     for (const Probe& p : c.probes)

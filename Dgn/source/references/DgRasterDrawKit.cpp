@@ -252,8 +252,8 @@ std::vector<OdGePoint2d>& odDgRasterClipLoops(std::vector<OdGePoint2d>& outline,
   for (const auto& c : pieces)
     addLoop(c);
   // The outline the image is clipped by: every mask piece closed and
-  // joined back to the outline's first point, then the region's first
-  // contour closed. The clipper gives the pieces' outer contours
+  // joined back to the outline's first point, then the region's contours,
+  // its first one last and closed. The clipper gives the pieces' outer contours
   // counter-clockwise and their holes clockwise: all of them turned against
   // the region, the masked parts are left out whether the outline is
   // filled even-odd or by winding. The joins go there and back along one
@@ -267,6 +267,19 @@ std::vector<OdGePoint2d>& odDgRasterClipLoops(std::vector<OdGePoint2d>& outline,
       continue;
     if (turnPieces)
       std::reverse(piece.begin(), piece.end());
+    outline.insert(outline.end(), piece.begin(), piece.end());
+    outline.push_back(piece.front());
+    outline.push_back(outline.front());
+  }
+  // A region the boundary leaves in several pieces shows all of them: the
+  // pieces after the first are strung in the same way before it.
+  for (std::size_t k = 1; k < contours.size(); ++k)
+  {
+    std::vector<OdGePoint2d> piece = contours[k];
+    if (piece.size() > 1 && piece.front() == piece.back())
+      piece.pop_back();
+    if (piece.empty())
+      continue;
     outline.insert(outline.end(), piece.begin(), piece.end());
     outline.push_back(piece.front());
     outline.push_back(outline.front());

@@ -49,7 +49,8 @@ OdUInt32 odDgRasterPaletteCount(const OdGiRasterImage& image);
 // reduced by the later ones so that the pieces cover the masks' union once.
 // `outline` (also the result), in the frame the loops are given in: every
 // mask piece closed and joined back to the outline's first point, then the
-// region's first contour closed; the image is clipped by it (empty when
+// region's further contours the same way and its first contour closed; the
+// image is clipped by it (empty when
 // there are no loops at all, or no masks and the boundary leaves nothing).
 // `loops`: the region's contours, then the mask pieces, as 3D points
 // without a closing vertex (y taken as height - y when `flipLoops`), else
