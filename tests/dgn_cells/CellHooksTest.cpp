@@ -176,6 +176,26 @@ TEST_F(DgCellHooks, AGraphicsChangeArmsTheFirstRegionReactorOfTheCell)
   EXPECT_NE(cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
 }
 
+// Through the element base, as the notice at every close calls it, the
+// cell's flag setter arms its region too and sets the element's own flag;
+// the record's change mark stays for the edits.
+TEST_F(DgCellHooks, TheCloseNoticeArmsTheCellsRegionThroughTheElementBase)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgAssocRegionItemReactor> first = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
+  cell->addReactor(first.get());
+  cell->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  OdDgElement& base = *cell;
+  base.setGraphicsChangedFlag(false);
+  EXPECT_TRUE(first->isBoundaryChanged());
+  EXPECT_FALSE(base.getGraphicsChangedFlag());
+  first->setArmed(false);
+  base.notifyOnClose();
+  EXPECT_TRUE(first->isBoundaryChanged());
+  EXPECT_TRUE(base.getGraphicsChangedFlag());
+  EXPECT_EQ(cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+}
+
 TEST_F(DgCellHooks, DatabaseDefaultsReachTheMembersOfALooseCellButNotItsHeader)
 {
   db->setActiveColor(3);

@@ -119,11 +119,10 @@ TEST_F(ConeBrep, AnApexBecomesTheTopOfATurnedCone)
 
 TEST_F(ConeBrep, ConesAcrossTheirAxisOrWithoutOneGiveNothing)
 {
-  const OdGeQuaternion q[] = {OdGeQuaternion(1, 0, 0, 0), OdGeQuaternion(0, 0, 0, 0)};
-  const OdGePoint3d ends[] = {OdGePoint3d(5, 0, 0), OdGePoint3d(0, 0, 5)};
-  for (int i = 0; i < 2; ++i)
+  const OdGePoint3d ends[] = {OdGePoint3d(5, 0, 0), OdGePoint3d(0, 0, 0)};
+  for (const OdGePoint3d& end : ends)
   {
-    OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(), 1, ends[i], 2, q[i]);
+    OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(), 1, end, 2, OdGeQuaternion(1, 0, 0, 0));
     OdDgBrepBuilderInitialData data;
     EXPECT_FALSE(build(*c, data));
     EXPECT_TRUE(data.edges.empty());
@@ -131,6 +130,23 @@ TEST_F(ConeBrep, ConesAcrossTheirAxisOrWithoutOneGiveNothing)
   }
   OdDgBrepBuilderInitialData data;
   double scale = 0;
+  // A rotation of four zeros has no local Z: bad input, refused with
+  // eInvalidInput before anything is made; without an axis the cone is
+  // refused first.
+  OdSmartPtr<OdDgCone> noFrame = cone(OdGePoint3d(), 1, OdGePoint3d(0, 0, 5), 2, OdGeQuaternion(0, 0, 0, 0));
+  try
+  {
+    pe->getBrepBuilderInitialData(noFrame.get(), data, scale);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eInvalidInput);
+  }
+  EXPECT_TRUE(data.edges.empty());
+  EXPECT_TRUE(data.complexes.empty());
+  OdSmartPtr<OdDgCone> neither = cone(OdGePoint3d(), 1, OdGePoint3d(), 2, OdGeQuaternion(0, 0, 0, 0));
+  EXPECT_FALSE(pe->getBrepBuilderInitialData(neither.get(), data, scale));
   EXPECT_FALSE(pe->getBrepBuilderInitialData(nullptr, data, scale));
   OdSmartPtr<OdDgArc3d> notCone = OdDgArc3d::createObject();
   EXPECT_THROW(pe->getBrepBuilderInitialData(notCone.get(), data, scale), OdError);

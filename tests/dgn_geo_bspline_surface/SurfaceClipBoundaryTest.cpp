@@ -189,7 +189,7 @@ TEST(SurfaceClipBoundary, TrimmedSurfaceContoursComeFromTheClippedRectangle)
   // The trimmed region's normalised contours are the clipped shell's faces:
   // overlapping loops merge by the even-odd rule, and huge or tiny spans
   // end with no contour instead of a refusal from the clipper.
-  using OdDgSurfaceTess::normaliseLoops;
+  using NURBSTools2::normaliseLoops;
   std::vector<std::vector<OdGePoint2d>> contours;
   std::vector<bool> holes;
   normaliseLoops({{OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1), OdGePoint2d(0, 1)},

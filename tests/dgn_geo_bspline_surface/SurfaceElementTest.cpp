@@ -640,7 +640,7 @@ TEST_F(Surface, BoundaryLoopsForBrepDataAreTakenAsStored)
     expected.insert(expected.end(), c.boundaries.begin(), c.boundaries.end());
     bool used = !c.rectangle;
     std::vector<Loop> loops;
-    OdDgSurfaceTess::collectBoundaryLoops(*s, nurbs, used, loops);
+    NURBSTools2::collectBoundaryLoops(*s, nurbs, used, loops);
     EXPECT_EQ(used, c.rectangle);
     ASSERT_EQ(loops.size(), expected.size());
     for (std::size_t i = 0; i < loops.size(); ++i)

@@ -5,7 +5,7 @@
 
 #include "geometry/DgSurfaceTess.h"
 
-using namespace OdDgSurfaceTess;
+using namespace NURBSTools2;
 
 namespace
 {

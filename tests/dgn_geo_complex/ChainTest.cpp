@@ -18,6 +18,12 @@
 #include "OdError.h"
 #include "OdGeCompositeCurve3d.h"
 #include "OdGeLineSeg3d.h"
+#include "geometry/DgArcElements.h"
+#include "OdGeInterval.h"
+#include "OdGePolyline3d.h"
+#include <string>
+#include "OdGeNurbCurve3d.h"
+#include "OdGeCircArc3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
@@ -243,6 +249,48 @@ TEST_F(Chain, GapsAreStraightSegments)
   EXPECT_TRUE(gap.endPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
 }
 
+// The kit curve of a 2D chain lifts each member's own curve into z = 0 in
+// its exact form: a circular arc stays a circular arc, a line string a
+// polyline through its vertices, not a sampled stand-in.
+TEST_F(Chain, TheKitCurveOfA2dChainKeepsEachMembersExactForm)
+{
+  OdSmartPtr<OdDgComplexString> c = OdDgComplexString::createObject();
+  OdSmartPtr<OdDgArc2d> arc = OdDgArc2d::createObject();
+  arc->setPrimaryAxis(1.0);
+  arc->setSecondaryAxis(1.0);
+  arc->setOrigin(OdGePoint2d(1, 0));
+  arc->setStartAngle(3.14159265358979323846);
+  arc->setSweepAngle(-3.14159265358979323846);
+  c->add(arc.get());
+  OdSmartPtr<OdDgLineString2d> zig = OdDgLineString2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(2, 0), OdGePoint2d(3, 1), OdGePoint2d(4, 0)})
+    ASSERT_EQ(zig->addVertex(p), eOk);
+  c->add(zig.get());
+  OdGeCurve3d* kit = nullptr;
+  ASSERT_EQ(c->getOdGeCurve(kit), eOk);
+  std::unique_ptr<OdGeCurve3d> owned(kit);
+  ASSERT_EQ(kit->type(), OdGe::kCompositeCrv3d);
+  OdGeCurve3dPtrArray pieces;
+  static_cast<OdGeCompositeCurve3d*>(kit)->getCurveList(pieces);
+  ASSERT_EQ(pieces.size(), 2u);
+  ASSERT_EQ(pieces[0]->type(), OdGe::kCircArc3d);
+  const OdGeCircArc3d& circle = static_cast<const OdGeCircArc3d&>(*pieces[0]);
+  EXPECT_TRUE(circle.center().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_NEAR(circle.radius(), 1.0, 1e-12);
+  OdGeInterval iv;
+  circle.getInterval(iv);
+  for (double t : {0.1, 0.5, 1.3})
+  {
+    const double at = iv.lowerBound() + t / 1.3 * iv.length();
+    EXPECT_NEAR(circle.evalPoint(at).distanceTo(OdGePoint3d(1, 0, 0)), 1.0, 1e-12);
+    EXPECT_NEAR(circle.evalPoint(at).z, 0.0, 1e-15);
+  }
+  ASSERT_EQ(pieces[1]->type(), OdGe::kPolyline3d);
+  const OdGePolyline3d& line = static_cast<const OdGePolyline3d&>(*pieces[1]);
+  ASSERT_EQ(line.numFitPoints(), 3);
+  EXPECT_EQ(line.fitPointAt(1), OdGePoint3d(3, 1, 0));
+}
+
 TEST_F(Chain, EmptyChainsAnswerDegenerateGeometry)
 {
   OdSmartPtr<OdDgComplexString> c = string3();
@@ -381,6 +429,50 @@ TEST_F(Chain, AddUnerasesAndAttachesOneReactor)
   ASSERT_EQ(c->getMembers().size(), 2u);
   EXPECT_EQ(c->getMembers().back().get(), l.get());
   EXPECT_EQ(OdDgComplexCurveItemReactor::countOn(l.get()), 1u);
+}
+
+// A composite kit curve becomes members of the kinds its pieces stand for:
+// an open circular arc an arc, a closed one an ellipse, a nested composite
+// a complex string, a NURBS curve a B-spline curve, a segment a line; a 2D
+// chain takes their 2D twins.
+TEST_F(Chain, SetFromAKitCurveMakesEachPieceThroughItsOwnKind)
+{
+  OdGeCurve3dPtrArray nested;
+  nested.append(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(6, 0, 0), OdGePoint3d(7, 0, 0)));
+  nested.append(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(7, 0, 0), OdGePoint3d(7, 1, 0)));
+  const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+  OdGePoint3dArray poles;
+  for (int i = 0; i < 4; ++i)
+    poles.push_back(OdGePoint3d(7 + i, 1 + (i % 2), 0));
+  OdGeCurve3dPtrArray pieces;
+  pieces.append(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+  pieces.append(std::make_shared<OdGeCircArc3d>(OdGePoint3d(2, 0, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis * -1.0,
+                                                1.0, 0.0, 3.14159265358979323846));
+  pieces.append(std::make_shared<OdGeCircArc3d>(OdGePoint3d(5, 0, 0), OdGeVector3d::kZAxis, 1.0));
+  pieces.append(std::make_shared<OdGeCompositeCurve3d>(nested));
+  pieces.append(std::make_shared<OdGeNurbCurve3d>(3, OdGeKnotVector(8, knots), poles));
+  const OdGeCompositeCurve3d composite(pieces);
+
+  OdSmartPtr<OdDgComplexString> deep = string3();
+  addTwoLines(deep);
+  ASSERT_EQ(deep->setFromOdGeCurve(composite), eOk);
+  std::vector<std::string> kinds;
+  for (const OdDgElementPtr& m : deep->getMembers())
+    kinds.push_back(OdAnsiString(m->isA()->name()).c_str());
+  EXPECT_EQ(kinds, (std::vector<std::string>{"OdDgLine3d", "OdDgArc3d", "OdDgEllipse3d", "OdDgComplexString",
+                                             "OdDgBSplineCurve3d"}));
+
+  OdSmartPtr<OdDgComplexString> flat = OdDgComplexString::createObject();
+  ASSERT_FALSE(flat->get3dFlag());
+  ASSERT_EQ(flat->setFromOdGeCurve(composite), eOk);
+  kinds.clear();
+  for (const OdDgElementPtr& m : flat->getMembers())
+  {
+    kinds.push_back(OdAnsiString(m->isA()->name()).c_str());
+    EXPECT_FALSE(m->is3d());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"OdDgLine2d", "OdDgArc2d", "OdDgEllipse2d", "OdDgComplexString",
+                                             "OdDgBSplineCurve2d"}));
 }
 
 TEST_F(Chain, RefusedEditsLeaveTheChainAsItWas)
@@ -1061,7 +1153,7 @@ TEST_F(Chain, AMemberChangeTellsTheCellHoldingTheChain)
   const auto cellMarked = [&] { return (cell->recordFlags() & OdDgRecordFlags::kGraphicsChanged) != 0; };
   // A change that left the member's graphics as they were says nothing to
   // the cell.
-  cell->setGraphicsChangedFlag(false);
+  cell->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
   m->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
   tell();
   EXPECT_FALSE(cellMarked());

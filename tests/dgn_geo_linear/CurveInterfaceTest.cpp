@@ -296,3 +296,49 @@ TEST_F(DgCurveInterface, KitCurvesBecomeTheMatchingElements)
   ASSERT_EQ(OdDgCurveElement3d::createFromOdGeCurve(OdGeLineSeg3d(OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)), l3), eOk);
   EXPECT_EQ(OdDgLine3d::cast(l3.get())->getStartPoint(), OdGePoint3d(1, 2, 3));
 }
+
+// The element's graphics-changed operation is one operation: called on a
+// curve, also through the element base (as the notice at every close does),
+// it arms the first region reactor the curve carries, then sets the
+// element's own flag; the record's change mark is left to the edits.
+TEST_F(DgCurveInterface, TheGraphicsChangedFlagArmsTheRegionThroughTheElementBaseToo)
+{
+  std::vector<OdDgElementPtr> curves = {OdDgElementPtr(OdDgLine2d::createObject().get()),
+                                        OdDgElementPtr(OdDgLine3d::createObject().get()),
+                                        OdDgElementPtr(OdDgArc3d::createObject().get())};
+  for (const OdDgElementPtr& curve : curves)
+  {
+    SCOPED_TRACE(curve->isA()->name().c_str());
+    OdSmartPtr<OdDgAssocRegionItemReactor> first = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
+    OdSmartPtr<OdDgAssocRegionItemReactor> second = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
+    curve->addReactor(first.get());
+    curve->addReactor(second.get());
+    curve->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+    OdDgElement& base = *curve;
+    base.setGraphicsChangedFlag(false);
+    EXPECT_TRUE(first->isBoundaryChanged());
+    EXPECT_FALSE(second->isBoundaryChanged());
+    EXPECT_FALSE(base.getGraphicsChangedFlag());
+    EXPECT_EQ(curve->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+
+    // The close notice marks every graphic element's graphics changed for
+    // its next close: on a curve that arms the region as well.
+    first->setArmed(false);
+    base.notifyOnClose();
+    EXPECT_TRUE(first->isBoundaryChanged());
+    EXPECT_TRUE(base.getGraphicsChangedFlag());
+    EXPECT_EQ(curve->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+  }
+
+  // An edit of the curve marks both, so that the close reports it.
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  OdSmartPtr<OdDgAssocRegionItemReactor> item = OdRxObjectImpl<OdDgAssocRegionItemReactor>::createObject();
+  line->addReactor(item.get());
+  line->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, false);
+  static_cast<OdDgElement&>(*line).setGraphicsChangedFlag(false);
+  item->setArmed(false);
+  line->setEndPoint(OdGePoint3d(1, 2, 3));
+  EXPECT_TRUE(item->isBoundaryChanged());
+  EXPECT_TRUE(line->getGraphicsChangedFlag());
+  EXPECT_NE(line->recordFlags() & OdDgRecordFlags::kGraphicsChanged, 0);
+}

@@ -45,15 +45,39 @@ TEST(DgMeshRecords, PointCloudListAndGridIndicesAreCheckedWithTheirOwnCodes)
 
   EMeshHeader_TriangleList list;
   EMeshHeader_TriangleList::Item t{{OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(0, 0, 1)}};
-  list.addItem(t);
-  list.addItem(t);
-  EXPECT_OD_ERROR(list.deleteItem(2), eInvalidInput);
-  list.setCount(4);
-  ASSERT_EQ(list.getCount(), 4u);
-  EXPECT_EQ(list.getItem(1)[2], OdGePoint3d(0, 0, 1));
+  EXPECT_EQ(list.addTriangle(t), 0u);
+  EXPECT_EQ(list.addTriangle(t), 1u);
+  EXPECT_OD_ERROR(list.deleteTriangle(2), eInvalidInput);
+  EXPECT_OD_ERROR(list.getTriangle(2), eInvalidInput);
+  list.setTrianglesCount(4);
+  ASSERT_EQ(list.getTrianglesCount(), 4u);
+  EXPECT_EQ(list.getTriangle(1)[2], OdGePoint3d(0, 0, 1));
   for (int i = 2; i < 4; ++i)
-    for (const OdGePoint3d& p : list.getItem(static_cast<OdUInt32>(i)))
+    for (const OdGePoint3d& p : list.getTriangle(static_cast<OdUInt32>(i)))
       EXPECT_EQ(p, OdGePoint3d(0, 0, 0));
+  list.clearTriangles();
+  EXPECT_EQ(list.getTrianglesCount(), 0u);
+
+  // The quad list under its own names: removal moves the later quads down.
+  EMeshHeader_QuadList quads;
+  EMeshHeader_QuadList::Item a{{OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 1, 0), OdGePoint3d(1, 1, 0)}};
+  EMeshHeader_QuadList::Item b = a;
+  b[0] = OdGePoint3d(5, 5, 5);
+  EXPECT_EQ(quads.addQuad(a), 0u);
+  EXPECT_EQ(quads.addQuad(b), 1u);
+  quads.deleteQuad(0);
+  ASSERT_EQ(quads.getQuadsCount(), 1u);
+  EXPECT_EQ(quads.getQuad(0)[0], OdGePoint3d(5, 5, 5));
+  quads.setQuad(0, a);
+  EXPECT_EQ(quads.getQuad(0)[1], OdGePoint3d(2, 0, 0));
+  EXPECT_OD_ERROR(quads.setQuad(1, a), eInvalidInput);
+  quads.setQuadsCount(3);
+  EXPECT_EQ(quads.getQuad(2)[3], OdGePoint3d(0, 0, 0));
+  quads.clearQuads();
+  EXPECT_EQ(quads.getQuadsCount(), 0u);
+  // A copy of the record is a quad list again.
+  std::unique_ptr<EMeshHeader> copy(quads.clone());
+  EXPECT_NE(dynamic_cast<EMeshHeader_QuadList*>(copy.get()), nullptr);
 }
 
 TEST(DgMeshRecords, GridsKeepEveryRowAtTheColumnCount)

@@ -1342,3 +1342,69 @@ TEST_F(DgMultiline, TheExplodeCollectorJoinsTouchingSegmentsOfABucketAndAnswersF
   c.getCurrentSymbology(entry);
   EXPECT_EQ(entry.color, 7u);   // the current symbology stays
 }
+
+// A new multiline writes its three cap blocks all zero: weight 0 and level
+// 0, not the defaults a symbology value starts from (weight 1, level -1);
+// the z vector is the unit Z.
+TEST_F(DgMultiline, ANewMultilineWritesItsCapBlocksAllZero)
+{
+  OdSmartPtr<OdDgMultiline> ml = OdDgMultiline::createObject();
+  const OdDgMultilineSymbology fresh;
+  ASSERT_EQ(fresh.weight, 1u);
+  for (const OdDgMultilineSymbology& cap :
+       {ml->getOriginCapSymbology(), ml->getEndCapSymbology(), ml->getMiddleCapSymbology()})
+  {
+    EXPECT_EQ(cap.flags, 0u);
+    EXPECT_EQ(cap.lineStyle, 0u);
+    EXPECT_EQ(cap.weight, 0u);
+    EXPECT_EQ(cap.colorIndex, 0u);
+    EXPECT_EQ(cap.levelEntryId, 0u);
+  }
+  EXPECT_EQ(ml->getZVector(), OdGeVector3d::kZAxis);
+}
+
+// Profile lines and cap blocks hand out and take in only the named flag
+// bits (16 to 24 and 31; profile lines without the cap-only bits 19 to 21);
+// the other bits of a stored block stay with the record.
+TEST_F(DgMultiline, SymbologiesTransferOnlyTheirNamedFlagBits)
+{
+  const OdUInt32 capOnly = (1u << 19) | (1u << 20) | (1u << 21);
+  const OdUInt32 named = (1u << 16) | (1u << 18) | (1u << 22) | (1u << 24) | (1u << 31);
+  const OdUInt32 unnamed = (1u << 3) | (1u << 27);
+  OdDgMultilineData d = straight(10.0);
+  d.profiles[0].symbology.flags = named | capOnly | unnamed;
+  d.profiles[0].symbology.colorIndex = 7;
+  d.originCap.flags = named | capOnly | unnamed;
+  d.originCap.weight = 4;
+  OdDgElementPtr e = element(d);
+  OdDgMultiline* ml = dynamic_cast<OdDgMultiline*>(e.get());
+  ASSERT_TRUE(ml);
+
+  OdDgMultilineProfile p;
+  ASSERT_EQ(ml->getProfile(0, p), eOk);
+  EXPECT_EQ(p.symbology.flags, named);
+  EXPECT_EQ(p.symbology.colorIndex, 7u);
+  const OdDgMultilineSymbology cap = ml->getOriginCapSymbology();
+  EXPECT_EQ(cap.flags, named | capOnly);
+  EXPECT_EQ(cap.weight, 4u);
+
+  // Set back with other named bits: the unnamed stored bits stay.
+  ml->setOpenMode(kDgForWrite);
+  OdDgMultilineSymbology changed = cap;
+  changed.flags = (1u << 17) | (1u << 20) | (1u << 5);
+  changed.colorIndex = 3;
+  ASSERT_EQ(ml->setOriginCapSymbology(changed), eOk);
+  EXPECT_EQ(ml->data().originCap.flags, (1u << 17) | (1u << 20) | unnamed);
+  EXPECT_EQ(ml->data().originCap.colorIndex, 3u);
+  EXPECT_EQ(ml->getOriginCapSymbology().flags, (1u << 17) | (1u << 20));
+
+  // A new profile line keeps neither the cap-only bits nor unnamed ones.
+  OdDgMultilineProfile added;
+  added.distance = 2.0;
+  added.symbology.flags = named | capOnly | unnamed;
+  ml->addProfile(added);
+  const OdDgMultilineData after = ml->data();
+  ASSERT_EQ(after.profiles.size(), 3u);
+  EXPECT_EQ(after.profiles[2].symbology.flags, named);
+  EXPECT_EQ(after.profiles[0].symbology.flags, named | capOnly | unnamed);
+}

@@ -215,17 +215,17 @@ TEST_F(WorkingUnits, PlainFlagsAndSheetExtents)
 
 namespace
 {
-// A line that notes, as it is rescaled, whether its model says a change
-// into master units is under way.
+// A line that notes, as it takes its share of a change of units, whether
+// its model says a change into master units is under way.
 class ProbeLine : public OdDgLine3d
 {
 public:
   mutable std::vector<bool> marks;
-  OdResult subTransformBy(const OdGeMatrix3d& xform) override
+  OdResult applyModelUnitScale(double factor) override
   {
     OdDgModelPtr owner = OdDgModel::cast(ownerId().openObject().get());
     marks.push_back(!owner.isNull() && owner->isUnitChangeInProgress());
-    return OdDgLine3d::subTransformBy(xform);
+    return OdDgLine3d::applyModelUnitScale(factor);
   }
 };
 } // namespace

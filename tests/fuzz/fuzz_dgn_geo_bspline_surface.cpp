@@ -153,9 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     for (auto& l : loops)
       for (int k = in.byte() % 40; k > 0; --k)
         l.emplace_back(in.number(), in.number());
-    OdDgSurfaceTess::Rect rect{in.number(), in.number(), in.number(), in.number()};
-    OdDgSurfaceTess::Mesh mesh;
-    OdDgSurfaceTess::tessellateTrimmedSurface(loops, in.byte() & 1, rect, {0, 0, in.number(), 1, 1}, {0, 0, 1, 1},
+    NURBSTools2::Rect rect{in.number(), in.number(), in.number(), in.number()};
+    NURBSTools2::Mesh mesh;
+    NURBSTools2::tessellateTrimmedSurface(loops, in.byte() & 1, rect, {0, 0, in.number(), 1, 1}, {0, 0, 1, 1},
                                              in.byte() % 40, mesh);
   }
   catch (const OdError&)

@@ -202,7 +202,7 @@ void OdDgGroupedHoleItemReactor::modifiedGraphics(const OdDgElement* element)
     return;
   // Through the cell's own flag setter: a region the cell bounds is armed
   // by it, and so recalculates when the cell's change reaches it.
-  header->setGraphicsChangedFlag(true);
+  header->markGraphicsChanged(true);
   odDgDropGroupedHoleShell(*cell);
 }
 

@@ -511,7 +511,7 @@ void OdDgCellHeaderElement::appendMember(OdDgElement* element)
     if (dynamic_cast<const OdDgCellHeaderElement*>(owner.get()))
       throw OdError(eAlreadyInDb);
   }
-  setGraphicsChangedFlag(true);
+  markGraphicsChanged(true);
   if (!db)
   {
     // Kept until the cell joins a database; listed once.
@@ -561,6 +561,12 @@ void OdDgCellHeaderElement::setGraphicsChangedFlag(bool changed)
       region->setArmed(true);
       break;
     }
+  OdDgGraphicsElement::setGraphicsChangedFlag(changed);
+}
+
+void OdDgCellHeaderElement::markGraphicsChanged(bool changed)
+{
+  setGraphicsChangedFlag(changed);
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
 }
 

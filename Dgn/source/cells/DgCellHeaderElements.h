@@ -96,8 +96,13 @@ public:
   // bit leaves the reactors alone.
   OdResult setPropertyBit15(bool on) override;
   // Arms the first region reactor the cell carries, so that its region
-  // recalculates on the next graphics change, then sets the flag.
-  void setGraphicsChangedFlag(bool changed);
+  // recalculates on the next graphics change, then sets the element's
+  // flag. Reached also through the element base, by the notice at every
+  // close.
+  void setGraphicsChangedFlag(bool changed) override;
+  // A change of what the cell draws: the flag above, then the record's,
+  // which the close reports as a graphics change to the cell's reactors.
+  void markGraphicsChanged(bool changed);
   // The header keeps its own level, colour, style and weight; a cell
   // outside a database hands the database's defaults to its graphic members
   // outside a database when `children` is set (the hook). OdError

@@ -491,9 +491,10 @@ public:
   virtual void preWriteFields(OdDgFiler* filer) const;
   virtual void postReadFields(OdDgFiler* filer);
   // Set after each close-time notice of a graphic element; the next
-  // modified close reports graphicsChanged and clears it.
+  // modified close reports graphicsChanged and clears it. Kinds that others
+  // follow (a region's boundary curves) hear of each setting first.
   bool getGraphicsChangedFlag() const { return m_graphicsChangedFlag; }
-  void setGraphicsChangedFlag(bool on) { m_graphicsChangedFlag = on; }
+  virtual void setGraphicsChangedFlag(bool on) { m_graphicsChangedFlag = on; }
   // The transaction depths at which a whole undo image of the element was
   // last written and at which it last joined the transaction's list; -1
   // while neither happened since the element was opened.
@@ -735,6 +736,11 @@ public:
   // not a plain scaling (vertex breaks judged otherwise, values in model
   // units outside the geometry) answer their own.
   virtual OdResult applyModelUnitScale(double factor);
+  // The points that stand for the element's geometry within `deviation`,
+  // written into `points` (what it held is replaced); kinds with such
+  // points answer them and true. An element of no such kind answers false
+  // and leaves `points` as they were.
+  virtual bool getSamplePoints(OdGePoint3dArray& points, bool flag, double deviation) const;
   // After the element's geometry went through `xform`: what is measured
   // in model units follows the transform's scale in the element's plane
   // (the XY plane of 2D elements, the plane the kind reports for 3D ones).
@@ -1602,6 +1608,13 @@ protected:
   // A built geometry cache cell moves with the element, drawn meanwhile
   // with the element's line-style transform scale.
   void transformGeometryCacheCell(const OdGeMatrix3d& xform);
+  // A change of units of a kind that scales its own fields: `scaleFields`
+  // (the kind's coordinates and lengths times `factor`), then the sizes
+  // kept beside them as under the same scaling as a transform, and the
+  // stored range follows.
+  // eInvalidInput, nothing changed, for 0 or a factor that is not finite;
+  // a refusal of `scaleFields` is answered as it is, nothing else changed.
+  OdResult scaleOwnFields(double factor, const std::function<OdResult()>& scaleFields);
   // Rebuilds the record around own fields of another length: the head
   // stays, the linkage area follows the new fields unchanged
   // (DgBSplineSurfaceRecordBytes.cpp). eInvalidInput, nothing changed, when

@@ -315,6 +315,29 @@ OdResult OdDgElement::applyModelUnitScale(double factor)
   return transformBy(OdGeMatrix3d::scaling(factor));
 }
 
+OdResult OdDgElement::scaleOwnFields(double factor, const std::function<OdResult()>& scaleFields)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
+  OdGeVector3d normal;
+  const bool planar = getTransformPlaneNormal(normal);
+  const OdResult scaled = scaleFields();
+  if (scaled != eOk)
+    return scaled;
+  // The sizes beside the fields (patterns, widths, line-style scale,
+  // thickness) and a geometry cache cell change as under that scaling as a
+  // transform, as those of the vertex lists do in the same change of units:
+  // a drawing's lines and line strings keep one rule.
+  adaptToTransform(scaling, planar ? &normal : nullptr);
+  transformGeometryCacheCell(scaling);
+  afterTransformScale(scaling, planar ? &normal : nullptr);
+  refreshStoredRange();
+  return eOk;
+}
+
+bool OdDgElement::getSamplePoints(OdGePoint3dArray&, bool, double) const { return false; }
+
 OdResult OdDgElement::applyUnitScale(double factor, bool components)
 {
   if (factor == 0.0 || !std::isfinite(factor))

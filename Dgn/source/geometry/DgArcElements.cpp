@@ -236,7 +236,7 @@ bool OdDgArc2d::getNormal(OdGeVector3d& normal) const
 
 OdResult OdDgArc2d::scaleBy(double factor)
 {
-  return changeArc(*this, [factor](EArc& f) { f.scaleBy(factor); });
+  return scaleOwnFields(factor, [&] { return changeArc(*this, [factor](EArc& f) { f.scaleBy(factor); }); });
 }
 
 OdResult OdDgArc2d::transformRecord(const OdGeMatrix3d& xform)
@@ -462,7 +462,7 @@ bool OdDgArc3d::getStrokePoints(OdGePoint3dArray& points, double deviation) cons
 
 OdResult OdDgArc3d::scaleBy(double factor)
 {
-  return changeArc(*this, [factor](EArc& f) { f.scaleBy(factor); });
+  return scaleOwnFields(factor, [&] { return changeArc(*this, [factor](EArc& f) { f.scaleBy(factor); }); });
 }
 
 OdResult OdDgArc3d::transformRecord(const OdGeMatrix3d& xform)

@@ -55,8 +55,13 @@ public:
   // vanishing primary axis); always true.
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
   bool getNormal(OdGeVector3d& normal) const;
-  // Origin and axes times the factor.
+  // A change of units: origin and axes times the factor, then the sizes
+  // kept beside them as under that scaling as a transform; the stored
+  // range follows.
+  // eInvalidInput, nothing changed, for 0, a factor that is not finite or
+  // a record without the fields. The same for every conic kind and the cone.
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
   // The 3D arc of the same geometry in the XY plane (outside any database).
   OdDgElementPtr convertTo3d() const;
 
@@ -119,6 +124,7 @@ public:
   bool hasFields() const;
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
   // The 2D arc of the arc's projection onto XY, or a 2D line where the
   // projection is no ellipse (edge-on, tiny or huge). The element itself is
   // left as it was.
@@ -184,6 +190,7 @@ public:
     return true;
   }
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
   OdDgElementPtr convertTo3d() const;
 
   bool isClosed() const override { return true; }
@@ -238,6 +245,7 @@ public:
   // The cross product of the curve's axes; false when it vanishes.
   bool getNormal(OdGeVector3d& normal) const;
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
   // The 2D ellipse of the projection onto XY, or a 2D line where the
   // projection collapses; the element itself is left as it was.
   OdDgElementPtr convertTo2d() const;
@@ -307,6 +315,7 @@ public:
 
   bool hasFields() const;
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   // Adds 0x100 (regenerate on every draw) while the host of the cone's
   // database asks for both view-dependent cones and their regeneration.

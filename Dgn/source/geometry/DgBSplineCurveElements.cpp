@@ -253,7 +253,7 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     setPropertyBit15(on);                                                                                      \
     /* Only a 3D curve's region hears of the bit. */                                                           \
     if (is3d())                                                                                                \
-      setGraphicsChangedFlag(true);                                                                            \
+      notifyGeometryChange(true);                                                                            \
   }                                                                                                            \
   OdResult Class::setClosedFlag(bool closed)                                                                   \
   {                                                                                                            \
@@ -261,7 +261,7 @@ DG_BSPLINE_CONSTRUCT(OdDgBSplineCurve3d, 1)
     if (impl().isClosed() == closed)                                                                           \
       return eOk;                                                                                              \
     setModified(true);                                                                                         \
-    setGraphicsChangedFlag(true);                                                                              \
+    notifyGeometryChange(true);                                                                              \
     impl().invalidateDerivedData();                                                                            \
     const OdResult r = impl().setClosed(closed);                                                               \
     if (r == eOk)                                                                                              \
@@ -539,7 +539,7 @@ template <class Element> void setFitFlag(Element& e, OdDgBSplineCurveImpl& impl,
     return;
   // The 3D class marks no graphics change for the first fit flag.
   if (twoD || mask != OdDgBSplineCurveImpl::kFit1)
-    e.setGraphicsChangedFlag(true);
+    e.notifyGeometryChange(true);
   impl.setBit(mask, on);
   if (twoD && (mask == OdDgBSplineCurveImpl::kFit1 || (mask == OdDgBSplineCurveImpl::kFit3 && impl.isClosed())))
     impl.rebuildNurbsCache();
@@ -646,7 +646,7 @@ template <class Element> OdSmartPtr<typename BSplineExtension<Element>::type> bs
 template <class Element> void beginChangeOf(Element& e)
 {
   e.assertWriteEnabled();
-  e.setGraphicsChangedFlag(true);
+  e.notifyGeometryChange(true);
   e.impl().invalidateDerivedData();
   e.impl().invalidateDrawCaches();
 }
@@ -708,7 +708,7 @@ OdResult OdDgBSplineCurve3d::setFromOdGeCurve(const OdGeCurve3d& curve, const vo
   impl().invalidateDerivedData();
   const OdResult r = impl().setFromNurbCurve(&nurbs, true);
   setModified(true);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   if (r == eOk)
     impl().invalidateDrawCaches();
   return r;
@@ -743,7 +743,7 @@ OdResult OdDgBSplineCurve2d::setFromOdGeCurve(const OdGeCurve2d& curve, const Od
     return e.code();
   }
   setModified(true);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   impl().invalidateDerivedData();
   const OdResult r = impl().setFromNurbCurve2d(&nurbs, true);
   if (r == eOk)
@@ -774,7 +774,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
                                               bool keepOpenForm)
 {
   assertWriteEnabled();
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   impl().invalidateDerivedData();
   OdResult r;
   if (keepOpenForm || !curve.isClosed())
@@ -796,7 +796,7 @@ OdResult OdDgBSplineCurve3d::setFromNurbCurve(const OdGeNurbCurve3d& curve, cons
 OdResult OdDgBSplineCurve2d::setFromNurbCurve(const OdGeNurbCurve2d& curve, double, bool keepOpenForm)
 {
   assertWriteEnabled();
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   impl().invalidateDerivedData();
   const OdGeNurbCurve3d three = OdDgBSplineCurveImpl::nurbCurveFrom2d(curve, false);
   OdResult r;

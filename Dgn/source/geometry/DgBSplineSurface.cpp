@@ -1717,7 +1717,7 @@ void OdDgBSplineSurface::surfaceTextureCoordinates(const OdGeNurbSurface& surfac
 bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
 {
   const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
-  OdDgSurfaceTess::Rect rect;
+  NURBSTools2::Rect rect;
   if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return true;
   const OdDgDatabase* db = database();
@@ -1729,10 +1729,10 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
   }
   const std::vector<double> ku(c->uKnots().getPtr(), c->uKnots().getPtr() + c->numKnotsInU());
   const std::vector<double> kv(c->vKnots().getPtr(), c->vKnots().getPtr() + c->numKnotsInV());
-  OdDgSurfaceTess::Mesh mesh;
+  NURBSTools2::Mesh mesh;
   // The tessellation bounds whatever density the host asks for.
   const int density = host ? host->getSurfaceGridLines() : 10;
-  OdDgSurfaceTess::tessellateTrimmedSurface(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
+  NURBSTools2::tessellateTrimmedSurface(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
   if (mesh.vertices.empty() || mesh.faceList.empty())
     return true;
   std::vector<OdGePoint3d> points(mesh.vertices.size());
@@ -1858,14 +1858,14 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
                                             std::vector<std::vector<OdGePoint3d>>& boundaryPolylines) const
 {
   const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
-  OdDgSurfaceTess::Rect rect;
+  NURBSTools2::Rect rect;
   if (!c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
     return false;
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
   OdGeExtents2d box;
-  std::vector<OdDgSurfaceTess::TrimLoop> loops;
-  OdDgSurfaceTess::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  std::vector<NURBSTools2::TrimLoop> loops;
+  NURBSTools2::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
   // Loops in face-list order with their hole flags.
   std::vector<std::vector<OdGePoint2d>> polys;
   std::vector<bool> holes;
@@ -1889,7 +1889,7 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
   {
     std::vector<std::vector<OdGePoint2d>> merged;
     std::vector<bool> mergedHoles;
-    OdDgSurfaceTess::normaliseLoops(polys, merged, mergedHoles);
+    NURBSTools2::normaliseLoops(polys, merged, mergedHoles);
     if (!merged.empty())
     {
       contours = merged.size();
@@ -1906,8 +1906,8 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
       outlines.push_back(i);
   OdUInt32 w[9];
   getHeaderWords(w);
-  const OdUInt32 nV = w[kVRules] >= 2 ? std::min<OdUInt32>(w[kVRules] - 2, OdDgSurfaceTess::kMaxGridLines) : 0;
-  const OdUInt32 nU = w[kURules] >= 2 ? std::min<OdUInt32>(w[kURules] - 2, OdDgSurfaceTess::kMaxGridLines) : 0;
+  const OdUInt32 nV = w[kVRules] >= 2 ? std::min<OdUInt32>(w[kVRules] - 2, NURBSTools2::kMaxGridLines) : 0;
+  const OdUInt32 nU = w[kURules] >= 2 ? std::min<OdUInt32>(w[kURules] - 2, NURBSTools2::kMaxGridLines) : 0;
   if (!box.isValidExtents())
     return true;
   try
@@ -1962,7 +1962,7 @@ void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double va
 {
   for (std::vector<OdGePoint2d>& poly : polylines)
   {
-    if (poly.size() < 2 || poly.size() > OdDgSurfaceTess::kMaxLoopPoints)
+    if (poly.size() < 2 || poly.size() > NURBSTools2::kMaxLoopPoints)
       continue;
     std::vector<OdGePoint2d> out;
     out.reserve(poly.size() + 4);
@@ -1981,21 +1981,6 @@ void insertCrossings(std::vector<std::vector<OdGePoint2d>>& polylines, double va
     }
     out.push_back(poly.back());
     poly.swap(out);
-  }
-}
-
-// The inside pieces of every rule line of one family (constant u when
-// `byU`), one list per line, even when empty; each line's crossings join
-// the loop polylines as vertices, so later lines and the boundary drawing
-// pass through them.
-void clipLinesByLoops(std::vector<std::vector<OdGePoint2d>>& polylines, const std::vector<double>& values,
-                      std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU)
-{
-  for (double value : values)
-  {
-    segmentLists.emplace_back();
-    OdDgSurfaceTess::clipLineByLoops(polylines, value, byU, segmentLists.back());
-    insertCrossings(polylines, value, byU);
   }
 }
 
@@ -2018,30 +2003,51 @@ std::vector<double> repeatedKnotsAlong(const OdGeNurbSurface& surface, bool byU)
   return splits;
 }
 
-// Splits every piece of a rule line that spans one of the knots, so that no
-// drawn piece crosses a repeated knot.
-void splitSegmentsAtKnots(const std::vector<double>& knots, std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces,
-                          bool byU)
+} // namespace
+
+namespace NURBSTools2
 {
-  for (double t : knots)
+// The inside pieces of every rule line of one family (constant u when
+// `byU`), one list per line, even when empty; each line's crossings join
+// the loop polylines as vertices, so later lines and the boundary drawing
+// pass through them.
+void clipLinesByLoops(std::vector<std::vector<OdGePoint2d>>& polylines, const std::vector<double>& values,
+                      std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU)
+{
+  for (double value : values)
   {
-    std::vector<std::pair<OdGePoint2d, OdGePoint2d>> out;
-    out.reserve(pieces.size() + 1);
-    for (const auto& piece : pieces)
-    {
-      const double a = byU ? piece.first.y : piece.first.x;
-      const double b = byU ? piece.second.y : piece.second.x;
-      if (!(a < t && t < b))
-      {
-        out.push_back(piece);
-        continue;
-      }
-      const OdGePoint2d mid = byU ? OdGePoint2d(piece.first.x, t) : OdGePoint2d(t, piece.first.y);
-      out.emplace_back(piece.first, mid);
-      out.emplace_back(mid, piece.second);
-    }
-    pieces.swap(out);
+    segmentLists.emplace_back();
+    NURBSTools2::clipLineByLoops(polylines, value, byU, segmentLists.back());
+    insertCrossings(polylines, value, byU);
   }
+}
+
+// Splits every piece of every rule line that spans one of the repeated
+// knots, so that no drawn piece crosses one.
+void splitSegmentsAtKnots(const OdGeNurbSurface& surface,
+                          std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU)
+{
+  const std::vector<double> knots = repeatedKnotsAlong(surface, byU);
+  for (std::vector<std::pair<OdGePoint2d, OdGePoint2d>>& pieces : segmentLists)
+    for (double t : knots)
+    {
+      std::vector<std::pair<OdGePoint2d, OdGePoint2d>> out;
+      out.reserve(pieces.size() + 1);
+      for (const auto& piece : pieces)
+      {
+        const double a = byU ? piece.first.y : piece.first.x;
+        const double b = byU ? piece.second.y : piece.second.x;
+        if (!(a < t && t < b))
+        {
+          out.push_back(piece);
+          continue;
+        }
+        const OdGePoint2d mid = byU ? OdGePoint2d(piece.first.x, t) : OdGePoint2d(t, piece.first.y);
+        out.emplace_back(piece.first, mid);
+        out.emplace_back(mid, piece.second);
+      }
+      pieces.swap(out);
+    }
 }
 
 // A trimming loop drawn on the surface: 100 surface points per edge longer
@@ -2064,19 +2070,18 @@ void drawBoundaryCurve(const std::vector<OdGePoint2d>& poly, const OdGeNurbSurfa
   if (points.size() > 2)
     wd->geometry().polyline(static_cast<OdInt32>(points.size()), points.data());
 }
-} // namespace
 
-void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
+void drawTrimmedSurfaceWireframe(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs, const Rect& rect,
+                                 OdGiWorldDraw* wd)
 {
-  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
-  OdDgSurfaceTess::Rect rect;
-  if (!wd || !c || !getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+  const OdGeNurbSurface* c = &nurbs;
+  if (!wd)
     return;
   std::vector<OdGePoint3d> vertices;
   std::vector<OdInt32> faces;
   OdGeExtents2d box;
-  std::vector<OdDgSurfaceTess::TrimLoop> loops;
-  OdDgSurfaceTess::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  std::vector<TrimLoop> loops;
+  collectTrimLoops(surface.state().loops, surface.getTrimInsideFlag(), rect, vertices, faces, box, loops);
   std::vector<std::vector<OdGePoint2d>> polys;
   for (std::size_t at = 0; at < faces.size();)
   {
@@ -2091,7 +2096,7 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
   {
     std::vector<std::vector<OdGePoint2d>> merged;
     std::vector<bool> holes;
-    OdDgSurfaceTess::normaliseLoops(polys, merged, holes);
+    NURBSTools2::normaliseLoops(polys, merged, holes);
     if (!merged.empty())
     {
       polys.swap(merged);
@@ -2106,10 +2111,11 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
   for (auto& p : polys)
     if (!p.empty() && p.back().distanceTo(p.front()) > 1e-10)
       p.push_back(p.front());
-  OdUInt32 w[9];
-  getHeaderWords(w);
-  const OdInt64 nV = std::min<OdInt64>(OdInt64(w[kVRules]) - 2, OdDgSurfaceTess::kMaxGridLines);
-  const OdInt64 nU = std::min<OdInt64>(OdInt64(w[kURules]) - 2, OdDgSurfaceTess::kMaxGridLines);
+  OdUInt32 rulesU = 0, rulesV = 0;
+  surface.getNumberOfRuleLinesU(rulesU);
+  surface.getNumberOfRuleLinesV(rulesV);
+  const OdInt64 nV = std::min<OdInt64>(OdInt64(rulesV) - 2, kMaxGridLines);
+  const OdInt64 nU = std::min<OdInt64>(OdInt64(rulesU) - 2, kMaxGridLines);
   try
   {
     for (int family = 0; family < 2; ++family)
@@ -2118,7 +2124,6 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
       const OdInt64 n = byU ? nV : nU;
       const double lo = byU ? box.minPoint().x : box.minPoint().y;
       const double hi = byU ? box.maxPoint().x : box.maxPoint().y;
-      const std::vector<double> splits = repeatedKnotsAlong(*c, byU);
       std::vector<double> values;
       for (OdInt64 i = 1; i <= n; ++i)
         values.push_back(lo + i * (hi - lo) / (n + 1));
@@ -2150,10 +2155,11 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
                                                    : piece.second.x > piece.first.x);
                                     }),
                      pieces.end());
-        splitSegmentsAtKnots(splits, pieces, byU);
+      }
+      splitSegmentsAtKnots(*c, segmentLists, byU);
+      for (const auto& pieces : segmentLists)
         for (const auto& piece : pieces)
           drawSurfaceIsoSegment(piece.first, piece.second, *c, byU, wd);
-      }
     }
     for (const auto& poly : polys)
       drawBoundaryCurve(poly, *c, wd);
@@ -2161,6 +2167,15 @@ void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
   catch (const OdError&)
   {
   }
+}
+} // namespace NURBSTools2
+
+void OdDgBSplineSurface::drawTrimmedSurfaceWireframe(OdGiWorldDraw* wd) const
+{
+  const OdGeNurbSurface* c = OdDgBSplineSurfaceImpl(*this).getNurbsCache();
+  NURBSTools2::Rect rect;
+  if (wd && c && getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax))
+    NURBSTools2::drawTrimmedSurfaceWireframe(*this, *c, rect, wd);
 }
 
 namespace

@@ -288,7 +288,7 @@ bool addLoop(const OdGeNurbSurface& s, Loop loop, OdDgBrepBuilderInitialData& da
 }
 } // namespace
 
-void OdDgSurfaceTess::collectBoundaryLoops(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs,
+void NURBSTools2::collectBoundaryLoops(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs,
                                            bool& rectangleUsed, std::vector<std::vector<OdGePoint2d>>& loops)
 {
   OdGeInterval iu(1e-12), iv(1e-12);
@@ -352,11 +352,11 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilde
 
   std::vector<std::vector<OdGePoint2d>> gathered;
   bool rectangleUsed = false;
-  OdDgSurfaceTess::collectBoundaryLoops(*surface, copy, rectangleUsed, gathered);
+  NURBSTools2::collectBoundaryLoops(*surface, copy, rectangleUsed, gathered);
   std::vector<Loop> loops;
   std::vector<std::vector<OdGePoint2d>> contours;
   std::vector<bool> holes;
-  OdDgSurfaceTess::normaliseLoops(gathered, contours, holes);
+  NURBSTools2::normaliseLoops(gathered, contours, holes);
   if (!contours.empty())
   {
     // Each outline followed by the holes that lie in it (the smallest
@@ -374,7 +374,7 @@ bool odDgBSplineSurfaceBrepBuilderData(const OdRxObject* element, OdDgBrepBuilde
         continue;
       std::size_t best = contours.size();
       for (std::size_t o = 0; o < contours.size(); ++o)
-        if (!holes[o] && OdDgSurfaceTess::isPointInLoop(contours[h][0], contours[o]) &&
+        if (!holes[o] && NURBSTools2::isPointInLoop(contours[h][0], contours[o]) &&
             (best == contours.size() || area(contours[o]) < area(contours[best])))
           best = o;
       if (best < contours.size())

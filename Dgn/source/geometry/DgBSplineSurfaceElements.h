@@ -14,6 +14,7 @@
 #include "elements/DgEditorServices.h"
 // The header whose pieces DgnStore components are.
 #include "geometry/DgDgnStoreHeader.h"
+#include "geometry/DgSurfaceTess.h"
 
 class OdStreamBuf;
 
@@ -331,6 +332,8 @@ protected:
 
 private:
   friend class OdDgBSplineSurfaceImpl;
+  friend void NURBSTools2::drawTrimmedSurfaceWireframe(const OdDgBSplineSurface&, const OdGeNurbSurface&,
+                                                       const NURBSTools2::Rect&, OdGiWorldDraw*);
   // Lends the material's mapper to the drawing through `mapperScope` and
   // fills one coordinate per parameter point; nothing (coords empty)
   // without a mapped material, outside a model or when the material gives

@@ -433,7 +433,7 @@ void OdDgComplexCurve::add(OdDgGraphicsElement* element)
   assertWriteEnabled(false, true);
   // Through the curve's own mark, so that a region bounded by the chain
   // learns of the new member.
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   appendMember(element);
   membersChanged();
 }
@@ -590,7 +590,7 @@ OdDgElementPtr OdDgComplexCurve::getSegmentElement(OdUInt32 index, bool skipEras
 void OdDgComplexCurve::setSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
   if (index >= segs.size() || !element)
     return;
@@ -605,7 +605,7 @@ void OdDgComplexCurve::setSegmentElement(OdUInt32 index, OdDgGraphicsElement* el
 void OdDgComplexCurve::insertSegmentElement(OdUInt32 index, OdDgGraphicsElement* element, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   if (!element)
     return;
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
@@ -617,7 +617,7 @@ void OdDgComplexCurve::insertSegmentElement(OdUInt32 index, OdDgGraphicsElement*
 void OdDgComplexCurve::removeSegmentElement(OdUInt32 index, bool skipErased)
 {
   assertWriteEnabled(true, true);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   const OdDgComplexCurveSegmentArray segs = getSegments(skipErased);
   if (index >= segs.size() || segs[index].isGap())
     return;

@@ -226,7 +226,7 @@ void OdDgComplexCurveItemReactor::modified(const OdDgElement* member)
     if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(above.get()))
     {
       OpenForWrite openCell(cell);
-      cell->setGraphicsChangedFlag(true);
+      cell->markGraphicsChanged(true);
       odDgDropGroupedHoleShell(*cell);
     }
   }

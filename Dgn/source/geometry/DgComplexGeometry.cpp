@@ -17,11 +17,19 @@
 #include "OdGeEllipArc2d.h"
 #include "OdGeEllipArc3d.h"
 #include "OdGeInterval.h"
+#include "OdGeKnotVector.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdGeNurbCurve2d.h"
+#include "OdGePolyline2d.h"
+#include "OdGeCircArc3d.h"
+#include "OdGeCircArc2d.h"
 #include "OdGeLineSeg2d.h"
 #include "OdGeLineSeg3d.h"
 #include "OdGeMatrix3d.h"
 #include "OdGePolyline3d.h"
 #include "geometry/DgComplexElements.h"
+#include "geometry/DgCurveElement.h"
+#include "elements/DgGraphicsElementPE.h"
 
 using namespace OdDgChainSupport;
 
@@ -187,6 +195,43 @@ OdGeCurve3d* MemberCurve::kitCurve3d() const
     {
       return nullptr;
     }
+  }
+  // Circles, polylines and NURBS curves keep their exact form in 3D.
+  try
+  {
+    if (owned->type() == OdGe::kCircArc2d)
+    {
+      const OdGeCircArc2d& a = static_cast<const OdGeCircArc2d&>(*owned);
+      return new OdGeCircArc3d(lift(a.center()), a.isClockWise() ? -OdGeVector3d::kZAxis : OdGeVector3d::kZAxis,
+                               OdGeVector3d(a.refVec().x, a.refVec().y, 0.0), a.radius(), a.startAng(), a.endAng());
+    }
+    if (owned->type() == OdGe::kPolyline2d)
+    {
+      const OdGePolyline2d& line = static_cast<const OdGePolyline2d&>(*owned);
+      OdGePoint3dArray pts;
+      for (int i = 0; i < line.numFitPoints(); ++i)
+        pts.append(lift(line.fitPointAt(i)));
+      return new OdGePolyline3d(pts);
+    }
+    if (owned->type() == OdGe::kNurbCurve2d)
+    {
+      const OdGeNurbCurve2d& n = static_cast<const OdGeNurbCurve2d&>(*owned);
+      int degree = 0;
+      bool rational = false, periodic = false;
+      OdGeKnotVector knots;
+      OdGePoint2dArray poles2;
+      OdGeDoubleArray weights;
+      n.getDefinitionData(degree, rational, periodic, knots, poles2, weights);
+      OdGePoint3dArray poles;
+      for (const OdGePoint2d& p : poles2)
+        poles.append(lift(p));
+      return rational ? new OdGeNurbCurve3d(degree, knots, poles, weights, periodic)
+                      : new OdGeNurbCurve3d(degree, knots, poles, periodic);
+    }
+  }
+  catch (const OdError&)
+  {
+    return nullptr;
   }
   OdGeInterval iv;
   owned->getInterval(iv);
@@ -1060,8 +1105,19 @@ OdResult OdDgComplexCurve::setFromOdGeCurve(const OdGeCurve3d& curve, const void
     const std::shared_ptr<OdGeCurve3d>& piece = list[i];
     if (!piece)
       continue;
-    OdDgElementPtr e = odDgCreateCurveElementFromKit(*piece, get3dFlag());
-    if (e.get())
+    // Each piece becomes the curve element of its kind (a closed arc an
+    // ellipse, a nested composite a complex string); a 2D chain takes the
+    // element's 2D twin. A piece no element stands for is skipped.
+    OdDgCurveElement3dPtr element;
+    if (OdDgCurveElement3d::createFromOdGeCurve(*piece, element) != eOk || element.isNull())
+      continue;
+    OdDgElementPtr e(element.get());
+    if (!get3dFlag())
+    {
+      OdDg2d3dConversionGraphicsElementPEPtr pe = OdDg2d3dConversionGraphicsElementPE::cast(e.get());
+      e = pe.isNull() ? OdDgElementPtr() : pe->convertTo2d(e.get());
+    }
+    if (e.get() && OdDgGraphicsElement::cast(e.get()).get())
       made.push_back(e);
   }
   for (const Member& m : memberList(true))

@@ -263,9 +263,12 @@ bool OdDgConeBrepBuilderInitialDataPE::getBrepBuilderInitialData(const OdDgEleme
   OdDgArcGeometry::quaternionRows(cone->getRotation(), x, y, z);
   const OdGePoint3d c1 = cone->getCenter1(), c2 = cone->getCenter2();
   OdGeVector3d axis = c2 - c1;
-  // A rotation of four zeros has no axis: refused like a cone without one.
-  if (axis.isZeroLength() || z.isZeroLength())
+  if (axis.isZeroLength())
     return false;
+  // A rotation of four zeros gives no local Z to normalise: bad input, not
+  // a cone that has no form.
+  if (z.isZeroLength() || !std::isfinite(z.x) || !std::isfinite(z.y) || !std::isfinite(z.z))
+    throw OdError(eInvalidInput);
   z.normalize();
   axis.normalize();
   if (z.isPerpendicularTo(axis))

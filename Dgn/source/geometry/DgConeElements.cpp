@@ -22,6 +22,7 @@
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
 #include "elements/DgOwnRecordElements.h"
+#include "linkages/DgGeometryUtils.h"
 
 using namespace OdDgArcGeometry;
 
@@ -121,19 +122,12 @@ void drawConeDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
     traits.setFillType(saved);
 }
 
-// The normal of a planar quadrilateral (Newell's method).
-OdGeVector3d quadNormal(const OdGePoint3d* q)
+// The normal of a side quadrilateral of the cone, its sign as its corners
+// run: the plane through its first long edge and the first corner off it,
+// both judged against the drawing's deviation.
+OdGeVector3d quadNormal(const OdGePoint3d* q, double deviation)
 {
-  OdGeVector3d n;
-  for (int i = 0; i < 4; ++i)
-  {
-    const OdGePoint3d& p = q[i];
-    const OdGePoint3d& s = q[(i + 1) % 4];
-    n.x += (p.y - s.y) * (p.z + s.z);
-    n.y += (p.z - s.z) * (p.x + s.x);
-    n.z += (p.x - s.x) * (p.y + s.y);
-  }
-  return n;
+  return computePointListNormal(std::vector<OdGePoint3d>(q, q + 4), true, deviation, deviation);
 }
 } // namespace
 
@@ -180,7 +174,7 @@ void OdDgCone::getFurtherWords(OdUInt16 words[3]) const
 
 OdResult OdDgCone::scaleBy(double factor)
 {
-  return changeCone(*this, [factor](ECone& f) { f.scaleBy(factor); });
+  return scaleOwnFields(factor, [&] { return changeCone(*this, [factor](ECone& f) { f.scaleBy(factor); }); });
 }
 
 OdResult OdDgCone::transformRecord(const OdGeMatrix3d& xform)
@@ -433,14 +427,14 @@ void OdDgCone::subViewportDraw(OdGiViewportDraw* vd) const
   nw.normalize();
   if (std::fabs(r1 - r2) > kZero)
   {
-    const unsigned count =
-        odDgConeSegments(std::max(r1, r2), scaledDeviation(*vd, kOdGiMaxDevForCircle, c1, geom), vd->regenType(), true);
+    const double deviation = scaledDeviation(*vd, kOdGiMaxDevForCircle, c1, geom);
+    const unsigned count = odDgConeSegments(std::max(r1, r2), deviation, vd->regenType(), true);
     std::vector<OdGePoint3d> q, t;
     circlePoints(c1, r1, b, c, count, q);
     circlePoints(c2, r2, b, c, count, t);
     auto angleAt = [&](unsigned i, unsigned j) {
       const OdGePoint3d quad[4] = {t[i], q[i], q[j], t[j]};
-      const OdGeVector3d qn = quadNormal(quad);
+      const OdGeVector3d qn = quadNormal(quad, deviation);
       return qn.isZeroLength() ? OdHalfPI : v.angleTo(qn);
     };
     double a0 = angleAt(count - 1, 0);

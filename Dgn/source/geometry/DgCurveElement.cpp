@@ -287,11 +287,15 @@ OdResult OdDgCurveElement2d::setFromOdGeCurve(const OdGeCurve2d&, const OdGeTol&
 
 void OdDgCurveElement2d::notifyGeometryChange(bool changed)
 {
-  tellRegion(*this);
+  setGraphicsChangedFlag(changed);
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
 }
 
-void OdDgCurveElement2d::setGraphicsChangedFlag(bool changed) { notifyGeometryChange(changed); }
+void OdDgCurveElement2d::setGraphicsChangedFlag(bool changed)
+{
+  tellRegion(*this);
+  OdDgGraphicsElement::setGraphicsChangedFlag(changed);
+}
 
 OdResult OdDgCurveElement2d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
 {
@@ -436,11 +440,15 @@ OdResult OdDgCurveElement3d::setFromOdGeCurve(const OdGeCurve3d&, const void*, c
 
 void OdDgCurveElement3d::notifyGeometryChange(bool changed)
 {
-  tellRegion(*this);
+  setGraphicsChangedFlag(changed);
   setRecordFlags(OdDgRecordFlags::kGraphicsChanged, changed);
 }
 
-void OdDgCurveElement3d::setGraphicsChangedFlag(bool changed) { notifyGeometryChange(changed); }
+void OdDgCurveElement3d::setGraphicsChangedFlag(bool changed)
+{
+  tellRegion(*this);
+  OdDgGraphicsElement::setGraphicsChangedFlag(changed);
+}
 
 OdResult OdDgCurveElement3d::takeTwinOf(const OdDgElement& source, const std::vector<OdUInt8>& fields)
 {

@@ -93,11 +93,16 @@ public:
   virtual OdResult getOdGeCurve(OdGeCurve2d*& curve, const OdGeTol& tol = OdGeGlobals::tolerance) const;
   virtual OdResult setFromOdGeCurve(const OdGeCurve2d& curve, const OdGeTol& tol = OdGeGlobals::tolerance);
 
-  // Tells an associative region that uses the element as a boundary, then
-  // marks the graphics changed (or not).
+  // A change of the curve's geometry (or its undoing): the element's
+  // graphics-changed flag through setGraphicsChangedFlag, then the
+  // record's, which the close reports as a graphics change to the
+  // element's reactors (a region's among them).
   void notifyGeometryChange(bool changed);
-  // The element base's change hook on a curve is the same notice.
-  virtual void setGraphicsChangedFlag(bool changed);
+  // Arms the first associative region reactor the curve carries, so that
+  // the region computes itself again on the next graphics change, then
+  // sets the element's flag. Reached also through the element base, by the
+  // notice at every close.
+  void setGraphicsChangedFlag(bool changed) override;
 
   // The DGN element matching the kind of a geometry-library curve, set from
   // it. eNotImplementedYet, `result` untouched, for a kind without one; the
@@ -163,10 +168,9 @@ public:
   virtual OdResult setFromOdGeCurve(const OdGeCurve3d& curve, const void* hint = nullptr,
                                     const OdGeTol& tol = OdGeGlobals::tolerance);
 
-  // Tells an associative region that uses the element as a boundary, then
-  // marks the graphics changed (or not).
+  // As the 2D curve's.
   void notifyGeometryChange(bool changed);
-  virtual void setGraphicsChangedFlag(bool changed);
+  void setGraphicsChangedFlag(bool changed) override;
 
   static OdResult createFromOdGeCurve(const OdGeCurve3d& curve, OdDgCurveElement3dPtr& result,
                                       const void* hint = nullptr, const OdGeTol& tol = OdGeGlobals::tolerance);

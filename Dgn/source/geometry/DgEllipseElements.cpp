@@ -52,7 +52,7 @@ OdResult changeEllipse(OdDgElement& e, const std::function<void(EEllipse&)>& cha
 template <class Ellipse> OdResult setEllipse(Ellipse& ellipse, const std::function<void(EEllipse&)>& change)
 {
   ellipse.assertWriteEnabled();
-  ellipse.setGraphicsChangedFlag(true);
+  ellipse.notifyGeometryChange(true);
   return changeEllipse(ellipse, change);
 }
 
@@ -245,7 +245,8 @@ bool OdDgEllipse2d::getStrokePoints(OdGePoint3dArray& points, double deviation) 
 
 OdResult OdDgEllipse2d::scaleBy(double factor)
 {
-  return changeEllipse(*this, [factor](EEllipse& f) { f.scaleBy(factor); });
+  return scaleOwnFields(factor,
+                        [&] { return changeEllipse(*this, [factor](EEllipse& f) { f.scaleBy(factor); }); });
 }
 
 OdResult OdDgEllipse2d::transformRecord(const OdGeMatrix3d& xform)
@@ -479,7 +480,8 @@ bool OdDgEllipse3d::getNormal(OdGeVector3d& normal) const
 
 OdResult OdDgEllipse3d::scaleBy(double factor)
 {
-  return changeEllipse(*this, [factor](EEllipse& f) { f.scaleBy(factor); });
+  return scaleOwnFields(factor,
+                        [&] { return changeEllipse(*this, [factor](EEllipse& f) { f.scaleBy(factor); }); });
 }
 
 OdResult OdDgEllipse3d::transformRecord(const OdGeMatrix3d& xform)

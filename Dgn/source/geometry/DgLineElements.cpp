@@ -57,6 +57,19 @@ bool tryReadLine(const OdDgElement& e, bool threeD, OdDgLineRecord& r)
   return r.read(e);
 }
 
+// The own fields with every coordinate of both points times `factor`;
+// false for a record that cannot hold the points.
+bool scaledLineFields(const OdDgElement& line, bool threeD, double factor, std::vector<OdUInt8>& fields)
+{
+  OdDgLineRecord r(threeD);
+  if (!r.read(line))
+    return false;
+  for (OdGePoint3d* p : {&r.start, &r.end})
+    p->set(p->x * factor, p->y * factor, threeD ? p->z * factor : 0.0);
+  fields = r.toBytes();
+  return true;
+}
+
 OdUInt32 infiniteKind(const OdDgElement& e)
 {
   const std::vector<const OdDgLinkageBytes*> found = e.linkages().linkages(kInfiniteLineLinkage);
@@ -164,7 +177,7 @@ void OdDgLine2d::changeLine(const std::function<void(OdDgLineRecord&)>& change)
   const OdResult res = storeOwnFields(r.toBytes());
   if (res != eOk)
     throw OdError(res);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
 }
 OdGePoint2d OdDgLine2d::getStartPoint() const
 {
@@ -337,6 +350,22 @@ OdResult OdDgLine2d::transformRecord(const OdGeMatrix3d& xform)
   });
   return eOk;
 }
+bool OdDgLine2d::getSamplePoints(OdGePoint3dArray& points, bool, double) const
+{
+  const OdDgLineRecord r = lineRecord();
+  points.resize(2);
+  points[0].set(r.start.x, r.start.y, 0.0);
+  points[1].set(r.end.x, r.end.y, 0.0);
+  return true;
+}
+OdResult OdDgLine2d::scaleBy(double factor)
+{
+  return scaleOwnFields(factor, [&] {
+    assertWriteEnabled();
+    std::vector<OdUInt8> fields;
+    return scaledLineFields(*this, false, factor, fields) ? storeOwnFields(fields) : eInvalidInput;
+  });
+}
 OdDgElementPtr OdDgLine2d::convertTo3d() const
 {
   OdDgLineRecord r = lineRecord();
@@ -362,7 +391,7 @@ void OdDgLine3d::changeLine(const std::function<void(OdDgLineRecord&)>& change)
   const OdResult res = storeOwnFields(r.toBytes());
   if (res != eOk)
     throw OdError(res);
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
 }
 OdGePoint3d OdDgLine3d::getStartPoint() const { return lineRecord().start; }
 OdGePoint3d OdDgLine3d::getEndPoint() const { return lineRecord().end; }
@@ -389,6 +418,22 @@ OdResult OdDgLine3d::setVertexAt(OdUInt32 index, const OdGePoint3d& point)
   else
     setEndPoint(point);
   return eOk;
+}
+bool OdDgLine3d::getSamplePoints(OdGePoint3dArray& points, bool, double) const
+{
+  const OdDgLineRecord r = lineRecord();
+  points.resize(2);
+  points[0] = r.start;
+  points[1] = r.end;
+  return true;
+}
+OdResult OdDgLine3d::scaleBy(double factor)
+{
+  return scaleOwnFields(factor, [&] {
+    assertWriteEnabled();
+    std::vector<OdUInt8> fields;
+    return scaledLineFields(*this, true, factor, fields) ? storeOwnFields(fields) : eInvalidInput;
+  });
 }
 OdUInt32 OdDgLine3d::getInfiniteLineType() const { return infiniteKind(*this); }
 void OdDgLine3d::setInfiniteLineType(const OdUInt32& kind)

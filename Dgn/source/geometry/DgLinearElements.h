@@ -52,6 +52,20 @@ public:
   OdUInt32 getVerticesCount() const { return 2; }
   OdGePoint2d getVertexAt(OdUInt32 index) const;
   void setVertexAt(OdUInt32 index, const OdGePoint2d& point);
+  // Two vertex edits a line cannot take: eNotImplementedYet, nothing
+  // changed.
+  OdResult unsupportedVertexOperation1() { return eNotImplementedYet; }
+  OdResult unsupportedVertexOperation2() { return eNotImplementedYet; }
+  // `points` made exactly the start and the end point (z 0); the flag and
+  // the deviation, which curved kinds use, change nothing. True.
+  bool getSamplePoints(OdGePoint3dArray& points, bool flag, double deviation) const override;
+  // A change of units: both points times `factor`, then the sizes kept
+  // beside them as under that scaling as a transform; the stored range
+  // follows. eInvalidInput,
+  // nothing changed, for 0, a factor that is not finite or a record too
+  // short to hold the points.
+  OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   using OdDgCurveElement2d::getEndPoint;
   using OdDgCurveElement2d::getStartPoint;
@@ -112,6 +126,12 @@ public:
   OdUInt32 getVerticesCount() const { return 2; }
   OdGePoint3d getVertexAt(OdUInt32 index) const;
   OdResult setVertexAt(OdUInt32 index, const OdGePoint3d& point);
+  // As the 2D line's.
+  OdResult unsupportedVertexOperation1() { return eNotImplementedYet; }
+  OdResult unsupportedVertexOperation2() { return eNotImplementedYet; }
+  bool getSamplePoints(OdGePoint3dArray& points, bool flag, double deviation) const override;
+  OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   using OdDgCurveElement3d::getEndPoint;
   using OdDgCurveElement3d::getStartPoint;

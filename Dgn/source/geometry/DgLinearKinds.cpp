@@ -1426,7 +1426,7 @@ OdResult OdDgCurve3d::setFromGeCurve(const OdGeCurve3d& curve, const OdGeTol&)
   assertWriteEnabled();
   if (curve.type() != OdGe::kNurbCurve3d)
     return eWrongObjectType;
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   const OdGeNurbCurve3d& given = static_cast<const OdGeNurbCurve3d&>(curve);
   OdGePoint3dArray fitArr;
   OdGeTol fitTol(1e-10);
@@ -1460,7 +1460,7 @@ OdResult OdDgCurve2d::setFromGeCurve(const OdGeCurve2d& curve, const OdGeTol&)
   assertWriteEnabled();
   if (curve.type() != OdGe::kNurbCurve2d)
     return eWrongObjectType;
-  setGraphicsChangedFlag(true);
+  notifyGeometryChange(true);
   const OdGeNurbCurve2d& given = static_cast<const OdGeNurbCurve2d&>(curve);
   OdGePoint2dArray fitArr;
   OdGeTol fitTol(1e-10);

@@ -665,18 +665,18 @@ OdDgMeshTriangleList::OdDgMeshTriangleList()
   initMesh(new EMeshHeader_TriangleList());
 }
 
-OdUInt32 OdDgMeshTriangleList::getTrianglesCount() const { return record<EMeshHeader_TriangleList>().getCount(); }
-void OdDgMeshTriangleList::setTrianglesCount(OdUInt32 count) { recordW<EMeshHeader_TriangleList>().setCount(count); }
-void OdDgMeshTriangleList::deleteTriangle(OdUInt32 index) { recordW<EMeshHeader_TriangleList>().deleteItem(index); }
-void OdDgMeshTriangleList::clearTriangles() { recordW<EMeshHeader_TriangleList>().clear(); }
-OdUInt32 OdDgMeshTriangleList::addTriangle(const Triangle& t) { return recordW<EMeshHeader_TriangleList>().addItem(t); }
+OdUInt32 OdDgMeshTriangleList::getTrianglesCount() const { return record<EMeshHeader_TriangleList>().getTrianglesCount(); }
+void OdDgMeshTriangleList::setTrianglesCount(OdUInt32 count) { recordW<EMeshHeader_TriangleList>().setTrianglesCount(count); }
+void OdDgMeshTriangleList::deleteTriangle(OdUInt32 index) { recordW<EMeshHeader_TriangleList>().deleteTriangle(index); }
+void OdDgMeshTriangleList::clearTriangles() { recordW<EMeshHeader_TriangleList>().clearTriangles(); }
+OdUInt32 OdDgMeshTriangleList::addTriangle(const Triangle& t) { return recordW<EMeshHeader_TriangleList>().addTriangle(t); }
 void OdDgMeshTriangleList::getTriangle(OdUInt32 index, Triangle& t) const
 {
-  t = record<EMeshHeader_TriangleList>().getItem(index);
+  t = record<EMeshHeader_TriangleList>().getTriangle(index);
 }
 void OdDgMeshTriangleList::setTriangle(OdUInt32 index, const Triangle& t)
 {
-  recordW<EMeshHeader_TriangleList>().setItem(index, t);
+  recordW<EMeshHeader_TriangleList>().setTriangle(index, t);
 }
 
 bool OdDgMeshTriangleList::subWorldDraw(OdGiWorldDraw* wd) const
@@ -714,13 +714,13 @@ OdDgMeshQuadList::OdDgMeshQuadList()
   initMesh(new EMeshHeader_QuadList());
 }
 
-OdUInt32 OdDgMeshQuadList::getQuadsCount() const { return record<EMeshHeader_QuadList>().getCount(); }
-void OdDgMeshQuadList::setQuadsCount(OdUInt32 count) { recordW<EMeshHeader_QuadList>().setCount(count); }
-void OdDgMeshQuadList::deleteQuad(OdUInt32 index) { recordW<EMeshHeader_QuadList>().deleteItem(index); }
-void OdDgMeshQuadList::clearQuads() { recordW<EMeshHeader_QuadList>().clear(); }
-OdUInt32 OdDgMeshQuadList::addQuad(const Quad& q) { return recordW<EMeshHeader_QuadList>().addItem(q); }
-void OdDgMeshQuadList::getQuad(OdUInt32 index, Quad& q) const { q = record<EMeshHeader_QuadList>().getItem(index); }
-void OdDgMeshQuadList::setQuad(OdUInt32 index, const Quad& q) { recordW<EMeshHeader_QuadList>().setItem(index, q); }
+OdUInt32 OdDgMeshQuadList::getQuadsCount() const { return record<EMeshHeader_QuadList>().getQuadsCount(); }
+void OdDgMeshQuadList::setQuadsCount(OdUInt32 count) { recordW<EMeshHeader_QuadList>().setQuadsCount(count); }
+void OdDgMeshQuadList::deleteQuad(OdUInt32 index) { recordW<EMeshHeader_QuadList>().deleteQuad(index); }
+void OdDgMeshQuadList::clearQuads() { recordW<EMeshHeader_QuadList>().clearQuads(); }
+OdUInt32 OdDgMeshQuadList::addQuad(const Quad& q) { return recordW<EMeshHeader_QuadList>().addQuad(q); }
+void OdDgMeshQuadList::getQuad(OdUInt32 index, Quad& q) const { q = record<EMeshHeader_QuadList>().getQuad(index); }
+void OdDgMeshQuadList::setQuad(OdUInt32 index, const Quad& q) { recordW<EMeshHeader_QuadList>().setQuad(index, q); }
 
 bool OdDgMeshQuadList::subWorldDraw(OdGiWorldDraw* wd) const
 {

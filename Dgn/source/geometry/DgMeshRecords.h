@@ -149,21 +149,12 @@ private:
   std::vector<OdGePoint3d> m_points;
 };
 
-// The triangle list (N = 3) and the quad list (N = 4).
+// The list of triangles (N = 3) or quads (N = 4) shared by the two list
+// records, which give its operations their own names.
 template <int N> class EMeshHeader_ItemList : public EMeshHeader
 {
 public:
   typedef std::array<OdGePoint3d, N> Item;
-  EMeshHeader_ItemList() : EMeshHeader(N == 3 ? 3 : 4) {}
-  EMeshHeader* clone() const override { return new EMeshHeader_ItemList(*this); }
-  OdUInt32 getCount() const { return static_cast<OdUInt32>(m_items.size()); }
-  // New items have all points at the origin.
-  void setCount(OdUInt32 count);
-  OdUInt32 addItem(const Item& item);
-  Item getItem(OdUInt32 index) const;
-  void setItem(OdUInt32 index, const Item& item);
-  void deleteItem(OdUInt32 index);
-  void clear() { m_items.clear(); }
 
   OdResult readTables(const OdDgElement& mesh) override;
   OdResult writeTables(OdDgElement& mesh) override;
@@ -171,11 +162,47 @@ public:
   void transformPoints(const OdGeMatrix3d& xform) override;
   void collectPoints(std::vector<OdGePoint3d>& out) const override;
 
+protected:
+  EMeshHeader_ItemList() : EMeshHeader(N == 3 ? 3 : 4) {}
+  OdUInt32 getCount() const { return static_cast<OdUInt32>(m_items.size()); }
+  // New items have all points at the origin.
+  void setCount(OdUInt32 count);
+  OdUInt32 addItem(const Item& item);
+  // eInvalidInput for an index past the end.
+  Item getItem(OdUInt32 index) const;
+  void setItem(OdUInt32 index, const Item& item);
+  void deleteItem(OdUInt32 index);
+  void clear() { m_items.clear(); }
+
 private:
   std::vector<Item> m_items;
 };
-typedef EMeshHeader_ItemList<3> EMeshHeader_TriangleList;
-typedef EMeshHeader_ItemList<4> EMeshHeader_QuadList;
+
+class EMeshHeader_TriangleList : public EMeshHeader_ItemList<3>
+{
+public:
+  EMeshHeader* clone() const override { return new EMeshHeader_TriangleList(*this); }
+  OdUInt32 getTrianglesCount() const { return getCount(); }
+  void setTrianglesCount(OdUInt32 count) { setCount(count); }
+  OdUInt32 addTriangle(const Item& triangle) { return addItem(triangle); }
+  Item getTriangle(OdUInt32 index) const { return getItem(index); }
+  void setTriangle(OdUInt32 index, const Item& triangle) { setItem(index, triangle); }
+  void deleteTriangle(OdUInt32 index) { deleteItem(index); }
+  void clearTriangles() { clear(); }
+};
+
+class EMeshHeader_QuadList : public EMeshHeader_ItemList<4>
+{
+public:
+  EMeshHeader* clone() const override { return new EMeshHeader_QuadList(*this); }
+  OdUInt32 getQuadsCount() const { return getCount(); }
+  void setQuadsCount(OdUInt32 count) { setCount(count); }
+  OdUInt32 addQuad(const Item& quad) { return addItem(quad); }
+  Item getQuad(OdUInt32 index) const { return getItem(index); }
+  void setQuad(OdUInt32 index, const Item& quad) { setItem(index, quad); }
+  void deleteQuad(OdUInt32 index) { deleteItem(index); }
+  void clearQuads() { clear(); }
+};
 
 // Both grids: rows of points and a column count; only drawing differs.
 class EMeshHeader_Grid : public EMeshHeader

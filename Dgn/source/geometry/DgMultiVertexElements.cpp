@@ -270,7 +270,7 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
     r = storeOwnFields(trial.toBytes());                                                          \
     if (r != eOk)                                                                                 \
       return r;                                                                                   \
-    setGraphicsChangedFlag(true);                                                                 \
+    notifyGeometryChange(true);                                                                 \
     verticesChanged();                                                                            \
     /* The held copy has the values from before: no read could use it. */                         \
     dropHeldVertices(*this, m_vertices);                                                          \

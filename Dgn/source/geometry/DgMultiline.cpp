@@ -194,7 +194,15 @@ OdDgMultiline::OdDgMultiline()
   initNewRecord(36, 0, true);
   // A new multiline holds the default fields, so that vertices and
   // profile lines can be added to it; a record read later replaces them.
-  replaceOwnFields(OdDgMultilineData().toBytes());
+  // Its three cap blocks are written all zero (weight 0, level 0), not
+  // with the defaults a symbology value starts from.
+  OdDgMultilineData fresh;
+  for (OdDgMultilineSymbology* cap : {&fresh.originCap, &fresh.endCap, &fresh.middleCap})
+  {
+    cap->weight = 0;
+    cap->levelEntryId = 0;
+  }
+  replaceOwnFields(fresh.toBytes());
 }
 
 OdDgMultilineData OdDgMultiline::data() const
@@ -224,6 +232,7 @@ OdResult OdDgMultiline::getProfile(OdUInt32 index, OdDgMultilineProfile& profile
   if (index >= d.profiles.size())
     throw OdError(eInvalidInput);
   profile = d.profiles[index];
+  profile.symbology = d.profiles[index].symbology.givenOut(OdDgMultilineSymbology::kProfileFlagBits);
   return eOk;
 }
 

@@ -194,7 +194,7 @@ OdResult OdDgMultiline::setCap(int which, const OdDgMultilineSymbology& s)
   const OdUInt32 level = getLevelEntryId();
   return change([&](OdDgMultilineData& d) {
     OdDgMultilineSymbology& block = which == kOriginCapPart ? d.originCap : which == kEndCapPart ? d.endCap : d.middleCap;
-    block = s;
+    block.takeIn(s, OdDgMultilineSymbology::kCapFlagBits);
     if (block.levelEntryId == 0xFFFFFFFFu)
       block.levelEntryId = level;
     return true;
@@ -244,6 +244,8 @@ void OdDgMultiline::addProfile(const OdDgMultilineProfile& profile)
     if (d.profiles.size() >= kMaxProfiles)
       return false;
     OdDgMultilineProfile p = profile;
+    p.symbology.flags = 0;
+    p.symbology.takeIn(profile.symbology, OdDgMultilineSymbology::kProfileFlagBits);
     if (p.symbology.levelEntryId == 0xFFFFFFFFu)
       p.symbology.levelEntryId = level;
     d.profiles.push_back(p);
@@ -330,17 +332,17 @@ OdResult OdDgMultiline::setJustification(OdUInt8 t)
 
 OdResult OdDgMultiline::scaleBy(double f)
 {
-  if (!std::isfinite(f))
-    return eInvalidInput;
-  return change([&](OdDgMultilineData& d) {
-    for (OdDgMultilineProfile& p : d.profiles)
-      p.distance *= f;
-    for (OdDgMultilinePoint& p : d.points)
-    {
-      p.point.set(p.point.x * f, p.point.y * f, p.point.z * f);
-      scaleBreaks(p, f);
-    }
-    return true;
+  return scaleOwnFields(f, [&] {
+    return change([&](OdDgMultilineData& d) {
+      for (OdDgMultilineProfile& p : d.profiles)
+        p.distance *= f;
+      for (OdDgMultilinePoint& p : d.points)
+      {
+        p.point.set(p.point.x * f, p.point.y * f, p.point.z * f);
+        scaleBreaks(p, f);
+      }
+      return true;
+    });
   });
 }
 

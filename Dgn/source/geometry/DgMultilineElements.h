@@ -152,9 +152,18 @@ public:
   // The caps' and joints' symbologies, with the line-style scale and width
   // their linkages give. Setting one with level -1 gives it the element's
   // level; a scale or width whose flag is set travels in a linkage.
-  OdDgMultilineSymbology getOriginCapSymbology() const { return data().originCap; }
-  OdDgMultilineSymbology getEndCapSymbology() const { return data().endCap; }
-  OdDgMultilineSymbology getMiddleCapSymbology() const { return data().middleCap; }
+  OdDgMultilineSymbology getOriginCapSymbology() const
+  {
+    return data().originCap.givenOut(OdDgMultilineSymbology::kCapFlagBits);
+  }
+  OdDgMultilineSymbology getEndCapSymbology() const
+  {
+    return data().endCap.givenOut(OdDgMultilineSymbology::kCapFlagBits);
+  }
+  OdDgMultilineSymbology getMiddleCapSymbology() const
+  {
+    return data().middleCap.givenOut(OdDgMultilineSymbology::kCapFlagBits);
+  }
   OdResult setOriginCapSymbology(const OdDgMultilineSymbology& s);
   OdResult setEndCapSymbology(const OdDgMultilineSymbology& s);
   OdResult setMiddleCapSymbology(const OdDgMultilineSymbology& s);
@@ -191,8 +200,13 @@ public:
   // changes nothing; OdError(eNotThatKindOfClass) for no element.
   OdResult applyMultilineStyle(const OdDgElementId& styleId);
 
-  // Offsets, vertices and breaks scale; caps, angles and the normal stay.
+  // A change of units: offsets, vertices and breaks scale (caps, angles
+  // and the normal stay), then the sizes kept beside them
+  // as under that scaling as a transform; the stored range follows.
+  // eInvalidInput, nothing
+  // changed, for 0 or a factor that is not finite.
   OdResult scaleBy(double factor);
+  OdResult applyModelUnitScale(double factor) override { return scaleBy(factor); }
 
   // The element in the other dimension: a new multiline outside any
   // database (but belonging with this one's) holding the same fields,

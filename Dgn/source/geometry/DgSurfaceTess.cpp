@@ -5,7 +5,7 @@
 
 #include "cells/DgSurfaceClipBoundary.h"
 
-namespace OdDgSurfaceTess
+namespace NURBSTools2
 {
 namespace
 {
@@ -568,4 +568,4 @@ void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& bound
     }
   }
 }
-} // namespace OdDgSurfaceTess
+} // namespace NURBSTools2

@@ -18,8 +18,9 @@
 
 class OdDgBSplineSurface;
 class OdGeNurbSurface;
+class OdGiWorldDraw;
 
-namespace OdDgSurfaceTess
+namespace NURBSTools2
 {
 constexpr std::size_t kMaxLoopPoints = 50000;
 constexpr std::size_t kMaxTriangles = 2000000;
@@ -97,4 +98,23 @@ void clipLineByLoops(const std::vector<std::vector<OdGePoint2d>>& polygons, doub
 // outlines and holes that do not overlap.
 void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops,
                     std::vector<std::vector<OdGePoint2d>>& contours, std::vector<bool>& holes);
-} // namespace OdDgSurfaceTess
+
+// The wireframe of a trimmed surface (geometry/DgBSplineSurface.cpp): its
+// rule lines inside the trimmed region, split at the repeated knots, and
+// its trimming loops, drawn on `nurbs` within `rect`.
+void drawTrimmedSurfaceWireframe(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs, const Rect& rect,
+                                 OdGiWorldDraw* wd);
+// The inside pieces of every rule line of one family (constant u when
+// `byU`), one list per line, even when empty; each line's crossings join
+// the loop polylines as vertices, so later lines and the boundary drawing
+// pass through them.
+void clipLinesByLoops(std::vector<std::vector<OdGePoint2d>>& polylines, const std::vector<double>& values,
+                      std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU);
+// Every piece of every list that spans a repeated interior knot of the
+// surface's isoline at 0.3 (along v for lines of constant u) split there.
+void splitSegmentsAtKnots(const OdGeNurbSurface& surface,
+                          std::vector<std::vector<std::pair<OdGePoint2d, OdGePoint2d>>>& segmentLists, bool byU);
+// A trimming loop drawn on the surface: 100 surface points per edge longer
+// than 1e-10, then the last vertex; nothing for fewer than three points.
+void drawBoundaryCurve(const std::vector<OdGePoint2d>& poly, const OdGeNurbSurface& surface, OdGiWorldDraw* wd);
+} // namespace NURBSTools2

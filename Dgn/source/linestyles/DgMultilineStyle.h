@@ -68,6 +68,28 @@ struct OdDgMultilineSymbology
   void setUseLineStyleModifier2(bool on) { setUseWidthFlag(on); }
   bool getFlagBit(int bit) const { return ((flags >> bit) & 1u) != 0; }
   void setFlagBit(int bit, bool on) { flags = on ? (flags | (1u << bit)) : (flags & ~(1u << bit)); }
+
+  // The flag bits a multiline's cap and joint blocks hand out and take in
+  // (16 to 24 and 31), and those of its profile lines: the same without the
+  // arc and cross-line bits 19 to 21, which only caps and joints draw.
+  static constexpr OdUInt32 kCapFlagBits = 0x01FF0000u | 0x80000000u;
+  static constexpr OdUInt32 kProfileFlagBits = kCapFlagBits & ~0x00380000u;
+  // The value handed out for a stored block: every field, of the flags
+  // only the `bits` named (the others stay with the record).
+  OdDgMultilineSymbology givenOut(OdUInt32 bits) const
+  {
+    OdDgMultilineSymbology out = *this;
+    out.flags = flags & bits;
+    return out;
+  }
+  // A stored block taking `given`: every field, of the flags the `bits`
+  // named; its other flag bits stay as they were.
+  void takeIn(const OdDgMultilineSymbology& given, OdUInt32 bits)
+  {
+    const OdUInt32 kept = flags & ~bits;
+    *this = given;
+    flags = kept | (given.flags & bits);
+  }
 };
 
 // The 20-byte stored form of a symbology (flags, style, weight, colour,
