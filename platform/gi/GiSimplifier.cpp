@@ -222,6 +222,31 @@ OdUInt8 singleByteOf(OdChar c, OdCodePageId page)
 }
 } // namespace
 
+OdFont* odgiCharacterFont(OdFont* font, OdFont* bigFont, OdCodePageId page, OdChar& code)
+{
+  if (!font)
+    return nullptr;
+  const bool unicodeFont = (font->getFlags() & (kOdGiFontTrueType | 0x002)) != 0;
+  if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsMultiByteCodePage(page) && bigFont)
+  {
+    const OdAnsiString bytes(OdString(&code, 1), page);
+    if (bytes.getLength() == 2)
+    {
+      code = OdChar((OdUInt8(bytes.c_str()[0]) << 8) | OdUInt8(bytes.c_str()[1]));
+      return bigFont;
+    }
+  }
+  else if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsValidCodePage(page) &&
+           !odIsMultiByteCodePage(page))
+  {
+    if (const OdUInt8 b = singleByteOf(code, page))
+      code = b;
+  }
+  else if (bigFont && code > 255 && bigFont->hasCharacter(code) && !font->hasCharacter(code))
+    return bigFont;
+  return font;
+}
+
 bool odgiAllFinite(const OdGePoint3d* points, OdInt32 count)
 {
   for (OdInt32 i = 0; i < count; ++i)
@@ -726,7 +751,6 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
   }
   OdGeVector3d du = pStyle->isBackward() ? -u : u;
   OdGeVector3d dv = pStyle->isUpsideDown() ? -vv : vv;
-  const bool unicodeFont = (font->getFlags() & (kOdGiFontTrueType | 0x002)) != 0;
   const OdCodePageId page = pStyle->getCodePage();
   OdGePoint2d pen(0, 0);  // in text heights
   // The characters of one text share what each font carries between them.
@@ -734,25 +758,8 @@ void OdGiGeometrySimplifier::textProc(const OdGePoint3d& position, const OdGeVec
   const std::unique_ptr<OdFontTextState> bigFontState = bigFont ? bigFont->beginText() : nullptr;
   for (const TextChar& tc : chars)
   {
-    OdFont* f = font.get();
     OdChar code = tc.code;
-    if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsMultiByteCodePage(page) && bigFont)
-    {
-      const OdAnsiString bytes(OdString(&code, 1), page);
-      if (bytes.getLength() == 2)
-      {
-        code = OdChar((OdUInt8(bytes.c_str()[0]) << 8) | OdUInt8(bytes.c_str()[1]));
-        f = bigFont.get();
-      }
-    }
-    else if (!unicodeFont && code > 127 && page != CP_UNDEFINED && odIsValidCodePage(page) &&
-             !odIsMultiByteCodePage(page))
-    {
-      if (const OdUInt8 b = singleByteOf(code, page))
-        code = b;
-    }
-    else if (bigFont && code > 255 && bigFont->hasCharacter(code) && !font->hasCharacter(code))
-      f = bigFont.get();
+    OdFont* f = odgiCharacterFont(font.get(), bigFont.get(), page, code);
     const double above = f->getAbove() > 0 ? f->getAbove() : 1.0;
     OdShxTextParams params;
     params.flags = tc.flags;

@@ -161,6 +161,12 @@ private:
   OdGiTextStyle m_textStyle;
 };
 
+// The font and glyph code the text engine draws `code` with: a font that
+// is not Unicode numbers its glyphs by the bytes of the code page, a
+// double-byte character of a multi-byte page is the big font's, and a
+// character only the big font has is drawn from it. Null without a font.
+OdFont* odgiCharacterFont(OdFont* font, OdFont* bigFont, OdCodePageId page, OdChar& code);
+
 // The font every missing font falls back to: an SHX file path, a TrueType
 // file path or a typeface. Default "DejaVu Sans" (a typeface Debian ships).
 // A missing typeface takes fontconfig's closest match first (reported as a

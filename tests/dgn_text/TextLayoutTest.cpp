@@ -9,6 +9,7 @@
 #include "rsc/DgRscFontMap.h"
 #include "text/DgTextDraw.h"
 #include "text/DgTextLayout.h"
+#include "elements/DgTextJustification.h"
 #include "elements/DgTextRecord.h"
 #include "OdGiGeometry.h"
 #include "rsc/RscFont.h"
@@ -200,6 +201,65 @@ TEST_F(TextLayout, WithoutAFontTheEstimatesStand)
   EXPECT_FALSE(m.measured);
   EXPECT_EQ(3.0, m.advance);
   EXPECT_EQ(3.0, m.boxWidth);
+}
+
+TEST_F(TextLayout, OutsideADrawingATextIsNotMeasuredAndKeepsItsOrigin)
+{
+  // The same text measures with the fast font in a drawing; outside any
+  // drawing (no fonts, styles or host) it answers the estimates.
+  OdDgTextRecord t;
+  t.setFontEntryId(127);
+  t.setOrigin(OdGePoint3d(10, 10, 0));
+  t.setCharacterHeight(2.0);
+  t.setCharacterWidth(1.5);
+  t.setJustification(kCenterMiddle);
+  ASSERT_EQ(eOk, t.setText(L"abc"));
+  const OdDgTextEnvironment none{};
+  ASSERT_TRUE(measureText(t, env).measured);
+  const OdDgTextMeasure m = measureText(t, none);
+  EXPECT_FALSE(m.measured);
+  EXPECT_EQ(4.5, m.boxWidth);
+  EXPECT_EQ(4.5, m.advance);
+  EXPECT_EQ(2.0, m.height);
+  EXPECT_EQ(2.0, m.cellHeight);
+  EXPECT_EQ(1.0, m.scale);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.vertical = 1;
+  t.setTextPropertyBlock(b);
+  const OdDgTextColumnMeasure column = measureVerticalText(t, none);
+  EXPECT_EQ(1.5, column.width);
+  EXPECT_EQ(2.0, column.length);
+  EXPECT_EQ(0.0, column.descent);
+  b.vertical = 0;
+  t.setTextPropertyBlock(b);
+  // No justification point but the origin, and setting one moves nothing.
+  EXPECT_NE(t.getOrigin(), getJustificationPoint(t, env));
+  EXPECT_EQ(OdGePoint3d(10, 10, 0), getJustificationPoint(t, none));
+  setJustificationPoint(t, OdGePoint3d(0, 0, 0), none);
+  EXPECT_EQ(OdGePoint3d(10, 10, 0), t.getOrigin());
+  setJustificationPoint(t, OdGePoint3d(0, 0, 0), env);
+  EXPECT_NE(OdGePoint3d(10, 10, 0), t.getOrigin());
+}
+
+TEST_F(TextLayout, TheBoxOfATrackingFactorOfZeroTakesThePlatformsFloor)
+{
+  // A factor of 0: the measure takes it as 1, the justification box
+  // hands the 0 on and the platform raises it to 0.75.
+  OdDgTextRecord t = placed(kRightBottom);
+  t.setTextWidth(0.0);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.factorSpacing = 1;
+  b.characterSpacing = 0.0;
+  t.setTextPropertyBlock(b);
+  const double plain = measureText(t, env).boxWidth;
+  ASSERT_GT(plain, 1.0);
+  double w = 0.0, h = 0.0;
+  odDgTextBox(t, env, w, h);
+  EXPECT_NEAR(0.75 * plain, w, 1e-9);
+  EXPECT_NEAR(10 + w, getJustificationPoint(t, env).x, 1e-9);
+  b.characterSpacing = 0.75;
+  t.setTextPropertyBlock(b);
+  EXPECT_NEAR(w, measureText(t, env).boxWidth, 1e-9);
 }
 
 TEST_F(TextLayout, DrawingPlacesTheStrokesInsideTheBox)
@@ -762,4 +822,125 @@ TEST_F(TextLayout, A3dTextMirrorsByHalfATurnAboutItsOwnAxis)
     EXPECT_GT(t.getLengthMultiplier(), 0.0);
     EXPECT_GT(t.getHeightMultiplier(), 0.0);
   }
+}
+
+// A shape font that lays out vertical text gives the column of a vertical
+// text by its own layout, one cell of the font per character; without
+// that layout the characters stand with their spacing.
+TEST_F(TextLayout, AVerticalTextInAFontWithItsOwnVerticalLayoutTakesThatColumn)
+{
+  odgiFontTable().addLoader(odShxFontLoader);
+  struct Case
+  {
+    char modes;
+    double column; // three characters of height 2, fixed pitch 2.5
+  } cases[] = {{'\x02', 3 * 2.0 * (8 + 2) / 8.0}, {'\x00', 7.0}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(c.modes));
+    const std::string shxPath = std::string(VT_BINARY_DIR) + "/vertical_" + std::to_string(::getpid()) + "_" +
+                                std::to_string(int(c.modes)) + ".shx";
+    {
+      std::string bytes("StrokeFont shapes 1.0\r\n\x1A"
+                        "\x00\x00\x41\x00\x02\x00"
+                        "\x00\x00\x08\x00\x41\x00\x04\x00"
+                        "main\x00\x08\x02",
+                        45);
+      bytes += c.modes;
+      bytes += std::string("A\x00\x80\x00", 4);
+      std::ofstream(shxPath, std::ios::binary).write(bytes.data(), bytes.size());
+    }
+    CDGFontTable fonts;
+    CDGFontPtr f = CDGFont::createObject();
+    f->setName(OdString(shxPath.c_str()));
+    f->setType(CDGFont::kFontTypeShx);
+    fonts.add(f);
+    const OdDgTextEnvironment tables{&fonts, nullptr, &host, nullptr};
+    OdDgTextRecord t = placed(kLeftTop);
+    t.setFontEntryId(f->getNumber());
+    ASSERT_EQ(eOk, t.setText(L"AAA"));
+    OdDgTextPropertyBlock b = t.textPropertyBlock();
+    b.vertical = 1;
+    b.fixedWidthSpacing = 1;
+    b.characterSpacing = 2.5;
+    t.setTextPropertyBlock(b);
+    const OdDgTextColumnMeasure column = measureVerticalText(t, tables);
+    EXPECT_NEAR(c.column, column.length, 1e-9);
+    double w = 0.0, h = 0.0;
+    odDgTextBox(t, tables, w, h);
+    EXPECT_NEAR(c.column, h, 1e-9);
+    // A superscript stands at 0.3 of the column.
+    b.superscript = 1;
+    t.setTextPropertyBlock(b);
+    EXPECT_NEAR(0.3 * c.column, measureVerticalText(t, tables).length, 1e-9);
+    std::remove(shxPath.c_str());
+  }
+}
+
+// A 3D text's justification box lies along its own axes: a negative width
+// or height (as a transform that does not mirror text leaves) does not
+// turn them; a 2D text's box turns with the signs.
+TEST_F(TextLayout, A3dTextsJustificationAxesIgnoreTheSignsOfItsSizes)
+{
+  for (const bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgTextRecord t(threeD);
+    t.setFontEntryId(127);
+    t.setTextWidth(4.0);
+    t.setCharacterHeight(2.0);
+    t.setCharacterWidth(1.0);
+    t.setJustification(kRightTop);
+    t.setOrigin(OdGePoint3d(10, 10, 0));
+    ASSERT_EQ(eOk, t.setText(L"abcd"));
+    EXPECT_TRUE(getJustificationPoint(t, env).isEqualTo(OdGePoint3d(14, 12, 0), OdGeTol(1e-9)));
+    t.setLengthMultiplier(-t.getLengthMultiplier());
+    t.setHeightMultiplier(-t.getHeightMultiplier());
+    const OdGePoint3d j = getJustificationPoint(t, env);
+    const OdGePoint3d expected = threeD ? OdGePoint3d(14, 12, 0) : OdGePoint3d(6, 8, 0);
+    EXPECT_TRUE(j.isEqualTo(expected, OdGeTol(1e-9))) << j.x << "," << j.y;
+    // Setting the point back keeps the origin.
+    setJustificationPoint(t, j, env);
+    EXPECT_TRUE(t.getOrigin().isEqualTo(OdGePoint3d(10, 10, 0), OdGeTol(1e-9)));
+  }
+}
+
+// A shape font that is not Unicode numbers its glyphs by the bytes of the
+// text's code page: the measure takes the glyph drawing takes.
+TEST_F(TextLayout, AShapeFontTextIsMeasuredByTheGlyphsOfItsCodePage)
+{
+  odgiFontTable().addLoader(odShxFontLoader);
+  const std::string shxPath = std::string(VT_BINARY_DIR) + "/codepage_" + std::to_string(::getpid()) + ".shx";
+  {
+    // "A" 8 units wide, shape 0xE9 (the page's "é") 4 units wide.
+    const std::string bytes("StrokeFont shapes 1.0\r\n\x1A"
+                            "\x00\x00\xE9\x00\x03\x00"
+                            "\x00\x00\x08\x00\x41\x00\x04\x00\xE9\x00\x04\x00"
+                            "main\x00\x08\x02\x00"
+                            "A\x00\x80\x00"
+                            "e\x00\x40\x00",
+                            58);
+    std::ofstream(shxPath, std::ios::binary).write(bytes.data(), bytes.size());
+  }
+  CDGFontTable fonts;
+  CDGFontPtr f = CDGFont::createObject();
+  f->setName(OdString(shxPath.c_str()));
+  f->setType(CDGFont::kFontTypeShx);
+  fonts.add(f);
+  const OdDgTextEnvironment tables{&fonts, nullptr, &host, nullptr};
+  OdDgTextRecord t = placed(kLeftBottom);
+  t.setTextWidth(0.0);
+  t.setFontEntryId(f->getNumber());
+  ASSERT_EQ(eOk, t.setText(L"A\u00E9"));
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.codePageFlag = 1;
+  b.codePage = 1252;
+  t.setTextPropertyBlock(b);
+  // Height 2, width 1: a unit of the font is 2/8 high and 1/8 wide.
+  const OdDgTextMeasure m = measureText(t, tables);
+  ASSERT_TRUE(m.measured);
+  EXPECT_NEAR(1.0 + 0.5, m.advance, 1e-9);
+  ASSERT_EQ(eOk, t.setText(L"\u00E9"));
+  EXPECT_NEAR(0.5, measureText(t, tables).advance, 1e-9);
+  std::remove(shxPath.c_str());
 }

@@ -236,7 +236,7 @@ TEST_F(TextMirroring, A3dTextOfNegativeWidthKeepsItsFootOnTheBaseline)
   EXPECT_GT(reachThere, farthest / 2);
 }
 
-TEST_F(TextMirroring, ATextOfNegativeWidthSpacesItsLettersAsThePlainOne)
+TEST_F(TextMirroring, ATextOfNegativeWidthDrawsItsSpacingNegated)
 {
   struct Kind
   {
@@ -261,12 +261,17 @@ TEST_F(TextMirroring, ATextOfNegativeWidthSpacesItsLettersAsThePlainOne)
       const double value = k.tracking ? 2.0 : 3.0;
       const FrameBox plain = spaced(false, value);
       ASSERT_FALSE(plain.empty());
-      // The same stored spacing spreads the mirrored letters as far as the
-      // plain ones: the sign of the width mirrors, it does not squeeze.
-      const FrameBox mirrored = spaced(true, value);
+      // A gap or a pitch of a text of negative width is drawn negated: the
+      // mirrored text stored with the opposite value is the plain one's
+      // mirror image; a tracking factor has no direction.
+      const FrameBox mirrored = spaced(true, k.tracking ? value : -value);
       ASSERT_FALSE(mirrored.empty());
       EXPECT_NEAR(plain.span(), mirrored.span(), 1e-6);
       EXPECT_NEAR(-plain.x1, mirrored.x0, 1e-6);
+      // With the same stored gap the mirrored letters stand closer than
+      // the plain ones.
+      if (!k.tracking && !k.fixedPitch)
+        EXPECT_LT(spaced(true, value).span(), plain.span() - 1.0);
       // The spacing counts: the three letters stand apart.
       const FrameBox tight = spaced(false, k.tracking ? 1.0 : 0.0);
       EXPECT_GT(plain.span(), tight.span() + 1.0);

@@ -336,7 +336,7 @@ double columnLength(const OdDgTextRecord& text)
 {
   const CDGTextParams& b = text.textPropertyBlock();
   const double h = text.getCharacterHeight(), H = std::fabs(h);
-  const double spacing = odDgTextSpacing(text);
+  const double spacing = odDgDrawnTextSpacing(text);
   double t = spacing;
   if (b.factorSpacing)
     t = isZero(spacing) ? 0.0 : (spacing - 1.0) * H;
@@ -365,8 +365,11 @@ DecorationFrame decorationFrame(const OdDgTextRecord& text, const Frame& f, cons
   d.upsideDown = mirroredAcross(text);
   if (d.vertical)
   {
-    d.V = columnLength(text);
-    d.maxX = measureVerticalText(text, env).width;
+    // The column a font with a vertical layout of its own gives, else the
+    // characters with the spacing drawing gives them.
+    const OdDgTextColumnMeasure column = measureVerticalText(text, env);
+    d.V = column.fontColumn > 0.0 ? column.fontColumn : columnLength(text);
+    d.maxX = column.width;
   }
   return d;
 }
@@ -472,7 +475,7 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
         return 0.0;
       OdDgTextRecord probe(text);
       probe.setText(part);
-      return measureText(probe, env).advance;
+      return odDgMeasureDrawnText(probe, env).advance;
     };
     const OdString prefix = s.left(start - 1), fieldText = s.mid(start - 1, n);
     double a = 0.0, w = d.L;
@@ -500,19 +503,6 @@ void drawFieldUnderscores(const OdDgTextRecord& text, const DecorationFrame& d, 
   }
 }
 
-// The text style the element names, when the drawing has it, else the
-// drawing's default style; null without either.
-const CDGTextStyle* textStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
-{
-  if (!env.styles)
-    return nullptr;
-  const CDGTextParams& b = text.textPropertyBlock();
-  if (b.textStyleFlag && b.textStyleEntryId > 0)
-    if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId)))
-      return own;
-  return env.styles->getDefaultStyle();
-}
-
 // The platform text style the characters of a TrueType or SHX font are
 // drawn with: the text style's settings, then the text's code page, font,
 // size, width factor, spacing and slant, and its mirroring as the backward
@@ -522,7 +512,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
 {
   const CDGTextParams& b = text.textPropertyBlock();
   OdGiTextStyle style;
-  if (const CDGTextStyle* ts = textStyleOf(text, env))
+  if (const CDGTextStyle* ts = odDgTextStyleOf(text, env))
     odDgGetGiTextStyle(*ts, env, style);
   style.setCodePage(b.codePageFlag ? odCodePageFromWindowsNumber(b.codePage) : CP_UNDEFINED);
   style.setBackward(false);
@@ -550,7 +540,7 @@ OdGiTextStyle characterStyle(const OdDgTextRecord& text, const OdDgTextEnvironme
   const bool vertical = style.isVertical();
   const double W = std::fabs(text.getCharacterWidth()), H = std::fabs(text.getCharacterHeight());
   const double per = (isZero(W) || vertical) ? H : W;
-  const double spacing = odDgTextSpacing(text);
+  const double spacing = odDgDrawnTextSpacing(text);
   if (b.factorSpacing)
   {
     style.setUseInterCharSpacing(false);
@@ -588,7 +578,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
   const Frame f = frameOf(text);
   const CDGTextParams& b = text.textPropertyBlock();
   const OdString s = text.getText();
-  const OdDgTextMeasure m = measureText(text, env);
+  const OdDgTextMeasure m = odDgMeasureDrawnText(text, env);
 
   // A 3D text with a thickness keeps the traits' fill for its boxes and
   // characters, and shows no field underscores.
@@ -608,7 +598,7 @@ bool odDgDrawText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, Od
     const double sy = f.size / above;
     const double sx = f.width / above;
     double pen = 0.0;
-    const double spacing = odDgTextSpacing(text);
+    const double spacing = odDgDrawnTextSpacing(text);
     for (int i = 0; i < s.getLength(); ++i)
     {
       placer.place(f.origin + f.u * pen, sx, sy);

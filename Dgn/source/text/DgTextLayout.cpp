@@ -7,6 +7,7 @@
 #include "rsc/DgRscFontMap.h"
 #include "elements/DgTextRecord.h"
 #include "rsc/RscFont.h"
+#include "text/DgTextStyleGi.h"
 #include "text/DgTextTransform.h"
 
 namespace
@@ -45,16 +46,27 @@ struct Spacing
   double value = 0.0;
 };
 
-Spacing spacingOf(const OdDgTextRecord& text)
+// What the spacing is read for: a measure of the text turns a factor of 0
+// into 1.0; the text box hands the 0 on, which the platform's floor of
+// 0.75 then raises; drawing negates a gap or pitch of a text of negative
+// width as well.
+enum class SpacingUse
+{
+  kMeasure,
+  kBox,
+  kDrawing
+};
+
+Spacing spacingOf(const OdDgTextRecord& text, SpacingUse use)
 {
   const CDGTextParams& b = text.textPropertyBlock();
   Spacing s;
-  s.value = odDgTextSpacing(text);
+  s.value = use == SpacingUse::kDrawing ? odDgDrawnTextSpacing(text) : b.characterSpacing;
   if (b.factorSpacing)
   {
     s.kind = Spacing::kFactor;
     if (isZero(s.value))
-      s.value = 1.0;
+      s.value = use == SpacingUse::kBox ? 0.75 : 1.0;
   }
   else if (b.fixedWidthSpacing)
     s.kind = Spacing::kPitch;
@@ -62,6 +74,54 @@ Spacing spacingOf(const OdDgTextRecord& text)
     s.kind = Spacing::kGap;
   return s;
 }
+// What draws each character of a text in a font the platform loads: the
+// font, or the big font of the text style for the characters the platform
+// takes from it, under the text's code page.
+struct CharacterFonts
+{
+  OdFont* font = nullptr;
+  OdFontPtr bigFont;
+  OdCodePageId page = CP_UNDEFINED;
+  double fontAbove = 1.0;
+
+  CharacterFonts(const OdDgTextFont& f, const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+  {
+    font = f.font.get();
+    fontAbove = f.above();
+    if (f.resource || !font)
+      return;
+    const CDGTextParams& b = text.textPropertyBlock();
+    page = b.codePageFlag ? odCodePageFromWindowsNumber(b.codePage) : CP_UNDEFINED;
+    // An SHX font keeps the big font its text style names.
+    if (f.entry.isNull() || f.entry->getType() != CDGFont::kFontTypeShx)
+      return;
+    const CDGTextStyle* style = odDgTextStyleOf(text, env);
+    if (!style)
+      return;
+    OdGiTextStyle fromStyle;
+    if (odDgGetGiTextStyle(*style, env, fromStyle) != eOk || fromStyle.bigFontFileName().isEmpty())
+      return;
+    OdGiTextStyle withBig = f.style;
+    withBig.setBigFontFileName(fromStyle.bigFontFileName());
+    withBig.loadStyleRec(env.giContext);
+    bigFont = withBig.getBigFont();
+  }
+
+  // The advance of character i of the string, in units of the text
+  // height (the font's height above the baseline).
+  double advance(const OdString& s, int i, const OdShxTextParams& params) const
+  {
+    OdChar code = s.getAt(i);
+    OdFont* f = odgiCharacterFont(font, bigFont.get(), page, code);
+    if (!f)
+      return 0.0;
+    OdGePoint2d adv;
+    f->measureCharacter(code, adv, nullptr, nullptr, odDgCharacterParams(params, i, s.getLength()));
+    const double above = f == font ? fontAbove : std::fabs(f->getAbove());
+    return above > 0.0 ? adv.x / above : adv.x;
+  }
+};
+
 // A TrueType face is drawn bold when the text is bold and italic when it
 // slants without an angle of its own: it is measured in that face too.
 void takeDrawnFace(OdDgTextFont& font, const OdDgTextRecord& text, const OdDgTextEnvironment& env)
@@ -107,6 +167,17 @@ OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n)
   if (i == n - 1)
     p.flags |= OdShxTextParams::kResetStack;
   return p;
+}
+
+const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  if (!env.styles)
+    return nullptr;
+  const CDGTextParams& b = text.textPropertyBlock();
+  if (b.textStyleFlag && b.textStyleEntryId > 0)
+    if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId)))
+      return own;
+  return env.styles->getActiveStyle();
 }
 
 bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out)
@@ -170,17 +241,19 @@ bool odDgTextMirroredAcross(const OdDgTextRecord& text)
   return text.getHeightMultiplier() < 0.0 || (!text.is3d() && text.textPropertyBlock().upsideDown);
 }
 
-double odDgTextSpacing(const OdDgTextRecord& text)
+double odDgDrawnTextSpacing(const OdDgTextRecord& text)
 {
   const CDGTextParams& b = text.textPropertyBlock();
-  // The value is negated for a text of negative width and then taken in
-  // units of the signed width, so along the baseline the two cancel; only
-  // a vertical text, whose spacing goes in heights, keeps the negation.
-  return (text.getLengthMultiplier() < 0.0 && !b.factorSpacing && b.vertical) ? -b.characterSpacing
-                                                                              : b.characterSpacing;
+  // A text of negative width is drawn backwards with its gap or pitch
+  // negated (a factor has no direction); the value is then taken in
+  // absolute widths or heights.
+  return (text.getLengthMultiplier() < 0.0 && !b.factorSpacing) ? -b.characterSpacing : b.characterSpacing;
 }
 
-OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum)
+namespace
+{
+OdDgTextMeasure measureString(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum,
+                              SpacingUse use)
 {
   OdDgTextMeasure m;
   const double H = std::fabs(text.getCharacterHeight());
@@ -192,6 +265,10 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   m.boxWidth = std::fabs(text.getTextWidth());
   if (isZero(m.boxWidth))
     m.boxWidth = m.advance;
+  // A text outside any drawing has no fonts to measure with: the
+  // estimates stand.
+  if (!env.inDrawing())
+    return m;
 
   OdDgTextFont font;
   if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull() || isZero(H))
@@ -203,7 +280,7 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   // Font units to drawing units, across and along the baseline.
   const double sy = size / above;
   const double sx = sy * (W / H);
-  Spacing spacing = spacingOf(text);
+  Spacing spacing = spacingOf(text, use);
   // The platform draws the other fonts' glyphs with a tracking it keeps
   // between 0.75 and 4; a resource font's strokes are placed with the
   // factor as stored.
@@ -216,12 +293,11 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   if (font.resource)
     if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
       rsc->setLastAdvance(0);
+  const CharacterFonts fonts(font, text, env);
   double pen = 0.0, right = 0.0, left = 0.0;
   for (int i = 0; i < c; ++i)
   {
-    OdGePoint2d adv;
-    font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, odDgCharacterParams(params, i, c));
-    double step = adv.x * sx;
+    double step = fonts.advance(s, i, params) * above * sx;
     switch (spacing.kind)
     {
     case Spacing::kGap: step += spacing.value; break;
@@ -243,6 +319,17 @@ OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironmen
   m.measured = true;
   return m;
 }
+} // namespace
+
+OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum)
+{
+  return measureString(text, env, fromMinimum, SpacingUse::kMeasure);
+}
+
+OdDgTextMeasure odDgMeasureDrawnText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+{
+  return measureString(text, env, false, SpacingUse::kDrawing);
+}
 
 OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
@@ -254,6 +341,8 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
   m.width = W;
   m.length = H;
   const CDGTextParams& b = text.textPropertyBlock();
+  if (!env.inDrawing())
+    return m;
   OdDgTextFont font;
   const bool haveFont = odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull() && !isZero(H);
   if (haveFont)
@@ -267,16 +356,22 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
     const double sx = size / above * (W / H);
     double widest = 0.0;
     OdShxTextParams params;
+    const CharacterFonts fonts(font, text, env);
     for (int i = 0; i < c; ++i)
-    {
-      OdGePoint2d adv;
-      font.font->measureCharacter(s.getAt(i), adv, nullptr, nullptr, odDgCharacterParams(params, i, c));
-      widest = std::max(widest, std::fabs(adv.x * sx));
-    }
+      widest = std::max(widest, std::fabs(fonts.advance(s, i, params) * above * sx));
     m.width = c ? widest : 0.0;
   }
+  // A font that lays out vertical text itself (not a resource font) gives
+  // the column: the platform steps down one cell of the font for every
+  // character, whatever the spacing.
+  if (haveFont && !font.resource && font.font->supportsVertical())
+  {
+    m.fontColumn = c * H * (font.above() + font.below()) / font.above();
+    m.length = small ? 0.3 * m.fontColumn : m.fontColumn;
+    return m;
+  }
   // Characters stand one height apart, with the spacing between them.
-  const double cs = odDgTextSpacing(text);
+  const double cs = b.characterSpacing;
   double gap = cs;
   if (b.factorSpacing)
     gap = isZero(cs) ? 0.0 : (cs - 1.0) * H;
@@ -307,7 +402,7 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
     height = column.length;
     return;
   }
-  const OdDgTextMeasure m = measureText(text, env);
+  const OdDgTextMeasure m = measureString(text, env, false, SpacingUse::kBox);
   width = m.boxWidth;
   height = std::fabs(H);
 }
@@ -326,6 +421,15 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
 {
   OdGeVector3d u, v, n;
   odDgTextAxes(text, u, v, n);
+  // A 3D text is mirrored through its orientation: its justification box
+  // lies along its own axes whatever the signs of its sizes.
+  if (text.is3d())
+  {
+    if (odDgTextMirroredAlong(text))
+      u = -u;
+    if (odDgTextMirroredAcross(text))
+      v = -v;
+  }
   const OdUInt16 code = text.getJustification();
   const bool vertical = text.textPropertyBlock().vertical != 0;
   const double H = std::fabs(text.getCharacterHeight());
@@ -355,7 +459,7 @@ OdGeVector3d justificationOffset(const OdDgTextRecord& text, const OdDgTextEnvir
 OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
 {
   const OdGePoint3d origin = text.getOrigin();
-  if (isZero(text.getCharacterHeight()) || isZero(text.getCharacterWidth()))
+  if (!env.inDrawing() || isZero(text.getCharacterHeight()) || isZero(text.getCharacterWidth()))
     return origin;
   double w = 0.0, h = 0.0;
   odDgTextBox(text, env, w, h);
@@ -364,6 +468,10 @@ OdGePoint3d getJustificationPoint(const OdDgTextRecord& text, const OdDgTextEnvi
 
 void setJustificationPoint(OdDgTextRecord& text, const OdGePoint3d& point, const OdDgTextEnvironment& env)
 {
+  // Outside a drawing the text has no justification point of its own to
+  // keep: it stays where it is.
+  if (!env.inDrawing())
+    return;
   double w = std::fabs(text.getTextWidth()), h = std::fabs(text.getCharacterHeight());
   if (!isZero(text.getCharacterHeight()) && !isZero(text.getCharacterWidth()))
     odDgTextBox(text, env, w, h);

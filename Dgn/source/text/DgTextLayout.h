@@ -25,7 +25,9 @@ using OdDgTextPropertyBlock = CDGTextParams;
 // What measuring and drawing take from the drawing a text belongs to. All
 // members may be null: no font table means only the built-in fonts, no
 // styles means no text style, no drawing context means fonts are searched
-// only where the platform searches.
+// only where the platform searches. Without fonts, styles and host alike
+// the text belongs to no drawing: it is not measured (the estimates
+// stand) and has no justification point but its origin.
 struct OdDgTextEnvironment
 {
   const CDGFontTable* fonts = nullptr;
@@ -34,6 +36,8 @@ struct OdDgTextEnvironment
   const OdGiContext* giContext = nullptr;
   // The drawing's enter-data-field switch: off, fields get no underscores.
   bool fieldUnderscores = true;
+
+  bool inDrawing() const { return fonts || styles || host; }
 };
 
 // The font a text is measured and drawn with.
@@ -53,6 +57,11 @@ struct OdDgTextFont
 // not even a fallback entry exists.
 bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, OdDgTextFont& out);
 
+// The text style a text is measured and drawn in: the style its flag and
+// entry id name when the drawing has it, else the drawing's active
+// (default) style; null without either.
+const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+
 // The font parameters for character i of a string of n characters: the
 // last one carries the flag that makes the font forget the string.
 OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n);
@@ -70,11 +79,11 @@ void odDgTextAxes(const OdDgTextRecord& text, OdGeVector3d& u, OdGeVector3d& v, 
 bool odDgTextMirroredAlong(const OdDgTextRecord& text);
 bool odDgTextMirroredAcross(const OdDgTextRecord& text);
 
-// The character spacing value the text is laid out with, in absolute
-// widths or heights: its stored value, the other way round for a vertical
-// text of negative width unless it is a tracking factor, which has no
-// direction.
-double odDgTextSpacing(const OdDgTextRecord& text);
+// The character spacing value a text is drawn with, in absolute widths or
+// heights: its stored value, negated for a text of negative width unless
+// it is a tracking factor, which has no direction. Measuring takes the
+// stored value as it is.
+double odDgDrawnTextSpacing(const OdDgTextRecord& text);
 
 // The measured extent of a text.
 struct OdDgTextMeasure
@@ -95,15 +104,23 @@ struct OdDgTextMeasure
 // runs from the text's origin, or with `fromMinimum` from the box's own
 // left end (a spacing that steps back may take the pen behind the origin).
 OdDgTextMeasure measureText(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum = false);
+// The measure of the text as it is drawn: with the spacing drawing gives
+// it (odDgDrawnTextSpacing).
+OdDgTextMeasure odDgMeasureDrawnText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 
 // A text standing as a column of characters: the widest character across
-// the column and the length of the column (characters one height apart
-// with the spacing between them; sub- and superscripts at 0.3).
+// the column and the length of the column (the font's own vertical layout,
+// else characters one height apart with the spacing between them; sub- and
+// superscripts at 0.3).
 struct OdDgTextColumnMeasure
 {
   double width = 0.0;
   double length = 0.0;
   double descent = 0.0;
+  // The column at the full height as the font's own vertical layout gives
+  // it (one cell of the font per character); 0 for a font without one,
+  // whose column is the characters with their spacing.
+  double fontColumn = 0.0;
 };
 OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
 
