@@ -200,3 +200,80 @@ TEST_F(TextExtents, AViewIndependentTextsBoxTurnsWithTheView)
   ASSERT_EQ(eOk, t->getGeomExtents(own));
   expectBox(flat, own.minPoint(), own.maxPoint());
 }
+
+TEST_F(TextExtents, TheElementsJustificationPointIsMeasuredInItsDatabase)
+{
+  // Centre-middle of a resident text: half its measured box along the
+  // text and half its height across, from the origin; setting the point
+  // moves the origin by what the point moves.
+  OdSmartPtr<OdDgText2d> t = newText(L"Measured", 0.0, true);
+  ASSERT_EQ(eOk, t->setJustification(7));
+  double w = 0.0, h = 0.0;
+  odDgTextBox(t->textRecord(), env(), w, h);
+  ASSERT_GT(w, 1.0);
+  const OdGePoint3d j = t->getJustificationPoint();
+  EXPECT_NEAR(1 + w / 2, j.x, 1e-9);
+  EXPECT_NEAR(2 + 1.5, j.y, 1e-9);
+  ASSERT_EQ(eOk, t->setJustificationPoint(OdGePoint3d(10, 20, 0)));
+  EXPECT_TRUE(t->getJustificationPoint().isEqualTo(OdGePoint3d(10, 20, 0), OdGeTol(1e-9)));
+  EXPECT_NEAR(10 - w / 2, t->getOrigin().x, 1e-9);
+  // Read-only, the setter is refused and the text stays.
+  t->setOpenMode(kDgForRead);
+  EXPECT_THROW(t->setJustificationPoint(OdGePoint3d(0, 0, 0)), OdError);
+  EXPECT_NEAR(10 - w / 2, t->getOrigin().x, 1e-9);
+
+  // Outside a database there is no justification point but the origin,
+  // and setting one moves nothing.
+  OdSmartPtr<OdDgText2d> loose = newText(L"Measured", 0.0, false);
+  ASSERT_EQ(eOk, loose->setJustification(7));
+  EXPECT_EQ(OdGePoint3d(1, 2, 0), loose->getJustificationPoint());
+  ASSERT_EQ(eOk, loose->setJustificationPoint(OdGePoint3d(10, 20, 0)));
+  EXPECT_EQ(OdGePoint3d(1, 2, 0), loose->getOrigin());
+}
+
+TEST_F(TextExtents, ACloneIsANewTextOfTheSameClassWithTheSameFields)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"Copied", 0.25, true);
+  const OdDgElementPtr made = t->clone();
+  OdSmartPtr<OdDgText2d> copy = OdDgText2d::cast(made.get());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_NE(t.get(), copy.get());
+  EXPECT_TRUE(copy->elementId().isNull());
+  EXPECT_EQ(OdString(L"Copied"), copy->getText());
+  EXPECT_EQ(t->getOrigin(), copy->getOrigin());
+  EXPECT_EQ(t->getRotationAngle(), copy->getRotationAngle());
+  EXPECT_EQ(t->getCharacterHeight(), copy->getCharacterHeight());
+
+  OdSmartPtr<OdDgText3d> t3 = OdDgText3d::createObject();
+  t3->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, t3->setText(L"Up"));
+  OdSmartPtr<OdDgText3d> copy3 = OdDgText3d::cast(t3->clone().get());
+  ASSERT_FALSE(copy3.isNull());
+  EXPECT_EQ(OdString(L"Up"), copy3->getText());
+}
+
+TEST_F(TextExtents, AConvertedTextOrNodeBelongsWithItsSourcesDatabase)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"Flat", 0.5, true);
+  ASSERT_EQ(db.get(), t->database());
+  OdSmartPtr<OdDgText3d> up = OdDgText3d::cast(t->convertTo3d().get());
+  ASSERT_FALSE(up.isNull());
+  EXPECT_EQ(db.get(), up->database());
+  EXPECT_TRUE(up->elementId().isNull());
+  // Measured with the drawing's fonts, the new text's justification point
+  // is the source's.
+  ASSERT_EQ(eOk, t->setJustification(7));
+  up = OdDgText3d::cast(t->convertTo3d().get());
+  EXPECT_TRUE(up->getJustificationPoint().isEqualTo(t->getJustificationPoint(), OdGeTol(1e-9)));
+  // A loose text's conversion stays loose.
+  OdSmartPtr<OdDgText2d> loose = newText(L"Flat", 0.5, false);
+  EXPECT_EQ(nullptr, OdDgText3d::cast(loose->convertTo3d().get())->database());
+
+  OdSmartPtr<OdDgTextNode2d> node = OdDgTextNode2d::createObject();
+  db->addElement(node.get(), 0);
+  node->setOpenMode(kDgForWrite);
+  OdDgElementPtr node3 = node->convertTo3d();
+  ASSERT_FALSE(node3.isNull());
+  EXPECT_EQ(db.get(), node3->database());
+  EXPECT_TRUE(node3->elementId().isNull());
+}

@@ -444,6 +444,7 @@ TEST_F(DgTextFiles, EveryNodeHoldsTextsAndLaysThemOut)
 
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
+#include "text/DgTextEnvironmentCache.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
@@ -499,6 +500,61 @@ TEST_F(DgTextFiles, ANodeRelaysItsTextsInTheDrawing)
   }
   odDgUninitRscFontClass();
   EXPECT_GE(relaid, 30);
+}
+
+// The node's own relayout takes its drawing's fonts and styles, and is
+// refused before anything moves while the node is only open for reading.
+TEST_F(DgTextFiles, ANodeRelaysItsTextsWithItsDrawingsTablesOpenForWriteOnly)
+{
+  odDgInitRscFontClass();
+  int relaid = 0;
+  for (const std::string& path : dgntest::v8TestFiles())
+  {
+    if (relaid >= 10)
+      break;
+    SCOPED_TRACE(path);
+    OdDgDatabasePtr db = services->createDatabase();
+    db->readFile(OdString(path));
+    const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(db.get());
+    ASSERT_TRUE(tables);
+    const OdDgTextEnvironment env = tables->environment(nullptr);
+    db->forEachStub([&](OdDgElementStub& stub) {
+      if (relaid >= 10)
+        return;
+      OdDgElementPtr e = OdDgElementId(&stub).openObject();
+      OdDgTextNodeElement* node = e.isNull() ? nullptr : dynamic_cast<OdDgTextNodeElement*>(e.get());
+      if (!node)
+        return;
+      const std::vector<OdSmartPtr<OdDgTextElement>> texts = node->getTexts();
+      if (texts.size() < 2)
+        return;
+      std::vector<OdDgTextRecord> expected;
+      for (const auto& t : texts)
+        expected.push_back(t->textRecord());
+      std::vector<OdDgTextRecord*> edit;
+      for (OdDgTextRecord& r : expected)
+        edit.push_back(&r);
+      OdDgTextNodeLayoutResult r;
+      ASSERT_EQ(eOk, relayout(node->textNodeRecord(), edit, env, r));
+      // Moved somewhere first, so that the relayout has to bring them back.
+      for (const auto& t : texts)
+      {
+        t->setOpenMode(kDgForWrite);
+        ASSERT_EQ(eOk, t->setOrigin(t->getOrigin() + OdGeVector3d(1000, 0, 0)));
+      }
+      node->setOpenMode(kDgForRead);
+      EXPECT_THROW(node->relayout(), OdError);
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_NE(expected[i].getOrigin(), texts[i]->getOrigin());
+      node->setOpenMode(kDgForWrite);
+      ASSERT_EQ(eOk, node->relayout());
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(texts[i]->getOrigin().isEqualTo(expected[i].getOrigin(), OdGeTol(1e-9)));
+      ++relaid;
+    });
+  }
+  odDgUninitRscFontClass();
+  EXPECT_GE(relaid, 10);
 }
 
 // Every node of the drawings explodes into copies of its live children, in

@@ -142,6 +142,31 @@ OdResult OdDgTextElement::setItalicsFlag(bool on)
   });
 }
 
+OdGePoint3d OdDgTextElement::getJustificationPoint() const
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  return ::getJustificationPoint(textRecord(), tables ? tables->environment(nullptr) : OdDgTextEnvironment{});
+}
+
+OdResult OdDgTextElement::setJustificationPoint(const OdGePoint3d& point)
+{
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
+  return changeTextRecord([&](OdDgTextRecord& r) {
+    ::setJustificationPoint(r, point, env);
+    return eOk;
+  });
+}
+
+OdDgElementPtr OdDgTextElement::clone() const
+{
+  OdDgElementPtr made = OdDgElement::cast(isA()->create().get());
+  if (made.isNull())
+    throw OdError(eNotThatKindOfClass);
+  made->copyFrom(this);
+  return made;
+}
+
 namespace
 {
 OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)

@@ -242,6 +242,9 @@ OdDgElementPtr OdDgTextElement::convertTo(bool threeD) const
   text->m_text = std::make_shared<OdDgTextRecord>(fields);
   text->m_textReadKept = false;
   text->textRecord();
+  // The new text is of the source's drawing, outside it until added.
+  if (database())
+    text->setDatabaseFrom(*this, false);
   return made;
 }
 
@@ -629,6 +632,13 @@ void OdDgTextNodeElement::copyFrom(const OdRxObject* source)
   if (from->database() && !database())
     setDatabaseFrom(*from, true);
   setModified(true);
+}
+
+OdResult OdDgTextNodeElement::relayout()
+{
+  assertWriteEnabled();
+  const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(database());
+  return relayout(tables ? tables->environment(nullptr) : OdDgTextEnvironment{});
 }
 
 OdResult OdDgTextNodeElement::relayout(const OdDgTextEnvironment& env)

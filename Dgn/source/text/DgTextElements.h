@@ -162,6 +162,14 @@ public:
   // which removes it); the style marks none.
   OdResult setBigFontEntryId(OdUInt32 number);
   OdResult setTextStyleEntryId(OdUInt32 entryId);
+  // The point its justification code names, measured with the fonts of
+  // its database; the origin outside one. Setting it moves the origin so
+  // that the point lands there (write access; outside a database nothing
+  // moves).
+  OdGePoint3d getJustificationPoint() const;
+  OdResult setJustificationPoint(const OdGePoint3d& point);
+  // A new text of the same class outside any database, filled by the copy.
+  OdDgElementPtr clone() const;
   // The glyphs mirrored about the justification point; override flags 41
   // and 42.
   OdResult setBackwardsFlag(bool on) override;
@@ -498,6 +506,9 @@ public:
   // whatever happens. The first refusal of a text is answered; texts moved
   // before it stay moved.
   OdResult relayout(const struct OdDgTextEnvironment& env);
+  // The same with the fonts of the node's database, after the write check
+  // of the node (OdError(eNotOpenForWrite) before anything moves).
+  OdResult relayout();
 
 protected:
   // The node and its texts (which keep readable glyphs) move together; a

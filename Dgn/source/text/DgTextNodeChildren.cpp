@@ -318,5 +318,9 @@ OdDgElementPtr OdDgTextNodeElement::convertTo(bool threeD) const
   node->textNodeRecord();
   for (const OdDgElementPtr& twin : converted)
     node->add(twin.get());
+  // The new node and its texts are of the source's drawing, outside it
+  // until added.
+  if (database())
+    node->setDatabaseFrom(*this, true);
   return made;
 }
