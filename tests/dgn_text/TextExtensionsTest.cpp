@@ -228,3 +228,40 @@ TEST_F(TextElementTransform, TheFontTableExtensionWritesResourceFontsAsShx)
   EXPECT_FALSE(pe.saveRscFontAsShx(table.get(), L"NoSuchFont", OdString(none.c_str())));
   EXPECT_FALSE(std::ifstream(none).good());
 }
+
+// A node's texts move with it each as its own transform would move it:
+// the mirror-control extension of their class decides whether their
+// glyphs mirror.
+TEST_F(TextElementTransform, ANodesTextsMirrorAsTheirOwnExtensionSays)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  auto mirroredChild = [&]() {
+    OdSmartPtr<OdDgTextNode2d> n = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(9, false));
+    db->addElement(n.get(), 0);
+    n->setOpenMode(kDgForWrite);
+    OdSmartPtr<OdDgText2d> t = dgtext::text2d(L"AB");
+    n->add(t.get());
+    EXPECT_EQ(eOk, n->transformBy(mirrorInY()));
+    const std::vector<OdSmartPtr<OdDgTextElement>> texts = n->getTexts();
+    EXPECT_EQ(1u, texts.size());
+    return texts.empty() ? OdSmartPtr<OdDgTextElement>() : texts.front();
+  };
+  OdSmartPtr<OdDgTextElement> readable = mirroredChild();
+  ASSERT_FALSE(readable.isNull());
+  EXPECT_FALSE(readable->getTextProperties().backwards);
+  EXPECT_GT(readable->getLengthMultiplier(), 0.0);
+
+  static OdStaticRxObject<MirrorAlways> host;
+  OdDgText2d::desc()->addX(OdDgTextMirrorControlPE::desc(), &host);
+  struct Detach
+  {
+    ~Detach() { OdDgText2d::desc()->delX(OdDgTextMirrorControlPE::desc()); }
+  } detach;
+  host.asked = 0;
+  OdSmartPtr<OdDgTextElement> mirrored = mirroredChild();
+  ASSERT_FALSE(mirrored.isNull());
+  EXPECT_GT(host.asked, 0);
+  EXPECT_TRUE(mirrored->getTextProperties().backwards);
+  EXPECT_LT(mirrored->getLengthMultiplier(), 0.0);
+}

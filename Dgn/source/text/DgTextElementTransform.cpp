@@ -57,15 +57,20 @@ OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
                                [this](const OdSmartPtr<OdDgTextElement>& t) { return t->storedOwnerId() != elementId(); }),
                 texts.end());
   std::vector<OdDgTextRecord> before, after;
+  // Each text mirrors its glyphs as its own transform would.
+  std::vector<bool> mirror;
   for (const OdSmartPtr<OdDgTextElement>& t : texts)
+  {
     before.push_back(t->textRecord());
+    mirror.push_back(odDgTextMirrorMode(*t) != 0);
+  }
   after = before;
   std::vector<OdDgTextRecord*> edit;
   for (OdDgTextRecord& r : after)
     edit.push_back(&r);
   const OdDgTextNodeRecord nodeBefore = textNodeRecord();
   OdResult res = changeNode([&](OdDgTextNodeRecord& r) {
-    odDgTransformTextNode(r, edit, xform, env);
+    odDgTransformTextNode(r, edit, xform, env, mirror);
     return eOk;
   });
   if (res != eOk)

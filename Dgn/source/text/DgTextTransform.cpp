@@ -429,7 +429,7 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& m, bool mirrorText,
 }
 
 void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                           const OdGeMatrix3d& m, const OdDgTextEnvironment& env)
+                           const OdGeMatrix3d& m, const OdDgTextEnvironment& env, const std::vector<bool>& mirrorText)
 {
   CDGTextParams b = node.textPropertyBlock();
   const bool plainSpacing = b.lineSpacingType == 3;
@@ -474,8 +474,9 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
     odDgScaleTextParameterLengths(b, sx, sy);
   node.setTextPropertyBlock(b);
   node.packTextProperties();
-  for (OdDgTextRecord* child : children)
+  for (std::size_t i = 0; i < children.size(); ++i)
   {
+    OdDgTextRecord* child = children[i];
     if (!child || child->is3d() != node.is3d())
       continue;
     if (child->getIndentationChanged() || !child->getTabStops().empty() || !isZero(child->getFirstIndent()) ||
@@ -490,6 +491,6 @@ void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextR
       child->setTabStops(childTabs);
       child->setIndentationChanged(changed);
     }
-    transformText(*child, m, false, env);
+    transformText(*child, m, i < mirrorText.size() && mirrorText[i], env);
   }
 }

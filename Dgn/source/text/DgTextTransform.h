@@ -52,6 +52,8 @@ void transformText(OdDgTextRecord& text, const OdGeMatrix3d& matrix, bool mirror
 // A text node and its texts transformed: the node's origin, axes, sizes,
 // line spacing (unless it is a plain number), indents, tab stops and the
 // lengths of its attribute block by the matrix's scale; the texts'
-// indentation by the same scale, then each text transformed.
+// indentation by the same scale, then each text transformed, mirroring its
+// glyphs as `mirrorText` says for it (none where the list is short).
 void odDgTransformTextNode(OdDgTextNodeRecord& node, const std::vector<OdDgTextRecord*>& children,
-                           const OdGeMatrix3d& matrix, const OdDgTextEnvironment& env);
+                           const OdGeMatrix3d& matrix, const OdDgTextEnvironment& env,
+                           const std::vector<bool>& mirrorText = {});
