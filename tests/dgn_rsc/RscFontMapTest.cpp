@@ -329,3 +329,26 @@ TEST_F(RscFontMapTest, V7FontNamesTakeTheRegistryFirstAndAStopEmptiesIt)
   EXPECT_EQ(OdString(), odDgGetRegisteredFontName(44));
 }
 } // namespace
+
+#include "elements/DgTextRecord.h"
+#include "text/DgTextBigFont.h"
+
+// A text of a resource font number that no entry names takes the name
+// registered for the number before the resource font map's: here a big
+// font's name, which gives its code page.
+TEST_F(RscFontMapTest, ATextsResourceFontNumberTakesTheRegisteredNameFirst)
+{
+  TempFile file("rsc_map_text.rsc", buildFontFile({font(44, "FORTY_FOUR", 1)}));
+  TestHost host;
+  host.setResourceFileName(L"text.rsc");
+  host.files[L"text.rsc"] = file.od();
+  OdDgRscFontMap::loadResourceFonts(&host);
+  OdDgTextRecord text;
+  text.setFontEntryId(44);
+  const OdDgTextEnvironment none{};
+  OdDgModuleScope module;
+  ASSERT_EQ(OdString(), odDgGetRegisteredFontName(44));
+  EXPECT_EQ(CP_UNDEFINED, odDgFontNameCodePage(text, none));
+  ASSERT_EQ(0, odDgRegisterFontName(44, L"gbcbig"));
+  EXPECT_EQ(CP_ANSI_936, odDgFontNameCodePage(text, none));
+}

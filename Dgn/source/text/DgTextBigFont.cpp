@@ -51,6 +51,10 @@ OdCodePageId odDgFontNameCodePage(const OdDgTextRecord& text, const OdDgTextEnvi
     if (!font.isNull())
       name = font->getName();
   }
+  // A resource font number without a named entry: a name registered for
+  // it first, then the resource font map's.
+  if (name.isEmpty() && odDgIsRscFontNumber(number))
+    name = odDgGetRegisteredFontName(number);
   if (name.isEmpty() && odDgIsRscFontNumber(number))
     name = odDgGetRscFontName(number);
   if (name.isEmpty())

@@ -17,5 +17,6 @@ OdDgBigFontMapping odDgBigFontMapping(const OdDgTextRecord& text, const OdDgText
 
 // The code page the platform gives the name of the text's font: the name
 // of its entry in the drawing's font table, else, for a resource font
-// number, the resource font map's name. None for font 0 or no name.
+// number, the name registered for it (odDgRegisterFontName) or the
+// resource font map's name. None for font 0 or no name.
 OdCodePageId odDgFontNameCodePage(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
