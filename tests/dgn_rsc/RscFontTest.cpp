@@ -2,6 +2,8 @@
 // (strokes, filled glyphs with holes) and the per-thread advance.
 #include <gtest/gtest.h>
 
+#include "OdMutex.h"
+
 #include <cmath>
 #include <string>
 #include <thread>
@@ -293,8 +295,11 @@ TEST_F(RscFontTest, EachThreadRemembersItsOwnAdvance)
   const OdRscFontPtr font = fontOf(d);
   const double s = 126.0 / 127.0;
   // One thread draws a character, the other only spaces: the spaces of the
-  // second thread never take the first thread's advance.
+  // second thread never take the first thread's advance. Both count
+  // themselves among the running threads, as the thread pool's workers do.
   std::vector<double> spaces(200);
+  odThreadsCounterIncrease();
+  odThreadsCounterIncrease();
   std::thread drawing([&] {
     OdGePoint2d advance;
     for (int i = 0; i < 200; ++i)
@@ -315,6 +320,48 @@ TEST_F(RscFontTest, EachThreadRemembersItsOwnAdvance)
   EXPECT_EQ(0, font->getLastAdvance());
   font->setLastAdvance(77);
   EXPECT_EQ(77, font->getLastAdvance());
+  odThreadsCounterDecrease();
+  odThreadsCounterDecrease();
+}
+
+TEST_F(RscFontTest, OneThreadAloneKeepsOneAdvanceThatEveryThreadThenSees)
+{
+  // While one thread runs the font keeps a single advance: a thread that
+  // does not count itself sees what the main thread left. Idle workers an
+  // earlier test left in the thread pool count as running; they run
+  // nothing here and are left out of the count meanwhile.
+  struct AloneScope
+  {
+    OdUInt32 others = odRunningThreadCount() - 1;
+    AloneScope()
+    {
+      for (OdUInt32 i = 0; i < others; ++i)
+        odThreadsCounterDecrease();
+    }
+    ~AloneScope()
+    {
+      for (OdUInt32 i = 0; i < others; ++i)
+        odThreadsCounterIncrease();
+    }
+  } alone;
+  ASSERT_EQ(1u, odRunningThreadCount());
+  OdRscFontData d = fastData();
+  const OdRscFontPtr font = fontOf(d);
+  font->setLastAdvance(0);
+  OdGePoint2d advance;
+  font->drawGlyph(65, advance, nullptr, OdShxTextParams());
+  const OdUInt16 left = font->getLastAdvance();
+  ASSERT_NE(0, left);
+  OdUInt16 seen = 0;
+  std::thread other([&] { seen = font->getLastAdvance(); });
+  other.join();
+  EXPECT_EQ(left, seen);
+  // Counted threads each keep their own.
+  odThreadsCounterIncrease();
+  std::thread counted([&] { seen = font->getLastAdvance(); });
+  counted.join();
+  odThreadsCounterDecrease();
+  EXPECT_EQ(0, seen);
 }
 
 TEST_F(RscFontTest, ReadsFromAFile)

@@ -1,4 +1,5 @@
 #include "rsc/RscFont.h"
+#include "OdMutex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,10 @@ bool OdRscFont::containsCharacter(OdUInt32 code) const
 
 OdUInt16 OdRscFont::getLastAdvance() const
 {
+  // One thread alone shares the font with nobody: one remembered advance
+  // and no lock.
+  if (odRunningThreadCount() <= 1)
+    return m_singleAdvance;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   if (m_advances.size() > m_mapLimit)
     for (auto it = m_advances.begin(); it != m_advances.end();)
@@ -181,6 +186,11 @@ OdUInt16 OdRscFont::getLastAdvance() const
 
 void OdRscFont::setLastAdvance(OdUInt16 advance)
 {
+  if (odRunningThreadCount() <= 1)
+  {
+    m_singleAdvance = advance;
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   m_advances[std::this_thread::get_id()] = advance;
 }

@@ -109,6 +109,8 @@ private:
   OdRscFontData m_data;
   mutable std::recursive_mutex m_lock;
   mutable std::map<std::thread::id, OdUInt16> m_advances;
+  // The remembered advance while one thread runs.
+  OdUInt16 m_singleAdvance = 0;
   std::map<OdUInt32, OdRscGlyphShell> m_shells;
 };
 typedef OdSmartPtr<OdRscFont> OdRscFontPtr;
