@@ -192,6 +192,20 @@ TEST_F(TextElementTransform, TheFontTableTellsItsExtensionOfUnknownResourceFonts
   ASSERT_FALSE(found.isNull());
   EXPECT_FALSE(table->getFont(found->getNumber()).isNull());
   EXPECT_EQ(1u, counting.notFound.size());
+  // A table without the extension cannot tell it: the number it has no
+  // font for is refused as the wrong kind of table; the others answer.
+  OdDgFontTable::desc()->delX(OdDgFontTablePE::desc());
+  try
+  {
+    table->getFont(200);
+    ADD_FAILURE() << "no error";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(eNotThatKindOfClass, e.code());
+  }
+  EXPECT_TRUE(table->getFont(300).isNull());
+  EXPECT_FALSE(table->getFont(found->getNumber()).isNull());
 }
 
 TEST_F(TextElementTransform, TheFontTableExtensionWritesResourceFontsAsShx)

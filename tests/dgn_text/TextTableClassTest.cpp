@@ -284,6 +284,22 @@ TEST_F(TextTableClass, FontEntriesTakeNumbersFromTheirTypesRange)
 
   EXPECT_EQ(eAlreadyInDb, codeOf([&] { fonts->add(newFont("rsc", 5).get()); }));
   EXPECT_EQ(eInvalidInput, codeOf([&] { fonts->add(newFont("none", 0).get()); }));
+  // An entry whose type was never set has none, whatever its number: only
+  // a record read from a file takes the type its number gives.
+  OdDgFontTableRecordPtr untyped = OdDgFontTableRecord::createObject();
+  untyped->setName(OdString("untyped"));
+  EXPECT_EQ(0u, untyped->getType());
+  untyped->setEntryId(600);
+  EXPECT_EQ(0u, untyped->getType());
+  EXPECT_EQ(eInvalidInput, codeOf([&] { fonts->add(untyped.get()); }));
+  OdDgFontTableRecordPtr read =
+      OdDgFontTableRecord::cast(odDgCreateElementFromRecord(odDgRecordWithOwnData(*untyped, untyped->ownData())).get());
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(1u, read->getType());
+  // A read entry keeps its type when renumbered.
+  read->setOpenMode(kDgForWrite);
+  read->setEntryId(1500);
+  EXPECT_EQ(1u, read->getType());
   EXPECT_EQ(eEmptyRecordName, codeOf([&] { fonts->add(newFont("", 1).get()); }));
   EXPECT_EQ(eDuplicateRecordName, codeOf([&] { fonts->add(newFont("Arial", 2).get()); }));
 

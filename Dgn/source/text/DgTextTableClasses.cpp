@@ -747,7 +747,11 @@ template <class F> void OdDgFontTableRecord::change(F f)
   f(*font);
   OdDgByteArray written;
   font->writeFields(written);
+  // The record is read again from the new bytes; its type stays the one
+  // it had (a new number does not retype an entry).
+  const OdUInt32 type = m_type;
   replaceOwnData(written);
+  m_type = type;
 }
 
 OdString OdDgFontTableRecord::getName() const
@@ -772,7 +776,20 @@ OdUInt32 OdDgFontTableRecord::getNumber() const
 
 OdUInt32 OdDgFontTableRecord::getType() const
 {
-  return m_type != kNoType ? m_type : readFont(*this)->getType();
+  return m_type;
+}
+
+void OdDgFontTableRecord::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size)
+{
+  OdDgTableRecord::readRecord(key, record, size);
+  m_type = readFont(*this)->getType();
+}
+
+void OdDgFontTableRecord::copyRecordFrom(const OdDgElement& other)
+{
+  OdDgTableRecord::copyRecordFrom(other);
+  const OdDgFontTableRecord* font = dynamic_cast<const OdDgFontTableRecord*>(&other);
+  m_type = font ? font->m_type : readFont(*this)->getType();
 }
 
 void OdDgFontTableRecord::setType(OdUInt32 type)
@@ -789,7 +806,9 @@ OdString OdDgFontTableRecord::getLinkageText() const
 void OdDgFontTableRecord::setLinkageText(const OdString& text)
 {
   assertWriteEnabled();
+  const OdUInt32 type = m_type;
   setStringLinkageText(kFontLinkageTextKey, text);
+  m_type = type;
 }
 
 OdUInt32 OdDgFontTableRecord::getRelatedFontNumber() const
@@ -898,13 +917,14 @@ OdDgFontTableRecordPtr OdDgFontTable::getFont(OdUInt32 number) const
   const OdString name = OdDgRscFontMap::getFontName(number);
   if (name.isEmpty())
   {
-    // The table's extension hears of it; the answer stays none.
+    // The table's extension hears of it; the answer stays none. A table
+    // without its extension is not the kind of table this answers for.
+    OdRxObjectPtr x;
     if (OdDgFontTablePE::desc())
-    {
-      OdRxObjectPtr x(queryX(OdDgFontTablePE::desc()), kOdRxAttach);
-      if (!x.isNull() && x->isKindOf(OdDgFontTablePE::desc()))
-        static_cast<const OdDgFontTablePE*>(x.get())->onFontNotFound(number);
-    }
+      x.attach(queryX(OdDgFontTablePE::desc()));
+    if (x.isNull() || !x->isKindOf(OdDgFontTablePE::desc()))
+      throw OdError(eNotThatKindOfClass);
+    static_cast<const OdDgFontTablePE*>(x.get())->onFontNotFound(number);
     return OdDgFontTableRecordPtr();
   }
   // A temporary entry: in no table, made for the table's database.

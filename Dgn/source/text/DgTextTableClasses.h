@@ -302,10 +302,16 @@ public:
   OdUInt32 getEntryId() const override { return getNumber(); }
   void setEntryId(OdUInt32 id) override;
   OdUInt32 getNumber() const;
+  // The type set on the object; an entry read from a file takes the type
+  // its number gave when it was read, a new one 0 until its type is set.
   OdUInt32 getType() const;
   // Write check, then the type; any value is taken. It lives with the
   // object: files do not store it.
   void setType(OdUInt32 type);
+  // Reading the record (or taking another element's) derives the type
+  // from the number read.
+  void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  void copyRecordFrom(const OdDgElement& other) override;
   // The text kept under string key 41; setting an empty text removes it.
   // The entry's own record operation: write check, no type or name change.
   OdString getLinkageText() const;
@@ -331,9 +337,7 @@ protected:
 private:
   template <class F> void change(F f);
   OdDgDatabase* m_database = nullptr;
-  // A type set on the object, or kNoType to take it from the number.
-  static constexpr OdUInt32 kNoType = 0xFFFFFFFFu;
-  OdUInt32 m_type = kNoType;
+  OdUInt32 m_type = 0;
 };
 typedef OdSmartPtr<OdDgFontTableRecord> OdDgFontTableRecordPtr;
 
@@ -355,7 +359,8 @@ public:
   bool isNumberFree(OdUInt32 number) const;
   // A live entry of the number; for a number below 256 without one a new
   // temporary resource font entry named from the map (null when the map
-  // has no font there).
+  // has no font there, after telling the table's OdDgFontTablePE, whose
+  // absence is OdError(eNotThatKindOfClass)).
   OdDgFontTableRecordPtr getFont(OdUInt32 number) const;
   // A resource font of the name (ignoring case, named as asked), else a
   // live entry of exactly that name.
