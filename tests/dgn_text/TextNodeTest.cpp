@@ -4,6 +4,8 @@
 // when two threads draw one node.
 #include <gtest/gtest.h>
 
+#include "OdError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -422,6 +424,29 @@ TEST_F(TextNode, SizeAndJustificationPointComeFromTheChildren)
   computeNodeSize(n, {}, env, w, h, tallest);
   EXPECT_EQ(0.0, w);
   EXPECT_EQ(n.getOrigin(), getJustificationPoint(n, {}, env));
+  // A text of the other dimension, or none, is no child the size can take:
+  // refused, the outputs 0; the justification point passes over it.
+  OdDgTextRecord other(!n.is3d());
+  other.setText(L"AB");
+  for (const OdDgTextRecord* odd : {static_cast<const OdDgTextRecord*>(&other), static_cast<const OdDgTextRecord*>(nullptr)})
+  {
+    w = h = tallest = 1.0;
+    try
+    {
+      computeNodeSize(n, {a.get(), odd}, env, w, h, tallest);
+      ADD_FAILURE() << "no error";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(eNotThatKindOfClass, e.code());
+    }
+    EXPECT_EQ(0.0, w);
+    EXPECT_EQ(0.0, h);
+    EXPECT_EQ(0.0, tallest);
+  }
+  ASSERT_EQ(eOk, n.setJustification(7));
+  EXPECT_TRUE(getJustificationPoint(n, {a.get(), &other}, env).isEqualTo(getJustificationPoint(n, {a.get()}, env)));
+  ASSERT_EQ(eOk, n.setJustification(14));
   // A node turned a quarter: its upper-left point is found in its frame.
   n.setRotationAngle(3.14159265358979323846 / 2);
   ASSERT_EQ(eOk, n.setJustification(0));

@@ -9,6 +9,7 @@
 #include "text/DgTextTransform.h"
 #include "elements/DgTextNodeRecord.h"
 #include "elements/DgTextRecord.h"
+#include "OdError.h"
 #include "OdGiGeometry.h"
 
 namespace
@@ -831,10 +832,12 @@ void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdD
   frame(node, x, y, z);
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   bool any = false;
+  // Only texts of the node's dimension have a place in its box.
+  for (const OdDgTextRecord* child : children)
+    if (!child || child->is3d() != node.is3d())
+      throw OdError(eNotThatKindOfClass);
   for (const OdDgTextRecord* child : children)
   {
-    if (!child || child->is3d() != node.is3d())
-      continue;
     const OdDgTextMeasure m = measureText(*child, env);
     maxTextHeight = std::max(maxTextHeight, m.height);
     const OdGeVector3d rel = child->getOrigin() - node.getOrigin();
@@ -884,7 +887,11 @@ OdGePoint3d getJustificationPoint(const OdDgTextNodeRecord& node,
   if (code == kLeftTop)
     return p;
   double W = 0.0, H = 0.0, tallest = 0.0;
-  computeNodeSize(node, children, env, W, H, tallest);
+  std::vector<const OdDgTextRecord*> texts;
+  for (const OdDgTextRecord* child : children)
+    if (child && child->is3d() == node.is3d())
+      texts.push_back(child);
+  computeNodeSize(node, texts, env, W, H, tallest);
   double ax = 0.0, ay = 0.0;
   switch (code)
   {

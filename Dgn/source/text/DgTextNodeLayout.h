@@ -63,8 +63,9 @@ OdResult layoutTexts(const OdDgTextNodeRecord& node, const std::vector<OdDgTextR
 
 // The box the child texts occupy in the node's frame (each child's box from
 // its origin along the node's axes, mirrored children extending the other
-// way) and the tallest of them. All 0 for a node without texts of its
-// dimension.
+// way) and the tallest of them. All 0 for a node without texts.
+// OdError(eNotThatKindOfClass), the outputs 0, for a child that is no text
+// of the node's dimension.
 void computeNodeSize(const OdDgTextNodeRecord& node, const std::vector<const OdDgTextRecord*>& children,
                      const OdDgTextEnvironment& env, double& width, double& height, double& maxTextHeight);
 // The node's justification point: the upper-left corner of its children's
