@@ -277,3 +277,34 @@ TEST_F(TextExtents, AConvertedTextOrNodeBelongsWithItsSourcesDatabase)
   EXPECT_EQ(db.get(), node3->database());
   EXPECT_TRUE(node3->elementId().isNull());
 }
+
+TEST_F(TextExtents, ANodeAndItsTextsTakeAChangeOfUnitsThroughTheirRecords)
+{
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(9, false));
+  db->addElement(node.get(), 0);
+  node->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, node->setLineSpacing(0.5));
+  ASSERT_EQ(eOk, node->setTabStops({1.0, 3.0}));
+  OdSmartPtr<OdDgText2d> t = newText(L"AB", 0.0, false);
+  node->add(t.get());
+  ASSERT_EQ(eOk, node->applyModelUnitScale(2.0));
+  EXPECT_TRUE(node->getOrigin().isEqualTo(OdGePoint3d(2, 4, 0), OdGeTol(1e-9)));
+  EXPECT_NEAR(6.0, node->getCharacterWidth(), 1e-9);
+  EXPECT_NEAR(4.0, node->getCharacterHeight(), 1e-9);
+  EXPECT_NEAR(1.0, node->getLineSpacing(), 1e-9);
+  const std::vector<double> tabs = node->getTabStops();
+  ASSERT_EQ(2u, tabs.size());
+  EXPECT_NEAR(2.0, tabs[0], 1e-9);
+  EXPECT_NEAR(6.0, tabs[1], 1e-9);
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = node->getTexts();
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_TRUE(texts[0]->getOrigin().isEqualTo(OdGePoint3d(2, 4, 0), OdGeTol(1e-9)));
+  EXPECT_NEAR(4.0, texts[0]->getCharacterWidth(), 1e-9);
+  EXPECT_NEAR(6.0, texts[0]->getCharacterHeight(), 1e-9);
+  // A line spacing that is a factor keeps its value.
+  EXPECT_EQ(eOk, node->changeTextProperties([](CDGTextParams& p) { p.lineSpacingType = 3; }));
+  ASSERT_EQ(eOk, node->applyModelUnitScale(0.5));
+  EXPECT_NEAR(1.0, node->getLineSpacing(), 1e-9);
+  EXPECT_NEAR(3.0, node->getCharacterWidth(), 1e-9);
+  EXPECT_EQ(eInvalidInput, node->applyModelUnitScale(0.0));
+}

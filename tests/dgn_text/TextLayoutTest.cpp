@@ -353,7 +353,7 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   // 2D, backwards: the point stays, the text runs the other way.
   OdDgTextRecord t = placed(7);
   const OdGePoint3d j = getJustificationPoint(t, env);
-  odDgSetTextMirroredX(t, true, env);
+  setMirroredX(t, true, env);
   EXPECT_LT(t.getLengthMultiplier(), 0.0);
   EXPECT_EQ(1, t.textPropertyBlock().backwards);
   EXPECT_TRUE(odDgGetOverrideFlag(t.textPropertyBlock(), 41));
@@ -361,13 +361,13 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   EXPECT_NEAR(j.x, getJustificationPoint(t, env).x, 1e-9);
   EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
   // Again: nothing moves.
-  odDgSetTextMirroredX(t, true, env);
+  setMirroredX(t, true, env);
   EXPECT_NEAR(14.0, t.getOrigin().x, 1e-9);
   // Upside down back to normal from a negative multiplier.
   OdDgTextRecord down = placed(7);
   down.setHeightMultiplier(-down.getHeightMultiplier());
   const OdGePoint3d jd = getJustificationPoint(down, env);
-  odDgSetTextMirroredY(down, false, env);
+  setMirroredY(down, false, env);
   EXPECT_GT(down.getHeightMultiplier(), 0.0);
   EXPECT_NEAR(jd.y, getJustificationPoint(down, env).y, 1e-9);
 
@@ -381,14 +381,14 @@ TEST_F(TextLayout, MirroringKeepsTheJustificationPoint)
   t3.setOrigin(OdGePoint3d(10, 10, 0));
   ASSERT_EQ(eOk, t3.setText(L"abcd"));
   const OdGePoint3d j3 = getJustificationPoint(t3, env);
-  odDgSetTextMirroredX(t3, true, env);
+  setMirroredX(t3, true, env);
   EXPECT_NEAR(0.0, t3.getOrientation().w, 1e-12);
   EXPECT_NEAR(1.0, std::fabs(t3.getOrientation().y), 1e-12);
   const OdGePoint3d k3 = getJustificationPoint(t3, env);
   EXPECT_NEAR(j3.x, k3.x, 1e-9);
   EXPECT_NEAR(j3.y, k3.y, 1e-9);
   const OdGeQuaternion turned = t3.getOrientation();
-  odDgSetTextMirroredX(t3, true, env);
+  setMirroredX(t3, true, env);
   EXPECT_TRUE(turned == t3.getOrientation());
 }
 
@@ -806,9 +806,9 @@ TEST_F(TextLayout, A3dTextMirrorsByHalfATurnAboutItsOwnAxis)
     ASSERT_EQ(eOk, t.setText(L"abcd"));
     const OdGePoint3d j = getJustificationPoint(t, env);
     if (c.alongX)
-      odDgSetTextMirroredX(t, true, env);
+      setMirroredX(t, true, env);
     else
-      odDgSetTextMirroredY(t, true, env);
+      setMirroredY(t, true, env);
     const OdGeQuaternion q = t.getOrientation();
     EXPECT_NEAR(c.w, q.w, 1e-12);
     EXPECT_NEAR(c.x, q.x, 1e-12);

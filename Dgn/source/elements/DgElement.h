@@ -1986,6 +1986,9 @@ public:
   // as the line style scale does.
   double getAnnotationScale() const;
   void setAnnotationScale(double scale);
+  // The scale value the model keeps: the same annotation scale, under the
+  // name the texts ask it by.
+  double getModelScaleValue() const { return getAnnotationScale(); }
   // Rescales the model by a units factor: with `withElements` its elements
   // (each transformed by the scaling), always the views of the database
   // that show it, its global origin, base point and sheet distances. A

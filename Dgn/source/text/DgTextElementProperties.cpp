@@ -175,9 +175,9 @@ OdResult mirrorText(OdDgTextElement& t, bool on, bool alongX)
   const OdDgTextEnvironment env = tables ? tables->environment(nullptr) : OdDgTextEnvironment{};
   return t.changeTextRecord([&](OdDgTextRecord& r) {
     if (alongX)
-      odDgSetTextMirroredX(r, on, env);
+      setMirroredX(r, on, env);
     else
-      odDgSetTextMirroredY(r, on, env);
+      setMirroredY(r, on, env);
     CDGTextParams b = r.textPropertyBlock();
     b.overridesFlag = 1;
     return r.setTextPropertyBlock(b);

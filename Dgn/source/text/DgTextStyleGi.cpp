@@ -117,12 +117,12 @@ void mirror(OdDgTextRecord& text, bool on, bool alongX, const OdDgTextEnvironmen
 }
 } // namespace
 
-void odDgSetTextMirroredX(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env)
+void setMirroredX(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env)
 {
   mirror(text, on, true, env);
 }
 
-void odDgSetTextMirroredY(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env)
+void setMirroredY(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env)
 {
   mirror(text, on, false, env);
 }

@@ -31,5 +31,5 @@ void odDgSetOverrideFlag(CDGTextParams& block, unsigned flag, bool on);
 // flag and the sign of the multiplier; 3D texts turn half a turn about
 // their own Y (backwards) or X axis (upside down) when the flag changes.
 // Marks override flag 41 or 42.
-void odDgSetTextMirroredX(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env);
-void odDgSetTextMirroredY(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env);
+void setMirroredX(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env);
+void setMirroredY(OdDgTextRecord& text, bool on, const OdDgTextEnvironment& env);
