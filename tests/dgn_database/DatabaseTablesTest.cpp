@@ -679,6 +679,32 @@ TEST_F(DgnDatabase, AReadFileAnswersItsOwnTables)
   }
 }
 
+TEST_F(DgnDatabase, ASavedDatabaseAnswersTheTimeItsSaveWrote)
+{
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  const std::string path = scratchPath("saved-at.dgn");
+  const std::string second = scratchPath("saved-at-2.dgn");
+  // Back-date the header so that the save's time cannot match by chance.
+  db->headerSavedAt(1000.0);
+  ASSERT_EQ(db->getHeaderTimeStamp(), 1000.0);
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  EXPECT_GT(back->getHeaderTimeStamp(), 1000.0);
+  EXPECT_EQ(db->getHeaderTimeStamp(), back->getHeaderTimeStamp());
+  // A second save from the same database keys its stamp to its own time,
+  // which the database then answers too; the file reads back unchanged.
+  db->writeFile(OdString(second.c_str()));
+  OdDgDatabasePtr again = services->createDatabase();
+  again->readFile(OdString(second.c_str()));
+  EXPECT_EQ(db->getHeaderTimeStamp(), again->getHeaderTimeStamp());
+  EXPECT_GE(again->getHeaderTimeStamp(), back->getHeaderTimeStamp());
+  EXPECT_EQ(again->getSavedByVersion(), back->getSavedByVersion());
+  std::remove(path.c_str());
+  std::remove(second.c_str());
+}
+
 TEST_F(DgnDatabase, TheHeaderTimeStampIsTheUniversalTimeOfCreationOrOfTheSave)
 {
   // Milliseconds since 1970, universal time.

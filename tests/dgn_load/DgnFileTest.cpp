@@ -276,7 +276,9 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
     db->writeFile(OdString(out));
     EXPECT_EQ(snapshot(db.get()), before);
     EXPECT_EQ(libraryCount(db.get()), counts);
-    EXPECT_EQ(db->headerData(), header);
+    // The header keeps every field but the last save time, which is the
+    // save's own.
+    EXPECT_EQ(withoutSaveTime(db->headerData()), withoutSaveTime(header));
     EXPECT_EQ(db->getStubCount(), stubs);
     EXPECT_EQ(db->getActiveViewGroupHandle(), activeGroup);
     EXPECT_EQ(db->nonModelElementIds(), nonModel);
@@ -318,7 +320,7 @@ TEST_F(DgnFiles, SaveAndReloadKeepsCountsAndRecordBytes)
       EXPECT_TRUE(added.empty());
       EXPECT_EQ(libraryCount(back.get()), savedCounts);
       EXPECT_EQ(withoutSaveTime(back->headerData()), withoutSaveTime(header));
-      EXPECT_GE(back->getHeaderTimeStamp(), db->getHeaderTimeStamp());
+      EXPECT_EQ(back->getHeaderTimeStamp(), db->getHeaderTimeStamp());
       EXPECT_EQ(back->getActiveViewGroupHandle(), activeGroup);
     }
     else

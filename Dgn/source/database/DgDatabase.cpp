@@ -362,6 +362,13 @@ double OdDgDatabase::getHeaderTimeStamp() const
   return v;
 }
 
+void OdDgDatabase::headerSavedAt(double time)
+{
+  if (m_header.size() < kTimeStampAt + 8)
+    return;
+  OdByteWriter(m_header.data(), m_header.size()).doubleAt(kTimeStampAt, time);
+}
+
 OdDgElementId OdDgDatabase::getDefaultModelId() const
 {
   if (OdDgModel* m = findByEntryId(getDefaultModelEntryId()))

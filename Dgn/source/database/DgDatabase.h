@@ -459,6 +459,10 @@ public:
   void setLastModelId(OdInt32 id);
   // The header's time stamp: milliseconds since 1970, local time.
   double getHeaderTimeStamp() const;
+  // A save wrote the header with this last save time: the database keeps
+  // it, so that it answers the time its file now holds and a later save
+  // starts from it. Nothing for a header too short to hold the time.
+  void headerSavedAt(double time);
   // The default model: the one of the header's entry id, else the first
   // model that is not erased, whose entry id the header data then keeps;
   // null when there is none (the header data is left as it was).

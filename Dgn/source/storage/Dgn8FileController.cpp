@@ -1377,6 +1377,7 @@ OdDgFilePtr OdDgn8FileController::saveFile(OdDgDatabase* db, const OdString& pat
     if (!db->headerData().empty())
       header.readFromBytes(db->headerData().data(), db->headerData().size());
     header.writeToFile(file.get());
+    db->headerSavedAt(header.getLastSaveTime());
   }
   CDGRawStream settings(OdDgNames::kSettingsStream);
   settings.setBytes(db->settingsBlock1());
