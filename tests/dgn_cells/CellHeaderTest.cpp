@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <vector>
+#include <functional>
 
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "geometry/DgArcElements.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "lights/DgLightElements.h"
 #include "ole/DgOle2Frame.h"
 #include "geometry/DgLinearElements.h"
@@ -371,6 +373,33 @@ TEST_F(DgCellHeader, ConversionChoosesTheTwinClassAndDropsSolidLinkagesIn2d)
   EXPECT_EQ(m(1, 0), 1.0);
   EXPECT_EQ(m(2, 2), 1.0);
   EXPECT_EQ(dynamic_cast<OdDgCellHeaderElement&>(*solid).members().size(), 1u);
+}
+
+TEST_F(DgCellHeader, ACellOfTheWrongDimensionRefusesToConvert)
+{
+  const auto errorOf = [](const std::function<OdDgElementPtr()>& convert) {
+    try
+    {
+      convert();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  OdSmartPtr<OdDgCellHeader2d> flat = newCell<OdDgCellHeader2d>();
+  flat->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
+  EXPECT_EQ(errorOf([&] { return flat->convertTo2d(); }), eWrongObjectType);
+  // A 3D cell whose 3D bit is cleared is still no 2D cell to lift.
+  OdSmartPtr<OdDgCellHeader3d> solid = newCell<OdDgCellHeader3d>();
+  solid->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 1)).get());
+  ASSERT_EQ(solid->setPropertyBit11(0), true);
+  EXPECT_EQ(errorOf([&] { return solid->convertTo3d(); }), eWrongObjectType);
+  // The other way they still convert.
+  ASSERT_EQ(solid->setPropertyBit11(1), true);
+  EXPECT_EQ(errorOf([&] { return solid->convertTo2d(); }), eOk);
+  EXPECT_EQ(errorOf([&] { return flat->convertTo3d(); }), eOk);
 }
 
 TEST_F(DgCellHeader, ExtentsAreTheUnionOfTheMembersAndEmptyWithoutThem)
@@ -1531,6 +1560,42 @@ TEST_F(DgCellHeader, KindsOnTheCellRecordArePlainCellsButAnnotationsAndDetailing
     OdDgElementPtr e = OdDgElement::cast(c.desc()->create().get());
     ASSERT_FALSE(e.isNull());
     EXPECT_EQ(OdDgCellRecord::isPlainCell(*e), c.plain);
+  }
+}
+
+TEST_F(DgCellHeader, OnlyOrdinaryElementsArePlainAndACellLosesItWithItsHoleBit)
+{
+  // `plain`: the answer with the hole bit clear; a cell loses it with the
+  // bit (a new cell carries the bit), a line keeps it.
+  const struct
+  {
+    const char* name;
+    OdRxClass* (*desc)();
+    bool plain;
+  } cases[] = {
+      {"cell 2d", &OdDgCellHeader2d::desc, true},
+      {"cell 3d", &OdDgCellHeader3d::desc, true},
+      {"annotation cell 3d", &OdDgAnnotationCellHeader3d::desc, true},
+      {"region 2d", &OdDgAssocRegion2d::desc, false},
+      {"region 3d", &OdDgAssocRegion3d::desc, false},
+      {"shared cell definition", &OdDgSharedCellDefinition::desc, false},
+      {"shared cell reference", &OdDgSharedCellReference::desc, false},
+      {"line", &OdDgLine3d::desc, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.desc(), nullptr);
+    OdDgElementPtr e = OdDgElement::cast(c.desc()->create().get());
+    ASSERT_FALSE(e.isNull());
+    const bool cell = dynamic_cast<OdDgCellHeaderElement*>(e.get()) != nullptr;
+    OdDgGraphicsElement& g = dynamic_cast<OdDgGraphicsElement&>(*e);
+    if (cell)
+      EXPECT_EQ(e->isPlainElement(), c.plain && !g.getPropertyBit15());
+    ASSERT_EQ(g.setPropertyBit15(false), eOk);
+    EXPECT_EQ(e->isPlainElement(), c.plain);
+    ASSERT_EQ(g.setPropertyBit15(true), eOk);
+    EXPECT_EQ(e->isPlainElement(), c.plain && !cell);
   }
 }
 

@@ -85,6 +85,7 @@ TEST_F(DetailingClasses, EveryKindAnswersItsTypeKindAndDefaultsThroughBothForms)
     EXPECT_FALSE(symbol->isAnnotative()) << row.name;
     EXPECT_DOUBLE_EQ(1.0, symbol->getAnnotationScale()) << row.name;
     EXPECT_FALSE(dynamic_cast<OdDgCellHeaderElement&>(*e).isPlainCell()) << row.name;
+    EXPECT_FALSE(e->isPlainElement()) << row.name;
     // A new part: no part ids, texts to be watched, nothing to rebuild.
     OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(e.get());
     for (const OdDgElementId& id : part->childIds())

@@ -100,6 +100,7 @@ public:                                                                         
   Name();                                                                                          \
   /* A region keeps its name: setting one does nothing. */                                         \
   OdResult setName(const OdString&) { return eOk; }                                                \
+  bool isPlainElement() const override { return false; }                                           \
   OdUInt32 getRegionType() const;                                                                  \
   void setRegionType(OdUInt32 type);                                                               \
   OdUInt32 getRegionMode() const;                                                                  \

@@ -14,6 +14,7 @@
 #include "elements/DgPendingMembers.h"
 #include "cells/DgAssocRegionElements.h"
 #include "storage/DgUndoFiler.h"
+#include "elements/DgPoolLock.h"
 #include "OdError.h"
 #include "cells/DgAnnotationCells.h"
 #include "geometry/DgBSplineCurveElements.h"
@@ -936,13 +937,19 @@ bool OdDgCellHeaderElement::isGroupedHole() const
   // A 2D associative region is drawn by its own rules.
   if (isKindOf(OdDgAssocRegion2d::desc()))
     return false;
-  if (m_groupedHoleKnown)
-    return m_groupedHole;
+  if (m_groupedHoleKnown.load(std::memory_order_acquire))
+    return m_groupedHole.load(std::memory_order_relaxed);
+  // Decided once under the element's pool lock: a thread that waited
+  // finds the answer the other one kept.
+  OdDgElementPoolLock lock(elementId(), database());
+  if (m_groupedHoleKnown.load(std::memory_order_acquire))
+    return m_groupedHole.load(std::memory_order_relaxed);
   // A solid member followed by at least one hole member, as the strict
   // closed-area test sees it: closed members alone make no grouped hole.
-  m_groupedHole = getPropertyBit15() && OdDgElementHelpers::isClosedAreaElement(*this, true, false, false);
-  m_groupedHoleKnown = true;
-  return m_groupedHole;
+  const bool answer = getPropertyBit15() && OdDgElementHelpers::isClosedAreaElement(*this, true, false, false);
+  m_groupedHole.store(answer, std::memory_order_relaxed);
+  m_groupedHoleKnown.store(true, std::memory_order_release);
+  return answer;
 }
 
 OdUInt16 OdDgCellHeaderElement::computeClassMap() const

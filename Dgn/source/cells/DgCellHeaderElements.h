@@ -4,6 +4,7 @@
 // here too.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -60,6 +61,8 @@ public:
   // Virtual: a light keeps the name its kind gives it.
   virtual OdResult setName(const OdString& name);
   bool isPlainCell() const;
+  // A grouped hole (bit 15 of the properties word) is no plain cell.
+  bool isPlainElement() const override { return !getPropertyBit15(); }
   // False for the cell kinds that are not ordinary cells (annotation cells,
   // lights, OLE frames, detailing symbols).
   virtual bool isNormalCell() const;
@@ -345,8 +348,10 @@ private:
   mutable std::shared_ptr<OdDgCellRecord> m_cell;
   mutable bool m_cellRead = false;
   mutable BRepState m_brep;
-  mutable bool m_groupedHole = false;
-  mutable bool m_groupedHoleKnown = false;
+  // Read without a lock by threads that load and draw at once; decided
+  // under the element's pool lock (isGroupedHole).
+  mutable std::atomic<bool> m_groupedHole{false};
+  mutable std::atomic<bool> m_groupedHoleKnown{false};
   bool m_childListInUndo = false;
   mutable OdUInt8 m_closedAreaKnown = 0;
   mutable OdUInt8 m_closedAreaValue = 0;

@@ -226,6 +226,10 @@ OdDgElementPtr OdDgCellHeaderElement::convertTo(bool threeD) const
 {
   if (threeD && getPropertyBit11())
     return OdDgElementPtr(const_cast<OdDgCellHeaderElement*>(this));
+  // Only a cell of the other dimension converts: a copy of the same
+  // dimension would pass for a conversion that never happened.
+  if (!isKindOf(threeD ? OdDgCellHeader2d::desc() : OdDgCellHeader3d::desc()))
+    throw OdError(eWrongObjectType);
   OdDgCellNesting nesting;
   if (!nesting.ok())
     throw OdError(eInvalidInput);

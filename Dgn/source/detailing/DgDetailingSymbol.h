@@ -327,6 +327,7 @@ public:
   void setLevelId(const OdDgElementId& id, bool applyToParts) override;
   void afterLoad() override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
+  bool isPlainElement() const override { return false; }
 
 protected:
   OdDgDetailingSymbolCellHeaderT() = default;

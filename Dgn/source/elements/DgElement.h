@@ -541,6 +541,10 @@ public:
   // finishing touches other elements (cells, text nodes, shared cell
   // instances, tags, multilines, dimensions).
   virtual bool canInitInThread() const;
+  // Whether the element is an ordinary one of its type: yes for most;
+  // a cell only without its hole bit; associative regions, shared cell
+  // definitions and references and detailing symbols never.
+  virtual bool isPlainElement() const { return true; }
   // The work left for the calling thread of a load; nothing in the base.
   virtual void afterLoad() {}
   // Whether the element stands on its own after loading (no references to
