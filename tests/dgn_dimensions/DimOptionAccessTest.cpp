@@ -269,7 +269,7 @@ TEST_F(DgDimOptionAccess, EachSetterTellsTheOwnerInItsOwnMode)
       {"tolerance flag 3", OdDgDimOption::kTolerance, [&](OdDgDimOption* o) { tolerance(o)->setFlag3(true); }, kMarks},
       {"tolerance word 4", OdDgDimOption::kTolerance, [&](OdDgDimOption* o) { tolerance(o)->setWord4(1); }, kMarks},
       {"offset word", OdDgDimOption::kOffset,
-       [](OdDgDimOption* o) { OdDgDimOptionOffset::cast(o)->setFlagWord(0x10); }, kSilent},
+       [](OdDgDimOption* o) { OdDgDimOptionOffset::cast(o)->setOffsetFlags(0x10); }, kSilent},
       {"prefix presence", OdDgDimOption::kPrefixSymbol, [&](OdDgDimOption* o) { symbol(o)->setPresence(5); }, kMarks},
       {"suffix cell", OdDgDimOption::kSuffixSymbol,
        [&](OdDgDimOption* o) { symbol(o)->setCellId(OdDgElementId()); }, kMarks},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dimensions/DgDimensionCheckWord.h"
+#include "dimensions/DgDimensionRecord.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ TEST(DimensionCheckWordPatch, OnlyAProxyBlockTheWalkReachesInsideTheOwnDataTakes
     if (c.layout.points == 200)
       r.resize(Layout::kOwn + kDgDimensionFixedPartSize + 100 + linkages, 0x33);
     const Bytes before = r;
-    const bool wrote = odDgPatchDimensionCheckWord(r.data(), r.size(), linkages, 0xBEEF);
+    const bool wrote = EDimension::patchProxyCellChecksum(r.data(), r.size(), linkages, 0xBEEF);
     if (c.expectedAt < 0)
     {
       EXPECT_FALSE(wrote);
@@ -148,11 +149,11 @@ TEST(DimensionCheckWordPatch, OnlyAProxyBlockTheWalkReachesInsideTheOwnDataTakes
 TEST(DimensionCheckWordPatch, RecordsTooShortOrWithoutBytesAreLeftAlone)
 {
   Bytes r = Layout().bytes();
-  EXPECT_FALSE(odDgPatchDimensionCheckWord(nullptr, r.size(), 0, 1));
+  EXPECT_FALSE(EDimension::patchProxyCellChecksum(nullptr, r.size(), 0, 1));
   // A linkage area larger than the record.
-  EXPECT_FALSE(odDgPatchDimensionCheckWord(r.data(), r.size(), r.size() + 1, 1));
+  EXPECT_FALSE(EDimension::patchProxyCellChecksum(r.data(), r.size(), r.size() + 1, 1));
   // Cut inside the fixed part.
   const Bytes before = r;
-  EXPECT_FALSE(odDgPatchDimensionCheckWord(r.data(), Layout::kOwn + 100, 0, 1));
+  EXPECT_FALSE(EDimension::patchProxyCellChecksum(r.data(), Layout::kOwn + 100, 0, 1));
   EXPECT_EQ(r, before);
 }

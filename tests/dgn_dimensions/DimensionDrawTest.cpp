@@ -889,7 +889,7 @@ TEST_F(DimensionDraw, ProxyCellsDrawInTheModelsWorkingUnits)
                              OdGeVector3d::kZAxis);
     ASSERT_TRUE(OdDgDimension::setProxyCell(dim.get(), drawing.def->elementId(), placement));
     dim->setCheckWordMatch(true);
-    dim->setUseProxyCell(c.useProxyCell);
+    dim->setProxyCellDrawEnabled(c.useProxyCell);
     TraitsDraw wd;
     EXPECT_TRUE(dim->worldDraw(&wd));
     const double s = 1.0 / c.uors;

@@ -100,10 +100,11 @@ public:
       kindRecord().popTextOrigin();
       // A bracket with one text gives that text alone, one without any
       // gives nothing.
-      beginExplodedText(OdGePoint3d(1, 4, 0));
+      // The bracket's own two ends on the record.
+      kindRecord().beginExplodeTextNode(OdGePoint3d(1, 4, 0));
       wd->geometry().text(OdGePoint3d(1, 4, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0,
                           OdString(L"alone"));
-      endExplodedText();
+      kindRecord().endExplodeTextNode();
       beginExplodedText(OdGePoint3d(1, 6, 0));
       endExplodedText();
     }
@@ -820,4 +821,29 @@ TEST_F(DimensionMeasure, OffsetFitValueOfAnElement)
   EXPECT_FALSE(getDimOffsetFitValue(text.get()));
   setDimOffsetFitValue(text.get(), true);
   setDimOffsetFitValue(nullptr, true);
+}
+
+TEST_F(DimensionMeasure, TheCacheAnswersWhereTheDrawingPlacedEachTextAndDefaultsWithoutOne)
+{
+  OdSmartPtr<CachingDim> dim = makeCachingDim(3);
+  // Nothing cached: the origin, the x axis and 1, and nothing is drawn.
+  EXPECT_TRUE(dim->findMeasuredTextLocation(1).isEqualTo(OdGePoint3d::kOrigin));
+  EXPECT_TRUE(dim->findMeasuredTextDirection(1).isEqualTo(OdGeVector3d::kXAxis));
+  EXPECT_EQ(dim->findMeasuredTextFlag(1), 1u);
+  EXPECT_EQ(dim->draws, 0);
+  // Measured once, the cache holds what the drawing placed.
+  getDimTextLength(dim.get(), 1, 0);
+  for (OdUInt32 key : {1u, 2u})
+  {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(dim->findMeasuredTextLocation(key).isEqualTo(OdGePoint3d(key, 1.0, 0.0)));
+    EXPECT_TRUE(dim->findMeasuredTextDirection(key).isEqualTo(OdGeVector3d::kYAxis));
+    EXPECT_EQ(dim->findMeasuredTextFlag(key), 0u);
+  }
+  EXPECT_TRUE(dim->findMeasuredTextLocation(7).isEqualTo(OdGePoint3d::kOrigin));
+  EXPECT_EQ(dim->findMeasuredTextFlag(7), 1u);
+  // A change of the record empties it.
+  ASSERT_EQ(dim->setScaleFactor(2.0), eOk);
+  EXPECT_TRUE(dim->findMeasuredTextDirection(2).isEqualTo(OdGeVector3d::kXAxis));
+  EXPECT_EQ(dim->findMeasuredTextFlag(2), 1u);
 }

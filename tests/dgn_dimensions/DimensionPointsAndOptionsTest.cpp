@@ -8,6 +8,8 @@
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionFamily.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimOptions.h"
+#include "OdError.h"
 #include "module/DgModule.h"
 
 namespace
@@ -228,4 +230,96 @@ TEST(DimensionPointNames, CoordinatesAndOffsetsOneByOne)
   EXPECT_EQ(p.getSecondOffset(), -0.5);
   p.setTextAreaOffset(0xFFFF);
   EXPECT_EQ(static_cast<int>(p.getTextAreaOffset()), 65535);
+}
+
+TEST_F(DimensionPointsAndOptions, ATerminatorsOptionOfTypesThatReadAsNoneIsNotWritten)
+{
+  struct Case
+  {
+    const char* label;
+    OdUInt16 flags;
+    bool written;
+  };
+  const Case cases[] = {
+      {"every type 4", 0x0924, false},
+      {"every type 5", 0x0B6D, false},
+      {"types 4 to 7 mixed", 0x0FAC, false},
+      {"only the carried high bits", 0xF000, false},
+      {"a symbol arrow", 0x0001, true},
+      {"a cell dot among types 4", 0x0524, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    OdSmartPtr<OdDgDimension> d = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    d->set3dFlag(false);
+    d->setScaleFactor(1.0);
+    OdSmartPtr<OdDgDimOptionTerminators> t = OdDgDimOption::createObject(OdDgDimOption::kTerminators);
+    t->setTerminatorFlags(c.flags);
+    // What the getter reads is what decides whether the option is written.
+    for (int i = 0; i < 4; ++i)
+    {
+      const unsigned stored = (c.flags >> (3 * i)) & 7u;
+      EXPECT_EQ(t->getTerminatorStyle(i), stored < 4 ? stored : 0u);
+    }
+    d->setOption(t.get());
+    d->prepareForSave();
+    OdDgByteArray bytes;
+    d->writeRecord(bytes);
+    OdDgRecordKey key;
+    key.read(bytes.data(), bytes.size(), 0);
+    OdSmartPtr<OdDgDimension> back = OdDgDimension::cast(OdDgDimSizeArrow::desc()->create().get());
+    back->readRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    EXPECT_EQ(!back->getOption(OdDgDimOption::kTerminators).isNull(), c.written);
+  }
+}
+
+TEST(DimensionOffsetOption, TheWholeFlagWordHoldsTheSmallFields)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<OdDgDimOptionOffset> o = OdDgDimOption::createObject(OdDgDimOption::kOffset);
+  ASSERT_FALSE(o.isNull());
+  o->setOffsetFlags(0x0B5A);
+  EXPECT_EQ(o->getOffsetFlags(), 0x0B5Au);
+  EXPECT_EQ(o->getBits0to3(), 0xAu);
+  EXPECT_EQ(o->getBits4to7(), 0x5u);
+  EXPECT_TRUE(o->getBit8());
+  EXPECT_EQ(o->getBits9to10(), 1u);
+  EXPECT_TRUE(o->getBit11());
+  o->setBit8(false);
+  o->setBits0to3(3);
+  EXPECT_EQ(o->getOffsetFlags(), 0x0A53u);
+}
+
+TEST_F(DimensionPointsAndOptions, TheProxyCellCheckNeedsTheOptionAndComparesItsWord)
+{
+  // Without a proxy cell option the answer stays whatever it was.
+  for (bool before : {false, true})
+  {
+    EDimension r;
+    r.setProxyCellValid(before);
+    r.checkProxyCellChecksum(0x1234);
+    EXPECT_EQ(r.isProxyCellValid(), before);
+  }
+  // With one it follows the word alone.
+  EDimension r;
+  OdSmartPtr<OdDgDimOptionProxyCell> cell = OdDgDimOption::createObject(OdDgDimOption::kProxyCell);
+  cell->setExtraWord(0x1234);
+  ASSERT_EQ(r.setOption(cell.get()), eOk);
+  r.setProxyCellValid(true);
+  r.checkProxyCellChecksum(0x1235);
+  EXPECT_FALSE(r.isProxyCellValid());
+  r.checkProxyCellChecksum(0x1234);
+  EXPECT_TRUE(r.isProxyCellValid());
+}
+
+TEST_F(DimensionPointsAndOptions, ClearingThePointsLeavesNoneToReachAndRoomForNew)
+{
+  EDimension r = recordWithPoints(3);
+  r.clearPoints();
+  EXPECT_EQ(r.getPointsCount(), 0u);
+  EXPECT_THROW(r.point(0), OdError);
+  EXPECT_EQ(r.appendPoint(), eOk);
+  EXPECT_EQ(r.getPointsCount(), 1u);
+  EXPECT_EQ(r.point(0).getPoint(), OdGePoint3d::kOrigin);
 }

@@ -52,9 +52,11 @@ void expectNewRecordDefaults(const EDimension& r)
   EXPECT_EQ((std::array<double, 4>{{1.0, 0.0, 0.0, 0.0}}), r.rotationQuaternion());
   EXPECT_TRUE(r.rotationMatrix() == OdGeMatrix3d::kIdentity);
   EXPECT_FALSE(r.isProxyCellValid());
+  // A new record writes its info linkage and its text items (none yet)
+  // at its first write; the overall linkage waits for a setter.
   EXPECT_TRUE(r.linkageFlag(0));
   EXPECT_FALSE(r.linkageFlag(1));
-  EXPECT_FALSE(r.linkageFlag(2));
+  EXPECT_TRUE(r.linkageFlag(2));
   EXPECT_EQ(0u, r.workingFlag1());
   EXPECT_EQ(1u, r.workingFlag2());
 }

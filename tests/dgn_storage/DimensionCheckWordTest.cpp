@@ -180,7 +180,7 @@ TEST(DimensionCheckWord, WithoutProxyCellBlockOrDependencyThereIsNone)
     {
       // A block of another type is summed and there is no word to patch.
       EXPECT_EQ(odDgDimensionCheckWordAt(b.data(), b.size(), d.linkages), 0u);
-      EXPECT_FALSE(odDgPatchDimensionCheckWord(b.data(), b.size(), d.linkages, 0x1234));
+      EXPECT_FALSE(EDimension::patchProxyCellChecksum(b.data(), b.size(), d.linkages, 0x1234));
     }
   }
 }
@@ -236,7 +236,7 @@ TEST(DimensionCheckWord, PatchingWritesTheWordAndLeavesTheSum)
   const std::size_t at = odDgDimensionCheckWordAt(b.data(), b.size(), d.linkages);
   EXPECT_EQ(at, Dimension::kProxy + 16 - 8);
   const std::vector<OdUInt8> was = b;
-  ASSERT_TRUE(odDgPatchDimensionCheckWord(b.data(), b.size(), d.linkages, sum));
+  ASSERT_TRUE(EDimension::patchProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
   EXPECT_EQ(get16(b, at), sum);
   for (std::size_t i = 0; i < b.size(); ++i)
     if (i != at && i != at + 1)
@@ -288,7 +288,7 @@ TEST(DimensionCheckWord, ALoadedMatchIsWrittenAgainAndAMismatchIsNot)
     std::vector<OdUInt8> b = d.bytes();
     OdUInt16 sum = 0;
     ASSERT_TRUE(EDimension::computeProxyCellChecksum(b.data(), b.size(), d.linkages, sum));
-    odDgPatchDimensionCheckWord(b.data(), b.size(), d.linkages, matching ? sum : static_cast<OdUInt16>(sum + 1));
+    EDimension::patchProxyCellChecksum(b.data(), b.size(), d.linkages, matching ? sum : static_cast<OdUInt16>(sum + 1));
     OdSmartPtr<OdDgDimension> dim(new OdRxObjectImpl<OdDgDimension>(), kOdRxAttach);
     OdDgRecordKey key;
     key.read(b.data(), b.size(), 0);

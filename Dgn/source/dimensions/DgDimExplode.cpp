@@ -78,13 +78,17 @@ OdGiDrawDimensionDgnElementForExplode* dimensionCollectorOf(const EDimension& re
 }
 } // namespace
 
-void EDimension::pushTextOrigin(const OdGePoint3d& origin) const
+void EDimension::pushTextOrigin(const OdGePoint3d& origin) const { beginExplodeTextNode(origin); }
+
+void EDimension::popTextOrigin() const { endExplodeTextNode(); }
+
+void EDimension::beginExplodeTextNode(const OdGePoint3d& origin) const
 {
   OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
   if (!collector)
     return;
   if (!collector->currentTextNode().isNull())
-    popTextOrigin();
+    endExplodeTextNode();
   // The node comes from its run-time class: without the class there is no
   // node to give, and a class that makes something else gives none either.
   OdRxClass* nodeClass = collector->isThreeD() ? OdDgTextNode3d::desc() : OdDgTextNode2d::desc();
@@ -103,7 +107,7 @@ void EDimension::pushTextOrigin(const OdGePoint3d& origin) const
   collector->setCurrentTextNode(node);
 }
 
-void EDimension::popTextOrigin() const
+void EDimension::endExplodeTextNode() const
 {
   OdGiDrawDimensionDgnElementForExplode* collector = dimensionCollectorOf(*this);
   if (!collector || collector->currentTextNode().isNull())

@@ -380,8 +380,8 @@ public:
   OdUInt16 getFirstWord() const { return m_first; }
   void setFirstWord(OdUInt16 word) { m_first = word; }
   // The whole flag word, set without telling the owner.
-  OdUInt16 getFlagWord() const { return m_flags; }
-  void setFlagWord(OdUInt16 flags) { m_flags = flags; }
+  OdUInt16 getOffsetFlags() const { return m_flags; }
+  void setOffsetFlags(OdUInt16 flags) { m_flags = flags; }
 
 protected:
   void writeFields(OdDgFiler* filer) const override;

@@ -62,7 +62,7 @@ bool OdDgDimStyleTableRecord::isFirstOfItsTable() const
     return false;
   const OdDgElementPtr element = owner.openObject();
   const OdDgTable* table = dynamic_cast<const OdDgTable*>(element.get());
-  return table && table->hasFixedFirstRecord() && !table->childIds().empty() &&
+  return table && table->isFirstRecordProtected() && !table->childIds().empty() &&
          table->childIds().front() == elementId();
 }
 

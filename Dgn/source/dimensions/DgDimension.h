@@ -102,11 +102,19 @@ public:
     m_record->setProxyCellValid(match);
     m_proxyCellUnresolved = false;
   }
+  // The record's check against the sum of the record as read (a dimension
+  // without a proxy cell option keeps its answer); the proxy cell is then
+  // looked for afresh.
+  void checkProxyCellChecksum(OdUInt16 checksum)
+  {
+    m_record->checkProxyCellChecksum(checksum);
+    m_proxyCellUnresolved = false;
+  }
   // Whether the drawing may go through the proxy cell: on from
   // construction; the text measuring turns it off for the time of its own
   // drawing, since it needs the texts the points give.
-  bool getUseProxyCell() const { return m_useProxyCell; }
-  void setUseProxyCell(bool on) const { m_useProxyCell = on; }
+  bool isProxyCellDrawEnabled() const { return m_useProxyCell; }
+  void setProxyCellDrawEnabled(bool on) const { m_useProxyCell = on; }
   // Whether a drawing found the proxy cell gone. The record keeps its
   // proxy-cell byte (a save writes what was read), but no drawing looks
   // for the cell again until the check word is set anew.
@@ -390,6 +398,12 @@ public:
   // segment has none cached); the text lookups answer it.
   void setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
                         bool flag = true) const;
+  // What the placement of a segment's cached text holds: its location,
+  // direction and flag (1 or 0); without a cached text the origin, the x
+  // axis and 1.
+  OdGePoint3d findMeasuredTextLocation(OdUInt32 segment) const;
+  OdGeVector3d findMeasuredTextDirection(OdUInt32 segment) const;
+  OdUInt8 findMeasuredTextFlag(OdUInt32 segment) const;
 
   // While the dimension is exploded, the collector that its drawing hands
   // its texts to (null otherwise).
@@ -667,7 +681,7 @@ private:
   OdResult m_recordStatus = eOk;
   OdDgDimTemplate m_template;
   std::unique_ptr<EDimension> m_record;
-  // Drawing state of the proxy cell (see getUseProxyCell).
+  // Drawing state of the proxy cell (see isProxyCellDrawEnabled).
   mutable std::atomic<bool> m_useProxyCell{true};
   mutable std::atomic<bool> m_proxyCellUnresolved{false};
   // The proxy cell's handle as its dependency linkage names it.

@@ -1,6 +1,7 @@
 #include "dimensions/DgDimensionCheckWord.h"
 
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimOptions.h"
 
 #include "record/DgLinkageStore.h"
 #include "OdByteWriter.h"
@@ -133,7 +134,15 @@ std::size_t odDgDimensionCheckWordAt(const OdUInt8* bytes, std::size_t size, std
   return found;
 }
 
-bool odDgPatchDimensionCheckWord(OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16 sum)
+void EDimension::checkProxyCellChecksum(OdUInt16 checksum)
+{
+  const OdSmartPtr<OdDgDimOption> option = getOption(OdDgDimOption::kProxyCell);
+  const OdDgDimOptionProxyCell* cell = dynamic_cast<const OdDgDimOptionProxyCell*>(option.get());
+  if (cell)
+    m_proxyCellValid = cell->getExtraWord() == checksum;
+}
+
+bool EDimension::patchProxyCellChecksum(OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16 sum)
 {
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkageSize);
   OdByteWriter out(record, size);

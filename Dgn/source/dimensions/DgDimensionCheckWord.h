@@ -23,5 +23,4 @@ constexpr std::size_t kDgDimensionFixedPartSize = 200;
 // such block inside the dimension's own data.
 std::size_t odDgDimensionCheckWordAt(const OdUInt8* record, std::size_t size, std::size_t linkageSize);
 
-// Writes `sum` over the check word; false, nothing written, without one.
-bool odDgPatchDimensionCheckWord(OdUInt8* record, std::size_t size, std::size_t linkageSize, OdUInt16 sum);
+// Writing the word over it is EDimension::patchProxyCellChecksum.

@@ -5,6 +5,7 @@
 #include "registry/DgElementTypeTable.h"
 #include "dimensions/DgDimension.h"
 #include "dimensions/DgDimensionRecord.h"
+#include "dimensions/DgDimOptions.h"
 #include "OdByteReader.h"
 #include "record/DgDimensionFields.h"
 
@@ -32,6 +33,14 @@ void odDgNoteDimensionCheckWord(OdDgElement* element, const OdUInt8* record, std
   OdUInt16 sum = 0;
   if (!EDimension::computeProxyCellChecksum(record, size, linkages, sum))
     return;
+  // The proxy cell option holds the word; a proxy cell block the record
+  // kept as raw bytes (its size not the option's) is compared where the
+  // word sits in it.
+  if (!dimension->kindRecord().getOption(OdDgDimOption::kProxyCell).isNull())
+  {
+    dimension->checkProxyCellChecksum(sum);
+    return;
+  }
   const std::size_t at = odDgDimensionCheckWordAt(record, size, linkages);
   dimension->setCheckWordMatch(at && OdByteReader(record, size).u16At(at) == sum);
 }
@@ -51,7 +60,7 @@ void odDgRefreshDimensionCheckWord(const OdDgElement& element, OdDgByteArray& re
   const std::size_t linkages = linkageAreaSize(record.size(), header.attributeOffset);
   OdUInt16 sum = 0;
   if (EDimension::computeProxyCellChecksum(record.data(), record.size(), linkages, sum))
-    odDgPatchDimensionCheckWord(record.data(), record.size(), linkages, sum);
+    EDimension::patchProxyCellChecksum(record.data(), record.size(), linkages, sum);
 }
 
 void odDgClearDimensionWorkingBit(const OdDgElement& element, OdDgByteArray& record)

@@ -105,6 +105,40 @@ void OdDgDimension::setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin
     cached->setPlacement(origin, direction, flag);
 }
 
+namespace
+{
+struct MeasuredPlacement
+{
+  OdGePoint3d location = OdGePoint3d::kOrigin;
+  OdGeVector3d direction = OdGeVector3d::kXAxis;
+  bool flag = true;
+};
+
+MeasuredPlacement measuredPlacementOf(const OdDgDimension& dimension, OdUInt32 segment)
+{
+  MeasuredPlacement p;
+  const OdRxObjectPtr entry = dimension.getCachedTextLayout(segment);
+  if (const OdDgDimCachedTextLayout* cached = dynamic_cast<const OdDgDimCachedTextLayout*>(entry.get()))
+    cached->getPlacement(p.location, p.direction, p.flag);
+  return p;
+}
+} // namespace
+
+OdGePoint3d OdDgDimension::findMeasuredTextLocation(OdUInt32 segment) const
+{
+  return measuredPlacementOf(*this, segment).location;
+}
+
+OdGeVector3d OdDgDimension::findMeasuredTextDirection(OdUInt32 segment) const
+{
+  return measuredPlacementOf(*this, segment).direction;
+}
+
+OdUInt8 OdDgDimension::findMeasuredTextFlag(OdUInt32 segment) const
+{
+  return measuredPlacementOf(*this, segment).flag ? 1 : 0;
+}
+
 std::size_t OdDgDimension::cachedTextLayoutCount() const
 {
   std::lock_guard<std::mutex> lock(m_textCacheLock);

@@ -68,9 +68,6 @@ void EDimension::setTemplateField(int bit, int width, OdUInt32 top, OdUInt32 val
 {
   if (value > top)
     return;
-  // The two middle codes change what the texts say: measure them anew.
-  if (bit == 12 || bit == 16)
-    m_measuredTexts.clear();
   const OdUInt32 mask = ((1u << width) - 1u) << bit;
   m_fixed.templateFlags = (m_fixed.templateFlags & ~mask) | (value << bit);
   m_proxyCellValid = false;
@@ -121,7 +118,7 @@ void OdDgDimOptionProxyImpl::writeData(OdDgFiler* filer) const
 EDimension::EDimension(const EDimension& other)
   : m_fixed(other.m_fixed), m_rotationQuaternion(other.m_rotationQuaternion),
     m_rotationMatrix(other.m_rotationMatrix), m_options(other.m_options),
-    m_measuredTexts(other.m_measuredTexts), m_workingMode(other.m_workingMode),
+    m_workingMode(other.m_workingMode),
     m_workingValue(other.m_workingValue), m_collector(other.m_collector),
     m_proxyCellValid(other.m_proxyCellValid), m_workingFlag1(other.m_workingFlag1),
     m_workingFlag2(other.m_workingFlag2), m_workingCount(other.m_workingCount)
@@ -152,7 +149,6 @@ EDimension& EDimension::operator=(const EDimension& other)
     m_points.swap(copy.m_points);
     m_proxyOptions.swap(copy.m_proxyOptions);
     m_options.swap(copy.m_options);
-    m_measuredTexts.swap(copy.m_measuredTexts);
     m_workingMode = copy.m_workingMode;
     m_workingValue = copy.m_workingValue;
     m_collector = copy.m_collector;
@@ -211,9 +207,9 @@ bool isWritten(const OdDgDimOption* option)
     bool empty = true;
     for (int i = 0; i < 4; ++i)
     {
-      // A type field of 5 to 7 reads as no terminator.
+      // A type field with its top bit set (4 to 7) reads as no terminator.
       const unsigned kind = (t->getFlags() >> (3 * i)) & 7u;
-      empty = empty && (kind == 0 || kind > 4) && t->getCellHandle(i) == 0;
+      empty = empty && (kind == 0 || kind >= 4) && t->getCellHandle(i) == 0;
     }
     return !empty;
   }
@@ -341,7 +337,6 @@ void EDimension::readFields(OdDgFiler* filer, bool threeD)
     r.m_rotationMatrix[1][0] = rot[2];
     r.m_rotationMatrix[1][1] = rot[3];
   }
-  r.m_measuredTexts.clear();
   *this = r;
 }
 
@@ -502,11 +497,17 @@ void EDimension::addProxyOption(const OdDgDimOptionProxyImpl& option)
   m_proxyCellValid = false;
 }
 
+void EDimension::clearPoints()
+{
+  m_points.clear();
+  m_fixed.pointCount = 0;
+}
+
 OdResult EDimension::setPointCount(std::size_t count)
 {
   if (count > 255)
     return eInvalidInput;
-  m_points.clear();
+  clearPoints();
   m_proxyCellValid = false;
   try
   {
@@ -515,8 +516,7 @@ OdResult EDimension::setPointCount(std::size_t count)
   }
   catch (const std::bad_alloc&)
   {
-    m_points.clear();
-    m_fixed.pointCount = 0;
+    clearPoints();
     return eOutOfMemory;
   }
   m_fixed.pointCount = static_cast<OdUInt8>(count);

@@ -267,6 +267,8 @@ public:
 
   // Up to 255 points; 256 and more give eInvalidInput and change nothing.
   OdResult setPointCount(std::size_t count);
+  // No points left: the list and its count are emptied.
+  void clearPoints();
   // eInvalidInput at 255 points.
   OdResult appendPoint(const CDGDimensionPoint& point = CDGDimensionPoint());
   // The point at an index, for change; OdError(eInvalidIndex) outside.
@@ -309,6 +311,15 @@ public:
   // element.
   static bool computeProxyCellChecksum(const OdUInt8* bytes, std::size_t length, std::size_t linkageLength,
                                        OdUInt16& sum);
+  // With a proxy cell option, whether the proxy cell still matches: set
+  // exactly when the option's check word equals `checksum`. Without the
+  // option nothing changes.
+  void checkProxyCellChecksum(OdUInt16 checksum);
+  // Writes `checksum` over the check word of the first proxy cell block in
+  // a dimension element's stored bytes (`linkageLength` of them at the end
+  // are linkages). False, nothing written, without such a block.
+  static bool patchProxyCellChecksum(OdUInt8* bytes, std::size_t length, std::size_t linkageLength,
+                                     OdUInt16 checksum);
 
   // Rotation of a 3D dimension (w, x, y, z) and of a 2D one.
   const std::array<double, 4>& rotationQuaternion() const { return m_rotationQuaternion; }
@@ -540,6 +551,12 @@ public:
   // do nothing. A push while a node is open closes that one first.
   void pushTextOrigin(const OdGePoint3d& origin) const;
   void popTextOrigin() const;
+  // The bracket's two ends: the first makes the text node (of the
+  // explode's dimension) at `origin` and makes it the collector's current
+  // container, the second hands on what the node received. Both do
+  // nothing outside an explode.
+  void beginExplodeTextNode(const OdGePoint3d& origin) const;
+  void endExplodeTextNode() const;
 
   // --- Scaling and transforming (DgDimensionTransform.cpp) ----------------
   // Sizes, points (locations and offsets) and the tolerance and alternate
@@ -585,12 +602,11 @@ private:
   OdSmartPtr<OdDgDimensionOverallLinkageImpl> m_overallLinkage;
   bool m_infoLinkageChanged = true;
   bool m_overallLinkageChanged = false;
-  bool m_textItemsChanged = false;
+  bool m_textItemsChanged = true;
   std::vector<TextItemEntry> m_textItems;
   std::vector<std::shared_ptr<CDGDimensionPoint>> m_points;
   std::vector<std::shared_ptr<OdDgDimOptionProxyImpl>> m_proxyOptions;
   std::array<OdSmartPtr<OdDgDimOption>, kKnownOptionKinds> m_options;
-  std::vector<OdRxObjectPtr> m_measuredTexts;
   OdUInt8 m_workingMode = 0;
   OdUInt64 m_workingValue = 0;
   OdRxObjectPtr m_collector;

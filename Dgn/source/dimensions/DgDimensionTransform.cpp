@@ -106,7 +106,6 @@ void EDimension::scaleBy(double factor)
   for (int type : {int(OdDgDimOption::kTolerance), int(OdDgDimOption::kPrimaryAltFormat),
                    int(OdDgDimOption::kSecondaryAltFormat)})
     replaceOptionForScaling(type, [factor](OdDgDimOption& o) { o.applyScale(factor); });
-  m_measuredTexts.clear();
 }
 
 bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToWorking)
@@ -228,10 +227,7 @@ bool EDimension::transformBy(const OdGeMatrix3d& T, bool threeD, double unitsToW
   }
 
   m_proxyCellValid = valid;
-  const bool resized = std::fabs(sx - 1.0) > kShort || std::fabs(sy - 1.0) > kShort;
-  if (resized)
-    m_measuredTexts.clear();
-  return resized;
+  return std::fabs(sx - 1.0) > kShort || std::fabs(sy - 1.0) > kShort;
 }
 
 // --- OdDgDimension ------------------------------------------------------------
