@@ -596,6 +596,18 @@ TEST_F(LineStyleClass, ANewMultilineStyleTableStoresItsWordAndReservedWords)
   EXPECT_EQ(view.size(), record.size());
 }
 
+TEST_F(LineStyleClass, OnlyTheDimensionStyleTableProtectsItsFirstRecord)
+{
+  // The multiline style table keeps its default style in front but lets
+  // it go; the dimension style table keeps its default for good.
+  OdDgMultilineStyleTablePtr multilines = db->getMultilineStyleTable(kDgOpenForWrite);
+  ASSERT_FALSE(multilines.isNull());
+  EXPECT_TRUE(multilines->hasFixedFirstRecord());
+  EXPECT_FALSE(multilines->isFirstRecordProtected());
+  EXPECT_TRUE(db->getDimStyleTable()->isFirstRecordProtected());
+  EXPECT_FALSE(db->getLevelTable()->isFirstRecordProtected());
+}
+
 TEST_F(LineStyleClass, TheDefaultMultilineStyleKeepsThePlaceOfTheFirstRecord)
 {
   OdDgMultilineStyleTablePtr table = db->getMultilineStyleTable(kDgOpenForWrite);

@@ -132,6 +132,8 @@ bool OdDgTable::hasFixedFirstRecord() const
   return isKindOf(OdDgDimStyleTable::desc());
 }
 
+bool OdDgTable::isFirstRecordProtected() const { return isKindOf(OdDgDimStyleTable::desc()); }
+
 OdDgElementId OdDgDimStyleTable::add(OdDgElement* record, bool checkLinkedStyle)
 {
   if (!odDgElementHooks().addDimStyle)

@@ -82,6 +82,10 @@ public:
   // front of it. The dimension style table answers here, the multiline
   // style table by its own override.
   virtual bool hasFixedFirstRecord() const;
+  // Whether the table's first record may be neither removed nor erased:
+  // only the dimension style table's, whose first record is the default
+  // style every dimension falls back on.
+  bool isFirstRecordProtected() const;
   // Reposition a record among the table's records after the write check.
   // Results: eNullObjectId for a null id, eInvalidOwnerObject when the
   // record's owner is not this table, eWasErased for an erased record with
