@@ -7,12 +7,14 @@
 #include <cmath>
 
 #include "OdRxObjectImpl.h"
+#include "OdGsDevice.h"
 #include "geometry/DgArcElements.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgLevelClasses.h"
 
 using namespace regions;
 
@@ -492,4 +494,92 @@ TEST_F(DgRegionRecalc, BoundariesClosedAtTheEndOfATransactionRecalculateTheirReg
   EXPECT_EQ(scope.pe->called, "elements");
   EXPECT_EQ(db->numDeferredUpdates(), 0u);
   EXPECT_FALSE(db->isCollectingDeferredUpdates());
+}
+
+namespace
+{
+class NoticeModel : public OdGsModel
+{
+public:
+  std::vector<std::pair<const OdGiDrawable*, const OdGiDrawable*>> modified;
+  void onModified(OdGiDrawable* d, OdGiDrawable* parent) override { modified.push_back({d, parent}); }
+};
+
+class NoticeNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+
+std::size_t noticesOf(const NoticeModel& model, const OdGiDrawable* d)
+{
+  return static_cast<std::size_t>(std::count_if(model.modified.begin(), model.modified.end(),
+                                                [d](const auto& n) { return n.first == d && !n.second; }));
+}
+} // namespace
+
+TEST_F(DgRegionRecalc, TheNewAreaTakesTheBoundarysSymbologyButNotItsClass)
+{
+  const std::vector<OdDgElementId> ids = rectangle(0, 0, 2, 2);
+  OdSmartPtr<OdDgLine3d> first = OdDgLine3d::cast(ids[0].openObject(kDgForWrite).get());
+  first->setColorIndex(3);
+  first->setLineWeight(4);
+  ASSERT_EQ(first->setElementClass(2), eOk);
+  first->downgradeOpen();
+  OdSmartPtr<OdDgAssocRegion3d> r = region3(ids);
+  ASSERT_TRUE(r->recalculate());
+  OdSmartPtr<OdDgShape3d> shape = onlyChild<OdDgShape3d>(*r);
+  ASSERT_FALSE(shape.isNull());
+  EXPECT_EQ(shape->getColorIndex(), 3u);
+  EXPECT_EQ(shape->getLineWeight(), 4u);
+  EXPECT_EQ(shape->getLevelEntryId(), first->getLevelEntryId());
+  EXPECT_EQ(shape->getElementClass(), 0u);
+}
+
+TEST_F(DgRegionRecalc, TheCellHoldingSeveralAreasSitsOnLevelZero)
+{
+  std::vector<OdDgElementId> ids = rectangle(0, 0, 1, 1);
+  const std::vector<OdDgElementId> outer = rectangle(-5, -5, 5, 5);
+  ids.insert(ids.end(), outer.begin(), outer.end());
+  OdSmartPtr<OdDgAssocRegion3d> r = region3(ids);
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  ASSERT_FALSE(levels.isNull());
+  OdDgLevelTableRecordPtr level = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Regions"), 0).get());
+  ASSERT_FALSE(level.isNull());
+  ASSERT_FALSE(levels->add(level.get()).isNull());
+  r->setLevelEntryId(level->getEntryId(), false);
+  ASSERT_NE(r->getLevelEntryId(), 0u);
+  ASSERT_TRUE(r->recalculate());
+  OdSmartPtr<OdDgCellHeader3d> cell = onlyChild<OdDgCellHeader3d>(*r);
+  ASSERT_FALSE(cell.isNull());
+  EXPECT_EQ(cell->getLevelEntryId(), 0u);
+  // Its areas keep the level of their boundaries.
+  for (const OdDgElementPtr& loop : liveChildren(*cell))
+    EXPECT_EQ(loop->getLevelEntryId(), ids[0].openObject()->getLevelEntryId());
+}
+
+TEST_F(DgRegionRecalc, TheGraphicsSystemHearsOfARecalculatedRegion)
+{
+  const std::vector<OdDgElementId> rect = rectangle(0, 0, 1, 1);
+  OdSmartPtr<OdDgAssocRegion3d> r = region3(rect);
+  OdSmartPtr<NoticeModel> model = OdRxObjectImpl<NoticeModel>::createObject();
+  OdSmartPtr<NoticeNode> node = OdRxObjectImpl<NoticeNode>::createObject();
+  node->owner = model.get();
+  r->setGsNode(node.get());
+  ASSERT_TRUE(r->recalculate());
+  EXPECT_EQ(noticesOf(*model, r.get()), 1u);
+  // A boundary that changes tells it again: once from the reactor, once
+  // from the recalculation it starts.
+  OdSmartPtr<OdDgLine3d> edge = OdDgLine3d::cast(rect[1].openObject().get());
+  edge->notifyOnClose();
+  edge->setGraphicsChangedFlag(true);
+  edge->setModified(true);
+  edge->notifyOnClose();
+  EXPECT_EQ(noticesOf(*model, r.get()), 3u);
+  // Without a model behind the node nobody is told, and nothing fails.
+  node->owner = nullptr;
+  ASSERT_TRUE(r->recalculate());
+  EXPECT_EQ(noticesOf(*model, r.get()), 3u);
+  r->setGsNode(nullptr);
 }

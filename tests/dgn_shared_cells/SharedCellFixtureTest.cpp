@@ -17,6 +17,9 @@
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "../platform_gi/GiTestKit.h"
 #include "database/DgDatabase.h"
+#include "OdGsDevice.h"
+#include "record/DgRecordView.h"
+#include "OdRxObjectImpl.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgGsPath.h"
 #include "database/DgHostAppServices.h"
@@ -122,6 +125,15 @@ TEST_F(SharedCells, NewRecordsHoldTheDefaultFields)
       EXPECT_EQ(readDouble(bytes, c.at + c.rangeAt + 120 + 8 * i), 0.0);
   }
   EXPECT_TRUE(OdDgSharedCellDefinition::createObject()->isComplex());
+  // A new definition carries header flag 0x0400; a new reference does not.
+  {
+    OdDgByteArray def, ref;
+    OdDgSharedCellDefinition::createObject()->writeRecord(def);
+    OdDgSharedCellReference::createObject()->writeRecord(ref);
+    EXPECT_NE(def[OdDgRecord::kFlagsAt + 1] & 0x04, 0);
+    EXPECT_EQ(ref[OdDgRecord::kFlagsAt + 1] & 0x04, 0);
+    EXPECT_TRUE(OdDgSharedCellDefinition::createObject()->displayHeader().getHeaderFlag0400());
+  }
 }
 
 TEST_F(SharedCells, TransformationKeepsNoTranslationAndUnknownOverrideBitsStay)
@@ -636,6 +648,74 @@ TEST_F(SharedCells, AChildThatChangesMakesItsDefinitionsExtentsStale)
   child->notifyOnClose();
   EXPECT_TRUE(def->areExtentsStale());
   EXPECT_FALSE(other->areExtentsStale());
+}
+
+namespace
+{
+class NoticeModel : public OdGsModel
+{
+public:
+  std::vector<const OdGiDrawable*> modified;
+  void onModified(OdGiDrawable* d, OdGiDrawable*) override { modified.push_back(d); }
+};
+
+class NoticeNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+} // namespace
+
+TEST_F(SharedCells, AChangedChildHasTheGraphicsSystemRedrawEveryReference)
+{
+  OdDgSharedCellDefinitionPtr def = definition("G", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
+  OdDgSharedCellReferencePtr drawn = reference("G");
+  OdDgSharedCellReferencePtr undrawn = reference("G");
+  OdDgSharedCellReferencePtr elsewhere = reference("G");
+  ASSERT_EQ(def->referenceIds().size(), 3u);
+  OdSmartPtr<NoticeModel> model = OdRxObjectImpl<NoticeModel>::createObject();
+  OdSmartPtr<NoticeNode> node = OdRxObjectImpl<NoticeNode>::createObject(), bare = OdRxObjectImpl<NoticeNode>::createObject();
+  node->owner = model.get();
+  drawn->setGsNode(node.get());
+  elsewhere->setGsNode(bare.get());
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  odDgAttachDefinitionReactor(child->elementId(), def->elementId());
+  static_cast<OdDgLine3d*>(child.get())->setEndPoint(OdGePoint3d(4, 0, 0));
+  child->notifyOnClose();
+  // Only the reference with a node in a model is told, once.
+  ASSERT_EQ(model->modified.size(), 1u);
+  EXPECT_EQ(model->modified.front(), drawn.get());
+  // An erased reference is passed over.
+  model->modified.clear();
+  ASSERT_EQ(drawn->erase(true), eOk);
+  static_cast<OdDgLine3d*>(child.get())->setEndPoint(OdGePoint3d(5, 0, 0));
+  child->notifyOnClose();
+  EXPECT_TRUE(model->modified.empty());
+  drawn->setGsNode(nullptr);
+  elsewhere->setGsNode(nullptr);
+}
+
+TEST_F(SharedCells, AChangeOfModelUnitsLeavesADefinitionAsItIs)
+{
+  OdDgSharedCellDefinitionPtr def = definition("U", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 0)}});
+  OdDgElementPtr child = def->childIds()[0].openObject();
+  const OdGePoint3d end = static_cast<OdDgLine3d*>(child.get())->getEndPoint();
+  OdGeExtents3d before;
+  ASSERT_EQ(def->getGeomExtents(before), eOk);
+  const OdDgByteArray bytes = def->recordBytes();
+  EXPECT_EQ(def->applyModelUnitScale(10.0), eOk);
+  OdGeExtents3d after;
+  ASSERT_EQ(def->getGeomExtents(after), eOk);
+  EXPECT_TRUE(after.minPoint().isEqualTo(before.minPoint()));
+  EXPECT_TRUE(after.maxPoint().isEqualTo(before.maxPoint()));
+  EXPECT_EQ(static_cast<OdDgLine3d*>(child.get())->getEndPoint(), end);
+  EXPECT_EQ(def->recordBytes(), bytes);
+  // An ordinary element of the model takes the same change.
+  OdDgElementPtr line = OdDgElement::cast(OdDgLine3d::desc()->create().get());
+  static_cast<OdDgLine3d*>(line.get())->setEndPoint(OdGePoint3d(1, 2, 0));
+  EXPECT_EQ(line->applyModelUnitScale(10.0), eOk);
+  EXPECT_EQ(static_cast<OdDgLine3d*>(line.get())->getEndPoint(), OdGePoint3d(10, 20, 0));
 }
 
 TEST_F(SharedCells, ADamagedPlacementMeasuresNothingAndDrawsWithoutHarm)

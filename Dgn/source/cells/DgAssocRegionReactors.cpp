@@ -4,6 +4,7 @@
 // hold ids, never pointers, so that a reactor keeps nothing alive and an
 // erased owner simply makes it do nothing.
 #include "elements/DgElement.h"
+#include "elements/DgGsModelNotify.h"
 
 #include <algorithm>
 #include <memory>
@@ -178,6 +179,7 @@ void OdDgAssocRegionItemReactor::erased(const OdDgElement* element, bool erasing
   }
   setBoundariesOf(*region, ids);
   region->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  odDgTellGsModelModified(region.get());
   recalculateOrDefer(*region);
 }
 
@@ -189,6 +191,7 @@ void OdDgAssocRegionItemReactor::modifiedGraphics(const OdDgElement* element)
   if (region.isNull())
     return;
   region->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+  odDgTellGsModelModified(region.get());
   recalculateOrDefer(*region);
 }
 

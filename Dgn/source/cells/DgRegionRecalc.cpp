@@ -4,6 +4,7 @@
 // one closed element, and the result takes the place of the region's old
 // area children with the fill the region had.
 #include "elements/DgElement.h"
+#include "elements/DgGsModelNotify.h"
 #include "elements/DgNewObject.h"
 
 #include <cmath>
@@ -37,6 +38,14 @@ void copyProperties(OdDgGraphicsElement& to, const OdDgElement& from)
   to.setLineStyleEntryId(from.getLineStyleEntryId());
   to.setElementClass(from.getElementClass());
   to.setLevelEntryId(from.getLevelEntryId());
+}
+
+// What a new boundary or area element takes from the element it stands
+// for: colour, level, style and weight (its class stays its own).
+void takeProperties(OdDgGraphicsElement& to, const OdDgElement& from)
+{
+  if (const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(&from))
+    to.setPropertiesFrom(*g, true);
 }
 
 std::vector<OdDgElementPtr> liveChildren(const OdDgElement& e)
@@ -297,7 +306,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
       e->setRotation(a3->getRotation());
       e->setPrimaryAxis(a3->getPrimaryAxis());
       e->setSecondaryAxis(a3->getSecondaryAxis());
-      copyProperties(*e, *element);
+      takeProperties(*e, *element);
       return OdDgElementPtr(e.get());
     }
   if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(element))
@@ -308,7 +317,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
       e->setRotationAngle(a2->getRotationAngle());
       e->setPrimaryAxis(a2->getPrimaryAxis());
       e->setSecondaryAxis(a2->getSecondaryAxis());
-      copyProperties(*e, *element);
+      takeProperties(*e, *element);
       return OdDgElementPtr(e.get());
     }
   if (const OdDgLineString3d* s3 = dynamic_cast<const OdDgLineString3d*>(element))
@@ -319,7 +328,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
       OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s3->getVertexAt(i));
-      copyProperties(*shape, *element);
+      takeProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -331,7 +340,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
       OdSmartPtr<OdDgShape2d> shape = odDgNewObject<OdDgShape2d>();
       for (OdUInt32 i = 0; i < n; ++i)
         shape->addVertex(s2->getVertexAt(i));
-      copyProperties(*shape, *element);
+      takeProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -345,7 +354,7 @@ OdDgElementPtr odDgMakeClosedBoundaryElement(const OdDgElement* element)
         if (OdDgElementPtr mc = copyOf(*m))
           if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(mc.get()))
             shape->add(g);
-      copyProperties(*shape, *element);
+      takeProperties(*shape, *element);
       return OdDgElementPtr(shape.get());
     }
   }
@@ -413,7 +422,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
         OdSmartPtr<OdDgShape3d> shape = odDgNewObject<OdDgShape3d>();
         for (const OdGePoint3d& p : points)
           shape->addVertex(p);
-        copyProperties(*shape, *loop.front());
+        takeProperties(*shape, *loop.front());
         results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
       }
       else
@@ -421,7 +430,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
         OdSmartPtr<OdDgShape2d> shape = odDgNewObject<OdDgShape2d>();
         for (const OdGePoint3d& p : points)
           shape->addVertex(OdGePoint2d(p.x, p.y));
-        copyProperties(*shape, *loop.front());
+        takeProperties(*shape, *loop.front());
         results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
       }
       continue;
@@ -430,7 +439,7 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
     for (const OdDgElementPtr& e : loop)
       if (OdDgGraphicsElement* g = dynamic_cast<OdDgGraphicsElement*>(e.get()))
         shape->add(g);
-    copyProperties(*shape, *loop.front());
+    takeProperties(*shape, *loop.front());
     results.push_back(OdSmartPtr<OdDgGraphicsElement>(shape.get()));
   }
   for (const OdSmartPtr<OdDgGraphicsElement>& r : results)
@@ -474,7 +483,9 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       holder = OdSmartPtr<OdDgCellHeaderElement>(odDgNewObject<OdDgCellHeader3d>().get());
     else
       holder = OdSmartPtr<OdDgCellHeaderElement>(odDgNewObject<OdDgCellHeader2d>().get());
-    copyProperties(*holder, *region);
+    takeProperties(*holder, *region);
+    // The cell that holds the areas sits on level 0; its areas keep theirs.
+    holder->setLevelEntryId(0, false);
     setInvisible(*holder, fillType == 0);
     applyFill(*results.front());
     for (std::size_t j = 0; j < results.size(); ++j)
@@ -518,5 +529,6 @@ bool OdDgAssocRegionRecalculatePE::recalculateByElements(OdDgGraphicsElement* re
       holder->add(r.get());
   region->setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
   region->setModified(true);
+  odDgTellGsModelModified(region);
   return true;
 }

@@ -1,4 +1,5 @@
 #include "elements/DgElement.h"
+#include "elements/DgGsModelNotify.h"
 
 #include <cmath>
 
@@ -66,8 +67,9 @@ void storeDisplayRange(OdDgElement& e, const OdGeExtents3d& ext)
 OdDgSharedCellDefinition::OdDgSharedCellDefinition()
 {
   initNewRecord(34, 0, true);
-  // A definition is complex: its children follow it.
-  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag);
+  // A definition is complex: its children follow it; a new one also
+  // carries header flag 0x0400.
+  m_header.flags = static_cast<OdUInt16>(m_header.flags | OdDgRecord::kComplexFlag | 0x0400u);
   m_disp.flags = m_header.flags;
   syncHeaderBytes();
   // The component count, then the fields with their defaults.
@@ -494,9 +496,22 @@ void OdDgSharedCellDefReactor::modified(const OdDgElement*)
 void OdDgSharedCellDefinition::notifyReferences()
 {
   // Nothing is kept per reference: each draws and measures through the
-  // definition. What the definition keeps from its children goes.
+  // definition. What the definition keeps from its children goes, and the
+  // graphics system redraws each reference it holds.
   setExtentsStale(true);
   m_displayArrayStale = true;
+  const OdDgElementIdSet references = m_references;
+  for (const OdDgElementId& id : references)
+  {
+    if (id.isNull() || id.isErased())
+      continue;
+    const OdDgElementPtr reference = id.openObject();
+    if (reference.isNull())
+      continue;
+    if (!reference->isKindOf(OdDgGraphicsElement::desc()))
+      throw OdError(eNotThatKindOfClass);
+    odDgTellGsModelModified(reference.get());
+  }
 }
 
 void OdDgSharedCellDefinition::moveToModel(const OdDgElementId& modelId)

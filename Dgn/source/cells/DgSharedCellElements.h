@@ -53,6 +53,10 @@ class OdDgSharedCellDefinition : public OdDgGraphicsElement
 
 public:
   OdDgSharedCellDefinition();
+  bool isPlainElement() const override { return false; }
+  // A definition keeps its units when a model's units change: its
+  // references place it in theirs.
+  OdResult applyModelUnitScale(double) override { return eOk; }
 
   // The name is the string linkage text of key 1, the description that of
   // key 2.
@@ -227,6 +231,7 @@ class OdDgSharedCellReference : public OdDgGraphicsElement
 
 public:
   OdDgSharedCellReference();
+  bool isPlainElement() const override { return false; }
 
   // The name of the definition it places (string linkage key 1).
   OdString getDefinitionName() const;

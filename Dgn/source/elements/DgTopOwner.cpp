@@ -1,8 +1,10 @@
 // Walks along an element's owner chain and down its component tree.
 #include "elements/DgElement.h"
+#include "elements/DgGsModelNotify.h"
 
 #include "storage/DgElementIterator.h"
 #include "OdError.h"
+#include "OdGsDevice.h"
 
 namespace
 {
@@ -56,4 +58,17 @@ void OdDgElement::setModelIdRecursive(OdDgElement* element, const OdDgElementId&
   if (!element || modelId.isNull())
     return;
   setModelIdDown(element, modelId, 0);
+}
+
+void odDgTellGsModelModified(OdDgElement* element)
+{
+  if (!element)
+    return;
+  OdGsCache* node = element->gsNode();
+  OdGsModel* model = node ? node->model() : nullptr;
+  if (!model)
+    return;
+  const OdDgElementId parentId = OdDgGraphicsElement::getTopOwnerId(element);
+  const OdDgElementPtr parent = parentId.isNull() ? OdDgElementPtr() : parentId.openObject();
+  model->onModified(element, parent.get());
 }
