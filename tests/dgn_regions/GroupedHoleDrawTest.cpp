@@ -441,3 +441,30 @@ TEST_F(DgGroupedHoleDraw, ShadedViewsWithWireframeDrawTheOutlinesOverTheArea)
     EXPECT_EQ(draw.count("polyline"), row.outlines);
   }
 }
+
+TEST_F(DgGroupedHoleDraw, TheShellIsKeptForTheDeviationScaledIntoTheCell)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = cellWithHoles();
+  const auto reaches = [](const Draw& d, const OdGePoint3d& p) {
+    const std::vector<OdGePoint3d>& pts = d.shell()->points;
+    return std::any_of(pts.begin(), pts.end(), [&p](const OdGePoint3d& q) { return q.isEqualTo(p); });
+  };
+  // Drawn twice its size at 0.01: the cell is tessellated at 0.02.
+  Draw scaled;
+  scaled.geometry().pushModelTransform(OdGeMatrix3d::scaling(2.0));
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &scaled));
+  ASSERT_NE(scaled.shell(), nullptr);
+  // The outer square grows without anyone being told: a drawing at the
+  // cell's own 0.02 still finds the shell kept, one at 0.03 builds anew.
+  OdSmartPtr<OdDgShape3d> outer = OdDgShape3d::cast(cell->childIds()[0].openObject().get());
+  outer->setVertexAt(2, OdGePoint3d(40, 40, 0));
+  Draw same;
+  same.setDeviation(0.02);
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &same));
+  EXPECT_TRUE(reaches(same, OdGePoint3d(10, 10, 0)));
+  EXPECT_FALSE(reaches(same, OdGePoint3d(40, 40, 0)));
+  Draw other;
+  other.setDeviation(0.03);
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &other));
+  EXPECT_TRUE(reaches(other, OdGePoint3d(40, 40, 0)));
+}

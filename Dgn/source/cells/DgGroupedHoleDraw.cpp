@@ -19,6 +19,7 @@
 #include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "levels/DgElementDrawSymbology.h"
+#include "symbology/DgDrawUtilities.h"
 #include "elements/DgMaterialLookup.h"
 #include "materials/DgMaterialMapper.h"
 #include "materials/DgMaterialMapperData.h"
@@ -61,9 +62,12 @@ GroupedHoleShell& shellOf(const OdDgElement& cell)
   return *s;
 }
 
+// The drawing's deviation taken into the cell's own coordinates: a cell
+// drawn under a scale (a shared cell instance, a reference) is stroked for
+// the size it is seen at.
 double drawDeviation(OdGiWorldDraw* wd, const OdGePoint3d& at)
 {
-  const double d = wd ? wd->deviation(kOdGiMaxDevForCurve, at) : 0.0;
+  const double d = wd ? computeScaledDeviation(wd, kOdGiMaxDevForCurve, at) : 0.0;
   return std::isfinite(d) && d > 0.0 ? d : 0.0;
 }
 
