@@ -574,6 +574,51 @@ TEST_F(SharedCellConvert, FilledBodiesTakeTheRatioOfTheModelsSolidSizes)
   }
 }
 
+TEST_F(SharedCellConvert, BodiesFilledIntoACellTakeTheRatioOfTheDefaultModelsSolidSizes)
+{
+  struct Case
+  {
+    double sourceSize;
+    double targetSize;
+    double scale;   // the copied body's B-rep scale, stored 2
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 2.0},
+      {2000.0, 1000.0, 4.0},
+      {1000.0, 0.0, 2.0 * 1000.0 / 4294967295.0},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(n++);
+    OdDgDatabasePtr src = services->createDatabase();
+    src->initialize();
+    OdSmartPtr<OdDgModel> m = src->getDefaultModelId().openObject(kDgForWrite);
+    ASSERT_FALSE(m.isNull());
+    m->setSolidSize(c.sourceSize);
+    OdSmartPtr<OdDgModel> target = db->getDefaultModelId().openObject(kDgForWrite);
+    ASSERT_FALSE(target.isNull());
+    target->setSolidSize(c.targetSize);
+
+    OdSmartPtr<OdDgCellHeader3d> body = OdDgCellHeader3d::createObject();
+    src->addElement(body.get(), 0, m->elementId());
+    m->graphicElementIds().push_back(body->elementId());
+    OdDgLinkageBytes data;
+    OdDgBrepLinkage::createObject(4, 2, 2.0)->getData(data);
+    ASSERT_EQ(body->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size()), eOk);
+
+    OdSmartPtr<OdDgCellHeader3d> holder = OdDgCellHeader3d::createObject();
+    db->addElement(holder.get(), 0, target->elementId());
+    target->graphicElementIds().push_back(holder->elementId());
+    ASSERT_TRUE(holder->addModelContents(m.get(), 1));
+    ASSERT_EQ(holder->childIds().size(), 1u);
+    OdDgElementPtr copy = holder->childIds()[0].openObject();
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_NEAR(brepValue(*copy), c.scale, 1e-12 * c.scale);
+    EXPECT_DOUBLE_EQ(brepValue(*body), 2.0);
+  }
+}
+
 TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
 {
   OdDgSharedCellDefinitionPtr def = definition("SELF", {{OdGePoint3d(), OdGePoint3d(1, 0, 0)}});

@@ -144,6 +144,25 @@ OdGeMatrix3d odDgCellFillPlacement(const OdDgCellHeaderElement& cell, double fac
          OdGeMatrix3d::translation(-globalOrigin.asVector());
 }
 
+double odDgModelSolidSize(const OdDgModel& model)
+{
+  const double v = model.getSolidSize();
+  return std::fabs(v) <= 1e-10 ? 4294967295.0 : v;
+}
+
+double odDgDefaultSolidSize(const OdDgModel& model)
+{
+  OdDgDatabase* db = model.database();
+  const OdDgElementId id = db ? db->getDefaultModelId() : OdDgElementId();
+  if (!id.isNull() && !id.isErased())
+  {
+    OdDgElementPtr opened = id.openObject();
+    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(opened.get()))
+      return odDgModelSolidSize(*m);
+  }
+  return odDgModelSolidSize(model);
+}
+
 double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model)
 {
   const OdDgElementId cellModelId = cell.getRootModelId();
@@ -256,19 +275,27 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         throw OdError(r);
     }
     // Bodies of solids take the unit change as a factor of their own: the
-    // ratio of the two default models' solid sizes over the unit factor.
-    // Models here keep no solid size, so both count as the largest one and
-    // the ratio is 1. Only the new copies are rescaled: members the cell
-    // had before were placed by whoever added them.
+    // ratio of the two default models' solid sizes (the source's, the
+    // cell database's, else the source's again) over the unit factor.
+    // Only the new copies are rescaled: members the cell had before were
+    // placed by whoever added them.
     if (cell.isKindOf(OdDgCellHeader3d::desc()) && factor > 0.0)
+    {
+      const double sourceSize = odDgDefaultSolidSize(*model);
+      OdDgElementPtr cellDefault =
+          cellDb->getDefaultModelId().isNull() ? OdDgElementPtr() : cellDb->getDefaultModelId().openObject();
+      const OdDgModel* cellModel = dynamic_cast<const OdDgModel*>(cellDefault.get());
+      const double cellSize = cellModel ? odDgModelSolidSize(*cellModel) : sourceSize;
+      const double brepFactor = sourceSize / cellSize / factor;
       for (const OdDgElementId& id : placed)
       {
         if (id.isNull() || id.isErased())
           continue;
         OdDgElementPtr copy = id.openObject();
         if (!copy.isNull() && copy->storedOwnerId() == cell.elementId())
-          odDgRescaleBRepCell(copy.get(), 1.0 / factor);
+          odDgRescaleBRepCell(copy.get(), brepFactor);
       }
+    }
     // What the model's attachments show becomes nested cells, placed like
     // the copies.
     odDgAddReferenceCells(cell, *model, [&](OdDgElement& nested) {

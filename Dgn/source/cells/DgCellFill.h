@@ -25,6 +25,13 @@ class OdDgModel;
 // OdError(eNotInDatabase) when the cell or the model belongs to no
 // database. Any other failure answers false and leaves the cell, its
 // database and the model's database as they were.
+// The size B-rep bodies of a model are measured against; 0 (within 1e-10)
+// stands for the default size, 4294967295.
+double odDgModelSolidSize(const OdDgModel& model);
+// The solid size of a model's database: that of its default model, or of
+// the model itself when the database has none.
+double odDgDefaultSolidSize(const OdDgModel& model);
+
 bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
                           const OdString& namedGroup = OdString());
 

@@ -60,29 +60,6 @@ double unitFactor(const OdDgModel* target, const OdDgModel& source)
   return std::isfinite(r) && r > 0.0 ? r : 1.0;
 }
 
-// The size B-rep bodies of a model are measured against; 0 (within 1e-10)
-// stands for the default size.
-double solidSizeOf(const OdDgModel& model)
-{
-  const double v = model.getSolidSize();
-  return std::fabs(v) <= 1e-10 ? 4294967295.0 : v;
-}
-
-// The solid size of the source: that of its database's default model, or
-// of the model itself when the database has none.
-double sourceSolidSize(const OdDgModel& model)
-{
-  OdDgDatabase* db = model.database();
-  const OdDgElementId id = db ? db->getDefaultModelId() : OdDgElementId();
-  if (!id.isNull() && !id.isErased())
-  {
-    OdDgElementPtr opened = id.openObject();
-    if (const OdDgModel* m = dynamic_cast<const OdDgModel*>(opened.get()))
-      return solidSizeOf(*m);
-  }
-  return solidSizeOf(model);
-}
-
 // A 2D copy becomes 3D in the copy's place among the definition's
 // children; the copy itself goes. Null when nothing was converted.
 OdDgElementPtr to3d(OdDgSharedCellDefinition& def, OdDgElement& clone)
@@ -177,8 +154,8 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
     const double factor = unitFactor(target, *model);
     // Bodies keep their size in the definition: besides the units they
     // take the ratio of the two models' solid sizes into their B-rep scale.
-    const double sourceSize = sourceSolidSize(*model);
-    const double brepFactor = factor * sourceSize / (target ? solidSizeOf(*target) : sourceSize);
+    const double sourceSize = odDgDefaultSolidSize(*model);
+    const double brepFactor = factor * sourceSize / (target ? odDgModelSolidSize(*target) : sourceSize);
     const OdGeMatrix3d placement =
         OdGeMatrix3d::scaling(factor) * OdGeMatrix3d::translation(-model->getGlobalOrigin().asVector());
     const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
