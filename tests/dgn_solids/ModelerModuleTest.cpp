@@ -208,15 +208,17 @@ TEST_F(ModelerModule, CreatorRecognisesTheDataAndReadsNoBody)
     OdResult result;
   };
   const std::string binary = std::string("ACIS BinaryFile") + std::string("\x07\x00\x00\x00", 4);
+  // No reader takes any of them here: each is refused as input (no
+  // modeler-failure answer either, as no attempt throws).
   const Case cases[] = {
     {"empty", "", true, eInvalidInput},
-    {"binary sat", binary, true, eNotImplementedYet},
-    {"binary asm", "ASM BinaryFile4 rest", false, eNotImplementedYet},
-    {"text 700", "700 0 1 0\n", true, eNotImplementedYet},
-    {"text 105 xt first", "105 0 1 0\n", false, eNotImplementedYet},
+    {"binary sat", binary, true, eInvalidInput},
+    {"binary asm", "ASM BinaryFile4 rest", false, eInvalidInput},
+    {"text 700", "700 0 1 0\n", true, eInvalidInput},
+    {"text 105 xt first", "105 0 1 0\n", false, eInvalidInput},
     {"text of a release no modeler reads", "300 0 1 0\n", true, eInvalidInput},
-    {"other data", "**PART1;MC=unknown", false, eNotImplementedYet},
-    {"other data sat first", "**PART1;MC=unknown", true, eNotImplementedYet},
+    {"other data", "**PART1;MC=unknown", false, eInvalidInput},
+    {"other data sat first", "**PART1;MC=unknown", true, eInvalidInput},
   };
   OdSmartPtr<OdDgModelerGeometryCreator> c = creator();
   ASSERT_FALSE(c.isNull());

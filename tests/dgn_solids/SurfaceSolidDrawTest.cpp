@@ -293,7 +293,7 @@ TEST_F(SurfaceSolidDraw, TheMaterialMapsTheTextureOnlyOutsideDisplayExplodeAndEx
     }
 }
 
-TEST_F(SurfaceSolidDraw, TheMapperLiesAboutTheCentreOfTheExtentsAtTheDrawingScale)
+TEST_F(SurfaceSolidDraw, TheMapperLiesAboutTheCentreOfTheGeometricExtentsAtTheDrawingScale)
 {
   OdSmartPtr<OdDgMaterialTableRecord> material =
       OdDgMaterialTableRecord::cast(OdDgMaterialTableRecord::desc()->create().get());
@@ -322,7 +322,10 @@ TEST_F(SurfaceSolidDraw, TheMapperLiesAboutTheCentreOfTheExtentsAtTheDrawingScal
     OdSmartPtr<OdDgGraphicsElement> b = body(true);
     if (c.withRange)
     {
-      const OdInt64 range[6] = {0, 0, 0, 4, 3, 2};
+      // The box 4 by 3 by 2 under a stored range that lies off it: the
+      // geometry's centre places the mapper.
+      boxChildren(*b);
+      const OdInt64 range[6] = {0, 0, 0, 10, 10, 10};
       ASSERT_EQ(b->setRange(range, false), eOk);
     }
     OdGiMapper got;

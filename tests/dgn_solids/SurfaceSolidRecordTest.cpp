@@ -183,12 +183,14 @@ TEST_F(SurfaceSolidRecord, BoundaryFieldIsCountedFromTheChildren)
        t.ofType(b, 6, 0);
        t.ofType(b, 3, 4);
      }, 2, -1},
-    {"a nested body is no boundary element", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
+    {"a nested body counts with its components", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
        t.ofType(b, 6, 0);
-       t.child<OdDgSolid>(b, 0);
+       OdSmartPtr<OdDgSolid> nested = t.child<OdDgSolid>(b, 0);
+       t.ofType(OdDgElementPtr(nested.get()), 3, 0);
+       t.ofType(OdDgElementPtr(nested.get()), 3, 0);
        t.ofType(b, 6, 0);
        t.ofType(b, 3, 4);
-     }, 4, 0},
+     }, 4, 1},
     {"a child that is no graphic element is passed over", [](SurfaceSolidRecord& t, const OdDgElementPtr& b) {
        t.ofType(b, 6, 0);
        OdDgElementPtr acs = OdDgElement::cast(OdDgACS::desc()->create().get());

@@ -128,24 +128,11 @@ OdResult OdDgModelerGeometryCreatorImpl::createModelerGeometries(OdDgModelerGeom
                                                                  OdStreamBuf* stream, OdDgDatabase* /*database*/,
                                                                  bool /*satFirst*/)
 {
-  if (!stream)
-    return eInvalidInput;
-  OdInt32 versionWord = 0;
-  switch (odDgRecogniseModelerData(stream, versionWord))
-  {
-  case OdDgModelerDataKind::kEmpty:
-    return eInvalidInput;
-  case OdDgModelerDataKind::kSatText:
-    // A release outside the table is refused by any modeler's reading.
-    if (!odDgIsSatVersionWord(versionWord))
-      return eInvalidInput;
-    return eNotImplementedYet;
-  case OdDgModelerDataKind::kSatBinary:
-  case OdDgModelerDataKind::kOther:
-    break;
-  }
-  // Either order of attempts needs a modeler to read the body.
-  return eNotImplementedYet;
+  // Without a modeler no reader takes the data, in either order of
+  // attempts: the ACIS reads fail without throwing, which answers as a
+  // refused input. The stream is left where it was.
+  (void)stream;
+  return eInvalidInput;
 }
 
 OdDgModelerGeometryCreatorABImpl::OdDgModelerGeometryCreatorABImpl()

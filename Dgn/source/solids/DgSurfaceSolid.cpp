@@ -192,8 +192,9 @@ OdInt32 OdDg3dObject::boundaryFieldToWrite() const
   {
     const OdDgGraphicsElement* g = dynamic_cast<const OdDgGraphicsElement*>(child.get());
     // A child that is no graphic element holds no geometry of the body:
-    // passed over rather than failing the whole write.
-    if (!g || isBody(*g))
+    // passed over rather than failing the whole write. A nested body
+    // counts like any complex child, with its components.
+    if (!g)
       continue;
     const OdUInt32 cls = g->getElementClass();
     if (cls != 0 && cls != 2)

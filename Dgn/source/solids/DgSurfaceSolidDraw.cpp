@@ -147,12 +147,14 @@ bool odDgComputeSurfaceSolidMapper(const OdDgGraphicsElement& element, const OdD
       throw OdError(eNotThatKindOfClass);
   }
 
+  // The texture sits on the body's geometric centre: its stored range can
+  // lie off it (a V7 range is rounded outwards). The extents drawing asks
+  // for no mapper, so this does not come back here.
   OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
-  // Asked while the element is drawn: its extents without another drawing.
-  element.getExtentsWithoutDrawing(box);
+  const bool measured = element.getGeomExtents(box) == eOk;
   const OdGePoint3d lo = box.minPoint(), hi = box.maxPoint();
   OdGePoint3d origin(0, 0, 0);
-  if (hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)
+  if (measured && hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)
     origin = OdGePoint3d(lo.x + (hi.x - lo.x) / 2, lo.y + (hi.y - lo.y) / 2, lo.z + (hi.z - lo.z) / 2);
 
   const double scale = std::max({worldToModel.getCsXAxis().length(), worldToModel.getCsYAxis().length(),
