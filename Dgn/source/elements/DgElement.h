@@ -1594,6 +1594,9 @@ protected:
   virtual void afterTransformRecord(const OdGeMatrix3d& xform);
   // Takes the display block's range from the drawn geometry.
   void refreshStoredRange();
+  // After the element took `xform`: the stored range maps along when the
+  // calling thread's range-follows scope covers it, else is measured again.
+  void followStoredRange(const OdGeMatrix3d& xform);
   // The drawn geometry as a stored range (low corner rounded down, sizes
   // rounded up); false when nothing is drawn or a corner lies beyond 9 *
   // 2^60 in absolute value.

@@ -332,7 +332,7 @@ OdResult OdDgElement::scaleOwnFields(double factor, const std::function<OdResult
   adaptToTransform(scaling, planar ? &normal : nullptr);
   transformGeometryCacheCell(scaling);
   afterTransformScale(scaling, planar ? &normal : nullptr);
-  refreshStoredRange();
+  followStoredRange(scaling);
   return eOk;
 }
 

@@ -688,8 +688,7 @@ OdResult OdDgElement::subTransformBy(const OdGeMatrix3d& xform)
       transformGeometryCacheCell(xform);
     afterTransformRecord(xform);
     afterTransformScale(xform, planar ? &normal : nullptr);
-    if (!mapStoredRange(*this, xform))
-      refreshStoredRange();
+    followStoredRange(xform);
   }
   odDgNotifyTagsOfTransform(*this, xform);
   return r;
@@ -704,6 +703,12 @@ void OdDgElement::refreshStoredRange()
   OdInt64 stored[6];
   if (drawnStoredRange(stored))
     setRange(stored, true);
+}
+
+void OdDgElement::followStoredRange(const OdGeMatrix3d& xform)
+{
+  if (!mapStoredRange(*this, xform))
+    refreshStoredRange();
 }
 
 OdResult OdDgElement::transformRecord(const OdGeMatrix3d&)

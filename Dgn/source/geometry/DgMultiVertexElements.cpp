@@ -513,7 +513,7 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
     adaptToTransform(scaling, planar ? &normal : nullptr);                                        \
     transformGeometryCacheCell(scaling);                                                          \
     afterTransformScale(scaling, planar ? &normal : nullptr);                                     \
-    refreshStoredRange();                                                                         \
+    followStoredRange(scaling);                                                                   \
     return eOk;                                                                                   \
   }
 
