@@ -278,7 +278,7 @@ TEST_F(TextExtents, AConvertedTextOrNodeBelongsWithItsSourcesDatabase)
   EXPECT_TRUE(node3->elementId().isNull());
 }
 
-TEST_F(TextExtents, ANodeAndItsTextsTakeAChangeOfUnitsThroughTheirRecords)
+TEST_F(TextExtents, ANodeAndItsTextsScaleWithAChangeOfTheirModelsUnits)
 {
   OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(9, false));
   db->addElement(node.get(), 0);

@@ -196,43 +196,6 @@ OdGeCurve3d* MemberCurve::kitCurve3d() const
       return nullptr;
     }
   }
-  // Circles, polylines and NURBS curves keep their exact form in 3D.
-  try
-  {
-    if (owned->type() == OdGe::kCircArc2d)
-    {
-      const OdGeCircArc2d& a = static_cast<const OdGeCircArc2d&>(*owned);
-      return new OdGeCircArc3d(lift(a.center()), a.isClockWise() ? -OdGeVector3d::kZAxis : OdGeVector3d::kZAxis,
-                               OdGeVector3d(a.refVec().x, a.refVec().y, 0.0), a.radius(), a.startAng(), a.endAng());
-    }
-    if (owned->type() == OdGe::kPolyline2d)
-    {
-      const OdGePolyline2d& line = static_cast<const OdGePolyline2d&>(*owned);
-      OdGePoint3dArray pts;
-      for (int i = 0; i < line.numFitPoints(); ++i)
-        pts.append(lift(line.fitPointAt(i)));
-      return new OdGePolyline3d(pts);
-    }
-    if (owned->type() == OdGe::kNurbCurve2d)
-    {
-      const OdGeNurbCurve2d& n = static_cast<const OdGeNurbCurve2d&>(*owned);
-      int degree = 0;
-      bool rational = false, periodic = false;
-      OdGeKnotVector knots;
-      OdGePoint2dArray poles2;
-      OdGeDoubleArray weights;
-      n.getDefinitionData(degree, rational, periodic, knots, poles2, weights);
-      OdGePoint3dArray poles;
-      for (const OdGePoint2d& p : poles2)
-        poles.append(lift(p));
-      return rational ? new OdGeNurbCurve3d(degree, knots, poles, weights, periodic)
-                      : new OdGeNurbCurve3d(degree, knots, poles, periodic);
-    }
-  }
-  catch (const OdError&)
-  {
-    return nullptr;
-  }
   OdGeInterval iv;
   owned->getInterval(iv);
   if (!iv.isBounded())

@@ -43,57 +43,6 @@ OdResult OdDgTextElement::transformRecord(const OdGeMatrix3d& xform)
   });
 }
 
-OdResult OdDgTextElement::applyModelUnitScale(double factor)
-{
-  if (factor == 0.0 || !std::isfinite(factor))
-    return eInvalidInput;
-  const OdResult res = changeText([factor](OdDgTextRecord& r) {
-    scaleBy(r, factor);
-    return eOk;
-  });
-  if (res != eOk)
-    return res;
-  scaleProperties(factor);
-  return eOk;
-}
-
-OdResult OdDgTextNodeElement::applyModelUnitScale(double factor)
-{
-  if (factor == 0.0 || !std::isfinite(factor))
-    return eInvalidInput;
-  OdResult res = changeNode([factor](OdDgTextNodeRecord& r) {
-    const OdGePoint3d o = r.getOrigin();
-    r.setOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
-    r.setStoredLengthMultiplier(r.getStoredLengthMultiplier() * factor);
-    r.setStoredHeightMultiplier(r.getStoredHeightMultiplier() * factor);
-    r.setFirstIndent(r.getFirstIndent() * factor);
-    r.setSecondIndent(r.getSecondIndent() * factor);
-    std::vector<double> tabs = r.getTabStops();
-    for (double& t : tabs)
-      t *= factor;
-    r.setTabStops(tabs);
-    CDGTextParams b = r.textPropertyBlock();
-    if (b.lineSpacingType != 3)
-      r.setLineSpacing(r.getLineSpacing() * factor);
-    if (factor > 0.0)
-      odDgScaleTextParameterLengths(b, factor, factor);
-    r.setTextPropertyBlock(b);
-    r.packTextProperties();
-    return eOk;
-  });
-  if (res != eOk)
-    return res;
-  for (const OdSmartPtr<OdDgTextElement>& t : getTexts())
-  {
-    OdDgWriteModeScope writing(*t);
-    res = t->applyModelUnitScale(factor);
-    if (res != eOk)
-      return res;
-  }
-  scaleProperties(factor);
-  return eOk;
-}
-
 OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
 {
   if (!finite(xform))
