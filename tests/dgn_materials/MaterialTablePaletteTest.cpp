@@ -141,6 +141,29 @@ TEST_F(MaterialTable, EntryIdsStartAtTwoAndANamesakeTakesTheOldPlace)
   EXPECT_FALSE(t->getAt(OdString("Wood")).isNull());
 }
 
+TEST_F(MaterialTable, AnErasedMaterialsEntryIdIsFreeForANewName)
+{
+  OdDgMaterialTablePtr t = table();
+  OdSmartPtr<OdDgMaterialTableRecord> brick = material("Brick");
+  OdSmartPtr<OdDgMaterialTableRecord> wood = material("Wood");
+  OdSmartPtr<OdDgMaterialTableRecord> stone = material("Stone");
+  t->add(brick.get());
+  t->add(wood.get());
+  t->add(stone.get());
+  ASSERT_EQ(wood->getEntryId(), 3u);
+  db->eraseElement(wood->elementId());
+
+  // The first free id from 2 upward: Wood's 3, not the 5 above every id.
+  OdSmartPtr<OdDgMaterialTableRecord> glass = material("Glass");
+  t->add(glass.get());
+  EXPECT_EQ(glass->getEntryId(), 3u);
+  EXPECT_EQ(t->getAt(OdString("Glass")), glass->elementId());
+  EXPECT_EQ(t->getAt(OdString("Stone")), stone->elementId());
+  OdSmartPtr<OdDgMaterialTableRecord> metal = material("Metal");
+  t->add(metal.get());
+  EXPECT_EQ(metal->getEntryId(), 5u);
+}
+
 TEST_F(MaterialTable, PalettesAreReadOnceWhenANameIsFirstAskedFor)
 {
   writePalette("a.pal", {{"Brick", 0.25}, {"Wood", 0.5}});

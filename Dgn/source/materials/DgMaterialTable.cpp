@@ -112,7 +112,8 @@ void addMaterial(OdDgTable& table, OdDgElement* element)
       return;
     }
   }
-  const OdUInt32 entryId = table.getFreeEntryId(2, 0xFFFFFFFFu, false);
+  // An erased record's entry id counts as free: it stands for no material.
+  const OdUInt32 entryId = table.getFreeEntryId(2, 0xFFFFFFFFu, true);
   record->setEntryId(entryId);
   table.appendRecord(record);
   table.addToIndex(name, entryId, record->elementId());
