@@ -285,6 +285,22 @@ TEST_F(MaterialAssignmentStore, DrawingFindsTheMaterialOfAnElementWithoutItsOwn)
   EXPECT_TRUE(sources.assignedByTrueColor(walls, 0x563412).isNull());
 }
 
+TEST_F(MaterialAssignmentStore, DrawingAsksTheMaterialTablesAssignmentService)
+{
+  store().addMaterialAssignment(assignment(brick, "Brick", "Roofs", {14}, {0x563412}));
+  OdDgDatabaseMaterialSources sources(db.get());
+  ASSERT_EQ(sources.assignedByTrueColor(roofs, 0x563412), brick);
+
+  // With the service taken off the table's class the drawing finds no
+  // assignment by level and true colour (the level records hold colour
+  // indexes only); put back, it finds it again.
+  OdRxObjectPtr service = OdDgMaterialTable::desc()->delX(OdDgMaterialAssignmentElementPE::desc());
+  ASSERT_FALSE(service.isNull());
+  EXPECT_TRUE(sources.assignedByTrueColor(roofs, 0x563412).isNull());
+  OdDgMaterialTable::desc()->addX(OdDgMaterialAssignmentElementPE::desc(), service.get());
+  EXPECT_EQ(sources.assignedByTrueColor(roofs, 0x563412), brick);
+}
+
 TEST_F(MaterialAssignmentStore, TheMaterialTableClassAnswersTheExtension)
 {
   OdDgMaterialAssignmentElementPE* pe = PE::of(*db->getMaterialTable(kDgOpenForRead));

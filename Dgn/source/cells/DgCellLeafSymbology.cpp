@@ -5,6 +5,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "levels/DgLevelClasses.h"
+#include "levels/DgMaterialAssignmentPE.h"
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "materials/DgMaterialTableExtData.h"
 #include "OdCmEntityColor.h"
@@ -95,6 +96,20 @@ OdDgElementId OdDgDatabaseMaterialSources::fromTable(const OdDgElementId& level,
   return OdDgElementId();
 }
 
+OdDgMaterialAssignmentElementPE* OdDgDatabaseMaterialSources::assignmentService(OdDgElementPtr& table) const
+{
+  // Without a store there is nothing to ask: the lookup makes none and
+  // opens no table for it.
+  if (!m_db || !OdDgMaterialTableExtData::find(m_db))
+    return nullptr;
+  table = m_db->getMaterialTableId().openObject();
+  if (table.isNull())
+    return nullptr;
+  const OdRxClass* cls = OdDgMaterialAssignmentElementPE::desc();
+  OdRxObjectPtr x = cls ? table->isA()->getX(cls) : OdRxObjectPtr();
+  return dynamic_cast<OdDgMaterialAssignmentElementPE*>(x.get());
+}
+
 OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& level, OdUInt32 index) const
 {
   // The level's own assignment of the colour comes first.
@@ -110,10 +125,12 @@ OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& 
           return found;
       }
     }
-  // Then the database's assignments by level and colour.
-  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
+  // Then the database's assignments by level and colour, as its material
+  // table's assignment service answers them.
+  OdDgElementPtr table;
+  if (OdDgMaterialAssignmentElementPE* pe = assignmentService(table))
   {
-    const OdDgElementId found = store->getMaterialByColorIndex(level, index);
+    const OdDgElementId found = pe->getMaterialByColorIndex(table.get(), level, index);
     if (!found.isNull())
       return found;
   }
@@ -122,9 +139,10 @@ OdDgElementId OdDgDatabaseMaterialSources::assignedByIndex(const OdDgElementId& 
 
 OdDgElementId OdDgDatabaseMaterialSources::assignedByTrueColor(const OdDgElementId& level, OdUInt32 rgb) const
 {
-  if (OdDgMaterialTableExtData* store = OdDgMaterialTableExtData::find(m_db))
+  OdDgElementPtr table;
+  if (OdDgMaterialAssignmentElementPE* pe = assignmentService(table))
   {
-    const OdDgElementId found = store->getMaterialByTrueColor(level, rgb);
+    const OdDgElementId found = pe->getMaterialByTrueColor(table.get(), level, rgb);
     if (!found.isNull())
       return found;
   }

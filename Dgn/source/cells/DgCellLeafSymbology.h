@@ -4,6 +4,7 @@
 // gave one yet.
 #pragma once
 
+#include "elements/DgElement.h"
 #include "elements/DgMaterialLookup.h"
 
 class OdDgCellHeaderElement;
@@ -16,6 +17,8 @@ class OdGiSubEntityTraits;
 // index, then the material table's assignments by level name and colour
 // (index or true colour). Materials are found by name in the material
 // table.
+class OdDgMaterialAssignmentElementPE;
+
 class OdDgDatabaseMaterialSources : public OdDgMaterialSources
 {
 public:
@@ -27,6 +30,10 @@ public:
   OdDgElementId materialNamed(const OdString& name) const;
 
 private:
+  // The assignment service the database's material table answers, with the
+  // opened table in `table`; null when there is no store, no table, or the
+  // table's class answers none.
+  OdDgMaterialAssignmentElementPE* assignmentService(OdDgElementPtr& table) const;
   OdDgElementId fromTable(const OdDgElementId& level, bool byIndex, OdUInt32 value) const;
   OdDgDatabase* m_db;
 };
