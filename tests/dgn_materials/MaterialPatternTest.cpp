@@ -1,6 +1,9 @@
 // Maps, map layers and the kept XML items of materials.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <tinyxml2.h>
 
 #include "elements/DgMaterialPattern.h"
@@ -47,6 +50,7 @@ std::string written(const OdDgMaterialXmlItemList& items)
 
 TEST(MaterialMap, ANewMapHoldsItsDefaults)
 {
+  OdDgModuleScope module;
   OdDgMaterialPatternPtr map = OdDgMaterialPattern::createObject();
   EXPECT_EQ(map->getType(), 0);
   EXPECT_FALSE(map->isPatternOn());
@@ -63,6 +67,7 @@ TEST(MaterialMap, ANewMapHoldsItsDefaults)
 
 TEST(MaterialMap, TheDrawingMappingFollowsOnlyTheMapping)
 {
+  OdDgModuleScope module;
   OdDgMaterialPatternPtr map = OdDgMaterialPattern::createObject();
   map->setMapping(5);
   EXPECT_EQ(map->getMapping(), 5);
@@ -76,6 +81,7 @@ TEST(MaterialMap, TheDrawingMappingFollowsOnlyTheMapping)
 
 TEST(MaterialMap, ValueSettersMarkTheTextStaleAndSwitchesDoNot)
 {
+  OdDgModuleScope module;
   OdDgMaterialPatternPtr map = OdDgMaterialPattern::createObject();
   map->setXmlModified(false);
   map->setFlip(true);
@@ -106,6 +112,7 @@ TEST(MaterialMap, ValueSettersMarkTheTextStaleAndSwitchesDoNot)
 
 TEST(MaterialMap, LayerKindsComeFromTheTypeText)
 {
+  OdDgModuleScope module;
   const struct
   {
     const char* text;
@@ -125,6 +132,7 @@ TEST(MaterialMap, LayerKindsComeFromTheTypeText)
 
 TEST(MaterialMap, PaletteFilesAndImages)
 {
+  OdDgModuleScope module;
   const struct
   {
     const char* file;
@@ -151,6 +159,7 @@ TEST(MaterialMap, PaletteFilesAndImages)
 
 TEST(MaterialMap, ACopySharesTheLayersOfItsSource)
 {
+  OdDgModuleScope module;
   OdDgMaterialPatternPtr source = OdDgMaterialPattern::createObject(1);
   source->setFileName(OdString("oak.jpg"));
   source->setDrawMapping(4);
@@ -186,6 +195,30 @@ TEST(MaterialMap, TheClassesAreRegisteredWithTheModule)
   OdRxObjectPtr made = OdDgMaterialPattern::desc()->create();
   EXPECT_FALSE(OdDgMaterialPattern::cast(made.get()).isNull());
   EXPECT_FALSE(OdDgMaterialLayerPattern::cast(OdDgMaterialLayerPattern::desc()->create().get()).isNull());
+}
+
+TEST(MaterialMap, MapsAndLayersAreMadeOnlyThroughTheirRegisteredClasses)
+{
+  // Before the module runs neither class is registered.
+  ASSERT_EQ(OdDgMaterialPattern::desc(), nullptr);
+  for (const std::function<void()>& make : std::vector<std::function<void()>>{
+           [] { OdDgMaterialPattern::createObject(); },
+           [] { OdDgMaterialPattern::createObject(3); },
+           [] { OdDgMaterialLayerPattern::createObject(); }})
+  {
+    try
+    {
+      make();
+      ADD_FAILURE() << "made without its class";
+    }
+    catch (const OdError& e)
+    {
+      EXPECT_EQ(e.code(), eNotInitializedYet);
+    }
+  }
+  OdDgModuleScope module;
+  EXPECT_EQ(OdDgMaterialPattern::createObject(3)->getType(), 3);
+  EXPECT_FALSE(OdDgMaterialLayerPattern::createObject().isNull());
 }
 
 TEST(KeptXmlItems, TheListRefusesNameClashes)

@@ -4,8 +4,41 @@
 #include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 
-RX_CONS_DEFINE_MEMBERS(OdDgMaterialPattern, OdRxObject, OdDgMaterialPattern)
-RX_CONS_DEFINE_MEMBERS(OdDgMaterialLayerPattern, OdRxObject, OdDgMaterialLayerPattern)
+RX_DEFINE_CLASS_MEMBERS(OdDgMaterialPattern, OdRxObject, "OdDgMaterialPattern", true)
+RX_DEFINE_CLASS_MEMBERS(OdDgMaterialLayerPattern, OdRxObject, "OdDgMaterialLayerPattern", true)
+
+// Maps and layers are made through their registered classes, so a map made
+// before the module runs (or after it stopped) is refused, not half set up.
+namespace
+{
+template <class T>
+OdSmartPtr<T> createThroughClass()
+{
+  OdRxClass* cls = T::desc();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  OdRxObjectPtr made = cls->create();
+  OdSmartPtr<T> object = T::cast(made.get());
+  if (object.isNull())
+    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->isA(), cls);
+  return object;
+}
+} // namespace
+
+OdRxObjectPtr OdDgMaterialPattern::pseudoConstructor()
+{
+  return OdRxObjectPtr(OdRxObjectImpl<OdDgMaterialPattern>::createObject());
+}
+OdDgMaterialPatternPtr OdDgMaterialPattern::createObject() { return createThroughClass<OdDgMaterialPattern>(); }
+
+OdRxObjectPtr OdDgMaterialLayerPattern::pseudoConstructor()
+{
+  return OdRxObjectPtr(OdRxObjectImpl<OdDgMaterialLayerPattern>::createObject());
+}
+OdDgMaterialLayerPatternPtr OdDgMaterialLayerPattern::createObject()
+{
+  return createThroughClass<OdDgMaterialLayerPattern>();
+}
 
 namespace
 {
