@@ -453,18 +453,25 @@ TEST_F(GeometryCache, TextActionsBecomeTextsWithTheirFieldsAndTheSymbologyInForc
 TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
 {
   const OdUInt32 both = 1u | (1u << 19);
+  // The string's offset pointing past the payload's end.
+  std::vector<OdUInt8> offsetPastEnd = textPayload({'A', 'B'}, 0);
+  offsetPastEnd[1] = 0xF0;
   const struct
   {
     std::vector<OdUInt8> payload;
     bool raw;
     const wchar_t* text;
     bool optional;
+    bool fixedRead; // the fixed part was read, whatever became of the rest
   } cases[] = {
-    {textPayload({'A', 'B'}, 0), false, L"AB", false},
-    {textPayload({'A', 0, 'B'}, both), false, L"AB", true}, // zero units dropped
-    {textPayload({'A', 'B'}, both, 5), false, L"AB", true}, // the string past bytes no reader knows
-    {textPayload({'A', 'B'}, 1u << 17), true, L"", false},  // a payload kept as it came
-    {std::vector<OdUInt8>(50, 0), true, L"", false},        // short
+    {textPayload({'A', 'B'}, 0), false, L"AB", false, true},
+    {textPayload({'A', 0, 'B'}, both), false, L"AB", true, true}, // zero units dropped
+    {textPayload({'A', 'B'}, both, 5), false, L"AB", true, true}, // the string past bytes no reader knows
+    // A payload not accepted is read whole and kept as it came.
+    {textPayload({'A', 'B'}, (1u << 17) | both), true, L"AB", true, true},
+    // A failed read keeps what it read before the failure.
+    {offsetPastEnd, true, L"", false, true},
+    {std::vector<OdUInt8>(50, 0), true, L"", false, false}, // short
   };
   EXPECT_EQ(cases[0].payload.size(), 103u);
   for (const auto& c : cases)
@@ -475,13 +482,17 @@ TEST_F(GeometryCache, TextRecordsReadTheirFieldsAndFindTheirString)
     EXPECT_EQ(a->setData(c.payload), c.raw);
     EXPECT_EQ(a->getText(), OdString(c.text));
     if (c.raw)
+    {
+      EXPECT_EQ(a->getData(), c.payload) << "a raw action writes its payload back unchanged";
+    }
+    if (!c.fixedRead)
       continue;
     EXPECT_EQ(a->getOrigin(), OdGePoint3d(1, 2, 3));
     EXPECT_DOUBLE_EQ(a->getRotation().w, 1.0);
     EXPECT_DOUBLE_EQ(a->getWidth(), 2.0);
     EXPECT_DOUBLE_EQ(a->getHeight(), 3.0);
     EXPECT_EQ(a->getFontEntryId(), 5u);
-    EXPECT_TRUE(a->isUnderlined() && a->getBoldFlag() && !a->getOverlineFlag());
+    EXPECT_TRUE(a->isUnderlined() && a->getBoldFlag() && !a->isOverlined());
     EXPECT_EQ(a->hasUnderlineValue1(), c.optional);
     EXPECT_EQ(a->hasLineWeight(), c.optional);
     if (c.optional)
@@ -1201,6 +1212,36 @@ TEST_F(GeometryCache, ActionsWriteTheirFields)
     EXPECT_EQ(c.action->getDataSize(), c.expected.size());
   }
   EXPECT_FALSE(createGeometryCacheAction(44)->isModified());
+}
+
+TEST_F(GeometryCache, AShortVertexRunKeepsWhatItReadAndItsBytes)
+{
+  // Three points announced, two there: raw, the two points, the filled
+  // byte and the depth as read; written back unchanged.
+  const std::vector<OdUInt8> polygon2d =
+    std::vector<OdUInt8>{1} + doubles({-3.5}) + words({3}) + doubles({1, 2, 3, 4});
+  OdSmartPtr<OdDgPolygon2dGeometryCacheAction> a =
+    OdDgPolygon2dGeometryCacheAction::cast(readAction(10, polygon2d).get());
+  ASSERT_FALSE(a.isNull());
+  EXPECT_TRUE(a->isRawData());
+  ASSERT_EQ(a->getPointCount(), 2u);
+  EXPECT_EQ(a->getPoint(1), OdGePoint2d(3, 4));
+  EXPECT_TRUE(a->getFilledFlag());
+  EXPECT_DOUBLE_EQ(a->getDepth(), -3.5);
+  EXPECT_EQ(a->getData(), polygon2d);
+
+  // A count no payload could hold reads the points there are, and no more.
+  const std::vector<OdUInt8> huge = words({0xFFFFFFF0u}) + doubles({1, 2, 3, 4, 5, 6, 7});
+  OdSmartPtr<OdDgPolyline3dGeometryCacheAction> b =
+    OdDgPolyline3dGeometryCacheAction::cast(readAction(1, huge).get());
+  EXPECT_TRUE(b->isRawData());
+  EXPECT_EQ(b->getPointCount(), 2u);
+  EXPECT_EQ(b->getData(), huge);
+
+  // A later good read starts afresh.
+  EXPECT_FALSE(b->setData(words({1}) + doubles({7, 8, 9})));
+  ASSERT_EQ(b->getPointCount(), 1u);
+  EXPECT_EQ(b->getPoint(0), OdGePoint3d(7, 8, 9));
 }
 
 TEST_F(GeometryCache, ActionsMoveWithTheElement)

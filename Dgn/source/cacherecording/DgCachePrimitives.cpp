@@ -205,7 +205,7 @@ void OdGiDrawDgnElementToCreateCache::recordStyledText(const OdGePoint3d& positi
     }
   }
   action->setUnderlined(style.isUnderlined());
-  action->setOverlineFlag(style.isOverlined());
+  action->setOverlined(style.isOverlined());
   action->setVerticalFlag(style.isVertical());
   if (std::fabs(style.obliquingAngle()) > 1e-10)
     action->setSlantAngle(style.obliquingAngle());

@@ -67,6 +67,7 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
 {
   m_payload = payload;
   m_raw = false;
+  m_holdRaw = false;
   if (!parsesPayload())
     return false;
   resetFields();
@@ -74,12 +75,14 @@ bool OdDgGeometryCacheAction::setData(const std::vector<OdUInt8>& payload)
   {
     OdByteReader r(payload.data(), payload.size());
     readPayload(r);
+    m_raw = m_holdRaw;
   }
   catch (const OdError&)
   {
     if (!rawOnFailure())
       throw;
-    resetFields();
+    if (!keepsFieldsOnFailure())
+      resetFields();
     m_raw = true;
   }
   return m_raw;
@@ -280,8 +283,9 @@ template <class Point> void OdDgCacheVertexRun<Point>::read(OdByteReader& r, boo
   if (twoD)
     depth = readCacheDouble(r);
   const OdUInt32 n = r.readU32();
-  r.requireCount(n, twoD ? 16 : 24);
-  points.reserve(n);
+  // A count the payload cannot hold reserves no more than it holds; the
+  // points before the short end stay read.
+  points.reserve(std::min<std::size_t>(n, r.remaining() / (twoD ? 16 : 24)));
   for (OdUInt32 i = 0; i < n; ++i)
     points.push_back(readCachePoint<Point>(r));
 }
@@ -1807,9 +1811,10 @@ void OdDgTextGeometryCacheAction::readPayload(OdByteReader& r)
   m_FontEntryId = r.readU32();
   m_TextFlags = r.readU32();
   m_presence = r.readU32();
-  // Bit 17 marks a payload the writers' readers do not take either.
+  // Bit 17 marks a payload the writers' readers do not take either: it is
+  // read on, and held raw.
   if (bitOf(m_presence, 17))
-    throw OdError(eInvalidInput);
+    holdRaw();
   const auto u32 = [&](int bit, OdUInt32& v) {
     if (bitOf(m_presence, bit))
       v = r.readU32();

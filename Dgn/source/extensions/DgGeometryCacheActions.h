@@ -81,6 +81,12 @@ protected:
   virtual bool rawOnFailure() const { return true; }
   // Back to the kind's defaults, before a read and after a failed one.
   virtual void resetFields() {}
+  // Kinds that answer true keep what they read before a failure (their
+  // getters report it); the others go back to their defaults.
+  virtual bool keepsFieldsOnFailure() const { return false; }
+  // Called by readPayload for a payload it read whole but does not accept:
+  // the action is held raw and written back unchanged.
+  void holdRaw() { m_holdRaw = true; }
   static void scaleTranslation(OdGeMatrix3d& m, double factor)
   {
     for (int row = 0; row < 3; ++row)
@@ -108,6 +114,7 @@ protected:
   static void setBitOf(OdUInt32& word, int n, bool on) { word = on ? (word | (1u << n)) : (word & ~(1u << n)); }
   bool m_modified = true;
   bool m_raw = false;
+  bool m_holdRaw = false;
   std::vector<OdUInt8> m_payload;
   OdDgElementId m_ownerId;
 };
@@ -199,6 +206,7 @@ template <class Point> struct OdDgCacheVertexRun
     void readPayload(OdByteReader& r) override { m_run.read(r, Polygon, TwoD); }                   \
     void writePayload(std::vector<OdUInt8>& out) const override { m_run.write(out, Polygon, TwoD); } \
     void resetFields() override { m_run = OdDgCacheVertexRun<Point>(); }                           \
+    bool keepsFieldsOnFailure() const override { return true; }                                    \
                                                                                                    \
   private:                                                                                         \
     OdDgCacheVertexRun<Point> m_run;                                                               \
@@ -1404,7 +1412,12 @@ public:
     mark();
   }
   DG_TEXT_FLAG(UnderlineSymbologyFlag, 2)
-  DG_TEXT_FLAG(OverlineFlag, 3)
+  bool isOverlined() const { return bitOf(m_TextFlags, 3); }
+  void setOverlined(bool on)
+  {
+    setBitOf(m_TextFlags, 3, on);
+    mark();
+  }
   DG_TEXT_FLAG(OverlineSymbologyFlag, 4)
   DG_TEXT_FLAG(BoldFlag, 5)
   DG_TEXT_FLAG(ItalicFlag, 6)
@@ -1424,6 +1437,7 @@ protected:
   void readPayload(OdByteReader& r) override;
   void writePayload(std::vector<OdUInt8>& out) const override;
   void resetFields() override;
+  bool keepsFieldsOnFailure() const override { return true; }
 
 private:
   OdUInt8 m_lead = 1;

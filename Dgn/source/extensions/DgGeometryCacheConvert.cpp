@@ -1413,7 +1413,7 @@ void OdDgConvertDgnCacheToDgElementsTool::convertText(const OdDgTextGeometryCach
                               a.hasScriptScale() ? a.getScriptScale() : 1.0);
   text->setUnderlineFlag(a.isUnderlined());
   text->setUnderlineStyleFlag(a.getUnderlineSymbologyFlag());
-  text->setOverlineFlag(a.getOverlineFlag());
+  text->setOverlineFlag(a.isOverlined());
   text->setOverlineStyleFlag(a.getOverlineSymbologyFlag());
   text->setVerticalFlag(a.getVerticalFlag());
   text->setBoldFlag(a.getBoldFlag());
