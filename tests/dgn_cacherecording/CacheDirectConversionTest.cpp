@@ -560,6 +560,23 @@ TEST_F(CacheDirectConversion, HatchPatternsCarryTheirValuesAndCopiesOfTheGeometr
        EXPECT_TRUE(h.isBit8());
        EXPECT_EQ(h.getLineWeight(), 2);
      }},
+    // A pattern whose lines were never set still gives its spacings and
+    // angles: they are its lines, not optional values.
+    {OdDgHatchPattern::kCrossPattern, [](OdDgHatchPattern&) {},
+     [](const OdDgHatchPatternGeometryCacheAction& h) {
+       for (int bit = 0; bit < 4; ++bit)
+         EXPECT_TRUE(h.isBit(bit)) << bit;
+       // A new pattern's own values.
+       const OdSmartPtr<OdDgHatchPattern> fresh = createHatchPattern(OdDgHatchPattern::kCrossPattern);
+       EXPECT_DOUBLE_EQ(h.getFirstSpacing(), fresh->getSpacing(0));
+       EXPECT_DOUBLE_EQ(h.getSecondAngle(), fresh->getAngle(1));
+       EXPECT_FALSE(h.isBit7() || h.isBit8() || h.isBit9());
+     }},
+    {OdDgHatchPattern::kLinearPattern, [](OdDgHatchPattern&) {},
+     [](const OdDgHatchPatternGeometryCacheAction& h) {
+       EXPECT_TRUE(h.isBit(0) && h.isBit(1));
+       EXPECT_FALSE(h.isBit(2) || h.isBit(3));
+     }},
     {OdDgHatchPattern::kDWGPattern,
      [](OdDgHatchPattern& p) {
        DWGHatchLine l1, l2;

@@ -495,8 +495,6 @@ OdSmartPtr<OdDgHatchPatternGeometryCacheAction> OdGiDrawDgnElementToCreateCache:
   const OdDgHatchPattern* pattern = dynamic_cast<const OdDgHatchPattern*>(entry->pattern.get());
   if (!pattern)
     return none;
-  const OdUInt32 flags = pattern->getFlags();
-  auto present = [flags](int bit) { return ((flags >> bit) & 1u) != 0; };
   auto copyLineSymbology = [pattern](OdDgHatchPatternGeometryCacheAction& a) {
     const OdDgHatchPatternValues* values = odDgPatternValues(pattern);
     if (!values)
@@ -511,24 +509,19 @@ OdSmartPtr<OdDgHatchPatternGeometryCacheAction> OdGiDrawDgnElementToCreateCache:
   if (dynamic_cast<const OdDgCrossHatchPattern*>(pattern))
   {
     OdSmartPtr<OdDgHatchPatternGeometryCacheAction> a = createAction<OdDgHatchPatternGeometryCacheAction>(49);
-    if (present(0))
-      a->setFirstSpacing(pattern->getSpacing(0));
-    if (present(1))
-      a->setFirstAngle(pattern->getAngle(0));
-    if (present(2))
-      a->setSecondSpacing(pattern->getSpacing(1));
-    if (present(3))
-      a->setSecondAngle(pattern->getAngle(1));
+    // Spacings and angles are the pattern's own lines: always given.
+    a->setFirstSpacing(pattern->getSpacing(0));
+    a->setFirstAngle(pattern->getAngle(0));
+    a->setSecondSpacing(pattern->getSpacing(1));
+    a->setSecondAngle(pattern->getAngle(1));
     copyLineSymbology(*a);
     return a;
   }
   if (dynamic_cast<const OdDgLinearHatchPattern*>(pattern))
   {
     OdSmartPtr<OdDgHatchPatternGeometryCacheAction> a = createAction<OdDgHatchPatternGeometryCacheAction>(49);
-    if (present(0))
-      a->setFirstSpacing(pattern->getSpacing(0));
-    if (present(1))
-      a->setFirstAngle(pattern->getAngle(0));
+    a->setFirstSpacing(pattern->getSpacing(0));
+    a->setFirstAngle(pattern->getAngle(0));
     copyLineSymbology(*a);
     return a;
   }
