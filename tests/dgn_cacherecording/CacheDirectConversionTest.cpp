@@ -313,7 +313,7 @@ TEST_F(CacheDirectConversion, EachSimpleKindGivesItsActionAndComesBackAsItself)
        EXPECT_FALSE(c.isRational());
        ASSERT_EQ(c.getPoles().size(), 4u);
        EXPECT_EQ(c.getPoles()[1], OdGePoint3d(1, 2, 0));
-       EXPECT_EQ(c.getKnots().size(), 7u);
+       EXPECT_EQ(c.getKnots().length(), 7);
        EXPECT_TRUE(c.getWeights().empty());
      },
      [](const OdDgElement& e) {

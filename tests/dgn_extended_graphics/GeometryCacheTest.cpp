@@ -1510,7 +1510,8 @@ TEST_F(GeometryCache, BSplineCurvesReadAndWriteTheirDefinition)
     EXPECT_EQ(a->isRational(), c.rational);
     EXPECT_EQ(a->isClosed(), c.closed);
     EXPECT_EQ(a->getPoles().size(), c.poles);
-    EXPECT_EQ(a->getKnots().size(), c.knots);
+    EXPECT_EQ(static_cast<std::size_t>(a->getKnots().length()), c.knots);
+    EXPECT_DOUBLE_EQ(a->getKnots().tolerance(), 1e-9);
     EXPECT_EQ(a->getData(), c.written.empty() ? c.payload : c.written);
   }
   // The weighted pole reads unweighted, and a new action writes what it
@@ -1522,6 +1523,14 @@ TEST_F(GeometryCache, BSplineCurvesReadAndWriteTheirDefinition)
   EXPECT_TRUE(weighted->isModified());
   EXPECT_EQ(weighted->getPoles()[0], OdGePoint3d(2, 2, 3));
   EXPECT_EQ(createGeometryCacheAction(26)->getData(), cases[0].payload);
+  // Knots given at another tolerance are held at the cache's.
+  OdGeDoubleArray loose;
+  for (double k : {0.0, 0.0, 1.0, 1.0})
+    loose.push_back(k);
+  weighted->setKnots(OdGeKnotVector(loose, 1e-3));
+  EXPECT_EQ(weighted->getKnots().length(), 4);
+  EXPECT_DOUBLE_EQ(weighted->getKnots().tolerance(), 1e-9);
+  EXPECT_DOUBLE_EQ(weighted->getKnots()[2], 1.0);
   // A weight of 0 leaves its pole as stored, never infinite.
   OdSmartPtr<OdDgBSplineCurve3dGeometryCacheAction> zero = OdDgBSplineCurve3dGeometryCacheAction::cast(
     readAction(26, bspline(1, 2, 0, {OdGePoint3d(2, 4, 6), OdGePoint3d(1, 1, 1)}, 0, {0, 0, 1, 1}, {0, 1})).get());

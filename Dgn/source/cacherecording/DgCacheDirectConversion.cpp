@@ -49,15 +49,6 @@ OdGeMatrix3d rotationOfQuaternion(const OdGeQuaternion& q)
 // The frame as columns: the transpose of the quaternion's rotation.
 OdGeMatrix3d frameOfQuaternion(const OdGeQuaternion& q) { return rotationOfQuaternion(q).transpose(); }
 
-std::vector<double> knotsOf(const OdGeKnotVector& knots)
-{
-  std::vector<double> out;
-  out.reserve(static_cast<std::size_t>(knots.length()));
-  for (int i = 0; i < knots.length(); ++i)
-    out.push_back(knots[i]);
-  return out;
-}
-
 double priorityOf(const OdDgGraphicsElement& element)
 {
   // Stored values outside the priority span mean none.
@@ -431,7 +422,7 @@ bool OdGiDrawDgnElementToCreateCache::convertBSplineCurve(const OdDgElementPtr& 
       a->setClosed(closed);
       a->setOrder(order);
       a->setRational(rational);
-      a->setKnots(knotsOf(knots));
+      a->setKnots(knots);
       a->setPoles(poles);
       if (rational)
         a->setWeights(std::vector<double>(weights.begin(), weights.end()));

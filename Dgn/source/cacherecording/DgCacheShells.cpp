@@ -600,11 +600,7 @@ void OdGiDrawDgnElementToCreateCache::recordNurbs(const OdGeNurbCurve3d& curve)
   action->setClosed(temp->isClosed());
   action->setOrder(temp->getOrder());
   action->setRational(temp->isRational());
-  const OdGeKnotVector knots = temp->getKnots();
-  std::vector<double> knotValues;
-  for (int i = 0; i < knots.length(); ++i)
-    knotValues.push_back(knots[i]);
-  action->setKnots(knotValues);
+  action->setKnots(temp->getKnots());
   std::vector<OdGePoint3d> poles;
   std::vector<double> weights;
   const int n = temp->numControlPoints();

@@ -1181,9 +1181,8 @@ void OdDgBSplineCurve3dGeometryCacheAction::readPayload(OdByteReader& r)
   for (OdInt32 i = 0; i < poles; ++i)
     m_poles.push_back(readCachePoint<OdGePoint3d>(r));
   r.requireCount(OdUInt64(knots), 8);
-  m_knots.reserve(static_cast<std::size_t>(knots));
   for (OdInt64 i = 0; i < knots; ++i)
-    m_knots.push_back(readCacheDouble(r));
+    m_knots.append(readCacheDouble(r));
   if (!m_rational)
     return;
   r.requireCount(OdUInt64(poles), 8);
@@ -1208,15 +1207,15 @@ void OdDgBSplineCurve3dGeometryCacheAction::writePayload(std::vector<OdUInt8>& o
   putU32(out, static_cast<OdUInt32>(m_order));
   out.push_back(m_closed ? 1 : 0);
   putU32(out, static_cast<OdUInt32>(m_poles.size()));
-  putU32(out, static_cast<OdUInt32>(static_cast<OdInt64>(m_knots.size()) - 2 * OdInt64(m_order)));
+  putU32(out, static_cast<OdUInt32>(static_cast<OdInt64>(m_knots.length()) - 2 * OdInt64(m_order)));
   putU32(out, static_cast<OdUInt32>(m_headerInt2));
   for (std::size_t i = 0; i < m_poles.size(); ++i)
   {
     const double w = m_rational ? m_weights[i] : 1.0;
     dgxattr::putPoint(out, OdGePoint3d(m_poles[i].x * w, m_poles[i].y * w, m_poles[i].z * w));
   }
-  for (double k : m_knots)
-    putDouble(out, k);
+  for (int i = 0; i < m_knots.length(); ++i)
+    putDouble(out, m_knots[i]);
   if (m_rational)
     for (std::size_t i = 0; i < m_poles.size(); ++i)
       putDouble(out, m_weights[i]);
@@ -1232,7 +1231,7 @@ void OdDgBSplineCurve3dGeometryCacheAction::resetFields()
   m_closed = false;
   m_headerInt2 = 0;
   m_poles.clear();
-  m_knots.clear();
+  m_knots = OdGeKnotVector(1e-9);
   m_weights.clear();
 }
 

@@ -752,10 +752,13 @@ public:
     m_poles = poles;
     mark();
   }
-  const std::vector<double>& getKnots() const { return m_knots; }
-  void setKnots(const std::vector<double>& knots)
+  // The knots as the geometry kit holds them, at the cache's knot
+  // tolerance of 1e-9.
+  const OdGeKnotVector& getKnots() const { return m_knots; }
+  void setKnots(const OdGeKnotVector& knots)
   {
     m_knots = knots;
+    m_knots.setTolerance(1e-9);
     mark();
   }
   const std::vector<double>& getWeights() const { return m_weights; }
@@ -786,7 +789,7 @@ private:
   bool m_closed = false;
   OdInt32 m_headerInt2 = 0;
   std::vector<OdGePoint3d> m_poles;
-  std::vector<double> m_knots;
+  OdGeKnotVector m_knots{1e-9};
   std::vector<double> m_weights;
 };
 

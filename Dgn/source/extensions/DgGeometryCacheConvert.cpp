@@ -1212,12 +1212,10 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBSplineCurve(const OdDgBSplineC
     OdGePoint3dArray poles;
     for (const OdGePoint3d& p : a.getPoles())
       poles.push_back(p);
-    OdGeDoubleArray knots, weights;
-    for (double k : a.getKnots())
-      knots.push_back(k);
+    OdGeDoubleArray weights;
     for (double w : a.getWeights())
       weights.push_back(w);
-    curve->setControlPoints(a.getOrder(), a.isRational(), a.isClosed(), poles, OdGeKnotVector(knots), weights);
+    curve->setControlPoints(a.getOrder(), a.isRational(), a.isClosed(), poles, a.getKnots(), weights);
     applyTraits(*curve);
     addToOwner(*curve);
     applyTransform(*curve);
