@@ -612,7 +612,7 @@ TEST(DgDrawingContextClasses, TheModuleRegistersAndRemovesTheClasses)
 
 int countModelReactors(const OdDgElementId& modelId)
 {
-  OdDgElementPtr model = modelId.openObject();
+  OdDgElementPtr model = modelId.openObject(kDgForRead, true);
   int n = 0;
   for (const OdDgElementReactorPtr& r : model->getReactors())
     n += dynamic_cast<OdDgChangeLineStyleScaleModelReactor*>(r.get()) != nullptr;
@@ -682,12 +682,24 @@ TEST_F(DrawingContext, ADestroyedContextLeavesNoScaleReactorsBehind)
   EXPECT_EQ(countDatabaseReactors(db.get()), 1);
   db->setActiveColor(4);
   // The find functions do nothing for null arguments.
-  odDgFindOrAttachModelReactor(OdDgElementId(), context.get());
-  EXPECT_TRUE(odDgFindOrAttachDatabaseReactor(nullptr, context.get()).isNull());
-  EXPECT_TRUE(odDgFindOrAttachDatabaseReactor(db.get(), nullptr).isNull());
+  findOrAttachModelReactor(OdDgElementId(), context.get());
+  EXPECT_TRUE(findOrAttachDatabaseReactor(nullptr, context.get()).isNull());
+  EXPECT_TRUE(findOrAttachDatabaseReactor(db.get(), nullptr).isNull());
   // A model id that is no model is refused.
   OdSmartPtr<OdDgLine3d> line = add<OdDgLine3d>();
-  EXPECT_EQ(errorOf([&] { odDgFindOrAttachModelReactor(line->elementId(), context.get()); }), eNotThatKindOfClass);
+  EXPECT_EQ(errorOf([&] { findOrAttachModelReactor(line->elementId(), context.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(DrawingContext, AnErasedModelStillTakesAndGivesUpItsScaleReactor)
+{
+  const OdDgElementId modelId = db->getDefaultModelId();
+  db->eraseElement(modelId);
+  ASSERT_TRUE(modelId.isErased());
+  findOrAttachModelReactor(modelId, context.get());
+  findOrAttachModelReactor(modelId, context.get());
+  EXPECT_EQ(countModelReactors(modelId), 1);
+  detachModelReactor(modelId, context.get());
+  EXPECT_EQ(countModelReactors(modelId), 0);
 }
 
 TEST_F(DrawingContext, AViewWithoutAModelAttachesNoReactors)

@@ -16,13 +16,26 @@ namespace
 {
 // The model of an id: null for a null id or one that opens to nothing;
 // OdError(eNotThatKindOfClass) for another kind of element.
-// The reactors are transient: adding one changes nothing a save writes, so
-// the model is opened for read.
 OdSmartPtr<OdDgModel> openModel(const OdDgElementId& id)
 {
   if (id.isNull())
     return OdSmartPtr<OdDgModel>();
   OdDgElementPtr e = id.openObject();
+  if (e.isNull())
+    return OdSmartPtr<OdDgModel>();
+  OdDgModel* model = dynamic_cast<OdDgModel*>(e.get());
+  if (!model)
+    throw OdError(eNotThatKindOfClass);
+  return OdSmartPtr<OdDgModel>(model);
+}
+
+// The model whose reactor list changes: opened for write, an erased one
+// too (its reactors still have to leave with the context).
+OdSmartPtr<OdDgModel> openModelForReactors(const OdDgElementId& id)
+{
+  if (id.isNull())
+    return OdSmartPtr<OdDgModel>();
+  OdDgElementPtr e = id.openObject(kDgForWrite, true);
   if (e.isNull())
     return OdSmartPtr<OdDgModel>();
   OdDgModel* model = dynamic_cast<OdDgModel*>(e.get());
@@ -95,9 +108,9 @@ void attachReactors(OdGiContextForDgDatabase& context)
   OdSmartPtr<OdDgModel> model = viewModel(context);
   if (model.isNull())
     return;
-  odDgFindOrAttachModelReactor(model->elementId(), &context);
+  findOrAttachModelReactor(model->elementId(), &context);
   OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> reactor =
-      odDgFindOrAttachDatabaseReactor(model->database(), &context);
+      findOrAttachDatabaseReactor(model->database(), &context);
   context.setLineStyleScaleReactor(reactor.get());
 }
 
@@ -106,11 +119,11 @@ void detachReactors(OdGiContextForDgDatabase& context, bool destroying)
   OdSmartPtr<OdDgModel> model = viewModel(context);
   if (!model.isNull())
   {
-    odDgDetachModelReactor(model->elementId(), &context);
-    odDgDetachDatabaseReactor(model->database(), &context);
+    detachModelReactor(model->elementId(), &context);
+    detachDatabaseReactor(model->database(), &context);
   }
   else if (destroying)
-    odDgDetachDatabaseReactor(context.getDatabase(), &context);
+    detachDatabaseReactor(context.getDatabase(), &context);
   context.setLineStyleScaleReactor(nullptr);
 }
 } // namespace
@@ -118,7 +131,7 @@ void detachReactors(OdGiContextForDgDatabase& context, bool destroying)
 void OdDgChangeLineStyleScaleModelReactor::scaleChanged(const OdDgModel* model)
 {
   if (m_context)
-    odDgUpdateLineStyleScale(model, *m_context);
+    updateLineStyleScale(model, *m_context);
 }
 
 void OdDgChangeLineStyleScaleDatabaseReactor::settingChanged(const OdDgDatabase*, int)
@@ -137,19 +150,19 @@ void OdDgChangeLineStyleScaleDatabaseReactor::headerChanged()
     return;
   OdSmartPtr<OdDgModel> model = viewModel(*m_context);
   if (!model.isNull())
-    odDgUpdateLineStyleScale(model.get(), *m_context);
+    updateLineStyleScale(model.get(), *m_context);
 }
 
-void odDgUpdateLineStyleScale(const OdDgElement* model, OdGiContextForDgDatabase& context)
+void updateLineStyleScale(const OdDgElement* model, OdGiContextForDgDatabase& context)
 {
   context.setCommonLineStyleScale(getModelScaleFactor(model));
 }
 
-void odDgFindOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context)
+void findOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context)
 {
   if (modelId.isNull() || !context)
     return;
-  OdSmartPtr<OdDgModel> model = openModel(modelId);
+  OdSmartPtr<OdDgModel> model = openModelForReactors(modelId);
   if (model.isNull())
     return;
   OdDgElementPoolLock lock(modelId, model->database());
@@ -161,11 +174,11 @@ void odDgFindOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDg
   model->addReactor(reactor.get());
 }
 
-void odDgDetachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context)
+void detachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context)
 {
   if (modelId.isNull() || !context)
     return;
-  OdSmartPtr<OdDgModel> model = openModel(modelId);
+  OdSmartPtr<OdDgModel> model = openModelForReactors(modelId);
   if (model.isNull())
     return;
   OdDgElementPoolLock lock(modelId, model->database());
@@ -173,7 +186,7 @@ void odDgDetachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDataba
     model->removeReactor(found);
 }
 
-OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> odDgFindOrAttachDatabaseReactor(OdDgDatabase* database,
+OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> findOrAttachDatabaseReactor(OdDgDatabase* database,
                                                                                    OdGiContextForDgDatabase* context)
 {
   if (!database || !context)
@@ -188,7 +201,7 @@ OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> odDgFindOrAttachDatabaseReac
   return reactor;
 }
 
-void odDgDetachDatabaseReactor(OdDgDatabase* database, OdGiContextForDgDatabase* context)
+void detachDatabaseReactor(OdDgDatabase* database, OdGiContextForDgDatabase* context)
 {
   if (!database || !context)
     return;

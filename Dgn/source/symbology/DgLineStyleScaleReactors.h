@@ -39,17 +39,17 @@ private:
 };
 
 // The context's common line-type scale becomes the model's scale factor.
-void odDgUpdateLineStyleScale(const OdDgElement* model, OdGiContextForDgDatabase& context);
+void updateLineStyleScale(const OdDgElement* model, OdGiContextForDgDatabase& context);
 
 // The reactor of `context` on the model or database, attached when there is
 // none yet; detaching removes it (nothing without one). A null model id,
 // database or context does nothing (and finds nothing).
 // OdError(eNotThatKindOfClass) for a model id that is no model.
-void odDgFindOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context);
-void odDgDetachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context);
-OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> odDgFindOrAttachDatabaseReactor(OdDgDatabase* database,
+void findOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context);
+void detachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* context);
+OdSmartPtr<OdDgChangeLineStyleScaleDatabaseReactor> findOrAttachDatabaseReactor(OdDgDatabase* database,
                                                                                    OdGiContextForDgDatabase* context);
-void odDgDetachDatabaseReactor(OdDgDatabase* database, OdGiContextForDgDatabase* context);
+void detachDatabaseReactor(OdDgDatabase* database, OdGiContextForDgDatabase* context);
 
 // Fills the context's reactor entries of the element hooks.
 void odDgRegisterLineStyleScaleReactors();
