@@ -10,6 +10,7 @@
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 #include "database/DgDatabase.h"
+#include "elements/DgCmColor.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgColorTableElement.h"
@@ -107,12 +108,18 @@ TEST_F(DrawingContext, ColoursLeaveAsByLevelByCellAndDgnIndexColours)
   EXPECT_TRUE(context->warnings.empty());
 }
 
-TEST_F(DrawingContext, ColoursBelowMinusTwoDrawByLevelWithAWarning)
+TEST_F(DrawingContext, ColoursBelowMinusTwoAreExtendedColours)
 {
+  // -3 is 0xFFFFFFFD: above 255, so an extended colour; the table lacks
+  // it, so it draws as its low byte.
   OdCmEntityColor out;
   ASSERT_TRUE(context->resolveColor(static_cast<OdUInt32>(-3), out, nullptr, nullptr, false, db.get()));
-  EXPECT_EQ(out.colorMethod(), OdCmEntityColor::kByLayer);
-  EXPECT_EQ(context->warnings.size(), 1u);
+  ASSERT_FALSE(OdDgColorTable::isCorrectIndex(db.get(), static_cast<OdUInt32>(-3)));
+  OdCmEntityColor lowByte;
+  odDgEntityColorFromIndex(lowByte, 0xFD);
+  EXPECT_EQ(out.color(), lowByte.color());
+  EXPECT_EQ(out.colorMethod(), OdCmEntityColor::kByDgnIndex);
+  EXPECT_TRUE(context->warnings.empty());
 }
 
 TEST_F(DrawingContext, WithoutADatabaseNothingResolvesButHiddenWeights)

@@ -81,11 +81,7 @@ bool odDgContextResolveColor(const OdGiContextForDgDatabase& context, OdUInt32 c
     out = OdCmEntityColor(OdCmEntityColor::kByBlock);
     return true;
   }
-  if (value < kColorByCell)
-    // Not a colour any file should hold; the level's colour is the least
-    // surprising stand-in.
-    context.reportWarning(OdString("A DGN colour value below -2 draws by level"));
-  if (value < 0)
+  if (value == kColorByLevel)
   {
     out = OdCmEntityColor(OdCmEntityColor::kByLayer);
     return true;
