@@ -160,6 +160,25 @@ TEST(DgStrokeOutput, WidthsFromTheElementsModifiers)
   }
 }
 
+TEST(DgStrokeOutput, AnElementsWidthWidensDashesThatNameNoSide)
+{
+  // The element asks for a width of 2; the style's dash names no side.
+  // Putting both sides on the centre line would draw an outline of no
+  // area and lose the width: the dash takes it on both sides.
+  Rig rig;
+  rig.modifiers.setWidthFlag(true);
+  rig.modifiers.setWidthMode(OdGiDgLinetypeModifiers::kLsWidthConstant);
+  rig.modifiers.setStartWidth(2);
+  rig.modifiers.setEndWidth(2);
+  rig.modifiers.setTrueWidthFlag(true);
+  rig.useModifiers(10.0);
+  rig.node->setCurrentCurve(&kLine);
+  rig.node->strokeSegment(dash(), std::nullopt, std::nullopt, 0.0, 1.0);
+  ASSERT_EQ(rig.out.drawn.size(), 1u);
+  EXPECT_EQ(rig.out.drawn[0].kind, "polygon");
+  EXPECT_TRUE(samePoints(rig.out.drawn[0].points, {{0, -1, 0}, {10, -1, 0}, {10, 1, 0}, {0, 1, 0}}));
+}
+
 TEST(DgStrokeOutput, NoWidthDrawsTheCentreLineNeverFilled)
 {
   Rig rig;
