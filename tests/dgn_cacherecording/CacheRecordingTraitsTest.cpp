@@ -12,8 +12,10 @@
 #include "cells/DgSharedCellElements.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "geometry/DgLinearElements.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
 #include "levels/DgLevelRecord.h"
 #include "levels/DgLevelTable.h"
@@ -487,6 +489,40 @@ TEST_F(CacheRecordingTraits, SharedCellReferencesScaleLineStylesByTheirModelsUni
   nested.draw(ref.get());
   EXPECT_DOUBLE_EQ(nested.modelUnitFactor(), 1.0);
   EXPECT_DOUBLE_EQ(nested.recordedLineStyleScale(), 1.0);
+}
+
+// A by-level line style takes its scale and modifiers through the level's
+// line style: a standard line code there means scale 1 and no modifiers,
+// a custom style the element's own.
+TEST_F(CacheRecordingTraits, ByLevelLineStylesTakeTheirParametersThroughTheLevel)
+{
+  OdDgLevelTableRecordPtr level = addLevel("Styled", 1);
+  OdSmartPtr<OdDgLineString3d> line = lineString();
+  ASSERT_EQ(line->setLevelEntryId(level->getEntryId()), eOk);
+  line->setLineStyleEntryId(0x7FFFFFFF);
+  OdRxObjectPtr x = line->isA()->getX(OdDgLineStyleDataElementPE::desc());
+  const OdDgLineStyleDataElementPE* data = dynamic_cast<const OdDgLineStyleDataElementPE*>(x.get());
+  ASSERT_NE(data, nullptr);
+  data->setLineStyleScale(line.get(), 3.0);
+  ASSERT_DOUBLE_EQ(data->getLineStyleScale(line.get()), 3.0);
+  const struct
+  {
+    OdUInt32 levelStyle;
+    double scale;
+  } rows[] = {{2, 1.0}, {0, 1.0}, {20, 3.0}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.levelStyle);
+    level->setElementLineStyleEntryId(row.levelStyle);
+    double scale = -1.0;
+    OdDgLineStyleModifierValues modifiers;
+    odDgGetLineStyleParams(*line, scale, modifiers);
+    EXPECT_DOUBLE_EQ(scale, row.scale);
+    Recorder v;
+    v.setDatabase(db.get(), false);
+    v.initTraitsFromElement(OdDgGraphicsElementPtr(line.get()));
+    EXPECT_DOUBLE_EQ(v.recordedLineStyleScale(), row.scale);
+  }
 }
 
 // An element that draws nothing but its symbology gives no cache.

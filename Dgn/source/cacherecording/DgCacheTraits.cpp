@@ -6,6 +6,7 @@
 
 #include "elements/DgGraphicsElementPE.h"
 #include "cells/DgSharedCellElements.h"
+#include "levels/DgElementDrawSymbology.h"
 #include "levels/DgLevelClasses.h"
 #include "models/DgModelRecord.h"
 #include "OdGiDrawable.h"
@@ -36,32 +37,6 @@ bool sameModifiers(const OdDgLineStyleModifierValues& a, const OdDgLineStyleModi
 {
   return a.flags == b.flags && a.dashScale == b.dashScale && a.gapScale == b.gapScale &&
          a.startWidth == b.startWidth && a.endWidth == b.endWidth && a.shift == b.shift;
-}
-OdDgLineStyleDataElementPE* lineStyleDataOf(const OdDgElement& element)
-{
-  OdRxClass* pe = OdDgLineStyleDataElementPE::desc();
-  OdRxClass* cls = element.isA();
-  if (!pe || !cls)
-    return nullptr;
-  OdRxObjectPtr x = cls->getX(pe);
-  return x.isNull() ? nullptr : static_cast<OdDgLineStyleDataElementPE*>(x.get());
-}
-// The element's line-style scale and modifiers, for styles other than the
-// eight standard line codes.
-void readLineStyleParams(const OdDgElement& element, double& scale, OdDgLineStyleModifierValues& modifiers)
-{
-  if (OdDgLineStyleDataElementPE* data = lineStyleDataOf(element))
-  {
-    scale = data->getLineStyleScale(&element);
-    modifiers = data->getLineStyleModifiers(&element);
-  }
-  else
-  {
-    // Kinds without the extension keep their scale in the element and no
-    // modifiers.
-    scale = element.getLineStyleScale();
-    modifiers = OdDgLineStyleModifierValues();
-  }
 }
 bool isStandardLineCode(OdInt32 number) { return number >= 0 && number <= 7; }
 OdDgElementId idOfStub(OdDbStub* stub) { return OdDgElementId(reinterpret_cast<OdDgElementStub*>(stub)); }
@@ -138,7 +113,7 @@ void OdGiDrawDgnElementToCreateCache::initTraitsFromElement(const OdDgGraphicsEl
   if (!isStandardLineCode(entry))
   {
     m_lineStyleScale = 1.0;
-    readLineStyleParams(*source, m_lineStyleScale, m_lineStyleModifiers);
+    odDgGetLineStyleParams(*source, m_lineStyleScale, m_lineStyleModifiers);
     m_lineStyleScale *= m_modelUnitFactor;
   }
   recordInitialTraits();
@@ -311,7 +286,7 @@ void OdGiDrawDgnElementToCreateCache::updateTraitsFromElement(const OdDgElement&
   c.transparency = self->getTransparency();
   if (!isStandardLineCode(entry))
   {
-    readLineStyleParams(*source, c.scale, c.modifiers);
+    odDgGetLineStyleParams(*source, c.scale, c.modifiers);
     c.scale *= m_modelUnitFactor;
   }
 

@@ -14,6 +14,7 @@ class OdGiAuxDataForDgDatabase;
 class OdGiContextForDgDatabase;
 class OdGiDgLinetypeModifiers;
 class OdDgPlotStyleData;
+struct OdDgLineStyleModifierValues;
 
 // The element side of drawing through a DGN drawing context: each
 // operation reads the display switches of the drawing (the drawing data's,
@@ -182,3 +183,10 @@ private:
 // Lets graphic elements hand their resolved symbology to drawing
 // (OdDgGraphicsElement::subSetAttributes, elements/DgElementHooks.h).
 void odDgRegisterGraphicsDrawAttributes();
+
+// The element's effective line-style scale and modifiers as its line-style
+// data give them (modifiers from curve kinds only; kinds without the data
+// keep their scale in the element and no modifiers). A by-level style is
+// resolved through the level's line style first: a level drawing a
+// standard line code (0 to 7) gives scale 1.0 and no modifiers.
+void odDgGetLineStyleParams(const OdDgElement& element, double& scale, OdDgLineStyleModifierValues& modifiers);

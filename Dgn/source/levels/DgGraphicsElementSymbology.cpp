@@ -12,6 +12,7 @@
 #include "elements/DgElementHooks.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgCmColor.h"
+#include "elements/DgGraphicsElementPE.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "solids/DgSurfaceSolid.h"
 #include "cells/DgCellHeaderElements.h"
@@ -846,4 +847,33 @@ OdDgContextSymbologyFix::~OdDgContextSymbologyFix()
     m_context->setScreeningOverride(m_saved.screening);
     m_context->setScreeningOverrideFlag(m_saved.screeningSet);
   }
+}
+
+void odDgGetLineStyleParams(const OdDgElement& element, double& scale, OdDgLineStyleModifierValues& modifiers)
+{
+  if (element.getLineStyleEntryId() == 0x7FFFFFFF)
+  {
+    const OdDgElementId levelId = element.getLevelId();
+    OdDgElementPtr held = levelId.isNull() || levelId.isErased() ? OdDgElementPtr() : levelId.openObject();
+    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(held.get());
+    if (level && level->getElementLineStyleEntryId() <= 7)
+    {
+      // The level draws a standard line code: no scale, no modifiers.
+      scale = 1.0;
+      modifiers = OdDgLineStyleModifierValues();
+      return;
+    }
+  }
+  OdRxClass* pe = OdDgLineStyleDataElementPE::desc();
+  OdRxObjectPtr x = pe && element.isA() ? element.isA()->getX(pe) : OdRxObjectPtr();
+  if (const OdDgLineStyleDataElementPE* data = dynamic_cast<const OdDgLineStyleDataElementPE*>(x.get()))
+  {
+    scale = data->getLineStyleScale(&element);
+    modifiers = data->getLineStyleModifiers(&element);
+    return;
+  }
+  // Kinds without the extension keep their scale in the element and no
+  // modifiers.
+  scale = element.getLineStyleScale();
+  modifiers = OdDgLineStyleModifierValues();
 }
