@@ -1858,25 +1858,26 @@ TEST_F(GeometryCache, HatchActionsPatternTheElementMadeBeforeThem)
   }
 }
 
-TEST_F(GeometryCache, TraitsTransparencyBecomesTheElementsAlpha)
+TEST_F(GeometryCache, TraitsTransparencyStaysWithTheAction)
 {
-  const struct
+  // Whatever transparency a traits action holds, the elements made after
+  // it keep a new element's own; the action keeps the value and writes it
+  // back.
+  OdSmartPtr<OdDgLineString3d> fresh = OdDgLineString3d::createObject();
+  for (double transparency : {0.0, 0.6, 1.0, -0.5, 2.0})
   {
-    double transparency;
-    OdUInt32 alpha;
-  } cases[] = {{0.0, 255}, {0.6, 102}, {1.0, 0}, {-0.5, 255}, {2.0, 0}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.transparency);
+    SCOPED_TRACE(transparency);
     std::vector<OdUInt8> traits;
     CacheBytes::put(traits, 0x0800, 2);
-    traits = doubles({c.transparency}, traits);
+    traits = doubles({transparency}, traits);
+    OdDgGeometryCacheActionPtr action = readAction(28, traits);
+    EXPECT_EQ(action->getData(), traits);
     CacheBytes bytes;
     bytes.record(28, traits);
     bytes.record(1, points(kTriangle, false));
     const std::vector<OdDgElementPtr> m = membersOf(built(carrying(bytes)));
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0]->getTransparency(), 0x02000000u | c.alpha);
+    EXPECT_EQ(m[0]->getTransparency(), fresh->getTransparency());
   }
 }
 

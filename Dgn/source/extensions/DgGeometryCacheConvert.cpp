@@ -584,12 +584,6 @@ void OdDgConvertDgnCacheToDgElementsTool::applyTraits(OdDgElement& element) cons
     g->setLineWeight(static_cast<OdInt32>(m_weight), false);
     g->setElementClass(m_elementClass, false);
   });
-  if (m_transparencyGiven)
-  {
-    // Stored as an alpha with method byte 2: 255 opaque.
-    const double alpha = std::min(255.0, std::max(0.0, (1.0 - m_transparency) * 255.0));
-    g->OdDgElement::setTransparency(0x02000000u | static_cast<OdUInt32>(alpha));
-  }
   if (m_modifiersGiven)
   {
     if (OdDgCurveElement3d* c = dynamic_cast<OdDgCurveElement3d*>(g))
@@ -1455,11 +1449,8 @@ void OdDgConvertDgnCacheToDgElementsTool::setTraits(const OdDgSetTraitsDataGeome
     const OdUInt64 handle = a.getMaterial();
     m_material = handle && handle != ~OdUInt64(0) ? m_database->getElementId(handle) : OdDgElementId();
   }
-  if (a.hasTransparency())
-  {
-    m_transparency = a.getTransparency();
-    m_transparencyGiven = true;
-  }
+  // A traits action's transparency stays with the action (it is written
+  // back with it); the elements made from the cache keep their own.
   if (a.hasFillType())
   {
     m_fillMode = a.getFillType();

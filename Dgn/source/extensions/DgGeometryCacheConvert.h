@@ -143,8 +143,6 @@ private:
   OdInt32 m_style = 0;
   double m_lineStyleScale = 1.0;
   // 0 opaque to 1 fully transparent, when a traits action gave one.
-  double m_transparency = 0.0;
-  bool m_transparencyGiven = false;
   double m_cacheScale = 1.0;
   OdGiDgLinetypeModifiers m_modifiers;
   bool m_modifiersGiven = false;
