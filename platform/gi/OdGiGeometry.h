@@ -25,6 +25,8 @@ class OdGiTextStyle;
 class OdGiSubEntityTraits;
 class OdGiContext;
 class OdDbStub;
+class OdGiMapper;
+class OdGiTransparency;
 
 // Marker of a sub-entity; -1 marks none.
 typedef OdIntPtr OdGiSelectionMarker;
@@ -98,6 +100,15 @@ public:
   // One selection marker per face (the sub-entity each face belongs to).
   const OdGiSelectionMarker* selectionMarkers() const { return m_markers; }
   void setSelectionMarkers(const OdGiSelectionMarker* markers) { m_markers = markers; }
+  // One layer, material, transparency and material mapping per face.
+  OdDbStub* const* layerIds() const { return m_layers; }
+  void setLayers(OdDbStub* const* layers) { m_layers = layers; }
+  OdDbStub* const* materials() const { return m_materials; }
+  void setMaterials(OdDbStub* const* materials) { m_materials = materials; }
+  const OdGiTransparency* transparency() const { return m_transparencies; }
+  void setTransparency(const OdGiTransparency* transparencies) { m_transparencies = transparencies; }
+  const OdGiMapper* mappers() const { return m_mappers; }
+  void setMappers(const OdGiMapper* mappers) { m_mappers = mappers; }
 
 private:
   const OdUInt16* m_colors = nullptr;
@@ -105,6 +116,10 @@ private:
   const OdUInt8* m_visibility = nullptr;
   const OdGeVector3d* m_normals = nullptr;
   const OdGiSelectionMarker* m_markers = nullptr;
+  OdDbStub* const* m_layers = nullptr;
+  OdDbStub* const* m_materials = nullptr;
+  const OdGiTransparency* m_transparencies = nullptr;
+  const OdGiMapper* m_mappers = nullptr;
 };
 
 class OdGiVertexData

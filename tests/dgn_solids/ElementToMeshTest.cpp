@@ -285,6 +285,50 @@ TEST(MeshSink, FaceDataOfTheDrawnPrimitivesDecidesTheArrays)
   EXPECT_EQ(OdDgMeshFaceData::fromRecords({}), nullptr);
 }
 
+TEST(MeshSink, LayersMaterialsTransparenciesAndMappersAreReadPerFace)
+{
+  const OdGePoint3d grid[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0),
+                              OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(2, 1, 0)};
+  // Any distinct addresses serve as the ids of two layers and materials.
+  static int ids[4];
+  OdDbStub* const layers[] = {reinterpret_cast<OdDbStub*>(&ids[0]), reinterpret_cast<OdDbStub*>(&ids[1])};
+  OdDbStub* const materials[] = {reinterpret_cast<OdDbStub*>(&ids[2]), reinterpret_cast<OdDbStub*>(&ids[2])};
+  const OdGiTransparency clear, half = OdGiTransparency::alpha(128);
+  const OdGiTransparency transparencies[] = {half, clear};
+  OdGiMapper planar, tiled;
+  tiled.setProjection(2);
+  const OdGiMapper mappers[] = {tiled, planar};
+  OdGiFaceData fd;
+  fd.setLayers(layers);
+  fd.setMaterials(materials);
+  fd.setTransparency(transparencies);
+  fd.setMappers(mappers);
+
+  Sink sink;
+  sink.mesh(2, 3, grid, nullptr, &fd);
+  const std::vector<OdDgMeshFaceTraits>& r = sink.faceRecords();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].layer, layers[1]);
+  EXPECT_EQ(r[0].material, materials[0]);
+  EXPECT_EQ(r[0].transparency.alpha(), 128);
+  EXPECT_EQ(r[0].mapper.projection(), 2);
+  EXPECT_FALSE(r[0].layerInherited || r[0].materialInherited || r[0].transparencyInherited || r[0].mapperInherited);
+
+  // Given values are no longer inherited: each gets its array, even the
+  // materials, which are alike.
+  std::unique_ptr<OdDgMeshFaceData> d = OdDgMeshFaceData::fromRecords(r);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->layerIds(), nullptr);
+  EXPECT_EQ(d->layerIds()[0], layers[0]);
+  EXPECT_EQ(d->layerIds()[1], layers[1]);
+  ASSERT_NE(d->materials(), nullptr);
+  EXPECT_EQ(d->materials()[1], materials[1]);
+  ASSERT_NE(d->transparency(), nullptr);
+  EXPECT_EQ(d->transparency()[1].alpha(), clear.alpha());
+  ASSERT_NE(d->mappers(), nullptr);
+  EXPECT_EQ(d->mappers()[1].projection(), planar.projection());
+}
+
 TEST(MeshSink, AGivenPolygonNormalIsTheFaceNormal)
 {
   const OdGePoint3d tri[] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};

@@ -89,14 +89,13 @@ std::unique_ptr<OdDgMeshFaceData> OdDgMeshFaceData::fromRecords(const std::vecto
     records, [](const OdDgMeshFaceTraits& r) { return r.colour; },
     [](const OdDgMeshFaceTraits& r) { return r.colourInherited; },
     [](const OdCmEntityColor& a, const OdCmEntityColor& b) { return a == b; });
-  data->m_layers = attributeArray<const OdDbStub*>(
-    records, [](const OdDgMeshFaceTraits& r) { return static_cast<const OdDbStub*>(r.layer); },
-    [](const OdDgMeshFaceTraits& r) { return r.layerInherited; },
-    [](const OdDbStub* a, const OdDbStub* b) { return a == b; });
-  data->m_materials = attributeArray<const OdDbStub*>(
-    records, [](const OdDgMeshFaceTraits& r) { return static_cast<const OdDbStub*>(r.material); },
+  data->m_layers = attributeArray<OdDbStub*>(
+    records, [](const OdDgMeshFaceTraits& r) { return r.layer; },
+    [](const OdDgMeshFaceTraits& r) { return r.layerInherited; }, [](OdDbStub* a, OdDbStub* b) { return a == b; });
+  data->m_materials = attributeArray<OdDbStub*>(
+    records, [](const OdDgMeshFaceTraits& r) { return r.material; },
     [](const OdDgMeshFaceTraits& r) { return r.materialInherited; },
-    [](const OdDbStub* a, const OdDbStub* b) { return a == b; });
+    [](OdDbStub* a, OdDbStub* b) { return a == b; });
   data->m_transparencies = attributeArray<OdGiTransparency>(
     records, [](const OdDgMeshFaceTraits& r) { return r.transparency; },
     [](const OdDgMeshFaceTraits& r) { return r.transparencyInherited; },
@@ -111,11 +110,12 @@ std::unique_ptr<OdDgMeshFaceData> OdDgMeshFaceData::fromRecords(const std::vecto
   data->m_visibility = attributeArray<OdUInt8>(
     records, [](const OdDgMeshFaceTraits& r) { return OdUInt8(r.visible ? 1 : 0); },
     [](const OdDgMeshFaceTraits&) { return true; }, [](OdUInt8 a, OdUInt8 b) { return a == b; });
-  // Mappers come with the traits each face was drawn with: an array when
-  // the faces were drawn with different ones.
+  // Mappers follow the rule of the other attributes: faces drawn with
+  // different traits mappers keep an array too, else all but one mapping
+  // would be lost.
   data->m_mappers = attributeArray<OdGiMapper>(
     records, [](const OdDgMeshFaceTraits& r) { return r.mapper; },
-    [](const OdDgMeshFaceTraits&) { return true; }, sameMapper);
+    [](const OdDgMeshFaceTraits& r) { return r.mapperInherited; }, sameMapper);
   if (data->m_colours.empty() && data->m_layers.empty() && data->m_materials.empty() &&
       data->m_transparencies.empty() && data->m_normals.empty() && data->m_visibility.empty() &&
       data->m_mappers.empty())
@@ -126,6 +126,14 @@ std::unique_ptr<OdDgMeshFaceData> OdDgMeshFaceData::fromRecords(const std::vecto
     data->setNormals(data->m_normals.data());
   if (!data->m_visibility.empty())
     data->setVisibility(data->m_visibility.data());
+  if (!data->m_layers.empty())
+    data->setLayers(data->m_layers.data());
+  if (!data->m_materials.empty())
+    data->setMaterials(data->m_materials.data());
+  if (!data->m_transparencies.empty())
+    data->setTransparency(data->m_transparencies.data());
+  if (!data->m_mappers.empty())
+    data->setMappers(data->m_mappers.data());
   return data;
 }
 
@@ -216,6 +224,26 @@ void OdDgDrawDgElementToMesh::applyFaceData(OdDgMeshFaceTraits& record, const Od
   {
     odDgEntityColorFromIndex(record.colour, faceData->colors()[index]);
     record.colourInherited = false;
+  }
+  if (faceData && faceData->layerIds())
+  {
+    record.layer = faceData->layerIds()[index];
+    record.layerInherited = false;
+  }
+  if (faceData && faceData->materials())
+  {
+    record.material = faceData->materials()[index];
+    record.materialInherited = false;
+  }
+  if (faceData && faceData->transparency())
+  {
+    record.transparency = faceData->transparency()[index];
+    record.transparencyInherited = false;
+  }
+  if (faceData && faceData->mappers())
+  {
+    record.mapper = faceData->mappers()[index];
+    record.mapperInherited = false;
   }
   if (faceData && faceData->normals())
   {

@@ -28,6 +28,7 @@ struct OdDgMeshFaceTraits
   OdDbStub* layer = nullptr;
   OdGeVector3d normal;
   OdGiMapper mapper;
+  bool mapperInherited = true;
   bool normalGiven = false;
   bool colourInherited = true;
   bool transparencyInherited = true;
@@ -42,21 +43,16 @@ class OdDgMeshFaceData : public OdGiFaceData
 {
 public:
   // Null when the attribute has no array.
-  const OdDbStub* const* layers() const { return m_layers.empty() ? nullptr : m_layers.data(); }
-  const OdDbStub* const* materials() const { return m_materials.empty() ? nullptr : m_materials.data(); }
-  const OdGiTransparency* transparencies() const
-  {
-    return m_transparencies.empty() ? nullptr : m_transparencies.data();
-  }
-  const OdGiMapper* mappers() const { return m_mappers.empty() ? nullptr : m_mappers.data(); }
+  OdDbStub* const* layers() const { return layerIds(); }
+  const OdGiTransparency* transparencies() const { return transparency(); }
 
   // The face data of the records, or null when the faces share everything.
   static std::unique_ptr<OdDgMeshFaceData> fromRecords(const std::vector<OdDgMeshFaceTraits>& records);
 
 private:
   std::vector<OdCmEntityColor> m_colours;
-  std::vector<const OdDbStub*> m_layers;
-  std::vector<const OdDbStub*> m_materials;
+  std::vector<OdDbStub*> m_layers;
+  std::vector<OdDbStub*> m_materials;
   std::vector<OdGiTransparency> m_transparencies;
   std::vector<OdGeVector3d> m_normals;
   std::vector<OdUInt8> m_visibility;
