@@ -1,6 +1,7 @@
 #include "elements/DgElementReactor.h"
 
 #include <algorithm>
+#include <new>
 
 #include "elements/DgElement.h"
 #include "elements/DgPoolLock.h"
@@ -33,7 +34,14 @@ void OdDgElement::getReactors(std::vector<OdDgElementReactorPtr>& out) const
   // A copy taken while another thread attaches would read a list that is
   // moving.
   const OdDgObjectPoolLock lock(this, database());
-  out = m_reactors;
+  try
+  {
+    out = m_reactors;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 OdDgElementReactor* OdDgElement::findReactor(const OdRxClass* cls) const

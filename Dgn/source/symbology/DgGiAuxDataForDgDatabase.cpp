@@ -1,5 +1,7 @@
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 
+#include <new>
+
 #include "database/DgDatabase.h"
 #include "models/DgViewClasses.h"
 #include "references/DgReferenceRecord.h"
@@ -79,9 +81,16 @@ void OdGiAuxDataForDgDatabase::copyInto(OdGiAuxDataForDgDatabase& target) const
   target.m_database = m_database;
   target.m_topAttachment = m_topAttachment;
   target.m_scale = m_scale;
-  if (m_colorAdjustment)
-    target.m_colorAdjustment.reset(new std::array<double, 3>(*m_colorAdjustment));
-  target.m_references = m_references;
+  try
+  {
+    if (m_colorAdjustment)
+      target.m_colorAdjustment.reset(new std::array<double, 3>(*m_colorAdjustment));
+    target.m_references = m_references;
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
 }
 
 OdGiAuxDataForDgDatabasePtr OdGiAuxDataForDgDatabase::clone() const
