@@ -1091,8 +1091,40 @@ TEST_F(CacheDirectConversion, SurfacesAndSolidsBecomeSweptBrackets)
     EXPECT_DOUBLE_EQ(begin.getFirstParameter(), 1.0);
     EXPECT_DOUBLE_EQ(begin.getSecondParameter(), 1.0);
     EXPECT_NEAR(begin.getSweepAngle(), 1.25, 1e-12);
-    EXPECT_TRUE(begin.getZAxis().isEqualTo(OdGeVector3d::kZAxis));
+    // The arc's in-plane axes are X and Z; Y = X x Z is its normal, the
+    // axis the conversion turns about.
+    EXPECT_TRUE(begin.getXAxis().isEqualTo(OdGeVector3d::kXAxis));
+    EXPECT_TRUE(begin.getZAxis().isEqualTo(OdGeVector3d::kYAxis));
+    EXPECT_TRUE(begin.getYAxis().isEqualTo(begin.getXAxis().crossProduct(begin.getZAxis())));
+    EXPECT_TRUE(begin.getYAxis().isEqualTo(OdGeVector3d::kZAxis));
     EXPECT_TRUE(begin.isCapped());
+    // Converted back, the profile turns about the arc's own axis: its copy
+    // is the square turned by the sweep about z through the centre.
+    const std::vector<OdDgElementPtr> back = backToElements(solid, r.recordedActions());
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(back[0]->isKindOf(OdDgSolid::desc()));
+    const std::vector<OdDgElementPtr> parts = back[0]->heldChildren();
+    ASSERT_GE(parts.size(), 2u);
+    const OdDgMultiVertex3d* from = dynamic_cast<const OdDgMultiVertex3d*>(parts[0].get());
+    const OdDgMultiVertex3d* to = dynamic_cast<const OdDgMultiVertex3d*>(parts[1].get());
+    ASSERT_TRUE(from && to);
+    ASSERT_EQ(from->getVerticesCount(), to->getVerticesCount());
+    const OdGeMatrix3d turn = OdGeMatrix3d::rotation(1.25, OdGeVector3d::kZAxis, OdGePoint3d::kOrigin);
+    for (OdUInt32 i = 0; i < from->getVerticesCount(); ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(to->getVertexAt(i).isEqualTo(turn * from->getVertexAt(i), OdGeTol(1e-9)));
+      EXPECT_NEAR(to->getVertexAt(i).z, from->getVertexAt(i).z, 1e-9);
+    }
+    for (std::size_t i = 2; i < parts.size(); ++i)
+    {
+      const OdDgArc3d* arc = dynamic_cast<const OdDgArc3d*>(parts[i].get());
+      ASSERT_TRUE(arc) << i;
+      OdGePoint3dArray stroke;
+      arc->getStrokePoints(stroke, 1e-3);
+      for (const OdGePoint3d& q : stroke)
+        EXPECT_NEAR(q.z, stroke[0].z, 1e-9) << "a rule arc lies square to the axis";
+    }
   }
   // A surface of three profiles with rules of different lengths: two
   // ruled groups, profiles 0-1 and 1-2, open (no caps).

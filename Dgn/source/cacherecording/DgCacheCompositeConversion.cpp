@@ -346,13 +346,17 @@ bool OdGiDrawDgnElementToCreateCache::convertSurfaceOrSolid(const OdDgElementPtr
     {
       OdSmartPtr<OdDgBeginRevolutionSolidGeometryCacheAction> begin =
         appendAction<OdDgBeginRevolutionSolidGeometryCacheAction>(18);
+      // The action turns about X x Z: the rule arc's two in-plane axes go
+      // into X and Z so that their cross product is the arc's normal.
+      const OdGeVector3d x = arc.majorAxis();
+      const OdGeVector3d z = arc.minorAxis();
       begin->setCenter(arc.center());
-      begin->setXAxis(arc.majorAxis());
-      begin->setYAxis(arc.minorAxis());
+      begin->setXAxis(x);
+      begin->setYAxis(x.crossProduct(z));
       begin->setFirstParameter(1.0);
       begin->setSecondParameter(1.0);
       begin->setSweepAngle(arc.endAng() - arc.startAng());
-      begin->setZAxis(arc.normal());
+      begin->setZAxis(z);
       begin->setCapped(capped);
       if (!convertMemberElements(profiles[p].elements, false))
         return false;
