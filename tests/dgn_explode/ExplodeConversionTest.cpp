@@ -2,6 +2,7 @@
 // exploded through its drawing.
 #include "../dgn_testkit/LevelDatabaseFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "rsc/DgRscFontMap.h"
 #include "text/DgTextTableClasses.h"
 #include "text/DgTextElements.h"
+#include "OdGeEllipArc3d.h"
+#include "OdGeNurbCurve3d.h"
 #include "OdGiTextStyle.h"
 #include "OdRxObjectImpl.h"
 
@@ -445,4 +449,150 @@ TEST_F(ExplodeConversion, ShellsBeyondTheMeshLimitAreSplitIntoMeshes)
   EXPECT_TRUE(explode(*drawn([&](OdGiWorldDraw* wd) {
                 wd->geometry().shell(OdInt32(v.size()), v.data(), OdInt32(faces.size()), faces.data());
               })).empty());
+}
+
+// A string drawn in the plain form (size, width factor, slant) keeps no
+// font and slants only beyond the angle tolerance; a styled one slants at
+// any angle other than zero.
+TEST_F(ExplodeConversion, PlainStringsSlantBeyondTheToleranceAndNameNoFont)
+{
+  // An entry named like the file the vectorizer falls back on: the plain
+  // form must not take it.
+  OdDgFontTablePtr table = db->getFontTable();
+  OdSmartPtr<OdDgFontTableRecord> font = OdDgFontTableRecord::createObject();
+  OdString fallback = odgiFallbackFont();
+  fallback.makeUpper();
+  font->setName(fallback);
+  font->setType(4);
+  ASSERT_FALSE(table->add(font.get()).isNull());
+  ASSERT_NE(font->getNumber(), 0u);
+  const struct
+  {
+    bool plain;
+    double oblique;
+    bool slanted;
+  } cases[] = {{true, 1e-11, false}, {true, 0.3, true}, {true, 0.0, false}, {false, 1e-11, true}, {false, 0.0, false}};
+  for (const auto& c : cases)
+    for (const bool threeD : {true, false})
+    {
+      SCOPED_TRACE(::testing::Message() << c.plain << " " << c.oblique << " " << threeD);
+      const auto draw = [&](OdGiWorldDraw* wd) {
+        const OdString msg("Ab");
+        if (c.plain)
+          wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 1.0, c.oblique,
+                              msg);
+        else
+        {
+          OdGiTextStyle style;
+          style.setTextSize(2.0);
+          style.setObliquingAngle(c.oblique);
+          wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, msg.c_str(),
+                              msg.getLength(), false, &style);
+        }
+      };
+      OdDgElementPtr e;
+      if (threeD)
+        e = drawn<OdDgLine3d>(draw).get();
+      else
+        e = drawn<OdDgLine2d>(draw).get();
+      db->addElement(e.get(), 0);
+      const OdDgObjectArray pieces = explode(*e);
+      ASSERT_EQ(pieces.size(), 1u);
+      const OdDgTextElement* t = piece<OdDgTextElement>(pieces, 0);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->getText(), OdString("Ab"));
+      EXPECT_NEAR(t->getCharacterHeight(), 2.0, 1e-9);
+      EXPECT_EQ(t->getSlantFlag(), c.slanted);
+      if (c.slanted)
+        EXPECT_NEAR(t->getSlantAngle(), c.oblique, 1e-9);
+      if (c.plain)
+        EXPECT_EQ(t->getFontEntryId(), 0u);
+    }
+}
+
+// A style naming a resource font whose font object was never loaded is no
+// resource font to the look-up: only the font table's own entries match.
+TEST_F(ExplodeConversion, AStyleNamingAResourceFontItDoesNotHoldFindsNoEntry)
+{
+  OdString name;
+  for (OdUInt32 n = 1; n < OdDgRscFontMap::kFontSlots && name.isEmpty(); ++n)
+    name = OdDgRscFontMap::getFontName(n);
+  if (name.isEmpty())
+    GTEST_SKIP() << "no resource font is known to this process";
+  OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+    OdGiTextStyle style;
+    style.setFileName(name);
+    style.setTextSize(1.0);
+    const OdString msg("R");
+    wd->geometry().text(OdGePoint3d(), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, msg.c_str(), msg.getLength(),
+                        false, &style);
+  });
+  db->addElement(e.get(), 0);
+  const OdDgObjectArray pieces = explode(*e);
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgText3d* text = piece<OdDgText3d>(pieces, 0);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->getFontEntryId(), 0u);
+}
+
+// Unbounded lines are left to the vectorizer: nothing of them is kept
+// unless a clip cuts them, and then the piece inside the clip.
+TEST_F(ExplodeConversion, UnboundedLinesGiveOnlyWhatAClipKeeps)
+{
+  for (const bool clipped : {false, true})
+    for (const bool ray : {false, true})
+    {
+      SCOPED_TRACE(::testing::Message() << clipped << " " << ray);
+      OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+        if (clipped)
+          pushWideClip(wd);
+        if (ray)
+          wd->geometry().ray(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+        else
+          wd->geometry().xline(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+        if (clipped)
+          wd->geometry().popClipBoundary();
+      });
+      const OdDgObjectArray pieces = explode(*e);
+      if (!clipped)
+      {
+        EXPECT_TRUE(pieces.empty());
+        continue;
+      }
+      ASSERT_EQ(pieces.size(), 1u);
+      const OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+      ASSERT_TRUE(l);
+      // The clip runs from -100 to 100: the piece reaches its edges.
+      const double lo = std::min(l->getStartPoint().x, l->getEndPoint().x);
+      const double hi = std::max(l->getStartPoint().x, l->getEndPoint().x);
+      EXPECT_NEAR(hi, 100.0, 1e-6);
+      EXPECT_NEAR(lo, ray ? 0.0 : -100.0, 1e-6);
+    }
+}
+
+// A flat drawing's B-spline curve comes back as the chords of the curve at
+// the deviation, however large the curve: no chord strays from it further.
+TEST_F(ExplodeConversion, TwoDimensionalCurvesComeAsChordsWithinTheDeviation)
+{
+  const double radius = 10000.0;
+  const OdGeNurbCurve3d curve(OdGeEllipArc3d(OdGePoint3d(0, 0, 0), OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                             radius, radius, 0.0, OdPI));
+  OdSmartPtr<Drawn<OdDgLine2d>> e = drawn<OdDgLine2d>([&](OdGiWorldDraw* wd) { wd->geometry().nurbs(curve); });
+  const OdDgObjectArray pieces = explode(*e);
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgLineString2d* s = piece<OdDgLineString2d>(pieces, 0);
+  ASSERT_TRUE(s);
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  const double deviation = collector.OdGiGeometrySimplifier::deviation(kOdGiMaxDevForCurve, OdGePoint3d(radius, 0, 0));
+  ASSERT_GT(deviation, 0.0);
+  ASSERT_GT(s->getVerticesCount(), 2u);
+  for (OdUInt32 i = 0; i < s->getVerticesCount(); ++i)
+  {
+    const OdGePoint2d p = s->getVertexAt(i);
+    EXPECT_NEAR(p.asVector().length(), radius, 1e-5) << i;
+    if (i == 0)
+      continue;
+    const OdGePoint2d mid = p + (s->getVertexAt(i - 1) - p) * 0.5;
+    EXPECT_LE(radius - mid.asVector().length(), deviation * 1.0001) << i;
+  }
 }

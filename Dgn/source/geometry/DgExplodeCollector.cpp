@@ -31,9 +31,6 @@
 
 namespace
 {
-// Curves that cannot become a B-spline element of the piece's kind are
-// kept as line strings of this many segments.
-constexpr int kCurveSegments = 64;
 // The traits draw the element's area filled.
 constexpr OdUInt32 kContourFill = 0x8000;
 
@@ -434,19 +431,6 @@ void OdGiDrawDgnElementForExplode::polygonOut(OdInt32 n, const OdGePoint3d* v, c
   polygonProc(n, v);
 }
 
-// An unbounded line has no ends a piece could keep; the two points that
-// define it are what is left once the vectorizer has drawn it.
-void OdGiDrawDgnElementForExplode::xlineProc(const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  const OdGePoint3d p[2] = {a, b};
-  polylineProc(2, p);
-}
-
-void OdGiDrawDgnElementForExplode::rayProc(const OdGePoint3d& a, const OdGePoint3d& b)
-{
-  const OdGePoint3d p[2] = {a, b};
-  polylineProc(2, p);
-}
 
 namespace
 {
@@ -555,14 +539,9 @@ void OdGiDrawDgnElementForExplode::addNurbs(const OdGeNurbCurve3d& curve)
       return;
     }
   }
-  OdGeInterval range;
-  curve.getInterval(range);
-  std::vector<OdGePoint3d> pts;
-  for (int i = 0; i <= kCurveSegments; ++i)
-    pts.push_back(
-      curve.evalPoint(range.lowerBound() + (range.upperBound() - range.lowerBound()) * i / kCurveSegments));
-  if (odgiAllFinite(pts.data(), static_cast<OdInt32>(pts.size())))
-    addLinear(pts, false);
+  // A flat drawing has no B-spline piece: the curve comes as its chords at
+  // the deviation in force.
+  OdGiGeometrySimplifier::nurbsProc(curve);
 }
 
 // A circular arc element: a full circle without a start vector. The 3D
@@ -1155,12 +1134,22 @@ OdUInt32 fontNumberOf(OdDgDatabase* db, const OdGiTextStyle& style, bool threeD)
     if (name == wanted)
       return font->getNumber();
   }
-  // The fonts here carry no resource kind: a resource font, which lives in
-  // no table entry, is still found by its name.
-  OdDgFontTableRecordPtr rsc = table->getFontByName(wanted);
-  return rsc.isNull() ? 0 : rsc->getNumber();
+  return 0;
 }
 } // namespace
+
+void OdGiDrawDgnElementForExplode::text(const OdGePoint3d& position, const OdGeVector3d& normal,
+                                        const OdGeVector3d& direction, double height, double width, double oblique,
+                                        const OdString& msg)
+{
+  struct Plain
+  {
+    bool& flag;
+    explicit Plain(bool& f) : flag(f) { flag = true; }
+    ~Plain() { flag = false; }
+  } plain(m_plainText);
+  OdGiBaseVectorizer::text(position, normal, direction, height, width, oblique, msg);
+}
 
 void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const OdGeVector3d& u,
                                             const OdGeVector3d& v, const OdChar* msg, OdInt32 length, bool raw,
@@ -1217,13 +1206,20 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
   t->setOrigin(m_is3d ? position : OdGePoint3d(position.x, position.y, 0.0));
   t->setCharacterHeight(height);
   t->setCharacterWidth(width);
-  if (slant != 0.0 || std::isnan(slant))
+  // A style's slant shows at any angle; the plain form's only beyond the
+  // tolerance angles are compared with.
+  if (m_plainText ? std::fabs(slant) > 1e-10 : (slant != 0.0 || std::isnan(slant)))
+  {
     t->setSlantAngle(std::isnan(slant) ? 0.0 : slant);
+    t->setSlantFlag(true);
+  }
   if (style.isBackward())
     t->setBackwardsFlag(true);
   if (style.isUpsideDown())
     t->setUpsideDownFlag(true);
-  t->setFontEntryId(fontNumberOf(getDatabase(), style, m_is3d));
+  // The plain form names no font: the file the vectorizer falls back on
+  // is no choice of the drawing's.
+  t->setFontEntryId(m_plainText ? 0u : fontNumberOf(getDatabase(), style, m_is3d));
   if (m_is3d)
     keepThickness(*made);
   addGeometryElement(made, false);

@@ -87,8 +87,6 @@ public:
                    const OdGeVector3d* pExtrusion = nullptr) override;
   void polylineOut(OdInt32 numPoints, const OdGePoint3d* vertexList) override;
   void polygonOut(OdInt32 numPoints, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr) override;
-  void xlineProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint) override;
-  void rayProc(const OdGePoint3d& basePoint, const OdGePoint3d& throughPoint) override;
   void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,
                   const OdGeVector3d* pExtrusion = nullptr) override;
   void circleProc(const OdGePoint3d& firstPoint, const OdGePoint3d& secondPoint, const OdGePoint3d& thirdPoint,
@@ -110,6 +108,11 @@ public:
   // One face the simplifier cut from the shell being made a mesh: a face
   // loop of the current mesh.
   void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList, const OdInt32* edgeIndices) override;
+  // A string of the plain form (size, width and slant, no style) is drawn
+  // as a styled one, but keeps no font and slants only beyond 1e-10.
+  using OdGiBaseVectorizer::text;
+  void text(const OdGePoint3d& position, const OdGeVector3d& normal, const OdGeVector3d& direction, double height,
+            double width, double oblique, const OdString& msg) override;
   // A drawn string becomes a text element at its place, with its size,
   // direction, slant, mirroring and the font of the database's font table
   // that its style names (font 0 when none does). The text collector
@@ -198,6 +201,8 @@ private:
   double m_cellScale = 1.0;
   std::list<OdDgElementPtr> m_elements;
   bool m_passThrough = false;
+  // Set while a string of the plain form is being drawn.
+  bool m_plainText = false;
   int m_explodeDepth = 0;
   // While a shell becomes a mesh: its edge and vertex data, the mesh, and
   // its edges as (from, to) pairs of vertex indices.
