@@ -14,6 +14,8 @@
 #include "geometry/DgArcElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "linkages/DgHatchPatternKinds.h"
+#include "solids/DgSurfaceSolid.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 
 using namespace regions;
 
@@ -381,4 +383,78 @@ TEST_F(PolygonLoops, BSplineOutlinesAreStrokedToTheDeviation)
   }
   EXPECT_GT(counts[0], 3u);
   EXPECT_LT(counts[0], counts[1]);
+}
+
+// A multiline band is kept to the deviation asked: a vertex within it of
+// the last kept one adds no joint, one beyond it does.
+TEST_F(PolygonLoops, MultilineBandsAreKeptToTheDeviation)
+{
+  OdSmartPtr<OdDgMultiline> m = make<OdDgMultiline>();
+  for (double offset : {-1.0, 1.0})
+  {
+    OdDgMultilineProfile profile;
+    profile.distance = offset;
+    m->addProfile(profile);
+  }
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10.002, 0, 0),
+                               OdGePoint3d(20, 5, 0)})
+  {
+    OdDgMultilinePoint point;
+    point.point = p;
+    m->addPoint(point);
+  }
+  const struct
+  {
+    double deviation;
+    std::size_t vertices;
+  } cases[] = {{0.01, 3}, {1e-6, 4}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.deviation);
+    OdDgPolygonLoops loops;
+    loops.addElement(*m, 0, 1, false, false, c.deviation);
+    ASSERT_EQ(loops.getLoops().size(), 1u);
+    // Each kept vertex gives a point on either line; the loop closes.
+    const OdGePoint3dArray& pts = loops.loopAt(0).points;
+    EXPECT_EQ(pts.size(), 2 * c.vertices + 1);
+    EXPECT_TRUE(pts[0].isEqualTo(pts[pts.size() - 1]));
+  }
+}
+
+// A surface's profile outline: its profile's elements one after the other,
+// the repeated joint dropped, up to where the points close.
+TEST_F(PolygonLoops, AProfileOutlineJoinsTheProfilesElementsUntilItCloses)
+{
+  OdSmartPtr<OdDgSurface> surface = add(make<OdDgSurface>());
+  OdDgSurfaceSolidAccessor accessor{OdDgElementPtr(surface.get())};
+  for (const double z : {0.0, 5.0})
+  {
+    OdSmartPtr<OdDgLineString3d> run = make<OdDgLineString3d>();
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, z), OdGePoint3d(10, 0, z), OdGePoint3d(10, 10, z)})
+      run->addVertex(p);
+    ASSERT_EQ(accessor.addBoundaryElement(OdDgElementPtr(run.get())), eOk);
+    OdSmartPtr<OdDgLine3d> back = make<OdDgLine3d>();
+    back->setStartPoint(OdGePoint3d(10, 10, z));
+    back->setEndPoint(OdGePoint3d(0, 0, z));
+    ASSERT_EQ(accessor.addBoundaryElement(OdDgElementPtr(back.get())), eOk);
+  }
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)})
+  {
+    OdSmartPtr<OdDgLine3d> rule = make<OdDgLine3d>();
+    rule->setStartPoint(p);
+    rule->setEndPoint(p + OdGeVector3d(0, 0, 5));
+    ASSERT_EQ(accessor.addRuleElement(OdDgElementPtr(rule.get())), eOk);
+  }
+  OdGePoint3dArray outline;
+  ASSERT_TRUE(odDgCollectProfileOutline(outline, OdDgElementPtr(surface.get()), 0.01));
+  const OdGePoint3dArray expected =
+    points({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 10, 0), OdGePoint3d(0, 0, 0)});
+  ASSERT_EQ(outline.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(outline[i].isEqualTo(expected[i])) << i;
+
+  // Only surfaces and solids have profiles.
+  OdGePoint3dArray none;
+  EXPECT_EQ(errorOf([&] { odDgCollectProfileOutline(none, OdDgElementPtr(square(2).get()), 0.01); }), eInvalidInput);
+  EXPECT_TRUE(none.isEmpty());
 }

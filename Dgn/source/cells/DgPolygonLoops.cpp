@@ -14,6 +14,7 @@
 #include "geometry/DgCurveElement.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
+#include "solids/DgSurfaceSolidAccessor.h"
 #include "OdError.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeNurbCurve3d.h"
@@ -36,7 +37,8 @@ enum : OdUInt32
 constexpr int kMaxDepth = 64;
 // Closed B-spline curves are sampled at this many points per loop.
 constexpr int kCurveSamples = 256;
-// Multiline vertices closer than this to the last kept one add no joint.
+// Without a deviation, multiline vertices closer than this to the last
+// kept one add no joint.
 constexpr double kMultilineTolerance = 1e-10;
 
 bool holeFlag(const OdDgGraphicsElement& g)
@@ -255,6 +257,76 @@ bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3
   return true;
 }
 
+namespace
+{
+// One profile element as points: the area outlines as odDgStrokeElementOutline
+// gives them, open curves (lines, line strings, arcs, complex strings) by
+// their own strokes.
+bool strokeProfileElement(const OdDgGraphicsElement& e, double tolerance, OdGePoint3dArray& out)
+{
+  if (odDgStrokeElementOutline(e, tolerance, out))
+    return true;
+  OdGePoint3dArray pts;
+  if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(&e))
+  {
+    pts.append(l3->getStartPoint());
+    pts.append(l3->getEndPoint());
+  }
+  else if (const OdDgLine2d* l2 = dynamic_cast<const OdDgLine2d*>(&e))
+  {
+    pts.append(OdGePoint3d(l2->getStartPoint().x, l2->getStartPoint().y, 0.0));
+    pts.append(OdGePoint3d(l2->getEndPoint().x, l2->getEndPoint().y, 0.0));
+  }
+  else if (const OdDgMultiVertex3d* v3 = dynamic_cast<const OdDgMultiVertex3d*>(&e))
+    v3->getStrokePoints(pts, true, tolerance);
+  else if (const OdDgMultiVertex2d* v2 = dynamic_cast<const OdDgMultiVertex2d*>(&e))
+    v2->getStrokePoints(pts, true, tolerance);
+  else if (const OdDgArc3d* a3 = dynamic_cast<const OdDgArc3d*>(&e))
+    a3->getStrokePoints(pts, tolerance);
+  else if (const OdDgArc2d* a2 = dynamic_cast<const OdDgArc2d*>(&e))
+    a2->getStrokePoints(pts, tolerance);
+  else if (const OdDgComplexCurve* c = dynamic_cast<const OdDgComplexCurve*>(&e))
+  {
+    std::vector<OdGePoint3d> stroke;
+    c->getStrokePoints(stroke, tolerance);
+    for (const OdGePoint3d& p : stroke)
+      pts.append(p);
+  }
+  else
+    return false;
+  out.append(pts);
+  return true;
+}
+} // namespace
+
+bool odDgCollectProfileOutline(OdGePoint3dArray& points, const OdDgElementPtr& element, double tolerance)
+{
+  const OdDgSurfaceSolidAccessor accessor(element);
+  OdDgProfileElementPairArray profiles;
+  accessor.collectProfiles(profiles);
+  const std::size_t before = points.size();
+  const auto closed = [&] {
+    return points.size() > before + 2 && points[before].isEqualTo(points[points.size() - 1]);
+  };
+  for (const OdDgProfileElementPair& profile : profiles)
+    for (const OdSmartPtr<OdDgGraphicsElement>& part : profile.boundaryElements)
+    {
+      if (part.isNull())
+        continue;
+      OdGePoint3dArray stroke;
+      if (!strokeProfileElement(*part, tolerance, stroke) || stroke.isEmpty())
+        continue;
+      std::size_t first = 0;
+      if (points.size() > before && points[points.size() - 1].isEqualTo(stroke[0]))
+        first = 1;
+      for (std::size_t i = first; i < stroke.size(); ++i)
+        points.append(stroke[i]);
+      if (closed())
+        return true;
+    }
+  return points.size() > before;
+}
+
 // ---- OdDgPolygonLoops ----------------------------------------------------
 
 void OdDgPolygonLoops::addElement(const OdDgGraphicsElement& element, OdUInt32 fromLine, OdUInt32 toLine,
@@ -286,9 +358,11 @@ void OdDgPolygonLoops::addElementAt(const OdDgGraphicsElement& element, OdUInt32
   {
     OdDgPolygonLoop& loop = appendLoop();
     loop.hole = false;
-    // The band has no curves to stroke: its vertices are kept as they are.
+    // The band is kept to the deviation asked: vertices within it of the
+    // last kept one add no joint.
+    const double tolerance = deviation > 0.0 && std::isfinite(deviation) ? deviation : kMultilineTolerance;
     collectMultilineFillBoundary(loop.points, OdDgElementPtr(const_cast<OdDgGraphicsElement*>(&element)),
-                                 fromLine, toLine, kMultilineTolerance);
+                                 fromLine, toLine, tolerance);
   }
   else
   {

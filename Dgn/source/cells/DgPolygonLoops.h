@@ -47,6 +47,13 @@ bool odDgCellAreaFlag(const OdDgElement& cell);
 // first point again. False, nothing appended, for other kinds.
 bool odDgStrokeElementOutline(const OdDgElement& element, double deviation, OdGePoint3dArray& points);
 
+// The outline of a surface's or solid's profile: its profile elements are
+// stroked at `tolerance` one after the other into `points` (a joint point
+// that repeats the last collected one is dropped) until the points close.
+// True when anything was collected. The accessor's errors pass through
+// (OdError(eInvalidInput) for an element that is no surface or solid).
+bool odDgCollectProfileOutline(OdGePoint3dArray& points, const OdDgElementPtr& element, double tolerance);
+
 struct OdDgPolygonLoop
 {
   // In stroking order; the hole merge expects a hole loop to end with its
