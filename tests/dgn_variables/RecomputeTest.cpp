@@ -110,7 +110,7 @@ TEST_F(Recompute, AChainIsRecomputedInDependencyOrder)
     OdDgVariableValuesMap values = listValues();
     values[v['x']->elementId()] = distance(1.5);
     OdDgVariableValuesMap out;
-    const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(values, v['x']->elementId(), out);
+    const OdDgRecomputeOutcome outcome = recomputeDependents(values, v['x']->elementId(), out);
     EXPECT_FALSE(outcome.stoppedByCycle());
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out.count(v['x']->elementId()), 0u);
@@ -134,7 +134,7 @@ TEST_F(Recompute, AVariableUsingTheChangeTwiceWaitsForTheOtherPath)
   OdDgVariableValuesMap values = listValues();
   values[x->elementId()] = distance(1.0);
   OdDgVariableValuesMap out;
-  odDgRecomputeDependents(values, x->elementId(), out);
+  recomputeDependents(values, x->elementId(), out);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out.at(y->elementId()).getRealValue(), 2.0);
   EXPECT_EQ(out.at(z->elementId()).getRealValue(), 3.0);
@@ -157,7 +157,7 @@ TEST_F(Recompute, ACycleStopsWithAWarningNamingItsVariables)
   OdDgVariableValuesMap values = listValues();
   values[c->elementId()] = distance(2.0);
   OdDgVariableValuesMap out;
-  const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(values, c->elementId(), out);
+  const OdDgRecomputeOutcome outcome = recomputeDependents(values, c->elementId(), out);
   ASSERT_TRUE(outcome.stoppedByCycle());
   ASSERT_EQ(outcome.cycle.size(), 2u);
   for (const OdDgElementId& id : outcome.cycle)
@@ -178,7 +178,7 @@ TEST_F(Recompute, ACycleStopsWithAWarningNamingItsVariables)
   // Recomputing everything stops at the same cycle.
   services->clearWarnings();
   out.clear();
-  EXPECT_TRUE(odDgRecomputeAll(list->elementId(), values, out).stoppedByCycle());
+  EXPECT_TRUE(recomputeAll(list->elementId(), values, out).stoppedByCycle());
   EXPECT_EQ(services->warnings().size(), 1u);
 }
 
@@ -190,14 +190,14 @@ TEST_F(Recompute, EdgesOfTheInputChangeNothing)
   OdDgVariableValuesMap values = listValues();
   OdDgVariableValuesMap out;
   // A null id, an id without a list and a list id that is null.
-  EXPECT_FALSE(odDgRecomputeDependents(values, OdDgElementId(), out).stoppedByCycle());
+  EXPECT_FALSE(recomputeDependents(values, OdDgElementId(), out).stoppedByCycle());
   OdDgVariablePtr loose = OdDgVariable::createObject();
-  odDgRecomputeDependents(values, loose->elementId(), out);
-  odDgRecomputeAll(OdDgElementId(), values, out);
+  recomputeDependents(values, loose->elementId(), out);
+  recomputeAll(OdDgElementId(), values, out);
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(values.at(y->elementId()).getRealValue(), 0.0);
   // Everything of the list: y from x.
-  odDgRecomputeAll(list->elementId(), values, out);
+  recomputeAll(list->elementId(), values, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out.at(y->elementId()).getRealValue(), 2.0);
 }
@@ -210,7 +210,7 @@ TEST_F(Recompute, TheListsVariablesTakeTheirDependentsValues)
   y->record().setExpression(twice(x->elementId()).get());
   z->record().setExpression(twice(y->elementId()).get());
   ASSERT_TRUE(x->record().setValue(distance(2.5)));
-  odDgUpdateDependents(*list, x->elementId());
+  list->propagateValueChange(x->elementId());
   EXPECT_EQ(y->getValue().getRealValue(), 5.0);
   EXPECT_EQ(z->getValue().getRealValue(), 10.0);
   EXPECT_EQ(x->getValue().getRealValue(), 2.5);
@@ -250,7 +250,7 @@ TEST_F(Recompute, ASetRecomputesItsOwnValues)
 
   // The whole set again after its values were changed behind its back.
   set->record().values()[x->elementId()] = distance(0.5);
-  odDgRecomputeAllSets(*list);
+  list->recomputeAllSets();
   EXPECT_EQ(set->getValueById(y->elementId()).getRealValue(), 1.0);
   EXPECT_EQ(set->getValueById(height->elementId()).getRealValue(), 2.0);
   EXPECT_EQ(set->getItemTypeInstance()->getPropertyValue(OdString("Height")).getDouble(), 2.0);
@@ -269,11 +269,11 @@ TEST_F(Recompute, ANewExpressionIsEvaluatedInTheSet)
     OdDgVariableValuesSet::cast(list->addVariationSet(OdString("S")).openObject().get());
   ASSERT_TRUE(set->setValueById(x->elementId(), distance(4.0)));
   // Without an expression nothing is evaluated.
-  odDgRecomputeVariableInSet(*set, y->elementId());
+  set->recomputeVariableInSet(y->elementId());
   EXPECT_EQ(set->getValueById(y->elementId()).getRealValue(), 7.0);
 
   y->record().setExpression(twice(x->elementId()).get());
-  odDgRecomputeVariableInSet(*set, y->elementId());
+  set->recomputeVariableInSet(y->elementId());
   EXPECT_EQ(set->getValueById(y->elementId()).getRealValue(), 8.0);
   EXPECT_EQ(set->getValueById(z->elementId()).getRealValue(), 16.0);
   EXPECT_EQ(y->getValue().getRealValue(), 7.0);

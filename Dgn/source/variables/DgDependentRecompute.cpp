@@ -125,7 +125,7 @@ void writeBoundValues(OdDgVariableValuesSet& set, const OdDgVariableValuesMap& c
 }
 } // namespace
 
-OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, const OdDgElementId& changed,
+OdDgRecomputeOutcome recomputeDependents(OdDgVariableValuesMap& values, const OdDgElementId& changed,
                                              OdDgVariableValuesMap& out)
 {
   if (changed.isNull())
@@ -164,16 +164,16 @@ OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, cons
   return evaluateInOrder(affected, table, values, out);
 }
 
-OdDgRecomputeOutcome odDgRecomputeAll(const OdDgElementId& listId, OdDgVariableValuesMap& values,
+OdDgRecomputeOutcome recomputeAll(const OdDgElementId& listId, OdDgVariableValuesMap& values,
                                       OdDgVariableValuesMap& out)
 {
   if (listId.isNull())
     return OdDgRecomputeOutcome();
   const OdDgVariablesListPtr list = listOf(listId);
-  return odDgRecomputeAll(list.get(), values, out);
+  return recomputeAll(list.get(), values, out);
 }
 
-OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
+OdDgRecomputeOutcome recomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
                                       OdDgVariableValuesMap& out)
 {
   if (!list)
@@ -192,12 +192,13 @@ OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariabl
   return evaluateInOrder(affected, table, values, out);
 }
 
-OdDgRecomputeOutcome odDgUpdateDependents(const OdDgVariablesList& list, const OdDgElementId& changed)
+OdDgRecomputeOutcome OdDgVariablesList::propagateValueChange(const OdDgElementId& changed) const
 {
+  const OdDgVariablesList& list = *this;
   OdDgVariableValuesMap values;
   list.collectVariableValues(values);
   OdDgVariableValuesMap recomputed;
-  const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(values, changed, recomputed);
+  const OdDgRecomputeOutcome outcome = recomputeDependents(values, changed, recomputed);
   const OdDgECClassInstancePtr instance = list.getItemTypeInstance();
   const UnitDefinition units = list.getUnitsInfo();
   for (const auto& entry : recomputed)
@@ -214,16 +215,18 @@ OdDgRecomputeOutcome odDgUpdateDependents(const OdDgVariablesList& list, const O
   return outcome;
 }
 
-OdDgRecomputeOutcome odDgRecomputeDependentsInSet(OdDgVariableValuesSet& set, const OdDgElementId& changed)
+OdDgRecomputeOutcome OdDgVariableValuesSet::recomputeDependentsInSet(const OdDgElementId& changed)
 {
+  OdDgVariableValuesSet& set = *this;
   OdDgVariableValuesMap recomputed;
-  const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(set.record().values(), changed, recomputed);
+  const OdDgRecomputeOutcome outcome = recomputeDependents(set.record().values(), changed, recomputed);
   writeBoundValues(set, recomputed);
   return outcome;
 }
 
-OdDgRecomputeOutcome odDgRecomputeVariableInSet(OdDgVariableValuesSet& set, const OdDgElementId& variable)
+OdDgRecomputeOutcome OdDgVariableValuesSet::recomputeVariableInSet(const OdDgElementId& variable)
 {
+  OdDgVariableValuesSet& set = *this;
   if (variable.isNull())
     return OdDgRecomputeOutcome();
   const OdDgElementPtr e = variable.openObject(true);
@@ -236,26 +239,28 @@ OdDgRecomputeOutcome odDgRecomputeVariableInSet(OdDgVariableValuesSet& set, cons
   // the variable's own new value goes there too, not only its dependents'.
   writeBoundValues(set, OdDgVariableValuesMap{{variable, result}});
   OdDgVariableValuesMap recomputed;
-  const OdDgRecomputeOutcome outcome = odDgRecomputeDependents(set.record().values(), variable, recomputed);
+  const OdDgRecomputeOutcome outcome = recomputeDependents(set.record().values(), variable, recomputed);
   writeBoundValues(set, recomputed);
   return outcome;
 }
 
-OdDgRecomputeOutcome odDgRecomputeSet(OdDgVariableValuesSet& set)
+OdDgRecomputeOutcome OdDgVariableValuesSet::recomputeSet()
 {
+  OdDgVariableValuesSet& set = *this;
   const OdDgElementId listId = set.elementId().isNull() ? OdDgElementId() : set.storedOwnerId();
   OdDgVariableValuesMap recomputed;
-  const OdDgRecomputeOutcome outcome = odDgRecomputeAll(listId, set.record().values(), recomputed);
+  const OdDgRecomputeOutcome outcome = recomputeAll(listId, set.record().values(), recomputed);
   writeBoundValues(set, recomputed);
   return outcome;
 }
 
-void odDgRecomputeAllSets(const OdDgVariablesList& list)
+void OdDgVariablesList::recomputeAllSets() const
 {
+  const OdDgVariablesList& list = *this;
   for (OdDgElementIteratorPtr it = list.createVariationSetsIterator(true, true); !it->done(); it->step(true, true))
   {
     const OdDgElementPtr e = it->item().openObject();
     if (OdDgVariableValuesSet* set = dynamic_cast<OdDgVariableValuesSet*>(e.get()))
-      odDgRecomputeSet(*set);
+      set->recomputeSet();
   }
 }

@@ -308,7 +308,7 @@ void OdDgVariablesList::recomputeAllVariables()
 {
   OdDgVariableValuesMap values, changed;
   collectVariableValues(values);
-  odDgRecomputeAll(this, values, changed);
+  recomputeAll(this, values, changed);
   for (const auto& entry : changed)
   {
     const OdDgElementPtr e = entry.first.isNull() ? OdDgElementPtr() : entry.first.openObject();

@@ -213,7 +213,7 @@ void updateDependents(const OdDgElement& variable)
   if (const OdDgItemTypeBasedVariable* bound = dynamic_cast<const OdDgItemTypeBasedVariable*>(&variable))
     OdDgVariablesList::writeValueToItemTypeInstance(*bound, bound->getValue(), list->getItemTypeInstance(),
                                                     list->getUnitsInfo());
-  odDgUpdateDependents(*list, variable.elementId());
+  list->propagateValueChange(variable.elementId());
 }
 
 // A variable that took a new expression takes its value from it, in the
@@ -236,7 +236,7 @@ void afterNewExpression(const OdDgElement& variable, Record& record)
     }
   }
   const OdDgElementId self = variable.elementId();
-  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { odDgRecomputeVariableInSet(set, self); });
+  forEachVariationSet(*list, [&](OdDgVariableValuesSet& set) { set.recomputeVariableInSet(self); });
 }
 } // namespace
 

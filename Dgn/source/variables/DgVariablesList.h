@@ -30,6 +30,14 @@ class OdDgFiler;
 // sets) are kept as ids in the order they were added; erased ones stay.
 // The name maps only spare a search: an entry may be missing or stale, so
 // whoever finds an id there checks the element it opens.
+// What a recomputation did not get to: the variables left in a dependency
+// cycle, which keep their values (and everything depending on them).
+struct OdDgRecomputeOutcome
+{
+  std::vector<OdDgElementId> cycle;
+  bool stoppedByCycle() const { return !cycle.empty(); }
+};
+
 class OdDgVariablesList : public OdDgElement, public OdDgSavePreparation
 {
   DG_DECLARE_ELEMENT_MEMBERS(OdDgVariablesList);
@@ -88,6 +96,12 @@ public:
   // The current values of all live variables, by id: what expressions are
   // evaluated against.
   void collectVariableValues(OdDgVariableValuesMap& values) const;
+  // After a variable's value changed in the list: the dependents' records
+  // take their new values. A list that has no item type instance yet keeps
+  // the values of its item-type-based variables in their records only.
+  OdDgRecomputeOutcome propagateValueChange(const OdDgElementId& changed) const;
+  // Every expression of every live variation set of the list.
+  void recomputeAllSets() const;
 
   // The item type the item-type-based variables are bound to.
   OdDgElementId getItemTypeLibraryId() const { return m_itemTypeLibraryId; }

@@ -406,7 +406,7 @@ bool OdDgVariableValuesSet::setValueById(const OdDgElementId& id, const OdDgVari
     return false;
   markList(*this);
   m_record.setValueById(id, value, true, unitsInfo());
-  odDgRecomputeDependentsInSet(*this, id);
+  recomputeDependentsInSet(id);
   return true;
 }
 

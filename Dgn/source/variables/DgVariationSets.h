@@ -119,6 +119,15 @@ class OdDgVariableValuesSet : public OdDgElement, public OdDgVariableElementBase
 public:
   OdDgVariableValuesSet();
   ~OdDgVariableValuesSet() override;
+
+  // After a value changed in the set: the dependents' values in the set,
+  // and those of item-type-based variables in its instance too.
+  OdDgRecomputeOutcome recomputeDependentsInSet(const OdDgElementId& changed);
+  // After a variable got a new expression: its value in the set from the
+  // expression, then its dependents.
+  OdDgRecomputeOutcome recomputeVariableInSet(const OdDgElementId& variable);
+  // Every expression of the set.
+  OdDgRecomputeOutcome recomputeSet();
   // Closed at the release that leaves only the system's references as soon
   // as it has an id, handle or not: its list keeps it by id.
   bool needsPinListing() const override { return !elementId().isNull(); }
@@ -182,42 +191,19 @@ bool odDgNormalizeItemTypeInstance(OdDgECClassInstance& instance, const OdDgElem
 // ---------------------------------------------------------------------------
 // Recomputing dependent variables
 
-// What a recomputation did not get to: the variables left in a dependency
-// cycle, which keep their values (and everything depending on them).
-struct OdDgRecomputeOutcome
-{
-  std::vector<OdDgElementId> cycle;
-  bool stoppedByCycle() const { return !cycle.empty(); }
-};
 
 // Every variable of `values` that depends on `changed`, directly or through
 // other variables, evaluated against `values` after the variables it
 // depends on; each new value goes into `values` and `out`. The changed
 // variable itself is not evaluated. A cycle stops the recomputation; the
 // database of the variables hears a warning naming the variables left.
-OdDgRecomputeOutcome odDgRecomputeDependents(OdDgVariableValuesMap& values, const OdDgElementId& changed,
-                                             OdDgVariableValuesMap& out);
+OdDgRecomputeOutcome recomputeDependents(OdDgVariableValuesMap& values, const OdDgElementId& changed,
+                                         OdDgVariableValuesMap& out);
 // Every variable of `values` that has an expression, in dependency order,
 // with the names resolved against the list `listId`.
-OdDgRecomputeOutcome odDgRecomputeAll(const OdDgElementId& listId, OdDgVariableValuesMap& values,
-                                      OdDgVariableValuesMap& out);
+OdDgRecomputeOutcome recomputeAll(const OdDgElementId& listId, OdDgVariableValuesMap& values,
+                                  OdDgVariableValuesMap& out);
 // The same with the list itself, which need not have an id yet (a copy
 // not yet in a model).
-OdDgRecomputeOutcome odDgRecomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
-                                      OdDgVariableValuesMap& out);
-
-// After a variable's value changed in the list: the dependents' records
-// take their new values. A list that has no item type instance yet keeps
-// the values of its item-type-based variables in their records only.
-OdDgRecomputeOutcome odDgUpdateDependents(const OdDgVariablesList& list, const OdDgElementId& changed);
-// After a value changed in a set: the dependents' values in the set, and
-// those of item-type-based variables in its instance too.
-OdDgRecomputeOutcome odDgRecomputeDependentsInSet(OdDgVariableValuesSet& set, const OdDgElementId& changed);
-// After a variable got a new expression: its value in the set from the
-// expression, then its dependents. Its own new value stays out of the
-// instance.
-OdDgRecomputeOutcome odDgRecomputeVariableInSet(OdDgVariableValuesSet& set, const OdDgElementId& variable);
-// Every expression of the set.
-OdDgRecomputeOutcome odDgRecomputeSet(OdDgVariableValuesSet& set);
-// Every live set of the list.
-void odDgRecomputeAllSets(const OdDgVariablesList& list);
+OdDgRecomputeOutcome recomputeAll(const OdDgVariablesList* list, OdDgVariableValuesMap& values,
+                                  OdDgVariableValuesMap& out);
