@@ -757,8 +757,8 @@ TEST_F(CacheDirectConversion, ABSplineSurfaceGivesItsWholeDefinition)
   OdUInt8 orderU = 0, orderV = 0;
   bool rational = true, closedU = true, closedV = true;
   OdInt32 nU = 0, nV = 0;
-  std::vector<OdGePoint3d> p;
-  std::vector<double> w;
+  OdGePoint3dArray p;
+  OdGeDoubleArray w;
   OdGeKnotVector knotsU, knotsV;
   ASSERT_EQ(a.getNurbsData(orderU, orderV, rational, closedU, closedV, nU, nV, p, w, knotsU, knotsV), eOk);
   EXPECT_EQ(orderU, 3);
@@ -771,7 +771,7 @@ TEST_F(CacheDirectConversion, ABSplineSurfaceGivesItsWholeDefinition)
   EXPECT_EQ(a.getNumberOfRuleLinesU(), 4);
   EXPECT_EQ(a.getPropertyBit15Flag(), surface->getPropertyBit15());
   ASSERT_EQ(a.getBoundaryCount(), 1u);
-  std::vector<OdGePoint2d> boundary;
+  OdGePoint2dArray boundary;
   a.getBoundary(0, boundary);
   ASSERT_EQ(boundary.size(), 4u);
   EXPECT_EQ(boundary[2], OdGePoint2d(0.5, 0.9));

@@ -159,13 +159,28 @@ struct SurfaceBytes
   }
 };
 
+OdGePoint3dArray poleArray(const std::vector<OdGePoint3d>& points)
+{
+  OdGePoint3dArray out;
+  for (const OdGePoint3d& p : points)
+    out.push_back(p);
+  return out;
+}
+
 // What a surface action's definition getter hands out.
 struct Nurbs
 {
   explicit Nurbs(const OdDgBSplineSurfaceGeometryCacheAction& a)
   {
-    a.getNurbsData(orderU, orderV, rational, cu, cv, nu, nv, poles, weights, ku, kv);
+    a.getNurbsData(orderU, orderV, rational, cu, cv, nu, nv, poleShare, weightShare, ku, kv);
+    // Read through const views: a writable view would copy a shared array.
+    const OdGePoint3dArray& p = poleShare;
+    const OdGeDoubleArray& w = weightShare;
+    poles.assign(p.begin(), p.end());
+    weights.assign(w.begin(), w.end());
   }
+  OdGePoint3dArray poleShare;
+  OdGeDoubleArray weightShare;
   OdUInt8 orderU = 0, orderV = 0;
   bool rational = false, cu = false, cv = false;
   OdInt32 nu = 0, nv = 0;
@@ -558,7 +573,7 @@ TEST_F(GeometryCacheMeshSurface, SurfacePayloadsReadAndWriteTheirDefinition)
   EXPECT_TRUE(n.rational);
   EXPECT_EQ(n.poles[1], OdGePoint3d(1, 0, 0));
   EXPECT_EQ(n.weights, (std::vector<double>{1, 2, 1, 1}));
-  std::vector<OdGePoint2d> boundary;
+  OdGePoint2dArray boundary;
   w->getBoundary(0, boundary);
   EXPECT_EQ(boundary.size(), 3u);
 }
@@ -566,15 +581,18 @@ TEST_F(GeometryCacheMeshSurface, SurfacePayloadsReadAndWriteTheirDefinition)
 TEST_F(GeometryCacheMeshSurface, SurfaceDefinitionsAndBoundariesEdit)
 {
   OdSmartPtr<OdDgBSplineSurfaceGeometryCacheAction> a = newSurface();
-  const std::vector<OdGePoint3d> eight(8);
+  const OdGePoint3dArray eight = poleArray(std::vector<OdGePoint3d>(8));
   EXPECT_EQ(a->setNurbsData(3, 3, false, false, false, 3, 3, eight, {}, OdGeKnotVector(), OdGeKnotVector()),
             eInvalidInput);
-  EXPECT_EQ(a->setNurbsData(2, 2, true, false, false, 2, 2, kSquare, {1, 1, 1}, OdGeKnotVector(), OdGeKnotVector()),
+  EXPECT_EQ(a->setNurbsData(2, 2, true, false, false, 2, 2, poleArray(kSquare), {1, 1, 1}, OdGeKnotVector(),
+                            OdGeKnotVector()),
             eInvalidInput);
   EXPECT_EQ(a->getData(), newSurface()->getData());
   a->setModified(false);
   // Knots left out are completed: clamped for an open direction.
-  ASSERT_EQ(a->setNurbsData(2, 2, false, false, false, 2, 2, kSquare, {}, OdGeKnotVector(), OdGeKnotVector()), eOk);
+  ASSERT_EQ(a->setNurbsData(2, 2, false, false, false, 2, 2, poleArray(kSquare), {}, OdGeKnotVector(),
+                            OdGeKnotVector()),
+            eOk);
   EXPECT_TRUE(a->isModified());
   const Nurbs clamped(*a);
   ASSERT_EQ(clamped.ku.length(), 4);
@@ -583,13 +601,13 @@ TEST_F(GeometryCacheMeshSurface, SurfaceDefinitionsAndBoundariesEdit)
   EXPECT_LT(clamped.ku[1], clamped.ku[2]);
   EXPECT_EQ(clamped.poles, kSquare);
 
-  const std::vector<OdGePoint2d> b1 = {OdGePoint2d(0, 0)}, b2 = {OdGePoint2d(1, 1)}, b3 = {OdGePoint2d(2, 2)};
+  const OdGePoint2dArray b1 = {OdGePoint2d(0, 0)}, b2 = {OdGePoint2d(1, 1)}, b3 = {OdGePoint2d(2, 2)};
   a->addBoundary(b1);
   a->addBoundary(b2);
   a->addBoundary(b3);
-  std::vector<OdGePoint2d> out = {OdGePoint2d(9, 9)};
+  OdGePoint2dArray out = {OdGePoint2d(9, 9)};
   a->getBoundary(3, out);
-  EXPECT_EQ(out, (std::vector<OdGePoint2d>{OdGePoint2d(9, 9)}));
+  EXPECT_EQ(out, (OdGePoint2dArray{OdGePoint2d(9, 9)}));
   a->setModified(false);
   a->removeBoundary(3);
   a->setBoundary(3, b1);
@@ -616,7 +634,8 @@ TEST_F(GeometryCacheMeshSurface, SurfaceDefinitionsAndBoundariesEdit)
 TEST_F(GeometryCacheMeshSurface, SurfaceActionsBecomeBSplineSurfaces)
 {
   OdSmartPtr<OdDgBSplineSurfaceGeometryCacheAction> a = newSurface();
-  ASSERT_EQ(a->setNurbsData(2, 2, true, false, false, 2, 2, kSquare, {1, 2, 1, 1}, OdGeKnotVector(), OdGeKnotVector()),
+  ASSERT_EQ(a->setNurbsData(2, 2, true, false, false, 2, 2, poleArray(kSquare), {1, 2, 1, 1}, OdGeKnotVector(),
+                            OdGeKnotVector()),
             eOk);
   a->setPropertyBit15Flag(true);
   a->setNumberOfRuleLinesU(4);
@@ -982,4 +1001,50 @@ TEST_F(GeometryCacheMeshSurface, ManyMeshNormalsShareTheFirstEntryWithinReach)
   EXPECT_EQ(written.size(), expect.bytes().size());
   // Compared as bytes: the NaN entry is written as it was given.
   EXPECT_TRUE(written == expect.bytes());
+}
+
+// Faces, poles, weights and boundaries go in and out without copying their
+// arrays; a change to one holder copies the array first, so no other holder
+// sees it.
+TEST_F(GeometryCacheMeshSurface, ArraysAreSharedUntilOneHolderChangesThem)
+{
+  OdSmartPtr<OdDgMeshGeometryCacheAction> mesh = newMesh();
+  const OdDgGeometryCacheMeshFace made = faceOf({0, 1, 2});
+  mesh->addFace(made);
+  OdDgGeometryCacheMeshFace out = mesh->getFace(0);
+  EXPECT_EQ(out.vertices().getPtr(), made.vertices().getPtr());
+  EXPECT_EQ(mesh->getFace(0).vertices().getPtr(), made.vertices().getPtr());
+  OdDgMeshVertexData changed;
+  changed.pointIndex = 7;
+  out.setVertex(1, changed);
+  EXPECT_NE(out.vertices().getPtr(), made.vertices().getPtr());
+  EXPECT_EQ(mesh->getFace(0).getVertex(1).pointIndex, 1);
+  EXPECT_EQ(made.getVertex(1).pointIndex, 1);
+  EXPECT_EQ(out.getVertex(1).pointIndex, 7);
+
+  OdSmartPtr<OdDgBSplineSurfaceGeometryCacheAction> surface = newSurface();
+  const OdGePoint3dArray poles = poleArray(kSquare);
+  const OdGeDoubleArray weights = {1, 2, 1, 1};
+  ASSERT_EQ(surface->setNurbsData(2, 2, true, false, false, 2, 2, poles, weights, OdGeKnotVector(), OdGeKnotVector()),
+            eOk);
+  Nurbs n(*surface);
+  EXPECT_EQ(n.poleShare.getPtr(), poles.getPtr());
+  EXPECT_EQ(n.weightShare.getPtr(), weights.getPtr());
+  n.poleShare[0] = OdGePoint3d(5, 5, 5);
+  EXPECT_EQ(Nurbs(*surface).poles[0], OdGePoint3d(0, 0, 0));
+  EXPECT_EQ(poles[0], OdGePoint3d(0, 0, 0));
+  // Moving the action copies its poles: the arrays handed in stay put.
+  surface->transformBy(OdGeMatrix3d::translation(OdGeVector3d(1, 0, 0)));
+  EXPECT_EQ(Nurbs(*surface).poles[0], OdGePoint3d(1, 0, 0));
+  EXPECT_EQ(poles[0], OdGePoint3d(0, 0, 0));
+
+  const OdGePoint2dArray boundary = {OdGePoint2d(0, 0), OdGePoint2d(1, 0), OdGePoint2d(1, 1)};
+  surface->addBoundary(boundary);
+  OdGePoint2dArray got;
+  surface->getBoundary(0, got);
+  EXPECT_EQ(got.getPtr(), boundary.getPtr());
+  got[0] = OdGePoint2d(9, 9);
+  OdGePoint2dArray again;
+  surface->getBoundary(0, again);
+  EXPECT_EQ(again[0], OdGePoint2d(0, 0));
 }

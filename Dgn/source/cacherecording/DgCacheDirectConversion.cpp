@@ -358,9 +358,7 @@ bool OdGiDrawDgnElementToCreateCache::convertBSplineSurface(const OdDgElementPtr
   }
   OdSmartPtr<OdDgBSplineSurfaceGeometryCacheAction> a = appendAction<OdDgBSplineSurfaceGeometryCacheAction>(27);
   const OdResult taken =
-    a->setNurbsData(orderU, orderV, rational, closedU, closedV, polesU, polesV,
-                    std::vector<OdGePoint3d>(poles.begin(), poles.end()),
-                    std::vector<double>(weights.begin(), weights.end()), knotsU, knotsV);
+    a->setNurbsData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poles, weights, knotsU, knotsV);
   if (taken != eOk)
   {
     // Poles or weights that do not make the grid the counts promise.
@@ -378,7 +376,13 @@ bool OdGiDrawDgnElementToCreateCache::convertBSplineSurface(const OdDgElementPtr
   {
     std::vector<OdGePoint2d> points;
     if (surface.getBoundary(i, points) == eOk)
-      a->addBoundary(points);
+    {
+      OdGePoint2dArray boundary;
+      boundary.reserve(static_cast<OdGePoint2dArray::size_type>(points.size()));
+      for (const OdGePoint2d& q : points)
+        boundary.push_back(q);
+      a->addBoundary(boundary);
+    }
   }
   return true;
 }

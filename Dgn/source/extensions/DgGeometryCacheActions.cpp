@@ -305,6 +305,11 @@ void transformCachePoints(std::vector<OdGePoint3d>& points, const OdGeMatrix3d& 
   for (OdGePoint3d& p : points)
     p.transformBy(m);
 }
+void transformCachePoints(OdGePoint3dArray& points, const OdGeMatrix3d& m)
+{
+  for (OdGePoint3d& p : points)
+    p.transformBy(m);
+}
 void transformCachePoints(std::vector<OdGePoint2d>& points, const OdGeMatrix3d& m)
 {
   for (OdGePoint2d& p : points)
@@ -1281,11 +1286,11 @@ OdGeKnotVector completeKnots(const OdGeKnotVector& given, OdInt32 order, OdInt32
 }
 } // namespace
 
-void OdDgBSplineSurfaceGeometryCacheAction::setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& boundary)
+void OdDgBSplineSurfaceGeometryCacheAction::setBoundary(OdUInt32 index, const OdGePoint2dArray& boundary)
 {
   if (index >= m_boundaries.size())
     return;
-  m_boundaries[index] = boundary;
+  m_boundaries.setAt(index, boundary);
   mark();
 }
 
@@ -1293,14 +1298,14 @@ void OdDgBSplineSurfaceGeometryCacheAction::removeBoundary(OdUInt32 index)
 {
   if (index >= m_boundaries.size())
     return;
-  m_boundaries.erase(m_boundaries.begin() + index);
+  m_boundaries.removeAt(index);
   mark();
 }
 
 OdResult OdDgBSplineSurfaceGeometryCacheAction::getNurbsData(OdUInt8& orderU, OdUInt8& orderV, bool& rational,
                                                              bool& closedU, bool& closedV, OdInt32& polesU,
-                                                             OdInt32& polesV, std::vector<OdGePoint3d>& poles,
-                                                             std::vector<double>& weights, OdGeKnotVector& knotsU,
+                                                             OdInt32& polesV, OdGePoint3dArray& poles,
+                                                             OdGeDoubleArray& weights, OdGeKnotVector& knotsU,
                                                              OdGeKnotVector& knotsV) const
 {
   orderU = static_cast<OdUInt8>(m_orderU);
@@ -1319,8 +1324,8 @@ OdResult OdDgBSplineSurfaceGeometryCacheAction::getNurbsData(OdUInt8& orderU, Od
 
 OdResult OdDgBSplineSurfaceGeometryCacheAction::setNurbsData(OdUInt8 orderU, OdUInt8 orderV, bool rational,
                                                              bool closedU, bool closedV, OdInt32 polesU,
-                                                             OdInt32 polesV, const std::vector<OdGePoint3d>& poles,
-                                                             const std::vector<double>& weights,
+                                                             OdInt32 polesV, const OdGePoint3dArray& poles,
+                                                             const OdGeDoubleArray& weights,
                                                              const OdGeKnotVector& knotsU,
                                                              const OdGeKnotVector& knotsV)
 {
@@ -1390,11 +1395,11 @@ void OdDgBSplineSurfaceGeometryCacheAction::readPayload(OdByteReader& r)
   {
     const OdUInt32 n = r.readU32();
     r.requireCount(n, 16);
-    std::vector<OdGePoint2d> boundary;
+    OdGePoint2dArray boundary;
     boundary.reserve(n);
     for (OdUInt32 i = 0; i < n; ++i)
       boundary.push_back(readCachePoint<OdGePoint2d>(r));
-    m_boundaries.push_back(std::move(boundary));
+    m_boundaries.push_back(boundary);
   }
 }
 
@@ -1430,7 +1435,7 @@ void OdDgBSplineSurfaceGeometryCacheAction::writePayload(std::vector<OdUInt8>& o
       putDouble(out, m_weights[i]);
   out.push_back(m_PropertyBit15Flag ? 1 : 0);
   putU32(out, static_cast<OdUInt32>(m_boundaries.size()));
-  for (const std::vector<OdGePoint2d>& boundary : m_boundaries)
+  for (const OdGePoint2dArray& boundary : m_boundaries)
   {
     putU32(out, static_cast<OdUInt32>(boundary.size()));
     for (const OdGePoint2d& p : boundary)

@@ -22,6 +22,10 @@
 #include "extensions/DgExtensionBase.h"
 #include "elements/DgGradientFill.h"
 #include "geometry/DgMeshRecords.h"
+#include "OdArray.h"
+#include "OdGeDoubleArray.h"
+#include "OdGePoint2dArray.h"
+#include "OdGePoint3dArray.h"
 #include "OdGeKnotVector.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiDgLinetypeModifiers.h"
@@ -137,6 +141,7 @@ public:
 // filled byte, 2D runs carry a depth (the display priority of what is made
 // of them) before the count.
 void transformCachePoints(std::vector<OdGePoint3d>& points, const OdGeMatrix3d& m);
+void transformCachePoints(OdGePoint3dArray& points, const OdGeMatrix3d& m);
 // 2D points move in their plane: the z the transform gives is dropped.
 void transformCachePoints(std::vector<OdGePoint2d>& points, const OdGeMatrix3d& m);
 
@@ -811,28 +816,30 @@ public:
   DG_CACHE_FIELD(OptionFlag1, bool)
   DG_CACHE_FIELD(OptionFlag2, bool)
   OdUInt32 getBoundaryCount() const { return static_cast<OdUInt32>(m_boundaries.size()); }
-  void addBoundary(const std::vector<OdGePoint2d>& boundary)
+  // Boundaries, poles and weights go in and out as shared copies: only a
+  // write to an array that is shared copies it.
+  void addBoundary(const OdGePoint2dArray& boundary)
   {
     m_boundaries.push_back(boundary);
     mark();
   }
   // Out of range: the output, or the boundaries, stay as they were.
-  void getBoundary(OdUInt32 index, std::vector<OdGePoint2d>& boundary) const
+  void getBoundary(OdUInt32 index, OdGePoint2dArray& boundary) const
   {
     if (index < m_boundaries.size())
       boundary = m_boundaries[index];
   }
-  void setBoundary(OdUInt32 index, const std::vector<OdGePoint2d>& boundary);
+  void setBoundary(OdUInt32 index, const OdGePoint2dArray& boundary);
   void removeBoundary(OdUInt32 index);
   OdResult getNurbsData(OdUInt8& orderU, OdUInt8& orderV, bool& rational, bool& closedU, bool& closedV,
-                        OdInt32& polesU, OdInt32& polesV, std::vector<OdGePoint3d>& poles,
-                        std::vector<double>& weights, OdGeKnotVector& knotsU, OdGeKnotVector& knotsV) const;
+                        OdInt32& polesU, OdInt32& polesV, OdGePoint3dArray& poles, OdGeDoubleArray& weights,
+                        OdGeKnotVector& knotsU, OdGeKnotVector& knotsV) const;
   // eInvalidInput, changing nothing, when the poles, or the weights of a
   // rational surface, are not polesU x polesV; each knot vector is then
   // completed to the whole vector of its direction (periodic ends for a
   // closed direction).
   OdResult setNurbsData(OdUInt8 orderU, OdUInt8 orderV, bool rational, bool closedU, bool closedV, OdInt32 polesU,
-                        OdInt32 polesV, const std::vector<OdGePoint3d>& poles, const std::vector<double>& weights,
+                        OdInt32 polesV, const OdGePoint3dArray& poles, const OdGeDoubleArray& weights,
                         const OdGeKnotVector& knotsU, const OdGeKnotVector& knotsV);
   // The poles only: weights, knots and boundaries live in parameter space.
   void scaleBy(double factor) override;
@@ -860,19 +867,22 @@ private:
   bool m_closedV = false;
   OdInt32 m_polesV = 0;
   OdInt32 m_NumberOfRuleLinesV = 1;
-  std::vector<OdGePoint3d> m_poles;
+  OdGePoint3dArray m_poles;
   OdGeKnotVector m_knotsU{1e-9};
   OdGeKnotVector m_knotsV{1e-9};
-  std::vector<double> m_weights;
+  OdGeDoubleArray m_weights;
   bool m_PropertyBit15Flag = false;
-  std::vector<std::vector<OdGePoint2d>> m_boundaries;
+  OdArray<OdGePoint2dArray> m_boundaries;
 };
 
-// A face of a mesh action: its vertex records in loop order.
+// A face of a mesh action: its vertex records in loop order. Copies of a
+// face share its records until one of them is changed, so faces handed
+// out and stored cost no copy of their vertices.
 class OdDgGeometryCacheMeshFace
 {
 public:
   typedef OdDgMeshVertexData VertexData;
+  typedef OdArray<VertexData> VertexArray;
   virtual ~OdDgGeometryCacheMeshFace() = default;
   OdUInt32 getVertexCount() const { return static_cast<OdUInt32>(m_vertices.size()); }
   // A default record out of range.
@@ -881,17 +891,17 @@ public:
   void setVertex(OdUInt32 index, const VertexData& vertex)
   {
     if (index < m_vertices.size())
-      m_vertices[index] = vertex;
+      m_vertices.setAt(index, vertex);
   }
   void removeVertex(OdUInt32 index)
   {
     if (index < m_vertices.size())
-      m_vertices.erase(m_vertices.begin() + index);
+      m_vertices.removeAt(index);
   }
-  const std::vector<VertexData>& vertices() const { return m_vertices; }
+  const VertexArray& vertices() const { return m_vertices; }
 
 private:
-  std::vector<VertexData> m_vertices;
+  VertexArray m_vertices;
 };
 
 // Type 25: a polygon mesh, points and faces of vertex records. Stored

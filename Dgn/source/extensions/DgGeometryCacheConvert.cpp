@@ -1239,7 +1239,10 @@ void OdDgConvertDgnCacheToDgElementsTool::convertMesh(const OdDgMeshGeometryCach
   for (OdUInt32 i = 0; i < a.getPointCount(); ++i)
     mesh->addPoint(a.getPoint(i));
   for (OdUInt32 i = 0; i < a.getFaceCount(); ++i)
-    mesh->addFace(a.getFace(i).vertices());
+  {
+    const OdDgGeometryCacheMeshFace face = a.getFace(i);
+    mesh->addFace(std::vector<OdDgMeshVertexData>(face.vertices().begin(), face.vertices().end()));
+  }
   if (!m_material.isNull())
     mesh->setMaterial(m_material);
   applyTransform(*mesh);
@@ -1254,28 +1257,23 @@ void OdDgConvertDgnCacheToDgElementsTool::convertBSplineSurface(const OdDgBSplin
   OdUInt8 orderU = 0, orderV = 0;
   bool rational = false, closedU = false, closedV = false;
   OdInt32 polesU = 0, polesV = 0;
-  std::vector<OdGePoint3d> poles;
-  std::vector<double> weights;
+  OdGePoint3dArray poles;
+  OdGeDoubleArray weights;
   OdGeKnotVector knotsU(1e-9), knotsV(1e-9);
   a.getNurbsData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poles, weights, knotsU, knotsV);
-  OdGePoint3dArray poleArray;
-  for (const OdGePoint3d& p : poles)
-    poleArray.push_back(p);
-  OdGeDoubleArray weightArray;
-  for (double w : weights)
-    weightArray.push_back(w);
   // A definition the surface refuses leaves it empty; its symbology and
   // boundaries still follow, as for any surface that cannot be built.
-  surface->setBSplineSurfaceData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poleArray, weightArray,
-                                 knotsU, knotsV);
+  surface->setBSplineSurfaceData(orderU, orderV, rational, closedU, closedV, polesU, polesV, poles, weights, knotsU,
+                                 knotsV);
   surface->setPropertyBit15(a.getPropertyBit15Flag());
   surface->setNumberOfRuleLinesU(static_cast<OdUInt32>(a.getNumberOfRuleLinesU()));
   surface->setNumberOfRuleLinesV(static_cast<OdUInt32>(a.getNumberOfRuleLinesV()));
   for (OdUInt32 i = 0; i < a.getBoundaryCount(); ++i)
   {
-    std::vector<OdGePoint2d> boundary;
-    a.getBoundary(i, boundary);
-    surface->addBoundary(boundary);
+    OdGePoint2dArray shared;
+    a.getBoundary(i, shared);
+    const OdGePoint2dArray& boundary = shared;
+    surface->addBoundary(std::vector<OdGePoint2d>(boundary.begin(), boundary.end()));
   }
   applyTraits(*surface);
   if (!m_material.isNull())
