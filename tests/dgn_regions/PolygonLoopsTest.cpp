@@ -153,7 +153,7 @@ TEST_F(PolygonLoops, CellsByTheirMembers)
   for (const Case& c : cases)
   {
     OdSmartPtr<OdDgCellHeader2d> cl = cell(c.members, c.areaFlag);
-    EXPECT_EQ(odDgCellAreaFlag(*cl), c.areaFlag) << c.name;
+    EXPECT_EQ(cl->areaFlag(), c.areaFlag) << c.name;
     EXPECT_EQ(closed(cl, c.strict, false, c.lenient), c.expect) << c.name;
     // Asked again, the kept answer is the same.
     EXPECT_EQ(closed(cl, c.strict, false, c.lenient), c.expect) << c.name;

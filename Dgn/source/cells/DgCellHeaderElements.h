@@ -172,6 +172,10 @@ public:
   // answer is.
   bool closedAreaAnswer(unsigned optionSet, bool& answer) const;
   void keepClosedAreaAnswer(unsigned optionSet, bool answer) const;
+  // The area flag (DgPolygonLoops.cpp): a cell hatched by a pattern
+  // linkage or naming a pattern lets its members be holes first and not
+  // all bound areas.
+  bool areaFlag() const;
   // The draw option handed to the grouped-hole drawing.
   bool getGroupedHoleDrawOption() const { return m_groupedHoleDrawOption; }
   void setGroupedHoleDrawOption(bool on) { m_groupedHoleDrawOption = on; }

@@ -83,7 +83,7 @@ bool closedCell(const OdDgCellHeaderElement& cell, bool strict, bool lenient, in
 {
   if (isDetailingSymbol(cell) || depth > kMaxDepth)
     return false;
-  const bool areaFlag = odDgCellAreaFlag(cell);
+  const bool areaFlag = cell.areaFlag();
   bool result = false;
   bool first = true;
   int closedLeaves = 0;
@@ -180,10 +180,9 @@ bool OdDgElementHelpers::isClosedAreaElement(const OdDgGraphicsElement& element,
   return closedArea(element, strict, multilineCounts, lenient, 0);
 }
 
-bool odDgCellAreaFlag(const OdDgElement& cell)
+bool OdDgCellHeaderElement::areaFlag() const
 {
-  const OdDgCellHeaderElement* c = dynamic_cast<const OdDgCellHeaderElement*>(&cell);
-  return c && (c->hasLinkage(0x7D28) || !c->getStringLinkageText(38).isEmpty());
+  return hasLinkage(0x7D28) || !getStringLinkageText(38).isEmpty();
 }
 
 bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3dArray& points)

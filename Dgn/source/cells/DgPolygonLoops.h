@@ -37,10 +37,6 @@ struct OdDgElementHelpers
                                   bool lenient);
 };
 
-// The area flag of a cell's record: a cell hatched by a pattern linkage or
-// naming a pattern lets its members be holes first and not all bound areas.
-bool odDgCellAreaFlag(const OdDgElement& cell);
-
 // Appends the outline of one element that bounds an area (shape, complex
 // shape, ellipse, B-spline curve) as points at the chord deviation, in
 // world coordinates (2D elements at z = 0); a closed outline ends on its
