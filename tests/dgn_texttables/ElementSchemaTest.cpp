@@ -62,36 +62,40 @@ TEST(SchemaValue, SlotsKeepTheirContentWhenTheTypeChanges)
 
 TEST(SchemaValue, VariableListsPutByNameAndIgnoreIndexesPastTheEnd)
 {
-  auto variable = [](const wchar_t* name, OdUInt8 tag) {
-    OdBinaryData d;
-    for (const wchar_t* c = name; *c; ++c)
-    {
-      d.push_back(static_cast<OdUInt8>(*c));
-      d.push_back(0);
-    }
-    d.push_back(0);
-    d.push_back(0);
-    d.push_back(tag);
-    return OdDgSchemaVariable(d);
+  OdDgModuleScope module;
+  auto variable = [](const wchar_t* name) {
+    OdDgExpressionVariablePtr v = OdDgExpressionVariable::createObject();
+    v->setName(OdString(name));
+    return v;
   };
   OdDgSchemaVariableList empty;
-  empty.put(variable(L"W", 1));
+  empty.put(variable(L"W"));
   EXPECT_EQ(1u, empty.getCount());
 
   OdDgSchemaVariableList list;
-  list.append(variable(L"V", 1));
-  list.append(variable(L"W", 2));
-  list.put(variable(L"W", 9));
+  const OdDgExpressionVariablePtr v = variable(L"V"), w = variable(L"W"), again = variable(L"W");
+  list.append(v);
+  list.append(w);
+  list.put(again);
   ASSERT_EQ(2u, list.getCount());
-  EXPECT_EQ(9, list.getAt(1).getBinaryData()[4]);
-  OdDgSchemaVariable found;
-  EXPECT_TRUE(list.find(L"V", found));
-  EXPECT_FALSE(list.find(L"X", found));
-  EXPECT_FALSE(list.hasAt(2));
-  EXPECT_TRUE(list.getAt(2).getBinaryData().isEmpty());
-  list.setAt(2, variable(L"Z", 3));
+  EXPECT_EQ(again.get(), list.getAt(1).get());
+  EXPECT_EQ(v.get(), list.getAt(0).get());
+  EXPECT_EQ(v.get(), list.find(L"V").get());
+  EXPECT_TRUE(list.find(L"X").isNull());
+  // Past the end: a null variable, and nothing changes.
+  EXPECT_TRUE(list.getAt(2).isNull());
+  list.setAt(2, variable(L"Z"));
   list.removeAt(2);
   EXPECT_EQ(2u, list.getCount());
+  EXPECT_TRUE(list.find(L"Z").isNull());
+
+  // A copy of a value refers to the same variables.
+  const OdDgSchemaValue value(OdString(L"vars"), list);
+  const OdDgSchemaValue copy(value);
+  EXPECT_EQ(v.get(), copy.getVariableList().getAt(0).get());
+  OdDgSchemaVariableList edited = copy.getVariableList();
+  edited.removeAt(0);
+  EXPECT_EQ(2u, value.getVariableList().getCount());
 }
 
 TEST(ElementSchema, NewGenericSchemaWritesItsIdsHeaderAndFlags)
@@ -547,12 +551,17 @@ TEST(SchemaBinaryForm, ListElementsTakeNoMoreThanTheirValuesData)
   // strings, alternating so that every other string runs over it) they
   // would make thousands of copies of it: refused, in little memory.
   const OdUInt32 sound = 1000, hostile = 12000;
-  const OdUInt32 variableLength = 96, stringUnits = 47;
+  // A variable: a name of 45 units, its end and the two markers.
+  const OdUInt32 variableLength = 97, stringUnits = 47;
   const OdUInt32 blob = 52000;
   auto variable = [](OdUInt32 length, OdUInt8 fill) {
     std::vector<OdUInt8> v;
     putWord(v, length);
-    v.insert(v.end(), length, fill);
+    const OdUInt32 units = length >= 7 ? (length - 7) / 2 : 0;
+    for (OdUInt32 k = 0; k < units; ++k)
+      v.insert(v.end(), {static_cast<OdUInt8>('A' + fill % 26), 0});
+    v.insert(v.end(), {0, 0, 1, 5, 0, 0, 0});
+    v.resize(4 + length, fill);
     return v;
   };
   auto text = [](OdUInt32 units, OdUInt8 letter) {
@@ -611,8 +620,10 @@ TEST(SchemaBinaryForm, ListElementsTakeNoMoreThanTheirValuesData)
     if (c.itemType == 1)
     {
       ASSERT_EQ(sound, v.getVariableList().getCount());
-      const OdBinaryData last = v.getVariableList().getAt(sound - 1).getBinaryData();
-      EXPECT_EQ(std::vector<OdUInt8>(variableLength, static_cast<OdUInt8>(sound - 1)), vec(last));
+      const OdDgExpressionVariablePtr last = v.getVariableList().getAt(sound - 1);
+      ASSERT_FALSE(last.isNull());
+      EXPECT_EQ(OdString(std::wstring(45, static_cast<wchar_t>('A' + static_cast<OdUInt8>(sound - 1) % 26)).c_str()),
+                last->getName());
     }
     else
     {
@@ -678,10 +689,9 @@ TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
   idValues.push_back(34);
   ids.setIds(idValues);
   OdDgSchemaVariableList variables;
-  OdBinaryData variable;
-  for (OdUInt8 b : {0x56, 0, 0, 0, 7})
-    variable.push_back(b);
-  variables.append(OdDgSchemaVariable(variable));
+  OdDgExpressionVariablePtr variable = OdDgExpressionVariable::createObject();
+  variable->setName(OdString(L"V"));
+  variables.append(variable);
   const struct
   {
     OdDgSchemaValue value;
@@ -713,7 +723,7 @@ TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
     case 18: EXPECT_EQ(3.0, v.getPoint3dArray()[0].z); break;
     case 13: EXPECT_EQ(times[0].msecsPastMidnight(), v.getDateTimeArray()[0].msecsPastMidnight()); break;
     case 0: EXPECT_EQ(34u, v.getInstanceIdList().getIds()[1]); break;
-    default: EXPECT_EQ(OdString(L"V"), v.getVariableList().getAt(0).getName()); break;
+    default: EXPECT_EQ(OdString(L"V"), v.getVariableList().getAt(0)->getName()); break;
     }
     EXPECT_EQ(vec(s->getData()), vec(back->getData()));
   }

@@ -146,15 +146,21 @@ void putTail(Bytes& out, const OdDgSchemaValue& v)
     if (n == 0)
       break;
     putCountHead(out, n);
-    OdUInt32 at = 8 + 4 * n;
+    std::vector<OdBinaryData> stored(n);
     for (OdUInt32 i = 0; i < n; ++i)
+    {
+      const OdDgExpressionVariablePtr variable = list.getAt(i);
+      if (!variable.isNull())
+        stored[i] = variable->getData();
+    }
+    OdUInt32 at = 8 + 4 * n;
+    for (const OdBinaryData& bytes : stored)
     {
       dgxattr::putU32(out, at);
-      at += 4 + list.getAt(i).getBinaryData().size();
+      at += 4 + bytes.size();
     }
-    for (OdUInt32 i = 0; i < n; ++i)
+    for (const OdBinaryData& bytes : stored)
     {
-      const OdBinaryData bytes = list.getAt(i).getBinaryData();
       dgxattr::putU32(out, bytes.size());
       out.insert(out.end(), bytes.getPtr(), bytes.getPtr() + bytes.size());
     }
@@ -278,7 +284,17 @@ void readTail(OdByteReader& r, OdDgSchemaValue& v)
         r.seek(o);
         const OdUInt32 length = r.readU32();
         budget.take(4 + static_cast<std::size_t>(length));
-        list.append(OdDgSchemaVariable(r.readBinary(length)));
+        OdDgExpressionVariablePtr variable = OdDgExpressionVariable::createObject();
+        try
+        {
+          variable->setData(r.readBinary(length));
+        }
+        catch (const OdError&)
+        {
+          // A tree that breaks off inside its span: the variable keeps the
+          // name read before the break, without an expression.
+        }
+        list.append(variable);
       }
     }
     v.setVariableList(list);

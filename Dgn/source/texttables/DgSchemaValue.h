@@ -10,6 +10,7 @@
 #include "OdGePoint3d.h"
 #include "OdString.h"
 #include "OdTimeStamp.h"
+#include "variables/DgExpressionItems.h"
 
 // The ids of nested instances a struct array keeps, with the null-flags
 // word read before them.
@@ -26,43 +27,29 @@ private:
   OdArray<OdUInt32> m_ids;
 };
 
-// One expression variable of a parametric cell, held in its binary form:
-// its name as 16-bit units ended by a zero unit, then its own fields. The
-// name is what a list is searched by.
-class OdDgSchemaVariable
-{
-public:
-  OdDgSchemaVariable() = default;
-  explicit OdDgSchemaVariable(const OdBinaryData& data) : m_data(data) {}
-  OdBinaryData getBinaryData() const { return m_data; }
-  void setBinaryData(const OdBinaryData& data) { m_data = data; }
-  // The leading units up to the first zero unit (or all of them).
-  OdString getName() const;
-
-private:
-  OdBinaryData m_data;
-};
-
+// The expression variables of a parametric cell, as objects: copies of a
+// list share the variables themselves. An entry is found by the variable's
+// name.
 class OdDgSchemaVariableList
 {
 public:
   OdInt32 getNullFlags() const { return m_nullFlags; }
   void setNullFlags(OdInt32 flags) { m_nullFlags = flags; }
   OdUInt32 getCount() const { return m_variables.size(); }
-  // Out of range: an empty variable, and nothing changes.
-  OdDgSchemaVariable getAt(OdUInt32 index) const;
-  bool hasAt(OdUInt32 index) const { return index < m_variables.size(); }
-  void setAt(OdUInt32 index, const OdDgSchemaVariable& variable);
+  // Null when the index is not below the count.
+  OdDgExpressionVariablePtr getAt(OdUInt32 index) const;
+  // Out of range: nothing changes.
+  void setAt(OdUInt32 index, const OdDgExpressionVariablePtr& variable);
   void removeAt(OdUInt32 index);
-  void append(const OdDgSchemaVariable& variable) { m_variables.push_back(variable); }
-  // The first of that name; false when none has it.
-  bool find(const OdString& name, OdDgSchemaVariable& out) const;
+  void append(const OdDgExpressionVariablePtr& variable) { m_variables.push_back(variable); }
+  // The first of that name; null when none has it.
+  OdDgExpressionVariablePtr find(const OdString& name) const;
   // Replaces the first of the same name, else appends.
-  void put(const OdDgSchemaVariable& variable);
+  void put(const OdDgExpressionVariablePtr& variable);
 
 private:
   OdInt32 m_nullFlags = -1;
-  OdArray<OdDgSchemaVariable> m_variables;
+  OdArray<OdDgExpressionVariablePtr> m_variables;
 };
 
 class OdDgSchemaValue

@@ -379,7 +379,11 @@ OdResult OdDgVariablesList::saveStoredParameters()
     expression->setName(name);
     const ExpressionRow row = rowOfExpression(*expression);
     active.expressions.push_back(row);
-    rows.append(OdDgSchemaVariable(expression->getData()));
+    // The row keeps a copy: the variable's own expression may change
+    // after the save.
+    OdDgExpressionVariablePtr copy = OdDgExpressionVariable::createObject();
+    copy->setData(expression->getData());
+    rows.append(copy);
   };
   forEachChild(createLocalVariablesIterator(), [&](OdDgElement& e) {
     const OdSmartPtr<OdDgVariable> v = asKind<OdDgVariable>(e);

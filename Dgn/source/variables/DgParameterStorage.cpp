@@ -106,11 +106,11 @@ bool stringOf(const OdDgPrototypeBasedElementSchema& s, const OdString& name, Od
 
 // An expression row's stored form: the name's 16-bit units, a zero unit,
 // then the expression's bytes.
-ExpressionRow rowOf(const OdDgSchemaVariable& variable)
+ExpressionRow rowOf(const OdDgExpressionVariable& variable)
 {
   ExpressionRow row;
   row.name = variable.getName();
-  const OdBinaryData data = variable.getBinaryData();
+  const OdBinaryData data = variable.getData();
   const std::size_t at = 2 * static_cast<std::size_t>(row.name.getLength()) + 2;
   if (at < data.size())
     for (std::size_t i = at; i < data.size(); ++i)
@@ -118,7 +118,7 @@ ExpressionRow rowOf(const OdDgSchemaVariable& variable)
   return row;
 }
 
-OdDgSchemaVariable variableOf(const ExpressionRow& row)
+OdDgExpressionVariablePtr variableOf(const ExpressionRow& row)
 {
   OdBinaryData data;
   for (int i = 0; i < row.name.getLength(); ++i)
@@ -131,7 +131,16 @@ OdDgSchemaVariable variableOf(const ExpressionRow& row)
   data.push_back(0);
   for (OdUInt8 b : row.expression)
     data.push_back(b);
-  return OdDgSchemaVariable(data);
+  OdDgExpressionVariablePtr variable = OdDgExpressionVariable::createObject();
+  try
+  {
+    variable->setData(data);
+  }
+  catch (const OdError&)
+  {
+    // A row whose expression breaks off: the name alone.
+  }
+  return variable;
 }
 
 bool sameRows(const std::vector<ExpressionRow>& a, const std::vector<ExpressionRow>& b)
@@ -171,7 +180,11 @@ void takeFields(const OdDgPrototypeBasedElementSchema& s, ValueBlock& b)
   {
     const OdDgSchemaVariableList list = v.getVariableList();
     for (OdUInt32 i = 0; i < list.getCount(); ++i)
-      b.expressions.push_back(rowOf(list.getAt(i)));
+    {
+      const OdDgExpressionVariablePtr variable = list.getAt(i);
+      if (!variable.isNull())
+        b.expressions.push_back(rowOf(*variable));
+    }
   }
 }
 } // namespace
@@ -598,14 +611,12 @@ OdDgVariableValueVariant storedValueOfText(const OdString& text, OdInt32 type, b
 
 OdDgExpressionVariablePtr expressionOfRow(const ExpressionRow& row)
 {
-  OdDgExpressionVariablePtr expression = OdDgExpressionVariable::createObject();
-  expression->setData(variableOf(row).getBinaryData());
-  return expression;
+  return variableOf(row);
 }
 
 ExpressionRow rowOfExpression(const OdDgExpressionVariable& expression)
 {
-  return rowOf(OdDgSchemaVariable(expression.getData()));
+  return rowOf(expression);
 }
 
 OdInt32 valueKindOfType(OdInt32 type)
