@@ -31,6 +31,7 @@
 #include "model/DgnModelImport.h"
 #include "references/DgReferenceAttachment.h"
 #include "references/DgnReferenceImport.h"
+#include "sharedcells/DgnSharedCells.h"
 #include "support/DgnImportSupport.h"
 #include "tables/DgnTableImport.h"
 #include "viewflags/OdDgnImportViewFlags.h"
@@ -126,8 +127,9 @@ OdDbObjectId buildModelBlock(OdDbDatabase* db, OdDgReferenceAttachmentHeader* at
     importLineStyles(*importer, referenced, db);
     if (levelTable)
       importLevels(*importer, levelTable, db, true, referenced->getFilename());
-    importSharedCellDefinitions(*importer, referenced, db, false);
-    importSharedCellDefinitions(*importer, referenced, db, true);
+    // One call taking every definition: all their blocks exist before any
+    // is filled, so a "_" definition placing another finds its block.
+    importSharedCellDefinitions(*importer, referenced, db, false, false);
   }
   OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
   block->setName(name);

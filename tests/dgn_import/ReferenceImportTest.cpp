@@ -86,6 +86,9 @@ public:
 struct Extras
 {
   bool door = false;
+  // A "_Frame" definition that places the "Door" definition, and a
+  // reference to "_Frame" in the model (with `door`).
+  bool frameAroundDoor = false;
   // The colour index of the lines (their default when negative).
   int lineColor = -1;
   // A linear dimension whose two points are associated with the ends of
@@ -217,6 +220,15 @@ protected:
       leaf->setEndPoint(OdGePoint3d(1, 2, 0));
       door->add(leaf.get());
       dgntest::addSharedCellReference(*dgnDb, *model, OdString("Door"));
+      if (extras.frameAroundDoor)
+      {
+        OdDgSharedCellDefinitionPtr frame = dgntest::addSharedCellDefinition(*dgnDb, OdString("_Frame"));
+        OdSmartPtr<OdDgLine3d> side = OdDgLine3d::createObject();
+        side->setEndPoint(OdGePoint3d(0, 4, 0));
+        frame->add(side.get());
+        dgntest::addSharedCellReference(*dgnDb, *model, OdString("Door"), frame.get());
+        dgntest::addSharedCellReference(*dgnDb, *model, OdString("_Frame"));
+      }
     }
     for (const Attach& a : attachments)
     {
@@ -851,6 +863,36 @@ TEST_F(ReferenceImport, AReferencedFilesSharedCellsComeWithIt)
   auto cells = entitiesOf<OdDbBlockReference>(outer[0]->blockTableRecord());
   ASSERT_EQ(cells.size(), 1u);
   OdDbBlockTableRecordPtr door = OdDbBlockTableRecord::cast(cells[0]->blockTableRecord().openObject().get());
+  ASSERT_FALSE(door.isNull());
+  EXPECT_EQ(std::string(OdAnsiString(door->getName()).c_str()), "Door");
+  EXPECT_EQ(linesIn(door->objectId()), 1u);
+}
+
+TEST_F(ReferenceImport, AReferencedUnitSizeSharedCellPlacesTheOtherSharedCellsItHolds)
+{
+  Extras withFrame;
+  withFrame.door = true;
+  withFrame.frameAroundDoor = true;
+  writeDgn("b.dgn", 0, {}, withFrame);
+  Attach plain;
+  plain.file = "b.dgn";
+  OdDbDatabasePtr db = run(writeDgn("a.dgn", 0, {plain}));
+  auto outer = entitiesOf<OdDbBlockReference>(db->getModelSpaceId());
+  ASSERT_EQ(outer.size(), 1u);
+  OdDbObjectId frameId;
+  for (const auto& cell : entitiesOf<OdDbBlockReference>(outer[0]->blockTableRecord()))
+  {
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(cell->blockTableRecord().openObject().get());
+    if (!block.isNull() && std::string(OdAnsiString(block->getName()).c_str()) == "_Frame")
+      frameId = block->objectId();
+  }
+  ASSERT_FALSE(frameId.isNull());
+  EXPECT_EQ(linesIn(frameId), 1u);
+  // The door inside the frame is a reference to the door's own block, with
+  // the door's line in it.
+  auto inner = entitiesOf<OdDbBlockReference>(frameId);
+  ASSERT_EQ(inner.size(), 1u);
+  OdDbBlockTableRecordPtr door = OdDbBlockTableRecord::cast(inner[0]->blockTableRecord().openObject().get());
   ASSERT_FALSE(door.isNull());
   EXPECT_EQ(std::string(OdAnsiString(door->getName()).c_str()), "Door");
   EXPECT_EQ(linesIn(door->objectId()), 1u);
