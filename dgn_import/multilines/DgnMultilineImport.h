@@ -76,7 +76,8 @@ void computeMlineSegmentParams(const OdDgMultiline* multiline, OdUInt32 vertex, 
 // boundaries through insertMlineParameter. OdError(eInvalidIndex) for an
 // element without a list.
 void addMlineBreak(OdUInt32 element, std::vector<std::vector<double>>& lists, double start, double length);
-// Keeps the list increasing: the value goes right after the last value
-// smaller than it, at the front when none is, and so before equal ones.
+// The value goes right after the last value smaller than it, so before
+// equal ones; when none is smaller it goes to the end, never to the front,
+// so the list's first value (the line's start) stays first.
 void insertMlineParameter(std::vector<double>& list, double value);
 } // namespace TD_DGN_IMPORT

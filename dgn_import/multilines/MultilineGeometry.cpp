@@ -96,9 +96,14 @@ void insertMlineParameter(std::vector<double>& list, double value)
 {
   try
   {
+    // After the last element below the value; with none below it the value
+    // goes to the end, so the line's own start (the list's first value)
+    // stays first.
     std::size_t at = list.size();
     while (at > 0 && !(list[at - 1] < value))
       --at;
+    if (at == 0)
+      at = list.size();
     list.insert(list.begin() + std::ptrdiff_t(at), value);
   }
   catch (const std::bad_alloc&)

@@ -105,7 +105,7 @@ TEST(MultilineGeometry, JustificationCodesBecomeTopZeroOrBottom)
     EXPECT_EQ(int(convertMlineJustification(c.dgn)), c.drawing) << c.dgn;
 }
 
-TEST(MultilineGeometry, BreakListsStaySortedWithTheNewValueBeforeEqualOnes)
+TEST(MultilineGeometry, ABreakValueGoesAfterTheLastSmallerElementOrElseAtTheEnd)
 {
   const struct
   {
@@ -114,7 +114,8 @@ TEST(MultilineGeometry, BreakListsStaySortedWithTheNewValueBeforeEqualOnes)
     std::vector<double> expected;
   } cases[] = {
       {{0}, 5, {0, 5}},       {{0, 5}, 3, {0, 3, 5}},        {{0}, 0, {0, 0}},
-      {{0, 2, 4}, -1, {-1, 0, 2, 4}}, {{}, 7, {7}},            {{0, 2, 2}, 2, {0, 2, 2, 2}},
+      {{0, 2, 4}, -1, {0, 2, 4, -1}}, {{}, 7, {7}},            {{0, 2, 2}, 2, {0, 2, 2, 2}},
+      {{0, 2, 4}, 0, {0, 2, 4, 0}},   {{0, 2, 4}, 3, {0, 2, 3, 4}},
   };
   for (const auto& c : cases)
   {
