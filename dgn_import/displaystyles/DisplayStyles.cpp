@@ -161,9 +161,10 @@ void importDisplayStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabas
     OdSmartPtr<OdDgDisplayStyleTableRecord> style = OdDgDisplayStyleTableRecord::cast(element.get());
     if (style.isNull())
       throw OdError(eNotThatKindOfClass);
-    // Dictionary keys are symbol names: characters a name may not hold
-    // become "_". A style without a name has no key to go under.
-    const OdString name = repairedSymbolName(style->getName(), db);
+    // The visual style goes under the display style's own name (views find
+    // it through the element map, not by name). A style without a name has
+    // no key to go under: the dictionary refuses an empty one.
+    const OdString name = style->getName();
     if (name.isEmpty() || dictionary->has(name))
       continue;
     if (!OdDbVisualStyle::desc())

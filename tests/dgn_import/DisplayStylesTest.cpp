@@ -268,7 +268,7 @@ TEST_F(DisplayStyles, TheStepAddsEachStyleUnderItsNameAndRecordsIt)
   {
     const OdDgDisplayStyleTableRecord* record;
     const wchar_t* key;
-  } kExpected[] = {{smooth.get(), L"Smooth"}, {odd.get(), L"Plan_1_"}};
+  } kExpected[] = {{smooth.get(), L"Smooth"}, {odd.get(), L"Plan<1>"}};
   for (const auto& e : kExpected)
   {
     SCOPED_TRACE(OdAnsiString(OdString(e.key)).c_str());
@@ -312,8 +312,8 @@ TEST(DisplayStylesRun, TheRealDrawingsGiveAVisualStyleForEveryDisplayStyleTheyHo
       [](OdDgDatabasePtr& dgn, OdDbDatabasePtr& db, DgnImporter* importer) {
         OdDbDictionaryPtr styles = OdDbDictionary::cast(db->getVisualStyleDictionaryId(false).openObject().get());
         ASSERT_FALSE(styles.isNull());
-        // The first style of each name is in the drawing under that name (as
-        // a symbol name) with its mode's faces; a later one of the same name
+        // The first style of each name is in the drawing under that very
+        // name with its mode's faces; a later one of the same name
         // has no record.
         std::set<std::wstring> seen;
         for (OdDgElementIteratorPtr it = dgn->getDisplayStyleTable(kDgOpenForRead)->createIterator(); !it->done();
@@ -322,7 +322,7 @@ TEST(DisplayStylesRun, TheRealDrawingsGiveAVisualStyleForEveryDisplayStyleTheyHo
           OdSmartPtr<OdDgDisplayStyleTableRecord> style =
               OdDgDisplayStyleTableRecord::cast(it->item().openObject().get());
           ASSERT_FALSE(style.isNull());
-          const OdString key = repairedSymbolName(style->getName(), db.get());
+          const OdString key = style->getName();
           const OdDbObjectId made = importer->findElementObject(it->item());
           if (key.isEmpty() || !seen.insert(std::wstring(OdString(key).makeUpper().c_str())).second)
           {
