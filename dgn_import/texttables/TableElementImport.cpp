@@ -346,17 +346,12 @@ OdDbObjectId createVerticalTableTextStyle(OdDbDatabase* db, const OdDbObjectId& 
     name.format(L"%ls_V_%d", style->getName().c_str(), n);
   }
   OdDbTextStyleTableRecordPtr copy = OdDbTextStyleTableRecord::createObject();
+  copy->copyFrom(style);
   copy->setName(name);
-  copy->setTextSize(style->textSize());
-  copy->setXScale(style->xScale());
-  copy->setObliquingAngle(style->obliquingAngle());
-  copy->setIsBackwards(style->isBackwards());
-  copy->setIsUpsideDown(style->isUpsideDown());
   copy->setIsVertical(true);
   // Vertical text needs a shape font: the copy is drawn with the standard
   // one whatever its original loaded.
   copy->setFileName(L"txt.shx");
-  copy->setBigFontFileName(style->bigFontFileName());
   const OdDbObjectId id = table->add(copy.get());
   copy->setFont(L"txt.shx", false, false, 0, 0);
   return id;

@@ -381,6 +381,24 @@ void OdDbTextStyleTableRecord::setFileName(const OdString& fileName)
   m_fileName = fileName;
 }
 
+void OdDbTextStyleTableRecord::copyFrom(const OdRxObject* pSource)
+{
+  OdDbSymbolTableRecord::copyFrom(pSource);
+  const OdDbTextStyleTableRecord* pStyle = static_cast<const OdDbTextStyleTableRecord*>(pSource);
+  if (!pStyle || pStyle == this)
+    return;
+  assertWriteEnabled();
+  setName(pStyle->getName());
+  setFlags(pStyle->flags());
+  m_fileName = pStyle->fileName();
+  m_bigFontFileName = pStyle->bigFontFileName();
+  m_textSize = pStyle->textSize();
+  m_xScale = pStyle->xScale();
+  m_oblique = pStyle->obliquingAngle();
+  m_priorSize = pStyle->priorSize();
+  m_generation = pStyle->textGenerationFlags();
+}
+
 OdDbLinetypeTableRecord::OdDbLinetypeTableRecord() = default;
 
 OdUInt32 OdDbLinetypeTableRecord::setAttributes(OdGiDrawableTraits* pTraits) const

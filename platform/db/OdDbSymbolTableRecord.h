@@ -156,6 +156,10 @@ public:
   // empty typeface removes the font. Needs write access.
   void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
   void font(OdString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
+  // Takes the name, the flags and every typed setting of another text style
+  // (not its extended data); OdError_NotThatKindOfClass for an object of
+  // another class. Needs write access.
+  void copyFrom(const OdRxObject* pSource) override;
 
 protected:
   OdDbTextStyleTableRecord();

@@ -165,6 +165,11 @@ TEST(TableCellServices, VerticalCopiesTakeTheFirstFreeName)
   OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
   style->setName(L"Cells");
   style->setXScale(0.8);
+  style->setTextSize(2.5);
+  style->setPriorSize(1.75);
+  style->setObliquingAngle(0.25);
+  style->setIsBackwards(true);
+  style->setBigFontFileName(L"big.shx");
   const OdDbObjectId id = styles->add(style.get());
   styles.release();
 
@@ -176,9 +181,19 @@ TEST(TableCellServices, VerticalCopiesTakeTheFirstFreeName)
     OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::cast(copy.openObject().get());
     EXPECT_EQ(made->getName(), OdString(name));
     EXPECT_TRUE(made->isVertical());
-    EXPECT_DOUBLE_EQ(made->xScale(), 0.8);
     EXPECT_EQ(made->fileName(), OdString(L"txt.shx"));
+    // Everything else is the table style's own.
+    EXPECT_DOUBLE_EQ(made->xScale(), 0.8);
+    EXPECT_DOUBLE_EQ(made->textSize(), 2.5);
+    EXPECT_DOUBLE_EQ(made->priorSize(), 1.75);
+    EXPECT_DOUBLE_EQ(made->obliquingAngle(), 0.25);
+    EXPECT_TRUE(made->isBackwards());
+    EXPECT_FALSE(made->isUpsideDown());
+    EXPECT_EQ(made->bigFontFileName(), OdString(L"big.shx"));
   }
+  OdDbTextStyleTableRecordPtr original = OdDbTextStyleTableRecord::cast(id.openObject().get());
+  EXPECT_FALSE(original->isVertical());
+  EXPECT_EQ(original->getName(), OdString(L"Cells"));
   EXPECT_TRUE(createVerticalTableTextStyle(db.get(), OdDbObjectId()).isNull());
 }
 
