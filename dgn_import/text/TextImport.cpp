@@ -195,6 +195,10 @@ void importTextAsMText(const OdDgTextElement* element, bool threeD, OdDbBlockTab
   mtext->setContents(formatTextFragment(element, state));
   if (mtext->actualWidth() < 0.9 * mtext->width())
     mtext->setWidth(mtext->actualWidth() * 1.1);
+  // Registered as what the text became, as on the single-line path and for
+  // text nodes: a tag attached to the text and a dimension associated with
+  // it find their target only through the registry; left out, the tag
+  // would lose its place and the association would be dropped.
   added.complete();
 }
 } // namespace
