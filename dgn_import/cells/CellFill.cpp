@@ -270,7 +270,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
       done = !createRegionFromElement(cell, block).isNull();
     if (!done)
     {
-      DgnImportFlagScope suppressPatterns(isExplodingCell, setExplodingCell, true);
+      DgnImportFlagScope suppressPatterns(getSuppressPatternsFlag, setSuppressPatternsFlag, true);
       baseElementImporter()->convertElement(const_cast<OdDgCellHeaderElement*>(cell), block);
     }
   }

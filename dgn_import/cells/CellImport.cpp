@@ -291,7 +291,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::isUnimportedNoteCell(const OdDgElement
       if (id.isNull())
         continue;
       OdDgElementPtr element = id.openObject();
-      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && findImportedObjectId(id).isNull())
+      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && getObjectIdForElement(id).isNull())
         return true;
     }
   }
@@ -379,7 +379,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
   reference->setBlockTableRecord(block->objectId());
   ImportedEntities added;
   added.add(addImportedEntityToDatabase(reference.get(), owner));
-  registerImportedElement(cellId, reference->objectId());
+  setPathForElement(cellId, reference->objectId());
 
   const OdGeMatrix3d toBlock = cellWorldToBlockTransform(getCellOrigin(cell), getCellTransform(cell));
   const OdGeMatrix3d blockTransform = toBlock.inverse();

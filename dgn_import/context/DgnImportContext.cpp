@@ -105,7 +105,7 @@ DgnImporter* currentImporter()
   return c ? c->importer : nullptr;
 }
 
-OdDbObjectId getImporterLinetypeId()
+OdDbObjectId getDgnContinuousLinetype()
 {
   const DgnImporter* importer = currentImporter();
   return importer ? importer->getDgnLinetypeId() : OdDbObjectId();
@@ -197,13 +197,13 @@ void clearFontNames()
     c->fontNames.clear();
 }
 
-void setSharedCellBlock(const OdString& name, const OdDbObjectId& block)
+void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block)
 {
   if (DgnImportContext* c = currentImportContext())
     c->sharedCellBlocks[name] = block;
 }
 
-OdDbObjectId findSharedCellBlock(const OdString& name)
+OdDbObjectId getSharedCellVariantBlock(const OdString& name)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)
@@ -319,7 +319,7 @@ void popLevelIdMap()
     c->levelIdMaps.removeLast();
 }
 
-OdDgElementId mapLevelId(const OdDgElementId& level)
+OdDgElementId remapLevelId(const OdDgElementId& level)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c || !c->levelIdMapActive || c->levelIdMaps.empty())
@@ -341,7 +341,7 @@ void setImportTransform(const OdGeMatrix3d& transform)
     c->cellTransform = transform;
 }
 
-bool MultilineStyleSignature::operator==(const MultilineStyleSignature& o) const
+bool MlineStyleKey::operator==(const MlineStyleKey& o) const
 {
   if (showJoints != o.showJoints || startLineCap != o.startLineCap || startInnerArcs != o.startInnerArcs ||
       startOuterArcs != o.startOuterArcs || endLineCap != o.endLineCap || endInnerArcs != o.endInnerArcs ||
@@ -357,7 +357,7 @@ bool MultilineStyleSignature::operator==(const MultilineStyleSignature& o) const
   return true;
 }
 
-bool MultilineStyleSignature::isEqualTo(const MultilineStyleSignature& q) const
+bool MlineStyleKey::isEqualTo(const MlineStyleKey& q) const
 {
   if (showJoints != q.showJoints || offsets.size() != q.offsets.size())
     return false;

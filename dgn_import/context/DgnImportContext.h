@@ -51,7 +51,7 @@ typedef OdDgElementIdMap<OdDgElementId> DgnLevelIdMap;
 // the test by which a multiline reuses a style (its tolerances and its
 // offset modes, see mlinestyles/OdDgnImportMlineStyle.h); == compares
 // every field and serves the table step, which keeps one style per record.
-struct MultilineStyleSignature
+struct MlineStyleKey
 {
   bool showJoints = false;
   bool startLineCap = false;
@@ -76,9 +76,9 @@ struct MultilineStyleSignature
   OdArray<OdUInt32> lineColorIndexes;
   OdArray<OdUInt32> lineStyleIds;
   OdString name;
-  bool isEqualTo(const MultilineStyleSignature& searched) const;
-  bool operator==(const MultilineStyleSignature& o) const;
-  bool operator!=(const MultilineStyleSignature& o) const { return !(*this == o); }
+  bool isEqualTo(const MlineStyleKey& searched) const;
+  bool operator==(const MlineStyleKey& o) const;
+  bool operator!=(const MlineStyleKey& o) const { return !(*this == o); }
 };
 
 // The associations of one imported drawing dimension, kept until every
@@ -132,7 +132,7 @@ struct DgnImportContext
   bool importModesRead = false;
   std::array<OdUInt8, kImportModeCount> importModes{{0, 0, 1, 0, 0, 1, 0}};
   OdArray<OdString> fontNames;
-  std::map<OdDbObjectId, MultilineStyleSignature> multilineStyles;
+  std::map<OdDbObjectId, MlineStyleKey> multilineStyles;
   std::map<OdUInt64, OdDbObjectId> multilineStylesByDgnStyle;
   std::map<OdDbObjectId, PendingDimAssociation> pendingDimAssociations;
   OdDgElementIdMap<SymbolHatchCacheEntry> symbolHatchCache;
@@ -174,13 +174,16 @@ void popImportContext();
 unsigned importContextDepth();
 
 DgnImporter* currentImporter();
-OdDbObjectId getImporterLinetypeId();
+OdDbObjectId getDgnContinuousLinetype();
 
 #define DG_IMPORT_VALUE(type, member, getter, setter, neutral)                 \
   type getter();                                                                \
   void setter(type value);
 #include "context/DgnImportContextValues.def"
 #undef DG_IMPORT_VALUE
+// The true-colour switch under the name the explode and shared cell
+// steps give it.
+inline bool getTrueColorFlag() { return isTrueColorMode(); }
 // The invisible-elements flag under the name the model and reference
 // imports know it by.
 inline bool getImportInvisibleElements() { return getImportInvisibleElementsFlag(); }
@@ -205,8 +208,8 @@ OdUInt32 getFontNameCount();
 OdString getFontName(OdUInt32 index);
 void clearFontNames();
 
-void setSharedCellBlock(const OdString& name, const OdDbObjectId& block);
-OdDbObjectId findSharedCellBlock(const OdString& name);
+void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block);
+OdDbObjectId getSharedCellVariantBlock(const OdString& name);
 void clearSharedCellBlocks();
 
 void setBlockNameCounter(const OdString& baseName, OdUInt32 number);
@@ -236,7 +239,7 @@ void pushLevelIdMap(const DgnLevelIdMap& map);
 void popLevelIdMap();
 // The level of the level table in force for a level of a referenced file;
 // the id itself while no substitution is active or it has no entry.
-OdDgElementId mapLevelId(const OdDgElementId& level);
+OdDgElementId remapLevelId(const OdDgElementId& level);
 
 // The identity with no import.
 OdGeMatrix3d getImportTransform();

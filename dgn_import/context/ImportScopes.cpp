@@ -56,54 +56,54 @@ DgnOwnerPathScope::~DgnOwnerPathScope()
 }
 
 DgnSharedCellOverridesScope::DgnSharedCellOverridesScope()
-  : m_level(getOverrideLevel())
-  , m_color(getOverrideColor())
-  , m_lineStyle(getOverrideLineStyle())
-  , m_weight(getOverrideWeight())
-  , m_colorValue(getOverrideColorValue())
-  , m_lineStyleValue(getOverrideLineStyleValue())
-  , m_weightValue(getOverrideWeightValue())
+  : m_level(getSharedCellLevelOverride())
+  , m_color(getSharedCellColorOverride())
+  , m_lineStyle(getSharedCellLineStyleOverride())
+  , m_weight(getSharedCellLineWeightOverride())
+  , m_colorValue(getSharedCellOverrideColor())
+  , m_lineStyleValue(getSharedCellOverrideLineStyle())
+  , m_weightValue(getSharedCellOverrideLineWeight())
 {
 }
 
 DgnSharedCellOverridesScope::~DgnSharedCellOverridesScope()
 {
-  setOverrideLevel(m_level);
-  setOverrideColor(m_color);
-  setOverrideLineStyle(m_lineStyle);
-  setOverrideWeight(m_weight);
-  setOverrideColorValue(m_colorValue);
-  setOverrideLineStyleValue(m_lineStyleValue);
-  setOverrideWeightValue(m_weightValue);
+  setSharedCellLevelOverride(m_level);
+  setSharedCellColorOverride(m_color);
+  setSharedCellLineStyleOverride(m_lineStyle);
+  setSharedCellLineWeightOverride(m_weight);
+  setSharedCellOverrideColor(m_colorValue);
+  setSharedCellOverrideLineStyle(m_lineStyleValue);
+  setSharedCellOverrideLineWeight(m_weightValue);
 }
 
 void DgnSharedCellOverridesScope::overrideLevel()
 {
-  setOverrideLevel(true);
+  setSharedCellLevelOverride(true);
 }
 
 void DgnSharedCellOverridesScope::overrideColor(OdUInt32 color)
 {
   if (m_color)
     return;
-  setOverrideColor(true);
-  setOverrideColorValue(color);
+  setSharedCellColorOverride(true);
+  setSharedCellOverrideColor(color);
 }
 
 void DgnSharedCellOverridesScope::overrideLineStyle(OdUInt32 lineStyle)
 {
   if (m_lineStyle)
     return;
-  setOverrideLineStyle(true);
-  setOverrideLineStyleValue(lineStyle);
+  setSharedCellLineStyleOverride(true);
+  setSharedCellOverrideLineStyle(lineStyle);
 }
 
 void DgnSharedCellOverridesScope::overrideWeight(OdUInt32 weight)
 {
   if (m_weight)
     return;
-  setOverrideWeight(true);
-  setOverrideWeightValue(weight);
+  setSharedCellLineWeightOverride(true);
+  setSharedCellOverrideLineWeight(weight);
 }
 
 DgnLineStyleScaleScope::DgnLineStyleScaleScope(double scale)
@@ -131,12 +131,12 @@ DgnLevelIdMapScope::~DgnLevelIdMapScope()
 
 DgnLevelMaskScope::DgnLevelMaskScope(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
 {
-  pushLevelMask(mask, table, showNewLevels);
+  pushLevelVisibility(mask, table, showNewLevels);
 }
 
 DgnLevelMaskScope::~DgnLevelMaskScope()
 {
-  popLevelMask();
+  popContextModelMap();
 }
 
 DgnColorIndexMapScope::DgnColorIndexMapScope()

@@ -89,7 +89,7 @@ OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)
     OdInt32 weight = element->getLineWeight();
     OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
     bool styleFromLevel = false;
-    applyLevelOverrideSymbology(mapLevelId(element->getLevelId()), index, weight, style, styleFromLevel);
+    applyLevelOverrideSymbology(remapLevelId(element->getLevelId()), index, weight, style, styleFromLevel);
   }
   colorFromDgnIndex(element, color, index);
   return color;
@@ -160,7 +160,7 @@ OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* dr
       // Resource and SHX fonts are drawn from SHX files the importer makes
       // sure exist.
       if (DgnImporter* importer = currentImporter())
-        importer->ensureShxFontFile(name);
+        importer->registerShxFontExport(name);
     }
     loadDgnTextStyleFonts(gi, dgn, font.get());
   }

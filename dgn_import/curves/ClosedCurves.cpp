@@ -27,11 +27,3 @@ OdDbEntityPtr replaceOutlineByRegion(const OdDgGraphicsElement* element, OdDbEnt
   return region;
 }
 } // namespace TD_DGN_IMPORT
-
-namespace TD_DGN_IMPORT
-{
-void importClosedCurveFills(const OdDgGraphicsElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
-{
-  importElementFills(element, boundary, owner);
-}
-} // namespace TD_DGN_IMPORT

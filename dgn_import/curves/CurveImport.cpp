@@ -122,13 +122,13 @@ void OdDgBSplineCurveImportPE<BSplineCurve>::convertElement(OdDgElement* element
         if (!region.isNull())
           represented = region;
       }
-      importClosedCurveFills(curve, represented, owner);
+      importElementFillAndPatterns(curve, represented, owner);
     }
     else
     {
-      registerImportedElement(curve->elementId(), spline->objectId());
+      setPathForElement(curve->elementId(), spline->objectId());
       if (!cellContent)
-        importClosedCurveFills(curve, spline, owner);
+        importElementFillAndPatterns(curve, spline, owner);
     }
     added.keep();
   }

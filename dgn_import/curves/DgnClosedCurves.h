@@ -4,6 +4,7 @@
 #pragma once
 
 #include "OdDbEntity.h"
+#include "fills/DgnHatchFills.h"
 
 class OdDbBlockTableRecord;
 class OdDgGraphicsElement;
@@ -15,7 +16,6 @@ namespace TD_DGN_IMPORT
 // and the outline left as it is, when the outline bounds no region.
 OdDbEntityPtr replaceOutlineByRegion(const OdDgGraphicsElement* element, OdDbEntity* outline,
                                      OdDbBlockTableRecord* owner);
-// The element's solid fill, gradient and pattern as hatches bounded by
-// the entity, as the import's view shows them.
-void importClosedCurveFills(const OdDgGraphicsElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner);
+// The element's solid fill, gradient and pattern go in as hatches bounded
+// by the entity through importElementFillAndPatterns.
 } // namespace TD_DGN_IMPORT

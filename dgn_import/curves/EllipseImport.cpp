@@ -122,9 +122,9 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
   // recorded too: dimension associations, tags and the symbology of later
   // elements find their entity through the record, and without it every
   // association on such an ellipse would be lost.
-  registerImportedElement(element->elementId(), represented->objectId());
+  setPathForElement(element->elementId(), represented->objectId());
   if (!cellContent)
-    importClosedCurveFills(element, represented, owner);
+    importElementFillAndPatterns(element, represented, owner);
   added.keep();
 }
 } // namespace

@@ -42,14 +42,14 @@ OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owne
   return owner->appendOdDbEntity(entity);
 }
 
-void registerImportedElement(const OdDgElementId& element, const OdDbObjectId& object)
+void setPathForElement(const OdDgElementId& element, const OdDbObjectId& object)
 {
   if (element.isNull() || object.isNull())
     return;
   DgnElementImportRecord record;
   record.objectIds.push_back(object);
   record.wholeElement = true;
-  registerImportedElement(element, record);
+  setPathForElement(element, record);
 }
 
 OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
@@ -65,7 +65,7 @@ OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* e
   const OdDbObjectId id = appendImportedEntity(entity, owner);
   added.keep();
   if (element && record)
-    registerImportedElement(element->elementId(), id);
+    setPathForElement(element->elementId(), id);
   return id;
 }
 

@@ -85,7 +85,7 @@ void import3dPolyline(const OdDgGraphicsElement* element, const OdGePoint3dArray
   applyElementSymbology(element, polyline);
   const OdDbObjectId id = appendImportedEntity(polyline, owner);
   added.keep();
-  registerImportedElement(element->elementId(), id);
+  setPathForElement(element->elementId(), id);
 }
 } // namespace
 

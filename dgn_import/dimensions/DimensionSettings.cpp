@@ -150,7 +150,7 @@ void applyLevel(const OdDgGraphicsElement* element, Symbology& s)
 {
   if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology())
     return;
-  applyLevelOverrideSymbology(mapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
+  applyLevelOverrideSymbology(remapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
 }
 
 OdDbObjectId linetypeOf(const OdDgGraphicsElement* element, const Symbology& s, OdDbDatabase* database)
@@ -158,7 +158,7 @@ OdDbObjectId linetypeOf(const OdDgGraphicsElement* element, const Symbology& s, 
   const OdDgDatabase* dgn = element->database();
   if (s.styleFromLevel)
   {
-    const OdDgElementId level = mapLevelId(element->getLevelId());
+    const OdDgElementId level = remapLevelId(element->getLevelId());
     const OdDgElementPtr opened = level.isNull() ? OdDgElementPtr() : level.openObject();
     if (!opened.isNull() && opened->database())
       dgn = opened->database();
@@ -513,13 +513,13 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   OdCmEntityColor color;
   convertDgnColor(dgDimension->database(), color, witness.color);
   d->setDimclre(color);
-  d->setDimlwe(convertLineWeight(witness.weight));
+  d->setDimlwe(lineWeightFromDgn(witness.weight));
   const OdDbObjectId witnessType = linetypeOf(dgDimension, witness, database);
   d->setDimltex1(witnessType);
   d->setDimltex2(witnessType);
   convertDgnColor(dgDimension->database(), color, line.color);
   d->setDimclrd(color);
-  d->setDimlwd(convertLineWeight(line.weight));
+  d->setDimlwd(lineWeightFromDgn(line.weight));
   d->setDimltype(linetypeOf(dgDimension, line, database));
 
   // 24. Terminators.

@@ -673,7 +673,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   // 19. What the note became.
   DgnElementImportRecord record;
   record.objectIds.push_back(leader->objectId());
-  registerImportedElement(note->elementId(), record);
+  setPathForElement(note->elementId(), record);
 }
 
 OdDgnImportPE* noteDimensionImporter()

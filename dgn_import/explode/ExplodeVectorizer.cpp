@@ -113,10 +113,10 @@ OdCmEntityColor colorOfDgnIndex(const OdDgDatabase* database, OdInt32 index)
 {
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(database, OdUInt32(index));
   const OdCmEntityColor trueColor(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
-  if (index < 0 || index > 255 || getConvertColorIndicesToTrueColors())
+  if (index < 0 || index > 255 || getTrueColorFlag())
     return trueColor;
   DgnColorMapEntry entry;
-  if (lookupColorIndex(OdUInt32(index), entry) && !entry.inexact)
+  if (lookupColorIndexMap(OdUInt32(index), entry) && !entry.inexact)
   {
     OdCmEntityColor mapped;
     mapped.setColorIndex(OdInt16(entry.aci));
@@ -568,7 +568,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
   // Layer: the layer the level became, else "0".
   const OdDgElementId levelId = dgIdOf(traits.layer);
-  OdDbObjectId layer = findImportedObjectId(levelId);
+  OdDbObjectId layer = getObjectIdForElement(levelId);
   if (!layer.isNull())
   {
     OdDbObjectPtr opened = layer.openObject();
@@ -592,8 +592,8 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     if (const OdDgLineStyleTableRecord* record = dynamic_cast<const OdDgLineStyleTableRecord*>(style.get()))
       entryId = record->getEntryId();
   }
-  if (getOverrideLineStyle())
-    entryId = getOverrideLineStyleValue();
+  if (getSharedCellLineStyleOverride())
+    entryId = getSharedCellOverrideLineStyle();
   if (db)
   {
     OdDbObjectId linetype;
@@ -629,7 +629,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     if (modifiers.flags != 0)
       TD_DGN_IMPORT::setLineStyleModifiers(entity, modifiers, traits.lineTypeScale);
   }
-  entity->setLineWeight(OdDb::LineWeight(convertLineWeight(traits.lineWeight)));
+  entity->setLineWeight(OdDb::LineWeight(lineWeightFromDgn(traits.lineWeight)));
 
   if (traits.plotStyleName && db)
   {
@@ -664,10 +664,10 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
 OdCmEntityColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase)
 {
-  if (getOverrideColor())
+  if (getSharedCellColorOverride())
   {
     OdCmEntityColor color;
-    convertDgnColor(dgnDatabase, color, getOverrideColorValue());
+    convertDgnColor(dgnDatabase, color, getSharedCellOverrideColor());
     return color;
   }
   if (traitsColor.colorMethod() == OdCmEntityColor::kByDgnIndex)

@@ -31,13 +31,13 @@ OdDbHatchPtr createHatchEntity();
 // boundary entity exists (already in `owner`). After a solid fill the
 // SOLID hatch carries the boundary entity's former id and handle, and the
 // boundary entity a new id (the import's records follow the exchange).
-void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner);
+void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner);
 
 // The gradient and pattern hatches of an element, over the boundary
 // entities `loopIds` or (with `usePoints`) over the point loop `points`.
 // With `associate`, each hatch is associated to `boundaryId` when that is
 // not null.
-void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& points,
+void importElementPatterns(const OdDgElement* element, const OdGePoint3dArray& points,
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId);
 

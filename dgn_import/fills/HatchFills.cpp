@@ -188,7 +188,7 @@ OdDbHatchPtr createHatchEntity()
   return OdDbHatch::createObject();
 }
 
-void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
+void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
 {
   if (!element || !boundary || !owner)
     return;
@@ -223,10 +223,10 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     associateLoop(hatch.get(), 0, loopIds);
     inProgress.done();
   }
-  importPatternHatches(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
+  importElementPatterns(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
 }
 
-void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& points,
+void importElementPatterns(const OdDgElement* element, const OdGePoint3dArray& points,
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId)
 {
@@ -558,7 +558,7 @@ void setHatchPatternLineSymbology(OdDbHatch* hatch, const OdDgDatabase* database
   if (!hatch || !values)
     return;
   if (values->hasLineWeight())
-    hatch->setLineWeight(OdDb::LineWeight(convertLineWeight(values->getLineWeight())));
+    hatch->setLineWeight(OdDb::LineWeight(lineWeightFromDgn(values->getLineWeight())));
   if (!values->hasLineStyle())
     return;
   OdDbDatabase* drawing = hatch->database();

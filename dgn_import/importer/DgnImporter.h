@@ -106,7 +106,6 @@ public:
   // present one keeps its flag); marks an entered one used (an id never
   // entered stays out). Otherwise, and for the null id, nothing.
   void addResource(const OdDbObjectId& id);
-  void registerResource(const OdDbObjectId& id) { addResource(id); }
   void markResourceUsed(const OdDbObjectId& id);
   // The entered resources never marked used, in id order.
   OdDbObjectIdArray unusedResources() const;
@@ -138,7 +137,7 @@ public:
   void setTextNodeExplodePE();
   // Makes sure the drawing finds an SHX file of the DGN font (a resource
   // font is written out once per import); nothing outside a run.
-  void ensureShxFontFile(const OdString& fontName);
+  void registerShxFontExport(const OdString& fontName);
   // The drawing line weight of a DGN weight number by this importer's
   // "LineWeightsMap" (0 to 31, by level, by cell; 0 for anything else).
   OdInt32 getLineWeight(OdInt32 dgnWeight) const;

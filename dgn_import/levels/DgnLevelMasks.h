@@ -14,8 +14,10 @@ namespace TD_DGN_IMPORT
 // a table the map is empty and every level takes the reader's default.
 // OdError(eNotThatKindOfClass), nothing pushed, for a record that is no
 // level.
-void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels);
-void popLevelMask();
+void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels);
+void popContextModelMap();
+// The model import's name for dropping the map it pushed.
+inline void popModelMap() { popContextModelMap(); }
 bool hasLevelMask();
 bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault);
 // "1"/"0" per level of the last map, by ascending entry id: it enters the

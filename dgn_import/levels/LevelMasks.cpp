@@ -6,7 +6,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
+void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
 {
   DgnImportContext* c = currentImportContext();
   if (!c)
@@ -30,7 +30,7 @@ void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool 
   c->levelMasks.push_back(visible);
 }
 
-void popLevelMask()
+void popContextModelMap()
 {
   DgnImportContext* c = currentImportContext();
   if (c && !c->levelMasks.empty())

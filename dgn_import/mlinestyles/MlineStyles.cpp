@@ -180,9 +180,9 @@ template <class Offsets> bool isCentred(const Offsets& offsets)
   return std::fabs(offsetCentre(offsets)) <= kTolerance;
 }
 
-MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
+MlineStyleKey signatureOf(const OdDgnImportMlineStyleData& d)
 {
-  MultilineStyleSignature s;
+  MlineStyleKey s;
   s.showJoints = d.middleCapLine;
   s.startLineCap = d.startCapLine;
   s.startInnerArcs = d.startCapBit19;
@@ -311,7 +311,7 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
     throw OdError(eInvalidInput);
   try
   {
-    const MultilineStyleSignature signature = signatureOf(description);
+    const MlineStyleKey signature = signatureOf(description);
     DgnImportContext* context = currentImportContext();
     if (context)
       for (const auto& made : context->multilineStyles)
@@ -357,7 +357,7 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
   }
 }
 
-OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched)
+OdDbObjectId findImportedMlineStyle(const MlineStyleKey& searched)
 {
   const DgnImportContext* context = currentImportContext();
   if (!context)
@@ -384,7 +384,7 @@ void clearMultilineStyles()
     context->multilineStyles.clear();
 }
 
-OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
+OdDbObjectId createMlineStyle(const MlineStyleKey& signature, OdDbDatabase* database,
                                   const OdDgDatabase* dgnDatabase)
 {
   if (!database)
@@ -432,7 +432,7 @@ OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDb
     convertDgnColor(dgnDatabase, fill, signature.fillColorIndex);
     style->setFillColor(fill);
 
-    MultilineStyleSignature stored = signature;
+    MlineStyleKey stored = signature;
     const double centre = offsetCentre(signature.offsets);
     stored.centred = std::fabs(centre) <= kTolerance;
     // A re-centred multiline lies symmetrically about its vertices; the

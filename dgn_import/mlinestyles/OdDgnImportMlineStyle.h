@@ -24,7 +24,7 @@ class OdDgMultilineStyleTableRecord;
 
 namespace TD_DGN_IMPORT
 {
-struct MultilineStyleSignature;
+struct MlineStyleKey;
 
 // One DGN multiline style. The caps keep the three DGN cap marks: a line
 // across the ends (bit 21 of the cap symbology), arcs joining inner pairs
@@ -78,12 +78,12 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
                            OdDgDatabase* dgnDatabase);
 
 // The styles of single multiline elements. An element whose definition is
-// its own DGN table style's (MultilineStyleSignature::isEqualTo) takes
+// its own DGN table style's (MlineStyleKey::isEqualTo) takes
 // that style; otherwise the first style made earlier in this import for an
 // equal element definition serves (in order of style id); table styles of
 // other DGN styles are never taken. Null when none serves or no import
 // runs.
-OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched);
+OdDbObjectId findImportedMlineStyle(const MlineStyleKey& searched);
 // Forgets the styles made so far in this import (the table styles by DGN
 // key stay); nothing with no import.
 void clearMultilineStyles();
@@ -95,6 +95,6 @@ void clearMultilineStyles();
 // mode 1 re-centres the lines on the work line. Entered in the import
 // context, with the definition as given and whether it was centred.
 // OdError("OdDbOdDbMlineStyleis not loaded") without the style class.
-OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
+OdDbObjectId createMlineStyle(const MlineStyleKey& signature, OdDbDatabase* database,
                                   const OdDgDatabase* dgnDatabase);
 } // namespace TD_DGN_IMPORT

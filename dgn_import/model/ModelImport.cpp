@@ -137,7 +137,7 @@ public:
       OdDgnImportViewFlags::popCurrent();
     }
     if (m_levelsPushed)
-      popLevelMask();
+      popModelMap();
     if (m_scalePushed)
       popLineStyleScale();
   }
@@ -319,7 +319,7 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
         getCurrentReferenceLevelMask(static_cast<const OdDgReferenceAttachmentHeader*>(attachment.get()),
                                      static_cast<OdInt8>(viewIndex), levelMask))
     {
-      pushLevelMask(levelMask.get(), levels.get(), showNew);
+      pushLevelVisibility(levelMask.get(), levels.get(), showNew);
       return;
     }
   }
@@ -335,11 +335,11 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
       }
     if (OdDgLevelMask* levelMask = OdDgLevelMask::cast(first.get()).get())
     {
-      pushLevelMask(levelMask, levels.get(), true);
+      pushLevelVisibility(levelMask, levels.get(), true);
       return;
     }
   }
-  pushLevelMask(nullptr, levels.get(), true);
+  pushLevelVisibility(nullptr, levels.get(), true);
 }
 
 void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalOrigin, OdUInt32 viewIndex,

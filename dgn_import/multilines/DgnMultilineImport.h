@@ -21,7 +21,7 @@ class OdDgMultiline;
 
 namespace TD_DGN_IMPORT
 {
-struct MultilineStyleSignature;
+struct MlineStyleKey;
 
 class OdDgnMultilineImportPE : public OdDgnImportPE
 {
@@ -43,16 +43,16 @@ bool isDegenerateMultiline(const OdDgMultiline* multiline);
 // When every profile line, every drawn cap of an open multiline and the
 // drawn joints share one DGN weight (a symbology's own weight where its
 // own-weight flag is set, else the element's), that weight in the drawing
-// (convertLineWeight). Inner cap arcs count only with more than three
+// (lineWeightFromDgn). Inner cap arcs count only with more than three
 // lines. `lineWeight` is written only when the answer is true.
 bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineWeight);
 
 // The definition of the element's lines, caps, joints and fill: fill only
 // while the view shows fills; a line's own colour and line style where its
 // flags say so, else the element's.
-MultilineStyleSignature describeMultiline(const OdDgMultiline* multiline);
-// The drawing style for the element: found (findMultilineStyle) or made
-// (createMultilineStyle), and marked used.
+MlineStyleKey describeMultiline(const OdDgMultiline* multiline);
+// The drawing style for the element: found (findImportedMlineStyle) or made
+// (createMlineStyle), and marked used.
 OdDbObjectId getMlineStyleForMultiline(const OdDgMultiline* multiline, OdDbDatabase* database);
 
 // Entry k: the drawing style element that carries DGN profile line k. The

@@ -109,14 +109,14 @@ bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineW
     if (data.middleCap.getFlagBit21() && weightOf(multiline, data.middleCap) != w0)
       return false;
   }
-  lineWeight = convertLineWeight(w0);
+  lineWeight = lineWeightFromDgn(w0);
   return true;
 }
 
-MultilineStyleSignature describeMultiline(const OdDgMultiline* multiline)
+MlineStyleKey describeMultiline(const OdDgMultiline* multiline)
 {
   const OdDgMultilineData data = multiline->data();
-  MultilineStyleSignature s;
+  MlineStyleKey s;
   s.showJoints = data.middleCap.getFlagBit21();
   s.startLineCap = data.originCap.getFlagBit21();
   s.startInnerArcs = data.originCap.getFlagBit19();
@@ -155,10 +155,10 @@ MultilineStyleSignature describeMultiline(const OdDgMultiline* multiline)
 
 OdDbObjectId getMlineStyleForMultiline(const OdDgMultiline* multiline, OdDbDatabase* database)
 {
-  const MultilineStyleSignature signature = describeMultiline(multiline);
-  OdDbObjectId style = findMultilineStyle(signature);
+  const MlineStyleKey signature = describeMultiline(multiline);
+  OdDbObjectId style = findImportedMlineStyle(signature);
   if (style.isNull())
-    style = createMultilineStyle(signature, database, multiline->database());
+    style = createMlineStyle(signature, database, multiline->database());
   markResourceUsed(style);
   return style;
 }
@@ -228,7 +228,7 @@ void OdDgnMultilineImportPE::convertElement(OdDgElement* element, OdDbBlockTable
     mline->setLineWeight(OdDb::LineWeight(weight));
   appendImportedEntity(mline.get(), owner);
   made.keep();
-  registerImportedElement(multiline->elementId(), id);
+  setPathForElement(multiline->elementId(), id);
 }
 
 OdDgnImportPE* multilineImporter()

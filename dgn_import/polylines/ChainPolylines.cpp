@@ -212,7 +212,7 @@ bool keepSingleMemberConversion(const OdDgGraphicsElement* element, const OdDgGr
   ImportedEntities added;
   added.watch(owner);
   importer->convertElement(const_cast<OdDgGraphicsElement*>(child), owner);
-  const OdDbObjectId id = findImportedObjectId(child->elementId());
+  const OdDbObjectId id = getObjectIdForElement(child->elementId());
   OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
   OdDbCurve* curve = OdDbCurve::cast(entity.get());
   if (!curve)
@@ -392,7 +392,7 @@ void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& v
     record.wholeElement = false;
     record.firstVertex = first;
     record.lastVertex = vertices.points.size() - 1;
-    registerImportedElement(segment.element, record);
+    setPathForElement(segment.element, record);
   }
 }
 
@@ -428,7 +428,7 @@ OdSmartPtr<OdDgGraphicsElement> getComplexSymbologySource(const OdDgGraphicsElem
   return first.isNull() ? self : first;
 }
 
-bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgElementIterator* children,
+bool importComplexChainAsPolyline(const OdDgGraphicsElement* element, OdDgElementIterator* children,
                                    OdDbBlockTableRecord* owner, OdSmartPtr<OdDbEntity>& result, bool closed)
 {
   if (!element || !owner)
@@ -507,7 +507,7 @@ bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgEleme
   return true;
 }
 
-bool convertProfileToPolyline(const OdGeCurve3dPtrArray& profile, OdDbPolyline* polyline)
+bool fillPolylineFromCurves(const OdGeCurve3dPtrArray& profile, OdDbPolyline* polyline)
 {
   if (profile.isEmpty() || !polyline)
     return false;

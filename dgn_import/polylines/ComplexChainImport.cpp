@@ -122,7 +122,7 @@ void collectLoops(const OdDgGraphicsElement* element, double deviation, OdRxObje
 bool chainPolyline(const OdDgComplexCurve* chain, OdDbBlockTableRecord* owner, bool closed, OdDbEntityPtr& result)
 {
   OdDgElementIteratorPtr members = chain->createIterator(true, true);
-  return convertComplexChainToPolyline(chain, members.get(), owner, result, closed);
+  return importComplexChainAsPolyline(chain, members.get(), owner, result, closed);
 }
 } // namespace
 
@@ -198,7 +198,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
         {
           if (!polyline->isErased())
             polyline->erase();
-          importElementFills(chain, region, owner);
+          importElementFillAndPatterns(chain, region, owner);
           added.keep();
           return;
         }
@@ -206,7 +206,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
       else
       {
         if (!cellContent)
-          importElementFills(chain, polyline, owner);
+          importElementFillAndPatterns(chain, polyline, owner);
         added.keep();
         return;
       }

@@ -49,7 +49,7 @@ typedef std::vector<PolylineSegment> PolylineSegmentArray;
 // The whole conversion of a complex element's members into one polyline
 // in `owner` (with the symbology getComplexSymbologySource chooses);
 // `closed` for shapes. True and `result` set when an entity was produced.
-bool convertComplexChainToPolyline(const OdDgGraphicsElement* element, OdDgElementIterator* children,
+bool importComplexChainAsPolyline(const OdDgGraphicsElement* element, OdDgElementIterator* children,
                                    OdDbBlockTableRecord* owner, OdSmartPtr<OdDbEntity>& result, bool closed);
 // One member as one piece; false when it gives fewer than two points
 // (a 2D line always gives its two).
@@ -82,7 +82,7 @@ void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& v
 OdSmartPtr<OdDgGraphicsElement> getComplexSymbologySource(const OdDgGraphicsElement* element);
 // A profile of lines, circular arcs and 3D polylines into the given
 // polyline (normal, elevation, vertices); neither closed nor appended.
-bool convertProfileToPolyline(const OdGeCurve3dPtrArray& profile, OdDbPolyline* polyline);
+bool fillPolylineFromCurves(const OdGeCurve3dPtrArray& profile, OdDbPolyline* polyline);
 // A closed polyline of straight pieces through a planar loop of points,
 // with the thickness; not appended, no symbology. False, nothing made,
 // when the points are not in one plane.

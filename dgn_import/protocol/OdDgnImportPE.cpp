@@ -42,7 +42,7 @@ constexpr OdUInt8 kLastViewIndex = 7;
 // element fails and the walk skips it.
 bool levelAllowsImport(const OdDgGraphicsElement& element)
 {
-  const OdDgElementId levelId = mapLevelId(element.getLevelId());
+  const OdDgElementId levelId = remapLevelId(element.getLevelId());
   if (levelId.isNull())
     return true;
   OdDgElementPtr object = levelId.openObject();
@@ -57,7 +57,7 @@ bool levelAllowsImport(const OdDgGraphicsElement& element)
 
 bool viewAllowsImport(const OdDgGraphicsElement& element)
 {
-  const OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
+  const OdDgnImportViewFlags flags = getCurrentViewFlags();
   const OdInt32 type = element.getElementType();
   if (!flags.getShowConstructions() && element.getElementClass() == kConstructionClass)
     return false;
@@ -179,7 +179,7 @@ void OdDgnImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* o
   OdDgDatabase* database = graphics->database();
   OdDgViewPtr view = chooseImportView(database, importViewIndex());
   // The switches and the view's pattern bit come back on every way out.
-  DgnExplodeViewFlagsScope viewFlags(view.get(), !isExplodingCell());
+  DgnExplodeViewFlagsScope viewFlags(view.get(), !getSuppressPatternsFlag());
   explode.setView(view.get());
   try
   {

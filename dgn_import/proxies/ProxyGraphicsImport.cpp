@@ -221,7 +221,7 @@ void OdDgnProxyGraphicsElementImportPE::convertElement(OdDgElement* element, OdD
     applyElementSymbology(graphics, reference.get());
   // Recorded only once complete: a failed grouping must leave no record
   // naming a reference that is erased again.
-  registerImportedElement(element->elementId(), reference->objectId());
+  setPathForElement(element->elementId(), reference->objectId());
   pending.keep();
 }
 

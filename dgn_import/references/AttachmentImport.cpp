@@ -72,7 +72,7 @@ public:
 
 OdDgElementId levelOfAttachment(const OdDgReferenceAttachmentHeader* attachment)
 {
-  return mapLevelId(attachment->getLevelId());
+  return remapLevelId(attachment->getLevelId());
 }
 
 // The layer of the level the attachment is on, else layer "0".

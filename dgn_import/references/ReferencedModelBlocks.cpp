@@ -200,13 +200,13 @@ class OptionalLevelMaskScope
 public:
   void push(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNew)
   {
-    pushLevelMask(mask, table, showNew);
+    pushLevelVisibility(mask, table, showNew);
     m_pushed = true;
   }
   ~OptionalLevelMaskScope()
   {
     if (m_pushed)
-      popLevelMask();
+      popContextModelMap();
   }
 
 private:

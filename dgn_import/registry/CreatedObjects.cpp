@@ -4,7 +4,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void registerImportedElement(const OdDgElementId& element, DgnElementImportRecord& record)
+void setPathForElement(const OdDgElementId& element, DgnElementImportRecord& record)
 {
   if (element.isNull() || element.getHandle() == 0)
     return;
@@ -21,7 +21,7 @@ void registerImportedElement(const OdDgElementId& element, DgnElementImportRecor
   c->importer->registerElement(element, record);
 }
 
-OdDbObjectId findImportedObjectId(const OdDgElementId& element)
+OdDbObjectId getObjectIdForElement(const OdDgElementId& element)
 {
   DgnImporter* importer = currentImporter();
   if (!importer)
@@ -31,16 +31,16 @@ OdDbObjectId findImportedObjectId(const OdDgElementId& element)
   return id;
 }
 
-bool findCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
+bool getPathForElement(const OdDgElementId& element, DgnElementImportRecord& record)
 {
   const DgnImporter* importer = currentImporter();
   return importer && importer->findElementRecord(element, record);
 }
 
-void registerResource(const OdDbObjectId& id)
+void addImportedResource(const OdDbObjectId& id)
 {
   if (DgnImporter* importer = currentImporter())
-    importer->registerResource(id);
+    importer->addResource(id);
 }
 
 void markResourceUsed(const OdDbObjectId& id)

@@ -14,12 +14,12 @@ namespace TD_DGN_IMPORT
 // The owner path goes in front of the record's path (the record passed in
 // is changed), then the importer keeps it, replacing an earlier record.
 // Nothing for a null element, handle 0, no context or no importer.
-void registerImportedElement(const OdDgElementId& element, DgnElementImportRecord& record);
+void setPathForElement(const OdDgElementId& element, DgnElementImportRecord& record);
 // The entity of an element that became one of its own, marked as a used
 // resource; null otherwise.
-OdDbObjectId findImportedObjectId(const OdDgElementId& element);
-bool findCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record);
-void registerResource(const OdDbObjectId& id);
+OdDbObjectId getObjectIdForElement(const OdDgElementId& element);
+bool getPathForElement(const OdDgElementId& element, DgnElementImportRecord& record);
+void addImportedResource(const OdDbObjectId& id);
 void markResourceUsed(const OdDbObjectId& id);
 
 // The block references of the cells being imported, outermost first.

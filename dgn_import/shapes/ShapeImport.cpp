@@ -20,7 +20,7 @@ namespace
 {
 // The line style the shape is drawn with: its own, or its level's when it
 // takes the level's.
-OdUInt32 effectiveLineStyle(const OdDgGraphicsElement& element)
+OdUInt32 getEffectiveLineStyleEntryId(const OdDgGraphicsElement& element)
 {
   const OdUInt32 own = OdUInt32(element.getLineStyleEntryId());
   return own == kDgnLineStyleByLevel ? resolveLineStyleByLevel(&element) : own;
@@ -127,13 +127,13 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
       setEntityColorFromDgnIndex(shape->database(), hatch.get(), fillColor);
       appendImportedEntity(hatch.get(), owner);
       appendImportedEntity(polyline.get(), owner);
-      registerImportedElement(shape->elementId(), outlineId);
+      setPathForElement(shape->elementId(), outlineId);
       boundaryId = outlineId;
     }
     else
       boundaryId = addImportedEntity(shape, polyline.get(), owner);
   }
-  else if (points.size() <= 4 && effectiveLineStyle(*shape) == 0)
+  else if (points.size() <= 4 && getEffectiveLineStyleEntryId(*shape) == 0)
   {
     OdDbEntityPtr entity;
     const bool degenerate =
@@ -178,7 +178,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
   {
     OdDbObjectIdArray ids;
     ids.append(boundaryId);
-    importPatternHatches(shape, points, ids, true, owner, true, boundaryId);
+    importElementPatterns(shape, points, ids, true, owner, true, boundaryId);
   }
 }
 

@@ -79,10 +79,10 @@ bool blockPlacesBlock(const OdDbObjectId& block, const OdDbObjectId& target)
 OdString makeSharedCellBlockKey(const OdString& name)
 {
   OdString key = name;
-  key += keyPart(getOverrideColor(), getOverrideColorValue());
-  key += keyPart(getOverrideLineStyle(), getOverrideLineStyleValue());
-  key += keyPart(getOverrideWeight(), getOverrideWeightValue());
-  key += getOverrideLevel() ? L"_0" : L"_X";
+  key += keyPart(getSharedCellColorOverride(), getSharedCellOverrideColor());
+  key += keyPart(getSharedCellLineStyleOverride(), getSharedCellOverrideLineStyle());
+  key += keyPart(getSharedCellLineWeightOverride(), getSharedCellOverrideLineWeight());
+  key += getSharedCellLevelOverride() ? L"_0" : L"_X";
   return key;
 }
 
@@ -141,12 +141,12 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
     throw OdError(eNoDatabase);
   OdDgSharedCellDefinitionPtr definition = reference->findDefinition();
   const OdDgElementId definitionId = definition.isNull() ? OdDgElementId() : definition->elementId();
-  const OdDbObjectId definitionBlock = findImportedObjectId(definitionId);
+  const OdDbObjectId definitionBlock = getObjectIdForElement(definitionId);
   if (definitionBlock.isNull())
     return;
 
-  const bool direct = !getOverrideLevel() && !getOverrideColor() && !getOverrideLineStyle() &&
-                      !getOverrideWeight() && !reference->getOverrideBit0() && !reference->getOverrideBit3() &&
+  const bool direct = !getSharedCellLevelOverride() && !getSharedCellColorOverride() && !getSharedCellLineStyleOverride() &&
+                      !getSharedCellLineWeightOverride() && !reference->getOverrideBit0() && !reference->getOverrideBit3() &&
                       !reference->getOverrideBit4() && !reference->getOverrideBit5();
   OdDbObjectId block;
   if (direct)
@@ -177,13 +177,13 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
     if (name.isEmpty())
       name = L"*U";
     const OdString key = makeSharedCellBlockKey(name);
-    block = findSharedCellBlock(key);
+    block = getSharedCellVariantBlock(key);
     if (block.isNull())
     {
       block = createSharedCellBlock(name, definitionId, database);
       if (block.isNull())
         return;
-      setSharedCellBlock(key, block);
+      setSharedCellVariantBlock(key, block);
     }
   }
 
@@ -211,7 +211,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
   clipReference(reference, blockReference.get());
   appendImportedEntity(blockReference.get(), owner);
   added.keep();
-  registerImportedElement(reference->elementId(), blockReference->objectId());
+  setPathForElement(reference->elementId(), blockReference->objectId());
 }
 
 OdDgnImportPE* sharedCellReferenceImporter()

@@ -95,7 +95,7 @@ public:
     m_kept = true;
     m_added.keep();
     if (!m_added.ids().empty())
-      registerImportedElement(cell, m_added.ids().front());
+      setPathForElement(cell, m_added.ids().front());
   }
 
 private:

@@ -83,7 +83,7 @@ bool finish(ImportedEntities& added, const OdDgElement* element)
 {
   added.keep();
   if (!added.ids().empty())
-    registerImportedElement(element->elementId(), added.ids().front());
+    setPathForElement(element->elementId(), added.ids().front());
   return true;
 }
 
@@ -150,7 +150,7 @@ bool revolveParts(const OdDg3dSolidBrepBuilderInitialDataPE& extension, OdDgGrap
         for (const std::shared_ptr<OdGeCurve3d>& curve : loop.curves)
           curves.append(curve);
         OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-        if (convertProfileToPolyline(curves, polyline.get()))
+        if (fillPolylineFromCurves(curves, polyline.get()))
         {
           setImportedEntityDefaults(polyline.get(), owner);
           profiles.push_back(polyline);

@@ -243,7 +243,7 @@ void applyLevelVisibility(const OdDgDatabase* database)
     const OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(object.get()).get();
     if (!level)
       throw OdError(eNotThatKindOfClass);
-    const OdDbObjectId layerId = findImportedObjectId(id);
+    const OdDbObjectId layerId = getObjectIdForElement(id);
     if (layerId.isNull())
       continue;
     OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(layerId.openObject(OdDb::kForWrite).get());

@@ -68,7 +68,7 @@ bool usesResourceCharacters(const OdDgTextElement* element)
 
 OdString fieldsMarked(const OdDgTextElement* element, OdString s)
 {
-  if (getConvertEmptyDataFieldsToSpaces())
+  if (getConvertEmptyDataFieldsToSpacesFlag())
     return s;
   const OdUInt32 n = element->getEnterDataFieldCount();
   for (OdUInt32 i = 0; i < n; ++i)
@@ -305,7 +305,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
     }
     // A DGN style the drawing has no record of would leave the text
     // referring to no style at all: the font's own style serves instead.
-    const OdDbObjectId imported = fontMatches && boldMatches && italicMatches ? findImportedObjectId(styleId) : OdDbObjectId();
+    const OdDbObjectId imported = fontMatches && boldMatches && italicMatches ? getObjectIdForElement(styleId) : OdDbObjectId();
     if (!imported.isNull())
     {
       text->setTextStyle(imported);
@@ -336,7 +336,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
     rec->setFileName(fontName);
   else if (kind == kResourceFont && importer)
   {
-    importer->ensureShxFontFile(fontName);
+    importer->registerShxFontExport(fontName);
     rec->setFileName(fontName + L".shx");
   }
   else if (kind == kTrueTypeFont)
@@ -402,7 +402,7 @@ void convertTextElement(OdDgElement* element, OdDbBlockTableRecord* owner, bool 
   const Text* text = Text::cast(element).get();
   if (!text || !owner)
     throw OdError(eNotThatKindOfClass);
-  if (getImportDgTextsAsDbMTexts())
+  if (getImportTextsAsMTextsFlag())
   {
     if (!isNearZero(text->getCharacterHeight()))
       convertTextToMText(text, owner);

@@ -43,12 +43,14 @@ OdDbObjectId findTextStyle(OdDbDatabase* db, const OdGiTextStyle& description);
 
 // A record that matches the description by font, width factor and switches
 // (and by size when `compareSize`; a record of size 0 serves every size
-// when `zeroSize`), else a new "Style_%d" record with the first free
-// number (of size 0 when `zeroSize`). Null without a database. SHX-type
-// fonts have their file name extended by ".shx", the current importer
-// making sure such a file can be found.
+// when `zeroSize`), else a new record as createTextStyle makes it. Null
+// without a database. SHX-type fonts have their file name extended by
+// ".shx", the current importer making sure such a file can be found.
 OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& description, bool compareSize,
                                    bool zeroSize);
+// A new record made from the description, under the first free
+// "Style_%d" (of size 0 when `zeroSize`); null without a database.
+OdDbObjectId createTextStyle(OdDbDatabase* db, const OdGiTextStyle& description, bool zeroSize);
 
 // Remembers a font name in the current import (the empty name is not
 // kept); true when it was not known yet.

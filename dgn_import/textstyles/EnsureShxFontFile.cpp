@@ -6,7 +6,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void DgnImporter::ensureShxFontFile(const OdString& fontName)
+void DgnImporter::registerShxFontExport(const OdString& fontName)
 {
   OdDgDatabase* db = dgnDatabase();
   if (!db)

@@ -134,18 +134,17 @@ OdDbObjectId findTextStyle(OdDbDatabase* db, const OdGiTextStyle& description)
   return OdDbObjectId();
 }
 
-OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& description, bool compareSize,
-                                   bool zeroSize)
+namespace
 {
-  if (!db)
-    return OdDbObjectId();
+// A record outside any table holding what the description gives; its
+// TrueType font lives in extended data that only a record in a database
+// can carry, so it is kept in `wanted` and set once the record joins the
+// table.
+OdDbTextStyleTableRecordPtr recordFromDescription(const OdGiTextStyle& description, FontKey& wanted)
+{
   if (!OdDbTextStyleTableRecord::desc())
     throw OdError(OdString(L"OdDbOdDbTextStyleTableRecordis not loaded"));
-  // The record is prepared outside the table; its TrueType font lives in
-  // extended data that only a record in a database can carry, so the font
-  // is compared from `wanted` and set once the record joins the table.
   OdDbTextStyleTableRecordPtr rec = OdDbTextStyleTableRecord::createObject();
-  FontKey wanted;
   description.font(wanted.typeface, wanted.bold, wanted.italic, wanted.charset, wanted.pitch);
   if (description.isShxFont())
   {
@@ -158,7 +157,7 @@ OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& descri
       // written before any text draws with it.
       if (file.getLength() > 4 && !endsWithShx(file))
       {
-        importer->ensureShxFontFile(file);
+        importer->registerShxFontExport(file);
         file += L".shx";
       }
       rec->setFileName(file);
@@ -172,8 +171,66 @@ OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& descri
   rec->setIsBackwards(description.isBackward());
   rec->setTextSize(description.textSize());
   rec->setXScale(description.xScale());
+  return rec;
+}
 
-  const OdDbTextStyleTablePtr table = OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+// The record joins the table under the first free "Style_%u".
+OdDbObjectId addUnderFreeName(OdDbTextStyleTable* table, OdDbTextStyleTableRecord* rec, const FontKey& wanted)
+{
+  // The numbers are bounded by the records the table holds: at most that
+  // many names can be taken.
+  const OdUInt32 limit = OdUInt32(table->recordIds().size()) + 1;
+  for (OdUInt32 n = 0; n <= limit; ++n)
+  {
+    OdString name;
+    name.format(L"Style_%u", n);
+    if (table->has(name))
+      continue;
+    rec->setName(name);
+    try
+    {
+      const OdDbObjectId id = table->add(rec);
+      if (!wanted.typeface.isEmpty())
+        rec->setFont(wanted.typeface, wanted.bold, wanted.italic, wanted.charset, wanted.pitch);
+      return id;
+    }
+    catch (const OdError& e)
+    {
+      if (e.code() != eDuplicateRecordName)
+        throw;
+    }
+  }
+  throw OdError(eDuplicateRecordName);
+}
+
+OdDbTextStyleTablePtr textStyleTableForWrite(OdDbDatabase* db)
+{
+  return OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get());
+}
+} // namespace
+
+OdDbObjectId createTextStyle(OdDbDatabase* db, const OdGiTextStyle& description, bool zeroSize)
+{
+  if (!db)
+    return OdDbObjectId();
+  FontKey wanted;
+  OdDbTextStyleTableRecordPtr rec = recordFromDescription(description, wanted);
+  if (zeroSize)
+    rec->setTextSize(0.0);
+  const OdDbTextStyleTablePtr table = textStyleTableForWrite(db);
+  if (table.isNull())
+    return OdDbObjectId();
+  return addUnderFreeName(table.get(), rec.get(), wanted);
+}
+
+OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& description, bool compareSize,
+                                   bool zeroSize)
+{
+  if (!db)
+    return OdDbObjectId();
+  FontKey wanted;
+  OdDbTextStyleTableRecordPtr rec = recordFromDescription(description, wanted);
+  const OdDbTextStyleTablePtr table = textStyleTableForWrite(db);
   if (table.isNull())
     return OdDbObjectId();
   for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
@@ -193,29 +250,6 @@ OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& descri
   }
   if (zeroSize)
     rec->setTextSize(0.0);
-  // The numbers are bounded by the records the table holds: at most that
-  // many names can be taken.
-  const OdUInt32 limit = OdUInt32(table->recordIds().size()) + 1;
-  for (OdUInt32 n = 0; n <= limit; ++n)
-  {
-    OdString name;
-    name.format(L"Style_%u", n);
-    if (table->has(name))
-      continue;
-    rec->setName(name);
-    try
-    {
-      const OdDbObjectId id = table->add(rec.get());
-      if (!wanted.typeface.isEmpty())
-        rec->setFont(wanted.typeface, wanted.bold, wanted.italic, wanted.charset, wanted.pitch);
-      return id;
-    }
-    catch (const OdError& e)
-    {
-      if (e.code() != eDuplicateRecordName)
-        throw;
-    }
-  }
-  throw OdError(eDuplicateRecordName);
+  return addUnderFreeName(table.get(), rec.get(), wanted);
 }
 } // namespace TD_DGN_IMPORT

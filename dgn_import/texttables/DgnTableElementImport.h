@@ -11,6 +11,7 @@
 class OdDbDatabase;
 class OdDgElement;
 class OdDgTableElement;
+class OdDgTextNode3d;
 
 namespace TD_DGN_IMPORT
 {
@@ -18,14 +19,14 @@ namespace TD_DGN_IMPORT
 // of a DGN cell alignment code: codes 1 to 8 count down the rows of a
 // column (top, middle, bottom) and then across the columns (left, centre,
 // right) from middle left; 0 and other codes are top left.
-OdUInt32 cellAlignmentFromDgn(OdUInt32 code);
+OdUInt32 getTableCellAlignment(OdUInt32 code);
 // The content rotation (radians) of a DGN cell orientation code: 1 turns
 // the text a quarter clockwise (3 pi / 2), 2 a quarter counter-clockwise
 // (pi / 2), others not at all.
-double cellRotationFromDgn(int code);
+double getTableCellRotation(int code);
 // The drawing table's break flow of a DGN break position: 0 right (1),
 // 1 left (4), others down or up (2).
-int breakFlowFromDgn(int code);
+int getTableBreakFlowDirection(int code);
 // The break option of a table that breaks.
 OdUInt32 getTableBreakOption(bool repeatTop, bool repeatBottom);
 
@@ -80,7 +81,7 @@ double emptyCellTextHeight(const OdDgTableElement* table, OdUInt32 row, OdUInt32
 // A 3D text node takes the height of its tallest text (a node without
 // texts of height keeps its own); anything else, or null, is left alone.
 // Changes the element in memory only.
-void normalizeTextNodeHeight(OdDgElement* text);
+void prepareTableCellText(OdDgElement* text);
 // What the text element becomes in the drawing, imported by its own
 // importer into a scratch block of `db` that is erased again: the
 // contents of the first multi-line text or the string of the first text
@@ -89,6 +90,10 @@ void normalizeTextNodeHeight(OdDgElement* text);
 // keeps all its texts. Empty without a current importer or when nothing
 // textual came of it. OdError from the import itself.
 OdString textElementToString(OdDbDatabase* db, OdDgElement* text);
+// A cell's text node as multi-line text content (textElementToString),
+// empty for no node or one whose texts show nothing, and without the
+// paragraph end after its last text.
+OdString getTableCellText(OdDbDatabase* db, OdDgTextNode3d* node);
 // The content of a cell whose node gave no contents: what the cell's
 // stored document holds, one line a paragraph, with its fields as the
 // texts they show, enter-data fields as their characters and stacked

@@ -43,7 +43,7 @@ OdCmEntityColor tableColor(const OdDgElement* element, OdUInt32 index)
 
 OdDb::LineWeight tableLineWeight(OdUInt32 weight)
 {
-  return static_cast<OdDb::LineWeight>(convertLineWeight(static_cast<OdInt32>(weight)));
+  return static_cast<OdDb::LineWeight>(lineWeightFromDgn(static_cast<OdInt32>(weight)));
 }
 
 OdDbObjectId tableLinetype(OdDbDatabase* db, const OdDgDatabase* dgn, OdInt32 lineStyle)
@@ -251,7 +251,7 @@ private:
 };
 } // namespace
 
-OdUInt32 cellAlignmentFromDgn(OdUInt32 code)
+OdUInt32 getTableCellAlignment(OdUInt32 code)
 {
   if (code == 0 || code > 8)
     return OdDbTable::kTopLeft;
@@ -259,7 +259,7 @@ OdUInt32 cellAlignmentFromDgn(OdUInt32 code)
   return 1 + line * 3 + column;
 }
 
-double cellRotationFromDgn(int code)
+double getTableCellRotation(int code)
 {
   switch (code)
   {
@@ -269,7 +269,7 @@ double cellRotationFromDgn(int code)
   }
 }
 
-int breakFlowFromDgn(int code)
+int getTableBreakFlowDirection(int code)
 {
   switch (code)
   {
@@ -399,7 +399,7 @@ double emptyCellTextHeight(const OdDgTableElement* table, OdUInt32 row, OdUInt32
   return limit > 0.0 && limit < available ? limit : available;
 }
 
-void normalizeTextNodeHeight(OdDgElement* element)
+void prepareTableCellText(OdDgElement* element)
 {
   OdDgTextNode3d* node = dynamic_cast<OdDgTextNode3d*>(element);
   if (!node)
@@ -416,6 +416,11 @@ void normalizeTextNodeHeight(OdDgElement* element)
   OdDgWriteModeScope writing(*node);
   // A height the node refuses leaves it as it was.
   node->setCharacterHeight(largest);
+}
+
+OdString getTableCellText(OdDbDatabase* db, OdDgTextNode3d* node)
+{
+  return node ? cellContents(textElementToString(db, node), *node) : OdString();
 }
 
 OdString textElementToString(OdDbDatabase* db, OdDgElement* element)
@@ -575,8 +580,8 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
       }
 
       OdSmartPtr<OdDgTextNode3d> node = cell->getTextNode();
-      normalizeTextNodeHeight(node.get());
-      const OdString contents = node.isNull() ? OdString() : cellContents(textElementToString(db, node.get()), *node);
+      prepareTableCellText(node.get());
+      const OdString contents = getTableCellText(db, node.get());
       if (contents.isEmpty())
       {
         // Texts whose import gave nothing still show their characters.
@@ -590,12 +595,12 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
       if (height > 0.0 && std::isfinite(height))
         table->setTextHeight(r, c, height);
       table->setTextString(r, c, contents);
-      table->setAlignment(r, c, static_cast<OdDbTable::CellAlignment>(cellAlignmentFromDgn(cell->getAlignment())));
+      table->setAlignment(r, c, static_cast<OdDbTable::CellAlignment>(getTableCellAlignment(cell->getAlignment())));
       const int orientation = static_cast<int>(cell->getOrientation());
       if (orientation != kVerticalOrientation)
-        table->setTextRotation(r, c, cellRotationFromDgn(orientation));
+        table->setTextRotation(r, c, getTableCellRotation(orientation));
       else if (hasTableCellFontCode(contents))
-        table->setTextRotation(r, c, cellRotationFromDgn(1));
+        table->setTextRotation(r, c, getTableCellRotation(1));
       else if (const OdDbObjectId vertical = verticalStyle.styleFor(db); !vertical.isNull())
         table->setTextStyle(r, c, vertical);
     }
@@ -634,7 +639,7 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
     if (std::isfinite(gap) && gap >= 0.0)
       table->setBreakSpacing(gap);
     table->setBreakFlowDirection(
-        static_cast<OdDbTable::TableBreakFlowDirection>(breakFlowFromDgn(dgnTable->getBreakPosition())));
+        static_cast<OdDbTable::TableBreakFlowDirection>(getTableBreakFlowDirection(dgnTable->getBreakPosition())));
   }
 
   try
@@ -652,7 +657,7 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
     throw;
   }
   added.keep();
-  registerImportedElement(dgnTable->elementId(), tableId);
+  setPathForElement(dgnTable->elementId(), tableId);
 }
 
 OdDgnImportPE* tableElementImporter()

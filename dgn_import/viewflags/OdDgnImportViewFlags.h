@@ -60,6 +60,9 @@ private:
 
 namespace TD_DGN_IMPORT
 {
+// The set in force, as the element import protocol asks for it.
+inline OdDgnImportViewFlags getCurrentViewFlags() { return OdDgnImportViewFlags::getCurrent(); }
+
 // Reads the seven import-mode properties of the current context's importer
 // into the context; nothing without a context or an importer. A property
 // that is not an 8-bit value throws OdError_InvalidVariantType and leaves

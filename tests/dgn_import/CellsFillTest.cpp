@@ -167,7 +167,7 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
     const Content got = contentOf(block.get());
     EXPECT_EQ(c.expected, got) << c.name;
     EXPECT_FALSE(getCellContentImportFlag()) << c.name;
-    EXPECT_FALSE(isExplodingCell()) << c.name;
+    EXPECT_FALSE(getSuppressPatternsFlag()) << c.name;
 
     if (c.solid && c.gradient)
     {
@@ -227,7 +227,7 @@ TEST_F(CellsFill, AnUnfilledAreaCellIsExplodedWithoutItsPatterns)
   const Content got = contentOf(block.get());
   EXPECT_GT(got.visibleCurves + got.invisibleCurves + got.other, 0) << got;
   EXPECT_EQ(0, got.solid + got.gradient + got.pattern + got.regions) << got;
-  EXPECT_FALSE(isExplodingCell());
+  EXPECT_FALSE(getSuppressPatternsFlag());
 }
 
 TEST_F(CellsFill, CollectingTakesTheKindsAsked)

@@ -217,7 +217,7 @@ TEST_F(Cells, ANoteCellWaitsForItsNoteDimension)
   EXPECT_TRUE(importOne(note.get()).isNull());
   EXPECT_FALSE(hasBlock(L"NoteCell"));
   // Once the dimension is in the drawing, the cell is a cell like others.
-  registerImportedElement(dimension->elementId(), space->objectId());
+  setPathForElement(dimension->elementId(), space->objectId());
   EXPECT_FALSE(OdDgnCellHeaderImportPE<OdDgCellHeader2d>::isUnimportedNoteCell(note.get()));
   EXPECT_FALSE(importOne(note.get()).isNull());
 }

@@ -33,7 +33,7 @@ protected:
   DgnColorMapEntry entry(OdUInt32 index)
   {
     DgnColorMapEntry e;
-    EXPECT_TRUE(lookupColorIndex(index, e)) << index;
+    EXPECT_TRUE(getIndexedColor(index, e)) << index;
     return e;
   }
   OdDgModuleScope module;
@@ -75,7 +75,7 @@ TEST_F(ColorsAndLevels, PaletteEntriesBecomeTheNearestColourNumbers)
   // Black is no exact colour number: the special case is index 0's alone.
   EXPECT_NE(OdCmEntityColor::lookUpACI(0, 0, 0), 7);
   DgnColorMapEntry absent;
-  EXPECT_FALSE(lookupColorIndex(256, absent));
+  EXPECT_FALSE(getIndexedColor(256, absent));
   // No palette: the map stays as the last case left it.
   setColorIndexMapFromPalette(nullptr);
   EXPECT_EQ(entry(9).aci, 5);
@@ -153,12 +153,12 @@ TEST_F(ColorsAndLevels, ALevelMaskShowsTheLevelsOfItsTable)
   }
   EXPECT_FALSE(hasLevelMask());
   // Without a mask the map is empty and every level takes the default.
-  pushLevelMask(nullptr, table.get(), true);
+  pushLevelVisibility(nullptr, table.get(), true);
   EXPECT_TRUE(hasLevelMask());
   EXPECT_FALSE(isLevelOnInMask(shown, false));
   EXPECT_TRUE(getLevelMaskSignature().isEmpty());
-  popLevelMask();
-  popLevelMask();
+  popContextModelMap();
+  popContextModelMap();
   EXPECT_FALSE(hasLevelMask());
 }
 

@@ -38,21 +38,21 @@ TEST_F(CreatedObjects, TheOwnerPathGoesInFrontOfTheRecordedEntity)
     DgnOwnerPathScope a(outer);
     DgnOwnerPathScope b(inner);
     DgnElementImportRecord r = recordOf(entity);
-    registerImportedElement(nested, r);
+    setPathForElement(nested, r);
     ASSERT_EQ(r.objectIds.size(), 3u);  // the caller's record is changed too
   }
   DgnElementImportRecord r = recordOf(top);
-  registerImportedElement(alone, r);
+  setPathForElement(alone, r);
   EXPECT_EQ(r.objectIds.size(), 1u);
 
   DgnElementImportRecord found;
-  ASSERT_TRUE(findCreatedObjects(nested, found));
+  ASSERT_TRUE(getPathForElement(nested, found));
   ASSERT_EQ(found.objectIds.size(), 3u);
   EXPECT_EQ(found.objectIds[0], outer);
   EXPECT_EQ(found.objectIds[1], inner);
   EXPECT_EQ(found.objectIds[2], entity);
-  EXPECT_EQ(findImportedObjectId(nested), entity);
-  EXPECT_EQ(findImportedObjectId(alone), top);
+  EXPECT_EQ(getObjectIdForElement(nested), entity);
+  EXPECT_EQ(getObjectIdForElement(alone), top);
   EXPECT_TRUE(currentImportContext()->ownerPath.empty());
 }
 
@@ -61,11 +61,11 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
   DgnImportContextScope run(&importer, false);
   const OdDgElementId element = ids.dgId(7), merged = ids.dgId(8);
   DgnElementImportRecord first = recordOf(ids.dbId(1)), second = recordOf(ids.dbId(2));
-  registerImportedElement(element, first);
-  registerImportedElement(element, second);
-  EXPECT_EQ(findImportedObjectId(element).handle(), OdDbHandle(2));
+  setPathForElement(element, first);
+  setPathForElement(element, second);
+  EXPECT_EQ(getObjectIdForElement(element).handle(), OdDbHandle(2));
   DgnElementImportRecord found;
-  ASSERT_TRUE(findCreatedObjects(element, found));
+  ASSERT_TRUE(getPathForElement(element, found));
   ASSERT_EQ(found.objectIds.size(), 1u);
   EXPECT_EQ(found.objectIds[0].handle(), OdDbHandle(2));
 
@@ -73,9 +73,9 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
   run3.wholeElement = false;
   run3.firstVertex = 4;
   run3.lastVertex = 9;
-  registerImportedElement(merged, run3);
-  EXPECT_TRUE(findImportedObjectId(merged).isNull());
-  ASSERT_TRUE(findCreatedObjects(merged, found));
+  setPathForElement(merged, run3);
+  EXPECT_TRUE(getObjectIdForElement(merged).isNull());
+  ASSERT_TRUE(getPathForElement(merged, found));
   EXPECT_EQ(found.lastVertex, 9u);
 }
 
@@ -83,20 +83,20 @@ TEST_F(CreatedObjects, NothingIsRegisteredWithoutAnElementAContextOrAnImporter)
 {
   const OdDgElementId element = ids.dgId(5), zero = ids.dgId(0);
   DgnElementImportRecord r = recordOf(ids.dbId(1));
-  registerImportedElement(element, r);  // no context
-  EXPECT_TRUE(findImportedObjectId(element).isNull());
+  setPathForElement(element, r);  // no context
+  EXPECT_TRUE(getObjectIdForElement(element).isNull());
   {
     DgnImportContextScope noImporter(nullptr, false);
-    registerImportedElement(element, r);
+    setPathForElement(element, r);
     DgnElementImportRecord found;
-    EXPECT_FALSE(findCreatedObjects(element, found));
+    EXPECT_FALSE(getPathForElement(element, found));
   }
   DgnImportContextScope run(&importer, false);
-  registerImportedElement(OdDgElementId(), r);
-  registerImportedElement(zero, r);
+  setPathForElement(OdDgElementId(), r);
+  setPathForElement(zero, r);
   DgnElementImportRecord found;
-  EXPECT_FALSE(findCreatedObjects(element, found));
-  EXPECT_FALSE(findCreatedObjects(zero, found));
+  EXPECT_FALSE(getPathForElement(element, found));
+  EXPECT_FALSE(getPathForElement(zero, found));
 }
 
 TEST_F(CreatedObjects, RecordsOutliveANestedContext)
@@ -106,9 +106,9 @@ TEST_F(CreatedObjects, RecordsOutliveANestedContext)
   {
     DgnImportContextScope nested(&importer, true);
     DgnElementImportRecord r = recordOf(ids.dbId(30));
-    registerImportedElement(element, r);
+    setPathForElement(element, r);
   }
-  EXPECT_EQ(findImportedObjectId(element).handle(), OdDbHandle(30));
+  EXPECT_EQ(getObjectIdForElement(element).handle(), OdDbHandle(30));
 }
 
 TEST_F(CreatedObjects, EachConsumedEntrySkipsOneImport)
@@ -137,22 +137,22 @@ TEST_F(CreatedObjects, ResourcesAreTrackedOnlyWhenUnusedOnesAreErased)
 {
   const OdDbObjectId style = ids.dbId(1), layer = ids.dbId(2), stranger = ids.dbId(3);
   DgnImportContextScope run(&importer, false);
-  registerResource(style);
+  addImportedResource(style);
   EXPECT_TRUE(importer.unusedResources().empty());  // the property is off
 
   importer.properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
-  registerResource(style);
-  registerResource(layer);
-  registerResource(OdDbObjectId());
+  addImportedResource(style);
+  addImportedResource(layer);
+  addImportedResource(OdDbObjectId());
   markResourceUsed(stranger);  // never registered: ignored
   EXPECT_EQ(importer.unusedResources().size(), 2u);
   // Finding a created object marks it used.
   DgnElementImportRecord r;
   r.objectIds.push_back(layer);
   const OdDgElementId level = ids.dgId(40);
-  registerImportedElement(level, r);
-  EXPECT_EQ(findImportedObjectId(level), layer);
+  setPathForElement(level, r);
+  EXPECT_EQ(getObjectIdForElement(level), layer);
   markResourceUsed(style);
-  registerResource(style);  // entered already: stays used
+  addImportedResource(style);  // entered already: stays used
   EXPECT_TRUE(importer.unusedResources().empty());
 }

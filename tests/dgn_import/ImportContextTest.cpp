@@ -43,16 +43,16 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
   ASSERT_EQ(importContextDepth(), 0u);
   EXPECT_EQ(currentImportContext(), nullptr);
   EXPECT_EQ(currentImporter(), nullptr);
-  EXPECT_TRUE(getImporterLinetypeId().isNull());
-  EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
+  EXPECT_TRUE(getDgnContinuousLinetype().isNull());
+  EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
   EXPECT_TRUE(getCropXRefExtraClipByExtents());
-  EXPECT_FALSE(isExplodingCell());
-  EXPECT_FALSE(getOverrideColor());
-  EXPECT_EQ(getOverrideWeightValue(), 0u);
+  EXPECT_FALSE(getSuppressPatternsFlag());
+  EXPECT_FALSE(getSharedCellColorOverride());
+  EXPECT_EQ(getSharedCellOverrideLineWeight(), 0u);
   EXPECT_TRUE(getXRefLevelTable().isNull());
   EXPECT_DOUBLE_EQ(getBlockScale(ids.dbId(5)), 1.0);
   const OdDgElementId level = ids.dgId(9);
-  EXPECT_EQ(mapLevelId(level), level);
+  EXPECT_EQ(remapLevelId(level), level);
   OdGeMatrix3d m;
   m(0, 3) = 7.0;
   m = getImportTransform();
@@ -62,7 +62,7 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
   EXPECT_EQ(scale, 3.5);
   EXPECT_EQ(getFontNameCount(), 0u);
   EXPECT_TRUE(getFontName(0).isEmpty());
-  EXPECT_TRUE(findSharedCellBlock(OdString("A")).isNull());
+  EXPECT_TRUE(getSharedCellVariantBlock(OdString("A")).isNull());
   OdUInt32 number = 4;
   EXPECT_FALSE(getNameCounter(OdString("Style"), number));
   EXPECT_EQ(number, 4u);
@@ -78,17 +78,17 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
 TEST_F(ImportContext, WithoutAnImportEverySetterDoesNothing)
 {
   setConvertEmptyDataFieldsToSpaces(false);
-  setExplodingCell(true);
-  setOverrideColorValue(12);
+  setSuppressPatternsFlag(true);
+  setSharedCellOverrideColor(12);
   setBlockScale(ids.dbId(1), 4.0);
   setNameCounter(OdString("Style"), 3);
   pushLineStyleScale(2.0);
-  setSharedCellBlock(OdString("A"), ids.dbId(2));
+  setSharedCellVariantBlock(OdString("A"), ids.dbId(2));
   OdGeMatrix3d moved;
   moved(0, 3) = 5.0;
   setImportTransform(moved);
-  EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
-  EXPECT_FALSE(isExplodingCell());
+  EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
+  EXPECT_FALSE(getSuppressPatternsFlag());
   // A context pushed afterwards starts from its defaults: nothing was kept.
   DgnImportContextScope scope(nullptr, false);
   const DgnImportContext* c = currentImportContext();
@@ -108,8 +108,8 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   DgnImporter importer;
   DgnImportContextScope outer(&importer, false);
   EXPECT_EQ(currentImporter(), &importer);
-  setOverrideWeight(true);
-  setOverrideWeightValue(4);
+  setSharedCellLineWeightOverride(true);
+  setSharedCellOverrideLineWeight(4);
   setNameCounter(OdString("TransformedSolid"), 7);
   OdUInt32 number = 0;
   EXPECT_TRUE(getNameCounter(OdString("TransformedSolid"), number));
@@ -121,11 +121,11 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   setBlockScale(block, 0.25);
   EXPECT_DOUBLE_EQ(getBlockScale(block), 0.25);
   EXPECT_DOUBLE_EQ(getBlockScale(other), 1.0);
-  setSharedCellBlock(OdString("ARROW"), block);
-  setSharedCellBlock(OdString("ARROW"), other);
-  EXPECT_EQ(findSharedCellBlock(OdString("ARROW")), other);
+  setSharedCellVariantBlock(OdString("ARROW"), block);
+  setSharedCellVariantBlock(OdString("ARROW"), other);
+  EXPECT_EQ(getSharedCellVariantBlock(OdString("ARROW")), other);
   clearSharedCellBlocks();
-  EXPECT_TRUE(findSharedCellBlock(OdString("ARROW")).isNull());
+  EXPECT_TRUE(getSharedCellVariantBlock(OdString("ARROW")).isNull());
 
   pushLineStyleScale(2.0);
   pushLineStyleScale(3.0);
@@ -149,11 +149,11 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   {
     DgnImportContextScope inner(nullptr, false);
     EXPECT_EQ(currentImporter(), nullptr);
-    EXPECT_FALSE(getOverrideWeight());
+    EXPECT_FALSE(getSharedCellLineWeightOverride());
     EXPECT_FALSE(getNameCounter(OdString("TransformedSolid"), number));
   }
-  EXPECT_TRUE(getOverrideWeight());
-  EXPECT_EQ(getOverrideWeightValue(), 4u);
+  EXPECT_TRUE(getSharedCellLineWeightOverride());
+  EXPECT_EQ(getSharedCellOverrideLineWeight(), 4u);
 }
 
 TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
@@ -163,7 +163,7 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   DgnImportContextScope outer(&outerImporter, false);
   DgnImportContext* e = currentImportContext();
   e->colorIndexMap[3] = DgnColorMapEntry{1, 0x0000FF, false};
-  e->multilineStyles[ids.dbId(40)] = MultilineStyleSignature();
+  e->multilineStyles[ids.dbId(40)] = MlineStyleKey();
   const OdDgElementId attachment = ids.dgId(50), table = ids.dgId(51);
   setCurrentXRefAttachment(attachment);
   setImportDgTextsAsDbMTexts(true);
@@ -174,7 +174,7 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   OdDgnImportViewFlags hidden;
   hidden.setShowText(false);
   hidden.pushCurrent();
-  pushLevelMask(nullptr, nullptr, true);
+  pushLevelVisibility(nullptr, nullptr, true);
   setNoSheetModelsImported(true);
   // Members that are the enclosing run's own.
   setConvertEmptyDataFieldsToSpaces(false);
@@ -186,8 +186,8 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   setBlockScale(ids.dbId(60), 2.0);
   pushOwnerBlockReference(ids.dbId(61));
   addToSkipList(ids.dgId(62));
-  setOverrideLevel(true);
-  setSharedCellBlock(OdString("S"), ids.dbId(63));
+  setSharedCellLevelOverride(true);
+  setSharedCellVariantBlock(OdString("S"), ids.dbId(63));
   OdGeMatrix3d moved;
   moved(1, 3) = 4.0;
   setImportTransform(moved);
@@ -209,7 +209,7 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
     EXPECT_EQ(n->colorIndexMap.size(), 1u);
     EXPECT_EQ(n->multilineStyles.size(), 1u);
     EXPECT_EQ(getCurrentXRefAttachment(), attachment);
-    EXPECT_TRUE(getImportDgTextsAsDbMTexts());
+    EXPECT_TRUE(getImportTextsAsMTextsFlag());
     EXPECT_TRUE(isLevelIdMapActive());
     EXPECT_EQ(n->levelIdMaps.size(), 1u);
     EXPECT_EQ(getXRefLevelTable(), table);
@@ -218,16 +218,16 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
     EXPECT_EQ(n->levelMasks.size(), k.levelMasks);
     EXPECT_EQ(getNoSheetModelsImported(), k.noSheetModels);
     // Everything else starts at its default.
-    EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
+    EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
     EXPECT_FALSE(getImportInvisibleElements());
-    EXPECT_FALSE(getConvertColorIndicesToTrueColors());
+    EXPECT_FALSE(isTrueColorMode());
     EXPECT_FALSE(getShowNewXRefLevels());
     EXPECT_TRUE(n->lineStyleScales.empty());
     EXPECT_TRUE(n->nameCounters.empty());
     EXPECT_TRUE(n->blockScales.empty());
     EXPECT_TRUE(n->ownerPath.empty());
     EXPECT_TRUE(n->consumedElements.empty());
-    EXPECT_FALSE(getOverrideLevel());
+    EXPECT_FALSE(getSharedCellLevelOverride());
     EXPECT_TRUE(n->sharedCellBlocks.empty());
     EXPECT_TRUE(isIdentity(n->cellTransform));
     EXPECT_FALSE(n->importModesRead);
@@ -252,7 +252,7 @@ TEST_F(ImportContext, ChangesInANestedContextNeverReachTheEnclosingOne)
   {
     DgnImportContextScope inner(nullptr, true);
     DgnImportContext* n = currentImportContext();
-    popLevelMask();
+    popContextModelMap();
     EXPECT_FALSE(hasLevelMask());
     OdDgnImportViewFlags noText;
     noText.setShowText(false);
@@ -277,22 +277,22 @@ TEST_F(ImportContext, LevelIdsAreSubstitutedThroughTheTopMapOnly)
   DgnImportContextScope scope(nullptr, false);
   const OdDgElementId a = ids.dgId(1), b = ids.dgId(2), c = ids.dgId(3);
   setLevelIdMapActive(true);
-  EXPECT_EQ(mapLevelId(a), a);  // active, but no map
+  EXPECT_EQ(remapLevelId(a), a);  // active, but no map
   DgnLevelIdMap lower, upper;
   lower[a] = b;
   upper[b] = c;
   pushLevelIdMap(lower);
-  EXPECT_EQ(mapLevelId(a), b);
+  EXPECT_EQ(remapLevelId(a), b);
   pushLevelIdMap(upper);
-  EXPECT_EQ(mapLevelId(a), a);  // the lower map is not consulted
-  EXPECT_EQ(mapLevelId(b), c);
+  EXPECT_EQ(remapLevelId(a), a);  // the lower map is not consulted
+  EXPECT_EQ(remapLevelId(b), c);
   setLevelIdMapActive(false);
-  EXPECT_EQ(mapLevelId(b), b);
+  EXPECT_EQ(remapLevelId(b), b);
   setLevelIdMapActive(true);
   popLevelIdMap();
   popLevelIdMap();
   popLevelIdMap();
-  EXPECT_EQ(mapLevelId(a), a);
+  EXPECT_EQ(remapLevelId(a), a);
 }
 
 TEST_F(ImportContext, SymbolHatchesMatchWithinAMillionthAndAreHandedOverEitherWay)
@@ -376,8 +376,8 @@ TEST_F(ImportContext, TheCurrentViewIsHeldWhileSetAndSharedWithANestedContext)
 
 TEST_F(ImportContext, MultilineStylesAreOneWhenTheirDefinitionsAre)
 {
-  MultilineStyleSignature a, b;
-  for (MultilineStyleSignature* s : {&a, &b})
+  MlineStyleKey a, b;
+  for (MlineStyleKey* s : {&a, &b})
   {
     s->offsets.push_back(0.5);
     s->lineColorIndexes.push_back(3);
@@ -394,10 +394,10 @@ TEST_F(ImportContext, MultilineStylesAreOneWhenTheirDefinitionsAre)
 TEST_F(ImportContext, AnImportOnAnotherThreadWaitsAndSeesNoContextMeanwhile)
 {
   pushImportContext(nullptr, false);
-  setExplodingCell(true);
+  setSuppressPatternsFlag(true);
   std::atomic<bool> sawContext{true}, pushed{false};
   std::thread other([&] {
-    sawContext = currentImportContext() != nullptr || isExplodingCell();
+    sawContext = currentImportContext() != nullptr || getSuppressPatternsFlag();
     pushImportContext(nullptr, false);
     pushed = true;
     popImportContext();
@@ -405,7 +405,7 @@ TEST_F(ImportContext, AnImportOnAnotherThreadWaitsAndSeesNoContextMeanwhile)
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(pushed.load());
   // This thread's context is untouched by the waiting one.
-  EXPECT_TRUE(isExplodingCell());
+  EXPECT_TRUE(getSuppressPatternsFlag());
   popImportContext();
   other.join();
   EXPECT_FALSE(sawContext.load());

@@ -70,7 +70,7 @@ protected:
   bool convert(const OdSmartPtr<OdDgComplexCurve>& c, bool closed, OdDbEntityPtr& result)
   {
     OdDgElementIteratorPtr children = c->createIterator();
-    return convertComplexChainToPolyline(c.get(), children.get(), owner, result, closed);
+    return importComplexChainAsPolyline(c.get(), children.get(), owner, result, closed);
   }
 
   void clear()
@@ -348,7 +348,7 @@ TEST_F(ChainPolylines, ProfilesOfLinesAndCircularArcsBecomePolylines)
   profile.push_back(std::make_shared<OdGeCircArc3d>(OdGePoint3d(0, 5, 2), OdGeVector3d::kZAxis, OdGeVector3d(0, -1, 0),
                                                     1.0, 0.0, kPi / 2));
   OdDbPolylinePtr pl = OdDbPolyline::createObject();
-  ASSERT_TRUE(convertProfileToPolyline(profile, pl));
+  ASSERT_TRUE(fillPolylineFromCurves(profile, pl));
   ASSERT_EQ(pl->numVerts(), 3u);
   EXPECT_DOUBLE_EQ(pl->elevation(), 2.0);
   EXPECT_NEAR(pl->getBulgeAt(1), std::tan(kPi / 8), 1e-12);
@@ -375,10 +375,10 @@ TEST_F(ChainPolylines, ProfilesOfLinesAndCircularArcsBecomePolylines)
     one.push_back(std::make_shared<OdGeLineSeg3d>(OdGePoint3d(1, 0, 0), OdGePoint3d(2, 0, 0)));
     one.push_back(r.curve);
     OdDbPolylinePtr p = OdDbPolyline::createObject();
-    EXPECT_FALSE(convertProfileToPolyline(one, p));
+    EXPECT_FALSE(fillPolylineFromCurves(one, p));
   }
   OdDbPolylinePtr none = OdDbPolyline::createObject();
-  EXPECT_FALSE(convertProfileToPolyline(OdGeCurve3dPtrArray(), none));
+  EXPECT_FALSE(fillPolylineFromCurves(OdGeCurve3dPtrArray(), none));
 }
 
 TEST_F(ChainPolylines, PlanarLoopsBecomeClosedPolylinesInTheirPlane)

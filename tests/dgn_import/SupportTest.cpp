@@ -252,7 +252,7 @@ TEST_F(Support, LevelVisibilityOntoLayers)
     layerIds.push_back(layers->add(layer.get()));
     DgnElementImportRecord record;
     record.objectIds.push_back(layerIds.back());
-    registerImportedElement(id, record);
+    setPathForElement(id, record);
     mask[OdDgLevelTableRecord::cast(id.openObject().get())->getEntryId()] = k.shown;
   }
   // The default level keeps its layer whatever the mask says.
@@ -265,7 +265,7 @@ TEST_F(Support, LevelVisibilityOntoLayers)
     defaultLayer = layers->add(layer.get());
     DgnElementImportRecord record;
     record.objectIds.push_back(defaultLayer);
-    registerImportedElement(defaultLevel, record);
+    setPathForElement(defaultLevel, record);
     mask[64] = false;
   }
   // Without a mask nothing changes.

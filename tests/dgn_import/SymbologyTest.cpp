@@ -107,7 +107,7 @@ protected:
   {
     DgnElementImportRecord record;
     record.objectIds.push_back(created);
-    registerImportedElement(dgnId, record);
+    setPathForElement(dgnId, record);
   }
   OdDgLineStyleTableRecordPtr addLineStyle(const char* name, bool ownScale)
   {
@@ -219,7 +219,7 @@ TEST_F(Symbology, LevelOverridesApplyOnlyWithLevelSymbologyOn)
     OdDbEntityPtr e = entity();
     applyElementSymbology(l.get(), e.get());
     EXPECT_EQ(e->entityColor().colorIndex(), on ? 2 : 3);
-    EXPECT_EQ(e->lineWeight(), convertLineWeight(on ? 12 : 1));
+    EXPECT_EQ(e->lineWeight(), lineWeightFromDgn(on ? 12 : 1));
     EXPECT_EQ(getElementColor(l.get()).colorIndex(), on ? 2 : 3);
     EXPECT_EQ(getEffectiveFillColorIndex(9, level->elementId()), on ? 2u : 9u);
   }
@@ -492,7 +492,7 @@ TEST_F(Symbology, LineStyleOverrideOfASharedCellReplacesTheStyle)
   OdDbEntityPtr e = entity();
   applyElementSymbology(l.get(), e.get());
   EXPECT_EQ(e->linetypeId(), dgn3);
-  EXPECT_EQ(e->lineWeight(), convertLineWeight(20));
+  EXPECT_EQ(e->lineWeight(), lineWeightFromDgn(20));
 }
 
 TEST_F(Symbology, ModelLineStyleScaleAndItsCompensation)
@@ -882,7 +882,7 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
       layers[id.getHandle()] = layerTable->add(layer.get());
       DgnElementImportRecord record;
       record.objectIds.push_back(layers[id.getHandle()]);
-      registerImportedElement(id, record);
+      setPathForElement(id, record);
     }
     DgnLevelVisibilityMap hideAll;
     for (const OdDgElementId& id : levels->childIds())
@@ -922,7 +922,7 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
         EXPECT_TRUE(line->entityColor().isByLayer());
       else if (index == 0xFFFFFFFE)
         EXPECT_TRUE(line->entityColor().isByBlock());
-      else if (index <= 255 && lookupColorIndex(index, entry) && !entry.inexact)
+      else if (index <= 255 && getIndexedColor(index, entry) && !entry.inexact)
         EXPECT_EQ(line->entityColor().colorIndex(), entry.aci);
       else
       {

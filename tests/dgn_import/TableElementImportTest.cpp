@@ -77,8 +77,8 @@ TEST(TableCellServices, AlignmentCodesGiveTheDrawingCellAlignment)
   const OdUInt32 cases[][2] = {{0, 1}, {1, 4}, {2, 7}, {3, 2}, {4, 5},  {5, 8},
                                {6, 3}, {7, 6}, {8, 9}, {9, 1}, {100, 1}, {0xFFFFFFFFu, 1}};
   for (const auto& c : cases)
-    EXPECT_EQ(cellAlignmentFromDgn(c[0]), c[1]) << c[0];
-  EXPECT_EQ(cellAlignmentFromDgn(4), OdUInt32(OdDbTable::kMiddleCenter));
+    EXPECT_EQ(getTableCellAlignment(c[0]), c[1]) << c[0];
+  EXPECT_EQ(getTableCellAlignment(4), OdUInt32(OdDbTable::kMiddleCenter));
 }
 
 TEST(TableCellServices, OrientationsTurnTheContentAndBreakPositionsGiveTheFlow)
@@ -89,12 +89,12 @@ TEST(TableCellServices, OrientationsTurnTheContentAndBreakPositionsGiveTheFlow)
     double radians;
   } turns[] = {{0, 0.0}, {1, 4.71238898038469}, {2, 1.5707963267948966}, {3, 0.0}, {-1, 0.0}, {7, 0.0}};
   for (const auto& c : turns)
-    EXPECT_DOUBLE_EQ(cellRotationFromDgn(c.code), c.radians) << c.code;
+    EXPECT_DOUBLE_EQ(getTableCellRotation(c.code), c.radians) << c.code;
 
   const int flows[][2] = {{0, 1}, {1, 4}, {2, 2}, {3, 2}, {-1, 2}, {1000, 2}};
   for (const auto& c : flows)
-    EXPECT_EQ(breakFlowFromDgn(c[0]), c[1]) << c[0];
-  EXPECT_EQ(breakFlowFromDgn(1), int(OdDbTable::kTableBreakFlowLeft));
+    EXPECT_EQ(getTableBreakFlowDirection(c[0]), c[1]) << c[0];
+  EXPECT_EQ(getTableBreakFlowDirection(1), int(OdDbTable::kTableBreakFlowLeft));
 
   EXPECT_EQ(getTableBreakOption(false, false), 1u);
   EXPECT_EQ(getTableBreakOption(true, false), 3u);
@@ -588,7 +588,7 @@ TEST(TableCellText, ANodeTakesTheHeightOfItsTallestText)
     SCOPED_TRACE(c.what);
     OdSmartPtr<OdDgTextNode3d> node = nodeOf(c.texts, c.nodeHeight);
     node->setOpenMode(kDgForRead);
-    normalizeTextNodeHeight(node.get());
+    prepareTableCellText(node.get());
     EXPECT_DOUBLE_EQ(node->getCharacterHeight(), c.want);
   }
   // A 2D node and no element at all are left alone.
@@ -599,9 +599,9 @@ TEST(TableCellText, ANodeTakesTheHeightOfItsTallestText)
   text->setOpenMode(kDgForWrite);
   text->setCharacterHeight(4.0);
   flat->add(text.get());
-  normalizeTextNodeHeight(flat.get());
+  prepareTableCellText(flat.get());
   EXPECT_DOUBLE_EQ(flat->getCharacterHeight(), 1.0);
-  normalizeTextNodeHeight(nullptr);
+  prepareTableCellText(nullptr);
 }
 
 TEST(TableCellText, ACellOfTextsOfTwoHeightsTakesTheTaller)

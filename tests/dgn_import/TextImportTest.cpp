@@ -404,7 +404,7 @@ TEST_F(TextImport, AnEntityThatFailsHalfWayLeavesNothing)
   EXPECT_FALSE(id.isNull());
   EXPECT_TRUE(id.isErased());
   EXPECT_EQ(before, entities().size());
-  EXPECT_TRUE(OdDbObjectId(findImportedObjectId(source->elementId())).isNull());
+  EXPECT_TRUE(OdDbObjectId(getObjectIdForElement(source->elementId())).isNull());
   // Non-finite placements make nothing.
   OdSmartPtr<OdDgText2d> nowhere = text(L"n", 1.0, 1.0, shxFont);
   nowhere->setOrigin(OdGePoint3d(std::nan(""), 0.0, 0.0));

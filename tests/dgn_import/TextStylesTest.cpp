@@ -91,6 +91,27 @@ TEST_F(TextStyles, EqualDescriptionsShareAStyleAndNewOnesTakeTheNextFreeNumber)
   EXPECT_TRUE(findOrCreateTextStyle(nullptr, trueType(1.0, 1.0), true, false).isNull());
 }
 
+TEST_F(TextStyles, CreatingAStyleAlwaysAddsANewRecordFromTheDescription)
+{
+  const OdDbObjectId a = findOrCreateTextStyle(db.get(), trueType(2.0, 1.5), true, false);
+  ASSERT_FALSE(a.isNull());
+  const OdDbObjectId b = createTextStyle(db.get(), trueType(2.0, 1.5), false);
+  ASSERT_FALSE(b.isNull());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(OdString(L"Style_1"), record(b)->getName());
+  EXPECT_DOUBLE_EQ(record(b)->textSize(), 2.0);
+  EXPECT_DOUBLE_EQ(record(b)->xScale(), 1.5);
+  OdString typeface;
+  bool bold = false, italic = false;
+  int charset = 0, pitch = 0;
+  record(b)->font(typeface, bold, italic, charset, pitch);
+  EXPECT_EQ(typeface, OdString(L"DejaVu Sans"));
+  const OdDbObjectId zero = createTextStyle(db.get(), trueType(4.0, 1.5), true);
+  EXPECT_EQ(0.0, record(zero)->textSize());
+  EXPECT_EQ(OdString(L"Style_2"), record(zero)->getName());
+  EXPECT_TRUE(createTextStyle(nullptr, trueType(1.0, 1.0), false).isNull());
+}
+
 TEST_F(TextStyles, ShxFileNamesGetTheirExtensionWhileAnImportRuns)
 {
   struct Case
@@ -232,8 +253,8 @@ TEST_F(TextStyles, AReusedStyleIsKeptWhenUnusedOnesAreErased)
                                       OdRxVariant::createObject(OdVariant(true)).get());
   const OdDbObjectId made = findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false);
   ASSERT_FALSE(made.isNull());
-  registerResource(made);
-  registerResource(db->getTextStyleStandardId());
+  addImportedResource(made);
+  addImportedResource(db->getTextStyleStandardId());
   ASSERT_EQ(2u, import.importer.unusedResources().size());
 
   // Found again by its description, and by the fonts of the named record.
