@@ -65,16 +65,6 @@ bool readResources(const fs::path& dxf, Resources& out, std::string& why)
   return true;
 }
 
-// A display style's key in the drawing: its name as a symbol name, each
-// character a symbol name may not hold made "_".
-std::string symbolKey(std::string name)
-{
-  for (char& c : name)
-    if (std::string("<>/\\\":;?*|,=`").find(c) != std::string::npos)
-      c = '_';
-  return name;
-}
-
 // What the drawing's own tables hold: the names of its materials and of
 // its display styles.
 struct Expected
@@ -99,7 +89,8 @@ Expected readExpected(const std::string& path)
     for (OdDgElementIteratorPtr it = table->createIterator(); !it.isNull() && !it->done(); it->step())
       if (OdSmartPtr<OdDgDisplayStyleTableRecord> s =
               OdDgDisplayStyleTableRecord::cast(it->item().openObject().get()))
-        e.displayStyles.insert(symbolKey(OdAnsiString(s->getName()).c_str()));
+        // Each under its own name, characters such as ":" kept.
+        e.displayStyles.insert(OdAnsiString(s->getName()).c_str());
   return e;
 }
 
