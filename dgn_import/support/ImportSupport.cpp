@@ -21,6 +21,7 @@
 #include "levels/DgLevelTable.h"
 #include "levels/DgnLevelMasks.h"
 #include "record/DgIntRange.h"
+#include "references/DgnReferenceImport.h"
 #include "registry/DgnCreatedObjects.h"
 #include "storage/DgElementIterator.h"
 #include "text/DgTextElements.h"
@@ -232,7 +233,9 @@ void applyLevelVisibility(const OdDgDatabase* database)
   OdSmartPtr<OdDgLevelTable> table = const_cast<OdDgDatabase*>(database)->getLevelTable();
   if (table.isNull())
     return;
-  const bool insideReference = !getCurrentXRefAttachment().isNull();
+  // Any referenced model counts, whether it comes as a block or as a
+  // separate drawing: its layers follow the attachment's level mask.
+  const bool insideReference = getXRefImportDepth() != 0;
   for (const OdDgElementId& id : table->childIds())
   {
     if (id.isErased())

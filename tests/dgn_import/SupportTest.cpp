@@ -28,6 +28,7 @@
 #include "levels/DgLevelTable.h"
 #include "module/DgModule.h"
 #include "tables/DgTables.h"
+#include "references/DgnReferenceImport.h"
 #include "text/DgTextElements.h"
 
 using namespace TD_DGN_IMPORT;
@@ -276,8 +277,15 @@ TEST_F(Support, LevelVisibilityOntoLayers)
   currentImportContext()->levelMasks.push_back(mask);
   for (bool inReference : {false, true})
   {
-    setCurrentXRefAttachment(inReference ? table->getAt(OdString(cases[0].name)) : OdDgElementId());
+    // Inside a reference imported as a block: the nesting list holds the
+    // referenced model, while the separate-drawing attachment mark stays empty.
+    if (inReference)
+      pushXRefImport(OdString(L"ref.dgn"), table->getAt(OdString(cases[0].name)), OdDgElementId(),
+                     table->getAt(OdString(cases[1].name)), 1, OdString());
+    ASSERT_TRUE(getCurrentXRefAttachment().isNull());
     applyLevelVisibility(db);
+    if (inReference)
+      popXRefImport();
     for (std::size_t i = 0; i < layerIds.size(); ++i)
       if (cases[i].inReference == inReference)
         EXPECT_EQ(OdDbLayerTableRecord::cast(layerIds[i].openObject().get())->isOff(), cases[i].expectedOff)
