@@ -150,8 +150,13 @@ void setUserPattern(OdDbHatch* hatch, const OdString& name, double angle,
   hatch->setPattern(OdDbHatch::kUserDefined, name);
   hatch->setPatternAngle(angle);
   hatch->setPatternScale(1.0);
-  hatch->setPatternLines(lines);
-  hatch->setOriginPoint(origin);
+  // The families are laid out from the origin, each keeping its own base
+  // point: moving the hatch's origin would put the first family's base on
+  // it and drop that family's offset from the origin.
+  std::vector<OdDbHatch::PatternLine> placed = lines;
+  for (OdDbHatch::PatternLine& line : placed)
+    line.basePoint += origin.asVector();
+  hatch->setPatternLines(placed);
 }
 
 // The colour a linear or cross pattern carries overrides the element's.

@@ -367,6 +367,61 @@ TEST_F(Fills, DwgPatternWithoutNameIsUser)
   EXPECT_EQ((std::vector<double>{0.5, -0.25}), lines[0].dashes);
 }
 
+TEST_F(Fills, PatternFamiliesKeepTheirBasePointsFromTheOrigin)
+{
+  // A linear pattern on a shape that starts at (3, 4): its one family lies
+  // half a unit off the origin, across the pattern's direction.
+  OdSmartPtr<OdDgShape2d> moved = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(3, 4), OdGePoint2d(9, 4), OdGePoint2d(9, 8), OdGePoint2d(3, 4)})
+    moved->addVertex(p);
+  const double quarter = std::atan(1.0) * 2.0;
+  {
+    OdDgHatchPatternEntry entry;
+    entry.type = OdDgHatchPatternEntry::kLinear;
+    entry.pattern = createHatchPattern(OdDgHatchPattern::kLinearPattern);
+    OdDgHatchPattern* p = static_cast<OdDgHatchPattern*>(entry.pattern.get());
+    p->setSpacing(0, 2.0);
+    p->setAngle(0, quarter);
+    ASSERT_TRUE(moved->setHatchPattern(entry));
+  }
+  // A DWG-style pattern lays from (0, 0): every family keeps the base its
+  // line carries, the first one too.
+  {
+    DWGHatchLine first, second;
+    first.base = OdGePoint2d(0.3, 0.7);
+    first.offset = OdGeVector2d(0.0, 1.0);
+    second.angle = quarter;
+    second.base = OdGePoint2d(1.0, 2.0);
+    second.offset = OdGeVector2d(0.0, 1.5);
+    OdDgHatchPatternEntry entry;
+    entry.type = OdDgHatchPatternEntry::kDWG;
+    entry.pattern = createHatchPattern(OdDgHatchPattern::kDWGPattern);
+    odDgPatternValues(static_cast<OdDgHatchPattern*>(entry.pattern.get()))->setHatchLines({first, second});
+    ASSERT_TRUE(shape->setHatchPattern(entry));
+  }
+  OdDbObjectIdArray ids;
+  ids.append(boundary->objectId());
+  importPatternHatches(moved.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  const std::vector<OdDbHatchPtr> h = hatches();
+  ASSERT_EQ(2u, h.size());
+  struct Expected
+  {
+    const wchar_t* name;
+    std::vector<OdGePoint2d> bases;
+  } expected[] = {{L"HATCH", {OdGePoint2d(2.5, 4.0)}},
+                  {L"_USER", {OdGePoint2d(0.3, 0.7), OdGePoint2d(1.0, 2.0)}}};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(OdString(expected[i].name), h[i]->patternName());
+    const std::vector<OdDbHatch::PatternLine> lines = h[i]->patternLines();
+    ASSERT_EQ(expected[i].bases.size(), lines.size()) << i;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      EXPECT_TRUE(lines[k].basePoint.isEqualTo(expected[i].bases[k], OdGeTol(1e-9)))
+          << i << " " << k << ": " << lines[k].basePoint.x << ", " << lines[k].basePoint.y;
+  }
+}
+
 TEST_F(Fills, MultilineTakesItsFirstPatternThatIsNoProxy)
 {
   // Each multiline pattern list in order, and the one pattern hatch it
