@@ -52,15 +52,6 @@ void appendPattern(const OdDgHatchPatternEntry* entry, DgnCellFill& fill)
     fill.patterns.append(entry->pattern);
 }
 
-void setInvisible(const OdDbObjectIdArray& ids)
-{
-  for (const OdDbObjectId& id : ids)
-  {
-    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
-    if (!entity.isNull())
-      entity->setVisibility(OdDb::kInvisible);
-  }
-}
 
 // The records of the cell's members (nested cells' members too) that name
 // `oldId` name `newId` instead: after a hatch takes a boundary's id, what
@@ -111,6 +102,25 @@ OdDbHatchPtr appendBoundaryHatch(const OdDbObjectIdArray& boundaries, bool in3d,
 }
 
 } // namespace
+
+void setBoundariesInvisible(const OdDbObjectIdArray& ids)
+{
+  for (const OdDbObjectId& id : ids)
+  {
+    OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
+    if (entity.isNull())
+      continue;
+    entity->setVisibility(OdDb::kInvisible);
+    // A boundary's vertices are entities of their own: they go with it.
+    if (const OdDbPolylineBase* polyline = dynamic_cast<const OdDbPolylineBase*>(entity.get()))
+      for (const OdDbObjectId& vertexId : polyline->vertexIds())
+      {
+        OdDbEntityPtr vertex = OdDbEntity::cast(vertexId.openObject(OdDb::kForWrite).get());
+        if (!vertex.isNull())
+          vertex->setVisibility(OdDb::kInvisible);
+      }
+  }
+}
 
 void collectElementFill(const OdDgElement* element, DgnCellFill& fill, bool askFill, bool askGradient,
                         bool askPatterns)
@@ -243,7 +253,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
     {
       colorHatch = true;
       if (fill.hasGradient)
-        setInvisible(boundaries);
+        setBoundariesInvisible(boundaries);
       else
       {
         // The fill takes the place of the first outline, so that what
@@ -278,7 +288,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
   if (!fill.patterns.isEmpty())
   {
     if (!fill.hasSolid && !fill.hasGradient)
-      setInvisible(boundaries);
+      setBoundariesInvisible(boundaries);
     if (boundaries.isEmpty())
     {
       added.keep();

@@ -74,6 +74,9 @@ void collectElementFill(const OdDgElement* element, DgnCellFill& fill, bool askF
 // their ids in `boundaryIds`. Hatches and entities that are no curves are
 // erased again.
 void collectBoundaryEntities(const OdDgElement* cell, OdDbBlockTableRecord* block, OdDbObjectIdArray& boundaryIds);
+// The boundary entities under a fill that hides them, sub-entities (the
+// vertices of a polyline that keeps them apart) included.
+void setBoundariesInvisible(const OdDbObjectIdArray& ids);
 
 // Each member the iterator lists (erased ones skipped), opened for read and
 // run through its own importer into `owner`. Stops with a warning past

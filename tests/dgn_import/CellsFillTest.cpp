@@ -230,6 +230,35 @@ TEST_F(CellsFill, AnUnfilledAreaCellIsExplodedWithoutItsPatterns)
   EXPECT_FALSE(getSuppressPatternsFlag());
 }
 
+TEST_F(CellsFill, InvisibleBoundariesTakeTheirVerticesAlong)
+{
+  // A boundary that is a 3D polyline (a DGN outline leaving its plane):
+  // its vertices are entities of their own and go invisible with it.
+  OdDb3dPolylinePtr bent = OdDb3dPolyline::createObject();
+  space->appendOdDbEntity(bent.get());
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0), OdGePoint3d(10, 6, 2)})
+  {
+    OdDb3dPolylineVertexPtr vertex = OdDb3dPolylineVertex::createObject();
+    vertex->setPosition(p);
+    bent->appendVertex(vertex);
+  }
+  OdDbLinePtr straight = OdDbLine::createObject();
+  space->appendOdDbEntity(straight.get());
+  OdDbObjectIdArray boundaries;
+  boundaries.append(bent->objectId());
+  boundaries.append(straight->objectId());
+  const OdDbObjectIdArray vertices = bent->vertexIds();
+  ASSERT_EQ(vertices.size(), 3u);
+  bent.release();
+  straight.release();
+
+  setBoundariesInvisible(boundaries);
+  for (const OdDbObjectId& id : boundaries)
+    EXPECT_EQ(OdDbEntity::cast(id.openObject().get())->visibility(), OdDb::kInvisible);
+  for (const OdDbObjectId& id : vertices)
+    EXPECT_EQ(OdDbEntity::cast(id.openObject().get())->visibility(), OdDb::kInvisible);
+}
+
 TEST_F(CellsFill, CollectingTakesTheKindsAsked)
 {
   OdSmartPtr<OdDgShape2d> s = outer();
