@@ -648,9 +648,12 @@ TEST(V7Associations, ResolvedPointsOnLinearTargets)
   missing.x = 3;
   EXPECT_THROW(odDgV7ResolveAssociation(&converter, missing), OdError);
   EXPECT_THROW(odDgV7ResolveAssociation(&converter, linear(0, 0, 0, 1)), OdError) << "id 0 names nothing";
-  // Modes other than 1 keep the stored point, those outside 0-3 too.
-  for (int mode : {0, 2, 3, 5, 0x41})
+  // Modes 0, 2 and 3 keep the stored point; a value outside the two-bit
+  // field gives the zero point.
+  for (int mode : {0, 2, 3})
     EXPECT_DOUBLE_EQ(odDgV7AssociatedPoint(&converter, missing, mode).x, 3.0) << mode;
+  for (int mode : {-1, 4, 5, 0x41})
+    EXPECT_TRUE(odDgV7AssociatedPoint(&converter, missing, mode).isEqualTo(OdGePoint3d::kOrigin)) << mode;
 }
 
 TEST(V7Associations, ArcKeyPointsAndIntersections)
@@ -947,7 +950,7 @@ TEST(V7AssociationPass, CollectsTheRecordsWhosePointsAreGlued)
   ASSERT_EQ(flat.size(), 4u);
   OdArray<OdUInt32> list;
   list.push_back(77);
-  odDgV7CollectAssociatedRecords(&lookup, flat, list);
+  OdDgDgnV7ToV8Converter::collectAssociatedRecords(&lookup, flat, list);
   ASSERT_EQ(list.size(), 1u) << "the twin carrying an id already taken stays unassociated";
   EXPECT_EQ(flat[list[0]], static_cast<CRecHeader*>(s.dimension));
 }
@@ -966,7 +969,7 @@ TEST(V7AssociationPass, SerialAndThreadedPassesGiveTheSamePoints)
     ASSERT_NE(module7, nullptr);
     module7->setMtConversion(threaded);
     module7->setConversionThreads(threaded ? 2 : 0);
-    odDgV7RecalculateAssociations(module7, &converter, &s.t.list, s.db.get());
+    OdDgDgnV7ToV8Converter::recalculateAssociations(module7, &converter, &s.t.list, s.db.get());
     EXPECT_EQ(module7->recalculationList().size(), 1u);
 
     OdSmartPtr<OdDgDimension> d = s.v8(s.dimensionId);

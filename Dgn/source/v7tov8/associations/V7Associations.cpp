@@ -414,11 +414,13 @@ OdGePoint3d odDgV7AssociatedPoint(OdDgDgnV7ToV8Converter* converter, const IsffA
   {
   case 1:
     return p.kind != IsffAssocPoint::kNone ? odDgV7ResolveAssociation(converter, p) : pointOf(p);
-  default:
-    // Modes 0, 2 and 3 keep the stored point, and so does a mode word
-    // outside them (a shared cell's or multiline's word with other bits
-    // set): a point of the file is better than the origin.
+  case 0:
+  case 2:
+  case 3:
     return pointOf(p);
+  default:
+    // The mode is a two-bit field: any other value is no mode at all.
+    return OdGePoint3d::kOrigin;
   }
 }
 
