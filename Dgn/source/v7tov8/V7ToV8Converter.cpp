@@ -3,6 +3,7 @@
 #include "v7tov8/V7ToV8Converter.h"
 
 #include <algorithm>
+#include <new>
 
 #include "OdError.h"
 #include "dimensions/DgDimOptions.h"
@@ -15,6 +16,20 @@ namespace
 {
 constexpr int kTerminatorsOption = 2;
 constexpr OdUInt16 kCellTerminator = 2;
+
+// A registry that cannot grow says so as the platform's own arrays do:
+// OdError(eOutOfMemory), not the standard library's exception.
+template <class Store> void stored(Store&& store)
+{
+  try
+  {
+    store();
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw OdError(eOutOfMemory);
+  }
+}
 
 void appendUnique(std::vector<OdDgElementId>& list, const OdDgElementId& id)
 {
@@ -84,7 +99,9 @@ void OdDgDgnV7ToV8Converter::addAssociation(OdUInt32 associationId, const OdDgEl
   // would tie every such record to one element.
   if (associationId == 0)
     return;
-  if (!m_associations.emplace(associationId, elementId).second)
+  bool added = false;
+  stored([&] { added = m_associations.emplace(associationId, elementId).second; });
+  if (!added)
     throw OdError(eDuplicateKey);
 }
 
@@ -96,9 +113,15 @@ OdDgElementId OdDgDgnV7ToV8Converter::findAssociation(OdUInt32 associationId) co
   return it == m_associations.end() ? OdDgElementId() : it->second;
 }
 
-void OdDgDgnV7ToV8Converter::addBRepCell(const OdDgElementId& id) { appendUnique(m_bRepCells, id); }
+void OdDgDgnV7ToV8Converter::addBRepCell(const OdDgElementId& id)
+{
+  stored([&] { appendUnique(m_bRepCells, id); });
+}
 
-void OdDgDgnV7ToV8Converter::addSolidOrSurface(const OdDgElementId& id) { appendUnique(m_solidsAndSurfaces, id); }
+void OdDgDgnV7ToV8Converter::addSolidOrSurface(const OdDgElementId& id)
+{
+  stored([&] { appendUnique(m_solidsAndSurfaces, id); });
+}
 
 void OdDgDgnV7ToV8Converter::addSharedCellReference(const OdString& name, const OdDgElementId& elementId, int index)
 {
@@ -106,7 +129,7 @@ void OdDgDgnV7ToV8Converter::addSharedCellReference(const OdString& name, const 
   entry.name = name;
   entry.elementId = elementId;
   entry.index = index;
-  m_sharedCellReferences.push_back(entry);
+  stored([&] { m_sharedCellReferences.push_back(entry); });
 }
 
 OdDgV7SharedCellReference OdDgDgnV7ToV8Converter::getSharedCellReference(OdUInt32 i) const
@@ -117,11 +140,13 @@ OdDgV7SharedCellReference OdDgDgnV7ToV8Converter::getSharedCellReference(OdUInt3
 void OdDgDgnV7ToV8Converter::addDimensionTerminators(const OdDgElementPtr& dimension,
                                                      const std::vector<OdString>& names)
 {
-  OdDgV7DimensionTerminators entry;
-  entry.dimension = dimension;
-  entry.cellNames = names;
-  std::lock_guard<std::recursive_mutex> lock(m_lock);
-  m_dimensionTerminators.push_back(entry);
+  stored([&] {
+    OdDgV7DimensionTerminators entry;
+    entry.dimension = dimension;
+    entry.cellNames = names;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_dimensionTerminators.push_back(entry);
+  });
 }
 
 OdUInt32 OdDgDgnV7ToV8Converter::getDimensionTerminatorsCount() const
@@ -176,7 +201,10 @@ void OdDgDgnV7ToV8Converter::resolveDimensionTerminators()
   m_dimensionTerminators.clear();
 }
 
-void OdDgDgnV7ToV8Converter::addLineStyle(int v7Number, int v8EntryId) { m_lineStyles.emplace_back(v7Number, v8EntryId); }
+void OdDgDgnV7ToV8Converter::addLineStyle(int v7Number, int v8EntryId)
+{
+  stored([&] { m_lineStyles.emplace_back(v7Number, v8EntryId); });
+}
 
 int OdDgDgnV7ToV8Converter::findLineStyle(int v7Number) const
 {
@@ -188,7 +216,7 @@ int OdDgDgnV7ToV8Converter::findLineStyle(int v7Number) const
 
 void OdDgDgnV7ToV8Converter::addTag(const OdDgElementId& tagId, const I_dgRecHeader* record)
 {
-  m_tags.emplace_back(tagId, record);
+  stored([&] { m_tags.emplace_back(tagId, record); });
 }
 
 OdDgElementId OdDgDgnV7ToV8Converter::findTag(const I_dgRecHeader* record) const
@@ -206,7 +234,7 @@ void OdDgDgnV7ToV8Converter::addReferenceAttachment(int fileNumber, const OdDgEl
   entry.fileNumber = fileNumber;
   entry.attachmentId = attachmentId;
   entry.ownerId = ownerId;
-  m_referenceAttachments.push_back(entry);
+  stored([&] { m_referenceAttachments.push_back(entry); });
 }
 
 OdDgV7ReferenceAttachmentEntry OdDgDgnV7ToV8Converter::getReferenceAttachment(OdUInt32 i) const
@@ -214,14 +242,20 @@ OdDgV7ReferenceAttachmentEntry OdDgDgnV7ToV8Converter::getReferenceAttachment(Od
   return entryAt(m_referenceAttachments, i);
 }
 
-void OdDgDgnV7ToV8Converter::addReferenceOrder(const OdDgElementId& id) { m_referenceOrders.push_back(id); }
+void OdDgDgnV7ToV8Converter::addReferenceOrder(const OdDgElementId& id)
+{
+  stored([&] { m_referenceOrders.push_back(id); });
+}
 
 OdDgElementId OdDgDgnV7ToV8Converter::getReferenceOrder(OdUInt32 i) const
 {
   return entryAt(m_referenceOrders, i);
 }
 
-void OdDgDgnV7ToV8Converter::setTagSet(OdInt64 key, const OdDgV7TagSetEntry& entry) { m_tagSets[key] = entry; }
+void OdDgDgnV7ToV8Converter::setTagSet(OdInt64 key, const OdDgV7TagSetEntry& entry)
+{
+  stored([&] { m_tagSets[key] = entry; });
+}
 
 bool OdDgDgnV7ToV8Converter::getTagSet(OdInt64 key, OdDgV7TagSetEntry& entry) const
 {
@@ -234,9 +268,11 @@ bool OdDgDgnV7ToV8Converter::getTagSet(OdInt64 key, OdDgV7TagSetEntry& entry) co
 
 void OdDgDgnV7ToV8Converter::updateTagSets(const OdDgV7TagSetEntry& entry)
 {
-  for (auto& pair : m_tagSets)
-    if (pair.second.setId == entry.setId)
-      pair.second.definitions = entry.definitions;
+  stored([&] {
+    for (auto& pair : m_tagSets)
+      if (pair.second.setId == entry.setId)
+        pair.second.definitions = entry.definitions;
+  });
 }
 
 bool OdDgDgnV7ToV8Converter::findTagSet(const OdDgElementId& setId, std::map<OdInt32, OdUInt16>& definitions) const

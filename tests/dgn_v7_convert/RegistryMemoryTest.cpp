@@ -1,0 +1,140 @@
+// A converter registry that cannot grow reports it as the platform's own
+// arrays do, with OdError(eOutOfMemory), and keeps what it held. The
+// failure is made real by failing one chosen allocation of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "OdError.h"
+#include "geometry/DgLinearElements.h"
+#include "v7tov8/V7ToV8Converter.h"
+
+namespace
+{
+// Allocations left before the next one fails; negative: none fails.
+thread_local long allocationsBeforeFailure = -1;
+} // namespace
+
+// Every plain form is replaced, so that each allocation and its release meet
+// in malloc and free (the sanitizers check that they match).
+void* operator new(std::size_t size)
+{
+  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+    throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1))
+    return p;
+  throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try
+  {
+    return operator new(size);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace
+{
+// The error a call raises with its first allocation failing: 0 when it
+// raises none, -1 when it raises something other than an OdError.
+int errorWithFirstAllocationFailing(const std::function<void()>& call)
+{
+  allocationsBeforeFailure = 0;
+  int code = 0;
+  try
+  {
+    call();
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  catch (...)
+  {
+    code = -1;
+  }
+  allocationsBeforeFailure = -1;
+  return code;
+}
+
+class RegistryMemory : public dbtest::FreshDatabase
+{
+protected:
+  OdDgElementId newLine()
+  {
+    OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+    db->addElement(line.get(), 0);
+    return line->elementId();
+  }
+};
+
+TEST_F(RegistryMemory, EveryRegistryRaisesOutOfMemory)
+{
+  const OdDgElementId id = newLine();
+  const OdString name(L"CELL");
+  const std::vector<OdString> names = {OdString(L"ARROW")};
+  OdDgV7TagSetEntry tagSet;
+  tagSet.setId = id;
+  tagSet.definitions[1] = 2;
+  struct Case
+  {
+    const char* what;
+    std::function<void(OdDgDgnV7ToV8Converter&)> add;
+  };
+  const Case cases[] = {
+      {"association", [&](OdDgDgnV7ToV8Converter& c) { c.addAssociation(7, id); }},
+      {"B-rep cell", [&](OdDgDgnV7ToV8Converter& c) { c.addBRepCell(id); }},
+      {"solid or surface", [&](OdDgDgnV7ToV8Converter& c) { c.addSolidOrSurface(id); }},
+      {"shared cell reference", [&](OdDgDgnV7ToV8Converter& c) { c.addSharedCellReference(name, id, 0); }},
+      {"dimension terminators", [&](OdDgDgnV7ToV8Converter& c) { c.addDimensionTerminators(OdDgElementPtr(), names); }},
+      {"line style", [&](OdDgDgnV7ToV8Converter& c) { c.addLineStyle(3, 5); }},
+      {"tag", [&](OdDgDgnV7ToV8Converter& c) { c.addTag(id, nullptr); }},
+      {"reference attachment", [&](OdDgDgnV7ToV8Converter& c) { c.addReferenceAttachment(1, id, id); }},
+      {"reference order", [&](OdDgDgnV7ToV8Converter& c) { c.addReferenceOrder(id); }},
+      {"tag set", [&](OdDgDgnV7ToV8Converter& c) { c.setTagSet(4, tagSet); }},
+  };
+  for (const Case& k : cases)
+  {
+    OdDgDgnV7ToV8Converter converter;
+    EXPECT_EQ(errorWithFirstAllocationFailing([&] { k.add(converter); }), int(eOutOfMemory)) << k.what;
+    // With memory back the same registration goes through.
+    EXPECT_NO_THROW(k.add(converter)) << k.what;
+  }
+}
+
+TEST_F(RegistryMemory, AFailedAdditionKeepsWhatTheRegistryHeld)
+{
+  const OdDgElementId a = newLine(), b = newLine();
+  OdDgDgnV7ToV8Converter converter;
+  converter.addReferenceOrder(a);
+  converter.addAssociation(1, a);
+  EXPECT_EQ(errorWithFirstAllocationFailing([&] {
+              for (int i = 0; i < 64; ++i)
+                converter.addReferenceOrder(b);
+            }),
+            int(eOutOfMemory));
+  EXPECT_EQ(converter.getReferenceOrder(0), a);
+  EXPECT_EQ(errorWithFirstAllocationFailing([&] { converter.addAssociation(2, b); }), int(eOutOfMemory));
+  EXPECT_EQ(converter.findAssociation(1), a);
+  EXPECT_TRUE(converter.findAssociation(2).isNull());
+}
+} // namespace
