@@ -82,7 +82,7 @@ struct SetUpFile
     converter.reset(new OdDgDgnV7ToV8Converter(context.getRecords()));
     OdDgModelPtr m = OdDgModel::cast(db->getActiveModelId().openObject().get());
     m->setFlagBit0(converter->settings()->is3d());
-    odDgV7SetUpModelAndTables(nullptr, db.get(), *converter, context);
+    OdDgDgnV7ToV8Converter::convertDesignHeader(nullptr, db.get(), *converter, context);
   }
   OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
   OdDgDatabasePtr db;
@@ -178,7 +178,7 @@ TEST_F(V7RealFiles, ModelUnitsLevelsColoursAndViewMasks)
     }
 
     // The palette: entry i is the file's entry i + 1, entry 255 its entry 0.
-    I_dgColorMap* map = odDgV7ColorMapRecord(s.context.getRecords());
+    I_dgColorMap* map = OdDgDgnV7ToV8Converter::colorMapRecord(s.context.getRecords());
     const std::vector<OdUInt8> table51 = lastElement(v7files::bytesOf(f.second), 5, 1);
     EXPECT_EQ(map != nullptr, !table51.empty()) << f.first;
     if (map)

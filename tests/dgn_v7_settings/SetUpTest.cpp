@@ -33,7 +33,7 @@ protected:
     converter.reset(new OdDgDgnV7ToV8Converter(context->getRecords()));
     if (OdDgModelPtr m = model())
       m->setFlagBit0(converter->settings() && converter->settings()->is3d());
-    odDgV7SetUpModelAndTables(nullptr, db.get(), *converter, *context);
+    OdDgDgnV7ToV8Converter::convertDesignHeader(nullptr, db.get(), *converter, *context);
   }
   OdDgModelPtr model() { return OdDgModel::cast(db->getActiveModelId().openObject().get()); }
   OdDgLevelTableRecordPtr level(OdUInt32 entryId)
@@ -336,7 +336,7 @@ TEST(V7SetUpModel, TheFilesModelAndViewGroupAreTheNewDatabasesOwn)
     OdDgModelPtr model = OdDgModel::cast(made.openObject().get());
     ASSERT_FALSE(model.isNull());
     model->setFlagBit0(converter.settings() && converter.settings()->is3d());
-    odDgV7SetUpModelAndTables(nullptr, db.get(), converter, context);
+    OdDgDgnV7ToV8Converter::convertDesignHeader(nullptr, db.get(), converter, context);
 
     EXPECT_EQ(db->getModelTable()->count(), 1u);
     EXPECT_EQ(db->getActiveModelId(), made);

@@ -218,7 +218,7 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
   model->setFlagBit0(converter.settings() && converter.settings()->is3d());
 
   converter.clearSharedCellReferences();
-  odDgV7SetUpModelAndTables(module, database.get(), converter, *openedFile);
+  convertDesignHeader(module, database.get(), converter, *openedFile);
 
   if (root)
   {
@@ -229,7 +229,7 @@ void OdDgDgnV7ToV8Converter::convert(OdDgn7IOModuleImpl* module, OdDgn7ReadConte
       convertRecordList(module, database.get(), &converter, root, model.get());
   }
 
-  odDgV7RecalculateAssociations(module, &converter, root, database.get());
+  recalculateAssociations(module, &converter, root, database.get());
   OdDgDgnV7ToV8Converter::resolveSymbolPatternCells(module, &converter, database.get());
   OdDgDgnV7ToV8Converter::resolveReferenceOrders(module, &converter, database.get());
   OdDgDgnV7ToV8Converter::attachTagAssociationReactors(module, database.get());

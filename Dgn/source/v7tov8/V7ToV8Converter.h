@@ -26,6 +26,8 @@ class I_dgMultiLine;
 class OdDgRaster;
 
 class I_dgSettings;
+class I_dgNamedLevel;
+class I_dgColorMap;
 struct IsffWorkingUnits;
 struct OdDgV7ConversionCall;
 
@@ -70,6 +72,29 @@ struct OdDgV7TagSetEntry
 class OdDgDgnV7ToV8Converter
 {
 public:
+
+  // The design file header step, before any element: model, units and
+  // global origin, views, levels, tag sets, line style names, colour table
+  // (v7tov8/tables/V7Tables.h). Without a design file header nothing
+  // happens and the database keeps its defaults.
+  static void convertDesignHeader(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                  OdDgDgnV7ToV8Converter& converter, OdDgn7ReadContext& openedFile);
+  // Names the active view group "Default view group" and fills its first
+  // eight views from the stored views.
+  static void convertViews(OdDgDatabase* database, I_dgRecordsList* records);
+  // The level name record of a list (type 66, level 6) and its colour
+  // table, or null.
+  static I_dgNamedLevel* findNamedLevelRecord(I_dgRecordsList* records);
+  static I_dgColorMap* colorMapRecord(I_dgRecordsList* records);
+
+  // Empties `list`, then appends the flattened index of every record whose
+  // associations are recalculated (v7tov8/associations/V7Associations.h).
+  static void collectAssociatedRecords(OdDgDgnV7ToV8Converter* converter, const OdArray<CRecHeader*>& records,
+                                       OdArray<OdUInt32>& list);
+  // Rebuilds the recalculation list from the root list and recalculates
+  // the points of the V8 elements converted from its records.
+  static void recalculateAssociations(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
+                                      CIsffRecordsList* records, OdDgDatabase* database);
 
   // The steps after the walk, on the calling thread.
   static void resolveSymbolPatternCells(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,

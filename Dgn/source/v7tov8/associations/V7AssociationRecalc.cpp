@@ -222,8 +222,9 @@ void odDgV7FlattenRecords(CIsffRecordsList* records, OdArray<CRecHeader*>& out)
   flatten(records, out, 0);
 }
 
-void odDgV7CollectAssociatedRecords(OdDgDgnV7ToV8Converter* converter, const OdArray<CRecHeader*>& records,
-                                    OdArray<OdUInt32>& list)
+void OdDgDgnV7ToV8Converter::collectAssociatedRecords(OdDgDgnV7ToV8Converter* converter,
+                                                      const OdArray<CRecHeader*>& records,
+                                                      OdArray<OdUInt32>& list)
 {
   list.clear();
   for (OdUInt32 i = 0; i < records.size(); ++i)
@@ -466,15 +467,16 @@ void OdDgV7ToV8AssocRecalcThread::run()
 
 // --- the pass ----------------------------------------------------------------------
 
-void odDgV7RecalculateAssociations(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
-                                   CIsffRecordsList* records, OdDgDatabase* database)
+void OdDgDgnV7ToV8Converter::recalculateAssociations(OdDgn7IOModuleImpl* module,
+                                                     OdDgDgnV7ToV8Converter* converter, CIsffRecordsList* records,
+                                                     OdDgDatabase* database)
 {
   if (!module || !converter || !records)
     throw OdError(eInvalidInput);
   OdArray<CRecHeader*> flat;
   odDgV7FlattenRecords(records, flat);
   OdArray<OdUInt32>& list = module->recalculationList();
-  odDgV7CollectAssociatedRecords(converter, flat, list);
+  collectAssociatedRecords(converter, flat, list);
 
   OdDgDgnV7ToV8AssocRecalcContext context;
   context.init(&list, database, converter, &flat);

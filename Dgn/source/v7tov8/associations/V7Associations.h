@@ -77,25 +77,22 @@ CRecHeader* odDgV7FindAssociatedRecord(OdDgDgnV7ToV8Converter* converter, OdUInt
 
 // --- The pass after the element walk ---------------------------------------
 
-// Rebuilds the module's recalculation list from the root list (the
-// records whose points carry associations) and recalculates the points of
-// the V8 elements converted from them: on worker threads of "ThreadPool"
-// when the module converts on threads and the pool is there, else on the
-// calling thread.
-void odDgV7RecalculateAssociations(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Converter* converter,
-                                   CIsffRecordsList* records, OdDgDatabase* database);
+// OdDgDgnV7ToV8Converter::recalculateAssociations rebuilds the module's
+// recalculation list from the root list (the records whose points carry
+// associations) and recalculates the points of the V8 elements converted
+// from them: on worker threads of "ThreadPool" when the module converts on
+// threads and the pool is there, else on the calling thread.
 
 // The records of the tree in depth-first file order, as the recalculation
 // list counts them.
 void odDgV7FlattenRecords(CIsffRecordsList* records, OdArray<CRecHeader*>& out);
-// Empties `list`, then appends the flattened index of every record whose
-// associations are recalculated: dimensions and multilines with an
+// OdDgDgnV7ToV8Converter::collectAssociatedRecords empties `list`, then
+// appends the flattened index of every record whose associations are
+// recalculated: dimensions and multilines with an
 // associated point, shared cell instances with an associated origin, tags
 // associated by origin (kind 7). A record whose own association id is
 // carried by an earlier record too is left out: its element is not the one
 // the id maps to, so it stays unassociated.
-void odDgV7CollectAssociatedRecords(OdDgDgnV7ToV8Converter* converter, const OdArray<CRecHeader*>& records,
-                                    OdArray<OdUInt32>& list);
 
 // The state of one recalculation pass, shared by its workers.
 class OdDgDgnV7ToV8AssocRecalcContext

@@ -308,7 +308,7 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
   model->setGlobalOrigin(model->convertUORsToWorkingUnits(origin));
 }
 
-void odDgV7ConvertViews(OdDgDatabase* database, I_dgRecordsList* records)
+void OdDgDgnV7ToV8Converter::convertViews(OdDgDatabase* database, I_dgRecordsList* records)
 {
   I_dgSettings* settings = designSettings(records);
   if (!database || !settings)
@@ -335,12 +335,12 @@ void odDgV7ConvertViews(OdDgDatabase* database, I_dgRecordsList* records)
   }
 }
 
-I_dgNamedLevel* odDgV7FindNamedLevelRecord(I_dgRecordsList* records)
+I_dgNamedLevel* OdDgDgnV7ToV8Converter::findNamedLevelRecord(I_dgRecordsList* records)
 {
   return odIsffInterface<I_dgNamedLevel>(findRecord(records, 66, 6));
 }
 
-I_dgColorMap* odDgV7ColorMapRecord(I_dgRecordsList* records)
+I_dgColorMap* OdDgDgnV7ToV8Converter::colorMapRecord(I_dgRecordsList* records)
 {
   return records ? odIsffInterface<I_dgColorMap>(records->getColorMap()) : nullptr;
 }
@@ -361,7 +361,7 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
           symbology = odIsffInterface<I_dgLevelSymbology>(r);
 
   std::array<OdString, 63> names, descriptions;
-  if (I_dgNamedLevel* named = odDgV7FindNamedLevelRecord(records))
+  if (I_dgNamedLevel* named = OdDgDgnV7ToV8Converter::findNamedLevelRecord(records))
     for (OdUInt32 i = 0, n = named->getLevelEntryCount(); i < n; ++i)
     {
       const OdUInt16 number = named->getLevelNumber(i);
@@ -440,7 +440,7 @@ void odDgV7ConvertLevels(OdDgDatabase* database, I_dgRecordsList* records)
 
 void odDgV7ConvertColorTable(OdDgDatabase* database, I_dgRecordsList* records)
 {
-  I_dgColorMap* map = odDgV7ColorMapRecord(records);
+  I_dgColorMap* map = OdDgDgnV7ToV8Converter::colorMapRecord(records);
   if (!database || !map)
     return;
   OdSmartPtr<OdDgColorTable> table = database->getColorTable(kDgOpenForWrite);
@@ -502,15 +502,15 @@ void odDgV7ConvertLineStyleNames(OdDgDgnV7ToV8Converter* converter, I_dgRecordsL
   }
 }
 
-void odDgV7SetUpModelAndTables(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
-                               OdDgDgnV7ToV8Converter& converter, OdDgn7ReadContext& openedFile)
+void OdDgDgnV7ToV8Converter::convertDesignHeader(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                                 OdDgDgnV7ToV8Converter& converter, OdDgn7ReadContext& openedFile)
 {
   (void)module;
   I_dgRecordsList* records = openedFile.getRecords();
   if (!database || !designSettings(records))
     return;
   runStep(database, L"the model and its units", [&] { odDgV7SetUpModel(database, converter, records); });
-  runStep(database, L"the views", [&] { odDgV7ConvertViews(database, records); });
+  runStep(database, L"the views", [&] { OdDgDgnV7ToV8Converter::convertViews(database, records); });
   runStep(database, L"the levels", [&] { odDgV7ConvertLevels(database, records); });
   runStep(database, L"the tag sets", [&] { converter.convertTagSets(records, database); });
   runStep(database, L"the line style names", [&] { odDgV7ConvertLineStyleNames(&converter, records, database); });

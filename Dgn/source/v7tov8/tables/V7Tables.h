@@ -19,13 +19,10 @@ class OdDgDgnV7ToV8Converter;
 class OdDgn7IOModuleImpl;
 class OdDgn7ReadContext;
 
-// The whole set-up, in this order: model, units and global origin, views,
-// levels, tag sets, line style names, colour table. Without a design file
-// header nothing happens and the database keeps its defaults.
-void odDgV7SetUpModelAndTables(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
-                               OdDgDgnV7ToV8Converter& converter, OdDgn7ReadContext& openedFile);
-
-// The steps of the set-up, each on the root list of the file.
+// The steps of the design file header set-up
+// (OdDgDgnV7ToV8Converter::convertDesignHeader, with the views, the level
+// name record and the colour table record there), each on the root list of
+// the file.
 
 // Names and types the active model, sets its storage, master and sub units
 // (empty labels "mu" and "su", zero counts 10 sub units per master and 1000
@@ -36,11 +33,6 @@ void odDgV7SetUpModel(OdDgDatabase* database, OdDgDgnV7ToV8Converter& converter,
 // The master unit of a unit kind (odDgV7MasterUnitKind): numerator,
 // denominator and system; any kind without a unit of its own is the metre.
 UnitDefinition odDgV7UnitDefinition(unsigned kind);
-// Names the active view group "Default view group" and fills its first
-// eight views from the stored views: orientation, volume or camera, display
-// switches, window and level masks. A database whose active model has no
-// view group yet gets the model's own.
-void odDgV7ConvertViews(OdDgDatabase* database, I_dgRecordsList* records);
 // Levels 1 to 63 named from the level name records ("Level %d" for the
 // others, a repeated name made unique as "%ls-%d"), with the file's level
 // symbology; the default level takes the symbology switches too. A level
@@ -55,7 +47,3 @@ void odDgV7ConvertColorTable(OdDgDatabase* database, I_dgRecordsList* records);
 void odDgV7ConvertLineStyleNames(OdDgDgnV7ToV8Converter* converter, I_dgRecordsList* records,
                                  OdDgDatabase* database);
 
-// The level name record of a list (type 66, level 6) and its colour table,
-// or null.
-I_dgNamedLevel* odDgV7FindNamedLevelRecord(I_dgRecordsList* records);
-I_dgColorMap* odDgV7ColorMapRecord(I_dgRecordsList* records);
