@@ -109,10 +109,11 @@ OdDgElementPtr OdDgDgnV7ToV8Resolver::ownerElement(OdDgDatabase* database,
   return resolvers[static_cast<std::size_t>(m_owner.resolverIndex())].element();
 }
 
-bool OdDgDgnV7ToV8Resolver::attachToOwner(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+bool OdDgDgnV7ToV8Resolver::attachToOwner(OdDgn7IOModuleImpl*, OdDgDatabase* database,
                                           OdDgDgnV7ToV8Converter* converter,
                                           const std::vector<OdDgDgnV7ToV8Resolver>& resolvers)
 {
+  m_ownerElement.release();
   if (!m_record)
     return false;
   if (!m_failure.isEmpty())
@@ -143,6 +144,26 @@ bool OdDgDgnV7ToV8Resolver::attachToOwner(OdDgn7IOModuleImpl* module, OdDgDataba
       m_call.is3d = m_is3d;
       m_element = converter->conversionFunction()(m_type, m_call);
     }
+    m_ownerElement = owner;
+  }
+  catch (const OdError& e)
+  {
+    m_element.release();
+    OdDgDgnV7ToV8Converter::warning(database, odDgV7DroppedText(m_position, m_type, describe(e)));
+    return false;
+  }
+  return true;
+}
+
+bool OdDgDgnV7ToV8Resolver::registerElement(OdDgn7IOModuleImpl* module, OdDgDatabase* database,
+                                            OdDgDgnV7ToV8Converter* converter)
+{
+  OdDgElementPtr owner = m_ownerElement;
+  m_ownerElement.release();
+  if (owner.isNull())
+    return false;
+  try
+  {
     m_element = odDgV7FinishElement(module, converter, m_record, m_type, m_referenceOrder, m_element, owner.get(),
                                     m_call);
   }
@@ -260,14 +281,15 @@ void OdDgDgnV7ToV8MtConversionContext::attachAndRegister(OdDgn7IOModuleImpl* mod
   for (std::size_t i = 0; i < m_resolvers.size(); ++i)
   {
     OdDgDgnV7ToV8Resolver& resolver = m_resolvers[i];
-    const bool toFinish = resolver.attachToOwner(module, m_database, m_converter, m_resolvers);
+    const bool toFinish = resolver.attachToOwner(module, m_database, m_converter, m_resolvers) &&
+                          resolver.registerElement(module, m_database, m_converter);
     resolver.releaseGeometry();
     if (toFinish)
       m_toFinish.push_back(resolver.element()->elementId());
   }
 }
 
-void OdDgDgnV7ToV8MtConversionContext::finishComponents()
+void OdDgDgnV7ToV8MtConversionContext::finishCells()
 {
   for (const OdDgElementId& id : m_toFinish)
   {
@@ -408,7 +430,7 @@ void OdDgDgnV7ToV8Converter::convertRecordListMt(OdDgn7IOModuleImpl* module, OdD
     // the sequential road.
     OdDgSharedCellDefinition::addComponents([&] {
       context.attachAndRegister(module);
-      context.finishComponents();
+      context.finishCells();
     });
     context.clear();
     begin = end;

@@ -50,12 +50,16 @@ public:
   // Makes the element off the database; a failure drops it and keeps its
   // cause for the attach pass to report.
   void convert(OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
-  // Adds the element to its owner (the owner's element, or the element of
-  // the resolver that names it) and finishes it as the sequential road
-  // does; an element whose owner gave nothing goes with it. True for a
-  // cell or a text node, to be finished once its components are in.
+  // Finds the element's owner (the owner's element, or the element of the
+  // resolver that names it) and makes the kinds that place themselves; an
+  // element whose owner gave nothing goes with it. True when there is an
+  // element to register.
   bool attachToOwner(OdDgn7IOModuleImpl* module, OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter,
                      const std::vector<OdDgDgnV7ToV8Resolver>& resolvers);
+  // Adds the element to the owner attachToOwner found and finishes it as
+  // the sequential road does. True for a cell or a text node, to be
+  // finished once its components are in.
+  bool registerElement(OdDgn7IOModuleImpl* module, OdDgDatabase* database, OdDgDgnV7ToV8Converter* converter);
 
   // Work the calling thread does in the attach pass instead of a worker.
   void setOnCallingThread() { m_onCallingThread = true; }
@@ -76,6 +80,7 @@ private:
 
   CRecHeader* m_record = nullptr;
   OdDgElementPtr m_element;
+  OdDgElementPtr m_ownerElement; // from attachToOwner to registerElement
   OdDgV7ToV8ConversionElementOrResolver m_owner;
   OdDgV7ConversionCall m_call;
   int m_type = 0;
@@ -110,7 +115,7 @@ public:
   // The attach pass, in file order; tags go to the module's list.
   void attachAndRegister(OdDgn7IOModuleImpl* module);
   // The cells and text nodes attached, in file order (odDgV7FinishComponents).
-  void finishComponents();
+  void finishCells();
   int threadCount() const { return m_threadCount; }
   void setThreadCount(int count) { m_threadCount = count; }
   // False when there is no thread pool.
