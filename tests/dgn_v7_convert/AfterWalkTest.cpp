@@ -146,6 +146,61 @@ TEST_F(AfterWalk, TagsBecomePersistentReactorsOfTheirHostsOnce)
   EXPECT_EQ(dbtest::codeOf([&] { OdDgDgnV7ToV8Converter::attachTagAssociationReactors(wrong, db.get()); }), eNotThatKindOfClass);
 }
 
+TEST_F(AfterWalk, SharedCellsInBRepCellsAreReplacedByTheirExplosion)
+{
+  // A definition of one line, referenced from a B-rep cell that also holds
+  // a line of its own.
+  OdDgSharedCellDefinitionPtr def =
+      OdDgSharedCellDefinition::cast(db->openForWrite(definition("BOLT")));
+  ASSERT_FALSE(def.isNull());
+  OdSmartPtr<OdDgLine3d> shown = OdDgLine3d::createObject();
+  shown->setStartPoint(OdGePoint3d(0, 0, 0));
+  shown->setEndPoint(OdGePoint3d(2, 0, 0));
+  def->add(shown.get());
+  ASSERT_EQ(def->set3dFormat(true), eOk);
+
+  OdSmartPtr<OdDgCellHeader3d> cell = add(OdDgCellHeader3d::createObject());
+  OdSmartPtr<OdDgLine3d> own = OdDgLine3d::createObject();
+  own->setStartPoint(OdGePoint3d(5, 5, 0));
+  own->setEndPoint(OdGePoint3d(6, 5, 0));
+  cell->add(own.get());
+  OdDgSharedCellReferencePtr reference = OdDgSharedCellReference::createObject();
+  cell->add(reference.get());
+  reference->setDefinitionName(OdString(L"BOLT"));
+  // As a 3D file's reader makes it: the explosion is a 3D cell.
+  reference->set3dFlag(true);
+  const OdDgElementId referenceId = reference->elementId();
+  ASSERT_FALSE(referenceId.isNull());
+  reference.release();
+  converter.addBRepCell(cell->elementId());
+
+  OdDgDgnV7ToV8Converter::expandSharedCellsInCells(nullptr, &converter);
+
+  EXPECT_TRUE(converter.bRepCells().empty());
+  // The reference is gone: its explosion alone shows the shared cell.
+  EXPECT_TRUE(referenceId.isErased());
+  int lines = 0, references = 0;
+  bool explodedLine = false;
+  for (const OdDgElementId& id : cell->childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    ASSERT_FALSE(child.isNull());
+    if (OdDgSharedCellReference::cast(child).get())
+      ++references;
+    if (OdDgLine3d* line = OdDgLine3d::cast(child).get())
+    {
+      ++lines;
+      if (line->getEndPoint().distanceTo(line->getStartPoint()) > 1.5)
+        explodedLine = true;
+    }
+  }
+  EXPECT_EQ(references, 0);
+  EXPECT_EQ(lines, 2);
+  EXPECT_TRUE(explodedLine);
+}
+
 TEST_F(AfterWalk, SolidsKeepWhatIsNeitherSolidNorTextNorCone)
 {
   auto cellWith = [&](std::vector<OdDgElementPtr> members) {
