@@ -460,6 +460,15 @@ TEST_F(V7CellConversion, PatternsReplaceOrJoin)
   ASSERT_EQ(2u, multiline->getHatchPatternCount());
   EXPECT_EQ(1.0, spacingOf(multiline->getHatchPatternAt(0)));
   EXPECT_EQ(2.0, spacingOf(multiline->getHatchPatternAt(1)));
+  // The multiline's own setter joins too; the same element seen as any
+  // graphics element has the one pattern it is given.
+  EXPECT_TRUE(multiline->setHatchPattern(linear(3.0)));
+  ASSERT_EQ(3u, multiline->getHatchPatternCount());
+  EXPECT_EQ(3.0, spacingOf(multiline->getHatchPatternAt(2)));
+  OdDgGraphicsElement* asGraphics = multiline.get();
+  EXPECT_TRUE(asGraphics->setHatchPattern(linear(4.0)));
+  ASSERT_EQ(1u, multiline->getHatchPatternCount());
+  EXPECT_EQ(4.0, spacingOf(multiline->getHatchPatternAt(0)));
   // An element that takes no patterns stays as it is.
   OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
   odDgV7SetHatchPattern(line.get(), linear(1.0));

@@ -205,6 +205,13 @@ OdDgMultiline::OdDgMultiline()
   replaceOwnFields(fresh.toBytes());
 }
 
+bool OdDgMultiline::setHatchPattern(const OdDgHatchPatternEntry& pattern)
+{
+  assertWriteEnabled(false, false);
+  addHatchPattern(pattern);
+  return true;
+}
+
 OdDgMultilineData OdDgMultiline::data() const
 {
   OdDgMultilineData d;

@@ -130,6 +130,10 @@ public:
   OdUInt32 getProfilesCount() const { return static_cast<OdUInt32>(data().profiles.size()); }
   // Past the count: OdError eInvalidIndex for a vertex, eInvalidInput for
   // a profile line.
+  // Each pattern of a multiline covers some of its lines: a pattern given
+  // joins those the multiline has (a pattern for all of an element's area
+  // replaces the others only on the other kinds). Needs write access.
+  bool setHatchPattern(const OdDgHatchPatternEntry& pattern);
   OdResult getPoint(OdUInt32 index, OdDgMultilinePoint& point) const;
   OdResult getProfile(OdUInt32 index, OdDgMultilineProfile& profile) const;
 

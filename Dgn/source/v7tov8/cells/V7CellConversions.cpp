@@ -198,8 +198,7 @@ void odDgV7SetHatchPattern(OdDgElement* element, const OdDgHatchPatternEntry& pa
   if (element->isKindOf(OdDgMultiline::desc()))
   {
     OdSmartPtr<OdDgMultiline> multiline(element);
-    // Each pattern of a multiline covers some of its lines: one more.
-    multiline->addHatchPattern(pattern);
+    multiline->setHatchPattern(pattern);
   }
   else if (element->isKindOf(OdDgGraphicsElement::desc()))
   {
