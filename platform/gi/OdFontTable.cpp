@@ -82,7 +82,8 @@ const struct
   OdCodePageId codePage;
 } kBigFonts[] = {
   {L"bigfont.shx", CP_ANSI_932},  {L"extfont.shx", CP_ANSI_932},  {L"extfont2.shx", CP_ANSI_932},
-  {L"chineset.shx", CP_ANSI_950}, {L"gbcbig.shx", CP_ANSI_936},   {L"whgtxt.shx", CP_ANSI_949},
+  {L"@extfont2.shx", CP_ANSI_932}, {L"chineset.shx", CP_ANSI_950}, {L"gbcbig.shx", CP_ANSI_936},
+  {L"gbenor.shx", CP_ANSI_936},   {L"gbeitc.shx", CP_ANSI_936},   {L"whgtxt.shx", CP_ANSI_949},
   {L"whgdtxt.shx", CP_ANSI_949},  {L"whtgtxt.shx", CP_ANSI_949},  {L"whtmtxt.shx", CP_ANSI_949},
 };
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "V7TextKit.h"
 #include "OdCodePage.h"
+#include "rsc/DgFontTable.h"
 #include "v7io/text/IsffText.h"
 
 namespace
@@ -53,6 +54,31 @@ TEST(V7TextDecoding, MultibyteTextFollowsTheBigFontPage)
   EXPECT_EQ(odIsffDecodeText(utf8.data(), 7, CP_UNDEFINED), OdString(L"\u3042"));
   // Font numbers the resource map does not name give no page.
   EXPECT_EQ(odIsffFontCodePage(250), CP_UNDEFINED);
+}
+
+TEST(V7TextDecoding, TheBigFontPageComesFromTheFontsFileName)
+{
+  // A font number named after a big font file, with a folder and without
+  // its extension, takes the page the platform gives that file.
+  struct Case
+  {
+    const wchar_t* name;
+    OdCodePageId page;
+  };
+  const Case cases[] = {
+      {L"C:\\fonts\\@extfont2.shx", CP_ANSI_932},
+      {L"gbenor", CP_ANSI_936},
+      {L"fonts/GBEITC.SHX", CP_ANSI_936},
+      {L"whgtxt", CP_ANSI_949},
+      {L"txt", CP_UNDEFINED},
+  };
+  for (const Case& c : cases)
+  {
+    odDgClearRegisteredFontNames();
+    ASSERT_EQ(0, odDgRegisterFontName(201, OdString(c.name)));
+    EXPECT_EQ(odIsffFontCodePage(201), int(c.page)) << OdString(c.name).toUtf8();
+  }
+  odDgClearRegisteredFontNames();
 }
 
 TEST(V7TextRecords, TwoDimensionalTextReadsEveryField)

@@ -718,6 +718,9 @@ TEST(GiText, BigFontsNameTheCodePageOfTheirCodesByFileName)
       {L"/fonts/CHINESET.SHX", CP_ANSI_950},  // folder and case do not count
       {L"C:\\fonts\\bigfont", CP_ANSI_932},   // nor a missing extension
       {L"whgtxt", CP_ANSI_949},
+      {L"@extfont2.shx", CP_ANSI_932},        // the vertical form
+      {L"GBENOR.SHX", CP_ANSI_936},
+      {L"gbeitc", CP_ANSI_936},
       {L"gbcbig.ttf", CP_UNDEFINED},          // another file
       {L"txt.shx", CP_UNDEFINED},             // no big font
       {L"", CP_UNDEFINED},

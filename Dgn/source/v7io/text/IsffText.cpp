@@ -5,6 +5,7 @@
 
 #include "OdCodePage.h"
 #include "OdError.h"
+#include "OdFontTable.h"
 #include "text/DgTextFonts.h"
 #include "v7io/IsffLibrary.h"
 #include "v7io/IsffRecordKinds.h"
@@ -17,44 +18,6 @@ void setRows(OdGeMatrix3d& m, const double (&v)[9])
   for (int i = 0; i < 9; ++i)
     m[i / 3][i % 3] = v[i];
 }
-
-// The East Asian big fonts by file name, and the code page of each kind:
-// 1 Japanese, 2 traditional Chinese, 3 Korean (wansung), 4 Korean (johab),
-// 5 simplified Chinese.
-struct BigFontName
-{
-  const char* file;
-  int kind;
-};
-const BigFontName kBigFonts[] = {
-  {"bigfont.shx", 1},  {"extfont.shx", 1},  {"extfont2.shx", 1}, {"@extfont2.shx", 1},
-  {"chineset.shx", 2}, {"whgtxt.shx", 3},   {"whgdtxt.shx", 3},  {"whtgtxt.shx", 3},
-  {"whtmtxt.shx", 3},  {"gbcbig.shx", 5},   {"gbenor.shx", 5},   {"gbeitc.shx", 5},
-};
-
-int bigFontKind(const OdString& fileName)
-{
-  OdString lower = fileName;
-  lower.makeLower();
-  for (const BigFontName& f : kBigFonts)
-    if (lower == OdString(f.file))
-      return f.kind;
-  return 0;
-}
-
-OdCodePageId kindCodePage(int kind)
-{
-  switch (kind)
-  {
-  case 1: return CP_ANSI_932;
-  case 2: return CP_ANSI_950;
-  case 3: return CP_ANSI_949;
-  case 4: return CP_ANSI_1361;
-  case 5: return CP_ANSI_936;
-  default: return CP_UNDEFINED;
-  }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -83,7 +46,8 @@ int odIsffFontCodePage(OdUInt8 font)
     name = name.mid(cut + 1);
   if (name.find(L'.') < 0)
     name += L".shx";
-  return kindCodePage(bigFontKind(name));
+  // The platform's font services know the big fonts and their code pages.
+  return odBigFontCodePage(name);
 }
 
 OdString odIsffDecodeText(const OdUInt8* b, OdUInt32 n, int codePage)
