@@ -2267,3 +2267,28 @@ TEST_F(GeometryCache, OutsideAModelTheDefaultModelTakesTheCell)
     EXPECT_EQ(m[0]->getRootModelId(), db->getDefaultModelId());
   }
 }
+
+// Every cell the cache gives, the outer one and those of regions with
+// holes, hands the draw option to its grouped-hole drawing; a cell made
+// otherwise does not.
+TEST_F(GeometryCache, CellsTheCacheGivesDrawTheirHolesWithTheDrawOption)
+{
+  CacheBytes bytes;
+  bytes.record(21, {1});
+  bytes.record(9, points(kTriangle, true));
+  bytes.record(23, {});
+  bytes.record(9, points(kTriangle, true));
+  bytes.record(22, {});
+  const OdDgElementPtr outer = built(carrying(bytes));
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(outer.get());
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->getGroupedHoleDrawOption());
+  const std::vector<OdDgElementPtr> m = membersOf(outer);
+  ASSERT_EQ(m.size(), 1u);
+  const OdDgCellHeaderElement* region = dynamic_cast<const OdDgCellHeaderElement*>(m[0].get());
+  ASSERT_TRUE(region);
+  EXPECT_TRUE(region->getGroupedHoleDrawOption());
+
+  OdSmartPtr<OdDgCellHeader3d> plain = OdDgCellHeader3d::createObject();
+  EXPECT_FALSE(plain->getGroupedHoleDrawOption());
+}

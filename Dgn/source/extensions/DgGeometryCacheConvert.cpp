@@ -243,6 +243,7 @@ OdSmartPtr<OdDgCellHeader3d> OdDgConvertDgnCacheToDgElementsTool::createCell()
   cell->setLineStyleEntryId(m_sourceStyle, false);
   cell->setName(OdString("GraphicsCache"));
   cell->setElementClass(m_elementClass, false);
+  cell->setGroupedHoleDrawOption(true);
   m_owners.push_back(cell);
   walk();
   return cell;
@@ -597,6 +598,9 @@ void OdDgConvertDgnCacheToDgElementsTool::applyTraits(OdDgElement& element) cons
       c2->setLineStyleModifiers(m_modifiers);
     }
   }
+  // A cell the cache gives draws its holes as the cache drew them.
+  if (OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(g))
+    cell->setGroupedHoleDrawOption(true);
 }
 
 void OdDgConvertDgnCacheToDgElementsTool::applyFill(OdDgElement& element) const
