@@ -142,7 +142,6 @@ private:
   OdUInt32 m_weight = 0;
   OdInt32 m_style = 0;
   double m_lineStyleScale = 1.0;
-  // 0 opaque to 1 fully transparent, when a traits action gave one.
   double m_cacheScale = 1.0;
   OdGiDgLinetypeModifiers m_modifiers;
   bool m_modifiersGiven = false;
