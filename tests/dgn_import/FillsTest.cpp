@@ -401,8 +401,8 @@ TEST_F(Fills, PatternFamiliesKeepTheirBasePointsFromTheOrigin)
   }
   OdDbObjectIdArray ids;
   ids.append(boundary->objectId());
-  importPatternHatches(moved.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
-  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importElementPatterns(moved.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importElementPatterns(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(2u, h.size());
   struct Expected
