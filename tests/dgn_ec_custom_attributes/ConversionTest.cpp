@@ -86,7 +86,7 @@ std::string describe(const Value& out)
   case Value::kInt64: return "long:" + std::to_string(out.getInt64());
   case Value::kDouble: return "double:" + narrow(odDgECFormatDouble(out.getDouble()));
   case Value::kString: return "string:" + narrow(out.getString());
-  case Value::kDateTime: return "ticks:" + std::to_string(out.getDateTime());
+  case Value::kDateTime: return "ticks:" + std::to_string(out.getDateTimeTicks());
   case Value::kPoint3d:
     return "point:" + narrow(odDgECFormatDouble(out.getPoint().x)) + "," + narrow(odDgECFormatDouble(out.getPoint().y)) +
            "," + narrow(odDgECFormatDouble(out.getPoint().z));
@@ -103,7 +103,7 @@ std::string describe(const Value& out)
       add(narrow(odDgECFormatDouble(x)));
     return "doubles:[" + text + "]";
   case Value::kDateTimeArray:
-    for (OdUInt64 x : out.getDateTimeArray())
+    for (OdUInt64 x : out.getDateTimeTicksArray())
       add(std::to_string(x));
     return "ticks:[" + text + "]";
   case Value::kStringArray:
@@ -381,4 +381,65 @@ TEST(ECValueConversion, AStandardInstanceConvertsForItsDefinitions)
   }
   // Nothing was stored.
   EXPECT_EQ(color->properties().size(), 0u);
+}
+
+// The converters of each property type, reached by their own names with
+// the value, the value to fill and the array flag.
+TEST(ECValueConversion, EachTypeHasItsOwnConverter)
+{
+  typedef OdDgECDefaultClassInstanceImpl C;
+  struct NamedCase
+  {
+    const char* what;
+    bool (*convert)(const Value&, Value&);
+    Value in;
+    const char* expected;
+  };
+  const NamedCase cases[] = {
+    {"string", [](const Value& a, Value& r) { return C::convertToString(a, r, false); }, ofInt32(7), "string:7"},
+    {"strings", [](const Value& a, Value& r) { return C::convertToString(a, r, true); }, ofStrings({"a", "b"}),
+     "strings:[a|b]"},
+    {"double", [](const Value& a, Value& r) { return C::convertToDouble(a, r, false); }, ofString("2.5"),
+     "double:2.5"},
+    {"integer", [](const Value& a, Value& r) { return C::convertToInteger(a, r, false, false); }, ofString("42"),
+     "int:42"},
+    {"long", [](const Value& a, Value& r) { return C::convertToInteger(a, r, false, true); }, ofString("42"),
+     "long:42"},
+    {"integer of a date", [](const Value& a, Value& r) { return C::convertToInteger(a, r, false, false); },
+     ofTicks(5), "refused"},
+    {"long of a date", [](const Value& a, Value& r) { return C::convertToInteger(a, r, false, true); }, ofTicks(5),
+     "long:5"},
+    {"boolean", [](const Value& a, Value& r) { return C::convertToBoolean(a, r, false); }, ofString("True"),
+     "bool:true"},
+    {"date", [](const Value& a, Value& r) { return C::convertToDateTime(a, r, false); }, ofInt64(864000000000LL),
+     "ticks:864000000000"},
+    {"point", [](const Value& a, Value& r) { return C::convertToPoint(a, r, false); }, ofString("1, 2, 3"),
+     "point:1,2,3"},
+    {"binary of a number", [](const Value& a, Value& r) { return C::convertToBinary(a, r, false); }, ofInt32(1),
+     "refused"},
+    {"struct of a number",
+     [](const Value& a, Value& r) {
+       return C::convertToStruct(a, r, OdDgECClassReference(OdString("RgbColor"), OdString("Acme_Common_Classes"),
+                                                            OdString("1.1"), OdString("bcc")),
+                                 false);
+     },
+     ofInt32(1), "refused"},
+  };
+  for (const NamedCase& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Value out;
+    const bool ok = c.convert(c.in, out);
+    EXPECT_EQ(ok ? describe(out) : std::string("refused"), c.expected);
+    EXPECT_EQ(narrow(out.getName()), "P") << "the result is named as the value";
+  }
+  // Tick 0 is the first day of the era, and back.
+  short month = 0, day = 0, year = 0;
+  C::ticksToDateTime(0).getDate(month, day, year);
+  EXPECT_EQ(year, 1);
+  EXPECT_EQ(month, 1);
+  EXPECT_EQ(day, 1);
+  EXPECT_EQ(C::dateTimeToTicks(C::ticksToDateTime(864000000000ULL)), 864000000000LL);
+  const OdGePoint3d p = C::parsePoint(OdString("1.5, -2, 3"));
+  EXPECT_EQ(p, OdGePoint3d(1.5, -2, 3));
 }

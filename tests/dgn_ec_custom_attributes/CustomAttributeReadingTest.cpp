@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/DgModule.h"
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct ReadCase
 // instance holding every value read.
 TEST(ECCustomAttributeReading, StandardClassesComeOutTypedAndOthersGeneric)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   using V = OdDgECPropertyInstance;
   const ReadCase cases[] = {
     {"<DisplayOptions xmlns=\"Acme_Standard_CustomAttributes.01.13\"><Hidden>True</Hidden>"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/DgModule.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -140,6 +142,9 @@ TEST(ECStandardInstanceEntries, ClassReferenceKeepsItsClassThroughEitherEntry)
 
 TEST(ECStandardInstanceEntries, StoredXmlAnswersTheSameThroughEitherEntry)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   const OdDgProcessedXmlItemList xml =
     parse("<ValueMap xmlns=\"EditorCustomAttributes.01.03\"><DisplayString>Red</DisplayString>"
           "<Value>3</Value></ValueMap>");
@@ -195,6 +200,9 @@ TEST(ECStandardInstanceEntries, CopyFromTakesDefinitionsThroughEitherEntry)
 
 TEST(ECStandardInstanceEntries, StandardClassIsAnswerableOnEveryInstance)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;

@@ -124,6 +124,9 @@ TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
 // it: else the generic instance keeps what the file holds.
 TEST(ECStandardInstanceXml, TypedTextsThatDoNotReadWholeStayGeneric)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;

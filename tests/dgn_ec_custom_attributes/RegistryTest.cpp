@@ -3,6 +3,7 @@
 #include <string>
 
 #include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
 #include "module/DgModule.h"
 #include "OdAnsiString.h"
 
@@ -203,4 +204,46 @@ TEST(ECStandardClassRegistry, KeyBuildersGiveTheReferenceEachClassIsBuiltWith)
   EXPECT_EQ(odDgFindStandardECClass(OdDgECClassReference(OdString("category"), OdString("EditorCustomAttributes"),
                                                           OdString("1.3"), OdString("beca"))),
             -1);
+}
+
+// The bind factory asks the registry: while the module is not started it
+// knows no standard class, and every instance it makes is generic.
+TEST(ECStandardClassRegistry, TheFactoryMakesStandardClassesOnlyWhileTheRegistryHoldsThem)
+{
+  ASSERT_FALSE(odDgIsInitialized());
+  const OdDgECClassReference rgb(OdString("RgbColor"), OdString("Acme_Common_Classes"), OdString("1.1"),
+                                 OdString("bcc"));
+  const OdDgECClassReference unknown(OdString("NotAStandardClass"), OdString("Acme_Common_Classes"),
+                                     OdString("1.1"), OdString("bcc"));
+  struct Made
+  {
+    bool standard;
+    std::string className;
+  };
+  auto make = [](const OdDgECClassReference& r, bool bind) {
+    OdDgECClassInstancePtr i = odDgCreateECClassInstance(r, nullptr, bind);
+    EXPECT_TRUE(i);
+    return i ? Made{i->isStandardClass(), narrow(i->getClassName())} : Made{false, std::string()};
+  };
+  Made before = make(rgb, true);
+  EXPECT_FALSE(before.standard);
+  EXPECT_EQ(before.className, "RgbColor");
+  {
+    OdDgModuleScope module;
+    Made during = make(rgb, true);
+    EXPECT_TRUE(during.standard);
+    EXPECT_EQ(during.className, "RgbColor");
+    // The index the registry gives names the class made.
+    ASSERT_EQ(odDgFindStandardECClass(rgb), 32);
+    OdDgECClassInstancePtr byIndex =
+      odDgCreateStandardECClassInstance(odDgFindStandardECClass(rgb), rgb.getSchemaName(), rgb.getVersion());
+    ASSERT_TRUE(byIndex);
+    EXPECT_EQ(narrow(byIndex->getClassName()), "RgbColor");
+    EXPECT_FALSE(odDgCreateStandardECClassInstance(157, rgb.getSchemaName(), rgb.getVersion()));
+    EXPECT_FALSE(odDgCreateStandardECClassInstance(-1, rgb.getSchemaName(), rgb.getVersion()));
+    // Without the bind flag, or for a class the registry lacks: generic.
+    EXPECT_FALSE(make(rgb, false).standard);
+    EXPECT_FALSE(make(unknown, true).standard);
+  }
+  EXPECT_FALSE(make(rgb, true).standard);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/DgModule.h"
+
 #include <memory>
 #include <string>
 
@@ -98,7 +100,7 @@ TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
     comment->setDate(d.day);
     EXPECT_EQ(comment->getDate(), d.day);
     EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getTimeStamp(), d.day);
-    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getDateTime(), d.ticks);
+    EXPECT_EQ(comment->findPropertyValue(OdString("Date"))->getDateTimeTicks(), d.ticks);
   }
 
   // A property named like the instance's own operation is the property's
@@ -286,6 +288,9 @@ TEST(ECStandardInstances, AStandardInstanceKeepsItsClass)
 
 TEST(ECStandardInstances, CopiesAndComparisonsCarryValuesAndDefinitions)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
   values->setMustBeFromList(true);
   values->addValueMap(valueMap("Red", 1));

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "ec/DgECClass.h"
+#include "elements/DgECInstance.h"
+#include "elements/DgECInstanceForms.h"
+#include "module/DgModule.h"
 #include "ECTestSupport.h"
 #include "OdError.h"
 
@@ -48,6 +51,71 @@ TEST(ECItemContainer, KeysArePairsSoJoinedNamesDoNotCollide)
   OdDgECCustomAttributeList third;
   EXPECT_TRUE(third.add(a));
   EXPECT_EQ(third.getAt(0).get(), a.get());
+}
+
+// An instance offered to a list is marked held before its key is looked
+// at: a standard one is stored as a copy, and the offered one stays marked
+// when the add is refused, so no later owner takes it as it is.
+TEST(ECItemContainer, AnOfferedInstanceIsMarkedHeldEvenWhenRefused)
+{
+  OdDgModuleScope module;
+  const OdString schema("Acme_Common_Classes"), version("1.1");
+  const int rgbIndex = odDgFindStandardECClassIndex(OdString("RgbColor"), schema);
+  ASSERT_GE(rgbIndex, 0);
+  OdDgECCustomAttributeList list;
+  OdDgECClassInstancePtr first = odDgCreateStandardECClassInstance(rgbIndex, schema, version);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->getInstanceSwitch());
+  EXPECT_TRUE(list.add(first));
+  ASSERT_NE(list.getAt(0), nullptr);
+  EXPECT_NE(list.getAt(0).get(), first.get()) << "a standard instance enters as a copy";
+  EXPECT_FALSE(first->getInstanceSwitch());
+  EXPECT_FALSE(list.getAt(0)->getInstanceSwitch());
+
+  OdDgECClassInstancePtr second = odDgCreateStandardECClassInstance(rgbIndex, schema, version);
+  ASSERT_TRUE(second->getInstanceSwitch());
+  EXPECT_FALSE(list.add(second)) << "its key is held";
+  EXPECT_FALSE(second->getInstanceSwitch()) << "refused, and still marked";
+  EXPECT_EQ(list.size(), 1u);
+
+  // A generic instance of no container is adopted; a refused one is marked
+  // too.
+  OdDgECClassInstancePtr generic = odDgCreateGenericECClassInstance();
+  generic->assignClassReference(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"));
+  EXPECT_TRUE(list.add(generic));
+  EXPECT_EQ(list.getAt(1).get(), generic.get());
+  OdDgECClassInstancePtr twin = odDgCreateGenericECClassInstance();
+  twin->assignClassReference(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"));
+  ASSERT_TRUE(twin->getInstanceSwitch());
+  EXPECT_FALSE(list.add(twin));
+  EXPECT_FALSE(twin->getInstanceSwitch());
+}
+
+// Removing the custom attributes of a class or schema takes the instances
+// of the file's classes and answers how many are left; an instance of a
+// standard class stays.
+TEST(ECItemContainer, RemovalsByClassOrSchemaLeaveStandardInstancesAndAnswerTheCount)
+{
+  OdDgModuleScope module;
+  const OdString common("Acme_Common_Classes");
+  OdDgECPropertyPtr p = property("p");
+  ASSERT_TRUE(p->addCustomAttribute(instance("EditorCustomAttributes", "Hint")));
+  ASSERT_TRUE(p->addCustomAttribute(instance("Acme_Common_Classes", "Extra")));
+  ASSERT_TRUE(p->addCustomAttribute(
+    odDgCreateStandardECClassInstance(odDgFindStandardECClassIndex(OdString("RgbColor"), common), common, OdString("1.1"))));
+  ASSERT_TRUE(p->addCustomAttribute(instance("Acme_Common_Classes", "Comment2")));
+  ASSERT_EQ(p->getCustomAttributeCount(), 4u);
+  p->setModified(false);
+  EXPECT_EQ(p->removeCustomAttributesOfClass(className("Hint", schemaName("EditorCustomAttributes", "", ""))), 3u);
+  EXPECT_TRUE(p->isModified());
+  EXPECT_EQ(p->removeCustomAttributesOfClass(className("Hint", schemaName("EditorCustomAttributes", "", ""))), 3u)
+    << "nothing more to take";
+  EXPECT_EQ(p->removeCustomAttributesOfClass(className("RgbColor", schemaName("Acme_Common_Classes", "", ""))), 3u)
+    << "a standard instance stays";
+  EXPECT_EQ(p->removeCustomAttributesOfSchema(schemaName("Acme_Common_Classes", "", "")), 1u);
+  ASSERT_EQ(p->getCustomAttributeCount(), 1u);
+  EXPECT_TRUE(p->getCustomAttributeAt(0)->isStandardClass());
+  EXPECT_EQ(narrow(p->getCustomAttributeAt(0)->getClassName()), "RgbColor");
 }
 
 TEST(ECItemContainer, SetReplacesByKeyAndSetAtRefusesAKeyHeldElsewhere)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/DgModule.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -207,6 +209,9 @@ TEST(ECClassInstanceOps, BulkEditsAreFoundByName)
 // were edited since.
 TEST(ECClassInstanceOps, CopiesKeepTheFlagAndValuesOfTheirSource)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   const auto plain = [] {
     OdDgECClassInstancePtr i = makeInstance();
     i->setPropertyValue(intValue("A", 1));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "module/DgModule.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -784,6 +786,9 @@ TEST(ECInstanceForms, StructValuesNestTheirInstances)
 
 TEST(ECInstanceForms, SchemaFieldsAreReplacedOnGenericInstancesOnly)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   OdDgECClassInstancePtr generic = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
                                                              OdString("Chair"), nullptr, false);
   const OdDgECSchemaReference fresh(OdString("Yard"), OdString("02.00"), OdString("yd"));
@@ -1003,6 +1008,53 @@ TEST_F(ECInstanceBinding, ASchemaHandleNamesTheSchemaFields)
   clearLookups();
 }
 
+// The database that alone stores the schema in the test below.
+OdDgDatabase* g_schemaHolder = nullptr;
+
+TEST_F(ECInstanceBinding, TheSchemaDatabaseResolvesTheHandleAndTakesTheCopies)
+{
+  OdDgDatabasePtr other = services->createDatabase();
+  other->initialize();
+  g_schemaHolder = other.get();
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchemaOfElement = [](OdDgDatabase* in, OdUInt64 handle, OdDgECSchemaReference& out) {
+      if (in != g_schemaHolder || handle != 0x90)
+        return false;
+      out = OdDgECSchemaReference(OdString("Stored"), OdString("03.00"), OdString("st"));
+      return true;
+    };
+    h.findSchema = [](const OdString& name, OdDgDatabase* in) {
+      return fakeSchemaId(in == g_schemaHolder && name == OdString("Stored") ? 0x90 : 0);
+    };
+  });
+  OdDgECClassInstancePtr i = odDgCreateECClassInstance(OdString("Shop"), OdString("sh"), OdString("01.00"),
+                                                       OdString("Chair"), db.get(), false);
+  EXPECT_EQ(i->getSchemaDatabase(), nullptr);
+  // Without a schema database the bound one, which lacks the element,
+  // resolves the handle: only the handle is kept.
+  i->setSchemaId(0x90);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Shop");
+  i->setSchemaDatabase(other.get());
+  EXPECT_EQ(i->getSchemaDatabase(), other.get());
+  EXPECT_EQ(i->database(), db.get());
+  i->setSchemaId(0x90);
+  EXPECT_EQ(narrow(i->getSchemaName()), "Stored");
+  EXPECT_EQ(narrow(i->getSchemaVersion()), "03.00");
+  // The copy is made in the schema database, which stores the schema:
+  // generic, bound and filed there.
+  i->setPropertyValue(OdDgECPropertyInstance(OdString("Legs"), OdInt32(4)));
+  OdDgECClassInstancePtr copy = i->createCopy();
+  EXPECT_TRUE(dynamic_cast<OdDgECCustomClassInstance*>(copy.get()));
+  EXPECT_EQ(copy->database(), other.get());
+  EXPECT_EQ(copy->getSchemaElementId(), 0x90u);
+  EXPECT_EQ(copy->getPropertyValue(OdString("Legs")).getInt32(), 4);
+  EXPECT_EQ(other->getECClassInstances(OdDgECClassKey{OdString("Stored"), OdString("Chair")}).count(copy.get()), 1u);
+  copy.reset();
+  i.reset();
+  clearLookups();
+  g_schemaHolder = nullptr;
+}
+
 TEST_F(ECInstanceBinding, CopiesFollowTheBindRule)
 {
   const OdString schema("EditorCustomAttributes"), cls("AlwaysExpand");
@@ -1126,6 +1178,54 @@ TEST_F(ECInstanceBinding, StructArraysReadWithoutADefinition)
   ASSERT_EQ(again.size(), 1u);
   ASSERT_TRUE(odDgReadECPropertyItem(again.at(0), nullptr, db.get(), reread, shop));
   EXPECT_EQ(reread.getClassInstanceArray().size(), 2u);
+}
+
+// The schemas given to loadProperties resolve the prefixes of the stored
+// type names; without them an unknown prefix leaves the instance's own
+// schema.
+TEST_F(ECInstanceBinding, LoadingWithSchemasResolvesTheirPrefixes)
+{
+  clearLookups();
+  OdDgECSchemaReferenceArray schemas;
+  ASSERT_TRUE(schemas.append(OdDgECSchemaReference(OdString("Parts"), OdString("02.00"), OdString("pt")), true));
+  struct Case
+  {
+    const char* what;
+    bool withSchemas;
+    const char* schema;
+  };
+  const Case cases[] = {{"with the document's schemas", true, "Parts"}, {"without", false, "Shop"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdDgProcessedXmlItemList items;
+    items.insertAt(structList("Legs", {"pt:Leg", "pt:Leg"}), -1);
+    OdDgECClassInstancePtr chair = odDgCreateGenericECClassInstance();
+    chair->setClassReference(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"));
+    chair->setXmlData(items);
+    chair->loadProperties(c.withSchemas ? &schemas : nullptr);
+    const std::vector<OdDgECClassInstancePtr> legs =
+      chair->getPropertyValue(OdString("Legs")).getClassInstanceArray();
+    ASSERT_EQ(legs.size(), 2u);
+    for (const OdDgECClassInstancePtr& leg : legs)
+    {
+      ASSERT_TRUE(leg);
+      EXPECT_EQ(narrow(leg->getClassName()), "Leg");
+      EXPECT_EQ(narrow(leg->getSchemaName()), c.schema);
+    }
+    // Loaded once: a second call with other schemas reads nothing again.
+    chair->loadProperties(c.withSchemas ? nullptr : &schemas);
+    EXPECT_EQ(narrow(chair->getPropertyValue(OdString("Legs")).getClassInstanceArray()[0]->getSchemaName()),
+              c.schema);
+  }
+  // One item read by its property name through the instance.
+  OdDgECClassInstancePtr chair = odDgCreateGenericECClassInstance();
+  chair->setClassReference(OdString("Shop"), OdString("sh"), OdString("01.00"), OdString("Chair"));
+  V value;
+  ASSERT_TRUE(chair->readPropertyItem(OdString("Legs"), nullptr, structList("Legs", {"pt:Leg"}), &schemas, value));
+  EXPECT_EQ(narrow(value.getName()), "Legs");
+  ASSERT_EQ(value.getClassInstanceArray().size(), 1u);
+  EXPECT_EQ(narrow(value.getClassInstanceArray()[0]->getSchemaName()), "Parts");
 }
 
 TEST_F(ECInstanceBinding, CustomAttributesFindTheirSchemaByPrefix)

@@ -125,7 +125,7 @@ TEST(ECVariant, ValuesConvertToANewPropertyType)
     {"unreadable string to int", [](P& p) { p.setString(OdString("12a")); }, P::kInt32,
      [](const P& p) { return p.getType() == P::kInt32 && p.getInt32() == 0; }},
     {"double to int rounds towards 0", [](P& p) { p.setDouble(-7.9); }, P::kInt32, [](const P& p) { return p.getInt32() == -7; }},
-    {"int to byte keeps the low byte", [](P& p) { p.setInt32(0x1FF); }, P::kByte, [](const P& p) { return p.getByte() == 0xFF; }},
+    {"int to byte keeps the low byte", [](P& p) { p.setInt32(0x1FF); }, P::kByte, [](const P& p) { return p.getUnsignedByte() == 0xFF && p.getByte() == -1; }},
     {"int to bool", [](P& p) { p.setInt32(3); }, P::kBool, [](const P& p) { return p.getBool(); }},
     {"zero to bool", [](P& p) { p.setShort(0); }, P::kBool, [](const P& p) { return p.getType() == P::kBool && !p.getBool(); }},
     {"bool to int64", [](P& p) { p.setBool(true); }, P::kInt64, [](const P& p) { return p.getInt64() == 1; }},
@@ -166,7 +166,7 @@ TEST(ECVariant, AccessorTwinsShareTheirKindsStore)
     {"short array read by its width", [](P& p) { p.setShortArray(OdArray<OdInt16>{4}); }, P::kShortArray,
      [](const P& p) { return p.getInt16Array() == OdArray<OdInt16>{4}; }},
     {"unsigned byte array", [](P& p) { p.setUnsignedByteArray(OdArray<OdUInt8>{0, 255}); }, P::kByteArray,
-     [](const P& p) { return p.getByteArray() == OdArray<OdUInt8>{0, 255}; }},
+     [](const P& p) { return p.getUnsignedByteArray() == OdArray<OdUInt8>{0, 255} && p.getByteArray() == OdArray<OdInt8>{0, -1}; }},
     {"byte array read unsigned", [](P& p) { p.setByteArray(OdArray<OdUInt8>{9}); }, P::kByteArray,
      [](const P& p) { return p.getUnsignedByteArray() == OdArray<OdUInt8>{9}; }},
     {"signed byte array", [](P& p) { p.setByteArray(OdArray<OdInt8>{-1, 3}); }, P::kByteArray,
@@ -176,12 +176,12 @@ TEST(ECVariant, AccessorTwinsShareTheirKindsStore)
     {"bool array of bools", [](P& p) { p.setBoolArray(OdArray<bool>{true, false, true}); }, P::kBoolArray,
      [](const P& p) { return p.getBoolArray() == OdArray<OdUInt8>{1, 0, 1}; }},
     {"date-time as a time stamp", [&](P& p) { p.setDateTime(stamp); }, P::kDateTime,
-     [&](const P& p) { return p.getTimeStamp() == stamp && p.getDateTime() != 0; }},
+     [&](const P& p) { return p.getTimeStamp() == stamp && p.getDateTime() == stamp && p.getDateTimeTicks() != 0; }},
     {"date-time array as time stamps", [&](P& p) { p.setDateTimeArray(OdArray<OdTimeStamp>{stamp, OdTimeStamp()}); },
      P::kDateTimeArray,
      [&](const P& p) {
        const OdArray<OdTimeStamp> back = p.getTimeStampArray();
-       return back.size() == 2 && back[0] == stamp && p.getDateTimeArray().size() == 2;
+       return back.size() == 2 && back[0] == stamp && p.getDateTimeArray() == back && p.getDateTimeTicksArray().size() == 2;
      }},
     {"uint16 read signed", [](P& p) { p.setUInt16(65535); }, P::kShort, [](const P& p) { return p.getInt16() == -1; }},
     {"byte read unsigned", [](P& p) { p.setByte(static_cast<OdUInt8>(-1)); }, P::kByte,

@@ -447,3 +447,34 @@ TEST_F(ItemTypeLibraryEdits, StructValuesOfPropertiesReadFromADocumentHoldTheStr
     EXPECT_EQ(nested->getPropertyValueAt(0u).getName(), OdString(L"Code"));
   }
 }
+
+// A library's new document names its display label and description even
+// when they are empty; a custom schema container's names them only when
+// it has them.
+TEST_F(ItemTypeLibraryEdits, ALibrarysNewDocumentNamesEmptyLabelAndDescription)
+{
+  OdDgItemTypeLibraryPtr lib = made();
+  lib->setDisplayLabel(L"");
+  ASSERT_EQ(lib->updateDocument(), eOk);
+  const std::string text = narrow(lib->getXmlText());
+  EXPECT_NE(text.find(" displayLabel=\"\""), std::string::npos) << text;
+  EXPECT_NE(text.find(" description=\"\""), std::string::npos) << text;
+  EXPECT_LT(text.find(" displayLabel="), text.find(" description="));
+  EXPECT_LT(text.find(" description="), text.find(" version="));
+  // Read back, the empty texts stay empty.
+  OdDgItemTypeLibraryPtr again = OdDgItemTypeLibrary::createObject();
+  db->addElement(again.get(), 0);
+  ASSERT_EQ(again->setXmlText(lib->getXmlText()), eOk);
+  EXPECT_TRUE(again->getDescription().isEmpty());
+  EXPECT_EQ(narrow(again->getName()), "Lib");
+
+  OdDgXMLCustomSchemaContainerPtr c = OdDgXMLCustomSchemaContainer::createObject();
+  db->addElement(c.get(), 0);
+  c->setName(L"Kit");
+  c->setNamespacePrefix(L"k");
+  ASSERT_EQ(c->updateDocument(), eOk);
+  const std::string container = narrow(c->getXmlText());
+  EXPECT_NE(container.find("schemaName=\"Kit\""), std::string::npos) << container;
+  EXPECT_EQ(container.find(" displayLabel="), std::string::npos) << container;
+  EXPECT_EQ(container.find(" description="), std::string::npos) << container;
+}

@@ -137,7 +137,7 @@ TEST(SchemaRecord, HostileRecordsAreRefusedWithTheirReason)
   }
 }
 
-// Payloads around the chunk size: the element holds at most 130,870 bytes,
+// Payloads around the chunk size: the element holds at most 0x1FF00 bytes,
 // every chunk but the last as many, an odd payload's zero byte lies in the
 // element or the last chunk, and the record and chunks read back whole.
 TEST(SchemaRecord, PayloadsSplitIntoChunksAndAssembleBack)
@@ -150,7 +150,10 @@ TEST(SchemaRecord, PayloadsSplitIntoChunksAndAssembleBack)
     std::size_t lastChunk;
   };
   const Case cases[] = {{0, 0, 0},         {1, 0, 0},          {k, 0, 0},           {k + 1, 1, 1},
-                        {2 * k, 1, k},     {2 * k + 1, 2, 1},  {3 * k - 1, 2, k - 1}, {2606330, 19, 119800}};
+                        {2 * k, 1, k},     {2 * k + 1, 2, 1},  {3 * k - 1, 2, k - 1}, {2606330, 19, 120826},
+                        // The same sizes written out: 0x1FF00 bytes fit whole, one more
+                        // makes a one-byte chunk; a file's 130,870-byte element is split.
+                        {0x1FF00, 0, 0},   {0x1FF01, 1, 1},    {2 * 0x1FF00, 1, 0x1FF00}, {130870, 1, 54}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.size);
@@ -511,8 +514,21 @@ TEST_F(SchemaStorage, RealSchemaRecordsAssembleAndReadUnchanged)
       if (r.continued())
       {
         ++withChunks;
-        EXPECT_EQ(r.storedSize, kOdDgSchemaChunkSize);
-        EXPECT_EQ(e->childIds().size(), (r.payloadSize + kOdDgSchemaChunkSize - 1) / kOdDgSchemaChunkSize - 1);
+        // The file's own split: every chunk but the last as large as the
+        // element's part, and all of them together the whole payload.
+        const std::vector<OdDgElementId> ids = e->childIds();
+        ASSERT_EQ(ids.size(), (r.payloadSize + r.storedSize - 1) / r.storedSize - 1);
+        std::size_t total = r.storedSize;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+          OdDgElementPtr child = ids[i].openObject();
+          const OdDgDgnStoreComponent* c = dynamic_cast<const OdDgDgnStoreComponent*>(child.get());
+          ASSERT_NE(c, nullptr);
+          if (i + 1 < ids.size())
+            EXPECT_EQ(c->getSizeWord(), r.storedSize);
+          total += c->getSizeWord();
+        }
+        EXPECT_EQ(total, r.payloadSize);
       }
       // Reading changed nothing.
       EXPECT_EQ(e->recordBytes(), record);

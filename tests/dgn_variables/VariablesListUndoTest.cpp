@@ -607,7 +607,7 @@ TEST_F(VariablesListUndo, TheItemTypeBindingAndInstanceComeBackExactly)
     else
       EXPECT_TRUE(now.isEqual(was, true)) << narrow(was.getName());
   }
-  EXPECT_EQ(back->getPropertyValue(OdString("Installed")).getDateTime(), OdUInt64(63776462461123ull));
+  EXPECT_EQ(back->getPropertyValue(OdString("Installed")).getDateTimeTicks(), OdUInt64(63776462461123ull));
   EXPECT_EQ(back->getPropertyValue(OdString("Unknown")).getType(), 99);
   EXPECT_EQ(back->getPropertyValue(OdString("Names")).getStringArray()[1], OdString(L"\U0001F600 y"));
   EXPECT_EQ(back->getPropertyValue(OdString("Tiny")).getDouble(), 4.9406564584124654e-324);

@@ -222,6 +222,7 @@ struct OdDgECClassItemTraits
   static OdDgECItemKey key(const OdDgECClassPtr& item) { return OdDgECItemKey(item->getName(), OdString()); }
   static bool isFree(const OdDgECClassPtr& item) { return item->getSchemaReference().isEmpty(); }
   static OdDgECClassPtr copyOf(const OdDgECClassPtr& item) { return item->clone(); }
+  static void offer(const OdDgECClassPtr&) {}
   static void hold(const OdDgECClassPtr&) {}
   static void detach(const OdDgECClassPtr& item)
   {

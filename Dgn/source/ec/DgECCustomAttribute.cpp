@@ -111,10 +111,10 @@ Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceAr
       e.ints.push_back(b ? 1 : 0);
     break;
   // 8-bit values are read signed.
-  case P::kByte: e.kind = E::kInteger; e.ints.push_back(static_cast<OdInt8>(v.getByte())); break;
+  case P::kByte: e.kind = E::kInteger; e.ints.push_back(v.getByte()); break;
   case P::kByteArray:
     e.kind = E::kInteger;
-    for (OdUInt8 b : v.getByteArray())
+    for (OdUInt8 b : v.getUnsignedByteArray())
       e.ints.push_back(static_cast<OdInt8>(b));
     break;
   case P::kShort: e.kind = E::kInteger; e.ints.push_back(v.getShort()); break;
@@ -129,8 +129,8 @@ Elements elementsOf(const OdDgECPropertyInstance& v, const OdDgECClassInstanceAr
   case P::kStringArray: e.kind = E::kString; appendAll(e.strings, v.getStringArray()); break;
   case P::kPoint3d: e.kind = E::kPoint; e.points.push_back(v.getPoint()); break;
   case P::kPoint3dArray: e.kind = E::kPoint; appendAll(e.points, v.getPointArray()); break;
-  case P::kDateTime: e.kind = E::kDateTime; e.ints.push_back(static_cast<OdInt64>(v.getDateTime())); break;
-  case P::kDateTimeArray: e.kind = E::kDateTime; appendAll(e.ints, v.getDateTimeArray()); break;
+  case P::kDateTime: e.kind = E::kDateTime; e.ints.push_back(static_cast<OdInt64>(v.getDateTimeTicks())); break;
+  case P::kDateTimeArray: e.kind = E::kDateTime; appendAll(e.ints, v.getDateTimeTicksArray()); break;
   case P::kBinary: e.kind = E::kBinary; e.binaries.push_back(v.getBinary()); break;
   case P::kBinaryArray: e.kind = E::kBinary; appendAll(e.binaries, v.getBinaryArray()); break;
   case P::kClassInstance:
@@ -448,6 +448,90 @@ bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropert
   if (!ok)
     result = OdDgECPropertyInstance(value.getName());
   return ok;
+}
+
+namespace
+{
+bool convertTo(int type, const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray)
+{
+  OdDgECPropertyDefinition def;
+  def.name = value.getName();
+  def.type = type;
+  def.isArray = isArray;
+  return odDgConvertECValue(value, def, result);
+}
+} // namespace
+
+bool OdDgECDefaultClassInstanceImpl::convertToStruct(const OdDgECPropertyInstance& value,
+                                                     OdDgECPropertyInstance& result,
+                                                     const OdDgECClassReference& structClass, bool isArray)
+{
+  OdDgECPropertyDefinition def;
+  def.name = value.getName();
+  def.type = OdDgECPropertyDefinition::kStruct;
+  def.structClass = structClass.getClassName();
+  def.structSchema = structClass.getSchemaName();
+  def.structVersion = structClass.getVersion();
+  def.structPrefix = structClass.getPrefix();
+  def.isArray = isArray;
+  return odDgConvertECValue(value, def, result);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToString(const OdDgECPropertyInstance& value,
+                                                     OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kString, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToDouble(const OdDgECPropertyInstance& value,
+                                                     OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kDouble, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToInteger(const OdDgECPropertyInstance& value,
+                                                      OdDgECPropertyInstance& result, bool isArray, bool wide)
+{
+  return convertTo(wide ? OdDgECPropertyDefinition::kLong : OdDgECPropertyDefinition::kInt, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToBoolean(const OdDgECPropertyInstance& value,
+                                                      OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kBoolean, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToDateTime(const OdDgECPropertyInstance& value,
+                                                       OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kDateTime, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToPoint(const OdDgECPropertyInstance& value,
+                                                    OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kPoint3d, value, result, isArray);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToBinary(const OdDgECPropertyInstance& value,
+                                                     OdDgECPropertyInstance& result, bool isArray)
+{
+  return convertTo(OdDgECPropertyDefinition::kBinary, value, result, isArray);
+}
+
+OdTimeStamp OdDgECDefaultClassInstanceImpl::ticksToDateTime(OdUInt64 ticks)
+{
+  return odDgBinXmlTicksToTimeStamp(ticks);
+}
+
+OdInt64 OdDgECDefaultClassInstanceImpl::dateTimeToTicks(const OdTimeStamp& stamp)
+{
+  return static_cast<OdInt64>(odDgTimeStampToBinXmlTicks(stamp));
+}
+
+OdGePoint3d OdDgECDefaultClassInstanceImpl::parsePoint(const OdString& text)
+{
+  return odDgECParsePoint(text);
 }
 
 namespace

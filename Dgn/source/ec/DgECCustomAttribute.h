@@ -115,6 +115,25 @@ public:
   // into `converted`, as the setters store it: odDgConvertECValue. False
   // without a definition or when the value does not convert.
   bool convertPropertyValue(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& converted) const;
+  // The conversions to each property type, as odDgConvertECValue makes
+  // them for a definition of that type and array form: `result` gets the
+  // value's name and, when true is answered, the converted value.
+  // convertToInteger makes a 64-bit value with `wide`, else a 32-bit one.
+  static bool convertToStruct(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result,
+                              const OdDgECClassReference& structClass, bool isArray);
+  static bool convertToString(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  static bool convertToDouble(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  static bool convertToInteger(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray,
+                               bool wide);
+  static bool convertToBoolean(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  static bool convertToDateTime(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  static bool convertToPoint(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  static bool convertToBinary(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
+  // Date-times and their tick counts (odDgBinXmlTicksToTimeStamp), and a
+  // point's text "x, y, z" (odDgECParsePoint).
+  static OdTimeStamp ticksToDateTime(OdUInt64 ticks);
+  static OdInt64 dateTimeToTicks(const OdTimeStamp& stamp);
+  static OdGePoint3d parsePoint(const OdString& text);
 
   // Keeps a copy of the instance's XML content (the items of its element)
   // where the generic instance keeps it, so getXmlData and isXmlLoaded

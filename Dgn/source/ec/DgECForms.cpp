@@ -105,24 +105,50 @@ void OdDgECCustomAttributeHolder::clearCustomAttributeMarks()
       ca->setChanged(false);
 }
 
+namespace
+{
+template <class Matches> bool removeGenericAttributes(OdDgECCustomAttributeList& list, Matches matches)
+{
+  bool any = false;
+  for (unsigned i = list.size(); i-- > 0;)
+  {
+    const OdDgECClassInstancePtr ca = list.getAt(i);
+    // Only instances of classes a schema defines follow it; a standard
+    // class's instance stays where it is.
+    if (ca && !ca->isStandardClass() && matches(*ca))
+      any = list.removeAt(i) || any;
+  }
+  return any;
+}
+} // namespace
+
+OdUInt32 OdDgECCustomAttributeHolder::removeCustomAttributesOfClass(const OdDgECClassReference& cls)
+{
+  const bool removed = removeGenericAttributes(customAttributes(), [&](const OdDgECClassInstance& ca) {
+    return ca.getSchemaName() == cls.getSchemaName() && ca.getClassName() == cls.getClassName();
+  });
+  m_customAttributesEdited = m_customAttributesEdited || removed;
+  return customAttributes().size();
+}
+
+OdUInt32 OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdDgECSchemaReference& schema)
+{
+  removeCustomAttributesOfSchema(schema.getSchemaName());
+  return customAttributes().size();
+}
+
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOf(const OdDgECClassReference& cls)
 {
-  const bool removed = customAttributes().remove(OdDgECItemKey(cls.getClassName(), cls.getSchemaName()));
-  m_customAttributesEdited = m_customAttributesEdited || removed;
-  return removed;
+  const OdUInt32 before = customAttributes().size();
+  return removeCustomAttributesOfClass(cls) != before;
 }
 
 bool OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(const OdString& schemaName)
 {
-  bool any = false;
-  for (unsigned i = customAttributes().size(); i-- > 0;)
-  {
-    OdDgECClassInstancePtr ca = customAttributes().getAt(i);
-    if (ca && ca->getSchemaName() == schemaName)
-      any = customAttributes().removeAt(i) || any;
-  }
-  m_customAttributesEdited = m_customAttributesEdited || any;
-  return any;
+  const bool removed = removeGenericAttributes(
+      customAttributes(), [&](const OdDgECClassInstance& ca) { return ca.getSchemaName() == schemaName; });
+  m_customAttributesEdited = m_customAttributesEdited || removed;
+  return removed;
 }
 
 void OdDgECCustomAttributeHolder::addCustomAttributesOf(const OdDgECCustomAttributeHolder& source)

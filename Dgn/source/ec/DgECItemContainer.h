@@ -47,9 +47,10 @@ struct OdDgECItemKeyLess
   }
 };
 
-// Traits give, for one item pointer type: key(item), isFree(item) (may be
-// held as it is), copyOf(item) (a copy owned by nobody), hold(item) (the
-// list now holds it), detach(item) (it left the list).
+// Traits give, for one item pointer type: key(item), offer(item) (an add
+// was asked for it), isFree(item) (may be held as it is), copyOf(item) (a
+// copy owned by nobody), hold(item) (the list now holds it), detach(item)
+// (it left the list).
 template <class ItemPtr, class Traits>
 class OdDgECItemList
 {
@@ -74,11 +75,13 @@ public:
     return it == m_index.end() ? -1 : static_cast<int>(it->second);
   }
 
-  // False for an item without a key or of a key already held.
+  // False for an item without a key or of a key already held. The item
+  // offered is marked first, whether or not the list takes it.
   bool add(const ItemPtr& item)
   {
     if (!item)
       return false;
+    Traits::offer(item);
     OdDgECItemKey key = Traits::key(item);
     if (key.first.isEmpty())
       return false;

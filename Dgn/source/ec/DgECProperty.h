@@ -90,6 +90,15 @@ struct OdDgECClassInstanceItemTraits
       return generic->getContainerSchemaReference().getSchemaName().isEmpty();
     return item->getInstanceSwitch();
   }
+  // A standard or generic instance offered to a list counts as held from
+  // then on, also when the add is refused: a standard one is stored as a
+  // copy, and no second owner takes the offered one as it is. (A generic
+  // one is adopted by its container schema alone.)
+  static void offer(const OdDgECClassInstancePtr& item)
+  {
+    if (item->isStandardClass() || dynamic_cast<const OdDgECCustomClassInstance*>(item.get()))
+      item->setInstanceSwitch(false);
+  }
   static OdDgECClassInstancePtr copyOf(const OdDgECClassInstancePtr& item) { return item->createCopy(); }
   static void hold(const OdDgECClassInstancePtr& item) { item->setInstanceSwitch(false); }
   static void detach(const OdDgECClassInstancePtr& item)
@@ -156,7 +165,13 @@ protected:
 
   bool anyCustomAttributeChanged() const;
   void clearCustomAttributeMarks();
-  // Removals that follow a removed class or schema; true when any went.
+  // Removals that follow a removed class or schema: every custom attribute
+  // of a file's class (schema and class names) or of the schema goes,
+  // the standard ones stay (they know their classes without any schema of
+  // the file). Each answers the number of custom attributes left.
+  OdUInt32 removeCustomAttributesOfClass(const OdDgECClassReference& cls);
+  OdUInt32 removeCustomAttributesOfSchema(const OdDgECSchemaReference& schema);
+  // The same, true when any went.
   bool removeCustomAttributesOf(const OdDgECClassReference& cls);
   bool removeCustomAttributesOfSchema(const OdString& schemaName);
   void addCustomAttributesOf(const OdDgECCustomAttributeHolder& source);
@@ -320,6 +335,23 @@ class OdDgECProperty : public OdRxObject, public OdDgECCustomAttributeHolder
   // with a struct class is its class's matter.
   void removeClassReferences(const OdDgECClassReference& cls);
   void removeSchemaReferences(const OdString& schemaName);
+  // The holder's removals, the property marked when any went; each
+  // answers the number of custom attributes left.
+  OdUInt32 removeCustomAttributesOfClass(const OdDgECClassReference& cls)
+  {
+    const OdUInt32 before = getCustomAttributeCount();
+    const OdUInt32 left = OdDgECCustomAttributeHolder::removeCustomAttributesOfClass(cls);
+    m_data.modified = m_data.modified || left != before;
+    return left;
+  }
+  OdUInt32 removeCustomAttributesOfSchema(const OdDgECSchemaReference& schema)
+  {
+    const OdUInt32 before = getCustomAttributeCount();
+    const OdUInt32 left = OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema(schema);
+    m_data.modified = m_data.modified || left != before;
+    return left;
+  }
+  using OdDgECCustomAttributeHolder::removeCustomAttributesOfSchema;
 
   void writeInMemoryForm(OdDgFiler& filer) const;
   void readInMemoryForm(OdDgFiler& filer, OdDgDatabase* database);
@@ -419,6 +451,7 @@ struct OdDgECPropertyItemTraits
   static bool isFree(const OdDgECPropertyPtr& item) { return item->getOwnerClassReference().getSchemaName().isEmpty(); }
   static OdDgECPropertyPtr copyOf(const OdDgECPropertyPtr& item) { return item->clone(); }
   // The class binds what it holds (owner, reference, database).
+  static void offer(const OdDgECPropertyPtr&) {}
   static void hold(const OdDgECPropertyPtr&) {}
   static void detach(const OdDgECPropertyPtr& item)
   {

@@ -24,9 +24,12 @@
 
 constexpr OdUInt32 kOdDgSchemaRecordMagic = 0x584D4C66;  // "fLMX"
 constexpr OdUInt32 kOdDgSchemaRecordWord2 = 0x56FF0001;
-// The most payload bytes the element itself holds, and the size of every
-// chunk but the last.
-constexpr std::size_t kOdDgSchemaChunkSize = 130870;
+// The most payload bytes the element itself holds when written, and the
+// size of every chunk but the last. Reading does not depend on it: the
+// chunks are joined by their size words, so elements that other writers
+// split at another size (130,870 bytes is met in files) read as well.
+constexpr std::size_t kItemTypeLibraryMaxStoredBytes = 0x1FF00;
+constexpr std::size_t kOdDgSchemaChunkSize = kItemTypeLibraryMaxStoredBytes;
 // No payload beyond this is read or composed: the largest schema met in
 // real files is 2,606,330 bytes, so this leaves a wide margin and still
 // bounds what a hostile size word can make us hold.

@@ -415,7 +415,7 @@ void scalarSet(OdDgECDefaultClassInstanceImpl& self, const char* name, const T& 
   DG_EC_CA_SCALAR(Class, Name, OdInt64, OdInt64, kInt64, v->getInt64(), v.setInt64(x))
 #define DG_EC_CA_DEFINE_DateTime_Single(Class, Name, S)                                             \
   DG_EC_CA_SCALAR(Class, Name, OdTimeStamp, const OdTimeStamp&, kDateTime,                          \
-                  odDgBinXmlTicksToTimeStamp(v->getDateTime()), v.setDateTime(odDgTimeStampToBinXmlTicks(x)))
+                  odDgBinXmlTicksToTimeStamp(v->getDateTimeTicks()), v.setDateTime(odDgTimeStampToBinXmlTicks(x)))
 // False is the absence of the flag.
 #define DG_EC_CA_DEFINE_Boolean_Single(Class, Name, S)                                              \
   bool OdDg##Class##ClassInstance::get##Name() const                                               \
@@ -689,30 +689,32 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
   return nullptr;
 }
 
+std::shared_ptr<OdDgECClassInstance> odDgCreateStandardECClassInstance(int index, const OdString& schemaName,
+                                                                       const OdString& schemaVersion)
+{
+  if (index < 0 || index >= kStdCount)
+    return std::shared_ptr<OdDgECClassInstance>();
+  std::shared_ptr<OdDgECClassInstance> made = kMakers[index].make();
+  if (!schemaVersion.isEmpty())
+    made->m_version = schemaVersion;
+  // The name as the file spells it, prefix word included.
+  made->m_schema = schemaName;
+  // A standard class knows its definitions without any schema of a file:
+  // it belongs to no database, and no database's renames or removals
+  // reach it.
+  return made;
+}
+
 std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& schemaName,
                                                                const OdString& schemaVersion,
                                                                const OdString& className, OdDgDatabase* db)
 {
   const OdDgECStandardClass* standard = odDgFindStandardECClass(schemaName, className);
-  std::shared_ptr<OdDgECClassInstance> made;
-  if (!standard)
-  {
-    made = makeCounted<OdDgECCustomClassInstance>();
-    made->bindClass(schemaName, schemaVersion, OdString(), className);
-  }
-  else
-  {
-    const std::size_t at = static_cast<std::size_t>(standard - odDgStandardECClasses().data());
-    made = kMakers[at].make();
-    if (!schemaVersion.isEmpty())
-      made->m_version = schemaVersion;
-    // The name as the file spells it, prefix word included.
-    made->m_schema = schemaName;
-    // A standard class knows its definitions without any schema of a
-    // file: it belongs to no database, and no database's renames or
-    // removals reach it.
-    return made;
-  }
+  if (standard)
+    return odDgCreateStandardECClassInstance(static_cast<int>(standard - odDgStandardECClasses().data()),
+                                             schemaName, schemaVersion);
+  std::shared_ptr<OdDgECClassInstance> made = makeCounted<OdDgECCustomClassInstance>();
+  made->bindClass(schemaName, schemaVersion, OdString(), className);
   if (db)
   {
     made->m_database = db;

@@ -184,6 +184,11 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
                                                                const OdString& schemaVersion,
                                                                const OdString& className,
                                                                OdDgDatabase* db = nullptr);
+// A new instance of the standard class of a registry index (0 to 156),
+// its schema named as given and its version taken when one is given; null
+// for any other index.
+std::shared_ptr<OdDgECClassInstance> odDgCreateStandardECClassInstance(int index, const OdString& schemaName,
+                                                                       const OdString& schemaVersion);
 
 // The registry of the standard classes: the index of each class, in the
 // order of the class table (0 to 156), under its key: the class name, one

@@ -227,14 +227,14 @@ void storeArray(V::ValueType scalar, const std::vector<V>& items, V& value)
     value.setBoolArray(a);
     break;
   }
-  case V::kByte: value.setByteArray(gather(items, &V::getByte)); break;
+  case V::kByte: value.setByteArray(gather(items, &V::getUnsignedByte)); break;
   case V::kShort: value.setShortArray(gather(items, &V::getShort)); break;
   case V::kInt32: value.setInt32Array(gather(items, &V::getInt32)); break;
   case V::kInt64: value.setInt64Array(gather(items, &V::getInt64)); break;
   case V::kDouble: value.setDoubleArray(gather(items, &V::getDouble)); break;
   case V::kString: value.setStringArray(gather(items, &V::getString)); break;
   case V::kPoint3d: value.setPointArray(gather(items, &V::getPoint)); break;
-  case V::kDateTime: value.setDateTimeArray(gather(items, &V::getDateTime)); break;
+  case V::kDateTime: value.setDateTimeArray(gather(items, &V::getDateTimeTicks)); break;
   case V::kBinary: value.setBinaryArray(gather(items, &V::getBinary)); break;
   default: break;
   }
@@ -256,14 +256,14 @@ std::vector<V> elementsOf(const V& value)
   switch (value.getType())
   {
   case V::kBoolArray: each(value.getBoolArray(), [](V& v, OdUInt8 x) { v.setBool(x != 0); }); break;
-  case V::kByteArray: each(value.getByteArray(), [](V& v, OdUInt8 x) { v.setByte(x); }); break;
+  case V::kByteArray: each(value.getUnsignedByteArray(), [](V& v, OdUInt8 x) { v.setByte(x); }); break;
   case V::kShortArray: each(value.getShortArray(), [](V& v, OdInt16 x) { v.setShort(x); }); break;
   case V::kInt32Array: each(value.getInt32Array(), [](V& v, OdInt32 x) { v.setInt32(x); }); break;
   case V::kInt64Array: each(value.getInt64Array(), [](V& v, OdInt64 x) { v.setInt64(x); }); break;
   case V::kDoubleArray: each(value.getDoubleArray(), [](V& v, double x) { v.setDouble(x); }); break;
   case V::kStringArray: each(value.getStringArray(), [](V& v, const OdString& x) { v.setString(x); }); break;
   case V::kPoint3dArray: each(value.getPointArray(), [](V& v, const OdGePoint3d& x) { v.setPoint(x); }); break;
-  case V::kDateTimeArray: each(value.getDateTimeArray(), [](V& v, OdUInt64 x) { v.setDateTime(x); }); break;
+  case V::kDateTimeArray: each(value.getDateTimeTicksArray(), [](V& v, OdUInt64 x) { v.setDateTime(x); }); break;
   case V::kBinaryArray: each(value.getBinaryArray(), [](V& v, const OdBinaryData& x) { v.setBinary(x); }); break;
   default: break;
   }
@@ -366,11 +366,14 @@ OdDgECClassInstancePtr odDgCreateECClassInstance(const OdString& schemaName, con
                                                  const OdString& schemaVersion, const OdString& className,
                                                  OdDgDatabase* db, bool bind)
 {
-  if (bind && !odDgFindECSchemaElement(db, schemaName) && odDgFindStandardECClass(schemaName, className))
+  // The registry decides, so that while the module is not started (the
+  // registry empty) every instance made here is generic.
+  const int index = bind && !odDgFindECSchemaElement(db, schemaName) ? odDgFindStandardECClassIndex(className, schemaName)
+                                                                      : -1;
+  if (OdDgECClassInstancePtr standard = odDgCreateStandardECClassInstance(index, schemaName, schemaVersion))
   {
     // The standard classes know their definitions without a schema in the
     // file, and belong to no database.
-    OdDgECClassInstancePtr standard = odDgCreateECClassInstance(schemaName, schemaVersion, className);
     if (!prefix.isEmpty())
       standard->setSchemaPrefix(prefix);
     return standard;
@@ -453,12 +456,12 @@ OdString odDgECValueText(const OdDgECPropertyInstance& value)
   switch (value.getType())
   {
   case V::kBool: return OdString(value.getBool() ? "True" : "False");
-  case V::kByte: std::snprintf(buf, sizeof buf, "%d", int(static_cast<OdInt8>(value.getByte()))); break;
+  case V::kByte: std::snprintf(buf, sizeof buf, "%d", int(value.getByte())); break;
   case V::kShort: std::snprintf(buf, sizeof buf, "%d", int(value.getShort())); break;
   case V::kInt32: std::snprintf(buf, sizeof buf, "%d", int(value.getInt32())); break;
   case V::kInt64: std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getInt64())); break;
   case V::kDateTime:
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTime()));
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.getDateTimeTicks()));
     break;
   case V::kDouble: return odDgECFormatDouble(value.getDouble());
   case V::kPoint3d: return odDgECPointText(value.getPoint());
@@ -671,11 +674,17 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
 }
 
 OdDgECClassInstancePtr readNested(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& cls,
-                                  OdDgDatabase* db)
+                                  OdDgDatabase* db, const OdDgECSchemaReferenceArray* schemas)
 {
   OdDgECClassInstancePtr nested = adoptItems(children, cls, db);
-  nested->loadProperties();
+  nested->loadProperties(schemas);
   return nested;
+}
+
+const OdDgECSchemaReferenceArray& orNone(const OdDgECSchemaReferenceArray* schemas)
+{
+  static const OdDgECSchemaReferenceArray kNone;
+  return schemas ? *schemas : kNone;
 }
 
 // "Class" or "prefix:Class".
@@ -691,16 +700,16 @@ bool namesClass(const OdString& element, const OdString& className)
 // "prefix:" names (a standard schema's, else `context`) where the
 // definition gives the class name alone.
 OdDgECClassReference entryClass(const OdString& entryName, const OdDgECClassReference& defined,
-                                const OdDgECSchemaReference& context)
+                                const OdDgECSchemaReference& context, const OdDgECSchemaReferenceArray* schemas)
 {
   if (!defined.getSchemaName().isEmpty())
     return defined;
-  const OdDgECClassReference named = odDgResolveECClassName(entryName, OdDgECSchemaReferenceArray(), context);
+  const OdDgECClassReference named = odDgResolveECClassName(entryName, orNone(schemas), context);
   return OdDgECClassReference(defined.getClassName(), named.getSchemaName(), named.getVersion(), named.getPrefix());
 }
 
 bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertyShape& definition, OdDgDatabase* db,
-                const OdDgECSchemaReference& context, V& value)
+                const OdDgECSchemaReference& context, const OdDgECSchemaReferenceArray* schemas, V& value)
 {
   if (definition.structClass.getClassName().isEmpty())
     return false;
@@ -722,15 +731,17 @@ bool readStruct(const OdDgProcessedXmlItemList& children, const OdDgECPropertySh
       values = &only->childList();
       entry = only->getName();
     }
-    value.setClassInstance(readNested(*values, entryClass(entry, definition.structClass, context), db));
+    value.setClassInstance(
+      readNested(*values, entryClass(entry, definition.structClass, context, schemas), db, schemas));
     return true;
   }
-  return odDgReadECStructArray(children, definition.structClass, context, db, value);
+  return odDgReadECStructArray(children, definition.structClass, context, db, value, schemas);
 }
 } // namespace
 
 bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
-                           const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
+                           const OdDgECSchemaReference& context, OdDgDatabase* db, V& value,
+                           const OdDgECSchemaReferenceArray* schemas)
 {
   // Each entry is an element named after the struct class, alone or after
   // a prefix, as the writer names them: a name that merely holds the class
@@ -752,7 +763,7 @@ bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgE
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), entryClass(e->getName(), structClass, context), db));
+    members.push_back(readNested(e->childList(), entryClass(e->getName(), structClass, context, schemas), db, schemas));
   return value.setClassInstanceArray(members);
 }
 
@@ -1008,17 +1019,18 @@ namespace
 // entries name one class and hold items, not a text; otherwise nothing is
 // read.
 bool readUndefinedStructArray(const std::vector<const OdDgProcessedXmlItem*>& entries,
-                              const OdDgECSchemaReference& context, OdDgDatabase* db, V& value)
+                              const OdDgECSchemaReference& context, const OdDgECSchemaReferenceArray* schemas,
+                              OdDgDatabase* db, V& value)
 {
   const OdString& entryName = entries.front()->getName();
   for (const OdDgProcessedXmlItem* e : entries)
     if (e->getName() != entryName || e->childList().hasSecondText())
       return false;
-  const OdDgECClassReference cls = odDgResolveECClassName(entryName, OdDgECSchemaReferenceArray(), context);
+  const OdDgECClassReference cls = odDgResolveECClassName(entryName, orNone(schemas), context);
   std::vector<OdDgECClassInstancePtr> members;
   members.reserve(entries.size());
   for (const OdDgProcessedXmlItem* e : entries)
-    members.push_back(readNested(e->childList(), cls, db));
+    members.push_back(readNested(e->childList(), cls, db, schemas));
   return value.setClassInstanceArray(members);
 }
 } // namespace
@@ -1100,7 +1112,8 @@ bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, V& value)
 }
 
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
-                            OdDgDatabase* db, OdDgECPropertyInstance& value, const OdDgECSchemaReference& context)
+                            OdDgDatabase* db, OdDgECPropertyInstance& value, const OdDgECSchemaReference& context,
+                            const OdDgECSchemaReferenceArray* schemas)
 {
   // The value is named first: one that does not read still carries the
   // name of the item it came from.
@@ -1110,7 +1123,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
   const OdDgProcessedXmlItemList& children = item.childList();
   const V::ValueType defined = definition ? definition->type : V::kEmpty;
   if (defined == V::kClassInstance || defined == V::kClassInstanceArray)
-    return readStruct(children, *definition, db, context, value);
+    return readStruct(children, *definition, db, context, schemas, value);
   std::vector<const OdDgProcessedXmlItem*> entries;
   children.forEachItem([&entries](const OdDgProcessedXmlItem& c) {
     if (c.isComplex())
@@ -1142,7 +1155,7 @@ bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECProper
     if (entryName == OdString(k.name))
       scalar = k.scalar;
   if (scalar == V::kEmpty)
-    return definition ? false : readUndefinedStructArray(entries, context, db, value);
+    return definition ? false : readUndefinedStructArray(entries, context, schemas, db, value);
   if (defined != V::kEmpty)
   {
     const V::ValueType narrowed = static_cast<V::ValueType>(defined - 1);
@@ -1172,19 +1185,34 @@ bool OdDgECClassInstance::setXmlData(const OdDgProcessedXmlItemList& items)
 
 OdUInt32 OdDgECClassInstance::parseXmlData(const OdDgECClassShape* definition)
 {
+  return loadPropertiesFromXml(definition, m_readSchemas);
+}
+
+OdUInt32 OdDgECClassInstance::loadPropertiesFromXml(const OdDgECClassShape* definition,
+                                                    const OdDgECSchemaReferenceArray* schemas)
+{
   // Taken aside: setting values may reach code that stores new XML.
   const OdDgProcessedXmlItemList items = m_xml;
-  const OdDgECSchemaReference context = getSchemaReference();
-  items.forEachItem([this, definition, &context](const OdDgProcessedXmlItem& item) {
+  items.forEachItem([&](const OdDgProcessedXmlItem& item) {
     V value;
-    const OdDgECPropertyShape* shape = definition ? definition->find(odDgEncodeECName(item.getName())) : nullptr;
-    if (odDgReadECPropertyItem(item, shape, m_database, value, context))
+    if (readPropertyItem(item.getName(), definition, item, schemas, value))
       setPropertyValue(value);
   });
   return items.size();
 }
 
-void OdDgECClassInstance::loadProperties()
+bool OdDgECClassInstance::readPropertyItem(const OdString& name, const OdDgECClassShape* definition,
+                                           const OdDgProcessedXmlItem& item,
+                                           const OdDgECSchemaReferenceArray* schemas,
+                                           OdDgECPropertyInstance& value) const
+{
+  const OdDgECPropertyShape* shape = definition ? definition->find(odDgEncodeECName(name)) : nullptr;
+  const bool read = odDgReadECPropertyItem(item, shape, m_database, value, getSchemaReference(), schemas);
+  value.setName(name);
+  return read;
+}
+
+void OdDgECClassInstance::loadProperties(const OdDgECSchemaReferenceArray* schemas)
 {
   if (m_xmlLoaded)
     return;
@@ -1204,7 +1232,20 @@ void OdDgECClassInstance::loadProperties()
       defined = true;
     }
   }
-  parseXmlData(defined ? &shape : nullptr);
+  // The schemas reach the reading through whichever class reads: a
+  // standard class reads by its own definitions.
+  const OdDgECSchemaReferenceArray* outer = m_readSchemas;
+  m_readSchemas = schemas;
+  try
+  {
+    parseXmlData(defined ? &shape : nullptr);
+  }
+  catch (...)
+  {
+    m_readSchemas = outer;
+    throw;
+  }
+  m_readSchemas = outer;
   m_xmlLoaded = true;
 }
 
@@ -1285,14 +1326,14 @@ void writeScalar(const V& v, OdDgFiler& filer)
   switch (v.getType())
   {
   case V::kBool: filer.writeInt16(v.getBool() ? 1 : 0); break;
-  case V::kByte: filer.writeInt16(static_cast<OdInt8>(v.getByte())); break;
+  case V::kByte: filer.writeInt16(v.getByte()); break;
   case V::kShort: filer.writeInt16(v.getShort()); break;
   case V::kInt32: filer.writeInt32(v.getInt32()); break;
   case V::kInt64: filer.writeInt64(v.getInt64()); break;
   case V::kDouble: filer.writeDouble(v.getDouble()); break;
   case V::kString: writeText(filer, v.getString()); break;
   case V::kPoint3d: filer.writePoint3d(v.getPoint()); break;
-  case V::kDateTime: filer.writeInt64(static_cast<OdInt64>(v.getDateTime())); break;
+  case V::kDateTime: filer.writeInt64(static_cast<OdInt64>(v.getDateTimeTicks())); break;
   case V::kBinary: writeBytes(filer, v.getBinary()); break;
   default: break;
   }

@@ -126,7 +126,7 @@ bool odDgReadECPoint3dArray(const OdDgProcessedXmlItemList& items, OdDgECPropert
 // over. False as well for a struct class without a name.
 bool odDgReadECStructArray(const OdDgProcessedXmlItemList& children, const OdDgECClassReference& structClass,
                            const OdDgECSchemaReference& context, OdDgDatabase* db,
-                           OdDgECPropertyInstance& value);
+                           OdDgECPropertyInstance& value, const OdDgECSchemaReferenceArray* schemas = nullptr);
 // Appends the items of one value (named after it) to `parent`: a scalar's
 // text, or one entry per array element named after the element type. A
 // struct value holds one item per nested instance, named after its class
@@ -140,9 +140,11 @@ void odDgWriteECValueXml(const OdDgECPropertyInstance& value, OdDgProcessedXmlIt
 // own class's definition. Without a definition, entries named after a
 // class are a struct array of that class: a "prefix:Class" name of a
 // standard schema's prefix, else of `context` (the reading instance's schema).
+// `schemas`, where given, resolves "prefix:Class" names first.
 bool odDgReadECPropertyItem(const OdDgProcessedXmlItem& item, const OdDgECPropertyShape* definition,
                             OdDgDatabase* db, OdDgECPropertyInstance& value,
-                            const OdDgECSchemaReference& context = OdDgECSchemaReference());
+                            const OdDgECSchemaReference& context = OdDgECSchemaReference(),
+                            const OdDgECSchemaReferenceArray* schemas = nullptr);
 
 // Adapts `instance` to a class definition: its class reference becomes
 // `cls` (names encoded), each value named after a property of the

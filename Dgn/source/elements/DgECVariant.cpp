@@ -271,7 +271,7 @@ void OdDgECPropertyInstance::setTimeStamp(const OdTimeStamp& v)
 
 OdTimeStamp OdDgECPropertyInstance::getTimeStamp() const
 {
-  return m_type == kDateTime ? odDgBinXmlTicksToTimeStamp(getDateTime()) : OdTimeStamp();
+  return m_type == kDateTime ? odDgBinXmlTicksToTimeStamp(getDateTimeTicks()) : OdTimeStamp();
 }
 
 void OdDgECPropertyInstance::setByteArray(const OdArray<OdInt8>& v)
@@ -279,9 +279,9 @@ void OdDgECPropertyInstance::setByteArray(const OdArray<OdInt8>& v)
   setByteArray(converted<OdUInt8>(v));
 }
 
-OdArray<OdInt8> OdDgECPropertyInstance::getSignedByteArray() const
+OdArray<OdInt8> OdDgECPropertyInstance::getByteArray() const
 {
-  return converted<OdInt8>(getByteArray());
+  return converted<OdInt8>(getUnsignedByteArray());
 }
 
 void OdDgECPropertyInstance::setBoolArray(const OdArray<bool>& v)
@@ -305,7 +305,7 @@ void OdDgECPropertyInstance::setDateTimeArray(const OdArray<OdTimeStamp>& v)
 OdArray<OdTimeStamp> OdDgECPropertyInstance::getTimeStampArray() const
 {
   OdArray<OdTimeStamp> stamps;
-  const OdArray<OdUInt64> ticks = getDateTimeArray();
+  const OdArray<OdUInt64> ticks = getDateTimeTicksArray();
   stamps.reserve(ticks.size());
   for (const OdUInt64 t : ticks)
     stamps.push_back(odDgBinXmlTicksToTimeStamp(t));
@@ -459,7 +459,7 @@ OdDgBECXMLVariant::OdDgBECXMLVariant(const OdDgECPropertyInstance& value)
     break;
   case P::kByte:
     m_flags = kByte;
-    m_small = value.getByte();
+    m_small = value.getUnsignedByte();
     break;
   case P::kShort:
     m_flags = kShort;
@@ -479,7 +479,7 @@ OdDgBECXMLVariant::OdDgBECXMLVariant(const OdDgECPropertyInstance& value)
     break;
   case P::kDateTime:
     m_flags = kDateTime;
-    m_time = value.getDateTime();
+    m_time = value.getDateTimeTicks();
     break;
   case P::kPoint3d:
     m_flags = kPoint;
@@ -501,7 +501,7 @@ OdDgBECXMLVariant::OdDgBECXMLVariant(const OdDgECPropertyInstance& value)
     takeArray(m_flags, kBoolArray, m_bools, value.getBoolArray());
     break;
   case P::kByteArray:
-    takeArray(m_flags, kByteArray, m_bytes, value.getByteArray());
+    takeArray(m_flags, kByteArray, m_bytes, value.getUnsignedByteArray());
     break;
   case P::kShortArray:
     takeArray(m_flags, kShortArray, m_shorts, value.getShortArray());
@@ -516,7 +516,7 @@ OdDgBECXMLVariant::OdDgBECXMLVariant(const OdDgECPropertyInstance& value)
     takeArray(m_flags, kDoubleArray, m_doubles, value.getDoubleArray());
     break;
   case P::kDateTimeArray:
-    takeArray(m_flags, kDateTimeArray, m_times, value.getDateTimeArray());
+    takeArray(m_flags, kDateTimeArray, m_times, value.getDateTimeTicksArray());
     break;
   case P::kStringArray:
     takeArray(m_flags, kStringArray, m_strings, value.getStringArray());

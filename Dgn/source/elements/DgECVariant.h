@@ -266,8 +266,10 @@ public:
   void setUInt16(OdUInt16 v) { setShort(static_cast<OdInt16>(v)); }
   OdUInt16 getUInt16() const { return static_cast<OdUInt16>(getShort()); }
   void setUnsignedByte(OdUInt8 v) { setByte(v); }
-  OdUInt8 getUnsignedByte() const { return getByte(); }
-  OdInt8 getSignedByte() const { return static_cast<OdInt8>(getByte()); }
+  // The byte as stored (its bits), and the signed 8-bit value getByte
+  // answers.
+  OdUInt8 getUnsignedByte() const { return m_type == kByte ? static_cast<OdUInt8>(m_int) : 0; }
+  OdInt8 getSignedByte() const { return getByte(); }
   void setUInt32(OdUInt32 v) { setInt32(static_cast<OdInt32>(v)); }
   OdUInt32 getUInt32() const { return static_cast<OdUInt32>(getInt32()); }
   void setUInt64(OdUInt64 v) { setInt64(static_cast<OdInt64>(v)); }
@@ -283,9 +285,9 @@ public:
   OdArray<OdInt16> getInt16Array() const { return getShortArray(); }
   // The byte store is unsigned already: both views share it.
   void setUnsignedByteArray(const OdArray<OdUInt8>& v) { setByteArray(v); }
-  OdArray<OdUInt8> getUnsignedByteArray() const { return getByteArray(); }
+  OdArray<OdUInt8> getUnsignedByteArray() const { return m_type == kByteArray ? m_bytes : OdArray<OdUInt8>(); }
   void setByteArray(const OdArray<OdInt8>& v);
-  OdArray<OdInt8> getSignedByteArray() const;
+  OdArray<OdInt8> getSignedByteArray() const { return getByteArray(); }
   void setBoolArray(const OdArray<bool>& v);
   void setPoint3d(const OdGePoint3d& v) { setPoint(v); }
   OdGePoint3d getPoint3d() const { return getPoint(); }
@@ -296,8 +298,8 @@ public:
   void setTimeStamp(const OdTimeStamp& v);
   // The zero time stamp for other kinds.
   OdTimeStamp getTimeStamp() const;
-  // getDateTime and getDateTimeArray answer the ticks as stored; these are
-  // their time-stamp views.
+  // getDateTimeTicks and getDateTimeTicksArray answer the ticks as stored;
+  // getDateTime and getDateTimeArray their time stamps.
   void setDateTime(const OdTimeStamp& v) { setTimeStamp(v); }
   void setDateTimeArray(const OdArray<OdTimeStamp>& v);
   OdArray<OdTimeStamp> getTimeStampArray() const;
@@ -309,22 +311,28 @@ public:
   bool isEqual(const OdDgECPropertyInstance& other, bool compareNames) const;
 
   bool getBool() const { return m_type == kBool && m_int != 0; }
-  OdUInt8 getByte() const { return m_type == kByte ? static_cast<OdUInt8>(m_int) : 0; }
+  // Signed 8-bit (getUnsignedByte: the same bits unsigned).
+  OdInt8 getByte() const { return static_cast<OdInt8>(getUnsignedByte()); }
   OdInt16 getShort() const { return m_type == kShort ? static_cast<OdInt16>(m_int) : 0; }
   OdInt32 getInt32() const { return m_type == kInt32 ? static_cast<OdInt32>(m_int) : 0; }
   OdInt64 getInt64() const { return m_type == kInt64 ? m_int : 0; }
   double getDouble() const { return m_type == kDouble ? m_double : 0.0; }
-  OdUInt64 getDateTime() const { return m_type == kDateTime ? static_cast<OdUInt64>(m_int) : 0; }
+  OdTimeStamp getDateTime() const { return getTimeStamp(); }
+  OdUInt64 getDateTimeTicks() const { return m_type == kDateTime ? static_cast<OdUInt64>(m_int) : 0; }
   OdString getString() const { return m_type == kString ? m_string : OdString(); }
   OdGePoint3d getPoint() const { return m_type == kPoint3d ? m_point : OdGePoint3d(); }
   OdBinaryData getBinary() const { return m_type == kBinary ? m_binary : OdBinaryData(); }
   OdArray<OdUInt8> getBoolArray() const { return m_type == kBoolArray ? m_bools : OdArray<OdUInt8>(); }
-  OdArray<OdUInt8> getByteArray() const { return m_type == kByteArray ? m_bytes : OdArray<OdUInt8>(); }
+  OdArray<OdInt8> getByteArray() const;
   OdArray<OdInt16> getShortArray() const { return m_type == kShortArray ? m_shorts : OdArray<OdInt16>(); }
   OdArray<OdInt32> getInt32Array() const { return m_type == kInt32Array ? m_ints : OdArray<OdInt32>(); }
   OdArray<OdInt64> getInt64Array() const { return m_type == kInt64Array ? m_int64s : OdArray<OdInt64>(); }
   OdArray<double> getDoubleArray() const { return m_type == kDoubleArray ? m_doubles : OdArray<double>(); }
-  OdArray<OdUInt64> getDateTimeArray() const { return m_type == kDateTimeArray ? m_times : OdArray<OdUInt64>(); }
+  OdArray<OdTimeStamp> getDateTimeArray() const { return getTimeStampArray(); }
+  OdArray<OdUInt64> getDateTimeTicksArray() const
+  {
+    return m_type == kDateTimeArray ? m_times : OdArray<OdUInt64>();
+  }
   OdArray<OdString> getStringArray() const { return m_type == kStringArray ? m_strings : OdArray<OdString>(); }
   OdArray<OdGePoint3d> getPointArray() const
   {

@@ -181,10 +181,10 @@ void OdDgECClassInstance::assignClassReference(const OdString& schemaName, const
 void OdDgECClassInstance::setSchemaId(OdUInt64 handle)
 {
   m_schemaHandle = handle;
-  // The schema element, where the bound database has one there, names the
-  // schema fields.
+  // The schema element, where the schema database has one there, names
+  // the schema fields.
   OdDgECSchemaReference schema;
-  if (odDgFindECSchemaOfElement(m_database, handle, schema))
+  if (odDgFindECSchemaOfElement(schemaLookupDatabase(), handle, schema))
     setSchemaReference(schema);
   m_changed = true;
 }
@@ -310,7 +310,7 @@ std::shared_ptr<OdDgECClassInstance> OdDgECClassInstance::createCopy() const
   // Under the bind rule: a class whose schema the database stores gets a
   // generic copy filed there, a standard class its own class.
   std::shared_ptr<OdDgECClassInstance> c =
-    odDgCreateECClassInstance(m_schema, m_prefix, m_version, m_class, m_database, true);
+    odDgCreateECClassInstance(m_schema, m_prefix, m_version, m_class, schemaLookupDatabase(), true);
   if (!m_prefix.isEmpty())
     c->m_prefix = m_prefix;
   c->m_properties = m_properties;

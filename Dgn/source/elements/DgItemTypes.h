@@ -200,11 +200,21 @@ public:
   bool isXmlLoaded() const { return m_xmlLoaded; }
   // Once: reads the stored items into values with the class definition the
   // bound database gives (odDgFindECClassShape), or without one
-  // (texts become strings, lists arrays by their entries' names).
-  void loadProperties();
+  // (texts become strings, lists arrays by their entries' names). A
+  // "prefix:Class" type name is resolved against `schemas` where given
+  // (the schemas of the document the items came from), else against the
+  // instance's own schema and the standard ones.
+  void loadProperties(const OdDgECSchemaReferenceArray* schemas = nullptr);
   // Reads every stored item in order; an item that gives no value is
-  // skipped. Answers the number of items looked at.
+  // skipped. Answers the number of items looked at. The schemas of the
+  // loadProperties under way, if any, resolve type names.
   virtual OdUInt32 parseXmlData(const OdDgECClassShape* definition);
+  // The same with the schemas given.
+  OdUInt32 loadPropertiesFromXml(const OdDgECClassShape* definition, const OdDgECSchemaReferenceArray* schemas);
+  // Reads one stored item as the value of the property `name` of the
+  // class `definition` (null: none) into `value`; false when it gives none.
+  bool readPropertyItem(const OdString& name, const OdDgECClassShape* definition, const OdDgProcessedXmlItem& item,
+                        const OdDgECSchemaReferenceArray* schemas, OdDgECPropertyInstance& value) const;
   // Appends the instance as one complex item named after the class, with
   // "xmlns" (schema "." version) and one item per value.
   void writeXml(OdDgProcessedXmlItemList& parent) const;
@@ -217,6 +227,12 @@ public:
   // database (or none) takes it out of the former's first. Binding does
   // not file it in the new one's registry (the factory does).
   void setDatabase(OdDgDatabase* db);
+  // The database in which the schema handle is resolved (setSchemaId) and
+  // copies are made (createCopy). Only stored: while none is given the
+  // bound database serves, so an instance bound to one keeps finding its
+  // schema and its copies stay filed beside it.
+  OdDgDatabase* getSchemaDatabase() const { return m_schemaDatabase; }
+  void setSchemaDatabase(OdDgDatabase* db) { m_schemaDatabase = db; }
   // The element whose item-type cache holds the instance; null while no
   // cache holds it. Only stored and handed back: the cache sets it when it
   // takes the instance and clears it when it lets it go.
@@ -259,7 +275,11 @@ private:
   void refile(const std::function<void()>& change);
   friend std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString&, const OdString&,
                                                                         const OdString&, OdDgDatabase*);
+  friend std::shared_ptr<OdDgECClassInstance> odDgCreateStandardECClassInstance(int, const OdString&,
+                                                                                const OdString&);
+  OdDgDatabase* schemaLookupDatabase() const { return m_schemaDatabase ? m_schemaDatabase : m_database; }
   OdDgDatabase* m_database = nullptr;
+  OdDgDatabase* m_schemaDatabase = nullptr;
   OdDgElement* m_host = nullptr;
   OdString m_prefix;
   OdString m_schema;
@@ -270,6 +290,8 @@ private:
   OdUInt64 m_schemaHandle = 0;
   OdDgProcessedXmlItemList m_xml;
   bool m_xmlLoaded = false;
+  // The schemas of the loadProperties under way (null: none given).
+  const OdDgECSchemaReferenceArray* m_readSchemas = nullptr;
   // Property name to position; rebuilt when stale.
   mutable std::map<OdString, OdUInt32> m_index;
   mutable bool m_indexStale = true;

@@ -20,22 +20,22 @@ V toVariant(const P& p)
   switch (p.getType())
   {
   case P::kBool: A::setSmall(v, p.getBool() ? 1 : 0); break;
-  case P::kByte: A::setByte(v, p.getByte()); break;
+  case P::kByte: A::setByte(v, p.getUnsignedByte()); break;
   case P::kShort: A::setShort(v, p.getShort()); break;
   case P::kInt32: A::setInt32(v, p.getInt32()); break;
   case P::kInt64: A::setInt64(v, p.getInt64()); break;
   case P::kDouble: A::setDouble(v, p.getDouble()); break;
-  case P::kDateTime: A::setDateTime(v, p.getDateTime()); break;
+  case P::kDateTime: A::setDateTime(v, p.getDateTimeTicks()); break;
   case P::kString: A::setString(v, p.getString()); break;
   case P::kPoint3d: A::setPoint(v, p.getPoint()); break;
   case P::kBinary: A::setBinary(v, p.getBinary()); break;
   case P::kBoolArray: A::setBoolArray(v, p.getBoolArray()); break;
-  case P::kByteArray: A::setByteArray(v, p.getByteArray()); break;
+  case P::kByteArray: A::setByteArray(v, p.getUnsignedByteArray()); break;
   case P::kShortArray: A::setShortArray(v, p.getShortArray()); break;
   case P::kInt32Array: A::setInt32Array(v, p.getInt32Array()); break;
   case P::kInt64Array: A::setInt64Array(v, p.getInt64Array()); break;
   case P::kDoubleArray: A::setDoubleArray(v, p.getDoubleArray()); break;
-  case P::kDateTimeArray: A::setDateTimeArray(v, p.getDateTimeArray()); break;
+  case P::kDateTimeArray: A::setDateTimeArray(v, p.getDateTimeTicksArray()); break;
   case P::kStringArray: A::setStringArray(v, p.getStringArray()); break;
   case P::kPoint3dArray: A::setPointArray(v, p.getPointArray()); break;
   case P::kBinaryArray: A::setBinaryArray(v, p.getBinaryArray()); break;

@@ -315,11 +315,11 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
       if (!child.isComplex())
         m_extraCustomAttributes.push_back(child);
       else if (name == L"ClassReferenceProperties")
-        readFragment(fragment, m_classReferenceProperties, kClassList);
+        m_classReferenceProperties = readClassReferenceProperties(fragment);
       else if (name == L"PropertyReferenceProperties")
-        readFragment(fragment, m_propertyReferenceProperties, kPropertyList);
+        m_propertyReferenceProperties = readPropertyReferenceProperties(fragment);
       else if (name == L"CustomImageSpecification")
-        readFragment(fragment, m_customImage);
+        m_customImage = readCustomImageSpecification(fragment);
       else if (name == L"ClassLabelIsInstanceLabel")
         m_instanceLabelNamespace = readMarker(fragment);
       else if (name == L"ItemIdentifiesHost")
@@ -328,7 +328,7 @@ void OdDgItemType::readXml(const OdDgProcessedXmlItemList& element)
         m_itemIdentifiesHost = true;
       }
       else if (name == L"UpgradedTagSetAttributes")
-        readFragment(fragment, m_upgradedTagSet);
+        m_upgradedTagSet = readUpgradedTagSet(fragment);
       else if (name == L"ItemTypeLibraryComponentAttributes")
       {
         m_componentNamespace = readMarker(fragment);

@@ -133,6 +133,32 @@ void readFragment(const OdDgProcessedXmlItemList& element, ReferencePropertiesAt
                   const OdString& listName);
 void readFragment(const OdDgProcessedXmlItemList& element, DisplayOptionsAttribute& record);
 
+// The item type's fragments, each read into a fresh record.
+inline ReferencePropertiesAttribute readClassReferenceProperties(const OdDgProcessedXmlItemList& element)
+{
+  ReferencePropertiesAttribute record;
+  readFragment(element, record, OdString(L"PropertiesThatReferenceAClass"));
+  return record;
+}
+inline ReferencePropertiesAttribute readPropertyReferenceProperties(const OdDgProcessedXmlItemList& element)
+{
+  ReferencePropertiesAttribute record;
+  readFragment(element, record, OdString(L"PropertiesThatReferenceAProperty"));
+  return record;
+}
+inline CustomImageAttribute readCustomImageSpecification(const OdDgProcessedXmlItemList& element)
+{
+  CustomImageAttribute record;
+  readFragment(element, record);
+  return record;
+}
+inline UpgradedTagSetAttribute readUpgradedTagSet(const OdDgProcessedXmlItemList& element)
+{
+  UpgradedTagSetAttribute record;
+  readFragment(element, record);
+  return record;
+}
+
 void writeFragment(OdDgProcessedXmlItemList& attributes, const ArrayBehaviorAttribute& record);
 // The Category's Name is given by the owner (a property writes its
 // library's schema name, ":" and its item type's class name).

@@ -88,6 +88,7 @@ int childElement(const OdDgProcessedXmlItemList& list, const OdChar* name)
 
 struct OdDgItemTypeLibrary::Model : OdDgSchemaModel<OdDgItemTypePtr>
 {
+  Model() { writesEmptyLabels = true; }
   OdUInt32 nextItemTypeId = kFirstItemTypeId;
   OdUInt32 nextStructId = kFirstStructId;
   // The flags while the schema has no DisplayOptions to hold them.

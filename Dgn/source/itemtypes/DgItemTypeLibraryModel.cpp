@@ -59,7 +59,8 @@ bool OdDgSchemaDocumentParts::read(const OdString& text)
   return true;
 }
 
-OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemList>& classElements) const
+OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemList>& classElements,
+                                        bool emptyLabels) const
 {
   OdDgProcessedXmlItemList out = OdDgProcessedXmlItemList::constructNamed(root.getName());
   out.setSecondText(root.getSecondText());
@@ -80,8 +81,8 @@ OdString OdDgSchemaDocumentParts::write(const std::vector<OdDgProcessedXmlItemLi
   // replaced in place); a new one gets them in this order.
   auto attributes = [&] {
     put(L"schemaName", schemaName, false);
-    put(L"displayLabel", displayLabel, true);
-    put(L"description", description, true);
+    put(L"displayLabel", displayLabel, !emptyLabels);
+    put(L"description", description, !emptyLabels);
     put(L"version", version, false);
     put(L"nameSpacePrefix", namespacePrefix, false);
     put(L"xmlns", xmlNamespace, true);

@@ -46,7 +46,10 @@ struct OdDgSchemaDocumentParts : OdDgECSchemaHeader
   // at the front of the children), the classes where the first one stood
   // (else at the end). Empty optional attributes are left out unless the
   // document read had them.
-  OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements) const;
+  // `emptyLabels`: a new root carries "displayLabel" and "description"
+  // even when empty (an item type library's document always names them; a
+  // custom schema container's only when it has them).
+  OdString write(const std::vector<OdDgProcessedXmlItemList>& classElements, bool emptyLabels = false) const;
   // Whether the schema's item types can use classes of the named schema:
   // their own (`own`) or one it refers to.
   bool usesSchema(const OdString& own, const OdString& schemaName) const
@@ -90,6 +93,8 @@ struct OdDgSchemaModel
   // even while the record under it does not read (its chunks not back
   // yet), and then written before a save.
   bool fromBlock = false;
+  // Whether a new document names an empty display label and description.
+  bool writesEmptyLabels = false;
 
   // By the name plain or encoded; case counts.
   int indexOf(const OdString& name) const
@@ -176,7 +181,7 @@ struct OdDgSchemaModel
       t->writeXml(item, parts.schemaName);
       classes.push_back(item);
     }
-    return parts.write(classes);
+    return parts.write(classes, writesEmptyLabels);
   }
   // Writes the document of the model into the element when it changed;
   // eNotApplicable, nothing written, for a record kept as stored.

@@ -265,10 +265,10 @@ void writeProperty(ImageWriter& w, const OdDgECPropertyInstance& p, int depth)
     writeArray(w, p.getBoolArray(), [&](const OdUInt8& x) { w.u8(x); });
     break;
   case OdDgECPropertyInstance::kByte:
-    w.u8(p.getByte());
+    w.u8(p.getUnsignedByte());
     break;
   case OdDgECPropertyInstance::kByteArray:
-    writeArray(w, p.getByteArray(), [&](const OdUInt8& x) { w.u8(x); });
+    writeArray(w, p.getUnsignedByteArray(), [&](const OdUInt8& x) { w.u8(x); });
     break;
   case OdDgECPropertyInstance::kShort:
     w.i16(p.getShort());
@@ -309,10 +309,10 @@ void writeProperty(ImageWriter& w, const OdDgECPropertyInstance& p, int depth)
   // The ticks as held: whole seconds would lose the milliseconds, and a
   // time before 1970 would not come back at all.
   case OdDgECPropertyInstance::kDateTime:
-    w.i64(static_cast<OdInt64>(p.getDateTime()));
+    w.i64(static_cast<OdInt64>(p.getDateTimeTicks()));
     break;
   case OdDgECPropertyInstance::kDateTimeArray:
-    writeArray(w, p.getDateTimeArray(), [&](const OdUInt64& x) { w.i64(static_cast<OdInt64>(x)); });
+    writeArray(w, p.getDateTimeTicksArray(), [&](const OdUInt64& x) { w.i64(static_cast<OdInt64>(x)); });
     break;
   case OdDgECPropertyInstance::kBinary:
     w.binary(p.getBinary());
