@@ -143,6 +143,27 @@ TEST(ECItemContainer, SetReplacesByKeyAndSetAtRefusesAKeyHeldElsewhere)
   EXPECT_TRUE(list.getAt(9) == nullptr);
 }
 
+// An instance replaced by key or index, or removed by index, has left the
+// list: it is free again, so no owner pointer names a list it is not in.
+TEST(ECItemContainer, ReplacedAndRemovedInstancesAreFreeAgain)
+{
+  OdDgECCustomAttributeList list;
+  OdDgECClassInstancePtr first = instance("S", "One");
+  OdDgECClassInstancePtr second = instance("S", "Two");
+  ASSERT_TRUE(list.add(first));
+  ASSERT_TRUE(list.add(second));
+  ASSERT_FALSE(first->getInstanceSwitch());
+  EXPECT_TRUE(list.set(instance("S", "One")));
+  EXPECT_TRUE(first->getInstanceSwitch()) << "replaced by key";
+  EXPECT_TRUE(list.setAt(1, instance("S", "Two")));
+  EXPECT_TRUE(second->getInstanceSwitch()) << "replaced at its index";
+  OdDgECClassInstancePtr held = list.getAt(0);
+  ASSERT_FALSE(held->getInstanceSwitch());
+  EXPECT_TRUE(list.removeAt(0));
+  EXPECT_TRUE(held->getInstanceSwitch()) << "removed by index";
+  EXPECT_EQ(list.size(), 1u);
+}
+
 TEST(ECItemContainer, RemovalsReindexAndDetach)
 {
   OdDgECPropertyList list;
