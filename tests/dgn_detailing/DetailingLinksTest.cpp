@@ -119,7 +119,7 @@ TEST_F(DetailingLinks, TheTreeIsWrittenRootFirstAndFoldersBreadthFirst)
   part->addLink(folderLink("f", {fileLink("b"), folderLink("g", {fileLink("d")}), fileLink("c")}));
   part->addLink(fileLink("e"));
   ASSERT_EQ(3u, part->getLinkCount());
-  EXPECT_TRUE(part->storeToXAttributes());
+  EXPECT_TRUE(part->saveToXAttributes());
   const std::vector<Stored> s = stored(*e);
   ASSERT_EQ(8u, s.size());
   const struct
@@ -149,7 +149,7 @@ TEST_F(DetailingLinks, TheTreeIsWrittenRootFirstAndFoldersBreadthFirst)
   EXPECT_EQ("d", narrow(g->getChild(0)->getName()));
   const OdDgByteArray before = e->xAttributeSet();
   EXPECT_FALSE(again.linkTree().changed());
-  EXPECT_FALSE(again.storeToXAttributes());
+  EXPECT_FALSE(again.saveToXAttributes());
   EXPECT_EQ(before, e->xAttributeSet());
   // A second load replaces the lists instead of adding to them.
   again.loadFromXAttributes();
@@ -161,7 +161,7 @@ TEST_F(DetailingLinks, TheTreeIsWrittenRootFirstAndFoldersBreadthFirst)
   EXPECT_EQ(3u, again.getLinkCount());
   again.removeLink(0);
   EXPECT_EQ((std::vector<std::string>{"f{b,g,c}", "e"}), names(again));
-  EXPECT_TRUE(again.storeToXAttributes());
+  EXPECT_TRUE(again.saveToXAttributes());
   const std::vector<Stored> after = stored(*e);
   ASSERT_EQ(7u, after.size());
   EXPECT_EQ((std::vector<OdInt32>{2, 3}), after[0].children);
@@ -169,7 +169,7 @@ TEST_F(DetailingLinks, TheTreeIsWrittenRootFirstAndFoldersBreadthFirst)
   // Removing every link leaves an empty root.
   again.removeLink(0);
   again.removeLink(0);
-  EXPECT_TRUE(again.storeToXAttributes());
+  EXPECT_TRUE(again.saveToXAttributes());
   ASSERT_EQ(1u, stored(*e).size());
   EXPECT_TRUE(stored(*e)[0].children.empty());
 }
@@ -248,7 +248,7 @@ TEST_F(DetailingLinks, ALinkTreeHoldingItselfIsWrittenOnce)
   auto f = folderLink("f", {fileLink("a")});
   f->addChild(f);
   part->addLink(f);
-  EXPECT_TRUE(part->storeToXAttributes());
+  EXPECT_TRUE(part->saveToXAttributes());
   const std::vector<Stored> s = stored(*e);
   // Root, f, a and f once more as a node without its children walked.
   ASSERT_EQ(4u, s.size());
@@ -280,7 +280,7 @@ TEST_F(DetailingLinks, SettingsAreWrittenOnlyWhenTheKindKeepsWhatChanged)
     {
       // Nothing loaded: the first save writes.
       Part first(cell, static_cast<OdUInt32>(c.kind));
-      EXPECT_TRUE(first.storeToXAttributes()) << c.kind;
+      EXPECT_TRUE(first.saveToXAttributes()) << c.kind;
     }
     Part part(cell, static_cast<OdUInt32>(c.kind));
     part.loadFromXAttributes();
@@ -292,7 +292,7 @@ TEST_F(DetailingLinks, SettingsAreWrittenOnlyWhenTheKindKeepsWhatChanged)
       part.storeFlipSide(true);
     else
       part.storeDetailAreaRadius(7.0);
-    part.storeToXAttributes();
+    part.saveToXAttributes();
     const std::vector<OdDgXAttributeEntry> after = e->getXAttributes(kSettings);
     ASSERT_EQ(2u, after.size()) << c.kind;
     const bool differs = before[0].data != after[0].data || before[1].data != after[1].data;
@@ -395,7 +395,7 @@ TEST_F(DetailingLinks, AnUndoReadsThePartAgainAndAsksForAnUpdate)
   Part* part = odDgDetailingSymbolOf(e.get());
   ASSERT_EQ(eOk, part->setDetailAreaRadius(30.0));
   part->addLink(fileLink("before"));
-  part->storeToXAttributes();
+  part->saveToXAttributes();
   db->startTransaction();
   e->setOpenMode(kDgForWrite);
   // A change of the record keeps the state before it for undo.
@@ -404,7 +404,7 @@ TEST_F(DetailingLinks, AnUndoReadsThePartAgainAndAsksForAnUpdate)
   part = odDgDetailingSymbolOf(e.get());
   ASSERT_EQ(eOk, part->setDetailAreaRadius(50.0));
   part->removeLink(0);
-  part->storeToXAttributes();
+  part->saveToXAttributes();
   db->endTransaction();
   EXPECT_FALSE(odDgDetailingSymbolOf(e.get())->needsUpdate());
   db->undo();
@@ -429,7 +429,7 @@ TEST_F(DetailingLinks, ARefusedLinkTreeLeavesTheXAttributesAsTheyWere)
   bool refused = false;
   try
   {
-    part.storeToXAttributes();
+    part.saveToXAttributes();
   }
   catch (const OdError&)
   {

@@ -115,7 +115,7 @@ TEST_F(MarkerEdit, ArrowMarkerMakesItsFivePartsInOrderWithFilledHeadAndShape)
   EXPECT_EQ(shape->elementId(), part->childIds()[Part::kArrHead]);
 }
 
-TEST_F(MarkerEdit, SurplusGoesOnlyWithCreationAndForeignKindsStay)
+TEST_F(MarkerEdit, SurplusAndChildrenOfOtherTypesGoOnlyWithCreation)
 {
   const struct
   {
@@ -143,7 +143,7 @@ TEST_F(MarkerEdit, SurplusGoesOnlyWithCreationAndForeignKindsStay)
     EXPECT_EQ(nodes[1]->elementId(), part->childIds()[Part::kArrText2]) << c.what;
     EXPECT_EQ(c.create, line2->elementId().isErased()) << c.what;
     EXPECT_EQ(c.create, nodes[2]->elementId().isErased()) << c.what;
-    EXPECT_FALSE(foreign->elementId().isErased()) << c.what;
+    EXPECT_EQ(c.create, foreign->elementId().isErased()) << c.what;
   }
 }
 
@@ -321,6 +321,34 @@ TEST_F(MarkerEdit, SectionTextNodesReplaceOnlyTheOnesGiven)
   OdSmartPtr<OdDgLine2d> notNode = OdDgLine2d::createObject();
   EXPECT_EQ(eNotThatKindOfClass, edit.setSectionTextNodes(notNode.get(), nullptr, nullptr, nullptr, 1.0));
   EXPECT_EQ(eNotThatKindOfClass, edit.setArrowTextNodes(nullptr, nullptr, false, 1.0));
+}
+
+// The text node ids answer the kind's text nodes in their order: four for a
+// section marker, two for the others, null past the kind's last.
+TEST_F(MarkerEdit, TextNodeIdsFollowTheKindsOwnTexts)
+{
+  OdSmartPtr<OdDgSectionMarker2d> section = marker<OdDgSectionMarker2d>();
+  std::vector<OdDgElementPtr> nodes;
+  for (int i = 0; i < 4; ++i)
+    nodes.push_back(bareTextNode(false));
+  Part* part = odDgDetailingSymbolOf(section.get());
+  ASSERT_EQ(eOk, OdDgDetailingMarker(*part).setSectionTextNodes(nodes[0].get(), nodes[1].get(), nodes[2].get(),
+                                                                nodes[3].get(), 1.0));
+  EXPECT_EQ(nodes[0]->elementId(), part->getFirstTextNodeId());
+  EXPECT_EQ(nodes[1]->elementId(), part->getSecondTextNodeId());
+  EXPECT_EQ(nodes[2]->elementId(), part->getThirdTextNodeId());
+  EXPECT_EQ(nodes[3]->elementId(), part->getFourthTextNodeId());
+  EXPECT_EQ(nodes[3].get(), section->getFourthTextNode().get());
+
+  OdSmartPtr<OdDgArrowMarker2d> arrow = marker<OdDgArrowMarker2d>();
+  OdDgElementPtr t1 = bareTextNode(false), t2 = bareTextNode(false);
+  Part* arrowPart = odDgDetailingSymbolOf(arrow.get());
+  ASSERT_EQ(eOk, OdDgDetailingMarker(*arrowPart).setArrowTextNodes(t1.get(), t2.get(), false, 1.0));
+  EXPECT_EQ(t1->elementId(), arrowPart->getFirstTextNodeId());
+  EXPECT_EQ(t2->elementId(), arrowPart->getSecondTextNodeId());
+  EXPECT_TRUE(arrowPart->getThirdTextNodeId().isNull());
+  EXPECT_TRUE(arrowPart->getFourthTextNodeId().isNull());
+  EXPECT_EQ(t2.get(), arrow->getSecondTextNode().get());
 }
 
 TEST_F(MarkerEdit, TextNodesOnAnEmptyCellBringTheOtherParts)
@@ -879,4 +907,68 @@ TEST_F(MarkerEdit, TheMarkerClassesHandTheirEditsToTheMarker)
     EXPECT_EQ(eNotOpenForWrite, e.code());
   }
   EXPECT_EQ(1u, arrow->getLeaderPointCount());
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+// The graphics a rebuild regenerates are no change of their own: an undo
+// of the edit puts the symbol back and asks it for a new update, and the
+// children keep what the rebuild gave them until then.
+TEST_F(MarkerEdit, RegeneratedChildrenAreNotRecordedForUndo)
+{
+  OdSmartPtr<OdDgSectionMarker2d> m = marker<OdDgSectionMarker2d>();
+  Part* part = odDgDetailingSymbolOf(m.get());
+  part->collectParts(true, true);
+  part->setNeedsUpdate(true);
+  ASSERT_EQ(Part::kUpdated, part->rebuild(true, true));
+  std::vector<OdSmartPtr<OdDgLine2d>> lines = children<OdDgLine2d>(*m);
+  ASSERT_EQ(1u, lines.size());
+  const OdDgElementId lineId = lines[0]->elementId();
+  const OdGePoint2d before = lines[0]->getEndPoint();
+  part->saveToXAttributes();
+
+  db->startTransaction();
+  m->setOpenMode(kDgForWrite);
+  m->assertWriteEnabled();
+  part = odDgDetailingSymbolOf(m.get());
+  ASSERT_EQ(eOk, part->setBubbleSizeFactor(3.0));
+  part->saveToXAttributes();
+  part->setNeedsUpdate(true);
+  ASSERT_EQ(Part::kUpdated, part->rebuild(true, true));
+  db->endTransaction();
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::cast(lineId.openObject());
+  ASSERT_FALSE(line.isNull());
+  const OdGePoint2d rebuilt = line->getEndPoint();
+  ASSERT_GT(rebuilt.distanceTo(before), 1e-6);
+  EXPECT_EQ(0, line->undoSuppressionCount());
+
+  db->undo();
+  OdDgElementPtr cell = m->elementId().openObject();
+  Part* back = odDgDetailingSymbolOf(cell.get());
+  EXPECT_DOUBLE_EQ(1.0, back->getBubbleSizeFactor());
+  EXPECT_TRUE(back->needsUpdate());
+  line = OdDgLine2d::cast(lineId.openObject());
+  ASSERT_FALSE(line.isNull());
+  EXPECT_LT(line->getEndPoint().distanceTo(rebuilt), 1e-9);
+}
+
+// Moving a marker's origin is one change: undone whole, and it leaves the
+// cell recording changes again afterwards.
+TEST_F(MarkerEdit, AnOriginMoveIsUndoneWholeAndLeavesRecordingOn)
+{
+  OdSmartPtr<OdDgSectionMarker2d> m = marker<OdDgSectionMarker2d>();
+  Part* part = odDgDetailingSymbolOf(m.get());
+  part->collectParts(true, true);
+  const int suppressed = m->undoSuppressionCount();
+  db->startTransaction();
+  m->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, m->setOrigin(OdGePoint3d(300.0, 200.0, 0.0)));
+  EXPECT_EQ(suppressed, m->undoSuppressionCount());
+  db->endTransaction();
+  expectNear(OdGePoint3d(300.0, 200.0, 0.0), m->getOrigin(), "moved");
+  db->undo();
+  OdSmartPtr<OdDgSectionMarker2d> back = OdDgSectionMarker2d::cast(m->elementId().openObject());
+  ASSERT_FALSE(back.isNull());
+  expectNear(O, back->getOrigin(), "undone");
 }

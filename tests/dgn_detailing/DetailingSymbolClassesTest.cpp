@@ -442,7 +442,7 @@ TEST_F(DetailingClasses, AZeroAnnotationScaleFromAFileRescalesNothing)
   OdSmartPtr<OdDgSectionMarker2d> m = OdDgSectionMarker2d::createObject();
   place(OdDgElementPtr(m));
   OdDgDetailingSymbolImpl* part = odDgDetailingSymbolOf(m.get());
-  part->storeToXAttributes();
+  part->saveToXAttributes();
   // The settings say the scale is 0, as a damaged file may.
   std::vector<OdDgXAttributePtr> xs = m->getXAttributeObjects(0x57000000);
   bool patched = false;

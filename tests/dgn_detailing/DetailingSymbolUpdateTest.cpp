@@ -417,7 +417,7 @@ TEST_F(DetailingUpdate, SettingsGoIntoTheXAttributesAndReadBack)
   Part* part = odDgDetailingSymbolOf(m.get());
   ASSERT_EQ(eOk, part->setBubbleSizeFactor(1.5));
   ASSERT_EQ(eOk, part->setFlipSide(true));
-  EXPECT_TRUE(part->storeToXAttributes());
+  EXPECT_TRUE(part->saveToXAttributes());
   // The marker X-attribute comes once, with its fixed bytes.
   std::vector<OdDgXAttributeEntry> markers = m->getXAttributes(0x56EC0000);
   ASSERT_EQ(1u, markers.size());
@@ -449,7 +449,7 @@ TEST_F(DetailingUpdate, SettingsGoIntoTheXAttributesAndReadBack)
   EXPECT_DOUBLE_EQ(1.5, again.getBubbleSizeFactor());
   EXPECT_TRUE(again.getFlipSide());
   const OdDgByteArray before = m->xAttributeSet();
-  EXPECT_FALSE(again.storeToXAttributes());
+  EXPECT_FALSE(again.saveToXAttributes());
   EXPECT_EQ(before, m->xAttributeSet());
 }
 

@@ -89,8 +89,8 @@ TEST_F(TerrainContours, AContourIsCutIntoStretchesAndLabelGaps)
     OdArray<OdGePoint3dArray> stretches;
     OdGePoint3dArray labels;
     OdGeVector3dArray directions;
-    odDgTerrainSplitContourForLabels(line(OdGePoint3d(0, 0, 5), OdGePoint3d(c.length, 0, 5)), stretches, labels,
-                                     directions, c.interval, c.gap);
+    OdDgTerrainDrawing::splitContourForLabels(line(OdGePoint3d(0, 0, 5), OdGePoint3d(c.length, 0, 5)), stretches, labels,
+                                              directions, c.interval, c.gap);
     if (std::string(c.what) == "interval 1e-9")
     {
       // A label every 7 units: 36 of them, the stretches between them tiny.
@@ -126,7 +126,7 @@ TEST_F(TerrainContours, TheSplineTakesItsDegreeFromTheFactorAndThePointCount)
     OdGePoint3dArray pts;
     for (int i = 0; i < c.points; ++i)
       pts.push_back(OdGePoint3d(i, (i % 2) * 0.5, 1));
-    const OdGeNurbCurve3d curve = odDgTerrainSplineSmoothContour(pts, c.factor);
+    const OdGeNurbCurve3d curve = OdDgTerrainDrawing::splineSmoothContour(pts, c.factor);
     EXPECT_EQ(c.degree, curve.degree()) << c.points << " " << c.factor;
     // Clamped: it runs from the first point to the last.
     OdGeInterval range;
@@ -140,7 +140,7 @@ TEST_F(TerrainContours, TheSplineTakesItsDegreeFromTheFactorAndThePointCount)
     ring.push_back(OdGePoint3d(std::cos(i * M_PI / 4), std::sin(i * M_PI / 4), 2));
   ring.last() = ring.first();
   double period = 0;
-  EXPECT_TRUE(odDgTerrainSplineSmoothContour(ring, 1).isPeriodic(period));
+  EXPECT_TRUE(OdDgTerrainDrawing::splineSmoothContour(ring, 1).isPeriodic(period));
 }
 
 TEST_F(TerrainContours, ASmallRingRoundAPeakIsPeriodicWithoutACornerAtTheJoin)
@@ -159,7 +159,7 @@ TEST_F(TerrainContours, ASmallRingRoundAPeakIsPeriodicWithoutACornerAtTheJoin)
     for (int i = 0; i < c.points; ++i)
       ring.push_back(OdGePoint3d(10 + 2 * std::cos(i * 2 * M_PI / c.points), 5 + std::sin(i * 2 * M_PI / c.points), 7));
     ring.push_back(ring.first());
-    const OdGeNurbCurve3d curve = odDgTerrainSplineSmoothContour(ring, c.factor);
+    const OdGeNurbCurve3d curve = OdDgTerrainDrawing::splineSmoothContour(ring, c.factor);
     double period = 0;
     ASSERT_TRUE(curve.isPeriodic(period)) << c.points << " " << c.factor;
     EXPECT_EQ(c.degree, curve.degree()) << c.points << " " << c.factor;
@@ -203,7 +203,7 @@ TEST_F(TerrainContours, TheFittedCurvePassesThroughEveryPoint)
       OdGePoint3dArray pts;
       for (const OdGePoint3d& p : c.points)
         pts.push_back(p);
-      const OdGeNurbCurve3d curve = odDgTerrainFitSmoothContour(pts, factor);
+      const OdGeNurbCurve3d curve = OdDgTerrainDrawing::fitSmoothContour(pts, factor);
       EXPECT_EQ(3, curve.degree()) << c.what;
       for (const OdGePoint3d& p : c.points)
       {
@@ -217,7 +217,7 @@ TEST_F(TerrainContours, TheFittedCurvePassesThroughEveryPoint)
   OdGePoint3dArray same;
   same.push_back(OdGePoint3d(1, 1, 1));
   same.push_back(OdGePoint3d(1, 1, 1));
-  EXPECT_THROW(odDgTerrainFitSmoothContour(same, 5), OdError);
+  EXPECT_THROW(OdDgTerrainDrawing::fitSmoothContour(same, 5), OdError);
 }
 
 TEST_F(TerrainContours, LabelledContoursReadLeftToRightInTheirGaps)

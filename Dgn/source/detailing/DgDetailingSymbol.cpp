@@ -52,41 +52,62 @@ bool isZero(double v) { return std::fabs(v) <= kTol; }
 
 // Opens an element for write and ends that access when asked; the mode it
 // had comes back when the run is over unless the write access was ended.
+// With `noUndo` nothing is recorded for the element while it is held: the
+// regeneration of a symbol's graphics is no change of its own.
 class OpenChild
 {
 public:
   OpenChild() = default;
-  explicit OpenChild(const OdDgElementPtr& e) : m_e(e)
+  explicit OpenChild(const OdDgElementPtr& e, bool noUndo = false) : m_e(e)
   {
     if (!m_e.isNull())
     {
       m_mode = m_e->openMode();
       if (m_mode != kDgForWrite && m_mode != kDgForNotify)
         m_e->setOpenMode(kDgForWrite);
+      if (noUndo)
+      {
+        m_e->adjustUndoSuppression(true);
+        m_noUndo = true;
+      }
     }
   }
-  OpenChild(OpenChild&& o) noexcept : m_e(o.m_e), m_mode(o.m_mode), m_closed(o.m_closed) { o.m_e = OdDgElementPtr(); }
+  OpenChild(OpenChild&& o) noexcept : m_e(o.m_e), m_mode(o.m_mode), m_closed(o.m_closed), m_noUndo(o.m_noUndo)
+  {
+    o.m_e = OdDgElementPtr();
+    o.m_noUndo = false;
+  }
   OpenChild& operator=(OpenChild&& o) noexcept
   {
     release();
     m_e = o.m_e;
     m_mode = o.m_mode;
     m_closed = o.m_closed;
+    m_noUndo = o.m_noUndo;
     o.m_e = OdDgElementPtr();
+    o.m_noUndo = false;
     return *this;
   }
   ~OpenChild() { release(); }
   OdDgElement* get() const { return m_e.get(); }
   void close()
   {
+    lowerUndo();
     if (!m_e.isNull() && !m_closed && m_e->openMode() == kDgForWrite)
       endWriteAccess(*m_e);
     m_closed = true;
   }
 
 private:
+  void lowerUndo()
+  {
+    if (m_noUndo && !m_e.isNull())
+      m_e->adjustUndoSuppression(false);
+    m_noUndo = false;
+  }
   void release()
   {
+    lowerUndo();
     if (m_e.isNull() || m_closed)
       return;
     if (m_mode != kDgForWrite && m_mode != kDgForNotify && m_e->openMode() == kDgForWrite)
@@ -96,6 +117,7 @@ private:
   OdDgElementPtr m_e;
   OdDgOpenMode m_mode = kDgForRead;
   bool m_closed = false;
+  bool m_noUndo = false;
 };
 
 int roleCount(OdUInt32 kind)
@@ -106,20 +128,6 @@ int roleCount(OdUInt32 kind)
   case OdDgDetailingSymbolImpl::kArrowMarker: return OdDgDetailingSymbolImpl::kArrRoles;
   case OdDgDetailingSymbolImpl::kDetailMarker: return OdDgDetailingSymbolImpl::kDetRoles;
   default: return OdDgDetailingSymbolImpl::kTtlRoles;
-  }
-}
-
-// Whether a child that is no part goes when the parts are collected with
-// creation. An arrow marker keeps children of types it makes no parts of;
-// a section or detail marker and a title text hold their parts only:
-// anything else among their children goes.
-bool isPartType(OdUInt32 kind, int type)
-{
-  switch (kind)
-  {
-  case OdDgDetailingSymbolImpl::kArrowMarker:
-    return type == 3 || type == 16 || type == 4 || type == 6 || type == 14 || type == 7;
-  default: return true;
   }
 }
 
@@ -438,7 +446,7 @@ std::vector<OdDgElementPtr> OdDgDetailingSymbolImpl::collectParts(bool create, b
       ++arcs;
     if (role >= 0 && found[static_cast<std::size_t>(role)].isNull())
       found[static_cast<std::size_t>(role)] = child;
-    else if (isPartType(m_kind, type))
+    else
       surplus.push_back(child);
   }
   if (create)
@@ -651,7 +659,7 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::rebuild(bool clos
     const int r = textRoles[k];
     if (found[static_cast<std::size_t>(r)].isNull())
       continue;
-    open[static_cast<std::size_t>(r)] = OpenChild(found[static_cast<std::size_t>(r)]);
+    open[static_cast<std::size_t>(r)] = OpenChild(found[static_cast<std::size_t>(r)], true);
     auto* node = dynamic_cast<OdDgTextNodeElement*>(found[static_cast<std::size_t>(r)].get());
     const Measure m = layOutNode(*node, relayout, k % 2 == 0 ? 8 : 6, f);
     widths[k] = m.width;
@@ -664,7 +672,7 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::rebuild(bool clos
             : defaultTextSize();
   for (int i = 0; i < roles; ++i)
     if (!found[static_cast<std::size_t>(i)].isNull() && !open[static_cast<std::size_t>(i)].get())
-      open[static_cast<std::size_t>(i)] = OpenChild(found[static_cast<std::size_t>(i)]);
+      open[static_cast<std::size_t>(i)] = OpenChild(found[static_cast<std::size_t>(i)], true);
   const double s = isZero(m_bubbleSizeFactor) ? 2.5 : m_bubbleSizeFactor;
   const double D = 4.0 * r * s;
   const OdGePoint3d& O = f.O;
@@ -732,13 +740,13 @@ OdDgDetailingSymbolImpl::UpdateResult OdDgDetailingSymbolImpl::rebuild(bool clos
       }
       if (!lastString.isNull())
       {
-        OpenChild member(lastString);
+        OpenChild member(lastString, true);
         setVertices(lastString.get(), {O - dir * (D / 2.0), O - dir * (D / 2.0 + E), O + perp1 * (D / 2.0 + E),
                                        O + dir * (D / 2.0 + E), O + dir * (D / 2.0)});
       }
       if (!lastArc.isNull())
       {
-        OpenChild member(lastArc);
+        OpenChild member(lastArc, true);
         const double sweep = m_flipSide ? kPi : -kPi;
         if (auto* a = dynamic_cast<OdDgArc2d*>(lastArc.get()))
         {
@@ -860,7 +868,7 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
     const std::size_t role = static_cast<std::size_t>(kTtlText1 + k);
     if (found[role].isNull())
       continue;
-    open[role] = OpenChild(found[role]);
+    open[role] = OpenChild(found[role], true);
     auto* node = dynamic_cast<OdDgTextNodeElement*>(found[role].get());
     const Measure m = layOutNode(*node, true, k == 0 ? 8 : 6, f);
     widths[k] = m.width;
@@ -872,7 +880,7 @@ void OdDgDetailingSymbolImpl::updateTitleText(bool closeChildren, bool relayout)
   const double L = std::max(widths[0], widths[1]) + 2.0 * gap;
   if (!found[kTtlLine].isNull())
   {
-    open[kTtlLine] = OpenChild(found[kTtlLine]);
+    open[kTtlLine] = OpenChild(found[kTtlLine], true);
     setLine(found[kTtlLine].get(), f.O, f.O + f.X * L);
   }
   moveNodeTo(found[kTtlText1].get(), f.O + f.X * (L / 2.0) + f.Y * gap, threeD);
@@ -947,6 +955,19 @@ void OdDgDetailingSymbolImpl::setTitleTextNodes(OdDgElement* first, OdDgElement*
   refresh(false);
 }
 
+int OdDgDetailingSymbolImpl::textRole(int n) const
+{
+  int first = kTtlText1, count = 2;
+  switch (m_kind)
+  {
+  case kSectionMarker: first = kSecText1; count = 4; break;
+  case kArrowMarker: first = kArrText1; break;
+  case kDetailMarker: first = kDetText1; break;
+  default: break;
+  }
+  return n >= 0 && n < count ? first + n : -1;
+}
+
 OdDgElementId OdDgDetailingSymbolImpl::partId(int role)
 {
   refresh(false);
@@ -993,7 +1014,7 @@ void OdDgDetailingSymbolImpl::refresh(bool storeSettings)
   if (due)
     rebuild(false, true);
   if (storeSettings)
-    storeToXAttributes();
+    saveToXAttributes();
 }
 
 // ---------------------------------------------------------------------------
@@ -1012,6 +1033,14 @@ OdResult OdDgDetailingSymbolImpl::moveOrigin(const OdGePoint3d& point)
     OdGeVector3d d = point - cell.getOrigin();
     if (!cell.is3d())
       d.z = 0.0;
+    // The caller's own write check recorded the cell already: the move
+    // of its children that follows is part of that one change.
+    cell.adjustUndoSuppression(true);
+    struct UndoRestore
+    {
+      OdDgElement& e;
+      ~UndoRestore() { e.adjustUndoSuppression(false); }
+    } undo{cell};
     r = cell.transformBy(OdGeMatrix3d::translation(d));
     if (r == eOk && !m_childrenInitialized)
       m_needsUpdate = true;
@@ -1327,7 +1356,7 @@ void OdDgDetailingSymbolImpl::fillSettings(OdDgDetailingSymbolXAttribute& x, boo
   x.setKind2Short(static_cast<OdUInt16>(m_kind == kSectionMarker ? 15 : (m_kind == kArrowMarker || m_kind == kDetailMarker) ? 12 : 3));
 }
 
-bool OdDgDetailingSymbolImpl::storeToXAttributes()
+bool OdDgDetailingSymbolImpl::saveToXAttributes()
 {
   if (!m_owner)
     return false;

@@ -158,6 +158,15 @@ public:
 
   // The id of a part, the symbol brought up to date first (no creation).
   OdDgElementId partId(int role);
+  // The ids of the kind's text nodes in their order, the symbol brought up
+  // to date first: null where the kind has no such text node (a title
+  // text, an arrow and a detail marker hold two, a section marker four).
+  OdDgElementId getFirstTextNodeId() { return partId(textRole(0)); }
+  OdDgElementId getSecondTextNodeId() { return partId(textRole(1)); }
+  OdDgElementId getThirdTextNodeId() { return partId(textRole(2)); }
+  OdDgElementId getFourthTextNodeId() { return partId(textRole(3)); }
+  // The role of the kind's text node n (from 0); -1 past the kind's last.
+  int textRole(int n) const;
   // The leader points of an arrow marker (the leader's vertices after the
   // first) or a detail marker (its inner vertices), the symbol brought up
   // to date first; the zero point past the end or without a leader.
@@ -206,7 +215,7 @@ public:
   // Writes the settings back when they differ from those loaded (or none
   // were loaded), and adds the marker X-attribute (0x56EC0000) when the
   // cell has none. True when any X-attribute was changed.
-  bool storeToXAttributes();
+  bool saveToXAttributes();
   // The children were regenerated since the settings were last stored.
   bool storeDue() const { return m_storeDue; }
 
@@ -463,9 +472,8 @@ public:
 protected:
   // The text node of a part (brought up to date first): null for none; an
   // element of another class throws OdError(eNotThatKindOfClass).
-  OdSmartPtr<TextNode> textPart(int role, OdDgOpenMode mode) const
+  OdSmartPtr<TextNode> textPart(const OdDgElementId& id, OdDgOpenMode mode) const
   {
-    const OdDgElementId id = this->detailingSymbol().partId(role);
     if (id.isNull())
       return OdSmartPtr<TextNode>();
     OdDgElementPtr e = id.openObject();

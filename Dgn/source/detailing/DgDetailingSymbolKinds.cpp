@@ -80,7 +80,7 @@ void prepareWrite(const Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& pa
     return;
   OdDgDetailingWriteScope open(const_cast<Cell&>(cell));
   part->rebuild(true, true);
-  part->storeToXAttributes();
+  part->saveToXAttributes();
 }
 
 // Before a save, ahead of any record being written: the regeneration and
@@ -104,7 +104,7 @@ void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& 
   if (lacksSettings)
     makeFields();
   part->rebuild(true, true);
-  part->storeToXAttributes();
+  part->saveToXAttributes();
 }
 
 // A scaling placement invalidates the lengths and the children's sizes.
@@ -552,24 +552,24 @@ DG_DETAILING_KIND_START(OdDgDetailMarker3d, 19)
   }                                                                                              \
   OdSmartPtr<TextNode> Name::getFirstTextNode(OdDgOpenMode mode) const                           \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::kTtlText1, mode);                                   \
+    return textPart(detailingSymbol().getFirstTextNodeId(), mode);                               \
   }                                                                                              \
   OdSmartPtr<TextNode> Name::getSecondTextNode(OdDgOpenMode mode) const                          \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::kTtlText2, mode);                                   \
+    return textPart(detailingSymbol().getSecondTextNodeId(), mode);                              \
   }
 DG_DETAILING_TITLE_DEFINITIONS(OdDgTitleText2d, OdDgTextNode2d)
 DG_DETAILING_TITLE_DEFINITIONS(OdDgTitleText3d, OdDgTextNode3d)
 #undef DG_DETAILING_TITLE_DEFINITIONS
 
-#define DG_DETAILING_MARKER_DEFINITIONS(Name, TextNode, First)                                   \
+#define DG_DETAILING_MARKER_DEFINITIONS(Name, TextNode)                                   \
   OdSmartPtr<TextNode> Name::getFirstTextNode(OdDgOpenMode mode) const                           \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::First, mode);                                       \
+    return textPart(detailingSymbol().getFirstTextNodeId(), mode);                               \
   }                                                                                              \
   OdSmartPtr<TextNode> Name::getSecondTextNode(OdDgOpenMode mode) const                          \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::First + 1, mode);                                   \
+    return textPart(detailingSymbol().getSecondTextNodeId(), mode);                              \
   }                                                                                              \
   double Name::getSizeFactor() const { return detailingSymbol().getBubbleSizeFactor(); }         \
   OdResult Name::setSizeFactor(double factor)                                                    \
@@ -577,22 +577,22 @@ DG_DETAILING_TITLE_DEFINITIONS(OdDgTitleText3d, OdDgTextNode3d)
     assertWriteEnabled();                                                                        \
     return detailingSymbol().setBubbleSizeFactor(factor);                                        \
   }
-DG_DETAILING_MARKER_DEFINITIONS(OdDgSectionMarker2d, OdDgTextNode2d, kSecText1)
-DG_DETAILING_MARKER_DEFINITIONS(OdDgSectionMarker3d, OdDgTextNode3d, kSecText1)
-DG_DETAILING_MARKER_DEFINITIONS(OdDgArrowMarker2d, OdDgTextNode2d, kArrText1)
-DG_DETAILING_MARKER_DEFINITIONS(OdDgArrowMarker3d, OdDgTextNode3d, kArrText1)
-DG_DETAILING_MARKER_DEFINITIONS(OdDgDetailMarker2d, OdDgTextNode2d, kDetText1)
-DG_DETAILING_MARKER_DEFINITIONS(OdDgDetailMarker3d, OdDgTextNode3d, kDetText1)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgSectionMarker2d, OdDgTextNode2d)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgSectionMarker3d, OdDgTextNode3d)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgArrowMarker2d, OdDgTextNode2d)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgArrowMarker3d, OdDgTextNode3d)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgDetailMarker2d, OdDgTextNode2d)
+DG_DETAILING_MARKER_DEFINITIONS(OdDgDetailMarker3d, OdDgTextNode3d)
 #undef DG_DETAILING_MARKER_DEFINITIONS
 
 #define DG_DETAILING_SECTION_DEFINITIONS(Name, TextNode)                                         \
   OdSmartPtr<TextNode> Name::getThirdTextNode(OdDgOpenMode mode) const                           \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::kSecText3, mode);                                   \
+    return textPart(detailingSymbol().getThirdTextNodeId(), mode);                               \
   }                                                                                              \
   OdSmartPtr<TextNode> Name::getFourthTextNode(OdDgOpenMode mode) const                          \
   {                                                                                              \
-    return textPart(OdDgDetailingSymbolImpl::kSecText4, mode);                                   \
+    return textPart(detailingSymbol().getFourthTextNodeId(), mode);                              \
   }
 DG_DETAILING_SECTION_DEFINITIONS(OdDgSectionMarker2d, OdDgTextNode2d)
 DG_DETAILING_SECTION_DEFINITIONS(OdDgSectionMarker3d, OdDgTextNode3d)

@@ -118,6 +118,19 @@ public:
                            OdInt32 depressionLineStyle, OdUInt32 depressionWeight);
   void drawSmoothedContour(const OdGeNurbCurve3d& curve, bool depression, OdUInt32 depressionColor,
                            OdInt32 depressionLineStyle, OdUInt32 depressionWeight);
+  // Splits a contour into drawn stretches, cut every `textInterval` of
+  // drawn length by a gap of `gapLength` that a label fills; a label at the
+  // end of each stretch a gap follows, with the direction of its last
+  // segment.
+  static void splitContourForLabels(const OdGePoint3dArray& points, OdArray<OdGePoint3dArray>& stretches,
+                                    OdGePoint3dArray& labelPositions, OdGeVector3dArray& labelDirections,
+                                    double textInterval, double gapLength);
+  // The B-spline through the contour's points as control points (degree
+  // factor + 2 at most), periodic for a closed contour.
+  static OdGeNurbCurve3d splineSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor);
+  // The curve through the contour's points with tangents shortened at
+  // sharp turns. OdError_InvalidIndex for fewer than two distinct points.
+  static OdGeNurbCurve3d fitSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor);
 
   const OdGeMatrix3d& transformation() const { return m_transformation; }
   double unitsScale() const { return m_unitsScale; }
@@ -160,21 +173,9 @@ private:
   bool m_warned = false;
 };
 
-// Splits a contour into drawn stretches, cut every `textInterval` of drawn
-// length by a gap of `gapLength` that a label fills; a label at the end of
-// each stretch a gap follows, with the direction of its last segment.
-void odDgTerrainSplitContourForLabels(const OdGePoint3dArray& points, OdArray<OdGePoint3dArray>& stretches,
-                                      OdGePoint3dArray& labelPositions, OdGeVector3dArray& labelDirections,
-                                      double textInterval, double gapLength);
 // The contour label of an elevation: "%8.<precision>f" trimmed, a leading
 // 0 dropped ("0.50" reads ".50"); the precision is clamped to 0 to 15.
 OdString odDgTerrainContourLabel(double elevation, OdUInt32 precision);
-// The B-spline through the contour's points as control points (degree
-// factor + 2 at most), periodic for a closed contour.
-OdGeNurbCurve3d odDgTerrainSplineSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor);
-// The curve through the contour's points with tangents shortened at sharp
-// turns. OdError_InvalidIndex for fewer than two distinct points.
-OdGeNurbCurve3d odDgTerrainFitSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor);
 // A point's elevation label: its z written "%.5f".
 OdString odDgTerrainPointLabel(double z);
 // The contours of the control element in the transformed space, one

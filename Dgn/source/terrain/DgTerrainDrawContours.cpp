@@ -98,9 +98,9 @@ OdString odDgTerrainContourLabel(double elevation, OdUInt32 precision)
   return OdString(text.c_str());
 }
 
-void odDgTerrainSplitContourForLabels(const OdGePoint3dArray& points, OdArray<OdGePoint3dArray>& stretches,
-                                      OdGePoint3dArray& labelPositions, OdGeVector3dArray& labelDirections,
-                                      double textInterval, double gapLength)
+void OdDgTerrainDrawing::splitContourForLabels(const OdGePoint3dArray& points, OdArray<OdGePoint3dArray>& stretches,
+                                               OdGePoint3dArray& labelPositions, OdGeVector3dArray& labelDirections,
+                                               double textInterval, double gapLength)
 {
   stretches.clear();
   labelPositions.clear();
@@ -154,7 +154,7 @@ void odDgTerrainSplitContourForLabels(const OdGePoint3dArray& points, OdArray<Od
   }
 }
 
-OdGeNurbCurve3d odDgTerrainSplineSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor)
+OdGeNurbCurve3d OdDgTerrainDrawing::splineSmoothContour(const OdGePoint3dArray& points, OdUInt32 factor)
 {
   const int n = static_cast<int>(points.size());
   if (n < 2)
@@ -206,7 +206,7 @@ OdGeNurbCurve3d odDgTerrainSplineSmoothContour(const OdGePoint3dArray& points, O
   return OdGeNurbCurve3d(p, knots, points, false);
 }
 
-OdGeNurbCurve3d odDgTerrainFitSmoothContour(const OdGePoint3dArray& input, OdUInt32 factor)
+OdGeNurbCurve3d OdDgTerrainDrawing::fitSmoothContour(const OdGePoint3dArray& input, OdUInt32 factor)
 {
   OdGePoint3dArray pts;
   for (const OdGePoint3d& q : input)
@@ -337,8 +337,8 @@ void OdDgTerrainDrawing::drawContours(const OdGePoint3dArray& vertices, bool maj
       OdGeNurbCurve3d curve;
       try
       {
-        curve = smoothing == 1 ? odDgTerrainSplineSmoothContour(points, factor)
-                               : odDgTerrainFitSmoothContour(points, factor);
+        curve = smoothing == 1 ? splineSmoothContour(points, factor)
+                               : fitSmoothContour(points, factor);
       }
       catch (const OdError&)
       {
@@ -411,7 +411,7 @@ void OdDgTerrainDrawing::drawContourPolyline(const OdGePoint3dArray& points, boo
     OdArray<OdGePoint3dArray> stretches;
     OdGePoint3dArray positions;
     OdGeVector3dArray directions;
-    odDgTerrainSplitContourForLabels(points, stretches, positions, directions, textInterval, gap);
+    splitContourForLabels(points, stretches, positions, directions, textInterval, gap);
     for (const OdGePoint3dArray& stretch : stretches)
       m_wd->geometry().polyline(static_cast<OdInt32>(stretch.size()), stretch.getPtr());
 
