@@ -13,6 +13,7 @@
 #include "references/DgRasterAttachmentLink.h"
 #include "references/DgRasterComponentElements.h"
 #include "references/DgRasterFrameClips.h"
+#include "references/DgRasterImageDraw.h"
 #include "text/DgTextElements.h"
 
 namespace
@@ -29,6 +30,20 @@ std::size_t linksListing(const OdDgElement& e, OdUInt64 handle)
   }
   return n;
 }
+
+// A loaded image of a given colour depth, for the image kind it makes.
+class DepthImage : public OdGiRasterImage
+{
+public:
+  explicit DepthImage(OdUInt32 depth) : m_depth(depth) {}
+  OdUInt32 pixelWidth() const override { return 2; }
+  OdUInt32 pixelHeight() const override { return 2; }
+  OdUInt32 colorDepth() const override { return m_depth; }
+  OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+
+private:
+  OdUInt32 m_depth;
+};
 
 class RasterFrameLink : public dbtest::FreshModel
 {
@@ -309,4 +324,85 @@ TEST_F(RasterFrameLink, TransparentColoursReachTheAttachmentsTables)
   frame->setAttachmentSyncEnabled(false);
   ASSERT_EQ(frame->setTransparentRgb(0x00010203u), eOk);
   EXPECT_EQ(a->getRGBTransparency(0).color1, 0x00AABBCCu);
+}
+
+// The render mode and the tint and fourth colours come over from the
+// attachment's rendering settings.
+TEST_F(RasterFrameLink, RenderModeAndRenderColoursComeFromTheAttachment)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+  OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+  odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+  a->setTintColor(0x00FF00);
+  a->setRenderColor4(0x0000FF);
+  a->setRenderMode(7);
+  frame->setAttachmentSyncEnabled(false);
+  ASSERT_EQ(eOk, frame->setRenderMode(2));
+  frame->setAttachmentSyncEnabled(true);
+  frame->updateFromAttachment(false, false, true);
+  EXPECT_TRUE(frame->hasColor(1));
+  EXPECT_EQ(OdDgColorTable::getColorIndexByRGB(db.get(), 0x00FF00), frame->getColorValue(1));
+  EXPECT_EQ(OdDgColorTable::getColorIndexByRGB(db.get(), 0x0000FF), frame->getColorValue(4));
+  EXPECT_EQ(7u, frame->getRenderMode());
+}
+
+// The levels by the kind of the loaded image: a two-colour image takes the
+// two entries of the index table (swapped when inverted, a missing one as
+// 0) and no opacity; a true-colour one the first colour range and the
+// opacity; an image of another kind nothing more.
+TEST_F(RasterFrameLink, LevelsFollowTheKindOfTheLoadedImage)
+{
+  const struct
+  {
+    const char* what;
+    OdUInt32 depth;
+    int indexEntries;
+    bool inverted;
+    int kind, twoColor, table, opacity;
+  } cases[] = {
+      {"two colours, one entry", 1, 1, false, 9, 128, 0, 77},
+      {"two colours, one entry, inverted", 1, 1, true, 9, 0, 128, 77},
+      {"two colours, two entries", 1, 2, false, 9, 128, 64, 77},
+      {"two colours, no table", 1, 0, false, 9, 0, 0, 77},
+      {"true colours", 24, 0, false, 1, 11, 191, 51},
+      {"deeper colours", 32, 0, false, 6, 11, 22, 77},
+  };
+  for (const auto& c : cases)
+  {
+    OdSmartPtr<OdDgRasterAttachmentHeader> a = addAttachment();
+    OdSmartPtr<OdDgRasterFrame> frame = addFrame();
+    odDgRasterAttachmentSetFrameId(*a, frame->elementId());
+    const double levels[2] = {128.0 / 255.0, 64.0 / 255.0};
+    for (int i = 0; i < c.indexEntries; ++i)
+    {
+      OdDgRasterTransparencyEntry entry;
+      entry.index = static_cast<OdUInt8>(i);
+      entry.transparency = levels[i];
+      a->addTransparencyEntry(entry);
+    }
+    if (c.depth > 8)
+    {
+      OdDgRasterRGBTransparencyEntry range;
+      range.color1 = range.color2 = 0x00102030;
+      range.transparency = 191.0 / 255.0;
+      a->addRGBTransparencyEntry(range);
+    }
+    a->setInvertOn(c.inverted);
+    a->setOpacity(0.2);
+    a->getImageHolder().image = std::make_shared<DepthImage>(c.depth);
+    frame->setAttachmentSyncEnabled(false);
+    ASSERT_EQ(eOk, frame->setTwoColorLevel(11)) << c.what;
+    ASSERT_EQ(eOk, frame->setTableTransparencyLevel(22)) << c.what;
+    ASSERT_EQ(eOk, frame->setOpacityLevel(77)) << c.what;
+    frame->setAttachmentSyncEnabled(true);
+
+    frame->updateFromAttachment(false, false, true);
+    EXPECT_EQ(c.kind, frame->getImageKind()) << c.what;
+    if (c.kind == 9)
+      EXPECT_EQ(c.twoColor, frame->getTwoColorLevel()) << c.what;
+    else
+      EXPECT_EQ(11, frame->getTwoColorLevel()) << c.what;
+    EXPECT_EQ(c.table, frame->getTableTransparencyLevel()) << c.what;
+    EXPECT_EQ(c.opacity, frame->getOpacityLevel()) << c.what;
+  }
 }

@@ -221,17 +221,23 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       OdUInt32 flags = getFrameDisplayFlags();
       flags = raster->getRenderBit22() ? (flags | (1u << 22)) : (flags & ~(1u << 22));
       setFrameDisplayFlags(flags);
-      // The attachment keeps no render mode of its own: the frame's stays.
+      setRenderMode(raster->getRenderMode());
       setRenderValue1(raster->getRenderValue1());
       setRenderValue2(raster->getRenderValue2());
       setLevelA(raster->getLevelAByte());
       setLevelB(raster->getLevelBByte());
       setFrameDisplayPlane(raster->getDisplayPlane());
       OdDgDatabase* db = elementId().database() ? elementId().database() : database();
-      setColorValue(1, OdDgColorTable::getColorIndexByRGB(db, raster->getTransparentColor()));
+      // A colour the attachment does not hold (no rendering component for
+      // the tint and the fourth colour) leaves the frame's as it is,
+      // still waiting for its default.
+      OdUInt32 rgb = 0;
+      if (raster->getTintColor(rgb))
+        setColorValue(1, OdDgColorTable::getColorIndexByRGB(db, rgb));
       setColorValue(3, OdDgColorTable::getColorIndexByRGB(db, raster->getForegroundColor()));
       setColorValue(2, OdDgColorTable::getColorIndexByRGB(db, raster->getBackgroundColor()));
-      setColorValue(4, OdDgColorTable::getColorIndexByRGB(db, raster->getFourthColor()));
+      if (raster->getRenderColor4(rgb))
+        setColorValue(4, OdDgColorTable::getColorIndexByRGB(db, rgb));
       for (OdUInt32 view = 1; view <= 8; ++view)
         setViewDisplay(view - 1, raster->getViewDisplay(view));
       setTransparencyOn(raster->getTransparencyOn());
@@ -242,18 +248,17 @@ void OdDgRasterFrame::updateFromAttachment(bool names, bool geometry, bool displ
       const OdInt16 kind = imageKind;
       if (kind == 9)
       {
+        // The two pixel values' transparencies, swapped when the image is
+        // shown inverted; an entry the table lacks counts as clear.
         const auto tables = componentsOf<OdDgRasterAttachmentComponentTransparency>(*raster);
-        if (!tables.empty() && tables.front()->getEntriesCount() >= 2)
-        {
-          const bool inverted = raster->getInvertOn();
-          const double first = tables.front()->getEntry(0).transparency;
-          const double second = tables.front()->getEntry(1).transparency;
-          setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
-          setTableTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
-        }
-        setOpacityLevel(odDgRasterFrameLevel(opacity));
+        const OdUInt32 count = tables.empty() ? 0u : tables.front()->getEntriesCount();
+        const double first = count > 0 ? tables.front()->getEntry(0).transparency : 0.0;
+        const double second = count > 1 ? tables.front()->getEntry(1).transparency : 0.0;
+        const bool inverted = raster->getInvertOn();
+        setTwoColorLevel(odDgRasterFrameLevel(inverted ? second : first));
+        setTableTransparencyLevel(odDgRasterFrameLevel(inverted ? first : second));
       }
-      else if (kind == 1 || kind == 6)
+      else if (kind == 1)
       {
         const auto tables = componentsOf<OdDgRasterAttachmentComponentRGBTransparency>(*raster);
         if (!tables.empty() && tables.front()->getEntriesCount() > 0)
