@@ -54,15 +54,15 @@ class TraitsDraw : public OdGiWorldDraw
 public:
   struct Geometry : dgntest::RecordingGeometry
   {
-    TraitsDraw* draw = nullptr;
+    TraitsDraw* traitsDraw = nullptr;
     void stamp()
     {
       Stamp s;
-      s.color = draw->traits.trueColor();
-      s.weight = draw->traits.lineWeight();
-      s.fill = draw->traits.fillType();
-      s.flags = draw->traits.drawFlags();
-      draw->stamps.push_back(s);
+      s.color = traitsDraw->traits.trueColor();
+      s.weight = traitsDraw->traits.lineWeight();
+      s.fill = traitsDraw->traits.fillType();
+      s.flags = traitsDraw->traits.drawFlags();
+      traitsDraw->stamps.push_back(s);
     }
     void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* nn, const OdGeVector3d* e,
                   OdGiSelectionMarker m) override
@@ -95,15 +95,21 @@ public:
       RecordingGeometry::text(position, normal, direction, chars, count, raw, style);
       drawn.back().normal = direction;
       if (style)
-        draw->lastStyle = *style;
+        traitsDraw->lastStyle = *style;
       stamp();
+    }
+    void draw(const OdGiDrawable* drawable) override
+    {
+      if (auto* ref = dynamic_cast<const OdDgSharedCellReference*>(drawable))
+        traitsDraw->references.push_back(ref->getNoActiveModelScale());
+      RecordingGeometry::draw(drawable);
     }
   };
 
   TraitsDraw()
   {
     geo.owner = this;
-    geo.draw = this;
+    geo.traitsDraw = this;
     OdCmEntityColor c(OdCmEntityColor::kByDgnIndex);
     c.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | 9u);
     traits.setTrueColor(c);
@@ -128,6 +134,8 @@ public:
   mutable OdGiDummySubEntityTraits traits;
   std::vector<Stamp> stamps;
   OdGiTextStyle lastStyle;
+  // For each shared cell reference drawn: its no-active-model-scale switch.
+  std::vector<bool> references;
 };
 
 bool near(const OdGePoint3d& a, const OdGePoint3d& b, double tol = 1e-9) { return a.distanceTo(b) <= tol; }
@@ -1177,8 +1185,10 @@ TEST_F(DimensionDraw, CellTerminatorsPlaceTheirDefinition)
     ASSERT_EQ(pts.size(), 2u);
     EXPECT_TRUE(near(pts[0], OdGePoint3d(10, 0, 0))) << pts[0].x << "," << pts[0].y;
     EXPECT_TRUE(near(pts[1], c.far)) << pts[1].x << "," << pts[1].y << "," << pts[1].z;
-    // The reference was only drawn: the drawing holds no new element.
+    // The reference was only drawn: the drawing holds no new element. As
+    // it belongs to no model it takes no active model's units.
     EXPECT_EQ(drawing.model->graphicElementIds().size(), 1u);
+    EXPECT_EQ(wd.references, std::vector<bool>{true});
   }
 }
 

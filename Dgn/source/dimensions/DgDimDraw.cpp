@@ -757,6 +757,10 @@ void OdDgDimension::drawCellTerminator(const EDimension& record, OdGiWorldDraw* 
   }
   ref->setDatabase(db);
   ref->storeModelId(modelId);
+  // The reference belongs to no model: it must not take the active
+  // model's units for its line styles when the dimension has no model of
+  // its own.
+  ref->setNoActiveModelScale(true);
   // The cell lies on the dimension's level, which the dimension has found
   // already: a reference made for this one drawing would otherwise search
   // the level table for it every time a terminator is drawn.
