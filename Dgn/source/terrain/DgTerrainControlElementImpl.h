@@ -317,6 +317,17 @@ public:
   };
   std::vector<RegionPolygon> collectRegionPolygons() const;
   void reclassifyTriangles(const std::vector<RegionPolygon>& polygons);
+  // The steps of `load`, in its order: the vertices of every part in part
+  // order; the first stored terrain string; the first stored
+  // transformation; the boundary ring from the vertex topology's hull
+  // links, started at the info's first boundary vertex (else the first
+  // vertex on the hull), with the info values; the features when a hole,
+  // void or island asks for them before the triangles.
+  void loadVertices(const OdDgElement& owner);
+  void loadTerrainString(const OdDgElement& owner);
+  void loadTransformation(const OdDgElement& owner);
+  void loadBoundaryAndInfo(const OdDgElement& owner);
+  void buildFeaturesIfRegions(const OdDgElement& owner);
   // The triangles from the stored half-edge topology of `owner`.
   void loadTriangles(const OdDgElement& owner);
   // The end vertices of the half-edges reached from `first` by their next

@@ -61,93 +61,11 @@ void OdDgTerrainControlElementImpl::load(const OdDgElement& owner, const std::fu
   m_featuresLoaded = false;
   try
   {
-    std::vector<OdDgXAttributePtr> keep;
-    // Vertices, all parts in part order.
-    for (const OdDgTerrainVertexCoordinatesXAttribute* part :
-         partsOf<OdDgTerrainVertexCoordinatesXAttribute>(owner, OdDgTerrainVertexCoordinatesXAttribute::kHandlerId, true, keep))
-      for (OdUInt32 i = 0; i < part->getCount(); ++i)
-        m_vertices.push_back(part->getAt(i));
-    // String and transformation: the first stored one.
-    {
-      std::vector<const OdDgTerrainStringXAttribute*> strings =
-          partsOf<OdDgTerrainStringXAttribute>(owner, kStringHandler, false, keep);
-      if (!strings.empty())
-        m_terrainString = strings.front()->getText();
-    }
-    {
-      std::vector<const OdDgTerrainTransformationXAttribute*> matrices =
-          partsOf<OdDgTerrainTransformationXAttribute>(owner, kTransformationHandler, false, keep);
-      if (!matrices.empty())
-        m_transformation = matrices.front()->getTransformation();
-    }
-    // Boundary ring and info values.
-    {
-      std::vector<OdDgXAttributePtr> keepTopology;
-      std::vector<OdInt32> next;
-      for (const OdDgTerrainVertexTopologyXAttribute* part : partsOf<OdDgTerrainVertexTopologyXAttribute>(
-               owner, OdDgTerrainVertexTopologyXAttribute::kHandlerId, true, keepTopology))
-        for (OdUInt32 i = 0; i < part->getCount(); ++i)
-          next.push_back(part->getAt(i).hullNext);
-      OdInt64 s = -1;
-      std::vector<const OdDgTerrainInfoXAttribute*> infos =
-          partsOf<OdDgTerrainInfoXAttribute>(owner, 0x58EC012C, false, keep);
-      if (!infos.empty())
-      {
-        s = infos.front()->getFirstBoundaryVertex();
-        m_infoInteger = infos.front()->getInfoInteger();
-        m_infoReal = infos.front()->getInfoReal();
-      }
-      if (s < 0 || s >= static_cast<OdInt64>(next.size()) || next[static_cast<std::size_t>(s)] < 0)
-        s = -1;
-      if (s < 0)
-        for (std::size_t v = 0; v < next.size() && s < 0; ++v)
-          if (next[v] >= 0)
-            s = static_cast<OdInt64>(v);
-      if (s >= 0)
-      {
-        // The chain ends at the first vertex it reaches again; a chain
-        // that breaks off leaves the ring to be computed from the
-        // triangles.
-        std::vector<bool> onRing(next.size(), false);
-        OdDgTerrainIndexArray ring;
-        ring.push_back(static_cast<OdUInt32>(s));
-        onRing[static_cast<std::size_t>(s)] = true;
-        OdInt64 c = s;
-        bool broken = false;
-        for (;;)
-        {
-          const OdInt64 v = next[static_cast<std::size_t>(c)];
-          if (v < 0 || v >= static_cast<OdInt64>(next.size()))
-          {
-            broken = true;
-            break;
-          }
-          ring.push_back(static_cast<OdUInt32>(v));
-          if (onRing[static_cast<std::size_t>(v)])
-            break;
-          onRing[static_cast<std::size_t>(v)] = true;
-          c = v;
-        }
-        if (broken)
-          report(kBrokenBoundary, L"the stored boundary chain breaks off; the boundary is computed from the triangles");
-        else
-          m_boundary = ring;
-      }
-    }
-    // Features now when regions decide the triangles' visibility.
-    {
-      bool regions = false;
-      for (const OdDgTerrainFeatureDescriptionXAttribute* part : partsOf<OdDgTerrainFeatureDescriptionXAttribute>(
-               owner, OdDgTerrainFeatureDescriptionXAttribute::kHandlerId, false, keep))
-        for (OdUInt32 i = 0; i < part->getCount() && !regions; ++i)
-        {
-          const OdInt32 kind = part->getAt(i).featureType;
-          regions = kind == OdDgTerrainFeatureType::kIsland || kind == OdDgTerrainFeatureType::kHole ||
-                    kind == OdDgTerrainFeatureType::kVoid;
-        }
-      if (regions)
-        buildFeatures(owner, false);
-    }
+    loadVertices(owner);
+    loadTerrainString(owner);
+    loadTransformation(owner);
+    loadBoundaryAndInfo(owner);
+    buildFeaturesIfRegions(owner);
     loadTriangles(owner);
   }
   catch (const OdError& e)
@@ -165,6 +83,105 @@ void OdDgTerrainControlElementImpl::load(const OdDgElement& owner, const std::fu
   // A ring that could not be read is computed from the triangles.
   m_boundaryDirty = m_boundary.isEmpty() && m_warned[kBrokenBoundary];
   m_warn = nullptr;
+}
+
+void OdDgTerrainControlElementImpl::loadVertices(const OdDgElement& owner)
+{
+  std::vector<OdDgXAttributePtr> keep;
+  for (const OdDgTerrainVertexCoordinatesXAttribute* part :
+       partsOf<OdDgTerrainVertexCoordinatesXAttribute>(owner, OdDgTerrainVertexCoordinatesXAttribute::kHandlerId, true, keep))
+    for (OdUInt32 i = 0; i < part->getCount(); ++i)
+      m_vertices.push_back(part->getAt(i));
+}
+
+void OdDgTerrainControlElementImpl::loadTerrainString(const OdDgElement& owner)
+{
+  std::vector<OdDgXAttributePtr> keep;
+  std::vector<const OdDgTerrainStringXAttribute*> strings =
+      partsOf<OdDgTerrainStringXAttribute>(owner, kStringHandler, false, keep);
+  if (!strings.empty())
+    m_terrainString = strings.front()->getText();
+}
+
+void OdDgTerrainControlElementImpl::loadTransformation(const OdDgElement& owner)
+{
+  std::vector<OdDgXAttributePtr> keep;
+  std::vector<const OdDgTerrainTransformationXAttribute*> matrices =
+      partsOf<OdDgTerrainTransformationXAttribute>(owner, kTransformationHandler, false, keep);
+  if (!matrices.empty())
+    m_transformation = matrices.front()->getTransformation();
+}
+
+void OdDgTerrainControlElementImpl::loadBoundaryAndInfo(const OdDgElement& owner)
+{
+  std::vector<OdDgXAttributePtr> keep;
+  std::vector<OdDgXAttributePtr> keepTopology;
+  std::vector<OdInt32> next;
+  for (const OdDgTerrainVertexTopologyXAttribute* part : partsOf<OdDgTerrainVertexTopologyXAttribute>(
+           owner, OdDgTerrainVertexTopologyXAttribute::kHandlerId, true, keepTopology))
+    for (OdUInt32 i = 0; i < part->getCount(); ++i)
+      next.push_back(part->getAt(i).hullNext);
+  OdInt64 s = -1;
+  std::vector<const OdDgTerrainInfoXAttribute*> infos =
+      partsOf<OdDgTerrainInfoXAttribute>(owner, 0x58EC012C, false, keep);
+  if (!infos.empty())
+  {
+    s = infos.front()->getFirstBoundaryVertex();
+    m_infoInteger = infos.front()->getInfoInteger();
+    m_infoReal = infos.front()->getInfoReal();
+  }
+  if (s < 0 || s >= static_cast<OdInt64>(next.size()) || next[static_cast<std::size_t>(s)] < 0)
+    s = -1;
+  if (s < 0)
+    for (std::size_t v = 0; v < next.size() && s < 0; ++v)
+      if (next[v] >= 0)
+        s = static_cast<OdInt64>(v);
+  if (s >= 0)
+  {
+    // The chain ends at the first vertex it reaches again; a chain
+    // that breaks off leaves the ring to be computed from the
+    // triangles.
+    std::vector<bool> onRing(next.size(), false);
+    OdDgTerrainIndexArray ring;
+    ring.push_back(static_cast<OdUInt32>(s));
+    onRing[static_cast<std::size_t>(s)] = true;
+    OdInt64 c = s;
+    bool broken = false;
+    for (;;)
+    {
+      const OdInt64 v = next[static_cast<std::size_t>(c)];
+      if (v < 0 || v >= static_cast<OdInt64>(next.size()))
+      {
+        broken = true;
+        break;
+      }
+      ring.push_back(static_cast<OdUInt32>(v));
+      if (onRing[static_cast<std::size_t>(v)])
+        break;
+      onRing[static_cast<std::size_t>(v)] = true;
+      c = v;
+    }
+    if (broken)
+      report(kBrokenBoundary, L"the stored boundary chain breaks off; the boundary is computed from the triangles");
+    else
+      m_boundary = ring;
+  }
+}
+
+void OdDgTerrainControlElementImpl::buildFeaturesIfRegions(const OdDgElement& owner)
+{
+  std::vector<OdDgXAttributePtr> keep;
+  bool regions = false;
+  for (const OdDgTerrainFeatureDescriptionXAttribute* part : partsOf<OdDgTerrainFeatureDescriptionXAttribute>(
+           owner, OdDgTerrainFeatureDescriptionXAttribute::kHandlerId, false, keep))
+    for (OdUInt32 i = 0; i < part->getCount() && !regions; ++i)
+    {
+      const OdInt32 kind = part->getAt(i).featureType;
+      regions = kind == OdDgTerrainFeatureType::kIsland || kind == OdDgTerrainFeatureType::kHole ||
+                kind == OdDgTerrainFeatureType::kVoid;
+    }
+  if (regions)
+    buildFeatures(owner, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -124,6 +124,58 @@ OdDgTerrainIndexArray chainFeatureVertices(const ChainRequest& request, std::vec
   }
   return chain;
 }
+// A damaged feature's points: those of the first corrupted-feature part
+// with the given part index; none when no part has it.
+void loadCorruptedFeaturePoints(OdDgTerrainFeature& feature, OdUInt32 partIndex,
+                                const std::vector<const OdDgTerrainCorruptedFeatureXAttribute*>& corrupted)
+{
+  for (const OdDgTerrainCorruptedFeatureXAttribute* points : corrupted)
+    if (points->getXAttributeId() == partIndex)
+    {
+      OdGePoint3dArray copy;
+      copy.reserve(static_cast<OdUInt32>(points->getPoints().size()));
+      for (const OdGePoint3d& point : points->getPoints())
+        copy.push_back(point);
+      feature.setPoints(copy);
+      return;
+    }
+}
+
+// The chain request of a sound feature, kept with those that start at the
+// same topology record; a feature without topology records asks for none.
+void registerFeatureChain(std::size_t target, OdInt32 descriptionIndex,
+                          const OdDgTerrainFeatureDescriptionRecord& entry,
+                          const std::map<OdInt32, std::vector<OdUInt32>>& segmentMap,
+                          std::map<OdUInt32, std::vector<ChainRequest>>& groups)
+{
+  ChainRequest request;
+  request.first = static_cast<OdUInt32>(entry.startReference);
+  request.target = static_cast<OdUInt32>(target);
+  auto found = segmentMap.find(descriptionIndex);
+  if (found != segmentMap.end())
+    request.positions = found->second;
+  if (!request.positions.empty())
+    groups[request.positions.front()].push_back(std::move(request));
+}
+
+// The requests of all groups, by ascending first record, each group's in
+// the order they came.
+std::vector<ChainRequest> flattenChainGroups(const std::map<OdUInt32, std::vector<ChainRequest>>& groups)
+{
+  std::vector<ChainRequest> requests;
+  for (const auto& group : groups)
+    requests.insert(requests.end(), group.second.begin(), group.second.end());
+  return requests;
+}
+
+// Each requested feature's vertex indexes, the requests in order (the
+// segments are consumed as the chains take them).
+void assignFeatureChains(const std::vector<ChainRequest>& requests, std::vector<Segment>& segments,
+                         OdDgTerrainFeatureArray& features)
+{
+  for (const ChainRequest& request : requests)
+    features[request.target].setVertexIndices(chainFeatureVertices(request, segments));
+}
 } // namespace
 
 void OdDgTerrainFeature::setCorrupted(bool corrupted, const OdGePoint3dArray& vertices)
@@ -209,35 +261,13 @@ void OdDgTerrainControlElementImpl::buildFeatures(const OdDgElement& owner, bool
         setFeatureCorrupted(feature, entry.isCorrupted, m_vertices);
         feature.setId(entry.featureId);
         if (entry.isCorrupted)
-        {
-          for (const OdDgTerrainCorruptedFeatureXAttribute* points : corrupted)
-            if (points->getXAttributeId() == first)
-            {
-              OdGePoint3dArray copy;
-              copy.reserve(static_cast<OdUInt32>(points->getPoints().size()));
-              for (const OdGePoint3d& point : points->getPoints())
-                copy.push_back(point);
-              feature.setPoints(copy);
-              break;
-            }
-        }
+          loadCorruptedFeaturePoints(feature, first, corrupted);
         else
-        {
-          ChainRequest request;
-          request.first = first;
-          request.target = m_features.size();
-          auto found = segmentMap.find(r);
-          if (found != segmentMap.end())
-            request.positions = found->second;
-          if (!request.positions.empty())
-            groups[request.positions.front()].push_back(std::move(request));
-        }
+          registerFeatureChain(m_features.size(), r, entry, segmentMap, groups);
         m_features.push_back(feature);
       }
     segmentMap.clear();
-    for (const auto& group : groups)
-      for (const ChainRequest& request : group.second)
-        m_features[request.target].setVertexIndices(chainFeatureVertices(request, segments));
+    assignFeatureChains(flattenChainGroups(groups), segments, m_features);
 
     if (reclassify)
       reclassifyTriangles(collectRegionPolygons());
