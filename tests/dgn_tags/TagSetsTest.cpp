@@ -287,6 +287,36 @@ TEST_F(TagSets, LongBlocksContinueInComponentsOfOnePieceEach)
   }
 }
 
+// Outside a database a long block is kept whole by the set; once the set
+// is in a database the part past the element's share is in components.
+TEST_F(TagSets, ALongBlockWrittenOutsideADatabaseIsKeptWhole)
+{
+  OdDgTagDefinitionSetPtr set = OdDgTagDefinitionSet::createObject();
+  set->setName(L"loose");
+  Bytes data(200000);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<OdUInt8>(i * 13);
+  set->addDgnStoreDefinition(data);
+  ASSERT_EQ(set->getCount(), 1u);
+  EXPECT_EQ(*OdDgTagDefinitionDgnStore::cast(set->getByIndex(0).get())->getData(), data);
+  EXPECT_TRUE(set->childIds().empty());
+
+  db->getTagDefinitionSetTable(kDgOpenForWrite)->add(set.get());
+  std::vector<std::size_t> pieces;
+  for (const OdDgElementId& id : set->childIds())
+  {
+    OdSmartPtr<OdDgDgnStoreComponent> piece = OdDgDgnStoreComponent::cast(id.openObject().get());
+    ASSERT_FALSE(piece.isNull());
+    pieces.push_back(piece->getSizeWord());
+  }
+  EXPECT_EQ(pieces, std::vector<std::size_t>{69130});
+  const OdDgTagDefinitionSet::Fields f = fieldsOf(*set);
+  EXPECT_EQ(f.totalSize, 200000u);
+  EXPECT_EQ(f.storedSize, 130870u);
+  ASSERT_EQ(set->getCount(), 1u);
+  EXPECT_EQ(*OdDgTagDefinitionDgnStore::cast(set->getByIndex(0).get())->getData(), data);
+}
+
 TEST_F(TagSets, AnUnparsedSetHandsOutItsBytesAndComponents)
 {
   OdDgTagDefinitionSetPtr set = addSet(L"u");

@@ -335,6 +335,19 @@ OdDgTagDefinitionSet::~OdDgTagDefinitionSet()
 
 OdString OdDgTagDefinitionSet::getName() const { return getStringLinkageText(1); }
 
+void OdDgTagDefinitionSet::adoptPendingChildren() const
+{
+  OdDgElement::adoptPendingChildren();
+  if (m_tailOutsideDatabase.empty() || !elementId().database())
+    return;
+  OdDgTagDefinitionSet* self = const_cast<OdDgTagDefinitionSet*>(this);
+  Fields f;
+  readFields(f);
+  self->m_tailOutsideDatabase.clear();
+  if (!f.continued)
+    self->splitIntoComponents(f.raw);
+}
+
 void OdDgTagDefinitionSet::afterLoad()
 {
   OdDgElement::afterLoad();
@@ -445,6 +458,14 @@ bool OdDgTagDefinitionSet::readFields(const OdDgElement& element, Fields& f)
 
 bool OdDgTagDefinitionSet::joinComponents(const OdDgElement& element, Fields& f)
 {
+  const OdDgTagDefinitionSet* set = dynamic_cast<const OdDgTagDefinitionSet*>(&element);
+  if (set && !set->m_tailOutsideDatabase.empty() && f.raw.size() == f.storedSize &&
+      f.storedSize + set->m_tailOutsideDatabase.size() == f.totalSize)
+  {
+    f.raw.insert(f.raw.end(), set->m_tailOutsideDatabase.begin(), set->m_tailOutsideDatabase.end());
+    f.continued = false;
+    return true;
+  }
   OdDgDatabase* db = element.database();
   if (!db || element.childIds().empty() || f.raw.size() < std::min<std::size_t>(f.storedSize, f.totalSize))
     return false;
@@ -527,11 +548,13 @@ void OdDgTagDefinitionSet::writeDefinitions(const Fields& f)
   putU32(fields, static_cast<OdUInt32>(size));
   putU32(fields, stored);
   fields.insert(fields.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(split ? stored : data.size()));
-  if (split && !elementId().database())
-    throw OdError(eNoDatabase);
   const OdResult res = rebuildOwnFields(ownFieldsAt(*this), fields);
   if (res != eOk)
     throw OdError(res);
+  m_tailOutsideDatabase.clear();
+  if (split && !elementId().database())
+    m_tailOutsideDatabase.assign(data.begin() + static_cast<std::ptrdiff_t>(stored),
+                                 data.begin() + static_cast<std::ptrdiff_t>(size));
   // A set of a block kind keeps its components in step with its data; a
   // standard set keeps its children as they are.
   if (splittable && elementId().database())

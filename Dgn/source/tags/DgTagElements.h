@@ -83,6 +83,10 @@ public:
   // the set joins its components, so this runs on the reading thread.
   bool canInitInThread() const override { return false; }
   void afterLoad() override;
+  // A block set written outside a database keeps the bytes beyond one
+  // element's share with itself; once it joins a database it puts them in
+  // components, as a set written there does.
+  void adoptPendingChildren() const override;
 
   // The name is the set's string linkage of key 1; above 32 characters
   // OdError(eStringTooLong), nothing changed. A set in a tag set table is
@@ -199,6 +203,9 @@ private:
 
   std::shared_ptr<OdDgTagDefinitionOwner> m_self;
   bool m_keepUnparsed = false;
+  // The data past the element's share of a block set written outside a
+  // database: no component can be made there.
+  std::vector<OdUInt8> m_tailOutsideDatabase;
   mutable std::vector<OdRxObjectPtr> m_held;
   mutable std::vector<OdUInt8> m_heldKey;
   mutable bool m_holding = false;
