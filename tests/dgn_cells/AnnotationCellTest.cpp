@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgAnnotationDraw.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgElement.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -353,7 +354,7 @@ std::vector<OdGePoint3d> pointsOf(const dgntest::RecordingDraw& d)
 }
 } // namespace
 
-TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
+TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheDrawingsScaleOverItsOwn)
 {
   OdDgDatabasePtr db;
   OdSmartPtr<OdDgAnnotationCellHeader2d> cell = annotationCellFrom(db);
@@ -371,8 +372,9 @@ TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
   OdSmartPtr<OdDgAnnotationCellHeader2d> stored = OdRxObjectImpl<OdDgAnnotationCellHeader2d>::createObject();
   stored->copyRecordFrom(*cell);
   stored->storeModelId(model->elementId());
-  model->setFlagBit6(true);
-  model->setAnnotationScale(4.0);
+  // The drawing's annotation scale counts, not the model's own switch.
+  model->setFlagBit6(false);
+  const OdGiAuxiliaryDataPtr data = dgntest::annotationDrawingData(4.0);
 
   OdGePoint3d origin = stored->getOrigin();
   origin.z = 0.0;
@@ -381,7 +383,7 @@ TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
     const char* what;
     double cellScale;   // 0: stored as zero, drawn with the whole model scale
     double factor;
-  } cases[] = {{"scale 2 in a model of 4", 2.0, 2.0}, {"scale 0", 0.0, 4.0}};
+  } cases[] = {{"scale 2 in a drawing of 4", 2.0, 2.0}, {"scale 0", 0.0, 4.0}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -390,7 +392,7 @@ TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
     OdSmartPtr<OdDgAnnotationCellHeader2d> drawn = OdRxObjectImpl<OdDgAnnotationCellHeader2d>::createObject();
     drawn->copyRecordFrom(*stored);
     drawn->storeModelId(model->elementId());
-    dgntest::RecordingDraw scaled;
+    dgntest::AnnotationDraw scaled(data.get());
     EXPECT_TRUE(drawn->worldDraw(&scaled));
     const std::vector<OdGePoint3d> points = pointsOf(scaled);
     ASSERT_EQ(points.size(), base.size());
@@ -400,10 +402,19 @@ TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
       EXPECT_NEAR(points[i].x, expected.x, 1e-6 * (1.0 + std::fabs(expected.x)));
       EXPECT_NEAR(points[i].y, expected.y, 1e-6 * (1.0 + std::fabs(expected.y)));
     }
-    // The extents come from the scaled drawing.
-    OdGeExtents3d ext;
-    ASSERT_EQ(drawn->getGeomExtents(ext), eOk);
-    for (const OdGePoint3d& p : points)
+    // Measured, there is no drawing: only the drawing data of the cell's
+    // database could ask for the scaling, and a copy outside any database
+    // has none, whatever the database it came from holds. It measures as
+    // the plain cell, around the unscaled drawing.
+    db->setAuxData(data.get());
+    OdGeExtents3d ext, plainExt;
+    const OdResult measured = drawn->getGeomExtents(ext);
+    db->setAuxData(nullptr);
+    ASSERT_EQ(measured, eOk);
+    ASSERT_EQ(drawn->OdDgCellHeader2d::subGetGeomExtents(plainExt), eOk);
+    EXPECT_TRUE(ext.minPoint().isEqualTo(plainExt.minPoint()));
+    EXPECT_TRUE(ext.maxPoint().isEqualTo(plainExt.maxPoint()));
+    for (const OdGePoint3d& p : base)
     {
       const double tol = 1e-6 * (1.0 + p.distanceTo(OdGePoint3d()));
       EXPECT_GE(p.x, ext.minPoint().x - tol);
@@ -413,12 +424,21 @@ TEST_F(DgAnnotationCellDraw, ACellDrawsScaledByTheModelsScaleOverItsOwn)
     }
   }
 
-  // Without the model's annotation flag the cell draws as it is.
-  model->setFlagBit6(false);
+  // A drawing without drawing data, or with annotation scaling switched
+  // off, draws the cell as it is, whatever the model's annotation flag.
+  model->setFlagBit6(true);
+  model->setAnnotationScale(4.0);
   dgntest::RecordingDraw off;
   stored->worldDraw(&off);
   EXPECT_EQ(pointsOf(off).size(), base.size());
   const std::vector<OdGePoint3d> offPoints = pointsOf(off);
   for (std::size_t i = 0; i < base.size(); ++i)
     EXPECT_TRUE(offPoints[i].isEqualTo(base[i]));
+  const OdGiAuxiliaryDataPtr switchedOff = dgntest::annotationDrawingData(4.0, 0x8);
+  dgntest::AnnotationDraw unscaled(switchedOff.get());
+  stored->worldDraw(&unscaled);
+  const std::vector<OdGePoint3d> unscaledPoints = pointsOf(unscaled);
+  ASSERT_EQ(unscaledPoints.size(), base.size());
+  for (std::size_t i = 0; i < base.size(); ++i)
+    EXPECT_TRUE(unscaledPoints[i].isEqualTo(base[i]));
 }

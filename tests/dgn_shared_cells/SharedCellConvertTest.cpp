@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "../dgn_testkit/DgAnnotationDraw.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "../dgn_testkit/DgSharedCellBuild.h"
 #include "database/DgDatabase.h"
@@ -284,7 +285,7 @@ TEST_F(SharedCellConvert, CloneIsANewReferenceWithTheSameFields)
   EXPECT_TRUE(near(ref->getOrigin(), OdGePoint3d(1, 2, 3)));
 }
 
-TEST_F(SharedCellConvert, AnnotativeReferencesDrawAtTheModelsAnnotationScale)
+TEST_F(SharedCellConvert, AnnotativeReferencesDrawAtTheDrawingsAnnotationScale)
 {
   OdDgSharedCellDefinitionPtr def = definition("A", {{OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}});
   ASSERT_EQ(def->setAnnotative(true), eOk);
@@ -292,34 +293,66 @@ TEST_F(SharedCellConvert, AnnotativeReferencesDrawAtTheModelsAnnotationScale)
   ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
   // setAnnotationScale scaled the reference by 2 about its origin.
   ASSERT_TRUE(ref->isAnnotative());
+  // The model's own annotation switch and scale are not what the drawing
+  // goes by.
+  model->setFlagBit6(true);
+  model->setAnnotationScale(8.0);
+  ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
 
   struct Case
   {
-    bool modelSwitch;
-    double modelScale;
-    double endX;   // where (1, 0, 0) of the definition is drawn
+    const char* what;
+    bool withData;
+    double drawScale;
+    OdUInt8 extra;   // bit 3: annotation scaling off
+    double endX;     // where (1, 0, 0) of the definition is drawn
   };
   const Case cases[] = {
-      {false, 8.0, 7.0},   // switch off: the reference's own placement
-      {true, 2.0, 7.0},    // same scale: nothing more
-      {true, 8.0, 13.0},   // 8 / 2 = 4 times the placement about the origin
+      {"no drawing data", false, 0.0, 0, 7.0},       // the reference's own placement
+      {"same scale", true, 2.0, 0, 7.0},             // nothing more
+      {"scale 8", true, 8.0, 0, 13.0},               // 8 / 2 = 4 times about the origin
+      {"scaling switched off", true, 8.0, 0x8, 7.0}, // the drawing asks for none
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.modelScale);
-    model->setFlagBit6(c.modelSwitch);
-    model->setAnnotationScale(c.modelScale);
-    // The model hands a new scale to its annotative elements; the reference
-    // gets its own back, so that what follows measures the drawing alone.
-    EXPECT_NEAR(ref->getAnnotationScale(), c.modelScale, 1e-12);
-    ASSERT_EQ(ref->setAnnotationScale(2.0), eOk);
-    dgntest::RecordingDraw draw;
+    SCOPED_TRACE(c.what);
+    OdGiAuxiliaryDataPtr data = c.withData ? dgntest::annotationDrawingData(c.drawScale, c.extra) : OdGiAuxiliaryDataPtr();
+    dgntest::AnnotationDraw draw(data.get());
     ref->worldDraw(&draw);
     ASSERT_EQ(draw.count("polyline"), 1u);
     EXPECT_TRUE(near(draw.drawn()[0].points[1], OdGePoint3d(c.endX, 0, 0)));
+    // Measured without a drawing, the database's drawing data counts.
+    db->setAuxData(data.get());
     OdGeExtents3d ext;
     ASSERT_EQ(ref->getGeomExtents(ext), eOk);
     EXPECT_NEAR(ext.maxPoint().x, c.endX, 1e-9);
+    db->setAuxData(nullptr);
+  }
+}
+
+TEST_F(SharedCellConvert, AReferenceTheViewDoesNotShowLeavesTheExtentsAsTheyWere)
+{
+  definition("H", {{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0)}});
+  OdDgSharedCellReferencePtr ref = reference("H", OdGePoint3d(1, 1, 0));
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  const OdGeExtents3d before(OdGePoint3d(-5, -5, -5), OdGePoint3d(-4, -4, -4));
+  OdGeExtents3d shown = before;
+  ASSERT_EQ(ref->getGeomExtentsForView(view->elementId(), shown), eOk);
+  EXPECT_TRUE(near(shown.maxPoint(), OdGePoint3d(3, 1, 0)));
+
+  ASSERT_EQ(ref->setInvisibleFlag(true, false), eOk);
+  for (bool facing : {false, true})
+  {
+    SCOPED_TRACE(facing ? "view-independent" : "plain");
+    ASSERT_EQ(ref->setPropertyBit12(facing), eOk);
+    for (const OdDgElementId& v : {view->elementId(), OdDgElementId()})
+    {
+      OdGeExtents3d hidden = before;
+      EXPECT_EQ(ref->getGeomExtentsForView(v, hidden), eOk);
+      EXPECT_TRUE(near(hidden.minPoint(), before.minPoint()));
+      EXPECT_TRUE(near(hidden.maxPoint(), before.maxPoint()));
+    }
   }
 }
 

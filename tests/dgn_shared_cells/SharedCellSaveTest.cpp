@@ -518,3 +518,87 @@ TEST_F(SharedCellSave, AReferencesOwnWblockCloneCarriesTheDefinitionsAlongDepthF
   OdDgIdPair pair(def->elementId());
   EXPECT_FALSE(same->lookup(pair) && !pair.value.isNull());
 }
+
+namespace
+{
+OdDgDatabasePtr saveAndRead(OdDgHostAppServices& services, OdDgDatabase& db, const char* name)
+{
+  const std::string path = ::testing::TempDir() + name;
+  db.writeFile(OdString(path));
+  OdDgDatabasePtr back = services.createDatabase();
+  back->readFile(OdString(path));
+  std::remove(path.c_str());
+  return back;
+}
+
+template <class T> OdSmartPtr<T> byHandle(OdDgDatabase& db, OdUInt64 handle, OdDgOpenMode mode = kDgForRead)
+{
+  return T::cast(db.getElementId(handle).openObject(mode).get());
+}
+} // namespace
+
+// A definition read from a file whose element is then moved and given
+// another class: the next save writes the definition with the range it
+// shows now, and its reference, though nobody touched it, with that range,
+// the class map the definition now gives and the definition's flags.
+TEST_F(SharedCellSave, ASaveWritesWhatAChangedDefinitionShowsIntoItAndItsReferences)
+{
+  OdDgSharedCellDefinitionPtr def = definition("BOX");
+  def->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 2, 0)).get());
+  OdDgSharedCellReferencePtr ref = reference("BOX");
+  ASSERT_EQ(ref->setOrigin(OdGePoint3d(100, 0, 0)), eOk);
+  const OdUInt64 defHandle = def->elementId().getHandle(), refHandle = ref->elementId().getHandle();
+  const OdUInt64 lineHandle = def->childIds()[0].getHandle();
+  def.release();
+  ref.release();
+
+  OdDgDatabasePtr first = saveAndRead(*services, *db, "shared-cell-first.dgn");
+  {
+    OdDgSharedCellReferencePtr r = byHandle<OdDgSharedCellReference>(*first, refHandle);
+    ASSERT_FALSE(r.isNull());
+    ASSERT_EQ(r->getStoredClassMap(), 1u);
+    ASSERT_FALSE(r->hasLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId));
+    OdDgSharedCellDefinitionPtr d = byHandle<OdDgSharedCellDefinition>(*first, defHandle, kDgForWrite);
+    ASSERT_FALSE(d.isNull());
+    ASSERT_TRUE(d->getRangeHigh().isEqualTo(OdGePoint3d(4, 2, 0)));
+    ASSERT_EQ(d->setAnnotative(true), eOk);
+    OdSmartPtr<OdDgLine3d> l = byHandle<OdDgLine3d>(*first, lineHandle, kDgForWrite);
+    ASSERT_FALSE(l.isNull());
+    ASSERT_EQ(l->transformBy(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+    l->setElementClass(3);
+  }
+
+  OdDgDatabasePtr second = saveAndRead(*services, *first, "shared-cell-second.dgn");
+  OdDgSharedCellDefinitionPtr d = byHandle<OdDgSharedCellDefinition>(*second, defHandle);
+  OdDgSharedCellReferencePtr r = byHandle<OdDgSharedCellReference>(*second, refHandle);
+  ASSERT_FALSE(d.isNull());
+  ASSERT_FALSE(r.isNull());
+  for (const OdDgElement* e : {static_cast<const OdDgElement*>(d.get()), static_cast<const OdDgElement*>(r.get())})
+  {
+    const bool isDef = e == d.get();
+    SCOPED_TRACE(isDef ? "definition" : "reference");
+    OdDgByteArray bytes;
+    e->writeRecord(bytes);
+    const std::size_t at = isDef ? OdDgSharedCellDefinitionRecord::kFieldsAt + 4 : Rec::kFieldsAt + 8;
+    ASSERT_GE(bytes.size(), at + 48);
+    EXPECT_TRUE(readPoint(bytes, at).isEqualTo(OdGePoint3d(10, 0, 0)));
+    EXPECT_TRUE(readPoint(bytes, at + 24).isEqualTo(OdGePoint3d(14, 2, 0)));
+  }
+  EXPECT_EQ(r->getStoredClassMap(), (1u << 0) | (1u << 3));
+  EXPECT_FALSE(flagData(*r).empty());
+  EXPECT_EQ(flagData(*r), flagData(*d));
+  EXPECT_EQ(r->getOrigin().x, 100.0);
+
+  // Saved again untouched, both keep what the file holds.
+  OdDgByteArray defBefore, refBefore;
+  d->writeRecord(defBefore);
+  r->writeRecord(refBefore);
+  d.release();
+  r.release();
+  OdDgDatabasePtr third = saveAndRead(*services, *second, "shared-cell-third.dgn");
+  OdDgByteArray defAfter, refAfter;
+  byHandle<OdDgSharedCellDefinition>(*third, defHandle)->writeRecord(defAfter);
+  byHandle<OdDgSharedCellReference>(*third, refHandle)->writeRecord(refAfter);
+  EXPECT_EQ(defAfter, defBefore);
+  EXPECT_EQ(refAfter, refBefore);
+}

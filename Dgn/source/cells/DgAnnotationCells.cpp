@@ -105,9 +105,9 @@ OdGePoint3d drawOrigin(const OdDgCellHeaderElement& cell)
 template <class Cell>
 bool drawScaled(const Cell& cell, const OdDgAnnotationCellState& state, OdGiWorldDraw* wd)
 {
-  if (!wd || !odDgUsesAnnotationScale(cell, wd))
+  if (!wd || !OdDgGraphicsElement::usesAnnotationScale(&cell, wd))
     return cell.OdDgCellHeaderElement::subWorldDraw(wd);
-  const double a = odDgDrawAnnotationScale(cell, wd);
+  const double a = OdDgGraphicsElement::getDrawAnnotationScale(&cell, wd);
   double d = state.scale;
   if (std::fabs(d) <= 1e-10 || !std::isfinite(d))
     d = 1.0;
@@ -183,13 +183,13 @@ bool OdDgAnnotationCellHeader2d::subWorldDraw(OdGiWorldDraw* wd) const
 }
 OdResult OdDgAnnotationCellHeader2d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  if (odDgUsesAnnotationScale(*this, nullptr))
+  if (OdDgGraphicsElement::usesAnnotationScale(this, nullptr))
     return extentsAsDrawn(*this, extents);
   return OdDgCellHeader2d::subGetGeomExtents(extents);
 }
 OdResult OdDgAnnotationCellHeader2d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  if (odDgUsesAnnotationScale(*this, nullptr))
+  if (OdDgGraphicsElement::usesAnnotationScale(this, nullptr))
     return extentsAsDrawn(*this, extents);
   return OdDgCellHeader2d::subGetGeomExtentsForView(view, extents);
 }
@@ -207,13 +207,13 @@ bool OdDgAnnotationCellHeader3d::subWorldDraw(OdGiWorldDraw* wd) const
 }
 OdResult OdDgAnnotationCellHeader3d::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  if (odDgUsesAnnotationScale(*this, nullptr))
+  if (OdDgGraphicsElement::usesAnnotationScale(this, nullptr))
     return extentsAsDrawn(*this, extents);
   return OdDgCellHeader3d::subGetGeomExtents(extents);
 }
 OdResult OdDgAnnotationCellHeader3d::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  if (odDgUsesAnnotationScale(*this, nullptr))
+  if (OdDgGraphicsElement::usesAnnotationScale(this, nullptr))
     return extentsAsDrawn(*this, extents);
   return OdDgCellHeader3d::subGetGeomExtentsForView(view, extents);
 }
@@ -238,36 +238,6 @@ void OdDgAnnotationCellHeader3d::copyRecordFrom(const OdDgElement& other)
 {
   OdDgCellHeader3d::copyRecordFrom(other);
   m_annotation = OdDgAnnotationCellState();
-}
-
-// ---------------------------------------------------------------------------
-
-namespace
-{
-OdDgModelPtr modelOf(const OdDgElement& element)
-{
-  const OdDgElementId id = element.getRootModelId();
-  if (id.isNull())
-    return OdDgModelPtr();
-  return OdDgModel::cast(id.openObject().get());
-}
-} // namespace
-
-bool odDgUsesAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
-{
-  if (!OdDgAnnotativeObjectPE::desc())
-    return false;
-  OdSmartPtr<OdDgAnnotativeObjectPE> pe = OdDgAnnotativeObjectPE::cast(&element);
-  if (pe.isNull() || !pe->isAnnotative(&element))
-    return false;
-  OdDgModelPtr model = modelOf(element);
-  return !model.isNull() && model->getFlagBit6();
-}
-
-double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw*)
-{
-  OdDgModelPtr model = modelOf(element);
-  return model.isNull() ? 1.0 : model->getAnnotationScale();
 }
 
 // ---------------------------------------------------------------------------

@@ -76,13 +76,6 @@ private:
 // Detailing symbol cells read theirs the same way.
 void odDgLoadAnnotationScale(const OdDgElement& cell, OdDgAnnotationCellState& state);
 
-// Whether drawing `element` applies annotation scaling: it is annotative
-// (through its class's OdDgAnnotativeObjectPE) and the model it belongs to
-// has its annotation flag (bit 6) set. `wd` may be null (extents).
-bool odDgUsesAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd);
-// The annotation scale drawing applies: the scale of the element's model,
-// 1.0 without one.
-double odDgDrawAnnotationScale(const OdDgElement& element, const OdGiWorldDraw* wd);
 
 // Annotative switch and annotation scale of every annotative element
 // class, whatever its own operations are called.

@@ -2,6 +2,7 @@
 #include "elements/DgGsModelNotify.h"
 
 #include <cmath>
+#include <set>
 
 #include "elements/DgBSplinePolesRecord.h"
 #include "database/DgDatabase.h"
@@ -15,6 +16,7 @@
 #include "cells/DgSharedCellRecord.h"
 #include "cells/DgSharedCellWalk.h"
 #include "linkages/DgValueLinkages.h"
+#include "OdByteWriter.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "OdRxObjectImpl.h"
@@ -273,6 +275,76 @@ void OdDgSharedCellDefinition::refreshStoredRange()
       return eOk;
     });
     storeDisplayRange(*this, ext);
+  }
+}
+
+bool OdDgSharedCellDefinition::isChangedSinceLoadWithElements() const
+{
+  if (isChangedSinceLoad())
+    return true;
+  // Every element below the definition, erased ones too, and through
+  // nested references the definitions they place: any of them changed
+  // changes what the definition shows. Each element is looked at once,
+  // so a child list that loops back ends.
+  std::vector<OdDgElementId> pending(childIds().rbegin(), childIds().rend());
+  std::set<OdDgElementId> seen;
+  seen.insert(elementId());
+  while (!pending.empty())
+  {
+    const OdDgElementId id = pending.back();
+    pending.pop_back();
+    if (id.isNull() || !seen.insert(id).second)
+      continue;
+    OdDgElementPtr e = id.openObject(true);
+    if (e.isNull())
+      continue;
+    if (e->isChangedSinceLoad())
+      return true;
+    if (const OdDgSharedCellReference* nested = dynamic_cast<const OdDgSharedCellReference*>(e.get()))
+    {
+      OdDgSharedCellDefinitionPtr inner;
+      try
+      {
+        inner = nested->findDefinition();
+      }
+      catch (const OdError&)
+      {
+        // Something else under the name: it shows nothing here.
+      }
+      if (!inner.isNull())
+      {
+        if (seen.count(inner->elementId()) == 0 && inner->isChangedSinceLoad())
+          return true;
+        pending.insert(pending.end(), inner->childIds().rbegin(), inner->childIds().rend());
+        seen.insert(inner->elementId());
+      }
+    }
+    pending.insert(pending.end(), e->childIds().rbegin(), e->childIds().rend());
+  }
+  return false;
+}
+
+void OdDgSharedCellDefinition::writeCurrentRange(OdDgByteArray& record) const
+{
+  typedef OdDgSharedCellDefinitionRecord Rec;
+  if (record.size() < Rec::kFieldsAt + Rec::kSize || !isChangedSinceLoadWithElements())
+    return;
+  // The range of what the definition shows now; empty when it shows
+  // nothing.
+  OdGePoint3d low(1e20, 1e20, 1e20), high(-1e20, -1e20, -1e20);
+  OdGeExtents3d ext;
+  if (getGeomExtents(ext) == eOk && ext.isValidExtents())
+  {
+    low = ext.minPoint();
+    high = ext.maxPoint();
+  }
+  OdByteWriter w(record.data(), record.size());
+  std::size_t at = Rec::kFieldsAt + 4;
+  for (const OdGePoint3d& p : {low, high})
+  {
+    for (unsigned i = 0; i < 3; ++i)
+      w.doubleAt(at + 8 * i, p[i]);
+    at += 24;
   }
 }
 

@@ -101,20 +101,17 @@ double unitsFactor(const OdDgSharedCellReference& e)
 }
 } // namespace
 
-OdGeMatrix3d odDgSharedCellDrawPlacement(const OdDgSharedCellReference& reference, const Rec& fields)
+OdGeMatrix3d odDgSharedCellDrawPlacement(const OdDgSharedCellReference& reference, const Rec& fields,
+                                         const OdGiCommonDraw* context)
 {
   const OdGeMatrix3d p = fields.placement();
-  if (!reference.hasXAttribute(0x57020000))
+  if (!OdDgGraphicsElement::usesAnnotationScale(&reference, context))
     return p;
-  OdDgElementPtr m = reference.getRootModelId().openObject();
-  const OdDgModel* model = dynamic_cast<const OdDgModel*>(m.get());
-  if (!model || !model->getFlagBit6() || !reference.isAnnotative())
-    return p;
-  const double s = model->getAnnotationScale();
+  const double s = OdDgGraphicsElement::getDrawAnnotationScale(&reference, context);
   double a = reference.getAnnotationScale();
   if (!(std::fabs(a) > 1e-10) || !std::isfinite(a))
     a = 1.0;
-  if (!std::isfinite(s) || !(std::fabs(s) > 1e-10) || std::fabs(s - a) <= 1e-10)
+  if (!std::isfinite(s) || std::fabs(s - a) <= 1e-10)
     return p;
   return OdGeMatrix3d::scaling(s / a, fields.origin) * p;
 }
@@ -171,7 +168,7 @@ bool OdDgSharedCellReference::subWorldDraw(OdGiWorldDraw* wd) const
   // View-independent references face the view: drawn by viewportDraw.
   if (displayHeader().getPropertyBit(12) && wd->regenType() != kOdGiForExtents)
     return false;
-  OdGeMatrix3d p = odDgSharedCellDrawPlacement(*this, r);
+  OdGeMatrix3d p = odDgSharedCellDrawPlacement(*this, r, wd);
   // A flat reference draws with a Z axis as long as its shorter plane
   // axis, so that what its definition holds in depth keeps its proportion.
   const bool threeD = !displayHeader().hasDisplayBlock() || displayHeader().getPropertyBit(11);

@@ -118,6 +118,15 @@ public:
   // A child changed: the cached extents are stale; the references draw
   // the definition afresh at their next drawing.
   void notifyReferences();
+  // Whether the definition is other than it was read from the file: new,
+  // or it, one of the elements below it (erased ones too) or a definition
+  // that a nested reference places changed since.
+  bool isChangedSinceLoadWithElements() const;
+  // The save's step for `record`, just written for this definition: a
+  // definition other than it was read is stored with the range of what it
+  // shows now (empty when it shows nothing). One as read keeps its bytes:
+  // their range is what the program that wrote them measured.
+  void writeCurrentRange(OdDgByteArray& record) const;
   // Gives every loaded child its definition reactor; runs once, when the
   // first reference registers (on the loading thread, after the workers),
   // and children added later get theirs as they join.
@@ -361,8 +370,15 @@ public:
   // A changed reference is written with the class map of its definition as
   // it stands; one never measured (made here, its range empty) also with
   // the definition's range and flags linkages. References read from files
-  // keep the range and flags they were stored with.
+  // keep the range and flags they were stored with, until the save.
   void writeRecord(OdDgByteArray& record) const override;
+  // The save's step for `record`, just written for this reference: when
+  // its definition is other than it was read (see
+  // isChangedSinceLoadWithElements), the reference is stored with that
+  // definition's current range (empty when it shows nothing), the class
+  // map it gives and its last flags linkage, whatever the reference's own
+  // state. Without a definition, or with one as read, nothing changes.
+  void writeDefinitionState(OdDgByteArray& record) const;
 
   // A new element outside any database with this record and the element
   // scale factor.
@@ -374,7 +390,9 @@ public:
   OdDgElementPtr convertTo2d() const;
   OdDgElementPtr convertTo3d() const;
 
-  // A view-independent reference measured as it faces the view: its
+  // A reference the view does not show answers eOk and leaves `extents`
+  // as they were (a cell holding it adds nothing for it). A
+  // view-independent reference is measured as it faces the view: its
   // transformation turned by the view's rotation for the time of the
   // measure. Others as every graphic element.
   OdResult subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const override;
@@ -407,6 +425,9 @@ private:
   // name (used for the class map).
   OdDgElementId resolveDefinitionId() const;
   OdUInt16 computeClassMap() const;
+  // Gives the reference the definition's last flags linkage (none when it
+  // has none); true when its linkages changed.
+  bool takeFlagLinkagesOf(const OdDgSharedCellDefinition& definition) const;
   bool pushClipBoundary(OdGiWorldDraw* wd) const;
   // The extents of the definition under these fields' placement.
   OdResult extentsWith(const OdDgSharedCellReferenceRecord& fields, OdGeExtents3d& extents) const;
@@ -438,3 +459,9 @@ void odDgRescaleBRepData(OdDgElement* element, double factor);
 // definition class its definition table holds; called while the DGN module
 // starts.
 void odDgRegisterCellDatabaseHooks();
+
+class OdDgElementTypeTable;
+// Gives the loader's table the save steps of shared cell definitions and
+// references (writeCurrentRange, writeDefinitionState); called while the
+// DGN module starts.
+void odDgRegisterSharedCellSaveHooks(OdDgElementTypeTable& table);

@@ -120,8 +120,9 @@ public:
 };
 
 class OdDgSharedCellReference;
-// The placement a reference draws with: an annotative reference in a
-// model whose annotation switch (flag bit 6) is on is scaled about its
-// origin from its own annotation scale to the model's.
+// The placement a reference draws with in `context` (null: measuring):
+// one drawn with annotation scale (OdDgGraphicsElement::usesAnnotationScale)
+// is scaled about its origin from its own annotation scale to the one the
+// drawing applies (getDrawAnnotationScale).
 OdGeMatrix3d odDgSharedCellDrawPlacement(const OdDgSharedCellReference& reference,
-                                         const OdDgSharedCellReferenceRecord& fields);
+                                         const OdDgSharedCellReferenceRecord& fields, const OdGiCommonDraw* context);

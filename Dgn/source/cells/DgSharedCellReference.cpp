@@ -16,6 +16,7 @@
 #include "cells/DgSharedCellRecord.h"
 #include "cells/DgSharedCellWalk.h"
 #include "tables/DgTables.h"
+#include "registry/DgElementTypeTable.h"
 #include "models/DgViewClasses.h"
 #include "OdByteWriter.h"
 #include "OdError.h"
@@ -451,10 +452,14 @@ OdResult OdDgSharedCellReference::subGetGeomExtents(OdGeExtents3d& extents) cons
 
 OdResult OdDgSharedCellReference::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
+  // One the view does not show measures nothing there: the extents are
+  // left as they were, and a cell holding it adds nothing for it.
+  if (!isVisibleInView(view))
+    return eOk;
   // The reference measures itself from its definition, which draws
   // elsewhere: in a view that it does not face, as plainly.
   if (view.isNull() || !displayHeader().getPropertyBit(12))
-    return isVisibleInView(view) ? subGetGeomExtents(extents) : eInvalidExtents;
+    return subGetGeomExtents(extents);
   // A view-independent reference faces the view: its transformation is
   // measured turned by the transposed view rotation, the camera's while the
   // view's camera is on (its camera block is then the view's own). The
@@ -499,7 +504,7 @@ OdResult OdDgSharedCellReference::extentsWith(const Rec& r, OdGeExtents3d& exten
     return res;
   // A placement a damaged record made unusable (not a number, infinite)
   // measures nothing.
-  const OdGeExtents3d placed = transformedBox(inner, odDgSharedCellDrawPlacement(*this, r));
+  const OdGeExtents3d placed = transformedBox(inner, odDgSharedCellDrawPlacement(*this, r, nullptr));
   if (!placed.isValidExtents())
     return eInvalidExtents;
   extents = placed;
@@ -661,25 +666,7 @@ void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
   const Rec& stored = referenceRecord();
   const bool fresh = !def.isNull() && !stored.hasValidRange();
   if (fresh)
-  {
-    // Each of the definition's flags linkages replaces the one before: the
-    // reference ends with a copy of the last.
-    std::vector<OdDgLinkageBytes> wanted = flagLinkages(*def);
-    if (wanted.size() > 1)
-      wanted.erase(wanted.begin(), wanted.end() - 1);
-    if (wanted != flagLinkages(*this))
-    {
-      // Written out, the reference is what it saves: its linkages follow
-      // whatever mode it was opened in.
-      OdDgSharedCellReference* self = const_cast<OdDgSharedCellReference*>(this);
-      const OdDgOpenMode mode = openMode();
-      self->setOpenMode(kDgForWrite);
-      self->removeLinkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId);
-      for (const OdDgLinkageBytes& d : wanted)
-        self->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, d.data(), d.size());
-      self->setOpenMode(mode);
-    }
-  }
+    takeFlagLinkagesOf(*def);
   OdDgGraphicsElement::writeRecord(record);
   const std::size_t at = Rec::kFieldsAt;
   if (def.isNull() || record.size() < at + Rec::kSize)
@@ -699,4 +686,78 @@ void OdDgSharedCellReference::writeRecord(OdDgByteArray& record) const
       patchDouble(record, pos + 8 * i, p[i]);
     pos += 24;
   }
+}
+
+bool OdDgSharedCellReference::takeFlagLinkagesOf(const OdDgSharedCellDefinition& definition) const
+{
+  // Each of the definition's flags linkages replaces the one before: the
+  // reference ends with a copy of the last.
+  std::vector<OdDgLinkageBytes> wanted = flagLinkages(definition);
+  if (wanted.size() > 1)
+    wanted.erase(wanted.begin(), wanted.end() - 1);
+  if (wanted == flagLinkages(*this))
+    return false;
+  // Written out, the reference is what it saves: its linkages follow
+  // whatever mode it was opened in.
+  OdDgSharedCellReference* self = const_cast<OdDgSharedCellReference*>(this);
+  const OdDgOpenMode mode = openMode();
+  self->setOpenMode(kDgForWrite);
+  self->removeLinkages(OdDgSharedCellFlagsLinkageImpl::kPrimaryId);
+  for (const OdDgLinkageBytes& d : wanted)
+    self->addRawLinkage(OdDgSharedCellFlagsLinkageImpl::kPrimaryId, d.data(), d.size());
+  self->setOpenMode(mode);
+  return true;
+}
+
+void OdDgSharedCellReference::writeDefinitionState(OdDgByteArray& record) const
+{
+  OdDgSharedCellDefinitionPtr def;
+  try
+  {
+    def = openDefinition(resolveDefinitionId());
+  }
+  catch (const OdError&)
+  {
+    // Something else under the definition's name: the stored values stay.
+    return;
+  }
+  // A definition as it was read gives what the file already holds.
+  if (def.isNull() || !def->isChangedSinceLoadWithElements())
+    return;
+  const std::size_t at = Rec::kFieldsAt;
+  if (takeFlagLinkagesOf(*def))
+    writeRecordForStoring(record);
+  if (record.size() < at + Rec::kSize)
+    return;
+  patchU16(record, at + 6, computeClassMap());
+  OdGePoint3d low(1e20, 1e20, 1e20), high(-1e20, -1e20, -1e20);
+  OdGeExtents3d ext;
+  if (def->getGeomExtents(ext) == eOk && ext.isValidExtents())
+  {
+    low = ext.minPoint();
+    high = ext.maxPoint();
+  }
+  std::size_t pos = at + 8;
+  for (const OdGePoint3d& p : {low, high})
+  {
+    for (unsigned i = 0; i < 3; ++i)
+      patchDouble(record, pos + 8 * i, p[i]);
+    pos += 24;
+  }
+}
+
+void odDgRegisterSharedCellSaveHooks(OdDgElementTypeTable& table)
+{
+  OdDgKindHooks definition;
+  definition.recordWritten = [](const OdDgElement& element, OdDgByteArray& record) {
+    if (const OdDgSharedCellDefinition* d = dynamic_cast<const OdDgSharedCellDefinition*>(&element))
+      d->writeCurrentRange(record);
+  };
+  table.registerKindHooks(34, definition);
+  OdDgKindHooks reference;
+  reference.recordWritten = [](const OdDgElement& element, OdDgByteArray& record) {
+    if (const OdDgSharedCellReference* r = dynamic_cast<const OdDgSharedCellReference*>(&element))
+      r->writeDefinitionState(record);
+  };
+  table.registerKindHooks(35, reference);
 }

@@ -285,6 +285,7 @@ void odDgInitialize()
     odDgRegisterExtendedGraphicsRefinement(*g_table);
     odDgRegisterControlElementRefinement(*g_table);
     odDgRegisterDimensionHooks(*g_table);
+    odDgRegisterSharedCellSaveHooks(*g_table);
     odDgRegisterTableElementHooks(*g_table);
     odDgRegisterDisplayStyleHooks(*g_table);
     // What the loader decides by record type alone, for the kinds that need
