@@ -15,27 +15,14 @@
 namespace
 {
 // The model of an id: null for a null id or one that opens to nothing;
-// OdError(eNotThatKindOfClass) for another kind of element.
-OdSmartPtr<OdDgModel> openModel(const OdDgElementId& id)
+// OdError(eNotThatKindOfClass) for another kind of element. The model whose
+// reactor list changes is opened for write, an erased one too (its reactors
+// still have to leave with the context).
+OdSmartPtr<OdDgModel> openModel(const OdDgElementId& id, bool forReactors = false)
 {
   if (id.isNull())
     return OdSmartPtr<OdDgModel>();
-  OdDgElementPtr e = id.openObject();
-  if (e.isNull())
-    return OdSmartPtr<OdDgModel>();
-  OdDgModel* model = dynamic_cast<OdDgModel*>(e.get());
-  if (!model)
-    throw OdError(eNotThatKindOfClass);
-  return OdSmartPtr<OdDgModel>(model);
-}
-
-// The model whose reactor list changes: opened for write, an erased one
-// too (its reactors still have to leave with the context).
-OdSmartPtr<OdDgModel> openModelForReactors(const OdDgElementId& id)
-{
-  if (id.isNull())
-    return OdSmartPtr<OdDgModel>();
-  OdDgElementPtr e = id.openObject(kDgForWrite, true);
+  OdDgElementPtr e = forReactors ? id.openObject(kDgForWrite, true) : id.openObject();
   if (e.isNull())
     return OdSmartPtr<OdDgModel>();
   OdDgModel* model = dynamic_cast<OdDgModel*>(e.get());
@@ -162,7 +149,7 @@ void findOrAttachModelReactor(const OdDgElementId& modelId, OdGiContextForDgData
 {
   if (modelId.isNull() || !context)
     return;
-  OdSmartPtr<OdDgModel> model = openModelForReactors(modelId);
+  OdSmartPtr<OdDgModel> model = openModel(modelId, true);
   if (model.isNull())
     return;
   OdDgElementPoolLock lock(modelId, model->database());
@@ -178,7 +165,7 @@ void detachModelReactor(const OdDgElementId& modelId, OdGiContextForDgDatabase* 
 {
   if (modelId.isNull() || !context)
     return;
-  OdSmartPtr<OdDgModel> model = openModelForReactors(modelId);
+  OdSmartPtr<OdDgModel> model = openModel(modelId, true);
   if (model.isNull())
     return;
   OdDgElementPoolLock lock(modelId, model->database());
