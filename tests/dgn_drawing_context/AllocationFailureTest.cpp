@@ -12,31 +12,10 @@
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
+#include "../dgn_testkit/TestAllocator.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 
-namespace
-{
-// Allocations to let through before one is refused; -1 refuses none.
-thread_local long t_allocationsBeforeFailure = -1;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-  if (t_allocationsBeforeFailure == 0)
-  {
-    t_allocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (t_allocationsBeforeFailure > 0)
-    --t_allocationsBeforeFailure;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -44,7 +23,7 @@ namespace
 // raises nothing, -1 for anything else.
 int errorWhenTheNextAllocationFails(const std::function<void()>& run)
 {
-  t_allocationsBeforeFailure = 0;
+  testalloc::allocationsBeforeFailure = 0;
   int code = eOk;
   try
   {
@@ -58,7 +37,7 @@ int errorWhenTheNextAllocationFails(const std::function<void()>& run)
   {
     code = -1;
   }
-  t_allocationsBeforeFailure = -1;
+  testalloc::allocationsBeforeFailure = -1;
   return code;
 }
 

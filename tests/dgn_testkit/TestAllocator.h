@@ -13,9 +13,14 @@ inline std::atomic<std::size_t> refuseFrom{0};
 // While watching, the largest allocation made.
 inline std::atomic<bool> watching{false};
 inline std::atomic<std::size_t> largest{0};
+// Allocations of the calling thread to let through before the next one is
+// refused; -1 refuses none. The refused one sets it back to -1.
+inline thread_local long allocationsBeforeFailure = -1;
 
 inline bool admits(std::size_t n)
 {
+  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
+    return false;
   if (watching && n > largest)
     largest = n;
   const std::size_t limit = refuseFrom;
@@ -39,6 +44,11 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept
     return nullptr;
   return std::malloc(n ? n : 1);
 }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

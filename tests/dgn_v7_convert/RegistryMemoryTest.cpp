@@ -9,48 +9,10 @@
 #include <vector>
 
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
+#include "../dgn_testkit/TestAllocator.h"
 #include "OdError.h"
 #include "geometry/DgLinearElements.h"
 #include "v7tov8/V7ToV8Converter.h"
-
-namespace
-{
-// Allocations left before the next one fails; negative: none fails.
-thread_local long allocationsBeforeFailure = -1;
-} // namespace
-
-// Every plain form is replaced, so that each allocation and its release meet
-// in malloc and free (the sanitizers check that they match).
-void* operator new(std::size_t size)
-{
-  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0)
-    throw std::bad_alloc();
-  if (void* p = std::malloc(size != 0 ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try
-  {
-    return operator new(size);
-  }
-  catch (const std::bad_alloc&)
-  {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace
 {
@@ -58,7 +20,7 @@ namespace
 // raises none, -1 when it raises something other than an OdError.
 int errorWithFirstAllocationFailing(const std::function<void()>& call)
 {
-  allocationsBeforeFailure = 0;
+  testalloc::allocationsBeforeFailure = 0;
   int code = 0;
   try
   {
@@ -72,7 +34,7 @@ int errorWithFirstAllocationFailing(const std::function<void()>& call)
   {
     code = -1;
   }
-  allocationsBeforeFailure = -1;
+  testalloc::allocationsBeforeFailure = -1;
   return code;
 }
 
