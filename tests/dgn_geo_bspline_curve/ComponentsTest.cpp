@@ -169,6 +169,39 @@ TEST_F(DgBSplineComponents, NewComponentsStartEmptyAndTakeValues)
   EXPECT_EQ(w->getWeightAt(0), 1.0);
 }
 
+// A new poles element holds its fields from the start: a count and an
+// extra word of 0 and no pole, which its setters then change in place.
+TEST_F(DgBSplineComponents, NewPolesHoldACountAndAnExtraWordOfZero)
+{
+  for (bool threeD : {false, true})
+  {
+    SCOPED_TRACE(threeD);
+    OdDgElementPtr e = threeD ? OdDgElementPtr(OdDgBSplinePoles3d::createObject().get())
+                              : OdDgElementPtr(OdDgBSplinePoles2d::createObject().get());
+    OdDgBSplinePolesElement& poles = dynamic_cast<OdDgBSplinePolesElement&>(*e);
+    EXPECT_EQ(e->is3d(), threeD);
+    const std::size_t at = OdDgBSplinePolesRecord::fieldsAt(*e);
+    const OdDgByteArray bytes = e->recordBytes();
+    ASSERT_GE(bytes.size(), at + 8);
+    for (std::size_t i = 0; i < 8; ++i)
+      EXPECT_EQ(bytes[at + i], 0u) << "byte " << i;
+    OdDgBSplinePolesRecord stored(threeD);
+    ASSERT_TRUE(stored.read(*e));
+    EXPECT_EQ(stored.getNumPoles(), 0u);
+    EXPECT_EQ(poles.getNumPoles(), 0u);
+    // The extra word is there to take a value without a rebuild.
+    ASSERT_EQ(poles.setValueAfterCount(0x1234u), eOk);
+    EXPECT_EQ(poles.getValueAfterCount(), 0x1234u);
+    EXPECT_EQ(e->recordBytes()[at + 4], 0x34u);
+    EXPECT_EQ(e->recordBytes()[at + 5], 0x12u);
+    // Poles taken later keep the word and the dimension.
+    ASSERT_EQ(poles.replacePoles({OdGePoint3d(1, 2, threeD ? 3 : 0)}), eOk);
+    EXPECT_EQ(poles.getValueAfterCount(), 0x1234u);
+    EXPECT_EQ(poles.getPole(0), OdGePoint3d(1, 2, threeD ? 3 : 0));
+    EXPECT_EQ(e->is3d(), threeD);
+  }
+}
+
 namespace
 {
 // A 3D poles record with `count` stored and `room` poles of bytes.

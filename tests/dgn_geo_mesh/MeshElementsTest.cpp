@@ -908,3 +908,56 @@ TEST_F(DgMeshElements, EveryDrawnFormPrintsWithItsPrintStylesColourButKeepsItsWe
     EXPECT_FALSE(print->getColorOverrideFlag());
   }
 }
+
+// A change of the model's units reaches each mesh as its own scaling: the
+// points in memory and those of its points table double once, and the sizes
+// beside them follow as a line string's do.
+TEST_F(DgMeshElements, AChangeOfTheModelsUnitsScalesThePointsAndTheirTableOnce)
+{
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdSmartPtr<OdDgMeshQuadGrid> grid = OdDgMeshQuadGrid::createObject();
+  model->addElement(grid.get());
+  fillGrid(*grid, 2, 2);
+  ASSERT_EQ(grid->writeTables(), eOk);
+  OdSmartPtr<OdDgMeshFaceLoops> loops = OdDgMeshFaceLoops::createObject();
+  model->addElement(loops.get());
+  for (int i = 0; i < 3; ++i)
+    loops->addPoint(OdGePoint3d(i, i * i, 1));
+  loops->addFace(face({0, 1, 2}));
+  ASSERT_EQ(loops->writeTables(), eOk);
+  OdSmartPtr<OdDgMeshPointCloud> cloud = OdDgMeshPointCloud::createObject();
+  model->addElement(cloud.get());
+  cloud->addPoint(OdGePoint3d(1, -2, 3));
+  ASSERT_EQ(cloud->writeTables(), eOk);
+  OdSmartPtr<OdDgLineString3d> beside = OdDgLineString3d::createObject();
+  beside->addVertex(OdGePoint3d(0, 0, 0));
+  beside->addVertex(OdGePoint3d(1, 0, 0));
+  model->addElement(beside.get());
+  for (OdDgElement* e : {static_cast<OdDgElement*>(grid.get()), static_cast<OdDgElement*>(loops.get()),
+                         static_cast<OdDgElement*>(cloud.get()), static_cast<OdDgElement*>(beside.get())})
+    e->setLineStyleScale(3.0);
+
+  ASSERT_EQ(model->applyUnitScale(true, 2.0), eOk);
+  EXPECT_EQ(beside->getVertexAt(1), OdGePoint3d(2, 0, 0));
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(rawData(children(*tableHeader(*grid, 2))[0]->recordBytes()).doubles[9], 2.0);
+  EXPECT_EQ(loops->getPoint(2), OdGePoint3d(4, 8, 2));
+  const RawData stored = rawData(children(*tableHeader(*loops, 2))[0]->recordBytes());
+  ASSERT_GE(stored.doubles.size(), 9u);
+  EXPECT_EQ(stored.doubles[6], 4.0);
+  EXPECT_EQ(stored.doubles[7], 8.0);
+  EXPECT_EQ(stored.doubles[8], 2.0);
+  EXPECT_EQ(cloud->getPoint(0), OdGePoint3d(2, -4, 6));
+  EXPECT_EQ(rawData(children(*tableHeader(*cloud, 2))[0]->recordBytes()).doubles[1], -4.0);
+  EXPECT_DOUBLE_EQ(cloud->getLineStyleScale(), beside->getLineStyleScale());
+  EXPECT_DOUBLE_EQ(grid->getLineStyleScale(), beside->getLineStyleScale());
+  EXPECT_DOUBLE_EQ(loops->getLineStyleScale(), beside->getLineStyleScale());
+  // Read back from the tables: scaled once, not again.
+  ASSERT_EQ(loops->readTables(), eOk);
+  EXPECT_EQ(loops->getPoint(2), OdGePoint3d(4, 8, 2));
+  ASSERT_EQ(grid->readTables(), eOk);
+  EXPECT_EQ(grid->getPoint(1, 1), OdGePoint3d(2, 2, 2));
+  ASSERT_EQ(cloud->readTables(), eOk);
+  EXPECT_EQ(cloud->getPoint(0), OdGePoint3d(2, -4, 6));
+}

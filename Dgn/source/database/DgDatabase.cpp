@@ -815,6 +815,11 @@ void OdDgDatabase::stampStoredHandle(OdDgElement& element)
   OdDgRecordEditor(bytes).setElementId(handle);
   OdDgRecordKey key;
   key.read(bytes.data(), bytes.size(), element.recordSubType());
+  // A record without a display block has no property word to say its
+  // dimension (a 3D poles component among them): a new handle leaves the
+  // element the form it has.
+  if (!OdDgRecordView(bytes).hasDisplayBlock())
+    key.threeD = element.is3d();
   const OdDgByteArray xattr = element.xAttributeSet();
   const std::vector<OdDgElementId> children = element.childIds();
   element.rereadOwnRecord(key, bytes.data(), static_cast<OdUInt32>(bytes.size()));

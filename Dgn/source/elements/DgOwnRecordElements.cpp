@@ -20,17 +20,28 @@ using odDgOwnFields::freshFields;
 #include <cmath>
 #include <type_traits>
 
-// A new element of these classes carries the header and display block of
-// its kind; its own fields arrive with a record read from a file, and until
-// then every setter reports the record's refusal.
+// A new material table carries the header and display block of its kind;
+// its own fields arrive with a record read from a file, and until then every
+// setter reports the record's refusal.
 OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
-OdDgBSplinePoles2d::OdDgBSplinePoles2d() { initNewRecord(21, 0, false); }
+// A new poles element holds its fields from the start, no pole and an
+// extra word of 0, so that it writes them even when nothing sets a pole.
+// They are laid down once the dimension is settled: the head written with
+// them carries the 3D bit that every later write of the fields checks.
+OdDgBSplinePoles2d::OdDgBSplinePoles2d()
+{
+  initNewRecord(21, 0, false);
+  if (rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), OdDgBSplinePolesRecord(false).toBytes()) != eOk)
+    throw OdError(eInvalidInput);
+}
 // A new 3D poles element writes three coordinates a pole from the start:
 // the header's 3D bit says so to every reader.
 OdDgBSplinePoles3d::OdDgBSplinePoles3d()
 {
   initNewRecord(21, 1, false);
   takeDimension(true);
+  if (rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), OdDgBSplinePolesRecord(true).toBytes()) != eOk)
+    throw OdError(eInvalidInput);
 }
 
 // ---------------------------------------------------------------------------

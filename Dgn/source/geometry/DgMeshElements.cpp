@@ -276,6 +276,17 @@ void OdDgMesh::applyUnitScale(bool toChildren, double factor)
     r.setTablesLoaded(false);
 }
 
+OdResult OdDgMesh::applyModelUnitScale(double factor)
+{
+  // The points in memory and in the points table scale together: the
+  // arrays stay what the tables hold, so a reload finds them scaled once.
+  return scaleOwnFields(factor, [this, factor]() {
+    recordForWrite();
+    applyUnitScale(true, factor);
+    return eOk;
+  });
+}
+
 OdDgElementPtr OdDgMesh::convertTo2d() const { return convertTo(false); }
 
 OdDgElementPtr OdDgMesh::convertTo3d() const { return convertTo(true); }

@@ -43,6 +43,9 @@ public:
 
   // Every point times `factor`, and with `toChildren` the points table.
   void applyUnitScale(bool toChildren, double factor);
+  // A change of the model's units: the points and their table times
+  // `factor`, then the sizes beside them as under that scaling.
+  OdResult applyModelUnitScale(double factor) override;
 
   // The 2D or 3D form: the element itself when it already has that form,
   // else a new element outside any database with the points of this one
