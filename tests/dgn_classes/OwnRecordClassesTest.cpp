@@ -267,8 +267,12 @@ TEST(DgOwnRecordNew, NewElementsOfTheOwnClassesCarryTheirKindAndRefuseFieldsThey
   EXPECT_EQ(cell.getRangeLow().x, 1e20);
   EXPECT_EQ(cell.getRangeHigh().x, -1e20);
   OdDgBSplinePoles2d& poles = dynamic_cast<OdDgBSplinePoles2d&>(*cases[6].element);
+  // A new poles element holds its fields from the start (no pole, an
+  // extra word of 0), so the extra word takes a value at once.
   EXPECT_EQ(poles.getNumPoles(), 0u);
-  EXPECT_EQ(poles.setValueAfterCount(5), eInvalidInput);
+  EXPECT_EQ(poles.getValueAfterCount(), 0u);
+  EXPECT_EQ(poles.setValueAfterCount(5), eOk);
+  EXPECT_EQ(poles.getValueAfterCount(), 5u);
 }
 
 TEST(DgOwnRecordNew, NewSupportAndRasterComponentsCarryTheHeaderOfTheirKind)

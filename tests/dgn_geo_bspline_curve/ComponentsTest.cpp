@@ -11,6 +11,7 @@
 #include "elements/DgBSplinePolesRecord.h"
 #include "linkages/DgGeometryUtils.h"
 #include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "module/DgModule.h"
 #include "OdError.h"
@@ -200,6 +201,24 @@ TEST_F(DgBSplineComponents, NewPolesHoldACountAndAnExtraWordOfZero)
     EXPECT_EQ(poles.getPole(0), OdGePoint3d(1, 2, threeD ? 3 : 0));
     EXPECT_EQ(e->is3d(), threeD);
   }
+}
+
+// A 3D poles component that already holds its poles keeps its form when it
+// joins a database: the record has no display block to say it is 3D, so
+// the handle written into it must not read it back as 2D.
+TEST_F(DgBSplineComponents, APolesComponentJoiningADatabaseKeepsItsDimension)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdSmartPtr<OdDgBSplinePoles3d> poles = OdDgBSplinePoles3d::createObject();
+  ASSERT_EQ(poles->replacePoles({OdGePoint3d(1, 2, 3), OdGePoint3d(4, 5, 6)}), eOk);
+  db->addElement(poles.get(), 0x7100);
+  poles->setOpenMode(kDgForWrite);
+  EXPECT_TRUE(poles->is3d());
+  EXPECT_EQ(poles->elementId().getHandle(), 0x7100u);
+  EXPECT_EQ(poles->getPole(1), OdGePoint3d(4, 5, 6));
+  ASSERT_EQ(poles->setPoles({OdGePoint3d(7, 8, 9), OdGePoint3d(1, 1, 1)}), eOk);
+  EXPECT_EQ(poles->getPole(0), OdGePoint3d(7, 8, 9));
 }
 
 namespace

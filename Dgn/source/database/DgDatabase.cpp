@@ -815,10 +815,9 @@ void OdDgDatabase::stampStoredHandle(OdDgElement& element)
   OdDgRecordEditor(bytes).setElementId(handle);
   OdDgRecordKey key;
   key.read(bytes.data(), bytes.size(), element.recordSubType());
-  // A record without a display block has no property word to say its
-  // dimension (a 3D poles component among them): a new handle leaves the
-  // element the form it has.
-  if (!OdDgRecordView(bytes).hasDisplayBlock())
+  // A poles component has no display block whose property word could say
+  // its dimension: a new handle leaves it the form its class gave it.
+  if (key.header.type == 21 && !OdDgRecordView(bytes).hasDisplayBlock())
     key.threeD = element.is3d();
   const OdDgByteArray xattr = element.xAttributeSet();
   const std::vector<OdDgElementId> children = element.childIds();
