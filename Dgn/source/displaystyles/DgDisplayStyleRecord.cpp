@@ -431,25 +431,26 @@ void OdDgDisplayStyleTableRecord::storeDocument()
     throw OdError(eInvalidInput, OdString("The display style's X-attributes cannot be read"));
   if (bytes.empty())
     set.setOwnerHandle(elementId().getHandle());
-  // Every document the record held goes; the fresh one follows the
-  // record's other X-attributes, with the flags the first old one carried.
+  // The document keeps its place among the record's X-attributes.
   const std::vector<OdDgXAttributeEntry> all = set.entries();
   OdDgRawXAttributeSet out = set;
   while (!out.entries().empty())
     out.removeAt(0);
-  OdDgXAttributeEntry fresh = doc;
-  bool flagsTaken = false;
+  bool placed = false;
   for (const OdDgXAttributeEntry& e : all)
   {
     if (e.handlerId != kDocumentHandler)
       out.append(e);
-    else if (!flagsTaken)
+    else if (!placed)
     {
-      fresh.flags = e.flags;
-      flagsTaken = true;
+      OdDgXAttributeEntry replaced = doc;
+      replaced.flags = e.flags;
+      out.append(replaced);
+      placed = true;
     }
   }
-  out.append(fresh);
+  if (!placed)
+    out.append(doc);
   // Written through the table's checks or the record's own: the element's
   // set is replaced whole, once built.
   setXAttributeSet(out.toBytes());

@@ -252,21 +252,11 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     appendChildId(record->elementId());
     record->storeOwnerId(elementId());
   }
-  // The table keeps its other X-attributes as stored; the companions no
-  // style took follow them, grouped by kind (type filter, legend,
-  // azimuth-altitude), each kind in stored order.
   OdDgRawXAttributeSet rest;
   rest.setOwnerHandle(set.ownerHandle());
-  const auto isCompanion = [](OdUInt32 handler) {
-    return std::find(std::begin(kCompanions), std::end(kCompanions), handler) != std::end(kCompanions);
-  };
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!taken[i] && !isCompanion(entries[i].handlerId))
+    if (!taken[i])
       rest.append(entries[i]);
-  for (OdUInt32 companion : kCompanions)
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (!taken[i] && entries[i].handlerId == companion)
-        rest.append(entries[i]);
   setXAttributeSet(rest.toBytes());
   setModified(wasModified);
 }
