@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/DgArcElements.h"
+#include "geometry/DgMultiVertexRecord.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgColorTableElement.h"
@@ -990,8 +991,10 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
       e = OdDgShape3d::createObject();
     else
       e = OdDgLineString3d::createObject();
-    for (const OdGePoint3d& p : pts)
-      e->addVertex(p);
+    // One record rewrite for the whole run, up to what an element holds:
+    // a curve stroked at a fine deviation gives thousands of points.
+    const std::size_t n = std::min<std::size_t>(pts.size(), OdDgMultiVertexRecord::kMaxVertices);
+    e->addVertices(std::vector<OdGePoint3d>(pts.begin(), pts.begin() + n));
     made = e.get();
   }
   else
@@ -1001,8 +1004,12 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
       e = OdDgShape2d::createObject();
     else
       e = OdDgLineString2d::createObject();
-    for (const OdGePoint3d& p : pts)
-      e->addVertex(OdGePoint2d(p.x, p.y));
+    const std::size_t n = std::min<std::size_t>(pts.size(), OdDgMultiVertexRecord::kMaxVertices);
+    std::vector<OdGePoint2d> flat;
+    flat.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      flat.emplace_back(pts[i].x, pts[i].y);
+    e->addVertices(flat);
     made = e.get();
   }
   if (m_is3d && !closed)
