@@ -85,6 +85,7 @@ int lastSlashOrBackslash(const OdString& path)
 
 bool isDebugMode() { return debugMode; }
 void enableTrace() { traceMode = true; }
+bool isTraceOn() { return traceMode; }
 
 void logMessage(const char* message) { printOnce(message ? message : ""); }
 void logMessageText(const char* message, const char* value) { printOnce(joinLine(message, value ? value : "")); }

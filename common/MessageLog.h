@@ -16,6 +16,7 @@
 // Switches.
 bool isDebugMode();
 void enableTrace();
+bool isTraceOn();
 
 // Once per distinct line.
 void logMessage(const char* message);

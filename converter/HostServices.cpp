@@ -114,24 +114,34 @@ void joinPath(OdString& folder, const OdString& name)
   folder += rest;
 }
 
+void MyServices::forgetFound()
+{
+  std::lock_guard<std::mutex> lock(m_foundMutex);
+  m_found.clear();
+}
+
 void MyServices::setRepoMode(bool on)
 {
+  forgetFound();
   m_repo = on;
   traceInt("REPO Mode", on ? 1 : 0);
 }
 
 void MyServices::addXRefPath(const OdString& folder)
 {
+  forgetFound();
   addUnique(m_xrefPaths, folder, "Add to XPath");
 }
 
 void MyServices::addFontPath(const OdString& folder)
 {
+  forgetFound();
   addUnique(m_fontPaths, folder, "Add to fontPath", true);
 }
 
 void MyServices::setXRefPaths(const OdString& list)
 {
+  forgetFound();
   m_xrefPaths.clear();
   std::vector<std::string> items;
   split(items, odStringToUtf8(list), ";");
@@ -141,6 +151,7 @@ void MyServices::setXRefPaths(const OdString& list)
 
 void MyServices::setFontPaths(const OdString& list)
 {
+  forgetFound();
   m_fontPaths.clear();
   std::vector<std::string> items;
   split(items, odStringToUtf8(list), ";");
@@ -224,6 +235,7 @@ OdString MyServices::lookupFile(const OdString& fileName, OdDbDatabase*, OdDbBas
 
 void MyServices::setDrawingFolder(const OdString& folder)
 {
+  forgetFound();
   m_drawingFolder = folder;
   if (!m_drawingFolder.isEmpty() && !endsWithSeparator(m_drawingFolder))
     m_drawingFolder += L"/";
@@ -231,6 +243,7 @@ void MyServices::setDrawingFolder(const OdString& folder)
 
 void MyServices::setSupportFolder(const OdString& folder)
 {
+  forgetFound();
   m_supportFolder = folder;
   if (!m_supportFolder.isEmpty() && !endsWithSeparator(m_supportFolder))
     m_supportFolder += L"/";
@@ -265,6 +278,7 @@ OdString MyServices::supportFile(const OdString& name) const
 
 void MyServices::clear()
 {
+  forgetFound();
   m_xrefPaths.clear();
   m_fontPaths.clear();
   m_drawingFolder = OdString();
@@ -336,6 +350,35 @@ OdString MyServices::systemFont(const OdString& base, const std::string& lowerBa
 
 OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
                               OdDbBaseHostAppServices::FindFileHint hint)
+{
+  // A traced run shows every search step, so it searches every time.
+  if (fileName.isEmpty() || isTraceOn())
+    return searchFile(fileName, pDb, hint);
+  const std::pair<int, std::wstring> key(int(hint), fileName.c_str());
+  {
+    std::lock_guard<std::mutex> lock(m_foundMutex);
+    auto it = m_found.find(key);
+    if (it != m_found.end())
+    {
+      // The answer is a real path: still a plain file (no link put in its
+      // place) means still the file the search allowed.
+      struct stat info;
+      if (::lstat(odStringToUtf8(it->second).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return it->second;
+      m_found.erase(it);
+    }
+  }
+  const OdString hit = searchFile(fileName, pDb, hint);
+  if (!hit.isEmpty())
+  {
+    std::lock_guard<std::mutex> lock(m_foundMutex);
+    m_found.emplace(key, hit);
+  }
+  return hit;
+}
+
+OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
+                                OdDbBaseHostAppServices::FindFileHint hint)
 {
   if (fileName.isEmpty())
     return fileName;

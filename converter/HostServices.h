@@ -6,6 +6,8 @@
 // (checked on the real path), so a name in a drawing can never reach
 // elsewhere on the machine.
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,11 +58,22 @@ private:
   // A font the system has installed under that bare name (or with ".ttf"
   // appended), as the drawing database's font services find it.
   OdString systemFont(const OdString& base, const std::string& lowerBase) const;
+  // The whole search behind findFile, without the memory of earlier answers.
+  OdString searchFile(const OdString& fileName, OdDbDatabase* pDb, OdDbBaseHostAppServices::FindFileHint hint);
+  // Forgets every remembered answer: the folders they were found in changed.
+  void forgetFound();
   std::vector<OdString> m_xrefPaths;
   std::vector<OdString> m_fontPaths;
   OdString m_drawingFolder;
   OdString m_supportFolder;
   bool m_repo = false;
+  // Files found earlier, by hint and name as asked. A drawing asks for the
+  // same font once for every text it places (thousands of times), and each
+  // search costs dozens of file system calls. Only hits are kept, and each is
+  // checked to still be a file when it is handed out again: a name not found
+  // yet (a font the import writes later) is searched for again.
+  std::map<std::pair<int, std::wstring>, OdString> m_found;
+  std::mutex m_foundMutex; // draws ask from several threads
 };
 
 // The one services object of the run.

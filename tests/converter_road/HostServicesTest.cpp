@@ -149,6 +149,43 @@ TEST_F(Road, LookupsStayInsideTheirFolders)
   EXPECT_EQ(find(path("drawing/refs/deep.png"), OdDbBaseHostAppServices::kDefault), "");
   EXPECT_EQ(find("/anywhere/ref.dwg", OdDbBaseHostAppServices::kDefault), real + "/drawing/ref.dwg");
 }
+
+// A name is asked for once per text of a drawing, so answers are remembered;
+// a remembered answer never outlives its file, its folders or a link put in
+// its place, and a name not found is searched for again (the import writes
+// fonts as it goes).
+TEST_F(Road, RememberedAnswersFollowTheFileSystem)
+{
+  fs::create_directories(path("drawing"));
+  fs::create_directories(path("fontsA"));
+  fs::create_directories(path("fontsB"));
+  fs::create_directories(path("secret"));
+  std::ofstream(path("secret/romans.shx")) << "s";
+  MyServices s;
+  s.setDrawingFolder(utf8ToOdString(path("drawing")));
+  s.setFontPaths(utf8ToOdString(path("fontsA")));
+  const auto find = [&](const char* name) {
+    return odStringToUtf8(s.findFile(OdString(name), nullptr, OdDbBaseHostAppServices::kCompiledShapeFile));
+  };
+  const std::string real = fs::canonical(folder).string();
+  EXPECT_EQ(find("romans"), "");
+  std::ofstream(path("fontsA/romans.shx")) << "f";
+  EXPECT_EQ(find("romans"), real + "/fontsA/romans.shx") << "a name not found is searched again";
+  EXPECT_EQ(find("romans"), real + "/fontsA/romans.shx");
+  fs::remove(path("fontsA/romans.shx"));
+  EXPECT_EQ(find("romans"), "") << "the file went";
+  std::ofstream(path("fontsA/romans.shx")) << "f";
+  EXPECT_EQ(find("romans"), real + "/fontsA/romans.shx");
+  fs::remove(path("fontsA/romans.shx"));
+  fs::create_symlink(path("secret/romans.shx"), path("fontsA/romans.shx"));
+  EXPECT_EQ(find("romans"), "") << "a link leading out took the file's place";
+  fs::remove(path("fontsA/romans.shx"));
+  std::ofstream(path("fontsA/romans.shx")) << "f";
+  std::ofstream(path("fontsB/romans.shx")) << "g";
+  EXPECT_EQ(find("romans"), real + "/fontsA/romans.shx");
+  s.setFontPaths(utf8ToOdString(path("fontsB")));
+  EXPECT_EQ(find("romans"), real + "/fontsB/romans.shx") << "the folders changed";
+}
 } // namespace
 
 namespace
