@@ -768,9 +768,35 @@ OdResult OdDbRegion::createFromCurves(const OdRxObjectPtrArray& curveSegments, O
       }
     OdDbRegionPtr pRegion = OdDbRegion::createObject();
     writeData(pRegion.get(), faceRecords(n, faceLoops));
+    pRegion->rememberPlainLoops(faceLoops);
     regions.append(OdRxObjectPtr(pRegion.get()));
   }
   return eOk;
+}
+
+void OdDbRegion::rememberPlainLoops(const std::vector<OdGePoint3dArray>& loops) const
+{
+  // What reading the data just written gives back, without the reading:
+  // straight edges only, each loop's vertices as written (numbers round-trip
+  // exactly, a negative zero reads as zero). Too many points for the reader
+  // leave the reading to do.
+  std::size_t total = 0;
+  for (const OdGePoint3dArray& l : loops)
+  {
+    total += l.length();
+    if (l.length() < 2)
+      return;
+  }
+  if (total > kMaxLoopPoints)
+    return;
+  m_plainLoops = loops;
+  for (OdGePoint3dArray& l : m_plainLoops)
+    for (unsigned i = 0; i < l.length(); ++i)
+      for (double* v : {&l[i].x, &l[i].y, &l[i].z})
+        if (*v == 0.0)
+          *v = 0.0;
+  m_plainCurved = false;
+  m_plainVersion = bodyVersion();
 }
 
 const std::vector<OdGePoint3dArray>& OdDbRegion::plainLoops(bool* curved) const
@@ -878,6 +904,7 @@ OdResult OdDbRegion::transformBy(const OdGeMatrix3d& xform)
     return eInvalidInput;
   moved.normalize();
   writeData(this, faceRecords(moved, loops));
+  rememberPlainLoops(loops);
   return eOk;
 }
 

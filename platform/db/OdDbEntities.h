@@ -1604,6 +1604,8 @@ private:
   // reading the modeler text is most of the work. `curved`: whether an edge
   // follows a curve, so that another deviation gives other points.
   const std::vector<OdGePoint3dArray>& plainLoops(bool* curved) const;
+  // Takes the loops of straight edges just written as what plainLoops reads.
+  void rememberPlainLoops(const std::vector<OdGePoint3dArray>& loops) const;
   mutable std::vector<OdGePoint3dArray> m_plainLoops;
   mutable bool m_plainCurved = false;
   mutable OdUInt32 m_plainVersion = ~OdUInt32(0);
