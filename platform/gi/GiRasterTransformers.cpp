@@ -105,15 +105,31 @@ void OdGiTintRasterTransformer::paletteData(OdUInt8* bytes) const
   if (!m_original || !bytes)
     return;
   const OdUInt32 size = m_original->paletteDataSize();
+  const OdUInt32 entries = OdGiRasterImageLayout::paletteEntryCountOf(*m_original);
+  const OdUInt32 step = entries ? size / entries : 4;
   m_original->paletteData(bytes);
-  for (OdUInt32 at = 0; at + 3 <= size; at += 4)
+  // Entries too short for a colour are passed on as they are.
+  if (step < 3)
+    return;
+  // Red comes first where the first channel starts the pixel, else last.
+  const bool redFirst = OdGiRasterImageLayout::pixelFormatOf(*m_original).firstOffset == 0;
+  const int r = redFirst ? 0 : 2, b = redFirst ? 2 : 0;
+  for (OdUInt32 at = 0; at + 3 <= size; at += step)
   {
-    const OdUInt32 rgb = (OdUInt32(bytes[at + 2]) << 16) | (OdUInt32(bytes[at + 1]) << 8) | bytes[at];
+    const OdUInt32 rgb = (OdUInt32(bytes[at + r]) << 16) | (OdUInt32(bytes[at + 1]) << 8) | bytes[at + b];
     const OdUInt32 tinted = tint(rgb);
-    bytes[at] = OdUInt8(tinted);
+    bytes[at + b] = OdUInt8(tinted);
     bytes[at + 1] = OdUInt8(tinted >> 8);
-    bytes[at + 2] = OdUInt8(tinted >> 16);
+    bytes[at + r] = OdUInt8(tinted >> 16);
   }
+}
+
+OdGiRasterImageLayout::PixelFormat OdGiTintRasterTransformer::pixelFormat() const
+{
+  const OdUInt32 depth = colorDepth();
+  if (!m_original || depth == 24 || depth == 32)
+    return OdGiRasterImageLayout::defaultPixelFormat(depth);
+  return OdGiRasterImageLayout::pixelFormatOf(*m_original);
 }
 
 void OdGiTintRasterTransformer::scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const

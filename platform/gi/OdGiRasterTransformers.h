@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "OdGiGeometry.h"
+#include "OdGiRasterImageLayout.h"
 #include "OdResult.h"
 
 // A parameter a drawing hands an image it made (what the value means is the
@@ -63,7 +64,7 @@ private:
 };
 
 // An image tinted: each channel multiplied by the tint's (0 to 1).
-class OdGiTintRasterTransformer : public OdGiRasterImage, public OdGiRasterImageParam
+class OdGiTintRasterTransformer : public OdGiRasterImage, public OdGiRasterImageParam, public OdGiRasterImageLayout
 {
 public:
   // eNotApplicable for no image; channels are brought within 0 to 1.
@@ -81,6 +82,13 @@ public:
   OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override;
   OdString sourceFileName() const override { return m_original ? m_original->sourceFileName() : OdString(); }
   OdUInt32 paletteDataSize() const override { return m_original ? m_original->paletteDataSize() : 0; }
+  OdUInt32 paletteEntryCount() const override
+  {
+    return m_original ? OdGiRasterImageLayout::paletteEntryCountOf(*m_original) : 0;
+  }
+  // Tinted true colours are laid out anew (blue, green, red); palette
+  // entries keep the original's order of channels.
+  PixelFormat pixelFormat() const override;
   void paletteData(OdUInt8* bytes) const override;
   OdUInt32 scanLineSize() const override { return m_original ? m_original->scanLineSize() : 0; }
   void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const override;

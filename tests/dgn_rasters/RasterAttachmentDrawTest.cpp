@@ -204,6 +204,48 @@ TEST(RasterTransformers, TintMultipliesEachChannel)
   EXPECT_EQ(OdGiTintRasterTransformer().setOriginal(nullptr, 1, 1, 1), eNotApplicable);
 }
 
+TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
+{
+  // Two palette entries of three bytes each, red first.
+  class RedFirst : public OdGiRasterImage, public OdGiRasterImageLayout
+  {
+  public:
+    OdUInt32 pixelWidth() const override { return 2; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 8; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+    OdUInt32 paletteDataSize() const override { return 6; }
+    void paletteData(OdUInt8* bytes) const override
+    {
+      const OdUInt8 entries[6] = {200, 100, 40, 10, 20, 30};
+      std::copy(entries, entries + 6, bytes);
+    }
+    OdUInt32 paletteEntryCount() const override { return 2; }
+    PixelFormat pixelFormat() const override
+    {
+      PixelFormat f;
+      f.firstOffset = 0;
+      f.thirdOffset = 16;
+      return f;
+    }
+  };
+  OdGiTintRasterTransformer t;
+  ASSERT_EQ(t.setOriginal(std::make_shared<RedFirst>(), 0, 1, 0.5), eOk);
+  EXPECT_EQ(t.paletteEntryCount(), 2u);
+  EXPECT_EQ(t.pixelFormat().firstOffset, 0);
+  OdUInt8 pal[6] = {};
+  t.paletteData(pal);
+  const OdUInt8 expected[6] = {0, 100, 20, 0, 20, 15};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(pal[i], expected[i]) << i;
+  // True colours come out laid out anew, whatever the original said.
+  auto rgb = OdGiRasterImagePixels::create(1, 1, 24);
+  OdGiTintRasterTransformer tinted;
+  ASSERT_EQ(tinted.setOriginal(rgb, 1, 1, 1), eOk);
+  EXPECT_EQ(tinted.pixelFormat().firstOffset, 16);
+  EXPECT_EQ(tinted.pixelFormat().bitsPerPixel, 24);
+}
+
 TEST(RasterDrawKit, OnlyTheLowerCasePdfEndingIsAPdfName)
 {
   const struct

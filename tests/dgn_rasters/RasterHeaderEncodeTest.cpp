@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OdError.h"
+#include "OdGiRasterImageLayout.h"
 #include "OdGiRasterImagePixels.h"
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
@@ -40,6 +41,30 @@ public:
 
 private:
   OdUInt32 m_w, m_h, m_depth, m_lineSize;
+};
+
+// An image that lays out its palette and its pixels its own way and says
+// so through its palette entry count and pixel format.
+class LaidOutImage : public OdGiRasterImage, public OdGiRasterImageLayout
+{
+public:
+  OdUInt32 w = 0, h = 1, depth = 24, entries = 0;
+  std::vector<OdUInt8> paletteBytes, line;
+  PixelFormat format;
+  OdUInt32 pixelWidth() const override { return w; }
+  OdUInt32 pixelHeight() const override { return h; }
+  OdUInt32 colorDepth() const override { return depth; }
+  OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+  OdUInt32 paletteDataSize() const override { return OdUInt32(paletteBytes.size()); }
+  void paletteData(OdUInt8* bytes) const override { std::copy(paletteBytes.begin(), paletteBytes.end(), bytes); }
+  OdUInt32 paletteEntryCount() const override { return entries; }
+  PixelFormat pixelFormat() const override { return format; }
+  OdUInt32 scanLineSize() const override { return OdUInt32(line.size()); }
+  void scanLines(OdUInt8* bytes, OdUInt32, OdUInt32 count) const override
+  {
+    for (OdUInt32 k = 0; k < count; ++k)
+      std::copy(line.begin(), line.end(), bytes + std::size_t(k) * line.size());
+  }
 };
 
 struct Row
@@ -330,4 +355,67 @@ TEST_F(RasterHeaderEncode, HeaderNotOpenForWriteIsRefused)
   std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
   header->setOpenMode(kDgForRead);
   EXPECT_EQ(codeOf([&] { odDgSetRasterHeaderImage(*header, small.get()); }), eNotOpenForWrite);
+}
+
+TEST_F(RasterHeaderEncode, ThePixelFormatSaysWhereTheChannelsAndPixelsLie)
+{
+  const std::vector<OdUInt32> p = palette();
+  // Red, green, blue a pixel, each pixel four bytes apart though the
+  // image claims 24 bits of colour.
+  const std::vector<OdUInt32> colours = {0x102030, 0xFF0000, 0x00FF00};
+  LaidOutImage image;
+  image.w = 3;
+  image.format.firstOffset = 0;
+  image.format.secondOffset = 8;
+  image.format.thirdOffset = 16;
+  image.format.bitsPerPixel = 32;
+  for (OdUInt32 rgb : colours)
+    image.line.insert(image.line.end(), {OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb), 0x77});
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, &image));
+  std::vector<Row> r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].pixelCount, 3u);
+  ASSERT_GE(r[0].data.size(), 3u);
+  for (OdUInt32 x = 0; x < 3; ++x)
+    EXPECT_EQ(r[0].data[x], stored(OdDgColorTable::findNearestIndex(p, rgbOf(colours[x])))) << x;
+
+  // A channel of twelve bits gives its low eight, not rescaled: green
+  // 0xABC is read as 0xBC.
+  LaidOutImage wide;
+  wide.w = 1;
+  wide.format.firstOffset = 0;
+  wide.format.secondOffset = 8;
+  wide.format.secondCount = 12;
+  wide.format.thirdOffset = 20;
+  wide.format.thirdCount = 4;
+  wide.format.bitsPerPixel = 24;
+  wide.line = {0x40, 0xBC, 0x5A, 0};
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, &wide));
+  r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].data[0], stored(OdDgColorTable::findNearestIndex(p, rgbOf(0x40BC05))));
+}
+
+TEST_F(RasterHeaderEncode, PaletteEntriesAreAsLongAsTheEntryCountMakesThem)
+{
+  const std::vector<OdUInt32> p = palette();
+  // Three entries of three bytes each, red first (the first channel at the
+  // start of a pixel).
+  const std::vector<OdUInt32> colours = {0xFF0000, 0x0000FF, 0x00FF00};
+  LaidOutImage image;
+  image.w = 3;
+  image.depth = 8;
+  image.entries = 3;
+  image.format.firstOffset = 0;
+  image.format.thirdOffset = 16;
+  for (OdUInt32 rgb : colours)
+    image.paletteBytes.insert(image.paletteBytes.end(), {OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb)});
+  image.line = {2, 0, 1, 0};
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, &image));
+  const std::vector<Row> r = rows();
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_GE(r[0].data.size(), 3u);
+  const OdUInt32 expected[] = {colours[2], colours[0], colours[1]};
+  for (OdUInt32 x = 0; x < 3; ++x)
+    EXPECT_EQ(r[0].data[x], stored(OdDgColorTable::findNearestIndex(p, rgbOf(expected[x])))) << x;
 }

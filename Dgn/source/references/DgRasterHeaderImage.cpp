@@ -3,10 +3,12 @@
 // from an image.
 #include "references/DgRasterHeaderImage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "OdByteReader.h"
 #include "OdError.h"
+#include "OdGiRasterImageLayout.h"
 #include "OdMemoryStream.h"
 #include "OdRxDynamicLinker.h"
 #include "OdRxRasterServices.h"
@@ -288,16 +290,6 @@ OdUInt32 odDgRasterExtractBits(OdUInt64 position, OdUInt32 count, const OdUInt8*
 
 namespace
 {
-// Where the colour channels lie in a pixel of an image without a palette:
-// the images of the drawing interface hold blue, green, red (and a fourth
-// byte) a pixel, so the first channel (the low byte of a colour value) is
-// red at bit 16.
-struct ChannelLayout
-{
-  OdUInt32 offset[3] = {16, 8, 0};
-  OdUInt32 count[3] = {8, 8, 8};
-};
-
 // The stored colour byte of a DGN colour index.
 OdUInt8 storedColour(OdUInt32 index)
 {
@@ -361,21 +353,26 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   OdDgColorTable::correctPaletteForWhiteBackground(palette);
   const auto nearest = [&palette](OdUInt32 rgb) { return OdDgColorTable::findNearestIndex(palette, rgb); };
 
-  // The image's palette entries (blue, green, red, 0 each) matched to
-  // DGN colour indexes; an exact background colour keeps index 0.
-  const ChannelLayout layout;
+  // The image's palette entries matched to DGN colour indexes; an exact
+  // background colour keeps index 0. An entry's first three bytes are its
+  // colour: red first where the image's first channel starts a pixel,
+  // else blue first.
+  const OdGiRasterImageLayout::PixelFormat format = OdGiRasterImageLayout::pixelFormatOf(*image);
   std::vector<OdUInt32> map;
+  const OdUInt32 n = OdGiRasterImageLayout::paletteEntryCountOf(*image);
   const OdUInt32 paletteBytes = image->paletteDataSize();
-  if (paletteBytes >= 4)
+  if (n != 0)
   {
-    std::vector<OdUInt8> entries(paletteBytes);
-    image->paletteData(entries.data());
-    const OdUInt32 n = paletteBytes / 4;
+    const OdUInt32 entrySize = paletteBytes / n;
+    // Bytes an entry would need past the data read as 0.
+    std::vector<OdUInt8> entries(std::size_t(paletteBytes) + 3, 0);
+    if (paletteBytes)
+      image->paletteData(entries.data());
     for (OdUInt32 j = 0; j < n; ++j)
     {
-      const OdUInt8* b = entries.data() + std::size_t(j) * 4;
-      const OdUInt32 c = layout.offset[0] == 0 ? (b[0] | (b[1] << 8) | (OdUInt32(b[2]) << 16))
-                                               : (b[2] | (b[1] << 8) | (OdUInt32(b[0]) << 16));
+      const OdUInt8* b = entries.data() + std::min<std::size_t>(std::size_t(j) * entrySize, paletteBytes);
+      const OdUInt32 c = format.firstOffset == 0 ? (b[0] | (b[1] << 8) | (OdUInt32(b[2]) << 16))
+                                                 : (b[2] | (b[1] << 8) | (OdUInt32(b[0]) << 16));
       map.push_back(c == palette[0] ? 0 : nearest(c));
     }
   }
@@ -383,6 +380,8 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   // Every row is read and converted before the header changes: an image
   // that cannot be stored leaves the old picture as it was.
   const OdUInt32 depth = image->colorDepth();
+  // Pixels of true colours lie as far apart as the pixel format says.
+  const OdUInt32 bits = format.bitsPerPixel ? format.bitsPerPixel : depth;
   const OdUInt32 lineSize = image->scanLineSize();
   std::vector<OdUInt8> line(lineSize);
   std::vector<std::vector<OdUInt8>> rows(h);
@@ -429,9 +428,16 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       }
       else
       {
+        // Each channel as its low eight bits, not rescaled; a channel of
+        // no bits is 0.
+        const OdUInt8 offsets[3] = {format.firstOffset, format.secondOffset, format.thirdOffset};
+        const OdUInt8 counts[3] = {format.firstCount, format.secondCount, format.thirdCount};
+        const OdUInt64 start = OdUInt64(x) * bits;
         OdUInt32 c = 0;
         for (int k = 0; k < 3; ++k)
-          c |= (odDgRasterExtractBits(p + layout.offset[k], layout.count[k], line.data(), lineSize) & 0xFF) << (8 * k);
+          if (counts[k])
+            c |= odDgRasterExtractBits(start + offsets[k], std::min<OdUInt32>(counts[k], 8), line.data(), lineSize)
+                 << (8 * k);
         ch = nearest(c);
       }
       rows[i][x] = storedColour(ch);

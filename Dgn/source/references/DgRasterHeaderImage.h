@@ -49,13 +49,13 @@ OdStreamBufPtr odDgRasterImageStream(const OdDgElement& header, bool inverted);
 // bitonal bitmap (format 1) whose palette entries 0 and 1 give the
 // foreground and background colours, any other as colour indexes (format
 // 2), each pixel matched to the nearest colour of the database's palette
-// (entry 255 the model's background). Write check first. False, nothing
-// changed, for no image, a header outside any database, or an image wider
-// or higher than 65,535 pixels or of no pixels; false also for a colour
-// image whose rows are too short for its pixels, found after the old
-// components are erased and the size and format set, before any new one
-// is made. OdError(eInvalidIndex) for a palette index past the image's
-// palette.
+// (entry 255 the model's background). The image's palette entry count
+// and pixel format say where its palette colours and its channels lie.
+// Write check first. False, nothing changed, for no image, a header
+// outside any database, or an image wider or higher than 65,535 pixels or
+// of no pixels; false also, nothing changed, for a colour image whose rows
+// are too short for its pixels. OdError(eInvalidIndex) for a palette index
+// past the image's palette or a channel reaching past a row.
 bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image);
 
 // The `count` bits (1 to 8) from bit `position` of `bytes` (bit p is bit p
