@@ -5,6 +5,7 @@
 #include <map>
 
 #include "../dgn_testkit/DgnV8FilesFixture.h"
+#include "../dgn_testkit/DgAnnotationDraw.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgCellHeaderElements.h"
 
@@ -90,4 +91,58 @@ TEST_F(DgCellDraw, AnAbortedDrawingStopsAtTheNextChild)
     checked = true;
   });
   EXPECT_TRUE(checked);
+}
+
+TEST_F(DgCellDraw, AThreeDimensionalCellGivesBackTheAuxiliaryDataItsMembersChanged)
+{
+  // Traits that keep their auxiliary data, and a geometry whose every
+  // nested drawing leaves other data behind, as a member with a drawing
+  // context of its own could.
+  class AuxTraits : public dgntest::KeepingTraits
+  {
+  public:
+    void setAuxData(OdGiAuxiliaryData* data) override { aux = data; }
+    OdGiAuxiliaryData* auxData() const override { return aux.get(); }
+    OdGiAuxiliaryDataPtr aux;
+  };
+  class ChangingDraw : public dgntest::RecordingDraw
+  {
+  public:
+    OdGiWorldGeometry& geometry() const override { return m_geometry; }
+    OdGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    mutable AuxTraits traits;
+    mutable std::size_t nested = 0;
+    mutable std::vector<OdGiAuxiliaryData*> seen;
+
+  private:
+    class Geometry : public dgntest::RecordingGeometry
+    {
+    public:
+      explicit Geometry(const ChangingDraw* o) : owner(o) {}
+      void draw(const OdGiDrawable*) override
+      {
+        owner->seen.push_back(owner->traits.auxData());
+        ++owner->nested;
+        owner->traits.setAuxData(dgntest::annotationDrawingData(2.0 + double(owner->nested)).get());
+      }
+      const ChangingDraw* owner;
+    };
+    mutable Geometry m_geometry{this};
+  };
+  std::size_t cells = 0;
+  forEachOfType(2, [&](OdDgElement& cell) {
+    if (!cell.isKindOf(OdDgCellHeader3d::desc()) || !dynamic_cast<const OdDgCellHeaderElement*>(&cell))
+      return;
+    ChangingDraw draw;
+    const OdGiAuxiliaryDataPtr handed = dgntest::annotationDrawingData(1.0);
+    draw.traits.setAuxData(handed.get());
+    EXPECT_TRUE(cell.worldDraw(&draw));
+    EXPECT_EQ(draw.traits.auxData(), handed.get());
+    if (draw.nested == 0)
+      return;
+    // The first member is drawn with the data handed over.
+    EXPECT_EQ(draw.seen.front(), handed.get());
+    ++cells;
+  });
+  EXPECT_GT(cells, 0u);
 }

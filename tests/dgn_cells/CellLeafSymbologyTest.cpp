@@ -426,3 +426,33 @@ TEST_F(DgCellLeafSymbology, APrintStyleOfAComplexShapeOrATextNodePrintsItsParts)
       EXPECT_EQ(print->activePlotStyleData(), nullptr);
     }
 }
+
+TEST_F(DgCellLeafSymbology, TheLeafGivesOnlyItsLayerColourAndWeight)
+{
+  // The leaf thick and heavy, the header of thickness 0 and weight 0: the
+  // body takes the leaf's weight and the header's thickness.
+  OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(5);
+  OdDgElementPtr leaf = OdDgElementId(cell->childIds().front()).openObject(kDgForWrite);
+  ASSERT_FALSE(leaf.isNull());
+  leaf->setThickness(2.5);
+  ASSERT_EQ(leaf->setLineWeight(6), eOk);
+  OdGiDummySubEntityTraits leafTraits;
+  leaf->setAttributes(&leafTraits);
+  // A plain cell of the same symbology draws in the header's own traits.
+  OdSmartPtr<OdDgCellHeader3d> plain = OdDgCellHeader3d::createObject();
+  db->addElement(plain.get(), 0);
+  ASSERT_FALSE(plain->isBRepEntity());
+  ASSERT_EQ(plain->getLineWeight(), cell->getLineWeight());
+  OdGiDummySubEntityTraits headerTraits;
+  plain->setAttributes(&headerTraits);
+  // Only a setup where leaf and header differ tells anything.
+  ASSERT_NE(leafTraits.thickness(), headerTraits.thickness());
+  ASSERT_NE(leafTraits.lineWeight(), headerTraits.lineWeight());
+
+  OdGiDummySubEntityTraits traits;
+  cell->setAttributes(&traits);
+  EXPECT_EQ(traits.layer(), stubOf(levelId));
+  EXPECT_EQ(traits.lineWeight(), leafTraits.lineWeight());
+  EXPECT_EQ(traits.thickness(), headerTraits.thickness());
+  EXPECT_EQ(traits.lineType(), nullptr); // a body has no line style
+}

@@ -118,6 +118,22 @@ bool OdDgCellHeaderElement::subWorldDraw(OdGiWorldDraw* wd) const
       break;
     }
   }
+  // A member may leave other auxiliary data on the traits (a nested drawing
+  // context of its own); the three-dimensional cell's later members and
+  // its own graphics, and whatever the caller draws next, see the data it
+  // was handed.
+  struct AuxDataBack
+  {
+    OdGiSubEntityTraits* traits;
+    OdGiAuxiliaryDataPtr saved;
+    ~AuxDataBack()
+    {
+      if (traits)
+        traits->setAuxData(saved.get());
+    }
+  };
+  OdGiSubEntityTraits* traits = threeD ? &wd->subEntityTraits() : nullptr;
+  const AuxDataBack auxBack{traits, OdGiAuxiliaryDataPtr(traits ? traits->auxData() : nullptr)};
   for (const OdDgElementPtr& child : members(true))
   {
     if (wd->regenAbort())
@@ -151,7 +167,39 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
     return base;
   if (leafDrawn)
   {
+    // The leaf gives its layer, colour and weight, resolved as the leaf
+    // itself is drawn; the rest of the symbology (line style, fill,
+    // transparency, thickness, print style, flags) stays the header's, and
+    // a material comes only from the header or from the leaf's colour.
+    struct HeaderTraits
+    {
+      OdDbStub* lineType = nullptr;
+      double lineTypeScale = 1.0;
+      OdGiFillType fill = kOdGiFillNever;
+      double thickness = 0.0;
+      OdDbStub* plotStyle = nullptr;
+      OdGiTransparency transparency;
+      OdUInt32 drawFlags = 0;
+      OdDbStub* material = nullptr;
+      OdCmEntityColor secondary;
+    } kept;
+    if (traits)
+      kept = {traits->lineType(),   traits->lineTypeScale(), traits->fillType(),
+              traits->thickness(),  traits->plotStyleName(), traits->transparency(),
+              traits->drawFlags(),  traits->material(),      traits->secondaryTrueColor()};
     leaf->setAttributes(traits);
+    if (traits)
+    {
+      traits->setLineType(kept.lineType);
+      traits->setLineTypeScale(kept.lineTypeScale);
+      traits->setFillType(kept.fill);
+      traits->setThickness(kept.thickness);
+      traits->setPlotStyleName(kept.plotStyle);
+      traits->setTransparency(kept.transparency);
+      traits->setDrawFlags(kept.drawFlags);
+      traits->setMaterial(kept.material);
+      traits->setSecondaryTrueColor(kept.secondary);
+    }
     if (traits)
     {
       // The traits a vectorizer hands over are its drawing as well.
