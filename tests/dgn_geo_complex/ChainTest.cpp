@@ -251,7 +251,62 @@ TEST_F(Chain, GapsAreStraightSegments)
 
 // The kit curve of a 2D chain lifts each member's own curve into z = 0 in
 // its exact form: a circular arc stays a circular arc, a line string a
-// polyline through its vertices, not a sampled stand-in.
+// polyline through its vertices, a B-spline curve a NURBS curve on its own
+// poles, not a sampled stand-in; each piece runs the way its member runs.
+TEST_F(Chain, TheKitCurveOfA2dChainKeepsEachMembersExactForm)
+{
+  OdSmartPtr<OdDgComplexString> c = OdDgComplexString::createObject();
+  OdSmartPtr<OdDgArc2d> arc = OdDgArc2d::createObject();
+  arc->setPrimaryAxis(1.0);
+  arc->setSecondaryAxis(1.0);
+  arc->setOrigin(OdGePoint2d(1, 0));
+  arc->setStartAngle(3.14159265358979323846);
+  arc->setSweepAngle(-3.14159265358979323846);
+  c->add(arc.get());
+  OdSmartPtr<OdDgLineString2d> zig = OdDgLineString2d::createObject();
+  for (const OdGePoint2d& p : {OdGePoint2d(2, 0), OdGePoint2d(3, 1), OdGePoint2d(4, 0)})
+    ASSERT_EQ(zig->addVertex(p), eOk);
+  c->add(zig.get());
+  OdSmartPtr<OdDgBSplineCurve2d> spline = OdDgBSplineCurve2d::createObject();
+  const OdGePoint2dArray poles = {OdGePoint2d(4, 0), OdGePoint2d(5, 2), OdGePoint2d(6, -1), OdGePoint2d(7, 0)};
+  const double kv[] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ASSERT_EQ(spline->setControlPoints(4, false, false, poles, OdGeKnotVector(8, kv), OdGeDoubleArray()), eOk);
+  c->add(spline.get());
+  OdGeCurve3d* kit = nullptr;
+  ASSERT_EQ(c->getOdGeCurve(kit), eOk);
+  std::unique_ptr<OdGeCurve3d> owned(kit);
+  ASSERT_EQ(kit->type(), OdGe::kCompositeCrv3d);
+  OdGeCurve3dPtrArray pieces;
+  static_cast<OdGeCompositeCurve3d*>(kit)->getCurveList(pieces);
+  ASSERT_EQ(pieces.size(), 3u);
+  ASSERT_EQ(pieces[0]->type(), OdGe::kCircArc3d);
+  const OdGeCircArc3d& circle = static_cast<const OdGeCircArc3d&>(*pieces[0]);
+  EXPECT_TRUE(circle.center().isEqualTo(OdGePoint3d(1, 0, 0)));
+  EXPECT_NEAR(circle.radius(), 1.0, 1e-12);
+  OdGeInterval iv;
+  circle.getInterval(iv);
+  // The member runs clockwise from (0, 0) over (1, 1) to (2, 0).
+  EXPECT_TRUE(circle.evalPoint(iv.lowerBound()).isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(circle.evalPoint(iv.upperBound()).isEqualTo(OdGePoint3d(2, 0, 0), OdGeTol(1e-9)));
+  EXPECT_TRUE(circle.evalPoint(iv.lowerBound() + 0.5 * iv.length()).isEqualTo(OdGePoint3d(1, 1, 0), OdGeTol(1e-9)));
+  for (double t : {0.1, 0.5, 1.3})
+  {
+    const double at = iv.lowerBound() + t / 1.3 * iv.length();
+    EXPECT_NEAR(circle.evalPoint(at).distanceTo(OdGePoint3d(1, 0, 0)), 1.0, 1e-12);
+    EXPECT_NEAR(circle.evalPoint(at).z, 0.0, 1e-15);
+  }
+  ASSERT_EQ(pieces[1]->type(), OdGe::kPolyline3d);
+  const OdGePolyline3d& line = static_cast<const OdGePolyline3d&>(*pieces[1]);
+  ASSERT_EQ(line.numFitPoints(), 3);
+  EXPECT_EQ(line.fitPointAt(1), OdGePoint3d(3, 1, 0));
+  ASSERT_EQ(pieces[2]->type(), OdGe::kNurbCurve3d);
+  const OdGeNurbCurve3d& nurbs = static_cast<const OdGeNurbCurve3d&>(*pieces[2]);
+  ASSERT_EQ(nurbs.numControlPoints(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(nurbs.controlPointAt(i).isEqualTo(OdGePoint3d(poles[i].x, poles[i].y, 0.0)));
+  EXPECT_EQ(nurbs.degree(), 3);
+}
+
 TEST_F(Chain, EmptyChainsAnswerDegenerateGeometry)
 {
   OdSmartPtr<OdDgComplexString> c = string3();

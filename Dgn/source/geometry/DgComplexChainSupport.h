@@ -47,9 +47,16 @@ public:
   OdResult reverse(OdDgElement* writable) const;
   // The member's kit curve in 3D (2D curves lifted to z = 0); null when it
   // gives none. The caller owns it.
+  // Circles, polylines and NURBS curves of 2D members come stroked into a
+  // 3D polyline: the chain's own measures and drawing work on that form.
   OdGeCurve3d* kitCurve3d() const;
+  // The same with every 2D curve in its exact 3D form (a circle stays a
+  // circle, a NURBS curve keeps its poles), for the kit curve handed out.
+  OdGeCurve3d* exactKitCurve3d() const;
 
 private:
+  OdGeCurve3d* liftedKitCurve(bool exact) const;
+
   const OdDgCurveElement2d* m_c2 = nullptr;
   const OdDgCurveElement3d* m_c3 = nullptr;
 };

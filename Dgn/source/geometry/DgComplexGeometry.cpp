@@ -155,7 +155,11 @@ OdResult MemberCurve::reverse(OdDgElement* writable) const
   return eNotThatKindOfClass;
 }
 
-OdGeCurve3d* MemberCurve::kitCurve3d() const
+OdGeCurve3d* MemberCurve::kitCurve3d() const { return liftedKitCurve(false); }
+
+OdGeCurve3d* MemberCurve::exactKitCurve3d() const { return liftedKitCurve(true); }
+
+OdGeCurve3d* MemberCurve::liftedKitCurve(bool exact) const
 {
   if (m_c3)
   {
@@ -190,6 +194,49 @@ OdGeCurve3d* MemberCurve::kitCurve3d() const
       return new OdGeEllipArc3d(lift(a.center()), OdGeVector3d(a.majorAxis().x, a.majorAxis().y, 0.0),
                                 OdGeVector3d(a.minorAxis().x, a.minorAxis().y, 0.0), a.majorRadius(),
                                 a.minorRadius(), a.startAng(), a.endAng());
+    }
+    catch (const OdError&)
+    {
+      return nullptr;
+    }
+  }
+  // Circles, polylines and NURBS curves keep their exact form in 3D when
+  // the caller hands the curve out; the chain's own queries work on the
+  // stroked form below, which they have always measured and drawn.
+  if (exact)
+  {
+    try
+    {
+      if (owned->type() == OdGe::kCircArc2d)
+      {
+        const OdGeCircArc2d& a = static_cast<const OdGeCircArc2d&>(*owned);
+        return new OdGeCircArc3d(lift(a.center()), a.isClockWise() ? -OdGeVector3d::kZAxis : OdGeVector3d::kZAxis,
+                                 OdGeVector3d(a.refVec().x, a.refVec().y, 0.0), a.radius(), a.startAng(),
+                                 a.endAng());
+      }
+      if (owned->type() == OdGe::kPolyline2d)
+      {
+        const OdGePolyline2d& line = static_cast<const OdGePolyline2d&>(*owned);
+        OdGePoint3dArray pts;
+        for (int i = 0; i < line.numFitPoints(); ++i)
+          pts.append(lift(line.fitPointAt(i)));
+        return new OdGePolyline3d(pts);
+      }
+      if (owned->type() == OdGe::kNurbCurve2d)
+      {
+        const OdGeNurbCurve2d& n = static_cast<const OdGeNurbCurve2d&>(*owned);
+        int degree = 0;
+        bool rational = false, periodic = false;
+        OdGeKnotVector knots;
+        OdGePoint2dArray poles2;
+        OdGeDoubleArray weights;
+        n.getDefinitionData(degree, rational, periodic, knots, poles2, weights);
+        OdGePoint3dArray poles;
+        for (const OdGePoint2d& p : poles2)
+          poles.append(lift(p));
+        return rational ? new OdGeNurbCurve3d(degree, knots, poles, weights, periodic)
+                        : new OdGeNurbCurve3d(degree, knots, poles, periodic);
+      }
     }
     catch (const OdError&)
     {
@@ -1038,7 +1085,7 @@ OdResult OdDgComplexCurve::getOdGeCurve(OdGeCurve3d*& curve, const OdGeTol&) con
       pieces.append(std::make_shared<OdGeLineSeg3d>(seg.start, seg.end));
       continue;
     }
-    if (OdGeCurve3d* c = MemberCurve(seg.member.get()).kitCurve3d())
+    if (OdGeCurve3d* c = MemberCurve(seg.member.get()).exactKitCurve3d())
       pieces.append(std::shared_ptr<OdGeCurve3d>(c));
   }
   try
