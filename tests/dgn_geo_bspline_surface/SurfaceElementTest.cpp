@@ -1496,3 +1496,126 @@ TEST_F(Surface, TheCacheIsBuiltOnlyWhenAskedTo)
   EXPECT_EQ(impl.rebuildNurbsCache(), eOk);
   EXPECT_EQ(impl.getNurbsCache(false), c);
 }
+
+// The loops of a surface element come from its own boundaries and its
+// trim-inside flag: clear, the rectangle is solid and the boundary a hole;
+// set, the boundary itself is the kept region.
+TEST_F(Surface, TrimLoopsAreGatheredFromTheElementsBoundariesAndFlag)
+{
+  SurfaceFixture fixture = flatPatch();
+  const std::vector<OdGePoint2d> tri = {OdGePoint2d(.2, .2), OdGePoint2d(.8, .2), OdGePoint2d(.5, .7)};
+  fixture.boundaries = {{1, tri}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  NURBSTools2::Rect rect;
+  ASSERT_TRUE(s->getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax));
+  ASSERT_EQ(s->getBoundariesCount(), 1u);
+  for (bool inside : {false, true})
+  {
+    SCOPED_TRACE(inside);
+    s->setTrimInsideFlag(inside);
+    std::vector<OdGePoint3d> vertices;
+    std::vector<OdInt32> faces;
+    OdGeExtents2d box;
+    std::vector<NURBSTools2::TrimLoop> loops;
+    NURBSTools2::collectTrimLoops(*s, rect, vertices, faces, box, loops);
+    if (!inside)
+    {
+      ASSERT_EQ(loops.size(), 2u);
+      ASSERT_EQ(faces.size(), 5u + 4u);
+      EXPECT_EQ(faces[0], 4);
+      EXPECT_EQ(faces[5], -3);
+      EXPECT_EQ(vertices[0], OdGePoint3d(rect.uMin, rect.vMin, 0));
+      EXPECT_EQ(box.minPoint(), OdGePoint2d(rect.uMin, rect.vMin));
+    }
+    else
+    {
+      ASSERT_EQ(loops.size(), 1u);
+      ASSERT_EQ(faces.size(), 4u);
+      EXPECT_EQ(faces[0], 3);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(vertices[i], OdGePoint3d(tri[i].x, tri[i].y, 0));
+      EXPECT_EQ(box.minPoint(), OdGePoint2d(.2, .2));
+      EXPECT_EQ(box.maxPoint(), OdGePoint2d(.8, .7));
+    }
+  }
+}
+
+// The grid of an element: a negative density is the host's count (10 with
+// no database); with the rule-line flag 1 the element's rule lines less one
+// give the count per direction, with any other flag the density does.
+TEST_F(Surface, GridLinesTakeTheHostsDensityAndTheRuleLinesOnlyWhenAsked)
+{
+  SurfaceFixture fixture = flatPatch();
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  ASSERT_EQ(s->setNumberOfRuleLinesU(4), eOk);
+  ASSERT_EQ(s->setNumberOfRuleLinesV(7), eOk);
+  const std::vector<double> knots = {0, 0, 1, 1};
+  std::vector<double> u, v, uRef, vRef;
+  NURBSTools2::buildGridLines(knots, knots, 10, 0, 0, 1, 1, uRef, vRef);
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, -1, 0, 0, 1, 1, 0);
+  EXPECT_EQ(u, uRef);
+  EXPECT_EQ(v, vRef);
+  // One span each way at density 10: 11 lines, halved in U and doubled in
+  // V, then doubled in U and halved in V.
+  EXPECT_EQ(u.size(), 10u);
+  EXPECT_EQ(v.size(), 11u);
+  // Rule lines asked for: 3 and 6 spans, single-span halving and doubling
+  // undone by the other direction: 4 and 7 lines through the corners.
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, -1, 0, 0, 1, 1, 1);
+  ASSERT_EQ(u.size(), 4u);
+  ASSERT_EQ(v.size(), 7u);
+  EXPECT_NEAR(std::fabs(u[1]), 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(std::fabs(v[1]), 1.0 / 6.0, 1e-12);
+  // A rule line count of 2 (one span) falls back to the density.
+  ASSERT_EQ(s->setNumberOfRuleLinesU(2), eOk);
+  NURBSTools2::buildGridLines(*s, knots, knots, u, v, 5, 0, 0, 1, 1, 1);
+  EXPECT_EQ(u.size(), 6u);
+  EXPECT_EQ(v.size(), 7u);
+}
+
+// The mesh of an element over its rectangle: the hole of its boundary cut
+// out, the rest covered, no triangle across a grid line of the host's
+// density.
+TEST_F(Surface, TheElementsMeshCoversItsTrimmedRegion)
+{
+  SurfaceFixture fixture = flatPatch();
+  fixture.boundaries = {{1, {OdGePoint2d(.2, .2), OdGePoint2d(.6, .2), OdGePoint2d(.6, .6), OdGePoint2d(.2, .6)}}};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  ASSERT_EQ(s->setNumberOfRuleLinesU(4), eOk);
+  NURBSTools2::Rect rect;
+  ASSERT_TRUE(s->getParameterRectangle(rect.uMin, rect.vMin, rect.uMax, rect.vMax));
+  OdGeNurbSurface nurbs;
+  s->getNurbSurface(nurbs);
+  std::vector<OdGePoint3d> vertices;
+  std::vector<OdInt32> faces, fix;
+  NURBSTools2::tessellateTrimmedSurface(*s, nurbs, rect, vertices, faces, fix);
+  ASSERT_FALSE(faces.empty());
+  const std::vector<double> knots = {0, 0, 1, 1};
+  std::vector<double> uLines, vLines;
+  NURBSTools2::buildGridLines(knots, knots, 10, 0, 0, 1, 1, uLines, vLines);
+  ASSERT_EQ(uLines.size(), 10u);
+  double area = 0;
+  for (std::size_t t = 0; t + 3 < faces.size(); t += 4)
+  {
+    ASSERT_EQ(faces[t], 3);
+    const OdGePoint3d& p = vertices[faces[t + 1]];
+    const OdGePoint3d& q = vertices[faces[t + 2]];
+    const OdGePoint3d& r = vertices[faces[t + 3]];
+    area += 0.5 * std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+    // The lines of the host's density, not the three spans of the rule
+    // lines.
+    for (double line : uLines)
+    {
+      const double w = std::fabs(line);
+      const bool below = p.x < w - 1e-9 || q.x < w - 1e-9 || r.x < w - 1e-9;
+      const bool above = p.x > w + 1e-9 || q.x > w + 1e-9 || r.x > w + 1e-9;
+      EXPECT_FALSE(below && above) << "crosses u = " << w;
+    }
+  }
+  EXPECT_NEAR(area, 1.0 - 0.16, 1e-9);
+  EXPECT_FALSE(fix.empty());
+  bool onNinth = false;
+  for (const OdGePoint3d& p : vertices)
+    onNinth = onNinth || std::fabs(p.x - 1.0 / 9.0) < 1e-12;
+  EXPECT_TRUE(onNinth);
+}

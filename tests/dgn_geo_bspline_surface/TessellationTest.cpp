@@ -251,3 +251,38 @@ TEST(Tessellation, TurningVerticesGetALineOfTheirOwn)
   for (double w : u)
     EXPECT_GT(std::fabs(std::fabs(w) - 0.5), 1e-7);
 }
+
+// A loop stored with its first point repeated at the end is walked closed:
+// the repeated point is one vertex, judged against the points either side,
+// so a local low there (not the loop's lowest v) still gets its u line.
+TEST(Tessellation, ALoopsRepeatedClosingPointIsOneTurningVertex)
+{
+  const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};
+  const Loop closed = {OdGePoint2d(.37, .5), OdGePoint2d(.1, .9), OdGePoint2d(.5, .1), OdGePoint2d(.9, .9),
+                       OdGePoint2d(.37, .5)};
+  Mesh m;
+  tessellateTrimmedSurface({closed}, true, Rect(), bez, bez, 10, m);
+  // Below the low point the region spans u = 0.37 from v = 0.36 up.
+  int onCut = 0;
+  for (const OdGePoint3d& p : m.vertices)
+    if (std::fabs(p.x - 0.37) < 1e-12 && p.y > 0.37 && p.y < 0.49)
+      ++onCut;
+  EXPECT_GT(onCut, 0);
+  std::vector<double> u, v;
+  buildGridLines(bez, bez, 10, .1, .1, .9, .9, u, v);
+  for (double w : u)
+    EXPECT_GT(std::fabs(std::fabs(w) - 0.37), 1e-7);
+}
+
+// Loops that cancel out by parity leave the box of the loops, meshed
+// untrimmed on the plain grid: the loops' turning vertices add no lines.
+TEST(Tessellation, TheUntrimmedFallbackBoxKeepsThePlainGrid)
+{
+  const std::vector<double> bez = {0, 0, 0, 0, 1, 1, 1, 1};
+  const Loop tri = {OdGePoint2d(.2, .8), OdGePoint2d(.37, .2), OdGePoint2d(.8, .8)};
+  Mesh m;
+  tessellateTrimmedSurface({tri, tri}, true, Rect(), bez, bez, 10, m);
+  EXPECT_NEAR(meshArea(m), 0.6 * 0.6, 1e-9);
+  for (const OdGePoint3d& p : m.vertices)
+    EXPECT_GT(std::fabs(p.x - 0.37), 1e-9) << p.y;
+}

@@ -1727,12 +1727,9 @@ bool OdDgBSplineSurface::subWorldDraw(OdGiWorldDraw* wd) const
     drawTrimmedSurfaceWireframe(wd);
     return true;
   }
-  const std::vector<double> ku(c->uKnots().getPtr(), c->uKnots().getPtr() + c->numKnotsInU());
-  const std::vector<double> kv(c->vKnots().getPtr(), c->vKnots().getPtr() + c->numKnotsInV());
-  NURBSTools2::Mesh mesh;
   // The tessellation bounds whatever density the host asks for.
-  const int density = host ? host->getSurfaceGridLines() : 10;
-  NURBSTools2::tessellateTrimmedSurface(state().loops, getTrimInsideFlag(), rect, ku, kv, density, mesh);
+  NURBSTools2::Mesh mesh;
+  NURBSTools2::tessellateTrimmedSurface(*this, *c, rect, mesh.vertices, mesh.faceList, mesh.fixList);
   if (mesh.vertices.empty() || mesh.faceList.empty())
     return true;
   std::vector<OdGePoint3d> points(mesh.vertices.size());
@@ -1865,7 +1862,7 @@ bool OdDgBSplineSurface::getExplodeGeometry(std::vector<OdGeNurbCurve3d>& ruleCu
   std::vector<OdInt32> faces;
   OdGeExtents2d box;
   std::vector<NURBSTools2::TrimLoop> loops;
-  NURBSTools2::collectTrimLoops(state().loops, getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  NURBSTools2::collectTrimLoops(*this, rect, vertices, faces, box, loops);
   // Loops in face-list order with their hole flags.
   std::vector<std::vector<OdGePoint2d>> polys;
   std::vector<bool> holes;
@@ -2081,7 +2078,7 @@ void drawTrimmedSurfaceWireframe(const OdDgBSplineSurface& surface, const OdGeNu
   std::vector<OdInt32> faces;
   OdGeExtents2d box;
   std::vector<TrimLoop> loops;
-  collectTrimLoops(surface.state().loops, surface.getTrimInsideFlag(), rect, vertices, faces, box, loops);
+  collectTrimLoops(surface, rect, vertices, faces, box, loops);
   std::vector<std::vector<OdGePoint2d>> polys;
   for (std::size_t at = 0; at < faces.size();)
   {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
+#include "geometry/DgBSplineSurfaceElements.h"
+#include "OdGeNurbSurface.h"
 #include "cells/DgSurfaceClipBoundary.h"
 
 namespace NURBSTools2
@@ -83,6 +88,17 @@ bool wrapBoundaryAndCheckArea(std::vector<OdGePoint2d>& points, const Rect& r, b
     sum += points[n - 1].x * points[0].y - points[0].x * points[n - 1].y;
   // A sum that is not finite encloses nothing usable.
   return std::isfinite(sum) && std::fabs(sum) > (strict ? 1e-8 : 1e-5);
+}
+
+void collectTrimLoops(const OdDgBSplineSurface& surface, const Rect& rect, std::vector<OdGePoint3d>& vertices,
+                      std::vector<OdInt32>& faceList, OdGeExtents2d& extents, std::vector<TrimLoop>& loops)
+{
+  const OdUInt32 count = surface.getBoundariesCount();
+  std::vector<std::vector<OdGePoint2d>> boundaries(count);
+  for (OdUInt32 i = 0; i < count; ++i)
+    if (surface.getBoundary(i, boundaries[i]) != eOk)
+      boundaries[i].clear();
+  collectTrimLoops(boundaries, surface.getTrimInsideFlag(), rect, vertices, faceList, extents, loops);
 }
 
 void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside, const Rect& rect,
@@ -234,17 +250,19 @@ int distinctKnots(const std::vector<double>& knots)
 }
 } // namespace
 
-void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int density, double uMin,
-                    double vMin, double uMax, double vMax, std::vector<double>& uLines, std::vector<double>& vLines)
+namespace
+{
+// The grid for tU and tV lines before the single-span adjustment.
+void gridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int tU, int tV, int density,
+               double uMin, double vMin, double uMax, double vMax, std::vector<double>& uLines,
+               std::vector<double>& vLines)
 {
   uLines.clear();
   vLines.clear();
   if (!std::isfinite(uMin) || !std::isfinite(uMax) || !std::isfinite(vMin) || !std::isfinite(vMax))
     return;
-  if (density < 1)
-    density = 10;
-  density = std::min(density, kMaxGridLines / 4);
-  int tU = density + 1, tV = density + 1;
+  tU = std::min(tU, kMaxGridLines / 4) + 1;
+  tV = std::min(tV, kMaxGridLines / 4) + 1;
   if (distinctKnots(uKnots) <= 2 && density <= 29)
   {
     tU /= 2;
@@ -263,6 +281,44 @@ void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>
     vLines.push_back(vMin + m * (vMax - vMin) / (tV - 1));
   insertKnotLines(uKnots, uMin, uMax, uLines);
   insertKnotLines(vKnots, vMin, vMax, vLines);
+}
+} // namespace
+
+void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int density, double uMin,
+                    double vMin, double uMax, double vMax, std::vector<double>& uLines, std::vector<double>& vLines)
+{
+  if (density < 1)
+    density = 10;
+  density = std::min(density, kMaxGridLines / 4);
+  gridLines(uKnots, vKnots, density, density, density, uMin, vMin, uMax, vMax, uLines, vLines);
+}
+
+void buildGridLines(const OdDgBSplineSurface& surface, const std::vector<double>& uKnots,
+                    const std::vector<double>& vKnots, std::vector<double>& uLines, std::vector<double>& vLines,
+                    int density, double uMin, double vMin, double uMax, double vMax, int useRuleLines)
+{
+  if (density < 0)
+  {
+    const OdDgDatabase* db = surface.database();
+    const OdDgHostAppServices* host = db ? db->appServices() : nullptr;
+    density = host ? host->getSurfaceGridLines() : 10;
+  }
+  // A host that asks for no lines, or a count past the cap, is bounded.
+  if (density < 1)
+    density = 10;
+  density = std::min(density, kMaxGridLines / 4);
+  OdUInt32 ruleU = 0, ruleV = 0;
+  if (surface.getNumberOfRuleLinesU(ruleU) != eOk)
+    ruleU = 0;
+  if (surface.getNumberOfRuleLinesV(ruleV) != eOk)
+    ruleV = 0;
+  const OdUInt32 cap = OdUInt32(kMaxGridLines / 4) + 1;
+  int tU = int(std::min(ruleU, cap)) - 1, tV = int(std::min(ruleV, cap)) - 1;
+  if (tU <= 1 || useRuleLines != 1)
+    tU = density;
+  if (tV <= 1 || useRuleLines != 1)
+    tV = density;
+  gridLines(uKnots, vKnots, tU, tV, density, uMin, vMin, uMax, vMax, uLines, vLines);
 }
 
 void normaliseLoops(const std::vector<std::vector<OdGePoint2d>>& loops, std::vector<std::vector<OdGePoint2d>>& contours,
@@ -417,6 +473,14 @@ double twiceArea(const std::vector<OdGePoint2d>& poly)
 }
 } // namespace
 
+namespace
+{
+typedef std::function<void(double uMin, double vMin, double uMax, double vMax, std::vector<double>& uLines,
+                           std::vector<double>& vLines)>
+    GridBuilder;
+void meshLoops(std::vector<TrimLoop>& loops, const OdGeExtents2d& extents, const GridBuilder& grid, Mesh& mesh);
+} // namespace
+
 void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                              const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
                              int density, Mesh& mesh)
@@ -427,6 +491,41 @@ void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& bound
   OdGeExtents2d extents;
   std::vector<TrimLoop> loops;
   collectTrimLoops(boundaries, trimInside, rect, loopVertices, loopFaces, extents, loops);
+  meshLoops(loops, extents,
+            [&](double u0, double v0, double u1, double v1, std::vector<double>& u, std::vector<double>& v) {
+              buildGridLines(uKnots, vKnots, density, u0, v0, u1, v1, u, v);
+            },
+            mesh);
+}
+
+void tessellateTrimmedSurface(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs, const Rect& rect,
+                             std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList,
+                             std::vector<OdInt32>& fixList)
+{
+  std::vector<OdGePoint3d> loopVertices;
+  std::vector<OdInt32> loopFaces;
+  OdGeExtents2d extents;
+  std::vector<TrimLoop> loops;
+  collectTrimLoops(surface, rect, loopVertices, loopFaces, extents, loops);
+  const std::vector<double> ku(nurbs.uKnots().getPtr(), nurbs.uKnots().getPtr() + nurbs.numKnotsInU());
+  const std::vector<double> kv(nurbs.vKnots().getPtr(), nurbs.vKnots().getPtr() + nurbs.numKnotsInV());
+  Mesh mesh;
+  // The host's density and the uniform counts: the rule lines are the
+  // wireframe's, not the mesh's.
+  meshLoops(loops, extents,
+            [&](double u0, double v0, double u1, double v1, std::vector<double>& u, std::vector<double>& v) {
+              buildGridLines(surface, ku, kv, u, v, -1, u0, v0, u1, v1, 0);
+            },
+            mesh);
+  vertices.swap(mesh.vertices);
+  faceList.swap(mesh.faceList);
+  fixList.swap(mesh.fixList);
+}
+
+namespace
+{
+void meshLoops(std::vector<TrimLoop>& loops, const OdGeExtents2d& extents, const GridBuilder& grid, Mesh& mesh)
+{
   if (!extents.isValidExtents())
     return;
   std::vector<std::vector<OdGePoint2d>> raw;
@@ -438,16 +537,23 @@ void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& bound
   const OdGePoint2d emin = extents.minPoint(), emax = extents.maxPoint();
   if (contours.empty())
   {
-    // Loops the clipper leaves nothing of: the box of the loops, untrimmed.
+    // Loops the clipper leaves nothing of: the box of the loops, untrimmed,
+    // and the loops gone with their turning vertices.
     contours.push_back({emin, OdGePoint2d(emax.x, emin.y), emax, OdGePoint2d(emin.x, emax.y)});
+    loops.clear();
   }
   std::vector<double> uLines, vLines;
-  buildGridLines(uKnots, vKnots, density, emin.x, emin.y, emax.x, emax.y, uLines, vLines);
+  grid(emin.x, emin.y, emax.x, emax.y, uLines, vLines);
   // Turning vertices (local extremes in v, and the ends of flat stretches
   // at a loop's lowest or highest v) get a u line of their own, unmarked.
+  // A loop is walked closed: a stored last point that repeats the first is
+  // the same vertex, so its neighbours are the points on either side of
+  // the pair, never the zero-length edge between them.
   for (const TrimLoop& l : loops)
   {
-    const std::size_t n = l.points.size();
+    std::size_t n = l.points.size();
+    if (n > 1 && l.points[n - 1].isEqualTo(l.points[0]))
+      --n;
     if (n < 3)
       continue;
     for (std::size_t i = 0; i < n && int(uLines.size()) < kMaxGridLines; ++i)
@@ -568,4 +674,5 @@ void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& bound
     }
   }
 }
+} // namespace
 } // namespace NURBSTools2

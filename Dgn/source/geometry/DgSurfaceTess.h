@@ -58,6 +58,11 @@ bool wrapBoundaryAndCheckArea(std::vector<OdGePoint2d>& points, const Rect& rect
 void collectTrimLoops(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                       const Rect& rect, std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList,
                       OdGeExtents2d& extents, std::vector<TrimLoop>& loops);
+// The loops of a surface element: its stored boundaries and its trim-inside
+// flag, as above. A boundary the element cannot supply reads as empty and
+// is dropped by the area check.
+void collectTrimLoops(const OdDgBSplineSurface& surface, const Rect& rect, std::vector<OdGePoint3d>& vertices,
+                      std::vector<OdInt32>& faceList, OdGeExtents2d& extents, std::vector<TrimLoop>& loops);
 
 // The loops of a surface for its B-rep data, as stored: the parameter
 // rectangle of `nurbs` first when trim-inside is clear, then every boundary
@@ -74,6 +79,13 @@ void collectBoundaryLoops(const OdDgBSplineSurface& surface, const OdGeNurbSurfa
 void buildGridLines(const std::vector<double>& uKnots, const std::vector<double>& vKnots, int density,
                     double uMin, double vMin, double uMax, double vMax, std::vector<double>& uLines,
                     std::vector<double>& vLines);
+// The grid of a surface element: a negative density is the host's surface
+// grid line count (10 without a host); with useRuleLines 1 the element's
+// rule line counts less one, where above 1, replace the density per
+// direction. The tessellation passes -1 and 0.
+void buildGridLines(const OdDgBSplineSurface& surface, const std::vector<double>& uKnots,
+                    const std::vector<double>& vKnots, std::vector<double>& uLines, std::vector<double>& vLines,
+                    int density, double uMin, double vMin, double uMax, double vMax, int useRuleLines);
 
 // A mesh of the trimmed region in parameter space: vertices (u, v, mark;
 // mark -1 where the drawing must take the normal a little inside a
@@ -89,6 +101,11 @@ struct Mesh
 void tessellateTrimmedSurface(const std::vector<std::vector<OdGePoint2d>>& boundaries, bool trimInside,
                              const Rect& rect, const std::vector<double>& uKnots, const std::vector<double>& vKnots,
                              int density, Mesh& mesh);
+// The mesh of a surface element over its parameter rectangle: its loops,
+// its knots and the host's grid density.
+void tessellateTrimmedSurface(const OdDgBSplineSurface& surface, const OdGeNurbSurface& nurbs, const Rect& rect,
+                             std::vector<OdGePoint3d>& vertices, std::vector<OdInt32>& faceList,
+                             std::vector<OdInt32>& fixList);
 
 // The pieces of the line u = value (byU) or v = value inside the region the
 // closed polygons bound (even-odd), as pairs of parameter points.
