@@ -19,28 +19,6 @@
 
 namespace
 {
-// The code `run` raises when the next allocation is refused; eOk when it
-// raises nothing, -1 for anything else.
-int errorWhenTheNextAllocationFails(const std::function<void()>& run)
-{
-  testalloc::allocationsBeforeFailure = 0;
-  int code = eOk;
-  try
-  {
-    run();
-  }
-  catch (const OdError& e)
-  {
-    code = e.code();
-  }
-  catch (...)
-  {
-    code = -1;
-  }
-  testalloc::allocationsBeforeFailure = -1;
-  return code;
-}
-
 class QuietReactor : public OdDgElementReactor
 {
 };
@@ -52,7 +30,7 @@ TEST(AllocationFailure, CopyingDrawingDataReportsOutOfMemory)
   OdGiAuxDataForDgDatabasePtr source = OdGiAuxDataForDgDatabase::createObject();
   source->setColorAdjustment(0.25, 0.5, 0.75);
   OdGiAuxDataForDgDatabasePtr target = OdGiAuxDataForDgDatabase::createObject();
-  EXPECT_EQ(errorWhenTheNextAllocationFails([&] { target->copyFrom(source.get()); }), eOutOfMemory);
+  EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { target->copyFrom(source.get()); }), eOutOfMemory);
   // With memory the copy is whole.
   target->copyFrom(source.get());
   ASSERT_NE(target->getColorAdjustment(), nullptr);
@@ -66,7 +44,7 @@ TEST(AllocationFailure, CopyingAnElementsReactorsReportsOutOfMemory)
   OdSmartPtr<QuietReactor> reactor = OdRxObjectImpl<QuietReactor>::createObject();
   line->addReactor(reactor.get());
   std::vector<OdDgElementReactorPtr> copy;
-  EXPECT_EQ(errorWhenTheNextAllocationFails([&] { line->getReactors(copy); }), eOutOfMemory);
+  EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { line->getReactors(copy); }), eOutOfMemory);
   line->getReactors(copy);
   ASSERT_EQ(copy.size(), 1u);
   EXPECT_EQ(copy[0].get(), reactor.get());

@@ -4,7 +4,10 @@
 // source file of a program only: the replacements are program-wide.
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+
+#include "OdError.h"
 
 namespace testalloc
 {
@@ -25,6 +28,28 @@ inline bool admits(std::size_t n)
     largest = n;
   const std::size_t limit = refuseFrom;
   return limit == 0 || n < limit;
+}
+
+// The code `run` raises when the next allocation of the calling thread is
+// refused; eOk when it raises nothing, -1 for anything else.
+inline int errorWhenTheNextAllocationFails(const std::function<void()>& run)
+{
+  allocationsBeforeFailure = 0;
+  int code = eOk;
+  try
+  {
+    run();
+  }
+  catch (const OdError& e)
+  {
+    code = e.code();
+  }
+  catch (...)
+  {
+    code = -1;
+  }
+  allocationsBeforeFailure = -1;
+  return code;
 }
 } // namespace testalloc
 

@@ -16,28 +16,6 @@
 
 namespace
 {
-// The error a call raises with its first allocation failing: 0 when it
-// raises none, -1 when it raises something other than an OdError.
-int errorWithFirstAllocationFailing(const std::function<void()>& call)
-{
-  testalloc::allocationsBeforeFailure = 0;
-  int code = 0;
-  try
-  {
-    call();
-  }
-  catch (const OdError& e)
-  {
-    code = e.code();
-  }
-  catch (...)
-  {
-    code = -1;
-  }
-  testalloc::allocationsBeforeFailure = -1;
-  return code;
-}
-
 class RegistryMemory : public dbtest::FreshDatabase
 {
 protected:
@@ -77,7 +55,7 @@ TEST_F(RegistryMemory, EveryRegistryRaisesOutOfMemory)
   for (const Case& k : cases)
   {
     OdDgDgnV7ToV8Converter converter;
-    EXPECT_EQ(errorWithFirstAllocationFailing([&] { k.add(converter); }), int(eOutOfMemory)) << k.what;
+    EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { k.add(converter); }), int(eOutOfMemory)) << k.what;
     // With memory back the same registration goes through.
     EXPECT_NO_THROW(k.add(converter)) << k.what;
   }
@@ -89,13 +67,13 @@ TEST_F(RegistryMemory, AFailedAdditionKeepsWhatTheRegistryHeld)
   OdDgDgnV7ToV8Converter converter;
   converter.addReferenceOrder(a);
   converter.addAssociation(1, a);
-  EXPECT_EQ(errorWithFirstAllocationFailing([&] {
+  EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] {
               for (int i = 0; i < 64; ++i)
                 converter.addReferenceOrder(b);
             }),
             int(eOutOfMemory));
   EXPECT_EQ(converter.getReferenceOrder(0), a);
-  EXPECT_EQ(errorWithFirstAllocationFailing([&] { converter.addAssociation(2, b); }), int(eOutOfMemory));
+  EXPECT_EQ(testalloc::errorWhenTheNextAllocationFails([&] { converter.addAssociation(2, b); }), int(eOutOfMemory));
   EXPECT_EQ(converter.findAssociation(1), a);
   EXPECT_TRUE(converter.findAssociation(2).isNull());
 }
