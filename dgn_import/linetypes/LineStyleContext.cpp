@@ -226,10 +226,9 @@ void OdDgnImportLineStyleContext::createLineStyleDefinition(OdDbLinetypeTableRec
                                                             const Definition& definition, bool fileStyle,
                                                             bool internal)
 {
-  // The exact form belongs to the drawing's line-style module; a program
-  // without it still gets every linetype with its dashes.
-  if (!OdDbLSDefinition::desc())
-    return;
+  // The exact form belongs to the drawing's line-style module: without its
+  // classes this raises eNotInitializedYet, the linetype keeping the dashes
+  // it was given first.
   OdDbLSDefinitionPtr made = OdDbLSDefinition::createObject();
   OdDbLSComponentPtr component;
   if (internal)

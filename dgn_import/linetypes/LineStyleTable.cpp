@@ -74,6 +74,24 @@ public:
 private:
   bool m_installed;
 };
+
+// One style of the table step or of a conversion by name. A program without the drawing's line-style
+// module cannot give a linetype its exact form; the conversion says so with
+// eNotInitializedYet after the linetype is made with its dashes, and a second
+// conversion finds that linetype by its name.
+OdDbLinetypeTableRecordPtr convertStyle(OdDgnImportLineStyleContext& context, const OdDgLineStyleTableRecord* style)
+{
+  try
+  {
+    return context.importLineStyle(style);
+  }
+  catch (const OdError& error)
+  {
+    if (error.code() != eNotInitializedYet)
+      throw;
+  }
+  return context.importLineStyle(style);
+}
 } // namespace
 
 OdRxObjectPtr createLineStyleImporter() { return OdRxObjectPtr(OdDgnImportLineStyleImpl::createObject().get()); }
@@ -91,7 +109,7 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* da
     OdDgLineStyleTableRecordPtr style = openStyle(table->getAt(entryId));
     if (style.isNull())
       throw OdError(eNullObjectId);
-    context.importLineStyle(style.get());
+    convertStyle(context, style.get());
   }
   OdString continuousName;
   OdDbObjectPtr continuous = database->getLinetypeContinuousId().openObject();
@@ -106,7 +124,7 @@ void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* da
       OdDgLineStyleTableRecordPtr style = openStyle(id);
       if (style.isNull())
         continue;
-      OdDbLinetypeTableRecordPtr linetype = context.importLineStyle(style.get());
+      OdDbLinetypeTableRecordPtr linetype = convertStyle(context, style.get());
       if (linetype.isNull())
       {
         // Not a resource: the drawing's Continuous is never erased.
@@ -161,7 +179,7 @@ OdDbObjectId OdDgnImportLineStyleImpl::importLineStyle(OdDgDatabase* dgn, OdDbDa
   ElementImportersScope importers;
   OdDbDatabasePtr scratch = database->appServices()->createDatabase(true);
   OdDgnImportLineStyleContext context(dgn, scratch.get());
-  OdDbLinetypeTableRecordPtr linetype = context.importLineStyle(style.get());
+  OdDbLinetypeTableRecordPtr linetype = convertStyle(context, style.get());
   if (linetype.isNull())
     return OdDbObjectId();
   return copyLinetype(linetype.get(), database);

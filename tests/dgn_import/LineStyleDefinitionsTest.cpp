@@ -758,24 +758,71 @@ TEST_F(LineStyleDefinitions, UnitsThatWouldDivideByZeroAndSymbolsOfScaleZeroCoun
   EXPECT_TRUE(a.maxPoint().isEqualTo(b.maxPoint()));
 }
 
-TEST_F(LineStyleDefinitions, WithoutTheLineStyleClassesALinetypeKeepsOnlyItsDashes)
+TEST_F(LineStyleDefinitions, WithoutTheLineStyleClassesTheDefinitionFailsAndTheLinetypeKeepsItsDashes)
 {
   if (!lineStyleClasses.owns())
     GTEST_SKIP() << "the line-style classes belong to the program here";
   OdDgLineStyleTableRecordPtr style = fileStyle("Dashes", lineCode("d", {stroke(2000, true), stroke(1000, false)}));
   odDbLSUnregisterClasses();
-  OdDbLinetypeTableRecordPtr made;
+  int raised = eOk;
   {
     OdDgnImportLineStyleContext context(dgn.get(), drawing.get());
-    made = context.importLineStyle(style.get());
+    try
+    {
+      context.importLineStyle(style.get());
+    }
+    catch (const OdError& error)
+    {
+      raised = error.code();
+    }
   }
   const bool dictionaryMade = !getLineStyleComponentDictionaryId(drawing.get(), false).isNull();
   odDbLSRegisterClasses();
+  EXPECT_EQ(raised, eNotInitializedYet);
+  // The linetype was made with its dashes before the definition was asked
+  // for.
+  OdDbLinetypeTableRecordPtr made = linetype(L"Dashes");
   ASSERT_FALSE(made.isNull());
   EXPECT_EQ(made->numDashes(), 2);
   EXPECT_DOUBLE_EQ(made->dashLengthAt(0), 2.0);
   EXPECT_TRUE(made->extensionDictionary().isNull());
   EXPECT_FALSE(dictionaryMade);
+}
+
+TEST_F(LineStyleDefinitions, WithoutTheLineStyleClassesTheTableStepGivesEveryStyleItsDashedLinetype)
+{
+  if (!lineStyleClasses.owns())
+    GTEST_SKIP() << "the line-style classes belong to the program here";
+  const OdDgElementId dashes = fileStyle("Dashes", lineCode("d", {stroke(2000, true), stroke(1000, false)}))->elementId();
+  const OdDgElementId solid = fileStyle("Continuous", lineCode("s", {stroke(500, true)}))->elementId();
+  odDbLSUnregisterClasses();
+  bool ran = true;
+  try
+  {
+    importLineStyles(importer, dgn.get(), drawing.get());
+  }
+  catch (...)
+  {
+    ran = false;
+  }
+  odDbLSRegisterClasses();
+  ASSERT_TRUE(ran);
+  for (const wchar_t* name : {L"DGN1", L"DGN2", L"DGN3", L"DGN4", L"DGN5", L"DGN6", L"DGN7"})
+  {
+    OdDbLinetypeTableRecordPtr internal = linetype(name);
+    ASSERT_FALSE(internal.isNull()) << OdString(name).c_str();
+    EXPECT_GT(internal->numDashes(), 0);
+    EXPECT_TRUE(internal->extensionDictionary().isNull());
+  }
+  OdDbLinetypeTableRecordPtr made = linetype(L"Dashes");
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(importer.findElementObject(dashes), made->objectId());
+  EXPECT_EQ(made->numDashes(), 2);
+  EXPECT_TRUE(made->extensionDictionary().isNull());
+  OdDbLinetypeTableRecordPtr ownContinuous = linetype(L"Continuous_DGN");
+  ASSERT_FALSE(ownContinuous.isNull());
+  EXPECT_EQ(importer.findElementObject(solid), ownContinuous->objectId());
+  EXPECT_EQ(importer.getDgnContinuousLinetypeId(), ownContinuous->objectId());
 }
 
 TEST_F(LineStyleDefinitions, AStyleByNameBringsItsWholeDefinitionIntoTheTarget)
