@@ -16,11 +16,8 @@ OdDbDatabasePtr odDwgDbLoadDrawing(OdDgDatabase* dgn, const OdString& path, int 
   OdDbHostAppServices* services = odDwgDbDrawingServices(dgn);
   if (!services)
     return OdDbDatabasePtr();
-  // The drawing services read files without locks or threads of their
-  // own: the file is only read, whatever the share mode, on this thread.
-  (void)shareMode;
-  (void)multiThreaded;
-  return services->readFile(path, false, false, OdString());
+  services->setMultiThreadedLoading(multiThreaded);
+  return services->readFile(path, false, false, OdUInt32(shareMode), OdString());
 }
 
 double odDwgDbInsunitsToMeters(int insunits)

@@ -145,7 +145,7 @@ void OdDbHostAppServices::setDwgWriter(DwgWriterFn writer) { g_dwgWriter = write
 OdDbHostAppServices::DwgReaderFn OdDbHostAppServices::dwgReader() { return g_dwgReader; }
 OdDbHostAppServices::DwgWriterFn OdDbHostAppServices::dwgWriter() { return g_dwgWriter; }
 
-OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, const OdString&)
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& path, bool, bool, OdUInt32, const OdString&)
 {
   const MappedFile bytes(path);
   OdDbDatabasePtr pDb;

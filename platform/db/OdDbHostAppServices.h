@@ -9,6 +9,7 @@
 #include "OdDbAuditInfo.h"
 #include "OdDbBaseHostAppServices.h"
 #include "OdDbDatabase.h"
+#include "OdFileStream.h"
 
 class OdDbPlotSettingsValidator;
 
@@ -53,9 +54,17 @@ public:
   // file is only read: never renamed, moved or written. Throws OdError
   // (eFileNotFound, eFileAccessErr, eNotImplementedYet for DWG without a
   // DWG reader, eUnknownFileType or eDwgObjectImproperlyRead with a
-  // message for files that cannot be read as they are).
+  // message for files that cannot be read as they are). shareMode (an
+  // OdFileMode::FileShareMode) is what the caller lets others do with the
+  // file while it is read; files here are mapped without locks, so every
+  // mode reads alike, and services of the application's own see it.
   virtual OdDbDatabasePtr readFile(const OdString& path, bool allowCPConversion = false, bool partialLoad = false,
+                                   OdUInt32 shareMode = OdFileMode::kShareDenyNo,
                                    const OdString& password = OdString());
+  // Whether a read may load on several threads. The readers here load on
+  // the calling thread; the switch is what the caller asked for.
+  void setMultiThreadedLoading(bool on) { m_multiThreadedLoading = on; }
+  bool multiThreadedLoading() const { return m_multiThreadedLoading; }
   // Reads like readFile but repairs what can be repaired (missing tables
   // and standard records, dangling handles, bad owners), telling pAudit
   // (may be null) each finding. Throws only when nothing can be read.
@@ -100,6 +109,7 @@ public:
 
 private:
   OdDbLayoutManager m_layoutManager;
+  bool m_multiThreadedLoading = false;
 };
 
 // Reads a DXF file's bytes (ASCII or binary) into a new database. With

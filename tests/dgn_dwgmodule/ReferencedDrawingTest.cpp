@@ -275,12 +275,14 @@ TEST_F(ModuleTest, AReferencedDrawingIsReadOnlyThroughDrawingSideServices)
                OdError);
 }
 
-// The DGN fixture: a host file whose default model attaches the DXF file.
-TEST_F(ModuleTest, ADgnFileAttachingADxfFileShowsTheDrawingAndItsLayersAsLevels)
+namespace
 {
-  Folder folder;
-  writeDrawingFile(folder.dir / "plan.dxf");
-  OdDgHostAppServicesPtr services = drawingHostServices();
+// A host file in `folder` whose default model attaches "plan.dxf" beside
+// it, written and read back through `services`; the attachment as read.
+// `back` keeps the read database.
+OdDgReferenceAttachmentHeaderPtr attachPlan(const Folder& folder, OdDgHostAppServices* services,
+                                            OdDgDatabasePtr& back, OdDgModelPtr& hostModel)
+{
   OdDgDatabasePtr db = services->createDatabase();
   db->initialize();
   OdDgModelPtr model = db->models().front();
@@ -288,22 +290,84 @@ TEST_F(ModuleTest, ADgnFileAttachingADxfFileShowsTheDrawingAndItsLayersAsLevels)
   OdDgReferenceFields fields;
   fields.flags2 = 1u << 1;
   OdDgReferenceAttachmentHeaderPtr a = OdDgReferenceAttachmentHeader::cast(odDgNewReferenceAttachment(fields).get());
-  ASSERT_FALSE(a.isNull());
+  if (a.isNull())
+    return a;
   a->setFileName(OdString("plan.dxf"));
   a->setMasterOrigin(OdGePoint3d(100, 200, 0));
   model->addElement(a.get());
   const OdString host((folder.dir / "host.dgn").string().c_str());
   db->writeFile(host);
-  OdDgDatabasePtr back = services->createDatabase();
+  back = services->createDatabase();
   back->readFile(host);
   OdDgReferenceAttachmentHeaderPtr attachment;
-  OdDgModelPtr hostModel = back->models().front();
+  hostModel = back->models().front();
   for (const OdDgElementId& id : hostModel->controlElementIds())
   {
     OdDgElementPtr e = id.openObject();
     if (OdDgReferenceAttachmentHeader* r = dynamic_cast<OdDgReferenceAttachmentHeader*>(e.get()))
       attachment = r;
   }
+  return attachment;
+}
+
+// Drawing-side services that note how they were asked to read.
+class NotingDrawingServices : public OdDbHostAppServices
+{
+public:
+  OdDbDatabasePtr readFile(const OdString& path, bool allowCPConversion, bool partialLoad, OdUInt32 shareMode,
+                           const OdString& password) override
+  {
+    sharedAs.push_back(shareMode);
+    onThreads.push_back(multiThreadedLoading());
+    return OdDbHostAppServices::readFile(path, allowCPConversion, partialLoad, shareMode, password);
+  }
+  std::vector<OdUInt32> sharedAs;
+  std::vector<bool> onThreads;
+};
+
+class NotingHostServices : public OdDgHostAppServices
+{
+public:
+  OdDbHostAppServices* drawingHostServices() const override { return &drawing; }
+  mutable NotingDrawingServices drawing;
+};
+} // namespace
+
+TEST_F(ModuleTest, TheReferenceCodeReadsADrawingDenyingWritesWithTheHostsThreadSwitch)
+{
+  for (const bool threads : {false, true})
+  {
+    SCOPED_TRACE(threads);
+    Folder folder;
+    writeDrawingFile(folder.dir / "plan.dxf");
+    OdSmartPtr<NotingHostServices> services(new OdRxObjectImpl<NotingHostServices>(), kOdRxAttach);
+    services->setOption(OdDgHostAppServices::kMtLoading, threads);
+    // The switch starts the other way, so that the read shows it was set.
+    services->drawing.setMultiThreadedLoading(!threads);
+    OdDgDatabasePtr back;
+    OdDgModelPtr hostModel;
+    OdDgReferenceAttachmentHeaderPtr attachment = attachPlan(folder, services.get(), back, hostModel);
+    ASSERT_FALSE(attachment.isNull());
+    services->drawing.sharedAs.clear();
+    services->drawing.onThreads.clear();
+    OdDgReferenceResolution why = OdDgReferenceResolution::kNotAttachment;
+    OdDgDatabasePtr standIn = odDgReferenceGetReferencedDatabase(*attachment, &why);
+    EXPECT_EQ(why, OdDgReferenceResolution::kLoaded);
+    ASSERT_EQ(services->drawing.sharedAs.size(), 1u);
+    EXPECT_EQ(services->drawing.sharedAs[0], OdUInt32(OdFileMode::kShareDenyWrite));
+    EXPECT_EQ(services->drawing.onThreads[0], threads);
+  }
+}
+
+// The DGN fixture: a host file whose default model attaches the DXF file.
+TEST_F(ModuleTest, ADgnFileAttachingADxfFileShowsTheDrawingAndItsLayersAsLevels)
+{
+  Folder folder;
+  writeDrawingFile(folder.dir / "plan.dxf");
+  OdDgHostAppServicesPtr services = drawingHostServices();
+  OdDgDatabasePtr back;
+  OdDgModelPtr hostModel;
+  OdDgReferenceAttachmentHeaderPtr attachment = attachPlan(folder, services.get(), back, hostModel);
   ASSERT_FALSE(attachment.isNull());
 
   OdDgReferenceResolution why = OdDgReferenceResolution::kNotAttachment;
