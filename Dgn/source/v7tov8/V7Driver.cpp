@@ -378,7 +378,11 @@ OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Conv
     // A cell library header gives its model: its components go there.
     if (type == kTypeCellLibraryHeader)
       return OdDgModel::cast(element).get() ? element : OdDgElementPtr();
-    if (type == kTypeDesignHeader)
+    // The design header and a raster attachment end here: the header is
+    // not an element of the file, and a raster attachment is a control
+    // element holding its own settings, not a graphic one to take a level,
+    // a display header or user linkages.
+    if (type == kTypeDesignHeader || type == kTypeRasterReference)
       return OdDgElementPtr();
 
     odDgV7SetLevelFromRecord(record, element.get());
@@ -387,19 +391,12 @@ OdDgElementPtr odDgV7FinishElement(OdDgn7IOModuleImpl* module, OdDgDgnV7ToV8Conv
     if (type == kTypeReferenceAttachment)
       return OdDgElementPtr();
 
-    // A raster attachment is a control element: the V7 display header has
-    // no place on it.
-    if (type != kTypeRasterReference)
-      copyDisplayHeader(record, element.get(), false);
+    copyDisplayHeader(record, element.get(), false);
     convertLinkages(*converter, record, element.get(), false);
     if (type == kTypeMultiline && call.recordNames)
       for (std::size_t n = 0; n < call.cellNames.size(); ++n)
         converter->addSharedCellReference(call.cellNames[n], element->elementId(), static_cast<int>(n));
-    element = odDgV7ReplaceOleCell(element.get());
-    // A raster attachment takes nothing below it.
-    if (type == kTypeRasterReference)
-      return OdDgElementPtr();
-    return element;
+    return odDgV7ReplaceOleCell(element.get());
   }
   catch (const OdError&)
   {
