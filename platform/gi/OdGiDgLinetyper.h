@@ -53,6 +53,9 @@ public:
 
 protected:
   OdGiDgLinetyper() = default;
+  // A node goes with the last release of its reference count, never by a
+  // delete through this interface.
+  ~OdGiDgLinetyper() override = default;
 
 private:
   static OdRxClass* g_pDesc;

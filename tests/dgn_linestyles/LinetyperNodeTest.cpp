@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "LinetyperNodeFixture.h"
 #include "OdError.h"
@@ -498,4 +499,13 @@ TEST(DgLinetyperNode, TheNodeIsMadeThroughItsClassWithItsSymbolConveyor)
   node->setSecondSwitch(4);
   EXPECT_EQ(node->firstSwitch(), 3);
   EXPECT_EQ(node->secondSwitch(), 4);
+}
+
+TEST(DgLinetyperNode, OnlyTheReferenceCountDestroysTheNode)
+{
+  // Neither the node's class nor its drawing interface can be deleted
+  // directly: the last release is the one way a node goes.
+  EXPECT_FALSE(std::is_destructible<OdGiDgLinetyperImpl>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiDgLinetyper>::value);
+  EXPECT_TRUE((std::is_destructible<OdRxObjectImpl<OdGiDgLinetyperImpl, OdGiDgLinetyper>>::value));
 }

@@ -276,6 +276,8 @@ public:
   double modelTransformScale() const;
 
 protected:
+  // Only its reference-counted wrapper destroys the node: a delete of the
+  // node itself does not compile.
   ~OdGiDgLinetyperImpl() override;
   OdGiConveyorGeometry& inputGeometry() override;
   // The drawable of an id, opened through the DGN drawing context; null for
