@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ArcFixtures.h"
 #include "geometry/DgConeRecord.h"
@@ -447,4 +448,44 @@ TEST_F(ConeElements, TheHostCanAskForViewDependentConesInStandardDisplay)
   dgntest::RecordingDraw again;
   EXPECT_TRUE(c->worldDraw(&again));
   EXPECT_EQ(c->recordBytes(), before);
+}
+
+TEST_F(ConeElements, ARotationOfFourZerosIsRefusedByDrawingAndExplode)
+{
+  // No local Z to normalise: every road refuses the record with
+  // eInvalidInput, as the B-rep form does, and makes nothing.
+  OdSmartPtr<OdDgCone> c = cone(OdGePoint3d(0, 0, 0), 1, OdGePoint3d(0, 0, 5), 2, OdGeQuaternion(0, 0, 0, 0));
+  auto code = [](const std::function<void()>& run) {
+    try
+    {
+      run();
+    }
+    catch (const OdError& e)
+    {
+      return e.code();
+    }
+    return eOk;
+  };
+  for (OdGiRegenType regen : {kOdGiStandardDisplay, kOdGiHideOrShadeCommand, kOdGiForExtents})
+  {
+    dgntest::RecordingDraw draw(regen);
+    EXPECT_EQ(code([&] { c->worldDraw(&draw); }), eInvalidInput) << regen;
+    EXPECT_TRUE(draw.drawn().empty()) << regen;
+  }
+  RecordingViewportDraw vp;
+  EXPECT_EQ(code([&] { c->viewportDraw(&vp); }), eInvalidInput);
+  EXPECT_TRUE(vp.drawn().empty());
+  OdDgObjectArray pieces;
+  EXPECT_EQ(code([&] { c->explode(pieces); }), eInvalidInput);
+  EXPECT_TRUE(pieces.empty());
+  // The frame is built before the radii are looked at, so even the line
+  // form of a cone without radius is refused.
+  OdSmartPtr<OdDgCone> line = cone(OdGePoint3d(0, 0, 0), 0, OdGePoint3d(0, 0, 5), 0, OdGeQuaternion(0, 0, 0, 0));
+  dgntest::RecordingDraw lineDraw(kOdGiHideOrShadeCommand);
+  EXPECT_EQ(code([&] { line->worldDraw(&lineDraw); }), eInvalidInput);
+  // A quaternion that is merely not unit still gives a frame.
+  OdSmartPtr<OdDgCone> scaled = cone(OdGePoint3d(0, 0, 0), 1, OdGePoint3d(0, 0, 5), 2, OdGeQuaternion(2, 0, 0, 0));
+  dgntest::RecordingDraw fine(kOdGiHideOrShadeCommand);
+  EXPECT_TRUE(scaled->worldDraw(&fine));
+  EXPECT_FALSE(fine.drawn().empty());
 }

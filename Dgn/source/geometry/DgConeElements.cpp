@@ -500,11 +500,9 @@ void OdDgCone::subExplodeGeometry(OdDgObjectArray& pieces) const
     symbology(*arc);
     pieces.push_back(OdRxObjectPtr(arc.get()));
   }
-  OdGeVector3d x, y, a;
-  f.axes(x, y, a);
-  if (a.isZeroLength())
-    a = OdGeVector3d::kZAxis;
-  const OdGeVector3d d0 = a.perpVector();
+  OdGeVector3d a, b, c;
+  f.drawFrame(a, b, c);
+  const OdGeVector3d d0 = b;
   for (int j = 0; j < 4; ++j)
   {
     OdGeVector3d d = d0;

@@ -59,10 +59,10 @@ void OdDgConeFields::drawFrame(OdGeVector3d& a, OdGeVector3d& b, OdGeVector3d& c
 {
   OdGeVector3d x, y;
   axes(x, y, a);
-  // A rotation of four zeros gives no axis; the cone then stands along Z
-  // rather than making drawing throw.
+  // A rotation of four zeros gives no axis to normalise: bad input, refused
+  // as the cone's B-rep form refuses it, not drawn about an invented axis.
   if (a.isZeroLength() || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z))
-    a = OdGeVector3d::kZAxis;
+    throw OdError(eInvalidInput);
   a.normalize();
   b = a.perpVector();
   c = a.crossProduct(b).normal();
