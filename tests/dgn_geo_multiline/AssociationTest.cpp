@@ -12,6 +12,7 @@
 #include "extensions/DgXAttributeCreation.h"
 #include "module/DgModule.h"
 #include "OdRxObjectImpl.h"
+#include "OdGsDevice.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMultilineElements.h"
 #include "linestyles/DgMultilineStyle.h"
@@ -369,6 +370,77 @@ TEST_F(DgMultilineAssociations, AChangedRootRecomputesTheVerticesThroughTheHosts
   db->eraseElement(e->elementId(), true);
   OdDgElementEventBroadcast(*root, kDgEventModified);
   EXPECT_EQ(host->calls, 1);
+}
+
+namespace
+{
+class NoticeModel : public OdGsModel
+{
+public:
+  std::vector<std::pair<const OdGiDrawable*, const OdGiDrawable*>> modified;
+  void onModified(OdGiDrawable* d, OdGiDrawable* parent) override { modified.push_back({d, parent}); }
+};
+
+class NoticeNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+
+// A host's recompute that refuses.
+class RefusingRecompute : public OdDgRecomputeMLinePointsPE
+{
+public:
+  OdResult recomputePoints(OdDgMultiline*) const override { return eInvalidInput; }
+};
+} // namespace
+
+TEST_F(DgMultilineAssociations, ARecomputeThatMovedTheVerticesTellsTheGraphicsModelOfTheNode)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  OdDgElementPtr e = multiline(2);
+  db->addElement(e.get(), 0x611);
+  e->setOpenMode(kDgForWrite);
+  OdDgMultiline* m = ml(e);
+  OdSmartPtr<NoticeModel> model = OdRxObjectImpl<NoticeModel>::createObject();
+  OdSmartPtr<NoticeNode> node = OdRxObjectImpl<NoticeNode>::createObject();
+  node->owner = model.get();
+  e->setGsNode(node.get());
+  struct Unhook
+  {
+    OdDgElement* e;
+    ~Unhook() { e->setGsNode(nullptr); }
+  } unhook{e.get()};
+
+  OdSmartPtr<CountingRecompute> host = OdRxObjectImpl<CountingRecompute>::createObject();
+  OdDgMultiline::desc()->addX(OdDgRecomputeMLinePointsPE::desc(), host.get());
+  {
+    struct Detach
+    {
+      ~Detach() { OdDgMultiline::desc()->delX(OdDgRecomputeMLinePointsPE::desc()); }
+    } detach;
+    ASSERT_EQ(m->recomputePoints(), eOk);
+    ASSERT_EQ(model->modified.size(), 1u);
+    EXPECT_EQ(model->modified[0].first, e.get());
+    // A model's own element has no owner to name.
+    EXPECT_EQ(model->modified[0].second, nullptr);
+    // Without a model behind the node nobody is told.
+    node->owner = nullptr;
+    ASSERT_EQ(m->recomputePoints(), eOk);
+    node->owner = model.get();
+    EXPECT_EQ(model->modified.size(), 1u);
+  }
+  // A recompute that fails tells nobody.
+  OdSmartPtr<RefusingRecompute> refusing = OdRxObjectImpl<RefusingRecompute>::createObject();
+  OdDgMultiline::desc()->addX(OdDgRecomputeMLinePointsPE::desc(), refusing.get());
+  struct Detach
+  {
+    ~Detach() { OdDgMultiline::desc()->delX(OdDgRecomputeMLinePointsPE::desc()); }
+  } detach;
+  EXPECT_EQ(m->recomputePoints(), eInvalidInput);
+  EXPECT_EQ(model->modified.size(), 1u);
 }
 
 TEST_F(DgMultilineAssociations, AVertexTakesAnotherNumberOfBreaksAndTheRecordIsRebuilt)

@@ -10,6 +10,7 @@
 #include "linkages/DgDependencyKinds.h"
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
+#include "elements/DgGsModelNotify.h"
 #include "OdError.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgMultilineElements.h"
@@ -204,7 +205,11 @@ OdResult OdDgMultiline::recomputePoints()
   assertWriteEnabled();
   const OdResult r = pe->recomputePoints(this);
   if (r == eOk)
+  {
     setRecordFlags(OdDgRecordFlags::kGraphicsChanged, true);
+    // The vertices moved under the graphics system's cached picture.
+    odDgTellGsModelModified(this);
+  }
   return r;
 }
 
