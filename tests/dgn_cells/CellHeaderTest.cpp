@@ -4,6 +4,8 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "terrain/DgTerrainElements.h"
 #include "OdRxObjectImpl.h"
+#include "OdGsDevice.h"
+#include "OdSelectionSet.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1629,4 +1631,87 @@ TEST_F(DgCellHeader, ARegionNameCountsBesideALinkageThatReadsAsAPattern)
     patterns += l->getPrimaryId() == 0x7D28 && !OdDgPatternLinkageImpl::cast(l.get()).isNull();
   ASSERT_EQ(patterns, 0u);
   EXPECT_FALSE(cell->isAssocRegion());
+}
+
+namespace
+{
+// A graphics model that keeps the ids of each path it is asked to
+// highlight, from the root down to the leaf.
+class HighlightModel : public OdGsModel
+{
+public:
+  std::vector<std::vector<OdDbStub*>> paths;
+  void onModified(OdGiDrawable*, OdGiDrawable*) override {}
+  void highlight(const OdGiPathNode& path, bool, OdIntPtr, const OdRxObject*) override
+  {
+    std::vector<OdDbStub*> ids;
+    for (const OdGiPathNode* n = &path; n; n = n->parentNode())
+      ids.insert(ids.begin(), n->persistentDrawableId());
+    paths.push_back(ids);
+  }
+};
+
+class HighlightNode : public OdGsCache
+{
+public:
+  OdGsModel* owner = nullptr;
+  OdGsModel* model() const override { return owner; }
+};
+
+OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+} // namespace
+
+TEST_F(DgCellHeader, ACellWithoutANodeIsHighlightedThroughItsMembers)
+{
+  db->initialize();
+  const OdDgElementId modelId = db->getDefaultModelId();
+  ASSERT_FALSE(modelId.isNull());
+  OdSmartPtr<HighlightModel> gs = OdRxObjectImpl<HighlightModel>::createObject();
+  OdSmartPtr<HighlightNode> node = OdRxObjectImpl<HighlightNode>::createObject();
+  node->owner = gs.get();
+  // outer holds a line with a node and a nested cell without one, which
+  // holds a second line with a node.
+  OdSmartPtr<OdDgCellHeader2d> outer = newCell<OdDgCellHeader2d>(false);
+  OdSmartPtr<OdDgCellHeader2d> inner = OdDgCellHeader2d::createObject();
+  OdSmartPtr<OdDgLine2d> deep = line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1));
+  inner->add(deep.get());
+  OdSmartPtr<OdDgLine2d> near = line2d(OdGePoint2d(0, 0), OdGePoint2d(2, 0));
+  outer->add(near.get());
+  outer->add(inner.get());
+  db->addElement(outer.get(), 0);
+  for (OdDgElement* e : {static_cast<OdDgElement*>(outer.get()), static_cast<OdDgElement*>(inner.get())})
+    e->storeModelId(modelId);
+  ASSERT_EQ(outer->getRootModelId(), modelId);
+  ASSERT_EQ(inner->getRootModelId(), modelId);
+  near->setGsNode(node.get());
+  deep->setGsNode(node.get());
+  struct Unhook
+  {
+    std::vector<OdDgElement*> es;
+    ~Unhook()
+    {
+      for (OdDgElement* e : es)
+        e->setGsNode(nullptr);
+    }
+  } unhook{{near.get(), deep.get(), outer.get()}};
+
+  outer->highlight(true);
+  // The top cell has no owner: its member's path is the member alone. The
+  // nested cell is asked on its own and, owned, leads with the model.
+  ASSERT_EQ(gs->paths.size(), 2u);
+  EXPECT_EQ(gs->paths[0], (std::vector<OdDbStub*>{stubOf(near->elementId())}));
+  EXPECT_EQ(gs->paths[1], (std::vector<OdDbStub*>{stubOf(modelId), stubOf(deep->elementId())}));
+
+  // A part of the cell is the graphics system's to pick out: no member is
+  // asked.
+  gs->paths.clear();
+  OdDbBaseFullSubentPath part;
+  outer->highlight(true, &part);
+  EXPECT_TRUE(gs->paths.empty());
+
+  // A cell with a node of its own is highlighted once, as itself.
+  outer->setGsNode(node.get());
+  outer->highlight(true);
+  ASSERT_EQ(gs->paths.size(), 1u);
+  EXPECT_EQ(gs->paths[0], (std::vector<OdDbStub*>{stubOf(outer->elementId())}));
 }

@@ -7,6 +7,8 @@
 #include "cells/DgCellLeafSymbology.h"
 #include "cells/DgCellGradientFill.h"
 #include "elements/DgGradientFill.h"
+#include "elements/DgGsPath.h"
+#include "OdGsDevice.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
 #include "cells/DgAssocRegionElements.h"
@@ -248,10 +250,32 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
 
 void OdDgCellHeaderElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const
 {
-  OdDgGraphicsElement::subHighlight(on, subentPath, all);
-  // Without a graphics node of its own the cell is shown by its members.
-  if (getRootModelId().isNull())
+  // Ending write access is where a node would be made.
+  if (!gsNode())
+    const_cast<OdDgCellHeaderElement*>(this)->downgradeOpen();
+  if (gsNode() || getRootModelId().isNull() || subentPath)
+  {
+    OdDgGraphicsElement::subHighlight(on, subentPath, all);
     return;
+  }
+  // Without a graphics node of its own the cell is shown by its members:
+  // those with a node through their node's model, the rest on their own.
+  const bool owned = !storedOwnerId().isNull();
   for (const OdDgElementPtr& m : members(true))
-    m->highlight(on, subentPath, all);
+  {
+    OdGsCache* node = m->gsNode();
+    if (!node)
+    {
+      m->highlight(on, nullptr, all);
+      continue;
+    }
+    OdGsModel* model = node->model();
+    if (!model)
+      continue;
+    OdDgGsPath path;
+    if (owned)
+      path.addId(getRootModelId(), 0);
+    path.addElement(m.get(), 0);
+    model->highlight(*path.leafNode(), on, 0, nullptr);
+  }
 }
