@@ -111,6 +111,62 @@ TEST_F(DetailingSave, ASymbolReadBackIsWrittenAgainUnchanged)
   EXPECT_EQ(xattrs, found->xAttributeSet());
   EXPECT_EQ(record, written);
 }
+// A symbol read from a file that lacks the size or the marker X-attribute
+// gains them when it is saved, and keeps the settings it holds as they were.
+TEST_F(DetailingSave, ASymbolStandingAsReadGainsTheXAttributesItLacksAndKeepsTheOthers)
+{
+  auto saveAndFind = [this](OdDgDatabase& d, OdUInt64 handle, const char* name) {
+    const std::string path = "/tmp/vt_dgn_detailing_" + std::string(name) + "_" + std::to_string(getpid()) + ".dgn";
+    d.writeFile(OdString(path.c_str()));
+    OdDgDatabasePtr back = services->createDatabase();
+    back->readFile(OdString(path.c_str()));
+    std::remove(path.c_str());
+    OdDgElementPtr found;
+    for (const OdDgElementId& e : back->models().front()->graphicElementIds())
+      if (e.getHandle() == handle)
+        found = e.openObject();
+    return std::make_pair(back, found);
+  };
+  auto forms = [](const OdDgElement& e) {
+    std::vector<bool> second;
+    for (const OdDgXAttributePtr& x : e.getXAttributeObjects(OdDgDetailingSymbolXAttribute::kHandlerId))
+      if (auto* d = dynamic_cast<OdDgDetailingSymbolXAttribute*>(x.get()))
+        second.push_back(d->isSecondForm());
+    return second;
+  };
+  OdDgElementPtr symbol = OdDgDetailMarker2d::createObject();
+  model->addElement(symbol.get());
+  const OdUInt64 handle = symbol->elementId().getHandle();
+  auto first = saveAndFind(*db, handle, "lacking1");
+  ASSERT_FALSE(first.second.isNull());
+  OdDgElementPtr read = first.second;
+  ASSERT_EQ(forms(*read), (std::vector<bool>{true, false}));
+  ASSERT_TRUE(read->hasXAttribute(0x56EC0000));
+  // As a file without them gives it: only the settings stay.
+  const std::vector<OdDgXAttributeEntry> held = read->getXAttributes(OdDgDetailingSymbolXAttribute::kHandlerId);
+  ASSERT_EQ(held.size(), 2u);
+  read->setOpenMode(kDgForWrite);
+  read->removeXAttributes(0x56EC0000);
+  read->removeXAttributes(OdDgDetailingSymbolXAttribute::kHandlerId);
+  read->addXAttribute(held[0].handlerId, held[0].xAttributeId,
+                      OdDgByteArray(held[0].data.begin(), held[0].data.end()));
+  read->setOpenMode(kDgForRead);
+  auto second = saveAndFind(*first.first, handle, "lacking2");
+  ASSERT_FALSE(second.second.isNull());
+  OdDgElementPtr again = second.second;
+  EXPECT_TRUE(again->isKindOf(OdDgDetailMarker2d::desc()));
+  EXPECT_EQ(forms(*again), (std::vector<bool>{true, false}));
+  EXPECT_EQ(again->getXAttributes(0x56EC0000).size(), 1u);
+  const std::vector<OdDgXAttributeEntry> now = again->getXAttributes(OdDgDetailingSymbolXAttribute::kHandlerId);
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(OdDgByteArray(now[0].data.begin(), now[0].data.end()),
+            OdDgByteArray(held[0].data.begin(), held[0].data.end()));
+  // The size it gains holds the symbol's own size factor: that of a new
+  // symbol, as the first save wrote it.
+  EXPECT_EQ(OdDgByteArray(now[1].data.begin(), now[1].data.end()),
+            OdDgByteArray(held[1].data.begin(), held[1].data.end()));
+}
+
 // A symbol placed in the model before its first edit: the edit makes its
 // record, which must name the element by the handle it has, or the file
 // gives it another when read back (and whatever names it loses it).

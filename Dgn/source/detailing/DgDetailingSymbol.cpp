@@ -1356,6 +1356,17 @@ void OdDgDetailingSymbolImpl::fillSettings(OdDgDetailingSymbolXAttribute& x, boo
   x.setKind2Short(static_cast<OdUInt16>(m_kind == kSectionMarker ? 15 : (m_kind == kArrowMarker || m_kind == kDetailMarker) ? 12 : 3));
 }
 
+namespace
+{
+bool addMarkerXAttribute(OdDgCellHeaderElement& cell)
+{
+  if (cell.hasXAttribute(kMarkerHandler))
+    return false;
+  cell.addXAttribute(kMarkerHandler, 1, OdDgByteArray{0x01, 0x00, 0x00, 0x57, 0xFF, 0xFF, 0xFF, 0xFF});
+  return true;
+}
+} // namespace
+
 bool OdDgDetailingSymbolImpl::saveToXAttributes()
 {
   if (!m_owner)
@@ -1416,12 +1427,41 @@ bool OdDgDetailingSymbolImpl::saveToXAttributes()
     }
     changed = true;
   }
-  if (!cell.hasXAttribute(kMarkerHandler))
+  return addMarkerXAttribute(cell) || changed;
+}
+
+namespace
+{
+bool holdsSize(const OdDgCellHeaderElement& cell)
+{
+  for (const OdDgXAttributePtr& x : cell.getXAttributeObjects(kSettingsHandler))
+    if (auto* d = dynamic_cast<OdDgDetailingSymbolXAttribute*>(x.get()))
+      if (!d->isSecondForm())
+        return true;
+  return false;
+}
+} // namespace
+
+bool OdDgDetailingSymbolImpl::lacksXAttributes() const
+{
+  return m_owner && (!m_owner->hasXAttribute(kMarkerHandler) || !holdsSize(*m_owner));
+}
+
+bool OdDgDetailingSymbolImpl::addLackingXAttributes()
+{
+  if (!m_owner)
+    return false;
+  OdDgCellHeaderElement& cell = *m_owner;
+  bool changed = false;
+  if (!holdsSize(cell))
   {
-    cell.addXAttribute(kMarkerHandler, 1, OdDgByteArray{0x01, 0x00, 0x00, 0x57, 0xFF, 0xFF, 0xFF, 0xFF});
+    OdDgDetailingSymbolXAttributePtr x = OdDgDetailingSymbolXAttribute::createObject();
+    x->setDetailingKind(1);
+    fillSettings(*x, false);
+    cell.addXAttribute(*x);
     changed = true;
   }
-  return changed;
+  return addMarkerXAttribute(cell) || changed;
 }
 
 OdDgDetailingSymbolImpl* odDgDetailingSymbolOf(const OdDgElement* element)

@@ -216,6 +216,12 @@ public:
   // were loaded), and adds the marker X-attribute (0x56EC0000) when the
   // cell has none. True when any X-attribute was changed.
   bool saveToXAttributes();
+  // For a symbol that stands as it was read: adds the size X-attribute and
+  // the marker X-attribute when the cell lacks them, and leaves every
+  // X-attribute it holds as it is. True when any was added.
+  bool addLackingXAttributes();
+  // The cell lacks the size or the marker X-attribute.
+  bool lacksXAttributes() const;
   // The children were regenerated since the settings were last stored.
   bool storeDue() const { return m_storeDue; }
 

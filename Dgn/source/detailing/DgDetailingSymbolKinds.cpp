@@ -97,9 +97,22 @@ void prepareSymbolForSave(Cell& cell, std::unique_ptr<OdDgDetailingSymbolImpl>& 
   const bool lacksSettings = !cell.hasXAttribute(kSettingsHandler);
   if (lacksSettings)
     partOf(cell, part);
-  if (!part || part->isBusy() ||
-      !(lacksSettings || part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
+  if (!part)
+    partOf(cell, part);
+  if (part->isBusy())
     return;
+  if (!(lacksSettings || part->needsUpdate() || part->storeDue() || part->linkTree().changed()))
+  {
+    // A symbol that stands as read keeps the X-attributes it holds (a
+    // rewrite from what was read would drop what this library does not
+    // read) and gains only those it lacks.
+    if (part->lacksXAttributes())
+    {
+      OdDgDetailingWriteScope open(cell);
+      part->addLackingXAttributes();
+    }
+    return;
+  }
   OdDgDetailingWriteScope open(cell);
   if (lacksSettings)
     makeFields();
