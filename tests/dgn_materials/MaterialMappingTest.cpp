@@ -4,6 +4,7 @@
 // closed B-spline curves).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -682,4 +683,96 @@ TEST_F(MaterialMapping, AThreeDimensionalEllipseLendsTheMapperOfItsOwnFrameFacin
     EXPECT_TRUE(m.getCsYAxis().isEqualTo(OdGeVector3d::kYAxis));
     EXPECT_TRUE(m.getCsZAxis().isEqualTo(OdGeVector3d::kZAxis));
   }
+}
+
+TEST_F(MaterialMapping, AFrameGivenPlacesTheFaceInsteadOfItsFirstVertices)
+{
+  const std::vector<OdGePoint3d> square{OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, 2, 0),
+                                        OdGePoint3d(0, 2, 0)};
+  OdGiMapper elementMapper;
+  ASSERT_TRUE(material->getMapper(nullptr, elementMapper, 1.0,
+                                  OdDgMaterialMapperPlacement{OdGePoint3d(), OdGePoint3d(), OdGeVector3d::kXAxis,
+                                                              OdGeVector3d::kYAxis, OdGeVector3d::kZAxis}));
+  Traits traits;
+  traits.setMapper(&elementMapper);
+  auto coordsOf = [&](const OdDgMaterialMapperFrame* frame) {
+    OdDgMapperScope lend(traits);
+    std::vector<OdGePoint3d> coords;
+    EXPECT_TRUE(odDgComputeMaterialMapper(&materialId, square, kOdGiRenderCommand, traits, lend, false, true, coords,
+                                          frame));
+    return coords;
+  };
+  auto expectCoords = [](const std::vector<OdGePoint3d>& got, const std::vector<OdGePoint3d>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      EXPECT_TRUE(got[i].isEqualTo(want[i], OdGeTol(1e-12))) << i << ": " << got[i].x << "," << got[i].y;
+  };
+  // Planar: measured from the frame's origin rather than the world's.
+  const OdDgMaterialMapperFrame shifted{OdGePoint3d(2, 0, 0), OdGeVector3d(0, 3, 0)};
+  expectCoords(coordsOf(nullptr),
+               {OdGePoint3d(0, 0, 0), OdGePoint3d(2, 0, 0), OdGePoint3d(2, -2, 0), OdGePoint3d(0, -2, 0)});
+  expectCoords(coordsOf(&shifted),
+               {OdGePoint3d(-2, 0, 0), OdGePoint3d(0, 0, 0), OdGePoint3d(0, -2, 0), OdGePoint3d(-2, -2, 0)});
+  // Parametric in relative scale: the U axis of the frame, not the first
+  // edge, runs along u (the normal is -Z as the first vertices wind it).
+  OdDgMaterialMap parametric = planarMap(2.0);
+  parametric.mode = OdDgMaterialMap::kParametric;
+  setMap(*material, parametric);
+  material->getPatternMap()->setScaleMode(OdDgMaterialMapping::kRelative);
+  const std::vector<OdGePoint3d> alongEdge = coordsOf(nullptr);
+  const std::vector<OdGePoint3d> alongFrame = coordsOf(&shifted);
+  ASSERT_EQ(alongEdge.size(), 4u);
+  ASSERT_EQ(alongFrame.size(), 4u);
+  // Along the first edge u grows from vertex 0 to vertex 1; along the
+  // frame's U axis (+Y) it grows from vertex 1 to vertex 2 instead.
+  EXPECT_NEAR(alongEdge[1].x - alongEdge[0].x, 1.0, 1e-12);
+  EXPECT_NEAR(alongEdge[2].x - alongEdge[1].x, 0.0, 1e-12);
+  EXPECT_NEAR(alongFrame[1].x - alongFrame[0].x, 0.0, 1e-12);
+  EXPECT_NEAR(alongFrame[2].x - alongFrame[1].x, 1.0, 1e-12);
+}
+
+TEST_F(MaterialMapping, AGroupedHoleCellLaysItsTextureAlongItsFirstMembersDirection)
+{
+  // A circle first: its loop starts at (1, 0) along the tangent (+Y), but
+  // the member starts along its X axis, which the texture's u follows.
+  OdDgMaterialMap parametric = planarMap(2.0);
+  parametric.mode = OdDgMaterialMap::kParametric;
+  setMap(*material, parametric);
+  material->getPatternMap()->setScaleMode(OdDgMaterialMapping::kRelative);
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<OdDgEllipse3d> circle = OdDgEllipse3d::createObject();
+  circle->setPrimaryAxis(1);
+  circle->setSecondaryAxis(1);
+  cell->add(circle.get());
+  // A small square hole inside it.
+  OdSmartPtr<OdDgShape3d> hole = OdDgShape3d::createObject();
+  for (const OdGePoint3d& p : {OdGePoint3d(-0.1, -0.1, 0), OdGePoint3d(0.1, -0.1, 0), OdGePoint3d(0.1, 0.1, 0),
+                               OdGePoint3d(-0.1, 0.1, 0), OdGePoint3d(-0.1, -0.1, 0)})
+    hole->addVertex(p);
+  hole->setHoleFlag(true);
+  cell->add(hole.get());
+  cell->setPropertyBit15(true);
+  ASSERT_TRUE(cell->isGroupedHole());
+  Draw draw(kOdGiRenderCommand);
+  draw.traits.setDrawFlags(0x8000);
+  draw.traits.setMaterial(stubOf(materialId));
+  ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &draw));
+  ASSERT_GE(draw.drawn().size(), 1u);
+  const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+  ASSERT_EQ(shell.kind, "shell");
+  ASSERT_EQ(shell.mapping.size(), shell.points.size());
+  ASSERT_GT(shell.points.size(), 8u);
+  // u follows x alone, from the leftmost vertex (0) to the rightmost (1):
+  // the texture lies along the circle's X axis, not along its tangent at
+  // the start (+Y).
+  double xMin = 1e300, xMax = -1e300;
+  for (const OdGePoint3d& p : shell.points)
+  {
+    xMin = std::min(xMin, p.x);
+    xMax = std::max(xMax, p.x);
+  }
+  ASSERT_GT(xMax - xMin, 1.0);
+  for (std::size_t i = 0; i < shell.points.size(); ++i)
+    EXPECT_NEAR(shell.mapping[i].x, (shell.points[i].x - xMin) / (xMax - xMin), 1e-9) << i;
 }

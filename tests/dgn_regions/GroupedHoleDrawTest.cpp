@@ -8,6 +8,8 @@
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "cells/DgClippedShell.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgComplexElements.h"
 #include "cells/DgAssocRegionElements.h"
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
@@ -467,4 +469,58 @@ TEST_F(DgGroupedHoleDraw, TheShellIsKeptForTheDeviationScaledIntoTheCell)
   other.setDeviation(0.03);
   ASSERT_TRUE(odDgDrawGroupedHoleCell(*cell, &other));
   EXPECT_TRUE(reaches(other, OdGePoint3d(40, 40, 0)));
+}
+
+TEST(GroupedHoleFirstDirection, EachKindStartsInItsOwnDirection)
+{
+  OdDgModuleScope module;
+  auto near = [](const OdGeVector3d& a, const OdGeVector3d& b) { return a.isEqualTo(b, OdGeTol(1e-9)); };
+  const double r = std::sqrt(0.5);
+  {
+    // The first pair of distinct vertices, z kept in 3D.
+    OdSmartPtr<OdDgLineString3d> l = OdDgLineString3d::createObject();
+    for (const OdGePoint3d& p : {OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 1), OdGePoint3d(1, 1, 3)})
+      l->addVertex(p);
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(l.get()), OdGeVector3d::kZAxis));
+    OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+    for (const OdGePoint2d& p : {OdGePoint2d(0, 0), OdGePoint2d(0, -2), OdGePoint2d(3, -2), OdGePoint2d(0, 0)})
+      s->addVertex(p);
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(s.get()), -OdGeVector3d::kYAxis));
+  }
+  {
+    OdSmartPtr<OdDgLine3d> l = OdDgLine3d::createObject();
+    l->setStartPoint(OdGePoint3d(1, 1, 0));
+    l->setEndPoint(OdGePoint3d(2, 2, 0));
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(l.get()), OdGeVector3d(r, r, 0)));
+  }
+  {
+    // An arc starts along its turned X axis, not along its tangent.
+    OdSmartPtr<OdDgArc2d> a = OdDgArc2d::createObject();
+    a->setPrimaryAxis(2);
+    a->setSecondaryAxis(2);
+    a->setSweepAngle(1.0);
+    a->setRotationAngle(std::atan2(1.0, 1.0));
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(a.get()), OdGeVector3d(r, r, 0)));
+    OdSmartPtr<OdDgEllipse3d> e = OdDgEllipse3d::createObject();
+    e->setPrimaryAxis(2);
+    e->setSecondaryAxis(1);
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(e.get()), OdGeVector3d::kXAxis));
+  }
+  {
+    // A chain: its first member that gives a direction.
+    OdSmartPtr<OdDgComplexString> chain = OdDgComplexString::createObject();
+    OdSmartPtr<OdDgLine3d> still = OdDgLine3d::createObject();
+    still->setStartPoint(OdGePoint3d(1, 0, 0));
+    still->setEndPoint(OdGePoint3d(1, 0, 0));
+    OdSmartPtr<OdDgLine3d> up = OdDgLine3d::createObject();
+    up->setStartPoint(OdGePoint3d(1, 0, 0));
+    up->setEndPoint(OdGePoint3d(1, 5, 0));
+    chain->add(still.get());
+    chain->add(up.get());
+    EXPECT_TRUE(near(odDgGetFirstSegmentDirection(chain.get()), OdGeVector3d::kYAxis));
+  }
+  // Nothing to give one: the X axis.
+  OdSmartPtr<OdDgLine2d> point = OdDgLine2d::createObject();
+  EXPECT_TRUE(near(odDgGetFirstSegmentDirection(point.get()), OdGeVector3d::kXAxis));
+  EXPECT_TRUE(near(odDgGetFirstSegmentDirection(nullptr), OdGeVector3d::kXAxis));
 }

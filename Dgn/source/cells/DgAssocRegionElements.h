@@ -231,6 +231,11 @@ bool odDgGroupedHoleDrawRefused(const OdDgElement& cell);
 // a kind that bounds no area loop.
 bool odDgGetGroupedHoleLoop(const OdDgElement* member, OdGiWorldDraw* wd, std::vector<OdGePoint3d>& loop,
                             OdGeVector3d& normal, OdGeVector3d* direction);
+// The unit direction a member starts in: its first pair of distinct
+// vertices, a line's start to end, an arc's or ellipse's turned X axis, a
+// curve's tangent at its start, a chain's first member that gives one;
+// the X axis when none does.
+OdGeVector3d odDgGetFirstSegmentDirection(const OdDgElement* member);
 
 // Registers the extension class and attaches the recalculation to the two
 // region classes; `undo` receives what reverses it.

@@ -5,6 +5,8 @@
 #include "elements/DgElement.h"
 
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 #include "cells/DgClippedShell.h"
 #include "database/DgDatabase.h"
@@ -13,6 +15,10 @@
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "geometry/DgArcElements.h"
+#include "geometry/DgArcGeometry.h"
+#include "OdGeCurve2d.h"
+#include "OdGeCurve3d.h"
+#include "OdGeInterval.h"
 #include "cells/DgAssocRegionElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "cells/DgCellHeaderElements.h"
@@ -76,16 +82,97 @@ OdGeVector3d pointsNormal(const std::vector<OdGePoint3d>& points)
   return computePointListNormal(points, false, 1e-5, 0.01);
 }
 
-// The direction of the first segment of non-zero length, else the x axis.
-OdGeVector3d firstDirection(const std::vector<OdGePoint3d>& loop)
+OdGeVector3d vectorOf(const OdGeVector2d& v) { return OdGeVector3d(v.x, v.y, 0.0); }
+OdGeVector3d vectorOf(const OdGeVector3d& v) { return v; }
+
+template <class Element>
+bool verticesDirection(const Element& e, OdGeVector3d& out)
 {
-  for (std::size_t i = 1; i < loop.size(); ++i)
+  for (OdUInt32 i = 1; i < e.getVerticesCount(); ++i)
   {
-    const OdGeVector3d d = loop[i] - loop[i - 1];
+    const OdGeVector3d d = vectorOf(e.getVertexAt(i) - e.getVertexAt(i - 1));
     if (d.length() > 1e-10)
-      return d.normal();
+    {
+      out = d.normal();
+      return true;
+    }
   }
-  return OdGeVector3d::kXAxis;
+  return false;
+}
+
+// The tangent of the curve at its start, from its geometry-library form.
+template <class CurveElement, class GeCurve>
+bool startTangent(const CurveElement& e, OdGeVector3d& out)
+{
+  GeCurve* curve = nullptr;
+  if (e.getOdGeCurve(curve) != eOk || !curve)
+    return false;
+  std::unique_ptr<GeCurve> held(curve);
+  OdGeInterval range;
+  curve->getInterval(range);
+  typename std::conditional<std::is_same<GeCurve, OdGeCurve2d>::value, OdGeVector2dArray, OdGeVector3dArray>::type
+      derivs;
+  curve->evalPoint(range.lowerBound(), 1, derivs);
+  if (derivs.empty())
+    return false;
+  const OdGeVector3d d = vectorOf(derivs[0]);
+  if (!(d.length() > 1e-10))
+    return false;
+  out = d.normal();
+  return true;
+}
+
+bool firstSegmentDirection(const OdDgElement* member, OdGeVector3d& out, int depth)
+{
+  if (!member)
+    return false;
+  if (auto* s = dynamic_cast<const OdDgShape2d*>(member))
+    return verticesDirection(*s, out);
+  if (auto* s = dynamic_cast<const OdDgShape3d*>(member))
+    return verticesDirection(*s, out);
+  if (auto* l = dynamic_cast<const OdDgLineString2d*>(member))
+    return verticesDirection(*l, out);
+  if (auto* l = dynamic_cast<const OdDgLineString3d*>(member))
+    return verticesDirection(*l, out);
+  if (auto* l = dynamic_cast<const OdDgLine2d*>(member))
+    return verticesDirection(*l, out);
+  if (auto* l = dynamic_cast<const OdDgLine3d*>(member))
+    return verticesDirection(*l, out);
+  auto turned2d = [&out](double angle) {
+    out = OdGeVector3d(std::cos(angle), std::sin(angle), 0.0);
+    return true;
+  };
+  auto turned3d = [&out](const OdGeQuaternion& q) {
+    OdGeVector3d x, y, z;
+    OdDgArcGeometry::quaternionRows(q, x, y, z);
+    if (!(x.length() > 1e-10))
+      return false;
+    out = x.normal();
+    return true;
+  };
+  if (auto* a = dynamic_cast<const OdDgArc2d*>(member))
+    return turned2d(a->getRotationAngle());
+  if (auto* a = dynamic_cast<const OdDgEllipse2d*>(member))
+    return turned2d(a->getRotationAngle());
+  if (auto* a = dynamic_cast<const OdDgArc3d*>(member))
+    return turned3d(a->getRotation());
+  if (auto* a = dynamic_cast<const OdDgEllipse3d*>(member))
+    return turned3d(a->getRotation());
+  if (member->isKindOf(OdDgCurve2d::desc()) || member->isKindOf(OdDgBSplineCurve2d::desc()))
+    return startTangent<OdDgCurveElement2d, OdGeCurve2d>(static_cast<const OdDgCurveElement2d&>(*member), out);
+  if (member->isKindOf(OdDgCurve3d::desc()) || member->isKindOf(OdDgBSplineCurve3d::desc()))
+    return startTangent<OdDgCurveElement3d, OdGeCurve3d>(static_cast<const OdDgCurveElement3d&>(*member), out);
+  // A chain holding itself is refused when built; the depth guards a file
+  // that nests one anyway.
+  if (auto* chain = dynamic_cast<const OdDgComplexCurve*>(member))
+  {
+    if (depth > 64)
+      return false;
+    for (const OdDgElementPtr& m : chain->getMembers(true))
+      if (firstSegmentDirection(m.get(), out, depth + 1))
+        return true;
+  }
+  return false;
 }
 
 // Restores the traits' fill type on every way out.
@@ -167,8 +254,14 @@ bool odDgGetGroupedHoleLoop(const OdDgElement* member, OdGiWorldDraw* wd, std::v
       normal = pointsNormal(loop);
   }
   if (ok && direction)
-    *direction = firstDirection(loop);
+    *direction = odDgGetFirstSegmentDirection(member);
   return ok;
+}
+
+OdGeVector3d odDgGetFirstSegmentDirection(const OdDgElement* member)
+{
+  OdGeVector3d d;
+  return firstSegmentDirection(member, d, 0) ? d : OdGeVector3d::kXAxis;
 }
 
 void odDgDropGroupedHoleShell(OdDgElement& cell)
@@ -224,6 +317,7 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
   // One loop per live member, in member order.
   std::vector<OdDgElementPtr> members;
   std::vector<std::vector<OdGePoint3d>> loops;
+  OdGeVector3d firstDirection = OdGeVector3d::kXAxis;
   OdGeVector3d reference;
   bool haveReference = false;
   for (const OdDgElementId& id : cell.childIds())
@@ -237,7 +331,8 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
     OdGeVector3d normal;
     // A member that gives no loop bounds no area: the cell draws its
     // members instead of an area that would show nothing.
-    bool usable = odDgGetGroupedHoleLoop(m.get(), wd, loop, normal, nullptr) && loop.size() >= 3;
+    bool usable = odDgGetGroupedHoleLoop(m.get(), wd, loop, normal, members.empty() ? &firstDirection : nullptr) &&
+                  loop.size() >= 3;
     if (usable)
     {
       if (!haveReference)
@@ -317,9 +412,15 @@ bool odDgDrawGroupedHoleCell(const OdDgCellHeaderElement& cell, OdGiWorldDraw* w
     {
       traits.setDrawFlags(traits.drawFlags() & ~kFillColourFlag);
       const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
-      if (loops.front().size() > 2 &&
-          !odDgComputeMaterialMapper(&materialId, points, regen, traits, mapperScope, false, true, coords))
-        coords.clear();
+      // The shell's vertices need not start where the outline does: the
+      // texture is laid from the first loop's start along its first member.
+      const std::vector<OdGePoint3d>& outline = loops.front();
+      if (outline.size() > 2)
+      {
+        const OdDgMaterialMapperFrame frame{outline[0], firstDirection * outline[0].distanceTo(outline[1])};
+        if (!odDgComputeMaterialMapper(&materialId, points, regen, traits, mapperScope, false, true, coords, &frame))
+          coords.clear();
+      }
     }
     if (!points.empty())
     {

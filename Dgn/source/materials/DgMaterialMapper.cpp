@@ -75,7 +75,8 @@ bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMa
 
 bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vector<OdGePoint3d>& vertices,
                                int regenType, OdGiSubEntityTraits& traits, OdDgMapperScope& lend,
-                               bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords)
+                               bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords,
+                               const OdDgMaterialMapperFrame* frame)
 {
   if (!materialId || materialId->isNull() || regenType == kOdGiStandardDisplay || regenType == kOdGiForExplode ||
       regenType == kOdGiForExtents)
@@ -99,6 +100,18 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     return false;
 
   OdGeVector3d n = computePointListNormal(vertices, true, 1e-5, 0.01);
+  // The face's reference: its first two vertices, or the frame given.
+  const OdGeVector3d from = frame ? frame->origin.asVector() : OdGeVector3d();
+  auto p0 = [&]() -> OdGePoint3d {
+    if (frame)
+      return frame->origin;
+    second(vertices);
+    return vertices[0];
+  };
+  auto p1 = [&]() -> OdGePoint3d { return frame ? frame->origin + frame->uAxis : second(vertices); };
+  auto measure = [&](const OdGePoint3d& p, const OdGeVector3d& ax, const OdGeVector3d& ay, double& u, double& w) {
+    project(p - from, ax, ay, u, w);
+  };
   OdGeVector3d x = OdGeVector3d::kXAxis, y = OdGeVector3d::kYAxis;
   OdGePoint3d origin;
   bool fromCap = false;
@@ -121,13 +134,12 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
   {
   case OdDgMaterialMapping::kParametric:
   {
-    const OdGePoint3d& p1 = second(vertices);
-    x = odDgMapperUnit(p1 - vertices[0], OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(p1() - p0(), OdGeVector3d::kXAxis);
     y = n.crossProduct(x);
     for (const OdGePoint3d& p : vertices)
     {
       double u, w;
-      project(p, x, y, u, w);
+      measure(p, x, y, u, w);
       texCoords.push_back(OdGePoint3d(u, w, 0.0));
       range.add(u, w);
     }
@@ -135,7 +147,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     if (fromCap)
     {
       n = -n;
-      x = odDgMapperUnit(vertices[0] - p1, OdGeVector3d::kXAxis);
+      x = odDgMapperUnit(p0() - p1(), OdGeVector3d::kXAxis);
       y = x.crossProduct(n);
       setMapper = true;
     }
@@ -147,7 +159,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     for (const OdGePoint3d& p : vertices)
     {
       double u, w;
-      project(p, x, y, u, w);
+      measure(p, x, y, u, w);
       texCoords.push_back(OdGePoint3d(u, w, 0.0));
     }
     coordinates = true;
@@ -157,7 +169,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
   case OdDgMaterialMapping::kSpherical:
     if (!mapperAllowed)
       return false;
-    x = odDgMapperUnit(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(p0() - p1(), OdGeVector3d::kXAxis);
     y = x.crossProduct(n);
     setMapper = true;
     shiftOrigin = k != OdDgMaterialMapping::kSpherical;
@@ -168,7 +180,7 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
     if (!mapperAllowed)
       return false;
     n = -n;
-    x = odDgMapperUnit(vertices[0] - second(vertices), OdGeVector3d::kXAxis);
+    x = odDgMapperUnit(p0() - p1(), OdGeVector3d::kXAxis);
     y = x.crossProduct(n);
     setMapper = true;
     break;
@@ -184,12 +196,12 @@ bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vecto
       for (const OdGePoint3d& p : vertices)
       {
         double u, w;
-        project(p, x, y, u, w);
+        measure(p, x, y, u, w);
         range.add(u, w);
       }
       if (k == OdDgMaterialMapping::kDirectionalDrape || k == OdDgMaterialMapping::kCubic)
       {
-        origin = OdGePoint3d::kOrigin + range.uMin * x + range.wMin * y;
+        origin = OdGePoint3d::kOrigin + from + range.uMin * x + range.wMin * y;
         shiftOrigin = true;
       }
     }

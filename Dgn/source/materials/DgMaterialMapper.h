@@ -37,9 +37,20 @@ bool odDgMaterialImageMapperData(const OdDgElementId& materialId, OdDgMaterialMa
 // counts that extent as 1, so coordinates stay finite.
 // OdError(eInvalidIndex) for fewer than two vertices where the mapping
 // needs two.
+//
+// `frame`, when given, places the face instead of its first two vertices
+// (for a face whose vertex list does not start where its outline does):
+// coordinates are measured from its origin, and the U axis stands where
+// the first edge would.
+struct OdDgMaterialMapperFrame
+{
+  OdGePoint3d origin;
+  OdGeVector3d uAxis;
+};
 bool odDgComputeMaterialMapper(const OdDgElementId* materialId, const std::vector<OdGePoint3d>& vertices,
                                int regenType, OdGiSubEntityTraits& traits, OdDgMapperScope& lend,
-                               bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords);
+                               bool mapperAllowed, bool coordinatesAllowed, std::vector<OdGePoint3d>& texCoords,
+                               const OdDgMaterialMapperFrame* frame = nullptr);
 
 // The mapper the material the traits name gives `element` placed at
 // `placement` (in the element's model, else the active one; `unitFactor`
