@@ -652,6 +652,47 @@ TEST_F(SharedCellConvert, BodiesFilledIntoACellTakeTheRatioOfTheDefaultModelsSol
   }
 }
 
+TEST_F(SharedCellConvert, ADefinitionClonedInByACellFillRescalesItsBodiesByTheSolidSizes)
+{
+  OdDgDatabasePtr src = services->createDatabase();
+  src->initialize();
+  OdSmartPtr<OdDgModel> m = src->getDefaultModelId().openObject(kDgForWrite);
+  ASSERT_FALSE(m.isNull());
+  m->setSolidSize(2000.0);
+  OdSmartPtr<OdDgModel> target = db->getDefaultModelId().openObject(kDgForWrite);
+  ASSERT_FALSE(target.isNull());
+  target->setSolidSize(1000.0);
+  // The source model places one reference to a definition that holds a
+  // solid of body scale 2.
+  OdDgSharedCellDefinitionPtr def = dgntest::addSharedCellDefinition(*src, OdString("BODY"));
+  OdSmartPtr<OdDgCellHeader3d> body = OdDgCellHeader3d::createObject();
+  OdDgLinkageBytes data;
+  OdDgBrepLinkage::createObject(4, 2, 2.0)->getData(data);
+  ASSERT_EQ(body->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size()), eOk);
+  def->add(body.get());
+  dgntest::addSharedCellReference(*src, *m, OdString("BODY"));
+
+  OdSmartPtr<OdDgCellHeader3d> holder = OdDgCellHeader3d::createObject();
+  db->addElement(holder.get(), 0, target->elementId());
+  target->graphicElementIds().push_back(holder->elementId());
+  ASSERT_TRUE(holder->addModelContents(m.get(), 1));
+  // The definition came along; its solid takes the ratio of the solid
+  // sizes (2000 / 1000) as the fill's own copies do.
+  OdDgSharedCellDefinitionPtr copied;
+  for (OdDgElementIteratorPtr it = db->getSharedCellDefinitionTable()->createIterator(); !it->done(); it->step())
+  {
+    OdDgSharedCellDefinitionPtr d = OdDgSharedCellDefinition::cast(it->item().openObject().get());
+    if (!d.isNull() && d->getName() == OdString("BODY"))
+      copied = d;
+  }
+  ASSERT_FALSE(copied.isNull());
+  ASSERT_EQ(copied->childIds().size(), 1u);
+  OdDgElementPtr solid = copied->childIds()[0].openObject();
+  ASSERT_FALSE(solid.isNull());
+  EXPECT_NEAR(brepValue(*solid), 4.0, 1e-12);
+  EXPECT_DOUBLE_EQ(brepValue(*body), 2.0);
+}
+
 TEST_F(SharedCellConvert, ConvertingAReferenceToADefinitionThatHoldsItselfEnds)
 {
   OdDgSharedCellDefinitionPtr def = definition("SELF", {{OdGePoint3d(), OdGePoint3d(1, 0, 0)}});

@@ -11,6 +11,7 @@
 #include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
+#include "cells/DgSharedCellElements.h"
 #include "geometry/DgCurveElement.h"
 #include "groups/DgNamedGroup.h"
 
@@ -292,7 +293,18 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         if (id.isNull() || id.isErased())
           continue;
         OdDgElementPtr copy = id.openObject();
-        if (!copy.isNull() && copy->storedOwnerId() == cell.elementId())
+        if (copy.isNull())
+          continue;
+        // A definition cloned in with the copies is placed by no transform:
+        // its solids take the unit ratio along with the solid sizes'.
+        if (const OdDgSharedCellDefinition* definition = dynamic_cast<const OdDgSharedCellDefinition*>(copy.get()))
+        {
+          for (const OdDgElementId& child : std::vector<OdDgElementId>(definition->childIds()))
+            if (!child.isNull() && !child.isErased())
+              if (OdDgElementPtr member = child.openObject())
+                odDgRescaleBRepCell(member.get(), factor * brepFactor);
+        }
+        else if (copy->storedOwnerId() == cell.elementId())
           odDgRescaleBRepCell(copy.get(), brepFactor);
       }
     }
