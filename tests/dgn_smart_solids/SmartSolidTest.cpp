@@ -10,6 +10,11 @@
 #include "cells/DgSmartSolid.h"
 #include "tables/DgTables.h"
 #include "OdMemoryStream.h"
+#include "OdRxClass.h"
+#include "OdRxDictionary.h"
+#include "OdRxDynamicLinker.h"
+#include "OdRxObjectImpl.h"
+#include "elements/DgEditorServices.h"
 #include "../dgn_testkit/SmartSolidsKit.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "geometry/DgArcElements.h"
@@ -849,5 +854,68 @@ TEST_F(DgSmartSolid, StoredBodiesAreWrittenInTheirOwnVersion)
     out->seek(0, OdDb::kSeekFromStart);
     out->getBytes(&back[0], back.size());
     EXPECT_EQ(back, c.bytes);
+  }
+}
+
+namespace
+{
+// A creator that reads no body and keeps which reader each call asked for
+// first.
+std::vector<bool> g_satFirstAsked;
+class AskedCreator : public OdDgModelerGeometryCreator
+{
+  RX_DECLARE_BUILTIN_MEMBERS(AskedCreator)
+
+public:
+  OdResult createModelerGeometries(OdDgModelerGeometryPtrArray&, OdStreamBuf*, OdDgDatabase*, bool satFirst) override
+  {
+    g_satFirstAsked.push_back(satFirst);
+    return eInvalidInput;
+  }
+  OdInt32 getCreatorKind() const override { return 0; }
+};
+OdRxObjectPtr newAskedCreator() { return OdRxObjectPtr(OdRxObjectImpl<AskedCreator>::createObject().get()); }
+} // namespace
+RX_DEFINE_BUILTIN_MEMBERS(AskedCreator, OdDgModelerGeometryCreator, &newAskedCreator)
+
+TEST_F(DgSmartSolid, TheCellDrawingAsksTheModelerForTheReaderItsBodyKindNames)
+{
+  // The module is loaded first, so that it does not publish its own
+  // creator over the one put in its place here.
+  ASSERT_FALSE(odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull());
+  struct Swap
+  {
+    OdRxObjectPtr before = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
+    Swap() { odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), AskedCreator::desc()); }
+    ~Swap()
+    {
+      if (before.isNull())
+        odrxServiceDictionary()->remove(OdString("OdDgModelerGeometryCreator"));
+      else
+        odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), before.get());
+    }
+  } swap;
+  // A solid body (mode 2) and a sheet body (mode 0), each with a wire to
+  // draw instead when no body is read.
+  const struct
+  {
+    OdUInt16 mode;
+    bool satFirst;
+  } cases[] = {{2, true}, {0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    OdSmartPtr<OdDgCellHeader3d> body = addToModel<OdDgCellHeader3d>();
+    addBRepLinkage(*body, c.mode);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    body->add(line.get());
+    odDgWriteDgnStoreChunks(body.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+    g_satFirstAsked.clear();
+    dgntest::RecordingDraw draw;
+    EXPECT_EQ(odDgDrawBRepCell(body.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+    ASSERT_FALSE(g_satFirstAsked.empty());
+    for (bool asked : g_satFirstAsked)
+      EXPECT_EQ(asked, c.satFirst);
   }
 }

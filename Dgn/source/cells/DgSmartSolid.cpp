@@ -649,19 +649,19 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
   element->worldDraw(&wires);
 }
 
-OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
+namespace
 {
-  if (bytes.empty())
-    return OdRxObjectPtr();
+// The creator the modeler module publishes; null without the module, or
+// when something else stands under the service's name.
+OdSmartPtr<OdDgModelerGeometryCreator> modelerCreator()
+{
   OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
   if (module.isNull())
-    return OdRxObjectPtr();
-  // The module publishes the class of its creator; anything else under the
-  // service's name reads no body.
+    return OdSmartPtr<OdDgModelerGeometryCreator>();
   const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
   OdRxClass* cls = dynamic_cast<OdRxClass*>(service.get());
   if (!cls)
-    return OdRxObjectPtr();
+    return OdSmartPtr<OdDgModelerGeometryCreator>();
   OdRxObjectPtr made;
   try
   {
@@ -669,17 +669,25 @@ OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
   }
   catch (const OdError&)
   {
-    return OdRxObjectPtr();
+    return OdSmartPtr<OdDgModelerGeometryCreator>();
   }
-  OdDgModelerGeometryCreator* creator = dynamic_cast<OdDgModelerGeometryCreator*>(made.get());
-  if (!creator)
+  return OdSmartPtr<OdDgModelerGeometryCreator>(dynamic_cast<OdDgModelerGeometryCreator*>(made.get()));
+}
+} // namespace
+
+OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
+{
+  if (bytes.empty())
+    return OdRxObjectPtr();
+  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
+  if (creator.isNull())
     return OdRxObjectPtr();
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
   stream->putBytes(bytes.data(), bytes.size());
   stream->seek(0, OdDb::kSeekFromStart);
   OdDgModelerGeometryPtrArray bodies;
-  // The record does not say which modeler wrote the body: XT first,
-  // as the import asks.
+  // Bytes alone do not say which modeler wrote the body: XT first, as the
+  // import asks.
   if (creator->createModelerGeometries(bodies, stream.get(), nullptr, false) != eOk || bodies.isEmpty())
     return OdRxObjectPtr();
   return OdRxObjectPtr(bodies[0].get());
@@ -716,6 +724,21 @@ bool odDgIsGeneratingBRepWires(const OdDgElement* element)
   return g_generatingWires.count(element) != 0;
 }
 
+namespace
+{
+// Where the body lies: the cell's origin and transformation, scaled by
+// its body scale about (0, 0, 0).
+OdGeMatrix3d brepPlacement(const OdDgElement& element)
+{
+  const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element);
+  if (!cell)
+    return OdGeMatrix3d();
+  const double s = g_extension.getBRepScale(&element, element.getScaleFactor());
+  return OdGeMatrix3d::translation(cell->getOrigin().asVector()) * cell->getTransformation() *
+         OdGeMatrix3d::scaling(s);
+}
+} // namespace
+
 OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
 {
   if (!cell || !wd)
@@ -740,8 +763,27 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
   OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
   if (!b || b->getBodyType() > 1)
     return OdDgBRepDrawOutcome::kFallBack;
-  // Reading the streams into bodies needs the modeler module; without it
-  // the wire children stand for the body.
+  // The body kind says which reader to try first: a solid's is ACIS.
+  const bool solid = b->getBodyType() == 1;
+  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
+  if (creator.isNull())
+    return OdDgBRepDrawOutcome::kFallBack;
+  const OdGeMatrix3d placement = brepPlacement(*cell);
+  for (OdMemoryStream* stream : {feature.get(), own.get()})
+  {
+    if (stream->length() == 0)
+      continue;
+    stream->seek(0, OdDb::kSeekFromStart);
+    if (!g_extension.checkFeatureSolidExtents(cell, placement, OdDgElementId(), stream, wd))
+      continue;
+    OdDgModelerGeometryPtrArray bodies;
+    if (creator->createModelerGeometries(bodies, stream, const_cast<OdDgDatabase*>(db), solid) != eOk ||
+        bodies.isEmpty())
+      continue;
+    // The modeler interface here draws no body: the wire children stand
+    // for what was read.
+    return OdDgBRepDrawOutcome::kFallBack;
+  }
   return OdDgBRepDrawOutcome::kFallBack;
 }
 
