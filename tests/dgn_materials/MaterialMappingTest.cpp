@@ -379,11 +379,11 @@ TEST_F(MaterialMapping, AFaceLoopMeshLendsTheMaterialsMapperForItsShell)
     draw.traits.setMaterial(stubOf(c.material));
     ASSERT_TRUE(mesh->worldDraw(&draw));
     ASSERT_EQ(draw.count("shell"), 1u) << c.regen;
-    // Planar: the vertex list takes coordinates, the lent mapper is the
-    // material's (projection 51).
+    // The lent mapper is the material's (projection 51) and places the
+    // texture alone: the vertices take no coordinates of their own.
     for (const dgntest::DrawnPrimitive& d : draw.drawn())
       if (d.kind == "shell")
-        EXPECT_EQ(d.mapping.size(), c.lends ? d.points.size() : 0u) << c.regen;
+        EXPECT_TRUE(d.mapping.empty()) << c.regen;
     EXPECT_EQ(draw.traits.lent, c.lends ? std::vector<OdInt32>{51} : std::vector<OdInt32>{}) << c.regen;
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }

@@ -574,31 +574,23 @@ bool OdDgMeshFaceLoops::subWorldDraw(OdGiWorldDraw* wd) const
   if (!normals.empty())
     vertexData.setNormals(normals.data());
   // A material that asks for a mapper lays its texture over the mesh's
-  // box along the world axes; a mapping that lies on the faces gives the
-  // vertex list its coordinates.
+  // box along the world axes.
   OdGiSubEntityTraits& meshTraits = wd->subEntityTraits();
   OdDgMapperScope mapperScope(meshTraits);
   OdGeExtents3d box;
   OdGePoint3d centre;
   if (getGeomExtents(box) == eOk && box.isValidExtents())
     centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
-  std::vector<OdGePoint3d> coords;
-  if (odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry(), true),
-                             OdDgMaterialMapperPlacement{centre, centre, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
-                                                         OdGeVector3d::kZAxis},
-                             mapperScope) &&
-      vertices.size() >= 2)
-  {
-    const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(meshTraits.material()));
-    if (odDgComputeMaterialMapper(&materialId, vertices, wd->regenType(), meshTraits, mapperScope, true, true, coords))
-      vertexData.setMappingCoords(coords.data());
-    else
-      coords.clear();
-  }
+  // The lent mapper places the texture: the shell's vertices carry their
+  // normals only.
+  odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry(), true),
+                         OdDgMaterialMapperPlacement{centre, centre, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis,
+                                                     OdGeVector3d::kZAxis},
+                         mapperScope);
   wd->subEntityTraits().setLineType(nullptr);
   wd->geometry().shell(static_cast<OdInt32>(vertices.size()), vertices.data(), static_cast<OdInt32>(faces.size()),
                        faces.data(), visibility.empty() ? nullptr : &edges, colors.empty() ? nullptr : &faceData,
-                       normals.empty() && coords.empty() ? nullptr : &vertexData);
+                       normals.empty() ? nullptr : &vertexData);
   return true;
 }
 
