@@ -91,11 +91,11 @@ bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineW
   const std::size_t count = data.profiles.size();
   if (count == 0)
     return false;
-  const OdInt32 w0 = weightOf(multiline, data.profiles[0].symbology);
+  const OdInt32 w0 = weightOf(multiline, data.profiles[0].symbology());
   if (count > 1)
   {
     for (std::size_t k = 1; k < count; ++k)
-      if (weightOf(multiline, data.profiles[k].symbology) != w0)
+      if (weightOf(multiline, data.profiles[k].symbology()) != w0)
         return false;
     // Caps are drawn only at the ends of an open multiline; inner arcs
     // need two pairs of lines inside the outermost ones.

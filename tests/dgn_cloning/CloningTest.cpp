@@ -712,7 +712,7 @@ TEST_F(Cloning, ACopiedMultilineNamesTheDestinationsLevelsAndLineStyles)
   cap.levelEntryId = 300;
   ASSERT_EQ(ml->setOriginCapSymbology(cap), eOk);
   OdDgMultilineProfile profile;
-  profile.symbology = cap;
+  profile.symbology() = cap;
   ml->addProfile(profile);
 
   const std::vector<Way> ways = bothWays(*ml, target->modelAt(0), ml->elementId());
@@ -726,8 +726,8 @@ TEST_F(Cloning, ACopiedMultilineNamesTheDestinationsLevelsAndLineStyles)
     EXPECT_EQ(d.originCap.levelEntryId, 500u);
     EXPECT_EQ(d.originCap.lineStyle, railThere);
     ASSERT_EQ(d.profiles.size(), 1u);
-    EXPECT_EQ(d.profiles[0].symbology.levelEntryId, 500u);
-    EXPECT_EQ(d.profiles[0].symbology.lineStyle, railThere);
+    EXPECT_EQ(d.profiles[0].symbology().levelEntryId, 500u);
+    EXPECT_EQ(d.profiles[0].symbology().lineStyle, railThere);
   }
   EXPECT_EQ(ml->data().originCap.levelEntryId, 300u);
 }
@@ -1327,11 +1327,11 @@ TEST_F(Cloning, AMultilineStyleClonedElsewhereNamesTheDestinationsLineStyles)
   source->addElement(style.get(), 0);
   style->setName(OdString("Road"));
   OdDgMultilineProfile own;
-  own.symbology.lineStyle = fenceInSource;
-  own.symbology.flags = CDGMultiLineStyle::kOwnStyle;
+  own.symbology().lineStyle = fenceInSource;
+  own.symbology().flags = CDGMultiLineStyle::kOwnStyle;
   style->addProfile(own);
   OdDgMultilineProfile inherits;                    // bit 16 clear: the element's own style applies
-  inherits.symbology.lineStyle = fenceInSource;
+  inherits.symbology().lineStyle = fenceInSource;
   style->addProfile(inherits);
   odDgAppendTableRecord(source->getMultilineStyleTable(kDgOpenForWrite).get(), style.get());
 
@@ -1345,9 +1345,9 @@ TEST_F(Cloning, AMultilineStyleClonedElsewhereNamesTheDestinationsLineStyles)
   ASSERT_EQ(clone->getProfilesCount(), 2u);
   OdDgMultilineProfile p;
   clone->getProfile(0, p);
-  EXPECT_EQ(p.symbology.lineStyle, fenceInTarget);
+  EXPECT_EQ(p.symbology().lineStyle, fenceInTarget);
   clone->getProfile(1, p);
-  EXPECT_EQ(p.symbology.lineStyle, fenceInSource);
+  EXPECT_EQ(p.symbology().lineStyle, fenceInSource);
   EXPECT_EQ(clone->fields().storedWord2(), 0u);
 }
 

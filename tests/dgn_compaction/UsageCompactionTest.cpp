@@ -207,7 +207,7 @@ TEST_F(UsageCompaction, LevelsNamedOnlyInTheFieldsOfTheirUsersStay)
        [&](OdUInt32 level) {
          OdSmartPtr<OdDgMultiline> m = OdDgMultiline::cast(OdDgMultiline::desc()->create().get());
          OdDgMultilineProfile profile;
-         profile.symbology.setLevelEntryId(64);
+         profile.symbology().setLevelEntryId(64);
          m->addProfile(profile);
          OdDgMultilineSymbology cap;
          cap.setLevelEntryId(level);
@@ -221,7 +221,7 @@ TEST_F(UsageCompaction, LevelsNamedOnlyInTheFieldsOfTheirUsersStay)
          for (OdUInt32 l : {64u, level})
          {
            OdDgMultilineProfile profile;
-           profile.symbology.setLevelEntryId(l);
+           profile.symbology().setLevelEntryId(l);
            m->addProfile(profile);
          }
          EXPECT_EQ(m->setLevelEntryId(64), eOk);
@@ -485,7 +485,7 @@ TEST(UsageCompactionFiles, ReportedRecordsAreNamedByNothingAndTheDrawingReadsBac
         for (const OdDgMultilineSymbology* s : {&data.originCap, &data.middleCap, &data.endCap})
           levelsNamed.insert(s->levelEntryId);
         for (const OdDgMultilineProfile& p : data.profiles)
-          levelsNamed.insert(p.symbology.levelEntryId);
+          levelsNamed.insert(p.symbology().levelEntryId);
         multilineStylesNamed.insert(m->getMultilineStyleId());
       }
       else if (const OdDgDimension* d = dynamic_cast<const OdDgDimension*>(e.get()))

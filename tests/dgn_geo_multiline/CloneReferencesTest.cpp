@@ -75,7 +75,7 @@ TEST_F(MultilineClone, TheStyleIsTakenAlongAndNumbersNameTheDestinationsRecords)
   ml->addPoint(a);
   ml->addPoint(b);
   OdDgMultilineProfile p;
-  p.symbology = symbology(1u << 16, rail, walls);
+  p.symbology() = symbology(1u << 16, rail, walls);
   ml->addProfile(p);
   ASSERT_EQ(ml->setOriginCapSymbology(symbology(1u << 16, rail, walls)), eOk);
   // Without its use-style flag a block's style number is not a reference.
@@ -109,8 +109,8 @@ TEST_F(MultilineClone, TheStyleIsTakenAlongAndNumbersNameTheDestinationsRecords)
   EXPECT_EQ(d.endCap.lineStyle, rail);
   EXPECT_EQ(d.endCap.levelEntryId, wallsThere);
   ASSERT_EQ(d.profiles.size(), 1u);
-  EXPECT_EQ(d.profiles[0].symbology.lineStyle, railThere);
-  EXPECT_EQ(d.profiles[0].symbology.levelEntryId, wallsThere);
+  EXPECT_EQ(d.profiles[0].symbology().lineStyle, railThere);
+  EXPECT_EQ(d.profiles[0].symbology().levelEntryId, wallsThere);
   ASSERT_EQ(d.points.size(), 2u);
   EXPECT_EQ(d.points[1].point, OdGePoint3d(10, 0, 0));
 }
@@ -132,7 +132,7 @@ TEST_F(MultilineClone, AWblockCloneTranslatesTheProfileRecords)
   ml->addPoint(a);
   ml->addPoint(b);
   OdDgMultilineProfile p;
-  p.symbology = symbology(1u << 16, rail, walls);
+  p.symbology() = symbology(1u << 16, rail, walls);
   ml->addProfile(p);
 
   OdDgCloneIdMap map(target.get());
@@ -141,10 +141,10 @@ TEST_F(MultilineClone, AWblockCloneTranslatesTheProfileRecords)
   ASSERT_FALSE(there.isNull());
   const OdDgMultilineData d = there->data();
   ASSERT_EQ(d.profiles.size(), 1u);
-  EXPECT_EQ(d.profiles[0].symbology.lineStyle, railThere);
-  EXPECT_EQ(d.profiles[0].symbology.levelEntryId, wallsThere);
+  EXPECT_EQ(d.profiles[0].symbology().lineStyle, railThere);
+  EXPECT_EQ(d.profiles[0].symbology().levelEntryId, wallsThere);
   // The source keeps its own numbers.
-  EXPECT_EQ(ml->data().profiles[0].symbology.lineStyle, rail);
+  EXPECT_EQ(ml->data().profiles[0].symbology().lineStyle, rail);
 }
 
 // The caps and joints name levels and line styles of their own. Cloned into

@@ -147,8 +147,8 @@ TEST_F(DgMultilineSymbology, LinesAndCapsTakeTheirOwnOrTheElementsValuesAsTheCon
   OdDgMultilineData d = straight(10);
   // Line 0 (y = -1) on its own level, otherwise the element's; line 1
   // (y = 1) in colour 5, weight 7 and width 0.5 of its own.
-  d.profiles[0].symbology.levelEntryId = walls->getEntryId();
-  OdDgMultilineSymbology& own = d.profiles[1].symbology;
+  d.profiles[0].symbology().levelEntryId = walls->getEntryId();
+  OdDgMultilineSymbology& own = d.profiles[1].symbology();
   own.flags = (1u << 17) | (1u << 18);
   own.colorIndex = 5;
   own.weight = 7;
@@ -168,7 +168,7 @@ TEST_F(DgMultilineSymbology, LinesAndCapsTakeTheirOwnOrTheElementsValuesAsTheCon
   ASSERT_NE(ml, nullptr);
   for (const OdDgMultilineProfile& p : profiles)
     ml->addProfile(p);
-  ASSERT_TRUE(ml->data().profiles[1].symbology.widthPresent);
+  ASSERT_TRUE(ml->data().profiles[1].symbology().widthPresent);
 
   SnapshotDraw draw;
   draw.ctx = screen.get();

@@ -376,7 +376,7 @@ OdDgMultilineProfile profileAt(double distance, OdUInt32 style = 0)
 {
   OdDgMultilineProfile p;
   p.distance = distance;
-  p.symbology.lineStyle = style;
+  p.symbology().lineStyle = style;
   return p;
 }
 
@@ -421,7 +421,7 @@ TEST_F(DgMultiline, AddingAndRemovingRebuildsTheRecordAroundTheNewFieldsAndKeeps
   ASSERT_EQ(d.profiles.size(), 3u);
   EXPECT_EQ(d.profiles[2].distance, 3.0);
   // Level -1 means the element's own.
-  EXPECT_EQ(d.profiles[2].symbology.levelEntryId, e->getLevelEntryId());
+  EXPECT_EQ(d.profiles[2].symbology().levelEntryId, e->getLevelEntryId());
   EXPECT_TRUE(back->hasLinkage(0x1234));
   EXPECT_EQ(back->header().attributeStart(), OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize +
                                                  OdDgMultilineData::kFixedSize + 3 * 32 + 3 * 40 + 32);
@@ -529,8 +529,8 @@ TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
   for (int k = 0; k < 4; ++k)
   {
     OdDgMultilineProfile p = profileAt(k, 12);
-    p.symbology.lineStyleScale = scales[k];
-    p.symbology.scalePresent = scales[k] != 0.0;
+    p.symbology().lineStyleScale = scales[k];
+    p.symbology().scalePresent = scales[k] != 0.0;
     ml->addProfile(p);
   }
   OdDgMultilineSymbology cap;
@@ -557,8 +557,8 @@ TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
   const OdDgMultilineData got = ml->data();
   for (int k = 0; k < 4; ++k)
   {
-    EXPECT_EQ(got.profiles[k].symbology.lineStyleScale, scales[k]) << k;
-    EXPECT_EQ(got.profiles[k].symbology.scalePresent != 0, scales[k] != 0.0) << k;
+    EXPECT_EQ(got.profiles[k].symbology().lineStyleScale, scales[k]) << k;
+    EXPECT_EQ(got.profiles[k].symbology().scalePresent != 0, scales[k] != 0.0) << k;
   }
   EXPECT_TRUE(got.endCap.widthPresent);
   EXPECT_EQ(got.endCap.lineStyleWidth, 0.25);
@@ -594,8 +594,8 @@ TEST_F(DgMultiline, LineStyleScalesAndWidthsTravelInMultilineLinkages)
 TEST_F(DgMultiline, TransformAndScaleMoveOffsetsPointsBreaksAndCustomLineStyleScales)
 {
   OdDgMultilineData d = straight(10);
-  d.profiles[0].symbology.lineStyle = 12;   // custom: scales with the element
-  d.profiles[1].symbology.lineStyle = 3;    // standard code: keeps its scale
+  d.profiles[0].symbology().lineStyle = 12;   // custom: scales with the element
+  d.profiles[1].symbology().lineStyle = 3;    // standard code: keeps its scale
   d.originCap.lineStyle = 20;
   OdDgMultilineBreak br;
   br.offset = 1;
@@ -611,9 +611,9 @@ TEST_F(DgMultiline, TransformAndScaleMoveOffsetsPointsBreaksAndCustomLineStyleSc
   EXPECT_EQ(got.points[0].breaks[0].offset, 2.0);
   EXPECT_EQ(got.points[0].breaks[0].length, 4.0);
   // A scale of 0 counts as 1 before it doubles.
-  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 2.0);
-  EXPECT_TRUE(got.profiles[0].symbology.scalePresent);
-  EXPECT_FALSE(got.profiles[1].symbology.scalePresent);
+  EXPECT_EQ(got.profiles[0].symbology().lineStyleScale, 2.0);
+  EXPECT_TRUE(got.profiles[0].symbology().scalePresent);
+  EXPECT_FALSE(got.profiles[1].symbology().scalePresent);
   EXPECT_EQ(got.originCap.lineStyleScale, 2.0);
   EXPECT_TRUE(got.originCap.scalePresent);
   EXPECT_FALSE(got.endCap.scalePresent);
@@ -624,7 +624,7 @@ TEST_F(DgMultiline, TransformAndScaleMoveOffsetsPointsBreaksAndCustomLineStyleSc
   EXPECT_EQ(got.profiles[0].distance, -1.0);
   EXPECT_EQ(got.points[1].point, OdGePoint3d(10, 0, 0));
   EXPECT_EQ(got.points[0].breaks[0].length, 2.0);
-  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 2.0);
+  EXPECT_EQ(got.profiles[0].symbology().lineStyleScale, 2.0);
   EXPECT_EQ(ml->scaleBy(std::nan("")), eInvalidInput);
 }
 
@@ -634,8 +634,8 @@ TEST_F(DgMultiline, ExplodeGivesLinesLineStringsAndArcsInTheirSymbologyAndLeaves
   OdDgMultilinePoint c;
   c.point = OdGePoint3d(10, 10, 0);
   d.points.push_back(c);
-  d.profiles[1].symbology.flags = 1u << 18;   // own colour
-  d.profiles[1].symbology.colorIndex = 5;
+  d.profiles[1].symbology().flags = 1u << 18;   // own colour
+  d.profiles[1].symbology().colorIndex = 5;
   d.originCap.flags = 1u << 21;               // straight cap line
   d.endCap.flags = 1u << 20;                  // outer arc
   OdDgElementPtr e = element(d);
@@ -730,7 +730,7 @@ TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
   OdDgMultilineProfile a, b;
   a.distance = -0.5;
   b.distance = 0.75;
-  b.symbology.colorIndex = 2;
+  b.symbology().colorIndex = 2;
   style->addProfile(a);
   style->addProfile(b);
   style->setFillColorIndex(6);
@@ -777,7 +777,7 @@ TEST_F(DgMultiline, StylesAreFollowedByHandleAndAppliedWithCapsProfilesAndFill)
   ASSERT_EQ(got.profiles.size(), 2u);
   EXPECT_EQ(got.profiles[0].distance, -0.5);
   EXPECT_EQ(got.profiles[1].distance, 0.75);
-  EXPECT_EQ(got.profiles[1].symbology.colorIndex, 2u);
+  EXPECT_EQ(got.profiles[1].symbology().colorIndex, 2u);
   EXPECT_EQ(got.justificationOffset, 0.0);
   EXPECT_TRUE(e->hasFill());
   EXPECT_EQ(e->getFillColor(), 6u);
@@ -825,11 +825,11 @@ TEST_F(DgMultiline, TheHostDecidesWhetherLineStylesScaleWithTheMultiline)
   db->addElement(e.get(), 0x8200);
   OdDgMultiline* ml = writable(e);
   // The scale travels in a linkage, written as the profile line is added.
-  custom.symbology.lineStyle = 12;
-  custom.symbology.lineStyleScale = 1.5;
-  custom.symbology.scalePresent = 1;
+  custom.symbology().lineStyle = 12;
+  custom.symbology().lineStyleScale = 1.5;
+  custom.symbology().scalePresent = 1;
   ml->addProfile(custom);
-  ASSERT_EQ(ml->data().profiles[0].symbology.lineStyleScale, 1.5);
+  ASSERT_EQ(ml->data().profiles[0].symbology().lineStyleScale, 1.5);
 
   // Kept: offsets and vertices scale, the line-style scales and their
   // flags stay as they were.
@@ -838,7 +838,7 @@ TEST_F(DgMultiline, TheHostDecidesWhetherLineStylesScaleWithTheMultiline)
   OdDgMultilineData got = ml->data();
   EXPECT_EQ(got.profiles[0].distance, -2.0);
   EXPECT_EQ(got.points[1].point, OdGePoint3d(20, 0, 0));
-  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 1.5);
+  EXPECT_EQ(got.profiles[0].symbology().lineStyleScale, 1.5);
   EXPECT_FALSE(got.middleCap.scalePresent);
 
   // The default: custom line styles scale along.
@@ -846,7 +846,7 @@ TEST_F(DgMultiline, TheHostDecidesWhetherLineStylesScaleWithTheMultiline)
   ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(2.0)), eOk);
   got = ml->data();
   EXPECT_EQ(got.profiles[0].distance, -4.0);
-  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 3.0);
+  EXPECT_EQ(got.profiles[0].symbology().lineStyleScale, 3.0);
   EXPECT_TRUE(got.middleCap.scalePresent);
   EXPECT_EQ(got.middleCap.lineStyleScale, 2.0);
 
@@ -854,7 +854,7 @@ TEST_F(DgMultiline, TheHostDecidesWhetherLineStylesScaleWithTheMultiline)
   ASSERT_EQ(e->transformBy(OdGeMatrix3d::rotation(kPi / 3, OdGeVector3d::kZAxis)), eOk);
   got = ml->data();
   EXPECT_NEAR(got.profiles[0].distance, -4.0, 1e-12);
-  EXPECT_EQ(got.profiles[0].symbology.lineStyleScale, 3.0);
+  EXPECT_EQ(got.profiles[0].symbology().lineStyleScale, 3.0);
   EXPECT_EQ(got.middleCap.lineStyleScale, 2.0);
 }
 
@@ -1068,7 +1068,7 @@ TEST_F(DgMultiline, ConversionBetweenDimensionsCopiesTheFieldsAndFlattensOnlyTow
   br.setOffset(1.0);
   br.setLength(3.0);
   d.points[0].breaks = {br};
-  d.profiles[1].symbology.setColorIndex(5);
+  d.profiles[1].symbology().setColorIndex(5);
   OdDgElementPtr source = element(d);
   OdDgByteArray tag(3);
   tag[0] = 1, tag[1] = 2, tag[2] = 3;
@@ -1095,7 +1095,7 @@ TEST_F(DgMultiline, ConversionBetweenDimensionsCopiesTheFieldsAndFlattensOnlyTow
   EXPECT_EQ(d2.points[0].breaks[0].getLength(), 3.0);
   ASSERT_EQ(d2.profiles.size(), 2u);
   EXPECT_EQ(d2.profiles[1].distance, 1.0);
-  EXPECT_EQ(d2.profiles[1].symbology.getColorIndex(), 5u);
+  EXPECT_EQ(d2.profiles[1].symbology().getColorIndex(), 5u);
   EXPECT_EQ(d2.originCapAngle, d.originCapAngle);
   // The record itself holds z = 0, not only its reading.
   OdDgMultilineData stored;
@@ -1120,7 +1120,7 @@ TEST_F(DgMultiline, ConversionBetweenDimensionsCopiesTheFieldsAndFlattensOnlyTow
   const OdDgMultilineData d3 = three->data();
   EXPECT_EQ(d3.points[0].point, OdGePoint3d(0, 0, 0));
   EXPECT_EQ(d3.points[0].breaks.size(), 1u);
-  EXPECT_EQ(d3.profiles[1].symbology.getColorIndex(), 5u);
+  EXPECT_EQ(d3.profiles[1].symbology().getColorIndex(), 5u);
   EXPECT_EQ(three->getXAttributes(0x12340000).size(), 1u);
   // Already in the asked dimension: the kind gives itself back.
   const OdDgMultiline* src = OdDgMultiline::cast(source.get()).get();
@@ -1191,8 +1191,8 @@ TEST_F(DgMultiline, LinesAndCapsDrawWithTheirOwnLineStyleScaleUnlessAPrintStyleG
   OdDgElementPtr e = element(d);
   OdDgMultiline* ml = writable(e);
   OdDgMultilineProfile scaled = profileAt(-1);
-  scaled.symbology.lineStyleScale = 3.0;
-  scaled.symbology.scalePresent = 1;
+  scaled.symbology().lineStyleScale = 3.0;
+  scaled.symbology().scalePresent = 1;
   ml->addProfile(scaled);
   ml->addProfile(profileAt(1));
   OdDgMultilineSymbology origin, end;
@@ -1372,8 +1372,8 @@ TEST_F(DgMultiline, SymbologiesTransferOnlyTheirNamedFlagBits)
   const OdUInt32 named = (1u << 16) | (1u << 18) | (1u << 22) | (1u << 24) | (1u << 31);
   const OdUInt32 unnamed = (1u << 3) | (1u << 27);
   OdDgMultilineData d = straight(10.0);
-  d.profiles[0].symbology.flags = named | capOnly | unnamed;
-  d.profiles[0].symbology.colorIndex = 7;
+  d.profiles[0].symbology().flags = named | capOnly | unnamed;
+  d.profiles[0].symbology().colorIndex = 7;
   d.originCap.flags = named | capOnly | unnamed;
   d.originCap.weight = 4;
   OdDgElementPtr e = element(d);
@@ -1382,8 +1382,8 @@ TEST_F(DgMultiline, SymbologiesTransferOnlyTheirNamedFlagBits)
 
   OdDgMultilineProfile p;
   ASSERT_EQ(ml->getProfile(0, p), eOk);
-  EXPECT_EQ(p.symbology.flags, named);
-  EXPECT_EQ(p.symbology.colorIndex, 7u);
+  EXPECT_EQ(p.symbology().flags, named);
+  EXPECT_EQ(p.symbology().colorIndex, 7u);
   const OdDgMultilineSymbology cap = ml->getOriginCapSymbology();
   EXPECT_EQ(cap.flags, named | capOnly);
   EXPECT_EQ(cap.weight, 4u);
@@ -1401,10 +1401,10 @@ TEST_F(DgMultiline, SymbologiesTransferOnlyTheirNamedFlagBits)
   // A new profile line keeps neither the cap-only bits nor unnamed ones.
   OdDgMultilineProfile added;
   added.distance = 2.0;
-  added.symbology.flags = named | capOnly | unnamed;
+  added.symbology().flags = named | capOnly | unnamed;
   ml->addProfile(added);
   const OdDgMultilineData after = ml->data();
   ASSERT_EQ(after.profiles.size(), 3u);
-  EXPECT_EQ(after.profiles[2].symbology.flags, named);
-  EXPECT_EQ(after.profiles[0].symbology.flags, named | capOnly | unnamed);
+  EXPECT_EQ(after.profiles[2].symbology().flags, named);
+  EXPECT_EQ(after.profiles[0].symbology().flags, named | capOnly | unnamed);
 }

@@ -69,10 +69,10 @@ OdDgElementId addStyle(OdDgDatabase* dgn, const StyleValues& values, OdUInt64 ha
   {
     OdDgMultilineProfile p;
     p.distance = l.distance;
-    p.symbology.colorIndex = l.color;
-    p.symbology.lineStyle = l.lineStyle;
+    p.symbology().colorIndex = l.color;
+    p.symbology().lineStyle = l.lineStyle;
     // The "use" marks of the symbology are not the drawing's concern.
-    p.symbology.flags = CDGMultiLineStyle::kOwnColor;
+    p.symbology().flags = CDGMultiLineStyle::kOwnColor;
     style->addProfile(p);
   }
   OdDgMultilineSymbology cap;

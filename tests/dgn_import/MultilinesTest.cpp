@@ -31,8 +31,8 @@ OdDgMultilineProfile profileAt(double distance, OdUInt32 weight = 0, bool ownWei
 {
   OdDgMultilineProfile p;
   p.distance = distance;
-  p.symbology.setLineWeight(weight);
-  p.symbology.setUseWeightFlag(ownWeight);
+  p.symbology().setLineWeight(weight);
+  p.symbology().setUseWeightFlag(ownWeight);
   return p;
 }
 
@@ -477,13 +477,13 @@ TEST_F(Multilines, TheStyleOfAnElementComesFromItsOwnSymbologyAndTheViewsFill)
 {
   OdSmartPtr<OdDgMultiline> ml = multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}, {});
   OdDgMultilineProfile own = profileAt(1.5);
-  own.symbology.setColorIndex(4);
-  own.symbology.setUseColorFlag(true);
-  own.symbology.setLineStyleEntryId(2);
-  own.symbology.setUseStyleFlag(true);
+  own.symbology().setColorIndex(4);
+  own.symbology().setUseColorFlag(true);
+  own.symbology().setLineStyleEntryId(2);
+  own.symbology().setUseStyleFlag(true);
   OdDgMultilineProfile plain = profileAt(-1.5);
-  plain.symbology.setColorIndex(9);
-  plain.symbology.setLineStyleEntryId(6);
+  plain.symbology().setColorIndex(9);
+  plain.symbology().setLineStyleEntryId(6);
   ml->addProfile(own);
   ml->addProfile(plain);
   ml->setColorIndex(3);

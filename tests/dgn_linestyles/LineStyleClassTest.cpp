@@ -715,10 +715,10 @@ TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinka
   for (const Line& l : lines)
   {
     OdDgMultilineProfile p;
-    p.symbology.lineStyleScale = l.scale;
-    p.symbology.scalePresent = l.scaled ? 1 : 0;
-    p.symbology.lineStyleWidth = l.width;
-    p.symbology.widthPresent = l.wide ? 1 : 0;
+    p.symbology().lineStyleScale = l.scale;
+    p.symbology().scalePresent = l.scaled ? 1 : 0;
+    p.symbology().lineStyleWidth = l.width;
+    p.symbology().widthPresent = l.wide ? 1 : 0;
     style->addProfile(p);
   }
   // The origin cap, one linkage for lines 0 and 2, one for line 3, and
@@ -739,10 +739,10 @@ TEST_F(LineStyleClass, MultilineStyleModifiersTravelInMultilineModificationLinka
     SCOPED_TRACE(i);
     OdDgMultilineProfile p;
     style->getProfile(i, p);
-    EXPECT_EQ(p.symbology.scalePresent != 0, lines[i].scaled);
-    EXPECT_EQ(p.symbology.lineStyleScale, lines[i].scale);
-    EXPECT_EQ(p.symbology.widthPresent != 0, lines[i].wide);
-    EXPECT_EQ(p.symbology.lineStyleWidth, lines[i].width);
+    EXPECT_EQ(p.symbology().scalePresent != 0, lines[i].scaled);
+    EXPECT_EQ(p.symbology().lineStyleScale, lines[i].scale);
+    EXPECT_EQ(p.symbology().widthPresent != 0, lines[i].wide);
+    EXPECT_EQ(p.symbology().lineStyleWidth, lines[i].width);
   }
   bool ownKept = false;
   for (const OdDgLinkageBytes* raw : style->linkages().linkages(0x79F9))

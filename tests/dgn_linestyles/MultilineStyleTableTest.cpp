@@ -86,14 +86,14 @@ TEST(MultilineStyleTable, WholeProfilesKeepModifiersAndBadIndexThrows)
   CDGMultiLineStyle style;
   OdDgMultilineProfile p;
   p.distance = -0.25;
-  p.symbology.lineStyleScale = 2.5;
-  p.symbology.scalePresent = 1;
+  p.symbology().lineStyleScale = 2.5;
+  p.symbology().scalePresent = 1;
   style.addProfile(p);
   OdDgMultilineProfile back;
   style.getProfile(0, back);
   EXPECT_EQ(back.distance, -0.25);
-  EXPECT_EQ(back.symbology.lineStyleScale, 2.5);
-  EXPECT_EQ(back.symbology.scalePresent, 1);
+  EXPECT_EQ(back.symbology().lineStyleScale, 2.5);
+  EXPECT_EQ(back.symbology().scalePresent, 1);
   OdDgMultilineProfile untouched;
   untouched.distance = 7.0;
   try

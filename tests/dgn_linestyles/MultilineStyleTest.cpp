@@ -161,7 +161,7 @@ TEST(MultilineStyle, ProfileOperationsCheckPointerThenIndex)
   ASSERT_EQ(style.setProfileLineWeight(0, 4), eOk);
   EXPECT_EQ(style.getProfileInheritsLineWeight(0, &v), eOk);
   EXPECT_EQ(v, 0u);
-  EXPECT_EQ(style.profiles()[0].symbology.flags, CDGMultiLineStyle::kOwnStyle | CDGMultiLineStyle::kOwnWeight);
+  EXPECT_EQ(style.profiles()[0].symbology().flags, CDGMultiLineStyle::kOwnStyle | CDGMultiLineStyle::kOwnWeight);
 
   ASSERT_EQ(style.addProfile(&index), eOk);
   ASSERT_EQ(style.setProfileDistance(1, 0.5), eOk);

@@ -301,11 +301,11 @@ TEST_F(MergedSymbology, MultilineLinesFollowTheirOwnLevelsEntry)
   {
     OdDgMultilineProfile p;
     p.distance = static_cast<double>(ml->getProfilesCount());
-    p.symbology.flags = l.flags;
-    p.symbology.levelEntryId = l.level;
-    p.symbology.colorIndex = l.color;
-    p.symbology.lineStyle = l.style;
-    p.symbology.weight = l.weight;
+    p.symbology().flags = l.flags;
+    p.symbology().levelEntryId = l.level;
+    p.symbology().colorIndex = l.color;
+    p.symbology().lineStyle = l.style;
+    p.symbology().weight = l.weight;
     ml->addProfile(p);
   }
   OdDgMultilineSymbology cap;
@@ -327,9 +327,9 @@ TEST_F(MergedSymbology, MultilineLinesFollowTheirOwnLevelsEntry)
     OdDgMultilineProfile p;
     ASSERT_EQ(eOk, ml->getProfile(i, p));
     EXPECT_EQ(static_cast<double>(i), p.distance) << "the lines keep their order";
-    EXPECT_EQ(lines[i].expectColor, p.symbology.colorIndex);
-    EXPECT_EQ(lines[i].expectStyle, p.symbology.lineStyle);
-    EXPECT_EQ(lines[i].expectWeight, p.symbology.weight);
+    EXPECT_EQ(lines[i].expectColor, p.symbology().colorIndex);
+    EXPECT_EQ(lines[i].expectStyle, p.symbology().lineStyle);
+    EXPECT_EQ(lines[i].expectWeight, p.symbology().weight);
   }
   EXPECT_EQ(9u, ml->getEndCapSymbology().colorIndex);
 }

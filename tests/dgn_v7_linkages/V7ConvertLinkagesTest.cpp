@@ -319,13 +319,13 @@ TEST_F(V7ConvertLinkages, MultilineConvertsLinesPointsPatternsAndStyles)
   OdDgMultilineProfile p;
   ASSERT_EQ(eOk, v8->getProfile(3, p));
   EXPECT_DOUBLE_EQ(300.0, p.distance);
-  EXPECT_EQ(4u, p.symbology.colorIndex);
+  EXPECT_EQ(4u, p.symbology().colorIndex);
   ASSERT_EQ(eOk, v8->getProfile(1, p));
-  EXPECT_EQ(0u, p.symbology.lineStyle);
-  EXPECT_EQ(0, p.symbology.scalePresent);
+  EXPECT_EQ(0u, p.symbology().lineStyle);
+  EXPECT_EQ(0, p.symbology().scalePresent);
   ASSERT_EQ(eOk, v8->getProfile(2, p));
-  EXPECT_EQ(1, p.symbology.scalePresent);
-  EXPECT_DOUBLE_EQ(2.5, p.symbology.lineStyleScale);
+  EXPECT_EQ(1, p.symbology().scalePresent);
+  EXPECT_DOUBLE_EQ(2.5, p.symbology().lineStyleScale);
   EXPECT_EQ(42u, v8->getEndCapSymbology().lineStyle);
   ASSERT_EQ(2u, v8->getPointsCount());
   OdDgMultilinePoint point;

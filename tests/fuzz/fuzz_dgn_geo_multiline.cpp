@@ -120,8 +120,8 @@ void exercise(const OdDgMultilineData& d, bool threeD, const std::vector<OdUInt8
   {
     OdDgMultilineProfile p;
     p.distance = 0.5;
-    p.symbology.scalePresent = 1;
-    p.symbology.lineStyleScale = 2.0;
+    p.symbology().scalePresent = 1;
+    p.symbology().lineStyleScale = 2.0;
     ml->addProfile(p);
   }
   catch (const OdError&)

@@ -893,7 +893,7 @@ void markLevelUse(const OdDgElement& e, std::map<OdUInt32, bool>& used)
     mark(data.middleCap.levelEntryId);
     mark(data.endCap.levelEntryId);
     for (const OdDgMultilineProfile& profile : data.profiles)
-      mark(profile.symbology.levelEntryId);
+      mark(profile.symbology().levelEntryId);
   }
   else if (e.isKindOf(OdDgTerrain::desc()))
     forTerrainOptions(e, [&](OdUInt32, const OdDgTerrainGraphicsSettings& s) { mark(s.getLevelEntryId()); });

@@ -170,7 +170,7 @@ struct LineStyleUsage
       {
         OdDgMultilineProfile p;
         if (multiline->getProfile(i, p) == eOk)
-          markSymbology(p.symbology);
+          markSymbology(p.symbology());
       }
     }
     else if (const OdDgTextStyleTableRecord* textStyle = dynamic_cast<const OdDgTextStyleTableRecord*>(&e))
@@ -213,7 +213,7 @@ struct LineStyleUsage
       {
         OdDgMultilineProfile p;
         ml->getProfile(i, p);
-        markSymbology(p.symbology);
+        markSymbology(p.symbology());
       }
     }
     else if (const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(&e))

@@ -79,9 +79,9 @@ bool OdDgMultilineData::read(const OdUInt8* bytes, std::size_t size, bool threeD
     OdDgMultilineProfile& p = d.profiles[k];
     p.distance = r.readDouble();
     d.profileWords[k] = r.readU32();
-    readMultilineSymbologyBlock(r, p.symbology);
+    readMultilineSymbologyBlock(r, p.symbology());
     // A profile line's scale is 0 until its linkage gives one.
-    p.symbology.lineStyleScale = 0.0;
+    p.symbology().lineStyleScale = 0.0;
   }
   if (pointCount > r.remaining() / 40)
     return false;
@@ -162,7 +162,7 @@ std::vector<OdUInt8> OdDgMultilineData::toBytes() const
   {
     putDouble(out, profiles[k].distance);
     putU32(out, k < profileWords.size() ? profileWords[k] : 0u);
-    writeMultilineSymbologyBlock(out, profiles[k].symbology);
+    writeMultilineSymbologyBlock(out, profiles[k].symbology());
   }
   std::size_t running = 0;
   for (const OdDgMultilinePoint& p : points)
@@ -239,7 +239,7 @@ OdResult OdDgMultiline::getProfile(OdUInt32 index, OdDgMultilineProfile& profile
   if (index >= d.profiles.size())
     throw OdError(eInvalidInput);
   profile = d.profiles[index];
-  profile.symbology = d.profiles[index].symbology.givenOut(OdDgMultilineSymbology::kProfileFlagBits);
+  profile.symbology() = d.profiles[index].symbology().givenOut(OdDgMultilineSymbology::kProfileFlagBits);
   return eOk;
 }
 
@@ -274,7 +274,7 @@ OdResult OdDgMultiline::change(const std::function<bool(OdDgMultilineData&)>& ed
                       !odDgSameMultilineLineStyle(d.endCap, before.endCap) ||
                       !odDgSameMultilineLineStyle(d.middleCap, before.middleCap);
   for (std::size_t k = 0; !styleChanged && k < d.profiles.size(); ++k)
-    styleChanged = !odDgSameMultilineLineStyle(d.profiles[k].symbology, before.profiles[k].symbology);
+    styleChanged = !odDgSameMultilineLineStyle(d.profiles[k].symbology(), before.profiles[k].symbology());
   if (styleChanged)
     writeLineStyleLinkages(d);
   followAssociationChanges(before, d);

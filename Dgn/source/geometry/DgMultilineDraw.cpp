@@ -277,7 +277,7 @@ public:
           gaps.emplace_back(a, b);
       }
       std::sort(gaps.begin(), gaps.end());
-      const OdDgMultilineSymbology& sym = m_d.profiles[k].symbology;
+      const OdDgMultilineSymbology& sym = m_d.profiles[k].symbology();
       apply(sym);
       applyScale(sym.scalePresent != 0, sym.lineStyleScale);
       if (m_collect)
@@ -316,9 +316,9 @@ public:
       line(a, b);
       return;
     }
-    applyMultilineColor(split ? m_d.profiles[m_f.sorted.front()].symbology : s);
+    applyMultilineColor(split ? m_d.profiles[m_f.sorted.front()].symbology() : s);
     line(a, m);
-    applyMultilineColor(split ? m_d.profiles[m_f.sorted.back()].symbology : s);
+    applyMultilineColor(split ? m_d.profiles[m_f.sorted.back()].symbology() : s);
     line(m, b);
   }
 
@@ -400,9 +400,9 @@ private:
         arc(a, firstMid, b);
         continue;
       }
-      applyMultilineColor(split ? m_d.profiles[m_f.sorted[i]].symbology : s);
+      applyMultilineColor(split ? m_d.profiles[m_f.sorted[i]].symbology() : s);
       arc(a, firstMid, apex);
-      applyMultilineColor(split ? m_d.profiles[m_f.sorted[n - 1 - i]].symbology : s);
+      applyMultilineColor(split ? m_d.profiles[m_f.sorted[n - 1 - i]].symbology() : s);
       arc(apex, c + (bulge + h) / 1.414, b);
     }
   }

@@ -73,7 +73,7 @@ void OdDgMultiline::applyLineStyleModifications(OdDgMultilineData& d) const
   parts.endCap = &d.endCap;
   parts.middleCap = &d.middleCap;
   for (OdDgMultilineProfile& p : d.profiles)
-    parts.profiles.push_back(&p.symbology);
+    parts.profiles.push_back(&p.symbology());
   // A profile line's scale counts as set once a linkage names it.
   odDgReadMultilineModifiers(*this, parts, true);
 }
@@ -85,7 +85,7 @@ void OdDgMultiline::writeLineStyleLinkages(const OdDgMultilineData& d)
   parts.endCap = &d.endCap;
   parts.middleCap = &d.middleCap;
   for (const OdDgMultilineProfile& p : d.profiles)
-    parts.profiles.push_back(&p.symbology);
+    parts.profiles.push_back(&p.symbology());
   // Rewriting the multiline's own modifications is no linkage the user
   // added: the record keeps the linkages-added mark it had before.
   const bool added = (recordFlags() & OdDgRecordFlags::kLinkagesAdded) != 0;
@@ -244,10 +244,10 @@ void OdDgMultiline::addProfile(const OdDgMultilineProfile& profile)
     if (d.profiles.size() >= kMaxProfiles)
       return false;
     OdDgMultilineProfile p = profile;
-    p.symbology.flags = 0;
-    p.symbology.takeIn(profile.symbology, OdDgMultilineSymbology::kProfileFlagBits);
-    if (p.symbology.levelEntryId == 0xFFFFFFFFu)
-      p.symbology.levelEntryId = level;
+    p.symbology().flags = 0;
+    p.symbology().takeIn(profile.symbology(), OdDgMultilineSymbology::kProfileFlagBits);
+    if (p.symbology().levelEntryId == 0xFFFFFFFFu)
+      p.symbology().levelEntryId = level;
     d.profiles.push_back(p);
     d.profileWords.resize(d.profiles.size() - 1);
     d.profileWords.push_back(0);
@@ -360,7 +360,7 @@ OdResult OdDgMultiline::transformRecord(const OdGeMatrix3d& xform)
     for (OdDgMultilineProfile& p : d.profiles)
     {
       p.distance *= f;
-      OdDgMultilineSymbology& s = p.symbology;
+      OdDgMultilineSymbology& s = p.symbology();
       if (withStyles && s.lineStyle >= 8 && std::fabs(f * rs - 1.0) > kSmall)
       {
         if (std::fabs(s.lineStyleScale) <= kSmall)
@@ -461,7 +461,7 @@ OdResult OdDgMultiline::applyMultilineStyle(const OdDgElementId& styleId)
       OdDgMultilineProfile p;
       style->getProfile(i, p);
       p.distance *= unit;
-      p.symbology = ownLevel(p.symbology);
+      p.symbology() = ownLevel(p.symbology());
       d.profiles.push_back(p);
       d.profileWords.push_back(0);
     }
@@ -502,7 +502,7 @@ void OdDgMultiline::collectReferences(const std::function<void(const OdDgElement
   block(d.endCap);
   block(d.middleCap);
   for (const OdDgMultilineProfile& p : d.profiles)
-    block(p.symbology);
+    block(p.symbology());
 }
 
 bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
@@ -528,7 +528,7 @@ bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
   one(probe.endCap);
   one(probe.middleCap);
   for (OdDgMultilineProfile& p : probe.profiles)
-    one(p.symbology);
+    one(p.symbology());
   if (!changed)
     return false;
   // The same values again inside the edit, so that the record keeps what
@@ -541,7 +541,7 @@ bool OdDgMultiline::translateReferences(OdDgIdMapping& mapping)
            if (d.profiles.size() != probe.profiles.size())
              return false;
            for (std::size_t k = 0; k < d.profiles.size(); ++k)
-             d.profiles[k].symbology = probe.profiles[k].symbology;
+             d.profiles[k].symbology() = probe.profiles[k].symbology();
            return true;
          }) == eOk;
 }

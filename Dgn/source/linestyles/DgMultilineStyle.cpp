@@ -36,14 +36,14 @@ void OdDgMultilineProfile::readStyleProfile(OdByteReader& r)
 {
   distance = r.readDouble();
   r.readU32();
-  readMultilineSymbologyBlock(r, symbology);
+  readMultilineSymbologyBlock(r, m_symbology);
 }
 
 void OdDgMultilineProfile::writeStyleProfile(std::vector<OdUInt8>& out) const
 {
   putDouble(out, distance);
   putU32(out, 0);
-  writeMultilineSymbologyBlock(out, symbology);
+  writeMultilineSymbologyBlock(out, m_symbology);
 }
 
 void CDGMultiLineStyle::readFields(OdByteReader& reader)
@@ -204,7 +204,7 @@ OdResult CDGMultiLineStyle::getProfileLevelEntryId(OdUInt32 index, OdUInt32* lev
     return eInvalidInput;
   if (!valid(index))
     return eInvalidIndex;
-  *level = m_profiles[index].symbology.levelEntryId;
+  *level = m_profiles[index].symbology().levelEntryId;
   return eOk;
 }
 
@@ -214,7 +214,7 @@ OdResult CDGMultiLineStyle::inherits(OdUInt32 index, OdUInt32 bit, OdUInt32* out
     return eInvalidInput;
   if (!valid(index))
     return eInvalidIndex;
-  *out = (m_profiles[index].symbology.flags & bit) ? 0 : 1;
+  *out = (m_profiles[index].symbology().flags & bit) ? 0 : 1;
   return eOk;
 }
 
@@ -222,7 +222,7 @@ OdResult CDGMultiLineStyle::use(OdUInt32 index, OdUInt32 bit, OdUInt32 value)
 {
   if (!valid(index))
     return eInvalidIndex;
-  OdUInt32& flags = m_profiles[index].symbology.flags;
+  OdUInt32& flags = m_profiles[index].symbology().flags;
   flags = value == 1 ? (flags | bit) : (flags & ~bit);
   return eOk;
 }
@@ -240,7 +240,7 @@ OdResult CDGMultiLineStyle::getProfileColorIndex(OdUInt32 index, OdUInt32* color
     return eInvalidInput;
   if (!valid(index))
     return eInvalidIndex;
-  *color = m_profiles[index].symbology.colorIndex;
+  *color = m_profiles[index].symbology().colorIndex;
   return eOk;
 }
 
@@ -248,7 +248,7 @@ OdResult CDGMultiLineStyle::setProfileColorIndex(OdUInt32 index, OdUInt32 color)
 {
   if (!valid(index))
     return eInvalidIndex;
-  m_profiles[index].symbology.colorIndex = color;
+  m_profiles[index].symbology().colorIndex = color;
   return use(index, kOwnColor, 1);
 }
 
@@ -258,7 +258,7 @@ OdResult CDGMultiLineStyle::getProfileLineStyleEntryId(OdUInt32 index, OdUInt32*
     return eInvalidInput;
   if (!valid(index))
     return eInvalidIndex;
-  *style = m_profiles[index].symbology.lineStyle;
+  *style = m_profiles[index].symbology().lineStyle;
   return eOk;
 }
 
@@ -266,7 +266,7 @@ OdResult CDGMultiLineStyle::setProfileLineStyleEntryId(OdUInt32 index, OdUInt32 
 {
   if (!valid(index))
     return eInvalidIndex;
-  m_profiles[index].symbology.lineStyle = style;
+  m_profiles[index].symbology().lineStyle = style;
   return use(index, kOwnStyle, 1);
 }
 
@@ -276,7 +276,7 @@ OdResult CDGMultiLineStyle::getProfileLineWeight(OdUInt32 index, OdUInt32* weigh
     return eInvalidInput;
   if (!valid(index))
     return eInvalidIndex;
-  *weight = m_profiles[index].symbology.weight;
+  *weight = m_profiles[index].symbology().weight;
   return eOk;
 }
 
@@ -284,7 +284,7 @@ OdResult CDGMultiLineStyle::setProfileLineWeight(OdUInt32 index, OdUInt32 weight
 {
   if (!valid(index))
     return eInvalidIndex;
-  m_profiles[index].symbology.weight = weight;
+  m_profiles[index].symbology().weight = weight;
   return use(index, kOwnWeight, 1);
 }
 

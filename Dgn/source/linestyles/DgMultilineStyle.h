@@ -101,13 +101,15 @@ void writeMultilineSymbologyBlock(std::vector<OdUInt8>& out, const OdDgMultiline
 struct OdDgMultilineProfile
 {
   double distance = 0.0;
-  OdDgMultilineSymbology symbology;
+  OdDgMultilineSymbology m_symbology;
 
-  OdDgMultilineSymbology getSymbology() const { return symbology; }
-  void setSymbology(const OdDgMultilineSymbology& s) { symbology = s; }
   // The embedded symbology itself, for change in place.
-  OdDgMultilineSymbology& symbologyRef() { return symbology; }
-  const OdDgMultilineSymbology& symbologyConst() const { return symbology; }
+  OdDgMultilineSymbology& symbology() { return m_symbology; }
+  const OdDgMultilineSymbology& symbology() const { return m_symbology; }
+  OdDgMultilineSymbology getSymbology() const { return m_symbology; }
+  void setSymbology(const OdDgMultilineSymbology& s) { m_symbology = s; }
+  OdDgMultilineSymbology& symbologyRef() { return m_symbology; }
+  const OdDgMultilineSymbology& symbologyConst() const { return m_symbology; }
   double getDistance() const { return distance; }
   void setDistance(double d) { distance = d; }
   // The 32-byte form inside a multiline style record: the distance, a word
@@ -159,7 +161,7 @@ public:
   const OdDgMultilineSymbology& middleCap() const { return m_middleCap; }
   const std::vector<OdDgMultilineProfile>& profiles() const { return m_profiles; }
   // The symbology of profile `index` (below the count) for change.
-  OdDgMultilineSymbology& profileSymbology(std::size_t index) { return m_profiles[index].symbology; }
+  OdDgMultilineSymbology& profileSymbology(std::size_t index) { return m_profiles[index].symbology(); }
   void setFillFlag(bool on) { m_fillFlags = OdUInt16(on ? (m_fillFlags | 2) : (m_fillFlags & ~2u)); }
   // The whole profile, modifiers and marks included; eInvalidIndex (thrown)
   // for an index at or beyond the count, and the target is left alone.
@@ -200,7 +202,7 @@ public:
     one(m_endCap);
     one(m_middleCap);
     for (OdDgMultilineProfile& p : m_profiles)
-      one(p.symbology);
+      one(p.symbology());
   }
   OdUInt32 storedWord2() const { return m_word2; }
 

@@ -913,7 +913,7 @@ void writeStyleModifiers(OdDgElement& record, const CDGMultiLineStyle& style)
   parts.endCap = &style.endCap();
   parts.middleCap = &style.middleCap();
   for (const OdDgMultilineProfile& p : style.profiles())
-    parts.profiles.push_back(&p.symbology);
+    parts.profiles.push_back(&p.symbology());
   odDgWriteMultilineModifiers(record, parts, std::numeric_limits<std::size_t>::max());
 }
 
@@ -930,7 +930,7 @@ bool modifiersDiffer(CDGMultiLineStyle a, CDGMultiLineStyle b)
       differ(a.middleCap(), b.middleCap()) || a.profiles().size() != b.profiles().size())
     return true;
   for (std::size_t i = 0; i < a.profiles().size(); ++i)
-    if (differ(a.profiles()[i].symbology, b.profiles()[i].symbology))
+    if (differ(a.profiles()[i].symbology(), b.profiles()[i].symbology()))
       return true;
   return false;
 }
@@ -998,7 +998,7 @@ void OdDgMultilineStyleTableRecord::collectReferences(OdDgFiler* filer) const
   one(style.endCap());
   one(style.middleCap());
   for (const OdDgMultilineProfile& p : style.profiles())
-    one(p.symbology);
+    one(p.symbology());
 }
 
 bool OdDgMultilineStyleTableRecord::translateReferences(OdDgIdMapping& mapping)

@@ -298,7 +298,7 @@ void adaptMergedMultiline(OdDgMultiline& multiline, const OdDgMergeColorMap& col
   {
     multiline.getProfile(i, profiles[i]);
     profilesChanged |=
-        adaptMultilineSymbology(profiles[i].symbology, db, colorMap, overrides, entry, found, mapColors);
+        adaptMultilineSymbology(profiles[i].symbology(), db, colorMap, overrides, entry, found, mapColors);
   }
   if (profilesChanged)
   {

@@ -204,7 +204,7 @@ OdDgElementPtr OdDgDgnV7ToV8Converter::convertMultiline(I_dgRecHeader* record, O
     {
       if (k >= profiles.size())
         continue;
-      s = profiles[k].symbology;
+      s = profiles[k].symbology();
     }
     else if (k == CIsffMultiLine::kFirstCapSlot)
       s = ml->getOriginCapSymbology();
