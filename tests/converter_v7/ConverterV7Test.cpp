@@ -188,6 +188,109 @@ TEST(ConverterV7, TextsInTheFastFontTakeIt)
   fs::remove_all(out);
 }
 
+// A 2D file in feet (1000 units of resolution per foot) of a line, a line
+// string and a shape, all in the standard dashed line code 2, and no line
+// style scale of their own.
+std::string dashedFile(const std::string& path)
+{
+  v7test::V7FileBuilder file(false);
+  file.setUnits(10, 100, "ft", "in");
+  // View 0 (at byte 46: flags, level mask, origin, delta, the rotation's
+  // 2 x 2 block) shows every level over the drawing.
+  const std::size_t view = 46;
+  for (int i = 0; i < 8; ++i)
+    file.setByte(view + 2 + i, 0xFF);
+  const std::int32_t origin[] = {-1000, -1000, 0}, delta[] = {42000, 22000, 0};
+  for (int i = 0; i < 3; ++i)
+  {
+    file.setInt32AtByte(view + 10 + 4 * i, origin[i]);
+    file.setInt32AtByte(view + 22 + 4 * i, delta[i]);
+  }
+  const double rotation[] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    file.setDFloatAtByte(view + 34 + 8 * i, rotation[i]);
+  // The symbology word: line code in bits 0-2, weight, colour.
+  const std::uint16_t dashed = 2;
+  file.element(3, 1).range(0, 0, 0, 40000, 0, 0).display(0, 0, 0, dashed).int32(0).int32(0).int32(40000).int32(0).done();
+  auto vertexList = [&file](std::uint16_t type, const std::vector<std::int32_t>& xy) {
+    auto e = file.element(type, 1);
+    e.range(0, 5000, 0, 40000, 20000, 0).display(0, 0, 0, dashed);
+    e.word(static_cast<std::uint16_t>(xy.size() / 2));
+    for (std::int32_t v : xy)
+      e.int32(v);
+    e.done();
+  };
+  vertexList(4, {0, 5000, 20000, 5000, 40000, 10000});
+  vertexList(6, {0, 12000, 30000, 12000, 30000, 20000, 0, 20000, 0, 12000});
+  return file.write(path);
+}
+
+// Moving the drawing from units of resolution into master units re-states
+// every length; the line code's dashes are no length of the drawing and
+// stay as the code draws them. Lines, line strings and shapes alike carry
+// no line style scale afterwards: the SVG draws them with the code's own
+// pattern, the DXF writes no line type scale for them.
+TEST(ConverterV7, AChangeIntoMasterUnitsLeavesTheLineCodesDashesAsTheyAre)
+{
+  const fs::path out = fs::temp_directory_path() / ("vt_v7_dashes_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const std::string file = dashedFile((out / "dashed.dgn").string());
+  const RunResult r = run({kProgram, file, (out / "dashed.svg").string(), "-F=SVG"});
+  if (r.output.find("DGN V7 is not supported yet") != std::string::npos)
+  {
+    fs::remove_all(out);
+    GTEST_SKIP() << "this build reads no V7 files";
+  }
+  ASSERT_TRUE(r.exited) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(out / "dashed.svg");
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Each path: its class and whether it states a dash array of its own.
+  int styled = 0, paths = 0;
+  for (std::size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
+  {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    ++paths;
+    EXPECT_EQ(tag.find("stroke-dasharray"), std::string::npos) << tag.substr(0, 200);
+    if (tag.find("sLt_DGN2") != std::string::npos)
+      ++styled;
+  }
+  EXPECT_GT(paths, 0) << svg.substr(0, 2000);
+  EXPECT_GT(styled, 0) << svg.substr(0, 2000);
+
+  const RunResult dxf = run({kProgram, file, (out / "dashed.dxf").string(), "-F=DXF"});
+  ASSERT_TRUE(dxf.exited) << dxf.output;
+  ASSERT_EQ(dxf.status, 0) << dxf.output;
+  std::ifstream din(out / "dashed.dxf");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(din, line);)
+  {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  // Group 48 of an entity is its line type scale; none is 1.
+  bool inEntities = false;
+  int entities = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
+  {
+    const std::size_t first = lines[i].find_first_not_of(' ');
+    const std::string code = first == std::string::npos ? std::string() : lines[i].substr(first);
+    const std::string& value = lines[i + 1];
+    if (code == "2" && value == "ENTITIES")
+      inEntities = true;
+    else if (code == "0" && value == "ENDSEC")
+      inEntities = false;
+    else if (inEntities && code == "0")
+      ++entities;
+    else if (inEntities && code == "48")
+      ADD_FAILURE() << "an entity with line type scale " << value;
+  }
+  EXPECT_GE(entities, 3);
+  fs::remove_all(out);
+}
+
 TEST(ConverterV7, TextsOfTheTestDataTakeTheirFont)
 {
   const fs::path root = fs::path(VT_TESTDATA) / "dgn" / "v7" / "tika";

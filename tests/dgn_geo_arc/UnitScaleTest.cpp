@@ -1,7 +1,8 @@
-// A change of a model's units reaches lines, arcs, ellipses, cones and
-// multilines as their own scaling: the coordinates and lengths of their
-// fields times the factor (angles, rotations and the normal stay), then the
-// sizes kept beside them as a vertex list's do.
+// A change of a model's units reaches lines, arcs, ellipses, cones,
+// multilines and vertex lists as their own scaling: the coordinates and
+// lengths of their fields times the factor (angles, rotations and the
+// normal stay), then the sizes kept beside them by the same factor: the
+// same values in other units, not what a transform makes of them.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -145,13 +146,32 @@ TEST_F(UnitScale, AChangeOfTheModelsUnitsScalesTheFieldsAndThenTheSizesBesideThe
     beside->addVertex(pt(0, 0, 0));
     beside->addVertex(pt(1, 0, 0));
     model->addElement(beside.get());
+    // The same kind without a line-style scale of its own (1 is none).
+    OdDgElementPtr plain = c.make();
+    model->addElement(plain.get());
+    OdSmartPtr<OdDgLineString3d> plainBeside = OdDgLineString3d::createObject();
+    plainBeside->addVertex(pt(0, 0, 0));
+    plainBeside->addVertex(pt(1, 0, 0));
+    model->addElement(plainBeside.get());
     e->setLineStyleScale(3.0);
     beside->setLineStyleScale(3.0);
+    const double unitsBefore = e->getUnitsFactor();
     ASSERT_EQ(model->applyUnitScale(true, 2.0), eOk);
     c.expectDoubled(*e);
+    c.expectDoubled(*plain);
     EXPECT_EQ(beside->getVertexAt(1), pt(2, 0, 0));
-    EXPECT_DOUBLE_EQ(e->getLineStyleScale(), beside->getLineStyleScale());
-    EXPECT_DOUBLE_EQ(e->getUnitsFactor(), beside->getUnitsFactor());
+    // A scale the element carries takes the factor; none stays none, where
+    // a transform would have made one of 2.
+    for (const OdDgElement* scaled : {static_cast<const OdDgElement*>(e.get()), static_cast<const OdDgElement*>(beside.get())})
+    {
+      EXPECT_DOUBLE_EQ(scaled->getLineStyleScale(), 6.0);
+      EXPECT_DOUBLE_EQ(scaled->getUnitsFactor(), unitsBefore * 2.0);
+    }
+    for (const OdDgElement* left : {static_cast<const OdDgElement*>(plain.get()), static_cast<const OdDgElement*>(plainBeside.get())})
+    {
+      EXPECT_DOUBLE_EQ(left->getLineStyleScale(), 1.0);
+      EXPECT_DOUBLE_EQ(left->getUnitsFactor(), unitsBefore * 2.0);
+    }
 
     // No scale at all is refused, nothing changed.
     EXPECT_EQ(e->applyModelUnitScale(0.0), eInvalidInput);
@@ -195,4 +215,62 @@ TEST_F(UnitScale, ALinesPointListIsItsTwoPoints)
   EXPECT_EQ(flat->unsupportedVertexOperation1(), eNotImplementedYet);
   EXPECT_EQ(flat->unsupportedVertexOperation2(), eNotImplementedYet);
   EXPECT_EQ(solid->recordBytes(), before);
+}
+
+// A shape whose outline crosses itself keeps its made fill shell through a
+// change of units: the shell's points take the factor with the vertices,
+// nothing is made again.
+TEST_F(UnitScale, ACrossingShapesFillShellFollowsAChangeOfUnits)
+{
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModelPtr model = db->models().front();
+  OdSmartPtr<OdDgShape2d> flat = OdDgShape2d::createObject();
+  OdSmartPtr<OdDgShape3d> solid = OdDgShape3d::createObject();
+  const double bowTie[5][2] = {{0, 0}, {4, 4}, {4, 0}, {0, 4}, {0, 0}};
+  for (const auto& v : bowTie)
+  {
+    flat->addVertex(OdGePoint2d(v[0], v[1]));
+    solid->addVertex(pt(v[0], v[1], 1.0));
+  }
+  model->addElement(flat.get());
+  model->addElement(solid.get());
+  ASSERT_TRUE(flat->isSelfIntersecting());
+  ASSERT_TRUE(solid->isSelfIntersecting());
+  std::vector<OdGePoint3d> flatBefore, solidBefore, after;
+  std::vector<OdInt32> flatFaces, solidFaces, faces;
+  ASSERT_TRUE(flat->getFillContours(flatBefore, flatFaces, 1e-6));
+  ASSERT_TRUE(solid->getFillContours(solidBefore, solidFaces, 1e-6));
+
+  ASSERT_EQ(model->applyUnitScale(true, 2.0), eOk);
+  EXPECT_EQ(flat->getVertexAt(1), OdGePoint2d(8, 8));
+  EXPECT_EQ(solid->getVertexAt(1), pt(8, 8, 2));
+  EXPECT_TRUE(flat->hasFillShell());
+  EXPECT_TRUE(solid->hasFillShell());
+  struct Kept
+  {
+    const char* what;
+    std::function<bool(std::vector<OdGePoint3d>&, std::vector<OdInt32>&)> get;
+    const std::vector<OdGePoint3d>& before;
+    const std::vector<OdInt32>& faces;
+  };
+  const Kept kept[] = {
+      {"2D", [&](std::vector<OdGePoint3d>& p, std::vector<OdInt32>& f) { return flat->getFillContours(p, f, 1e-6); },
+       flatBefore, flatFaces},
+      {"3D", [&](std::vector<OdGePoint3d>& p, std::vector<OdInt32>& f) { return solid->getFillContours(p, f, 1e-6); },
+       solidBefore, solidFaces},
+  };
+  for (const Kept& k : kept)
+  {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(k.get(after, faces));
+    EXPECT_EQ(faces, k.faces);
+    ASSERT_EQ(after.size(), k.before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(after[i].isEqualTo(OdGePoint3d(k.before[i].x * 2, k.before[i].y * 2, k.before[i].z * 2))) << i;
+  }
+  EXPECT_EQ(flat->applyModelUnitScale(0.0), eInvalidInput);
+  EXPECT_EQ(solid->applyModelUnitScale(std::numeric_limits<double>::quiet_NaN()), eInvalidInput);
+  EXPECT_EQ(flat->getVertexAt(1), OdGePoint2d(8, 8));
 }

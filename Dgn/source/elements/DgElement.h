@@ -1617,8 +1617,8 @@ protected:
   void transformGeometryCacheCell(const OdGeMatrix3d& xform);
   // A change of units of a kind that scales its own fields: `scaleFields`
   // (the kind's coordinates and lengths times `factor`), then the sizes
-  // kept beside them as under the same scaling as a transform, and the
-  // stored range follows.
+  // kept beside them by the same factor (scaleProperties); a geometry
+  // cache cell and the stored range follow.
   // eInvalidInput, nothing changed, for 0 or a factor that is not finite;
   // a refusal of `scaleFields` is answered as it is, nothing else changed.
   OdResult scaleOwnFields(double factor, const std::function<OdResult()>& scaleFields);

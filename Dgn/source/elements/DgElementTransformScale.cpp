@@ -320,18 +320,14 @@ OdResult OdDgElement::scaleOwnFields(double factor, const std::function<OdResult
   if (factor == 0.0 || !std::isfinite(factor))
     return eInvalidInput;
   const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);
-  OdGeVector3d normal;
-  const bool planar = getTransformPlaneNormal(normal);
   const OdResult scaled = scaleFields();
   if (scaled != eOk)
     return scaled;
-  // The sizes beside the fields (patterns, widths, line-style scale,
-  // thickness) and a geometry cache cell change as under that scaling as a
-  // transform, as those of the vertex lists do in the same change of units:
-  // a drawing's lines and line strings keep one rule.
-  adaptToTransform(scaling, planar ? &normal : nullptr);
+  // The same values in other units: the sizes beside the fields take the
+  // factor as they are (scaleProperties), not a transform's reading of
+  // them, and a geometry cache cell and the stored range follow.
+  scaleProperties(factor);
   transformGeometryCacheCell(scaling);
-  afterTransformScale(scaling, planar ? &normal : nullptr);
   followStoredRange(scaling);
   return eOk;
 }

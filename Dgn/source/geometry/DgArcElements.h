@@ -56,7 +56,7 @@ public:
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
   bool getNormal(OdGeVector3d& normal) const;
   // A change of units: origin and axes times the factor, then the sizes
-  // kept beside them as under that scaling as a transform; the stored
+  // kept beside them by the same factor (scaleProperties); the stored
   // range follows.
   // eInvalidInput, nothing changed, for 0, a factor that is not finite or
   // a record without the fields. The same for every conic kind and the cone.

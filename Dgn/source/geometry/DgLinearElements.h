@@ -60,7 +60,7 @@ public:
   // the deviation, which curved kinds use, change nothing. True.
   bool getSamplePoints(OdGePoint3dArray& points, bool flag, double deviation) const override;
   // A change of units: both points times `factor`, then the sizes kept
-  // beside them as under that scaling as a transform; the stored range
+  // beside them by the same factor (scaleProperties); the stored range
   // follows. eInvalidInput,
   // nothing changed, for 0, a factor that is not finite or a record too
   // short to hold the points.
@@ -219,7 +219,7 @@ public:
   // break keeps all its coordinates (only x decides here). eOk.
   OdResult scaleVertices(double factor);
   // A change of units: the vertices (scaleVertices), then the sizes kept
-  // beside them as under the same scaling as a transform; the stored range
+  // beside them by the same factor (scaleProperties); the stored range
   // follows. eInvalidInput, nothing changed, for 0 or a factor that is not
   // finite.
   OdResult scaleBy(double factor);
@@ -439,6 +439,9 @@ public:
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // Whether the fill shell of the current vertices is made already.
   bool hasFillShell() const;
+  // A change of units: the vertices and the sizes beside them (scaleBy);
+  // a made fill shell takes the same scaling instead of being made again.
+  OdResult applyModelUnitScale(double factor) override;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
 
@@ -484,6 +487,7 @@ public:
   void makeFillShellOnJoining() const;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   bool hasFillShell() const;
+  OdResult applyModelUnitScale(double factor) override;
   bool getHoleFlag() const;
   void setHoleFlag(bool hole);
 

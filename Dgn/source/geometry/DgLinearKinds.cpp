@@ -1862,6 +1862,20 @@ OdResult OdDgShape3d::transformRecord(const OdGeMatrix3d& xform)
                             [&] { return OdDgMultiVertex3d::transformRecord(xform); });
 }
 
+OdResult OdDgShape2d::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  return transformWithShell(*this, m_fill, OdGeMatrix3d::scaling(factor), false, [&] { return scaleBy(factor); });
+}
+
+OdResult OdDgShape3d::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  return transformWithShell(*this, m_fill, OdGeMatrix3d::scaling(factor), true, [&] { return scaleBy(factor); });
+}
+
 bool OdDgShape2d::getFillContours(std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faces,
                                   double deviation) const
 {

@@ -44,7 +44,7 @@ public:
   // Every point times `factor`, and with `toChildren` the points table.
   void applyUnitScale(bool toChildren, double factor);
   // A change of the model's units: the points and their table times
-  // `factor`, then the sizes beside them as under that scaling.
+  // `factor`, then the sizes beside them by the same factor.
   OdResult applyModelUnitScale(double factor) override;
 
   // The 2D or 3D form: the element itself when it already has that form,

@@ -499,22 +499,9 @@ OdResult planeOf(const std::vector<OdGePoint3d>& clean, OdGePlane& plane)
   }                                                                                               \
   OdResult Cls::scaleBy(double factor)                                                            \
   {                                                                                               \
-    if (factor == 0.0 || !std::isfinite(factor))                                                  \
-      return eInvalidInput;                                                                       \
-    const OdGeMatrix3d scaling = OdGeMatrix3d::scaling(factor);                                   \
-    OdGeVector3d normal;                                                                          \
-    const bool planar = getTransformPlaneNormal(normal);                                          \
-    const OdResult scaled = scaleVertices(factor);                                                \
-    if (scaled != eOk)                                                                            \
-      return scaled;                                                                              \
-    /* The sizes beside the vertices (patterns, widths, thickness) and a */                      \
-    /* geometry cache cell change as under that scaling as a transform, */                       \
-    /* as those of every other kind do in the same change of units. */                           \
-    adaptToTransform(scaling, planar ? &normal : nullptr);                                        \
-    transformGeometryCacheCell(scaling);                                                          \
-    afterTransformScale(scaling, planar ? &normal : nullptr);                                     \
-    followStoredRange(scaling);                                                                   \
-    return eOk;                                                                                   \
+    /* The vertices, then the sizes beside them, as every kind with */                          \
+    /* fields of its own takes a change of units. */                                              \
+    return scaleOwnFields(factor, [&] { return scaleVertices(factor); });                         \
   }
 
 DG_MULTIVERTEX_COMMON(OdDgMultiVertex2d, OdGePoint2d, OdGeVector2d, false)

@@ -205,8 +205,8 @@ public:
   OdResult applyMultilineStyle(const OdDgElementId& styleId);
 
   // A change of units: offsets, vertices and breaks scale (caps, angles
-  // and the normal stay), then the sizes kept beside them
-  // as under that scaling as a transform; the stored range follows.
+  // and the normal stay), then the sizes kept beside them by the same
+  // factor (scaleProperties); the stored range follows.
   // eInvalidInput, nothing
   // changed, for 0 or a factor that is not finite.
   OdResult scaleBy(double factor);
