@@ -245,39 +245,61 @@ TEST_F(MaterialMapping, AFlatConeWithAMappedMaterialDrawsATexturedShell)
   {
     const char* what;
     OdDgElementId material;
+    OdInt32 mode;
+    bool capped;
     OdGiRegenType regen;
     const char* kind;
+    // The projections of the mappers lent for the drawing: the cone's, and
+    // for a capped cylinder the one fitted to the disc.
+    std::vector<OdInt32> lent;
   };
   const Case cases[] = {
-      {"rendered with the mapped material", materialId, kOdGiRenderCommand, "shell"},
-      {"shaded with the mapped material", materialId, kOdGiHideOrShadeCommand, "shell"},
-      {"an image found nowhere lends the mapper, gives no coordinates", missingId, kOdGiRenderCommand, "polygon"},
-      {"the wireframe display maps nothing", materialId, kOdGiStandardDisplay, "polygon"},
-      {"a material without a map", plainId, kOdGiRenderCommand, "polygon"},
-      {"no material", OdDgElementId(), kOdGiRenderCommand, "polygon"},
-      {"explode draws the circle", materialId, kOdGiForExplode, "circle"},
+      {"rendered, parametric", materialId, OdDgMaterialMap::kParametric, false, kOdGiRenderCommand, "shell", {50}},
+      {"shaded, parametric", materialId, OdDgMaterialMap::kParametric, false, kOdGiHideOrShadeCommand, "shell",
+       {50}},
+      {"rendered, capped cylinder", materialId, OdDgMaterialMap::kCylindrical, true, kOdGiRenderCommand, "shell",
+       {53, 53}},
+      {"shaded, capped cylinder", materialId, OdDgMaterialMap::kCylindrical, true, kOdGiHideOrShadeCommand, "shell",
+       {53, 53}},
+      // Any other projection lends its mapper and leaves the disc a polygon.
+      {"rendered, planar", materialId, OdDgMaterialMap::kPlanar, false, kOdGiRenderCommand, "polygon", {51}},
+      {"rendered, open cylinder", materialId, OdDgMaterialMap::kCylindrical, false, kOdGiRenderCommand, "polygon",
+       {52}},
+      {"rendered, spherical", materialId, OdDgMaterialMap::kSpherical, false, kOdGiRenderCommand, "polygon", {54}},
+      {"an image found nowhere lends the mapper, gives no coordinates", missingId, OdDgMaterialMap::kParametric,
+       false, kOdGiRenderCommand, "polygon", {50}},
+      {"the wireframe display maps nothing", materialId, OdDgMaterialMap::kParametric, false, kOdGiStandardDisplay,
+       "polygon", {}},
+      {"a material without a map", plainId, OdDgMaterialMap::kParametric, false, kOdGiRenderCommand, "polygon", {}},
+      {"no material", OdDgElementId(), OdDgMaterialMap::kParametric, false, kOdGiRenderCommand, "polygon", {}},
+      {"explode draws the circle", materialId, OdDgMaterialMap::kParametric, false, kOdGiForExplode, "circle", {}},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
+    for (OdDgMaterialTableRecord* record : {material.get(), missing.get()})
+    {
+      OdDgMaterialMap map = planarMap(2.0);
+      map.mode = c.mode;
+      setMap(*record, map, record == missing.get() ? "nowhere.jpg" : "oak.jpg");
+      record->getPatternMap()->setCylindricalCapped(c.capped);
+    }
     Draw draw(c.regen);
     draw.traits.setMaterial(stubOf(c.material));
     ASSERT_TRUE(cone->worldDraw(&draw));
     ASSERT_EQ(draw.drawn().size(), 1u);
-    EXPECT_EQ(draw.drawn()[0].kind, c.kind);
+    const dgntest::DrawnPrimitive& drawn = draw.drawn()[0];
+    EXPECT_EQ(drawn.kind, c.kind);
     if (std::string(c.kind) == "shell")
     {
-      const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
-      ASSERT_FALSE(shell.faces.empty());
-      EXPECT_EQ(shell.faces[0], OdInt32(shell.points.size()));
-      EXPECT_EQ(shell.faces.size(), shell.points.size() + 1);
-      EXPECT_EQ(shell.mapping.size(), shell.points.size());
+      ASSERT_FALSE(drawn.faces.empty());
+      EXPECT_EQ(drawn.faces[0], OdInt32(drawn.points.size()));
+      EXPECT_EQ(drawn.faces.size(), drawn.points.size() + 1);
+      EXPECT_EQ(drawn.mapping.size(), drawn.points.size());
     }
-    // The material's mapper (planar: projection 51) was lent to the traits
-    // for the drawing and taken back.
-    const bool lends = (c.material == materialId || c.material == missingId) && c.regen != kOdGiStandardDisplay &&
-                       c.regen != kOdGiForExplode;
-    EXPECT_EQ(draw.traits.lent, lends ? std::vector<OdInt32>{51} : std::vector<OdInt32>{});
+    // The material's mapper was lent to the traits for the drawing and
+    // taken back.
+    EXPECT_EQ(draw.traits.lent, c.lent);
     EXPECT_EQ(draw.traits.mapper(), nullptr);
   }
 }

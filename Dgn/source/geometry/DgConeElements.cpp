@@ -78,13 +78,21 @@ void drawConeDisc(const OdDgElement& cone, const ECone& f, OdGiWorldDraw& wd)
   circlePoints(f.center1, r, b, c, count, pts);
 
   // A material that asks for a mapper lays its texture in the cone's own
-  // frame; the disc is a cap, whose points the material maps.
+  // frame. The disc is a cap, whose points the material maps itself only
+  // where the projection covers a cap: the parametric one and the capped
+  // cylinder; any other leaves the lent mapper to the drawing.
   OdGiSubEntityTraits& traits = wd.subEntityTraits();
   OdDgMapperScope mapperScope(traits);
   OdGeVector3d x, y, z;
   f.axes(x, y, z);
-  const bool mapped = odDgLendMaterialMapper(cone, wd, odDgModelToWorldScale(wd.geometry()),
-                                             OdDgMaterialMapperPlacement{f.center1, f.center1, x, y, z}, mapperScope);
+  bool mapped = odDgLendMaterialMapper(cone, wd, odDgModelToWorldScale(wd.geometry()),
+                                       OdDgMaterialMapperPlacement{f.center1, f.center1, x, y, z}, mapperScope);
+  if (mapped)
+  {
+    const OdGiMapper* lent = traits.mapper();
+    mapped = lent && (lent->projection() == OdDgMapperProjection::kParametric ||
+                      lent->projection() == OdDgMapperProjection::kDgnCappedCylinder);
+  }
   if (regen == kOdGiForExplode)
   {
     wd.geometry().circle(f.center1, r, n);
