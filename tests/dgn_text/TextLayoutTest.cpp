@@ -650,29 +650,68 @@ TEST_F(TextLayout, NoStringInheritsTheLastAdvanceOfTheOneBefore)
   EXPECT_NEAR(measureText(inside, env).advance - measureText(inside2, env).advance, 2 * (w - i), 1e-9);
 }
 
-// A vertical text is justified by its measured column: three characters
-// 2 high at a fixed pitch of 2.5 stand 7 long, whatever the stored width;
-// across, the column is as wide as its widest character.
-TEST_F(TextLayout, AVerticalTextIsJustifiedByItsMeasuredColumn)
+// A vertical text is justified by the box of its characters as the
+// vertical layout places them: one cell of the font below the other, the
+// spacing (which only the column of a node takes) left out; across, the
+// widest character of the column.
+TEST_F(TextLayout, AVerticalTextIsJustifiedByTheBoxOfItsStackedCharacters)
 {
   OdDgTextRecord t = placed(2);
   ASSERT_EQ(eOk, t.setText(L"abc"));
   OdDgTextPropertyBlock b = t.textPropertyBlock();
   b.vertical = 1;
+  t.setTextPropertyBlock(b);
+  double w = 0.0, h = 0.0;
+  odDgTextBox(t, env, w, h);
+  const OdDgTextColumnMeasure column = measureVerticalText(t, env);
+  // The fast font has no depth: a cell is one character height.
+  EXPECT_NEAR(3 * 2.0, h, 1e-12);
+  EXPECT_NEAR(column.width, w, 1e-12);
+  EXPECT_GT(w, 0.0);
+  EXPECT_NEAR(10 - h, getJustificationPoint(t, env).y, 1e-9);
+  ASSERT_EQ(eOk, t.setJustification(12)); // right end, top
+  const OdGePoint3d right = getJustificationPoint(t, env);
+  EXPECT_NEAR(10 + w, right.x, 1e-9);
+  EXPECT_NEAR(10, right.y, 1e-9);
+
+  // A fixed pitch lengthens the column a node stacks, not the box.
   b.fixedWidthSpacing = 1;
   b.characterSpacing = 2.5;
   t.setTextPropertyBlock(b);
-  const OdDgTextColumnMeasure column = measureVerticalText(t, env);
-  ASSERT_NEAR(7.0, column.length, 1e-12);
-  EXPECT_NEAR(10 - 7.0, getJustificationPoint(t, env).y, 1e-9);
-  ASSERT_EQ(eOk, t.setJustification(12)); // right end, top
-  const OdGePoint3d right = getJustificationPoint(t, env);
-  EXPECT_NEAR(10 + column.width, right.x, 1e-9);
-  EXPECT_NEAR(10, right.y, 1e-9);
+  ASSERT_NEAR(7.0, measureVerticalText(t, env).length, 1e-12);
+  double pw = 0.0, ph = 0.0;
+  odDgTextBox(t, env, pw, ph);
+  EXPECT_NEAR(h, ph, 1e-12);
+  EXPECT_NEAR(w, pw, 1e-12);
+}
+
+// Trailing blanks of a vertical text carry no ink: each adds one character
+// height to its box, with the sign of the height, and none widens it.
+TEST_F(TextLayout, TheTrailingBlanksOfAVerticalTextAddOneSignedHeightEach)
+{
+  OdDgTextRecord t = placed(2);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.vertical = 1;
+  t.setTextPropertyBlock(b);
+  ASSERT_EQ(eOk, t.setText(L"ab"));
   double w = 0.0, h = 0.0;
   odDgTextBox(t, env, w, h);
-  EXPECT_EQ(column.width, w);
-  EXPECT_EQ(column.length, h);
+  ASSERT_NEAR(2 * 2.0, h, 1e-12);
+  ASSERT_EQ(eOk, t.setText(L"ab   "));
+  double bw = 0.0, bh = 0.0;
+  odDgTextBox(t, env, bw, bh);
+  EXPECT_NEAR(h + 3 * 2.0, bh, 1e-12);
+  EXPECT_NEAR(w, bw, 1e-12);
+  // A mirrored height (negative) takes the blanks off again.
+  t.setHeightMultiplier(-t.getHeightMultiplier());
+  odDgTextBox(t, env, bw, bh);
+  EXPECT_NEAR(h - 3 * 2.0, bh, 1e-12);
+  // All blanks: no ink at all, only the blanks' heights.
+  t.setHeightMultiplier(-t.getHeightMultiplier());
+  ASSERT_EQ(eOk, t.setText(L"  "));
+  odDgTextBox(t, env, bw, bh);
+  EXPECT_NEAR(2 * 2.0, bh, 1e-12);
+  EXPECT_EQ(0.0, bw);
 }
 
 #include <algorithm>
@@ -866,9 +905,12 @@ TEST_F(TextLayout, AVerticalTextInAFontWithItsOwnVerticalLayoutTakesThatColumn)
     t.setTextPropertyBlock(b);
     const OdDgTextColumnMeasure column = measureVerticalText(t, tables);
     EXPECT_NEAR(c.column, column.length, 1e-9);
+    // The box of the text is the vertical layout's, one cell of the font
+    // per character, with or without a layout of the font's own.
     double w = 0.0, h = 0.0;
     odDgTextBox(t, tables, w, h);
-    EXPECT_NEAR(c.column, h, 1e-9);
+    EXPECT_NEAR(3 * 2.0 * (8 + 2) / 8.0, h, 1e-9);
+    EXPECT_NEAR(column.width, w, 1e-9);
     // A superscript stands at 0.3 of the column.
     b.superscript = 1;
     t.setTextPropertyBlock(b);
@@ -943,4 +985,118 @@ TEST_F(TextLayout, AShapeFontTextIsMeasuredByTheGlyphsOfItsCodePage)
   ASSERT_EQ(eOk, t.setText(L"\u00E9"));
   EXPECT_NEAR(0.5, measureText(t, tables).advance, 1e-9);
   std::remove(shxPath.c_str());
+}
+
+// A resource font's descent below a vertical column stands at the font's
+// character scale, as its strokes do.
+TEST_F(TextLayout, AResourceFontsVerticalDescentTakesItsCharacterScale)
+{
+  // The fast font's record, made deeper and at half scale, registered under
+  // its own name before any text asks for it.
+  OdRscFontData d;
+  initFastFontData(d);
+  d.name = host.getFastFontName();
+  d.setHeaderWord(52, 200); // em size
+  d.setHeaderWord(54, 100); // cell height: a character scale of 1/2
+  // A run of one point 25 below the baseline gives the font its depth.
+  for (OdInt16 w : {1, 1, 0, -25})
+    d.glyphs[0].words.push_back(w);
+  d.glyphs[0].wordCount = OdUInt32(d.glyphs[0].words.size());
+  const OdRscFontPtr registered = getRscFont(d);
+  ASSERT_FALSE(registered.isNull());
+  ASSERT_DOUBLE_EQ(100.0, registered->getAbove());
+  ASSERT_DOUBLE_EQ(25.0, registered->getBelow());
+  ASSERT_DOUBLE_EQ(0.5, registered->getHeightRatio());
+  ASSERT_EQ(registered.get(), odDgFindRscFont(d.name).get());
+  OdDgTextRecord t = placed(kLeftTop);
+  ASSERT_EQ(eOk, t.setText(L"AB"));
+  // 25 of 125 below the baseline, of a height of 2, at half scale.
+  EXPECT_NEAR(25.0 / 125.0 * 2.0 * 0.5, measureVerticalText(t, env).descent, 1e-12);
+  OdDgTextPropertyBlock b = t.textPropertyBlock();
+  b.subscript = 1;
+  t.setTextPropertyBlock(b);
+  EXPECT_NEAR(0.3 * 25.0 / 125.0 * 2.0 * 0.5, measureVerticalText(t, env).descent, 1e-12);
+}
+
+// The justification of a 3D text measures it in the text style its entry
+// id names whether or not the style flag is set; a 2D text takes that
+// style only with the flag. The style's big font draws the character the
+// main font lacks: 4 of 8 units wide where "A" is 8.
+TEST_F(TextLayout, A3dTextIsJustifiedInTheStyleItsIdNamesWithoutTheFlag)
+{
+  odgiFontTable().addLoader(odShxFontLoader);
+  const std::string base = std::string(VT_BINARY_DIR) + "/styleid_" + std::to_string(::getpid());
+  const std::string mainPath = base + "_main.shx", bigPath = base + "_big.shx";
+  {
+    const std::string bytes("StrokeFont shapes 1.0\r\n\x1A"
+                            "\x00\x00\x41\x00\x02\x00"
+                            "\x00\x00\x08\x00\x41\x00\x04\x00"
+                            "main\x00\x08\x02\x00"
+                            "A\x00\x80\x00",
+                            50);
+    std::ofstream(mainPath, std::ios::binary).write(bytes.data(), bytes.size());
+    std::string big("StrokeFont bigfont 1.0\r\n\x1A");
+    auto u16 = [&big](unsigned v) {
+      big += char(v & 0xFF);
+      big += char(v >> 8);
+    };
+    u16(0);
+    u16(1);
+    u16(1);
+    u16(0x81);
+    u16(0xFE);
+    std::string data("big\x00\x08\x00\x00\x08\x00", 9);
+    const std::uint32_t shapeAt = std::uint32_t(big.size() + 8 + data.size());
+    u16(0xD6D0);
+    u16(4);
+    for (int i = 0; i < 4; ++i)
+      big += char((shapeAt >> (8 * i)) & 0xFF);
+    data += std::string("Z\x00\x40\x00", 4);
+    big += data;
+    std::ofstream(bigPath, std::ios::binary).write(big.data(), big.size());
+  }
+  CDGFontTable fonts;
+  auto font = [&fonts](const std::string& path) {
+    CDGFontPtr f = CDGFont::createObject();
+    f->setName(OdString(path.c_str()));
+    f->setType(CDGFont::kFontTypeShx);
+    fonts.add(f);
+    return f->getNumber();
+  };
+  const OdUInt32 mainFont = font(mainPath);
+  const OdUInt32 bigFont = font(bigPath);
+  CDGTextStyleTable styles;
+  CDGTextStyle style;
+  style.setName(L"withbig");
+  style.setFontEntryId(mainFont);
+  style.setBigFontEntryId(bigFont);
+  const OdUInt32 styleId = styles.add(style);
+  ASSERT_GT(styleId, 0u);
+  const OdDgTextEnvironment tables{&fonts, &styles, &host, nullptr};
+  for (const bool threeD : {false, true})
+    for (const bool flag : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << threeD << flag);
+      OdDgTextRecord t(threeD);
+      t.setFontEntryId(mainFont);
+      t.setOrigin(OdGePoint3d(10, 10, 0));
+      t.setCharacterHeight(2.0);
+      t.setCharacterWidth(2.0);
+      t.setJustification(kRightBottom);
+      ASSERT_EQ(eOk, t.setText(OdString(L"A\xD6D0")));
+      OdDgTextPropertyBlock b = t.textPropertyBlock();
+      b.textStyleFlag = flag;
+      b.textStyleEntryId = OdInt32(styleId);
+      t.setTextPropertyBlock(b);
+      double w = 0.0, h = 0.0;
+      odDgTextBox(t, tables, w, h);
+      const bool withBig = threeD || flag;
+      if (withBig)
+        EXPECT_NEAR(2.0 + 1.0, w, 1e-9);
+      else
+        EXPECT_GT(std::fabs(w - 3.0), 1e-6);
+      EXPECT_NEAR(w, getJustificationPoint(t, tables).distanceTo(t.getOrigin()), 1e-9);
+    }
+  std::remove(mainPath.c_str());
+  std::remove(bigPath.c_str());
 }

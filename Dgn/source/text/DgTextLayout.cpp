@@ -84,7 +84,8 @@ struct CharacterFonts
   OdCodePageId page = CP_UNDEFINED;
   double fontAbove = 1.0;
 
-  CharacterFonts(const OdDgTextFont& f, const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+  CharacterFonts(const OdDgTextFont& f, const OdDgTextRecord& text, const OdDgTextEnvironment& env,
+                 bool styleIdWithoutFlag = false)
   {
     font = f.font.get();
     fontAbove = f.above();
@@ -95,7 +96,7 @@ struct CharacterFonts
     // An SHX font keeps the big font its text style names.
     if (f.entry.isNull() || f.entry->getType() != CDGFont::kFontTypeShx)
       return;
-    const CDGTextStyle* style = odDgTextStyleOf(text, env);
+    const CDGTextStyle* style = odDgTextStyleOf(text, env, styleIdWithoutFlag);
     if (!style)
       return;
     OdGiTextStyle fromStyle;
@@ -169,12 +170,12 @@ OdShxTextParams odDgCharacterParams(const OdShxTextParams& params, int i, int n)
   return p;
 }
 
-const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env)
+const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool idWithoutFlag)
 {
   if (!env.styles)
     return nullptr;
   const CDGTextParams& b = text.textPropertyBlock();
-  if (b.textStyleFlag && b.textStyleEntryId > 0)
+  if ((b.textStyleFlag || idWithoutFlag) && b.textStyleEntryId > 0)
     if (const CDGTextStyle* own = env.styles->getAtEntryId(static_cast<OdUInt32>(b.textStyleEntryId)))
       return own;
   return env.styles->getActiveStyle();
@@ -253,7 +254,7 @@ double odDgDrawnTextSpacing(const OdDgTextRecord& text)
 namespace
 {
 OdDgTextMeasure measureString(const OdDgTextRecord& text, const OdDgTextEnvironment& env, bool fromMinimum,
-                              SpacingUse use)
+                              SpacingUse use, bool styleIdWithoutFlag = false)
 {
   OdDgTextMeasure m;
   const double H = std::fabs(text.getCharacterHeight());
@@ -293,7 +294,7 @@ OdDgTextMeasure measureString(const OdDgTextRecord& text, const OdDgTextEnvironm
   if (font.resource)
     if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
       rsc->setLastAdvance(0);
-  const CharacterFonts fonts(font, text, env);
+  const CharacterFonts fonts(font, text, env, styleIdWithoutFlag);
   double pen = 0.0, right = 0.0, left = 0.0;
   for (int i = 0; i < c; ++i)
   {
@@ -353,6 +354,10 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
   {
     const double above = font.above();
     m.descent = font.below() / (above + font.below()) * size;
+    // A resource font's strokes stand at its character scale.
+    if (font.resource)
+      if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
+        m.descent *= rsc->getHeightRatio();
     const double sx = size / above * (W / H);
     double widest = 0.0;
     OdShxTextParams params;
@@ -393,16 +398,46 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
     height = std::fabs(H);
     return;
   }
+  // A 3D text's justification takes the style its id names, flag or not.
+  const bool styleIdWithoutFlag = text.is3d();
   if (vertical)
   {
-    // The column as it is laid out: its widest character across, its
-    // characters with their spacing along it.
-    const OdDgTextColumnMeasure column = measureVerticalText(text, env);
-    width = column.width;
-    height = column.length;
+    // The characters as the vertical layout places them: one cell of the
+    // font below the other, whatever the spacing. Trailing blanks carry no
+    // ink; each adds one character height, with its sign.
+    const OdString s = text.getText();
+    const int c = s.getLength();
+    int inked = c;
+    while (inked > 0 && s.getAt(inked - 1) == L' ')
+      --inked;
+    const double absH = std::fabs(H);
+    const double absW = std::fabs(text.getCharacterWidth());
+    double cell = 1.0;
+    width = absW;
+    OdDgTextFont font;
+    if (env.inDrawing() && !isZero(H) && odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull())
+    {
+      takeDrawnFace(font, text, env);
+      const double above = font.above();
+      cell = (above + font.below()) / above;
+      if (font.resource)
+        if (OdRscFont* rsc = dynamic_cast<OdRscFont*>(font.font.get()))
+          rsc->setLastAdvance(0);
+      const CharacterFonts fonts(font, text, env, styleIdWithoutFlag);
+      OdShxTextParams params;
+      double widest = 0.0;
+      for (int i = 0; i < c; ++i)
+      {
+        const double w = std::fabs(fonts.advance(s, i, params) * absW);
+        if (s.getAt(i) != L' ')
+          widest = std::max(widest, w);
+      }
+      width = widest;
+    }
+    height = inked * cell * absH + (c - inked) * H;
     return;
   }
-  const OdDgTextMeasure m = measureString(text, env, false, SpacingUse::kBox);
+  const OdDgTextMeasure m = measureString(text, env, false, SpacingUse::kBox, styleIdWithoutFlag);
   width = m.boxWidth;
   height = std::fabs(H);
 }

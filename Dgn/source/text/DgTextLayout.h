@@ -59,8 +59,11 @@ bool odDgResolveTextFont(const OdDgTextEnvironment& env, OdUInt32 fontNumber, Od
 
 // The text style a text is measured and drawn in: the style its flag and
 // entry id name when the drawing has it, else the drawing's active
-// (default) style; null without either.
-const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env);
+// (default) style; null without either. The justification of a 3D text
+// takes an entry id above 0 whether the flag is set or not
+// (`idWithoutFlag`).
+const CDGTextStyle* odDgTextStyleOf(const OdDgTextRecord& text, const OdDgTextEnvironment& env,
+                                    bool idWithoutFlag = false);
 
 // The font parameters for character i of a string of n characters: the
 // last one carries the flag that makes the font forget the string.
@@ -126,9 +129,11 @@ OdDgTextColumnMeasure measureVerticalText(const OdDgTextRecord& text, const OdDg
 
 // The text box the justification codes refer to: the stored width when
 // the text keeps one (and is not vertical), else the measured one; the
-// height is |character height|. A vertical text's box is its measured
-// column (measureVerticalText): its widest character across, its
-// length with the character spacing along.
+// height is |character height|. A vertical text's box is the extent of
+// its characters as the vertical layout places them (one cell of the font
+// per character, the spacing not applied): its widest inked character
+// across; along, the characters up to the trailing blanks, then one
+// character height (with its sign) for every trailing blank.
 void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, double& width, double& height);
 
 // The descender depth per character height: |below / above| of a TrueType
