@@ -308,3 +308,49 @@ TEST_F(TextExtents, ANodeAndItsTextsScaleWithAChangeOfTheirModelsUnits)
   EXPECT_NEAR(3.0, node->getCharacterWidth(), 1e-9);
   EXPECT_EQ(eInvalidInput, node->applyModelUnitScale(0.0));
 }
+
+// A text takes a change of its model's units through its own record: its
+// tab stops and indents scale with it (a transform leaves them), its
+// angle stays within one turn from 0; a node keeps its angle within half
+// a turn either way, as a transform leaves them.
+TEST_F(TextExtents, ATextsOwnChangeOfUnitsScalesItsTabsAndKeepsItsAngleAsATransform)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"AB", -0.4 * kPi / 180.0, true);
+  ASSERT_EQ(eOk, t->setTabStops({1.0, 2.5}));
+  ASSERT_EQ(eOk, t->setIndentFirst(0.5));
+  ASSERT_EQ(eOk, t->setIndentSecond(0.75));
+  OdSmartPtr<OdDgText2d> moved = newText(L"AB", -0.4 * kPi / 180.0, true);
+  ASSERT_EQ(eOk, moved->setTabStops({1.0, 2.5}));
+  ASSERT_EQ(eOk, moved->transformBy(OdGeMatrix3d::scaling(2.0)));
+
+  ASSERT_EQ(eOk, t->applyModelUnitScale(2.0));
+  EXPECT_TRUE(t->getOrigin().isEqualTo(OdGePoint3d(2, 4, 0), OdGeTol(1e-9)));
+  EXPECT_NEAR(4.0, t->getCharacterWidth(), 1e-9);
+  EXPECT_NEAR(6.0, t->getCharacterHeight(), 1e-9);
+  const std::vector<double> tabs = t->getTabStops();
+  ASSERT_EQ(2u, tabs.size());
+  EXPECT_NEAR(2.0, tabs[0], 1e-9);
+  EXPECT_NEAR(5.0, tabs[1], 1e-9);
+  EXPECT_NEAR(1.0, t->getIndentFirst(), 1e-9);
+  EXPECT_NEAR(1.5, t->getIndentSecond(), 1e-9);
+  // The transform keeps the tab stops where they were.
+  ASSERT_EQ(2u, moved->getTabStops().size());
+  EXPECT_NEAR(2.5, moved->getTabStops()[1], 1e-9);
+  // Both write the angle as 359.6 degrees.
+  EXPECT_NEAR(2 * kPi - 0.4 * kPi / 180.0, t->getRotationAngle(), 1e-9);
+  EXPECT_NEAR(moved->getRotationAngle(), t->getRotationAngle(), 1e-9);
+  // The extents follow the scaling as they follow the transform.
+  OdGeExtents3d e, m;
+  ASSERT_EQ(eOk, t->getGeomExtents(e));
+  ASSERT_EQ(eOk, moved->getGeomExtents(m));
+  expectBox(e, m.minPoint(), m.maxPoint());
+  EXPECT_EQ(eInvalidInput, t->applyModelUnitScale(0.0));
+  EXPECT_EQ(eInvalidInput, t->applyModelUnitScale(std::nan("")));
+
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(9, false));
+  db->addElement(node.get(), 0);
+  node->setOpenMode(kDgForWrite);
+  ASSERT_EQ(eOk, node->setRotationAngle(1.5 * kPi));
+  ASSERT_EQ(eOk, node->applyModelUnitScale(2.0));
+  EXPECT_NEAR(-0.5 * kPi, node->getRotationAngle(), 1e-9);
+}

@@ -43,6 +43,79 @@ OdResult OdDgTextElement::transformRecord(const OdGeMatrix3d& xform)
   });
 }
 
+OdResult OdDgTextElement::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  const OdResult res = changeText([factor](OdDgTextRecord& r) {
+    scaleBy(r, factor);
+    // A flat text's angle is written as a transform leaves it, within
+    // one turn from 0 upwards.
+    if (!r.is3d())
+    {
+      const double turn = 2.0 * 3.14159265358979323846;
+      double a = std::fmod(r.getRotationAngle(), turn);
+      if (a < 0.0)
+        a += turn;
+      if (a != r.getRotationAngle())
+        r.setRotationAngle(a);
+    }
+    return eOk;
+  });
+  if (res != eOk)
+    return res;
+  scaleProperties(factor);
+  followStoredRange(OdGeMatrix3d::scaling(factor));
+  return eOk;
+}
+
+OdResult OdDgTextNodeElement::applyModelUnitScale(double factor)
+{
+  if (factor == 0.0 || !std::isfinite(factor))
+    return eInvalidInput;
+  OdResult res = changeNode([factor](OdDgTextNodeRecord& r) {
+    const OdGePoint3d o = r.getOrigin();
+    r.setOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
+    r.setStoredLengthMultiplier(r.getStoredLengthMultiplier() * factor);
+    r.setStoredHeightMultiplier(r.getStoredHeightMultiplier() * factor);
+    r.setFirstIndent(r.getFirstIndent() * factor);
+    r.setSecondIndent(r.getSecondIndent() * factor);
+    std::vector<double> tabs = r.getTabStops();
+    for (double& t : tabs)
+      t *= factor;
+    r.setTabStops(tabs);
+    CDGTextParams b = r.textPropertyBlock();
+    if (b.lineSpacingType != 3)
+      r.setLineSpacing(r.getLineSpacing() * factor);
+    if (factor > 0.0)
+      odDgScaleTextParameterLengths(b, factor, factor);
+    r.setTextPropertyBlock(b);
+    r.packTextProperties();
+    // A flat node's angle is written as a transform leaves it, within
+    // half a turn either way.
+    if (!r.is3d())
+    {
+      const double a = r.getRotationAngle();
+      const double kept = std::atan2(std::sin(a), std::cos(a));
+      if (std::fabs(kept - a) > 1e-12)
+        r.setRotationAngle(kept);
+    }
+    return eOk;
+  });
+  if (res != eOk)
+    return res;
+  for (const OdSmartPtr<OdDgTextElement>& t : getTexts())
+  {
+    OdDgWriteModeScope writing(*t);
+    res = t->applyModelUnitScale(factor);
+    if (res != eOk)
+      return res;
+  }
+  scaleProperties(factor);
+  followStoredRange(OdGeMatrix3d::scaling(factor));
+  return eOk;
+}
+
 OdResult OdDgTextNodeElement::transformRecord(const OdGeMatrix3d& xform)
 {
   if (!finite(xform))

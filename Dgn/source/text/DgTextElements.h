@@ -231,6 +231,15 @@ protected:
   // Moves the text with its model's fonts (DgTextElementTransform.cpp);
   // whether a mirroring matrix mirrors the glyphs is odDgTextMirrorMode's.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+public:
+  // A change of its model's units: its record scaled about the coordinate
+  // origin (origin, sizes, indentation, tab stops, the lengths of its
+  // attribute block), then its linkages and cached values (scaleProperties);
+  // its stored range follows. The angle of a flat text is kept in [0, 2pi)
+  // as a transform leaves it. eInvalidInput for 0 or a factor that is not
+  // finite.
+  OdResult applyModelUnitScale(double factor) override;
+protected:
   // A new text (no fields in its record yet) or fields of another length
   // rebuild the record around the fields; otherwise they are written in
   // place.
@@ -514,6 +523,16 @@ protected:
   // The node and its texts (which keep readable glyphs) move together; a
   // text that refuses leaves the node and the texts before it moved back.
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
+public:
+  // A change of its model's units: the node's record scaled (origin,
+  // sizes, indents, tab stops, its line spacing unless that is a factor,
+  // and for a factor above 0 the lengths of its attribute block), each of
+  // its texts in its own change of units, then its linkages and cached
+  // values; its stored range follows. The angle of a flat node is kept in
+  // (-pi, pi] as a transform leaves it. eInvalidInput for 0 or a factor
+  // that is not finite.
+  OdResult applyModelUnitScale(double factor) override;
+protected:
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   // A new node (no fields in its record yet) takes the fields of a new
   // node, the record built around them; otherwise they are written in place.
