@@ -323,7 +323,7 @@ TEST_F(DgDimOptionAccess, TheOwningDimensionDropsItsTextLayoutsOnARecordedChange
   ASSERT_FALSE(view.isNull());
   ASSERT_FALSE(terms.isNull());
 
-  dim->cacheTextLayout(0, OdDgDimOption::createObject(OdDgDimOption::kOffset));
+  dim->addMeasuredText(OdDgDimOption::createObject(OdDgDimOption::kOffset), 0);
   ASSERT_EQ(dim->cachedTextLayoutCount(), 1u);
   const OdUInt32 changes = dim->optionChangeCount();
   terms->setArrowType(2);

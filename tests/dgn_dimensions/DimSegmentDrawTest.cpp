@@ -545,7 +545,7 @@ TEST(DimSegmentDrawFiles, MetricLinearDimensionsShowTheirValues)
           values.insert(p.text);
       for (OdUInt32 key = 1; key < dim->getPointsCount(); ++key)
       {
-        if (dim->getCachedTextLayout(key).isNull())
+        if (dim->findMeasuredText(key).isNull())
           continue;
         const OdGePoint3d o = getDimTextOrigin(dim, key);
         if (hasRange)

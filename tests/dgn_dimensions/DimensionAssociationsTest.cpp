@@ -178,7 +178,7 @@ TEST_F(DimensionAssociations, AChangedElementRecomputesThePointsThroughTheHostsE
   EXPECT_TRUE(calls.empty());
   host->setRecomputeAssociations(true);
   // Otherwise the dimension's points follow, and the association stays.
-  d->cacheTextLayout(0, onElement(1));
+  d->addMeasuredText(onElement(1), 0);
   OdDgElementEventBroadcast(*root, kDgEventModified);
   ASSERT_EQ(calls, std::vector<OdUInt64>{0x601});
   EXPECT_TRUE(d->getPoint(0).getPoint().isEqualTo(OdGePoint3d(-5, -5, 0)));

@@ -205,7 +205,7 @@ TEST_F(DimensionExtensions, RecomputeNeedsADatabaseAndAnExtension)
   {
     ~Detach() { OdDgDimension::desc()->delX(OdDgRecomputeDimPointsPE::desc()); }
   } detach;
-  d->cacheTextLayout(0, OdRxObjectPtr(dimensionOfKind(2).get()));
+  d->addMeasuredText(OdRxObjectPtr(dimensionOfKind(2).get()), 0);
   ASSERT_EQ(d->cachedTextLayoutCount(), 1u);
 
   recompute.answer = eInvalidInput;

@@ -67,8 +67,8 @@ protected:
   // Marks the dimension as drawn: a cached layout and a valid proxy cell.
   static void markDrawn(OdDgDimension& d)
   {
-    d.cacheTextLayout(0, association(1));
-    d.cacheTextLayout(3, association(2));
+    d.addMeasuredText(association(1), 0);
+    d.addMeasuredText(association(2), 3);
     d.setCheckWordMatch(true);
   }
 };
@@ -267,7 +267,7 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     ASSERT_EQ(d->cachedTextLayoutCount(), 2u);
     c.change(*d);
     EXPECT_EQ(d->cachedTextLayoutCount(), 0u);
-    EXPECT_TRUE(d->getCachedTextLayout(0).isNull());
+    EXPECT_TRUE(d->findMeasuredText(0).isNull());
     EXPECT_FALSE(d->hasCheckWordMatch());
   }
 }
@@ -316,9 +316,9 @@ TEST_F(DimensionInterface, TheQuietSettersKeepTheCachedLayouts)
   EXPECT_FALSE(d->getTextFlagBit10());
   // A layout cached again replaces the one held; a null one drops it.
   const OdDgAssocPointRootPtr layout = association(9);
-  d->cacheTextLayout(3, layout);
-  EXPECT_EQ(d->getCachedTextLayout(3).get(), layout.get());
-  d->cacheTextLayout(3, OdRxObjectPtr());
+  d->addMeasuredText(layout, 3);
+  EXPECT_EQ(d->findMeasuredText(3).get(), layout.get());
+  d->addMeasuredText(OdRxObjectPtr(), 3);
   EXPECT_EQ(d->cachedTextLayoutCount(), 1u);
 }
 

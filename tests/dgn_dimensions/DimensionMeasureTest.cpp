@@ -111,7 +111,7 @@ public:
     const bool drawn = OdDgDimSizeArrow::subWorldDraw(wd);
     // Placed after the kind's own drawing, which places the texts it finds.
     for (OdUInt32 i = 1; i < getPointsCount(); ++i)
-      setTextPlacement(i, OdGePoint3d(i, 1.0, 0.0), OdGeVector3d::kYAxis, false);
+      setMeasuredTextPlacement(i, OdGePoint3d(i, 1.0, 0.0), OdGeVector3d::kYAxis, false);
     return drawn;
   }
 };
@@ -842,6 +842,14 @@ TEST_F(DimensionMeasure, TheCacheAnswersWhereTheDrawingPlacedEachTextAndDefaults
   }
   EXPECT_TRUE(dim->findMeasuredTextLocation(7).isEqualTo(OdGePoint3d::kOrigin));
   EXPECT_EQ(dim->findMeasuredTextFlag(7), 1u);
+  // A placement for a key without a measured text is refused and stores
+  // nothing; one for a measured text is taken.
+  EXPECT_EQ(dim->setMeasuredTextPlacement(7, OdGePoint3d(3, 3, 0), OdGeVector3d::kYAxis, false), eInvalidIndex);
+  EXPECT_TRUE(dim->findMeasuredText(7).isNull());
+  EXPECT_TRUE(dim->findMeasuredTextLocation(7).isEqualTo(OdGePoint3d::kOrigin));
+  EXPECT_EQ(dim->setMeasuredTextPlacement(1, OdGePoint3d(4, 5, 0), OdGeVector3d::kXAxis, true), eOk);
+  EXPECT_TRUE(dim->findMeasuredTextLocation(1).isEqualTo(OdGePoint3d(4, 5, 0)));
+  EXPECT_EQ(dim->findMeasuredTextFlag(1), 1u);
   // A change of the record empties it.
   ASSERT_EQ(dim->setScaleFactor(2.0), eOk);
   EXPECT_TRUE(dim->findMeasuredTextDirection(2).isEqualTo(OdGeVector3d::kXAxis));

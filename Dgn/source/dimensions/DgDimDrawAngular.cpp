@@ -669,7 +669,7 @@ void OdDgDimAngularSegmentDrawer::layout(const OdDgDimension& dim, const EDimens
 
   // Where the text went, the text itself, and the line between the two
   // values of a double-unit text on the arc.
-  dim.setTextPlacement(m_textKey, origin, X, XI);
+  dim.setMeasuredTextPlacement(m_textKey, origin, X, XI);
   if (tw <= 0.0)
     return;
   const OdGeVector3d textNormal = unitOr(X.crossProduct(Y), M);

@@ -486,7 +486,7 @@ bool OdDgDimension::drawRadial(const EDimension& given, OdGiWorldDraw* wd, bool 
           P -= w * e;
       }
       drawTextAt(*this, wd, *text.get(), P, dir, N);
-      setTextPlacement(0, P, dir);
+      setMeasuredTextPlacement(0, P, dir);
       OdGePoint3d from, to;
       if (placement == 0 && text->isDualUnit() && text->getSeparatorLine(from, to, P, dir, U))
       {

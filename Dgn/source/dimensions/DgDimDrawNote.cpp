@@ -165,6 +165,6 @@ bool OdDgDimension::drawNote(const EDimension& record, OdGiWorldDraw* wd) const
   if (std::fabs(E) > kZero)
     drawTwoPointLine(wd, Pl, Pe);
   drawTextAt(*this, wd, *text.get(), O, e, N);
-  setTextPlacement(key, O, e, false);
+  setMeasuredTextPlacement(key, O, e, false);
   return true;
 }

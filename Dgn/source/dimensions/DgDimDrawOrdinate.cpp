@@ -238,7 +238,7 @@ bool OdDgDimension::drawOrdinate(const EDimension& record, OdGiWorldDraw* wd) co
       e = -e;
     }
     drawTextAt(*this, wd, *text.get(), O, e, N);
-    setTextPlacement(key, O, e, true);
+    setMeasuredTextPlacement(key, O, e, true);
   }
   return true;
 }

@@ -143,13 +143,13 @@ OdDgDimCachedText cachedText(const OdDgDimension* dimension, OdUInt32 key, OdUIn
   OdDgDimCachedText answers;
   if (!dimension)
     return answers;
-  OdRxObjectPtr layout = dimension->getCachedTextLayout(key);
+  OdRxObjectPtr layout = dimension->findMeasuredText(key);
   // A drawing that asks for its own texts while it is being measured
   // reads what it cached so far rather than measuring itself again.
   if (layout.isNull() && !dimension->textsMeasured() && !OdDgDimDrawScope::stateOf(dimension).measuring)
   {
     OdDgDimension::measureTexts(dimension);
-    layout = dimension->getCachedTextLayout(key);
+    layout = dimension->findMeasuredText(key);
   }
   OdDgDimCachedText read;
   if (!layout.isNull() && odDgReadCachedDimText(layout.get(), part, read))

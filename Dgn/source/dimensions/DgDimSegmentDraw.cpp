@@ -280,7 +280,7 @@ void OdDgDimSegmentDrawer::placeAndDrawText(const OdDgDimension& dim, OdGiWorldD
                                             const OdDgDimSegmentGeometry& seg, const OdGePoint3d& origin,
                                             const OdGeVector3d& xDir, bool inside) const
 {
-  dim.setTextPlacement(seg.textKey, origin, xDir, inside);
+  dim.setMeasuredTextPlacement(seg.textKey, origin, xDir, inside);
   drawTextAt(dim, wd, text, origin, xDir, seg.normal);
 }
 

@@ -376,11 +376,15 @@ public:
   bool getToleranceAccuracy(OdUInt32& code) const;
   bool getSecondaryToleranceAccuracy(OdUInt32& code) const;
 
-  // Text layouts of the segments, made by the first drawing of a segment
-  // and kept until the record changes. Drawing may run on several threads,
-  // so the cache has a lock of its own.
-  OdRxObjectPtr getCachedTextLayout(OdUInt32 segment) const;
-  void cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layout) const;
+  // The measured texts of the segments (their text layouts), made by the
+  // first drawing of a segment and kept until the record changes, one
+  // entry per key. Drawing may run on several threads, so the cache has a
+  // lock of its own and no current entry: every operation names its key.
+  // findMeasuredText: the entry of the key, null when none is cached.
+  // addMeasuredText: the entry of the key replaced (a null object removes
+  // it).
+  OdRxObjectPtr findMeasuredText(OdUInt32 key) const;
+  void addMeasuredText(const OdRxObjectPtr& layout, OdUInt32 key) const;
   std::size_t cachedTextLayoutCount() const;
   // Whether the texts were measured (DgDimMeasure.h) since the layouts
   // were last dropped: a lookup of a key the drawing made no layout for
@@ -396,8 +400,10 @@ public:
   void setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 segment, double textScale) const;
   // Where the drawing placed the cached text of a segment (nothing when the
   // segment has none cached); the text lookups answer it.
-  void setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
-                        bool flag = true) const;
+  // eInvalidIndex, nothing stored, when the key has no measured text
+  // (the drawing that placed it found its layout dropped meanwhile).
+  OdResult setMeasuredTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
+                                    bool flag = true) const;
   // What the placement of a segment's cached text holds: its location,
   // direction and flag (1 or 0); without a cached text the origin, the x
   // axis and 1.
@@ -691,11 +697,11 @@ private:
   // The option of a code, made (as a load makes it, without a change
   // report) when `create` is set and the dimension has none.
   OdDgDimOption* optionForCells(int code, bool create);
-  // The segments' text layouts (see getCachedTextLayout).
+  // The segments' text layouts (see findMeasuredText).
   mutable std::mutex m_textCacheLock;
   mutable std::map<OdUInt32, OdRxObjectPtr> m_textCache;
   mutable std::atomic<bool> m_textsMeasured{false};
-  void dropCachedTextLayouts();
+  void clearMeasuredTexts();
 
 public:
   OdDgDimension();

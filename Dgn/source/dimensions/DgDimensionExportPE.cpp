@@ -81,7 +81,7 @@ OdResult OdDgDimensionExportPE::getSegmentTextElement(const OdDgElement* element
   // The lookups measure the dimension once when it holds no texts yet.
   const OdGePoint3d origin = getDimTextOrigin(dim, key);
   const OdGeVector3d direction = getDimTextDirection(dim, key);
-  const OdRxObjectPtr cached = dim->getCachedTextLayout(key);
+  const OdRxObjectPtr cached = dim->findMeasuredText(key);
   const OdDgDimCachedTextLayout* item = dynamic_cast<const OdDgDimCachedTextLayout*>(cached.get());
   OdString text;
   if (!item || item->holder.isNull() || !layoutString(item->holder.get(), text))

@@ -49,24 +49,24 @@ void OdDgDimension::recordChanged()
 {
   setModified(true);
   m_record->setProxyCellValid(false);
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
 }
 
-void OdDgDimension::dropCachedTextLayouts()
+void OdDgDimension::clearMeasuredTexts()
 {
   std::lock_guard<std::mutex> lock(m_textCacheLock);
   m_textCache.clear();
   m_textsMeasured.store(false);
 }
 
-OdRxObjectPtr OdDgDimension::getCachedTextLayout(OdUInt32 segment) const
+OdRxObjectPtr OdDgDimension::findMeasuredText(OdUInt32 segment) const
 {
   std::lock_guard<std::mutex> lock(m_textCacheLock);
   const auto it = m_textCache.find(segment);
   return it == m_textCache.end() ? OdRxObjectPtr() : it->second;
 }
 
-void OdDgDimension::cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layout) const
+void OdDgDimension::addMeasuredText(const OdRxObjectPtr& layout, OdUInt32 segment) const
 {
   std::lock_guard<std::mutex> lock(m_textCacheLock);
   if (layout.isNull())
@@ -77,7 +77,7 @@ void OdDgDimension::cacheTextLayout(OdUInt32 segment, const OdRxObjectPtr& layou
 
 OdDgDimTextDrawHolder OdDgDimension::getTextLayout(OdUInt32 segment, double textScale) const
 {
-  const OdRxObjectPtr entry = getCachedTextLayout(segment);
+  const OdRxObjectPtr entry = findMeasuredText(segment);
   const OdDgDimCachedTextLayout* cached = dynamic_cast<const OdDgDimCachedTextLayout*>(entry.get());
   if (!cached || cached->textScale != textScale)
     return OdDgDimTextDrawHolder();
@@ -88,21 +88,24 @@ void OdDgDimension::setTextLayout(const OdDgDimTextDrawHolder& layout, OdUInt32 
 {
   if (layout.isNull())
   {
-    cacheTextLayout(segment, OdRxObjectPtr());
+    addMeasuredText(OdRxObjectPtr(), segment);
     return;
   }
   OdSmartPtr<OdDgDimCachedTextLayout> entry = OdRxObjectImpl<OdDgDimCachedTextLayout>::createObject();
   entry->holder = layout;
   entry->textScale = textScale;
-  cacheTextLayout(segment, entry);
+  addMeasuredText(entry, segment);
 }
 
-void OdDgDimension::setTextPlacement(OdUInt32 segment, const OdGePoint3d& origin, const OdGeVector3d& direction,
-                                     bool flag) const
+OdResult OdDgDimension::setMeasuredTextPlacement(OdUInt32 segment, const OdGePoint3d& origin,
+                                                 const OdGeVector3d& direction, bool flag) const
 {
-  const OdRxObjectPtr entry = getCachedTextLayout(segment);
-  if (OdDgDimCachedTextLayout* cached = dynamic_cast<OdDgDimCachedTextLayout*>(entry.get()))
-    cached->setPlacement(origin, direction, flag);
+  const OdRxObjectPtr entry = findMeasuredText(segment);
+  OdDgDimCachedTextLayout* cached = dynamic_cast<OdDgDimCachedTextLayout*>(entry.get());
+  if (!cached)
+    return eInvalidIndex;
+  cached->setPlacement(origin, direction, flag);
+  return eOk;
 }
 
 namespace
@@ -117,7 +120,7 @@ struct MeasuredPlacement
 MeasuredPlacement measuredPlacementOf(const OdDgDimension& dimension, OdUInt32 segment)
 {
   MeasuredPlacement p;
-  const OdRxObjectPtr entry = dimension.getCachedTextLayout(segment);
+  const OdRxObjectPtr entry = dimension.findMeasuredText(segment);
   if (const OdDgDimCachedTextLayout* cached = dynamic_cast<const OdDgDimCachedTextLayout*>(entry.get()))
     cached->getPlacement(p.location, p.direction, p.flag);
   return p;
@@ -238,7 +241,7 @@ bool OdDgDimension::removeOption(int type, bool notify)
   const bool graphicsChanged = isGraphicsChanged();
   changeRecordQuietly([&](EDimension& r) { r.removeOption(type); });
   // The texts were laid out with the option.
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
   if (notify)
     setModified(true);
   else
@@ -478,7 +481,7 @@ OdResult OdDgDimension::recomputeDimPoints()
   const OdResult res = static_cast<const OdDgRecomputeDimPointsPE*>(x.get())->recomputeDimPoints(this);
   if (res != eOk)
     return res;
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
   if (OdGsCache* node = gsNode())
     if (OdGsModel* model = node->model())
     {

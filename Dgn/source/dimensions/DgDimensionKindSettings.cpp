@@ -71,7 +71,7 @@ int wordBField(const EDimension& record, OdUInt32 mask, int absent, Get get)
 void OdDgDimension::sendKindChangeNotice()
 {
   setModified(true);
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
 }
 
 bool OdDgDimension::getOrdinateSetting(OrdinateSetting setting) const

@@ -99,7 +99,7 @@ void OdDgDimension::copyRecordFrom(const OdDgElement& other)
 {
   OdDgGraphicsElement::copyRecordFrom(other);
   // Layouts of the record that is replaced would answer for the new one.
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
   const OdDgDimension* dim = dynamic_cast<const OdDgDimension*>(&other);
   if (!dim)
   {
@@ -468,7 +468,7 @@ void OdDgDimension::OptionOwner::optionModified(bool markModified)
   {
     ++dim->m_optionChanges;
     // The texts were laid out with the old settings.
-    dim->dropCachedTextLayouts();
+    dim->clearMeasuredTexts();
   }
   // Graphics kept for the dimension are out of date: its model draws it
   // again (the node itself stays).

@@ -247,7 +247,7 @@ OdResult OdDgDimension::transformRecord(const OdGeMatrix3d& xform)
   // decided whether the proxy cell still matches.
   m_record->setProxyCellValid(r.isProxyCellValid());
   if (resized)
-    dropCachedTextLayouts();
+    clearMeasuredTexts();
   // Points moved away from what they were attached to are no longer
   // attached; a move of the whole model takes those elements along.
   if (database() && !RangeFollowsTransformScope::covers(xform) && !pointAssociations().empty())
@@ -264,7 +264,7 @@ OdResult OdDgDimension::applyUnitScale(double factor)
   if (factor == 0.0 || !std::isfinite(factor))
     return eInvalidInput;
   changeRecordQuietly([factor](EDimension& r) { r.scaleBy(factor); });
-  dropCachedTextLayouts();
+  clearMeasuredTexts();
   return OdDgGraphicsElement::applyUnitScale(factor);
 }
 
