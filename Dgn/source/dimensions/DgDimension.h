@@ -646,6 +646,9 @@ protected:
   void writeInfoLinkage();
   void writeOverallLinkage();
   void writeTextStyleLinkage();
+  // The text items, when they changed: the stored ones give way to the
+  // record's, in its order.
+  void writeTextItems();
   // The first stored dimension linkage of `subType` gives way to `data`
   // (none when empty).
   void replaceFirstDimensionLinkage(int subType, const std::vector<OdUInt8>& data);

@@ -168,51 +168,77 @@ void EDimension::rebuildTextStyle(OdDgDatabase* database)
 void EDimension::loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages,
                                    OdDgDatabase* database)
 {
+  loadInfoLinkage(linkages);
+  loadOverallLinkage(linkages);
+  loadTextItems(linkages);
+  loadTextStyle(linkages, database);
+  clearLinkageChanges();
+}
+
+void EDimension::loadInfoLinkage(const Linkages& linkages)
+{
   m_infoLinkage.release();
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
+  {
+    if (l.isNull() || l->getPrimaryId() != 0x56DE)
+      continue;
+    // The first one counts, as the element's readers take it.
+    if (OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = OdDgDimensionInfoLinkageImpl::cast(l.get()))
+    {
+      m_infoLinkage = createInfoLinkage();
+      m_infoLinkage->copyFrom(info.get());
+      return;
+    }
+  }
+}
+
+void EDimension::loadOverallLinkage(const Linkages& linkages)
+{
   m_overallLinkage.release();
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
+  {
+    if (l.isNull() || l->getPrimaryId() != 0x56DE)
+      continue;
+    if (OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = OdDgDimensionOverallLinkageImpl::cast(l.get()))
+    {
+      m_overallLinkage = createOverallLinkage();
+      m_overallLinkage->copyFrom(overall.get());
+      // The copy takes the values present; the presence word is the
+      // stored one whatever the values hold.
+      m_overallLinkage->setPresenceFlags(overall->getPresenceFlags());
+      return;
+    }
+  }
+}
+
+void EDimension::loadTextItems(const Linkages& linkages)
+{
   m_textItems.clear();
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
+  {
+    if (l.isNull() || l->getPrimaryId() != 0x56DE)
+      continue;
+    if (OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(l.get()))
+      addTextItem(item->getItemWord(), item.get());
+  }
+}
+
+void EDimension::loadTextStyle(const Linkages& linkages, OdDgDatabase* database)
+{
   m_textStyleData.release();
   for (const OdSmartPtr<OdDgAttributeLinkage>& l : linkages)
   {
-    if (l.isNull())
+    if (l.isNull() || l->getPrimaryId() != kTextStyleDataId)
       continue;
-    if (l->getPrimaryId() == kTextStyleDataId)
+    // The first one counts; one whose data did not read as text style
+    // data stays in the element as it is.
+    OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> data = OdDgDimensionTextStyleDataLinkageImpl::cast(l.get());
+    if (!data.isNull())
     {
-      // The first one counts; one whose data did not read as text style
-      // data stays in the element as it is.
-      OdSmartPtr<OdDgDimensionTextStyleDataLinkageImpl> data = OdDgDimensionTextStyleDataLinkageImpl::cast(l.get());
-      if (m_textStyleData.isNull() && !data.isNull())
-        m_textStyleData = copyOfTextStyleData(data.get());
-      continue;
-    }
-    if (l->getPrimaryId() != 0x56DE)
-      continue;
-    if (OdSmartPtr<OdDgDimensionInfoLinkageImpl> info = OdDgDimensionInfoLinkageImpl::cast(l.get()))
-    {
-      // The first one counts, as the element's readers take it.
-      if (m_infoLinkage.isNull())
-      {
-        m_infoLinkage = createInfoLinkage();
-        m_infoLinkage->copyFrom(info.get());
-      }
-    }
-    else if (OdSmartPtr<OdDgDimensionOverallLinkageImpl> overall = OdDgDimensionOverallLinkageImpl::cast(l.get()))
-    {
-      if (m_overallLinkage.isNull())
-      {
-        m_overallLinkage = createOverallLinkage();
-        m_overallLinkage->copyFrom(overall.get());
-        // The copy takes the values present; the presence word is the
-        // stored one whatever the values hold.
-        m_overallLinkage->setPresenceFlags(overall->getPresenceFlags());
-      }
-    }
-    else if (OdSmartPtr<OdDgDimensionTextItemLinkageImpl> item = OdDgDimensionTextItemLinkageImpl::cast(l.get()))
-    {
-      addTextItem(item->getItemWord(), item.get());
+      m_textStyleData = copyOfTextStyleData(data.get());
+      break;
     }
   }
-  clearLinkageChanges();
   rebuildTextStyle(database);
 }
 

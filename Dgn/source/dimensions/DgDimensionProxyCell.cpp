@@ -261,24 +261,29 @@ void OdDgDimension::writeTextStyleLinkage()
     addRawLinkage(0x5801, data.data(), data.size());
 }
 
+void OdDgDimension::writeTextItems()
+{
+  const EDimension& r = *m_record;
+  if (!r.linkageFlag(2))
+    return;
+  bool removed = false;
+  for (std::size_t at; (at = dimensionLinkageAt(m_linkages, OdDgDimensionLinkage::kTextItem)) != std::string::npos;)
+    removed = m_linkages.removeAt(0x56DE, at) || removed;
+  if (removed)
+  {
+    m_linkagesChanged = true;
+    setModified(true);
+  }
+  for (const std::vector<OdUInt8>& data : r.textItemData())
+    addRawLinkage(0x56DE, data.data(), data.size());
+}
+
 void OdDgDimension::writeLinkageCaches()
 {
   EDimension& r = *m_record;
   writeInfoLinkage();
   writeOverallLinkage();
-  if (r.linkageFlag(2))
-  {
-    bool removed = false;
-    for (std::size_t at; (at = dimensionLinkageAt(m_linkages, OdDgDimensionLinkage::kTextItem)) != std::string::npos;)
-      removed = m_linkages.removeAt(0x56DE, at) || removed;
-    if (removed)
-    {
-      m_linkagesChanged = true;
-      setModified(true);
-    }
-    for (const std::vector<OdUInt8>& data : r.textItemData())
-      addRawLinkage(0x56DE, data.data(), data.size());
-  }
+  writeTextItems();
   writeTextStyleLinkage();
   // The flags go once the element holds what they stand for: this runs
   // for every reader of the element's bytes (saves, copies, undo states),

@@ -361,6 +361,15 @@ public:
   // (the element's).
   void loadLinkageCaches(const std::vector<OdSmartPtr<OdDgAttributeLinkage>>& linkages,
                          OdDgDatabase* database = nullptr);
+  // The loads it runs, in this order, each over all the linkages: the info
+  // linkage and the overall linkage (the first of each that reads as its
+  // kind), the text items (all, in their order), the text style data (the
+  // first) with the style built from it for `database`.
+  typedef std::vector<OdSmartPtr<OdDgAttributeLinkage>> Linkages;
+  void loadInfoLinkage(const Linkages& linkages);
+  void loadOverallLinkage(const Linkages& linkages);
+  void loadTextItems(const Linkages& linkages);
+  void loadTextStyle(const Linkages& linkages, OdDgDatabase* database);
   // Takes copies of another record's caches and their changed flags.
   void copyCachesFrom(const EDimension& other);
   // New empty linkage objects, made through their run-time classes:
