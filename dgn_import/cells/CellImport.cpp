@@ -314,7 +314,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::canImportElement(OdDgElement* element)
     return false;
   OdUInt32 levelEntry = cell->getLevelEntryId();
   OdDgElementPtr leaf;
-  findFirstGraphicsElement(cell->createIterator().get(), leaf);
+  findFirstLeafElement(cell->createIterator().get(), leaf);
   if (const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(leaf.get()))
     levelEntry = graphics->getLevelEntryId();
   if (OdDgDatabase* database = cell->database())

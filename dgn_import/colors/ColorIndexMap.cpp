@@ -70,7 +70,7 @@ void setBackgroundColor(OdUInt32 rgb)
     it->second = colorMapEntryFor(rgb);
 }
 
-bool getIndexedColor(OdUInt32 index, DgnColorMapEntry& entry)
+bool lookupColorIndex(OdUInt32 index, DgnColorMapEntry& entry)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)

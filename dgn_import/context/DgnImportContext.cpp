@@ -105,7 +105,7 @@ DgnImporter* currentImporter()
   return c ? c->importer : nullptr;
 }
 
-OdDbObjectId getDgnContinuousLinetype()
+OdDbObjectId getImporterLinetypeId()
 {
   const DgnImporter* importer = currentImporter();
   return importer ? importer->getDgnLinetypeId() : OdDbObjectId();
@@ -197,13 +197,13 @@ void clearFontNames()
     c->fontNames.clear();
 }
 
-void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block)
+void setSharedCellBlock(const OdString& name, const OdDbObjectId& block)
 {
   if (DgnImportContext* c = currentImportContext())
     c->sharedCellBlocks[name] = block;
 }
 
-OdDbObjectId getSharedCellVariantBlock(const OdString& name)
+OdDbObjectId findSharedCellBlock(const OdString& name)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)
@@ -319,7 +319,7 @@ void popLevelIdMap()
     c->levelIdMaps.removeLast();
 }
 
-OdDgElementId remapLevelId(const OdDgElementId& level)
+OdDgElementId mapLevelId(const OdDgElementId& level)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c || !c->levelIdMapActive || c->levelIdMaps.empty())
@@ -329,13 +329,13 @@ OdDgElementId remapLevelId(const OdDgElementId& level)
   return it == top.end() ? level : it->second;
 }
 
-OdGeMatrix3d getImportTransform()
+void getCellTransform(OdGeMatrix3d& transform)
 {
   const DgnImportContext* c = currentImportContext();
-  return c ? c->cellTransform : OdGeMatrix3d::kIdentity;
+  transform = c ? c->cellTransform : OdGeMatrix3d::kIdentity;
 }
 
-void setImportTransform(const OdGeMatrix3d& transform)
+void setCellTransform(const OdGeMatrix3d& transform)
 {
   if (DgnImportContext* c = currentImportContext())
     c->cellTransform = transform;

@@ -174,20 +174,41 @@ void popImportContext();
 unsigned importContextDepth();
 
 DgnImporter* currentImporter();
-OdDbObjectId getDgnContinuousLinetype();
+OdDbObjectId getImporterLinetypeId();
+// The same linetype under the name the importer's maps know it by.
+inline OdDbObjectId getDgnContinuousLinetype() { return getImporterLinetypeId(); }
 
 #define DG_IMPORT_VALUE(type, member, getter, setter, neutral)                 \
   type getter();                                                                \
   void setter(type value);
 #include "context/DgnImportContextValues.def"
 #undef DG_IMPORT_VALUE
-// The true-colour switch under the name the explode and shared cell
-// steps give it.
-inline bool getTrueColorFlag() { return isTrueColorMode(); }
-// The invisible-elements flag under the name the model and reference
-// imports know it by.
-inline bool getImportInvisibleElements() { return getImportInvisibleElementsFlag(); }
-inline void setImportInvisibleElements(bool flag) { setImportInvisibleElementsFlag(flag); }
+// The same values under the names the element importers, the explode and
+// the shared cell steps know them by.
+inline bool getCellContentImportFlag() { return isImportingCellElements(); }
+inline void setCellContentImportFlag(bool flag) { setImportingCellElements(flag); }
+inline bool getSuppressPatternsFlag() { return isExplodingCell(); }
+inline void setSuppressPatternsFlag(bool flag) { setExplodingCell(flag); }
+inline bool getImportInvisibleElementsFlag() { return getImportInvisibleElements(); }
+inline void setImportInvisibleElementsFlag(bool flag) { setImportInvisibleElements(flag); }
+inline bool getImportTextsAsMTextsFlag() { return getImportDgTextsAsDbMTexts(); }
+inline bool isTrueColorMode() { return getConvertColorIndicesToTrueColors(); }
+inline bool getTrueColorFlag() { return getConvertColorIndicesToTrueColors(); }
+inline bool getConvertEmptyDataFieldsToSpacesFlag() { return getConvertEmptyDataFieldsToSpaces(); }
+inline bool getSharedCellLevelOverride() { return getOverrideLevel(); }
+inline void setSharedCellLevelOverride(bool flag) { setOverrideLevel(flag); }
+inline bool getSharedCellColorOverride() { return getOverrideColor(); }
+inline void setSharedCellColorOverride(bool flag) { setOverrideColor(flag); }
+inline bool getSharedCellLineStyleOverride() { return getOverrideLineStyle(); }
+inline void setSharedCellLineStyleOverride(bool flag) { setOverrideLineStyle(flag); }
+inline bool getSharedCellLineWeightOverride() { return getOverrideWeight(); }
+inline void setSharedCellLineWeightOverride(bool flag) { setOverrideWeight(flag); }
+inline OdUInt32 getSharedCellOverrideColor() { return getOverrideColorValue(); }
+inline void setSharedCellOverrideColor(OdUInt32 value) { setOverrideColorValue(value); }
+inline OdUInt32 getSharedCellOverrideLineWeight() { return getOverrideWeightValue(); }
+inline void setSharedCellOverrideLineWeight(OdUInt32 value) { setOverrideWeightValue(value); }
+inline OdUInt32 getSharedCellOverrideLineStyle() { return getOverrideLineStyleValue(); }
+inline void setSharedCellOverrideLineStyle(OdUInt32 value) { setOverrideLineStyleValue(value); }
 
 // The view whose display settings govern the model being imported.
 OdDgViewPtr getCurrentView();
@@ -208,8 +229,15 @@ OdUInt32 getFontNameCount();
 OdString getFontName(OdUInt32 index);
 void clearFontNames();
 
-void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block);
-OdDbObjectId getSharedCellVariantBlock(const OdString& name);
+void setSharedCellBlock(const OdString& name, const OdDbObjectId& block);
+OdDbObjectId findSharedCellBlock(const OdString& name);
+// The same blocks under the names the shared cell reference import knows
+// them by.
+inline void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block)
+{
+  setSharedCellBlock(name, block);
+}
+inline OdDbObjectId getSharedCellVariantBlock(const OdString& name) { return findSharedCellBlock(name); }
 void clearSharedCellBlocks();
 
 void setBlockNameCounter(const OdString& baseName, OdUInt32 number);
@@ -239,9 +267,20 @@ void pushLevelIdMap(const DgnLevelIdMap& map);
 void popLevelIdMap();
 // The level of the level table in force for a level of a referenced file;
 // the id itself while no substitution is active or it has no entry.
-OdDgElementId remapLevelId(const OdDgElementId& level);
+OdDgElementId mapLevelId(const OdDgElementId& level);
+// The same substitution under the name the element import protocol and the
+// level steps know it by.
+inline OdDgElementId remapLevelId(const OdDgElementId& level) { return mapLevelId(level); }
 
-// The identity with no import.
-OdGeMatrix3d getImportTransform();
-void setImportTransform(const OdGeMatrix3d& transform);
+// The transform of the cell being imported; the identity with no import.
+void getCellTransform(OdGeMatrix3d& transform);
+void setCellTransform(const OdGeMatrix3d& transform);
+// The same transform under the names the element importers know it by.
+inline OdGeMatrix3d getImportTransform()
+{
+  OdGeMatrix3d transform;
+  getCellTransform(transform);
+  return transform;
+}
+inline void setImportTransform(const OdGeMatrix3d& transform) { setCellTransform(transform); }
 } // namespace TD_DGN_IMPORT

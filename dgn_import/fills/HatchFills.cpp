@@ -193,7 +193,7 @@ OdDbHatchPtr createHatchEntity()
   return OdDbHatch::createObject();
 }
 
-void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
+void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner)
 {
   if (!element || !boundary || !owner)
     return;
@@ -228,10 +228,10 @@ void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity* bounda
     associateLoop(hatch.get(), 0, loopIds);
     inProgress.done();
   }
-  importElementPatterns(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
+  importPatternHatches(element, OdGePoint3dArray(), loopIds, false, owner, true, boundary->objectId());
 }
 
-void importElementPatterns(const OdDgElement* element, const OdGePoint3dArray& points,
+void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& points,
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId)
 {

@@ -137,7 +137,11 @@ public:
   void setTextNodeExplodePE();
   // Makes sure the drawing finds an SHX file of the DGN font (a resource
   // font is written out once per import); nothing outside a run.
-  void registerShxFontExport(const OdString& fontName);
+  void resolveShxFont(const OdString& fontName);
+  // The same under the names the text, explode and text style steps know
+  // it by.
+  void registerShxFontExport(const OdString& fontName) { resolveShxFont(fontName); }
+  void ensureShxFontFile(const OdString& fontName) { resolveShxFont(fontName); }
   // The drawing line weight of a DGN weight number by this importer's
   // "LineWeightsMap" (0 to 31, by level, by cell; 0 for anything else).
   OdInt32 getLineWeight(OdInt32 dgnWeight) const;

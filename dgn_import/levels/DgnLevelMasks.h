@@ -14,12 +14,19 @@ namespace TD_DGN_IMPORT
 // a table the map is empty and every level takes the reader's default.
 // OdError(eNotThatKindOfClass), nothing pushed, for a record that is no
 // level.
-void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels);
-void popContextModelMap();
-// The model import's name for dropping the map it pushed.
-inline void popModelMap() { popContextModelMap(); }
+void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels);
+void popLevelMask();
 bool hasLevelMask();
-bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault);
+bool isLevelVisible(OdUInt32 levelEntryId, bool byDefault);
+// The same services under the names the view, model and reference imports
+// know them by.
+inline void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
+{
+  pushLevelMask(mask, table, showNewLevels);
+}
+inline void popContextModelMap() { popLevelMask(); }
+inline void popModelMap() { popLevelMask(); }
+inline bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault) { return isLevelVisible(levelEntryId, byDefault); }
 // "1"/"0" per level of the last map, by ascending entry id: it enters the
 // key of an imported reference.
 OdString getLevelMaskSignature();

@@ -6,7 +6,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
+void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
 {
   DgnImportContext* c = currentImportContext();
   if (!c)
@@ -30,7 +30,7 @@ void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table,
   c->levelMasks.push_back(visible);
 }
 
-void popContextModelMap()
+void popLevelMask()
 {
   DgnImportContext* c = currentImportContext();
   if (c && !c->levelMasks.empty())
@@ -43,7 +43,7 @@ bool hasLevelMask()
   return c && !c->levelMasks.empty();
 }
 
-bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault)
+bool isLevelVisible(OdUInt32 levelEntryId, bool byDefault)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c || c->levelMasks.empty())

@@ -86,10 +86,10 @@ OdInt32 getDefaultLineWeight(OdInt32 dgnWeight)
   return lookUp(kDefaultWeights, dgnWeight);
 }
 
-OdInt32 lineWeightFromDgn(OdInt32 dgnWeight)
+OdInt32 convertLineWeight(OdInt32 dgnWeight)
 {
-  if (getSharedCellLineWeightOverride())
-    dgnWeight = static_cast<OdInt32>(getSharedCellOverrideLineWeight());
+  if (getOverrideWeight())
+    dgnWeight = static_cast<OdInt32>(getOverrideWeightValue());
   if (const DgnImporter* importer = currentImporter())
     return importer->getLineWeight(dgnWeight);
   return getDefaultLineWeight(dgnWeight);

@@ -13,6 +13,7 @@
 #include "importer/DgnImportSteps.h"
 #include "materials/DgMaterialMapperData.h"
 #include "tables/DgnTableRecords.h"
+#include "registry/DgnCreatedObjects.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -160,7 +161,7 @@ OdDbObjectId addDrawingMaterial(DgnImporter& importer, const OdDgElementId& dgnI
   OdDgnImportPathData path;
   path.objectIds.push_back(id);
   importer.setImportedPath(dgnId, path);
-  importer.addResource(id);
+  addImportedResource(id);
   return id;
 }
 

@@ -9,6 +9,7 @@
 #include "linestyles/DgTableRecordClasses.h"
 #include "mlinestyles/OdDgnImportMlineStyle.h"
 #include "tables/DgnTableRecords.h"
+#include "registry/DgnCreatedObjects.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -37,7 +38,7 @@ void importMultilineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatab
       OdDgnImportPathData path;
       path.objectIds.push_back(style);
       importer.setImportedPath(id, path);
-      importer.addResource(style);
+      addImportedResource(style);
     }
     catch (const std::bad_alloc&)
     {

@@ -43,7 +43,7 @@ bool isDegenerateMultiline(const OdDgMultiline* multiline);
 // When every profile line, every drawn cap of an open multiline and the
 // drawn joints share one DGN weight (a symbology's own weight where its
 // own-weight flag is set, else the element's), that weight in the drawing
-// (lineWeightFromDgn). Inner cap arcs count only with more than three
+// (convertLineWeight). Inner cap arcs count only with more than three
 // lines. `lineWeight` is written only when the answer is true.
 bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineWeight);
 

@@ -109,7 +109,7 @@ bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineW
     if (data.middleCap.getFlagBit21() && weightOf(multiline, data.middleCap) != w0)
       return false;
   }
-  lineWeight = lineWeightFromDgn(w0);
+  lineWeight = convertLineWeight(w0);
   return true;
 }
 

@@ -4,7 +4,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void setPathForElement(const OdDgElementId& element, DgnElementImportRecord& record)
+void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
 {
   if (element.isNull() || element.getHandle() == 0)
     return;
@@ -21,7 +21,7 @@ void setPathForElement(const OdDgElementId& element, DgnElementImportRecord& rec
   c->importer->registerElement(element, record);
 }
 
-OdDbObjectId getObjectIdForElement(const OdDgElementId& element)
+OdDbObjectId findCreatedObject(const OdDgElementId& element)
 {
   DgnImporter* importer = currentImporter();
   if (!importer)
@@ -31,13 +31,13 @@ OdDbObjectId getObjectIdForElement(const OdDgElementId& element)
   return id;
 }
 
-bool getPathForElement(const OdDgElementId& element, DgnElementImportRecord& record)
+bool findCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
 {
   const DgnImporter* importer = currentImporter();
   return importer && importer->findElementRecord(element, record);
 }
 
-void addImportedResource(const OdDbObjectId& id)
+void registerResource(const OdDbObjectId& id)
 {
   if (DgnImporter* importer = currentImporter())
     importer->addResource(id);
@@ -49,13 +49,13 @@ void markResourceUsed(const OdDbObjectId& id)
     importer->markResourceUsed(id);
 }
 
-void pushOwnerBlockReference(const OdDbObjectId& blockReference)
+void pushOwnerPath(const OdDbObjectId& blockReference)
 {
   if (DgnImportContext* c = currentImportContext())
     c->ownerPath.push_back(blockReference);
 }
 
-void popOwnerBlockReference()
+void popOwnerPath()
 {
   DgnImportContext* c = currentImportContext();
   if (c && !c->ownerPath.empty())
@@ -64,7 +64,7 @@ void popOwnerBlockReference()
 
 // Ids compare by their stubs: a stub is the element's one name in its
 // database, and ids of other databases never share one.
-bool isInSkipList(const OdDgElementId& element)
+bool isConsumedElement(const OdDgElementId& element)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)
@@ -75,13 +75,13 @@ bool isInSkipList(const OdDgElementId& element)
   return false;
 }
 
-void addToSkipList(const OdDgElementId& element)
+void addConsumedElement(const OdDgElementId& element)
 {
   if (DgnImportContext* c = currentImportContext())
     c->consumedElements.push_back(element);
 }
 
-void removeFromSkipList(const OdDgElementId& element)
+void removeConsumedElement(const OdDgElementId& element)
 {
   DgnImportContext* c = currentImportContext();
   if (!c)

@@ -23,6 +23,7 @@
 #include "storage/DgElementIterator.h"
 #include "tables/DgTables.h"
 #include "tables/DgnTableImport.h"
+#include "registry/DgnCreatedObjects.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -195,7 +196,7 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
       DgnElementImportRecord record;
       record.objectIds.append(block->objectId());
       importer.setImportedPath(id, record);
-      importer.addResource(block->objectId());
+      addImportedResource(block->objectId());
     }
     catch (const OdError&)
     {

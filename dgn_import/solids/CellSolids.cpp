@@ -48,7 +48,7 @@ public:
     // Symbology of the body's first graphic member: the cell's own is
     // that of its wire frame's header.
     OdDgElementPtr leaf;
-    findFirstGraphicsElement(cell->createIterator().get(), leaf);
+    findFirstLeafElement(cell->createIterator().get(), leaf);
     m_source = dynamic_cast<OdDgGraphicsElement*>(leaf.get());
     if (m_source.isNull())
       m_source = cell;

@@ -189,7 +189,7 @@ bool contentLevel(const OdDgGraphicsElement* element, OdUInt32& levelEntry, OdUI
     {
       OdDgElementPtr leaf;
       OdSmartPtr<OdDgElementIterator> it = odDgCreateElementIterator(cell);
-      findFirstGraphicsElement(it.get(), leaf);
+      findFirstLeafElement(it.get(), leaf);
       if (!leaf.isNull())
       {
         levelEntry = leaf->getLevelEntryId();
@@ -251,7 +251,7 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
   color.setRGB(rgb.red(), rgb.green(), rgb.blue());
 }
 
-void setEntityColorFromDgnIndex(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
+void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
 {
   if (getSharedCellColorOverride())
     colorIndex = getSharedCellOverrideColor();
@@ -279,7 +279,7 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
     styleFromLevel = false;
 }
 
-OdUInt32 getEffectiveFillColorIndex(OdUInt32 colorIndex, const OdDgElementId& level)
+OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level)
 {
   if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology() || level.isNull())
     return colorIndex;
@@ -396,7 +396,7 @@ OdDgElementId sameMaterialOfTheImportedFile(const OdDgElementId& material)
 }
 } // namespace
 
-OdDbObjectId getImportedMaterialId(const OdDgElementId& material, OdDbDatabase* drawing)
+OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing)
 {
   // The material table step registers each material of the file's table
   // under its DGN material; one met only now (a material a palette file
@@ -520,7 +520,7 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
   entity->setVisibility(hidden ? OdDb::kInvisible : OdDb::kVisible);
 }
 
-void findFirstGraphicsElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
+void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
 {
   // Cells nest only as deep as a file can hold them; the bound keeps a
   // damaged file whose cells contain themselves from recursing forever.
@@ -639,7 +639,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   if (!isNearZero(m))
     entity->setLinetypeScale(entity->linetypeScale() * m);
 
-  entity->setLineWeight(static_cast<OdDb::LineWeight>(lineWeightFromDgn(weight)));
+  entity->setLineWeight(static_cast<OdDb::LineWeight>(convertLineWeight(weight)));
 
   if (getSharedCellLineStyleOverride())
     style = getSharedCellOverrideLineStyle();

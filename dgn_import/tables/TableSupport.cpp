@@ -13,6 +13,7 @@
 #include "context/DgnImportContext.h"
 #include "tables/DgnTableImport.h"
 #include "tables/DgnTableRecords.h"
+#include "registry/DgnCreatedObjects.h"
 
 namespace TD_DGN_IMPORT
 {
@@ -62,7 +63,7 @@ void recordTableObject(DgnImporter& importer, const OdDgElementId& element, cons
   record.objectIds.push_back(object);
   importer.registerElement(element, record);
   if (resource)
-    importer.addResource(object);
+    addImportedResource(object);
 }
 
 OdDbObjectId usedRecordObject(DgnImporter& importer, const OdDgElementId& element)

@@ -6,7 +6,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void DgnImporter::registerShxFontExport(const OdString& fontName)
+void DgnImporter::resolveShxFont(const OdString& fontName)
 {
   OdDgDatabase* db = dgnDatabase();
   if (!db)
