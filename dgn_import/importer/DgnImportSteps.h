@@ -29,6 +29,7 @@ void importTextStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* 
 // Each DGN material as a drawing material in the material dictionary (made
 // even when the file has no materials), recorded for its DGN material.
 void importMaterials(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
+// The line-style step of the importer (DgnImporter::importLineStyles).
 void importLineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatabase* db);
 // `prefixNames` and `filePath` name the levels of a referenced file; the
 // main file's are imported without a prefix and with an empty path.

@@ -527,7 +527,7 @@ OdUInt8 DgnImporter::import()
     importRegApps(*this, dgnDb.get(), db.get());
     importTextStyles(*this, dgnDb.get(), db.get());
     importMaterials(*this, dgnDb.get(), db.get());
-    importLineStyles(*this, dgnDb.get(), db.get());
+    importLineStyles(dgnDb.get(), db.get());
     {
       OdSmartPtr<OdDgLevelTable> levels = dgnDb->getLevelTable(kDgOpenForRead);
       importLevels(*this, levels.get(), db.get(), false, OdString());

@@ -123,6 +123,12 @@ public:
   OdDbObjectId getDgnLinetypeId() const { return m_dgnLinetypeId; }
   void setDgnLinetypeId(const OdDbObjectId& id) { m_dgnLinetypeId = id; }
 
+  // The DGN line styles as drawing linetypes, each recorded for its line
+  // style (the drawing's Continuous for one that gives none, not a
+  // resource). A line style that cannot be read draws solid; running out
+  // of memory or a missing drawing class ends the run.
+  void importLineStyles(OdDgDatabase* dgnDb, OdDbDatabase* db);
+
   // Start and end of a top-level run (nothing in a nested one): dimension
   // block recompute off unless "RecomputeDimensionsAfterImport" (its
   // module "RecomputeDimBlock" unloaded when nothing else holds it), the

@@ -98,6 +98,12 @@ OdRxObjectPtr createLineStyleImporter() { return OdRxObjectPtr(OdDgnImportLineSt
 
 void importLineStyles(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* database)
 {
+  importer.importLineStyles(dgn, database);
+}
+
+void DgnImporter::importLineStyles(OdDgDatabase* dgn, OdDbDatabase* database)
+{
+  DgnImporter& importer = *this;
   OdDgnImportLineStyleContext context(dgn, database);
   OdSmartPtr<OdDgLineStyleTable> table = dgn->getLineStyleTable();
   if (table.isNull())

@@ -124,7 +124,7 @@ OdDbObjectId buildModelBlock(OdDbDatabase* db, OdDgReferenceAttachmentHeader* at
     // elements name its text styles, line styles, levels and shared cells.
     // The levels are the attachment's (its overrides over the file's).
     importTextStyles(*importer, referenced, db);
-    importLineStyles(*importer, referenced, db);
+    importer->importLineStyles(referenced, db);
     if (levelTable)
       importLevels(*importer, levelTable, db, true, referenced->getFilename());
     // One call taking every definition: all their blocks exist before any

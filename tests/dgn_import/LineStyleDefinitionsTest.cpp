@@ -1090,3 +1090,78 @@ TEST_F(LineStyleDefinitions, AComponentMadeBeforeIsReusedGoneOrRefusedWhenItsIdH
   EXPECT_EQ(fourth->numDashes(), 2);
   EXPECT_TRUE(definitionOf(fourth.get()).isNull());
 }
+
+namespace
+{
+// The importer of the lines of symbol cells, failing as told: it stands
+// for a failure deep inside one line style's conversion.
+class FailingLineImport : public OdDgnImportPE
+{
+public:
+  void runImport(OdDgElement*, OdDbBlockTableRecord*) override
+  {
+    if (description.isEmpty())
+      throw OdError(code);
+    throw OdError(description);
+  }
+  OdResult code = eOk;
+  OdString description;
+};
+} // namespace
+
+TEST_F(LineStyleDefinitions, RunningOutOfMemoryOrAMissingClassEndsTheStepAndAnyOtherFailureDrawsSolid)
+{
+  static FailingLineImport failing;
+  OdRxObjectPtr previous = OdDgLine2d::desc()->addX(OdDgnImportPE::desc(), &failing);
+  struct Case
+  {
+    const char* name;
+    OdResult code;
+    const wchar_t* description;
+    bool endsTheStep;
+  };
+  const Case cases[] = {
+    {"out of memory", eOutOfMemory, L"", true},
+    {"missing class", eOk, L"OdDbOdDbLineis not loaded", true},
+    {"unreadable record", eInvalidInput, L"", false},
+    {"wrong class", eNotThatKindOfClass, L"", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    failing.code = c.code;
+    failing.description = c.description;
+    // A symbol cell of its own: a symbol already made is not made again.
+    const OdDgElementId cell = symbolCell({{0, 0, 1, 1}});
+    const OdDgElementId symbol = pointSymbol(c.name, cell, 1.0);
+    const OdDgElementId point = define<OdDgLinePointResource>(
+        OdDgLineStyleResource::kLinePoint, c.name, [&](OdDgLinePointResource& p) {
+          p.setLineCodeType(kLsTypeLineCode);
+          p.setLineCodeId(40);
+          OdDgLinePointSymbolInfo s;
+          s.setType(kLsTypePointSymbolV8);
+          s.handle = symbol.getHandle();
+          p.addSymbol(s);
+        });
+    const OdDgElementId style = fileStyle(c.name, point)->elementId();
+    bool ended = false;
+    try
+    {
+      importer.importLineStyles(dgn.get(), drawing.get());
+    }
+    catch (const OdError& error)
+    {
+      ended = true;
+      EXPECT_EQ(error.code(), c.description[0] ? eExtendedError : c.code);
+    }
+    EXPECT_EQ(ended, c.endsTheStep);
+    if (!c.endsTheStep)
+    {
+      DgnElementImportRecord record;
+      ASSERT_TRUE(importer.findElementRecord(style, record));
+      ASSERT_EQ(record.objectIds.size(), 1u);
+      EXPECT_EQ(record.objectIds[0], drawing->getLinetypeContinuousId());
+    }
+  }
+  OdDgLine2d::desc()->addX(OdDgnImportPE::desc(), previous.get());
+}
