@@ -228,28 +228,28 @@ OdDbObjectId findOrCreateTextStyle(OdDbDatabase* db, const OdGiTextStyle& descri
 {
   if (!db)
     return OdDbObjectId();
-  FontKey wanted;
-  OdDbTextStyleTableRecordPtr rec = recordFromDescription(description, wanted);
-  const OdDbTextStyleTablePtr table = textStyleTableForWrite(db);
-  if (table.isNull())
-    return OdDbObjectId();
-  for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
   {
-    const OdDbTextStyleTableRecordPtr other = OdDbTextStyleTableRecord::cast(it->getRecord().get());
-    if (other.isNull() || !near(other->xScale(), rec->xScale()))
-      continue;
-    if (compareSize && !near(other->textSize(), rec->textSize()) && !(zeroSize && near(other->textSize(), 0.0)))
-      continue;
-    if (!(fontOf(other.get()) == wanted) || other->fileName() != rec->fileName())
-      continue;
-    if (other->isVertical() != rec->isVertical() || other->isUpsideDown() != rec->isUpsideDown() ||
-        other->isBackwards() != rec->isBackwards())
-      continue;
-    markResourceUsed(it->getRecordId());
-    return it->getRecordId();
+    FontKey wanted;
+    OdDbTextStyleTableRecordPtr rec = recordFromDescription(description, wanted);
+    const OdDbTextStyleTablePtr table = textStyleTableForWrite(db);
+    if (table.isNull())
+      return OdDbObjectId();
+    for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+    {
+      const OdDbTextStyleTableRecordPtr other = OdDbTextStyleTableRecord::cast(it->getRecord().get());
+      if (other.isNull() || !near(other->xScale(), rec->xScale()))
+        continue;
+      if (compareSize && !near(other->textSize(), rec->textSize()) && !(zeroSize && near(other->textSize(), 0.0)))
+        continue;
+      if (!(fontOf(other.get()) == wanted) || other->fileName() != rec->fileName())
+        continue;
+      if (other->isVertical() != rec->isVertical() || other->isUpsideDown() != rec->isUpsideDown() ||
+          other->isBackwards() != rec->isBackwards())
+        continue;
+      markResourceUsed(it->getRecordId());
+      return it->getRecordId();
+    }
   }
-  if (zeroSize)
-    rec->setTextSize(0.0);
-  return addUnderFreeName(table.get(), rec.get(), wanted);
+  return createTextStyle(db, description, zeroSize);
 }
 } // namespace TD_DGN_IMPORT

@@ -112,6 +112,53 @@ TEST_F(TextStyles, CreatingAStyleAlwaysAddsANewRecordFromTheDescription)
   EXPECT_TRUE(createTextStyle(nullptr, trueType(1.0, 1.0), false).isNull());
 }
 
+TEST_F(TextStyles, AStyleThatNoneMatchesIsMadeAsCreatingOneMakesIt)
+{
+  OdGiTextStyle vertical = trueType(3.0, 0.8);
+  vertical.setVertical(true);
+  vertical.setBackward(true);
+  struct Case
+  {
+    const char* name;
+    OdGiTextStyle description;
+    bool zeroSize;
+  } cases[] = {
+      {"true type", trueType(2.0, 1.5), false},
+      {"size 0", trueType(5.0, 1.25), true},
+      {"vertical and backwards", vertical, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const OdDbObjectId found = findOrCreateTextStyle(db.get(), c.description, true, c.zeroSize);
+    const OdDbObjectId made = createTextStyle(db.get(), c.description, c.zeroSize);
+    ASSERT_FALSE(found.isNull());
+    ASSERT_FALSE(made.isNull());
+    ASSERT_NE(found, made);
+    const OdDbTextStyleTableRecordPtr a = record(found);
+    const OdDbTextStyleTableRecordPtr b = record(made);
+    EXPECT_EQ(a->textSize(), b->textSize());
+    EXPECT_EQ(a->textSize() == 0.0, c.zeroSize);
+    EXPECT_EQ(a->xScale(), b->xScale());
+    EXPECT_EQ(a->isVertical(), b->isVertical());
+    EXPECT_EQ(a->isBackwards(), b->isBackwards());
+    EXPECT_EQ(a->isUpsideDown(), b->isUpsideDown());
+    EXPECT_EQ(a->fileName(), b->fileName());
+    EXPECT_EQ(a->bigFontFileName(), b->bigFontFileName());
+    OdString faceA, faceB;
+    bool boldA = false, italicA = false, boldB = true, italicB = true;
+    int charsetA = 0, pitchA = 0, charsetB = -1, pitchB = -1;
+    a->font(faceA, boldA, italicA, charsetA, pitchA);
+    b->font(faceB, boldB, italicB, charsetB, pitchB);
+    EXPECT_EQ(faceA, OdString(L"DejaVu Sans"));
+    EXPECT_EQ(faceA, faceB);
+    EXPECT_EQ(boldA, boldB);
+    EXPECT_EQ(italicA, italicB);
+    EXPECT_EQ(charsetA, charsetB);
+    EXPECT_EQ(pitchA, pitchB);
+  }
+}
+
 TEST_F(TextStyles, ShxFileNamesGetTheirExtensionWhileAnImportRuns)
 {
   struct Case
