@@ -31,91 +31,12 @@ namespace TD_DGN_IMPORT
 {
 namespace
 {
-// Cells nest their members; loops are looked for this deep at most.
-constexpr int kMaxLoopDepth = 8;
-constexpr double kLoopParts = 500.0;
-constexpr double kFallbackDeviation = 1e-6;
-
 template <class T> T* elementAs(OdDgElement* element)
 {
   T* typed = T::cast(element);
   if (!typed)
     throw OdError(eNotThatKindOfClass);
   return typed;
-}
-
-double strokeDeviation(const OdDgGraphicsElement* element)
-{
-  OdGeExtents3d extents;
-  element->getExtentsWithoutDrawing(extents);
-  if (!extents.isValidExtents())
-    return kFallbackDeviation;
-  const double d = (extents.maxPoint() - extents.minPoint()).length() / kLoopParts;
-  return d > 0.0 && std::isfinite(d) ? d : kFallbackDeviation;
-}
-
-void addLoop(OdGePoint3dArray points, OdRxObjectPtrArray& loops)
-{
-  // A loop's last point repeats its first in most records.
-  if (points.size() > 1 && points.first().isEqualTo(points.last()))
-    points.removeLast();
-  if (points.size() < 3)
-    return;
-  OdDbPolylinePtr loop;
-  if (createClosedPolylineFromPoints(points, loop, 0.0))
-    loops.push_back(OdRxObjectPtr(loop.get()));
-}
-
-// The closed boundaries of the element, each as a closed polyline.
-void collectLoops(const OdDgGraphicsElement* element, double deviation, OdRxObjectPtrArray& loops, int depth)
-{
-  if (const OdDgComplexShape* chain = OdDgComplexShape::cast(element))
-  {
-    std::vector<OdGePoint3d> stroke;
-    if (chain->getStrokePoints(stroke, deviation))
-    {
-      OdGePoint3dArray points;
-      for (const OdGePoint3d& p : stroke)
-        points.push_back(p);
-      addLoop(points, loops);
-    }
-    return;
-  }
-  if (OdDgShape2d::cast(element) || OdDgShape3d::cast(element))
-  {
-    std::vector<OdGePoint3d> clean = OdDgShape2d::cast(element) ? OdDgShape2d::cast(element)->getCleanVertices()
-                                                                 : OdDgShape3d::cast(element)->getCleanVertices();
-    OdGePoint3dArray points;
-    for (const OdGePoint3d& p : clean)
-      points.push_back(p);
-    addLoop(points, loops);
-    return;
-  }
-  OdGePoint3dArray stroke;
-  if (const OdDgEllipse2d* e2 = OdDgEllipse2d::cast(element))
-  {
-    if (e2->getStrokePoints(stroke, deviation))
-      addLoop(stroke, loops);
-    return;
-  }
-  if (const OdDgEllipse3d* e3 = OdDgEllipse3d::cast(element))
-  {
-    if (e3->getStrokePoints(stroke, deviation))
-      addLoop(stroke, loops);
-    return;
-  }
-  if (element->isKindOf(OdDgCellHeaderElement::desc()))
-  {
-    const OdDgCellHeaderElement* cell = static_cast<const OdDgCellHeaderElement*>(element);
-    if (depth >= kMaxLoopDepth)
-      return;
-    for (OdDgElementIteratorPtr it = odDgCreateElementIterator(cell); !it.isNull() && !it->done(); it->step())
-    {
-      OdDgElementPtr member = it->item().openObject();
-      if (const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(member.get()))
-        collectLoops(graphics, deviation, loops, depth + 1);
-    }
-  }
 }
 
 // The chain to one polyline; false when it gives none.
@@ -134,8 +55,16 @@ OdDbEntityPtr createRegionFromElement(const OdDgGraphicsElement* element, OdDbBl
   ImportedEntities added;
   try
   {
+    OdDgPlanarFaceData face;
+    if (!element->buildPlanarFaceData(face))
+      return OdDbEntityPtr();
     OdRxObjectPtrArray loops;
-    collectLoops(element, strokeDeviation(element), loops, 0);
+    for (const OdGePoint3dArray& points : face.loops)
+    {
+      OdDbPolylinePtr loop;
+      if (createClosedPolylineFromPoints(points, loop, 0.0))
+        loops.push_back(OdRxObjectPtr(loop.get()));
+    }
     if (loops.isEmpty())
       return OdDbEntityPtr();
     OdRxObjectPtrArray regions;

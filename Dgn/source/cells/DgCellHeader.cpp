@@ -1078,3 +1078,22 @@ bool OdDgCellHeaderElement::addModelContents(const OdDgModel* model, int cloning
 {
   return odDgAddModelContents(*this, model, cloningOption);
 }
+
+bool OdDgCellHeaderElement::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  // Cells nest only as deep as a file holds them; the bound keeps a
+  // damaged file whose cells contain themselves from recursing forever.
+  if (data.nesting >= 8)
+    return false;
+  planarFaceDeviation(data);
+  bool found = false;
+  ++data.nesting;
+  for (OdSmartPtr<OdDgElementIterator> it = createIterator(); !it.isNull() && !it->done(); it->step())
+  {
+    OdDgElementPtr member = it->item().openObject();
+    if (const OdDgGraphicsElement* graphics = OdDgGraphicsElement::cast(member.get()).get())
+      found = graphics->buildPlanarFaceData(data) || found;
+  }
+  --data.nesting;
+  return found;
+}

@@ -93,6 +93,8 @@ public:
   std::vector<OdDgElementPtr> members(bool skipErased = true) const;
   // The children's ids (a resident cell takes its pending members first).
   virtual OdSmartPtr<OdDgElementIterator> createIterator(bool atBeginning = true, bool skipErased = true) const;
+  // The loops of every graphic member, at the cell's deviation.
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // The hole bit (bit 15 of the properties). Set on a database-resident
   // cell, every child then carries the cell's grouped-hole reactor when the
   // cell is a grouped-hole cell and loses it when it is not; clearing the

@@ -2389,6 +2389,20 @@ OdDgElementPtr odDgLevelForDraw(const OdDgElement& element);
 void odDgForEachLevelRecord(const OdDgElementId& tableId,
                             const std::function<bool(const OdDgElementId&, OdUInt32)>& visit);
 
+// The closed boundary loops of an element in its own plane, the face a
+// body is built from: each loop's points in order, the first not repeated
+// at the end, three at least. `deviation` is the chord deviation for
+// curved boundaries; 0 or less lets the element take a 500th of its
+// extents' diagonal (1e-6 without extents), which the members of a cell
+// then share. `nesting` counts the cells entered: loops are looked for
+// eight cells deep at most.
+struct OdDgPlanarFaceData
+{
+  double deviation = 0.0;
+  unsigned nesting = 0;
+  OdArray<OdGePoint3dArray> loops;
+};
+
 // The base of every graphic element: symbology and display settings, each
 // setter optionally passed on to the components of a complex element. A
 // setter answers the element's own result (a refusal is reported, and the
@@ -2519,6 +2533,10 @@ public:
   // The value after the group value; 0 outside -10,000,000..10,000,000.
   virtual OdInt32 getDisplayHeaderValue() const;
   virtual OdResult setDisplayHeaderValue(OdInt32 value);
+  // Adds the element's closed boundary loops to `data` (shapes, complex
+  // shapes, ellipses, and the members of cells); false when the element
+  // has none.
+  virtual bool buildPlanarFaceData(OdDgPlanarFaceData& data) const;
   // The invisible flag goes to the class's visibility overrules first
   // (DgGraphicsElementPE.h); with `children` every graphic component gets
   // the public setter, so that its own overrules take part.
@@ -2636,6 +2654,12 @@ public:
   OdResult subGetGeomExtents(OdGeExtents3d& extents) const override;
 
 protected:
+  // The deviation `data` asks for, or the element's own when it asks for
+  // none (written back, so that the members of a cell share it).
+  double planarFaceDeviation(OdDgPlanarFaceData& data) const;
+  // Adds one loop of points (a last point repeating the first dropped);
+  // false, nothing added, for fewer than three points.
+  static bool addPlanarFaceLoop(OdDgPlanarFaceData& data, OdGePoint3dArray points);
   // The element's own level alone, its components left as they are;
   // false when it keeps its level or the level is not taken.
   bool setOwnLevelId(const OdDgElementId& id);

@@ -1,4 +1,7 @@
 #include "elements/DgComplexTree.h"
+
+#include <cmath>
+
 #include "elements/DgDefaultsDatabase.h"
 #include "elements/DgOverruleLookup.h"
 #include "elements/DgElement.h"
@@ -281,6 +284,38 @@ OdResult OdDgGraphicsElement::setLineStyleId(const OdDgElementId& id, bool child
   if (!recordValues || !recordValues(*e, entryId, unitsType))
     throw OdError(eNotThatKindOfClass);
   return setLineStyleEntryId(static_cast<OdInt32>(entryId), children);
+}
+
+bool OdDgGraphicsElement::buildPlanarFaceData(OdDgPlanarFaceData&) const
+{
+  return false;
+}
+
+double OdDgGraphicsElement::planarFaceDeviation(OdDgPlanarFaceData& data) const
+{
+  if (data.deviation > 0.0 && std::isfinite(data.deviation))
+    return data.deviation;
+  double d = 1e-6;
+  OdGeExtents3d extents;
+  getExtentsWithoutDrawing(extents);
+  if (extents.isValidExtents())
+  {
+    const double fromExtents = (extents.maxPoint() - extents.minPoint()).length() / 500.0;
+    if (fromExtents > 0.0 && std::isfinite(fromExtents))
+      d = fromExtents;
+  }
+  data.deviation = d;
+  return d;
+}
+
+bool OdDgGraphicsElement::addPlanarFaceLoop(OdDgPlanarFaceData& data, OdGePoint3dArray points)
+{
+  if (points.size() > 1 && points.first().isEqualTo(points.last()))
+    points.removeLast();
+  if (points.size() < 3)
+    return false;
+  data.loops.push_back(points);
+  return true;
 }
 
 OdInt32 OdDgGraphicsElement::getDisplayHeaderValue() const

@@ -183,6 +183,8 @@ public:
 
   bool hasFields() const;
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
+  // The closed outline as one loop, stroked at the deviation asked for.
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // +Z, always.
   bool getNormal(OdGeVector3d& normal) const
   {
@@ -242,6 +244,8 @@ public:
 
   bool hasFields() const;
   bool getStrokePoints(OdGePoint3dArray& points, double deviation) const;
+  // The closed outline as one loop, stroked at the deviation asked for.
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // The cross product of the curve's axes; false when it vanishes.
   bool getNormal(OdGeVector3d& normal) const;
   OdResult scaleBy(double factor);

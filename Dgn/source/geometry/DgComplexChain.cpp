@@ -1003,3 +1003,15 @@ bool OdDgComplexCurve::getFillShell(const std::vector<OdGePoint3d>& outline, dou
   faces = held->faces;
   return !faces.empty();
 }
+
+bool OdDgComplexShape::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  std::vector<OdGePoint3d> stroke;
+  if (!getStrokePoints(stroke, planarFaceDeviation(data)))
+    return false;
+  OdGePoint3dArray points;
+  points.reserve(static_cast<unsigned>(stroke.size()));
+  for (const OdGePoint3d& p : stroke)
+    points.push_back(p);
+  return addPlanarFaceLoop(data, points);
+}

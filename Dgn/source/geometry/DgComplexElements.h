@@ -202,6 +202,8 @@ class OdDgComplexShape : public OdDgComplexCurve
 public:
   OdDgComplexShape();
   bool isClosedChain() const override { return true; }
+  // The members' stroked outline as one loop.
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // A gradient fill first; then, unless the gradient alone stands for the
   // shape, the filled area and the outline; last what every graphic
   // element draws (its patterns).

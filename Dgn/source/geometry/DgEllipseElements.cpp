@@ -715,3 +715,15 @@ OdDgElementPtr OdDgEllipse3d::convertTo2d() const
   g.origin.set(f.origin.x, f.origin.y, 0.0);
   return convertRecord(*this, OdDgEllipse2d::desc(), 15, false, EEllipse::fieldSize(true), g.toBytes());
 }
+
+bool OdDgEllipse2d::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  OdGePoint3dArray stroke;
+  return getStrokePoints(stroke, planarFaceDeviation(data)) && addPlanarFaceLoop(data, stroke);
+}
+
+bool OdDgEllipse3d::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  OdGePoint3dArray stroke;
+  return getStrokePoints(stroke, planarFaceDeviation(data)) && addPlanarFaceLoop(data, stroke);
+}

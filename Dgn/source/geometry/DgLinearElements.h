@@ -415,6 +415,8 @@ public:
   OdDgShape2d();
   bool isClosed() const override { return true; }
   bool isPeriodic() const override { return true; }
+  // The clean vertices as one loop.
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // The area enclosed by the clean, closed outline.
   OdResult getArea(double& area) const override;
   // The clean vertices, closed with a copy of the first when the last
@@ -471,6 +473,7 @@ public:
   OdDgShape3d();
   bool isClosed() const override { return true; }
   bool isPeriodic() const override { return true; }
+  bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   OdResult getArea(double& area) const override;
   std::vector<OdGePoint3d> getClosedVertices() const;
   // `tol` 0: a thousandth of the vertices' box diagonal. Outlines of fewer

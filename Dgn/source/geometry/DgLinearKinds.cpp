@@ -1901,3 +1901,25 @@ void OdDgShape3d::makeFillShellOnJoining() const
   std::vector<OdInt32> faces;
   shapeFillContours(*this, m_fill, points, faces, true, 0.0, true);
 }
+
+namespace
+{
+OdGePoint3dArray pointArrayOf(const std::vector<OdGePoint3d>& points)
+{
+  OdGePoint3dArray out;
+  out.reserve(static_cast<unsigned>(points.size()));
+  for (const OdGePoint3d& p : points)
+    out.push_back(p);
+  return out;
+}
+} // namespace
+
+bool OdDgShape2d::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  return addPlanarFaceLoop(data, pointArrayOf(getCleanVertices()));
+}
+
+bool OdDgShape3d::buildPlanarFaceData(OdDgPlanarFaceData& data) const
+{
+  return addPlanarFaceLoop(data, pointArrayOf(getCleanVertices()));
+}
