@@ -8,12 +8,14 @@
 #include <new>
 #include <vector>
 
+#include "database/DgMaterialAssignments.h"
 #include "elements/DgElementReactor.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "../dgn_testkit/TestAllocator.h"
 #include "OdError.h"
+#include "OdMemoryStream.h"
 #include "OdRxObjectImpl.h"
 
 
@@ -48,4 +50,44 @@ TEST(AllocationFailure, CopyingAnElementsReactorsReportsOutOfMemory)
   line->getReactors(copy);
   ASSERT_EQ(copy.size(), 1u);
   EXPECT_EQ(copy[0].get(), reactor.get());
+}
+
+// Wherever memory runs out while a palette's names are listed, the library's
+// own error comes out, never the language's; with memory the list is whole.
+TEST(AllocationFailure, ListingPaletteNamesReportsOutOfMemory)
+{
+  const std::string text = "MS_PL--1\r\n\r\nmaterial Brick\r\nend\r\nmaterial Wood\r\nend\r\n";
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  stream->putBytes(text.data(), text.size());
+  int refused = 0;
+  for (long n = 0; n < 64; ++n)
+  {
+    SCOPED_TRACE(n);
+    std::vector<OdString> names{OdString("Kept")};
+    testalloc::allocationsBeforeFailure = n;
+    int code = eOk;
+    try
+    {
+      listPaletteMaterialNames(*stream, names);
+    }
+    catch (const OdError& e)
+    {
+      code = e.code();
+    }
+    catch (...)
+    {
+      code = -1;
+    }
+    testalloc::allocationsBeforeFailure = -1;
+    if (code == eOk)
+    {
+      EXPECT_EQ(names, (std::vector<OdString>{OdString("Kept"), OdString("Brick"), OdString("Wood")}));
+      break;
+    }
+    EXPECT_EQ(code, eOutOfMemory);
+    ++refused;
+  }
+  // The listing allocates (the text, the names, the grown list), so some
+  // refusals were met.
+  EXPECT_GE(refused, 3);
 }

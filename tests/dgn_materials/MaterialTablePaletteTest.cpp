@@ -300,7 +300,7 @@ TEST_F(MaterialTable, AnExportedPaletteStartsWithItsVersionAndReadsBack)
   stream->putBytes(bytes.data(), bytes.size());
   stream->rewind();
   std::vector<OdString> names;
-  odDgListPaletteMaterialNames(*stream, names);
+  listPaletteMaterialNames(*stream, names);
   EXPECT_EQ(names, (std::vector<OdString>{OdString("Brick"), OdString("Glass")}));
 
   OdDgDatabasePtr other = services->createDatabase();
@@ -349,12 +349,12 @@ TEST(MaterialPaletteNames, TheWholeStreamIsListedWhereverItStands)
     SCOPED_TRACE(at);
     stream->seek(static_cast<OdInt64>(at), OdDb::kSeekFromStart);
     std::vector<OdString> names{OdString("Kept")};
-    odDgListPaletteMaterialNames(*stream, names);
+    listPaletteMaterialNames(*stream, names);
     EXPECT_EQ(names, (std::vector<OdString>{OdString("Kept"), OdString("Brick"), OdString("Wood")}));
   }
   OdMemoryStreamPtr empty = OdMemoryStream::create();
   std::vector<OdString> none;
-  odDgListPaletteMaterialNames(*empty, none);
+  listPaletteMaterialNames(*empty, none);
   EXPECT_TRUE(none.empty());
 }
 

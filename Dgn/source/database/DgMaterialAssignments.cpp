@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,7 +153,7 @@ void registerPalette(OdDgDatabase* db, const OdString& name, bool dgnTest)
                                                          OdFileMode::kOpenExisting);
     if (in.isNull())
       return;
-    odDgListPaletteMaterialNames(*in, names);
+    listPaletteMaterialNames(*in, names);
   }
   catch (const OdError&)
   {
@@ -285,18 +286,27 @@ std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes)
   return names;
 }
 
-void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names)
+void listPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names)
 {
   // The whole file, wherever the stream stands; a stream too large to be a
   // palette lists nothing.
   const OdUInt64 length = stream.length();
   if (length == 0 || length > kMaxTextFile)
     return;
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  stream.seek(0, OdDb::kSeekFromStart);
-  stream.getBytes(&bytes[0], bytes.size());
-  const std::vector<OdString> found = odDgReadPaletteMaterials(bytes);
-  names.insert(names.end(), found.begin(), found.end());
+  try
+  {
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    stream.seek(0, OdDb::kSeekFromStart);
+    stream.getBytes(&bytes[0], bytes.size());
+    const std::vector<OdString> found = odDgReadPaletteMaterials(bytes);
+    names.insert(names.end(), found.begin(), found.end());
+  }
+  catch (const std::bad_alloc&)
+  {
+    // The library reports exhausted memory as its own error, like every
+    // other failure of a load.
+    throw OdError(eOutOfMemory);
+  }
 }
 
 void OdDgDatabase::readMaterialAssignmentFile()

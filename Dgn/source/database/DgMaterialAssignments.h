@@ -62,7 +62,7 @@ std::vector<std::string> odDgReadMaterialFileLines(const std::string& bytes);
 std::vector<OdString> odDgReadPaletteMaterials(const std::string& bytes);
 // The same for a whole palette stream, read from its start whatever its
 // position, appended to `names`.
-void odDgListPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names);
+void listPaletteMaterialNames(OdStreamBuf& stream, std::vector<OdString>& names);
 
 // The reading of the material assignment file and the two blocks a write
 // collects are the database's own (readMaterialAssignmentFile,
