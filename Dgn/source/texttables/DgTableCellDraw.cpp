@@ -249,6 +249,126 @@ OdGeMatrix3d textPlacement(const OdDgTableCellElementImpl& cell, const OdDgTextN
 }
 } // namespace
 
+namespace
+{
+// The cell's fill over W x H at the corner, with its own colour or its
+// row's; answers whether it filled.
+bool drawFill(DrawState& s, const OdDgTableCellElementImpl& cell, const OdDgTableElementImpl& table,
+              const OdGePoint3d& corner, const OdGeVector3d& x, const OdGeVector3d& y, double w, double h)
+{
+  OdUInt32 color = 0;
+  if (!cellFillColor(cell, table, color))
+    return false;
+  fillRectangle(s, color, corner, x, y, w, h);
+  return true;
+}
+
+// A merged range without a fill of its own: one band per merged row.
+bool drawMergedRowFills(DrawState& s, const OdDgTableElementImpl& table, const OdDgTableCellElementImpl& first,
+                        const OdGePoint3d& corner, const OdGeVector3d& x, const OdGeVector3d& y, double w)
+{
+  auto band = [&](OdUInt32 color, const OdGePoint3d& at, double bandHeight) {
+    fillRectangle(s, color, at, x, y, w, bandHeight);
+  };
+  return mergedRowFills(table, first, table.getMerge(first.getMergeIndex()), w, corner, y, band);
+}
+
+// The traits an edge is drawn with: its colour, weight and line style as
+// the drawing context resolves them.
+void setEdgeTraits(DrawState& s, const OdDgTableCellSymbology& cellEdge, const OdDgTableElementImpl& table)
+{
+  if (!s.context)
+    return;
+  const OdDgTableCellSymbology edge = resolvedEdge(cellEdge, table);
+  OdCmEntityColor color(OdCmEntityColor::kByColor);
+  color.setColorMethod(static_cast<OdCmEntityColor::ColorMethod>(kColorByColor));
+  if (s.context->resolveColor(edge.getColorIndex(), color, s.level.get(), s.aux.get(), true, s.db))
+    setTraitsTrueColorUnlessLocked(color, &*s.traits);
+  OdInt32 weight = static_cast<OdInt32>(edge.getLineWeight());
+  if (s.context->resolveLineWeight(static_cast<OdInt32>(edge.getLineWeight()), weight, s.level.get(), s.aux.get(),
+                                   true, true))
+    s.traits->setLineWeight(weight);
+  OdInt32 style = edge.getLineStyleEntryId();
+  if (s.db && s.context->resolveLineStyle(edge.getLineStyleEntryId(), style, s.level.get(), s.aux.get(), true))
+  {
+    OdSmartPtr<OdDgLineStyleTable> styles = s.db->getLineStyleTable(kDgOpenForRead);
+    if (!styles.isNull())
+      s.traits->setLineType(stubOf(styles->getAtEntryId(static_cast<OdUInt32>(style), false)));
+  }
+}
+
+// What exploding a cell gives every element it makes.
+struct ExplodeState
+{
+  OdUInt32 levelEntry = 0;
+  OdUInt32 transparency = 0;
+  OdDgObjectArray* entities = nullptr;
+};
+
+// A solid shape of one colour over W x H at the corner, appended.
+void appendFillShape(ExplodeState& s, OdUInt32 color, const OdGePoint3d& corner, const OdGeVector3d& x,
+                     const OdGeVector3d& y, double w, double h)
+{
+  if (!OdDgShape3d::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::cast(OdDgShape3d::desc()->create());
+  if (shape.isNull())
+    throw OdError(eNotInitializedYet);
+  shape->setOpenMode(kDgForWrite);
+  OdGePoint3d points[5];
+  rectangle(corner, x, y, w, h, points);
+  for (const OdGePoint3d& p : points)
+    shape->addVertex(p);
+  shape->setLevelEntryId(s.levelEntry);
+  shape->setLineWeight(0);
+  shape->setColorIndex(color);
+  shape->setLineStyleEntryId(0);
+  shape->setFillColor(color);
+  shape->setTransparency(s.transparency);
+  s.entities->push_back(OdRxObjectPtr(shape.get()));
+}
+
+// The cell's fill over W x H as a shape; nothing without a fill colour.
+void explodeFill(ExplodeState& s, const OdDgTableCellElementImpl& cell, const OdDgTableElementImpl& table,
+                 const OdGePoint3d& corner, const OdGeVector3d& x, const OdGeVector3d& y, double w, double h)
+{
+  OdUInt32 color = 0;
+  if (cellFillColor(cell, table, color))
+    appendFillShape(s, color, corner, x, y, w, h);
+}
+
+// A merged range without a fill of its own: one shape per filled band.
+void explodeMergedRowFills(ExplodeState& s, const OdDgTableElementImpl& table,
+                           const OdDgTableCellElementImpl& first, const OdGePoint3d& corner, const OdGeVector3d& x,
+                           const OdGeVector3d& y, double w)
+{
+  auto band = [&](OdUInt32 color, const OdGePoint3d& at, double bandHeight) {
+    appendFillShape(s, color, at, x, y, w, bandHeight);
+  };
+  mergedRowFills(table, first, table.getMerge(first.getMergeIndex()), w, corner, y, band);
+}
+
+// One visible edge as a line with the edge's resolved symbology.
+void explodeEdge(ExplodeState& s, const OdDgTableCellSymbology& cellEdge, const OdDgTableElementImpl& table,
+                 const OdGePoint3d& start, const OdGePoint3d& end)
+{
+  if (!OdDgLine3d::desc())
+    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::cast(OdDgLine3d::desc()->create());
+  if (line.isNull())
+    throw OdError(eNotInitializedYet);
+  const OdDgTableCellSymbology edge = resolvedEdge(cellEdge, table);
+  line->setOpenMode(kDgForWrite);
+  line->setStartPoint(start);
+  line->setEndPoint(end);
+  line->setLevelEntryId(s.levelEntry);
+  line->setLineWeight(static_cast<OdInt32>(edge.getLineWeight()));
+  line->setColorIndex(edge.getColorIndex());
+  line->setLineStyleEntryId(edge.getLineStyleEntryId());
+  s.entities->push_back(OdRxObjectPtr(line.get()));
+}
+} // namespace
+
 void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis,
                                     OdGiWorldDraw* wd, bool firstRowOfSubTable)
 {
@@ -276,25 +396,10 @@ void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3
   const bool covered = m_mergeState == 2;
   if (s.context && !covered)
   {
-    auto band = [&](OdUInt32 color, const OdGePoint3d& at, double bandHeight) {
-      fillRectangle(s, color, at, xAxis, yAxis, w, bandHeight);
-    };
-    OdUInt32 color = 0;
-    if (m_mergeState == 0)
-    {
-      if (cellFillColor(*this, *m_table, color))
-      {
-        fillRectangle(s, color, corner, xAxis, yAxis, w, h);
-        filled = true;
-      }
-    }
-    else if (m_hasFill)
-    {
-      fillRectangle(s, m_fillColor, corner, xAxis, yAxis, w, h);
-      filled = true;
-    }
+    if (m_mergeState == 0 || m_hasFill)
+      filled = drawFill(s, *this, *m_table, corner, xAxis, yAxis, w, h);
     else
-      filled = mergedRowFills(*m_table, *this, m_table->getMerge(m_mergeIndex), w, corner, yAxis, band);
+      filled = drawMergedRowFills(s, *m_table, *this, corner, xAxis, yAxis, w);
   }
   bool drawn[4] = {true, true, true, true};
   if (s.context && !covered)
@@ -308,25 +413,7 @@ void OdDgTableCellElementImpl::draw(const OdGePoint3d& corner, const OdGeVector3
   {
     if (!drawn[e] || !m_edges[e].isVisible())
       continue;
-    if (s.context)
-    {
-      const OdDgTableCellSymbology edge = resolvedEdge(m_edges[e], *m_table);
-      OdCmEntityColor color(OdCmEntityColor::kByColor);
-      color.setColorMethod(static_cast<OdCmEntityColor::ColorMethod>(kColorByColor));
-      if (s.context->resolveColor(edge.getColorIndex(), color, s.level.get(), s.aux.get(), true, s.db))
-        setTraitsTrueColorUnlessLocked(color, &*s.traits);
-      OdInt32 weight = static_cast<OdInt32>(edge.getLineWeight());
-      if (s.context->resolveLineWeight(static_cast<OdInt32>(edge.getLineWeight()), weight, s.level.get(), s.aux.get(),
-                                       true, true))
-        s.traits->setLineWeight(weight);
-      OdInt32 style = edge.getLineStyleEntryId();
-      if (s.db && s.context->resolveLineStyle(edge.getLineStyleEntryId(), style, s.level.get(), s.aux.get(), true))
-      {
-        OdSmartPtr<OdDgLineStyleTable> styles = s.db->getLineStyleTable(kDgOpenForRead);
-        if (!styles.isNull())
-          s.traits->setLineType(stubOf(styles->getAtEntryId(static_cast<OdUInt32>(style), false)));
-      }
-    }
+    setEdgeTraits(s, m_edges[e], *m_table);
     wd->geometry().polyline(2, ends[e], nullptr, nullptr, -1);
   }
 
@@ -368,59 +455,20 @@ void OdDgTableCellElementImpl::explode(const OdGePoint3d& corner, const OdGeVect
   OdDgElement* tableElement = m_table->element();
   if (tableElement)
     openLevel(tableElement->getLevelId());
-  const OdUInt32 levelEntry = tableElement ? tableElement->getLevelEntryId() : 0;
-  const OdUInt32 transparency = tableElement ? tableElement->getTransparency() : 0;
-
-  auto shape = [&](OdUInt32 color, const OdGePoint3d& at, double bandHeight) {
-    if (!OdDgShape3d::desc())
-      throw OdError(eNotInitializedYet);
-    OdSmartPtr<OdDgShape3d> s = OdDgShape3d::createObject();
-    s->setOpenMode(kDgForWrite);
-    OdGePoint3d points[5];
-    rectangle(at, xAxis, yAxis, w, bandHeight, points);
-    for (const OdGePoint3d& p : points)
-      s->addVertex(p);
-    s->setLevelEntryId(levelEntry);
-    s->setLineWeight(0);
-    s->setColorIndex(color);
-    s->setLineStyleEntryId(0);
-    s->setFillColor(color);
-    s->setTransparency(transparency);
-    entities.push_back(OdRxObjectPtr(s.get()));
-  };
-  OdUInt32 color = 0;
-  if (m_mergeState == 0)
-  {
-    if (cellFillColor(*this, *m_table, color))
-      shape(color, corner, h);
-  }
+  ExplodeState ex;
+  ex.levelEntry = tableElement ? tableElement->getLevelEntryId() : 0;
+  ex.transparency = tableElement ? tableElement->getTransparency() : 0;
+  ex.entities = &entities;
+  if (m_mergeState == 0 || (m_mergeState == 1 && m_hasFill))
+    explodeFill(ex, *this, *m_table, corner, xAxis, yAxis, w, h);
   else if (m_mergeState == 1)
-  {
-    if (m_hasFill)
-      shape(m_fillColor, corner, h);
-    else
-      mergedRowFills(*m_table, *this, m_table->getMerge(m_mergeIndex), w, corner, yAxis, shape);
-  }
+    explodeMergedRowFills(ex, *m_table, *this, corner, xAxis, yAxis, w);
 
   OdGePoint3d ends[4][2];
   edgeEnds(corner, xAxis, yAxis, m_width, m_height, ends);
   for (int e = 0; e < 4; ++e)
-  {
-    if (!m_edges[e].isVisible())
-      continue;
-    if (!OdDgLine3d::desc())
-      throw OdError(eNotInitializedYet);
-    const OdDgTableCellSymbology edge = resolvedEdge(m_edges[e], *m_table);
-    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
-    line->setOpenMode(kDgForWrite);
-    line->setStartPoint(ends[e][0]);
-    line->setEndPoint(ends[e][1]);
-    line->setLevelEntryId(levelEntry);
-    line->setLineWeight(static_cast<OdInt32>(edge.getLineWeight()));
-    line->setColorIndex(edge.getColorIndex());
-    line->setLineStyleEntryId(edge.getLineStyleEntryId());
-    entities.push_back(OdRxObjectPtr(line.get()));
-  }
+    if (m_edges[e].isVisible())
+      explodeEdge(ex, m_edges[e], *m_table, ends[e][0], ends[e][1]);
 
   if (m_mergeState == 2 || !m_hasText)
     return;
