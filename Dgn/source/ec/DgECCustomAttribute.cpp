@@ -422,43 +422,61 @@ bool odDgECIsOfStructClass(const OdDgECClassInstance& instance, const OdDgECProp
 bool odDgConvertECValue(const OdDgECPropertyInstance& value, const OdDgECPropertyDefinition& def,
                         OdDgECPropertyInstance& result)
 {
-  result = OdDgECPropertyInstance(value.getName());
-  if (def.type == OdDgECPropertyDefinition::kStruct && def.structClass.isEmpty())
-    return false;
-  const OdDgECPropertyInstance::ValueType t = value.getType();
-  if (t == OdDgECPropertyInstance::kEmpty || t > OdDgECPropertyInstance::kClassInstanceArray)
-    return true;
-  const OdDgECClassInstanceArray nested = instancesOf(value);
-  const Elements in = elementsOf(value, nested);
-  const bool srcArray = isArrayType(t);
-  bool ok = false;
+  typedef OdDgECDefaultClassInstanceImpl C;
   switch (def.type)
   {
-  case OdDgECPropertyDefinition::kStruct: ok = toStruct(in, nested, def, result); break;
-  case OdDgECPropertyDefinition::kString: ok = toString(in, srcArray, def.isArray, result); break;
-  case OdDgECPropertyDefinition::kDouble: ok = toDouble(in, srcArray, def.isArray, result); break;
-  case OdDgECPropertyDefinition::kInt: ok = toInteger(in, srcArray, def.isArray, false, result); break;
-  case OdDgECPropertyDefinition::kLong: ok = toInteger(in, srcArray, def.isArray, true, result); break;
-  case OdDgECPropertyDefinition::kBoolean: ok = toBoolean(in, def.isArray, result); break;
-  case OdDgECPropertyDefinition::kDateTime: ok = toDateTime(in, value, def.isArray, result); break;
-  case OdDgECPropertyDefinition::kPoint3d: ok = toPoint(in, value, def.isArray, result); break;
-  case OdDgECPropertyDefinition::kBinary: ok = toBinary(in, def.isArray, result); break;
+  case OdDgECPropertyDefinition::kStruct: return C::convertToStruct(value, result, def);
+  case OdDgECPropertyDefinition::kString: return C::convertToString(value, result, def.isArray);
+  case OdDgECPropertyDefinition::kDouble: return C::convertToDouble(value, result, def.isArray);
+  case OdDgECPropertyDefinition::kInt: return C::convertToInteger(value, result, def.isArray, false);
+  case OdDgECPropertyDefinition::kLong: return C::convertToInteger(value, result, def.isArray, true);
+  case OdDgECPropertyDefinition::kBoolean: return C::convertToBoolean(value, result, def.isArray);
+  case OdDgECPropertyDefinition::kDateTime: return C::convertToDateTime(value, result, def.isArray);
+  case OdDgECPropertyDefinition::kPoint3d: return C::convertToPoint(value, result, def.isArray);
+  case OdDgECPropertyDefinition::kBinary: return C::convertToBinary(value, result, def.isArray);
   default: break;
   }
-  if (!ok)
-    result = OdDgECPropertyInstance(value.getName());
-  return ok;
+  // A type of no converter: only an empty (or unknown) value goes through.
+  result = OdDgECPropertyInstance(value.getName());
+  const OdDgECPropertyInstance::ValueType t = value.getType();
+  return t == OdDgECPropertyInstance::kEmpty || t > OdDgECPropertyInstance::kClassInstanceArray;
 }
 
 namespace
 {
-bool convertTo(int type, const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray)
+// What every converter does first: the result takes the value's name; an
+// empty value, or one of a type past the known ones, is accepted as it is
+// (`accepted` set). Otherwise the value's elements are handed back.
+struct Source
 {
-  OdDgECPropertyDefinition def;
-  def.name = value.getName();
-  def.type = type;
-  def.isArray = isArray;
-  return odDgConvertECValue(value, def, result);
+  bool accepted = false;
+  bool srcArray = false;
+  OdDgECClassInstanceArray nested;
+  Elements in;
+};
+
+Source sourceOf(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result)
+{
+  result = OdDgECPropertyInstance(value.getName());
+  Source s;
+  const OdDgECPropertyInstance::ValueType t = value.getType();
+  if (t == OdDgECPropertyInstance::kEmpty || t > OdDgECPropertyInstance::kClassInstanceArray)
+  {
+    s.accepted = true;
+    return s;
+  }
+  s.nested = instancesOf(value);
+  s.in = elementsOf(value, s.nested);
+  s.srcArray = isArrayType(t);
+  return s;
+}
+
+// A refused value leaves the result holding only the name.
+bool finish(bool ok, const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result)
+{
+  if (!ok)
+    result = OdDgECPropertyInstance(value.getName());
+  return ok;
 }
 } // namespace
 
@@ -474,49 +492,71 @@ bool OdDgECDefaultClassInstanceImpl::convertToStruct(const OdDgECPropertyInstanc
   def.structVersion = structClass.getVersion();
   def.structPrefix = structClass.getPrefix();
   def.isArray = isArray;
-  return odDgConvertECValue(value, def, result);
+  return convertToStruct(value, result, def);
+}
+
+bool OdDgECDefaultClassInstanceImpl::convertToStruct(const OdDgECPropertyInstance& value,
+                                                     OdDgECPropertyInstance& result,
+                                                     const OdDgECPropertyDefinition& def)
+{
+  if (def.structClass.isEmpty())
+  {
+    result = OdDgECPropertyInstance(value.getName());
+    return false;
+  }
+  const Source s = sourceOf(value, result);
+  if (s.accepted)
+    return true;
+  return finish(toStruct(s.in, s.nested, def, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToString(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kString, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toString(s.in, s.srcArray, isArray, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToDouble(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kDouble, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toDouble(s.in, s.srcArray, isArray, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToInteger(const OdDgECPropertyInstance& value,
                                                       OdDgECPropertyInstance& result, bool isArray, bool wide)
 {
-  return convertTo(wide ? OdDgECPropertyDefinition::kLong : OdDgECPropertyDefinition::kInt, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toInteger(s.in, s.srcArray, isArray, wide, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToBoolean(const OdDgECPropertyInstance& value,
                                                       OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kBoolean, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toBoolean(s.in, isArray, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToDateTime(const OdDgECPropertyInstance& value,
                                                        OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kDateTime, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toDateTime(s.in, value, isArray, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToPoint(const OdDgECPropertyInstance& value,
                                                     OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kPoint3d, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toPoint(s.in, value, isArray, result), value, result);
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToBinary(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  return convertTo(OdDgECPropertyDefinition::kBinary, value, result, isArray);
+  const Source s = sourceOf(value, result);
+  return s.accepted || finish(toBinary(s.in, isArray, result), value, result);
 }
 
 OdTimeStamp OdDgECDefaultClassInstanceImpl::ticksToDateTime(OdUInt64 ticks)

@@ -121,6 +121,9 @@ public:
   // convertToInteger makes a 64-bit value with `wide`, else a 32-bit one.
   static bool convertToStruct(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result,
                               const OdDgECClassReference& structClass, bool isArray);
+  // The same for the struct class a definition names, as it holds it.
+  static bool convertToStruct(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result,
+                              const OdDgECPropertyDefinition& definition);
   static bool convertToString(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
   static bool convertToDouble(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray);
   static bool convertToInteger(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, bool isArray,
