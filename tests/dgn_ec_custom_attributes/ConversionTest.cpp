@@ -5,6 +5,7 @@
 #include "ec/DgECCustomAttribute.h"
 #include "ec/DgECProperty.h"
 #include "elements/DgECInstance.h"
+#include "module/DgModule.h"
 #include "OdAnsiString.h"
 #include "xml/DgBinXml.h"
 
@@ -353,6 +354,8 @@ TEST(ECValueConversion, ValuesFollowTheirSchemaPropertyToItsNewType)
 // its setters store it.
 TEST(ECValueConversion, AStandardInstanceConvertsForItsDefinitions)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   std::shared_ptr<OdDgECClassInstance> made =
     odDgCreateECClassInstance(OdString("Bentley_Common_Classes"), OdString("1.1"), OdString("RgbColor"));
   auto* color = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());

@@ -69,6 +69,8 @@ void bothEntries(const std::function<void(OdDgValueMapClassInstance&, OdDgECClas
 
 TEST(ECStandardInstanceEntries, SetValueAtIsCheckedThroughEitherEntry)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;
@@ -104,6 +106,8 @@ TEST(ECStandardInstanceEntries, SetValueAtIsCheckedThroughEitherEntry)
 
 TEST(ECStandardInstanceEntries, ClassReferenceKeepsItsClassThroughEitherEntry)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;
@@ -174,6 +178,8 @@ TEST(ECStandardInstanceEntries, StoredXmlAnswersTheSameThroughEitherEntry)
 
 TEST(ECStandardInstanceEntries, CopyFromTakesDefinitionsThroughEitherEntry)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   for (const bool throughBase : {false, true})
   {
     SCOPED_TRACE(throughBase ? "through the base" : "through the class");
@@ -229,6 +235,8 @@ TEST(ECStandardInstanceEntries, StandardClassIsAnswerableOnEveryInstance)
 
 TEST(ECStandardInstanceEntries, ClassDefinitionReplacesReferenceAndDefinitions)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   auto m = valueMap("Red", 4);
   m->setModified(false);
   auto record = [](const char* name, int type) {
@@ -284,6 +292,8 @@ TEST(ECStandardInstanceEntries, ClassDefinitionReplacesReferenceAndDefinitions)
 // typed copy of the entry's values, not nothing.
 TEST(ECStandardInstanceEntries, AGenericEntryOfTheStructClassIsAnsweredTyped)
 {
+  // The standard classes are made while the module holds them.
+  OdDgModuleScope module;
   auto values = std::dynamic_pointer_cast<OdDgStandardValuesClassInstance>(
     odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString(), OdString("StandardValues")));
   ASSERT_TRUE(values);

@@ -33,6 +33,9 @@ std::shared_ptr<T> make(const char* schema, const char* cls)
 
 TEST(ECStandardInstanceXml, InstanceXmlIsReadIntoTypedValues)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
   ASSERT_TRUE(values);
   const OdDgProcessedXmlItemList xml = parse(
@@ -70,6 +73,9 @@ TEST(ECStandardInstanceXml, InstanceXmlIsReadIntoTypedValues)
 
 TEST(ECStandardInstanceXml, ReadingStopsAtTheFirstItemItCannotTake)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto color = make<OdDgRgbColorClassInstance>("Acme_Common_Classes", "RgbColor");
   const OdDgProcessedXmlItemList xml =
     parse("<RgbColor xmlns=\"x\"><Red>10</Red><Alpha>3</Alpha><Blue>30</Blue></RgbColor>");
@@ -107,6 +113,9 @@ TEST(ECStandardInstanceXml, ReadingStopsAtTheFirstItemItCannotTake)
 // the values reach the store's check all the same.
 TEST(ECStandardInstanceXml, TheGenericLazyReadFeedsTheCheckedStore)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
   OdDgECClassInstance& generic = *values;
   generic.setXmlData(parse("<StandardValues xmlns=\"EditorCustomAttributes.01.03\">"

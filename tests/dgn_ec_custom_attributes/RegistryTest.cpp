@@ -225,6 +225,16 @@ TEST(ECStandardClassRegistry, TheFactoryMakesStandardClassesOnlyWhileTheRegistry
     EXPECT_TRUE(i);
     return i ? Made{i->isStandardClass(), narrow(i->getClassName())} : Made{false, std::string()};
   };
+  // The maker by names (instances read from X-attributes, nested structs)
+  // asks the same registry.
+  auto makeByNames = [](const OdDgECClassReference& r) {
+    std::shared_ptr<OdDgECClassInstance> i =
+      odDgCreateECClassInstance(r.getSchemaName(), r.getVersion(), r.getClassName());
+    EXPECT_TRUE(i);
+    return i ? Made{i->isStandardClass(), narrow(i->getClassName())} : Made{false, std::string()};
+  };
+  EXPECT_FALSE(makeByNames(rgb).standard);
+  EXPECT_EQ(makeByNames(rgb).className, "RgbColor");
   Made before = make(rgb, true);
   EXPECT_FALSE(before.standard);
   EXPECT_EQ(before.className, "RgbColor");
@@ -244,6 +254,11 @@ TEST(ECStandardClassRegistry, TheFactoryMakesStandardClassesOnlyWhileTheRegistry
     // Without the bind flag, or for a class the registry lacks: generic.
     EXPECT_FALSE(make(rgb, false).standard);
     EXPECT_FALSE(make(unknown, true).standard);
+    const Made byNames = makeByNames(rgb);
+    EXPECT_TRUE(byNames.standard);
+    EXPECT_EQ(byNames.className, "RgbColor");
+    EXPECT_FALSE(makeByNames(unknown).standard);
   }
   EXPECT_FALSE(make(rgb, true).standard);
+  EXPECT_FALSE(makeByNames(rgb).standard);
 }

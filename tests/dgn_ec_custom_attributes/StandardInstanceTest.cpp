@@ -38,6 +38,9 @@ std::shared_ptr<OdDgValueMapClassInstance> valueMap(const char* text, OdInt32 va
 
 TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto category = make<OdDgCategoryClassInstance>("EditorCustomAttributes", "Category");
   EXPECT_TRUE(category->isStandardClass());
   EXPECT_EQ(category->properties().size(), 0u);
@@ -113,6 +116,9 @@ TEST(ECStandardInstances, ScalarAccessorsStoreTheDefinedTypes)
 
 TEST(ECStandardInstances, ListAccessorsWorkOnTheStoredArray)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto unit = make<OdDgUnitSpecificationClassInstance>("Unit_Attributes", "UnitSpecification");
   EXPECT_EQ(unit->getAllowableUnitsCount(), 0u);
   unit->setAllowableUnits(0, OdString("M"));
@@ -144,6 +150,9 @@ TEST(ECStandardInstances, ListAccessorsWorkOnTheStoredArray)
 
 TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto values = make<OdDgStandardValuesClassInstance>("EditorCustomAttributes", "StandardValues");
   EXPECT_EQ(values->getValueMapCount(), 0u);
   EXPECT_EQ(values->getValueMap(0), nullptr);
@@ -231,6 +240,9 @@ TEST(ECStandardInstances, StructArraysHoldCheckedCopies)
 
 TEST(ECStandardInstances, TheStoreTakesOnlyDefinedNamesInTheirTypes)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto comment = make<OdDgCommentClassInstance>("Acme_Common_Classes", "Comment");
   Value unknown(OdString("Unknown"));
   unknown.setString(OdString("x"));
@@ -275,6 +287,9 @@ TEST(ECStandardInstances, TheStoreTakesOnlyDefinedNamesInTheirTypes)
 
 TEST(ECStandardInstances, AStandardInstanceKeepsItsClass)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   auto comment = make<OdDgCommentClassInstance>("Acme_Common_Classes", "Comment", "1.1");
   comment->setChanged(false);
   comment->setClassReference(OdString("Acme_Common_Classes"), OdString("x"), OdString("1.2"), OdString("RgbColor"));
@@ -355,6 +370,9 @@ std::shared_ptr<OdDgTransformationValueMapsClassInstance> valueMaps(const char* 
 // through whichever interface the comparison is asked.
 TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   struct Case
   {
     const char* what;
@@ -388,6 +406,9 @@ TEST(ECStandardInstances, StructValuesCompareAtEveryDepth)
 // given afterwards leaves what the getter answers, whichever entry it was.
 TEST(ECStandardInstances, StructListEntriesAreCopiesOnEveryAddAndSet)
 {
+  // The factory makes standard classes while the module runs: its
+  // registry knows them only then.
+  OdDgModuleScope module;
   struct Step
   {
     const char* what;

@@ -179,16 +179,24 @@ TEST(ECInstanceClassesModule, TheClassesComeAndGoWithTheModuleButInstancesDoNotN
 {
   ASSERT_FALSE(odDgIsInitialized());
   EXPECT_EQ(OdDgECClassInstance::desc(), nullptr);
-  // Made directly, an instance knows its class reference without the
-  // module; its run-time class is simply not there yet.
-  auto i = odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString(), OdString("HideProperty"));
-  EXPECT_EQ(narrow(i->classKey()), "EditorCustomAttributes.1.3:HideProperty");
-  EXPECT_EQ(i->isA(), nullptr);
+  // Before the module the registry of the standard classes is empty: the
+  // instance made is a generic one of the class named.
+  auto before = odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString(), OdString("HideProperty"));
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(before->isStandardClass());
+  EXPECT_EQ(narrow(before->getClassName()), "HideProperty");
+  std::shared_ptr<OdDgECClassInstance> i;
   {
     OdDgModuleScope module;
+    i = odDgCreateECClassInstance(OdString("EditorCustomAttributes"), OdString(), OdString("HideProperty"));
+    EXPECT_EQ(narrow(i->classKey()), "EditorCustomAttributes.1.3:HideProperty");
     EXPECT_EQ(i->isA(), OdDgHidePropertyClassInstance::desc());
     EXPECT_NE(OdDgHidePropertyClassInstance::desc(), nullptr);
   }
+  // The instance outlives the module: it knows its class reference, its
+  // run-time class is simply gone.
+  EXPECT_EQ(narrow(i->classKey()), "EditorCustomAttributes.1.3:HideProperty");
+  EXPECT_EQ(i->isA(), nullptr);
   EXPECT_EQ(OdDgHidePropertyClassInstance::desc(), nullptr);
   EXPECT_EQ(OdDgECCustomClassInstance::desc(), nullptr);
 }

@@ -709,10 +709,11 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
                                                                const OdString& schemaVersion,
                                                                const OdString& className, OdDgDatabase* db)
 {
-  const OdDgECStandardClass* standard = odDgFindStandardECClass(schemaName, className);
-  if (standard)
-    return odDgCreateStandardECClassInstance(static_cast<int>(standard - odDgStandardECClasses().data()),
-                                             schemaName, schemaVersion);
+  // The registry decides, as for every other instance made: before the
+  // module starts (and after it stops) the instance is generic.
+  const int index = odDgFindStandardECClassIndex(className, schemaName);
+  if (index >= 0)
+    return odDgCreateStandardECClassInstance(index, schemaName, schemaVersion);
   std::shared_ptr<OdDgECClassInstance> made = makeCounted<OdDgECCustomClassInstance>();
   made->bindClass(schemaName, schemaVersion, OdString(), className);
   if (db)

@@ -173,8 +173,9 @@ const OdDgECStandardClass* odDgFindStandardECClass(const OdString& schemaName, c
 // A new counted instance for the class reference: of the standard class
 // where the reference names one (its schema prefix bound, the version
 // kept as given so the class key reads back unchanged; the standard one
-// when none is given), else an OdDgECCustomClassInstance. Made directly,
-// whether or not the classes are registered. A standard instance belongs
+// when none is given), else an OdDgECCustomClassInstance. The registry
+// of the standard classes decides, so before the module starts every
+// instance made here is a custom one. A standard instance belongs
 // to no database; a custom one made for a database is registered there
 // (OdDgDatabase::registerECInstance) and leaves the registry when it goes.
 // The maker of standard instances under the bind rule
