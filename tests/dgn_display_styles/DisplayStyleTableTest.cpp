@@ -246,13 +246,24 @@ TEST_F(DisplayStyleTable, AStoreOverAnUnreadableSetIsAnError)
   std::remove(path.c_str());
 }
 
-TEST_F(DisplayStyleTable, TheTableDataWordsAreWrittenBackRaisedByAdds)
+// A table whose styles changed writes the table data value, then the
+// number of its live styles; an erased one is not counted.
+TEST_F(DisplayStyleTable, AChangedTableWritesTheCountOfItsLiveStyles)
 {
   EXPECT_EQ(table->getTableDataValue(), 0);
-  const OdUInt32 before = table->getStoredIndexWord();
+  const auto written = [&] {
+    OdDgByteArray record;
+    table->writeRecord(record);
+    const std::size_t at = table->header().headSize();
+    EXPECT_GE(record.size(), at + 8);
+    return record.size() < at + 8 ? ~0u : OdByteReader(record.data(), record.size()).u32At(at + 4);
+  };
   add("a", 0);
-  add("b", 12);
-  EXPECT_EQ(table->getStoredIndexWord(), std::max<OdUInt32>(before, 12));
+  OdDgDisplayStyleTableRecordPtr b = add("b", 12);
+  add("c", 5);
+  EXPECT_EQ(written(), 3u);
+  ASSERT_EQ(b->erase(), eOk);
+  EXPECT_EQ(written(), 2u);
 }
 
 TEST_F(DisplayStyleTable, ViewsNameTheirStyleByIndexIncludingZero)
@@ -328,13 +339,14 @@ TEST_F(DisplayStyleTable, ANewTableWritesItsDataWordsAndLoadsOnce)
   OdDgDisplayStyleTableRecordPtr three = add("three", 3);
   three->setDisplayMode(4);
   three->setFillColor(6);
-  // The element's own data: the table data value, then the highest index.
+  // The element's own data: the table data value, then the number of
+  // styles.
   OdDgByteArray record;
   table->writeRecord(record);
   const std::size_t at = table->header().headSize();
   ASSERT_GE(record.size(), at + 8);
   EXPECT_EQ(OdByteReader(record.data(), record.size()).u32At(at), 0u);
-  EXPECT_EQ(OdByteReader(record.data(), record.size()).u32At(at + 4), 9u);
+  EXPECT_EQ(OdByteReader(record.data(), record.size()).u32At(at + 4), 3u);
   // Stored and loaded by the table of another database: the same styles,
   // each under the handle of its index.
   table->storeRecordsAsXAttributes();

@@ -116,9 +116,23 @@ TEST(DgDisplayStyleLoad, EachStyleOfTheTableElementBecomesARecordUnderItsNumber)
               (std::vector<std::pair<OdUInt32, OdUInt32>>{expectedOwn[i][0], expectedOwn[i][1]}));
   }
   EXPECT_EQ(records[0].openObject()->getXAttributes(0x58EA1001).front().data, (OdDgXAttributeBytes{1, 2}));
+  // The table's other X-attributes stay in stored order; the companions no
+  // style took follow them, by kind: type filter, legend, azimuth-altitude.
   EXPECT_EQ(handlersAndIds(table->getAllXAttributes()),
-            (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1}, {0x58EA1001, 0}, {0x58EA1003, 9}, {0x12345678, 7}}));
+            (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1}, {0x12345678, 7}, {0x58EA1001, 0}, {0x58EA1003, 9}}));
   EXPECT_EQ(odDgDisplayStyleTableGetAt(table.get(), OdString("Smooth")), records[1]);
+  // A change writes the record's document anew: the fresh one follows the
+  // record's other X-attributes, the only one of its kind.
+  {
+    OdDgElementPtr r = records[0].openObject(kDgOpenForWrite);
+    OdDgDisplayStyleTableRecord* record = dynamic_cast<OdDgDisplayStyleTableRecord*>(r.get());
+    ASSERT_NE(record, nullptr);
+    record->setName(OdString("Wire"));
+    EXPECT_EQ(handlersAndIds(r->getAllXAttributes()),
+              (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x58EA1001, 0}, {kStyle, 0}}));
+    EXPECT_EQ(r->getXAttributes(kStyle).front().flags, 0x80u) << "the flags the stored one carried";
+    record->setName(OdString("Wireframe"));
+  }
   // The records are the table's, not the file's: not visited, and the
   // next element gets the handle it would have got without them.
   std::size_t visited = 0;
@@ -134,8 +148,8 @@ TEST(DgDisplayStyleLoad, EachStyleOfTheTableElementBecomesARecordUnderItsNumber)
   odDgStoreDisplayStyleRecords(*table);
   EXPECT_EQ(handlersAndIds(table->getAllXAttributes()),
             (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1},
-                                                         {0x58EA1003, 9},
                                                          {0x12345678, 7},
+                                                         {0x58EA1003, 9},
                                                          {kStyle, 0},
                                                          {0x58EA1001, 0},
                                                          {kStyle, 7},
@@ -157,6 +171,54 @@ TEST(DgDisplayStyleLoad, EachStyleOfTheTableElementBecomesARecordUnderItsNumber)
   bare->setXAttributeSet(stale.toBytes());
   odDgStoreDisplayStyleRecords(*bare);
   EXPECT_EQ(handlersAndIds(bare->getAllXAttributes()), (std::vector<std::pair<OdUInt32, OdUInt32>>{{0x56EC0000, 1}}));
+}
+
+// A table loaded and stored, then loaded by another database's table and
+// stored again, gives the same X-attributes in the same order, whatever
+// the order the file kept them in: the companions no style took are
+// grouped by kind after the table's other X-attributes on both stores.
+TEST(DgDisplayStyleLoad, AStoredTableStoresAlikeAfterASecondLoad)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  typedef std::vector<OdDgXAttributeEntry> Entries;
+  const std::vector<Entries> cases = {
+      // A companion of no style in front of another X-attribute, and no
+      // extended type yet: the new type goes with the table's own.
+      {entry(0x58EA1000, 9, {1}), entry(0x12345678, 2, {2}), entry(kStyle, 0, styleDocument("A"))},
+      // Kinds interleaved, a second legend of a style and a legend of no
+      // style of the same kind.
+      {entry(0x58EA1003, 4, {1}), entry(kStyle, 0, styleDocument("A")), entry(0x58EA1001, 0, {2}),
+       entry(0x58EA1001, 0, {3}), entry(0x58EA1001, 8, {4}), entry(0x58EA1000, 5, {5}),
+       entry(0x56EC0000, 1, {0, 0, 0x6F, 0, 0, 0, 0, 0}), entry(kStyle, 3, styleDocument("B")),
+       entry(0x58EA1000, 3, {6}), entry(0x12345678, 1, {7})},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c)
+  {
+    SCOPED_TRACE(c);
+    OdDgDatabasePtr db = services->createDatabase();
+    OdSmartPtr<OdDgDisplayStyleTable> table = db->getDisplayStyleTable(kDgOpenForWrite);
+    OdDgRawXAttributeSet set;
+    set.setOwnerHandle(table->elementId().getHandle());
+    for (const OdDgXAttributeEntry& e : cases[c])
+      set.append(e);
+    table->setXAttributeSet(set.toBytes());
+    odDgLoadDisplayStyleRecords(*db, *table);
+    odDgStoreDisplayStyleRecords(*table);
+    const Entries first = table->getAllXAttributes();
+    // Nothing of the file is lost on the way.
+    EXPECT_GE(first.size(), cases[c].size());
+
+    OdDgDatabasePtr other = services->createDatabase();
+    OdSmartPtr<OdDgDisplayStyleTable> copy = other->getDisplayStyleTable(kDgOpenForWrite);
+    copy->setXAttributeSet(table->xAttributeSet());
+    odDgLoadDisplayStyleRecords(*other, *copy);
+    odDgStoreDisplayStyleRecords(*copy);
+    const Entries second = copy->getAllXAttributes();
+    ASSERT_EQ(handlersAndIds(second), handlersAndIds(first));
+    for (std::size_t i = 0; i < first.size(); ++i)
+      EXPECT_EQ(second[i].data, first[i].data) << i;
+  }
 }
 
 TEST(DgDisplayStyleLoad, AFileKeepsItsStylesThroughAReadAndAWrite)

@@ -431,26 +431,27 @@ void OdDgDisplayStyleTableRecord::storeDocument()
     throw OdError(eInvalidInput, OdString("The display style's X-attributes cannot be read"));
   if (bytes.empty())
     set.setOwnerHandle(elementId().getHandle());
-  // The document keeps its place among the record's X-attributes.
+  // Every document the record held goes; the fresh one follows the
+  // record's other X-attributes, with the flags the first old one carried.
+  // The table's store takes the document first whatever its place here,
+  // so a table stores alike however often its records were written.
   const std::vector<OdDgXAttributeEntry> all = set.entries();
   OdDgRawXAttributeSet out = set;
   while (!out.entries().empty())
     out.removeAt(0);
-  bool placed = false;
+  OdDgXAttributeEntry fresh = doc;
+  bool flagsTaken = false;
   for (const OdDgXAttributeEntry& e : all)
   {
     if (e.handlerId != kDocumentHandler)
       out.append(e);
-    else if (!placed)
+    else if (!flagsTaken)
     {
-      OdDgXAttributeEntry replaced = doc;
-      replaced.flags = e.flags;
-      out.append(replaced);
-      placed = true;
+      fresh.flags = e.flags;
+      flagsTaken = true;
     }
   }
-  if (!placed)
-    out.append(doc);
+  out.append(fresh);
   // Written through the table's checks or the record's own: the element's
   // set is replaced whole, once built.
   setXAttributeSet(out.toBytes());

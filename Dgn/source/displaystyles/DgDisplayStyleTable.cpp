@@ -36,6 +36,11 @@ bool wordsAt(const OdDgElement& table, std::size_t& at)
   return at + 8 <= end;
 }
 
+bool isCompanion(OdUInt32 handler)
+{
+  return std::find(std::begin(kCompanions), std::end(kCompanions), handler) != std::end(kCompanions);
+}
+
 OdDgDisplayStyleTableRecord* styleOf(const OdDgElementPtr& e)
 {
   OdDgDisplayStyleTableRecord* record = dynamic_cast<OdDgDisplayStyleTableRecord*>(e.get());
@@ -149,9 +154,7 @@ void OdDgDisplayStyleTable::add(OdDgDisplayStyleTableRecord* record, bool checkN
   record->storeOwnerId(elementId());
   if (OdDgElementStub* stub = record->elementId().stub())
     stub->owner = elementId().stub();
-  const OdUInt32 word = static_cast<OdUInt32>(index);
-  m_raisedIndexWord = std::max(getStoredIndexWord(), word);
-  m_indexWordRaised = true;
+  m_recordsAdded = true;
 }
 
 OdSmartPtr<OdDgElementIterator> OdDgDisplayStyleTable::createIterator(bool atBeginning, bool skipErased) const
@@ -175,16 +178,26 @@ OdUInt32 OdDgDisplayStyleTable::getStoredIndexWord() const
   OdUInt32 stored = 0;
   if (wordsAt(*this, at))
     stored = OdByteReader(recordBytes().data(), recordBytes().size()).u32At(at + 4);
-  return m_indexWordRaised ? std::max(stored, m_raisedIndexWord) : stored;
+  return stored;
+}
+
+OdUInt32 OdDgDisplayStyleTable::liveRecordCount() const
+{
+  OdUInt32 count = 0;
+  for (const OdDgElementId& id : childIds())
+    if (!id.isNull() && !id.isErased())
+      ++count;
+  return count;
 }
 
 void OdDgDisplayStyleTable::writeRecord(OdDgByteArray& record) const
 {
   OdDgElement::writeRecord(record);
   std::size_t at = 0;
-  if (!m_indexWordRaised || !wordsAt(*this, at) || at + 8 > record.size())
+  const OdUInt32 live = liveRecordCount();
+  if ((!m_recordsAdded && live == m_loadedRecordCount) || !wordsAt(*this, at) || at + 8 > record.size())
     return;
-  OdByteWriter(record.data(), record.size()).u32At(at + 4, getStoredIndexWord());
+  OdByteWriter(record.data(), record.size()).u32At(at + 4, live);
 }
 
 void OdDgDisplayStyleTable::copyRecordFrom(const OdDgElement& other)
@@ -192,8 +205,8 @@ void OdDgDisplayStyleTable::copyRecordFrom(const OdDgElement& other)
   OdDgElement::copyRecordFrom(other);
   if (const OdDgDisplayStyleTable* t = dynamic_cast<const OdDgDisplayStyleTable*>(&other))
   {
-    m_indexWordRaised = t->m_indexWordRaised;
-    m_raisedIndexWord = t->m_raisedIndexWord;
+    m_recordsAdded = t->m_recordsAdded;
+    m_loadedRecordCount = t->m_loadedRecordCount;
   }
 }
 
@@ -220,7 +233,7 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
   // style finds its own at once however many the table holds.
   std::map<std::pair<OdUInt32, OdUInt32>, std::deque<std::size_t>> companions;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (std::find(std::begin(kCompanions), std::end(kCompanions), entries[i].handlerId) != std::end(kCompanions))
+    if (isCompanion(entries[i].handlerId))
       companions[{entries[i].handlerId, entries[i].xAttributeId}].push_back(i);
   for (std::size_t i = 0; i < entries.size(); ++i)
   {
@@ -252,11 +265,19 @@ void OdDgDisplayStyleTable::loadRecordsFromXAttributes(OdDgDatabase& db)
     appendChildId(record->elementId());
     record->storeOwnerId(elementId());
   }
+  m_loadedRecordCount = liveRecordCount();
+  // The table keeps its other X-attributes as stored; the companions no
+  // style took follow them, grouped by kind (type filter, legend,
+  // azimuth-altitude), each kind in stored order.
   OdDgRawXAttributeSet rest;
   rest.setOwnerHandle(set.ownerHandle());
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!taken[i])
+    if (!taken[i] && !isCompanion(entries[i].handlerId))
       rest.append(entries[i]);
+  for (OdUInt32 companion : kCompanions)
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!taken[i] && entries[i].handlerId == companion)
+        rest.append(entries[i]);
   setXAttributeSet(rest.toBytes());
   setModified(wasModified);
 }
@@ -341,11 +362,19 @@ void OdDgDisplayStyleTable::storeRecordsAsXAttributes()
       styles.push_back(copy);
     }
   }
+  // The table's own in the form a load leaves them: its other
+  // X-attributes in order (a new extended type after them), then the
+  // companions no style takes, grouped by kind. So a stored table, loaded
+  // and stored again, gives the same X-attributes.
   std::vector<OdDgXAttributeEntry> all;
   for (std::size_t i = 0; i < own.size(); ++i)
-    if (!dropped[i])
+    if (!dropped[i] && !isCompanion(own[i].handlerId))
       all.push_back(own[i]);
   const std::size_t ownCount = all.size();
+  for (OdUInt32 companion : kCompanions)
+    for (std::size_t i = 0; i < own.size(); ++i)
+      if (!dropped[i] && own[i].handlerId == companion)
+        all.push_back(own[i]);
   all.insert(all.end(), styles.begin(), styles.end());
   all.insert(all.end(), displaced.begin(), displaced.end());
   const OdDgXAttributeEntry type = odDgExtendedTypeXAttribute(kTableType);

@@ -46,10 +46,13 @@ public:
   bool getHideRecordsFlag() const { return m_hideRecords; }
   void setHideRecordsFlag(bool hide) { m_hideRecords = hide; }
 
-  // The two words of the table element's data: the first as read, the
-  // second as read and raised to the highest index of a style added since.
+  // The two words of the table element's data as read. A table whose
+  // records changed since (a style added or erased) writes the number of
+  // its live styles as the second; an unchanged one writes both as read,
+  // so an unedited file saves as it came.
   OdInt32 getTableDataValue() const;
   OdUInt32 getStoredIndexWord() const;
+  OdUInt32 liveRecordCount() const;
   void writeRecord(OdDgByteArray& record) const override;
   void copyRecordFrom(const OdDgElement& other) override;
 
@@ -69,9 +72,10 @@ public:
 
 private:
   bool m_hideRecords = false;
-  // Set once a style is added: the stored index word is raised to it.
-  bool m_indexWordRaised = false;
-  OdUInt32 m_raisedIndexWord = 0;
+  // Set once a style is added; the live styles a load made, so that an
+  // erased one also counts as a change.
+  bool m_recordsAdded = false;
+  OdUInt32 m_loadedRecordCount = 0;
 };
 typedef OdSmartPtr<OdDgDisplayStyleTable> OdDgDisplayStyleTablePtr;
 
