@@ -4,12 +4,16 @@
 // when the frame says they changed, and keeps the frame it found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "../dgn_testkit/DgnDatabaseTestKit.h"
 #include "OdGeMatrix3d.h"
 #include "OdGiRasterImagePixels.h"
 #include "OdGsDevice.h"
 #include "OdRxObjectImpl.h"
 #include "elements/DgOwnRecordElements.h"
+#include "geometry/DgArcElements.h"
 #include "geometry/DgColorTableElement.h"
 #include "linkages/DgElementOrigin.h"
 #include "references/DgRasterAttachmentLink.h"
@@ -306,6 +310,38 @@ TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTh
   loose->setClipSyncPending(true);
   EXPECT_EQ(loose->getClipBoundaryCount(), 0u);
   EXPECT_TRUE(loose->isClipSyncPending());
+}
+
+// A curved loop of the frame reaches the attachment stroked at a chord
+// deviation of a tenth of a unit, whatever the image's pixel size.
+TEST_F(RasterAttachmentFrame, AFramesCurvedLoopIsStrokedAtATenthOfAUnit)
+{
+  OdSmartPtr<OdDgRasterAttachmentHeader> a = newAttachment();
+  model->addElement(a.get());
+  OdSmartPtr<OdDgRasterFrame> f = frameOf(*a);
+  ASSERT_FALSE(f.isNull());
+  const OdGePoint3d centre(30, 30, 0);
+  const double radius = 10.0;
+  OdSmartPtr<OdDgEllipse3d> circle = OdDgEllipse3d::createObject();
+  circle->setOrigin(centre);
+  circle->setPrimaryAxis(radius);
+  circle->setSecondaryAxis(radius);
+  ASSERT_TRUE(f->addClipBoundaryElement(circle.get()));
+  f->markAttachmentClipsChanged();
+  ASSERT_EQ(a->getClipBoundaryCount(), 1u);
+  const OdGePoint2dArray loop = a->getClipBoundary(0);
+  ASSERT_GE(loop.size(), 8u);
+  // Every chord stays within the deviation of the circle, and the stroke
+  // is not much finer than it asks.
+  double largest = 0.0;
+  for (std::size_t i = 0; i + 1 < loop.size(); ++i)
+  {
+    const OdGePoint2d middle((loop[i].x + loop[i + 1].x) / 2, (loop[i].y + loop[i + 1].y) / 2);
+    const double sagitta = radius - std::hypot(middle.x - centre.x, middle.y - centre.y);
+    EXPECT_LE(sagitta, 0.1 + 1e-9) << i;
+    largest = std::max(largest, sagitta);
+  }
+  EXPECT_GT(largest, 0.05);
 }
 
 TEST_F(RasterAttachmentFrame, TheAttachmentsClipEditsBecomeTheFramesLoops)

@@ -157,14 +157,9 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
       self.removeClipBoundary(0, false);
     while (getClipMaskCount() > 0)
       self.removeClipMask(0, false);
-    // The loops as the frame keeps them (model coordinates), stroked finer
-    // than a pixel of the image.
-    OdGeVector3d u, v;
-    OdGePoint3d origin;
-    getOrientation(origin, u, v);
-    double deviation = std::fmin(u.length(), v.length()) / 2.0;
-    if (!(deviation > 0.0) || !std::isfinite(deviation))
-      deviation = 1e-6;
+    // The loops as the frame keeps them (model coordinates), curves stroked
+    // at a fixed chord deviation of a tenth of a unit.
+    constexpr double deviation = 0.1;
     // One loop per clip element of the frame, boundaries first.
     for (bool masks : {false, true})
       for (const OdGePoint2dArray& loop : frame->collectClipLoops(masks, OdGePoint2d(0, 0), deviation, 1.0, 1.0))
