@@ -596,3 +596,57 @@ TEST_F(ExplodeConversion, TwoDimensionalCurvesComeAsChordsWithinTheDeviation)
     EXPECT_LE(radius - mid.asVector().length(), deviation * 1.0001) << i;
   }
 }
+
+// Every piece is made through its run-time class: while the class of a
+// piece is not registered the explode fails and appends nothing.
+TEST_F(ExplodeConversion, PiecesAreMadeThroughTheirRegisteredClasses)
+{
+  const OdGePoint3d tri[3] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0)};
+  OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) { wd->geometry().polygon(3, tri); });
+  OdDgShape3d::rxUninit();
+  ASSERT_EQ(OdDgShape3d::desc(), nullptr);
+  OdDgObjectArray pieces;
+  OdResult result = eOk;
+  {
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    result = collector.explodeElement(*e, pieces);
+  }
+  OdDgShape3d::rxInit();
+  EXPECT_EQ(result, eCannotExplodeEntity);
+  EXPECT_TRUE(pieces.empty());
+  // Registered again, the same drawing gives its shape.
+  pieces = explode(*e);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(piece<OdDgShape3d>(pieces, 0));
+}
+
+// The plain form's width is the text's length as given, not a factor of
+// its height; without a width the length is the height.
+TEST_F(ExplodeConversion, PlainStringsTakeTheirWidthAsTheirLength)
+{
+  const struct
+  {
+    double height, width, length;
+  } cases[] = {{2.0, 3.0, 3.0}, {2.0, 0.5, 0.5}, {4.0, 1.0, 1.0}, {2.0, 0.0, 2.0}};
+  for (const auto& c : cases)
+    for (const bool threeD : {true, false})
+    {
+      SCOPED_TRACE(::testing::Message() << c.height << " " << c.width << " " << threeD);
+      const auto draw = [&](OdGiWorldDraw* wd) {
+        wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, c.height, c.width, 0.0,
+                            OdString("Ab"));
+      };
+      OdDgElementPtr e;
+      if (threeD)
+        e = drawn<OdDgLine3d>(draw).get();
+      else
+        e = drawn<OdDgLine2d>(draw).get();
+      db->addElement(e.get(), 0);
+      const OdDgObjectArray pieces = explode(*e);
+      ASSERT_EQ(pieces.size(), 1u);
+      const OdDgTextElement* t = piece<OdDgTextElement>(pieces, 0);
+      ASSERT_TRUE(t);
+      EXPECT_NEAR(t->getCharacterHeight(), c.height, 1e-9);
+      EXPECT_NEAR(t->getCharacterWidth(), c.length, 1e-9);
+    }
+}

@@ -102,14 +102,18 @@ public:
 };
 
 // A new object of the class through its run-time class: OdError
-// (eNotInitializedYet) while the class is not registered.
+// (eNotInitializedYet) while the class is not registered, OdError
+// (eNotThatKindOfClass) when what it makes is of another class.
 template <class T>
 OdSmartPtr<T> odDgCreateRegistered()
 {
   if (!T::desc())
     throw OdError(eNotInitializedYet);
-  OdSmartPtr<T> p = T::desc()->create();
-  if (p.isNull())
+  const OdRxObjectPtr made = T::desc()->create();
+  if (made.isNull())
     throw OdError(eNotInitializedYet);
+  OdSmartPtr<T> p = T::cast(made.get());
+  if (p.isNull())
+    throw OdError(eNotThatKindOfClass);
   return p;
 }

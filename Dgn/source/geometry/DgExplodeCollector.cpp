@@ -18,6 +18,7 @@
 #include "linkages/DgGeometryUtils.h"
 #include "record/DgConicFields.h"
 #include "cells/DgSharedCellElements.h"
+#include "cells/DgWiresWorldGeometry.h"
 #include "text/DgTextTableClasses.h"
 #include "OdGeQuaternion.h"
 #include "OdError.h"
@@ -532,7 +533,7 @@ void OdGiDrawDgnElementForExplode::addNurbs(const OdGeNurbCurve3d& curve)
 {
   if (m_is3d)
   {
-    OdSmartPtr<OdDgBSplineCurve3d> piece = OdDgBSplineCurve3d::createObject();
+    OdSmartPtr<OdDgBSplineCurve3d> piece = odDgCreateRegistered<OdDgBSplineCurve3d>();
     if (piece->setFromNurbCurve(curve) == eOk)
     {
       OdDgElementPtr e(piece.get());
@@ -563,7 +564,7 @@ void OdGiDrawDgnElementForExplode::addArc(const OdGePoint3d& center, double radi
   {
     const OdGeVector3d x = planeXAxis(n);
     const OdGeVector3d y = n.crossProduct(x);
-    OdSmartPtr<OdDgArc3d> arc = OdDgArc3d::createObject();
+    OdSmartPtr<OdDgArc3d> arc = odDgCreateRegistered<OdDgArc3d>();
     arc->setOrigin(center);
     arc->setPrimaryAxis(radius);
     arc->setSecondaryAxis(radius);
@@ -585,7 +586,7 @@ void OdGiDrawDgnElementForExplode::addArc(const OdGePoint3d& center, double radi
         return;
       start = OdGeVector3d::kXAxis.angleTo(s, OdGeVector3d::kZAxis);
     }
-    OdSmartPtr<OdDgArc2d> arc = OdDgArc2d::createObject();
+    OdSmartPtr<OdDgArc2d> arc = odDgCreateRegistered<OdDgArc2d>();
     arc->setOrigin(OdGePoint2d(center.x, center.y));
     arc->setPrimaryAxis(radius);
     arc->setSecondaryAxis(radius);
@@ -711,7 +712,7 @@ void OdGiDrawDgnElementForExplode::addFaceLoopMesh(OdInt32 n, const OdGePoint3d*
                                                    const OdInt32* faces, const OdGiEdgeData* pEdgeData,
                                                    const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData)
 {
-  OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = odDgCreateRegistered<OdDgMeshFaceLoops>();
   // RGB colours need the element's own colour as RGB, which the database
   // resolves.
   mesh->setDatabase(getDatabase());
@@ -911,9 +912,9 @@ OdDgElementPtr OdGiDrawDgnElementForExplode::regionOf(const std::vector<ShellLoo
     return makeShape(kept.front()->pts);
   OdSmartPtr<OdDgCellHeaderElement> cell;
   if (m_is3d)
-    cell = OdDgCellHeader3d::createObject();
+    cell = odDgCreateRegistered<OdDgCellHeader3d>();
   else
-    cell = OdDgCellHeader2d::createObject();
+    cell = odDgCreateRegistered<OdDgCellHeader2d>();
   for (const bool holes : {false, true})
     for (const ShellLoop* loop : kept)
       if (loop->hole == holes)
@@ -942,7 +943,7 @@ void OdGiDrawDgnElementForExplode::meshProc(OdInt32 rows, OdInt32 columns, const
   }
   if (!odgiAllFinite(v, static_cast<OdInt32>(points)))
     return;
-  OdSmartPtr<OdDgMeshFaceLoops> mesh = OdDgMeshFaceLoops::createObject();
+  OdSmartPtr<OdDgMeshFaceLoops> mesh = odDgCreateRegistered<OdDgMeshFaceLoops>();
   for (OdInt64 i = 0; i < points; ++i)
     mesh->addPoint(v[i]);
   std::vector<OdDgMeshVertexData> loop(5);
@@ -971,14 +972,14 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
   {
     if (m_is3d)
     {
-      OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+      OdSmartPtr<OdDgLine3d> line = odDgCreateRegistered<OdDgLine3d>();
       line->setStartPoint(pts[0]);
       line->setEndPoint(pts[1]);
       made = line.get();
     }
     else
     {
-      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      OdSmartPtr<OdDgLine2d> line = odDgCreateRegistered<OdDgLine2d>();
       line->setStartPoint(OdGePoint2d(pts[0].x, pts[0].y));
       line->setEndPoint(OdGePoint2d(pts[1].x, pts[1].y));
       made = line.get();
@@ -988,9 +989,9 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
   {
     OdSmartPtr<OdDgMultiVertex3d> e;
     if (closed)
-      e = OdDgShape3d::createObject();
+      e = odDgCreateRegistered<OdDgShape3d>();
     else
-      e = OdDgLineString3d::createObject();
+      e = odDgCreateRegistered<OdDgLineString3d>();
     // One record rewrite for the whole run, up to what an element holds:
     // a curve stroked at a fine deviation gives thousands of points.
     const std::size_t n = std::min<std::size_t>(pts.size(), OdDgMultiVertexRecord::kMaxVertices);
@@ -1001,9 +1002,9 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
   {
     OdSmartPtr<OdDgMultiVertex2d> e;
     if (closed)
-      e = OdDgShape2d::createObject();
+      e = odDgCreateRegistered<OdDgShape2d>();
     else
-      e = OdDgLineString2d::createObject();
+      e = odDgCreateRegistered<OdDgLineString2d>();
     const std::size_t n = std::min<std::size_t>(pts.size(), OdDgMultiVertexRecord::kMaxVertices);
     std::vector<OdGePoint2d> flat;
     flat.reserve(n);
@@ -1039,13 +1040,13 @@ void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
   {
     if (full)
     {
-      OdSmartPtr<OdDgEllipse3d> piece = OdDgEllipse3d::createObject();
+      OdSmartPtr<OdDgEllipse3d> piece = odDgCreateRegistered<OdDgEllipse3d>();
       if (piece->setFromOdGeCurve(e) == eOk)
         made = piece.get();
     }
     else
     {
-      OdSmartPtr<OdDgArc3d> piece = OdDgArc3d::createObject();
+      OdSmartPtr<OdDgArc3d> piece = odDgCreateRegistered<OdDgArc3d>();
       if (piece->setFromOdGeCurve(e) == eOk)
       {
         made = piece.get();
@@ -1064,13 +1065,13 @@ void OdGiDrawDgnElementForExplode::addCurve(const OdGeEllipArc3d& e)
                               e.startAng(), e.endAng());
     if (full)
     {
-      OdSmartPtr<OdDgEllipse2d> piece = OdDgEllipse2d::createObject();
+      OdSmartPtr<OdDgEllipse2d> piece = odDgCreateRegistered<OdDgEllipse2d>();
       if (piece->setFromOdGeCurve(flat) == eOk)
         made = piece.get();
     }
     else
     {
-      OdSmartPtr<OdDgArc2d> piece = OdDgArc2d::createObject();
+      OdSmartPtr<OdDgArc2d> piece = odDgCreateRegistered<OdDgArc2d>();
       if (piece->setFromOdGeCurve(flat) == eOk)
         made = piece.get();
     }
@@ -1155,6 +1156,10 @@ void OdGiDrawDgnElementForExplode::text(const OdGePoint3d& position, const OdGeV
     explicit Plain(bool& f) : flag(f) { flag = true; }
     ~Plain() { flag = false; }
   } plain(m_plainText);
+  // The plain form's width is the text's length itself; the kit draws it
+  // as a factor of the height, so the length is put back on the element.
+  m_plainTextHeight = height;
+  m_plainTextWidth = width;
   OdGiBaseVectorizer::text(position, normal, direction, height, width, oblique, msg);
 }
 
@@ -1186,7 +1191,7 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
   OdDgElementPtr made;
   if (m_is3d)
   {
-    OdSmartPtr<OdDgText3d> t3 = OdDgText3d::createObject();
+    OdSmartPtr<OdDgText3d> t3 = odDgCreateRegistered<OdDgText3d>();
     // The rows of a text's rotation are its axes.
     const OdGeVector3d y = n.crossProduct(dir);
     OdGeMatrix3d rows;
@@ -1203,7 +1208,7 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
   }
   else
   {
-    OdSmartPtr<OdDgText2d> t2 = OdDgText2d::createObject();
+    OdSmartPtr<OdDgText2d> t2 = odDgCreateRegistered<OdDgText2d>();
     t2->setRotation(angle);
     t = t2.get();
     made = t2.get();
@@ -1212,7 +1217,13 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
   t->setText(text);
   t->setOrigin(m_is3d ? position : OdGePoint3d(position.x, position.y, 0.0));
   t->setCharacterHeight(height);
-  t->setCharacterWidth(width);
+  // The kit drew the plain form's width as a factor of its height: the
+  // height drawn over the height given is the drawing's scale, which the
+  // given width takes as the length. Without a usable width the kit's
+  // length (the height) stays, a text of no length being no text.
+  const bool givenWidth = m_plainText && std::isfinite(m_plainTextWidth) && m_plainTextWidth > 1e-300 &&
+                          std::isfinite(m_plainTextHeight) && m_plainTextHeight > 1e-300;
+  t->setCharacterWidth(givenWidth ? m_plainTextWidth * (height / m_plainTextHeight) : width);
   // A style's slant shows at any angle; the plain form's only beyond the
   // tolerance angles are compared with.
   if (m_plainText ? std::fabs(slant) > 1e-10 : (slant != 0.0 || std::isnan(slant)))
@@ -1262,12 +1273,12 @@ OdDgElementPtr OdGiDrawDgnElementForExplode::makeShape(const std::vector<OdGePoi
   const std::vector<OdGePoint3d>& loop = pts;
   if (m_is3d)
   {
-    OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::createObject();
+    OdSmartPtr<OdDgShape3d> shape = odDgCreateRegistered<OdDgShape3d>();
     for (const OdGePoint3d& p : loop)
       shape->addVertex(p);
     return OdDgElementPtr(shape.get());
   }
-  OdSmartPtr<OdDgShape2d> shape = OdDgShape2d::createObject();
+  OdSmartPtr<OdDgShape2d> shape = odDgCreateRegistered<OdDgShape2d>();
   for (const OdGePoint3d& p : loop)
     shape->addVertex(OdGePoint2d(p.x, p.y));
   return OdDgElementPtr(shape.get());
@@ -1340,9 +1351,9 @@ void OdGiDrawDgnTextForExplodeGeometry::addGlyphFill(OdInt32 n, const OdGePoint3
   }
   OdSmartPtr<OdDgCellHeaderElement> cell;
   if (isThreeD())
-    cell = OdDgCellHeader3d::createObject();
+    cell = odDgCreateRegistered<OdDgCellHeader3d>();
   else
-    cell = OdDgCellHeader2d::createObject();
+    cell = odDgCreateRegistered<OdDgCellHeader2d>();
   applyTraits(*cell);
   cell->setFillColor(fill);
   for (const OdDgElementPtr& shape : shapes)

@@ -203,6 +203,10 @@ private:
   bool m_passThrough = false;
   // Set while a string of the plain form is being drawn.
   bool m_plainText = false;
+  // The height and width the plain form was given: the width is its
+  // texts' length.
+  double m_plainTextHeight = 0.0;
+  double m_plainTextWidth = 0.0;
   int m_explodeDepth = 0;
   // While a shell becomes a mesh: its edge and vertex data, the mesh, and
   // its edges as (from, to) pairs of vertex indices.
