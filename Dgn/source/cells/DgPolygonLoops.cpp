@@ -185,7 +185,7 @@ bool OdDgCellHeaderElement::areaFlag() const
   return hasLinkage(0x7D28) || !getStringLinkageText(38).isEmpty();
 }
 
-bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3dArray& points)
+bool strokeOutline(const OdDgElement& e, double deviation, OdGePoint3dArray& points)
 {
   OdGePoint3dArray pts;
   switch (e.getElementType())
@@ -258,12 +258,12 @@ bool odDgStrokeElementOutline(const OdDgElement& e, double deviation, OdGePoint3
 
 namespace
 {
-// One profile element as points: the area outlines as odDgStrokeElementOutline
+// One profile element as points: the area outlines as strokeOutline
 // gives them, open curves (lines, line strings, arcs, complex strings) by
 // their own strokes.
 bool strokeProfileElement(const OdDgGraphicsElement& e, double tolerance, OdGePoint3dArray& out)
 {
-  if (odDgStrokeElementOutline(e, tolerance, out))
+  if (strokeOutline(e, tolerance, out))
     return true;
   OdGePoint3dArray pts;
   if (const OdDgLine3d* l3 = dynamic_cast<const OdDgLine3d*>(&e))
@@ -372,7 +372,7 @@ void OdDgPolygonLoops::addElementAt(const OdDgGraphicsElement& element, OdUInt32
       return;
     OdDgPolygonLoop& loop = appendLoop();
     loop.hole = hole;
-    odDgStrokeElementOutline(element, deviation, loop.points);
+    strokeOutline(element, deviation, loop.points);
   }
   if (m_loops.last().points.size() <= 2)
     m_loops.removeLast();

@@ -41,7 +41,7 @@ struct OdDgElementHelpers
 // shape, ellipse, B-spline curve) as points at the chord deviation, in
 // world coordinates (2D elements at z = 0); a closed outline ends on its
 // first point again. False, nothing appended, for other kinds.
-bool odDgStrokeElementOutline(const OdDgElement& element, double deviation, OdGePoint3dArray& points);
+bool strokeOutline(const OdDgElement& element, double deviation, OdGePoint3dArray& points);
 
 // The outline of a surface's or solid's profile: its profile elements are
 // stroked at `tolerance` one after the other into `points` (a joint point

@@ -260,7 +260,7 @@ std::vector<OdGePoint2dArray> OdDgRasterFrame::collectClipLoops(bool masks, cons
       continue;
     OdDgElementPtr e = id.openObject();
     OdGePoint3dArray stroked;
-    if (e.isNull() || !odDgStrokeElementOutline(*e, deviation, stroked) || stroked.empty())
+    if (e.isNull() || !strokeOutline(*e, deviation, stroked) || stroked.empty())
       continue;
     OdGePoint2dArray loop;
     loop.reserve(stroked.size());
