@@ -18,6 +18,8 @@
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "geometry/DgColorTableElement.h"
+#include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "OdGeMatrix3d.h"
@@ -622,6 +624,10 @@ TEST_F(ExplodeCollector, CellsHandedOverGiveTheirMembersTheSymbologyAndTheirHole
     c->addElementByValue(OdDgElementPtr(cell.get()), false);
   });
   e->setLineStyleEntryId(5);
+  // In a drawing, whose line-style table gives the drawn style its record.
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+  model->addElement(e.get());
   OdDgObjectArray pieces;
   OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
@@ -652,11 +658,20 @@ TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWi
   OdGiDgLinetypeModifiers modifiers;
   modifiers.setDashScaleFlag(true);
   modifiers.setDashScale(3.0);
+  // A custom style is a record of the drawing's line-style table.
+  OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr custom = OdDgLineStyleTableRecord::createObject();
+  custom->setName(OdString("Custom"));
+  db->addElement(custom.get(), 0);
+  ASSERT_EQ(styles->add(custom.get()), eOk);
+  ASSERT_GT(custom->getEntryId(), 7u);
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
   struct Case
   {
     OdUInt32 style;
     bool scaled;
-  } const cases[] = {{100, true}, {7, false}};
+  } const cases[] = {{custom->getEntryId(), true}, {7, false}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.style);
@@ -671,6 +686,7 @@ TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWi
       wd->geometry().circle(OdGePoint3d(0, 0, 0), 2.0, OdGeVector3d::kZAxis);
     });
     e->setLineStyleEntryId(c.style);
+    model->addElement(e.get());
     OdDgObjectArray pieces;
     OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
     ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
@@ -748,4 +764,74 @@ TEST_F(ExplodeCollector, NestedCopiesScaleTheirLineStyleInTheModelsUnits)
   EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(2, 0, 0)));
   EXPECT_NEAR(copy->getLineStyleScale(), 1.5 * 2.0 * uors, 1e-9 * uors);
   EXPECT_EQ(child->getScaleValue(), 1.0) << "the element's own value comes back";
+}
+
+// The pieces take the symbology the drawing resolved into the traits, not
+// the values stored in the element: the level, the colour (by level and by
+// cell kept as such, an RGB as the colour table's index for it), the weight
+// and the line style of the record the traits name.
+TEST_F(ExplodeCollector, PiecesTakeTheLevelColourWeightAndLineStyleTheTraitsCarry)
+{
+  const OdDgLevelTableRecordPtr walls = addLevel("Walls");
+  const OdDgElementId wallsId = walls->elementId();
+  OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr dashed = OdDgLineStyleTableRecord::createObject();
+  dashed->setName(OdString("Fence"));
+  db->addElement(dashed.get(), 0);
+  ASSERT_EQ(styles->add(dashed.get()), eOk);
+  const OdUInt32 dashedEntry = dashed->getEntryId();
+  ASSERT_GT(dashedEntry, 7u);
+  const OdDgElementId dashedId = dashed->elementId();
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+
+  struct Case
+  {
+    const char* what;
+    OdCmEntityColor color;
+    bool rgb;
+    OdUInt32 expected;
+  };
+  OdCmEntityColor byIndex(OdCmEntityColor::kByDgnIndex);
+  byIndex.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | 12);
+  const Case cases[] = {
+      {"by level", OdCmEntityColor(OdCmEntityColor::kByLayer), false, 0xFFFFFFFFu},
+      {"by cell", OdCmEntityColor(OdCmEntityColor::kByBlock), false, 0xFFFFFFFEu},
+      {"by index", byIndex, false, 12u},
+      {"by RGB", OdCmEntityColor(0x12, 0x34, 0x56), true, 0u},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+      OdGiSubEntityTraits& traits = wd->subEntityTraits();
+      traits.setLayer(reinterpret_cast<OdDbStub*>(wallsId.stub()));
+      traits.setTrueColor(c.color);
+      traits.setLineWeight(9);
+      traits.setLineType(reinterpret_cast<OdDbStub*>(dashedId.stub()));
+      const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)};
+      wd->geometry().polyline(2, pts);
+    });
+    // The stored values, which the pieces must not take.
+    e->setLineStyleEntryId(3);
+    model->addElement(e.get());
+    OdDgObjectArray pieces;
+    ASSERT_EQ(e->explode(pieces), eOk);
+    ASSERT_EQ(pieces.size(), 1u);
+    const OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getLevelEntryId(), walls->getEntryId());
+    EXPECT_NE(l->getLevelEntryId(), e->getLevelEntryId());
+    if (c.rgb)
+    {
+      // The index stands for the drawn RGB (red in the low byte).
+      EXPECT_EQ(OdDgColorTable::lookupRGB(db.get(), l->getColorIndex()), 0x563412u);
+    }
+    else
+    {
+      EXPECT_EQ(l->getColorIndex(), c.expected);
+    }
+    EXPECT_EQ(l->getLineWeight(), 9);
+    EXPECT_EQ(static_cast<OdUInt32>(l->getLineStyleEntryId()), dashedEntry);
+  }
 }

@@ -79,6 +79,11 @@ TEST_F(ExplodeDraw, EveryPrimitiveBecomesASimpleElementWithTheSymbology)
     g.circularArc(OdGePoint3d(1, 0, 0), OdGePoint3d(0, 1, 0), OdGePoint3d(-1, 0, 0));
     g.text(OdGePoint3d(0, 7, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 1.0, 1.0, 0.0, OdString("a text"));
   });
+  // In a drawing, whose line-style table gives the drawn line code its
+  // record.
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+  model->addElement(e.get());
   OdDgObjectArray pieces;
   ASSERT_EQ(e->explode(pieces), eOk);
   ASSERT_EQ(pieces.size(), 6u);

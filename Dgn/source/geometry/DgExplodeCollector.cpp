@@ -28,6 +28,7 @@
 #include "elements/DgOwnRecordElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
+#include "levels/DgLevelClasses.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
 
@@ -312,20 +313,39 @@ void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
 {
   if (!dynamic_cast<OdDgGraphicsElement*>(&piece))
     return;
-  // The piece draws as its part of the element did: the values of the
-  // element drawing it (a nested element drawn rather than copied gives
-  // its own), which stay by level and by cell where the element's are.
+  // The piece draws as its part of the element was drawn: the symbology
+  // the drawing resolved (level overrides, display styles and references
+  // included), not the values stored in the element.
+  // The traits as the drawing set them: by level and by cell are kept, not
+  // resolved to the level's or the cell's values.
+  const OdDgElementId layerId(reinterpret_cast<OdDgElementStub*>(OdGiBaseVectorizer::layer()));
+  if (!layerId.isNull() && !layerId.isErased())
+  {
+    OdDgElementPtr level = layerId.openObject();
+    if (const OdDgLevelTableRecord* record = dynamic_cast<const OdDgLevelTableRecord*>(level.get()))
+    {
+      piece.setLevelEntryId(record->getEntryId());
+      piece.setLevelId(layerId);
+    }
+  }
+  piece.setColorIndex(colorIndexOf(OdGiBaseVectorizer::trueColor()));
+  piece.setLineWeight(static_cast<OdInt32>(OdGiBaseVectorizer::lineWeight()));
+  OdUInt32 style = 0;
+  const OdDgElementId lineTypeId(reinterpret_cast<OdDgElementStub*>(OdGiBaseVectorizer::lineType()));
+  if (!lineTypeId.isNull() && !lineTypeId.isErased())
+  {
+    OdDgElementPtr record = lineTypeId.openObject();
+    if (const OdDgLineStyleTableRecord* lineStyle = dynamic_cast<const OdDgLineStyleTableRecord*>(record.get()))
+      style = lineStyle->getEntryId();
+  }
+  piece.setLineStyleEntryId(static_cast<OdInt32>(style));
+  // The class is no drawn value: the piece keeps that of the element
+  // drawing it.
   const OdDgElement* from = dynamic_cast<const OdDgGraphicsElement*>(currentDrawable());
   if (!from)
     from = m_source;
   if (from && from->displayHeader().hasDisplayBlock())
-  {
-    piece.setColorIndex(from->getColorIndex());
-    piece.setLineWeight(from->getLineWeight());
-    piece.setLineStyleEntryId(from->getLineStyleEntryId());
     piece.setElementClass(from->getElementClass());
-    piece.setLevelEntryId(from->getLevelEntryId());
-  }
   applyLineStyleScale(piece);
   // Shapes and meshes draw with the material the element drew with.
   const OdInt32 type = piece.getElementType();
@@ -1248,7 +1268,11 @@ void OdGiDrawDgnElementForExplode::textProc(const OdGePoint3d& position, const O
 
 OdUInt32 OdGiDrawDgnElementForExplode::traitsColorIndex() const
 {
-  const OdCmEntityColor& c = effectiveTraits().trueColor;
+  return colorIndexOf(effectiveTraits().trueColor);
+}
+
+OdUInt32 OdGiDrawDgnElementForExplode::colorIndexOf(const OdCmEntityColor& c) const
+{
   switch (c.colorMethod())
   {
   case OdCmEntityColor::kByLayer:

@@ -168,6 +168,9 @@ protected:
   // level and by cell stay so, an RGB colour becomes the index of the
   // database's colour table nearest to it.
   OdUInt32 traitsColorIndex() const;
+  // The colour number a drawn colour stands for: by level, by cell, the
+  // colour table's index of an RGB, else the colour's own index.
+  OdUInt32 colorIndexOf(const OdCmEntityColor& color) const;
   // Makes a shape (3D or 2D as the pieces are) through `pts`.
   OdDgElementPtr makeShape(const std::vector<OdGePoint3d>& pts) const;
   // The area of a closed element from the loops of its shell: one shape,
