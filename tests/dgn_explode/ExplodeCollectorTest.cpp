@@ -835,3 +835,33 @@ TEST_F(ExplodeCollector, PiecesTakeTheLevelColourWeightAndLineStyleTheTraitsCarr
     EXPECT_EQ(static_cast<OdUInt32>(l->getLineStyleEntryId()), dashedEntry);
   }
 }
+
+// A polygon drawn filled is one filled shape, placed by the model transform:
+// its fill and outline are not drawn apart into two pieces.
+TEST_F(ExplodeCollector, APolygonDrawnFilledIsOneFilledShapeWhereTheModelTransformPutsIt)
+{
+  OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+    OdGiSubEntityTraits& traits = wd->subEntityTraits();
+    traits.setFillType(kOdGiFillAlways);
+    traits.setDrawFlags(traits.drawFlags() | 0x8000);
+    OdCmEntityColor fill(OdCmEntityColor::kByDgnIndex);
+    fill.setColor((OdUInt32(OdCmEntityColor::kByDgnIndex) << 24) | 5);
+    traits.setSecondaryTrueColor(fill);
+    wd->geometry().pushModelTransform(OdGeMatrix3d::translation(OdGeVector3d(100, 0, 0)));
+    const OdGePoint3d square[4] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0),
+                                   OdGePoint3d(0, 1, 0)};
+    wd->geometry().polygon(4, square);
+    wd->geometry().popModelTransform();
+  });
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 1u);
+  const OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+  ASSERT_TRUE(shape);
+  EXPECT_TRUE(shape->hasFill());
+  EXPECT_EQ(shape->getFillColor(), 5u);
+  ASSERT_EQ(shape->getVerticesCount(), 4u);
+  EXPECT_TRUE(shape->getVertexAt(0).isEqualTo(OdGePoint3d(100, 0, 0)));
+  EXPECT_TRUE(shape->getVertexAt(2).isEqualTo(OdGePoint3d(101, 1, 0)));
+}

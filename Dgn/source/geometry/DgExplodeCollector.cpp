@@ -242,6 +242,41 @@ void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool
   OdGiBaseVectorizer::draw(drawable);
 }
 
+void OdGiDrawDgnElementForExplode::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* pNormal,
+                                            const OdGeVector3d* pExtrusion, OdGiSelectionMarker marker)
+{
+  if (m_passThrough)
+  {
+    FlagScope drawn(m_passThrough, false);
+    OdGiBaseVectorizer::polyline(n, v, pNormal, pExtrusion, marker);
+    return;
+  }
+  // A single point is no line.
+  if (n <= 1 || !v || !odgiAllFinite(v, n))
+    return;
+  addLinear(std::vector<OdGePoint3d>(v, v + n), false, true);
+}
+
+void OdGiDrawDgnElementForExplode::polygon(OdInt32 n, const OdGePoint3d* v)
+{
+  OdGiDrawDgnElementForExplode::polygon(n, v, nullptr);
+}
+
+void OdGiDrawDgnElementForExplode::polygon(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* pNormal)
+{
+  if (m_passThrough)
+  {
+    FlagScope drawn(m_passThrough, false);
+    OdGiBaseVectorizer::polygon(n, v, pNormal);
+    return;
+  }
+  // One shape, filled when the area was drawn filled: the fill and its
+  // outline are one element.
+  if (n <= 2 || !v || !odgiAllFinite(v, n))
+    return;
+  addLinear(std::vector<OdGePoint3d>(v, v + n), true, true);
+}
+
 void OdGiDrawDgnElementForExplode::pushClipBoundary(OdGiClipBoundary* boundary)
 {
   OdGiBaseVectorizer::pushClipBoundary(boundary);
@@ -983,7 +1018,7 @@ void OdGiDrawDgnElementForExplode::meshProc(OdInt32 rows, OdInt32 columns, const
   addGeometryElement(made, false);
 }
 
-void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts, bool closed)
+void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts, bool closed, bool transform)
 {
   if (pts.size() < 2)
     return;
@@ -1035,7 +1070,7 @@ void OdGiDrawDgnElementForExplode::addLinear(const std::vector<OdGePoint3d>& pts
   }
   if (m_is3d && !closed)
     keepThickness(*made);
-  addGeometryElement(made, false);
+  addGeometryElement(made, transform);
 }
 
 // The vectorizer draws no thickness: a 3D line, line string or arc piece

@@ -66,6 +66,13 @@ public:
   // are drawn whatever their display state.
   void draw(const OdGiDrawable* drawable) override;
   bool isLayerDrawn(OdDbStub*) const override { return true; }
+  // The world geometry's polylines and polygons become pieces as given,
+  // placed by the model transform; while a clip is pushed the kit draws
+  // them, and what the clip leaves reaches the simplifier's outputs.
+  void polyline(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal = nullptr,
+                const OdGeVector3d* pExtrusion = nullptr, OdGiSelectionMarker baseSubEntMarker = -1) override;
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList) override;
+  void polygon(OdInt32 numVertices, const OdGePoint3d* vertexList, const OdGeVector3d* pNormal) override;
   void pushClipBoundary(OdGiClipBoundary* boundary) override;
   void pushClipBoundary(OdGiClipBoundary* boundary, OdGiAbstractClipBoundary* clipInfo) override;
   void popClipBoundary() override;
@@ -188,7 +195,7 @@ private:
   // with holes gives nothing.
   void splitShell(OdInt32 n, const OdGePoint3d* v, OdInt32 faceListSize, const OdInt32* faces,
                   const OdGiEdgeData* pEdgeData, const OdGiFaceData* pFaceData, const OdGiVertexData* pVertexData);
-  void addLinear(const std::vector<OdGePoint3d>& pts, bool closed);
+  void addLinear(const std::vector<OdGePoint3d>& pts, bool closed, bool transform = false);
   void addArc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal, const OdGeVector3d* startVector,
               double sweep);
   void addCurve(const OdGeEllipArc3d& arc);
