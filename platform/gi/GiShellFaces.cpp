@@ -146,6 +146,20 @@ void OdGiGeometrySimplifier::setVertexData(OdInt32 numVertices, const OdGePoint3
 
 void OdGiGeometrySimplifier::shellFaceOut(OdInt32, const OdInt32*, const OdInt32*) {}
 
+void OdGiGeometrySimplifier::triangleOut(const OdInt32* vertices, const OdGeVector3d* pNormal)
+{
+  if (!vertices || !m_pVertices)
+    return;
+  OdGePoint3d points[3];
+  for (int i = 0; i < 3; ++i)
+  {
+    if (vertices[i] < 0 || vertices[i] >= m_numVertices)
+      return;
+    points[i] = m_pVertices[vertices[i]];
+  }
+  polygonOut(3, points, pNormal);
+}
+
 void OdGiGeometrySimplifier::generateShellFaceLoops(OdInt32 faceListSize, const OdInt32* faceList, const OdGiEdgeData*,
                                                 const OdGiFaceData*)
 {

@@ -200,6 +200,10 @@ public:
   // numbered along the face list, loop by loop), negative where the edge
   // is one the cutting added. The default does nothing.
   virtual void shellFaceOut(OdInt32 faceListSize, const OdInt32* faceList, const OdInt32* edgeIndices);
+  // One triangle of the vertex data, by three indices, with its normal
+  // (null when not known). The default hands the three points to
+  // polygonOut; indices outside the vertex data give nothing.
+  virtual void triangleOut(const OdInt32* vertices, const OdGeVector3d* pNormal = nullptr);
 
   // Points of a closed loop of 2D edges, each edge sampled until its chords
   // keep to the deviation (at most kMaxCurvePoints points an edge); edges

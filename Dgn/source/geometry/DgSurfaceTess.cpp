@@ -7,6 +7,7 @@
 #include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgSurfaceTriangulator.h"
 #include "OdGeNurbSurface.h"
 #include "cells/DgSurfaceClipBoundary.h"
 
@@ -414,63 +415,6 @@ struct Edge
   }
 };
 
-bool onLine(double value, const std::vector<double>& lines, bool& marked)
-{
-  marked = false;
-  if (lines.empty())
-    return false;
-  bool on = false;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (std::fabs(std::fabs(lines[i]) - value) <= 1e-10)
-    {
-      on = true;
-      if (lines[i] < 0 || i == 0 || i + 1 == lines.size())
-        marked = true;
-    }
-  return on;
-}
-
-// Cuts a convex polygon to u in [a, b].
-std::vector<OdGePoint2d> clipStrip(const std::vector<OdGePoint2d>& poly, double a, double b)
-{
-  std::vector<OdGePoint2d> cur = poly, next;
-  for (int side = 0; side < 2; ++side)
-  {
-    next.clear();
-    const std::size_t n = cur.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-      const OdGePoint2d& p = cur[i];
-      const OdGePoint2d& q = cur[(i + 1) % n];
-      const bool pin = side == 0 ? p.x >= a : p.x <= b;
-      const bool qin = side == 0 ? q.x >= a : q.x <= b;
-      const double edge = side == 0 ? a : b;
-      if (pin)
-        next.push_back(p);
-      if (pin != qin && q.x != p.x)
-      {
-        const double t = (edge - p.x) / (q.x - p.x);
-        next.emplace_back(edge, p.y + t * (q.y - p.y));
-      }
-    }
-    cur.swap(next);
-    if (cur.size() < 3)
-      return {};
-  }
-  return cur;
-}
-
-double twiceArea(const std::vector<OdGePoint2d>& poly)
-{
-  double s = 0;
-  for (std::size_t i = 0; i < poly.size(); ++i)
-  {
-    const OdGePoint2d& p = poly[i];
-    const OdGePoint2d& q = poly[(i + 1) % poly.size()];
-    s += p.x * q.y - q.x * p.y;
-  }
-  return s;
-}
 } // namespace
 
 namespace
@@ -586,21 +530,24 @@ void meshLoops(std::vector<TrimLoop>& loops, const OdGeExtents2d& extents, const
         continue;
       edges.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
     }
-  for (double w : vLines)
-    ys.push_back(std::fabs(w));
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.lo.y < r.lo.y; });
-  std::vector<double> uAbs;
-  for (double w : uLines)
-    uAbs.push_back(std::fabs(w));
 
-  auto addVertex = [&](const OdGePoint2d& p) {
-    bool mu = false, mv = false;
-    onLine(p.x, uLines, mu);
-    onLine(p.y, vLines, mv);
-    mesh.vertices.emplace_back(p.x, p.y, (mu || mv) ? -1.0 : 0.0);
-    return static_cast<OdInt32>(mesh.vertices.size() - 1);
+  // The region as triangles: the trapezoids between consecutive vertex
+  // heights, each split in two.
+  OdArray<OdGePoint3d> regionVertices;
+  OdArray<OdInt32> regionFaces;
+  auto addRegionTriangle = [&](const OdGePoint2d& a, const OdGePoint2d& b, const OdGePoint2d& c) {
+    if (!((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y) > 0))
+      return;
+    const OdInt32 base = static_cast<OdInt32>(regionVertices.size());
+    regionVertices.push_back(OdGePoint3d(a.x, a.y, 0.0));
+    regionVertices.push_back(OdGePoint3d(b.x, b.y, 0.0));
+    regionVertices.push_back(OdGePoint3d(c.x, c.y, 0.0));
+    const OdInt32 tri[4] = {3, base, base + 1, base + 2};
+    for (OdInt32 x : tri)
+      regionFaces.push_back(x);
   };
   // The work done is bounded whatever the loops: a budget of edge visits.
   std::size_t budget = 50u * 1000u * 1000u;
@@ -628,51 +575,42 @@ void meshLoops(std::vector<TrimLoop>& loops, const OdGeExtents2d& extents, const
         crossing.push_back(e);
     std::sort(crossing.begin(), crossing.end(),
               [&](const Edge* a, const Edge* b) { return a->xAt(ym) < b->xAt(ym); });
-    for (std::size_t i = 0; i + 1 < crossing.size() && !mesh.capped; i += 2)
+    for (std::size_t i = 0; i + 1 < crossing.size(); i += 2)
     {
+      if (regionFaces.size() / 4 >= kMaxTriangles)
+      {
+        mesh.capped = true;
+        break;
+      }
       const Edge* l = crossing[i];
       const Edge* r = crossing[i + 1];
-      std::vector<OdGePoint2d> trap = {OdGePoint2d(l->xAt(y0), y0), OdGePoint2d(r->xAt(y0), y0),
-                                       OdGePoint2d(r->xAt(y1), y1), OdGePoint2d(l->xAt(y1), y1)};
-      const double xMin = std::min(trap[0].x, trap[3].x), xMax = std::max(trap[1].x, trap[2].x);
-      // The strips between consecutive u lines that the trapezoid spans.
-      std::vector<double> cuts = {xMin};
-      for (double u : uAbs)
-        if (u > xMin + 1e-12 && u < xMax - 1e-12)
-          cuts.push_back(u);
-      cuts.push_back(xMax);
-      std::sort(cuts.begin(), cuts.end());
-      for (std::size_t c = 0; c + 1 < cuts.size() && !mesh.capped; ++c)
-      {
-        std::vector<OdGePoint2d> piece = clipStrip(trap, cuts[c], cuts[c + 1]);
-        // Drop repeated points, then degenerate pieces.
-        std::vector<OdGePoint2d> clean;
-        for (const OdGePoint2d& p : piece)
-          if (clean.empty() || !(std::fabs(clean.back().x - p.x) <= 1e-14 && std::fabs(clean.back().y - p.y) <= 1e-14))
-            clean.push_back(p);
-        while (clean.size() > 1 && std::fabs(clean.back().x - clean.front().x) <= 1e-14 &&
-               std::fabs(clean.back().y - clean.front().y) <= 1e-14)
-          clean.pop_back();
-        if (clean.size() < 3 || !(twiceArea(clean) > 0))
-          continue;
-        std::vector<OdInt32> ids;
-        for (const OdGePoint2d& p : clean)
-          ids.push_back(addVertex(p));
-        for (std::size_t k = 1; k + 1 < ids.size(); ++k)
-        {
-          if (mesh.faceList.size() / 4 >= kMaxTriangles)
-          {
-            mesh.capped = true;
-            break;
-          }
-          const OdInt32 tri[4] = {3, ids[0], ids[k], ids[k + 1]};
-          mesh.faceList.insert(mesh.faceList.end(), tri, tri + 4);
-          if (mesh.vertices[ids[0]].z < 0 || mesh.vertices[ids[k]].z < 0 || mesh.vertices[ids[k + 1]].z < 0)
-            mesh.fixList.insert(mesh.fixList.end(), tri, tri + 4);
-        }
-      }
+      const OdGePoint2d a(l->xAt(y0), y0), b(r->xAt(y0), y0), c(r->xAt(y1), y1), d(l->xAt(y1), y1);
+      addRegionTriangle(a, b, c);
+      addRegionTriangle(a, c, d);
     }
   }
+
+  // Every region triangle cut along the grid lines.
+  OdArray<double> uArray, vArray;
+  for (double w : uLines)
+    uArray.push_back(w);
+  for (double w : vLines)
+    vArray.push_back(w);
+  Triangulator triangulator(uArray, vArray, &regionVertices);
+  triangulator.setMaxTriangles(kMaxTriangles);
+  triangulator.setVertexData(static_cast<OdInt32>(regionVertices.size()), regionVertices.getPtr());
+  const OdGeVector3d normal(0.0, 0.0, 1.0);
+  const OdInt32* faces = regionFaces.getPtr();
+  for (std::size_t at = 0; at + 3 < regionFaces.size() && !triangulator.capped(); at += 4)
+    triangulator.triangleOut(faces + at + 1, &normal);
+  if (triangulator.capped())
+    mesh.capped = true;
+  const OdArray<OdGePoint3d>& outV = triangulator.outVertices();
+  const OdArray<OdInt32>& outF = triangulator.outFaces();
+  const OdArray<OdInt32>& outX = triangulator.outFixes();
+  mesh.vertices.assign(outV.getPtr(), outV.getPtr() + outV.size());
+  mesh.faceList.assign(outF.getPtr(), outF.getPtr() + outF.size());
+  mesh.fixList.assign(outX.getPtr(), outX.getPtr() + outX.size());
 }
 } // namespace
 } // namespace NURBSTools2
