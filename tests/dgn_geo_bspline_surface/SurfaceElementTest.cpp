@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "../dgn_testkit/DgRecordingDraw.h"
 #include "elements/DgGraphicsElementPE.h"
@@ -1618,4 +1620,67 @@ TEST_F(Surface, TheElementsMeshCoversItsTrimmedRegion)
   for (const OdGePoint3d& p : vertices)
     onNinth = onNinth || std::fabs(p.x - 1.0 / 9.0) < 1e-12;
   EXPECT_TRUE(onNinth);
+}
+
+// A roof folded along an interior knot: the shell's triangles keep to one
+// side of the fold and the two sides share no vertex, so that each side
+// takes its own normals there; across the plain grid lines the triangles
+// meet in shared vertices.
+TEST_F(Surface, TheShellIsSplitAtItsKnotLinesAndJoinedAcrossItsPlainLines)
+{
+  SurfaceFixture fixture;
+  fixture.numU = 3;
+  fixture.uKnots = {0.37};
+  fixture.poles = {OdGePoint3d(0, 0, 0), OdGePoint3d(0.74, 0, 1), OdGePoint3d(2, 0, 0),
+                   OdGePoint3d(0, 3, 0), OdGePoint3d(0.74, 3, 1), OdGePoint3d(2, 3, 0)};
+  OdSmartPtr<OdDgBSplineSurface> s = makeSurface(stubs, fixture);
+  dgntest::RecordingDraw draw;
+  ASSERT_TRUE(s->worldDraw(&draw));
+  ASSERT_EQ(draw.count("shell"), 1u);
+  const dgntest::DrawnPrimitive& shell = draw.drawn()[0];
+  const double fold = 0.74;
+  std::set<OdInt32> left, right;
+  std::map<double, std::pair<std::set<OdInt32>, std::set<OdInt32>>> byHeight; // below, above each vertex height
+  std::set<double> heights;
+  for (const OdGePoint3d& p : shell.points)
+    heights.insert(p.y);
+  std::size_t faces = 0;
+  for (std::size_t at = 0; at + 3 < shell.faces.size(); at += 4)
+  {
+    ASSERT_EQ(shell.faces[at], 3);
+    ++faces;
+    const OdInt32* t = &shell.faces[at + 1];
+    double xMin = 1e9, xMax = -1e9, yMin = 1e9, yMax = -1e9;
+    for (int k = 0; k < 3; ++k)
+    {
+      const OdGePoint3d& p = shell.points[std::size_t(t[k])];
+      xMin = std::min(xMin, p.x);
+      xMax = std::max(xMax, p.x);
+      yMin = std::min(yMin, p.y);
+      yMax = std::max(yMax, p.y);
+    }
+    ASSERT_FALSE(xMin < fold - 1e-9 && xMax > fold + 1e-9) << "across the fold";
+    (xMax <= fold + 1e-9 ? left : right).insert(t, t + 3);
+    for (double h : heights)
+    {
+      if (yMax <= h + 1e-9)
+        byHeight[h].first.insert(t, t + 3);
+      if (yMin >= h - 1e-9)
+        byHeight[h].second.insert(t, t + 3);
+    }
+  }
+  EXPECT_GT(faces, 20u);
+  for (OdInt32 i : left)
+    EXPECT_EQ(right.count(i), 0u) << "vertex " << i << " on both sides of the fold";
+  // Every height strictly inside the surface that has vertices on both
+  // sides joins them.
+  std::size_t joined = 0;
+  for (const auto& h : byHeight)
+  {
+    if (h.first <= 1e-9 || h.first >= 3 - 1e-9)
+      continue;
+    for (OdInt32 i : h.second.first)
+      joined += h.second.second.count(i);
+  }
+  EXPECT_GT(joined, 0u);
 }
