@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/DgNurbsData.h"
+#include "geometry/DgSurfaceTriangulator.h"
 #include "OdError.h"
 #include "OdGeNurbCurve3d.h"
 

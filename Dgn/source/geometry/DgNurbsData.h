@@ -95,11 +95,6 @@ struct SurfaceData
 // once around, poles + 1 knots); nothing when degree >= poles - 1.
 void toPeriodicForm(int degree, OdGeKnotVector& knots, OdGePoint3dArray& poles, OdGeDoubleArray& weights);
 
-struct Triangulator
-{
-  static int nextIndex(int i, int n) { return i + 1 < n ? i + 1 : 0; }
-  static int prevIndex(int i, int n) { return i - 1 >= 0 ? i - 1 : n - 1; }
-};
 } // namespace NURBSTools2
 
 // The definition data the curve builders fill.
