@@ -248,7 +248,7 @@ public:
   // role without one (the proxy cell's with clone setting 3), and the
   // linkage of a role without a cell goes. Linkages that agree are left as
   // they are; other roles are not touched.
-  void writeCellDependencies();
+  void writeDependencyLinkages();
   // The cell the fifth terminator's dependency is to name (0 for none).
   OdUInt64 extraTerminatorCellToName();
   // The stored kind code: 0 to 19 and 50 to 53 are taken.

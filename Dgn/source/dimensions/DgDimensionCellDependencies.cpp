@@ -177,7 +177,7 @@ OdUInt64 OdDgDimension::extraTerminatorCellToName()
   return type == 0 && cell == m_extraTerminatorCellHandle ? cell : 0;
 }
 
-void OdDgDimension::writeCellDependencies()
+void OdDgDimension::writeDependencyLinkages()
 {
   for (OdUInt16 role = kFirstRole; role <= kLastRole; ++role)
   {

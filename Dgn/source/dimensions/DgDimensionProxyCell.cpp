@@ -381,7 +381,7 @@ void OdDgDimension::prepareForSave()
 {
   // The linkage caches first: what a setter changed goes into the
   // linkages, and the units options' labels into their string linkages.
-  writeCellDependencies();
+  writeDependencyLinkages();
   writeLinkageCaches();
   if (m_optionsChanged)
     for (const auto& kv : m_options)
