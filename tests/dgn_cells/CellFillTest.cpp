@@ -1,5 +1,6 @@
 // Filling a cell from a model: copies placed in the cell's coordinates,
 // and a failed fill leaves everything as it was.
+#include <cmath>
 #include <cstring>
 
 #include "cells/DgCellFill.h"
@@ -325,6 +326,39 @@ TEST_F(DgCellFill, CopiedSolidsCarryTheInverseUnitFactorInTheirBody)
   ASSERT_NE(copy, nullptr);
   EXPECT_DOUBLE_EQ(brepScale(*copy), 8.0);
   EXPECT_DOUBLE_EQ(brepScale(*solid), 2.0);    // the source keeps its own
+}
+
+TEST_F(DgCellFill, CopiedSolidsAreMeasuredInTheWorkingUnitsOfTheCellsModel)
+{
+  OdDgDatabasePtr src = otherDb();
+  OdDgModel* m = src->modelAt(0);
+  OdSmartPtr<OdDgCellHeader3d> solid = OdDgCellHeader3d::createObject();
+  m->graphicElementIds().push_back(src->addElement(solid.get(), 0, m->elementId()));
+  addBRepLinkage(*solid, 2.0);
+  // The source's body is measured in units of its own.
+  const double own = model->convertUORsToWorkingUnits(1.0);
+  solid->setUnitsFactor(own * 4.0);
+
+  OdSmartPtr<OdDgCellHeader3d> cell = addToModel<OdDgCellHeader3d>();
+  ASSERT_TRUE(odDgAddModelContents(*cell, m, 1));
+  std::vector<OdDgElementPtr> kids = children(*cell);
+  ASSERT_EQ(kids.size(), 1u);
+  EXPECT_DOUBLE_EQ(kids[0]->getUnitsFactor(), own);
+  EXPECT_DOUBLE_EQ(solid->getUnitsFactor(), own * 4.0);
+}
+
+TEST_F(DgCellFill, RescalingGivesTheBodiesThePendingUnitScale)
+{
+  OdSmartPtr<OdDgCellHeader3d> outer = addToModel<OdDgCellHeader3d>();
+  OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
+  outer->add(inner.get());
+  addBRepLinkage(*inner, 2.0);
+  const double before = outer->getUnitsFactor();
+  odDgRescaleBRepCell(outer.get(), 1.0, 0.125);
+  EXPECT_DOUBLE_EQ(inner->getUnitsFactor(), 0.125);
+  EXPECT_DOUBLE_EQ(brepScale(*inner), 2.0);
+  // The plain cell around it holds no body and keeps its own.
+  EXPECT_DOUBLE_EQ(outer->getUnitsFactor(), before);
 }
 
 TEST_F(DgCellFill, ANamedGroupChoosesWhichElementsAreCopied)

@@ -14,6 +14,8 @@
 #include "compaction/DgCompaction.h"
 #include "references/DgReferenceCells.h"
 #include "database/DgHostAppServices.h"
+#include "elements/DgUnitDefinition.h"
+#include "extensions/DgExtensionClasses.h"
 #include "geometry/DgLinearElements.h"
 #include "models/DgModelOperations.h"
 #include "models/DgModelRecord.h"
@@ -700,6 +702,65 @@ TEST_F(ReferencedFiles, ACellFilledFromAModelHoldsWhatItsAttachmentsShowAsNested
   // The expansion is back on once the fill is over.
   OdDgDatabasePtr site = odDgReferenceGetReferencedDatabase(*a[0]);
   EXPECT_TRUE(odDgModelContentsExpanded(site.get()));
+}
+
+TEST_F(ReferencedFiles, BodiesInANestedCellTakeBothFillsUnitChanges)
+{
+  writeReferenced(dir / "site.dgn", 10);
+  OdDgDatabasePtr host = writeHost(dir / "host.dgn", {{"site.dgn", nullptr, nullptr}});
+  OdDgModelPtr source = host->models().front();
+  std::vector<OdDgElementPtr> a = attachments(host.get());
+  ASSERT_EQ(1u, a.size());
+  OdDgModelPtr site = odDgReferenceGetReferencedModel(*a[0]);
+  ASSERT_FALSE(site.isNull());
+  // A solid of body scale 2 in the referenced model.
+  OdSmartPtr<OdDgCellHeader3d> body = OdDgCellHeader3d::createObject();
+  site->addElement(body.get());
+  OdDgLinkageBytes data;
+  OdDgBrepLinkage::createObject(4, 2, 2.0)->getData(data);
+  ASSERT_EQ(eOk, body->addRawLinkage(OdDgBrepLinkage::kPrimaryId, data.data(), data.size()));
+
+  // Master units: the cell's model 4, the attachment's model 2, the
+  // referenced model 1 (all solid sizes alike).
+  OdDgModelPtr target = addModel(host.get(), "Cells");
+  struct Units
+  {
+    OdDgModel* model;
+    double numerator;
+  };
+  for (const Units& u : {Units{target.get(), 4.0}, Units{source.get(), 2.0}, Units{site.get(), 1.0}})
+  {
+    UnitDefinition unit = u.model->getMasterUnit();
+    unit.numerator = u.numerator;
+    unit.denominator = 1.0;
+    u.model->setMasterUnit(unit);
+  }
+  ASSERT_DOUBLE_EQ(source->getSolidSize(), site->getSolidSize());
+
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  target->addElement(cell.get());
+  ASSERT_TRUE(cell->addModelContents(source.get(), 1));
+  OdSmartPtr<OdDgCellHeader3d> nested;
+  for (const OdDgElementId& id : cell->childIds())
+    if (!id.isErased())
+      nested = OdDgCellHeader3d::cast(id.openObject().get());
+  ASSERT_FALSE(nested.isNull());
+  // The nested fill measures the referenced units against the attachment's
+  // model (1 / 2), the outer fill its model's against the cell's (2 / 4):
+  // 2 x 1/2 x 1/2.
+  double scale = -1.0;
+  for (const OdDgElementId& id : nested->childIds())
+    if (OdDgElementPtr e = id.openObject())
+      for (const OdSmartPtr<OdDgAttributeLinkage>& l : e->getLinkageObjects())
+        if (const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(l.get()))
+          scale = b->getValue();
+  EXPECT_NEAR(0.5, scale, 1e-12);
+  // The nested cell and its members belong to the cell's model again.
+  EXPECT_EQ(target->elementId(), nested->getRootModelId());
+  // The source keeps its own body scale.
+  for (const OdSmartPtr<OdDgAttributeLinkage>& l : body->getLinkageObjects())
+    if (const OdDgBrepLinkage* b = dynamic_cast<const OdDgBrepLinkage*>(l.get()))
+      EXPECT_DOUBLE_EQ(2.0, b->getValue());
 }
 
 TEST_F(ReferencedFiles, ADefinitionFilledFromAModelHoldsWhatItsAttachmentsShowAsNestedCells)

@@ -164,21 +164,33 @@ double odDgDefaultSolidSize(const OdDgModel& model)
   return odDgModelSolidSize(model);
 }
 
-double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model)
+double odDgCellFillUnitRatio(const OdDgCellHeaderElement& cell, const OdDgModel& model)
 {
   const OdDgElementId cellModelId = cell.getRootModelId();
   if (cellModelId.isNull())
     return model.convertWorkingUnitsToUORs(1.0);
   OdDgElementPtr opened = cellModelId.isErased() ? OdDgElementPtr() : cellModelId.openObject();
   const OdDgModel* cellModel = dynamic_cast<const OdDgModel*>(opened.get());
-  // A nested reference cell is placed by its attachment, units included.
-  if (!cellModel || !odDgModelContentsExpanded(model.database()))
+  if (!cellModel)
     return 1.0;
   const UnitDefinition c = cellModel->getMasterUnit();
   const UnitDefinition m = model.getMasterUnit();
   const double r = (c.numerator / c.denominator) / (m.numerator / m.denominator);
   // Unit definitions with a zero part give no usable ratio.
   return std::isfinite(r) && r > 0.0 ? r : 1.0;
+}
+
+double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model)
+{
+  const OdDgElementId cellModelId = cell.getRootModelId();
+  // A nested reference cell is placed by its attachment, units included.
+  if (!cellModelId.isNull() && !odDgModelContentsExpanded(model.database()))
+  {
+    OdDgElementPtr opened = cellModelId.isErased() ? OdDgElementPtr() : cellModelId.openObject();
+    if (dynamic_cast<const OdDgModel*>(opened.get()))
+      return 1.0;
+  }
+  return odDgCellFillUnitRatio(cell, model);
 }
 
 bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, int cloningOption,
@@ -240,6 +252,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
       ids.push_back(id);
     }
     const double factor = odDgCellFillUnitFactor(cell, *model);
+    const double ratio = odDgCellFillUnitRatio(cell, *model);
     const OdGeMatrix3d placement = odDgCellFillPlacement(cell, factor, model->getGlobalOrigin());
     const bool identity = placement.isEqualTo(OdGeMatrix3d(), OdGeTol(1e-12));
 
@@ -277,17 +290,31 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
     }
     // Bodies of solids take the unit change as a factor of their own: the
     // ratio of the two default models' solid sizes (the source's, the
-    // cell database's, else the source's again) over the unit factor.
-    // Only the new copies are rescaled: members the cell had before were
-    // placed by whoever added them.
-    if (cell.isKindOf(OdDgCellHeader3d::desc()) && factor > 0.0)
+    // cell database's, else the source's again) over the unit ratio. The
+    // ratio, not the placement scale: a nested reference cell is placed
+    // without units, yet its bodies still change units.
+    const bool solids = cell.isKindOf(OdDgCellHeader3d::desc()) && ratio > 0.0;
+    double brepFactor = 1.0;
+    // The copied bodies are measured in the cell's model's working units.
+    double pendingUnitScale = 1.0;
+    if (solids)
     {
+      const OdDgElementId cellModelId = cell.getRootModelId();
+      OdDgElementPtr owning =
+          cellModelId.isNull() || cellModelId.isErased() ? OdDgElementPtr() : cellModelId.openObject();
+      if (const OdDgModel* owningModel = dynamic_cast<const OdDgModel*>(owning.get()))
+        pendingUnitScale = owningModel->convertUORsToWorkingUnits(1.0);
       const double sourceSize = odDgDefaultSolidSize(*model);
       OdDgElementPtr cellDefault =
           cellDb->getDefaultModelId().isNull() ? OdDgElementPtr() : cellDb->getDefaultModelId().openObject();
       const OdDgModel* cellModel = dynamic_cast<const OdDgModel*>(cellDefault.get());
       const double cellSize = cellModel ? odDgModelSolidSize(*cellModel) : sourceSize;
-      const double brepFactor = sourceSize / cellSize / factor;
+      brepFactor = sourceSize / cellSize / ratio;
+    }
+    // Only the new copies are rescaled: members the cell had before were
+    // placed by whoever added them.
+    if (solids)
+    {
       for (const OdDgElementId& id : placed)
       {
         if (id.isNull() || id.isErased())
@@ -302,15 +329,17 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
           for (const OdDgElementId& child : std::vector<OdDgElementId>(definition->childIds()))
             if (!child.isNull() && !child.isErased())
               if (OdDgElementPtr member = child.openObject())
-                odDgRescaleBRepCell(member.get(), factor * brepFactor);
+                odDgRescaleBRepCell(member.get(), ratio * brepFactor, 1.0);
         }
         else if (copy->storedOwnerId() == cell.elementId())
-          odDgRescaleBRepCell(copy.get(), brepFactor);
+          odDgRescaleBRepCell(copy.get(), brepFactor, pendingUnitScale);
       }
     }
     // What the model's attachments show becomes nested cells, placed like
-    // the copies.
-    odDgAddReferenceCells(cell, *model, [&](OdDgElement& nested) {
+    // the copies; their bodies take this fill's unit change on top of
+    // their own fill's.
+    odDgAddReferenceCells(cell, *model, [&](OdDgElement& nested, const OdDgElementId& ownersModel) {
+      odDgSetModelIdAndBRepFactor(&nested, ownersModel, brepFactor);
       OdDgElementPtr converted = toCellDimension(cell, nested);
       OdDgElement* target = converted.isNull() ? &nested : converted.get();
       const OdResult r = identity ? eOk : target->transformBy(placement);

@@ -49,6 +49,10 @@ OdGeMatrix3d odDgCellFillPlacement(const OdDgCellHeaderElement& cell, double fac
 // The scale from the model's units to the cell's: the master unit ratio
 // of the cell's model and `model`; the model's UORs per working unit when
 // the cell belongs to no model; 1 when the cell's model cannot be opened.
+double odDgCellFillUnitRatio(const OdDgCellHeaderElement& cell, const OdDgModel& model);
+// The scale the copies are placed with: the unit ratio, except 1 for a
+// cell of a model filled while the model's database fills a nested
+// reference cell (its attachment places it, units included).
 double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel& model);
 
 // Multiplies the line-style scale of the element and of every graphic

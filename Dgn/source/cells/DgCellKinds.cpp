@@ -193,19 +193,20 @@ void setModelAndFactor(OdDgElement* element, const OdDgElementId& modelId, doubl
     setModelAndFactor(m.get(), modelId, factor, depth + 1);
 }
 
-void rescaleBRep(OdDgElement* element, double factor, int depth)
+void rescaleBRep(OdDgElement* element, double factor, double pendingUnitScale, int depth)
 {
   OdDgCellHeaderElement* cell = dynamic_cast<OdDgCellHeaderElement*>(element);
   if (!cell || depth > OdDgCellNesting::kMaxDepth || cell->getElementType() != 2 || !cell->getPropertyBit11())
     return;
   if (cell->isBRepEntity())
   {
+    cell->setUnitsFactor(pendingUnitScale);
     if (changesScale(factor))
       scaleBRepLinkage(*cell, factor);
     return;
   }
   for (const OdDgElementPtr& m : cell->members(true))
-    rescaleBRep(m.get(), factor, depth + 1);
+    rescaleBRep(m.get(), factor, pendingUnitScale, depth + 1);
 }
 } // namespace
 
@@ -214,4 +215,7 @@ void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& mode
   setModelAndFactor(element, modelId, factor, 0);
 }
 
-void odDgRescaleBRepCell(OdDgElement* element, double factor) { rescaleBRep(element, factor, 0); }
+void odDgRescaleBRepCell(OdDgElement* element, double factor, double pendingUnitScale)
+{
+  rescaleBRep(element, factor, pendingUnitScale, 0);
+}

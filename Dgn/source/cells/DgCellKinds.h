@@ -29,5 +29,7 @@ void odDgSetModelIdAndBRepFactor(OdDgElement* element, const OdDgElementId& mode
 // Rescales the bodies of smart solids by `factor`: a 3D cell with B-rep
 // data carries the factor in its B-rep linkage as above (nothing changes
 // within 1e-10 of 1), a 3D cell without recurses into its members, and
-// anything else is left alone.
-void odDgRescaleBRepCell(OdDgElement* element, double factor);
+// anything else is left alone. Each cell with B-rep data also takes
+// `pendingUnitScale` as its record's units factor: the working units per
+// UOR its body is measured in from now on.
+void odDgRescaleBRepCell(OdDgElement* element, double factor, double pendingUnitScale = 1.0);

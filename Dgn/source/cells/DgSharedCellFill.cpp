@@ -219,7 +219,7 @@ bool OdDgSharedCellDefinition::addModelContents(const OdDgModel* model, int clon
     }
     // What the model's attachments show becomes nested 3D cells of the
     // definition, their bodies and places brought over like the copies.
-    odDgAddReferenceCells([this](OdDgElement& nested) { add(&nested); }, *model, [&](OdDgElement& nested) {
+    odDgAddReferenceCells([this](OdDgElement& nested) { add(&nested); }, *model, [&](OdDgElement& nested, const OdDgElementId&) {
       nested.storeModelId(model->elementId());
       odDgRescaleBRepData(&nested, brepFactor);
       const OdResult r = identity ? eOk : nested.transformBy(placement);

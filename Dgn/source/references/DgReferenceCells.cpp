@@ -45,13 +45,13 @@ bool odDgModelContentsExpanded(const OdDgDatabase* database)
 }
 
 void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
-                           const std::function<void(OdDgElement& nested)>& place)
+                           const std::function<void(OdDgElement& nested, const OdDgElementId& ownersModel)>& place)
 {
   odDgAddReferenceCells([&cell](OdDgElement& nested) { cell.add(&nested); }, model, place);
 }
 
 void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, const OdDgModel& model,
-                           const std::function<void(OdDgElement& nested)>& place)
+                           const std::function<void(OdDgElement& nested, const OdDgElementId& ownersModel)>& place)
 {
   if (!odDgModelContentsExpanded(model.database()))
     return;
@@ -75,6 +75,10 @@ void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, 
 
     OdSmartPtr<OdDgCellHeader3d> nested = OdDgCellHeader3d::createObject();
     add(*nested);
+    // The fill measures the referenced model's units against the model the
+    // attachment belongs to; the cell goes back to its owner's model after.
+    const OdDgElementId noted = nested->getRootModelId();
+    nested->storeModelId(model.elementId(), true);
     nested->transformBy(placement);
     bool filled = false;
     {
@@ -83,9 +87,10 @@ void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, 
     }
     if (!filled)
     {
+      nested->storeModelId(noted);
       nested->erase(true);
       return;
     }
-    place(*nested);
+    place(*nested, noted);
   });
 }

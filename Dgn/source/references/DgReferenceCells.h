@@ -18,11 +18,13 @@ bool odDgModelContentsExpanded(const OdDgDatabase* database);
 
 // Adds the nested cells of the model's attachments to `cell`. `place` gets
 // each filled nested cell, to bring it to the cell's dimension and
-// placement; a nested cell that takes no element is erased again. Nothing
-// when the model's database is filling a nested cell itself.
+// placement. While it is filled the nested cell belongs to `model`;
+// `ownersModel` is the model of its owner, which `place` gives it back. A
+// nested cell that takes no element is erased again. Nothing when the
+// model's database is filling a nested cell itself.
 void odDgAddReferenceCells(OdDgCellHeaderElement& cell, const OdDgModel& model,
-                           const std::function<void(OdDgElement& nested)>& place);
+                           const std::function<void(OdDgElement& nested, const OdDgElementId& ownersModel)>& place);
 // The same for any owner of nested cells: `add` makes the new, still empty
 // cell a member of it (a shared cell definition adds it to its children).
 void odDgAddReferenceCells(const std::function<void(OdDgElement& nested)>& add, const OdDgModel& model,
-                           const std::function<void(OdDgElement& nested)>& place);
+                           const std::function<void(OdDgElement& nested, const OdDgElementId& ownersModel)>& place);
