@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "OdError.h"
 #include "importer/DgnImporter.h"
 
 namespace TD_DGN_IMPORT
@@ -41,6 +43,17 @@ unsigned importContextDepth()
 {
   return ownsImport() ? static_cast<unsigned>(importContextStack.size()) : 0;
 }
+
+namespace
+{
+// A push that fails leaves the stack, and the lock, as they were.
+void leaveFailedPush(bool first, std::recursive_mutex& lock)
+{
+  if (first)
+    importThread.store(std::thread::id());
+  lock.unlock();
+}
+} // namespace
 
 void pushImportContext(DgnImporter* importer, bool nested)
 {
@@ -79,12 +92,16 @@ void pushImportContext(DgnImporter* importer, bool nested)
     }
     importContextStack.push_back(std::move(n));
   }
+  catch (const std::bad_alloc&)
+  {
+    // Out of memory is reported as the library's own error, so that the
+    // import run, which reports OdError failures, reports this one too.
+    leaveFailedPush(first, lock);
+    throw OdError(eOutOfMemory);
+  }
   catch (...)
   {
-    // A push that fails leaves the stack, and the lock, as they were.
-    if (first)
-      importThread.store(std::thread::id());
-    lock.unlock();
+    leaveFailedPush(first, lock);
     throw;
   }
 }
@@ -218,13 +235,13 @@ void clearSharedCellBlocks()
     c->sharedCellBlocks.clear();
 }
 
-void setBlockNameCounter(const OdString& baseName, OdUInt32 number)
+void setNameCounter(const OdString& baseName, OdUInt32 number)
 {
   if (DgnImportContext* c = currentImportContext())
     c->nameCounters[baseName] = number;
 }
 
-bool getBlockNameCounter(const OdString& baseName, OdUInt32& number)
+bool getNameCounter(const OdString& baseName, OdUInt32& number)
 {
   const DgnImportContext* c = currentImportContext();
   if (!c)

@@ -240,12 +240,13 @@ inline void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& 
 inline OdDbObjectId getSharedCellVariantBlock(const OdString& name) { return findSharedCellBlock(name); }
 void clearSharedCellBlocks();
 
-void setBlockNameCounter(const OdString& baseName, OdUInt32 number);
-bool getBlockNameCounter(const OdString& baseName, OdUInt32& number);
-// The same counters under the names the reference and shared cell imports
-// know them by.
-inline void setNameCounter(const OdString& baseName, OdUInt32 number) { setBlockNameCounter(baseName, number); }
-inline bool getNameCounter(const OdString& baseName, OdUInt32& number) { return getBlockNameCounter(baseName, number); }
+// The next free number of each generated name's base, per import context;
+// false (number untouched) when the base has none yet.
+void setNameCounter(const OdString& baseName, OdUInt32 number);
+bool getNameCounter(const OdString& baseName, OdUInt32& number);
+// The same counters under the names the block-making imports know them by.
+inline void setBlockNameCounter(const OdString& baseName, OdUInt32 number) { setNameCounter(baseName, number); }
+inline bool getBlockNameCounter(const OdString& baseName, OdUInt32& number) { return getNameCounter(baseName, number); }
 
 void setBlockScale(const OdDbObjectId& block, double scale);
 // 1.0 when the block was not normalised.

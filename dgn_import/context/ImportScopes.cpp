@@ -200,7 +200,7 @@ DgnExplodeViewFlagsScope::DgnExplodeViewFlagsScope(OdDgView* view, bool showPatt
   : m_view(view)
 {
   OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
-  flags.setShowPatterns(showPatterns);
+  flags.setPatternDisplay(showPatterns);
   if (m_view)
   {
     m_savedBit = m_view->getViewFlag4();

@@ -84,7 +84,7 @@ OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)
   if (!element)
     return color;
   OdUInt32 index = element->getColorIndex();
-  if (OdDgnImportViewFlags::getCurrent().getLevelSymbology())
+  if (OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
   {
     OdInt32 weight = element->getLineWeight();
     OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());

@@ -148,7 +148,7 @@ struct Symbology
 
 void applyLevel(const OdDgGraphicsElement* element, Symbology& s)
 {
-  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology())
+  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
     return;
   applyLevelOverrideSymbology(remapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
 }

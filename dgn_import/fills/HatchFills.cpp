@@ -204,7 +204,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     fillColor = getEffectiveFillColorIndex(ge->getFillColor(), ge->getLevelId());
   OdDbObjectIdArray loopIds;
   loopIds.append(boundary->objectId());
-  if (solid && OdDgnImportViewFlags::getCurrent().getShowFill())
+  if (solid && OdDgnImportViewFlags::getCurrent().getFillDisplay())
   {
     OdDbHatchPtr hatch = createHatchEntity();
     owner->appendOdDbEntity(hatch.get());
@@ -235,7 +235,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId)
 {
-  if (!element || !owner || !OdDgnImportViewFlags::getCurrent().getShowPatterns())
+  if (!element || !owner || !OdDgnImportViewFlags::getCurrent().getPatternDisplay())
     return;
   // A pattern of the enclosing cell wins, and so does its symbology.
   const OdDgElement* symbologySource = element;

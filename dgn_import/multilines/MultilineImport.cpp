@@ -125,7 +125,7 @@ MlineStyleKey describeMultiline(const OdDgMultiline* multiline)
   s.endInnerArcs = data.endCap.getFlagBit19();
   s.endOuterArcs = data.endCap.getFlagBit20();
   // A fill the view does not show is not the style's.
-  if (OdDgnImportViewFlags::getCurrent().getShowFill() && multiline->getFillType() == 1)
+  if (OdDgnImportViewFlags::getCurrent().getFillDisplay() && multiline->getFillType() == 1)
   {
     s.filled = true;
     s.fillColorIndex = multiline->getFillColor();

@@ -59,13 +59,13 @@ bool viewAllowsImport(const OdDgGraphicsElement& element)
 {
   const OdDgnImportViewFlags flags = getCurrentViewFlags();
   const OdInt32 type = element.getElementType();
-  if (!flags.getShowConstructions() && element.getElementClass() == kConstructionClass)
+  if (!flags.getConstructionDisplay() && element.getElementClass() == kConstructionClass)
     return false;
-  if (!flags.getShowDimensions() && type == kDimensionType)
+  if (!flags.getDimensionDisplay() && type == kDimensionType)
     return false;
-  if (!flags.getShowTags() && type == kTagType)
+  if (!flags.getTagDisplay() && type == kTagType)
     return false;
-  if (!flags.getShowText() && (type == kTextType || type == kTextNodeType))
+  if (!flags.getTextDisplay() && (type == kTextType || type == kTextNodeType))
     return false;
   return true;
 }

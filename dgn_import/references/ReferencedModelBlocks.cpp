@@ -159,7 +159,7 @@ OdDgnImportViewFlags attachmentViewFlags(const OdDgReferenceAttachmentHeader* at
   OdDgViewPtr view = getCurrentView();
   const OdUInt32 viewNumber = view.isNull() ? 0xFFFFFFFFu : view->getIndex();
   OdDgnImportViewFlags flags;
-  flags.setFromReference(attachment, viewNumber, OdDgnImportViewFlags::getCurrent());
+  flags.setFromReferenceAttachment(attachment, viewNumber, OdDgnImportViewFlags::getCurrent());
   return flags;
 }
 

@@ -91,7 +91,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
     OdDgnImportPE::convertElement(element, owner);
     return;
   }
-  const bool fill = shape->getFillType() == 1 && OdDgnImportViewFlags::getCurrent().getShowFill();
+  const bool fill = shape->getFillType() == 1 && OdDgnImportViewFlags::getCurrent().getFillDisplay();
   const OdUInt32 fillColor = fill ? effectiveFillColor(*shape) : 0;
 
   OdDbObjectId boundaryId;

@@ -281,7 +281,7 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
 
 OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level)
 {
-  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology() || level.isNull())
+  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay() || level.isNull())
     return colorIndex;
   OdDgLevelTableRecordPtr record = openLevel(remapLevelId(level));
   if (!record.isNull() && record->getUseOverrideColor())
@@ -509,10 +509,10 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
   }
 
   const OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
-  bool hidden = (elementClass == 2 && !flags.getShowConstructions()) || elementClass == 5 || elementClass == 6 ||
-                (elementClass == 1 && !flags.getShowPatterns());
-  hidden = hidden || (type == 33 && !flags.getShowDimensions()) || (type == 37 && !flags.getShowTags()) ||
-           ((type == 17 || type == 7) && !flags.getShowText());
+  bool hidden = (elementClass == 2 && !flags.getConstructionDisplay()) || elementClass == 5 || elementClass == 6 ||
+                (elementClass == 1 && !flags.getPatternDisplay());
+  hidden = hidden || (type == 33 && !flags.getDimensionDisplay()) || (type == 37 && !flags.getTagDisplay()) ||
+           ((type == 17 || type == 7) && !flags.getTextDisplay());
   // A shared cell reference shows only when its definition has something
   // to show and the reference itself is visible.
   if (const OdDgSharedCellReference* reference = OdDgSharedCellReference::cast(element).get())
@@ -580,7 +580,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
   const OdDgElementId level = remapLevelId(element->getLevelId());
   bool styleFromLevel = false;
-  if (OdDgnImportViewFlags::getCurrent().getLevelSymbology())
+  if (OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
     applyLevelOverrideSymbology(level, color, weight, style, styleFromLevel);
 
   setEntityColorFromDgnIndex(element->database(), entity, color);

@@ -49,8 +49,8 @@ void OdDgnImportViewFlags::setFromWords(OdUInt32 word1, OdUInt32 word2)
   m_levelSymbology = bit(word1, 10);
 }
 
-void OdDgnImportViewFlags::setFromReference(const OdDgElement* attachment, OdUInt32 viewIndex,
-                                            const OdDgnImportViewFlags& fallback)
+void OdDgnImportViewFlags::setFromReferenceAttachment(const OdDgElement* attachment, OdUInt32 viewIndex,
+                                                      const OdDgnImportViewFlags& fallback)
 {
   if (attachment && viewIndex <= 7 && attachment->getElementType() == kElementTypeReference)
   {

@@ -97,6 +97,44 @@ TEST_F(ViewFlags, EachDisplayBitGivesItsSwitchFromWordsAndFromAView)
   }
 }
 
+TEST_F(ViewFlags, TheDisplayGettersTheImportsAskForReadTheirOwnSwitches)
+{
+  // Each getter with the position of its switch in the eleven.
+  struct Getter
+  {
+    const char* name;
+    bool (OdDgnImportViewFlags::*get)() const;
+    int position;
+  };
+  const Getter getters[] = {
+    {"text", &OdDgnImportViewFlags::getTextDisplay, 0},
+    {"tags", &OdDgnImportViewFlags::getTagDisplay, 1},
+    {"patterns", &OdDgnImportViewFlags::getPatternDisplay, 3},
+    {"fill", &OdDgnImportViewFlags::getFillDisplay, 6},
+    {"constructions", &OdDgnImportViewFlags::getConstructionDisplay, 7},
+    {"dimensions", &OdDgnImportViewFlags::getDimensionDisplay, 8},
+    {"level symbology", &OdDgnImportViewFlags::getLevelSymbologyDisplay, 10},
+  };
+  for (const WordsCase& k : kWordCases)
+  {
+    OdDgnImportViewFlags f;
+    f.setFromWords(k.word1, k.word2);
+    for (const Getter& g : getters)
+    {
+      SCOPED_TRACE(testing::Message() << g.name << " " << std::hex << k.word1 << " " << k.word2);
+      EXPECT_EQ((f.*g.get)(), k.expected[g.position] == '1');
+    }
+  }
+  // The pattern switch set under its own name is the one the pattern
+  // getter and the signature read, and no other switch moves.
+  OdDgnImportViewFlags f;
+  f.setPatternDisplay(false);
+  EXPECT_FALSE(f.getPatternDisplay());
+  EXPECT_EQ(switches(f), "11001111110");
+  f.setPatternDisplay(true);
+  EXPECT_EQ(switches(f), "11011111110");
+}
+
 TEST_F(ViewFlags, ANullViewLeavesTheSetAsItWas)
 {
   OdDgnImportViewFlags f;
@@ -137,7 +175,7 @@ TEST_F(ViewFlags, AReferenceGivesItsOwnWordsOnlyWhenTheyApplyToAHostView)
   {
     SCOPED_TRACE(k.name);
     OdDgnImportViewFlags f;
-    f.setFromReference(k.attachment, k.view, fallback);
+    f.setFromReferenceAttachment(k.attachment, k.view, fallback);
     EXPECT_EQ(switches(f), k.expected);
   }
 }
