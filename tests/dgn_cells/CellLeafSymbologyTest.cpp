@@ -24,6 +24,8 @@
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
 #include "linestyles/DgTableRecordClasses.h"
+#include "elements/DgElementRedirection.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "../dgn_testkit/DgRecordingDraw.h"
 
 namespace
@@ -38,7 +40,10 @@ public:
   OdGiGeometry& rawGeometry() const override { throw OdError(eNotImplementedYet); }
   OdGiRegenType regenType() const override { return kOdGiStandardDisplay; }
   OdGiContext* context() const override { return ctx; }
+  void setAuxData(OdGiAuxiliaryData* data) override { aux = data; }
+  OdGiAuxiliaryData* auxData() const override { return aux; }
   OdGiContext* ctx = nullptr;
+  OdGiAuxiliaryData* aux = nullptr;
 };
 
 class PrintContext : public OdGiContextForDgDatabaseToPlotStyleSupport
@@ -455,4 +460,81 @@ TEST_F(DgCellLeafSymbology, TheLeafGivesOnlyItsLayerColourAndWeight)
   EXPECT_EQ(traits.lineWeight(), leafTraits.lineWeight());
   EXPECT_EQ(traits.thickness(), headerTraits.thickness());
   EXPECT_EQ(traits.lineType(), nullptr); // a body has no line style
+}
+
+TEST_F(DgCellLeafSymbology, TheLeafsLevelIsTakenAsItIsDrawnWhereAnotherLevelStandsInForIt)
+{
+  // While a reference is drawn its level may stand in for the master's: the
+  // body goes on the level standing in, with that level's material.
+  OdDgLevelTablePtr levels = db->getLevelTable(kDgOpenForWrite);
+  OdDgLevelTableRecordPtr other = OdDgLevelTableRecord::cast(odDgCreateLevelRecord(OdString("Concrete"), 0).get());
+  ASSERT_FALSE(other.isNull());
+  const OdDgElementId otherId = levels->add(other.get());
+  ASSERT_FALSE(otherId.isNull());
+  const OdDgElementId steel = addMaterial("Steel");
+  const OdDgElementId concrete = addMaterial("Concrete");
+  level->addMaterialAssignment(std::make_pair(OdInt32(5), OdString("Steel")));
+  other->addMaterialAssignment(std::make_pair(OdInt32(5), OdString("Concrete")));
+  OdSmartPtr<OdDgCellHeader3d> cell = solidWithLeaf(5);
+  OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+  screen->setDatabase(db.get());
+
+  {
+    DrawingTraits traits;
+    traits.ctx = screen.get();
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.layer(), stubOf(levelId));
+    EXPECT_EQ(traits.material(), stubOf(steel));
+  }
+  odDgRedirectElementId(levelId, otherId);
+  {
+    DrawingTraits traits;
+    traits.ctx = screen.get();
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.layer(), stubOf(otherId));
+    EXPECT_EQ(traits.material(), stubOf(concrete));
+  }
+  odDgRedirectElementId(levelId, OdDgElementId());
+}
+
+TEST_F(DgCellLeafSymbology, AByCellLeafOfASolidInAModelIsDrawnInColourIndexZero)
+{
+  OdDgModelPtr model = OdDgModel::cast(db->getActiveModelId().openObject(kDgForWrite).get());
+  ASSERT_FALSE(model.isNull());
+  OdSmartPtr<OdDgCellHeader3d> cell = OdDgCellHeader3d::createObject();
+  ASSERT_EQ(cell->setName(OdString("Smart Solid")), eOk);
+  ASSERT_EQ(cell->setColorIndex(3), eOk);
+  model->addElement(cell.get());
+  OdSmartPtr<OdDgLine3d> leaf = OdDgLine3d::createObject();
+  leaf->setEndPoint(OdGePoint3d(1, 0, 0));
+  ASSERT_EQ(leaf->setColorIndex(0xFFFFFFFEu), eOk);
+  ASSERT_EQ(leaf->setLevelEntryId(level->getEntryId()), eOk);
+  cell->add(leaf.get());
+  ASSERT_TRUE(cell->isBRepEntity());
+  ASSERT_FALSE(cell->getRootModelId().isNull());
+
+  // What colour index 0 on that level is drawn as, and what the header's
+  // own colour is: the body must take the first and not the second.
+  OdSmartPtr<ScreenContext> screen(new OdRxObjectImpl<ScreenContext>(), kOdRxAttach);
+  screen->setDatabase(db.get());
+  OdCmEntityColor zero;
+  ASSERT_TRUE(screen->resolveColor(0, zero, level.get(), nullptr, true, db.get()));
+  OdCmEntityColor own;
+  ASSERT_TRUE(screen->resolveColor(3, own, level.get(), nullptr, true, db.get()));
+  ASSERT_NE(zero.color(), own.color());
+
+  // With by-cell resolution on, a leaf drawn by itself would take the
+  // header's colour; the body of a cell in a model does not.
+  OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::createForDatabase(db.get());
+  for (bool byCell : {false, true})
+  {
+    SCOPED_TRACE(byCell);
+    aux->setFlag10(byCell);
+    DrawingTraits traits;
+    traits.ctx = screen.get();
+    traits.setAuxData(aux.get());
+    cell->setAttributes(&traits);
+    EXPECT_EQ(traits.layer(), stubOf(levelId));
+    EXPECT_EQ(traits.trueColor().color(), zero.color());
+  }
 }

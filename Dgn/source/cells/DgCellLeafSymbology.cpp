@@ -9,6 +9,8 @@
 #include "extensions/DgXAttributesMaterialTable.h"
 #include "materials/DgMaterialTableExtData.h"
 #include "OdCmEntityColor.h"
+#include "symbology/DgDrawUtilities.h"
+#include "symbology/DgGiAuxDataForDgDatabase.h"
 #include "OdError.h"
 #include "OdGiDrawable.h"
 #include "cells/DgCellHeaderElements.h"
@@ -184,12 +186,19 @@ void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDg
   const OdDgGraphicsElement* graphic = dynamic_cast<const OdDgGraphicsElement*>(&leaf);
   if (!graphic)
     return;
-  const OdDgElementId levelId = graphic->getLevelId();
+  // The level as the leaf itself is drawn: inside a reference its level
+  // may be overridden, or another level may stand in for it. The layer and
+  // the material lookup both go by that level.
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  OdDgElementId levelId = translateIdForDrawing(graphic->getLevelId(), aux.get());
+  odDgResolveRedirectedId(levelId);
   OdUInt32 levelColor = 0;
-  if (!levelId.isNull())
+  OdDgElementPtr held;
+  const OdDgLevelTableRecord* level = nullptr;
+  if (!levelId.isNull() && !levelId.isErased())
   {
-    OdDgElementPtr held = levelId.openObject();
-    const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(held.get());
+    held = levelId.openObject();
+    level = dynamic_cast<const OdDgLevelTableRecord*>(held.get());
     if (!held.isNull() && !level)
       throw OdError(eNotThatKindOfClass);
     if (level)
@@ -215,6 +224,17 @@ void odDgApplyLeafLayerAndMaterial(const OdDgCellHeaderElement& cell, const OdDg
   else
   {
     color = odDgLeafDrawColor(cell, leaf);
+    // A by-cell colour of a leaf of a cell in a model, or of a cell in no
+    // database, has no cell to take its colour from: it is drawn as colour
+    // index 0, resolved as the leaf's own colour would be.
+    const OdGiContextForDgDatabase* dgContext =
+        OdGiContextForDgDatabase::fromContext(const_cast<OdGiContext*>(context));
+    if (leaf.getColorIndex() == kByCell && color == (OdUInt32(0xC3) << 24) && dgContext && level)
+    {
+      OdCmEntityColor zero;
+      if (dgContext->resolveColor(0, zero, level, aux.get(), true, db ? db : leaf.database()))
+        traits.setTrueColor(zero);
+    }
     // The leaf's own traits leave an extended colour to the colour table.
     if ((color >> 24) == 0xC2)
       traits.setTrueColor(OdCmEntityColor(static_cast<OdUInt8>(color >> 16), static_cast<OdUInt8>(color >> 8),
