@@ -1045,3 +1045,57 @@ TEST(DgBSplineCurveNew, EachPropertyFlagOwnsOneBitOfTheWord)
     EXPECT_FALSE((impl.*f.get)());
   }
 }
+
+// A new 3D curve saved and read back keeps a 3D poles component: its poles
+// come back with their z, not read as 2D ones.
+TEST(DgBSplineCurveSaved, ANew3dCurvesPolesComeBackIn3d)
+{
+  OdDgModuleScope module;
+  OdDgHostAppServicesPtr services = odDgCreateHostAppServices();
+  OdDgDatabasePtr db = services->createDatabase();
+  db->initialize();
+  OdDgModel* model = db->modelAt(0);
+  ASSERT_NE(model, nullptr);
+  OdDgBSplineCurve3dPtr c = OdDgBSplineCurve3d::createObject();
+  model->addElement(c.get());
+  c->setOpenMode(kDgForWrite);
+  const std::vector<OdGePoint3d> poles = {{0, 0, 1}, {2, 1, 3}, {4, 0, 5}, {6, 2, 7}};
+  ASSERT_EQ(c->setControlPoints(3, false, false, pts3({{0, 0, 1}, {2, 1, 3}, {4, 0, 5}, {6, 2, 7}}), OdGeKnotVector(),
+                                OdGeDoubleArray()),
+            eOk);
+  const OdUInt64 handle = c->elementId().getHandle();
+  c.release();
+
+  const std::string path = "/tmp/vt_dgn_poles3d_" + std::to_string(getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdDgBSplineCurve3dPtr found;
+  for (const OdDgModelPtr& m : back->models())
+    for (const OdDgElementId& id : m->graphicElementIds())
+      if (id.getHandle() == handle)
+        found = OdDgBSplineCurve3d::cast(id.openObject().get());
+  ASSERT_FALSE(found.isNull());
+  OdDgElementPtr component;
+  for (const OdDgElementId& id : found->childIds())
+    if (OdDgElementPtr e = id.openObject())
+      if (e->getElementType() == 21)
+        component = e;
+  ASSERT_FALSE(component.isNull());
+  EXPECT_TRUE(component->is3d());
+  EXPECT_FALSE(OdDgBSplinePoles3d::cast(component.get()).isNull());
+  const std::vector<OdGePoint3d> stored = dynamic_cast<OdDgBSplinePolesElement&>(*component).getPoles();
+  ASSERT_EQ(stored.size(), poles.size());
+  for (std::size_t i = 0; i < poles.size(); ++i)
+    EXPECT_EQ(stored[i], poles[i]) << i;
+  int order = 0;
+  bool rational = true, closed = true;
+  OdGePoint3dArray read;
+  OdGeKnotVector knots;
+  OdGeDoubleArray weights;
+  ASSERT_EQ(found->getControlPoints(order, rational, closed, read, knots, weights), eOk);
+  ASSERT_EQ(read.size(), poles.size());
+  for (std::size_t i = 0; i < poles.size(); ++i)
+    EXPECT_EQ(read[i], poles[i]) << i;
+}

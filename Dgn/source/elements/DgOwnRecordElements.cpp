@@ -28,9 +28,11 @@ OdDgMaterialTable::OdDgMaterialTable() { initNewRecord(96, 18, false); }
 // extra word of 0, so that it writes them even when nothing sets a pole.
 // They are laid down once the dimension is settled: the head written with
 // them carries the 3D bit that every later write of the fields checks.
+// It has a display block as the stored ones do: its properties word is
+// where a reader of the record learns whether the poles are 2D or 3D.
 OdDgBSplinePoles2d::OdDgBSplinePoles2d()
 {
-  initNewRecord(21, 0, false);
+  initNewRecord(21, 0, true);
   if (rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), OdDgBSplinePolesRecord(false).toBytes()) != eOk)
     throw OdError(eInvalidInput);
 }
@@ -38,7 +40,7 @@ OdDgBSplinePoles2d::OdDgBSplinePoles2d()
 // the header's 3D bit says so to every reader.
 OdDgBSplinePoles3d::OdDgBSplinePoles3d()
 {
-  initNewRecord(21, 1, false);
+  initNewRecord(21, 1, true);
   takeDimension(true);
   if (rebuildOwnFields(OdDgBSplinePolesRecord::fieldsAt(*this), OdDgBSplinePolesRecord(true).toBytes()) != eOk)
     throw OdError(eInvalidInput);
