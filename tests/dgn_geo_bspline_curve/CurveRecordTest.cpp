@@ -1099,3 +1099,55 @@ TEST(DgBSplineCurveSaved, ANew3dCurvesPolesComeBackIn3d)
   for (std::size_t i = 0; i < poles.size(); ++i)
     EXPECT_EQ(read[i], poles[i]) << i;
 }
+
+// Converting a curve converts its poles component too: the twin's poles,
+// once it joins the database and saves, keep the source component's extra
+// word and X-attributes, in the twin's dimension.
+TEST_F(CurveInDatabase, TheCurvesConversionConvertsItsPolesComponent)
+{
+  ASSERT_EQ(curve2d->setControlPoints(3, false, false, pts2({{0, 0}, {1, 2}, {3, 2}, {4, 0}}), knots({0.3}),
+                                      OdGeDoubleArray()),
+            eOk);
+  makeOpenCubic();
+  struct Case
+  {
+    OdDgElement* source;
+    bool toThreeD;
+    OdUInt64 handle;
+  } cases[] = {{curve2d.get(), true, 0x5600}, {curve.get(), false, 0x5700}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.toThreeD ? "2D to 3D" : "3D to 2D");
+    OdDgElementPtr sourcePoles = child(*c.source, 21);
+    ASSERT_FALSE(sourcePoles.isNull());
+    sourcePoles = db->openForWrite(sourcePoles->elementId());
+    ASSERT_EQ(dynamic_cast<OdDgBSplinePolesElement&>(*sourcePoles).setValueAfterCount(0x2468u), eOk);
+    sourcePoles->addXAttribute(0x56FF0000, 0, OdDgByteArray{4, 5});
+    const std::vector<OdGePoint3d> before = polesOf(*c.source);
+    OdDgElementPtr made = c.toThreeD ? static_cast<OdDgBSplineCurve2d&>(*c.source).convertTo3d()
+                                     : static_cast<OdDgBSplineCurve3d&>(*c.source).convertTo2d();
+    ASSERT_FALSE(made.isNull());
+    db->addElement(made.get(), c.handle);
+    if (c.toThreeD)
+      static_cast<OdDgBSplineCurve3d&>(*made).prepareForSave();
+    else
+      static_cast<OdDgBSplineCurve2d&>(*made).prepareForSave();
+    int polesCount = 0;
+    for (const OdDgElementId& id : made->childIds())
+      if (!id.isErased())
+        if (OdDgElementPtr e = id.openObject())
+          polesCount += e->getElementType() == 21;
+    EXPECT_EQ(polesCount, 1);
+    OdDgElementPtr poles = child(*made, 21);
+    ASSERT_FALSE(poles.isNull());
+    EXPECT_EQ(poles->is3d(), c.toThreeD);
+    EXPECT_EQ(dynamic_cast<OdDgBSplinePolesElement&>(*poles).getValueAfterCount(), 0x2468u);
+    EXPECT_EQ(poles->getXAttributes(0x56FF0000).size(), 1u);
+    const std::vector<OdGePoint3d> after = polesOf(*made);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(after[i], OdGePoint3d(before[i].x, before[i].y, c.toThreeD ? before[i].z : 0.0)) << i;
+    // The source keeps its own component.
+    EXPECT_EQ(child(*c.source, 21)->is3d(), !c.toThreeD);
+  }
+}

@@ -8,6 +8,7 @@
 #include "geometry/DgBSplineCurveRecord.h"
 #include "elements/DgBSplinePolesRecord.h"
 #include "elements/DgElement.h"
+#include "elements/DgOwnRecordElements.h"
 #include "geometry/DgNurbsData.h"
 #include "OdError.h"
 #include "OdGeCircArc2d.h"
@@ -612,6 +613,25 @@ OdDgElementPtr convertDimension(const Element& source, OdDgBSplineCurveImpl& imp
     const OdUInt32 keep = OdDgBSplineCurveImpl::kCurveDisplay | OdDgBSplineCurveImpl::kPolygonDisplay |
                           OdDgBSplineCurveImpl::kFit1 | OdDgBSplineCurveImpl::kFit2 | OdDgBSplineCurveImpl::kFit3;
     target.setWord((target.word() & ~keep) | (impl.word() & keep));
+  }
+  // The poles component goes across through its own conversion, keeping
+  // its extra word, linkages and X-attributes: held by the twin, it joins
+  // the database under it and takes the twin's poles when they are written.
+  for (const OdDgElementId& id : source.childIds())
+  {
+    if (id.isErased())
+      continue;
+    OdDgElementPtr child = id.openObject();
+    const OdDgBSplinePolesElement* poles = dynamic_cast<const OdDgBSplinePolesElement*>(child.get());
+    if (!poles)
+      continue;
+    if (poles->is3d() != toThreeD)
+    {
+      OdDgElementPtr converted = toThreeD ? poles->convertTo3d() : poles->convertTo2d();
+      if (!converted.isNull())
+        made->appendChild(converted.get());
+    }
+    break;
   }
   return made;
 }

@@ -353,6 +353,10 @@ bool OdDgBSplineCurveImpl::writePolesChild(OdDgDatabase& db, const OdGePoint3dAr
 {
   // A poles component of the other dimension gives way to a new one.
   const bool threeD = m_owner.is3d();
+  // A component taken in with the curve (a converted one) is used before
+  // a new one is made.
+  if (m_polesId.isNull())
+    findChildren();
   OdDgElementPtr polesChild = m_polesId.isNull() ? OdDgElementPtr() : db.openForWrite(m_polesId);
   if (polesChild.isNull() || polesChild->is3d() != threeD)
   {
