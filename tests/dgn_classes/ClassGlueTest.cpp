@@ -10,6 +10,7 @@
 #include "levels/DgLevelClasses.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
@@ -80,7 +81,9 @@ TEST_F(DgClassGlue, EveryConcreteClassIsFoundUnderItsPairAndMakesElementsOfItsTy
     EXPECT_EQ(e->isA(), cls);
     EXPECT_EQ(e->getElementType(), row.type);
     const bool graphic = e->isKindOf(OdDgGraphicsElement::desc());
-    EXPECT_EQ(e->displayHeader().hasDisplayBlock(), graphic);
+    // Poles components carry a display block, as the stored ones do: it says
+    // whether their poles are 2D or 3D.
+    EXPECT_EQ(e->displayHeader().hasDisplayBlock(), graphic || row.type == 21);
     // The head of a new element written and read back gives the same slot
     // (types 33, 91 and 105 keep their kind in fields after the head).
     OdDgByteArray bytes;
@@ -206,7 +209,10 @@ TEST_F(DgClassGlue, QueriesClimbTheParentChainOnly)
   // Components are elements but not graphic elements.
   OdDgElementPtr poles = OdDgElement::cast(OdDgBSplinePoles2d::desc()->create().get());
   EXPECT_FALSE(poles->isKindOf(OdDgGraphicsElement::desc()));
-  EXPECT_FALSE(poles->displayHeader().hasDisplayBlock());
+  EXPECT_TRUE(poles->displayHeader().hasDisplayBlock());
+  OdDgElementPtr knots = OdDgElement::cast(OdDgBSplineKnots::desc()->create().get());
+  EXPECT_FALSE(knots->isKindOf(OdDgGraphicsElement::desc()));
+  EXPECT_FALSE(knots->displayHeader().hasDisplayBlock());
   OdDgElementPtr binary = OdDgElement::cast(OdDgRasterAttachmentComponentBinary::desc()->create().get());
   EXPECT_TRUE(binary->isKindOf(OdDgRasterAttachmentComponent::desc()));
   OdDgElementPtr path = OdDgElement::cast(OdDgElementIdPath::desc()->create().get());

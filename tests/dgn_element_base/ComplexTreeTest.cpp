@@ -10,6 +10,7 @@
 #include "cells/DgCellHeaderElements.h"
 #include "geometry/DgLinearElements.h"
 #include "elements/DgOwnRecordElements.h"
+#include "geometry/DgBSplineCurveElements.h"
 #include "text/DgTextElements.h"
 #include "levels/DgColorBookElement.h"
 #include "dimensions/DgDimension.h"
@@ -148,14 +149,17 @@ TEST_F(Tree, DeepChainsStopAtTheDepthLimit)
 TEST_F(Tree, LevelsReachEveryGraphicComponent)
 {
   const OdDgElementId root = cell(), inner = cell(), a = line(), b = line();
+  // A poles component has a display block, as the stored ones do, and so a
+  // level; a knots component has none.
   const OdDgElementId poles = make(OdDgBSplinePoles2d::desc());
-  adopt(root, {a, inner, poles});
+  const OdDgElementId knots = make(OdDgBSplineKnots::desc());
+  adopt(root, {a, inner, poles, knots});
   adopt(inner, {b, root});
   ASSERT_EQ(odDgSetLevelEntryIdDeep(el(root), 7), eOk);
-  for (const OdDgElementId& id : {root, inner, a, b})
+  for (const OdDgElementId& id : {root, inner, a, b, poles})
     EXPECT_EQ(el(id).getLevelEntryId(), 7u);
-  EXPECT_NE(el(poles).getLevelEntryId(), 7u);          // not graphic: its field is a subtype
-  EXPECT_EQ(odDgSetLevelEntryIdDeep(el(poles), 7), eInvalidInput);
+  EXPECT_NE(el(knots).getLevelEntryId(), 7u);          // no display block: its field is a subtype
+  EXPECT_EQ(odDgSetLevelEntryIdDeep(el(knots), 7), eInvalidInput);
 }
 
 TEST_F(Tree, ComponentPositions)
