@@ -854,6 +854,16 @@ void OdGiBaseVectorizer::emitArea(const std::vector<std::vector<OdGePoint3d>>& g
 // Drawing.
 void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
 {
+  drawDrawable(pDrawable, true);
+}
+
+void OdGiBaseVectorizer::drawWorldOnly(const OdGiDrawable* pDrawable)
+{
+  drawDrawable(pDrawable, false);
+}
+
+void OdGiBaseVectorizer::drawDrawable(const OdGiDrawable* pDrawable, bool viewportToo)
+{
   if (!pDrawable)
     return;
   // A drawable met again further in contains itself, unless it is drawn
@@ -914,7 +924,7 @@ void OdGiBaseVectorizer::draw(const OdGiDrawable* pDrawable)
   const OdUInt32 flags = pDrawable->setAttributes(this);
   if (!needDraw(flags))
     return;
-  if (!pDrawable->worldDraw(this))
+  if (!pDrawable->worldDraw(this) && viewportToo)
     pDrawable->viewportDraw(this);
 }
 

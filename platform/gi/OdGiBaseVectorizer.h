@@ -230,6 +230,10 @@ protected:
   // invisible: what a drawable on an off layer holds on other layers is
   // still drawn, primitive by primitive.
   virtual bool needDraw(OdUInt32 attributeFlags) const;
+  // As draw, with the traits and nesting set up the same way, but through
+  // the world draw alone: what the drawable leaves to the viewport is not
+  // drawn.
+  void drawWorldOnly(const OdGiDrawable* pDrawable);
   // Model transform composed with the view's.
   const OdGeMatrix3d& modelToDevice() const { return m_modelToDevice; }
   // The clip region in force (view and pushed boundaries).
@@ -237,6 +241,7 @@ protected:
   void warn(const OdString& message);
 
 private:
+  void drawDrawable(const OdGiDrawable* pDrawable, bool viewportToo);
   class Stage;
   friend class Stage;
   class Output;

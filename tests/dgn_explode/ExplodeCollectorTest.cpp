@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -864,4 +865,121 @@ TEST_F(ExplodeCollector, APolygonDrawnFilledIsOneFilledShapeWhereTheModelTransfo
   ASSERT_EQ(shape->getVerticesCount(), 4u);
   EXPECT_TRUE(shape->getVertexAt(0).isEqualTo(OdGePoint3d(100, 0, 0)));
   EXPECT_TRUE(shape->getVertexAt(2).isEqualTo(OdGePoint3d(101, 1, 0)));
+}
+
+namespace
+{
+// A line that leaves its drawing to the viewport: its world draw draws
+// nothing and says so, its viewport draw draws a line.
+class ViewportOnly : public OdDgLine3d
+{
+public:
+  bool subWorldDraw(OdGiWorldDraw*) const override { return false; }
+  void subViewportDraw(OdGiViewportDraw* vd) const override
+  {
+    const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(3, 0, 0)};
+    vd->geometry().polyline(2, pts);
+  }
+};
+} // namespace
+
+// What the collector answers and hands over, case by case: the explosion
+// failing whatever is thrown, the class the pieces get, the line-style
+// scale of styles with the highest entry ids, and what is drawn through
+// only by its world draw.
+TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
+{
+  OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForWrite);
+  OdDgLineStyleTableRecordPtr high = OdDgLineStyleTableRecord::createObject();
+  high->setName(OdString("High"));
+  db->addElement(high.get(), 0);
+  ASSERT_EQ(styles->add(high.get()), eOk);
+  high->setEntryId(0x80000001u);
+  ASSERT_EQ(high->getEntryId(), 0x80000001u);
+  OdDgModelPtr model = OdDgModel::cast(db->getDefaultModelId().openObject(kDgOpenForWrite).get());
+  ASSERT_TRUE(model.get());
+  const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)};
+  OdSmartPtr<ViewportOnly> viewportOnly = OdRxObjectImpl<ViewportOnly>::createObject();
+  model->addElement(viewportOnly.get());
+  struct Case
+  {
+    const char* name;
+    std::function<void(OdGiWorldDraw*)> drawing;
+    std::function<void(OdDgElement&)> prepare;
+    OdResult result;
+    std::function<void(const OdDgObjectArray&)> check;
+  };
+  const Case cases[] = {
+    {"an OdError", [&](OdGiWorldDraw* wd) { wd->geometry().polyline(2, pts); throw OdError(eInvalidInput); }, nullptr,
+     eCannotExplodeEntity, nullptr},
+    {"an allocation failure", [&](OdGiWorldDraw* wd) { wd->geometry().polyline(2, pts); throw std::bad_alloc(); },
+     nullptr, eCannotExplodeEntity, nullptr},
+    {"something that is no exception class", [&](OdGiWorldDraw* wd) { wd->geometry().polyline(2, pts); throw 7; },
+     nullptr, eCannotExplodeEntity, nullptr},
+    {"a construction element", [&](OdGiWorldDraw* wd) { wd->geometry().polyline(2, pts); },
+     [](OdDgElement& e) { ASSERT_EQ(e.setElementClass(4), eOk); }, eOk,
+     [](const OdDgObjectArray& pieces) {
+       ASSERT_EQ(pieces.size(), 1u);
+       EXPECT_EQ(piece<OdDgElement>(pieces, 0)->getElementClass(), 0u) << "the pieces take no class";
+     }},
+    {"a style of the highest entry ids", [&](OdGiWorldDraw* wd) {
+       wd->subEntityTraits().setLineTypeScale(2.5);
+       wd->geometry().polyline(2, pts);
+     },
+     [&](OdDgElement& e) { e.setLineStyleEntryId(static_cast<OdInt32>(high->getEntryId())); }, eOk,
+     [&](const OdDgObjectArray& pieces) {
+       ASSERT_EQ(pieces.size(), 1u);
+       OdDgCurveElement3d* curve = piece<OdDgCurveElement3d>(pieces, 0);
+       ASSERT_TRUE(curve);
+       EXPECT_EQ(static_cast<OdUInt32>(curve->getLineStyleEntryId()), high->getEntryId());
+       EXPECT_NEAR(curve->getLineStyleScale(), 2.5, 1e-12);
+     }},
+    {"a nested element drawn through under a clip", [&](OdGiWorldDraw* wd) {
+       OdGiClipBoundary clip;
+       clip.m_Points.push_back(OdGePoint2d(-100, -100));
+       clip.m_Points.push_back(OdGePoint2d(100, -100));
+       clip.m_Points.push_back(OdGePoint2d(100, 100));
+       clip.m_Points.push_back(OdGePoint2d(-100, 100));
+       wd->geometry().pushClipBoundary(&clip);
+       wd->geometry().draw(viewportOnly.get());
+       wd->geometry().popClipBoundary();
+       wd->geometry().polyline(2, pts);
+     },
+     nullptr, eOk,
+     [](const OdDgObjectArray& pieces) {
+       // Only the element's own line: the nested one draws nothing by
+       // its world draw.
+       ASSERT_EQ(pieces.size(), 1u);
+       OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+       ASSERT_TRUE(l);
+       EXPECT_NEAR(l->getEndPoint().x, 10.0, 1e-9);
+     }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OdSmartPtr<Drawn> e = drawn(c.drawing);
+    model->addElement(e.get());
+    if (c.prepare)
+      c.prepare(*e);
+    OdDgObjectArray pieces;
+    pieces.push_back(OdRxObjectPtr(line(0, 1, 1).get()));
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    ASSERT_EQ(collector.explodeElement(*e, pieces), c.result);
+    ASSERT_GE(pieces.size(), 1u);
+    pieces.erase(pieces.begin());
+    if (c.check)
+      c.check(pieces);
+    else
+      EXPECT_TRUE(pieces.empty()) << "nothing is handed over";
+  }
+  // Drawn as the element itself, what leaves its drawing to the viewport
+  // is drawn by its viewport draw.
+  OdDgObjectArray pieces;
+  OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+  ASSERT_EQ(collector.explodeElement(*viewportOnly, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 1u);
+  OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_TRUE(l);
+  EXPECT_NEAR(l->getEndPoint().x, 3.0, 1e-9);
 }

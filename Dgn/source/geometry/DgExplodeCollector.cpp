@@ -125,20 +125,13 @@ OdResult OdGiDrawDgnElementForExplode::explodeElement(const OdDgElement& element
       }
     }
     setDatabase(element.database());
-    m_source = &element;
     m_started = true;
     drawElement(&element);
   }
-  catch (const OdError&)
+  catch (...)
   {
-    return eCannotExplodeEntity;
-  }
-  catch (const std::bad_alloc&)
-  {
-    throw;
-  }
-  catch (const std::exception&)
-  {
+    // Whatever went wrong, the element cannot be exploded; what was
+    // collected so far is not handed over.
     return eCannotExplodeEntity;
   }
   collectInto(out);
@@ -239,7 +232,8 @@ void OdGiDrawDgnElementForExplode::drawNested(const OdGiDrawable* drawable, bool
       m_cellScale = differsFromOne(m_cellScale) ? m_cellScale * s : s * m_uorScale;
   }
   FlagScope closed(m_drawingClosedElement, isClosedKind(*element));
-  OdGiBaseVectorizer::draw(drawable);
+  // What is drawn through is taken from its world draw alone.
+  drawWorldOnly(drawable);
 }
 
 void OdGiDrawDgnElementForExplode::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d* pNormal,
@@ -374,13 +368,6 @@ void OdGiDrawDgnElementForExplode::applyTraits(OdDgElement& piece) const
       style = lineStyle->getEntryId();
   }
   piece.setLineStyleEntryId(static_cast<OdInt32>(style));
-  // The class is no drawn value: the piece keeps that of the element
-  // drawing it.
-  const OdDgElement* from = dynamic_cast<const OdDgGraphicsElement*>(currentDrawable());
-  if (!from)
-    from = m_source;
-  if (from && from->displayHeader().hasDisplayBlock())
-    piece.setElementClass(from->getElementClass());
   applyLineStyleScale(piece);
   // Shapes and meshes draw with the material the element drew with.
   const OdInt32 type = piece.getElementType();
@@ -433,7 +420,7 @@ void OdGiDrawDgnElementForExplode::applyLineStyleScale(OdDgElement& piece) const
     }
   }
   // The built-in line codes draw at no scale.
-  if (piece.getLineStyleEntryId() <= 7)
+  if (static_cast<OdUInt32>(piece.getLineStyleEntryId()) <= 7)
     return;
   const double total = m_cellScale * lineTypeScale;
   const OdInt32 type = piece.getElementType();

@@ -202,7 +202,6 @@ private:
   void addNurbs(const OdGeNurbCurve3d& curve);
   void keepThickness(OdDgElement& piece) const;
 
-  const OdDgElement* m_source = nullptr;
   // The exploded element is being drawn: every later drawable is nested.
   bool m_started = false;
   bool m_is3d = true;
