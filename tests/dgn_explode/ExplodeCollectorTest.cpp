@@ -973,6 +973,18 @@ TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
     else
       EXPECT_TRUE(pieces.empty()) << "nothing is handed over";
   }
+  // The user's cancel is no failure of the element: it ends the run.
+  {
+    OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
+      wd->geometry().polyline(2, pts);
+      throw OdEdCancel();
+    });
+    model->addElement(e.get());
+    OdDgObjectArray kept;
+    OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
+    EXPECT_THROW(collector.explodeElement(*e, kept), OdEdCancel);
+    EXPECT_TRUE(kept.empty());
+  }
   // Drawn as the element itself, what leaves its drawing to the viewport
   // is drawn by its viewport draw.
   OdDgObjectArray pieces;

@@ -128,6 +128,11 @@ OdResult OdGiDrawDgnElementForExplode::explodeElement(const OdDgElement& element
     m_started = true;
     drawElement(&element);
   }
+  catch (const OdEdCancel&)
+  {
+    // The user's cancel ends the whole run, not this element.
+    throw;
+  }
   catch (...)
   {
     // Whatever went wrong, the element cannot be exploded; what was
