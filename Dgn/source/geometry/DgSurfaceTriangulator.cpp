@@ -366,24 +366,25 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
     flagged.push_back(c.second);
   for (OdInt32 id : flagged)
     setMark(id);
-  std::vector<bool> isFlagged(m_outVertices.size(), false);
-  for (OdInt32 id : flagged)
-    isFlagged[static_cast<std::size_t>(id)] = true;
+  // The slice's own flagged vertices, sorted: a table over every output
+  // vertex would make each slice cost as much as the whole mesh so far.
+  std::sort(flagged.begin(), flagged.end());
+  flagged.erase(std::unique(flagged.begin(), flagged.end()), flagged.end());
   for (const auto& piece : pieces)
   {
     if (m_capped)
       break;
-    emitFan(piece, isFlagged);
+    emitFan(piece, flagged);
   }
 }
 
-void Triangulator::emitFan(const std::vector<OdInt32>& piece, const std::vector<bool>& flagged)
+void Triangulator::emitFan(const std::vector<OdInt32>& piece, const std::vector<OdInt32>& flagged)
 {
   if (piece.size() < 3)
     return;
   const OdGePoint3d* v = m_outVertices.getPtr();
   auto marked = [&](OdInt32 id) {
-    return v[id].z < 0 || (static_cast<std::size_t>(id) < flagged.size() && flagged[static_cast<std::size_t>(id)]);
+    return v[id].z < 0 || std::binary_search(flagged.begin(), flagged.end(), id);
   };
   for (std::size_t i = 1; i + 1 < piece.size(); ++i)
   {

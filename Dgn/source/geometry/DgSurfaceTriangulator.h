@@ -53,7 +53,7 @@ private:
   void sliceByV(const OdGePoint3d& p0, const OdGePoint3d& p1, const OdGePoint3d& p2, std::vector<OdInt32>& polygons);
   // Cuts one slice along the u lines and fans the pieces into the outputs.
   void sliceByU(const std::vector<OdInt32>& polygon);
-  void emitFan(const std::vector<OdInt32>& piece, const std::vector<bool>& collected);
+  void emitFan(const std::vector<OdInt32>& piece, const std::vector<OdInt32>& flagged);
 
   OdArray<OdGePoint3d> m_outVertices;
   OdArray<OdInt32> m_outFaces;
