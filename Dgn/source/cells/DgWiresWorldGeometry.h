@@ -6,6 +6,8 @@
 // drawables) is dropped.
 #pragma once
 
+#include "elements/DgRegisteredObject.h"
+
 #include "elements/DgElement.h"
 #include "OdGiDrawable.h"
 #include "OdGiGeometry.h"
@@ -101,19 +103,3 @@ public:
   using OdGiGeometry_2::draw;
 };
 
-// A new object of the class through its run-time class: OdError
-// (eNotInitializedYet) while the class is not registered, OdError
-// (eNotThatKindOfClass) when what it makes is of another class.
-template <class T>
-OdSmartPtr<T> odDgCreateRegistered()
-{
-  if (!T::desc())
-    throw OdError(eNotInitializedYet);
-  const OdRxObjectPtr made = T::desc()->create();
-  if (made.isNull())
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<T> p = T::cast(made.get());
-  if (p.isNull())
-    throw OdError(eNotThatKindOfClass);
-  return p;
-}

@@ -1,17 +1,22 @@
-// A new object of a run-time class as it is registered now: what a module
-// registered under the class may be a derived one.
 #pragma once
 
 #include "OdError.h"
 #include "OdRxObject.h"
 
-// OdError(eNotInitializedYet) when the class is not registered or makes
-// something else.
+// A new object of the class through its run-time class, as it is
+// registered now (a module may register a derived one under it): OdError
+// (eNotInitializedYet) while the class is not registered or makes nothing,
+// OdError (eNotThatKindOfClass) when what it makes is of another class.
 template <class T> OdSmartPtr<T> odDgCreateRegistered()
 {
   OdRxClass* cls = T::desc();
-  OdSmartPtr<T> made = cls ? T::cast(cls->create().get()) : OdSmartPtr<T>();
+  if (!cls)
+    throw OdError(eNotInitializedYet);
+  const OdRxObjectPtr made = cls->create();
   if (made.isNull())
     throw OdError(eNotInitializedYet);
-  return made;
+  OdSmartPtr<T> p = T::cast(made.get());
+  if (p.isNull())
+    throw OdError(eNotThatKindOfClass);
+  return p;
 }

@@ -4,6 +4,7 @@
 // kept node by a pushed transform; explode appends simple elements and a
 // placed copy of the node.
 #include <cmath>
+#include "elements/DgRegisteredObject.h"
 
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgPoolLock.h"
@@ -309,11 +310,7 @@ struct ExplodeState
 void appendFillShape(ExplodeState& s, OdUInt32 color, const OdGePoint3d& corner, const OdGeVector3d& x,
                      const OdGeVector3d& y, double w, double h)
 {
-  if (!OdDgShape3d::desc())
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<OdDgShape3d> shape = OdDgShape3d::cast(OdDgShape3d::desc()->create());
-  if (shape.isNull())
-    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgShape3d> shape = odDgCreateRegistered<OdDgShape3d>();
   shape->setOpenMode(kDgForWrite);
   OdGePoint3d points[5];
   rectangle(corner, x, y, w, h, points);
@@ -352,11 +349,7 @@ void explodeMergedRowFills(ExplodeState& s, const OdDgTableElementImpl& table,
 void explodeEdge(ExplodeState& s, const OdDgTableCellSymbology& cellEdge, const OdDgTableElementImpl& table,
                  const OdGePoint3d& start, const OdGePoint3d& end)
 {
-  if (!OdDgLine3d::desc())
-    throw OdError(eNotInitializedYet);
-  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::cast(OdDgLine3d::desc()->create());
-  if (line.isNull())
-    throw OdError(eNotInitializedYet);
+  OdSmartPtr<OdDgLine3d> line = odDgCreateRegistered<OdDgLine3d>();
   const OdDgTableCellSymbology edge = resolvedEdge(cellEdge, table);
   line->setOpenMode(kDgForWrite);
   line->setStartPoint(start);

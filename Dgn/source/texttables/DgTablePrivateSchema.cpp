@@ -7,7 +7,7 @@
 #include "OdError.h"
 #include "tables/DgTables.h"
 #include "texttables/DgElementSchemaXAttribute.h"
-#include "texttables/DgRegisteredObject.h"
+#include "elements/DgRegisteredObject.h"
 #include "texttables/DgSchemaDescription.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTablePrototypeSchemas.h"

@@ -20,7 +20,7 @@
 #include "texttables/DgTableElement.h"
 #include "texttables/DgTableElementGrid.h"
 #include "texttables/DgTablePrivateSchema.h"
-#include "texttables/DgRegisteredObject.h"
+#include "elements/DgRegisteredObject.h"
 #include "texttables/DgTablePrototype.h"
 #include "texttables/DgTableSchemas.h"
 
