@@ -359,7 +359,9 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   // else blue first.
   const OdGiRasterImageLayout::PixelFormat format = OdGiRasterImageLayout::pixelFormatOf(*image);
   std::vector<OdUInt32> map;
-  const OdUInt32 n = OdGiRasterImageLayout::paletteEntryCountOf(*image);
+  // A pixel indexes the palette with at most eight bits: entries past 256
+  // are never looked up, whatever count the image reports.
+  const OdUInt32 n = std::min<OdUInt32>(OdGiRasterImageLayout::paletteEntryCountOf(*image), 256);
   const OdUInt32 paletteBytes = image->paletteDataSize();
   if (n != 0)
   {
