@@ -3,6 +3,7 @@
 // drawing names, and to show progress.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -62,9 +63,10 @@ public:
                                    OdUInt32 shareMode = OdFileMode::kShareDenyNo,
                                    const OdString& password = OdString());
   // Whether a read may load on several threads. The readers here load on
-  // the calling thread; the switch is what the caller asked for.
-  void setMultiThreadedLoading(bool on) { m_multiThreadedLoading = on; }
-  bool multiThreadedLoading() const { return m_multiThreadedLoading; }
+  // the calling thread; the switch is what the caller asked for. Reference
+  // loads on several draw threads set it on the one shared services object.
+  void setMultiThreadedLoading(bool on) { m_multiThreadedLoading.store(on, std::memory_order_relaxed); }
+  bool multiThreadedLoading() const { return m_multiThreadedLoading.load(std::memory_order_relaxed); }
   // Reads like readFile but repairs what can be repaired (missing tables
   // and standard records, dangling handles, bad owners), telling pAudit
   // (may be null) each finding. Throws only when nothing can be read.
@@ -109,7 +111,7 @@ public:
 
 private:
   OdDbLayoutManager m_layoutManager;
-  bool m_multiThreadedLoading = false;
+  std::atomic<bool> m_multiThreadedLoading{false};
 };
 
 // Reads a DXF file's bytes (ASCII or binary) into a new database. With
