@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdError.h"
+#include "OdRxClass.h"
 #include "OdRxObject.h"
 
 // A new object of the class through its run-time class, as it is
