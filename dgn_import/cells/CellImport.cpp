@@ -291,7 +291,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::isUnimportedNoteCell(const OdDgElement
       if (id.isNull())
         continue;
       OdDgElementPtr element = id.openObject();
-      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && getObjectIdForElement(id).isNull())
+      if (!element.isNull() && dynamic_cast<const OdDgDimNote*>(element.get()) && findCreatedObject(id).isNull())
         return true;
     }
   }
@@ -357,9 +357,9 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
       return;
   }
   const OdDgElementId cellId = cell->elementId();
-  if (isInSkipList(cellId))
+  if (isConsumedElement(cellId))
   {
-    removeFromSkipList(cellId);
+    removeConsumedElement(cellId);
     return;
   }
   if (isUnimportedNoteCell(cell))

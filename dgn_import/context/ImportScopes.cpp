@@ -37,22 +37,22 @@ DgnCellTransformScope::DgnCellTransformScope(const OdGeMatrix3d& cellTransform)
 {
   m_saved = getImportTransform();
   // The cell's block transformation goes on the left of the one in force.
-  setImportTransform(cellTransform * m_saved);
+  setCellTransform(cellTransform * m_saved);
 }
 
 DgnCellTransformScope::~DgnCellTransformScope()
 {
-  setImportTransform(m_saved);
+  setCellTransform(m_saved);
 }
 
 DgnOwnerPathScope::DgnOwnerPathScope(const OdDbObjectId& blockReference)
 {
-  pushOwnerBlockReference(blockReference);
+  pushOwnerPath(blockReference);
 }
 
 DgnOwnerPathScope::~DgnOwnerPathScope()
 {
-  popOwnerBlockReference();
+  popOwnerPath();
 }
 
 DgnSharedCellOverridesScope::DgnSharedCellOverridesScope()
@@ -136,7 +136,7 @@ DgnLevelMaskScope::DgnLevelMaskScope(const OdDgLevelMask* mask, const OdDgLevelT
 
 DgnLevelMaskScope::~DgnLevelMaskScope()
 {
-  popContextModelMap();
+  popLevelMask();
 }
 
 DgnColorIndexMapScope::DgnColorIndexMapScope()

@@ -89,7 +89,7 @@ OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)
     OdInt32 weight = element->getLineWeight();
     OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
     bool styleFromLevel = false;
-    applyLevelOverrideSymbology(remapLevelId(element->getLevelId()), index, weight, style, styleFromLevel);
+    applyLevelOverrideSymbology(mapLevelId(element->getLevelId()), index, weight, style, styleFromLevel);
   }
   colorFromDgnIndex(element, color, index);
   return color;

@@ -150,7 +150,7 @@ void applyLevel(const OdDgGraphicsElement* element, Symbology& s)
 {
   if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
     return;
-  applyLevelOverrideSymbology(remapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
+  applyLevelOverrideSymbology(mapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
 }
 
 OdDbObjectId linetypeOf(const OdDgGraphicsElement* element, const Symbology& s, OdDbDatabase* database)
@@ -158,7 +158,7 @@ OdDbObjectId linetypeOf(const OdDgGraphicsElement* element, const Symbology& s, 
   const OdDgDatabase* dgn = element->database();
   if (s.styleFromLevel)
   {
-    const OdDgElementId level = remapLevelId(element->getLevelId());
+    const OdDgElementId level = mapLevelId(element->getLevelId());
     const OdDgElementPtr opened = level.isNull() ? OdDgElementPtr() : level.openObject();
     if (!opened.isNull() && opened->database())
       dgn = opened->database();

@@ -495,7 +495,7 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   if (!cellId.isNull())
   {
     importNoteCellText(cellId, owner, textId);
-    addToSkipList(cellId);
+    addConsumedElement(cellId);
   }
   else
     textId = importNoteText(note, owner);

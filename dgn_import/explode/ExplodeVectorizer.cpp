@@ -116,7 +116,7 @@ OdCmEntityColor colorOfDgnIndex(const OdDgDatabase* database, OdInt32 index)
   if (index < 0 || index > 255 || getTrueColorFlag())
     return trueColor;
   DgnColorMapEntry entry;
-  if (lookupColorIndexMap(OdUInt32(index), entry) && !entry.inexact)
+  if (lookupColorIndex(OdUInt32(index), entry) && !entry.inexact)
   {
     OdCmEntityColor mapped;
     mapped.setColorIndex(OdInt16(entry.aci));
@@ -568,7 +568,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
   // Layer: the layer the level became, else "0".
   const OdDgElementId levelId = dgIdOf(traits.layer);
-  OdDbObjectId layer = getObjectIdForElement(levelId);
+  OdDbObjectId layer = findCreatedObject(levelId);
   if (!layer.isNull())
   {
     OdDbObjectPtr opened = layer.openObject();

@@ -161,7 +161,7 @@ OdDbObjectId addDrawingMaterial(DgnImporter& importer, const OdDgElementId& dgnI
   OdDgnImportPathData path;
   path.objectIds.push_back(id);
   importer.setImportedPath(dgnId, path);
-  addImportedResource(id);
+  registerResource(id);
   return id;
 }
 

@@ -38,7 +38,7 @@ void importMultilineStyles(DgnImporter& importer, OdDgDatabase* dgnDb, OdDbDatab
       OdDgnImportPathData path;
       path.objectIds.push_back(style);
       importer.setImportedPath(id, path);
-      addImportedResource(style);
+      registerResource(style);
     }
     catch (const std::bad_alloc&)
     {

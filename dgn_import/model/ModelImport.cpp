@@ -137,7 +137,7 @@ public:
       OdDgnImportViewFlags::popCurrent();
     }
     if (m_levelsPushed)
-      popModelMap();
+      popLevelMask();
     if (m_scalePushed)
       popLineStyleScale();
   }

@@ -212,7 +212,7 @@ bool keepSingleMemberConversion(const OdDgGraphicsElement* element, const OdDgGr
   ImportedEntities added;
   added.watch(owner);
   importer->convertElement(const_cast<OdDgGraphicsElement*>(child), owner);
-  const OdDbObjectId id = getObjectIdForElement(child->elementId());
+  const OdDbObjectId id = findCreatedObject(child->elementId());
   OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForWrite).get());
   OdDbCurve* curve = OdDbCurve::cast(entity.get());
   if (!curve)

@@ -42,7 +42,7 @@ constexpr OdUInt8 kLastViewIndex = 7;
 // element fails and the walk skips it.
 bool levelAllowsImport(const OdDgGraphicsElement& element)
 {
-  const OdDgElementId levelId = remapLevelId(element.getLevelId());
+  const OdDgElementId levelId = mapLevelId(element.getLevelId());
   if (levelId.isNull())
     return true;
   OdDgElementPtr object = levelId.openObject();

@@ -72,7 +72,7 @@ public:
 
 OdDgElementId levelOfAttachment(const OdDgReferenceAttachmentHeader* attachment)
 {
-  return remapLevelId(attachment->getLevelId());
+  return mapLevelId(attachment->getLevelId());
 }
 
 // The layer of the level the attachment is on, else layer "0".

@@ -206,7 +206,7 @@ public:
   ~OptionalLevelMaskScope()
   {
     if (m_pushed)
-      popContextModelMap();
+      popLevelMask();
   }
 
 private:

@@ -196,7 +196,7 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
       DgnElementImportRecord record;
       record.objectIds.append(block->objectId());
       importer.setImportedPath(id, record);
-      addImportedResource(block->objectId());
+      registerResource(block->objectId());
     }
     catch (const OdError&)
     {

@@ -141,7 +141,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
     throw OdError(eNoDatabase);
   OdDgSharedCellDefinitionPtr definition = reference->findDefinition();
   const OdDgElementId definitionId = definition.isNull() ? OdDgElementId() : definition->elementId();
-  const OdDbObjectId definitionBlock = getObjectIdForElement(definitionId);
+  const OdDbObjectId definitionBlock = findCreatedObject(definitionId);
   if (definitionBlock.isNull())
     return;
 
@@ -177,7 +177,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
     if (name.isEmpty())
       name = L"*U";
     const OdString key = makeSharedCellBlockKey(name);
-    block = getSharedCellVariantBlock(key);
+    block = findSharedCellBlock(key);
     if (block.isNull())
     {
       block = createSharedCellBlock(name, definitionId, database);

@@ -246,7 +246,7 @@ void applyLevelVisibility(const OdDgDatabase* database)
     const OdDgLevelTableRecord* level = OdDgLevelTableRecord::cast(object.get()).get();
     if (!level)
       throw OdError(eNotThatKindOfClass);
-    const OdDbObjectId layerId = getObjectIdForElement(id);
+    const OdDbObjectId layerId = findCreatedObject(id);
     if (layerId.isNull())
       continue;
     OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(layerId.openObject(OdDb::kForWrite).get());

@@ -242,7 +242,7 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
   }
   const OdCmEntityColor rgb = OdDgColorTable::lookupTrueColor(database, colorIndex);
   DgnColorMapEntry entry;
-  if (colorIndex <= 255 && !isTrueColorMode() && getIndexedColor(colorIndex, entry) &&
+  if (colorIndex <= 255 && !isTrueColorMode() && lookupColorIndex(colorIndex, entry) &&
       !entry.inexact)
   {
     color.setColorIndex(entry.aci);
@@ -283,7 +283,7 @@ OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level)
 {
   if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay() || level.isNull())
     return colorIndex;
-  OdDgLevelTableRecordPtr record = openLevel(remapLevelId(level));
+  OdDgLevelTableRecordPtr record = openLevel(mapLevelId(level));
   if (!record.isNull() && record->getUseOverrideColor())
     return record->getOverrideColorIndex();
   return colorIndex;
@@ -296,7 +296,7 @@ OdUInt32 resolveLineStyleByLevel(const OdDgGraphicsElement* element)
   const OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
   if (style != kDgnLineStyleByLevel)
     return style;
-  OdDgLevelTableRecordPtr record = openLevel(remapLevelId(element->getLevelId()));
+  OdDgLevelTableRecordPtr record = openLevel(mapLevelId(element->getLevelId()));
   return record.isNull() ? kDgnLineStyleByLevel : record->getElementLineStyleEntryId();
 }
 
@@ -314,7 +314,7 @@ void getLinetypeForLineStyle(OdDbDatabase* drawing, const OdDgDatabase* dgn, OdU
     {
       OdDgLineStyleTableRecordPtr record = findLineStyle(const_cast<OdDgDatabase*>(dgn), lineStyle);
       if (!record.isNull())
-        linetype = getObjectIdForElement(record->elementId());
+        linetype = findCreatedObject(record->elementId());
     }
     else if (lineStyle >= 1)
       linetype = linetypeNamed(drawing, lineCodeName(lineStyle));
@@ -404,7 +404,7 @@ OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDataba
   // the same way, so that the next element finds it.
   if (material.isNull() || !drawing)
     return OdDbObjectId();
-  OdDbObjectId id = getObjectIdForElement(material);
+  OdDbObjectId id = findCreatedObject(material);
   if (id.isNull())
   {
     DgnImporter* importer = currentImporter();
@@ -578,14 +578,14 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   OdUInt32 color = element->getColorIndex();
   OdInt32 weight = element->getLineWeight();
   OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
-  const OdDgElementId level = remapLevelId(element->getLevelId());
+  const OdDgElementId level = mapLevelId(element->getLevelId());
   bool styleFromLevel = false;
   if (OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
     applyLevelOverrideSymbology(level, color, weight, style, styleFromLevel);
 
   setEntityColorFromDgnIndex(element->database(), entity, color);
 
-  OdDbObjectId layer = getSharedCellLevelOverride() ? OdDbObjectId() : getObjectIdForElement(level);
+  OdDbObjectId layer = getSharedCellLevelOverride() ? OdDbObjectId() : findCreatedObject(level);
   if (!layer.isNull())
   {
     OdDbObjectPtr object = layer.openObject();
@@ -629,7 +629,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
     }
     else
       scale = reference->getLineStyleScale();
-    const OdDgElementId ownLevel = remapLevelId(element->getLevelId());
+    const OdDgElementId ownLevel = mapLevelId(element->getLevelId());
     scale *= getLineStyleScaleCompensation(style, element, ownLevel);
     entity->setLinetypeScale(scale);
     setLineStyleModifiers(entity, modifiers, scale);
@@ -668,11 +668,11 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
       OdDgLineStyleTableRecordPtr record = findLineStyle(source, style);
       if (!record.isNull())
       {
-        linetype = getObjectIdForElement(record->elementId());
+        linetype = findCreatedObject(record->elementId());
         if (linetype.isNull() && styleFromLevel && drawing)
           linetype = linetypeNamed(drawing, record->getName());
       }
-      if (!linetype.isNull() && linetype == getDgnContinuousLinetype() && !modifiersCarryWidth(modifiers))
+      if (!linetype.isNull() && linetype == getImporterLinetypeId() && !modifiersCarryWidth(modifiers))
         linetype = OdDbObjectId();
     }
     if (linetype.isNull())

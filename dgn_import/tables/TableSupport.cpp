@@ -63,7 +63,7 @@ void recordTableObject(DgnImporter& importer, const OdDgElementId& element, cons
   record.objectIds.push_back(object);
   importer.registerElement(element, record);
   if (resource)
-    addImportedResource(object);
+    registerResource(object);
 }
 
 OdDbObjectId usedRecordObject(DgnImporter& importer, const OdDgElementId& element)
@@ -80,7 +80,7 @@ OdCmEntityColor colorFromDgnIndex(const OdDgDatabase* dgn, OdUInt32 index)
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(dgn, index);
   DgnColorMapEntry entry;
   OdCmEntityColor color;
-  if (index <= 255 && !isTrueColorMode() && getIndexedColor(index, entry) && !entry.inexact)
+  if (index <= 255 && !isTrueColorMode() && lookupColorIndex(index, entry) && !entry.inexact)
     color.setColorIndex(entry.aci);
   else
     color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));

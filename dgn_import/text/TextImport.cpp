@@ -305,7 +305,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
     }
     // A DGN style the drawing has no record of would leave the text
     // referring to no style at all: the font's own style serves instead.
-    const OdDbObjectId imported = fontMatches && boldMatches && italicMatches ? getObjectIdForElement(styleId) : OdDbObjectId();
+    const OdDbObjectId imported = fontMatches && boldMatches && italicMatches ? findCreatedObject(styleId) : OdDbObjectId();
     if (!imported.isNull())
     {
       text->setTextStyle(imported);

@@ -196,7 +196,7 @@ void setViewFromDgnView(const OdDgView* view, const OdAbstractViewPE* pe, OdRxOb
   const OdDgElementId styleId = view->getDisplayStyleId();
   if (!styleId.isNull())
   {
-    const OdDbObjectId visualStyle = getObjectIdForElement(styleId);
+    const OdDbObjectId visualStyle = findCreatedObject(styleId);
     int mode = OdGsView::kWireframe;
     if (renderModeOfVisualStyle(visualStyle, mode))
     {
