@@ -305,11 +305,20 @@ TEST_F(RasterAttachmentFrame, ChangedFrameLoopsBecomeTheAttachmentsClipsBeforeTh
   ASSERT_GE(got.size(), loop.size());
   for (std::size_t i = 0; i < loop.size(); ++i)
     EXPECT_TRUE(got[i].isEqualTo(loop[i])) << i;
-  // Without a frame a pending request waits.
-  OdSmartPtr<OdDgRasterAttachmentHeader> loose = OdDgRasterAttachmentHeader::createObject();
+  // Without a frame the next count clears a stale flag and the lists stay
+  // as they were.
+  OdSmartPtr<OdDgRasterAttachmentHeader> loose = newAttachment();
+  ASSERT_TRUE(frameOf(*loose).isNull());
+  const OdGePoint2dArray kept{OdGePoint2d(2, 3), OdGePoint2d(7, 3), OdGePoint2d(7, 9)};
+  loose->addClipBoundary(kept, false);
   loose->setClipSyncPending(true);
-  EXPECT_EQ(loose->getClipBoundaryCount(), 0u);
-  EXPECT_TRUE(loose->isClipSyncPending());
+  EXPECT_EQ(loose->getClipBoundaryCount(), 1u);
+  EXPECT_FALSE(loose->isClipSyncPending());
+  EXPECT_EQ(loose->getClipMaskCount(), 0u);
+  const OdGePoint2dArray still = loose->getClipBoundary(0);
+  ASSERT_EQ(still.size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    EXPECT_TRUE(still[i].isEqualTo(kept[i])) << i;
 }
 
 // A curved loop of the frame reaches the attachment stroked at a chord

@@ -136,11 +136,13 @@ void OdDgRasterAttachmentHeader::syncClipsFromFrame() const
 {
   if (!m_clipSyncPending)
     return;
+  // Cleared first: the clip operations below ask for the sync themselves,
+  // and an attachment without a frame has nothing to take, so its lists
+  // stand as they are.
+  m_clipSyncPending = false;
   OdSmartPtr<OdDgRasterFrame> frame = frameOf(*this);
   if (frame.isNull())
     return;
-  // Cleared first: the clip operations below ask for the sync themselves.
-  m_clipSyncPending = false;
   OdDgRasterAttachmentHeader& self = const_cast<OdDgRasterAttachmentHeader&>(*this);
   // The loops come from the frame: the frame is not told of them.
   const bool taking = self.m_takingFromFrame;
