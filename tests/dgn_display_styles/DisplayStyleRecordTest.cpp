@@ -551,3 +551,37 @@ TEST_F(DisplayStyleRecord, ADocumentSettlesAfterOneWrite)
         EXPECT_NE(written.find(kept), std::string::npos) << kept << " in " << written;
   }
 }
+
+// A record cannot store its settings while the display-style document kind
+// is not registered: the change is refused with "not initialised yet" and
+// no other document kind takes its place.
+TEST_F(DisplayStyleRecord, StoringWithoutTheDocumentKindIsRefusedAsNotInitialised)
+{
+  OdDgDisplayStyleTableRecordPtr r = newStyle();
+  r->setIndex(4);
+  ASSERT_NE(OdDgDisplayStyleExtXAttribute::desc(), nullptr);
+  OdDgDisplayStyleExtXAttribute::rxUninit();
+  struct Reregister
+  {
+    ~Reregister()
+    {
+      if (!OdDgDisplayStyleExtXAttribute::desc())
+        OdDgDisplayStyleExtXAttribute::rxInit();
+    }
+  } reregister;
+  try
+  {
+    r->setIndex(7);
+    ADD_FAILURE() << "stored without a document kind";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotInitializedYet);
+  }
+  OdDgDisplayStyleExtXAttribute::rxInit();
+  r->setIndex(9);
+  OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
+    OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
+  r->writeToXAttribute(*doc);
+  EXPECT_EQ(doc->getXAttributeId(), 9u);
+}

@@ -410,10 +410,13 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
 OdDgXAttributeEntry OdDgDisplayStyleTableRecord::documentEntry() const
 {
   OdRxClass* cls = OdDgDisplayStyleExtXAttribute::desc();
-  OdSmartPtr<OdDgProcessedXmlXAttribute> doc =
-    OdDgProcessedXmlXAttribute::cast(cls ? cls->create().get() : nullptr);
-  if (doc.isNull())
+  if (!cls)
     throw OdError(eNotInitializedYet);
+  // Only a display-style document is read back as one: another processed
+  // XML kind made in its place would be stored under the wrong handler.
+  OdSmartPtr<OdDgDisplayStyleExtXAttribute> doc = OdDgDisplayStyleExtXAttribute::cast(cls->create().get());
+  if (doc.isNull())
+    throw OdError(eNotThatKindOfClass);
   writeToXAttribute(*doc);
   OdDgXAttributeEntry e;
   e.handlerId = kDocumentHandler;
