@@ -526,6 +526,50 @@ TEST_F(ECInstanceBinding, TheBindRuleChoosesTheKind)
   EXPECT_EQ(odDgFindECSchemaElement(nullptr, OdString("Lib")), 0u);
 }
 
+// The maker by names asks the database for the schema first, as the bind
+// rule does: a schema stored there makes the instance generic, and only a
+// standard schema the database lacks gives the standard class.
+TEST_F(ECInstanceBinding, TheMakerByNamesGivesAGenericInstanceWhereTheDatabaseHoldsTheSchema)
+{
+  const OdString schema("EditorCustomAttributes"), version("1.3"), className("AlwaysExpand");
+  auto isStandard = [](const std::shared_ptr<OdDgECClassInstance>& i) {
+    return dynamic_cast<OdDgECCustomClassInstance*>(i.get()) == nullptr;
+  };
+  std::shared_ptr<OdDgECClassInstance> before = odDgCreateECClassInstance(schema, version, className, db.get());
+  ASSERT_TRUE(before);
+  EXPECT_TRUE(isStandard(before));
+  EXPECT_EQ(before->database(), nullptr);
+
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      return fakeSchemaId(name == OdString("EditorCustomAttributes") ? 0x77 : 0);
+    };
+  });
+  struct Case
+  {
+    const char* schemaName;
+    bool withDatabase;
+    bool standard;
+  } cases[] = {
+    {"EditorCustomAttributes", true, false}, // stored: generic, filed there
+    {"EditorCustomAttributes", false, true}, // no database to hold it
+    {"Bentley_Common_Classes", true, true},  // another standard schema, not stored
+  };
+  for (const Case& c : cases)
+  {
+    const OdString name(c.schemaName);
+    const OdString cls(name == schema ? "AlwaysExpand" : "Comment");
+    OdDgDatabase* where = c.withDatabase ? db.get() : nullptr;
+    std::shared_ptr<OdDgECClassInstance> i = odDgCreateECClassInstance(name, version, cls, where);
+    ASSERT_TRUE(i) << c.schemaName << c.withDatabase;
+    EXPECT_EQ(isStandard(i), c.standard) << c.schemaName << c.withDatabase;
+    EXPECT_EQ(narrow(i->getClassName()), narrow(cls));
+    EXPECT_EQ(i->database(), c.standard ? nullptr : where) << c.schemaName << c.withDatabase;
+    if (where)
+      EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{name, cls}).count(i.get()), c.standard ? 0u : 1u);
+  }
+}
+
 int g_schemaLookupsAsked = 0;
 
 TEST_F(ECInstanceBinding, ALookupScopeAsksEachNameOfItsDatabaseOnce)

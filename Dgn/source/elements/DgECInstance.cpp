@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/DgDatabase.h"
+#include "elements/DgECInstanceForms.h"
 #include "xml/DgBinXml.h"
 #include "OdAnsiString.h"
 #include "OdError.h"
@@ -709,9 +710,12 @@ std::shared_ptr<OdDgECClassInstance> odDgCreateECClassInstance(const OdString& s
                                                                const OdString& schemaVersion,
                                                                const OdString& className, OdDgDatabase* db)
 {
-  // The registry decides, as for every other instance made: before the
-  // module starts (and after it stops) the instance is generic.
-  const int index = odDgFindStandardECClassIndex(className, schemaName);
+  // A schema the database holds defines the class itself, so its instance
+  // is generic; otherwise the registry decides, as for every other
+  // instance made: before the module starts (and after it stops) the
+  // instance is generic.
+  const int index =
+    db && odDgFindECSchemaElement(db, schemaName) ? -1 : odDgFindStandardECClassIndex(className, schemaName);
   if (index >= 0)
     return odDgCreateStandardECClassInstance(index, schemaName, schemaVersion);
   std::shared_ptr<OdDgECClassInstance> made = makeCounted<OdDgECCustomClassInstance>();
