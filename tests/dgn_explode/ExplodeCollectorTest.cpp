@@ -578,9 +578,15 @@ TEST_F(ExplodeCollector, LineStringsAndShapesOfRealFilesComeBackThroughTheirVert
         if (distinct.size() < 2)
           continue;
         SCOPED_TRACE(id.getHandle());
+        // A line string drawn into the collector comes back as its run; a
+        // shape, which an explode's drawing gives as an area, explodes
+        // through its own operation into its edges.
         OdDgObjectArray pieces;
         OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
-        ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+        if (shape)
+          ASSERT_EQ(e->explode(pieces), eOk);
+        else
+          ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
         bool onlyLinear = false;
         const std::vector<OdGePoint3d> run = runOf(pieces, onlyLinear);
         EXPECT_TRUE(onlyLinear);

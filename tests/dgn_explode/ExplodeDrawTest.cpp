@@ -337,15 +337,31 @@ TEST_F(ExplodeDraw, SimpleElementsOfRealFilesExplodeIntoThemselves)
         }
         else if (const OdDgEllipse2d* ellipse = dynamic_cast<const OdDgEllipse2d*>(e.get()))
         {
+          // An explode draws the ellipse as its stroke: one closed shape
+          // whose vertices lie on the ellipse all round.
           ASSERT_EQ(e->explode(pieces), eOk) << std::hex << id.getHandle();
           ASSERT_EQ(pieces.size(), 1u);
-          const OdDgEllipse2d* piece = dynamic_cast<const OdDgEllipse2d*>(pieces[0].get());
+          const OdDgShape2d* piece = dynamic_cast<const OdDgShape2d*>(pieces[0].get());
           ASSERT_TRUE(piece);
-          const double big = std::max(ellipse->getPrimaryAxis(), ellipse->getSecondaryAxis());
-          EXPECT_NEAR(std::max(piece->getPrimaryAxis(), piece->getSecondaryAxis()), big, 1e-6 * (1 + big));
-          EXPECT_NEAR(std::min(piece->getPrimaryAxis(), piece->getSecondaryAxis()),
-                      std::min(ellipse->getPrimaryAxis(), ellipse->getSecondaryAxis()), 1e-6 * (1 + big));
-          EXPECT_TRUE(piece->getOrigin().isEqualTo(ellipse->getOrigin(), OdGeTol(1e-6 * (1 + big))));
+          const OdGeEllipArc2d curve = ellipse->getEllipArc();
+          const double big = std::max(curve.majorRadius(), curve.minorRadius());
+          const OdUInt32 n = piece->getVerticesCount();
+          ASSERT_GE(n, 8u);
+          EXPECT_TRUE(piece->getVertexAt(0).isEqualTo(piece->getVertexAt(n - 1), OdGeTol(1e-6 * (1 + big))));
+          double turned = 0;
+          for (OdUInt32 i = 0; i < n; ++i)
+          {
+            const OdGeVector2d d = piece->getVertexAt(i) - curve.center();
+            const double u = d.dotProduct(curve.majorAxis()) / (curve.majorAxis().length() * curve.majorRadius());
+            const double v = d.dotProduct(curve.minorAxis()) / (curve.minorAxis().length() * curve.minorRadius());
+            EXPECT_NEAR(u * u + v * v, 1.0, 1e-6) << i;
+            if (i > 0)
+            {
+              const OdGeVector2d prev = piece->getVertexAt(i - 1) - curve.center();
+              turned += std::atan2(prev.x * d.y - prev.y * d.x, prev.dotProduct(d));
+            }
+          }
+          EXPECT_NEAR(std::fabs(turned), 2 * M_PI, 1e-6);
           EXPECT_EQ(piece->getColorIndex(), ellipse->getColorIndex());
           EXPECT_EQ(piece->getLevelEntryId(), ellipse->getLevelEntryId());
           ++checked;

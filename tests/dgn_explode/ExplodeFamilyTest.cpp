@@ -430,7 +430,7 @@ TEST_F(ExplodeFamily, TextElementsExplodeIntoTheirGlyphs)
 }
 
 // The B-rep collector draws as for a shaded view and draws nested cells
-// through; the plain collector draws for display and copies them whole.
+// through; the plain collector draws for an explode and copies them whole.
 TEST_F(ExplodeFamily, TheBRepCollectorDrawsShadedAndWalksIntoNestedCells)
 {
   OdGiRegenType seen = kOdGiForExtents;
@@ -445,7 +445,7 @@ TEST_F(ExplodeFamily, TheBRepCollectorDrawsShadedAndWalksIntoNestedCells)
   EXPECT_EQ(seen, kOdGiHideOrShadeCommand);
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> plain;
   ASSERT_EQ(plain.explodeElement(*probe, pieces), eOk);
-  EXPECT_EQ(seen, kOdGiStandardDisplay);
+  EXPECT_EQ(seen, kOdGiForExplode);
 
   OdSmartPtr<OdDgCellHeader3d> inner = OdDgCellHeader3d::createObject();
   inner->add(line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)).get());

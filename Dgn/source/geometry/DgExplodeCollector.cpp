@@ -86,12 +86,12 @@ struct FlagScope
 OdGiDrawDgnElementForExplode::OdGiDrawDgnElementForExplode()
 {
   // Every primitive reaches the simplifier as drawn: unstyled (a dashed
-  // line is one piece, not its dashes). Elements draw as for display:
-  // at the explode regeneration closed curves would stroke themselves
-  // into polygons, and an ellipse would come back as a many-sided shape
-  // instead of an ellipse.
+  // line is one piece, not its dashes). Elements draw for an explode, so
+  // that what branches on it (patterns left out, cones as their circles,
+  // the explode tolerance) does so here; shapes and line strings explode
+  // through their own operations, not through this drawing.
   setLinetypesEnabled(false);
-  setRegenType(kOdGiStandardDisplay);
+  setRegenType(kOdGiForExplode);
   OdGiBaseVectorizer::setDrawContext(static_cast<OdGiContextForDgDatabase*>(this));
   OdGiGeometrySimplifier::setDrawContext(static_cast<OdGiConveyorContext*>(this));
   setDestGeometry(static_cast<OdGiGeometrySimplifier*>(this));
