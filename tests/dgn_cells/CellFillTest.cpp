@@ -17,6 +17,8 @@
 #include "geometry/DgLinearElements.h"
 #include "elements/DgRecordOnlyElements.h"
 #include "groups/DgNamedGroup.h"
+#include "storage/DgElementIterator.h"
+#include "OdError.h"
 
 namespace
 {
@@ -359,6 +361,41 @@ TEST_F(DgCellFill, RescalingGivesTheBodiesThePendingUnitScale)
   EXPECT_DOUBLE_EQ(brepScale(*inner), 2.0);
   // The plain cell around it holds no body and keeps its own.
   EXPECT_DOUBLE_EQ(outer->getUnitsFactor(), before);
+}
+
+TEST_F(DgCellFill, RescalingAListReachesEachSolidInOrderAndRefusesWhatIsNoElement)
+{
+  OdSmartPtr<OdDgCellHeader3d> first = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*first, 2.0);
+  OdSmartPtr<OdDgLine3d> line = addLine(model, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+  OdSmartPtr<OdDgCellHeader3d> second = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*second, 0.0);
+  const std::vector<OdDgElementId> ids{first->elementId(), line->elementId(), second->elementId()};
+  OdDgElementIteratorPtr it = odDgCreateElementIterator(&ids);
+  odDgRescaleBRepCells(it.get(), 3.0, 0.25);
+  EXPECT_DOUBLE_EQ(brepScale(*first), 6.0);
+  EXPECT_DOUBLE_EQ(brepScale(*second), 3.0);
+  EXPECT_DOUBLE_EQ(first->getUnitsFactor(), 0.25);
+  EXPECT_DOUBLE_EQ(second->getUnitsFactor(), 0.25);
+  EXPECT_FALSE(line->hasLinkage(0x522E));
+  odDgRescaleBRepCells(nullptr, 3.0, 1.0);
+
+  // An entry that opens as no element stops the walk there: nothing
+  // after it is rescaled.
+  const std::vector<OdDgElementId> broken{OdDgElementId(), first->elementId(), second->elementId()};
+  OdDgElementIteratorPtr walk = odDgCreateElementIterator(&broken, true, false);
+  bool refused = false;
+  try
+  {
+    odDgRescaleBRepCells(walk.get(), 2.0, 1.0);
+  }
+  catch (const OdError_NotThatKindOfClass&)
+  {
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_DOUBLE_EQ(brepScale(*first), 6.0);
+  EXPECT_DOUBLE_EQ(brepScale(*second), 3.0);
 }
 
 TEST_F(DgCellFill, ANamedGroupChoosesWhichElementsAreCopied)

@@ -8,6 +8,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgGraphicsElementPE.h"
 #include "storage/DgIdMapping.h"
+#include "storage/DgElementIterator.h"
 #include "elements/DgUnitDefinition.h"
 #include "OdError.h"
 #include "cells/DgCellHeaderElements.h"
@@ -125,6 +126,20 @@ std::vector<OdDgElementId> odDgNamedGroupMembers(const OdDgModel& model, const O
 }
 
 void odDgScaleLineStyleScales(OdDgElement& element, double factor) { scaleLineStyles(element, factor, 0); }
+
+void odDgRescaleBRepCells(OdDgElementIterator* it, double factor, double pendingUnitScale)
+{
+  if (!it)
+    return;
+  for (; !it->done(); it->step())
+  {
+    const OdDgElementId id = it->item();
+    OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
+    if (element.isNull())
+      throw OdError_NotThatKindOfClass(nullptr, OdDgElement::desc());
+    odDgRescaleBRepCell(element.get(), factor, pendingUnitScale);
+  }
+}
 
 OdGeMatrix3d odDgCellFillPlacement(const OdDgCellHeaderElement& cell, double factor, const OdGePoint3d& globalOrigin)
 {
@@ -315,6 +330,7 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
     // placed by whoever added them.
     if (solids)
     {
+      std::vector<OdDgElementId> owned;
       for (const OdDgElementId& id : placed)
       {
         if (id.isNull() || id.isErased())
@@ -326,14 +342,15 @@ bool odDgAddModelContents(OdDgCellHeaderElement& cell, const OdDgModel* model, i
         // its solids take the unit ratio along with the solid sizes'.
         if (const OdDgSharedCellDefinition* definition = dynamic_cast<const OdDgSharedCellDefinition*>(copy.get()))
         {
-          for (const OdDgElementId& child : std::vector<OdDgElementId>(definition->childIds()))
-            if (!child.isNull() && !child.isErased())
-              if (OdDgElementPtr member = child.openObject())
-                odDgRescaleBRepCell(member.get(), ratio * brepFactor, 1.0);
+          const std::vector<OdDgElementId> members(definition->childIds());
+          OdDgElementIteratorPtr it = odDgCreateElementIterator(&members);
+          odDgRescaleBRepCells(it.get(), ratio * brepFactor, 1.0);
         }
         else if (copy->storedOwnerId() == cell.elementId())
-          odDgRescaleBRepCell(copy.get(), brepFactor, pendingUnitScale);
+          owned.push_back(id);
       }
+      OdDgElementIteratorPtr it = odDgCreateElementIterator(&owned);
+      odDgRescaleBRepCells(it.get(), brepFactor, pendingUnitScale);
     }
     // What the model's attachments show becomes nested cells, placed like
     // the copies; their bodies take this fill's unit change on top of

@@ -58,3 +58,10 @@ double odDgCellFillUnitFactor(const OdDgCellHeaderElement& cell, const OdDgModel
 // Multiplies the line-style scale of the element and of every graphic
 // component below it by `factor`.
 void odDgScaleLineStyleScales(OdDgElement& element, double factor);
+
+class OdDgElementIterator;
+// Rescales the bodies of the solids among the iterator's elements, in
+// order, as odDgRescaleBRepCell does with `factor` and `pendingUnitScale`.
+// An entry that does not open as an element raises
+// OdError_NotThatKindOfClass; a null iterator does nothing.
+void odDgRescaleBRepCells(OdDgElementIterator* it, double factor, double pendingUnitScale);
