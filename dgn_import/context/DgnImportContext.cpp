@@ -358,7 +358,7 @@ void setCellTransform(const OdGeMatrix3d& transform)
     c->cellTransform = transform;
 }
 
-bool MlineStyleKey::operator==(const MlineStyleKey& o) const
+bool MultilineStyleSignature::operator==(const MultilineStyleSignature& o) const
 {
   if (showJoints != o.showJoints || startLineCap != o.startLineCap || startInnerArcs != o.startInnerArcs ||
       startOuterArcs != o.startOuterArcs || endLineCap != o.endLineCap || endInnerArcs != o.endInnerArcs ||
@@ -374,7 +374,7 @@ bool MlineStyleKey::operator==(const MlineStyleKey& o) const
   return true;
 }
 
-bool MlineStyleKey::isEqualTo(const MlineStyleKey& q) const
+bool MultilineStyleSignature::isEqualTo(const MultilineStyleSignature& q) const
 {
   if (showJoints != q.showJoints || offsets.size() != q.offsets.size())
     return false;

@@ -51,7 +51,7 @@ typedef OdDgElementIdMap<OdDgElementId> DgnLevelIdMap;
 // the test by which a multiline reuses a style (its tolerances and its
 // offset modes, see mlinestyles/OdDgnImportMlineStyle.h); == compares
 // every field and serves the table step, which keeps one style per record.
-struct MlineStyleKey
+struct MultilineStyleSignature
 {
   bool showJoints = false;
   bool startLineCap = false;
@@ -76,10 +76,12 @@ struct MlineStyleKey
   OdArray<OdUInt32> lineColorIndexes;
   OdArray<OdUInt32> lineStyleIds;
   OdString name;
-  bool isEqualTo(const MlineStyleKey& searched) const;
-  bool operator==(const MlineStyleKey& o) const;
-  bool operator!=(const MlineStyleKey& o) const { return !(*this == o); }
+  bool isEqualTo(const MultilineStyleSignature& searched) const;
+  bool operator==(const MultilineStyleSignature& o) const;
+  bool operator!=(const MultilineStyleSignature& o) const { return !(*this == o); }
 };
+// The name the multiline import knew the signature by.
+using MlineStyleKey = MultilineStyleSignature;
 
 // The associations of one imported drawing dimension, kept until every
 // element they point at has been imported.

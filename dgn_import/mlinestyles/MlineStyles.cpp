@@ -357,7 +357,7 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
   }
 }
 
-OdDbObjectId findImportedMlineStyle(const MlineStyleKey& searched)
+OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched)
 {
   const DgnImportContext* context = currentImportContext();
   if (!context)
@@ -384,7 +384,7 @@ void clearMultilineStyles()
     context->multilineStyles.clear();
 }
 
-OdDbObjectId createMlineStyle(const MlineStyleKey& signature, OdDbDatabase* database,
+OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
                                   const OdDgDatabase* dgnDatabase)
 {
   if (!database)

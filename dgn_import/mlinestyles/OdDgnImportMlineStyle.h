@@ -24,7 +24,9 @@ class OdDgMultilineStyleTableRecord;
 
 namespace TD_DGN_IMPORT
 {
-struct MlineStyleKey;
+struct MultilineStyleSignature;
+// The name the multiline import knew the signature by.
+using MlineStyleKey = MultilineStyleSignature;
 
 // One DGN multiline style. The caps keep the three DGN cap marks: a line
 // across the ends (bit 21 of the cap symbology), arcs joining inner pairs
@@ -78,12 +80,17 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
                            OdDgDatabase* dgnDatabase);
 
 // The styles of single multiline elements. An element whose definition is
-// its own DGN table style's (MlineStyleKey::isEqualTo) takes
+// its own DGN table style's (MultilineStyleSignature::isEqualTo) takes
 // that style; otherwise the first style made earlier in this import for an
 // equal element definition serves (in order of style id); table styles of
 // other DGN styles are never taken. Null when none serves or no import
 // runs.
-OdDbObjectId findImportedMlineStyle(const MlineStyleKey& searched);
+OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched);
+// The name the multiline import knew the lookup by.
+inline OdDbObjectId findImportedMlineStyle(const MultilineStyleSignature& searched)
+{
+  return findMultilineStyle(searched);
+}
 // Forgets the styles made so far in this import (the table styles by DGN
 // key stay); nothing with no import.
 void clearMultilineStyles();
@@ -95,6 +102,12 @@ void clearMultilineStyles();
 // mode 1 re-centres the lines on the work line. Entered in the import
 // context, with the definition as given and whether it was centred.
 // OdError("OdDbOdDbMlineStyleis not loaded") without the style class.
-OdDbObjectId createMlineStyle(const MlineStyleKey& signature, OdDbDatabase* database,
+OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
                                   const OdDgDatabase* dgnDatabase);
+// The name the multiline import knew the builder by.
+inline OdDbObjectId createMlineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
+                                     const OdDgDatabase* dgnDatabase)
+{
+  return createMultilineStyle(signature, database, dgnDatabase);
+}
 } // namespace TD_DGN_IMPORT

@@ -21,7 +21,9 @@ class OdDgMultiline;
 
 namespace TD_DGN_IMPORT
 {
-struct MlineStyleKey;
+struct MultilineStyleSignature;
+// The name the multiline import knew the signature by.
+using MlineStyleKey = MultilineStyleSignature;
 
 class OdDgnMultilineImportPE : public OdDgnImportPE
 {

@@ -7,6 +7,7 @@
 #include "CurvesFixtures.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "OdDbDictionary.h"
@@ -442,6 +443,21 @@ TEST_F(Multilines, NewStylesAreNamedCentredAndCached)
   const OdDbObjectId empty = createMlineStyle(lines({}), drawing.get(), dgn.get());
   EXPECT_EQ(OdDbMlineStyle::cast(empty.openObject().get())->numElements(), 0);
   EXPECT_TRUE(context->multilineStyles.at(empty).centred);
+}
+
+TEST_F(Multilines, TheEarlierNamesReachTheSameSignatureLookupAndBuilder)
+{
+  static_assert(std::is_same<MlineStyleKey, MultilineStyleSignature>::value, "one signature type");
+  MultilineStyleSignature element = lines({3, -3});
+  EXPECT_TRUE(findMultilineStyle(element).isNull());
+  const OdDbObjectId made = createMultilineStyle(element, drawing.get(), dgn.get());
+  ASSERT_FALSE(made.isNull());
+  EXPECT_EQ(findMultilineStyle(element), made);
+  EXPECT_EQ(findImportedMlineStyle(element), made);
+  // The earlier builder name makes a style of its own, as the new one does.
+  const OdDbObjectId again = createMlineStyle(element, drawing.get(), dgn.get());
+  EXPECT_FALSE(again.isNull());
+  EXPECT_NE(again, made);
 }
 
 TEST_F(Multilines, LookupTakesTheOwnTableStyleOrAnEarlierElementStyle)
