@@ -639,7 +639,10 @@ protected:
   // The record's linkage caches from the element's linkages, and back
   // into them where they changed.
   void loadLinkageCaches();
-  void writeLinkageCaches();
+  // A save also brings the cell dependency linkages in line with the
+  // options (`withDependencies`), between the overall linkage and the text
+  // items; a reading of the element's bytes folds in changes only.
+  void writeLinkageCaches(bool withDependencies = false);
   // The three writers writeLinkageCaches runs, each for what a change
   // reached: the info linkage; the overall linkage (first taking the
   // prefix or suffix symbol's cell scale); the text style data linkage.

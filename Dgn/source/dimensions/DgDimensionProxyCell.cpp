@@ -278,11 +278,13 @@ void OdDgDimension::writeTextItems()
     addRawLinkage(0x56DE, data.data(), data.size());
 }
 
-void OdDgDimension::writeLinkageCaches()
+void OdDgDimension::writeLinkageCaches(bool withDependencies)
 {
   EDimension& r = *m_record;
   writeInfoLinkage();
   writeOverallLinkage();
+  if (withDependencies)
+    writeDependencyLinkages();
   writeTextItems();
   writeTextStyleLinkage();
   // The flags go once the element holds what they stand for: this runs
@@ -381,8 +383,7 @@ void OdDgDimension::prepareForSave()
 {
   // The linkage caches first: what a setter changed goes into the
   // linkages, and the units options' labels into their string linkages.
-  writeDependencyLinkages();
-  writeLinkageCaches();
+  writeLinkageCaches(true);
   if (m_optionsChanged)
     for (const auto& kv : m_options)
       writeUnitLabels(kv.second.get());
