@@ -859,9 +859,23 @@ TEST_F(DgSmartSolid, StoredBodiesAreWrittenInTheirOwnVersion)
 
 namespace
 {
-// A creator that reads no body and keeps which reader each call asked for
-// first.
+// Which reader each call of a test creator asked for first.
 std::vector<bool> g_satFirstAsked;
+
+// A body that draws one line from the origin to (1, 2, 3) in its own
+// coordinates.
+class LineBody : public OdDgModelerGeometry
+{
+public:
+  bool drawBody(OdGiWorldDraw* draw) const override
+  {
+    const OdGePoint3d points[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 3)};
+    draw->geometry().polyline(2, points);
+    return true;
+  }
+};
+
+// A creator whose bodies cannot draw; it would read none either.
 class AskedCreator : public OdDgModelerGeometryCreator
 {
   RX_DECLARE_BUILTIN_MEMBERS(AskedCreator)
@@ -875,28 +889,74 @@ public:
   OdInt32 getCreatorKind() const override { return 0; }
 };
 OdRxObjectPtr newAskedCreator() { return OdRxObjectPtr(OdRxObjectImpl<AskedCreator>::createObject().get()); }
+
+// A creator whose bodies draw: each read gives one line body.
+class DrawingCreator : public OdDgModelerGeometryCreator
+{
+  RX_DECLARE_BUILTIN_MEMBERS(DrawingCreator)
+
+public:
+  OdResult createModelerGeometries(OdDgModelerGeometryPtrArray& bodies, OdStreamBuf*, OdDgDatabase*,
+                                   bool satFirst) override
+  {
+    g_satFirstAsked.push_back(satFirst);
+    bodies.push_back(OdDgModelerGeometryPtr(OdRxObjectImpl<LineBody>::createObject().get()));
+    return eOk;
+  }
+  OdInt32 getCreatorKind() const override { return 0; }
+  bool drawsBodies() const override { return true; }
+};
+OdRxObjectPtr newDrawingCreator() { return OdRxObjectPtr(OdRxObjectImpl<DrawingCreator>::createObject().get()); }
+
+// Puts a creator class under the modeler's service name while it lives.
+struct CreatorSwap
+{
+  OdRxObjectPtr before;
+  explicit CreatorSwap(OdRxClass* cls)
+  {
+    // The module is loaded first, so that it does not publish its own
+    // creator over the one put in its place here.
+    odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
+    before = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
+    odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), cls);
+  }
+  ~CreatorSwap()
+  {
+    if (before.isNull())
+      odrxServiceDictionary()->remove(OdString("OdDgModelerGeometryCreator"));
+    else
+      odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), before.get());
+  }
+};
 } // namespace
 RX_DEFINE_BUILTIN_MEMBERS(AskedCreator, OdDgModelerGeometryCreator, &newAskedCreator)
+RX_DEFINE_BUILTIN_MEMBERS(DrawingCreator, OdDgModelerGeometryCreator, &newDrawingCreator)
 
-TEST_F(DgSmartSolid, TheCellDrawingAsksTheModelerForTheReaderItsBodyKindNames)
+TEST_F(DgSmartSolid, ACellWhoseModelerCannotDrawFallsBackWithoutReadingTheBody)
 {
-  // The module is loaded first, so that it does not publish its own
-  // creator over the one put in its place here.
   ASSERT_FALSE(odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull());
-  struct Swap
+  CreatorSwap swap(AskedCreator::desc());
+  for (OdUInt16 mode : {OdUInt16(2), OdUInt16(0)})
   {
-    OdRxObjectPtr before = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
-    Swap() { odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), AskedCreator::desc()); }
-    ~Swap()
-    {
-      if (before.isNull())
-        odrxServiceDictionary()->remove(OdString("OdDgModelerGeometryCreator"));
-      else
-        odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), before.get());
-    }
-  } swap;
-  // A solid body (mode 2) and a sheet body (mode 0), each with a wire to
-  // draw instead when no body is read.
+    SCOPED_TRACE(mode);
+    OdSmartPtr<OdDgCellHeader3d> body = addToModel<OdDgCellHeader3d>();
+    addBRepLinkage(*body, mode);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    body->add(line.get());
+    odDgWriteDgnStoreChunks(body.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+    g_satFirstAsked.clear();
+    dgntest::RecordingDraw draw;
+    EXPECT_EQ(odDgDrawBRepCell(body.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+    EXPECT_TRUE(g_satFirstAsked.empty());
+    EXPECT_TRUE(draw.drawn().empty());
+  }
+}
+
+TEST_F(DgSmartSolid, ACellWhoseModelerDrawsGetsItsBodiesInItsPlacementReadByTheKindsReader)
+{
+  ASSERT_FALSE(odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull());
+  CreatorSwap swap(DrawingCreator::desc());
   const struct
   {
     OdUInt16 mode;
@@ -907,15 +967,28 @@ TEST_F(DgSmartSolid, TheCellDrawingAsksTheModelerForTheReaderItsBodyKindNames)
     SCOPED_TRACE(c.mode);
     OdSmartPtr<OdDgCellHeader3d> body = addToModel<OdDgCellHeader3d>();
     addBRepLinkage(*body, c.mode);
+    body->setOrigin(OdGePoint3d(10, 20, 30));
     OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
     line->setEndPoint(OdGePoint3d(1, 0, 0));
     body->add(line.get());
     odDgWriteDgnStoreChunks(body.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
     g_satFirstAsked.clear();
     dgntest::RecordingDraw draw;
-    EXPECT_EQ(odDgDrawBRepCell(body.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
-    ASSERT_FALSE(g_satFirstAsked.empty());
-    for (bool asked : g_satFirstAsked)
-      EXPECT_EQ(asked, c.satFirst);
+    EXPECT_EQ(odDgDrawBRepCell(body.get(), &draw), OdDgBRepDrawOutcome::kBodyDrawn);
+    ASSERT_EQ(g_satFirstAsked.size(), 1u);
+    EXPECT_EQ(g_satFirstAsked[0], c.satFirst);
+    // The body's line, not the wire child, starting at the cell's origin
+    // (the body's scale keeps its direction).
+    ASSERT_EQ(draw.drawn().size(), 1u);
+    const dgntest::DrawnPrimitive& drawn = draw.drawn()[0];
+    EXPECT_EQ(drawn.kind, "polyline");
+    EXPECT_EQ(drawn.transforms, 1);
+    ASSERT_EQ(drawn.points.size(), 2u);
+    EXPECT_TRUE(drawn.points[0].isEqualTo(OdGePoint3d(10, 20, 30)));
+    const OdGeVector3d along = drawn.points[1] - drawn.points[0];
+    EXPECT_GT(along.length(), 0.0);
+    EXPECT_TRUE(along.isCodirectionalTo(OdGeVector3d(1, 2, 3)));
+    // The placement came off again.
+    EXPECT_TRUE(draw.geometry().getModelToWorldTransform().isEqualTo(OdGeMatrix3d()));
   }
 }

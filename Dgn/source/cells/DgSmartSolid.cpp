@@ -753,6 +753,11 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
     return OdDgBRepDrawOutcome::kFallBack;
   if (!isGraphicLeafBelow(*cell, 0) && !odDgIsGeneratingBRepWires(cell))
     return OdDgBRepDrawOutcome::kNothing;
+  // A modeler whose bodies cannot draw would only have both streams read
+  // for nothing: the wire children stand for the body at once.
+  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
+  if (creator.isNull() || !creator->drawsBodies())
+    return OdDgBRepDrawOutcome::kFallBack;
   OdSmartPtr<OdMemoryStream> feature = OdMemoryStream::create(2048);
   OdSmartPtr<OdMemoryStream> own = OdMemoryStream::create(2048);
   if (g_extension.getBRepStreams(cell, feature.get(), own.get()) != eOk)
@@ -763,11 +768,9 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
   OdDgBrepLinkage* b = firstBRepLinkage(held, readable);
   if (!b || b->getBodyType() > 1)
     return OdDgBRepDrawOutcome::kFallBack;
-  // The body kind says which reader to try first: a solid's is ACIS.
+  // The body kind says which reader to try first: a solid's is the text
+  // or binary body format.
   const bool solid = b->getBodyType() == 1;
-  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
-  if (creator.isNull())
-    return OdDgBRepDrawOutcome::kFallBack;
   const OdGeMatrix3d placement = brepPlacement(*cell);
   for (OdMemoryStream* stream : {feature.get(), own.get()})
   {
@@ -780,9 +783,18 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
     if (creator->createModelerGeometries(bodies, stream, const_cast<OdDgDatabase*>(db), solid) != eOk ||
         bodies.isEmpty())
       continue;
-    // The modeler interface here draws no body: the wire children stand
-    // for what was read.
-    return OdDgBRepDrawOutcome::kFallBack;
+    // The bodies lie in the cell's placement; the transform comes off
+    // however a body's drawing ends.
+    struct Placed
+    {
+      OdGiWorldGeometry& geometry;
+      Placed(OdGiWorldGeometry& g, const OdGeMatrix3d& m) : geometry(g) { geometry.pushModelTransform(m); }
+      ~Placed() { geometry.popModelTransform(); }
+    } placed(wd->geometry(), placement);
+    for (const OdDgModelerGeometryPtr& body : bodies)
+      if (!body.isNull())
+        body->drawBody(wd);
+    return OdDgBRepDrawOutcome::kBodyDrawn;
   }
   return OdDgBRepDrawOutcome::kFallBack;
 }

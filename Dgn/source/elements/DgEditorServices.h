@@ -18,6 +18,7 @@
 
 class OdDgDatabase;
 class OdDgElement;
+class OdGiWorldDraw;
 class OdStreamBuf;
 
 // Lengths, angles and colours of DGN databases as text and back.
@@ -97,6 +98,11 @@ typedef OdSmartPtr<OdDgBrepBuilderInitialDataPE> OdDgBrepBuilderInitialDataPEPtr
 class OdDgModelerGeometry : public OdRxObject
 {
   RX_DECLARE_MEMBERS(OdDgModelerGeometry);
+
+public:
+  // Draws the body into `draw` in its own coordinates; false when nothing
+  // was drawn. A body whose modeler cannot draw draws nothing.
+  virtual bool drawBody(OdGiWorldDraw* /*draw*/) const { return false; }
 };
 typedef OdSmartPtr<OdDgModelerGeometry> OdDgModelerGeometryPtr;
 typedef OdArray<OdDgModelerGeometryPtr> OdDgModelerGeometryPtrArray;
@@ -116,6 +122,9 @@ public:
   // Installs a B-rep builder implementation of `brepKind` into `builder`;
   // 0 on success. A creator without a modeler has none to give.
   virtual int initBrepBuilder(OdRxObject* /*builder*/, int /*brepKind*/) { return 10; }
+  // Whether the bodies this creator reads can draw themselves; a caller
+  // that only wants to draw asks before reading any data.
+  virtual bool drawsBodies() const { return false; }
 };
 
 // Registers the classes of the element core's services (these, selection

@@ -142,6 +142,12 @@ OdDgModelerGeometryCreatorABImpl::OdDgModelerGeometryCreatorABImpl()
 
 OdDgModelerGeometryCreatorABImpl::~OdDgModelerGeometryCreatorABImpl() = default;
 
+bool OdDgModelerGeometryCreatorABImpl::drawsBodies() const
+{
+  const DgModelerModule* module = dynamic_cast<const DgModelerModule*>(m_module.get());
+  return module && module->hasModelerKit();
+}
+
 OdDgModelerDataKind odDgRecogniseModelerData(OdStreamBuf* stream, OdInt32& versionWord)
 {
   versionWord = 0;

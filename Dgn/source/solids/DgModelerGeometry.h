@@ -111,6 +111,8 @@ class OdDgModelerGeometryCreatorABImpl : public OdDgModelerGeometryCreatorImpl
 public:
   OdDgModelerGeometryCreatorABImpl();
   ~OdDgModelerGeometryCreatorABImpl() override;
+  // The bodies draw when a modeler kit stands behind the module.
+  bool drawsBodies() const override;
 
 private:
   OdRxModulePtr m_module;
