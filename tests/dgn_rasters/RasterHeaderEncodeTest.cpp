@@ -396,6 +396,40 @@ TEST_F(RasterHeaderEncode, ThePixelFormatSaysWhereTheChannelsAndPixelsLie)
   EXPECT_EQ(r[0].data[0], stored(OdDgColorTable::findNearestIndex(p, rgbOf(0x40BC05))));
 }
 
+TEST_F(RasterHeaderEncode, RowsTooShortForThePixelFormatAreRefusedBeforeAnythingIsRead)
+{
+  std::shared_ptr<OdGiRasterImagePixels> small = OdGiRasterImagePixels::create(2, 1, 24);
+  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, small.get()));
+  // Two pixels in six bytes: enough for their 24 bits of colour, not for
+  // pixels 32 bits apart, nor for a channel lying past the pixel's bits.
+  struct Case
+  {
+    const char* what;
+    OdUInt8 bitsPerPixel, thirdOffset;
+    bool stored;
+  } cases[] = {
+      {"24 bits apart", 24, 16, true},
+      {"32 bits apart", 32, 16, false},
+      {"a channel past the last pixel", 24, 40, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    LaidOutImage image;
+    image.w = 2;
+    image.format.firstOffset = 0;
+    image.format.secondOffset = 8;
+    image.format.thirdOffset = c.thirdOffset;
+    image.format.bitsPerPixel = c.bitsPerPixel;
+    image.line.assign(6, 0x40);
+    bool stored = false;
+    EXPECT_EQ(codeOf([&] { stored = odDgSetRasterHeaderImage(*header, &image); }), eOk);
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(header->getXExtent(), 2);
+  }
+}
+
 TEST_F(RasterHeaderEncode, PaletteEntriesAreAsLongAsTheEntryCountMakesThem)
 {
   const std::vector<OdUInt32> p = palette();

@@ -385,6 +385,22 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
   // Pixels of true colours lie as far apart as the pixel format says.
   const OdUInt32 bits = format.bitsPerPixel ? format.bitsPerPixel : depth;
   const OdUInt32 lineSize = image->scanLineSize();
+  // A colour row must hold every pixel at its spacing and, for true
+  // colours, the last pixel's channels wherever they start: a row too
+  // short is refused before anything is read.
+  const OdUInt8 offsets[3] = {format.firstOffset, format.secondOffset, format.thirdOffset};
+  const OdUInt8 counts[3] = {format.firstCount, format.secondCount, format.thirdCount};
+  if (depth != 1)
+  {
+    const OdUInt32 spacing = map.empty() ? bits : depth;
+    OdUInt64 needed = OdUInt64(w) * spacing;
+    if (map.empty())
+      for (int k = 0; k < 3; ++k)
+        if (counts[k])
+          needed = std::max<OdUInt64>(needed, OdUInt64(w - 1) * bits + offsets[k] + std::min<OdUInt32>(counts[k], 8));
+    if (OdUInt64(lineSize) * 8 < needed)
+      return false;
+  }
   std::vector<OdUInt8> line(lineSize);
   std::vector<std::vector<OdUInt8>> rows(h);
   for (OdUInt32 i = 0; i < h; ++i)
@@ -404,8 +420,6 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       rows[i] = line;
       continue;
     }
-    if (OdUInt64(lineSize) * 8 < OdUInt64(w) * depth)
-      return false;
     rows[i].resize(w);
     // Pixels lie `depth` bits apart whether or not the row is padded past
     // its last pixel (a width taken from the padded row would read the
@@ -432,8 +446,6 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
       {
         // Each channel as its low eight bits, not rescaled; a channel of
         // no bits is 0.
-        const OdUInt8 offsets[3] = {format.firstOffset, format.secondOffset, format.thirdOffset};
-        const OdUInt8 counts[3] = {format.firstCount, format.secondCount, format.thirdCount};
         const OdUInt64 start = OdUInt64(x) * bits;
         OdUInt32 c = 0;
         for (int k = 0; k < 3; ++k)
