@@ -105,16 +105,17 @@ void OdGiTintRasterTransformer::paletteData(OdUInt8* bytes) const
   if (!m_original || !bytes)
     return;
   const OdUInt32 size = m_original->paletteDataSize();
-  const OdUInt32 entries = OdGiRasterImageLayout::paletteEntryCountOf(*m_original);
-  const OdUInt32 step = entries ? size / entries : 4;
+  const OdUInt32 claimed = OdGiRasterImageLayout::paletteEntryCountOf(*m_original);
+  // An entry takes the bytes the claimed count gives it; a count the
+  // palette cannot hold with colours is bounded to entries of three bytes,
+  // and entries no pixel can index are left as they are.
+  const OdUInt32 entries = OdGiRasterImageLayout::usablePaletteEntriesOf(*m_original);
+  const OdUInt32 claimedStep = claimed ? size / claimed : 0;
+  const OdUInt32 step = claimedStep >= 3 ? claimedStep : 3;
   m_original->paletteData(bytes);
-  // Entries too short for a colour are passed on as they are.
-  if (step < 3)
-    return;
-  // Red comes first where the first channel starts the pixel, else last.
-  const bool redFirst = OdGiRasterImageLayout::pixelFormatOf(*m_original).firstOffset == 0;
+  const bool redFirst = OdGiRasterImageLayout::paletteRedFirstOf(*m_original);
   const int r = redFirst ? 0 : 2, b = redFirst ? 2 : 0;
-  for (OdUInt32 at = 0; at + 3 <= size; at += step)
+  for (OdUInt32 k = 0, at = 0; k < entries; ++k, at += step)
   {
     const OdUInt32 rgb = (OdUInt32(bytes[at + r]) << 16) | (OdUInt32(bytes[at + 1]) << 8) | bytes[at + b];
     const OdUInt32 tinted = tint(rgb);

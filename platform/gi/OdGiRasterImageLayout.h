@@ -29,12 +29,32 @@ public:
   // divided by that many bytes, its first three bytes a colour.
   virtual OdUInt32 paletteEntryCount() const = 0;
   virtual PixelFormat pixelFormat() const = 0;
+  // Whether a palette entry holds red in its first byte and blue in its
+  // third; the pixel format describes pixels only. Blue first, as in every
+  // device-independent bitmap, unless the image says otherwise.
+  virtual bool paletteRedFirst() const { return false; }
 
   // What `image` answers, or the default layout when it says nothing.
   static OdUInt32 paletteEntryCountOf(const OdGiRasterImage& image)
   {
     const OdGiRasterImageLayout* layout = dynamic_cast<const OdGiRasterImageLayout*>(&image);
     return layout ? layout->paletteEntryCount() : image.paletteDataSize() / 4;
+  }
+  // The entries of `image`'s palette that can be looked up and hold a
+  // colour: a pixel indexes at most 256, and an entry takes at least three
+  // bytes, however many entries the image claims.
+  static OdUInt32 usablePaletteEntriesOf(const OdGiRasterImage& image)
+  {
+    OdUInt32 n = paletteEntryCountOf(image);
+    if (n > 256)
+      n = 256;
+    const OdUInt32 fit = image.paletteDataSize() / 3;
+    return n < fit ? n : fit;
+  }
+  static bool paletteRedFirstOf(const OdGiRasterImage& image)
+  {
+    const OdGiRasterImageLayout* layout = dynamic_cast<const OdGiRasterImageLayout*>(&image);
+    return layout && layout->paletteRedFirst();
   }
   static PixelFormat pixelFormatOf(const OdGiRasterImage& image)
   {

@@ -82,13 +82,18 @@ public:
   OdUInt32 pixelAt(OdUInt32 x, OdUInt32 y) const override;
   OdString sourceFileName() const override { return m_original ? m_original->sourceFileName() : OdString(); }
   OdUInt32 paletteDataSize() const override { return m_original ? m_original->paletteDataSize() : 0; }
+  // The original's entries that hold a colour.
   OdUInt32 paletteEntryCount() const override
   {
-    return m_original ? OdGiRasterImageLayout::paletteEntryCountOf(*m_original) : 0;
+    return m_original ? OdGiRasterImageLayout::usablePaletteEntriesOf(*m_original) : 0;
   }
   // Tinted true colours are laid out anew (blue, green, red); palette
   // entries keep the original's order of channels.
   PixelFormat pixelFormat() const override;
+  bool paletteRedFirst() const override
+  {
+    return m_original && OdGiRasterImageLayout::paletteRedFirstOf(*m_original);
+  }
   void paletteData(OdUInt8* bytes) const override;
   OdUInt32 scanLineSize() const override { return m_original ? m_original->scanLineSize() : 0; }
   void scanLines(OdUInt8* bytes, OdUInt32 first, OdUInt32 count) const override;

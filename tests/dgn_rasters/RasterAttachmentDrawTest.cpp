@@ -228,6 +228,7 @@ TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
       f.thirdOffset = 16;
       return f;
     }
+    bool paletteRedFirst() const override { return true; }
   };
   OdGiTintRasterTransformer t;
   ASSERT_EQ(t.setOriginal(std::make_shared<RedFirst>(), 0, 1, 0.5), eOk);
@@ -244,6 +245,60 @@ TEST(RasterTransformers, TintKeepsThePaletteLayoutOfItsOriginal)
   ASSERT_EQ(tinted.setOriginal(rgb, 1, 1, 1), eOk);
   EXPECT_EQ(tinted.pixelFormat().firstOffset, 16);
   EXPECT_EQ(tinted.pixelFormat().bitsPerPixel, 24);
+}
+
+TEST(RasterTransformers, TintReadsThePaletteOrderNotThePixelFormatAndBoundsTheEntryCount)
+{
+  // Entries red first by the palette's own order, whatever the pixel
+  // format says of pixels.
+  class Palette : public OdGiRasterImage, public OdGiRasterImageLayout
+  {
+  public:
+    OdUInt32 claimed = 2;
+    bool redFirst = true;
+    OdUInt32 pixelWidth() const override { return 2; }
+    OdUInt32 pixelHeight() const override { return 1; }
+    OdUInt32 colorDepth() const override { return 8; }
+    OdUInt32 pixelAt(OdUInt32, OdUInt32) const override { return 0; }
+    OdUInt32 paletteDataSize() const override { return 6; }
+    void paletteData(OdUInt8* bytes) const override
+    {
+      const OdUInt8 entries[6] = {200, 100, 40, 10, 20, 30};
+      std::copy(entries, entries + 6, bytes);
+    }
+    OdUInt32 paletteEntryCount() const override { return claimed; }
+    PixelFormat pixelFormat() const override { return PixelFormat(); }
+    bool paletteRedFirst() const override { return redFirst; }
+  };
+  const struct
+  {
+    const char* what;
+    OdUInt32 claimed;
+    bool redFirst;
+    OdUInt32 entries;
+    OdUInt8 expected[6];
+  } cases[] = {
+      // Red zeroed, blue halved.
+      {"red first", 2, true, 2, {0, 100, 20, 0, 20, 15}},
+      {"blue first", 2, false, 2, {100, 100, 0, 5, 20, 0}},
+      // More entries than six bytes hold colours for: two of three bytes.
+      {"count past the palette", 1000, true, 2, {0, 100, 20, 0, 20, 15}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    auto image = std::make_shared<Palette>();
+    image->claimed = c.claimed;
+    image->redFirst = c.redFirst;
+    OdGiTintRasterTransformer t;
+    ASSERT_EQ(t.setOriginal(image, 0, 1, 0.5), eOk);
+    EXPECT_EQ(t.paletteEntryCount(), c.entries);
+    EXPECT_EQ(t.paletteRedFirst(), c.redFirst);
+    OdUInt8 pal[6] = {};
+    t.paletteData(pal);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(pal[i], c.expected[i]) << i;
+  }
 }
 
 TEST(RasterDrawKit, OnlyTheLowerCasePdfEndingIsAPdfName)

@@ -51,6 +51,7 @@ public:
   OdUInt32 w = 0, h = 1, depth = 24, entries = 0;
   std::vector<OdUInt8> paletteBytes, line;
   PixelFormat format;
+  bool redFirst = false;
   OdUInt32 pixelWidth() const override { return w; }
   OdUInt32 pixelHeight() const override { return h; }
   OdUInt32 colorDepth() const override { return depth; }
@@ -59,6 +60,7 @@ public:
   void paletteData(OdUInt8* bytes) const override { std::copy(paletteBytes.begin(), paletteBytes.end(), bytes); }
   OdUInt32 paletteEntryCount() const override { return entries; }
   PixelFormat pixelFormat() const override { return format; }
+  bool paletteRedFirst() const override { return redFirst; }
   OdUInt32 scanLineSize() const override { return OdUInt32(line.size()); }
   void scanLines(OdUInt8* bytes, OdUInt32, OdUInt32 count) const override
   {
@@ -433,23 +435,53 @@ TEST_F(RasterHeaderEncode, RowsTooShortForThePixelFormatAreRefusedBeforeAnything
 TEST_F(RasterHeaderEncode, PaletteEntriesAreAsLongAsTheEntryCountMakesThem)
 {
   const std::vector<OdUInt32> p = palette();
-  // Three entries of three bytes each, red first (the first channel at the
-  // start of a pixel).
+  // Three colours, each entry red first or blue first as the palette's
+  // own order says: the pixel format (here the other way round) speaks of
+  // pixels only. An entry count the bytes cannot hold is bounded to
+  // entries of three bytes.
   const std::vector<OdUInt32> colours = {0xFF0000, 0x0000FF, 0x00FF00};
-  LaidOutImage image;
-  image.w = 3;
-  image.depth = 8;
-  image.entries = 3;
-  image.format.firstOffset = 0;
-  image.format.thirdOffset = 16;
-  for (OdUInt32 rgb : colours)
-    image.paletteBytes.insert(image.paletteBytes.end(), {OdUInt8(rgb >> 16), OdUInt8(rgb >> 8), OdUInt8(rgb)});
-  image.line = {2, 0, 1, 0};
-  ASSERT_TRUE(odDgSetRasterHeaderImage(*header, &image));
-  const std::vector<Row> r = rows();
-  ASSERT_EQ(r.size(), 1u);
-  ASSERT_GE(r[0].data.size(), 3u);
-  const OdUInt32 expected[] = {colours[2], colours[0], colours[1]};
-  for (OdUInt32 x = 0; x < 3; ++x)
-    EXPECT_EQ(r[0].data[x], stored(OdDgColorTable::findNearestIndex(p, rgbOf(expected[x])))) << x;
+  struct Case
+  {
+    const char* what;
+    bool redFirst;
+    OdUInt32 entrySize, entries;
+  } cases[] = {
+      {"red first", true, 3, 3},
+      {"blue first", false, 3, 3},
+      {"four bytes an entry", true, 4, 3},
+      {"a count past the palette", false, 3, 1000},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    LaidOutImage image;
+    image.w = 3;
+    image.depth = 8;
+    image.entries = c.entries;
+    image.redFirst = c.redFirst;
+    image.format.firstOffset = c.redFirst ? 16 : 0;
+    image.format.thirdOffset = c.redFirst ? 0 : 16;
+    for (OdUInt32 rgb : colours)
+    {
+      const OdUInt8 r = OdUInt8(rgb >> 16), g = OdUInt8(rgb >> 8), b = OdUInt8(rgb);
+      image.paletteBytes.insert(image.paletteBytes.end(), {c.redFirst ? r : b, g, c.redFirst ? b : r});
+      image.paletteBytes.resize(image.paletteBytes.size() + (c.entrySize - 3), 0x99);
+    }
+    image.line = {2, 0, 1, 0};
+    ASSERT_TRUE(odDgSetRasterHeaderImage(*header, &image));
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_GE(r[0].data.size(), 3u);
+    const OdUInt32 expected[] = {colours[2], colours[0], colours[1]};
+    for (OdUInt32 x = 0; x < 3; ++x)
+      EXPECT_EQ(r[0].data[x], stored(OdDgColorTable::findNearestIndex(p, rgbOf(expected[x])))) << x;
+  }
+  // A pixel past the entries the palette holds is refused.
+  LaidOutImage past;
+  past.w = 1;
+  past.depth = 8;
+  past.entries = 1000;
+  past.paletteBytes.assign(6, 0);
+  past.line = {5, 0, 0, 0};
+  EXPECT_EQ(codeOf([&] { odDgSetRasterHeaderImage(*header, &past); }), eInvalidIndex);
 }

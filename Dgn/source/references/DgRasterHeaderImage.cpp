@@ -355,26 +355,30 @@ bool odDgSetRasterHeaderImage(OdDgElement& header, const OdGiRasterImage* image)
 
   // The image's palette entries matched to DGN colour indexes; an exact
   // background colour keeps index 0. An entry's first three bytes are its
-  // colour: red first where the image's first channel starts a pixel,
-  // else blue first.
+  // colour, red first or blue first as the image's palette order says.
   const OdGiRasterImageLayout::PixelFormat format = OdGiRasterImageLayout::pixelFormatOf(*image);
   std::vector<OdUInt32> map;
-  // A pixel indexes the palette with at most eight bits: entries past 256
-  // are never looked up, whatever count the image reports.
-  const OdUInt32 n = std::min<OdUInt32>(OdGiRasterImageLayout::paletteEntryCountOf(*image), 256);
+  // Only entries a pixel can index (at most 256) and that hold a colour
+  // are kept, whatever count the image reports; a pixel past them is
+  // refused below.
+  const OdUInt32 n = OdGiRasterImageLayout::usablePaletteEntriesOf(*image);
+  const OdUInt32 claimed = OdGiRasterImageLayout::paletteEntryCountOf(*image);
   const OdUInt32 paletteBytes = image->paletteDataSize();
   if (n != 0)
   {
-    const OdUInt32 entrySize = paletteBytes / n;
-    // Bytes an entry would need past the data read as 0.
-    std::vector<OdUInt8> entries(std::size_t(paletteBytes) + 3, 0);
-    if (paletteBytes)
-      image->paletteData(entries.data());
+    // Entries take the bytes the claimed count gives them, three when that
+    // count leaves too few for a colour.
+    const OdUInt32 claimedSize = paletteBytes / claimed;
+    const OdUInt32 entrySize = claimedSize >= 3 ? claimedSize : 3;
+    const bool redFirst = OdGiRasterImageLayout::paletteRedFirstOf(*image);
+    std::vector<OdUInt8> entries(paletteBytes, 0);
+    image->paletteData(entries.data());
+    map.reserve(n);
     for (OdUInt32 j = 0; j < n; ++j)
     {
-      const OdUInt8* b = entries.data() + std::min<std::size_t>(std::size_t(j) * entrySize, paletteBytes);
-      const OdUInt32 c = format.firstOffset == 0 ? (b[0] | (b[1] << 8) | (OdUInt32(b[2]) << 16))
-                                                 : (b[2] | (b[1] << 8) | (OdUInt32(b[0]) << 16));
+      const OdUInt8* b = entries.data() + std::size_t(j) * entrySize;
+      const OdUInt32 c = redFirst ? (b[0] | (b[1] << 8) | (OdUInt32(b[2]) << 16))
+                                  : (b[2] | (b[1] << 8) | (OdUInt32(b[0]) << 16));
       map.push_back(c == palette[0] ? 0 : nearest(c));
     }
   }
