@@ -1659,7 +1659,58 @@ public:
 };
 
 OdDbStub* stubOf(const OdDgElementId& id) { return reinterpret_cast<OdDbStub*>(id.stub()); }
+
+// Counts the closes of the elements it applies to, passing nothing on.
+class CountsCloses : public OdDgElementOverrule
+{
+public:
+  int closes = 0;
+  bool isApplicable(const OdRxObject*) const override { return true; }
+  OdResult close(OdDgElement*) override
+  {
+    ++closes;
+    return eOk;
+  }
+};
 } // namespace
+
+TEST_F(DgCellHeader, HighlightingACellEndsWriteAccessOnlyWhereThereIsAny)
+{
+  db->initialize();
+  OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>(false);
+  cell->add(line2d(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
+  db->addElement(cell.get(), 0);
+  OdSmartPtr<CountsCloses> counts = OdRxObjectImpl<CountsCloses>::createObject();
+  OdRxOverrule::addOverrule(OdDgCellHeader2d::desc(), counts.get());
+  OdRxOverrule::setIsOverruling(true);
+  struct Off
+  {
+    CountsCloses* counts;
+    ~Off()
+    {
+      OdRxOverrule::setIsOverruling(false);
+      OdRxOverrule::removeOverrule(OdDgCellHeader2d::desc(), counts);
+    }
+  } off{counts.get()};
+  // The cell has no model: it is highlighted as an element of its own,
+  // which ends write access the same way.
+  const struct
+  {
+    OdDgOpenMode mode;
+    int closes;
+    OdDgOpenMode after;
+  } cases[] = {{kDgForRead, 0, kDgForRead}, {kDgForWrite, 1, kDgForRead}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(int(c.mode));
+    cell->setOpenMode(c.mode);
+    counts->closes = 0;
+    cell->highlight(true);
+    EXPECT_EQ(counts->closes, c.closes);
+    EXPECT_EQ(cell->openMode(), c.after);
+  }
+  cell->setOpenMode(kDgNotOpen);
+}
 
 TEST_F(DgCellHeader, ACellWithoutANodeIsHighlightedThroughItsMembers)
 {

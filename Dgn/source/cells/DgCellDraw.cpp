@@ -250,8 +250,10 @@ OdUInt32 OdDgCellHeaderElement::subSetAttributes(OdGiSubEntityTraits* traits) co
 
 void OdDgCellHeaderElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool all) const
 {
-  // Ending write access is where a node would be made.
-  if (!gsNode())
+  // Ending write access is where a node would be made; an element opened
+  // for read has no write access to end, and closing it would run its
+  // close as a side effect of highlighting.
+  if (!gsNode() && isWriteEnabled())
     const_cast<OdDgCellHeaderElement*>(this)->downgradeOpen();
   if (gsNode() || getRootModelId().isNull() || subentPath)
   {

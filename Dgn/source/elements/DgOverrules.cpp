@@ -955,9 +955,10 @@ OdDgElementPtr OdDgElement::subWblockClone(OdDgIdMapping& mapping) const
 void OdDgElement::subHighlight(bool on, const OdDbBaseFullSubentPath* subentPath, bool) const
 {
   // Without a graphics-system node the element first ends write access,
-  // which is where a node would be made.
+  // which is where a node would be made; one opened for read has none to
+  // end, and closing it would run its close as a side effect.
   OdGsCache* node = gsNode();
-  if (!node)
+  if (!node && isWriteEnabled())
   {
     const_cast<OdDgElement*>(this)->downgradeOpen();
     node = gsNode();
