@@ -471,9 +471,16 @@ Source sourceOf(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& res
   return s;
 }
 
-// A refused value leaves the result holding only the name.
-bool finish(bool ok, const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result)
+// Every converter: the value's source first, then `convert` on it unless
+// the source was accepted as it is; a refused value leaves the result
+// holding only the name.
+template <typename Convert>
+bool convertThrough(const OdDgECPropertyInstance& value, OdDgECPropertyInstance& result, Convert convert)
 {
+  const Source s = sourceOf(value, result);
+  if (s.accepted)
+    return true;
+  const bool ok = convert(s);
   if (!ok)
     result = OdDgECPropertyInstance(value.getName());
   return ok;
@@ -504,59 +511,50 @@ bool OdDgECDefaultClassInstanceImpl::convertToStruct(const OdDgECPropertyInstanc
     result = OdDgECPropertyInstance(value.getName());
     return false;
   }
-  const Source s = sourceOf(value, result);
-  if (s.accepted)
-    return true;
-  return finish(toStruct(s.in, s.nested, def, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toStruct(s.in, s.nested, def, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToString(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toString(s.in, s.srcArray, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toString(s.in, s.srcArray, isArray, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToDouble(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toDouble(s.in, s.srcArray, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toDouble(s.in, s.srcArray, isArray, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToInteger(const OdDgECPropertyInstance& value,
                                                       OdDgECPropertyInstance& result, bool isArray, bool wide)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toInteger(s.in, s.srcArray, isArray, wide, result), value, result);
+  return convertThrough(value, result,
+                        [&](const Source& s) { return toInteger(s.in, s.srcArray, isArray, wide, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToBoolean(const OdDgECPropertyInstance& value,
                                                       OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toBoolean(s.in, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toBoolean(s.in, isArray, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToDateTime(const OdDgECPropertyInstance& value,
                                                        OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toDateTime(s.in, value, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toDateTime(s.in, value, isArray, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToPoint(const OdDgECPropertyInstance& value,
                                                     OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toPoint(s.in, value, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toPoint(s.in, value, isArray, result); });
 }
 
 bool OdDgECDefaultClassInstanceImpl::convertToBinary(const OdDgECPropertyInstance& value,
                                                      OdDgECPropertyInstance& result, bool isArray)
 {
-  const Source s = sourceOf(value, result);
-  return s.accepted || finish(toBinary(s.in, isArray, result), value, result);
+  return convertThrough(value, result, [&](const Source& s) { return toBinary(s.in, isArray, result); });
 }
 
 OdTimeStamp OdDgECDefaultClassInstanceImpl::ticksToDateTime(OdUInt64 ticks)
