@@ -309,6 +309,36 @@ TEST_F(TextExtents, ANodeAndItsTextsScaleWithAChangeOfTheirModelsUnits)
   EXPECT_EQ(eInvalidInput, node->applyModelUnitScale(0.0));
 }
 
+TEST_F(TextExtents, ANodeWithATextRefusingAChangeOfUnitsIsLeftAsItWas)
+{
+  OdSmartPtr<OdDgTextNode2d> node = dgtext::elementOf<OdDgTextNode2d>(7, dgtext::nodeFields(9, false));
+  db->addElement(node.get(), 0);
+  node->setOpenMode(kDgForWrite);
+  OdSmartPtr<OdDgText2d> good = newText(L"AB", 0.0, false);
+  node->add(good.get());
+  // A text whose record stops four bytes into its own fields: they cannot
+  // be read, and the text refuses every change.
+  const OdUInt32 size = OdDgTextRecord::kFieldsAt + 4;
+  const std::vector<OdUInt8> r = dgel::graphicRecord(17, size, size, 0x52);
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText2d> unreadable = OdDgText2d::createObject();
+  unreadable->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  unreadable->setOpenMode(kDgForWrite);
+  ASSERT_NE(eOk, unreadable->applyModelUnitScale(2.0));
+  node->add(unreadable.get());
+  ASSERT_EQ(2u, node->getTexts().size());
+  const OdGePoint3d nodeOrigin = node->getOrigin();
+  const double nodeWidth = node->getCharacterWidth();
+  const OdGePoint3d textOrigin = good->getOrigin();
+  const double textHeight = good->getCharacterHeight();
+  EXPECT_NE(eOk, node->applyModelUnitScale(2.0));
+  EXPECT_TRUE(node->getOrigin().isEqualTo(nodeOrigin));
+  EXPECT_EQ(nodeWidth, node->getCharacterWidth());
+  EXPECT_TRUE(good->getOrigin().isEqualTo(textOrigin));
+  EXPECT_EQ(textHeight, good->getCharacterHeight());
+}
+
 // A text takes a change of its model's units through its own record: its
 // tab stops and indents scale with it (a transform leaves them), its
 // angle stays within one turn from 0; a node keeps its angle within half

@@ -161,6 +161,14 @@ OdResult OdDgTextElement::endFieldChanges()
   });
 }
 
+bool OdDgTextElement::takesRecordChanges() const
+{
+  if (m_gathered)
+    return true;
+  textRecord();
+  return m_textRead || holdsNoOwnFields();
+}
+
 OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord&)>& change)
 {
   assertWriteEnabled();

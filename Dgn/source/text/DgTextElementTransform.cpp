@@ -73,6 +73,12 @@ OdResult OdDgTextNodeElement::applyModelUnitScale(double factor)
 {
   if (factor == 0.0 || !std::isfinite(factor))
     return eInvalidInput;
+  // A text that refuses the change would leave the node and the texts
+  // before it scaled: every text is asked before anything changes.
+  const std::vector<OdSmartPtr<OdDgTextElement>> texts = getTexts();
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
+    if (!t->takesRecordChanges())
+      return eInvalidInput;
   OdResult res = changeNode([factor](OdDgTextNodeRecord& r) {
     const OdGePoint3d o = r.getOrigin();
     r.setOrigin(OdGePoint3d(o.x * factor, o.y * factor, o.z * factor));
@@ -104,7 +110,7 @@ OdResult OdDgTextNodeElement::applyModelUnitScale(double factor)
   });
   if (res != eOk)
     return res;
-  for (const OdSmartPtr<OdDgTextElement>& t : getTexts())
+  for (const OdSmartPtr<OdDgTextElement>& t : texts)
   {
     OdDgWriteModeScope writing(*t);
     res = t->applyModelUnitScale(factor);

@@ -245,6 +245,9 @@ protected:
   // place.
   OdResult changeText(const std::function<OdResult(OdDgTextRecord&)>& change);
   bool holdsNoOwnFields() const;
+  // Whether changeText reaches its change: false for a record whose fields
+  // cannot be read, which refuses every change.
+  bool takesRecordChanges() const;
   // The text in the other dimension, a new element outside any database
   // with the same head, linkages and X-attributes: a 2D angle becomes the
   // rotation about z, a 3D orientation its angle in the plane (a text
