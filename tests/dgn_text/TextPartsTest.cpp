@@ -16,6 +16,8 @@
 #include "symbology/DgDrawUtilities.h"
 #include "database/DgHostAppServices.h"
 #include "OdRxObjectImpl.h"
+#include "OdFont.h"
+#include "text/DgTextLayout.h"
 #include "elements/DgGiContextForDgDatabase.h"
 #include "module/DgModule.h"
 #include "rsc/DgRscFontMap.h"
@@ -973,4 +975,50 @@ TEST(TextRecordRead, GatheredChangesWriteWhatTheSettersWriteOneByOne)
   EXPECT_EQ(2, stored.getJustification());
   EXPECT_NE(single->recordBytes(), gathered->recordBytes());
   EXPECT_EQ(eOk, gathered->endFieldChanges());
+}
+
+namespace
+{
+// A font reporting the ascent and descent it is given.
+class MeasuredFont : public OdFont
+{
+public:
+  double ascent = 0.0, descent = 0.0;
+  int load(OdStreamBuf*) override { return 0; }
+  int drawCharacterInContext(OdChar, OdGePoint2d&, OdGiCommonDraw*, const OdShxTextParams&) override { return 0; }
+  int drawCharacter(OdChar, OdGePoint2d&, OdGiGeometry*, const OdShxTextParams&) override { return 0; }
+  double getAbove() const override { return ascent; }
+  double getBelow() const override { return descent; }
+  OdUInt32 getAvailableCharacters(OdCharArray&) const override { return 0; }
+  bool hasCharacter(OdChar) const override { return false; }
+  void measureCharacter(OdChar, OdGePoint2d&, OdGePoint3d*, OdGePoint3d*, const OdShxTextParams&) override {}
+};
+} // namespace
+
+// A vertical text's cell is the font's full height per ascent: a font
+// without an ascent (none or not a number) measures as one of ascent 1,
+// so that no box height becomes infinite or not a number; a negative one
+// counts by its size.
+TEST(TextFontMetrics, AFontWithoutAnAscentMeasuresAsOneOfAscentOne)
+{
+  const struct
+  {
+    double ascent, descent, above, below;
+  } cases[] = {
+      {0.8, 0.2, 0.8, 0.2},
+      {0.0, 0.25, 1.0, 0.25},
+      {-0.5, -0.25, 0.5, 0.25},
+      {std::nan(""), 0.5, 1.0, 0.5},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.ascent);
+    OdSmartPtr<MeasuredFont> measured = OdRxObjectImpl<MeasuredFont>::createObject();
+    measured->ascent = c.ascent;
+    measured->descent = c.descent;
+    OdDgTextFont font;
+    font.font = measured.get();
+    EXPECT_DOUBLE_EQ(font.above(), c.above);
+    EXPECT_DOUBLE_EQ(font.below(), c.below);
+  }
 }

@@ -418,6 +418,7 @@ void odDgTextBox(const OdDgTextRecord& text, const OdDgTextEnvironment& env, dou
     if (env.inDrawing() && !isZero(H) && odDgResolveTextFont(env, text.getFontEntryId(), font) && !font.font.isNull())
     {
       takeDrawnFace(font, text, env);
+      // above() is 1 for a font without an ascent: the cell stays finite.
       const double above = font.above();
       cell = (above + font.below()) / above;
       if (font.resource)
