@@ -650,3 +650,52 @@ TEST_F(ExplodeConversion, PlainStringsTakeTheirWidthAsTheirLength)
       EXPECT_NEAR(t->getCharacterWidth(), c.length, 1e-9);
     }
 }
+
+namespace
+{
+// A collector whose drawing of the first string draws another plain
+// string first, as a kit drawing one string through another would.
+class NestingCollector : public OdGiDrawDgnElementForExplodeGeometry
+{
+public:
+  bool nested = false;
+  void textProc(const OdGePoint3d& position, const OdGeVector3d& u, const OdGeVector3d& v, const OdChar* msg,
+                OdInt32 length, bool raw, const OdGiTextStyle* pStyle, const OdGeVector3d* pExtrusion) override
+  {
+    if (!nested)
+    {
+      nested = true;
+      text(OdGePoint3d(5, 5, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 7.0, 0.25, 0.0, OdString("in"));
+    }
+    OdGiDrawDgnElementForExplodeGeometry::textProc(position, u, v, msg, length, raw, pStyle, pExtrusion);
+  }
+};
+} // namespace
+
+// A plain string drawn inside another's drawing keeps its own sizes, and
+// the outer one is still a plain string of its own sizes afterwards.
+TEST_F(ExplodeConversion, APlainStringDrawnInsideAnotherLeavesTheOuterOnesSizes)
+{
+  OdSmartPtr<Drawn<OdDgLine3d>> e = drawn([&](OdGiWorldDraw* wd) {
+    wd->geometry().text(OdGePoint3d(1, 2, 0), OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, 2.0, 3.0, 0.0,
+                        OdString("Ab"));
+  });
+  db->addElement(e.get(), 0);
+  OdDgObjectArray pieces;
+  OdStaticRxObject<NestingCollector> collector;
+  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
+  ASSERT_EQ(pieces.size(), 2u);
+  const struct
+  {
+    double height, length;
+  } expected[] = {{7.0, 0.25}, {2.0, 3.0}};
+  for (std::size_t i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE(i);
+    const OdDgTextElement* t = piece<OdDgTextElement>(pieces, i);
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->getCharacterHeight(), expected[i].height, 1e-9);
+    EXPECT_NEAR(t->getCharacterWidth(), expected[i].length, 1e-9);
+    EXPECT_EQ(t->getFontEntryId(), 0u);
+  }
+}

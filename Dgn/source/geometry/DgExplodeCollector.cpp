@@ -1197,16 +1197,29 @@ void OdGiDrawDgnElementForExplode::text(const OdGePoint3d& position, const OdGeV
                                         const OdGeVector3d& direction, double height, double width, double oblique,
                                         const OdString& msg)
 {
-  struct Plain
-  {
-    bool& flag;
-    explicit Plain(bool& f) : flag(f) { flag = true; }
-    ~Plain() { flag = false; }
-  } plain(m_plainText);
   // The plain form's width is the text's length itself; the kit draws it
   // as a factor of the height, so the length is put back on the element.
-  m_plainTextHeight = height;
-  m_plainTextWidth = width;
+  // A plain string drawn while another is being drawn gives the outer one
+  // its flag and sizes back when it is done.
+  struct Plain
+  {
+    OdGiDrawDgnElementForExplode& c;
+    const bool flag;
+    const double height, width;
+    Plain(OdGiDrawDgnElementForExplode& collector, double h, double w)
+        : c(collector), flag(c.m_plainText), height(c.m_plainTextHeight), width(c.m_plainTextWidth)
+    {
+      c.m_plainText = true;
+      c.m_plainTextHeight = h;
+      c.m_plainTextWidth = w;
+    }
+    ~Plain()
+    {
+      c.m_plainText = flag;
+      c.m_plainTextHeight = height;
+      c.m_plainTextWidth = width;
+    }
+  } plain(*this, height, width);
   OdGiBaseVectorizer::text(position, normal, direction, height, width, oblique, msg);
 }
 
