@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 
+#include "geometry/DgSurfaceTess.h"
 #include "geometry/DgSurfaceTriangulator.h"
 
 using NURBSTools2::Triangulator;
@@ -254,4 +256,97 @@ TEST(Triangulator, AnIndexOutsideTheVerticesIsAnError)
   Triangulator t(lines({0, 1}), lines({0, 1}), &in);
   const OdInt32 tri[3] = {0, 1, 2};
   EXPECT_THROW(t.addTriangle(tri, nullptr), OdError);
+}
+
+// The drawing takes a marked vertex's normal from the first listed triangle
+// that meets it, so every marked vertex of a face must meet one; a fan
+// triangle whose only marked vertices met an earlier listed triangle of its
+// fan is not listed again.
+TEST(Triangulator, EveryMarkedVertexMeetsAListedTriangleAndNoFanTriangleIsListedTwice)
+{
+  const OdArray<double> u = lines({0, .2, -.35, .4, .6, -.8, -1}), v = lines({0, -.25, .5, .75, -1});
+  const OdGePoint2d tris[][3] = {
+      {{.05, .05}, {.95, .3}, {.4, .95}},
+      {{0, 0}, {1, 0}, {1, 1}},
+      {{.2, .1}, {.6, .1}, {.4, .9}},
+  };
+  for (const auto& t : tris)
+  {
+    const Result r = refine(t[0], t[1], t[2], u, v);
+    std::set<std::vector<OdInt32>> faces, listed;
+    std::set<OdInt32> marked;
+    for (std::size_t f = 0; f + 3 < r.faces.size(); f += 4)
+    {
+      faces.insert({r.faces[f + 1], r.faces[f + 2], r.faces[f + 3]});
+      for (int k = 1; k <= 3; ++k)
+        if (r.vertices[std::size_t(r.faces[f + k])].z < 0)
+          marked.insert(r.faces[f + k]);
+    }
+    ASSERT_FALSE(marked.empty());
+    for (std::size_t f = 0; f + 3 < r.fixes.size(); f += 4)
+    {
+      ASSERT_EQ(r.fixes[f], 3);
+      const std::vector<OdInt32> tri{r.fixes[f + 1], r.fixes[f + 2], r.fixes[f + 3]};
+      EXPECT_TRUE(faces.count(tri)) << "listed triangle " << f / 4 << " is no face";
+      EXPECT_TRUE(listed.insert(tri).second) << "listed twice: " << f / 4;
+    }
+    for (OdInt32 i : marked)
+      EXPECT_TRUE(inFixList(r, i)) << r.vertices[std::size_t(i)].x << " " << r.vertices[std::size_t(i)].y;
+  }
+}
+
+// The output stops at the cap: exactly that many triangles, each listed fix
+// one of them, and the triangulator says it stopped.
+TEST(Triangulator, OutputStopsAtTheTriangleCap)
+{
+  OdArray<double> u, v;
+  for (int i = 0; i <= 20; ++i)
+  {
+    u.push_back(i / 20.0);
+    v.push_back(-(i / 20.0));
+  }
+  OdArray<OdGePoint3d> in;
+  for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)})
+    in.push_back(p);
+  const OdInt32 tri[3] = {0, 1, 2};
+  const struct
+  {
+    std::size_t cap;
+    bool capped;
+  } cases[] = {{7, true}, {1, true}, {1000000, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.cap);
+    Triangulator t(u, v, &in);
+    t.setMaxTriangles(c.cap);
+    t.addTriangle(tri, nullptr);
+    EXPECT_EQ(t.capped(), c.capped);
+    const std::size_t made = t.outFaces().size() / 4;
+    if (c.capped)
+      EXPECT_EQ(made, c.cap);
+    else
+      EXPECT_GE(made, 400u);
+    std::set<std::vector<OdInt32>> faces;
+    for (std::size_t f = 0; f + 3 < t.outFaces().size(); f += 4)
+      faces.insert({t.outFaces()[f + 1], t.outFaces()[f + 2], t.outFaces()[f + 3]});
+    for (std::size_t f = 0; f + 3 < t.outFixes().size(); f += 4)
+      EXPECT_TRUE(faces.count({t.outFixes()[f + 1], t.outFixes()[f + 2], t.outFixes()[f + 3]}));
+  }
+}
+
+// A surface with as many knots as a hostile file may give: the mesh stops
+// at its cap within a time budget instead of growing without bound.
+TEST(Triangulator, AGridOfTheLargestSizeStopsAtTheMeshCapInTime)
+{
+  std::vector<double> knots;
+  for (int i = 0; i <= 1600; ++i)
+    knots.push_back(i / 1600.0);
+  NURBSTools2::Mesh mesh;
+  const auto start = std::chrono::steady_clock::now();
+  NURBSTools2::tessellateTrimmedSurface({}, false, NURBSTools2::Rect(), knots, knots, 10, mesh);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(mesh.faceList.size() / 4, NURBSTools2::kMaxTriangles);
+  EXPECT_GT(mesh.faceList.size() / 4, 0u);
+  EXPECT_TRUE(mesh.capped);
+  EXPECT_LT(seconds, 60.0);
 }

@@ -396,6 +396,9 @@ void Triangulator::emitFan(const std::vector<OdInt32>& piece, const std::vector<
     const OdInt32 tri[4] = {3, piece[0], piece[i], piece[i + 1]};
     for (OdInt32 x : tri)
       m_outFaces.push_back(x);
+    // A later triangle's first two vertices met an earlier triangle of
+    // this fan, which was listed if they are marked: only its newest
+    // vertex can be one the list does not reach yet.
     const bool fix = i == 1 ? (marked(piece[0]) || marked(piece[1]) || marked(piece[2])) : marked(piece[i + 1]);
     if (fix)
       for (OdInt32 x : tri)

@@ -7,8 +7,11 @@
 // not evaluate the normal on the vertex itself (marked grid lines, the grid's
 // border), else 0. Vertices on a marked line are repeated on its far side, so
 // that the triangles on the two sides of a knot line share no vertex and can
-// take different normals. The fix list repeats every triangle that touches a
-// marked vertex.
+// take different normals. The fix list repeats, of each fan, the first
+// triangle when it touches a marked vertex and every later one whose newest
+// vertex is marked: each marked vertex meets a triangle of the list, which
+// is all the drawing needs (it takes such a vertex's normal a little inside
+// the first listed triangle that meets it).
 #pragma once
 
 #include <cstddef>
