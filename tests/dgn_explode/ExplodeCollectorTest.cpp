@@ -96,7 +96,7 @@ protected:
     l->setColorIndex(color);
     return l;
   }
-  template <class T> static T* piece(const OdDgObjectArray& pieces, std::size_t i)
+  template <class T> static T* explodedAt(const OdDgObjectArray& pieces, std::size_t i)
   {
     return i < pieces.size() ? dynamic_cast<T*>(pieces[i].get()) : nullptr;
   }
@@ -118,14 +118,14 @@ TEST_F(ExplodeCollector, NestedElementsJoinAsTransformedCopiesWithTheirOwnSymbol
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   ASSERT_EQ(pieces.size(), 3u);
-  OdDgLine3d* copy = piece<OdDgLine3d>(pieces, 1);
+  OdDgLine3d* copy = explodedAt<OdDgLine3d>(pieces, 1);
   ASSERT_TRUE(copy);
   EXPECT_NE(copy, child.get()) << "a copy, not the child itself";
   EXPECT_TRUE(copy->getStartPoint().isEqualTo(OdGePoint3d(100, 0, 0)));
   EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(101, 0, 0)));
   EXPECT_EQ(copy->getColorIndex(), 2u) << "the child's symbology, not the parent's";
   EXPECT_TRUE(child->getStartPoint().isEqualTo(OdGePoint3d(0, 0, 0))) << "the child is not moved";
-  OdDgLine3d* own = piece<OdDgLine3d>(pieces, 2);
+  OdDgLine3d* own = explodedAt<OdDgLine3d>(pieces, 2);
   ASSERT_TRUE(own);
   EXPECT_TRUE(own->getStartPoint().isEqualTo(OdGePoint3d(0, 5, 0)));
   EXPECT_EQ(own->getColorIndex(), 6u);
@@ -182,7 +182,7 @@ TEST_F(ExplodeCollector, NestedElementsThatCannotBeCopiedAreExplodedAsTheCollect
     ASSERT_EQ(r, eOk);
     ASSERT_EQ(pieces.size(), 1u);
     // The child's piece is placed as the child was drawn.
-    const OdDgLine3d* p = piece<OdDgLine3d>(pieces, 0);
+    const OdDgLine3d* p = explodedAt<OdDgLine3d>(pieces, 0);
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->getStartPoint().isEqualTo(OdGePoint3d(0, 10, 0)));
     EXPECT_TRUE(p->getEndPoint().isEqualTo(OdGePoint3d(2, 10, 0)));
@@ -227,7 +227,7 @@ TEST_F(ExplodeCollector, DrawablesThatAreNoElementsGiveWhatTheyDrawAndCannotLoop
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   // Its line once; the inner reference to itself is not followed.
   ASSERT_EQ(pieces.size(), 1u);
-  const OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+  const OdDgLine3d* l = explodedAt<OdDgLine3d>(pieces, 0);
   ASSERT_TRUE(l);
   EXPECT_TRUE(l->getEndPoint().isEqualTo(OdGePoint3d(0, 1, 0)));
   EXPECT_FALSE(collector.warnings().empty());
@@ -256,14 +256,14 @@ TEST_F(ExplodeCollector, WhileAClipBoundaryIsPushedNestedElementsAreDrawnAndClip
   EXPECT_FALSE(collector.isPassThrough());
   ASSERT_EQ(pieces.size(), 2u);
   // Drawn under the clip: only the part inside it, as a new line.
-  const OdDgLine3d* clipped = piece<OdDgLine3d>(pieces, 0);
+  const OdDgLine3d* clipped = explodedAt<OdDgLine3d>(pieces, 0);
   ASSERT_TRUE(clipped);
   EXPECT_NE(clipped, child.get());
   EXPECT_NEAR(clipped->getStartPoint().x, 0.0, 1e-9);
   EXPECT_NEAR(clipped->getEndPoint().x, 5.0, 1e-9);
   EXPECT_EQ(clipped->getColorIndex(), 2u) << "the symbology of the child that drew it";
   // After the pop: the whole child, copied.
-  const OdDgLine3d* whole = piece<OdDgLine3d>(pieces, 1);
+  const OdDgLine3d* whole = explodedAt<OdDgLine3d>(pieces, 1);
   ASSERT_TRUE(whole);
   EXPECT_NEAR(whole->getEndPoint().x, 10.0, 1e-9);
   EXPECT_EQ(whole->getColorIndex(), 2u);
@@ -283,7 +283,7 @@ TEST_F(ExplodeCollector, AnInvisibleElementExplodesAllTheSame)
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_TRUE(piece<OdDgLine3d>(pieces, 0));
+  EXPECT_TRUE(explodedAt<OdDgLine3d>(pieces, 0));
 }
 
 TEST_F(ExplodeCollector, AreasDrawnFilledBecomeFilledShapes)
@@ -313,7 +313,7 @@ TEST_F(ExplodeCollector, AreasDrawnFilledBecomeFilledShapes)
     OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
     ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
     ASSERT_EQ(pieces.size(), 1u);
-    const OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+    const OdDgShape3d* shape = explodedAt<OdDgShape3d>(pieces, 0);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->getVerticesCount(), 4u) << "a shape is closed by its kind";
     EXPECT_EQ(shape->hasFill(), c.filled);
@@ -421,7 +421,7 @@ TEST_F(ExplodeCollector, MeshesBecomeOneFaceLoopMeshWithinABound)
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   ASSERT_EQ(pieces.size(), 1u);
-  OdDgMeshFaceLoops* mesh = piece<OdDgMeshFaceLoops>(pieces, 0);
+  OdDgMeshFaceLoops* mesh = explodedAt<OdDgMeshFaceLoops>(pieces, 0);
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->getColorIndex(), 6u) << "the mesh draws as the element did";
   ASSERT_EQ(mesh->getPointsCount(), 12u);
@@ -481,7 +481,7 @@ TEST_F(ExplodeCollector, ThreeDimensionalLinesAndArcsKeepTheThicknessTheyWereDra
     OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
     ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
     ASSERT_EQ(pieces.size(), 1u);
-    const OdDgElement* p = piece<OdDgElement>(pieces, 0);
+    const OdDgElement* p = explodedAt<OdDgElement>(pieces, 0);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getThickness(), c.keeps ? 5.0 : 0.0);
   }
@@ -639,7 +639,7 @@ TEST_F(ExplodeCollector, CellsHandedOverGiveTheirMembersTheSymbologyAndTheirHole
   OdStaticRxObject<OdGiDrawDimensionDgnElementForExplode> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   ASSERT_EQ(pieces.size(), 1u);
-  OdDgCellHeader3d* made = piece<OdDgCellHeader3d>(pieces, 0);
+  OdDgCellHeader3d* made = explodedAt<OdDgCellHeader3d>(pieces, 0);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->getColorIndex(), 6u);
   std::vector<OdDgShape3d*> members;
@@ -701,14 +701,14 @@ TEST_F(ExplodeCollector, CustomLineStylesKeepTheScaleAndModifiersTheyWereDrawnWi
     // The circle is a full arc and scales as arcs do.
     for (std::size_t i = 0; i < 5; ++i)
     {
-      OdDgCurveElement3d* curve = piece<OdDgCurveElement3d>(pieces, i);
+      OdDgCurveElement3d* curve = explodedAt<OdDgCurveElement3d>(pieces, i);
       ASSERT_TRUE(curve) << i;
       EXPECT_NEAR(curve->getLineStyleScale(), c.scaled ? 2.5 : 1.0, 1e-12) << i;
       EXPECT_EQ(curve->getLineStyleModifiers().getDashScaleFlag(), c.scaled) << i;
       if (c.scaled)
         EXPECT_NEAR(curve->getLineStyleModifiers().getDashScale(), 3.0, 1e-12) << i;
     }
-    OdDgArc3d* circle = piece<OdDgArc3d>(pieces, 4);
+    OdDgArc3d* circle = explodedAt<OdDgArc3d>(pieces, 4);
     ASSERT_TRUE(circle);
     EXPECT_NEAR(circle->getSweepAngle(), Od2PI, 1e-12);
   }
@@ -735,10 +735,10 @@ TEST_F(ExplodeCollector, ShapesTakeTheMaterialTheyWereDrawnWith)
   // Through the element's explode, whose pieces know its database.
   ASSERT_EQ(e->explode(pieces), eOk);
   ASSERT_EQ(pieces.size(), 2u);
-  OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+  OdDgShape3d* shape = explodedAt<OdDgShape3d>(pieces, 0);
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->getMaterial(), oakId);
-  OdDgLine3d* line = piece<OdDgLine3d>(pieces, 1);
+  OdDgLine3d* line = explodedAt<OdDgLine3d>(pieces, 1);
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->getMaterial().isNull());
 }
@@ -766,18 +766,18 @@ TEST_F(ExplodeCollector, NestedCopiesScaleTheirLineStyleInTheModelsUnits)
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
   ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
   ASSERT_EQ(pieces.size(), 1u);
-  OdDgLine3d* copy = piece<OdDgLine3d>(pieces, 0);
+  OdDgLine3d* copy = explodedAt<OdDgLine3d>(pieces, 0);
   ASSERT_TRUE(copy);
   EXPECT_TRUE(copy->getEndPoint().isEqualTo(OdGePoint3d(2, 0, 0)));
   EXPECT_NEAR(copy->getLineStyleScale(), 1.5 * 2.0 * uors, 1e-9 * uors);
   EXPECT_EQ(child->getScaleValue(), 1.0) << "the element's own value comes back";
 }
 
-// The pieces take the symbology the drawing resolved into the traits, not
-// the values stored in the element: the level, the colour (by level and by
-// cell kept as such, an RGB as the colour table's index for it), the weight
-// and the line style of the record the traits name.
-TEST_F(ExplodeCollector, PiecesTakeTheLevelColourWeightAndLineStyleTheTraitsCarry)
+// The exploded elements take the symbology the drawing resolved into the
+// traits, not the values stored in the element: the level, the colour (by
+// level and by cell kept as such, an RGB as the colour table's index for
+// it), the weight and the line style of the record the traits name.
+TEST_F(ExplodeCollector, ExplodedElementsTakeTheLevelColourWeightAndLineStyleTheTraitsCarry)
 {
   const OdDgLevelTableRecordPtr walls = addLevel("Walls");
   const OdDgElementId wallsId = walls->elementId();
@@ -819,13 +819,13 @@ TEST_F(ExplodeCollector, PiecesTakeTheLevelColourWeightAndLineStyleTheTraitsCarr
       const OdGePoint3d pts[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)};
       wd->geometry().polyline(2, pts);
     });
-    // The stored values, which the pieces must not take.
+    // The stored values, which the exploded elements must not take.
     e->setLineStyleEntryId(3);
     model->addElement(e.get());
-    OdDgObjectArray pieces;
-    ASSERT_EQ(e->explode(pieces), eOk);
-    ASSERT_EQ(pieces.size(), 1u);
-    const OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+    OdDgObjectArray exploded;
+    ASSERT_EQ(e->explode(exploded), eOk);
+    ASSERT_EQ(exploded.size(), 1u);
+    const OdDgLine3d* l = explodedAt<OdDgLine3d>(exploded, 0);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->getLevelEntryId(), walls->getEntryId());
     EXPECT_NE(l->getLevelEntryId(), e->getLevelEntryId());
@@ -844,7 +844,7 @@ TEST_F(ExplodeCollector, PiecesTakeTheLevelColourWeightAndLineStyleTheTraitsCarr
 }
 
 // A polygon drawn filled is one filled shape, placed by the model transform:
-// its fill and outline are not drawn apart into two pieces.
+// its fill and outline are not drawn apart into two exploded elements.
 TEST_F(ExplodeCollector, APolygonDrawnFilledIsOneFilledShapeWhereTheModelTransformPutsIt)
 {
   OdSmartPtr<Drawn> e = drawn([&](OdGiWorldDraw* wd) {
@@ -860,11 +860,11 @@ TEST_F(ExplodeCollector, APolygonDrawnFilledIsOneFilledShapeWhereTheModelTransfo
     wd->geometry().polygon(4, square);
     wd->geometry().popModelTransform();
   });
-  OdDgObjectArray pieces;
+  OdDgObjectArray exploded;
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
-  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
-  ASSERT_EQ(pieces.size(), 1u);
-  const OdDgShape3d* shape = piece<OdDgShape3d>(pieces, 0);
+  ASSERT_EQ(collector.explodeElement(*e, exploded), eOk);
+  ASSERT_EQ(exploded.size(), 1u);
+  const OdDgShape3d* shape = explodedAt<OdDgShape3d>(exploded, 0);
   ASSERT_TRUE(shape);
   EXPECT_TRUE(shape->hasFill());
   EXPECT_EQ(shape->getFillColor(), 5u);
@@ -890,10 +890,10 @@ public:
 } // namespace
 
 // What the collector answers and hands over, case by case: the explosion
-// failing whatever is thrown, the class the pieces get, the line-style
-// scale of styles with the highest entry ids, and what is drawn through
-// only by its world draw.
-TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
+// failing whatever is thrown, the class the exploded elements get, the
+// line-style scale of styles with the highest entry ids, and what is drawn
+// through only by its world draw.
+TEST_F(ExplodeCollector, AnswersAndExplodedElementsCaseByCase)
 {
   OdDgLineStyleTablePtr styles = db->getLineStyleTable(kDgOpenForWrite);
   OdDgLineStyleTableRecordPtr high = OdDgLineStyleTableRecord::createObject();
@@ -924,18 +924,18 @@ TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
      nullptr, eCannotExplodeEntity, nullptr},
     {"a construction element", [&](OdGiWorldDraw* wd) { wd->geometry().polyline(2, pts); },
      [](OdDgElement& e) { ASSERT_EQ(e.setElementClass(4), eOk); }, eOk,
-     [](const OdDgObjectArray& pieces) {
-       ASSERT_EQ(pieces.size(), 1u);
-       EXPECT_EQ(piece<OdDgElement>(pieces, 0)->getElementClass(), 0u) << "the pieces take no class";
+     [](const OdDgObjectArray& exploded) {
+       ASSERT_EQ(exploded.size(), 1u);
+       EXPECT_EQ(explodedAt<OdDgElement>(exploded, 0)->getElementClass(), 0u) << "the exploded elements take no class";
      }},
     {"a style of the highest entry ids", [&](OdGiWorldDraw* wd) {
        wd->subEntityTraits().setLineTypeScale(2.5);
        wd->geometry().polyline(2, pts);
      },
      [&](OdDgElement& e) { e.setLineStyleEntryId(static_cast<OdInt32>(high->getEntryId())); }, eOk,
-     [&](const OdDgObjectArray& pieces) {
-       ASSERT_EQ(pieces.size(), 1u);
-       OdDgCurveElement3d* curve = piece<OdDgCurveElement3d>(pieces, 0);
+     [&](const OdDgObjectArray& exploded) {
+       ASSERT_EQ(exploded.size(), 1u);
+       OdDgCurveElement3d* curve = explodedAt<OdDgCurveElement3d>(exploded, 0);
        ASSERT_TRUE(curve);
        EXPECT_EQ(static_cast<OdUInt32>(curve->getLineStyleEntryId()), high->getEntryId());
        EXPECT_NEAR(curve->getLineStyleScale(), 2.5, 1e-12);
@@ -952,11 +952,11 @@ TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
        wd->geometry().polyline(2, pts);
      },
      nullptr, eOk,
-     [](const OdDgObjectArray& pieces) {
+     [](const OdDgObjectArray& exploded) {
        // Only the element's own line: the nested one draws nothing by
        // its world draw.
-       ASSERT_EQ(pieces.size(), 1u);
-       OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+       ASSERT_EQ(exploded.size(), 1u);
+       OdDgLine3d* l = explodedAt<OdDgLine3d>(exploded, 0);
        ASSERT_TRUE(l);
        EXPECT_NEAR(l->getEndPoint().x, 10.0, 1e-9);
      }},
@@ -968,16 +968,16 @@ TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
     model->addElement(e.get());
     if (c.prepare)
       c.prepare(*e);
-    OdDgObjectArray pieces;
-    pieces.push_back(OdRxObjectPtr(line(0, 1, 1).get()));
+    OdDgObjectArray exploded;
+    exploded.push_back(OdRxObjectPtr(line(0, 1, 1).get()));
     OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
-    ASSERT_EQ(collector.explodeElement(*e, pieces), c.result);
-    ASSERT_GE(pieces.size(), 1u);
-    pieces.erase(pieces.begin());
+    ASSERT_EQ(collector.explodeElement(*e, exploded), c.result);
+    ASSERT_GE(exploded.size(), 1u);
+    exploded.erase(exploded.begin());
     if (c.check)
-      c.check(pieces);
+      c.check(exploded);
     else
-      EXPECT_TRUE(pieces.empty()) << "nothing is handed over";
+      EXPECT_TRUE(exploded.empty()) << "nothing is handed over";
   }
   // The user's cancel is no failure of the element: it ends the run.
   {
@@ -993,11 +993,11 @@ TEST_F(ExplodeCollector, AnswersAndPiecesCaseByCase)
   }
   // Drawn as the element itself, what leaves its drawing to the viewport
   // is drawn by its viewport draw.
-  OdDgObjectArray pieces;
+  OdDgObjectArray exploded;
   OdStaticRxObject<OdGiDrawDgnElementForExplodeGeometry> collector;
-  ASSERT_EQ(collector.explodeElement(*viewportOnly, pieces), eOk);
-  ASSERT_EQ(pieces.size(), 1u);
-  OdDgLine3d* l = piece<OdDgLine3d>(pieces, 0);
+  ASSERT_EQ(collector.explodeElement(*viewportOnly, exploded), eOk);
+  ASSERT_EQ(exploded.size(), 1u);
+  OdDgLine3d* l = explodedAt<OdDgLine3d>(exploded, 0);
   ASSERT_TRUE(l);
   EXPECT_NEAR(l->getEndPoint().x, 3.0, 1e-9);
 }

@@ -681,10 +681,10 @@ TEST_F(ExplodeConversion, APlainStringDrawnInsideAnotherLeavesTheOuterOnesSizes)
                         OdString("Ab"));
   });
   db->addElement(e.get(), 0);
-  OdDgObjectArray pieces;
+  OdDgObjectArray exploded;
   OdStaticRxObject<NestingCollector> collector;
-  ASSERT_EQ(collector.explodeElement(*e, pieces), eOk);
-  ASSERT_EQ(pieces.size(), 2u);
+  ASSERT_EQ(collector.explodeElement(*e, exploded), eOk);
+  ASSERT_EQ(exploded.size(), 2u);
   const struct
   {
     double height, length;
@@ -692,7 +692,7 @@ TEST_F(ExplodeConversion, APlainStringDrawnInsideAnotherLeavesTheOuterOnesSizes)
   for (std::size_t i = 0; i < 2; ++i)
   {
     SCOPED_TRACE(i);
-    const OdDgTextElement* t = piece<OdDgTextElement>(pieces, i);
+    const OdDgTextElement* t = dynamic_cast<const OdDgTextElement*>(exploded[i].get());
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->getCharacterHeight(), expected[i].height, 1e-9);
     EXPECT_NEAR(t->getCharacterWidth(), expected[i].length, 1e-9);

@@ -134,10 +134,10 @@ TEST(Triangulator, ATriangleInsideOneCellComesOutAsItIsWithNewVertices)
   expectCover(r, 0.5 * 0.3 * 0.3, u, v);
 }
 
-// A plain line: the pieces on its two sides meet in shared vertices. A
+// A plain line: the fragments on its two sides meet in shared vertices. A
 // marked line: each side has its own copies, all marked, and every triangle
 // that meets them is in the fix list.
-TEST(Triangulator, PiecesShareTheCrossingsOfAPlainLineAndCopyThoseOfAMarkedOne)
+TEST(Triangulator, FragmentsShareTheCrossingsOfAPlainLineAndCopyThoseOfAMarkedOne)
 {
   struct Case
   {
@@ -214,7 +214,7 @@ TEST(Triangulator, ALineThroughTheBottomEdgeDoesNotCount)
 }
 
 // Triangles across several lines of both families, marked and plain: the
-// pieces still tile the triangle, none crossing a line.
+// fragments still tile the triangle, none crossing a line.
 TEST(Triangulator, TrianglesAcrossManyLinesAreTiled)
 {
   const OdArray<double> u = lines({0, .2, -.35, .4, .6, -.8, 1}), v = lines({0, -.25, .5, .75, 1});

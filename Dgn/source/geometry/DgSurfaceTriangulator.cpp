@@ -268,7 +268,7 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
   };
   auto same = [](const UV& a, const UV& b) { return std::fabs(a.u - b.u) <= kSame && std::fabs(a.v - b.v) <= kSame; };
 
-  std::vector<std::vector<OdInt32>> pieces;
+  std::vector<std::vector<OdInt32>> fragments;
   int fIdx = lm, bIdx = lm;
   OdInt32 fCut = polygon[lm], bCut = polygon[lm];
   bool cut = false, ended = false;
@@ -311,14 +311,14 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
     const OdInt32 fHitIdx = addVertex(fHit.u, fHit.v, fMark);
     const OdInt32 bHitIdx = addVertex(bHit.u, bHit.v, bMark);
 
-    std::vector<OdInt32> piece{fCut};
-    piece.insert(piece.end(), fChain.begin(), fChain.end());
-    piece.push_back(fHitIdx);
-    piece.push_back(bHitIdx);
-    piece.insert(piece.end(), bChain.rbegin(), bChain.rend());
+    std::vector<OdInt32> fragment{fCut};
+    fragment.insert(fragment.end(), fChain.begin(), fChain.end());
+    fragment.push_back(fHitIdx);
+    fragment.push_back(bHitIdx);
+    fragment.insert(fragment.end(), bChain.rbegin(), bChain.rend());
     if (std::fabs(uv(bCut).v - uv(fCut).v) > kSame)
-      piece.push_back(bCut);
-    pieces.push_back(std::move(piece));
+      fragment.push_back(bCut);
+    fragments.push_back(std::move(fragment));
 
     fCut = fHitIdx;
     bCut = bHitIdx;
@@ -330,18 +330,18 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
     cut = true;
   }
   if (!cut)
-    pieces.push_back(polygon);
+    fragments.push_back(polygon);
   else
   {
     // The rest of the boundary, from the forward position round to the
     // backward one.
-    std::vector<OdInt32> piece{fCut};
+    std::vector<OdInt32> fragment{fCut};
     for (int k = nextIndex(fIdx, n), steps = 0; k != bIdx && steps < n; k = nextIndex(k, n), ++steps)
       if (!same(uv(polygon[k]), uv(fCut)) && !same(uv(polygon[k]), uv(bCut)))
-        piece.push_back(polygon[k]);
+        fragment.push_back(polygon[k]);
     if (std::fabs(uv(bCut).v - uv(fCut).v) > kSame)
-      piece.push_back(bCut);
-    pieces.push_back(std::move(piece));
+      fragment.push_back(bCut);
+    fragments.push_back(std::move(fragment));
   }
 
   // Vertices on a marked line at the slice's left or right end: the one at
@@ -354,8 +354,8 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
       copies.emplace_back(id, addVertex(p.u, p.v, -1.0));
     }
   std::vector<OdInt32> flagged(collected);
-  for (auto& piece : pieces)
-    for (OdInt32& id : piece)
+  for (auto& fragment : fragments)
+    for (OdInt32& id : fragment)
       for (const auto& c : copies)
         if (id == c.first)
         {
@@ -370,36 +370,36 @@ void Triangulator::sliceByU(const std::vector<OdInt32>& polygon)
   // vertex would make each slice cost as much as the whole mesh so far.
   std::sort(flagged.begin(), flagged.end());
   flagged.erase(std::unique(flagged.begin(), flagged.end()), flagged.end());
-  for (const auto& piece : pieces)
+  for (const auto& fragment : fragments)
   {
     if (m_capped)
       break;
-    emitFan(piece, flagged);
+    emitFan(fragment, flagged);
   }
 }
 
-void Triangulator::emitFan(const std::vector<OdInt32>& piece, const std::vector<OdInt32>& flagged)
+void Triangulator::emitFan(const std::vector<OdInt32>& fragment, const std::vector<OdInt32>& flagged)
 {
-  if (piece.size() < 3)
+  if (fragment.size() < 3)
     return;
   const OdGePoint3d* v = m_outVertices.getPtr();
   auto marked = [&](OdInt32 id) {
     return v[id].z < 0 || std::binary_search(flagged.begin(), flagged.end(), id);
   };
-  for (std::size_t i = 1; i + 1 < piece.size(); ++i)
+  for (std::size_t i = 1; i + 1 < fragment.size(); ++i)
   {
     if (m_outFaces.size() / 4 >= m_maxTriangles)
     {
       m_capped = true;
       return;
     }
-    const OdInt32 tri[4] = {3, piece[0], piece[i], piece[i + 1]};
+    const OdInt32 tri[4] = {3, fragment[0], fragment[i], fragment[i + 1]};
     for (OdInt32 x : tri)
       m_outFaces.push_back(x);
     // A later triangle's first two vertices met an earlier triangle of
     // this fan, which was listed if they are marked: only its newest
     // vertex can be one the list does not reach yet.
-    const bool fix = i == 1 ? (marked(piece[0]) || marked(piece[1]) || marked(piece[2])) : marked(piece[i + 1]);
+    const bool fix = i == 1 ? (marked(fragment[0]) || marked(fragment[1]) || marked(fragment[2])) : marked(fragment[i + 1]);
     if (fix)
       for (OdInt32 x : tri)
         m_outFixes.push_back(x);

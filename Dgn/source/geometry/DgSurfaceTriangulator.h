@@ -1,6 +1,6 @@
 // The refinement of a trimmed region's triangles along the surface grid:
 // every incoming triangle (indices into the caller's (u, v) vertices) is cut
-// first along the v lines, then the slices along the u lines, and the pieces
+// first along the v lines, then the slices along the u lines, and the fragments
 // are fanned into triangles. No output triangle crosses a grid line.
 //
 // Output vertices are (u, v, mark): mark -1 where the surface drawing must
@@ -54,9 +54,9 @@ private:
   // The horizontal slices of one triangle, each as a count and that many
   // output vertex indices.
   void sliceByV(const OdGePoint3d& p0, const OdGePoint3d& p1, const OdGePoint3d& p2, std::vector<OdInt32>& polygons);
-  // Cuts one slice along the u lines and fans the pieces into the outputs.
+  // Cuts one slice along the u lines and fans the fragments into the outputs.
   void sliceByU(const std::vector<OdInt32>& polygon);
-  void emitFan(const std::vector<OdInt32>& piece, const std::vector<OdInt32>& flagged);
+  void emitFan(const std::vector<OdInt32>& fragment, const std::vector<OdInt32>& flagged);
 
   OdArray<OdGePoint3d> m_outVertices;
   OdArray<OdInt32> m_outFaces;
