@@ -64,21 +64,7 @@ TEST(AllocationFailure, ListingPaletteNamesReportsOutOfMemory)
   {
     SCOPED_TRACE(n);
     std::vector<OdString> names{OdString("Kept")};
-    testalloc::allocationsBeforeFailure = n;
-    int code = eOk;
-    try
-    {
-      listPaletteMaterialNames(*stream, names);
-    }
-    catch (const OdError& e)
-    {
-      code = e.code();
-    }
-    catch (...)
-    {
-      code = -1;
-    }
-    testalloc::allocationsBeforeFailure = -1;
+    const int code = testalloc::errorWhenTheNextAllocationFails([&] { listPaletteMaterialNames(*stream, names); }, n);
     if (code == eOk)
     {
       EXPECT_EQ(names, (std::vector<OdString>{OdString("Kept"), OdString("Brick"), OdString("Wood")}));

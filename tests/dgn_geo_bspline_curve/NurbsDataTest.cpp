@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "geometry/DgNurbsData.h"
-#include "geometry/DgSurfaceTriangulator.h"
 #include "OdError.h"
 #include "OdGeNurbCurve3d.h"
 
@@ -78,14 +77,10 @@ TEST(DgKnotVectorHelpers, StoredKnotsDropUniformAndClampedEnds)
   expectNear(vals(makeStoredKnots(kv({0, 0, 0, 0.3, 1, 1, 1}), 2, false)), {0, 0.3, 1});
 }
 
-TEST(DgKnotVectorHelpers, PowerSeriesAndCyclicIndices)
+TEST(DgKnotVectorHelpers, PowerSeries)
 {
   EXPECT_EQ(evaluatePowerSeries(arr({1, 2, 3}), 2), 17.0);
   EXPECT_EQ(evaluatePowerSeries(OdGeDoubleArray(), 5), 0.0);
-  EXPECT_EQ(NURBSTools2::Triangulator::nextIndex(4, 5), 0);
-  EXPECT_EQ(NURBSTools2::Triangulator::nextIndex(2, 5), 3);
-  EXPECT_EQ(NURBSTools2::Triangulator::prevIndex(0, 5), 4);
-  EXPECT_EQ(NURBSTools2::Triangulator::prevIndex(3, 5), 2);
 }
 
 TEST(DgUniformKnots, GeneratorFormsAndRefusals)

@@ -30,11 +30,12 @@ inline bool admits(std::size_t n)
   return limit == 0 || n < limit;
 }
 
-// The code `run` raises when the next allocation of the calling thread is
-// refused; eOk when it raises nothing, -1 for anything else.
-inline int errorWhenTheNextAllocationFails(const std::function<void()>& run)
+// The code `run` raises when an allocation of the calling thread is
+// refused, the next one or the one after `allocationsBefore` others; eOk
+// when it raises nothing, -1 for anything else.
+inline int errorWhenTheNextAllocationFails(const std::function<void()>& run, long allocationsBefore = 0)
 {
-  allocationsBeforeFailure = 0;
+  allocationsBeforeFailure = allocationsBefore;
   int code = eOk;
   try
   {
