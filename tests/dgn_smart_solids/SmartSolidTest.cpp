@@ -909,14 +909,15 @@ public:
 OdRxObjectPtr newDrawingCreator() { return OdRxObjectPtr(OdRxObjectImpl<DrawingCreator>::createObject().get()); }
 
 // Puts a creator class under the modeler's service name while it lives.
+// The module is loaded first, so that it does not publish its own creator
+// over the one put in its place here; the load is given back at the end.
 struct CreatorSwap
 {
+  const bool loaded;
   OdRxObjectPtr before;
   explicit CreatorSwap(OdRxClass* cls)
+      : loaded(!odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull())
   {
-    // The module is loaded first, so that it does not publish its own
-    // creator over the one put in its place here.
-    odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
     before = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
     odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), cls);
   }
@@ -926,6 +927,8 @@ struct CreatorSwap
       odrxServiceDictionary()->remove(OdString("OdDgModelerGeometryCreator"));
     else
       odrxServiceDictionary()->putAt(OdString("OdDgModelerGeometryCreator"), before.get());
+    if (loaded)
+      odrxDynamicLinker()->unloadModule(OdString("TG_ModelerGeometry"));
   }
 };
 } // namespace
@@ -934,8 +937,8 @@ RX_DEFINE_BUILTIN_MEMBERS(DrawingCreator, OdDgModelerGeometryCreator, &newDrawin
 
 TEST_F(DgSmartSolid, ACellWhoseModelerCannotDrawFallsBackWithoutReadingTheBody)
 {
-  ASSERT_FALSE(odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull());
   CreatorSwap swap(AskedCreator::desc());
+  ASSERT_TRUE(swap.loaded);
   for (OdUInt16 mode : {OdUInt16(2), OdUInt16(0)})
   {
     SCOPED_TRACE(mode);
@@ -955,8 +958,8 @@ TEST_F(DgSmartSolid, ACellWhoseModelerCannotDrawFallsBackWithoutReadingTheBody)
 
 TEST_F(DgSmartSolid, ACellWhoseModelerDrawsGetsItsBodiesInItsPlacementReadByTheKindsReader)
 {
-  ASSERT_FALSE(odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true).isNull());
   CreatorSwap swap(DrawingCreator::desc());
+  ASSERT_TRUE(swap.loaded);
   const struct
   {
     OdUInt16 mode;
@@ -991,4 +994,52 @@ TEST_F(DgSmartSolid, ACellWhoseModelerDrawsGetsItsBodiesInItsPlacementReadByTheK
     // The placement came off again.
     EXPECT_TRUE(draw.geometry().getModelToWorldTransform().isEqualTo(OdGeMatrix3d()));
   }
+}
+
+// Each draw of a body cell and each read of body bytes loads the modeler
+// module for its creator and gives the load back: however many there are,
+// a module nobody else holds is unloaded afterwards, and the next run of
+// the program starts from the same state.
+TEST_F(DgSmartSolid, DrawingAndReadingBodiesGiveTheModulesLoadBack)
+{
+  const OdString name("TG_ModelerGeometry");
+  ASSERT_FALSE(odrxDynamicLinker()->loadModule(name, true).isNull());
+  // Loads held before this test (ours included) are taken off for the
+  // test and put back at its end.
+  struct Drained
+  {
+    const OdString& name;
+    int loads = 0;
+    explicit Drained(const OdString& n) : name(n)
+    {
+      // No pointer to the module is held across the unload that ends it.
+      while (loads < 1000 && !odrxDynamicLinker()->getModule(name).isNull())
+      {
+        if (!odrxDynamicLinker()->unloadModule(name))
+          break;
+        ++loads;
+      }
+    }
+    ~Drained()
+    {
+      // Our own load is not put back.
+      for (int i = 1; i < loads; ++i)
+        odrxDynamicLinker()->loadModule(name, true);
+    }
+  } drained(name);
+  ASSERT_TRUE(odrxDynamicLinker()->getModule(name).isNull());
+
+  OdSmartPtr<OdDgCellHeader3d> body = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*body, 2);
+  OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+  line->setEndPoint(OdGePoint3d(1, 0, 0));
+  body->add(line.get());
+  odDgWriteDgnStoreChunks(body.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+  for (int i = 0; i < 3; ++i)
+  {
+    dgntest::RecordingDraw draw;
+    EXPECT_EQ(odDgDrawBRepCell(body.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+    EXPECT_TRUE(odDgCreateModelerGeometry(std::vector<OdUInt8>{'7', '0', '0', ' ', '0'}).isNull());
+  }
+  EXPECT_TRUE(odrxDynamicLinker()->getModule(name).isNull());
 }

@@ -652,34 +652,58 @@ void odDgStoreSmartSolidBRep(OdDgElement* element, OdStreamBuf* stream, bool sol
 namespace
 {
 // The creator the modeler module publishes; null without the module, or
-// when something else stands under the service's name.
-OdSmartPtr<OdDgModelerGeometryCreator> modelerCreator()
+// when something else stands under the service's name. The load of the
+// module taken for it is given back when the holder goes (the creator
+// first): a draw or a read leaves the module's load count as it found it,
+// and a module nobody else holds is unloaded again.
+class ModelerCreator
 {
-  OdRxModulePtr module = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
-  if (module.isNull())
-    return OdSmartPtr<OdDgModelerGeometryCreator>();
-  const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
-  OdRxClass* cls = dynamic_cast<OdRxClass*>(service.get());
-  if (!cls)
-    return OdSmartPtr<OdDgModelerGeometryCreator>();
-  OdRxObjectPtr made;
-  try
+public:
+  ModelerCreator()
   {
-    made = cls->create();
+    m_module = odrxDynamicLinker()->loadModule(OdString("TG_ModelerGeometry"), true);
+    if (m_module.isNull())
+      return;
+    const OdRxObjectPtr service = odrxServiceDictionary()->getAt(OdString("OdDgModelerGeometryCreator"));
+    OdRxClass* cls = dynamic_cast<OdRxClass*>(service.get());
+    if (!cls)
+      return;
+    OdRxObjectPtr made;
+    try
+    {
+      made = cls->create();
+    }
+    catch (const OdError&)
+    {
+      return;
+    }
+    m_creator = OdSmartPtr<OdDgModelerGeometryCreator>(dynamic_cast<OdDgModelerGeometryCreator*>(made.get()));
   }
-  catch (const OdError&)
+  ~ModelerCreator()
   {
-    return OdSmartPtr<OdDgModelerGeometryCreator>();
+    m_creator.release();
+    if (m_module.isNull())
+      return;
+    m_module.release();
+    odrxDynamicLinker()->unloadModule(OdString("TG_ModelerGeometry"));
   }
-  return OdSmartPtr<OdDgModelerGeometryCreator>(dynamic_cast<OdDgModelerGeometryCreator*>(made.get()));
-}
+  ModelerCreator(const ModelerCreator&) = delete;
+  ModelerCreator& operator=(const ModelerCreator&) = delete;
+
+  bool isNull() const { return m_creator.isNull(); }
+  OdDgModelerGeometryCreator* operator->() const { return m_creator.get(); }
+
+private:
+  OdRxModulePtr m_module;
+  OdSmartPtr<OdDgModelerGeometryCreator> m_creator;
+};
 } // namespace
 
 OdRxObjectPtr odDgCreateModelerGeometry(const std::vector<OdUInt8>& bytes)
 {
   if (bytes.empty())
     return OdRxObjectPtr();
-  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
+  const ModelerCreator creator;
   if (creator.isNull())
     return OdRxObjectPtr();
   OdSmartPtr<OdMemoryStream> stream = OdMemoryStream::create();
@@ -755,7 +779,7 @@ OdDgBRepDrawOutcome odDgDrawBRepCell(const OdDgElement* cell, OdGiWorldDraw* wd)
     return OdDgBRepDrawOutcome::kNothing;
   // A modeler whose bodies cannot draw would only have both streams read
   // for nothing: the wire children stand for the body at once.
-  OdSmartPtr<OdDgModelerGeometryCreator> creator = modelerCreator();
+  const ModelerCreator creator;
   if (creator.isNull() || !creator->drawsBodies())
     return OdDgBRepDrawOutcome::kFallBack;
   OdSmartPtr<OdMemoryStream> feature = OdMemoryStream::create(2048);
