@@ -5,7 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "../dgn_testkit/DgModelUnits.h"
 #include "../dgn_testkit/LevelDatabaseFixture.h"
+#include "cells/DgCellHeaderElements.h"
+#include "elements/DgHatchPatterns.h"
+#include "geometry/DgLinearElements.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdGeMatrix3d.h"
 #include "OdGeScale3d.h"
@@ -230,4 +234,75 @@ TEST_F(ExtendedGraphicsScale, AMoveCarriesTheStoredRange)
   ASSERT_EQ(e->setRange(big.data(), true), eOk);
   ASSERT_EQ(e->transformBy(OdGeMatrix3d::scaling(1e17)), eOk);
   EXPECT_EQ(rangeOf(*e), big);
+}
+
+// A cache placed from another element (an origin-and-rotation action and
+// the element's dependency on the holder) is read as that element stores
+// it: it takes the model's units and every unit scale applied to the
+// element placing it, as that element's own actions do, and the holder's
+// stored cache stays as it is.
+TEST_F(ExtendedGraphicsScale, AReferencedCacheTakesTheUnitScaleOfTheElementPlacingIt)
+{
+  OdDgModelPtr model = dgntest::modelInMasterUnits(*db);
+  const double f = model->convertUORsToWorkingUnits(1.0);
+  ASSERT_GT(std::fabs(f - 1.0), 1e-6);
+
+  OdDgExtendedGraphicsElementPtr holder = OdDgExtendedGraphicsElement::createObject();
+  holder->addAction(line({1, 2}));
+  model->addElement(holder.get());
+  holder->prepareForSave();
+  ASSERT_TRUE(holder->hasGeometryCache());
+
+  OdDgExtendedGraphicsElementPtr placing = OdDgExtendedGraphicsElement::createObject();
+  placing->addAction(line({5, 6}));
+  OdSmartPtr<OdDgOriginAndRotationGeometryCacheAction> place =
+    OdDgOriginAndRotationGeometryCacheAction::cast(createGeometryCacheAction(34).get());
+  ASSERT_FALSE(place.isNull());
+  place->setOrigin(OdGePoint3d(10, 0, 0));
+  placing->addAction(place);
+  OdDgElementIdDependency dependency;
+  dependency.appValue = 17;
+  dependency.roots.push_back(holder->elementId().getHandle());
+  const OdDgLinkageBytes bytes = odDgMakeElementIdDependency(dependency);
+  ASSERT_EQ(placing->addRawLinkage(0x56D0, bytes.data() + 4, bytes.size() - 4), eOk);
+  model->addElement(placing.get());
+
+  // The x of every vertex the cell's line strings have, in drawing order.
+  auto drawnXs = [&]() {
+    std::vector<std::vector<double>> out;
+    placing->buildGeometryCacheElements(placing.get());
+    const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(placing->getGeometryCacheCell().get());
+    if (!cell)
+      return out;
+    for (const OdDgElementPtr& member : cell->members(false))
+    {
+      std::vector<double> xs;
+      if (const OdDgMultiVertex3d* m = dynamic_cast<const OdDgMultiVertex3d*>(member.get()))
+        for (OdUInt32 i = 0; i < m->getVerticesCount(); ++i)
+          xs.push_back(m->getVertexAt(i).x);
+      out.push_back(xs);
+    }
+    return out;
+  };
+  // scale applied, then the own line and the placed one.
+  for (double by : {1.0, 2.0})
+  {
+    SCOPED_TRACE(by);
+    if (by != 1.0)
+      ASSERT_EQ(placing->applyUnitScale(by), eOk);
+    const double s = placing->getAccumulatedScale() * f;
+    const std::vector<std::vector<double>> xs = drawnXs();
+    ASSERT_EQ(xs.size(), 2u);
+    ASSERT_EQ(xs[0].size(), 2u);
+    EXPECT_NEAR(xs[0][0], 5 * s, 1e-9);
+    EXPECT_NEAR(xs[0][1], 6 * s, 1e-9);
+    ASSERT_EQ(xs[1].size(), 2u);
+    EXPECT_NEAR(xs[1][0], 11 * s, 1e-9);
+    EXPECT_NEAR(xs[1][1], 12 * s, 1e-9);
+  }
+  OdUInt16 version = 0;
+  const std::vector<OdDgGeometryCacheActionPtr> stored = odDgReadGeometryCacheActions(*holder, version);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(xsOf(stored[0]), (std::vector<double>{1, 2}));
+  EXPECT_EQ(xsOf(holder->getAction(0)), (std::vector<double>{1, 2}));
 }

@@ -11,6 +11,7 @@
 #include "database/DgDatabase.h"
 #include "elements/DgElement.h"
 #include "elements/DgElementHooks.h"
+#include "extensions/DgExtendedGraphicsElement.h"
 #include "extensions/DgGeometryCacheConvert.h"
 #include "extensions/DgGeometryCacheXAttribute.h"
 #include "OdError.h"
@@ -109,8 +110,15 @@ OdDgElementPtr buildCell(const OdDgElement& owner, OdDgElement* element, OdUInt1
     for (OdDgGeometryCacheActionPtr& action : actions)
       action = odDgScaledCacheActionCopy(*action, scale);
 
+  // The caches other elements hold are read as they are stored, in those
+  // elements' units. They take the model's units, as this element's own
+  // actions do here, and every unit scale applied to this element since it
+  // was read, which its own actions took when it was applied.
+  double cacheScale = scaling ? scale : 1.0;
+  if (const OdDgExtendedGraphicsElement* extended = dynamic_cast<const OdDgExtendedGraphicsElement*>(&owner))
+    cacheScale *= extended->getAccumulatedScale();
   OdDgConvertDgnCacheToDgElementsTool tool;
-  tool.setCacheScale(scaling ? scale : 1.0);
+  tool.setCacheScale(cacheScale);
   tool.setSourceElement(OdDgElementPtr(element), version, actions, modelId);
   OdDgElementPtr cell = tool.createCell();
   if (!modelId.isNull())
