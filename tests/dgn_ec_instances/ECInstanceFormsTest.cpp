@@ -15,6 +15,7 @@
 #include "OdFlatMemStream.h"
 #include "OdMemoryStream.h"
 #include "storage/DgFiler.h"
+#include "xml/DgProcessedXml.h"
 
 namespace
 {
@@ -567,6 +568,82 @@ TEST_F(ECInstanceBinding, TheMakerByNamesGivesAGenericInstanceWhereTheDatabaseHo
     EXPECT_EQ(i->database(), c.standard ? nullptr : where) << c.schemaName << c.withDatabase;
     if (where)
       EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{name, cls}).count(i.get()), c.standard ? 0u : 1u);
+  }
+}
+
+// A standard instance reads its struct entries through the maker by names
+// with the database it reads for: where that database holds the struct's
+// schema, every entry is a generic instance of the class stored there,
+// filed with the database; without one, the standard struct class.
+TEST_F(ECInstanceBinding, StructEntriesReadForADatabaseHoldingTheirSchemaAreGeneric)
+{
+  fake([](OdDgECClassLookupHooks& h) {
+    h.findSchema = [](const OdString& name, OdDgDatabase*) {
+      return fakeSchemaId(name == OdString("EditorCustomAttributes") ? 0x77 : 0);
+    };
+  });
+  const OdString schema("EditorCustomAttributes"), version("1.3");
+  OdDgProcessedXmlItemList xml;
+  parseXmlToItemList(OdString("<StandardValues xmlns=\"EditorCustomAttributes.01.03\">"
+                              "<ValueMap><ValueMap><DisplayString>Red</DisplayString><Value>1</Value></ValueMap>"
+                              "<ValueMap><DisplayString>Green</DisplayString><Value>2</Value></ValueMap></ValueMap>"
+                              "</StandardValues>"),
+                     xml, false);
+  ASSERT_GT(xml.size(), 0u);
+  enum Road
+  {
+    kNoDatabase,
+    kDatabaseGiven,
+    kBound,
+    kSchemaDatabase
+  };
+  const struct
+  {
+    const char* how;
+    Road road;
+    bool generic;
+  } cases[] = {
+    {"read for no database", kNoDatabase, false},
+    {"read for the database given", kDatabaseGiven, true},
+    {"read by an instance bound to the database", kBound, true},
+    {"read by an instance looking its schema up there", kSchemaDatabase, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.how);
+    auto values = std::dynamic_pointer_cast<OdDgStandardValuesClassInstance>(
+      odDgCreateECClassInstance(schema, version, OdString("StandardValues")));
+    ASSERT_TRUE(values);
+    bool read = false;
+    switch (c.road)
+    {
+    case kNoDatabase: read = values->setXmlData(xml); break;
+    case kDatabaseGiven: read = values->setXmlData(xml, db.get()); break;
+    case kBound:
+      values->setDatabase(db.get());
+      read = values->setXmlData(xml);
+      break;
+    case kSchemaDatabase:
+      values->setSchemaDatabase(db.get());
+      read = values->setXmlData(xml);
+      break;
+    }
+    EXPECT_TRUE(read);
+    const std::vector<OdDgECClassInstancePtr> held =
+      values->getPropertyValue(OdString("ValueMap")).getClassInstanceArray();
+    ASSERT_EQ(held.size(), 2u);
+    for (const OdDgECClassInstancePtr& entry : held)
+    {
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(dynamic_cast<OdDgECCustomClassInstance*>(entry.get()) != nullptr, c.generic);
+      EXPECT_EQ(entry->database(), c.generic ? db.get() : nullptr);
+      EXPECT_EQ(narrow(entry->getClassName()), "ValueMap");
+      EXPECT_EQ(db->getECClassInstances(OdDgECClassKey{schema, OdString("ValueMap")}).count(entry.get()),
+                c.generic ? 1u : 0u);
+    }
+    // Either kind answers through the typed getter.
+    ASSERT_EQ(values->getValueMapCount(), 2u);
+    EXPECT_EQ(narrow(values->getValueMap(1)->getDisplayString()), "Green");
   }
 }
 

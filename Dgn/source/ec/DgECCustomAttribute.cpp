@@ -806,24 +806,34 @@ OdArray<OdString> entryTexts(const OdDgProcessedXmlItemList& list)
 // nesting is bounded so that hostile XML cannot exhaust the stack.
 bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml)
 {
-  storeXmlData(xml, true);
-  return readXml(xml, 0);
+  return setXmlData(xml, readerDatabase());
 }
 
 bool OdDgECDefaultClassInstanceImpl::takeXmlData(OdDgProcessedXmlItemList&& xml)
 {
+  return takeXmlData(std::move(xml), readerDatabase());
+}
+
+bool OdDgECDefaultClassInstanceImpl::setXmlData(const OdDgProcessedXmlItemList& xml, OdDgDatabase* db)
+{
+  storeXmlData(xml, true);
+  return readXml(xml, 0, db);
+}
+
+bool OdDgECDefaultClassInstanceImpl::takeXmlData(OdDgProcessedXmlItemList&& xml, OdDgDatabase* db)
+{
   storeXmlData(std::move(xml), true);
-  return readXml(storedXmlData(), 0);
+  return readXml(storedXmlData(), 0, db);
 }
 
 OdUInt32 OdDgECDefaultClassInstanceImpl::parseXmlData(const OdDgECClassShape*)
 {
   const OdDgProcessedXmlItemList items = OdDgECClassInstance::getXmlData();
-  readXml(items, 0);
+  readXml(items, 0, readerDatabase());
   return items.size();
 }
 
-bool OdDgECDefaultClassInstanceImpl::readXml(const OdDgProcessedXmlItemList& xml, int depth)
+bool OdDgECDefaultClassInstanceImpl::readXml(const OdDgProcessedXmlItemList& xml, int depth, OdDgDatabase* db)
 {
   if (depth > kMaxXmlDepth)
     return false;
@@ -833,13 +843,13 @@ bool OdDgECDefaultClassInstanceImpl::readXml(const OdDgProcessedXmlItemList& xml
     // Attributes of the instance's element (its xmlns) carry no values.
     if (!item.isComplex())
       continue;
-    if (!readXmlItem(item, depth))
+    if (!readXmlItem(item, depth, db))
       return false;
   }
   return true;
 }
 
-bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& item, int depth)
+bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& item, int depth, OdDgDatabase* db)
 {
   const OdDgECPropertyDefinition* def = findPropertyDefinition(item.getName());
   if (!def)
@@ -851,7 +861,7 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
   {
     if (!def->isArray)
     {
-      OdDgECClassInstancePtr entry = readStruct(*def, content, depth + 1);
+      OdDgECClassInstancePtr entry = readStruct(*def, content, depth + 1, db);
       if (!entry)
         return false;
       nested.push_back(entry);
@@ -861,7 +871,7 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
       {
         if (!content.at(i).isComplex())
           continue;
-        OdDgECClassInstancePtr entry = readStruct(*def, content.at(i).childList(), depth + 1);
+        OdDgECClassInstancePtr entry = readStruct(*def, content.at(i).childList(), depth + 1, db);
         if (!entry)
           return false;
         nested.push_back(entry);
@@ -909,7 +919,8 @@ bool OdDgECDefaultClassInstanceImpl::readXmlItem(const OdDgProcessedXmlItem& ite
 }
 
 OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPropertyDefinition& definition,
-                                                                  const OdDgProcessedXmlItemList& xml, int depth) const
+                                                                  const OdDgProcessedXmlItemList& xml, int depth,
+                                                                  OdDgDatabase* db) const
 {
   if (depth > kMaxXmlDepth)
     return nullptr;
@@ -919,12 +930,20 @@ OdDgECClassInstancePtr OdDgECDefaultClassInstanceImpl::readStruct(const OdDgECPr
   OdString schema = definition.structSchema;
   if (odDgECSchemaNameMatches(getSchemaName(), listed.c_str()))
     schema = getSchemaName();
-  OdDgECClassInstancePtr made = odDgCreateECClassInstance(schema, definition.structVersion, definition.structClass);
+  OdDgECClassInstancePtr made = odDgCreateECClassInstance(schema, definition.structVersion, definition.structClass, db);
+  if (!made)
+    return nullptr;
   auto* store = dynamic_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
   if (!store)
-    return nullptr;
+  {
+    // The database holds the struct's schema: the entry is generic, keeps
+    // the items and reads them by the class stored there.
+    made->setXmlData(xml);
+    made->loadProperties();
+    return made;
+  }
   store->storeXmlData(xml, true);
-  if (!store->readXml(xml, depth))
+  if (!store->readXml(xml, depth, db))
     return nullptr;
   return made;
 }

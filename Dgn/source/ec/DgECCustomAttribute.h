@@ -152,6 +152,13 @@ public:
   // The same for items made for this instance alone: taken over, not
   // copied.
   bool takeXmlData(OdDgProcessedXmlItemList&& xml);
+  // Both for a reader that has a database: a struct entry whose schema the
+  // database holds is made as a generic instance of the class stored
+  // there, filed with that database. Without one (and through the forms
+  // above, which pass the database this instance is bound to for its
+  // schema, if any) the standard struct class is made where one exists.
+  bool setXmlData(const OdDgProcessedXmlItemList& xml, OdDgDatabase* db);
+  bool takeXmlData(OdDgProcessedXmlItemList&& xml, OdDgDatabase* db);
   // The generic instance's deferred reading (setXmlData through
   // OdDgECClassInstance, then loadProperties) reads with this instance's
   // own definitions, struct lists included; a definition looked up
@@ -179,10 +186,12 @@ protected:
   OdDgECDefaultClassInstanceImpl() = default;
 
 private:
-  bool readXml(const OdDgProcessedXmlItemList& xml, int depth);
-  bool readXmlItem(const OdDgProcessedXmlItem& item, int depth);
+  // The database the instance's own schema is looked up in, if any.
+  OdDgDatabase* readerDatabase() const { return getSchemaDatabase() ? getSchemaDatabase() : getDatabase(); }
+  bool readXml(const OdDgProcessedXmlItemList& xml, int depth, OdDgDatabase* db);
+  bool readXmlItem(const OdDgProcessedXmlItem& item, int depth, OdDgDatabase* db);
   OdDgECClassInstancePtr readStruct(const OdDgECPropertyDefinition& definition, const OdDgProcessedXmlItemList& xml,
-                                    int depth) const;
+                                    int depth, OdDgDatabase* db) const;
   struct NameLess
   {
     bool operator()(const OdString& a, const OdString& b) const { return a.compare(b) < 0; }

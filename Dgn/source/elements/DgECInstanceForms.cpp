@@ -657,7 +657,7 @@ OdDgECClassInstancePtr adoptItems(const OdDgProcessedXmlItemList& items, const O
   // A standard class reads what it holds: items of its own are taken
   // over, not copied once more.
   auto* standard = static_cast<OdDgECDefaultClassInstanceImpl*>(made.get());
-  const bool read = mine ? standard->takeXmlData(std::move(*mine)) : standard->setXmlData(items);
+  const bool read = mine ? standard->takeXmlData(std::move(*mine), db) : standard->setXmlData(items, db);
   if (read && typedValuesReadWhole(*standard, standard->storedXmlData()))
     return made;
   // Rare: the items go back to the generic instance that holds them all.
