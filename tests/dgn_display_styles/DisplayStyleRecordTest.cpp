@@ -8,6 +8,7 @@
 
 #include "database/DgHostAppServices.h"
 #include "DisplayStyleFixtures.h"
+#include "extensions/DgGeometryCacheXAttribute.h"
 #include "models/DgViewRecord.h"
 #include "geometry/DgColorTableElement.h"
 #include "OdError.h"
@@ -584,4 +585,66 @@ TEST_F(DisplayStyleRecord, StoringWithoutTheDocumentKindIsRefusedAsNotInitialise
     OdDgProcessedXmlXAttribute::cast(OdDgDisplayStyleExtXAttribute::desc()->create().get());
   r->writeToXAttribute(*doc);
   EXPECT_EQ(doc->getXAttributeId(), 9u);
+}
+
+// The document a record stores must be a display-style document: another
+// kind made in its place (another processed-XML kind, or no XML kind at
+// all) is refused as the wrong class before anything is written, and no
+// class at all is "not initialised yet". The document class itself gives
+// what the record stores.
+TEST_F(DisplayStyleRecord, ADocumentOfAnotherKindIsRefusedAsTheWrongClass)
+{
+  OdDgDisplayStyleTableRecordPtr r = newStyle();
+  r->setIndex(4);
+  const OdDgXAttributeEntry own = r->documentEntry();
+  EXPECT_EQ(own.handlerId, OdDgDisplayStyleTableRecord::kDocumentHandler);
+  EXPECT_EQ(own.xAttributeId, 4u);
+  ASSERT_FALSE(own.data.empty());
+  const OdDgXAttributeEntry same = r->documentEntry(OdDgDisplayStyleExtXAttribute::desc());
+  EXPECT_EQ(same.handlerId, own.handlerId);
+  EXPECT_EQ(same.xAttributeId, own.xAttributeId);
+  EXPECT_TRUE(same.data == own.data);
+
+  const std::vector<OdDgXAttributeEntry> before = r->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler);
+  auto codeOf = [&](OdRxClass* kind, bool& wrongClassObject) {
+    wrongClassObject = false;
+    try
+    {
+      r->documentEntry(kind);
+    }
+    catch (const OdError_NotThatKindOfClass& e)
+    {
+      wrongClassObject = true;
+      return static_cast<int>(e.code());
+    }
+    catch (const OdError& e)
+    {
+      return static_cast<int>(e.code());
+    }
+    return -1;
+  };
+  const struct
+  {
+    const char* what;
+    OdRxClass* kind;
+    int code;
+  } cases[] = {
+    {"light data, another processed-XML kind", OdDgLightExtraDataXAttribute::desc(), eNotThatKindOfClass},
+    {"print style, another processed-XML kind", OdDgPrintStyleXAttribute::desc(), eNotThatKindOfClass},
+    {"a geometry cache, no XML kind", OdDgGeometryCacheXAttribute::desc(), eNotThatKindOfClass},
+    {"no class", nullptr, eNotInitializedYet},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if (c.code == eNotThatKindOfClass)
+      ASSERT_NE(c.kind, nullptr);
+    bool wrongClassObject = false;
+    EXPECT_EQ(codeOf(c.kind, wrongClassObject), c.code);
+    EXPECT_EQ(wrongClassObject, c.code == eNotThatKindOfClass);
+    const std::vector<OdDgXAttributeEntry> after = r->getXAttributes(OdDgDisplayStyleTableRecord::kDocumentHandler);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_TRUE(after[i].data == before[i].data);
+  }
 }

@@ -409,14 +409,19 @@ void OdDgDisplayStyleTableRecord::writeToXAttribute(OdDgProcessedXmlXAttribute& 
 
 OdDgXAttributeEntry OdDgDisplayStyleTableRecord::documentEntry() const
 {
-  OdRxClass* cls = OdDgDisplayStyleExtXAttribute::desc();
-  if (!cls)
+  return documentEntry(OdDgDisplayStyleExtXAttribute::desc());
+}
+
+OdDgXAttributeEntry OdDgDisplayStyleTableRecord::documentEntry(OdRxClass* kind) const
+{
+  if (!kind)
     throw OdError(eNotInitializedYet);
   // Only a display-style document is read back as one: another processed
   // XML kind made in its place would be stored under the wrong handler.
-  OdSmartPtr<OdDgDisplayStyleExtXAttribute> doc = OdDgDisplayStyleExtXAttribute::cast(cls->create().get());
+  const OdRxObjectPtr made = kind->create();
+  OdSmartPtr<OdDgDisplayStyleExtXAttribute> doc = OdDgDisplayStyleExtXAttribute::cast(made.get());
   if (doc.isNull())
-    throw OdError(eNotThatKindOfClass);
+    throw OdError_NotThatKindOfClass(made.isNull() ? nullptr : made->isA(), OdDgDisplayStyleExtXAttribute::desc());
   writeToXAttribute(*doc);
   OdDgXAttributeEntry e;
   e.handlerId = kDocumentHandler;

@@ -206,6 +206,11 @@ public:
   // on the table. OdError(eNotInitializedYet) while the document class is
   // not registered.
   OdDgXAttributeEntry documentEntry() const;
+  // The same with the document made through `kind` (the display-style
+  // document class for the form above): OdError(eNotInitializedYet) for
+  // none, OdError_NotThatKindOfClass when what it makes is no
+  // display-style document.
+  OdDgXAttributeEntry documentEntry(OdRxClass* kind) const;
   // The table's add gives the record its index (no write check: the table
   // checked its own).
   void setIndex(OdInt32 index);
