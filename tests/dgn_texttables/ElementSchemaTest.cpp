@@ -175,12 +175,12 @@ TEST(ElementSchema, ApplyPrototypeConformsTheValueList)
   OdDgTablePrototypeData p = prototypeWith(3, {schemaOf(4, L"S", {{L"I", 5}, {L"D", 4}, {L"T", 9}})});
   OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
   EXPECT_FALSE(s->applyPrototype(nullptr));
-  EXPECT_FALSE(s->applyPrototype(&p)); // schema id 0: none
+  EXPECT_FALSE(s->applyPrototype(schematest::prototypeElementOf(p))); // schema id 0: none
   EXPECT_EQ(0u, s->getPrototypeId());
   s->setSchemaId(4);
   s->addProperty(OdDgSchemaValue(L"gone", OdInt32(1)));
   s->addProperty(OdDgSchemaValue(L"D", OdInt32(2))); // takes the item's kind
-  ASSERT_TRUE(s->applyPrototype(&p));
+  ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
   EXPECT_EQ(3u, s->getPrototypeId());
   ASSERT_EQ(3u, s->getPropertyCount());
   EXPECT_EQ(OdString(L"I"), s->getPropertyAt(0).getName());
@@ -189,6 +189,40 @@ TEST(ElementSchema, ApplyPrototypeConformsTheValueList)
   EXPECT_EQ(2.0, s->getPropertyAt(1).getDouble());
   EXPECT_EQ(OdDgSchemaValue::kString, s->getPropertyAt(2).getType());
   EXPECT_FALSE(s->hasProperty(L"gone"));
+}
+
+// The prototype a schema lays out and reads by is the prototype element as
+// it is at each call: a layout the element takes afterwards is the one the
+// next call follows, and one it drops reads nothing more.
+TEST(ElementSchema, SchemasFollowThePrototypeElementAsItIsAtEachCall)
+{
+  OdDgModuleScope module;
+  OdDgPrototypeElementPtr e = OdDgPrototypeElement::createObject();
+  e->setIndex(3);
+  OdDgPrototypeSchema narrow = schemaOf(4, L"S", {{L"I", 5}});
+  e->setSchema(narrow);
+  OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
+  s->setSchemaId(4);
+  ASSERT_TRUE(s->applyPrototype(e));
+  EXPECT_EQ(3u, s->getPrototypeId());
+  ASSERT_EQ(1u, s->getPropertyCount());
+
+  OdDgPrototypeSchema wider = schemaOf(4, L"S", {{L"I", 5}, {L"D", 4}});
+  e->setSchema(wider);
+  ASSERT_TRUE(s->applyPrototype(e));
+  ASSERT_EQ(2u, s->getPropertyCount());
+  EXPECT_EQ(OdString(L"D"), s->getPropertyAt(1).getName());
+  const OdBinaryData record = s->getData();
+  OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
+  ASSERT_TRUE(back->readData(e, record));
+  ASSERT_EQ(2u, back->getPropertyCount());
+  EXPECT_EQ(OdDgSchemaValue::kDouble, back->getPropertyAt(1).getType());
+  EXPECT_EQ(vec(record), vec(back->getData()));
+
+  e->removeSchema(4);
+  OdDgPrototypeBasedElementSchemaPtr none = newGeneric();
+  EXPECT_FALSE(none->readData(e, record));
+  EXPECT_FALSE(s->applyPrototype(e));
 }
 
 TEST(ElementSchema, ConformedValuesTakeTheirItemsKindAndReadBack)
@@ -221,7 +255,7 @@ TEST(ElementSchema, ConformedValuesTakeTheirItemsKindAndReadBack)
     s->setSchemaId(4);
     s->addProperty(c.value);
     s->addProperty(OdDgSchemaValue(L"n", OdInt32(99)));
-    ASSERT_TRUE(s->applyPrototype(&p)) << c.what;
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p))) << c.what;
     const OdDgSchemaValue v = s->getPropertyAt(0);
     EXPECT_EQ(c.type, v.getType()) << c.what;
     EXPECT_EQ(OdString(L"v"), v.getName()) << c.what;
@@ -235,7 +269,7 @@ TEST(ElementSchema, ConformedValuesTakeTheirItemsKindAndReadBack)
     // The record reads back to the same values and the same bytes.
     const OdBinaryData record = s->getData();
     OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
-    ASSERT_TRUE(back->readData(&p, record)) << c.what;
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), record)) << c.what;
     OdDgSchemaValue n;
     ASSERT_TRUE(back->getProperty(L"n", n)) << c.what;
     EXPECT_EQ(99, n.getInt32()) << c.what;
@@ -250,12 +284,12 @@ TEST(ElementSchema, ReadDataChecksTheIdsAndKeepsItsFirstRecord)
   OdDgPrototypeBasedElementSchemaPtr writer = newGeneric();
   writer->setSchemaId(4);
   writer->addProperty(OdDgSchemaValue(L"I", OdInt32(42)));
-  ASSERT_TRUE(writer->applyPrototype(&p));
+  ASSERT_TRUE(writer->applyPrototype(schematest::prototypeElementOf(p)));
   const OdBinaryData record = writer->getData();
   ASSERT_EQ(29u, record.size());
 
   OdDgPrototypeBasedElementSchemaPtr reader = newGeneric();
-  ASSERT_TRUE(reader->readData(&p, record));
+  ASSERT_TRUE(reader->readData(schematest::prototypeElementOf(p), record));
   EXPECT_EQ(42, reader->getPropertyAt(0).getInt32());
   // Header word changes alone leave the loaded record as it is.
   reader->setHeaderWord1(77);
@@ -263,21 +297,21 @@ TEST(ElementSchema, ReadDataChecksTheIdsAndKeepsItsFirstRecord)
   // The stored record wins over a later argument.
   OdBinaryData other = record;
   other[25] = 1;
-  ASSERT_TRUE(reader->readData(&p, other));
+  ASSERT_TRUE(reader->readData(schematest::prototypeElementOf(p), other));
   EXPECT_EQ(42, reader->getPropertyAt(0).getInt32());
 
   OdDgTablePrototypeData elsewhere = prototypeWith(5, {schemaOf(4, L"S", {{L"I", 5}})});
   OdDgPrototypeBasedElementSchemaPtr mismatch = newGeneric();
   mismatch->addProperty(OdDgSchemaValue(L"kept", true));
-  EXPECT_FALSE(mismatch->readData(&elsewhere, record));
+  EXPECT_FALSE(mismatch->readData(schematest::prototypeElementOf(elsewhere), record));
   EXPECT_EQ(1u, mismatch->getPropertyCount());
   EXPECT_FALSE(newGeneric()->readData(nullptr, record));
   // A record shorter than its layout: false; shorter than its ids: thrown.
   OdBinaryData cut = record;
   cut.resize(26);
-  EXPECT_FALSE(newGeneric()->readData(&p, cut));
+  EXPECT_FALSE(newGeneric()->readData(schematest::prototypeElementOf(p), cut));
   cut.resize(3);
-  EXPECT_THROW(newGeneric()->readData(&p, cut), OdError);
+  EXPECT_THROW(newGeneric()->readData(schematest::prototypeElementOf(p), cut), OdError);
 }
 
 TEST(SchemaBinaryForm, FixedEntriesThenOffsetsThenTail)
@@ -325,11 +359,11 @@ TEST(SchemaBinaryForm, FixedValuesAfterStringsAndArraysReadBack)
     OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
     s->addProperty(OdDgSchemaValue(L"s", OdString(L"AB")));
     s->addProperty(OdDgSchemaValue(L"i", OdInt32(7)));
-    ASSERT_TRUE(s->applyPrototype(&p));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     const std::vector<OdUInt8> expected = {0x10, 0, 0, 0, 7, 0, 0, 0, 0x16, 0, 0, 0, 0x41, 0, 0x42, 0, 0, 0};
     EXPECT_EQ(expected, vec(impl(s).getValuesData()));
     OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
-    ASSERT_TRUE(back->readData(&p, s->getData()));
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), s->getData()));
     EXPECT_EQ(OdString(L"AB"), back->getPropertyAt(0).getString());
     EXPECT_EQ(7, back->getPropertyAt(1).getInt32());
     EXPECT_EQ(vec(s->getData()), vec(back->getData()));
@@ -364,10 +398,10 @@ TEST(SchemaBinaryForm, FixedValuesAfterStringsAndArraysReadBack)
     s->addProperty(item.value);
   }
   OdDgTablePrototypeData p = prototypeWith(0, {schemaOf(0, L"S", layout)});
-  ASSERT_TRUE(s->applyPrototype(&p));
+  ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
   const OdBinaryData record = s->getData();
   OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
-  ASSERT_TRUE(back->readData(&p, record));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), record));
   const OdBinaryData values = impl(s).getValuesData();
   OdByteReader r(values.getPtr(), values.size());
   OdDgPrototypeBasedElementSchemaPtr fromValues = newGeneric();
@@ -430,9 +464,9 @@ TEST(SchemaBinaryForm, ArrayTailsAndEmptyValues)
     EXPECT_EQ(u32At(values, 0) + c.tail.size(), u32At(values, 4));
     // Read back through the full form.
     OdDgTablePrototypeData p = prototypeWith(0, {schemaOf(0, L"S", {{L"v", c.itemType}})});
-    ASSERT_TRUE(s->applyPrototype(&p));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     OdDgPrototypeBasedElementSchemaPtr back = newGeneric();
-    ASSERT_TRUE(back->readData(&p, s->getData()));
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), s->getData()));
     ASSERT_EQ(1u, back->getPropertyCount());
     EXPECT_EQ(c.value.getType(), back->getPropertyAt(0).getType());
     EXPECT_EQ(vec(s->getData()), vec(back->getData()));
@@ -605,8 +639,8 @@ TEST(SchemaBinaryForm, ListElementsTakeNoMoreThanTheirValuesData)
     const OdBinaryData record = recordWithTail(c.span);
     const long before = peakKilobytes();
     OdDgPrototypeBasedElementSchemaPtr s = newGeneric();
-    const bool read = s->readData(&p, record);
-    const OdDgElementSchemaPtr made = odDgElementSchemaFor(record, 0, &p);
+    const bool read = s->readData(schematest::prototypeElementOf(p), record);
+    const OdDgElementSchemaPtr made = odDgElementSchemaFor(record, 0, schematest::prototypeElementOf(p));
     EXPECT_LT(peakKilobytes() - before, 64L * 1024);
     EXPECT_EQ(c.reads, read);
     EXPECT_EQ(!c.reads, made->isKindOf(OdDgProxyTableElementSchema::desc()));
@@ -710,9 +744,9 @@ TEST(SchemaBinaryForm, EveryKindWithATailReadsBackEqual)
     s->addProperty(OdDgSchemaValue(L"n", OdInt32(1)));
     s->addProperty(c.value);
     s->addProperty(OdDgSchemaValue(L"s", OdString(L"end")));
-    ASSERT_TRUE(s->applyPrototype(&p));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     OdDgPrototypeBasedElementSchemaPtr back = OdDgPrototypeBasedElementSchema::createObject();
-    ASSERT_TRUE(back->readData(&p, s->getData())) << c.itemType;
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), s->getData())) << c.itemType;
     const OdDgSchemaValue v = back->getPropertyAt(1);
     EXPECT_EQ(c.value.getType(), v.getType());
     EXPECT_EQ(OdString(L"end"), back->getPropertyAt(2).getString());

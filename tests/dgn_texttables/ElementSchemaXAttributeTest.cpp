@@ -256,10 +256,10 @@ TEST(ElementSchemaXAttribute, PrototypeNameAndClassNamePickTheClass)
     // record's prototype id.
     OdDgPrototypeBasedElementSchemaPtr writer = OdDgPrototypeBasedElementSchema::createObject();
     writer->setSchemaId(4);
-    ASSERT_TRUE(writer->applyPrototype(&prototype));
+    ASSERT_TRUE(writer->applyPrototype(schematest::prototypeElementOf(prototype)));
     writer->setPrototypeId(c.recordPrototypeId);
     const OdBinaryData record = writer->getData();
-    const OdDgElementSchemaPtr s = odDgElementSchemaFor(record, 4, &prototype);
+    const OdDgElementSchemaPtr s = odDgElementSchemaFor(record, 4, schematest::prototypeElementOf(prototype));
     ASSERT_FALSE(s.isNull());
     EXPECT_EQ(c.cls, className(s.get()));
     // The generic schema and the proxy give the record back as stored (the
@@ -270,7 +270,7 @@ TEST(ElementSchemaXAttribute, PrototypeNameAndClassNamePickTheClass)
   // No schema of the record's schema id: a proxy.
   OdDgTablePrototypeData prototype = prototypeWith(1, {plain});
   const OdBinaryData record = bytes(with(head(1, 9), {1, 2, 3, 4}));
-  EXPECT_EQ("OdDgProxyTableElementSchema", className(odDgElementSchemaFor(record, 9, &prototype).get()));
+  EXPECT_EQ("OdDgProxyTableElementSchema", className(odDgElementSchemaFor(record, 9, schematest::prototypeElementOf(prototype)).get()));
   EXPECT_EQ("OdDgProxyTableElementSchema", className(odDgElementSchemaFor(record, 4, nullptr).get()));
 }
 
@@ -306,13 +306,13 @@ TEST(ElementSchemaXAttribute, AKnownClassWhoseRecordDoesNotReadByItsLayoutIsAPro
     OdDgPrototypeBasedElementSchemaPtr writer =
         OdDgPrototypeBasedElementSchema::cast(OdDgElementSchema::createByType(c.kind, OdBinaryData()));
     ASSERT_FALSE(writer.isNull());
-    ASSERT_TRUE(writer->applyPrototype(&prototype));
+    ASSERT_TRUE(writer->applyPrototype(schematest::prototypeElementOf(prototype)));
     writer->setProperty(OdDgSchemaValue(L"Extra", OdString(L"tail")));
     const std::vector<OdUInt8> record = vec(writer->getData());
     EXPECT_EQ(c.schemaId, record[2] | record[3] << 8);
 
     // Whole, it reads as its class and keeps the item the class lacks.
-    const OdDgElementSchemaPtr read = odDgElementSchemaFor(bytes(record), c.schemaId, &prototype);
+    const OdDgElementSchemaPtr read = odDgElementSchemaFor(bytes(record), c.schemaId, schematest::prototypeElementOf(prototype));
     ASSERT_EQ(c.cls, className(read.get()));
     OdDgSchemaValue extra;
     ASSERT_TRUE(OdDgPrototypeBasedElementSchema::cast(read)->getProperty(L"Extra", extra));
@@ -323,7 +323,7 @@ TEST(ElementSchemaXAttribute, AKnownClassWhoseRecordDoesNotReadByItsLayoutIsAPro
     for (std::size_t cut : {std::size_t(1), std::size_t(2), std::size_t(9)})
     {
       const std::vector<OdUInt8> shorter(record.begin(), record.end() - cut);
-      const OdDgElementSchemaPtr damaged = odDgElementSchemaFor(bytes(shorter), c.schemaId, &prototype);
+      const OdDgElementSchemaPtr damaged = odDgElementSchemaFor(bytes(shorter), c.schemaId, schematest::prototypeElementOf(prototype));
       EXPECT_EQ("OdDgProxyTableElementSchema", className(damaged.get())) << cut;
       EXPECT_EQ(shorter, vec(damaged->getData())) << cut;
       EXPECT_EQ(c.schemaId, damaged->getType()) << cut;

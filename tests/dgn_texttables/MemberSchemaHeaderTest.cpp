@@ -84,7 +84,7 @@ TEST(MemberSchemaHeader, AFreshSchemaWritesThePrototypesHeaderWordsOnBothRoads)
           OdDgPrototypeBasedElementSchema::cast(OdDgElementSchema::createByType(c.kind, OdBinaryData()));
       ASSERT_FALSE(s.isNull());
       ASSERT_EQ(c.kind, s->getType());
-      ASSERT_TRUE(s->applyPrototype(&prototype));
+      ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(prototype)));
       EXPECT_EQ(c.fixed, isFixed(s.get()));
       EXPECT_EQ(w.first, s->getHeaderWord1());
       EXPECT_EQ(w.second, s->getHeaderWord2());
@@ -96,7 +96,7 @@ TEST(MemberSchemaHeader, AFreshSchemaWritesThePrototypesHeaderWordsOnBothRoads)
       EXPECT_EQ(w.second, wordAt(record, 12));
       // Read back by the same prototype: the same words, written again in
       // the same head.
-      const OdDgElementSchemaPtr back = odDgElementSchemaFor(bytes(record), c.layout.getId(), &prototype);
+      const OdDgElementSchemaPtr back = odDgElementSchemaFor(bytes(record), c.layout.getId(), schematest::prototypeElementOf(prototype));
       ASSERT_EQ(c.kind, back->getType());
       EXPECT_EQ(w.first, back->getHeaderWord1());
       EXPECT_EQ(w.second, back->getHeaderWord2());

@@ -75,7 +75,7 @@ OdBinaryData namedValuesRecord(const OdDgTablePrototypeData& prototype, OdUInt16
   s->setSchemaId(schemaId);
   for (const OdDgSchemaValue& v : values)
     s->addProperty(v);
-  EXPECT_TRUE(s->applyPrototype(&prototype));
+  EXPECT_TRUE(s->applyPrototype(schematest::prototypeElementOf(prototype)));
   return s->getData();
 }
 } // namespace
@@ -281,7 +281,8 @@ TEST(PlacementSchemas, StandardShapesTakeTheFixedRoadOthersTheNamedValues)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    const OdDgTablePrototypeData* p = c.prototype.getSchemaCount() ? &c.prototype : nullptr;
+    const OdDgPrototypeElementPtr p =
+      schematest::prototypeElementOf(c.prototype.getSchemaCount() ? &c.prototype : nullptr);
     EXPECT_EQ(c.fixed, c.schema->checkPrototype(p));
     EXPECT_TRUE(c.schema->applyPrototype(p));
     EXPECT_EQ(c.fixed, c.schema->getData().size() > 0 && c.schema->checkPrototype(p));
@@ -320,7 +321,7 @@ TEST(PlacementSchemas, NamedValuesAreTakenByThePrototypesItemNames)
       L"PCMPersistence", 10, {schemaOf(2, L"PCMCellDef", {{L"Extra", 5}, {c.idName, c.idType}, {L"Name", 9}})});
     const OdBinaryData record = namedValuesRecord(pcm, 2, {c.id, OdDgSchemaValue(L"Name", OdString(L"Def"))});
     OdDgPCMCellDefSchemaPtr def = OdDgPCMCellDefSchema::createObject();
-    ASSERT_TRUE(def->readData(&pcm, record));
+    ASSERT_TRUE(def->readData(schematest::prototypeElementOf(pcm), record));
     EXPECT_FALSE(def->isFixedLayout());
     EXPECT_EQ(c.expected, def->getModelId());
     EXPECT_EQ(OdString(L"Def"), def->getName());
@@ -334,18 +335,18 @@ TEST(PlacementSchemas, NamedValuesAreTakenByThePrototypesItemNames)
   OdDgTableSnippedTextSchemaPtr snippet = OdDgTableSnippedTextSchema::createObject();
   snippet->setSnippetName(L"N");
   snippet->setSnippetText(L"T");
-  EXPECT_TRUE(snippet->applyPrototype(&snippets));
+  EXPECT_TRUE(snippet->applyPrototype(schematest::prototypeElementOf(snippets)));
   EXPECT_FALSE(snippet->isFixedLayout());
   EXPECT_EQ(6, snippet->getPrototypeId());
   EXPECT_EQ(5, snippet->getSchemaId());
   OdDgTableSnippedTextSchemaPtr back = OdDgTableSnippedTextSchema::createObject();
-  ASSERT_TRUE(back->readData(&snippets, snippet->getData()));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(snippets), snippet->getData()));
   EXPECT_EQ(OdString(L"N"), back->getSnippetName());
   EXPECT_EQ(OdString(L"T"), back->getSnippetText());
   EXPECT_EQ(vec(snippet->getData()), vec(back->getData()));
   // Values under other names are not the snippet's.
   OdDgTableSnippedTextSchemaPtr other = OdDgTableSnippedTextSchema::createObject();
-  ASSERT_TRUE(other->readData(&snippets, namedValuesRecord(snippets, 5, {OdDgSchemaValue(L"SnippetName", OdString(L"N"))})));
+  ASSERT_TRUE(other->readData(schematest::prototypeElementOf(snippets), namedValuesRecord(snippets, 5, {OdDgSchemaValue(L"SnippetName", OdString(L"N"))})));
   EXPECT_EQ(OdString(), other->getSnippetName());
 }
 
@@ -363,11 +364,11 @@ TEST(PlacementSchemas, PcmCellOnTheNamedRoadKeepsItsValues)
   s->setOrigin(OdGePoint3d(4, 5, 6));
   s->setScale(2.5);
   s->setSetName(L"Large");
-  EXPECT_FALSE(s->checkPrototype(&pcm));
-  EXPECT_TRUE(s->applyPrototype(&pcm));
+  EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(pcm)));
+  EXPECT_TRUE(s->applyPrototype(schematest::prototypeElementOf(pcm)));
   EXPECT_EQ(7, s->getPrototypeId());
   OdDgPCMCellSchemaPtr back = OdDgPCMCellSchema::createObject();
-  ASSERT_TRUE(back->readData(&pcm, s->getData()));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(pcm), s->getData()));
   EXPECT_EQ(OdGeVector3d(0, 1, 0), back->getRotX());
   EXPECT_EQ(OdGeVector3d(-1, 0, 0), back->getRotY());
   EXPECT_EQ(OdGeVector3d(0, 0, 1), back->getRotZ());
@@ -379,7 +380,7 @@ TEST(PlacementSchemas, PcmCellOnTheNamedRoadKeepsItsValues)
   OdDgTablePrototypeData otherId = pcm;
   otherId.setPrototypeId(8);
   OdDgPCMCellSchemaPtr untouched = OdDgPCMCellSchema::createObject();
-  EXPECT_FALSE(untouched->readData(&otherId, s->getData()));
+  EXPECT_FALSE(untouched->readData(schematest::prototypeElementOf(otherId), s->getData()));
   EXPECT_EQ(1.0, untouched->getScale());
   EXPECT_TRUE(untouched->isFixedLayout());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "texttables/DgPrototypeSchema.h"
+#include "texttables/DgTablePrototype.h"
 #include "OdBinaryData.h"
 #include "OdError.h"
 
@@ -80,6 +81,20 @@ inline OdDgTablePrototypeData prototypeWith(OdUInt16 prototypeId, const std::vec
     p.setSchema(s);
   return p;
 }
+// A prototype element holding exactly `data` (each schema's items in the
+// order given), as one read from its records does; what the schemas read
+// and lay out by. A null pointer gives no prototype.
+inline OdDgPrototypeElementPtr prototypeElementOf(const OdDgTablePrototypeData& data)
+{
+  OdDgPrototypeElementPtr e = OdDgPrototypeElement::createObject();
+  e->record().setData(data);
+  return e;
+}
+inline OdDgPrototypeElementPtr prototypeElementOf(const OdDgTablePrototypeData* data)
+{
+  return data ? prototypeElementOf(*data) : OdDgPrototypeElementPtr();
+}
+
 // Whether `run` raised the stream's end-of-file error (and nothing else).
 template <class Run>
 bool raisesEndOfFile(Run run)

@@ -441,7 +441,7 @@ TEST_F(TableSchemaFiles, CellRecordsLoadIntoCellsAndSaveBack)
   for (const OdBinaryData& stored : tableRecords(static_cast<OdUInt16>(cellData.id)))
   {
     OdDgCellTableElementSchemaPtr s = OdDgCellTableElementSchema::createObject();
-    ASSERT_TRUE(s->readData(&layouts, stored));
+    ASSERT_TRUE(s->readData(schematest::prototypeElementOf(layouts), stored));
     OdDgTableCellElementImplPtr cell = t->getCell(static_cast<OdUInt32>(s->getRowIndex()),
                                                   static_cast<OdUInt32>(s->getColIndex()));
     ASSERT_FALSE(cell.isNull());
@@ -465,7 +465,7 @@ TEST_F(TableSchemaFiles, CellRecordsLoadIntoCellsAndSaveBack)
 
     // Saved again: the same values and text.
     OdDgCellTableElementSchemaPtr again;
-    EXPECT_TRUE(cell->saveToSchema(again, {{256u, 1}}, &layouts));
+    EXPECT_TRUE(cell->saveToSchema(again, {{256u, 1}}, schematest::prototypeElementOf(layouts)));
     EXPECT_EQ(s->getRowIndex(), again->getRowIndex());
     EXPECT_EQ(s->getColIndex(), again->getColIndex());
     EXPECT_EQ(s->getFillKey(), again->getFillKey());

@@ -44,8 +44,8 @@ TEST_F(TableSchemaFiles, RowRecordsReadThroughTheirLongerLayout)
   {
     ASSERT_EQ(46u, stored.size());
     OdDgRowTableElementSchemaPtr r = OdDgRowTableElementSchema::createObject();
-    EXPECT_FALSE(r->checkPrototype(&rows.prototype));
-    ASSERT_TRUE(r->readData(&rows.prototype, stored));
+    EXPECT_FALSE(r->checkPrototype(schematest::prototypeElementOf(rows.prototype)));
+    ASSERT_TRUE(r->readData(schematest::prototypeElementOf(rows.prototype), stored));
     ASSERT_GE(r->getIndex(), 0);
     ASSERT_LT(r->getIndex(), 11);
     seen[r->getIndex()] = true;
@@ -57,14 +57,14 @@ TEST_F(TableSchemaFiles, RowRecordsReadThroughTheirLongerLayout)
 
     // Written back through the same layout: the same length and head, and
     // the same row when read again.
-    ASSERT_TRUE(r->applyPrototype(&rows.prototype));
+    ASSERT_TRUE(r->applyPrototype(schematest::prototypeElementOf(rows.prototype)));
     EXPECT_FALSE(r->isFixedLayout());
     const OdBinaryData written = r->getData();
     ASSERT_EQ(stored.size(), written.size());
     EXPECT_EQ(std::vector<OdUInt8>(stored.getPtr(), stored.getPtr() + 25),
               std::vector<OdUInt8>(written.getPtr(), written.getPtr() + 25));
     OdDgRowTableElementSchemaPtr again = OdDgRowTableElementSchema::createObject();
-    ASSERT_TRUE(again->readData(&rows.prototype, written));
+    ASSERT_TRUE(again->readData(schematest::prototypeElementOf(rows.prototype), written));
     EXPECT_EQ(r->getIndex(), again->getIndex());
     EXPECT_EQ(r->getHeight(), again->getHeight());
     EXPECT_EQ(r->getHeightLock(), again->getHeightLock());
@@ -85,13 +85,13 @@ TEST_F(TableSchemaFiles, ColumnRecordsWriteBackByteForByte)
   {
     ASSERT_EQ(38u, stored.size());
     OdDgColumnTableElementSchemaPtr c = OdDgColumnTableElementSchema::createObject();
-    EXPECT_TRUE(c->checkPrototype(&columns.prototype));
-    ASSERT_TRUE(c->readData(&columns.prototype, stored));
+    EXPECT_TRUE(c->checkPrototype(schematest::prototypeElementOf(columns.prototype)));
+    ASSERT_TRUE(c->readData(schematest::prototypeElementOf(columns.prototype), stored));
     ASSERT_GE(c->getIndex(), 0);
     ASSERT_LT(c->getIndex(), 2);
     widths[c->getIndex()] = c->getWidth();
     EXPECT_FALSE(c->getWidthLock());
-    ASSERT_TRUE(c->applyPrototype(&columns.prototype));
+    ASSERT_TRUE(c->applyPrototype(schematest::prototypeElementOf(columns.prototype)));
     EXPECT_TRUE(c->isFixedLayout());
     EXPECT_EQ(vec(stored), vec(c->getData()));
   }
@@ -105,7 +105,7 @@ TEST_F(TableSchemaFiles, TheTableHasNoMergedRanges)
   ASSERT_TRUE(layoutOf(*prototype, L"MergeData", merges));
   EXPECT_EQ(7, merges.schema.getId());
   // The stored layout is the standard one: a merge would take the fixed road.
-  EXPECT_TRUE(OdDgMergeDataTableElementSchema::createObject()->checkPrototype(&merges.prototype));
+  EXPECT_TRUE(OdDgMergeDataTableElementSchema::createObject()->checkPrototype(schematest::prototypeElementOf(merges.prototype)));
   EXPECT_TRUE(tableRecords(merges.schema.getId()).empty());
 }
 
@@ -134,9 +134,9 @@ TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunRecordsWriteBackByteForByte)
     {
       EXPECT_EQ(k.size, stored.size());
       OdDgPrototypeBasedElementSchemaPtr s = k.make();
-      EXPECT_TRUE(s->checkPrototype(&layouts.prototype));
-      ASSERT_TRUE(s->readData(&layouts.prototype, stored));
-      ASSERT_TRUE(s->applyPrototype(&layouts.prototype));
+      EXPECT_TRUE(s->checkPrototype(schematest::prototypeElementOf(layouts.prototype)));
+      ASSERT_TRUE(s->readData(schematest::prototypeElementOf(layouts.prototype), stored));
+      ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(layouts.prototype)));
       EXPECT_EQ(vec(stored), vec(s->getData()));
     }
   }
@@ -152,7 +152,7 @@ TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunValues)
   for (const OdBinaryData& stored : tableRecords(fills.schema.getId()))
   {
     OdDgFillTableElementSchemaPtr f = OdDgFillTableElementSchema::createObject();
-    ASSERT_TRUE(f->readData(&fills.prototype, stored));
+    ASSERT_TRUE(f->readData(schematest::prototypeElementOf(fills.prototype), stored));
     EXPECT_EQ(1, f->getKey());
     EXPECT_EQ(256, f->getColor());
   }
@@ -161,7 +161,7 @@ TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunValues)
   for (const OdBinaryData& stored : tableRecords(symbologies.schema.getId()))
   {
     OdDgSymbologyTableElementSchemaPtr s = OdDgSymbologyTableElementSchema::createObject();
-    ASSERT_TRUE(s->readData(&symbologies.prototype, stored));
+    ASSERT_TRUE(s->readData(schematest::prototypeElementOf(symbologies.prototype), stored));
     EXPECT_FALSE(s->getColorAbsent());
     EXPECT_FALSE(s->getLineStyleAbsent());
     EXPECT_FALSE(s->getWeightAbsent());
@@ -190,7 +190,7 @@ TEST_F(TableSchemaFiles, FillSymbologyAndEdgeRunValues)
   for (const OdBinaryData& stored : tableRecords(runs.schema.getId()))
   {
     OdDgEdgeRunTableElementSchemaPtr e = OdDgEdgeRunTableElementSchema::createObject();
-    ASSERT_TRUE(e->readData(&runs.prototype, stored));
+    ASSERT_TRUE(e->readData(schematest::prototypeElementOf(runs.prototype), stored));
     EXPECT_EQ(1, e->getSymbKey());
     EXPECT_FALSE(e->getSymbKeyAbsent());
     EXPECT_GE(e->getHostType(), 0);

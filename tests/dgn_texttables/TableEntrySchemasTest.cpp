@@ -135,10 +135,13 @@ TEST(RowColumnMergeSchemas, NewMergeDataHoldsOneCell)
 
 TEST(RowColumnMergeSchemas, WithoutStandardSchemaTheFixedRecordKeepsIdsAndWords)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   OdDgTablePrototypeData noRows = prototypeWith(9, {standardCellData(6)});
-  for (const OdDgTablePrototypeData* p : {static_cast<const OdDgTablePrototypeData*>(nullptr),
-                                          static_cast<const OdDgTablePrototypeData*>(&noRows)})
+  for (const OdDgTablePrototypeData* data : {static_cast<const OdDgTablePrototypeData*>(nullptr),
+                                             static_cast<const OdDgTablePrototypeData*>(&noRows)})
   {
+    const OdDgPrototypeElementPtr p = schematest::prototypeElementOf(data);
     OdDgRowTableElementSchemaPtr r = OdDgRowTableElementSchema::createObject();
     r->setIndex(4);
     r->setHeight(2.5);
@@ -155,9 +158,11 @@ TEST(RowColumnMergeSchemas, WithoutStandardSchemaTheFixedRecordKeepsIdsAndWords)
 
 TEST(RowColumnMergeSchemas, StandardSchemaGivesItsIdsAndWords)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   const OdDgTablePrototypeData p = prototypeWith(1, {schemaOf(3, L"RowData", kRowItems)});
   OdDgRowTableElementSchemaPtr r = OdDgRowTableElementSchema::createObject();
-  EXPECT_TRUE(r->applyPrototype(&p));
+  EXPECT_TRUE(r->applyPrototype(schematest::prototypeElementOf(p)));
   EXPECT_EQ(3, r->getSchemaId());
   EXPECT_EQ(7u, r->getHeaderWord2());
   EXPECT_EQ(vec(sizeRecord(3, 0xFFFFFFF8u, 0, 1, 1.0)).size(), r->getData().size());
@@ -167,7 +172,7 @@ TEST(RowColumnMergeSchemas, StandardSchemaGivesItsIdsAndWords)
   // A schema id read as negative gives nothing: ids and words stay.
   const OdDgTablePrototypeData negative = prototypeWith(4, {schemaOf(0x8001, L"RowData", kRowItems)});
   OdDgRowTableElementSchemaPtr n = OdDgRowTableElementSchema::createObject();
-  EXPECT_TRUE(n->applyPrototype(&negative));
+  EXPECT_TRUE(n->applyPrototype(schematest::prototypeElementOf(negative)));
   EXPECT_TRUE(n->isFixedLayout());
   EXPECT_EQ(1, n->getPrototypeId());
   EXPECT_EQ(6, n->getSchemaId());
@@ -176,6 +181,8 @@ TEST(RowColumnMergeSchemas, StandardSchemaGivesItsIdsAndWords)
 
 TEST(RowColumnMergeSchemas, OtherShapesTakeTheGenericRoad)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   const struct
   {
     const char* what;
@@ -196,8 +203,8 @@ TEST(RowColumnMergeSchemas, OtherShapesTakeTheGenericRoad)
   {
     const OdDgTablePrototypeData p = prototypeWith(1, {c.schema});
     OdDgPrototypeBasedElementSchemaPtr s = c.make();
-    EXPECT_FALSE(s->checkPrototype(&p)) << c.what;
-    EXPECT_TRUE(s->applyPrototype(&p)) << c.what;
+    EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(p))) << c.what;
+    EXPECT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p))) << c.what;
     EXPECT_EQ(c.schema.getId(), s->getSchemaId()) << c.what;
     // The base's serialised form: its values follow the prototype's items.
     ASSERT_EQ(c.schema.getItemCount() - 1, s->getPropertyCount()) << c.what;
@@ -212,6 +219,8 @@ TEST(RowColumnMergeSchemas, OtherShapesTakeTheGenericRoad)
 
 TEST(RowColumnMergeSchemas, GenericRoadCarriesTheValuesBothWays)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   const OdDgTablePrototypeData p = prototypeWith(
     1, {schemaOf(3, L"RowData", {{L"Index", 5}, {L"HeightLock", 2}, {L"Height", 4}, {L"FixedMinimumHeight", 4}}),
         schemaOf(7, L"MergeData", {{L"ColCount", 5}, {L"RowCount", 5}, {L"ColIndex", 5}, {L"RowIndex", 5}})});
@@ -220,10 +229,10 @@ TEST(RowColumnMergeSchemas, GenericRoadCarriesTheValuesBothWays)
   r->setHeightLock(false);
   r->setHeight(52.5);
   r->setNullFlags(0xFFFFFFF2u);
-  ASSERT_TRUE(r->applyPrototype(&p));
+  ASSERT_TRUE(r->applyPrototype(schematest::prototypeElementOf(p)));
   EXPECT_FALSE(r->isFixedLayout());
   OdDgRowTableElementSchemaPtr back = OdDgRowTableElementSchema::createObject();
-  ASSERT_TRUE(back->readData(&p, r->getData()));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), r->getData()));
   EXPECT_EQ(9, back->getIndex());
   EXPECT_FALSE(back->getHeightLock());
   EXPECT_EQ(52.5, back->getHeight());
@@ -239,9 +248,9 @@ TEST(RowColumnMergeSchemas, GenericRoadCarriesTheValuesBothWays)
   m->setColIndex(2);
   m->setRowCount(3);
   m->setColCount(4);
-  ASSERT_TRUE(m->applyPrototype(&p));
+  ASSERT_TRUE(m->applyPrototype(schematest::prototypeElementOf(p)));
   OdDgMergeDataTableElementSchemaPtr mb = OdDgMergeDataTableElementSchema::createObject();
-  ASSERT_TRUE(mb->readData(&p, m->getData()));
+  ASSERT_TRUE(mb->readData(schematest::prototypeElementOf(p), m->getData()));
   EXPECT_EQ(1, mb->getRowIndex());
   EXPECT_EQ(2, mb->getColIndex());
   EXPECT_EQ(3, mb->getRowCount());
@@ -251,19 +260,21 @@ TEST(RowColumnMergeSchemas, GenericRoadCarriesTheValuesBothWays)
 
 TEST(RowColumnMergeSchemas, GenericValuesOfAnotherKindOrMissingKeepTheField)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   // "Height" stored as an integer, no "Index" at all.
   const OdDgTablePrototypeData p =
     prototypeWith(1, {schemaOf(3, L"RowData", {{L"HeightLock", 2}, {L"Height", 5}, {L"Other", 5}})});
   OdDgPrototypeBasedElementSchemaPtr writer = OdDgPrototypeBasedElementSchema::createObject();
   writer->setSchemaId(3);
   writer->setPrototypeId(1);
-  ASSERT_TRUE(writer->applyPrototype(&p));
+  ASSERT_TRUE(writer->applyPrototype(schematest::prototypeElementOf(p)));
   writer->setProperty(OdDgSchemaValue(L"Height", OdInt32(77)));
   writer->setProperty(OdDgSchemaValue(L"HeightLock", false));
   OdDgRowTableElementSchemaPtr r = OdDgRowTableElementSchema::createObject();
   r->setIndex(5);
   r->setHeight(3.25);
-  ASSERT_TRUE(r->readData(&p, writer->getData()));
+  ASSERT_TRUE(r->readData(schematest::prototypeElementOf(p), writer->getData()));
   EXPECT_EQ(5, r->getIndex());
   EXPECT_EQ(3.25, r->getHeight());
   EXPECT_FALSE(r->getHeightLock());
@@ -272,7 +283,7 @@ TEST(RowColumnMergeSchemas, GenericValuesOfAnotherKindOrMissingKeepTheField)
   const OdDgTablePrototypeData other = prototypeWith(2, {schemaOf(3, L"RowData", {{L"HeightLock", 2}, {L"Height", 5}})});
   OdDgRowTableElementSchemaPtr refused = OdDgRowTableElementSchema::createObject();
   refused->setIndex(8);
-  EXPECT_FALSE(refused->readData(&other, writer->getData()));
+  EXPECT_FALSE(refused->readData(schematest::prototypeElementOf(other), writer->getData()));
   EXPECT_EQ(8, refused->getIndex());
   EXPECT_TRUE(refused->getHeightLock());
 }
@@ -497,6 +508,8 @@ TEST(FillSymbologyEdgeRunSchemas, SymbologyAbsentFlagsTravelInTheirBits)
 
 TEST(FillSymbologyEdgeRunSchemas, EdgeRunHostAndStartFollowTheHostType)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   const struct
   {
     OdInt32 hostType;
@@ -521,14 +534,14 @@ TEST(FillSymbologyEdgeRunSchemas, EdgeRunHostAndStartFollowTheHostType)
     // The named values carry the same order.
     const OdDgTablePrototypeData p =
       prototypeWith(1, {schemaOf(1, L"EdgeRun", {{L"HostType", 5}, {L"Host", 5}, {L"Start", 5}, {L"Span", 5}})});
-    ASSERT_TRUE(e->applyPrototype(&p));
+    ASSERT_TRUE(e->applyPrototype(schematest::prototypeElementOf(p)));
     OdDgSchemaValue host, start;
     ASSERT_TRUE(e->getProperty(L"Host", host));
     ASSERT_TRUE(e->getProperty(L"Start", start));
     EXPECT_EQ(static_cast<OdInt32>(c.host), host.getInt32());
     EXPECT_EQ(static_cast<OdInt32>(c.start), start.getInt32());
     OdDgEdgeRunTableElementSchemaPtr named = OdDgEdgeRunTableElementSchema::createObject();
-    ASSERT_TRUE(named->readData(&p, e->getData()));
+    ASSERT_TRUE(named->readData(schematest::prototypeElementOf(p), e->getData()));
     EXPECT_EQ(c.hostType, named->getHostType());
     EXPECT_EQ(4, named->getRowIndex());
     EXPECT_EQ(2, named->getColIndex());
@@ -614,6 +627,8 @@ TEST(FillSymbologyEdgeRunSchemas, CutEdgeRunRecordsGiveAFreshRunButCutFillsRaise
 
 TEST(FillSymbologyEdgeRunSchemas, OtherShapesTakeTheGenericRoad)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   const struct
   {
     const char* what;
@@ -639,8 +654,8 @@ TEST(FillSymbologyEdgeRunSchemas, OtherShapesTakeTheGenericRoad)
   {
     const OdDgTablePrototypeData p = prototypeWith(1, {c.schema});
     OdDgPrototypeBasedElementSchemaPtr s = c.make();
-    EXPECT_EQ(c.standard, s->checkPrototype(&p)) << c.what;
-    EXPECT_TRUE(s->applyPrototype(&p)) << c.what;
+    EXPECT_EQ(c.standard, s->checkPrototype(schematest::prototypeElementOf(p))) << c.what;
+    EXPECT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p))) << c.what;
     EXPECT_EQ(c.schema.getId(), s->getSchemaId()) << c.what;
     EXPECT_EQ(c.standard ? 0u : c.schema.getItemCount() - 1, s->getPropertyCount()) << c.what;
     // Either road writes the word it forms from its flags.
@@ -650,6 +665,8 @@ TEST(FillSymbologyEdgeRunSchemas, OtherShapesTakeTheGenericRoad)
 
 TEST(FillSymbologyEdgeRunSchemas, GenericRoadCarriesSymbologyAndFillValues)
 {
+  // The prototype elements the schemas follow are made while the module runs.
+  OdDgModuleScope module;
   // The file's order of items is not required on this road: values go by name.
   const OdDgTablePrototypeData p = prototypeWith(
     1, {schemaOf(5, L"Symbology", {{L"Weight", 5}, {L"Color", 5}, {L"Key", 5}, {L"Visible", 2}, {L"LineStyle", 5}}),
@@ -661,12 +678,12 @@ TEST(FillSymbologyEdgeRunSchemas, GenericRoadCarriesSymbologyAndFillValues)
   s->setWeight(3);
   s->setLineStyle(2);
   s->setWeightAbsent(true);
-  ASSERT_TRUE(s->applyPrototype(&p));
+  ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
   EXPECT_FALSE(s->isFixedLayout());
   // Bit 4 set for the weight.
   EXPECT_EQ(0xFFFFFFF0u, u32At(s->getData(), 21));
   OdDgSymbologyTableElementSchemaPtr back = OdDgSymbologyTableElementSchema::createObject();
-  ASSERT_TRUE(back->readData(&p, s->getData()));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), s->getData()));
   EXPECT_EQ(1, back->getKey());
   EXPECT_FALSE(back->getVisible());
   EXPECT_EQ(1008, back->getColor());
@@ -679,9 +696,9 @@ TEST(FillSymbologyEdgeRunSchemas, GenericRoadCarriesSymbologyAndFillValues)
   OdDgFillTableElementSchemaPtr f = OdDgFillTableElementSchema::createObject();
   f->setKey(5);
   f->setColor(42);
-  ASSERT_TRUE(f->applyPrototype(&p));
+  ASSERT_TRUE(f->applyPrototype(schematest::prototypeElementOf(p)));
   OdDgFillTableElementSchemaPtr fb = OdDgFillTableElementSchema::createObject();
-  ASSERT_TRUE(fb->readData(&p, f->getData()));
+  ASSERT_TRUE(fb->readData(schematest::prototypeElementOf(p), f->getData()));
   EXPECT_EQ(5, fb->getKey());
   EXPECT_EQ(42, fb->getColor());
   EXPECT_EQ(0xFFFFFFFCu, fb->getNullFlags());

@@ -55,8 +55,8 @@ TEST_F(TableSchemaFiles, TableDataOfTheTableDrawingReadsThroughItsStoredLayout)
     ASSERT_EQ(373u, stored.size());
     OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
     // Fifty-one properties: not the standard layout, so the named values.
-    EXPECT_FALSE(s->checkPrototype(&layouts));
-    ASSERT_TRUE(s->readData(&layouts, stored));
+    EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(layouts)));
+    ASSERT_TRUE(s->readData(schematest::prototypeElementOf(layouts), stored));
     EXPECT_EQ(11, s->getRowCount());
     EXPECT_EQ(2, s->getColumnCount());
     EXPECT_EQ(4, s->getTextStyleId());
@@ -93,13 +93,13 @@ TEST_F(TableSchemaFiles, TableDataOfTheTableDrawingReadsThroughItsStoredLayout)
     // bytes and length; slots whose bits say absent (their stored bytes
     // garbage) hold the values absence stands for, so the record is
     // value-equal, and a second pass writes the same bytes again.
-    ASSERT_TRUE(s->applyPrototype(&layouts));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(layouts)));
     const OdBinaryData written = s->getData();
     ASSERT_EQ(stored.size(), written.size());
     EXPECT_EQ(std::vector<OdUInt8>(stored.getPtr(), stored.getPtr() + 21),
               std::vector<OdUInt8>(written.getPtr(), written.getPtr() + 21));
     OdDgTableDataTableElementSchemaPtr again = OdDgTableDataTableElementSchema::createObject();
-    ASSERT_TRUE(again->readData(&layouts, written));
+    ASSERT_TRUE(again->readData(schematest::prototypeElementOf(layouts), written));
     EXPECT_EQ(s->getRowCount(), again->getRowCount());
     EXPECT_EQ(s->getTitleRowCount(), again->getTitleRowCount());
     EXPECT_EQ(s->getHeaderRowTextStyle(), again->getHeaderRowTextStyle());
@@ -110,7 +110,7 @@ TEST_F(TableSchemaFiles, TableDataOfTheTableDrawingReadsThroughItsStoredLayout)
     ASSERT_TRUE(again->getProperty(L"TableName", extra));
     EXPECT_EQ(name.getString(), extra.getString());
     EXPECT_EQ(s->getNullFlags64(), again->getNullFlags64());
-    ASSERT_TRUE(again->applyPrototype(&layouts));
+    ASSERT_TRUE(again->applyPrototype(schematest::prototypeElementOf(layouts)));
     EXPECT_EQ(vec(written), vec(again->getData()));
   }
   EXPECT_EQ(1, read);
@@ -146,8 +146,8 @@ TEST_F(TableSchemaFiles, CellRecordsOfTheTableDrawingReadAndWriteBack)
       smallest = std::min<std::size_t>(smallest, stored.size());
       largest = std::max<std::size_t>(largest, stored.size());
       OdDgCellTableElementSchemaPtr cell = OdDgCellTableElementSchema::createObject();
-      ASSERT_TRUE(cell->checkPrototype(&layouts));
-      ASSERT_TRUE(cell->readData(&layouts, stored));
+      ASSERT_TRUE(cell->checkPrototype(schematest::prototypeElementOf(layouts)));
+      ASSERT_TRUE(cell->readData(schematest::prototypeElementOf(layouts), stored));
       EXPECT_TRUE(cell->getHasTextBlock());
       const std::string text = odDgCellTextBlockText(cell->getTextBlock()).toUtf8();
       cells.push_back({cell->getRowIndex(), cell->getColIndex(), cell->getAlign(), cell->getFillKey(),
@@ -155,12 +155,12 @@ TEST_F(TableSchemaFiles, CellRecordsOfTheTableDrawingReadAndWriteBack)
                        cell->getMarginRightUsesDefault() ? -1.0 : cell->getMarginRight(), text});
 
       // Written back on the fixed road, the record reads as the same cell.
-      ASSERT_TRUE(cell->applyPrototype(&layouts));
+      ASSERT_TRUE(cell->applyPrototype(schematest::prototypeElementOf(layouts)));
       const OdBinaryData written = cell->getData();
       EXPECT_EQ(std::vector<OdUInt8>(stored.getPtr(), stored.getPtr() + 21),
                 std::vector<OdUInt8>(written.getPtr(), written.getPtr() + 21));
       OdDgCellTableElementSchemaPtr again = OdDgCellTableElementSchema::createObject();
-      ASSERT_TRUE(again->readData(&layouts, written));
+      ASSERT_TRUE(again->readData(schematest::prototypeElementOf(layouts), written));
       EXPECT_EQ(cell->getNullFlags(), again->getNullFlags());
       EXPECT_EQ(cell->getRowIndex(), again->getRowIndex());
       EXPECT_EQ(cell->getColIndex(), again->getColIndex());

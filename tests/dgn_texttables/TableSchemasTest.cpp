@@ -66,8 +66,8 @@ TEST(TableDataSchema, StandardPrototypesChooseTheRecordLength)
   {
     OdDgTablePrototypeData p = prototypeWith(4, {standardTableData(0, c.withKey)});
     OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
-    ASSERT_TRUE(s->checkPrototype(&p));
-    ASSERT_TRUE(s->applyPrototype(&p));
+    ASSERT_TRUE(s->checkPrototype(schematest::prototypeElementOf(p)));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     EXPECT_EQ(4u, s->getPrototypeId());
     EXPECT_EQ(7u, s->getHeaderWord2());
     EXPECT_EQ(c.size, s->getData().size());
@@ -202,19 +202,19 @@ TEST(TableDataSchema, OtherLayoutsGoThroughNamedValues)
     // as the double its item reads, so the record reads back.
     OdDgTablePrototypeData p = prototypeWith(2, {odd});
     OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
-    EXPECT_FALSE(s->checkPrototype(&p));
-    ASSERT_TRUE(s->applyPrototype(&p));
+    EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(p)));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     EXPECT_FALSE(s->isFixedLayout());
     EXPECT_EQ(OdDgSchemaValue::kDouble, s->getPropertyAt(41).getType());
     const OdBinaryData record = s->getData();
     OdDgTableDataTableElementSchemaPtr back = OdDgTableDataTableElementSchema::createObject();
-    ASSERT_TRUE(back->readData(&p, record));
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), record));
     EXPECT_EQ(vec(record), vec(back->getData()));
   }
   {
     OdDgTablePrototypeData p = prototypeWith(2, {wider});
     OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
-    EXPECT_FALSE(s->checkPrototype(&p));
+    EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(p)));
     s->setRowCount(11);
     s->setColumnCount(2);
     s->setHeaderRowCount(1);
@@ -224,11 +224,11 @@ TEST(TableDataSchema, OtherLayoutsGoThroughNamedValues)
     rotation(0, 0) = 0.0;
     rotation(1, 0) = 1.0;
     s->setRotation(rotation);
-    ASSERT_TRUE(s->applyPrototype(&p));
+    ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
     EXPECT_FALSE(s->isFixedLayout());
     const OdBinaryData record = s->getData();
     OdDgTableDataTableElementSchemaPtr back = OdDgTableDataTableElementSchema::createObject();
-    ASSERT_TRUE(back->readData(&p, record));
+    ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), record));
     EXPECT_FALSE(back->isFixedLayout());
     EXPECT_EQ(11, back->getRowCount());
     EXPECT_EQ(2, back->getColumnCount());
@@ -242,9 +242,9 @@ TEST(TableDataSchema, OtherLayoutsGoThroughNamedValues)
   OdDgTablePrototypeData p = prototypeWith(
     2, {schemaOf(0, L"TableData", {{L"RowCount", 5}, {L"RotationXColumn", 8}}, 101)});
   OdDgTableDataTableElementSchemaPtr s = OdDgTableDataTableElementSchema::createObject();
-  ASSERT_TRUE(s->applyPrototype(&p));
+  ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
   OdDgTableDataTableElementSchemaPtr back = OdDgTableDataTableElementSchema::createObject();
-  ASSERT_TRUE(back->readData(&p, s->getData()));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), s->getData()));
   EXPECT_EQ(1.0, back->getRotation()(1, 1));
   EXPECT_EQ(1.0, back->getRotation()(2, 2));
   EXPECT_FALSE(back->getHasTextSymbKey());
@@ -344,18 +344,18 @@ TEST(CellSchema, OtherLayoutsGoThroughNamedValues)
   layout.addNewItem(L"Note", 9);
   OdDgTablePrototypeData p = prototypeWith(1, {layout});
   OdDgCellTableElementSchemaPtr s = OdDgCellTableElementSchema::createObject();
-  EXPECT_FALSE(s->checkPrototype(&p));
+  EXPECT_FALSE(s->checkPrototype(schematest::prototypeElementOf(p)));
   s->setRowIndex(4);
   s->setColIndex(1);
   s->setAlign(8);
   s->setFillKey(1);
   s->setMarginRight(false, 1.25);
   s->setTextBlock(textBlock());
-  ASSERT_TRUE(s->applyPrototype(&p));
+  ASSERT_TRUE(s->applyPrototype(schematest::prototypeElementOf(p)));
   EXPECT_EQ(6u, s->getSchemaId());
   const OdBinaryData record = s->getData();
   OdDgCellTableElementSchemaPtr back = OdDgCellTableElementSchema::createObject();
-  ASSERT_TRUE(back->readData(&p, record));
+  ASSERT_TRUE(back->readData(schematest::prototypeElementOf(p), record));
   EXPECT_FALSE(back->isFixedLayout());
   EXPECT_EQ(4, back->getRowIndex());
   EXPECT_EQ(1, back->getColIndex());
@@ -374,9 +374,9 @@ TEST(CellSchema, OtherLayoutsGoThroughNamedValues)
   {
     OdDgTablePrototypeData q = prototypeWith(1, {l});
     OdDgCellTableElementSchemaPtr writer = OdDgCellTableElementSchema::createObject();
-    ASSERT_TRUE(writer->applyPrototype(&q));
+    ASSERT_TRUE(writer->applyPrototype(schematest::prototypeElementOf(q)));
     OdDgCellTableElementSchemaPtr none = OdDgCellTableElementSchema::createObject();
-    ASSERT_TRUE(none->readData(&q, writer->getData()));
+    ASSERT_TRUE(none->readData(schematest::prototypeElementOf(q), writer->getData()));
     EXPECT_FALSE(none->getHasTextBlock());
   }
 }
@@ -391,7 +391,7 @@ TEST(TableSchemas, DamagedRecordsFailCleanly)
   OdDgTablePrototypeData generic = prototypeWith(1, {layout, standardTableData(0, true)});
   OdDgCellTableElementSchemaPtr genericCell = OdDgCellTableElementSchema::createObject();
   genericCell->setTextBlock(textBlock());
-  ASSERT_TRUE(genericCell->applyPrototype(&generic));
+  ASSERT_TRUE(genericCell->applyPrototype(schematest::prototypeElementOf(generic)));
   const OdBinaryData records[] = {cell->getData(), OdDgTableDataTableElementSchema::createObject()->getData(),
                                   genericCell->getData()};
   // Every shortened record, and every record with one byte changed: the
@@ -408,7 +408,7 @@ TEST(TableSchemas, DamagedRecordsFailCleanly)
         OdDgTableDataTableElementSchemaPtr t = OdDgTableDataTableElementSchema::createObject();
         try
         {
-          c->readData(&generic, d);
+          c->readData(schematest::prototypeElementOf(generic), d);
         }
         catch (const OdError&)
         {
@@ -431,5 +431,5 @@ TEST(TableSchemas, DamagedRecordsFailCleanly)
   // A generic cell record shorter than its layout reads as false.
   OdBinaryData shortRecord = genericCell->getData();
   shortRecord.resize(40);
-  EXPECT_FALSE(OdDgCellTableElementSchema::createObject()->readData(&generic, shortRecord));
+  EXPECT_FALSE(OdDgCellTableElementSchema::createObject()->readData(schematest::prototypeElementOf(generic), shortRecord));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "elements/DgElement.h"
+#include "module/DgModule.h"
 #include "texttables/DgElementSchemaXAttribute.h"
 #include "texttables/DgPlacementSchemas.h"
 #include "texttables/DgSetVariableXAttribute.h"
@@ -36,7 +37,7 @@ OdDgTablePrototypeData prototype(OdUInt16 id, const wchar_t* name, const std::ve
 
 // Prototypes the records are read by: the standard shapes, shapes with
 // items of their own, and one of an unknown name with every value kind.
-const std::vector<OdDgTablePrototypeData>& prototypes()
+const std::vector<OdDgTablePrototypeData>& layouts()
 {
   static const std::vector<OdDgTablePrototypeData> all = {
     prototype(1, L"TextTableElementPrivateSchema",
@@ -58,6 +59,20 @@ const std::vector<OdDgTablePrototypeData>& prototypes()
                       {{L"B", 2}, {L"T", 3}, {L"D", 4}, {L"I", 5}, {L"P", 8}, {L"S", 9}, {L"Ids", 0}, {L"Vars", 1},
                        {L"Bs", 12}, {L"Ts", 13}, {L"Ds", 14}, {L"Is", 15}, {L"Ps", 18}, {L"Ss", 19}})}),
   };
+  return all;
+}
+
+// The prototype elements holding those layouts, made once while the
+// module runs.
+const std::vector<OdDgPrototypeElementPtr>& prototypes()
+{
+  static OdDgModuleScope module;
+  static const std::vector<OdDgPrototypeElementPtr> all = [] {
+    std::vector<OdDgPrototypeElementPtr> made;
+    for (const OdDgTablePrototypeData& p : layouts())
+      made.push_back(schematest::prototypeElementOf(p));
+    return made;
+  }();
   return all;
 }
 
@@ -115,10 +130,10 @@ void schemaRecord(OdUInt32 kind, const OdBinaryData& record)
   require(vec(out) == vec(record));
   checkSchema(x->getSchema(nullptr), record);
 
-  for (const OdDgTablePrototypeData& p : prototypes())
+  for (const OdDgPrototypeElementPtr& p : prototypes())
   {
     const OdUInt16 schemaId = record.size() >= 4 ? static_cast<OdUInt16>(record[2] | (record[3] << 8)) : 0;
-    OdDgElementSchemaPtr s = odDgElementSchemaFor(record, schemaId, &p);
+    OdDgElementSchemaPtr s = odDgElementSchemaFor(record, schemaId, p);
     checkSchema(s, record);
     // Conformed to the prototype, the schema writes a record that reads
     // back through it.
@@ -127,7 +142,7 @@ void schemaRecord(OdUInt32 kind, const OdBinaryData& record)
       continue;
     try
     {
-      based->applyPrototype(&p);
+      based->applyPrototype(p);
       x->setSchema(based.get());
       checkSchema(x->getSchema(nullptr), x->getRecord());
     }

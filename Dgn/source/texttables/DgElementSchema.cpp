@@ -635,8 +635,9 @@ OdDgSchemaValue conformedValue(const OdDgSchemaValue& found, const OdDgSchemaVal
 }
 } // namespace
 
-bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgTablePrototypeData* prototype)
+bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgPrototypeElementPtr& element)
 {
+  const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
   OdDgPrototypeSchema schema;
   if (!prototype || !prototype->getSchemaAt(m_schemaId, schema))
     return false;
@@ -667,9 +668,10 @@ bool OdDgPrototypeBasedElementSchemaBaseImpl::applyPrototype(const OdDgTableProt
   return true;
 }
 
-bool OdDgPrototypeBasedElementSchemaBaseImpl::readData(const OdDgTablePrototypeData* prototype,
+bool OdDgPrototypeBasedElementSchemaBaseImpl::readData(const OdDgPrototypeElementPtr& element,
                                                        const OdBinaryData& data)
 {
+  const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
   if (!prototype)
     return false;
   if (m_data.isEmpty())

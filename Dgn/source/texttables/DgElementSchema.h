@@ -13,6 +13,7 @@
 #include "extensions/DgExtensionBase.h"
 #include "texttables/DgPrototypeSchema.h"
 #include "texttables/DgSchemaValue.h"
+#include "texttables/DgTablePrototype.h"
 #include "OdByteReader.h"
 
 class OdDgElementSchema : public OdDgExtensionObject
@@ -39,7 +40,15 @@ public:
 };
 typedef OdSmartPtr<OdDgElementSchema> OdDgElementSchemaPtr;
 
-// The prototype argument of the operations below may be null: no prototype.
+// The layouts a prototype element holds, as its record keeps them (read
+// in place, no copy); null for no prototype.
+inline const OdDgTablePrototypeData* odDgPrototypeLayouts(const OdDgPrototypeElementPtr& prototype)
+{
+  return prototype.isNull() ? nullptr : &prototype->record().data();
+}
+
+// The prototype argument of the operations below is the table prototype
+// element the schema follows; it may be null: no prototype.
 class OdDgPrototypeBasedElementSchema : public OdDgElementSchema
 {
 public:
@@ -50,10 +59,10 @@ public:
   virtual OdUInt16 getSchemaId() const = 0;
   virtual void setSchemaId(OdUInt16 id) = 0;
   // Whether the prototype already has the shape the schema writes itself.
-  virtual bool checkPrototype(const OdDgTablePrototypeData* prototype) = 0;
-  virtual bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) = 0;
+  virtual bool checkPrototype(const OdDgPrototypeElementPtr& prototype) = 0;
+  virtual bool readData(const OdDgPrototypeElementPtr& prototype, const OdBinaryData& data) = 0;
   // Conforms the values to the prototype's schema of the schema id.
-  virtual bool applyPrototype(const OdDgTablePrototypeData* prototype) = 0;
+  virtual bool applyPrototype(const OdDgPrototypeElementPtr& prototype) = 0;
   virtual OdBinaryData getHeaderData() const = 0;
   virtual void setHeaderData(const OdBinaryData& data) = 0;
   virtual OdUInt32 getNullFlags() const = 0;
@@ -91,9 +100,9 @@ public:
   virtual void setPrototypeId(OdUInt16 id);
   virtual OdUInt16 getSchemaId() const { return m_schemaId; }
   virtual void setSchemaId(OdUInt16 id);
-  virtual bool checkPrototype(const OdDgTablePrototypeData*) { return false; }
-  virtual bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data);
-  virtual bool applyPrototype(const OdDgTablePrototypeData* prototype);
+  virtual bool checkPrototype(const OdDgPrototypeElementPtr&) { return false; }
+  virtual bool readData(const OdDgPrototypeElementPtr& prototype, const OdBinaryData& data);
+  virtual bool applyPrototype(const OdDgPrototypeElementPtr& prototype);
   virtual OdBinaryData getHeaderData() const { return m_headerData; }
   virtual void setHeaderData(const OdBinaryData& data);
   virtual OdUInt32 getNullFlags() const { return m_nullFlags; }
@@ -176,9 +185,9 @@ public:
   void setPrototypeId(OdUInt16 id) override { Base::setPrototypeId(id); }
   OdUInt16 getSchemaId() const override { return Base::getSchemaId(); }
   void setSchemaId(OdUInt16 id) override { Base::setSchemaId(id); }
-  bool checkPrototype(const OdDgTablePrototypeData* p) override { return Base::checkPrototype(p); }
-  bool readData(const OdDgTablePrototypeData* p, const OdBinaryData& data) override { return Base::readData(p, data); }
-  bool applyPrototype(const OdDgTablePrototypeData* p) override { return Base::applyPrototype(p); }
+  bool checkPrototype(const OdDgPrototypeElementPtr& p) override { return Base::checkPrototype(p); }
+  bool readData(const OdDgPrototypeElementPtr& p, const OdBinaryData& data) override { return Base::readData(p, data); }
+  bool applyPrototype(const OdDgPrototypeElementPtr& p) override { return Base::applyPrototype(p); }
   OdBinaryData getHeaderData() const override { return Base::getHeaderData(); }
   void setHeaderData(const OdBinaryData& data) override { Base::setHeaderData(data); }
   OdUInt32 getNullFlags() const override { return Base::getNullFlags(); }

@@ -117,8 +117,9 @@ OdDgElementSchemaPtr OdDgElementSchema::createByType(OdUInt32 kind, const OdBina
 }
 
 OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 schemaId,
-                                          const OdDgTablePrototypeData* prototype)
+                                          const OdDgPrototypeElementPtr& element)
 {
+  const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
   OdDgPrototypeSchema layout;
   if (!prototype || record.size() < kRecordHeadSize || !prototype->getSchemaAt(schemaId, layout))
     return odDgProxyElementSchemaFor(record);
@@ -132,7 +133,7 @@ OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 s
     // came, whatever the prototype: parsed as the class's fixed record
     // instead, a generic record would load as whatever its bytes happen to
     // say there and be written back in that form.
-    if (schema->readData(prototype, record))
+    if (schema->readData(element, record))
       return schema.get();
     return odDgProxyElementSchemaFor(record);
   }
@@ -146,19 +147,24 @@ OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 s
 
 bool odDgTablePrototypeDataAt(OdDgDatabase* db, OdUInt16 prototypeId, OdDgTablePrototypeData& out)
 {
-  if (!db)
-    return false;
-  const OdDgElementId id = odDgPrototypeTableGetAtIndex(db, prototypeId);
-  if (id.isNull())
-    return false;
-  // The prototype reads its layouts from its own records as it loads; a
-  // damaged item record leaves its schema out, so the records that name it
-  // come back unread.
-  OdSmartPtr<OdDgPrototypeElement> prototype = OdDgPrototypeElement::cast(id.openObject().get());
+  const OdDgPrototypeElementPtr prototype = odDgTablePrototypeElementAt(db, prototypeId);
   if (prototype.isNull())
     return false;
   prototype->getPrototypeData(out);
   return true;
+}
+
+OdDgPrototypeElementPtr odDgTablePrototypeElementAt(OdDgDatabase* db, OdUInt16 prototypeId)
+{
+  if (!db)
+    return OdDgPrototypeElementPtr();
+  const OdDgElementId id = odDgPrototypeTableGetAtIndex(db, prototypeId);
+  if (id.isNull())
+    return OdDgPrototypeElementPtr();
+  // The prototype reads its layouts from its own records as it loads; a
+  // damaged item record leaves its schema out, so the records that name it
+  // come back unread.
+  return OdDgPrototypeElement::cast(id.openObject().get());
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +219,5 @@ OdDgElementSchemaPtr OdDgElementSchemaXAttribute::getSchema(OdDgDatabase* db) co
 {
   if (m_prototypeId == 0)
     return OdDgElementSchema::createByType(prototypeRecordKind(m_schemaId), m_record);
-  OdDgTablePrototypeData prototype;
-  const bool found = db && odDgTablePrototypeDataAt(db, m_prototypeId, prototype);
-  return odDgElementSchemaFor(m_record, m_schemaId, found ? &prototype : nullptr);
+  return odDgElementSchemaFor(m_record, m_schemaId, odDgTablePrototypeElementAt(db, m_prototypeId));
 }

@@ -60,13 +60,16 @@ typedef OdSmartPtr<OdDgElementSchemaXAttribute> OdDgElementSchemaXAttributePtr;
 // answers for an index: its records come back as proxies, not as an
 // error.
 bool odDgTablePrototypeDataAt(OdDgDatabase* db, OdUInt16 prototypeId, OdDgTablePrototypeData& out);
+// The prototype element itself, under the same rules; null where the form
+// above answers false.
+OdDgPrototypeElementPtr odDgTablePrototypeElementAt(OdDgDatabase* db, OdUInt16 prototypeId);
 
 // A schema object for `record` (schema id `schemaId`) read by `prototype`
 // (none: the record cannot be understood): the class the prototype's name
 // and the schema's class name pick, else the generic schema; a proxy when
 // the record does not read by the prototype's layout. Never null.
 OdDgElementSchemaPtr odDgElementSchemaFor(const OdBinaryData& record, OdUInt16 schemaId,
-                                          const OdDgTablePrototypeData* prototype);
+                                          const OdDgPrototypeElementPtr& prototype);
 // A proxy keeping `record`, answering its schema id word as its kind and
 // its header words (0 for words beyond its end).
 OdDgElementSchemaPtr odDgProxyElementSchemaFor(const OdBinaryData& record);

@@ -84,19 +84,21 @@ public:
 
   // The prototype's schema of the class in its standard layout, no such
   // schema, or no prototype: the fixed record.
-  bool checkPrototype(const OdDgTablePrototypeData* prototype) override
+  bool checkPrototype(const OdDgPrototypeElementPtr& element) override
   {
+    const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
     OdDgPrototypeSchema schema;
     if (!prototype || !prototype->getSchemaByName(shape().className, schema))
       return true;
     return odDgHasStandardShape(schema, shape());
   }
 
-  bool applyPrototype(const OdDgTablePrototypeData* prototype) override
+  bool applyPrototype(const OdDgPrototypeElementPtr& element) override
   {
+    const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
     OdDgPrototypeSchema schema;
     const bool found = prototype && prototype->getSchemaByName(shape().className, schema);
-    if (checkPrototype(prototype))
+    if (checkPrototype(element))
     {
       if (found && static_cast<OdInt16>(schema.getId()) >= 0)
       {
@@ -113,24 +115,24 @@ public:
       takeFromPrototype(*prototype, schema);
     handIdsToBase();
     handValuesToBase(found ? &schema : nullptr);
-    return conformValues(prototype);
+    return conformValues(element);
   }
 
   // A record is written back on the road it was read by: one read through
   // the named values and then written as a fixed record would lose every
   // item beyond the fixed ones.
-  bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
+  bool readData(const OdDgPrototypeElementPtr& element, const OdBinaryData& data) override
   {
-    if (checkPrototype(prototype))
+    if (checkPrototype(element))
     {
       this->setData(data);
       m_fixed = true;
       return true;
     }
-    if (!Base::readData(prototype, data))
+    if (!Base::readData(element, data))
       return false;
     takeIdsFromBase();
-    takeValuesFromBase(*prototype);
+    takeValuesFromBase(*odDgPrototypeLayouts(element));
     m_fixed = false;
     return true;
   }
@@ -224,7 +226,7 @@ protected:
   // prototypes keep the default block there (words 1 and 0) while their
   // records carry the prototype's settings (2 and 7 in the table files):
   // the member words are put back over them.
-  bool conformValues(const OdDgTablePrototypeData* prototype)
+  bool conformValues(const OdDgPrototypeElementPtr& prototype)
   {
     m_fixed = false;
     const bool conformed = Base::applyPrototype(prototype);

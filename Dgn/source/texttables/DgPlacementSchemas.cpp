@@ -98,8 +98,9 @@ protected:
 public:
   // The fixed record unless the prototype's class of that name departs
   // from the standard shape.
-  bool checkPrototype(const OdDgTablePrototypeData* prototype) override
+  bool checkPrototype(const OdDgPrototypeElementPtr& element) override
   {
+    const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
     OdDgPrototypeSchema schema;
     if (!prototype || !prototype->getSchemaByName(m_className, schema))
       return true;
@@ -116,11 +117,12 @@ public:
     return Member::toBinary(b);
   }
 
-  bool applyPrototype(const OdDgTablePrototypeData* prototype) override
+  bool applyPrototype(const OdDgPrototypeElementPtr& element) override
   {
+    const OdDgTablePrototypeData* prototype = odDgPrototypeLayouts(element);
     OdDgPrototypeSchema schema;
     const bool found = prototype && prototype->getSchemaByName(m_className, schema);
-    if (this->checkPrototype(prototype))
+    if (this->checkPrototype(element))
     {
       if (found && prototype->getSchemaIdByName(m_className) != -1)
       {
@@ -140,17 +142,17 @@ public:
     Base::setSchemaId(this->m_schemaIdCopy);
     handValues();
     this->m_fixed = false;
-    return Base::applyPrototype(prototype);
+    return Base::applyPrototype(element);
   }
 
-  bool readData(const OdDgTablePrototypeData* prototype, const OdBinaryData& data) override
+  bool readData(const OdDgPrototypeElementPtr& element, const OdBinaryData& data) override
   {
-    if (this->checkPrototype(prototype))
+    if (this->checkPrototype(element))
     {
       this->setData(data);
       return true;
     }
-    if (!Base::readData(prototype, data))
+    if (!Base::readData(element, data))
       return false;
     this->m_protoId = Base::getPrototypeId();
     this->m_schemaIdCopy = Base::getSchemaId();

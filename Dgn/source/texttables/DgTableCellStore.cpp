@@ -109,7 +109,7 @@ void OdDgTableCellElementImpl::loadFromSchema(const OdDgCellTableElementSchema* 
 
 bool OdDgTableCellElementImpl::saveToSchema(OdSmartPtr<OdDgCellTableElementSchema>& schema,
                                             const std::map<OdUInt32, OdInt32>& fillKeys,
-                                            const OdDgTablePrototypeData* prototype)
+                                            const OdDgPrototypeElementPtr& prototype)
 {
   OdRxClass* cls = OdDgCellTableElementSchema::desc();
   if (!cls)

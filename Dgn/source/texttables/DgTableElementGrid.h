@@ -21,6 +21,7 @@
 #include "elements/DgElement.h"
 #include "extensions/DgExtensionClasses.h"
 #include "storage/DgFiler.h"
+#include "texttables/DgTablePrototype.h"
 #include "xml/DgProcessedXml.h"
 #include "OdArray.h"
 #include "OdGeMatrix3d.h"
@@ -275,7 +276,7 @@ public:
   // instance must be stored: the cell has text or a text node, a fill, an
   // alignment or orientation other than 0, or a margin off the default.
   bool saveToSchema(OdSmartPtr<OdDgCellTableElementSchema>& schema, const std::map<OdUInt32, OdInt32>& fillKeys,
-                    const OdDgTablePrototypeData* prototype);
+                    const OdDgPrototypeElementPtr& prototype);
   // The line styles of the cell's own edges and what its text node names,
   // reported to a clone's id-collecting filer (the node is built first).
   // Nothing while the table is in no database.

@@ -63,6 +63,15 @@ public:
   void setChanged(bool changed) { m_changed = changed; }
   // The whole prototype in the plain form the schema records read.
   const OdDgTablePrototypeData& data() const { return m_data; }
+  // Takes index, name, settings, header data and schemas as given, each
+  // schema's items in their order, as loading them from stored records
+  // does (no item is moved); the prototype is changed and set since then.
+  void setData(const OdDgTablePrototypeData& data)
+  {
+    m_data = data;
+    m_changed = true;
+    m_touched = true;
+  }
 
   // The stored form (X-attributes of `element`). Loading rebuilds the
   // schema map and takes index, name, settings and header data from the

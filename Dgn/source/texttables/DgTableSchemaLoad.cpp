@@ -124,9 +124,9 @@ private:
     return m_prototype.isNull() ? -1 : m_prototype->getSchemaIdByName(OdString(kind));
   }
 
-  // The record read by the prototype it names, taken from the database
-  // once per prototype: building it again per record would rebuild every
-  // layout each time.
+  // The record read by the prototype it names, looked up in the database
+  // once per prototype: the records of one table name a few prototypes
+  // many times over.
   OdDgElementSchemaPtr schemaOf(const OdDgElementSchemaXAttribute& x)
   {
     if (x.getPrototypeId() == 0)
@@ -134,22 +134,19 @@ private:
     auto found = m_layouts.find(x.getPrototypeId());
     if (found == m_layouts.end())
     {
-      std::unique_ptr<OdDgTablePrototypeData> data(new OdDgTablePrototypeData);
-      bool known = false;
+      OdDgPrototypeElementPtr prototype;
       try
       {
-        known = odDgTablePrototypeDataAt(m_db, x.getPrototypeId(), *data);
+        prototype = odDgTablePrototypeElementAt(m_db, x.getPrototypeId());
       }
       catch (const OdError&)
       {
         // An id naming an element that is no prototype: its records are
         // not understood, like those of no prototype at all.
       }
-      if (!known)
-        data.reset();
-      found = m_layouts.emplace(x.getPrototypeId(), std::move(data)).first;
+      found = m_layouts.emplace(x.getPrototypeId(), prototype).first;
     }
-    return odDgElementSchemaFor(x.getRecord(), x.getSchemaId(), found->second.get());
+    return odDgElementSchemaFor(x.getRecord(), x.getSchemaId(), found->second);
   }
 
   const OdDgElement& m_element;
@@ -157,7 +154,7 @@ private:
   std::vector<OdDgElementSchemaXAttributePtr> m_instances;
   bool m_prototypeLooked = false;
   OdDgPrototypeElementPtr m_prototype;
-  std::map<OdUInt16, std::unique_ptr<OdDgTablePrototypeData>> m_layouts;
+  std::map<OdUInt16, OdDgPrototypeElementPtr> m_layouts;
 };
 
 void OdDgTableElementImpl::loadSchemaInstances()

@@ -42,7 +42,7 @@ typedef std::vector<OdDgElementSchemaXAttributePtr> Instances;
 // The schema laid out against the prototype (when there is one) and
 // wrapped in its X-attribute; ids are stamped once all are built.
 void wrap(Instances& out, const OdSmartPtr<OdDgPrototypeBasedElementSchema>& schema,
-          const OdDgTablePrototypeData* prototype)
+          const OdDgPrototypeElementPtr& prototype)
 {
   if (prototype)
     schema->applyPrototype(prototype);
@@ -76,7 +76,7 @@ OdInt64 findSymbologyKey(const SymbologyKeys& map, const OdDgTableCellSymbology&
 }
 
 void saveSymbologyEntry(Instances& out, const OdDgTableCellSymbology& value, OdUInt32 key,
-                        const OdDgTablePrototypeData* prototype)
+                        const OdDgPrototypeElementPtr& prototype)
 {
   OdDgSymbologyTableElementSchemaPtr s = odDgCreateRegistered<OdDgSymbologyTableElementSchema>();
   s->setKey(static_cast<OdInt32>(key));
@@ -103,7 +103,7 @@ template <class Visit> void forEachCell(const OdDgTableElementImpl& table, Visit
     }
 }
 
-void saveMergesToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
+void saveMergesToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgPrototypeElementPtr& prototype)
 {
   for (OdUInt32 i = 0; i < table.getMergeCount(); ++i)
   {
@@ -118,7 +118,7 @@ void saveMergesToSchemas(const OdDgTableElementImpl& table, Instances& out, cons
 }
 
 void saveFillsToSchemas(const OdDgTableElementImpl& table, Instances& out, FillKeys& fills,
-                        const OdDgTablePrototypeData* prototype)
+                        const OdDgPrototypeElementPtr& prototype)
 {
   OdInt32 next = 1;
   auto add = [&](OdUInt32 color) {
@@ -142,7 +142,7 @@ void saveFillsToSchemas(const OdDgTableElementImpl& table, Instances& out, FillK
 
 // Whether the text symbology (key 1) was written.
 bool saveSymbologyToSchemas(const OdDgTableElementImpl& table, Instances& out, SymbologyKeys& map,
-                            const OdDgTablePrototypeData* prototype)
+                            const OdDgPrototypeElementPtr& prototype)
 {
   OdDgTableCellSymbology edges;
   edges.setColorIndex(table.defaultEdgeColor);
@@ -193,7 +193,7 @@ OdInt32 fillKeyOf(const FillKeys& fills, bool on, OdUInt32 color)
 }
 
 void saveTableDataToSchema(const OdDgTableElementImpl& table, Instances& out, const FillKeys& fills,
-                           bool textSymbology, const OdDgTablePrototypeData* prototype)
+                           bool textSymbology, const OdDgPrototypeElementPtr& prototype)
 {
   OdDgTableDataTableElementSchemaPtr s = odDgCreateRegistered<OdDgTableDataTableElementSchema>();
   s->setAnnotationScale(table.annotationScale);
@@ -243,7 +243,7 @@ bool ownSize(double size, double defaultSize, bool locked)
 // `sizeOf` gives a line's size and lock; `fill` writes them.
 template <class Schema, class SizeOf, class Fill>
 void saveSizesToSchemas(OdUInt32 count, double defaultSize, SizeOf sizeOf, Fill fill, Instances& out,
-                        const OdDgTablePrototypeData* prototype)
+                        const OdDgPrototypeElementPtr& prototype)
 {
   for (OdUInt32 i = 0; i < count; ++i)
   {
@@ -257,7 +257,7 @@ void saveSizesToSchemas(OdUInt32 count, double defaultSize, SizeOf sizeOf, Fill 
   }
 }
 
-void saveRowsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
+void saveRowsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgPrototypeElementPtr& prototype)
 {
   saveSizesToSchemas<OdDgRowTableElementSchema>(
       table.getRowCount(), table.defaultRowHeight,
@@ -274,7 +274,7 @@ void saveRowsToSchemas(const OdDgTableElementImpl& table, Instances& out, const 
       out, prototype);
 }
 
-void saveColumnsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgTablePrototypeData* prototype)
+void saveColumnsToSchemas(const OdDgTableElementImpl& table, Instances& out, const OdDgPrototypeElementPtr& prototype)
 {
   saveSizesToSchemas<OdDgColumnTableElementSchema>(
       table.getColumnCount(), table.defaultColumnWidth,
@@ -292,7 +292,7 @@ void saveColumnsToSchemas(const OdDgTableElementImpl& table, Instances& out, con
 }
 
 void saveCellsToSchemas(const OdDgTableElementImpl& table, Instances& out, const FillKeys& fills,
-                        const OdDgTablePrototypeData* prototype)
+                        const OdDgPrototypeElementPtr& prototype)
 {
   forEachCell(table, [&](OdDgTableCellElementImpl& cell) {
     OdDgCellTableElementSchemaPtr s;
@@ -318,7 +318,7 @@ std::vector<std::pair<OdUInt32, OdUInt32>> runsOf(const std::vector<OdUInt32>& k
 }
 
 void saveEdgeRunsToSchemas(const OdDgTableElementImpl& table, Instances& out, const SymbologyKeys& map,
-                           const OdDgTablePrototypeData* prototype)
+                           const OdDgPrototypeElementPtr& prototype)
 {
   const OdUInt32 rows = table.getRowCount();
   const OdUInt32 columns = table.getColumnCount();
@@ -484,19 +484,14 @@ void OdDgTableElementImpl::saveDataToSchemas()
     const OdUInt16 found = getTablePrivateSchemaIndex(db);
     prototypeId = found != 0 ? found : createTablePrivateSchema(db);
   }
-  OdDgTablePrototypeData data;
-  const OdDgTablePrototypeData* prototype = nullptr;
+  OdDgPrototypeElementPtr prototype;
   if (db)
   {
     OdDgPrototypeElementTablePtr prototypes = db->getPrototypeElementTable(kDgOpenForWrite);
     const OdDgElementId id =
         prototypes.isNull() ? OdDgElementId() : prototypes->getAt(OdDgTablePrivateSchema::kName);
-    OdDgPrototypeElementPtr element = id.isNull() ? OdDgPrototypeElementPtr() : OdDgPrototypeElement::cast(id.openObject().get());
-    if (!element.isNull())
-    {
-      element->getPrototypeData(data);
-      prototype = &data;
-    }
+    if (!id.isNull())
+      prototype = OdDgPrototypeElement::cast(id.openObject().get());
   }
 
   // Every instance is built before anything of the element changes; the
