@@ -66,8 +66,8 @@ void followIdExchange(const OdDgCellHeaderElement* cell, const OdDbObjectId& old
   for (; !it->done(); it->step())
   {
     const OdDgElementId id = it->item();
-    DgnElementImportRecord record;
-    if (importer->findElementRecord(id, record))
+    OdDgnImportPathData record;
+    if (importer->getImportedPath(id, record))
     {
       bool changed = false;
       for (unsigned i = 0; i < record.objectIds.size(); ++i)
@@ -77,7 +77,7 @@ void followIdExchange(const OdDgCellHeaderElement* cell, const OdDbObjectId& old
           changed = true;
         }
       if (changed)
-        importer->registerElement(id, record);
+        importer->setImportedPath(id, record);
     }
     OdDgElementPtr member = id.openObject();
     if (const OdDgCellHeaderElement* nested = dynamic_cast<const OdDgCellHeaderElement*>(member.get()))
@@ -138,7 +138,7 @@ void collectElementFill(const OdDgElement* element, DgnCellFill& fill, bool askF
     if (type == kSolidFill)
     {
       fill.hasSolid = true;
-      fill.fillColor = getEffectiveFillColorIndex(graphics->getFillColor(), graphics->getLevelId());
+      fill.fillColor = getLevelOverrideColor(graphics->getFillColor(), graphics->getLevelId());
     }
     else if (type == kGradientFill)
     {
@@ -167,7 +167,7 @@ void collectBoundaryEntities(const OdDgElement* cell, OdDbBlockTableRecord* bloc
   for (OdDbObjectIteratorPtr it = block->newIterator(true, true); !it->done(); it->step())
     ++present;
   {
-    DgnImportFlagScope content(getCellContentImportFlag, setCellContentImportFlag, true);
+    DgnImportFlagScope content(isImportingCellElements, setImportingCellElements, true);
     // No filter: hidden members bound the area as much as visible ones.
     OdDgElementIteratorPtr members = header->createIterator();
     for (; !members->done(); members->step())
@@ -268,7 +268,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
       }
       applyElementSymbology(hatchSymbology, hatch.get());
       if (fill.hasSolid)
-        setEntityColorFromDgnIndex(cell->database(), hatch.get(), fill.fillColor);
+        setEntityColor(cell->database(), hatch.get(), fill.fillColor);
     }
   }
 
@@ -280,7 +280,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::importCellFill(OdDgElement* element, O
       done = !createRegionFromElement(cell, block).isNull();
     if (!done)
     {
-      DgnImportFlagScope suppressPatterns(getSuppressPatternsFlag, setSuppressPatternsFlag, true);
+      DgnImportFlagScope suppressPatterns(isExplodingCell, setExplodingCell, true);
       baseElementImporter()->convertElement(const_cast<OdDgCellHeaderElement*>(cell), block);
     }
   }

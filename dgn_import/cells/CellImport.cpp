@@ -169,7 +169,7 @@ OdString makeCellBlockName(OdDbDatabase* database, const OdString& cellName)
   if (table.isNull())
     throw OdError(eNotThatKindOfClass);
   OdUInt32 counter = 1;
-  getBlockNameCounter(base, counter);
+  getNameCounter(base, counter);
   // Uniqueness is tested on the repaired name: a repaired name may equal
   // one the table already has although the cell's name does not.
   OdString candidate = repairedBlockName(database, base);
@@ -183,7 +183,7 @@ OdString makeCellBlockName(OdDbDatabase* database, const OdString& cellName)
     candidate = repairedBlockName(database, base + OdString().format(L"_%u", unsigned(counter)));
     ++counter;
   }
-  setBlockNameCounter(base, counter + 1);
+  setNameCounter(base, counter + 1);
   return candidate;
 }
 
@@ -308,7 +308,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::canImportElement(OdDgElement* element)
     return true;
   if (bRepTypeOf(cell) == 0 && !isClosedAreaCell(cell))
     return true;
-  if (getImportInvisibleElementsFlag())
+  if (getImportInvisibleElements())
     return true;
   if (cell->getInvisibleFlag())
     return false;
@@ -330,7 +330,7 @@ bool OdDgnCellHeaderImportPE<CellHeader>::canImportElement(OdDgElement* element)
     }
   }
   if (hasLevelMask())
-    return isLevelOnInMask(levelEntry, true);
+    return isLevelVisible(levelEntry, true);
   return true;
 }
 
@@ -341,7 +341,7 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
   OdDbDatabase* database = owner ? owner->database() : nullptr;
   if (!cell || !database)
     return;
-  if (getCellContentImportFlag())
+  if (isImportingCellElements())
   {
     // The cell's content is wanted, not a block: its members go straight
     // into the owner (boundaries of an enclosing cell's fill).
@@ -379,13 +379,13 @@ void OdDgnCellHeaderImportPE<CellHeader>::convertElement(OdDgElement* element, O
   reference->setBlockTableRecord(block->objectId());
   ImportedEntities added;
   added.add(addImportedEntityToDatabase(reference.get(), owner));
-  setPathForElement(cellId, reference->objectId());
+  registerCreatedObjects(cellId, reference->objectId());
 
   const OdGeMatrix3d toBlock = cellWorldToBlockTransform(getCellOrigin(cell), getCellTransform(cell));
   const OdGeMatrix3d blockTransform = toBlock.inverse();
   {
-    DgnImportFlagScope invisible(getImportInvisibleElementsFlag, setImportInvisibleElementsFlag,
-                                 getImportInvisibleElementsFlag() || isAssocRegion(cell));
+    DgnImportFlagScope invisible(getImportInvisibleElements, setImportInvisibleElements,
+                                 getImportInvisibleElements() || isAssocRegion(cell));
     DgnCellTransformScope transform(blockTransform);
     if (isSpecialCell(cell))
     {

@@ -24,10 +24,6 @@ void setColorIndexMapFromDatabase(const OdDgDatabase* database);
 // Entry 255, the background, when the map has one.
 void setBackgroundColor(OdUInt32 rgb);
 bool lookupColorIndex(OdUInt32 index, DgnColorMapEntry& entry);
-// The same entry under the names the explode, shared cell and level steps
-// give it.
-inline bool lookupColorIndexMap(OdUInt32 index, DgnColorMapEntry& entry) { return lookupColorIndex(index, entry); }
-inline bool getIndexedColor(OdUInt32 index, DgnColorMapEntry& entry) { return lookupColorIndex(index, entry); }
 // The entry a palette colour gives at an index other than 0: the nearest
 // colour number, inexact when that number's own colour differs.
 DgnColorMapEntry colorMapEntryFor(OdUInt32 rgb);

@@ -67,7 +67,7 @@ void pushImportContext(DgnImporter* importer, bool nested)
     const DgnImportContext* e = currentImportContext();
     auto n = std::make_unique<DgnImportContext>();
     if (importer && e && e->importer)
-      importer->setDgnLinetypeId(e->importer->getDgnLinetypeId());
+      importer->setDgnContinuousLinetypeId(e->importer->getDgnContinuousLinetypeId());
     n->importer = importer;
     if (e)
     {
@@ -125,7 +125,7 @@ DgnImporter* currentImporter()
 OdDbObjectId getImporterLinetypeId()
 {
   const DgnImporter* importer = currentImporter();
-  return importer ? importer->getDgnLinetypeId() : OdDbObjectId();
+  return importer ? importer->getDgnContinuousLinetypeId() : OdDbObjectId();
 }
 
 #define DG_IMPORT_VALUE(type, member, getter, setter, neutral)                 \

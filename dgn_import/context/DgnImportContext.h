@@ -80,8 +80,6 @@ struct MultilineStyleSignature
   bool operator==(const MultilineStyleSignature& o) const;
   bool operator!=(const MultilineStyleSignature& o) const { return !(*this == o); }
 };
-// The name the multiline import knew the signature by.
-using MlineStyleKey = MultilineStyleSignature;
 
 // The associations of one imported drawing dimension, kept until every
 // element they point at has been imported.
@@ -134,7 +132,7 @@ struct DgnImportContext
   bool importModesRead = false;
   std::array<OdUInt8, kImportModeCount> importModes{{0, 0, 1, 0, 0, 1, 0}};
   OdArray<OdString> fontNames;
-  std::map<OdDbObjectId, MlineStyleKey> multilineStyles;
+  std::map<OdDbObjectId, MultilineStyleSignature> multilineStyles;
   std::map<OdUInt64, OdDbObjectId> multilineStylesByDgnStyle;
   std::map<OdDbObjectId, PendingDimAssociation> pendingDimAssociations;
   OdDgElementIdMap<SymbolHatchCacheEntry> symbolHatchCache;
@@ -177,41 +175,12 @@ unsigned importContextDepth();
 
 DgnImporter* currentImporter();
 OdDbObjectId getImporterLinetypeId();
-// The same linetype under the name the importer's maps know it by.
-inline OdDbObjectId getDgnContinuousLinetype() { return getImporterLinetypeId(); }
 
 #define DG_IMPORT_VALUE(type, member, getter, setter, neutral)                 \
   type getter();                                                                \
   void setter(type value);
 #include "context/DgnImportContextValues.def"
 #undef DG_IMPORT_VALUE
-// The same values under the names the element importers, the explode and
-// the shared cell steps know them by.
-inline bool getCellContentImportFlag() { return isImportingCellElements(); }
-inline void setCellContentImportFlag(bool flag) { setImportingCellElements(flag); }
-inline bool getSuppressPatternsFlag() { return isExplodingCell(); }
-inline void setSuppressPatternsFlag(bool flag) { setExplodingCell(flag); }
-inline bool getImportInvisibleElementsFlag() { return getImportInvisibleElements(); }
-inline void setImportInvisibleElementsFlag(bool flag) { setImportInvisibleElements(flag); }
-inline bool getImportTextsAsMTextsFlag() { return getImportDgTextsAsDbMTexts(); }
-inline bool isTrueColorMode() { return getConvertColorIndicesToTrueColors(); }
-inline bool getTrueColorFlag() { return getConvertColorIndicesToTrueColors(); }
-inline bool getConvertEmptyDataFieldsToSpacesFlag() { return getConvertEmptyDataFieldsToSpaces(); }
-inline bool getSharedCellLevelOverride() { return getOverrideLevel(); }
-inline void setSharedCellLevelOverride(bool flag) { setOverrideLevel(flag); }
-inline bool getSharedCellColorOverride() { return getOverrideColor(); }
-inline void setSharedCellColorOverride(bool flag) { setOverrideColor(flag); }
-inline bool getSharedCellLineStyleOverride() { return getOverrideLineStyle(); }
-inline void setSharedCellLineStyleOverride(bool flag) { setOverrideLineStyle(flag); }
-inline bool getSharedCellLineWeightOverride() { return getOverrideWeight(); }
-inline void setSharedCellLineWeightOverride(bool flag) { setOverrideWeight(flag); }
-inline OdUInt32 getSharedCellOverrideColor() { return getOverrideColorValue(); }
-inline void setSharedCellOverrideColor(OdUInt32 value) { setOverrideColorValue(value); }
-inline OdUInt32 getSharedCellOverrideLineWeight() { return getOverrideWeightValue(); }
-inline void setSharedCellOverrideLineWeight(OdUInt32 value) { setOverrideWeightValue(value); }
-inline OdUInt32 getSharedCellOverrideLineStyle() { return getOverrideLineStyleValue(); }
-inline void setSharedCellOverrideLineStyle(OdUInt32 value) { setOverrideLineStyleValue(value); }
-
 // The view whose display settings govern the model being imported.
 OdDgViewPtr getCurrentView();
 void setCurrentView(OdDgView* view);
@@ -233,22 +202,12 @@ void clearFontNames();
 
 void setSharedCellBlock(const OdString& name, const OdDbObjectId& block);
 OdDbObjectId findSharedCellBlock(const OdString& name);
-// The same blocks under the names the shared cell reference import knows
-// them by.
-inline void setSharedCellVariantBlock(const OdString& name, const OdDbObjectId& block)
-{
-  setSharedCellBlock(name, block);
-}
-inline OdDbObjectId getSharedCellVariantBlock(const OdString& name) { return findSharedCellBlock(name); }
 void clearSharedCellBlocks();
 
 // The next free number of each generated name's base, per import context;
 // false (number untouched) when the base has none yet.
 void setNameCounter(const OdString& baseName, OdUInt32 number);
 bool getNameCounter(const OdString& baseName, OdUInt32& number);
-// The same counters under the names the block-making imports know them by.
-inline void setBlockNameCounter(const OdString& baseName, OdUInt32 number) { setNameCounter(baseName, number); }
-inline bool getBlockNameCounter(const OdString& baseName, OdUInt32& number) { return getNameCounter(baseName, number); }
 
 void setBlockScale(const OdDbObjectId& block, double scale);
 // 1.0 when the block was not normalised.
@@ -271,19 +230,8 @@ void popLevelIdMap();
 // The level of the level table in force for a level of a referenced file;
 // the id itself while no substitution is active or it has no entry.
 OdDgElementId mapLevelId(const OdDgElementId& level);
-// The same substitution under the name the element import protocol and the
-// level steps know it by.
-inline OdDgElementId remapLevelId(const OdDgElementId& level) { return mapLevelId(level); }
 
 // The transform of the cell being imported; the identity with no import.
 void getCellTransform(OdGeMatrix3d& transform);
 void setCellTransform(const OdGeMatrix3d& transform);
-// The same transform under the names the element importers know it by.
-inline OdGeMatrix3d getImportTransform()
-{
-  OdGeMatrix3d transform;
-  getCellTransform(transform);
-  return transform;
-}
-inline void setImportTransform(const OdGeMatrix3d& transform) { setCellTransform(transform); }
 } // namespace TD_DGN_IMPORT

@@ -35,7 +35,7 @@ DgnImportFlagScope::~DgnImportFlagScope()
 
 DgnCellTransformScope::DgnCellTransformScope(const OdGeMatrix3d& cellTransform)
 {
-  m_saved = getImportTransform();
+  getCellTransform(m_saved);
   // The cell's block transformation goes on the left of the one in force.
   setCellTransform(cellTransform * m_saved);
 }
@@ -56,54 +56,54 @@ DgnOwnerPathScope::~DgnOwnerPathScope()
 }
 
 DgnSharedCellOverridesScope::DgnSharedCellOverridesScope()
-  : m_level(getSharedCellLevelOverride())
-  , m_color(getSharedCellColorOverride())
-  , m_lineStyle(getSharedCellLineStyleOverride())
-  , m_weight(getSharedCellLineWeightOverride())
-  , m_colorValue(getSharedCellOverrideColor())
-  , m_lineStyleValue(getSharedCellOverrideLineStyle())
-  , m_weightValue(getSharedCellOverrideLineWeight())
+  : m_level(getOverrideLevel())
+  , m_color(getOverrideColor())
+  , m_lineStyle(getOverrideLineStyle())
+  , m_weight(getOverrideWeight())
+  , m_colorValue(getOverrideColorValue())
+  , m_lineStyleValue(getOverrideLineStyleValue())
+  , m_weightValue(getOverrideWeightValue())
 {
 }
 
 DgnSharedCellOverridesScope::~DgnSharedCellOverridesScope()
 {
-  setSharedCellLevelOverride(m_level);
-  setSharedCellColorOverride(m_color);
-  setSharedCellLineStyleOverride(m_lineStyle);
-  setSharedCellLineWeightOverride(m_weight);
-  setSharedCellOverrideColor(m_colorValue);
-  setSharedCellOverrideLineStyle(m_lineStyleValue);
-  setSharedCellOverrideLineWeight(m_weightValue);
+  setOverrideLevel(m_level);
+  setOverrideColor(m_color);
+  setOverrideLineStyle(m_lineStyle);
+  setOverrideWeight(m_weight);
+  setOverrideColorValue(m_colorValue);
+  setOverrideLineStyleValue(m_lineStyleValue);
+  setOverrideWeightValue(m_weightValue);
 }
 
 void DgnSharedCellOverridesScope::overrideLevel()
 {
-  setSharedCellLevelOverride(true);
+  setOverrideLevel(true);
 }
 
 void DgnSharedCellOverridesScope::overrideColor(OdUInt32 color)
 {
   if (m_color)
     return;
-  setSharedCellColorOverride(true);
-  setSharedCellOverrideColor(color);
+  setOverrideColor(true);
+  setOverrideColorValue(color);
 }
 
 void DgnSharedCellOverridesScope::overrideLineStyle(OdUInt32 lineStyle)
 {
   if (m_lineStyle)
     return;
-  setSharedCellLineStyleOverride(true);
-  setSharedCellOverrideLineStyle(lineStyle);
+  setOverrideLineStyle(true);
+  setOverrideLineStyleValue(lineStyle);
 }
 
 void DgnSharedCellOverridesScope::overrideWeight(OdUInt32 weight)
 {
   if (m_weight)
     return;
-  setSharedCellLineWeightOverride(true);
-  setSharedCellOverrideLineWeight(weight);
+  setOverrideWeight(true);
+  setOverrideWeightValue(weight);
 }
 
 DgnLineStyleScaleScope::DgnLineStyleScaleScope(double scale)
@@ -131,7 +131,7 @@ DgnLevelIdMapScope::~DgnLevelIdMapScope()
 
 DgnLevelMaskScope::DgnLevelMaskScope(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
 {
-  pushLevelVisibility(mask, table, showNewLevels);
+  pushLevelMask(mask, table, showNewLevels);
 }
 
 DgnLevelMaskScope::~DgnLevelMaskScope()
@@ -200,7 +200,7 @@ DgnExplodeViewFlagsScope::DgnExplodeViewFlagsScope(OdDgView* view, bool showPatt
   : m_view(view)
 {
   OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
-  flags.setPatternDisplay(showPatterns);
+  flags.setShowPatterns(showPatterns);
   if (m_view)
   {
     m_savedBit = m_view->getViewFlag4();

@@ -84,7 +84,7 @@ OdCmEntityColor getElementColor(const OdDgGraphicsElement* element)
   if (!element)
     return color;
   OdUInt32 index = element->getColorIndex();
-  if (OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
+  if (OdDgnImportViewFlags::getCurrent().getLevelSymbology())
   {
     OdInt32 weight = element->getLineWeight();
     OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
@@ -160,7 +160,7 @@ OdDbObjectId getTextStyleForElement(const OdDgElement* element, OdDbDatabase* dr
       // Resource and SHX fonts are drawn from SHX files the importer makes
       // sure exist.
       if (DgnImporter* importer = currentImporter())
-        importer->registerShxFontExport(name);
+        importer->resolveShxFont(name);
     }
     loadDgnTextStyleFonts(gi, dgn, font.get());
   }

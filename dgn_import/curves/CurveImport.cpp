@@ -101,7 +101,7 @@ void OdDgBSplineCurveImportPE<BSplineCurve>::convertElement(OdDgElement* element
   OdDbSplinePtr spline = OdDbSpline::createObject();
   // The element's own bit, not its class, says which mode applies.
   OdUInt8 mode = get2dClosedBSplineCurveImportMode();
-  const bool cellContent = getCellContentImportFlag();
+  const bool cellContent = isImportingCellElements();
   if (curve->getPropertyBit11())
     mode = get3dClosedBSplineCurveImportMode();
 
@@ -122,13 +122,13 @@ void OdDgBSplineCurveImportPE<BSplineCurve>::convertElement(OdDgElement* element
         if (!region.isNull())
           represented = region;
       }
-      importElementFillAndPatterns(curve, represented, owner);
+      importElementFills(curve, represented, owner);
     }
     else
     {
-      setPathForElement(curve->elementId(), spline->objectId());
+      registerCreatedObjects(curve->elementId(), spline->objectId());
       if (!cellContent)
-        importElementFillAndPatterns(curve, spline, owner);
+        importElementFills(curve, spline, owner);
     }
     added.keep();
   }

@@ -17,5 +17,5 @@ namespace TD_DGN_IMPORT
 OdDbEntityPtr replaceOutlineByRegion(const OdDgGraphicsElement* element, OdDbEntity* outline,
                                      OdDbBlockTableRecord* owner);
 // The element's solid fill, gradient and pattern go in as hatches bounded
-// by the entity through importElementFillAndPatterns.
+// by the entity through importElementFills.
 } // namespace TD_DGN_IMPORT

@@ -35,7 +35,7 @@ OdDbObjectId addImportedEntityToDatabase(OdDbEntity* entity, OdDbBlockTableRecor
 OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owner);
 // Records that the element became this one drawing object (a whole
 // element). Nothing for a null element id or a null object id.
-void setPathForElement(const OdDgElementId& element, const OdDbObjectId& object);
+void registerCreatedObjects(const OdDgElementId& element, const OdDbObjectId& object);
 
 // All five steps in order: defaults, database, symbology of `element`,
 // appending, registration (left to the caller without `record`). Answers

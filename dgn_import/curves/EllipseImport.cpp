@@ -62,7 +62,7 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
                    const OdGiDgLinetypeModifiers& modifiers, OdDbBlockTableRecord* owner)
 {
   const OdUInt8 mode = frame.threeD ? get3dEllipseImportMode() : get2dEllipseImportMode();
-  const bool cellContent = getCellContentImportFlag();
+  const bool cellContent = isImportingCellElements();
   if (!isConvertiblePoint(frame.centre) || !isUsableCoordinate(frame.primary) || !isUsableCoordinate(frame.secondary) ||
       !isUsableVector(frame.x) || !isUsableVector(frame.y) || !isUsableVector(frame.z))
     throw OdError(eInvalidInput);
@@ -106,8 +106,8 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
   const OdUInt32 fillType = element->getFillType();
   if (fillType == 1 && drawsWide(modifiers))
   {
-    const OdUInt32 fillColor = getEffectiveFillColorIndex(element->getFillColor(), element->getLevelId());
-    setEntityColorFromDgnIndex(element->database(), outline, fillColor);
+    const OdUInt32 fillColor = getLevelOverrideColor(element->getFillColor(), element->getLevelId());
+    setEntityColor(element->database(), outline, fillColor);
   }
 
   OdDbEntityPtr represented = outline;
@@ -122,9 +122,9 @@ void importEllipse(const OdDgGraphicsElement* element, const EllipseFrame& frame
   // recorded too: dimension associations, tags and the symbology of later
   // elements find their entity through the record, and without it every
   // association on such an ellipse would be lost.
-  setPathForElement(element->elementId(), represented->objectId());
+  registerCreatedObjects(element->elementId(), represented->objectId());
   if (!cellContent)
-    importElementFillAndPatterns(element, represented, owner);
+    importElementFills(element, represented, owner);
   added.keep();
 }
 } // namespace

@@ -42,14 +42,14 @@ OdDbObjectId appendImportedEntity(OdDbEntity* entity, OdDbBlockTableRecord* owne
   return owner->appendOdDbEntity(entity);
 }
 
-void setPathForElement(const OdDgElementId& element, const OdDbObjectId& object)
+void registerCreatedObjects(const OdDgElementId& element, const OdDbObjectId& object)
 {
   if (element.isNull() || object.isNull())
     return;
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.push_back(object);
   record.wholeElement = true;
-  setPathForElement(element, record);
+  registerCreatedObjects(element, record);
 }
 
 OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* entity, OdDbBlockTableRecord* owner,
@@ -65,7 +65,7 @@ OdDbObjectId addImportedEntity(const OdDgGraphicsElement* element, OdDbEntity* e
   const OdDbObjectId id = appendImportedEntity(entity, owner);
   added.keep();
   if (element && record)
-    setPathForElement(element->elementId(), id);
+    registerCreatedObjects(element->elementId(), id);
   return id;
 }
 

@@ -85,7 +85,7 @@ void import3dPolyline(const OdDgGraphicsElement* element, const OdGePoint3dArray
   applyElementSymbology(element, polyline);
   const OdDbObjectId id = appendImportedEntity(polyline, owner);
   added.keep();
-  setPathForElement(element->elementId(), id);
+  registerCreatedObjects(element->elementId(), id);
 }
 } // namespace
 

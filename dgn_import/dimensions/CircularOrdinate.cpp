@@ -109,7 +109,7 @@ void importRotatedDimension(OdDgDimension* dgDimension, const OdGePoint3d& exten
                             OdDbBlockTableRecord* owner)
 {
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   const OdGeVector3d v = lineEnd - lineStart;
   OdDbDatabase* database = owner->database();
   OdDbRotatedDimensionPtr dimension = newDrawingDimension<OdDbRotatedDimension>("OdDbRotatedDimension");
@@ -273,7 +273,7 @@ void importRadialDimension(OdDgDimension* dgDimension, OdDbBlockTableRecord* own
   if (!circularFrame(dgDimension, 3, f))
     return;
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   const OdGeVector3d& N = f.N;
   const OdUInt32 n = dgDimension->getPointsCount();
   OdDgDimPoint P0 = dgDimension->getPoint(0);
@@ -392,7 +392,7 @@ void importOrdinateDimensions(OdDgDimension* dgDimension, OdDbBlockTableRecord* 
   if (!circularFrame(dgDimension, 1, f))
     return;
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   const OdUInt32 n = dgDimension->getPointsCount();
 
   const OdGeVector3d d = unitOr(f.rotation.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);

@@ -95,9 +95,9 @@ unsigned transferDimensionAssociations(DgnImporter& importer, OdDgDatabase* data
 struct DimAssocTarget
 {
   OdDgElementId element;
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   bool hasAttachment = false;
-  DgnElementImportRecord attachment;
+  OdDgnImportPathData attachment;
   OdDbEntityPtr entity;
 };
 // False when a handle names no element, an element was never imported or

@@ -69,9 +69,6 @@ template <class T> OdSmartPtr<T> newDrawingDimension(const char* name)
   return OdSmartPtr<T>(typed);
 }
 
-// The dimension's point associations (collectAssocPointRoots) and whether
-// there are any.
-bool collectRoots(OdDgDimension* dgDimension, AssocRoots& roots);
 // The root of a point number, null when there is none.
 OdDgAssocPointRootPtr rootOf(const AssocRoots& roots, OdUInt32 index);
 

@@ -273,10 +273,10 @@ bool resolveDimAssocTarget(OdUInt64 elementHandle, OdUInt64 attachmentHandle, Od
     if (attachment.isNull())
       return false;
   }
-  if (!getPathForElement(target.element, target.record))
+  if (!findCreatedObjects(target.element, target.record))
     return false;
   target.hasAttachment = !attachment.isNull();
-  if (target.hasAttachment && !getPathForElement(attachment, target.attachment))
+  if (target.hasAttachment && !findCreatedObjects(attachment, target.attachment))
     return false;
   if (target.record.objectIds.empty() || target.record.objectIds.last().isNull())
     return false;

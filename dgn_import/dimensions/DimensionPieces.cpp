@@ -131,7 +131,7 @@ OdDbObjectId getDimensionTextStyle(const OdDgDimension* dimension, OdDbDatabase*
       description.setFont(name, false, false);
       description.setFileName(name);
       if (DgnImporter* importer = currentImporter())
-        importer->registerShxFontExport(name);
+        importer->resolveShxFont(name);
     }
     loadDgnTextStyleFonts(description, dgn, font.get());
   }

@@ -148,7 +148,7 @@ struct Symbology
 
 void applyLevel(const OdDgGraphicsElement* element, Symbology& s)
 {
-  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
+  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology())
     return;
   applyLevelOverrideSymbology(mapLevelId(element->getLevelId()), s.color, s.weight, s.lineStyle, s.styleFromLevel);
 }
@@ -513,13 +513,13 @@ void importDimensionSettings(OdDgDimension* dgDimension, const OdGeVector3d& nor
   OdCmEntityColor color;
   convertDgnColor(dgDimension->database(), color, witness.color);
   d->setDimclre(color);
-  d->setDimlwe(lineWeightFromDgn(witness.weight));
+  d->setDimlwe(convertLineWeight(witness.weight));
   const OdDbObjectId witnessType = linetypeOf(dgDimension, witness, database);
   d->setDimltex1(witnessType);
   d->setDimltex2(witnessType);
   convertDgnColor(dgDimension->database(), color, line.color);
   d->setDimclrd(color);
-  d->setDimlwd(lineWeightFromDgn(line.weight));
+  d->setDimlwd(convertLineWeight(line.weight));
   d->setDimltype(linetypeOf(dgDimension, line, database));
 
   // 24. Terminators.

@@ -154,7 +154,7 @@ OdDbObjectId getSymbolTerminatorBlock(OdUInt32 fontEntryId, OdUInt32 charCode, O
   {
     description.setFileName(fontName);
     if (DgnImporter* importer = currentImporter())
-      importer->registerShxFontExport(fontName);
+      importer->resolveShxFont(fontName);
   }
   const OdDgFontTableRecordPtr font =
       dgnDatabase ? OdDgFontTable::getFontOrDefault(dgnDatabase, fontEntryId) : OdDgFontTableRecordPtr();

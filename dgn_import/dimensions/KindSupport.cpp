@@ -89,11 +89,6 @@ OdRxObjectPtr createThroughClass(OdRxClass* cls, const char* name)
   return cls->create();
 }
 
-bool collectRoots(OdDgDimension* dgDimension, AssocRoots& roots)
-{
-  return collectAssocPointRoots(dgDimension, roots);
-}
-
 OdDgAssocPointRootPtr rootOf(const AssocRoots& roots, OdUInt32 index)
 {
   const auto it = roots.find(index);

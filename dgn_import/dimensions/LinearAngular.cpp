@@ -136,7 +136,7 @@ void importChainedLinearDimension(OdDgDimension* dgDimension, OdDbBlockTableReco
     return;
   const OdDgDimensionExportPE* pe = getDimensionExportPE(dgDimension);
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   const OdDgDimPoint p0 = dgDimension->getPoint(0);
   OdDgDimPoint previous = p0;
   OdUInt32 previousIndex = 0;
@@ -239,7 +239,7 @@ void importStackedLinearDimension(OdDgDimension* dgDimension, OdDbBlockTableReco
     return;
   const OdDgDimensionExportPE* pe = getDimensionExportPE(dgDimension);
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   const OdDgDimPoint p0 = dgDimension->getPoint(0);
   const double th = textHeightOf(dgDimension);
   const OdDgDimGeometrySettings geometry = geometryOf(dgDimension);
@@ -293,7 +293,7 @@ void importAngularDimension(OdDgDimension* dgDimension, OdDbBlockTableRecord* ow
     return;
   const OdDgDimensionExportPE* pe = getDimensionExportPE(dgDimension);
   AssocRoots roots;
-  const bool hasRoots = collectRoots(dgDimension, roots);
+  const bool hasRoots = collectAssocPointRoots(dgDimension, roots);
   OdDgDimRotation rotation;
   dimensionRotation(dgDimension, rotation);
   const OdGeVector3d x = unitOr(rotation.rotateVector(OdGeVector3d::kXAxis), OdGeVector3d::kXAxis);

@@ -671,9 +671,9 @@ void OdDgnNoteDimensionImportPE::convertElement(OdDgElement* element, OdDbBlockT
   }
 
   // 19. What the note became.
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.push_back(leader->objectId());
-  setPathForElement(note->elementId(), record);
+  registerCreatedObjects(note->elementId(), record);
 }
 
 OdDgnImportPE* noteDimensionImporter()

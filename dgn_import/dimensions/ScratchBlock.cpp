@@ -14,13 +14,13 @@ namespace
 OdString dimensionBlockName(const OdDbSymbolTable* blocks)
 {
   OdUInt32 number = 0;
-  getBlockNameCounter(L"*D", number);
+  getNameCounter(L"*D", number);
   OdString name;
   do
   {
     name.format(L"*D%u", ++number);
   } while (blocks->has(name));
-  setBlockNameCounter(L"*D", number);
+  setNameCounter(L"*D", number);
   return name;
 }
 } // namespace

@@ -257,12 +257,12 @@ void setDimStyleFromDgn(const DgnDimStyleSettings& s, const DgnDimModelUnits& un
   const OdUInt32 ew = s.useExtensionLineWeight ? s.extensionLineWeight : w;
   const OdUInt32 es = s.useExtensionLineStyle ? s.extensionLineStyle : st;
   d->setDimclre(drawingColor(source, ec));
-  d->setDimlwe(lineWeightFromDgn(OdInt32(ew)));
+  d->setDimlwe(convertLineWeight(OdInt32(ew)));
   const OdDbObjectId extensionType = linetypeFromDgn(database, dgn, es);
   d->setDimltex1(extensionType);
   d->setDimltex2(extensionType);
   d->setDimclrd(drawingColor(source, c));
-  d->setDimlwd(lineWeightFromDgn(OdInt32(w)));
+  d->setDimlwd(convertLineWeight(OdInt32(w)));
   d->setDimltype(linetypeFromDgn(database, dgn, st));
 
   // 25. Terminators.

@@ -28,7 +28,7 @@ OdDbEntity* entityOf(const OdRxObjectPtr& object)
 OdGeMatrix3d worldToExplodePlane(const OdGeVector3d& normal, double elevation)
 {
   OdGeMatrix3d importTransform;
-  importTransform = getImportTransform();
+  getCellTransform(importTransform);
   const OdGeMatrix3d plane = importTransform * OdGeMatrix3d::planeToWorld(normal) *
                              OdGeMatrix3d::translation(OdGeVector3d(0.0, 0.0, elevation));
   return plane.inverse();

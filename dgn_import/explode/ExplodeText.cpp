@@ -142,7 +142,7 @@ OdString mtextFontCode(const OdGiTextStyle& style, OdDgDatabase* dgnDatabase)
       {
         const OdDgFontTableRecordPtr font = fonts->getFontByName(name);
         if (!font.isNull() && font->getType() == kResourceFontType)
-          importer->registerShxFontExport(name);
+          importer->resolveShxFont(name);
       }
     }
     if (name.isEmpty())

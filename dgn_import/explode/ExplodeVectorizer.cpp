@@ -113,7 +113,7 @@ OdCmEntityColor colorOfDgnIndex(const OdDgDatabase* database, OdInt32 index)
 {
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(database, OdUInt32(index));
   const OdCmEntityColor trueColor(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));
-  if (index < 0 || index > 255 || getTrueColorFlag())
+  if (index < 0 || index > 255 || getConvertColorIndicesToTrueColors())
     return trueColor;
   DgnColorMapEntry entry;
   if (lookupColorIndex(OdUInt32(index), entry) && !entry.inexact)
@@ -180,7 +180,7 @@ OdResult OdTGDrawObjectForExplode::explodeElement(OdDgGraphicsElement* element, 
     OdGiFillType saved;
     ~FillBracket() { self.setFillType(saved); }
   } fill{*this, m_savedFillType};
-  drawNested(element);
+  draw(element);
   collectEntities(entities);
   return entities.size() > before ? eOk : eCannotExplodeEntity;
 }
@@ -592,8 +592,8 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     if (const OdDgLineStyleTableRecord* record = dynamic_cast<const OdDgLineStyleTableRecord*>(style.get()))
       entryId = record->getEntryId();
   }
-  if (getSharedCellLineStyleOverride())
-    entryId = getSharedCellOverrideLineStyle();
+  if (getOverrideLineStyle())
+    entryId = getOverrideLineStyleValue();
   if (db)
   {
     OdDbObjectId linetype;
@@ -629,7 +629,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     if (modifiers.flags != 0)
       TD_DGN_IMPORT::setLineStyleModifiers(entity, modifiers, traits.lineTypeScale);
   }
-  entity->setLineWeight(OdDb::LineWeight(lineWeightFromDgn(traits.lineWeight)));
+  entity->setLineWeight(OdDb::LineWeight(convertLineWeight(traits.lineWeight)));
 
   if (traits.plotStyleName && db)
   {
@@ -640,7 +640,7 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
 
   if (traits.material && db)
   {
-    const OdDbObjectId material = getImportedMaterialId(dgIdOf(traits.material), db);
+    const OdDbObjectId material = getMaterialForDgnMaterial(dgIdOf(traits.material), db);
     if (!material.isNull())
       entity->setMaterial(material);
   }
@@ -657,17 +657,17 @@ void OdTGDrawObjectForExplode::applyTraitsToEntity(OdDbEntity* entity) const
     const OdDgLevelTableRecord* level = dynamic_cast<const OdDgLevelTableRecord*>(levelObject.get());
     if (!level)
       throw OdError(eNotThatKindOfClass);
-    if (!isLevelOnInMask(level->getEntryId(), true))
+    if (!isLevelVisible(level->getEntryId(), true))
       entity->setVisibility(OdDb::kInvisible);
   }
 }
 
 OdCmEntityColor convertTraitsColor(const OdCmEntityColor& traitsColor, const OdDgDatabase* dgnDatabase)
 {
-  if (getSharedCellColorOverride())
+  if (getOverrideColor())
   {
     OdCmEntityColor color;
-    convertDgnColor(dgnDatabase, color, getSharedCellOverrideColor());
+    convertDgnColor(dgnDatabase, color, getOverrideColorValue());
     return color;
   }
   if (traitsColor.colorMethod() == OdCmEntityColor::kByDgnIndex)

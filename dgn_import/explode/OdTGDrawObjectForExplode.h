@@ -125,7 +125,6 @@ public:
   void popClipBoundary() override;
   // Every nested drawable is begun and ended around its drawing.
   void draw(const OdGiDrawable* pDrawable) override;
-  void drawNested(const OdGiDrawable* pDrawable) { draw(pDrawable); }
 
   // Output stage.
   void circleProc(const OdGePoint3d& center, double radius, const OdGeVector3d& normal,

@@ -32,12 +32,6 @@ OdDbHatchPtr createHatchEntity();
 // SOLID hatch carries the boundary entity's former id and handle, and the
 // boundary entity a new id (the import's records follow the exchange).
 void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBlockTableRecord* owner);
-// The same under the name the shape, chain and curve importers know it by.
-inline void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity* boundary,
-                                         OdDbBlockTableRecord* owner)
-{
-  importElementFills(element, boundary, owner);
-}
 
 // The gradient and pattern hatches of an element, over the boundary
 // entities `loopIds` or (with `usePoints`) over the point loop `points`.
@@ -46,13 +40,6 @@ inline void importElementFillAndPatterns(const OdDgElement* element, OdDbEntity*
 void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& points,
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId);
-// The same under the name the shape and cell importers know it by.
-inline void importElementPatterns(const OdDgElement* element, const OdGePoint3dArray& points,
-                                  const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
-                                  bool associate, const OdDbObjectId& boundaryId)
-{
-  importPatternHatches(element, points, loopIds, usePoints, owner, associate, boundaryId);
-}
 
 // A hatch over boundary entities: one loop per entity (not associative), or
 // one loop of all of them (associative to them). The normal is found from

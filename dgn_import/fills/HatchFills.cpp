@@ -107,8 +107,8 @@ void followIdExchange(const OdDgElement* element, const OdDbObjectId& oldId, con
   DgnImporter* importer = currentImporter();
   if (!importer || !element)
     return;
-  DgnElementImportRecord record;
-  if (!importer->findElementRecord(element->elementId(), record))
+  OdDgnImportPathData record;
+  if (!importer->getImportedPath(element->elementId(), record))
     return;
   bool changed = false;
   for (unsigned i = 0; i < record.objectIds.size(); ++i)
@@ -118,7 +118,7 @@ void followIdExchange(const OdDgElement* element, const OdDbObjectId& oldId, con
       changed = true;
     }
   if (changed)
-    importer->registerElement(element->elementId(), record);
+    importer->setImportedPath(element->elementId(), record);
 }
 
 // A pattern line as the drawing's hatch keeps it: turned by the pattern's
@@ -163,7 +163,7 @@ void setUserPattern(OdDbHatch* hatch, const OdString& name, double angle,
 void applyPatternColor(OdDbHatch* hatch, const OdDgElement* element, const OdDgHatchPatternValues* values)
 {
   if (values && values->hasColor())
-    setEntityColorFromDgnIndex(element->database(), hatch, OdUInt32(values->getColor()));
+    setEntityColor(element->database(), hatch, OdUInt32(values->getColor()));
 }
 
 // The hatch of step "make a hatch": over the points or the boundary ids.
@@ -201,10 +201,10 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
   const bool solid = ge && ge->getFillType() == 1;
   OdUInt32 fillColor = 0;
   if (solid)
-    fillColor = getEffectiveFillColorIndex(ge->getFillColor(), ge->getLevelId());
+    fillColor = getLevelOverrideColor(ge->getFillColor(), ge->getLevelId());
   OdDbObjectIdArray loopIds;
   loopIds.append(boundary->objectId());
-  if (solid && OdDgnImportViewFlags::getCurrent().getFillDisplay())
+  if (solid && OdDgnImportViewFlags::getCurrent().getShowFill())
   {
     OdDbHatchPtr hatch = createHatchEntity();
     owner->appendOdDbEntity(hatch.get());
@@ -216,7 +216,7 @@ void importElementFills(const OdDgElement* element, OdDbEntity* boundary, OdDbBl
     hatch->setPattern(OdDbHatch::kPreDefined, L"SOLID");
     setHatchElevationFromElement(hatch.get(), element);
     applyElementSymbology(ge, hatch.get());
-    setEntityColorFromDgnIndex(element->database(), hatch.get(), fillColor);
+    setEntityColor(element->database(), hatch.get(), fillColor);
     // The fill takes the place of the element's entity (its id and handle)
     // and the outline moves to a new one, so that what refers to the
     // element's entity finds the filled area.
@@ -235,7 +235,7 @@ void importPatternHatches(const OdDgElement* element, const OdGePoint3dArray& po
                           const OdDbObjectIdArray& loopIds, bool usePoints, OdDbBlockTableRecord* owner,
                           bool associate, const OdDbObjectId& boundaryId)
 {
-  if (!element || !owner || !OdDgnImportViewFlags::getCurrent().getPatternDisplay())
+  if (!element || !owner || !OdDgnImportViewFlags::getCurrent().getShowPatterns())
     return;
   // A pattern of the enclosing cell wins, and so does its symbology.
   const OdDgElement* symbologySource = element;
@@ -563,7 +563,7 @@ void setHatchPatternLineSymbology(OdDbHatch* hatch, const OdDgDatabase* database
   if (!hatch || !values)
     return;
   if (values->hasLineWeight())
-    hatch->setLineWeight(OdDb::LineWeight(lineWeightFromDgn(values->getLineWeight())));
+    hatch->setLineWeight(OdDb::LineWeight(convertLineWeight(values->getLineWeight())));
   if (!values->hasLineStyle())
     return;
   OdDbDatabase* drawing = hatch->database();

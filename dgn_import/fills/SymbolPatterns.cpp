@@ -684,7 +684,7 @@ void setHatchFromSymbolPattern(OdDbHatch* hatch, const OdDgElement* element, con
       hatch->setLinetype(continuous);
   }
   if (colorIndex != OdDgnImportSymbolToHatchConverter::kNoDominantColor)
-    setEntityColorFromDgnIndex(dgn, hatch, OdUInt32(colorIndex));
+    setEntityColor(dgn, hatch, OdUInt32(colorIndex));
 }
 
 void createSymbolPatternBlock(const OdDgElement* element, OdDbBlockTableRecord* owner)

@@ -32,7 +32,7 @@ class DgnProperties;
 // type and index (0 for a whole object); whether the record names a usable
 // object; two further values the element importers keep (the first and
 // last vertex of a polyline merged from several elements).
-struct DgnElementImportRecord
+struct OdDgnImportPathData
 {
   OdDbObjectIdArray objectIds;
   OdUInt32 value32 = 0;
@@ -41,7 +41,6 @@ struct DgnElementImportRecord
   OdUInt32 firstVertex = 0;
   OdUInt32 lastVertex = 0;
 };
-typedef DgnElementImportRecord OdDgnImportPathData;
 typedef OdDgElementIdMap<OdDgnImportPathData> DgnElementMap;
 
 class DgnImporter : public OdDgnImport
@@ -80,15 +79,6 @@ public:
   bool getImportedPath(const OdDgElementId& element, OdDgnImportPathData& record) const;
   // Replaces any earlier record of the element.
   void setImportedPath(const OdDgElementId& element, const OdDgnImportPathData& record);
-  // The names the import context services use.
-  void registerElement(const OdDgElementId& element, const DgnElementImportRecord& record)
-  {
-    setImportedPath(element, record);
-  }
-  bool findElementRecord(const OdDgElementId& element, DgnElementImportRecord& record) const
-  {
-    return getImportedPath(element, record);
-  }
   // The entity of a valid record; null otherwise (also for an empty path).
   OdDbObjectId findElementObject(const OdDgElementId& element) const;
 
@@ -120,8 +110,6 @@ public:
   // enclosing one's.
   OdDbObjectId getDgnContinuousLinetypeId() const { return m_dgnLinetypeId; }
   void setDgnContinuousLinetypeId(const OdDbObjectId& id) { m_dgnLinetypeId = id; }
-  OdDbObjectId getDgnLinetypeId() const { return m_dgnLinetypeId; }
-  void setDgnLinetypeId(const OdDbObjectId& id) { m_dgnLinetypeId = id; }
 
   // The DGN line styles as drawing linetypes, each recorded for its line
   // style (the drawing's Continuous for one that gives none, not a
@@ -144,10 +132,6 @@ public:
   // Makes sure the drawing finds an SHX file of the DGN font (a resource
   // font is written out once per import); nothing outside a run.
   void resolveShxFont(const OdString& fontName);
-  // The same under the names the text, explode and text style steps know
-  // it by.
-  void registerShxFontExport(const OdString& fontName) { resolveShxFont(fontName); }
-  void ensureShxFontFile(const OdString& fontName) { resolveShxFont(fontName); }
   // The drawing line weight of a DGN weight number by this importer's
   // "LineWeightsMap" (0 to 31, by level, by cell; 0 for anything else).
   OdInt32 getLineWeight(OdInt32 dgnWeight) const;

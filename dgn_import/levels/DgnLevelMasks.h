@@ -18,15 +18,6 @@ void pushLevelMask(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool 
 void popLevelMask();
 bool hasLevelMask();
 bool isLevelVisible(OdUInt32 levelEntryId, bool byDefault);
-// The same services under the names the view, model and reference imports
-// know them by.
-inline void pushLevelVisibility(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNewLevels)
-{
-  pushLevelMask(mask, table, showNewLevels);
-}
-inline void popContextModelMap() { popLevelMask(); }
-inline void popModelMap() { popLevelMask(); }
-inline bool isLevelOnInMask(OdUInt32 levelEntryId, bool byDefault) { return isLevelVisible(levelEntryId, byDefault); }
 // "1"/"0" per level of the last map, by ascending entry id: it enters the
 // key of an imported reference.
 OdString getLevelMaskSignature();

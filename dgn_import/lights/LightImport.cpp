@@ -142,7 +142,7 @@ void finishLight(const OdDgLightCell* cell, OdDbLight* light, OdDbBlockTableReco
 {
   const OdDbObjectId id = appendImportedEntity(light, owner);
   applyElementSymbology(source, light);
-  setPathForElement(cell->elementId(), id);
+  registerCreatedObjects(cell->elementId(), id);
 }
 
 void finishLight(const OdDgLightCell* cell, OdDbLight* light, OdDbBlockTableRecord* owner)

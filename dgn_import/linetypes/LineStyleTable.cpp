@@ -31,9 +31,9 @@ OdDgLineStyleTableRecordPtr openStyle(const OdDgElementId& id)
 
 void recordLinetype(DgnImporter& importer, const OdDgElementId& style, const OdDbObjectId& linetype)
 {
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.push_back(linetype);
-  importer.registerElement(style, record);
+  importer.setImportedPath(style, record);
 }
 
 // The linetype of the scratch database brought into the target's table by

@@ -54,8 +54,6 @@ OdInt32 getDefaultLineWeight(OdInt32 dgnWeight);
 // The weight a DGN weight becomes: the context's weight override first, then
 // the importer's table, or the built-in one with no importer.
 OdInt32 convertLineWeight(OdInt32 dgnWeight);
-// The same under the name the table, level and dimension steps know it by.
-inline OdInt32 lineWeightFromDgn(OdInt32 dgnWeight) { return convertLineWeight(dgnWeight); }
 // The material record an element refers to; null for kinds without
 // materials.
 OdDgElementId getElementMaterialId(const OdDgGraphicsElement* element);

@@ -235,7 +235,7 @@ void OdDgMeshQuadGridImportPE::convertElement(OdDgElement* element, OdDbBlockTab
     if (c0 + tc >= columns)
       break;
   }
-  setPathForElement(grid->elementId(), first);
+  registerCreatedObjects(grid->elementId(), first);
 }
 
 void OdDgMeshTriangleGridImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
@@ -262,7 +262,7 @@ void OdDgMeshTriangleGridImportPE::convertElement(OdDgElement* element, OdDbBloc
         mesh.faces.push_back({{a, true}, {b + 1, true}, {a + 1, true}});
       }
   }
-  setPathForElement(grid->elementId(), importPolyFaceParts(grid, splitPolyFace(mesh), owner));
+  registerCreatedObjects(grid->elementId(), importPolyFaceParts(grid, splitPolyFace(mesh), owner));
 }
 
 void OdDgMeshTriangleListImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)
@@ -282,7 +282,7 @@ void OdDgMeshTriangleListImportPE::convertElement(OdDgElement* element, OdDbBloc
     OdDgnImportPE::convertElement(element, owner);
     return;
   }
-  setPathForElement(list->elementId(),
+  registerCreatedObjects(list->elementId(),
                           importPolyFaceParts(list, splitPolyFace(unsharedFaces(std::move(corners), 3)), owner));
 }
 
@@ -303,7 +303,7 @@ void OdDgMeshQuadListImportPE::convertElement(OdDgElement* element, OdDbBlockTab
     OdDgnImportPE::convertElement(element, owner);
     return;
   }
-  setPathForElement(list->elementId(),
+  registerCreatedObjects(list->elementId(),
                           importPolyFaceParts(list, splitPolyFace(unsharedFaces(std::move(corners), 4)), owner));
 }
 
@@ -338,7 +338,7 @@ void OdDgMeshFaceLoopsImportPE::convertElement(OdDgElement* element, OdDbBlockTa
     OdDgnImportPE::convertElement(element, owner);
     return;
   }
-  setPathForElement(loops->elementId(), importPolyFaceParts(loops, splitPolyFace(mesh), owner));
+  registerCreatedObjects(loops->elementId(), importPolyFaceParts(loops, splitPolyFace(mesh), owner));
 }
 
 OdDgnImportPE* meshQuadGridImporter()

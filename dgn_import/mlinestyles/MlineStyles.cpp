@@ -180,9 +180,9 @@ template <class Offsets> bool isCentred(const Offsets& offsets)
   return std::fabs(offsetCentre(offsets)) <= kTolerance;
 }
 
-MlineStyleKey signatureOf(const OdDgnImportMlineStyleData& d)
+MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
 {
-  MlineStyleKey s;
+  MultilineStyleSignature s;
   s.showJoints = d.middleCapLine;
   s.startLineCap = d.startCapLine;
   s.startInnerArcs = d.startCapBit19;
@@ -311,7 +311,7 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
     throw OdError(eInvalidInput);
   try
   {
-    const MlineStyleKey signature = signatureOf(description);
+    const MultilineStyleSignature signature = signatureOf(description);
     DgnImportContext* context = currentImportContext();
     if (context)
       for (const auto& made : context->multilineStyles)
@@ -432,7 +432,7 @@ OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDb
     convertDgnColor(dgnDatabase, fill, signature.fillColorIndex);
     style->setFillColor(fill);
 
-    MlineStyleKey stored = signature;
+    MultilineStyleSignature stored = signature;
     const double centre = offsetCentre(signature.offsets);
     stored.centred = std::fabs(centre) <= kTolerance;
     // A re-centred multiline lies symmetrically about its vertices; the

@@ -25,8 +25,6 @@ class OdDgMultilineStyleTableRecord;
 namespace TD_DGN_IMPORT
 {
 struct MultilineStyleSignature;
-// The name the multiline import knew the signature by.
-using MlineStyleKey = MultilineStyleSignature;
 
 // One DGN multiline style. The caps keep the three DGN cap marks: a line
 // across the ends (bit 21 of the cap symbology), arcs joining inner pairs
@@ -86,11 +84,6 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
 // other DGN styles are never taken. Null when none serves or no import
 // runs.
 OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched);
-// The name the multiline import knew the lookup by.
-inline OdDbObjectId findImportedMlineStyle(const MultilineStyleSignature& searched)
-{
-  return findMultilineStyle(searched);
-}
 // Forgets the styles made so far in this import (the table styles by DGN
 // key stay); nothing with no import.
 void clearMultilineStyles();
@@ -104,10 +97,4 @@ void clearMultilineStyles();
 // OdError("OdDbOdDbMlineStyleis not loaded") without the style class.
 OdDbObjectId createMultilineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
                                   const OdDgDatabase* dgnDatabase);
-// The name the multiline import knew the builder by.
-inline OdDbObjectId createMlineStyle(const MultilineStyleSignature& signature, OdDbDatabase* database,
-                                     const OdDgDatabase* dgnDatabase)
-{
-  return createMultilineStyle(signature, database, dgnDatabase);
-}
 } // namespace TD_DGN_IMPORT

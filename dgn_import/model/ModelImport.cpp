@@ -319,7 +319,7 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
         getCurrentReferenceLevelMask(static_cast<const OdDgReferenceAttachmentHeader*>(attachment.get()),
                                      static_cast<OdInt8>(viewIndex), levelMask))
     {
-      pushLevelVisibility(levelMask.get(), levels.get(), showNew);
+      pushLevelMask(levelMask.get(), levels.get(), showNew);
       return;
     }
   }
@@ -335,11 +335,11 @@ void pushModelLevelVisibility(OdDgModel* model, OdUInt32 viewIndex)
       }
     if (OdDgLevelMask* levelMask = OdDgLevelMask::cast(first.get()).get())
     {
-      pushLevelVisibility(levelMask, levels.get(), true);
+      pushLevelMask(levelMask, levels.get(), true);
       return;
     }
   }
-  pushLevelVisibility(nullptr, levels.get(), true);
+  pushLevelMask(nullptr, levels.get(), true);
 }
 
 void importModel(OdDgModel* model, OdDbBlockTableRecord* block, bool keepGlobalOrigin, OdUInt32 viewIndex,

@@ -22,8 +22,6 @@ class OdDgMultiline;
 namespace TD_DGN_IMPORT
 {
 struct MultilineStyleSignature;
-// The name the multiline import knew the signature by.
-using MlineStyleKey = MultilineStyleSignature;
 
 class OdDgnMultilineImportPE : public OdDgnImportPE
 {
@@ -52,9 +50,9 @@ bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineW
 // The definition of the element's lines, caps, joints and fill: fill only
 // while the view shows fills; a line's own colour and line style where its
 // flags say so, else the element's.
-MlineStyleKey describeMultiline(const OdDgMultiline* multiline);
-// The drawing style for the element: found (findImportedMlineStyle) or made
-// (createMlineStyle), and marked used.
+MultilineStyleSignature describeMultiline(const OdDgMultiline* multiline);
+// The drawing style for the element: found (findMultilineStyle) or made
+// (createMultilineStyle), and marked used.
 OdDbObjectId getMlineStyleForMultiline(const OdDgMultiline* multiline, OdDbDatabase* database);
 
 // Entry k: the drawing style element that carries DGN profile line k. The

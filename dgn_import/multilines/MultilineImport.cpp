@@ -113,10 +113,10 @@ bool getMultilineCommonLineWeight(const OdDgMultiline* multiline, OdInt32& lineW
   return true;
 }
 
-MlineStyleKey describeMultiline(const OdDgMultiline* multiline)
+MultilineStyleSignature describeMultiline(const OdDgMultiline* multiline)
 {
   const OdDgMultilineData data = multiline->data();
-  MlineStyleKey s;
+  MultilineStyleSignature s;
   s.showJoints = data.middleCap.getFlagBit21();
   s.startLineCap = data.originCap.getFlagBit21();
   s.startInnerArcs = data.originCap.getFlagBit19();
@@ -125,7 +125,7 @@ MlineStyleKey describeMultiline(const OdDgMultiline* multiline)
   s.endInnerArcs = data.endCap.getFlagBit19();
   s.endOuterArcs = data.endCap.getFlagBit20();
   // A fill the view does not show is not the style's.
-  if (OdDgnImportViewFlags::getCurrent().getFillDisplay() && multiline->getFillType() == 1)
+  if (OdDgnImportViewFlags::getCurrent().getShowFill() && multiline->getFillType() == 1)
   {
     s.filled = true;
     s.fillColorIndex = multiline->getFillColor();
@@ -155,10 +155,10 @@ MlineStyleKey describeMultiline(const OdDgMultiline* multiline)
 
 OdDbObjectId getMlineStyleForMultiline(const OdDgMultiline* multiline, OdDbDatabase* database)
 {
-  const MlineStyleKey signature = describeMultiline(multiline);
-  OdDbObjectId style = findImportedMlineStyle(signature);
+  const MultilineStyleSignature signature = describeMultiline(multiline);
+  OdDbObjectId style = findMultilineStyle(signature);
   if (style.isNull())
-    style = createMlineStyle(signature, database, multiline->database());
+    style = createMultilineStyle(signature, database, multiline->database());
   markResourceUsed(style);
   return style;
 }
@@ -228,7 +228,7 @@ void OdDgnMultilineImportPE::convertElement(OdDgElement* element, OdDbBlockTable
     mline->setLineWeight(OdDb::LineWeight(weight));
   appendImportedEntity(mline.get(), owner);
   made.keep();
-  setPathForElement(multiline->elementId(), id);
+  registerCreatedObjects(multiline->elementId(), id);
 }
 
 OdDgnImportPE* multilineImporter()

@@ -387,12 +387,12 @@ void appendSegmentToPolyline(const PolylineSegment& segment, PolylineVertices& v
   }
   if (!segment.element.isNull() && !polylineId.isNull())
   {
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(polylineId);
     record.wholeElement = false;
     record.firstVertex = first;
     record.lastVertex = vertices.points.size() - 1;
-    setPathForElement(segment.element, record);
+    registerCreatedObjects(segment.element, record);
   }
 }
 

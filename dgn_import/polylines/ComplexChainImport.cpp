@@ -106,7 +106,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
   const OdDgComplexCurve* chain = elementAs<OdDgComplexCurve>(element);
   const OdUInt8 mode = chain->getHeaderFlag0800() ? get3dShapeImportMode() : get2dShapeImportMode();
   const OdUInt32 fillType = chain->getFillType();
-  const bool cellContent = getCellContentImportFlag();
+  const bool cellContent = isImportingCellElements();
   if (mode == 2 && !cellContent)
   {
     OdDgnImportPE::convertElement(element, owner);
@@ -127,7 +127,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
         {
           if (!polyline->isErased())
             polyline->erase();
-          importElementFillAndPatterns(chain, region, owner);
+          importElementFills(chain, region, owner);
           added.keep();
           return;
         }
@@ -135,7 +135,7 @@ void OdDgComplexShapeImportPE::convertElement(OdDgElement* element, OdDbBlockTab
       else
       {
         if (!cellContent)
-          importElementFillAndPatterns(chain, polyline, owner);
+          importElementFills(chain, polyline, owner);
         added.keep();
         return;
       }

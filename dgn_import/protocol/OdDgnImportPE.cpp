@@ -57,15 +57,15 @@ bool levelAllowsImport(const OdDgGraphicsElement& element)
 
 bool viewAllowsImport(const OdDgGraphicsElement& element)
 {
-  const OdDgnImportViewFlags flags = getCurrentViewFlags();
+  const OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
   const OdInt32 type = element.getElementType();
-  if (!flags.getConstructionDisplay() && element.getElementClass() == kConstructionClass)
+  if (!flags.getShowConstructions() && element.getElementClass() == kConstructionClass)
     return false;
-  if (!flags.getDimensionDisplay() && type == kDimensionType)
+  if (!flags.getShowDimensions() && type == kDimensionType)
     return false;
-  if (!flags.getTagDisplay() && type == kTagType)
+  if (!flags.getShowTags() && type == kTagType)
     return false;
-  if (!flags.getTextDisplay() && (type == kTextType || type == kTextNodeType))
+  if (!flags.getShowText() && (type == kTextType || type == kTextNodeType))
     return false;
   return true;
 }
@@ -153,14 +153,14 @@ void OdDgnImportPE::runImport(OdDgElement* element, OdDbBlockTableRecord* owner)
 
 bool OdDgnImportPE::canImportElement(OdDgElement* element)
 {
-  if (getImportInvisibleElementsFlag())
+  if (getImportInvisibleElements())
     return true;
   const OdDgGraphicsElement* graphics = dynamic_cast<const OdDgGraphicsElement*>(element);
   if (!graphics)
     return true;
   bool outcome = !graphics->getInvisibleFlag() && levelAllowsImport(*graphics);
   if (outcome && hasLevelMask())
-    outcome = isLevelOnInMask(graphics->getLevelEntryId(), true);
+    outcome = isLevelVisible(graphics->getLevelEntryId(), true);
   if (outcome)
     outcome = viewAllowsImport(*graphics);
   // A shared cell's own display test holds whatever the rules above said.
@@ -179,7 +179,7 @@ void OdDgnImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* o
   OdDgDatabase* database = graphics->database();
   OdDgViewPtr view = chooseImportView(database, importViewIndex());
   // The switches and the view's pattern bit come back on every way out.
-  DgnExplodeViewFlagsScope viewFlags(view.get(), !getSuppressPatternsFlag());
+  DgnExplodeViewFlagsScope viewFlags(view.get(), !isExplodingCell());
   explode.setView(view.get());
   try
   {

@@ -122,13 +122,13 @@ OdString makeProxyBlockName(OdDbDatabase* database, const OdString& baseName)
     candidate = repairedBlockName(database, baseName + OdString().format(L"_%u", unsigned(counter)));
     ++counter;
   }
-  setBlockNameCounter(baseName, counter + 1);
+  setNameCounter(baseName, counter + 1);
   return candidate;
 }
 
 bool OdDgnProxyGraphicsElementImportPE::canImportElement(OdDgElement* element)
 {
-  if (isProxyGraphicRecord(element) && !getImportInvisibleElementsFlag() && isInvisible(element))
+  if (isProxyGraphicRecord(element) && !getImportInvisibleElements() && isInvisible(element))
     return false;
   return OdDgnImportPE::canImportElement(element);
 }
@@ -221,7 +221,7 @@ void OdDgnProxyGraphicsElementImportPE::convertElement(OdDgElement* element, OdD
     applyElementSymbology(graphics, reference.get());
   // Recorded only once complete: a failed grouping must leave no record
   // naming a reference that is erased again.
-  setPathForElement(element->elementId(), reference->objectId());
+  registerCreatedObjects(element->elementId(), reference->objectId());
   pending.keep();
 }
 

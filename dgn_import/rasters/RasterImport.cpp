@@ -171,7 +171,7 @@ std::vector<OdGePoint2d> rasterClipPolygon(OdUInt32 width, OdUInt32 height,
 
 bool OdDgnRasterAttachmentImportPE::canImportElement(OdDgElement* element)
 {
-  if (getImportInvisibleElementsFlag())
+  if (getImportInvisibleElements())
     return true;
   const OdDgRasterAttachmentHeader* attachment = OdDgRasterAttachmentHeader::cast(element).get();
   if (!attachment)

@@ -229,7 +229,7 @@ bool OdDgReferenceAttachmentImportPE::canImportElement(OdDgElement* element)
     return true;
   if (!level->getIsDisplayed() || level->getFlagBit14())
     return false;
-  return isLevelOnInMask(level->getEntryId(), true);
+  return isLevelVisible(level->getEntryId(), true);
 }
 
 void OdDgReferenceAttachmentImportPE::convertElement(OdDgElement* element, OdDbBlockTableRecord* owner)

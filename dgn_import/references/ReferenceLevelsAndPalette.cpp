@@ -98,7 +98,7 @@ bool compareReferenceLevels(OdDgDatabase* referenced, const OdDgLevelTable* tabl
     return false;
   if (own.get() == table)
     return true;
-  const bool symbology = OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay();
+  const bool symbology = OdDgnImportViewFlags::getCurrent().getLevelSymbology();
   for (const OdDgElementId& id : table->childIds())
   {
     if (id.isErased())

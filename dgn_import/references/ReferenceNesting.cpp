@@ -61,7 +61,7 @@ OdString xrefSwitchSignature()
   // it does not show.
   const OdDgnImportViewFlags f = OdDgnImportViewFlags::getCurrent();
   const bool rest[] = {f.getShowTextNodes(), f.getShowCustomLineStyles(), f.getShowLineWeights(),
-                       f.getConstructionDisplay(), f.getShowTransparency()};
+                       f.getShowConstructions(), f.getShowTransparency()};
   OdString s = OdDgnImportViewFlags::currentSignature();
   for (bool on : rest)
     s += on ? L'1' : L'0';

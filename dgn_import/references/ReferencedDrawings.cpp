@@ -181,9 +181,9 @@ void configureNestedImporter(OdRxDictionary* props, const DgnImporter& current, 
   };
   for (const auto& mode : modes)
     props->putAt(OdString(mode.name), makeUInt8Variant(mode.value).get());
-  put(props, "ConvertDgnColorIndicesToTrueColors", OdVariant(isTrueColorMode()));
-  put(props, "ConvertEmptyDataFieldsToSpaces", OdVariant(getConvertEmptyDataFieldsToSpacesFlag()));
-  put(props, "ImportDgTextsAsDbMTexts", OdVariant(getImportTextsAsMTextsFlag()));
+  put(props, "ConvertDgnColorIndicesToTrueColors", OdVariant(getConvertColorIndicesToTrueColors()));
+  put(props, "ConvertEmptyDataFieldsToSpaces", OdVariant(getConvertEmptyDataFieldsToSpaces()));
+  put(props, "ImportDgTextsAsDbMTexts", OdVariant(getImportDgTextsAsDbMTexts()));
   put(props, "CropXRefExtraClipByExtents", OdVariant(getCropXRefExtraClipByExtents()));
   put(props, "ShowNewXRefLevels", OdVariant(getShowNewXRefLevels()));
   const OdDgnImportLineWeightsMap* weights = dynamic_cast<const OdDgnImportLineWeightsMap*>(p.lineWeightsMap.get());

@@ -159,7 +159,7 @@ OdDgnImportViewFlags attachmentViewFlags(const OdDgReferenceAttachmentHeader* at
   OdDgViewPtr view = getCurrentView();
   const OdUInt32 viewNumber = view.isNull() ? 0xFFFFFFFFu : view->getIndex();
   OdDgnImportViewFlags flags;
-  flags.setFromReferenceAttachment(attachment, viewNumber, OdDgnImportViewFlags::getCurrent());
+  flags.setFromReference(attachment, viewNumber, OdDgnImportViewFlags::getCurrent());
   return flags;
 }
 
@@ -200,7 +200,7 @@ class OptionalLevelMaskScope
 public:
   void push(const OdDgLevelMask* mask, const OdDgLevelTable* table, bool showNew)
   {
-    pushLevelVisibility(mask, table, showNew);
+    pushLevelMask(mask, table, showNew);
     m_pushed = true;
   }
   ~OptionalLevelMaskScope()

@@ -4,7 +4,7 @@
 
 namespace TD_DGN_IMPORT
 {
-void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
+void registerCreatedObjects(const OdDgElementId& element, OdDgnImportPathData& record)
 {
   if (element.isNull() || element.getHandle() == 0)
     return;
@@ -18,7 +18,7 @@ void registerCreatedObjects(const OdDgElementId& element, DgnElementImportRecord
       path.push_back(record.objectIds[i]);
     record.objectIds = path;
   }
-  c->importer->registerElement(element, record);
+  c->importer->setImportedPath(element, record);
 }
 
 OdDbObjectId findCreatedObject(const OdDgElementId& element)
@@ -31,10 +31,10 @@ OdDbObjectId findCreatedObject(const OdDgElementId& element)
   return id;
 }
 
-bool findCreatedObjects(const OdDgElementId& element, DgnElementImportRecord& record)
+bool findCreatedObjects(const OdDgElementId& element, OdDgnImportPathData& record)
 {
   const DgnImporter* importer = currentImporter();
-  return importer && importer->findElementRecord(element, record);
+  return importer && importer->getImportedPath(element, record);
 }
 
 void registerResource(const OdDbObjectId& id)

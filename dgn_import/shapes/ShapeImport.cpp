@@ -30,7 +30,7 @@ OdUInt32 getEffectiveLineStyleEntryId(const OdDgGraphicsElement& element)
 // view shows level symbology.
 OdUInt32 effectiveFillColor(const OdDgGraphicsElement& element)
 {
-  return getEffectiveFillColorIndex(element.getFillColor(), element.getLevelId());
+  return getLevelOverrideColor(element.getFillColor(), element.getLevelId());
 }
 } // namespace
 
@@ -71,7 +71,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
     throw OdError(eNotThatKindOfClass);
   // The 3D flag, not the class, names the mode that applies.
   const OdUInt8 mode = shape->getPropertyBit11() ? get3dShapeImportMode() : get2dShapeImportMode();
-  const bool cellContent = getCellContentImportFlag();
+  const bool cellContent = isImportingCellElements();
   if (mode == 2 && !cellContent)
   {
     OdDgnImportPE::convertElement(element, owner);
@@ -91,7 +91,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
     OdDgnImportPE::convertElement(element, owner);
     return;
   }
-  const bool fill = shape->getFillType() == 1 && OdDgnImportViewFlags::getCurrent().getFillDisplay();
+  const bool fill = shape->getFillType() == 1 && OdDgnImportViewFlags::getCurrent().getShowFill();
   const OdUInt32 fillColor = fill ? effectiveFillColor(*shape) : 0;
 
   OdDbObjectId boundaryId;
@@ -124,10 +124,10 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
       hatch->setAssociative(true);
       applyElementSymbology(shape, polyline.get());
       applyElementSymbology(shape, hatch.get());
-      setEntityColorFromDgnIndex(shape->database(), hatch.get(), fillColor);
+      setEntityColor(shape->database(), hatch.get(), fillColor);
       appendImportedEntity(hatch.get(), owner);
       appendImportedEntity(polyline.get(), owner);
-      setPathForElement(shape->elementId(), outlineId);
+      registerCreatedObjects(shape->elementId(), outlineId);
       boundaryId = outlineId;
     }
     else
@@ -178,7 +178,7 @@ void OdDgShapeImportPE<Shape>::convertElement(OdDgElement* element, OdDbBlockTab
   {
     OdDbObjectIdArray ids;
     ids.append(boundaryId);
-    importElementPatterns(shape, points, ids, true, owner, true, boundaryId);
+    importPatternHatches(shape, points, ids, true, owner, true, boundaryId);
   }
 }
 

@@ -127,13 +127,13 @@ bool isUnitSizeSharedCell(const OdString& blockName)
 OdString anonymousBlockName(const OdDbSymbolTable* blocks)
 {
   OdUInt32 number = 0;
-  getBlockNameCounter(L"*U", number);
+  getNameCounter(L"*U", number);
   OdString name;
   do
   {
     name.format(L"*U%u", ++number);
   } while (blocks && blocks->has(name));
-  setBlockNameCounter(L"*U", number);
+  setNameCounter(L"*U", number);
   return name;
 }
 
@@ -193,7 +193,7 @@ void importSharedCellDefinitions(DgnImporter& importer, OdDgDatabase* dgnDb, OdD
       block->setComments(definition->getDescription());
       block->setName(name == L"*U" || blocks->has(name) ? anonymousBlockName(blocks.get()) : name);
       blocks->add(block.get());
-      DgnElementImportRecord record;
+      OdDgnImportPathData record;
       record.objectIds.append(block->objectId());
       importer.setImportedPath(id, record);
       registerResource(block->objectId());

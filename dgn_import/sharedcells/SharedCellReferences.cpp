@@ -79,10 +79,10 @@ bool blockPlacesBlock(const OdDbObjectId& block, const OdDbObjectId& target)
 OdString makeSharedCellBlockKey(const OdString& name)
 {
   OdString key = name;
-  key += keyPart(getSharedCellColorOverride(), getSharedCellOverrideColor());
-  key += keyPart(getSharedCellLineStyleOverride(), getSharedCellOverrideLineStyle());
-  key += keyPart(getSharedCellLineWeightOverride(), getSharedCellOverrideLineWeight());
-  key += getSharedCellLevelOverride() ? L"_0" : L"_X";
+  key += keyPart(getOverrideColor(), getOverrideColorValue());
+  key += keyPart(getOverrideLineStyle(), getOverrideLineStyleValue());
+  key += keyPart(getOverrideWeight(), getOverrideWeightValue());
+  key += getOverrideLevel() ? L"_0" : L"_X";
   return key;
 }
 
@@ -145,8 +145,8 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
   if (definitionBlock.isNull())
     return;
 
-  const bool direct = !getSharedCellLevelOverride() && !getSharedCellColorOverride() && !getSharedCellLineStyleOverride() &&
-                      !getSharedCellLineWeightOverride() && !reference->getOverrideBit0() && !reference->getOverrideBit3() &&
+  const bool direct = !getOverrideLevel() && !getOverrideColor() && !getOverrideLineStyle() &&
+                      !getOverrideWeight() && !reference->getOverrideBit0() && !reference->getOverrideBit3() &&
                       !reference->getOverrideBit4() && !reference->getOverrideBit5();
   OdDbObjectId block;
   if (direct)
@@ -183,7 +183,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
       block = createSharedCellBlock(name, definitionId, database);
       if (block.isNull())
         return;
-      setSharedCellVariantBlock(key, block);
+      setSharedCellBlock(key, block);
     }
   }
 
@@ -211,7 +211,7 @@ void OdDgSharedCellReferenceImportPE::convertElement(OdDgElement* element, OdDbB
   clipReference(reference, blockReference.get());
   appendImportedEntity(blockReference.get(), owner);
   added.keep();
-  setPathForElement(reference->elementId(), blockReference->objectId());
+  registerCreatedObjects(reference->elementId(), blockReference->objectId());
 }
 
 OdDgnImportPE* sharedCellReferenceImporter()

@@ -95,7 +95,7 @@ public:
     m_kept = true;
     m_added.keep();
     if (!m_added.ids().empty())
-      setPathForElement(cell, m_added.ids().front());
+      registerCreatedObjects(cell, m_added.ids().front());
   }
 
 private:
@@ -292,7 +292,7 @@ void applyElementMaterial(const OdDgElement* element, OdDbEntity* entity, OdDbDa
   const OdDgElementId material = getElementMaterialId(graphics);
   if (material.isNull())
     return;
-  const OdDbObjectId imported = getImportedMaterialId(material, database);
+  const OdDbObjectId imported = getMaterialForDgnMaterial(material, database);
   if (!imported.isNull())
     entity->setMaterial(imported);
 }

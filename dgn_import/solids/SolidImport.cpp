@@ -83,7 +83,7 @@ bool finish(ImportedEntities& added, const OdDgElement* element)
 {
   added.keep();
   if (!added.ids().empty())
-    setPathForElement(element->elementId(), added.ids().front());
+    registerCreatedObjects(element->elementId(), added.ids().front());
   return true;
 }
 
@@ -382,7 +382,7 @@ OdModelerGeometryPtr finishModelerBody(OdBrepBuilder& builder, const OdDgBrepBui
 
 bool canImportSurfaceOrSolid(OdDgElement* element)
 {
-  if (getImportInvisibleElementsFlag())
+  if (getImportInvisibleElements())
     return true;
   OdDgGraphicsElement* graphics = dynamic_cast<OdDgGraphicsElement*>(element);
   if (!graphics)
@@ -405,7 +405,7 @@ bool canImportSurfaceOrSolid(OdDgElement* element)
     }
   }
   if (hasLevelMask())
-    return isLevelOnInMask(level, true);
+    return isLevelVisible(level, true);
   return true;
 }
 

@@ -256,7 +256,7 @@ void applyLevelVisibility(const OdDgDatabase* database)
     if (entry == 0 || entry == 64)
       continue;
     const bool off = layer->isOff();
-    const bool visible = isLevelOnInMask(entry, !off);
+    const bool visible = isLevelVisible(entry, !off);
     if (!off || insideReference)
       layer->setIsOff(!visible);
   }

@@ -45,11 +45,6 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
 // The colour through convertDgnColor, replaced by the colour a shared cell
 // reference imposes while its definition is imported.
 void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex);
-// The same under the name the shape, fill and cell importers know it by.
-inline void setEntityColorFromDgnIndex(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
-{
-  setEntityColor(database, entity, colorIndex);
-}
 
 // The level's overrides of colour, weight and line style; `styleFromLevel`
 // tells whether the line style now is the level's. Nothing for a null or
@@ -60,12 +55,6 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
 // A fill colour with the level's override colour while the view shows
 // level symbology.
 OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level);
-// The same under the name the shape, ellipse and cell fill importers know
-// it by.
-inline OdUInt32 getEffectiveFillColorIndex(OdUInt32 colorIndex, const OdDgElementId& level)
-{
-  return getLevelOverrideColor(colorIndex, level);
-}
 // The element's line style with "by level" replaced by its level's style.
 OdUInt32 resolveLineStyleByLevel(const OdDgGraphicsElement* element);
 
@@ -90,11 +79,6 @@ void writeDgnLineStyleXData(OdDbEntity* entity, const OdDgLineStyleModifierValue
 
 // The drawing material made for a DGN material; null when none was made.
 OdDbObjectId getMaterialForDgnMaterial(const OdDgElementId& material, OdDbDatabase* drawing);
-// The same under the name the explode and solid cell steps know it by.
-inline OdDbObjectId getImportedMaterialId(const OdDgElementId& material, OdDbDatabase* drawing)
-{
-  return getMaterialForDgnMaterial(material, drawing);
-}
 
 // Registers every application name of the chain in the entity's database;
 // false when the chain must not be attached.
@@ -108,11 +92,6 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
 void findFirstLeafElement(OdDgElementIterator* iterator, OdDgElementPtr& result);
 // The first graphics element among the iterator's own items, cells included.
 OdDgElementPtr findFirstGraphicsElement(OdDgElementIterator* iterator);
-// The leaf search under the name the resource import's summary gives it.
-inline void findFirstGraphicsElement(OdDgElementIterator* iterator, OdDgElementPtr& result)
-{
-  findFirstLeafElement(iterator, result);
-}
 // The extended data of a DGN element in the drawing's form, as an XData
 // extension of the DGN side hands it out (OdDgElementXDataPE): groups of
 // application name (1001) and values.

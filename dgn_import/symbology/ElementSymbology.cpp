@@ -242,7 +242,7 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
   }
   const OdCmEntityColor rgb = OdDgColorTable::lookupTrueColor(database, colorIndex);
   DgnColorMapEntry entry;
-  if (colorIndex <= 255 && !isTrueColorMode() && lookupColorIndex(colorIndex, entry) &&
+  if (colorIndex <= 255 && !getConvertColorIndicesToTrueColors() && lookupColorIndex(colorIndex, entry) &&
       !entry.inexact)
   {
     color.setColorIndex(entry.aci);
@@ -253,8 +253,8 @@ void convertDgnColor(const OdDgDatabase* database, OdCmEntityColor& color, OdUIn
 
 void setEntityColor(const OdDgDatabase* database, OdDbEntity* entity, OdUInt32 colorIndex)
 {
-  if (getSharedCellColorOverride())
-    colorIndex = getSharedCellOverrideColor();
+  if (getOverrideColor())
+    colorIndex = getOverrideColorValue();
   OdCmEntityColor color;
   convertDgnColor(database, color, colorIndex);
   entity->setColor(color);
@@ -281,7 +281,7 @@ void applyLevelOverrideSymbology(const OdDgElementId& level, OdUInt32& colorInde
 
 OdUInt32 getLevelOverrideColor(OdUInt32 colorIndex, const OdDgElementId& level)
 {
-  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay() || level.isNull())
+  if (!OdDgnImportViewFlags::getCurrent().getLevelSymbology() || level.isNull())
     return colorIndex;
   OdDgLevelTableRecordPtr record = openLevel(mapLevelId(level));
   if (!record.isNull() && record->getUseOverrideColor())
@@ -501,7 +501,7 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
       test = contentLevel(element, levelEntry, elementClass);
     if (test)
     {
-      const bool visible = isLevelOnInMask(levelEntry, true);
+      const bool visible = isLevelVisible(levelEntry, true);
       entity->setVisibility(visible ? OdDb::kVisible : OdDb::kInvisible);
       if (!visible)
         return;
@@ -509,10 +509,10 @@ void setEntityVisibility(const OdDgGraphicsElement* element, OdDbEntity* entity)
   }
 
   const OdDgnImportViewFlags flags = OdDgnImportViewFlags::getCurrent();
-  bool hidden = (elementClass == 2 && !flags.getConstructionDisplay()) || elementClass == 5 || elementClass == 6 ||
-                (elementClass == 1 && !flags.getPatternDisplay());
-  hidden = hidden || (type == 33 && !flags.getDimensionDisplay()) || (type == 37 && !flags.getTagDisplay()) ||
-           ((type == 17 || type == 7) && !flags.getTextDisplay());
+  bool hidden = (elementClass == 2 && !flags.getShowConstructions()) || elementClass == 5 || elementClass == 6 ||
+                (elementClass == 1 && !flags.getShowPatterns());
+  hidden = hidden || (type == 33 && !flags.getShowDimensions()) || (type == 37 && !flags.getShowTags()) ||
+           ((type == 17 || type == 7) && !flags.getShowText());
   // A shared cell reference shows only when its definition has something
   // to show and the reference itself is visible.
   if (const OdDgSharedCellReference* reference = OdDgSharedCellReference::cast(element).get())
@@ -580,12 +580,12 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   OdUInt32 style = static_cast<OdUInt32>(element->getLineStyleEntryId());
   const OdDgElementId level = mapLevelId(element->getLevelId());
   bool styleFromLevel = false;
-  if (OdDgnImportViewFlags::getCurrent().getLevelSymbologyDisplay())
+  if (OdDgnImportViewFlags::getCurrent().getLevelSymbology())
     applyLevelOverrideSymbology(level, color, weight, style, styleFromLevel);
 
-  setEntityColorFromDgnIndex(element->database(), entity, color);
+  setEntityColor(element->database(), entity, color);
 
-  OdDbObjectId layer = getSharedCellLevelOverride() ? OdDbObjectId() : findCreatedObject(level);
+  OdDbObjectId layer = getOverrideLevel() ? OdDbObjectId() : findCreatedObject(level);
   if (!layer.isNull())
   {
     OdDbObjectPtr object = layer.openObject();
@@ -604,7 +604,7 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
   const OdDgElementId dgMaterial = getElementMaterialId(element);
   if (!dgMaterial.isNull())
   {
-    const OdDbObjectId material = getImportedMaterialId(dgMaterial, entity->database());
+    const OdDbObjectId material = getMaterialForDgnMaterial(dgMaterial, entity->database());
     if (!material.isNull())
       entity->setMaterial(material);
   }
@@ -641,8 +641,8 @@ void applyElementSymbology(const OdDgGraphicsElement* element, OdDbEntity* entit
 
   entity->setLineWeight(static_cast<OdDb::LineWeight>(convertLineWeight(weight)));
 
-  if (getSharedCellLineStyleOverride())
-    style = getSharedCellOverrideLineStyle();
+  if (getOverrideLineStyle())
+    style = getOverrideLineStyleValue();
   OdDbDatabase* drawing = entity->database();
   if (style >= 1 && style <= kDgnHighestLineCode)
   {

@@ -51,7 +51,7 @@ void importHeader(DgnImporter& importer, OdDgDatabase* dgn, OdDbDatabase* databa
   if (!linetype.isNull())
     database->setHeaderText("$CELTYPE", 6, recordName(linetype));
 
-  database->setHeaderInt("$CELWEIGHT", 370, lineWeightFromDgn(dgn->getActiveLineWeight()));
+  database->setHeaderInt("$CELWEIGHT", 370, convertLineWeight(dgn->getActiveLineWeight()));
 
   OdSmartPtr<OdDgLevelTable> levels = dgn->getLevelTable();
   if (!levels.isNull())

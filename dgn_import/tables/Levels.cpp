@@ -81,7 +81,7 @@ void setLayerFromLevel(DgnImporter& importer, const OdDgLevelTableRecord* level,
     throw OdError(eNullObjectPointer);
   OdDgDatabase* dgn = level->database();
   OdDbDatabase* database = layer->database();
-  layer->setLineWeight(OdDb::LineWeight(lineWeightFromDgn(OdInt32(level->getElementLineWeight()))));
+  layer->setLineWeight(OdDb::LineWeight(convertLineWeight(OdInt32(level->getElementLineWeight()))));
   layer->setLinetypeObjectId(levelLinetype(importer, database, dgn, level->getElementLineStyleEntryId()));
   layer->setIsFrozen(level->getFlagBit14());
   layer->setIsOff(!level->getIsDisplayed());

@@ -59,9 +59,9 @@ void recordTableObject(DgnImporter& importer, const OdDgElementId& element, cons
 {
   if (object.isNull())
     return;
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.push_back(object);
-  importer.registerElement(element, record);
+  importer.setImportedPath(element, record);
   if (resource)
     registerResource(object);
 }
@@ -80,7 +80,7 @@ OdCmEntityColor colorFromDgnIndex(const OdDgDatabase* dgn, OdUInt32 index)
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(dgn, index);
   DgnColorMapEntry entry;
   OdCmEntityColor color;
-  if (index <= 255 && !isTrueColorMode() && lookupColorIndex(index, entry) && !entry.inexact)
+  if (index <= 255 && !getConvertColorIndicesToTrueColors() && lookupColorIndex(index, entry) && !entry.inexact)
     color.setColorIndex(entry.aci);
   else
     color.setRGB(OdUInt8(rgb & 0xFF), OdUInt8((rgb >> 8) & 0xFF), OdUInt8((rgb >> 16) & 0xFF));

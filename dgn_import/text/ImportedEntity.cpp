@@ -24,6 +24,6 @@ void ImportedEntity::complete()
   const OdDbObjectId id = appendImportedEntity(m_entity, m_owner);
   m_added.keep();
   if (m_element)
-    setPathForElement(m_element->elementId(), id);
+    registerCreatedObjects(m_element->elementId(), id);
 }
 } // namespace TD_DGN_IMPORT

@@ -253,7 +253,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
     else if (DgnImporter* importer = currentImporter())
     {
       out += OdString(L"\\F") + fontName + OdString(L".shx;");
-      importer->registerShxFontExport(fontName);
+      importer->resolveShxFont(fontName);
     }
     state.fontName = fontName;
     state.bold = bold;
@@ -318,7 +318,7 @@ OdString formatTextFragment(const OdDgTextElement* text, TextFormatState& state)
   }
 
   OdString s = text->getText();
-  if (!getConvertEmptyDataFieldsToSpacesFlag())
+  if (!getConvertEmptyDataFieldsToSpaces())
   {
     const OdUInt32 fields = text->getEnterDataFieldCount();
     for (OdUInt32 i = 0; i < fields; ++i)

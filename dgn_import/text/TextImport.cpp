@@ -68,7 +68,7 @@ bool usesResourceCharacters(const OdDgTextElement* element)
 
 OdString fieldsMarked(const OdDgTextElement* element, OdString s)
 {
-  if (getConvertEmptyDataFieldsToSpacesFlag())
+  if (getConvertEmptyDataFieldsToSpaces())
     return s;
   const OdUInt32 n = element->getEnterDataFieldCount();
   for (OdUInt32 i = 0; i < n; ++i)
@@ -336,7 +336,7 @@ void applyTextStyle(const DgnTextStyleSource& source, OdDbText* text)
     rec->setFileName(fontName);
   else if (kind == kResourceFont && importer)
   {
-    importer->registerShxFontExport(fontName);
+    importer->resolveShxFont(fontName);
     rec->setFileName(fontName + L".shx");
   }
   else if (kind == kTrueTypeFont)
@@ -402,7 +402,7 @@ void convertTextElement(OdDgElement* element, OdDbBlockTableRecord* owner, bool 
   const Text* text = Text::cast(element).get();
   if (!text || !owner)
     throw OdError(eNotThatKindOfClass);
-  if (getImportTextsAsMTextsFlag())
+  if (getImportDgTextsAsDbMTexts())
   {
     if (!isNearZero(text->getCharacterHeight()))
       convertTextToMText(text, owner);

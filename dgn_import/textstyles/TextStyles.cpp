@@ -157,7 +157,7 @@ OdDbTextStyleTableRecordPtr recordFromDescription(const OdGiTextStyle& descripti
       // written before any text draws with it.
       if (file.getLength() > 4 && !endsWithShx(file))
       {
-        importer->registerShxFontExport(file);
+        importer->resolveShxFont(file);
         file += L".shx";
       }
       rec->setFileName(file);

@@ -43,7 +43,7 @@ OdCmEntityColor tableColor(const OdDgElement* element, OdUInt32 index)
 
 OdDb::LineWeight tableLineWeight(OdUInt32 weight)
 {
-  return static_cast<OdDb::LineWeight>(lineWeightFromDgn(static_cast<OdInt32>(weight)));
+  return static_cast<OdDb::LineWeight>(convertLineWeight(static_cast<OdInt32>(weight)));
 }
 
 OdDbObjectId tableLinetype(OdDbDatabase* db, const OdDgDatabase* dgn, OdInt32 lineStyle)
@@ -657,7 +657,7 @@ void OdDgnTableElementImportPE::convertElement(OdDgElement* element, OdDbBlockTa
     throw;
   }
   added.keep();
-  setPathForElement(dgnTable->elementId(), tableId);
+  registerCreatedObjects(dgnTable->elementId(), tableId);
 }
 
 OdDgnImportPE* tableElementImporter()

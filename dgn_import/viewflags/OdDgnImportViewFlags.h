@@ -26,28 +26,13 @@ public:
 #include "viewflags/DgnImportViewSwitches.def"
 #undef DG_VIEW_SWITCH
 
-  // The switches the element imports ask for, under the names they use.
-  bool getTextDisplay() const { return m_showText; }
-  bool getTagDisplay() const { return m_showTags; }
-  bool getPatternDisplay() const { return m_showPatterns; }
-  void setPatternDisplay(bool on) { m_showPatterns = on; }
-  bool getFillDisplay() const { return m_showFill; }
-  bool getConstructionDisplay() const { return m_showConstructions; }
-  bool getDimensionDisplay() const { return m_showDimensions; }
-  bool getLevelSymbologyDisplay() const { return m_levelSymbology; }
-
   // All eleven switches from the view's display flags; a null view leaves
   // the set as it is.
   void setFromView(const OdDgView* view);
   // From the attachment's own flags for that host view when it has them
   // and they apply (the view index at most 7); otherwise a copy of
   // `fallback`. `attachment` is a reference attachment element.
-  void setFromReferenceAttachment(const OdDgElement* attachment, OdUInt32 viewIndex,
-                                  const OdDgnImportViewFlags& fallback);
-  void setFromReference(const OdDgElement* attachment, OdUInt32 viewIndex, const OdDgnImportViewFlags& fallback)
-  {
-    setFromReferenceAttachment(attachment, viewIndex, fallback);
-  }
+  void setFromReference(const OdDgElement* attachment, OdUInt32 viewIndex, const OdDgnImportViewFlags& fallback);
   // The switches of a pair of display-flag words as a view keeps them
   // (bit 0 the lowest).
   void setFromWords(OdUInt32 word1, OdUInt32 word2);
@@ -75,9 +60,6 @@ private:
 
 namespace TD_DGN_IMPORT
 {
-// The set in force, as the element import protocol asks for it.
-inline OdDgnImportViewFlags getCurrentViewFlags() { return OdDgnImportViewFlags::getCurrent(); }
-
 // Reads the seven import-mode properties of the current context's importer
 // into the context; nothing without a context or an importer. A property
 // that is not an 8-bit value throws OdError_InvalidVariantType and leaves

@@ -49,7 +49,7 @@ void OdDgnImportViewFlags::setFromWords(OdUInt32 word1, OdUInt32 word2)
   m_levelSymbology = bit(word1, 10);
 }
 
-void OdDgnImportViewFlags::setFromReferenceAttachment(const OdDgElement* attachment, OdUInt32 viewIndex,
+void OdDgnImportViewFlags::setFromReference(const OdDgElement* attachment, OdUInt32 viewIndex,
                                                       const OdDgnImportViewFlags& fallback)
 {
   if (attachment && viewIndex <= 7 && attachment->getElementType() == kElementTypeReference)

@@ -166,8 +166,8 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
     ASSERT_FALSE(block.isNull()) << c.name;
     const Content got = contentOf(block.get());
     EXPECT_EQ(c.expected, got) << c.name;
-    EXPECT_FALSE(getCellContentImportFlag()) << c.name;
-    EXPECT_FALSE(getSuppressPatternsFlag()) << c.name;
+    EXPECT_FALSE(isImportingCellElements()) << c.name;
+    EXPECT_FALSE(isExplodingCell()) << c.name;
 
     if (c.solid && c.gradient)
     {
@@ -178,7 +178,7 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
           gradient = hatch;
       ASSERT_FALSE(gradient.isNull()) << c.name;
       OdDbLinePtr probe = OdDbLine::createObject();
-      setEntityColorFromDgnIndex(dgn.get(), probe.get(), 4);
+      setEntityColor(dgn.get(), probe.get(), 4);
       EXPECT_EQ(probe->colorIndex(), gradient->colorIndex()) << c.name;
       EXPECT_EQ(2, gradient->numLoops()) << c.name;
     }
@@ -202,7 +202,7 @@ TEST_F(CellsFill, FillsBecomeHatchesOverTheOutlines)
       EXPECT_EQ(2, solid->numLoops()) << c.name;
       // Coloured with the fill colour as any entity of that DGN colour is.
       OdDbLinePtr probe = OdDbLine::createObject();
-      setEntityColorFromDgnIndex(dgn.get(), probe.get(), 4);
+      setEntityColor(dgn.get(), probe.get(), 4);
       EXPECT_EQ(probe->colorIndex(), solid->colorIndex()) << c.name;
       EXPECT_NE(firstCurve->colorIndex(), solid->colorIndex()) << c.name;
     }
@@ -227,7 +227,7 @@ TEST_F(CellsFill, AnUnfilledAreaCellIsExplodedWithoutItsPatterns)
   const Content got = contentOf(block.get());
   EXPECT_GT(got.visibleCurves + got.invisibleCurves + got.other, 0) << got;
   EXPECT_EQ(0, got.solid + got.gradient + got.pattern + got.regions) << got;
-  EXPECT_FALSE(getSuppressPatternsFlag());
+  EXPECT_FALSE(isExplodingCell());
 }
 
 TEST_F(CellsFill, InvisibleBoundariesTakeTheirVerticesAlong)

@@ -139,12 +139,12 @@ TEST_F(Cells, NestedCellsBecomeNestedBlocksWithTheirOwnerPath)
   std::vector<OdDbEntityPtr> innerContent = entitiesOf(blockOf(innerRef.get()).get());
   ASSERT_EQ(1u, innerContent.size());
 
-  DgnElementImportRecord record;
-  ASSERT_TRUE(importer.findElementRecord(inner->elementId(), record));
+  OdDgnImportPathData record;
+  ASSERT_TRUE(importer.getImportedPath(inner->elementId(), record));
   ASSERT_EQ(2u, record.objectIds.size());
   EXPECT_EQ(outerRef->objectId(), record.objectIds[0]);
   EXPECT_EQ(innerRef->objectId(), record.objectIds[1]);
-  ASSERT_TRUE(importer.findElementRecord(member->elementId(), record));
+  ASSERT_TRUE(importer.getImportedPath(member->elementId(), record));
   ASSERT_EQ(3u, record.objectIds.size());
   EXPECT_EQ(innerContent[0]->objectId(), record.objectIds[2]);
   EXPECT_TRUE(currentImportContext()->ownerPath.isEmpty());
@@ -155,10 +155,10 @@ TEST_F(Cells, NestedCellsBecomeNestedBlocksWithTheirOwnerPath)
   OdSmartPtr<OdDgCellHeader2d> nested = OdDgCellHeader2d::createObject();
   again->add(nested.get());
   nested->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
-  setCellContentImportFlag(true);
+  setImportingCellElements(true);
   const std::size_t before = entitiesOf(space.get()).size();
   import(again.get());
-  setCellContentImportFlag(false);
+  setImportingCellElements(false);
   const std::vector<OdDbEntityPtr> after = entitiesOf(space.get());
   ASSERT_EQ(before + 1, after.size());
   EXPECT_TRUE(after.back()->isKindOf(OdDbLine::desc()));
@@ -184,9 +184,9 @@ TEST_F(Cells, SkippedCellsAreSkippedOnce)
 {
   OdSmartPtr<OdDgCellHeader2d> note = cell(L"Note");
   note->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
-  addToSkipList(note->elementId());
+  addConsumedElement(note->elementId());
   EXPECT_TRUE(importOne(note.get()).isNull());
-  EXPECT_FALSE(isInSkipList(note->elementId()));
+  EXPECT_FALSE(isConsumedElement(note->elementId()));
   EXPECT_FALSE(hasBlock(L"Note"));
   EXPECT_FALSE(importOne(note.get()).isNull());
 }
@@ -217,7 +217,7 @@ TEST_F(Cells, ANoteCellWaitsForItsNoteDimension)
   EXPECT_TRUE(importOne(note.get()).isNull());
   EXPECT_FALSE(hasBlock(L"NoteCell"));
   // Once the dimension is in the drawing, the cell is a cell like others.
-  setPathForElement(dimension->elementId(), space->objectId());
+  registerCreatedObjects(dimension->elementId(), space->objectId());
   EXPECT_FALSE(OdDgnCellHeaderImportPE<OdDgCellHeader2d>::isUnimportedNoteCell(note.get()));
   EXPECT_FALSE(importOne(note.get()).isNull());
 }
@@ -261,7 +261,7 @@ TEST_F(Cells, FailingCellLeavesNothingAndGivesItsBracketsBack)
   broken->add(line(OdGePoint2d(0, 0), OdGePoint2d(1, 1)).get());
   broken->setLineStyleEntryId(3);
   OdGeMatrix3d transformBefore;
-  transformBefore = getImportTransform();
+  getCellTransform(transformBefore);
   const std::size_t before = entitiesOf(space.get()).size();
   import(broken.get());
   EXPECT_EQ(before, entitiesOf(space.get()).size());
@@ -269,7 +269,7 @@ TEST_F(Cells, FailingCellLeavesNothingAndGivesItsBracketsBack)
   EXPECT_TRUE(currentImportContext()->ownerPath.isEmpty());
   EXPECT_FALSE(getImportInvisibleElements());
   OdGeMatrix3d transformAfter;
-  transformAfter = getImportTransform();
+  getCellTransform(transformAfter);
   EXPECT_EQ(transformBefore, transformAfter);
 }
 
@@ -446,7 +446,7 @@ class TransformRecorder : public OdDgnImportPE
 public:
   void convertElement(OdDgElement*, OdDbBlockTableRecord*) override
   {
-    seen = getImportTransform();
+    getCellTransform(seen);
     ++calls;
   }
   OdGeMatrix3d seen;
@@ -483,6 +483,6 @@ TEST_F(Cells, ANestedCellsMembersSeeItsBlockTransformOnTheLeftOfTheEnclosingOne)
   EXPECT_FALSE(recorder.seen.isEqualTo(outerBlock * turn));
   // Restored once the cell is done.
   OdGeMatrix3d after;
-  after = getImportTransform();
+  getCellTransform(after);
   EXPECT_TRUE(after.isEqualTo(OdGeMatrix3d::kIdentity));
 }

@@ -33,7 +33,7 @@ protected:
   DgnColorMapEntry entry(OdUInt32 index)
   {
     DgnColorMapEntry e;
-    EXPECT_TRUE(getIndexedColor(index, e)) << index;
+    EXPECT_TRUE(lookupColorIndex(index, e)) << index;
     return e;
   }
   OdDgModuleScope module;
@@ -75,7 +75,7 @@ TEST_F(ColorsAndLevels, PaletteEntriesBecomeTheNearestColourNumbers)
   // Black is no exact colour number: the special case is index 0's alone.
   EXPECT_NE(OdCmEntityColor::lookUpACI(0, 0, 0), 7);
   DgnColorMapEntry absent;
-  EXPECT_FALSE(getIndexedColor(256, absent));
+  EXPECT_FALSE(lookupColorIndex(256, absent));
   // No palette: the map stays as the last case left it.
   setColorIndexMapFromPalette(nullptr);
   EXPECT_EQ(entry(9).aci, 5);
@@ -141,24 +141,24 @@ TEST_F(ColorsAndLevels, ALevelMaskShowsTheLevelsOfItsTable)
 
   DgnImportContextScope run(nullptr, false);
   EXPECT_FALSE(hasLevelMask());
-  EXPECT_TRUE(isLevelOnInMask(hidden, true));
+  EXPECT_TRUE(isLevelVisible(hidden, true));
   {
     DgnLevelMaskScope masked(mask.get(), table.get(), true);
     EXPECT_TRUE(hasLevelMask());
-    EXPECT_TRUE(isLevelOnInMask(shown, false));
-    EXPECT_FALSE(isLevelOnInMask(hidden, true));
-    EXPECT_FALSE(isLevelOnInMask(9999, false));  // no such level: the default
-    EXPECT_TRUE(isLevelOnInMask(9999, true));
+    EXPECT_TRUE(isLevelVisible(shown, false));
+    EXPECT_FALSE(isLevelVisible(hidden, true));
+    EXPECT_FALSE(isLevelVisible(9999, false));  // no such level: the default
+    EXPECT_TRUE(isLevelVisible(9999, true));
     EXPECT_EQ(getLevelMaskSignature().getLength(), int(table->getLevelCount()));
   }
   EXPECT_FALSE(hasLevelMask());
   // Without a mask the map is empty and every level takes the default.
-  pushLevelVisibility(nullptr, table.get(), true);
+  pushLevelMask(nullptr, table.get(), true);
   EXPECT_TRUE(hasLevelMask());
-  EXPECT_FALSE(isLevelOnInMask(shown, false));
+  EXPECT_FALSE(isLevelVisible(shown, false));
   EXPECT_TRUE(getLevelMaskSignature().isEmpty());
-  popContextModelMap();
-  popContextModelMap();
+  popLevelMask();
+  popLevelMask();
   EXPECT_FALSE(hasLevelMask());
 }
 
@@ -174,5 +174,5 @@ TEST_F(ColorsAndLevels, TheSignatureListsTheLastMapByAscendingEntryId)
   currentImportContext()->levelMasks.push_back(lower);
   currentImportContext()->levelMasks.push_back(last);
   EXPECT_EQ(getLevelMaskSignature(), OdString("011"));
-  EXPECT_TRUE(isLevelOnInMask(2, true));  // only the last map counts
+  EXPECT_TRUE(isLevelVisible(2, true));  // only the last map counts
 }

@@ -18,9 +18,9 @@ protected:
     while (importContextDepth() > 0)
       popImportContext();
   }
-  DgnElementImportRecord recordOf(const OdDbObjectId& entity)
+  OdDgnImportPathData recordOf(const OdDbObjectId& entity)
   {
-    DgnElementImportRecord r;
+    OdDgnImportPathData r;
     r.objectIds.push_back(entity);
     return r;
   }
@@ -37,22 +37,22 @@ TEST_F(CreatedObjects, TheOwnerPathGoesInFrontOfTheRecordedEntity)
   {
     DgnOwnerPathScope a(outer);
     DgnOwnerPathScope b(inner);
-    DgnElementImportRecord r = recordOf(entity);
-    setPathForElement(nested, r);
+    OdDgnImportPathData r = recordOf(entity);
+    registerCreatedObjects(nested, r);
     ASSERT_EQ(r.objectIds.size(), 3u);  // the caller's record is changed too
   }
-  DgnElementImportRecord r = recordOf(top);
-  setPathForElement(alone, r);
+  OdDgnImportPathData r = recordOf(top);
+  registerCreatedObjects(alone, r);
   EXPECT_EQ(r.objectIds.size(), 1u);
 
-  DgnElementImportRecord found;
-  ASSERT_TRUE(getPathForElement(nested, found));
+  OdDgnImportPathData found;
+  ASSERT_TRUE(findCreatedObjects(nested, found));
   ASSERT_EQ(found.objectIds.size(), 3u);
   EXPECT_EQ(found.objectIds[0], outer);
   EXPECT_EQ(found.objectIds[1], inner);
   EXPECT_EQ(found.objectIds[2], entity);
-  EXPECT_EQ(getObjectIdForElement(nested), entity);
-  EXPECT_EQ(getObjectIdForElement(alone), top);
+  EXPECT_EQ(findCreatedObject(nested), entity);
+  EXPECT_EQ(findCreatedObject(alone), top);
   EXPECT_TRUE(currentImportContext()->ownerPath.empty());
 }
 
@@ -60,43 +60,43 @@ TEST_F(CreatedObjects, ASecondRegistrationReplacesTheFirstAndRunsOfPolylinesAreN
 {
   DgnImportContextScope run(&importer, false);
   const OdDgElementId element = ids.dgId(7), merged = ids.dgId(8);
-  DgnElementImportRecord first = recordOf(ids.dbId(1)), second = recordOf(ids.dbId(2));
-  setPathForElement(element, first);
-  setPathForElement(element, second);
-  EXPECT_EQ(getObjectIdForElement(element).handle(), OdDbHandle(2));
-  DgnElementImportRecord found;
-  ASSERT_TRUE(getPathForElement(element, found));
+  OdDgnImportPathData first = recordOf(ids.dbId(1)), second = recordOf(ids.dbId(2));
+  registerCreatedObjects(element, first);
+  registerCreatedObjects(element, second);
+  EXPECT_EQ(findCreatedObject(element).handle(), OdDbHandle(2));
+  OdDgnImportPathData found;
+  ASSERT_TRUE(findCreatedObjects(element, found));
   ASSERT_EQ(found.objectIds.size(), 1u);
   EXPECT_EQ(found.objectIds[0].handle(), OdDbHandle(2));
 
-  DgnElementImportRecord run3 = recordOf(ids.dbId(3));
+  OdDgnImportPathData run3 = recordOf(ids.dbId(3));
   run3.wholeElement = false;
   run3.firstVertex = 4;
   run3.lastVertex = 9;
-  setPathForElement(merged, run3);
-  EXPECT_TRUE(getObjectIdForElement(merged).isNull());
-  ASSERT_TRUE(getPathForElement(merged, found));
+  registerCreatedObjects(merged, run3);
+  EXPECT_TRUE(findCreatedObject(merged).isNull());
+  ASSERT_TRUE(findCreatedObjects(merged, found));
   EXPECT_EQ(found.lastVertex, 9u);
 }
 
 TEST_F(CreatedObjects, NothingIsRegisteredWithoutAnElementAContextOrAnImporter)
 {
   const OdDgElementId element = ids.dgId(5), zero = ids.dgId(0);
-  DgnElementImportRecord r = recordOf(ids.dbId(1));
-  setPathForElement(element, r);  // no context
-  EXPECT_TRUE(getObjectIdForElement(element).isNull());
+  OdDgnImportPathData r = recordOf(ids.dbId(1));
+  registerCreatedObjects(element, r);  // no context
+  EXPECT_TRUE(findCreatedObject(element).isNull());
   {
     DgnImportContextScope noImporter(nullptr, false);
-    setPathForElement(element, r);
-    DgnElementImportRecord found;
-    EXPECT_FALSE(getPathForElement(element, found));
+    registerCreatedObjects(element, r);
+    OdDgnImportPathData found;
+    EXPECT_FALSE(findCreatedObjects(element, found));
   }
   DgnImportContextScope run(&importer, false);
-  setPathForElement(OdDgElementId(), r);
-  setPathForElement(zero, r);
-  DgnElementImportRecord found;
-  EXPECT_FALSE(getPathForElement(element, found));
-  EXPECT_FALSE(getPathForElement(zero, found));
+  registerCreatedObjects(OdDgElementId(), r);
+  registerCreatedObjects(zero, r);
+  OdDgnImportPathData found;
+  EXPECT_FALSE(findCreatedObjects(element, found));
+  EXPECT_FALSE(findCreatedObjects(zero, found));
 }
 
 TEST_F(CreatedObjects, RecordsOutliveANestedContext)
@@ -105,30 +105,30 @@ TEST_F(CreatedObjects, RecordsOutliveANestedContext)
   const OdDgElementId element = ids.dgId(11);
   {
     DgnImportContextScope nested(&importer, true);
-    DgnElementImportRecord r = recordOf(ids.dbId(30));
-    setPathForElement(element, r);
+    OdDgnImportPathData r = recordOf(ids.dbId(30));
+    registerCreatedObjects(element, r);
   }
-  EXPECT_EQ(getObjectIdForElement(element).handle(), OdDbHandle(30));
+  EXPECT_EQ(findCreatedObject(element).handle(), OdDbHandle(30));
 }
 
 TEST_F(CreatedObjects, EachConsumedEntrySkipsOneImport)
 {
   const OdDgElementId a = ids.dgId(1), b = ids.dgId(2);
-  addToSkipList(a);  // no context: nothing
-  EXPECT_FALSE(isInSkipList(a));
+  addConsumedElement(a);  // no context: nothing
+  EXPECT_FALSE(isConsumedElement(a));
   DgnImportContextScope run(&importer, false);
-  addToSkipList(a);
-  addToSkipList(b);
-  addToSkipList(a);
+  addConsumedElement(a);
+  addConsumedElement(b);
+  addConsumedElement(a);
   int skipped = 0;
-  while (isInSkipList(a))
+  while (isConsumedElement(a))
   {
-    removeFromSkipList(a);
+    removeConsumedElement(a);
     ++skipped;
   }
   EXPECT_EQ(skipped, 2);
-  EXPECT_TRUE(isInSkipList(b));
-  removeFromSkipList(a);  // absent: nothing
+  EXPECT_TRUE(isConsumedElement(b));
+  removeConsumedElement(a);  // absent: nothing
   ASSERT_EQ(currentImportContext()->consumedElements.size(), 1u);
   EXPECT_EQ(currentImportContext()->consumedElements[0], b);
 }
@@ -137,22 +137,22 @@ TEST_F(CreatedObjects, ResourcesAreTrackedOnlyWhenUnusedOnesAreErased)
 {
   const OdDbObjectId style = ids.dbId(1), layer = ids.dbId(2), stranger = ids.dbId(3);
   DgnImportContextScope run(&importer, false);
-  addImportedResource(style);
+  registerResource(style);
   EXPECT_TRUE(importer.unusedResources().empty());  // the property is off
 
   importer.properties()->putAt(OdString("EraseUnusedResources"), OdRxVariant::createObject(OdVariant(true)).get());
-  addImportedResource(style);
-  addImportedResource(layer);
-  addImportedResource(OdDbObjectId());
+  registerResource(style);
+  registerResource(layer);
+  registerResource(OdDbObjectId());
   markResourceUsed(stranger);  // never registered: ignored
   EXPECT_EQ(importer.unusedResources().size(), 2u);
   // Finding a created object marks it used.
-  DgnElementImportRecord r;
+  OdDgnImportPathData r;
   r.objectIds.push_back(layer);
   const OdDgElementId level = ids.dgId(40);
-  setPathForElement(level, r);
-  EXPECT_EQ(getObjectIdForElement(level), layer);
+  registerCreatedObjects(level, r);
+  EXPECT_EQ(findCreatedObject(level), layer);
   markResourceUsed(style);
-  addImportedResource(style);  // entered already: stays used
+  registerResource(style);  // entered already: stays used
   EXPECT_TRUE(importer.unusedResources().empty());
 }

@@ -123,7 +123,7 @@ TEST_F(ClosedCurves, OutlinesDrawnWideTakeTheFillColour)
   // colour rules.
   OdDbLinePtr byFill = OdDbLine::createObject();
   owner->appendOdDbEntity(byFill);
-  setEntityColorFromDgnIndex(dgn, byFill, 5);
+  setEntityColor(dgn, byFill, 5);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);

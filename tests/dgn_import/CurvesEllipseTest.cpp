@@ -130,7 +130,7 @@ TEST_F(EllipseImport, ThreeDimensionalEllipsesFollowTheElementsFrame)
 TEST_F(EllipseImport, EllipsesOfCellContentsStayOutlinesWhateverTheMode)
 {
   setMode("2dEllipseImportMode", 1);
-  DgnImportFlagScope cellContent(getCellContentImportFlag, setCellContentImportFlag, true);
+  DgnImportFlagScope cellContent(isImportingCellElements, setImportingCellElements, true);
   OdSmartPtr<OdDgEllipse2d> e = add(OdDgEllipse2d::createObject());
   e->setPrimaryAxis(4);
   e->setSecondaryAxis(2);

@@ -146,7 +146,7 @@ TEST_F(SplineImport, TheElementsOwnBitChoosesTheClosedCurveMode)
     clear();
     if (c.mode3d >= 0)
       setMode("3dClosedBSplineCurveImportMode", c.mode3d);
-    DgnImportFlagScope cellContent(getCellContentImportFlag, setCellContentImportFlag, c.cellContent);
+    DgnImportFlagScope cellContent(isImportingCellElements, setImportingCellElements, c.cellContent);
     OdSmartPtr<OdDgBSplineCurve3d> curve = closedCurve();
     ASSERT_TRUE(curve->getPropertyBit11());
     ASSERT_TRUE(curve->getClosedFlag());

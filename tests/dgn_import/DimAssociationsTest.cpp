@@ -139,12 +139,12 @@ protected:
   void record(const OdDgElement* element, const OdDbObjectIdArray& ids, bool whole = true, OdUInt32 first = 0,
               OdUInt32 last = 0)
   {
-    DgnElementImportRecord r;
+    OdDgnImportPathData r;
     r.objectIds = ids;
     r.wholeElement = whole;
     r.firstVertex = first;
     r.lastVertex = last;
-    importer.registerElement(element->elementId(), r);
+    importer.setImportedPath(element->elementId(), r);
   }
   OdDbObjectId append(OdDbEntity* entity, OdDbBlockTableRecord* block = nullptr)
   {
@@ -178,8 +178,8 @@ protected:
   }
   OdDbObjectId idOf(const OdDgElement* element) const
   {
-    DgnElementImportRecord r;
-    if (!importer.findElementRecord(element->elementId(), r) || r.objectIds.empty())
+    OdDgnImportPathData r;
+    if (!importer.getImportedPath(element->elementId(), r) || r.objectIds.empty())
       return OdDbObjectId();
     return r.objectIds.last();
   }
@@ -271,8 +271,8 @@ TEST_F(DimAssociations, ALineStringMergedIntoAPolylineCountsFromItsFirstVertex)
   complexStringImporter()->convertElement(chain, owner);
   const std::vector<OdDgElementPtr> members = chain->getMembers();
   ASSERT_EQ(members.size(), 6u);
-  DgnElementImportRecord r;
-  ASSERT_TRUE(importer.findElementRecord(members[5]->elementId(), r));
+  OdDgnImportPathData r;
+  ASSERT_TRUE(importer.getImportedPath(members[5]->elementId(), r));
   ASSERT_FALSE(r.wholeElement);
   ASSERT_EQ(r.firstVertex, 5u);
 

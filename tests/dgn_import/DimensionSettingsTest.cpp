@@ -207,7 +207,7 @@ TEST_F(DimensionSettings, CellTerminatorsTakeTheImportedBlockAndItsScale)
   EXPECT_NEAR(size, 0.7, 1e-12);
 
   const OdDbObjectId block = addBlock(L"ARROW");
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.append(block);
   importer.setImportedPath(definition->elementId(), record);
   size = 1.0;

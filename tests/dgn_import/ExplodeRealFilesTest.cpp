@@ -97,7 +97,7 @@ OdCmEntityColor expectedColor(const OdDgDatabase* db, OdUInt32 index)
 {
   const OdUInt32 rgb = OdDgColorTable::lookupRGB(db, index);
   DgnColorMapEntry entry;
-  if (index <= 255 && getIndexedColor(index, entry) && !entry.inexact)
+  if (index <= 255 && lookupColorIndex(index, entry) && !entry.inexact)
   {
     OdCmEntityColor c;
     c.setColorIndex(entry.aci);
@@ -138,9 +138,9 @@ TEST(ExplodeRealFiles, ElementsBecomeEntitiesWithTheirSymbology)
         OdDbSymbolTablePtr table = drawing->getLayerTableId().safeOpenObject(OdDb::kForWrite);
         OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
         layer->setName(OdString().format(L"level %u %u", level->getEntryId(), unsigned(level->elementId().getHandle())));
-        DgnElementImportRecord record;
+        OdDgnImportPathData record;
         record.objectIds.push_back(table->add(layer.get()));
-        setPathForElement(level->elementId(), record);
+        registerCreatedObjects(level->elementId(), record);
         layers[level->elementId()] = record.objectIds[0];
         return;
       }
@@ -193,7 +193,7 @@ TEST(ExplodeRealFiles, ElementsBecomeEntitiesWithTheirSymbology)
         EXPECT_EQ(entity->linetypeId(), table->getAt(OdString().format(L"DGN%u", style)));
       }
       if (element->getLineWeight() >= 0)
-        EXPECT_EQ(int(entity->lineWeight()), lineWeightFromDgn(element->getLineWeight()));
+        EXPECT_EQ(int(entity->lineWeight()), convertLineWeight(element->getLineWeight()));
     }
     EXPECT_GT(entities, 0);
   }

@@ -57,9 +57,9 @@ protected:
     OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
     layer->setName(name);
     const OdDbObjectId id = layers->add(layer.get());
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(id);
-    setPathForElement(level->elementId(), record);
+    registerCreatedObjects(level->elementId(), record);
     return id;
   }
   OdDbObjectId addLinetype(const OdString& name)
@@ -460,8 +460,8 @@ TEST_F(ExplodeFixture, TextDrawnWithTheElementsTraits)
     ASSERT_EQ(text->setColorIndex(3), eOk);
     ASSERT_EQ(text->setLineWeight(5), eOk);
     ASSERT_EQ(text->setInvisibleFlag(c.invisible, false), eOk);
-    setSharedCellLineStyleOverride(true);
-    setSharedCellOverrideLineStyle(c.lineStyle);
+    setOverrideLineStyle(true);
+    setOverrideLineStyleValue(c.lineStyle);
     if (c.mask >= 0)
       currentImportContext()->levelMasks.push_back(DgnLevelVisibilityMap{{level->getEntryId(), c.mask == 1}});
 
@@ -475,7 +475,7 @@ TEST_F(ExplodeFixture, TextDrawnWithTheElementsTraits)
     EXPECT_TRUE(entity->entityColor().isByACI());
     EXPECT_EQ(entity->entityColor().colorIndex(), 3);
     EXPECT_EQ(entity->linetypeId(), c.expectedLinetype);
-    EXPECT_EQ(int(entity->lineWeight()), lineWeightFromDgn(5));
+    EXPECT_EQ(int(entity->lineWeight()), convertLineWeight(5));
     EXPECT_EQ(entity->visibility() == OdDb::kVisible, c.visible);
     // A text of unit width, no tracking, slant or lines keeps the plain
     // codes behind its font.

@@ -87,7 +87,7 @@ TEST_F(Fills, SolidFillAndLinearPatternGiveTwoAssociativeHatches)
   ASSERT_TRUE(shape->setFillColor(3, true));
   addLinearPattern(2.0, 0.5);
   const OdDbHandle before = boundary->objectId().handle();
-  importElementFillAndPatterns(shape.get(), boundary.get(), space.get());
+  importElementFills(shape.get(), boundary.get(), space.get());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(2u, h.size());
   EXPECT_EQ(OdString(L"SOLID"), h[0]->patternName());
@@ -113,7 +113,7 @@ TEST_F(Fills, GradientAndPatternGiveAGradientHatchAndAPatternHatch)
   g.setInvertFlag(true);
   ASSERT_TRUE(shape->setGradientFill(g));
   addLinearPattern(1.0, 0.0);
-  importElementFillAndPatterns(shape.get(), boundary.get(), space.get());
+  importElementFills(shape.get(), boundary.get(), space.get());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(2u, h.size());
   EXPECT_TRUE(h[0]->isGradient());
@@ -154,7 +154,7 @@ TEST_F(Fills, ViewSwitchesGateFillsAndPatterns)
     b->setClosed(true);
     space->appendOdDbEntity(b.get());
     const size_t before = hatches().size();
-    importElementFillAndPatterns(shape.get(), b.get(), space.get());
+    importElementFills(shape.get(), b.get(), space.get());
     const std::vector<OdDbHatchPtr> h = hatches();
     popImportContext();
     ASSERT_EQ(before + c.names.size(), h.size());
@@ -176,7 +176,7 @@ TEST_F(Fills, PatternsThatLayNoLinesLeaveNoHatch)
     ASSERT_TRUE(shape->setHatchPattern(entry));
     OdDbObjectIdArray ids;
     ids.append(boundary->objectId());
-    importElementPatterns(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+    importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
     EXPECT_TRUE(hatches().empty()) << spacing;
   }
 }
@@ -187,7 +187,7 @@ TEST_F(Fills, ProxyPatternsAreNotImported)
   entry.type = OdDgHatchPatternEntry::kProxy;
   entry.pattern = createHatchPattern(OdDgHatchPattern::kProxyPattern);
   ASSERT_TRUE(shape->setHatchPattern(entry));
-  importElementFillAndPatterns(shape.get(), boundary.get(), space.get());
+  importElementFills(shape.get(), boundary.get(), space.get());
   EXPECT_TRUE(hatches().empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Fills, PointLoopsAreAssociatedToTheirBoundary)
   }
   OdDbObjectIdArray ids;
   ids.append(boundary->objectId());
-  importElementPatterns(shape.get(), points, ids, true, space.get(), true, boundary->objectId());
+  importPatternHatches(shape.get(), points, ids, true, space.get(), true, boundary->objectId());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(2u, h.size());
   EXPECT_TRUE(h[0]->isGradient());
@@ -356,7 +356,7 @@ TEST_F(Fills, DwgPatternWithoutNameIsUser)
   ASSERT_TRUE(shape->setHatchPattern(entry));
   OdDbObjectIdArray ids;
   ids.append(boundary->objectId());
-  importElementPatterns(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(1u, h.size());
   EXPECT_EQ(OdString(L"_USER"), h[0]->patternName());
@@ -401,8 +401,8 @@ TEST_F(Fills, PatternFamiliesKeepTheirBasePointsFromTheOrigin)
   }
   OdDbObjectIdArray ids;
   ids.append(boundary->objectId());
-  importElementPatterns(moved.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
-  importElementPatterns(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importPatternHatches(moved.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
+  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), false, OdDbObjectId());
   const std::vector<OdDbHatchPtr> h = hatches();
   ASSERT_EQ(2u, h.size());
   struct Expected
@@ -456,7 +456,7 @@ TEST_F(Fills, MultilineTakesItsFirstPatternThatIsNoProxy)
     const size_t before = hatches().size();
     OdDbObjectIdArray ids;
     ids.append(boundary->objectId());
-    importElementPatterns(ml.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+    importPatternHatches(ml.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
     const std::vector<OdDbHatchPtr> h = hatches();
     if (!*c.hatch)
     {
@@ -661,7 +661,7 @@ TEST(FillsRealFiles, FillsOfTheTestDrawings)
       std::vector<OdDbObjectId> old;
       for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
         old.push_back(s->objectId());
-      importElementFillAndPatterns(e.get(), boundary.get(), space.get());
+      importElementFills(e.get(), boundary.get(), space.get());
       std::vector<OdDbHatchPtr> added;
       for (OdDbObjectIteratorPtr s = space->newIterator(); !s->done(); s->step())
         if (std::find(old.begin(), old.end(), s->objectId()) == old.end() || s->objectId().handle() == before)

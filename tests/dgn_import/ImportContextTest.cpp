@@ -43,26 +43,26 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
   ASSERT_EQ(importContextDepth(), 0u);
   EXPECT_EQ(currentImportContext(), nullptr);
   EXPECT_EQ(currentImporter(), nullptr);
-  EXPECT_TRUE(getDgnContinuousLinetype().isNull());
-  EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
+  EXPECT_TRUE(getImporterLinetypeId().isNull());
+  EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
   EXPECT_TRUE(getCropXRefExtraClipByExtents());
-  EXPECT_FALSE(getSuppressPatternsFlag());
-  EXPECT_FALSE(getSharedCellColorOverride());
-  EXPECT_EQ(getSharedCellOverrideLineWeight(), 0u);
+  EXPECT_FALSE(isExplodingCell());
+  EXPECT_FALSE(getOverrideColor());
+  EXPECT_EQ(getOverrideWeightValue(), 0u);
   EXPECT_TRUE(getXRefLevelTable().isNull());
   EXPECT_DOUBLE_EQ(getBlockScale(ids.dbId(5)), 1.0);
   const OdDgElementId level = ids.dgId(9);
-  EXPECT_EQ(remapLevelId(level), level);
+  EXPECT_EQ(mapLevelId(level), level);
   OdGeMatrix3d m;
   m(0, 3) = 7.0;
-  m = getImportTransform();
+  getCellTransform(m);
   EXPECT_TRUE(isIdentity(m));
   double scale = 3.5;
   EXPECT_FALSE(getLineStyleScale(scale));
   EXPECT_EQ(scale, 3.5);
   EXPECT_EQ(getFontNameCount(), 0u);
   EXPECT_TRUE(getFontName(0).isEmpty());
-  EXPECT_TRUE(getSharedCellVariantBlock(OdString("A")).isNull());
+  EXPECT_TRUE(findSharedCellBlock(OdString("A")).isNull());
   OdUInt32 number = 4;
   EXPECT_FALSE(getNameCounter(OdString("Style"), number));
   EXPECT_EQ(number, 4u);
@@ -78,17 +78,17 @@ TEST_F(ImportContext, WithoutAnImportEveryReaderAnswersItsNeutralValue)
 TEST_F(ImportContext, WithoutAnImportEverySetterDoesNothing)
 {
   setConvertEmptyDataFieldsToSpaces(false);
-  setSuppressPatternsFlag(true);
-  setSharedCellOverrideColor(12);
+  setExplodingCell(true);
+  setOverrideColorValue(12);
   setBlockScale(ids.dbId(1), 4.0);
   setNameCounter(OdString("Style"), 3);
   pushLineStyleScale(2.0);
-  setSharedCellVariantBlock(OdString("A"), ids.dbId(2));
+  setSharedCellBlock(OdString("A"), ids.dbId(2));
   OdGeMatrix3d moved;
   moved(0, 3) = 5.0;
-  setImportTransform(moved);
-  EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
-  EXPECT_FALSE(getSuppressPatternsFlag());
+  setCellTransform(moved);
+  EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
+  EXPECT_FALSE(isExplodingCell());
   // A context pushed afterwards starts from its defaults: nothing was kept.
   DgnImportContextScope scope(nullptr, false);
   const DgnImportContext* c = currentImportContext();
@@ -108,8 +108,8 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   DgnImporter importer;
   DgnImportContextScope outer(&importer, false);
   EXPECT_EQ(currentImporter(), &importer);
-  setSharedCellLineWeightOverride(true);
-  setSharedCellOverrideLineWeight(4);
+  setOverrideWeight(true);
+  setOverrideWeightValue(4);
   setNameCounter(OdString("TransformedSolid"), 7);
   OdUInt32 number = 0;
   EXPECT_TRUE(getNameCounter(OdString("TransformedSolid"), number));
@@ -121,11 +121,11 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   setBlockScale(block, 0.25);
   EXPECT_DOUBLE_EQ(getBlockScale(block), 0.25);
   EXPECT_DOUBLE_EQ(getBlockScale(other), 1.0);
-  setSharedCellVariantBlock(OdString("ARROW"), block);
-  setSharedCellVariantBlock(OdString("ARROW"), other);
-  EXPECT_EQ(getSharedCellVariantBlock(OdString("ARROW")), other);
+  setSharedCellBlock(OdString("ARROW"), block);
+  setSharedCellBlock(OdString("ARROW"), other);
+  EXPECT_EQ(findSharedCellBlock(OdString("ARROW")), other);
   clearSharedCellBlocks();
-  EXPECT_TRUE(getSharedCellVariantBlock(OdString("ARROW")).isNull());
+  EXPECT_TRUE(findSharedCellBlock(OdString("ARROW")).isNull());
 
   pushLineStyleScale(2.0);
   pushLineStyleScale(3.0);
@@ -149,21 +149,21 @@ TEST_F(ImportContext, AccessorsActOnTheTopContext)
   {
     DgnImportContextScope inner(nullptr, false);
     EXPECT_EQ(currentImporter(), nullptr);
-    EXPECT_FALSE(getSharedCellLineWeightOverride());
+    EXPECT_FALSE(getOverrideWeight());
     EXPECT_FALSE(getNameCounter(OdString("TransformedSolid"), number));
   }
-  EXPECT_TRUE(getSharedCellLineWeightOverride());
-  EXPECT_EQ(getSharedCellOverrideLineWeight(), 4u);
+  EXPECT_TRUE(getOverrideWeight());
+  EXPECT_EQ(getOverrideWeightValue(), 4u);
 }
 
 TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
 {
   DgnImporter outerImporter, innerImporter;
-  outerImporter.setDgnLinetypeId(ids.dbId(77));
+  outerImporter.setDgnContinuousLinetypeId(ids.dbId(77));
   DgnImportContextScope outer(&outerImporter, false);
   DgnImportContext* e = currentImportContext();
   e->colorIndexMap[3] = DgnColorMapEntry{1, 0x0000FF, false};
-  e->multilineStyles[ids.dbId(40)] = MlineStyleKey();
+  e->multilineStyles[ids.dbId(40)] = MultilineStyleSignature();
   const OdDgElementId attachment = ids.dgId(50), table = ids.dgId(51);
   setCurrentXRefAttachment(attachment);
   setImportDgTextsAsDbMTexts(true);
@@ -174,7 +174,7 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   OdDgnImportViewFlags hidden;
   hidden.setShowText(false);
   hidden.pushCurrent();
-  pushLevelVisibility(nullptr, nullptr, true);
+  pushLevelMask(nullptr, nullptr, true);
   setNoSheetModelsImported(true);
   // Members that are the enclosing run's own.
   setConvertEmptyDataFieldsToSpaces(false);
@@ -184,13 +184,13 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
   pushLineStyleScale(2.0);
   setNameCounter(OdString("N"), 1);
   setBlockScale(ids.dbId(60), 2.0);
-  pushOwnerBlockReference(ids.dbId(61));
-  addToSkipList(ids.dgId(62));
-  setSharedCellLevelOverride(true);
-  setSharedCellVariantBlock(OdString("S"), ids.dbId(63));
+  pushOwnerPath(ids.dbId(61));
+  addConsumedElement(ids.dgId(62));
+  setOverrideLevel(true);
+  setSharedCellBlock(OdString("S"), ids.dbId(63));
   OdGeMatrix3d moved;
   moved(1, 3) = 4.0;
-  setImportTransform(moved);
+  setCellTransform(moved);
   resetImportModes();
 
   struct Case
@@ -205,11 +205,11 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
     DgnImportContextScope inner(&innerImporter, k.nested);
     const DgnImportContext* n = currentImportContext();
     ASSERT_NE(n, e);
-    EXPECT_EQ(innerImporter.getDgnLinetypeId(), outerImporter.getDgnLinetypeId());
+    EXPECT_EQ(innerImporter.getDgnContinuousLinetypeId(), outerImporter.getDgnContinuousLinetypeId());
     EXPECT_EQ(n->colorIndexMap.size(), 1u);
     EXPECT_EQ(n->multilineStyles.size(), 1u);
     EXPECT_EQ(getCurrentXRefAttachment(), attachment);
-    EXPECT_TRUE(getImportTextsAsMTextsFlag());
+    EXPECT_TRUE(getImportDgTextsAsDbMTexts());
     EXPECT_TRUE(isLevelIdMapActive());
     EXPECT_EQ(n->levelIdMaps.size(), 1u);
     EXPECT_EQ(getXRefLevelTable(), table);
@@ -218,16 +218,16 @@ TEST_F(ImportContext, APushInheritsTheSharedStateButNotTheLevelMasks)
     EXPECT_EQ(n->levelMasks.size(), k.levelMasks);
     EXPECT_EQ(getNoSheetModelsImported(), k.noSheetModels);
     // Everything else starts at its default.
-    EXPECT_TRUE(getConvertEmptyDataFieldsToSpacesFlag());
+    EXPECT_TRUE(getConvertEmptyDataFieldsToSpaces());
     EXPECT_FALSE(getImportInvisibleElements());
-    EXPECT_FALSE(isTrueColorMode());
+    EXPECT_FALSE(getConvertColorIndicesToTrueColors());
     EXPECT_FALSE(getShowNewXRefLevels());
     EXPECT_TRUE(n->lineStyleScales.empty());
     EXPECT_TRUE(n->nameCounters.empty());
     EXPECT_TRUE(n->blockScales.empty());
     EXPECT_TRUE(n->ownerPath.empty());
     EXPECT_TRUE(n->consumedElements.empty());
-    EXPECT_FALSE(getSharedCellLevelOverride());
+    EXPECT_FALSE(getOverrideLevel());
     EXPECT_TRUE(n->sharedCellBlocks.empty());
     EXPECT_TRUE(isIdentity(n->cellTransform));
     EXPECT_FALSE(n->importModesRead);
@@ -252,7 +252,7 @@ TEST_F(ImportContext, ChangesInANestedContextNeverReachTheEnclosingOne)
   {
     DgnImportContextScope inner(nullptr, true);
     DgnImportContext* n = currentImportContext();
-    popContextModelMap();
+    popLevelMask();
     EXPECT_FALSE(hasLevelMask());
     OdDgnImportViewFlags noText;
     noText.setShowText(false);
@@ -264,7 +264,7 @@ TEST_F(ImportContext, ChangesInANestedContextNeverReachTheEnclosingOne)
     EXPECT_EQ(n->viewFlagsStack.size(), 3u);
   }
   EXPECT_EQ(e->levelMasks.size(), 1u);
-  EXPECT_TRUE(isLevelOnInMask(1, false));
+  EXPECT_TRUE(isLevelVisible(1, false));
   EXPECT_EQ(e->viewFlagsStack.size(), 1u);
   EXPECT_TRUE(OdDgnImportViewFlags::getCurrent().getShowText());
   ASSERT_EQ(e->levelIdMaps.size(), 1u);
@@ -277,22 +277,22 @@ TEST_F(ImportContext, LevelIdsAreSubstitutedThroughTheTopMapOnly)
   DgnImportContextScope scope(nullptr, false);
   const OdDgElementId a = ids.dgId(1), b = ids.dgId(2), c = ids.dgId(3);
   setLevelIdMapActive(true);
-  EXPECT_EQ(remapLevelId(a), a);  // active, but no map
+  EXPECT_EQ(mapLevelId(a), a);  // active, but no map
   DgnLevelIdMap lower, upper;
   lower[a] = b;
   upper[b] = c;
   pushLevelIdMap(lower);
-  EXPECT_EQ(remapLevelId(a), b);
+  EXPECT_EQ(mapLevelId(a), b);
   pushLevelIdMap(upper);
-  EXPECT_EQ(remapLevelId(a), a);  // the lower map is not consulted
-  EXPECT_EQ(remapLevelId(b), c);
+  EXPECT_EQ(mapLevelId(a), a);  // the lower map is not consulted
+  EXPECT_EQ(mapLevelId(b), c);
   setLevelIdMapActive(false);
-  EXPECT_EQ(remapLevelId(b), b);
+  EXPECT_EQ(mapLevelId(b), b);
   setLevelIdMapActive(true);
   popLevelIdMap();
   popLevelIdMap();
   popLevelIdMap();
-  EXPECT_EQ(remapLevelId(a), a);
+  EXPECT_EQ(mapLevelId(a), a);
 }
 
 TEST_F(ImportContext, SymbolHatchesMatchWithinAMillionthAndAreHandedOverEitherWay)
@@ -376,8 +376,8 @@ TEST_F(ImportContext, TheCurrentViewIsHeldWhileSetAndSharedWithANestedContext)
 
 TEST_F(ImportContext, MultilineStylesAreOneWhenTheirDefinitionsAre)
 {
-  MlineStyleKey a, b;
-  for (MlineStyleKey* s : {&a, &b})
+  MultilineStyleSignature a, b;
+  for (MultilineStyleSignature* s : {&a, &b})
   {
     s->offsets.push_back(0.5);
     s->lineColorIndexes.push_back(3);
@@ -394,10 +394,10 @@ TEST_F(ImportContext, MultilineStylesAreOneWhenTheirDefinitionsAre)
 TEST_F(ImportContext, AnImportOnAnotherThreadWaitsAndSeesNoContextMeanwhile)
 {
   pushImportContext(nullptr, false);
-  setSuppressPatternsFlag(true);
+  setExplodingCell(true);
   std::atomic<bool> sawContext{true}, pushed{false};
   std::thread other([&] {
-    sawContext = currentImportContext() != nullptr || getSuppressPatternsFlag();
+    sawContext = currentImportContext() != nullptr || isExplodingCell();
     pushImportContext(nullptr, false);
     pushed = true;
     popImportContext();
@@ -405,7 +405,7 @@ TEST_F(ImportContext, AnImportOnAnotherThreadWaitsAndSeesNoContextMeanwhile)
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(pushed.load());
   // This thread's context is untouched by the waiting one.
-  EXPECT_TRUE(getSuppressPatternsFlag());
+  EXPECT_TRUE(isExplodingCell());
   popImportContext();
   other.join();
   EXPECT_FALSE(sawContext.load());

@@ -81,8 +81,8 @@ TEST_F(ImportScopes, EveryBracketIsUndoneWhenTheImportInsideThrows)
   };
   const std::vector<Case> cases = {
     {"context", [](const std::function<void()>& in) { DgnImportContextScope s(nullptr, true); in(); }},
-    {"cell elements", [](const std::function<void()>& in) { DgnImportFlagScope s(getCellContentImportFlag, setCellContentImportFlag, true); in(); }},
-    {"exploding cell", [](const std::function<void()>& in) { DgnImportFlagScope s(getSuppressPatternsFlag, setSuppressPatternsFlag, true); in(); }},
+    {"cell elements", [](const std::function<void()>& in) { DgnImportFlagScope s(isImportingCellElements, setImportingCellElements, true); in(); }},
+    {"exploding cell", [](const std::function<void()>& in) { DgnImportFlagScope s(isExplodingCell, setExplodingCell, true); in(); }},
     {"nested drawing", [](const std::function<void()>& in) { DgnImportFlagScope s(isNestedDrawingImport, setNestedDrawingImport, true); in(); }},
     {"cell transform", [&](const std::function<void()>& in) { DgnCellTransformScope s(moved); in(); }},
     {"owner path", [&](const std::function<void()>& in) { DgnOwnerPathScope s(blockReference); in(); }},
@@ -143,13 +143,13 @@ TEST_F(ImportScopes, CellTransformsMultiplyWithTheInnerCellOnTheLeft)
   {
     DgnCellTransformScope inner(twice);
     OdGeMatrix3d m;
-    m = getImportTransform();
+    getCellTransform(m);
     // A point 1 along x: moved by the enclosing cell's, then doubled by
     // the inner cell's.
     EXPECT_EQ(m(0, 0) * 1.0 + m(0, 3), 22.0);
   }
   OdGeMatrix3d m;
-  m = getImportTransform();
+  getCellTransform(m);
   EXPECT_EQ(m(0, 0), 1.0);
   EXPECT_EQ(m(0, 3), 10.0);
 }
@@ -163,13 +163,13 @@ TEST_F(ImportScopes, AnEnclosingSharedCellOverrideStaysInForce)
     DgnSharedCellOverridesScope inner;
     inner.overrideColor(9);
     inner.overrideWeight(4);
-    EXPECT_EQ(getSharedCellOverrideColor(), 3u);
-    EXPECT_TRUE(getSharedCellLineWeightOverride());
-    EXPECT_EQ(getSharedCellOverrideLineWeight(), 4u);
+    EXPECT_EQ(getOverrideColorValue(), 3u);
+    EXPECT_TRUE(getOverrideWeight());
+    EXPECT_EQ(getOverrideWeightValue(), 4u);
   }
-  EXPECT_TRUE(getSharedCellColorOverride());
-  EXPECT_FALSE(getSharedCellLineWeightOverride());
-  EXPECT_EQ(getSharedCellOverrideColor(), 3u);
+  EXPECT_TRUE(getOverrideColor());
+  EXPECT_FALSE(getOverrideWeight());
+  EXPECT_EQ(getOverrideColorValue(), 3u);
 }
 
 TEST_F(ImportScopes, AModelInsideAnotherKeepsTheEnclosingView)
@@ -201,9 +201,9 @@ TEST_F(ImportScopes, AnExplodingConversionSetsThePatternSwitchAndTheViewBitToget
   view->setViewFlag4(false);
   for (bool exploding : {false, true})
   {
-    DgnImportFlagScope cell(getSuppressPatternsFlag, setSuppressPatternsFlag, exploding);
+    DgnImportFlagScope cell(isExplodingCell, setExplodingCell, exploding);
     {
-      DgnExplodeViewFlagsScope explode(view.get(), !getSuppressPatternsFlag());
+      DgnExplodeViewFlagsScope explode(view.get(), !isExplodingCell());
       EXPECT_EQ(OdDgnImportViewFlags::getCurrent().getShowPatterns(), !exploding);
       EXPECT_EQ(view->getViewFlag4(), !exploding);
     }

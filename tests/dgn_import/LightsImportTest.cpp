@@ -264,7 +264,7 @@ TEST_F(LightsImport, TheGlyphIsNotImportedAndTheLightIsRecordedForItsElement)
   // 32 rays in the DGN symbol; only the light reaches the drawing.
   EXPECT_EQ(entities().size(), 1u);
   DgnImportContextScope scope(&importer, false);
-  EXPECT_EQ(getObjectIdForElement(point->elementId()), light->objectId());
+  EXPECT_EQ(findCreatedObject(point->elementId()), light->objectId());
 }
 
 TEST_F(LightsImport, SymbologyComesFromTheFirstVisibleSymbolPartElseTheLight)

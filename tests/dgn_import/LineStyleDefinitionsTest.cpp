@@ -1157,8 +1157,8 @@ TEST_F(LineStyleDefinitions, RunningOutOfMemoryOrAMissingClassEndsTheStepAndAnyO
     EXPECT_EQ(ended, c.endsTheStep);
     if (!c.endsTheStep)
     {
-      DgnElementImportRecord record;
-      ASSERT_TRUE(importer.findElementRecord(style, record));
+      OdDgnImportPathData record;
+      ASSERT_TRUE(importer.getImportedPath(style, record));
       ASSERT_EQ(record.objectIds.size(), 1u);
       EXPECT_EQ(record.objectIds[0], drawing->getLinetypeContinuousId());
     }

@@ -97,7 +97,7 @@ TEST(LineWeights, TheImportersTableIsChangedInPlaceNeverReplaced)
   EXPECT_NE(second.properties()->getAt(OdString("LineWeightsMap")).get(), map.get());
 
   ASSERT_EQ(map->setLineWeight(3, 35), eOk);
-  EXPECT_EQ(lineWeightFromDgn(3), 40);  // no import: the built-in table
+  EXPECT_EQ(convertLineWeight(3), 40);  // no import: the built-in table
   // The importer answers by its own table, the other importer by its own.
   const struct
   {
@@ -110,13 +110,13 @@ TEST(LineWeights, TheImportersTableIsChangedInPlaceNeverReplaced)
   }
   {
     DgnImportContextScope run(&importer, false);
-    EXPECT_EQ(lineWeightFromDgn(3), 35);
+    EXPECT_EQ(convertLineWeight(3), 35);
     DgnSharedCellOverridesScope overrides;
     overrides.overrideWeight(1);
-    EXPECT_EQ(lineWeightFromDgn(3), 13);
+    EXPECT_EQ(convertLineWeight(3), 13);
   }
   DgnImportContextScope noImporter(nullptr, false);
-  EXPECT_EQ(lineWeightFromDgn(3), 40);
+  EXPECT_EQ(convertLineWeight(3), 40);
 }
 
 class ElementMaterial : public levelfixture::DatabaseTest

@@ -347,14 +347,14 @@ TEST_F(Materials, AMaterialMetOnlyByAnElementIsConvertedOnceAndRecorded)
 {
   OdSmartPtr<OdDgMaterialTableRecord> late = addMaterial(L"Late");
   DgnImportContextScope run(&importer, false);
-  const OdDbObjectId first = getImportedMaterialId(late->elementId(), drawing.get());
+  const OdDbObjectId first = getMaterialForDgnMaterial(late->elementId(), drawing.get());
   ASSERT_FALSE(first.isNull());
   EXPECT_EQ(dictionary()->getAt(L"Late"), first);
   EXPECT_EQ(importer.findElementObject(late->elementId()), first);
-  EXPECT_EQ(getImportedMaterialId(late->elementId(), drawing.get()), first);
+  EXPECT_EQ(getMaterialForDgnMaterial(late->elementId(), drawing.get()), first);
   EXPECT_EQ(dictionary()->numEntries(), 1u);
   // What opens to no material gives none.
-  EXPECT_TRUE(getImportedMaterialId(dgn->getDefaultModelId(), drawing.get()).isNull());
+  EXPECT_TRUE(getMaterialForDgnMaterial(dgn->getDefaultModelId(), drawing.get()).isNull());
 }
 
 TEST(MaterialsRun, TheRealDrawingsGiveADrawingMaterialForEveryMaterialTheyHold)
@@ -402,7 +402,7 @@ TEST_F(Materials, MaterialsNoEntityUsesAreErasedWhenUnusedResourcesGo)
   ASSERT_FALSE(usedId.isNull());
   ASSERT_FALSE(idleId.isNull());
   // An element drawn with the material marks it used.
-  EXPECT_EQ(getImportedMaterialId(used->elementId(), drawing.get()), usedId);
+  EXPECT_EQ(getMaterialForDgnMaterial(used->elementId(), drawing.get()), usedId);
   EXPECT_EQ(importer.eraseUnusedResources(), 1u);
   EXPECT_FALSE(usedId.isErased());
   EXPECT_TRUE(idleId.isErased());

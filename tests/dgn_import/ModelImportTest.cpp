@@ -565,7 +565,7 @@ TEST_F(ModelImport, TheLevelVisibilityComesFromTheViewsOwnMaskElseFromNoMask)
     DgnImportContextScope run(nullptr, false);
     pushModelLevelVisibility(model.get(), c.view);
     EXPECT_EQ(hasLevelMask(), c.pushed);
-    EXPECT_EQ(isLevelOnInMask(hidden, true), c.hiddenVisible);
+    EXPECT_EQ(isLevelVisible(hidden, true), c.hiddenVisible);
     EXPECT_EQ(getLevelMaskSignature().isEmpty(), c.emptyMap);
   }
   DgnImportContextScope run(nullptr, false);

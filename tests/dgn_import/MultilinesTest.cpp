@@ -7,7 +7,6 @@
 #include "CurvesFixtures.h"
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "OdDbDictionary.h"
@@ -73,9 +72,9 @@ protected:
   }
 };
 
-MlineStyleKey lines(std::vector<double> offsets, std::vector<OdUInt32> colors = {})
+MultilineStyleSignature lines(std::vector<double> offsets, std::vector<OdUInt32> colors = {})
 {
-  MlineStyleKey s;
+  MultilineStyleSignature s;
   for (std::size_t i = 0; i < offsets.size(); ++i)
   {
     s.offsets.push_back(offsets[i]);
@@ -198,7 +197,7 @@ TEST_F(Multilines, OneWeightServesWhenLinesAndDrawnCapsAndJointsShareIt)
     ml->setLineWeight(5);
     OdInt32 weight = -77;
     EXPECT_EQ(getMultilineCommonLineWeight(ml.get(), weight), c.common);
-    EXPECT_EQ(weight, c.common ? lineWeightFromDgn(c.dgnWeight) : -77);
+    EXPECT_EQ(weight, c.common ? convertLineWeight(c.dgnWeight) : -77);
   }
   OdInt32 untouched = -77;
   EXPECT_FALSE(getMultilineCommonLineWeight(multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}, {}).get(),
@@ -293,7 +292,7 @@ TEST_F(Multilines, DgnLinesPairWithStyleElementsByRankOfOffset)
     OdSmartPtr<OdDgMultiline> ml = multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}, c.offsets);
     OdDbMlinePtr mline = OdDbMline::createObject();
     drawing->addOdDbObject(mline.get(), owner->objectId());
-    mline->setStyle(createMlineStyle(lines({3, 2, 1}), drawing.get(), dgn.get()));
+    mline->setStyle(createMultilineStyle(lines({3, 2, 1}), drawing.get(), dgn.get()));
     mline->appendSeg(OdGePoint3d(0, 0, 0));
     mline->appendSeg(OdGePoint3d(10, 0, 0));
     OdMLSegmentArray params;
@@ -309,7 +308,7 @@ TEST_F(Multilines, DgnLinesPairWithStyleElementsByRankOfOffset)
   OdSmartPtr<OdDgMultiline> ml = multiline({OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0)}, {1, 2, 3});
   OdDbMlinePtr mline = OdDbMline::createObject();
   drawing->addOdDbObject(mline.get(), owner->objectId());
-  mline->setStyle(createMlineStyle(lines({1, 2}), drawing.get(), dgn.get()));
+  mline->setStyle(createMultilineStyle(lines({1, 2}), drawing.get(), dgn.get()));
   mline->appendSeg(OdGePoint3d(0, 0, 0));
   mline->appendSeg(OdGePoint3d(10, 0, 0));
   std::vector<OdUInt32> map;
@@ -324,67 +323,67 @@ TEST(MultilineStyleSignatures, EqualityFollowsTolerancesAndOffsetModes)
   struct Case
   {
     const char* what;
-    std::function<void(MlineStyleKey& stored, MlineStyleKey& searched)> change;
+    std::function<void(MultilineStyleSignature& stored, MultilineStyleSignature& searched)> change;
     bool equal;
   };
   const Case cases[] = {
       {"name and DGN key are not compared",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s.name = L"A";
          q.name = L"B";
          q.dgnStyleKey = 7;
        },
        true},
-      {"angles within 1e-10", [](MlineStyleKey&, MlineStyleKey& q) { q.startAngle += 1e-10; },
+      {"angles within 1e-10", [](MultilineStyleSignature&, MultilineStyleSignature& q) { q.startAngle += 1e-10; },
        true},
-      {"angles 2e-10 apart", [](MlineStyleKey&, MlineStyleKey& q) { q.startAngle += 2e-10; },
+      {"angles 2e-10 apart", [](MultilineStyleSignature&, MultilineStyleSignature& q) { q.startAngle += 2e-10; },
        false},
       {"unfilled: fill colours ignored",
-       [](MlineStyleKey& s, MlineStyleKey&) { s.fillColorIndex = 5; }, true},
+       [](MultilineStyleSignature& s, MultilineStyleSignature&) { s.fillColorIndex = 5; }, true},
       {"filled: fill colours compared",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s.filled = q.filled = true;
          s.fillColorIndex = 5;
        },
        false},
       {"mode 2: only the spacing",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s = lines({3, 2, 1});
          q = lines({1, 0, -1});
          q.offsetMode = 2;
        },
        true},
       {"mode 0: the offsets",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s = lines({3, 2, 1});
          q = lines({1, 0, -1});
        },
        false},
       {"mode 1 wants a centred style",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s = lines({2, 1});
          q = lines({2, 1});
          q.offsetMode = 1;
        },
        false},
       {"mode 1 takes a style built with mode 1",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s = lines({2, 1});
          q = lines({2, 1});
          q.offsetMode = s.offsetMode = 1;
        },
        true},
       {"swapped colours",
-       [](MlineStyleKey& s, MlineStyleKey& q) {
+       [](MultilineStyleSignature& s, MultilineStyleSignature& q) {
          s = lines({1, -1}, {3, 4});
          q = lines({1, -1}, {4, 3});
        },
        false},
-      {"joints differ", [](MlineStyleKey&, MlineStyleKey& q) { q.showJoints = true; }, false},
+      {"joints differ", [](MultilineStyleSignature&, MultilineStyleSignature& q) { q.showJoints = true; }, false},
   };
   for (const Case& c : cases)
   {
-    MlineStyleKey stored = lines({0.5, -0.5}), searched = lines({0.5, -0.5});
+    MultilineStyleSignature stored = lines({0.5, -0.5}), searched = lines({0.5, -0.5});
     c.change(stored, searched);
     EXPECT_EQ(stored.isEqualTo(searched), c.equal) << c.what;
   }
@@ -392,12 +391,12 @@ TEST(MultilineStyleSignatures, EqualityFollowsTolerancesAndOffsetModes)
 
 TEST_F(Multilines, NewStylesAreNamedCentredAndCached)
 {
-  MlineStyleKey road = lines({0.5, -0.5});
+  MultilineStyleSignature road = lines({0.5, -0.5});
   road.isTableStyle = true;
   road.name = L"Road Edge";
   road.dgnStyleKey = 0x55;
   road.startAngle = -kPi / 4;
-  const OdDbObjectId roadId = createMlineStyle(road, drawing.get(), dgn.get());
+  const OdDbObjectId roadId = createMultilineStyle(road, drawing.get(), dgn.get());
   OdDbMlineStylePtr style = OdDbMlineStyle::cast(roadId.openObject().get());
   ASSERT_FALSE(style.isNull());
   EXPECT_EQ(style->name(), OdString(L"RoadEdge"));
@@ -406,7 +405,7 @@ TEST_F(Multilines, NewStylesAreNamedCentredAndCached)
   ASSERT_TRUE(context);
   EXPECT_TRUE(context->multilineStyles.at(roadId).centred);
   EXPECT_EQ(context->multilineStylesByDgnStyle.at(0x55), roadId);
-  EXPECT_EQ(OdDbMlineStyle::cast(createMlineStyle(road, drawing.get(), dgn.get()).openObject().get())->name(),
+  EXPECT_EQ(OdDbMlineStyle::cast(createMultilineStyle(road, drawing.get(), dgn.get()).openObject().get())->name(),
             OdString(L"MLStyle_1"));
 
   // Element styles are numbered in order of creation after the names
@@ -414,14 +413,14 @@ TEST_F(Multilines, NewStylesAreNamedCentredAndCached)
   std::vector<OdString> names;
   for (int i = 0; i < 2; ++i)
     names.push_back(
-        OdDbMlineStyle::cast(createMlineStyle(lines({1.0 + i}), drawing.get(), dgn.get()).openObject().get())
+        OdDbMlineStyle::cast(createMultilineStyle(lines({1.0 + i}), drawing.get(), dgn.get()).openObject().get())
             ->name());
   EXPECT_EQ(names, std::vector<OdString>({OdString(L"MLStyle_0"), OdString(L"MLStyle_2")}));
 
   // Mode 1 re-centres the elements; the cache keeps the definition.
-  MlineStyleKey shifted = lines({2, 1});
+  MultilineStyleSignature shifted = lines({2, 1});
   shifted.offsetMode = 1;
-  const OdDbObjectId shiftedId = createMlineStyle(shifted, drawing.get(), dgn.get());
+  const OdDbObjectId shiftedId = createMultilineStyle(shifted, drawing.get(), dgn.get());
   style = OdDbMlineStyle::cast(shiftedId.openObject().get());
   ASSERT_EQ(style->numElements(), 2);
   std::vector<double> offsets;
@@ -435,58 +434,43 @@ TEST_F(Multilines, NewStylesAreNamedCentredAndCached)
     EXPECT_FALSE(linetype.isNull());
   }
   EXPECT_EQ(offsets, std::vector<double>({0.5, -0.5}));
-  const MlineStyleKey& kept = context->multilineStyles.at(shiftedId);
+  const MultilineStyleSignature& kept = context->multilineStyles.at(shiftedId);
   EXPECT_FALSE(kept.centred);
   EXPECT_EQ(kept.offsets[0], 2.0);
   EXPECT_EQ(kept.offsets[1], 1.0);
 
-  const OdDbObjectId empty = createMlineStyle(lines({}), drawing.get(), dgn.get());
+  const OdDbObjectId empty = createMultilineStyle(lines({}), drawing.get(), dgn.get());
   EXPECT_EQ(OdDbMlineStyle::cast(empty.openObject().get())->numElements(), 0);
   EXPECT_TRUE(context->multilineStyles.at(empty).centred);
 }
 
-TEST_F(Multilines, TheEarlierNamesReachTheSameSignatureLookupAndBuilder)
-{
-  static_assert(std::is_same<MlineStyleKey, MultilineStyleSignature>::value, "one signature type");
-  MultilineStyleSignature element = lines({3, -3});
-  EXPECT_TRUE(findMultilineStyle(element).isNull());
-  const OdDbObjectId made = createMultilineStyle(element, drawing.get(), dgn.get());
-  ASSERT_FALSE(made.isNull());
-  EXPECT_EQ(findMultilineStyle(element), made);
-  EXPECT_EQ(findImportedMlineStyle(element), made);
-  // The earlier builder name makes a style of its own, as the new one does.
-  const OdDbObjectId again = createMlineStyle(element, drawing.get(), dgn.get());
-  EXPECT_FALSE(again.isNull());
-  EXPECT_NE(again, made);
-}
-
 TEST_F(Multilines, LookupTakesTheOwnTableStyleOrAnEarlierElementStyle)
 {
-  MlineStyleKey table = lines({1, -1});
+  MultilineStyleSignature table = lines({1, -1});
   table.isTableStyle = true;
   table.dgnStyleKey = 0x44;
   table.name = L"Wall";
-  const OdDbObjectId wall = createMlineStyle(table, drawing.get(), dgn.get());
-  MlineStyleKey other = lines({2, -2});
+  const OdDbObjectId wall = createMultilineStyle(table, drawing.get(), dgn.get());
+  MultilineStyleSignature other = lines({2, -2});
   other.isTableStyle = true;
   other.dgnStyleKey = 0x45;
   other.name = L"Kerb";
-  createMlineStyle(other, drawing.get(), dgn.get());
+  createMultilineStyle(other, drawing.get(), dgn.get());
 
-  MlineStyleKey element = lines({1, -1});
+  MultilineStyleSignature element = lines({1, -1});
   element.dgnStyleKey = 0x44;
-  EXPECT_EQ(findImportedMlineStyle(element), wall);
+  EXPECT_EQ(findMultilineStyle(element), wall);
   // A table search never takes a table style.
-  EXPECT_TRUE(findImportedMlineStyle(table).isNull());
+  EXPECT_TRUE(findMultilineStyle(table).isNull());
   // Equal to another DGN style's table style: not taken.
-  MlineStyleKey likeKerb = lines({2, -2});
+  MultilineStyleSignature likeKerb = lines({2, -2});
   likeKerb.dgnStyleKey = 0x44;
-  EXPECT_TRUE(findImportedMlineStyle(likeKerb).isNull());
-  const OdDbObjectId made = createMlineStyle(likeKerb, drawing.get(), dgn.get());
-  EXPECT_EQ(findImportedMlineStyle(likeKerb), made);
+  EXPECT_TRUE(findMultilineStyle(likeKerb).isNull());
+  const OdDbObjectId made = createMultilineStyle(likeKerb, drawing.get(), dgn.get());
+  EXPECT_EQ(findMultilineStyle(likeKerb), made);
   clearMultilineStyles();
-  EXPECT_TRUE(findImportedMlineStyle(likeKerb).isNull());
-  EXPECT_TRUE(findImportedMlineStyle(element).isNull());
+  EXPECT_TRUE(findMultilineStyle(likeKerb).isNull());
+  EXPECT_TRUE(findMultilineStyle(element).isNull());
 }
 
 TEST_F(Multilines, TheStyleOfAnElementComesFromItsOwnSymbologyAndTheViewsFill)
@@ -509,7 +493,7 @@ TEST_F(Multilines, TheStyleOfAnElementComesFromItsOwnSymbologyAndTheViewsFill)
   ml->setOriginCapSymbology(capWith(kLine | kInner));
   ml->setMiddleCapSymbology(capWith(kLine));
 
-  MlineStyleKey s = describeMultiline(ml.get());
+  MultilineStyleSignature s = describeMultiline(ml.get());
   EXPECT_TRUE(s.filled);
   EXPECT_EQ(s.fillColorIndex, 12u);
   EXPECT_TRUE(s.startLineCap && s.startInnerArcs && !s.startOuterArcs && !s.endLineCap);
@@ -563,7 +547,7 @@ TEST_F(Multilines, AnElementBecomesOneWholeDrawingMultiline)
   EXPECT_FALSE(mline->supressStartCaps());
   EXPECT_TRUE(mline->supressEndCaps());
   EXPECT_FALSE(mline->closedMline());
-  EXPECT_EQ(mline->lineWeight(), OdDb::LineWeight(lineWeightFromDgn(3)));
+  EXPECT_EQ(mline->lineWeight(), OdDb::LineWeight(convertLineWeight(3)));
   OdDbMlineStylePtr style = OdDbMlineStyle::cast(mline->style().openObject().get());
   ASSERT_FALSE(style.isNull());
   EXPECT_EQ(style->numElements(), 2);
@@ -577,7 +561,7 @@ TEST_F(Multilines, AnElementBecomesOneWholeDrawingMultiline)
   mixed->setLineWeight(7);
   multilineImporter()->convertElement(mixed.get(), owner.get());
   ASSERT_EQ(mlines().size(), 2u);
-  EXPECT_EQ(mlines()[1]->lineWeight(), OdDb::LineWeight(lineWeightFromDgn(7)));
+  EXPECT_EQ(mlines()[1]->lineWeight(), OdDb::LineWeight(convertLineWeight(7)));
 }
 
 TEST_F(Multilines, DuringARunMultilinesCarryTheMultilineImporter)

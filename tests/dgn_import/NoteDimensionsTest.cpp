@@ -439,7 +439,7 @@ TEST_F(NoteDimensions, NoteTakesItsCellTextAndTheCellIsNotImportedAgain)
   const OdString contents = leader->textContents();
   EXPECT_GE(contents.find(L"FIRST"), 0) << contents.c_str();
   EXPECT_GE(contents.find(L"SECOND"), 0) << contents.c_str();
-  EXPECT_TRUE(isInSkipList(cell->elementId())) << "the cell import skips the note's cell";
+  EXPECT_TRUE(isConsumedElement(cell->elementId())) << "the cell import skips the note's cell";
   // Met later in the model, the cell brings nothing.
   OdRxObjectPtr protocol(cell->queryX(OdDgnImportPE::desc()), kOdRxAttach);
   static_cast<OdDgnImportPE*>(protocol.get())->runImport(cell.get(), space);

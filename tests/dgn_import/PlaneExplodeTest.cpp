@@ -128,10 +128,10 @@ TEST_F(PlaneExplode, EntitiesEndInTheLocalCoordinatesOfThePlane)
 TEST_F(PlaneExplode, TheImportTransformationAndTheSelectorAreHonoured)
 {
   OdGeMatrix3d saved;
-  saved = TD_DGN_IMPORT::getImportTransform();
-  TD_DGN_IMPORT::setImportTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
+  TD_DGN_IMPORT::getCellTransform(saved);
+  TD_DGN_IMPORT::setCellTransform(OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0)));
   TD_DGN_IMPORT::explodeElementInPlane(dimension.get(), 7, OdGeVector3d::kZAxis, block.get(), 0.0);
-  TD_DGN_IMPORT::setImportTransform(saved);
+  TD_DGN_IMPORT::setCellTransform(saved);
   EXPECT_EQ(drawer.lastPart, 7u);
   const std::vector<OdGePoint3d> positions = textPositions();
   ASSERT_EQ(positions.size(), 1u);

@@ -114,7 +114,7 @@ TEST_F(ComplexChainImport, ShapeModesAndCellContentsChooseTheConversion)
       e->upgradeOpen(), e->erase();
     setMode("2dShapeImportMode", c.mode);
     setMode("3dShapeImportMode", c.mode);
-    DgnImportFlagScope cellContent(getCellContentImportFlag, setCellContentImportFlag, c.cellContent);
+    DgnImportFlagScope cellContent(isImportingCellElements, setImportingCellElements, c.cellContent);
     OdSmartPtr<OdDgComplexCurve> shape = loop(true);
     if (c.filled)
     {
@@ -155,8 +155,8 @@ TEST_F(ComplexChainImport, ExplodeModeLeavesNoPolylineOfTheImporter)
   // Nothing recorded the members as runs of a polyline of the importer.
   for (const OdDgElementPtr& member : shape->getMembers())
   {
-    TD_DGN_IMPORT::DgnElementImportRecord record;
-    EXPECT_FALSE(importer.findElementRecord(member->elementId(), record));
+    TD_DGN_IMPORT::OdDgnImportPathData record;
+    EXPECT_FALSE(importer.getImportedPath(member->elementId(), record));
   }
 }
 } // namespace

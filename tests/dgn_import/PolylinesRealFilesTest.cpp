@@ -62,10 +62,10 @@ TEST_F(ChainsOfARealDrawing, EveryChainBecomesAPolylineOnItsStroke)
     ASSERT_FALSE(entities().empty());
     // A chain that became the importer's polyline has its members recorded
     // as runs of it; any other went to the generic conversion.
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     const std::vector<OdDgElementPtr> members = chain->getMembers();
     ASSERT_FALSE(members.empty());
-    if (!importer.findElementRecord(members.front()->elementId(), record) || record.wholeElement)
+    if (!importer.getImportedPath(members.front()->elementId(), record) || record.wholeElement)
       continue;
     OdDbPolylinePtr pl = OdDbPolyline::cast(record.objectIds.last().openObject().get());
     ASSERT_FALSE(pl.isNull());

@@ -173,8 +173,8 @@ TEST_F(ChainPolylines, MembersRecordTheirRunOfVertices)
   const unsigned runs[3][2] = {{0, 1}, {1, 2}, {2, 3}};
   for (unsigned i = 0; i < 3; ++i)
   {
-    DgnElementImportRecord record;
-    ASSERT_TRUE(importer.findElementRecord(children[i]->elementId(), record)) << i;
+    OdDgnImportPathData record;
+    ASSERT_TRUE(importer.getImportedPath(children[i]->elementId(), record)) << i;
     EXPECT_FALSE(record.wholeElement);
     ASSERT_EQ(record.objectIds.size(), 1u);
     EXPECT_EQ(record.objectIds[0], result->objectId());

@@ -157,8 +157,8 @@ TEST_F(ProxyImport, ACachedElementWithSeveralGraphicsBecomesABlockOfItsOwn)
     }
   EXPECT_EQ(heights, (std::vector<double>{0.0, 1.0}));
   // The proxy is recorded as that reference.
-  TD_DGN_IMPORT::DgnElementImportRecord record;
-  ASSERT_TRUE(TD_DGN_IMPORT::getPathForElement(proxy->elementId(), record));
+  TD_DGN_IMPORT::OdDgnImportPathData record;
+  ASSERT_TRUE(TD_DGN_IMPORT::findCreatedObjects(proxy->elementId(), record));
   ASSERT_EQ(record.objectIds.size(), 1u);
   EXPECT_EQ(record.objectIds[0], refs[0]->objectId());
 
@@ -261,8 +261,8 @@ TEST_F(ProxyImport, AGroupThatFailsLeavesNoBlockAndNoReferenceBehind)
   for (const OdDbEntityPtr& entity : entitiesOf(space.get()))
     EXPECT_EQ(dynamic_cast<const OdDbBlockReference*>(entity.get()), nullptr);
   EXPECT_FALSE(hasBlock(OdString("ProxyEement_0x0077")));
-  TD_DGN_IMPORT::DgnElementImportRecord record;
-  EXPECT_FALSE(TD_DGN_IMPORT::getPathForElement(e->elementId(), record));
+  TD_DGN_IMPORT::OdDgnImportPathData record;
+  EXPECT_FALSE(TD_DGN_IMPORT::findCreatedObjects(e->elementId(), record));
 }
 
 

@@ -69,7 +69,7 @@ protected:
       DgnImportContext* ctx = currentImportContext();
       ctx->importModes[k2dShapeImportMode] = OdUInt8(c.mode);
       ctx->importModesRead = true;
-      setCellContentImportFlag(c.cellContent);
+      setImportingCellElements(c.cellContent);
     }
     shape2dImporter()->convertElement(shape.get(), block.get());
     if (c.mode >= 0)
@@ -160,7 +160,7 @@ TEST_F(Shapes, SolidFillHatchIsBoundToTheOutline)
   EXPECT_EQ(got[1]->objectId(), ids[0]);
   // The hatch has the fill's colour, the outline the element's own.
   OdDbLinePtr probe = OdDbLine::createObject();
-  setEntityColorFromDgnIndex(nullptr, probe.get(), 4);
+  setEntityColor(nullptr, probe.get(), 4);
   EXPECT_EQ(probe->entityColor().color(), hatch->entityColor().color());
   EXPECT_NE(hatch->entityColor().color(), got[1]->entityColor().color());
 }

@@ -27,7 +27,7 @@ struct OverrideState
   bool level, color, style, weight;
   static OverrideState now()
   {
-    return {getSharedCellLevelOverride(), getSharedCellColorOverride(), getSharedCellLineStyleOverride(), getSharedCellLineWeightOverride()};
+    return {getOverrideLevel(), getOverrideColor(), getOverrideLineStyle(), getOverrideWeight()};
   }
   bool operator==(const OverrideState& o) const
   {
@@ -119,7 +119,7 @@ TEST_F(SharedCells, ATakenNameGivesAnAnonymousBlockAndAKnownDefinitionIsLeftAlon
   OdDgSharedCellDefinitionPtr window = definition(L"Window");
   OdDgSharedCellDefinitionPtr known = definition(L"Known");
   const OdDbObjectId earlier = owner->objectId();
-  DgnElementImportRecord record;
+  OdDgnImportPathData record;
   record.objectIds.append(earlier);
   importer.setImportedPath(known->elementId(), record);
 
@@ -227,7 +227,7 @@ TEST_F(SharedCells, VariantsAreKeyedByTheOverridesInForceAndTheOuterReferenceWin
       // An enclosed reference's own colour does not replace the outer one.
       DgnSharedCellOverridesScope inner;
       inner.overrideColor(11);
-      EXPECT_EQ(getSharedCellOverrideColor(), c.color ? c.colorValue : 11u);
+      EXPECT_EQ(getOverrideColorValue(), c.color ? c.colorValue : 11u);
     }
     EXPECT_EQ(makeSharedCellBlockKey(L"DOOR"), OdString(c.key));
   }
@@ -284,9 +284,9 @@ TEST_F(SharedCells, OverriddenReferencesShareVariantBlocksThatCarryTheOverrides)
   EXPECT_NE(placed(third.get()), OdDbObjectId());
   EXPECT_EQ(placed(plain.get()), blockOf(door.get())->objectId());
   EXPECT_NE(variant, blockOf(door.get())->objectId());
-  EXPECT_EQ(getSharedCellVariantBlock(L"Door_3_0_2_X"), variant);
-  EXPECT_EQ(getSharedCellVariantBlock(L"Door_5_0_2_X"), placed(third.get()));
-  EXPECT_EQ(getSharedCellVariantBlock(L"*U_3_0_2_X"), placed(noName.get()));
+  EXPECT_EQ(findSharedCellBlock(L"Door_3_0_2_X"), variant);
+  EXPECT_EQ(findSharedCellBlock(L"Door_5_0_2_X"), placed(third.get()));
+  EXPECT_EQ(findSharedCellBlock(L"*U_3_0_2_X"), placed(noName.get()));
 
   OdDbBlockTableRecordPtr variantBlock = OdDbBlockTableRecord::cast(variant.openObject().get());
   // The definition block holds the name already.
@@ -314,18 +314,18 @@ TEST_F(SharedCells, NestedReferencesInsideAVariantTakeTheOuterValues)
   outer->setOverrideBit3(true);
   importDefinitions();
   runReference(outer.get());
-  EXPECT_FALSE(getSharedCellVariantBlock(L"Tree_4_X_X_X").isNull());
+  EXPECT_FALSE(findSharedCellBlock(L"Tree_4_X_X_X").isNull());
   // Both nested references, with or without their own colour, place the
   // one variant of the outer colour.
-  OdDbObjectId leafVariant = getSharedCellVariantBlock(L"Leaf_4_X_X_X");
+  OdDbObjectId leafVariant = findSharedCellBlock(L"Leaf_4_X_X_X");
   ASSERT_FALSE(leafVariant.isNull());
   // Outside any override, the definition block's coloured reference has
   // a variant of its own colour.
-  const OdDbObjectId leafOwnColor = getSharedCellVariantBlock(L"Leaf_9_X_X_X");
+  const OdDbObjectId leafOwnColor = findSharedCellBlock(L"Leaf_9_X_X_X");
   EXPECT_FALSE(leafOwnColor.isNull());
   EXPECT_NE(leafOwnColor, leafVariant);
   OdDbBlockTableRecordPtr treeVariant =
-      OdDbBlockTableRecord::cast(getSharedCellVariantBlock(L"Tree_4_X_X_X").openObject().get());
+      OdDbBlockTableRecord::cast(findSharedCellBlock(L"Tree_4_X_X_X").openObject().get());
   int leaves = 0;
   for (const OdDbEntityPtr& e : contents(treeVariant.get()))
   {
@@ -363,7 +363,7 @@ TEST_F(SharedCells, SelfUsingDefinitionsStopWithAWarning)
         EXPECT_FALSE(blockPlacesBlock(r->blockTableRecord(), self));
   }
   EXPECT_EQ(contents(blockOf(loop.get()).get()).size(), 1u);
-  const OdDbObjectId variant = getSharedCellVariantBlock(L"Loop_X_X_X_0");
+  const OdDbObjectId variant = findSharedCellBlock(L"Loop_X_X_X_0");
   ASSERT_FALSE(variant.isNull());
   EXPECT_EQ(contents(OdDbBlockTableRecord::cast(variant.openObject().get()).get()).size(), 1u);
   EXPECT_FALSE(recordedFor(overriding.get()).isNull());

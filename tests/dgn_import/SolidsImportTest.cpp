@@ -832,7 +832,7 @@ TEST_F(SolidsImport, ElementMaterialsAreImportedOntoTheEntity)
   const OdDbObjectId steelMaterial = solid->materialId();
   EXPECT_FALSE(steelMaterial.isNull());
   EXPECT_NE(steelMaterial, before);
-  EXPECT_EQ(steelMaterial, getImportedMaterialId(steelId, drawing.get()));
+  EXPECT_EQ(steelMaterial, getMaterialForDgnMaterial(steelId, drawing.get()));
 }
 
 // Smart-solid cells: the DGN library writes no body without a modeler, so

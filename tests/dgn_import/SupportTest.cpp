@@ -251,9 +251,9 @@ TEST_F(Support, LevelVisibilityOntoLayers)
     layer->setName(OdString(k.name));
     layer->setIsOff(k.layerOff);
     layerIds.push_back(layers->add(layer.get()));
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(layerIds.back());
-    setPathForElement(id, record);
+    registerCreatedObjects(id, record);
     mask[OdDgLevelTableRecord::cast(id.openObject().get())->getEntryId()] = k.shown;
   }
   // The default level keeps its layer whatever the mask says.
@@ -264,9 +264,9 @@ TEST_F(Support, LevelVisibilityOntoLayers)
     OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
     layer->setName(OdString(L"DefaultLevel"));
     defaultLayer = layers->add(layer.get());
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(defaultLayer);
-    setPathForElement(defaultLevel, record);
+    registerCreatedObjects(defaultLevel, record);
     mask[64] = false;
   }
   // Without a mask nothing changes.

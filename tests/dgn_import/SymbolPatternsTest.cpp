@@ -521,7 +521,7 @@ TEST_F(SymbolPatterns, ShapesWithSymbolPatternsGetAPatternHatch)
   addPattern(d.get(), 0.5, 0.5);
   OdDbObjectIdArray ids;
   ids.append(boundary->objectId());
-  importElementPatterns(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
+  importPatternHatches(shape.get(), OdGePoint3dArray(), ids, false, space.get(), true, boundary->objectId());
   unsigned patterned = 0;
   for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step())
     if (OdDbHatchPtr h = OdDbHatch::cast(it->objectId().openObject().get()))
@@ -629,8 +629,8 @@ TEST(SymbolPatternsOnRealFiles, SymbolPatternsReachTheDxfCopyAsPatternHatches)
     unsigned recorded = 0, hatched = 0;
     for (const auto& use : uses.uses)
     {
-      DgnElementImportRecord record;
-      if (!importer->findElementRecord(use.first, record) || record.objectIds.isEmpty())
+      OdDgnImportPathData record;
+      if (!importer->getImportedPath(use.first, record) || record.objectIds.isEmpty())
         continue;
       ++recorded;
       for (const OdDbObjectId& id : record.objectIds)

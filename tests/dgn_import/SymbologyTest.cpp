@@ -105,9 +105,9 @@ protected:
   }
   void registerAs(const OdDgElementId& dgnId, const OdDbObjectId& created)
   {
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(created);
-    setPathForElement(dgnId, record);
+    registerCreatedObjects(dgnId, record);
   }
   OdDgLineStyleTableRecordPtr addLineStyle(const char* name, bool ownScale)
   {
@@ -219,9 +219,9 @@ TEST_F(Symbology, LevelOverridesApplyOnlyWithLevelSymbologyOn)
     OdDbEntityPtr e = entity();
     applyElementSymbology(l.get(), e.get());
     EXPECT_EQ(e->entityColor().colorIndex(), on ? 2 : 3);
-    EXPECT_EQ(e->lineWeight(), lineWeightFromDgn(on ? 12 : 1));
+    EXPECT_EQ(e->lineWeight(), convertLineWeight(on ? 12 : 1));
     EXPECT_EQ(getElementColor(l.get()).colorIndex(), on ? 2 : 3);
-    EXPECT_EQ(getEffectiveFillColorIndex(9, level->elementId()), on ? 2u : 9u);
+    EXPECT_EQ(getLevelOverrideColor(9, level->elementId()), on ? 2u : 9u);
   }
 }
 
@@ -309,7 +309,7 @@ TEST_F(Symbology, LinetypesByLineStyle)
   const OdDbObjectId dgnContinuous = addLinetype(L"Continuous_DGN");
   registerAs(custom->elementId(), customLinetype);
   registerAs(plain->elementId(), dgnContinuous);
-  importer.setDgnLinetypeId(dgnContinuous);
+  importer.setDgnContinuousLinetypeId(dgnContinuous);
 
   struct Case
   {
@@ -455,7 +455,7 @@ TEST_F(Symbology, MaterialsAreThoseRecordedForTheirDgnMaterial)
   for (const auto& k : cases)
   {
     SCOPED_TRACE(row++);
-    EXPECT_EQ(getImportedMaterialId(k.material, k.drawing), k.expected);
+    EXPECT_EQ(getMaterialForDgnMaterial(k.material, k.drawing), k.expected);
   }
 }
 
@@ -492,7 +492,7 @@ TEST_F(Symbology, LineStyleOverrideOfASharedCellReplacesTheStyle)
   OdDbEntityPtr e = entity();
   applyElementSymbology(l.get(), e.get());
   EXPECT_EQ(e->linetypeId(), dgn3);
-  EXPECT_EQ(e->lineWeight(), lineWeightFromDgn(20));
+  EXPECT_EQ(e->lineWeight(), convertLineWeight(20));
 }
 
 TEST_F(Symbology, ModelLineStyleScaleAndItsCompensation)
@@ -828,7 +828,7 @@ TEST_F(Symbology, ElementSearchesOverACell)
 
   OdDgElementPtr found;
   OdSmartPtr<OdDgElementIterator> it = outer->createIterator();
-  findFirstGraphicsElement(it.get(), found);
+  findFirstLeafElement(it.get(), found);
   ASSERT_FALSE(found.isNull());
   EXPECT_EQ(found->elementId(), leaf->elementId());
   it = outer->createIterator();
@@ -840,7 +840,7 @@ TEST_F(Symbology, ElementSearchesOverACell)
   model->addElement(empty.get());
   OdDgElementPtr none;
   it = empty->createIterator();
-  findFirstGraphicsElement(it.get(), none);
+  findFirstLeafElement(it.get(), none);
   EXPECT_TRUE(none.isNull());
   it = empty->createIterator();
   EXPECT_TRUE(findFirstGraphicsElement(it.get()).isNull());
@@ -880,9 +880,9 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
       OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
       layer->setName(name);
       layers[id.getHandle()] = layerTable->add(layer.get());
-      DgnElementImportRecord record;
+      OdDgnImportPathData record;
       record.objectIds.push_back(layers[id.getHandle()]);
-      setPathForElement(id, record);
+      registerCreatedObjects(id, record);
     }
     DgnLevelVisibilityMap hideAll;
     for (const OdDgElementId& id : levels->childIds())
@@ -922,7 +922,7 @@ TEST(SymbologyFiles, RealElementsTakeTheirLevelColourWeightAndStyle)
         EXPECT_TRUE(line->entityColor().isByLayer());
       else if (index == 0xFFFFFFFE)
         EXPECT_TRUE(line->entityColor().isByBlock());
-      else if (index <= 255 && getIndexedColor(index, entry) && !entry.inexact)
+      else if (index <= 255 && lookupColorIndex(index, entry) && !entry.inexact)
         EXPECT_EQ(line->entityColor().colorIndex(), entry.aci);
       else
       {

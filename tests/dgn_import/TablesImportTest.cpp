@@ -71,7 +71,7 @@ void expectLayerOfLevel(const OdDgLevelTableRecord* level, const OdDbLayerTableR
   EXPECT_EQ(layer->isFrozen(), level->getFlagBit14());
   EXPECT_EQ(layer->isPlottable(), level->getIsPlotted());
   EXPECT_EQ(layer->isLocked(), level->getElementAccess() == 1);
-  EXPECT_EQ(int(layer->lineWeight()), lineWeightFromDgn(OdInt32(level->getElementLineWeight())));
+  EXPECT_EQ(int(layer->lineWeight()), convertLineWeight(OdInt32(level->getElementLineWeight())));
   EXPECT_EQ(layer->description(), level->getDescription());
   OdCmTransparency transparency;
   transparency.serializeIn(level->getTransparency());
@@ -81,7 +81,7 @@ void expectLayerOfLevel(const OdDgLevelTableRecord* level, const OdDbLayerTableR
   const OdUInt32 index = level->getElementColorIndex();
   const OdCmEntityColor color = layer->color();
   DgnColorMapEntry entry;
-  if (index <= 255 && getIndexedColor(index, entry) && !entry.inexact)
+  if (index <= 255 && lookupColorIndex(index, entry) && !entry.inexact)
     EXPECT_EQ(color.colorIndex(), entry.aci);
   else
   {
@@ -310,7 +310,7 @@ TEST_F(TablesImport, TheActiveSettingsBecomeTheDrawingsCurrentValues)
     importHeader(importer, dgn.get(), drawing.get());
     EXPECT_EQ(drawing->getCLAYER(), layer(c.layer));
     EXPECT_EQ(drawing->headerText("$CELTYPE"), OdString(c.linetype));
-    EXPECT_EQ(drawing->headerInt("$CELWEIGHT", -99), lineWeightFromDgn(c.weight));
+    EXPECT_EQ(drawing->headerInt("$CELWEIGHT", -99), convertLineWeight(c.weight));
   }
   // The default level's layer is 0: an active default level makes 0 current.
   OdDgHeaderSettings(header.get()).setActiveLevelEntryId(64);

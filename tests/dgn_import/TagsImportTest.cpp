@@ -419,7 +419,7 @@ TEST_F(TagImport, AWaitingTagWhoseCellNeverComesIsAText)
   OdSmartPtr<OdDgCellHeader2d> door = cell(L"DOOR", OdGePoint3d(30, 40, 0));
   tag->setAssociation(door->elementId());
   // Imported within another element already: the walk passes it over.
-  addToSkipList(door->elementId());
+  addConsumedElement(door->elementId());
   OdDgModelPtr walked = OdDgModel::cast(model.openObject().get());
   importModel(walked.get(), owner.get(), true, kNoImportView, false);
   EXPECT_TRUE(entitiesOf<OdDbBlockReference>().empty());

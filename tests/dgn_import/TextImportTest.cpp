@@ -327,9 +327,9 @@ TEST_F(TextImport, TheImportedDgnStyleServesTextsThatAgreeWithIt)
     OdDbTextStyleTableRecordPtr made = OdDbTextStyleTableRecord::createObject();
     made->setName(OdString(L"Imported ") + name);
     OdDbTextStyleTable::cast(db->getTextStyleTableId().openObject(OdDb::kForWrite).get())->add(made.get());
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(made->objectId());
-    import.importer.registerElement(id, record);
+    import.importer.setImportedPath(id, record);
     return OdDgTextStyleTableRecord::cast(id.openObject().get())->getEntryId();
   };
   const OdUInt32 tt = dgnStyle(L"tt", trueTypeFont), shx = dgnStyle(L"shx", shxFont);
@@ -404,7 +404,7 @@ TEST_F(TextImport, AnEntityThatFailsHalfWayLeavesNothing)
   EXPECT_FALSE(id.isNull());
   EXPECT_TRUE(id.isErased());
   EXPECT_EQ(before, entities().size());
-  EXPECT_TRUE(OdDbObjectId(getObjectIdForElement(source->elementId())).isNull());
+  EXPECT_TRUE(OdDbObjectId(findCreatedObject(source->elementId())).isNull());
   // Non-finite placements make nothing.
   OdSmartPtr<OdDgText2d> nowhere = text(L"n", 1.0, 1.0, shxFont);
   nowhere->setOrigin(OdGePoint3d(std::nan(""), 0.0, 0.0));

@@ -300,8 +300,8 @@ TEST_F(TextStyles, AReusedStyleIsKeptWhenUnusedOnesAreErased)
                                       OdRxVariant::createObject(OdVariant(true)).get());
   const OdDbObjectId made = findOrCreateTextStyle(db.get(), trueType(2.0, 1.0), true, false);
   ASSERT_FALSE(made.isNull());
-  addImportedResource(made);
-  addImportedResource(db->getTextStyleStandardId());
+  registerResource(made);
+  registerResource(db->getTextStyleStandardId());
   ASSERT_EQ(2u, import.importer.unusedResources().size());
 
   // Found again by its description, and by the fonts of the named record.

@@ -107,13 +107,13 @@ TEST_F(ViewFlags, TheDisplayGettersTheImportsAskForReadTheirOwnSwitches)
     int position;
   };
   const Getter getters[] = {
-    {"text", &OdDgnImportViewFlags::getTextDisplay, 0},
-    {"tags", &OdDgnImportViewFlags::getTagDisplay, 1},
-    {"patterns", &OdDgnImportViewFlags::getPatternDisplay, 3},
-    {"fill", &OdDgnImportViewFlags::getFillDisplay, 6},
-    {"constructions", &OdDgnImportViewFlags::getConstructionDisplay, 7},
-    {"dimensions", &OdDgnImportViewFlags::getDimensionDisplay, 8},
-    {"level symbology", &OdDgnImportViewFlags::getLevelSymbologyDisplay, 10},
+    {"text", &OdDgnImportViewFlags::getShowText, 0},
+    {"tags", &OdDgnImportViewFlags::getShowTags, 1},
+    {"patterns", &OdDgnImportViewFlags::getShowPatterns, 3},
+    {"fill", &OdDgnImportViewFlags::getShowFill, 6},
+    {"constructions", &OdDgnImportViewFlags::getShowConstructions, 7},
+    {"dimensions", &OdDgnImportViewFlags::getShowDimensions, 8},
+    {"level symbology", &OdDgnImportViewFlags::getLevelSymbology, 10},
   };
   for (const WordsCase& k : kWordCases)
   {
@@ -128,10 +128,10 @@ TEST_F(ViewFlags, TheDisplayGettersTheImportsAskForReadTheirOwnSwitches)
   // The pattern switch set under its own name is the one the pattern
   // getter and the signature read, and no other switch moves.
   OdDgnImportViewFlags f;
-  f.setPatternDisplay(false);
-  EXPECT_FALSE(f.getPatternDisplay());
+  f.setShowPatterns(false);
+  EXPECT_FALSE(f.getShowPatterns());
   EXPECT_EQ(switches(f), "11001111110");
-  f.setPatternDisplay(true);
+  f.setShowPatterns(true);
   EXPECT_EQ(switches(f), "11011111110");
 }
 
@@ -175,7 +175,7 @@ TEST_F(ViewFlags, AReferenceGivesItsOwnWordsOnlyWhenTheyApplyToAHostView)
   {
     SCOPED_TRACE(k.name);
     OdDgnImportViewFlags f;
-    f.setFromReferenceAttachment(k.attachment, k.view, fallback);
+    f.setFromReference(k.attachment, k.view, fallback);
     EXPECT_EQ(switches(f), k.expected);
   }
 }

@@ -330,7 +330,7 @@ TEST_F(Views, AnImportedDisplayStyleGivesRenderModeAndVisualStyle)
     drawing = drawingServices.createDatabase();
     OdSmartPtr<HandsVisualStyle> vs = HandsVisualStyle::create(c.model);
     const OdDbObjectId vsId = drawing->addOdDbObject(vs.get());
-    DgnElementImportRecord record;
+    OdDgnImportPathData record;
     record.objectIds.push_back(vsId);
     importer.setImportedPath(style->elementId(), record);
     markView(0, true);
@@ -342,7 +342,7 @@ TEST_F(Views, AnImportedDisplayStyleGivesRenderModeAndVisualStyle)
   }
   // A style the display-style step did not carry over leaves both alone.
   drawing = drawingServices.createDatabase();
-  importer.setImportedPath(style->elementId(), DgnElementImportRecord{});
+  importer.setImportedPath(style->elementId(), OdDgnImportPathData{});
   importActiveView(importer, dgn.get(), drawing.get(), model.get());
   EXPECT_FALSE(active()->dxfGroups().has(281));
   EXPECT_TRUE(active()->visualStyle().isNull());
