@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 #include <sys/stat.h>
 
 #include "CommonRoutines.h"
@@ -122,41 +123,70 @@ void MyServices::forgetFound()
 
 void MyServices::setRepoMode(bool on)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_repo = on;
   traceInt("REPO Mode", on ? 1 : 0);
 }
 
+bool MyServices::isRepoMode() const
+{
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
+  return m_repo;
+}
+
 void MyServices::addXRefPath(const OdString& folder)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   addUnique(m_xrefPaths, folder, "Add to XPath");
 }
 
 void MyServices::addFontPath(const OdString& folder)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   addUnique(m_fontPaths, folder, "Add to fontPath", true);
 }
 
 void MyServices::setXRefPaths(const OdString& list)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_xrefPaths.clear();
   std::vector<std::string> items;
   split(items, odStringToUtf8(list), ";");
   for (const std::string& p : items)
-    addXRefPath(utf8ToOdString(p));
+    addUnique(m_xrefPaths, utf8ToOdString(p), "Add to XPath");
 }
 
 void MyServices::setFontPaths(const OdString& list)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_fontPaths.clear();
   std::vector<std::string> items;
   split(items, odStringToUtf8(list), ";");
   for (const std::string& p : items)
-    addFontPath(utf8ToOdString(p));
+    addUnique(m_fontPaths, utf8ToOdString(p), "Add to fontPath", true);
+}
+
+std::vector<OdString> MyServices::xrefPaths() const
+{
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
+  return m_xrefPaths;
+}
+
+std::vector<OdString> MyServices::fontPaths() const
+{
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
+  return m_fontPaths;
+}
+
+OdString MyServices::supportFolder() const
+{
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
+  return m_supportFolder;
 }
 
 namespace
@@ -172,6 +202,9 @@ OdString folderPart(const OdString& path)
 
 void MyServices::addDefaultXRefPaths(const OdString& workingDirectory, const OdString& inputFolder)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
+  forgetFound();
+  const auto addXRefPath = [this](const OdString& folder) { addUnique(m_xrefPaths, folder, "Add to XPath"); };
   // A path without a folder part takes no further part.
   OdString paths[2] = {inputFolder, workingDirectory};
   for (OdString& path : paths)
@@ -230,11 +263,13 @@ void MyServices::addDefaultXRefPaths(const OdString& workingDirectory, const OdS
 
 OdString MyServices::lookupFile(const OdString& fileName, OdDbDatabase*, OdDbBaseHostAppServices::FindFileHint) const
 {
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
   return confined(odStringToUtf8(fileName));
 }
 
 void MyServices::setDrawingFolder(const OdString& folder)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_drawingFolder = folder;
   if (!m_drawingFolder.isEmpty() && !endsWithSeparator(m_drawingFolder))
@@ -243,6 +278,7 @@ void MyServices::setDrawingFolder(const OdString& folder)
 
 void MyServices::setSupportFolder(const OdString& folder)
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_supportFolder = folder;
   if (!m_supportFolder.isEmpty() && !endsWithSeparator(m_supportFolder))
@@ -252,6 +288,11 @@ void MyServices::setSupportFolder(const OdString& folder)
 // Support files are asked for by their bare name and only from the program's
 // folder: a drawing cannot point this search anywhere else, and drawings,
 // images and fonts are never taken from there.
+OdString MyServices::trial(const OdString& fileName) const
+{
+  return confined(odStringToUtf8(fileName));
+}
+
 OdString MyServices::supportFile(const OdString& name) const
 {
   if (m_supportFolder.isEmpty() || lastSeparatorPosition(name) >= 0 || name.find(L"..") >= 0)
@@ -278,6 +319,7 @@ OdString MyServices::supportFile(const OdString& name) const
 
 void MyServices::clear()
 {
+  std::unique_lock<std::shared_mutex> folders(m_foldersMutex);
   forgetFound();
   m_xrefPaths.clear();
   m_fontPaths.clear();
@@ -348,13 +390,22 @@ OdString MyServices::systemFont(const OdString& base, const std::string& lowerBa
   return OdString();
 }
 
-OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
+OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* /*pDb*/,
                               OdDbBaseHostAppServices::FindFileHint hint)
 {
+  // The folders stay as they are for the whole search, and an answer is
+  // remembered only for the folders it was found in.
+  std::shared_lock<std::shared_mutex> folders(m_foldersMutex);
   // A traced run shows every search step, so it searches every time.
   if (fileName.isEmpty() || isTraceOn())
-    return searchFile(fileName, pDb, hint);
-  const std::pair<int, std::wstring> key(int(hint), fileName.c_str());
+    return searchFile(fileName, hint);
+  // A relative name, and a relative search folder, are found from the
+  // working folder: an answer holds only for the working folder it was
+  // found from. The database asking takes no part in the search.
+  char workingFolder[PATH_MAX];
+  if (::getcwd(workingFolder, sizeof workingFolder) == nullptr)
+    return searchFile(fileName, hint);
+  const FoundKey key(int(hint), fileName.c_str(), workingFolder);
   {
     std::lock_guard<std::mutex> lock(m_foundMutex);
     auto it = m_found.find(key);
@@ -368,7 +419,7 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
       m_found.erase(it);
     }
   }
-  const OdString hit = searchFile(fileName, pDb, hint);
+  const OdString hit = searchFile(fileName, hint);
   if (!hit.isEmpty())
   {
     std::lock_guard<std::mutex> lock(m_foundMutex);
@@ -377,8 +428,7 @@ OdString MyServices::findFile(const OdString& fileName, OdDbDatabase* pDb,
   return hit;
 }
 
-OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
-                                OdDbBaseHostAppServices::FindFileHint hint)
+OdString MyServices::searchFile(const OdString& fileName, OdDbBaseHostAppServices::FindFileHint hint) const
 {
   if (fileName.isEmpty())
     return fileName;
@@ -411,12 +461,12 @@ OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
   }
   if (!m_repo)
   {
-    OdString hit = lookupFile(name, pDb, hint);
+    OdString hit = trial(name);
     if (hit.isEmpty() && !m_drawingFolder.isEmpty() && name.c_str()[0] != L'/')
     {
       OdString inFolder = m_drawingFolder;
       joinPath(inFolder, name);
-      hit = lookupFile(inFolder, pDb, hint);
+      hit = trial(inFolder);
     }
     if (!hit.isEmpty())
       return hit;
@@ -444,7 +494,7 @@ OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
     const std::string utf8 = odStringToUtf8(base);
     const std::string latin = utf8ToLatin1(utf8);
     traceString("Checking File", latin);
-    const OdString hit = latin == utf8 ? lookupFile(base, pDb, hint) : confined(latin);
+    const OdString hit = latin == utf8 ? trial(base) : confined(latin);
     if (!hit.isEmpty())
     {
       traceOdString("File Found", hit);
@@ -493,7 +543,7 @@ OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
         continue;
       traceOdString("Checking newPath", candidate);
       const std::string utf8 = odStringToUtf8(candidate);
-      OdString hit = lookupFile(candidate, pDb, hint);
+      OdString hit = trial(candidate);
       if (hit.isEmpty())
       {
         // The same name as it would be spelt in the drawing's own code page.
@@ -508,7 +558,7 @@ OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
       {
         for (const wchar_t* ext : {L".dwg", L".dxf", L".dgn"})
           if (hit.isEmpty())
-            hit = lookupFile(candidate + ext, pDb, hint);
+            hit = trial(candidate + ext);
       }
       if (!hit.isEmpty())
         return found("Found XRef", hit);
@@ -529,13 +579,13 @@ OdString MyServices::searchFile(const OdString& fileName, OdDbDatabase* pDb,
       if (!joined(folder, candidate))
         continue;
       traceOdString("Checking", candidate);
-      OdString hit = lookupFile(candidate, pDb, hint);
+      OdString hit = trial(candidate);
       if (hit.isEmpty() && lowerBase.find(".shx") == std::string::npos && lowerBase.find(".ttf") == std::string::npos)
       {
-        hit = lookupFile(candidate + L".shx", pDb, hint);
+        hit = trial(candidate + L".shx");
         if (hit.isEmpty())
         {
-          hit = lookupFile(candidate + L".ttf", pDb, hint);
+          hit = trial(candidate + L".ttf");
           if (!hit.isEmpty())
             return found("Found TTF Font", hit);
         }

@@ -8,7 +8,9 @@
 
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "OdDbHostAppServices.h"
@@ -17,7 +19,7 @@ class MyServices : public OdDbHostAppServices
 {
 public:
   void setRepoMode(bool on);
-  bool isRepoMode() const { return m_repo; }
+  bool isRepoMode() const;
   void addXRefPath(const OdString& folder);
   void setXRefPaths(const OdString& list);
   void addFontPath(const OdString& folder);
@@ -36,11 +38,14 @@ public:
   // The program's own folder: support files of the program (the character
   // mapping) are found there by their bare name, before anything else.
   void setSupportFolder(const OdString& folder);
-  const OdString& supportFolder() const { return m_supportFolder; }
-  const std::vector<OdString>& xrefPaths() const { return m_xrefPaths; }
-  const std::vector<OdString>& fontPaths() const { return m_fontPaths; }
+  // Copies: the lists may change while draws search them.
+  OdString supportFolder() const;
+  std::vector<OdString> xrefPaths() const;
+  std::vector<OdString> fontPaths() const;
   void clear();
 
+  // The search never reads `pDb`: the drawing's folder is the one given
+  // here, whatever database asks.
   OdString findFile(const OdString& fileName, OdDbDatabase* pDb = nullptr,
                     OdDbBaseHostAppServices::FindFileHint hint = OdDbBaseHostAppServices::kDefault) override;
 
@@ -58,21 +63,31 @@ private:
   // A font the system has installed under that bare name (or with ".ttf"
   // appended), as the drawing database's font services find it.
   OdString systemFont(const OdString& base, const std::string& lowerBase) const;
-  // The whole search behind findFile, without the memory of earlier answers.
-  OdString searchFile(const OdString& fileName, OdDbDatabase* pDb, OdDbBaseHostAppServices::FindFileHint hint);
+  // The whole search behind findFile, without the memory of earlier answers;
+  // the caller holds the folders.
+  OdString searchFile(const OdString& fileName, OdDbBaseHostAppServices::FindFileHint hint) const;
+  // lookupFile for a caller that holds the folders.
+  OdString trial(const OdString& fileName) const;
   // Forgets every remembered answer: the folders they were found in changed.
   void forgetFound();
+  // The folder lists, the drawing's and the program's folder and the
+  // repository switch: changed only under the exclusive lock, read for a
+  // whole search under the shared one (draws search from several threads
+  // while a reference or a font folder may be added).
+  mutable std::shared_mutex m_foldersMutex;
   std::vector<OdString> m_xrefPaths;
   std::vector<OdString> m_fontPaths;
   OdString m_drawingFolder;
   OdString m_supportFolder;
   bool m_repo = false;
-  // Files found earlier, by hint and name as asked. A drawing asks for the
-  // same font once for every text it places (thousands of times), and each
-  // search costs dozens of file system calls. Only hits are kept, and each is
-  // checked to still be a file when it is handed out again: a name not found
-  // yet (a font the import writes later) is searched for again.
-  std::map<std::pair<int, std::wstring>, OdString> m_found;
+  // Files found earlier, by hint, name as asked and working folder. A
+  // drawing asks for the same font once for every text it places
+  // (thousands of times), and each search costs dozens of file system
+  // calls. Only hits are kept, and each is checked to still be a file when
+  // it is handed out again: a name not found yet (a font the import writes
+  // later) is searched for again.
+  typedef std::tuple<int, std::wstring, std::string> FoundKey;
+  std::map<FoundKey, OdString> m_found;
   std::mutex m_foundMutex; // draws ask from several threads
 };
 

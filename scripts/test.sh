@@ -43,10 +43,13 @@ echo "== thread sanitizer build (runtime tests)"
 # (the thread pool and the locks), the DGN loading tests (restore workers,
 # elements restored on demand from several threads) and the DGN database's
 # multi-threaded suites, and the reactors that wait on elements still being
-# restored. Building nothing else keeps this stage short; the rest of the
-# database's tests run on one thread and take minutes here.
-tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database dgn_v7_convert dgn_regions)
+# restored, and the converter's file search, which draws ask from several
+# threads while a folder may be added. Building nothing else keeps this
+# stage short; the rest of the database's tests run on one thread and take
+# minutes here.
+tsan_tests=(platform_rx_objects platform_rx_values dgn_load dgn_database dgn_v7_convert dgn_regions converter_road)
 declare -A tsan_filter=(
+  [converter_road]="Road.SearchesWhileTheFoldersChange*:Road.RememberedAnswers*"
   [dgn_regions]="DgPendingReactors.*"
   [dgn_database]="MultithreadingMode.*:DgnMutexPool.*:DgnECRegistry.*:DgnDatabaseServices.*"
   [dgn_v7_convert]="V7Walk.*:*V7Files.BothRoads*/maintenanceareaoffices:*V7Files.BothRoads*/gpsoverlay"

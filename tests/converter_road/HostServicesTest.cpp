@@ -5,6 +5,10 @@
 
 #include <FreeImage.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "DrawingConverter.h"
 #include "HostServices.h"
 #include "OdDbFontServices.h"
@@ -185,6 +189,112 @@ TEST_F(Road, RememberedAnswersFollowTheFileSystem)
   EXPECT_EQ(find("romans"), real + "/fontsA/romans.shx");
   s.setFontPaths(utf8ToOdString(path("fontsB")));
   EXPECT_EQ(find("romans"), real + "/fontsB/romans.shx") << "the folders changed";
+}
+
+// A relative name, and a relative search folder, are found from the working
+// folder: a remembered answer is handed out only from the working folder it
+// was found from.
+TEST_F(Road, RememberedAnswersHoldForTheWorkingFolderTheyWereFoundFrom)
+{
+  for (const char* sub : {"one/refs", "two/refs"})
+    fs::create_directories(path(sub));
+  for (const char* file : {"one/bare.dwg", "two/bare.dwg", "one/refs/plan.dwg", "two/refs/plan.dwg"})
+    std::ofstream(path(file)) << "x";
+  const std::string real = fs::canonical(folder).string();
+  char saved[4096];
+  ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+  MyServices s;
+  // Both working folders are search roots; "refs" is a folder relative to
+  // whichever is current.
+  s.setXRefPaths(utf8ToOdString("refs;" + path("one") + ";" + path("two")));
+  const auto findFrom = [&](const char* working, const char* name) {
+    EXPECT_EQ(::chdir(path(working).c_str()), 0);
+    return odStringToUtf8(s.findFile(OdString(name)));
+  };
+  EXPECT_EQ(findFrom("one", "bare.dwg"), real + "/one/bare.dwg");
+  EXPECT_EQ(findFrom("two", "bare.dwg"), real + "/two/bare.dwg") << "a bare name from another working folder";
+  EXPECT_EQ(findFrom("one", "bare.dwg"), real + "/one/bare.dwg");
+  EXPECT_EQ(findFrom("one", "C:\\old\\plan.dwg"), real + "/one/refs/plan.dwg");
+  EXPECT_EQ(findFrom("two", "C:\\old\\plan.dwg"), real + "/two/refs/plan.dwg")
+      << "a relative search folder from another working folder";
+  ASSERT_EQ(::chdir(saved), 0);
+}
+
+// The search never reads the database that asks: a name gives the same file
+// to every database, and a remembered answer is the one a new search would
+// give that database.
+TEST_F(Road, EveryDatabaseGetsTheAnswerOfItsOwnSearch)
+{
+  for (const char* sub : {"a", "b", "drawing"})
+    fs::create_directories(path(sub));
+  // A font beside each database and one beside the drawing being converted.
+  for (const char* file : {"a/romans.shx", "b/romans.shx", "drawing/romans.shx"})
+    std::ofstream(path(file)) << "f";
+  MyServices s;
+  s.setDrawingFolder(utf8ToOdString(path("drawing")));
+  OdDbDatabasePtr databases[2];
+  const char* names[2] = {"a/a.dxf", "b/b.dxf"};
+  for (int i = 0; i < 2; ++i)
+  {
+    s.createDatabase()->writeFile(utf8ToOdString(path(names[i])), OdDb::kDxf, OdDb::kDHL_CURRENT);
+    databases[i] = s.readFile(utf8ToOdString(path(names[i])));
+    ASSERT_FALSE(databases[i].isNull());
+    ASSERT_EQ(odStringToUtf8(databases[i]->getFilename()), path(names[i]));
+  }
+  const auto find = [](MyServices& services, OdDbDatabase* db) {
+    return odStringToUtf8(services.findFile(OdString("romans"), db, OdDbBaseHostAppServices::kCompiledShapeFile));
+  };
+  const std::string beside = fs::canonical(path("drawing/romans.shx")).string();
+  EXPECT_EQ(find(s, databases[0].get()), beside);
+  EXPECT_EQ(find(s, databases[1].get()), beside);
+  EXPECT_EQ(find(s, nullptr), beside);
+  MyServices fresh;
+  fresh.setDrawingFolder(utf8ToOdString(path("drawing")));
+  EXPECT_EQ(find(fresh, databases[1].get()), find(s, databases[1].get()));
+}
+
+// Draws search from several threads while a folder may change: every answer
+// is the file of one of the folder lists in force, and once the changes
+// stop, the answers follow the last list.
+TEST_F(Road, SearchesWhileTheFoldersChangeSeeOneListOrTheOther)
+{
+  fs::create_directories(path("fontsA"));
+  fs::create_directories(path("fontsB"));
+  std::ofstream(path("fontsA/romans.shx")) << "a";
+  std::ofstream(path("fontsB/romans.shx")) << "b";
+  const std::string inA = fs::canonical(path("fontsA/romans.shx")).string();
+  const std::string inB = fs::canonical(path("fontsB/romans.shx")).string();
+  MyServices s;
+  s.setFontPaths(utf8ToOdString(path("fontsA")));
+  std::atomic<bool> changing{true};
+  std::atomic<int> strays{0}, answers{0};
+  std::vector<std::thread> draws;
+  for (int t = 0; t < 4; ++t)
+    draws.emplace_back([&] {
+      do
+      {
+        const std::string got =
+            odStringToUtf8(s.findFile(OdString("romans"), nullptr, OdDbBaseHostAppServices::kCompiledShapeFile));
+        if (got != inA && got != inB)
+          ++strays;
+        ++answers;
+        (void)s.fontPaths().size();
+      } while (changing);
+    });
+  for (int i = 0; i < 200; ++i)
+  {
+    s.setFontPaths(utf8ToOdString(path(i % 2 ? "fontsA" : "fontsB")));
+    s.addXRefPath(utf8ToOdString(path("ref" + std::to_string(i))));
+    s.setDrawingFolder(utf8ToOdString(path(i % 2 ? "fontsB" : "fontsA")));
+  }
+  s.setFontPaths(utf8ToOdString(path("fontsB")));
+  s.setDrawingFolder(OdString());
+  changing = false;
+  for (std::thread& t : draws)
+    t.join();
+  EXPECT_EQ(strays.load(), 0);
+  EXPECT_GT(answers.load(), 0);
+  EXPECT_EQ(odStringToUtf8(s.findFile(OdString("romans"), nullptr, OdDbBaseHostAppServices::kCompiledShapeFile)), inB);
 }
 } // namespace
 
