@@ -62,9 +62,10 @@ public:
   virtual OdDbDatabasePtr readFile(const OdString& path, bool allowCPConversion = false, bool partialLoad = false,
                                    OdUInt32 shareMode = OdFileMode::kShareDenyNo,
                                    const OdString& password = OdString());
-  // Whether a read may load on several threads. The readers here load on
-  // the calling thread; the switch is what the caller asked for. Reference
-  // loads on several draw threads set it on the one shared services object.
+  // Whether a read may load on several threads: what the caller asked for.
+  // No reader here reads it (they all load on the calling thread); it is
+  // kept for services of the application's own. Reference loads on several
+  // draw threads set it on the one shared services object, hence atomic.
   void setMultiThreadedLoading(bool on) { m_multiThreadedLoading.store(on, std::memory_order_relaxed); }
   bool multiThreadedLoading() const { return m_multiThreadedLoading.load(std::memory_order_relaxed); }
   // Reads like readFile but repairs what can be repaired (missing tables
