@@ -1022,3 +1022,61 @@ TEST(TextFontMetrics, AFontWithoutAnAscentMeasuresAsOneOfAscentOne)
     EXPECT_DOUBLE_EQ(font.below(), c.below);
   }
 }
+
+// A change gathered for a later write answers as the same change written
+// at once: a long text that one font stores in a narrow form and another
+// only in a wide one is refused the other font either way, and the
+// gathered fields keep the font they had.
+TEST(TextRecordRead, GatheredChangesRefuseAFontTheTextCannotBeStoredIn)
+{
+  OdDgModuleScope module;
+  int taken = 0, refused = 0;
+  for (wchar_t c : {L'A', L'\x00E9', L'\x20AC'})
+    for (OdUInt32 font : {0u, 1u, 255u, 256u, 1023u, 1024u, 2000u})
+    {
+      const OdString longText(std::wstring(40000, c).c_str());
+      // A font above 1023 keeps accented Latin characters one byte each;
+      // the lower ones store them in the wide form.
+      OdSmartPtr<OdDgText2d> single = dgtext::text2d(L"AB");
+      ASSERT_EQ(eOk, single->setFontEntryId(1024));
+      if (single->setText(longText) != eOk)
+        continue;
+      OdSmartPtr<OdDgText2d> gathered = dgtext::text2d(L"AB");
+      ASSERT_EQ(eOk, gathered->setFontEntryId(1024));
+      gathered->beginFieldChanges();
+      ASSERT_EQ(eOk, gathered->setText(longText));
+      const OdUInt32 fontBefore = gathered->getFontEntryId();
+      const OdResult a = single->setFontEntryId(font);
+      const OdResult b = gathered->setFontEntryId(font);
+      EXPECT_EQ(a, b) << "character " << int(c) << ", font " << font;
+      EXPECT_EQ(b == eOk ? font : fontBefore, gathered->getFontEntryId()) << "character " << int(c) << ", font " << font;
+      ++(b == eOk ? taken : refused);
+      EXPECT_EQ(eOk, gathered->endFieldChanges());
+      EXPECT_EQ(single->recordBytes(), gathered->recordBytes()) << "character " << int(c) << ", font " << font;
+    }
+  // The cases hold both answers.
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// The cheap check of a gathered change agrees with the bytes a write
+// would make, for texts that fit and texts that no longer do.
+TEST(TextRecordRead, StorableFieldsAgreeWithTheirBytes)
+{
+  int storable = 0, refused = 0;
+  for (wchar_t c : {L'x', L'\x00E9', L'\x20AC'})
+    for (std::size_t length : {std::size_t(2), std::size_t(30000), std::size_t(40000)})
+      for (OdUInt32 font : {0u, 300u, 1024u})
+      {
+        OdDgTextRecord r = OdDgTextRecord::newRecord(false);
+        r.setFontEntryId(1024);
+        if (r.setText(OdString(std::wstring(length, c).c_str())) != eOk)
+          continue;
+        r.setFontEntryId(font);
+        const bool bytes = !r.toBytes().empty();
+        EXPECT_EQ(bytes, r.canStoreFields()) << length << " of " << int(c) << ", font " << font;
+        ++(bytes ? storable : refused);
+      }
+  EXPECT_GT(storable, 0);
+  EXPECT_GT(refused, 0);
+}

@@ -157,6 +157,14 @@ void OdDgTextRecord::writeFields(OdDgFiler& filer)
   m_storedFieldCount = m_fields.size();
 }
 
+bool OdDgTextRecord::canStoreFields() const
+{
+  if (storedBytesHold())
+    return true;
+  std::vector<OdUInt8> text;
+  return odDgEncodeStoredText(m_text, m_fontId, getTextCodePage(), text, &m_bigFont) == eOk;
+}
+
 std::vector<OdUInt8> OdDgTextRecord::toBytes() const
 {
   // The layout is the filer's: written from a copy, as writing records the

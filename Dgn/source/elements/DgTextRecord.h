@@ -300,6 +300,10 @@ public:
   // The fields in their stored form; empty when the text cannot be stored
   // with the record's font (write then refuses it).
   std::vector<OdUInt8> toBytes() const;
+  // Whether toBytes would give the fields: the one thing that can refuse
+  // them is a text its font cannot store. Cheaper than the bytes, for the
+  // checks of a change that is not written yet.
+  bool canStoreFields() const;
 
 private:
   bool storedBytesHold() const { return !m_textSet && m_bytesRead && m_fontId == m_bytesFont; }

@@ -179,7 +179,7 @@ OdResult OdDgTextElement::changeText(const std::function<OdResult(OdDgTextRecord
     const OdResult res = change(trial);
     if (res != eOk)
       return res;
-    if (getElementType() != 17 || is3d() != trial.is3d() || trial.toBytes().empty())
+    if (getElementType() != 17 || is3d() != trial.is3d() || !trial.canStoreFields())
       return eInvalidInput;
     *m_gathered = std::move(trial);
     return eOk;
