@@ -155,12 +155,17 @@ public:
   virtual void removeSourceNode(OdGiConveyorOutput& sourceNode) = 0;
 };
 
+// Nodes are shared by reference count: the last release destroys one, so no
+// node can be deleted through this class or the node classes under it.
 class OdGiConveyorNode : public OdRxObject
 {
 public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiConveyorNode)
   virtual OdGiConveyorInput& input() = 0;
   virtual OdGiConveyorOutput& output() = 0;
+
+protected:
+  ~OdGiConveyorNode() override = default;
 };
 typedef OdSmartPtr<OdGiConveyorNode> OdGiConveyorNodePtr;
 
@@ -191,6 +196,7 @@ protected:
   virtual OdGiConveyorGeometry& inputGeometry() = 0;
   // Told when the destination changes.
   virtual void onDestChanged() {}
+  ~OdGiConveyorNodeImpl() override = default;
 
 private:
   OdGiConveyorGeometry* m_pDest = &OdGiEmptyGeometry::instance();
@@ -206,7 +212,6 @@ public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiXform)
   static OdRxObjectPtr pseudoConstructor();
   OdGiXform();
-  ~OdGiXform() override;
 
   // OdError(eInvalidInput) for a matrix with non-finite numbers or a
   // perspective part (nothing changes then).
@@ -215,6 +220,8 @@ public:
 
 protected:
   OdGiConveyorGeometry& inputGeometry() override;
+  // Goes with the last release of its wrapper's count, as every node does.
+  ~OdGiXform() override;
 
 private:
   class Geometry;
@@ -233,7 +240,6 @@ public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiOrthoClipper)
   static OdRxObjectPtr pseudoConstructor();
   OdGiOrthoClipper();
-  ~OdGiOrthoClipper() override;
 
   void set(OdUInt32 numPoints, const OdGePoint2d* points, bool clipLowerZ = false, double lowerZ = 0.0,
            bool clipUpperZ = false, double upperZ = 0.0);
@@ -247,6 +253,8 @@ public:
 
 protected:
   OdGiConveyorGeometry& inputGeometry() override;
+  // Goes with the last release of its wrapper's count, as every node does.
+  ~OdGiOrthoClipper() override;
 
 private:
   class Geometry;
@@ -321,7 +329,6 @@ public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiLinetyperImpl)
   static OdRxObjectPtr pseudoConstructor();
   OdGiLinetyperImpl();
-  ~OdGiLinetyperImpl() override;
 
   // The applier in use (an OdGiLinetypeApplierImpl unless replaced); null
   // restores the default one.
@@ -348,6 +355,8 @@ public:
 
 protected:
   OdGiConveyorGeometry& inputGeometry() override;
+  // Goes with the last release of its wrapper's count, as every node does.
+  ~OdGiLinetyperImpl() override;
 
 private:
   class Geometry;
@@ -485,12 +494,13 @@ public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiConveyorEmbranchment)
   static OdRxObjectPtr pseudoConstructor();
   OdGiConveyorEmbranchment();
-  ~OdGiConveyorEmbranchment() override;
 
   OdGiConveyorOutput& secondOutput();
 
 protected:
   OdGiConveyorGeometry& inputGeometry() override;
+  // Goes with the last release of its wrapper's count, as every node does.
+  ~OdGiConveyorEmbranchment() override;
 
 private:
   class Tee;
@@ -509,7 +519,6 @@ public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiExtAccum)
   static OdRxObjectPtr pseudoConstructor();
   OdGiExtAccum();
-  ~OdGiExtAccum() override;
 
   void resetExtents();
   // False while nothing has been received.
@@ -519,6 +528,8 @@ public:
 
 protected:
   OdGiConveyorGeometry& inputGeometry() override;
+  // Goes with the last release of its wrapper's count, as every node does.
+  ~OdGiExtAccum() override;
 
 private:
   class Geometry;

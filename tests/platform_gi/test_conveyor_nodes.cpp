@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "GiTestKit.h"
 #include "OdError.h"
@@ -84,6 +85,37 @@ TEST(GiConveyorNodes, EntryPointPassesAndUnconnectedOutputsSwallow)
   x->input().removeSourceNode(entry);
   entry.geometry().polylineProc(2, pts);
   EXPECT_EQ(rec.prims.size(), 2u);
+}
+
+TEST(GiConveyorNodes, OnlyTheLastReleaseDestroysANode)
+{
+  // A node may be shared by several chains: a delete through any of its
+  // classes would leave the others pointing at freed memory, so none of
+  // them can be deleted, and the counted wrapper is the one that destroys.
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorNode>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorNodeImpl>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiLinetyperImpl>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiXform>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiOrthoClipper>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiConveyorEmbranchment>::value);
+  EXPECT_FALSE(std::is_destructible<OdGiExtAccum>::value);
+  EXPECT_TRUE(std::is_destructible<OdRxObjectImpl<OdGiLinetyperImpl>>::value);
+  EXPECT_TRUE(std::is_destructible<OdRxObjectImpl<OdGiXform>>::value);
+
+  // The wrapper still destroys the node with the last reference.
+  struct Counted : OdGiLinetyperImpl
+  {
+    int* gone = nullptr;
+    ~Counted() override { ++*gone; }
+  };
+  int gone = 0;
+  OdSmartPtr<Counted> node = OdRxObjectImpl<Counted>::createObject();
+  node->gone = &gone;
+  OdGiConveyorNodePtr second(node.get());
+  node.release();
+  EXPECT_EQ(gone, 0);
+  second.release();
+  EXPECT_EQ(gone, 1);
 }
 
 TEST(GiConveyorNodes, NodesAreMadeThroughTheirRunTimeClasses)
