@@ -789,7 +789,7 @@ void OdGiBaseVectorizer::emitPolyline(OdInt32 n, const OdGePoint3d* pts, bool ap
     return;
   }
   const double scale = effectiveTraits().lineTypeScale * commonLinetypeScale() * m_modelToDevice.scale();
-  OdGiLinetyper::apply(*lt, scale, n, pts, send,
+  OdGiDashStroker::apply(*lt, scale, n, pts, send,
                        [this](const OdGiLinetypeDash& dash, const OdGePoint3d& pos, const OdGeVector3d& dir, double k) {
                          // Shapes and texts of complex line types: placed on
                          // the line, turned with it, sized by the dash.

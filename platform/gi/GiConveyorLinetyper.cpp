@@ -25,7 +25,7 @@ bool OdGiLinetypeApplierImpl::apply(OdInt32 numPoints, const OdGePoint3d* points
 {
   if (numPoints <= 0 || !points)
     return false;
-  return OdGiLinetyper::apply(
+  return OdGiDashStroker::apply(
     m_linetype, m_scale, numPoints, points, [&](OdInt32 n, const OdGePoint3d* p) { taker.addSegment(n, p); },
     [&](const OdGiLinetypeDash& d, const OdGePoint3d& pos, const OdGeVector3d& dir, double k) {
       taker.addShape(d, pos, dir, k);

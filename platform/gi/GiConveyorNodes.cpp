@@ -109,7 +109,8 @@ void OdGiPassGeometry::edgeProc(const OdGiEdge2dArray& edges, const OdGeMatrix3d
 RX_DEFINE_BUILTIN_MEMBERS(OdGiConveyorNode, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiXform, OdGiConveyorNode, &OdGiXform::pseudoConstructor)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiOrthoClipper, OdGiConveyorNode, &OdGiOrthoClipper::pseudoConstructor)
-RX_DEFINE_BUILTIN_MEMBERS(OdGiLinetyperImpl, OdGiConveyorNode, &OdGiLinetyperImpl::pseudoConstructor)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiLinetyper, OdGiConveyorNode, nullptr)
+RX_DEFINE_BUILTIN_MEMBERS(OdGiLinetyperImpl, OdGiLinetyper, &OdGiLinetyperImpl::pseudoConstructor)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiLinetypeApplier, OdRxObject, nullptr)
 
 void OdGiConveyorNodeImpl::addSourceNode(OdGiConveyorOutput& source)

@@ -15,7 +15,7 @@ void OdGiDgLinetyper::rxInit(OdRxPseudoConstructorFn maker)
     throw OdError(eExtendedError);
   if (!maker)
     throw OdError(eInvalidInput);
-  g_pDesc = ::odrxCreateClass(OdString("OdGiDgLinetyper"), OdGiLinetyperImpl::desc(), maker, 0, 0, 0, OdString(),
+  g_pDesc = ::odrxCreateClass(OdString("OdGiDgLinetyper"), OdGiLinetyper::desc(), maker, 0, 0, 0, OdString(),
                               OdString(), nullptr, 0, nullptr, nullptr);
 }
 
@@ -27,4 +27,4 @@ void OdGiDgLinetyper::rxUninit()
   g_pDesc = nullptr;
 }
 
-RX_DEFINE_RTTI_MEMBERS(OdGiDgLinetyper, OdGiLinetyperImpl)
+RX_DEFINE_RTTI_MEMBERS(OdGiDgLinetyper, OdGiLinetyper)

@@ -20,8 +20,8 @@ bool OdGiLinetype::isContinuous() const
   return true;
 }
 
-bool OdGiLinetyper::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const OdGePoint3d* pts,
-                          const DashFn& dash, const ShapeFn& shape)
+bool OdGiDashStroker::apply(const OdGiLinetype& lt, double scale, OdInt32 n, const OdGePoint3d* pts,
+                            const DashFn& dash, const ShapeFn& shape)
 {
   if (n < 2 || !pts)
     return false;

@@ -319,11 +319,28 @@ protected:
   double m_deviation = 0.5;
 };
 
+// What every line-type node offers whoever sets up a chain: the kit's own
+// node below, and the nodes drawing libraries register under this class for
+// line types of their own, so that a class query finds any of them.
+class OdGiLinetyper : public OdGiConveyorNodeImpl
+{
+public:
+  RX_DECLARE_BUILTIN_MEMBERS(OdGiLinetyper)
+  virtual void setLinetype(const OdGiLinetype& linetype, double scale = 1.0) = 0;
+  // The deviation curves are broken down with.
+  virtual void setDeviation(double deviation) = 0;
+  virtual void setDrawContext(OdGiConveyorContext* pContext) = 0;
+
+protected:
+  ~OdGiLinetyper() override = default;
+};
+typedef OdSmartPtr<OdGiLinetyper> OdGiLinetyperPtr;
+
 // A node that dashes lines and curves by its applier's line type. Curves are
 // broken down into polylines only when there is a pattern to lay; areas,
 // text, shells, meshes and images pass unchanged. Shape and text dashes go
 // to the destination as shapes and texts.
-class OdGiLinetyperImpl : public OdGiConveyorNodeImpl, public OdGiLinetypeApplier::SegTaker
+class OdGiLinetyperImpl : public OdGiLinetyper, public OdGiLinetypeApplier::SegTaker
 {
 public:
   RX_DECLARE_BUILTIN_MEMBERS(OdGiLinetyperImpl)
@@ -334,10 +351,10 @@ public:
   // restores the default one.
   void setApplier(OdGiLinetypeApplier* pApplier);
   OdGiLinetypeApplier* applier() const { return m_pApplier.get(); }
-  virtual void setLinetype(const OdGiLinetype& linetype, double scale = 1.0);
+  void setLinetype(const OdGiLinetype& linetype, double scale = 1.0) override;
   // Derived nodes with nodes of their own pass both on to them.
-  virtual void setDeviation(double deviation);
-  virtual void setDrawContext(OdGiConveyorContext* pContext);
+  void setDeviation(double deviation) override;
+  void setDrawContext(OdGiConveyorContext* pContext) override;
   OdGiConveyorContext* drawContext() const;
   // The deviation curves are broken down with.
   double deviation() const;

@@ -53,7 +53,7 @@ public:
 // repeat is shorter than kMinRepeat output units, is drawn solid: at that
 // density no output could show the gaps anyway, and a segment never takes
 // more than its length over kMinRepeat repeats.
-class OdGiLinetyper
+class OdGiDashStroker
 {
 public:
   static constexpr OdUInt32 kMaxDashes = 200000;

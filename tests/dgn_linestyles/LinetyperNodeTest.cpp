@@ -36,8 +36,8 @@ std::vector<std::vector<OdGePoint3d>> plainDashes(std::vector<double> lengths, d
     lt.dashes.push_back(d);
   }
   std::vector<std::vector<OdGePoint3d>> dashes;
-  OdGiLinetyper::apply(lt, scale, 2, kLine, [&](OdInt32 n, const OdGePoint3d* p) { dashes.emplace_back(p, p + n); },
-                       nullptr);
+  OdGiDashStroker::apply(lt, scale, 2, kLine, [&](OdInt32 n, const OdGePoint3d* p) { dashes.emplace_back(p, p + n); },
+                         nullptr);
   return dashes;
 }
 } // namespace

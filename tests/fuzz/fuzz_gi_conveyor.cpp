@@ -38,7 +38,7 @@ private:
         std::abort();
     points += size_t(n);
     // A handful of primitives may not grow into millions of points.
-    if (points > size_t(64) * OdGiGeometrySimplifier::kMaxCurvePoints + 4 * OdGiLinetyper::kMaxDashes)
+    if (points > size_t(64) * OdGiGeometrySimplifier::kMaxCurvePoints + 4 * OdGiDashStroker::kMaxDashes)
       std::abort();
   }
 };

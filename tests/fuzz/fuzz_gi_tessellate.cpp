@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Without line types each primitive is capped; with them, dashes add at
   // most a bounded number per polyline.
   v.draw(&drawable);
-  const size_t cap = size_t(8) * (OdGiGeometrySimplifier::kMaxCurvePoints + 64) * 4 + size_t(8) * OdGiLinetyper::kMaxDashes * 8;
+  const size_t cap = size_t(8) * (OdGiGeometrySimplifier::kMaxCurvePoints + 64) * 4 + size_t(8) * OdGiDashStroker::kMaxDashes * 8;
   if (out.points > cap)
     std::abort();
   return 0;

@@ -408,7 +408,7 @@ TEST(GiConveyorNodes, LinetyperDrawsPatternsBelowTheOutputResolutionAsPlainLines
   // A repeat shorter than the distance curves are flattened to shows no
   // gap in any output: one plain line, however many segments or however
   // short the line, so no pattern scale can make millions of dashes.
-  const double edge = OdGiLinetyper::kMinRepeat;
+  const double edge = OdGiDashStroker::kMinRepeat;
   const struct
   {
     double dash, gap, scale;

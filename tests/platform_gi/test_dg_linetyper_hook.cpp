@@ -87,7 +87,14 @@ TEST(GiDgLinetyperHook, TheClassIsRegisteredOnceAndTakenBackOnce)
     Registered reg;
     ASSERT_NE(OdGiDgLinetyper::desc(), nullptr);
     EXPECT_EQ(OdGiDgLinetyper::desc()->name(), OdString("OdGiDgLinetyper"));
-    EXPECT_TRUE(OdGiDgLinetyper::desc()->isDerivedFrom(OdGiLinetyperImpl::desc()));
+    // Found under the kit's line-type node class, beside the kit's own node.
+    EXPECT_EQ(OdGiDgLinetyper::desc()->myParent(), OdGiLinetyper::desc());
+    EXPECT_EQ(OdGiLinetyperImpl::desc()->myParent(), OdGiLinetyper::desc());
+    EXPECT_EQ(OdGiLinetyper::desc()->name(), OdString("OdGiLinetyper"));
+    EXPECT_TRUE(OdGiDgLinetyper::desc()->isDerivedFrom(OdGiConveyorNode::desc()));
+    OdGiDgLinetyperPtr made = odGiCreateConveyorNode<OdGiDgLinetyper>();
+    EXPECT_TRUE(made->isKindOf(OdGiLinetyper::desc()));
+    EXPECT_FALSE(OdGiLinetyper::cast(made.get()).isNull());
     try
     {
       OdGiDgLinetyper::rxInit(&FakeDgLinetyper::make);
