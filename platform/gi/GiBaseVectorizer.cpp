@@ -506,6 +506,22 @@ bool OdGiBaseVectorizer::getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2
   return true;
 }
 
+bool OdGiBaseVectorizer::getViewFieldSize(double& width, double& height) const
+{
+  OdGePoint2d lowerLeft, upperRight;
+  if (!getViewportDcCorners(lowerLeft, upperRight))
+    return false;
+  width = std::fabs(upperRight.x - lowerLeft.x);
+  height = std::fabs(upperRight.y - lowerLeft.y);
+  return true;
+}
+
+double OdGiBaseVectorizer::linetypeScaleMultiplier() const
+{
+  const double toDevice = m_worldToDevice.scale();
+  return commonLinetypeScale() * (std::isfinite(toDevice) && toDevice > 1e-10 ? toDevice : 1.0);
+}
+
 void OdGiBaseVectorizer::getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const
 {
   area.set((m_worldToDevice * OdGeVector3d::kXAxis).length(), (m_worldToDevice * OdGeVector3d::kYAxis).length());

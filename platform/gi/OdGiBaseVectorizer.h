@@ -56,6 +56,11 @@ public:
   bool isPerspective() const override { return m_perspective; }
   // The bounds of the view's clip region; none while it is unbounded.
   bool getViewportDcCorners(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) const override;
+  // The field is the device rectangle (the eye coordinates are the
+  // device's); the line-type scale is the drawing's common one in device
+  // units.
+  bool getViewFieldSize(double& width, double& height) const override;
+  double linetypeScaleMultiplier() const override;
   // Clip region of the view in output coordinates (unbounded by default).
   void setViewClipRegion(const OdGiClipRegion& region);
   // Deviation of curves in output units.
@@ -168,6 +173,7 @@ public:
   OdGiRegenType conveyorRegenType() const override { return m_regenType; }
   OdUInt32 conveyorDrawFlags() const override { return m_drawContextFlags; }
   OdGeMatrix3d conveyorModelToWorld() const override { return getModelToWorldTransform(); }
+  const OdGiViewport* conveyorViewport() const override { return this; }
   int nestingDepth() const { return int(m_drawables.size()); }
   // The plot style pen's fill, end and join style codes for what is drawn
   // now (OdGiPlotStylePen's codes; the object's own without a pen), for

@@ -40,6 +40,10 @@ public:
   virtual bool linetypeScaleFollowsModel() const { return false; }
   // Whether the drawing is to be abandoned (a host's cancel).
   virtual bool conveyorAbort() const { return false; }
+  // The viewport the geometry is drawn for, or null when there is none (a
+  // recording, a breakdown for another purpose): stages that size things
+  // by the view rather than by the model ask it.
+  virtual const OdGiViewport* conveyorViewport() const { return nullptr; }
 };
 
 // The deviation a simplifier keeps to, by kind of primitive and place.

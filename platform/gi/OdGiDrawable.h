@@ -410,6 +410,17 @@ public:
     (void)upperRight;
     return false;
   }
+  // The width and height of what the viewport shows, in the coordinates the
+  // model-to-eye transform leads to; false when the viewport has no bounds.
+  virtual bool getViewFieldSize(double& width, double& height) const
+  {
+    (void)width;
+    (void)height;
+    return false;
+  }
+  // The viewport's own line-type scale: what patterns measured in the view
+  // rather than along an element are scaled by, in the same coordinates.
+  virtual double linetypeScaleMultiplier() const { return 1.0; }
 };
 
 class OdGiViewportDraw : public OdGiCommonDraw

@@ -111,6 +111,41 @@ public:
   OdUInt32 conveyorDrawFlags() const override { return drawFlags; }
   OdGeMatrix3d conveyorModelToWorld() const override { return modelToWorld; }
   bool linetypeScaleFollowsModel() const override { return scaleFollowsModel; }
+  const OdGiViewport* view = nullptr;
+  const OdGiViewport* conveyorViewport() const override { return view; }
+};
+
+// A view with the values a test gives it.
+class View : public OdGiViewport
+{
+public:
+  bool bounded = true;
+  OdGePoint2d lowerLeft, upperRight;
+  double fieldWidth = 0.0, fieldHeight = 0.0;
+  double ownScale = 1.0;
+
+  OdGeMatrix3d getModelToEyeTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getEyeToModelTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getWorldToEyeTransform() const override { return OdGeMatrix3d(); }
+  OdGeMatrix3d getEyeToWorldTransform() const override { return OdGeMatrix3d(); }
+  OdGePoint3d getCameraLocation() const override { return OdGePoint3d(0, 0, 1); }
+  OdGePoint3d getCameraTarget() const override { return OdGePoint3d(); }
+  OdGeVector3d getCameraUpVector() const override { return OdGeVector3d::kYAxis; }
+  OdUInt32 viewportId() const override { return 1; }
+  void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& area) const override { area.set(1, 1); }
+  bool getViewportDcCorners(OdGePoint2d& ll, OdGePoint2d& ur) const override
+  {
+    ll = lowerLeft;
+    ur = upperRight;
+    return bounded;
+  }
+  bool getViewFieldSize(double& width, double& height) const override
+  {
+    width = fieldWidth;
+    height = fieldHeight;
+    return bounded;
+  }
+  double linetypeScaleMultiplier() const override { return ownScale; }
 };
 
 struct Drawn

@@ -83,6 +83,58 @@ TEST(DgLinetyperNode, ADashListIsLaidAsThePlainLineTyperLaysIt)
   }
 }
 
+TEST(DgLinetyperNode, TheViewDecidesTheScaleOfPlainDashLists)
+{
+  Rig rig;
+  dashedStyle(1, {2.0, -1.0});
+  rig.node->setDgLinetype(stubOf(1), 3.0, 0.0, 3.0);
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(false, {}, 3.0), 3.0);  // no view
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(true, {}, 3.0), 3.0);
+  View view;
+  view.lowerLeft.set(10, 0);
+  view.upperRight.set(210, 100);
+  view.fieldWidth = 400.0;
+  view.fieldHeight = 300.0;
+  view.ownScale = -0.5;
+  rig.context.view = &view;
+  // The view's own scale (its size), or the larger side it shows over its
+  // device width.
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(false, {}, 3.0), 0.5);
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(true, {}, 3.0), 2.0);
+  view.fieldHeight = 900.0;
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(true, {}, 3.0), 4.5);
+  // A view that cannot be measured across leaves the node's scale.
+  view.upperRight.x = view.lowerLeft.x;
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(true, {}, 3.0), 3.0);
+  view.bounded = false;
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(true, {}, 3.0), 3.0);
+  EXPECT_DOUBLE_EQ(rig.node->simpleComponentScale(false, {}, 3.0), 0.5);
+}
+
+TEST(DgLinetyperNode, AFittedDashListIsLaidAtTheScaleOfTheView)
+{
+  Rig rig;
+  OdSmartPtr<FakeStyle> style = dashedStyle(1, {2.0, -1.0, 0.5, -0.5});
+  style->components[0].flags |= OdGiDgLinetypeComponent::kFitScale;
+  View view;
+  view.lowerLeft.set(0, 0);
+  view.upperRight.set(100, 50);
+  view.fieldWidth = 50.0;
+  view.fieldHeight = 25.0;
+  rig.context.view = &view;
+  EXPECT_EQ(rig.node->setDgLinetype(stubOf(1), 3.0, 0.0, 3.0) & 0x8E0000, 0u);
+  rig.in().polylineProc(2, kLine, nullptr, nullptr, -1);
+  // Laid at 50 / 100 = 0.5, not at the line's own 3.
+  const auto expected = plainDashes({2.0, -1.0, 0.5, -0.5}, 0.5);
+  ASSERT_EQ(rig.destination.drawn.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+  {
+    ASSERT_EQ(rig.destination.drawn[i].points.size(), expected[i].size());
+    for (std::size_t k = 0; k < expected[i].size(); ++k)
+      EXPECT_TRUE(rig.destination.drawn[i].points[k].isEqualTo(expected[i][k]));
+  }
+}
+
 TEST(DgLinetyperNode, EachStyleIsPreparedOncePerIdAndScale)
 {
   Rig rig;

@@ -247,6 +247,8 @@ public:
     return it == linetypes.end() ? nullptr : &it->second;
   }
   void reportWarning(const OdString& message) const override { warnings.push_back(message); }
+  double commonScale = 1.0;
+  double commonLinetypeScale() const override { return commonScale; }
   // The plot style table's answer, when a test gives one.
   std::function<bool(const OdGiSubEntityTraitsData&, OdGiPlotStylePen&)> pens;
   bool hasPlotStyleTable() const override { return bool(pens); }

@@ -173,6 +173,33 @@ TEST(GiDgLinetyperHook, TheNodeIsToldTheStyleAndScaleAndGetsTheTraits)
   EXPECT_NEAR(rig.rec.of("polyline")[0].points[1].x, 3.0, 1e-12);
 }
 
+TEST(GiDgLinetyperHook, TheNodeFindsTheViewItDrawsForThroughItsContext)
+{
+  Registered reg;
+  FakeDgLinetyper::claimed = stub(5);
+  Rig rig;
+  rig.ctx.commonScale = 4.0;
+  rig.vect.setWorldToDeviceTransform(OdGeMatrix3d::scaling(3.0));
+  auto d = makeDrawable([](OdGiWorldDraw* wd) {
+    wd->subEntityTraits().setLineType(stub(5));
+    const OdGePoint3d line[2] = {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)};
+    wd->geometry().polyline(2, line);
+  });
+  rig.vect.draw(d.get());
+  ASSERT_EQ(FakeDgLinetyper::made, 1);
+  const OdGiViewport* view = FakeDgLinetyper::last->drawContext()->conveyorViewport();
+  ASSERT_EQ(view, static_cast<const OdGiViewport*>(&rig.vect));
+  // The view's own line-type scale, in the device units the node works in:
+  // the drawing's common scale times the view's.
+  EXPECT_NEAR(view->linetypeScaleMultiplier(), 12.0, 1e-12);
+  double width = 0.0, height = 0.0;
+  EXPECT_FALSE(view->getViewFieldSize(width, height));  // no bounds yet
+  rig.vect.setViewClipRegion(OdGiClipRegion::rectangle(OdGePoint2d(10, 20), OdGePoint2d(110, 70)));
+  ASSERT_TRUE(view->getViewFieldSize(width, height));
+  EXPECT_DOUBLE_EQ(width, 100.0);
+  EXPECT_DOUBLE_EQ(height, 50.0);
+}
+
 TEST(GiDgLinetyperHook, StylesTheNodeDoesNotClaimKeepThePlainDashList)
 {
   Registered reg;

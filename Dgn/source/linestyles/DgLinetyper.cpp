@@ -1,6 +1,7 @@
 // The DGN line-style node and its applier.
 #include "linestyles/DgLinetyper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/DgElementId.h"
@@ -648,13 +649,36 @@ void OdGiDgLinetyperImpl::fixNormal()
 double OdGiDgLinetyperImpl::simpleComponentScale(bool fit, const std::vector<OdGiDgLinetypeComponent>& components,
                                                  double defaultScale)
 {
-  (void)fit;
   (void)components;
   (void)defaultScale;
   double scale = m_linetypeScale;
   if (m_pDrawContext && m_pDrawContext->linetypeScaleFollowsModel())
     scale *= modelTransformScale();
-  // The conveyor's context has no viewport of its own to decide instead.
+  // Plain dash lists are lengths in the view: where there is a view, it
+  // decides. A fitted list takes one unit per device unit across the larger
+  // side of what the view shows; a view without bounds or width cannot fit
+  // and leaves the scale as it is.
+  if (const OdGiViewport* pView = m_pDrawContext ? m_pDrawContext->conveyorViewport() : nullptr)
+  {
+    if (!fit)
+    {
+      const double own = pView->linetypeScaleMultiplier();
+      if (std::isfinite(own))
+        scale = own;
+    }
+    else
+    {
+      OdGePoint2d lowerLeft, upperRight;
+      double width = 0.0, height = 0.0;
+      if (pView->getViewportDcCorners(lowerLeft, upperRight) && pView->getViewFieldSize(width, height))
+      {
+        const double across = upperRight.x - lowerLeft.x;
+        const double fitted = std::max(width, height) / across;
+        if (std::fabs(across) > kTol && std::isfinite(fitted))
+          scale = fitted;
+      }
+    }
+  }
   return std::fabs(scale);
 }
 
