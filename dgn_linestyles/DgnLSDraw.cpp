@@ -310,7 +310,7 @@ private:
 
 OdGiDgLinetypeTraits* dgTraitsOf(OdGiDrawableTraits* pTraits)
 {
-  return pTraits ? dynamic_cast<OdGiDgLinetypeTraits*>(pTraits) : nullptr;
+  return OdGiDgLinetypeTraits::cast(pTraits);
 }
 
 void handOver(OdGiDgLinetypeTraits& traits, const OdGiDgLinetypePatternList& list, OdUInt32& flags)

@@ -20,6 +20,12 @@ RX_DEFINE_BUILTIN_MEMBERS(OdGiAuxiliaryData, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiLayerOverrides, OdRxObject, nullptr)
 RX_DEFINE_BUILTIN_MEMBERS(OdGiDefaultContext, OdRxObject, nullptr)
 
+OdRxClass* OdGiDrawableTraits::desc()
+{
+  static OdRxClass* const s_pDesc = ::odrxBuiltinClass("OdGiDrawableTraits", OdRxObject::desc(), nullptr);
+  return s_pDesc;
+}
+
 OdUInt32 OdGiDrawable::classAttributeFlags() const
 {
   const OdRxClass* cls = isA();

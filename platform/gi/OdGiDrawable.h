@@ -172,6 +172,15 @@ public:
   // Kept by vectorizers, ignored elsewhere.
   virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
   virtual bool selectionGeom() const { return false; }
+  // The part of these traits known by the run-time class pClass (a class
+  // under OdGiDrawableTraits that a drawing library registers for traits
+  // of its own), or null when they have none: drawing code asks for the
+  // traits it can fill rather than guessing at the traits' type.
+  virtual OdGiSubEntityTraits* queryTraits(const OdRxClass* pClass)
+  {
+    (void)pClass;
+    return nullptr;
+  }
   // The visual style of what follows (null: none of its own, the view's).
   // Kept by traits that keep it, ignored elsewhere.
   virtual void setVisualStyleId(OdDbStub* styleId) { (void)styleId; }
@@ -227,6 +236,10 @@ struct OdGiSubEntityTraitsData
 // What setAttributes fills: the traits the drawable starts from.
 class OdGiDrawableTraits : public OdGiSubEntityTraits
 {
+public:
+  // The run-time class the traits parts of drawing libraries are
+  // registered under.
+  static OdRxClass* desc();
 };
 
 // Traits that accept everything and keep it, for contexts with nothing to

@@ -135,9 +135,9 @@ struct LsDrawing
   }
 };
 
-// Drawable traits that are also the DGN line-style traits, keeping what is
+// DGN line-style traits (drawable traits themselves), keeping what is
 // handed over and how often.
-struct PatternTraits : OdGiDummyDrawableTraits, OdGiDgLinetypeTraits
+struct PatternTraits : OdGiDgLinetypeTraits
 {
   int lists = 0;
   int lengths = 0;

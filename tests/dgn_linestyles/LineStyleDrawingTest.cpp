@@ -22,7 +22,7 @@
 
 namespace
 {
-class DgTraits : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+class DgTraits : public OdGiDgLinetypeTraits
 {
 };
 class PlainTraits : public OdGiDummySubEntityTraits, public OdGiLinetypeTraits

@@ -901,7 +901,7 @@ TEST(LineStylePattern, TheKitHandsOverOnlyLinesWithSomethingToLay)
 
 namespace
 {
-class ComponentTraits : public OdGiDummySubEntityTraits, public OdGiDgLinetypeTraits
+class ComponentTraits : public OdGiDgLinetypeTraits
 {
 };
 } // namespace

@@ -31,7 +31,7 @@ public:
   OdUInt32 setAttributes(OdGiDrawableTraits* traits) const override
   {
     ++asked;
-    if (OdGiDgLinetypeTraits* dg = dynamic_cast<OdGiDgLinetypeTraits*>(traits))
+    if (OdGiDgLinetypeTraits* dg = OdGiDgLinetypeTraits::cast(traits))
     {
       if (!components.empty())
       {

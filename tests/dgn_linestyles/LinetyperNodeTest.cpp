@@ -9,6 +9,7 @@
 #include "LinetyperNodeFixture.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"
+#include "OdRxClass.h"
 
 using namespace lsnode;
 
@@ -449,6 +450,32 @@ TEST(DgLinetyperNode, TheTraitsTakeComponentsAndPatternListsAlike)
   EXPECT_DOUBLE_EQ(rig.node->linetypeScale(), 2.5);
   // The records find the traits among the drawable traits they are handed.
   EXPECT_EQ(dynamic_cast<OdGiDgLinetypeTraits*>(&rig.node->drawableTraits()), &traits);
+  EXPECT_EQ(OdGiDgLinetypeTraits::cast(&rig.node->drawableTraits()), &traits);
+}
+
+TEST(DgLinetyperNode, LineStyleTraitsAreFoundByTheirRunTimeClass)
+{
+  // A run-time class under the drawable traits' own, with nothing to make.
+  OdRxClass* cls = OdGiDgLinetypeTraits::desc();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->name(), OdString("OdGiDgLinetypeTraits"));
+  EXPECT_EQ(cls->myParent(), OdGiDrawableTraits::desc());
+  EXPECT_EQ(OdGiDrawableTraits::desc()->name(), OdString("OdGiDrawableTraits"));
+  EXPECT_EQ(cls->constructor(), nullptr);
+  // Traits answer the class query for it only when they are line-style
+  // traits: plain listening traits, or none, give nothing.
+  OdGiDgLinetypeTraits own;
+  EXPECT_EQ(own.queryTraits(cls), &own);
+  EXPECT_EQ(own.queryTraits(OdGiDrawableTraits::desc()), nullptr);
+  OdGiDummyDrawableTraits plain;
+  EXPECT_EQ(OdGiDgLinetypeTraits::cast(&plain), nullptr);
+  EXPECT_EQ(OdGiDgLinetypeTraits::cast(nullptr), nullptr);
+  // A record fills what it finds through the query.
+  Rig rig;
+  OdSmartPtr<FakeStyle> style = dashedStyle(1, {4.0, -1.0});
+  EXPECT_EQ(style->setAttributes(&rig.node->drawableTraits()), style->flags);
+  EXPECT_DOUBLE_EQ(rig.node->maximumLength(), 5.0);
+  EXPECT_EQ(style->setAttributes(&plain), style->flags);
 }
 
 TEST(DgLinetyperNode, ASymbolIsRecordedOncePerEntry)

@@ -8,6 +8,7 @@
 
 #include "database/DgElementId.h"
 #include "OdGiDgLinetypeModifiers.h"
+#include "OdGiDrawable.h"
 #include "OdPlatformTypes.h"
 
 struct OdGiDgLinetypeStroke
@@ -97,12 +98,19 @@ struct OdGiDgLinetypeModifierState
   double effectiveEndWidth() const;
 };
 
-// The traits a DGN line style fills for drawing. Drawing code derives from
-// it to take the components as they are handed over.
-class OdGiDgLinetypeTraits
+// The traits a DGN line style fills for drawing: drawable traits that keep
+// what they are told, with the components on top. A line-style record asks
+// the traits it is given for this class (cast) and fills what it finds.
+// Drawing code derives from it to take the components as they are handed
+// over.
+class OdGiDgLinetypeTraits : public OdGiDummyTraitsOf<OdGiDrawableTraits>
 {
 public:
-  virtual ~OdGiDgLinetypeTraits() = default;
+  // Registered under OdGiDrawableTraits, with nothing to make.
+  static OdRxClass* desc();
+  // The line-style part of the traits, or null when they have none.
+  static OdGiDgLinetypeTraits* cast(OdGiSubEntityTraits* pTraits);
+  OdGiSubEntityTraits* queryTraits(const OdRxClass* pClass) override;
 
   virtual void setComponents(const std::vector<OdGiDgLinetypeComponent>& components)
   {

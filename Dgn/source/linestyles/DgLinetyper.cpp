@@ -9,6 +9,7 @@
 #include "linestyles/DgSymbolRecording.h"
 #include "OdError.h"
 #include "OdGiLinetype.h"
+#include "OdRxClass.h"
 #include "OdRxObjectImpl.h"
 
 namespace
@@ -102,6 +103,25 @@ double OdGiDgLinetypeModifierState::effectiveEndWidth() const
   return modifiers.getEndWidth() * (modifiers.getTrueWidthFlag() ? trueWidthScale : 1.0);
 }
 
+OdRxClass* OdGiDgLinetypeTraits::desc()
+{
+  static OdRxClass* const s_pDesc =
+    ::odrxBuiltinClass("OdGiDgLinetypeTraits", OdGiDrawableTraits::desc(), nullptr);
+  return s_pDesc;
+}
+
+OdGiDgLinetypeTraits* OdGiDgLinetypeTraits::cast(OdGiSubEntityTraits* pTraits)
+{
+  return pTraits ? static_cast<OdGiDgLinetypeTraits*>(pTraits->queryTraits(desc())) : nullptr;
+}
+
+OdGiSubEntityTraits* OdGiDgLinetypeTraits::queryTraits(const OdRxClass* pClass)
+{
+  if (pClass && pClass == desc())
+    return this;
+  return OdGiDummyTraitsOf<OdGiDrawableTraits>::queryTraits(pClass);
+}
+
 const std::vector<OdGiDgLinetypeComponent>& OdGiDgLinetypeTraits::components() const
 {
   static const std::vector<OdGiDgLinetypeComponent> none;
@@ -111,7 +131,7 @@ const std::vector<OdGiDgLinetypeComponent>& OdGiDgLinetypeTraits::components() c
 // ---------------------------------------------------------------------------
 // The node's traits: what a line-style record fills while it is prepared.
 
-class OdGiDgLinetyperImpl::Traits : public OdGiDummyDrawableTraits, public OdGiDgLinetypeTraits
+class OdGiDgLinetyperImpl::Traits : public OdGiDgLinetypeTraits
 {
 public:
   explicit Traits(OdGiDgLinetyperImpl& node) : m_node(node) {}

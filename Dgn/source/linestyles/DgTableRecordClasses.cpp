@@ -567,7 +567,7 @@ OdUInt32 OdDgLineStyleTableRecord::subSetAttributes(OdGiSubEntityTraits* traits)
   const OdUInt32 base = OdDgTableRecord::subSetAttributes(traits);
   // The drawing data are a cache kept with the object, built on first use.
   OdDgLineStyleTableRecord& self = const_cast<OdDgLineStyleTableRecord&>(*this);
-  if (OdGiDgLinetypeTraits* dg = dynamic_cast<OdGiDgLinetypeTraits*>(traits))
+  if (OdGiDgLinetypeTraits* dg = OdGiDgLinetypeTraits::cast(traits))
     return self.attributeFlags(base, *dg);
   const OdUInt32 entryId = getEntryId();
   if (entryId >= 1 && entryId <= OdDgLineStyleEntryId::kLastBuiltIn)
