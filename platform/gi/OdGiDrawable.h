@@ -172,7 +172,7 @@ public:
   // Kept by vectorizers, ignored elsewhere.
   virtual void setSelectionGeom(bool selectionGeom) { (void)selectionGeom; }
   virtual bool selectionGeom() const { return false; }
-  // The part of these traits known by the run-time class pClass (a class
+  // What of these traits is known by the run-time class pClass (a class
   // under OdGiDrawableTraits that a drawing library registers for traits
   // of its own), or null when they have none: drawing code asks for the
   // traits it can fill rather than guessing at the traits' type.
@@ -237,7 +237,7 @@ struct OdGiSubEntityTraitsData
 class OdGiDrawableTraits : public OdGiSubEntityTraits
 {
 public:
-  // The run-time class the traits parts of drawing libraries are
+  // The run-time class the traits classes of drawing libraries are
   // registered under.
   static OdRxClass* desc();
 };

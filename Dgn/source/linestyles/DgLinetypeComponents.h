@@ -108,7 +108,7 @@ class OdGiDgLinetypeTraits : public OdGiDummyTraitsOf<OdGiDrawableTraits>
 public:
   // Registered under OdGiDrawableTraits, with nothing to make.
   static OdRxClass* desc();
-  // The line-style part of the traits, or null when they have none.
+  // The line-style traits among the traits, or null when they have none.
   static OdGiDgLinetypeTraits* cast(OdGiSubEntityTraits* pTraits);
   OdGiSubEntityTraits* queryTraits(const OdRxClass* pClass) override;
 
