@@ -45,6 +45,10 @@ class OdRxObject
 {
 protected:
   OdRxObject() = default;
+  // Shared objects go with their last reference: a delete through the root
+  // would free an object others still hold, so only the classes that count
+  // references (and the release they implement) may destroy one.
+  virtual ~OdRxObject();
 
 public:
   // Objects are shared through references, never copied by value.
@@ -53,7 +57,6 @@ public:
 
   // Virtual slots, in this order: destructor, queryX, x, isA, addRef,
   // release, numRefs, copyFrom, comparedTo, isEqualTo.
-  virtual ~OdRxObject();
 
   // The object itself (one reference added) for its own class or any class
   // of its chain, else a protocol extension attached under pClass to a class
