@@ -1,6 +1,9 @@
-// The mesh a gradient fill draws: triangles split until no edge is longer
-// than asked (within a thirtieth of the boundary), and corner colours from
-// the gradient's kind, angle, invert flag and keys over its unit square.
+// The mesh a gradient fill draws: the area its element bounds (crossing
+// outlines by their regions, cells by the even-odd rule of their members,
+// outlines of any length within bounded work), triangles split until no
+// edge is longer than asked (within a thirtieth of the boundary), and
+// corner colours from the gradient's kind, angle, invert flag and keys over
+// its unit square.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "cells/DgCellHeaderElements.h"
+#include "database/DgDatabase.h"
+#include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
 #include "elements/DgGradientMesh.h"
 #include "geometry/DgClosedGradient.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgGradientBoundary.h"
 #include "geometry/DgLinearElements.h"
 #include "module/DgModule.h"
 #include "OdError.h"
 #include "OdGiGeometry.h"
+#include "OdRxObjectImpl.h"
 #include "../dgn_testkit/ElementFixtures.h"
 
 namespace
@@ -283,4 +292,191 @@ TEST_F(GradientMeshOfShapes, TheDrawnShellHasEveryEdgeInvisible)
   ASSERT_FALSE(geometry.shells[0].empty());
   EXPECT_EQ(std::count(geometry.shells[0].begin(), geometry.shells[0].end(), 0),
             static_cast<std::ptrdiff_t>(geometry.shells[0].size()));
+}
+
+namespace
+{
+OdSmartPtr<OdDgShape2d> shape2d(const std::vector<OdGePoint2d>& outline, const OdDgGradientFill& g)
+{
+  OdSmartPtr<OdDgShape2d> s = OdDgShape2d::createObject();
+  for (const OdGePoint2d& p : outline)
+    s->addVertex(p);
+  s->addVertex(outline.front());
+  EXPECT_EQ(s->setGradient(g), eOk);
+  return s;
+}
+
+std::vector<OdGePoint2d> square(double x, double y, double side)
+{
+  return {OdGePoint2d(x, y), OdGePoint2d(x + side, y), OdGePoint2d(x + side, y + side), OdGePoint2d(x, y + side)};
+}
+
+// n corners on a circle of radius r about the origin.
+std::vector<OdGePoint2d> roundOutline(int n, double r)
+{
+  std::vector<OdGePoint2d> pts;
+  for (int i = 0; i < n; ++i)
+    pts.emplace_back(r * std::cos(2 * OdPI * i / n), r * std::sin(2 * OdPI * i / n));
+  return pts;
+}
+
+// A star of n points: every other corner drawn in to half the radius, so
+// half the corners point inwards.
+std::vector<OdGePoint3d> star(int n, double r)
+{
+  std::vector<OdGePoint3d> pts;
+  for (int i = 0; i < 2 * n; ++i)
+  {
+    const double radius = i % 2 ? r / 2 : r;
+    pts.emplace_back(radius * std::cos(OdPI * i / n), radius * std::sin(OdPI * i / n), 0.0);
+  }
+  return pts;
+}
+
+bool everyVertexColoured(const OdDgGradientMeshCache& mesh)
+{
+  return !mesh.vertices.empty() && mesh.vertexColors.size() == mesh.vertices.size();
+}
+} // namespace
+
+// An outline that crosses itself fills the regions it encloses, not the
+// polygon its corners would make in order.
+TEST_F(GradientMeshOfShapes, ACrossingOutlineFillsTheRegionsItEncloses)
+{
+  const OdSmartPtr<OdDgShape2d> bowTie = shape2d(
+    {OdGePoint2d(0, 0), OdGePoint2d(10, 10), OdGePoint2d(10, 0), OdGePoint2d(0, 10)}, gradient(1));
+  ASSERT_TRUE(bowTie->isSelfIntersecting());
+  OdDgGradientMeshCache mesh;
+  ASSERT_TRUE(odDgTriangulateClosedGradient(*bowTie, 0.5, mesh));
+  EXPECT_TRUE(everyVertexColoured(mesh));
+  // Two triangles of 25 meeting at (5, 5).
+  EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), 50.0, 1e-6);
+  for (const OdGePoint3d& p : mesh.vertices)
+    EXPECT_LE(std::fabs(p.y - 5.0), std::fabs(p.x - 5.0) + 1e-6) << p.x << ", " << p.y;
+}
+
+// The members of a cell make one area by the even-odd rule: members apart
+// are two areas, a member inside another a hole; members that bound
+// nothing add nothing.
+TEST_F(GradientMeshOfShapes, ACellsMembersMakeOneAreaByTheEvenOddRule)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<std::vector<OdGePoint2d>> members;
+    bool line;
+    double area;
+  };
+  const std::vector<Case> cases = {
+    {"two squares apart", {square(0, 0, 10), square(20, 0, 10)}, false, 200.0},
+    {"a square inside a square", {square(0, 0, 10), square(3, 3, 4)}, false, 100.0 - 16.0},
+    {"a square and a line", {square(0, 0, 10)}, true, 100.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdSmartPtr<OdDgCellHeader2d> cell = OdDgCellHeader2d::createObject();
+    for (const std::vector<OdGePoint2d>& m : c.members)
+      cell->appendMember(shape2d(m, gradient(1)).get());
+    if (c.line)
+    {
+      OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+      line->setStartPoint(OdGePoint2d(-5, -5));
+      line->setEndPoint(OdGePoint2d(-20, -5));
+      cell->appendMember(line.get());
+    }
+    OdDgGradientMeshCache mesh;
+    ASSERT_TRUE(odDgBuildGradientMesh(gradient(1), *cell, 0.5, mesh));
+    EXPECT_TRUE(everyVertexColoured(mesh));
+    EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), c.area, 1e-6);
+  }
+  OdSmartPtr<OdDgCellHeader2d> lines = OdDgCellHeader2d::createObject();
+  OdSmartPtr<OdDgLine2d> line = OdDgLine2d::createObject();
+  line->setEndPoint(OdGePoint2d(10, 0));
+  lines->appendMember(line.get());
+  OdDgGradientMeshCache none;
+  EXPECT_FALSE(odDgBuildGradientMesh(gradient(1), *lines, 0.5, none));
+  EXPECT_TRUE(none.vertices.empty());
+}
+
+// A finely drawn outline of thousands of corners is filled like any other.
+TEST_F(GradientMeshOfShapes, AnOutlineOfThousandsOfCornersIsFilled)
+{
+  for (const int corners : {1500, 4000})
+  {
+    SCOPED_TRACE(corners);
+    const OdSmartPtr<OdDgShape2d> round = shape2d(roundOutline(corners, 100.0), gradient(1));
+    OdDgGradientMeshCache mesh;
+    ASSERT_TRUE(odDgTriangulateClosedGradient(*round, 10.0, mesh));
+    EXPECT_TRUE(everyVertexColoured(mesh));
+    const double polygon = corners / 2.0 * 100.0 * 100.0 * std::sin(2 * OdPI / corners);
+    EXPECT_NEAR(meshArea(mesh.vertices, mesh.faceList), polygon, 1e-6 * polygon);
+    EXPECT_LE(longestEdge(mesh.vertices, mesh.faceList), 10.0 + 1e-9);
+  }
+}
+
+// Cutting an outline into triangles has bounded work: an outline that
+// would need more is refused and says why, a smaller one of the same form
+// is cut.
+TEST(GradientMesh, CuttingAnOutlineStopsWhenItsWorkIsSpent)
+{
+  OdDgGradientFill g;
+  g.setType(1);
+  for (const int points : {200, 40000})
+  {
+    SCOPED_TRACE(points);
+    const std::vector<OdGePoint3d> outline = star(points, 100.0);
+    std::vector<OdInt32> faces{static_cast<OdInt32>(outline.size())};
+    for (std::size_t i = 0; i < outline.size(); ++i)
+      faces.push_back(static_cast<OdInt32>(i));
+    OdDgGradientMeshCache mesh;
+    bool spent = true;
+    const bool built = odDgMeshGradientBoundary(outline, faces, OdGePoint3d(-100, -100, 0), OdGePoint3d(100, 100, 0),
+                                                false, g, mesh, 10.0, &spent);
+    EXPECT_EQ(built, points == 200);
+    EXPECT_EQ(spent, points != 200);
+    EXPECT_EQ(mesh.vertices.empty(), points != 200);
+  }
+}
+
+namespace
+{
+class WarningHost : public OdDgHostAppServices
+{
+public:
+  std::vector<std::string> warnings;
+  void warning(const OdString& message) override { warnings.push_back(message.toUtf8()); }
+};
+} // namespace
+
+// An element whose gradient cannot be cut in bounded work draws none and
+// the drawing is told so once.
+TEST(GradientMesh, AnOutlineTooLargeToCutIsToldOncePerDrawing)
+{
+  OdDgModuleScope module;
+  OdSmartPtr<WarningHost> host(new OdRxObjectImpl<WarningHost>(), kOdRxAttach);
+  OdDgDatabasePtr db = host->createDatabase();
+  db->initialize();
+  OdDgGradientFill g;
+  g.setType(1);
+  // A star of 80000 corners drawn as a chain of line strings: an element
+  // of one outline holds no more than a few thousand.
+  OdSmartPtr<OdDgComplexShape> big = OdDgComplexShape::createObject();
+  db->addElement(big.get(), 0);
+  const std::vector<OdGePoint3d> outline = star(40000, 100.0);
+  for (std::size_t from = 0; from < outline.size(); from += 3999)
+  {
+    OdSmartPtr<OdDgLineString3d> piece = OdDgLineString3d::createObject();
+    for (std::size_t i = from; i <= from + 3999 && i <= outline.size(); ++i)
+      piece->addVertex(outline[i % outline.size()]);
+    big->add(piece.get());
+  }
+  ASSERT_EQ(big->setGradient(g), eOk);
+  for (int draw = 0; draw < 2; ++draw)
+  {
+    OdDgGradientMeshCache mesh;
+    EXPECT_FALSE(odDgTriangulateClosedGradient(*big, 10.0, mesh));
+  }
+  ASSERT_EQ(host->warnings.size(), 1u);
+  EXPECT_NE(host->warnings[0].find("gradient"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "elements/DgElement.h"
 #include "elements/DgGradientFill.h"
@@ -10,9 +11,10 @@
 
 namespace
 {
-// Callers keep their outlines within this many points: ear clipping is
-// quadratic, and a loop that needs more cuts than twice this has stalled.
-constexpr std::size_t kMaxOutlinePoints = 1500;
+// The cutting of an outline into triangles may take this many steps in
+// all: the work stays bounded whatever the outline, while any outline a
+// drawing holds in practice is cut long before.
+constexpr std::uint64_t kTriangulationBudget = 200000000u;
 
 struct P2
 {
@@ -44,34 +46,61 @@ bool inTriangle(const P2& p, const P2& a, const P2& b, const P2& c)
   return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
 }
 
-// Joins each hole into the outer loop by a bridge from its rightmost
-// point to the nearest outer point the bridge does not cross an edge for.
-void bridgeHoles(const std::vector<P2>& pts, std::vector<int>& outer, std::vector<std::vector<int>>& holes)
+// Steps left of the work one outline may take; false once it is spent.
+struct Budget
 {
-  std::sort(holes.begin(), holes.end(), [&](const std::vector<int>& a, const std::vector<int>& b) {
-    auto maxX = [&](const std::vector<int>& l) {
-      double m = -1e300;
-      for (int i : l)
-        m = std::max(m, pts[static_cast<std::size_t>(i)].x);
-      return m;
-    };
-    return maxX(a) > maxX(b);
-  });
+  std::uint64_t left = kTriangulationBudget;
+  bool spent = false;
+  bool take(std::uint64_t steps = 1)
+  {
+    if (steps > left)
+    {
+      left = 0;
+      spent = true;
+      return false;
+    }
+    left -= steps;
+    return true;
+  }
+};
+
+// Joins each hole into the outer loop by a bridge from its rightmost
+// point to the nearest outer point the bridge does not cross an edge for
+// (nearest first, so the first free one serves).
+bool bridgeHoles(const std::vector<P2>& pts, std::vector<int>& outer, std::vector<std::vector<int>>& holes,
+                 Budget& budget)
+{
+  auto maxX = [&](const std::vector<int>& l) {
+    double m = -1e300;
+    for (int i : l)
+      m = std::max(m, pts[static_cast<std::size_t>(i)].x);
+    return m;
+  };
+  std::sort(holes.begin(), holes.end(),
+            [&](const std::vector<int>& a, const std::vector<int>& b) { return maxX(a) > maxX(b); });
   for (const std::vector<int>& hole : holes)
   {
+    if (hole.empty())
+      continue;
     std::size_t hi = 0;
     for (std::size_t i = 1; i < hole.size(); ++i)
       if (pts[static_cast<std::size_t>(hole[i])].x > pts[static_cast<std::size_t>(hole[hi])].x)
         hi = i;
     const P2& h = pts[static_cast<std::size_t>(hole[hi])];
-    std::size_t best = outer.size();
-    double bestDist = 1e300;
+    std::vector<std::pair<double, std::size_t>> byDistance;
+    byDistance.reserve(outer.size());
     for (std::size_t i = 0; i < outer.size(); ++i)
     {
       const P2& o = pts[static_cast<std::size_t>(outer[i])];
-      const double d = (o.x - h.x) * (o.x - h.x) + (o.y - h.y) * (o.y - h.y);
-      if (d >= bestDist)
-        continue;
+      byDistance.emplace_back((o.x - h.x) * (o.x - h.x) + (o.y - h.y) * (o.y - h.y), i);
+    }
+    std::sort(byDistance.begin(), byDistance.end());
+    std::size_t best = outer.size();
+    for (const auto& candidate : byDistance)
+    {
+      if (!budget.take(outer.size() + hole.size()))
+        return false;
+      const P2& o = pts[static_cast<std::size_t>(outer[candidate.second])];
       bool blocked = false;
       for (std::size_t j = 0; j < outer.size() && !blocked; ++j)
         blocked = segmentsCross(h, o, pts[static_cast<std::size_t>(outer[j])],
@@ -81,8 +110,8 @@ void bridgeHoles(const std::vector<P2>& pts, std::vector<int>& outer, std::vecto
                                 pts[static_cast<std::size_t>(hole[(j + 1) % hole.size()])]);
       if (!blocked)
       {
-        best = i;
-        bestDist = d;
+        best = candidate.second;
+        break;
       }
     }
     if (best == outer.size())
@@ -94,47 +123,86 @@ void bridgeHoles(const std::vector<P2>& pts, std::vector<int>& outer, std::vecto
     merged.insert(merged.end(), outer.begin() + static_cast<std::ptrdiff_t>(best), outer.end());
     outer.swap(merged);
   }
+  return true;
 }
 
-// Ear clipping of a counter-clockwise loop; false when it stalls.
-bool earClip(const std::vector<P2>& pts, std::vector<int> loop, std::vector<OdInt32>& faces)
+// Ear clipping of a counter-clockwise loop, walking on from each cut so
+// that a long outline is not searched from its start for every ear; only
+// the reflex corners can lie inside an ear, so only they are tested.
+// False when it stalls or the budget is spent.
+bool earClip(const std::vector<P2>& pts, const std::vector<int>& loop, std::vector<OdInt32>& faces, Budget& budget)
 {
-  std::size_t guard = 0;
-  while (loop.size() > 3)
+  const std::size_t n = loop.size();
+  if (n < 3)
+    return false;
+  std::vector<std::size_t> prev(n), next(n);
+  for (std::size_t i = 0; i < n; ++i)
   {
-    if (++guard > 2 * kMaxOutlinePoints)
+    prev[i] = (i + n - 1) % n;
+    next[i] = (i + 1) % n;
+  }
+  std::vector<char> removed(n, 0);
+  auto at = [&](std::size_t i) -> const P2& { return pts[static_cast<std::size_t>(loop[i])]; };
+  auto convex = [&](std::size_t i) { return cross(at(prev[i]), at(i), at(next[i])) > 0; };
+  std::vector<std::size_t> reflex;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!convex(i))
+      reflex.push_back(i);
+  std::size_t left = n, i = 0, sinceCut = 0, cuts = 0;
+  while (left > 3)
+  {
+    // A whole turn round the loop without an ear: it cannot be cut.
+    if (sinceCut > left)
       return false;
-    bool cut = false;
-    for (std::size_t i = 0; i < loop.size(); ++i)
+    const std::size_t ip = prev[i], in = next[i];
+    bool ear = convex(i);
+    if (ear)
     {
-      const std::size_t ip = (i + loop.size() - 1) % loop.size(), in = (i + 1) % loop.size();
-      const P2& a = pts[static_cast<std::size_t>(loop[ip])];
-      const P2& b = pts[static_cast<std::size_t>(loop[i])];
-      const P2& c = pts[static_cast<std::size_t>(loop[in])];
-      if (cross(a, b, c) <= 0)
-        continue;
-      bool inside = false;
-      for (std::size_t k = 0; k < loop.size() && !inside; ++k)
+      const P2& a = at(ip);
+      const P2& b = at(i);
+      const P2& c = at(in);
+      if (!budget.take(reflex.size() + 1))
+        return false;
+      for (const std::size_t k : reflex)
       {
-        if (k == ip || k == i || k == in)
+        if (removed[k] || k == ip || k == i || k == in)
           continue;
         const int v = loop[k];
+        // A bridge visits its two ends twice: the same point is no obstacle.
         if (v == loop[ip] || v == loop[i] || v == loop[in])
           continue;
-        inside = inTriangle(pts[static_cast<std::size_t>(v)], a, b, c);
+        if (inTriangle(pts[static_cast<std::size_t>(v)], a, b, c))
+        {
+          ear = false;
+          break;
+        }
       }
-      if (inside)
-        continue;
-      faces.insert(faces.end(), {3, loop[ip], loop[i], loop[in]});
-      loop.erase(loop.begin() + static_cast<std::ptrdiff_t>(i));
-      cut = true;
-      break;
     }
-    if (!cut)
+    else if (!budget.take())
       return false;
+    if (!ear)
+    {
+      i = in;
+      ++sinceCut;
+      continue;
+    }
+    faces.insert(faces.end(), {3, loop[ip], loop[i], loop[in]});
+    removed[i] = 1;
+    next[ip] = in;
+    prev[in] = ip;
+    --left;
+    sinceCut = 0;
+    // Corners cut away leave the list from time to time.
+    if (++cuts % 64 == 0)
+      reflex.erase(std::remove_if(reflex.begin(), reflex.end(),
+                                  [&](std::size_t k) { return removed[k] != 0 || convex(k); }),
+                   reflex.end());
+    i = ip;
   }
-  if (loop.size() == 3)
-    faces.insert(faces.end(), {3, loop[0], loop[1], loop[2]});
+  std::size_t first = 0;
+  while (removed[first])
+    ++first;
+  faces.insert(faces.end(), {3, loop[prev[first]], loop[first], loop[next[first]]});
   return true;
 }
 
@@ -149,24 +217,70 @@ double angleAbout(const OdGeVector3d& a, const OdGeVector3d& b, const OdGeVector
 // Edges longer than this share of the boundary's largest span are split:
 // finer meshes show no more of a gradient.
 constexpr double kMaxEdgesAcross = 30.0;
+
+// The loops of a shell face list (a count, then that many indexes; a
+// negative count a hole of the face before it), each an outside with its
+// holes; a last index that repeats the first point closes the loop and is
+// dropped. False for an index outside the points.
+struct Area
+{
+  std::vector<int> outside;
+  std::vector<std::vector<int>> holes;
+};
+
+bool areasOf(const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faceList, std::vector<Area>& areas)
+{
+  for (std::size_t i = 0; i < faceList.size();)
+  {
+    const OdInt32 count = faceList[i];
+    const std::size_t size = static_cast<std::size_t>(count < 0 ? -static_cast<std::int64_t>(count) : count);
+    if (i + 1 + size > faceList.size())
+      return false;
+    std::vector<int> loop;
+    loop.reserve(size);
+    for (std::size_t k = 0; k < size; ++k)
+    {
+      const OdInt32 index = faceList[i + 1 + k];
+      if (index < 0 || static_cast<std::size_t>(index) >= points.size())
+        return false;
+      loop.push_back(index);
+    }
+    i += size + 1;
+    while (loop.size() > 1 && points[static_cast<std::size_t>(loop.back())].distanceTo(
+                                  points[static_cast<std::size_t>(loop.front())]) <= 1e-10)
+      loop.pop_back();
+    if (loop.size() < 3)
+      continue;
+    if (count > 0 || areas.empty())
+      areas.push_back(Area{loop, {}});
+    else
+      areas.back().holes.push_back(loop);
+  }
+  return !areas.empty();
+}
 } // namespace
 
-bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, const OdDgGradientFill& gradient,
-                             OdDgGradientMeshCache& mesh, double maxEdgeLength, bool threeD)
+bool odDgMeshGradientBoundary(const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faceList,
+                              const OdGePoint3d& lo, const OdGePoint3d& hi, bool threeD,
+                              const OdDgGradientFill& gradient, OdDgGradientMeshCache& mesh, double maxEdgeLength,
+                              bool* budgetSpent)
 {
-  if (runs.empty())
+  if (budgetSpent)
+    *budgetSpent = false;
+  for (const OdGePoint3d& p : points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return false;
+  std::vector<Area> areas;
+  if (!areasOf(points, faceList, areas))
     return false;
-  for (const std::vector<OdGePoint3d>& run : runs)
-    for (const OdGePoint3d& p : run)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-        return false;
-  // The plane of the outside loop (Newell's normal), then 2D coordinates.
+  // The plane of the first outside loop (Newell's normal), then 2D
+  // coordinates of every point in it.
   OdGeVector3d n;
-  const std::vector<OdGePoint3d>& out = runs.front();
+  const std::vector<int>& out = areas.front().outside;
   for (std::size_t i = 0; i < out.size(); ++i)
   {
-    const OdGePoint3d& p = out[i];
-    const OdGePoint3d& q = out[(i + 1) % out.size()];
+    const OdGePoint3d& p = points[static_cast<std::size_t>(out[i])];
+    const OdGePoint3d& q = points[static_cast<std::size_t>(out[(i + 1) % out.size()])];
     n.x += (p.y - q.y) * (p.z + q.z);
     n.y += (p.z - q.z) * (p.x + q.x);
     n.z += (p.x - q.x) * (p.y + q.y);
@@ -176,31 +290,17 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
   n.normalize();
   const OdGeVector3d u = n.perpVector().normalize();
   const OdGeVector3d v = n.crossProduct(u);
-  const OdGePoint3d base = out.front();
-
+  const OdGePoint3d base = points[static_cast<std::size_t>(out.front())];
   std::vector<P2> pts;
-  std::vector<OdGePoint3d> vertices;
-  std::vector<std::vector<int>> loops;
-  for (const std::vector<OdGePoint3d>& run : runs)
+  pts.reserve(points.size());
+  for (const OdGePoint3d& p : points)
   {
-    std::vector<int> loop;
-    for (const OdGePoint3d& p : run)
-    {
-      const OdGeVector3d d = p - base;
-      loop.push_back(static_cast<int>(pts.size()));
-      pts.push_back({d.dotProduct(u), d.dotProduct(v)});
-      vertices.push_back(p);
-    }
-    loops.push_back(loop);
+    const OdGeVector3d d = p - base;
+    pts.push_back({d.dotProduct(u), d.dotProduct(v)});
   }
+
   // The edge length the triangles keep to, within a thirtieth of the
   // boundary's largest span.
-  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
-  for (const OdGePoint3d& p : vertices)
-  {
-    lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-    hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-  }
   const double size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
   if (!(size > 0.0) || !std::isfinite(size))
     return false;
@@ -214,35 +314,42 @@ bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, 
       return false;
   }
 
-  // The outside counter-clockwise, the holes clockwise.
-  for (std::size_t i = 0; i < loops.size(); ++i)
-  {
-    const bool ccw = signedArea(pts, loops[i]) > 0;
-    if ((i == 0) != ccw)
-      std::reverse(loops[i].begin(), loops[i].end());
-  }
-  std::vector<int> outer = loops.front();
-  std::vector<std::vector<int>> holes(loops.begin() + 1, loops.end());
-  bridgeHoles(pts, outer, holes);
+  // Each area: the outside counter-clockwise, the holes clockwise, joined
+  // into one loop and cut into triangles.
+  Budget budget;
   std::vector<OdInt32> triangles;
-  if (!earClip(pts, outer, triangles) || triangles.empty())
+  for (Area& area : areas)
+  {
+    if (signedArea(pts, area.outside) < 0)
+      std::reverse(area.outside.begin(), area.outside.end());
+    for (std::vector<int>& hole : area.holes)
+      if (signedArea(pts, hole) > 0)
+        std::reverse(hole.begin(), hole.end());
+    if (!bridgeHoles(pts, area.outside, area.holes, budget) || !earClip(pts, area.outside, triangles, budget))
+    {
+      if (budgetSpent)
+        *budgetSpent = budget.spent;
+      return false;
+    }
+  }
+  if (triangles.empty())
     return false;
 
   std::vector<OdGePoint3d> meshVertices;
   std::vector<OdInt32> meshFaces;
   {
     OdDgGradientTriangulator triangulator(meshVertices, meshFaces, lo, hi, edge);
-    triangulator.setInputVertices(vertices);
+    triangulator.setInputVertices(points);
     for (std::size_t i = 0; i + 3 < triangles.size(); i += 4)
       triangulator.triangleOut(&triangles[i + 1]);
   }
 
-  // The boundary's normal by its winding (the outside loop's): a
+  // The boundary's normal by its winding (the first outside loop's): a
   // counter-clockwise outline in the drawing plane faces +Z and runs the
   // gradient mirrored. The normal of a point list's first three points
   // (linkages/DgGeometryUtils.h) faces -Z for that outline and would not.
-  const OdGeVector3d normal = vertices.size() > 2 ? n : OdGeVector3d::kZAxis;
-  const OdDgGradientUnitSquare square(vertices, lo, hi, normal, threeD,
+  const OdGeVector3d normal = points.size() > 2 ? n : OdGeVector3d::kZAxis;
+  const OdDgGradientUnitSquare square(points, lo, hi, normal, threeD,
                                       gradient.getType() == OdDgGradientFill::kSpherical ||
                                         gradient.getType() == OdDgGradientFill::kHemispherical);
   mesh.vertices = meshVertices;

@@ -1,6 +1,6 @@
-// The coloured triangles of a gradient fill over planar loops: the first
-// loop the outside, the others holes. Shapes, ellipses and cells share it;
-// each gathers its own loops.
+// The coloured triangles of a gradient fill over a planar shell: its faces
+// the outsides, its negative faces their holes. The boundary is collected
+// one floor up (geometry/DgGradientBoundary.h).
 #pragma once
 
 #include <map>
@@ -87,15 +87,22 @@ private:
 // The gradient's shift and white intensity play no part.
 OdCmEntityColor odDgGradientColorAt(const OdDgGradientFill& gradient, double u, double v);
 
-// Fills `mesh` with the triangles and their corners' colours; false when
-// the loops give no usable planar area (no loop, a point that is not
-// finite, a degenerate plane, an outline the clipper cannot cut). No edge
-// is longer than maxEdgeLength, or than a thirtieth of the boundary's
-// largest span where that is longer (also where maxEdgeLength is no
-// usable length): the mesh is then limited, and when the mesh held so far
-// (the edgeLength `mesh` comes with, 0 without one) is no coarser than that
-// thirtieth, the answer is false with `mesh` as it was. Every edge of the
-// triangles is marked invisible. `threeD` says the boundary is a 3D
-// element's.
-bool odDgGradientMeshOfLoops(const std::vector<std::vector<OdGePoint3d>>& runs, const OdDgGradientFill& gradient,
-                             OdDgGradientMeshCache& mesh, double maxEdgeLength, bool threeD);
+// The second half of building a gradient's mesh (odDgBuildGradientMesh,
+// which collects the boundary first): fills `mesh` with the triangles of
+// the boundary's shell and their corners' colours. The shell is a point
+// list and a face list (a count, then that many indexes; a negative count
+// a hole of the face before it), lo and hi the points' extents. False when
+// it gives no usable planar area (no face, a point that is not finite, a
+// degenerate plane, an outline that cannot be cut), and also, with
+// *budgetSpent set, when cutting it would take more work than any drawing
+// needs. No edge is longer than maxEdgeLength, or than a thirtieth of the
+// boundary's largest span where that is longer (also where maxEdgeLength
+// is no usable length): the mesh is then limited, and when the mesh held
+// so far (the edgeLength `mesh` comes with, 0 without one) is no coarser
+// than that thirtieth, the answer is false with `mesh` as it was. Every
+// edge of the triangles is marked invisible. `threeD` says the boundary is
+// a 3D element's.
+bool odDgMeshGradientBoundary(const std::vector<OdGePoint3d>& points, const std::vector<OdInt32>& faceList,
+                              const OdGePoint3d& lo, const OdGePoint3d& hi, bool threeD,
+                              const OdDgGradientFill& gradient, OdDgGradientMeshCache& mesh, double maxEdgeLength,
+                              bool* budgetSpent = nullptr);

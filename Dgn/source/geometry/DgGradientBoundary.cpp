@@ -1,0 +1,260 @@
+#include "geometry/DgGradientBoundary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+#include "OdString.h"
+#include "cells/DgCellHeaderElements.h"
+#include "cells/DgClippedShell.h"
+#include "database/DgDatabase.h"
+#include "elements/DgElement.h"
+#include "elements/DgGradientFill.h"
+#include "elements/DgGradientMesh.h"
+#include "geometry/DgArcElements.h"
+#include "geometry/DgBSplineCurveElements.h"
+#include "geometry/DgBSplineCurveRecord.h"
+#include "geometry/DgComplexElements.h"
+#include "geometry/DgLinearElements.h"
+
+namespace
+{
+// Cells within cells: deeper nesting than this is passed over.
+constexpr int kMaxNesting = 64;
+
+void widen(const OdGePoint3d& p, OdGePoint3d& lo, OdGePoint3d& hi)
+{
+  lo.set(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+  hi.set(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+}
+
+// One loop of `loop` points: its count, its indexes and its points, then
+// closed when its ends lie apart.
+template <class Points>
+void appendLoop(const Points& loop, bool flat, std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList,
+                OdGePoint3d& lo, OdGePoint3d& hi)
+{
+  if (loop.empty())
+    return;
+  const OdInt32 base = static_cast<OdInt32>(points.size());
+  const std::size_t countAt = faceList.size();
+  faceList.push_back(static_cast<OdInt32>(loop.size()));
+  for (std::size_t i = 0; i < loop.size(); ++i)
+  {
+    OdGePoint3d p = loop[i];
+    if (flat)
+      p.z = 0.0;
+    faceList.push_back(base + static_cast<OdInt32>(i));
+    points.push_back(p);
+    widen(p, lo, hi);
+  }
+  if (points[static_cast<std::size_t>(base)].distanceTo(points.back()) > 1e-10)
+  {
+    points.push_back(points[static_cast<std::size_t>(base)]);
+    faceList.push_back(base);
+    faceList[countAt] += 1;
+  }
+}
+
+// A shell of its own appended: its indexes raised past the points there.
+template <class Points>
+void appendShell(const Points& shellPoints, const std::vector<OdInt32>& shellFaces, std::vector<OdGePoint3d>& points,
+                 std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi)
+{
+  const OdInt32 base = static_cast<OdInt32>(points.size());
+  for (const OdGePoint3d& p : shellPoints)
+  {
+    points.push_back(p);
+    widen(p, lo, hi);
+  }
+  for (std::size_t i = 0; i < shellFaces.size();)
+  {
+    const OdInt32 count = shellFaces[i];
+    faceList.push_back(count);
+    const std::size_t size = static_cast<std::size_t>(count < 0 ? -count : count);
+    for (std::size_t k = 1; k <= size && i + k < shellFaces.size(); ++k)
+      faceList.push_back(shellFaces[i + k] + base);
+    i += size + 1;
+  }
+}
+
+template <class Shape>
+bool collectShape(const Shape& shape, double deviation, bool flat, std::vector<OdGePoint3d>& points,
+                  std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi)
+{
+  if (shape.isSelfIntersecting())
+  {
+    std::vector<OdGePoint3d> shellPoints;
+    std::vector<OdInt32> shellFaces;
+    if (shape.getFillContours(shellPoints, shellFaces, flat ? 0.0 : deviation) && !shellFaces.empty() &&
+        !shellPoints.empty())
+    {
+      if (flat)
+        for (OdGePoint3d& p : shellPoints)
+          p.z = 0.0;
+      appendShell(shellPoints, shellFaces, points, faceList, lo, hi);
+      return true;
+    }
+  }
+  appendLoop(shape.getVertices3d(), flat, points, faceList, lo, hi);
+  return true;
+}
+
+template <class Curve>
+bool collectCurve(const Curve& curve, const OdDgElement& element, double deviation, bool flat,
+                  std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi)
+{
+  const OdDgBSplineCurveImpl& impl = curve.impl();
+  if (curve.getClosedFlag() && impl.isSelfIntersecting())
+  {
+    OdGePoint3dArray shellPoints;
+    std::vector<OdInt32> shellFaces;
+    if (impl.getFillShell(shellPoints, shellFaces, deviation) && !shellFaces.empty() && !shellPoints.isEmpty())
+    {
+      std::vector<OdGePoint3d> flatPoints(shellPoints.begin(), shellPoints.end());
+      if (flat)
+        for (OdGePoint3d& p : flatPoints)
+          p.z = 0.0;
+      appendShell(flatPoints, shellFaces, points, faceList, lo, hi);
+      return true;
+    }
+  }
+  std::vector<OdGePoint3d> stroke;
+  if (!odDgStrokeCurveElement(&element, deviation, stroke))
+    return false;
+  appendLoop(stroke, flat, points, faceList, lo, hi);
+  return true;
+}
+
+bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
+             std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
+             bool& threeD, int depth);
+
+bool collectCell(const OdDgGradientFill& gradient, const OdDgCellHeaderElement& cell, double deviation,
+                 std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
+                 bool& threeD, int depth)
+{
+  if (depth >= kMaxNesting)
+    return false;
+  // Each member's faces are loops of the one area.
+  std::vector<std::vector<OdGePoint3d>> loops;
+  for (const OdDgElementPtr& member : cell.members(true))
+  {
+    if (member.isNull() || !member->isKindOf(OdDgGraphicsElement::desc()))
+      continue;
+    std::vector<OdGePoint3d> memberPoints;
+    std::vector<OdInt32> memberFaces;
+    if (!collect(gradient, *member, deviation, memberPoints, memberFaces, lo, hi, threeD, depth + 1) ||
+        memberPoints.size() <= 2)
+      continue;
+    for (std::size_t i = 0; i < memberFaces.size();)
+    {
+      const OdInt32 count = memberFaces[i];
+      const std::size_t size = static_cast<std::size_t>(count < 0 ? -count : count);
+      std::vector<OdGePoint3d> loop;
+      for (std::size_t k = 1; k <= size && i + k < memberFaces.size(); ++k)
+        loop.push_back(memberPoints[static_cast<std::size_t>(memberFaces[i + k])]);
+      if (loop.size() > 2)
+        loops.push_back(std::move(loop));
+      i += size + 1;
+    }
+  }
+  if (loops.empty())
+    return false;
+  OdGiCreateClippedShellContours collector;
+  std::vector<OdGePoint3d> shellPoints;
+  std::vector<OdInt32> shellFaces;
+  if (!odDgDrawWithComplexClipBoundary(collector, loops, nullptr, true, shellPoints, shellFaces, deviation) ||
+      shellPoints.empty() || shellFaces.empty())
+    return false;
+  appendShell(shellPoints, shellFaces, points, faceList, lo, hi);
+  return true;
+}
+
+bool collect(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
+             std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo, OdGePoint3d& hi,
+             bool& threeD, int depth)
+{
+  if (const OdDgCellHeaderElement* cell = dynamic_cast<const OdDgCellHeaderElement*>(&element))
+    return collectCell(gradient, *cell, deviation, points, faceList, lo, hi, threeD, depth);
+  if (const OdDgShape2d* s2 = dynamic_cast<const OdDgShape2d*>(&element))
+  {
+    threeD = false;
+    return collectShape(*s2, deviation, true, points, faceList, lo, hi);
+  }
+  if (const OdDgShape3d* s3 = dynamic_cast<const OdDgShape3d*>(&element))
+    return collectShape(*s3, deviation, false, points, faceList, lo, hi);
+  if (const OdDgComplexShape* chain = dynamic_cast<const OdDgComplexShape*>(&element))
+  {
+    threeD = chain->get3dFlag();
+    OdGePoint3d start;
+    if (!odDgGetElementStartPoint(&element, start))
+      return false;
+    std::vector<OdGePoint3d> stroke;
+    if (!chain->getStrokePoints(stroke, deviation))
+      return false;
+    appendLoop(stroke, !threeD, points, faceList, lo, hi);
+    return true;
+  }
+  const OdDgEllipse2d* e2 = dynamic_cast<const OdDgEllipse2d*>(&element);
+  const OdDgEllipse3d* e3 = dynamic_cast<const OdDgEllipse3d*>(&element);
+  if (e2 || e3)
+  {
+    if (e2)
+      threeD = false;
+    OdGePoint3dArray stroke;
+    if (!(e2 ? e2->getStrokePoints(stroke, deviation) : e3->getStrokePoints(stroke, deviation)))
+      return false;
+    appendLoop(stroke, e2 != nullptr, points, faceList, lo, hi);
+    return true;
+  }
+  if (const OdDgBSplineCurve2d* c2 = dynamic_cast<const OdDgBSplineCurve2d*>(&element))
+  {
+    threeD = false;
+    return collectCurve(*c2, element, deviation, true, points, faceList, lo, hi);
+  }
+  if (const OdDgBSplineCurve3d* c3 = dynamic_cast<const OdDgBSplineCurve3d*>(&element))
+    return collectCurve(*c3, element, deviation, false, points, faceList, lo, hi);
+  return false;
+}
+
+// The databases told already that a gradient was left undrawn.
+bool firstWarning(const OdDgDatabase* database)
+{
+  static std::mutex lock;
+  static std::set<const OdDgDatabase*> told;
+  const std::lock_guard<std::mutex> guard(lock);
+  return told.insert(database).second;
+}
+} // namespace
+
+bool odDgCollectGradientBoundary(const OdDgGradientFill& gradient, const OdDgElement& element, double deviation,
+                                 std::vector<OdGePoint3d>& points, std::vector<OdInt32>& faceList, OdGePoint3d& lo,
+                                 OdGePoint3d& hi, bool& threeD)
+{
+  return collect(gradient, element, deviation, points, faceList, lo, hi, threeD, 0);
+}
+
+bool odDgBuildGradientMesh(const OdDgGradientFill& gradient, const OdDgElement& element, double maxEdgeLength,
+                           OdDgGradientMeshCache& mesh)
+{
+  mesh.limited = false;
+  std::vector<OdGePoint3d> points;
+  std::vector<OdInt32> faceList;
+  OdGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+  bool threeD = true;
+  if (!odDgCollectGradientBoundary(gradient, element, maxEdgeLength, points, faceList, lo, hi, threeD) ||
+      points.empty())
+    return false;
+  bool spent = false;
+  if (odDgMeshGradientBoundary(points, faceList, lo, hi, threeD, gradient, mesh, maxEdgeLength, &spent))
+    return true;
+  if (spent)
+  {
+    OdDgDatabase* database = element.database();
+    if (database && firstWarning(database))
+      database->warning(OdString(L"A gradient fill's outline is too large to be filled; the gradient is not drawn"));
+  }
+  return false;
+}
