@@ -1,6 +1,6 @@
-// A text's extents: its stored range, else its measured box, else the box
-// of its character sizes; none in a view that hides texts. Its box points:
-// the measured box's corners in order, or the origin four times.
+// A text's extents: those of its drawing, else the box of its character
+// sizes; none in a view that hides it. Its box points: the measured box's
+// corners in order, or the origin four times.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,8 @@
 #include "database/DgHostAppServices.h"
 #include "module/DgModule.h"
 #include "text/DgTextDraw.h"
+#include "text/DgTextLayout.h"
+#include "rsc/DgRscFontMap.h"
 #include "text/DgTextEnvironmentCache.h"
 #include "models/DgViewClasses.h"
 #include "OdError.h"
@@ -72,20 +74,46 @@ TEST_F(TextExtents, ATextWithoutARangeOutsideADatabaseTakesItsCharacterBox)
   expectBox(e, OdGePoint3d(1, 2, 0), OdGePoint3d(8, 5, 0));
 }
 
-TEST_F(TextExtents, AResidentTextIsMeasuredWithItsDatabasesFonts)
+TEST_F(TextExtents, AResidentTextsExtentsAreThoseOfItsDrawing)
 {
-  OdSmartPtr<OdDgText2d> t = newText(L"Measured", 0.3, true);
+  OdSmartPtr<OdDgText2d> t = newText(L"Measured", 0.0, true);
   OdGeExtents3d e;
   ASSERT_EQ(eOk, t->getGeomExtents(e));
-  const OdGeExtents3d measured = odDgTextExtents(t->textRecord(), env());
-  expectBox(e, measured.minPoint(), measured.maxPoint());
-  EXPECT_GT(e.maxPoint().x - e.minPoint().x, 1.0);
+  // Drawn with the database's fonts the glyphs start at the origin and run
+  // along the text; they are not the box of the character sizes.
+  EXPECT_NEAR(2.0, e.minPoint().y, 0.5);
+  EXPECT_GT(e.maxPoint().x - e.minPoint().x, 5.0);
+  const OdGeExtents3d sizes(OdGePoint3d(1, 2, 0), OdGePoint3d(17, 5, 0));
+  EXPECT_FALSE(e.minPoint().isEqualTo(sizes.minPoint(), OdGeTol(1e-6)) &&
+               e.maxPoint().isEqualTo(sizes.maxPoint(), OdGeTol(1e-6)));
 
-  // A stored range (its low corner and sizes) wins.
+  // A stored range does not stand in for the drawing.
   const OdInt64 range[6] = {-5, -6, 0, 7, 8, 0};
   ASSERT_EQ(eOk, t->setRange(range, false));
-  ASSERT_EQ(eOk, t->getGeomExtents(e));
-  expectBox(e, OdGePoint3d(-5, -6, 0), OdGePoint3d(2, 2, 0));
+  OdGeExtents3d again;
+  ASSERT_EQ(eOk, t->getGeomExtents(again));
+  expectBox(again, e.minPoint(), e.maxPoint());
+
+  // A background box is drawn around the glyphs, its padding beyond them:
+  // the extents take it in.
+  ASSERT_EQ(eOk, t->setBackground(0, 0, 1, 2, OdGeVector2d(1.5, 1.5)));
+  ASSERT_TRUE(t->getBackgroundFlag());
+  OdGeExtents3d boxed;
+  ASSERT_EQ(eOk, t->getGeomExtents(boxed));
+  EXPECT_LT(boxed.minPoint().x, e.minPoint().x - 1.0);
+  EXPECT_LT(boxed.minPoint().y, e.minPoint().y - 1.0);
+  EXPECT_GT(boxed.maxPoint().x, e.maxPoint().x + 1.0);
+  EXPECT_GT(boxed.maxPoint().y, e.maxPoint().y + 1.0);
+}
+
+TEST_F(TextExtents, ATextWhoseDrawingLeavesNothingTakesTheBoxOfItsSizes)
+{
+  // Five blanks 2 wide and 3 high turned a right angle: nothing is drawn,
+  // the box of the sizes runs 10 up y from the origin and 3 towards -x.
+  OdSmartPtr<OdDgText2d> blank = newText(L"     ", kPi / 2, true);
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, blank->getGeomExtents(e));
+  expectBox(e, OdGePoint3d(1 - 3, 2, 0), OdGePoint3d(1, 2 + 10, 0));
 }
 
 TEST_F(TextExtents, AViewThatHidesTextsHasNoExtentsForIt)
@@ -119,6 +147,40 @@ TEST_F(TextExtents, AViewThatHidesTextsHasNoExtentsForIt)
 
   // An id of another kind of element is no view.
   EXPECT_THROW(t->getGeomExtentsForView(blank->elementId(), e), OdError);
+}
+
+TEST_F(TextExtents, InAViewATextIsDrawnForItAfterItsVisibilityIsTested)
+{
+  OdSmartPtr<OdDgText2d> t = newText(L"Viewed", 0.2, true);
+  OdDgViewPtr view = OdDgView::createObject();
+  db->addElement(view.get(), 0);
+  OdGeExtents3d all;
+  ASSERT_EQ(eOk, t->getGeomExtents(all));
+  // The stored range does not answer for the view either: the text is
+  // drawn in it.
+  const OdInt64 range[6] = {-500, -600, 0, 7, 8, 0};
+  ASSERT_EQ(eOk, t->setRange(range, false));
+  OdGeExtents3d e;
+  ASSERT_EQ(eOk, t->getGeomExtentsForView(view->elementId(), e));
+  expectBox(e, all.minPoint(), all.maxPoint());
+
+  // An invisible text answers that first, even for an id of another kind
+  // of element; a shown one refuses such an id.
+  OdSmartPtr<OdDgText2d> hidden = newText(L"Hidden", 0.0, true);
+  ASSERT_EQ(eOk, hidden->setInvisibleFlag(true, false));
+  OdGeExtents3d kept(OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_EQ(eInvalidExtents, hidden->getGeomExtentsForView(t->elementId(), kept));
+  expectBox(kept, OdGePoint3d(1, 1, 1), OdGePoint3d(2, 2, 2));
+  EXPECT_THROW(t->getGeomExtentsForView(hidden->elementId(), e), OdError);
+  // So does a 3D view-independent one, which would open the view to face it.
+  std::vector<OdUInt8> r = dgtext::recordOf(17, dgtext::textFields(L"AB", true), 0x51);
+  dgel::putU16(r, 44, static_cast<OdUInt16>(dgel::getU16(r, 44) | 0x1000 | 0x0080));
+  OdDgRecordKey key;
+  key.read(r.data(), r.size(), 0);
+  OdSmartPtr<OdDgText3d> facing = OdDgText3d::createObject();
+  facing->readRecord(key, r.data(), static_cast<OdUInt32>(r.size()));
+  db->addElement(facing.get(), 0);
+  EXPECT_EQ(eInvalidExtents, facing->getGeomExtentsForView(t->elementId(), kept));
 }
 
 TEST_F(TextExtents, BoxPointsGoRoundTheMeasuredBox)
@@ -158,6 +220,28 @@ TEST_F(TextExtents, BoxPointsGoRoundTheMeasuredBox)
     for (const OdGePoint2d& p : same)
       EXPECT_EQ(OdGePoint2d(1, 2), p);
   }
+
+  // A font the drawing cannot load leaves nothing to measure: the origin
+  // four times, not the box of the character sizes. A resource font number
+  // the map names but holds no font for is such a font.
+  const OdUInt32 ghost = 200;
+  ASSERT_TRUE(OdDgRscFontMap::getFontName(ghost).isEmpty());
+  OdDgRscFontMap::setFontName(ghost, OdString("GHOST_RESOURCE_FONT"));
+  struct Forget
+  {
+    OdUInt32 number;
+    ~Forget() { OdDgRscFontMap::setFontName(number, OdString()); }
+  } forget{ghost};
+  OdDgTextFont font;
+  ASSERT_TRUE(odDgResolveTextFont(env(), ghost, font));
+  ASSERT_TRUE(font.font.isNull());
+  OdSmartPtr<OdDgText2d> unloaded = newText(L"Box", 0.5, true);
+  ASSERT_EQ(eOk, unloaded->setFontEntryId(ghost));
+  OdGePoint2dArray none;
+  unloaded->getTextBoxPoints(none);
+  ASSERT_EQ(4u, none.size());
+  for (const OdGePoint2d& p : none)
+    EXPECT_EQ(OdGePoint2d(1, 2), p);
 
   // 3D texts answer 3D points of the same box.
   OdSmartPtr<OdDgText3d> three = OdDgText3d::createObject();

@@ -8,6 +8,7 @@
 #include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgPoolLock.h"
 #include "elements/DgTextNodeRecord.h"
+#include "text/DgTextLayout.h"
 #include "text/DgTextNodeLayout.h"
 #include "elements/DgTextRecord.h"
 #include "text/DgTextTransform.h"
@@ -548,57 +549,47 @@ OdGeExtents3d characterBox(const OdDgTextRecord& text, const OdGeMatrix3d& turn 
 }
 } // namespace
 
-namespace
-{
-// The general extents of a text: what the element core answers (its
-// stored range, the same in every view), else the box of the text as drawn
-// (the measured string). False when neither gives a box.
-bool generalTextExtents(const OdDgTextElement& element, OdGeExtents3d& extents)
-{
-  OdGeExtents3d stored;
-  if (element.OdDgElement::subGetGeomExtents(stored) == eOk && validBox(stored))
-  {
-    extents = stored;
-    return true;
-  }
-  if (const std::shared_ptr<const OdDgTextTables> tables = odDgTextTablesOf(element.database()))
-  {
-    const OdGeExtents3d measured = odDgTextExtents(element.textRecord(), tables->environment(nullptr));
-    if (validBox(measured))
-    {
-      extents = measured;
-      return true;
-    }
-  }
-  return false;
-}
-} // namespace
-
 OdResult OdDgTextElement::subGetGeomExtents(OdGeExtents3d& extents) const
 {
-  // The general extents, else the box of the sizes.
-  if (!generalTextExtents(*this, extents))
-    extents = characterBox(textRecord());
+  // The text as drawn; a drawing that leaves nothing (a blank text) still
+  // has the box of its sizes.
+  OdGeExtents3d drawn;
+  const OdResult res = OdDgGraphicsElement::subGetGeomExtents(drawn);
+  if (validBox(drawn))
+  {
+    extents = drawn;
+    return res;
+  }
+  extents = characterBox(textRecord());
   return eOk;
 }
 
 OdResult OdDgTextElement::subGetGeomExtentsForView(const OdDgElementId& view, OdGeExtents3d& extents) const
 {
-  // An id of another kind of element is refused as no view.
-  const OdDgViewPtr v = view.isNull() ? OdDgViewPtr() : viewOf(view);
   // A text the view does not show has no extents in it, whether a view is
   // named or not (without one only the text itself decides).
   if (!isVisibleInView(view))
     return eInvalidExtents;
-  if (!v.isNull() && is3d() && displayHeader().getPropertyBit(12))
+  if (!view.isNull() && is3d() && displayHeader().getPropertyBit(12))
   {
-    // A view-independent text faces the view: its box turns with it.
-    extents = characterBox(textRecord(), viewToModel(*v));
-    return eOk;
+    // A view-independent text faces the view: its box turns with it. An id
+    // of another kind of element is refused as no view.
+    const OdDgViewPtr v = viewOf(view);
+    if (!v.isNull())
+    {
+      extents = characterBox(textRecord(), viewToModel(*v));
+      return eOk;
+    }
   }
-  // The general extents for the view, else the box of the sizes.
-  if (!generalTextExtents(*this, extents))
-    extents = characterBox(textRecord());
+  // The text as drawn in that view, else the box of its sizes.
+  OdGeExtents3d drawn;
+  const OdResult res = OdDgGraphicsElement::subGetGeomExtentsForView(view, drawn);
+  if (validBox(drawn))
+  {
+    extents = drawn;
+    return res;
+  }
+  extents = characterBox(textRecord());
   return eOk;
 }
 
@@ -612,8 +603,14 @@ void OdDgTextElement::textBoxCorners(OdGePoint3d corners[4]) const
   if (!tables || std::fabs(text.getCharacterHeight()) <= kZero || std::fabs(text.getCharacterWidth()) <= kZero ||
       text.getText().isEmpty())
     return;
+  // Measured with the font the drawing takes; without one there is
+  // nothing to measure.
+  const OdDgTextEnvironment env = tables->environment(nullptr);
+  OdDgTextFont font;
+  if (!odDgResolveTextFont(env, text.getFontEntryId(), font) || font.font.isNull())
+    return;
   OdGePoint3d box[4];
-  odDgTextBoxPoints(text, tables->environment(nullptr), box);
+  odDgTextBoxPoints(text, env, box);
   // Lower left, upper left, upper right, lower right.
   corners[0] = box[0];
   corners[1] = box[3];
