@@ -11,7 +11,9 @@ void prepareDgnServicesForRead(OdDgHostAppServices& services, const std::vector<
   if (!fastFont.isEmpty())
     services.setFastFont(fastFont);
   services.setShowNewXRefLevels(showNewXRefLevels);
-  services.resetResourceFonts();
+  // The fonts of the files named wait for the read's database: only the
+  // fast font is in the map until it is made.
+  services.releaseResourceFonts();
   std::vector<OdString> files;
   services.getResourceFiles(files);
   // Without files the map would stay empty; the first database made over

@@ -3,7 +3,9 @@
 #include "RoadRig.h"
 
 #include "../dgn_rsc/RscLineStyleFixtures.h"
+#include "database/DgDatabase.h"
 #include "database/DgHostAppServices.h"
+#include "module/DgModule.h"
 #include "rsc/DgLineStyleRscMap.h"
 #include "rsc/DgRscFontMap.h"
 #include "DgnServices.h"
@@ -95,6 +97,37 @@ TEST_F(DgnResources, AFontFolderWithoutRscFilesLeavesNoStylesAndOnlyTheFastFont)
   EXPECT_EQ(OdDgRscFontMap::getFontName(41), OdString());
   EXPECT_EQ(OdDgRscFontMap::getFontName(127), OdString("CHAR_FAST_FONT"));
   EXPECT_FALSE(odDgRscLineStyleMapExists());
+}
+
+TEST_F(DgnResources, TheImportsPreparationDropsTheFontMapAndTheDatabasesMadeFillItOnce)
+{
+  // What an earlier drawing left is dropped; the first database made over
+  // the prepared services (here the line styles' own) reads the files
+  // named, and later ones read nothing more, even for another list.
+  OdDgModuleScope library;
+  OdDgRscFontMap::setFontName(41, OdString("STALE"));
+  const std::string file = path("signs.rsc");
+  writeFile(file, rsctest::buildFontFile({font(41, "ROADSIGN")}));
+  const std::string other = path("other.rsc");
+  writeFile(other, rsctest::buildFontFile({font(42, "OTHER")}));
+  // Services that find a file under its own path.
+  struct Finding : OdDgHostAppServices
+  {
+    OdString findFile(const OdString& name, const OdDgDatabase*, FindFileHint) const override
+    {
+      return fs::exists(name.toStdWString()) ? name : OdString();
+    }
+  };
+  OdSmartPtr<OdDgHostAppServices> services(new OdRxObjectImpl<Finding>(), kOdRxAttach);
+  prepareDgnServicesForRead(*services, {utf8ToOdString(file)}, OdString("QUICK"), false);
+  OdDgDatabasePtr db = services->createDatabase();
+  EXPECT_TRUE(OdDgRscFontMap::hasFileFonts());
+  EXPECT_EQ(OdDgRscFontMap::getFontName(41), OdString("ROADSIGN"));
+  EXPECT_EQ(OdDgRscFontMap::getFontName(127), OdString("QUICK"));
+  services->setResourceFiles({utf8ToOdString(other)});
+  OdDgDatabasePtr next = services->createDatabase();
+  EXPECT_EQ(OdDgRscFontMap::getFontName(42), OdString());
+  EXPECT_EQ(OdDgRscFontMap::getFontName(41), OdString("ROADSIGN"));
 }
 
 TEST_F(DgnResources, TheImportsPreparationSetsOnlyWhatItIsGiven)

@@ -169,10 +169,11 @@ TEST_F(HostResources, NewDatabasesLoadTheFontsTheServicesName)
   EXPECT_EQ(OdDgRscFontMap::getFontName(127), OdString("QUICK"));
   EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString());
 
-  // A file named later is added to the map; what it held stays.
+  // A map that holds fonts of a file keeps them: a file named later takes
+  // effect only once the map has been dropped.
   host->setResourceFiles({OdString("extra.rsc")});
   OdDgDatabasePtr second = host->createDatabase();
-  EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString("NINE"));
+  EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString());
   EXPECT_EQ(OdDgRscFontMap::getFontName(5), OdString("FIVE"));
 
   // The reset drops the map and loads the host's files again.
@@ -180,6 +181,19 @@ TEST_F(HostResources, NewDatabasesLoadTheFontsTheServicesName)
   host->resetResourceFonts();
   EXPECT_EQ(OdDgRscFontMap::getFontName(5), OdString("FIVE"));
   EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString("NINE"));
+
+  // Dropped for a map of the fast font alone, the files wait for the next
+  // database; one made after it finds them all read and loads nothing.
+  host->releaseResourceFonts();
+  EXPECT_FALSE(OdDgRscFontMap::hasFileFonts());
+  EXPECT_EQ(OdDgRscFontMap::getFontName(127), OdString("QUICK"));
+  EXPECT_EQ(OdDgRscFontMap::getFontName(5), OdString());
+  OdDgDatabasePtr third = host->createDatabase();
+  EXPECT_EQ(OdDgRscFontMap::getFontName(5), OdString("FIVE"));
+  EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString("NINE"));
+  OdDgRscFontMap::setFontName(9, OdString("KEPT"));
+  OdDgDatabasePtr fourth = host->createDatabase();
+  EXPECT_EQ(OdDgRscFontMap::getFontName(9), OdString("KEPT"));
 }
 
 TEST_F(HostResources, WithoutReadableFilesOnlyTheFastFontIsThere)

@@ -203,6 +203,9 @@ public:
   // findFile (false when it is not found or holds nothing of its kind).
   void resetResourceFonts() const;
   void reloadResourceFonts() const { resetResourceFonts(); }
+  // Drops the process-wide font map for a fresh one that holds only the
+  // fast font: the next database made loads these services' files into it.
+  void releaseResourceFonts() const;
   void releaseLineStyleResources() const;
   void reloadLineStyleResources() const;
   bool addResourceFontFile(const OdString& name) const;

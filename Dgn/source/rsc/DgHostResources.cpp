@@ -22,19 +22,21 @@ void ensureRscFontClass()
   std::call_once(registered, [] { odDgInitRscFontClass(); });
 }
 
-void loadResourceFontMap(const OdDgHostAppServices* services, bool afresh)
+// A database made over services loads the fonts of their resource files
+// when the map has not been asked for all of them yet; a map that already
+// holds fonts of a file stays as it is until it is dropped.
+void loadResourceFontMap(const OdDgHostAppServices& services)
 {
   ensureRscFontClass();
-  if (afresh)
-    OdDgRscFontMap::releaseInstance();
-  const OdDgRscFontHost fonts(services);
-  OdDgRscFontMap::loadMissing(&fonts);
+  const OdDgRscFontHost fonts(&services);
+  if (OdDgRscFontMap::needsLoading(&fonts))
+    OdDgRscFontMap::loadResourceFonts(&fonts);
 }
 // The process-wide resources follow the settings of the services the
 // newest database is made by.
 void loadResources(const OdDgHostAppServices& services)
 {
-  loadResourceFontMap(&services, false);
+  loadResourceFontMap(services);
   // A map made without files would stay empty: it waits for a host that
   // names some (its symbol font is built in a scratch database of its own).
   std::vector<OdString> files;
@@ -46,7 +48,18 @@ void loadResources(const OdDgHostAppServices& services)
 
 void OdDgHostAppServices::resetResourceFonts() const
 {
-  loadResourceFontMap(this, true);
+  ensureRscFontClass();
+  OdDgRscFontMap::releaseInstance();
+  const OdDgRscFontHost fonts(this);
+  OdDgRscFontMap::loadResourceFonts(&fonts);
+}
+
+void OdDgHostAppServices::releaseResourceFonts() const
+{
+  ensureRscFontClass();
+  OdDgRscFontMap::releaseInstance();
+  const OdDgRscFontHost fonts(this);
+  OdDgRscFontMap::addResourceFonts(&fonts);
 }
 
 void OdDgHostAppServices::releaseLineStyleResources() const

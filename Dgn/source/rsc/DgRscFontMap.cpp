@@ -97,24 +97,6 @@ bool OdDgRscFontMap::needsLoading(const OdDgRscFontHost* host)
   return false;
 }
 
-void OdDgRscFontMap::loadMissing(const OdDgRscFontHost* host)
-{
-  if (!host || !needsLoading(host))
-    return;
-  if (!hasFileFonts())
-  {
-    reload(createIfAbsent(), host);
-    return;
-  }
-  std::vector<OdString> names{host->getResourceFileName()};
-  host->getSymbolResourceFiles(names);
-  std::vector<OdString> missing;
-  for (const OdString& name : names)
-    if (!instance()->loadedFiles.count(name))
-      missing.push_back(name);
-  loadFiles(instance().get(), missing, host);
-}
-
 void OdDgRscFontMap::releaseInstance()
 {
   instance().release();

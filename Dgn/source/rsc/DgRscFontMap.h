@@ -61,9 +61,6 @@ public:
   static bool addResourceFile(const OdString& path, const OdDgRscFontHost* host);
   static void loadResourceFonts(const OdDgRscFontHost* host);
   static bool needsLoading(const OdDgRscFontHost* host);
-  // Loads what needsLoading finds missing: the whole map while it holds no
-  // fonts of a file, else only the host's files it has not read yet.
-  static void loadMissing(const OdDgRscFontHost* host);
   static void releaseInstance();
   static bool hasFileFonts();
   static bool isAbsent();
