@@ -424,10 +424,10 @@ TEST_F(TextExtents, ANodeWithATextRefusingAChangeOfUnitsIsLeftAsItWas)
 }
 
 // A text takes a change of its model's units through its own record: its
-// tab stops and indents scale with it (a transform leaves them), its
-// angle stays within one turn from 0; a node keeps its angle within half
-// a turn either way, as a transform leaves them.
-TEST_F(TextExtents, ATextsOwnChangeOfUnitsScalesItsTabsAndKeepsItsAngleAsATransform)
+// tab stops and indents scale with it (a transform leaves them); the
+// angles of a text and of a node stay as stored, where a transform writes
+// the same direction in a form of its own.
+TEST_F(TextExtents, ATextsOwnChangeOfUnitsScalesItsTabsAndLeavesItsAngleAsStored)
 {
   OdSmartPtr<OdDgText2d> t = newText(L"AB", -0.4 * kPi / 180.0, true);
   ASSERT_EQ(eOk, t->setTabStops({1.0, 2.5}));
@@ -450,9 +450,12 @@ TEST_F(TextExtents, ATextsOwnChangeOfUnitsScalesItsTabsAndKeepsItsAngleAsATransf
   // The transform keeps the tab stops where they were.
   ASSERT_EQ(2u, moved->getTabStops().size());
   EXPECT_NEAR(2.5, moved->getTabStops()[1], 1e-9);
-  // Both write the angle as 359.6 degrees.
-  EXPECT_NEAR(2 * kPi - 0.4 * kPi / 180.0, t->getRotationAngle(), 1e-9);
-  EXPECT_NEAR(moved->getRotationAngle(), t->getRotationAngle(), 1e-9);
+  // The angle stays -0.4 degrees; the transform writes the same direction
+  // as 359.6 degrees.
+  EXPECT_EQ(-0.4 * kPi / 180.0, t->getRotationAngle());
+  EXPECT_NEAR(2 * kPi - 0.4 * kPi / 180.0, moved->getRotationAngle(), 1e-9);
+  EXPECT_NEAR(std::cos(moved->getRotationAngle()), std::cos(t->getRotationAngle()), 1e-12);
+  EXPECT_NEAR(std::sin(moved->getRotationAngle()), std::sin(t->getRotationAngle()), 1e-12);
   // The extents follow the scaling as they follow the transform.
   OdGeExtents3d e, m;
   ASSERT_EQ(eOk, t->getGeomExtents(e));
@@ -466,5 +469,5 @@ TEST_F(TextExtents, ATextsOwnChangeOfUnitsScalesItsTabsAndKeepsItsAngleAsATransf
   node->setOpenMode(kDgForWrite);
   ASSERT_EQ(eOk, node->setRotationAngle(1.5 * kPi));
   ASSERT_EQ(eOk, node->applyModelUnitScale(2.0));
-  EXPECT_NEAR(-0.5 * kPi, node->getRotationAngle(), 1e-9);
+  EXPECT_EQ(1.5 * kPi, node->getRotationAngle());
 }

@@ -48,18 +48,9 @@ OdResult OdDgTextElement::applyModelUnitScale(double factor)
   if (factor == 0.0 || !std::isfinite(factor))
     return eInvalidInput;
   const OdResult res = changeText([factor](OdDgTextRecord& r) {
+    // A change of units scales sizes and places, never the direction:
+    // the angle stays as stored.
     scaleBy(r, factor);
-    // A flat text's angle is written as a transform leaves it, within
-    // one turn from 0 upwards.
-    if (!r.is3d())
-    {
-      const double turn = 2.0 * 3.14159265358979323846;
-      double a = std::fmod(r.getRotationAngle(), turn);
-      if (a < 0.0)
-        a += turn;
-      if (a != r.getRotationAngle())
-        r.setRotationAngle(a);
-    }
     return eOk;
   });
   if (res != eOk)
@@ -97,15 +88,7 @@ OdResult OdDgTextNodeElement::applyModelUnitScale(double factor)
       odDgScaleTextParameterLengths(b, factor, factor);
     r.setTextPropertyBlock(b);
     r.packTextProperties();
-    // A flat node's angle is written as a transform leaves it, within
-    // half a turn either way.
-    if (!r.is3d())
-    {
-      const double a = r.getRotationAngle();
-      const double kept = std::atan2(std::sin(a), std::cos(a));
-      if (std::fabs(kept - a) > 1e-12)
-        r.setRotationAngle(kept);
-    }
+    // The angle stays as stored, as a text's does.
     return eOk;
   });
   if (res != eOk)
