@@ -265,3 +265,32 @@ TEST(DgTextRecordFiler, TheTwoDFormsAnswerTheirRotationAsAnAngle)
   EXPECT_EQ(-1.5, node.getRotation());
   EXPECT_EQ(-1.5, node.getRotationAngle());
 }
+
+// A drawing pass starts its saved traits afresh: the colour is by colour
+// with the value 0 and every changed and saved flag is clear, whatever an
+// earlier pass left; the other saved values only count once their saved
+// flag is set again, and are left as they were.
+TEST(DgTextRecordDrawing, TheDrawParametersStartEachPassWithNothingPutAside)
+{
+  OdDgTextTraitsState state;
+  state.savedTrueColor = OdCmEntityColor(OdCmEntityColor::kByLayer);
+  int stub = 0;
+  state.savedLineType = reinterpret_cast<OdDbStub*>(&stub);
+  state.savedLineWeight = 7;
+  state.savedDrawFlags = 0x40;
+  state.savedFillType = 1;
+  for (bool* flag : {&state.colorChanged, &state.lineTypeChanged, &state.weightChanged, &state.fillTypeChanged,
+                     &state.colorSaved, &state.lineTypeSaved, &state.weightSaved, &state.fillTypeSaved})
+    *flag = true;
+
+  OdDgTextRecord::initDrawParameters(state);
+  EXPECT_EQ(OdCmEntityColor::kByColor, state.savedTrueColor.colorMethod());
+  EXPECT_EQ(0xC2000000u, state.savedTrueColor.color());
+  for (bool flag : {state.colorChanged, state.lineTypeChanged, state.weightChanged, state.fillTypeChanged,
+                    state.colorSaved, state.lineTypeSaved, state.weightSaved, state.fillTypeSaved})
+    EXPECT_FALSE(flag);
+  EXPECT_EQ(reinterpret_cast<OdDbStub*>(&stub), state.savedLineType);
+  EXPECT_EQ(7, state.savedLineWeight);
+  EXPECT_EQ(0x40u, state.savedDrawFlags);
+  EXPECT_EQ(1u, state.savedFillType);
+}

@@ -15,6 +15,15 @@
 using namespace OdDgRecordFields;
 
 
+void OdDgTextRecord::initDrawParameters(OdDgTextTraitsState& parameters)
+{
+  parameters.savedTrueColor = OdCmEntityColor::fromRaw(OdUInt32(OdCmEntityColor::kByColor) << 24);
+  for (bool* flag : {&parameters.colorChanged, &parameters.lineTypeChanged, &parameters.weightChanged,
+                     &parameters.fillTypeChanged, &parameters.colorSaved, &parameters.lineTypeSaved,
+                     &parameters.weightSaved, &parameters.fillTypeSaved})
+    *flag = false;
+}
+
 bool OdDgTextRecord::read(const OdDgElement& element)
 {
   if (element.recordType() != 17)

@@ -20,6 +20,7 @@
 #include "elements/DgTextLinkageValues.h"
 #include "elements/DgTextPropertyBlock.h"
 #include "elements/DgTextStoredText.h"
+#include "elements/DgTextTraitsState.h"
 #include "OdGePoint3d.h"
 #include "OdGeQuaternion.h"
 #include "OdResult.h"
@@ -43,6 +44,11 @@ public:
   static constexpr std::size_t kFieldsAt = OdDgRecord::kHeaderSize + OdDgRecord::kDisplayBlockSize;
 
   explicit OdDgTextRecord(bool threeD = false) : m_threeD(threeD) {}
+
+  // Starts a drawing pass's saved traits: the saved colour by colour with
+  // the value 0, every changed and saved flag clear; the other saved
+  // values are left for the flags to disown.
+  static void initDrawParameters(OdDgTextTraitsState& parameters);
   // The fields a text made in memory starts from: font 127 and both
   // multipliers 25400000 (characters 152400 wide and high), no text.
   static OdDgTextRecord newRecord(bool threeD)

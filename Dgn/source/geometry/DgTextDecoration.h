@@ -5,31 +5,14 @@
 #pragma once
 
 #include "elements/DgElement.h"
+#include "elements/DgTextTraitsState.h"
 #include "OdCmEntityColor.h"
 
 class OdGiSubEntityTraits;
 class OdDbStub;
 
 // The traits as they were before the first decoration of a drawing pass
-// changed them. Made with every flag clear; only the first value of each
-// trait is kept.
-struct OdDgTextTraitsState
-{
-  OdCmEntityColor savedTrueColor;
-  OdDbStub* savedLineType = nullptr;
-  int savedLineWeight = 0;
-  OdUInt32 savedDrawFlags = 0;
-  OdUInt32 savedFillType = 0;
-  bool colorChanged = false;
-  bool lineTypeChanged = false;
-  bool weightChanged = false;
-  bool fillTypeChanged = false;
-  bool colorSaved = false;
-  bool lineTypeSaved = false;
-  bool weightSaved = false;
-  bool fillTypeSaved = false;
-};
-
+// changed them (elements/DgTextTraitsState.h).
 // The name the text drawing knows the state by: one per drawing of a text,
 // shared by all its parts.
 typedef OdDgTextTraitsState TextSymbologySave;

@@ -184,6 +184,8 @@ public:
       : m_element(parts ? parts->element : nullptr), m_traits(parts ? parts->traits : nullptr),
         m_context(parts ? parts->context : nullptr)
   {
+    // Each drawing of the text starts with nothing of the traits put aside.
+    OdDgTextRecord::initDrawParameters(m_save);
     const CDGTextParams& b = text.textPropertyBlock();
     m_props.backgroundLineColor = b.backgroundBorderColor;
     m_props.backgroundFillColor = b.backgroundFillColor;
