@@ -4,6 +4,12 @@
 // with their temporary resource font entries.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
+#include <cstdio>
+
 #include <functional>
 
 #include "cloning/DgCloneFilers.h"
@@ -445,6 +451,45 @@ TEST_F(TextTableClass, TheDefaultStyleIsCopiedIntoTheHeader)
   styles->setDefaultStyle(nullptr);
   EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
   EXPECT_EQ(block, db->headerSettings().getActiveTextStyleData());
+}
+
+// Opened for write the default style is the default itself: its changes
+// are what later requests answer, and the table stores them when it is
+// written. Opened for read it is a copy that refuses changes.
+TEST_F(TextTableClass, TheDefaultStyleOpenedForWriteTakesItsChangesIntoTheFile)
+{
+  OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::createObject();
+  style->setName(OdString("Notes"));
+  style->setHeight(7.0);
+  styles->setDefaultStyle(style.get());
+
+  OdDgTextStyleTableRecordPtr read = styles->getDefaultStyle(kDgForRead);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_THROW(read->setHeight(1.0), OdError);
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
+
+  OdDgTextStyleTableRecordPtr open = styles->getDefaultStyle(kDgForWrite);
+  ASSERT_FALSE(open.isNull());
+  open->setHeight(3.0);
+  open->setBoldFlag(true);
+  EXPECT_EQ(3.0, styles->getDefaultStyle()->getHeight());
+  EXPECT_EQ(open.get(), styles->getDefaultStyle(kDgForWrite).get());
+
+  const std::string path = "/tmp/vt_dgn_defaultstyle_" + std::to_string(::getpid()) + ".dgn";
+  db->writeFile(OdString(path.c_str()));
+  OdDgDatabasePtr back = services->createDatabase();
+  back->readFile(OdString(path.c_str()));
+  std::remove(path.c_str());
+  OdDgTextStyleTableRecordPtr kept = back->getTextStyleTable()->getDefaultStyle();
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_EQ(3.0, kept->getHeight());
+  EXPECT_TRUE(kept->getBoldFlag());
+
+  // A new default replaces the one handed out: its later changes are
+  // nobody's.
+  styles->setDefaultStyle(style.get());
+  open->setHeight(9.0);
+  EXPECT_EQ(7.0, styles->getDefaultStyle()->getHeight());
 }
 
 // Temporary resource font entries belong to no table and have no id, but

@@ -1,5 +1,6 @@
 #include "elements/DgElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -20,6 +21,7 @@
 #include "OdRxObjectImpl.h"
 #include "linestyles/DgTableRecordClasses.h"
 #include "text/DgTextTableClasses.h"
+#include "elements/DgWriteModeScope.h"
 
 namespace
 {
@@ -587,8 +589,13 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::defaultStyleOf(OdDgDatabase* db)
   return table.isNull() ? OdDgTextStyleTableRecordPtr() : table->getDefaultStyle();
 }
 
-OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
+OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle(OdDgOpenMode openMode) const
 {
+  // The default belongs to the table: changing it changes the table.
+  if (openMode == kDgForWrite)
+    const_cast<OdDgTextStyleTable*>(this)->assertWriteEnabled();
+  if (!m_openDefault.isNull())
+    return m_openDefault;
   const std::vector<OdSmartPtr<OdDgXAttribute>> kept = getXAttributeObjects(OdDgDefaultTextStyleXAttribute::kHandlerId);
   if (kept.empty())
     return OdDgTextStyleTableRecordPtr();
@@ -596,9 +603,37 @@ OdDgTextStyleTableRecordPtr OdDgTextStyleTable::getDefaultStyle() const
   if (x.isNull())
     throw OdError(eNotThatKindOfClass);
   OdDgTextStyleTableRecordPtr style = OdDgTextStyleTableRecord::cast(x->getDefaultTextStyle().get());
-  if (!style.isNull())
-    style->setRecordDatabase(database());
+  if (style.isNull())
+    return style;
+  style->setRecordDatabase(database());
+  style->setOpenMode(openMode == kDgForWrite ? kDgForWrite : kDgForRead);
+  // Read, the style is a copy of the stored one; for write it becomes the
+  // default until the table stores it.
+  if (openMode == kDgForWrite)
+    m_openDefault = style;
   return style;
+}
+
+void OdDgTextStyleTable::writeRecord(OdDgByteArray& record) const
+{
+  if (!m_openDefault.isNull())
+  {
+    // Stored only when it differs: an unchanged default leaves the table
+    // as it was read.
+    OdDgDefaultTextStyleXAttributePtr x = OdDgDefaultTextStyleXAttribute::createObject();
+    x->setDefaultTextStyle(OdSmartPtr<OdDgElement>(m_openDefault.get()));
+    OdBinaryData bytes;
+    x->writeRawData(bytes);
+    const std::vector<OdDgXAttributeEntry> stored = getXAttributes(OdDgDefaultTextStyleXAttribute::kHandlerId);
+    if (stored.empty() || stored.front().data.size() != bytes.size() ||
+        !std::equal(bytes.begin(), bytes.end(), stored.front().data.begin()))
+    {
+      OdDgTextStyleTable& self = const_cast<OdDgTextStyleTable&>(*this);
+      const OdDgWriteModeScope writing(self);
+      self.storeDefaultStyle(m_openDefault.get());
+    }
+  }
+  OdDgTable::writeRecord(record);
 }
 
 namespace
@@ -636,6 +671,9 @@ void OdDgTextStyleTable::setDefaultStyle(const OdDgTextStyleTableRecord* style)
   const OdDgTextStyleData data = style->fields().data();
   changeActiveTextStyleData(database(), [&data](OdDgTextStyleData& active) { active = data; });
   storeDefaultStyle(style);
+  // The default is replaced as a whole: one handed out before is no
+  // longer it.
+  m_openDefault.release();
 }
 
 void OdDgTextStyleTable::setUpDefaults()
@@ -650,7 +688,7 @@ void OdDgTextStyleTable::setUpDefaults()
     d.width = d.height = size;
     active = d;
   });
-  OdDgTextStyleTableRecordPtr def = getDefaultStyle();
+  OdDgTextStyleTableRecordPtr def = getDefaultStyle(kDgForWrite);
   if (def.isNull())
   {
     def = OdDgTextStyleTableRecord::createObject();
@@ -667,6 +705,7 @@ void OdDgTextStyleTable::setUpDefaults()
     def->setFields(fields);
   }
   storeDefaultStyle(def.get());
+  m_openDefault.release();
 }
 
 void OdDgTextStyleTable::storeDefaultStyle(const OdDgTextStyleTableRecord* style)

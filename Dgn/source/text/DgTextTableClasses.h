@@ -263,11 +263,14 @@ public:
   // takes that one's identity and entry id; another takes the lowest free
   // entry id from 1. A refused style leaves the table as it was.
   OdDgElementId add(OdDgTextStyleTableRecord* style, bool checkData = true);
-  // The default style, kept with the table as an X-attribute (0x586B0001)
-  // holding a copy that belongs to no table but to the table's database
-  // (its parents resolve there); null when there is none.
+  // The default style opened in `openMode`, kept with the table as an
+  // X-attribute (0x586B0001) holding a copy that belongs to no table but to
+  // the table's database (its parents resolve there); null when there is
+  // none. Opened for write (the table open for write too) it is the
+  // default itself: every later request answers that object, and its
+  // changes are stored with the table when the table is written.
   // OdError(eNotThatKindOfClass) when that X-attribute is of another class.
-  OdDgTextStyleTableRecordPtr getDefaultStyle() const;
+  OdDgTextStyleTableRecordPtr getDefaultStyle(OdDgOpenMode openMode = kDgForRead) const;
   // The default style of the database's text style table: what a text
   // without a style of its own is set in. Null without a database, a table
   // or a default style; OdError as getDefaultStyle.
@@ -283,8 +286,15 @@ public:
   // taking that size too).
   void setUpDefaults();
 
+  // The record as it is stored, after a default style opened for write
+  // has been put back into its X-attribute.
+  void writeRecord(OdDgByteArray& record) const override;
+
 private:
   void storeDefaultStyle(const OdDgTextStyleTableRecord* style);
+
+  // The default style handed out for write; null while none is.
+  mutable OdDgTextStyleTableRecordPtr m_openDefault;
 };
 typedef OdSmartPtr<OdDgTextStyleTable> OdDgTextStyleTablePtr;
 
