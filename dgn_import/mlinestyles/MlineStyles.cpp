@@ -26,40 +26,6 @@ const double kTolerance = 1e-10;
 // What a drawing multiline style name may hold.
 const int kMaxStyleName = 32;
 
-// The lines, caps and fill of a drawing multiline style, as the style
-// holds them: lines from the largest offset to the smallest.
-struct DrawingStyleForm
-{
-  struct Line
-  {
-    double offset = 0.0;
-    OdCmEntityColor color;
-    OdDbObjectId linetype;
-  };
-  bool miters = false;
-  bool startSquare = false, startInner = false, startRound = false;
-  bool endSquare = false, endInner = false, endRound = false;
-  bool filled = false;
-  OdCmEntityColor fillColor{OdCmEntityColor::kByLayer};
-  double startAngle = kPi / 2, endAngle = kPi / 2;
-  std::vector<Line> lines;
-
-  bool sameAs(const DrawingStyleForm& o) const
-  {
-    if (miters != o.miters || startSquare != o.startSquare || startInner != o.startInner ||
-        startRound != o.startRound || endSquare != o.endSquare || endInner != o.endInner ||
-        endRound != o.endRound || filled != o.filled || (filled && !(fillColor == o.fillColor)) ||
-        std::fabs(startAngle - o.startAngle) > kTolerance || std::fabs(endAngle - o.endAngle) > kTolerance ||
-        lines.size() != o.lines.size())
-      return false;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (std::fabs(lines[i].offset - o.lines[i].offset) > kTolerance || !(lines[i].color == o.lines[i].color) ||
-          lines[i].linetype != o.lines[i].linetype)
-        return false;
-    return true;
-  }
-};
-
 // A drawing style takes cap angles strictly between 0 and a half turn. A
 // negative DGN angle is measured the other way round; what is still out of
 // range after the half turn is taken off, or lies along the line itself,
@@ -78,91 +44,6 @@ double drawingCapAngle(double angle)
   return angle;
 }
 
-OdCmEntityColor drawingColor(const OdDgDatabase* dgn, OdUInt32 index)
-{
-  if (index == 0xFFFFFFFF)
-    return OdCmEntityColor(OdCmEntityColor::kByLayer);
-  if (index == 0xFFFFFFFE)
-    return OdCmEntityColor(OdCmEntityColor::kByBlock);
-  return colorFromDgnIndex(dgn, index);
-}
-
-DrawingStyleForm formOfDescription(const OdDgnImportMlineStyleData& d, OdDbDatabase* db, OdDgDatabase* dgn)
-{
-  DrawingStyleForm f;
-  f.miters = d.middleCapLine;
-  f.startSquare = d.startCapLine;
-  f.startInner = d.startCapBit19;
-  f.startRound = d.startCapBit20;
-  f.endSquare = d.endCapLine;
-  f.endInner = d.endCapBit19;
-  f.endRound = d.endCapBit20;
-  f.filled = d.fill;
-  if (d.fill)
-    f.fillColor = drawingColor(dgn, d.fillColor);
-  f.startAngle = drawingCapAngle(d.startCapAngle);
-  f.endAngle = drawingCapAngle(d.endCapAngle);
-  f.lines.reserve(d.offsets.size());
-  for (std::size_t i = 0; i < d.offsets.size(); ++i)
-  {
-    DrawingStyleForm::Line line;
-    line.offset = d.offsets[i];
-    line.color = drawingColor(dgn, d.colors[i]);
-    // A line style the drawing has no linetype for leaves the line by
-    // layer, which is what the style then reads back.
-    line.linetype = linetypeFromDgn(db, dgn, d.lineStyles[i]);
-    if (line.linetype.isNull())
-      line.linetype = db->getLinetypeByLayerId();
-    // The style keeps its lines by falling offset, a line after those of
-    // its own offset (OdDbMlineStyle::addElement).
-    std::size_t at = 0;
-    while (at < f.lines.size() && f.lines[at].offset >= line.offset)
-      ++at;
-    f.lines.insert(f.lines.begin() + std::ptrdiff_t(at), line);
-  }
-  return f;
-}
-
-DrawingStyleForm formOfStyle(const OdDbMlineStyle* style)
-{
-  DrawingStyleForm f;
-  f.miters = style->showMiters();
-  f.startSquare = style->startSquareCap();
-  f.startInner = style->startInnerArcs();
-  f.startRound = style->startRoundCap();
-  f.endSquare = style->endSquareCap();
-  f.endInner = style->endInnerArcs();
-  f.endRound = style->endRoundCap();
-  f.filled = style->filled();
-  f.fillColor = style->fillColor();
-  f.startAngle = style->startAngle();
-  f.endAngle = style->endAngle();
-  const int count = style->numElements();
-  f.lines.resize(std::size_t(count));
-  for (int i = 0; i < count; ++i)
-    style->getElementAt(i, f.lines[std::size_t(i)].offset, f.lines[std::size_t(i)].color,
-                        f.lines[std::size_t(i)].linetype);
-  return f;
-}
-
-void applyForm(OdDbMlineStyle* style, const DrawingStyleForm& f)
-{
-  style->setShowMiters(f.miters);
-  style->setStartSquareCap(f.startSquare);
-  style->setStartInnerArcs(f.startInner);
-  style->setStartRoundCap(f.startRound);
-  style->setEndSquareCap(f.endSquare);
-  style->setEndInnerArcs(f.endInner);
-  style->setEndRoundCap(f.endRound);
-  style->setStartAngle(f.startAngle);
-  style->setEndAngle(f.endAngle);
-  style->setFilled(f.filled);
-  if (f.filled)
-    style->setFillColor(f.fillColor);
-  for (const DrawingStyleForm::Line& line : f.lines)
-    style->addElement(line.offset, line.color, line.linetype);
-}
-
 // Half the sum of the smallest and the largest offset; 0 without lines.
 template <class Offsets> double offsetCentre(const Offsets& offsets)
 {
@@ -175,11 +56,8 @@ template <class Offsets> double offsetCentre(const Offsets& offsets)
   return offsets.empty() ? 0.0 : (low + high) / 2.0;
 }
 
-template <class Offsets> bool isCentred(const Offsets& offsets)
-{
-  return std::fabs(offsetCentre(offsets)) <= kTolerance;
-}
-
+// The table-style signature of a DGN table entry. The fill colour comes
+// along when the style is not filled: the drawing style keeps it either way.
 MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
 {
   MultilineStyleSignature s;
@@ -191,7 +69,7 @@ MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
   s.endInnerArcs = d.endCapBit19;
   s.endOuterArcs = d.endCapBit20;
   s.filled = d.fill;
-  s.fillColorIndex = d.fill ? d.fillColor : 0;
+  s.fillColorIndex = d.fillColor;
   s.startAngle = d.startCapAngle;
   s.endAngle = d.endCapAngle;
   s.offsetMode = d.justification;
@@ -204,7 +82,6 @@ MultilineStyleSignature signatureOf(const OdDgnImportMlineStyleData& d)
     s.lineColorIndexes.push_back(d.colors[i]);
     s.lineStyleIds.push_back(d.lineStyles[i]);
   }
-  s.centred = isCentred(d.offsets);
   return s;
 }
 
@@ -214,45 +91,6 @@ OdDbObjectId liveEntry(const OdDbDictionary* styles, const OdString& name)
 {
   const OdDbObjectId id = styles->getAt(name);
   return id.isNull() || id.isErased() ? OdDbObjectId() : id;
-}
-
-OdString styleName(const OdString& name, const OdDbDatabase* db)
-{
-  OdString repaired = repairedSymbolName(name, db);
-  if (repaired.getLength() > kMaxStyleName)
-    repaired = repaired.left(kMaxStyleName);
-  return repaired;
-}
-
-// The first "MLStyle_%d" that no live style holds; one of entries + 1
-// numbers is free.
-OdString numberedName(const OdDbDictionary* styles)
-{
-  OdString name;
-  const OdUInt32 limit = styles->numEntries() + 1;
-  for (OdUInt32 n = 0; n <= limit; ++n)
-  {
-    name.format(L"MLStyle_%u", n);
-    if (liveEntry(styles, name).isNull())
-      break;
-  }
-  return name;
-}
-
-OdDbObjectId createStyle(OdDbDatabase* db, OdDbDictionary* styles, const OdString& name, OdUInt64 dgnHandle,
-                         const DrawingStyleForm& form)
-{
-  if (!OdDbMlineStyle::desc())
-    throw OdError(OdString(L"OdDbOdDbMlineStyleis not loaded"));
-  OdDbMlineStylePtr style = OdDbMlineStyle::createObject();
-  style->setName(name);
-  applyForm(style.get(), form);
-  // The drawing keeps the DGN style's handle when it is free, as the
-  // records of the other tables do.
-  const OdDbHandle handle(dgnHandle);
-  if (dgnHandle != 0 && db->getOdDbObjectId(handle).isNull())
-    db->addOdDbObject(style.get(), styles->objectId(), handle);
-  return styles->setAt(name, style.get());
 }
 } // namespace
 
@@ -309,52 +147,20 @@ OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDat
   if (description.colors.size() != description.offsets.size() ||
       description.lineStyles.size() != description.offsets.size())
     throw OdError(eInvalidInput);
+  // Each entry of the DGN table is a drawing style of its own, named and
+  // filled as every other style the import builds; the multilines of the
+  // entry find it through the element map, the multilines with a definition
+  // of their own through the cache the builder fills.
+  MultilineStyleSignature signature;
   try
   {
-    const MultilineStyleSignature signature = signatureOf(description);
-    DgnImportContext* context = currentImportContext();
-    if (context)
-      for (const auto& made : context->multilineStyles)
-        if (made.second == signature && !made.first.isErased() && made.first.database() == database)
-          return made.first;
-
-    OdDbDictionaryPtr styles =
-        OdDbDictionary::cast(database->getMLStyleDictionaryId(true).openObject(OdDb::kForWrite).get());
-    if (styles.isNull())
-      throw OdError(eNotThatKindOfClass);
-    const DrawingStyleForm form = formOfDescription(description, database, dgnDatabase);
-    OdString name = description.name.isEmpty() ? OdString() : styleName(description.name, database);
-    OdDbObjectId id;
-    if (!name.isEmpty())
-    {
-      const OdDbObjectId present = liveEntry(styles.get(), name);
-      if (!present.isNull())
-      {
-        OdDbMlineStylePtr style = OdDbMlineStyle::cast(present.openObject().get());
-        if (!style.isNull() && formOfStyle(style.get()).sameAs(form))
-          id = present;
-        else
-          name.empty();
-      }
-    }
-    if (id.isNull())
-    {
-      if (name.isEmpty())
-        name = numberedName(styles.get());
-      id = createStyle(database, styles.get(), name, description.handle, form);
-    }
-    if (context)
-    {
-      context->multilineStyles[id] = signature;
-      if (description.handle != 0)
-        context->multilineStylesByDgnStyle[description.handle] = id;
-    }
-    return id;
+    signature = signatureOf(description);
   }
   catch (const std::bad_alloc&)
   {
     throw OdError(eOutOfMemory);
   }
+  return createMultilineStyle(signature, database, dgnDatabase);
 }
 
 OdDbObjectId findMultilineStyle(const MultilineStyleSignature& searched)

@@ -1,15 +1,16 @@
 // Multiline styles into the drawing: the neutral description of one DGN
-// multiline style, and the service that answers the drawing multiline style
-// of a description, one made earlier for an equal description or a new one.
+// multiline style, and the services that make the drawing multiline styles
+// of the import.
 //
-// A described style with a name becomes the drawing style of that name
-// (repaired as a drawing symbol name, cut to the 32 characters a drawing
-// style name may have). A style of that name the drawing holds already
-// serves when it has the same lines, caps, angles and fill; one that differs
-// is never changed, because the multilines drawn with it keep one set of
-// parameters per line of their style, and the new style takes the first
-// free name "MLStyle_0", "MLStyle_1", ... instead. An unnamed description
-// is given such a name from the start.
+// Every style is built by one builder (createMultilineStyle), whether it
+// comes from an entry of the DGN table or from a multiline element with a
+// definition of its own: it is always a new style, named after the
+// definition with its spaces taken out and repaired as a drawing symbol
+// name; a name the drawing holds already, or one longer than the 32
+// characters a style name may have, gives way to the next free
+// "MLStyle_1", "MLStyle_2", ... . A style the drawing holds is never
+// changed, because the multilines drawn with it keep one set of parameters
+// per line of their style.
 #pragma once
 
 #include <vector>
@@ -69,10 +70,10 @@ struct OdDgnImportMlineStyleData
 // not part of it.
 OdDgnImportMlineStyleData describeMlineStyle(const OdDgMultilineStyleTableRecord* style, double unitFactor);
 
-// The drawing multiline style of a description: found or made as the
-// header says, and noted in the import context so that an equal
-// description of the same import finds it again. The null id without a
-// drawing; OdError(eInvalidInput) when the three line arrays differ in
+// The drawing multiline style of a DGN table entry's description: a new
+// style built from its table-style signature (createMultilineStyle), noted
+// in the import context under the DGN style's handle. The null id without
+// a drawing; OdError(eInvalidInput) when the three line arrays differ in
 // length.
 OdDbObjectId getMlineStyle(const OdDgnImportMlineStyleData& description, OdDbDatabase* database,
                            OdDgDatabase* dgnDatabase);

@@ -1,7 +1,7 @@
 // DGN multiline styles as drawing multiline styles: the description of a
-// DGN style record, the drawing style made for it (lines, caps, angles,
-// fill, name), the same style found again for an equal description, names
-// repaired, taken or missing, and the table step with its element records,
+// DGN style record, the drawing style built for it (lines, caps, angles,
+// fill, name), a new style for every entry, names without spaces, repaired,
+// taken, too long or missing, and the table step with its element records,
 // inside whole runs and on the real drawings that have multiline styles.
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include "module/DgElementKinds.h"
 #include "models/DgModelOperations.h"
 #include "module/DgModule.h"
+#include "symbology/DgnElementSymbology.h"
 #include "tables/DgTables.h"
 #include "tables/DgnTableRecords.h"
 
@@ -109,16 +110,22 @@ OdDbObjectId linetypeNamed(OdDbDatabase* db, const wchar_t* name)
 // other indexes go through the file's colours.
 OdCmEntityColor lineColor(const OdDgDatabase* dgn, OdUInt32 index)
 {
-  if (index == 0xFFFFFFFF)
-    return OdCmEntityColor(OdCmEntityColor::kByLayer);
-  if (index == 0xFFFFFFFE)
-    return OdCmEntityColor(OdCmEntityColor::kByBlock);
-  return colorFromDgnIndex(dgn, index);
+  OdCmEntityColor color;
+  convertDgnColor(dgn, color, index);
+  return color;
+}
+
+OdDbObjectId lineLinetype(OdDbDatabase* db, const OdDgDatabase* dgn, OdUInt32 lineStyle)
+{
+  OdDbObjectId linetype;
+  getLinetypeForLineStyle(db, dgn, lineStyle, linetype);
+  return linetype;
 }
 
 // The drawing style a DGN style record must give, read from the record
-// itself: caps from bits 21, 19 and 20, angles, fill, and the lines by
-// falling offset with their colour numbers and linetypes.
+// itself: caps from bits 21, 19 and 20, angles, fill and its colour, and
+// the lines by falling offset with their colour numbers and linetypes (the
+// lines go in from the last to the first, each after those of its offset).
 void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDbMlineStyle* style, double factor,
                          OdDbDatabase* db, OdDgDatabase* dgn)
 {
@@ -143,10 +150,8 @@ void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDb
   EXPECT_NEAR(style->startAngle(), angle(record->getOriginCapAngle()), 1e-9);
   EXPECT_NEAR(style->endAngle(), angle(record->getEndCapAngle()), 1e-9);
   EXPECT_EQ(style->filled(), record->getUseFillFlag());
-  if (record->getUseFillFlag())
-  {
-    EXPECT_EQ(style->fillColor(), lineColor(dgn, record->getFillColorIndex()));
-  }
+  // The fill colour is kept also when the style is not filled.
+  EXPECT_EQ(style->fillColor(), lineColor(dgn, record->getFillColorIndex()));
 
   struct Expected
   {
@@ -155,7 +160,7 @@ void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDb
     OdUInt32 lineStyle;
   };
   std::vector<Expected> lines;
-  for (OdUInt32 i = 0; i < record->getProfilesCount(); ++i)
+  for (OdUInt32 i = record->getProfilesCount(); i-- > 0;)
   {
     OdDgMultilineProfile p;
     record->getProfile(i, p);
@@ -175,8 +180,7 @@ void expectStyleOfRecord(const OdDgMultilineStyleTableRecord* record, const OdDb
     style->getElementAt(int(i), offset, color, linetype);
     EXPECT_NEAR(offset, lines[i].offset, 1e-9 * std::max(1.0, std::fabs(lines[i].offset)));
     EXPECT_EQ(color, lineColor(dgn, lines[i].color));
-    OdDbObjectId expected = linetypeFromDgn(db, dgn, lines[i].lineStyle);
-    EXPECT_EQ(linetype, expected.isNull() ? db->getLinetypeByLayerId() : expected);
+    EXPECT_EQ(linetype, lineLinetype(db, dgn, lines[i].lineStyle));
   }
 }
 
@@ -363,64 +367,76 @@ TEST_F(MlineStyles, TheStepMakesAStylePerRecordInTheModelsWorkingUnitsAndRecords
   EXPECT_TRUE(road->filled());
 }
 
-TEST_F(MlineStyles, AnEqualDescriptionFindsTheSameStyleAndADifferentOneNeverChangesIt)
+// Each table entry is a style of its own, also when an equal one was
+// made before; a name already taken gives way to the next free number, and
+// the style made first stays as it was.
+TEST_F(MlineStyles, EveryDescriptionIsANewStyleAndATakenNameGivesWayToANumber)
 {
   DgnImportContextScope run(&importer, false);
   setColorIndexMapFromDatabase(dgn.get());
   OdDbDictionaryPtr styles = styleDictionary(drawing.get());
   const OdUInt32 before = styles->numEntries();
 
-  const OdDgnImportMlineStyleData wall = plainDescription(L"Wall", {0.5, -0.5});
+  OdDgnImportMlineStyleData wall = plainDescription(L"Wall", {0.5, -0.5});
+  wall.handle = 0x7F00;
   const OdDbObjectId first = getMlineStyle(wall, drawing.get(), dgn.get());
   ASSERT_FALSE(first.isNull());
-  EXPECT_EQ(getMlineStyle(wall, drawing.get(), dgn.get()), first);
-  EXPECT_EQ(styles->numEntries(), before + 1);
+  EXPECT_EQ(first, styles->getAt(L"Wall"));
 
-  // The same name with other lines, caps or fill: the first stays as it
-  // was, each other one gets the next free number.
   OdDgnImportMlineStyleData wider = plainDescription(L"Wall", {1.0, -1.0});
   OdDgnImportMlineStyleData capped = wall;
   capped.startCapLine = true;
-  OdDgnImportMlineStyleData filled = wall;
-  filled.fill = true;
-  filled.fillColor = 3;
   const struct
   {
     const OdDgnImportMlineStyleData* description;
     const wchar_t* name;
-  } cases[] = {{&wider, L"MLStyle_0"}, {&capped, L"MLStyle_1"}, {&filled, L"MLStyle_2"}};
+  } cases[] = {{&wall, L"MLStyle_1"}, {&wider, L"MLStyle_2"}, {&capped, L"MLStyle_3"}};
+  std::vector<OdDbObjectId> made{first};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(OdAnsiString(OdString(c.name)).c_str());
     const OdDbObjectId id = getMlineStyle(*c.description, drawing.get(), dgn.get());
+    EXPECT_EQ(std::find(made.begin(), made.end(), id), made.end());
     EXPECT_EQ(id, styles->getAt(OdString(c.name)));
-    // Asked again, the same description finds it under its new name.
-    EXPECT_EQ(getMlineStyle(*c.description, drawing.get(), dgn.get()), id);
+    EXPECT_EQ(openStyle(id)->name(), OdString(c.name));
+    made.push_back(id);
   }
   EXPECT_EQ(styles->numEntries(), before + 4);
   OdDbMlineStylePtr kept = openStyle(first);
   EXPECT_EQ(kept->name(), OdString(L"Wall"));
-  EXPECT_EQ(kept->numElements(), 2);
+  ASSERT_EQ(kept->numElements(), 2);
   EXPECT_FALSE(kept->startSquareCap());
-  EXPECT_FALSE(kept->filled());
+  double offset = 0;
+  OdCmEntityColor color;
+  OdDbObjectId linetype;
+  kept->getElementAt(0, offset, color, linetype);
+  EXPECT_DOUBLE_EQ(offset, 0.5);
 
-  // Another name with the same lines is a style of its own.
-  const OdDbObjectId other = getMlineStyle(plainDescription(L"Partition", {0.5, -0.5}), drawing.get(), dgn.get());
-  EXPECT_NE(other, first);
-  EXPECT_EQ(other, styles->getAt(L"Partition"));
-
-  // The DGN style's handle is kept while the drawing has no object of it.
-  OdDgnImportMlineStyleData kerb = plainDescription(L"Kerb", {0.1});
-  kerb.handle = 0x7F00;
-  EXPECT_EQ(getMlineStyle(kerb, drawing.get(), dgn.get()).handle(), OdDbHandle(0x7F00));
-  OdDgnImportMlineStyleData taken = plainDescription(L"Verge", {0.2});
-  taken.handle = OdUInt64(drawing->getModelSpaceId().handle());
-  const OdDbObjectId moved = getMlineStyle(taken, drawing.get(), dgn.get());
-  EXPECT_NE(moved, drawing->getModelSpaceId());
-  EXPECT_EQ(openStyle(moved)->name(), OdString(L"Verge"));
+  // The cache knows every style as a table style; the DGN style's key
+  // leads to the last one made for it.
+  const DgnImportContext* context = currentImportContext();
+  ASSERT_NE(context, nullptr);
+  for (const OdDbObjectId& id : made)
+  {
+    const auto entry = context->multilineStyles.find(id);
+    ASSERT_NE(entry, context->multilineStyles.end());
+    EXPECT_TRUE(entry->second.isTableStyle);
+  }
+  const auto own = context->multilineStylesByDgnStyle.find(0x7F00);
+  ASSERT_NE(own, context->multilineStylesByDgnStyle.end());
+  EXPECT_EQ(own->second, made[3]);
+  // A multiline element with the table style's definition finds that
+  // style through the key; table styles of other keys serve no element.
+  MultilineStyleSignature element = context->multilineStyles.at(made[3]);
+  element.isTableStyle = false;
+  EXPECT_EQ(findMultilineStyle(element), made[3]);
+  element.dgnStyleKey = 0x7F01;
+  EXPECT_TRUE(findMultilineStyle(element).isNull());
 }
 
-TEST_F(MlineStyles, ALaterImportFindsTheStyleTheDrawingHoldsWhenItIsEqual)
+// A second import into the same drawing builds its styles anew beside the
+// ones the drawing holds, which stay as they are.
+TEST_F(MlineStyles, ALaterImportMakesNewStylesBesideThoseTheDrawingHolds)
 {
   const OdDgnImportMlineStyleData wall = plainDescription(L"Wall", {0.5, 0.0, -0.5});
   OdDbObjectId first;
@@ -441,52 +457,65 @@ TEST_F(MlineStyles, ALaterImportFindsTheStyleTheDrawingHoldsWhenItIsEqual)
   DgnImporter second;
   DgnImportContextScope run(&second, false);
   setColorIndexMapFromDatabase(dgn.get());
-  EXPECT_EQ(getMlineStyle(wall, drawing.get(), dgn.get()), first);
+  const OdDbObjectId again = getMlineStyle(wall, drawing.get(), dgn.get());
+  EXPECT_NE(again, first);
+  EXPECT_EQ(openStyle(again)->name(), OdString(L"MLStyle_1"));
   OdDgnImportMlineStyleData same = plainDescription(L"Given", {-1.0, 1.0});
   same.colors.assign(2, 0xFFFFFFFF);
   same.lineStyles.assign(2, 0x7FFFFFFF);
-  EXPECT_EQ(getMlineStyle(same, drawing.get(), dgn.get()), givenId);
   OdDgnImportMlineStyleData red = same;
   red.colors[0] = 3;
-  const OdDbObjectId other = getMlineStyle(red, drawing.get(), dgn.get());
-  EXPECT_NE(other, givenId);
-  EXPECT_EQ(openStyle(other)->name(), OdString(L"MLStyle_0"));
+  const OdDbObjectId sameId = getMlineStyle(same, drawing.get(), dgn.get());
+  const OdDbObjectId redId = getMlineStyle(red, drawing.get(), dgn.get());
+  EXPECT_NE(sameId, givenId);
+  EXPECT_EQ(openStyle(sameId)->name(), OdString(L"MLStyle_2"));
+  EXPECT_EQ(openStyle(redId)->name(), OdString(L"MLStyle_3"));
+  EXPECT_EQ(openStyle(first)->name(), OdString(L"Wall"));
+  EXPECT_EQ(openStyle(first)->numElements(), 3);
   double offset = 0;
   OdCmEntityColor color;
   OdDbObjectId linetype;
   openStyle(givenId)->getElementAt(0, offset, color, linetype);
   EXPECT_TRUE(color.isByLayer());
+  EXPECT_EQ(openStyle(givenId)->name(), OdString(L"Given"));
 }
 
-TEST_F(MlineStyles, NamesAreRepairedCutToThirtyTwoCharactersOrNumberedWhenMissing)
+// Names lose their spaces and are repaired; a name taken, emptied or over
+// the 32 characters a style name may have becomes the next free number.
+TEST_F(MlineStyles, NamesLoseTheirSpacesAndAreRepairedOrNumberedWhenTakenTooLongOrMissing)
 {
   DgnImportContextScope run(&importer, false);
   setColorIndexMapFromDatabase(dgn.get());
   const OdString longName(L"A multiline style name longer than thirty-two characters");
+  // 32 characters once its spaces are out: it stays.
+  const OdString withoutSpaces(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef");
+  const OdString withSpaces(L" ABCD EFGH IJKLMNOPQRSTUVWXYZ abcdef ");
   const struct
   {
     OdString name;
     OdString expected;
   } cases[] = {
+      {L"Road Edge", L"RoadEdge"},
+      {L"Road Edge", L"MLStyle_1"},
       {L"Wall<inner>", repairedSymbolName(L"Wall<inner>", drawing.get())},
-      {longName, longName.left(32)},
+      {withSpaces, withoutSpaces},
+      {longName, L"MLStyle_2"},
       {OdString(), L"MLStyle_0"},
+      {L"   ", L"MLStyle_3"},
+      {OdString(), L"MLStyle_4"},
   };
+  ASSERT_EQ(withoutSpaces.getLength(), 32);
+  EXPECT_NE(repairedSymbolName(L"Wall<inner>", drawing.get()), OdString(L"Wall<inner>"));
   for (const auto& c : cases)
   {
     SCOPED_TRACE(OdAnsiString(c.expected).c_str());
-    EXPECT_NE(c.expected, c.name);
     const OdDbObjectId id = getMlineStyle(plainDescription(c.name, {1.0}), drawing.get(), dgn.get());
     ASSERT_FALSE(id.isNull());
     EXPECT_EQ(openStyle(id)->name(), c.expected);
     EXPECT_EQ(styleDictionary(drawing.get())->getAt(c.expected), id);
   }
-  // Unnamed descriptions that are equal share their style; another one
-  // takes the next number.
-  EXPECT_EQ(getMlineStyle(plainDescription(L"", {1.0}), drawing.get(), dgn.get()),
-            styleDictionary(drawing.get())->getAt(L"MLStyle_0"));
-  const OdDbObjectId next = getMlineStyle(plainDescription(L"", {2.0}), drawing.get(), dgn.get());
-  EXPECT_EQ(openStyle(next)->name(), OdString(L"MLStyle_1"));
+  EXPECT_TRUE(styleDictionary(drawing.get())->getAt(L"Road Edge").isNull());
+  EXPECT_TRUE(styleDictionary(drawing.get())->getAt(longName.left(32)).isNull());
 }
 
 TEST_F(MlineStyles, CapAnglesOutsideAHalfTurnAndBadDescriptionsAreHandled)
@@ -675,8 +704,8 @@ TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
         const double factor = runUnitFactor(dgn.get());
         DgnImportContextScope scope(importer, false);
         setColorIndexMapFromDatabase(dgn.get());
-        // The styles are in the drawing under the records' names, each with
-        // the record's lines, and the importer's records lead to them.
+        // The importer's records lead to a style per record, each in the
+        // drawing under its name and with the record's lines.
         OdDbDictionaryPtr styles = styleDictionary(db.get());
         int compared = 0;
         for (const OdDgElementId& id : liveRecords(dgn->getMultilineStyleTable().get()))
@@ -685,9 +714,19 @@ TEST(MlineStylesRun, TheRealDrawingsGiveAStyleForEveryMultilineStyleTheyHold)
           if (record.isNull())
             continue;
           const OdString name = record->getName().isEmpty() ? OdString(L"Default") : record->getName();
-          OdDbMlineStylePtr style = openStyle(styles->getAt(repairedSymbolName(name, db.get()).left(32)));
+          OdDbMlineStylePtr style = openStyle(importer->findElementObject(id));
           ASSERT_FALSE(style.isNull()) << OdAnsiString(name).c_str();
-          EXPECT_EQ(importer->findElementObject(id), style->objectId());
+          EXPECT_EQ(styles->getAt(style->name()), style->objectId());
+          // The record's name without its spaces, repaired, unless another
+          // style holds it or it is too long: then a generated name.
+          OdString wanted = name;
+          wanted.remove(L' ');
+          wanted = repairedSymbolName(wanted, db.get());
+          if (style->name() != wanted)
+          {
+            EXPECT_EQ(style->name().left(8), OdString(L"MLStyle_")) << OdAnsiString(name).c_str();
+            EXPECT_TRUE(wanted.getLength() > 32 || !styles->getAt(wanted).isNull()) << OdAnsiString(name).c_str();
+          }
           expectStyleOfRecord(record.get(), style.get(), factor, db.get(), dgn.get());
           expectDescribedAsItsGettersSay(record.get(), factor);
           ++compared;
