@@ -514,6 +514,13 @@ bool OdGeNurbCurve2d::getFitData(OdGePoint2dArray& fitPoints, OdGeTol& fitTol, b
   return fitDataOf(m_core, fitPoints, fitTol, tangentsExist, startTangent, endTangent, param);
 }
 
+bool OdGeNurbCurve2d::getFitData(OdGePoint2dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
+                                 OdGeVector2d& startTangent, OdGeVector2d& endTangent,
+                                 OdGe::OdGeKnotParameterization& knotParam) const
+{
+  return fitDataOf(m_core, fitPoints, fitTol, tangentsExist, startTangent, endTangent, knotParam);
+}
+
 bool OdGeNurbCurve2d::purgeFitData() { return purgeFit(m_core); }
 
 OdGeNurbCurve2d& OdGeNurbCurve2d::insertKnot(double param)

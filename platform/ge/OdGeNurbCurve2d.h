@@ -62,6 +62,9 @@ public:
   bool getFitPointAt(int i, OdGePoint2d& point) const;
   bool getFitData(OdGePoint2dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
                   OdGeVector2d& startTangent, OdGeVector2d& endTangent) const;
+  bool getFitData(OdGePoint2dArray& fitPoints, OdGeTol& fitTol, bool& tangentsExist,
+                  OdGeVector2d& startTangent, OdGeVector2d& endTangent,
+                  OdGe::OdGeKnotParameterization& knotParam) const;
   bool purgeFitData();
 
   OdGeNurbCurve2d& insertKnot(double param);

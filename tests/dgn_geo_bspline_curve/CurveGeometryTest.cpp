@@ -582,6 +582,53 @@ TEST_F(CurveInDatabase, PlaneKitCurvesAreTakenInTheirPlaneWithFitDataOnlyWhenAsk
   }
 }
 
+// A kit curve fitted through points keeps its spacing when it is taken,
+// in 3D and through the plane form: equal steps give another curve through
+// the same points than chords do, so the element must build the kit's own.
+TEST_F(CurveInDatabase, AKitFitCurveIsTakenWithItsOwnSpacing)
+{
+  const OdGePoint3dArray fit =
+      pts3({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 3, 0), OdGePoint3d(2, 3.2, 0), OdGePoint3d(9, 0, 0), OdGePoint3d(10, 1, 0)});
+  OdGePoint2dArray fit2;
+  for (const OdGePoint3d& p : fit)
+    fit2.append(OdGePoint2d(p.x, p.y));
+  const OdGeVector3d s(1, 1, 0), e(1, -1, 0);
+  for (OdGe::OdGeKnotParameterization spacing : {OdGe::kUniform, OdGe::kChord})
+  {
+    SCOPED_TRACE(spacing == OdGe::kUniform ? "uniform" : "chord");
+    OdGeNurbCurve3d kit;
+    kit.setFitData(fit, s, e, spacing);
+    OdGeNurbCurve2d kit2;
+    kit2.setFitData(fit2, OdGeVector2d(s.x, s.y), OdGeVector2d(e.x, e.y), spacing);
+    for (bool plane : {false, true})
+    {
+      SCOPED_TRACE(plane ? "plane" : "3d");
+      OdDgBSplineCurveImpl& impl = plane ? curve2d->impl() : curve->impl();
+      ASSERT_EQ(plane ? impl.setFromNurbCurve2d(&kit2, true) : impl.setFromNurbCurve(&kit, true), eOk);
+      ASSERT_TRUE(impl.isInterpolationCurve());
+      EXPECT_EQ(impl.hasStoredKnots(), spacing != OdGe::kUniform);
+      const OdGeNurbCurve3d* built = impl.getNurbsCache();
+      ASSERT_TRUE(built);
+      const OdGeInterval a = built->interval(), b = kit.interval();
+      double apart = 0;
+      for (int i = 0; i <= 16; ++i)
+      {
+        const OdGePoint3d p = built->evalPoint(a.lowerBound() + i / 16.0 * a.length());
+        const OdGePoint3d q = kit.evalPoint(b.lowerBound() + i / 16.0 * b.length());
+        EXPECT_LT(p.distanceTo(q), 1e-9) << i;
+      }
+      // The other spacing would be a visibly different curve.
+      OdGeNurbCurve3d other;
+      other.setFitData(fit, s, e, spacing == OdGe::kUniform ? OdGe::kChord : OdGe::kUniform);
+      const OdGeInterval c = other.interval();
+      for (int i = 0; i <= 16; ++i)
+        apart = std::max(apart, other.evalPoint(c.lowerBound() + i / 16.0 * c.length())
+                                    .distanceTo(kit.evalPoint(b.lowerBound() + i / 16.0 * b.length())));
+      EXPECT_GT(apart, 0.05);
+    }
+  }
+}
+
 // The parameter at a distance measures back to that distance, all along
 // the curve, within what the lengths are measured to.
 TEST_F(CurveInDatabase, TheParameterAtADistanceMeasuresBackToIt)

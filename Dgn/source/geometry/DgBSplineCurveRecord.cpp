@@ -659,7 +659,8 @@ OdResult OdDgBSplineCurveImpl::takeFromCurve(const OdGeNurbCurve3d& curve, bool 
     OdGeTol tol(1e-10);
     bool tangents = false;
     OdGeVector3d s, e;
-    curve.getFitData(fit, tol, tangents, s, e);
+    OdGe::OdGeKnotParameterization spacing = OdGe::kChord;
+    curve.getFitData(fit, tol, tangents, s, e, spacing);
     m_fitPoints = fit;
     m_startTangent = s;
     m_endTangent = e;
@@ -668,7 +669,11 @@ OdResult OdDgBSplineCurveImpl::takeFromCurve(const OdGeNurbCurve3d& curve, bool 
     m_storedKnots = OdGeKnotVector(1e-9);
     OdUInt32 w = word();
     w = (w & ~kFormMask) | (1u << 17);
-    w |= kFit1 | kFit2 | kFit3 | kStoredKnots;
+    w |= kFit1 | kFit2 | kFit3;
+    // The record knows two spacings: equal steps (knots not stored) and
+    // chords. A curve fitted with equal steps keeps them; any other spacing
+    // is built by chords, as the stored-knots bit says.
+    w = spacing == OdGe::kUniform ? (w & ~kStoredKnots) : (w | kStoredKnots);
     w = curve.isClosed() ? (w | kClosed) : (w & ~kClosed);
     w = (w & ~0x1Fu) | 2u;
     setWord(w);
@@ -736,12 +741,15 @@ To convertNurbCurve(const From& curve, bool useFitData, OdGeTol tol, Point point
   FromPointArray fitFrom;
   bool tangents = false;
   FromVector s, e;
-  if (useFitData && curve.hasFitData() && curve.getFitData(fitFrom, tol, tangents, s, e))
+  OdGe::OdGeKnotParameterization spacing = OdGe::kChord;
+  if (useFitData && curve.hasFitData() && curve.getFitData(fitFrom, tol, tangents, s, e, spacing))
   {
     ToPointArray fit;
     for (const auto& p : fitFrom)
       fit.append(point(p));
-    out.setFitData(fit, vector(s), vector(e), tol);
+    // The spacing travels with the points: the same points spaced otherwise
+    // are another curve.
+    out.setFitData(fit, vector(s), vector(e), spacing, tol);
     return out;
   }
   int degree = 0;
