@@ -604,6 +604,66 @@ TEST_F(DgSmartSolid, ACellsBodyKindComesFromItsLinkages)
   EXPECT_EQ(plain->getBRepDataSize(), 0u);
 }
 
+// The cell's own names for its embedded data answer from the data the cell
+// holds: the kind it was given (not only what its linkages say), the body
+// bytes and the body type of its B-rep linkage.
+TEST_F(DgSmartSolid, TheEmbeddedDataNamesAnswerFromTheDataTheCellHolds)
+{
+  auto plain = addToModel<OdDgCellHeader3d>();
+  EXPECT_EQ(plain->getEmbeddedDataKind(), OdUInt32(OdDgCellHeaderElement::kBRepKindAsked));
+  EXPECT_EQ(plain->setEmbeddedDataKind(1), eOk);
+  EXPECT_EQ(plain->getEmbeddedDataKind(), 1u);
+  EXPECT_EQ(plain->getBodyType(), 0x7FFFFFFFu);
+
+  const std::vector<OdUInt8> body = block(kOdDgBRepChunkSize + 40, 5);
+  addBRepLinkage(*cell, 2);
+  odDgWriteDgnStoreChunks(cell.get(), body, kOdDgBRepTag1, kOdDgBRepTag2);
+  EXPECT_EQ(cell->getEmbeddedDataKind(), 2u);
+  EXPECT_EQ(cell->getBodyType(), 1u);
+  EXPECT_EQ(cell->getEmbeddedDataSize(), body.size());
+  std::shared_ptr<const std::vector<OdUInt8>> shared;
+  ASSERT_EQ(cell->getEmbeddedDataBuffer(shared), eOk);
+  EXPECT_EQ(*shared, body);
+  const OdUInt8* first = cell->getEmbeddedData();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(*first, body[0]);
+  // Refused bytes leave the data as it was.
+  EXPECT_EQ(cell->setEmbeddedData(nullptr, 4), eInvalidInput);
+  EXPECT_EQ(cell->getEmbeddedDataSize(), body.size());
+  const OdUInt8 two[2] = {4, 2};
+  ASSERT_EQ(cell->setEmbeddedData(two, 2), eOk);
+  EXPECT_EQ(cell->getEmbeddedDataSize(), 2u);
+  EXPECT_EQ(cell->getEmbeddedData()[1], 2);
+
+  auto sheet = addToModel<OdDgCellHeader3d>();
+  addBRepLinkage(*sheet, 0);
+  EXPECT_EQ(sheet->getBodyType(), 0u);
+}
+
+// A 3D cell holds whether its wires are being made from its body: while it
+// does, its drawing goes on to the body although no wire child is there.
+TEST_F(DgSmartSolid, ACellRegeneratingItsWiresDrawsItsBodyWithoutWireChildren)
+{
+  addBRepLinkage(*cell);
+  odDgWriteDgnStoreChunks(cell.get(), block(100), kOdDgBRepTag1, kOdDgBRepTag2);
+  dgntest::RecordingDraw draw;
+  EXPECT_FALSE(cell->isRegeneratingWires());
+  EXPECT_EQ(odDgDrawBRepCell(cell.get(), &draw), OdDgBRepDrawOutcome::kNothing);
+  cell->setRegeneratingWires(true);
+  EXPECT_TRUE(cell->isRegeneratingWires());
+  EXPECT_TRUE(odDgIsGeneratingBRepWires(cell.get()));
+  EXPECT_EQ(odDgDrawBRepCell(cell.get(), &draw), OdDgBRepDrawOutcome::kFallBack);
+  cell->setRegeneratingWires(false);
+  EXPECT_FALSE(odDgIsGeneratingBRepWires(cell.get()));
+  EXPECT_EQ(odDgDrawBRepCell(cell.get(), &draw), OdDgBRepDrawOutcome::kNothing);
+
+  // The face materials under both names are one list.
+  cell->setFaceMaterialAssignments({{0x51, {0, 3}}, {0, {1}}});
+  EXPECT_EQ(cell->getFaceMaterialList(), cell->getFaceMaterialAssignments());
+  ASSERT_EQ(cell->getFaceMaterialList().size(), 2u);
+  EXPECT_EQ(cell->getFaceMaterialList()[0].second, (std::vector<OdUInt32>{0, 3}));
+}
+
 TEST_F(DgSmartSolid, ACellsBodyBytesCanBeSetDirectly)
 {
   addBRepLinkage(*cell);

@@ -986,13 +986,6 @@ bool OdDgCellHeaderElement::getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const
   return OdDgCellEmbeddedBRep::read(*this, brep) == 2;
 }
 
-OdUInt32 OdDgCellHeaderElement::getEmbeddedDataKind() const
-{
-  OdDgCellEmbeddedBRep b;
-  const OdUInt32 kind = OdDgCellEmbeddedBRep::read(*this, b);
-  return kind == 0 ? 0x7FFFFFFFu : kind;
-}
-
 OdUInt32 OdDgCellHeaderElement::getEmbeddedBRepKind() const
 {
   OdDgCellEmbeddedBRep b;

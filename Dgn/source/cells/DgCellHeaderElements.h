@@ -198,9 +198,6 @@ public:
   // Pushes that clip onto the drawing's geometry; whether it did.
   bool pushBoundaryClip(OdGiWorldDraw* wd) const;
 
-  // The embedded data the cell carries: 1 OLE data, 2 an embedded B-rep
-  // linkage, 0x7FFFFFFF none.
-  OdUInt32 getEmbeddedDataKind() const;
   // The decoded B-rep linkage; false without a usable one.
   bool getEmbeddedBRep(OdDgCellEmbeddedBRep& brep) const;
   // The body type of the embedded B-rep, from the linkage's body mode:
@@ -235,6 +232,26 @@ public:
   // of a set that holds no stored body throws OdError_NotThatKindOfClass,
   // the data keeping what it held.
   OdResult loadBRepData() const;
+  // The embedded data under the names the cell's own interface gives it;
+  // they answer as the B-rep data operations above. The kind is the one
+  // the cell holds (read from its linkages or set), a kind of 0 asked for
+  // becoming kBRepKindAsked first.
+  OdUInt32 getEmbeddedDataKind() const { return static_cast<OdUInt32>(getBRepKind()); }
+  OdResult setEmbeddedDataKind(OdUInt32 kind)
+  {
+    setBRepKind(static_cast<OdInt32>(kind));
+    return eOk;
+  }
+  OdUInt8* getEmbeddedData() { return getBRepDataPointer(); }
+  OdUInt32 getEmbeddedDataSize() const { return getBRepDataSize(); }
+  OdUInt32 getBodyType() const { return getEmbeddedBRepKind(); }
+  OdResult getEmbeddedDataBuffer(std::shared_ptr<const std::vector<OdUInt8>>& bytes) const
+  {
+    return getBRepData(bytes);
+  }
+  // A refused call (no bytes with a non-zero length) leaves the data as it
+  // was rather than resized around nothing.
+  OdResult setEmbeddedData(const OdUInt8* bytes, OdUInt32 length) { return setBRepData(bytes, length); }
 
   // The annotation scale X-attribute; 1.0 and false without one.
   bool hasAnnotationScale() const;
@@ -342,6 +359,9 @@ private:
       }
     };
     std::vector<Child> children;
+    // What the linkages said when the state was keyed: linkages added or
+    // removed reach the record bytes only when they are written.
+    OdUInt32 detected = 0;
     bool keyed = false;
     OdInt32 kind = 0;
     bool loaded = false;
@@ -387,6 +407,13 @@ public:
   typedef std::pair<OdUInt64, std::vector<OdUInt32>> FaceMaterial;
   const std::vector<FaceMaterial>& getFaceMaterialList() const { return m_faceMaterials; }
   void setFaceMaterialList(const std::vector<FaceMaterial>& list) { m_faceMaterials = list; }
+  const std::vector<FaceMaterial>& getFaceMaterialAssignments() const { return getFaceMaterialList(); }
+  void setFaceMaterialAssignments(const std::vector<FaceMaterial>& list) { setFaceMaterialList(list); }
+  // Whether the cell's wires are being drawn from its body right now: the
+  // cell then draws the body although it has no wire children yet. Not
+  // part of what a copy takes.
+  bool isRegeneratingWires() const { return m_regeneratingWires.load(); }
+  void setRegeneratingWires(bool on) { m_regeneratingWires.store(on); }
   void copyRecordFrom(const OdDgElement& other) override;
   // After a copy through `mapping`: a smart solid or surface keeps its
   // body's size when it lands in a model (or a shared cell definition) of
@@ -403,6 +430,8 @@ protected:
 
 private:
   std::vector<FaceMaterial> m_faceMaterials;
+  // Read by drawing threads while the wires are made.
+  std::atomic<bool> m_regeneratingWires{false};
 };
 
 // How a grouped-hole cell is drawn as one area with holes: the regions

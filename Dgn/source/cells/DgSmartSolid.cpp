@@ -214,19 +214,34 @@ bool isGraphicLeafBelow(const OdDgElement& element, int depth)
   return false;
 }
 
+// A 3D cell holds the state itself; any other element drawn as a body is
+// noted aside for as long as its wires are made.
 struct WiresFlag
 {
-  explicit WiresFlag(const OdDgElement* e) : element(e)
+  explicit WiresFlag(OdDgElement* e) : element(e), cell(dynamic_cast<OdDgCellHeader3d*>(e))
   {
+    if (cell)
+    {
+      was = cell->isRegeneratingWires();
+      cell->setRegeneratingWires(true);
+      return;
+    }
     std::lock_guard<std::mutex> lock(g_wiresMutex);
     g_generatingWires.insert(element);
   }
   ~WiresFlag()
   {
+    if (cell)
+    {
+      cell->setRegeneratingWires(was);
+      return;
+    }
     std::lock_guard<std::mutex> lock(g_wiresMutex);
     g_generatingWires.erase(element);
   }
   const OdDgElement* element;
+  OdDgCellHeader3d* cell;
+  bool was = false;
 };
 // The body bytes the element stores, from the first source that holds
 // some; false when it stores none.
@@ -744,6 +759,8 @@ OdRxObjectPtr odDgGetModelerGeometry(const OdDgElement* element)
 
 bool odDgIsGeneratingBRepWires(const OdDgElement* element)
 {
+  if (const OdDgCellHeader3d* cell = dynamic_cast<const OdDgCellHeader3d*>(element))
+    return cell->isRegeneratingWires();
   std::lock_guard<std::mutex> lock(g_wiresMutex);
   return g_generatingWires.count(element) != 0;
 }
@@ -865,10 +882,13 @@ OdDgCellHeaderElement::BRepState& OdDgCellHeaderElement::brepState() const
     }
     now.push_back(c);
   }
-  if (!m_brep.keyed || m_brep.record != recordBytes() || !(m_brep.children == now))
+  OdDgCellEmbeddedBRep found;
+  const OdUInt32 detected = OdDgCellEmbeddedBRep::read(*this, found);
+  if (!m_brep.keyed || m_brep.detected != detected || m_brep.record != recordBytes() ||
+      !(m_brep.children == now))
   {
-    OdDgCellEmbeddedBRep found;
-    m_brep.kind = static_cast<OdInt32>(OdDgCellEmbeddedBRep::read(*this, found));
+    m_brep.kind = static_cast<OdInt32>(detected);
+    m_brep.detected = detected;
     m_brep.loaded = false;
     m_brep.data = std::make_shared<std::vector<OdUInt8>>();
     m_brep.record = recordBytes();
