@@ -635,6 +635,38 @@ TEST_F(DgCellHeader, ExplodeAppendsCopiesWithTheCellsSymbologyForByCellMembers)
   EXPECT_EQ(pieces.size(), 5u);
 }
 
+// Exploding a 3D cell's geometry reads it: a cell whose read access was
+// taken while it stays open for write (in the middle of a change) refuses,
+// leaving the caller's array alone; every mode an open gives reads.
+TEST_F(DgCellHeader, ExplodingTheGeometryOfACellNeedsItReadable)
+{
+  OdSmartPtr<OdDgCellHeader3d> cell = newCell<OdDgCellHeader3d>();
+  cell->add(line3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 2, 3)).get());
+  cell->add(line3d(OdGePoint3d(1, 0, 0), OdGePoint3d(4, 2, 3)).get());
+  for (OdDgOpenMode mode : {kDgForRead, kDgForWrite, kDgForNotify})
+  {
+    SCOPED_TRACE(int(mode));
+    cell->setOpenMode(mode);
+    OdDgObjectArray pieces;
+    ASSERT_EQ(cell->explodeGeometry(pieces), eOk);
+    EXPECT_EQ(pieces.size(), 2u);
+  }
+  cell->setOpenMode(kDgForWrite);
+  cell->setRecordFlags(OdDgRecordFlags::kOpenForRead, false);
+  OdDgObjectArray pieces(1);
+  try
+  {
+    cell->explodeGeometry(pieces);
+    ADD_FAILURE() << "an unreadable cell exploded";
+  }
+  catch (const OdError& e)
+  {
+    EXPECT_EQ(e.code(), eNotOpenForRead);
+  }
+  EXPECT_EQ(pieces.size(), 1u);
+  cell->setOpenMode(kDgForWrite);
+}
+
 TEST_F(DgCellHeader, ExplodeGivesByCellWeightsAndStylesTheCellsOwn)
 {
   OdSmartPtr<OdDgCellHeader2d> cell = newCell<OdDgCellHeader2d>();

@@ -157,6 +157,8 @@ OdResult OdDgCellHeaderElement::subExplode(OdDgObjectArray& pieces) const
 
 void OdDgCellHeader3d::subExplodeGeometry(OdDgObjectArray& pieces) const
 {
+  // The element core's read check, as every reading operation makes it.
+  assertReadEnabled();
   if (odDgExplodeBRepCell(this, pieces) == eNotApplicable)
     OdDgCellHeaderElement::subExplodeGeometry(pieces);
 }

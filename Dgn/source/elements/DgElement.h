@@ -174,8 +174,11 @@ public:
   bool isErased() const { return !m_id.isNull() && m_id.isErased(); }
   // Whether the element lives in a database: an id there with a handle.
   bool isDBRO() const { return m_id.database() && m_id.getHandle() != 0; }
-  // The read check: reading is always allowed.
-  void assertReadEnabled() const {}
+  // The read check. Ids hand their elements out without an open mode, and
+  // every mode an open gives includes reading: only a record whose read
+  // access was taken while it stays open for write (in the middle of a
+  // change) may not be read, OdError(eNotOpenForRead) naming it.
+  void assertReadEnabled() const;
   // The owner of an element in a database; none for an element outside
   // any, whatever it was given or carries.
   OdDgElementId ownerId() const { return isDBRO() ? m_ownerId : OdDgElementId(); }
@@ -1433,9 +1436,10 @@ public:
   // Run on the target of copyChildrenTo once every copy is in; nothing by
   // default.
   virtual void afterChildrenCopied() {}
-  // Kept for kinds that manage their components themselves; nothing by
-  // default.
-  virtual void reservedChildHook() {}
+  // Run when a component is about to be added (appendChild, addNewChild),
+  // after the write check: kinds that keep their components' content
+  // elsewhere hear of it here. Nothing by default.
+  virtual void beforeChildAdded() {}
   // Takes the component out of the list its children are walked in (the
   // first entry equal to it; with `skipErased`, erased entries are passed
   // over): it is owned by nobody afterwards, unless it still waits to be

@@ -56,8 +56,7 @@ OdDgByteArray recordForFiler(const OdDgElement& element, const OdDgFiler* filer)
 {
   if (!filer)
     throw OdError(eNullObjectPointer);
-  if (element.isWriteEnabled() && !element.isReadEnabled())
-    throw OdError(eNotOpenForRead);
+  element.assertReadEnabled();
   OdDgByteArray record;
   element.writeRecord(record);
   return record;

@@ -29,6 +29,12 @@ void clearPartialFlags(OdDgDatabase& db)
 }
 } // namespace
 
+void OdDgElement::assertReadEnabled() const
+{
+  if (isWriteEnabled() && !isReadEnabled())
+    throw OdError_WithId(eNotOpenForRead, m_id.getHandle(), isA()->name());
+}
+
 void OdDgElement::assertWriteEnabled(bool autoUndo, bool recordModified)
 {
   // Ids hand their elements out without an open mode: an element that was
@@ -386,6 +392,7 @@ OdDgElementPtr OdDgElement::addNewChild(OdRxClass* cls)
   if (!db || !cls || !keepsComponents() || !cls->isDerivedFrom(OdDgElement::desc()) || !acceptsChildClass(cls))
     return OdDgElementPtr();
   assertWriteEnabled();
+  beforeChildAdded();
   OdDgElementPtr child = OdDgElement::cast(cls->create().get());
   if (child.isNull())
     return child;
