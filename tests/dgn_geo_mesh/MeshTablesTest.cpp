@@ -5,6 +5,7 @@
 #include "MeshTestSupport.h"
 #include "geometry/DgMeshElements.h"
 #include "geometry/DgMeshRecords.h"
+#include "geometry/DgMatrixElements.h"
 
 using namespace meshtest;
 
@@ -381,4 +382,58 @@ TEST_F(DgMeshTables, AttachingToAModelKeepsChangesNotYetStored)
   cloud->setLevelFromModel(true, false, nullptr);
   EXPECT_TRUE(cloud->areTablesLoaded());
   EXPECT_EQ(cloud->getPointsCount(), 2u);
+}
+
+// A face-loop mesh whose arrays were never stored in tables: an aborted
+// change gives back the arrays it held, which no table could.
+TEST_F(DgMeshTables, AnAbortedChangeGivesAFaceLoopMeshBackItsUnstoredArrays)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 3; ++i)
+    m->addPoint(OdGePoint3d(i, 2 * i, 1));
+  std::vector<OdDgMesh::VertexData> f(3);
+  for (int j = 0; j < 3; ++j)
+    f[static_cast<std::size_t>(j)].pointIndex = j;
+  m->addFace(f);
+  ASSERT_TRUE(tableHeader(*m, 2).isNull());
+
+  db->startUndoRecord();
+  db->startTransaction();
+  OdDgElementPtr open = db->openForWrite(m->elementId());
+  OdDgMeshFaceLoops& w = dynamic_cast<OdDgMeshFaceLoops&>(*open);
+  w.addPoint(OdGePoint3d(9, 9, 9));
+  w.clearFaces();
+  db->abortTransaction();
+
+  EXPECT_TRUE(m->areTablesLoaded());
+  ASSERT_EQ(m->getPointsCount(), 3u);
+  EXPECT_EQ(m->getPoint(2), OdGePoint3d(2, 4, 1));
+  ASSERT_EQ(m->getFacesCount(), 1u);
+  std::vector<OdDgMesh::VertexData> back;
+  m->getFace(0, back);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[2].pointIndex, 2);
+}
+
+// A component added by hand may be a table: the arrays are read again on
+// next use, after edits not yet stored went to the tables, so none is lost.
+TEST_F(DgMeshTables, AddingAComponentStoresUnstoredFaceLoopEditsAndReloads)
+{
+  OdSmartPtr<OdDgMeshFaceLoops> m = add<OdDgMeshFaceLoops>();
+  for (int i = 0; i < 3; ++i)
+    m->addPoint(OdGePoint3d(i, i, 0));
+  // The mesh storing its own tables adds their components without a
+  // reload.
+  ASSERT_EQ(m->writeTables(), eOk);
+  ASSERT_FALSE(tableHeader(*m, 2).isNull());
+  EXPECT_TRUE(m->areTablesLoaded());
+  m->addPoint(OdGePoint3d(7, 7, 7));
+  OdSmartPtr<OdDgMatrixHeader> extra = OdDgMatrixHeader::createObject();
+  db->addElement(extra.get(), 0);
+  m->appendChild(extra.get());
+  EXPECT_FALSE(m->areTablesLoaded());
+  // Read back from the tables: the edit made before the add is there.
+  ASSERT_EQ(m->getPointsCount(), 4u);
+  EXPECT_EQ(m->getPoint(3), OdGePoint3d(7, 7, 7));
+  EXPECT_TRUE(m->areTablesLoaded());
 }

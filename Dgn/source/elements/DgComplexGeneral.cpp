@@ -33,6 +33,7 @@ void OdDgElement::appendChild(OdDgElement* element, bool addId)
   if (other && !element->storedOwnerId().isNull() && element->storedOwnerId() != elementId())
     throw OdError(eInvalidOwnerObject);
   assertWriteEnabled();
+  beforeChildAdded();
   if (!db && other)
   {
     // Listed by its id until this element joins a database: the join takes

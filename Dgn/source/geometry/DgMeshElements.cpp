@@ -7,6 +7,7 @@
 
 #include "tables/DgColorTable.h"
 #include "database/DgDatabase.h"
+#include "storage/DgFiler.h"
 #include "remapping/DgCloneRemap.h"
 #include "elements/DgElement.h"
 #include "elements/DgGiContextForDgDatabase.h"
@@ -105,6 +106,44 @@ void OdDgMesh::readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUIn
   // The arrays come from the tables, which are read on first use.
   if (m_mesh)
     m_mesh->setTablesLoaded(false);
+}
+
+void OdDgMesh::preWriteFields(OdDgFiler* filer) const
+{
+  OdDgGraphicsElement::preWriteFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler || !m_mesh)
+    return;
+  if (dynamic_cast<const EMeshHeader_FaceLoops*>(m_mesh.get()))
+    static_cast<const EMeshHeader_FaceLoops&>(meshRecord()).writeUndoFields(*filer);
+}
+
+void OdDgMesh::postReadFields(OdDgFiler* filer)
+{
+  OdDgGraphicsElement::postReadFields(filer);
+  if (!filer || filer->filerType() != OdDgFiler::kUndoFiler)
+    return;
+  if (EMeshHeader_FaceLoops* loops = dynamic_cast<EMeshHeader_FaceLoops*>(m_mesh.get()))
+  {
+    // The record bytes just read marked the arrays unloaded; the stream
+    // brings them back as they were, newer than the tables may be.
+    loops->readUndoFields(*filer);
+    loops->setTablesLoaded(true);
+  }
+}
+
+void OdDgMesh::beforeChildAdded()
+{
+  if (!m_mesh || m_mesh->tableWriteRunning())
+    return;
+  OdDgDatabase* db = database();
+  const EMeshHeader_FaceLoops* loops = dynamic_cast<const EMeshHeader_FaceLoops*>(m_mesh.get());
+  if (loops && loops->isModified() && m_mesh->tablesLoaded() && isDBRO() && db && !db->isLoading())
+  {
+    const OdResult r = writeTables();
+    if (r != eOk)
+      throw OdError(r);
+  }
+  m_mesh->setTablesLoaded(false);
 }
 
 void OdDgMesh::copyRecordFrom(const OdDgElement& other)

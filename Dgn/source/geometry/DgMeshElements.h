@@ -55,6 +55,15 @@ public:
   OdDgElementPtr convertTo3d() const;
 
   void readRecord(const OdDgRecordKey& key, const OdUInt8* record, OdUInt32 size) override;
+  // Through an undo filer a face-loop mesh carries its whole in-memory
+  // state (its arrays may hold changes its tables do not have yet); read
+  // back, the arrays are the state and are not reloaded over.
+  void preWriteFields(OdDgFiler* filer) const override;
+  void postReadFields(OdDgFiler* filer) override;
+  // A new component may be a table: the arrays are read again on next use,
+  // a face-loop mesh first storing edits its tables do not have yet. Not
+  // while the mesh stores its own tables.
+  void beforeChildAdded() override;
   void copyRecordFrom(const OdDgElement& other) override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
   // In its new model the mesh reads its tables again, unless its arrays
