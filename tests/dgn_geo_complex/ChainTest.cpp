@@ -1520,3 +1520,32 @@ TEST_F(Chain, AUniformComplexShapeTakesItsMembersTraitsButKeepsItsFill)
   EXPECT_NE(mixed->setAttributes(&own) & 0x40, 0u);
   EXPECT_EQ(own.colour.color(), byShape.colour.color());
 }
+
+// A spline member that has no plane of its own (it is straight) still
+// lends its points to the chain's normal: a line and that spline at an
+// angle lie in one plane, which two collinear line points alone could not
+// tell.
+TEST_F(Chain, AStraightSplineMemberLendsItsPointsToTheChainsNormal)
+{
+  for (bool splineFirst : {false, true})
+  {
+    SCOPED_TRACE(splineFirst ? "spline first" : "line first");
+    OdDgBSplineCurve3dPtr spline = OdDgBSplineCurve3d::createObject();
+    OdGePoint3dArray poles;
+    for (const OdGePoint3d& q : {OdGePoint3d(3, 0, 0), OdGePoint3d(3, 1, 1), OdGePoint3d(3, 2, 2)})
+      poles.append(q);
+    ASSERT_EQ(spline->setControlPoints(2, false, false, poles, OdGeKnotVector(), OdGeDoubleArray()), eOk);
+    OdSmartPtr<OdDgLine3d> line = OdDgLine3d::createObject();
+    line->setStartPoint(OdGePoint3d(0, 0, 0));
+    line->setEndPoint(OdGePoint3d(3, 0, 0));
+    OdSmartPtr<OdDgComplexString> c = string3();
+    if (splineFirst)
+      c->add(spline.get());
+    c->add(line.get());
+    if (!splineFirst)
+      c->add(spline.get());
+    OdGeVector3d n;
+    ASSERT_TRUE(c->getNormal(n));
+    EXPECT_TRUE(n.isParallelTo(OdGeVector3d(0, -1, 1), OdGeTol(1e-6))) << n.x << " " << n.y << " " << n.z;
+  }
+}
