@@ -436,4 +436,16 @@ TEST_F(DgMeshTables, AddingAComponentStoresUnstoredFaceLoopEditsAndReloads)
   ASSERT_EQ(m->getPointsCount(), 4u);
   EXPECT_EQ(m->getPoint(3), OdGePoint3d(7, 7, 7));
   EXPECT_TRUE(m->areTablesLoaded());
+
+  // A point cloud keeps its unstored points the same way.
+  OdSmartPtr<OdDgMeshPointCloud> cloud = add<OdDgMeshPointCloud>();
+  cloud->addPoint(OdGePoint3d(1, 1, 1));
+  ASSERT_EQ(cloud->writeTables(), eOk);
+  cloud->addPoint(OdGePoint3d(2, 2, 2));
+  OdSmartPtr<OdDgMatrixHeader> more = OdDgMatrixHeader::createObject();
+  db->addElement(more.get(), 0);
+  cloud->appendChild(more.get());
+  EXPECT_FALSE(cloud->areTablesLoaded());
+  ASSERT_EQ(cloud->getPointsCount(), 2u);
+  EXPECT_EQ(cloud->getPoint(1), OdGePoint3d(2, 2, 2));
 }

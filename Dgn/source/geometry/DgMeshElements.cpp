@@ -135,9 +135,12 @@ void OdDgMesh::beforeChildAdded()
 {
   if (!m_mesh || m_mesh->tableWriteRunning())
     return;
+  // Loaded arrays go to the tables first: the reload the cleared flag asks
+  // for would otherwise lose edits not yet stored. A face-loop record knows
+  // whether it holds any; the other forms are stored whenever loaded.
   OdDgDatabase* db = database();
   const EMeshHeader_FaceLoops* loops = dynamic_cast<const EMeshHeader_FaceLoops*>(m_mesh.get());
-  if (loops && loops->isModified() && m_mesh->tablesLoaded() && isDBRO() && db && !db->isLoading())
+  if ((!loops || loops->isModified()) && m_mesh->tablesLoaded() && isDBRO() && db && !db->isLoading())
   {
     const OdResult r = writeTables();
     if (r != eOk)

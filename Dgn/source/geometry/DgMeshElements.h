@@ -61,8 +61,9 @@ public:
   void preWriteFields(OdDgFiler* filer) const override;
   void postReadFields(OdDgFiler* filer) override;
   // A new component may be a table: the arrays are read again on next use,
-  // a face-loop mesh first storing edits its tables do not have yet. Not
-  // while the mesh stores its own tables.
+  // after the loaded arrays were stored (a face-loop mesh only when it
+  // holds edits its tables do not have yet). Not while the mesh stores its
+  // own tables.
   void beforeChildAdded() override;
   void copyRecordFrom(const OdDgElement& other) override;
   void setLevelFromModel(bool attach, bool children, const OdDgElementId* modelId) override;
