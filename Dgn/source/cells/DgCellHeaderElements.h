@@ -410,8 +410,8 @@ public:
   const std::vector<FaceMaterial>& getFaceMaterialAssignments() const { return getFaceMaterialList(); }
   void setFaceMaterialAssignments(const std::vector<FaceMaterial>& list) { setFaceMaterialList(list); }
   // Whether the cell's wires are being drawn from its body right now: the
-  // cell then draws the body although it has no wire children yet. Not
-  // part of what a copy takes.
+  // cell then draws the body although it has no wire children yet. A copy
+  // does not take it.
   bool isRegeneratingWires() const { return m_regeneratingWires.load(); }
   void setRegeneratingWires(bool on) { m_regeneratingWires.store(on); }
   void copyRecordFrom(const OdDgElement& other) override;
