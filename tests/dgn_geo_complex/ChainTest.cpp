@@ -1071,8 +1071,9 @@ TEST_F(Chain, FilledClosedChainsDrawTheAreaTheirOutlineCoversEvenOdd)
   }
   EXPECT_EQ(regions, 2u);
   EXPECT_NEAR(area, 2.0, 1e-9);
-  // The outline follows the area; drawing again gives the same shell.
-  EXPECT_EQ(shaded.drawn().back().kind, "polyline");
+  // Shaded, the area is the whole drawing: no outline follows it.
+  EXPECT_EQ(shaded.count("polyline"), 0u);
+  // Drawing again gives the same shell.
   dgntest::RecordingDraw again(kOdGiHideOrShadeCommand);
   drawShaded(again);
   EXPECT_EQ(again.drawn()[0].points, shell.points);

@@ -16,10 +16,12 @@
 #include "database/DgHostAppServices.h"
 #include "elements/DgElement.h"
 #include "elements/DgMaterialLookup.h"
+#include "elements/DgGiContextForDgDatabase.h"
 #include "elements/DgOwnRecordElements.h"
 #include "geometry/DgArcElements.h"
 #include "geometry/DgBSplineCurveElements.h"
 #include "geometry/DgBSplineSurfaceElements.h"
+#include "geometry/DgComplexElements.h"
 #include "geometry/DgLinearElements.h"
 #include "geometry/DgMeshElements.h"
 #include "materials/DgMaterialMapper.h"
@@ -797,4 +799,110 @@ TEST_F(MaterialMapping, AGroupedHoleCellLaysItsTextureAlongItsFirstMembersDirect
   ASSERT_GT(xMax - xMin, 1.0);
   for (std::size_t i = 0; i < shell.points.size(); ++i)
     EXPECT_NEAR(shell.mapping[i].x, (shell.points[i].x - xMin) / (xMax - xMin), 1e-9) << i;
+}
+
+namespace
+{
+class Screen : public OdGiContextForDgDatabase
+{
+};
+
+// A drawing through a DGN context, which shows fills.
+class ScreenDraw : public Draw
+{
+public:
+  explicit ScreenDraw(OdGiRegenType regen)
+    : Draw(regen), screen(OdSmartPtr<Screen>(new OdRxObjectImpl<Screen>(), kOdRxAttach))
+  {
+  }
+  OdGiContext* context() const override { return screen.get(); }
+  OdSmartPtr<Screen> screen;
+};
+
+// A 4 by 4 square of four lines held by a complex shape; `oddColour`
+// gives its third side a colour of its own, so that the members' symbology
+// is not uniform.
+OdSmartPtr<OdDgComplexShape> squareChain(OdDgDatabase* db, bool oddColour)
+{
+  OdSmartPtr<OdDgComplexShape> shape = OdDgComplexShape::cast(OdDgComplexShape::desc()->create().get());
+  db->addElement(shape.get(), 0);
+  const OdGePoint3d p[4] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+  for (int i = 0; i < 4; ++i)
+  {
+    OdSmartPtr<OdDgLine3d> side = OdDgLine3d::cast(OdDgLine3d::desc()->create().get());
+    side->setStartPoint(p[i]);
+    side->setEndPoint(p[(i + 1) % 4]);
+    db->addElement(side.get(), 0);
+    if (oddColour && i == 2)
+      side->setColorIndex(3);
+    shape->add(side.get());
+  }
+  return shape;
+}
+} // namespace
+
+TEST_F(MaterialMapping, AComplexShapesFillCarriesTheTextureAndItsMembersShowOnlyWhereTheyDiffer)
+{
+  OdSmartPtr<OdDgComplexShape> uniform = squareChain(db.get(), false);
+  OdSmartPtr<OdDgComplexShape> mixed = squareChain(db.get(), true);
+  struct Case
+  {
+    const char* what;
+    OdDgComplexShape* shape;
+    OdDgElementId material;
+    OdGiRegenType regen;
+    OdUInt32 drawFlags;
+    bool shell;
+    bool lends;    // the material's mapper is lent for the fill
+    bool textured; // the fill's points carry texture coordinates
+    std::size_t members; // sides drawn one by one after the fill
+  };
+  const Case cases[] = {
+      {"rendered, mapped", uniform.get(), materialId, kOdGiRenderCommand, 0, true, true, true, 0},
+      {"shaded, mapped, mixed colours", mixed.get(), materialId, kOdGiHideOrShadeCommand, 0, true, true, true, 0},
+      {"rendered, no map", uniform.get(), plainId, kOdGiRenderCommand, 0, true, false, false, 0},
+      // The mapper is the map's; only the coordinates need its image.
+      {"rendered, image nowhere", uniform.get(), missingId, kOdGiRenderCommand, 0, true, true, false, 0},
+      {"wireframe filled, uniform", uniform.get(), materialId, kOdGiStandardDisplay, 0x8000, true, false, false, 0},
+      {"wireframe filled, mixed colours", mixed.get(), materialId, kOdGiStandardDisplay, 0x8000, true, false, false,
+       4},
+      {"wireframe not filled, mixed colours", mixed.get(), materialId, kOdGiStandardDisplay, 0, false, false, false,
+       4},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScreenDraw draw(c.regen);
+    draw.traits.setDrawFlags(c.drawFlags);
+    draw.traits.setMaterial(stubOf(c.material));
+    draw.traits.setFillType(kOdGiFillNever);
+    c.shape->worldDraw(&draw);
+    const std::vector<dgntest::DrawnPrimitive>& drawn = draw.drawn();
+    EXPECT_EQ(draw.count("shell"), c.shell ? 1u : 0u);
+    if (c.shell)
+    {
+      ASSERT_FALSE(drawn.empty());
+      const dgntest::DrawnPrimitive& fill = drawn[0];
+      ASSERT_EQ(fill.kind, "shell");
+      EXPECT_GE(fill.points.size(), 4u);
+      EXPECT_EQ(fill.mapping.size(), c.textured ? fill.points.size() : 0u);
+      if (c.textured)
+      {
+        // Planar in master units: the texture coordinates stand apart as
+        // the corners do.
+        double widest = 0.0;
+        for (const OdGePoint3d& a : fill.mapping)
+          for (const OdGePoint3d& b : fill.mapping)
+            widest = std::max(widest, a.distanceTo(b));
+        EXPECT_NEAR(widest, std::sqrt(32.0), 1e-9);
+      }
+    }
+    // The sides come after the fill, each as itself.
+    EXPECT_EQ(drawn.size() - (c.shell ? 1u : 0u), c.members);
+    // The mapper is lent for the fill alone, and the fill type is the
+    // traits' own again.
+    EXPECT_EQ(draw.traits.lent.size(), c.lends ? 1u : 0u);
+    EXPECT_EQ(draw.traits.mapper(), nullptr);
+    EXPECT_EQ(draw.traits.fillType(), kOdGiFillNever);
+  }
 }

@@ -4,6 +4,9 @@
 #include "geometry/DgComplexChainSupport.h"
 #include "levels/DgElementDrawSymbology.h"
 #include "geometry/DgClosedGradient.h"
+#include "elements/DgMaterialLookup.h"
+#include "materials/DgMaterialMapper.h"
+#include "materials/DgMaterialMapperData.h"
 #include "elements/DgPendingMembers.h"
 
 #include <algorithm>
@@ -832,6 +835,20 @@ bool OdDgComplexCurve::getNormal(OdGeVector3d& normal) const
 // ---------------------------------------------------------------------------
 // Drawing
 
+bool OdDgComplexCurve::isExtendedChain() const
+{
+  // Chains of an extended type draw their members as they are.
+  for (const OdDgXAttributeEntry& x : getXAttributes(0x56EC0000))
+  {
+    if (x.xAttributeId != 1 || x.data.size() < 4)
+      continue;
+    const OdUInt32 type = OdByteReader(x.data.data(), x.data.size()).u32At(0);
+    if (type == 0x58D30007 || type == 0x58D30008)
+      return true;
+  }
+  return false;
+}
+
 bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
 {
   if (!wd)
@@ -840,17 +857,7 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   if (!guard.ok())
     return true;
   const std::vector<OdDgElementPtr> members = getMembers(true);
-  // Chains of an extended type draw their members as they are.
-  bool extended = false;
-  for (const OdDgXAttributeEntry& x : getXAttributes(0x56EC0000))
-  {
-    if (x.xAttributeId != 1 || x.data.size() < 4)
-      continue;
-    const OdUInt32 type = OdByteReader(x.data.data(), x.data.size()).u32At(0);
-    if (type == 0x58D30007 || type == 0x58D30008)
-      extended = true;
-  }
-  if (extended)
+  if (isExtendedChain())
   {
     for (const OdDgElementPtr& m : members)
       wd->geometry().draw(m.get());
@@ -861,22 +868,6 @@ bool OdDgComplexCurve::drawChain(OdGiWorldDraw* wd, bool close) const
   double deviation = haveRef ? computeScaledDeviation(wd, kOdGiMaxDevForCurve, ref) : 0.0;
   if (!(deviation > 0.0) || !std::isfinite(deviation))
     deviation = 0.0;
-  // A filled closed chain first draws the area it covers.
-  if (close && haveRef && std::fabs(getThickness()) <= 1e-10 && odDgIsClosedAreaFilled(wd))
-  {
-    std::vector<OdGePoint3d> outline, points;
-    std::vector<OdInt32> faces;
-    if (odDgCollectComplexChainPoints(members, outline, true, deviation) &&
-        getFillShell(outline, deviation, points, faces))
-    {
-      OdGiSubEntityTraits& traits = wd->subEntityTraits();
-      const OdGiFillType was = traits.fillType();
-      traits.setFillType(kOdGiFillAlways);
-      wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
-                           faces.data(), nullptr, nullptr, nullptr);
-      traits.setFillType(was);
-    }
-  }
   if (isSymbologyUniform())
   {
     if (!haveRef)
@@ -941,18 +932,84 @@ bool OdDgComplexShape::subWorldDraw(OdGiWorldDraw* wd) const
   const OdDgContextSymbologyFix printing(&wd->subEntityTraits(), false, wd->context());
   // A gradient fills the area first; in standard display its outline flag
   // asks for the shape's own drawing on top.
-  bool gradientOutline = false;
+  bool result = true, linkagesDrawn = false, gradientOutline = false;
   if (odDgDrawClosedGradient(*this, wd, gradientOutline))
   {
-    const bool done = OdDgElement::subWorldDraw(wd);
+    result = OdDgElement::subWorldDraw(wd);
     if (wd->regenType() != kOdGiStandardDisplay || !gradientOutline)
-      return done;
-    drawChain(wd, true);
-    return done;
+      return result;
+    linkagesDrawn = true;
   }
-  const bool done = drawChain(wd, true);
-  OdDgElement::subWorldDraw(wd);
-  return done;
+  OdGePoint3d start;
+  if (!odDgGetElementStartPoint(this, start))
+    return true;
+  // A chain of an extended type is its members, drawn as they are.
+  if (!odDgIsClosedAreaFilled(wd) || isExtendedChain())
+  {
+    result = drawChain(wd, true);
+    return linkagesDrawn ? result : OdDgElement::subWorldDraw(wd);
+  }
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  const OdGiFillType was = traits.fillType();
+  traits.setFillType(kOdGiFillAlways);
+  // The members' own symbology shows over the fill only in the wireframe
+  // display; a shaded or rendered area and a uniform one are the fill.
+  const bool outline = wd->regenType() == kOdGiStandardDisplay && !isSymbologyUniform();
+  {
+    OdDgMapperScope mapperScope(traits);
+    std::vector<OdGePoint3d> boundary, points, coords;
+    std::vector<OdInt32> faces;
+    double deviation = computeScaledDeviation(wd, kOdGiMaxDevForCurve, start);
+    if (!(deviation > 0.0) || !std::isfinite(deviation))
+      deviation = 0.0;
+    if (odDgCollectComplexChainPoints(getMembers(true), boundary, true, deviation) &&
+        getFillShell(boundary, deviation, points, faces))
+    {
+      mapFillTexture(wd, points, mapperScope, coords);
+      OdGiVertexData vertexData;
+      vertexData.setMappingCoords(coords.empty() ? nullptr : coords.data());
+      wd->geometry().shell(static_cast<OdInt32>(points.size()), points.data(), static_cast<OdInt32>(faces.size()),
+                           faces.data(), nullptr, nullptr, coords.empty() ? nullptr : &vertexData);
+    }
+  }
+  traits.setFillType(was);
+  if (outline)
+    result = drawChain(wd, true);
+  if (!linkagesDrawn)
+    result = OdDgElement::subWorldDraw(wd);
+  return result;
+}
+
+bool OdDgComplexShape::mapFillTexture(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points,
+                                      OdDgMapperScope& lend, std::vector<OdGePoint3d>& coords) const
+{
+  coords.clear();
+  OdGiSubEntityTraits& traits = wd->subEntityTraits();
+  OdDgElementPtr held;
+  if (points.empty() || !odDgMappedMaterial(traits, wd->regenType(), held))
+    return false;
+  // The texture is placed about the middle of the shape's box, in the
+  // material's own axes.
+  OdGeExtents3d box(OdGePoint3d(1e20, 1e20, 1e20), OdGePoint3d(-1e20, -1e20, -1e20));
+  if (getGeomExtents(box) != eOk || !box.isValidExtents())
+  {
+    box = OdGeExtents3d();
+    for (const OdGePoint3d& p : points)
+      box.addPoint(p);
+  }
+  const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+  OdDgMaterialMapperPlacement placement;
+  placement.origin = centre;
+  placement.parametricOrigin = OdGePoint3d::kOrigin;
+  if (!odDgLendMaterialMapper(*this, *wd, odDgModelToWorldScale(wd->geometry()), placement, lend))
+    return false;
+  const OdDgElementId materialId(reinterpret_cast<OdDgElementStub*>(traits.material()));
+  if (!odDgComputeMaterialMapper(&materialId, points, wd->regenType(), traits, lend, true, true, coords))
+  {
+    coords.clear();
+    return false;
+  }
+  return true;
 }
 
 OdUInt32 OdDgComplexShape::subSetAttributes(OdGiSubEntityTraits* traits) const

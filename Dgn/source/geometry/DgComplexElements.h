@@ -20,6 +20,7 @@
 
 class OdGiWorldDraw;
 class OdGeCompositeCurve3d;
+class OdDgMapperScope;
 
 // One entry of a chain's segment table: a member, or a gap between two
 // members (member null). Points of 2D members carry z = 0.
@@ -131,6 +132,8 @@ protected:
   OdResult transformRecord(const OdGeMatrix3d& xform) override;
   void subExplodeGeometry(OdDgObjectArray& pieces) const override;
   bool drawChain(OdGiWorldDraw* wd, bool close) const;
+  // A chain of an extended type, whose members draw as they are.
+  bool isExtendedChain() const;
 
 private:
   struct Member
@@ -205,14 +208,24 @@ public:
   // The members' stroked outline as one loop.
   bool buildPlanarFaceData(OdDgPlanarFaceData& data) const override;
   // A gradient fill first; then, unless the gradient alone stands for the
-  // shape, the filled area and the outline; last what every graphic
-  // element draws (its patterns).
+  // shape, the filled area (textured when its material maps one) with the
+  // members on top where their own symbology must show, or the members
+  // alone when it is not filled; last what every graphic element draws
+  // (its patterns).
   bool subWorldDraw(OdGiWorldDraw* wd) const override;
   // The shape's own traits, or, when the members share one symbology, the
   // first graphic member's with the shape's material, mapper, secondary
   // colour and fill flag (0x8000); 0x40 added, and 0x10 for an invisible
   // shape drawn with its member's traits.
   OdUInt32 subSetAttributes(OdGiSubEntityTraits* traits) const override;
+
+private:
+  // The texture of the fill when the traits name a material that maps one
+  // and the drawing shows textures: the material's mapper lent through
+  // `lend` and one coordinate per point in `coords`. False, `coords`
+  // empty, otherwise.
+  bool mapFillTexture(OdGiWorldDraw* wd, const std::vector<OdGePoint3d>& points, OdDgMapperScope& lend,
+                      std::vector<OdGePoint3d>& coords) const;
 };
 
 // The reactor every member of a chain carries: a changed member makes its
