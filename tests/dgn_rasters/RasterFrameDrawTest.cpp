@@ -3,6 +3,8 @@
 // is drawn and nothing fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -187,6 +189,28 @@ public:
   mutable AuxTraits auxTraits;
   OdGiSubEntityTraits& subEntityTraits() const override { return auxTraits; }
 };
+
+// Measures with traits that carry drawing data.
+class AuxMeasure : public ImageDraw
+{
+public:
+  AuxMeasure() { type = kOdGiForExtents; }
+  mutable AuxTraits auxTraits;
+  OdGiSubEntityTraits& subEntityTraits() const override { return auxTraits; }
+};
+
+OdResult codeOfDrawing(const std::function<void()>& draw)
+{
+  try
+  {
+    draw();
+  }
+  catch (const OdError& e)
+  {
+    return e.code();
+  }
+  return eOk;
+}
 } // namespace
 
 // The frame's level is the one the drawing shows: a drawing whose level
@@ -224,12 +248,22 @@ TEST_F(RasterFrameDraw, TheLevelIsTakenAsTheDrawingTranslatesIt)
   EXPECT_EQ(code, eNotThatKindOfClass);
   EXPECT_TRUE(refused.images.empty());
 
-  // Onto a level of the table: drawn as before.
+  // Measured, the frame is refused the same way before it adds anything.
+  AuxMeasure refusedMeasure;
+  refusedMeasure.auxTraits.aux = aux;
+  EXPECT_EQ(codeOfDrawing([&] { f->worldDraw(&refusedMeasure); }), eNotThatKindOfClass);
+  EXPECT_TRUE(refusedMeasure.polygons.empty());
+
+  // Onto a level of the table: drawn and measured as before.
   overrides->set(level, level);
   AuxViewDraw kept;
   kept.auxTraits.aux = aux;
   f->viewportDraw(&kept);
   EXPECT_EQ(kept.images.size(), 1u);
+  AuxMeasure keptMeasure;
+  keptMeasure.auxTraits.aux = aux;
+  EXPECT_EQ(codeOfDrawing([&] { EXPECT_TRUE(f->worldDraw(&keptMeasure)); }), eOk);
+  EXPECT_EQ(keptMeasure.polygons.size(), 1u);
 }
 
 TEST_F(RasterFrameDraw, WithoutTheFileNothingIsDrawnAndNothingFails)

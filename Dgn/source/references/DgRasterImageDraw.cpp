@@ -663,6 +663,21 @@ bool resolveFrameColor(const OdDgRasterFrame& frame, OdGiContextForDgDatabase* c
   }
   return true;
 }
+
+// The frame's level as the drawing shows it (a reference's own level for a
+// frame drawn through it), open for reading; null without one. An id of
+// another kind of record is a damaged frame: OdError(eNotThatKindOfClass).
+OdDgElementPtr openFrameLevel(const OdDgRasterFrame& frame, OdGiSubEntityTraits& traits)
+{
+  const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
+  const OdDgElementId levelId = translateIdForDrawing(frame.getLevelId(), aux.get());
+  OdDgElementPtr level;
+  if (!levelId.isNull())
+    level = levelId.openObject();
+  if (!level.isNull() && !level->isKindOf(OdDgLevelTableRecord::desc()))
+    throw OdError(eNotThatKindOfClass);
+  return level;
+}
 } // namespace
 
 bool odDgRasterFrameWorldDraw(const OdDgElement& element, OdGiWorldDraw* wd)
@@ -682,6 +697,9 @@ bool odDgRasterFrameWorldDraw(const OdDgElement& element, OdGiWorldDraw* wd)
   const std::shared_ptr<OdGiRasterImage> image = frame->getImage();
   if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0)
     return true;
+  // 6. Measured too, a frame whose level is another kind of record is
+  // refused rather than counted.
+  openFrameLevel(*frame, wd->subEntityTraits());
   // 7-10. The visible region's polygons in the world.
   const OdGeMatrix3d toWorld = odDgRasterPixelToWorld(origin, u, v);
   std::vector<OdGePoint2d> boundary;
@@ -758,18 +776,8 @@ void odDgRasterFrameViewportDraw(const OdDgElement& element, OdGiViewportDraw* v
   show.brightness = frameBrightness(*frame);
   OdGiSubEntityTraits& traits = vd->subEntityTraits();
   OdGiContextForDgDatabase* context = odDgRasterDrawContext(vd);
-  // 6. The level only takes part in resolving colours: the one the drawing
-  // shows (a reference's own level for a frame drawn through it); an id of
-  // another kind of record is a damaged frame.
-  OdDgElementPtr levelHolder;
-  {
-    const OdGiAuxDataForDgDatabasePtr aux = OdGiAuxDataForDgDatabase::fromSubEntityTraits(&traits);
-    const OdDgElementId levelId = translateIdForDrawing(frame->getLevelId(), aux.get());
-    if (!levelId.isNull())
-      levelHolder = levelId.openObject();
-    if (!levelHolder.isNull() && !levelHolder->isKindOf(OdDgLevelTableRecord::desc()))
-      throw OdError(eNotThatKindOfClass);
-  }
+  // 6. The level only takes part in resolving colours.
+  const OdDgElementPtr levelHolder = openFrameLevel(*frame, traits);
   // 7. Two-colour images: the foreground draws the set pixels, the
   // background fills behind them.
   if (odDgRasterPaletteCount(*image) == 2)
