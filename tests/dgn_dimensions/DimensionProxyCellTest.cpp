@@ -43,21 +43,6 @@ OdSmartPtr<OdDgDimension> loadDimension(const std::vector<OdUInt8>& r)
   return d;
 }
 
-// The sum the way a reader of the file would take it, independent of the
-// code under test: every word, the linkage header word without bit 13.
-OdUInt16 handSum(const std::vector<OdUInt8>& r, std::size_t linkageAt)
-{
-  OdUInt32 acc = 0;
-  for (std::size_t at = 0; at < r.size(); at += 2)
-  {
-    OdUInt16 w = getU16(r, at);
-    if (at == linkageAt)
-      w = static_cast<OdUInt16>(w & ~0x2000);
-    acc += w;
-  }
-  return static_cast<OdUInt16>(acc);
-}
-
 class DimensionProxyCell : public ::testing::Test
 {
 protected:
@@ -187,41 +172,6 @@ TEST_F(DimensionProxyCell, CheckSumCoversTheRecordAsWrittenNow)
   ASSERT_GT(written.size(), r.size());
   EXPECT_EQ(computeDimensionCheckSum(dim.get()), sumFrom108(std::vector<OdUInt8>(written.begin(), written.end())));
   EXPECT_NE(computeDimensionCheckSum(dim.get()), sum);
-}
-
-TEST_F(DimensionProxyCell, WordSumRefusesLayoutsThatDoNotFit)
-{
-  std::vector<OdUInt8> r = dimensionRecord();
-  OdUInt16 sum = 0;
-  ASSERT_TRUE(odDgDimensionWordSum(r.data(), r.size(), 8, sum));
-  EXPECT_EQ(sum, handSum(r, 140));
-  EXPECT_TRUE(odDgDimensionWordSum(r.data(), r.size(), 0, sum));
-
-  struct Case
-  {
-    const char* what;
-    std::size_t total;
-    std::size_t linkage;
-    OdUInt16 linkageWord;
-  };
-  const std::vector<Case> cases = {
-    {"odd total", r.size() - 1, 7, 0x1003},
-    {"odd linkage size", r.size(), 7, 0x1003},
-    {"linkages beyond the record", r.size(), r.size() + 2, 0x1003},
-    {"fixed part shorter than the header", 34, 0, 0x1003},
-    {"linkage longer than the area", r.size(), 8, 0x1004},
-    {"linkage area too short for a header", r.size(), 2, 0x1003},
-  };
-  for (const Case& c : cases)
-  {
-    std::vector<OdUInt8> b = r;
-    putU16(b, 140, c.linkageWord);
-    OdUInt16 out = 0xABCD;
-    EXPECT_FALSE(odDgDimensionWordSum(b.data(), c.total, c.linkage, out)) << c.what;
-    EXPECT_EQ(out, 0xABCD) << c.what;
-  }
-  OdUInt16 out = 0;
-  EXPECT_FALSE(odDgDimensionWordSum(nullptr, 0, 0, out));
 }
 
 namespace

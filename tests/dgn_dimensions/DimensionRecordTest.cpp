@@ -844,3 +844,60 @@ TEST_F(DimensionRecordFields, MinimumPointsByKind)
   }
   EXPECT_EQ(getMinPointsCount(nullptr), 1u);
 }
+
+namespace
+{
+// The record's own part as `filer` writes it (a 3D record for the 3D to 2D
+// filer, a 2D one otherwise).
+template <class Filer> std::vector<OdUInt8> writtenBy(EDimension& r, bool threeD)
+{
+  OdMemoryStreamPtr stream = OdMemoryStream::create();
+  OdSmartPtr<Filer> filer = Filer::createObject(stream.get(), nullptr);
+  r.writeFields(filer.get(), threeD);
+  std::vector<OdUInt8> out(static_cast<std::size_t>(stream->tell()));
+  stream->rewind();
+  if (!out.empty())
+    stream->getBytes(out.data(), out.size());
+  return out;
+}
+
+OdUInt32 flagWordOf(const std::vector<OdUInt8>& bytes)
+{
+  EXPECT_GE(bytes.size(), 164u);
+  if (bytes.size() < 164u)
+    return 0;
+  return OdUInt32(bytes[160]) | OdUInt32(bytes[161]) << 8 | OdUInt32(bytes[162]) << 16 | OdUInt32(bytes[163]) << 24;
+}
+} // namespace
+
+TEST_F(DimensionRecordFields, TheWorkingFlagBitNeverTravelsWithAnUndoCopyOrConversion)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<OdUInt8> (*write)(EDimension&, bool);
+    bool threeD;
+  };
+  const Case cases[] = {
+      {"copy", &writtenBy<OdDgCopyFiler>, true},
+      {"undo", &writtenBy<OdDgUndoStateFiler>, false},
+      {"2D to 3D", &writtenBy<OdDg2dTo3dFiler>, false},
+      {"3D to 2D", &writtenBy<OdDg3dTo2dFiler>, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EDimension r;
+    r.setDimFlags(0x80000005u);
+    const std::vector<OdUInt8> bytes = c.write(r, c.threeD);
+    EXPECT_EQ(flagWordOf(bytes), 0x00000005u);
+    // The writer clears the bit it did not write: the record is what it
+    // wrote.
+    EXPECT_EQ(r.getDimFlags(), 0x00000005u);
+  }
+  // A file save leaves the bit to the save's own pass over changed records
+  // (an unedited record keeps its bytes).
+  EDimension kept;
+  kept.setDimFlags(0x80000005u);
+  EXPECT_EQ(flagWordOf(writtenBy<OdDgFileFiler>(kept, true)), 0x80000005u);
+}

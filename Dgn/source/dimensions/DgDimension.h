@@ -726,15 +726,6 @@ OdUInt16 computeDimensionCheckSum(const OdDgElement* element);
 // element that is no dimension.
 OdUInt32 getMinPointsCount(const OdDgElement* element);
 
-// Sums the 16-bit little-endian words of a written dimension record of
-// `totalSize` bytes whose last `linkageSize` bytes are its linkages: the
-// fixed part, then each linkage with its volatile "changed" bit masked out
-// (writing clears that bit, so it must not move the sum). False, and `sum`
-// untouched, when the layout does not fit: sizes odd or beyond the buffer,
-// a fixed part shorter than the element header, or a linkage whose length
-// runs past the area.
-bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum);
-
 // The dimension kinds.
 #define DG_KINDS_UNDER_OdDgDimension ~, 1
 #include "elements/DgElementKindRows.h"

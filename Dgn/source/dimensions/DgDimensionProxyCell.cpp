@@ -589,35 +589,3 @@ OdUInt16 computeDimensionCheckSum(const OdDgElement* element)
   EDimension::computeProxyCellChecksum(record.data(), total, total - fieldsEnd, sum);
   return sum;
 }
-
-bool odDgDimensionWordSum(const OdUInt8* bytes, std::size_t totalSize, std::size_t linkageSize, OdUInt16& sum)
-{
-  if (!bytes || linkageSize > totalSize || (totalSize & 1u) || (linkageSize & 1u))
-    return false;
-  const std::size_t fixed = totalSize - linkageSize;
-  if (fixed < CDGDispHeader::kHeaderSize)
-    return false;
-  const OdByteReader record(bytes, totalSize);
-  OdUInt32 acc = 0;
-  for (std::size_t at = 0; at < fixed; at += 2)
-    acc += record.u16At(at);
-  std::size_t at = fixed;
-  while (at < totalSize)
-  {
-    if (totalSize - at < 4)
-      return false;
-    const OdUInt16 word = record.u16At(at);
-    std::size_t length = OdDgLinkageHeader::encodedSize(word);
-    // A size of 0 stands for the rest of the area, as the linkage store reads it.
-    if (length == 0)
-      length = totalSize - at;
-    if (length < 4 || length > totalSize - at || (length & 1u))
-      return false;
-    acc += static_cast<OdUInt16>(word & ~OdDgLinkageHeader::kChanged);
-    for (std::size_t w = at + 2; w < at + length; w += 2)
-      acc += record.u16At(w);
-    at += length;
-  }
-  sum = static_cast<OdUInt16>(acc & 0xFFFFu);
-  return true;
-}

@@ -175,6 +175,9 @@ int optionSlot(int type)
   return -1;
 }
 
+// The flag word's working bit, held in memory only.
+constexpr OdUInt32 kDimWorkingBit = 0x80000000u;
+
 // The order the known options are written in.
 constexpr int kWriteOrder[] = {1, 12, 13, 15, 8, 18, 14, 3, 4, 7, 16, 17, 2, 11, 9, 10};
 
@@ -395,6 +398,12 @@ void EDimension::writeFields(OdDgFiler* filer, bool threeD)
   if (m_fixed.optionCount < written || m_fixed.optionCount - written > m_proxyOptions.size())
     throw OdError(eInvalidIndex);
 
+  // Bit 31 of the flag word is a working bit and never travels. A file
+  // save leaves it to the save's own pass, which clears it for the records
+  // changed since they were read, so that a record saved unedited keeps
+  // its bytes; every other filer (undo, copy, 2D/3D) writes it clear.
+  if (filer->filerType() != OdDgFiler::kFileFiler)
+    m_fixed.dimFlags &= ~kDimWorkingBit;
   EDimensionFixedPart f = m_fixed;
   if (threeD && filer->filerType() == OdDgFiler::k3dTo2dFiler)
   {
