@@ -245,8 +245,6 @@ TEST_F(DimensionInterface, EverySetterSendsTheChangeNotice)
     {"setOptionWord", [](OdDgDimension& d) { d.setOptionWord(0x0003u); }},
     {"setReversedAngle", [](OdDgDimension& d) { d.setReversedAngle(true); }},
     {"setExtendedMode", [](OdDgDimension& d) { d.setExtendedMode(2); }},
-    {"setDimStyleEntryId outside a database", [](OdDgDimension& d) { d.setDimStyleEntryId(1); }},
-    {"setDimStyleEntryId 0 outside a database", [](OdDgDimension& d) { d.setDimStyleEntryId(0); }},
     {"setInfoDistance5", [](OdDgDimension& d) { d.setInfoDistance5(2.5); }},
     {"setInfoCode1", [](OdDgDimension& d) { d.setInfoCode1(3); }},
     {"setInfoFlag9", [](OdDgDimension& d) { d.setInfoFlag9(true); }},
@@ -945,4 +943,23 @@ TEST_F(DimensionInterface, TextSettingsOfANewDimensionAreKept)
   EXPECT_EQ(back.getWidth(), 2.5);
   EXPECT_EQ(back.getHeight(), 1.25);
   EXPECT_EQ(back.getColor(), 4u);
+}
+
+// Outside a database there is no dimension style table: linking by entry
+// id does nothing at all, 0 included.
+TEST_F(DimensionInterface, LinkingAStyleWithoutATableChangesNothing)
+{
+  for (const OdUInt32 entryId : {0u, 1u})
+  {
+    SCOPED_TRACE(entryId);
+    OdSmartPtr<OdDgDimension> d = dimension(1, 3);
+    d->kindRecordForChange().fixedPartForChange().dimStyleHandle = 0x4321;
+    markDrawn(*d);
+    ASSERT_EQ(d->cachedTextLayoutCount(), 2u);
+    const bool matched = d->hasCheckWordMatch();
+    d->setDimStyleEntryId(entryId);
+    EXPECT_EQ(d->kindRecord().fixedPart().dimStyleHandle, 0x4321u);
+    EXPECT_EQ(d->cachedTextLayoutCount(), 2u);
+    EXPECT_EQ(d->hasCheckWordMatch(), matched);
+  }
 }

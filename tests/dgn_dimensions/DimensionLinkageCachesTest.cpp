@@ -777,3 +777,44 @@ TEST(DimensionKindRecordFiles, TheCachedTextStyleFollowsTheTextStyleData)
   });
   EXPECT_GT(styled + plain, 0);
 }
+
+TEST_F(DimensionKindRecord, ChangedCachesStayMarkedAndOverwriteARawEditAtTheNextWrite)
+{
+  OdSmartPtr<OdDgDimension> d = newDimension();
+  d->kindRecordForChange().setInfoFlag(19, 7, true);
+  d->kindRecordForChange().setExtensionLineAngle(0.25);
+  d->prepareForSave();
+  const OdDgByteArray first = written(*d);
+  // Written, the caches are still marked changed.
+  EXPECT_TRUE(d->kindRecord().linkageFlag(0));
+  EXPECT_TRUE(d->kindRecord().linkageFlag(1));
+  const std::vector<OdDgLinkageBytes> info = dimLinkages(*d, 6);
+  ASSERT_EQ(info.size(), 1u);
+  ASSERT_EQ(dimLinkages(*d, 0).size(), 1u);
+  // Written again, the element holds the same linkages in the same places.
+  d->prepareForSave();
+  EXPECT_TRUE(written(*d) == first);
+  EXPECT_EQ(dimLinkages(*d, 6).size(), 1u);
+  EXPECT_EQ(dimLinkages(*d, 0).size(), 1u);
+
+  // The info linkage edited raw: the next write puts the cached values back.
+  std::size_t at = 0;
+  const std::vector<const OdDgLinkageBytes*> all = d->linkages().linkages(kDimLinkage);
+  while (at < all.size() && *all[at] != info[0])
+    ++at;
+  ASSERT_LT(at, all.size());
+  OdDgLinkageBytes edited = info[0];
+  edited.back() = static_cast<OdUInt8>(edited.back() ^ 0x5A);
+  ASSERT_EQ(d->replaceRawLinkage(kDimLinkage, at, edited), eOk);
+  ASSERT_TRUE(dimLinkages(*d, 6)[0] != info[0]);
+  d->prepareForSave();
+  const std::vector<OdDgLinkageBytes> restored = dimLinkages(*d, 6);
+  ASSERT_EQ(restored.size(), 1u);
+  OdSmartPtr<OdDgDimension> back = reread(written(*d));
+  EXPECT_TRUE(back->kindRecord().getInfoFlag(19, 7));
+  EXPECT_DOUBLE_EQ(back->kindRecord().getExtensionLineAngle(), 0.25);
+  // Byte for byte what the cache gave the first time, the changed bit of
+  // its header aside.
+  ASSERT_EQ(restored[0].size(), info[0].size());
+  EXPECT_TRUE(std::equal(restored[0].begin() + 2, restored[0].end(), info[0].begin() + 2));
+}

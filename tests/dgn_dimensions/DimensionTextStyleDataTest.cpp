@@ -232,7 +232,11 @@ TEST_F(DimensionTextStyleData, ADimensionKeepsItsTextStyleAcrossSaveAndReload)
   EXPECT_EQ(m.unnamedDouble1, 1.0);
 
   const OdDgByteArray bytes = written(*d);
-  EXPECT_FALSE(d->kindRecord().linkageFlag(3));
+  // Writing leaves the change marked; written again, the element holds the
+  // same one linkage.
+  EXPECT_TRUE(d->kindRecord().linkageFlag(3));
+  ASSERT_EQ(styleLinkages(*d).size(), 1u);
+  EXPECT_TRUE(written(*d) == bytes);
   ASSERT_EQ(styleLinkages(*d).size(), 1u);
   OdSmartPtr<OdDgDimension> back = reread(bytes);
   ASSERT_TRUE(back->kindRecord().hasTextStyleData());
@@ -364,7 +368,10 @@ TEST_F(DimensionTextStyleData, ACellSymbolsScaleGoesIntoTheOverallLinkage)
   const OdDgByteArray once = written(*d);
   EXPECT_TRUE(written(*d) == once);
   EDimension r = d->kindRecord();
-  ASSERT_FALSE(r.linkageFlag(1));
+  // Writing leaves the angle's change marked; from a record without
+  // changes, the same scale marks none.
+  EXPECT_TRUE(r.linkageFlag(1));
+  r.clearLinkageChanges();
   OdDgDimOptionPtr same = symbolOption(OdDgDimOption::kPrefixSymbol, cell, 2.0 + 1e-12);
   r.takeSymbolCellScale(same.get(), nullptr);
   EXPECT_FALSE(r.linkageFlag(1));

@@ -392,9 +392,11 @@ void OdDgDimension::setDimStyleEntryId(OdUInt32 entryId)
   assertWriteEnabled();
   OdDgDatabase* db = database();
   OdSmartPtr<OdDgDimStyleTable> table = db ? db->getDimStyleTable() : OdSmartPtr<OdDgDimStyleTable>();
-  // Without a table there is no style to link, but 0 still clears a link
-  // and the setting still counts as a change.
-  const OdDgElementId id = table.isNull() ? OdDgElementId() : CDGDimStyleTable(table.get()).getAtEntryId(entryId);
+  // Without a table no entry id can be told from another: the link and
+  // the record stay as they are.
+  if (table.isNull())
+    return;
+  const OdDgElementId id = CDGDimStyleTable(table.get()).getAtEntryId(entryId);
   OdDgElementPtr element = id.isNull() ? OdDgElementPtr() : id.openObject();
   changeRecord([&](EDimension& r) {
     // An entry id the table lacks keeps the link, except 0, which clears it.

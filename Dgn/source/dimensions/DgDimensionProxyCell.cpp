@@ -209,11 +209,32 @@ std::size_t dimensionLinkageAt(const OdDgLinkageMultimap& store, int subType, st
   }
   return std::string::npos;
 }
+
+// Whether a stored linkage holds exactly `data` (what addRawLinkage would
+// store for it), its changed bit aside.
+bool linkageHolds(const OdDgLinkageBytes& stored, const std::vector<OdUInt8>& data)
+{
+  const OdUInt16 word = OdDgLinkageHeader::forSize(static_cast<OdUInt32>(data.size() + 4), true);
+  if (stored.size() != OdDgLinkageHeader::encodedSize(word) || stored.size() < 4 + data.size())
+    return false;
+  const OdByteReader r(stored.data(), stored.size());
+  if ((r.u16At(0) & ~OdDgLinkageHeader::kChanged) != word)
+    return false;
+  if (!std::equal(data.begin(), data.end(), stored.begin() + 4))
+    return false;
+  return std::all_of(stored.begin() + 4 + static_cast<std::ptrdiff_t>(data.size()), stored.end(),
+                     [](OdUInt8 b) { return b == 0; });
+}
 } // namespace
 
 void OdDgDimension::replaceFirstDimensionLinkage(int subType, const std::vector<OdUInt8>& data)
 {
   const std::size_t at = dimensionLinkageAt(m_linkages, subType);
+  // The changed flags stay after a write, so the cached values are written
+  // again every time: a linkage that already holds them stays as it is, and
+  // the element is not marked changed by being read.
+  if (at != std::string::npos && !data.empty() && linkageHolds(*m_linkages.linkages(0x56DE)[at], data))
+    return;
   if (at != std::string::npos)
   {
     m_linkages.removeAt(0x56DE, at);
@@ -251,12 +272,15 @@ void OdDgDimension::writeTextStyleLinkage()
     return;
   // The element keeps one text style data linkage at most: the held one,
   // unless it holds no value.
+  const std::vector<OdUInt8> data = m_record->textStyleLinkageData();
+  const std::vector<const OdDgLinkageBytes*> held = m_linkages.linkages(0x5801);
+  if (data.empty() ? held.empty() : held.size() == 1 && linkageHolds(*held[0], data))
+    return;
   if (m_linkages.remove(0x5801))
   {
     m_linkagesChanged = true;
     setModified(true);
   }
-  const std::vector<OdUInt8> data = m_record->textStyleLinkageData();
   if (!data.empty())
     addRawLinkage(0x5801, data.data(), data.size());
 }
@@ -266,6 +290,19 @@ void OdDgDimension::writeTextItems()
   const EDimension& r = *m_record;
   if (!r.linkageFlag(2))
     return;
+  const std::vector<std::vector<OdUInt8>> items = r.textItemData();
+  {
+    std::vector<const OdDgLinkageBytes*> held;
+    for (std::size_t n = 0, at; (at = dimensionLinkageAt(m_linkages, OdDgDimensionLinkage::kTextItem, n)) !=
+                                std::string::npos;
+         ++n)
+      held.push_back(m_linkages.linkages(0x56DE)[at]);
+    bool same = held.size() == items.size();
+    for (std::size_t i = 0; same && i < items.size(); ++i)
+      same = linkageHolds(*held[i], items[i]);
+    if (same)
+      return;
+  }
   bool removed = false;
   for (std::size_t at; (at = dimensionLinkageAt(m_linkages, OdDgDimensionLinkage::kTextItem)) != std::string::npos;)
     removed = m_linkages.removeAt(0x56DE, at) || removed;
@@ -274,24 +311,20 @@ void OdDgDimension::writeTextItems()
     m_linkagesChanged = true;
     setModified(true);
   }
-  for (const std::vector<OdUInt8>& data : r.textItemData())
+  for (const std::vector<OdUInt8>& data : items)
     addRawLinkage(0x56DE, data.data(), data.size());
 }
 
 void OdDgDimension::writeLinkageCaches(bool withDependencies)
 {
-  EDimension& r = *m_record;
   writeInfoLinkage();
   writeOverallLinkage();
   if (withDependencies)
     writeDependencyLinkages();
   writeTextItems();
   writeTextStyleLinkage();
-  // The flags go once the element holds what they stand for: this runs
-  // for every reader of the element's bytes (saves, copies, undo states),
-  // and writing them again each time would mark the element changed by
-  // being read.
-  r.clearLinkageChanges();
+  // The changed flags stay: a linkage edited raw after a setter gives way
+  // to the cached values at the next write again.
 }
 
 EDimension& OdDgDimension::kindRecordForChange()
