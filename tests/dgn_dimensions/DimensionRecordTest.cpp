@@ -681,7 +681,16 @@ TEST_F(DimensionRecordFields, KindRecordsStampTheirCodeAndTheKindsTemplate)
     EXPECT_EQ(dim->dimensionRecord().getTemplateFlags(), k.word);
     EXPECT_EQ(dim->dimensionRecord().getDimensionType(), k.code);
   }
-  EXPECT_EQ(odDgCreateDimensionRecord(10)->getDimensionType(), 10u);
+  // Codes without a kind class get the plain record with the common
+  // template only.
+  for (const OdUInt32 code : {0u, 10u})
+  {
+    SCOPED_TRACE(code);
+    std::unique_ptr<EDimension> plain = odDgCreateDimensionRecord(code);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getDimensionType(), code);
+    EXPECT_EQ(plain->getTemplateFlags(), common);
+  }
   EXPECT_FALSE(odDgCreateDimensionRecord(20));
   EXPECT_FALSE(odDgCreateDimensionRecord(54));
 }

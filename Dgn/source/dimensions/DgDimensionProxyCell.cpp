@@ -474,6 +474,10 @@ void OdDgDimension::initKindTemplate(OdUInt32 kindCode)
   m_template.setDefaultTemplate();
   if (std::unique_ptr<EDimension> kind = odDgCreateDimensionRecord(kindCode))
     m_record = std::move(kind);
+  // The element's kind fixes its template, also where the record is the
+  // plain one (the angle lines of code 10).
+  if (m_record)
+    m_record->setTemplateFlags(m_template.word());
 }
 
 EDimension OdDgDimension::dimensionRecord() const

@@ -38,7 +38,8 @@ OdResult EDimension::setDimensionType(OdUInt32 code)
 
 void EDimension::setDefaultTemplate()
 {
-  setDefaultTemplateOfKind(m_fixed.dimensionType);
+  // A code without a kind record of its own gets the common defaults only.
+  setDefaultTemplateOfKind(0);
 }
 
 void EDimension::setDefaultTemplateOfKind(OdUInt32 code)

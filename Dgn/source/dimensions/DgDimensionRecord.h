@@ -194,9 +194,10 @@ public:
   // Kind codes 0 to 19 and 50 to 53; another code is refused with
   // eInvalidInput and nothing changes. The template stays as it was.
   OdResult setDimensionType(OdUInt32 code);
-  // The template word every kind starts with, for the record's kind code;
-  // an ordinate record also gets its info linkage, its value 0 and both
-  // ordinate switches off.
+  // The template word the record starts with: here the common defaults
+  // only (codes without a kind record of their own); each kind record
+  // adds its kind's, and an ordinate record also gets its info linkage,
+  // its value 0 and both ordinate switches off.
   virtual void setDefaultTemplate();
   // The same defaults as the kind of `code` starts with.
   void setDefaultTemplateOfKind(OdUInt32 code);
@@ -647,6 +648,7 @@ private:
     /* The record of this kind over another record's values. */                                                    \
     explicit Name(const EDimension& values) : EDimension(values) {}                                                  \
     std::unique_ptr<EDimension> clone() const override { return std::unique_ptr<EDimension>(new Name(*this)); }      \
+    void setDefaultTemplate() override { setDefaultTemplateOfKind(kTypeCode); }                                      \
   };
 DG_DIM_KIND_RECORD(EDimSizeArrow, 1)
 DG_DIM_KIND_RECORD(EDimSizeStroke, 2)
