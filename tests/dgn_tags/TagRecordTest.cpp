@@ -249,9 +249,12 @@ TEST_F(TagRecord, DissociatingDropsEveryDependencyNamingTheOldHost)
   ASSERT_EQ(tag->addRawLinkage(0x56D0, foreign.data(), foreign.size()), eOk);
   ASSERT_EQ(dependenciesNaming(*tag, host->elementId().getHandle()), 2u);
 
-  // The same host again keeps its one association.
+  // The same host again adds a second association naming it; the host
+  // found and its one reactor stay.
   tag->setAssociation(host->elementId());
-  EXPECT_EQ(dependenciesNaming(*tag, host->elementId().getHandle()), 2u);
+  EXPECT_EQ(dependenciesNaming(*tag, host->elementId().getHandle()), 3u);
+  EXPECT_EQ(tag->getAssociatedElementId(), host->elementId());
+  EXPECT_EQ(tagReactorsOn(host->elementId()), 1u);
 
   tag->setAssociation(next->elementId());
   EXPECT_EQ(dependenciesNaming(*tag, host->elementId().getHandle()), 0u);
@@ -268,5 +271,45 @@ TEST_F(TagRecord, DissociatingDropsEveryDependencyNamingTheOldHost)
   tag->getTagDefinition(setId, definition);
   EXPECT_EQ(setId, set->elementId());
   EXPECT_EQ(definition, 0u);
+}
+// An association point linkage names its host by the first of its roots
+// whose element is there: a root naming no element is passed over.
+TEST_F(TagRecord, AnAssociationPointLinkageNamesTheFirstRootThatResolves)
+{
+  OdSmartPtr<OdDgLine2d> first = addLine(10);
+  OdSmartPtr<OdDgLine2d> second = addLine(30);
+  OdDgTagElementPtr tag = addTag();
+  const auto originRoot = [](std::vector<OdUInt8>& out, OdUInt64 handle) {
+    // An origin association: its type, a pad byte, the option word, four
+    // pad bytes, the element, the reference attachment, sixteen bytes.
+    const OdUInt8 head[8] = {7, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), head, head + 8);
+    for (int i = 0; i < 8; ++i)
+      out.push_back(static_cast<OdUInt8>(handle >> (8 * i)));
+    out.resize(out.size() + 24, 0);
+  };
+  const OdUInt64 nowhere = 0x7FFFF0;
+  ASSERT_TRUE(db->getElementId(nowhere).isNull());
+  // Application 10000, value 1, association points (root type 2), two roots.
+  std::vector<OdUInt8> link = {0x10, 0x27, 1, 0, 0x02, 0x09, 2, 0};
+  originRoot(link, nowhere);
+  originRoot(link, second->elementId().getHandle());
+  ASSERT_EQ(tag->addRawLinkage(0x56D0, link.data(), link.size()), eOk);
+  EXPECT_EQ(tag->getAssociatedElementId(), second->elementId());
+
+  // Both roots resolve: the first one names the host.
+  OdDgTagElementPtr other = addTag();
+  std::vector<OdUInt8> both = {0x10, 0x27, 1, 0, 0x02, 0x09, 2, 0};
+  originRoot(both, first->elementId().getHandle());
+  originRoot(both, second->elementId().getHandle());
+  ASSERT_EQ(other->addRawLinkage(0x56D0, both.data(), both.size()), eOk);
+  EXPECT_EQ(other->getAssociatedElementId(), first->elementId());
+
+  // No root resolves: no host.
+  OdDgTagElementPtr lost = addTag();
+  std::vector<OdUInt8> none = {0x10, 0x27, 1, 0, 0x02, 0x09, 1, 0};
+  originRoot(none, nowhere);
+  ASSERT_EQ(lost->addRawLinkage(0x56D0, none.data(), none.size()), eOk);
+  EXPECT_TRUE(lost->getAssociatedElementId().isNull());
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "tables/DgTables.h"
 #include "cells/DgSharedCellElements.h"
 #include "linkages/DgDependencyStore.h"
+#include "linkages/DgAssociations.h"
 #include "record/DgRecordBytes.h"
 #include "OdByteReader.h"
 #include "OdError.h"
@@ -1303,12 +1304,28 @@ OdDgElementId OdDgTagElement::getAssociationId() const
           host = id;
       }
     }
-    else if ((rootType == 2 || rootType == 3) && count > 0 && r.canRead(16))
+    else if (rootType == 2 || rootType == 3)
     {
-      r.skip(8);
-      const OdDgElementId id = db->getElementId(r.readU64());
-      if (!id.openObject(true).isNull())
-        host = id;
+      // The first root whose element resolves; a root cut short ends the
+      // linkage.
+      try
+      {
+        for (OdUInt16 i = 0; i < count; ++i)
+        {
+          const OdDgAssocPointRootPtr root = readAssociation(r);
+          if (rootType == 3)
+            r.skip(8);
+          const OdDgElementId id = root.isNull() ? OdDgElementId() : db->getElementId(root->getElementId());
+          if (!id.isNull() && !id.openObject(true).isNull())
+          {
+            host = id;
+            break;
+          }
+        }
+      }
+      catch (const OdError&)
+      {
+      }
     }
   }
   return host;
@@ -1347,10 +1364,11 @@ void OdDgTagElement::setAssociationId(const OdDgElementId& host)
     replaceDependency(*this, kAssociationApplication, associationLinkage(host));
     return;
   }
+  // The old host's linkages go when the host changes; associated again
+  // with the host it has, the tag gains a second linkage naming it (the
+  // host found stays the same).
   const OdDgElementId old = getAssociationId();
-  if (!old.isNull() && old == host)
-    return;
-  if (!old.isNull())
+  if (!old.isNull() && old != host)
     dropDependenciesNaming(*this, old.getHandle());
   const std::vector<OdUInt8> link = associationLinkage(host);
   if (link.empty())
